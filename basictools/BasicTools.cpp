@@ -349,7 +349,10 @@ DynamicLibrary::~DynamicLibrary()
 bool DynamicLibrary::Load(const std::string& path)
 {
     Unload();
-    m_handle = Tarvel::Platform::OpenLibrary(path, m_error);
+    std::string error;
+    m_handle = Tarvel::Platform::OpenLibrary(path, error);
+    if (m_handle == nullptr)
+        m_error = error; // kept until the next failure
     return m_handle != nullptr;
 }
 
