@@ -143,11 +143,8 @@ uint64_t CLog::ThreadId() const
     return tid;
 }
 
-bool CLog::IsEnabled(std::string_view category, int level)
+bool CLog::IsCategoryEnabled(std::string_view category, int level)
 {
-    if (!m_consoleLoggingOn.load(std::memory_order_relaxed) && !m_redirectedOn.load(std::memory_order_relaxed))
-        return false;
-
     std::lock_guard<std::mutex> lock(m_mutex);
     auto found = m_settings.categoryLevels.find(category);
     if (found != m_settings.categoryLevels.end())

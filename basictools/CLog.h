@@ -63,7 +63,13 @@ public:
 
     ~CLog() override;
 
-    bool IsEnabled(std::string_view category, int level);
+    // Inline so that a disabled logger costs two flag tests at the call site.
+    bool IsEnabled(std::string_view category, int level)
+    {
+        if (!m_consoleLoggingOn.load(std::memory_order_relaxed) && !m_redirectedOn.load(std::memory_order_relaxed))
+            return false;
+        return IsCategoryEnabled(category, level);
+    }
     void Write(std::string_view category, int level, const std::ostringstream& message);
 
     std::string FormatTextLine(std::string_view category, int level, const std::string& message) const;
@@ -122,6 +128,7 @@ protected:
     CLog();
 
 private:
+    bool IsCategoryEnabled(std::string_view category, int level);
     int64_t Now() const;
     uint64_t ThreadId() const;
     void RestoreStdoutLocked();
