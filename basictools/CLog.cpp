@@ -1,8 +1,8 @@
 #include "CLog.h"
 
+#include <charconv>
 #include <chrono>
 #include <cstring>
-#include <iomanip>
 #include <iostream>
 #include <unistd.h>
 #include <sys/syscall.h>
@@ -44,11 +44,20 @@ int64_t CLog::SystemTicksNow()
 
 CLog::CLog()
     : m_startTicks(SystemTicksNow())
+    , m_stdoutIsTerminal(::isatty(STDOUT_FILENO) == 1)
 {
     std::cout.clear();
 }
 
 CLog::~CLog()
+{
+    std::lock_guard<std::mutex> lock(m_writeMutex);
+    RestoreStdoutLocked();
+    if (m_settings.outputStream)
+        m_settings.outputStream->close();
+}
+
+void CLog::RestoreStdoutLocked()
 {
     if (m_previousStdoutBuffer != nullptr)
     {
@@ -56,14 +65,68 @@ CLog::~CLog()
         std::cout.rdbuf(m_previousStdoutBuffer);
         m_previousStdoutBuffer = nullptr;
     }
-    if (m_settings.outputStream)
-        m_settings.outputStream->close();
 }
 
 void CLog::SetTimeSources(std::function<int64_t()> ticksNow, std::function<uint64_t()> threadId)
 {
+    std::lock_guard<std::mutex> lock(m_writeMutex);
     m_ticksNow = std::move(ticksNow);
     m_threadId = std::move(threadId);
+}
+
+void CLog::SetConsoleLoggingForTesting(bool on)
+{
+    std::lock_guard<std::mutex> lock(m_writeMutex);
+    m_settings.consoleLogging = on;
+    m_consoleLoggingOn.store(on, std::memory_order_relaxed);
+}
+
+void CLog::SetCsvFormatForTesting(bool on)
+{
+    std::lock_guard<std::mutex> lock(m_writeMutex);
+    m_settings.csvFormat = on;
+}
+
+void CLog::SetColoursForTesting(bool on)
+{
+    std::lock_guard<std::mutex> lock(m_writeMutex);
+    m_settings.colours = on;
+}
+
+void CLog::SetStdoutIsTerminalForTesting(bool on)
+{
+    std::lock_guard<std::mutex> lock(m_writeMutex);
+    m_stdoutIsTerminal = on;
+}
+
+bool CLog::IsCsvFormat()
+{
+    std::lock_guard<std::mutex> lock(m_writeMutex);
+    return m_settings.csvFormat;
+}
+
+bool CLog::HasColours()
+{
+    std::lock_guard<std::mutex> lock(m_writeMutex);
+    return m_settings.colours;
+}
+
+bool CLog::HasExtendedFileName()
+{
+    std::lock_guard<std::mutex> lock(m_writeMutex);
+    return m_settings.extendedFileName;
+}
+
+int32_t CLog::GetRotationCount()
+{
+    std::lock_guard<std::mutex> lock(m_writeMutex);
+    return m_settings.rotationCount;
+}
+
+std::string CLog::GetOutputFileName()
+{
+    std::lock_guard<std::mutex> lock(m_writeMutex);
+    return m_settings.outputFileName;
 }
 
 int64_t CLog::Now() const
@@ -73,14 +136,15 @@ int64_t CLog::Now() const
 
 uint64_t CLog::ThreadId() const
 {
-    return m_threadId ? m_threadId() : static_cast<uint64_t>(::syscall(SYS_gettid));
+    if (m_threadId)
+        return m_threadId();
+    // One system call per thread, not per line.
+    thread_local const uint64_t tid = static_cast<uint64_t>(::syscall(SYS_gettid));
+    return tid;
 }
 
-bool CLog::IsEnabled(std::string_view category, int level)
+bool CLog::IsCategoryEnabled(std::string_view category, int level)
 {
-    if (!m_settings.consoleLogging && !m_settings.redirected)
-        return false;
-
     std::lock_guard<std::mutex> lock(m_mutex);
     auto found = m_settings.categoryLevels.find(category);
     if (found != m_settings.categoryLevels.end())
@@ -95,41 +159,72 @@ std::map<std::string, int, std::less<>> CLog::GetCategoryLevels()
     return m_settings.categoryLevels;
 }
 
+namespace
+{
+// Numbers as decimal text, whatever the global locale says about grouping.
+template <typename Int>
+std::string_view Decimal(Int value, char (&buffer)[24])
+{
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string_view(buffer, static_cast<size_t>(result.ptr - buffer));
+}
+
+// Left-justified in a field of width, never cut.
+void AppendPadded(std::string& line, std::string_view value, size_t width)
+{
+    line += value;
+    if (value.size() < width)
+        line.append(width - value.size(), ' ');
+}
+} // namespace
+
 std::string CLog::FormatTextLine(std::string_view category, int level, const std::string& message) const
 {
-    std::ostringstream line;
-    line << std::left;
-    line << "| " << std::setw(9) << (Now() - m_startTicks) / 10000;
-    line << " | T" << std::setw(5) << ThreadId();
-    line << " | " << std::setw(m_categoryWidth) << category;
-    line << " | " << std::setw(7) << LevelName(level);
-    line << " | " << message << '\n';
-    return line.str();
+    char buffer[24];
+    std::string line;
+    line.reserve(48 + category.size() + message.size());
+    line += "| ";
+    AppendPadded(line, Decimal((Now() - m_startTicks) / 10000, buffer), 9);
+    line += " | T";
+    AppendPadded(line, Decimal(ThreadId(), buffer), 5);
+    line += " | ";
+    AppendPadded(line, category, m_categoryWidth);
+    line += " | ";
+    AppendPadded(line, LevelName(level), 7);
+    line += " | ";
+    line += message;
+    line += '\n';
+    return line;
 }
 
 std::string CLog::FormatCsvLine(std::string_view category, int level, const std::string& message) const
 {
-    std::string quoted;
-    quoted.reserve(message.size() + 2);
-    quoted += '"';
+    char buffer[24];
+    std::string line;
+    line.reserve(40 + category.size() + message.size());
+    line += Decimal((Now() - m_startTicks) / 10000, buffer);
+    line += ',';
+    line += Decimal(ThreadId(), buffer);
+    line += ',';
+    line += category;
+    line += ',';
+    line += LevelName(level);
+    line += ",\"";
     for (char c : message)
     {
         if (c == '"')
-            quoted += '"';
-        quoted += c;
+            line += '"';
+        line += c;
     }
-    quoted += '"';
-
-    std::ostringstream line;
-    line << (Now() - m_startTicks) / 10000 << ',' << ThreadId() << ',' << category << ',' << LevelName(level) << ','
-         << quoted << '\n';
-    return line.str();
+    line += "\"\n";
+    return line;
 }
 
 void CLog::Write(std::string_view category, int level, const std::ostringstream& message)
 {
     // One lock around format, write and flush: lines of concurrent threads never mix,
-    // and the colour sequences stay with their line.
+    // the colour sequences stay with their line, and InitLog cannot swap the settings
+    // or standard output's buffer under a line being written.
     std::lock_guard<std::mutex> lock(m_writeMutex);
     const std::string text = message.str();
     const std::string line =
@@ -137,18 +232,21 @@ void CLog::Write(std::string_view category, int level, const std::ostringstream&
 
     if (m_settings.outputStream && m_settings.outputStream->is_open())
     {
+        // Standard output writes into the log file; colours never go there.
         std::cout << line;
         std::cout.flush();
     }
     else if (m_settings.consoleLogging)
     {
+        // Escape sequences only make sense on a terminal; a pipe or file gets plain lines.
+        const bool colours = m_settings.colours && m_stdoutIsTerminal;
         std::string out;
-        if (m_settings.colours && level == Warning)
+        if (colours && level == Warning)
             out += kYellow;
-        else if (m_settings.colours && level == Error)
+        else if (colours && level == Error)
             out += kRed;
         out += line;
-        if (m_settings.colours)
+        if (colours)
             out += kReset;
         std::cout << out;
         std::cout.flush();
@@ -164,7 +262,11 @@ void CLog::SetCategoryLevel(const std::string& category, int level)
         std::lock_guard<std::mutex> lock(m_mutex);
         m_settings.categoryLevels[category] = level;
     }
-    std::cout << "[LOG] Setting category " << category << " to level " << LevelName(level) << '\n';
+    // One insertion under the write lock, so it cannot split a logged line.
+    const std::string text = "[LOG] Setting category " + category + " to level " + LevelName(level) + "\n";
+    std::lock_guard<std::mutex> lock(m_writeMutex);
+    std::cout << text;
+    std::cout.flush();
 }
 
 void CLog::SetOutput(Output* output)
@@ -203,6 +305,11 @@ void CLog::LogError(std::string_view category, std::string_view text)
 void CLog::LogError(const std::string& category, const std::string& message)
 {
     Log(std::string_view(category), Error, std::string_view(message));
+}
+
+void CLog::LogError(const char* category, const char* text)
+{
+    Log(category, Error, text);
 }
 
 void CLog::LogConditionFailed(bool conditionValue, const char* conditionText, int line, const char* fileName,

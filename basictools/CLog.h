@@ -2,6 +2,7 @@
 
 #include "CSingleton.h"
 
+#include <atomic>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -13,7 +14,11 @@
 #include <string_view>
 
 // The process-wide logger. Silent until InitLog configures it. Call sites ask
-// IsEnabled first and build their message only when it says yes.
+// IsEnabled first and build their message only when it says yes. Any thread may log.
+//
+// Locks: m_mutex guards the category table (and is held by InitLog's caller);
+// m_writeMutex guards everything a line touches on its way out (the other settings,
+// standard output, the attached output). Order: m_mutex before m_writeMutex.
 class CLog : public CSingleton<CLog>
 {
     friend class CSingleton<CLog>;
@@ -33,7 +38,8 @@ public:
     static constexpr int LevelCount = 7;
     static const char* LevelName(int level);
 
-    // Receives every formatted line, on the thread that logs. Never owned by the logger.
+    // Receives every formatted line, on the thread that logs, under the write lock:
+    // it must not log itself. Never owned by the logger.
     class Output
     {
     public:
@@ -57,7 +63,13 @@ public:
 
     ~CLog() override;
 
-    bool IsEnabled(std::string_view category, int level);
+    // Inline so that a disabled logger costs two flag tests at the call site.
+    bool IsEnabled(std::string_view category, int level)
+    {
+        if (!m_consoleLoggingOn.load(std::memory_order_relaxed) && !m_redirectedOn.load(std::memory_order_relaxed))
+            return false;
+        return IsCategoryEnabled(category, level);
+    }
     void Write(std::string_view category, int level, const std::ostringstream& message);
 
     std::string FormatTextLine(std::string_view category, int level, const std::string& message) const;
@@ -73,34 +85,42 @@ public:
     static Settings ReadConfiguration(const std::string& path);
     void RedirectStdout(std::string fileName, bool extendedFileName, int rotationCount);
 
+    // The time stamp appended to an extended file name: local time as ctime prints it,
+    // blanks as "_", colons as "-", no weekday, year first (2026_Dec__6_01-48-09).
+    static std::string FileNameTimeStamp(int64_t ticks);
+
     std::mutex& GetMutex() { return m_mutex; }
 
     // Read-only views for tests and the log-level editor.
-    bool IsConsoleLogging() const { return m_settings.consoleLogging; }
-    bool IsRedirected() const { return m_settings.redirected; }
-    bool IsCsvFormat() const { return m_settings.csvFormat; }
-    bool HasColours() const { return m_settings.colours; }
-    bool HasExtendedFileName() const { return m_settings.extendedFileName; }
-    int32_t GetRotationCount() const { return m_settings.rotationCount; }
-    const std::string& GetOutputFileName() const { return m_settings.outputFileName; }
+    bool IsConsoleLogging() const { return m_consoleLoggingOn.load(std::memory_order_relaxed); }
+    bool IsRedirected() const { return m_redirectedOn.load(std::memory_order_relaxed); }
+    bool IsCsvFormat();
+    bool HasColours();
+    bool HasExtendedFileName();
+    int32_t GetRotationCount();
+    std::string GetOutputFileName();
     std::map<std::string, int, std::less<>> GetCategoryLevels();
 
     // Time stamps are 100-nanosecond ticks of the system clock.
     static int64_t SystemTicksNow();
     int64_t GetStartTime() const { return m_startTicks; }
 
-    // Seams for tests: where "now" and the thread identifier come from.
+    // Seams for tests: where "now" and the thread identifier come from, and whether
+    // standard output counts as a terminal (colours are only sent to one).
     void SetTimeSources(std::function<int64_t()> ticksNow, std::function<uint64_t()> threadId);
     void SetStartTime(int64_t ticks) { m_startTicks = ticks; }
-    void SetConsoleLoggingForTesting(bool on) { m_settings.consoleLogging = on; }
-    void SetCsvFormatForTesting(bool on) { m_settings.csvFormat = on; }
-    void SetColoursForTesting(bool on) { m_settings.colours = on; }
+    void SetConsoleLoggingForTesting(bool on);
+    void SetCsvFormatForTesting(bool on);
+    void SetColoursForTesting(bool on);
+    void SetStdoutIsTerminalForTesting(bool on);
 
     // Small packages of the calling pattern.
     static void Log(std::string_view category, int level, std::string_view text);
     static void Log(std::string_view category, int level, std::string_view text, const std::string& value);
     static void LogError(std::string_view category, std::string_view text);
     static void LogError(const std::string& category, const std::string& message);
+    // Two literals would otherwise match both forms above equally well.
+    static void LogError(const char* category, const char* text);
     static void LogConditionFailed(bool conditionValue, const char* conditionText, int line,
                                    const char* fileName, const std::string& descriptionPath);
 
@@ -108,16 +128,25 @@ protected:
     CLog();
 
 private:
+    bool IsCategoryEnabled(std::string_view category, int level);
     int64_t Now() const;
     uint64_t ThreadId() const;
+    void RestoreStdoutLocked();
+    void RedirectStdoutLocked(std::string fileName, bool extendedFileName, int rotationCount);
 
     int m_consoleAttached = 0;
     Output* m_output = nullptr;
     uint8_t m_categoryWidth = 11;
     Settings m_settings;
     int64_t m_startTicks = 0;
-    std::mutex m_mutex;           // category table and settings
-    std::mutex m_writeMutex;      // one line at a time: format, write and flush
+    std::mutex m_mutex;      // category table
+    std::mutex m_writeMutex; // one line at a time: format, write and flush; the other settings
+
+    // Copies of the two enabling flags, read without a lock by IsEnabled.
+    std::atomic<bool> m_consoleLoggingOn{false};
+    std::atomic<bool> m_redirectedOn{false};
+
+    bool m_stdoutIsTerminal = false;
     std::streambuf* m_previousStdoutBuffer = nullptr;
     std::function<int64_t()> m_ticksNow;
     std::function<uint64_t()> m_threadId;
