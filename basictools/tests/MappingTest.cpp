@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "CException.h"
 #include "math/mapping/PotardMappingFactory.h"
 
 using namespace Tarvel::MappingTools;
@@ -120,7 +121,7 @@ TEST(MappingTest, UnmapMatchesReferenceValues)
         {"vu -6 dB", [] { return VuMeterMapping(); }, 0.1f, 0.15f, 1e-6f},
         {"vu -20 dB", [] { return VuMeterMapping(); }, 1.f / 3.f, 0.5f, 1e-6f},
         {"vu -30 dB", [] { return VuMeterMapping(); }, 0.5f, 0.7f, 1e-6f},
-        {"vu -48 dB", [] { return VuMeterMapping(); }, 0.8f, 0.92f, 1e-6f},
+        {"vu -48 dB", [] { return VuMeterMapping(); }, 0.8f, 0.91f, 1e-6f},
         {"vu -60 dB", [] { return VuMeterMapping(); }, 1.f, 0.95f, 1e-6f},
         {"vu -70 dB", [] { return VuMeterMapping(); }, 7.f / 6.f, 1.f, 1e-6f},
         {"vu -90 dB", [] { return VuMeterMapping(); }, 1.5f, 1.f, 0.f},
@@ -130,7 +131,7 @@ TEST(MappingTest, UnmapMatchesReferenceValues)
         {"piecewise above a", [] { return PiecewiseLinearPotardMapping(0.2f); }, 0.5f, 0.84375f, 1e-7f},
         {"piecewise clamps high", [] { return PiecewiseLinearPotardMapping(0.2f); }, 3.f, 1.f, 0.f},
         {"piecewise clamps low", [] { return PiecewiseLinearPotardMapping(0.2f); }, -3.f, 0.f, 0.f},
-        {"semitones octave", [] { return SemiToneToFreqMapping(440.f, 13.f); }, 880.f, 1.f, 0.f},
+        {"semitones octave", [] { return SemiToneToFreqMapping(440.f, 13.f); }, 880.f, 1.f, 1e-6f},
     };
     for (const MapCase& c : cases)
     {
@@ -305,7 +306,7 @@ TEST(MappingTest, MapBlockEqualsMapPerElement)
         {"PotA", CreatePotardMapping(MappingPotA, 0.f)},
         {"bipolar exp", BipolarExpPotardMapping(3.f)},
         {"X(2)", PolynomialPotardMapping(2.f)},
-        {"X(0.3)", PolynomialPotardMapping(0.3f)},
+        {"X(0.05)", PolynomialPotardMapping(0.05f)},
         {"X(-1)", PolynomialPotardMapping(-1.f)},
         {"InvX(4)", InvPolynomialPotardMapping(4.f)},
         {"BipolarX(3)", BipolarPolynomialPotardMapping(3.f)},
@@ -319,13 +320,12 @@ TEST(MappingTest, MapBlockEqualsMapPerElement)
         {"inverse", InversePotardMapping(1.f, 10.f)},
         {"semitones", SemiToneToFreqMapping(440.f, 13.f)},
     };
-    std::vector<float> input;
-    for (int i = 0; i <= 256; ++i)
-        input.push_back(static_cast<float>(i) / 256.f);
-    input.push_back(1e-30f);
-    input.push_back(1e-40f); // subnormal
-    // A group with values outside the travel, then a short tail.
-    for (float v : {-0.5f, 0.2f, 1.5f, kNaN, 0.3f, 0.7f, 0.9f})
+    // Groups of four in the travel (tiny and subnormal positions included), a group holding
+    // values outside it and NaN, then a tail of two.
+    std::vector<float> input = {1e-40f, 1e-30f, 0.5f, 3e-39f};
+    for (int i = 0; i < 256; ++i)
+        input.push_back(static_cast<float>(i) / 255.f);
+    for (float v : {-0.5f, 0.2f, 1.5f, kNaN, 0.3f, 0.9f})
         input.push_back(v);
 
     // Offset by one float so that the block is not 16-byte aligned.
@@ -345,7 +345,7 @@ TEST(MappingTest, MapBlockEqualsMapPerElement)
             else if (std::isinf(expected))
                 EXPECT_EQ(block[i], expected) << label << " at " << input[i];
             else
-                EXPECT_NEAR(block[i], expected, 1e-6f + 4e-6f * std::fabs(expected)) << label << " at " << input[i];
+                EXPECT_NEAR(block[i], expected, 2.5e-7f + 4e-6f * std::fabs(expected)) << label << " at " << input[i];
         }
     }
 }

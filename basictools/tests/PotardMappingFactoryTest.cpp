@@ -3,9 +3,11 @@
 #include <clocale>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "CException.h"
 #include "math/mapping/PotardMappingFactory.h"
 
 using namespace Tarvel::MappingTools;

@@ -3,6 +3,7 @@
 #include <limits>
 #include <utility>
 
+#include "CException.h"
 #include "math/mapping/PotardMappingFactory.h"
 #include "math/mapping/PotardMappingHolder.h"
 

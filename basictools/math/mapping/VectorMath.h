@@ -5,9 +5,10 @@
 #include <cstring>
 
 // Four-float helpers for the block mappings: exp and log are the Cephes single-precision
-// polynomials, a power is exp(p * log(x)). Written with GCC vector extensions so that the
-// same source compiles to SSE on x86-64 and to NEON elsewhere. Loads and stores go through
-// memcpy, so blocks need no particular alignment.
+// polynomials, evaluated in Estrin's form (shorter dependency chains than Horner's rule);
+// a power is exp(p * log(x)). Written with GCC vector extensions so that the same source
+// compiles to SSE on x86-64 and to NEON elsewhere. Loads and stores go through memcpy, so
+// blocks need no particular alignment.
 namespace Tarvel::MappingTools::VectorMath
 {
 
@@ -56,13 +57,11 @@ inline Float4 Exp(Float4 x)
     x = x - fx * Splat(0.693359375f);
     x = x - fx * Splat(-2.12194440e-4f);
     const Float4 z = x * x;
-
-    Float4 y = Splat(1.9875691500E-4f);
-    y = y * x + Splat(1.3981999507E-3f);
-    y = y * x + Splat(8.3334519073E-3f);
-    y = y * x + Splat(4.1665795894E-2f);
-    y = y * x + Splat(1.6666665459E-1f);
-    y = y * x + Splat(5.0000001201E-1f);
+    const Float4 z2 = z * z;
+    const Float4 p01 = Splat(1.9875691500E-4f) * x + Splat(1.3981999507E-3f);
+    const Float4 p23 = Splat(8.3334519073E-3f) * x + Splat(4.1665795894E-2f);
+    const Float4 p45 = Splat(1.6666665459E-1f) * x + Splat(5.0000001201E-1f);
+    Float4 y = p01 * z2 + (p23 * z + p45);
     y = y * z + x + Splat(1.f);
 
     const Int4 pow2n = (n + 127) << 23;
@@ -90,15 +89,13 @@ inline Float4 Log(Float4 x)
     x = x + tmp;
 
     const Float4 z = x * x;
-    Float4 y = Splat(7.0376836292E-2f);
-    y = y * x + Splat(-1.1514610310E-1f);
-    y = y * x + Splat(1.1676998740E-1f);
-    y = y * x + Splat(-1.2420140846E-1f);
-    y = y * x + Splat(1.4249322787E-1f);
-    y = y * x + Splat(-1.6668057665E-1f);
-    y = y * x + Splat(2.0000714765E-1f);
-    y = y * x + Splat(-2.4999993993E-1f);
-    y = y * x + Splat(3.3333331174E-1f);
+    const Float4 z2 = z * z;
+    const Float4 z4 = z2 * z2;
+    const Float4 p12 = Splat(-1.1514610310E-1f) * x + Splat(1.1676998740E-1f);
+    const Float4 p34 = Splat(-1.2420140846E-1f) * x + Splat(1.4249322787E-1f);
+    const Float4 p56 = Splat(-1.6668057665E-1f) * x + Splat(2.0000714765E-1f);
+    const Float4 p78 = Splat(-2.4999993993E-1f) * x + Splat(3.3333331174E-1f);
+    Float4 y = (p78 + z * p56) + z2 * (p34 + z * p12) + z4 * Splat(7.0376836292E-2f);
     y = y * x * z;
 
     y += e * Splat(-2.12194440e-4f);
