@@ -1,0 +1,19 @@
+#pragma once
+
+#include "ExponentialPotardMapping.h"
+
+namespace Tarvel::MappingTools
+{
+
+// Two exponential halves, point-symmetric about (0.5, 0.5).
+class BipolarExpPotardMapping : public ExponentialPotardMapping
+{
+public:
+    explicit BipolarExpPotardMapping(float a);
+
+    float Map(float x) const override;
+    float Unmap(float y) const override;
+    void MapBlock(float* values, unsigned count) const override;
+};
+
+} // namespace Tarvel::MappingTools

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "IPotardMapping.h"
+
+namespace Tarvel::MappingTools
+{
+
+// Envelope times: a fixed 21-point curve, interpolated linearly.
+class EnveloppeTimeMapping : public IPotardMapping
+{
+public:
+    float Map(float x) const override;
+    float Unmap(float y) const override;
+    float FirstShapeValue() const override { return 0.f; }
+    float SecondShapeValue() const override { return 0.f; }
+    void MapBlock(float* values, unsigned count) const override;
+    bool IsAbsolute() const override { return false; }
+};
+
+} // namespace Tarvel::MappingTools
