@@ -145,7 +145,12 @@ __attribute__((target("pclmul,sse4.1"))) uint32_t CrcClmul(const unsigned char* 
     return static_cast<uint32_t>(_mm_extract_epi32(x1, 1));
 }
 
-const bool HasClmul = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+// Static initialisers may run before the CPU model is known: ask for it first.
+const bool HasClmul = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+}();
 
 #endif
 
@@ -165,6 +170,11 @@ uint32_t Crc32(const void* data, size_t size, uint32_t crc)
     }
 #endif
     return ~CrcTable(p, size, c);
+}
+
+uint32_t Crc32Portable(const void* data, size_t size, uint32_t crc)
+{
+    return ~CrcTable(static_cast<const unsigned char*>(data), size, ~crc);
 }
 
 } // namespace Tarvel::zip

@@ -8,12 +8,10 @@
 #include <ext/stdio_filebuf.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <random>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Tarvel::zip
@@ -289,7 +287,7 @@ bool ZipFile::AddFile(const std::string& name, std::istream& input)
     if (localtime_r(&now, &local) == nullptr)
     {
         TLOG("internal", CLog::Error,
-             "error retrieving localtime " << TARVEL_SOURCE_FILE_NAME << ":" << __LINE__ << " [" << "AddFile"
+             "error retrieving localtime " << TARVEL_SOURCE_FILE_NAME << ":" << Dec(__LINE__) << " [" << "AddFile"
                                            << "] ");
         return false;
     }

@@ -22,6 +22,7 @@ namespace
 
 using Tarvel::CException;
 using Tarvel::zip::Crc32;
+using Tarvel::zip::Crc32Portable;
 using Tarvel::zip::ZipDirectoryEntry;
 using Tarvel::zip::ZipFile;
 namespace fs = std::filesystem;
@@ -213,11 +214,15 @@ TEST(Crc32Test, MatchesZlibOnEveryLengthAlignmentAndContinuation)
         {
             const std::string part = data.substr(offset, length);
             ASSERT_EQ(Crc32(part.data(), part.size()), ZlibCrc(part)) << offset << " " << length;
+            ASSERT_EQ(Crc32Portable(part.data(), part.size()), ZlibCrc(part)) << offset << " " << length;
         }
     }
     // Continuing over a split gives the CRC of the whole.
     for (size_t split : {0, 1, 63, 64, 65, 1000, 4999})
+    {
         EXPECT_EQ(Crc32(data.data() + split, data.size() - split, Crc32(data.data(), split)), ZlibCrc(data)) << split;
+        EXPECT_EQ(Crc32Portable(data.data() + split, data.size() - split, Crc32(data.data(), split)), ZlibCrc(data));
+    }
 }
 
 TEST_F(ZipFileTest, AddFileFillsTheEntryWithDosTimeAndCrc)
