@@ -2,6 +2,7 @@
 
 #include "BasicTools.h"
 #include "CLog.h"
+#include "platform/AtomicFile.h"
 #include "platform/PlatformConsole.h"
 
 #include <algorithm>
@@ -71,29 +72,6 @@ std::vector<std::string> Tokenize(const std::string& line)
     return tokens;
 }
 
-// Rewrites a small file through a temporary file in the same folder, so a crash never
-// leaves a half-written counter behind. Failures are silent: rotation then restarts at 0.
-void WriteFileAtomically(const std::string& path, const std::string& content)
-{
-    std::string temp = path + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        return;
-    bool ok = true;
-    size_t written = 0;
-    while (ok && written < content.size())
-    {
-        const ssize_t n = ::write(fd, content.data() + written, content.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            written += static_cast<size_t>(n);
-    }
-    ok = (::close(fd) == 0) && ok;
-    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0)
-        std::remove(temp.c_str());
-}
 } // namespace
 
 int CLog::LevelFromName(const std::string& name)
@@ -299,7 +277,8 @@ void CLog::RedirectStdoutLocked(std::string fileName, bool extendedFileName, int
             if (counter.is_open() && (counter >> previous))
                 index = static_cast<int>((int64_t(previous) + 1) % rotationCount);
         }
-        WriteFileAtomically(counterPath, std::to_string(index));
+        // A counter that cannot be written is not reported: rotation then restarts at 0.
+        Tarvel::Platform::WriteFileAtomically(counterPath, std::to_string(index));
         fileName.insert(insertAt, "_" + std::to_string(index));
     }
     else if (extendedFileName)

@@ -2,6 +2,7 @@
 #include "XmlToolsInternal.h"
 
 #include "CLog.h"
+#include "platform/AtomicFile.h"
 
 #include <algorithm>
 #include <atomic>
@@ -26,72 +27,10 @@ std::string ToFileSystemPath(std::string_view path)
     return result;
 }
 
-namespace
-{
-
-bool WriteAll(int fd, std::string_view content)
-{
-    const char* data = content.data();
-    size_t left = content.size();
-    while (left > 0)
-    {
-        const ssize_t written = ::write(fd, data, left);
-        if (written < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        left -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
-// Creates a new, unique file beside target. The mode 0666 lets the umask decide, as for
-// any file the program creates.
-int CreateTemporaryBeside(const std::string& target, std::string& tempPath)
-{
-    static std::atomic<uint32_t> counter{0};
-    const size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    for (int attempt = 0; attempt < 100; ++attempt)
-    {
-        tempPath = folder + "." + name + ".tmp-" + std::to_string(::getpid()) + "-" +
-                   std::to_string(counter.fetch_add(1));
-        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
-}
-
-} // namespace
-
 bool WriteFileReplacing(const std::string& path, std::string_view content)
 {
     const std::string target = ToFileSystemPath(path);
-    if (target.empty() || target.back() == '/')
-        return false;
-
-    std::string tempPath;
-    const int fd = CreateTemporaryBeside(target, tempPath);
-    if (fd < 0)
-        return false;
-
-    // A replaced file keeps its permissions.
-    struct stat existing {};
-    bool ok = true;
-    if (::stat(target.c_str(), &existing) == 0)
-        ok = ::fchmod(fd, existing.st_mode & 07777) == 0;
-
-    ok = ok && WriteAll(fd, content) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(tempPath.c_str(), target.c_str()) == 0;
-    if (!ok)
-        ::unlink(tempPath.c_str());
-    return ok;
+    return Tarvel::Platform::WriteFileAtomically(target, content);
 }
 
 } // namespace XmlToolsDetail

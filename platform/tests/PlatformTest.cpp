@@ -195,3 +195,36 @@ TEST(PlatformConsole, NoOps)
 }
 
 } // namespace
+
+#include "platform/AtomicFile.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+TEST(AtomicFile, ReplacesContentKeepsModeAndLeavesNoTemporary)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("qc_atomic_" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const std::string target = (folder / "file.txt").string();
+
+    ASSERT_TRUE(Tarvel::Platform::WriteFileAtomically(target, "first"));
+    ::chmod(target.c_str(), 0640);
+    ASSERT_TRUE(Tarvel::Platform::WriteFileAtomically(target, "second"));
+
+    std::ifstream in(target);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "second");
+    struct stat info {};
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+
+    std::string why;
+    EXPECT_FALSE(Tarvel::Platform::WriteFileAtomically((folder / "missing" / "x").string(), "x", &why));
+    EXPECT_FALSE(why.empty());
+    fs::remove_all(folder);
+}

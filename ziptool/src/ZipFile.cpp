@@ -1,18 +1,15 @@
 #include "ZipFile.h"
 
+#include "platform/AtomicFile.h"
+
 #include "Crc32.h"
 
 #include "CException.h"
 #include "CLog.h"
 
-#include <ext/stdio_filebuf.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <random>
-#include <unistd.h>
+#include <sstream>
 
 namespace Tarvel::zip
 {
@@ -376,68 +373,20 @@ std::ostream& ZipFile::Write(std::ostream& output)
 
 bool ZipFile::WriteToFile(const std::string& path)
 {
-    const auto fail = [&path](const std::string& why)
-    {
-        TLOG(Category, CLog::Error, "Cannot write the zip file " << path << ": " << why);
-        return false;
-    };
-
-    // A fresh file beside the target, so that the rename stays on one file system.
-    std::random_device random;
-    std::string temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt)
-    {
-        temporary = path + ".tmp" + std::to_string(random());
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return fail(std::strerror(errno));
-    }
-    if (fd < 0)
-        return fail("no temporary file name is free");
-
-    bool written = false;
-    std::string why;
+    std::ostringstream archive(std::ios::out | std::ios::binary);
     try
     {
-        __gnu_cxx::stdio_filebuf<char> buffer(fd, std::ios::out | std::ios::binary, 1 << 16);
-        std::ostream stream(&buffer);
-        Write(stream);
-        stream.flush();
-        if (!stream)
-            why = "writing failed";
-        else if (::fsync(fd) != 0)
-            why = std::strerror(errno);
-        else
-            written = true;
-        // Closing the buffer closes fd; it may report a late write error.
-        if (buffer.close() == nullptr && written)
-        {
-            written = false;
-            why = "closing failed";
-        }
+        Write(archive);
     }
-    catch (const CException& e)
+    catch (const CException&)
     {
-        // Write has logged it already.
-        why = e.what();
-        written = false;
+        return false; // Write has logged it already; the old file stays.
     }
-    catch (...)
+    std::string why;
+    if (!archive || !Tarvel::Platform::WriteFileAtomically(path, archive.view(), &why))
     {
-        ::unlink(temporary.c_str());
-        throw;
-    }
-
-    if (written && ::rename(temporary.c_str(), path.c_str()) != 0)
-    {
-        written = false;
-        why = std::strerror(errno);
-    }
-    if (!written)
-    {
-        ::unlink(temporary.c_str());
-        return fail(why);
+        TLOG(Category, CLog::Error, "Cannot write the zip file " << path << ": " << (why.empty() ? "writing failed" : why));
+        return false;
     }
     return true;
 }
