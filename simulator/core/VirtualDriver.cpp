@@ -73,6 +73,7 @@ void VirtualDriver::BuildLocked(const Scenario& scenario)
     m_image.clear();
     m_imageLoaded = false;
     m_dfu = DfuProcedure {};
+    m_undelivered -= m_events.size();
     m_events.clear();
     m_tasks.clear();
     m_epoch = Clock::now();
@@ -964,6 +965,7 @@ void VirtualDriver::PlugLocked(const DevicePtr& device)
     m_devices.push_back(device);
     m_events.push_back({DevicePath(device->VendorId(), device->ProductId(), device->Serial()),
         device->VendorId(), device->ProductId(), true});
+    ++m_undelivered;
 }
 
 void VirtualDriver::UnplugLocked(const DevicePtr& device)
@@ -971,6 +973,7 @@ void VirtualDriver::UnplugLocked(const DevicePtr& device)
     device->plugged = false;
     m_events.push_back({DevicePath(device->VendorId(), device->ProductId(), device->Serial()),
         device->VendorId(), device->ProductId(), false});
+    ++m_undelivered;
     m_changed.notify_all();
 }
 
@@ -1034,11 +1037,18 @@ void VirtualDriver::TimerLoop()
     }
 }
 
+// Notices go out one at a time and in order. When this returns, the notices queued before
+// the call have been delivered, by this thread or by the one that was delivering, except
+// when a callback itself plugs or unplugs: its notices follow once it has returned.
 void VirtualDriver::FlushEvents()
 {
-    // A callback that plugs or unplugs in turn leaves its notices to the loop below.
     if (t_flushing)
         return;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_undelivered == 0)
+            return;
+    }
     std::lock_guard callbackLock(m_callbackMutex);
     t_flushing = true;
     struct Reset {
@@ -1055,6 +1065,15 @@ void VirtualDriver::FlushEvents()
             m_events.pop_front();
             callback = m_callback;
         }
+        struct Delivered {
+            VirtualDriver& driver;
+            ~Delivered()
+            {
+                std::lock_guard lock(driver.m_mutex);
+                if (driver.m_undelivered > 0)
+                    --driver.m_undelivered;
+            }
+        } delivered {*this};
         if (callback)
             callback(event);
     }

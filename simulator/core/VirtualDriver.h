@@ -179,6 +179,7 @@ private:
     };
     // One driver call under way: what the log records and what the call reaches.
     struct Call {
+        Call() { record.entry.request = -1; }
         std::unique_lock<std::mutex> lock;
         LogRecord record;
         DevicePtr device;
@@ -238,6 +239,7 @@ private:
     uint64_t m_world = 0;  // bumped by Reset; stale timer tasks and waits notice it
 
     std::deque<HotplugEvent> m_events;
+    size_t m_undelivered = 0;  // queued or being delivered
     std::function<void(const HotplugEvent&)> m_callback;
     std::mutex m_callbackMutex;
 

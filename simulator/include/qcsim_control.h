@@ -131,9 +131,12 @@ QCSIM_EXPORT int qcsim_log_get(uint32_t index, qcsim_log_entry* entry, uint8_t* 
 QCSIM_EXPORT void qcsim_log_clear(void);
 
 /* Plug and unplug notices, in the form of the Windows device-interface path
-   "\\?\USB#VID_vvvv&PID_pppp#SERIAL#{a5dcbf10-6530-11d2-901f-00c04fb951ed}". Called on the
-   thread that caused the change (a control call, a driver call or the simulator's timer
-   thread), never with the driver's lock held; null removes the callback. */
+   "\\?\USB#VID_vvvv&PID_pppp#SERIAL#{a5dcbf10-6530-11d2-901f-00c04fb951ed}". One notice at
+   a time, in order, never with the driver's lock held, on the thread that caused the change
+   (a control call, a driver call or the simulator's timer thread) or on one that was
+   delivering notices at that moment. When a call that plugs or unplugs returns, its notices
+   have been delivered. The callback should only hand the notice on: it must not wait for
+   other threads that call the simulator. Null removes the callback. */
 typedef void (*qcsim_hotplug_fn)(void* context, const char* device_path, uint16_t vendor_id,
     uint16_t product_id, int arrived);
 QCSIM_EXPORT void qcsim_set_hotplug_callback(qcsim_hotplug_fn callback, void* context);

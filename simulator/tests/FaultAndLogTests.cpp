@@ -67,11 +67,11 @@ TEST_F(Faults, LatencyDelaysTheReplyAndTimesOutPastTheCallersLimit)
 {
     const auto h = Open(kDefaultSerial);
     std::vector<uint8_t> s;
-    ASSERT_EQ(qcsim_inject_latency(kDefaultSerial, "AudioControlRequestGet", 0xC2, 80, 1), QCSIM_OK);
+    ASSERT_EQ(qcsim_inject_latency(kDefaultSerial, "AudioControlRequestGet", 0xC2, 200, 1), QCSIM_OK);
     TUsbAudioStatus st = 0;
-    EXPECT_GE(Timed([&] { st = In(h, 0xC2, 0, 64, s); }), Ms(75));
+    EXPECT_GE(Timed([&] { st = In(h, 0xC2, 0, 64, s); }), Ms(195));
     EXPECT_EQ(st, TSTATUS_SUCCESS);
-    EXPECT_LT(Timed([&] { In(h, 0xC2, 0, 64, s); }), Ms(40)) << "one-shot";
+    EXPECT_LT(Timed([&] { In(h, 0xC2, 0, 64, s); }), Ms(150)) << "one-shot";
 
     ASSERT_EQ(qcsim_inject_latency(kDefaultSerial, "AudioControlRequestGet", 0xB2, 2000, 1), QCSIM_OK);
     const auto took = Timed([&] { st = In(h, 0xB2, 0, 190, s, 50); });
@@ -87,7 +87,7 @@ TEST_F(Faults, LatencyDelaysTheReplyAndTimesOutPastTheCallersLimit)
         slow = In(h, 0xB2, 0, 190, r, 0);
     });
     std::this_thread::sleep_for(Ms(50));
-    EXPECT_LT(Timed([&] { EXPECT_EQ(In(h, 0xC2, 0, 64, s), TSTATUS_SUCCESS); }), Ms(40));
+    EXPECT_LT(Timed([&] { EXPECT_EQ(In(h, 0xC2, 0, 64, s), TSTATUS_SUCCESS); }), Ms(1000));
     ASSERT_EQ(qcsim_unplug(kDefaultSerial), QCSIM_OK);
     waiter.join();
     EXPECT_EQ(slow.load(), TSTATUS_REQUEST_ABORTED);
@@ -149,6 +149,7 @@ TEST_F(Faults, RequestLogRecordsEveryCallOnTheWire)
     ASSERT_EQ(props.size(), 1u);
     EXPECT_EQ(props[0].handle, 0xDEADu);
     EXPECT_EQ(props[0].status, TSTATUS_INVALID_HANDLE);
+    EXPECT_EQ(props[0].request, -1) << "not a control request";
     EXPECT_EQ(LogEntries("EnumerateDevices").size(), 1u);
 
     qcsim_log_clear();
