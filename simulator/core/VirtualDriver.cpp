@@ -448,7 +448,8 @@ uint32_t VirtualDriver::ControlTransfer(const char* name, uint32_t handle, const
                 count = static_cast<uint32_t>(std::min<size_t>(reply.size(), length));
                 if (c.shortLength >= 0)
                     count = std::min(count, static_cast<uint32_t>(c.shortLength));
-                std::memcpy(data, reply.data(), count);
+                if (count > 0)
+                    std::memcpy(data, reply.data(), count);
                 c.record.data.assign(reply.begin(), reply.begin() + count);
             }
         } else {
@@ -481,7 +482,8 @@ uint32_t VirtualDriver::GetUsbConfigDescriptor(uint32_t handle, void* buffer, ui
         uint32_t n = static_cast<uint32_t>(std::min<size_t>(d.size(), size));
         if (c.shortLength >= 0)
             n = std::min(n, static_cast<uint32_t>(c.shortLength));
-        std::memcpy(buffer, d.data(), n);
+        if (n > 0)
+            std::memcpy(buffer, d.data(), n);
         c.record.data.assign(d.begin(), d.begin() + n);
         c.record.entry.transferred = n;
         *returned = n;
@@ -715,7 +717,8 @@ uint32_t VirtualDriver::ReadDeviceNotification(uint32_t handle, uint32_t* kind, 
             return TSTATUS_BUFFER_TOO_SMALL;
         *kind = n.kind;
         *count = static_cast<uint32_t>(n.payload.size());
-        std::memcpy(buffer, n.payload.data(), n.payload.size());
+        if (!n.payload.empty())
+            std::memcpy(buffer, n.payload.data(), n.payload.size());
         c.record.entry.request = static_cast<int32_t>(n.kind);
         c.record.entry.transferred = *count;
         c.record.data = n.payload;
@@ -788,7 +791,8 @@ uint32_t VirtualDriver::GetFirmwareImage(void* buffer, uint32_t size, uint32_t* 
         UpdateDfuLocked();
         if (m_image.size() > size)
             return TSTATUS_BUFFER_TOO_SMALL;
-        std::memcpy(buffer, m_image.data(), m_image.size());
+        if (!m_image.empty())
+            std::memcpy(buffer, m_image.data(), m_image.size());
         *copied = static_cast<uint32_t>(m_image.size());
         c.record.entry.transferred = *copied;
         return TSTATUS_SUCCESS;

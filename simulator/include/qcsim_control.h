@@ -111,7 +111,8 @@ typedef struct qcsim_log_entry {
     char call[40];          /* without the TUSBAUDIO_ prefix */
     char serial[64];        /* "" when no device is involved */
     uint32_t handle;
-    int32_t request;        /* bRequest of control requests, DSP property id, else -1 */
+    int32_t request;        /* bRequest of control requests, DSP property id, notification
+                               kind read, DFU state reported; else -1 */
     uint16_t w_value;
     uint16_t w_index;
     uint8_t direction;
@@ -121,7 +122,8 @@ typedef struct qcsim_log_entry {
     uint32_t length;        /* bytes asked for or offered */
     uint32_t transferred;   /* bytes reported back */
     uint32_t status;
-    uint32_t data_size;     /* bytes of data recorded: sent (OUT) or returned (IN) */
+    uint32_t data_size;     /* bytes of data recorded: sent (OUT) or returned (IN); the
+                               file name for LoadFirmwareImageFromFile */
 } qcsim_log_entry;
 
 QCSIM_EXPORT uint32_t qcsim_log_count(void);

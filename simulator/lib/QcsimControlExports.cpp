@@ -236,7 +236,7 @@ int qcsim_log_get(uint32_t index, qcsim_log_entry* entry, uint8_t* data, uint32_
         if (!entry || !Instance().LogEntry(index, record))
             throw qcsim::ControlError(QCSIM_E_ARGUMENT, "no log entry at that index");
         *entry = record.entry;
-        if (data && data_capacity > 0)
+        if (data && data_capacity > 0 && !record.data.empty())
             std::memcpy(data, record.data.data(), std::min<size_t>(data_capacity, record.data.size()));
     });
 }
