@@ -1,0 +1,197 @@
+#include "platform/PlatformConsole.h"
+#include "platform/PlatformFolders.h"
+#include "platform/PlatformLibrary.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <dlfcn.h>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <unistd.h>
+
+namespace
+{
+
+using namespace Tarvel::Platform;
+
+// Points HOME and the XDG variables at a fresh temporary folder, and restores them after.
+class FoldersTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME"})
+        {
+            const char* value = std::getenv(name);
+            m_saved[name] = value ? std::optional<std::string>(value) : std::nullopt;
+            unsetenv(name);
+        }
+        std::string pattern = (std::filesystem::temp_directory_path() / "platform-XXXXXX").string();
+        m_root = mkdtemp(pattern.data());
+        m_home = m_root + "/home";
+        std::filesystem::create_directories(m_home + "/.config");
+        setenv("HOME", m_home.c_str(), 1);
+    }
+
+    void TearDown() override
+    {
+        for (const auto& [name, value] : m_saved)
+        {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(m_root, ignored);
+    }
+
+    void WriteUserDirs(const std::string& content)
+    {
+        std::ofstream(m_home + "/.config/user-dirs.dirs") << content;
+    }
+
+    std::map<std::string, std::optional<std::string>> m_saved;
+    std::string m_root;
+    std::string m_home;
+};
+
+TEST_F(FoldersTest, BaseFoldersDefaultBelowHome)
+{
+    std::string out;
+    ASSERT_TRUE(GetHomeFolder(out));
+    EXPECT_EQ(out, m_home);
+    ASSERT_TRUE(GetDataHome(out));
+    EXPECT_EQ(out, m_home + "/.local/share");
+    ASSERT_TRUE(GetConfigHome(out));
+    EXPECT_EQ(out, m_home + "/.config");
+    ASSERT_TRUE(GetStateHome(out));
+    EXPECT_EQ(out, m_home + "/.local/state");
+}
+
+TEST_F(FoldersTest, XdgVariablesOverrideAndRelativeOnesAreIgnored)
+{
+    setenv("XDG_DATA_HOME", (m_root + "/data//").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (m_root + "/config").c_str(), 1);
+    setenv("XDG_STATE_HOME", "relative/state", 1);
+    std::string out;
+    ASSERT_TRUE(GetDataHome(out));
+    EXPECT_EQ(out, m_root + "/data");
+    ASSERT_TRUE(GetConfigHome(out));
+    EXPECT_EQ(out, m_root + "/config");
+    ASSERT_TRUE(GetStateHome(out));
+    EXPECT_EQ(out, m_home + "/.local/state");
+
+    setenv("XDG_DATA_HOME", "", 1);
+    ASSERT_TRUE(GetDataHome(out));
+    EXPECT_EQ(out, m_home + "/.local/share");
+}
+
+TEST_F(FoldersTest, HomeFallsBackToThePasswordDatabase)
+{
+    unsetenv("HOME");
+    std::string out;
+    ASSERT_TRUE(GetHomeFolder(out));
+    EXPECT_EQ(out.front(), '/');
+    EXPECT_NE(out, m_home);
+}
+
+TEST_F(FoldersTest, UserDirectories)
+{
+    std::string out;
+    // No user-dirs.dirs: the usual names below home.
+    ASSERT_TRUE(GetUserDirectory(UserDirectory::Desktop, out));
+    EXPECT_EQ(out, m_home + "/Desktop");
+    ASSERT_TRUE(GetUserDirectory(UserDirectory::Documents, out));
+    EXPECT_EQ(out, m_home + "/Documents");
+    ASSERT_TRUE(GetUserDirectory(UserDirectory::Downloads, out));
+    EXPECT_EQ(out, m_home + "/Downloads");
+
+    WriteUserDirs("# written by xdg-user-dirs-update\n"
+                  "XDG_DESKTOP_DIR=\"$HOME/Bureau\"\n"
+                  "  XDG_DOWNLOAD_DIR=\"/srv/downloads/\"\r\n"
+                  "XDG_DOCUMENTS_DIR=relative/not/allowed\n"
+                  "#XDG_DOCUMENTS_DIR=\"$HOME/Commented\"\n"
+                  "XDG_DESKTOP_DIRX=\"$HOME/Wrong\"\n");
+    ASSERT_TRUE(GetUserDirectory(UserDirectory::Desktop, out));
+    EXPECT_EQ(out, m_home + "/Bureau");
+    ASSERT_TRUE(GetUserDirectory(UserDirectory::Downloads, out));
+    EXPECT_EQ(out, "/srv/downloads");
+    ASSERT_TRUE(GetUserDirectory(UserDirectory::Documents, out));
+    EXPECT_EQ(out, m_home + "/Documents");
+
+    // The file is read from the configuration folder the environment names.
+    const std::string config = m_root + "/config";
+    std::filesystem::create_directories(config);
+    std::ofstream(config + "/user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME\"\n";
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    ASSERT_TRUE(GetUserDirectory(UserDirectory::Documents, out));
+    EXPECT_EQ(out, m_home);
+    ASSERT_TRUE(GetUserDirectory(UserDirectory::Desktop, out));
+    EXPECT_EQ(out, m_home + "/Desktop");
+}
+
+TEST(PlatformExecutable, PathAndInstallPrefix)
+{
+    std::string executable;
+    ASSERT_TRUE(GetExecutablePath(executable));
+    EXPECT_EQ(std::filesystem::path(executable).filename(), "platform_tests");
+    EXPECT_EQ(std::filesystem::canonical(executable).string(), executable);
+
+    std::string prefix;
+    ASSERT_TRUE(GetInstallPrefix(prefix));
+    EXPECT_EQ(prefix, std::filesystem::path(executable).parent_path().parent_path().string());
+}
+
+TEST(PlatformLibrary, OnlySonamesAndAbsolutePaths)
+{
+    struct Case
+    {
+        const char* path;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"libz.so.1", true},        {"/usr/lib/x.so", true}, {"\\usr\\lib\\x.so", true},
+        {"./libz.so.1", false},     {"lib/x.so", false},     {"..\\x.so", false},
+        {"", false},                {".", false},            {"..", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsAllowedLibraryPath(c.path), c.allowed) << c.path;
+}
+
+TEST(PlatformLibrary, OpensBySonameAndByAbsolutePath)
+{
+    std::string error;
+    void* bySoname = OpenLibrary("libz.so.1", error);
+    ASSERT_NE(bySoname, nullptr) << error;
+    EXPECT_TRUE(error.empty());
+    void* symbol = FindSymbol(bySoname, "zlibVersion");
+    EXPECT_NE(symbol, nullptr);
+
+    // The same library again, by the absolute path the loader resolved.
+    Dl_info info{};
+    ASSERT_NE(dladdr(symbol, &info), 0);
+    void* byPath = OpenLibrary(info.dli_fname, error);
+    ASSERT_NE(byPath, nullptr) << error;
+    EXPECT_EQ(FindSymbol(byPath, "zlibVersion"), symbol);
+    CloseLibrary(byPath);
+    CloseLibrary(bySoname);
+
+    EXPECT_EQ(OpenLibrary("libnot-there.so.3", error), nullptr);
+    EXPECT_NE(error.find("libnot-there.so.3"), std::string::npos) << error;
+    EXPECT_EQ(OpenLibrary("./libz.so.1", error), nullptr);
+    EXPECT_NE(error.find("relative path"), std::string::npos) << error;
+    EXPECT_EQ(FindSymbol(nullptr, "zlibVersion"), nullptr);
+    CloseLibrary(nullptr);
+}
+
+TEST(PlatformConsole, NoOps)
+{
+    EXPECT_FALSE(AttachConsole());
+    OutputDebugText("nothing happens");
+}
+
+} // namespace
