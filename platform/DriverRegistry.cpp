@@ -1,5 +1,7 @@
 #include "platform/DriverRegistry.h"
 
+#include "platform/PlatformFolders.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
@@ -80,20 +82,14 @@ DriverRegistryLocations DefaultDriverRegistryLocations()
     DriverRegistryLocations locations;
     locations.environmentOverride = EnvironmentValue(kDriverLibraryEnvironmentVariable);
 
-    std::string configHome = EnvironmentValue("XDG_CONFIG_HOME");
-    if (!IsAbsolute(configHome))
-    {
-        const std::string home = EnvironmentValue("HOME");
-        configHome = IsAbsolute(home) ? home + "/.config" : std::string();
-    }
-    if (!configHome.empty())
+    std::string configHome;
+    if (GetConfigHome(configHome))
         locations.userRegistryFile = configHome + "/Tarvel/registry.json";
     locations.machineRegistryFile = "/etc/Tarvel/registry.json";
 
-    std::error_code error;
-    const std::filesystem::path program = std::filesystem::canonical("/proc/self/exe", error);
-    if (!error)
-        locations.programFolder = program.parent_path().string();
+    std::string program;
+    if (GetExecutablePath(program))
+        locations.programFolder = std::filesystem::path(program).parent_path().string();
     return locations;
 }
 

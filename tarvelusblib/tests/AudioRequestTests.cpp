@@ -99,7 +99,7 @@ TEST_F(AudioRequests, GetRangeRefusesCountsThatOverflowOrDoNotFitTheReply)
         size_t requests;
     };
     const Case cases[] = {
-        {0x2000, 0, DeviceStatus::BadDeviceResponse, 1},  // 3*4*8192+2 does not fit 16 bits
+        {0x2000, 0x2000 * 12, DeviceStatus::BadDeviceResponse, 1}, // 3*4*8192+2 does not fit 16 bits
         {0x1554, 0x1554 * 12, DeviceStatus::Success, 2},  // 65522 bytes: the largest that fits
         {3, 2 * 12, DeviceStatus::BadDeviceResponse, 2},  // fewer bytes than three entries need
     };
