@@ -324,6 +324,8 @@ void AudioInterface::StartPolling()
     std::lock_guard<std::mutex> lock(m_lifecycleMutex);
     m_keepPolling.test_and_set();
     m_stopping.clear();
+    // Set before the thread runs: a listener may stop the poll in the very first tick.
+    m_polling.store(true);
     try
     {
         m_pollThread = std::thread([this] { PollLoop(); });
@@ -331,9 +333,9 @@ void AudioInterface::StartPolling()
     catch (...)
     {
         m_keepPolling.clear();
+        m_polling.store(false);
         throw;
     }
-    m_polling.store(true);
 }
 
 void AudioInterface::StopPolling()
