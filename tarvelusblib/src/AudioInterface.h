@@ -46,7 +46,8 @@ struct WatchKey
 // The poll thread only ever tries the watch mutex and skips a tick when it is busy.
 // Listeners run on the poll thread with the watch mutex held: they must return quickly
 // and must not add watches, change listeners or clear watches; they may stop polling.
-// An interface must not be released from inside one of its own listener calls.
+// An interface must not be released from inside one of its own listener calls, and a
+// subclass stops polling first thing in its destructor (the poll thread calls into it).
 class AudioInterface : public ICommunicationInterface
 {
 public:

@@ -263,6 +263,16 @@ TUsbAudioStatus ReadDeviceNotification(TUsbAudioHandle, uint32_t* kind, void* bu
     return n.code;
 }
 
+TUsbAudioStatus GetUsbConfigDescriptor(TUsbAudioHandle, void* buffer, uint32_t size, uint32_t* count)
+{
+    std::lock_guard<std::mutex> lock(Fake().mutex);
+    const auto& bytes = Fake().configBytes;
+    const size_t n = std::min<size_t>(bytes.size(), size);
+    std::memcpy(buffer, bytes.data(), n);
+    *count = static_cast<uint32_t>(n) - std::min<uint32_t>(static_cast<uint32_t>(n), Fake().configShortBy);
+    return 0;
+}
+
 const char* StatusCodeStringA(TUsbAudioStatus code)
 {
     std::lock_guard<std::mutex> lock(Fake().mutex);
@@ -308,6 +318,7 @@ Tarvel::USB::TUsbAudioApiFunctions FakeDriver::Table()
     t.GetDspProperty = &GetDspProperty;
     t.SetDspProperty = &SetDspProperty;
     t.ReadDeviceNotification = &ReadDeviceNotification;
+    t.GetUsbConfigDescriptor = &GetUsbConfigDescriptor;
     t.StatusCodeStringA = &StatusCodeStringA;
     return t;
 }

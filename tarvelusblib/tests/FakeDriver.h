@@ -80,6 +80,8 @@ public:
     std::function<void(std::vector<uint8_t>& block)> levelFiller;
     std::deque<FakeNotification> notifications;
     uint32_t notificationReads = 0;
+    std::vector<uint8_t> configBytes;
+    uint32_t configShortBy = 0; // reports this many bytes fewer than asked
     std::map<uint32_t, std::string> statusTexts;
     std::vector<FakeRequest> requests;
 };
