@@ -192,6 +192,7 @@ DeviceStatus TUsbInterface::ControlTransfer(uint8_t bmRequestType, uint8_t bRequ
         return DeviceStatus::NotSupported;
     const uint32_t recipient = bmRequestType & 3;
 
+    transferred = 0;
     uint32_t code = kDriverCodeNotSupported;
     if (m_context.driverApi != nullptr)
     {
