@@ -1,0 +1,115 @@
+#pragma once
+
+// What a simulated driver starts with: the virtual interfaces and their initial settings,
+// read from a JSON scenario (format in simulator/README.md).
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qcsim {
+
+enum class Model { QL4, QL1, QL2 };
+
+const char* ModelName(Model model);
+
+class ScenarioError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct ClockConfig {
+    uint32_t id = 0;
+    uint32_t entity = 0;
+    uint32_t position = 0;  // 1-based selector position; 0 = order of the list
+    std::string name;
+    bool valid = true;
+    bool internal = true;   // runs at the device's sample rate; otherwise at `rate`
+    uint32_t rate = 0;
+};
+
+struct FormatConfig {
+    uint16_t id = 0;
+    uint32_t channels = 2;
+    uint32_t bits = 24;
+    uint32_t subslot = 3;
+    std::string name;
+};
+
+struct AsioConfig {
+    std::vector<uint32_t> bufferSizes;
+    uint32_t bufferSize = 0;
+    bool safeMode = false;
+    uint32_t instanceId = 1;
+};
+
+struct FeatureUnitConfig {
+    uint8_t entity = 0;
+    uint8_t channels = 2;   // logical channels; channel 0 (master) comes in addition
+    int16_t volume = 0;     // 1/256 dB
+    bool mute = false;
+    int16_t volumeMin = -32512;  // -127 dB
+    int16_t volumeMax = 0;
+    int16_t volumeStep = 256;
+};
+
+struct DspConfig {
+    bool present = false;
+    std::array<uint32_t, 3> sources {};       // channel counts of source kinds 0, 1, 2
+    std::array<uint32_t, 3> destinations {};  // of destination kinds 0, 1, 2
+};
+
+struct DeviceConfig {
+    Model model = Model::QL4;
+    std::string serial;
+    uint16_t productId = 0;  // the id presented at plug time
+    bool awaitingInit = false;
+    std::string product;
+    std::string manufacturer;
+    uint16_t revision = 0;
+    uint32_t flags = 0;
+    bool plugged = true;
+    std::map<uint32_t, uint16_t> stateWords;  // word index -> value, over the model's defaults
+    uint32_t sampleRate = 48000;
+    std::vector<uint32_t> rates;
+    std::vector<ClockConfig> clocks;
+    uint32_t currentClock = 0;  // clock id
+    std::array<std::vector<FormatConfig>, 2> formats;  // [0] output, [1] input
+    std::array<uint16_t, 2> currentFormat {};
+    uint32_t formatSelectionMode = 0;
+    AsioConfig asio;
+    std::vector<FeatureUnitConfig> featureUnits;
+    DspConfig dsp;
+    uint32_t meterSeed = 0;
+    uint32_t firmwareSize = 65536;
+};
+
+struct DfuTiming {
+    uint32_t enterMs = 200;
+    uint32_t bytesPerMs = 256;
+    uint32_t leaveMs = 200;
+};
+
+struct Scenario {
+    uint16_t vendorId = 0x1D5A;
+    uint32_t seed = 1;
+    uint32_t reenumerateDelayMs = 800;
+    DfuTiming dfu;
+    std::vector<DeviceConfig> devices;
+};
+
+// One QL4 with its default settings.
+Scenario DefaultScenario();
+// Throws ScenarioError with a message naming the offending key.
+Scenario ParseScenario(std::string_view json);
+Scenario LoadScenarioFile(const std::string& path);
+// One entry of "devices"; `ordinal` picks the default serial and meter seed.
+DeviceConfig ParseDeviceConfig(std::string_view json, const Scenario& scenario, size_t ordinal);
+// A device of the model with every setting at its default.
+DeviceConfig DefaultDeviceConfig(Model model, const Scenario& scenario, size_t ordinal);
+
+}  // namespace qcsim

@@ -1,0 +1,116 @@
+#pragma once
+
+// One virtual interface: what the driver knows of it (identity, clocks, rates, stream
+// formats, ASIO settings, software mixer) and its firmware. Not thread-safe: the driver
+// serialises every access.
+
+#include "DspMixer.h"
+#include "QuilletFirmware.h"
+#include "Scenario.h"
+#include "tusbaudio_sim.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qcsim {
+
+struct ControlSetup {
+    bool in = false;
+    uint8_t recipient = 1;  // 0 device, 1 interface, 2 endpoint
+    bool classRequest = true;
+    uint8_t request = 0;
+    uint16_t wValue = 0;
+    uint16_t wIndex = 0;
+};
+
+class VirtualDevice {
+public:
+    VirtualDevice(const DeviceConfig& config, uint16_t vendorId);
+
+    const DeviceConfig& Config() const { return m_config; }
+    const std::string& Serial() const { return m_config.serial; }
+    Model GetModel() const { return m_config.model; }
+    uint16_t VendorId() const { return m_vendorId; }
+    uint16_t ProductId() const { return m_productId; }
+    bool AwaitingInit() const { return m_awaitingInit; }
+    // After the initialisation command the unit restarts under its normal product id.
+    void CompleteInit();
+
+    // Plug state, kept by the driver: a handle stays good while the generation it was opened
+    // with is the current one.
+    bool plugged = false;
+    uint64_t generation = 0;
+
+    void FillProperties(TUsbAudioDeviceProperties& out, bool asioCurrent) const;
+    std::u16string InstanceId() const;
+    std::optional<std::u16string> StringDescriptor(uint8_t index) const;
+    const std::vector<uint8_t>& ConfigDescriptor() const { return m_configDescriptor; }
+
+    // Control requests; IN replies are at most `length` bytes.
+    uint32_t ControlIn(const ControlSetup& setup, uint32_t length, double seconds, std::vector<uint8_t>& reply);
+    uint32_t ControlOut(const ControlSetup& setup, const uint8_t* data, uint32_t length);
+
+    // Clocks and rates.
+    std::vector<TUsbAudioClockSource> ClockRecords() const;
+    TUsbAudioClockSource CurrentClockRecord() const;
+    uint32_t SelectClock(uint32_t id);
+    uint32_t SetSampleRate(uint32_t rate);
+    uint32_t SampleRate() const { return m_sampleRate; }
+
+    // Stream formats; direction 0 output, 1 input.
+    uint32_t GetStreamFormat(uint32_t direction, TUsbAudioStreamFormat& out) const;
+    uint32_t SetStreamFormat(uint32_t direction, uint32_t value);
+
+    // ASIO settings of this device (the driver's instance 0 shows those of the current device).
+    void FillAsio(TUsbAudioAsioInstanceInfo& out) const;
+    uint32_t SetAsio(uint32_t instanceId, uint32_t bufferSize, uint32_t flags);
+
+    bool HasDsp() const { return m_dsp != nullptr; }
+    uint32_t DspGet(uint8_t* block, uint32_t size, double seconds) const;
+    uint32_t DspSet(const uint8_t* block, uint32_t size);
+
+    // A control turned on the unit; returns the notification to queue (kind, payload).
+    std::optional<std::pair<uint32_t, std::vector<uint8_t>>> TurnControl(uint8_t entity, uint8_t selector,
+        uint8_t channel, int32_t value);
+
+    QuilletFirmware& Firmware() { return m_firmware; }
+    const QuilletFirmware& Firmware() const { return m_firmware; }
+
+    // The image a DFU upload reads and a download replaces.
+    const std::vector<uint8_t>& FirmwareImage() const { return m_firmwareImage; }
+    void SetFirmwareImage(std::vector<uint8_t> image) { m_firmwareImage = std::move(image); }
+
+private:
+    struct FeatureUnit {
+        FeatureUnitConfig config;
+        std::vector<int16_t> volume;  // per channel, 0 = master
+        std::vector<uint8_t> mute;
+    };
+    FeatureUnit* FindFeatureUnit(uint8_t entity);
+    const ClockConfig* FindClockByEntity(uint8_t entity) const;
+    const ClockConfig& CurrentClock() const;
+    uint32_t ClockRate(const ClockConfig& clock) const;
+    uint32_t ClockIn(const ClockConfig& clock, const ControlSetup& setup, std::vector<uint8_t>& reply) const;
+    uint32_t FeatureIn(FeatureUnit& unit, const ControlSetup& setup, std::vector<uint8_t>& reply) const;
+    void BuildConfigDescriptor();
+
+    DeviceConfig m_config;
+    uint16_t m_vendorId;
+    uint16_t m_productId;
+    bool m_awaitingInit;
+    QuilletFirmware m_firmware;
+    std::unique_ptr<DspMixer> m_dsp;
+    uint32_t m_sampleRate;
+    uint32_t m_currentClock;
+    std::array<uint16_t, 2> m_currentFormat;
+    uint32_t m_asioBufferSize;
+    uint32_t m_asioFlags;
+    std::vector<FeatureUnit> m_featureUnits;
+    std::vector<uint8_t> m_configDescriptor;
+    std::vector<uint8_t> m_firmwareImage;
+};
+
+}  // namespace qcsim

@@ -1,0 +1,252 @@
+#pragma once
+
+// The simulated driver: the virtual interfaces of a scenario, the driver's enumeration and
+// handles, firmware update, fault injection, a log of every call, and plug notices.
+//
+// The class has no process front end: the shared library (and later a daemon) forwards the
+// TUSBAUDIO_ and qcsim_ functions to one instance. All members are thread-safe. Calls never
+// hold the internal lock while they wait (injected latency) or while a plug notice runs.
+
+#include "Scenario.h"
+#include "VirtualDevice.h"
+#include "qcsim_control.h"
+#include "tusbaudio_sim.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace qcsim {
+
+// A control call that cannot be done; `code` is a QCSIM_E_ value.
+class ControlError : public std::runtime_error {
+public:
+    ControlError(int code, const std::string& message) : std::runtime_error(message), m_code(code) {}
+    int Code() const { return m_code; }
+
+private:
+    int m_code;
+};
+
+struct HotplugEvent {
+    std::string path;  // Windows device-interface path form
+    uint16_t vendorId = 0;
+    uint16_t productId = 0;
+    bool arrived = false;
+};
+
+struct FaultRule {
+    std::string serial;  // empty = any device
+    std::string call;    // empty = any call
+    int32_t request = -1;
+    uint32_t status = 0;
+    int32_t shortLength = -1;
+    uint32_t latencyMs = 0;
+    uint32_t count = 0;  // 0 = persistent
+};
+
+struct LogRecord {
+    qcsim_log_entry entry {};
+    std::vector<uint8_t> data;
+};
+
+class VirtualDriver {
+public:
+    static constexpr size_t kLogCapacity = 100000;
+    static constexpr size_t kNotificationQueue = 64;
+
+    explicit VirtualDriver(Scenario scenario = DefaultScenario());
+    ~VirtualDriver();
+    VirtualDriver(const VirtualDriver&) = delete;
+    VirtualDriver& operator=(const VirtualDriver&) = delete;
+
+    // Starts over with the scenario: no handles, faults, log or DFU state; no plug notices.
+    void Reset(Scenario scenario);
+
+    // Driver calls, named and ordered as the exported functions.
+    uint32_t GetApiVersion();
+    uint32_t CheckApiVersion(uint32_t major, uint32_t minor);
+    static const char* StatusCodeString(uint32_t status);
+    uint32_t EnumerateDevices();
+    uint32_t GetDeviceCount();
+    uint32_t OpenDeviceByIndex(uint32_t index, uint32_t* handle);
+    uint32_t CloseDevice(uint32_t handle);
+    uint32_t GetDeviceProperties(uint32_t handle, TUsbAudioDeviceProperties* properties);
+    uint32_t GetDeviceInstanceIdString(uint32_t handle, char16_t* buffer, uint32_t size);
+    uint32_t UnregisterPnpNotification();
+    uint32_t AudioControlRequest(bool in, uint32_t handle, uint8_t entity, uint8_t request, uint8_t selector,
+        uint8_t channel, void* data, uint32_t length, uint32_t* transferred, uint32_t timeoutMs);
+    uint32_t ClassVendorRequest(bool in, uint32_t handle, uint8_t recipient, uint8_t classRequest,
+        uint8_t request, uint16_t wIndex, uint16_t wValue, uint32_t length, void* data,
+        uint32_t* transferred, uint32_t timeoutMs);
+    uint32_t GetUsbConfigDescriptor(uint32_t handle, void* buffer, uint32_t size, uint32_t* returned);
+    uint32_t GetUsbStringDescriptorString(uint32_t handle, uint8_t index, uint16_t language,
+        char16_t* buffer, uint32_t size);
+    uint32_t GetSupportedClockSources(uint32_t handle, uint32_t maxCount, TUsbAudioClockSource* list,
+        uint32_t* count);
+    uint32_t GetCurrentClockSource(uint32_t handle, TUsbAudioClockSource* clock);
+    uint32_t SetCurrentClockSource(uint32_t handle, uint32_t clockId);
+    uint32_t GetSupportedSampleRates(uint32_t handle, uint32_t maxCount, uint32_t* rates, uint32_t* count);
+    uint32_t SetSampleRate(uint32_t handle, uint32_t rate);
+    uint32_t GetCurrentStreamFormat(uint32_t handle, uint32_t direction, TUsbAudioStreamFormat* format);
+    uint32_t SetCurrentStreamFormat(uint32_t handle, uint32_t direction, uint32_t value);
+    uint32_t GetStreamFormatSelectionMode(uint32_t handle, uint32_t* mode);
+    uint32_t GetASIOInstanceInfo(uint32_t instance, TUsbAudioAsioInstanceInfo* info);
+    uint32_t SetASIOBufferPreferredSize(uint32_t instance, uint32_t instanceId, uint32_t size, uint32_t flags);
+    uint32_t SetPreferredASIODevice(uint32_t handle, uint32_t flags);
+    uint32_t GetDspProperty(uint32_t handle, void* block, uint32_t size);
+    uint32_t SetDspProperty(uint32_t handle, const void* block, uint32_t size);
+    uint32_t ReadDeviceNotification(uint32_t handle, uint32_t* kind, void* buffer, uint32_t size, uint32_t* count);
+    uint32_t LoadFirmwareImageFromFile(const char16_t* path, uint32_t flags);
+    uint32_t GetFirmwareImageSize(uint32_t* size, uint32_t flags);
+    uint32_t GetFirmwareImage(void* buffer, uint32_t size, uint32_t* copied, uint32_t flags);
+    uint32_t StartDfuDownload(uint32_t index, uint32_t image, uint32_t flags);
+    uint32_t StartDfuUpload(uint32_t index, uint32_t image, uint32_t flags);
+    uint32_t GetDfuStatus(uint32_t* state, uint32_t* done, uint32_t* total, uint32_t* error);
+    uint32_t EndDfuProc();
+
+    // Control. These throw ControlError.
+    std::vector<qcsim_device_info> Devices() const;
+    qcsim_device_info FindDevice(const std::string& serial) const;
+    void AddDevice(const std::string& deviceJson);
+    void Plug(const std::string& serial);
+    void Unplug(const std::string& serial);
+    void Renumber(const std::vector<std::string>& serials);
+    void PressButton(const std::string& serial);
+    void SetStateWord(const std::string& serial, uint32_t word, uint16_t value);
+    uint16_t GetStateWord(const std::string& serial, uint32_t word) const;
+    std::vector<uint16_t> StateWords(const std::string& serial) const;
+    std::vector<int32_t> Meters(const std::string& serial) const;
+    void SetMeter(const std::string& serial, uint32_t index, int32_t raw);
+    void ReleaseMeter(const std::string& serial, int32_t index);
+    void SetControl(const std::string& serial, uint8_t entity, uint8_t selector, uint8_t channel, int32_t value);
+    void PushNotification(const std::string& serial, uint32_t kind, const uint8_t* data, uint32_t size);
+
+    void AddFault(const FaultRule& rule);
+    void ClearFaults();
+
+    size_t LogCount() const;
+    bool LogEntry(size_t index, LogRecord& out) const;
+    std::vector<LogRecord> Log() const;
+    void ClearLog();
+
+    void SetHotplugCallback(std::function<void(const HotplugEvent&)> callback);
+
+    static std::string DevicePath(uint16_t vendorId, uint16_t productId, const std::string& serial);
+
+private:
+    using Clock = std::chrono::steady_clock;
+    using DevicePtr = std::shared_ptr<VirtualDevice>;
+
+    struct Notification {
+        uint32_t kind;
+        std::vector<uint8_t> payload;
+    };
+    struct Handle {
+        DevicePtr device;
+        uint64_t generation;
+        std::deque<Notification> notifications;
+    };
+    struct EnumEntry {
+        DevicePtr device;
+        uint64_t generation;
+    };
+    struct DfuView {
+        uint32_t state = 0, done = 0, total = 0, error = 0;
+    };
+    struct DfuProcedure {
+        bool active = false;
+        DevicePtr device;
+        uint64_t generation = 0;
+        bool upload = false;
+        bool last = true;
+        uint32_t image = 0;
+        Clock::time_point start;
+        std::vector<uint8_t> data;
+        uint32_t total = 0;
+        uint32_t failStatus = 0;
+        std::optional<DfuView> outcome;  // finished or failed: stays so until the procedure ends
+    };
+    // One driver call under way: what the log records and what the call reaches.
+    struct Call {
+        Call() { record.entry.request = -1; }
+        std::unique_lock<std::mutex> lock;
+        LogRecord record;
+        DevicePtr device;
+        Handle* handle = nullptr;
+        int32_t shortLength = -1;
+        uint32_t timeoutMs = 0;
+        bool busyCheck = false;
+    };
+    using Resolver = std::function<uint32_t(Call&)>;
+    using Body = std::function<uint32_t(Call&)>;
+
+    uint32_t Run(const char* name, Call& call, const Resolver& resolve, const Body& body);
+    uint32_t ApplyFaults(Call& call, const Resolver& resolve);
+    Resolver ByHandle(uint32_t handle, bool allowGone = false);
+    Resolver ByIndex(uint32_t index);
+    Resolver AsioDevice();
+    static uint32_t NoDevice(Call&) { return TSTATUS_SUCCESS; }
+    FaultRule* FindFault(const std::string& serial, const std::string& call, int32_t request);
+    FaultRule ConsumeFault(FaultRule* rule);
+    uint32_t ControlTransfer(const char* name, uint32_t handle, const ControlSetup& setup, void* data,
+        uint32_t length, uint32_t* transferred, uint32_t timeoutMs);
+
+    void BuildLocked(const Scenario& scenario);
+    DevicePtr FindLocked(const std::string& serial) const;
+    DevicePtr RequireLocked(const std::string& serial) const;
+    bool Current(const DevicePtr& device, uint64_t generation) const;
+    void PlugLocked(const DevicePtr& device);
+    void UnplugLocked(const DevicePtr& device);
+    void RestartLocked(const DevicePtr& device);
+    void NotifyLocked(const DevicePtr& device, uint32_t kind, std::vector<uint8_t> payload);
+    void EnumerateLocked();
+    DevicePtr AsioDeviceLocked() const;
+    DfuView UpdateDfuLocked();
+    bool DfuBusyLocked(const DevicePtr& device);
+    double Seconds() const;
+    uint64_t Micros() const;
+
+    void Schedule(uint32_t delayMs, std::function<void()> task);
+    void TimerLoop();
+    void FlushEvents();
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;  // a device left or the driver was reset
+    Scenario m_scenario;
+    std::vector<DevicePtr> m_devices;   // driver order
+    std::vector<EnumEntry> m_enumeration;
+    std::map<uint32_t, Handle> m_handles;
+    uint32_t m_nextHandle = 0x1001;
+    std::vector<FaultRule> m_faults;
+    std::deque<LogRecord> m_log;
+    uint64_t m_sequence = 0;
+    std::weak_ptr<VirtualDevice> m_asioPreferred;
+    std::vector<uint8_t> m_image;
+    bool m_imageLoaded = false;
+    DfuProcedure m_dfu;
+    Clock::time_point m_epoch;
+    uint64_t m_world = 0;  // bumped by Reset; stale timer tasks and waits notice it
+
+    std::deque<HotplugEvent> m_events;
+    size_t m_undelivered = 0;  // queued or being delivered
+    std::function<void(const HotplugEvent&)> m_callback;
+    std::mutex m_callbackMutex;
+
+    std::multimap<Clock::time_point, std::function<void()>> m_tasks;
+    std::condition_variable m_timerWake;
+    bool m_stopping = false;
+    std::thread m_timer;
+};
+
+}  // namespace qcsim

@@ -1,0 +1,283 @@
+// The TUSBAUDIO_ entry points of the simulated driver: each forwards to the process's
+// VirtualDriver. No exception leaves these functions.
+
+#include "SimulatorInstance.h"
+
+#include "tusbaudio_sim.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+namespace qcsim {
+
+Scenario ScenarioFromEnvironment()
+{
+    const char* path = std::getenv("QC_SIM_SCENARIO");
+    if (!path || !*path)
+        return DefaultScenario();
+    return LoadScenarioFile(path);
+}
+
+VirtualDriver& Instance()
+{
+    // Never destroyed: host threads may still call in while the process exits.
+    static VirtualDriver* driver = [] {
+        Scenario scenario;
+        try {
+            scenario = ScenarioFromEnvironment();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "qcsim: %s; starting without devices\n", e.what());
+            scenario = Scenario {};
+        }
+        return new VirtualDriver(std::move(scenario));
+    }();
+    return *driver;
+}
+
+}  // namespace qcsim
+
+namespace {
+
+template <class Fn>
+TUsbAudioStatus Guard(Fn&& fn) noexcept
+{
+    try {
+        return fn();
+    } catch (const std::bad_alloc&) {
+        return TSTATUS_NO_MEMORY;
+    } catch (...) {
+        return TSTATUS_GENERIC_ERROR;
+    }
+}
+
+}  // namespace
+
+using qcsim::Instance;
+
+extern "C" {
+
+uint32_t TUSBAUDIO_GetApiVersion(void)
+{
+    try {
+        return Instance().GetApiVersion();
+    } catch (...) {
+        return (TUSBAUDIO_API_VERSION_MJ << 16) | TUSBAUDIO_API_VERSION_MN;
+    }
+}
+
+TUsbAudioStatus TUSBAUDIO_CheckApiVersion(uint32_t major, uint32_t minor)
+{
+    return Guard([&] { return Instance().CheckApiVersion(major, minor); });
+}
+
+const char* TUSBAUDIO_StatusCodeStringA(TUsbAudioStatus status)
+{
+    return qcsim::VirtualDriver::StatusCodeString(status);
+}
+
+TUsbAudioStatus TUSBAUDIO_EnumerateDevices(void)
+{
+    return Guard([&] { return Instance().EnumerateDevices(); });
+}
+
+uint32_t TUSBAUDIO_GetDeviceCount(void)
+{
+    try {
+        return Instance().GetDeviceCount();
+    } catch (...) {
+        return 0;
+    }
+}
+
+TUsbAudioStatus TUSBAUDIO_OpenDeviceByIndex(uint32_t deviceIndex, TUsbAudioHandle* handle)
+{
+    return Guard([&] { return Instance().OpenDeviceByIndex(deviceIndex, handle); });
+}
+
+TUsbAudioStatus TUSBAUDIO_CloseDevice(TUsbAudioHandle handle)
+{
+    return Guard([&] { return Instance().CloseDevice(handle); });
+}
+
+TUsbAudioStatus TUSBAUDIO_GetDeviceProperties(TUsbAudioHandle handle, TUsbAudioDeviceProperties* properties)
+{
+    return Guard([&] { return Instance().GetDeviceProperties(handle, properties); });
+}
+
+TUsbAudioStatus TUSBAUDIO_GetDeviceInstanceIdString(TUsbAudioHandle handle, char16_t* buffer, uint32_t bufferSize)
+{
+    return Guard([&] { return Instance().GetDeviceInstanceIdString(handle, buffer, bufferSize); });
+}
+
+TUsbAudioStatus TUSBAUDIO_UnregisterPnpNotification(void)
+{
+    return Guard([&] { return Instance().UnregisterPnpNotification(); });
+}
+
+TUsbAudioStatus TUSBAUDIO_AudioControlRequestGet(TUsbAudioHandle handle, uint8_t entityId, uint8_t request,
+    uint8_t controlSelector, uint8_t channelOrMixerControl, void* data, uint32_t dataLength,
+    uint32_t* bytesTransferred, uint32_t timeoutMs)
+{
+    return Guard([&] {
+        return Instance().AudioControlRequest(true, handle, entityId, request, controlSelector,
+            channelOrMixerControl, data, dataLength, bytesTransferred, timeoutMs);
+    });
+}
+
+TUsbAudioStatus TUSBAUDIO_AudioControlRequestSet(TUsbAudioHandle handle, uint8_t entityId, uint8_t request,
+    uint8_t controlSelector, uint8_t channelOrMixerControl, const void* data, uint32_t dataLength,
+    uint32_t* bytesTransferred, uint32_t timeoutMs)
+{
+    return Guard([&] {
+        return Instance().AudioControlRequest(false, handle, entityId, request, controlSelector,
+            channelOrMixerControl, const_cast<void*>(data), dataLength, bytesTransferred, timeoutMs);
+    });
+}
+
+TUsbAudioStatus TUSBAUDIO_ClassVendorRequestIn(TUsbAudioHandle handle, uint8_t recipient, uint8_t classRequest,
+    uint8_t request, uint16_t wIndex, uint16_t wValue, uint32_t dataLength, void* data, uint32_t* bytesTransferred,
+    uint32_t timeoutMs)
+{
+    return Guard([&] {
+        return Instance().ClassVendorRequest(true, handle, recipient, classRequest, request, wIndex, wValue,
+            dataLength, data, bytesTransferred, timeoutMs);
+    });
+}
+
+TUsbAudioStatus TUSBAUDIO_ClassVendorRequestOut(TUsbAudioHandle handle, uint8_t recipient, uint8_t classRequest,
+    uint8_t request, uint16_t wIndex, uint16_t wValue, uint32_t dataLength, const void* data,
+    uint32_t* bytesTransferred, uint32_t timeoutMs)
+{
+    return Guard([&] {
+        return Instance().ClassVendorRequest(false, handle, recipient, classRequest, request, wIndex, wValue,
+            dataLength, const_cast<void*>(data), bytesTransferred, timeoutMs);
+    });
+}
+
+TUsbAudioStatus TUSBAUDIO_GetUsbConfigDescriptor(TUsbAudioHandle handle, void* buffer, uint32_t bufferSize,
+    uint32_t* bytesReturned)
+{
+    return Guard([&] { return Instance().GetUsbConfigDescriptor(handle, buffer, bufferSize, bytesReturned); });
+}
+
+TUsbAudioStatus TUSBAUDIO_GetUsbStringDescriptorString(TUsbAudioHandle handle, uint8_t stringIndex,
+    uint16_t languageId, char16_t* buffer, uint32_t bufferSize)
+{
+    return Guard([&] {
+        return Instance().GetUsbStringDescriptorString(handle, stringIndex, languageId, buffer, bufferSize);
+    });
+}
+
+TUsbAudioStatus TUSBAUDIO_GetSupportedClockSources(TUsbAudioHandle handle, uint32_t maxCount,
+    TUsbAudioClockSource* clockSources, uint32_t* count)
+{
+    return Guard([&] { return Instance().GetSupportedClockSources(handle, maxCount, clockSources, count); });
+}
+
+TUsbAudioStatus TUSBAUDIO_GetCurrentClockSource(TUsbAudioHandle handle, TUsbAudioClockSource* clockSource)
+{
+    return Guard([&] { return Instance().GetCurrentClockSource(handle, clockSource); });
+}
+
+TUsbAudioStatus TUSBAUDIO_SetCurrentClockSource(TUsbAudioHandle handle, uint32_t clockSourceId)
+{
+    return Guard([&] { return Instance().SetCurrentClockSource(handle, clockSourceId); });
+}
+
+TUsbAudioStatus TUSBAUDIO_GetSupportedSampleRates(TUsbAudioHandle handle, uint32_t maxCount, uint32_t* sampleRates,
+    uint32_t* count)
+{
+    return Guard([&] { return Instance().GetSupportedSampleRates(handle, maxCount, sampleRates, count); });
+}
+
+TUsbAudioStatus TUSBAUDIO_SetSampleRate(TUsbAudioHandle handle, uint32_t sampleRate)
+{
+    return Guard([&] { return Instance().SetSampleRate(handle, sampleRate); });
+}
+
+TUsbAudioStatus TUSBAUDIO_GetCurrentStreamFormat(TUsbAudioHandle handle, uint32_t direction,
+    TUsbAudioStreamFormat* format)
+{
+    return Guard([&] { return Instance().GetCurrentStreamFormat(handle, direction, format); });
+}
+
+TUsbAudioStatus TUSBAUDIO_SetCurrentStreamFormat(TUsbAudioHandle handle, uint32_t direction, uint32_t formatId)
+{
+    return Guard([&] { return Instance().SetCurrentStreamFormat(handle, direction, formatId); });
+}
+
+TUsbAudioStatus TUSBAUDIO_GetStreamFormatSelectionMode(TUsbAudioHandle handle, uint32_t* mode)
+{
+    return Guard([&] { return Instance().GetStreamFormatSelectionMode(handle, mode); });
+}
+
+TUsbAudioStatus TUSBAUDIO_GetASIOInstanceInfo(uint32_t instance, TUsbAudioAsioInstanceInfo* info)
+{
+    return Guard([&] { return Instance().GetASIOInstanceInfo(instance, info); });
+}
+
+TUsbAudioStatus TUSBAUDIO_SetASIOBufferPreferredSize(uint32_t instance, uint32_t instanceId, uint32_t bufferSize,
+    uint32_t flags)
+{
+    return Guard([&] { return Instance().SetASIOBufferPreferredSize(instance, instanceId, bufferSize, flags); });
+}
+
+TUsbAudioStatus TUSBAUDIO_SetPreferredASIODevice(TUsbAudioHandle handle, uint32_t flags)
+{
+    return Guard([&] { return Instance().SetPreferredASIODevice(handle, flags); });
+}
+
+TUsbAudioStatus TUSBAUDIO_GetDspProperty(TUsbAudioHandle handle, void* block, uint32_t blockSize)
+{
+    return Guard([&] { return Instance().GetDspProperty(handle, block, blockSize); });
+}
+
+TUsbAudioStatus TUSBAUDIO_SetDspProperty(TUsbAudioHandle handle, const void* block, uint32_t blockSize)
+{
+    return Guard([&] { return Instance().SetDspProperty(handle, block, blockSize); });
+}
+
+TUsbAudioStatus TUSBAUDIO_ReadDeviceNotification(TUsbAudioHandle handle, uint32_t* kind, void* buffer,
+    uint32_t bufferSize, uint32_t* count)
+{
+    return Guard([&] { return Instance().ReadDeviceNotification(handle, kind, buffer, bufferSize, count); });
+}
+
+TUsbAudioStatus TUSBAUDIO_LoadFirmwareImageFromFile(const char16_t* path, uint32_t flags)
+{
+    return Guard([&] { return Instance().LoadFirmwareImageFromFile(path, flags); });
+}
+
+TUsbAudioStatus TUSBAUDIO_GetFirmwareImageSize(uint32_t* size, uint32_t flags)
+{
+    return Guard([&] { return Instance().GetFirmwareImageSize(size, flags); });
+}
+
+TUsbAudioStatus TUSBAUDIO_GetFirmwareImage(void* buffer, uint32_t bufferSize, uint32_t* bytesCopied, uint32_t flags)
+{
+    return Guard([&] { return Instance().GetFirmwareImage(buffer, bufferSize, bytesCopied, flags); });
+}
+
+TUsbAudioStatus TUSBAUDIO_StartDfuDownload(uint32_t deviceIndex, uint32_t image, uint32_t flags)
+{
+    return Guard([&] { return Instance().StartDfuDownload(deviceIndex, image, flags); });
+}
+
+TUsbAudioStatus TUSBAUDIO_StartDfuUpload(uint32_t deviceIndex, uint32_t image, uint32_t flags)
+{
+    return Guard([&] { return Instance().StartDfuUpload(deviceIndex, image, flags); });
+}
+
+TUsbAudioStatus TUSBAUDIO_GetDfuStatus(uint32_t* state, uint32_t* bytesDone, uint32_t* bytesTotal,
+    TUsbAudioStatus* error)
+{
+    return Guard([&] { return Instance().GetDfuStatus(state, bytesDone, bytesTotal, error); });
+}
+
+TUsbAudioStatus TUSBAUDIO_EndDfuProc(void)
+{
+    return Guard([&] { return Instance().EndDfuProc(); });
+}
+
+}  // extern "C"

@@ -1,0 +1,196 @@
+// qcsim: looks at and drives the simulated interfaces of a scenario. For now the driver runs
+// inside this process, so each run starts from the scenario.
+//
+//   qcsim [--scenario FILE] list
+//   qcsim [--scenario FILE] dump SERIAL
+//   qcsim [--scenario FILE] in SERIAL REQUEST WVALUE WINDEX LENGTH
+//   qcsim [--scenario FILE] out SERIAL REQUEST WVALUE WINDEX [BYTE...]
+//
+// Without --scenario the file named by QC_SIM_SCENARIO is used, else the default scenario.
+// Numbers are decimal or 0x-prefixed hexadecimal. Requests are class requests to the unit's
+// audio-control interface, sent through the driver calls a host makes; the calls are listed
+// from the request log afterwards.
+
+#include "QuilletFirmware.h"
+#include "TextUtf16.h"
+#include "VirtualDriver.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using qcsim::VirtualDriver;
+
+int Usage()
+{
+    std::fprintf(stderr,
+        "usage: qcsim [--scenario FILE] list\n"
+        "       qcsim [--scenario FILE] dump SERIAL\n"
+        "       qcsim [--scenario FILE] in SERIAL REQUEST WVALUE WINDEX LENGTH\n"
+        "       qcsim [--scenario FILE] out SERIAL REQUEST WVALUE WINDEX [BYTE...]\n");
+    return 2;
+}
+
+std::optional<uint32_t> Number(std::string_view text, uint32_t max)
+{
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        text.remove_prefix(2);
+    }
+    uint32_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value > max)
+        return std::nullopt;
+    return value;
+}
+
+void PrintLog(const VirtualDriver& driver)
+{
+    for (const auto& r : driver.Log()) {
+        const auto& e = r.entry;
+        std::printf("  %-28s handle=0x%04x status=0x%08x", e.call, e.handle, e.status);
+        if (e.request >= 0)
+            std::printf(" req=0x%02x wValue=0x%04x wIndex=0x%04x", e.request, e.w_value, e.w_index);
+        if (e.direction != QCSIM_DIR_NONE)
+            std::printf(" %s len=%u xfer=%u", e.direction == QCSIM_DIR_IN ? "in" : "out", e.length, e.transferred);
+        if (!r.data.empty()) {
+            std::printf(" data=");
+            for (size_t i = 0; i < r.data.size() && i < 32; ++i)
+                std::printf("%02x", r.data[i]);
+            if (r.data.size() > 32)
+                std::printf("...");
+        }
+        std::printf("\n");
+    }
+}
+
+int List(const VirtualDriver& driver)
+{
+    for (const auto& d : driver.Devices())
+        std::printf("%-16s %-4s vid=0x%04x pid=0x%04x %-9s %s%s\n", d.serial, d.model, d.vendor_id, d.product_id,
+            d.plugged ? "plugged" : "unplugged", d.product, d.awaiting_init ? " (awaiting initialisation)" : "");
+    return 0;
+}
+
+int Dump(const VirtualDriver& driver, const std::string& serial)
+{
+    const auto info = driver.FindDevice(serial);
+    const auto model = qcsim::ModelFromName(info.model);
+    const auto& def = qcsim::GetModelDef(*model);
+    const auto words = driver.StateWords(serial);
+    std::printf("%s %s, %zu state words:\n", info.serial, info.model, words.size());
+    for (size_t w = 0; w < words.size(); ++w) {
+        const qcsim::ParamDef* owner = nullptr;
+        for (const auto& p : def.params)
+            if (w >= p.id && w < static_cast<size_t>(p.id + p.words))
+                owner = &p;
+        std::printf("  %3zu 0x%04x %6d  %s", w, words[w], static_cast<int16_t>(words[w]), owner ? owner->name : "");
+        if (owner && owner->words > 1)
+            std::printf("[%zu]", w - owner->id);
+        std::printf("\n");
+    }
+    std::printf("meters:\n");
+    const auto meters = driver.Meters(serial);
+    for (size_t i = 0; i < meters.size(); ++i)
+        std::printf("  %2zu %11d  %.4f\n", i, meters[i], meters[i] / 2147483647.0);
+    return 0;
+}
+
+// Opens the unit as a host would: enumerate, find it by its serial, open by index.
+std::optional<uint32_t> Open(VirtualDriver& driver, const std::string& serial)
+{
+    driver.EnumerateDevices();
+    const uint32_t count = driver.GetDeviceCount();
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t handle = 0;
+        if (driver.OpenDeviceByIndex(i, &handle) != TSTATUS_SUCCESS)
+            continue;
+        TUsbAudioDeviceProperties props;
+        if (driver.GetDeviceProperties(handle, &props) == TSTATUS_SUCCESS
+            && qcsim::ToUtf8(props.serialNumberString, 128) == serial)
+            return handle;
+        driver.CloseDevice(handle);
+    }
+    return std::nullopt;
+}
+
+int Request(VirtualDriver& driver, bool in, const std::vector<std::string>& args)
+{
+    if (args.size() < (in ? 6u : 5u))
+        return Usage();
+    const auto request = Number(args[2], 0xFF);
+    const auto wValue = Number(args[3], 0xFFFF);
+    const auto wIndex = Number(args[4], 0xFFFF);
+    if (!request || !wValue || !wIndex)
+        return Usage();
+    std::vector<uint8_t> data;
+    if (in) {
+        const auto length = Number(args[5], 4096);
+        if (!length)
+            return Usage();
+        data.resize(*length);
+    } else {
+        for (size_t i = 5; i < args.size(); ++i) {
+            const auto b = Number(args[i], 0xFF);
+            if (!b)
+                return Usage();
+            data.push_back(static_cast<uint8_t>(*b));
+        }
+    }
+    const auto handle = Open(driver, args[1]);
+    if (!handle) {
+        std::fprintf(stderr, "qcsim: no plugged device with serial %s\n", args[1].c_str());
+        return 1;
+    }
+    driver.ClearLog();
+    uint32_t transferred = 0;
+    const uint32_t status = driver.ClassVendorRequest(in, *handle, 1, 1, static_cast<uint8_t>(*request),
+        static_cast<uint16_t>(*wIndex), static_cast<uint16_t>(*wValue), static_cast<uint32_t>(data.size()),
+        data.data(), &transferred, 1000);
+    std::printf("status 0x%08x (%s), %u bytes\n", status, VirtualDriver::StatusCodeString(status), transferred);
+    if (in && status == TSTATUS_SUCCESS) {
+        for (uint32_t i = 0; i < transferred; ++i)
+            std::printf("%02x%s", data[i], (i % 16 == 15 || i + 1 == transferred) ? "\n" : " ");
+    }
+    std::printf("log:\n");
+    PrintLog(driver);
+    driver.CloseDevice(*handle);
+    return status == TSTATUS_SUCCESS ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::optional<std::string> scenarioFile;
+    if (args.size() >= 2 && args[0] == "--scenario") {
+        scenarioFile = args[1];
+        args.erase(args.begin(), args.begin() + 2);
+    } else if (const char* env = std::getenv("QC_SIM_SCENARIO"); env && *env) {
+        scenarioFile = env;
+    }
+    if (args.empty())
+        return Usage();
+    try {
+        VirtualDriver driver(scenarioFile ? qcsim::LoadScenarioFile(*scenarioFile) : qcsim::DefaultScenario());
+        const std::string& command = args[0];
+        if (command == "list" && args.size() == 1)
+            return List(driver);
+        if (command == "dump" && args.size() == 2)
+            return Dump(driver, args[1]);
+        if (command == "in" || command == "out")
+            return Request(driver, command == "in", args);
+        return Usage();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "qcsim: %s\n", e.what());
+        return 1;
+    }
+}
