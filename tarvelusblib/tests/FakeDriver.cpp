@@ -119,7 +119,7 @@ TUsbAudioStatus AudioControlRequestSet(TUsbAudioHandle handle, uint8_t entity, u
     return HandleOut(r, data, length, transferred);
 }
 
-TUsbAudioStatus ClassVendorRequestIn(TUsbAudioHandle handle, uint32_t recipient, uint32_t classRequest,
+TUsbAudioStatus ClassVendorRequestIn(TUsbAudioHandle handle, uint8_t recipient, uint8_t classRequest,
                                      uint8_t request, uint16_t wIndex, uint16_t wValue, uint32_t length, void* buffer,
                                      uint32_t* transferred, uint32_t)
 {
@@ -135,7 +135,7 @@ TUsbAudioStatus ClassVendorRequestIn(TUsbAudioHandle handle, uint32_t recipient,
     return HandleIn(r, buffer, length, transferred);
 }
 
-TUsbAudioStatus ClassVendorRequestOut(TUsbAudioHandle handle, uint32_t recipient, uint32_t classRequest,
+TUsbAudioStatus ClassVendorRequestOut(TUsbAudioHandle handle, uint8_t recipient, uint8_t classRequest,
                                       uint8_t request, uint16_t wIndex, uint16_t wValue, uint32_t length,
                                       const void* data, uint32_t* transferred, uint32_t)
 {

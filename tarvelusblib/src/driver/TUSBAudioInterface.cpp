@@ -101,8 +101,8 @@ DeviceStatus TUSBAudioInterface::TypedRequestIn(uint8_t iface, uint8_t entity, u
         return DeviceStatus::NotSupported;
     const uint16_t wIndex = static_cast<uint16_t>((entity << 8) | iface);
     transferred = 0;
-    const uint32_t code = driver.api->Call(&TUsbAudioApiFunctions::ClassVendorRequestIn, driver.handle, 1u,
-                                           type != 2 ? 1u : 0u, request, wIndex, wValue,
+    const uint32_t code = driver.api->Call(&TUsbAudioApiFunctions::ClassVendorRequestIn, driver.handle, uint8_t{1},
+                                           static_cast<uint8_t>(type != 2 ? 1 : 0), request, wIndex, wValue,
                                            static_cast<uint32_t>(length), static_cast<void*>(data), &transferred,
                                            timeoutMs);
     const DeviceStatus status = Convert(driver, code);
@@ -126,8 +126,8 @@ DeviceStatus TUSBAudioInterface::TypedRequestOut(uint8_t iface, uint8_t entity, 
         return DeviceStatus::NotSupported;
     const uint16_t wIndex = static_cast<uint16_t>((entity << 8) | iface);
     transferred = 0;
-    const uint32_t code = driver.api->Call(&TUsbAudioApiFunctions::ClassVendorRequestOut, driver.handle, 1u,
-                                           type != 2 ? 1u : 0u, request, wIndex, wValue,
+    const uint32_t code = driver.api->Call(&TUsbAudioApiFunctions::ClassVendorRequestOut, driver.handle, uint8_t{1},
+                                           static_cast<uint8_t>(type != 2 ? 1 : 0), request, wIndex, wValue,
                                            static_cast<uint32_t>(length), static_cast<const void*>(data),
                                            &transferred, timeoutMs);
     transferred = std::min<uint32_t>(transferred, length);

@@ -9,9 +9,9 @@
 //
 // Layout choices where the driver's records are only partly known to us:
 // - Scalar arguments: device handles, counts, sizes, rates, ids, flags, directions and
-//   time-outs (ms) are uint32_t, and so are the recipient and the class flag of the
-//   class/vendor requests; USB request fields keep their wire widths (request, entity,
-//   selector, channel, string index: uint8_t; wValue, wIndex, language id: uint16_t).
+//   time-outs (ms) are uint32_t; USB request fields keep their wire widths (recipient,
+//   class flag, request, entity, selector, channel, string index: uint8_t; wValue,
+//   wIndex, language id: uint16_t).
 // - TUSBAUDIO_CheckApiVersion(major, minor) returns 0 when the library accepts the
 //   version and any other value when it refuses it.
 // - TUsbAudioDeviceProperties (1040 bytes): vendor id, product id, revision, serial[128],
@@ -152,10 +152,10 @@ static_assert(sizeof(TUsbAudioAsioInstanceInfo) == 36 + 4 * TUSBAUDIO_MAX_ASIO_B
        uint8_t channelOrMixerControl, const void* data, uint32_t dataLength, uint32_t* bytesTransferred,     \
        uint32_t timeoutMs))                                                                                  \
     X(ClassVendorRequestIn, TUsbAudioStatus,                                                                \
-      (TUsbAudioHandle handle, uint32_t recipient, uint32_t classRequest, uint8_t request, uint16_t wIndex,  \
+      (TUsbAudioHandle handle, uint8_t recipient, uint8_t classRequest, uint8_t request, uint16_t wIndex,    \
        uint16_t wValue, uint32_t length, void* buffer, uint32_t* bytesTransferred, uint32_t timeoutMs))      \
     X(ClassVendorRequestOut, TUsbAudioStatus,                                                               \
-      (TUsbAudioHandle handle, uint32_t recipient, uint32_t classRequest, uint8_t request, uint16_t wIndex,  \
+      (TUsbAudioHandle handle, uint8_t recipient, uint8_t classRequest, uint8_t request, uint16_t wIndex,    \
        uint16_t wValue, uint32_t length, const void* data, uint32_t* bytesTransferred, uint32_t timeoutMs))  \
     X(GetUsbConfigDescriptor, TUsbAudioStatus,                                                              \
       (TUsbAudioHandle handle, void* buffer, uint32_t bufferSize, uint32_t* bytesReturned))                 \

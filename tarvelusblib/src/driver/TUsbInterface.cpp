@@ -185,12 +185,12 @@ DeviceStatus TUsbInterface::ControlTransfer(uint8_t bmRequestType, uint8_t bRequ
                                             uint32_t timeoutMs)
 {
     const uint32_t type = (bmRequestType >> 5) & 3;
-    uint32_t classFlag = 0;
+    uint8_t classFlag = 0;
     if (type == 1)
         classFlag = 1;
     else if (type != 2)
         return DeviceStatus::NotSupported;
-    const uint32_t recipient = bmRequestType & 3;
+    const uint8_t recipient = static_cast<uint8_t>(bmRequestType & 3);
 
     transferred = 0;
     uint32_t code = kDriverCodeNotSupported;
