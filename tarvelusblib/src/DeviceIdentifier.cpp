@@ -5,9 +5,9 @@
 #include <limits>
 #include <locale>
 #include <ostream>
-#include <regex>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 namespace Tarvel::USB
 {
@@ -68,6 +68,71 @@ bool EqualsIgnoreCase(const std::string& a, const std::string& b)
     return true;
 }
 
+// Searches the line as the ECMAScript patterns
+//   "vid: 0x(.*), pid: 0x(.*), serial: (.*), uid: (.*), locationId: ([0-9]*)"
+//   "vid: 0x(.*), pid: 0x(.*), uid: (.*), locationId: ([0-9]*)"
+// would: leftmost match, greedy groups, "." not matching a line terminator. Written out
+// because the library's regex engine recurses per character and can exhaust the stack on
+// a long line from the pipe. Within one run of text without terminators, greedy groups end
+// at the last occurrence of their separator that still leaves room for the ones after it.
+bool SearchIdentifierLine(const std::string& text, bool withSerial, std::vector<std::string>& groups)
+{
+    static const std::string prefix = "vid: 0x";
+    static const std::vector<std::string> withSerialSeparators = {", pid: 0x", ", serial: ", ", uid: ",
+                                                                  ", locationId: "};
+    static const std::vector<std::string> plainSeparators = {", pid: 0x", ", uid: ", ", locationId: "};
+    const std::vector<std::string>& separators = withSerial ? withSerialSeparators : plainSeparators;
+    const size_t n = separators.size();
+
+    size_t segmentStart = 0;
+    while (segmentStart <= text.size())
+    {
+        size_t segmentEnd = text.find_first_of("\r\n", segmentStart);
+        if (segmentEnd == std::string::npos)
+            segmentEnd = text.size();
+
+        // ends[k]: where group k ends (separator k starts) in the greedy match.
+        std::vector<size_t> ends(n + 1, 0);
+        ends[n] = segmentEnd;
+        bool feasible = true;
+        for (size_t k = n; k-- > 0 && feasible;)
+        {
+            const size_t length = separators[k].size();
+            if (ends[k + 1] < segmentStart + length)
+            {
+                feasible = false;
+                break;
+            }
+            const size_t at = text.rfind(separators[k], ends[k + 1] - length);
+            if (at == std::string::npos || at < segmentStart)
+                feasible = false;
+            else
+                ends[k] = at;
+        }
+        if (feasible)
+        {
+            const size_t start = text.find(prefix, segmentStart);
+            if (start != std::string::npos && start + prefix.size() <= ends[0])
+            {
+                groups.clear();
+                size_t from = start + prefix.size();
+                for (size_t k = 0; k < n; ++k)
+                {
+                    groups.push_back(text.substr(from, ends[k] - from));
+                    from = ends[k] + separators[k].size();
+                }
+                size_t digits = from;
+                while (digits < segmentEnd && text[digits] >= '0' && text[digits] <= '9')
+                    ++digits;
+                groups.push_back(text.substr(from, digits - from));
+                return true;
+            }
+        }
+        segmentStart = segmentEnd + 1;
+    }
+    return false;
+}
+
 } // namespace
 
 std::string DeviceIdentifier::ToString() const
@@ -117,27 +182,23 @@ std::ostream& operator<<(std::ostream& stream, const UniqueDeviceIdentifier& ide
 
 std::istream& operator>>(std::istream& stream, UniqueDeviceIdentifier& identifier)
 {
-    static const std::regex withSerial("vid: 0x(.*), pid: 0x(.*), serial: (.*), uid: (.*), locationId: ([0-9]*)",
-                                       std::regex::ECMAScript);
-    static const std::regex withoutSerial("vid: 0x(.*), pid: 0x(.*), uid: (.*), locationId: ([0-9]*)",
-                                          std::regex::ECMAScript);
     std::string line;
     std::getline(stream, line);
 
-    std::smatch match;
-    if (std::regex_search(line, match, withSerial))
+    std::vector<std::string> groups;
+    if (SearchIdentifierLine(line, true, groups))
     {
-        identifier.vid = ParseHexInt32(match[1].str());
-        identifier.pid = ParseHexInt32(match[2].str());
-        identifier.uid = match[4].str();
-        identifier.locationId = match[5].str();
+        identifier.vid = ParseHexInt32(groups[0]);
+        identifier.pid = ParseHexInt32(groups[1]);
+        identifier.uid = groups[3];
+        identifier.locationId = groups[4];
     }
-    else if (std::regex_search(line, match, withoutSerial))
+    else if (SearchIdentifierLine(line, false, groups))
     {
-        identifier.vid = ParseHexInt32(match[1].str());
-        identifier.pid = ParseHexInt32(match[2].str());
-        identifier.uid = match[3].str();
-        identifier.locationId = match[4].str();
+        identifier.vid = ParseHexInt32(groups[0]);
+        identifier.pid = ParseHexInt32(groups[1]);
+        identifier.uid = groups[2];
+        identifier.locationId = groups[3];
     }
     return stream;
 }

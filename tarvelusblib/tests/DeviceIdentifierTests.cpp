@@ -59,6 +59,9 @@ TEST(DeviceIdentifier, ParsesLines)
         {"vid: 0x12, pid: 0x3, serial: S9, uid: U1, locationId: 57", 0x12, 0x3, "U1", "57"},
         {"{ vid: 0x12, pid: 0x3, uid: U1, locationId: 1a2 }", 0x12, 0x3, "U1", "1"},
         {"USB\\VID_1234 { vid: 0xABCD, pid: 0x10, uid: USB\\X\\Y, locationId: 3-1 }", 0xABCD, 0x10, "USB\\X\\Y", "3"},
+        {"vid: 0x1, pid: 0x2, uid: a, locationId: 5, uid: b, locationId: 6", 1, 2, "b", "6"},
+        {"x\rvid: 0x3, pid: 0x4, uid: c, locationId: 7", 3, 4, "c", "7"},
+        {"vid: 0x3, pid: 0x4, uid: c\r, locationId: 7", 7, 8, "old", "9"},
         {"nothing to see here", 7, 8, "old", "9"},
         {"", 7, 8, "old", "9"},
     };
