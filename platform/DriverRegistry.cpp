@@ -1,0 +1,122 @@
+#include "platform/DriverRegistry.h"
+
+#include "platform/PlatformFolders.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+namespace Tarvel::Platform
+{
+
+namespace
+{
+
+bool IsAbsolute(const std::string& path)
+{
+    return !path.empty() && path.front() == '/';
+}
+
+bool EqualsIgnoreAsciiCase(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        char x = a[i];
+        char y = b[i];
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<char>(y - 'A' + 'a');
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+// The absolute path a registry file gives for the key; empty when the file is missing,
+// is not a JSON object, or has no usable entry.
+std::string LookUp(const std::string& registryFile, const std::string& key)
+{
+    if (registryFile.empty())
+        return {};
+    std::ifstream stream(registryFile, std::ios::binary);
+    if (!stream)
+        return {};
+    std::ostringstream content;
+    content << stream.rdbuf();
+    const nlohmann::json root = nlohmann::json::parse(content.str(), nullptr, false);
+    if (root.is_discarded() || !root.is_object())
+        return {};
+    for (const auto& [name, value] : root.items())
+    {
+        if (!EqualsIgnoreAsciiCase(name, key) || !value.is_string())
+            continue;
+        const std::string path = value.get<std::string>();
+        if (IsAbsolute(path))
+            return path;
+    }
+    return {};
+}
+
+std::string EnvironmentValue(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr ? std::string(value) : std::string();
+}
+
+} // namespace
+
+std::string DriverRegistryKey(const std::string& classId)
+{
+    return "CLSID\\" + classId + "\\InprocServer32";
+}
+
+DriverRegistryLocations DefaultDriverRegistryLocations()
+{
+    DriverRegistryLocations locations;
+    locations.environmentOverride = EnvironmentValue(kDriverLibraryEnvironmentVariable);
+
+    std::string configHome;
+    if (GetConfigHome(configHome))
+        locations.userRegistryFile = configHome + "/Tarvel/registry.json";
+    locations.machineRegistryFile = "/etc/Tarvel/registry.json";
+
+    std::string program;
+    if (GetExecutablePath(program))
+        locations.programFolder = std::filesystem::path(program).parent_path().string();
+    return locations;
+}
+
+std::string ResolveDriverLibraryPath(const std::string& classId, const DriverRegistryLocations& locations)
+{
+    if (IsAbsolute(locations.environmentOverride))
+        return locations.environmentOverride;
+
+    const std::string key = DriverRegistryKey(classId);
+    if (std::string path = LookUp(locations.userRegistryFile, key); !path.empty())
+        return path;
+    if (std::string path = LookUp(locations.machineRegistryFile, key); !path.empty())
+        return path;
+
+    if (IsAbsolute(locations.programFolder))
+    {
+        const std::filesystem::path simulated = std::filesystem::path(locations.programFolder) / kSimulatedDriverFileName;
+        std::error_code error;
+        if (std::filesystem::is_regular_file(simulated, error))
+            return simulated.string();
+    }
+    return {};
+}
+
+std::string ResolveDriverLibraryPath(const std::string& classId)
+{
+    return ResolveDriverLibraryPath(classId, DefaultDriverRegistryLocations());
+}
+
+} // namespace Tarvel::Platform

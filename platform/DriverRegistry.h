@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+
+// Where the USB-audio driver's API library is registered, standing in for the
+// "CLSID\<class id>\InprocServer32" key of the system registry.
+//
+// Sources, first match wins:
+//   1. the environment variable QC_TUSBAUDIO_LIBRARY (tests),
+//   2. the per-user registry  $XDG_CONFIG_HOME/Tarvel/registry.json,
+//   3. the machine registry   /etc/Tarvel/registry.json,
+//   4. the simulated driver   libtusbaudio_sim.so in the program folder, when present.
+// A registry is one JSON object of text keys and text values; the key is
+// "CLSID\\<class id>\\InprocServer32" (compared without regard to ASCII case, as the
+// system registry does). Only absolute paths count: a relative value is skipped, so no
+// library is ever searched for in the current folder.
+namespace Tarvel::Platform
+{
+
+struct DriverRegistryLocations
+{
+    std::string environmentOverride; // value of QC_TUSBAUDIO_LIBRARY, may be empty
+    std::string userRegistryFile;
+    std::string machineRegistryFile;
+    std::string programFolder; // folder searched for the simulated driver; empty: none
+};
+
+inline constexpr const char* kDriverLibraryEnvironmentVariable = "QC_TUSBAUDIO_LIBRARY";
+inline constexpr const char* kSimulatedDriverFileName = "libtusbaudio_sim.so";
+
+// The locations of this process: its environment, the XDG and /etc registries and the
+// folder of /proc/self/exe.
+DriverRegistryLocations DefaultDriverRegistryLocations();
+
+// Absolute library path for the class id, or empty when no source names one.
+std::string ResolveDriverLibraryPath(const std::string& classId, const DriverRegistryLocations& locations);
+std::string ResolveDriverLibraryPath(const std::string& classId);
+
+// The registry key of a class id.
+std::string DriverRegistryKey(const std::string& classId);
+
+} // namespace Tarvel::Platform

@@ -1,0 +1,485 @@
+#include "AudioInterface.h"
+
+#include <CLog.h>
+
+#include <algorithm>
+#include <chrono>
+#include <system_error>
+
+namespace Tarvel::USB
+{
+
+namespace
+{
+
+uint32_t ReadLittleEndian(const uint8_t* bytes, uint32_t size)
+{
+    uint32_t value = 0;
+    for (uint32_t i = 0; i < size; ++i)
+        value |= static_cast<uint32_t>(bytes[i]) << (8 * i);
+    return value;
+}
+
+void WriteLittleEndian(uint8_t* bytes, uint32_t size, uint32_t value)
+{
+    for (uint32_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+} // namespace
+
+AudioInterface::AudioInterface(DeviceRecord* record) : ICommunicationInterface(InterfaceKind::Audio, record)
+{
+}
+
+AudioInterface::~AudioInterface()
+{
+    StopPolling();
+    std::lock_guard<std::mutex> lock(m_lifecycleMutex);
+    if (m_pollThread.joinable())
+    {
+        // Only when the last holder let go from inside a listener call of this very
+        // interface; a joinable thread would end the process.
+        m_pollThread.detach();
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Requests
+
+DeviceStatus AudioInterface::ControlRequestOut(uint8_t iface, uint8_t entity, uint8_t request, uint8_t selector,
+                                               uint8_t channel, uint16_t length, uint8_t* data,
+                                               uint32_t& transferred, uint32_t timeoutMs, uint8_t type)
+{
+    const auto generic = GetGenericInterface();
+    if (!generic)
+        return DeviceStatus::InvalidDevice;
+    const uint8_t requestType = static_cast<uint8_t>(((type & 3) << 5) | 0x01);
+    const uint16_t wValue = static_cast<uint16_t>((selector << 8) | channel);
+    const uint16_t wIndex = static_cast<uint16_t>((entity << 8) | iface);
+    return generic->SendControlRequest(requestType, request, wValue, wIndex, length, data, transferred, timeoutMs);
+}
+
+DeviceStatus AudioInterface::ControlRequestIn(uint8_t iface, uint8_t entity, uint8_t request, uint8_t selector,
+                                              uint8_t channel, uint16_t length, uint8_t* data,
+                                              uint32_t& transferred, uint32_t timeoutMs, uint8_t type)
+{
+    const auto generic = GetGenericInterface();
+    if (!generic)
+        return DeviceStatus::InvalidDevice;
+    const uint8_t requestType = static_cast<uint8_t>(((type << 5) | 0x81) & 0xFF);
+    const uint16_t wValue = static_cast<uint16_t>((selector << 8) | channel);
+    const uint16_t wIndex = static_cast<uint16_t>((entity << 8) | iface);
+    return generic->SendControlRequest(requestType, request, wValue, wIndex, length, data, transferred, timeoutMs);
+}
+
+DeviceStatus AudioInterface::ClassRequestIn(uint8_t iface, uint8_t entity, uint16_t wValue, uint16_t length,
+                                            uint8_t* data, uint32_t& transferred, uint32_t timeoutMs, uint8_t request)
+{
+    return ControlRequestIn(iface, entity, request, static_cast<uint8_t>(wValue >> 8),
+                            static_cast<uint8_t>(wValue & 0xFF), length, data, transferred, timeoutMs, kTypeClass);
+}
+
+DeviceStatus AudioInterface::TypedRequestIn(uint8_t iface, uint8_t entity, uint16_t wValue, uint16_t length,
+                                            uint8_t* data, uint32_t& transferred, uint32_t timeoutMs, uint8_t request,
+                                            uint8_t type)
+{
+    return ControlRequestIn(iface, entity, request, static_cast<uint8_t>(wValue >> 8),
+                            static_cast<uint8_t>(wValue & 0xFF), length, data, transferred, timeoutMs, type);
+}
+
+DeviceStatus AudioInterface::VendorRequestIn(uint8_t requestType, uint8_t request, uint16_t wValue, uint16_t wIndex,
+                                             uint16_t length, uint8_t* data, uint32_t& transferred, uint32_t timeoutMs)
+{
+    const auto generic = GetGenericInterface();
+    if (!generic)
+        return DeviceStatus::InvalidDevice;
+    const uint8_t type = static_cast<uint8_t>((requestType & 0x1F) | 0xC0);
+    return generic->SendControlRequest(type, request, wValue, wIndex, length, data, transferred, timeoutMs);
+}
+
+DeviceStatus AudioInterface::VendorRequestOut(uint8_t requestType, uint8_t request, uint16_t wValue, uint16_t wIndex,
+                                              uint16_t length, uint8_t* data, uint32_t& transferred,
+                                              uint32_t timeoutMs)
+{
+    const auto generic = GetGenericInterface();
+    if (!generic)
+        return DeviceStatus::InvalidDevice;
+    const uint8_t type = static_cast<uint8_t>((requestType & 0x1F) | 0x40);
+    return generic->SendControlRequest(type, request, wValue, wIndex, length, data, transferred, timeoutMs);
+}
+
+DeviceStatus AudioInterface::ClassControlOut(uint8_t iface, uint8_t entity, uint8_t selector, uint8_t channel,
+                                             uint16_t length, uint8_t* data, uint32_t& transferred,
+                                             uint32_t timeoutMs, uint8_t request)
+{
+    return ControlRequestOut(iface, entity, request, selector, channel, length, data, transferred, timeoutMs,
+                             kTypeClass);
+}
+
+DeviceStatus AudioInterface::ClassRequestOut(uint8_t iface, uint8_t entity, uint16_t wValue, uint16_t length,
+                                             uint8_t* data, uint32_t& transferred, uint32_t timeoutMs,
+                                             uint8_t request)
+{
+    return ClassControlOut(iface, entity, static_cast<uint8_t>(wValue >> 8), static_cast<uint8_t>(wValue & 0xFF),
+                           length, data, transferred, timeoutMs, request);
+}
+
+DeviceStatus AudioInterface::TypedControlOut(uint8_t iface, uint8_t entity, uint8_t selector, uint8_t channel,
+                                             uint16_t length, uint8_t* data, uint32_t& transferred,
+                                             uint32_t timeoutMs, uint8_t request, uint8_t type)
+{
+    return ControlRequestOut(iface, entity, request, selector, channel, length, data, transferred, timeoutMs, type);
+}
+
+DeviceStatus AudioInterface::TypedRequestOut(uint8_t iface, uint8_t entity, uint16_t wValue, uint16_t length,
+                                             uint8_t* data, uint32_t& transferred, uint32_t timeoutMs,
+                                             uint8_t request, uint8_t type)
+{
+    return TypedControlOut(iface, entity, static_cast<uint8_t>(wValue >> 8), static_cast<uint8_t>(wValue & 0xFF),
+                           length, data, transferred, timeoutMs, request, type);
+}
+
+DeviceStatus AudioInterface::GetCur(uint8_t iface, uint8_t entity, uint16_t control, uint8_t channel, int32_t& value,
+                                    int32_t timeoutMs)
+{
+    if (control > kMaxControlWord)
+        return DeviceStatus::NotSupported;
+    const uint8_t size = static_cast<uint8_t>(control >> 8);
+    const uint8_t selector = static_cast<uint8_t>(control & 0xFF);
+    uint8_t buffer[4] = {0, 0, 0, 0};
+    uint32_t transferred = 0;
+    const DeviceStatus status = ControlRequestIn(iface, entity, kRequestCur, selector, channel, size, buffer,
+                                                 transferred, static_cast<uint32_t>(timeoutMs), kTypeClass);
+    if (status != DeviceStatus::Success)
+        return status;
+    if (transferred != size)
+        return DeviceStatus::BadDeviceResponse;
+    value = static_cast<int32_t>(ReadLittleEndian(buffer, size));
+    return DeviceStatus::Success;
+}
+
+DeviceStatus AudioInterface::SetCur(uint8_t iface, uint8_t entity, uint16_t control, uint8_t channel, uint32_t value,
+                                    int32_t timeoutMs)
+{
+    if (control > kMaxControlWord)
+        return DeviceStatus::NotSupported;
+    const uint8_t size = static_cast<uint8_t>(control >> 8);
+    const uint8_t selector = static_cast<uint8_t>(control & 0xFF);
+    uint8_t buffer[4] = {0, 0, 0, 0};
+    WriteLittleEndian(buffer, size, value);
+    uint32_t transferred = 0;
+    return ControlRequestOut(iface, entity, kRequestCur, selector, channel, size, buffer, transferred,
+                             static_cast<uint32_t>(timeoutMs), kTypeClass);
+}
+
+DeviceStatus AudioInterface::GetRange(uint8_t iface, uint8_t entity, uint16_t control, uint8_t channel,
+                                      std::vector<RangeEntry>& ranges, int32_t timeoutMs)
+{
+    ranges.clear();
+    if (control > kMaxControlWord)
+        return DeviceStatus::NotSupported;
+    const uint32_t size = control >> 8;
+    const uint8_t selector = static_cast<uint8_t>(control & 0xFF);
+
+    uint8_t header[2] = {0, 0};
+    uint32_t transferred = 0;
+    DeviceStatus status = ControlRequestIn(iface, entity, kRequestRange, selector, channel, 2, header, transferred,
+                                           static_cast<uint32_t>(timeoutMs), kTypeClass);
+    if (status != DeviceStatus::Success)
+        return status;
+    if (transferred != 2)
+        return DeviceStatus::BadDeviceResponse;
+
+    // The subrange count comes from the device: size the reply in 32 bits and refuse a
+    // count whose reply would not fit a control transfer, instead of letting the
+    // 16-bit length wrap and reading entries past the buffer.
+    const uint32_t count = ReadLittleEndian(header, 2);
+    const uint32_t total = 3 * count * size + 2;
+    if (total > 0xFFFF)
+        return DeviceStatus::BadDeviceResponse;
+
+    std::vector<uint8_t> reply(total, 0);
+    transferred = 0;
+    status = ControlRequestIn(iface, entity, kRequestRange, selector, channel, static_cast<uint16_t>(total),
+                              reply.data(), transferred, static_cast<uint32_t>(timeoutMs), kTypeClass);
+    if (status != DeviceStatus::Success)
+        return status;
+    if (transferred != total)
+        return DeviceStatus::BadDeviceResponse;
+
+    ranges.resize(count);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const uint8_t* entry = reply.data() + 2 + 3 * size * i;
+        ranges[i].minimum = ReadLittleEndian(entry, size);
+        ranges[i].maximum = ReadLittleEndian(entry + size, size);
+        ranges[i].resolution = ReadLittleEndian(entry + 2 * size, size);
+    }
+    return DeviceStatus::Success;
+}
+
+DeviceStatus AudioInterface::SetRange(uint8_t iface, uint8_t entity, uint16_t control, uint8_t channel,
+                                      const std::vector<RangeEntry>& ranges, int32_t timeoutMs)
+{
+    if (control > kMaxControlWord)
+        return DeviceStatus::NotSupported;
+    const uint32_t size = control >> 8;
+    const uint8_t selector = static_cast<uint8_t>(control & 0xFF);
+
+    // A list too long for one control transfer is refused rather than cut.
+    if (ranges.size() > 0xFFFF || 3 * size * ranges.size() + 2 > 0xFFFF)
+        return DeviceStatus::InvalidParameter;
+    const uint32_t count = static_cast<uint32_t>(ranges.size());
+    const uint32_t total = 3 * size * count + 2;
+
+    std::vector<uint8_t> buffer(total, 0);
+    WriteLittleEndian(buffer.data(), 2, count);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        uint8_t* entry = buffer.data() + 2 + 3 * size * i;
+        WriteLittleEndian(entry, size, ranges[i].minimum);
+        WriteLittleEndian(entry + size, size, ranges[i].maximum);
+        WriteLittleEndian(entry + 2 * size, size, ranges[i].resolution);
+    }
+    uint32_t transferred = 0;
+    const DeviceStatus status =
+        ControlRequestOut(iface, entity, kRequestRange, selector, channel, static_cast<uint16_t>(total), buffer.data(),
+                          transferred, static_cast<uint32_t>(timeoutMs), kTypeClass);
+    if (status != DeviceStatus::Success)
+        return status;
+    return transferred == total ? DeviceStatus::Success : DeviceStatus::BadDeviceResponse;
+}
+
+// ---------------------------------------------------------------------------------------
+// Watches and listeners
+
+void AudioInterface::WatchSampleRate(uint8_t iface, uint8_t entity, uint32_t everyN)
+{
+    std::lock_guard<std::mutex> lock(m_watchMutex);
+    if (!HandlesSampleRateWatch(iface, entity, everyN))
+        m_watches[WatchKey{1, iface, entity, 0, 0}] = everyN;
+}
+
+void AudioInterface::WatchAsioValue(uint8_t kind, uint32_t everyN)
+{
+    std::lock_guard<std::mutex> lock(m_watchMutex);
+    if (!HandlesAsioWatch(6, kind, everyN))
+        m_watches[WatchKey{2, 6, kind, 0, 0}] = everyN;
+}
+
+void AudioInterface::WatchClockList(uint8_t iface, uint8_t entity, uint32_t everyN)
+{
+    std::lock_guard<std::mutex> lock(m_watchMutex);
+    m_watches[WatchKey{3, iface, entity, 0, 0}] = everyN;
+}
+
+void AudioInterface::WatchCurrentClock(uint8_t iface, uint8_t entity, uint32_t everyN)
+{
+    std::lock_guard<std::mutex> lock(m_watchMutex);
+    if (!HandlesClockWatch(iface, entity, everyN))
+        m_watches[WatchKey{4, iface, entity, 0, 0}] = everyN;
+}
+
+void AudioInterface::WatchMemoryBlock(uint8_t iface, uint8_t entity, uint16_t wValue, uint16_t length,
+                                      uint32_t everyN)
+{
+    std::lock_guard<std::mutex> lock(m_watchMutex);
+    if (!HandlesControlWatch(iface, entity, wValue, length, everyN))
+        m_watches[WatchKey{5, iface, entity, length, wValue}] = everyN;
+}
+
+void AudioInterface::ClearWatches()
+{
+    std::lock_guard<std::mutex> lock(m_watchMutex);
+    StopPolling();
+    m_watches.clear();
+    OnWatchesCleared();
+}
+
+std::map<WatchKey, uint32_t> AudioInterface::GetWatches() const
+{
+    std::lock_guard<std::mutex> lock(m_watchMutex);
+    return m_watches;
+}
+
+void AudioInterface::AddListener(Listener* listener)
+{
+    std::lock_guard<std::mutex> lock(m_watchMutex);
+    m_listeners.push_back(listener);
+}
+
+void AudioInterface::RemoveListener(Listener* listener)
+{
+    std::lock_guard<std::mutex> lock(m_watchMutex);
+    std::erase(m_listeners, listener);
+}
+
+// ---------------------------------------------------------------------------------------
+// Poll thread
+
+void AudioInterface::StartPolling()
+{
+    StopPolling();
+    std::lock_guard<std::mutex> lock(m_lifecycleMutex);
+    m_keepPolling.test_and_set();
+    m_stopping.clear();
+    // Set before the thread runs: a listener may stop the poll in the very first tick.
+    m_polling.store(true);
+    try
+    {
+        m_pollThread = std::thread([this] { PollLoop(); });
+    }
+    catch (...)
+    {
+        m_keepPolling.clear();
+        m_polling.store(false);
+        throw;
+    }
+}
+
+void AudioInterface::StopPolling()
+{
+    {
+        // Under the sleep mutex so that a poll thread about to sleep sees the flag.
+        std::lock_guard<std::mutex> sleepLock(m_sleepMutex);
+        m_keepPolling.clear();
+    }
+    m_sleepCondition.notify_all();
+
+    if (std::this_thread::get_id() == m_pollThreadId.load())
+    {
+        // A listener stopping the poll from inside its call: the thread cannot join
+        // itself. It ends after this tick; the next stop from elsewhere joins it.
+        if (!m_stopping.test_and_set())
+        {
+            const std::error_code error = std::make_error_code(std::errc::resource_deadlock_would_occur);
+            TLOG("usb", CLog::Error, "Cannot close Poll Thread. Error occured. " << error.message());
+            m_stopping.clear();
+        }
+        m_polling.store(false);
+        return;
+    }
+
+    std::lock_guard<std::mutex> lock(m_lifecycleMutex);
+    if (!m_stopping.test_and_set() && m_pollThread.joinable())
+    {
+        try
+        {
+            m_pollThread.join();
+            m_pollThread = std::thread();
+        }
+        catch (const std::system_error& error)
+        {
+            TLOG("usb", CLog::Error, "Cannot close Poll Thread. Error occured. " << error.what());
+        }
+    }
+    m_stopping.clear();
+    m_polling.store(false);
+}
+
+template <typename Call>
+void AudioInterface::TellListeners(Call&& call)
+{
+    for (Listener* listener : m_listeners)
+    {
+        if (listener == nullptr)
+            continue;
+        std::lock_guard<std::mutex> lock(m_listenerCallMutex);
+        call(*listener);
+    }
+}
+
+void AudioInterface::PollItem(const WatchKey& key)
+{
+    switch (key.kind)
+    {
+    case 1:
+    {
+        uint32_t rate = 0;
+        if (GetCurrentSampleRate(key.iface, key.entity, rate, 10) == DeviceStatus::Success)
+            TellListeners([&](Listener& l) { l.OnSampleRateChanged(key.iface, key.entity, rate); });
+        break;
+    }
+    case 2:
+    {
+        uint32_t value = 0;
+        DeviceStatus status = DeviceStatus::GenericFailure;
+        if (key.entity == 0)
+            status = GetAsioBufferSize(key.iface, 0, value, 10);
+        else if (key.entity == 1)
+            status = GetAsioSafeMode(key.iface, 1, value, 10);
+        if (status == DeviceStatus::Success)
+            TellListeners([&](Listener& l) { l.OnAsioInfoChanged(key.iface, key.entity, value); });
+        break;
+    }
+    case 3:
+    {
+        std::vector<std::string> clocks;
+        if (GetClockSources(key.iface, key.entity, clocks) == DeviceStatus::Success)
+            TellListeners([&](Listener& l) { l.OnClockListChanged(key.iface, key.entity, clocks); });
+        break;
+    }
+    case 4:
+    {
+        uint8_t index = 0;
+        if (GetCurrentClockSource(key.iface, key.entity, index, 10) == DeviceStatus::Success)
+            TellListeners([&](Listener& l) { l.OnCurrentClockChanged(key.iface, key.entity, index); });
+        break;
+    }
+    case 5:
+    {
+        std::vector<uint8_t> buffer(key.wordA, 0);
+        uint32_t transferred = 0;
+        if (ClassRequestIn(key.iface, key.entity, key.wordB, key.wordA, buffer.data(), transferred, 0, kRequestMem) ==
+            DeviceStatus::Success)
+        {
+            // Never more than was asked for, whatever count the transport reports.
+            buffer.resize(std::min<uint32_t>(transferred, key.wordA));
+            const UniqueDeviceIdentifier device =
+                m_record != nullptr ? m_record->identifier : UniqueDeviceIdentifier{};
+            TellListeners([&](Listener& l) { l.OnMemoryBlockChanged(device, key.iface, key.entity, key.wordB, buffer); });
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void AudioInterface::PollLoop()
+{
+    m_pollThreadId.store(std::this_thread::get_id());
+    uint32_t tick = 0;
+    while (m_keepPolling.test())
+    {
+        const auto tickStart = std::chrono::steady_clock::now();
+
+        std::unique_lock<std::mutex> watchLock(m_watchMutex, std::try_to_lock);
+        if (watchLock.owns_lock())
+        {
+            for (const auto& [key, everyN] : m_watches)
+            {
+                if (!m_keepPolling.test())
+                    break;
+                if (everyN == 0 || tick % everyN == 0)
+                    PollItem(key);
+            }
+            OnPollTickEnd();
+            watchLock.unlock();
+        }
+
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - tickStart);
+        const auto remaining = std::chrono::milliseconds(kTickPeriodMs) - elapsed;
+        if (remaining.count() > 0)
+        {
+            std::unique_lock<std::mutex> sleepLock(m_sleepMutex);
+            m_sleepCondition.wait_for(sleepLock, remaining, [this] { return !m_keepPolling.test(); });
+        }
+        ++tick;
+    }
+    m_pollThreadId.store(std::thread::id());
+}
+
+} // namespace Tarvel::USB

@@ -1,0 +1,204 @@
+#pragma once
+
+#include "DeviceIdentifier.h"
+#include "DeviceStatus.h"
+#include "ICommunicationInterface.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Tarvel::USB
+{
+
+// One subrange of an audio-class RANGE reply.
+struct RangeEntry
+{
+    uint32_t minimum = 0;
+    uint32_t maximum = 0;
+    uint32_t resolution = 0;
+
+    bool operator==(const RangeEntry&) const = default;
+};
+
+// Key of one item of the watch map.
+struct WatchKey
+{
+    int32_t kind = 0;       // 1 sample rate, 2 ASIO value, 3 clock list, 4 current clock, 5 memory block
+    uint8_t iface = 0;      // interface number; the ASIO unit (6) for kind 2
+    uint8_t entity = 0;     // entity id; the ASIO value kind for kind 2
+    uint16_t wordA = 0;     // kind 5: block length
+    uint16_t wordB = 0;     // kind 5: the request's wValue
+
+    auto operator<=>(const WatchKey&) const = default;
+};
+
+// The audio-class communication interface of one unit: request packing, the
+// driver-level operations (supplied by the driver class), and the watch map with its
+// poll thread.
+//
+// Threads: request operations take no lock of this class and may run on any thread.
+// The poll thread only ever tries the watch mutex and skips a tick when it is busy.
+// Listeners run on the poll thread with the watch mutex held: they must return quickly
+// and must not add watches, change listeners or clear watches; they may stop polling.
+// An interface must not be released from inside one of its own listener calls, and a
+// subclass stops polling first thing in its destructor (the poll thread calls into it).
+class AudioInterface : public ICommunicationInterface
+{
+public:
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void OnControlValueChanged(uint8_t iface, uint8_t entity, uint16_t control, uint8_t channel,
+                                           int32_t value) = 0;
+        virtual void OnClockListChanged(uint8_t iface, uint8_t entity, std::vector<std::string> clocks) = 0;
+        virtual void OnCurrentClockChanged(uint8_t iface, uint8_t entity, uint8_t index) = 0;
+        virtual void OnSampleRateChanged(uint8_t iface, uint8_t entity, uint32_t rate) = 0;
+        virtual void OnAsioInfoChanged(uint8_t unit, uint8_t kind, uint32_t value) = 0;
+        virtual void OnMemoryBlockChanged(const UniqueDeviceIdentifier& device, uint8_t iface, uint8_t entity,
+                                          uint16_t wValue, const std::vector<uint8_t>& data) = 0;
+    };
+
+    // Audio-class request codes.
+    static constexpr uint8_t kRequestCur = 1;
+    static constexpr uint8_t kRequestRange = 2;
+    static constexpr uint8_t kRequestMem = 3;
+    static constexpr uint8_t kTypeClass = 1;
+    static constexpr uint16_t kMaxControlWord = 0x04FF;
+    static constexpr uint32_t kTickPeriodMs = 50;
+
+    explicit AudioInterface(DeviceRecord* record);
+    ~AudioInterface() override;
+
+    DeviceStatus Open(const InterfaceContext& context) override = 0;
+    void Close() override = 0;
+
+    // Audio-class values. Control word = (value size << 8) | selector, sizes 0 to 4.
+    virtual DeviceStatus GetRange(uint8_t iface, uint8_t entity, uint16_t control, uint8_t channel,
+                                  std::vector<RangeEntry>& ranges, int32_t timeoutMs);
+    virtual DeviceStatus SetRange(uint8_t iface, uint8_t entity, uint16_t control, uint8_t channel,
+                                  const std::vector<RangeEntry>& ranges, int32_t timeoutMs);
+    virtual DeviceStatus GetCur(uint8_t iface, uint8_t entity, uint16_t control, uint8_t channel, int32_t& value,
+                                int32_t timeoutMs);
+    virtual DeviceStatus SetCur(uint8_t iface, uint8_t entity, uint16_t control, uint8_t channel, uint32_t value,
+                                int32_t timeoutMs);
+
+    virtual DeviceStatus ClassRequestIn(uint8_t iface, uint8_t entity, uint16_t wValue, uint16_t length,
+                                        uint8_t* data, uint32_t& transferred, uint32_t timeoutMs, uint8_t request);
+    virtual DeviceStatus TypedRequestIn(uint8_t iface, uint8_t entity, uint16_t wValue, uint16_t length,
+                                        uint8_t* data, uint32_t& transferred, uint32_t timeoutMs, uint8_t request,
+                                        uint8_t type);
+    virtual DeviceStatus VendorRequestIn(uint8_t requestType, uint8_t request, uint16_t wValue, uint16_t wIndex,
+                                         uint16_t length, uint8_t* data, uint32_t& transferred, uint32_t timeoutMs);
+    virtual DeviceStatus VendorRequestOut(uint8_t requestType, uint8_t request, uint16_t wValue, uint16_t wIndex,
+                                          uint16_t length, uint8_t* data, uint32_t& transferred, uint32_t timeoutMs);
+    virtual DeviceStatus ClassControlOut(uint8_t iface, uint8_t entity, uint8_t selector, uint8_t channel,
+                                         uint16_t length, uint8_t* data, uint32_t& transferred, uint32_t timeoutMs,
+                                         uint8_t request);
+    virtual DeviceStatus ClassRequestOut(uint8_t iface, uint8_t entity, uint16_t wValue, uint16_t length,
+                                         uint8_t* data, uint32_t& transferred, uint32_t timeoutMs, uint8_t request);
+    virtual DeviceStatus TypedControlOut(uint8_t iface, uint8_t entity, uint8_t selector, uint8_t channel,
+                                         uint16_t length, uint8_t* data, uint32_t& transferred, uint32_t timeoutMs,
+                                         uint8_t request, uint8_t type);
+    virtual DeviceStatus TypedRequestOut(uint8_t iface, uint8_t entity, uint16_t wValue, uint16_t length,
+                                         uint8_t* data, uint32_t& transferred, uint32_t timeoutMs, uint8_t request,
+                                         uint8_t type);
+    virtual DeviceStatus ControlRequestOut(uint8_t iface, uint8_t entity, uint8_t request, uint8_t selector,
+                                           uint8_t channel, uint16_t length, uint8_t* data, uint32_t& transferred,
+                                           uint32_t timeoutMs, uint8_t type);
+    virtual DeviceStatus ControlRequestIn(uint8_t iface, uint8_t entity, uint8_t request, uint8_t selector,
+                                          uint8_t channel, uint16_t length, uint8_t* data, uint32_t& transferred,
+                                          uint32_t timeoutMs, uint8_t type);
+
+    // Driver-level operations.
+    virtual DeviceStatus GetClockSources(uint8_t iface, uint8_t entity, std::vector<std::string>& clocks) = 0;
+    virtual DeviceStatus GetCurrentClockSource(uint8_t iface, uint8_t entity, uint8_t& index, uint32_t timeoutMs) = 0;
+    virtual DeviceStatus SetCurrentClockSource(uint8_t iface, uint8_t entity, uint8_t index, uint32_t timeoutMs) = 0;
+    virtual DeviceStatus GetSupportedSampleRates(uint8_t iface, uint8_t entity, std::vector<uint32_t>& rates) = 0;
+    virtual DeviceStatus GetCurrentSampleRate(uint8_t iface, uint8_t entity, uint32_t& rate, uint32_t timeoutMs) = 0;
+    virtual DeviceStatus SetSampleRate(uint8_t iface, uint8_t entity, uint32_t rate, uint32_t timeoutMs) = 0;
+    virtual DeviceStatus GetCurrentStreamFormat(uint8_t iface, uint8_t entity, uint32_t direction,
+                                                uint32_t& formatId) = 0;
+    virtual DeviceStatus SetCurrentStreamFormat(uint8_t iface, uint8_t entity, uint32_t direction,
+                                                uint32_t formatId) = 0;
+    virtual DeviceStatus GetStreamFormatSelectionMode(uint8_t iface, uint8_t entity, uint32_t& mode) = 0;
+    virtual DeviceStatus GetAsioMinBufferSize(uint8_t iface, uint8_t entity, uint32_t& size) = 0;
+    virtual DeviceStatus GetAsioMaxBufferSize(uint8_t iface, uint8_t entity, uint32_t& size) = 0;
+    virtual DeviceStatus GetAsioBufferSize(uint8_t iface, uint8_t entity, uint32_t& size, uint32_t timeoutMs) = 0;
+    virtual DeviceStatus SetAsioBufferSize(uint8_t iface, uint8_t entity, uint32_t size) = 0;
+    virtual DeviceStatus GetAsioSafeMode(uint8_t iface, uint8_t entity, uint32_t& on, uint32_t timeoutMs) = 0;
+    virtual DeviceStatus SetAsioSafeMode(uint8_t iface, uint8_t entity, uint32_t on) = 0;
+
+    virtual bool IsDriverInterface() const { return false; }
+
+    // Hooks that let a subclass take a kind of watch over itself.
+    virtual bool HandlesSampleRateWatch(uint8_t iface, uint8_t entity, uint32_t everyN) { return false; }
+    virtual bool HandlesAsioWatch(uint8_t unit, uint8_t kind, uint32_t everyN) { return false; }
+    virtual bool HandlesClockWatch(uint8_t iface, uint8_t entity, uint32_t everyN) { return false; }
+    virtual bool HandlesControlWatch(uint8_t iface, uint8_t entity, uint16_t wValue, uint16_t length,
+                                     uint32_t everyN)
+    {
+        return false;
+    }
+    virtual void OnWatchesCleared() {}
+    // Runs on the poll thread at the end of every tick that held the watch mutex.
+    virtual void OnPollTickEnd() {}
+
+    // Software mixer; flat channel numbers.
+    virtual void SetCrosspointGain(uint32_t source, uint32_t destination, double gain) = 0;
+    virtual double GetCrosspointGain(uint32_t source, uint32_t destination) = 0;
+    virtual void SetDestinationGain(uint32_t channel, double gain) = 0;
+    virtual int16_t GetDestinationLevel(uint32_t channel) = 0;
+    virtual int16_t GetSourceLevel(uint32_t channel) = 0;
+    virtual void RefreshLevels() = 0;
+
+    // Watch map and polling. every-N is the number of ticks between two reads of an
+    // item (0 reads it every tick, like 1).
+    void WatchSampleRate(uint8_t iface, uint8_t entity, uint32_t everyN);
+    void WatchAsioValue(uint8_t kind, uint32_t everyN);
+    void WatchClockList(uint8_t iface, uint8_t entity, uint32_t everyN);
+    void WatchCurrentClock(uint8_t iface, uint8_t entity, uint32_t everyN);
+    void WatchMemoryBlock(uint8_t iface, uint8_t entity, uint16_t wValue, uint16_t length, uint32_t everyN);
+    void ClearWatches();
+    // Throws std::system_error when no thread can be started.
+    void StartPolling();
+    void StopPolling();
+    bool IsPolling() const { return m_polling.load(); }
+
+    void AddListener(Listener* listener);
+    void RemoveListener(Listener* listener);
+
+    std::map<WatchKey, uint32_t> GetWatches() const;
+
+protected:
+    // Listeners as the notification handling of the poll thread sees them; call only on
+    // the poll thread (it holds the watch mutex there).
+    const std::vector<Listener*>& ListenersOnPollThread() const { return m_listeners; }
+
+private:
+    void PollLoop();
+    void PollItem(const WatchKey& key);
+    template <typename Call>
+    void TellListeners(Call&& call);
+
+    std::vector<Listener*> m_listeners;
+    std::atomic_flag m_keepPolling;
+    std::atomic_flag m_stopping;
+    mutable std::mutex m_watchMutex;
+    std::mutex m_listenerCallMutex;
+    std::mutex m_lifecycleMutex; // thread handle; never taken by the poll thread
+    std::thread m_pollThread;
+    std::atomic<std::thread::id> m_pollThreadId{};
+    std::mutex m_sleepMutex;
+    std::condition_variable m_sleepCondition;
+    std::map<WatchKey, uint32_t> m_watches;
+    std::atomic<bool> m_polling{false};
+};
+
+} // namespace Tarvel::USB

@@ -1,0 +1,85 @@
+#include "UsbDescriptors.h"
+
+#include <libusb-1.0/libusb.h>
+
+namespace Tarvel::USB
+{
+
+namespace
+{
+
+std::vector<uint8_t> CopyExtra(const unsigned char* extra, int length)
+{
+    if (extra == nullptr || length <= 0)
+        return {};
+    return std::vector<uint8_t>(extra, extra + length);
+}
+
+} // namespace
+
+EndpointDescriptor ConvertEndpointDescriptor(const libusb_endpoint_descriptor& source)
+{
+    EndpointDescriptor out;
+    out.bLength = source.bLength;
+    out.bDescriptorType = source.bDescriptorType;
+    out.extra = CopyExtra(source.extra, source.extra_length);
+    out.bEndpointAddress = source.bEndpointAddress;
+    out.bmAttributes = source.bmAttributes;
+    out.wMaxPacketSize = source.wMaxPacketSize;
+    out.bInterval = source.bInterval;
+    out.bRefresh = source.bRefresh;
+    out.bSynchAddress = source.bSynchAddress;
+    return out;
+}
+
+InterfaceDescriptor ConvertInterfaceDescriptor(const libusb_interface_descriptor& source)
+{
+    InterfaceDescriptor out;
+    out.bLength = source.bLength;
+    out.bDescriptorType = source.bDescriptorType;
+    out.extra = CopyExtra(source.extra, source.extra_length);
+    out.bInterfaceNumber = source.bInterfaceNumber;
+    out.bAlternateSetting = source.bAlternateSetting;
+    out.bNumEndpoints = source.bNumEndpoints;
+    out.bInterfaceClass = source.bInterfaceClass;
+    out.bInterfaceSubClass = source.bInterfaceSubClass;
+    out.bInterfaceProtocol = source.bInterfaceProtocol;
+    out.iInterface = source.iInterface;
+    if (source.endpoint != nullptr)
+    {
+        for (uint8_t i = 0; i < source.bNumEndpoints; ++i)
+            out.endpoints.push_back(ConvertEndpointDescriptor(source.endpoint[i]));
+    }
+    return out;
+}
+
+ConfigDescriptor ConvertConfigDescriptor(const libusb_config_descriptor& source)
+{
+    ConfigDescriptor out;
+    out.bLength = source.bLength;
+    out.bDescriptorType = source.bDescriptorType;
+    out.extra = CopyExtra(source.extra, source.extra_length);
+    out.wTotalLength = source.wTotalLength;
+    out.bNumInterfaces = source.bNumInterfaces;
+    out.bConfigurationValue = source.bConfigurationValue;
+    out.iConfiguration = source.iConfiguration;
+    out.bmAttributes = source.bmAttributes;
+    out.MaxPower = source.MaxPower;
+    if (source.interface != nullptr)
+    {
+        for (uint8_t i = 0; i < source.bNumInterfaces; ++i)
+        {
+            const libusb_interface& iface = source.interface[i];
+            std::vector<InterfaceDescriptor> settings;
+            if (iface.altsetting != nullptr)
+            {
+                for (int a = 0; a < iface.num_altsetting; ++a)
+                    settings.push_back(ConvertInterfaceDescriptor(iface.altsetting[a]));
+            }
+            out.interfaces.push_back(std::move(settings));
+        }
+    }
+    return out;
+}
+
+} // namespace Tarvel::USB

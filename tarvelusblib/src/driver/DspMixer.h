@@ -1,0 +1,70 @@
+#pragma once
+
+#include "driver/TUsbAudioApi.h"
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+namespace Tarvel::USB
+{
+
+class TUsbAudioApiDll;
+
+// The driver's software mixer of one unit (DSP property set 77). Channels are numbered
+// flatly by the callers and mapped to (kind, index) here. Gains are 8.24 fixed point.
+// Level reads and refreshes may come from different threads.
+class DspMixer
+{
+public:
+    static constexpr uint32_t kPropertySet = 77;
+    static constexpr int16_t kSilentLevel = -12000;
+    // Record indexes are single bytes: no kind has more channels than this.
+    static constexpr uint32_t kMaxChannelsPerKind = 256;
+
+    explicit DspMixer(TUsbAudioApiDll* api);
+    ~DspMixer();
+    DspMixer(const DspMixer&) = delete;
+    DspMixer& operator=(const DspMixer&) = delete;
+
+    // Reads the mixer's version and channel counts and enables it; false leaves the
+    // mixer disabled and without a handle.
+    bool SetUp(TUsbAudioHandle handle);
+    // Disables the mixer and forgets the handle and the counts.
+    void Release();
+
+    void SetCrosspointGain(uint32_t source, uint32_t destination, double gain);
+    double GetCrosspointGain(uint32_t source, uint32_t destination);
+    void SetDestinationGain(uint32_t channel, double gain);
+    int16_t GetDestinationLevel(uint32_t channel);
+    int16_t GetSourceLevel(uint32_t channel);
+    void RefreshLevels();
+
+    bool IsEnabled() const;
+    uint32_t GetSourceCount(uint32_t kind) const;
+    uint32_t GetDestinationCount(uint32_t kind) const;
+
+private:
+    struct Channel
+    {
+        uint8_t kind = 0;
+        uint8_t index = 0;
+    };
+    static Channel SourceChannel(uint32_t flat);
+    static bool DestinationChannel(uint32_t flat, Channel& out);
+
+    bool ReadProperty(std::vector<uint8_t>& block);
+    bool WriteProperty(const std::vector<uint8_t>& block);
+    void SetEnabled(bool on);
+    int16_t LevelOf(uint32_t direction, Channel channel);
+
+    TUsbAudioApiDll* const m_api;
+    mutable std::mutex m_mutex; // everything below
+    TUsbAudioHandle m_handle = 0;
+    uint32_t m_sourceCounts[3] = {0, 0, 0};
+    uint32_t m_destinationCounts[3] = {0, 0, 0};
+    bool m_enabled = false;
+    std::vector<uint8_t> m_levelBlock;
+};
+
+} // namespace Tarvel::USB

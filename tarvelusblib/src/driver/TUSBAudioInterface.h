@@ -1,0 +1,91 @@
+#pragma once
+
+#include "AudioInterface.h"
+#include "driver/DspMixer.h"
+#include "driver/TUsbAudioApi.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace Tarvel::USB
+{
+
+class TUsbAudioApiDll;
+class TUsbInterface;
+
+// The audio interface of a unit behind the vendor driver: audio-class requests go to the
+// driver's audio-control calls; clock sources, rates, stream formats, ASIO settings,
+// notifications and the software mixer come from the driver API.
+//
+// Open may run again (the driver renumbered its units) while other threads send
+// requests: each request works on a snapshot of the generic interface and the mixer.
+class TUSBAudioInterface : public AudioInterface
+{
+public:
+    explicit TUSBAudioInterface(DeviceRecord* record);
+    ~TUSBAudioInterface() override;
+
+    DeviceStatus Open(const InterfaceContext& context) override;
+    void Close() override;
+
+    DeviceStatus TypedRequestIn(uint8_t iface, uint8_t entity, uint16_t wValue, uint16_t length, uint8_t* data,
+                                uint32_t& transferred, uint32_t timeoutMs, uint8_t request, uint8_t type) override;
+    DeviceStatus TypedRequestOut(uint8_t iface, uint8_t entity, uint16_t wValue, uint16_t length, uint8_t* data,
+                                 uint32_t& transferred, uint32_t timeoutMs, uint8_t request, uint8_t type) override;
+    DeviceStatus ControlRequestOut(uint8_t iface, uint8_t entity, uint8_t request, uint8_t selector, uint8_t channel,
+                                   uint16_t length, uint8_t* data, uint32_t& transferred, uint32_t timeoutMs,
+                                   uint8_t type) override;
+    DeviceStatus ControlRequestIn(uint8_t iface, uint8_t entity, uint8_t request, uint8_t selector, uint8_t channel,
+                                  uint16_t length, uint8_t* data, uint32_t& transferred, uint32_t timeoutMs,
+                                  uint8_t type) override;
+
+    DeviceStatus GetClockSources(uint8_t iface, uint8_t entity, std::vector<std::string>& clocks) override;
+    DeviceStatus GetCurrentClockSource(uint8_t iface, uint8_t entity, uint8_t& index, uint32_t timeoutMs) override;
+    DeviceStatus SetCurrentClockSource(uint8_t iface, uint8_t entity, uint8_t index, uint32_t timeoutMs) override;
+    DeviceStatus GetSupportedSampleRates(uint8_t iface, uint8_t entity, std::vector<uint32_t>& rates) override;
+    DeviceStatus GetCurrentSampleRate(uint8_t iface, uint8_t entity, uint32_t& rate, uint32_t timeoutMs) override;
+    DeviceStatus SetSampleRate(uint8_t iface, uint8_t entity, uint32_t rate, uint32_t timeoutMs) override;
+    DeviceStatus GetCurrentStreamFormat(uint8_t iface, uint8_t entity, uint32_t direction,
+                                        uint32_t& formatId) override;
+    DeviceStatus SetCurrentStreamFormat(uint8_t iface, uint8_t entity, uint32_t direction, uint32_t formatId) override;
+    DeviceStatus GetStreamFormatSelectionMode(uint8_t iface, uint8_t entity, uint32_t& mode) override;
+    DeviceStatus GetAsioMinBufferSize(uint8_t iface, uint8_t entity, uint32_t& size) override;
+    DeviceStatus GetAsioMaxBufferSize(uint8_t iface, uint8_t entity, uint32_t& size) override;
+    DeviceStatus GetAsioBufferSize(uint8_t iface, uint8_t entity, uint32_t& size, uint32_t timeoutMs) override;
+    DeviceStatus SetAsioBufferSize(uint8_t iface, uint8_t entity, uint32_t size) override;
+    DeviceStatus GetAsioSafeMode(uint8_t iface, uint8_t entity, uint32_t& on, uint32_t timeoutMs) override;
+    DeviceStatus SetAsioSafeMode(uint8_t iface, uint8_t entity, uint32_t on) override;
+
+    bool IsDriverInterface() const override { return true; }
+    void OnPollTickEnd() override;
+
+    void SetCrosspointGain(uint32_t source, uint32_t destination, double gain) override;
+    double GetCrosspointGain(uint32_t source, uint32_t destination) override;
+    void SetDestinationGain(uint32_t channel, double gain) override;
+    int16_t GetDestinationLevel(uint32_t channel) override;
+    int16_t GetSourceLevel(uint32_t channel) override;
+    void RefreshLevels() override;
+
+    std::shared_ptr<DspMixer> GetMixer() const;
+
+private:
+    // What one driver call needs, taken once per request.
+    struct Driver
+    {
+        std::shared_ptr<TUsbInterface> generic;
+        TUsbAudioApiDll* api = nullptr;
+        TUsbAudioHandle handle = 0;
+    };
+    Driver GetDriver() const;
+    static DeviceStatus Convert(const Driver& driver, uint32_t code);
+    DeviceStatus ReadAsioInfo(const Driver& driver, TUsbAudioAsioInstanceInfo& info);
+
+    mutable std::mutex m_mixerMutex;
+    std::shared_ptr<DspMixer> m_mixer;
+    std::mutex m_clockMutex;
+    std::vector<uint32_t> m_clockSourceIds;
+};
+
+} // namespace Tarvel::USB

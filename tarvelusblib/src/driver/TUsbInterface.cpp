@@ -1,0 +1,262 @@
+#include "driver/TUsbInterface.h"
+
+#include "UsbText.h"
+#include "driver/TUsbAudioApiDll.h"
+
+#include <CLog.h>
+
+#include <atomic>
+#include <cstring>
+
+namespace Tarvel::USB
+{
+
+namespace
+{
+
+std::atomic<TUsbInterface::ConfigurationParser> s_configurationParser{nullptr};
+
+std::string IdentifierText(const DeviceRecord* record)
+{
+    return record != nullptr ? record->identifier.ToString() : UniqueDeviceIdentifier{}.ToString();
+}
+
+} // namespace
+
+void TUsbInterface::SetConfigurationParser(ConfigurationParser parser)
+{
+    s_configurationParser.store(parser);
+}
+
+TUsbInterface::TUsbInterface(DeviceRecord* record, const InterfaceContext& context)
+    : m_record(record), m_context(context)
+{
+}
+
+TUsbInterface::~TUsbInterface() = default;
+
+TUsbAudioHandle TUsbInterface::GetHandle() const
+{
+    return m_record != nullptr ? static_cast<TUsbAudioHandle>(m_record->handle.load()) : 0;
+}
+
+TUsbAudioDeviceProperties TUsbInterface::GetDeviceProperties() const
+{
+    std::lock_guard<std::mutex> lock(m_propertiesMutex);
+    return m_properties;
+}
+
+DeviceStatus TUsbInterface::Open()
+{
+    if (m_record != nullptr)
+        m_record->handle.store(0);
+
+    DeviceStatus status = DeviceStatus::GenericFailure;
+    if (m_context.driverApi != nullptr && m_record != nullptr)
+    {
+        TUsbAudioHandle handle = 0;
+        status = ToDeviceStatus(
+            m_context.driverApi->Call(&TUsbAudioApiFunctions::OpenDeviceByIndex, m_context.index, &handle));
+        if (status == DeviceStatus::Success)
+        {
+            m_record->handle.store(handle);
+            TUsbAudioDeviceProperties properties{};
+            status = ReadDeviceProperties(properties);
+            std::lock_guard<std::mutex> lock(m_propertiesMutex);
+            if (status == DeviceStatus::Success)
+            {
+                m_properties = properties;
+                TLOG("usb", CLog::Info, "Successfuly opened device: " << IdentifierText(m_record));
+                return DeviceStatus::Success;
+            }
+            m_properties = TUsbAudioDeviceProperties{};
+            TLOG("usb", CLog::Info, "Failed to get device properties: " << IdentifierText(m_record));
+            return status;
+        }
+    }
+    TLOG("usb", CLog::Info, "Failed to open device: " << IdentifierText(m_record));
+    return status;
+}
+
+DeviceStatus TUsbInterface::Close()
+{
+    if (m_record != nullptr)
+    {
+        const uint64_t handle = m_record->handle.exchange(0);
+        if (handle != 0 && m_context.driverApi != nullptr)
+            m_context.driverApi->Call(&TUsbAudioApiFunctions::CloseDevice, static_cast<TUsbAudioHandle>(handle));
+    }
+    return DeviceStatus::Success;
+}
+
+DeviceStatus TUsbInterface::ReadDeviceProperties(TUsbAudioDeviceProperties& out)
+{
+    const TUsbAudioHandle handle = GetHandle();
+    if (handle == 0)
+        return DeviceStatus::InvalidDevice;
+    if (m_context.driverApi == nullptr)
+        return DeviceStatus::NotSupported;
+    return ToDeviceStatus(m_context.driverApi->Call(&TUsbAudioApiFunctions::GetDeviceProperties, handle, &out));
+}
+
+DeviceStatus TUsbInterface::GetDeviceDescriptor(DeviceDescriptor& out)
+{
+    TUsbAudioDeviceProperties properties = GetDeviceProperties();
+    if (properties.usbVendorId == 0 && properties.usbProductId == 0)
+    {
+        const DeviceStatus status = ReadDeviceProperties(properties);
+        if (status != DeviceStatus::Success)
+            return status;
+        std::lock_guard<std::mutex> lock(m_propertiesMutex);
+        m_properties = properties;
+    }
+    out = DeviceDescriptor{};
+    out.idVendor = static_cast<uint16_t>(properties.usbVendorId);
+    out.idProduct = static_cast<uint16_t>(properties.usbProductId);
+    out.bcdDevice = static_cast<uint16_t>(properties.usbRevisionId);
+    return DeviceStatus::Success;
+}
+
+DeviceStatus TUsbInterface::GetDeviceStrings(std::string& manufacturer, std::string& product, std::string& serial)
+{
+    const TUsbAudioDeviceProperties properties = GetDeviceProperties();
+    manufacturer = Utf16ToUtf8(properties.manufacturerString, TUSBAUDIO_MAX_STRDESC_STRLEN);
+    product = Utf16ToUtf8(properties.productString, TUSBAUDIO_MAX_STRDESC_STRLEN);
+    serial = Utf16ToUtf8(properties.serialNumberString, TUSBAUDIO_MAX_STRDESC_STRLEN);
+    return DeviceStatus::Success;
+}
+
+DeviceStatus TUsbInterface::GetConfigDescriptor(ConfigDescriptor& out)
+{
+    std::vector<uint8_t> buffer(4, 0);
+    uint32_t transferred = 0;
+    DeviceStatus status = ReadDriverConfigDescriptor(buffer.data(), 4, transferred);
+    if (status != DeviceStatus::Success)
+        return status;
+    if (transferred != 4)
+        return DeviceStatus::BadDeviceResponse;
+
+    const uint16_t total = static_cast<uint16_t>(buffer[2] | (buffer[3] << 8));
+    buffer.assign(total, 0);
+    transferred = 0;
+    status = ReadDriverConfigDescriptor(buffer.data(), total, transferred);
+    if (status != DeviceStatus::Success)
+        return status;
+    if (transferred != total)
+        return DeviceStatus::BadDeviceResponse;
+
+    ConfigDescriptor parsed;
+    const ConfigurationParser parser = s_configurationParser.load();
+    if (parser == nullptr || !parser(buffer.data(), buffer.size(), parsed))
+        parsed = ConfigDescriptor{};
+    out = parsed;
+    return DeviceStatus::Success;
+}
+
+DeviceStatus TUsbInterface::GetStringDescriptor(std::string& out, uint8_t index, uint16_t languageId)
+{
+    char16_t buffer[TUSBAUDIO_MAX_STRDESC_STRLEN] = {};
+    const DeviceStatus status = ReadDriverStringDescriptor(index, languageId, buffer, TUSBAUDIO_MAX_STRDESC_STRLEN);
+    if (status != DeviceStatus::Success)
+        return status;
+    out = Utf16ToUtf8(buffer, TUSBAUDIO_MAX_STRDESC_STRLEN);
+    return DeviceStatus::Success;
+}
+
+DeviceStatus TUsbInterface::ControlTransferBuffer(uint8_t bmRequestType, uint8_t bRequest, uint16_t wValue,
+                                                  uint16_t wIndex, uint16_t wLength, std::vector<uint8_t>& buffer,
+                                                  uint32_t& transferred, uint32_t timeoutMs)
+{
+    // The transfer never goes past the buffer the caller handed in.
+    if (buffer.size() < wLength)
+        buffer.resize(wLength, 0);
+    return SendControlRequest(bmRequestType, bRequest, wValue, wIndex, wLength, buffer.data(), transferred, timeoutMs);
+}
+
+DeviceStatus TUsbInterface::SendControlRequest(uint8_t bmRequestType, uint8_t bRequest, uint16_t wValue,
+                                               uint16_t wIndex, uint16_t wLength, uint8_t* data,
+                                               uint32_t& transferred, uint32_t timeoutMs)
+{
+    return ControlTransfer(bmRequestType, bRequest, wValue, wIndex, data, wLength, transferred, timeoutMs);
+}
+
+DeviceStatus TUsbInterface::ControlTransfer(uint8_t bmRequestType, uint8_t bRequest, uint16_t wValue, uint16_t wIndex,
+                                            uint8_t* data, uint16_t wLength, uint32_t& transferred,
+                                            uint32_t timeoutMs)
+{
+    const uint32_t type = (bmRequestType >> 5) & 3;
+    uint8_t classFlag = 0;
+    if (type == 1)
+        classFlag = 1;
+    else if (type != 2)
+        return DeviceStatus::NotSupported;
+    const uint8_t recipient = static_cast<uint8_t>(bmRequestType & 3);
+
+    transferred = 0;
+    uint32_t code = kDriverCodeNotSupported;
+    if (m_context.driverApi != nullptr)
+    {
+        const TUsbAudioHandle handle = GetHandle();
+        if (bmRequestType & 0x80)
+            code = m_context.driverApi->Call(&TUsbAudioApiFunctions::ClassVendorRequestIn, handle, recipient, classFlag,
+                                             bRequest, wIndex, wValue, static_cast<uint32_t>(wLength),
+                                             static_cast<void*>(data), &transferred, timeoutMs);
+        else
+            code = m_context.driverApi->Call(&TUsbAudioApiFunctions::ClassVendorRequestOut, handle, recipient,
+                                             classFlag, bRequest, wIndex, wValue, static_cast<uint32_t>(wLength),
+                                             static_cast<const void*>(data), &transferred, timeoutMs);
+    }
+    if (transferred > wLength)
+        transferred = wLength;
+
+    const DeviceStatus status = ToDeviceStatus(code);
+    if (status == DeviceStatus::InvalidDevice)
+        Open(); // the driver may have renumbered the unit: take the handle again
+    return status;
+}
+
+DeviceStatus TUsbInterface::ReadDriverConfigDescriptor(uint8_t* data, uint16_t size, uint32_t& transferred)
+{
+    if (m_context.driverApi == nullptr)
+        return DeviceStatus::NotSupported;
+    const uint32_t code = m_context.driverApi->Call(&TUsbAudioApiFunctions::GetUsbConfigDescriptor, GetHandle(),
+                                                    static_cast<void*>(data), static_cast<uint32_t>(size),
+                                                    &transferred);
+    return ToDeviceStatus(code);
+}
+
+DeviceStatus TUsbInterface::ReadDriverStringDescriptor(uint8_t index, uint16_t languageId, char16_t* buffer,
+                                                       uint32_t sizeInUnits)
+{
+    if (m_context.driverApi == nullptr)
+        return DeviceStatus::NotSupported;
+    const uint32_t code = m_context.driverApi->Call(&TUsbAudioApiFunctions::GetUsbStringDescriptorString, GetHandle(),
+                                                    index, languageId, buffer, sizeInUnits);
+    return ToDeviceStatus(code);
+}
+
+DeviceStatus TUsbInterface::GetContext(InterfaceContext& out)
+{
+    out = m_context;
+    return DeviceStatus::Success;
+}
+
+bool TUsbInterface::IsHighSpeed()
+{
+    return (GetDeviceProperties().flags & TUSBAUDIO_DEVPROP_FLAG_HIGH_SPEED) != 0;
+}
+
+DeviceStatus TUsbInterface::ToDeviceStatus(uint32_t driverCode)
+{
+    const DeviceStatus status = DriverCodeToDeviceStatus(driverCode);
+    if (status != DeviceStatus::Success && driverCode != 0xEE000048u && driverCode != 0xEE000049u &&
+        driverCode != 0xEE000071u && driverCode != 0xEF000011u)
+    {
+        TLOG("usb", CLog::Error,
+             "TUSB Command failed: "
+                 << (m_context.driverApi != nullptr ? m_context.driverApi->StatusCodeString(driverCode) : std::string()));
+    }
+    return status;
+}
+
+} // namespace Tarvel::USB

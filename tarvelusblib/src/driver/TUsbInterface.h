@@ -1,0 +1,68 @@
+#pragma once
+
+#include "DeviceRecord.h"
+#include "IUsbGenericIface.h"
+#include "InterfaceContext.h"
+#include "driver/TUsbAudioApi.h"
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+namespace Tarvel::USB
+{
+
+class TUsbAudioApiDll;
+
+// The generic USB interface over the vendor driver. The device handle lives in the
+// device record and is shared by every interface of the unit. Does not close the
+// device when destroyed.
+class TUsbInterface : public IUsbGenericIface
+{
+public:
+    // Parses a raw configuration descriptor; installed by the libusb layer, which owns
+    // the parser. Without one, configurations read as all zero.
+    using ConfigurationParser = bool (*)(const uint8_t* data, size_t size, ConfigDescriptor& out);
+    static void SetConfigurationParser(ConfigurationParser parser);
+
+    TUsbInterface(DeviceRecord* record, const InterfaceContext& context);
+    ~TUsbInterface() override;
+
+    DeviceStatus Open() override;
+    DeviceStatus Close() override;
+    DeviceStatus GetDeviceDescriptor(DeviceDescriptor& out) override;
+    DeviceStatus GetDeviceStrings(std::string& manufacturer, std::string& product, std::string& serial) override;
+    DeviceStatus GetConfigDescriptor(ConfigDescriptor& out) override;
+    DeviceStatus GetStringDescriptor(std::string& out, uint8_t index, uint16_t languageId) override;
+    DeviceStatus ControlTransferBuffer(uint8_t bmRequestType, uint8_t bRequest, uint16_t wValue, uint16_t wIndex,
+                                       uint16_t wLength, std::vector<uint8_t>& buffer, uint32_t& transferred,
+                                       uint32_t timeoutMs) override;
+    DeviceStatus SendControlRequest(uint8_t bmRequestType, uint8_t bRequest, uint16_t wValue, uint16_t wIndex,
+                                    uint16_t wLength, uint8_t* data, uint32_t& transferred,
+                                    uint32_t timeoutMs) override;
+    DeviceStatus ControlTransfer(uint8_t bmRequestType, uint8_t bRequest, uint16_t wValue, uint16_t wIndex,
+                                 uint8_t* data, uint16_t wLength, uint32_t& transferred, uint32_t timeoutMs) override;
+    DeviceStatus ReadDriverConfigDescriptor(uint8_t* data, uint16_t size, uint32_t& transferred) override;
+    DeviceStatus ReadDriverStringDescriptor(uint8_t index, uint16_t languageId, char16_t* buffer,
+                                            uint32_t sizeInUnits) override;
+    DeviceStatus GetContext(InterfaceContext& out) override;
+    bool IsHighSpeed() override;
+    // Converts a driver code and logs a failure, except the quiet codes of a unit that
+    // is going away.
+    DeviceStatus ToDeviceStatus(uint32_t driverCode) override;
+
+    DeviceStatus ReadDeviceProperties(TUsbAudioDeviceProperties& out);
+
+    // A copy of the properties read by Open.
+    TUsbAudioDeviceProperties GetDeviceProperties() const;
+    TUsbAudioHandle GetHandle() const;
+    TUsbAudioApiDll* GetApi() const { return m_context.driverApi; }
+
+private:
+    DeviceRecord* const m_record; // not owned
+    const InterfaceContext m_context;
+    mutable std::mutex m_propertiesMutex; // Open may run again on another thread
+    TUsbAudioDeviceProperties m_properties{};
+};
+
+} // namespace Tarvel::USB
