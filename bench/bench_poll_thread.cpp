@@ -1,0 +1,103 @@
+// Cost of the audio interface's poll thread on one virtual QL4: the sample rate, the
+// current clock and a 16-bit state word watched as the console and the agent do, with
+// 1 ms of simulated latency on every driver call. Reports the CPU time the process
+// spends per second of polling, and the lateness of the 50 ms ticks (p50 and p99),
+// measured from the simulator's own time stamps of the once-per-tick notification read.
+#include "DeviceRecord.h"
+#include "driver/TUSBAudioInterface.h"
+#include "driver/TUsbAudioApiDll.h"
+
+#include <qcsim_control.h>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace Tarvel::USB;
+
+namespace
+{
+
+double ProcessCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+void BM_PollThreadOneQl4(benchmark::State& state)
+{
+    const auto seconds = static_cast<int>(state.range(0));
+    if (qcsim_reset(nullptr) != QCSIM_OK)
+    {
+        state.SkipWithError("simulator reset failed");
+        return;
+    }
+    TUsbAudioApiDll api;
+    if (api.LoadByPath(QC_TUSBAUDIO_SIM) != 0 || api.Call(&TUsbAudioApiFunctions::EnumerateDevices) != 0)
+    {
+        state.SkipWithError("simulated driver not loaded");
+        return;
+    }
+    DeviceRecord record;
+    record.identifier.uid = "USB\\VID_1D5A&PID_AF70\\QL4X240117";
+    InterfaceContext context;
+    context.driverApi = &api;
+    context.index = 0;
+    context.managerKind = 3;
+    TUSBAudioInterface audio(&record);
+    if (audio.Open(context) != DeviceStatus::Success)
+    {
+        state.SkipWithError("interface did not open");
+        return;
+    }
+    qcsim_inject_latency("QL4X240117", nullptr, -1, 1, 0);
+
+    // The agent's state word every 200 ms, rate and clock every second.
+    audio.WatchMemoryBlock(0, 0, 0x0700, 2, 4);
+    audio.WatchSampleRate(0, 40, 20);
+    audio.WatchCurrentClock(0, 40, 20);
+
+    for (auto _ : state)
+    {
+        qcsim_log_clear();
+        const double cpuBefore = ProcessCpuSeconds();
+        audio.StartPolling();
+        std::this_thread::sleep_for(std::chrono::seconds(seconds));
+        audio.StopPolling();
+        const double cpu = ProcessCpuSeconds() - cpuBefore;
+
+        std::vector<uint64_t> ticks;
+        const uint32_t count = qcsim_log_count();
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            qcsim_log_entry entry{};
+            if (qcsim_log_get(i, &entry, nullptr, 0) == QCSIM_OK &&
+                std::string(entry.call) == "ReadDeviceNotification")
+                ticks.push_back(entry.time_us);
+        }
+        std::vector<double> lateMs;
+        for (size_t i = 1; i < ticks.size(); ++i)
+            lateMs.push_back(std::max(0.0, static_cast<double>(ticks[i] - ticks[i - 1]) / 1000.0 - 50.0));
+        std::sort(lateMs.begin(), lateMs.end());
+        const auto percentile = [&lateMs](double p) {
+            return lateMs.empty() ? 0.0 : lateMs[static_cast<size_t>(p * static_cast<double>(lateMs.size() - 1))];
+        };
+        state.counters["cpu_ms_per_s"] = cpu * 1000.0 / seconds;
+        state.counters["ticks"] = static_cast<double>(ticks.size());
+        state.counters["late_p50_ms"] = percentile(0.50);
+        state.counters["late_p99_ms"] = percentile(0.99);
+    }
+    qcsim_clear_faults();
+}
+
+} // namespace
+
+BENCHMARK(BM_PollThreadOneQl4)->Arg(10)->Iterations(1)->Unit(benchmark::kSecond);
+
+BENCHMARK_MAIN();
