@@ -82,11 +82,16 @@ TEST_F(Faults, LatencyDelaysTheReplyAndTimesOutPastTheCallersLimit)
     // Other calls go on while one waits; an unplug aborts the waiting call.
     ASSERT_EQ(qcsim_inject_latency(kDefaultSerial, "AudioControlRequestGet", 0xB2, 5000, 1), QCSIM_OK);
     std::atomic<TUsbAudioStatus> slow {0};
+    std::atomic<bool> started {false};
     std::thread waiter([&] {
         std::vector<uint8_t> r;
+        started = true;
         slow = In(h, 0xB2, 0, 190, r, 0);
     });
-    std::this_thread::sleep_for(Ms(50));
+    // Give the waiting call time to reach the device even on a loaded machine.
+    while (!started)
+        std::this_thread::sleep_for(Ms(1));
+    std::this_thread::sleep_for(Ms(250));
     EXPECT_LT(Timed([&] { EXPECT_EQ(In(h, 0xC2, 0, 64, s), TSTATUS_SUCCESS); }), Ms(1000));
     ASSERT_EQ(qcsim_unplug(kDefaultSerial), QCSIM_OK);
     waiter.join();
