@@ -220,7 +220,7 @@ TEST_F(ExpansionTest, ReplacePublishesOnlyNumericAliasesAsDoubles)
     // The overridden texts stay after the expansion.
     EXPECT_EQ(m_context.stringConstants.at("T"), "12a");
 
-    Expand(R"(<r><replace src="N" from="13" to="13"/><b/></r>)", ExpandFlags::None);
+    Expand(R"(<r><replace src="N" from="13" to="13"/><b/></r>)", ExpandFlags::NoFlags);
     EXPECT_EQ(m_context.doubleConstants.at("N"), 12.0);
 }
 
@@ -420,7 +420,7 @@ TEST_F(ExpansionTest, ChainsOfTemplatesDeeperThanTheLimitAreRefused)
     EXPECT_TRUE(m_context.activeTemplates.empty());
 }
 
-TEST_F(ExpansionTest, BudgetBoundsLoopPassesAndDuplicates)
+TEST_F(ExpansionTest, BudgetBoundsLoopPassesDuplicatesAndTemplateUses)
 {
     m_context.dollarSyntax = true;
     m_context.AddStringConstant("X", "", false);
@@ -428,11 +428,18 @@ TEST_F(ExpansionTest, BudgetBoundsLoopPassesAndDuplicates)
     EXPECT_EQ(Expand(R"(<r><for src="I" from="1" to="10"><b/></for></r>)").size(), 10 * 2 - 1u);
     m_context.expansionBudget = 10;
     EXPECT_EQ(ErrorOf([&] { Expand(R"(<r><for src="I" from="1" to="11"><b/></for></r>)"); }),
-              "Description expansion stopped: more loop passes and duplicates than this build allows");
+              "Description expansion stopped: more loop passes, duplicates and template uses than this build allows");
     m_context.expansionBudget = 10;
     // A replace range is counted before its duplicates are made.
     EXPECT_EQ(ErrorOf([&] { Expand(R"(<r><replace src="X" from="0" to="2000000000"/><b/></r>)"); }),
-              "Description expansion stopped: more loop passes and duplicates than this build allows");
+              "Description expansion stopped: more loop passes, duplicates and template uses than this build allows");
+
+    // Template uses count too: templates that each use the next several times multiply.
+    Load(R"(<r><defs><t><x/></t></defs><body><template:t/><template:t/></body></r>)");
+    AddTemplate("t", "t", {});
+    m_context.expansionBudget = 1;
+    EXPECT_EQ(ErrorOf([&] { ExpandChildren(Child("body")); }),
+              "Description expansion stopped: more loop passes, duplicates and template uses than this build allows");
 }
 
 TEST_F(ExpansionTest, MessageNodesLogOnlyWhenGuiNoticesAreEnabled)

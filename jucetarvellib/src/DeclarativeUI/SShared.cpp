@@ -110,7 +110,8 @@ void SShared::SpendExpansionBudget(uint64_t passes)
     if (expansionBudget < passes)
     {
         expansionBudget = 0;
-        THROW_TARVEL_EXCEPTION("Description expansion stopped: more loop passes and duplicates than this build allows");
+        THROW_TARVEL_EXCEPTION("Description expansion stopped: more loop passes, duplicates and template uses than "
+                               "this build allows");
     }
     expansionBudget -= passes;
 }

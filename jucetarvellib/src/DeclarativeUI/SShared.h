@@ -133,11 +133,12 @@ public:
     // Nesting of structural expansions in progress, bounded so that a description cannot
     // exhaust the stack (the parser bounds element nesting; templates could chain further).
     uint32_t expansionDepth = 0;
-    static constexpr uint32_t kMaxExpansionDepth = 1000;
-    // Loop passes and duplicates the expansions of this context may still make. Unlimited for
-    // descriptions we ship; tools that expand untrusted input (the fuzzer) set a bound.
+    static constexpr uint32_t kMaxExpansionDepth = 500;
+    // Loop passes, duplicates and template uses the expansions of this context may still make.
+    // Unlimited for the descriptions we ship; tools that expand untrusted input (the fuzzer)
+    // set a bound, since nested loops and templates multiply.
     uint64_t expansionBudget = std::numeric_limits<uint64_t>::max();
-    // Counts one loop pass or duplicate against the budget; fails when it is used up.
+    // Counts loop passes, duplicates or template uses against the budget; fails when it is used up.
     void SpendExpansionBudget(uint64_t passes = 1);
 };
 

@@ -155,6 +155,7 @@ void ExpandTemplateUse(const XmlNode& use, std::string_view tag, SShared& contex
     // without end.
     if (std::find(context.activeTemplates.begin(), context.activeTemplates.end(), id) != context.activeTemplates.end())
         THROW_TARVEL_EXCEPTION(std::string(kTemplatePrefix) + " template '" + id + "' is used inside its own body.");
+    context.SpendExpansionBudget();
     // A copy: the body may read further template sections into the map.
     const ComponentTemplateDefinition definition = found->second;
 

@@ -19,7 +19,7 @@ namespace UIBuilderUtils
 
 enum class ExpandFlags : uint32_t
 {
-    None = 0,
+    NoFlags = 0,
     // Numeric loop values and numeric aliases are also published as double constants.
     PublishDoubles = 1,
     // "for" and "array" nodes that carry a "title" are timed.
@@ -60,7 +60,7 @@ void ExpandNode(const rapidxml::xml_node<>* node, SShared& context, std::string_
 
 // ExpandNode without a filter.
 void ForEachChildNode(const rapidxml::xml_node<>* node, SShared& context, NodeCallback callback,
-                      ExpandFlags flags = ExpandFlags::None);
+                      ExpandFlags flags = ExpandFlags::NoFlags);
 
 // Reads the constants of a "with" node: "src" with one of "string", "double" or "color", then
 // the same names numbered 2, 3, ... while the numbered "src" exists.
