@@ -64,10 +64,10 @@ size_t TouchAttributes(const XmlNode& node)
 int64_t ReadCell(const XmlNode& node, SShared& context)
 {
     const std::string title = context.GetRequiredStringAttribute("title", &node, nullptr, "");
-    return static_cast<int64_t>(title.size()) + GetIntAttribute("x", &node, nullptr, 0, context.doubleConstants, kNoLimit) +
-           GetIntAttribute("y", &node, nullptr, 0, context.doubleConstants, kNoLimit) +
-           GetIntAttribute("w", &node, nullptr, 0, context.doubleConstants, kNoLimit) +
-           GetIntAttribute("h", &node, nullptr, 0, context.doubleConstants, kNoLimit);
+    int64_t total = static_cast<int64_t>(title.size());
+    for (const char* name : {"x", "y", "w", "h"})
+        total += GetIntAttribute(name, &node, nullptr, 0, context.doubleConstants, kNoLimit);
+    return total;
 }
 
 void SetPerElement(benchmark::State& state)

@@ -78,6 +78,7 @@ TEST_F(ColourSyntaxTest, TextsGiveTheirColours)
         {"accent/50", 0x80336699u}, // 255 * 50 % = 127.5, rounded to 128
         {"accent/150", 0xFF336699u},
         {"accent/-3", 0x00336699u},
+        {"accent/nan", 0x00336699u}, // no percentage at all rather than an undefined alpha
         {"${accent}/50", 0x80336699u},
         {"{accent}/50", 0x80336699u},
         {"${name}/50", 0x80336699u},

@@ -172,7 +172,8 @@ void AddReplaceDuplicates(const XmlNode& replace, const XmlNode& group, Declarat
                 aliases[std::string(ValueOf(*pairSrc))] = expand(pairDest);
             }
             TLOG("gui", CLog::Notice,
-                 "[XML] Array - Duplicate node - Item - Add one duplicate. Src = " << itemSrc << " Dest = " << itemDest);
+                 "[XML] Array - Duplicate node - Item - Add one duplicate. Src = " << itemSrc
+                                                                                   << " Dest = " << itemDest);
             list.push_back({aliases, &group});
         }
     }

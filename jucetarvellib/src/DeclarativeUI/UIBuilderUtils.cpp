@@ -298,7 +298,8 @@ WithConstants BuildWith(const rapidxml::xml_node<>& withNode, SShared& context)
             THROW_TARVEL_EXCEPTION("<with>: " + srcName + " needs " + stringName + " or " + doubleName + " or " +
                                    colorName + ".");
         if (text != nullptr && number != nullptr)
-            THROW_TARVEL_EXCEPTION("<with>: " + srcName + " can't have both " + stringName + " and " + doubleName + ".");
+            THROW_TARVEL_EXCEPTION("<with>: " + srcName + " can't have both " + stringName + " and " + doubleName +
+                                   ".");
         if (text != nullptr && colour != nullptr)
             THROW_TARVEL_EXCEPTION("<with>: " + srcName + " can't have both " + stringName + " and " + colorName + ".");
         if (number != nullptr && colour != nullptr)
