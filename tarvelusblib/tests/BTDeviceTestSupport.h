@@ -3,6 +3,7 @@
 // Shared pieces of the facade tests: a driver audio interface over the fake driver table,
 // held the way the device manager holds it (shared), and a capture of log lines.
 
+#include "BTDeviceLogCapture.h"
 #include "FakeDriver.h"
 
 #include "DeviceRecord.h"
@@ -10,65 +11,12 @@
 #include "driver/TUSBAudioInterface.h"
 #include "driver/TUsbAudioApiDll.h"
 
-#include <CLog.h>
-
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
-
-// Collects formatted log lines while alive, with "internal" logging from debug up.
-class LogCapture : public CLog::Output
-{
-public:
-    LogCapture()
-    {
-        CLog* log = CLog::GetInstance();
-        log->SetCategoryLevel("internal", CLog::Debug);
-        log->SetColoursForTesting(false);
-        log->SetConsoleLoggingForTesting(true);
-        log->SetOutput(this);
-    }
-    ~LogCapture() override
-    {
-        CLog* log = CLog::GetInstance();
-        log->SetOutput(nullptr);
-        log->SetConsoleLoggingForTesting(false);
-        log->SetCategoryLevel("internal", CLog::Warning);
-    }
-    void WriteLine(const std::string& line) override
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_lines.push_back(line);
-    }
-    std::vector<std::string> Lines()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_lines;
-    }
-    void Clear()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_lines.clear();
-    }
-    // Lines with the message whose category and level (lower-case name) match when given.
-    size_t Count(const std::string& text, const std::string& category = "", const std::string& level = "")
-    {
-        const auto lines = Lines();
-        return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
-            return line.find(text) != std::string::npos &&
-                   line.find("| " + category) != std::string::npos &&
-                   line.find("| " + level) != std::string::npos;
-        }));
-    }
-
-private:
-    std::mutex m_mutex;
-    std::vector<std::string> m_lines;
-};
 
 class FacadeFixture : public ::testing::Test
 {
