@@ -4,6 +4,7 @@
 #include "BTDeviceTestSupport.h"
 
 #include "BaltaroLib/BT2Device.h"
+#include "BaltaroLib/DriverNotFoundException.h"
 
 #include <atomic>
 #include <functional>
@@ -297,4 +298,10 @@ TEST_F(BTDeviceReopen, FacadeCallsWhileReopenedUnderARunningPoll)
     reopen.join();
     device.ClearWatches();
     EXPECT_FALSE(audio->IsPolling());
+}
+
+TEST(DriverNotFound, MessageNamesTheCause)
+{
+    const DriverNotFoundException error("no library registered");
+    EXPECT_STREQ(error.what(), "Driver not found on the system: no library registered");
 }
