@@ -589,14 +589,11 @@ DeviceConfig ParseDevice(const json& v, const Scenario& scenario, size_t ordinal
             CheckKeys(sc, sp, {"width", "height", "format"});
             d.screen.present = true;
             if (sc.contains("width"))
-                d.screen.width = static_cast<uint16_t>(ToU32(sc["width"], sp + ".width", 0, 4096));
+                d.screen.width = static_cast<uint16_t>(ToU32(sc["width"], sp + ".width", 0, kMaxScreenSide));
             if (sc.contains("height"))
-                d.screen.height = static_cast<uint16_t>(ToU32(sc["height"], sp + ".height", 0, 4096));
+                d.screen.height = static_cast<uint16_t>(ToU32(sc["height"], sp + ".height", 0, kMaxScreenSide));
             if (sc.contains("format"))
                 d.screen.format = static_cast<uint8_t>(ToU32(sc["format"], sp + ".format", 0, 255));
-            // Pages are numbered in 16 bits.
-            if (2u * d.screen.width * d.screen.height > 65536u * 1024u)
-                Fail(sp, "more than 65536 pages");
         }
     }
     if (v.contains("companion")) {

@@ -97,7 +97,9 @@ struct BlockWord {
     uint16_t value = 0;
 };
 
-// The unit's display as the screenshot requests read it (format 0 = RGB565).
+// The unit's display as the screenshot requests read it (format 0 = RGB565). At most
+// 4096 x 4096 pixels, so its pages fit the 16-bit page number.
+constexpr uint16_t kMaxScreenSide = 4096;
 struct ScreenConfig {
     bool present = false;
     uint16_t width = 0;

@@ -1603,8 +1603,8 @@ std::vector<uint16_t> VirtualDriver::GetBlock(const std::string& serial, uint8_t
 void VirtualDriver::SetScreen(const std::string& serial, const ScreenConfig& screen)
 {
     std::lock_guard lock(m_mutex);
-    if (2u * screen.width * screen.height > 65536u * 1024u)
-        throw ControlError(QCSIM_E_ARGUMENT, "more than 65536 pages");
+    if (screen.width > kMaxScreenSide || screen.height > kMaxScreenSide)
+        throw ControlError(QCSIM_E_ARGUMENT, "a screen is at most 4096 pixels wide and high");
     RequireBlocks(RequireLocked(serial)).SetScreen(screen);
 }
 
