@@ -159,6 +159,17 @@ TEST_F(Enumeration, ScenarioMistakesAreRejectedWithTheirPlace)
         {R"({"devices": [{"model": "QL4", "state": {"LEDINTENSITY": "0xZZ"}}]})", "not a number"},
         {R"({"devices": [{"model": "QL4", "asio": {"buffer_size": 100}}]})", "asio.buffer_size"},
         {R"({"devices": [{"model": "QL4", "current_clock": 7}]})", "current_clock"},
+        {R"({"devices": [{"model": "QL4", "memory": []}]})", "devices[0].memory: not a setting of the QL4"},
+        {R"({"devices": [{"model": "BT2", "state": {"0": 1}}]})", "devices[0].state: not a setting of the BT2"},
+        {R"({"devices": [{"model": "BT2", "memory": [{"entity": 77, "control": 0, "value": 1}]}]})", "memory[0].entity"},
+        {R"({"devices": [{"model": "BT4", "memory": [{"entity": 79, "control": 0}]}]})", "either \"value\" or \"bytes\""},
+        {R"({"devices": [{"model": "BTXR", "feature_units": [{"entity": 10}]}]})", "holds the unit's memory"},
+        {R"({"devices": [{"model": "BTSS", "product_id": "0xAF21"}]})", "companion's id"},
+        {R"({"devices": [{"model": "BTSS", "state": {"1.iNOPE": 1}}]})", "no field iNOPE in block 1"},
+        {R"({"devices": [{"model": "BTSS", "state": {"1.iMAINMIXLEVELCHANNEL[64]": 1}}]})", "spans 64 words"},
+        {R"({"devices": [{"model": "BTX8", "companion": {}}]})", "not a setting of the BTX8"},
+        {R"({"devices": [{"model": "BTSS", "screen": {"width": 5000}}]})", "screen.width: out of range"},
+        {R"({"dfu": {"init_ms": -1}})", "dfu.init_ms"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(qcsim_reset(c.json), QCSIM_E_SCENARIO) << c.json;

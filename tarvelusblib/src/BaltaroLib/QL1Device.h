@@ -1,0 +1,30 @@
+#pragma once
+
+#include "BaltaroLib/QLDevice.h"
+
+#include <array>
+#include <span>
+
+namespace Tarvel::BaltaroLib
+{
+
+struct Ql1Model
+{
+    static constexpr uint16_t kStateWordCount = 23;
+    static constexpr uint16_t kMeterCount = 4;
+    static constexpr const char* kFirmwareWildcard = "*.ql";
+    static constexpr const char* kPresetExtension = "ql1p";
+    static std::span<const ParamName> Names();
+};
+
+extern template class QLDevice<Ql1Model>;
+
+class QL1Device : public QLDevice<Ql1Model>
+{
+public:
+    static constexpr std::array<uint16_t, 2> kProductIds = {0xAF80, 0xAF82};
+
+    using QLDevice::QLDevice;
+};
+
+} // namespace Tarvel::BaltaroLib

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "BaltaroLib/QLDevice.h"
+
+#include <array>
+#include <span>
+
+namespace Tarvel::BaltaroLib
+{
+
+struct Ql2Model
+{
+    static constexpr uint16_t kStateWordCount = 23;
+    static constexpr uint16_t kMeterCount = 4;
+    static constexpr const char* kFirmwareWildcard = "*.ql";
+    static constexpr const char* kPresetExtension = "ql2p";
+    static std::span<const ParamName> Names();
+};
+
+extern template class QLDevice<Ql2Model>;
+
+class QL2Device : public QLDevice<Ql2Model>
+{
+public:
+    static constexpr std::array<uint16_t, 2> kProductIds = {0xAF90, 0xAF92};
+
+    using QLDevice::QLDevice;
+};
+
+} // namespace Tarvel::BaltaroLib

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "BaltaroLib/QLDevice.h"
+
+#include <array>
+#include <span>
+
+namespace Tarvel::BaltaroLib
+{
+
+struct Ql4Model
+{
+    static constexpr uint16_t kStateWordCount = 95;
+    static constexpr uint16_t kMeterCount = 16;
+    static constexpr const char* kFirmwareWildcard = "*.ql4";
+    static constexpr const char* kPresetExtension = "ql4p";
+    static std::span<const ParamName> Names();
+};
+
+extern template class QLDevice<Ql4Model>;
+
+class QL4Device : public QLDevice<Ql4Model>
+{
+public:
+    static constexpr std::array<uint16_t, 2> kProductIds = {0xAF70, 0xAF72};
+
+    using QLDevice::QLDevice;
+    // The A button word (parameter 7), which the agent polls.
+    bool ReadStateWord(uint16_t& value) override;
+};
+
+} // namespace Tarvel::BaltaroLib
