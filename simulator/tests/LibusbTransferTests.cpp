@@ -205,9 +205,12 @@ TEST_F(LibusbTest, HotplugCallbacksRunOnlyInHandleEventsOnTheCallersThread)
     ASSERT_EQ(libusb_control_transfer(h, kDfuOut, 0xF2, 0, 3, nullptr, 0, 0), 0);
     const auto end = std::chrono::steady_clock::now() + 3s;
     while (std::chrono::steady_clock::now() < end) {
-        std::lock_guard lock(log.mutex);
-        if (log.records.size() >= 2)
-            break;
+        {
+            std::lock_guard lock(log.mutex);
+            if (log.records.size() >= 2)
+                break;
+        }
+        std::this_thread::sleep_for(2ms);
     }
     stop = true;
     events.join();
