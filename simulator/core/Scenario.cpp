@@ -643,7 +643,11 @@ Scenario ParseScenario(std::string_view text)
         if (d.contains("leave_ms"))
             s.dfu.leaveMs = ToU32(d["leave_ms"], "dfu.leave_ms", 0, 600000);
     }
-    if (root.contains("latency")) {
+    if (root.contains("latency") && root["latency"].is_string()) {
+        if (root["latency"].get<std::string>() != "realistic")
+            Fail("latency", "expected an object or \"realistic\"");
+        s.latency = kRealisticLatency;
+    } else if (root.contains("latency")) {
         const json& l = root["latency"];
         CheckKeys(l, "latency", {"call_us", "transfer_us", "per_kib_us"});
         if (l.contains("call_us"))

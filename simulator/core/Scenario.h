@@ -158,6 +158,11 @@ struct LatencyConfig {
     uint32_t perKibUs = 0;
 };
 
+// What a high-speed unit behind a kernel driver roughly costs: a call into the driver, a
+// control transfer's setup and status stages with the driver's scheduling, and the data
+// stage in 64-byte packets.
+constexpr LatencyConfig kRealisticLatency {10, 500, 250};
+
 struct Scenario {
     uint16_t vendorId = 0x1D5A;
     uint32_t seed = 1;

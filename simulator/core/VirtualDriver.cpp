@@ -1428,7 +1428,9 @@ void VirtualDriver::Renumber(const std::vector<std::string>& serials)
         auto d = RequireLocked(s);
         if (std::find(front.begin(), front.end(), d) != front.end())
             throw ControlError(QCSIM_E_ARGUMENT, s + " named twice");
-        front.push_back(d);
+        // A companion keeps its place right after its unit.
+        for (const auto& identity : UnitLocked(d))
+            front.push_back(identity);
     }
     for (const auto& d : m_devices)
         if (std::find(front.begin(), front.end(), d) == front.end())

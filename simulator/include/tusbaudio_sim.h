@@ -39,7 +39,9 @@
  *  - DFU: TUSBAUDIO_StartDfuDownload (index, image number, flags): flags 0x20 marks the last
  *    image (the device then returns to application mode), 0x10 any other image.
  *    TUSBAUDIO_GetDfuStatus states: 0 idle, 1 initializing, 2 entering DFU mode,
- *    3 in progress, 4 entering application mode, 5 finished, 6 failed.
+ *    3 in progress, 4 entering application mode, 5 finished, 6 failed. The unit is off the
+ *    bus from state 2 until it restarts (plug notices both ways); an image that starts with
+ *    "QCFW" and a little-endian 16-bit revision gives the unit that revision.
  *  - Status codes: the TSTATUS_ values below. A device that rejects a request (unknown
  *    request code, entity, parameter or a bad length) answers TSTATUS_REQUEST_STALLED.
  *    A handle whose device was unplugged answers TSTATUS_DEVICE_DISCONNECTED until closed;

@@ -13,9 +13,12 @@ namespace {
 
 using Ms = std::chrono::milliseconds;
 
-// 30 ms per phase; an image of 4000 bytes takes 80 ms to transfer.
-const char* kScenario = R"({"dfu": {"init_ms": 30, "enter_ms": 30, "bytes_per_ms": 50, "leave_ms": 30},
-    "devices": [{"model": "QL4", "serial": "U1", "firmware_size": 3000}]})";
+// 50 ms per phase, long enough for a poll to see each; an image of 4000 bytes takes 100 ms.
+const char* kScenario = R"({"dfu": {"init_ms": 50, "enter_ms": 50, "bytes_per_ms": 40, "leave_ms": 50},
+    "devices": [{"model": "QL4", "serial": "U1"}]})";
+// Where no state needs to be seen on its way.
+const char* kFastScenario = R"({"dfu": {"init_ms": 5, "enter_ms": 5, "bytes_per_ms": 200, "leave_ms": 5},
+    "devices": [{"model": "QL4", "serial": "U1"}]})";
 
 constexpr uint16_t kOldRevision = 0x0120;
 constexpr uint16_t kNewRevision = 0x0135;
@@ -204,7 +207,7 @@ TEST_F(Dfu, ScriptedFailures)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Load(kScenario);
+        Load(kFastScenario);
         HotplugRecorder hotplug;
         LoadImage(MakeImage(4000, kNewRevision));
         TUSBAUDIO_EnumerateDevices();
@@ -216,17 +219,17 @@ TEST_F(Dfu, ScriptedFailures)
             EXPECT_EQ(seen.back().state, 6u);
             EXPECT_EQ(seen.back().error, c.error);
             EXPECT_EQ(seen.back().done, 2000u) << "halfway";
-            std::this_thread::sleep_for(Ms(60));
+            std::this_thread::sleep_for(Ms(30));
             EXPECT_EQ(DfuStatus().state, 6u) << "a failure stays until the procedure ends";
         } else {
-            std::this_thread::sleep_for(Ms(150));
+            std::this_thread::sleep_for(Ms(100));
             EXPECT_EQ(DfuStatus().state, c.value) << "still stuck";
         }
         ASSERT_EQ(TUSBAUDIO_EndDfuProc(), TSTATUS_SUCCESS);
         if (c.comesBack) {
             ASSERT_TRUE(WaitFor([] { return Info("U1").plugged == 1; }));
         } else {
-            std::this_thread::sleep_for(Ms(100));
+            std::this_thread::sleep_for(Ms(30));
             EXPECT_EQ(Info("U1").plugged, 0);
             EXPECT_EQ(Info("U1").dfu_away, 0);
             ASSERT_EQ(qcsim_plug("U1"), QCSIM_OK);

@@ -107,6 +107,12 @@ TEST_F(Models, LatencyDelaysCallsThatReachTheUnit)
     EXPECT_GE(timed([] { TUSBAUDIO_GetDeviceCount(); }), std::chrono::milliseconds(40));
     ASSERT_EQ(qcsim_set_latency(0, 0, 0), QCSIM_OK);
     EXPECT_LT(timed([&] { In(h, 0xB2, 0, 190, s); }), std::chrono::milliseconds(30));
+
+    // The realistic setting: a 190-byte control read costs 10 + 500 + 190 * 250 / 1024 us.
+    Load(R"({"latency": "realistic", "devices": [{"model": "QL4", "serial": "L"}]})");
+    const auto h2 = Open("L");
+    EXPECT_GE(timed([&] { In(h2, 0xB2, 0, 190, s); }), std::chrono::microseconds(10 * 556));
+    EXPECT_EQ(qcsim_reset(R"({"latency": "slow"})"), QCSIM_E_SCENARIO);
 }
 
 }  // namespace

@@ -5,12 +5,16 @@
 //   qcsim [--scenario FILE] dump SERIAL
 //   qcsim [--scenario FILE] in SERIAL REQUEST WVALUE WINDEX LENGTH
 //   qcsim [--scenario FILE] out SERIAL REQUEST WVALUE WINDEX [BYTE...]
+//   qcsim [--scenario FILE] vin SERIAL REQUEST WVALUE WINDEX LENGTH
+//   qcsim [--scenario FILE] vout SERIAL REQUEST WVALUE WINDEX [BYTE...]
 //
 // Without --scenario the file named by QC_SIM_SCENARIO is used, else the default scenario.
-// Numbers are decimal or 0x-prefixed hexadecimal. Requests are class requests to the unit's
-// audio-control interface, sent through the driver calls a host makes; the calls are listed
-// from the request log afterwards.
+// Numbers are decimal or 0x-prefixed hexadecimal. in and out send class requests to the
+// unit's audio-control interface, vin and vout vendor requests to the device (the rack
+// model's companion), through the driver calls a host makes; the calls are listed from the
+// request log afterwards.
 
+#include "BlockFirmware.h"
 #include "QuilletFirmware.h"
 #include "TextUtf16.h"
 #include "VirtualDriver.h"
@@ -33,7 +37,9 @@ int Usage()
         "usage: qcsim [--scenario FILE] list\n"
         "       qcsim [--scenario FILE] dump SERIAL\n"
         "       qcsim [--scenario FILE] in SERIAL REQUEST WVALUE WINDEX LENGTH\n"
-        "       qcsim [--scenario FILE] out SERIAL REQUEST WVALUE WINDEX [BYTE...]\n");
+        "       qcsim [--scenario FILE] out SERIAL REQUEST WVALUE WINDEX [BYTE...]\n"
+        "       qcsim [--scenario FILE] vin SERIAL REQUEST WVALUE WINDEX LENGTH\n"
+        "       qcsim [--scenario FILE] vout SERIAL REQUEST WVALUE WINDEX [BYTE...]\n");
     return 2;
 }
 
@@ -74,8 +80,27 @@ void PrintLog(const VirtualDriver& driver)
 int List(const VirtualDriver& driver)
 {
     for (const auto& d : driver.Devices())
-        std::printf("%-16s %-4s vid=0x%04x pid=0x%04x %-9s %s%s\n", d.serial, d.model, d.vendor_id, d.product_id,
-            d.plugged ? "plugged" : "unplugged", d.product, d.awaiting_init ? " (awaiting initialisation)" : "");
+        std::printf("%-16s %-4s vid=0x%04x pid=0x%04x rev=0x%04x %-9s %s%s\n", d.serial, d.model, d.vendor_id,
+            d.product_id, d.revision, d.plugged ? "plugged" : "unplugged", d.product,
+            d.awaiting_init ? " (awaiting initialisation)" : "");
+    return 0;
+}
+
+// The state blocks of a vendor-request model, field by field.
+int DumpBlocks(const VirtualDriver& driver, const std::string& serial, qcsim::Model model)
+{
+    const auto& def = qcsim::GetVendorModelDef(model);
+    for (const auto& block : def.blocks) {
+        const auto words = driver.GetBlock(serial, block.id);
+        std::printf("block %u, %zu words:\n", block.id, words.size());
+        for (size_t i = 0; i < block.fields.size(); ++i) {
+            const auto& f = block.fields[i];
+            std::printf("  %3zu %-34s", i, f.name.empty() ? "(reserved)" : f.name.c_str());
+            for (uint16_t w = 0; w < block.Span(i) && w < 16; ++w)
+                std::printf(" %04x", words[f.shift + w]);
+            std::printf(block.Span(i) > 16 ? " ...\n" : "\n");
+        }
+    }
     return 0;
 }
 
@@ -83,6 +108,18 @@ int Dump(const VirtualDriver& driver, const std::string& serial)
 {
     const auto info = driver.FindDevice(serial);
     const auto model = qcsim::ModelFromName(info.model);
+    if (!model)
+        return 1;
+    switch (qcsim::GetModelInfo(*model).family) {
+    case qcsim::Family::Vendor:
+        return DumpBlocks(driver, serial, *model);
+    case qcsim::Family::Memory:
+        std::printf("%s %s: memory on entities %u and %u, zero until written\n", info.serial, info.model,
+            qcsim::MemoryFirmware::ParamEntity(*model), qcsim::MemoryFirmware::kSecondEntity);
+        return 0;
+    case qcsim::Family::Quillet:
+        break;
+    }
     const auto& def = qcsim::GetModelDef(*model);
     const auto words = driver.StateWords(serial);
     std::printf("%s %s, %zu state words:\n", info.serial, info.model, words.size());
@@ -103,25 +140,37 @@ int Dump(const VirtualDriver& driver, const std::string& serial)
     return 0;
 }
 
-// Opens the unit as a host would: enumerate, find it by its serial, open by index.
-std::optional<uint32_t> Open(VirtualDriver& driver, const std::string& serial)
+// Opens the unit as a host would: enumerate, find it by its serial, open by index. Vendor
+// requests go to the rack model's companion.
+std::optional<uint32_t> Open(VirtualDriver& driver, const std::string& serial, bool vendor)
 {
     driver.EnumerateDevices();
     const uint32_t count = driver.GetDeviceCount();
+    std::optional<uint32_t> found;
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t handle = 0;
         if (driver.OpenDeviceByIndex(i, &handle) != TSTATUS_SUCCESS)
             continue;
         TUsbAudioDeviceProperties props;
         if (driver.GetDeviceProperties(handle, &props) == TSTATUS_SUCCESS
-            && qcsim::ToUtf8(props.serialNumberString, 128) == serial)
-            return handle;
+            && qcsim::ToUtf8(props.serialNumberString, 128) == serial) {
+            const bool companion = props.usbProductId == qcsim::kRackCompanionProductId;
+            if (companion == vendor) {
+                if (found)
+                    driver.CloseDevice(*found);
+                return handle;
+            }
+            if (!found) {
+                found = handle;
+                continue;
+            }
+        }
         driver.CloseDevice(handle);
     }
-    return std::nullopt;
+    return found;
 }
 
-int Request(VirtualDriver& driver, bool in, const std::vector<std::string>& args)
+int Request(VirtualDriver& driver, bool in, bool vendor, const std::vector<std::string>& args)
 {
     if (args.size() < (in ? 6u : 5u))
         return Usage();
@@ -144,14 +193,15 @@ int Request(VirtualDriver& driver, bool in, const std::vector<std::string>& args
             data.push_back(static_cast<uint8_t>(*b));
         }
     }
-    const auto handle = Open(driver, args[1]);
+    const auto handle = Open(driver, args[1], vendor);
     if (!handle) {
         std::fprintf(stderr, "qcsim: no plugged device with serial %s\n", args[1].c_str());
         return 1;
     }
     driver.ClearLog();
     uint32_t transferred = 0;
-    const uint32_t status = driver.ClassVendorRequest(in, *handle, 1, 1, static_cast<uint8_t>(*request),
+    const uint32_t status = driver.ClassVendorRequest(in, *handle, vendor ? 0 : 1, vendor ? 0 : 1,
+        static_cast<uint8_t>(*request),
         static_cast<uint16_t>(*wIndex), static_cast<uint16_t>(*wValue), static_cast<uint32_t>(data.size()),
         data.data(), &transferred, 1000);
     std::printf("status 0x%08x (%s), %u bytes\n", status, VirtualDriver::StatusCodeString(status), transferred);
@@ -187,7 +237,9 @@ int main(int argc, char** argv)
         if (command == "dump" && args.size() == 2)
             return Dump(driver, args[1]);
         if (command == "in" || command == "out")
-            return Request(driver, command == "in", args);
+            return Request(driver, command == "in", false, args);
+        if (command == "vin" || command == "vout")
+            return Request(driver, command == "vin", true, args);
         return Usage();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "qcsim: %s\n", e.what());
