@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <map>
-#include <regex>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -18,6 +18,21 @@ using namespace Tarvel::JuceTarvelLib::DeclarativeUI;
 
 namespace
 {
+
+// "Signals.cpp:123 [GetSlot] text" -> "Signals.cpp: [GetSlot] text": the line number
+// of a located message changes with every edit of the source.
+std::string WithoutLineNumber(const std::string& message)
+{
+    const size_t colon = message.find(':');
+    if (message.rfind("Signals", 0) != 0 || colon == std::string::npos)
+        return message;
+    size_t end = colon + 1;
+    while (end < message.size() && std::isdigit(static_cast<unsigned char>(message[end])))
+        ++end;
+    if (end == colon + 1 || message.compare(end, 2, " [") != 0)
+        return message;
+    return message.substr(0, colon + 1) + message.substr(end);
+}
 
 // Collects the logged messages as "category/Level: message"; a located message shows
 // its file without the line number ("SignalsArgs.cpp: [ParseAdapterArgs] ...").
@@ -53,8 +68,7 @@ public:
         std::string message = line.substr(start);
         if (!message.empty() && message.back() == '\n')
             message.pop_back();
-        static const std::regex location(R"(^(Signals\w*\.(?:cpp|h)):\d+ \[)");
-        message = std::regex_replace(message, location, "$1: [");
+        message = WithoutLineNumber(message);
         const auto trim = [](std::string text) { return text.substr(0, text.find_last_not_of(' ') + 1); };
         lines.push_back(trim(fields[2]) + "/" + trim(fields[3]) + ": " + message);
     }

@@ -7,8 +7,9 @@
 #include <boost/signals2/signal.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,21 @@ using namespace Tarvel::JuceTarvelLib::DeclarativeUI;
 
 namespace
 {
+
+// "Signals.cpp:123 [GetSlot] text" -> "Signals.cpp: [GetSlot] text": the line number
+// of a located message changes with every edit of the source.
+std::string WithoutLineNumber(const std::string& message)
+{
+    const size_t colon = message.find(':');
+    if (message.rfind("Signals", 0) != 0 || colon == std::string::npos)
+        return message;
+    size_t end = colon + 1;
+    while (end < message.size() && std::isdigit(static_cast<unsigned char>(message[end])))
+        ++end;
+    if (end == colon + 1 || message.compare(end, 2, " [") != 0)
+        return message;
+    return message.substr(0, colon + 1) + message.substr(end);
+}
 
 // Collects the logged lines as "category/Level: message", with the line number of a
 // located message left out ("Signals.cpp: [GetSlot] ...").
@@ -51,8 +67,7 @@ public:
         std::string message = line.substr(start);
         if (!message.empty() && message.back() == '\n')
             message.pop_back();
-        static const std::regex location(R"(^(Signals\w*\.(?:cpp|h)):\d+ \[)");
-        message = std::regex_replace(message, location, "$1: [");
+        message = WithoutLineNumber(message);
         const auto trim = [](std::string text) { return text.substr(0, text.find_last_not_of(' ') + 1); };
         lines.push_back(trim(fields[2]) + "/" + trim(fields[3]) + ": " + message);
     }
@@ -234,6 +249,19 @@ TEST(SignalRegistries, OnDemandRegistrationThroughTheHooks)
     EXPECT_EQ(owner.signalHookCalls, 3);
 }
 
+namespace
+{
+// before, a decimal line number, after.
+bool IsWithLineNumber(const std::string& text, const std::string& before, const std::string& after)
+{
+    if (text.size() <= before.size() + after.size() || text.compare(0, before.size(), before) != 0 ||
+        text.compare(text.size() - after.size(), after.size(), after) != 0)
+        return false;
+    const std::string number = text.substr(before.size(), text.size() - before.size() - after.size());
+    return std::all_of(number.begin(), number.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+}
+} // namespace
+
 TEST(SignalRegistries, TypeQueriesThrowForMissingNames)
 {
     LogCapture capture;
@@ -245,7 +273,7 @@ TEST(SignalRegistries, TypeQueriesThrowForMissingNames)
     }
     catch (const Tarvel::CException& exception)
     {
-        EXPECT_TRUE(std::regex_match(exception.what(), std::regex(R"(this slot is not registered: Missing\(Signals\.cpp:\d+\))")))
+        EXPECT_TRUE(IsWithLineNumber(exception.what(), "this slot is not registered: Missing(Signals.cpp:", ")"))
             << exception.what();
     }
     try
@@ -255,7 +283,7 @@ TEST(SignalRegistries, TypeQueriesThrowForMissingNames)
     }
     catch (const Tarvel::CException& exception)
     {
-        EXPECT_TRUE(std::regex_match(exception.what(), std::regex(R"(this signal is not registered: Missing\(Signals\.cpp:\d+\))")))
+        EXPECT_TRUE(IsWithLineNumber(exception.what(), "this signal is not registered: Missing(Signals.cpp:", ")"))
             << exception.what();
     }
     EXPECT_EQ(owner.GetSignalType("Lazy"), e_void_int);
@@ -455,6 +483,19 @@ TEST(SignalConnector, ConnectRequestsAndTheirMessages)
             EXPECT_EQ(emitter.intSignal.num_slots(), c.connected ? 1u : 0u);
         }
     }
+}
+
+TEST(SignalConnector, UnknownSignatureCodeIsRefused)
+{
+    LogCapture capture;
+    int calls = 0;
+    EXPECT_FALSE(SignalConnector::CallWithSignature(static_cast<SignatureType>(13), [&calls]<typename Sig>() {
+        ++calls;
+        return true;
+    }));
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(capture.Take(),
+              std::vector<std::string>{"description/error: Signals.h: [CallWithSignature] This signal type does not exist"});
 }
 
 TEST(SignalConnector, OnePairHasOneConnectionWhateverItsArgumentList)

@@ -1,12 +1,10 @@
+// Registries of named slots and signals, the connector's operations by name, and the
+// splitting of argument lists. The typed connections are in SignalsConnect.cpp.
+
 #include "DeclarativeUI/Signals.h"
 
 #include "CException.h"
 #include "DeclarativeUI/SignalsLog.h"
-
-#include <boost/signals2/connection.hpp>
-
-#include <map>
-#include <tuple>
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {
@@ -19,28 +17,6 @@ const char* const SignatureTypeNames[SignatureTypeCount] = {
 
 namespace SignalsDetail
 {
-// (signal side, signal name, slot side, slot name): the names of the registry records,
-// never a slot text with its argument list.
-using ConnectionKey = std::tuple<const Signals*, std::string, const Slots*, std::string>;
-
-struct ConnectionTable
-{
-    std::map<ConnectionKey, boost::signals2::connection> records;
-};
-
-struct IncomingConnection
-{
-    std::weak_ptr<ConnectionTable> table;
-    boost::signals2::connection connection;
-};
-
-struct IncomingConnections
-{
-    std::map<ConnectionKey, IncomingConnection> records;
-    // Records of signal sides that are gone are dropped when the map reaches this size.
-    size_t pruneAt = 16;
-};
-
 void LogLocated(std::string_view category, int level, const char* file, int line, const char* function,
                 std::string_view text)
 {
@@ -54,28 +30,8 @@ void LogLocated(std::string_view category, int level, const char* file, int line
 }
 } // namespace SignalsDetail
 
-using SignalsDetail::ConnectionKey;
-
 // ---------------------------------------------------------------------------------------
 // Slots
-
-Slots::Slots() = default;
-
-Slots::~Slots()
-{
-    if (!m_incoming)
-        return;
-    // Ending a connection may destroy the slot function it holds; work on a detached map.
-    const auto records = std::move(m_incoming->records);
-    m_incoming.reset();
-    for (const auto& [key, incoming] : records)
-    {
-        incoming.connection.disconnect();
-        // The key names this registry, so its record can only be about this object.
-        if (const auto table = incoming.table.lock())
-            table->records.erase(key);
-    }
-}
 
 bool Slots::RegisterSlotImpl(const std::string& name)
 {
@@ -131,12 +87,6 @@ SignatureType Slots::GetSlotType(const std::string& name)
 
 // ---------------------------------------------------------------------------------------
 // Signals
-
-Signals::Signals() = default;
-
-// The owner's destruction of its signal objects ends their connections; the records
-// simply go with the registry.
-Signals::~Signals() = default;
 
 bool Signals::RegisterSignalImpl(const std::string& name)
 {
@@ -316,63 +266,7 @@ bool SignalConnector::IsConnected(const std::string& signalName, const std::stri
     SignalSlotEntry slot;
     if (!m_signals->GetSignal(signalName, signal) || !m_slots->GetSlot(slotName, slot))
         return false;
-    const auto& table = m_signals->m_connections;
-    return table && table->records.count(ConnectionKey{m_signals, signal.name, m_slots, slot.name}) != 0;
-}
-
-bool SignalConnector::IsAlreadyConnected(Signals* signals, Slots* slots, const SignalSlotEntry& signal,
-                                         const SignalSlotEntry& slot)
-{
-    if (!signals->m_connections)
-        return false;
-    const auto& records = signals->m_connections->records;
-    const auto found = records.find(ConnectionKey{signals, signal.name, slots, slot.name});
-    if (found == records.end() || !found->second.connected())
-        return false;
-    SIGNALS_LOG_BARE("internal", CLog::Error, "[SignalConnector::Connect] connection already exists " << signal.name);
-    return true;
-}
-
-void SignalConnector::StoreConnection(Signals* signals, Slots* slots, const SignalSlotEntry& signal,
-                                      const SignalSlotEntry& slot, const boost::signals2::connection& connection)
-{
-    if (!signals->m_connections)
-        signals->m_connections = std::make_shared<SignalsDetail::ConnectionTable>();
-    if (!slots->m_incoming)
-        slots->m_incoming = std::make_unique<SignalsDetail::IncomingConnections>();
-
-    ConnectionKey key{signals, signal.name, slots, slot.name};
-    // A record whose connection has ended is reused.
-    signals->m_connections->records[key] = connection;
-
-    auto& incoming = *slots->m_incoming;
-    if (incoming.records.size() >= incoming.pruneAt)
-    {
-        std::erase_if(incoming.records, [](const auto& record) { return record.second.table.expired(); });
-        incoming.pruneAt = std::max<size_t>(16, 2 * incoming.records.size());
-    }
-    incoming.records[std::move(key)] = SignalsDetail::IncomingConnection{signals->m_connections, connection};
-}
-
-bool SignalConnector::Disconnect(Signals* signals, Slots* slots, const SignalSlotEntry& signal,
-                                 const SignalSlotEntry& slot)
-{
-    const ConnectionKey key{signals, signal.name, slots, slot.name};
-    if (signals->m_connections)
-    {
-        auto& records = signals->m_connections->records;
-        const auto found = records.find(key);
-        if (found != records.end())
-        {
-            found->second.disconnect(); // nothing when it has ended already
-            records.erase(found);
-            if (slots->m_incoming)
-                slots->m_incoming->records.erase(key);
-            return true;
-        }
-    }
-    SIGNALS_LOG_BARE("internal", CLog::Error, "[SignalConnector::Disconnect] connection does not exist " << signal.name);
-    return false;
+    return HasRecord(m_signals, m_slots, signal, slot);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -204,7 +204,7 @@ public:
     virtual bool RegisterSignalImpl(const std::string& name);
 
     // Sig is deduced from the signal; the other arguments must be boost's defaults
-    // (a signal of other arguments is never found by a connection).
+    // (connecting a signal of other arguments throws boost::bad_any_cast).
     template <typename Sig, typename... Rest>
     void RegisterSignal(std::string_view name, boost::signals2::signal<Sig, Rest...>* signal)
     {
@@ -219,7 +219,6 @@ public:
 
 private:
     friend class SignalConnector;
-    friend class Slots;
 
     // Logs the second registration.
     bool IsRegistered(std::string_view name) const;
@@ -253,7 +252,7 @@ public:
     static bool CallWithSignature(SignatureType code, Callable&& callable);
 
     // Makes and records one connection of a signal of signature Sig. Instantiated for
-    // the thirteen signatures in SignalsConnect.cpp.
+    // the thirteen signatures in SignalsConnect.cpp, with the connection tables.
     template <typename Sig>
     static bool Connect(Signals* signals, Slots* slots, const SignalSlotEntry& signal, const SignalSlotEntry& slot,
                         std::function<Sig> function);
@@ -264,7 +263,7 @@ public:
     bool ConnectWithAdapter(const std::string& signalName, const std::string& slotName, std::string_view arguments);
 
     // One adapter connection from a signal of signature S to a slot of signature T.
-    // Defined in SignalsAdapter.h, instantiated for every pair in SignalsAdapter*.cpp.
+    // Defined in SignalsAdapter.h, instantiated for every pair in SignalsAdapterFrom*.cpp.
     template <typename S, typename T>
     static bool ConnectAdapted(Signals* signals, Slots* slots, const SignalSlotEntry& signal,
                                const SignalSlotEntry& slot, std::string_view arguments);
@@ -279,6 +278,7 @@ private:
                                    const SignalSlotEntry& slot);
     static void StoreConnection(Signals* signals, Slots* slots, const SignalSlotEntry& signal,
                                 const SignalSlotEntry& slot, const boost::signals2::connection& connection);
+    static bool HasRecord(Signals* signals, Slots* slots, const SignalSlotEntry& signal, const SignalSlotEntry& slot);
     template <typename Sig>
     bool ConnectDirect(const SignalSlotEntry& signal, const SignalSlotEntry& slot);
 
