@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 
 using namespace Tarvel::JuceTarvelLib::DeclarativeUI;
@@ -130,15 +131,22 @@ class RecordingReporter : public benchmark::ConsoleReporter
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
+        // The median of repetitions when there are some, else the single run.
         for (const Run& run : runs)
         {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+            if (run.error_occurred)
+                continue;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (median || (run.run_type == Run::RT_Iteration && medians.count(run.run_name.function_name) == 0))
                 nanoseconds[run.run_name.function_name] = run.GetAdjustedRealTime();
+            if (median)
+                medians.insert(run.run_name.function_name);
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
     std::map<std::string, double> nanoseconds;
+    std::set<std::string> medians;
 };
 } // namespace
 
