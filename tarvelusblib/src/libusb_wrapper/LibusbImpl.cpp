@@ -74,6 +74,14 @@ Libusb::Libusb(const std::string& libraryPath)
 
 Libusb::~Libusb()
 {
+    // libusb runs a thread of its own while its default context lives: end it before the
+    // library's code goes away.
+    if (m_functions.exit != nullptr)
+    {
+        std::lock_guard<std::mutex> lock(m_contextMutex);
+        for (; m_defaultContextUsers > 0; --m_defaultContextUsers)
+            m_functions.exit(nullptr);
+    }
     m_functions = LibusbFunctions{};
     m_library.Unload();
 }
@@ -163,24 +171,61 @@ int Libusb::parse_configuration(libusb_context*, libusb_config_descriptor* confi
     return size > parsed.wTotalLength ? size - parsed.wTotalLength : 0;
 }
 
+bool Libusb::IsDefaultContextReady() const
+{
+    std::lock_guard<std::mutex> lock(m_contextMutex);
+    return m_defaultContextUsers > 0;
+}
+
+bool Libusb::RefuseWithoutDefaultContext(libusb_context* context) const
+{
+    if (context != nullptr || IsDefaultContextReady())
+        return false;
+    TLOG("libusb", CLog::Warning, "libusb call refused: libusb is not initialised");
+    return true;
+}
+
 void Libusb::libusb_init(void* context)
 {
-    (void)Required(m_functions.init)(static_cast<libusb_context**>(context));
+    const auto init = Required(m_functions.init);
+    std::lock_guard<std::mutex> lock(m_contextMutex);
+    const int result = init(static_cast<libusb_context**>(context));
+    if (result != 0)
+        TLOG("libusb", CLog::Warning, "libusb_init failed: " << result);
+    else if (context == nullptr)
+        ++m_defaultContextUsers;
 }
 
 void Libusb::libusb_init_context(void* context, const LibusbInitOption* options, int count)
 {
-    (void)Required(m_functions.init_context)(static_cast<libusb_context**>(context), options, count);
+    const auto initContext = Required(m_functions.init_context);
+    std::lock_guard<std::mutex> lock(m_contextMutex);
+    const int result = initContext(static_cast<libusb_context**>(context), options, count);
+    if (result != 0)
+        TLOG("libusb", CLog::Warning, "libusb_init_context failed: " << result);
+    else if (context == nullptr)
+        ++m_defaultContextUsers;
 }
 
 void Libusb::libusb_exit(void* context)
 {
-    Required(m_functions.exit)(static_cast<libusb_context*>(context));
+    const auto exit = Required(m_functions.exit);
+    if (context == nullptr)
+    {
+        std::lock_guard<std::mutex> lock(m_contextMutex);
+        if (m_defaultContextUsers == 0)
+            return;
+        --m_defaultContextUsers;
+    }
+    exit(static_cast<libusb_context*>(context));
 }
 
 int64_t Libusb::libusb_get_device_list(libusb_context* context, libusb_device*** list)
 {
-    return Required(m_functions.get_device_list)(context, list);
+    const auto getDeviceList = Required(m_functions.get_device_list);
+    if (RefuseWithoutDefaultContext(context))
+        return LIBUSB_ERROR_OTHER;
+    return getDeviceList(context, list);
 }
 
 int Libusb::libusb_get_device_descriptor(libusb_device* device, libusb_device_descriptor* descriptor)
@@ -213,13 +258,18 @@ int Libusb::libusb_hotplug_register_callback(libusb_context* context, int events
                                              int productId, int deviceClass, LibusbHotplugCallback callback,
                                              void* userData, int* handle)
 {
-    return Required(m_functions.hotplug_register_callback)(context, events, flags, vendorId, productId, deviceClass,
-                                                           callback, userData, handle);
+    const auto registerCallback = Required(m_functions.hotplug_register_callback);
+    if (RefuseWithoutDefaultContext(context))
+        return LIBUSB_ERROR_OTHER;
+    return registerCallback(context, events, flags, vendorId, productId, deviceClass, callback, userData, handle);
 }
 
 int Libusb::libusb_handle_events_timeout(libusb_context* context, timeval* timeout)
 {
-    return Required(m_functions.handle_events_timeout)(context, timeout);
+    const auto handleEvents = Required(m_functions.handle_events_timeout);
+    if (RefuseWithoutDefaultContext(context))
+        return LIBUSB_ERROR_OTHER;
+    return handleEvents(context, timeout);
 }
 
 void Libusb::libusb_unref_device(libusb_device* device)
@@ -316,7 +366,10 @@ int Libusb::libusb_get_port_numbers(libusb_device* device, uint8_t* ports, int l
 
 int Libusb::libusb_get_port_path(libusb_context* context, libusb_device* device, uint8_t* path, uint8_t length)
 {
-    return Required(m_functions.get_port_path)(context, device, path, length);
+    const auto getPortPath = Required(m_functions.get_port_path);
+    if (RefuseWithoutDefaultContext(context))
+        return LIBUSB_ERROR_OTHER;
+    return getPortPath(context, device, path, length);
 }
 
 uint8_t Libusb::libusb_get_device_address(libusb_device* device)
