@@ -1,7 +1,11 @@
 // Configuration-descriptor bytes as a device sends them: the parsed structure, libusb's form
 // of it, and refusal of truncated or inconsistent descriptors without reading past the data.
+#include "DriverFixture.h"
+
+#include "driver/TUsbInterface.h"
 #include "libusb_wrapper/ConfigurationParser.h"
 #include "libusb_wrapper/LibusbInterface.h"
+#include "libusb_wrapper/LibusbWrapper.h"
 
 #include <gtest/gtest.h>
 
@@ -210,4 +214,28 @@ TEST(LibusbConfigParser, DfuFunctionalDescriptorNeedsSevenBytes)
     uint8_t fields[4] = {};
     EXPECT_FALSE(UnpackDescriptor(kDfuFunctional.data(), 3, "bbbww", fields, sizeof(fields)));
     EXPECT_FALSE(UnpackDescriptor(kDfuFunctional.data(), kDfuFunctional.size(), "bx", fields, sizeof(fields)));
+}
+
+using LibusbParserOverDriver = DriverFixture;
+
+TEST_F(LibusbParserOverDriver, DriverConfigurationBytesAreParsedByTheSameParser)
+{
+    TUsbInterface::SetConfigurationParser(nullptr);
+    (void)LibusbWrapper::GetInstance(); // installs the parser when first created
+    InstallConfigurationParser();
+    auto generic = std::dynamic_pointer_cast<TUsbInterface>(audio->GetGenericInterface());
+    ASSERT_TRUE(generic);
+
+    fake.configBytes = GoodConfig();
+    ConfigDescriptor config;
+    ASSERT_EQ(generic->GetConfigDescriptor(config), DeviceStatus::Success);
+    ASSERT_EQ(config.interfaces.size(), 3u);
+    EXPECT_EQ(config.interfaces[2][0].bInterfaceClass, 0xFE);
+
+    // A lying descriptor reads as an empty configuration, not as garbage.
+    fake.configBytes = Config(2, {Interface(0, 0, 0, 0xFF, 0)});
+    ASSERT_EQ(generic->GetConfigDescriptor(config), DeviceStatus::Success);
+    EXPECT_TRUE(config.interfaces.empty());
+    EXPECT_EQ(config.bNumInterfaces, 0);
+    TUsbInterface::SetConfigurationParser(nullptr);
 }
