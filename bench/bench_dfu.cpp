@@ -65,8 +65,8 @@ void DownloadOneMiB(benchmark::State& state)
         state.SkipWithError("no simulated unit");
         return;
     }
-    libusb_device* device = list[0];
-    binding->libusb_free_device_list(list, 0);
+    libusb_device* device = binding->libusb_ref_device(list[0]);
+    binding->libusb_free_device_list(list, 1);
 
     const std::string path = WriteImage();
     DeviceRecord record;

@@ -80,9 +80,9 @@ protected:
         {
             libusb_device_descriptor descriptor{};
             ASSERT_EQ(binding->libusb_get_device_descriptor(list[i], &descriptor), 0);
-            (descriptor.idProduct == 0xAF90 ? bulkDevice : dfuDevice) = list[i];
+            (descriptor.idProduct == 0xAF90 ? bulkDevice : dfuDevice) = binding->libusb_ref_device(list[i]);
         }
-        binding->libusb_free_device_list(list, 0);
+        binding->libusb_free_device_list(list, 1);
         dfuRecord.identifier.uid = "DFU001";
         bulkRecord.identifier.uid = "BULK01";
         qcsim_usb_log_clear();

@@ -57,6 +57,7 @@ std::vector<std::pair<const char*, std::function<void(ILibusb&)>>> AllOperations
         {"libusb_get_port_path", [](ILibusb& l) { l.libusb_get_port_path(nullptr, nullptr, ports, 6); }},
         {"libusb_get_device_address", [](ILibusb& l) { l.libusb_get_device_address(nullptr); }},
         {"libusb_get_bus_number", [](ILibusb& l) { l.libusb_get_bus_number(nullptr); }},
+        {"libusb_ref_device", [](ILibusb& l) { l.libusb_ref_device(nullptr); }},
     };
 }
 
@@ -69,7 +70,7 @@ TEST(LibusbBinding, MissingLibraryMakesEveryCallThrow)
         Libusb binding{std::string(path)};
         EXPECT_FALSE(binding.IsLoaded()) << path;
         const auto operations = AllOperations();
-        EXPECT_EQ(operations.size(), 32u);
+        EXPECT_EQ(operations.size(), 33u);
         for (const auto& [name, call] : operations)
             EXPECT_THROW(call(binding), std::bad_function_call) << name << " with " << path;
     }

@@ -78,6 +78,9 @@ public:
                                      uint8_t length) = 0;
     virtual uint8_t libusb_get_device_address(libusb_device* device) = 0;
     virtual uint8_t libusb_get_bus_number(libusb_device* device) = 0;
+    // Takes a reference on a device that must outlive the list it came from; the device
+    // manager gives it back with libusb_unref_device.
+    virtual libusb_device* libusb_ref_device(libusb_device* device) = 0;
 };
 
 } // namespace Tarvel::USB

@@ -127,6 +127,7 @@ void Libusb::Bind()
     bind(f.open, "libusb_open");
     bind(f.close, "libusb_close");
     bind(f.unref_device, "libusb_unref_device");
+    bind(f.ref_device, "libusb_ref_device");
     bind(f.get_port_number, "libusb_get_port_number");
     bind(f.get_port_numbers, "libusb_get_port_numbers");
     bind(f.get_device_address, "libusb_get_device_address");
@@ -380,6 +381,11 @@ uint8_t Libusb::libusb_get_device_address(libusb_device* device)
 uint8_t Libusb::libusb_get_bus_number(libusb_device* device)
 {
     return Required(m_functions.get_bus_number)(device);
+}
+
+libusb_device* Libusb::libusb_ref_device(libusb_device* device)
+{
+    return Required(m_functions.ref_device)(device);
 }
 
 } // namespace Tarvel::USB

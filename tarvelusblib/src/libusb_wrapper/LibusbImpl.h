@@ -23,6 +23,7 @@ struct LibusbFunctions
     int (*open)(libusb_device*, libusb_device_handle**) = nullptr;
     void (*close)(libusb_device_handle*) = nullptr;
     void (*unref_device)(libusb_device*) = nullptr;
+    libusb_device* (*ref_device)(libusb_device*) = nullptr;
     uint8_t (*get_port_number)(libusb_device*) = nullptr;
     int (*get_port_numbers)(libusb_device*, uint8_t*, int) = nullptr;
     uint8_t (*get_device_address)(libusb_device*) = nullptr;
@@ -114,6 +115,7 @@ public:
     int libusb_get_port_path(libusb_context* context, libusb_device* device, uint8_t* path, uint8_t length) override;
     uint8_t libusb_get_device_address(libusb_device* device) override;
     uint8_t libusb_get_bus_number(libusb_device* device) override;
+    libusb_device* libusb_ref_device(libusb_device* device) override;
 
     // Whether libusb_init with no context succeeded (more often than libusb_exit undid it).
     bool IsDefaultContextReady() const;

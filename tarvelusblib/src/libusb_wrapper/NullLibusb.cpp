@@ -158,4 +158,9 @@ uint8_t NullLibusb::libusb_get_bus_number(libusb_device*)
     return 0;
 }
 
+libusb_device* NullLibusb::libusb_ref_device(libusb_device* device)
+{
+    return device;
+}
+
 } // namespace Tarvel::USB

@@ -53,6 +53,7 @@ public:
     int libusb_get_port_path(libusb_context* context, libusb_device* device, uint8_t* path, uint8_t length) override;
     uint8_t libusb_get_device_address(libusb_device* device) override;
     uint8_t libusb_get_bus_number(libusb_device* device) override;
+    libusb_device* libusb_ref_device(libusb_device* device) override;
 };
 
 } // namespace Tarvel::USB
