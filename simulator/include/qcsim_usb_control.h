@@ -135,7 +135,8 @@ QCSIM_EXPORT int qcsim_usb_read_flash(const char* serial, uint16_t image, void* 
 QCSIM_EXPORT int qcsim_usb_write_flash(const char* serial, uint16_t image, const void* data,
     uint32_t size);
 
-/* Request log, oldest first (the newest 100000 entries are kept): every request a unit
+/* Request log, oldest first (the newest 100000 entries, 64 MiB of data, are kept; at most
+   64 KiB of data per entry): every request a unit
    received or was meant to receive (control and bulk transfers, also those made by
    libusb_get_string_descriptor_ascii and the descriptor reads), open, close, claims,
    configuration, resets, the units' arrivals ("plug") and departures ("unplug"), and every

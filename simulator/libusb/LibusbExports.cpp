@@ -187,11 +187,13 @@ uint8_t libusb_get_port_number(libusb_device* dev)
     return ports.empty() ? 0 : ports.back();
 }
 
-int libusb_get_port_numbers(libusb_device* dev, uint8_t* port_numbers, int port_numbers_len)
+namespace {
+
+int PortNumbers(const char* call, libusb_device* dev, uint8_t* port_numbers, int port_numbers_len)
 {
     return Guard([&] {
         std::vector<uint8_t> ports;
-        const int r = Bus::Instance().DeviceTopology("get_port_numbers", dev, nullptr, nullptr, &ports);
+        const int r = Bus::Instance().DeviceTopology(call, dev, nullptr, nullptr, &ports);
         if (r < 0)
             return r;
         if (!port_numbers || port_numbers_len <= 0)
@@ -203,9 +205,16 @@ int libusb_get_port_numbers(libusb_device* dev, uint8_t* port_numbers, int port_
     });
 }
 
+}  // namespace
+
+int libusb_get_port_numbers(libusb_device* dev, uint8_t* port_numbers, int port_numbers_len)
+{
+    return PortNumbers("get_port_numbers", dev, port_numbers, port_numbers_len);
+}
+
 int libusb_get_port_path(libusb_context*, libusb_device* dev, uint8_t* path, uint8_t path_length)
 {
-    return libusb_get_port_numbers(dev, path, path_length);
+    return PortNumbers("get_port_path", dev, path, path_length);
 }
 
 libusb_device* libusb_get_parent(libusb_device*)

@@ -93,12 +93,17 @@ UsbLogRecord Bus::Record(const char* call, const libusb_device* dev) const
 void Bus::Append(UsbLogRecord record)
 {
     record.entry.sequence = m_sequence++;
+    if (record.data.size() > kLogDataPerEntry)
+        record.data.resize(kLogDataPerEntry);
     record.entry.data_size = static_cast<uint32_t>(record.data.size());
     if (record.entry.misuse)
         ++m_misuses;
+    m_logBytes += record.data.size();
     m_log.push_back(std::move(record));
-    if (m_log.size() > kLogCapacity)
+    while (m_log.size() > kLogCapacity || m_logBytes > kLogDataTotal) {
+        m_logBytes -= m_log.front().data.size();
         m_log.pop_front();
+    }
 }
 
 void Bus::Misuse(const char* call, const libusb_device* dev, const std::string& text)
@@ -1169,6 +1174,7 @@ void Bus::Reset(UsbScenario scenario)
     m_tasks.clear();
     m_faults.clear();
     m_log.clear();
+    m_logBytes = 0;
     m_sequence = 0;
     m_misuses = 0;
     m_nextAddress.clear();
@@ -1356,6 +1362,7 @@ void Bus::ClearLog()
 {
     Lock lock(m_mutex);
     m_log.clear();
+    m_logBytes = 0;
     m_misuses = 0;
 }
 

@@ -119,7 +119,9 @@ struct UsbLogRecord {
 class Bus {
 public:
     using Clock = std::chrono::steady_clock;
-    static constexpr size_t kLogCapacity = 100000;
+    static constexpr size_t kLogCapacity = 100000;             // entries
+    static constexpr size_t kLogDataPerEntry = 65536;          // bytes recorded per entry
+    static constexpr size_t kLogDataTotal = 64u << 20;         // bytes recorded in all
 
     explicit Bus(UsbScenario scenario);
     Bus(const Bus&) = delete;
@@ -246,6 +248,7 @@ private:
 
     std::vector<UsbFault> m_faults;
     std::deque<UsbLogRecord> m_log;
+    size_t m_logBytes = 0;
     uint64_t m_sequence = 0;
     uint32_t m_misuses = 0;
 };

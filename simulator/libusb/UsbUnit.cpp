@@ -69,6 +69,7 @@ void Unit::ResetState()
     m_state = m_mode == Mode::Application ? kAppIdle : kDfuIdle;
     m_status = kStatusOk;
     m_manifested = false;
+    m_leaveAfterManifest = false;
     m_download.clear();
     m_uploadPos = 0;
 }
@@ -184,7 +185,10 @@ std::vector<uint8_t> Unit::NaturalStatus()
             m_state = kDnloadIdle;
         } else if (m_state == kManifestSync && !m_manifested) {
             Manifest();
-            m_state = (m_config.dfuAttributes & kManifestationTolerant) ? kManifestSync : kManifestWaitReset;
+            const bool tolerant = (m_config.dfuAttributes & kManifestationTolerant) != 0;
+            m_state = tolerant ? kManifestSync : kManifestWaitReset;
+            // A unit that detaches by itself does not wait for the reset either.
+            m_leaveAfterManifest = !tolerant && (m_config.dfuAttributes & kWillDetach);
             return StatusReply(m_status, 0, kManifest);
         } else if (m_state == kManifestSync) {
             m_state = kDfuIdle;
@@ -202,7 +206,22 @@ ControlResult Unit::Dfu(const Setup& s, const uint8_t* data, Clock::time_point n
         return Stall("DFU request with the wrong direction");
     State(now);
 
-    if (s.bRequest == kGetStatus && !m_script.empty()) {
+    if (s.bRequest == kGetStatus) {
+        ControlResult r = Status(s);
+        if (m_leaveAfterManifest) {
+            m_leaveAfterManifest = false;
+            r.move = Move::ToApplication;
+        }
+        return r;
+    }
+    if (s.bRequest == kGetState)
+        return Reply({m_state}, s.wLength);
+    return m_mode == Mode::Application ? DfuRuntime(s, now) : DfuMode(s, data);
+}
+
+ControlResult Unit::Status(const Setup& s)
+{
+    if (!m_script.empty()) {
         StatusStep step = m_script.front();
         if (--m_script.front().repeat == 0)
             m_script.pop_front();
@@ -226,11 +245,7 @@ ControlResult Unit::Dfu(const Setup& s, const uint8_t* data, Clock::time_point n
             return Stall("scripted stall");
         }
     }
-    if (s.bRequest == kGetStatus)
-        return Reply(NaturalStatus(), s.wLength);
-    if (s.bRequest == kGetState)
-        return Reply({m_state}, s.wLength);
-    return m_mode == Mode::Application ? DfuRuntime(s, now) : DfuMode(s, data);
+    return Reply(NaturalStatus(), s.wLength);
 }
 
 ControlResult Unit::DfuRuntime(const Setup& s, Clock::time_point now)

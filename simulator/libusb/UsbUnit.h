@@ -139,6 +139,7 @@ public:
 private:
     ControlResult Standard(const Setup& setup, const uint8_t* data);
     ControlResult Dfu(const Setup& setup, const uint8_t* data, Clock::time_point now);
+    ControlResult Status(const Setup& setup);
     ControlResult DfuRuntime(const Setup& setup, Clock::time_point now);
     ControlResult DfuMode(const Setup& setup, const uint8_t* data);
     std::vector<uint8_t> StatusReply(uint8_t status, uint32_t pollMs, uint8_t state) const;
@@ -157,6 +158,7 @@ private:
     uint8_t m_status = kStatusOk;
     Clock::time_point m_detachDeadline {};
     bool m_manifested = false;  // manifestation done, the next status read reports it
+    bool m_leaveAfterManifest = false;
     uint16_t m_image = 0;       // image selected by 0xF4
     std::vector<uint8_t> m_download;
     size_t m_uploadPos = 0;

@@ -27,7 +27,9 @@ protected:
         return R"({"libusb": {"leave_ms": 5, "away_ms": 20, "devices": [
             {"serial": "APP001", "product_id": "0xAF70", "dfu_product_id": "0x0602", "interfaces": ["audio", "dfu"]},
             {"serial": "DFU001", "mode": "dfu", "firmware_size": 200, "transfer_size": 256},
-            {"serial": "RST001", "dfu_attributes": "0x07", "interfaces": ["dfu"]}]}})";
+            {"serial": "RST001", "dfu_attributes": "0x07", "interfaces": ["dfu"]},
+            {"serial": "NTD001", "mode": "dfu", "dfu_attributes": "0x0B"},
+            {"serial": "NTW001", "mode": "dfu", "dfu_attributes": "0x03"}]}})";
     }
 
     static uint8_t State(libusb_device_handle* h)
@@ -275,4 +277,36 @@ TEST_F(LibusbDfuTest, DetachWithoutWillDetachWaitsForAReset)
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(libusb_reset_device(h), LIBUSB_ERROR_NOT_FOUND);
     ASSERT_TRUE(WaitForUnit("RST001", QCSIM_USB_MODE_APPLICATION));
+}
+
+TEST_F(LibusbDfuTest, UnitsThatAreNotManifestationTolerantLeaveDfuModeAfterTheImage)
+{
+    // With bitWillDetach the unit goes back to its application by itself; without, it waits
+    // in dfuMANIFEST-WAIT-RESET for a reset.
+    for (const char* serial : {"NTD001", "NTW001"}) {
+        SCOPED_TRACE(serial);
+        const bool willDetach = std::string(serial) == "NTD001";
+        libusb_device_handle* h = Open(serial);
+        ASSERT_NE(h, nullptr);
+        const auto image = Pattern(10, 9);
+        ASSERT_EQ(Dnload(h, 0, image), 10);
+        uint8_t s[6];
+        ASSERT_EQ(DfuStatus(h, s), 6);
+        ASSERT_EQ(Dnload(h, 1, {}), 0);
+        ASSERT_EQ(DfuStatus(h, s), 6);
+        EXPECT_EQ(s[4], 7);
+        if (willDetach) {
+            EXPECT_TRUE(Info(serial).moving);
+        } else {
+            EXPECT_EQ(State(h), 8);
+            EXPECT_FALSE(Info(serial).moving);
+            EXPECT_EQ(libusb_reset_device(h), LIBUSB_ERROR_NOT_FOUND);
+        }
+        ASSERT_TRUE(WaitForUnit(serial, QCSIM_USB_MODE_APPLICATION));
+        std::vector<uint8_t> flash(64);
+        uint32_t size = 0;
+        ASSERT_EQ(qcsim_usb_read_flash(serial, 0, flash.data(), 64, &size), QCSIM_OK);
+        flash.resize(size);
+        EXPECT_EQ(flash, image);
+    }
 }

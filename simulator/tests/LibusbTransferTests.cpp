@@ -205,9 +205,12 @@ TEST_F(LibusbTest, HotplugCallbacksRunOnlyInHandleEventsOnTheCallersThread)
     ASSERT_EQ(libusb_control_transfer(h, kDfuOut, 0xF2, 0, 3, nullptr, 0, 0), 0);
     const auto end = std::chrono::steady_clock::now() + 3s;
     while (std::chrono::steady_clock::now() < end) {
-        std::lock_guard lock(log.mutex);
-        if (log.records.size() >= 2)
-            break;
+        {
+            std::lock_guard lock(log.mutex);
+            if (log.records.size() >= 2)
+                break;
+        }
+        std::this_thread::sleep_for(2ms);
     }
     stop = true;
     events.join();
@@ -318,4 +321,63 @@ TEST(LibusbScenario, SectionIsCheckedKeyByKey)
     ASSERT_EQ(qcsim_usb_device_get(0, &info), QCSIM_OK);
     EXPECT_STREQ(info.serial, "QL4X240117");
     EXPECT_EQ(info.mode, QCSIM_USB_MODE_APPLICATION);
+}
+
+TEST_F(LibusbTest, ConcurrentUseWhileUnitsComeAndGo)
+{
+    libusb_device_handle* bulk = Open("BULK01");
+    ASSERT_NE(bulk, nullptr);
+    HotplugLog log;
+    ASSERT_EQ(libusb_hotplug_register_callback(ctx, LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED | LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT,
+                  0, LIBUSB_HOTPLUG_MATCH_ANY, LIBUSB_HOTPLUG_MATCH_ANY, LIBUSB_HOTPLUG_MATCH_ANY, Callback, &log, nullptr),
+        LIBUSB_SUCCESS);
+    std::atomic<bool> stop {false};
+    std::atomic<int> failures {0};
+    std::vector<std::thread> threads;
+    threads.emplace_back([&] {  // enumerates, reads descriptors, keeps a reference a while
+        while (!stop) {
+            libusb_device** list = nullptr;
+            const ssize_t n = libusb_get_device_list(ctx, &list);
+            libusb_device* kept = n > 0 ? libusb_ref_device(list[0]) : nullptr;
+            for (ssize_t i = 0; i < n; ++i) {
+                libusb_config_descriptor* config = nullptr;
+                if (libusb_get_config_descriptor(list[i], 0, &config) == LIBUSB_SUCCESS)
+                    libusb_free_config_descriptor(config);
+                else
+                    ++failures;
+            }
+            libusb_free_device_list(list, 1);
+            if (kept)
+                libusb_unref_device(kept);
+        }
+    });
+    threads.emplace_back([&] {  // talks to a unit that stays
+        unsigned char status[2];
+        while (!stop)
+            if (libusb_control_transfer(bulk, 0x80, LIBUSB_REQUEST_GET_STATUS, 0, 0, status, 2, 100) != 2)
+                ++failures;
+    });
+    threads.emplace_back([&] {
+        while (!stop)
+            HandleEvents(ctx, 5ms);
+    });
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_EQ(qcsim_usb_unplug("APP001"), QCSIM_OK);
+        std::this_thread::sleep_for(1ms);
+        ASSERT_EQ(qcsim_usb_plug("APP001"), QCSIM_OK);
+    }
+    const auto end = std::chrono::steady_clock::now() + 3s;
+    while (std::chrono::steady_clock::now() < end) {
+        {
+            std::lock_guard lock(log.mutex);
+            if (log.records.size() >= 40)
+                break;
+        }
+        std::this_thread::sleep_for(2ms);
+    }
+    stop = true;
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(log.Take().size(), 40u);
 }
