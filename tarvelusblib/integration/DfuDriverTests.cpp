@@ -61,6 +61,12 @@ protected:
     uint32_t RunTransfer(bool upload)
     {
         const auto start = upload ? &TUsbAudioApiFunctions::StartDfuUpload : &TUsbAudioApiFunctions::StartDfuDownload;
+        // A unit restarts after an update and comes back as a new arrival: index it again,
+        // as the device manager does on arrivals.
+        qcsim_device_info info{};
+        for (int i = 0; i < 400 && (qcsim_device_find("QL4X240117", &info) != QCSIM_OK || info.dfu_away != 0); ++i)
+            std::this_thread::sleep_for(5ms);
+        EXPECT_EQ(api.Call(&TUsbAudioApiFunctions::EnumerateDevices), 0u);
         EXPECT_EQ(api.Call(start, 0u, 1u, 0x20u), 0u);
         uint32_t state = 0, done = 0, total = 0, error = 0;
         for (int i = 0; i < 500; ++i)
