@@ -4,6 +4,7 @@
 
 #include <BasicTools.h>
 
+#include <mutex>
 #include <string>
 
 namespace Tarvel::USB
@@ -114,7 +115,13 @@ public:
     uint8_t libusb_get_device_address(libusb_device* device) override;
     uint8_t libusb_get_bus_number(libusb_device* device) override;
 
+    // Whether libusb_init with no context succeeded (more often than libusb_exit undid it).
+    bool IsDefaultContextReady() const;
+
 private:
+    // libusb crashes on calls with no context while its default context does not exist:
+    // such calls are refused until libusb_init(nullptr) has succeeded.
+    bool RefuseWithoutDefaultContext(libusb_context* context) const;
     void LoadAndBind(const std::string& path, bool mustExist);
     bool LoadLibusb(const std::string& path);
     void Bind();
@@ -122,6 +129,8 @@ private:
     DynamicLibrary m_library;
     std::string m_path;
     LibusbFunctions m_functions;
+    mutable std::mutex m_contextMutex;
+    int m_defaultContextUsers = 0;
 };
 
 } // namespace Tarvel::USB

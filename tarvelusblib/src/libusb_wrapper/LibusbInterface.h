@@ -140,6 +140,8 @@ public:
     DeviceStatus SendStartDownload(uint16_t imageNumber);
 
     DfuProgress GetProgress() const;
+    // Marks the transfer's end when it was cut short from outside (an exception).
+    void SetProgressState(DfuState state);
     std::vector<uint8_t> GetBlockBuffer() const;
     void SetDfuTiming(const DfuTiming& timing);
     DfuTiming GetDfuTiming() const;
@@ -148,7 +150,6 @@ private:
     DeviceStatus DfuControl(uint8_t bmRequestType, uint8_t request, uint16_t wValue, uint16_t wIndex,
                             uint8_t* data, uint16_t wLength, uint32_t& transferred);
     DeviceStatus WaitWhileBusy(uint32_t pollTimeoutMs);
-    void SetProgressState(DfuState state);
     void CloseHandle();
 
     DeviceRecord* const m_record; // not owned, shared by the unit's interfaces
