@@ -3,10 +3,18 @@
 #include "UsbText.h"
 #include "driver/TUSBAudioInterface.h"
 #include "driver/TUsbInterface.h"
+#include "libusb_wrapper/BulkInterface.h"
+#include "libusb_wrapper/LibusbDfuInterface.h"
+#include "libusb_wrapper/LibusbInterface.h"
+#include "libusb_wrapper/LibusbWrapper.h"
+#include "libusb_wrapper/LoaderInterface.h"
+#include "libusb_wrapper/TUSBDfuInterface.h"
 
 #include <BasicTools.h>
 #include <CLog.h>
 
+#include <cstdio>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -78,6 +86,14 @@ std::shared_ptr<ICommunicationInterface> Device::CreateInterface(InterfaceKind k
         return std::make_shared<TUSBAudioInterface>(record);
     case InterfaceKind::Midi:
         return nullptr;
+    case InterfaceKind::BulkData:
+        return std::make_shared<BulkInterface>(InterfaceKind::BulkData, record, 8000, 131072);
+    case InterfaceKind::Dfu:
+        if (IsDriverManagerKind(record->managerKind))
+            return std::make_shared<TUSBDfuInterface>(record);
+        return std::make_shared<LibusbDfuInterface>(record);
+    case InterfaceKind::Loader:
+        return std::make_shared<LoaderInterface>(InterfaceKind::Loader, record);
     default:
         return nullptr;
     }
@@ -119,7 +135,105 @@ std::set<InterfaceKind> Device::DiscoverOverDriver()
 
 std::set<InterfaceKind> Device::DiscoverOverLibusb()
 {
-    return {};
+    std::set<InterfaceKind> kinds;
+    auto generic = std::make_unique<LibusbInterface>(m_record.get(), m_context.deviceReference);
+    LibusbInterface* libusb = generic.get();
+    m_mainInterface = std::move(generic);
+    if (libusb->Open() != DeviceStatus::Success)
+    {
+        TLOG("manager", CLog::Warning,
+             "Failed to open the main interface for device (" << m_record->identifier.ToString() << ")");
+        return kinds;
+    }
+
+    DeviceDescriptor device;
+    libusb->GetDeviceDescriptor(device);
+    ConfigDescriptor config;
+    libusb->GetConfigDescriptor(config);
+
+    const std::string& uid = m_record->identifier.uid;
+    for (size_t i = 0; i < config.bNumInterfaces; ++i)
+    {
+        // An interface listed without alternate settings throws std::out_of_range: the
+        // unit's descriptors are broken and the manager leaves it out.
+        const InterfaceDescriptor& setting = config.interfaces.at(i).at(0);
+        const uint8_t cls = setting.bInterfaceClass;
+        const uint8_t subclass = setting.bInterfaceSubClass;
+        if (cls == 1)
+        {
+            if (m_productKind == 0 || subclass == 2)
+            {
+                TLOG("manager", CLog::Info, "Audio interface available for: " << uid);
+                kinds.insert(InterfaceKind::Audio);
+            }
+            else if (m_productKind == 1 || subclass == 3)
+            {
+                TLOG("manager", CLog::Info, "Midi interface available for: " << uid);
+                kinds.insert(InterfaceKind::Midi);
+            }
+        }
+        else if (cls == 254 && subclass == 1)
+        {
+            TLOG("manager", CLog::Info, "DFU interface available for: " << uid);
+            kinds.insert(InterfaceKind::Dfu);
+        }
+        else if (cls == 255 && subclass == 0)
+        {
+            TLOG("manager", CLog::Info, "Bulk data interface available for: " << uid);
+            kinds.insert(InterfaceKind::BulkData);
+        }
+        else if (cls == 255 && subclass == 6 && setting.bInterfaceProtocol == 5)
+        {
+            TLOG("manager", CLog::Info, "Loader interface available for: " << uid);
+            kinds.insert(InterfaceKind::Loader);
+        }
+        else if (cls != 254 && cls != 255)
+        {
+            TLOG("manager", CLog::Info, "Unknown interface for: " << uid);
+        }
+    }
+    return kinds;
+}
+
+std::string Device::MakeLocationId(libusb_device* device)
+{
+    const std::shared_ptr<ILibusb> libusb = LibusbWrapper::GetInstance()->GetLibusb();
+    if (!libusb)
+        return {};
+    char bus[8] = {};
+    std::snprintf(bus, sizeof bus, "%02X", static_cast<unsigned>(libusb->libusb_get_bus_number(device)));
+    std::string location = bus;
+    const size_t firstNonZero = location.find_first_not_of('0');
+    if (firstNonZero != std::string::npos)
+        location.erase(0, firstNonZero);
+    for (char& c : location)
+    {
+        if (c >= 'A' && c <= 'F')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    uint8_t ports[6] = {};
+    libusb->libusb_get_port_numbers(device, ports, 6);
+    for (uint8_t port : ports)
+        location += std::to_string(port);
+    return location;
+}
+
+UniqueDeviceIdentifier Device::MakeIdentifierFromLibusb(libusb_device* device)
+{
+    UniqueDeviceIdentifier identifier;
+    if (const std::shared_ptr<ILibusb> libusb = LibusbWrapper::GetInstance()->GetLibusb())
+    {
+        libusb_device_descriptor descriptor{};
+        libusb->libusb_get_device_descriptor(device, &descriptor);
+        identifier.vid = descriptor.idVendor;
+        identifier.pid = descriptor.idProduct;
+    }
+    std::ostringstream address;
+    address << static_cast<const void*>(device);
+    identifier.uid = address.str();
+    identifier.locationId = MakeLocationId(device);
+    TLOG("usb", CLog::Info, "Open device to create device identifier: " << identifier.ToString());
+    return identifier;
 }
 
 bool Device::HasInterface(InterfaceKind kind) const

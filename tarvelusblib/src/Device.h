@@ -77,6 +77,10 @@ public:
     // "USB\<second part>\<third part in capitals>" from a device-interface path of four
     // "#"-separated parts; any other path logs an error and leaves uid as it was.
     static void MakeUidFromPath(const std::string& path, std::string& uid);
+    // The bus number as two hexadecimal digits, leading zeros dropped unless all are
+    // zeros, lower case; then the six port numbers in decimal (0 where the device has no
+    // port): bus 1 with ports 3 and 2 gives "1320000".
+    static std::string MakeLocationId(libusb_device* device);
 
     // How long CloseAllInterfaces waits for other holders: the step and the number of steps.
     static constexpr std::chrono::milliseconds kCloseWaitStep{100};
