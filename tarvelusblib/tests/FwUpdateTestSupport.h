@@ -135,7 +135,7 @@ inline size_t CountEntries(const std::filesystem::path& folder)
 // place for the test's own files beside it.
 class TempBase : public ::testing::Test
 {
-protected:
+public:
     void SetUp() override
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "fwtest-XXXXXX").string();
