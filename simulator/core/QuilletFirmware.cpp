@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 #include <utility>
 
 namespace qcsim {
@@ -115,6 +116,11 @@ const ParamDef* ModelDef::FindParam(std::string_view name) const
     return nullptr;
 }
 
+bool IsQuillet(Model model)
+{
+    return model == Model::QL4 || model == Model::QL1 || model == Model::QL2;
+}
+
 const ModelDef& GetModelDef(Model model)
 {
     static const ModelDef ql4 = MakeQl4();
@@ -123,27 +129,10 @@ const ModelDef& GetModelDef(Model model)
     switch (model) {
     case Model::QL1: return ql1;
     case Model::QL2: return ql2;
-    case Model::QL4: break;
+    case Model::QL4: return ql4;
+    default: break;
     }
-    return ql4;
-}
-
-std::optional<Model> ModelFromName(std::string_view name)
-{
-    for (Model m : {Model::QL4, Model::QL1, Model::QL2})
-        if (name == GetModelDef(m).name)
-            return m;
-    return std::nullopt;
-}
-
-std::optional<Model> ModelFromProductId(uint16_t productId)
-{
-    for (Model m : {Model::QL4, Model::QL1, Model::QL2}) {
-        const auto& d = GetModelDef(m);
-        if (productId == d.normalProductId || productId == d.InitProductId())
-            return m;
-    }
-    return std::nullopt;
+    throw std::logic_error("not a Quillet model");
 }
 
 QuilletFirmware::QuilletFirmware(Model model, const std::map<uint32_t, uint16_t>& stateOverrides,

@@ -51,9 +51,9 @@ struct ModelDef {
     uint16_t InitProductId() const { return static_cast<uint16_t>(normalProductId + 2); }
 };
 
+// QL4, QL1 and QL2 only.
 const ModelDef& GetModelDef(Model model);
-std::optional<Model> ModelFromName(std::string_view name);
-std::optional<Model> ModelFromProductId(uint16_t productId);
+bool IsQuillet(Model model);
 
 constexpr uint8_t kReqStateRead = 0xB2;
 constexpr uint8_t kReqMeterRead = 0xC2;

@@ -1,5 +1,7 @@
 #include "Scenario.h"
 
+#include "BlockFirmware.h"
+#include "MemoryFirmware.h"
 #include "QuilletFirmware.h"
 #include "tusbaudio_sim.h"
 
@@ -17,9 +19,49 @@ namespace qcsim {
 
 using json = nlohmann::json;
 
+namespace {
+
+const ModelInfo kModels[] = {
+    {Model::QL4, "QL4", Family::Quillet, 0xAF70, "Quillet 4"},
+    {Model::QL1, "QL1", Family::Quillet, 0xAF80, "Quillet 1"},
+    {Model::QL2, "QL2", Family::Quillet, 0xAF90, "Quillet 2"},
+    {Model::BT2, "BT2", Family::Memory, 0xAF02, "Baltaro 2"},
+    {Model::BT4, "BT4", Family::Memory, 0xAF04, "Baltaro 4"},
+    {Model::BTXR, "BTXR", Family::Memory, 0xAF0E, "Baltaro XR"},
+    {Model::BTX8, "BTX8", Family::Vendor, 0xAFE0, "Baltaro X8"},
+    {Model::BTSS, "BTSS", Family::Vendor, 0xAF20, "Baltaro Tower"},
+};
+
+}  // namespace
+
+const ModelInfo& GetModelInfo(Model model)
+{
+    for (const auto& m : kModels)
+        if (m.model == model)
+            return m;
+    return kModels[0];
+}
+
 const char* ModelName(Model model)
 {
-    return GetModelDef(model).name;
+    return GetModelInfo(model).name;
+}
+
+std::optional<Model> ModelFromName(std::string_view name)
+{
+    for (const auto& m : kModels)
+        if (name == m.name)
+            return m.model;
+    return std::nullopt;
+}
+
+std::optional<Model> ModelFromProductId(uint16_t productId)
+{
+    for (const auto& m : kModels)
+        if (productId == m.productId || (m.family == Family::Quillet && productId == m.productId + 2)
+            || (m.model == Model::BTX8 && productId == 0xAFE1) || (m.model == Model::BTSS && productId == kRackCompanionProductId))
+            return m.model;
+    return std::nullopt;
 }
 
 namespace {
@@ -230,6 +272,72 @@ FeatureUnitConfig ParseFeatureUnit(const json& v, const std::string& path)
     return f;
 }
 
+constexpr const char* kModelNames = "QL4, QL1, QL2, BT2, BT4, BTXR, BTX8 or BTSS";
+
+// "B.W" (block B, word W) or "B.NAME" / "B.NAME[sub]" (a field of block B and a word offset in it).
+BlockWord BlockWordIndex(const std::string& key, const VendorModelDef& def, const std::string& path, uint16_t value)
+{
+    const auto dot = key.find('.');
+    if (dot == std::string::npos || dot == 0)
+        Fail(path, "expected BLOCK.WORD or BLOCK.NAME[sub]");
+    const auto block = ToU32(json(key.substr(0, dot)), path, 0, static_cast<uint32_t>(def.blocks.size() - 1));
+    const BlockDef& b = def.blocks[block];
+    const std::string rest = key.substr(dot + 1);
+    BlockWord w {static_cast<uint8_t>(block), 0, value};
+    if (!rest.empty() && std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        w.word = static_cast<uint16_t>(ToU32(json(rest), path, 0, b.words - 1u));
+        return w;
+    }
+    std::string name = rest;
+    uint32_t sub = 0;
+    const auto open = rest.find('[');
+    if (open != std::string::npos) {
+        if (rest.back() != ']')
+            Fail(path, "expected BLOCK.NAME or BLOCK.NAME[sub]");
+        name = rest.substr(0, open);
+        sub = ToU32(json(rest.substr(open + 1, rest.size() - open - 2)), path, 0, 0xFFFF);
+    }
+    const auto index = b.FindField(name);
+    if (!index)
+        Fail(path, "no field " + name + " in block " + std::to_string(block));
+    if (sub >= b.Span(*index))
+        Fail(path, name + " spans " + std::to_string(b.Span(*index)) + " words");
+    w.word = static_cast<uint16_t>(b.fields[*index].shift + sub);
+    return w;
+}
+
+std::vector<MemoryValue> ParseMemory(const json& v, Model model, const std::string& path)
+{
+    if (!v.is_array())
+        Fail(path, "expected a list of {entity, control, value or bytes}");
+    std::vector<MemoryValue> out;
+    for (size_t i = 0; i < v.size(); ++i) {
+        const std::string p = path + "[" + std::to_string(i) + "]";
+        const json& e = v[i];
+        CheckKeys(e, p, {"entity", "control", "value", "bytes"});
+        if (!e.contains("entity") || !e.contains("control") || e.contains("value") == e.contains("bytes"))
+            Fail(p, "needs \"entity\", \"control\" and either \"value\" or \"bytes\"");
+        MemoryValue m;
+        m.entity = static_cast<uint8_t>(ToU32(e["entity"], p + ".entity", 0, 255));
+        if (m.entity != MemoryFirmware::ParamEntity(model) && m.entity != MemoryFirmware::kSecondEntity)
+            Fail(p + ".entity", "the unit's memory is on entities " + std::to_string(MemoryFirmware::ParamEntity(model))
+                + " and " + std::to_string(MemoryFirmware::kSecondEntity));
+        m.control = static_cast<uint16_t>(ToU32(e["control"], p + ".control", 0, 0xFFFF));
+        if (e.contains("value")) {
+            const auto value = static_cast<uint16_t>(ToInteger(e["value"], p + ".value", -32768, 65535));
+            m.bytes = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};
+        } else {
+            const json& bytes = e["bytes"];
+            if (!bytes.is_array() || bytes.empty() || bytes.size() > MemoryFirmware::kMaxBlock)
+                Fail(p + ".bytes", "expected a list of 1 to " + std::to_string(MemoryFirmware::kMaxBlock) + " bytes");
+            for (size_t k = 0; k < bytes.size(); ++k)
+                m.bytes.push_back(static_cast<uint8_t>(ToU32(bytes[k], p + ".bytes[" + std::to_string(k) + "]", 0, 255)));
+        }
+        out.push_back(std::move(m));
+    }
+    return out;
+}
+
 std::array<uint32_t, 3> ParseCounts(const json& v, const std::string& path)
 {
     if (!v.is_array() || v.size() != 3)
@@ -244,14 +352,14 @@ std::array<uint32_t, 3> ParseCounts(const json& v, const std::string& path)
 
 DeviceConfig DefaultDeviceConfig(Model model, const Scenario& scenario, size_t ordinal)
 {
-    const ModelDef& def = GetModelDef(model);
+    const ModelInfo& info = GetModelInfo(model);
     DeviceConfig d;
     d.model = model;
     char serial[32];
-    std::snprintf(serial, sizeof serial, "%sX24%04zu", def.name, (117 + ordinal) % 10000);
+    std::snprintf(serial, sizeof serial, "%sX24%04zu", info.name, (117 + ordinal) % 10000);
     d.serial = serial;
-    d.productId = def.normalProductId;
-    d.product = def.defaultProduct;
+    d.productId = info.productId;
+    d.product = info.product;
     d.manufacturer = "Tarvel";
     d.revision = 0x0120;
     d.flags = TUSBAUDIO_DEVPROP_FLAG_HIGH_SPEED | TUSBAUDIO_DEVPROP_FLAG_DFU_SUPPORTED
@@ -260,17 +368,34 @@ DeviceConfig DefaultDeviceConfig(Model model, const Scenario& scenario, size_t o
     d.rates = {44100, 48000, 88200, 96000, 176400, 192000};
     d.clocks = {ClockConfig {40, 40, 1, "TARVEL Internal", true, true, 0}};
     d.currentClock = 40;
-    const uint32_t ch = model == Model::QL4 ? 4 : 2;
-    for (int dir = 0; dir < 2; ++dir) {
-        d.formats[dir] = {FormatConfig {1, ch, 24, 3, std::to_string(ch) + " ch 24 bit"},
-            FormatConfig {2, ch, 16, 2, std::to_string(ch) + " ch 16 bit"}};
-        d.currentFormat[dir] = 1;
+    if (model == Model::BTSS) {
+        // One format per rate family: 1 up to 48 kHz, 2 up to 96 kHz, 3 above.
+        const uint32_t channels[3] = {32, 16, 8};
+        for (int dir = 0; dir < 2; ++dir) {
+            d.formats[dir].clear();
+            for (uint16_t id = 1; id <= 3; ++id)
+                d.formats[dir].push_back(FormatConfig {id, channels[id - 1], 24, 3,
+                    std::to_string(channels[id - 1]) + " ch 24 bit"});
+            d.currentFormat[dir] = 1;
+        }
+        d.screen = ScreenConfig {true, 320, 240, 0};
+        d.companion.product = std::string(info.product) + " Control";
+    } else {
+        const uint32_t ch = model == Model::QL4 ? 4 : 2;
+        for (int dir = 0; dir < 2; ++dir) {
+            d.formats[dir] = {FormatConfig {1, ch, 24, 3, std::to_string(ch) + " ch 24 bit"},
+                FormatConfig {2, ch, 16, 2, std::to_string(ch) + " ch 16 bit"}};
+            d.currentFormat[dir] = 1;
+        }
     }
     d.asio.bufferSizes = {8, 16, 32, 64, 128, 256, 512, 1024, 2048};
     d.asio.bufferSize = 256;
-    d.featureUnits = {FeatureUnitConfig {}};
-    d.featureUnits[0].entity = 10;
-    if (model != Model::QL4) {
+    // The BTXR keeps its parameters on entity 10.
+    if (model != Model::BTXR) {
+        d.featureUnits = {FeatureUnitConfig {}};
+        d.featureUnits[0].entity = 10;
+    }
+    if (model == Model::QL1 || model == Model::QL2) {
         d.dsp.present = true;
         d.dsp.sources = {4, model == Model::QL2 ? 2u : 1u, 4};
         d.dsp.destinations = {2, 4, 4};
@@ -292,26 +417,41 @@ DeviceConfig ParseDevice(const json& v, const Scenario& scenario, size_t ordinal
 {
     CheckKeys(v, path, {"model", "serial", "product_id", "awaiting_init", "product", "manufacturer",
         "revision", "flags", "plugged", "state", "sample_rate", "rates", "clocks", "current_clock",
-        "formats", "asio", "feature_units", "dsp", "meter_seed", "firmware_size"});
+        "formats", "asio", "feature_units", "dsp", "meter_seed", "firmware_size", "memory", "screen",
+        "companion"});
     if (!v.contains("model"))
-        Fail(path, "a device needs \"model\" (QL4, QL1 or QL2)");
+        Fail(path, std::string("a device needs \"model\" (") + kModelNames + ")");
     const auto model = ModelFromName(ToText(v["model"], path + ".model", 8));
     if (!model)
-        Fail(path + ".model", "expected QL4, QL1 or QL2");
-    const ModelDef& def = GetModelDef(*model);
+        Fail(path + ".model", std::string("expected one of ") + kModelNames);
+    const Family family = GetModelInfo(*model).family;
+    // Keys that only some families know.
+    const std::pair<const char*, bool> familyKeys[] = {{"awaiting_init", family == Family::Quillet},
+        {"memory", family == Family::Memory}, {"state", family != Family::Memory},
+        {"screen", family == Family::Vendor}, {"companion", *model == Model::BTSS}};
+    for (const auto& [key, allowed] : familyKeys)
+        if (v.contains(key) && !allowed)
+            Fail(path + "." + key, std::string("not a setting of the ") + ModelName(*model));
     DeviceConfig d = DefaultDeviceConfig(*model, scenario, ordinal);
 
     if (v.contains("serial"))
         d.serial = ToText(v["serial"], path + ".serial", 63);
     CheckSerial(d.serial, path + ".serial");
-    if (v.contains("awaiting_init"))
-        d.awaitingInit = ToBool(v["awaiting_init"], path + ".awaiting_init");
-    d.productId = d.awaitingInit ? def.InitProductId() : def.normalProductId;
-    if (v.contains("product_id")) {
+    if (family == Family::Quillet) {
+        const ModelDef& def = GetModelDef(*model);
+        if (v.contains("awaiting_init"))
+            d.awaitingInit = ToBool(v["awaiting_init"], path + ".awaiting_init");
+        d.productId = d.awaitingInit ? def.InitProductId() : def.normalProductId;
+        if (v.contains("product_id")) {
+            d.productId = static_cast<uint16_t>(ToU32(v["product_id"], path + ".product_id", 0, 0xFFFF));
+            if (d.awaitingInit && d.productId != def.InitProductId())
+                Fail(path + ".product_id", "a unit awaiting initialisation presents its model's id + 2");
+            d.awaitingInit = d.productId == def.InitProductId();
+        }
+    } else if (v.contains("product_id")) {
         d.productId = static_cast<uint16_t>(ToU32(v["product_id"], path + ".product_id", 0, 0xFFFF));
-        if (d.awaitingInit && d.productId != def.InitProductId())
-            Fail(path + ".product_id", "a unit awaiting initialisation presents its model's id + 2");
-        d.awaitingInit = d.productId == def.InitProductId();
+        if (*model == Model::BTSS && d.productId == kRackCompanionProductId)
+            Fail(path + ".product_id", "0xAF21 is the companion's id");
     }
     if (v.contains("product"))
         d.product = ToText(v["product"], path + ".product", 127);
@@ -329,8 +469,11 @@ DeviceConfig ParseDevice(const json& v, const Scenario& scenario, size_t ordinal
             Fail(path + ".state", "expected an object of word: value");
         for (const auto& item : st.items()) {
             const std::string p = path + ".state." + item.key();
-            const uint32_t word = StateWordIndex(item.key(), def, p);
-            d.stateWords[word] = static_cast<uint16_t>(ToInteger(item.value(), p, -32768, 65535));
+            const auto value = static_cast<uint16_t>(ToInteger(item.value(), p, -32768, 65535));
+            if (family == Family::Quillet)
+                d.stateWords[StateWordIndex(item.key(), GetModelDef(*model), p)] = value;
+            else
+                d.blockWords.push_back(BlockWordIndex(item.key(), GetVendorModelDef(*model), p, value));
         }
     }
     if (v.contains("rates"))
@@ -434,7 +577,41 @@ DeviceConfig ParseDevice(const json& v, const Scenario& scenario, size_t ordinal
     if (v.contains("meter_seed"))
         d.meterSeed = ToU32(v["meter_seed"], path + ".meter_seed");
     if (v.contains("firmware_size"))
-        d.firmwareSize = ToU32(v["firmware_size"], path + ".firmware_size", 1, 16u << 20);
+        d.firmwareSize = ToU32(v["firmware_size"], path + ".firmware_size", 8, 16u << 20);
+    if (v.contains("memory"))
+        d.memory = ParseMemory(v["memory"], *model, path + ".memory");
+    if (v.contains("screen")) {
+        const json& sc = v["screen"];
+        if (sc.is_boolean() && !sc.get<bool>()) {
+            d.screen = ScreenConfig {};
+        } else {
+            const std::string sp = path + ".screen";
+            CheckKeys(sc, sp, {"width", "height", "format"});
+            d.screen.present = true;
+            if (sc.contains("width"))
+                d.screen.width = static_cast<uint16_t>(ToU32(sc["width"], sp + ".width", 0, 4096));
+            if (sc.contains("height"))
+                d.screen.height = static_cast<uint16_t>(ToU32(sc["height"], sp + ".height", 0, 4096));
+            if (sc.contains("format"))
+                d.screen.format = static_cast<uint8_t>(ToU32(sc["format"], sp + ".format", 0, 255));
+            // Pages are numbered in 16 bits.
+            if (2u * d.screen.width * d.screen.height > 65536u * 1024u)
+                Fail(sp, "more than 65536 pages");
+        }
+    }
+    if (v.contains("companion")) {
+        const json& c = v["companion"];
+        const std::string cp = path + ".companion";
+        CheckKeys(c, cp, {"plugged", "product"});
+        if (c.contains("plugged"))
+            d.companion.plugged = ToBool(c["plugged"], cp + ".plugged");
+        if (c.contains("product"))
+            d.companion.product = ToText(c["product"], cp + ".product", 127);
+    }
+    if (family == Family::Memory)
+        for (const auto& fu : d.featureUnits)
+            if (fu.entity == MemoryFirmware::ParamEntity(*model) || fu.entity == MemoryFirmware::kSecondEntity)
+                Fail(path + ".feature_units", "entity " + std::to_string(fu.entity) + " holds the unit's memory");
     return d;
 }
 
@@ -448,7 +625,7 @@ DeviceConfig ParseDeviceConfig(std::string_view text, const Scenario& scenario, 
 Scenario ParseScenario(std::string_view text)
 {
     const json root = ParseJson(text);
-    CheckKeys(root, "", {"vendor_id", "seed", "reenumerate_delay_ms", "dfu", "devices"});
+    CheckKeys(root, "", {"vendor_id", "seed", "reenumerate_delay_ms", "dfu", "latency", "devices"});
     Scenario s;
     if (root.contains("vendor_id"))
         s.vendorId = static_cast<uint16_t>(ToU32(root["vendor_id"], "vendor_id", 0, 0xFFFF));
@@ -458,13 +635,25 @@ Scenario ParseScenario(std::string_view text)
         s.reenumerateDelayMs = ToU32(root["reenumerate_delay_ms"], "reenumerate_delay_ms", 0, 600000);
     if (root.contains("dfu")) {
         const json& d = root["dfu"];
-        CheckKeys(d, "dfu", {"enter_ms", "bytes_per_ms", "leave_ms"});
+        CheckKeys(d, "dfu", {"init_ms", "enter_ms", "bytes_per_ms", "leave_ms"});
+        if (d.contains("init_ms"))
+            s.dfu.initMs = ToU32(d["init_ms"], "dfu.init_ms", 0, 600000);
         if (d.contains("enter_ms"))
             s.dfu.enterMs = ToU32(d["enter_ms"], "dfu.enter_ms", 0, 600000);
         if (d.contains("bytes_per_ms"))
             s.dfu.bytesPerMs = ToU32(d["bytes_per_ms"], "dfu.bytes_per_ms", 1);
         if (d.contains("leave_ms"))
             s.dfu.leaveMs = ToU32(d["leave_ms"], "dfu.leave_ms", 0, 600000);
+    }
+    if (root.contains("latency")) {
+        const json& l = root["latency"];
+        CheckKeys(l, "latency", {"call_us", "transfer_us", "per_kib_us"});
+        if (l.contains("call_us"))
+            s.latency.callUs = ToU32(l["call_us"], "latency.call_us", 0, 1000000);
+        if (l.contains("transfer_us"))
+            s.latency.transferUs = ToU32(l["transfer_us"], "latency.transfer_us", 0, 1000000);
+        if (l.contains("per_kib_us"))
+            s.latency.perKibUs = ToU32(l["per_kib_us"], "latency.per_kib_us", 0, 1000000);
     }
     if (root.contains("devices")) {
         const json& list = root["devices"];

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -13,9 +14,28 @@
 
 namespace qcsim {
 
-enum class Model { QL4, QL1, QL2 };
+enum class Model { QL4, QL1, QL2, BT2, BT4, BTXR, BTX8, BTSS };
 
+// How a model's firmware exchanges its values: the small interfaces' state record on entity 0,
+// the larger models' memory requests (code 3) on their entities, or vendor requests on state
+// blocks (the BTX8 and the rack model, whose vendor requests go to a companion interface).
+enum class Family { Quillet, Memory, Vendor };
+
+struct ModelInfo {
+    Model model;
+    const char* name;
+    Family family;
+    uint16_t productId;      // the normal product id
+    const char* product;     // default USB product string
+};
+
+const ModelInfo& GetModelInfo(Model model);
 const char* ModelName(Model model);
+std::optional<Model> ModelFromName(std::string_view name);
+std::optional<Model> ModelFromProductId(uint16_t productId);
+
+// The rack model's companion interface, which carries its vendor requests.
+constexpr uint16_t kRackCompanionProductId = 0xAF21;
 
 class ScenarioError : public std::runtime_error {
 public:
@@ -63,6 +83,34 @@ struct DspConfig {
     std::array<uint32_t, 3> destinations {};  // of destination kinds 0, 1, 2
 };
 
+// A value of the larger models' memory: the bytes at (entity, control word).
+struct MemoryValue {
+    uint8_t entity = 0;
+    uint16_t control = 0;
+    std::vector<uint8_t> bytes;
+};
+
+// A word of a vendor model's state block.
+struct BlockWord {
+    uint8_t block = 0;
+    uint16_t word = 0;
+    uint16_t value = 0;
+};
+
+// The unit's display as the screenshot requests read it (format 0 = RGB565).
+struct ScreenConfig {
+    bool present = false;
+    uint16_t width = 0;
+    uint16_t height = 0;
+    uint8_t format = 0;
+};
+
+// The rack model's companion interface (same serial, product id 0xAF21).
+struct CompanionConfig {
+    bool plugged = true;
+    std::string product;
+};
+
 struct DeviceConfig {
     Model model = Model::QL4;
     std::string serial;
@@ -86,12 +134,26 @@ struct DeviceConfig {
     DspConfig dsp;
     uint32_t meterSeed = 0;
     uint32_t firmwareSize = 65536;
+    std::vector<MemoryValue> memory;     // Memory family
+    std::vector<BlockWord> blockWords;   // Vendor family, over the model's defaults
+    ScreenConfig screen;                 // Vendor family
+    CompanionConfig companion;           // rack model
 };
 
 struct DfuTiming {
-    uint32_t enterMs = 200;
-    uint32_t bytesPerMs = 256;
-    uint32_t leaveMs = 200;
+    uint32_t initMs = 100;     // state 1; the unit then leaves the bus
+    uint32_t enterMs = 200;    // state 2
+    uint32_t bytesPerMs = 256; // state 3
+    uint32_t leaveMs = 200;    // state 4; the unit then comes back
+};
+
+// Time every driver call takes, so that benchmarks see a realistic driver path. A call
+// waits callUs; one that reaches the unit waits transferUs more, plus perKibUs for each
+// KiB it moves.
+struct LatencyConfig {
+    uint32_t callUs = 0;
+    uint32_t transferUs = 0;
+    uint32_t perKibUs = 0;
 };
 
 struct Scenario {
@@ -99,6 +161,7 @@ struct Scenario {
     uint32_t seed = 1;
     uint32_t reenumerateDelayMs = 800;
     DfuTiming dfu;
+    LatencyConfig latency;
     std::vector<DeviceConfig> devices;
 };
 

@@ -32,6 +32,8 @@ uint32_t GetLe(const uint8_t* data, uint32_t bytes)
     return v;
 }
 
+// What an upload of the unit's firmware reads: a header with its revision, then bytes that
+// follow from the model and the revision.
 std::vector<uint8_t> MakeFirmwareImage(const DeviceConfig& c)
 {
     std::vector<uint8_t> image(c.firmwareSize);
@@ -40,19 +42,29 @@ std::vector<uint8_t> MakeFirmwareImage(const DeviceConfig& c)
         x = x * 1664525u + 1013904223u;
         b = static_cast<uint8_t>(x >> 24);
     }
-    const char magic[4] = {'Q', 'L', 'F', 'W'};
-    std::memcpy(image.data(), magic, std::min<size_t>(4, image.size()));
+    if (image.size() >= 6) {
+        std::memcpy(image.data(), kImageMagic, 4);
+        image[4] = static_cast<uint8_t>(c.revision);
+        image[5] = static_cast<uint8_t>(c.revision >> 8);
+    }
     return image;
 }
 
 }  // namespace
+
+std::optional<uint16_t> FirmwareImageRevision(const std::vector<uint8_t>& image)
+{
+    if (image.size() < 6 || std::memcmp(image.data(), kImageMagic, 4) != 0)
+        return std::nullopt;
+    return static_cast<uint16_t>(image[4] | (image[5] << 8));
+}
 
 VirtualDevice::VirtualDevice(const DeviceConfig& config, uint16_t vendorId)
     : m_config(config),
       m_vendorId(vendorId),
       m_productId(config.productId),
       m_awaitingInit(config.awaitingInit),
-      m_firmware(config.model, config.stateWords, config.meterSeed),
+      m_revision(config.revision),
       m_sampleRate(config.sampleRate),
       m_currentClock(config.currentClock),
       m_currentFormat(config.currentFormat),
@@ -60,6 +72,17 @@ VirtualDevice::VirtualDevice(const DeviceConfig& config, uint16_t vendorId)
       m_asioFlags(config.asio.safeMode ? TUSBAUDIO_ASIO_FLAG_SAFE_MODE : 0),
       m_firmwareImage(MakeFirmwareImage(config))
 {
+    switch (GetModelInfo(config.model).family) {
+    case Family::Quillet:
+        m_quillet = std::make_unique<QuilletFirmware>(config.model, config.stateWords, config.meterSeed);
+        break;
+    case Family::Memory:
+        m_memory = std::make_unique<MemoryFirmware>(config);
+        break;
+    case Family::Vendor:
+        m_blocks = std::make_shared<BlockFirmware>(config);
+        break;
+    }
     if (config.dsp.present)
         m_dsp = std::make_unique<DspMixer>(config.dsp, config.meterSeed);
     for (const auto& fu : config.featureUnits) {
@@ -71,12 +94,41 @@ VirtualDevice::VirtualDevice(const DeviceConfig& config, uint16_t vendorId)
     BuildConfigDescriptor();
 }
 
+std::shared_ptr<VirtualDevice> VirtualDevice::MakeCompanion(const VirtualDevice& main)
+{
+    DeviceConfig c = main.m_config;
+    c.productId = kRackCompanionProductId;
+    c.product = main.m_config.companion.product;
+    c.flags = TUSBAUDIO_DEVPROP_FLAG_HIGH_SPEED;
+    c.dsp = DspConfig {};
+    c.featureUnits.clear();
+    auto companion = std::make_shared<VirtualDevice>(c, main.m_vendorId);
+    companion->m_companion = true;
+    companion->m_revision = main.m_revision;
+    companion->m_blocks = main.m_blocks;  // one unit, one firmware
+    companion->BuildCompanionDescriptor();
+    return companion;
+}
+
+void VirtualDevice::SetRevision(uint16_t revision)
+{
+    m_revision = revision;
+    if (m_blocks)
+        m_blocks->SetRevision(revision);
+}
+
+bool VirtualDevice::AnswersVendor() const
+{
+    // The BTX8 answers on its only interface; the rack model on its companion only.
+    return m_blocks && (m_companion || m_config.model != Model::BTSS);
+}
+
 void VirtualDevice::CompleteInit()
 {
     if (!m_awaitingInit)
         return;
     m_awaitingInit = false;
-    m_productId = m_firmware.Def().normalProductId;
+    m_productId = m_quillet->Def().normalProductId;
 }
 
 void VirtualDevice::FillProperties(TUsbAudioDeviceProperties& out, bool asioCurrent) const
@@ -84,7 +136,7 @@ void VirtualDevice::FillProperties(TUsbAudioDeviceProperties& out, bool asioCurr
     std::memset(&out, 0, sizeof out);
     out.usbVendorId = m_vendorId;
     out.usbProductId = m_productId;
-    out.usbRevisionId = m_config.revision;
+    out.usbRevisionId = m_revision;
     CopyUtf16(ToUtf16(m_config.serial), out.serialNumberString, 128);
     CopyUtf16(ToUtf16(m_config.manufacturer), out.manufacturerString, 128);
     CopyUtf16(ToUtf16(m_config.product), out.productString, 128);
@@ -146,13 +198,20 @@ uint32_t VirtualDevice::ControlIn(const ControlSetup& setup, uint32_t length, do
     std::vector<uint8_t>& reply)
 {
     reply.clear();
-    // The unit answers class requests addressed to its audio-control interface (0) only.
-    if (!setup.classRequest || setup.recipient != 1 || (setup.wIndex & 0xFF) != 0)
+    // Vendor requests go to the device; class requests to the audio-control interface (0).
+    if (!setup.classRequest) {
+        if (!AnswersVendor() || setup.recipient != 0)
+            return TSTATUS_REQUEST_STALLED;
+        return m_blocks->RequestIn(setup.request, setup.wValue, setup.wIndex, length, seconds, reply);
+    }
+    if (!HasAudio() || setup.recipient != 1 || (setup.wIndex & 0xFF) != 0)
         return TSTATUS_REQUEST_STALLED;
     const uint8_t entity = static_cast<uint8_t>(setup.wIndex >> 8);
     uint32_t status = TSTATUS_REQUEST_STALLED;
-    if (entity == 0)
-        return m_firmware.RequestIn(setup.request, setup.wValue, length, seconds, reply);
+    if (m_quillet && entity == 0)
+        return m_quillet->RequestIn(setup.request, setup.wValue, length, seconds, reply);
+    if (m_memory && m_memory->HoldsEntity(entity))
+        return m_memory->RequestIn(setup.request, entity, setup.wValue, length, reply);
     if (const auto* clock = FindClockByEntity(entity))
         status = ClockIn(*clock, setup, reply);
     else if (auto* fu = FindFeatureUnit(entity))
@@ -208,13 +267,20 @@ uint32_t VirtualDevice::FeatureIn(FeatureUnit& unit, const ControlSetup& setup, 
 
 uint32_t VirtualDevice::ControlOut(const ControlSetup& setup, const uint8_t* data, uint32_t length)
 {
-    if (!setup.classRequest || setup.recipient != 1 || (setup.wIndex & 0xFF) != 0)
+    if (!setup.classRequest) {
+        if (!AnswersVendor() || setup.recipient != 0)
+            return TSTATUS_REQUEST_STALLED;
+        return m_blocks->RequestOut(setup.request, setup.wValue, setup.wIndex, data, length);
+    }
+    if (!HasAudio() || setup.recipient != 1 || (setup.wIndex & 0xFF) != 0)
         return TSTATUS_REQUEST_STALLED;
     const uint8_t entity = static_cast<uint8_t>(setup.wIndex >> 8);
     const uint8_t selector = static_cast<uint8_t>(setup.wValue >> 8);
     const uint8_t channel = static_cast<uint8_t>(setup.wValue & 0xFF);
-    if (entity == 0)
-        return m_firmware.RequestOut(setup.request, setup.wValue, data, length);
+    if (m_quillet && entity == 0)
+        return m_quillet->RequestOut(setup.request, setup.wValue, data, length);
+    if (m_memory && m_memory->HoldsEntity(entity))
+        return m_memory->RequestOut(setup.request, entity, setup.wValue, data, length);
     if (const auto* clock = FindClockByEntity(entity)) {
         if (setup.request != kCur || selector != kClockFrequency || channel != 0 || length != 4)
             return TSTATUS_REQUEST_STALLED;
@@ -456,6 +522,13 @@ void VirtualDevice::BuildConfigDescriptor()
     d[2] = static_cast<uint8_t>(d.size());
     d[3] = static_cast<uint8_t>(d.size() >> 8);
     m_configDescriptor = std::move(d);
+}
+
+// The companion: one vendor-specific interface without endpoints; everything goes through
+// control requests to the device.
+void VirtualDevice::BuildCompanionDescriptor()
+{
+    m_configDescriptor = {9, 2, 18, 0, 1, 1, 0, 0x80, 50, 9, 4, 0, 0, 0, 0xFF, 0, 0, 0};
 }
 
 }  // namespace qcsim

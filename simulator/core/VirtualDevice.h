@@ -3,8 +3,14 @@
 // One virtual interface: what the driver knows of it (identity, clocks, rates, stream
 // formats, ASIO settings, software mixer) and its firmware. Not thread-safe: the driver
 // serialises every access.
+//
+// A unit usually shows one interface. The rack model shows two with the same serial: its
+// audio interface and a companion (product id 0xAF21, no audio) that carries the firmware's
+// vendor requests; both share one firmware.
 
+#include "BlockFirmware.h"
 #include "DspMixer.h"
+#include "MemoryFirmware.h"
 #include "QuilletFirmware.h"
 #include "Scenario.h"
 #include "tusbaudio_sim.h"
@@ -16,6 +22,12 @@
 #include <vector>
 
 namespace qcsim {
+
+// Firmware images may start with a header that names their version: "QCFW" and the revision
+// (bcdDevice form) as a little-endian 16-bit word. A unit that receives such an image reports
+// that revision once it has restarted; other images leave its revision as it was.
+constexpr char kImageMagic[4] = {'Q', 'C', 'F', 'W'};
+std::optional<uint16_t> FirmwareImageRevision(const std::vector<uint8_t>& image);
 
 struct ControlSetup {
     bool in = false;
@@ -29,10 +41,18 @@ struct ControlSetup {
 class VirtualDevice {
 public:
     VirtualDevice(const DeviceConfig& config, uint16_t vendorId);
+    // The rack model's companion interface of `main`.
+    static std::shared_ptr<VirtualDevice> MakeCompanion(const VirtualDevice& main);
 
     const DeviceConfig& Config() const { return m_config; }
     const std::string& Serial() const { return m_config.serial; }
     Model GetModel() const { return m_config.model; }
+    bool IsCompanion() const { return m_companion; }
+    // Audio-class interfaces (clocks, rates, formats, ASIO); the companion has none.
+    bool HasAudio() const { return !m_companion; }
+    // The firmware revision (bcdDevice), which a firmware update changes.
+    uint16_t Revision() const { return m_revision; }
+    void SetRevision(uint16_t revision);
     uint16_t VendorId() const { return m_vendorId; }
     uint16_t ProductId() const { return m_productId; }
     bool AwaitingInit() const { return m_awaitingInit; }
@@ -43,6 +63,14 @@ public:
     // with is the current one.
     bool plugged = false;
     uint64_t generation = 0;
+    // Off the bus because a firmware update restarts the unit; it comes back on its own.
+    bool dfuAway = false;
+    // Rack model: the main interface's companion, and whether the companion was taken off on
+    // its own (it then stays off when the unit is plugged).
+    std::weak_ptr<VirtualDevice> companion;
+    bool companionDetached = false;
+    // Bumped to call off a scheduled return to the bus.
+    uint64_t rejoinToken = 0;
 
     void FillProperties(TUsbAudioDeviceProperties& out, bool asioCurrent) const;
     std::u16string InstanceId() const;
@@ -76,8 +104,12 @@ public:
     std::optional<std::pair<uint32_t, std::vector<uint8_t>>> TurnControl(uint8_t entity, uint8_t selector,
         uint8_t channel, int32_t value);
 
-    QuilletFirmware& Firmware() { return m_firmware; }
-    const QuilletFirmware& Firmware() const { return m_firmware; }
+    // The firmware of the model's family; null for the other families.
+    QuilletFirmware* Quillet() { return m_quillet.get(); }
+    const QuilletFirmware* Quillet() const { return m_quillet.get(); }
+    MemoryFirmware* Memory() { return m_memory.get(); }
+    BlockFirmware* Blocks() { return m_blocks.get(); }
+    const BlockFirmware* Blocks() const { return m_blocks.get(); }
 
     // The image a DFU upload reads and a download replaces.
     const std::vector<uint8_t>& FirmwareImage() const { return m_firmwareImage; }
@@ -96,12 +128,19 @@ private:
     uint32_t ClockIn(const ClockConfig& clock, const ControlSetup& setup, std::vector<uint8_t>& reply) const;
     uint32_t FeatureIn(FeatureUnit& unit, const ControlSetup& setup, std::vector<uint8_t>& reply) const;
     void BuildConfigDescriptor();
+    void BuildCompanionDescriptor();
+
+    bool AnswersVendor() const;
 
     DeviceConfig m_config;
     uint16_t m_vendorId;
     uint16_t m_productId;
     bool m_awaitingInit;
-    QuilletFirmware m_firmware;
+    bool m_companion = false;
+    uint16_t m_revision;
+    std::unique_ptr<QuilletFirmware> m_quillet;
+    std::unique_ptr<MemoryFirmware> m_memory;
+    std::shared_ptr<BlockFirmware> m_blocks;
     std::unique_ptr<DspMixer> m_dsp;
     uint32_t m_sampleRate;
     uint32_t m_currentClock;

@@ -73,6 +73,10 @@ void VirtualDriver::BuildLocked(const Scenario& scenario)
     m_image.clear();
     m_imageLoaded = false;
     m_dfu = DfuProcedure {};
+    m_dfuScripts.clear();
+    m_callUs = scenario.latency.callUs;
+    m_transferUs = scenario.latency.transferUs;
+    m_perKibUs = scenario.latency.perKibUs;
     m_undelivered -= m_events.size();
     m_events.clear();
     m_tasks.clear();
@@ -80,9 +84,20 @@ void VirtualDriver::BuildLocked(const Scenario& scenario)
     for (const auto& config : scenario.devices) {
         auto device = std::make_shared<VirtualDevice>(config, scenario.vendorId);
         m_devices.push_back(device);
+        std::shared_ptr<VirtualDevice> companion;
+        if (config.model == Model::BTSS) {
+            companion = VirtualDevice::MakeCompanion(*device);
+            device->companion = companion;
+            device->companionDetached = !config.companion.plugged;
+            m_devices.push_back(companion);
+        }
         if (config.plugged) {
             device->plugged = true;
             ++device->generation;
+            if (companion && !device->companionDetached) {
+                companion->plugged = true;
+                ++companion->generation;
+            }
         }
     }
     // The driver has enumerated what was there when it loaded.
@@ -114,14 +129,35 @@ std::string VirtualDriver::DevicePath(uint16_t vendorId, uint16_t productId, con
 
 // ---- call scaffolding ----
 
+void VirtualDriver::Wait(uint32_t micros) const
+{
+    if (micros == 0)
+        return;
+    const auto until = Clock::now() + std::chrono::microseconds(micros);
+    // Sleeps overshoot by tens of microseconds: sleep most of the time, then spin.
+    if (micros > 200)
+        std::this_thread::sleep_until(until - std::chrono::microseconds(100));
+    while (Clock::now() < until)
+        std::this_thread::yield();
+}
+
 uint32_t VirtualDriver::Run(const char* name, Call& call, const Resolver& resolve, const Body& body)
 {
+    uint64_t latency = m_callUs.load();
+    if (call.reachesDevice)
+        latency += m_transferUs.load() + static_cast<uint64_t>(call.wireBytes) * m_perKibUs.load() / 1024;
+    Wait(static_cast<uint32_t>(std::min<uint64_t>(latency, UINT32_MAX)));
+
     call.lock = std::unique_lock(m_mutex);
     auto& e = call.record.entry;
     CopyName(e.call, sizeof e.call, name);
     e.time_us = Micros();
+    // A unit on its way through an update is where its timeline says.
+    AdvanceDfuLocked();
 
     uint32_t status = resolve(call);
+    if (status == TSTATUS_SUCCESS && call.audioOnly && call.device && !call.device->HasAudio())
+        status = TSTATUS_NOT_SUPPORTED;
     if (status == TSTATUS_SUCCESS && call.busyCheck && DfuBusyLocked(call.device))
         status = TSTATUS_DEVICE_BUSY;
     if (status == TSTATUS_SUCCESS)
@@ -133,8 +169,8 @@ uint32_t VirtualDriver::Run(const char* name, Call& call, const Resolver& resolv
         CopyName(e.serial, sizeof e.serial, call.device->Serial());
 
     // A unit that accepted its initialisation command restarts once the reply is out.
-    if (call.device && call.device->Firmware().TakeInitCommand() && call.device->AwaitingInit()
-        && call.device->plugged)
+    if (call.device && call.device->Quillet() && call.device->Quillet()->TakeInitCommand()
+        && call.device->AwaitingInit() && call.device->plugged)
         RestartLocked(call.device);
 
     e.sequence = ++m_sequence;
@@ -245,7 +281,7 @@ VirtualDriver::DevicePtr VirtualDriver::AsioDeviceLocked() const
     if (auto preferred = m_asioPreferred.lock(); preferred && preferred->plugged)
         return preferred;
     for (const auto& entry : m_enumeration)
-        if (Current(entry.device, entry.generation))
+        if (Current(entry.device, entry.generation) && entry.device->HasAudio())
             return entry.device;
     return nullptr;
 }
@@ -434,6 +470,8 @@ uint32_t VirtualDriver::ControlTransfer(const char* name, uint32_t handle, const
     e.length = length;
     call.timeoutMs = timeoutMs;
     call.busyCheck = true;
+    call.reachesDevice = true;
+    call.wireBytes = length;
     if (!setup.in && data)
         call.record.data.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + length);
     return Run(name, call, ByHandle(handle), [&](Call& c) {
@@ -474,6 +512,8 @@ uint32_t VirtualDriver::GetUsbConfigDescriptor(uint32_t handle, void* buffer, ui
     Call call;
     call.record.entry.direction = QCSIM_DIR_IN;
     call.record.entry.length = size;
+    call.reachesDevice = true;
+    call.wireBytes = size;
     return Run("GetUsbConfigDescriptor", call, ByHandle(handle), [&](Call& c) {
         if ((size > 0 && !buffer) || !returned)
             return TSTATUS_NULL_POINTER;
@@ -498,6 +538,8 @@ uint32_t VirtualDriver::GetUsbStringDescriptorString(uint32_t handle, uint8_t in
     call.record.entry.w_value = static_cast<uint16_t>(0x0300 | index);
     call.record.entry.w_index = language;
     call.record.entry.length = size;
+    call.reachesDevice = true;
+    call.wireBytes = 2 * size;
     return Run("GetUsbStringDescriptorString", call, ByHandle(handle), [&](Call& c) {
         if (!buffer)
             return TSTATUS_NULL_POINTER;
@@ -517,6 +559,7 @@ uint32_t VirtualDriver::GetSupportedClockSources(uint32_t handle, uint32_t maxCo
 {
     Call call;
     call.record.entry.length = maxCount;
+    call.audioOnly = true;
     return Run("GetSupportedClockSources", call, ByHandle(handle), [&](Call& c) {
         if (!list || !count)
             return TSTATUS_NULL_POINTER;
@@ -534,6 +577,7 @@ uint32_t VirtualDriver::GetSupportedClockSources(uint32_t handle, uint32_t maxCo
 uint32_t VirtualDriver::GetCurrentClockSource(uint32_t handle, TUsbAudioClockSource* clock)
 {
     Call call;
+    call.audioOnly = true;
     return Run("GetCurrentClockSource", call, ByHandle(handle), [&](Call& c) {
         if (!clock)
             return TSTATUS_NULL_POINTER;
@@ -549,6 +593,8 @@ uint32_t VirtualDriver::SetCurrentClockSource(uint32_t handle, uint32_t clockId)
     call.record.entry.w_value = static_cast<uint16_t>(clockId);
     call.record.entry.length = clockId;
     call.busyCheck = true;
+    call.audioOnly = true;
+    call.reachesDevice = true;
     return Run("SetCurrentClockSource", call, ByHandle(handle),
         [&](Call& c) { return c.device->SelectClock(clockId); });
 }
@@ -557,6 +603,7 @@ uint32_t VirtualDriver::GetSupportedSampleRates(uint32_t handle, uint32_t maxCou
 {
     Call call;
     call.record.entry.length = maxCount;
+    call.audioOnly = true;
     return Run("GetSupportedSampleRates", call, ByHandle(handle), [&](Call& c) {
         if (!rates || !count)
             return TSTATUS_NULL_POINTER;
@@ -576,6 +623,8 @@ uint32_t VirtualDriver::SetSampleRate(uint32_t handle, uint32_t rate)
     Call call;
     call.record.entry.length = rate;
     call.busyCheck = true;
+    call.audioOnly = true;
+    call.reachesDevice = true;
     return Run("SetSampleRate", call, ByHandle(handle), [&](Call& c) { return c.device->SetSampleRate(rate); });
 }
 
@@ -583,6 +632,7 @@ uint32_t VirtualDriver::GetCurrentStreamFormat(uint32_t handle, uint32_t directi
 {
     Call call;
     call.record.entry.w_index = static_cast<uint16_t>(direction);
+    call.audioOnly = true;
     return Run("GetCurrentStreamFormat", call, ByHandle(handle), [&](Call& c) {
         if (!format)
             return TSTATUS_NULL_POINTER;
@@ -600,6 +650,8 @@ uint32_t VirtualDriver::SetCurrentStreamFormat(uint32_t handle, uint32_t directi
     call.record.entry.w_value = static_cast<uint16_t>(value);
     call.record.entry.length = value;
     call.busyCheck = true;
+    call.audioOnly = true;
+    call.reachesDevice = true;
     return Run("SetCurrentStreamFormat", call, ByHandle(handle),
         [&](Call& c) { return c.device->SetStreamFormat(direction, value); });
 }
@@ -607,6 +659,7 @@ uint32_t VirtualDriver::SetCurrentStreamFormat(uint32_t handle, uint32_t directi
 uint32_t VirtualDriver::GetStreamFormatSelectionMode(uint32_t handle, uint32_t* mode)
 {
     Call call;
+    call.audioOnly = true;
     return Run("GetStreamFormatSelectionMode", call, ByHandle(handle), [&](Call& c) {
         if (!mode)
             return TSTATUS_NULL_POINTER;
@@ -647,6 +700,7 @@ uint32_t VirtualDriver::SetPreferredASIODevice(uint32_t handle, uint32_t flags)
 {
     Call call;
     call.record.entry.length = flags;
+    call.audioOnly = true;
     return Run("SetPreferredASIODevice", call, ByHandle(handle), [&](Call& c) {
         m_asioPreferred = c.device;
         return TSTATUS_SUCCESS;
@@ -736,6 +790,9 @@ uint32_t VirtualDriver::LoadFirmwareImageFromFile(const char16_t* path, uint32_t
     std::optional<std::string> file;
     if (path)
         file = ToUtf8(path, 4096);
+    // Hosts may name the file with backslashes.
+    if (file)
+        std::replace(file->begin(), file->end(), '\\', '/');
     if (file)
         call.record.data.assign(file->begin(), file->end());
     return Run("LoadFirmwareImageFromFile", call, NoDevice, [&](Call& c) {
@@ -772,7 +829,7 @@ uint32_t VirtualDriver::GetFirmwareImageSize(uint32_t* size, uint32_t flags)
     return Run("GetFirmwareImageSize", call, NoDevice, [&](Call& c) {
         if (!size)
             return TSTATUS_NULL_POINTER;
-        UpdateDfuLocked();
+        AdvanceDfuLocked();
         *size = static_cast<uint32_t>(m_image.size());
         c.record.entry.transferred = *size;
         return TSTATUS_SUCCESS;
@@ -788,7 +845,7 @@ uint32_t VirtualDriver::GetFirmwareImage(void* buffer, uint32_t size, uint32_t* 
     return Run("GetFirmwareImage", call, NoDevice, [&](Call& c) {
         if (!buffer || !copied)
             return TSTATUS_NULL_POINTER;
-        UpdateDfuLocked();
+        AdvanceDfuLocked();
         if (m_image.size() > size)
             return TSTATUS_BUFFER_TOO_SMALL;
         if (!m_image.empty())
@@ -806,29 +863,8 @@ uint32_t VirtualDriver::StartDfuDownload(uint32_t index, uint32_t image, uint32_
     call.record.entry.w_value = static_cast<uint16_t>(image);
     call.record.entry.length = flags;
     call.record.entry.direction = QCSIM_DIR_OUT;
-    return Run("StartDfuDownload", call, ByIndex(index), [&](Call& c) {
-        const DfuView view = UpdateDfuLocked();
-        if (m_dfu.active && view.state >= 1 && view.state <= 4)
-            return TSTATUS_DEVICE_IN_USE;
-        if (!m_imageLoaded)
-            return TSTATUS_NOT_ALLOWED;
-        m_dfu = DfuProcedure {};
-        m_dfu.active = true;
-        m_dfu.device = c.device;
-        m_dfu.generation = c.device->generation;
-        m_dfu.upload = false;
-        m_dfu.last = (flags & 0x20) != 0;
-        m_dfu.image = image;
-        m_dfu.start = Clock::now();
-        m_dfu.data = m_image;
-        m_dfu.total = static_cast<uint32_t>(m_image.size());
-        if (FaultRule* f = FindFault(c.device->Serial(), "DfuTransfer", -1)) {
-            const FaultRule fault = ConsumeFault(f);
-            m_dfu.failStatus = fault.status ? fault.status : TSTATUS_GENERIC_ERROR;
-        }
-        c.record.entry.transferred = m_dfu.total;
-        return TSTATUS_SUCCESS;
-    });
+    return Run("StartDfuDownload", call, ByIndex(index),
+        [&](Call& c) { return StartDfuLocked(c, false, image, flags); });
 }
 
 uint32_t VirtualDriver::StartDfuUpload(uint32_t index, uint32_t image, uint32_t flags)
@@ -838,76 +874,231 @@ uint32_t VirtualDriver::StartDfuUpload(uint32_t index, uint32_t image, uint32_t 
     call.record.entry.w_value = static_cast<uint16_t>(image);
     call.record.entry.length = flags;
     call.record.entry.direction = QCSIM_DIR_IN;
-    return Run("StartDfuUpload", call, ByIndex(index), [&](Call& c) {
-        const DfuView view = UpdateDfuLocked();
-        if (m_dfu.active && view.state >= 1 && view.state <= 4)
-            return TSTATUS_DEVICE_IN_USE;
-        m_dfu = DfuProcedure {};
-        m_dfu.active = true;
-        m_dfu.device = c.device;
-        m_dfu.generation = c.device->generation;
-        m_dfu.upload = true;
-        m_dfu.image = image;
-        m_dfu.start = Clock::now();
-        m_dfu.total = static_cast<uint32_t>(c.device->FirmwareImage().size());
-        if (FaultRule* f = FindFault(c.device->Serial(), "DfuTransfer", -1)) {
-            const FaultRule fault = ConsumeFault(f);
-            m_dfu.failStatus = fault.status ? fault.status : TSTATUS_GENERIC_ERROR;
+    return Run("StartDfuUpload", call, ByIndex(index), [&](Call& c) { return StartDfuLocked(c, true, image, flags); });
+}
+
+// A procedure runs on a timeline fixed at its start (the scenario's "dfu" timings): state 1,
+// then the unit leaves the bus (state 2, 3 and 4) and comes back at the end, with the new
+// image's revision after a download. A download without the last-image flag (0x20) ends
+// after the transfer: the unit comes back at once, ready for the next image. Phases are
+// taken by the timer thread or by any DFU call that comes first, whichever is earlier.
+uint32_t VirtualDriver::StartDfuLocked(Call& c, bool upload, uint32_t image, uint32_t flags)
+{
+    AdvanceDfuLocked();
+    if (m_dfu.active && m_dfu.phase >= DfuPhase::Init && m_dfu.phase <= DfuPhase::Leave)
+        return TSTATUS_DEVICE_IN_USE;
+    if (c.device->IsCompanion() || !(c.device->Config().flags & TUSBAUDIO_DEVPROP_FLAG_DFU_SUPPORTED))
+        return TSTATUS_NOT_SUPPORTED;
+    if (!upload && !m_imageLoaded)
+        return TSTATUS_NOT_ALLOWED;
+    DfuProcedure p;
+    p.active = true;
+    p.id = ++m_dfuIds;
+    p.device = c.device;
+    p.upload = upload;
+    p.returnsToApp = upload || (flags & 0x20) != 0;
+    p.image = image;
+    p.start = Clock::now();
+    if (upload) {
+        p.total = static_cast<uint32_t>(c.device->FirmwareImage().size());
+    } else {
+        p.data = m_image;
+        p.total = static_cast<uint32_t>(m_image.size());
+    }
+    const std::string& serial = c.device->Serial();
+    if (FaultRule* f = FindFault(serial, "DfuTransfer", -1)) {
+        const FaultRule fault = ConsumeFault(f);
+        p.script = DfuScript {serial, QCSIM_DFU_FAIL, fault.status};
+    } else {
+        for (auto it = m_dfuScripts.begin(); it != m_dfuScripts.end(); ++it) {
+            if (it->serial.empty() || it->serial == serial) {
+                p.script = *it;
+                m_dfuScripts.erase(it);
+                break;
+            }
         }
-        c.record.entry.transferred = m_dfu.total;
-        return TSTATUS_SUCCESS;
+    }
+    const DfuTiming& t = m_scenario.dfu;
+    const double transferMs = static_cast<double>(p.total) / t.bytesPerMs;
+    p.tInit = t.initMs;
+    p.tEnter = p.tInit + t.enterMs;
+    p.tHalf = p.tEnter + transferMs / 2;
+    p.tTransfer = p.tEnter + transferMs;
+    p.tLeave = p.tTransfer + (p.returnsToApp ? t.leaveMs : 0);
+    p.phase = DfuPhase::Init;
+    m_dfu = std::move(p);
+    for (double at : {m_dfu.tInit, m_dfu.tEnter, m_dfu.tHalf, m_dfu.tTransfer, m_dfu.tLeave})
+        ScheduleDfuLocked(at);
+    AdvanceDfuLocked();
+    c.record.entry.transferred = m_dfu.total;
+    return TSTATUS_SUCCESS;
+}
+
+void VirtualDriver::ScheduleDfuLocked(double atMs)
+{
+    const uint64_t id = m_dfu.id;
+    const auto when = m_dfu.start + std::chrono::microseconds(static_cast<int64_t>(atMs * 1000.0));
+    ScheduleAt(when, [this, id] {
+        if (m_dfu.active && m_dfu.id == id)
+            AdvanceDfuLocked();
     });
 }
 
-VirtualDriver::DfuView VirtualDriver::UpdateDfuLocked()
+void VirtualDriver::AdvanceDfuLocked()
 {
-    DfuView v;
-    if (!m_dfu.active)
-        return v;
-    if (m_dfu.outcome)
-        return *m_dfu.outcome;
-    v.total = m_dfu.total;
-    const auto& t = m_scenario.dfu;
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - m_dfu.start).count();
-    const double transferMs = static_cast<double>(m_dfu.total) / t.bytesPerMs;
-    const double leaveMs = (m_dfu.upload || m_dfu.last) ? t.leaveMs : 0.0;
-    if (!Current(m_dfu.device, m_dfu.generation)) {
-        v.state = 6;
-        v.error = TSTATUS_DEVICE_DISCONNECTED;
-        m_dfu.outcome = v;
-    } else if (ms < t.enterMs) {
-        v.state = 2;
-    } else if (ms < t.enterMs + transferMs && !(m_dfu.failStatus && ms >= t.enterMs + transferMs / 2)) {
-        v.state = 3;
-        v.done = std::min(m_dfu.total, static_cast<uint32_t>((ms - t.enterMs) * t.bytesPerMs));
-    } else if (m_dfu.failStatus) {
-        v.state = 6;
-        v.done = m_dfu.total / 2;
-        v.error = m_dfu.failStatus;
-        m_dfu.outcome = v;
-    } else if (ms < t.enterMs + transferMs + leaveMs) {
-        v.state = 4;
-        v.done = m_dfu.total;
-    } else {
-        v.state = 5;
-        v.done = m_dfu.total;
-        m_dfu.outcome = v;
-        if (m_dfu.upload) {
-            m_image = m_dfu.device->FirmwareImage();
-            m_imageLoaded = true;
-        } else {
-            m_dfu.device->SetFirmwareImage(m_dfu.data);
+    auto& p = m_dfu;
+    if (!p.active)
+        return;
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - p.start).count();
+    const int kind = p.script.kind;
+    const uint32_t stuck = kind == QCSIM_DFU_STUCK ? p.script.value : 0;
+    for (;;) {
+        switch (p.phase) {
+        case DfuPhase::Init:
+            if (stuck == 1 || ms < p.tInit)
+                return;
+            LeaveForDfuLocked(p.device);
+            p.phase = DfuPhase::Enter;
+            break;
+        case DfuPhase::Enter:
+            if (stuck == 2 || ms < p.tEnter)
+                return;
+            p.phase = DfuPhase::Transfer;
+            break;
+        case DfuPhase::Transfer:
+            if (kind == QCSIM_DFU_FAIL && ms >= p.tHalf) {
+                FailDfuLocked(p.script.value ? p.script.value : TSTATUS_GENERIC_ERROR);
+                ScheduleRejoinLocked(p.device, m_scenario.dfu.leaveMs, std::nullopt);
+                return;
+            }
+            if (kind == QCSIM_DFU_UNPLUG && ms >= p.tHalf) {
+                FailDfuLocked(TSTATUS_DEVICE_DISCONNECTED);
+                CableOffLocked(p.device);
+                return;
+            }
+            if (stuck == 3 || ms < p.tTransfer)
+                return;
+            if (p.upload) {
+                m_image = p.device->FirmwareImage();
+                m_imageLoaded = true;
+            }
+            if (!p.returnsToApp) {
+                RejoinAfterDfuLocked(p.device, p.data);
+                p.phase = DfuPhase::Finished;
+                return;
+            }
+            p.phase = DfuPhase::Leave;
+            break;
+        case DfuPhase::Leave:
+            if (stuck == 4 || ms < p.tLeave)
+                return;
+            RejoinAfterDfuLocked(p.device, p.upload ? std::nullopt : std::optional(p.data));
+            p.phase = DfuPhase::Finished;
+            return;
+        default:
+            return;
         }
     }
-    return v;
+}
+
+void VirtualDriver::FailDfuLocked(uint32_t error)
+{
+    auto& p = m_dfu;
+    p.failure = DfuView {6, p.phase == DfuPhase::Transfer ? p.total / 2 : 0, p.total, error};
+    p.phase = DfuPhase::Failed;
+}
+
+VirtualDriver::DfuView VirtualDriver::DfuViewLocked() const
+{
+    const auto& p = m_dfu;
+    if (!p.active)
+        return {};
+    switch (p.phase) {
+    case DfuPhase::Transfer: {
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - p.start).count();
+        uint32_t done = static_cast<uint32_t>(
+            std::min<double>(p.total, std::max(0.0, ms - p.tEnter) * m_scenario.dfu.bytesPerMs));
+        if (p.script.kind == QCSIM_DFU_STUCK)
+            done = std::min(done, p.total / 2);
+        return {3, done, p.total, 0};
+    }
+    case DfuPhase::Failed:
+        return p.failure;
+    case DfuPhase::Leave:
+    case DfuPhase::Finished:
+        return {static_cast<uint32_t>(p.phase), p.total, p.total, 0};
+    default:
+        return {static_cast<uint32_t>(p.phase), 0, p.total, 0};
+    }
 }
 
 bool VirtualDriver::DfuBusyLocked(const DevicePtr& device)
 {
-    if (!m_dfu.active || m_dfu.device != device)
+    if (!m_dfu.active || m_dfu.phase < DfuPhase::Init || m_dfu.phase > DfuPhase::Leave)
         return false;
-    const DfuView v = UpdateDfuLocked();
-    return v.state >= 2 && v.state <= 4;
+    const auto unit = UnitLocked(m_dfu.device);
+    return std::find(unit.begin(), unit.end(), device) != unit.end();
+}
+
+void VirtualDriver::LeaveForDfuLocked(const DevicePtr& device)
+{
+    for (const auto& d : UnitLocked(device)) {
+        if (!d->plugged)
+            continue;
+        UnplugLocked(d);
+        d->dfuAway = true;
+    }
+}
+
+// The unit restarts: a new image (after a download) brings its revision; the identities
+// that left for the update come back. Nothing happens when the cable was pulled meanwhile.
+void VirtualDriver::RejoinAfterDfuLocked(const DevicePtr& device, std::optional<std::vector<uint8_t>> image)
+{
+    const auto unit = UnitLocked(device);
+    if (std::none_of(unit.begin(), unit.end(), [](const DevicePtr& d) { return d->dfuAway; }))
+        return;
+    ++device->rejoinToken;
+    if (image) {
+        const auto revision = FirmwareImageRevision(*image);
+        device->SetFirmwareImage(std::move(*image));
+        if (revision)
+            for (const auto& d : unit)
+                d->SetRevision(*revision);
+    }
+    for (const auto& d : unit) {
+        if (!d->dfuAway)
+            continue;
+        d->dfuAway = false;
+        PlugLocked(d);
+    }
+}
+
+void VirtualDriver::ScheduleRejoinLocked(const DevicePtr& device, double delayMs,
+    std::optional<std::vector<uint8_t>> image)
+{
+    if (delayMs <= 0) {
+        RejoinAfterDfuLocked(device, std::move(image));
+        return;
+    }
+    const uint64_t token = ++device->rejoinToken;
+    ScheduleAt(Clock::now() + std::chrono::microseconds(static_cast<int64_t>(delayMs * 1000.0)),
+        [this, device, token, image = std::move(image)]() mutable {
+            if (device->rejoinToken == token
+                && std::find(m_devices.begin(), m_devices.end(), device) != m_devices.end())
+                RejoinAfterDfuLocked(device, std::move(image));
+        });
+}
+
+// The cable is pulled: the unit is off the bus and stays off, also when it was away for an
+// update.
+void VirtualDriver::CableOffLocked(const DevicePtr& device)
+{
+    ++device->rejoinToken;
+    for (const auto& d : UnitLocked(device)) {
+        d->dfuAway = false;
+        if (d->plugged)
+            UnplugLocked(d);
+    }
 }
 
 uint32_t VirtualDriver::GetDfuStatus(uint32_t* state, uint32_t* done, uint32_t* total, uint32_t* error)
@@ -916,7 +1107,8 @@ uint32_t VirtualDriver::GetDfuStatus(uint32_t* state, uint32_t* done, uint32_t* 
     return Run("GetDfuStatus", call, NoDevice, [&](Call& c) {
         if (!state || !done || !total || !error)
             return TSTATUS_NULL_POINTER;
-        const DfuView v = UpdateDfuLocked();
+        AdvanceDfuLocked();
+        const DfuView v = DfuViewLocked();
         if (m_dfu.device)
             c.device = m_dfu.device;
         *state = v.state;
@@ -930,13 +1122,26 @@ uint32_t VirtualDriver::GetDfuStatus(uint32_t* state, uint32_t* done, uint32_t* 
     });
 }
 
+// Ending a procedure that has not finished: a unit that already left restarts after the
+// "leave" time, with the new image only when the transfer was complete.
 uint32_t VirtualDriver::EndDfuProc()
 {
     Call call;
     return Run("EndDfuProc", call, NoDevice, [&](Call& c) {
-        UpdateDfuLocked();
-        if (m_dfu.device)
-            c.device = m_dfu.device;
+        AdvanceDfuLocked();
+        auto& p = m_dfu;
+        if (p.active) {
+            c.device = p.device;
+            const double leave = m_scenario.dfu.leaveMs;
+            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - p.start).count();
+            if (p.phase == DfuPhase::Enter || p.phase == DfuPhase::Transfer) {
+                ScheduleRejoinLocked(p.device, leave, std::nullopt);
+            } else if (p.phase == DfuPhase::Leave) {
+                const bool stuck = p.script.kind == QCSIM_DFU_STUCK;
+                ScheduleRejoinLocked(p.device, stuck ? leave : p.tLeave - ms,
+                    p.upload ? std::nullopt : std::optional(p.data));
+            }
+        }
         m_dfu = DfuProcedure {};
         return TSTATUS_SUCCESS;
     });
@@ -944,12 +1149,35 @@ uint32_t VirtualDriver::EndDfuProc()
 
 // ---- plug state ----
 
+// A serial names a unit by its main interface (the rack model's companion shares it).
 VirtualDriver::DevicePtr VirtualDriver::FindLocked(const std::string& serial) const
 {
     for (const auto& d : m_devices)
-        if (d->Serial() == serial)
+        if (d->Serial() == serial && !d->IsCompanion())
             return d;
     return nullptr;
+}
+
+std::vector<VirtualDriver::DevicePtr> VirtualDriver::UnitLocked(const DevicePtr& device) const
+{
+    std::vector<DevicePtr> unit {device};
+    if (auto companion = device->companion.lock())
+        unit.push_back(companion);
+    return unit;
+}
+
+void VirtualDriver::PlugUnitLocked(const DevicePtr& device)
+{
+    PlugLocked(device);
+    if (auto companion = device->companion.lock(); companion && !device->companionDetached && !companion->plugged)
+        PlugLocked(companion);
+}
+
+void VirtualDriver::UnplugUnitLocked(const DevicePtr& device)
+{
+    for (const auto& d : UnitLocked(device))
+        if (d->plugged)
+            UnplugLocked(d);
 }
 
 VirtualDriver::DevicePtr VirtualDriver::RequireLocked(const std::string& serial) const
@@ -1011,8 +1239,13 @@ void VirtualDriver::NotifyLocked(const DevicePtr& device, uint32_t kind, std::ve
 
 void VirtualDriver::Schedule(uint32_t delayMs, std::function<void()> task)
 {
+    ScheduleAt(Clock::now() + std::chrono::milliseconds(delayMs), std::move(task));
+}
+
+void VirtualDriver::ScheduleAt(Clock::time_point when, std::function<void()> task)
+{
     const uint64_t world = m_world;
-    m_tasks.emplace(Clock::now() + std::chrono::milliseconds(delayMs), [this, world, task = std::move(task)] {
+    m_tasks.emplace(when, [this, world, task = std::move(task)] {
         if (m_world == world)
             task();
     });
@@ -1103,8 +1336,15 @@ qcsim_device_info Describe(const VirtualDevice& d)
     info.product_id = d.ProductId();
     info.plugged = d.plugged ? 1 : 0;
     info.awaiting_init = d.AwaitingInit() ? 1 : 0;
-    info.state_words = d.Firmware().Def().stateWords;
-    info.meter_count = d.Firmware().Def().meterCount;
+    if (const auto* q = d.Quillet()) {
+        info.state_words = q->Def().stateWords;
+        info.meter_count = q->Def().meterCount;
+    } else if (d.Blocks() && d.Blocks()->Def().meters) {
+        info.meter_count = static_cast<uint16_t>(kMeterWords);
+    }
+    info.revision = d.Revision();
+    info.companion = d.IsCompanion() ? 1 : 0;
+    info.dfu_away = d.dfuAway ? 1 : 0;
     return info;
 }
 
@@ -1139,8 +1379,14 @@ void VirtualDriver::AddDevice(const std::string& deviceJson)
             throw ControlError(QCSIM_E_STATE, "serial \"" + config.serial + "\" is taken");
         auto device = std::make_shared<VirtualDevice>(config, m_scenario.vendorId);
         m_devices.push_back(device);
+        if (config.model == Model::BTSS) {
+            auto companion = VirtualDevice::MakeCompanion(*device);
+            device->companion = companion;
+            device->companionDetached = !config.companion.plugged;
+            m_devices.push_back(companion);
+        }
         if (config.plugged)
-            PlugLocked(device);
+            PlugUnitLocked(device);
     }
     FlushEvents();
 }
@@ -1150,9 +1396,11 @@ void VirtualDriver::Plug(const std::string& serial)
     {
         std::lock_guard lock(m_mutex);
         auto d = RequireLocked(serial);
+        if (d->dfuAway)
+            throw ControlError(QCSIM_E_STATE, serial + " is restarting after a firmware update");
         if (d->plugged)
             throw ControlError(QCSIM_E_STATE, serial + " is already plugged");
-        PlugLocked(d);
+        PlugUnitLocked(d);
     }
     FlushEvents();
 }
@@ -1162,9 +1410,12 @@ void VirtualDriver::Unplug(const std::string& serial)
     {
         std::lock_guard lock(m_mutex);
         auto d = RequireLocked(serial);
-        if (!d->plugged)
+        if (!d->plugged && !d->dfuAway)
             throw ControlError(QCSIM_E_STATE, serial + " is not plugged");
-        UnplugLocked(d);
+        // Pulled during an update: the procedure fails and the unit does not come back.
+        if (m_dfu.active && m_dfu.device == d && m_dfu.phase >= DfuPhase::Init && m_dfu.phase <= DfuPhase::Leave)
+            FailDfuLocked(TSTATUS_DEVICE_DISCONNECTED);
+        CableOffLocked(d);
     }
     FlushEvents();
 }
@@ -1185,26 +1436,55 @@ void VirtualDriver::Renumber(const std::vector<std::string>& serials)
     m_devices = std::move(front);
 }
 
+namespace {
+
+QuilletFirmware& RequireQuillet(const std::shared_ptr<VirtualDevice>& d)
+{
+    if (!d->Quillet())
+        throw ControlError(QCSIM_E_STATE, d->Serial() + " has no state record of words (QL models only)");
+    return *d->Quillet();
+}
+
+BlockFirmware& RequireBlocks(const std::shared_ptr<VirtualDevice>& d)
+{
+    if (!d->Blocks())
+        throw ControlError(QCSIM_E_STATE, d->Serial() + " has no state blocks (BTX8 and BTSS only)");
+    return *d->Blocks();
+}
+
+MemoryFirmware& RequireMemory(const std::shared_ptr<VirtualDevice>& d)
+{
+    if (!d->Memory())
+        throw ControlError(QCSIM_E_STATE, d->Serial() + " has no memory entities (BT2, BT4 and BTXR only)");
+    return *d->Memory();
+}
+
+}  // namespace
+
 void VirtualDriver::PressButton(const std::string& serial)
 {
     std::lock_guard lock(m_mutex);
     auto d = RequireLocked(serial);
-    if (d->Firmware().Def().buttonWord < 0)
-        throw ControlError(QCSIM_E_STATE, serial + " has no button");
-    d->Firmware().PressButton();
+    if (auto* q = d->Quillet(); q && q->Def().buttonWord >= 0) {
+        q->PressButton();
+        return;
+    }
+    if (d->Blocks() && d->Blocks()->PressButton())
+        return;
+    throw ControlError(QCSIM_E_STATE, serial + " has no button");
 }
 
 void VirtualDriver::SetStateWord(const std::string& serial, uint32_t word, uint16_t value)
 {
     std::lock_guard lock(m_mutex);
-    if (!RequireLocked(serial)->Firmware().SetWord(word, value))
+    if (!RequireQuillet(RequireLocked(serial)).SetWord(word, value))
         throw ControlError(QCSIM_E_ARGUMENT, "no state word " + std::to_string(word));
 }
 
 uint16_t VirtualDriver::GetStateWord(const std::string& serial, uint32_t word) const
 {
     std::lock_guard lock(m_mutex);
-    const auto& state = RequireLocked(serial)->Firmware().State();
+    const auto& state = RequireQuillet(RequireLocked(serial)).State();
     if (word >= state.size())
         throw ControlError(QCSIM_E_ARGUMENT, "no state word " + std::to_string(word));
     return state[word];
@@ -1213,31 +1493,128 @@ uint16_t VirtualDriver::GetStateWord(const std::string& serial, uint32_t word) c
 std::vector<uint16_t> VirtualDriver::StateWords(const std::string& serial) const
 {
     std::lock_guard lock(m_mutex);
-    return RequireLocked(serial)->Firmware().State();
+    return RequireQuillet(RequireLocked(serial)).State();
 }
 
 std::vector<int32_t> VirtualDriver::Meters(const std::string& serial) const
 {
     std::lock_guard lock(m_mutex);
-    return RequireLocked(serial)->Firmware().Meters(Seconds());
+    return RequireQuillet(RequireLocked(serial)).Meters(Seconds());
 }
 
 void VirtualDriver::SetMeter(const std::string& serial, uint32_t index, int32_t raw)
 {
     std::lock_guard lock(m_mutex);
-    auto d = RequireLocked(serial);
-    if (index >= d->Firmware().Def().meterCount)
+    auto& q = RequireQuillet(RequireLocked(serial));
+    if (index >= q.Def().meterCount)
         throw ControlError(QCSIM_E_ARGUMENT, "no meter " + std::to_string(index));
-    d->Firmware().PinMeter(index, raw);
+    q.PinMeter(index, raw);
 }
 
 void VirtualDriver::ReleaseMeter(const std::string& serial, int32_t index)
 {
     std::lock_guard lock(m_mutex);
-    auto d = RequireLocked(serial);
-    if (index >= static_cast<int32_t>(d->Firmware().Def().meterCount) || index < -1)
+    auto& q = RequireQuillet(RequireLocked(serial));
+    if (index >= static_cast<int32_t>(q.Def().meterCount) || index < -1)
         throw ControlError(QCSIM_E_ARGUMENT, "no meter " + std::to_string(index));
-    d->Firmware().ReleaseMeter(index);
+    q.ReleaseMeter(index);
+}
+
+void VirtualDriver::PlugCompanion(const std::string& serial)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        auto d = RequireLocked(serial);
+        auto companion = d->companion.lock();
+        if (!companion)
+            throw ControlError(QCSIM_E_STATE, serial + " has no companion interface");
+        if (!d->plugged || companion->plugged)
+            throw ControlError(QCSIM_E_STATE, serial + (companion->plugged ? ": the companion is already plugged"
+                                                                            : " is not plugged"));
+        d->companionDetached = false;
+        PlugLocked(companion);
+    }
+    FlushEvents();
+}
+
+void VirtualDriver::UnplugCompanion(const std::string& serial)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        auto d = RequireLocked(serial);
+        auto companion = d->companion.lock();
+        if (!companion)
+            throw ControlError(QCSIM_E_STATE, serial + " has no companion interface");
+        if (!companion->plugged)
+            throw ControlError(QCSIM_E_STATE, serial + ": the companion is not plugged");
+        d->companionDetached = true;
+        UnplugLocked(companion);
+    }
+    FlushEvents();
+}
+
+void VirtualDriver::SetMemory(const std::string& serial, uint8_t entity, uint16_t control, const uint8_t* data,
+    uint32_t size)
+{
+    std::lock_guard lock(m_mutex);
+    if (!data || !RequireMemory(RequireLocked(serial)).Set(entity, control, data, size))
+        throw ControlError(QCSIM_E_ARGUMENT, "no such entity, or not 1 to "
+            + std::to_string(MemoryFirmware::kMaxBlock) + " bytes");
+}
+
+std::vector<uint8_t> VirtualDriver::GetMemory(const std::string& serial, uint8_t entity, uint16_t control,
+    uint32_t size) const
+{
+    std::lock_guard lock(m_mutex);
+    auto& memory = RequireMemory(RequireLocked(serial));
+    std::vector<uint8_t> out(std::min(size, MemoryFirmware::kMaxBlock));
+    if (!memory.Get(entity, control, out.data(), size))
+        throw ControlError(QCSIM_E_ARGUMENT, "no such entity, or not 1 to "
+            + std::to_string(MemoryFirmware::kMaxBlock) + " bytes");
+    return out;
+}
+
+void VirtualDriver::SetBlockValue(const std::string& serial, uint8_t block, uint16_t index, uint16_t sub,
+    uint16_t value)
+{
+    std::lock_guard lock(m_mutex);
+    if (!RequireBlocks(RequireLocked(serial)).SetValue(block, index, sub, value))
+        throw ControlError(QCSIM_E_ARGUMENT, "no such block, field or sub-index");
+}
+
+uint16_t VirtualDriver::GetBlockValue(const std::string& serial, uint8_t block, uint16_t index, uint16_t sub) const
+{
+    std::lock_guard lock(m_mutex);
+    const auto value = RequireBlocks(RequireLocked(serial)).GetValue(block, index, sub);
+    if (!value)
+        throw ControlError(QCSIM_E_ARGUMENT, "no such block, field or sub-index");
+    return *value;
+}
+
+std::vector<uint16_t> VirtualDriver::GetBlock(const std::string& serial, uint8_t block) const
+{
+    std::lock_guard lock(m_mutex);
+    const auto* words = RequireBlocks(RequireLocked(serial)).Block(block);
+    if (!words)
+        throw ControlError(QCSIM_E_ARGUMENT, "no block " + std::to_string(block));
+    return *words;
+}
+
+void VirtualDriver::SetScreen(const std::string& serial, const ScreenConfig& screen)
+{
+    std::lock_guard lock(m_mutex);
+    if (2u * screen.width * screen.height > 65536u * 1024u)
+        throw ControlError(QCSIM_E_ARGUMENT, "more than 65536 pages");
+    RequireBlocks(RequireLocked(serial)).SetScreen(screen);
+}
+
+ScreenConfig VirtualDriver::GetScreen(const std::string& serial, std::vector<uint8_t>* bytes) const
+{
+    std::lock_guard lock(m_mutex);
+    const auto& blocks = RequireBlocks(RequireLocked(serial));
+    if (bytes)
+        *bytes = blocks.ScreenBytes();
+    return blocks.Screen();
 }
 
 void VirtualDriver::SetControl(const std::string& serial, uint8_t entity, uint8_t selector, uint8_t channel,
@@ -1268,10 +1645,27 @@ void VirtualDriver::AddFault(const FaultRule& rule)
     m_faults.push_back(std::move(r));
 }
 
+void VirtualDriver::AddDfuScript(const DfuScript& script)
+{
+    if (script.kind < QCSIM_DFU_FAIL || script.kind > QCSIM_DFU_UNPLUG
+        || (script.kind == QCSIM_DFU_STUCK && (script.value < 1 || script.value > 4)))
+        throw ControlError(QCSIM_E_ARGUMENT, "unknown DFU script, or a stuck state outside 1 to 4");
+    std::lock_guard lock(m_mutex);
+    m_dfuScripts.push_back(script);
+}
+
 void VirtualDriver::ClearFaults()
 {
     std::lock_guard lock(m_mutex);
     m_faults.clear();
+    m_dfuScripts.clear();
+}
+
+void VirtualDriver::SetLatency(const LatencyConfig& latency)
+{
+    m_callUs = latency.callUs;
+    m_transferUs = latency.transferUs;
+    m_perKibUs = latency.perKibUs;
 }
 
 size_t VirtualDriver::LogCount() const

@@ -12,6 +12,7 @@
 #include "qcsim_control.h"
 #include "tusbaudio_sim.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -53,6 +54,13 @@ struct FaultRule {
     int32_t shortLength = -1;
     uint32_t latencyMs = 0;
     uint32_t count = 0;  // 0 = persistent
+};
+
+// A scripted DFU failure for the next procedure on a device (empty serial: any device).
+struct DfuScript {
+    std::string serial;
+    int kind = 0;  // QCSIM_DFU_ value
+    uint32_t value = 0;
 };
 
 struct LogRecord {
@@ -132,8 +140,23 @@ public:
     void SetControl(const std::string& serial, uint8_t entity, uint8_t selector, uint8_t channel, int32_t value);
     void PushNotification(const std::string& serial, uint32_t kind, const uint8_t* data, uint32_t size);
 
+    // Rack model: its companion interface on its own.
+    void PlugCompanion(const std::string& serial);
+    void UnplugCompanion(const std::string& serial);
+    // Larger models' memory (entity, control word).
+    void SetMemory(const std::string& serial, uint8_t entity, uint16_t control, const uint8_t* data, uint32_t size);
+    std::vector<uint8_t> GetMemory(const std::string& serial, uint8_t entity, uint16_t control, uint32_t size) const;
+    // Vendor models' state blocks: a value the unit changes itself, and the blocks as they are.
+    void SetBlockValue(const std::string& serial, uint8_t block, uint16_t index, uint16_t sub, uint16_t value);
+    uint16_t GetBlockValue(const std::string& serial, uint8_t block, uint16_t index, uint16_t sub) const;
+    std::vector<uint16_t> GetBlock(const std::string& serial, uint8_t block) const;
+    void SetScreen(const std::string& serial, const ScreenConfig& screen);
+    ScreenConfig GetScreen(const std::string& serial, std::vector<uint8_t>* bytes) const;
+
     void AddFault(const FaultRule& rule);
+    void AddDfuScript(const DfuScript& script);
     void ClearFaults();
+    void SetLatency(const LatencyConfig& latency);
 
     size_t LogCount() const;
     bool LogEntry(size_t index, LogRecord& out) const;
@@ -164,18 +187,24 @@ private:
     struct DfuView {
         uint32_t state = 0, done = 0, total = 0, error = 0;
     };
+    // The phases of a procedure, numbered as the states GetDfuStatus reports.
+    enum class DfuPhase : uint32_t { None = 0, Init = 1, Enter = 2, Transfer = 3, Leave = 4, Finished = 5, Failed = 6 };
     struct DfuProcedure {
         bool active = false;
+        uint64_t id = 0;
         DevicePtr device;
-        uint64_t generation = 0;
         bool upload = false;
-        bool last = true;
+        bool returnsToApp = true;  // the unit restarts into its application at the end
         uint32_t image = 0;
         Clock::time_point start;
-        std::vector<uint8_t> data;
+        std::vector<uint8_t> data;  // the image a download writes
         uint32_t total = 0;
-        uint32_t failStatus = 0;
-        std::optional<DfuView> outcome;  // finished or failed: stays so until the procedure ends
+        DfuScript script;
+        DfuPhase phase = DfuPhase::None;
+        DfuView failure;
+        // Milliseconds from the start at which each phase ends; tHalf is where scripted
+        // failures strike.
+        double tInit = 0, tEnter = 0, tTransfer = 0, tLeave = 0, tHalf = 0;
     };
     // One driver call under way: what the log records and what the call reaches.
     struct Call {
@@ -187,6 +216,9 @@ private:
         int32_t shortLength = -1;
         uint32_t timeoutMs = 0;
         bool busyCheck = false;
+        bool audioOnly = false;      // needs the audio-class interfaces
+        bool reachesDevice = false;  // goes on the wire (latency)
+        uint32_t wireBytes = 0;
     };
     using Resolver = std::function<uint32_t(Call&)>;
     using Body = std::function<uint32_t(Call&)>;
@@ -209,15 +241,28 @@ private:
     void PlugLocked(const DevicePtr& device);
     void UnplugLocked(const DevicePtr& device);
     void RestartLocked(const DevicePtr& device);
+    std::vector<DevicePtr> UnitLocked(const DevicePtr& device) const;
+    void UnplugUnitLocked(const DevicePtr& device);
+    void PlugUnitLocked(const DevicePtr& device);
     void NotifyLocked(const DevicePtr& device, uint32_t kind, std::vector<uint8_t> payload);
     void EnumerateLocked();
     DevicePtr AsioDeviceLocked() const;
-    DfuView UpdateDfuLocked();
+    void AdvanceDfuLocked();
+    DfuView DfuViewLocked() const;
     bool DfuBusyLocked(const DevicePtr& device);
+    uint32_t StartDfuLocked(Call& call, bool upload, uint32_t image, uint32_t flags);
+    void FailDfuLocked(uint32_t error);
+    void LeaveForDfuLocked(const DevicePtr& device);
+    void RejoinAfterDfuLocked(const DevicePtr& device, std::optional<std::vector<uint8_t>> image);
+    void ScheduleRejoinLocked(const DevicePtr& device, double delayMs, std::optional<std::vector<uint8_t>> image);
+    void ScheduleDfuLocked(double atMs);
+    void CableOffLocked(const DevicePtr& device);
+    void Wait(uint32_t micros) const;
     double Seconds() const;
     uint64_t Micros() const;
 
     void Schedule(uint32_t delayMs, std::function<void()> task);
+    void ScheduleAt(Clock::time_point when, std::function<void()> task);
     void TimerLoop();
     void FlushEvents();
 
@@ -235,6 +280,9 @@ private:
     std::vector<uint8_t> m_image;
     bool m_imageLoaded = false;
     DfuProcedure m_dfu;
+    uint64_t m_dfuIds = 0;
+    std::vector<DfuScript> m_dfuScripts;
+    std::atomic<uint32_t> m_callUs {0}, m_transferUs {0}, m_perKibUs {0};
     Clock::time_point m_epoch;
     uint64_t m_world = 0;  // bumped by Reset; stale timer tasks and waits notice it
 

@@ -31,18 +31,23 @@ QCSIM_EXPORT int qcsim_reset(const char* scenario_json);
 QCSIM_EXPORT int qcsim_reset_from_file(const char* path);
 QCSIM_EXPORT const char* qcsim_last_error(void);
 
-/* Devices, in driver order (plugged and unplugged). */
+/* Devices, in driver order (plugged and unplugged). The rack model (BTSS) appears twice: its
+   audio interface and, right after it, its companion (same serial, product id 0xAF21,
+   companion = 1). Functions that take a serial act on the unit through its audio interface. */
 typedef struct qcsim_device_info {
     char serial[64];
-    char model[8];          /* "QL4", "QL1", "QL2" */
+    char model[8];          /* "QL4", "QL1", "QL2", "BT2", "BT4", "BTXR", "BTX8", "BTSS" */
     char product[128];      /* USB product string */
     uint16_t vendor_id;
     uint16_t product_id;    /* the id it presents now */
     uint8_t plugged;
     uint8_t awaiting_init;  /* presents the initialisation product id */
-    uint16_t state_words;
-    uint16_t meter_count;
-    uint16_t reserved;
+    uint16_t state_words;   /* QL models */
+    uint16_t meter_count;   /* QL models; 118 words on the rack model */
+    uint16_t revision;      /* firmware revision (bcdDevice), as the unit reports it now */
+    uint8_t companion;      /* the rack model's companion interface */
+    uint8_t dfu_away;       /* off the bus while a firmware update restarts it */
+    uint8_t reserved[2];
 } qcsim_device_info;
 
 QCSIM_EXPORT uint32_t qcsim_device_count(void);
@@ -52,8 +57,14 @@ QCSIM_EXPORT int qcsim_device_find(const char* serial, qcsim_device_info* info);
 /* Adds a device described like one entry of the scenario's "devices" list (plugged unless
    it says "plugged": false). */
 QCSIM_EXPORT int qcsim_add_device(const char* device_json);
+/* Plugs the unit (the rack model's companion too, unless it was unplugged on its own).
+   Unplugging a unit that is away for a firmware update pulls its cable: the procedure fails
+   (state 6, TSTATUS_DEVICE_DISCONNECTED) and the unit stays off until plugged again. */
 QCSIM_EXPORT int qcsim_plug(const char* serial);
 QCSIM_EXPORT int qcsim_unplug(const char* serial);
+/* The rack model's companion interface alone (the unit must be plugged to plug it). */
+QCSIM_EXPORT int qcsim_plug_companion(const char* serial);
+QCSIM_EXPORT int qcsim_unplug_companion(const char* serial);
 /* Moves the named devices to the front of the driver order, in the given order; the next
    TUSBAUDIO_EnumerateDevices then numbers them so. */
 QCSIM_EXPORT int qcsim_renumber(const char* const* serials, uint32_t count);
@@ -72,6 +83,32 @@ QCSIM_EXPORT int qcsim_set_control(const char* serial, uint8_t entity, uint8_t s
 /* Queues a raw notification (at most 64 bytes) on every open handle of the device. */
 QCSIM_EXPORT int qcsim_push_notification(const char* serial, uint32_t kind, const void* data,
     uint32_t size);
+
+/* BT2, BT4, BTXR: the memory the class requests with code 3 reach, on the parameter entity
+   (79; 10 on the BTXR) and entity 78. Each control word holds up to 1024 bytes, zero until
+   written; a set replaces the first `size` bytes, a get reads the first `size` bytes. */
+QCSIM_EXPORT int qcsim_set_memory(const char* serial, uint8_t entity, uint16_t control,
+    const void* data, uint32_t size);
+QCSIM_EXPORT int qcsim_get_memory(const char* serial, uint8_t entity, uint16_t control,
+    void* data, uint32_t size);
+
+/* BTX8, BTSS: the state blocks. A value set here is one the unit changed itself: the host
+   hears of it through GET_UPDATE. Fields and sub-indices as the vendor requests address
+   them (bit fields one bit, word and text fields one word). */
+QCSIM_EXPORT int qcsim_set_block_value(const char* serial, uint8_t block, uint16_t index,
+    uint16_t sub, uint16_t value);
+QCSIM_EXPORT int qcsim_get_block_value(const char* serial, uint8_t block, uint16_t index,
+    uint16_t sub, uint16_t* value);
+/* Copies up to `capacity` words of the block; *words (may be null) receives its size. */
+QCSIM_EXPORT int qcsim_get_block(const char* serial, uint8_t block, uint16_t* data,
+    uint32_t capacity, uint32_t* words);
+/* The display the screenshot requests read (format 0 = RGB565, 2 bytes a pixel). Width or
+   height 0 is an empty screen; qcsim_set_screen with present 0 removes it (requests stall).
+   qcsim_get_screen copies up to `capacity` bytes of the image; *size receives its size. */
+QCSIM_EXPORT int qcsim_set_screen(const char* serial, int present, uint16_t width,
+    uint16_t height, uint8_t format);
+QCSIM_EXPORT int qcsim_get_screen(const char* serial, uint16_t* width, uint16_t* height,
+    uint8_t* format, void* data, uint32_t capacity, uint32_t* size);
 
 /* Faults. A rule matches a driver call by device (null or "" = any), call name without the
    TUSBAUDIO_ prefix (null or "" = any; "DfuTransfer" makes a DFU procedure end failed) and
@@ -98,7 +135,26 @@ QCSIM_EXPORT int qcsim_inject_short_reply(const char* serial, const char* call, 
     uint32_t length, int once);
 QCSIM_EXPORT int qcsim_inject_latency(const char* serial, const char* call, int32_t request,
     uint32_t latency_ms, int once);
+/* Clears the fault rules and the DFU scripts. */
 QCSIM_EXPORT void qcsim_clear_faults(void);
+
+/* Scripted failures of the next DFU procedure on a device (null or "" = any device), taken
+   once, in the order given:
+   QCSIM_DFU_FAIL    the transfer stops halfway: state 6 with error `value` (0 gives
+                     TSTATUS_GENERIC_ERROR); the unit restarts with its old firmware after
+                     the scenario's dfu.leave_ms.
+   QCSIM_DFU_STUCK   the procedure stops in state `value` (1 to 4) until TUSBAUDIO_EndDfuProc;
+                     in state 3 the byte count stays at half the image.
+   QCSIM_DFU_UNPLUG  the unit is unplugged halfway through the transfer: state 6 with
+                     TSTATUS_DEVICE_DISCONNECTED; it stays off until qcsim_plug. */
+#define QCSIM_DFU_FAIL 1
+#define QCSIM_DFU_STUCK 2
+#define QCSIM_DFU_UNPLUG 3
+QCSIM_EXPORT int qcsim_script_dfu(const char* serial, int kind, uint32_t value);
+
+/* Time every driver call takes (the scenario's "latency"): call_us for each call, plus, for
+   calls that reach the unit, transfer_us and per_kib_us for each KiB moved. */
+QCSIM_EXPORT int qcsim_set_latency(uint32_t call_us, uint32_t transfer_us, uint32_t per_kib_us);
 
 /* Request log: one entry per driver call, oldest first (the newest 100000 are kept). */
 #define QCSIM_DIR_NONE 0

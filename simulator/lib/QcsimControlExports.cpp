@@ -5,6 +5,7 @@
 
 #include "qcsim_control.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -176,6 +177,90 @@ int qcsim_push_notification(const char* serial, uint32_t kind, const void* data,
     });
 }
 
+int qcsim_plug_companion(const char* serial)
+{
+    return Guard([&] { Instance().PlugCompanion(Serial(serial)); });
+}
+
+int qcsim_unplug_companion(const char* serial)
+{
+    return Guard([&] { Instance().UnplugCompanion(Serial(serial)); });
+}
+
+int qcsim_set_memory(const char* serial, uint8_t entity, uint16_t control, const void* data, uint32_t size)
+{
+    return Guard([&] { Instance().SetMemory(Serial(serial), entity, control, static_cast<const uint8_t*>(data), size); });
+}
+
+int qcsim_get_memory(const char* serial, uint8_t entity, uint16_t control, void* data, uint32_t size)
+{
+    return Guard([&] {
+        if (!data)
+            throw qcsim::ControlError(QCSIM_E_ARGUMENT, "no output given");
+        const auto bytes = Instance().GetMemory(Serial(serial), entity, control, size);
+        std::memcpy(data, bytes.data(), bytes.size());
+    });
+}
+
+int qcsim_set_block_value(const char* serial, uint8_t block, uint16_t index, uint16_t sub, uint16_t value)
+{
+    return Guard([&] { Instance().SetBlockValue(Serial(serial), block, index, sub, value); });
+}
+
+int qcsim_get_block_value(const char* serial, uint8_t block, uint16_t index, uint16_t sub, uint16_t* value)
+{
+    return Guard([&] {
+        if (!value)
+            throw qcsim::ControlError(QCSIM_E_ARGUMENT, "no output given");
+        *value = Instance().GetBlockValue(Serial(serial), block, index, sub);
+    });
+}
+
+int qcsim_get_block(const char* serial, uint8_t block, uint16_t* data, uint32_t capacity, uint32_t* words)
+{
+    return Guard([&] {
+        if (capacity > 0 && !data)
+            throw qcsim::ControlError(QCSIM_E_ARGUMENT, "no output given");
+        const auto all = Instance().GetBlock(Serial(serial), block);
+        std::copy_n(all.begin(), std::min<size_t>(capacity, all.size()), data);
+        if (words)
+            *words = static_cast<uint32_t>(all.size());
+    });
+}
+
+int qcsim_set_screen(const char* serial, int present, uint16_t width, uint16_t height, uint8_t format)
+{
+    return Guard([&] {
+        qcsim::ScreenConfig screen;
+        if (present)
+            screen = qcsim::ScreenConfig {true, width, height, format};
+        Instance().SetScreen(Serial(serial), screen);
+    });
+}
+
+int qcsim_get_screen(const char* serial, uint16_t* width, uint16_t* height, uint8_t* format, void* data,
+    uint32_t capacity, uint32_t* size)
+{
+    return Guard([&] {
+        if (capacity > 0 && !data)
+            throw qcsim::ControlError(QCSIM_E_ARGUMENT, "no output given");
+        std::vector<uint8_t> bytes;
+        const auto screen = Instance().GetScreen(Serial(serial), &bytes);
+        if (!screen.present)
+            throw qcsim::ControlError(QCSIM_E_STATE, "the unit shows no screen");
+        if (width)
+            *width = screen.width;
+        if (height)
+            *height = screen.height;
+        if (format)
+            *format = screen.format;
+        if (capacity > 0)
+            std::memcpy(data, bytes.data(), std::min<size_t>(capacity, bytes.size()));
+        if (size)
+            *size = static_cast<uint32_t>(bytes.size());
+    });
+}
+
 int qcsim_add_fault(const qcsim_fault* fault)
 {
     return Guard([&] {
@@ -213,6 +298,20 @@ int qcsim_inject_latency(const char* serial, const char* call, int32_t request, 
 {
     const qcsim_fault f {serial, call, request, 0, -1, latency_ms, once ? 1u : 0u};
     return qcsim_add_fault(&f);
+}
+
+int qcsim_script_dfu(const char* serial, int kind, uint32_t value)
+{
+    return Guard([&] { Instance().AddDfuScript(qcsim::DfuScript {Optional(serial), kind, value}); });
+}
+
+int qcsim_set_latency(uint32_t call_us, uint32_t transfer_us, uint32_t per_kib_us)
+{
+    return Guard([&] {
+        if (call_us > 1000000 || transfer_us > 1000000 || per_kib_us > 1000000)
+            throw qcsim::ControlError(QCSIM_E_ARGUMENT, "latencies are at most 1000000 us");
+        Instance().SetLatency(qcsim::LatencyConfig {call_us, transfer_us, per_kib_us});
+    });
 }
 
 void qcsim_clear_faults(void)

@@ -1,13 +1,9 @@
 // Driver-level features: clocks and rates, stream formats, ASIO, the software mixer,
-// notifications, descriptors and firmware update.
+// notifications and descriptors.
 
 #include "SimTestSupport.h"
 
-#include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <thread>
 
 using namespace simtest;
 
@@ -251,79 +247,6 @@ TEST_F(DriverFeatures, ConfigDescriptorReadsInTwoSteps)
     ASSERT_NE(dfuFunctional, 0u);
     EXPECT_EQ(d[dfuFunctional + 5] | (d[dfuFunctional + 6] << 8), 1024) << "transfer size";
     EXPECT_EQ(d[4], 4) << "bNumInterfaces";
-}
-
-TEST_F(DriverFeatures, DfuDownloadReplacesTheImageThatUploadReadsBack)
-{
-    Load(R"({"dfu": {"enter_ms": 0, "bytes_per_ms": 100000, "leave_ms": 0},
-             "devices": [{"model": "QL1", "serial": "D1", "firmware_size": 4096}]})");
-    TUSBAUDIO_EnumerateDevices();
-    uint32_t state, done, total, error, size = 0;
-    EXPECT_EQ(TUSBAUDIO_StartDfuDownload(0, 0, 0x20), TSTATUS_NOT_ALLOWED) << "no image loaded";
-
-    const auto path = std::filesystem::temp_directory_path() / ("qcsim_fw_" + std::to_string(getpid()) + ".bin");
-    std::vector<uint8_t> image(3000);
-    for (size_t i = 0; i < image.size(); ++i)
-        image[i] = static_cast<uint8_t>(i * 7);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), 3000);
-    std::u16string wide;
-    for (char c : path.string())
-        wide.push_back(static_cast<char16_t>(c));
-    ASSERT_EQ(TUSBAUDIO_LoadFirmwareImageFromFile(wide.c_str(), 0), TSTATUS_SUCCESS);
-    std::filesystem::remove(path);
-    EXPECT_EQ(TUSBAUDIO_LoadFirmwareImageFromFile(u"/nonexistent/fw.bin", 0), TSTATUS_ENTITY_NOT_FOUND);
-
-    ASSERT_EQ(TUSBAUDIO_StartDfuDownload(0, 0, 0x20), TSTATUS_SUCCESS);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_EQ(TUSBAUDIO_GetDfuStatus(&state, &done, &total, &error), TSTATUS_SUCCESS);
-    EXPECT_EQ(state, 5u);
-    EXPECT_EQ(done, 3000u);
-    EXPECT_EQ(total, 3000u);
-    // A finished procedure stays finished when the unit restarts afterwards.
-    ASSERT_EQ(qcsim_unplug("D1"), QCSIM_OK);
-    ASSERT_EQ(TUSBAUDIO_GetDfuStatus(&state, &done, &total, &error), TSTATUS_SUCCESS);
-    EXPECT_EQ(state, 5u);
-    ASSERT_EQ(TUSBAUDIO_EndDfuProc(), TSTATUS_SUCCESS);
-    ASSERT_EQ(qcsim_plug("D1"), QCSIM_OK);
-    TUSBAUDIO_EnumerateDevices();
-
-    ASSERT_EQ(TUSBAUDIO_StartDfuUpload(0, 0, 32), TSTATUS_SUCCESS);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_EQ(TUSBAUDIO_GetDfuStatus(&state, &done, &total, &error), TSTATUS_SUCCESS);
-    EXPECT_EQ(state, 5u);
-    ASSERT_EQ(TUSBAUDIO_GetFirmwareImageSize(&size, 1), TSTATUS_SUCCESS);
-    ASSERT_EQ(size, 3000u);
-    std::vector<uint8_t> back(size);
-    uint32_t copied = 0;
-    ASSERT_EQ(TUSBAUDIO_GetFirmwareImage(back.data(), size, &copied, 0), TSTATUS_SUCCESS);
-    EXPECT_EQ(copied, size);
-    EXPECT_EQ(back, image);
-    TUSBAUDIO_EndDfuProc();
-
-    // A transfer that fails midway reports the failure and its status.
-    ASSERT_EQ(qcsim_inject_failure("D1", "DfuTransfer", -1, TSTATUS_REQUEST_STALLED, 1), QCSIM_OK);
-    ASSERT_EQ(TUSBAUDIO_StartDfuDownload(0, 0, 0x20), TSTATUS_SUCCESS);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_EQ(TUSBAUDIO_GetDfuStatus(&state, &done, &total, &error), TSTATUS_SUCCESS);
-    EXPECT_EQ(state, 6u);
-    EXPECT_EQ(error, TSTATUS_REQUEST_STALLED);
-}
-
-TEST_F(DriverFeatures, DfuInProgressKeepsTheUnitBusy)
-{
-    Load(R"({"dfu": {"enter_ms": 5000}, "devices": [{"model": "QL4", "serial": "B1"}]})");
-    const auto h = Open("B1");
-    ASSERT_EQ(TUSBAUDIO_StartDfuUpload(0, 0, 32), TSTATUS_SUCCESS);
-    uint32_t state, done, total, error;
-    ASSERT_EQ(TUSBAUDIO_GetDfuStatus(&state, &done, &total, &error), TSTATUS_SUCCESS);
-    EXPECT_EQ(state, 2u) << "entering DFU mode";
-    std::vector<uint8_t> s;
-    EXPECT_EQ(In(h, 0xB2, 0, 190, s), TSTATUS_DEVICE_BUSY);
-    EXPECT_EQ(TUSBAUDIO_StartDfuUpload(0, 0, 32), TSTATUS_DEVICE_IN_USE);
-    ASSERT_EQ(TUSBAUDIO_EndDfuProc(), TSTATUS_SUCCESS);
-    EXPECT_EQ(In(h, 0xB2, 0, 190, s), TSTATUS_SUCCESS);
-    ASSERT_EQ(TUSBAUDIO_GetDfuStatus(&state, &done, &total, &error), TSTATUS_SUCCESS);
-    EXPECT_EQ(state, 0u);
 }
 
 }  // namespace

@@ -8,9 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace simtest {
@@ -33,6 +36,18 @@ inline int32_t Meter(const std::vector<uint8_t>& bytes, size_t index)
     int32_t v;
     std::memcpy(&v, bytes.data() + 4 * index, 4);
     return v;
+}
+
+// Polls until the condition holds or the time is up; true when it held.
+inline bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(5))
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 struct HotplugRecord {
@@ -72,8 +87,9 @@ protected:
 
     static void Load(const std::string& json) { ASSERT_EQ(qcsim_reset(json.c_str()), QCSIM_OK) << qcsim_last_error(); }
 
-    // Enumerates and opens the device with this serial, as a host would.
-    static TUsbAudioHandle Open(const std::string& serial)
+    // Enumerates and opens the device with this serial (and product id, when not 0), as a
+    // host would.
+    static TUsbAudioHandle Open(const std::string& serial, uint32_t productId = 0)
     {
         EXPECT_EQ(TUSBAUDIO_EnumerateDevices(), TSTATUS_SUCCESS);
         const uint32_t count = TUSBAUDIO_GetDeviceCount();
@@ -82,7 +98,8 @@ protected:
             if (TUSBAUDIO_OpenDeviceByIndex(i, &h) != TSTATUS_SUCCESS)
                 continue;
             TUsbAudioDeviceProperties p;
-            if (TUSBAUDIO_GetDeviceProperties(h, &p) == TSTATUS_SUCCESS && Utf8(p.serialNumberString) == serial)
+            if (TUSBAUDIO_GetDeviceProperties(h, &p) == TSTATUS_SUCCESS && Utf8(p.serialNumberString) == serial
+                && (productId == 0 || p.usbProductId == productId))
                 return h;
             TUSBAUDIO_CloseDevice(h);
         }
@@ -113,6 +130,25 @@ protected:
         std::vector<uint8_t> s;
         EXPECT_EQ(In(h, 0xB2, 0, bytes, s), TSTATUS_SUCCESS);
         return s;
+    }
+
+    // Vendor request to the device, as the vendor-request facades send them.
+    static TUsbAudioStatus VendorIn(TUsbAudioHandle h, uint8_t request, uint16_t wValue, uint16_t wIndex,
+        uint32_t length, std::vector<uint8_t>& out)
+    {
+        out.assign(length, 0xEE);
+        uint32_t n = 0;
+        const auto st = TUSBAUDIO_ClassVendorRequestIn(h, 0, 0, request, wIndex, wValue, length, out.data(), &n, 1000);
+        out.resize(n);
+        return st;
+    }
+
+    static TUsbAudioStatus VendorOut(TUsbAudioHandle h, uint8_t request, uint16_t wValue, uint16_t wIndex,
+        std::vector<uint8_t> data)
+    {
+        uint32_t n = 0;
+        return TUSBAUDIO_ClassVendorRequestOut(h, 0, 0, request, wIndex, wValue, static_cast<uint32_t>(data.size()),
+            data.data(), &n, 1000);
     }
 
     static std::vector<qcsim_log_entry> LogEntries(const char* call = nullptr)
