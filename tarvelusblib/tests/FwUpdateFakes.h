@@ -91,7 +91,7 @@ public:
 
     void OnHotplugEvent(UniqueDeviceIdentifier&, bool) override {}
     int32_t GetDeviceCount() override { return static_cast<int32_t>(devices.size()); }
-    std::set<UniqueDeviceIdentifier> GetDevices() override { return devices; }
+    std::set<UniqueDeviceIdentifier> GetDevices() override { return present ? devices : std::set<UniqueDeviceIdentifier>{}; }
     bool HasDevice(const UniqueDeviceIdentifier& device) override
     {
         if (!present)
@@ -114,6 +114,8 @@ public:
     std::weak_ptr<Tarvel::USB::DfuInterface> GetDfuInterface(const UniqueDeviceIdentifier& device) override
     {
         calls.push_back("interface " + device.uid);
+        if (!present)
+            return {};
         return dfu;
     }
     std::weak_ptr<Tarvel::USB::BulkInterface> GetBulkInterface(const UniqueDeviceIdentifier&) override { return {}; }
@@ -157,6 +159,8 @@ public:
     DeviceStatus EndDfu(bool release) override
     {
         calls.push_back(std::string("end ") + (release ? "1" : "0"));
+        if (onEndDfu)
+            onEndDfu(release);
         return DeviceStatus::Success;
     }
     bool HasDfuDevice() override { return true; }
@@ -183,6 +187,7 @@ public:
     std::set<UniqueDeviceIdentifier> devices;
     bool present = true;
     std::function<bool(UniqueDeviceIdentifier&)> resolve;
+    std::function<void(bool)> onEndDfu;
     int resolveCalls = 0;
     std::vector<std::string> calls;
     DeviceStatus selectStatus = DeviceStatus::Success;

@@ -142,6 +142,40 @@ TEST_F(FirmwareUpdater, DeviceBackUnderANewIdentityGetsANewUpdater)
     ExpectCleanedUp();
 }
 
+TEST_F(FirmwareUpdater, DeviceAwayBetweenImagesIsWaitedFor)
+{
+    // After its first image the unit re-enumerates: listed again 200 ms later.
+    int awayPolls = 0;
+    manager.onEndDfu = [&](bool release)
+    {
+        if (!release)
+            manager.present = false;
+    };
+    sleep.hook = [&](std::chrono::milliseconds)
+    {
+        if (!manager.present && ++awayPolls == 8)
+            manager.present = true;
+    };
+    updater.SetSleepFunction(sleep);
+    UpdateResult result = Run();
+    EXPECT_TRUE(result.success) << result.message;
+    EXPECT_EQ(manager.CountCalls("download"), 2u);
+    ExpectCleanedUp();
+
+    // One that never comes back is given up after ten seconds.
+    manager.calls.clear();
+    manager.present = true;
+    sleep.hook = nullptr;
+    updater.SetSleepFunction(sleep);
+    *sleep.total = 0;
+    package = Package({{"info.json", TwoImages}, {"os.bin", "o"}, {"app.bin", "a"}}, "again.zip");
+    result = Run();
+    EXPECT_EQ(result.message, "Failed to enter DFU mode for device " + device.ToString());
+    EXPECT_EQ(manager.CountCalls("download"), 1u);
+    EXPECT_GE(*sleep.total, 10000);
+    ExpectCleanedUp();
+}
+
 TEST_F(FirmwareUpdater, ImagesWithoutUpdaterFail)
 {
     LogCapture log({"usb"});
@@ -171,9 +205,9 @@ TEST_F(FirmwareUpdater, RetriesAndTheirBudget)
     EXPECT_EQ(*sleep.total, 7 * 500);
     ExpectCleanedUp();
 
-    // A device that is gone is not tried again.
+    // A device that is gone after its failure is not tried again.
     manager.calls.clear();
-    manager.present = false;
+    manager.onEndDfu = [&](bool) { manager.present = false; };
     package = Package({{"info.json", TwoImages}, {"os.bin", "o"}, {"app.bin", "a"}}, "again.zip");
     result = Run();
     EXPECT_FALSE(result.success);

@@ -26,6 +26,9 @@ const char* const Category = "usb";
 constexpr int32_t NoMethod = 4;
 
 constexpr std::chrono::milliseconds RetryPause{500};
+// A unit re-enumerates after each image; how long we wait for it to be listed again.
+constexpr std::chrono::milliseconds ReturnPoll{25};
+constexpr std::chrono::milliseconds ReturnLimit{10000};
 constexpr std::chrono::milliseconds KeepAwakePeriod{1000};
 
 std::string FailedUpdaterText(const FirmwareImage& image)
@@ -238,6 +241,8 @@ UpdateResult TarvelUpdater::InstallImages(const UniqueDeviceIdentifier& device, 
     {
         const FirmwareImage& image = package.images[position];
         const bool lastImage = position + 1 == count;
+        if (position > 0)
+            WaitForDevice(*manager);
         int64_t attemptsLeft = int64_t{retryCount} + 1;
         UpdateResult result;
         for (;;)
@@ -448,6 +453,29 @@ std::unique_ptr<IDeviceManager> TarvelUpdater::CreateDfuDeviceManager(uint16_t p
     {
         TLOG(Category, CLog::Error, "DeviceManager failed to be init: " << error.what());
         throw std::runtime_error(error.what());
+    }
+}
+
+void TarvelUpdater::WaitForDevice(IDeviceManager& manager)
+{
+    const auto listed = [&]
+    {
+        if (manager.HasDevice(m_device))
+            return true;
+        // Back under another name: same ids, serial and location.
+        const std::set<UniqueDeviceIdentifier> devices = manager.GetDevices();
+        return devices.find(m_device) != devices.end();
+    };
+    std::chrono::milliseconds waited{0};
+    while (!listed())
+    {
+        if (waited >= ReturnLimit)
+        {
+            TLOG(Category, CLog::Warning, "The device " << m_device.ToString() << " has not come back after its update");
+            return;
+        }
+        m_sleep(ReturnPoll);
+        waited += ReturnPoll;
     }
 }
 

@@ -89,6 +89,8 @@ public:
 private:
     void PreventSleep();
     void KeepAwakeOnce();
+    // Between images: gives the device time to be listed again after it re-enumerated.
+    void WaitForDevice(USB::IDeviceManager& manager);
     void StartKeepAwake();
     void StopKeepAwake();
     void SetStatusText(const std::string& text);
