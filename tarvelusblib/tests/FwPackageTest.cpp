@@ -280,3 +280,24 @@ TEST(FwPackageInfo, DeepNestingIsRefusedBeforeParsing)
     const std::string quoted = R"({"images":[{"file_name":")" + std::string(1000, '[') + R"("}]})";
     EXPECT_TRUE(ReadPackageInfo(1, quoted, package).success);
 }
+
+// Made by Info-ZIP with deflate and data descriptors, as packages are usually made.
+TEST_F(FwPackage, PackageFromACommonZipTool)
+{
+    const std::filesystem::path made = std::filesystem::path(__FILE__).parent_path() / "FwPackageFromZipTool.zip";
+    FirmwarePackage package;
+    const UpdateResult result = LoadPackage(0x0601, package, made.string());
+    ASSERT_TRUE(result.success) << result.message;
+    EXPECT_EQ(package.version, "1.4.2");
+    ASSERT_EQ(package.images.size(), 2u);
+    EXPECT_EQ(package.images[0].kind, ImageKind::OsV2);
+    EXPECT_EQ(package.images[1].kind, ImageKind::Sw);
+    EXPECT_EQ(package.images[1].attributes.at("tasks").front().second.data(), "reboot");
+    EXPECT_EQ(FwTest::ReadFile(ImageFilePath(package, package.images[0])), [] {
+        std::string os;
+        for (int i = 0; i < 5000; ++i)
+            os += "OS";
+        return os;
+    }());
+    EXPECT_EQ(std::filesystem::file_size(ImageFilePath(package, package.images[1])), 20000u);
+}
