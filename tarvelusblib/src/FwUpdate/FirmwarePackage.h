@@ -1,0 +1,84 @@
+#pragma once
+
+#include "FwUpdate/PackageArchive.h"
+#include "FwUpdate/TemporaryFolder.h"
+#include "FwUpdate/UpdateResult.h"
+
+#include <boost/property_tree/ptree.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace Tarvel::FwUpdate
+{
+
+// A value of "info.json" with its whole subtree; scalars are kept as their text.
+using JsonValue = boost::property_tree::ptree;
+using ImageAttributes = std::unordered_map<std::string, JsonValue>;
+
+enum class UpdateMethod : int32_t
+{
+    None = 0,
+    Dfu = 1,
+    Bulk = 2,
+    RkUpdate = 3,
+};
+
+enum class ImageKind : int32_t
+{
+    Unspecified = 0,
+    Os = 1,
+    OsV2 = 2,
+    Sw = 3,
+    Fw = 4,
+};
+
+struct FirmwareImage
+{
+    int32_t imageNumber = 1;
+    std::string fileName;
+    int64_t offset = 0;
+    UpdateMethod method = UpdateMethod::None;
+    ImageKind kind = ImageKind::Unspecified;
+    ImageAttributes attributes;
+};
+
+// A firmware package unpacked into its own temporary folder, which goes with the package
+// (or earlier, through storage.Remove). Move-only.
+struct FirmwarePackage
+{
+    UpdateMethod method = UpdateMethod::None;
+    std::filesystem::path folder;
+    std::vector<FirmwareImage> images;
+    std::string version;
+    uint16_t productId = 0;
+
+    // Owns folder.
+    TemporaryFolder storage;
+    // Set only by a successful LoadPackage: the archive and every image name passed the
+    // safety checks and every image file is in folder. Nothing else may be flashed.
+    bool checked = false;
+};
+
+// Unpacks the package at packagePath into a fresh temporary folder and describes the images
+// that apply to productId. On failure the folder is already removed.
+UpdateResult LoadPackage(int32_t productId, FirmwarePackage& package, const std::string& packagePath,
+                         const PackageLimits& limits = {});
+
+// Parses "info.json" and fills the package from it. Throws for values that do not convert
+// (LoadPackage turns that into its exception message).
+UpdateResult ReadPackageInfo(int32_t productId, const std::string& jsonText, FirmwarePackage& package);
+UpdateResult FillPackageInfoFromJson(int32_t productId, const JsonValue& tree, FirmwarePackage& package);
+
+// "0x..." is hexadecimal, anything else decimal, read as std::stoi reads it. Throws
+// std::invalid_argument or std::out_of_range.
+int32_t ParseProductId(const std::string& text);
+
+// Where an image's file was unpacked. Backslashes in the name count as separators. Throws
+// PackageError when the name would lead outside the package's folder.
+std::filesystem::path ImageFilePath(const FirmwarePackage& package, const FirmwareImage& image);
+
+} // namespace Tarvel::FwUpdate

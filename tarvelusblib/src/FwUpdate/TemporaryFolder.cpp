@@ -1,0 +1,99 @@
+#include "FwUpdate/TemporaryFolder.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <stdlib.h>
+#include <vector>
+
+namespace Tarvel::FwUpdate
+{
+
+namespace
+{
+
+const char* const NamePattern = "tarvel-fw-XXXXXX";
+
+// An absolute path from the environment, else nothing.
+std::filesystem::path FromEnvironment(const char* name)
+{
+    const char* value = std::getenv(name);
+    if (value == nullptr || value[0] != '/')
+        return {};
+    return std::filesystem::path(value);
+}
+
+std::vector<std::filesystem::path> Candidates()
+{
+    std::vector<std::filesystem::path> folders;
+    for (const char* name : {"XDG_RUNTIME_DIR", "TMPDIR"})
+    {
+        std::filesystem::path folder = FromEnvironment(name);
+        if (!folder.empty())
+            folders.push_back(std::move(folder));
+    }
+    folders.emplace_back("/tmp");
+    return folders;
+}
+
+} // namespace
+
+TemporaryFolder::~TemporaryFolder()
+{
+    std::error_code ignored;
+    Remove(ignored);
+}
+
+TemporaryFolder::TemporaryFolder(TemporaryFolder&& other) noexcept : m_path(std::move(other.m_path))
+{
+    other.m_path.clear();
+}
+
+TemporaryFolder& TemporaryFolder::operator=(TemporaryFolder&& other) noexcept
+{
+    if (this != &other)
+    {
+        std::error_code ignored;
+        Remove(ignored);
+        m_path = std::move(other.m_path);
+        other.m_path.clear();
+    }
+    return *this;
+}
+
+std::filesystem::path TemporaryFolder::Base()
+{
+    return Candidates().front();
+}
+
+bool TemporaryFolder::Create(std::string& error)
+{
+    std::error_code ignored;
+    Remove(ignored);
+    error.clear();
+    // The first usable candidate wins; a runtime folder that is gone falls back to the next.
+    for (const std::filesystem::path& base : Candidates())
+    {
+        std::string pattern = (base / NamePattern).string();
+        if (::mkdtemp(pattern.data()) != nullptr)
+        {
+            m_path = pattern;
+            return true;
+        }
+        const int code = errno;
+        error = base.string() + ": " + std::strerror(code);
+    }
+    return false;
+}
+
+bool TemporaryFolder::Remove(std::error_code& error)
+{
+    error.clear();
+    if (m_path.empty())
+        return true;
+    std::filesystem::remove_all(m_path, error);
+    m_path.clear();
+    return !error;
+}
+
+} // namespace Tarvel::FwUpdate

@@ -1,0 +1,390 @@
+#include "managers/TUSBDeviceManager.h"
+
+#include "AudioInterface.h"
+#include "Device.h"
+#include "UsbText.h"
+#include "hotplug/DriverNotices.h"
+#include "libusb_wrapper/BulkInterface.h"
+#include "libusb_wrapper/DfuInterface.h"
+#include "libusb_wrapper/LoaderInterface.h"
+
+#include "platform/DriverRegistry.h"
+
+#include <CLog.h>
+
+#include <stdexcept>
+
+namespace Tarvel::USB
+{
+
+namespace
+{
+
+using Api = TUsbAudioApiFunctions;
+
+DfuState DriverDfuState(uint32_t state, bool& known)
+{
+    known = true;
+    switch (state)
+    {
+    case 0: return DfuState::Idle;
+    case 1: return DfuState::Initializing;
+    case 2: return DfuState::EnteringDfuMode;
+    case 3: return DfuState::InProgress;
+    case 4: return DfuState::EnteringAppMode;
+    case 5: return DfuState::Finished;
+    case 6: return DfuState::Failed;
+    default: known = false; return DfuState::Failed;
+    }
+}
+
+} // namespace
+
+TUSBDeviceManager::TUSBDeviceManager(int32_t kind, const std::vector<ProductEntry>& products,
+                                     const std::string& classId)
+    : IDeviceManager(kind, products)
+{
+    const std::string path = Tarvel::Platform::ResolveDriverLibraryPath(classId);
+    const uint32_t result = path.empty() ? TUsbAudioApiDll::kFileNotFound : m_api.LoadByPath(path);
+    if (result != 0)
+    {
+        if (result == TUsbAudioApiDll::kFileNotFound)
+            CLog::Log("init", CLog::Error, "Could not find the driver .dll");
+        else if (result == kDriverCodeVersionMismatch)
+            CLog::Log("init", CLog::Error, "Driver Api version doesn't match");
+        else
+            CLog::Log("init", CLog::Error, "Error loading the thesycon dll");
+        throw std::runtime_error(kDriverMissingText);
+    }
+
+    const uint32_t version = m_api.GetApiVersion();
+    TLOG("usb", CLog::Info, "Using TUSB API " << std::dec << ((version >> 16) & 0xFF) << "." << (version & 0xFF));
+
+    if (!EnumerateDevices())
+        CLog::Log("usb", CLog::Error, "TUsbDeviceManager: Devices enumeration failed.");
+
+    ConnectDriverNotices(path);
+    GetHotplugHandler().AddListener(this);
+}
+
+TUSBDeviceManager::~TUSBDeviceManager()
+{
+    GetHotplugHandler().RemoveListener(this);
+    if (m_api.Has(&Api::UnregisterPnpNotification))
+        m_api.Call(&Api::UnregisterPnpNotification);
+    // The devices close their interfaces through the binding: they go before it is unloaded.
+    {
+        std::lock_guard<std::mutex> lock(m_listMutex);
+        m_devices.clear();
+    }
+    m_api.Unload();
+}
+
+UniqueDeviceIdentifier TUSBDeviceManager::ReadIdentifier(uint32_t index)
+{
+    UniqueDeviceIdentifier identifier;
+    TUsbAudioHandle handle = 0;
+    m_api.Call(&Api::OpenDeviceByIndex, index, &handle);
+    if (m_api.Has(&Api::GetDeviceProperties))
+    {
+        TUsbAudioDeviceProperties properties{};
+        m_api.Call(&Api::GetDeviceProperties, handle, &properties);
+        identifier.vid = static_cast<int32_t>(properties.usbVendorId & 0xFFFF);
+        identifier.pid = static_cast<int32_t>(properties.usbProductId & 0xFFFF);
+    }
+    if (m_api.Has(&Api::GetDeviceInstanceIdString))
+    {
+        char16_t buffer[TUSBAUDIO_INSTANCE_ID_LEN] = {};
+        if (m_api.Call(&Api::GetDeviceInstanceIdString, handle, buffer, TUSBAUDIO_INSTANCE_ID_LEN) == 0)
+            identifier.uid = Utf16ToUtf8(buffer, TUSBAUDIO_INSTANCE_ID_LEN);
+    }
+    m_api.Call(&Api::CloseDevice, handle);
+    return identifier;
+}
+
+bool TUSBDeviceManager::AddDevice(UniqueDeviceIdentifier& identifier, const InterfaceContext& context)
+{
+    const int32_t productKind = ProductKind(identifier.pid);
+    std::lock_guard<std::mutex> lock(m_listMutex);
+    std::unique_ptr<Device> device;
+    try
+    {
+        device = std::make_unique<Device>(identifier, context, GetKind(), productKind);
+    }
+    catch (const std::exception& error)
+    {
+        // A unit whose data cannot be taken is left out; the others are still served.
+        TLOG("usb", CLog::Error, "Device " << identifier.ToString() << " skipped: " << error.what());
+        return false;
+    }
+    const auto [entry, inserted] = m_devices.try_emplace(identifier.uid);
+    if (!inserted)
+        return false;
+    entry->second = std::move(device);
+    identifier.serial = entry->second->GetIdentifier().serial;
+    return true;
+}
+
+bool TUSBDeviceManager::EnumerateDevices()
+{
+    if (!m_api.IsLoaded())
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(m_listMutex);
+        m_devices.clear();
+    }
+    if (m_api.Call(&Api::EnumerateDevices) != 0)
+        return false;
+    const uint32_t count = m_api.GetDeviceCount();
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        UniqueDeviceIdentifier identifier = ReadIdentifier(i);
+        if (identifier.vid != kTarvelVendorId || !AcceptsProduct(identifier.pid))
+            continue;
+        InterfaceContext context;
+        context.driverApi = &m_api;
+        context.index = i;
+        context.managerKind = GetKind();
+        context.productKind = 5;
+        AddDevice(identifier, context);
+    }
+    return true;
+}
+
+void TUSBDeviceManager::Reindex(Device& device, uint32_t index)
+{
+    device.SetIndex(index);
+    // All closed before any is opened again: they share the unit's handle.
+    std::vector<std::pair<InterfaceKind, std::shared_ptr<ICommunicationInterface>>> interfaces;
+    for (InterfaceKind kind : device.GetInterfaceKinds())
+    {
+        if (auto iface = device.GetInterface(kind))
+        {
+            iface->Close();
+            interfaces.emplace_back(kind, std::move(iface));
+        }
+    }
+    for (const auto& entry : interfaces)
+        device.OpenInterface(entry.first, device.GetContext());
+}
+
+void TUSBDeviceManager::OnHotplugEvent(UniqueDeviceIdentifier& event, bool arrived)
+{
+    if (!AcceptsProduct(event.pid))
+        return;
+
+    if (!arrived)
+    {
+        TLOG("usb", CLog::Notice, "Device " << event.ToString() << " unplugged.");
+        NotifyListeners(event, false);
+        std::lock_guard<std::mutex> lock(m_listMutex);
+        const auto found = m_devices.find(event.uid);
+        if (found == m_devices.end())
+        {
+            TLOG("usb", CLog::Error,
+                 "Device " << event.ToString() << " cannot be removed because it's not found in DeviceList.");
+            return;
+        }
+        m_devices.erase(found);
+        return;
+    }
+
+    {
+        std::lock_guard<std::mutex> driverLock(m_driverMutex);
+        m_api.Call(&Api::EnumerateDevices);
+        const uint32_t count = m_api.GetDeviceCount();
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const UniqueDeviceIdentifier identifier = ReadIdentifier(i);
+            if (identifier.IsSameDevice(event))
+            {
+                TLOG("usb", CLog::Notice, "Device " << identifier.ToString() << " plugged. Index " << std::dec << i);
+                InterfaceContext context;
+                context.driverApi = &m_api;
+                context.index = i;
+                context.managerKind = GetKind();
+                context.productKind = ProductKind(event.pid);
+                AddDevice(event, context);
+                continue;
+            }
+            std::lock_guard<std::mutex> lock(m_listMutex);
+            const auto found = m_devices.find(identifier.uid);
+            if (found != m_devices.end())
+            {
+                TLOG("usb", CLog::Notice, "Reindexing device " << identifier.ToString() << ". Index " << std::dec << i);
+                Reindex(*found->second, i);
+            }
+            else
+            {
+                TLOG("usb", CLog::Warning,
+                     "Device " << identifier.ToString()
+                               << " is not new but not referenced in devices. Device will be ignored.");
+            }
+        }
+    }
+    // Told after the driver mutex is released, so that a listener may start a firmware
+    // download from its callback.
+    NotifyListeners(event, true);
+}
+
+int32_t TUSBDeviceManager::GetDeviceCount()
+{
+    return static_cast<int32_t>(m_api.GetDeviceCount());
+}
+
+std::set<UniqueDeviceIdentifier> TUSBDeviceManager::GetDevices()
+{
+    std::set<UniqueDeviceIdentifier> devices;
+    std::lock_guard<std::mutex> lock(m_listMutex);
+    for (const auto& entry : m_devices)
+        devices.insert(entry.second->GetIdentifier());
+    return devices;
+}
+
+bool TUSBDeviceManager::HasDevice(const UniqueDeviceIdentifier& device)
+{
+    std::lock_guard<std::mutex> lock(m_listMutex);
+    return m_devices.count(device.uid) != 0;
+}
+
+bool TUSBDeviceManager::GetDeviceIndex(const UniqueDeviceIdentifier& device, uint32_t& index)
+{
+    std::lock_guard<std::mutex> lock(m_listMutex);
+    const auto found = m_devices.find(device.uid);
+    if (found == m_devices.end())
+        return false;
+    index = found->second->GetContext().index;
+    return true;
+}
+
+std::shared_ptr<ICommunicationInterface> TUSBDeviceManager::OpenedInterface(const UniqueDeviceIdentifier& identifier,
+                                                                            InterfaceKind kind)
+{
+    std::lock_guard<std::mutex> lock(m_listMutex);
+    const auto found = m_devices.find(identifier.uid);
+    if (found == m_devices.end() || !found->second->HasInterface(kind))
+        return nullptr;
+    Device& device = *found->second;
+    InterfaceContext context;
+    context.driverApi = &m_api;
+    context.index = device.GetContext().index;
+    context.managerKind = device.GetContext().managerKind;
+    context.productKind = 5;
+    return ProvideInterface(device, kind, context);
+}
+
+std::weak_ptr<AudioInterface> TUSBDeviceManager::GetAudioInterface(const UniqueDeviceIdentifier& device)
+{
+    return std::dynamic_pointer_cast<AudioInterface>(OpenedInterface(device, InterfaceKind::Audio));
+}
+
+std::weak_ptr<DfuInterface> TUSBDeviceManager::GetDfuInterface(const UniqueDeviceIdentifier& device)
+{
+    return std::dynamic_pointer_cast<DfuInterface>(OpenedInterface(device, InterfaceKind::Dfu));
+}
+
+std::weak_ptr<BulkInterface> TUSBDeviceManager::GetBulkInterface(const UniqueDeviceIdentifier& device)
+{
+    return std::dynamic_pointer_cast<BulkInterface>(OpenedInterface(device, InterfaceKind::BulkData));
+}
+
+std::weak_ptr<LoaderInterface> TUSBDeviceManager::GetLoaderInterface(const UniqueDeviceIdentifier& device)
+{
+    return std::dynamic_pointer_cast<LoaderInterface>(OpenedInterface(device, InterfaceKind::Loader));
+}
+
+std::optional<UniqueDeviceIdentifier> TUSBDeviceManager::SelectedDevice()
+{
+    std::lock_guard<std::mutex> lock(m_selectionMutex);
+    return m_dfuDevice;
+}
+
+DeviceStatus TUSBDeviceManager::SelectDfuDevice(const UniqueDeviceIdentifier& device)
+{
+    if (!HasDevice(device))
+        return DeviceStatus::InvalidDevice;
+    if (SelectedDevice())
+    {
+        DfuProgress progress;
+        const DeviceStatus status = GetDfuProgress(progress);
+        if (status != DeviceStatus::Success)
+            return status;
+        if (progress.state != DfuState::Idle)
+            return DeviceStatus::GenericFailure;
+    }
+    std::lock_guard<std::mutex> lock(m_selectionMutex);
+    m_dfuDevice = device;
+    return DeviceStatus::Success;
+}
+
+DeviceStatus TUSBDeviceManager::StartDfuDownload(uint32_t image, uint8_t option)
+{
+    const std::optional<UniqueDeviceIdentifier> selected = SelectedDevice();
+    if (!selected || !HasDevice(*selected))
+        return DeviceStatus::InvalidDevice;
+    std::lock_guard<std::mutex> driverLock(m_driverMutex);
+    uint32_t index = 0;
+    if (!GetDeviceIndex(*selected, index))
+        return DeviceStatus::InvalidDevice;
+    const uint32_t flags = (static_cast<uint32_t>(option & 0xFF) + 1) << 4;
+    return DriverCodeToDeviceStatus(m_api.Call(&Api::StartDfuDownload, index, image, flags));
+}
+
+DeviceStatus TUSBDeviceManager::StartDfuUpload()
+{
+    const std::optional<UniqueDeviceIdentifier> selected = SelectedDevice();
+    uint32_t index = 0;
+    if (!selected || !GetDeviceIndex(*selected, index) || index >= m_api.GetDeviceCount())
+        return DeviceStatus::InvalidDevice;
+    return DriverCodeToDeviceStatus(m_api.Call(&Api::StartDfuUpload, index, uint32_t{0}, uint32_t{32}));
+}
+
+DeviceStatus TUSBDeviceManager::GetDfuProgress(DfuProgress& progress)
+{
+    if (!SelectedDevice())
+        return DeviceStatus::InvalidDevice;
+    uint32_t state = 0;
+    uint32_t completion = 0;
+    uint32_t code = m_api.Call(&Api::GetDfuStatus, &state, &progress.transferred, &progress.total, &completion);
+    if (code == 0)
+    {
+        bool known = true;
+        progress.state = DriverDfuState(state, known);
+        if (!known)
+            code = kDriverCodeUnsuccessful;
+        else if (progress.state == DfuState::Failed)
+            code = completion;
+        TLOG("usb", CLog::Debug,
+             "state: " << DfuStateName(progress.state) << " transferred: " << std::dec << progress.transferred << "/"
+                       << progress.total);
+    }
+    return DriverCodeToDeviceStatus(code);
+}
+
+DeviceStatus TUSBDeviceManager::EndDfu(bool release)
+{
+    const std::optional<UniqueDeviceIdentifier> selected = SelectedDevice();
+    if (!selected)
+        return DeviceStatus::InvalidDevice;
+    if (release)
+    {
+        std::lock_guard<std::mutex> lock(m_listMutex);
+        const auto found = m_devices.find(selected->uid);
+        if (found != m_devices.end())
+            found->second->CloseAllInterfaces();
+    }
+    const uint32_t code = m_api.Call(&Api::EndDfuProc);
+    if (release)
+    {
+        std::lock_guard<std::mutex> lock(m_selectionMutex);
+        m_dfuDevice.reset();
+    }
+    return DriverCodeToDeviceStatus(code);
+}
+
+bool TUSBDeviceManager::HasDfuDevice()
+{
+    return SelectedDevice().has_value();
+}
+
+} // namespace Tarvel::USB

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "driver/TUsbAudioApiDll.h"
+#include "managers/IDeviceManager.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace Tarvel::USB
+{
+
+class Device;
+class ICommunicationInterface;
+enum class InterfaceKind : int32_t;
+struct InterfaceContext;
+
+// The device manager over the vendor USB-audio driver's API (kinds 3 and 4). Lists the
+// driver's units of the maker's vendor id, keeps the list current from hot-plug events
+// (every arrival re-enumerates the driver and re-indexes the units it already lists),
+// hands out their interfaces and runs the driver's firmware-update functions on one
+// selected unit.
+//
+// Locks: the driver mutex before the list mutex. Listeners are notified with neither held.
+class TUSBDeviceManager : public IDeviceManager
+{
+public:
+    static constexpr const char* kDriverMissingText =
+        "The Tarvel USB driver can not be found on the system, please launch the driver installer to use the device.";
+
+    // Loads the driver library registered under the class id; throws std::runtime_error
+    // with kDriverMissingText when it cannot be used.
+    TUSBDeviceManager(int32_t kind, const std::vector<ProductEntry>& products, const std::string& classId);
+    ~TUSBDeviceManager() override;
+
+    void OnHotplugEvent(UniqueDeviceIdentifier& device, bool arrived) override;
+    // Every unit of the driver, also those not listed.
+    int32_t GetDeviceCount() override;
+    std::set<UniqueDeviceIdentifier> GetDevices() override;
+    bool HasDevice(const UniqueDeviceIdentifier& device) override;
+    std::weak_ptr<AudioInterface> GetAudioInterface(const UniqueDeviceIdentifier& device) override;
+    std::weak_ptr<DfuInterface> GetDfuInterface(const UniqueDeviceIdentifier& device) override;
+    std::weak_ptr<BulkInterface> GetBulkInterface(const UniqueDeviceIdentifier& device) override;
+    std::weak_ptr<LoaderInterface> GetLoaderInterface(const UniqueDeviceIdentifier& device) override;
+    DeviceStatus SelectDfuDevice(const UniqueDeviceIdentifier& device) override;
+    DeviceStatus StartDfuDownload(uint32_t image, uint8_t option) override;
+    DeviceStatus StartDfuUpload() override;
+    DeviceStatus GetDfuProgress(DfuProgress& progress) override;
+    DeviceStatus EndDfu(bool release) override;
+    bool HasDfuDevice() override;
+    bool EnumerateDevices() override;
+
+    // The driver index the listed device has now; false when it is not listed.
+    bool GetDeviceIndex(const UniqueDeviceIdentifier& device, uint32_t& index);
+
+private:
+    UniqueDeviceIdentifier ReadIdentifier(uint32_t index);
+    bool AddDevice(UniqueDeviceIdentifier& identifier, const InterfaceContext& context);
+    void Reindex(Device& device, uint32_t index);
+    std::shared_ptr<ICommunicationInterface> OpenedInterface(const UniqueDeviceIdentifier& identifier,
+                                                             InterfaceKind kind);
+    std::optional<UniqueDeviceIdentifier> SelectedDevice();
+
+    TUsbAudioApiDll m_api;
+    std::map<std::string, std::unique_ptr<Device>> m_devices;
+    std::mutex m_listMutex;
+    std::mutex m_driverMutex;
+    std::mutex m_selectionMutex; // the selected device only; taken last, never across a call
+    std::optional<UniqueDeviceIdentifier> m_dfuDevice;
+};
+
+} // namespace Tarvel::USB
