@@ -284,7 +284,12 @@ TEST(FwPackageInfo, DeepNestingIsRefusedBeforeParsing)
 // Made by Info-ZIP with deflate and data descriptors, as packages are usually made.
 TEST_F(FwPackage, PackageFromACommonZipTool)
 {
-    const std::filesystem::path made = std::filesystem::path(__FILE__).parent_path() / "FwPackageFromZipTool.zip";
+    // __FILE__ is relative to the build folder with ccache's base directory; CTest gives the source folder.
+    const char* sourceDir = std::getenv("QC_SOURCE_DIR");
+    const std::filesystem::path made =
+        (sourceDir != nullptr ? std::filesystem::path(sourceDir) / "tarvelusblib" / "tests"
+                              : std::filesystem::path(__FILE__).parent_path()) /
+        "FwPackageFromZipTool.zip";
     FirmwarePackage package;
     const UpdateResult result = LoadPackage(0x0601, package, made.string());
     ASSERT_TRUE(result.success) << result.message;
