@@ -260,8 +260,9 @@ void LibusbDeviceManager::OnHotplugEvent(UniqueDeviceIdentifier& event, bool arr
                 if (m_devices.count(identifier.uid) != 0)
                     continue;
             }
-            if (AddDevice(device, identifier))
-                list.Keep(device);
+            if (!AddDevice(device, identifier))
+                continue; // skipped: its data could not be taken
+            list.Keep(device);
             bool isDfuDevice = false;
             {
                 std::lock_guard<std::mutex> lock(m_dfuMutex);
