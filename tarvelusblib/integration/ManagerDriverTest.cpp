@@ -48,10 +48,15 @@ std::string UidOf(const char* serial, uint16_t pid)
 
 // Records what it hears and, like the application's manager, asks the manager about the
 // device from inside the notice (on the hot-plug thread, with the listener mutex held).
+// Declared before its manager, so that it outlives it.
 class CallingBackListener : public IDeviceManager::ManagerListener, public EventRecorder
 {
 public:
-    explicit CallingBackListener(IDeviceManager* manager) : m_manager(manager) {}
+    void Attach(IDeviceManager* manager)
+    {
+        m_manager = manager;
+        manager->AddListener(this);
+    }
     void OnDeviceChanged(const UniqueDeviceIdentifier& device, bool plugged) override
     {
         m_manager->GetDevices();
@@ -61,7 +66,7 @@ public:
     }
 
 private:
-    IDeviceManager* m_manager;
+    IDeviceManager* m_manager = nullptr;
 };
 
 size_t CountCalls(const char* call, const char* serial, int32_t index = -1)
@@ -143,9 +148,9 @@ TEST_F(DriverManager, EnumeratesTheScenarioWithSerialsAndOpensInterfacesOnce)
 TEST_F(DriverManager, UnknownProductIdsAreNeitherListedNorAnnounced)
 {
     const std::vector<ProductEntry> products{{0xAF70, "", 5}, {0xAF90, "", 0}};
+    CallingBackListener listener;
     const auto manager = Create(products);
-    CallingBackListener listener(manager.get());
-    manager->AddListener(&listener);
+    listener.Attach(manager.get());
     ASSERT_EQ(manager->GetDevices().size(), 1u);
 
     ASSERT_EQ(qcsim_unplug(kQl1), QCSIM_OK);
@@ -168,9 +173,9 @@ TEST_F(DriverManager, UnknownProductIdsAreNeitherListedNorAnnounced)
 
 TEST_F(DriverManager, PlugAndUnplugReachListenersInOrderThroughAStorm)
 {
+    CallingBackListener listener;
     const auto manager = Create();
-    CallingBackListener listener(manager.get());
-    manager->AddListener(&listener);
+    listener.Attach(manager.get());
 
     ASSERT_EQ(qcsim_unplug(kQl1), QCSIM_OK);
     ASSERT_EQ(qcsim_plug(kQl1), QCSIM_OK);
@@ -201,20 +206,11 @@ TEST_F(DriverManager, PlugAndUnplugReachListenersInOrderThroughAStorm)
 
 TEST_F(DriverManager, ArrivalReindexesRenumberedDevicesAndReopensTheirInterfaces)
 {
+    CallingBackListener listener;
     const auto manager = Create();
     auto* driver = dynamic_cast<TUSBDeviceManager*>(manager.get());
     ASSERT_NE(driver, nullptr);
-    EventRecorder listener;
-    struct Forward : IDeviceManager::ManagerListener
-    {
-        EventRecorder* recorder;
-        void OnDeviceChanged(const UniqueDeviceIdentifier& device, bool plugged) override
-        {
-            recorder->Record(device, plugged);
-        }
-    } forward;
-    forward.recorder = &listener;
-    manager->AddListener(&forward);
+    listener.Attach(manager.get());
 
     const UniqueDeviceIdentifier ql4 = Find(*manager, kQl4);
     const std::shared_ptr<AudioInterface> audio = manager->GetAudioInterface(ql4).lock();
@@ -246,9 +242,9 @@ TEST_F(DriverManager, ArrivalReindexesRenumberedDevicesAndReopensTheirInterfaces
 
 TEST_F(DriverManager, DestroyingOneManagerKeepsTheOtherHearing)
 {
+    CallingBackListener listener;
     const auto first = Create();
-    CallingBackListener listener(first.get());
-    first->AddListener(&listener);
+    listener.Attach(first.get());
     {
         const auto second = Create();
         EXPECT_EQ(second->GetDevices().size(), 2u);
