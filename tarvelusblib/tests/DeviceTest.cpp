@@ -133,17 +133,19 @@ TEST_F(DriverDevice, CloseAllInterfacesWaitsForOtherHoldersThenCloses)
     EXPECT_FALSE(device->WasOpened(InterfaceKind::Audio));
 }
 
-TEST_F(DriverDevice, CloseAllInterfacesGivesUpWaitingAfter900Ms)
+TEST_F(DriverDevice, DestroyedDeviceGivesUpWaitingAfter900MsAndLeavesHoldersAValidRecord)
 {
-    const auto device = Make(0x200, 3, 5);
+    auto device = Make(0x200, 3, 5);
     ASSERT_NE(device->OpenInterface(InterfaceKind::Audio, context), nullptr);
     const std::shared_ptr<ICommunicationInterface> held = device->GetInterface(InterfaceKind::Audio);
     ManagerLogCapture log({"usb"});
     const auto start = std::chrono::steady_clock::now();
-    device->CloseAllInterfaces();
+    device.reset();
     EXPECT_GE(std::chrono::steady_clock::now() - start, 900ms);
     EXPECT_EQ(log.Count("Interface is still in use"), 9u);
     EXPECT_FALSE(held->IsOpen());
+    ASSERT_NE(held->GetDeviceRecord(), nullptr);
+    EXPECT_EQ(held->GetDeviceRecord()->identifier.uid, "USB\\VID_1D5A&PID_AF70\\QL4X240117");
 }
 
 TEST(DeviceUid, PathOfTheWrongShapeLeavesTheUid)
