@@ -448,7 +448,8 @@ DeviceConfig ParseDeviceConfig(std::string_view text, const Scenario& scenario, 
 Scenario ParseScenario(std::string_view text)
 {
     const json root = ParseJson(text);
-    CheckKeys(root, "", {"vendor_id", "seed", "reenumerate_delay_ms", "dfu", "devices"});
+    // "libusb" describes the units of the simulated libusb, which reads it itself.
+    CheckKeys(root, "", {"vendor_id", "seed", "reenumerate_delay_ms", "dfu", "devices", "libusb"});
     Scenario s;
     if (root.contains("vendor_id"))
         s.vendorId = static_cast<uint16_t>(ToU32(root["vendor_id"], "vendor_id", 0, 0xFFFF));
