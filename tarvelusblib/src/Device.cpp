@@ -67,8 +67,18 @@ Device::Device(const UniqueDeviceIdentifier& identifier, const InterfaceContext&
     m_interfaces.max_load_factor(1.0f);
     m_interfaces.rehash(8);
 
-    const std::set<InterfaceKind> kinds =
-        IsDriverManagerKind(m_context.managerKind) ? DiscoverOverDriver() : DiscoverOverLibusb();
+    std::set<InterfaceKind> kinds;
+    try
+    {
+        kinds = IsDriverManagerKind(m_context.managerKind) ? DiscoverOverDriver() : DiscoverOverLibusb();
+    }
+    catch (...)
+    {
+        // No destructor runs for a device that is not built: the unit goes back closed.
+        if (m_mainInterface && m_record->handle.load() != 0)
+            m_mainInterface->Close();
+        throw;
+    }
     for (InterfaceKind kind : kinds)
     {
         if (auto created = CreateInterface(kind))

@@ -229,3 +229,12 @@ TEST_F(LibusbDevice, BrokenConfigurationGivesNoInterfacesAndLeavesNothingOpen)
     }
     EXPECT_EQ(unit.openHandles.load(), 0);
 }
+
+TEST_F(LibusbDevice, DiscoveryThatThrowsLeavesTheUnitClosed)
+{
+    unit.interfaces = {{254, 1, 0}};
+    unit.configThrows = true;
+    Install();
+    EXPECT_THROW(Device(identifier, context, 0, 5), std::runtime_error);
+    EXPECT_EQ(unit.openHandles.load(), 0);
+}

@@ -23,6 +23,7 @@ struct FakeUsbDevice
     std::vector<std::array<uint8_t, 3>> interfaces; // class, subclass, protocol
     bool interfaceWithoutSettings = false;           // lists one more interface, without settings
     bool openThrows = false;                         // as a binding that lacks libusb_open
+    bool configThrows = false;                       // ... or the configuration read
     std::atomic<bool> present{true};
     std::atomic<int> references{0};
     std::atomic<int> openHandles{0};
@@ -132,6 +133,8 @@ public:
 
     int libusb_get_active_config_descriptor(libusb_device* device, libusb_config_descriptor** config) override
     {
+        if (FakeUsbDevice::From(device)->configThrows)
+            throw std::runtime_error("libusb_get_active_config_descriptor is not bound");
         *config = &FakeUsbDevice::From(device)->config;
         return 0;
     }
