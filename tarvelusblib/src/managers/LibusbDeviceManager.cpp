@@ -108,18 +108,33 @@ LibusbDeviceManager::LibusbDeviceManager(int32_t kind, const std::vector<Product
 
     if (m_hotplug)
     {
-        LinuxHotplugHandler::EnsureRunning();
-        LinuxHotplugHandler::SetVendorFilter(m_vendorFilter);
-        m_notices = LibusbNotices::Acquire(m_libusb);
-        GetHotplugHandler().AddListener(this);
+        try
+        {
+            LinuxHotplugHandler::EnsureRunning();
+            LinuxHotplugHandler::SetVendorFilter(m_vendorFilter);
+            m_notices = LibusbNotices::Acquire(m_libusb);
+            GetHotplugHandler().AddListener(this);
+        }
+        catch (...)
+        {
+            // No thread for the handler: give back what was taken, as the destructor would.
+            Shutdown();
+            throw;
+        }
     }
 }
 
 LibusbDeviceManager::~LibusbDeviceManager()
 {
     GetHotplugHandler().RemoveListener(this);
+    Shutdown();
+}
+
+void LibusbDeviceManager::Shutdown()
+{
     if (m_notices)
         LibusbNotices::Release();
+    m_notices = false;
     std::vector<libusb_device*> references;
     {
         // Closing the interfaces also ends a transfer still running on one of them.
@@ -239,6 +254,7 @@ void LibusbDeviceManager::OnHotplugEvent(UniqueDeviceIdentifier& event, bool arr
         return;
 
     std::set<UniqueDeviceIdentifier> present;
+    bool dfuDeviceArrived = false;
     {
         DeviceListHolder list(*m_libusb);
         if (list.Count() < 0)
@@ -260,21 +276,19 @@ void LibusbDeviceManager::OnHotplugEvent(UniqueDeviceIdentifier& event, bool arr
                 if (m_devices.count(identifier.uid) != 0)
                     continue;
             }
-            if (AddDevice(device, identifier))
-                list.Keep(device);
+            if (!AddDevice(device, identifier))
+                continue; // skipped: its data could not be taken
+            list.Keep(device);
             bool isDfuDevice = false;
             {
                 std::lock_guard<std::mutex> lock(m_dfuMutex);
                 isDfuDevice = m_dfuDevice && identifier.IsSameDevice(*m_dfuDevice);
-                if (isDfuDevice)
-                    m_dfuArrived = true;
             }
+            dfuDeviceArrived = dfuDeviceArrived || isDfuDevice;
             TLOG("manager", CLog::Info,
                  "LibUSB Hotplug callback: connected device " << identifier.ToString()
                                                               << (isDfuDevice ? " is the dfu device"
                                                                               : " is not the dfu device"));
-            if (isDfuDevice)
-                m_dfuCondition.notify_all();
             NotifyListeners(identifier, true);
         }
     }
@@ -306,6 +320,17 @@ void LibusbDeviceManager::OnHotplugEvent(UniqueDeviceIdentifier& event, bool arr
             references = DestroyDevices(removed);
         }
         ReleaseReferences(references);
+    }
+
+    // The unit's return is told once the list is current: the unit it was before it
+    // switched modes is gone from it, so a lookup of the selected device finds the new one.
+    if (dfuDeviceArrived)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_dfuMutex);
+            m_dfuArrived = true;
+        }
+        m_dfuCondition.notify_all();
     }
 }
 
@@ -468,7 +493,16 @@ DeviceStatus LibusbDeviceManager::StartDfuDownload(uint32_t image, uint8_t)
     const std::string file = dfu->GetInputFile();
     const uint16_t imageNumber = static_cast<uint16_t>(image);
     // The thread keeps the interface alive until its transfer ends.
-    StartTransfer([dfu, file, imageNumber] { dfu->Download(file, imageNumber); });
+    StartTransfer([dfu, file, imageNumber] {
+        try
+        {
+            dfu->Download(file, imageNumber);
+        }
+        catch (const std::exception& error)
+        {
+            TLOG("manager", CLog::Error, "DFU download failed: " << error.what());
+        }
+    });
     return DeviceStatus::Success;
 }
 
@@ -480,7 +514,16 @@ DeviceStatus LibusbDeviceManager::StartDfuUpload()
     if (!dfu)
         return DeviceStatus::GenericFailure; // nothing will be read: not a success
     const std::string file = dfu->GetInputFile();
-    StartTransfer([dfu, file] { dfu->Upload(file); });
+    StartTransfer([dfu, file] {
+        try
+        {
+            dfu->Upload(file);
+        }
+        catch (const std::exception& error)
+        {
+            TLOG("manager", CLog::Error, "DFU upload failed: " << error.what());
+        }
+    });
     return DeviceStatus::Success;
 }
 
