@@ -1,5 +1,6 @@
 #include "Controller/USBParameter.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -33,7 +34,9 @@ float ItemIndexToNormalized(float scaled, size_t count)
 {
     if (count <= 1)
         return 0.f;
-    return static_cast<float>(TruncateToInt64(scaled)) / static_cast<float>(count - 1);
+    // An index outside the list is clamped to it, so the position stays within [0, 1].
+    const int64_t index = std::clamp<int64_t>(TruncateToInt64(scaled), 0, static_cast<int64_t>(count - 1));
+    return static_cast<float>(index) / static_cast<float>(count - 1);
 }
 
 float ItemAsNumber(const std::vector<std::string>& items, int32_t index)
