@@ -254,7 +254,7 @@ int qcsim_get_screen(const char* serial, uint16_t* width, uint16_t* height, uint
             *height = screen.height;
         if (format)
             *format = screen.format;
-        if (capacity > 0)
+        if (capacity > 0 && !bytes.empty())
             std::memcpy(data, bytes.data(), std::min<size_t>(capacity, bytes.size()));
         if (size)
             *size = static_cast<uint32_t>(bytes.size());
