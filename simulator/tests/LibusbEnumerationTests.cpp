@@ -125,8 +125,9 @@ TEST_F(LibusbTest, RawConfigurationReadsParseLikeTheReadyDescriptor)
         const auto& b = ready->interface[i].altsetting[0];
         EXPECT_EQ(a.bInterfaceClass, b.bInterfaceClass);
         ASSERT_EQ(a.extra_length, b.extra_length);
-        if (a.extra_length > 0)
+        if (a.extra_length > 0) {
             EXPECT_EQ(0, std::memcmp(a.extra, b.extra, a.extra_length));
+        }
     }
     libusb_free_config_descriptor(ready);
     libusb_free_config_descriptor(&parsed);
