@@ -33,6 +33,15 @@ bool IsDriverManagerKind(int32_t managerKind)
     return managerKind == 3 || managerKind == 4;
 }
 
+// An interface object keeps the record it points to alive: a holder may still use it (its
+// poll thread included) after the device is gone.
+template <typename T, typename... Args>
+std::shared_ptr<ICommunicationInterface> MakeInterface(const std::shared_ptr<DeviceRecord>& record, Args&&... args)
+{
+    return std::shared_ptr<ICommunicationInterface>(new T(std::forward<Args>(args)...),
+                                                    [record](ICommunicationInterface* iface) { delete iface; });
+}
+
 } // namespace
 
 size_t Device::KindHash::operator()(InterfaceKind kind) const noexcept
@@ -50,7 +59,7 @@ size_t Device::KindHash::operator()(InterfaceKind kind) const noexcept
 
 Device::Device(const UniqueDeviceIdentifier& identifier, const InterfaceContext& context, int32_t managerKind,
                int32_t productKind)
-    : m_record(std::make_unique<DeviceRecord>()), m_context(context), m_productKind(productKind)
+    : m_record(std::make_shared<DeviceRecord>()), m_context(context), m_productKind(productKind)
 {
     m_record->handle.store(0);
     m_record->identifier = identifier;
@@ -58,8 +67,18 @@ Device::Device(const UniqueDeviceIdentifier& identifier, const InterfaceContext&
     m_interfaces.max_load_factor(1.0f);
     m_interfaces.rehash(8);
 
-    const std::set<InterfaceKind> kinds =
-        IsDriverManagerKind(m_context.managerKind) ? DiscoverOverDriver() : DiscoverOverLibusb();
+    std::set<InterfaceKind> kinds;
+    try
+    {
+        kinds = IsDriverManagerKind(m_context.managerKind) ? DiscoverOverDriver() : DiscoverOverLibusb();
+    }
+    catch (...)
+    {
+        // No destructor runs for a device that is not built: the unit goes back closed.
+        if (m_mainInterface && m_record->handle.load() != 0)
+            m_mainInterface->Close();
+        throw;
+    }
     for (InterfaceKind kind : kinds)
     {
         if (auto created = CreateInterface(kind))
@@ -83,17 +102,17 @@ std::shared_ptr<ICommunicationInterface> Device::CreateInterface(InterfaceKind k
     switch (kind)
     {
     case InterfaceKind::Audio:
-        return std::make_shared<TUSBAudioInterface>(record);
+        return MakeInterface<TUSBAudioInterface>(m_record, record);
     case InterfaceKind::Midi:
         return nullptr;
     case InterfaceKind::BulkData:
-        return std::make_shared<BulkInterface>(InterfaceKind::BulkData, record, 8000, 131072);
+        return MakeInterface<BulkInterface>(m_record, InterfaceKind::BulkData, record, 8000u, 131072u);
     case InterfaceKind::Dfu:
         if (IsDriverManagerKind(record->managerKind))
-            return std::make_shared<TUSBDfuInterface>(record);
-        return std::make_shared<LibusbDfuInterface>(record);
+            return MakeInterface<TUSBDfuInterface>(m_record, record);
+        return MakeInterface<LibusbDfuInterface>(m_record, record);
     case InterfaceKind::Loader:
-        return std::make_shared<LoaderInterface>(InterfaceKind::Loader, record);
+        return MakeInterface<LoaderInterface>(m_record, InterfaceKind::Loader, record);
     default:
         return nullptr;
     }

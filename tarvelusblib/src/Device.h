@@ -23,8 +23,9 @@ namespace Tarvel::USB
 // interface object per function found (all closed until a manager opens them).
 //
 // Threads: a device is only touched under its manager's list mutex. The interface objects
-// it hands out may be used by other threads and may outlive it; they point to its record,
-// which is why CloseAllInterfaces waits a little for other holders before closing them.
+// it hands out may be used by other threads and may outlive it: CloseAllInterfaces waits a
+// little for other holders before closing them, and the record they point to stays until
+// the last of them is gone.
 class Device
 {
 public:
@@ -91,7 +92,7 @@ private:
     std::set<InterfaceKind> DiscoverOverLibusb();
     std::shared_ptr<ICommunicationInterface> CreateInterface(InterfaceKind kind);
 
-    std::unique_ptr<DeviceRecord> m_record;
+    std::shared_ptr<DeviceRecord> m_record; // also held by each interface object's deleter
     InterfaceContext m_context;
     std::unique_ptr<IUsbGenericIface> m_mainInterface;
     InterfaceMap m_interfaces;

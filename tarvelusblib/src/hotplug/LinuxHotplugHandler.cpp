@@ -130,7 +130,6 @@ bool LinuxHotplugHandler::IsRunning()
 void LinuxHotplugHandler::StopIfUnused()
 {
     HotplugState& state = State();
-    std::unique_ptr<LinuxHotplugHandler> stopping;
     std::lock_guard<std::mutex> lock(state.instanceMutex);
     {
         std::lock_guard<std::mutex> managersLock(state.managersMutex);

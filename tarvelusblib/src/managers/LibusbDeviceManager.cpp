@@ -108,18 +108,33 @@ LibusbDeviceManager::LibusbDeviceManager(int32_t kind, const std::vector<Product
 
     if (m_hotplug)
     {
-        LinuxHotplugHandler::EnsureRunning();
-        LinuxHotplugHandler::SetVendorFilter(m_vendorFilter);
-        m_notices = LibusbNotices::Acquire(m_libusb);
-        GetHotplugHandler().AddListener(this);
+        try
+        {
+            LinuxHotplugHandler::EnsureRunning();
+            LinuxHotplugHandler::SetVendorFilter(m_vendorFilter);
+            m_notices = LibusbNotices::Acquire(m_libusb);
+            GetHotplugHandler().AddListener(this);
+        }
+        catch (...)
+        {
+            // No thread for the handler: give back what was taken, as the destructor would.
+            Shutdown();
+            throw;
+        }
     }
 }
 
 LibusbDeviceManager::~LibusbDeviceManager()
 {
     GetHotplugHandler().RemoveListener(this);
+    Shutdown();
+}
+
+void LibusbDeviceManager::Shutdown()
+{
     if (m_notices)
         LibusbNotices::Release();
+    m_notices = false;
     std::vector<libusb_device*> references;
     {
         // Closing the interfaces also ends a transfer still running on one of them.
@@ -260,8 +275,9 @@ void LibusbDeviceManager::OnHotplugEvent(UniqueDeviceIdentifier& event, bool arr
                 if (m_devices.count(identifier.uid) != 0)
                     continue;
             }
-            if (AddDevice(device, identifier))
-                list.Keep(device);
+            if (!AddDevice(device, identifier))
+                continue; // skipped: its data could not be taken
+            list.Keep(device);
             bool isDfuDevice = false;
             {
                 std::lock_guard<std::mutex> lock(m_dfuMutex);
@@ -468,7 +484,16 @@ DeviceStatus LibusbDeviceManager::StartDfuDownload(uint32_t image, uint8_t)
     const std::string file = dfu->GetInputFile();
     const uint16_t imageNumber = static_cast<uint16_t>(image);
     // The thread keeps the interface alive until its transfer ends.
-    StartTransfer([dfu, file, imageNumber] { dfu->Download(file, imageNumber); });
+    StartTransfer([dfu, file, imageNumber] {
+        try
+        {
+            dfu->Download(file, imageNumber);
+        }
+        catch (const std::exception& error)
+        {
+            TLOG("manager", CLog::Error, "DFU download failed: " << error.what());
+        }
+    });
     return DeviceStatus::Success;
 }
 
@@ -480,7 +505,16 @@ DeviceStatus LibusbDeviceManager::StartDfuUpload()
     if (!dfu)
         return DeviceStatus::GenericFailure; // nothing will be read: not a success
     const std::string file = dfu->GetInputFile();
-    StartTransfer([dfu, file] { dfu->Upload(file); });
+    StartTransfer([dfu, file] {
+        try
+        {
+            dfu->Upload(file);
+        }
+        catch (const std::exception& error)
+        {
+            TLOG("manager", CLog::Error, "DFU upload failed: " << error.what());
+        }
+    });
     return DeviceStatus::Success;
 }
 

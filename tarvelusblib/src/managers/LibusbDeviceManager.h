@@ -62,6 +62,9 @@ public:
 private:
     using DeviceList = std::map<std::string, std::unique_ptr<Device>>;
 
+    // Devices, transfer thread and libusb's context, in the order they can go.
+    void Shutdown();
+
     bool AddDevice(libusb_device* reference, UniqueDeviceIdentifier& identifier);
     DeviceList::iterator FindSameDevice(const UniqueDeviceIdentifier& identifier);
     std::shared_ptr<ICommunicationInterface> OpenedInterface(const UniqueDeviceIdentifier& identifier,

@@ -102,7 +102,8 @@ UniqueDeviceIdentifier TUSBDeviceManager::ReadIdentifier(uint32_t index)
     return identifier;
 }
 
-bool TUSBDeviceManager::AddDevice(UniqueDeviceIdentifier& identifier, const InterfaceContext& context)
+TUSBDeviceManager::AddResult TUSBDeviceManager::AddDevice(UniqueDeviceIdentifier& identifier,
+                                                          const InterfaceContext& context)
 {
     const int32_t productKind = ProductKind(identifier.pid);
     std::lock_guard<std::mutex> lock(m_listMutex);
@@ -115,14 +116,14 @@ bool TUSBDeviceManager::AddDevice(UniqueDeviceIdentifier& identifier, const Inte
     {
         // A unit whose data cannot be taken is left out; the others are still served.
         TLOG("usb", CLog::Error, "Device " << identifier.ToString() << " skipped: " << error.what());
-        return false;
+        return AddResult::Skipped;
     }
     const auto [entry, inserted] = m_devices.try_emplace(identifier.uid);
     if (!inserted)
-        return false;
+        return AddResult::AlreadyListed;
     entry->second = std::move(device);
     identifier.serial = entry->second->GetIdentifier().serial;
-    return true;
+    return AddResult::Added;
 }
 
 bool TUSBDeviceManager::EnumerateDevices()
@@ -189,6 +190,7 @@ void TUSBDeviceManager::OnHotplugEvent(UniqueDeviceIdentifier& event, bool arriv
         return;
     }
 
+    bool skipped = false;
     {
         std::lock_guard<std::mutex> driverLock(m_driverMutex);
         m_api.Call(&Api::EnumerateDevices);
@@ -204,7 +206,7 @@ void TUSBDeviceManager::OnHotplugEvent(UniqueDeviceIdentifier& event, bool arriv
                 context.index = i;
                 context.managerKind = GetKind();
                 context.productKind = ProductKind(event.pid);
-                AddDevice(event, context);
+                skipped = AddDevice(event, context) == AddResult::Skipped;
                 continue;
             }
             std::lock_guard<std::mutex> lock(m_listMutex);
@@ -222,9 +224,11 @@ void TUSBDeviceManager::OnHotplugEvent(UniqueDeviceIdentifier& event, bool arriv
             }
         }
     }
-    // Told after the driver mutex is released, so that a listener may start a firmware
-    // download from its callback.
-    NotifyListeners(event, true);
+    // A unit whose data could not be taken is not announced: it is not listed. Told after
+    // the driver mutex is released, so that a listener may start a firmware download from
+    // its callback.
+    if (!skipped)
+        NotifyListeners(event, true);
 }
 
 int32_t TUSBDeviceManager::GetDeviceCount()

@@ -56,8 +56,15 @@ public:
     bool GetDeviceIndex(const UniqueDeviceIdentifier& device, uint32_t& index);
 
 private:
+    enum class AddResult
+    {
+        Added,
+        AlreadyListed,
+        Skipped, // its construction failed
+    };
+
     UniqueDeviceIdentifier ReadIdentifier(uint32_t index);
-    bool AddDevice(UniqueDeviceIdentifier& identifier, const InterfaceContext& context);
+    AddResult AddDevice(UniqueDeviceIdentifier& identifier, const InterfaceContext& context);
     void Reindex(Device& device, uint32_t index);
     std::shared_ptr<ICommunicationInterface> OpenedInterface(const UniqueDeviceIdentifier& identifier,
                                                              InterfaceKind kind);

@@ -1,0 +1,305 @@
+// The driver device manager over the simulated driver: enumeration, plug and unplug
+// notices through the hot-plug thread, renumbering, interfaces and a firmware download.
+#include "../tests/ManagerTestSupport.h"
+
+#include "AudioInterface.h"
+#include "Device.h"
+#include "hotplug/LinuxHotplugHandler.h"
+#include "libusb_wrapper/DfuInterface.h"
+#include "managers/DeviceManagerFactory.h"
+#include "managers/TUSBDeviceManager.h"
+
+#include <qcsim_control.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+using namespace Tarvel::USB;
+using namespace std::chrono_literals;
+
+namespace
+{
+
+constexpr const char* kClassId = "{2C7F7E4A-9B1D-4F6E-8A3C-5D2B1E0F9A77}";
+constexpr const char* kQl4 = "QL4X240117";
+constexpr const char* kQl1 = "QL1X240001";
+constexpr const char* kQl2 = "QL2X240002";
+
+constexpr const char* kScenario = R"({
+  "reenumerate_delay_ms": 0,
+  "dfu": {"enter_ms": 20, "bytes_per_ms": 64, "leave_ms": 20},
+  "devices": [
+    {"model": "QL4", "serial": "QL4X240117"},
+    {"model": "QL1", "serial": "QL1X240001"},
+    {"model": "QL2", "serial": "QL2X240002", "plugged": false}
+  ]
+})";
+
+std::string UidOf(const char* serial, uint16_t pid)
+{
+    char ids[64];
+    std::snprintf(ids, sizeof ids, "USB\\VID_1D5A&PID_%04X\\", pid);
+    return ids + std::string(serial);
+}
+
+// Records what it hears and, like the application's manager, asks the manager about the
+// device from inside the notice (on the hot-plug thread, with the listener mutex held).
+// Declared before its manager, so that it outlives it.
+class CallingBackListener : public IDeviceManager::ManagerListener, public EventRecorder
+{
+public:
+    void Attach(IDeviceManager* manager)
+    {
+        m_manager = manager;
+        manager->AddListener(this);
+    }
+    void OnDeviceChanged(const UniqueDeviceIdentifier& device, bool plugged) override
+    {
+        m_manager->GetDevices();
+        m_manager->HasDevice(device);
+        m_manager->GetAudioInterface(device);
+        Record(device, plugged);
+    }
+
+private:
+    IDeviceManager* m_manager = nullptr;
+};
+
+size_t CountCalls(const char* call, const char* serial, int32_t index = -1)
+{
+    size_t count = 0;
+    for (uint32_t i = 0; i < qcsim_log_count(); ++i)
+    {
+        qcsim_log_entry entry{};
+        if (qcsim_log_get(i, &entry, nullptr, 0) != QCSIM_OK)
+            continue;
+        if (std::string(entry.call) == call && std::string(entry.serial) == serial &&
+            (index < 0 || entry.w_index == index))
+            ++count;
+    }
+    return count;
+}
+
+class DriverManager : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ::setenv("QC_TUSBAUDIO_LIBRARY", QC_TUSBAUDIO_SIM, 1);
+        ASSERT_EQ(qcsim_reset(kScenario), QCSIM_OK) << qcsim_last_error();
+    }
+    void TearDown() override
+    {
+        ::unsetenv("QC_TUSBAUDIO_LIBRARY");
+        EXPECT_EQ(LinuxHotplugHandler::RegistrationCount(), 0u);
+    }
+
+    static std::unique_ptr<IDeviceManager> Create(const std::vector<ProductEntry>& products = {})
+    {
+        DeviceManagerConfig config;
+        config.kind = 3;
+        config.classId = kClassId;
+        config.products = &products;
+        return CreateDeviceManager(config);
+    }
+
+    static UniqueDeviceIdentifier Find(IDeviceManager& manager, const char* serial)
+    {
+        for (const auto& device : manager.GetDevices())
+        {
+            if (device.serial == serial)
+                return device;
+        }
+        return {};
+    }
+};
+
+} // namespace
+
+TEST_F(DriverManager, EnumeratesTheScenarioWithSerialsAndOpensInterfacesOnce)
+{
+    const auto manager = Create();
+    ASSERT_NE(dynamic_cast<TUSBDeviceManager*>(manager.get()), nullptr);
+    EXPECT_EQ(manager->GetDeviceCount(), 2);
+    const std::set<UniqueDeviceIdentifier> devices = manager->GetDevices();
+    ASSERT_EQ(devices.size(), 2u);
+    const UniqueDeviceIdentifier ql4 = Find(*manager, kQl4);
+    const UniqueDeviceIdentifier ql1 = Find(*manager, kQl1);
+    EXPECT_EQ(ql4.uid, UidOf(kQl4, 0xAF70));
+    EXPECT_EQ(ql4.pid, 0xAF70);
+    EXPECT_EQ(ql1.uid, UidOf(kQl1, 0xAF80));
+
+    qcsim_log_clear();
+    const std::shared_ptr<AudioInterface> audio = manager->GetAudioInterface(ql4).lock();
+    ASSERT_NE(audio, nullptr);
+    std::vector<uint32_t> rates;
+    EXPECT_EQ(audio->GetSupportedSampleRates(0, 40, rates), DeviceStatus::Success);
+    EXPECT_FALSE(rates.empty());
+    EXPECT_EQ(manager->GetAudioInterface(ql4).lock(), audio);
+    EXPECT_EQ(CountCalls("OpenDeviceByIndex", kQl4), 1u);
+    EXPECT_NE(manager->GetDfuInterface(ql4).lock(), nullptr);
+    EXPECT_TRUE(manager->GetBulkInterface(ql4).expired());
+}
+
+TEST_F(DriverManager, UnknownProductIdsAreNeitherListedNorAnnounced)
+{
+    const std::vector<ProductEntry> products{{0xAF70, "", 5}, {0xAF90, "", 0}};
+    CallingBackListener listener;
+    const auto manager = Create(products);
+    listener.Attach(manager.get());
+    ASSERT_EQ(manager->GetDevices().size(), 1u);
+
+    ASSERT_EQ(qcsim_unplug(kQl1), QCSIM_OK);
+    ASSERT_EQ(qcsim_plug(kQl1), QCSIM_OK);
+    ASSERT_EQ(qcsim_plug(kQl2), QCSIM_OK);
+    ASSERT_TRUE(listener.WaitFor(1));
+    std::this_thread::sleep_for(200ms);
+    const std::vector<RecordedEvent> events = listener.Events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].device.serial, kQl2);
+    EXPECT_EQ(manager->GetDevices().size(), 2u);
+
+    // The product kind 0 gives an audio interface; asking twice does not reopen it.
+    const UniqueDeviceIdentifier ql2 = Find(*manager, kQl2);
+    ASSERT_NE(manager->GetAudioInterface(ql2).lock(), nullptr);
+    qcsim_log_clear();
+    ASSERT_NE(manager->GetAudioInterface(ql2).lock(), nullptr);
+    EXPECT_EQ(CountCalls("OpenDeviceByIndex", kQl2), 0u);
+}
+
+TEST_F(DriverManager, PlugAndUnplugReachListenersInOrderThroughAStorm)
+{
+    CallingBackListener listener;
+    const auto manager = Create();
+    listener.Attach(manager.get());
+
+    ASSERT_EQ(qcsim_unplug(kQl1), QCSIM_OK);
+    ASSERT_EQ(qcsim_plug(kQl1), QCSIM_OK);
+    ASSERT_TRUE(listener.WaitFor(2));
+    std::vector<RecordedEvent> events = listener.Events();
+    EXPECT_FALSE(events[0].plugged);
+    EXPECT_EQ(events[0].device.uid, UidOf(kQl1, 0xAF80));
+    EXPECT_TRUE(events[1].plugged);
+    EXPECT_EQ(events[1].device.serial, kQl1); // filled in from the device
+
+    constexpr size_t kCycles = 500;
+    for (size_t i = 0; i < kCycles; ++i)
+    {
+        ASSERT_EQ(qcsim_unplug(kQl1), QCSIM_OK);
+        ASSERT_EQ(qcsim_plug(kQl1), QCSIM_OK);
+    }
+    ASSERT_TRUE(listener.WaitFor(2 + 2 * kCycles, 60s));
+    events = listener.Events();
+    ASSERT_EQ(events.size(), 2 + 2 * kCycles);
+    for (size_t i = 0; i < events.size(); ++i)
+    {
+        ASSERT_EQ(events[i].plugged, i % 2 == 1) << i;
+        ASSERT_EQ(events[i].device.uid, UidOf(kQl1, 0xAF80)) << i;
+    }
+    EXPECT_EQ(manager->GetDevices().size(), 2u);
+    EXPECT_TRUE(manager->HasDevice(Find(*manager, kQl1)));
+}
+
+TEST_F(DriverManager, ArrivalReindexesRenumberedDevicesAndReopensTheirInterfaces)
+{
+    CallingBackListener listener;
+    const auto manager = Create();
+    auto* driver = dynamic_cast<TUSBDeviceManager*>(manager.get());
+    ASSERT_NE(driver, nullptr);
+    listener.Attach(manager.get());
+
+    const UniqueDeviceIdentifier ql4 = Find(*manager, kQl4);
+    const std::shared_ptr<AudioInterface> audio = manager->GetAudioInterface(ql4).lock();
+    ASSERT_NE(audio, nullptr);
+    uint32_t index = 99;
+    ASSERT_TRUE(driver->GetDeviceIndex(ql4, index));
+    EXPECT_EQ(index, 0u);
+
+    // QL1 moves in front of QL4; the arriving QL2 comes last.
+    const char* order[] = {kQl1, kQl4};
+    ASSERT_EQ(qcsim_renumber(order, 2), QCSIM_OK);
+    qcsim_log_clear();
+    ASSERT_EQ(qcsim_plug(kQl2), QCSIM_OK);
+    ASSERT_TRUE(listener.WaitFor(1));
+    EXPECT_TRUE(listener.Events()[0].plugged);
+
+    ASSERT_TRUE(driver->GetDeviceIndex(ql4, index));
+    EXPECT_EQ(index, 1u);
+    ASSERT_TRUE(driver->GetDeviceIndex(Find(*manager, kQl1), index));
+    EXPECT_EQ(index, 0u);
+    ASSERT_TRUE(driver->GetDeviceIndex(Find(*manager, kQl2), index));
+    EXPECT_EQ(index, 2u);
+    // Closed and opened again at its new index; the holder's object still works.
+    EXPECT_GE(CountCalls("CloseDevice", kQl4), 1u);
+    EXPECT_GE(CountCalls("OpenDeviceByIndex", kQl4, 1), 1u);
+    std::vector<uint32_t> rates;
+    EXPECT_EQ(audio->GetSupportedSampleRates(0, 40, rates), DeviceStatus::Success);
+}
+
+TEST_F(DriverManager, DestroyingOneManagerKeepsTheOtherHearing)
+{
+    CallingBackListener listener;
+    const auto first = Create();
+    listener.Attach(first.get());
+    {
+        const auto second = Create();
+        EXPECT_EQ(second->GetDevices().size(), 2u);
+    }
+    ASSERT_EQ(qcsim_unplug(kQl4), QCSIM_OK);
+    ASSERT_TRUE(listener.WaitFor(1));
+    EXPECT_FALSE(listener.Events()[0].plugged);
+    EXPECT_EQ(first->GetDevices().size(), 1u);
+}
+
+TEST_F(DriverManager, FirmwareDownloadThroughTheDriver)
+{
+    const auto manager = Create();
+    const UniqueDeviceIdentifier ql4 = Find(*manager, kQl4);
+    const UniqueDeviceIdentifier ql1 = Find(*manager, kQl1);
+
+    DfuProgress progress;
+    EXPECT_EQ(manager->GetDfuProgress(progress), DeviceStatus::InvalidDevice);
+    EXPECT_EQ(manager->StartDfuDownload(0, 1), DeviceStatus::InvalidDevice);
+    ASSERT_EQ(manager->SelectDfuDevice(ql4), DeviceStatus::Success);
+    EXPECT_TRUE(manager->HasDfuDevice());
+
+    const std::filesystem::path image =
+        std::filesystem::temp_directory_path() / ("qc_manager_image_" + std::to_string(::getpid()) + ".bin");
+    {
+        std::ofstream file(image, std::ios::binary);
+        const std::string bytes(32768, '\x5A');
+        file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    const std::shared_ptr<DfuInterface> dfu = manager->GetDfuInterface(ql4).lock();
+    ASSERT_NE(dfu, nullptr);
+    ASSERT_EQ(dfu->SetInputFile(image.string()), DeviceStatus::Success);
+    ASSERT_EQ(manager->StartDfuDownload(0, 1), DeviceStatus::Success);
+
+    bool sawTransfer = false;
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        progress = DfuProgress{};
+        ASSERT_EQ(manager->GetDfuProgress(progress), DeviceStatus::Success);
+        if (progress.state == DfuState::InProgress && !sawTransfer)
+        {
+            sawTransfer = true;
+            // A procedure is running: another unit cannot be selected.
+            EXPECT_EQ(manager->SelectDfuDevice(ql1), DeviceStatus::GenericFailure);
+        }
+        if (progress.state == DfuState::Finished)
+            break;
+        std::this_thread::sleep_for(25ms);
+    }
+    EXPECT_TRUE(sawTransfer);
+    EXPECT_EQ(progress.state, DfuState::Finished);
+    EXPECT_EQ(progress.total, 32768u);
+    EXPECT_EQ(manager->EndDfu(true), DeviceStatus::Success);
+    EXPECT_FALSE(manager->HasDfuDevice());
+    EXPECT_EQ(CountCalls("StartDfuDownload", kQl4, 0), 1u);
+    std::filesystem::remove(image);
+}
