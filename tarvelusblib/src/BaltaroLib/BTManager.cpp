@@ -86,6 +86,12 @@ struct BTManager::Shared
                            [&](const UniqueDeviceIdentifier& entry) { return entry.uid == uid; });
     }
 
+    bool IsListed(const BTDevice* device) const
+    {
+        return std::any_of(devices.begin(), devices.end(),
+                           [&](const DeviceEntry& entry) { return entry.device.get() == device; });
+    }
+
     bool IsListening(Listener* listener) const
     {
         return std::find(listeners.begin(), listeners.end(), listener) != listeners.end();
@@ -359,14 +365,18 @@ void BTManager::OnDeviceChanged(const UniqueDeviceIdentifier& identifier, bool p
             return;
         // A unit that is not ready yet is announced by whoever makes it ready; the check
         // and the store are one step, so the announcement is made exactly once.
-        const bool stored = device->StoreReadyNotification([shared, identifier] {
+        // The device is named by address only, to find its entry: the notification lives
+        // in the device and must not keep it alive.
+        const BTDevice* const listed = device.get();
+        const bool stored = device->StoreReadyNotification([shared, identifier, listed] {
             const Shared::Busy announcing(*shared);
             if (!announcing)
                 return;
             {
                 std::lock_guard<std::mutex> lock(shared->mutex);
-                // Gone before it became ready: its unplug has been told already.
-                if (!shared->IsPlugged(identifier.uid))
+                // Gone before it became ready (its unplug has been told already), or an
+                // object that a holder kept after its unit went.
+                if (!shared->IsPlugged(identifier.uid) || !shared->IsListed(listed))
                     return;
                 shared->announcing.insert(identifier.uid);
             }
