@@ -446,3 +446,26 @@ TEST(BTManagerThreads, NoticesAnnouncementsAndReadersTogether)
     }
     manager.reset(); // with search threads possibly still running
 }
+
+// Rack models that holders keep, listed or already unplugged, stop searching through the
+// device manager before it goes with the application's manager.
+TEST(BTManagerRack, HeldRackModelsStopSearchingWhenTheManagerGoes)
+{
+    auto manager = std::make_unique<TestableManager>();
+    manager->Init({kRack, kCompanion}, L"");
+    const auto listed = MakeId(kRack, "RACK1");
+    const auto unplugged = MakeId(kRack, "RACK2");
+    manager->fake->Plug(listed);
+    manager->fake->Plug(unplugged);
+    std::vector<std::shared_ptr<BTDevice>> held;
+    for (const auto& entry : manager->GetDeviceList())
+        held.push_back(entry.device);
+    manager->fake->Unplug(unplugged);
+    ASSERT_EQ(held.size(), 2u);
+    for (const auto& device : held)
+        EXPECT_FALSE(std::dynamic_pointer_cast<BTSSDevice>(device)->IsSearchStopped());
+
+    manager.reset();
+    for (const auto& device : held)
+        EXPECT_TRUE(std::dynamic_pointer_cast<BTSSDevice>(device)->IsSearchStopped());
+}

@@ -195,15 +195,14 @@ TEST(RackCompanion, OnlyTheCompanionWithTheSameSerialIsTaken)
     FakeDeviceManager manager;
     const auto audioA = manager.Add(MakeId(kRack, "BTSSA"));
     const auto audioB = manager.Add(MakeId(kRack, "BTSSB"));
-    const auto companionB = manager.Add(MakeId(kCompanion, "BTSSB"));
-    const auto stranger = manager.Add(MakeId(kCompanion, "BTSSX"));
-
     std::atomic<int> readyA{0};
     std::atomic<int> readyB{0};
     auto deviceA = std::make_shared<BTSSDevice>(audioA, &manager);
     auto deviceB = std::make_shared<BTSSDevice>(audioB, &manager);
-    deviceA->StoreReadyNotification([&] { ++readyA; });
-    deviceB->StoreReadyNotification([&] { ++readyB; });
+    ASSERT_TRUE(deviceA->StoreReadyNotification([&] { ++readyA; }));
+    ASSERT_TRUE(deviceB->StoreReadyNotification([&] { ++readyB; }));
+    const auto companionB = manager.Add(MakeId(kCompanion, "BTSSB"));
+    const auto stranger = manager.Add(MakeId(kCompanion, "BTSSX"));
 
     ASSERT_TRUE(WaitUntil([&] { return deviceB->IsReady(); }));
     EXPECT_TRUE(deviceB->IsSearchStopped());

@@ -40,7 +40,23 @@ struct BTManager::Shared
     // Uids of units whose arrival a search thread is announcing right now: their unplug is
     // told only afterwards, so that listeners never hear "gone" before "here".
     std::multiset<std::string> announcing;
+    // Every rack model made, for stopping their searches before the device manager goes.
+    std::vector<std::weak_ptr<BTSSDevice>> racks;
     bool closed = false;
+
+    // Records the entry (under the mutex).
+    void Record(const UniqueDeviceIdentifier& identifier, const std::shared_ptr<BTDevice>& device)
+    {
+        devices.push_back(DeviceEntry{identifier, device});
+        plugged.insert(identifier);
+        if (auto rack = std::dynamic_pointer_cast<BTSSDevice>(device))
+        {
+            racks.erase(std::remove_if(racks.begin(), racks.end(),
+                                       [](const std::weak_ptr<BTSSDevice>& weak) { return weak.expired(); }),
+                        racks.end());
+            racks.push_back(rack);
+        }
+    }
 
     // Marks the calling thread busy with the manager for its lifetime; false when the
     // manager is closing, and then nothing may be done.
@@ -201,7 +217,19 @@ BTManager::~BTManager()
         devices.swap(m_shared->devices);
         m_shared->plugged.clear();
     }
+    std::vector<std::weak_ptr<BTSSDevice>> racks;
+    {
+        std::lock_guard<std::mutex> lock(m_shared->mutex);
+        racks.swap(m_shared->racks);
+    }
     devices.clear();
+    // A rack model that a holder keeps (listed or not) searches through the device manager:
+    // its search ends first.
+    for (const auto& weak : racks)
+    {
+        if (const auto rack = weak.lock())
+            rack->StopCompanionSearch();
+    }
     m_deviceManager.reset();
 }
 
@@ -250,8 +278,7 @@ void BTManager::Init(const std::set<uint16_t>& productIds, const std::wstring& c
                         [&](const DeviceEntry& entry) { return entry.identifier.IsSameDevice(identifier); });
         if (recorded)
             continue;
-        m_shared->devices.push_back(DeviceEntry{identifier, device});
-        m_shared->plugged.insert(identifier);
+        m_shared->Record(identifier, device);
     }
 }
 
@@ -358,8 +385,7 @@ void BTManager::OnDeviceChanged(const UniqueDeviceIdentifier& identifier, bool p
         }
         {
             std::lock_guard<std::mutex> lock(shared->mutex);
-            shared->devices.push_back(DeviceEntry{identifier, device});
-            shared->plugged.insert(identifier);
+            shared->Record(identifier, device);
         }
         if (!device)
             return;

@@ -23,8 +23,8 @@ using USB::DeviceStatus;
 struct BTSSDevice::CompanionSearch
 {
     std::atomic<bool> stop{false};
-    // Set when the device is destroyed on the search thread itself: nothing of the device
-    // may be touched after that.
+    // Set when the search is ended from its own thread (the device may be going): nothing
+    // of the device may be touched after that.
     std::atomic<bool> orphaned{false};
     std::mutex sleepMutex;
     std::condition_variable wake;
@@ -200,27 +200,30 @@ BTSSDevice::BTSSDevice(const InterfacePtr& audioInterface, USB::IDeviceManager* 
 
 BTSSDevice::~BTSSDevice()
 {
+    StopCompanionSearch();
+    SetVendorInterface({});
+}
+
+void BTSSDevice::StopCompanionSearch()
+{
     std::thread thread;
     {
         std::lock_guard<std::mutex> lock(m_search->threadMutex);
         m_search->RequestStop();
         thread = std::move(m_search->thread);
     }
-    if (thread.joinable())
+    if (!thread.joinable())
+        return;
+    if (thread.get_id() == std::this_thread::get_id())
     {
-        if (thread.get_id() == std::this_thread::get_id())
-        {
-            // Released by the last holder inside the ready notification: the thread cannot
-            // wait for itself; it sees the flag when the notification returns and leaves.
-            m_search->orphaned.store(true);
-            thread.detach();
-        }
-        else
-        {
-            thread.join();
-        }
+        // Called from the ready notification, typically by the last holder releasing the
+        // device: the thread cannot wait for itself. It sees the flag when the
+        // notification returns and leaves without touching the device.
+        m_search->orphaned.store(true);
+        thread.detach();
+        return;
     }
-    SetVendorInterface({});
+    thread.join();
 }
 
 void BTSSDevice::StartCompanionSearch()

@@ -56,6 +56,9 @@ public:
     // companion is plugged while the search has ended. Throws std::system_error when no
     // thread can be started.
     void StartCompanionSearch();
+    // Ends the search and waits for its thread; the device manager must not go while a
+    // search may still use it.
+    void StopCompanionSearch();
     // True once the search has ended (companion found, or stopped).
     bool IsSearchStopped() const;
 
