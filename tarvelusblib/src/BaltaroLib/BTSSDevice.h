@@ -34,7 +34,7 @@ public:
 
     // The manager is not owned; the search lists and opens interfaces through it.
     BTSSDevice(const InterfacePtr& audioInterface, USB::IDeviceManager* deviceManager);
-    // Stops the search and waits for its thread.
+    // Stops the search and waits for its thread (unless released on that thread itself).
     ~BTSSDevice() override;
 
     using GenericUsbDevice::GetParam;
