@@ -252,6 +252,10 @@ TEST_F(DriverManager, DestroyingOneManagerKeepsTheOtherHearing)
     ASSERT_EQ(qcsim_unplug(kQl4), QCSIM_OK);
     ASSERT_TRUE(listener.WaitFor(1));
     EXPECT_FALSE(listener.Events()[0].plugged);
+    // Listeners hear of a removal before the device leaves the list.
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (first->GetDevices().size() != 1u && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
     EXPECT_EQ(first->GetDevices().size(), 1u);
 }
 

@@ -367,6 +367,8 @@ TEST_F(LibusbManagerTest, SelectionWaitsForTheUnitToReturnInDfuMode)
         manager->OnHotplugEvent(event, true);
     });
     EXPECT_EQ(manager->SelectDfuDevice(Listed(audio)), DeviceStatus::Success);
+    // Told once the list is current: the unit as it was before is gone from it.
+    EXPECT_EQ(manager->GetDeviceCount(), 1);
     unit.join();
     EXPECT_TRUE(manager->HasDfuDevice());
     DfuProgress progress;

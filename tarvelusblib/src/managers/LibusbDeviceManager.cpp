@@ -254,6 +254,7 @@ void LibusbDeviceManager::OnHotplugEvent(UniqueDeviceIdentifier& event, bool arr
         return;
 
     std::set<UniqueDeviceIdentifier> present;
+    bool dfuDeviceArrived = false;
     {
         DeviceListHolder list(*m_libusb);
         if (list.Count() < 0)
@@ -282,15 +283,12 @@ void LibusbDeviceManager::OnHotplugEvent(UniqueDeviceIdentifier& event, bool arr
             {
                 std::lock_guard<std::mutex> lock(m_dfuMutex);
                 isDfuDevice = m_dfuDevice && identifier.IsSameDevice(*m_dfuDevice);
-                if (isDfuDevice)
-                    m_dfuArrived = true;
             }
+            dfuDeviceArrived = dfuDeviceArrived || isDfuDevice;
             TLOG("manager", CLog::Info,
                  "LibUSB Hotplug callback: connected device " << identifier.ToString()
                                                               << (isDfuDevice ? " is the dfu device"
                                                                               : " is not the dfu device"));
-            if (isDfuDevice)
-                m_dfuCondition.notify_all();
             NotifyListeners(identifier, true);
         }
     }
@@ -322,6 +320,17 @@ void LibusbDeviceManager::OnHotplugEvent(UniqueDeviceIdentifier& event, bool arr
             references = DestroyDevices(removed);
         }
         ReleaseReferences(references);
+    }
+
+    // The unit's return is told once the list is current: the unit it was before it
+    // switched modes is gone from it, so a lookup of the selected device finds the new one.
+    if (dfuDeviceArrived)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_dfuMutex);
+            m_dfuArrived = true;
+        }
+        m_dfuCondition.notify_all();
     }
 }
 
