@@ -1,9 +1,11 @@
 #pragma once
 
 #include "BaltaroLib/GenericUsbDevice.h"
+#include "BaltaroLib/ParamNames.h"
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 namespace Tarvel::USB
@@ -20,10 +22,10 @@ namespace Tarvel::BaltaroLib
 // with the same serial, points the vendor requests at it (SetVendorInterface) and makes
 // the device ready (MarkReady, which runs the stored ready notification).
 //
-// Only the file names and entities are defined here. Construction, destruction, the
-// companion search, the five name tables, the sample-rate change with its stream format
-// and ReadStateWord are defined with the rack model's behaviour, which owns the search
-// state behind CompanionSearch.
+// Threads: the search runs on a thread of its own (one walk of the connected interfaces a
+// second) and runs the ready notification there. The device may be released from inside
+// that notification (its last holder letting go on the search thread): the thread then
+// leaves without touching the device again.
 class BTSSDevice : public GenericUsbDevice
 {
 public:
@@ -32,7 +34,7 @@ public:
 
     // The manager is not owned; the search lists and opens interfaces through it.
     BTSSDevice(const InterfacePtr& audioInterface, USB::IDeviceManager* deviceManager);
-    // Stops the search and waits for its thread.
+    // Stops the search and waits for its thread (unless released on that thread itself).
     ~BTSSDevice() override;
 
     using GenericUsbDevice::GetParam;
@@ -51,14 +53,26 @@ public:
     uint8_t Entity() const override { return 78; }
 
     // (Re)starts the companion search; the application's device manager calls it when a
-    // companion is plugged while the search has ended.
+    // companion is plugged while the search has ended. Throws std::system_error when no
+    // thread can be started.
     void StartCompanionSearch();
+    // Ends the search and waits for its thread; the device manager must not go while a
+    // search may still use it.
+    void StopCompanionSearch();
     // True once the search has ended (companion found, or stopped).
     bool IsSearchStopped() const;
 
+    // The name table of a block (0 to 4); empty for any other block.
+    static std::span<const ParamName> Names(uint8_t block);
+
 private:
-    struct CompanionSearch; // stop flag, thread and whatever the search needs
-    std::unique_ptr<CompanionSearch> m_search;
+    struct CompanionSearch; // stop flag, thread; shared with the thread, which may outlive the device
+    static void RunSearch(const std::shared_ptr<CompanionSearch>& search, BTSSDevice* device,
+                          USB::IDeviceManager* deviceManager);
+    // True when the companion was found and taken.
+    bool TakeCompanion(const USB::UniqueDeviceIdentifier& candidate, USB::IDeviceManager& deviceManager);
+
+    const std::shared_ptr<CompanionSearch> m_search;
     USB::IDeviceManager* const m_deviceManager;
 };
 
