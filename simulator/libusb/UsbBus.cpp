@@ -115,6 +115,12 @@ void Bus::Misuse(const char* call, const libusb_device* dev, const std::string& 
     Append(std::move(r));
 }
 
+std::nullptr_t Bus::Reject(const char* call, const libusb_device* dev, const std::string& text)
+{
+    Misuse(call, dev, text);
+    return nullptr;
+}
+
 libusb_context* Bus::CheckContext(const char* call, libusb_context* ctx)
 {
     if (!ctx) {
@@ -124,56 +130,37 @@ libusb_context* Bus::CheckContext(const char* call, libusb_context* ctx)
             Misuse(call, nullptr, "null context without libusb_init(NULL): the first context stands in");
             return m_contexts.front();
         }
-        Misuse(call, nullptr, "null context without libusb_init(NULL)");
-        return nullptr;
+        return Reject(call, nullptr, "null context without libusb_init(NULL)");
     }
     const auto found = m_allContexts.find(ctx);
-    if (found == m_allContexts.end()) {
-        Misuse(call, nullptr, "not a context of this library");
-        return nullptr;
-    }
-    if (!ctx->live) {
-        Misuse(call, nullptr, "context used after libusb_exit");
-        return nullptr;
-    }
+    if (found == m_allContexts.end())
+        return Reject(call, nullptr, "not a context of this library");
+    if (!ctx->live)
+        return Reject(call, nullptr, "context used after libusb_exit");
     return ctx;
 }
 
 libusb_device* Bus::CheckDevice(const char* call, libusb_device* dev)
 {
-    if (!dev) {
-        Misuse(call, nullptr, "null device");
-        return nullptr;
-    }
-    if (m_allDevices.find(dev) == m_allDevices.end()) {
-        Misuse(call, nullptr, "not a device of this library");
-        return nullptr;
-    }
-    if (dev->freed) {
-        Misuse(call, dev, "device " + DeviceName(dev) + " used after its last reference was released");
-        return nullptr;
-    }
-    if (!dev->ctx->live) {
-        Misuse(call, dev, "device " + DeviceName(dev) + " used after libusb_exit of its context");
-        return nullptr;
-    }
+    if (!dev)
+        return Reject(call, nullptr, "null device");
+    if (m_allDevices.find(dev) == m_allDevices.end())
+        return Reject(call, nullptr, "not a device of this library");
+    if (dev->freed)
+        return Reject(call, dev, "device " + DeviceName(dev) + " used after its last reference was released");
+    if (!dev->ctx->live)
+        return Reject(call, dev, "device " + DeviceName(dev) + " used after libusb_exit of its context");
     return dev;
 }
 
 libusb_device_handle* Bus::CheckHandle(const char* call, libusb_device_handle* handle)
 {
-    if (!handle) {
-        Misuse(call, nullptr, "null device handle");
-        return nullptr;
-    }
-    if (m_allHandles.find(handle) == m_allHandles.end()) {
-        Misuse(call, nullptr, "not a device handle of this library");
-        return nullptr;
-    }
-    if (!handle->open) {
-        Misuse(call, handle->dev, "device handle used after libusb_close");
-        return nullptr;
-    }
+    if (!handle)
+        return Reject(call, nullptr, "null device handle");
+    if (m_allHandles.find(handle) == m_allHandles.end())
+        return Reject(call, nullptr, "not a device handle of this library");
+    if (!handle->open)
+        return Reject(call, handle->dev, "device handle used after libusb_close");
     return handle;
 }
 

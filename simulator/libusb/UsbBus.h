@@ -23,6 +23,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -210,6 +211,8 @@ private:
     // Appends the record with its result and gives the result back.
     int AppendResult(UsbLogRecord record, int result);
     void Misuse(const char* call, const libusb_device* dev, const std::string& text);
+    // A misuse that makes the check fail.
+    std::nullptr_t Reject(const char* call, const libusb_device* dev, const std::string& text);
 
     void Advance();
     template <class Done>
