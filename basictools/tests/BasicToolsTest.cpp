@@ -1,5 +1,6 @@
 #include "BasicTools.h"
 #include "CLog.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,54 +14,14 @@
 namespace
 {
 
-// Collects the logger's lines while a test runs.
-class LogCapture : public CLog::Output
-{
-public:
-    LogCapture()
-    {
-        CLog::GetInstance()->SetConsoleLoggingForTesting(true);
-        CLog::GetInstance()->SetColoursForTesting(false);
-        CLog::GetInstance()->SetOutput(this);
-    }
-    ~LogCapture() override
-    {
-        CLog::GetInstance()->SetOutput(nullptr);
-        CLog::GetInstance()->SetConsoleLoggingForTesting(false);
-    }
-    void WriteLine(const std::string& line) override { lines.push_back(line); }
-    bool Contains(const std::string& category, int level, const std::string& text) const
-    {
-        const std::string levelName = std::string("| ") + CLog::LevelName(level);
-        for (const auto& line : lines)
-            if (line.find("| " + category + " ") != std::string::npos && line.find(levelName) != std::string::npos &&
-                line.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
-    std::vector<std::string> lines;
-};
+using TestSupport::LogCapture;
+using TestSupport::ScopedEnv;
+using TestSupport::TempFolder;
 
 struct TextCase
 {
     const char* input;
     const char* expected;
-};
-
-class TempFolder
-{
-public:
-    TempFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "basictools-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    std::string path;
 };
 
 void WriteFile(const std::string& path, const std::string& content)
@@ -140,22 +101,18 @@ TEST(BasicToolsPaths, ModuleFilePathIsThisExecutable)
 
 TEST(BasicToolsPaths, KnownFoldersFollowTheEnvironment)
 {
-    TempFolder temp;
-    const std::string home = temp.path + "/home";
+    TempFolder temp("basictools");
+    const std::string root = temp.Path().string();
+    const std::string home = root + "/home";
     std::filesystem::create_directories(home + "/.config");
     WriteFile(home + "/.config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n");
-    const char* saved[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"};
-    std::vector<std::pair<std::string, std::string>> previous;
-    for (const char* name : saved)
-        if (const char* value = std::getenv(name))
-            previous.emplace_back(name, value);
-    setenv("HOME", home.c_str(), 1);
-    unsetenv("XDG_CONFIG_HOME");
-    setenv("XDG_DATA_HOME", (temp.path + "/data/").c_str(), 1);
+    const ScopedEnv homeEnv("HOME", home);
+    const ScopedEnv configEnv("XDG_CONFIG_HOME", std::nullopt);
+    const ScopedEnv dataEnv("XDG_DATA_HOME", root + "/data/");
 
     std::string out;
     EXPECT_TRUE(GetKnownFolderPath(KnownFolder::ProgramData, out));
-    EXPECT_EQ(out, temp.path + "/data");
+    EXPECT_EQ(out, root + "/data");
     EXPECT_TRUE(GetKnownFolderPath(KnownFolder::Profile, out));
     EXPECT_EQ(out, home);
     EXPECT_TRUE(GetKnownFolderPath(KnownFolder::Documents, out));
@@ -164,11 +121,6 @@ TEST(BasicToolsPaths, KnownFoldersFollowTheEnvironment)
     EXPECT_EQ(out, home + "/Downloads");
     EXPECT_TRUE(GetKnownFolderPath(KnownFolder::ProgramFiles, out));
     EXPECT_EQ(out, GetParentFolder(GetParentFolder(GetModuleFilePath())));
-
-    for (const char* name : saved)
-        unsetenv(name);
-    for (const auto& [name, value] : previous)
-        setenv(name.c_str(), value.c_str(), 1);
 }
 
 TEST(BasicToolsTexts, ReplaceAll)
@@ -398,11 +350,11 @@ TEST(BasicToolsModules, DynamicLibraryFailuresKeepTheirText)
         << library.GetLastError();
 
     // A copy of a real library in the current folder must not be picked up by a relative path.
-    TempFolder temp;
+    TempFolder temp("basictools");
     DynamicLibrary real;
     ASSERT_TRUE(real.Load("libz.so.1"));
     const auto previous = std::filesystem::current_path();
-    std::filesystem::current_path(temp.path);
+    std::filesystem::current_path(temp.Path());
     for (const char* relative : {"./libz.so.1", "sub/libz.so", "..\\libz.so", "", "."})
     {
         EXPECT_FALSE(library.Load(relative)) << relative;
@@ -413,8 +365,8 @@ TEST(BasicToolsModules, DynamicLibraryFailuresKeepTheirText)
 
 TEST(BasicToolsModules, GetFileVersionReadsTheSidecar)
 {
-    TempFolder temp;
-    const std::string program = temp.path + "/program";
+    TempFolder temp("basictools");
+    const std::string program = temp.File("program");
     WriteFile(program, "binary");
     std::string version = "unchanged";
     EXPECT_FALSE(GetFileVersion(program, version)); // no sidecar

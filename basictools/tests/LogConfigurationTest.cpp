@@ -1,5 +1,6 @@
 #include "BasicTools.h"
 #include "CLog.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -48,31 +49,7 @@ std::vector<std::string> SplitLines(const std::string& text)
     return lines;
 }
 
-// Sets an environment variable for the lifetime of the object.
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char* name, const std::string& value)
-        : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-    ~ScopedEnv()
-    {
-        if (m_old)
-            ::setenv(m_name, m_old->c_str(), 1);
-        else
-            ::unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
+using TestSupport::ScopedEnv;
 
 // Local time in UTC for the lifetime of the object.
 class ScopedUtc
@@ -96,9 +73,7 @@ class LogConfigurationTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "logconf-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_root = pattern;
+        m_root = m_temp.Path();
         m_env.emplace_back("HOME", m_root.string());
         m_env.emplace_back("XDG_CONFIG_HOME", (m_root / "config").string());
         m_env.emplace_back("XDG_STATE_HOME", (m_root / "state").string());
@@ -119,8 +94,6 @@ protected:
         CLog::DestroyInstance();
         std::cout.rdbuf(m_previous);
         m_env.clear();
-        std::error_code ignored;
-        fs::remove_all(m_root, ignored);
     }
 
     fs::path Conf(const std::string& content)
@@ -145,6 +118,7 @@ protected:
         return text;
     }
 
+    TestSupport::TempFolder m_temp{"logconf"}; // removed after TearDown has closed the log
     fs::path m_root;
     fs::path m_desktop;
     std::deque<ScopedEnv> m_env; // a deque never moves what it holds

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CException.h"
+#include "TestSupport.h"
 #include "math/mapping/PotardMappingFactory.h"
 
 using namespace Tarvel::MappingTools;
@@ -35,18 +36,7 @@ void ExpectNear(float actual, float expected, float tolerance, const std::string
         EXPECT_NEAR(actual, expected, tolerance) << label;
 }
 
-std::string MessageOf(const std::function<void()>& action)
-{
-    try
-    {
-        action();
-    }
-    catch (const Tarvel::CException& e)
-    {
-        return e.what();
-    }
-    return "(no exception)";
-}
+using TestSupport::MessageOf;
 } // namespace
 
 // Reference values computed independently (double precision) from the curves' definitions.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CException.h"
+#include "TestSupport.h"
 #include "math/mapping/PotardMappingFactory.h"
 
 using namespace Tarvel::MappingTools;
@@ -25,20 +26,7 @@ bool Is(const PotardMappingValue& value)
 const std::string kNotWellFormedTail =
     " - Expected: Type(Order,Center), where order is a float and type can be X,InvX,Exp,BipolarExp,BipolarX(";
 
-// The message of the Tarvel::CException thrown by action, without its "(file:line)" part
-// being checked beyond its opening parenthesis.
-std::string MessageOf(const std::function<void()>& action)
-{
-    try
-    {
-        action();
-    }
-    catch (const Tarvel::CException& e)
-    {
-        return e.what();
-    }
-    return "(no exception)";
-}
+using TestSupport::MessageOf;
 
 bool StartsWith(const std::string& text, const std::string& prefix)
 {

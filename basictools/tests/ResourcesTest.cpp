@@ -2,6 +2,7 @@
 
 #include "BasicTools.h"
 #include "CLog.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,21 +16,9 @@ namespace
 
 using Tarvel::Resources;
 
-class LogCapture : public CLog::Output
+class LogCapture : public TestSupport::LogCapture
 {
 public:
-    LogCapture()
-    {
-        CLog::GetInstance()->SetConsoleLoggingForTesting(true);
-        CLog::GetInstance()->SetColoursForTesting(false);
-        CLog::GetInstance()->SetOutput(this);
-    }
-    ~LogCapture() override
-    {
-        CLog::GetInstance()->SetOutput(nullptr);
-        CLog::GetInstance()->SetConsoleLoggingForTesting(false);
-    }
-    void WriteLine(const std::string& line) override { lines.push_back(line); }
     // The message part of the only line logged, with its level.
     std::string Only(int level) const
     {
@@ -42,22 +31,6 @@ public:
         const size_t message = lines[0].find(marker, lines[0].find(CLog::LevelName(level))) + marker.size();
         return lines[0].substr(message, lines[0].size() - message - 1);
     }
-    bool Contains(const std::string& text) const
-    {
-        for (const auto& line : lines)
-            if (line.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
-    bool Contains(int level, const std::string& text) const
-    {
-        const std::string levelName = std::string("| ") + CLog::LevelName(level);
-        for (const auto& line : lines)
-            if (line.find(levelName) != std::string::npos && line.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
-    std::vector<std::string> lines;
 };
 
 // A temporary tree:  <root>/w/c/top/a/bin/program  with ProgramData at <root>/pd.
@@ -69,19 +42,12 @@ protected:
 
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "resources-XXXXXX").string();
-        root = mkdtemp(pattern.data());
+        root = m_temp.Path().string();
         top = root + "/w/c/top";
         bin = top + "/a/bin/";
         programData = root + "/pd";
         std::filesystem::create_directories(bin);
         std::filesystem::create_directories(programData);
-    }
-
-    void TearDown() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
     }
 
     std::unique_ptr<Resources> Make(const std::string& programName = "program")
@@ -96,6 +62,9 @@ protected:
     }
 
     std::string root, top, bin, programData;
+
+private:
+    TestSupport::TempFolder m_temp{"resources"};
 };
 
 TEST_F(ResourcesTest, ConstructionAndSearchList)

@@ -2,6 +2,7 @@
 #include "XmlToolsInternal.h"
 
 #include "CException.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,8 @@ namespace fs = std::filesystem;
 namespace
 {
 
+using TestSupport::TempFolder;
+
 // The exception text without its "(file:line)" suffix.
 std::string MessageOf(const Tarvel::CException& exception)
 {
@@ -42,31 +45,6 @@ std::string ThrownMessage(const std::function<void()>& action)
     }
     return "<no exception>";
 }
-
-class TempFolder
-{
-public:
-    TempFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "xmltools-XXXXXX").string();
-        const char* made = ::mkdtemp(pattern.data());
-        if (made == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        m_path = made;
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        fs::permissions(m_path, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(m_path, ignored);
-    }
-    std::string File(const std::string& name) const { return (m_path / name).string(); }
-    const fs::path& Path() const { return m_path; }
-    size_t EntryCount() const { return static_cast<size_t>(std::distance(fs::directory_iterator(m_path), {})); }
-
-private:
-    fs::path m_path;
-};
 
 void WriteText(const std::string& path, const std::string& text)
 {
@@ -338,7 +316,7 @@ TEST(XmlToolsParse, ParsedDocumentNamesItsSourceInReport)
 
 TEST(XmlToolsParse, LoadFileAndRootNode)
 {
-    TempFolder folder;
+    TempFolder folder("xmltools");
     rapidxml::xml_document<> document;
     std::string text;
 
@@ -366,7 +344,7 @@ TEST(XmlToolsParse, LoadFileAndRootNode)
 
 TEST(XmlToolsParse, ReadFileToStringForms)
 {
-    TempFolder folder;
+    TempFolder folder("xmltools");
     const std::string path = folder.File("data.bin");
     const std::string content("a\0b\r\nc", 6);
     WriteText(path, content);
@@ -561,7 +539,7 @@ TEST(XmlToolsText, LocateNodeInText)
 
 TEST(XmlToolsFile, ReplaceNodeInFile)
 {
-    TempFolder folder;
+    TempFolder folder("xmltools");
     const std::string path = folder.File("styles.xml");
     WriteText(path, StyleFile);
 
@@ -590,7 +568,7 @@ TEST(XmlToolsFile, ReplaceNodeInFile)
 
 TEST(XmlToolsFile, SaveWritesThroughTemporaryFile)
 {
-    TempFolder folder;
+    TempFolder folder("xmltools");
     const std::string path = folder.File("prefs.xml");
     rapidxml::xml_document<> document;
     AppendAttribute(document, CreateXmlDocument(&document), "v", "\xC3\xA9");
@@ -614,7 +592,7 @@ TEST(XmlToolsFile, SaveWritesThroughTemporaryFile)
 
 TEST(XmlToolsFile, SaveFailuresAreReported)
 {
-    TempFolder folder;
+    TempFolder folder("xmltools");
     rapidxml::xml_document<> document;
     CreateXmlDocument(&document);
 
@@ -630,7 +608,7 @@ TEST(XmlToolsFile, SaveFailuresAreReported)
 
 TEST(XmlToolsFile, SaveIntoReadOnlyFolderFails)
 {
-    TempFolder folder;
+    TempFolder folder("xmltools");
     const fs::path readOnly = folder.Path() / "locked";
     fs::create_directory(readOnly);
     const std::string path = (readOnly / "prefs.xml").string();

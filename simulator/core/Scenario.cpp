@@ -1,4 +1,5 @@
 #include "Scenario.h"
+#include "ScenarioJson.h"
 
 #include "BlockFirmware.h"
 #include "MemoryFirmware.h"
@@ -66,22 +67,10 @@ std::optional<Model> ModelFromProductId(uint16_t productId)
 
 namespace {
 
-[[noreturn]] void Fail(const std::string& path, const std::string& what)
-{
-    throw ScenarioError(path.empty() ? what : path + ": " + what);
-}
-
-void CheckKeys(const json& obj, const std::string& path, std::initializer_list<const char*> allowed)
-{
-    if (!obj.is_object())
-        Fail(path, "expected an object");
-    for (const auto& item : obj.items()) {
-        const bool known = std::any_of(allowed.begin(), allowed.end(),
-            [&](const char* k) { return item.key() == k; });
-        if (!known)
-            Fail(path, "unknown key \"" + item.key() + "\"");
-    }
-}
+using scenario_json::CheckKeys;
+using scenario_json::Fail;
+using scenario_json::ParseJson;
+using scenario_json::ToBool;
 
 // Numbers may be JSON integers or texts in decimal or "0x" hexadecimal (parsed without locale).
 int64_t ToInteger(const json& v, const std::string& path, int64_t lo, int64_t hi)
@@ -123,13 +112,6 @@ uint32_t ToU32(const json& v, const std::string& path, uint32_t lo = 0, uint32_t
     return static_cast<uint32_t>(ToInteger(v, path, lo, hi));
 }
 
-bool ToBool(const json& v, const std::string& path)
-{
-    if (!v.is_boolean())
-        Fail(path, "expected true or false");
-    return v.get<bool>();
-}
-
 std::string ToText(const json& v, const std::string& path, size_t maxBytes)
 {
     if (!v.is_string())
@@ -148,15 +130,6 @@ std::vector<uint32_t> ToU32List(const json& v, const std::string& path, size_t m
     for (size_t i = 0; i < v.size(); ++i)
         out.push_back(ToU32(v[i], path + "[" + std::to_string(i) + "]", 1));
     return out;
-}
-
-json ParseJson(std::string_view text)
-{
-    try {
-        return json::parse(text.begin(), text.end(), nullptr, true, true);
-    } catch (const json::exception& e) {
-        throw ScenarioError(std::string("not valid JSON: ") + e.what());
-    }
 }
 
 uint32_t StateWordIndex(const std::string& key, const ModelDef& def, const std::string& path)
@@ -673,16 +646,7 @@ Scenario ParseScenario(std::string_view text)
 
 Scenario LoadScenarioFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw ScenarioError("cannot read scenario file " + path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    try {
-        return ParseScenario(text.str());
-    } catch (const ScenarioError& e) {
-        throw ScenarioError(path + ": " + e.what());
-    }
+    return scenario_json::LoadFile(path, [](const std::string& text) { return ParseScenario(text); });
 }
 
 }  // namespace qcsim

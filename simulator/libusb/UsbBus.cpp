@@ -115,6 +115,12 @@ void Bus::Misuse(const char* call, const libusb_device* dev, const std::string& 
     Append(std::move(r));
 }
 
+std::nullptr_t Bus::Reject(const char* call, const libusb_device* dev, const std::string& text)
+{
+    Misuse(call, dev, text);
+    return nullptr;
+}
+
 libusb_context* Bus::CheckContext(const char* call, libusb_context* ctx)
 {
     if (!ctx) {
@@ -124,57 +130,58 @@ libusb_context* Bus::CheckContext(const char* call, libusb_context* ctx)
             Misuse(call, nullptr, "null context without libusb_init(NULL): the first context stands in");
             return m_contexts.front();
         }
-        Misuse(call, nullptr, "null context without libusb_init(NULL)");
-        return nullptr;
+        return Reject(call, nullptr, "null context without libusb_init(NULL)");
     }
     const auto found = m_allContexts.find(ctx);
-    if (found == m_allContexts.end()) {
-        Misuse(call, nullptr, "not a context of this library");
-        return nullptr;
-    }
-    if (!ctx->live) {
-        Misuse(call, nullptr, "context used after libusb_exit");
-        return nullptr;
-    }
+    if (found == m_allContexts.end())
+        return Reject(call, nullptr, "not a context of this library");
+    if (!ctx->live)
+        return Reject(call, nullptr, "context used after libusb_exit");
     return ctx;
 }
 
 libusb_device* Bus::CheckDevice(const char* call, libusb_device* dev)
 {
-    if (!dev) {
-        Misuse(call, nullptr, "null device");
-        return nullptr;
-    }
-    if (m_allDevices.find(dev) == m_allDevices.end()) {
-        Misuse(call, nullptr, "not a device of this library");
-        return nullptr;
-    }
-    if (dev->freed) {
-        Misuse(call, dev, "device " + DeviceName(dev) + " used after its last reference was released");
-        return nullptr;
-    }
-    if (!dev->ctx->live) {
-        Misuse(call, dev, "device " + DeviceName(dev) + " used after libusb_exit of its context");
-        return nullptr;
-    }
+    if (!dev)
+        return Reject(call, nullptr, "null device");
+    if (m_allDevices.find(dev) == m_allDevices.end())
+        return Reject(call, nullptr, "not a device of this library");
+    if (dev->freed)
+        return Reject(call, dev, "device " + DeviceName(dev) + " used after its last reference was released");
+    if (!dev->ctx->live)
+        return Reject(call, dev, "device " + DeviceName(dev) + " used after libusb_exit of its context");
     return dev;
 }
 
 libusb_device_handle* Bus::CheckHandle(const char* call, libusb_device_handle* handle)
 {
-    if (!handle) {
-        Misuse(call, nullptr, "null device handle");
-        return nullptr;
-    }
-    if (m_allHandles.find(handle) == m_allHandles.end()) {
-        Misuse(call, nullptr, "not a device handle of this library");
-        return nullptr;
-    }
-    if (!handle->open) {
-        Misuse(call, handle->dev, "device handle used after libusb_close");
-        return nullptr;
-    }
+    if (!handle)
+        return Reject(call, nullptr, "null device handle");
+    if (m_allHandles.find(handle) == m_allHandles.end())
+        return Reject(call, nullptr, "not a device handle of this library");
+    if (!handle->open)
+        return Reject(call, handle->dev, "device handle used after libusb_close");
     return handle;
+}
+
+bool Bus::EnterHandleCall(const char* call, libusb_device_handle* handle)
+{
+    Advance();
+    return CheckHandle(call, handle) != nullptr;
+}
+
+int Bus::AppendResult(UsbLogRecord record, int result)
+{
+    record.entry.result = result;
+    Append(std::move(record));
+    return result;
+}
+
+void Bus::Deactivate(libusb_context* ctx, int callbackId)
+{
+    for (auto& c : ctx->callbacks)
+        if (c.id == callbackId)
+            c.active = false;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -604,9 +611,7 @@ int Bus::Open(libusb_device* dev, libusb_device_handle** handle)
         ++dev->refs;
         ++dev->handles;
     }
-    r.entry.result = result;
-    Append(std::move(r));
-    return result;
+    return AppendResult(std::move(r), result);
 }
 
 void Bus::Close(libusb_device_handle* handle)
@@ -636,8 +641,7 @@ int Bus::ControlTransfer(const char* call, libusb_device_handle* handle, const S
     unsigned timeoutMs)
 {
     Lock lock(m_mutex);
-    Advance();
-    if (!CheckHandle(call, handle))
+    if (!EnterHandleCall(call, handle))
         return LIBUSB_ERROR_INVALID_PARAM;
     if (setup.wLength > 0 && !data) {
         Misuse(call, handle->dev, "no buffer for " + std::to_string(setup.wLength) + " bytes");
@@ -658,11 +662,7 @@ int Bus::DeviceRequest(Lock& lock, const char* call, libusb_device_handle* handl
     r.entry.w_index = setup.wIndex;
     r.entry.w_length = setup.wLength;
     r.entry.timeout_ms = timeoutMs;
-    auto finish = [&](int result) {
-        r.entry.result = result;
-        Append(std::move(r));
-        return result;
-    };
+    auto finish = [&](int result) { return AppendResult(std::move(r), result); };
     if (!dev->attached)
         return finish(LIBUSB_ERROR_NO_DEVICE);
     const UnitPtr unit = dev->unit;
@@ -718,10 +718,9 @@ int Bus::BulkTransfer(libusb_device_handle* handle, unsigned char endpoint, unsi
     int* transferred, unsigned timeoutMs)
 {
     Lock lock(m_mutex);
-    Advance();
     if (transferred)
         *transferred = 0;
-    if (!CheckHandle("bulk_transfer", handle))
+    if (!EnterHandleCall("bulk_transfer", handle))
         return LIBUSB_ERROR_INVALID_PARAM;
     libusb_device* dev = handle->dev;
     if (length < 0 || (length > 0 && !data)) {
@@ -800,8 +799,7 @@ int Bus::GetStringDescriptorAscii(libusb_device_handle* handle, uint8_t index, u
 {
     static const char* call = "get_string_descriptor_ascii";
     Lock lock(m_mutex);
-    Advance();
-    if (!CheckHandle(call, handle))
+    if (!EnterHandleCall(call, handle))
         return LIBUSB_ERROR_INVALID_PARAM;
     if (!data || length <= 0) {
         Misuse(call, handle->dev, "no buffer");
@@ -835,8 +833,7 @@ int Bus::GetStringDescriptorAscii(libusb_device_handle* handle, uint8_t index, u
 int Bus::ClaimInterface(libusb_device_handle* handle, int interface)
 {
     Lock lock(m_mutex);
-    Advance();
-    if (!CheckHandle("claim_interface", handle))
+    if (!EnterHandleCall("claim_interface", handle))
         return LIBUSB_ERROR_INVALID_PARAM;
     libusb_device* dev = handle->dev;
     UsbLogRecord r = Record("claim_interface", dev);
@@ -860,16 +857,13 @@ int Bus::ClaimInterface(libusb_device_handle* handle, int interface)
             unit.claimedBy[static_cast<uint8_t>(interface)] = handle;
         }
     }
-    r.entry.result = result;
-    Append(std::move(r));
-    return result;
+    return AppendResult(std::move(r), result);
 }
 
 int Bus::ReleaseInterface(libusb_device_handle* handle, int interface)
 {
     Lock lock(m_mutex);
-    Advance();
-    if (!CheckHandle("release_interface", handle))
+    if (!EnterHandleCall("release_interface", handle))
         return LIBUSB_ERROR_INVALID_PARAM;
     libusb_device* dev = handle->dev;
     UsbLogRecord r = Record("release_interface", dev);
@@ -889,16 +883,13 @@ int Bus::ReleaseInterface(libusb_device_handle* handle, int interface)
                 Clock::now());
         }
     }
-    r.entry.result = result;
-    Append(std::move(r));
-    return result;
+    return AppendResult(std::move(r), result);
 }
 
 int Bus::SetAltSetting(libusb_device_handle* handle, int interface, int alt)
 {
     Lock lock(m_mutex);
-    Advance();
-    if (!CheckHandle("set_interface_alt_setting", handle))
+    if (!EnterHandleCall("set_interface_alt_setting", handle))
         return LIBUSB_ERROR_INVALID_PARAM;
     libusb_device* dev = handle->dev;
     if (dev->attached) {
@@ -925,8 +916,7 @@ int Bus::SetAltSetting(libusb_device_handle* handle, int interface, int alt)
 int Bus::KernelDriverActive(libusb_device_handle* handle, int interface)
 {
     Lock lock(m_mutex);
-    Advance();
-    if (!CheckHandle("kernel_driver_active", handle))
+    if (!EnterHandleCall("kernel_driver_active", handle))
         return LIBUSB_ERROR_INVALID_PARAM;
     libusb_device* dev = handle->dev;
     if (!dev->attached)
@@ -940,8 +930,7 @@ int Bus::KernelDriverActive(libusb_device_handle* handle, int interface)
 int Bus::DetachKernelDriver(libusb_device_handle* handle, int interface)
 {
     Lock lock(m_mutex);
-    Advance();
-    if (!CheckHandle("detach_kernel_driver", handle))
+    if (!EnterHandleCall("detach_kernel_driver", handle))
         return LIBUSB_ERROR_INVALID_PARAM;
     libusb_device* dev = handle->dev;
     UsbLogRecord r = Record("detach_kernel_driver", dev);
@@ -957,16 +946,13 @@ int Bus::DetachKernelDriver(libusb_device_handle* handle, int interface)
         else
             unit.kernelDriver.erase(found);
     }
-    r.entry.result = result;
-    Append(std::move(r));
-    return result;
+    return AppendResult(std::move(r), result);
 }
 
 int Bus::SetConfiguration(libusb_device_handle* handle, int configuration)
 {
     Lock lock(m_mutex);
-    Advance();
-    if (!CheckHandle("set_configuration", handle))
+    if (!EnterHandleCall("set_configuration", handle))
         return LIBUSB_ERROR_INVALID_PARAM;
     libusb_device* dev = handle->dev;
     if (dev->attached) {
@@ -978,9 +964,7 @@ int Bus::SetConfiguration(libusb_device_handle* handle, int configuration)
         if (result != LIBUSB_SUCCESS) {
             UsbLogRecord r = Record("set_configuration", dev);
             r.entry.w_value = static_cast<uint16_t>(configuration);
-            r.entry.result = result;
-            Append(std::move(r));
-            return result;
+            return AppendResult(std::move(r), result);
         }
     }
     const uint16_t value = configuration < 0 ? 0 : static_cast<uint16_t>(configuration);
@@ -992,8 +976,7 @@ int Bus::SetConfiguration(libusb_device_handle* handle, int configuration)
 int Bus::GetConfiguration(libusb_device_handle* handle, int* configuration)
 {
     Lock lock(m_mutex);
-    Advance();
-    if (!CheckHandle("get_configuration", handle))
+    if (!EnterHandleCall("get_configuration", handle))
         return LIBUSB_ERROR_INVALID_PARAM;
     if (!configuration) {
         Misuse("get_configuration", handle->dev, "null configuration pointer");
@@ -1008,8 +991,7 @@ int Bus::GetConfiguration(libusb_device_handle* handle, int* configuration)
 int Bus::ResetDevice(libusb_device_handle* handle)
 {
     Lock lock(m_mutex);
-    Advance();
-    if (!CheckHandle("reset_device", handle))
+    if (!EnterHandleCall("reset_device", handle))
         return LIBUSB_ERROR_INVALID_PARAM;
     libusb_device* dev = handle->dev;
     UsbLogRecord r = Record("reset_device", dev);
@@ -1032,9 +1014,7 @@ int Bus::ResetDevice(libusb_device_handle* handle)
             return LIBUSB_ERROR_NOT_FOUND;
         }
     }
-    r.entry.result = result;
-    Append(std::move(r));
-    return result;
+    return AppendResult(std::move(r), result);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1091,9 +1071,7 @@ int Bus::HotplugRegister(libusb_context* given, int events, int flags, int vendo
             DropReference(dev);
         }
         if (stop)
-            for (auto& c : ctx->callbacks)
-                if (c.id == cb.id)
-                    c.active = false;
+            Deactivate(ctx, cb.id);
     }
     return LIBUSB_SUCCESS;
 }
@@ -1104,9 +1082,7 @@ void Bus::HotplugDeregister(libusb_context* given, libusb_hotplug_callback_handl
     libusb_context* ctx = CheckContext("hotplug_deregister_callback", given);
     if (!ctx)
         return;
-    for (auto& c : ctx->callbacks)
-        if (c.id == handle)
-            c.active = false;
+    Deactivate(ctx, handle);
     if (!ctx->delivering)
         std::erase_if(ctx->callbacks, [](const HotplugCallback& c) { return !c.active; });
 }
@@ -1144,9 +1120,7 @@ int Bus::HandleEventsTimeout(libusb_context* given, const timeval* tv)
             const int stop = cb.fn(ctx, e.device, e.event, cb.user);
             lock.lock();
             if (stop)
-                for (auto& c : ctx->callbacks)
-                    if (c.id == cb.id)
-                        c.active = false;
+                Deactivate(ctx, cb.id);
         }
         --e.device->events;
         DropReference(e.device);

@@ -23,6 +23,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -202,10 +203,16 @@ private:
     libusb_context* CheckContext(const char* call, libusb_context* ctx);
     libusb_device* CheckDevice(const char* call, libusb_device* dev);
     libusb_device_handle* CheckHandle(const char* call, libusb_device_handle* handle);
+    // The start of every call on an open handle: pending moves done, the handle checked.
+    bool EnterHandleCall(const char* call, libusb_device_handle* handle);
 
     UsbLogRecord Record(const char* call, const libusb_device* dev) const;
     void Append(UsbLogRecord record);
+    // Appends the record with its result and gives the result back.
+    int AppendResult(UsbLogRecord record, int result);
     void Misuse(const char* call, const libusb_device* dev, const std::string& text);
+    // A misuse that makes the check fail.
+    std::nullptr_t Reject(const char* call, const libusb_device* dev, const std::string& text);
 
     void Advance();
     template <class Done>
@@ -220,6 +227,7 @@ private:
     void CancelMove(const UnitPtr& unit);
     libusb_device* MakeDevice(libusb_context* ctx, const UnitPtr& unit);
     void QueueEvent(libusb_context* ctx, libusb_device* dev, libusb_hotplug_event event);
+    void Deactivate(libusb_context* ctx, int callbackId);
     void DropReference(libusb_device* dev);
     void ReleaseContext(libusb_context* ctx);
     std::optional<UsbFault> TakeFault(const std::string& serial, const char* call, int32_t request);

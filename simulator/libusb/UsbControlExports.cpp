@@ -5,6 +5,8 @@
 
 #include "qcsim_usb_control.h"
 
+#include "ControlCalls.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -19,39 +21,15 @@ thread_local std::string t_lastError;
 template <class Fn>
 int Guard(Fn&& fn) noexcept
 {
-    try {
-        fn();
-        t_lastError.clear();
-        return QCSIM_OK;
-    } catch (const UsbControlError& e) {
-        t_lastError = e.what();
-        return e.Code();
-    } catch (const qcsim::ScenarioError& e) {
-        t_lastError = e.what();
-        return QCSIM_E_SCENARIO;
-    } catch (const std::bad_alloc&) {
-        t_lastError = "out of memory";
-        return QCSIM_E_STATE;
-    } catch (const std::exception& e) {
-        t_lastError = e.what();
-        return QCSIM_E_STATE;
-    } catch (...) {
-        t_lastError = "unexpected error";
-        return QCSIM_E_STATE;
-    }
+    return qcsim::control::Guard<UsbControlError>(t_lastError, std::forward<Fn>(fn));
 }
 
 std::string Serial(const char* serial)
 {
-    if (!serial)
-        throw UsbControlError(QCSIM_E_ARGUMENT, "no serial given");
-    return serial;
+    return qcsim::control::Serial<UsbControlError>(serial);
 }
 
-std::string Optional(const char* text)
-{
-    return text ? std::string(text) : std::string();
-}
+using qcsim::control::Optional;
 
 std::vector<uint8_t> Bytes(const void* data, uint32_t size)
 {

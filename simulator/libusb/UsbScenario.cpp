@@ -1,5 +1,7 @@
 #include "UsbScenario.h"
 
+#include "ScenarioJson.h"
+
 #include <nlohmann/json.hpp>
 #include <utf8.h>
 
@@ -17,19 +19,10 @@ using json = nlohmann::json;
 
 namespace {
 
-[[noreturn]] void Fail(const std::string& path, const std::string& what)
-{
-    throw ScenarioError(path + ": " + what);
-}
-
-void CheckKeys(const json& obj, const std::string& path, std::initializer_list<const char*> allowed)
-{
-    if (!obj.is_object())
-        Fail(path, "expected an object");
-    for (const auto& item : obj.items())
-        if (std::none_of(allowed.begin(), allowed.end(), [&](const char* k) { return item.key() == k; }))
-            Fail(path, "unknown key \"" + item.key() + "\"");
-}
+using scenario_json::CheckKeys;
+using scenario_json::Fail;
+using scenario_json::ParseJson;
+using scenario_json::ToBool;
 
 // JSON integers or texts in decimal or "0x" hexadecimal, parsed without locale.
 uint32_t ToU32(const json& v, const std::string& path, uint32_t lo, uint32_t hi)
@@ -56,13 +49,6 @@ uint32_t ToU32(const json& v, const std::string& path, uint32_t lo, uint32_t hi)
     if (value < lo || value > hi)
         Fail(path, "out of range (" + std::to_string(lo) + " to " + std::to_string(hi) + ")");
     return static_cast<uint32_t>(value);
-}
-
-bool ToBool(const json& v, const std::string& path)
-{
-    if (!v.is_boolean())
-        Fail(path, "expected true or false");
-    return v.get<bool>();
 }
 
 // A USB string descriptor holds at most 126 UTF-16 units.
@@ -223,15 +209,6 @@ UnitConfig ParseUnit(const json& v, uint16_t vendorId, size_t ordinal, const std
     return u;
 }
 
-json ParseJson(std::string_view text)
-{
-    try {
-        return json::parse(text.begin(), text.end(), nullptr, true, true);
-    } catch (const json::exception& e) {
-        throw ScenarioError(std::string("not valid JSON: ") + e.what());
-    }
-}
-
 }  // namespace
 
 UsbScenario DefaultUsbScenario()
@@ -279,16 +256,7 @@ UsbScenario ParseUsbScenario(std::string_view text)
 
 UsbScenario LoadUsbScenarioFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw ScenarioError("cannot read scenario file " + path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    try {
-        return ParseUsbScenario(text.str());
-    } catch (const ScenarioError& e) {
-        throw ScenarioError(path + ": " + e.what());
-    }
+    return scenario_json::LoadFile(path, [](const std::string& text) { return ParseUsbScenario(text); });
 }
 
 UnitConfig ParseUnitConfig(std::string_view text, uint16_t vendorId, size_t ordinal)

@@ -8,11 +8,14 @@ namespace Tarvel::USB
 namespace
 {
 
-std::vector<uint8_t> CopyExtra(const unsigned char* extra, int length)
+// The fields every libusb descriptor starts with, and the class-specific bytes after it.
+template <class Source>
+void CopyBase(DescriptorBase& out, const Source& source)
 {
-    if (extra == nullptr || length <= 0)
-        return {};
-    return std::vector<uint8_t>(extra, extra + length);
+    out.bLength = source.bLength;
+    out.bDescriptorType = source.bDescriptorType;
+    if (source.extra != nullptr && source.extra_length > 0)
+        out.extra.assign(source.extra, source.extra + source.extra_length);
 }
 
 } // namespace
@@ -20,9 +23,7 @@ std::vector<uint8_t> CopyExtra(const unsigned char* extra, int length)
 EndpointDescriptor ConvertEndpointDescriptor(const libusb_endpoint_descriptor& source)
 {
     EndpointDescriptor out;
-    out.bLength = source.bLength;
-    out.bDescriptorType = source.bDescriptorType;
-    out.extra = CopyExtra(source.extra, source.extra_length);
+    CopyBase(out, source);
     out.bEndpointAddress = source.bEndpointAddress;
     out.bmAttributes = source.bmAttributes;
     out.wMaxPacketSize = source.wMaxPacketSize;
@@ -35,9 +36,7 @@ EndpointDescriptor ConvertEndpointDescriptor(const libusb_endpoint_descriptor& s
 InterfaceDescriptor ConvertInterfaceDescriptor(const libusb_interface_descriptor& source)
 {
     InterfaceDescriptor out;
-    out.bLength = source.bLength;
-    out.bDescriptorType = source.bDescriptorType;
-    out.extra = CopyExtra(source.extra, source.extra_length);
+    CopyBase(out, source);
     out.bInterfaceNumber = source.bInterfaceNumber;
     out.bAlternateSetting = source.bAlternateSetting;
     out.bNumEndpoints = source.bNumEndpoints;
@@ -56,9 +55,7 @@ InterfaceDescriptor ConvertInterfaceDescriptor(const libusb_interface_descriptor
 ConfigDescriptor ConvertConfigDescriptor(const libusb_config_descriptor& source)
 {
     ConfigDescriptor out;
-    out.bLength = source.bLength;
-    out.bDescriptorType = source.bDescriptorType;
-    out.extra = CopyExtra(source.extra, source.extra_length);
+    CopyBase(out, source);
     out.wTotalLength = source.wTotalLength;
     out.bNumInterfaces = source.bNumInterfaces;
     out.bConfigurationValue = source.bConfigurationValue;

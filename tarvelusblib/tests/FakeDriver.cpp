@@ -89,66 +89,65 @@ uint32_t HandleOut(FakeRequest request, const void* data, uint32_t length, uint3
     return Fake().outCode;
 }
 
-TUsbAudioStatus AudioControlRequestGet(TUsbAudioHandle handle, uint8_t entity, uint8_t request, uint8_t selector,
-                                       uint8_t channel, void* buffer, uint32_t size, uint32_t* transferred,
-                                       uint32_t)
+FakeRequest ControlRequest(const char* function, TUsbAudioHandle handle, uint8_t entity, uint8_t request,
+                           uint8_t selector, uint8_t channel, uint32_t length)
 {
     FakeRequest r;
-    r.function = "Get";
+    r.function = function;
     r.handle = handle;
     r.entity = entity;
     r.request = request;
     r.selector = selector;
     r.channel = channel;
-    r.length = size;
-    return HandleIn(r, buffer, size, transferred);
+    r.length = length;
+    return r;
+}
+
+FakeRequest VendorRequest(const char* function, TUsbAudioHandle handle, uint8_t recipient, uint8_t classRequest,
+                          uint8_t request, uint16_t wIndex, uint16_t wValue, uint32_t length)
+{
+    FakeRequest r;
+    r.function = function;
+    r.handle = handle;
+    r.recipient = recipient;
+    r.classFlag = classRequest;
+    r.request = request;
+    r.wIndex = wIndex;
+    r.wValue = wValue;
+    r.length = length;
+    return r;
+}
+
+TUsbAudioStatus AudioControlRequestGet(TUsbAudioHandle handle, uint8_t entity, uint8_t request, uint8_t selector,
+                                       uint8_t channel, void* buffer, uint32_t size, uint32_t* transferred,
+                                       uint32_t)
+{
+    return HandleIn(ControlRequest("Get", handle, entity, request, selector, channel, size), buffer, size,
+                    transferred);
 }
 
 TUsbAudioStatus AudioControlRequestSet(TUsbAudioHandle handle, uint8_t entity, uint8_t request, uint8_t selector,
                                        uint8_t channel, const void* data, uint32_t length, uint32_t* transferred,
                                        uint32_t)
 {
-    FakeRequest r;
-    r.function = "Set";
-    r.handle = handle;
-    r.entity = entity;
-    r.request = request;
-    r.selector = selector;
-    r.channel = channel;
-    r.length = length;
-    return HandleOut(r, data, length, transferred);
+    return HandleOut(ControlRequest("Set", handle, entity, request, selector, channel, length), data, length,
+                     transferred);
 }
 
 TUsbAudioStatus ClassVendorRequestIn(TUsbAudioHandle handle, uint8_t recipient, uint8_t classRequest,
                                      uint8_t request, uint16_t wIndex, uint16_t wValue, uint32_t length, void* buffer,
                                      uint32_t* transferred, uint32_t)
 {
-    FakeRequest r;
-    r.function = "In";
-    r.handle = handle;
-    r.recipient = recipient;
-    r.classFlag = classRequest;
-    r.request = request;
-    r.wIndex = wIndex;
-    r.wValue = wValue;
-    r.length = length;
-    return HandleIn(r, buffer, length, transferred);
+    return HandleIn(VendorRequest("In", handle, recipient, classRequest, request, wIndex, wValue, length), buffer,
+                    length, transferred);
 }
 
 TUsbAudioStatus ClassVendorRequestOut(TUsbAudioHandle handle, uint8_t recipient, uint8_t classRequest,
                                       uint8_t request, uint16_t wIndex, uint16_t wValue, uint32_t length,
                                       const void* data, uint32_t* transferred, uint32_t)
 {
-    FakeRequest r;
-    r.function = "Out";
-    r.handle = handle;
-    r.recipient = recipient;
-    r.classFlag = classRequest;
-    r.request = request;
-    r.wIndex = wIndex;
-    r.wValue = wValue;
-    r.length = length;
-    return HandleOut(r, data, length, transferred);
+    return HandleOut(VendorRequest("Out", handle, recipient, classRequest, request, wIndex, wValue, length), data,
+                     length, transferred);
 }
 
 TUsbAudioStatus GetSupportedClockSources(TUsbAudioHandle, uint32_t capacity, TUsbAudioClockSource* records,

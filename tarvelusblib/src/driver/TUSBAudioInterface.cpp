@@ -15,6 +15,26 @@ namespace
 // The maker word the driver puts before the clock names.
 constexpr const char* kMakerPrefix = "TARVEL ";
 
+// An IN request succeeds only with a full reply: a shorter one leaves old bytes in the buffer.
+DeviceStatus FullReply(DeviceStatus status, uint32_t& transferred, uint16_t length)
+{
+    if (status != DeviceStatus::Success)
+        return status;
+    if (transferred != length)
+    {
+        transferred = std::min<uint32_t>(transferred, length);
+        return DeviceStatus::BadDeviceResponse;
+    }
+    return DeviceStatus::Success;
+}
+
+// An OUT request never reports more sent than it was given.
+DeviceStatus Sent(DeviceStatus status, uint32_t& transferred, uint16_t length)
+{
+    transferred = std::min<uint32_t>(transferred, length);
+    return status;
+}
+
 } // namespace
 
 TUSBAudioInterface::TUSBAudioInterface(DeviceRecord* record) : AudioInterface(record)
@@ -105,16 +125,7 @@ DeviceStatus TUSBAudioInterface::TypedRequestIn(uint8_t iface, uint8_t entity, u
                                            static_cast<uint8_t>(type != 2 ? 1 : 0), request, wIndex, wValue,
                                            static_cast<uint32_t>(length), static_cast<void*>(data), &transferred,
                                            timeoutMs);
-    const DeviceStatus status = Convert(driver, code);
-    if (status != DeviceStatus::Success)
-        return status;
-    // A reply that does not fill the buffer leaves old bytes in it.
-    if (transferred != length)
-    {
-        transferred = std::min<uint32_t>(transferred, length);
-        return DeviceStatus::BadDeviceResponse;
-    }
-    return DeviceStatus::Success;
+    return FullReply(Convert(driver, code), transferred, length);
 }
 
 DeviceStatus TUSBAudioInterface::TypedRequestOut(uint8_t iface, uint8_t entity, uint16_t wValue, uint16_t length,
@@ -130,8 +141,7 @@ DeviceStatus TUSBAudioInterface::TypedRequestOut(uint8_t iface, uint8_t entity, 
                                            static_cast<uint8_t>(type != 2 ? 1 : 0), request, wIndex, wValue,
                                            static_cast<uint32_t>(length), static_cast<const void*>(data),
                                            &transferred, timeoutMs);
-    transferred = std::min<uint32_t>(transferred, length);
-    return Convert(driver, code);
+    return Sent(Convert(driver, code), transferred, length);
 }
 
 DeviceStatus TUSBAudioInterface::ControlRequestOut(uint8_t iface, uint8_t entity, uint8_t request, uint8_t selector,
@@ -145,8 +155,7 @@ DeviceStatus TUSBAudioInterface::ControlRequestOut(uint8_t iface, uint8_t entity
     const uint32_t code = driver.api->Call(&TUsbAudioApiFunctions::AudioControlRequestSet, driver.handle, entity,
                                            request, selector, channel, static_cast<const void*>(data),
                                            static_cast<uint32_t>(length), &transferred, timeoutMs);
-    transferred = std::min<uint32_t>(transferred, length);
-    return Convert(driver, code);
+    return Sent(Convert(driver, code), transferred, length);
 }
 
 DeviceStatus TUSBAudioInterface::ControlRequestIn(uint8_t iface, uint8_t entity, uint8_t request, uint8_t selector,
@@ -160,16 +169,7 @@ DeviceStatus TUSBAudioInterface::ControlRequestIn(uint8_t iface, uint8_t entity,
     const uint32_t code = driver.api->Call(&TUsbAudioApiFunctions::AudioControlRequestGet, driver.handle, entity,
                                            request, selector, channel, static_cast<void*>(data),
                                            static_cast<uint32_t>(length), &transferred, timeoutMs);
-    const DeviceStatus status = Convert(driver, code);
-    if (status != DeviceStatus::Success)
-        return status;
-    // A reply that does not fill the buffer leaves old bytes in it.
-    if (transferred != length)
-    {
-        transferred = std::min<uint32_t>(transferred, length);
-        return DeviceStatus::BadDeviceResponse;
-    }
-    return DeviceStatus::Success;
+    return FullReply(Convert(driver, code), transferred, length);
 }
 
 // ---------------------------------------------------------------------------------------
