@@ -1,0 +1,218 @@
+#include "Controller/ParamValue.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iomanip>
+#include <sstream>
+
+#include "CLog.h"
+
+namespace Tarvel
+{
+
+namespace
+{
+constexpr const char* kCategory = "internal";
+}
+
+ParamValue::ParamValue() : m_inline{} {}
+
+ParamValue::ParamValue(const ParamValue& other) : ParamValue()
+{
+    *this = other;
+}
+
+ParamValue::ParamValue(ParamValue&& other) noexcept : m_inline{}
+{
+    std::memcpy(m_inline, other.m_inline, sizeof(m_inline));
+    m_capacity = other.m_capacity;
+    m_byteSize = other.m_byteSize;
+    m_kind = other.m_kind;
+    // The source keeps no buffer: it becomes the float 0.
+    other.m_capacity = 0;
+    other.m_byteSize = 4;
+    other.m_kind = Number;
+    other.m_number = 0.f;
+}
+
+ParamValue& ParamValue::operator=(const ParamValue& other)
+{
+    if (this == &other)
+        return *this;
+    if (other.m_kind == Number)
+    {
+        ReleaseHeap();
+        m_kind = Number;
+        m_byteSize = 4;
+        m_number = other.m_number;
+    }
+    else
+    {
+        SetBytes(other.GetBytes(), other.GetByteSize());
+    }
+    return *this;
+}
+
+ParamValue& ParamValue::operator=(ParamValue&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    ReleaseHeap();
+    std::memcpy(m_inline, other.m_inline, sizeof(m_inline));
+    m_capacity = other.m_capacity;
+    m_byteSize = other.m_byteSize;
+    m_kind = other.m_kind;
+    other.m_capacity = 0;
+    other.m_byteSize = 4;
+    other.m_kind = Number;
+    other.m_number = 0.f;
+    return *this;
+}
+
+ParamValue::~ParamValue()
+{
+    ReleaseHeap();
+}
+
+void ParamValue::ReleaseHeap()
+{
+    if (HasHeapBuffer())
+    {
+        delete[] m_heap;
+        std::memset(m_inline, 0, sizeof(m_inline));
+        m_byteSize = 0;
+    }
+    m_capacity = 0;
+}
+
+uint8_t* ParamValue::Storage()
+{
+    return HasHeapBuffer() ? m_heap : m_inline;
+}
+
+const uint8_t* ParamValue::GetBytes() const
+{
+    return HasHeapBuffer() ? m_heap : m_inline;
+}
+
+void ParamValue::SetBytes(const void* source, size_t length)
+{
+    if (length <= sizeof(m_inline))
+    {
+        // Copied aside first: the source may be this value's own heap buffer.
+        uint8_t bytes[sizeof(m_inline)] = {};
+        if (source != nullptr && length > 0)
+            std::memcpy(bytes, source, length);
+        ReleaseHeap();
+        std::memcpy(m_inline, bytes, sizeof(m_inline));
+    }
+    else
+    {
+        const bool reuse = HasHeapBuffer() && m_capacity >= length && m_capacity <= 2 * static_cast<uint64_t>(length);
+        if (reuse)
+        {
+            if (source == nullptr)
+                std::memset(m_heap, 0, length);
+            else if (source != m_heap)
+                std::memmove(m_heap, source, length);
+        }
+        else
+        {
+            auto* buffer = new uint8_t[length];
+            if (source != nullptr)
+                std::memcpy(buffer, source, length);
+            else
+                std::memset(buffer, 0, length);
+            ReleaseHeap();
+            m_heap = buffer;
+            m_capacity = length;
+        }
+    }
+    m_kind = Bytes;
+    m_byteSize = length;
+}
+
+bool ParamValue::SetData(const void* source, int32_t kind, size_t size)
+{
+    if (source == nullptr)
+        return false;
+    if (kind == Number)
+    {
+        // Never more than the caller gave: a short source leaves the float's other bytes zero.
+        float number = 0.f;
+        std::memcpy(&number, source, std::min(size, sizeof(number)));
+        ReleaseHeap();
+        m_kind = Number;
+        m_byteSize = 4;
+        m_number = number;
+        if (size == sizeof(number))
+            return true;
+        TLOG(kCategory, CLog::Error, "datasize should be 4");
+        return false;
+    }
+    if (kind == Bytes)
+    {
+        if (m_kind != Bytes)
+        {
+            TLOG(kCategory, CLog::Error, "param value : data copied but buffer not initialized ");
+            return false;
+        }
+        if (size > m_byteSize)
+        {
+            TLOG(kCategory, CLog::Error,
+                 "param value : data copied is bigger than the buffer size " << "\n"
+                                                                               << "[LOG] ## " << "mDataByteSize"
+                                                                               << " = " << m_byteSize << "\n"
+                                                                               << "[LOG] ## " << "inDataSize"
+                                                                               << " = " << size);
+            return false;
+        }
+        uint8_t* storage = Storage();
+        // Copied aside first: the source may point into this value.
+        const std::string copy(static_cast<const char*>(source), size);
+        std::memset(storage, 0, m_byteSize);
+        std::memcpy(storage, copy.data(), size);
+        return true;
+    }
+    TLOG(kCategory, CLog::Error, "\n" << "[LOG] ## " << "mType" << " = " << m_kind);
+    return false;
+}
+
+void ParamValue::SetNumber(float number)
+{
+    SetData(&number, Number, sizeof(number));
+}
+
+float ParamValue::GetNumber() const
+{
+    return m_kind == Number ? m_number : 0.f;
+}
+
+std::string ParamValue::GetText() const
+{
+    const auto* bytes = reinterpret_cast<const char*>(GetBytes());
+    const size_t size = m_kind == Number ? std::min<size_t>(m_byteSize, 4) : GetByteSize();
+    const auto* end = static_cast<const char*>(std::memchr(bytes, 0, size));
+    return std::string(bytes, end != nullptr ? static_cast<size_t>(end - bytes) : size);
+}
+
+bool ParamValue::HoldsBytes(std::string_view bytes) const
+{
+    if (m_kind != Bytes || bytes.size() != m_byteSize)
+        return false;
+    return bytes.empty() || std::memcmp(GetBytes(), bytes.data(), bytes.size()) == 0;
+}
+
+std::ostream& ParamValue::WriteTo(std::ostream& stream) const
+{
+    if (m_kind == Number)
+    {
+        std::ostringstream text;
+        text.imbue(std::locale::classic());
+        text << std::setprecision(7) << m_number;
+        return stream << text.str();
+    }
+    return stream << GetText();
+}
+
+} // namespace Tarvel

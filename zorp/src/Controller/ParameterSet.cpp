@@ -1,0 +1,243 @@
+#include "Controller/ParameterSet.h"
+
+#include <stdexcept>
+
+#include "CLog.h"
+#include "DeclarativeUI/SShared.h"
+
+namespace Tarvel::Baltaro
+{
+
+namespace
+{
+
+constexpr const char* kCategory = "parameters";
+constexpr std::string_view kBasePrefix = "BASE_";
+
+std::out_of_range NoSuchId(uint32_t id)
+{
+    return std::out_of_range("no parameter with id " + std::to_string(id));
+}
+
+} // namespace
+
+template <typename Match>
+USBParameter* ParameterSet::FindDevice(Match match)
+{
+    for (auto& [id, param] : deviceParams)
+    {
+        if (match(param))
+            return &param;
+    }
+    return nullptr;
+}
+
+USBParameter& ParameterSet::GetParamById(uint32_t id)
+{
+    ParamMap& params = MapOf(id);
+    const auto found = params.find(id);
+    if (found == params.end())
+        throw NoSuchId(id);
+    return found->second;
+}
+
+const USBParameter& ParameterSet::GetParamById(uint32_t id) const
+{
+    const ParamMap& params = MapOf(id);
+    const auto found = params.find(id);
+    if (found == params.end())
+        throw NoSuchId(id);
+    return found->second;
+}
+
+USBParameter& ParameterSet::GetParamByIdOrDefault(uint32_t id)
+{
+    if (MapOf(id).empty())
+        return defaultParam;
+    return GetParamById(id);
+}
+
+USBParameter& ParameterSet::GetParamByName(const std::string& name)
+{
+    return const_cast<USBParameter&>(static_cast<const ParameterSet&>(*this).GetParamByName(name));
+}
+
+const USBParameter& ParameterSet::GetParamByName(const std::string& name) const
+{
+    const ParamMap& params = name.starts_with(kBasePrefix) ? baseParams : deviceParams;
+    for (const auto& [id, param] : params)
+    {
+        if (param.name == name)
+            return param;
+    }
+    throw std::out_of_range("no parameter with name " + name);
+}
+
+USBParameter& ParameterSet::GetAudioControlParam(int32_t interfaceId, int32_t entityId, uint16_t controlSelector,
+                                                 int32_t channel)
+{
+    USBParameter* found = FindDevice([&](const USBParameter& p) {
+        return p.address.interfaceId == interfaceId && p.address.entityId == entityId &&
+               p.address.controlSelector == controlSelector && p.address.channel == channel;
+    });
+    if (found != nullptr)
+        return *found;
+    TLOG(kCategory, CLog::Warning,
+         "Audio control parameter not found (interface:" << interfaceId << ", unit:" << entityId
+                                                          << ", control:" << controlSelector << ", channel: " << channel
+                                                          << ")");
+    return defaultParam;
+}
+
+USBParameter& ParameterSet::GetClockParam()
+{
+    USBParameter* found = FindDevice([](const USBParameter& p) { return p.address.type == ParamAddressType::Clock; });
+    if (found != nullptr)
+        return *found;
+    TLOG(kCategory, CLog::Warning, "Clock parameter not found.");
+    return defaultParam;
+}
+
+USBParameter& ParameterSet::GetSampleRateParam(int32_t interfaceId, int32_t entityId)
+{
+    USBParameter* found = FindDevice([&](const USBParameter& p) {
+        return p.address.type == ParamAddressType::SampleRate && p.address.interfaceId == interfaceId &&
+               p.address.entityId == entityId;
+    });
+    if (found != nullptr)
+        return *found;
+    TLOG(kCategory, CLog::Warning,
+         "Sample rate parameter not found (interface:" << interfaceId << ", unit:" << entityId << ")");
+    return defaultParam;
+}
+
+USBParameter& ParameterSet::GetAsioParam(int32_t interfaceId, int32_t entityId)
+{
+    USBParameter* found = FindDevice([&](const USBParameter& p) {
+        return p.address.type == ParamAddressType::Asio && p.address.interfaceId == interfaceId &&
+               p.address.entityId == entityId;
+    });
+    if (found != nullptr)
+        return *found;
+    TLOG(kCategory, CLog::Warning, "ASIO parameter not found (interface:" << interfaceId << ", unit:" << entityId << ")");
+    return defaultParam;
+}
+
+void ParameterSet::SetSampleRateParam(int32_t interfaceId, int32_t entityId, const USBParameter& param)
+{
+    USBParameter& target = GetSampleRateParam(interfaceId, entityId);
+    if (&target != &defaultParam)
+        target = param;
+}
+
+bool ParameterSet::SetClockItemList(int32_t interfaceId, int32_t entityId, const std::vector<std::string>& items)
+{
+    USBParameter* found = FindDevice([&](const USBParameter& p) {
+        return p.address.type == ParamAddressType::Clock && p.address.interfaceId == interfaceId &&
+               p.address.entityId == entityId;
+    });
+    if (found == nullptr)
+        return false;
+    found->items = items;
+    return true;
+}
+
+bool ParameterSet::SetBufferSizeList(const std::vector<std::string>& items)
+{
+    USBParameter* found = FindDevice([](const USBParameter& p) {
+        return p.address.type == ParamAddressType::Asio && p.address.interfaceId == 6 && p.address.entityId == 0;
+    });
+    if (found == nullptr)
+        return false;
+    found->items = items;
+    return true;
+}
+
+void ParameterSet::SetParamValue(uint32_t id, float value, bool notify)
+{
+    if (!loaded)
+        return;
+    try
+    {
+        USBParameter& param = GetParamById(id);
+        param.value.SetNumber(value);
+        if (notify)
+            param.NotifyViews();
+    }
+    catch (const std::out_of_range& e)
+    {
+        TLOG(kCategory, CLog::Error, "SetParamValue failed: " << e.what());
+    }
+}
+
+void ParameterSet::SetParamText(uint32_t id, const std::string& text, bool notify)
+{
+    if (!loaded)
+        return;
+    try
+    {
+        USBParameter& param = GetParamById(id);
+        if (param.value.HoldsBytes(text))
+            return;
+        param.value.SetData(text.data(), param.value.GetKind(), text.size());
+        if (notify)
+            param.NotifyViews();
+    }
+    catch (const std::out_of_range& e)
+    {
+        TLOG(kCategory, CLog::Error, "SetParamValue failed: " << e.what());
+    }
+}
+
+void ParameterSet::AttachView(uint32_t id, IViewControlled* view)
+{
+    try
+    {
+        GetParamById(id).views.insert(view);
+    }
+    catch (const std::out_of_range& e)
+    {
+        TLOG(kCategory, CLog::Error, "AttachView failed: " << e.what());
+    }
+}
+
+void ParameterSet::DetachView(uint32_t id, IViewControlled* view)
+{
+    try
+    {
+        GetParamById(id).views.erase(view);
+    }
+    catch (const std::out_of_range& e)
+    {
+        TLOG(kCategory, CLog::Error, "DetachView failed: " << e.what());
+    }
+}
+
+bool ParameterSet::LoadBaseParamFile(const std::string& path)
+{
+    loaded = false;
+    JuceTarvelLib::DeclarativeUI::SShared context;
+    MemoryBlockMap blocks;
+    uint32_t nextId = 0;
+    loaded = USBParameterLoader::LoadXML(context, path, usbIds, baseParams, blocks, nextId, false);
+    return loaded;
+}
+
+bool ParameterSet::LoadDeviceParamFile(const std::string& path)
+{
+    deviceParamFile = path;
+    JuceTarvelLib::DeclarativeUI::SShared context;
+    uint32_t nextId = kFirstDeviceId;
+    return USBParameterLoader::LoadXML(context, path, usbIds, deviceParams, memoryBlocks, nextId, false);
+}
+
+std::string ParameterSet::GetDeviceFolderName() const
+{
+    std::string folder = deviceParamFile;
+    const size_t separator = folder.find_last_of("/\\");
+    folder = separator == std::string::npos ? std::string() : folder.substr(0, separator);
+    const size_t parent = folder.find_last_of("/\\");
+    return parent == std::string::npos ? folder : folder.substr(parent + 1);
+}
+
+} // namespace Tarvel::Baltaro

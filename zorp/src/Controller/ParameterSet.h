@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Controller/USBParameter.h"
+#include "Controller/USBParameterLoader.h"
+
+namespace Tarvel::Baltaro
+{
+
+// The registry of every parameter the application controller knows: the application's own
+// (ids below 100, from "param_base.xml") and those of the opened device (ids 100 and above,
+// from the device's "param.xml"). Widgets bind to records by id and are notified when a value
+// changes. Holds no lock: it is changed on the message thread, and a device map is reloaded
+// under the controller's parameter-queue lock.
+//
+// Look-ups by id and by name throw std::out_of_range; look-ups by address log a warning and
+// return defaultParam. Names and addresses are searched in ascending id order, so the lowest
+// id wins among records that share them.
+class ParameterSet
+{
+public:
+    static constexpr uint32_t kFirstDeviceId = 100;
+    static constexpr uint32_t kImportSentinelId = 99;
+
+    USBParameter& GetParamById(uint32_t id);
+    const USBParameter& GetParamById(uint32_t id) const;
+    // As GetParamById, but defaultParam when the map the id belongs to is empty.
+    USBParameter& GetParamByIdOrDefault(uint32_t id);
+    // Names beginning "BASE_" are searched among the base parameters only, others among the
+    // device parameters only.
+    USBParameter& GetParamByName(const std::string& name);
+    const USBParameter& GetParamByName(const std::string& name) const;
+    USBParameter& FindParamByName(const std::string& name) { return GetParamByName(name); }
+
+    USBParameter& GetAudioControlParam(int32_t interfaceId, int32_t entityId, uint16_t controlSelector,
+                                       int32_t channel);
+    USBParameter& GetClockParam();
+    USBParameter& GetSampleRateParam(int32_t interfaceId, int32_t entityId);
+    USBParameter& GetAsioParam(int32_t interfaceId, int32_t entityId);
+
+    // Replaces the sample-rate record of that interface and entity (every field).
+    void SetSampleRateParam(int32_t interfaceId, int32_t entityId, const USBParameter& param);
+    // Items of the first clock record of that interface and entity; false when none.
+    bool SetClockItemList(int32_t interfaceId, int32_t entityId, const std::vector<std::string>& items);
+    // Items of the buffer-size record (ASIO, interface 6, entity 0); false when none.
+    bool SetBufferSizeList(const std::vector<std::string>& items);
+
+    // Both do nothing until the base map is loaded. The value is stored even when unchanged;
+    // a text equal to the stored bytes changes nothing and notifies nobody.
+    void SetParamValue(uint32_t id, float value, bool notify);
+    void SetParamText(uint32_t id, const std::string& text, bool notify);
+
+    void AttachView(uint32_t id, IViewControlled* view);
+    void DetachView(uint32_t id, IViewControlled* view);
+
+    // Reads the application's map into baseParams (ids from 0); loaded becomes the result.
+    bool LoadBaseParamFile(const std::string& path);
+    // Remembers the path and reads a device map into deviceParams and memoryBlocks (ids from
+    // 100), replacing the previous device's records, views included.
+    bool LoadDeviceParamFile(const std::string& path);
+    // The name of the folder that holds the last device map loaded.
+    std::string GetDeviceFolderName() const;
+
+    ParamMap baseParams;
+    ParamMap deviceParams;
+    MemoryBlockMap memoryBlocks;
+    UsbIds usbIds;
+    std::string deviceParamFile;
+    bool loaded = false;
+    USBParameter defaultParam;
+
+private:
+    ParamMap& MapOf(uint32_t id) { return id < kFirstDeviceId ? baseParams : deviceParams; }
+    const ParamMap& MapOf(uint32_t id) const { return id < kFirstDeviceId ? baseParams : deviceParams; }
+    template <typename Match>
+    USBParameter* FindDevice(Match match);
+};
+
+} // namespace Tarvel::Baltaro

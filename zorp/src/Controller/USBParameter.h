@@ -1,0 +1,171 @@
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "Controller/ParamValue.h"
+#include "math/mapping/PotardMappingHolder.h"
+
+namespace Tarvel::JuceTarvelLib::DeclarativeUI
+{
+class IViewControlled;
+}
+
+namespace Tarvel::Baltaro
+{
+
+using IViewControlled = Tarvel::JuceTarvelLib::DeclarativeUI::IViewControlled;
+
+// Kind of a parameter's USB address.
+enum class ParamAddressType : int32_t
+{
+    AudioControl = 0,
+    Clock = 1,
+    SampleRate = 2,
+    Memory = 3,
+    Hid = 4,
+    Dfu = 5,
+    Asio = 6,
+    Vendor = 7,
+};
+
+// Kind of a parameter's value ("valtype" of the maps).
+enum class ParamValueType : int32_t
+{
+    Bitfield = 0,
+    Value = 1,
+    Enum = 2,
+    Level = 3,
+    String = 4,
+    Array = 5,
+    None = 6,
+};
+
+// Storage and behaviour flags of an application parameter (bits of USBParameter::flags).
+namespace ParamFlags
+{
+enum : uint32_t
+{
+    SavedInPreset = 0x02,
+    SavedInGlobalPref = 0x04,
+    SavedInDevicePref = 0x08,
+    LoadOnlyAtInit = 0x10,
+    Exportable = 0x20,
+    CascadeUpdate = 0x40,
+};
+}
+
+// Where a parameter's value lives on the device.
+struct USBParameterAddress
+{
+    ParamAddressType type = ParamAddressType::AudioControl;
+    int32_t interfaceId = -1;
+    int32_t entityId = -1;
+    int32_t blockId = -1; // memory block id × 256 (+ channel), or HID report id
+    uint8_t request = 0;
+    uint16_t index = 0;
+    uint16_t value = 0;
+    uint8_t recipient = 0; // 0 device, 1 interface, 3 endpoint
+    int32_t itemId = -1;
+    int32_t itemOffset = -1;
+    std::string itemName;
+    int32_t itemSize = -1;
+    uint16_t controlSelector = 0; // selector in the low byte, value size in bytes in the high byte
+    int32_t channel = -1;
+    int32_t channelRight = -1;
+};
+
+// Discrete values: with n values, the index of a normalised x is trunc(n·x) limited to
+// 0..n-1 (0 when n < 1); index k stands for k/(n-1) (0 when n is 1).
+int32_t ValueToIndex(float normalised, int64_t count);
+float IndexToValue(int64_t index, int64_t count);
+
+// The UI framework owns the views; the registry keeps pointers to them and reaches them
+// through this function, installed once by the framework. Without it nobody is notified.
+using ViewUpdateFunction = void (*)(IViewControlled* view, uint32_t parameterId);
+void SetViewUpdateFunction(ViewUpdateFunction function);
+
+// One parameter of the registry.
+struct USBParameter
+{
+    bool internal = false;
+    uint32_t flags = 0;
+    uint32_t id = std::numeric_limits<uint32_t>::max();
+    int32_t singleId = -1;
+    USBParameterAddress address;
+    std::string name;
+    std::string displayName;
+    bool discrete = false;
+    bool resetable = true;
+    float defaultNormValue = 0.5f;
+    ParamValue defaultValue;
+    std::string unit;
+    std::vector<std::string> items;
+    Tarvel::MappingTools::PotardMappingHolder mapping;
+    int32_t pollFrequency = 8;
+    bool sendToDevice = true;
+    ParamValue value;
+    std::vector<int32_t> clockIds;
+    int32_t dataSize = 0;
+    ParamValueType valueType = ParamValueType::None;
+    std::set<IViewControlled*> views;
+
+    USBParameter();
+
+    // Size in bytes of an audio-control value (high byte of the control word).
+    int32_t GetControlSize() const { return address.controlSelector >> 8; }
+
+    // Device value to normalised value, and back (item lists, mappings and the sample-rate
+    // and buffer-size texts, by the address kind).
+    float ToNormalized(float scaled) const;
+    float ToScaled(float normalised) const;
+    // The value's bytes up to the first zero byte.
+    std::string GetText() const;
+    // Tells every attached view that the value changed, in the order of the set.
+    void NotifyViews() const;
+};
+
+// Memory blocks and HID reports: ordered by type, then interface and entity (as unsigned
+// numbers, so -1 comes after every real id), then block id (signed).
+struct BlockKey
+{
+    ParamAddressType type = ParamAddressType::Memory;
+    int32_t interfaceId = -1;
+    int32_t entityId = -1;
+    int32_t blockId = -1;
+
+    static BlockKey Of(const USBParameterAddress& address)
+    {
+        return BlockKey{address.type, address.interfaceId, address.entityId, address.blockId};
+    }
+
+    bool operator<(const BlockKey& other) const
+    {
+        return std::make_tuple(static_cast<int32_t>(type), static_cast<uint32_t>(interfaceId),
+                               static_cast<uint32_t>(entityId), blockId) <
+               std::make_tuple(static_cast<int32_t>(other.type), static_cast<uint32_t>(other.interfaceId),
+                               static_cast<uint32_t>(other.entityId), other.blockId);
+    }
+    bool operator==(const BlockKey& other) const = default;
+};
+
+struct MemoryBlock
+{
+    uint32_t size = 0; // in the unit of the items' sizes
+    int32_t pollFrequency = 8;
+    std::vector<int32_t> paramIds; // in the order the map declares them
+};
+
+// Identity texts of the last map read, as written.
+struct UsbIds
+{
+    std::string vendorId;
+    std::string productId;
+    std::string sku;
+};
+
+} // namespace Tarvel::Baltaro

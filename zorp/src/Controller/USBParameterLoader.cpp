@@ -1,0 +1,905 @@
+#include "Controller/USBParameterLoader.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+
+#include "BasicTools.h"
+#include "CException.h"
+#include "CLog.h"
+#include "Controller/MapNumbers.h"
+#include "DeclarativeUI/SShared.h"
+#include "DeclarativeUI/UIBuilderUtils.h"
+#include "DeclarativeUI/XMLUtils.h"
+#include "XmlTools.h"
+#include "math/mapping/PotardMappingFactory.h"
+
+namespace Tarvel::Baltaro
+{
+
+using Tarvel::JuceTarvelLib::FindAttribute;
+using Tarvel::JuceTarvelLib::NameOf;
+using Tarvel::JuceTarvelLib::ValueOf;
+using Tarvel::JuceTarvelLib::DeclarativeUI::SShared;
+namespace UIBuilderUtils = Tarvel::JuceTarvelLib::DeclarativeUI::UIBuilderUtils;
+using XmlNode = rapidxml::xml_node<>;
+
+// What one file's load reads into, and what its readers need to know about the file.
+struct USBParameterLoader::Targets
+{
+    SShared& context;
+    UsbIds& usbIds;
+    ParamMap& params;
+    MemoryBlockMap& blocks;
+    uint32_t& nextParamId;
+    const XmlNode* root = nullptr; // the file's "rootnode", where named item lists live
+    std::string path;              // the file, for includes
+};
+
+namespace
+{
+
+constexpr const char* kCategory = "parameters";
+constexpr const char* kUnknownName = "UNKNOWN_IDX";
+
+void LogError(const std::string& text)
+{
+    TLOG(kCategory, CLog::Error, text);
+}
+
+void LogNotice(const std::string& text)
+{
+    TLOG(kCategory, CLog::Notice, text);
+}
+
+// "<file>:<line> [<function>]", the prefix of the file-level error lines.
+std::string Located(const char* function, int line)
+{
+    return std::string(GetFileNameFromPath(__FILE__, "/\\")) + ":" + std::to_string(line) + " [" + function + "]";
+}
+
+bool IsElement(const XmlNode& node, std::string_view name)
+{
+    return node.type() == rapidxml::node_element && NameOf(node) == name;
+}
+
+const XmlNode* FirstElement(const XmlNode& parent, std::string_view name)
+{
+    for (const XmlNode* child = parent.first_node(); child != nullptr; child = child->next_sibling())
+    {
+        if (IsElement(*child, name))
+            return child;
+    }
+    return nullptr;
+}
+
+std::optional<std::string> Attribute(const XmlNode& node, std::string_view name)
+{
+    const auto* attribute = FindAttribute(node, name);
+    if (attribute == nullptr)
+        return std::nullopt;
+    return std::string(ValueOf(*attribute));
+}
+
+std::string RequiredAttribute(const XmlNode& node, std::string_view name)
+{
+    const auto* attribute = FindAttribute(node, name);
+    if (attribute == nullptr)
+        THROW_TARVEL_EXCEPTION("Attribute (" + std::string(name) + ") required not defined");
+    return std::string(ValueOf(*attribute));
+}
+
+// The attribute with the context's constants expanded, or the default when absent.
+std::string ExpandedAttribute(const SShared& context, const XmlNode& node, std::string_view name,
+                              const std::string& defaultText)
+{
+    const std::optional<std::string> text = Attribute(node, name);
+    return text ? context.ExpandConstants(*text) : defaultText;
+}
+
+std::string ExpandedName(const SShared& context, const XmlNode& node)
+{
+    return ExpandedAttribute(context, node, "name", kUnknownName);
+}
+
+// A byte count of "bytesize" or "data-size": negative or huge counts would have the loader
+// allocate without bound.
+size_t ByteCount(const std::string& text, std::string_view attribute, const std::string& name)
+{
+    const int32_t count = MapNumbers::ParseDecimal(text);
+    if (count < 0 || count > USBParameterLoader::kMaxValueBytes)
+        THROW_TARVEL_EXCEPTION("Attribute " + std::string(attribute) + " of parameter " + name + " out of range: " +
+                               text + " (0 to " + std::to_string(USBParameterLoader::kMaxValueBytes) + " bytes)");
+    return static_cast<size_t>(count);
+}
+
+int32_t TimesBlock(int32_t blockId)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(blockId) * 256u);
+}
+
+void SetDataMode(USBParameter& param, size_t bytes, const std::string& name)
+{
+    param.value.SetBytes(nullptr, bytes);
+    TLOG(kCategory, CLog::Info, "[XML] this parameters is set to data mode: " << name);
+}
+
+// Full path of a file being read, so that the same file reached through different spellings
+// is recognised.
+std::string IncludeKey(const std::string& path)
+{
+    std::error_code error;
+    std::filesystem::path key = std::filesystem::weakly_canonical(std::filesystem::path(path), error);
+    if (error)
+        key = std::filesystem::absolute(std::filesystem::path(path), error).lexically_normal();
+    return key.string();
+}
+
+std::string JoinIncludePath(const std::string& includingFile, const std::string& fileName)
+{
+    const size_t separator = includingFile.find_last_of("/\\");
+    const std::string folder = separator == std::string::npos ? std::string(".") : includingFile.substr(0, separator);
+    std::string path = folder + "/" + fileName;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+
+// Parses the file; the "rootnode", or null when the file does not parse or has none.
+const XmlNode* ParseMapFile(const std::string& path, rapidxml::xml_document<>& document, std::string& text)
+{
+    try
+    {
+        if (!LoadXmlFile(path, document, text))
+            return nullptr;
+    }
+    catch (const std::exception& e)
+    {
+        LogError(e.what());
+        return nullptr;
+    }
+    const XmlNode* root = document.first_node("rootnode");
+    return root != nullptr && root->type() == rapidxml::node_element ? root : nullptr;
+}
+
+// The parameter map's boolean syntax, for "send-to-device" of both parameter kinds.
+bool ReadSendToDevice(const XmlNode& node, const std::string& name)
+{
+    const std::optional<std::string> text = Attribute(node, "send-to-device");
+    return text ? GetBoolAttribute(*text, name, "send-to-device") : true;
+}
+
+uint16_t AudioControlWord(const std::string& text)
+{
+    if (text == "FU_MUTE_CONTROL")
+        return 0x0101;
+    if (text == "FU_VOLUME_CONTROL")
+        return 0x0202;
+    if (text == "FU_INPUT_GAIN_CONTROL")
+        return 0x020B;
+    if (text == "FU_PHASE_INVERTER_CONTROL")
+        return 0x010D;
+    return 0;
+}
+
+std::optional<ParamValueType> ValueTypeOf(const std::string& text)
+{
+    static const std::pair<const char*, ParamValueType> kTypes[] = {
+        {"bitfield", ParamValueType::Bitfield}, {"value", ParamValueType::Value}, {"enum", ParamValueType::Enum},
+        {"level", ParamValueType::Level},       {"string", ParamValueType::String}, {"array", ParamValueType::Array},
+    };
+    for (const auto& [name, type] : kTypes)
+    {
+        if (text == name)
+            return type;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+bool USBParameterLoader::LoadXML(SShared& context, const std::string& path, UsbIds& usbIds, ParamMap& params,
+                                 MemoryBlockMap& blocks, uint32_t& nextParamId, bool include)
+{
+    if (!include)
+    {
+        params.clear();
+        blocks.clear();
+    }
+
+    // A file that includes itself, directly or through others, would recurse without end.
+    const std::string key = IncludeKey(path);
+    if (std::find(context.openIncludes.begin(), context.openIncludes.end(), key) != context.openIncludes.end())
+    {
+        LogError("[XML] Include of " + path + " refused: the file is already being read (an include cycle)");
+        return false;
+    }
+    if (context.openIncludes.size() >= kMaxIncludeDepth)
+    {
+        LogError("[XML] Include of " + path + " refused: more than " + std::to_string(kMaxIncludeDepth) +
+                 " parameter files nested");
+        return false;
+    }
+
+    {
+        std::ifstream file(path, std::ios::binary);
+        if (!file.is_open())
+        {
+            LogError("[XML] File not existing " + path);
+            return false;
+        }
+    }
+    LogNotice("[XML] Parse file " + path);
+
+    const SShared::IncludeScope scope(context, key);
+    try
+    {
+        rapidxml::xml_document<> document;
+        std::string text;
+        const XmlNode* root = ParseMapFile(path, document, text);
+        if (root == nullptr)
+        {
+            LogError(Located("LoadXML", __LINE__) + " Error on opening XML document " + path);
+            THROW_TARVEL_EXCEPTION("Node (rootnode) required not defined ");
+        }
+        Targets targets{context, usbIds, params, blocks, nextParamId, root, path};
+
+        try
+        {
+            if (const XmlNode* usb = FirstElement(*root, "usb"))
+            {
+                // An identity attribute that is absent leaves the text as it was, so an
+                // included file may add interfaces without repeating the identity.
+                if (auto productId = Attribute(*usb, "product-id"))
+                    usbIds.productId = *productId;
+                if (auto vendorId = Attribute(*usb, "vendor-id"))
+                    usbIds.vendorId = *vendorId;
+                if (auto sku = Attribute(*usb, "sku"))
+                    usbIds.sku = *sku;
+                for (const XmlNode* child = usb->first_node(); child != nullptr; child = child->next_sibling())
+                {
+                    if (IsElement(*child, "interface") && !ReadInterface(targets, *child))
+                        return false;
+                }
+            }
+        }
+        catch (const std::exception& e)
+        {
+            LogError(std::string("Exception loading XML USB node ") + e.what());
+        }
+
+        try
+        {
+            if (const XmlNode* internal = FirstElement(*root, "internal"))
+            {
+                UIBuilderUtils::ForEachChildNode(
+                    internal, context, [&](const XmlNode& child) { ReadInternalNode(targets, child); });
+            }
+        }
+        catch (const std::exception& e)
+        {
+            LogError(std::string("Exception loading XML Internal node ") + e.what());
+        }
+
+        LogNotice("[XML] Parse file OK");
+        return true;
+    }
+    catch (const std::exception&)
+    {
+        LogError("[XML] Error on parse file " + path);
+        return false;
+    }
+}
+
+bool USBParameterLoader::LoadOnlyUsbIds(const std::string& path, int32_t& vendorId, int32_t& productId)
+{
+    {
+        std::ifstream file(path, std::ios::binary);
+        if (!file.is_open())
+        {
+            LogError("[XML] File not existing " + path);
+            return false;
+        }
+    }
+    LogNotice("[XML] Parse file " + path);
+
+    rapidxml::xml_document<> document;
+    std::string text;
+    const XmlNode* root = ParseMapFile(path, document, text);
+    if (root == nullptr)
+    {
+        LogError(Located("LoadOnlyUsbIds", __LINE__) + " Error on opening XML document " + path);
+        LogError("[XML] Error on parse file " + path);
+        return false;
+    }
+    const XmlNode* usb = FirstElement(*root, "usb");
+    if (usb == nullptr)
+    {
+        LogError(Located("LoadOnlyUsbIds", __LINE__) + " Error on parse file " + path);
+        LogError("[XML] Error on parse file " + path);
+        return false;
+    }
+    // A missing id is as unreadable as a malformed one.
+    try
+    {
+        const int32_t vendor = MapNumbers::ParsePrefixed(RequiredAttribute(*usb, "vendor-id"));
+        const int32_t product = MapNumbers::ParsePrefixed(RequiredAttribute(*usb, "product-id"));
+        vendorId = vendor;
+        productId = product;
+    }
+    catch (const std::exception&)
+    {
+        LogError("[XML] Error on parse file " + path);
+        return false;
+    }
+    return true;
+}
+
+bool USBParameterLoader::ReadInterface(Targets& targets, const XmlNode& node)
+{
+    const int32_t interfaceId = MapNumbers::ParseDecimal(RequiredAttribute(node, "interface-id"));
+    const std::string type = Attribute(node, "type").value_or("");
+
+    AddressContext context;
+    if (type == "audio-control")
+        context.type = ParamAddressType::AudioControl;
+    else if (type == "hid")
+        context.type = ParamAddressType::Hid;
+    else if (type == "DFU")
+        context.type = ParamAddressType::Dfu;
+    else if (type == "ASIO")
+        context.type = ParamAddressType::Asio;
+    else
+    {
+        TLOG("param", CLog::Error, "Could not create interface from node with type : " << type);
+        return false;
+    }
+    context.interfaceId = interfaceId;
+
+    UIBuilderUtils::ForEachChildNode(&node, targets.context,
+                                     [&](const XmlNode& child) { ReadEntity(targets, context, child); });
+    return true;
+}
+
+bool USBParameterLoader::ReadEntityId(const XmlNode& node, int32_t& entityId)
+{
+    const std::optional<std::string> text = Attribute(node, "entity-id");
+    if (!text)
+        return false;
+    entityId = MapNumbers::ParseDecimal(*text);
+    return true;
+}
+
+bool USBParameterLoader::ReadEntity(Targets& targets, const AddressContext& context, const XmlNode& node)
+{
+    const std::string_view element = NameOf(node);
+    if (element == "param")
+        return ReadParamAddress(targets, node, context);
+
+    if (element == "entity")
+    {
+        AddressContext inner = context;
+        if (!ReadEntityId(node, inner.entityId))
+        {
+            LogError("[XML] Error: an entity node must have an entity-id or endpoint-id.");
+            return false;
+        }
+        UIBuilderUtils::ForEachChildNode(&node, targets.context,
+                                         [&](const XmlNode& child) { ReadEntity(targets, inner, child); });
+        return true;
+    }
+
+    if (element == "memory-block")
+    {
+        const std::optional<std::string> blockId = Attribute(node, "block-id");
+        if (!blockId)
+        {
+            LogError("[XML] Error: a memory block must have a block-id.");
+            return false;
+        }
+        AddressContext inner = context;
+        inner.type = ParamAddressType::Memory;
+        ReadEntityId(node, inner.entityId);
+        inner.blockId = TimesBlock(MapNumbers::ParseDecimal(*blockId));
+        const BlockKey key{inner.type, inner.interfaceId, inner.entityId, inner.blockId};
+        targets.blocks[key].pollFrequency = ReadPollFrequency(node, "memory-block");
+        UIBuilderUtils::ForEachChildNode(&node, targets.context,
+                                         [&](const XmlNode& child) { ReadEntity(targets, inner, child); });
+        return true;
+    }
+    return false;
+}
+
+int32_t USBParameterLoader::ReadPollFrequency(const XmlNode& node, const std::string& name)
+{
+    const std::optional<std::string> text = Attribute(node, "poll-frequency");
+    if (!text)
+        return 8;
+    static const std::pair<const char*, int32_t> kCodes[] = {
+        {"fastest", 1}, {"very-fast", 2}, {"fast", 4}, {"normal", 8}, {"slow", 16}, {"slowest", 32},
+    };
+    for (const auto& [word, code] : kCodes)
+    {
+        if (*text == word)
+            return code;
+    }
+    LogError("[XML] Error in poll frequency for node " + name);
+    return 8;
+}
+
+bool USBParameterLoader::ReadParamAddress(Targets& targets, const XmlNode& node, const AddressContext& context)
+{
+    RequiredAttribute(node, "name");
+    const std::string name = ExpandedName(targets.context, node);
+
+    USBParameter param;
+    param.internal = false;
+    param.address.type = context.type;
+    param.address.interfaceId = context.interfaceId;
+    param.address.entityId = context.entityId;
+    param.address.blockId = context.blockId;
+    USBParameterAddress& address = param.address;
+
+    // Entity rule of ASIO and memory parameters: an entity of their own may only repeat
+    // the one of their parent.
+    const auto readCoherentEntity = [&]() {
+        int32_t entityId = -1;
+        if (!ReadEntityId(node, entityId))
+            return;
+        if (context.entityId == -1 || context.entityId == entityId)
+            address.entityId = entityId;
+        else
+            LogError("entity ID incoherent on " + name);
+    };
+
+    // Entity of audio-control, clock and sample-rate parameters: from the parent or from
+    // the parameter, never both.
+    const auto readEntityStep = [&]() -> bool {
+        int32_t entityId = -1;
+        const bool present = ReadEntityId(node, entityId);
+        const bool inherited = context.entityId != -1;
+        if (inherited && present)
+        {
+            LogError("[XML] Error: audio control " + name + " redefines entity id that was already defined in parent.");
+            return false;
+        }
+        if (!inherited && !present)
+        {
+            LogError("[XML] Error: audio control " + name + " doesn't have an entity-id or endpoint-id");
+            return false;
+        }
+        address.entityId = present ? entityId : context.entityId;
+        return true;
+    };
+
+    bool memoryItem = false;
+    switch (context.type)
+    {
+    case ParamAddressType::Hid:
+    {
+        const std::optional<std::string> reportId = Attribute(node, "report-id");
+        const std::optional<std::string> itemSize = Attribute(node, "item-size");
+        if (!reportId || !itemSize)
+        {
+            LogError("[XML] Error in report and item ids for node " + name);
+            return false;
+        }
+        address.blockId = MapNumbers::ParseDecimal(*reportId);
+        address.itemSize = MapNumbers::ParseDecimal(*itemSize);
+        if (auto itemId = Attribute(node, "item-id"))
+            address.itemId = MapNumbers::ParseDecimal(*itemId);
+        if (auto itemOffset = Attribute(node, "item-offset"))
+            address.itemOffset = MapNumbers::ParseDecimal(*itemOffset);
+        break;
+    }
+    case ParamAddressType::Dfu:
+        break;
+    case ParamAddressType::Asio:
+        readCoherentEntity();
+        break;
+    default:
+    {
+        const bool inBlock = context.blockId != -1;
+        const std::optional<std::string> type = Attribute(node, "type");
+        if (!type)
+        {
+            address.type = inBlock ? ParamAddressType::Memory : ParamAddressType::AudioControl;
+            memoryItem = inBlock;
+        }
+        else if (inBlock && *type != "memory")
+        {
+            LogError("[XML] Error: param " + name + " inside a memory block must be of type \"memory\"");
+            return false;
+        }
+        else if (*type == "clock")
+        {
+            address.type = ParamAddressType::Clock;
+            const std::optional<std::string> ids = Attribute(node, "clock-ids");
+            if (!ids)
+            {
+                LogError("[XML] Error: param " + name + " of type clock must have a clock-ids attribute.");
+                return false;
+            }
+            std::vector<std::string> pieces;
+            SplitString(*ids, pieces, ",");
+            for (const std::string& piece : pieces)
+            {
+                if (piece.empty())
+                    continue;
+                uint32_t clockId = 0;
+                if (!MapNumbers::ParseHex(piece, clockId))
+                {
+                    LogError("[XML] Error: param " + name + " have an invalid clock-id in it's attribute attribute: " +
+                             *ids);
+                    return false;
+                }
+                param.clockIds.push_back(static_cast<int32_t>(clockId));
+            }
+            if (!readEntityStep())
+                return false;
+        }
+        else if (*type == "sample-rate")
+        {
+            address.type = ParamAddressType::SampleRate;
+            if (!readEntityStep())
+                return false;
+        }
+        else if (*type == "vendor")
+        {
+            address.type = ParamAddressType::Vendor;
+            const auto request = Attribute(node, "request");
+            const auto index = Attribute(node, "index");
+            const auto value = Attribute(node, "value");
+            const auto recipient = Attribute(node, "recipient");
+            if (!request || !index || !value || !recipient)
+            {
+                LogError("[XML] Error: param " + name + " of type vendor must have request index and value.");
+                return false;
+            }
+            if (*recipient == "device")
+                address.recipient = 0;
+            else if (*recipient == "interface")
+                address.recipient = 1;
+            else if (*recipient == "endpoint")
+                address.recipient = 3;
+            else
+            {
+                LogError("[XML] Error: param " + name +
+                         " of type vendor must have a recipient among device interface or endpoint.");
+                return false;
+            }
+            address.request = static_cast<uint8_t>(MapNumbers::ParseDecimal(*request));
+            address.index = static_cast<uint16_t>(MapNumbers::ParseDecimal(*index));
+            address.value = static_cast<uint16_t>(MapNumbers::ParseDecimal(*value));
+            if (auto bytesize = Attribute(node, "bytesize"))
+                SetDataMode(param, ByteCount(*bytesize, "bytesize", name), name);
+        }
+        else if (*type == "memory")
+        {
+            address.type = ParamAddressType::Memory;
+            memoryItem = true;
+            if (!(inBlock && context.entityId != -1))
+            {
+                // Outside a block with an entity the parameter names its own block.
+                if (auto blockId = Attribute(node, "block-id"))
+                {
+                    address.blockId = TimesBlock(MapNumbers::ParseDecimal(*blockId));
+                }
+                else if (auto selector = Attribute(node, "control-selector"))
+                {
+                    const auto control = static_cast<uint8_t>(MapNumbers::ParseDecimal(*selector));
+                    uint8_t channel = 0;
+                    if (auto channelNumber = Attribute(node, "channel-number"))
+                        channel = static_cast<uint8_t>(MapNumbers::ParseDecimal(*channelNumber));
+                    address.blockId = control * 256 + channel;
+                }
+                else
+                {
+                    LogError("[XML] Error: param " + name + " of type memory must have a block-id or a control selector.");
+                    return false;
+                }
+                readCoherentEntity();
+                targets.blocks[BlockKey::Of(address)].pollFrequency = ReadPollFrequency(node, name);
+            }
+        }
+        else if (*type == "audio-control")
+        {
+            address.type = ParamAddressType::AudioControl;
+        }
+        else
+        {
+            LogError("[XML] Error: unknown parameter type " + *type + "for param " + name);
+            return false;
+        }
+
+        if (memoryItem)
+        {
+            if (auto itemId = Attribute(node, "item-id"))
+                address.itemId = MapNumbers::ParseDecimal(*itemId);
+            if (auto itemOffset = Attribute(node, "item-offset"))
+                address.itemOffset = MapNumbers::ParseDecimal(*itemOffset);
+            address.itemName = Attribute(node, "item-name").value_or("");
+            if (auto itemSize = Attribute(node, "item-size"))
+            {
+                address.itemSize = MapNumbers::ParseDecimal(*itemSize);
+            }
+            else if (auto bytesize = Attribute(node, "bytesize"))
+            {
+                const size_t bytes = ByteCount(*bytesize, "bytesize", name);
+                address.itemSize = static_cast<int32_t>(8 * bytes);
+                SetDataMode(param, bytes, name);
+            }
+            else
+            {
+                LogError("[XML] Missing property item size or bytesize for memory param " + name);
+                return false;
+            }
+        }
+
+        if (address.type == ParamAddressType::AudioControl)
+        {
+            if (!readEntityStep())
+                return false;
+            const std::optional<std::string> selector = Attribute(node, "control-selector");
+            if (!selector)
+            {
+                LogError("[XML] Error in audio control " + name +
+                         ": if the audio control doesn't target an enpoint, it must have a control-selector.");
+                return false;
+            }
+            address.controlSelector = AudioControlWord(*selector);
+            const auto channel = Attribute(node, "channel-number");
+            const auto left = Attribute(node, "channel-number-left");
+            const auto right = Attribute(node, "channel-number-right");
+            if (channel)
+            {
+                address.channel = MapNumbers::ParseDecimal(*channel);
+            }
+            else if (left && right)
+            {
+                address.channel = MapNumbers::ParseDecimal(*left);
+                address.channelRight = MapNumbers::ParseDecimal(*right);
+            }
+            else
+            {
+                LogError("[XML] Error: audio control " + name +
+                         ": missing channel (need channel-number, or channel-number-left and channel-number-right)");
+                return false;
+            }
+        }
+        break;
+    }
+    }
+
+    param.pollFrequency = ReadPollFrequency(node, name);
+    param.sendToDevice = ReadSendToDevice(node, name);
+    return ReadParamDefinition(targets, node, param);
+}
+
+bool USBParameterLoader::ReadInternalNode(Targets& targets, const XmlNode& node)
+{
+    if (NameOf(node) == "xmlfile_parameters")
+    {
+        const std::optional<std::string> title = Attribute(node, "title");
+        if (!title)
+            THROW_TARVEL_EXCEPTION("xmlfile_parameters node havn't any title.");
+        const std::optional<std::string> fileName = Attribute(node, "filename");
+        if (!fileName)
+            THROW_TARVEL_EXCEPTION("Node " + *title + " havn't filename attribute.");
+        // A missing or broken included file is only logged; this file goes on.
+        LoadXML(targets.context, JoinIncludePath(targets.path, *fileName), targets.usbIds, targets.params,
+                targets.blocks, targets.nextParamId, true);
+        return true;
+    }
+
+    RequiredAttribute(node, "name");
+    const std::string name = ExpandedName(targets.context, node);
+
+    USBParameter param;
+    param.internal = true;
+
+    const auto flag = [&](std::string_view attribute) -> std::optional<bool> {
+        const auto* a = FindAttribute(node, attribute);
+        if (a == nullptr)
+            return std::nullopt;
+        return ReadBoolAttribute(a, name);
+    };
+    if (flag("savedinglobalpref").value_or(false))
+        param.flags = (param.flags | ParamFlags::SavedInGlobalPref) & ~uint32_t{ParamFlags::SavedInDevicePref};
+    if (flag("savedindevicepref").value_or(false))
+        param.flags = (param.flags | ParamFlags::SavedInDevicePref) & ~uint32_t{ParamFlags::SavedInGlobalPref};
+    if (flag("loadonlyatinit").value_or(false))
+        param.flags |= ParamFlags::LoadOnlyAtInit;
+    if (flag("savedinpreset").value_or(false))
+        param.flags |= ParamFlags::SavedInPreset;
+    if (flag("exportableparam").value_or(true))
+        param.flags |= ParamFlags::Exportable;
+    if (flag("cascadupdateparam").value_or(false))
+        param.flags |= ParamFlags::CascadeUpdate;
+    param.sendToDevice = ReadSendToDevice(node, name);
+
+    const std::string mappingName = Attribute(node, "mapping").value_or("linear");
+    const auto mappingMin = Attribute(node, "mapping-min");
+    const auto mappingMax = Attribute(node, "mapping-max");
+    Tarvel::MappingTools::PotardMappingHolder mapping;
+    mapping.SetMapping(Tarvel::MappingTools::CreatePotardMappingFromName(mappingName));
+    mapping.min = mappingMin ? MapNumbers::ParseFloat(*mappingMin) : 0.f;
+    mapping.max = mappingMax ? MapNumbers::ParseFloat(*mappingMax) : 1.f;
+    mapping.reversed = false;
+    param.mapping = mapping;
+
+    return ReadParamDefinition(targets, node, param);
+}
+
+bool USBParameterLoader::ReadParamDefinition(Targets& targets, const XmlNode& node, USBParameter& param)
+{
+    SShared& context = targets.context;
+    const std::string name = ExpandedName(context, node);
+    param.name = name;
+    const std::string displayName = ExpandedAttribute(context, node, "display_name", "");
+    if (!displayName.empty())
+        param.displayName = displayName;
+
+    // A value given a byte size by its address keeps it (and so skips the normalised
+    // defaults below); every other value starts as the number 0.
+    if (param.value.IsNumber())
+        param.value.SetNumber(0.f);
+    param.discrete = false;
+    param.items.clear();
+    param.unit.clear();
+
+    if (auto valueType = Attribute(node, "valtype"))
+    {
+        if (auto type = ValueTypeOf(*valueType))
+        {
+            param.valueType = *type;
+            if (*type == ParamValueType::String)
+            {
+                if (auto defaultText = Attribute(node, "defaultval"))
+                {
+                    const std::string text = context.ExpandConstants(*defaultText);
+                    param.defaultValue.SetBytes(text.data(), text.size());
+                }
+            }
+        }
+        else
+        {
+            TLOG(kCategory, CLog::Warning, "Unknown valtype (" << *valueType << ") for parameter " << name);
+        }
+    }
+
+    // Items: a named list of the root, else the element's own.
+    const XmlNode* itemSource = &node;
+    bool needItems = false;
+    if (const XmlNode* reference = FirstElement(node, "item_list"))
+    {
+        needItems = true;
+        const std::string listName = ExpandedName(context, *reference);
+        for (const XmlNode* list = targets.root->first_node(); list != nullptr; list = list->next_sibling())
+        {
+            if (!IsElement(*list, "item_list"))
+                continue;
+            const std::optional<std::string> candidate = Attribute(*list, "name");
+            if (candidate && *candidate == listName)
+            {
+                itemSource = list;
+                break;
+            }
+        }
+    }
+    if (needItems && FirstElement(*itemSource, "item") == nullptr)
+    {
+        LogError("[XML] Error for node " + name + ": Item list was not found on root node");
+        return false;
+    }
+    for (const XmlNode* item = itemSource->first_node(); item != nullptr; item = item->next_sibling())
+    {
+        if (!IsElement(*item, "item"))
+            continue;
+        param.items.push_back(context.ExpandConstants(RequiredAttribute(*item, "text")));
+        param.discrete = true;
+    }
+
+    if (auto resetable = Attribute(node, "resetable"))
+        param.resetable = MapNumbers::ParseFloat(*resetable) > 0.f;
+
+    const std::optional<std::string> normalised = Attribute(node, "defaultvalnorm");
+    const std::optional<std::string> mapped = Attribute(node, "defaultvalmapped");
+    if (normalised)
+        param.defaultNormValue = MapNumbers::ParseFloat(*normalised);
+    else if (mapped)
+        param.defaultNormValue = param.mapping.ToNormalized(MapNumbers::ParseFloatLenient(context.ExpandConstants(*mapped)));
+    if (param.value.IsNumber() && (normalised || mapped))
+        param.value.SetNumber(param.defaultNormValue);
+
+    if (auto dataSize = Attribute(node, "datasize"))
+        param.dataSize = MapNumbers::ParseDecimal(*dataSize);
+    else if (auto dataSizeDashed = Attribute(node, "data-size"))
+        param.dataSize = MapNumbers::ParseDecimal(*dataSizeDashed);
+    if (auto singleId = Attribute(node, "singleid"))
+        param.singleId = MapNumbers::ParseDecimal(*singleId);
+    param.unit = Attribute(node, "unit").value_or("");
+
+    // Ids and insertion.
+    if (auto paramId = Attribute(node, "paramid"))
+    {
+        param.id = *paramId == "next" ? targets.nextParamId : static_cast<uint32_t>(MapNumbers::ParsePrefixed(*paramId));
+        if (!InsertParam(targets, name, param, node))
+            return false;
+        targets.nextParamId = param.id + 1;
+        return true;
+    }
+
+    const std::optional<std::string> from = Attribute(node, "from_paramid");
+    const std::optional<std::string> count = Attribute(node, "nb_paramid");
+    if (!from || !count)
+    {
+        LogError("[XML] Error in param ids for node " + name);
+        return false;
+    }
+    const auto first = static_cast<uint32_t>(MapNumbers::ParsePrefixed(*from));
+    std::optional<uint32_t> last;
+    for (int32_t k = 0; k < MapNumbers::ParseDecimal(*count); ++k)
+    {
+        context.SpendExpansionBudget();
+        // Every member starts from the definition, so members left without an item id or
+        // offset get items of their own in the block instead of sharing the first one's.
+        USBParameter member = param;
+        member.id = first + static_cast<uint32_t>(k);
+        member.name = name + std::to_string(k + 1);
+        if (!InsertParam(targets, name, member, node))
+            return false;
+        last = member.id;
+    }
+    // An empty range inserts nothing and leaves the counter alone.
+    if (last)
+        targets.nextParamId = *last + 1;
+    return true;
+}
+
+bool USBParameterLoader::InsertParam(Targets& targets, const std::string& name, USBParameter& param,
+                                     const XmlNode& node)
+{
+    // Checked before the block step: a rejected parameter leaves no trace in any block.
+    if (targets.params.count(param.id) != 0)
+    {
+        LogError("[XML] Error in param ids for node " + name + ": Param Id " + std::to_string(param.id) +
+                 " already exists!");
+        return false;
+    }
+    if (!param.internal &&
+        (param.address.type == ParamAddressType::Memory || param.address.type == ParamAddressType::Hid))
+        AddToMemoryBlock(targets, param);
+    USBParameter& inserted = targets.params.emplace(param.id, param).first->second;
+    ReadParamData(node, inserted);
+    return true;
+}
+
+void USBParameterLoader::AddToMemoryBlock(Targets& targets, USBParameter& param)
+{
+    MemoryBlock& block = targets.blocks[BlockKey::Of(param.address)];
+    block.paramIds.push_back(static_cast<int32_t>(param.id));
+    if (param.address.itemId == -1)
+        param.address.itemId = static_cast<int32_t>(block.paramIds.size());
+    if (param.address.itemOffset == -1)
+        param.address.itemOffset = static_cast<int32_t>(block.size);
+    const auto end = static_cast<uint32_t>(static_cast<int64_t>(param.address.itemOffset) + param.address.itemSize);
+    block.size = std::max(block.size, end);
+}
+
+void USBParameterLoader::ReadParamData(const XmlNode& node, USBParameter& param)
+{
+    const std::optional<std::string> dataSize = Attribute(node, "data-size");
+    const std::optional<std::string> data = Attribute(node, "data");
+    if (!dataSize && !data)
+        return;
+    std::string bytes = data.value_or("");
+    const size_t size = dataSize ? ByteCount(*dataSize, "data-size", param.name) : 0;
+    if (bytes.size() < size)
+        bytes.resize(size, '\0');
+    param.value.SetBytes(bytes.data(), bytes.size());
+}
+
+} // namespace Tarvel::Baltaro

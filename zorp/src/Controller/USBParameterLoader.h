@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include <rapidxml.hpp>
+
+#include "Controller/USBParameter.h"
+
+namespace Tarvel::JuceTarvelLib::DeclarativeUI
+{
+class SShared;
+}
+
+namespace Tarvel::Baltaro
+{
+
+using ParamMap = std::map<uint32_t, USBParameter>;
+using MemoryBlockMap = std::map<BlockKey, MemoryBlock>;
+
+// Reads parameter map files ("param_base.xml", a device's "param.xml" and the files they
+// include) into a parameter map, a block table and the identity texts. Keeps no state: every
+// call gets its build context, targets and id counter from the caller.
+//
+// Faults: a node reader's logged fault drops that node; an exception (missing required
+// attribute, malformed number, boolean or mapping, constant or template fault) ends the rest
+// of its section ("usb" or "internal"); the file fails only when it cannot be opened or
+// parsed, has no "rootnode", or names an unknown interface kind.
+class USBParameterLoader
+{
+public:
+    using SShared = Tarvel::JuceTarvelLib::DeclarativeUI::SShared;
+    using XmlNode = rapidxml::xml_node<>;
+
+    // Includes nest at most this deep (the top-level file counts as one).
+    static constexpr size_t kMaxIncludeDepth = 16;
+    // Largest value buffer a map may ask for ("bytesize", "data-size").
+    static constexpr int32_t kMaxValueBytes = 1 << 20;
+
+    // Reads one map file. A top-level load (include false) empties the map and the block
+    // table first, so a failing load leaves them empty. Range members ("from_paramid")
+    // spend the context's expansion budget.
+    static bool LoadXML(SShared& context, const std::string& path, UsbIds& usbIds, ParamMap& params,
+                        MemoryBlockMap& blocks, uint32_t& nextParamId, bool include);
+
+    // Only the "vendor-id" and "product-id" of the file's "usb" element ("0x" hexadecimal,
+    // leading "0" octal).
+    static bool LoadOnlyUsbIds(const std::string& path, int32_t& vendorId, int32_t& productId);
+
+private:
+    struct Targets;
+    struct AddressContext
+    {
+        ParamAddressType type = ParamAddressType::AudioControl;
+        int32_t interfaceId = -1;
+        int32_t entityId = -1;
+        int32_t blockId = -1;
+    };
+
+    static bool ReadInterface(Targets& targets, const XmlNode& node);
+    static bool ReadEntity(Targets& targets, const AddressContext& context, const XmlNode& node);
+    static bool ReadParamAddress(Targets& targets, const XmlNode& node, const AddressContext& context);
+    static bool ReadInternalNode(Targets& targets, const XmlNode& node);
+    static bool ReadParamDefinition(Targets& targets, const XmlNode& node, USBParameter& param);
+    static int32_t ReadPollFrequency(const XmlNode& node, const std::string& name);
+    static bool ReadEntityId(const XmlNode& node, int32_t& entityId);
+    static void ReadParamData(const XmlNode& node, USBParameter& param);
+    static bool InsertParam(Targets& targets, const std::string& name, USBParameter& param, const XmlNode& node);
+    static void AddToMemoryBlock(Targets& targets, USBParameter& param);
+};
+
+} // namespace Tarvel::Baltaro
