@@ -1,0 +1,114 @@
+#include "Controller/State/MixChannelState.h"
+
+#include <cmath>
+
+#include "CLog.h"
+#include "Controller/State/LevelPanEncoding.h"
+
+namespace Tarvel::Quillet
+{
+
+namespace
+{
+
+constexpr std::string_view kLevelLeft = "LevelLeft";
+constexpr std::string_view kLevelRight = "LevelRight";
+constexpr std::string_view kLevel = "Level";
+constexpr std::string_view kPan = "Pan";
+constexpr std::string_view kDefault = "default";
+constexpr std::string_view kReplicated = "replicated";
+
+// Writes the first field and, only when that succeeded, the second one a short pause later,
+// so that the firmware takes the two words of a pair one after the other.
+void WritePair(IMixChannelAccess& access, std::string_view first, uint16_t firstWord, std::string_view second,
+               uint16_t secondWord)
+{
+    const std::optional<bool> written = access.WriteField(first, firstWord);
+    if (!written.value_or(false))
+        return;
+    access.SleepUntil(access.Now() + kPairWriteSpacing);
+    access.WriteField(second, secondWord);
+}
+
+void LogChannel(int32_t channel, double levelDb, float pan)
+{
+    TLOG("usb", CLog::Info, "Update channel " << channel << ", dB: " << levelDb << ", pan: " << pan << "\n\n");
+}
+
+// Truncated toward zero, low 16 bits; values outside the integer range give 0.
+uint16_t TruncatedLow16(float value)
+{
+    if (!(std::fabs(value) < 2147483648.0f))
+        return 0;
+    return static_cast<uint16_t>(static_cast<int32_t>(value));
+}
+
+} // namespace
+
+void LevelPanSetter(IMixChannelAccess& access)
+{
+    std::lock_guard<std::mutex> lock(access.MixerLock());
+    const float level = access.ParamToScaled(kLevel, access.ParamNormalized(kLevel));
+    const float pan = access.ParamNormalized(kPan);
+    const PanWords words = PanLaw(pan, level, access.ParamMappingMin(kLevel));
+
+    // The current copy first: the next state read then finds the device matching it.
+    access.StoreField(kLevelLeft, static_cast<uint16_t>(words.left));
+    access.StoreField(kLevelRight, static_cast<uint16_t>(words.right));
+    WritePair(access, kLevelLeft, static_cast<uint16_t>(words.left), kLevelRight, static_cast<uint16_t>(words.right));
+
+    LogChannel(access.FieldSub(kLevelLeft), level, pan);
+}
+
+void LevelPanOnChange(IMixChannelAccess& access)
+{
+    // A setter in progress holds the lock between the two writes of a pair: skip rather
+    // than report the half-written state; the next change runs this again.
+    std::unique_lock<std::mutex> lock(access.MixerLock(), std::try_to_lock);
+    if (!lock.owns_lock())
+        return;
+    const auto left = static_cast<int16_t>(access.ReadField(kLevelLeft));
+    const auto right = static_cast<int16_t>(access.ReadField(kLevelRight));
+    const PanLevel result = ReversePanLaw(left, right, access.ParamMappingMin(kLevel), access.ParamMappingMax(kLevel));
+    double level = result.levelDb;
+    if (level < -59.99)
+        level = -60.0;
+
+    access.Report(access.ParamId(kLevel), access.ParamToNormalized(kLevel, static_cast<float>(level)));
+    access.Report(access.ParamId(kPan), result.pan);
+    LogChannel(access.FieldSub(kLevelLeft), level, result.pan);
+}
+
+void ReplicatedLevelSetter(IMixChannelAccess& access)
+{
+    std::lock_guard<std::mutex> lock(access.MixerLock());
+    const float level = access.ParamToScaled(kDefault, access.ParamNormalized(kDefault));
+    const auto word = static_cast<uint16_t>(EncodePairWord(level, access.ParamMappingMin(kDefault)));
+    access.StoreField(kDefault, word);
+    access.StoreField(kReplicated, word);
+    WritePair(access, kDefault, word, kReplicated, word);
+}
+
+void ReplicatedLevelOnChange(IMixChannelAccess& access)
+{
+    std::unique_lock<std::mutex> lock(access.MixerLock(), std::try_to_lock);
+    if (!lock.owns_lock())
+        return;
+    // Only the first word is read: a change of the second one alone reports the first.
+    const auto raw = static_cast<int16_t>(access.ReadField(kDefault));
+    const float level = DecodePairWord(raw, access.ParamMappingMin(kDefault), access.ParamMappingMax(kDefault));
+    access.Report(access.ParamId(kDefault), access.ParamToNormalized(kDefault, level));
+}
+
+void ReplicatedOnOffSetter(IMixChannelAccess& access)
+{
+    access.WriteField(kDefault, TruncatedLow16(access.ParamNormalized(kDefault)));
+    access.WriteField(kReplicated, TruncatedLow16(access.ParamNormalized(kDefault)));
+}
+
+void ReplicatedOnOffOnChange(IMixChannelAccess& access)
+{
+    access.Report(access.ParamId(kDefault), access.ReadField(kDefault) != 0 ? 1.0f : 0.0f);
+}
+
+} // namespace Tarvel::Quillet

@@ -1,0 +1,150 @@
+#include "Controller/State/PollingScheduler.h"
+
+#include <chrono>
+
+#include "CLog.h"
+
+namespace Tarvel::Baltaro
+{
+
+namespace
+{
+
+int64_t SteadyNowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+PollingScheduler::PollingScheduler() : m_thread([this] { Run(); }) {}
+
+PollingScheduler::~PollingScheduler()
+{
+    Stop();
+}
+
+int32_t PollingScheduler::AddTask(const Task& task)
+{
+    if (m_running.load() || !task.function)
+        return -1;
+    std::lock_guard<std::mutex> lock(m_taskLock);
+    try
+    {
+        m_tasks.push_back(task);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return -1;
+    }
+    const auto number = static_cast<int32_t>(m_tasks.size());
+    try
+    {
+        m_queue.push(Entry{number, task.firstDueMs});
+    }
+    catch (const std::bad_alloc&)
+    {
+        m_tasks.pop_back();
+        return -1;
+    }
+    return number;
+}
+
+bool PollingScheduler::SetRunning(bool running)
+{
+    bool previous = false;
+    {
+        // Changed under the wake lock so that the thread cannot miss the notification.
+        std::lock_guard<std::mutex> lock(m_wakeLock);
+        previous = m_running.exchange(running);
+        if (previous == running)
+            return previous;
+        if (running)
+            m_startTime.store(SteadyNowNs());
+        m_generation.fetch_add(1);
+    }
+    m_wake.notify_one();
+    return previous;
+}
+
+void PollingScheduler::Stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_wakeLock);
+        m_running.store(false);
+        m_stop.store(true);
+        m_generation.fetch_add(1);
+    }
+    m_wake.notify_one();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+int64_t PollingScheduler::ElapsedMs() const
+{
+    return (SteadyNowNs() - m_startTime.load()) / 1000000;
+}
+
+void PollingScheduler::Run()
+{
+    try
+    {
+        Loop();
+    }
+    catch (...)
+    {
+        m_running.store(false);
+        TLOG("internal", CLog::Error, "Unexpected error.");
+    }
+    m_ended.store(true);
+}
+
+void PollingScheduler::Loop()
+{
+    std::unique_lock<std::mutex> wakeLock(m_wakeLock);
+    while (!m_stop.load())
+    {
+        m_wake.wait(wakeLock, [this] { return m_running.load() || m_stop.load(); });
+        if (m_stop.load())
+            break;
+
+        std::unique_lock<std::mutex> taskLock(m_taskLock);
+        if (m_queue.empty())
+        {
+            // Nothing to run until polling is paused or stopped.
+            const uint64_t generation = m_generation.load();
+            taskLock.unlock();
+            m_wake.wait(wakeLock, [&] { return m_stop.load() || m_generation.load() != generation; });
+            continue;
+        }
+
+        const int64_t elapsed = ElapsedMs();
+        const Entry top = m_queue.top();
+        if (top.due < elapsed)
+        {
+            m_queue.pop();
+            Task& task = m_tasks[static_cast<size_t>(top.taskNumber - 1)];
+            taskLock.unlock();
+            // The task runs without any of the scheduler's locks: it may pause polling.
+            wakeLock.unlock();
+            if (task.function)
+                task.function();
+            wakeLock.lock();
+            taskLock.lock();
+            m_queue.push(Entry{top.taskNumber, top.due + task.periodMs});
+            continue;
+        }
+        taskLock.unlock();
+
+        // Sleep until the entry is due, that is until its due millisecond has passed.
+        // Stopping, pausing or restarting ends the sleep at once.
+        const uint64_t generation = m_generation.load();
+        const auto wakeTime = std::chrono::steady_clock::time_point(std::chrono::nanoseconds(
+            m_startTime.load() + (top.due + 1) * 1000000));
+        m_wake.wait_until(wakeLock, wakeTime,
+                          [&] { return m_stop.load() || m_generation.load() != generation; });
+    }
+}
+
+} // namespace Tarvel::Baltaro

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <queue>
+#include <thread>
+#include <vector>
+
+namespace Tarvel::Baltaro
+{
+
+// Runs the periodic tasks of one device state controller on a thread of its own.
+//
+// Fixed-rate schedule: due times count in milliseconds from the moment polling was
+// started and advance by the period from the previous due time, so a task that falls
+// behind runs again at once as often as it missed. Tasks run one at a time. Tasks can
+// only be added while polling is paused. A task that throws ends polling for good.
+//
+// Must not be destroyed from one of its own tasks (the thread cannot join itself).
+class PollingScheduler
+{
+public:
+    struct Task
+    {
+        std::function<void()> function;
+        int64_t periodMs = 0;
+        int64_t firstDueMs = 0; // since the start time
+    };
+
+    struct Entry
+    {
+        int32_t taskNumber = 0; // 1-based position in the task list
+        int64_t due = 0;        // milliseconds since the start time
+    };
+
+    // Starts the thread, which waits until polling runs. A thread that cannot be
+    // started raises std::system_error (resource unavailable, try again).
+    PollingScheduler();
+    ~PollingScheduler();
+
+    PollingScheduler(const PollingScheduler&) = delete;
+    PollingScheduler& operator=(const PollingScheduler&) = delete;
+
+    // Number of the new task (1 for the first), or -1 when polling runs or the
+    // function is empty.
+    int32_t AddTask(const Task& task);
+
+    // Sets the running flag and returns its previous value. Going from paused to
+    // running takes a new start time and wakes the thread.
+    bool SetRunning(bool running);
+    bool IsRunning() const { return m_running.load(); }
+
+    // True once the thread has left its loop (stopped, or a task threw).
+    bool HasEnded() const { return m_ended.load(); }
+
+    // Ends the thread and joins it; the destructor calls it. Wakes a sleeping thread at
+    // once; a task in progress is waited for.
+    void Stop();
+
+private:
+    struct LaterDue
+    {
+        bool operator()(const Entry& a, const Entry& b) const { return a.due > b.due; }
+    };
+
+    void Run();
+    void Loop();
+    int64_t ElapsedMs() const;
+    void Wake();
+
+    // A deque keeps each task in place while others are added behind it.
+    std::deque<Task> m_tasks;
+    std::mutex m_taskLock; // guards the task list and the queue
+    std::atomic<int64_t> m_startTime{0}; // nanoseconds of the steady clock
+    std::priority_queue<Entry, std::vector<Entry>, LaterDue> m_queue;
+    std::atomic<bool> m_running{false};
+    std::mutex m_wakeLock;
+    std::condition_variable m_wake;
+    std::atomic<bool> m_stop{false};
+    std::atomic<uint64_t> m_generation{0}; // changes whenever running changes: ends a sleep
+    std::atomic<bool> m_ended{false};
+    std::thread m_thread;
+};
+
+} // namespace Tarvel::Baltaro
