@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#ifdef __FAST_MATH__
+#error "The level words must match the firmware's single-precision results: build without fast-math."
+#endif
+
 namespace Tarvel::Quillet
 {
 
