@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 #include "BasicTools.h"
 #include "CException.h"
@@ -825,10 +826,12 @@ bool USBParameterLoader::ReadParamDefinition(Targets& targets, const XmlNode& no
     // Ids and insertion.
     if (auto paramId = Attribute(node, "paramid"))
     {
-        param.id = *paramId == "next" ? targets.nextParamId : static_cast<uint32_t>(MapNumbers::ParsePrefixed(*paramId));
+        const uint32_t id =
+            *paramId == "next" ? targets.nextParamId : static_cast<uint32_t>(MapNumbers::ParsePrefixed(*paramId));
+        param.id = id;
         if (!InsertParam(targets, name, param, node))
             return false;
-        targets.nextParamId = param.id + 1;
+        targets.nextParamId = id + 1;
         return true;
     }
 
@@ -849,9 +852,10 @@ bool USBParameterLoader::ReadParamDefinition(Targets& targets, const XmlNode& no
         USBParameter member = param;
         member.id = first + static_cast<uint32_t>(k);
         member.name = name + std::to_string(k + 1);
+        const uint32_t id = member.id;
         if (!InsertParam(targets, name, member, node))
             return false;
-        last = member.id;
+        last = id;
     }
     // An empty range inserts nothing and leaves the counter alone.
     if (last)
@@ -859,6 +863,7 @@ bool USBParameterLoader::ReadParamDefinition(Targets& targets, const XmlNode& no
     return true;
 }
 
+// Takes the record over when it is inserted.
 bool USBParameterLoader::InsertParam(Targets& targets, const std::string& name, USBParameter& param,
                                      const XmlNode& node)
 {
@@ -872,7 +877,8 @@ bool USBParameterLoader::InsertParam(Targets& targets, const std::string& name, 
     if (!param.internal &&
         (param.address.type == ParamAddressType::Memory || param.address.type == ParamAddressType::Hid))
         AddToMemoryBlock(targets, param);
-    USBParameter& inserted = targets.params.emplace(param.id, param).first->second;
+    const uint32_t id = param.id;
+    USBParameter& inserted = targets.params.emplace(id, std::move(param)).first->second;
     ReadParamData(node, inserted);
     return true;
 }

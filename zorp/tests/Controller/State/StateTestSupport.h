@@ -164,9 +164,9 @@ private:
 inline std::string SourceDir()
 {
     const char* dir = std::getenv("QC_SOURCE_DIR");
-#ifdef QC_SOURCE_DIR_DEFAULT
+#ifdef QC_DEFAULT_SOURCE_DIR
     if (dir == nullptr || *dir == '\0')
-        dir = QC_SOURCE_DIR_DEFAULT;
+        dir = QC_DEFAULT_SOURCE_DIR;
 #endif
     if (dir == nullptr || *dir == '\0')
         throw std::runtime_error("QC_SOURCE_DIR is not set");

@@ -1,0 +1,202 @@
+// The preference store: its file in the configuration folder, the round trip, and every way
+// the file can be missing, malformed or unwritable.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "CException.h"
+#include "Controller/Preferences.h"
+#include "TestSupport.h"
+
+namespace
+{
+
+using namespace Tarvel::Baltaro;
+using ControllerTest::LogCapture;
+using ControllerTest::ReadFile;
+using ControllerTest::TempFolder;
+
+// Points XDG_CONFIG_HOME at a temporary folder for the test's lifetime.
+class PreferencesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const char* previous = std::getenv("XDG_CONFIG_HOME");
+        m_hadPrevious = previous != nullptr;
+        if (m_hadPrevious)
+            m_previous = previous;
+        setenv("XDG_CONFIG_HOME", m_folder.Path().c_str(), 1);
+    }
+    void TearDown() override
+    {
+        if (m_hadPrevious)
+            setenv("XDG_CONFIG_HOME", m_previous.c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+    }
+
+    std::string PrefPath() const { return m_folder / "Tarvel/Quillet Console/tmp/bt.pref.xml"; }
+    void WriteFile(const std::string& content) const { m_folder.Write("Tarvel/Quillet Console/tmp/bt.pref.xml", content); }
+
+    TempFolder m_folder;
+    bool m_hadPrevious = false;
+    std::string m_previous;
+};
+
+TEST_F(PreferencesTest, RoundTripThroughTheConfigurationFolder)
+{
+    LogCapture log({"gui", "internal"});
+    Preferences prefs(kControllerPreferencesFile);
+    EXPECT_EQ(prefs.GetPrefFilePath(), PrefPath());
+    EXPECT_TRUE(log.Has("info", "Get pref file returne " + PrefPath()));
+
+    // The folder "tmp" does not exist yet: Save makes it.
+    prefs.SetPref("LastConnectedDevice", "uid-1");
+    prefs.SetPref("__QL4X240117__Last Shown Firmware Version", "1.2.0");
+    prefs.SetPref("Quotes", "a\"b<c>&d'e");
+    prefs.SetPref("LastConnectedDevice", "uid-2");
+    ASSERT_TRUE(prefs.Save());
+    EXPECT_EQ(ReadFile(PrefPath()).rfind("<?xml version=\"1.0\" encoding=\"utf-8\"?>", 0), 0u);
+
+    Preferences again(kControllerPreferencesFile);
+    ASSERT_TRUE(again.Load());
+    const PreferenceEntries expected = {{"LastConnectedDevice", "uid-2"},
+                                        {"__QL4X240117__Last Shown Firmware Version", "1.2.0"},
+                                        {"Quotes", "a\"b<c>&d'e"}};
+    EXPECT_EQ(again.GetPrefs(), expected);
+
+    // No temporary file is left beside it.
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(PrefPath()).parent_path()))
+        files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 1u);
+}
+
+TEST_F(PreferencesTest, DuplicatesNonAsciiAndOtherElements)
+{
+    LogCapture log({"gui", "internal"});
+    WriteFile(R"(<?xml version="1.0" encoding="utf-8"?><rootnode><param name="A" value="1" extra="x"/>)"
+              R"(<other name="B" value="2"/><param name="A" value="3"/></rootnode>)");
+    Preferences prefs(kControllerPreferencesFile);
+    ASSERT_TRUE(prefs.Load());
+    EXPECT_EQ(prefs.GetPrefs(), (PreferenceEntries{{"A", "1"}, {"A", "3"}}));
+
+    prefs.SetPref("A", "9");
+    EXPECT_EQ(prefs.GetPrefs(), (PreferenceEntries{{"A", "9"}, {"A", "3"}}));
+
+    const std::string before = ReadFile(PrefPath());
+    prefs.SetPref("A", "caf\xc3\xa9");
+    prefs.SetPref("\xc3\xa9t\xc3\xa9", "1");
+    EXPECT_EQ(prefs.GetPrefs(), (PreferenceEntries{{"A", "9"}, {"A", "3"}}));
+    EXPECT_TRUE(log.Has("error", "Cannot write preference A with value caf\xc3\xa9"));
+    EXPECT_EQ(ReadFile(PrefPath()), before);
+
+    ASSERT_TRUE(prefs.Save());
+    Preferences again(kControllerPreferencesFile);
+    ASSERT_TRUE(again.Load());
+    EXPECT_EQ(again.GetPrefs(), (PreferenceEntries{{"A", "9"}, {"A", "3"}}));
+}
+
+TEST_F(PreferencesTest, MissingMalformedAndIncompleteFilesGiveDefaultsAndALogLine)
+{
+    const struct
+    {
+        const char* name;
+        const char* content; // null: no file
+        const char* error;
+        PreferenceEntries kept;
+    } cases[] = {
+        {"missing", nullptr, "[Load] Error on opening preferences XML file : ", {}},
+        {"empty", "", "[Load] Error on opening preferences XML file : ", {}},
+        {"malformed", "<rootnode><param name=\"A\" value=\"1\"", "[Load] Error on opening preferences XML file : ", {}},
+        {"other root", "<prefs><param name=\"A\" value=\"1\"/></prefs>",
+         "[Load] Error on opening preferences XML file : ", {}},
+        {"second without value", "<rootnode><param name=\"A\" value=\"1\"/><param name=\"B\"/></rootnode>",
+         "[XML] Error on parse preferences file ", {{"A", "1"}}},
+        {"without name", "<rootnode><param value=\"1\"/></rootnode>", "Attribute (name) required not defined", {}},
+    };
+    for (const auto& c : cases)
+    {
+        std::filesystem::remove(PrefPath());
+        if (c.content != nullptr)
+            WriteFile(c.content);
+        LogCapture log({"gui"});
+        Preferences prefs(kControllerPreferencesFile);
+        prefs.SetPref("Stale", "x");
+        EXPECT_FALSE(prefs.Load()) << c.name;
+        EXPECT_EQ(prefs.GetPrefs(), c.kept) << c.name;
+        EXPECT_TRUE(log.Has("error", c.error)) << c.name << "\n" << log.Messages("error");
+    }
+}
+
+TEST_F(PreferencesTest, AnUnwritableFileIsReportedNeverThrown)
+{
+    LogCapture log({"gui"});
+    // A file where the product folder should be: the folders cannot be made.
+    m_folder.Write("Tarvel/Quillet Console", "not a folder");
+    {
+        Preferences prefs(kControllerPreferencesFile);
+        prefs.SetPref("A", "1");
+        bool saved = true;
+        EXPECT_NO_THROW(saved = prefs.Save());
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(prefs.GetPrefs(), (PreferenceEntries{{"A", "1"}}));
+    }
+    EXPECT_TRUE(log.Has("error", "[Save] Failed to save preferences"));
+}
+
+TEST_F(PreferencesTest, AFailedSaveKeepsTheOldFile)
+{
+    LogCapture log({"gui"});
+    WriteFile(R"(<rootnode><param name="Old" value="1"/></rootnode>)");
+    const std::string folder = std::filesystem::path(PrefPath()).parent_path().string();
+    chmod(folder.c_str(), 0500);
+    if (access(folder.c_str(), W_OK) == 0)
+        GTEST_SKIP() << "running with rights that ignore folder permissions";
+    Preferences prefs(kControllerPreferencesFile);
+    prefs.SetPref("New", "2");
+    EXPECT_FALSE(prefs.Save());
+    chmod(folder.c_str(), 0700);
+    EXPECT_EQ(ReadFile(PrefPath()), R"(<rootnode><param name="Old" value="1"/></rootnode>)");
+    EXPECT_TRUE(log.Has("error", "Failed to save preferences on file " + PrefPath()));
+}
+
+TEST_F(PreferencesTest, StoresThatNeverWrite)
+{
+    WriteFile(R"(<rootnode><param name="A" value="1"/></rootnode>)");
+    const std::string before = ReadFile(PrefPath());
+
+    LoadOnlyPreferences loadOnly(kControllerPreferencesFile);
+    ASSERT_TRUE(loadOnly.Load());
+    loadOnly.SetPref("A", "2");
+    EXPECT_FALSE(loadOnly.Save());
+
+    NoPreferences none;
+    none.SetPref("A", "2");
+    EXPECT_TRUE(none.GetPrefs().empty());
+    EXPECT_FALSE(none.Load());
+    EXPECT_FALSE(none.Save());
+    EXPECT_EQ(none.GetPrefFilePath(), "");
+    EXPECT_EQ(ReadFile(PrefPath()), before);
+
+    EXPECT_NE(dynamic_cast<Preferences*>(CreatePreferences(PreferencesFile).get()), nullptr);
+    EXPECT_NE(dynamic_cast<NoPreferences*>(CreatePreferences(PreferencesNone).get()), nullptr);
+    EXPECT_NE(dynamic_cast<LoadOnlyPreferences*>(CreatePreferences(PreferencesLoadOnly).get()), nullptr);
+    try
+    {
+        CreatePreferences(3);
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const Tarvel::CException& e)
+    {
+        EXPECT_EQ(std::string(e.what()).rfind("Unknown PreferencesType received in factory.(zorp/src/Controller/Preferences:", 0),
+                  0u);
+    }
+}
+
+} // namespace
