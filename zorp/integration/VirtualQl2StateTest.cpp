@@ -1,0 +1,397 @@
+// The state controller template and the software mixer against a virtual QL2 behind the
+// simulated driver: change detection per handler, writes on the wire, the driver mixer's
+// DSP property writes, and polling on its own thread beside the writing thread.
+#include "../tests/Controller/State/StateTestSupport.h"
+#include "TestQl2Controller.h"
+
+#include "DeviceRecord.h"
+#include "driver/TUSBAudioInterface.h"
+#include "driver/TUsbAudioApiDll.h"
+
+#include <qcsim_control.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+using StateTest::Report;
+using StateTest::TestQl2Controller;
+using Tarvel::BaltaroLib::QL2Device;
+using Tarvel::USB::DeviceStatus;
+
+namespace
+{
+
+constexpr const char* kSerial = "QL2X240002";
+constexpr const char* kScenario = R"({"devices": [{"model": "QL2", "serial": "QL2X240002"}]})";
+
+struct Logged
+{
+    qcsim_log_entry entry{};
+    std::vector<uint8_t> data;
+};
+
+// The driver calls of one name, oldest first.
+std::vector<Logged> LoggedCalls(const char* call)
+{
+    std::vector<Logged> out;
+    for (uint32_t i = 0; i < qcsim_log_count(); ++i)
+    {
+        Logged logged;
+        logged.data.resize(64);
+        if (qcsim_log_get(i, &logged.entry, logged.data.data(), 64) != QCSIM_OK)
+            continue;
+        if (std::strcmp(logged.entry.call, call) != 0)
+            continue;
+        logged.data.resize(std::min<uint32_t>(logged.entry.data_size, 64));
+        out.push_back(std::move(logged));
+    }
+    return out;
+}
+
+uint32_t Word32(const std::vector<uint8_t>& data, size_t offset)
+{
+    uint32_t value = 0;
+    for (size_t i = 0; i < 4; ++i)
+        value |= static_cast<uint32_t>(data[offset + i]) << (8 * i);
+    return value;
+}
+
+uint16_t StateWord(uint32_t word)
+{
+    uint16_t value = 0;
+    EXPECT_EQ(qcsim_get_state_word(kSerial, word, &value), QCSIM_OK);
+    return value;
+}
+
+// The driver's 8.24 gain of a linear factor.
+uint32_t Fixed(double gain)
+{
+    return static_cast<uint32_t>(static_cast<int32_t>(std::trunc(gain * 16777216.0)));
+}
+
+} // namespace
+
+class VirtualQl2 : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(qcsim_reset(kScenario), QCSIM_OK) << qcsim_last_error();
+        ASSERT_EQ(api.LoadByPath(QC_TUSBAUDIO_SIM), 0u) << api.GetLastError();
+        ASSERT_EQ(api.Call(&Tarvel::USB::TUsbAudioApiFunctions::EnumerateDevices), 0u);
+        ASSERT_EQ(api.GetDeviceCount(), 1u);
+        record.identifier.vid = 0x1D5A;
+        record.identifier.pid = 0xAF90;
+        record.identifier.uid = "USB\\VID_1D5A&PID_AF90\\QL2X240002";
+        Tarvel::USB::InterfaceContext context;
+        context.driverApi = &api;
+        context.managerKind = 3;
+        audio = std::make_shared<Tarvel::USB::TUSBAudioInterface>(&record);
+        ASSERT_EQ(audio->Open(context), DeviceStatus::Success);
+        device = std::make_shared<QL2Device>(audio);
+        StateTest::LoadRegistry(registry, "QL2");
+
+        controller = std::make_unique<TestQl2Controller>(&host, device, &registry, false);
+        qcsim_log_clear();
+    }
+
+    void TearDown() override
+    {
+        if (controller)
+        {
+            controller->PausePolling();
+            controller->DetachFromInterface();
+            controller.reset();
+        }
+        device.reset();
+        audio.reset();
+        qcsim_clear_faults();
+    }
+
+    uint32_t IdOf(const std::string& name) { return registry.GetParamByName(name).id; }
+
+    std::vector<std::string> ReportedNames()
+    {
+        std::vector<std::string> names;
+        for (const Report& report : host.Reports())
+            names.push_back(registry.GetParamById(report.id).name);
+        return names;
+    }
+
+    Tarvel::USB::TUsbAudioApiDll api;
+    Tarvel::USB::DeviceRecord record;
+    std::shared_ptr<Tarvel::USB::TUSBAudioInterface> audio;
+    std::shared_ptr<QL2Device> device;
+    Tarvel::Baltaro::ParameterSet registry;
+    StateTest::RecordingHost host;
+    std::unique_ptr<TestQl2Controller> controller;
+};
+
+TEST_F(VirtualQl2, ForcedReadReportsEveryHandlerAndAnUnchangedReadNothing)
+{
+    controller->ReadAll();
+    const std::vector<std::string> expected = {
+        "IsInit",
+        "Input_INST_0",
+        "Input_INST_1",
+        "LoopBack",
+        "Input_48V",
+        "Output_DirectMono",
+        "LoopbackMix_To_USBIn1_2",
+        "LoopbackMix_To_Speakers_Phones",
+        "LoopbackMix_ChanLevel_0",
+        "LoopbackMix_ChanPan_0",
+        "LoopbackMix_ChanLevel_1",
+        "LoopbackMix_ChanPan_1",
+        "LoopbackMix_ChanLevelLeft_2",
+        "LoopbackMix_ChanLevelLeft_4",
+        "LoopbackMix_OutputLevel",
+        "LoopbackMix_InputMute_0",
+        "LoopbackMix_InputMute_1",
+        "LoopbackMix_InputMute_2",
+        "LoopbackMix_InputMute_4",
+    };
+    EXPECT_EQ(ReportedNames(), expected);
+    for (const Report& report : host.Reports())
+        EXPECT_TRUE(report.fromDevice && report.text.empty());
+
+    host.Clear();
+    controller->ReadState(false);
+    EXPECT_TRUE(host.Reports().empty());
+
+    // A failed or short state request changes nothing, forced or not.
+    ASSERT_EQ(qcsim_inject_failure(kSerial, "AudioControlRequestGet", 0xB2, 0xEE000001, 1), QCSIM_OK);
+    controller->ReadState(true);
+    ASSERT_EQ(qcsim_inject_short_reply(kSerial, "AudioControlRequestGet", 0xB2, 40, 1), QCSIM_OK);
+    controller->ReadState(true);
+    EXPECT_TRUE(host.Reports().empty());
+}
+
+TEST_F(VirtualQl2, OneChangedBitOrWordReportsOnlyItsHandler)
+{
+    controller->ReadState(true);
+    const struct
+    {
+        uint32_t word;
+        uint16_t mask;
+        std::vector<std::string> reported;
+    } cases[] = {
+        {0, 0x0002, {"Input_INST_1"}},
+        {0, 0x0001, {"Input_INST_0"}},
+        {18, 0x0002, {"LoopbackMix_InputMute_1"}},
+        {18, 0x0008, {"LoopbackMix_InputMute_2"}}, // the replica bit reports its pair
+        {19, 0x0001, {"LoopBack"}},
+        {13, 0x0100, {"LoopbackMix_ChanLevel_1", "LoopbackMix_ChanPan_1"}},
+        {15, 0x0100, {"LoopbackMix_ChanLevelLeft_2"}}, // the replica word of the pair
+        {22, 0x0100, {"LoopbackMix_OutputLevel"}},
+        {1, 0x0001, {}}, // not bound by the model
+        {16, 0x0100, {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "word " << c.word << " mask " << c.mask);
+        host.Clear();
+        const uint16_t before = StateWord(c.word);
+        ASSERT_EQ(qcsim_set_state_word(kSerial, c.word, static_cast<uint16_t>(before ^ c.mask)), QCSIM_OK);
+        controller->ReadState(false);
+        EXPECT_EQ(ReportedNames(), c.reported);
+    }
+
+    // A switch reports the bit it reads.
+    for (const uint16_t word : {0x0000, 0x0002, 0x0000})
+    {
+        host.Clear();
+        ASSERT_EQ(qcsim_set_state_word(kSerial, 0, word), QCSIM_OK);
+        controller->ReadState(true);
+        ASSERT_EQ(host.ReportsOf(IdOf("Input_INST_1")).size(), 1u);
+        EXPECT_EQ(host.ReportsOf(IdOf("Input_INST_1"))[0].value, word != 0 ? 1.0f : 0.0f);
+    }
+}
+
+TEST_F(VirtualQl2, SettersWriteTheirFieldsAndTheNextPollFindsTheDeviceMatching)
+{
+    controller->ReadState(true);
+    host.Clear();
+
+    StateTest::SetScaled(registry, "LoopbackMix_ChanLevel_1", 0.0f);
+    StateTest::SetNormalized(registry, "LoopbackMix_ChanPan_1", 0.5f);
+    ASSERT_TRUE(controller->SetStateParam(IdOf("LoopbackMix_ChanPan_1"), 0.5f, ""));
+    StateTest::SetNormalized(registry, "LoopbackMix_InputMute_1", 1.0f);
+    ASSERT_TRUE(controller->SetStateParam(IdOf("LoopbackMix_InputMute_1"), 1.0f, ""));
+
+    const auto writes = LoggedCalls("AudioControlRequestSet");
+    ASSERT_EQ(writes.size(), 3u);
+    const struct
+    {
+        uint16_t wValue;
+        std::vector<uint8_t> data;
+    } expected[] = {{0x0601, {0xFE, 0xFC}}, {0x0C01, {0xFE, 0xFC}}, {0x1201, {0x01, 0x00}}};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(writes[i].entry.request, 0x22);
+        EXPECT_EQ(writes[i].entry.w_value, expected[i].wValue);
+        EXPECT_EQ(writes[i].data, expected[i].data);
+    }
+    EXPECT_EQ(StateWord(7), 0xFCFE);
+    EXPECT_EQ(StateWord(13), 0xFCFE);
+    EXPECT_EQ(controller->CurrentState().words[7], 0xFCFE) << "stored before the device write";
+
+    // The level words match the current copy; only the mute bit comes back.
+    controller->ReadState(false);
+    const std::vector<std::string> mute = {"LoopbackMix_InputMute_1"};
+    EXPECT_EQ(ReportedNames(), mute);
+
+    // An id nobody binds is refused with a warning; a field-typing parameter is one of them.
+    StateTest::LogLines log({"parameters"});
+    const uint32_t typing = IdOf("LoopbackMix_ChanLevelRight_3");
+    EXPECT_FALSE(controller->SetStateParam(typing, 0.5f, ""));
+    EXPECT_EQ(log.Count("ParamId " + std::to_string(typing) + " is not recorded as a StateParam.", "parameters"), 1u);
+}
+
+TEST_F(VirtualQl2, MixerWritesReachTheDriverAsDspProperties)
+{
+    // A cell of the USB pair: full level, left source hard left, right source hard right.
+    for (int mix = 0; mix < 3; ++mix)
+    {
+        const std::string cell = std::to_string(mix) + "_0";
+        StateTest::SetScaled(registry, "SLS_USBInput_Level_" + cell, 0.0f);
+        StateTest::SetNormalized(registry, "SLS_USBInput_Pan_" + cell + "_L", 0.0f);
+        StateTest::SetNormalized(registry, "SLS_USBInput_Pan_" + cell + "_R", 1.0f);
+        StateTest::SetNormalized(registry, "SLS_USBInput_Mute_" + cell, 0.0f);
+    }
+    StateTest::SetScaled(registry, "SLS_Output_Level_0", -6.0f);
+
+    const uint32_t full = Fixed(1.0);
+    const uint32_t floor = Fixed(std::pow(10.0, -6.4)); // the pan law's -128 dB
+    struct Write
+    {
+        uint32_t property;
+        std::vector<uint8_t> channels; // source kind and index, destination kind and index (crosspoints)
+        uint32_t gain;
+    };
+    const struct
+    {
+        const char* what;
+        const char* parameter;
+        std::vector<Write> writes;
+    } cases[] = {
+        {"right pan of the USB pair in mix 1: two sources to one output pair",
+         "SLS_USBInput_Pan_1_0_R",
+         {{200, {0, 0, 1, 2}, full}, {200, {0, 0, 1, 3}, floor}, {200, {0, 1, 1, 2}, floor}, {200, {0, 1, 1, 3}, full}}},
+        {"the same cell in mix 0 feeds two output pairs",
+         "SLS_USBInput_Level_0_0",
+         {{200, {0, 0, 1, 0}, full},
+          {200, {0, 0, 1, 1}, floor},
+          {200, {0, 1, 1, 0}, floor},
+          {200, {0, 1, 1, 1}, full},
+          {200, {0, 0, 2, 2}, full},
+          {200, {0, 0, 2, 3}, floor},
+          {200, {0, 1, 2, 2}, floor},
+          {200, {0, 1, 2, 3}, full}}},
+        {"output level of mix 0: both channels of its two pairs",
+         "SLS_Output_Level_0",
+         {{201, {1, 0}, 0}, {201, {1, 1}, 0}, {201, {2, 2}, 0}, {201, {2, 3}, 0}}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        qcsim_log_clear();
+        ASSERT_TRUE(controller->SetStateParam(IdOf(c.parameter), 0.f, ""));
+        const auto logged = LoggedCalls("SetDspProperty");
+        ASSERT_EQ(logged.size(), c.writes.size());
+        for (size_t i = 0; i < logged.size(); ++i)
+        {
+            SCOPED_TRACE(i);
+            const std::vector<uint8_t>& data = logged[i].data;
+            const Write& write = c.writes[i];
+            ASSERT_EQ(data.size(), write.property == 200 ? 16u : 14u);
+            EXPECT_EQ(logged[i].entry.status, 0u);
+            EXPECT_EQ(Word32(data, 0), 77u);
+            EXPECT_EQ(Word32(data, 4), write.property);
+            const std::vector<uint8_t> channels(data.begin() + 8, data.begin() + 8 + write.channels.size());
+            EXPECT_EQ(channels, write.channels);
+            const uint32_t gain = Word32(data, 8 + write.channels.size());
+            if (write.property == 200)
+                EXPECT_EQ(gain, write.gain);
+            else
+                EXPECT_NEAR(static_cast<int32_t>(gain) / 16777216.0, 0.501187, 1e-6) << "-6 dB";
+        }
+    }
+
+    // A muted cell sends exactly 0 to every output, whatever its level and pan.
+    StateTest::SetNormalized(registry, "SLS_USBInput_Mute_2_0", 1.0f);
+    qcsim_log_clear();
+    ASSERT_TRUE(controller->SetStateParam(IdOf("SLS_USBInput_Mute_2_0"), 1.f, ""));
+    const auto muted = LoggedCalls("SetDspProperty");
+    ASSERT_EQ(muted.size(), 4u);
+    for (const Logged& logged : muted)
+        EXPECT_EQ(Word32(logged.data, 12), 0u);
+    EXPECT_TRUE(LoggedCalls("AudioControlRequestSet").empty()) << "the mixer takes its ids first";
+}
+
+TEST_F(VirtualQl2, ParametersTheModelDoesNotKnowGoToTheCommonOnes)
+{
+    ASSERT_EQ(device->GetSampleRate(), 48000u);
+    const auto& rate = registry.GetParamByName("Sample Rate");
+    EXPECT_TRUE(controller->SetParam(rate.id, rate.ToNormalized(96000.0f), ""));
+    EXPECT_EQ(device->GetSampleRate(), 96000u);
+    const auto loading = host.ReportsOf(IdOf("BASE_Show_Loading_Screen"));
+    ASSERT_EQ(loading.size(), 2u);
+    EXPECT_EQ(loading[0].value, 1.0f);
+    EXPECT_EQ(loading[1].value, 0.0f);
+}
+
+// Polling runs on its own thread while the sender thread writes: the level/pan setters store
+// into the current copy while the poll replaces it. The poll reads the unit into a local
+// record and swaps it in under the record lock, so the two never touch the copy at once
+// (the thread sanitizer build checks this).
+TEST_F(VirtualQl2, PollingBesideTheWritingThread)
+{
+    // As the application does once the device's parameters are loaded: the interface's poll
+    // thread then reports the rate and the ASIO settings too.
+    audio->AddListener(controller.get());
+    controller->ReadAll();
+    controller->SetInitialized();
+    host.Clear();
+
+    std::atomic<bool> writing{true};
+    std::thread sender([&] {
+        const uint32_t level = IdOf("LoopbackMix_ChanLevel_0");
+        const uint32_t pan = IdOf("LoopbackMix_ChanPan_0");
+        const uint32_t mixer = IdOf("SLS_VirtualInput_Level_1_2");
+        for (int i = 0; writing.load(); ++i)
+        {
+            registry.SetParamValue(pan, static_cast<float>(i % 11) / 10.0f, false);
+            controller->SetStateParam(i % 2 == 0 ? level : pan, 0.f, "");
+            controller->SetStateParam(mixer, 0.f, "");
+        }
+    });
+
+    // Changes the unit makes itself come through the polling thread, over several polls.
+    const uint32_t inst1 = IdOf("Input_INST_1");
+    for (const uint16_t word : {0x0002, 0x0000, 0x0002})
+    {
+        ASSERT_EQ(qcsim_set_state_word(kSerial, 0, word), QCSIM_OK);
+        const float expected = word != 0 ? 1.0f : 0.0f;
+        EXPECT_TRUE(host.WaitFor([&](const Report& r) { return r.id == inst1 && r.value == expected; }, 5s));
+        host.Clear();
+    }
+
+    const uint32_t meter = IdOf("SLS_Mixer_Vu_1_R");
+    const uint32_t sampleRate = IdOf("Sample Rate");
+    EXPECT_TRUE(host.WaitFor([&](const Report& r) { return r.id == meter; }, 5s)) << "mixer meters every 50 ms";
+    EXPECT_TRUE(host.WaitFor([&](const Report& r) { return r.id == sampleRate; }, 5s));
+
+    writing.store(false);
+    sender.join();
+    EXPECT_TRUE(controller->PausePolling());
+}

@@ -1,0 +1,191 @@
+#include "Controller/State/IDeviceStateController.h"
+
+#include <exception>
+#include <utility>
+
+#include "BaltaroLib/BTDevice.h"
+#include "CLog.h"
+#include "Controller/ParameterSet.h"
+#include "Controller/State/IStateControllerHost.h"
+#include "driver/TUsbInterface.h"
+
+namespace Tarvel::Baltaro
+{
+
+using BaltaroLib::BTDevice;
+using USB::DeviceStatus;
+
+IDeviceStateController::IDeviceStateController(ParameterSet* registry, IStateControllerHost* controller,
+                                               DeviceRef device)
+    : m_registry(registry), m_device(std::move(device)), m_controller(controller)
+{
+}
+
+IDeviceStateController::~IDeviceStateController()
+{
+    if (const DevicePtr device = m_device.lock())
+        device->ClearWatches();
+    else
+        TLOG("BTDevice", CLog::Warning, "BTDevice is already expired");
+    // The scheduler member goes last and joins its thread.
+}
+
+void IDeviceStateController::Start()
+{
+    const DevicePtr device = m_device.lock();
+    if (!device)
+        return;
+    RegisterPollingTasks(device);
+    device->WatchAsioValue(kAsioBufferSize);
+    device->WatchAsioValue(kAsioSafeMode);
+    AddPollingTask([this] { UpdateCurrentAsioDevice(); }, kAsioDeviceTaskPeriodMs);
+    device->CallInterface([](const BTDevice::InterfacePtr& audio) {
+        audio->StopPolling();
+        audio->StartPolling();
+    });
+}
+
+void IDeviceStateController::AddPollingTask(std::function<void()> task, int64_t periodMs)
+{
+    PollingScheduler::Task entry;
+    entry.function = std::move(task);
+    entry.periodMs = periodMs;
+    entry.firstDueMs = 0;
+    m_scheduler.AddTask(entry);
+}
+
+void IDeviceStateController::StopScheduler()
+{
+    m_scheduler.Stop();
+}
+
+USBParameter& IDeviceStateController::GetParamByName(const std::string& name)
+{
+    return m_registry->GetParamByName(name);
+}
+
+void IDeviceStateController::SetBoolParam(uint32_t id, uint16_t flag)
+{
+    Report(id, flag != 0 ? 1.0f : 0.0f);
+}
+
+void IDeviceStateController::Report(uint32_t id, float value)
+{
+    m_controller->UpdateParamFromDevice(id, value, std::string(), true);
+}
+
+void IDeviceStateController::WriteDeviceWord(uint16_t index, uint16_t subIndex, uint16_t value, bool flag)
+{
+    const DevicePtr device = m_device.lock();
+    if (!device)
+        return;
+    const uint8_t bytes[2] = {static_cast<uint8_t>(value & 0xFF), static_cast<uint8_t>(value >> 8)};
+    device->SetParam(index, subIndex, bytes, static_cast<uint8_t>(flag ? 1 : 0));
+}
+
+void IDeviceStateController::WriteDeviceBytes(uint16_t index, uint16_t subIndex, const std::string& text)
+{
+    if (text.size() < 2)
+        return;
+    const auto value = static_cast<uint16_t>(static_cast<uint8_t>(text[0]) | (static_cast<uint8_t>(text[1]) << 8));
+    WriteDeviceWord(index, subIndex, value, false);
+}
+
+bool IDeviceStateController::PausePolling()
+{
+    return m_scheduler.SetRunning(false);
+}
+
+bool IDeviceStateController::SetInitialized()
+{
+    Report(GetParamByName("IsInit").id, 1.0f);
+    m_scheduler.SetRunning(true);
+    return true;
+}
+
+bool IDeviceStateController::SetParam(uint32_t id, float value, const std::string& text)
+{
+    if (SetStateParam(id, value, text))
+        return true;
+    return SetCommonParam(id, value, text);
+}
+
+bool IDeviceStateController::SetCommonParam(uint32_t id, float value, const std::string& text)
+{
+    const DevicePtr device = m_device.lock();
+    if (!device)
+        return false;
+    const USBParameter record = m_registry->GetParamById(id);
+
+    if (record.name == "Sample Rate")
+    {
+        const uint32_t loadingScreen = GetParamByName("BASE_Show_Loading_Screen").id;
+        Report(loadingScreen, 1.0f);
+        const bool changed = device->SetSampleRate(static_cast<uint32_t>(record.ToScaled(value)), 0);
+        Report(loadingScreen, 0.0f);
+        return changed;
+    }
+    if (record.name == "Buffer Size")
+    {
+        const auto size = static_cast<uint32_t>(record.ToScaled(record.value.GetNumber()));
+        return device->CallInterface([&](const BTDevice::InterfacePtr& audio) {
+                   return audio->SetAsioBufferSize(kAsioEntity, kAsioBufferSize, size);
+               }) == DeviceStatus::Success;
+    }
+    if (record.name == "ASIO Safe Mode")
+    {
+        const bool on = static_cast<int64_t>(record.ToScaled(record.value.GetNumber())) != 0;
+        return device->CallInterface([&](const BTDevice::InterfacePtr& audio) {
+                   return audio->SetAsioSafeMode(kAsioEntity, kAsioSafeMode, on ? 1u : 0u);
+               }) == DeviceStatus::Success;
+    }
+    if (record.name == "SetCurrentAsioDevice")
+        return device->SetPreferredAsioDevice();
+    return false;
+}
+
+void IDeviceStateController::OnAsioInfoChanged(uint8_t entity, uint8_t item, uint32_t value)
+{
+    const USBParameter record = m_registry->GetAsioParam(entity, item);
+    if (record.id == 0 || record.name.empty() || record.items.empty())
+        return;
+    const auto current = static_cast<int64_t>(record.ToScaled(record.value.GetNumber()));
+    const auto reported = static_cast<int32_t>(value);
+    if (current != reported)
+        Report(record.id, record.ToNormalized(static_cast<float>(reported)));
+}
+
+void IDeviceStateController::UpdateCurrentAsioDevice()
+{
+    try
+    {
+        const DevicePtr device = m_device.lock();
+        if (!device)
+            return;
+        const uint32_t id = GetParamByName("SetCurrentAsioDevice").id;
+        const bool current = device->CallInterface([](const BTDevice::InterfacePtr& audio) {
+            const auto generic = std::dynamic_pointer_cast<USB::TUsbInterface>(audio->GetGenericInterface());
+            if (!generic)
+                return false;
+            TUsbAudioDeviceProperties properties{};
+            if (generic->ReadDeviceProperties(properties) != DeviceStatus::Success)
+                return false;
+            return (properties.flags & kCurrentAsioDeviceFlag) != 0;
+        });
+        Report(id, current ? 1.0f : 0.0f);
+    }
+    catch (...)
+    {
+        TLOG("parameters", CLog::Error, "Cannot update current ASIO device.");
+    }
+}
+
+void IDeviceStateController::DetachFromInterface()
+{
+    const DevicePtr device = m_device.lock();
+    if (!device)
+        return;
+    device->CallInterface([this](const BTDevice::InterfacePtr& audio) { audio->RemoveListener(this); });
+}
+
+} // namespace Tarvel::Baltaro

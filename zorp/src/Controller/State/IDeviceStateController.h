@@ -1,0 +1,126 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AudioInterface.h"
+#include "Controller/State/PollingScheduler.h"
+
+namespace Tarvel::BaltaroLib
+{
+class BTDevice;
+}
+
+namespace Tarvel::Baltaro
+{
+
+class IStateControllerHost;
+class ParameterSet;
+struct USBParameter;
+
+// Base of every device state controller: one per opened device, owned by the application
+// controller, which talks to it only through the virtual operations below.
+//
+// The controller reaches the device only through the facade, held weakly and locked per
+// operation, and reports every value it reads to the host with the from-device flag set.
+// Model controllers register their periodic tasks in RegisterPollingTasks; the tasks run on
+// the scheduler's thread once the application calls SetInitialized.
+//
+// Threads: the application's threads (SetParam, SetCommonParam, SetStateParam, ReadAll,
+// SetInitialized, PausePolling, DetachFromInterface), the scheduler thread (the tasks, one
+// at a time) and the audio interface's poll thread (the listener callbacks). The base holds
+// no lock of its own.
+//
+// A model constructor ends with Start(). A model whose tasks use its own members stops the
+// scheduler (StopScheduler) first thing in its destructor. The controller must not be
+// destroyed from one of its own tasks.
+class IDeviceStateController : public USB::AudioInterface::Listener
+{
+public:
+    using DevicePtr = std::shared_ptr<BaltaroLib::BTDevice>;
+    using DeviceRef = std::weak_ptr<BaltaroLib::BTDevice>;
+
+    // ASIO settings of the driver as the interface's poll thread reports them.
+    static constexpr uint8_t kAsioEntity = 6;
+    static constexpr uint8_t kAsioBufferSize = 0;
+    static constexpr uint8_t kAsioSafeMode = 1;
+    static constexpr int64_t kAsioDeviceTaskPeriodMs = 1000;
+    // Flag of the driver's device properties: this device is the current ASIO device.
+    static constexpr uint32_t kCurrentAsioDeviceFlag = 0x1000;
+
+    // The scheduler thread starts at once and waits; a thread that cannot be started
+    // raises std::system_error.
+    IDeviceStateController(ParameterSet* registry, IStateControllerHost* controller, DeviceRef device);
+    ~IDeviceStateController() override;
+
+    IDeviceStateController(const IDeviceStateController&) = delete;
+    IDeviceStateController& operator=(const IDeviceStateController&) = delete;
+
+    // Reports a changed driver buffer size or safe mode for its registry record.
+    void OnAsioInfoChanged(uint8_t entity, uint8_t item, uint32_t value) override;
+
+    // Removes this controller from the audio interface's listeners.
+    virtual void DetachFromInterface();
+    // SetStateParam, then SetCommonParam when the model does not know the id.
+    virtual bool SetParam(uint32_t id, float value, const std::string& text);
+    // Reads the whole device state once; the application calls it before SetInitialized.
+    virtual void ReadAll() = 0;
+    // Stops further tasks (one in progress finishes); returns whether polling ran.
+    virtual bool PausePolling();
+    // Reports "IsInit" = 1 and lets the tasks run. A registry without "IsInit" throws
+    // std::out_of_range before polling starts.
+    virtual bool SetInitialized();
+    // "Sample Rate", "Buffer Size", "ASIO Safe Mode", "SetCurrentAsioDevice".
+    virtual bool SetCommonParam(uint32_t id, float value, const std::string& text);
+    // Writes a model parameter; true when the id is the model's.
+    virtual bool SetStateParam(uint32_t id, float value, const std::string& text) = 0;
+
+protected:
+    // Registers the model's periodic tasks; gets the device that Start holds.
+    virtual void RegisterPollingTasks(const DevicePtr& device) = 0;
+
+    // The start-up sequence: the model's tasks, the two ASIO watches, the current-ASIO-
+    // device task, and a fresh start of the interface's poll thread. Nothing when the device
+    // is gone. A poll thread that cannot be started raises std::system_error.
+    void Start();
+
+    // First run as soon as polling runs. A task added while polling runs is dropped.
+    void AddPollingTask(std::function<void()> task, int64_t periodMs);
+
+    // Clears the running flag, wakes the scheduler thread and joins it, so no task runs
+    // after it returns. For derived destructors; polling cannot be resumed afterwards.
+    void StopScheduler();
+
+    // Registry look-up; an unknown name throws std::out_of_range.
+    USBParameter& GetParamByName(const std::string& name);
+
+    // Reports 1 for a non-zero flag, else 0.
+    void SetBoolParam(uint32_t id, uint16_t flag);
+    // A value read from the device (empty text, from the device).
+    void Report(uint32_t id, float value);
+
+    // BTDevice::SetParam by number; the result is not looked at. Nothing when the device
+    // is gone.
+    void WriteDeviceWord(uint16_t index, uint16_t subIndex, uint16_t value, bool flag);
+    // The first two bytes of the text as one word, first byte low. Shorter texts write
+    // nothing.
+    void WriteDeviceBytes(uint16_t index, uint16_t subIndex, const std::string& text);
+
+    // Task: whether this device is the driver's current ASIO device, reported every run.
+    void UpdateCurrentAsioDevice();
+
+    DevicePtr LockDevice() const { return m_device.lock(); }
+    ParameterSet& Registry() const { return *m_registry; }
+    IStateControllerHost& Host() const { return *m_controller; }
+
+private:
+    PollingScheduler m_scheduler;
+    ParameterSet* const m_registry;
+    DeviceRef m_device;
+    IStateControllerHost* const m_controller;
+};
+
+} // namespace Tarvel::Baltaro

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DeviceIdentifier.h"
+
+namespace Tarvel::BaltaroLib
+{
+class BTDevice;
+}
+
+namespace Tarvel::Baltaro
+{
+
+class IDeviceStateController;
+struct USBParameter;
+
+// What a device state controller asks of the application controller. BaltaroController
+// implements it; the state controllers hold it by plain pointer and never own it.
+//
+// Threads: the state controllers call it from their polling thread, the audio interface's
+// poll thread and the parameter-sender thread. Values read from a device carry the
+// from-device flag, so that the application updates the registry and the views without
+// writing them back.
+class IStateControllerHost
+{
+public:
+    virtual ~IStateControllerHost() = default;
+
+    // Posts the registry update (the value, or the text of a text record) to the message
+    // thread, where the bound views are notified. An unknown id throws std::out_of_range.
+    virtual void UpdateParamFromDevice(uint32_t id, float value, const std::string& text, bool fromDevice) = 0;
+
+    // Sets the registry value at once on the calling thread, notifies the views, then
+    // SendParamToDevice with the same id, value and flag.
+    virtual void SetParamValueAndSend(uint32_t id, float value, bool fromDevice) = 0;
+
+    // Queues a device write for a device parameter unless fromDevice is set; application
+    // and base parameters go to their own handlers.
+    virtual void SendParamToDevice(uint32_t id, float value, const std::string& text, bool fromDevice) = 0;
+
+    // Replaces the item texts of the clock record with the names (each cut before its first
+    // "(") and notifies the views.
+    virtual void UpdateClockSourceItems(USBParameter& clockParam, const std::vector<std::string>& names) = 0;
+
+    // A device was plugged in or removed; called with the current device and true to show a
+    // device name the controller has just written.
+    virtual void OnDeviceConnectionChanged(const USB::UniqueDeviceIdentifier& device, bool connected) = 0;
+
+    // Reads the firmware version word and stores it as "major.minor.patch" in
+    // "Firmware Version" (posted when fromDevice is set).
+    virtual void ReadFirmwareVersion(bool fromDevice) = 0;
+
+    // The opened device, its identifier and its state controller (null when none).
+    virtual std::shared_ptr<BaltaroLib::BTDevice> GetCurrentDevice() const = 0;
+    virtual USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const = 0;
+    virtual IDeviceStateController* GetCurrentStateController() const = 0;
+};
+
+} // namespace Tarvel::Baltaro

@@ -1,0 +1,456 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "BaltaroLib/BTDevice.h"
+#include "CLog.h"
+#include "Controller/ParameterSet.h"
+#include "Controller/State/IDeviceStateController.h"
+#include "Controller/State/LevelPanEncoding.h"
+#include "Controller/State/MixChannelState.h"
+#include "Controller/State/SParamHandler.h"
+#include "Controller/State/SoftwareMixerController.h"
+
+namespace Tarvel::Quillet
+{
+
+// The buffer sizes the driver offers at a sample rate (three groups of rates), or null for
+// a rate outside the groups.
+const std::vector<std::string>* BufferSizeListFor(uint32_t sampleRate);
+
+// The state controller of the small interfaces, over the model's firmware state record,
+// its parameter enumeration, its index enumeration and its device class (QL4Device,
+// QL1Device, QL2Device).
+//
+// Reads the whole record on a schedule and runs the on-change callback of every handler
+// whose fields changed; runs the setters of the handlers bound to a written parameter;
+// follows the sample rate and the driver buffer size; owns the driver-side software mixer
+// of the models that have one.
+//
+// Threads and the state copies: the polling thread reads the device into a local record,
+// then, under the record lock, moves current to previous, stores the new record and picks
+// the handlers that changed; their callbacks run after the lock is released and read
+// fields through CurrentValue, which locks again. Setters that store into current
+// (StoreCurrentValue) take the record lock for the store only. The mix-channel setters also
+// hold mixerLock for the whole of a pair's writes, and their callbacks only try it. Lock
+// order: mixerLock, then the record lock; the record lock is never held while calling out.
+//
+// A model constructor builds its handlers (and mixer), then calls Start().
+template <typename State, typename ParamEnum, typename IndexEnum, typename Device>
+class QuilletStateControllerBase : public Baltaro::IDeviceStateController
+{
+public:
+    using Handler = Baltaro::SParamHandler<State, ParamEnum, 0, nullptr>;
+    using Field = typename Handler::Field;
+    using Record = Baltaro::USBParameter;
+    using DeviceType = Device;
+
+    static constexpr uint8_t kStateRequest = 0xB2;
+    static constexpr uint8_t kMeterRequest = 0xC2;
+    static constexpr uint32_t kRequestTimeoutMs = 1000;
+    static constexpr uint8_t kClockInterface = 0;
+    static constexpr uint8_t kClockUnit = 40;
+
+    // "Buffer Size" is looked up here: a map without it fails at once (std::out_of_range).
+    QuilletStateControllerBase(Baltaro::IStateControllerHost* controller, DeviceRef device,
+                               Baltaro::ParameterSet* registry, bool boot0)
+        : IDeviceStateController(registry, controller, std::move(device)), m_boot0(boot0)
+    {
+        m_bufferSize = &GetParamByName("Buffer Size");
+    }
+
+    ~QuilletStateControllerBase() override
+    {
+        // No task may run once the members below start to go.
+        StopScheduler();
+        if (const DevicePtr device = LockDevice())
+            device->StopPolling();
+        m_mixer.reset();
+    }
+
+    void OnControlValueChanged(uint8_t, uint8_t, uint16_t, uint8_t, int32_t) override {}
+    void OnClockListChanged(uint8_t, uint8_t, std::vector<std::string>) override {}
+    void OnCurrentClockChanged(uint8_t, uint8_t, uint8_t) override {}
+    void OnMemoryBlockChanged(const USB::UniqueDeviceIdentifier&, uint8_t, uint8_t, uint16_t,
+                              const std::vector<uint8_t>&) override
+    {
+    }
+
+    // Reports a new sample rate (the first one always) and installs the buffer sizes the
+    // rate offers. Also called by the models' sample-rate task.
+    void OnSampleRateChanged(uint8_t iface, uint8_t unit, uint32_t rate) override
+    {
+        std::lock_guard<std::mutex> lock(m_rateLock);
+        const Record record = Registry().GetSampleRateParam(iface, unit);
+        if (record.name.empty())
+            return; // no sample-rate record for that clock: the registry has logged it
+        if (m_sampleRate != 0 && static_cast<float>(rate) == record.ToScaled(record.value.GetNumber()))
+            return;
+        Report(record.id, record.ToNormalized(static_cast<float>(rate)));
+        m_sampleRate = rate;
+
+        if (const std::vector<std::string>* sizes = BufferSizeListFor(rate))
+            Registry().SetBufferSizeList(*sizes);
+        // Unchanged, so that the views redraw it with the new items.
+        Report(m_bufferSize->id, m_bufferSize->value.GetNumber());
+    }
+
+    // A buffer size the driver reports; ignored when the current rate does not offer it.
+    void OnBufferSizeRead(uint32_t size)
+    {
+        std::lock_guard<std::mutex> lock(m_rateLock);
+        const Record& bufferSize = *m_bufferSize;
+        if (static_cast<float>(size) == bufferSize.ToScaled(bufferSize.value.GetNumber()))
+            return;
+        if (const std::vector<std::string>* sizes = BufferSizeListFor(m_sampleRate))
+        {
+            if (std::find(sizes->begin(), sizes->end(), std::to_string(size)) == sizes->end())
+                return;
+        }
+        Report(bufferSize.id, bufferSize.ToNormalized(static_cast<float>(size)));
+    }
+
+    void ReadAll() override {}
+
+    bool SetInitialized() override
+    {
+        const bool running = IDeviceStateController::SetInitialized();
+        if (m_mixer)
+            m_mixer->LoadDefaultPresetIfEmpty();
+        return running;
+    }
+
+    // The software mixer first, then every handler bound to the id, in handler order. The
+    // setters read the new value from the registry, which the application set first.
+    bool SetStateParam(uint32_t id, float value, const std::string& text) override
+    {
+        if (m_mixer && m_mixer->SetParam(id, value))
+            return true;
+        std::vector<Handler*> bound;
+        for (Handler& handler : m_handlers)
+        {
+            if (handler.RefersTo(id))
+                bound.push_back(&handler);
+        }
+        if (bound.empty())
+        {
+            TLOG("parameters", CLog::Warning, "ParamId " << id << " is not recorded as a StateParam.");
+            return false;
+        }
+        for (Handler* handler : bound)
+            handler->setter(*handler);
+        return true;
+    }
+
+    // One state poll: with force, every handler reports; otherwise those whose fields
+    // changed. A device that is gone, of another model, or that fails the request changes
+    // nothing.
+    void ReadState(bool force)
+    {
+        const DevicePtr device = LockDevice();
+        auto* model = dynamic_cast<Device*>(device.get());
+        if (model == nullptr)
+            return;
+        State fresh{};
+        if (!ReadStateBlock(*model, fresh))
+            return;
+
+        std::vector<Handler*> changed;
+        {
+            std::lock_guard<std::mutex> lock(m_recordLock);
+            m_previous = m_current;
+            m_current = fresh;
+            for (Handler& handler : m_handlers)
+            {
+                if (force || handler.HasChanged(m_current, m_previous))
+                    changed.push_back(&handler);
+            }
+        }
+        for (Handler* handler : changed)
+            handler->onChange(*handler);
+    }
+
+    // A field of the current copy.
+    uint16_t CurrentValue(const Handler& handler, const Field& field) const
+    {
+        std::lock_guard<std::mutex> lock(m_recordLock);
+        return handler.Read(field, m_current);
+    }
+
+    // Stores a field into the current copy (a setter that writes the device itself, so the
+    // next poll finds the device matching).
+    void StoreCurrentValue(const Handler& handler, const Field& field, uint16_t value)
+    {
+        std::lock_guard<std::mutex> lock(m_recordLock);
+        handler.Write(field, m_current, value);
+    }
+
+    State CurrentState() const
+    {
+        std::lock_guard<std::mutex> lock(m_recordLock);
+        return m_current;
+    }
+
+    std::mutex& MixerLock() { return m_mixerLock; }
+    bool IsBoot0() const { return m_boot0; }
+    const std::vector<Handler>& Handlers() const { return m_handlers; }
+    SoftwareMixerController* Mixer() const { return m_mixer.get(); }
+
+    // The device requests of the small interfaces. The reply must fill the block.
+    static bool ReadStateBlock(Device& device, State& out)
+    {
+        const uint32_t length = 2u * device.StateWordCount();
+        if (length > sizeof(State))
+        {
+            TLOG("state", CLog::Error, "State block of " << length << " bytes does not fit the state record");
+            return false;
+        }
+        return ReadBlock(device, kStateRequest, reinterpret_cast<uint8_t*>(&out), length);
+    }
+
+    static bool ReadMeterBlock(Device& device, std::vector<int32_t>& meters)
+    {
+        meters.assign(device.MeterCount(), 0);
+        std::vector<uint8_t> bytes(4 * meters.size(), 0);
+        if (!ReadBlock(device, kMeterRequest, bytes.data(), static_cast<uint32_t>(bytes.size())))
+            return false;
+        for (size_t i = 0; i < meters.size(); ++i)
+        {
+            const uint32_t raw = static_cast<uint32_t>(bytes[4 * i]) | (static_cast<uint32_t>(bytes[4 * i + 1]) << 8) |
+                                 (static_cast<uint32_t>(bytes[4 * i + 2]) << 16) |
+                                 (static_cast<uint32_t>(bytes[4 * i + 3]) << 24);
+            meters[i] = static_cast<int32_t>(raw);
+        }
+        return true;
+    }
+
+protected:
+    void RegisterPollingTasks(const DevicePtr& device) override { device->WatchSampleRate(); }
+
+    // Task bodies the models register.
+    void PollState() { ReadState(false); }
+
+    void PollSampleRate()
+    {
+        const DevicePtr device = LockDevice();
+        if (!device)
+            return;
+        const uint32_t rate = device->GetSampleRate();
+        if (rate != 0)
+            OnSampleRateChanged(kClockInterface, kClockUnit, rate);
+    }
+
+    void PollBufferSize()
+    {
+        const DevicePtr device = LockDevice();
+        if (!device)
+            return;
+        uint32_t size = 0;
+        const USB::DeviceStatus status = device->CallInterface([&size](const BaltaroLib::BTDevice::InterfacePtr& audio) {
+            return audio->GetAsioBufferSize(kAsioEntity, kAsioBufferSize, size, BaltaroLib::BTDevice::kParamTimeoutMs);
+        });
+        if (status == USB::DeviceStatus::Success)
+            OnBufferSizeRead(size);
+    }
+
+    // Meters of the model's device; false when the device is gone, of another model, or the
+    // request fails.
+    bool ReadMeters(std::vector<int32_t>& meters)
+    {
+        const DevicePtr device = LockDevice();
+        auto* model = dynamic_cast<Device*>(device.get());
+        return model != nullptr && ReadMeterBlock(*model, meters);
+    }
+
+    // Handlers shared by the small interfaces, added in the order the models list them.
+
+    // A switch: reports 0 or 1; writes the truncated normalised value.
+    void AddOnOffHandler(Record& record, ParamEnum index, int32_t sub)
+    {
+        m_handlers.emplace_back(record, index, sub, kDefault, [this](Handler& h) { OnOffChanged(h); },
+                                [this](Handler& h) { OnOffWrite(h); });
+    }
+
+    // A level word (dB × 256); silenceWord picks 0x8000 rather than 0 for -inf dB.
+    void AddLevelHandler(Record& record, ParamEnum index, int32_t sub, bool silenceWord)
+    {
+        m_handlers.emplace_back(
+            record, index, sub, kDefault, [this](Handler& h) { LevelChanged(h); },
+            [this, silenceWord](Handler& h) { LevelWrite(h, silenceWord); });
+    }
+
+    // A mono mix channel: left and right words from a level and a pan parameter.
+    void AddLevelPanHandler(Record& level, Record& pan, ParamEnum leftIndex, ParamEnum rightIndex, int32_t channel,
+                            const Record& leftTypedBy, const Record& rightTypedBy)
+    {
+        Handler handler([this](Handler& h) { WithMixAccess(h, &LevelPanOnChange); },
+                        [this](Handler& h) { WithMixAccess(h, &LevelPanSetter); });
+        handler.AddField("LevelLeft", leftIndex, channel, leftTypedBy);
+        handler.AddField("LevelRight", rightIndex, channel, rightTypedBy);
+        handler.AddParam("Level", level);
+        handler.AddParam("Pan", pan);
+        m_handlers.push_back(std::move(handler));
+    }
+
+    // A stereo pair whose two words carry one level.
+    void AddReplicatedLevelHandler(Record& record, ParamEnum index, int32_t sub, ParamEnum replicaIndex,
+                                   int32_t replicaSub, const Record& replicaTypedBy)
+    {
+        Handler handler(
+            record, index, sub, kDefault, [this](Handler& h) { WithMixAccess(h, &ReplicatedLevelOnChange); },
+            [this](Handler& h) { WithMixAccess(h, &ReplicatedLevelSetter); });
+        handler.AddField(kReplicated, replicaIndex, replicaSub, replicaTypedBy);
+        m_handlers.push_back(std::move(handler));
+    }
+
+    // A stereo pair of switches driven by one parameter.
+    void AddReplicatedOnOffHandler(Record& record, ParamEnum index, int32_t sub, ParamEnum replicaIndex,
+                                   int32_t replicaSub, const Record& replicaTypedBy)
+    {
+        Handler handler(
+            record, index, sub, kDefault, [this](Handler& h) { WithMixAccess(h, &ReplicatedOnOffOnChange); },
+            [this](Handler& h) { WithMixAccess(h, &ReplicatedOnOffSetter); });
+        handler.AddField(kReplicated, replicaIndex, replicaSub, replicaTypedBy);
+        m_handlers.push_back(std::move(handler));
+    }
+
+    // Any other handler a model builds itself.
+    void AddHandler(Handler handler) { m_handlers.push_back(std::move(handler)); }
+
+    void SetMixer(std::unique_ptr<SoftwareMixerController> mixer) { m_mixer = std::move(mixer); }
+
+    static inline const std::string kDefault = "default";
+    static inline const std::string kReplicated = "replicated";
+
+private:
+    // The mix-channel callbacks' view of one handler of this controller.
+    class MixAccess final : public IMixChannelAccess
+    {
+    public:
+        MixAccess(QuilletStateControllerBase& owner, Handler& handler) : m_owner(owner), m_handler(handler) {}
+
+        std::mutex& MixerLock() override { return m_owner.m_mixerLock; }
+        uint16_t ReadField(std::string_view key) override { return m_owner.CurrentValue(m_handler, FieldOf(key)); }
+        void StoreField(std::string_view key, uint16_t value) override
+        {
+            m_owner.StoreCurrentValue(m_handler, FieldOf(key), value);
+        }
+        int32_t FieldSub(std::string_view key) override { return FieldOf(key).sub; }
+        std::optional<bool> WriteField(std::string_view key, uint16_t value) override
+        {
+            const DevicePtr device = m_owner.LockDevice();
+            if (!device)
+                return std::nullopt;
+            const Field& field = FieldOf(key);
+            return WriteWord(*device, field, value);
+        }
+        uint32_t ParamId(std::string_view key) override { return ParamOf(key).id; }
+        float ParamNormalized(std::string_view key) override { return ParamOf(key).value.GetNumber(); }
+        float ParamToScaled(std::string_view key, float normalised) override
+        {
+            return ParamOf(key).ToScaled(normalised);
+        }
+        float ParamToNormalized(std::string_view key, float scaled) override
+        {
+            return ParamOf(key).ToNormalized(scaled);
+        }
+        float ParamMappingMin(std::string_view key) override { return ParamOf(key).mapping.min; }
+        float ParamMappingMax(std::string_view key) override { return ParamOf(key).mapping.max; }
+        void Report(uint32_t parameterId, float normalised) override { m_owner.Report(parameterId, normalised); }
+
+    private:
+        const Field& FieldOf(std::string_view key) const { return m_handler.fields.at(std::string(key)); }
+        const Record& ParamOf(std::string_view key) const { return *m_handler.params.at(std::string(key)); }
+
+        QuilletStateControllerBase& m_owner;
+        Handler& m_handler;
+    };
+
+    using MixCallback = void (*)(IMixChannelAccess&);
+
+    void WithMixAccess(Handler& handler, MixCallback callback)
+    {
+        MixAccess access(*this, handler);
+        callback(access);
+    }
+
+    static bool WriteWord(BaltaroLib::BTDevice& device, const Field& field, uint16_t value)
+    {
+        const uint8_t bytes[2] = {static_cast<uint8_t>(value & 0xFF), static_cast<uint8_t>(value >> 8)};
+        return device.SetParam(static_cast<uint16_t>(field.index), static_cast<uint16_t>(field.sub), bytes, 0);
+    }
+
+    static bool ReadBlock(Device& device, uint8_t request, uint8_t* data, uint32_t length)
+    {
+        uint32_t transferred = 0;
+        const USB::DeviceStatus status = device.CallInterface([&](const BaltaroLib::BTDevice::InterfacePtr& audio) {
+            return audio->ClassRequestIn(0, 0, 0, static_cast<uint16_t>(length), data, transferred,
+                                         kRequestTimeoutMs, request);
+        });
+        // A short reply would leave part of the block at zero, which would read as changes.
+        return status == USB::DeviceStatus::Success && transferred == length;
+    }
+
+    // Truncated toward zero, low 16 bits; values outside the integer range give 0.
+    static uint16_t TruncatedLow16(float value)
+    {
+        if (!(std::fabs(value) < 2147483648.0f))
+            return 0;
+        return static_cast<uint16_t>(static_cast<int32_t>(value));
+    }
+
+    void OnOffChanged(Handler& handler)
+    {
+        const Field& field = handler.fields.at(kDefault);
+        SetBoolParam(handler.params.at(kDefault)->id, CurrentValue(handler, field));
+    }
+
+    void OnOffWrite(Handler& handler)
+    {
+        const Field& field = handler.fields.at(kDefault);
+        const uint16_t value = TruncatedLow16(handler.params.at(kDefault)->value.GetNumber());
+        WriteDeviceWord(static_cast<uint16_t>(field.index), static_cast<uint16_t>(field.sub), value, false);
+    }
+
+    void LevelChanged(Handler& handler)
+    {
+        const Field& field = handler.fields.at(kDefault);
+        const Record& record = *handler.params.at(kDefault);
+        const auto raw = static_cast<int16_t>(CurrentValue(handler, field));
+        float db = static_cast<float>(raw) / 256.0f;
+        db = std::max(db, 4.0f * record.mapping.min);
+        db = std::min(db, record.mapping.max);
+        Report(record.id, record.ToNormalized(db));
+    }
+
+    void LevelWrite(Handler& handler, bool silenceWord)
+    {
+        const Field& field = handler.fields.at(kDefault);
+        WriteDeviceBytes(static_cast<uint16_t>(field.index), static_cast<uint16_t>(field.sub),
+                         EncodeLevelWord(*handler.params.at(kDefault), silenceWord));
+    }
+
+    State m_current{};
+    State m_previous{};
+    std::vector<Handler> m_handlers;
+    uint32_t m_sampleRate = 0; // under m_rateLock
+    const bool m_boot0;
+    std::mutex m_mixerLock;
+    std::unique_ptr<SoftwareMixerController> m_mixer;
+
+    mutable std::mutex m_recordLock; // m_current and m_previous
+    // The rate and buffer-size logic runs on the polling thread and on the interface's poll
+    // thread, and replaces the buffer-size items.
+    std::mutex m_rateLock;
+    Record* m_bufferSize = nullptr;
+};
+
+} // namespace Tarvel::Quillet
