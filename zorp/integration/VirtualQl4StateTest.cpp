@@ -1,0 +1,336 @@
+// The four-input controller against a virtual QL4 behind the simulated driver: device-side
+// changes reaching the application, registry writes reaching the unit, the meters and
+// their routing.
+#include "../tests/Controller/State/StateTestSupport.h"
+#include "Controller/State/QL4StateController.h"
+
+#include "DeviceRecord.h"
+#include "driver/TUSBAudioInterface.h"
+#include "driver/TUsbAudioApiDll.h"
+
+#include <qcsim_control.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace std::chrono_literals;
+using StateTest::Report;
+using Tarvel::BaltaroLib::QL4Device;
+using Tarvel::Quillet::QL4::Quillet4StateController;
+using Tarvel::USB::DeviceStatus;
+
+namespace
+{
+
+constexpr const char* kSerial = "QL4X240117";
+constexpr const char* kScenario = R"({"devices": [{"model": "QL4", "serial": "QL4X240117"}]})";
+
+uint16_t StateWord(uint32_t word)
+{
+    uint16_t value = 0;
+    EXPECT_EQ(qcsim_get_state_word(kSerial, word, &value), QCSIM_OK);
+    return value;
+}
+
+void SetWord(uint32_t word, uint16_t value)
+{
+    ASSERT_EQ(qcsim_set_state_word(kSerial, word, value), QCSIM_OK);
+}
+
+// The primary parameter of every handler, in registration order.
+std::vector<std::string> HandlerNames()
+{
+    std::vector<std::string> names = {"Input_INST_0", "Input_INST_1", "Input_INST_2",
+                                      "Input_INST_3", "Input_3_4_Link", "Input_48V"};
+    for (int n = 0; n < 8; ++n)
+    {
+        for (const char* prefix : {"MainMixChanMute_", "Cue1MixChanMute_", "Cue2MixChanMute_", "MainMixChanSolo_",
+                                   "Cue1MixChanSolo_", "Cue2MixChanSolo_", "MainMixChanShow_", "Cue1MixChanShow_",
+                                   "Cue2MixChanShow_"})
+            names.push_back(prefix + std::to_string(n));
+        if (n < 4)
+        {
+            for (const char* prefix : {"MainMixChanStereoShow_", "Cue1MixChanStereoShow_", "Cue2MixChanStereoShow_"})
+                names.push_back(prefix + std::to_string(n));
+        }
+    }
+    for (int n = 8; n < 10; ++n)
+    {
+        names.push_back("Cue2MixChanMute_" + std::to_string(n));
+        names.push_back("Cue2MixChanSolo_" + std::to_string(n));
+    }
+    for (const char* name : {"DigitalTrim_0", "DigitalTrim_1", "MainMixBusLevel", "Cue1MixBusLevel",
+                             "Cue2MixBusLevel", "AudioRoutingLoopbackOutput", "DirectOutputUsb12",
+                             "DirectOutputUsb34"})
+        names.push_back(name);
+    for (int n = 0; n < 10; ++n)
+    {
+        for (int m = 1; m <= 3; ++m)
+        {
+            if (n < 8 || m == 3)
+                names.push_back("Mixer " + std::to_string(m) + " Channel " + std::to_string(n) + " Level");
+        }
+    }
+    names.push_back("LedIntensity");
+    return names;
+}
+
+} // namespace
+
+class VirtualQl4 : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(qcsim_reset(kScenario), QCSIM_OK) << qcsim_last_error();
+        ASSERT_EQ(api.LoadByPath(QC_TUSBAUDIO_SIM), 0u) << api.GetLastError();
+        ASSERT_EQ(api.Call(&Tarvel::USB::TUsbAudioApiFunctions::EnumerateDevices), 0u);
+        ASSERT_EQ(api.GetDeviceCount(), 1u);
+        record.identifier.vid = 0x1D5A;
+        record.identifier.pid = 0xAF70;
+        record.identifier.uid = "USB\\VID_1D5A&PID_AF70\\QL4X240117";
+        Tarvel::USB::InterfaceContext context;
+        context.driverApi = &api;
+        context.managerKind = 3;
+        audio = std::make_shared<Tarvel::USB::TUSBAudioInterface>(&record);
+        ASSERT_EQ(audio->Open(context), DeviceStatus::Success);
+        device = std::make_shared<QL4Device>(audio);
+        StateTest::LoadRegistry(registry, "QL4");
+        controller = std::make_unique<Quillet4StateController>(&host, device, &registry, false);
+    }
+
+    void TearDown() override
+    {
+        if (controller)
+        {
+            controller->PausePolling();
+            controller->DetachFromInterface();
+            controller.reset();
+        }
+        device.reset();
+        audio.reset();
+        qcsim_clear_faults();
+    }
+
+    uint32_t IdOf(const std::string& name) { return registry.GetParamByName(name).id; }
+
+    std::vector<std::string> ReportedNames()
+    {
+        std::vector<std::string> names;
+        for (const Report& report : host.Reports())
+            names.push_back(registry.GetParamById(report.id).name);
+        return names;
+    }
+
+    std::vector<float> ValuesOf(const std::string& name)
+    {
+        std::vector<float> values;
+        for (const Report& report : host.ReportsOf(IdOf(name)))
+            values.push_back(report.value);
+        return values;
+    }
+
+    float Icon(float number) { return registry.GetParamByName("Input_ICON_0").ToNormalized(number); }
+
+    Tarvel::USB::TUsbAudioApiDll api;
+    Tarvel::USB::DeviceRecord record;
+    std::shared_ptr<Tarvel::USB::TUSBAudioInterface> audio;
+    std::shared_ptr<QL4Device> device;
+    Tarvel::Baltaro::ParameterSet registry;
+    StateTest::RecordingHost host;
+    std::unique_ptr<Quillet4StateController> controller;
+};
+
+TEST_F(VirtualQl4, ReadAllReportsEveryHandlerOnce)
+{
+    controller->ReadAll();
+    const std::vector<std::string> reported = ReportedNames();
+    ASSERT_FALSE(reported.empty());
+    EXPECT_EQ(reported.front(), "IsInit");
+    const std::vector<std::string> handlers = HandlerNames();
+    ASSERT_EQ(handlers.size(), 129u);
+    for (const std::string& name : handlers)
+        EXPECT_EQ(std::count(reported.begin(), reported.end(), name), 1) << name;
+    // Besides: the pan of each of the 26 channels and the icons (instrument 1 and 2, phantom both).
+    EXPECT_EQ(reported.size(), 1u + 129u + 26u + 4u);
+    for (const Report& report : host.Reports())
+        EXPECT_TRUE(report.fromDevice && report.text.empty());
+
+    host.Clear();
+    controller->ReadState(false);
+    EXPECT_TRUE(host.Reports().empty());
+}
+
+TEST_F(VirtualQl4, DeviceChangesReportTheirHandlers)
+{
+    SetWord(0, 0);
+    SetWord(3, 0);
+    SetWord(76, 0);
+    SetWord(78, 0);
+    SetWord(88, 1);
+    SetWord(89, 3);
+    controller->ReadState(true);
+
+    const struct
+    {
+        uint32_t word;
+        uint16_t value;
+        std::vector<std::string> names;
+        std::vector<float> values;
+    } cases[] = {
+        {0, 0x0005, {"Input_INST_0", "Input_ICON_0", "Input_INST_2"}, {1.f, Icon(1), 1.f}},
+        {0, 0x0002, {"Input_INST_0", "Input_ICON_0", "Input_INST_1", "Input_ICON_1", "Input_INST_2"},
+         {0.f, Icon(0), 1.f, Icon(1), 0.f}},
+        // Phantom power on; input 2's instrument wins over it.
+        {3, 0x0001, {"Input_48V", "Input_ICON_0", "Input_ICON_1"}, {1.f, Icon(2), Icon(1)}},
+        {88, 0, {"DirectOutputUsb12"}, {1.f}},
+        {88, 5, {"DirectOutputUsb12"}, {0.f}},
+        {89, 2, {"DirectOutputUsb34"}, {1.f}},
+        {89, 3, {"DirectOutputUsb34"}, {0.f}},
+        {78, 0x0200, {"Cue2MixChanMute_9"}, {1.f}},
+        {76, 0x0200, {}, {}}, // bit 9 of the main-mix mutes is bound to nothing
+        {7, 0x0001, {}, {}},  // the button word is not bound
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "word " << c.word << " = " << c.value);
+        host.Clear();
+        SetWord(c.word, c.value);
+        controller->ReadState(false);
+        EXPECT_EQ(ReportedNames(), c.names);
+        std::vector<float> values;
+        for (const Report& report : host.Reports())
+            values.push_back(report.value);
+        EXPECT_EQ(values, c.values);
+    }
+}
+
+TEST_F(VirtualQl4, PollingCarriesDeviceChangesAndMeters)
+{
+    controller->ReadAll();
+    controller->SetInitialized();
+    host.Clear();
+
+    const uint32_t link = IdOf("Input_3_4_Link");
+    for (const uint16_t word : {1, 0})
+    {
+        SetWord(6, word);
+        const float expected = word != 0 ? 1.f : 0.f;
+        EXPECT_TRUE(host.WaitFor([&](const Report& r) { return r.id == link && r.value == expected; }, 1s));
+    }
+    ASSERT_EQ(qcsim_press_button(kSerial), QCSIM_OK);
+
+    ASSERT_EQ(qcsim_set_meter(kSerial, 4, 1 << 30), QCSIM_OK);
+    const uint32_t vu = IdOf("Input_VU_4");
+    EXPECT_TRUE(host.WaitFor([&](const Report& r) { return r.id == vu && r.value == 0.50000006f; }, 1s));
+    EXPECT_TRUE(controller->PausePolling());
+}
+
+TEST_F(VirtualQl4, RegistryWritesReachTheStateWords)
+{
+    const struct
+    {
+        const char* name;
+        float normalised;
+        uint32_t word;
+        uint16_t expected;
+    } cases[] = {
+        {"DirectOutputUsb12", 1.f, 88, 0}, {"DirectOutputUsb12", 0.f, 88, 1},
+        {"DirectOutputUsb34", 1.f, 89, 2}, {"DirectOutputUsb34", 0.f, 89, 3},
+        {"Input_3_4_Link", 1.f, 6, 1},     {"Cue2MixChanMute_9", 1.f, 78, 0x0200},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.name << " = " << c.normalised);
+        SetWord(c.word, 0x5555);
+        StateTest::SetNormalized(registry, c.name, c.normalised);
+        ASSERT_TRUE(controller->SetStateParam(IdOf(c.name), c.normalised, ""));
+        if (c.word == 78)
+            EXPECT_EQ(StateWord(c.word) & 0x0200, c.expected);
+        else
+            EXPECT_EQ(StateWord(c.word), c.expected);
+    }
+
+    // Selectors write the scaled value; levels write 8.8 dB with the bus's silence word.
+    StateTest::SetScaled(registry, "AudioRoutingLoopbackOutput", 5.f);
+    ASSERT_TRUE(controller->SetStateParam(IdOf("AudioRoutingLoopbackOutput"), 0.f, ""));
+    EXPECT_EQ(StateWord(90), 5);
+    StateTest::SetScaled(registry, "MainMixBusLevel", -6.f);
+    ASSERT_TRUE(controller->SetStateParam(IdOf("MainMixBusLevel"), 0.f, ""));
+    EXPECT_EQ(StateWord(69), static_cast<uint16_t>(-6 * 256));
+
+    // The icon record is listed by both the instrument and the phantom-power handler.
+    SetWord(0, 0);
+    SetWord(3, 0);
+    StateTest::SetNormalized(registry, "Input_INST_0", 1.f);
+    StateTest::SetNormalized(registry, "Input_48V", 1.f);
+    host.Clear();
+    ASSERT_TRUE(controller->SetStateParam(IdOf("Input_ICON_0"), 0.f, ""));
+    EXPECT_EQ(StateWord(0) & 1, 1);
+    EXPECT_EQ(StateWord(3), 1);
+    const std::vector<std::string> icons = {"Input_ICON_0", "Input_ICON_0", "Input_ICON_1"};
+    EXPECT_EQ(ReportedNames(), icons);
+    const std::vector<float> values = {Icon(1), Icon(1), Icon(2)};
+    EXPECT_EQ(ValuesOf("Input_ICON_0").size(), 2u);
+    std::vector<float> all;
+    for (const Report& report : host.Reports())
+        all.push_back(report.value);
+    EXPECT_EQ(all, values);
+}
+
+TEST_F(VirtualQl4, MeterConversionAndOutputRouting)
+{
+    const struct
+    {
+        int32_t raw;
+        float value;
+    } conversions[] = {{2147483647, 1.0f}, {1 << 30, 0.50000006f}, {0, 0.f}, {255, 0.f},
+                       {INT32_MIN, -1.0000001f}};
+    for (const auto& c : conversions)
+        EXPECT_EQ(Quillet4StateController::MeterValue(c.raw), c.value) << c.raw;
+
+    Quillet4StateController::MeterBlock block{};
+    for (size_t i = 0; i < block.size(); ++i)
+        block[i] = static_cast<int32_t>((i + 1) << 24);
+    auto meter = [&](size_t i) { return Quillet4StateController::MeterValue(block[i]); };
+
+    const struct
+    {
+        float usb12;
+        float usb34;
+        float loopback;
+        std::vector<float> out1, out2, out3; // empty out3: not sent
+    } cases[] = {
+        {0, 0, 4, {meter(10), meter(11)}, {meter(12), meter(13)}, {meter(8), meter(9)}},
+        {1, 1, 5, {meter(4), meter(5)}, {meter(6), meter(7)}, {meter(14), meter(15)}},
+        {1, 0, 6, {meter(4), meter(5)}, {meter(12), meter(13)}, {meter(4), meter(5)}},
+        {0, 1, 7, {meter(10), meter(11)}, {meter(6), meter(7)}, {meter(6), meter(7)}},
+        {0, 0, 3, {meter(10), meter(11)}, {meter(12), meter(13)}, {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.usb12 << " " << c.usb34 << " " << c.loopback);
+        StateTest::SetScaled(registry, "DirectOutputUsb12", c.usb12);
+        StateTest::SetScaled(registry, "DirectOutputUsb34", c.usb34);
+        StateTest::SetScaled(registry, "AudioRoutingLoopbackOutput", c.loopback);
+        host.Clear();
+        controller->ProcessMeters(block);
+        EXPECT_EQ(ValuesOf("Input_VU_4"), std::vector<float>{meter(4)});
+        EXPECT_EQ(ValuesOf("Mixer_VU_3_RIGHT"), std::vector<float>{meter(15)});
+        auto pair = [&](const char* prefix) {
+            std::vector<float> values = ValuesOf(std::string(prefix) + "_LEFT");
+            for (float v : ValuesOf(std::string(prefix) + "_RIGHT"))
+                values.push_back(v);
+            return values;
+        };
+        EXPECT_EQ(pair("Output_VU_1"), c.out1);
+        EXPECT_EQ(pair("Output_VU_2"), c.out2);
+        EXPECT_EQ(pair("Output_VU_3"), c.out3);
+        EXPECT_EQ(host.Reports().size(), 16u + 4u + c.out3.size());
+    }
+}
