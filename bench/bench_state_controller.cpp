@@ -6,7 +6,7 @@
 // second, the whole process's per second, and the reports posted per second. The peer is
 // the budget of 1 % of one core: budget_ratio below 1 is within it.
 #include "../zorp/tests/Controller/State/StateTestSupport.h"
-#include "../zorp/integration/TestQl2Controller.h"
+#include "Controller/State/QL2StateController.h"
 
 #include "DeviceRecord.h"
 #include "driver/TUSBAudioInterface.h"
@@ -21,6 +21,8 @@
 #include <atomic>
 #include <chrono>
 #include <ctime>
+#include <functional>
+#include <string>
 #include <memory>
 #include <thread>
 
@@ -71,15 +73,30 @@ void BM_StateControllerQl2(benchmark::State& state)
     // application has taken the first reports in, so only real changes are reported again.
     StateTest::SetScaled(registry, "Sample Rate", static_cast<float>(device->GetSampleRate()));
     StateTest::SetScaled(registry, "Buffer Size", 256.0f);
-    StateTest::RecordingHost host;
-    host.SetRecording(false);
-
+    // Only the polling thread sends the interface meters: the first one tells its CPU clock.
     std::atomic<bool> haveClock{false};
     clockid_t pollingClock{};
-    auto controller = std::make_unique<StateTest::TestQl2Controller>(&host, device, &registry, false, [&] {
+    struct ClockHost : StateTest::RecordingHost
+    {
+        uint32_t meterId = 0;
+        std::function<void()> onMeter;
+        void UpdateParamFromDevice(uint32_t id, float value, const std::string& text, bool fromDevice) override
+        {
+            if (id == meterId && onMeter)
+            {
+                onMeter();
+                onMeter = nullptr;
+            }
+            RecordingHost::UpdateParamFromDevice(id, value, text, fromDevice);
+        }
+    } host;
+    host.SetRecording(false);
+    host.meterId = registry.GetParamByName("Input_VU_0").id;
+    host.onMeter = [&] {
         pthread_getcpuclockid(pthread_self(), &pollingClock);
         haveClock.store(true);
-    });
+    };
+    auto controller = std::make_unique<Tarvel::Quillet::QL2::Quillet2StateController>(&host, device, &registry, false);
     audio->AddListener(controller.get());
     controller->ReadAll();
     controller->SetInitialized();

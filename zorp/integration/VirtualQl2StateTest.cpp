@@ -1,8 +1,8 @@
-// The state controller template and the software mixer against a virtual QL2 behind the
-// simulated driver: change detection per handler, writes on the wire, the driver mixer's
-// DSP property writes, and polling on its own thread beside the writing thread.
+// The two-input controller and its software mixer against a virtual QL2 behind the simulated
+// driver: change detection per handler, writes on the wire, meters, the driver mixer's DSP
+// property writes, and polling on its own thread beside the writing thread.
 #include "../tests/Controller/State/StateTestSupport.h"
-#include "TestQl2Controller.h"
+#include "Controller/State/QL2StateController.h"
 
 #include "DeviceRecord.h"
 #include "driver/TUSBAudioInterface.h"
@@ -22,7 +22,7 @@
 
 using namespace std::chrono_literals;
 using StateTest::Report;
-using StateTest::TestQl2Controller;
+using Tarvel::Quillet::QL2::Quillet2StateController;
 using Tarvel::BaltaroLib::QL2Device;
 using Tarvel::USB::DeviceStatus;
 
@@ -99,7 +99,7 @@ protected:
         device = std::make_shared<QL2Device>(audio);
         StateTest::LoadRegistry(registry, "QL2");
 
-        controller = std::make_unique<TestQl2Controller>(&host, device, &registry, false);
+        controller = std::make_unique<Quillet2StateController>(&host, device, &registry, false);
         qcsim_log_clear();
     }
 
@@ -132,7 +132,7 @@ protected:
     std::shared_ptr<QL2Device> device;
     Tarvel::Baltaro::ParameterSet registry;
     StateTest::RecordingHost host;
-    std::unique_ptr<TestQl2Controller> controller;
+    std::unique_ptr<Quillet2StateController> controller;
 };
 
 TEST_F(VirtualQl2, ForcedReadReportsEveryHandlerAndAnUnchangedReadNothing)
@@ -394,4 +394,150 @@ TEST_F(VirtualQl2, PollingBesideTheWritingThread)
     writing.store(false);
     sender.join();
     EXPECT_TRUE(controller->PausePolling());
+}
+
+TEST_F(VirtualQl2, ReadAllTakesEachSwitchFromItsOwnBit)
+{
+    ASSERT_EQ(qcsim_set_state_word(kSerial, 0, 0x0002), QCSIM_OK);
+    ASSERT_EQ(qcsim_set_state_word(kSerial, 18, 0x003E), QCSIM_OK);
+    controller->ReadAll();
+    const struct
+    {
+        const char* name;
+        float value;
+    } cases[] = {
+        {"Input_INST_0", 0.0f},           {"Input_INST_1", 1.0f},
+        {"LoopbackMix_InputMute_0", 0.0f}, {"LoopbackMix_InputMute_1", 1.0f},
+        {"LoopbackMix_InputMute_2", 1.0f}, {"LoopbackMix_InputMute_4", 1.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto reports = host.ReportsOf(IdOf(c.name));
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_EQ(reports[0].value, c.value);
+    }
+    // The replica bits have no value of their own.
+    EXPECT_TRUE(host.ReportsOf(IdOf("LoopbackMix_InputMute_3")).empty());
+    EXPECT_TRUE(host.ReportsOf(IdOf("LoopbackMix_InputMute_5")).empty());
+}
+
+TEST_F(VirtualQl2, RegistryWritesReachTheStateWords)
+{
+    for (uint32_t word = 0; word < 23; ++word)
+        ASSERT_EQ(qcsim_set_state_word(kSerial, word, 0), QCSIM_OK);
+    controller->ReadState(true);
+
+    const struct
+    {
+        const char* name;
+        bool scaled;
+        float value;
+        std::vector<std::pair<uint32_t, uint16_t>> words; // word, expected content
+    } cases[] = {
+        {"Input_INST_1", false, 1.0f, {{0, 0x0002}}},
+        {"Input_48V", false, 1.0f, {{4, 0x0001}}},
+        {"LoopBack", false, 1.0f, {{19, 0x0001}}},
+        {"LoopbackMix_To_Speakers_Phones", false, 1.0f, {{21, 0x0001}}},
+        {"LoopbackMix_InputMute_2", false, 1.0f, {{18, 0x000C}}}, // both channels of the pair
+        {"LoopbackMix_InputMute_4", false, 1.0f, {{18, 0x003C}}},
+        {"LoopbackMix_InputMute_2", false, 0.0f, {{18, 0x0030}}},
+        // A pair is written at the centre pan law, 3 dB down, like a centred mono channel.
+        {"LoopbackMix_ChanLevelLeft_2", true, -6.0f, {{8, 0xF6FE}, {15, 0xF6FE}, {9, 0}, {14, 0}}},
+        {"LoopbackMix_OutputLevel", true, -6.0f, {{22, 0xFA00}}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.name << " = " << c.value);
+        if (c.scaled)
+            StateTest::SetScaled(registry, c.name, c.value);
+        else
+            StateTest::SetNormalized(registry, c.name, c.value);
+        const uint32_t id = IdOf(c.name);
+        ASSERT_TRUE(controller->SetStateParam(id, registry.GetParamById(id).value.GetNumber(), ""));
+        for (const auto& [word, content] : c.words)
+            EXPECT_EQ(StateWord(word), content) << "word " << word;
+    }
+}
+
+TEST_F(VirtualQl2, MeterValuesAreTheUpperBitsAsAFractionOfFullScale)
+{
+    // The multiplier is 1/8388607 as a float, one step above 2^-23.
+    const float step = Quillet2StateController::MeterValue(0x100);
+    uint32_t bits = 0;
+    std::memcpy(&bits, &step, sizeof bits);
+    EXPECT_EQ(bits, 0x34000001u);
+    const struct
+    {
+        uint32_t raw;
+        float value;
+    } cases[] = {
+        {0x7FFFFF00u, 1.0f}, {0x80000000u, -1.0000001f}, {0x000000FFu, 0.0f}, {0xFFFFFF00u, -1.1920930e-7f},
+    };
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(Quillet2StateController::MeterValue(static_cast<int32_t>(c.raw)), c.value) << c.raw;
+
+    const int32_t block[] = {0x40000000, 0x20000000, 0, 0};
+    for (uint32_t i = 0; i < 4; ++i)
+        ASSERT_EQ(qcsim_set_meter(kSerial, i, block[i]), QCSIM_OK);
+    controller->ReadMeters();
+    const std::vector<std::string> meters = {"Input_VU_0", "Input_VU_1", "Loopback_VU_LEFT", "Loopback_VU_RIGHT"};
+    const std::vector<std::string> names = ReportedNames();
+    ASSERT_GE(names.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 4), meters) << "in block order";
+    const float expected[] = {0.50000006f, 0.25000003f, 0.0f, 0.0f};
+    for (size_t i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(meters[i]);
+        EXPECT_FLOAT_EQ(host.Reports()[i].value, expected[i]);
+        EXPECT_TRUE(host.Reports()[i].fromDevice && host.Reports()[i].text.empty());
+    }
+    EXPECT_GT(host.ReportsOf(IdOf("SLS_Mixer_Vu_1_R")).size(), 0u) << "the mixer meters follow";
+
+    // A failed meter read sends no interface meter, but the mixer's still.
+    host.Clear();
+    ASSERT_EQ(qcsim_inject_failure(kSerial, "AudioControlRequestGet", 0xC2, 0xEE000001, 1), QCSIM_OK);
+    controller->ReadMeters();
+    EXPECT_TRUE(host.ReportsOf(IdOf("Input_VU_0")).empty());
+    EXPECT_GT(host.ReportsOf(IdOf("SLS_Mixer_Vu_1_R")).size(), 0u);
+}
+
+TEST_F(VirtualQl2, DeviceChangesReachTheHostWithinTheirPeriod)
+{
+    controller->ReadAll();
+    controller->SetInitialized();
+    host.Clear();
+
+    // State every 250 ms, meters every 50 ms; the margin is for a loaded machine.
+    const uint32_t loopBack = IdOf("LoopBack");
+    const uint16_t before = StateWord(19);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(qcsim_set_state_word(kSerial, 19, before != 0 ? 0 : 1), QCSIM_OK);
+    ASSERT_TRUE(host.WaitFor([&](const Report& r) { return r.id == loopBack; }, 5s));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 750ms);
+
+    const uint32_t meter = IdOf("Input_VU_1");
+    ASSERT_EQ(qcsim_set_meter(kSerial, 1, 0x40000000), QCSIM_OK);
+    const auto meterStart = std::chrono::steady_clock::now();
+    ASSERT_TRUE(host.WaitFor([&](const Report& r) { return r.id == meter && r.value > 0.49f; }, 5s));
+    EXPECT_LT(std::chrono::steady_clock::now() - meterStart, 500ms);
+}
+
+TEST_F(VirtualQl2, BootModeReadsNoMetersButStillPollsTheState)
+{
+    controller->PausePolling();
+    controller->DetachFromInterface();
+    controller.reset();
+    ASSERT_EQ(qcsim_set_meter(kSerial, 0, 0x40000000), QCSIM_OK);
+    controller = std::make_unique<Quillet2StateController>(&host, device, &registry, true);
+    controller->ReadAll();
+    controller->SetInitialized();
+    host.Clear();
+
+    const uint32_t loopBack = IdOf("LoopBack");
+    ASSERT_EQ(qcsim_set_state_word(kSerial, 19, StateWord(19) != 0 ? 0 : 1), QCSIM_OK);
+    ASSERT_TRUE(host.WaitFor([&](const Report& r) { return r.id == loopBack; }, 5s));
+    std::this_thread::sleep_for(300ms); // several meter periods
+    for (const char* name : {"Input_VU_0", "Input_VU_1", "Loopback_VU_LEFT", "Loopback_VU_RIGHT", "SLS_Mixer_Vu_1_R"})
+        EXPECT_TRUE(host.ReportsOf(IdOf(name)).empty()) << name;
 }
