@@ -1,15 +1,7 @@
 // The one-input controller against a virtual QL1 behind the simulated driver: device-side
 // changes reaching the application, registry writes reaching the unit, and the meters.
-#include "../tests/Controller/State/StateTestSupport.h"
+#include "VirtualUnitTestSupport.h"
 #include "Controller/State/QL1StateController.h"
-
-#include "DeviceRecord.h"
-#include "driver/TUSBAudioInterface.h"
-#include "driver/TUsbAudioApiDll.h"
-
-#include <qcsim_control.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
@@ -22,25 +14,12 @@ using namespace std::chrono_literals;
 using StateTest::Report;
 using Tarvel::BaltaroLib::QL1Device;
 using Tarvel::Quillet::QL1::Quillet1StateController;
-using Tarvel::USB::DeviceStatus;
 
 namespace
 {
 
 constexpr const char* kSerial = "QL1X240001";
-constexpr const char* kScenario = R"({"devices": [{"model": "QL1", "serial": "QL1X240001"}]})";
-
-uint16_t StateWord(uint32_t word)
-{
-    uint16_t value = 0;
-    EXPECT_EQ(qcsim_get_state_word(kSerial, word, &value), QCSIM_OK);
-    return value;
-}
-
-void SetWord(uint32_t word, uint16_t value)
-{
-    ASSERT_EQ(qcsim_set_state_word(kSerial, word, value), QCSIM_OK);
-}
+constexpr VirtualUnitTest::Unit kUnit{"QL1", kSerial, 0xAF80};
 
 // The primary parameter of every handler, in table order.
 const std::vector<std::string> kHandlerNames = {
@@ -61,66 +40,10 @@ const std::vector<std::string> kHandlerNames = {
 
 } // namespace
 
-class VirtualQl1 : public ::testing::Test
+class VirtualQl1 : public VirtualUnitTest::Fixture<QL1Device, Quillet1StateController>
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(qcsim_reset(kScenario), QCSIM_OK) << qcsim_last_error();
-        ASSERT_EQ(api.LoadByPath(QC_TUSBAUDIO_SIM), 0u) << api.GetLastError();
-        ASSERT_EQ(api.Call(&Tarvel::USB::TUsbAudioApiFunctions::EnumerateDevices), 0u);
-        ASSERT_EQ(api.GetDeviceCount(), 1u);
-        record.identifier.vid = 0x1D5A;
-        record.identifier.pid = 0xAF80;
-        record.identifier.uid = "USB\\VID_1D5A&PID_AF80\\QL1X240001";
-        Tarvel::USB::InterfaceContext context;
-        context.driverApi = &api;
-        context.managerKind = 3;
-        audio = std::make_shared<Tarvel::USB::TUSBAudioInterface>(&record);
-        ASSERT_EQ(audio->Open(context), DeviceStatus::Success);
-        device = std::make_shared<QL1Device>(audio);
-        StateTest::LoadRegistry(registry, "QL1");
-        controller = std::make_unique<Quillet1StateController>(&host, device, &registry, false);
-    }
-
-    void TearDown() override
-    {
-        if (controller)
-        {
-            controller->PausePolling();
-            controller->DetachFromInterface();
-            controller.reset();
-        }
-        device.reset();
-        audio.reset();
-        qcsim_clear_faults();
-    }
-
-    uint32_t IdOf(const std::string& name) { return registry.GetParamByName(name).id; }
-
-    std::vector<std::string> ReportedNames()
-    {
-        std::vector<std::string> names;
-        for (const Report& report : host.Reports())
-            names.push_back(registry.GetParamById(report.id).name);
-        return names;
-    }
-
-    std::vector<float> ValuesOf(const std::string& name)
-    {
-        std::vector<float> values;
-        for (const Report& report : host.ReportsOf(IdOf(name)))
-            values.push_back(report.value);
-        return values;
-    }
-
-    Tarvel::USB::TUsbAudioApiDll api;
-    Tarvel::USB::DeviceRecord record;
-    std::shared_ptr<Tarvel::USB::TUSBAudioInterface> audio;
-    std::shared_ptr<QL1Device> device;
-    Tarvel::Baltaro::ParameterSet registry;
-    StateTest::RecordingHost host;
-    std::unique_ptr<Quillet1StateController> controller;
+    VirtualQl1() : Fixture(kUnit) {}
 };
 
 TEST_F(VirtualQl1, ReadAllReportsEveryHandlerOnce)

@@ -1,16 +1,8 @@
 // The two-input controller and its software mixer against a virtual QL2 behind the simulated
 // driver: change detection per handler, writes on the wire, meters, the driver mixer's DSP
 // property writes, and polling on its own thread beside the writing thread.
-#include "../tests/Controller/State/StateTestSupport.h"
+#include "VirtualUnitTestSupport.h"
 #include "Controller/State/QL2StateController.h"
-
-#include "DeviceRecord.h"
-#include "driver/TUSBAudioInterface.h"
-#include "driver/TUsbAudioApiDll.h"
-
-#include <qcsim_control.h>
-
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
@@ -24,52 +16,15 @@ using namespace std::chrono_literals;
 using StateTest::Report;
 using Tarvel::Quillet::QL2::Quillet2StateController;
 using Tarvel::BaltaroLib::QL2Device;
-using Tarvel::USB::DeviceStatus;
+using VirtualUnitTest::Logged;
+using VirtualUnitTest::LoggedCalls;
+using VirtualUnitTest::Word32;
 
 namespace
 {
 
 constexpr const char* kSerial = "QL2X240002";
-constexpr const char* kScenario = R"({"devices": [{"model": "QL2", "serial": "QL2X240002"}]})";
-
-struct Logged
-{
-    qcsim_log_entry entry{};
-    std::vector<uint8_t> data;
-};
-
-// The driver calls of one name, oldest first.
-std::vector<Logged> LoggedCalls(const char* call)
-{
-    std::vector<Logged> out;
-    for (uint32_t i = 0; i < qcsim_log_count(); ++i)
-    {
-        Logged logged;
-        logged.data.resize(64);
-        if (qcsim_log_get(i, &logged.entry, logged.data.data(), 64) != QCSIM_OK)
-            continue;
-        if (std::strcmp(logged.entry.call, call) != 0)
-            continue;
-        logged.data.resize(std::min<uint32_t>(logged.entry.data_size, 64));
-        out.push_back(std::move(logged));
-    }
-    return out;
-}
-
-uint32_t Word32(const std::vector<uint8_t>& data, size_t offset)
-{
-    uint32_t value = 0;
-    for (size_t i = 0; i < 4; ++i)
-        value |= static_cast<uint32_t>(data[offset + i]) << (8 * i);
-    return value;
-}
-
-uint16_t StateWord(uint32_t word)
-{
-    uint16_t value = 0;
-    EXPECT_EQ(qcsim_get_state_word(kSerial, word, &value), QCSIM_OK);
-    return value;
-}
+constexpr VirtualUnitTest::Unit kUnit{"QL2", kSerial, 0xAF90};
 
 // The driver's 8.24 gain of a linear factor.
 uint32_t Fixed(double gain)
@@ -79,60 +34,16 @@ uint32_t Fixed(double gain)
 
 } // namespace
 
-class VirtualQl2 : public ::testing::Test
+class VirtualQl2 : public VirtualUnitTest::Fixture<QL2Device, Quillet2StateController>
 {
 protected:
+    VirtualQl2() : Fixture(kUnit) {}
+
     void SetUp() override
     {
-        ASSERT_EQ(qcsim_reset(kScenario), QCSIM_OK) << qcsim_last_error();
-        ASSERT_EQ(api.LoadByPath(QC_TUSBAUDIO_SIM), 0u) << api.GetLastError();
-        ASSERT_EQ(api.Call(&Tarvel::USB::TUsbAudioApiFunctions::EnumerateDevices), 0u);
-        ASSERT_EQ(api.GetDeviceCount(), 1u);
-        record.identifier.vid = 0x1D5A;
-        record.identifier.pid = 0xAF90;
-        record.identifier.uid = "USB\\VID_1D5A&PID_AF90\\QL2X240002";
-        Tarvel::USB::InterfaceContext context;
-        context.driverApi = &api;
-        context.managerKind = 3;
-        audio = std::make_shared<Tarvel::USB::TUSBAudioInterface>(&record);
-        ASSERT_EQ(audio->Open(context), DeviceStatus::Success);
-        device = std::make_shared<QL2Device>(audio);
-        StateTest::LoadRegistry(registry, "QL2");
-
-        controller = std::make_unique<Quillet2StateController>(&host, device, &registry, false);
+        Fixture::SetUp();
         qcsim_log_clear();
     }
-
-    void TearDown() override
-    {
-        if (controller)
-        {
-            controller->PausePolling();
-            controller->DetachFromInterface();
-            controller.reset();
-        }
-        device.reset();
-        audio.reset();
-        qcsim_clear_faults();
-    }
-
-    uint32_t IdOf(const std::string& name) { return registry.GetParamByName(name).id; }
-
-    std::vector<std::string> ReportedNames()
-    {
-        std::vector<std::string> names;
-        for (const Report& report : host.Reports())
-            names.push_back(registry.GetParamById(report.id).name);
-        return names;
-    }
-
-    Tarvel::USB::TUsbAudioApiDll api;
-    Tarvel::USB::DeviceRecord record;
-    std::shared_ptr<Tarvel::USB::TUSBAudioInterface> audio;
-    std::shared_ptr<QL2Device> device;
-    Tarvel::Baltaro::ParameterSet registry;
-    StateTest::RecordingHost host;
-    std::unique_ptr<Quillet2StateController> controller;
 };
 
 TEST_F(VirtualQl2, ForcedReadReportsEveryHandlerAndAnUnchangedReadNothing)

@@ -1,16 +1,8 @@
 // The four-input controller against a virtual QL4 behind the simulated driver: device-side
 // changes reaching the application, registry writes reaching the unit, the meters and
 // their routing.
-#include "../tests/Controller/State/StateTestSupport.h"
+#include "VirtualUnitTestSupport.h"
 #include "Controller/State/QL4StateController.h"
-
-#include "DeviceRecord.h"
-#include "driver/TUSBAudioInterface.h"
-#include "driver/TUsbAudioApiDll.h"
-
-#include <qcsim_control.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
@@ -22,25 +14,12 @@ using namespace std::chrono_literals;
 using StateTest::Report;
 using Tarvel::BaltaroLib::QL4Device;
 using Tarvel::Quillet::QL4::Quillet4StateController;
-using Tarvel::USB::DeviceStatus;
 
 namespace
 {
 
 constexpr const char* kSerial = "QL4X240117";
-constexpr const char* kScenario = R"({"devices": [{"model": "QL4", "serial": "QL4X240117"}]})";
-
-uint16_t StateWord(uint32_t word)
-{
-    uint16_t value = 0;
-    EXPECT_EQ(qcsim_get_state_word(kSerial, word, &value), QCSIM_OK);
-    return value;
-}
-
-void SetWord(uint32_t word, uint16_t value)
-{
-    ASSERT_EQ(qcsim_set_state_word(kSerial, word, value), QCSIM_OK);
-}
+constexpr VirtualUnitTest::Unit kUnit{"QL4", kSerial, 0xAF70};
 
 // The primary parameter of every handler, in registration order.
 std::vector<std::string> HandlerNames()
@@ -82,68 +61,12 @@ std::vector<std::string> HandlerNames()
 
 } // namespace
 
-class VirtualQl4 : public ::testing::Test
+class VirtualQl4 : public VirtualUnitTest::Fixture<QL4Device, Quillet4StateController>
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(qcsim_reset(kScenario), QCSIM_OK) << qcsim_last_error();
-        ASSERT_EQ(api.LoadByPath(QC_TUSBAUDIO_SIM), 0u) << api.GetLastError();
-        ASSERT_EQ(api.Call(&Tarvel::USB::TUsbAudioApiFunctions::EnumerateDevices), 0u);
-        ASSERT_EQ(api.GetDeviceCount(), 1u);
-        record.identifier.vid = 0x1D5A;
-        record.identifier.pid = 0xAF70;
-        record.identifier.uid = "USB\\VID_1D5A&PID_AF70\\QL4X240117";
-        Tarvel::USB::InterfaceContext context;
-        context.driverApi = &api;
-        context.managerKind = 3;
-        audio = std::make_shared<Tarvel::USB::TUSBAudioInterface>(&record);
-        ASSERT_EQ(audio->Open(context), DeviceStatus::Success);
-        device = std::make_shared<QL4Device>(audio);
-        StateTest::LoadRegistry(registry, "QL4");
-        controller = std::make_unique<Quillet4StateController>(&host, device, &registry, false);
-    }
-
-    void TearDown() override
-    {
-        if (controller)
-        {
-            controller->PausePolling();
-            controller->DetachFromInterface();
-            controller.reset();
-        }
-        device.reset();
-        audio.reset();
-        qcsim_clear_faults();
-    }
-
-    uint32_t IdOf(const std::string& name) { return registry.GetParamByName(name).id; }
-
-    std::vector<std::string> ReportedNames()
-    {
-        std::vector<std::string> names;
-        for (const Report& report : host.Reports())
-            names.push_back(registry.GetParamById(report.id).name);
-        return names;
-    }
-
-    std::vector<float> ValuesOf(const std::string& name)
-    {
-        std::vector<float> values;
-        for (const Report& report : host.ReportsOf(IdOf(name)))
-            values.push_back(report.value);
-        return values;
-    }
+    VirtualQl4() : Fixture(kUnit) {}
 
     float Icon(float number) { return registry.GetParamByName("Input_ICON_0").ToNormalized(number); }
-
-    Tarvel::USB::TUsbAudioApiDll api;
-    Tarvel::USB::DeviceRecord record;
-    std::shared_ptr<Tarvel::USB::TUSBAudioInterface> audio;
-    std::shared_ptr<QL4Device> device;
-    Tarvel::Baltaro::ParameterSet registry;
-    StateTest::RecordingHost host;
-    std::unique_ptr<Quillet4StateController> controller;
 };
 
 TEST_F(VirtualQl4, ReadAllReportsEveryHandlerOnce)
