@@ -19,16 +19,6 @@ std::string WithoutTrailingSlashes(std::string path)
     return path;
 }
 
-// Unset, empty and relative values are ignored.
-bool ReadAbsoluteVariable(const char* name, std::string& out)
-{
-    const char* value = std::getenv(name);
-    if (value == nullptr || value[0] != '/')
-        return false;
-    out = WithoutTrailingSlashes(value);
-    return true;
-}
-
 bool HomeOrBelow(const char* relative, std::string& out)
 {
     std::string home;
@@ -101,6 +91,16 @@ bool ReadUserDirsFile(const std::string& key, const std::string& home, std::stri
 }
 
 } // namespace
+
+bool ReadAbsoluteVariable(const char* name, std::string& out)
+{
+    const char* value = std::getenv(name);
+    if (value == nullptr || value[0] != '/')
+        return false;
+    out = WithoutTrailingSlashes(value);
+    return true;
+}
+
 
 bool GetExecutablePath(std::string& out)
 {

@@ -26,6 +26,10 @@ enum class UserDirectory
 // The running executable, from /proc/self/exe, made canonical.
 bool GetExecutablePath(std::string& out);
 
+// An absolute folder named by an environment variable, without trailing slashes; false
+// when the variable is unset, empty or relative.
+bool ReadAbsoluteVariable(const char* name, std::string& out);
+
 bool GetHomeFolder(std::string& out);
 bool GetDataHome(std::string& out);
 bool GetConfigHome(std::string& out);

@@ -1,5 +1,7 @@
 #include "FwUpdate/TemporaryFolder.h"
 
+#include "platform/PlatformFolders.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -14,23 +16,14 @@ namespace
 
 const char* const NamePattern = "tarvel-fw-XXXXXX";
 
-// An absolute path from the environment, else nothing.
-std::filesystem::path FromEnvironment(const char* name)
-{
-    const char* value = std::getenv(name);
-    if (value == nullptr || value[0] != '/')
-        return {};
-    return std::filesystem::path(value);
-}
-
 std::vector<std::filesystem::path> Candidates()
 {
     std::vector<std::filesystem::path> folders;
     for (const char* name : {"XDG_RUNTIME_DIR", "TMPDIR"})
     {
-        std::filesystem::path folder = FromEnvironment(name);
-        if (!folder.empty())
-            folders.push_back(std::move(folder));
+        std::string folder;
+        if (Platform::ReadAbsoluteVariable(name, folder))
+            folders.emplace_back(folder);
     }
     folders.emplace_back("/tmp");
     return folders;
