@@ -1,0 +1,453 @@
+#include "Controller/Presets/BaltaroPresetFileManager.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <istream>
+#include <locale>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "CLog.h"
+#include "Controller/ParameterSet.h"
+#include "platform/AtomicFile.h"
+
+namespace Tarvel::Baltaro
+{
+
+namespace
+{
+
+constexpr const char* kCategory = "preset";
+constexpr const char* kVersionCategory = "BaltaroPresetFileManager";
+
+constexpr const char* kExportError = "Fail to export preset to file.";
+constexpr const char* kImportError = "Fail to import preset from file.";
+
+constexpr const char* kLoadingScreen = "BASE_Show_Loading_Screen";
+constexpr const char* kErrorMessage = "BASE_ErrorPopupMessage";
+constexpr const char* kShowError = "BASE_ShowErrorPopup";
+constexpr const char* kImporting = "BASE_ImportingPreset";
+constexpr const char* kSentinel = "BASE_ImportFromFileSentinel";
+
+constexpr const char* kVersionWord = "PresetVersion: ";
+constexpr int kVersion = 1;
+
+bool IsExportable(const USBParameter& param)
+{
+    return (param.flags & ParamFlags::Exportable) != 0;
+}
+
+// As std::stof reads a number, without the locale: leading white space skipped, the longest
+// valid prefix used, the rest ignored.
+float ParseNumber(const std::string& text)
+{
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    while (first != last && (*first == ' ' || (*first >= '\t' && *first <= '\r')))
+        ++first;
+    if (first != last && *first == '+')
+    {
+        ++first;
+        if (first != last && *first == '-')
+            throw std::invalid_argument("invalid stof argument");
+    }
+    float number = 0.f;
+    const auto result = std::from_chars(first, last, number, std::chars_format::general);
+    if (result.ec == std::errc::invalid_argument)
+        throw std::invalid_argument("invalid stof argument");
+    if (result.ec == std::errc::result_out_of_range)
+        throw std::out_of_range("stof argument out of range");
+    // Registry values are normalised: an infinity or NaN would reach the device as is.
+    if (!std::isfinite(number))
+        throw std::invalid_argument("not a finite number");
+    return number;
+}
+
+// One line without its line feed; in carriage-return mode without its carriage return.
+bool ReadLine(std::istream& stream, std::string& line, bool strip)
+{
+    if (!std::getline(stream, line))
+        return false;
+    if (strip && !line.empty() && line.back() == '\r')
+        line.pop_back();
+    return true;
+}
+
+// The file's lines cannot hold a line break: the rest of such a text would be read as the
+// next name.
+std::string FirstLineOf(const std::string& text)
+{
+    return text.substr(0, text.find_first_of("\r\n"));
+}
+
+void AppendPair(std::string& out, const USBParameter& param)
+{
+    if (param.name.find_first_of("\r\n") != std::string::npos)
+    {
+        TLOG(kCategory, CLog::Warning, "Parameter name with a line break left out of the preset: " << param.name);
+        return;
+    }
+    std::ostringstream value;
+    value.imbue(std::locale::classic());
+    if (param.value.IsNumber())
+    {
+        // Such a file could never be read back, and would take every other value with it.
+        if (!std::isfinite(param.value.GetNumber()))
+        {
+            TLOG(kCategory, CLog::Warning, "Parameter " << param.name << " left out of the preset: not a number");
+            return;
+        }
+        param.value.WriteTo(value);
+    }
+    else
+    {
+        const std::string text = param.value.GetText();
+        const std::string line = FirstLineOf(text);
+        if (line.size() != text.size())
+            TLOG(kCategory, CLog::Warning, "Text of " << param.name << " cut at its first line break in the preset");
+        value << line;
+    }
+    out += param.name;
+    out += '\n';
+    out += value.str();
+    out += '\n';
+}
+
+// The exportable device parameters, those marked for cascaded update first, each group in
+// ascending id order.
+std::string ComposeFile(const ParameterSet& registry)
+{
+    std::string out = kVersionWord + std::to_string(kVersion) + "\n";
+    for (const bool cascade : {true, false})
+    {
+        for (const auto& [id, param] : registry.deviceParams)
+        {
+            if (id < ParameterSet::kFirstDeviceId || !IsExportable(param))
+                continue;
+            if (((param.flags & ParamFlags::CascadeUpdate) != 0) == cascade)
+                AppendPair(out, param);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+BaltaroPresetFileManager::BaltaroPresetFileManager(IPresetFileHost* controller)
+    : BaltaroPresetFileManager(controller, Timings{})
+{
+}
+
+BaltaroPresetFileManager::BaltaroPresetFileManager(IPresetFileHost* controller, Timings timings)
+    : controller(controller),
+      timings(timings)
+{
+}
+
+BaltaroPresetFileManager::~BaltaroPresetFileManager()
+{
+    WaitForLastJob();
+}
+
+void BaltaroPresetFileManager::SetExtension(const std::string& newExtension)
+{
+    std::lock_guard<std::mutex> lock(extensionMutex);
+    extension = newExtension;
+}
+
+std::string BaltaroPresetFileManager::GetExtension() const
+{
+    std::lock_guard<std::mutex> lock(extensionMutex);
+    return extension;
+}
+
+void BaltaroPresetFileManager::OnMessageThread(const std::function<void()>& fn)
+{
+    std::exception_ptr failure;
+    controller->CallInGuiThreadAndWait([&fn, &failure] {
+        try
+        {
+            fn();
+        }
+        catch (...)
+        {
+            failure = std::current_exception();
+        }
+    });
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void BaltaroPresetFileManager::SetBaseParam(const char* name, float value, const std::string& text)
+{
+    OnMessageThread([&] {
+        const uint32_t id = controller->GetParameterSet().GetParamByName(name).id;
+        controller->UpdateParamFromDevice(id, value, text, true);
+    });
+}
+
+void BaltaroPresetFileManager::RunJob(std::function<void()> job)
+{
+    SetBaseParam(kLoadingScreen, 1.f, std::string());
+
+    // The new job waits for the previous one on its own thread: the message thread must stay
+    // free, since a running job waits for it.
+    std::future<void> previous = std::move(lastJob);
+    auto task = [this, job = std::move(job), previous = std::move(previous)]() mutable {
+        if (previous.valid())
+            previous.wait();
+        try
+        {
+            job();
+            std::this_thread::sleep_for(timings.afterJob);
+            SetBaseParam(kLoadingScreen, 0.f, std::string());
+        }
+        catch (const std::exception& error)
+        {
+            ReportJobError(error);
+        }
+        catch (...)
+        {
+            // Otherwise the loading screen would stay up for good.
+            ReportJobError(std::runtime_error("Unexpected failure."));
+        }
+    };
+    try
+    {
+        lastJob = std::async(std::launch::async, std::move(task));
+    }
+    catch (const std::system_error& error)
+    {
+        ReportJobError(error);
+    }
+}
+
+void BaltaroPresetFileManager::WaitForLastJob()
+{
+    if (lastJob.valid())
+        lastJob.wait();
+}
+
+void BaltaroPresetFileManager::ReportJobError(const std::exception& error)
+{
+    TLOG(kCategory, CLog::Error, "Preset job failed: " << error.what());
+    const std::string message = std::string("  ") + error.what();
+    const std::pair<const char*, std::string> steps[] = {
+        {kLoadingScreen, std::string()}, {kErrorMessage, message}, {kShowError, std::string()}};
+    for (const auto& [name, text] : steps)
+    {
+        try
+        {
+            SetBaseParam(name, 0.f, text);
+        }
+        catch (const std::exception& failure)
+        {
+            TLOG(kCategory, CLog::Error, "Cannot report the failed preset job through " << name << ": " << failure.what());
+        }
+    }
+}
+
+void BaltaroPresetFileManager::Export(const std::string& path)
+{
+    std::string content;
+    try
+    {
+        OnMessageThread([&] { content = ComposeFile(controller->GetParameterSet()); });
+    }
+    catch (const std::exception& error)
+    {
+        TLOG(kCategory, CLog::Warning, "Cannot collect the preset values: " << error.what());
+        throw std::runtime_error(kExportError);
+    }
+    std::string reason;
+    if (!Platform::WriteFileAtomically(path, content, &reason))
+    {
+        TLOG(kCategory, CLog::Warning, "Cannot write preset file " << path << ": " << reason);
+        throw std::runtime_error(kExportError);
+    }
+}
+
+void BaltaroPresetFileManager::Import(const std::string& path)
+{
+    std::ifstream file;
+    uint32_t sentinelId = 0;
+    uint32_t importingId = 0;
+    ParamMap snapshot;
+    try
+    {
+        file.open(path, std::ios::in | std::ios::binary);
+        OnMessageThread([&] {
+            ParameterSet& registry = controller->GetParameterSet();
+            sentinelId = registry.GetParamByName(kSentinel).id;
+            importingId = registry.GetParamByName(kImporting).id;
+        });
+        if (!file.is_open())
+            throw std::runtime_error(kImportError);
+        OnMessageThread([&] { snapshot = controller->GetParameterSet().deviceParams; });
+    }
+    catch (...)
+    {
+        // Nothing of this import was queued, so no end marker would resume the updates that
+        // were suspended for it.
+        controller->GetStateUpdatesSuspended().exchange(0);
+        throw;
+    }
+
+    try
+    {
+        OnMessageThread([&] { controller->UpdateParamFromDevice(importingId, 1.f, std::string(), true); });
+        if (!ReadVersion(file))
+            throw std::runtime_error("no preset file version number");
+        if (!file.eof())
+        {
+            std::string rest;
+            std::getline(file, rest);
+            ReadBody(file, !rest.empty() && rest.front() == '\r');
+        }
+        // Queued behind the import's writes: the device updates resume after the last one.
+        OnMessageThread([&] {
+            controller->SendParamToDevice(sentinelId, 1.f, std::string(), false);
+            controller->UpdateParamFromDevice(importingId, 0.f, std::string(), true);
+        });
+    }
+    catch (const std::exception& error)
+    {
+        TLOG(kCategory, CLog::Warning, "Preset import of " << path << " stopped: " << error.what());
+        UndoFailedImport(snapshot, sentinelId, importingId);
+    }
+    catch (...)
+    {
+        UndoFailedImport(snapshot, sentinelId, importingId);
+    }
+}
+
+void BaltaroPresetFileManager::UndoFailedImport(const ParamMap& snapshot, uint32_t sentinelId, uint32_t importingId)
+{
+    try
+    {
+        Restore(snapshot);
+    }
+    catch (...)
+    {
+        TLOG(kCategory, CLog::Error, "Fail to restore presets after a failed import.");
+    }
+    FinishFailedImport(sentinelId, importingId);
+    throw std::runtime_error(kImportError);
+}
+
+void BaltaroPresetFileManager::FinishFailedImport(uint32_t sentinelId, uint32_t importingId)
+{
+    try
+    {
+        OnMessageThread([&] { controller->SendParamToDevice(sentinelId, 1.f, std::string(), false); });
+    }
+    catch (const std::exception& error)
+    {
+        TLOG(kCategory, CLog::Error, "Cannot queue the end of the preset import: " << error.what());
+        controller->GetStateUpdatesSuspended().exchange(0);
+    }
+    try
+    {
+        OnMessageThread([&] { controller->UpdateParamFromDevice(importingId, 0.f, std::string(), true); });
+    }
+    catch (const std::exception& error)
+    {
+        TLOG(kCategory, CLog::Error, "Cannot lower " << kImporting << ": " << error.what());
+    }
+}
+
+bool BaltaroPresetFileManager::ReadVersion(std::istream& stream)
+{
+    stream.imbue(std::locale::classic());
+    std::string word;
+    int version = 0;
+    if (!(stream >> word >> version))
+    {
+        TLOG(kVersionCategory, CLog::Warning, "Failed to read preset file version number");
+        return false;
+    }
+    TLOG(kVersionCategory, CLog::Info, "Preset file version number: " << version);
+    return true;
+}
+
+void BaltaroPresetFileManager::ReadBody(std::istream& stream, bool strip)
+{
+    std::string name;
+    std::string value;
+    while (ReadLine(stream, name, strip))
+    {
+        const bool hasValue = ReadLine(stream, value, strip);
+        bool matched = false;
+        OnMessageThread([&] { matched = ApplyPair(name, hasValue ? &value : nullptr); });
+        if (matched)
+            std::this_thread::sleep_for(timings.perParam);
+    }
+}
+
+bool BaltaroPresetFileManager::ApplyPair(const std::string& name, const std::string* value)
+{
+    const ParameterSet& registry = controller->GetParameterSet();
+    const USBParameter* match = nullptr;
+    for (const auto& [id, param] : registry.deviceParams)
+    {
+        if (param.name == name)
+        {
+            match = &param;
+            break;
+        }
+    }
+    if (match == nullptr || !IsExportable(*match))
+        return false;
+    // A file cut short must not empty a text or fail silently.
+    if (value == nullptr)
+        throw std::runtime_error("no value line for " + name);
+
+    const uint32_t id = match->id;
+    if (match->value.IsNumber())
+    {
+        const float number = std::clamp(ParseNumber(*value), 0.f, 1.f);
+        // A NaN in the registry counts as different, so the file's value replaces it.
+        if (number != match->value.GetNumber())
+            controller->UpdateParamFromDevice(id, number, std::string(), false);
+    }
+    else if (match->value.GetText() != *value)
+    {
+        controller->UpdateParamFromDevice(id, 0.f, *value, false);
+    }
+    return true;
+}
+
+void BaltaroPresetFileManager::Restore(const ParamMap& snapshot)
+{
+    OnMessageThread([&] {
+        ParameterSet& registry = controller->GetParameterSet();
+        for (const auto& [id, saved] : snapshot)
+        {
+            if (!IsExportable(saved))
+                continue;
+            const USBParameter& current = registry.GetParamById(id);
+            // Another device's record by now: its value is not ours to set.
+            if (current.name != saved.name)
+                continue;
+            if (saved.value.IsNumber())
+            {
+                const float number = saved.value.GetNumber();
+                if (std::isfinite(number) && number != current.value.GetNumber())
+                    controller->UpdateParamFromDevice(id, number, std::string(), false);
+            }
+            else
+            {
+                const std::string text = saved.value.GetText();
+                if (text != current.value.GetText())
+                    controller->UpdateParamFromDevice(id, 0.f, text, false);
+            }
+        }
+    });
+}
+
+} // namespace Tarvel::Baltaro

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <future>
+#include <iosfwd>
+#include <mutex>
+#include <string>
+
+#include "Controller/Presets/IPresetFileHost.h"
+#include "Controller/USBParameterLoader.h"
+
+namespace Tarvel::Baltaro
+{
+
+// Writes the open device's exportable parameters to a preset file and reads such files back
+// into the registry, from which the values reach the device. Both run as jobs on a worker
+// thread behind the loading screen; a failure ends in the error popup.
+//
+// File: "PresetVersion: 1", then one name line and one value line per parameter; numbers
+// with 7 significant digits, texts unchanged. Lines end with "\n"; "\r\n" is read as well.
+//
+// Threads: RunJob, SetExtension and GetExtension on any thread the controller uses (RunJob
+// on the message thread); Export, Import and their steps on a job's worker thread. The jobs
+// touch the registry only on the message thread, through the host.
+class BaltaroPresetFileManager
+{
+public:
+    // Pauses of a job; tests shorten them.
+    struct Timings
+    {
+        // Between a finished job and hiding the loading screen.
+        std::chrono::milliseconds afterJob{1000};
+        // After every parameter an import reads for the device, so its writes are spaced.
+        std::chrono::milliseconds perParam{2};
+    };
+
+    explicit BaltaroPresetFileManager(IPresetFileHost* controller);
+    BaltaroPresetFileManager(IPresetFileHost* controller, Timings timings);
+    // Waits for the last job: the message thread must keep running until it has finished.
+    ~BaltaroPresetFileManager();
+
+    BaltaroPresetFileManager(const BaltaroPresetFileManager&) = delete;
+    BaltaroPresetFileManager& operator=(const BaltaroPresetFileManager&) = delete;
+
+    // On the message thread: shows the loading screen and runs job on a worker thread, after
+    // the previous job has finished; returns at once. After the job the loading screen is
+    // hidden; a job that throws shows its text in the error popup instead.
+    void RunJob(std::function<void()> job);
+    // Waits until the last job started has finished. Not on the message thread.
+    void WaitForLastJob();
+
+    // Writes the preset file (UTF-8 path) through a temporary file, so a failure leaves any
+    // previous file as it was. Throws std::runtime_error "Fail to export preset to file.".
+    void Export(const std::string& path);
+    // Reads a preset file into the registry. On failure the values applied so far are put
+    // back and std::runtime_error "Fail to import preset from file." is thrown. Ends, whatever
+    // happens, by resuming the device state updates that were suspended for it.
+    void Import(const std::string& path);
+
+    // Steps of Import. ReadVersion returns false when the file has no version number.
+    bool ReadVersion(std::istream& stream);
+    void ReadBody(std::istream& stream, bool strip);
+    void Restore(const ParamMap& snapshot);
+
+    // Preset file extension of the open device ("ql4p", ...); empty without a device.
+    void SetExtension(const std::string& newExtension);
+    std::string GetExtension() const;
+
+private:
+    // Runs fn on the message thread; an exception it throws is thrown again here.
+    void OnMessageThread(const std::function<void()>& fn);
+    // On the message thread: looks a base parameter up by name and sets it from-device.
+    void SetBaseParam(const char* name, float value, const std::string& text);
+    void ReportJobError(const std::exception& error);
+    // Puts the snapshot back, ends the import and throws the import's failure.
+    [[noreturn]] void UndoFailedImport(const ParamMap& snapshot, uint32_t sentinelId, uint32_t importingId);
+    // Sends the end-of-import marker and lowers "BASE_ImportingPreset" after a failed import;
+    // never throws, and clears the suspension itself when the marker cannot be sent.
+    void FinishFailedImport(uint32_t sentinelId, uint32_t importingId);
+    // One name and value pair of a file; true when the name is an exportable parameter.
+    bool ApplyPair(const std::string& name, const std::string* value);
+
+    IPresetFileHost* controller;
+    // Set from the hot-plug thread, read on the message thread.
+    mutable std::mutex extensionMutex;
+    std::string extension;
+    std::future<void> lastJob;
+    Timings timings;
+};
+
+} // namespace Tarvel::Baltaro

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace Tarvel::Baltaro
+{
+
+class ParameterSet;
+
+// What the device preset file manager asks of the application controller. BaltaroController
+// implements it; the manager holds it by plain pointer and never owns it.
+//
+// Threads: the manager's jobs run on a worker thread. From there they call only
+// CallInGuiThreadAndWait and GetStateUpdatesSuspended; every other operation is called from
+// inside a closure run by CallInGuiThreadAndWait (or from RunJob), that is on the message
+// thread, which owns the registry.
+class IPresetFileHost
+{
+public:
+    virtual ~IPresetFileHost() = default;
+
+    // The parameter registry. Message thread only.
+    virtual ParameterSet& GetParameterSet() = 0;
+
+    // Sets the registry value (the text for a text record) and, unless fromDevice is set,
+    // sends it on with SendParamToDevice. An unknown id throws std::out_of_range.
+    virtual void UpdateParamFromDevice(uint32_t id, float value, const std::string& text, bool fromDevice) = 0;
+
+    // Routes a changed parameter: device parameters to the parameter queue, id 99 (the end of
+    // an import) to the queue as well, base parameters to the application's own handling.
+    virtual void SendParamToDevice(uint32_t id, float value, const std::string& text, bool fromDevice) = 0;
+
+    // Runs fn on the message thread and returns once it has run; at once when called on the
+    // message thread. The manager's closures never throw.
+    virtual void CallInGuiThreadAndWait(std::function<void()> fn) = 0;
+
+    // Non-zero while device state updates are suspended for an import; the sender thread
+    // clears it when the import's id 99 leaves the queue. Written by atomic exchange only.
+    virtual std::atomic<uint8_t>& GetStateUpdatesSuspended() = 0;
+};
+
+} // namespace Tarvel::Baltaro

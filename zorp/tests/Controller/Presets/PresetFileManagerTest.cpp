@@ -1,0 +1,303 @@
+// Device preset files: the written format, reading them back into the registry, undoing a
+// failed import, and the jobs behind the loading screen.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <iterator>
+#include <future>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+
+#include "../TestSupport.h"
+#include "Controller/Presets/BaltaroPresetFileManager.h"
+#include "FakePresetHost.h"
+
+namespace
+{
+
+using namespace Tarvel::Baltaro;
+using ControllerTest::ReadFile;
+using ControllerTest::TempFolder;
+using PresetTest::FakePresetHost;
+using PresetTest::Sent;
+
+constexpr BaltaroPresetFileManager::Timings kFast{std::chrono::milliseconds(0), std::chrono::milliseconds(0)};
+constexpr uint32_t kExportable = ParamFlags::Exportable;
+constexpr uint32_t kCascade = ParamFlags::Exportable | ParamFlags::CascadeUpdate;
+
+std::string ErrorOf(const std::function<void()>& action)
+{
+    try
+    {
+        action();
+    }
+    catch (const std::exception& e)
+    {
+        return e.what();
+    }
+    return "(no exception)";
+}
+
+class PresetFileManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        host.AddBaseParams();
+        host.AddNumber(10, "BASE_Exportable", 0.75f, kExportable); // base: never written
+        host.AddNumber(120, "Gain", 0.5f, kExportable);
+        host.AddNumber(105, "Cascade", 1.f, kCascade);
+        host.AddNumber(110, "Third", 1.f / 3.f, kExportable);
+        host.AddNumber(111, "Tiny", 1e-05f, kExportable);
+        host.AddText(130, "Name", "Studio A", kExportable);
+        host.AddNumber(140, "Hidden", 0.25f, 0);
+        host.AddNumber(150, "Late Cascade", 0.f, kCascade);
+    }
+
+    // Import as the settings menu starts it: updates suspended first.
+    std::string Import(const std::string& content)
+    {
+        return ImportPath(folder.Write("in.ql4p", content));
+    }
+    std::string ImportPath(const std::string& path)
+    {
+        host.suspended.exchange(1);
+        return ErrorOf([&] { manager.Import(path); });
+    }
+
+    FakePresetHost host;
+    BaltaroPresetFileManager manager{&host, kFast};
+    TempFolder folder;
+};
+
+TEST_F(PresetFileManagerTest, ExportWritesCascadeGroupFirstThenAscendingIdsWithSevenDigits)
+{
+    host.AddNumber(112, "Rate", 48000.f, kExportable);
+    host.AddNumber(113, "Two Thirds", 2.f / 3.f, kExportable);
+    host.AddNumber(114, "Tenth", 0.1f, kExportable);
+    const std::string path = folder / "out.ql4p";
+    manager.Export(path);
+    EXPECT_EQ(ReadFile(path), "PresetVersion: 1\n"
+                              "Cascade\n1\n"
+                              "Late Cascade\n0\n"
+                              "Third\n0.3333333\n"
+                              "Tiny\n1e-05\n"
+                              "Rate\n48000\n"
+                              "Two Thirds\n0.6666667\n"
+                              "Tenth\n0.1\n"
+                              "Gain\n0.5\n"
+                              "Name\nStudio A\n");
+    EXPECT_EQ(host.offThreadAccesses, 0);
+}
+
+TEST_F(PresetFileManagerTest, ExportThenChangeThenImportRestoresTheValues)
+{
+    const std::string path = folder / "round.ql4p";
+    manager.Export(path);
+    host.OnMessageThread([&] {
+        host.registry.SetParamValue(120, 0.9f, false);
+        host.registry.SetParamValue(105, 0.f, false);
+        host.registry.SetParamValue(110, 0.7f, false);
+        host.registry.SetParamText(130, "Other", false);
+        host.registry.SetParamValue(140, 0.6f, false);
+    });
+
+    EXPECT_EQ(ImportPath(path), "(no exception)");
+    EXPECT_FLOAT_EQ(host.Number(120), 0.5f);
+    EXPECT_FLOAT_EQ(host.Number(105), 1.f);
+    EXPECT_FLOAT_EQ(host.Number(110), 1.f / 3.f);
+    EXPECT_FLOAT_EQ(host.Number(111), 1e-05f);
+    EXPECT_EQ(host.Text(130), "Studio A");
+    EXPECT_FLOAT_EQ(host.Number(140), 0.6f); // not exportable: untouched
+
+    // Only the changed values reach the device, in file order, then the end marker.
+    const std::vector<Sent> sent = host.Sends();
+    std::vector<uint32_t> ids;
+    for (const Sent& s : sent)
+        ids.push_back(s.id);
+    EXPECT_EQ(ids, (std::vector<uint32_t>{105, 110, 120, 130, 99}));
+    EXPECT_EQ(sent[3].text, "Studio A");
+    EXPECT_EQ(host.suspended, 0);
+    EXPECT_FLOAT_EQ(host.Number(5), 0.f); // no longer importing
+    EXPECT_EQ(host.offThreadAccesses, 0);
+}
+
+TEST_F(PresetFileManagerTest, ImportReadsLeniently)
+{
+    struct Case
+    {
+        const char* what;
+        std::string file;
+        float gain;
+        std::string name;
+    };
+    const Case cases[] = {
+        {"only the version line", "PresetVersion: 1\n", 0.5f, "Studio A"},
+        {"another version", "PresetVersion: 7\nGain\n0.25\n", 0.25f, "Studio A"},
+        {"carriage returns", "PresetVersion: 1\r\nGain\r\n0.25\r\nName\r\nB\r\n", 0.25f, "B"},
+        {"unknown name skipped", "PresetVersion: 1\nNope\n0.1\nGain\n0.25\n", 0.25f, "Studio A"},
+        {"base name not matched", "PresetVersion: 1\nBASE_Exportable\n0.1\n", 0.5f, "Studio A"},
+        {"trailing characters", "PresetVersion: 1\nGain\n0.5abc\n", 0.5f, "Studio A"},
+        {"leading blanks and plus", "PresetVersion: 1\nGain\n  +0.25\n", 0.25f, "Studio A"},
+        {"above range clamped", "PresetVersion: 1\nGain\n48000\n", 1.f, "Studio A"},
+        {"below range clamped", "PresetVersion: 1\nGain\n-3\n", 0.f, "Studio A"},
+        {"no final line break", "PresetVersion: 1\nName\nEnd", 0.5f, "End"},
+        {"empty text", "PresetVersion: 1\nName\n\n", 0.5f, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        host.OnMessageThread([&] {
+            host.registry.SetParamValue(120, 0.5f, false);
+            host.registry.SetParamText(130, "Studio A", false);
+        });
+        EXPECT_EQ(Import(c.file), "(no exception)");
+        EXPECT_FLOAT_EQ(host.Number(120), c.gain);
+        EXPECT_EQ(host.Text(130), c.name);
+        EXPECT_FLOAT_EQ(host.Number(10), 0.75f);
+        EXPECT_EQ(host.Sends().back().id, 99u);
+        EXPECT_EQ(host.suspended, 0);
+    }
+    EXPECT_EQ(host.offThreadAccesses, 0);
+}
+
+TEST_F(PresetFileManagerTest, EqualValuesSendOnlyTheEndMarker)
+{
+    EXPECT_EQ(Import("PresetVersion: 1\nGain\n0.5\nName\nStudio A\nHidden\n0.9\n"), "(no exception)");
+    const std::vector<Sent> sent = host.Sends();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].id, 99u);
+    EXPECT_FLOAT_EQ(sent[0].value, 1.f);
+}
+
+TEST_F(PresetFileManagerTest, BadFileRestoresTheValuesAndResumesUpdates)
+{
+    struct Case
+    {
+        const char* what;
+        std::string file;
+    };
+    // Each case applies Gain 0.9 before it fails.
+    const Case cases[] = {
+        {"not a number", "PresetVersion: 1\nGain\n0.9\nTiny\nabc\n"},
+        {"NaN", "PresetVersion: 1\nGain\n0.9\nTiny\nnan\n"},
+        {"infinity", "PresetVersion: 1\nGain\n0.9\nTiny\n-inf\n"},
+        {"out of float range", "PresetVersion: 1\nGain\n0.9\nTiny\n1e39\n"},
+        {"missing value line", "PresetVersion: 1\nGain\n0.9\nName\n"},
+        {"no version number", "PresetVersion: one\nGain\n0.9\n"},
+        {"empty file", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        host.OnMessageThread([&] { host.sent.clear(); });
+        EXPECT_EQ(Import(c.file), "Fail to import preset from file.");
+        EXPECT_FLOAT_EQ(host.Number(120), 0.5f);
+        EXPECT_FLOAT_EQ(host.Number(111), 1e-05f);
+        EXPECT_EQ(host.Text(130), "Studio A");
+        EXPECT_FLOAT_EQ(host.Number(5), 0.f);
+        EXPECT_EQ(host.suspended, 0);
+        const std::vector<Sent> sent = host.Sends();
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent.back().id, 99u);
+        // What reached the device was put back the same way.
+        if (sent.size() > 1)
+        {
+            ASSERT_EQ(sent.size(), 3u);
+            EXPECT_FLOAT_EQ(sent[0].value, 0.9f);
+            EXPECT_EQ(sent[1].id, 120u);
+            EXPECT_FLOAT_EQ(sent[1].value, 0.5f);
+        }
+    }
+    EXPECT_EQ(host.offThreadAccesses, 0);
+}
+
+TEST_F(PresetFileManagerTest, ImportThatCannotStartStillResumesUpdates)
+{
+    EXPECT_EQ(ImportPath(folder / "missing.ql4p"), "Fail to import preset from file.");
+    EXPECT_EQ(host.suspended, 0);
+    EXPECT_EQ(ImportPath(""), "Fail to import preset from file."); // file chooser cancelled
+    EXPECT_EQ(host.suspended, 0);
+
+    host.OnMessageThread([&] { host.registry.baseParams.erase(99); });
+    EXPECT_EQ(Import("PresetVersion: 1\nGain\n0.9\n"), "no parameter with name BASE_ImportFromFileSentinel");
+    EXPECT_EQ(host.suspended, 0);
+    EXPECT_TRUE(host.Sends().empty());
+    EXPECT_FLOAT_EQ(host.Number(120), 0.5f);
+}
+
+TEST_F(PresetFileManagerTest, EndMarkerThatCannotBeQueuedStillResumesUpdates)
+{
+    host.failSends = true;
+    EXPECT_EQ(Import("PresetVersion: 1\nGain\n0.9\n"), "Fail to import preset from file.");
+    EXPECT_EQ(host.suspended, 0);
+    EXPECT_FLOAT_EQ(host.Number(5), 0.f);
+    EXPECT_FLOAT_EQ(host.Number(120), 0.5f);
+}
+
+TEST_F(PresetFileManagerTest, FailedExportLeavesThePreviousFile)
+{
+    const std::string path = folder.Write("kept.ql4p", "PresetVersion: 1\nGain\n0.1\n");
+    // Writes beyond 16 bytes fail: the new file cannot be written in full.
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 16;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::string error = ErrorOf([&] { manager.Export(path); });
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_EQ(error, "Fail to export preset to file.");
+    EXPECT_EQ(ReadFile(path), "PresetVersion: 1\nGain\n0.1\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1); // no temporary left
+
+    EXPECT_EQ(ErrorOf([&] { manager.Export(folder / "no/such/folder/out.ql4p"); }), "Fail to export preset to file.");
+}
+
+TEST_F(PresetFileManagerTest, JobsShowTheLoadingScreenAndReportFailures)
+{
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::vector<int> order;
+    host.OnMessageThread([&] {
+        manager.RunJob([&] {
+            released.wait();
+            order.push_back(1);
+        });
+        // Returns while the first job still runs: the jobs wait for the message thread.
+        manager.RunJob([&] {
+            order.push_back(2);
+            throw std::runtime_error("Fail to export preset to file.");
+        });
+    });
+    EXPECT_FLOAT_EQ(host.Number(2), 1.f);
+    release.set_value();
+    manager.WaitForLastJob();
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+    EXPECT_FLOAT_EQ(host.Number(2), 0.f);
+    EXPECT_EQ(host.Text(3), "  Fail to export preset to file.");
+
+    host.OnMessageThread([&] {
+        host.registry.SetParamText(3, "", false);
+        manager.RunJob([] {});
+    });
+    manager.WaitForLastJob();
+    EXPECT_FLOAT_EQ(host.Number(2), 0.f);
+    EXPECT_EQ(host.Text(3), "");
+
+    // Anything thrown still takes the loading screen down.
+    host.OnMessageThread([&] { manager.RunJob([] { throw 42; }); });
+    manager.WaitForLastJob();
+    EXPECT_FLOAT_EQ(host.Number(2), 0.f);
+    EXPECT_EQ(host.Text(3), "  Unexpected failure.");
+    EXPECT_EQ(host.offThreadAccesses, 0);
+}
+
+} // namespace
