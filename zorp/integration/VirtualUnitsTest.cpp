@@ -278,3 +278,35 @@ TEST(VirtualUnits, BootModeUnitServesNoMeters)
             EXPECT_EQ(asked, 0u);
     });
 }
+
+// Every parameter of a model's map written through the controller: whatever its handlers
+// write lands in the unit's record (no field the firmware lacks, no write it refuses).
+TEST(VirtualUnits, EveryStateWriteLandsOnTheUnit)
+{
+    ForEachModel([](auto model) {
+        using M = decltype(model);
+        SCOPED_TRACE(model.unit.model);
+        ASSERT_EQ(qcsim_reset(VirtualUnitTest::Scenario(model.unit).c_str()), QCSIM_OK);
+        Rig<typename M::Device, typename M::Controller> rig;
+        ASSERT_TRUE(rig.Open(model.unit));
+        rig.controller = std::make_unique<typename M::Controller>(&rig.host, rig.device, &rig.registry, false);
+        qcsim_log_clear();
+        size_t written = 0;
+        for (const auto& [id, record] : rig.registry.deviceParams)
+        {
+            if (rig.controller->SetStateParam(id, record.value.GetNumber(), ""))
+                ++written;
+        }
+        EXPECT_GT(written, 0u);
+        size_t writes = 0;
+        for (const auto& call : VirtualUnitTest::LoggedCalls("AudioControlRequestSet"))
+        {
+            if (call.entry.request != 0x22)
+                continue;
+            ++writes;
+            EXPECT_EQ(call.entry.status, 0u) << "parameter " << (call.entry.w_value >> 8) << " sub "
+                                             << (call.entry.w_value & 0xFF);
+        }
+        EXPECT_GT(writes, 0u);
+    });
+}
