@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 #include <functional>
-#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -209,7 +209,7 @@ public:
     }
 
     // The upper 24 bits of a meter as a fraction of full scale. The multiplier is the float
-    // one step above 2^-23 (1/8388607), which the views are calibrated to.
+    // one step above 2^-23 (1/8388607), not 2^-23 itself.
     static float MeterValue(int32_t raw) { return static_cast<float>(raw >> 8) * 1.192093e-7f; }
 
     std::mutex& MixerLock() { return m_mixerLock; }
