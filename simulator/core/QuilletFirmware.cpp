@@ -58,36 +58,41 @@ std::vector<ParamDef> SmallParams()
 }
 
 constexpr uint16_t kSilence = 0x8000;
-constexpr uint16_t kMinus3Db = 0xFD00;
+// 0 dB at the centre: each side 3.01 dB down, the word the console writes for that setting
+// (and for a stereo pair at 0 dB), so a fresh unit reads back as 0 dB.
+constexpr uint16_t kCentre0Db = 0xFCFE;
 
+// A unit fresh from the factory: switches off, levels and trims at 0 dB, the inputs (and on
+// the small models the first USB playback pair) in the mix that reaches the main outputs,
+// every other mix channel silent.
 std::vector<uint16_t> DefaultState(const ModelDef& def)
 {
     std::vector<uint16_t> s(def.stateWords, 0);
     if (def.model == Model::QL4) {
         std::fill(s.begin() + 9, s.begin() + 69, kSilence);  // every mix channel silent...
         for (int n = 0; n < 4; ++n) {                         // ...but inputs 1-4 centred in the main mix
-            s[9 + n] = kMinus3Db;
-            s[19 + n] = kMinus3Db;
+            s[9 + n] = kCentre0Db;
+            s[19 + n] = kCentre0Db;
         }
-        s[8] = 2;         // LED intensity
-        s[82] = 0x00FF;   // main mix channels shown
+        s[8] = 2;         // LED intensity: medium
+        s[82] = 0x00FF;   // the eight channels of each mix shown
         s[83] = 0x00FF;
         s[84] = 0x00FF;
         s[88] = 1;        // outputs 1-2 from the main mix
         s[89] = 3;        // outputs 3-4 from cue 1
-        s[90] = 4;        // loopback source
+        s[90] = 4;        // loopback from USB 5-6
         s[94] = 1;        // state layout version
     } else {
         for (int c = 0; c < 6; ++c) {
             s[6 + c] = kSilence;
             s[12 + c] = kSilence;
         }
-        s[6] = s[12] = kMinus3Db;  // input 1 centred
+        s[6] = s[12] = kCentre0Db;  // input 1 centred
         if (def.model == Model::QL2)
-            s[7] = s[13] = kMinus3Db;
-        s[6 + 2] = 0;  // USB playback 1-2, left to left
-        s[12 + 3] = 0; // right to right
-        s[20] = 1;     // loopback mix to USB inputs 1-2
+            s[7] = s[13] = kCentre0Db;
+        s[6 + 2] = kCentre0Db;   // USB playback 1-2 at 0 dB: left to left...
+        s[12 + 3] = kCentre0Db;  // ...right to right
+        s[20] = 1;               // loopback mix to USB inputs 1-2
     }
     return s;
 }
@@ -136,8 +141,8 @@ const ModelDef& GetModelDef(Model model)
 }
 
 QuilletFirmware::QuilletFirmware(Model model, const std::map<uint32_t, uint16_t>& stateOverrides,
-    uint32_t meterSeed)
-    : m_def(GetModelDef(model)), m_state(DefaultState(m_def)), m_generator(meterSeed)
+    uint32_t meterSeed, bool bootMode)
+    : m_def(GetModelDef(model)), m_bootMode(bootMode), m_state(DefaultState(m_def)), m_generator(meterSeed)
 {
     for (const auto& [word, value] : stateOverrides)
         SetWord(word, value);
@@ -171,7 +176,7 @@ uint32_t QuilletFirmware::RequestIn(uint8_t request, uint16_t wValue, uint32_t l
             PutLe(reply, w, 2);
         break;
     case kReqMeterRead:
-        if (wValue != 0)
+        if (wValue != 0 || m_bootMode)
             return TSTATUS_REQUEST_STALLED;
         for (int32_t m : Meters(seconds))
             PutLe(reply, static_cast<uint32_t>(m), 4);

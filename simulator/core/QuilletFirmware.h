@@ -5,7 +5,7 @@
 //
 // Requests (interface recipient, entity 0):
 //   0xB2 IN  the whole state record, 2 bytes per word, little-endian.
-//   0xC2 IN  the meter block, one signed 32-bit value per meter.
+//   0xC2 IN  the meter block, one signed 32-bit value per meter (stalls in boot mode).
 //   0xA2 IN  one field, wValue = parameter << 8 | sub-index.
 //   0x22 OUT one field, same addressing.
 //   0x03 IN/OUT at wValue 0x0200: the unit's 16-byte text.
@@ -62,12 +62,18 @@ constexpr uint8_t kReqFieldWrite = 0x22;
 constexpr uint8_t kReqMem = 0x03;
 constexpr uint8_t kInitCommandParam = 13;
 constexpr uint16_t kTextControlWord = 0x0200;
+// In the USB product string of a unit that runs its boot firmware.
+constexpr std::string_view kBootModeMark = "Boot 0 Mode";
 
 class QuilletFirmware {
 public:
-    QuilletFirmware(Model model, const std::map<uint32_t, uint16_t>& stateOverrides, uint32_t meterSeed);
+    // bootMode: the unit runs its boot firmware, which keeps the state record but serves no
+    // meters.
+    QuilletFirmware(Model model, const std::map<uint32_t, uint16_t>& stateOverrides, uint32_t meterSeed,
+        bool bootMode = false);
 
     const ModelDef& Def() const { return m_def; }
+    bool BootMode() const { return m_bootMode; }
 
     // The status the driver reports (0 or TSTATUS_REQUEST_STALLED). `seconds` is the
     // firmware's clock, which drives the meters.
@@ -96,6 +102,7 @@ private:
     std::vector<int32_t> LoopbackMeters(double seconds) const;
 
     const ModelDef& m_def;
+    const bool m_bootMode;
     std::vector<uint16_t> m_state;
     std::array<uint8_t, 16> m_text {};
     MeterGenerator m_generator;

@@ -74,7 +74,8 @@ VirtualDevice::VirtualDevice(const DeviceConfig& config, uint16_t vendorId)
 {
     switch (GetModelInfo(config.model).family) {
     case Family::Quillet:
-        m_quillet = std::make_unique<QuilletFirmware>(config.model, config.stateWords, config.meterSeed);
+        m_quillet = std::make_unique<QuilletFirmware>(config.model, config.stateWords, config.meterSeed,
+            config.product.find(kBootModeMark) != std::string::npos);
         break;
     case Family::Memory:
         m_memory = std::make_unique<MemoryFirmware>(config);

@@ -80,6 +80,83 @@ inline uint32_t Word32(const std::vector<uint8_t>& data, size_t offset)
     return value;
 }
 
+// One unit opened through the simulated driver as the application opens it, with its
+// registry and a recording host; the controller is made on demand and closed as the
+// application closes it (pause, detach, delete). The scenario must already be loaded.
+template <class Device, class Controller>
+struct Rig
+{
+    // False (with a test failure) when the unit does not open.
+    bool Open(const Unit& unit)
+    {
+        if (api.LoadByPath(QC_TUSBAUDIO_SIM) != 0u || api.Call(&Tarvel::USB::TUsbAudioApiFunctions::EnumerateDevices) != 0u)
+        {
+            ADD_FAILURE() << "simulated driver not loaded: " << api.GetLastError();
+            return false;
+        }
+        record.identifier.vid = 0x1D5A;
+        record.identifier.pid = unit.productId;
+        record.identifier.uid = "USB\\VID_1D5A&PID_" + Hex4(unit.productId) + "\\" + unit.serial;
+        Tarvel::USB::InterfaceContext context;
+        context.driverApi = &api;
+        context.managerKind = 3;
+        audio = std::make_shared<Tarvel::USB::TUSBAudioInterface>(&record);
+        if (audio->Open(context) != Tarvel::USB::DeviceStatus::Success)
+        {
+            ADD_FAILURE() << "unit " << unit.serial << " did not open";
+            return false;
+        }
+        device = std::make_shared<Device>(audio);
+        StateTest::LoadRegistry(registry, unit.model);
+        return true;
+    }
+
+    // As the application starts a controller: listener, ReadAll, then polling.
+    void StartController(bool boot0)
+    {
+        controller = std::make_unique<Controller>(&host, device, &registry, boot0);
+        audio->AddListener(controller.get());
+        controller->ReadAll();
+        controller->SetInitialized();
+    }
+
+    void CloseController()
+    {
+        if (!controller)
+            return;
+        controller->PausePolling();
+        controller->DetachFromInterface();
+        controller.reset();
+    }
+
+    ~Rig()
+    {
+        CloseController();
+        device.reset();
+        audio.reset();
+        qcsim_clear_faults();
+    }
+
+    uint32_t IdOf(const std::string& name) { return registry.GetParamByName(name).id; }
+
+    Tarvel::USB::TUsbAudioApiDll api;
+    Tarvel::USB::DeviceRecord record;
+    std::shared_ptr<Tarvel::USB::TUSBAudioInterface> audio;
+    std::shared_ptr<Device> device;
+    Tarvel::Baltaro::ParameterSet registry;
+    StateTest::RecordingHost host;
+    std::unique_ptr<Controller> controller;
+};
+
+// A model's device and controller types with its unit, for tests that run over the models.
+template <class DeviceT, class ControllerT>
+struct Model
+{
+    using Device = DeviceT;
+    using Controller = ControllerT;
+    Unit unit;
+};
+
 template <class Device, class Controller>
 class Fixture : public ::testing::Test
 {

@@ -1,7 +1,5 @@
 #include "Controller/State/QL1StateController.h"
 
-#include <algorithm>
-#include <exception>
 #include <memory>
 
 namespace Tarvel::Quillet::QL1
@@ -38,57 +36,25 @@ Quillet1StateController::Quillet1StateController(Baltaro::IStateControllerHost* 
     Start();
 }
 
-void Quillet1StateController::ReadAll()
-{
-    Report(GetParamByName("IsInit").id, 0.0f);
-    ReadState(true);
-}
-
 void Quillet1StateController::RegisterPollingTasks(const DevicePtr& device)
 {
-    device->WatchSampleRate();
-    AddPollingTask([this] { PollState(); }, 250);
     // A unit in boot mode answers no meter requests.
-    if (!IsBoot0())
-        AddPollingTask([this] { ReadMeters(); }, 50);
-    AddPollingTask([this] { PollSampleRate(); }, 50);
-    AddPollingTask([this] { PollBufferSize(); }, 50);
-}
-
-float Quillet1StateController::MeterValue(int32_t raw)
-{
-    return static_cast<float>(raw >> 8) * 1.192093e-7f;
+    RegisterTasks(device, PollingPlan{50, false, true}, [this] { ReadMeters(); });
 }
 
 void Quillet1StateController::ReadMeters()
 {
-    const DevicePtr device = LockDevice();
-    auto* model = dynamic_cast<BaltaroLib::QL1Device*>(device.get());
-    if (model == nullptr)
-        return;
-    std::vector<int32_t> read;
-    if (ReadMeterBlock(*model, read))
-    {
-        MeterBlock block{};
-        std::copy_n(read.begin(), std::min(read.size(), block.size()), block.begin());
-        SendMeters(block);
-    }
-    if (Mixer() != nullptr)
-        Mixer()->UpdateMeters();
+    PollMeters<kMeterCount>([this](const MeterBlock& block) { SendMeters(block); });
 }
 
 void Quillet1StateController::SendMeters(const MeterBlock& meters)
 {
-    try
-    {
-        Report(GetParamByName("Input_VU_0").id, MeterValue(meters[0]));
-        Report(GetParamByName("Loopback_VU_LEFT").id, MeterValue(meters[2]));
-        Report(GetParamByName("Loopback_VU_RIGHT").id, MeterValue(meters[3]));
-    }
-    catch (const std::exception& e)
-    {
-        TLOG("param", CLog::Warning, e.what());
-    }
+    // Value 1 is not used by this model.
+    SendMetersGuarded([&] {
+        SendMeterValue("Input_VU_0", meters[0]);
+        SendMeterValue("Loopback_VU_LEFT", meters[2]);
+        SendMeterValue("Loopback_VU_RIGHT", meters[3]);
+    });
 }
 
 } // namespace Tarvel::Quillet::QL1

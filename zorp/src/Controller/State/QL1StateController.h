@@ -58,15 +58,10 @@ public:
                             Baltaro::ParameterSet* registry, bool boot0);
     ~Quillet1StateController() override = default;
 
-    void ReadAll() override;
-
     // One meter poll: the interface meters, then the software mixer's.
     void ReadMeters();
     // Sends values 0, 2 and 3; stops at the first failing parameter.
     void SendMeters(const MeterBlock& meters);
-
-    // The upper 24 bits of a meter as a fraction of full scale.
-    static float MeterValue(int32_t raw);
 
 protected:
     void RegisterPollingTasks(const DevicePtr& device) override;

@@ -1,10 +1,7 @@
 #include "Controller/State/QL2StateController.h"
 
-#include <algorithm>
-#include <exception>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace Tarvel::Quillet::QL2
 {
@@ -48,57 +45,24 @@ Quillet2StateController::Quillet2StateController(Baltaro::IStateControllerHost* 
     Start();
 }
 
-void Quillet2StateController::ReadAll()
-{
-    Report(GetParamByName("IsInit").id, 0.0f);
-    ReadState(true);
-}
-
 void Quillet2StateController::RegisterPollingTasks(const DevicePtr& device)
 {
-    device->WatchSampleRate();
-    AddPollingTask([this] { PollState(); }, 250);
-    if (!IsBoot0())
-        AddPollingTask([this] { ReadMeters(); }, 50);
-    AddPollingTask([this] { PollSampleRate(); }, 50);
-    AddPollingTask([this] { PollBufferSize(); }, 50);
-}
-
-float Quillet2StateController::MeterValue(int32_t raw)
-{
-    return static_cast<float>(raw >> 8) * 1.192093e-7f;
+    RegisterTasks(device, PollingPlan{50, false, true}, [this] { ReadMeters(); });
 }
 
 void Quillet2StateController::ReadMeters()
 {
-    const DevicePtr device = LockDevice();
-    auto* model = dynamic_cast<BaltaroLib::QL2Device*>(device.get());
-    if (model == nullptr)
-        return;
-    std::vector<int32_t> read;
-    if (ReadMeterBlock(*model, read) && read.size() == kMeterCount)
-    {
-        MeterBlock block{};
-        std::copy(read.begin(), read.end(), block.begin());
-        SendMeters(block);
-    }
-    if (Mixer() != nullptr)
-        Mixer()->UpdateMeters();
+    PollMeters<kMeterCount>([this](const MeterBlock& block) { SendMeters(block); });
 }
 
 void Quillet2StateController::SendMeters(const MeterBlock& meters)
 {
     static const char* const kNames[kMeterCount] = {"Input_VU_0", "Input_VU_1", "Loopback_VU_LEFT",
                                                     "Loopback_VU_RIGHT"};
-    try
-    {
+    SendMetersGuarded([&] {
         for (size_t i = 0; i < kMeterCount; ++i)
-            Report(GetParamByName(kNames[i]).id, MeterValue(meters[i]));
-    }
-    catch (const std::exception& e)
-    {
-        TLOG("param", CLog::Warning, e.what());
-    }
+            SendMeterValue(kNames[i], meters[i]);
+    });
 }
 
 } // namespace Tarvel::Quillet::QL2

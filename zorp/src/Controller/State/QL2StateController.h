@@ -57,15 +57,10 @@ public:
     Quillet2StateController(Baltaro::IStateControllerHost* controller, DeviceRef device,
                             Baltaro::ParameterSet* registry, bool boot0);
 
-    void ReadAll() override;
-
     // One meter poll: reads the block and sends it, then the software mixer's meters.
     void ReadMeters();
     // Converts and sends one block; stops at the first failing parameter.
     void SendMeters(const MeterBlock& meters);
-
-    // The upper 24 bits of a meter as a fraction of full scale.
-    static float MeterValue(int32_t raw);
 
 protected:
     void RegisterPollingTasks(const DevicePtr& device) override;

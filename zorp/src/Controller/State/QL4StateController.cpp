@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <exception>
 #include <thread>
 
 namespace Tarvel::Quillet::QL4
@@ -117,7 +116,8 @@ Quillet4StateController::Quillet4StateController(Baltaro::IStateControllerHost* 
 
     AddSelectorHandler(p("LedIntensity"), LEDINTENSITY);
 
-    m_isInit = p("IsInit").id;
+    // A map without "IsInit" is refused here already, not at the first ReadAll.
+    p("IsInit");
     Start();
 }
 
@@ -133,19 +133,10 @@ Quillet4StateController::~Quillet4StateController()
     StopScheduler();
 }
 
-void Quillet4StateController::ReadAll()
-{
-    Report(m_isInit, 0.0f);
-    ReadState(true);
-}
-
 void Quillet4StateController::RegisterPollingTasks(const DevicePtr& device)
 {
-    AddPollingTask([this] { PollState(); }, 250);
-    AddPollingTask([this] { ReadMeters(); }, 40);
-    AddPollingTask([this] { PollSampleRate(); }, 50);
-    AddPollingTask([this] { PollBufferSize(); }, 50);
-    device->WatchSampleRate();
+    // The boot-mode flag does not drop this model's meter task.
+    RegisterTasks(device, PollingPlan{40, true, false}, [this] { ReadMeters(); });
 }
 
 void Quillet4StateController::AddInstrumentHandler(int32_t input)
@@ -255,31 +246,14 @@ void Quillet4StateController::AddDirectOutputHandler(Record& record, ql4_state_p
         }));
 }
 
-float Quillet4StateController::MeterValue(int32_t raw)
-{
-    return static_cast<float>(raw >> 8) * 1.192093e-7f;
-}
-
 void Quillet4StateController::ReadMeters()
 {
-    const DevicePtr device = LockDevice();
-    auto* model = dynamic_cast<BaltaroLib::QL4Device*>(device.get());
-    if (model == nullptr)
-        return;
-    std::vector<int32_t> read;
-    if (ReadMeterBlock(*model, read) && read.size() == kMeterCount)
-    {
-        MeterBlock block{};
-        std::copy(read.begin(), read.end(), block.begin());
-        ProcessMeters(block);
-    }
-    if (Mixer() != nullptr)
-        Mixer()->UpdateMeters();
+    PollMeters<kMeterCount>([this](const MeterBlock& block) { ProcessMeters(block); });
 }
 
 void Quillet4StateController::SendMeter(const std::string& name, size_t index, const MeterBlock& meters)
 {
-    Report(GetParamByName(name).id, MeterValue(meters.at(index)));
+    SendMeterValue(name, meters.at(index));
 }
 
 void Quillet4StateController::MeterPair(const std::string& prefix, size_t left, size_t right,
@@ -291,8 +265,7 @@ void Quillet4StateController::MeterPair(const std::string& prefix, size_t left, 
 
 void Quillet4StateController::ProcessMeters(const MeterBlock& meters)
 {
-    try
-    {
+    SendMetersGuarded([&] {
         for (size_t i = 0; i < 10; ++i)
             SendMeter("Input_VU_" + std::to_string(i), i, meters);
         for (size_t j = 1; j <= 3; ++j)
@@ -323,11 +296,7 @@ void Quillet4StateController::ProcessMeters(const MeterBlock& meters)
             MeterPair("Output_VU_3", out1.left, out1.right, meters);
         else if (r3 == 7.0f)
             MeterPair("Output_VU_3", out2.left, out2.right, meters);
-    }
-    catch (const std::exception& e)
-    {
-        TLOG("param", CLog::Warning, e.what());
-    }
+    });
 }
 
 } // namespace Tarvel::Quillet::QL4

@@ -84,16 +84,11 @@ public:
                             Baltaro::ParameterSet* registry, bool boot0);
     ~Quillet4StateController() override;
 
-    void ReadAll() override;
-
     // One meter poll: reads the block and sends it.
     void ReadMeters();
     // Converts and sends a whole block; stops at the first failing parameter.
     void ProcessMeters(const MeterBlock& meters);
     void SendMeter(const std::string& name, size_t index, const MeterBlock& meters);
-
-    // The upper 24 bits of a meter as a fraction of full scale.
-    static float MeterValue(int32_t raw);
 
 protected:
     void RegisterPollingTasks(const DevicePtr& device) override;
@@ -108,8 +103,6 @@ private:
     void IconsFromRecord(Handler& handler, int32_t input);
     void IconsFromRegistry(Handler& handler, int32_t input);
     void MeterPair(const std::string& prefix, size_t left, size_t right, const MeterBlock& meters);
-
-    uint32_t m_isInit = 0;
 };
 
 } // namespace Tarvel::Quillet::QL4

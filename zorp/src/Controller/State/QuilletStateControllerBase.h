@@ -1,8 +1,11 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -118,7 +121,13 @@ public:
         Report(bufferSize.id, bufferSize.ToNormalized(static_cast<float>(size)));
     }
 
-    void ReadAll() override {}
+    // "IsInit" = 0, then one forced state read, so every handler reports once, in handler
+    // order. A registry without "IsInit" throws std::out_of_range before the read.
+    void ReadAll() override
+    {
+        Report(GetParamByName("IsInit").id, 0.0f);
+        ReadState(true);
+    }
 
     bool SetInitialized() override
     {
@@ -199,6 +208,10 @@ public:
         return m_current;
     }
 
+    // The upper 24 bits of a meter as a fraction of full scale. The multiplier is the float
+    // one step above 2^-23 (1/8388607), not 2^-23 itself.
+    static float MeterValue(int32_t raw) { return static_cast<float>(raw >> 8) * 1.192093e-7f; }
+
     std::mutex& MixerLock() { return m_mixerLock; }
     bool IsBoot0() const { return m_boot0; }
     const std::vector<Handler>& Handlers() const { return m_handlers; }
@@ -261,13 +274,68 @@ protected:
             OnBufferSizeRead(size);
     }
 
-    // Meters of the model's device; false when the device is gone, of another model, or the
-    // request fails.
-    bool ReadMeters(std::vector<int32_t>& meters)
+    // How a model schedules its tasks. The state is read every 250 ms, the sample rate and
+    // the buffer size every 50 ms, the meters at the model's own period.
+    struct PollingPlan
+    {
+        int64_t meterPeriodMs = 50;
+        bool metersInBootMode = false; // false: a unit in boot mode gets no meter task
+        bool watchRateFirst = true;    // the sample-rate watch before the tasks, else after them
+    };
+
+    // Registers state, meters, sample rate and buffer size, in that order, and the
+    // sample-rate watch.
+    void RegisterTasks(const DevicePtr& device, const PollingPlan& plan, std::function<void()> meterTask)
+    {
+        if (plan.watchRateFirst)
+            device->WatchSampleRate();
+        AddPollingTask([this] { PollState(); }, 250);
+        if (plan.metersInBootMode || !m_boot0)
+            AddPollingTask(std::move(meterTask), plan.meterPeriodMs);
+        AddPollingTask([this] { PollSampleRate(); }, 50);
+        AddPollingTask([this] { PollBufferSize(); }, 50);
+        if (!plan.watchRateFirst)
+            device->WatchSampleRate();
+    }
+
+    // One meter poll: reads the model's block and, when the read gave all N meters, hands it
+    // to send; then, read or not, the software mixer's meters. A device that is gone or of
+    // another model skips both.
+    template <size_t N, typename Send>
+    void PollMeters(Send&& send)
     {
         const DevicePtr device = LockDevice();
         auto* model = dynamic_cast<Device*>(device.get());
-        return model != nullptr && ReadMeterBlock(*model, meters);
+        if (model == nullptr)
+            return;
+        std::vector<int32_t> read;
+        if (ReadMeterBlock(*model, read) && read.size() == N)
+        {
+            std::array<int32_t, N> block{};
+            std::copy(read.begin(), read.end(), block.begin());
+            send(block);
+        }
+        if (m_mixer)
+            m_mixer->UpdateMeters();
+    }
+
+    // Reports one meter for the registry parameter of that name; an unknown name throws
+    // std::out_of_range.
+    void SendMeterValue(const std::string& name, int32_t raw) { Report(GetParamByName(name).id, MeterValue(raw)); }
+
+    // Runs one poll's meter sends. The first failure (a name the registry lacks) ends that
+    // poll's sends with a warning; the next poll tries again.
+    template <typename Sends>
+    static void SendMetersGuarded(Sends&& sends)
+    {
+        try
+        {
+            sends();
+        }
+        catch (const std::exception& e)
+        {
+            TLOG("param", CLog::Warning, e.what());
+        }
     }
 
     // Handlers shared by the small interfaces, added in the order the models list them.

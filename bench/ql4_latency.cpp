@@ -1,0 +1,245 @@
+// Latency of a change the unit makes itself, on a virtual QL4 polled by its state controller
+// as the console polls it: from the state word changed on the unit (qcsim_set_state_word)
+// to the host receiving the new value. 1000 changes, spread over the mute and solo bits of
+// the three mixes so that several are in flight and they fall at every phase of the poll.
+// Driver calls take a realistic time. The state is read every 250 ms, so that period is the
+// floor of the worst case: p50 and p99 are reported as ratios of it (about 0.5 and 1.0 when
+// only the polling period counts; more means the controller or the driver path adds delay).
+#include "../zorp/tests/Controller/State/StateTestSupport.h"
+#include "Controller/State/QL4StateController.h"
+
+#include "DeviceRecord.h"
+#include "driver/TUSBAudioInterface.h"
+#include "driver/TUsbAudioApiDll.h"
+
+#include <qcsim_control.h>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace Tarvel::USB;
+using Clock = std::chrono::steady_clock;
+
+namespace
+{
+
+constexpr const char* kSerial = "QL4X240117";
+constexpr int kChanges = 1000;
+constexpr double kStatePeriodMs = 250.0;
+constexpr auto kLostAfter = std::chrono::seconds(2);
+
+// A switch of the unit: its state word and bit, and its registry parameter.
+struct Switch
+{
+    uint32_t word;
+    uint16_t bit;
+    std::string name;
+    uint32_t id = 0;
+};
+
+std::vector<Switch> MixSwitches()
+{
+    struct Kind
+    {
+        uint32_t word;
+        const char* prefix;
+        uint16_t channels;
+    };
+    const Kind kinds[] = {{76, "MainMixChanMute_", 8}, {77, "Cue1MixChanMute_", 8}, {78, "Cue2MixChanMute_", 10},
+                          {79, "MainMixChanSolo_", 8}, {80, "Cue1MixChanSolo_", 8}, {81, "Cue2MixChanSolo_", 10}};
+    std::vector<Switch> out;
+    for (const Kind& kind : kinds)
+    {
+        for (uint16_t n = 0; n < kind.channels; ++n)
+            out.push_back(Switch{kind.word, n, kind.prefix + std::to_string(n)});
+    }
+    return out;
+}
+
+// Notes when each awaited value arrives; the polling thread calls it.
+class TimingHost : public StateTest::RecordingHost
+{
+public:
+    void Await(uint32_t id, float value, Clock::time_point since)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_pending[id] = Pending{value, since};
+    }
+
+    bool IsPending(uint32_t id)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_pending.count(id) != 0;
+    }
+
+    // Drops awaited values older than the limit; returns how many.
+    int DropOlderThan(Clock::duration limit)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        int dropped = 0;
+        const auto now = Clock::now();
+        for (auto it = m_pending.begin(); it != m_pending.end();)
+        {
+            if (now - it->second.since > limit)
+            {
+                it = m_pending.erase(it);
+                ++dropped;
+            }
+            else
+                ++it;
+        }
+        return dropped;
+    }
+
+    void WaitUntilNonePending(Clock::duration limit)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_done.wait_for(lock, limit, [this] { return m_pending.empty(); });
+    }
+
+    std::vector<double> LatenciesMs()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_latenciesMs;
+    }
+
+    void UpdateParamFromDevice(uint32_t id, float value, const std::string& text, bool fromDevice) override
+    {
+        const auto now = Clock::now();
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            const auto it = m_pending.find(id);
+            if (it != m_pending.end() && it->second.value == value)
+            {
+                m_latenciesMs.push_back(std::chrono::duration<double, std::milli>(now - it->second.since).count());
+                m_pending.erase(it);
+            }
+        }
+        m_done.notify_all();
+        RecordingHost::UpdateParamFromDevice(id, value, text, fromDevice);
+    }
+
+private:
+    struct Pending
+    {
+        float value;
+        Clock::time_point since;
+    };
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    std::map<uint32_t, Pending> m_pending;
+    std::vector<double> m_latenciesMs;
+};
+
+double Percentile(std::vector<double> values, double fraction)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    const auto index = static_cast<size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
+    return values[std::min(index, values.size() - 1)];
+}
+
+void BM_Ql4ChangeLatency(benchmark::State& state)
+{
+    if (qcsim_reset(R"({"latency": "realistic", "devices": [{"model": "QL4", "serial": "QL4X240117"}]})") !=
+        QCSIM_OK)
+    {
+        state.SkipWithError("simulator reset failed");
+        return;
+    }
+    TUsbAudioApiDll api;
+    if (api.LoadByPath(QC_TUSBAUDIO_SIM) != 0 || api.Call(&TUsbAudioApiFunctions::EnumerateDevices) != 0)
+    {
+        state.SkipWithError("simulated driver not loaded");
+        return;
+    }
+    DeviceRecord record;
+    record.identifier.vid = 0x1D5A;
+    record.identifier.pid = 0xAF70;
+    record.identifier.uid = std::string("USB\\VID_1D5A&PID_AF70\\") + kSerial;
+    InterfaceContext context;
+    context.driverApi = &api;
+    context.managerKind = 3;
+    auto audio = std::make_shared<TUSBAudioInterface>(&record);
+    if (audio->Open(context) != DeviceStatus::Success)
+    {
+        state.SkipWithError("interface did not open");
+        return;
+    }
+    auto device = std::make_shared<Tarvel::BaltaroLib::QL4Device>(audio);
+    Tarvel::Baltaro::ParameterSet registry;
+    StateTest::LoadRegistry(registry, "QL4");
+    std::vector<Switch> switches = MixSwitches();
+    for (Switch& s : switches)
+        s.id = registry.GetParamByName(s.name).id;
+
+    TimingHost host;
+    host.SetRecording(false);
+    auto controller =
+        std::make_unique<Tarvel::Quillet::QL4::Quillet4StateController>(&host, device, &registry, false);
+    audio->AddListener(controller.get());
+    controller->ReadAll();
+    controller->SetInitialized();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // past the first runs
+
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> gapMs(0, 20);
+    int lost = 0;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kChanges; ++i)
+        {
+            const Switch& s = switches[static_cast<size_t>(i) % switches.size()];
+            while (host.IsPending(s.id))
+            {
+                lost += host.DropOlderThan(kLostAfter);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            uint16_t word = 0;
+            qcsim_get_state_word(kSerial, s.word, &word);
+            const auto flipped = static_cast<uint16_t>(word ^ (1u << s.bit));
+            const float expected = (flipped >> s.bit) & 1u ? 1.0f : 0.0f;
+            host.Await(s.id, expected, Clock::now());
+            qcsim_set_state_word(kSerial, s.word, flipped);
+            std::this_thread::sleep_for(std::chrono::milliseconds(gapMs(random)));
+        }
+        host.WaitUntilNonePending(kLostAfter);
+        lost += host.DropOlderThan(std::chrono::seconds(0));
+    }
+
+    controller->PausePolling();
+    controller->DetachFromInterface();
+    controller.reset();
+
+    const std::vector<double> latencies = host.LatenciesMs();
+    const double p50 = Percentile(latencies, 0.50);
+    const double p99 = Percentile(latencies, 0.99);
+    state.counters["changes_seen"] = static_cast<double>(latencies.size());
+    state.counters["changes_lost"] = lost;
+    state.counters["p50_ms"] = p50;
+    state.counters["p99_ms"] = p99;
+    state.counters["p50_ratio"] = p50 / kStatePeriodMs;
+    state.counters["p99_ratio"] = p99 / kStatePeriodMs;
+    std::printf("QL4 change to host: p50 %.1f ms = %.3f x, p99 %.1f ms = %.3f x the %.0f ms state period "
+                "(%zu seen, %d lost)\n",
+                p50, p50 / kStatePeriodMs, p99, p99 / kStatePeriodMs, kStatePeriodMs, latencies.size(), lost);
+}
+
+} // namespace
+
+BENCHMARK(BM_Ql4ChangeLatency)->Iterations(1)->Unit(benchmark::kSecond);
+
+BENCHMARK_MAIN();
