@@ -144,6 +144,8 @@ USB::UniqueDeviceIdentifier BaltaroControllerBase::SelectDevice(const USB::Uniqu
         product.pid = entry.identifier.pid;
         if (deviceFolders.count(product) == 0)
             continue;
+        if (departingDevice && entry.identifier.IsSameDevice(*departingDevice))
+            continue;
         connectedDevices.push_back(entry.identifier);
         for (auto model = knownModels.begin(); model != knownModels.end(); ++model)
         {

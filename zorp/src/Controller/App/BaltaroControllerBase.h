@@ -101,6 +101,9 @@ protected:
 
     mutable std::mutex stateControllerMutex;
     DialogFactory dialogFactory;
+    // A unit being unplugged: the device manager still lists it while it tells us, but it
+    // is no longer one of the connected devices.
+    std::optional<USB::UniqueDeviceIdentifier> departingDevice;
 };
 
 } // namespace Tarvel::Baltaro

@@ -99,7 +99,18 @@ void BaltaroController::HandleDeviceConnectionChanged(const USB::UniqueDeviceIde
 
     const USB::UniqueDeviceIdentifier current = GetCurrentDeviceIdentifier();
     const bool aboutCurrent = current.uid.empty() || id.IsSameDevice(current) || acceptNextDevice.load();
-    SelectDevice(aboutCurrent ? id : USB::UniqueDeviceIdentifier());
+    if (!connected)
+        departingDevice = id;
+    try
+    {
+        SelectDevice(aboutCurrent ? id : USB::UniqueDeviceIdentifier());
+    }
+    catch (...)
+    {
+        departingDevice.reset();
+        throw;
+    }
+    departingDevice.reset();
 
     if (connected)
     {

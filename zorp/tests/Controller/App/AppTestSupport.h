@@ -178,6 +178,8 @@ public:
 
     std::function<void()> onCreateStateController; // runs first, may throw
 
+    const std::set<uint16_t>& GetProductIdSet() const override { return QuilletProductIds(); }
+
     void CreateStateController(std::weak_ptr<Tarvel::BaltaroLib::BTDevice>& dev,
                                Tarvel::Baltaro::ParameterSet& registry) override
     {
