@@ -250,3 +250,19 @@ TEST_F(ControllerVirtualUnit, DestructionJoinsThreadsAndRemembersTheUnit)
     controller.reset();
     EXPECT_NE(env.PreferencesText().find("name=\"LastConnectedDevice\" value=\"\""), std::string::npos);
 }
+
+TEST_F(ControllerVirtualUnit, DeviceNamesAreCutAtTheFirstZeroAndMadeValid)
+{
+    // The name sits in the unit's memory: "St", a stray byte, "d", then a zero and more.
+    ASSERT_EQ(qcsim_reset(R"({"devices": [{"model": "BT4", "serial": "BT4X0001",
+        "memory": [{"entity": 79, "control": "0x0156", "bytes": [83, 116, 255, 100, 0, 65, 66]}]}]})"),
+              QCSIM_OK)
+        << qcsim_last_error();
+    env.folder.Write("resources/devices/BT4/param.xml",
+                     R"(<rootnode><usb vendor-id="0x1D5A" product-id="0xAF04" sku="BT4"></usb></rootnode>)");
+    controller = std::make_unique<TestController>();
+    controller->productIds = {0xAF04};
+    controller->supportedProductIds = {0xAF04};
+    controller->Init(LaunchOptions{}, true, false);
+    EXPECT_EQ(SelectionItems(), std::vector<std::string>{"BT4 - St\xEF\xBF\xBD" "d"});
+}

@@ -178,7 +178,9 @@ public:
 
     std::function<void()> onCreateStateController; // runs first, may throw
 
-    const std::set<uint16_t>& GetProductIdSet() const override { return QuilletProductIds(); }
+    using BaltaroController::supportedProductIds;
+    std::set<uint16_t> productIds = QuilletProductIds();
+    const std::set<uint16_t>& GetProductIdSet() const override { return productIds; }
 
     void CreateStateController(std::weak_ptr<Tarvel::BaltaroLib::BTDevice>& dev,
                                Tarvel::Baltaro::ParameterSet& registry) override
