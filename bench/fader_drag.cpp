@@ -37,6 +37,7 @@ constexpr int kChangesPerSecond = 120;
 class BenchController : public BaltaroController
 {
 public:
+    ~BenchController() override { Shutdown(); }
     const std::set<uint16_t>& GetProductIdSet() const override { return QuilletProductIds(); }
 
     void CreateStateController(std::weak_ptr<Tarvel::BaltaroLib::BTDevice>& dev,

@@ -36,6 +36,15 @@ BaltaroController::BaltaroController() : BaltaroControllerBase(PreferencesFile)
 
 BaltaroController::~BaltaroController()
 {
+    Shutdown();
+}
+
+void BaltaroController::Shutdown()
+{
+    if (shutDown)
+        return;
+    shutDown = true;
+
     // Hot-plug calls that wait for this thread give up from now on; then no new call
     // comes in and none is in progress.
     {

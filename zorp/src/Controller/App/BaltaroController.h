@@ -67,7 +67,14 @@ class BaltaroController : public BaltaroControllerBase,
 {
 public:
     BaltaroController();
+    // Calls Shutdown.
     ~BaltaroController() override;
+
+    // The first half of the destruction: no hot-plug call, state controller, worker thread
+    // or view call is left afterwards; the last unit is remembered in the preferences. A
+    // derived class calls it first thing in its own destructor, so that no other thread
+    // calls into the object while its classes are being taken down. Message thread; once.
+    void Shutdown();
 
     // Listener notification of the device manager, from any thread.
     void OnDeviceConnectionChanged(const USB::UniqueDeviceIdentifier& id, bool connected) override;
@@ -213,8 +220,9 @@ protected:
     bool handOverInProgress = false; // guarded by paramQueueMutex
     std::condition_variable handOverDone;
     size_t paramQueuePeak = 0;       // guarded by paramQueueMutex
-    // Set first thing in the destructor: waits for the message thread give up.
+    // Set first thing in Shutdown: from then on, waits for the message thread give up.
     std::atomic<bool> closing{false};
+    bool shutDown = false;
 };
 
 } // namespace Tarvel::Baltaro

@@ -178,6 +178,8 @@ public:
 
     std::function<void()> onCreateStateController; // runs first, may throw
 
+    ~TestController() override { Shutdown(); }
+
     using BaltaroController::supportedProductIds;
     std::set<uint16_t> productIds = QuilletProductIds();
     const std::set<uint16_t>& GetProductIdSet() const override { return productIds; }
