@@ -1,5 +1,6 @@
 #include "Controller/State/IDeviceStateController.h"
 
+#include <cmath>
 #include <exception>
 #include <utility>
 
@@ -103,11 +104,25 @@ bool IDeviceStateController::SetInitialized()
     return true;
 }
 
+namespace
+{
+// The device value of a normalised value, truncated toward zero; 0 for a value that is not
+// a number or does not fit.
+int64_t TruncatedScaled(const USBParameter& record, float normalised)
+{
+    const double scaled = std::trunc(static_cast<double>(record.ToScaled(normalised)));
+    if (!std::isfinite(scaled) || scaled < -9.0e18 || scaled > 9.0e18)
+        return 0;
+    return static_cast<int64_t>(scaled);
+}
+} // namespace
+
 bool IDeviceStateController::SetParam(uint32_t id, float value, const std::string& text)
 {
     if (SetStateParam(id, value, text))
         return true;
-    return SetCommonParam(id, value, text);
+    // The common writes are the same for every model: not looked up through the table.
+    return IDeviceStateController::SetCommonParam(id, value, text);
 }
 
 bool IDeviceStateController::SetCommonParam(uint32_t id, float value, const std::string& text)
@@ -121,20 +136,20 @@ bool IDeviceStateController::SetCommonParam(uint32_t id, float value, const std:
     {
         const uint32_t loadingScreen = GetParamByName("BASE_Show_Loading_Screen").id;
         Report(loadingScreen, 1.0f);
-        const bool changed = device->SetSampleRate(static_cast<uint32_t>(record.ToScaled(value)), 0);
+        const bool changed = device->SetSampleRate(static_cast<uint32_t>(TruncatedScaled(record, value)), 0);
         Report(loadingScreen, 0.0f);
         return changed;
     }
     if (record.name == "Buffer Size")
     {
-        const auto size = static_cast<uint32_t>(record.ToScaled(record.value.GetNumber()));
+        const auto size = static_cast<uint32_t>(TruncatedScaled(record, record.value.GetNumber()));
         return device->CallInterface([&](const BTDevice::InterfacePtr& audio) {
                    return audio->SetAsioBufferSize(kAsioEntity, kAsioBufferSize, size);
                }) == DeviceStatus::Success;
     }
     if (record.name == "ASIO Safe Mode")
     {
-        const bool on = static_cast<int64_t>(record.ToScaled(record.value.GetNumber())) != 0;
+        const bool on = TruncatedScaled(record, record.value.GetNumber()) != 0;
         return device->CallInterface([&](const BTDevice::InterfacePtr& audio) {
                    return audio->SetAsioSafeMode(kAsioEntity, kAsioSafeMode, on ? 1u : 0u);
                }) == DeviceStatus::Success;

@@ -56,7 +56,8 @@ public:
 
     Quillet1StateController(Baltaro::IStateControllerHost* controller, DeviceRef device,
                             Baltaro::ParameterSet* registry, bool boot0);
-    ~Quillet1StateController() override = default;
+    // No task may run once this class's part is gone.
+    ~Quillet1StateController() override { StopScheduler(); }
 
     // One meter poll: the interface meters, then the software mixer's.
     void ReadMeters();

@@ -56,6 +56,8 @@ public:
     // boot0: the unit runs its boot firmware; its meters are then never read.
     Quillet2StateController(Baltaro::IStateControllerHost* controller, DeviceRef device,
                             Baltaro::ParameterSet* registry, bool boot0);
+    // No task may run once this class's part is gone.
+    ~Quillet2StateController() override { StopScheduler(); }
 
     // One meter poll: reads the block and sends it, then the software mixer's meters.
     void ReadMeters();

@@ -1,0 +1,268 @@
+// The application controller against virtual units behind the simulated driver: start-up,
+// parameter traffic in both directions, plug, unplug and switching, and shutdown.
+#include "../../tests/Controller/App/AppTestSupport.h"
+
+#include <qcsim_control.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+using namespace AppTest;
+using Tarvel::Baltaro::LaunchOptions;
+
+namespace
+{
+
+constexpr const char* kQl4 = "QL4X240117";
+constexpr const char* kQl1 = "QL1X240001";
+
+uint16_t StateWord(const char* serial, uint32_t word)
+{
+    uint16_t value = 0;
+    EXPECT_EQ(qcsim_get_state_word(serial, word, &value), QCSIM_OK);
+    return value;
+}
+
+size_t CountCalls(const char* call)
+{
+    size_t count = 0;
+    for (uint32_t i = 0; i < qcsim_log_count(); ++i)
+    {
+        qcsim_log_entry entry{};
+        if (qcsim_log_get(i, &entry, nullptr, 0) == QCSIM_OK && std::strcmp(entry.call, call) == 0)
+            ++count;
+    }
+    return count;
+}
+
+class ControllerVirtualUnit : public ::testing::Test
+{
+protected:
+    void SetUp() override { setenv("QC_TUSBAUDIO_LIBRARY", QC_TUSBAUDIO_SIM, 1); }
+
+    void TearDown() override
+    {
+        controller.reset();
+        qcsim_clear_faults();
+        qcsim_set_latency(0, 0, 0);
+        unsetenv("QC_TUSBAUDIO_LIBRARY");
+    }
+
+    void Start(const std::string& scenario, const std::string& expectedSerial)
+    {
+        ASSERT_EQ(qcsim_reset(scenario.c_str()), QCSIM_OK) << qcsim_last_error();
+        controller = std::make_unique<TestController>();
+        controller->SetView(&view);
+        controller->Init(LaunchOptions{}, true, false);
+        ASSERT_TRUE(OpenedWithin(expectedSerial));
+    }
+
+    bool OpenedWithin(const std::string& serial)
+    {
+        return PumpUntil([&] {
+            return controller->GetCurrentDeviceIdentifier().serial == serial && controller->GetStateController() &&
+                   controller->GetParameters().GetParamByName("IsInit").value.GetNumber() == 1.f;
+        });
+    }
+
+    bool ClosedWithin()
+    {
+        return PumpUntil([&] {
+            return controller->GetCurrentDeviceIdentifier().uid.empty() && !controller->GetStateController();
+        });
+    }
+
+    uint32_t Id(const std::string& name) { return controller->GetParameters().GetParamByName(name).id; }
+    float Value(const std::string& name) { return controller->GetParameters().GetParamByName(name).value.GetNumber(); }
+    std::vector<std::string> SelectionItems()
+    {
+        return controller->GetParameters().GetParamByName("BASE_Device Selection").items;
+    }
+
+    // A change made by a widget: the registry, then the device.
+    void WidgetSets(const std::string& name, float value)
+    {
+        controller->GetParameters().SetParamValue(Id(name), value, true);
+        controller->SendParamToDevice(Id(name), value, "", false);
+    }
+
+    AppEnvironment env;
+    FakeView view;
+    std::unique_ptr<TestController> controller;
+};
+
+const std::string kOneQl4 = R"({"devices": [{"model": "QL4", "serial": "QL4X240117"}]})";
+const std::string kQl4AndQl1 =
+    R"({"devices": [{"model": "QL4", "serial": "QL4X240117"}, {"model": "QL1", "serial": "QL1X240001"}]})";
+
+} // namespace
+
+TEST_F(ControllerVirtualUnit, StartUpOpensTheUnitAndFillsTheRegistry)
+{
+    Start(kOneQl4, kQl4);
+    auto& registry = controller->GetParameters();
+    EXPECT_NE(registry.deviceParamFile.find("devices/QL4/param.xml"), std::string::npos);
+    EXPECT_EQ(SelectionItems(), std::vector<std::string>{"QL4 - QL4X240117"});
+    EXPECT_EQ(controller->GetPresetFileExtension(), "ql4p");
+    EXPECT_EQ(registry.GetParamByName("Firmware Version").GetText(), "1.2.0");
+    EXPECT_FALSE(view.LastNoDevice().show);
+    const std::vector<std::string> calls = view.Calls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.front(), "LoadBaseGUI ");
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "LoadDeviceGUI " + env.folder / "resources/devices/QL4/gui.xml"),
+              calls.end());
+}
+
+TEST_F(ControllerVirtualUnit, ChangesTravelBothWaysAndDeviceChangesAreNotWrittenBack)
+{
+    Start(kOneQl4, kQl4);
+
+    // Widget to unit, through the queue and the sender thread.
+    ASSERT_EQ(qcsim_set_state_word(kQl4, 6, 0), QCSIM_OK);
+    WidgetSets("Input_3_4_Link", 1.f);
+    EXPECT_TRUE(PumpUntil([] { return StateWord(kQl4, 6) == 1; }));
+
+    // Unit to registry, by polling; nothing goes back to the unit.
+    PumpUntil([] { return false; }, 300ms); // the write above settles
+    qcsim_log_clear();
+    ASSERT_EQ(qcsim_set_state_word(kQl4, 6, 0), QCSIM_OK);
+    EXPECT_TRUE(PumpUntil([&] { return Value("Input_3_4_Link") == 0.f; }));
+    Pump(600ms);
+    EXPECT_EQ(CountCalls("AudioControlRequestSet"), 0u);
+
+    // The end of a preset import lets state updates resume once its writes have gone.
+    controller->stateUpdatesSuspended = 1;
+    controller->SendParamToDevice(Tarvel::Baltaro::ParameterSet::kImportSentinelId, 1.f, "", false);
+    EXPECT_TRUE(PumpUntil([&] { return controller->stateUpdatesSuspended.load() == 0; }));
+}
+
+TEST_F(ControllerVirtualUnit, PlugUnplugAndSwitchBetweenTwoUnits)
+{
+    Start(kQl4AndQl1, kQl4);
+    EXPECT_EQ(SelectionItems(), (std::vector<std::string>{"QL4 - QL4X240117", "QL1 - QL1X240001"}));
+
+    // Another unit leaves and comes back: the open one stays.
+    ASSERT_EQ(qcsim_unplug(kQl1), QCSIM_OK);
+    EXPECT_TRUE(PumpUntil([&] { return SelectionItems().size() == 1; }));
+    ASSERT_EQ(qcsim_plug(kQl1), QCSIM_OK);
+    EXPECT_TRUE(PumpUntil([&] { return SelectionItems().size() == 2; }));
+    Pump(100ms);
+    EXPECT_EQ(controller->GetCurrentDeviceIdentifier().serial, kQl4);
+
+    // The user picks the second unit.
+    controller->SendParamToDevice(Id("BASE_Device Selection"), 1.f, "", false);
+    ASSERT_TRUE(OpenedWithin(kQl1));
+    EXPECT_NE(controller->GetParameters().deviceParamFile.find("devices/QL1/param.xml"), std::string::npos);
+    EXPECT_EQ(controller->GetPresetFileExtension(), "ql1p");
+
+    // The open unit leaves: closed, the panel asks for it, the registry keeps its map.
+    ASSERT_EQ(qcsim_unplug(kQl1), QCSIM_OK);
+    ASSERT_TRUE(ClosedWithin());
+    EXPECT_TRUE(PumpUntil([&] { return view.LastNoDevice().show; }));
+    EXPECT_EQ(view.LastNoDevice().message, "Please connect your QL1 or select another device.");
+    EXPECT_EQ(controller->GetPresetFileExtension(), "");
+
+    // It comes back and is opened again.
+    ASSERT_EQ(qcsim_plug(kQl1), QCSIM_OK);
+    EXPECT_TRUE(OpenedWithin(kQl1));
+    EXPECT_FALSE(view.LastNoDevice().show);
+}
+
+TEST_F(ControllerVirtualUnit, UnplugWhileTheSenderWrites)
+{
+    Start(kOneQl4, kQl4);
+    ASSERT_EQ(qcsim_set_latency(0, 1000, 0), QCSIM_OK);
+    const uint32_t link = Id("Input_3_4_Link");
+
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        for (int i = 0; !stop.load(); ++i)
+        {
+            controller->QueueParam(link, static_cast<float>(i & 1), "");
+            std::this_thread::sleep_for(200us);
+        }
+    });
+    Pump(100ms);
+    std::thread unplug([] { qcsim_unplug(kQl4); });
+    const bool closed = ClosedWithin();
+    unplug.join();
+    Pump(100ms);
+    stop = true;
+    writer.join();
+    ASSERT_TRUE(closed);
+
+    // Back again, and writes reach it.
+    ASSERT_EQ(qcsim_set_latency(0, 0, 0), QCSIM_OK);
+    ASSERT_EQ(qcsim_plug(kQl4), QCSIM_OK);
+    ASSERT_TRUE(OpenedWithin(kQl4));
+    ASSERT_EQ(qcsim_set_state_word(kQl4, 6, 0), QCSIM_OK);
+    WidgetSets("Input_3_4_Link", 1.f);
+    EXPECT_TRUE(PumpUntil([] { return StateWord(kQl4, 6) == 1; }));
+}
+
+TEST_F(ControllerVirtualUnit, FailedOpeningIsLoggedAndShowsThePanel)
+{
+    ASSERT_EQ(qcsim_reset(kOneQl4.c_str()), QCSIM_OK);
+    controller = std::make_unique<TestController>();
+    controller->SetView(&view);
+    bool failOnce = true;
+    controller->onCreateStateController = [&] {
+        if (std::exchange(failOnce, false))
+            throw std::runtime_error("state controller failed");
+    };
+    ControllerTest::LogCapture log({"parameters"});
+    controller->Init(LaunchOptions{}, true, false);
+    EXPECT_TRUE(log.Has("error", "state controller failed"));
+    EXPECT_FALSE(controller->GetStateController());
+    EXPECT_NE(view.LastNoDevice().message, "<none>");
+
+    // Still working: the unit is opened when it next arrives.
+    ASSERT_EQ(qcsim_unplug(kQl4), QCSIM_OK);
+    Pump(100ms);
+    ASSERT_EQ(qcsim_plug(kQl4), QCSIM_OK);
+    EXPECT_TRUE(OpenedWithin(kQl4));
+}
+
+TEST_F(ControllerVirtualUnit, DestructionJoinsThreadsAndRemembersTheUnit)
+{
+    // A QL1: the four-input state controller spends a second zeroing its meters when it goes.
+    Start(R"({"devices": [{"model": "QL1", "serial": "QL1X240001"}]})", kQl1);
+    const std::string uid = controller->GetCurrentDeviceIdentifier().uid;
+    ASSERT_FALSE(uid.empty());
+
+    // An unplug that waits for the message thread while that thread is destroying the
+    // controller must not hold it up.
+    std::thread unplug([] { qcsim_unplug(kQl1); });
+    std::this_thread::sleep_for(50ms);
+    const auto begin = std::chrono::steady_clock::now();
+    controller.reset();
+    const auto took = std::chrono::steady_clock::now() - begin;
+    unplug.join();
+    EXPECT_LT(took, 1s);
+    EXPECT_NE(env.PreferencesText().find("name=\"LastConnectedDevice\""), std::string::npos);
+
+    // With no unit open the entry is stored empty.
+    controller = std::make_unique<TestController>();
+    controller->Init(LaunchOptions{}, true, false);
+    Pump(100ms);
+    controller.reset();
+    EXPECT_NE(env.PreferencesText().find("name=\"LastConnectedDevice\" value=\"\""), std::string::npos);
+}
+
+TEST_F(ControllerVirtualUnit, DeviceNamesAreCutAtTheFirstZeroAndMadeValid)
+{
+    // The name sits in the unit's memory: "St", a stray byte, "d", then a zero and more.
+    ASSERT_EQ(qcsim_reset(R"({"devices": [{"model": "BT4", "serial": "BT4X0001",
+        "memory": [{"entity": 79, "control": "0x0156", "bytes": [83, 116, 255, 100, 0, 65, 66]}]}]})"),
+              QCSIM_OK)
+        << qcsim_last_error();
+    env.folder.Write("resources/devices/BT4/param.xml",
+                     R"(<rootnode><usb vendor-id="0x1D5A" product-id="0xAF04" sku="BT4"></usb></rootnode>)");
+    controller = std::make_unique<TestController>();
+    controller->productIds = {0xAF04};
+    controller->supportedProductIds = {0xAF04};
+    controller->Init(LaunchOptions{}, true, false);
+    EXPECT_EQ(SelectionItems(), std::vector<std::string>{"BT4 - St\xEF\xBF\xBD" "d"});
+}

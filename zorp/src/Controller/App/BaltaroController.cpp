@@ -1,0 +1,209 @@
+// Construction, start-up and destruction of the device controller.
+#include "Controller/App/BaltaroController.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "CLog.h"
+#include "Resources.h"
+
+namespace Tarvel::Baltaro
+{
+
+namespace
+{
+constexpr const char* kDefaultDriverClassId = "{BBEA25D9-7416-45E4-9479-D58D928BAC51}";
+
+void JoinIfJoinable(std::thread& thread)
+{
+    if (!thread.joinable())
+        return;
+    if (thread.get_id() == std::this_thread::get_id())
+    {
+        // Destroyed from one of its own threads: it cannot wait for itself.
+        TLOG("init", CLog::Error, "Controller destroyed from its own thread");
+        thread.detach();
+        return;
+    }
+    thread.join();
+}
+} // namespace
+
+BaltaroController::BaltaroController() : BaltaroControllerBase(PreferencesFile)
+{
+    firmwareUpdater.driverClassId = kDefaultDriverClassId;
+}
+
+BaltaroController::~BaltaroController()
+{
+    Shutdown();
+}
+
+void BaltaroController::Shutdown()
+{
+    if (shutDown)
+        return;
+    shutDown = true;
+
+    // Hot-plug calls that wait for this thread give up from now on; then no new call
+    // comes in and none is in progress.
+    {
+        std::lock_guard<std::mutex> lock(guiWaitMutex);
+        closing = true;
+    }
+    guiWaitCondition.notify_all();
+    if (deviceManager)
+        deviceManager->RemoveListener(this);
+
+    StateControllerPtr current = GetStateController();
+    if (current && GetCurrentDevice())
+        current->DetachFromInterface();
+
+    preferences->SetPref("LastConnectedDevice", GetCurrentDeviceIdentifier().uid);
+    preferences->Save();
+
+    current.reset();
+    ReplaceStateController(nullptr);
+    SetDevice({});
+
+    if (view != nullptr)
+    {
+        view->UnloadDeviceGUI();
+        view->DetachController();
+        view = nullptr;
+    }
+
+    {
+        std::lock_guard<std::mutex> lock(paramQueueMutex);
+        stopThreads = true;
+    }
+    paramQueueCondition.notify_all();
+    JoinIfJoinable(senderThread);
+    JoinIfJoinable(checkThread);
+    JoinIfJoinable(firmwareThread);
+    stopTimer(0);
+    stopTimer(1);
+    stopTimer(2);
+}
+
+void BaltaroController::Init(const LaunchOptions& options, bool skipCheck, bool showDriverDialog)
+{
+    skipSoftwareCheck = skipCheck;
+    LoadOrCreatePreferences();
+    BaltaroControllerBase::Init(options, skipCheck, showDriverDialog);
+
+    std::string folder;
+    std::string guiBase;
+    if (Resources::GetInstance()->FindFile("gui_base.xml", folder))
+        guiBase = folder + "gui_base.xml";
+    if (view != nullptr)
+        view->LoadBaseGUI(guiBase);
+
+    ScanDeviceFolders();
+    connectedDevices.clear();
+    SelectDevice(USB::UniqueDeviceIdentifier());
+
+    if (connectedDevices.empty())
+    {
+        if (!knownModels.empty())
+        {
+            USB::DeviceIdentifier product;
+            product.vid = knownModels.front().vid;
+            product.pid = knownModels.front().pid;
+            CallInGuiThread([this, product] { LoadParamXml(product, false); });
+        }
+    }
+    else
+    {
+        const USB::UniqueDeviceIdentifier chosen = SelectLastDevice(options);
+        SelectDevice(chosen);
+        PostSelectDevice(chosen);
+    }
+
+    updateServer = GetUpdateServerAddress();
+    TLOG("init", CLog::Info, "Auto-update server adress: " << updateServer);
+    updateManager = CreateUpdateManager(std::string(), updateServer, std::string());
+    updateManager->AddRequestHeaders(GetUpdateRequestHeaders());
+
+    senderThread = std::thread([this] { ParamSenderThread(); });
+    checkThread = std::thread([this, skip = skipSoftwareCheck] { CheckSoftwareUpdate(skip); });
+}
+
+void BaltaroController::OnStartupFinished()
+{
+}
+
+void BaltaroController::LoadOrCreatePreferences()
+{
+    try
+    {
+        const std::filesystem::path path(preferences->GetPrefFilePath());
+        if (path.empty())
+            return;
+        std::error_code error;
+        if (std::filesystem::is_regular_file(path, error) || std::filesystem::is_directory(path, error))
+        {
+            preferences->Load();
+            return;
+        }
+        const std::filesystem::path folder = path.parent_path();
+        if (!std::filesystem::is_directory(folder, error) && std::filesystem::is_directory(folder.parent_path(), error))
+            std::filesystem::create_directory(folder);
+        preferences->Save();
+    }
+    catch (const std::exception& error)
+    {
+        TLOG("init", CLog::Error, "An error occured when processing preferences file : " << error.what());
+    }
+}
+
+std::shared_ptr<BaltaroLib::BTDevice> BaltaroController::GetCurrentDevice() const
+{
+    std::lock_guard<std::mutex> lock(currentDeviceMutex);
+    return device.lock();
+}
+
+USB::UniqueDeviceIdentifier BaltaroController::GetCurrentDeviceIdentifier() const
+{
+    std::lock_guard<std::mutex> lock(currentDeviceMutex);
+    return currentDevice;
+}
+
+IDeviceStateController* BaltaroController::GetCurrentStateController() const
+{
+    // The pointer stays valid only on the message thread, where it is replaced; other
+    // threads use GetStateController.
+    return GetStateController().get();
+}
+
+void BaltaroController::SetCurrentDevice(const USB::UniqueDeviceIdentifier& id)
+{
+    std::lock_guard<std::mutex> lock(currentDeviceMutex);
+    currentDevice = id;
+}
+
+void BaltaroController::SetDevice(std::weak_ptr<BaltaroLib::BTDevice> dev)
+{
+    std::lock_guard<std::mutex> lock(currentDeviceMutex);
+    device = std::move(dev);
+}
+
+std::weak_ptr<BaltaroLib::BTDevice> BaltaroController::GetDeviceRef() const
+{
+    std::lock_guard<std::mutex> lock(currentDeviceMutex);
+    return device;
+}
+
+std::string BaltaroController::GetPresetFileExtension() const
+{
+    std::lock_guard<std::mutex> lock(presetExtensionMutex);
+    return presetFileExtension;
+}
+
+void BaltaroController::SetPresetFileExtension(const std::string& extension)
+{
+    std::lock_guard<std::mutex> lock(presetExtensionMutex);
+    presetFileExtension = extension;
+}
+
+} // namespace Tarvel::Baltaro

@@ -1,0 +1,228 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <juce_events/juce_events.h>
+
+#include "Controller/App/BaltaroControllerBase.h"
+#include "Controller/App/IBaltaroView.h"
+#include "Controller/App/IUpdateManager.h"
+#include "Controller/State/IStateControllerHost.h"
+#include "FwUpdate/TarvelUpdater.h"
+
+namespace Tarvel::Baltaro
+{
+
+// One pending device write of the parameter queue.
+struct ParamRequest
+{
+    uint32_t id = 0;
+    float value = 0.0f;
+    std::string text;
+};
+
+class BaltaroController;
+
+// What the firmware thread gets for one update.
+struct FirmwareUpdateTask
+{
+    std::string filePath;
+    BaltaroController* controller = nullptr;
+    USB::UniqueDeviceIdentifier device;
+    bool upgrade = true; // false: read the image back into the file
+    uint32_t statusId = 0;
+    uint32_t upgradingId = 0;
+    uint32_t progressId = 0;
+};
+
+// The device controller of the console: follows the units on the bus, opens the selected
+// one with its state controller, carries every parameter change between the registry and
+// the device (a queue drained by the sender thread), and runs the firmware and software
+// update flows.
+//
+// Threads:
+// - message thread: construction, Init, destruction, the view, the registry, the device
+//   lists, the timers and every closure posted through CallInGuiThread. Hot-plug
+//   notices are handed to it; only the unplug of the current device waits for it.
+// - sender thread: takes requests from paramQueue and hands them to a copy of the state
+//   controller; holds no lock during the transfer.
+// - check thread: the software check, then the firmware check loop.
+// - firmware thread: one firmware update at a time.
+// currentDevice and device are guarded by currentDeviceMutex; read them through the
+// getters from other threads.
+class BaltaroController : public BaltaroControllerBase,
+                          public juce::MessageListener,
+                          public juce::MultiTimer,
+                          public IStateControllerHost
+{
+public:
+    BaltaroController();
+    // Calls Shutdown.
+    ~BaltaroController() override;
+
+    // The first half of the destruction: no hot-plug call, state controller, worker thread
+    // or view call is left afterwards; the last unit is remembered in the preferences. A
+    // derived class calls it first thing in its own destructor, so that no other thread
+    // calls into the object while its classes are being taken down. Message thread; once.
+    void Shutdown();
+
+    // Listener notification of the device manager, from any thread.
+    void OnDeviceConnectionChanged(const USB::UniqueDeviceIdentifier& id, bool connected) override;
+    void Init(const LaunchOptions& options, bool skipSoftwareCheck, bool showDriverDialog) override;
+    USB::UniqueDeviceIdentifier SelectDevice(const USB::UniqueDeviceIdentifier& requested) override;
+    // Plain controller: the state controllers of the larger models are not part of this
+    // program, so it creates none; QuilletController makes the small interfaces' ones.
+    void CreateStateController(std::weak_ptr<BaltaroLib::BTDevice>& dev, ParameterSet& registry) override;
+    virtual void OnInternalParamChanged(const USBParameter& param, float value, const std::string& text);
+    virtual std::string GetFirmwareFileWildcard();
+    virtual void StartFirmwareUpdate(bool upgrade, const std::string& filePath, const std::string& version);
+    virtual bool IsFirmwareFileValid(const std::string& filePath);
+    virtual void LoadDeviceParameters(const std::string& paramMapPath, bool reload,
+                                      std::weak_ptr<BaltaroLib::BTDevice>& dev);
+    virtual void LoadParamXml(const USB::DeviceIdentifier& product, bool reload);
+    virtual std::string GetManualFileName();
+    virtual std::string GetAppDisplayName();
+    virtual void OnStartupFinished();
+    virtual void OpenSettingsTab();
+    virtual std::string GetAppShortName();
+
+    void handleMessage(const juce::Message& message) override;
+    void timerCallback(int timerId) override;
+
+    // IStateControllerHost
+    void UpdateParamFromDevice(uint32_t id, float value, const std::string& text, bool fromDevice) override;
+    void SetParamValueAndSend(uint32_t id, float value, bool fromDevice) override;
+    void SendParamToDevice(uint32_t id, float value, const std::string& text, bool fromDevice) override;
+    void UpdateClockSourceItems(USBParameter& clockParam, const std::vector<std::string>& names) override;
+    void ReadFirmwareVersion(bool postToMessageThread) override;
+    std::shared_ptr<BaltaroLib::BTDevice> GetCurrentDevice() const override;
+    USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const override;
+    IDeviceStateController* GetCurrentStateController() const override;
+
+    // The view is not owned; set once after construction, cleared before it goes.
+    void SetView(IBaltaroView* newView) { view = newView; }
+    IBaltaroView* GetView() const { return view; }
+
+    // Parameter traffic.
+    void CallInGuiThread(std::function<void()> fn);
+    void QueueParam(uint32_t id, float value, const std::string& text);
+    void SetParamTextInGuiThread(uint32_t id, const std::string& text);
+    void SetParamTextInGuiThreadAndWait(uint32_t id, const std::string& text);
+    void SetParamValueInGuiThreadAndWait(uint32_t id, float value, const std::string& text);
+    void PostSelectDevice(const USB::UniqueDeviceIdentifier& id);
+    void SaveParamToPreferences(const USBParameter& param, const std::string& text);
+    void ApplyStoredPreferences();
+    std::string GetPreferenceValue(const std::string& name);
+    void ReplaceParamItemList(const USBParameter& param, const std::vector<std::string>& items);
+    void LoadOrCreatePreferences();
+
+    // Device selection and opening (message thread).
+    void RefreshDeviceList(const USB::UniqueDeviceIdentifier& selected);
+    USB::UniqueDeviceIdentifier SelectLastDevice(const LaunchOptions& options);
+    bool OpenDevice(const USB::UniqueDeviceIdentifier& id, bool retry);
+    void FinishDeviceOpen(const std::string& paramMapPath, bool reload);
+    void ShowNoDevice();
+    void HandleBaseParam(uint32_t id, float value);
+
+    // Firmware flows.
+    bool PrepareFirmwareUpdate(bool upgrade, const std::string& filePath, const std::string& version,
+                               uint32_t& statusId, uint32_t& progressId, uint32_t& upgradingId,
+                               std::string& chosenPath);
+    void FirmwareUpdateThread(FirmwareUpdateTask task);
+    void HandleFirmwareActionParam(const USBParameter& param, float value);
+    void DownloadLatestFirmware(const ProductKey& key);
+    void UpgradeToLatestFirmware(const ProductKey& key);
+    void UpdateFirmwareDownloadProgress();
+    void RunFirmwareCheckLoop();
+    std::string NormalizeFirmwareVersion(const std::string& text);
+    void ShowNewFirmwareDialog(const std::string& latest);
+    void ShowFirmwareOutOfDateDialog(const std::string& current);
+    bool OnFirmwareUpdateChosen(ITarvelDialog* dialog);
+    bool OnSkipFirmwareVersionChosen(ITarvelDialog* dialog);
+
+    // Software update.
+    std::string GetUpdateServerAddress();
+    std::map<std::string, std::string> GetUpdateRequestHeaders();
+    bool HasFirstUpdateMarker();
+    bool HasSecondUpdateMarker();
+    void CheckSoftwareUpdate(bool skip);
+    void ShowSoftwareUpdateDialog(const std::string& programPath);
+
+    // The extension of the open device's preset files; empty without a device.
+    std::string GetPresetFileExtension() const;
+    void SetPresetFileExtension(const std::string& extension);
+
+    // Requests waiting in the queue, and the most there ever were.
+    size_t GetParamQueueDepth() const;
+    size_t GetParamQueuePeak() const;
+
+    std::atomic<uint8_t>& StateUpdatesSuspended() { return stateUpdatesSuspended; }
+
+protected:
+    void ParamSenderThread();
+    // Runs fn on the message thread and waits until it has run. Gives up (false) when
+    // the controller is being destroyed, so a caller on another thread never blocks a
+    // message thread that is waiting for it.
+    bool CallInGuiThreadAndWait(std::function<void()> fn);
+    // Runs fn, logging what it throws.
+    static void RunGuarded(const std::function<void()>& fn, const char* what);
+    // The message-thread half of OnDeviceConnectionChanged.
+    void HandleDeviceConnectionChanged(const USB::UniqueDeviceIdentifier& id, bool connected);
+    // Detaches and drops the state controller of the open device and forgets the device.
+    void CloseCurrentStateController();
+    // Waits until the sender thread holds no request; the caller holds paramQueueMutex.
+    void WaitForHandOverLocked(std::unique_lock<std::mutex>& lock);
+    std::string DeviceLabel(const USB::UniqueDeviceIdentifier& id, const std::shared_ptr<BaltaroLib::BTDevice>& dev);
+    std::string ReadDeviceName(const USB::UniqueDeviceIdentifier& id,
+                               const std::shared_ptr<BaltaroLib::BTDevice>& dev);
+    // The device of deviceManager that is the same device as id, or null.
+    std::shared_ptr<BaltaroLib::BTDevice> FindManagedDevice(const USB::UniqueDeviceIdentifier& id) const;
+    void SetCurrentDevice(const USB::UniqueDeviceIdentifier& id);
+    void SetDevice(std::weak_ptr<BaltaroLib::BTDevice> dev);
+    std::weak_ptr<BaltaroLib::BTDevice> GetDeviceRef() const;
+    bool IsViewSet() const { return view != nullptr; }
+
+    IBaltaroView* view = nullptr;
+    std::weak_ptr<BaltaroLib::BTDevice> device;     // guarded by currentDeviceMutex
+    USB::UniqueDeviceIdentifier currentDevice;      // guarded by currentDeviceMutex
+    std::unique_ptr<IUpdateManager> updateManager;
+    std::thread senderThread;
+    std::deque<ParamRequest> paramQueue;
+    std::atomic<bool> stopThreads{false};
+    std::atomic<bool> acceptNextDevice{false};
+    mutable std::mutex paramQueueMutex;
+    std::condition_variable paramQueueCondition;
+    std::unique_ptr<LatestVersionInfo> latestSoftwareInfo;
+    std::string lastShownFirmware;
+    std::thread checkThread;
+    bool skipSoftwareCheck = false;
+    std::string updateServer;
+    FwUpdate::TarvelUpdater firmwareUpdater;
+    std::thread firmwareThread;
+    std::mutex guiWaitMutex;
+    std::condition_variable guiWaitCondition;
+    std::string presetFileExtension;
+    std::atomic<uint8_t> stateUpdatesSuspended{0};
+
+    mutable std::mutex currentDeviceMutex;
+    mutable std::mutex presetExtensionMutex;
+    // The sender thread holds a request between the queue and the state controller.
+    bool handOverInProgress = false; // guarded by paramQueueMutex
+    std::condition_variable handOverDone;
+    size_t paramQueuePeak = 0;       // guarded by paramQueueMutex
+    // Set first thing in Shutdown: from then on, waits for the message thread give up.
+    std::atomic<bool> closing{false};
+    bool shutDown = false;
+};
+
+} // namespace Tarvel::Baltaro

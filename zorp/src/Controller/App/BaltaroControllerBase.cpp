@@ -1,0 +1,265 @@
+#include "Controller/App/BaltaroControllerBase.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <thread>
+
+#include <utf8.h>
+
+#include "CLog.h"
+#include "Controller/USBParameterLoader.h"
+#include "Resources.h"
+
+extern char** environ;
+
+namespace Tarvel::Baltaro
+{
+
+namespace
+{
+std::string Hex(int32_t value)
+{
+    std::ostringstream text;
+    text << std::hex << value;
+    return text.str();
+}
+
+std::wstring Widen(const std::string& text)
+{
+    std::string valid;
+    utf8::replace_invalid(text.begin(), text.end(), std::back_inserter(valid));
+    std::wstring wide;
+    utf8::utf8to32(valid.begin(), valid.end(), std::back_inserter(wide));
+    return wide;
+}
+} // namespace
+
+const std::set<uint16_t>& BaltaroControllerBase::QuilletProductIds()
+{
+    static const std::set<uint16_t> ids{0x0000, 0xAF70, 0xAF72, 0xAF80, 0xAF82, 0xAF90, 0xAF92};
+    return ids;
+}
+
+BaltaroControllerBase::BaltaroControllerBase(int preferencesType)
+    : preferences(CreatePreferences(preferencesType)), supportedProductIds(QuilletProductIds())
+{
+}
+
+BaltaroControllerBase::~BaltaroControllerBase()
+{
+    if (deviceManager)
+        deviceManager->RemoveListener(this);
+    ReplaceStateController(nullptr);
+}
+
+void BaltaroControllerBase::Init(const LaunchOptions&, bool, bool showDriverDialog)
+{
+    ScanDeviceFolders();
+    const std::optional<std::string> classId = ReadGuidConf();
+
+    auto manager = std::make_unique<BaltaroLib::BTManager>();
+    try
+    {
+        manager->Init(supportedProductIds, classId ? Widen(*classId) : std::wstring());
+    }
+    catch (const BaltaroLib::DriverNotFoundException& missing)
+    {
+        manager.reset();
+        if (showDriverDialog && dialogFactory)
+        {
+            if (std::unique_ptr<ITarvelDialog> dialog =
+                    dialogFactory(GetDriverName() + " files missing", 400, 200, nullptr, false))
+            {
+                dialog->SetMessage("The driver is not installed on the system. \nPress OK begin the install.", -1);
+                dialog->AddButton("Ok", [this](ITarvelDialog* clicked) {
+                    const bool started = RunDriverSetup();
+                    if (clicked != nullptr)
+                        clicked->Hide();
+                    return started;
+                });
+                dialog->Show();
+            }
+        }
+        throw BaltaroLib::DriverNotFoundException(missing);
+    }
+    deviceManager = std::move(manager);
+    deviceManager->AddListener(this);
+
+    std::string folder;
+    std::string path;
+    if (Resources::GetInstance()->FindFile("param_base.xml", folder))
+        path = folder + "param_base.xml";
+    parameters.loaded = false;
+    if (!parameters.LoadBaseParamFile(path))
+    {
+        TLOG("init", CLog::Error, "Parameters in param_base.xml were not loaded: Parse error.");
+        throw std::runtime_error("Parameters in param_base.xml were not loaded: Parse error.");
+    }
+    initialised = true;
+}
+
+USB::UniqueDeviceIdentifier BaltaroControllerBase::SelectDevice(const USB::UniqueDeviceIdentifier& requested)
+{
+    const USBParameter& selection = parameters.GetParamByName("BASE_Device Selection");
+
+    USB::UniqueDeviceIdentifier choice;
+    if (requested.vid >= 0)
+    {
+        choice = requested;
+    }
+    else
+    {
+        const auto count = static_cast<int64_t>(selection.items.size());
+        const size_t index =
+            count == 0 ? 0 : static_cast<size_t>(ValueToIndex(selection.value.GetNumber(), count));
+        if (index < connectedDevices.size())
+        {
+            choice = connectedDevices[index];
+        }
+        else if (index - connectedDevices.size() < knownModels.size())
+        {
+            const USB::DeviceIdentifier& model = knownModels[index - connectedDevices.size()];
+            choice.vid = model.vid;
+            choice.pid = model.pid;
+        }
+    }
+
+    connectedDevices.clear();
+    knownModels.clear();
+    for (const auto& entry : deviceFolders)
+        knownModels.push_back(entry.first);
+
+    if (!deviceManager)
+        return USB::UniqueDeviceIdentifier();
+
+    for (const BaltaroLib::BTManager::DeviceEntry& entry : deviceManager->GetDeviceList())
+    {
+        USB::DeviceIdentifier product;
+        product.vid = entry.identifier.vid;
+        product.pid = entry.identifier.pid;
+        if (deviceFolders.count(product) == 0)
+            continue;
+        if (departingDevice && entry.identifier.IsSameDevice(*departingDevice))
+            continue;
+        connectedDevices.push_back(entry.identifier);
+        for (auto model = knownModels.begin(); model != knownModels.end(); ++model)
+        {
+            if (model->vid == product.vid && model->pid == product.pid)
+            {
+                knownModels.erase(model);
+                break;
+            }
+        }
+    }
+    return choice;
+}
+
+const std::set<uint16_t>& BaltaroControllerBase::GetProductIdSet() const
+{
+    static const std::set<uint16_t> ids{0x0000, 0xAF02, 0xAF04, 0xAF0E, 0xAF20, 0xAF21};
+    return ids;
+}
+
+std::string BaltaroControllerBase::GetDriverName() const
+{
+    return "Baltaro Audio Driver";
+}
+
+std::string BaltaroControllerBase::GetDriverSetupName() const
+{
+    return "Baltaro_DriverSetup.exe";
+}
+
+BaltaroControllerBase::StateControllerPtr BaltaroControllerBase::GetStateController() const
+{
+    std::lock_guard<std::mutex> lock(stateControllerMutex);
+    return stateController;
+}
+
+void BaltaroControllerBase::ScanDeviceFolders()
+{
+    deviceFolders.clear();
+    const std::string resources = Resources::GetInstance()->GetResourcesFolder();
+    if (resources.empty())
+        return;
+    std::error_code error;
+    const std::filesystem::path devices = std::filesystem::path(resources) / "devices";
+    for (std::filesystem::directory_iterator entry(devices, error), end; !error && entry != end;
+         entry.increment(error))
+    {
+        const std::filesystem::path map = entry->path() / "param.xml";
+        std::error_code existsError;
+        if (!std::filesystem::exists(map, existsError))
+            continue;
+        int32_t vid = -1;
+        int32_t pid = -1;
+        if (!USBParameterLoader::LoadOnlyUsbIds(map.string(), vid, pid))
+            continue;
+        if (pid < 0 || pid > 0xFFFF || GetProductIdSet().count(static_cast<uint16_t>(pid)) == 0)
+            continue;
+        USB::DeviceIdentifier product;
+        product.vid = vid;
+        product.pid = pid;
+        deviceFolders[product] = entry->path().string();
+        TLOG("parameters", CLog::Info,
+             "Device added: " << entry->path().stem().string() << " (vid: 0x" << Hex(vid) << ", pid: 0x" << Hex(pid)
+                              << ").");
+    }
+}
+
+std::optional<std::string> BaltaroControllerBase::ReadGuidConf()
+{
+    const std::string resources = Resources::GetInstance()->GetResourcesFolder();
+    if (resources.empty())
+        return std::nullopt;
+    const std::filesystem::path path = std::filesystem::path(resources) / "guid.conf";
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    if (in)
+        std::getline(in, line, '\n');
+    return line;
+}
+
+bool BaltaroControllerBase::RunDriverSetup()
+{
+    std::string folder;
+    if (!Resources::GetInstance()->FindFile(GetDriverSetupName(), folder))
+        return false;
+    const std::string path = folder + GetDriverSetupName();
+    // An argument vector, no shell: the installer is started as the file it is.
+    std::string argument = path;
+    char* argv[] = {argument.data(), nullptr};
+    pid_t child = 0;
+    if (posix_spawn(&child, path.c_str(), nullptr, nullptr, argv, environ) != 0)
+    {
+        TLOG("init", CLog::Error, "Couldn't open GUI");
+        return false;
+    }
+    std::thread([child] {
+        int status = 0;
+        waitpid(child, &status, 0);
+    }).detach();
+    return true;
+}
+
+BaltaroControllerBase::StateControllerPtr BaltaroControllerBase::ReplaceStateController(StateControllerPtr next)
+{
+    std::lock_guard<std::mutex> lock(stateControllerMutex);
+    stateController.swap(next);
+    return next;
+}
+
+USB::IDeviceManager* BaltaroControllerBase::GetUsbDeviceManager() const
+{
+    return deviceManager ? deviceManager->GetDeviceManager() : nullptr;
+}
+
+} // namespace Tarvel::Baltaro

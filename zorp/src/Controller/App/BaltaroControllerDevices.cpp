@@ -1,0 +1,568 @@
+// Device hot-plug, selection and opening.
+#include "Controller/App/BaltaroController.h"
+
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <iterator>
+
+#include <utf8.h>
+
+#include "BaltaroLib/GenericUsbDevice.h"
+#include "CLog.h"
+#include "DfuProgress.h"
+#include "managers/IDeviceManager.h"
+
+namespace Tarvel::Baltaro
+{
+
+using BaltaroLib::BTDevice;
+
+namespace
+{
+constexpr int32_t kMakerVendorId = 0x1D5A;
+constexpr uint16_t kBt2ProductId = 0xAF02;
+constexpr uint16_t kBt4ProductId = 0xAF04;
+constexpr uint16_t kBtxrProductId = 0xAF0E;
+constexpr uint16_t kRackProductId = 0xAF20;
+constexpr uint8_t kMemRequest = 3;
+
+USB::DfuState DfuStatus(USB::IDeviceManager& manager)
+{
+    USB::DfuProgress progress;
+    if (manager.GetDfuProgress(progress) != USB::DeviceStatus::Success)
+        return USB::DfuState::Idle;
+    return progress.state;
+}
+
+// A driver firmware procedure that has started and not ended.
+bool IsDfuInProgress(USB::IDeviceManager* manager)
+{
+    if (manager == nullptr)
+        return false;
+    switch (DfuStatus(*manager))
+    {
+    case USB::DfuState::Initializing:
+    case USB::DfuState::Busy:
+    case USB::DfuState::EnteringDfuMode:
+    case USB::DfuState::InProgress:
+    case USB::DfuState::EnteringAppMode:
+        return true;
+    default:
+        return false;
+    }
+}
+
+USB::DeviceIdentifier ProductOf(const USB::DeviceIdentifier& id)
+{
+    USB::DeviceIdentifier product;
+    product.vid = id.vid;
+    product.pid = id.pid;
+    return product;
+}
+
+// Names come from the unit: the part before the first zero byte, as valid UTF-8.
+std::string CleanDeviceName(const uint8_t* data, size_t length)
+{
+    std::string raw(reinterpret_cast<const char*>(data), length);
+    raw = raw.substr(0, raw.find('\0'));
+    std::string valid;
+    utf8::replace_invalid(raw.begin(), raw.end(), std::back_inserter(valid));
+    return valid;
+}
+
+void AttachStateController(const std::shared_ptr<BTDevice>& dev, IDeviceStateController* controller)
+{
+    if (!dev || controller == nullptr)
+        return;
+    dev->CallInterface([controller](const BTDevice::InterfacePtr& audio) { audio->AddListener(controller); });
+}
+} // namespace
+
+void BaltaroController::OnDeviceConnectionChanged(const USB::UniqueDeviceIdentifier& id, bool connected)
+{
+    // Everything that touches the lists, the registry or the state controller runs on the
+    // message thread. An unplug waits there, so the state controller is gone before the
+    // device manager drops the device.
+    if (connected)
+        CallInGuiThread([this, id] { HandleDeviceConnectionChanged(id, true); });
+    else
+        CallInGuiThreadAndWait([this, id] { HandleDeviceConnectionChanged(id, false); });
+}
+
+void BaltaroController::HandleDeviceConnectionChanged(const USB::UniqueDeviceIdentifier& id, bool connected)
+{
+    if (deviceFolders.count(ProductOf(id)) == 0)
+        return;
+    TLOG("usb", CLog::Info, "device connection changed, serial: " << id.uid);
+    TLOG("usb", CLog::Info, (connected ? " is " : " was ") << "connected.");
+
+    const USB::UniqueDeviceIdentifier current = GetCurrentDeviceIdentifier();
+    const bool aboutCurrent = current.uid.empty() || id.IsSameDevice(current) || acceptNextDevice.load();
+    if (!connected)
+        departingDevice = id;
+    try
+    {
+        SelectDevice(aboutCurrent ? id : USB::UniqueDeviceIdentifier());
+    }
+    catch (...)
+    {
+        departingDevice.reset();
+        throw;
+    }
+    departingDevice.reset();
+
+    if (connected)
+    {
+        TLOG("usb", CLog::Info, "Plugging a device" << id.ToString());
+        if (aboutCurrent)
+        {
+            if (const std::shared_ptr<BTDevice> open = GetCurrentDevice())
+            {
+                if (id.IsSameDevice(current))
+                    open->StopPolling();
+                if (const StateControllerPtr controller = GetStateController())
+                    controller->PausePolling();
+            }
+            TLOG("usb", CLog::Info, "Plugging a new device, opening UI");
+            PostSelectDevice(id);
+        }
+        acceptNextDevice = false;
+        return;
+    }
+
+    SetPresetFileExtension(std::string());
+    if (aboutCurrent)
+    {
+        TLOG("usb", CLog::Info, " unplugging current device");
+        CloseCurrentStateController();
+        CallInGuiThread([this] { ShowNoDevice(); });
+        SetCurrentDevice(USB::UniqueDeviceIdentifier());
+    }
+    else
+    {
+        TLOG("usb", CLog::Info,
+             "A device has been disconnected that is supported... but was not the current device .... "
+                 << id.ToString());
+    }
+}
+
+void BaltaroController::CloseCurrentStateController()
+{
+    StateControllerPtr old = ReplaceStateController(nullptr);
+    if (old && GetCurrentDevice())
+        old->DetachFromInterface();
+    old.reset(); // the sender thread may still hold a copy for a request in hand
+    SetDevice({});
+}
+
+USB::UniqueDeviceIdentifier BaltaroController::SelectDevice(const USB::UniqueDeviceIdentifier& requested)
+{
+    USB::UniqueDeviceIdentifier result = BaltaroControllerBase::SelectDevice(requested);
+    if (GetCurrentDevice())
+        result = GetCurrentDeviceIdentifier();
+    RefreshDeviceList(result);
+    return result;
+}
+
+void BaltaroController::CreateStateController(std::weak_ptr<BTDevice>&, ParameterSet&)
+{
+    // The larger models' state controllers are not part of this program.
+}
+
+std::shared_ptr<BTDevice> BaltaroController::FindManagedDevice(const USB::UniqueDeviceIdentifier& id) const
+{
+    if (!deviceManager)
+        return nullptr;
+    for (const BaltaroLib::BTManager::DeviceEntry& entry : deviceManager->GetDeviceList())
+    {
+        if (entry.identifier.IsSameDevice(id))
+            return entry.device;
+    }
+    return nullptr;
+}
+
+std::string BaltaroController::ReadDeviceName(const USB::UniqueDeviceIdentifier& id,
+                                              const std::shared_ptr<BTDevice>& dev)
+{
+    if (!dev || id.vid != kMakerVendorId)
+        return std::string();
+
+    struct NameRead
+    {
+        uint8_t unit;
+        uint16_t value;
+        uint16_t length;
+        uint32_t last;
+    };
+    NameRead read{};
+    switch (id.pid)
+    {
+    case kBt2ProductId:
+        read = {70, 0x0905, 14, 0};
+        break;
+    case kBtxrProductId:
+        read = {10, 0x6800, 16, 0};
+        break;
+    case kBt4ProductId:
+        read = {79, 0x0156, 16, 60000};
+        break;
+    case kRackProductId: {
+        auto generic = std::dynamic_pointer_cast<BaltaroLib::GenericUsbDevice>(dev);
+        uint8_t buffer[12] = {};
+        uint32_t transferred = 0;
+        if (!generic || !generic->VendorRequestIn(155, 7, 0, sizeof(buffer), buffer, &transferred))
+            return std::string();
+        return CleanDeviceName(buffer, std::min<size_t>(transferred, sizeof(buffer)));
+    }
+    default:
+        return std::string();
+    }
+
+    std::vector<uint8_t> buffer(read.length, 0);
+    uint32_t transferred = 0;
+    const USB::DeviceStatus status = dev->CallInterface([&](const BTDevice::InterfacePtr& audio) {
+        return audio->ClassRequestIn(0, read.unit, read.value, read.length, buffer.data(), transferred, read.last,
+                                     kMemRequest);
+    });
+    if (status != USB::DeviceStatus::Success)
+        return std::string();
+    return CleanDeviceName(buffer.data(), std::min<size_t>(transferred, buffer.size()));
+}
+
+std::string BaltaroController::DeviceLabel(const USB::UniqueDeviceIdentifier& id, const std::shared_ptr<BTDevice>& dev)
+{
+    std::string label = std::filesystem::path(deviceFolders.at(ProductOf(id))).stem().string() + " ";
+    const std::string name = ReadDeviceName(id, dev);
+    if (!name.empty())
+        label += "- " + name;
+    else if (!id.serial.empty())
+        label += "- " + id.serial;
+    return label;
+}
+
+void BaltaroController::RefreshDeviceList(const USB::UniqueDeviceIdentifier& selected)
+{
+    std::vector<std::string> labels;
+    int64_t selectedIndex = -1;
+    for (size_t i = 0; i < connectedDevices.size(); ++i)
+    {
+        const USB::UniqueDeviceIdentifier& entry = connectedDevices[i];
+        if (deviceFolders.count(ProductOf(entry)) == 0)
+        {
+            TLOG("parameters", CLog::Error, "Attempt to add a device that is not supported.");
+            return;
+        }
+        labels.push_back(DeviceLabel(entry, FindManagedDevice(entry)));
+        if (selectedIndex < 0 && entry.IsSameDevice(selected))
+            selectedIndex = static_cast<int64_t>(i);
+    }
+
+    USBParameter& selection = parameters.GetParamByName("BASE_Device Selection");
+    selection.items = labels;
+    if (selectedIndex >= 0)
+        UpdateParamFromDevice(selection.id, IndexToValue(selectedIndex, static_cast<int64_t>(labels.size())),
+                              std::string(), true);
+
+    CallInGuiThread([this] {
+        if (view == nullptr)
+            return;
+        view->FlashDeviceCombo();
+        view->RequestDeviceSelectionItemsUpdate();
+    });
+}
+
+USB::UniqueDeviceIdentifier BaltaroController::SelectLastDevice(const LaunchOptions& options)
+{
+    if (!options.serial.empty())
+    {
+        for (const USB::UniqueDeviceIdentifier& entry : connectedDevices)
+        {
+            if (entry.serial == options.serial)
+                return entry;
+        }
+    }
+
+    const PreferenceEntries entries = preferences->GetPrefs();
+    const auto last = std::find_if(entries.begin(), entries.end(),
+                                   [](const auto& entry) { return entry.first == "LastConnectedDevice"; });
+    if (last != entries.end())
+    {
+        TLOG("init", CLog::Notice, "Last device serial number connected is " << last->second);
+        for (size_t i = 0; i < connectedDevices.size(); ++i)
+        {
+            if (connectedDevices[i].uid != last->second)
+                continue;
+            TLOG("init", CLog::Notice, "Device found, use it as default");
+            const uint32_t id = parameters.GetParamByName("BASE_Device Selection").id;
+            UpdateParamFromDevice(id,
+                                  IndexToValue(static_cast<int64_t>(i), static_cast<int64_t>(connectedDevices.size())),
+                                  std::string(), true);
+            return connectedDevices[i];
+        }
+    }
+    TLOG("init", CLog::Notice, "Last connected device not found.");
+    return connectedDevices.empty() ? USB::UniqueDeviceIdentifier() : connectedDevices.front();
+}
+
+void BaltaroController::HandleBaseParam(uint32_t id, float value)
+{
+    const USBParameter record = parameters.GetParamByIdOrDefault(id);
+    if (record.name == "BASE_Device Selection")
+    {
+        const auto count = static_cast<int64_t>(record.items.size());
+        const auto index = static_cast<size_t>(ValueToIndex(value, count));
+        if (index < connectedDevices.size())
+        {
+            USB::IDeviceManager* usb = GetUsbDeviceManager();
+            if (usb == nullptr)
+                return;
+            const USB::DfuState status = DfuStatus(*usb);
+            if (status == USB::DfuState::InProgress || status == USB::DfuState::EnteringAppMode ||
+                status == USB::DfuState::Finished)
+                return;
+            if (status == USB::DfuState::Failed)
+                usb->EndDfu(false);
+            const USB::UniqueDeviceIdentifier chosen = connectedDevices[index];
+            if (!(BTDevice::IsConnected(GetDeviceRef()) && GetCurrentDeviceIdentifier().IsSameDevice(chosen)))
+                PostSelectDevice(chosen);
+        }
+        else if (index - connectedDevices.size() < knownModels.size())
+        {
+            const USB::DeviceIdentifier product = ProductOf(knownModels[index - connectedDevices.size()]);
+            if (const std::shared_ptr<BTDevice> open = GetCurrentDevice())
+            {
+                StateControllerPtr old = ReplaceStateController(nullptr);
+                if (old)
+                    old->DetachFromInterface();
+                open->CallInterface([](const BTDevice::InterfacePtr& audio) { audio->Close(); });
+                old.reset();
+                SetDevice({});
+            }
+            CallInGuiThread([this, product] { LoadParamXml(product, false); });
+        }
+        else
+        {
+            TLOG("parameters", CLog::Error,
+                 "Device combobox gave invalid index " << index << " (mConnectedDevices.size(): "
+                                                       << connectedDevices.size() << ")");
+        }
+        return;
+    }
+    if (record.name == "BASE_Size")
+    {
+        if (view == nullptr)
+            return;
+        const float position = (value >= 0.0f && value <= 1.0f) ? value : 0.0f;
+        const std::vector<std::string> sizes = view->GetBaseSizes();
+        if (!sizes.empty())
+        {
+            const auto index = static_cast<size_t>(std::trunc(static_cast<double>(sizes.size() - 1) * position));
+            if (sizes[index] != view->GetCurrentBaseSize())
+                view->SetBaseResolution(sizes[index]);
+        }
+        char buffer[64];
+        const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, 6);
+        SaveParamToPreferences(record, result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string());
+        return;
+    }
+    TLOG("parameters", CLog::Error, "Unknown base parameter " << record.name << " (id " << id << ")");
+}
+
+bool BaltaroController::OpenDevice(const USB::UniqueDeviceIdentifier& id, bool retry)
+{
+    if (!deviceManager)
+        return false;
+
+    if (const StateControllerPtr controller = GetStateController())
+    {
+        controller->PausePolling();
+        if (GetCurrentDevice())
+            controller->DetachFromInterface();
+    }
+    {
+        // Writes meant for the previous device are dropped.
+        std::lock_guard<std::mutex> lock(paramQueueMutex);
+        paramQueue.clear();
+    }
+
+    std::shared_ptr<BTDevice> dev = FindManagedDevice(id);
+    SetDevice(dev);
+    if (!BTDevice::IsConnected(dev))
+    {
+        TLOG("parameters", CLog::Info, "Could not open the device " << id.ToString() << ": not ready yet");
+        ShowNoDevice();
+        return false;
+    }
+    dev.reset();
+
+    const USB::UniqueDeviceIdentifier previous = GetCurrentDeviceIdentifier();
+    SetCurrentDevice(id);
+    LoadParamXml(ProductOf(id), false);
+
+    try
+    {
+        if (!IsDfuInProgress(GetUsbDeviceManager()) && id.uid != previous.uid)
+        {
+            lastShownFirmware.clear();
+            const uint32_t shown = parameters.GetParamByName("Last Shown Firmware Version").id;
+            CallInGuiThread([this, shown] { parameters.SetParamText(shown, "0.0.0", true); });
+        }
+        ApplyStoredPreferences();
+    }
+    catch (const std::out_of_range&)
+    {
+        TLOG("parameters", CLog::Error,
+             "Could load param file for device " << id.ToString() << ": not in supported devices.");
+        ShowNoDevice();
+        return false;
+    }
+
+    if (!BTDevice::IsConnected(GetDeviceRef()) && retry)
+        OpenDevice(id, false);
+
+    UpdateParamFromDevice(parameters.GetParamByName("BASE_Show_Loading_Screen").id, 0.0f, std::string(), true);
+    UpdateParamFromDevice(parameters.GetParamByName("Currently Upgrading").id, 0.0f, std::string(), true);
+
+    if (const std::shared_ptr<BTDevice> listed = FindManagedDevice(id))
+        SetPresetFileExtension(listed->GetPresetFileExtension());
+    else
+        TLOG("parameters", CLog::Info, "Could not set preset file extension");
+
+    return BTDevice::IsConnected(GetDeviceRef());
+}
+
+void BaltaroController::LoadParamXml(const USB::DeviceIdentifier& product, bool reload)
+{
+    try
+    {
+        const std::string path = (std::filesystem::path(deviceFolders.at(ProductOf(product))) / "param.xml").string();
+        FinishDeviceOpen(path, reload);
+    }
+    catch (const std::out_of_range& error)
+    {
+        TLOG("parameters", CLog::Error, error.what());
+        TLOG("parameters", CLog::Error,
+             "Couldn't load param file for device " << product.ToString() << ": not in supported devices.");
+    }
+}
+
+void BaltaroController::FinishDeviceOpen(const std::string& paramMapPath, bool reload)
+{
+    reload = reload || paramMapPath != parameters.deviceParamFile;
+    if (reload && view != nullptr)
+        view->UnloadDeviceGUI();
+
+    std::weak_ptr<BTDevice> dev = GetDeviceRef();
+    LoadDeviceParameters(paramMapPath, reload, dev);
+
+    if (BTDevice::IsConnected(dev))
+    {
+        UpdateParamFromDevice(parameters.GetParamByName("ASIO Enabled").id, 1.0f, std::string(), true);
+        if (const StateControllerPtr controller = GetStateController())
+            controller->ReadAll();
+    }
+
+    if (reload && view != nullptr)
+    {
+        const std::filesystem::path map(paramMapPath);
+        const std::string gui = (map.parent_path() / ("gui" + map.extension().string())).string();
+        const std::vector<std::string> sizes = view->GetBaseSizes();
+        if (!sizes.empty())
+        {
+            float position = parameters.GetParamByName("BASE_Size").value.GetNumber();
+            if (!(position >= 0.0f && position <= 1.0f))
+                position = 0.0f;
+            const auto index = static_cast<size_t>(std::trunc(static_cast<double>(sizes.size() - 1) * position));
+            view->SetBaseResolution(sizes[index]);
+        }
+        view->LoadDeviceGUI(gui);
+        for (const auto& [id, record] : parameters.deviceParams)
+            record.NotifyViews();
+    }
+
+    if (const StateControllerPtr controller = GetStateController())
+        controller->SetInitialized();
+    ReadFirmwareVersion(true);
+    ShowNoDevice();
+
+    if (view != nullptr && GetCurrentDeviceIdentifier().pid == kBt2ProductId)
+        view->SetFirmwareWarningLabel(
+            "Please make sure the Baltaro power supply is connected to the unit and your speakers are unplugged");
+}
+
+void BaltaroController::LoadDeviceParameters(const std::string& paramMapPath, bool reload,
+                                             std::weak_ptr<BTDevice>& dev)
+{
+    if (reload)
+    {
+        // The state controller keeps references into the records being replaced: it goes
+        // first, and the map is swapped only while no request is in the sender's hands.
+        StateControllerPtr old = ReplaceStateController(nullptr);
+        if (old)
+        {
+            old->PausePolling();
+            old->DetachFromInterface();
+        }
+        old.reset();
+
+        bool loaded = false;
+        {
+            std::unique_lock<std::mutex> lock(paramQueueMutex);
+            WaitForHandOverLocked(lock);
+            loaded = parameters.LoadDeviceParamFile(paramMapPath);
+        }
+        if (!loaded)
+        {
+            TLOG("parameters", CLog::Error,
+                 "Condition failed  => isCorrect\nin file : " << std::filesystem::path(__FILE__).filename().string()
+                                                              << ":" << __LINE__
+                                                              << "\nLoad parameters failed for file " << paramMapPath);
+            TLOG("init", CLog::Error, "USB Parameters were not loaded");
+        }
+        ApplyStoredPreferences();
+    }
+
+    if (const std::shared_ptr<BTDevice> locked = dev.lock())
+    {
+        if (const StateControllerPtr controller = GetStateController())
+            controller->DetachFromInterface();
+        if (IsDfuInProgress(GetUsbDeviceManager()))
+            return;
+    }
+
+    CreateStateController(dev, parameters);
+
+    if (const std::shared_ptr<BTDevice> locked = dev.lock())
+    {
+        const StateControllerPtr controller = GetStateController();
+        AttachStateController(locked, controller.get());
+    }
+}
+
+void BaltaroController::ShowNoDevice()
+{
+    try
+    {
+        if (parameters.GetParamByName("Currently Upgrading").value.GetNumber() > 0.0f)
+        {
+            if (view != nullptr)
+                view->ShowNoDevice(false, std::string());
+            return;
+        }
+    }
+    catch (const std::out_of_range& error)
+    {
+        TLOG("parameters", CLog::Error, error.what());
+    }
+    if (view == nullptr)
+        return;
+    const std::string name = parameters.GetDeviceFolderName();
+    std::string message = "Please connect your " + name;
+    if (deviceFolders.size() >= 2)
+        message += " or select another device.";
+    const bool connected = BTDevice::IsConnected(GetDeviceRef());
+    view->ShowNoDevice(!connected && name != "NoDevice", message);
+}
+
+} // namespace Tarvel::Baltaro

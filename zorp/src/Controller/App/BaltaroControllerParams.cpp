@@ -1,0 +1,443 @@
+// Parameter traffic between the registry and the device.
+#include "Controller/App/BaltaroController.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "CLog.h"
+#include "Controller/App/CallInGuiThreadMessage.h"
+
+namespace Tarvel::Baltaro
+{
+
+namespace
+{
+bool OnMessageThread()
+{
+    juce::MessageManager* manager = juce::MessageManager::getInstanceWithoutCreating();
+    return manager != nullptr && manager->isThisTheMessageThread();
+}
+
+// Off the message thread while a message thread exists: the call has to move there.
+bool MustHopToMessageThread()
+{
+    juce::MessageManager* manager = juce::MessageManager::getInstanceWithoutCreating();
+    return manager != nullptr && !manager->isThisTheMessageThread();
+}
+
+// "%f" without the locale.
+std::string FixedText(float value)
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, 6);
+    if (result.ec != std::errc())
+        return std::string();
+    return std::string(buffer, result.ptr);
+}
+
+bool ParseFloat(const std::string& text, float& out)
+{
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    while (begin != end && (*begin == ' ' || *begin == '\t'))
+        ++begin;
+    if (begin != end && *begin == '+')
+        ++begin;
+    const auto result = std::from_chars(begin, end, out);
+    return result.ec == std::errc() && std::isfinite(out);
+}
+
+std::string CutAtNul(const std::string& text)
+{
+    return text.substr(0, text.find('\0'));
+}
+} // namespace
+
+void BaltaroController::RunGuarded(const std::function<void()>& fn, const char* what)
+{
+    try
+    {
+        fn();
+    }
+    catch (const std::exception& error)
+    {
+        TLOG("parameters", CLog::Error, what << ": " << error.what());
+    }
+    catch (...)
+    {
+        TLOG("parameters", CLog::Error, what << ": unknown exception");
+    }
+}
+
+void BaltaroController::CallInGuiThread(std::function<void()> fn)
+{
+    if (OnMessageThread())
+    {
+        RunGuarded(fn, "Failure in a call on the GUI thread");
+        return;
+    }
+    // Dropped by the message system when there is no message manager.
+    postMessage(new CallInGuiThreadMessage(std::move(fn)));
+}
+
+bool BaltaroController::CallInGuiThreadAndWait(std::function<void()> fn)
+{
+    if (OnMessageThread())
+    {
+        RunGuarded(fn, "Failure in a call on the GUI thread");
+        return true;
+    }
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        return false; // nobody would ever run it
+
+    // Shared with the closure, which may run after the waiter has given up.
+    auto done = std::make_shared<bool>(false);
+    CallInGuiThread([this, fn = std::move(fn), done] {
+        RunGuarded(fn, "Failure in a call on the GUI thread");
+        {
+            std::lock_guard<std::mutex> lock(guiWaitMutex);
+            *done = true;
+        }
+        guiWaitCondition.notify_all();
+    });
+    std::unique_lock<std::mutex> lock(guiWaitMutex);
+    guiWaitCondition.wait(lock, [&] { return *done || closing.load(); });
+    return *done;
+}
+
+void BaltaroController::handleMessage(const juce::Message& message)
+{
+    const auto* call = dynamic_cast<const CallInGuiThreadMessage*>(&message);
+    if (call == nullptr || !call->function)
+    {
+        TLOG("parameters", CLog::Error, "A bad message was sent to the GUI thread");
+        return;
+    }
+    RunGuarded(call->function, "Failure in a call on the GUI thread");
+}
+
+void BaltaroController::SendParamToDevice(uint32_t id, float value, const std::string& text, bool fromDevice)
+{
+    // The registry belongs to the message thread.
+    if (MustHopToMessageThread())
+    {
+        CallInGuiThread([this, id, value, text, fromDevice] { SendParamToDevice(id, value, text, fromDevice); });
+        return;
+    }
+    if (id == ParameterSet::kImportSentinelId)
+    {
+        QueueParam(id, value, text);
+        return;
+    }
+    if (id < ParameterSet::kImportSentinelId)
+    {
+        HandleBaseParam(id, value);
+        return;
+    }
+
+    const USBParameter record = parameters.GetParamById(id);
+    if (record.sendToDevice && !fromDevice && GetStateController())
+    {
+        if (record.address.type == ParamAddressType::Dfu)
+            HandleFirmwareActionParam(record, value);
+        else
+            QueueParam(id, value, text);
+    }
+    else if (record.internal)
+    {
+        SaveParamToPreferences(record, record.value.IsNumber() ? FixedText(value) : record.GetText());
+        OnInternalParamChanged(record, value, text);
+    }
+}
+
+void BaltaroController::QueueParam(uint32_t id, float value, const std::string& text)
+{
+    {
+        std::lock_guard<std::mutex> lock(paramQueueMutex);
+        paramQueue.push_back(ParamRequest{id, value, text});
+        paramQueuePeak = std::max(paramQueuePeak, paramQueue.size());
+    }
+    paramQueueCondition.notify_one();
+}
+
+void BaltaroController::WaitForHandOverLocked(std::unique_lock<std::mutex>& lock)
+{
+    handOverDone.wait(lock, [this] { return !handOverInProgress; });
+}
+
+void BaltaroController::ParamSenderThread()
+{
+    for (;;)
+    {
+        ParamRequest request;
+        StateControllerPtr target;
+        {
+            std::unique_lock<std::mutex> lock(paramQueueMutex);
+            paramQueueCondition.wait(lock, [this] { return !paramQueue.empty() || stopThreads.load(); });
+            if (stopThreads.load())
+                return;
+            request = std::move(paramQueue.front());
+            paramQueue.pop_front();
+            // A copy: the message thread may drop the state controller meanwhile.
+            target = GetStateController();
+            handOverInProgress = true;
+        }
+
+        if (request.id == ParameterSet::kImportSentinelId && request.value > 0.5f)
+        {
+            stateUpdatesSuspended.exchange(0);
+        }
+        else if (!target)
+        {
+            TLOG("param", CLog::Error, "No device state controller");
+        }
+        else
+        {
+            bool sent = false;
+            try
+            {
+                sent = target->SetStateParam(request.id, request.value, request.text);
+                if (!sent)
+                    sent = target->SetCommonParam(request.id, request.value, request.text);
+            }
+            catch (...)
+            {
+                TLOG("param", CLog::Error, "Unexpected failure in InternalParamChanged");
+                sent = false;
+            }
+            if (!sent)
+            {
+                std::string name;
+                {
+                    // The map is not reloaded while a request is in hand.
+                    std::lock_guard<std::mutex> lock(paramQueueMutex);
+                    try
+                    {
+                        name = parameters.GetParamById(request.id).name;
+                    }
+                    catch (const std::out_of_range&)
+                    {
+                    }
+                }
+                TLOG("param", CLog::Error, "Param " << name << " could not be sent to device");
+            }
+        }
+
+        target.reset();
+        {
+            std::lock_guard<std::mutex> lock(paramQueueMutex);
+            handOverInProgress = false;
+        }
+        handOverDone.notify_all();
+    }
+}
+
+void BaltaroController::UpdateParamFromDevice(uint32_t id, float value, const std::string& text, bool fromDevice)
+{
+    auto apply = [this, id, value, text, fromDevice] {
+        const USBParameter& record = parameters.GetParamById(id);
+        if (!record.value.IsNumber())
+            parameters.SetParamText(id, text, true);
+        else
+            parameters.SetParamValue(id, value, true);
+        if (!fromDevice)
+            SendParamToDevice(id, value, text, false);
+    };
+    if (OnMessageThread())
+    {
+        // On the message thread an unknown id reaches the caller.
+        apply();
+        return;
+    }
+    // Looked up on the message thread too: the registry is not read from other threads.
+    CallInGuiThread(std::move(apply));
+}
+
+void BaltaroController::SetParamValueAndSend(uint32_t id, float value, bool fromDevice)
+{
+    if (MustHopToMessageThread())
+    {
+        CallInGuiThread([this, id, value, fromDevice] { SetParamValueAndSend(id, value, fromDevice); });
+        return;
+    }
+    if (!parameters.GetParamById(id).value.IsNumber())
+        parameters.SetParamText(id, std::string(), true);
+    else
+        parameters.SetParamValue(id, value, true);
+    SendParamToDevice(id, value, std::string(), fromDevice);
+}
+
+void BaltaroController::SetParamTextInGuiThread(uint32_t id, const std::string& text)
+{
+    CallInGuiThread([this, id, cut = CutAtNul(text)] { parameters.SetParamText(id, cut, true); });
+}
+
+void BaltaroController::SetParamTextInGuiThreadAndWait(uint32_t id, const std::string& text)
+{
+    CallInGuiThreadAndWait([this, id, text] { parameters.SetParamText(id, text, true); });
+}
+
+void BaltaroController::SetParamValueInGuiThreadAndWait(uint32_t id, float value, const std::string& text)
+{
+    CallInGuiThreadAndWait([this, id, value, text] {
+        if (!parameters.GetParamById(id).value.IsNumber())
+            parameters.SetParamText(id, text, true);
+        else
+            parameters.SetParamValue(id, value, true);
+    });
+}
+
+void BaltaroController::PostSelectDevice(const USB::UniqueDeviceIdentifier& id)
+{
+    CallInGuiThread([this, id] {
+        try
+        {
+            OpenDevice(id, true);
+        }
+        catch (const std::exception& error)
+        {
+            TLOG("parameters", CLog::Error, "Could not open the device " << id.ToString() << ": " << error.what());
+            RunGuarded([this] { ShowNoDevice(); }, "Failure showing the no-device panel");
+        }
+    });
+}
+
+void BaltaroController::OnInternalParamChanged(const USBParameter& param, float value, const std::string&)
+{
+    if (param.name != "Skin" || view == nullptr || !view->HasDeviceBuilder())
+        return;
+    const auto count = static_cast<int64_t>(param.items.size());
+    if (count == 0)
+        return;
+    const std::string& wanted = param.items[static_cast<size_t>(ValueToIndex(value, count))];
+    const std::vector<std::string> skins = view->GetDeviceSkins();
+    if (std::find(skins.begin(), skins.end(), wanted) != skins.end())
+        view->SetDeviceSkin(wanted);
+}
+
+void BaltaroController::SaveParamToPreferences(const USBParameter& param, const std::string& text)
+{
+    std::string key;
+    if ((param.flags & ParamFlags::SavedInGlobalPref) != 0)
+    {
+        key = param.name;
+    }
+    else if ((param.flags & ParamFlags::SavedInDevicePref) != 0)
+    {
+        if (!GetCurrentDevice())
+            return;
+        key = "__" + GetCurrentDeviceIdentifier().serial + "__" + param.name;
+    }
+    else
+    {
+        return;
+    }
+    preferences->SetPref(key, text);
+    preferences->Save();
+}
+
+void BaltaroController::ApplyStoredPreferences()
+{
+    std::string deviceKey = parameters.GetDeviceFolderName();
+    if (GetCurrentDevice())
+        deviceKey = GetCurrentDeviceIdentifier().serial;
+
+    // Applying an entry saves entries again: walk a copy.
+    const PreferenceEntries entries = preferences->GetPrefs();
+    for (const auto& [storedName, storedValue] : entries)
+    {
+        std::string name = storedName;
+        if (name.rfind("__", 0) == 0)
+        {
+            const size_t last = name.rfind("__");
+            if (last < 2)
+                continue; // no device part
+            if (name.substr(2, last - 2) != deviceKey)
+                continue;
+            name = name.substr(last + 2);
+        }
+
+        const USBParameter* record = nullptr;
+        try
+        {
+            record = &parameters.GetParamByName(name);
+        }
+        catch (const std::out_of_range&)
+        {
+            continue;
+        }
+        if ((record->flags & ParamFlags::LoadOnlyAtInit) != 0 && initialised)
+            continue;
+
+        const uint32_t id = record->id;
+        if (record->value.IsNumber())
+        {
+            float value = 0.0f;
+            if (!ParseFloat(storedValue, value))
+                continue;
+            SetParamValueAndSend(id, value, true);
+        }
+        else
+        {
+            parameters.SetParamText(id, storedValue, true);
+            SendParamToDevice(id, 0.0f, storedValue, true);
+        }
+    }
+}
+
+std::string BaltaroController::GetPreferenceValue(const std::string& name)
+{
+    LoadOrCreatePreferences();
+    const PreferenceEntries entries = preferences->GetPrefs();
+    for (const auto& [key, value] : entries)
+    {
+        if (key == name)
+            return value;
+    }
+    return std::string();
+}
+
+void BaltaroController::ReplaceParamItemList(const USBParameter& param, const std::vector<std::string>& items)
+{
+    if (MustHopToMessageThread())
+    {
+        CallInGuiThread([this, id = param.id, items] { ReplaceParamItemList(parameters.GetParamById(id), items); });
+        return;
+    }
+    std::vector<std::string> list = items;
+    const float scaled = param.ToScaled(param.value.GetNumber());
+    if (scaled >= 0.0f && scaled < static_cast<float>(list.size()))
+    {
+        std::string& current = list[static_cast<size_t>(scaled)];
+        const size_t bracket = current.find('(');
+        if (bracket != std::string::npos)
+            current.resize(bracket);
+    }
+    if (list != param.items)
+    {
+        const uint32_t id = param.id;
+        const float value = param.value.GetNumber();
+        parameters.SetClockItemList(param.address.interfaceId, param.address.entityId, list);
+        UpdateParamFromDevice(id, value, std::string(), true);
+    }
+}
+
+void BaltaroController::UpdateClockSourceItems(USBParameter& clockParam, const std::vector<std::string>& names)
+{
+    ReplaceParamItemList(clockParam, names);
+}
+
+size_t BaltaroController::GetParamQueueDepth() const
+{
+    std::lock_guard<std::mutex> lock(paramQueueMutex);
+    return paramQueue.size();
+}
+
+size_t BaltaroController::GetParamQueuePeak() const
+{
+    std::lock_guard<std::mutex> lock(paramQueueMutex);
+    return paramQueuePeak;
+}
+
+} // namespace Tarvel::Baltaro

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace Tarvel::Baltaro
+{
+
+// What the application controller asks of the main view and of its two UI builders (the
+// base interface and the device interface). The real view implements it over its widgets;
+// tests use a fake. Every call is made on the message thread.
+class IBaltaroView
+{
+public:
+    virtual ~IBaltaroView() = default;
+
+    // Builds the base interface from "gui_base.xml" (an empty path when it was not found).
+    virtual void LoadBaseGUI(const std::string& path) = 0;
+    // Builds a device interface description inside the device view, at 100 % zoom.
+    virtual void LoadDeviceGUI(const std::string& path) = 0;
+    // Deletes the device builder and every child of the device view.
+    virtual void UnloadDeviceGUI() = 0;
+    // Shows or hides the no-device panel with its message.
+    virtual void ShowNoDevice(bool show, const std::string& message) = 0;
+    virtual void ShowUpgradeStatusBar(bool show) = 0;
+    // The firmware product's state (update manager numbering) and whether a newer one exists.
+    virtual void UpdateFirmwareButtons(int productState, bool newerAvailable) = 0;
+    // Simulates a click on the preferences button, which opens the settings.
+    virtual void ClickPreferencesButton() = 0;
+    // Makes the "Flash Device Combo OnChange" listener flash, when the view has one.
+    virtual void FlashDeviceCombo() = 0;
+    // Clears the view's references to the controller; the controller is going away.
+    virtual void DetachController() = 0;
+
+    // Window sizes of the base builder.
+    virtual std::vector<std::string> GetBaseSizes() = 0;
+    virtual std::string GetCurrentBaseSize() = 0;
+    virtual void SetBaseResolution(const std::string& sizeName) = 0;
+
+    // Skins of the device builder; false / empty when there is no device builder.
+    virtual bool HasDeviceBuilder() = 0;
+    virtual std::vector<std::string> GetDeviceSkins() = 0;
+    virtual void SetDeviceSkin(const std::string& skin) = 0;
+
+    // Sets the item-update flag of the "Device Selection" combo box of the device builder,
+    // so that it rebuilds its items from its parameter; nothing without that combo box.
+    virtual void RequestDeviceSelectionItemsUpdate() = 0;
+    // Makes the "Firmware Warning Label" of the device builder multi-line and sets its
+    // text; false when the label does not exist.
+    virtual bool SetFirmwareWarningLabel(const std::string& text) = 0;
+};
+
+} // namespace Tarvel::Baltaro

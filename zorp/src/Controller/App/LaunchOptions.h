@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+namespace Tarvel::Baltaro
+{
+
+// The parsed command line of the console. The controller reads only the serial.
+struct LaunchOptions
+{
+    std::string serial;             // "--serial": open the unit with this serial
+    bool openSettings = false;      // "--settings"
+    bool disableAutoUpdate = false; // "--disable-auto-update"
+};
+
+} // namespace Tarvel::Baltaro

@@ -1,0 +1,264 @@
+// The application controller without a device: device choice, preferences, base and
+// internal parameters, calls into the message thread, and a missing driver.
+#include "AppTestSupport.h"
+
+#include <cmath>
+#include <thread>
+
+#include "BaltaroLib/DriverNotFoundException.h"
+#include "Controller/App/CallInGuiThreadMessage.h"
+
+using namespace AppTest;
+using Tarvel::Baltaro::BaltaroControllerBase;
+using Tarvel::Baltaro::LaunchOptions;
+using Tarvel::Baltaro::ParameterSet;
+using Tarvel::USB::DeviceIdentifier;
+
+namespace
+{
+
+// A device map whose internal parameters cover the preference flags and the skin.
+constexpr const char* kCustomMap = R"(<?xml version="1.0" encoding="utf-8"?>
+<rootnode>
+  <usb vendor-id="0x1D5A" product-id="0xAF70" sku="X"></usb>
+  <internal>
+    <param name="GlobalLevel" valtype="value" savedinglobalpref="1" paramid="next"/>
+    <param name="DeviceLevel" valtype="value" savedindevicepref="1" paramid="next"/>
+    <param name="InitOnly" valtype="value" savedinglobalpref="1" loadonlyatinit="1" paramid="next"/>
+    <param name="Nickname" valtype="string" data-size="32" savedinglobalpref="1" paramid="next"/>
+    <param name="Both" valtype="value" savedinglobalpref="1" savedindevicepref="1" paramid="next"/>
+    <param name="Skin" valtype="enum" savedinglobalpref="1" paramid="next">
+      <item text="Dark"/><item text="Light"/><item text="Blue"/>
+    </param>
+    <param name="Currently Upgrading" valtype="value" send-to-device="0" paramid="next"/>
+  </internal>
+</rootnode>
+)";
+
+UniqueDeviceIdentifier Unit(int32_t pid, const std::string& serial)
+{
+    UniqueDeviceIdentifier id;
+    id.vid = 0x1D5A;
+    id.pid = pid;
+    id.uid = "uid-" + serial;
+    id.serial = serial;
+    return id;
+}
+
+DeviceIdentifier Model(int32_t pid)
+{
+    DeviceIdentifier id;
+    id.vid = 0x1D5A;
+    id.pid = pid;
+    return id;
+}
+
+class ControllerUnit : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        controller = std::make_unique<TestController>();
+        controller->SetView(&view);
+        ParameterSet& registry = controller->GetParameters();
+        ASSERT_TRUE(registry.LoadBaseParamFile(env.folder / "resources/param_base.xml"));
+    }
+
+    void LoadCustomMap()
+    {
+        const std::string path = env.folder.Write("resources/devices/Custom/param.xml", kCustomMap);
+        ASSERT_TRUE(controller->GetParameters().LoadDeviceParamFile(path));
+    }
+
+    float Value(const std::string& name) { return controller->GetParameters().GetParamByName(name).value.GetNumber(); }
+    uint32_t Id(const std::string& name) { return controller->GetParameters().GetParamByName(name).id; }
+
+    AppEnvironment env;
+    FakeView view;
+    std::unique_ptr<TestController> controller;
+};
+
+} // namespace
+
+TEST_F(ControllerUnit, SelectDeviceIndexTable)
+{
+    const struct
+    {
+        const char* what;
+        size_t connected;
+        size_t items;
+        float value;
+        int32_t requestedPid;
+        bool manager;
+        int32_t expectedPid;
+        std::string expectedSerial;
+    } cases[] = {
+        {"a requested unit is the choice", 1, 2, 0.f, 0xAF80, true, 0xAF80, "QL1X1"},
+        {"first connected", 2, 4, 0.f, -1, true, 0xAF70, "QL4X1"},
+        {"0.5 of 3 items is item 1", 2, 3, 0.5f, -1, true, 0xAF90, "QL2X1"},
+        {"1.0 of 2 items clamps to 1: first known model", 1, 2, 1.f, -1, true, 0xAF80, ""},
+        {"no items: the first entry", 0, 0, 0.7f, -1, true, 0xAF80, ""},
+        {"beyond both lists: nothing", 1, 8, 1.f, -1, true, -1, ""},
+        {"no device manager: nothing, even when requested", 1, 2, 0.f, 0xAF80, false, -1, ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        controller->deviceManager =
+            c.manager ? std::make_unique<Tarvel::BaltaroLib::BTManager>() : nullptr; // not started: no units
+        const std::vector<UniqueDeviceIdentifier> units{Unit(0xAF70, "QL4X1"), Unit(0xAF90, "QL2X1")};
+        controller->connectedDevices.assign(units.begin(), units.begin() + static_cast<long>(c.connected));
+        controller->knownModels = {Model(0xAF80), Model(0xAF92)};
+        controller->deviceFolders.clear();
+        controller->deviceFolders[Model(0xAF80)] = "QL1";
+
+        auto& selection = controller->GetParameters().GetParamByName("BASE_Device Selection");
+        selection.items.assign(c.items, "x");
+        selection.value.SetNumber(c.value);
+
+        const UniqueDeviceIdentifier requested =
+            c.requestedPid >= 0 ? Unit(c.requestedPid, "QL1X1") : UniqueDeviceIdentifier();
+        const UniqueDeviceIdentifier chosen = controller->BaltaroControllerBase::SelectDevice(requested);
+        EXPECT_EQ(chosen.pid, c.expectedPid);
+        EXPECT_EQ(chosen.vid, c.expectedPid < 0 ? -1 : 0x1D5A);
+        EXPECT_EQ(chosen.serial, c.expectedSerial);
+        // The lists follow the (empty) bus: every model with a folder is a known model.
+        EXPECT_TRUE(controller->connectedDevices.empty());
+        ASSERT_EQ(controller->knownModels.size(), 1u);
+        EXPECT_EQ(controller->knownModels[0].pid, 0xAF80);
+    }
+    controller->deviceManager.reset();
+}
+
+TEST_F(ControllerUnit, StoredPreferencesApplyByScopeAndTime)
+{
+    LoadCustomMap();
+    auto& prefs = controller->GetPreferences();
+    prefs.SetPref("GlobalLevel", "0.25");
+    prefs.SetPref("__Custom__DeviceLevel", "0.5");
+    prefs.SetPref("__OtherSerial__DeviceLevel", "0.9");
+    prefs.SetPref("InitOnly", "0.75");
+    prefs.SetPref("Nickname", "abc");
+    prefs.SetPref("__Custom__Both", "0.125");
+    prefs.SetPref("NotAParameter", "1");
+    prefs.SetPref("GlobalLevel_bad", "x");
+    prefs.SetPref("Skin", "not a number");
+
+    controller->ApplyStoredPreferences();
+    EXPECT_FLOAT_EQ(Value("GlobalLevel"), 0.25f);
+    EXPECT_FLOAT_EQ(Value("DeviceLevel"), 0.5f) << "the entry of another unit is ignored";
+    EXPECT_FLOAT_EQ(Value("InitOnly"), 0.75f);
+    EXPECT_FLOAT_EQ(Value("Both"), 0.125f);
+    EXPECT_FLOAT_EQ(Value("Skin"), 0.f) << "a value that is not a number is skipped";
+    EXPECT_EQ(controller->GetParameters().GetParamByName("Nickname").GetText(), "abc");
+    // Applying saves again, in the fixed-point text of the value.
+    EXPECT_EQ(controller->GetPreferenceValue("GlobalLevel"), "0.250000");
+
+    // Once started, load-at-start-only values stay as they are.
+    for (const char* name : {"GlobalLevel", "InitOnly"})
+        controller->GetParameters().SetParamValue(Id(name), 0.f, false);
+    controller->initialised = true;
+    controller->ApplyStoredPreferences();
+    EXPECT_FLOAT_EQ(Value("GlobalLevel"), 0.25f);
+    EXPECT_FLOAT_EQ(Value("InitOnly"), 0.f);
+}
+
+TEST_F(ControllerUnit, InternalAndBaseParametersWithoutDevice)
+{
+    LoadCustomMap();
+    view.skins = {"Dark", "Light", "Blue"};
+
+    // No device: the registry changes, the value is saved and handled by the application.
+    controller->SetParamValueAndSend(Id("Skin"), 1.f, false);
+    EXPECT_FLOAT_EQ(Value("Skin"), 1.f);
+    EXPECT_EQ(controller->GetPreferenceValue("Skin"), "1.000000");
+    EXPECT_EQ(view.Calls().back(), "SetDeviceSkin Blue");
+    EXPECT_NE(env.PreferencesText().find("name=\"Skin\" value=\"1.000000\""), std::string::npos);
+
+    const struct
+    {
+        float value;
+        const char* size;
+    } sizes[] = {{1.f, "150%"}, {0.5f, "125%"}, {2.f, "100%"}, {-1.f, "100%"}, {NAN, "100%"}};
+    view.currentSize = "150%";
+    for (const auto& c : sizes)
+    {
+        SCOPED_TRACE(c.value);
+        controller->SendParamToDevice(Id("BASE_Size"), c.value, "", false);
+        EXPECT_EQ(view.currentSize, c.size);
+    }
+    EXPECT_FALSE(controller->GetPreferenceValue("BASE_Size").empty());
+
+    ControllerTest::LogCapture log({"parameters"});
+    controller->SendParamToDevice(Id("BASE_Show_Loading_Screen"), 1.f, "", false);
+    EXPECT_TRUE(log.Has("error", "Unknown base parameter BASE_Show_Loading_Screen (id 2)"));
+    EXPECT_THROW(controller->SendParamToDevice(12345, 0.f, "", false), std::out_of_range);
+}
+
+TEST_F(ControllerUnit, CallsReachTheMessageThread)
+{
+    int runs = 0;
+    controller->CallInGuiThread([&] { ++runs; });
+    EXPECT_EQ(runs, 1) << "on the message thread the closure runs at once";
+
+    std::thread worker([&] { controller->CallInGuiThread([&] { ++runs; }); });
+    worker.join();
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(PumpUntil([&] { return runs == 2; }));
+
+    // A throwing closure and a message without one are logged; the program goes on.
+    ControllerTest::LogCapture log({"parameters"});
+    std::thread thrower([&] {
+        controller->CallInGuiThread([] { throw std::out_of_range("no such parameter"); });
+        controller->postMessage(new Tarvel::Baltaro::CallInGuiThreadMessage(std::function<void()>()));
+        controller->CallInGuiThread([&] { ++runs; });
+    });
+    thrower.join();
+    EXPECT_TRUE(PumpUntil([&] { return runs == 3; }));
+    EXPECT_TRUE(log.Has("error", "no such parameter"));
+    EXPECT_TRUE(log.Has("error", "A bad message was sent to the GUI thread"));
+
+    // A value set from another thread waits for the message thread.
+    std::atomic<bool> done{false};
+    std::thread setter([&] {
+        controller->SetParamValueInGuiThreadAndWait(Id("BASE_ShowErrorPopup"), 1.f, "");
+        done = true;
+    });
+    EXPECT_TRUE(PumpUntil([&] { return done.load(); }));
+    setter.join();
+    EXPECT_FLOAT_EQ(Value("BASE_ShowErrorPopup"), 1.f);
+}
+
+TEST_F(ControllerUnit, MissingDriverShowsTheDialogOnlyWhenAsked)
+{
+    setenv("QC_TUSBAUDIO_LIBRARY", (env.folder / "no-driver/libtusbaudio.so").c_str(), 1);
+    for (const bool showDialog : {true, false})
+    {
+        SCOPED_TRACE(showDialog);
+        auto log = std::make_shared<FakeDialog::Log>();
+        log->click = {"Ok"};
+        TestController fresh;
+        fresh.SetView(&view);
+        fresh.SetDialogFactory([log](const std::string& title, int, int, IBaltaroView*, bool) {
+            return std::make_unique<FakeDialog>(log, title);
+        });
+        EXPECT_THROW(fresh.Init(LaunchOptions{}, true, showDialog), Tarvel::BaltaroLib::DriverNotFoundException);
+        EXPECT_FALSE(fresh.IsInitialised());
+        EXPECT_FALSE(fresh.senderThread.joinable());
+        EXPECT_FALSE(fresh.checkThread.joinable());
+        if (showDialog)
+        {
+            ASSERT_EQ(log->shown, 1);
+            EXPECT_EQ(log->titles, std::vector<std::string>{"Baltaro Audio Driver files missing"});
+            EXPECT_EQ(log->messages,
+                      std::vector<std::string>{"The driver is not installed on the system. \nPress OK begin the install."});
+            EXPECT_EQ(log->buttons, std::vector<std::string>{"Ok"});
+        }
+        else
+        {
+            EXPECT_EQ(log->shown, 0);
+            EXPECT_TRUE(log->titles.empty());
+        }
+    }
+    unsetenv("QC_TUSBAUDIO_LIBRARY");
+}
