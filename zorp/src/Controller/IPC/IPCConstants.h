@@ -10,6 +10,8 @@ namespace Tarvel::IPC
 // Full pipe name = prefix + server name; on Linux it is the socket's file name inside the
 // per-user runtime folder (see RuntimeSocket.h).
 inline constexpr const char* PipeNamePrefix = "Tarvel.";
+// The name of the controller's server (console and agent alike).
+inline constexpr const char* ControllerServerName = "ZorpServer";
 
 // Frame keywords.
 inline constexpr const char* SourceKeyword = "source";
