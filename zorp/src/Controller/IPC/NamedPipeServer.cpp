@@ -491,11 +491,11 @@ void NamedPipeServer::DeliverLocalMessages()
     std::lock_guard<std::mutex> guard(m_localMessageMutex);
     while (!m_localMessages.empty())
     {
-        auto [source, message] = std::move(m_localMessages.front());
+        const std::pair<std::string, std::string> entry = std::move(m_localMessages.front());
         m_localMessages.pop_front();
         if (m_handler)
             CallHandlerSafely(
-                [&] { m_handler(std::make_shared<IMessageServer::DummySession>(source), message, false); });
+                [&] { m_handler(std::make_shared<IMessageServer::DummySession>(entry.first), entry.second, false); });
     }
 }
 

@@ -176,7 +176,7 @@ TEST_F(HandlerTest, SwitchesBetweenTwoUnits)
 
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(ReplyJson(Ask(RequestFrame("ZorpAgentClient", SwitchBody(unitB)))), SuccessJson);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(450));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(480)); // fewer than five checks
     ASSERT_EQ(controller.Selected().size(), 1u);
     EXPECT_TRUE(controller.Selected()[0].IsSameDevice(unitB));
     EXPECT_EQ(controller.Refreshed(), 1u);

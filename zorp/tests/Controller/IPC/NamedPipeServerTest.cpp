@@ -382,6 +382,26 @@ TEST(RuntimeSocket, SocketPath)
     EXPECT_FALSE(GetSocketPath(std::string(120, 'n'), path));
 }
 
+TEST(RuntimeSocket, WithoutXdgRuntimeDirTheStateFolderIsUsed)
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::optional<std::string> oldRuntime = runtime ? std::optional<std::string>(runtime) : std::nullopt;
+    const char* state = std::getenv("XDG_STATE_HOME");
+    const std::optional<std::string> oldState = state ? std::optional<std::string>(state) : std::nullopt;
+    ::unsetenv("XDG_RUNTIME_DIR");
+    ::setenv("XDG_STATE_HOME", "/home/someone/.state", 1);
+
+    std::string path;
+    EXPECT_TRUE(GetSocketPath("ZorpServer", path));
+    EXPECT_EQ(path, "/home/someone/.state/Tarvel/Tarvel.ZorpServer");
+    ::setenv("XDG_RUNTIME_DIR", "relative/run", 1); // ignored, as XDG requires
+    EXPECT_TRUE(GetSocketPath("ZorpServer", path));
+    EXPECT_EQ(path, "/home/someone/.state/Tarvel/Tarvel.ZorpServer");
+
+    oldRuntime ? (void)::setenv("XDG_RUNTIME_DIR", oldRuntime->c_str(), 1) : (void)::unsetenv("XDG_RUNTIME_DIR");
+    oldState ? (void)::setenv("XDG_STATE_HOME", oldState->c_str(), 1) : (void)::unsetenv("XDG_STATE_HOME");
+}
+
 TEST_F(ServerTest, RemovesAStaleSocket)
 {
     // A socket file left by a program that ended without removing it.
