@@ -1,0 +1,32 @@
+#pragma once
+
+#include "IMessageServer.h"
+
+#include <memory>
+
+namespace Tarvel::IPC
+{
+
+// The server the controller holds: forwards everything to its implementation and stops
+// it when destroyed.
+class IPCServer : public IMessageServer
+{
+public:
+    explicit IPCServer(std::string name);
+    ~IPCServer() override;
+
+    void SetThreadName(const std::string& name) override;
+    bool Start(RequestHandler handler) override;
+    bool IsRunning() const override;
+    bool Stop() override;
+    void SendNotification(const std::shared_ptr<Session>& session, const std::string& text) override;
+    bool HasPendingNotifications() override;
+    bool IsAcceptingClients() override;
+    uint32_t GetClientCount() override;
+    void PostLocalMessage(const std::string& source, const std::string& message) override;
+
+private:
+    std::unique_ptr<IMessageServer> m_impl;
+};
+
+} // namespace Tarvel::IPC

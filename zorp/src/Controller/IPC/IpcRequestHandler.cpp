@@ -1,0 +1,142 @@
+#include "IpcRequestHandler.h"
+
+#include "CLog.h"
+#include "IPCConstants.h"
+#include "SwitchDeviceCommand.h"
+#include "VRNMessage.h"
+
+#include <exception>
+#include <thread>
+
+namespace pt = boost::property_tree;
+
+namespace Tarvel::Baltaro
+{
+namespace
+{
+
+constexpr const char* LogCategory = "internal";
+
+int64_t NowSeconds()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+void SendError(IPC::IMessageServer::Session& session, const std::string& text)
+{
+    session.SendReply(ToJsonText(VRNReply(MessageKeys::ErrorReplyType, text, NowSeconds())));
+}
+
+void SendSuccess(IPC::IMessageServer::Session& session, const std::string& type)
+{
+    VRNReply reply(type, std::string(), NowSeconds());
+    reply.status = MessageKeys::StatusSuccess;
+    session.SendReply(ToJsonText(reply));
+}
+
+// Reports a failed request: the log line, and the error reply when one was asked for.
+void Refuse(IPC::IMessageServer::Session& session, bool replyRequested, const std::string& logText,
+            const std::string& errorText)
+{
+    CLog::Log(LogCategory, CLog::Error, logText);
+    if (replyRequested)
+        SendError(session, errorText);
+}
+
+} // namespace
+
+IpcRequestHandler::IpcRequestHandler(IDeviceSwitchTarget& target, std::chrono::milliseconds checkInterval)
+    : m_target(target)
+    , m_checkInterval(checkInterval)
+{
+}
+
+IPC::IMessageServer::RequestHandler IpcRequestHandler::MakeRequestHandler()
+{
+    return [this](const std::shared_ptr<IPC::IMessageServer::Session>& session, const std::string& body,
+                  bool replyRequested) { OnIpcRequest(session, body, replyRequested); };
+}
+
+void IpcRequestHandler::OnIpcRequest(const std::shared_ptr<IPC::IMessageServer::Session>& session,
+                                     const std::string& body, bool replyRequested)
+{
+    try
+    {
+        HandleRequest(session, body, replyRequested);
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log(LogCategory, CLog::Error,
+                  std::string("Exception while processing interprocess message !!!!\n") + e.what());
+    }
+    catch (...)
+    {
+        CLog::Log(LogCategory, CLog::Error, "Exception while processing interprocess message !!!!");
+    }
+}
+
+void IpcRequestHandler::HandleRequest(const std::shared_ptr<IPC::IMessageServer::Session>& session,
+                                      const std::string& body, bool replyRequested)
+{
+    if (!session)
+        return;
+    const std::string client = session->GetClientName();
+    if (client != AgentClientName)
+    {
+        Refuse(*session, replyRequested, "Client is unknown: " + client, "unknown_client");
+        return;
+    }
+    pt::ptree tree;
+    if (!ParseJsonText(body, tree))
+    {
+        Refuse(*session, replyRequested, "Received message is unparseable.", "unparseable_message");
+        return;
+    }
+    const VRNMessage message(tree);
+    if (!message.valid)
+    {
+        Refuse(*session, replyRequested, "Received message is invalid.", "invalid_message");
+        return;
+    }
+    if (message.type != MessageKeys::SwitchDeviceCommand)
+    {
+        Refuse(*session, replyRequested, "Command is unknown: " + message.type, "unknown_command");
+        return;
+    }
+
+    try
+    {
+        const SwitchDeviceCommand command(tree);
+        // Without a device that was named and read there is nothing to switch to.
+        if (!command.valid || !command.deviceRead)
+        {
+            Refuse(*session, replyRequested, "Received message is invalid.", "invalid_message");
+            return;
+        }
+        const USB::UniqueDeviceIdentifier& requested = command.device;
+        if (requested.IsSameDevice(m_target.GetCurrentDevice()))
+        {
+            SendSuccess(*session, message.type);
+            return;
+        }
+        m_target.PostSelectDevice(requested);
+        m_target.RefreshDeviceList(requested);
+        for (int check = 0; check < SwitchChecks; ++check)
+        {
+            std::this_thread::sleep_for(m_checkInterval);
+            if (requested.IsSameDevice(m_target.GetCurrentDevice()))
+            {
+                SendSuccess(*session, message.type);
+                return;
+            }
+        }
+        SendError(*session, "switch_failed");
+    }
+    catch (...)
+    {
+        CLog::Log(LogCategory, CLog::Error, "Failed to reply. This will cause a timeout.");
+    }
+}
+
+} // namespace Tarvel::Baltaro

@@ -1,0 +1,513 @@
+#include "NamedPipeServer.h"
+
+#include "CLog.h"
+#include "IPCConstants.h"
+#include "IpcFrame.h"
+#include "RuntimeSocket.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <exception>
+#include <thread>
+
+#include <poll.h>
+#include <pthread.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace Tarvel::IPC
+{
+namespace
+{
+
+constexpr const char* LogCategory = "internal";
+constexpr int TickMilliseconds = 50;
+
+// Runs a handler call; nothing it throws may end the server thread.
+template <typename Call>
+void CallHandlerSafely(Call&& call)
+{
+    try
+    {
+        call();
+    }
+    catch (const std::exception& e)
+    {
+        TLOG(LogCategory, CLog::Error, "Message handler failed: " << e.what());
+    }
+    catch (...)
+    {
+        TLOG(LogCategory, CLog::Error, "Message handler failed");
+    }
+}
+
+} // namespace
+
+// ---- session ----
+
+NamedPipeSession::NamedPipeSession(int64_t id, std::string serverName, IMessageServer::RequestHandler handler)
+    : m_id(id)
+    , m_serverName(std::move(serverName))
+    , m_handler(std::move(handler))
+{
+}
+
+NamedPipeSession::~NamedPipeSession()
+{
+    Close();
+}
+
+bool NamedPipeSession::SendReply(const std::string& text)
+{
+    if (!m_replyRequested)
+        return false;
+    m_replyRequested = false;
+    m_writeBuffer = MakeReplyFrame(m_serverName, text);
+    m_state = State::Writing;
+    return true;
+}
+
+void NamedPipeSession::Attach(int fd)
+{
+    m_fd = fd;
+    m_ioPending = false;
+    m_state = State::Reading;
+}
+
+void NamedPipeSession::Close()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_ioPending = false;
+    m_state = State::Closed;
+    m_assembly.clear();
+    m_writeBuffer.clear();
+}
+
+void NamedPipeSession::CompleteRead(std::vector<char>& readBuffer)
+{
+    iovec part{readBuffer.data(), readBuffer.size()};
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    const ssize_t count = ::recvmsg(m_fd, &message, MSG_DONTWAIT);
+    if (count < 0)
+    {
+        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+            Close();
+        return;
+    }
+    if (count == 0)
+    {
+        Close(); // the client went away (or sent an empty message)
+        return;
+    }
+    if ((message.msg_flags & MSG_TRUNC) != 0)
+    {
+        TLOG(LogCategory, CLog::Warning,
+             "Message of client session " << m_id << " is longer than " << MaxFrameSize << " bytes; connection closed");
+        Close();
+        return;
+    }
+    m_state = State::Reading;
+    m_assembly.append(readBuffer.data(), static_cast<size_t>(count));
+    ProcessMessage();
+}
+
+void NamedPipeSession::ProcessMessage()
+{
+    m_clientName.clear();
+    m_replyRequested = false;
+    ParsedRequest request;
+    const bool good = ParseRequestFrame(m_assembly, request);
+    m_assembly.clear();
+    if (!good)
+    {
+        TLOG(LogCategory, CLog::Warning, "Malformed message header from client session " << m_id << "; connection closed");
+        Close();
+        return;
+    }
+    m_clientName = std::move(request.clientName);
+    m_replyRequested = request.replyRequested;
+    if (m_handler)
+        CallHandlerSafely([&] { m_handler(shared_from_this(), request.body, m_replyRequested); });
+}
+
+void NamedPipeSession::ContinueIO()
+{
+    if (m_state != State::Writing || m_fd < 0)
+        return;
+    const ssize_t sent = ::send(m_fd, m_writeBuffer.data(), m_writeBuffer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent >= 0 && static_cast<size_t>(sent) == m_writeBuffer.size())
+    {
+        m_ioPending = false;
+        m_state = State::Idle;
+        m_writeBuffer.clear();
+    }
+    else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+    {
+        m_ioPending = true;
+    }
+    else
+    {
+        Close();
+    }
+}
+
+// Only for an Idle session. A request that arrived meanwhile stays in the socket and is
+// read after the notification went out, so it can never be lost to it.
+void NamedPipeSession::StartNotification(const std::string& text)
+{
+    m_state = State::Writing;
+    m_writeBuffer = MakeNotificationFrame(m_serverName, text);
+    ContinueIO();
+}
+
+// ---- server ----
+
+NamedPipeServer::NamedPipeServer(std::string name)
+    : IMessageServer(std::move(name))
+    , m_ownUid(::geteuid())
+{
+    m_sessions.reserve(5);
+}
+
+NamedPipeServer::~NamedPipeServer()
+{
+    Stop();
+}
+
+void NamedPipeServer::SetThreadName(const std::string& name)
+{
+    std::lock_guard<std::mutex> lifecycle(m_lifecycleMutex);
+    if (IsRunning())
+        return;
+    m_threadName = name;
+}
+
+bool NamedPipeServer::Start(RequestHandler handler)
+{
+    std::lock_guard<std::mutex> lifecycle(m_lifecycleMutex);
+    if (IsRunning())
+        return true;
+    {
+        std::lock_guard<std::mutex> guard(m_sessionMutex);
+        m_sessions.clear();
+        m_running = false;
+        m_pendingListeners = 2;
+    }
+    m_stopRequested = false;
+    m_handler = std::move(handler);
+    m_sessionCounter = 0;
+    m_worker = std::async(std::launch::async, [this] { Run(); });
+    m_workerValid = true;
+    // Until the thread has its listeners, or has ended early.
+    while (!m_running && m_worker.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+    {
+    }
+    return m_running;
+}
+
+bool NamedPipeServer::IsRunning() const
+{
+    return m_workerValid;
+}
+
+bool NamedPipeServer::Stop()
+{
+    std::lock_guard<std::mutex> lifecycle(m_lifecycleMutex);
+    m_stopRequested = true;
+    if (m_workerValid)
+    {
+        try
+        {
+            m_worker.get();
+        }
+        catch (...)
+        {
+        }
+        m_workerValid = false;
+    }
+    return m_running.exchange(false);
+}
+
+void NamedPipeServer::SendNotification(const std::shared_ptr<Session>& session, const std::string& text)
+{
+    if (!IsRunning() || !session)
+        return;
+    std::lock_guard<std::mutex> guard(m_notificationMutex);
+    m_notifications.emplace_back(session, text);
+}
+
+bool NamedPipeServer::HasPendingNotifications()
+{
+    std::lock_guard<std::mutex> guard(m_notificationMutex);
+    return !m_notifications.empty();
+}
+
+bool NamedPipeServer::IsAcceptingClients()
+{
+    std::lock_guard<std::mutex> guard(m_sessionMutex);
+    if (m_listenFd < 0)
+        return false; // another server owns the name, or the socket could not be made
+    if (m_pendingListeners > 0)
+        return true;
+    return std::any_of(m_sessions.begin(), m_sessions.end(), [](const auto& session) {
+        return session && session->GetState() == NamedPipeSession::State::Connecting;
+    });
+}
+
+uint32_t NamedPipeServer::GetClientCount()
+{
+    std::lock_guard<std::mutex> guard(m_sessionMutex);
+    uint32_t count = 0;
+    for (const auto& session : m_sessions)
+    {
+        if (!session)
+            continue;
+        const auto state = session->GetState();
+        if (state == NamedPipeSession::State::Reading || state == NamedPipeSession::State::Writing ||
+            state == NamedPipeSession::State::Idle)
+            ++count;
+    }
+    return count;
+}
+
+void NamedPipeServer::PostLocalMessage(const std::string& source, const std::string& message)
+{
+    if (!IsRunning())
+        return;
+    std::lock_guard<std::mutex> guard(m_localMessageMutex);
+    m_localMessages.emplace_back(source, message);
+}
+
+void NamedPipeServer::Run()
+{
+    if (!m_threadName.empty())
+        pthread_setname_np(pthread_self(), m_threadName.substr(0, 15).c_str()); // the kernel keeps 15 bytes
+    m_readBuffer.resize(MaxFrameSize);
+    m_listenProblemLogged = false;
+    TryListen();
+
+    const int32_t initial = m_pendingListeners;
+    for (int32_t i = 0; i < initial; ++i)
+        AddListener();
+    m_running = true;
+
+    while (!m_stopRequested)
+    {
+        if (m_listenFd < 0 && std::chrono::steady_clock::now() >= m_nextListenAttempt)
+            TryListen();
+        int32_t wanted = 0;
+        {
+            std::lock_guard<std::mutex> guard(m_sessionMutex);
+            wanted = m_pendingListeners;
+        }
+        for (int32_t i = 0; i < wanted; ++i)
+            AddListener();
+        DeliverNotifications();
+        DeliverLocalMessages();
+        WaitAndServe();
+    }
+
+    DeliverNotifications();
+    ReleaseSessions();
+    CloseListener();
+}
+
+void NamedPipeServer::TryListen()
+{
+    std::string error;
+    ListenResult result = ListenResult::Failed;
+    int fd = -1;
+    if (m_socketPath.empty() && !GetSocketPath(m_name, m_socketPath))
+        error = "no usable socket path for the server name \"" + m_name + "\"";
+    else
+        result = OpenListeningSocket(m_socketPath, fd, m_boundInode, error);
+
+    if (result == ListenResult::Listening)
+    {
+        std::lock_guard<std::mutex> guard(m_sessionMutex);
+        m_listenFd = fd;
+        TLOG(LogCategory, CLog::Info, "Message server listening on " << m_socketPath);
+        return;
+    }
+    // Logged once at its level; the retries every few seconds only in the debug log.
+    const int level = m_listenProblemLogged ? CLog::Debug : CLog::Warning;
+    m_listenProblemLogged = true;
+    if (result == ListenResult::NameTaken)
+        TLOG(LogCategory, level,
+             "Another running program serves " << m_socketPath << "; trying again every "
+                                                 << m_listenRetryInterval.count() << " ms");
+    else
+        TLOG(LogCategory, level, "Message server cannot listen: " << error);
+    m_nextListenAttempt = std::chrono::steady_clock::now() + m_listenRetryInterval;
+}
+
+void NamedPipeServer::CloseListener()
+{
+    std::lock_guard<std::mutex> guard(m_sessionMutex);
+    if (m_listenFd < 0)
+        return;
+    ::close(m_listenFd);
+    m_listenFd = -1;
+    RemoveSocketFile(m_socketPath, m_boundInode);
+}
+
+void NamedPipeServer::AddListener()
+{
+    std::lock_guard<std::mutex> guard(m_sessionMutex);
+    if (m_listenFd < 0)
+        return;
+    std::shared_ptr<NamedPipeSession>* slot = nullptr;
+    for (auto& session : m_sessions)
+    {
+        if (!session || session->GetState() == NamedPipeSession::State::Closed)
+        {
+            slot = &session;
+            break;
+        }
+    }
+    if (slot == nullptr)
+    {
+        if (m_sessions.size() >= MaxSessions)
+            return;
+        slot = &m_sessions.emplace_back();
+    }
+    *slot = std::make_shared<NamedPipeSession>(++m_sessionCounter, m_name, m_handler);
+    (*slot)->Listen();
+    if ((*slot)->GetState() == NamedPipeSession::State::Connecting)
+        --m_pendingListeners;
+}
+
+// Called with the session lock held.
+void NamedPipeServer::AcceptClient()
+{
+    const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0)
+        return;
+    if (!IsPeerAllowed(fd, m_ownUid))
+    {
+        uid_t peer = 0;
+        const bool known = GetPeerUid(fd, peer);
+        TLOG(LogCategory, CLog::Warning,
+             "Message server refused a client of another user (uid " << (known ? std::to_string(peer) : "unknown")
+                                                                     << ")");
+        ::close(fd);
+        return;
+    }
+    for (auto& session : m_sessions)
+    {
+        if (session && session->GetState() == NamedPipeSession::State::Connecting)
+        {
+            session->Attach(fd);
+            ++m_pendingListeners;
+            return;
+        }
+    }
+    TLOG(LogCategory, CLog::Warning, "Message server has " << MaxSessions << " clients; a further client is refused");
+    ::close(fd);
+}
+
+void NamedPipeServer::WaitAndServe()
+{
+    std::vector<pollfd> polled;
+    std::vector<size_t> slotOf; // slot index of each polled entry; the listener has none
+    {
+        std::lock_guard<std::mutex> guard(m_sessionMutex);
+        if (m_listenFd >= 0)
+        {
+            polled.push_back({m_listenFd, POLLIN, 0});
+            slotOf.push_back(SIZE_MAX);
+        }
+        for (size_t i = 0; i < m_sessions.size(); ++i)
+        {
+            const auto& session = m_sessions[i];
+            if (!session || session->m_fd < 0)
+                continue;
+            const auto state = session->GetState();
+            if (state == NamedPipeSession::State::Reading || state == NamedPipeSession::State::Idle)
+                polled.push_back({session->m_fd, POLLIN, 0});
+            else if (state == NamedPipeSession::State::Writing)
+                polled.push_back({session->m_fd, POLLOUT, 0});
+            else
+                continue;
+            slotOf.push_back(i);
+        }
+    }
+    // Only this thread opens and closes the polled descriptors, so they stay valid unlocked.
+    if (::poll(polled.data(), polled.size(), TickMilliseconds) <= 0)
+        return; // the tick passed, or a signal came
+
+    std::lock_guard<std::mutex> guard(m_sessionMutex);
+    for (size_t k = 0; k < polled.size(); ++k)
+    {
+        if (polled[k].revents == 0)
+            continue;
+        if (slotOf[k] == SIZE_MAX)
+        {
+            AcceptClient();
+            continue;
+        }
+        const auto session = m_sessions[slotOf[k]];
+        if (!session || session->m_fd != polled[k].fd)
+            continue;
+        const auto state = session->GetState();
+        if (state == NamedPipeSession::State::Reading || state == NamedPipeSession::State::Idle)
+            session->CompleteRead(m_readBuffer);
+        if (session->GetState() != NamedPipeSession::State::Closed)
+            session->ContinueIO();
+    }
+}
+
+void NamedPipeServer::DeliverNotifications()
+{
+    std::lock_guard<std::mutex> sessionGuard(m_sessionMutex);
+    std::lock_guard<std::mutex> guard(m_notificationMutex);
+    for (auto entry = m_notifications.begin(); entry != m_notifications.end();)
+    {
+        const auto session = std::dynamic_pointer_cast<NamedPipeSession>(entry->first.lock());
+        const bool known =
+            session && session->IsRemote() && std::find(m_sessions.begin(), m_sessions.end(), session) != m_sessions.end();
+        if (!known || session->GetState() == NamedPipeSession::State::Closed)
+        {
+            entry = m_notifications.erase(entry);
+        }
+        else if (session->GetState() == NamedPipeSession::State::Idle)
+        {
+            session->StartNotification(entry->second);
+            entry = m_notifications.erase(entry);
+        }
+        else
+        {
+            ++entry; // busy: a later pass
+        }
+    }
+}
+
+void NamedPipeServer::DeliverLocalMessages()
+{
+    std::lock_guard<std::mutex> guard(m_localMessageMutex);
+    while (!m_localMessages.empty())
+    {
+        const std::pair<std::string, std::string> entry = std::move(m_localMessages.front());
+        m_localMessages.pop_front();
+        if (m_handler)
+            CallHandlerSafely(
+                [&] { m_handler(std::make_shared<IMessageServer::DummySession>(entry.first), entry.second, false); });
+    }
+}
+
+void NamedPipeServer::ReleaseSessions()
+{
+    std::lock_guard<std::mutex> guard(m_sessionMutex);
+    for (auto& session : m_sessions)
+    {
+        if (session)
+            session->Close();
+    }
+    m_sessions.clear();
+}
+
+} // namespace Tarvel::IPC

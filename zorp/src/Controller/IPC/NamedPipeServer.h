@@ -1,0 +1,135 @@
+#pragma once
+
+#include "IMessageServer.h"
+
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <future>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace Tarvel::IPC
+{
+
+class NamedPipeServer;
+
+// One connection slot of the server: waiting for a client (Connecting), then serving it.
+// Every member but the id is touched only under the server's session lock.
+class NamedPipeSession : public IMessageServer::Session, public std::enable_shared_from_this<NamedPipeSession>
+{
+public:
+    enum class State
+    {
+        Connecting = 0,
+        Reading = 1,
+        Writing = 2,
+        Idle = 3,
+        Closed = 4,
+    };
+
+    NamedPipeSession(int64_t id, std::string serverName, IMessageServer::RequestHandler handler);
+    ~NamedPipeSession() override;
+    NamedPipeSession(const NamedPipeSession&) = delete;
+    NamedPipeSession& operator=(const NamedPipeSession&) = delete;
+
+    // Queues the reply frame; the server thread writes it once the handler has returned.
+    bool SendReply(const std::string& text) override;
+    bool IsRemote() const override { return true; }
+    std::string GetClientName() const override { return m_clientName; }
+    int64_t GetId() const override { return m_id; }
+
+    State GetState() const { return m_state; }
+
+private:
+    friend class NamedPipeServer;
+
+    void Listen() { m_state = State::Connecting; }
+    void Attach(int fd);
+    void Close();
+    // The socket is readable: take one message and hand it to the handler.
+    void CompleteRead(std::vector<char>& readBuffer);
+    // Starts (or retries) the write of a queued frame.
+    void ContinueIO();
+    void ProcessMessage();
+    void StartNotification(const std::string& text);
+
+    const int64_t m_id;
+    const std::string m_serverName;
+    std::string m_clientName;
+    IMessageServer::RequestHandler m_handler;
+    int m_fd = -1;
+    bool m_ioPending = false; // a write waits for room in the socket
+    State m_state = State::Closed;
+    std::string m_assembly;
+    bool m_replyRequested = false;
+    std::string m_writeBuffer;
+};
+
+// The message server on a per-user AF_UNIX SOCK_SEQPACKET socket (see RuntimeSocket.h).
+// One thread serves every connection with poll() and a 50 ms tick.
+class NamedPipeServer : public IMessageServer
+{
+public:
+    explicit NamedPipeServer(std::string name);
+    ~NamedPipeServer() override;
+
+    void SetThreadName(const std::string& name) override;
+    bool Start(RequestHandler handler) override;
+    bool IsRunning() const override;
+    bool Stop() override;
+    void SendNotification(const std::shared_ptr<Session>& session, const std::string& text) override;
+    bool HasPendingNotifications() override;
+    bool IsAcceptingClients() override;
+    uint32_t GetClientCount() override;
+    void PostLocalMessage(const std::string& source, const std::string& message) override;
+
+    // How long to wait before trying again to own the socket while another live server
+    // holds it. Set before Start.
+    void SetListenRetryInterval(std::chrono::milliseconds interval) { m_listenRetryInterval = interval; }
+
+private:
+    void Run();
+    void TryListen();
+    void CloseListener();
+    void AddListener();
+    void AcceptClient();
+    void WaitAndServe();
+    void DeliverNotifications();
+    void DeliverLocalMessages();
+    void ReleaseSessions();
+
+    std::string m_threadName;
+    RequestHandler m_handler;
+    std::vector<std::shared_ptr<NamedPipeSession>> m_sessions;
+    std::mutex m_sessionMutex;
+    int32_t m_pendingListeners = 2;
+    std::list<std::pair<std::weak_ptr<Session>, std::string>> m_notifications;
+    std::mutex m_notificationMutex;
+    std::deque<std::pair<std::string, std::string>> m_localMessages;
+    std::mutex m_localMessageMutex;
+    std::atomic<bool> m_stopRequested{false};
+    std::future<void> m_worker;
+    std::atomic<bool> m_workerValid{false};
+    std::atomic<bool> m_running{false};
+    int64_t m_sessionCounter = 0;
+
+    std::mutex m_lifecycleMutex; // Start, Stop and SetThreadName
+    const uid_t m_ownUid;
+    std::chrono::milliseconds m_listenRetryInterval{3000};
+    // Owned by the server thread; m_listenFd is changed under the session lock.
+    int m_listenFd = -1;
+    std::string m_socketPath;
+    ino_t m_boundInode = 0;
+    std::chrono::steady_clock::time_point m_nextListenAttempt;
+    bool m_listenProblemLogged = false;
+    std::vector<char> m_readBuffer;
+};
+
+} // namespace Tarvel::IPC

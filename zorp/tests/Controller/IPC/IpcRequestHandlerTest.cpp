@@ -1,0 +1,277 @@
+#include "Controller/IPC/IpcRequestHandler.h"
+#include "Controller/IPC/NamedPipeServer.h"
+#include "Controller/IPC/VRNMessage.h"
+#include "IpcTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <regex>
+#include <thread>
+
+using namespace Tarvel;
+using Baltaro::IpcRequestHandler;
+using IpcTest::Client;
+using IpcTest::RequestFrame;
+using USB::UniqueDeviceIdentifier;
+
+namespace
+{
+
+UniqueDeviceIdentifier Unit(const std::string& uid, const std::string& location)
+{
+    UniqueDeviceIdentifier unit;
+    unit.vid = 0x1234;
+    unit.pid = 0x21;
+    unit.uid = uid;
+    unit.locationId = location;
+    return unit;
+}
+
+// A controller stand-in with a message thread of its own: the opening of a device posted
+// to it makes that device current (unless told never to).
+class FakeController : public Baltaro::IDeviceSwitchTarget
+{
+public:
+    FakeController(UniqueDeviceIdentifier current, bool opensDevices)
+        : m_current(std::move(current))
+        , m_opensDevices(opensDevices)
+        , m_thread([this] { MessageLoop(); })
+    {
+    }
+    ~FakeController() override
+    {
+        {
+            std::lock_guard<std::mutex> guard(m_mutex);
+            m_quit = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+
+    UniqueDeviceIdentifier GetCurrentDevice() override
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        ++m_reads;
+        return m_current;
+    }
+    void PostSelectDevice(const UniqueDeviceIdentifier& id) override
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_selected.push_back(id);
+        if (m_opensDevices)
+            m_posted.push_back([this, id] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(120)); // opening takes a while
+                std::lock_guard<std::mutex> inner(m_mutex);
+                m_current = id;
+            });
+        m_wake.notify_all();
+    }
+    void RefreshDeviceList(const UniqueDeviceIdentifier& id) override
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_refreshed.push_back(id);
+    }
+
+    std::vector<UniqueDeviceIdentifier> Selected()
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        return m_selected;
+    }
+    size_t Refreshed()
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        return m_refreshed.size();
+    }
+    int Reads()
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        return m_reads;
+    }
+
+private:
+    void MessageLoop()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (true)
+        {
+            m_wake.wait(lock, [this] { return m_quit || !m_posted.empty(); });
+            if (m_quit)
+                return;
+            auto job = std::move(m_posted.front());
+            m_posted.pop_front();
+            lock.unlock();
+            job();
+            lock.lock();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    UniqueDeviceIdentifier m_current;
+    bool m_opensDevices;
+    bool m_quit = false;
+    int m_reads = 0;
+    std::deque<std::function<void()>> m_posted;
+    std::vector<UniqueDeviceIdentifier> m_selected;
+    std::vector<UniqueDeviceIdentifier> m_refreshed;
+    std::thread m_thread;
+};
+
+std::string SwitchBody(const UniqueDeviceIdentifier& unit)
+{
+    return R"({"type":"switch_device","timestamp":"1700000000","payload":{"device":")" + unit.ToString() + "\"}}";
+}
+
+// The JSON reply of a frame, with its time stamp made constant.
+std::string ReplyJson(const std::string& frame)
+{
+    const std::string head = "source:ZorpServer\nmessage:";
+    if (frame.rfind(head, 0) != 0)
+        return "not a reply: " + frame;
+    return std::regex_replace(frame.substr(head.size()), std::regex(R"("timestamp": "[0-9]+")"),
+                              R"("timestamp": "T")");
+}
+
+std::string ErrorJson(const std::string& text)
+{
+    return "{\n    \"type\": \"error\",\n    \"timestamp\": \"T\",\n    \"status\": \"error\",\n    \"error\": \"" + text +
+           "\"\n}\n";
+}
+
+const std::string SuccessJson =
+    "{\n    \"type\": \"switch_device\",\n    \"timestamp\": \"T\",\n    \"status\": \"success\",\n    \"result\": \"\"\n}\n";
+
+class HandlerTest : public ::testing::Test
+{
+protected:
+    void Serve(FakeController& controller)
+    {
+        handler = std::make_unique<IpcRequestHandler>(controller);
+        ASSERT_TRUE(server.Start(handler->MakeRequestHandler()));
+    }
+    std::string Ask(const std::string& frame, int timeoutMs = 3000)
+    {
+        Client client(runtime.SocketPath("ZorpServer"));
+        return client.Ask(frame, timeoutMs);
+    }
+
+    IpcTest::ScopedRuntimeFolder runtime;
+    ControllerTest::LogCapture log{"internal"};
+    std::unique_ptr<IpcRequestHandler> handler;
+    IPC::NamedPipeServer server{"ZorpServer"};
+};
+
+} // namespace
+
+TEST_F(HandlerTest, SwitchesBetweenTwoUnits)
+{
+    const auto unitA = Unit("A", "1");
+    const auto unitB = Unit("B", "2");
+    FakeController controller(unitA, true);
+    Serve(controller);
+
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(ReplyJson(Ask(RequestFrame("ZorpAgentClient", SwitchBody(unitB)))), SuccessJson);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(480)); // fewer than five checks
+    ASSERT_EQ(controller.Selected().size(), 1u);
+    EXPECT_TRUE(controller.Selected()[0].IsSameDevice(unitB));
+    EXPECT_EQ(controller.Refreshed(), 1u);
+
+    // And back.
+    EXPECT_EQ(ReplyJson(Ask(RequestFrame("ZorpAgentClient", SwitchBody(unitA)))), SuccessJson);
+    EXPECT_EQ(controller.Selected().size(), 2u);
+}
+
+TEST_F(HandlerTest, TheCurrentDeviceIsConfirmedAtOnce)
+{
+    const auto unitA = Unit("A", "1");
+    FakeController controller(unitA, true);
+    Serve(controller);
+    EXPECT_EQ(ReplyJson(Ask(RequestFrame("ZorpAgentClient", SwitchBody(unitA)))), SuccessJson);
+    EXPECT_TRUE(controller.Selected().empty());
+    EXPECT_EQ(controller.Refreshed(), 0u);
+}
+
+TEST_F(HandlerTest, ADeviceThatNeverOpensFailsAfterFiveChecks)
+{
+    FakeController controller(Unit("A", "1"), false);
+    Serve(controller);
+
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(ReplyJson(Ask(RequestFrame("ZorpAgentClient", SwitchBody(Unit("B", "2"))))), ErrorJson("switch_failed"));
+    const auto elapsed = std::chrono::steady_clock::now() - started;
+    EXPECT_GE(elapsed, std::chrono::milliseconds(500));
+    EXPECT_LT(elapsed, std::chrono::milliseconds(1500));
+    EXPECT_EQ(controller.Reads(), 1 + IpcRequestHandler::SwitchChecks);
+    EXPECT_EQ(controller.Selected().size(), 1u);
+}
+
+TEST_F(HandlerTest, EachFailureHasItsReplyAndLogLine)
+{
+    // The current device is at its initial value: a switch without a readable device
+    // would compare equal to it, and must still be refused.
+    FakeController controller(UniqueDeviceIdentifier(), true);
+    Serve(controller);
+
+    struct Case
+    {
+        std::string client;
+        std::string body;
+        std::string error;
+        std::string logLine;
+    };
+    const std::string invalid = "Received message is invalid.";
+    const std::string unparseable = "Received message is unparseable.";
+    const Case cases[] = {
+        {"ZorpAgentClientX", SwitchBody(Unit("A", "1")), "unknown_client", "Client is unknown: ZorpAgentClientX"},
+        {"zorpagentclient", "{}", "unknown_client", "Client is unknown: zorpagentclient"},
+        {"ZorpAgentClient", "not json", "unparseable_message", unparseable},
+        {"ZorpAgentClient", R"({"type":"switch_device","timestamp":1} x)", "unparseable_message", unparseable},
+        {"ZorpAgentClient", std::string(30000, '[') + std::string(30000, ']'), "unparseable_message", unparseable},
+        {"ZorpAgentClient", R"({"type":"switch_device"})", "invalid_message", invalid},
+        {"ZorpAgentClient", R"({"type":"switch_device","timestamp":"12a"})", "invalid_message", invalid},
+        {"ZorpAgentClient", "[1,2]", "invalid_message", invalid},
+        {"ZorpAgentClient", R"({"type":"switch_device","timestamp":1})", "invalid_message", invalid},
+        {"ZorpAgentClient", R"({"type":"switch_device","timestamp":1,"payload":{}})", "invalid_message", invalid},
+        {"ZorpAgentClient", R"({"type":"switch_device","timestamp":1,"payload":{"device":"unit b"}})",
+         "invalid_message", invalid},
+        {"ZorpAgentClient",
+         R"({"type":"switch_device","timestamp":1,"payload":{"device":"vid: 0xq, pid: 0x1, uid: b, locationId: 2"}})",
+         "invalid_message", invalid},
+        {"ZorpAgentClient", R"({"type":"status","timestamp":1,"payload":{}})", "unknown_command",
+         "Command is unknown: status"},
+    };
+    for (const Case& c : cases)
+    {
+        log.Clear();
+        const std::string frame = RequestFrame(c.client, c.body);
+        EXPECT_EQ(ReplyJson(Ask(frame)), ErrorJson(c.error)) << c.body.substr(0, 80);
+        EXPECT_TRUE(log.Has("error", c.logLine)) << c.body.substr(0, 80);
+        // Without a reply request: the log line only.
+        log.Clear();
+        EXPECT_EQ(Ask(RequestFrame(c.client, c.body, false), 150), "<timeout>");
+        EXPECT_TRUE(log.Has("error", c.logLine)) << c.body.substr(0, 80);
+    }
+    EXPECT_TRUE(controller.Selected().empty());
+}
+
+TEST_F(HandlerTest, LocalMessagesAreFromUnknownClients)
+{
+    FakeController controller(Unit("A", "1"), true);
+    Serve(controller);
+    server.PostLocalMessage("console", SwitchBody(Unit("B", "2")));
+    ASSERT_TRUE(IpcTest::WaitFor([&] { return log.Has("error", "Client is unknown: console"); }));
+    EXPECT_TRUE(controller.Selected().empty());
+}
+
+TEST(IpcRequestHandler, NoSessionNoWork)
+{
+    FakeController controller(Unit("A", "1"), true);
+    IpcRequestHandler handler(controller);
+    handler.OnIpcRequest(nullptr, SwitchBody(Unit("B", "2")), true);
+    EXPECT_TRUE(controller.Selected().empty());
+}

@@ -1,0 +1,457 @@
+#include "Controller/IPC/IPCConstants.h"
+#include "Controller/IPC/IPCServer.h"
+#include "Controller/IPC/NamedPipeServer.h"
+#include "Controller/IPC/RuntimeSocket.h"
+#include "IpcTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <vector>
+
+#include <sys/stat.h>
+
+using namespace Tarvel::IPC;
+using IpcTest::Client;
+using IpcTest::RequestFrame;
+using IpcTest::WaitFor;
+
+namespace
+{
+
+const std::string ServerName = "TestServer";
+
+// Records every handler call; an optional action runs inside the call.
+class Recorder
+{
+public:
+    struct Call
+    {
+        std::string client;
+        std::string body;
+        bool replyRequested;
+        int64_t id;
+        bool remote;
+    };
+    using Action = std::function<void(const std::shared_ptr<IMessageServer::Session>&, const std::string&)>;
+
+    IMessageServer::RequestHandler Handler()
+    {
+        return [this](const std::shared_ptr<IMessageServer::Session>& session, const std::string& body, bool reply) {
+            Action action;
+            {
+                std::lock_guard<std::mutex> guard(m_mutex);
+                m_calls.push_back({session->GetClientName(), body, reply, session->GetId(), session->IsRemote()});
+                m_sessions.push_back(session);
+                action = m_action;
+            }
+            if (action)
+                action(session, body);
+        };
+    }
+    void SetAction(Action action)
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_action = std::move(action);
+    }
+    std::vector<Call> Calls()
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        return m_calls;
+    }
+    std::shared_ptr<IMessageServer::Session> LastSession()
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        return m_sessions.empty() ? nullptr : m_sessions.back();
+    }
+    size_t Count() { return Calls().size(); }
+
+private:
+    std::mutex m_mutex;
+    std::vector<Call> m_calls;
+    std::vector<std::shared_ptr<IMessageServer::Session>> m_sessions;
+    Action m_action;
+};
+
+// Answers "echo:" + body when a reply was asked for.
+Recorder::Action Echo()
+{
+    return [](const std::shared_ptr<IMessageServer::Session>& session, const std::string& body) {
+        session->SendReply("echo:" + body);
+    };
+}
+
+class ServerTest : public ::testing::Test
+{
+protected:
+    IpcTest::ScopedRuntimeFolder runtime;
+    std::string path = runtime.SocketPath(ServerName);
+    Recorder recorder;
+    NamedPipeServer server{ServerName};
+
+    std::string Reply(const std::string& text) { return "source:" + ServerName + "\nmessage:" + text; }
+};
+
+} // namespace
+
+TEST_F(ServerTest, AnswersARequestOnItsConnection)
+{
+    recorder.SetAction(Echo());
+    server.SetThreadName("ipc-test-thread-long-name");
+    ASSERT_TRUE(server.Start(recorder.Handler()));
+    EXPECT_TRUE(server.IsAcceptingClients());
+
+    Client client(path);
+    ASSERT_TRUE(client.Connected());
+    EXPECT_EQ(client.Ask(RequestFrame("ZorpAgentClient", "hello\n")), Reply("echo:hello"));
+    EXPECT_EQ(client.Ask(RequestFrame("ZorpAgentClient", "again")), Reply("echo:again"));
+    EXPECT_EQ(server.GetClientCount(), 1u);
+
+    const auto calls = recorder.Calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].client, "ZorpAgentClient");
+    EXPECT_TRUE(calls[0].replyRequested);
+    EXPECT_TRUE(calls[0].remote);
+    EXPECT_GE(calls[0].id, 1);
+    EXPECT_EQ(calls[0].id, calls[1].id);
+}
+
+TEST_F(ServerTest, SendsOneReplyPerRequestAndNoneUnasked)
+{
+    std::mutex mutex;
+    std::vector<bool> results;
+    recorder.SetAction([&](const std::shared_ptr<IMessageServer::Session>& session, const std::string& body) {
+        std::lock_guard<std::mutex> guard(mutex);
+        results.push_back(session->SendReply("first:" + body));
+        results.push_back(session->SendReply("second:" + body));
+    });
+    ASSERT_TRUE(server.Start(recorder.Handler()));
+    Client client(path);
+
+    EXPECT_EQ(client.Ask(RequestFrame("C", "a")), Reply("first:a"));
+    EXPECT_EQ(client.Ask(RequestFrame("C", "b", false), 300), "<timeout>");
+    EXPECT_EQ(client.Ask(RequestFrame("C", "c", std::nullopt), 300), "<timeout>");
+    EXPECT_EQ(client.Ask(RequestFrame("C", "d")), Reply("first:d")); // the unanswered ones sent nothing
+    std::lock_guard<std::mutex> guard(mutex);
+    EXPECT_EQ(results, (std::vector<bool>{true, false, false, false, false, false, true, false}));
+}
+
+TEST_F(ServerTest, BadFramesCloseTheConnectionWithoutCallingTheHandler)
+{
+    recorder.SetAction(Echo());
+    ASSERT_TRUE(server.Start(recorder.Handler()));
+    const std::string frames[] = {
+        "source:C\nreply:2\nmessage:x",
+        "source:C\nreply: 1\nmessage:x",
+        "sourcx:C\nreply:1\nmessage:x",
+        "source\nreply:1\nmessage:x",
+        std::string(MaxFrameSize + 1, 'x'),
+        "\x01",
+    };
+    for (const std::string& frame : frames)
+    {
+        Client client(path);
+        EXPECT_EQ(client.Ask(frame), "<closed>") << frame.substr(0, 40);
+    }
+    EXPECT_EQ(recorder.Count(), 0u);
+
+    // The server goes on serving.
+    Client client(path);
+    EXPECT_EQ(client.Ask(RequestFrame("C", "ok")), Reply("echo:ok"));
+}
+
+TEST_F(ServerTest, LargeMessagesArriveWholeOnce)
+{
+    recorder.SetAction([](const std::shared_ptr<IMessageServer::Session>& session, const std::string& body) {
+        session->SendReply(std::to_string(body.size()));
+    });
+    ASSERT_TRUE(server.Start(recorder.Handler()));
+    Client client(path);
+
+    const std::string fiveKiB(5 * 1024, 'k');
+    EXPECT_EQ(client.Ask(RequestFrame("C", fiveKiB)), Reply("5120"));
+    // The largest frame accepted.
+    const std::string header = RequestFrame("C", "");
+    EXPECT_EQ(client.Ask(RequestFrame("C", std::string(MaxFrameSize - header.size(), 'm'))),
+              Reply(std::to_string(MaxFrameSize - header.size())));
+    ASSERT_EQ(recorder.Count(), 2u);
+    EXPECT_EQ(recorder.Calls()[0].body, fiveKiB);
+}
+
+TEST_F(ServerTest, HandlerExceptionsDoNotEndTheServer)
+{
+    recorder.SetAction([](const std::shared_ptr<IMessageServer::Session>& session, const std::string& body) {
+        if (body == "throw")
+            throw std::runtime_error("boom");
+        session->SendReply(body);
+    });
+    ASSERT_TRUE(server.Start(recorder.Handler()));
+    Client client(path);
+    EXPECT_EQ(client.Ask(RequestFrame("C", "throw"), 300), "<timeout>");
+    EXPECT_EQ(client.Ask(RequestFrame("C", "fine")), Reply("fine"));
+}
+
+TEST_F(ServerTest, ServesManyClientsAndReusesSlots)
+{
+    recorder.SetAction(Echo());
+    ASSERT_TRUE(server.Start(recorder.Handler()));
+
+    std::vector<std::unique_ptr<Client>> clients;
+    for (int i = 0; i < 65; ++i)
+    {
+        clients.push_back(std::make_unique<Client>(path));
+        ASSERT_TRUE(clients.back()->Connected());
+    }
+    for (int i = 0; i < 65; ++i)
+        ASSERT_EQ(clients[i]->Ask(RequestFrame("C", std::to_string(i))), Reply("echo:" + std::to_string(i)));
+    EXPECT_EQ(server.GetClientCount(), 65u);
+    EXPECT_TRUE(server.IsAcceptingClients());
+
+    clients[10].reset();
+    ASSERT_TRUE(WaitFor([&] { return server.GetClientCount() == 64u; }));
+    clients[10] = std::make_unique<Client>(path);
+    EXPECT_EQ(clients[10]->Ask(RequestFrame("C", "back")), Reply("echo:back"));
+    EXPECT_EQ(server.GetClientCount(), 65u);
+}
+
+TEST_F(ServerTest, RefusesClientsBeyondTheCap)
+{
+    ASSERT_TRUE(server.Start(recorder.Handler()));
+    std::vector<std::unique_ptr<Client>> clients;
+    for (size_t i = 0; i < MaxSessions; ++i)
+        clients.push_back(std::make_unique<Client>(path));
+    ASSERT_TRUE(WaitFor([&] { return server.GetClientCount() == MaxSessions; }));
+
+    Client extra(path);
+    EXPECT_EQ(extra.Receive(), "<closed>");
+    EXPECT_EQ(server.GetClientCount(), MaxSessions);
+
+    clients.front().reset();
+    ASSERT_TRUE(WaitFor([&] { return server.GetClientCount() == MaxSessions - 1; }));
+    Client next(path);
+    ASSERT_TRUE(WaitFor([&] { return server.GetClientCount() == MaxSessions; }));
+}
+
+TEST_F(ServerTest, NotificationsGoToIdleConnectionsWaitForBusyOnesAndDropClosedOnes)
+{
+    recorder.SetAction(Echo());
+    ASSERT_TRUE(server.Start(recorder.Handler()));
+    const std::string notification = "source:" + ServerName + "\nnotif:";
+
+    // Idle (a reply was written): delivered on the next pass.
+    Client idle(path);
+    ASSERT_EQ(idle.Ask(RequestFrame("C", "x")), Reply("echo:x"));
+    server.SendNotification(recorder.LastSession(), "n1");
+    EXPECT_EQ(idle.Receive(), notification + "n1");
+
+    // Reading (no reply written yet): waits until the connection has had a reply.
+    Client busy(path);
+    ASSERT_TRUE(busy.Send(RequestFrame("C", "quiet", false)));
+    ASSERT_TRUE(WaitFor([&] { return recorder.Count() == 2u; }));
+    server.SendNotification(recorder.LastSession(), "n2");
+    EXPECT_EQ(busy.Receive(200), "<timeout>");
+    EXPECT_TRUE(server.HasPendingNotifications());
+    EXPECT_EQ(busy.Ask(RequestFrame("C", "y")), Reply("echo:y"));
+    EXPECT_EQ(busy.Receive(), notification + "n2");
+    EXPECT_FALSE(server.HasPendingNotifications());
+
+    // Closed: dropped.
+    {
+        Client gone(path);
+        ASSERT_TRUE(gone.Send(RequestFrame("C", "bye", false)));
+        ASSERT_TRUE(WaitFor([&] { return recorder.Count() == 4u; }));
+    }
+    ASSERT_TRUE(WaitFor([&] { return server.GetClientCount() == 2u; }));
+    server.SendNotification(recorder.LastSession(), "n3");
+    EXPECT_TRUE(WaitFor([&] { return !server.HasPendingNotifications(); }));
+
+    // A local session is never a target.
+    server.SendNotification(std::make_shared<IMessageServer::DummySession>("local"), "n4");
+    EXPECT_TRUE(WaitFor([&] { return !server.HasPendingNotifications(); }));
+}
+
+TEST_F(ServerTest, LocalMessagesReachTheHandlerInOrder)
+{
+    std::mutex mutex;
+    std::vector<bool> replies;
+    recorder.SetAction([&](const std::shared_ptr<IMessageServer::Session>& session, const std::string&) {
+        std::lock_guard<std::mutex> guard(mutex);
+        replies.push_back(session->SendReply("no"));
+    });
+    server.PostLocalMessage("early", "dropped"); // not running yet
+    ASSERT_TRUE(server.Start(recorder.Handler()));
+    server.PostLocalMessage("one", "1");
+    server.PostLocalMessage("two", "2");
+    ASSERT_TRUE(WaitFor([&] { return recorder.Count() == 2u; }));
+
+    const auto calls = recorder.Calls();
+    EXPECT_EQ(calls[0].client, "one");
+    EXPECT_EQ(calls[0].body, "1");
+    EXPECT_EQ(calls[1].client, "two");
+    EXPECT_EQ(calls[1].body, "2");
+    for (const auto& call : calls)
+    {
+        EXPECT_EQ(call.id, -1);
+        EXPECT_FALSE(call.remote);
+        EXPECT_FALSE(call.replyRequested);
+    }
+    std::lock_guard<std::mutex> guard(mutex);
+    EXPECT_EQ(replies, (std::vector<bool>{false, false}));
+}
+
+TEST_F(ServerTest, StartStopLifecycle)
+{
+    EXPECT_FALSE(server.Stop()); // never started
+    EXPECT_FALSE(server.IsRunning());
+    ASSERT_TRUE(server.Start(recorder.Handler()));
+    EXPECT_TRUE(server.Start(recorder.Handler()));
+    EXPECT_TRUE(server.IsRunning());
+    EXPECT_TRUE(server.Stop());
+    EXPECT_FALSE(server.Stop());
+    EXPECT_FALSE(server.IsRunning());
+    EXPECT_FALSE(std::filesystem::exists(path)); // its socket file goes with it
+    EXPECT_FALSE(Client(path).Connected());
+
+    // And again, with fresh sessions.
+    recorder.SetAction(Echo());
+    ASSERT_TRUE(server.Start(recorder.Handler()));
+    Client client(path);
+    EXPECT_EQ(client.Ask(RequestFrame("C", "z")), Reply("echo:z"));
+    EXPECT_EQ(recorder.Calls().back().id, 1);
+}
+
+TEST_F(ServerTest, FacadeForwardsAndStopsOnDestruction)
+{
+    recorder.SetAction(Echo());
+    {
+        IPCServer facade(ServerName);
+        EXPECT_EQ(facade.GetName(), ServerName);
+        ASSERT_TRUE(facade.Start(recorder.Handler()));
+        Client client(path);
+        EXPECT_EQ(client.Ask(RequestFrame("C", "f")), Reply("echo:f"));
+        EXPECT_EQ(facade.GetClientCount(), 1u);
+        EXPECT_TRUE(facade.IsAcceptingClients());
+        facade.PostLocalMessage("local", "m");
+        ASSERT_TRUE(WaitFor([&] { return recorder.Count() == 2u; }));
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(ServerTest, PrivateFolderAndSocketModes)
+{
+    std::filesystem::create_directories(runtime.Path() + "/Tarvel");
+    ::chmod((runtime.Path() + "/Tarvel").c_str(), 0755);
+    ASSERT_TRUE(server.Start(recorder.Handler()));
+
+    struct stat info;
+    ASSERT_EQ(::lstat((runtime.Path() + "/Tarvel").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
+    ASSERT_EQ(::lstat(path.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISSOCK(info.st_mode));
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_EQ(info.st_uid, ::geteuid());
+}
+
+TEST(RuntimeSocket, PeerDecisionUsesTheKernelsUid)
+{
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, pair), 0);
+    uid_t peer = 12345;
+    ASSERT_TRUE(GetPeerUid(pair[0], peer));
+    EXPECT_EQ(peer, ::geteuid());
+    EXPECT_TRUE(IsPeerAllowed(pair[0], ::geteuid()));
+    EXPECT_FALSE(IsPeerAllowed(pair[0], ::geteuid() + 1));
+    EXPECT_FALSE(IsPeerAllowed(pair[0], 0 == ::geteuid() ? 65534 : 0)); // root is no exception
+    EXPECT_FALSE(IsPeerAllowed(-1, ::geteuid()));
+    ::close(pair[0]);
+    ::close(pair[1]);
+}
+
+TEST(RuntimeSocket, SocketPath)
+{
+    IpcTest::ScopedRuntimeFolder runtime;
+    std::string path;
+    ASSERT_TRUE(GetSocketPath("ZorpServer", path));
+    EXPECT_EQ(path, runtime.Path() + "/Tarvel/Tarvel.ZorpServer");
+    EXPECT_FALSE(GetSocketPath("", path));
+    EXPECT_FALSE(GetSocketPath("../x", path));
+    EXPECT_FALSE(GetSocketPath(std::string(120, 'n'), path));
+}
+
+TEST(RuntimeSocket, WithoutXdgRuntimeDirTheStateFolderIsUsed)
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::optional<std::string> oldRuntime = runtime ? std::optional<std::string>(runtime) : std::nullopt;
+    const char* state = std::getenv("XDG_STATE_HOME");
+    const std::optional<std::string> oldState = state ? std::optional<std::string>(state) : std::nullopt;
+    ::unsetenv("XDG_RUNTIME_DIR");
+    ::setenv("XDG_STATE_HOME", "/home/someone/.state", 1);
+
+    std::string path;
+    EXPECT_TRUE(GetSocketPath("ZorpServer", path));
+    EXPECT_EQ(path, "/home/someone/.state/Tarvel/Tarvel.ZorpServer");
+    ::setenv("XDG_RUNTIME_DIR", "relative/run", 1); // ignored, as XDG requires
+    EXPECT_TRUE(GetSocketPath("ZorpServer", path));
+    EXPECT_EQ(path, "/home/someone/.state/Tarvel/Tarvel.ZorpServer");
+
+    oldRuntime ? (void)::setenv("XDG_RUNTIME_DIR", oldRuntime->c_str(), 1) : (void)::unsetenv("XDG_RUNTIME_DIR");
+    oldState ? (void)::setenv("XDG_STATE_HOME", oldState->c_str(), 1) : (void)::unsetenv("XDG_STATE_HOME");
+}
+
+TEST_F(ServerTest, RemovesAStaleSocket)
+{
+    // A socket file left by a program that ended without removing it.
+    std::filesystem::create_directories(runtime.Path() + "/Tarvel");
+    const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ::close(fd);
+
+    recorder.SetAction(Echo());
+    ASSERT_TRUE(server.Start(recorder.Handler()));
+    Client client(path);
+    EXPECT_EQ(client.Ask(RequestFrame("C", "s")), Reply("echo:s"));
+}
+
+TEST_F(ServerTest, LeavesALiveServerAloneAndTakesOverWhenItEnds)
+{
+    ControllerTest::LogCapture log({"internal"});
+    recorder.SetAction(Echo());
+    ASSERT_TRUE(server.Start(recorder.Handler()));
+
+    Recorder secondRecorder;
+    secondRecorder.SetAction([](const std::shared_ptr<IMessageServer::Session>& session, const std::string& body) {
+        session->SendReply("second:" + body);
+    });
+    NamedPipeServer second(ServerName);
+    second.SetListenRetryInterval(std::chrono::milliseconds(100));
+    ASSERT_TRUE(second.Start(secondRecorder.Handler()));
+    EXPECT_FALSE(second.IsAcceptingClients());
+    EXPECT_TRUE(log.Has("warning", "Another running program serves " + path));
+    {
+        Client client(path);
+        EXPECT_EQ(client.Ask(RequestFrame("C", "a")), Reply("echo:a"));
+    }
+
+    EXPECT_TRUE(server.Stop());
+    ASSERT_TRUE(WaitFor([&] { return second.IsAcceptingClients(); }));
+    Client client(path);
+    EXPECT_EQ(client.Ask(RequestFrame("C", "b")), Reply("second:b"));
+}
+
+TEST_F(ServerTest, LeavesAForeignFileAtTheSocketPathAlone)
+{
+    ControllerTest::LogCapture log({"internal"});
+    std::filesystem::create_directories(runtime.Path() + "/Tarvel");
+    { std::ofstream(path) << "not a socket"; }
+    ASSERT_TRUE(server.Start(recorder.Handler()));
+    EXPECT_FALSE(server.IsAcceptingClients());
+    EXPECT_TRUE(log.Has("warning", "is not a socket"));
+    EXPECT_EQ(ControllerTest::ReadFile(path), "not a socket");
+}
