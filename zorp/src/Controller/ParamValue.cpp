@@ -24,6 +24,7 @@ ParamValue::ParamValue(const ParamValue& other) : ParamValue()
 
 ParamValue::ParamValue(ParamValue&& other) noexcept : m_inline{}
 {
+    const std::lock_guard<std::mutex> lock(other.m_mutex);
     std::memcpy(m_inline, other.m_inline, sizeof(m_inline));
     m_capacity = other.m_capacity;
     m_byteSize = other.m_byteSize;
@@ -39,16 +40,29 @@ ParamValue& ParamValue::operator=(const ParamValue& other)
 {
     if (this == &other)
         return *this;
-    if (other.m_kind == Number)
+    // A snapshot of the source under its lock, then the copy under ours: never both locks.
+    int32_t kind = Number;
+    float number = 0.f;
+    std::string bytes;
+    {
+        const std::lock_guard<std::mutex> lock(other.m_mutex);
+        kind = other.m_kind;
+        if (kind == Number)
+            number = other.m_number;
+        else
+            bytes.assign(reinterpret_cast<const char*>(other.BytesLocked()), other.m_byteSize);
+    }
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    if (kind == Number)
     {
         ReleaseHeap();
         m_kind = Number;
         m_byteSize = 4;
-        m_number = other.m_number;
+        m_number = number;
     }
     else
     {
-        SetBytes(other.GetBytes(), other.GetByteSize());
+        SetBytesLocked(bytes.data(), bytes.size());
     }
     return *this;
 }
@@ -57,6 +71,7 @@ ParamValue& ParamValue::operator=(ParamValue&& other) noexcept
 {
     if (this == &other)
         return *this;
+    const std::scoped_lock lock(m_mutex, other.m_mutex);
     ReleaseHeap();
     std::memcpy(m_inline, other.m_inline, sizeof(m_inline));
     m_capacity = other.m_capacity;
@@ -92,10 +107,29 @@ uint8_t* ParamValue::Storage()
 
 const uint8_t* ParamValue::GetBytes() const
 {
-    return HasHeapBuffer() ? m_heap : m_inline;
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return BytesLocked();
+}
+
+int32_t ParamValue::GetKind() const
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return m_kind;
+}
+
+size_t ParamValue::GetByteSize() const
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return static_cast<size_t>(m_byteSize);
 }
 
 void ParamValue::SetBytes(const void* source, size_t length)
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    SetBytesLocked(source, length);
+}
+
+void ParamValue::SetBytesLocked(const void* source, size_t length)
 {
     if (length <= sizeof(m_inline))
     {
@@ -136,6 +170,7 @@ bool ParamValue::SetData(const void* source, int32_t kind, size_t size)
 {
     if (source == nullptr)
         return false;
+    const std::lock_guard<std::mutex> lock(m_mutex);
     if (kind == Number)
     {
         // Never more than the caller gave: a short source leaves the float's other bytes zero.
@@ -185,34 +220,50 @@ void ParamValue::SetNumber(float number)
 
 float ParamValue::GetNumber() const
 {
+    const std::lock_guard<std::mutex> lock(m_mutex);
     return m_kind == Number ? m_number : 0.f;
 }
 
 std::string ParamValue::GetText() const
 {
-    const auto* bytes = reinterpret_cast<const char*>(GetBytes());
-    const size_t size = m_kind == Number ? std::min<size_t>(m_byteSize, 4) : GetByteSize();
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return TextLocked();
+}
+
+std::string ParamValue::TextLocked() const
+{
+    const auto* bytes = reinterpret_cast<const char*>(BytesLocked());
+    const size_t size = m_kind == Number ? std::min<size_t>(m_byteSize, 4) : static_cast<size_t>(m_byteSize);
     const auto* end = static_cast<const char*>(std::memchr(bytes, 0, size));
     return std::string(bytes, end != nullptr ? static_cast<size_t>(end - bytes) : size);
 }
 
 bool ParamValue::HoldsBytes(std::string_view bytes) const
 {
+    const std::lock_guard<std::mutex> lock(m_mutex);
     if (m_kind != Bytes || bytes.size() != m_byteSize)
         return false;
-    return bytes.empty() || std::memcmp(GetBytes(), bytes.data(), bytes.size()) == 0;
+    return bytes.empty() || std::memcmp(BytesLocked(), bytes.data(), bytes.size()) == 0;
 }
 
 std::ostream& ParamValue::WriteTo(std::ostream& stream) const
 {
-    if (m_kind == Number)
+    std::string out;
     {
-        std::ostringstream text;
-        text.imbue(std::locale::classic());
-        text << std::setprecision(7) << m_number;
-        return stream << text.str();
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_kind == Number)
+        {
+            std::ostringstream text;
+            text.imbue(std::locale::classic());
+            text << std::setprecision(7) << m_number;
+            out = text.str();
+        }
+        else
+        {
+            out = TextLocked();
+        }
     }
-    return stream << GetText();
+    return stream << out;
 }
 
 } // namespace Tarvel

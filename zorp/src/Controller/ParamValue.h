@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -11,6 +12,10 @@ namespace Tarvel
 
 // The value of a registry parameter: a 32-bit float, or a byte string (a text or an array).
 // Up to 8 bytes are held inline; longer byte strings live in an owned heap buffer.
+//
+// The registry is written on the message thread while the polling and sender threads copy
+// records and read their values, so every operation takes the value's own lock. GetBytes
+// hands out the buffer itself: use it on the message thread only.
 class ParamValue
 {
 public:
@@ -36,9 +41,9 @@ public:
     bool SetData(const void* source, int32_t kind, size_t size);
     void SetNumber(float number);
 
-    int32_t GetKind() const { return m_kind; }
-    bool IsNumber() const { return m_kind == Number; }
-    size_t GetByteSize() const { return static_cast<size_t>(m_byteSize); }
+    int32_t GetKind() const;
+    bool IsNumber() const { return GetKind() == Number; }
+    size_t GetByteSize() const;
     const uint8_t* GetBytes() const;
     // The float of a number value; 0 for byte data.
     float GetNumber() const;
@@ -54,6 +59,9 @@ private:
     bool HasHeapBuffer() const { return m_kind == Bytes && m_byteSize > sizeof(m_inline); }
     void ReleaseHeap();
     uint8_t* Storage();
+    const uint8_t* BytesLocked() const { return HasHeapBuffer() ? m_heap : m_inline; }
+    void SetBytesLocked(const void* source, size_t length);
+    std::string TextLocked() const;
 
     union
     {
@@ -64,6 +72,7 @@ private:
     uint64_t m_capacity = 0;
     uint64_t m_byteSize = 0;
     int32_t m_kind = Number;
+    mutable std::mutex m_mutex;
 };
 
 } // namespace Tarvel
