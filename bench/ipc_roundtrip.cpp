@@ -39,7 +39,7 @@ public:
         : m_unit(std::move(unit))
     {
     }
-    USB::UniqueDeviceIdentifier GetCurrentDevice() override { return m_unit; }
+    USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const override { return m_unit; }
     void PostSelectDevice(const USB::UniqueDeviceIdentifier&) override {}
     void RefreshDeviceList(const USB::UniqueDeviceIdentifier&) override {}
 

@@ -41,7 +41,11 @@ public:
         if (!fromDevice && id == ParameterSet::kImportSentinelId && value > 0.5f)
             suspended.exchange(0);
     }
-    void CallInGuiThreadAndWait(std::function<void()> fn) override { fn(); }
+    bool CallInGuiThreadAndWait(std::function<void()> fn) override
+    {
+        fn();
+        return true;
+    }
     std::atomic<uint8_t>& GetStateUpdatesSuspended() override { return suspended; }
 
     ParameterSet registry;

@@ -1,6 +1,7 @@
 // The application controller against virtual units behind the simulated driver: start-up,
 // parameter traffic in both directions, plug, unplug and switching, and shutdown.
 #include "../../tests/Controller/App/AppTestSupport.h"
+#include "../../tests/Controller/IPC/IpcTestSupport.h"
 
 #include <qcsim_control.h>
 
@@ -265,4 +266,54 @@ TEST_F(ControllerVirtualUnit, DeviceNamesAreCutAtTheFirstZeroAndMadeValid)
     controller->supportedProductIds = {0xAF04};
     controller->Init(LaunchOptions{}, true, false);
     EXPECT_EQ(SelectionItems(), std::vector<std::string>{"BT4 - St\xEF\xBF\xBD" "d"});
+}
+
+// An outside program asks the console, through its message server, to switch units.
+TEST_F(ControllerVirtualUnit, SwitchRequestedThroughTheMessageServer)
+{
+    Start(kQl4AndQl1, kQl4);
+    Tarvel::USB::UniqueDeviceIdentifier ql1;
+    for (const auto& unit : controller->connectedDevices)
+        if (unit.serial == kQl1)
+            ql1 = unit;
+    ASSERT_EQ(ql1.serial, kQl1);
+
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    ASSERT_NE(runtime, nullptr);
+    IpcTest::Client client(std::string(runtime) + "/Tarvel/Tarvel.ZorpServer");
+    ASSERT_TRUE(client.Connected());
+
+    const auto request = [](const std::string& text) {
+        std::string device; // as a JSON string
+        for (const char c : text)
+        {
+            if (c == '\\' || c == '"')
+                device += '\\';
+            device += c;
+        }
+        return IpcTest::RequestFrame("ZorpAgentClient", R"({"type": "switch_device", "timestamp": 1, "payload": {"device": ")" +
+                                                            device + R"("}})");
+    };
+    // The server waits for the message thread to open the unit: pump while the client asks.
+    std::string reply;
+    std::atomic<bool> answered{false};
+    std::thread asking([&] {
+        reply = client.Ask(request(ql1.ToString()));
+        answered = true;
+    });
+    EXPECT_TRUE(PumpUntil([&] { return answered.load(); }));
+    asking.join();
+    EXPECT_NE(reply.find(R"("status": "success")"), std::string::npos) << reply;
+    EXPECT_EQ(controller->GetCurrentDeviceIdentifier().serial, kQl1);
+
+    // A unit that is not there is never reported as switched to.
+    answered = false;
+    std::thread askingAgain([&] {
+        reply = client.Ask(request("not a device"));
+        answered = true;
+    });
+    EXPECT_TRUE(PumpUntil([&] { return answered.load(); }));
+    askingAgain.join();
+    EXPECT_NE(reply.find(R"("error": "invalid_message")"), std::string::npos) << reply;
+    EXPECT_EQ(controller->GetCurrentDeviceIdentifier().serial, kQl1);
 }

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "CLog.h"
+#include "Controller/IPC/IPCConstants.h"
 #include "Resources.h"
 
 namespace Tarvel::Baltaro
@@ -32,6 +33,10 @@ void JoinIfJoinable(std::thread& thread)
 BaltaroController::BaltaroController() : BaltaroControllerBase(PreferencesFile)
 {
     firmwareUpdater.driverClassId = kDefaultDriverClassId;
+    presetFileManager = std::make_unique<BaltaroPresetFileManager>(this);
+    ipcHandler = std::make_unique<IpcRequestHandler>(*this);
+    ipcServer = std::make_unique<IPC::IPCServer>(IPC::ControllerServerName);
+    ipcServer->Start(ipcHandler->MakeRequestHandler());
 }
 
 BaltaroController::~BaltaroController()
@@ -45,6 +50,9 @@ void BaltaroController::Shutdown()
         return;
     shutDown = true;
 
+    // No request reaches a controller that is going away.
+    ipcServer->Stop();
+
     // Hot-plug calls that wait for this thread give up from now on; then no new call
     // comes in and none is in progress.
     {
@@ -54,6 +62,8 @@ void BaltaroController::Shutdown()
     guiWaitCondition.notify_all();
     if (deviceManager)
         deviceManager->RemoveListener(this);
+    // A running preset job ends now: its waits for this thread give up.
+    presetFileManager->WaitForLastJob();
 
     StateControllerPtr current = GetStateController();
     if (current && GetCurrentDevice())
@@ -196,14 +206,12 @@ std::weak_ptr<BaltaroLib::BTDevice> BaltaroController::GetDeviceRef() const
 
 std::string BaltaroController::GetPresetFileExtension() const
 {
-    std::lock_guard<std::mutex> lock(presetExtensionMutex);
-    return presetFileExtension;
+    return presetFileManager->GetExtension();
 }
 
 void BaltaroController::SetPresetFileExtension(const std::string& extension)
 {
-    std::lock_guard<std::mutex> lock(presetExtensionMutex);
-    presetFileExtension = extension;
+    presetFileManager->SetExtension(extension);
 }
 
 } // namespace Tarvel::Baltaro

@@ -17,6 +17,10 @@
 #include "Controller/App/BaltaroControllerBase.h"
 #include "Controller/App/IBaltaroView.h"
 #include "Controller/App/IUpdateManager.h"
+#include "Controller/IPC/IPCServer.h"
+#include "Controller/IPC/IpcRequestHandler.h"
+#include "Controller/Presets/BaltaroPresetFileManager.h"
+#include "Controller/Presets/IPresetFileHost.h"
 #include "Controller/State/IStateControllerHost.h"
 #include "FwUpdate/TarvelUpdater.h"
 
@@ -63,7 +67,9 @@ struct FirmwareUpdateTask
 class BaltaroController : public BaltaroControllerBase,
                           public juce::MessageListener,
                           public juce::MultiTimer,
-                          public IStateControllerHost
+                          public IStateControllerHost,
+                          public IPresetFileHost,
+                          public IDeviceSwitchTarget
 {
 public:
     BaltaroController();
@@ -119,7 +125,7 @@ public:
     void SetParamTextInGuiThread(uint32_t id, const std::string& text);
     void SetParamTextInGuiThreadAndWait(uint32_t id, const std::string& text);
     void SetParamValueInGuiThreadAndWait(uint32_t id, float value, const std::string& text);
-    void PostSelectDevice(const USB::UniqueDeviceIdentifier& id);
+    void PostSelectDevice(const USB::UniqueDeviceIdentifier& id) override;
     void SaveParamToPreferences(const USBParameter& param, const std::string& text);
     void ApplyStoredPreferences();
     std::string GetPreferenceValue(const std::string& name);
@@ -127,7 +133,7 @@ public:
     void LoadOrCreatePreferences();
 
     // Device selection and opening (message thread).
-    void RefreshDeviceList(const USB::UniqueDeviceIdentifier& selected);
+    void RefreshDeviceList(const USB::UniqueDeviceIdentifier& selected) override;
     USB::UniqueDeviceIdentifier SelectLastDevice(const LaunchOptions& options);
     bool OpenDevice(const USB::UniqueDeviceIdentifier& id, bool retry);
     void FinishDeviceOpen(const std::string& paramMapPath, bool reload);
@@ -168,12 +174,19 @@ public:
 
     std::atomic<uint8_t>& StateUpdatesSuspended() { return stateUpdatesSuspended; }
 
-protected:
-    void ParamSenderThread();
+    // IPresetFileHost
+    ParameterSet& GetParameterSet() override { return parameters; }
+    std::atomic<uint8_t>& GetStateUpdatesSuspended() override { return stateUpdatesSuspended; }
     // Runs fn on the message thread and waits until it has run. Gives up (false) when
     // the controller is being destroyed, so a caller on another thread never blocks a
     // message thread that is waiting for it.
-    bool CallInGuiThreadAndWait(std::function<void()> fn);
+    bool CallInGuiThreadAndWait(std::function<void()> fn) override;
+
+    BaltaroPresetFileManager& GetPresetFileManager() { return *presetFileManager; }
+    IPC::IPCServer& GetIpcServer() { return *ipcServer; }
+
+protected:
+    void ParamSenderThread();
     // Runs fn, logging what it throws.
     static void RunGuarded(const std::function<void()>& fn, const char* what);
     // The message-thread half of OnDeviceConnectionChanged.
@@ -211,11 +224,13 @@ protected:
     std::thread firmwareThread;
     std::mutex guiWaitMutex;
     std::condition_variable guiWaitCondition;
-    std::string presetFileExtension;
+    std::unique_ptr<BaltaroPresetFileManager> presetFileManager;
     std::atomic<uint8_t> stateUpdatesSuspended{0};
+    // The local message server, started by the constructor; it goes first.
+    std::unique_ptr<IpcRequestHandler> ipcHandler;
+    std::unique_ptr<IPC::IPCServer> ipcServer;
 
     mutable std::mutex currentDeviceMutex;
-    mutable std::mutex presetExtensionMutex;
     // The sender thread holds a request between the queue and the state controller.
     bool handOverInProgress = false; // guarded by paramQueueMutex
     std::condition_variable handOverDone;

@@ -397,7 +397,18 @@ bool BaltaroController::OpenDevice(const USB::UniqueDeviceIdentifier& id, bool r
     dev.reset();
 
     const USB::UniqueDeviceIdentifier previous = GetCurrentDeviceIdentifier();
-    SetCurrentDevice(id);
+    // The device manager's own record: a request by text form (the message server) carries
+    // no serial, and the preferences and labels need it.
+    USB::UniqueDeviceIdentifier opened = id;
+    for (const BaltaroLib::BTManager::DeviceEntry& entry : deviceManager->GetDeviceList())
+    {
+        if (entry.identifier.IsSameDevice(id))
+        {
+            opened = entry.identifier;
+            break;
+        }
+    }
+    SetCurrentDevice(opened);
     LoadParamXml(ProductOf(id), false);
 
     try

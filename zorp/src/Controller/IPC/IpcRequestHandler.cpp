@@ -115,7 +115,7 @@ void IpcRequestHandler::HandleRequest(const std::shared_ptr<IPC::IMessageServer:
             return;
         }
         const USB::UniqueDeviceIdentifier& requested = command.device;
-        if (requested.IsSameDevice(m_target.GetCurrentDevice()))
+        if (requested.IsSameDevice(m_target.GetCurrentDeviceIdentifier()))
         {
             SendSuccess(*session, message.type);
             return;
@@ -125,7 +125,7 @@ void IpcRequestHandler::HandleRequest(const std::shared_ptr<IPC::IMessageServer:
         for (int check = 0; check < SwitchChecks; ++check)
         {
             std::this_thread::sleep_for(m_checkInterval);
-            if (requested.IsSameDevice(m_target.GetCurrentDevice()))
+            if (requested.IsSameDevice(m_target.GetCurrentDeviceIdentifier()))
             {
                 SendSuccess(*session, message.type);
                 return;

@@ -17,7 +17,7 @@ public:
     virtual ~IDeviceSwitchTarget() = default;
     // A copy of the current device, taken so that it never overlaps the message thread's
     // changes to it.
-    virtual USB::UniqueDeviceIdentifier GetCurrentDevice() = 0;
+    virtual USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const = 0;
     // Posts the opening of the device to the message thread.
     virtual void PostSelectDevice(const USB::UniqueDeviceIdentifier& id) = 0;
     virtual void RefreshDeviceList(const USB::UniqueDeviceIdentifier& id) = 0;

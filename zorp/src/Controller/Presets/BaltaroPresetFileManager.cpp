@@ -169,7 +169,7 @@ std::string BaltaroPresetFileManager::GetExtension() const
 void BaltaroPresetFileManager::OnMessageThread(const std::function<void()>& fn)
 {
     std::exception_ptr failure;
-    controller->CallInGuiThreadAndWait([&fn, &failure] {
+    const bool ran = controller->CallInGuiThreadAndWait([&fn, &failure] {
         try
         {
             fn();
@@ -179,6 +179,8 @@ void BaltaroPresetFileManager::OnMessageThread(const std::function<void()>& fn)
             failure = std::current_exception();
         }
     });
+    if (!ran)
+        throw std::runtime_error("The application is closing.");
     if (failure)
         std::rethrow_exception(failure);
 }

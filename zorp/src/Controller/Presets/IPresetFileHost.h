@@ -34,8 +34,9 @@ public:
     virtual void SendParamToDevice(uint32_t id, float value, const std::string& text, bool fromDevice) = 0;
 
     // Runs fn on the message thread and returns once it has run; at once when called on the
-    // message thread. The manager's closures never throw.
-    virtual void CallInGuiThreadAndWait(std::function<void()> fn) = 0;
+    // message thread. False when it did not run because the application is closing. The
+    // manager's closures never throw.
+    virtual bool CallInGuiThreadAndWait(std::function<void()> fn) = 0;
 
     // Non-zero while device state updates are suspended for an import; the sender thread
     // clears it when the import's id 99 leaves the queue. Written by atomic exchange only.

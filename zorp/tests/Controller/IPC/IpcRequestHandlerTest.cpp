@@ -52,7 +52,7 @@ public:
         m_thread.join();
     }
 
-    UniqueDeviceIdentifier GetCurrentDevice() override
+    UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const override
     {
         std::lock_guard<std::mutex> guard(m_mutex);
         ++m_reads;
@@ -109,12 +109,12 @@ private:
         }
     }
 
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     UniqueDeviceIdentifier m_current;
     bool m_opensDevices;
     bool m_quit = false;
-    int m_reads = 0;
+    mutable int m_reads = 0;
     std::deque<std::function<void()>> m_posted;
     std::vector<UniqueDeviceIdentifier> m_selected;
     std::vector<UniqueDeviceIdentifier> m_refreshed;

@@ -75,12 +75,12 @@ public:
             suspended.exchange(0);
     }
 
-    void CallInGuiThreadAndWait(std::function<void()> fn) override
+    bool CallInGuiThreadAndWait(std::function<void()> fn) override
     {
         if (std::this_thread::get_id() == m_thread.get_id())
         {
             fn();
-            return;
+            return true;
         }
         bool done = false;
         std::unique_lock<std::mutex> lock(m_mutex);
@@ -92,6 +92,7 @@ public:
         });
         m_wake.notify_all();
         m_wake.wait(lock, [&] { return done; });
+        return true;
     }
 
     std::atomic<uint8_t>& GetStateUpdatesSuspended() override { return suspended; }
