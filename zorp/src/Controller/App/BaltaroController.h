@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <juce_events/juce_events.h>
@@ -102,6 +103,11 @@ public:
     USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const override;
     IDeviceStateController* GetCurrentStateController() const override;
 
+    // Asks the user for a firmware file: title, wildcard, save (true) or open; the full path,
+    // empty when cancelled. Without one, the system's file dialog is used.
+    using FileChooserFunction = std::function<std::string(const std::string&, const std::string&, bool)>;
+    void SetFileChooser(FileChooserFunction chooser) { fileChooser = std::move(chooser); }
+
     // The view is not owned; set once after construction, cleared before it goes.
     void SetView(IBaltaroView* newView) { view = newView; }
     IBaltaroView* GetView() const { return view; }
@@ -137,6 +143,9 @@ public:
     void UpgradeToLatestFirmware(const ProductKey& key);
     void UpdateFirmwareDownloadProgress();
     void RunFirmwareCheckLoop();
+    // One check of the open device's firmware against the catalogue; false when it was not
+    // made because no firmware version has been read yet (it is tried again then).
+    bool CheckFirmwareOnce();
     std::string NormalizeFirmwareVersion(const std::string& text);
     void ShowNewFirmwareDialog(const std::string& latest);
     void ShowFirmwareOutOfDateDialog(const std::string& current);
@@ -215,6 +224,7 @@ protected:
     size_t paramQueuePeak = 0;       // guarded by paramQueueMutex
     // Set first thing in the destructor: waits for the message thread give up.
     std::atomic<bool> closing{false};
+    FileChooserFunction fileChooser;
 };
 
 } // namespace Tarvel::Baltaro
