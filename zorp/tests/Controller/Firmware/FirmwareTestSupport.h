@@ -52,6 +52,8 @@ struct MessageThread
     ~MessageThread()
     {
         Pump(std::chrono::milliseconds(10));
+        // The timer thread goes with the other shutdown objects, before its statics do.
+        juce::DeletedAtShutdown::deleteAll();
         juce::MessageManager::deleteInstance();
     }
 };
