@@ -215,6 +215,7 @@ protected:
     std::condition_variable guiWaitCondition;
     std::string presetFileExtension;
     std::atomic<uint8_t> stateUpdatesSuspended{0};
+    FileChooserFunction fileChooser;
 
     mutable std::mutex currentDeviceMutex;
     mutable std::mutex presetExtensionMutex;
@@ -224,7 +225,6 @@ protected:
     size_t paramQueuePeak = 0;       // guarded by paramQueueMutex
     // Set first thing in the destructor: waits for the message thread give up.
     std::atomic<bool> closing{false};
-    FileChooserFunction fileChooser;
 };
 
 } // namespace Tarvel::Baltaro
