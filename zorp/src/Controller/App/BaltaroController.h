@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <juce_events/juce_events.h>
@@ -115,6 +116,11 @@ public:
     USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const override;
     IDeviceStateController* GetCurrentStateController() const override;
 
+    // Asks the user for a firmware file: title, wildcard, save (true) or open; the full path,
+    // empty when cancelled. Without one, the system's file dialog is used.
+    using FileChooserFunction = std::function<std::string(const std::string&, const std::string&, bool)>;
+    void SetFileChooser(FileChooserFunction chooser) { fileChooser = std::move(chooser); }
+
     // The view is not owned; set once after construction, cleared before it goes.
     void SetView(IBaltaroView* newView) { view = newView; }
     IBaltaroView* GetView() const { return view; }
@@ -150,6 +156,9 @@ public:
     void UpgradeToLatestFirmware(const ProductKey& key);
     void UpdateFirmwareDownloadProgress();
     void RunFirmwareCheckLoop();
+    // One check of the open device's firmware against the catalogue; false when it was not
+    // made because no firmware version has been read yet (it is tried again then).
+    bool CheckFirmwareOnce();
     std::string NormalizeFirmwareVersion(const std::string& text);
     void ShowNewFirmwareDialog(const std::string& latest);
     void ShowFirmwareOutOfDateDialog(const std::string& current);
@@ -226,6 +235,7 @@ protected:
     std::condition_variable guiWaitCondition;
     std::unique_ptr<BaltaroPresetFileManager> presetFileManager;
     std::atomic<uint8_t> stateUpdatesSuspended{0};
+    FileChooserFunction fileChooser;
     // The local message server, started by the constructor; it goes first.
     std::unique_ptr<IpcRequestHandler> ipcHandler;
     std::unique_ptr<IPC::IPCServer> ipcServer;

@@ -1,13 +1,22 @@
 // Firmware flows of the device controller: version read-out, firmware checks and updates.
 #include "Controller/App/BaltaroController.h"
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <thread>
+
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include "BaltaroLib/BTDevice.h"
 #include "CLog.h"
+#include "DfuProgress.h"
+#include "FwUpdate/IUpdater.h"
 #include "IUsbGenericIface.h"
 #include "UsbDescriptors.h"
+#include "managers/IDeviceManager.h"
+#include "stlutils/StlUtils.h"
 
 namespace Tarvel::Baltaro
 {
@@ -17,12 +26,59 @@ using BaltaroLib::BTDevice;
 namespace
 {
 constexpr uint16_t kRackProductId = 0xAF20;
+constexpr uint16_t kBt2ProductId = 0xAF02;
+constexpr uint16_t kBt4ProductId = 0xAF04;
+constexpr uint16_t kBtxrProductId = 0xAF0E;
 constexpr uint16_t kLastProductionFirmware = 0x0111;
+constexpr int kFirstCheckPass = 101;
+constexpr auto kCheckPassPause = std::chrono::milliseconds(200);
+
+constexpr const char* kFirmwareComponent = "firmware";
+constexpr const char* kInvalidFileText = "The firmware file is invalid for the curent device.";
 
 // High byte, then the two nibbles of the low byte: 0x0123 reads "1.2.3".
 std::string VersionText(uint16_t word)
 {
     return std::to_string(word >> 8) + "." + std::to_string((word >> 4) & 0xF) + "." + std::to_string(word & 0xF);
+}
+
+// A driver firmware procedure that has started and not ended.
+bool IsDfuInProgress(USB::IDeviceManager* manager)
+{
+    if (manager == nullptr)
+        return false;
+    USB::DfuProgress progress;
+    if (manager->GetDfuProgress(progress) != USB::DeviceStatus::Success)
+        return false;
+    switch (progress.state)
+    {
+    case USB::DfuState::Initializing:
+    case USB::DfuState::Busy:
+    case USB::DfuState::EnteringDfuMode:
+    case USB::DfuState::InProgress:
+    case USB::DfuState::EnteringAppMode:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsBlank(const std::string& text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t'; });
+}
+
+std::string FileNameOf(const std::string& path)
+{
+    const size_t separator = path.find_last_of("/\\");
+    return separator == std::string::npos ? path : path.substr(separator + 1);
+}
+
+std::string ExtensionOf(const std::string& path)
+{
+    const std::string name = FileNameOf(path);
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot);
 }
 } // namespace
 
@@ -79,7 +135,99 @@ void BaltaroController::ReadFirmwareVersion(bool postToMessageThread)
 
 std::string BaltaroController::GetFirmwareFileWildcard()
 {
-    return std::string();
+    if (!GetStateController())
+        return std::string();
+    const std::shared_ptr<BTDevice> dev = GetCurrentDevice();
+    return dev ? dev->GetFirmwareFileWildcard() : std::string();
+}
+
+bool BaltaroController::IsFirmwareFileValid(const std::string& filePath)
+{
+    if (!GetCurrentDevice())
+        return false;
+    switch (GetCurrentDeviceIdentifier().pid)
+    {
+    case kBt2ProductId:
+        return FileNameOf(filePath).rfind("baltaro_", 0) == 0;
+    case kBt4ProductId:
+    case kBtxrProductId:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool BaltaroController::PrepareFirmwareUpdate(bool upgrade, const std::string& filePath, const std::string& version,
+                                              uint32_t& statusId, uint32_t& progressId, uint32_t& upgradingId,
+                                              std::string& chosenPath)
+{
+    if (!GetStateController())
+        return false;
+
+    std::string wildcard = GetFirmwareFileWildcard();
+    if (IsBlank(wildcard))
+        wildcard = "*";
+
+    if (!filePath.empty())
+    {
+        chosenPath = filePath;
+    }
+    else
+    {
+        const std::string title = "Select your Firmware File";
+        if (fileChooser)
+        {
+            chosenPath = fileChooser(title, wildcard, !upgrade);
+        }
+        else
+        {
+            juce::FileChooser chooser(title, juce::File(), wildcard);
+            const bool chosen = upgrade ? chooser.browseForFileToOpen() : chooser.browseForFileToSave(true);
+            chosenPath = chosen ? chooser.getResult().getFullPathName().toStdString() : std::string();
+        }
+        if (chosenPath.empty())
+        {
+            TLOG("usb", CLog::Notice, "User cancelled firmware upgrade.");
+            return false;
+        }
+    }
+
+    try
+    {
+        statusId = parameters.GetParamByName("Upgrade Status").id;
+        progressId = parameters.GetParamByName("Upgrade Progress").id;
+        upgradingId = parameters.GetParamByName("Currently Upgrading").id;
+    }
+    catch (const std::out_of_range& error)
+    {
+        TLOG("parameters", CLog::Error, "Firmware update impossible: " << error.what());
+        return false;
+    }
+
+    if (wildcard == "*.bin" && !IsFirmwareFileValid(chosenPath))
+    {
+        TLOG("usb", CLog::Error, kInvalidFileText);
+        if (view != nullptr)
+            SetParamTextInGuiThread(statusId, kInvalidFileText);
+        return false;
+    }
+
+    if (!BTDevice::IsConnected(GetDeviceRef()))
+    {
+        if (view != nullptr)
+            SetParamTextInGuiThread(statusId, std::string("Firmware ") + (upgrade ? "upgrade" : "upload") +
+                                                  " failed: Device is not opened.");
+        TLOG("usb", CLog::Error, "Firmware " << (upgrade ? "download" : "upload") << " failed: Device is not opened. ");
+        return false;
+    }
+
+    if (view != nullptr)
+        view->ShowUpgradeStatusBar(true);
+    UpdateParamFromDevice(upgradingId, 1.0f, std::string(), true);
+    UpdateParamFromDevice(progressId, 0.0f, std::string(), true);
+    SetParamTextInGuiThread(statusId, version.empty() ? std::string("Upgrading firmware")
+                                                      : "Upgrading to firmware " + version);
+    return true;
 }
 
 void BaltaroController::StartFirmwareUpdate(bool upgrade, const std::string& filePath, const std::string& version)
@@ -90,68 +238,453 @@ void BaltaroController::StartFirmwareUpdate(bool upgrade, const std::string& fil
     std::string chosenPath;
     if (!PrepareFirmwareUpdate(upgrade, filePath, version, statusId, progressId, upgradingId, chosenPath))
         return;
+
+    USB::UniqueDeviceIdentifier identifier;
+    if (const std::shared_ptr<BTDevice> dev = GetCurrentDevice())
+    {
+        identifier = GetCurrentDeviceIdentifier();
+        // No polling may disturb the update.
+        dev->ClearWatches();
+    }
+
+    FirmwareUpdateTask task;
+    task.filePath = chosenPath;
+    task.controller = this;
+    task.device = identifier;
+    task.upgrade = upgrade;
+    task.statusId = statusId;
+    task.upgradingId = upgradingId;
+    task.progressId = progressId;
+
+    if (firmwareThread.joinable())
+        firmwareThread.join();
+    // Started before the thread, whose end stops it: an update that ends at once leaves no
+    // timer behind.
+    startTimer(2, 100);
+    try
+    {
+        firmwareThread = std::thread([this, task] { FirmwareUpdateThread(task); });
+    }
+    catch (...)
+    {
+        stopTimer(2);
+        throw;
+    }
 }
 
-bool BaltaroController::IsFirmwareFileValid(const std::string&)
+void BaltaroController::FirmwareUpdateThread(FirmwareUpdateTask task)
 {
-    return false;
-}
+    FwUpdate::UpdateResult result;
+    try
+    {
+        USB::IDeviceManager* usb = GetUsbDeviceManager();
+        if (!task.upgrade)
+        {
+            // The image read back goes into the file the user named.
+            std::error_code error;
+            const bool existed = std::filesystem::exists(task.filePath, error);
+            if (!existed)
+                std::ofstream(task.filePath, std::ios::binary);
+            const std::unique_ptr<FwUpdate::IUpdater> updater =
+                FwUpdate::CreateUpdater(FwUpdate::UpdateMethod::Dfu, static_cast<uint16_t>(task.device.pid),
+                                        firmwareUpdater.GetProgression());
+            FwUpdate::DfuUpdateParameters parameters;
+            parameters.manager = usb;
+            parameters.device = task.device;
+            parameters.file = task.filePath;
+            parameters.count = 1;
+            parameters.last = true;
+            parameters.download = false;
+            result = usb != nullptr ? updater->Update(parameters)
+                                    : FwUpdate::UpdateResult{false, "Undefined DeviceManager"};
+            if (!result.success && !existed)
+                std::filesystem::remove(task.filePath, error);
+        }
+        else if (ExtensionOf(task.filePath) == ".bin")
+        {
+            result = firmwareUpdater.UpdateFromImageFile(task.device, task.filePath, usb);
+        }
+        else
+        {
+            result = firmwareUpdater.UpdateFirmware(task.device, task.filePath, usb);
+        }
+    }
+    catch (const std::exception& error)
+    {
+        result = {false, error.what()};
+    }
 
-bool BaltaroController::PrepareFirmwareUpdate(bool, const std::string&, const std::string&, uint32_t&, uint32_t&,
-                                              uint32_t&, std::string&)
-{
-    return false;
-}
-
-void BaltaroController::FirmwareUpdateThread(FirmwareUpdateTask)
-{
+    // Stopped through the message thread, before the last values: no later tick can
+    // overwrite them.
+    CallInGuiThread([this] { stopTimer(2); });
+    if (result.success)
+    {
+        UpdateParamFromDevice(task.progressId, 1.0f, std::string(), true);
+        SetParamTextInGuiThread(task.statusId, "Success");
+        UpdateParamFromDevice(task.upgradingId, 0.0f, std::string(), true);
+        CallInGuiThread([this] { ShowNoDevice(); });
+    }
+    else
+    {
+        TLOG("usb", CLog::Error,
+             "Firmware " << (task.upgrade ? "download" : "upload") << " failed for device " << task.device.ToString()
+                         << ". (" << result.message << ")");
+        SetParamTextInGuiThread(task.statusId, "Failed, please restart your device.");
+        UpdateParamFromDevice(task.upgradingId, 0.0f, std::string(), true);
+    }
 }
 
 void BaltaroController::HandleFirmwareActionParam(const USBParameter& param, float value)
 {
     if (value != 0.0f)
         return;
-    TLOG("parameters", CLog::Error, "Could not send parameter to device: " << param.name);
+    const ProductKey key{parameters.usbIds.sku, kFirmwareComponent};
+    if (param.name == "Firmware Upgrade")
+        StartFirmwareUpdate(true, std::string(), std::string());
+    else if (param.name == "Firmware Upload")
+        StartFirmwareUpdate(false, std::string(), std::string());
+    else if (param.name == "Download Latest Firmware")
+        DownloadLatestFirmware(key);
+    else if (param.name == "Upgrade Latest Firmware")
+        UpgradeToLatestFirmware(key);
+    else
+        TLOG("parameters", CLog::Error, "Could not send parameter to device: " << param.name);
 }
 
-void BaltaroController::DownloadLatestFirmware(const ProductKey&)
+void BaltaroController::DownloadLatestFirmware(const ProductKey& key)
 {
-}
-
-void BaltaroController::UpgradeToLatestFirmware(const ProductKey&)
-{
+    if (!updateManager)
+        return;
+    try
+    {
+        updateManager->LaunchDownload(key, false, std::string(), std::string());
+        parameters.SetParamText(parameters.GetParamByName("Upgrade Status").id, "Downloading latest firmware", false);
+        if (view != nullptr)
+        {
+            view->ShowUpgradeStatusBar(true);
+            view->UpdateFirmwareButtons(updateManager->GetProduct(key).state, true);
+        }
+        startTimer(0, 20);
+    }
+    catch (const std::out_of_range& error)
+    {
+        TLOG("parameters", CLog::Error, "Can't download latest firmware version: " << error.what());
+    }
 }
 
 void BaltaroController::UpdateFirmwareDownloadProgress()
 {
+    if (!updateManager)
+    {
+        stopTimer(0);
+        return;
+    }
+    try
+    {
+        updateManager->SwitchProductState();
+        const ProductRecord product = updateManager->GetProduct(ProductKey{parameters.usbIds.sku, kFirmwareComponent});
+        if (view != nullptr)
+            view->UpdateFirmwareButtons(product.state, false);
+
+        switch (product.state)
+        {
+        case ProductDownloadInProgress:
+            parameters.SetParamValue(parameters.GetParamByName("Upgrade Progress").id,
+                                     static_cast<float>(product.downloadProgress), true);
+            break;
+        case ProductInstallerAvailable:
+            if (view != nullptr)
+            {
+                view->ShowUpgradeStatusBar(false);
+                view->UpdateFirmwareButtons(product.state, false);
+            }
+            stopTimer(0);
+            startTimer(1, 100);
+            break;
+        case ProductUpToDate:
+            if (view != nullptr)
+            {
+                view->ShowUpgradeStatusBar(true);
+                parameters.SetParamText(parameters.GetParamByName("Upgrade Status").id,
+                                        "Firmware is already up to date.", true);
+                view->UpdateFirmwareButtons(product.state, false);
+            }
+            stopTimer(0);
+            break;
+        default:
+            TLOG("parameters", CLog::Error, "Error while downloading latest firmware.");
+            if (view != nullptr)
+            {
+                view->ShowUpgradeStatusBar(true);
+                parameters.SetParamText(parameters.GetParamByName("Upgrade Status").id,
+                                        "Failed to download firmware.", true);
+                view->UpdateFirmwareButtons(product.state, false);
+            }
+            stopTimer(0);
+            break;
+        }
+    }
+    catch (const std::out_of_range& error)
+    {
+        TLOG("parameters", CLog::Error, "Can't update firmware download progress: " << error.what());
+    }
+}
+
+void BaltaroController::UpgradeToLatestFirmware(const ProductKey& key)
+{
+    if (!updateManager)
+        return;
+    try
+    {
+        const ProductRecord product = updateManager->GetProduct(key);
+        std::string refusal;
+        switch (VerifyFileSha256(product.downloadedFile, product.sha256))
+        {
+        case ChecksumResult::Match:
+            break;
+        case ChecksumResult::NoChecksum:
+            refusal = "Firmware package refused: the catalogue gives no checksum for it.";
+            break;
+        case ChecksumResult::Mismatch:
+            refusal = "Firmware package refused: its checksum does not match the catalogue.";
+            break;
+        case ChecksumResult::Unreadable:
+            refusal = "Firmware package refused: it cannot be read or its checksum is malformed.";
+            break;
+        }
+        if (!refusal.empty())
+        {
+            TLOG("usb", CLog::Error, refusal << " (" << product.downloadedFile << ")");
+            if (view != nullptr)
+                view->ShowUpgradeStatusBar(true);
+            parameters.SetParamText(parameters.GetParamByName("Upgrade Status").id, refusal, true);
+            return;
+        }
+        StartFirmwareUpdate(true, product.downloadedFile, NormalizeFirmwareVersion(product.version));
+    }
+    catch (const std::out_of_range& error)
+    {
+        TLOG("parameters", CLog::Error, "Can't upgrade to latest firmware: " << error.what());
+    }
 }
 
 void BaltaroController::RunFirmwareCheckLoop()
 {
+    int pass = kFirstCheckPass;
     while (!stopThreads.load())
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    {
+        USB::IDeviceManager* usb = GetUsbDeviceManager();
+        if (pass > 100 && usb != nullptr && !IsDfuInProgress(usb) && BTDevice::IsConnected(GetDeviceRef()))
+        {
+            if (CheckFirmwareOnce())
+                pass = 0;
+        }
+        ++pass;
+        std::this_thread::sleep_for(kCheckPassPause);
+    }
+}
+
+bool BaltaroController::CheckFirmwareOnce()
+{
+    // What the check needs is read on the message thread, which owns the registry, under
+    // the queue lock; the lock is not held during the catalogue request.
+    struct Snapshot
+    {
+        bool valid = false;
+        std::string version;
+        std::string minimum;
+        std::string sku;
+        std::string deviceUid;
+    } before;
+    const bool read = CallInGuiThreadAndWait([this, &before] {
+        std::lock_guard<std::mutex> lock(paramQueueMutex);
+        try
+        {
+            before.version = parameters.GetParamByName("Firmware Version").GetText();
+            before.minimum = parameters.GetParamByName("Minimum Firmware Version").GetText();
+            before.sku = parameters.usbIds.sku;
+            before.deviceUid = GetCurrentDeviceIdentifier().uid;
+            before.valid = true;
+        }
+        catch (const std::out_of_range& error)
+        {
+            TLOG("parameters", CLog::Error, "Can't check the firmware: " << error.what());
+        }
+    });
+    if (!read)
+        return false;
+    if (!before.valid)
+        return true;
+    if (before.version.empty() || before.version == "Unknown")
+        return false;
+    // Without a server or a product in the catalogue there is nothing to ask.
+    if (before.sku.empty() || updateServer.empty() || !updateManager)
+        return true;
+
+    const std::string installed = before.version + ".65535";
+    const ProductKey key{before.sku, kFirmwareComponent};
+    ProductRecord product;
+    try
+    {
+        updateManager->RefreshProduct(ProductDescription{key, installed});
+        product = updateManager->GetProduct(key);
+    }
+    catch (const std::out_of_range& error)
+    {
+        TLOG("parameters", CLog::Error, "Can't get latest firmware version: " << error.what());
+        return true;
+    }
+    catch (const std::exception& error)
+    {
+        TLOG("update", CLog::Error, "Firmware check failed: " << error.what());
+        return true;
+    }
+
+    std::function<void()> dialog;
+    CallInGuiThreadAndWait([&] {
+        bool newer = false;
+        std::string latest;
+        std::string shown;
+        uint32_t shownId = 0;
+        uint32_t latestId = 0;
+        {
+            std::lock_guard<std::mutex> lock(paramQueueMutex);
+            // Another device opened meanwhile: the answer is not about it.
+            if (GetCurrentDeviceIdentifier().uid != before.deviceUid)
+                return;
+            try
+            {
+                shownId = parameters.GetParamByName("Last Shown Firmware Version").id;
+                latestId = parameters.GetParamByName("Latest Firmware").id;
+                shown = lastShownFirmware.empty() ? parameters.GetParamById(shownId).GetText() : lastShownFirmware;
+            }
+            catch (const std::out_of_range& error)
+            {
+                TLOG("parameters", CLog::Error, "Can't check the firmware: " << error.what());
+                return;
+            }
+        }
+
+        latest = NormalizeFirmwareVersion(product.version);
+        newer = IsVersionLess(before.version, latest);
+        const bool outOfDate = IsVersionLess(before.version, before.minimum);
+        if (!latest.empty() && IsVersionLess(shown, latest))
+        {
+            parameters.SetParamText(shownId, latest, true);
+            lastShownFirmware = latest;
+            if (newer && outOfDate)
+                dialog = [this, installed] { ShowFirmwareOutOfDateDialog(installed); };
+            else if (newer)
+                dialog = [this, latest] { ShowNewFirmwareDialog(latest); };
+        }
+        parameters.SetParamText(latestId, latest, true);
+        if (view != nullptr)
+            view->UpdateFirmwareButtons(product.state, newer);
+    });
+    // Posted: the check does not wait for the user.
+    if (dialog)
+        CallInGuiThread(std::move(dialog));
+    return true;
 }
 
 std::string BaltaroController::NormalizeFirmwareVersion(const std::string& text)
 {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;)
+    {
+        const size_t dot = text.find('.', start);
+        parts.push_back(text.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
+        if (dot == std::string::npos)
+            break;
+        start = dot + 1;
+    }
+    if (parts.size() >= 3)
+        return stlutils::join(".", parts.begin(), parts.begin() + 3);
+    TLOG("update", CLog::Error, "Error in firmware revision found on the server: " << text);
     return text;
 }
 
-void BaltaroController::ShowNewFirmwareDialog(const std::string&)
+void BaltaroController::ShowNewFirmwareDialog(const std::string& latest)
 {
+    if (!dialogFactory)
+        return;
+    std::unique_ptr<ITarvelDialog> dialog = dialogFactory("New Firmware Available", 600, 130, view, false);
+    if (!dialog)
+        return;
+    dialog->SetMessage("A new firmware version (" + latest +
+                           ") is available for this device. Would you like to update it ?",
+                       -1);
+    dialog->AddButton("Update", [this](ITarvelDialog* clicked) {
+        const bool result = OnFirmwareUpdateChosen(clicked);
+        if (clicked != nullptr)
+            clicked->Hide();
+        return result;
+    });
+    dialog->AddButton("Remind me later", [](ITarvelDialog* clicked) {
+        if (clicked != nullptr)
+            clicked->Hide();
+        return true;
+    });
+    dialog->AddButton("Skip this version", [this](ITarvelDialog* clicked) {
+        const bool result = OnSkipFirmwareVersionChosen(clicked);
+        if (clicked != nullptr)
+            clicked->Hide();
+        return result;
+    });
+    dialog->Show();
 }
 
-void BaltaroController::ShowFirmwareOutOfDateDialog(const std::string&)
+void BaltaroController::ShowFirmwareOutOfDateDialog(const std::string& current)
 {
+    if (!dialogFactory)
+        return;
+    std::unique_ptr<ITarvelDialog> dialog = dialogFactory("New Firmware Available", 600, 130, view, false);
+    if (!dialog)
+        return;
+    dialog->SetMessage("This firmware version" + (current.empty() ? std::string(" ") : " (" + current + ") ") +
+                           "is out of date. Please update it.",
+                       -1);
+    dialog->AddButton("Update", [this](ITarvelDialog* clicked) {
+        const bool result = OnFirmwareUpdateChosen(clicked);
+        if (clicked != nullptr)
+            clicked->Hide();
+        return result;
+    });
+    dialog->AddButton("Cancel", [](ITarvelDialog* clicked) {
+        if (clicked != nullptr)
+            clicked->Hide();
+        return true;
+    });
+    dialog->Show();
 }
 
 bool BaltaroController::OnFirmwareUpdateChosen(ITarvelDialog*)
 {
+    OpenSettingsTab();
+    try
+    {
+        const uint32_t id = parameters.GetParamByName("Download Latest Firmware").id;
+        CallInGuiThread([this, id] { SetParamValueAndSend(id, 0.0f, false); });
+    }
+    catch (const std::out_of_range& error)
+    {
+        TLOG("parameters", CLog::Error, error.what());
+    }
     return true;
 }
 
 bool BaltaroController::OnSkipFirmwareVersionChosen(ITarvelDialog*)
 {
+    try
+    {
+        const USBParameter& shown = parameters.GetParamByName("Last Shown Firmware Version");
+        SaveParamToPreferences(shown, shown.GetText());
+    }
+    catch (const std::out_of_range& error)
+    {
+        TLOG("parameters", CLog::Error, error.what());
+    }
     return true;
 }
 

@@ -1,43 +1,171 @@
 // Software update flow, the controller's timers and the program's names.
 #include "Controller/App/BaltaroController.h"
 
+#include <algorithm>
+#include <filesystem>
+
 #include "CLog.h"
+#include "platform/PlatformFolders.h"
 
 namespace Tarvel::Baltaro
 {
 
+namespace
+{
+constexpr const char* kProgramVersion = "1.3.1.1122";
+constexpr const char* kCatalogueProductName = "Quillet Console";
+} // namespace
+
 std::string BaltaroController::GetUpdateServerAddress()
 {
-    // No update server is configured in this build: nothing reaches outside.
-    return std::string();
+    const std::string folder = UpdateSettingsFolder();
+    const UpdateSettings settings = LoadUpdateSettings(folder);
+    if (HasSecondUpdateMarker())
+        return settings.alternativeServer1;
+    if (HasUpdateMarker(folder, kThirdUpdateMarkerName))
+        return settings.alternativeServer2;
+    return settings.server;
 }
 
 std::map<std::string, std::string> BaltaroController::GetUpdateRequestHeaders()
 {
-    return {};
+    if (!HasFirstUpdateMarker() && !HasSecondUpdateMarker())
+        return {};
+    const UpdateSettings settings = LoadUpdateSettings(UpdateSettingsFolder());
+    if (settings.headerName.empty())
+        return {};
+    // The value is a secret of the user's settings: never logged.
+    TLOG("update", CLog::Info, "Custom update request headers are enabled");
+    return {{settings.headerName, settings.headerValue}};
 }
 
 bool BaltaroController::HasFirstUpdateMarker()
 {
-    return false;
+    return HasUpdateMarker(UpdateSettingsFolder(), kFirstUpdateMarkerName);
 }
 
 bool BaltaroController::HasSecondUpdateMarker()
 {
-    return false;
+    return HasUpdateMarker(UpdateSettingsFolder(), kSecondUpdateMarkerName);
 }
 
-void BaltaroController::CheckSoftwareUpdate(bool)
+void BaltaroController::CheckSoftwareUpdate(bool skip)
 {
-    RunFirmwareCheckLoop();
+    std::string programPath;
+    Platform::GetExecutablePath(programPath);
+    const std::string programFolder = std::filesystem::path(programPath).parent_path().string();
+
+    if (skip)
+    {
+        RunFirmwareCheckLoop();
+        return;
+    }
+    if (updateServer.empty() || !updateManager)
+    {
+        TLOG("update", CLog::Info, "No update server is set: no software update check");
+        RunFirmwareCheckLoop();
+        return;
+    }
+
+    const std::string extra =
+        HasFirstUpdateMarker() ? LoadUpdateSettings(UpdateSettingsFolder()).checkHeaderValue : std::string();
+    try
+    {
+        latestSoftwareInfo = std::make_unique<LatestVersionInfo>(updateManager->GetLatestVersionInfo(
+            kCatalogueProductName, GetAppShortName(), programFolder, kProgramVersion, updateServer, extra));
+    }
+    catch (const std::exception& error)
+    {
+        TLOG("update", CLog::Error, "Software update check failed: " << error.what());
+        latestSoftwareInfo = std::make_unique<LatestVersionInfo>();
+    }
+
+    if (skipSoftwareCheck || !latestSoftwareInfo->newerAvailable)
+    {
+        RunFirmwareCheckLoop();
+        return;
+    }
+    CallInGuiThread([this, programPath] { ShowSoftwareUpdateDialog(programPath); });
 }
 
-void BaltaroController::ShowSoftwareUpdateDialog(const std::string&)
+void BaltaroController::ShowSoftwareUpdateDialog(const std::string& programPath)
 {
+    if (!latestSoftwareInfo || !dialogFactory)
+        return;
+    std::unique_ptr<ITarvelDialog> dialog = dialogFactory("Software update available", 600, 130, view, false);
+    if (!dialog)
+        return;
+    dialog->SetMessage("A new update is available for " + GetAppDisplayName() + " (version " +
+                           latestSoftwareInfo->version + "). Do you want to install it ?",
+                       -1);
+    dialog->AddButton("Yes", [this, programPath](ITarvelDialog* clicked) {
+        if (clicked != nullptr)
+            clicked->Hide();
+        if (latestSoftwareInfo->installerSha256.empty())
+        {
+            // Nothing from the catalogue runs unless it can be checked.
+            const std::string refusal = "The update cannot be installed: the catalogue gives no checksum for it.";
+            TLOG("update", CLog::Error, refusal);
+            if (dialogFactory)
+            {
+                if (std::unique_ptr<ITarvelDialog> notice =
+                        dialogFactory("Software update available", 600, 130, view, false))
+                {
+                    notice->SetMessage(refusal, -1);
+                    notice->AddButton("Ok", [](ITarvelDialog* ok) {
+                        if (ok != nullptr)
+                            ok->Hide();
+                        return true;
+                    });
+                    notice->Show();
+                }
+            }
+            return false;
+        }
+        updateManager->LaunchAutoUpdate(*latestSoftwareInfo, programPath, {});
+        return true;
+    });
+    dialog->AddButton("No", [](ITarvelDialog* clicked) {
+        if (clicked != nullptr)
+            clicked->Hide();
+        return true;
+    });
+    dialog->Show();
 }
 
-void BaltaroController::timerCallback(int)
+void BaltaroController::timerCallback(int timerId)
 {
+    switch (timerId)
+    {
+    case 0:
+        UpdateFirmwareDownloadProgress();
+        break;
+    case 1:
+        stopTimer(1);
+        try
+        {
+            SetParamValueAndSend(parameters.GetParamByName("Upgrade Latest Firmware").id, 0.0f, false);
+        }
+        catch (const std::out_of_range& error)
+        {
+            TLOG("parameters", CLog::Error, error.what());
+        }
+        break;
+    case 2:
+        try
+        {
+            const FwUpdate::Progression* progression = firmwareUpdater.GetProgression();
+            const float progress = progression != nullptr ? std::clamp(progression->GetOverall(), 0.0f, 1.0f) : 0.0f;
+            UpdateParamFromDevice(parameters.GetParamByName("Upgrade Progress").id, progress, std::string(), true);
+        }
+        catch (const std::out_of_range& error)
+        {
+            TLOG("parameters", CLog::Error, error.what());
+        }
+        break;
+    default:
+        break;
+    }
 }
 
 std::string BaltaroController::GetManualFileName()

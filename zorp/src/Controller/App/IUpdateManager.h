@@ -1,11 +1,14 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace Tarvel::Baltaro
 {
@@ -17,14 +20,53 @@ struct ProductKey
     std::string component;
 };
 
-// Result of the program's version check.
+// States of a catalogue product, numbered as the update manager numbers them.
+enum ProductState : int
+{
+    ProductUnknown = 0,
+    ProductUpToDate = 1,
+    ProductUpdateNeeded = 2,
+    ProductWaitingForOtherDownloads = 3,
+    ProductDownloadInProgress = 4,
+    ProductDownloadPaused = 5,
+    ProductDownloadInterrupted = 6,
+    ProductDownloadError = 7,
+    ProductInstallerAvailable = 8,
+};
+
+// What the update manager knows of one product.
+struct ProductRecord
+{
+    int state = ProductUnknown;
+    std::string version;
+    double downloadProgress = 0.0; // 0 to 1
+    std::string downloadedFile;
+    // SHA-256 of the downloaded file as the catalogue gives it (hexadecimal); empty when the
+    // catalogue gives none, and then the file is never used.
+    std::string sha256;
+};
+
+// The installed state a product is compared with in the catalogue.
+struct ProductDescription
+{
+    ProductKey key;
+    std::string installedVersion;
+};
+
+// Result of the program's version check, and what LaunchAutoUpdate needs.
 struct LatestVersionInfo
 {
     std::string version;
     bool newerAvailable = false;
+    std::string productSku;
+    std::string server;
+    std::string affinity;
+    // SHA-256 of the installer from the catalogue (hexadecimal); empty: nothing is installed.
+    std::string installerSha256;
 };
 
-// What the application controller needs of the software update manager.
+// What the application controller needs of the software update manager. Calls come from
+// the check thread and the message thread: an implementation is thread-safe.
 class IUpdateManager
 {
 public:
@@ -37,13 +79,48 @@ public:
         for (const auto& [name, value] : headers)
             AddRequestHeader(name, value);
     }
+
+    // Asks the server for the program's latest version (a blocking request). A non-empty
+    // extra header value is sent as an extra request header.
+    virtual LatestVersionInfo GetLatestVersionInfo(const std::string& productName, const std::string& shortName,
+                                                   const std::string& programFolder,
+                                                   const std::string& currentVersion, const std::string& server,
+                                                   const std::string& extraHeaderValue) = 0;
+    // Starts the updater program with the relaunch arguments; false when it could not be
+    // started. The installer it fetches runs only once its SHA-256 matched
+    // info.installerSha256 (VerifyFileSha256).
+    virtual bool LaunchAutoUpdate(const LatestVersionInfo& info, const std::string& programPath,
+                                  const std::vector<std::string>& relaunchArguments) = 0;
+    // Starts the background download of the product's components.
+    virtual void LaunchDownload(const ProductKey& key, bool force, const std::string& first,
+                                const std::string& second) = 0;
+    // Reads the product again from the catalogue (a blocking request) and recomputes its state.
+    virtual void RefreshProduct(const ProductDescription& product) = 0;
+    // The record of a product; std::out_of_range for a product the manager does not know.
+    virtual ProductRecord GetProduct(const ProductKey& key) = 0;
+    // Advances the pending state changes of every product.
+    virtual void SwitchProductState() = 0;
 };
 
-// Does nothing: the controller's update manager until a real one is installed.
+// Does nothing and knows no product: the controller's update manager until a real one is
+// installed.
 class NullUpdateManager : public IUpdateManager
 {
 public:
     void AddRequestHeader(const std::string&, const std::string&) override {}
+    LatestVersionInfo GetLatestVersionInfo(const std::string&, const std::string&, const std::string&,
+                                           const std::string&, const std::string&, const std::string&) override
+    {
+        return {};
+    }
+    bool LaunchAutoUpdate(const LatestVersionInfo&, const std::string&, const std::vector<std::string>&) override
+    {
+        return false;
+    }
+    void LaunchDownload(const ProductKey&, bool, const std::string&, const std::string&) override {}
+    void RefreshProduct(const ProductDescription&) override {}
+    ProductRecord GetProduct(const ProductKey&) override { throw std::out_of_range("invalid map<K, T> key"); }
+    void SwitchProductState() override {}
 };
 
 // Makes an update manager from (scanner path, server address, affinity).
@@ -87,5 +164,49 @@ inline std::unique_ptr<IUpdateManager> CreateUpdateManager(const std::string& sc
         manager = std::make_unique<NullUpdateManager>();
     return manager;
 }
+
+// Versions of the catalogue and of the devices: three integers, each followed by one
+// separator character; what follows the third is ignored. A part that cannot be read keeps
+// the value it had in parts.
+void ParseVersionNumbers(const std::string& text, std::array<int, 3>& parts);
+// Ordered by the three integers, first to last; parts that cannot be read count as 0.
+bool IsVersionLess(const std::string& a, const std::string& b);
+
+enum class ChecksumResult
+{
+    Match,
+    NoChecksum, // the catalogue gave none
+    Mismatch,
+    Unreadable, // the file cannot be read, or the checksum is not 64 hexadecimal digits
+};
+
+// Compares the SHA-256 of the file with the expected one (hexadecimal, either case).
+ChecksumResult VerifyFileSha256(const std::string& path, const std::string& expectedHex);
+
+// The user's update settings: "update.json" and the marker files, in the per-user settings
+// folder of the program ($XDG_CONFIG_HOME/Tarvel/<product>/). Every address and header is
+// empty unless the user sets it; with no server address no check is made.
+struct UpdateSettings
+{
+    std::string server;
+    std::string alternativeServer1;
+    std::string alternativeServer2;
+    std::string headerName;
+    std::string headerValue;
+    std::string checkHeaderValue;
+};
+
+inline constexpr const char* kUpdateSettingsFileName = "update.json";
+inline constexpr const char* kFirstUpdateMarkerName = "update-header.on";
+inline constexpr const char* kSecondUpdateMarkerName = "update-alternative1.on";
+inline constexpr const char* kThirdUpdateMarkerName = "update-alternative2.on";
+
+// The settings folder; empty when no configuration folder is known.
+std::string UpdateSettingsFolder(const std::string& product = "Quillet Console");
+// Reads the settings file of the folder; missing keys, a missing file or a malformed one
+// (logged) leave the fields empty.
+UpdateSettings LoadUpdateSettings(const std::string& folder);
+// True when the folder holds a regular file of that name.
+bool HasUpdateMarker(const std::string& folder, const std::string& name);
 
 } // namespace Tarvel::Baltaro

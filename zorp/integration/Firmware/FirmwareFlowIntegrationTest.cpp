@@ -1,0 +1,265 @@
+// The firmware flows of the controller on a virtual QL4 behind the simulated driver: the
+// controller starts as the program starts it, opens the unit, checks its firmware against a
+// fake catalogue and updates it from a package.
+#include "../../tests/Controller/Firmware/FirmwareTestSupport.h"
+#include "../../tests/Controller/TestSupport.h"
+
+#include <filesystem>
+#include <sstream>
+
+#include <gtest/gtest.h>
+#include <qcsim_control.h>
+
+#include "BaltaroLib/BTDevice.h"
+#include "BaltaroLib/QL4Device.h"
+#include "Controller/State/QL4StateController.h"
+#include "Resources.h"
+#include "ZipFile.h"
+#include "platform/DriverRegistry.h"
+
+using namespace FirmwareTest;
+using namespace std::chrono_literals;
+using Tarvel::BaltaroLib::BTDevice;
+
+namespace
+{
+
+const std::string kSource = QC_DEFAULT_SOURCE_DIR;
+constexpr const char* kSerial = "QL4X240117";
+
+const char* const kScenario = R"({
+    "reenumerate_delay_ms": 0,
+    "dfu": {"init_ms": 10, "enter_ms": 20, "bytes_per_ms": 64, "leave_ms": 30},
+    "devices": [{"model": "QL4", "serial": "QL4X240117", "revision": "0x0120"}]
+})";
+
+// The controller of the console for the QL4 alone.
+class Ql4Controller : public BaltaroController
+{
+public:
+    ~Ql4Controller() override { Shutdown(); }
+    const std::set<uint16_t>& GetProductIdSet() const override { return QuilletProductIds(); }
+    void CreateStateController(std::weak_ptr<BTDevice>& dev, ParameterSet& registry) override
+    {
+        StateControllerPtr next;
+        if (std::dynamic_pointer_cast<Tarvel::BaltaroLib::QL4Device>(dev.lock()))
+            next = std::make_shared<Tarvel::Quillet::QL4::Quillet4StateController>(this, dev, &registry, false);
+        ReplaceStateController(next);
+    }
+
+    std::string Text(const std::string& name) { return parameters.GetParamByName(name).GetText(); }
+    float Value(const std::string& name) { return parameters.GetParamByName(name).value.GetNumber(); }
+    uint32_t Id(const std::string& name) { return parameters.GetParamByName(name).id; }
+    void SetText(const std::string& name, const std::string& text) { parameters.SetParamText(Id(name), text, true); }
+    bool Opened() { return GetStateController() && BTDevice::IsConnected(GetDeviceRef()); }
+};
+
+// A firmware image the virtual unit takes its revision from.
+std::string Image(uint16_t revision, size_t size)
+{
+    std::string image(size, '\x5A');
+    image.replace(0, 4, "QCFW");
+    image[4] = static_cast<char>(revision & 0xFF);
+    image[5] = static_cast<char>(revision >> 8);
+    return image;
+}
+
+uint16_t Revision()
+{
+    qcsim_device_info info{};
+    EXPECT_EQ(qcsim_device_find(kSerial, &info), QCSIM_OK);
+    return info.revision;
+}
+
+class FirmwareOnVirtualQl4 : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directories(folder / "runtime");
+        std::filesystem::permissions(folder / "runtime", std::filesystem::perms::owner_all);
+        std::filesystem::copy(kSource + "/resources", folder / "resources", std::filesystem::copy_options::recursive);
+        previousResources = Tarvel::Resources::GetInstance()->GetResourcesFolder();
+        Tarvel::Resources::GetInstance()->SetResourcesFolder(folder / "resources/");
+        // The catalogue is asked only when a server is set.
+        folder.Write("config/Tarvel/Quillet Console/update.json", R"({"server": "https://updates.test"})");
+        ASSERT_EQ(qcsim_reset(kScenario), QCSIM_OK) << qcsim_last_error();
+
+        controller = std::make_unique<Ql4Controller>();
+        controller->SetView(&view);
+        controller->SetDialogFactory(dialogs.Factory());
+        controller->SetFileChooser([this](const std::string& title, const std::string& wildcard, bool save) {
+            chooser.push_back(title + "|" + wildcard + "|" + (save ? "save" : "open"));
+            return std::string();
+        });
+        controller->Init(LaunchOptions{}, true, false);
+        ASSERT_TRUE(PumpUntil([&] { return controller->Opened() && controller->Text("Firmware Version") == "1.2.0"; }))
+            << "the unit was not opened";
+        // The first check comes as soon as the unit is open; it finds no product, and the
+        // next one is twenty seconds away: the tests make theirs.
+        ASSERT_TRUE(PumpUntil([&] { return updates.fake->RefreshCount() >= 1; }));
+    }
+
+    void TearDown() override
+    {
+        controller.reset();
+        Tarvel::Resources::GetInstance()->SetResourcesFolder(previousResources);
+        qcsim_clear_faults();
+    }
+
+    std::string Package(uint16_t revision)
+    {
+        Tarvel::zip::ZipFile zip;
+        std::istringstream info(R"({"version_number": "1.3.5", "productid": "0xAF70",
+                                    "images": [{"image_num": 0, "file_name": "app.bin", "kind": "FW"}]})");
+        std::istringstream image(Image(revision, 6000));
+        EXPECT_TRUE(zip.AddFile("info.json", info));
+        EXPECT_TRUE(zip.AddFile("app.bin", image));
+        const std::string path = folder / "firmware.ql4";
+        EXPECT_TRUE(zip.WriteToFile(path));
+        return path;
+    }
+
+    void Catalogue(const std::string& version)
+    {
+        ProductRecord record;
+        record.state = ProductUpdateNeeded;
+        record.version = version;
+        updates.fake->SetProduct(record);
+    }
+
+    MessageThread messageThread;
+    ControllerTest::TempFolder folder;
+    ScopedEnv config{"XDG_CONFIG_HOME", folder / "config"};
+    ScopedEnv runtime{"XDG_RUNTIME_DIR", folder / "runtime"};
+    ScopedEnv driver{Tarvel::Platform::kDriverLibraryEnvironmentVariable, QC_TUSBAUDIO_SIM};
+    ScopedUpdateManager updates;
+    FakeView view;
+    DialogRecorder dialogs;
+    std::vector<std::string> chooser;
+    std::string previousResources;
+    std::unique_ptr<Ql4Controller> controller;
+};
+
+} // namespace
+
+TEST_F(FirmwareOnVirtualQl4, APackageUpdateReportsItsEndAndStopsTheProgressTimer)
+{
+    struct Case
+    {
+        bool fail;
+        std::string status;
+        uint16_t revision;
+    };
+    const std::vector<Case> cases = {
+        {true, "Failed, please restart your device.", 0x0120},
+        {false, "Success", 0x0135},
+    };
+    const std::string package = Package(0x0135);
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(PumpUntil([&] { return controller->Opened(); }));
+        if (c.fail)
+        {
+            ASSERT_EQ(qcsim_script_dfu(kSerial, QCSIM_DFU_FAIL, 0), QCSIM_OK);
+        }
+
+        controller->StartFirmwareUpdate(true, package, "1.3.5");
+        EXPECT_FLOAT_EQ(controller->Value("Currently Upgrading"), 1.0f);
+        EXPECT_EQ(controller->Text("Upgrade Status"), "Upgrading to firmware 1.3.5");
+        EXPECT_TRUE(controller->isTimerRunning(2));
+
+        ASSERT_TRUE(PumpUntil([&] { return controller->Text("Upgrade Status") == c.status; }, 30s))
+            << controller->Text("Upgrade Status");
+        ASSERT_TRUE(PumpUntil([&] { return controller->Value("Currently Upgrading") == 0.0f; }));
+        EXPECT_FALSE(controller->isTimerRunning(2)) << c.status;
+        if (!c.fail)
+        {
+            EXPECT_FLOAT_EQ(controller->Value("Upgrade Progress"), 1.0f);
+        }
+        EXPECT_EQ(Revision(), c.revision);
+    }
+    // The unit comes back with the new firmware and is opened again.
+    EXPECT_TRUE(PumpUntil([&] { return controller->Opened() && controller->Text("Firmware Version") == "1.3.5"; }));
+}
+
+TEST_F(FirmwareOnVirtualQl4, FirmwareActionsFireOnlyWhenSetToZero)
+{
+    controller->SendParamToDevice(controller->Id("Firmware Upgrade"), 1.0f, "", false);
+    EXPECT_TRUE(chooser.empty());
+    controller->SendParamToDevice(controller->Id("Firmware Upgrade"), 0.0f, "", false);
+    controller->SendParamToDevice(controller->Id("Firmware Upload"), 0.0f, "", false);
+    EXPECT_EQ(chooser, (std::vector<std::string>{"Select your Firmware File|*.ql4|open",
+                                                 "Select your Firmware File|*.ql4|save"}));
+    // Cancelled: nothing starts.
+    EXPECT_FALSE(controller->isTimerRunning(2));
+    EXPECT_FLOAT_EQ(controller->Value("Currently Upgrading"), 0.0f);
+}
+
+TEST_F(FirmwareOnVirtualQl4, EachNewerCatalogueVersionIsOfferedOnce)
+{
+    const std::string title = "New Firmware Available";
+    struct Step
+    {
+        std::string catalogue;
+        size_t dialogs; // shown so far
+        bool newer;
+        std::string latest;
+    };
+    const std::vector<Step> steps = {
+        {"1.1.0", 0, false, "1.1.0"}, // older
+        {"1.2.0", 0, false, "1.2.0"}, // the same
+        {"1.3.0.7", 1, true, "1.3.0"},
+        {"1.3.0", 1, true, "1.3.0"},  // offered already
+        {"1.3.1", 2, true, "1.3.1"},
+    };
+    for (const Step& step : steps)
+    {
+        Catalogue(step.catalogue);
+        ASSERT_TRUE(controller->CheckFirmwareOnce());
+        Pump(20ms);
+        EXPECT_EQ(dialogs.Count(title), step.dialogs) << step.catalogue;
+        EXPECT_EQ(controller->Text("Latest Firmware"), step.latest);
+        ASSERT_FALSE(view.buttons.empty());
+        EXPECT_EQ(view.buttons.back(), std::make_pair(int{ProductUpdateNeeded}, step.newer)) << step.catalogue;
+    }
+    {
+        std::lock_guard<std::mutex> lock(updates.fake->mutex);
+        const ProductDescription& asked = updates.fake->refreshed.back();
+        EXPECT_EQ(asked.key.sku, "QL4");
+        EXPECT_EQ(asked.key.component, "firmware");
+        EXPECT_EQ(asked.installedVersion, "1.2.0.65535");
+    }
+    const ShownDialog offer = dialogs.Shown().back();
+    EXPECT_EQ(offer.message, "A new firmware version (1.3.1) is available for this device. Would you like to update it ?");
+    EXPECT_EQ(offer.Labels(), (std::vector<std::string>{"Update", "Remind me later", "Skip this version"}));
+
+    // Skipping keeps the version in the unit's preferences, so a restart does not offer it.
+    offer.Click("Skip this version");
+    std::string saved;
+    for (const auto& [key, value] : controller->GetPreferences().GetPrefs())
+        if (key.rfind("__", 0) == 0 && key.find("__Last Shown Firmware Version") != std::string::npos)
+            saved = value;
+    EXPECT_EQ(saved, "1.3.1");
+
+    // "Update" opens the settings and starts the download.
+    offer.Click("Update");
+    EXPECT_TRUE(PumpUntil([&] {
+        std::lock_guard<std::mutex> lock(updates.fake->mutex);
+        return updates.fake->downloads == 1;
+    }));
+    EXPECT_EQ(view.preferenceClicks, 1);
+    EXPECT_TRUE(PumpUntil([&] { return !controller->isTimerRunning(0); }));
+}
+
+TEST_F(FirmwareOnVirtualQl4, AFirmwareBelowTheMinimumIsOutOfDate)
+{
+    // 1.2.0 is below 1.2.10 in numbers, though not in text.
+    controller->SetText("Minimum Firmware Version", "1.2.10");
+    Catalogue("1.3.0");
+    ASSERT_TRUE(controller->CheckFirmwareOnce());
+    ASSERT_TRUE(PumpUntil([&] { return dialogs.Count("New Firmware Available") == 1; }));
+    const ShownDialog offer = dialogs.Shown().back();
+    EXPECT_EQ(offer.message, "This firmware version (1.2.0.65535) is out of date. Please update it.");
+    EXPECT_EQ(offer.Labels(), (std::vector<std::string>{"Update", "Cancel"}));
+}

@@ -1,0 +1,178 @@
+#include "Controller/App/IUpdateManager.h"
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include <nlohmann/json.hpp>
+#include <openssl/evp.h>
+
+#include "CLog.h"
+#include "platform/PlatformFolders.h"
+
+namespace Tarvel::Baltaro
+{
+
+namespace
+{
+constexpr const char* kCategory = "update";
+
+// Reads one integer at pos, as a stream would: blanks and a '+' before it are skipped.
+bool ReadInteger(const std::string& text, size_t& pos, int& out)
+{
+    while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t' || text[pos] == '\n'))
+        ++pos;
+    if (pos < text.size() && text[pos] == '+')
+        ++pos;
+    if (pos >= text.size())
+        return false;
+    int value = 0;
+    const auto result = std::from_chars(text.data() + pos, text.data() + text.size(), value);
+    if (result.ec != std::errc())
+        return false;
+    out = value;
+    pos = static_cast<size_t>(result.ptr - text.data());
+    return true;
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool ParseSha256(const std::string& hex, std::array<unsigned char, 32>& out)
+{
+    if (hex.size() != 64)
+        return false;
+    for (size_t i = 0; i < 32; ++i)
+    {
+        const int high = HexDigit(hex[2 * i]);
+        const int low = HexDigit(hex[2 * i + 1]);
+        if (high < 0 || low < 0)
+            return false;
+        out[i] = static_cast<unsigned char>(high << 4 | low);
+    }
+    return true;
+}
+
+struct DigestContextDeleter
+{
+    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+};
+
+std::string TextSetting(const nlohmann::json& settings, const char* key, const std::string& file)
+{
+    const auto found = settings.find(key);
+    if (found == settings.end() || found->is_null())
+        return std::string();
+    if (!found->is_string())
+    {
+        TLOG(kCategory, CLog::Warning, "Update setting " << key << " of " << file << " is not a text; ignored");
+        return std::string();
+    }
+    return found->get<std::string>();
+}
+} // namespace
+
+void ParseVersionNumbers(const std::string& text, std::array<int, 3>& parts)
+{
+    size_t pos = 0;
+    for (size_t i = 0; i < parts.size(); ++i)
+    {
+        if (!ReadInteger(text, pos, parts[i]))
+            return;
+        ++pos; // the separator, whatever it is
+    }
+}
+
+bool IsVersionLess(const std::string& a, const std::string& b)
+{
+    std::array<int, 3> left{0, 0, 0};
+    std::array<int, 3> right{0, 0, 0};
+    ParseVersionNumbers(a, left);
+    ParseVersionNumbers(b, right);
+    return left < right;
+}
+
+ChecksumResult VerifyFileSha256(const std::string& path, const std::string& expectedHex)
+{
+    if (expectedHex.empty())
+        return ChecksumResult::NoChecksum;
+    std::array<unsigned char, 32> expected{};
+    if (!ParseSha256(expectedHex, expected))
+        return ChecksumResult::Unreadable;
+
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return ChecksumResult::Unreadable;
+    const std::unique_ptr<EVP_MD_CTX, DigestContextDeleter> context(EVP_MD_CTX_new());
+    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
+        return ChecksumResult::Unreadable;
+    std::array<char, 64 * 1024> buffer{};
+    while (in)
+    {
+        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        const std::streamsize got = in.gcount();
+        if (got > 0 && EVP_DigestUpdate(context.get(), buffer.data(), static_cast<size_t>(got)) != 1)
+            return ChecksumResult::Unreadable;
+    }
+    if (in.bad())
+        return ChecksumResult::Unreadable;
+    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(context.get(), digest.data(), &length) != 1 || length != expected.size())
+        return ChecksumResult::Unreadable;
+    return std::equal(expected.begin(), expected.end(), digest.begin()) ? ChecksumResult::Match
+                                                                        : ChecksumResult::Mismatch;
+}
+
+std::string UpdateSettingsFolder(const std::string& product)
+{
+    std::string configHome;
+    if (!Platform::GetConfigHome(configHome))
+        return std::string();
+    return configHome + "/Tarvel/" + product;
+}
+
+UpdateSettings LoadUpdateSettings(const std::string& folder)
+{
+    UpdateSettings settings;
+    if (folder.empty())
+        return settings;
+    const std::string path = folder + "/" + kUpdateSettingsFileName;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return settings;
+    std::ifstream in(path, std::ios::binary);
+    const nlohmann::json json = nlohmann::json::parse(in, nullptr, false);
+    if (json.is_discarded() || !json.is_object())
+    {
+        TLOG(kCategory, CLog::Error, "Update settings file " << path << " is not a JSON object; ignored");
+        return settings;
+    }
+    settings.server = TextSetting(json, "server", path);
+    settings.alternativeServer1 = TextSetting(json, "alternativeServer1", path);
+    settings.alternativeServer2 = TextSetting(json, "alternativeServer2", path);
+    settings.headerName = TextSetting(json, "headerName", path);
+    settings.headerValue = TextSetting(json, "headerValue", path);
+    settings.checkHeaderValue = TextSetting(json, "checkHeaderValue", path);
+    return settings;
+}
+
+bool HasUpdateMarker(const std::string& folder, const std::string& name)
+{
+    if (folder.empty())
+        return false;
+    std::error_code error;
+    return std::filesystem::is_regular_file(std::filesystem::path(folder) / name, error);
+}
+
+} // namespace Tarvel::Baltaro

@@ -1,0 +1,362 @@
+// The firmware and software update flows of the controller without a device: version texts,
+// checksums, update settings, the software check and the firmware download timers.
+#include "FirmwareTestSupport.h"
+
+#include "../TestSupport.h"
+
+#include <array>
+#include <atomic>
+#include <cctype>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "stlutils/StlUtils.h"
+
+using namespace FirmwareTest;
+using namespace std::chrono_literals;
+
+namespace
+{
+
+const std::string kSource = QC_DEFAULT_SOURCE_DIR;
+// SHA-256 of "abc".
+const std::string kAbcSha256 = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+
+class UnitController : public BaltaroController
+{
+public:
+    ~UnitController() override { Shutdown(); }
+    using BaltaroController::latestSoftwareInfo;
+
+    void UseUpdateManager(std::unique_ptr<IUpdateManager> manager) { updateManager = std::move(manager); }
+    void UseServer(const std::string& server) { updateServer = server; }
+    void StopThreads() { stopThreads = true; }
+    void SkipSoftwareCheckSetting(bool skip) { skipSoftwareCheck = skip; }
+    bool LoadQl4Maps()
+    {
+        return parameters.LoadBaseParamFile(kSource + "/resources/param_base.xml") &&
+               parameters.LoadDeviceParamFile(kSource + "/resources/devices/QL4/param.xml");
+    }
+    std::string Text(const std::string& name) { return parameters.GetParamByName(name).GetText(); }
+
+    // Records instead of updating: there is no device here.
+    void StartFirmwareUpdate(bool upgrade, const std::string& path, const std::string& version) override
+    {
+        started.push_back({upgrade ? "upgrade" : "upload", path, version});
+    }
+    std::vector<std::vector<std::string>> started;
+};
+
+class UpdateFlowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        config = std::make_unique<ScopedEnv>("XDG_CONFIG_HOME", folder / "config");
+        controller = std::make_unique<UnitController>();
+        controller->SetView(&view);
+        controller->SetDialogFactory(dialogs.Factory());
+        controller->UseUpdateManager(std::make_unique<ForwardingUpdateManager>(fake));
+        ASSERT_TRUE(controller->LoadQl4Maps());
+    }
+    void TearDown() override
+    {
+        controller->SetView(nullptr);
+        controller.reset();
+    }
+
+    std::string SettingsFolder() { return folder / "config/Tarvel/Quillet Console"; }
+
+    MessageThread messageThread;
+    ControllerTest::TempFolder folder;
+    std::unique_ptr<ScopedEnv> config;
+    FakeView view;
+    DialogRecorder dialogs;
+    std::shared_ptr<FakeUpdateManager> fake = std::make_shared<FakeUpdateManager>();
+    std::unique_ptr<UnitController> controller;
+};
+
+} // namespace
+
+TEST(FirmwareVersions, NormalizeParseAndCompare)
+{
+    ControllerTest::TempFolder folder;
+    ScopedEnv config("XDG_CONFIG_HOME", folder.Path());
+    UnitController controller;
+    struct Case
+    {
+        std::string text;
+        std::string normalized;
+        std::array<int, 3> parts;
+    };
+    // Unread parts keep the 7 they started with.
+    const std::vector<Case> cases = {
+        {"1.2.3", "1.2.3", {1, 2, 3}},
+        {"1.2.3.4", "1.2.3", {1, 2, 3}},
+        {"2.0", "2.0", {2, 0, 7}},
+        {"", "", {7, 7, 7}},
+        {"1-10_2", "1-10_2", {1, 10, 2}},
+        {"4.x.1", "4.x.1", {4, 7, 7}},
+        {"1.2.3.65535", "1.2.3", {1, 2, 3}},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(controller.NormalizeFirmwareVersion(c.text), c.normalized) << c.text;
+        std::array<int, 3> parts{7, 7, 7};
+        ParseVersionNumbers(c.text, parts);
+        EXPECT_EQ(parts, c.parts) << c.text;
+    }
+
+    struct Order
+    {
+        const char* a;
+        const char* b;
+        bool less;
+    };
+    const std::vector<Order> orders = {
+        {"1.2.3", "1.2.10", true}, // numbers, not text
+        {"1.2.10", "1.2.3", false},  {"1.2.3", "1.2.3", false},   {"2.0", "2.0.0", false},
+        {"2.0", "2.0.1", true},      {"1.4.0", "1.4.1", true},    {"1.0.0.65535", "1.0.1", true},
+        {"0.0.0", "1.0.0", true},    {"1.10.0", "1.9.9", false},
+    };
+    for (const Order& o : orders)
+        EXPECT_EQ(IsVersionLess(o.a, o.b), o.less) << o.a << " < " << o.b;
+}
+
+TEST(StlUtilsJoin, JoinsWithTheSeparatorAndChecksTheRange)
+{
+    const std::vector<std::string> parts = {"1", "2", "3"};
+    EXPECT_EQ(stlutils::join(".", parts.begin(), parts.end()), "1.2.3");
+    EXPECT_EQ(stlutils::join(", ", parts.begin(), parts.begin() + 1), "1");
+    EXPECT_EQ(stlutils::join(".", parts.begin(), parts.begin()), "");
+    EXPECT_EQ(stlutils::join("", parts.begin(), parts.end()), "123");
+    try
+    {
+        stlutils::join(".", parts.end(), parts.begin());
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const std::invalid_argument& error)
+    {
+        EXPECT_STREQ(error.what(), "stlutils::join : end must be reachable from begin");
+    }
+}
+
+TEST(FirmwareChecksum, OnlyAMatchingSha256IsAccepted)
+{
+    ControllerTest::TempFolder folder;
+    const std::string file = folder.Write("package.ql4", "abc");
+    std::string upper = kAbcSha256;
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string wrong = kAbcSha256;
+    wrong[10] = wrong[10] == '0' ? '1' : '0';
+
+    struct Case
+    {
+        std::string path;
+        std::string sha;
+        ChecksumResult result;
+    };
+    const std::vector<Case> cases = {
+        {file, kAbcSha256, ChecksumResult::Match},
+        {file, upper, ChecksumResult::Match},
+        {file, wrong, ChecksumResult::Mismatch},
+        {file, "", ChecksumResult::NoChecksum},
+        {file, kAbcSha256.substr(2), ChecksumResult::Unreadable},
+        {file, "zz" + kAbcSha256.substr(2), ChecksumResult::Unreadable},
+        {folder / "missing.ql4", kAbcSha256, ChecksumResult::Unreadable},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(VerifyFileSha256(c.path, c.sha), c.result) << c.path << " " << c.sha;
+}
+
+TEST_F(UpdateFlowTest, TheLatestPackageIsInstalledOnlyWhenItsChecksumMatches)
+{
+    const std::string package = folder.Write("dl/firmware.ql4", "abc");
+    struct Case
+    {
+        std::string sha;
+        std::string status; // empty: the update starts
+    };
+    const std::vector<Case> cases = {
+        {"", "Firmware package refused: the catalogue gives no checksum for it."},
+        {std::string(64, '0'), "Firmware package refused: its checksum does not match the catalogue."},
+        {kAbcSha256, ""},
+    };
+    for (const Case& c : cases)
+    {
+        controller->started.clear();
+        ProductRecord record;
+        record.state = ProductInstallerAvailable;
+        record.version = "1.3.5.0";
+        record.downloadedFile = package;
+        record.sha256 = c.sha;
+        fake->SetProduct(record);
+        controller->UpgradeToLatestFirmware(ProductKey{"QL4", "firmware"});
+        if (c.status.empty())
+        {
+            ASSERT_EQ(controller->started.size(), 1u);
+            EXPECT_EQ(controller->started[0], (std::vector<std::string>{"upgrade", package, "1.3.5"}));
+        }
+        else
+        {
+            EXPECT_TRUE(controller->started.empty()) << c.sha;
+            EXPECT_EQ(controller->Text("Upgrade Status"), c.status);
+        }
+    }
+}
+
+TEST_F(UpdateFlowTest, ServerAndHeadersComeFromTheUserSettingsAndMarkers)
+{
+    // Nothing configured: no address, no header.
+    EXPECT_EQ(controller->GetUpdateServerAddress(), "");
+    EXPECT_TRUE(controller->GetUpdateRequestHeaders().empty());
+
+    folder.Write("config/Tarvel/Quillet Console/update.json",
+                 R"({"server": "https://main.test", "alternativeServer1": "https://alt1.test",
+                     "alternativeServer2": "https://alt2.test", "headerName": "X-Key", "headerValue": "v",
+                     "checkHeaderValue": "c"})");
+    struct Case
+    {
+        std::vector<const char*> markers;
+        std::string server;
+        bool header;
+    };
+    const std::vector<Case> cases = {
+        {{}, "https://main.test", false},
+        {{kFirstUpdateMarkerName}, "https://main.test", true},
+        {{kSecondUpdateMarkerName}, "https://alt1.test", true},
+        {{kThirdUpdateMarkerName}, "https://alt2.test", false},
+        {{kSecondUpdateMarkerName, kThirdUpdateMarkerName}, "https://alt1.test", true},
+    };
+    for (const Case& c : cases)
+    {
+        std::filesystem::remove(SettingsFolder() + "/" + kFirstUpdateMarkerName);
+        std::filesystem::remove(SettingsFolder() + "/" + kSecondUpdateMarkerName);
+        std::filesystem::remove(SettingsFolder() + "/" + kThirdUpdateMarkerName);
+        for (const char* marker : c.markers)
+            folder.Write(std::string("config/Tarvel/Quillet Console/") + marker, "");
+        EXPECT_EQ(controller->GetUpdateServerAddress(), c.server);
+        const auto headers = controller->GetUpdateRequestHeaders();
+        EXPECT_EQ(headers, c.header ? (std::map<std::string, std::string>{{"X-Key", "v"}})
+                                    : (std::map<std::string, std::string>{}));
+    }
+
+    // A malformed file counts as no settings.
+    folder.Write("config/Tarvel/Quillet Console/update.json", "{\"server\": ");
+    EXPECT_EQ(controller->GetUpdateServerAddress(), "");
+}
+
+TEST_F(UpdateFlowTest, ANewerProgramIsOfferedAndNoFirmwareCheckFollows)
+{
+    controller->UseServer("https://main.test");
+    folder.Write("config/Tarvel/Quillet Console/update.json", R"({"checkHeaderValue": "check"})");
+    folder.Write(std::string("config/Tarvel/Quillet Console/") + kFirstUpdateMarkerName, "");
+    fake->software.version = "1.4.0.0";
+    fake->software.newerAvailable = true;
+
+    // The check thread ends after posting the question instead of checking firmware.
+    std::thread check([this] { controller->CheckSoftwareUpdate(false); });
+    check.join();
+    EXPECT_EQ(fake->lastVersionCheck,
+              (std::vector<std::string>{"Quillet Console", "1.3.1.1122", "https://main.test", "check"}));
+    ASSERT_TRUE(PumpUntil([&] { return dialogs.Count("Software update available") == 1; }));
+    const ShownDialog question = dialogs.Shown().back();
+    EXPECT_EQ(question.message,
+              "A new update is available for Baltaro Console (version 1.4.0.0). Do you want to install it ?");
+    EXPECT_EQ(question.Labels(), (std::vector<std::string>{"Yes", "No"}));
+    EXPECT_EQ(fake->RefreshCount(), 0u);
+
+    // "Yes" without a checksum installs nothing and says why; with one, the updater starts.
+    question.Click("Yes");
+    EXPECT_TRUE(fake->launches.empty());
+    ASSERT_EQ(dialogs.Count("Software update available"), 2u);
+    EXPECT_EQ(dialogs.Shown().back().message,
+              "The update cannot be installed: the catalogue gives no checksum for it.");
+    controller->latestSoftwareInfo->installerSha256 = kAbcSha256;
+    question.Click("Yes");
+    EXPECT_EQ(fake->launches.size(), 1u);
+    question.Click("No");
+    EXPECT_EQ(fake->launches.size(), 1u);
+}
+
+TEST_F(UpdateFlowTest, WithoutAnOfferTheFirmwareChecksStart)
+{
+    struct Case
+    {
+        const char* what;
+        bool skip;
+        std::string server;
+        bool newer;
+        int versionChecks;
+    };
+    const std::vector<Case> cases = {
+        {"skip flag", true, "https://main.test", true, 0},
+        {"no server set", false, "", true, 0},
+        {"same version", false, "https://main.test", false, 1},
+    };
+    for (const Case& c : cases)
+    {
+        auto local = std::make_unique<UnitController>();
+        auto manager = std::make_shared<FakeUpdateManager>();
+        manager->software.newerAvailable = c.newer;
+        local->UseUpdateManager(std::make_unique<ForwardingUpdateManager>(manager));
+        local->UseServer(c.server);
+        local->SetDialogFactory(dialogs.Factory());
+
+        std::atomic<bool> ended{false};
+        std::thread check([&] {
+            local->CheckSoftwareUpdate(c.skip);
+            ended = true;
+        });
+        // The firmware loop runs until the threads are told to stop.
+        Pump(300ms);
+        EXPECT_FALSE(ended.load()) << c.what;
+        local->StopThreads();
+        check.join();
+        EXPECT_EQ(manager->versionChecks, c.versionChecks) << c.what;
+        EXPECT_EQ(dialogs.Count("Software update available"), 0u) << c.what;
+    }
+}
+
+TEST_F(UpdateFlowTest, TheDownloadTimerFollowsTheProductState)
+{
+    struct Case
+    {
+        int state;
+        std::string status;
+        bool upgradeTimer;
+    };
+    const std::vector<Case> cases = {
+        {ProductUpToDate, "Firmware is already up to date.", false},
+        {ProductDownloadError, "Failed to download firmware.", false},
+        {ProductInstallerAvailable, "Downloading latest firmware", true},
+    };
+    for (const Case& c : cases)
+    {
+        ProductRecord record;
+        record.state = ProductDownloadInProgress;
+        record.downloadProgress = 0.25;
+        fake->SetProduct(record);
+        int ticks = 0;
+        fake->onSwitch = [&ticks, c](ProductRecord& product) {
+            // Two ticks of download progress, then the final state.
+            if (++ticks == 3)
+                product.state = c.state;
+        };
+        controller->DownloadLatestFirmware(ProductKey{"QL4", "firmware"});
+        EXPECT_EQ(controller->Text("Upgrade Status"), "Downloading latest firmware");
+        EXPECT_TRUE(controller->isTimerRunning(0));
+        ASSERT_TRUE(PumpUntil([&] { return !controller->isTimerRunning(0); }, 5s)) << c.state;
+        EXPECT_FLOAT_EQ(controller->GetParameters().GetParamByName("Upgrade Progress").value.GetNumber(), 0.25f);
+        EXPECT_EQ(controller->Text("Upgrade Status"), c.status);
+        EXPECT_EQ(controller->isTimerRunning(1), c.upgradeTimer);
+        // Timer 1 fires once and stops itself.
+        if (c.upgradeTimer)
+        {
+            EXPECT_TRUE(PumpUntil([&] { return !controller->isTimerRunning(1); }, 2s));
+        }
+        fake->onSwitch = nullptr;
+    }
+}
