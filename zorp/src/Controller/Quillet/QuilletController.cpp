@@ -1,6 +1,5 @@
 #include "Controller/Quillet/QuilletController.h"
 
-#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -81,7 +80,7 @@ USB::UniqueDeviceIdentifier IdentifierOf(const BTDevice& dev)
     });
 }
 
-// The product string of the unit; empty when it cannot be read.
+// The unit's USB product string; false when it cannot be read.
 bool ReadProductString(const BTDevice& dev, std::string& product)
 {
     std::string manufacturer;
@@ -127,13 +126,15 @@ QuilletController::QuilletController() = default;
 
 QuilletController::~QuilletController()
 {
-    // The firmware thread reads members of this class: it has to end before they go. Calls
-    // that wait for the message thread give up first, since that thread is waiting here.
+    // Hot-plug calls and the firmware thread use members of this class: both end before they
+    // go. Calls that wait for the message thread give up first, since that thread is here.
     {
         std::lock_guard<std::mutex> lock(guiWaitMutex);
         closing = true;
     }
     guiWaitCondition.notify_all();
+    if (deviceManager)
+        deviceManager->RemoveListener(this);
     if (firmwareThread.joinable() && firmwareThread.get_id() != std::this_thread::get_id())
         firmwareThread.join();
     stopTimer(kInitNoticeTimer);
@@ -311,8 +312,7 @@ bool QuilletController::OnInitializationConfirmed(ITarvelDialog* dialog, const U
         // The unit keeps its initialisation id and stays on the bus: nothing to announce.
         acceptNextDevice = false;
         TLOG("usb", CLog::Error, "Initialisation command failed for device " << id.ToString());
-        ReportInitializationFailure("The Quillet could not be initialized. Please unplug and plug the device, then "
-                                    "try again.");
+        ReportInitializationFailure("The Quillet could not be initialized. Please try again.");
         // Opened again, so that it is polled and offers the initialisation once more. Always
         // posted: this runs inside a button handler of the dialog that the reopening replaces.
         postMessage(new Baltaro::CallInGuiThreadMessage([this, id] { PostSelectDevice(id); }));
