@@ -21,6 +21,19 @@ namespace
 
 constexpr const char* kSerial = "QL4X240117";
 
+// The controller's timers start JUCE's timer thread: it is stopped before the program's
+// statics go.
+class JuceShutdown : public ::testing::Environment
+{
+public:
+    void TearDown() override
+    {
+        juce::DeletedAtShutdown::deleteAll();
+        juce::MessageManager::deleteInstance();
+    }
+};
+[[maybe_unused]] ::testing::Environment* const juceShutdown = ::testing::AddGlobalTestEnvironment(new JuceShutdown);
+
 class QuilletOnVirtualUnits : public ::testing::Test
 {
 protected:
@@ -28,7 +41,7 @@ protected:
     {
         ::setenv("QC_TUSBAUDIO_LIBRARY", QC_TUSBAUDIO_SIM, 1);
         ASSERT_EQ(qcsim_reset(scenario.c_str()), QCSIM_OK) << qcsim_last_error();
-        controller = std::make_unique<TestController>();
+        controller = std::make_unique<QuilletController>();
         controller->SetView(&view);
         controller->SetDialogFactory(MakeDialogFactory(dialogs));
         controller->Init(Tarvel::Baltaro::LaunchOptions{}, true, false);
@@ -64,10 +77,13 @@ protected:
         return out;
     }
 
+    bool IsNoticeTimerRunning() { return controller->isTimerRunning(QuilletController::kInitNoticeTimer); }
+
     Environment env;
     FakeView view;
     std::shared_ptr<DialogLog> dialogs = std::make_shared<DialogLog>();
-    std::unique_ptr<TestController> controller;
+    // The controller itself, not a subclass: its destructor stops the threads that call it.
+    std::unique_ptr<QuilletController> controller;
 };
 
 std::string AwaitingInit(int delayMs)
@@ -120,10 +136,10 @@ TEST_F(QuilletOnVirtualUnits, InitialisationUnitComesBackWithItsNormalId)
     EXPECT_EQ(dialogs->entries[0].hidden, 1);
     EXPECT_FALSE(dialogs->entries[0].deleted);
     EXPECT_EQ(controller->GetStateController(), nullptr);
-    EXPECT_TRUE(controller->IsNoticeTimerRunning());
+    EXPECT_TRUE(IsNoticeTimerRunning());
 
     ASSERT_TRUE(PumpUntil([&] { return CurrentPid() == 0xAF70 && Opened<Quillet4StateController>() != nullptr; }));
-    EXPECT_FALSE(controller->IsNoticeTimerRunning());
+    EXPECT_FALSE(IsNoticeTimerRunning());
     Pump(2500ms);
     EXPECT_EQ(view.Notices(), 0);
     EXPECT_EQ(dialogs->entries.size(), 1u);
@@ -140,7 +156,7 @@ TEST_F(QuilletOnVirtualUnits, InitialisationUnitAwayTooLongShowsTheNoticeOnce)
     EXPECT_TRUE(PumpUntil([&] { return view.Notices() > 0; }, 1500ms));
     Pump(2200ms);
     EXPECT_EQ(view.Notices(), 1);
-    EXPECT_FALSE(controller->IsNoticeTimerRunning());
+    EXPECT_FALSE(IsNoticeTimerRunning());
 }
 
 // A command the unit does not take: the error popup instead of the notice, and the unit is
@@ -155,7 +171,7 @@ TEST_F(QuilletOnVirtualUnits, FailedInitialisationCommandShowsTheError)
     ASSERT_TRUE(dialogs->Press("Ok", &confirmed));
     EXPECT_FALSE(confirmed);
     EXPECT_EQ(dialogs->entries[0].hidden, 1);
-    EXPECT_FALSE(controller->IsNoticeTimerRunning());
+    EXPECT_FALSE(IsNoticeTimerRunning());
     EXPECT_NE(Text("BASE_ErrorPopupMessage").find("could not be initialized"), std::string::npos);
 
     ASSERT_TRUE(PumpUntil([&] { return Opened<Quillet4StateController>() != nullptr; }));
@@ -177,7 +193,9 @@ TEST_F(QuilletOnVirtualUnits, OkAfterTheUnitLeftOnlyHidesTheDialog)
     Start(AwaitingInit(800));
     ASSERT_TRUE(PumpUntil([&] { return Opened<Quillet4StateController>() != nullptr; }));
     ASSERT_EQ(qcsim_unplug(kSerial), QCSIM_OK);
-    ASSERT_TRUE(PumpUntil([&] { return controller->GetStateController() == nullptr; }));
+    ASSERT_TRUE(PumpUntil([&] {
+        return controller->GetStateController() == nullptr && controller->GetDeviceManager()->GetDeviceList().empty();
+    }));
     qcsim_log_clear();
 
     bool confirmed = true;
@@ -185,7 +203,7 @@ TEST_F(QuilletOnVirtualUnits, OkAfterTheUnitLeftOnlyHidesTheDialog)
     EXPECT_FALSE(confirmed);
     EXPECT_EQ(dialogs->entries[0].hidden, 1);
     EXPECT_TRUE(InitCommands().empty());
-    EXPECT_FALSE(controller->IsNoticeTimerRunning());
+    EXPECT_FALSE(IsNoticeTimerRunning());
 }
 
 TEST_F(QuilletOnVirtualUnits, BootModeComesFromTheProductString)

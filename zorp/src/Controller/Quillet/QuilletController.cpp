@@ -126,8 +126,10 @@ QuilletController::QuilletController() = default;
 
 QuilletController::~QuilletController()
 {
-    // Hot-plug calls and the firmware thread use members of this class: both end before they
-    // go. Calls that wait for the message thread give up first, since that thread is here.
+    // Hot-plug calls, the state controller's threads and the firmware thread call into this
+    // object: all of them end here, while it is still whole, not once the base destructors
+    // have begun. Calls that wait for the message thread give up first, since that thread is
+    // here.
     {
         std::lock_guard<std::mutex> lock(guiWaitMutex);
         closing = true;
@@ -135,6 +137,11 @@ QuilletController::~QuilletController()
     guiWaitCondition.notify_all();
     if (deviceManager)
         deviceManager->RemoveListener(this);
+    if (StateControllerPtr current = ReplaceStateController(nullptr))
+    {
+        if (GetCurrentDevice())
+            current->DetachFromInterface();
+    }
     if (firmwareThread.joinable() && firmwareThread.get_id() != std::this_thread::get_id())
         firmwareThread.join();
     stopTimer(kInitNoticeTimer);

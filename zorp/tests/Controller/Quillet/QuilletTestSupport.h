@@ -193,7 +193,8 @@ inline Tarvel::Baltaro::DialogFactory MakeDialogFactory(const std::shared_ptr<Di
     };
 }
 
-// The controller with open access to what the tests look at.
+// The controller with open access to what the unit tests look at. Not for tests that start it:
+// a subclass is already partly destroyed when the controller stops the threads that call it.
 class TestController : public QuilletController
 {
 public:
@@ -204,8 +205,6 @@ public:
     using QuilletController::IsAwaitingReconnect;
     using QuilletController::ReplaceStateController;
     using QuilletController::SetCurrentDevice;
-
-    bool IsNoticeTimerRunning() const { return isTimerRunning(kInitNoticeTimer); }
 };
 
 // A private resources folder with the shipped maps, one device folder per initialisation
