@@ -1,0 +1,220 @@
+// The Quillet controller on the simulated driver: start-up with a unit, the initialisation of
+// a unit that presents its initialisation id (the dialog, the command, the unit coming back
+// or the notice), a failed initialisation command, and boot mode read from the unit.
+#include "../../tests/Controller/Quillet/QuilletTestSupport.h"
+#include "../VirtualUnitTestSupport.h"
+
+#include <cstdlib>
+
+#include "Controller/App/LaunchOptions.h"
+#include "Controller/State/QL1StateController.h"
+#include "Controller/State/QL2StateController.h"
+#include "Controller/State/QL4StateController.h"
+
+using namespace QuilletTest;
+using Tarvel::Quillet::QL1::Quillet1StateController;
+using Tarvel::Quillet::QL2::Quillet2StateController;
+using Tarvel::Quillet::QL4::Quillet4StateController;
+
+namespace
+{
+
+constexpr const char* kSerial = "QL4X240117";
+
+// The controller's timers start JUCE's timer thread: it is stopped before the program's
+// statics go.
+class JuceShutdown : public ::testing::Environment
+{
+public:
+    void TearDown() override
+    {
+        juce::DeletedAtShutdown::deleteAll();
+        juce::MessageManager::deleteInstance();
+    }
+};
+[[maybe_unused]] ::testing::Environment* const juceShutdown = ::testing::AddGlobalTestEnvironment(new JuceShutdown);
+
+class QuilletOnVirtualUnits : public ::testing::Test
+{
+protected:
+    void Start(const std::string& scenario)
+    {
+        ::setenv("QC_TUSBAUDIO_LIBRARY", QC_TUSBAUDIO_SIM, 1);
+        ASSERT_EQ(qcsim_reset(scenario.c_str()), QCSIM_OK) << qcsim_last_error();
+        controller = std::make_unique<QuilletController>();
+        controller->SetView(&view);
+        controller->SetDialogFactory(MakeDialogFactory(dialogs));
+        controller->Init(Tarvel::Baltaro::LaunchOptions{}, true, false);
+    }
+
+    void TearDown() override
+    {
+        controller.reset();
+        Pump(20ms);
+        qcsim_clear_faults();
+        ::unsetenv("QC_TUSBAUDIO_LIBRARY");
+    }
+
+    template <typename StateController>
+    StateController* Opened()
+    {
+        return dynamic_cast<StateController*>(controller->GetStateController().get());
+    }
+
+    int32_t CurrentPid() { return controller->GetCurrentDeviceIdentifier().pid; }
+
+    std::string Text(const std::string& name) { return controller->GetParameters().GetParamByName(name).GetText(); }
+
+    // The initialisation commands the units received: (wValue, first data byte).
+    std::vector<std::pair<uint16_t, uint8_t>> InitCommands()
+    {
+        std::vector<std::pair<uint16_t, uint8_t>> out;
+        for (const VirtualUnitTest::Logged& call : VirtualUnitTest::LoggedCalls("AudioControlRequestSet"))
+        {
+            if (call.entry.request == 0x22 && (call.entry.w_value >> 8) == 13)
+                out.emplace_back(call.entry.w_value, call.data.empty() ? 0xFF : call.data[0]);
+        }
+        return out;
+    }
+
+    bool IsNoticeTimerRunning() { return controller->isTimerRunning(QuilletController::kInitNoticeTimer); }
+
+    Environment env;
+    FakeView view;
+    std::shared_ptr<DialogLog> dialogs = std::make_shared<DialogLog>();
+    // The controller itself, not a subclass: its destructor stops the threads that call it.
+    std::unique_ptr<QuilletController> controller;
+};
+
+std::string AwaitingInit(int delayMs)
+{
+    return R"({"reenumerate_delay_ms": )" + std::to_string(delayMs) +
+           R"(, "devices": [{"model": "QL4", "serial": "QL4X240117", "awaiting_init": true}]})";
+}
+
+} // namespace
+
+TEST_F(QuilletOnVirtualUnits, StartupOpensTheQl4AndFillsTheRegistry)
+{
+    Start(R"({"devices": [{"model": "QL4", "serial": "QL4X240117", "state": {"LEDINTENSITY": 3}}]})");
+    ASSERT_TRUE(controller->IsInitialised());
+    ASSERT_TRUE(PumpUntil([&] { return Opened<Quillet4StateController>() != nullptr; }));
+    EXPECT_EQ(CurrentPid(), 0xAF70);
+    EXPECT_FALSE(Opened<Quillet4StateController>()->IsBoot0());
+    // The unit's state reaches the registry through the polling.
+    EXPECT_TRUE(PumpUntil(
+        [&] { return controller->GetParameters().GetParamByName("LedIntensity").value.GetNumber() == 1.0f; }));
+    EXPECT_EQ(Text("Firmware Version"), "1.2.0");
+    EXPECT_TRUE(dialogs->entries.empty());
+    EXPECT_EQ(controller->GetManualFileName(), "quillet4_manual_1.0.pdf");
+}
+
+// "Ok" writes the command; the unit comes back with its normal id within the delay and no
+// notice is shown.
+TEST_F(QuilletOnVirtualUnits, InitialisationUnitComesBackWithItsNormalId)
+{
+    Start(AwaitingInit(800));
+    ASSERT_TRUE(PumpUntil([&] { return Opened<Quillet4StateController>() != nullptr; }));
+    EXPECT_EQ(CurrentPid(), 0xAF72);
+    ASSERT_EQ(dialogs->entries.size(), 1u);
+    const DialogLog::Entry& dialog = dialogs->entries[0];
+    EXPECT_EQ(dialog.title, "Quillet Initialization");
+    EXPECT_EQ(dialog.width, 400);
+    EXPECT_EQ(dialog.height, 100);
+    EXPECT_EQ(dialog.parent, &view);
+    EXPECT_TRUE(dialog.alwaysOnTop);
+    EXPECT_FALSE(dialog.modal);
+    EXPECT_EQ(dialog.message, "A Quillet has been detected.\nPress OK in order to complete installation.");
+    EXPECT_EQ(dialog.buttons, std::vector<std::string>{"Ok"});
+    EXPECT_EQ(dialog.shown, 1);
+
+    qcsim_log_clear();
+    bool confirmed = false;
+    ASSERT_TRUE(dialogs->Press("Ok", &confirmed));
+    EXPECT_TRUE(confirmed);
+    EXPECT_EQ(InitCommands(), (std::vector<std::pair<uint16_t, uint8_t>>{{0x0D00, 1}}));
+    EXPECT_EQ(dialogs->entries[0].hidden, 1);
+    EXPECT_FALSE(dialogs->entries[0].deleted);
+    EXPECT_EQ(controller->GetStateController(), nullptr);
+    EXPECT_TRUE(IsNoticeTimerRunning());
+
+    ASSERT_TRUE(PumpUntil([&] { return CurrentPid() == 0xAF70 && Opened<Quillet4StateController>() != nullptr; }));
+    EXPECT_FALSE(IsNoticeTimerRunning());
+    Pump(2500ms);
+    EXPECT_EQ(view.Notices(), 0);
+    EXPECT_EQ(dialogs->entries.size(), 1u);
+}
+
+// A unit that stays away longer than 2 s gets the notice, once.
+TEST_F(QuilletOnVirtualUnits, InitialisationUnitAwayTooLongShowsTheNoticeOnce)
+{
+    Start(AwaitingInit(5000));
+    ASSERT_TRUE(PumpUntil([&] { return Opened<Quillet4StateController>() != nullptr; }));
+    ASSERT_TRUE(dialogs->Press("Ok"));
+    Pump(1500ms);
+    EXPECT_EQ(view.Notices(), 0);
+    EXPECT_TRUE(PumpUntil([&] { return view.Notices() > 0; }, 1500ms));
+    Pump(2200ms);
+    EXPECT_EQ(view.Notices(), 1);
+    EXPECT_FALSE(IsNoticeTimerRunning());
+}
+
+// A command the unit does not take: the error popup instead of the notice, and the unit is
+// opened again with its dialog.
+TEST_F(QuilletOnVirtualUnits, FailedInitialisationCommandShowsTheError)
+{
+    Start(AwaitingInit(800));
+    ASSERT_TRUE(PumpUntil([&] { return Opened<Quillet4StateController>() != nullptr; }));
+    ASSERT_EQ(qcsim_inject_failure(kSerial, "AudioControlRequestSet", 0x22, 0xEE000001, 1), QCSIM_OK);
+
+    bool confirmed = true;
+    ASSERT_TRUE(dialogs->Press("Ok", &confirmed));
+    EXPECT_FALSE(confirmed);
+    EXPECT_EQ(dialogs->entries[0].hidden, 1);
+    EXPECT_FALSE(IsNoticeTimerRunning());
+    EXPECT_NE(Text("BASE_ErrorPopupMessage").find("could not be initialized"), std::string::npos);
+
+    ASSERT_TRUE(PumpUntil([&] { return Opened<Quillet4StateController>() != nullptr; }));
+    EXPECT_EQ(dialogs->entries.size(), 2u);
+    EXPECT_TRUE(dialogs->entries[0].deleted);
+    Pump(2500ms);
+    EXPECT_EQ(view.Notices(), 0);
+    EXPECT_EQ(CurrentPid(), 0xAF72);
+
+    // The offer stands: a second "Ok" goes through.
+    ASSERT_TRUE(dialogs->Press("Ok", &confirmed));
+    EXPECT_TRUE(confirmed);
+    EXPECT_TRUE(PumpUntil([&] { return CurrentPid() == 0xAF70 && Opened<Quillet4StateController>() != nullptr; }));
+}
+
+// "Ok" once the unit has gone only hides the dialog.
+TEST_F(QuilletOnVirtualUnits, OkAfterTheUnitLeftOnlyHidesTheDialog)
+{
+    Start(AwaitingInit(800));
+    ASSERT_TRUE(PumpUntil([&] { return Opened<Quillet4StateController>() != nullptr; }));
+    ASSERT_EQ(qcsim_unplug(kSerial), QCSIM_OK);
+    ASSERT_TRUE(PumpUntil([&] {
+        return controller->GetStateController() == nullptr && controller->GetDeviceManager()->GetDeviceList().empty();
+    }));
+    qcsim_log_clear();
+
+    bool confirmed = true;
+    ASSERT_TRUE(dialogs->Press("Ok", &confirmed));
+    EXPECT_FALSE(confirmed);
+    EXPECT_EQ(dialogs->entries[0].hidden, 1);
+    EXPECT_TRUE(InitCommands().empty());
+    EXPECT_FALSE(IsNoticeTimerRunning());
+}
+
+TEST_F(QuilletOnVirtualUnits, BootModeComesFromTheProductString)
+{
+    Start(R"({"devices": [{"model": "QL1", "serial": "QL1X1", "product": "Quillet 1 Boot 0 Mode"}]})");
+    ASSERT_TRUE(PumpUntil([&] { return Opened<Quillet1StateController>() != nullptr; }));
+    EXPECT_TRUE(Opened<Quillet1StateController>()->IsBoot0());
+    controller.reset();
+    Pump(20ms);
+
+    Start(R"({"devices": [{"model": "QL2", "serial": "QL2X1", "product": "Quillet 2 boot 0 mode"}]})");
+    ASSERT_TRUE(PumpUntil([&] { return Opened<Quillet2StateController>() != nullptr; }));
+    EXPECT_FALSE(Opened<Quillet2StateController>()->IsBoot0());
+}

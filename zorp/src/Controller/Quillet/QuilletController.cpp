@@ -1,0 +1,507 @@
+#include "Controller/Quillet/QuilletController.h"
+
+#include <thread>
+#include <utility>
+
+#include "BaltaroLib/QL1Device.h"
+#include "BaltaroLib/QL2Device.h"
+#include "BaltaroLib/QL4Device.h"
+#include "CLog.h"
+#include "Controller/App/CallInGuiThreadMessage.h"
+#include "Controller/State/QL1StateController.h"
+#include "Controller/State/QL2StateController.h"
+#include "Controller/State/QL4StateController.h"
+#include "DfuProgress.h"
+#include "FwUpdate/TarvelUpdater.h"
+#include "IUsbGenericIface.h"
+#include "managers/IDeviceManager.h"
+
+namespace Tarvel::Quillet
+{
+
+using BaltaroLib::BTDevice;
+using Baltaro::ITarvelDialog;
+using Baltaro::USBParameter;
+
+namespace
+{
+using Model = QuilletController::Model;
+
+// The product ids: each model has its normal id and its initialisation id (normal + 2).
+struct Product
+{
+    uint16_t productId;
+    Model model;
+    bool awaitingInit;
+};
+
+constexpr Product kProducts[] = {
+    {0xAF70, Model::QL4, false}, {0xAF72, Model::QL4, true}, {0xAF80, Model::QL1, false},
+    {0xAF82, Model::QL1, true},  {0xAF90, Model::QL2, false}, {0xAF92, Model::QL2, true},
+};
+
+const Product* FindProduct(int32_t productId)
+{
+    for (const Product& product : kProducts)
+    {
+        if (product.productId == productId)
+            return &product;
+    }
+    return nullptr;
+}
+
+constexpr const char* kInitializedNotice =
+    "The Quillet have been initialized. Please unplug and plug the device manually to reboot it.";
+
+// A driver firmware procedure that has started and not ended.
+bool IsDfuInProgress(USB::IDeviceManager& manager)
+{
+    USB::DfuProgress progress;
+    if (manager.GetDfuProgress(progress) != USB::DeviceStatus::Success)
+        return false;
+    switch (progress.state)
+    {
+    case USB::DfuState::Initializing:
+    case USB::DfuState::Busy:
+    case USB::DfuState::EnteringDfuMode:
+    case USB::DfuState::InProgress:
+    case USB::DfuState::EnteringAppMode:
+        return true;
+    default:
+        return false;
+    }
+}
+
+USB::UniqueDeviceIdentifier IdentifierOf(const BTDevice& dev)
+{
+    return dev.CallInterface([](const BTDevice::InterfacePtr& audio) {
+        const USB::DeviceRecord* record = audio->GetDeviceRecord();
+        return record != nullptr ? record->identifier : USB::UniqueDeviceIdentifier();
+    });
+}
+
+// The unit's USB product string; false when it cannot be read.
+bool ReadProductString(const BTDevice& dev, std::string& product)
+{
+    std::string manufacturer;
+    std::string serial;
+    const USB::DeviceStatus status = dev.CallInterface([&](const BTDevice::InterfacePtr& audio) {
+        const std::shared_ptr<USB::IUsbGenericIface> generic = audio->GetGenericInterface();
+        if (!generic)
+            return USB::DeviceStatus::InvalidDevice;
+        return generic->GetDeviceStrings(manufacturer, product, serial);
+    });
+    return status == USB::DeviceStatus::Success;
+}
+
+// The initialisation command of each model: its device class and the value for parameter 13.
+struct InitCommand
+{
+    bool (*isModelDevice)(const BTDevice&);
+    uint8_t value;
+};
+
+template <typename Device>
+bool IsDeviceOf(const BTDevice& dev)
+{
+    return dynamic_cast<const Device*>(&dev) != nullptr;
+}
+
+InitCommand InitCommandFor(Model model)
+{
+    switch (model)
+    {
+    case Model::QL1:
+        return {&IsDeviceOf<BaltaroLib::QL1Device>, 2};
+    case Model::QL2:
+        return {&IsDeviceOf<BaltaroLib::QL2Device>, 2};
+    case Model::QL4:
+        break;
+    }
+    return {&IsDeviceOf<BaltaroLib::QL4Device>, 1};
+}
+} // namespace
+
+QuilletController::QuilletController() = default;
+
+QuilletController::~QuilletController()
+{
+    // Hot-plug calls, the state controller's threads and the firmware thread call into this
+    // object: all of them end here, while it is still whole, not once the base destructors
+    // have begun. Calls that wait for the message thread give up first, since that thread is
+    // here.
+    {
+        std::lock_guard<std::mutex> lock(guiWaitMutex);
+        closing = true;
+    }
+    guiWaitCondition.notify_all();
+    if (deviceManager)
+        deviceManager->RemoveListener(this);
+    if (StateControllerPtr current = ReplaceStateController(nullptr))
+    {
+        if (GetCurrentDevice())
+            current->DetachFromInterface();
+    }
+    if (firmwareThread.joinable() && firmwareThread.get_id() != std::this_thread::get_id())
+        firmwareThread.join();
+    stopTimer(kInitNoticeTimer);
+    initDialog.reset();
+}
+
+// ---------------------------------------------------------------------------------------
+// Names
+
+const std::set<uint16_t>& QuilletController::GetProductIdSet() const
+{
+    return QuilletProductIds();
+}
+
+std::string QuilletController::GetDriverName() const
+{
+    return "Quillet Audio Driver";
+}
+
+std::string QuilletController::GetDriverSetupName() const
+{
+    return "Quillet_DriverSetup.exe";
+}
+
+std::string QuilletController::GetAppDisplayName()
+{
+    return "Quillet Console";
+}
+
+std::string QuilletController::GetAppShortName()
+{
+    return "qkdr";
+}
+
+std::string QuilletController::ManualFileFor(int32_t productId)
+{
+    const Product* product = FindProduct(productId);
+    if (product != nullptr && product->model == Model::QL4)
+        return "quillet4_manual_1.0.pdf";
+    if (product != nullptr && product->model == Model::QL1)
+        return "quillet1_manual_1.0.pdf";
+    return "quillet2_manual_1.0.pdf";
+}
+
+std::string QuilletController::GetManualFileName()
+{
+    return ManualFileFor(GetCurrentDeviceIdentifier().pid);
+}
+
+bool QuilletController::IsFirmwareFileValid(const std::string&)
+{
+    return true;
+}
+
+bool QuilletController::IsBootModeProduct(const std::string& product)
+{
+    return product.find("Boot 0 Mode") != std::string::npos;
+}
+
+void QuilletController::LoadParamXml(const USB::DeviceIdentifier& product, bool reload)
+{
+    BaltaroController::LoadParamXml(product, reload);
+}
+
+// ---------------------------------------------------------------------------------------
+// Start-up and settings
+
+void QuilletController::OnStartupFinished()
+{
+    ApplyStoredPreferences();
+}
+
+void QuilletController::OpenSettingsTab()
+{
+    if (view == nullptr)
+        return;
+    const USBParameter record = parameters.GetParamByName("SettingsTab");
+    CallInGuiThread([this, id = record.id] { SetParamValueAndSend(id, 0.0f, false); });
+    view->ClickPreferencesButton();
+}
+
+// ---------------------------------------------------------------------------------------
+// State controllers and the initialisation of a new unit
+
+void QuilletController::CreateStateController(std::weak_ptr<BTDevice>& dev, Baltaro::ParameterSet& registry)
+{
+    const std::shared_ptr<BTDevice> locked = dev.lock();
+    if (!locked)
+        return;
+
+    const USB::UniqueDeviceIdentifier id = IdentifierOf(*locked);
+    std::string product;
+    const bool bootMode = ReadProductString(*locked, product) && IsBootModeProduct(product);
+
+    USB::IDeviceManager* usb = GetUsbDeviceManager();
+    if (usb == nullptr || IsDfuInProgress(*usb))
+        return;
+
+    const Product* entry = FindProduct(id.pid);
+    if (entry == nullptr)
+        return;
+    if (entry->awaitingInit)
+        ShowInitializationDialog(id, entry->model);
+    else
+        stopTimer(kInitNoticeTimer);
+
+    const std::weak_ptr<BTDevice> listed = FindManagedDevice(id);
+    StateControllerPtr next;
+    switch (entry->model)
+    {
+    case Model::QL4:
+        next = std::make_shared<QL4::Quillet4StateController>(this, listed, &registry, bootMode);
+        break;
+    case Model::QL1:
+        next = std::make_shared<QL1::Quillet1StateController>(this, listed, &registry, bootMode);
+        break;
+    case Model::QL2:
+        next = std::make_shared<QL2::Quillet2StateController>(this, listed, &registry, bootMode);
+        break;
+    }
+    StateControllerPtr old = ReplaceStateController(std::move(next));
+    if (old)
+        old->DetachFromInterface();
+}
+
+void QuilletController::ShowInitializationDialog(const USB::UniqueDeviceIdentifier& id, Model model)
+{
+    // At most one: the previous dialog goes before the new one is made.
+    initDialog.reset();
+    if (!dialogFactory)
+        return;
+    initDialog = dialogFactory("Quillet Initialization", 400, 100, view, true);
+    if (!initDialog)
+        return;
+    initDialog->SetModal(false);
+    initDialog->SetMessage("A Quillet has been detected.\nPress OK in order to complete installation.", -1);
+    initDialog->AddButton("Ok", [this, id, model](ITarvelDialog* dialog) {
+        return OnInitializationConfirmed(dialog, id, model);
+    });
+    initDialog->Show();
+}
+
+bool QuilletController::OnInitializationConfirmed(ITarvelDialog* dialog, const USB::UniqueDeviceIdentifier& id,
+                                                  Model model)
+{
+    const std::shared_ptr<BTDevice> dev = FindManagedDevice(id);
+    if (!dev)
+    {
+        if (dialog != nullptr)
+            dialog->Hide();
+        return false;
+    }
+
+    StateControllerPtr old = ReplaceStateController(nullptr);
+    if (old)
+        old->DetachFromInterface();
+    old.reset();
+
+    acceptNextDevice = true;
+
+    const InitCommand command = InitCommandFor(model);
+    bool written = false;
+    if (command.isModelDevice(*dev))
+    {
+        // Parameter 13 is one byte wide: the low byte of the word goes out.
+        const uint8_t data[2] = {command.value, 0};
+        written = dev->SetParam(kInitCommandParam, 0, data, 0);
+    }
+
+    if (initDialog)
+        initDialog->Hide();
+
+    if (!written)
+    {
+        // The unit keeps its initialisation id and stays on the bus: nothing to announce.
+        acceptNextDevice = false;
+        TLOG("usb", CLog::Error, "Initialisation command failed for device " << id.ToString());
+        ReportInitializationFailure("The Quillet could not be initialized. Please try again.");
+        // Opened again, so that it is polled and offers the initialisation once more. Always
+        // posted: this runs inside a button handler of the dialog that the reopening replaces.
+        postMessage(new Baltaro::CallInGuiThreadMessage([this, id] { PostSelectDevice(id); }));
+        return false;
+    }
+
+    startTimer(kInitNoticeTimer, kInitNoticeDelayMs);
+    return true;
+}
+
+void QuilletController::ReportInitializationFailure(const std::string& message)
+{
+    try
+    {
+        const uint32_t text = parameters.GetParamByName("BASE_ErrorPopupMessage").id;
+        const uint32_t show = parameters.GetParamByName("BASE_ShowErrorPopup").id;
+        UpdateParamFromDevice(text, 0.0f, "  " + message, true);
+        UpdateParamFromDevice(show, 0.0f, std::string(), true);
+    }
+    catch (const std::out_of_range& error)
+    {
+        TLOG("parameters", CLog::Error, error.what());
+    }
+}
+
+void QuilletController::timerCallback(int timerId)
+{
+    if (timerId != kInitNoticeTimer)
+    {
+        BaltaroController::timerCallback(timerId);
+        return;
+    }
+    CallInGuiThread([this] {
+        if (view != nullptr)
+            view->ShowNoDevice(true, kInitializedNotice);
+    });
+    stopTimer(kInitNoticeTimer);
+}
+
+// ---------------------------------------------------------------------------------------
+// Internal parameters
+
+void QuilletController::OnInternalParamChanged(const USBParameter& param, float value, const std::string& text)
+{
+    if ((param.flags & Baltaro::ParamFlags::SavedInPreset) != 0)
+    {
+        const USBParameter& modified = parameters.GetParamByName("SLS_Preset_Modified");
+        if (modified.value.GetNumber() < 0.5f)
+            UpdateParamFromDevice(modified.id, 1.0f, std::string(), false);
+    }
+    if (const StateControllerPtr controller = GetStateController())
+    {
+        if (!controller->SetStateParam(param.id, value, text))
+            controller->SetCommonParam(param.id, value, text);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Firmware update with the boot-mode retry
+
+void QuilletController::OnDeviceConnectionChanged(const USB::UniqueDeviceIdentifier& id, bool connected)
+{
+    BaltaroController::OnDeviceConnectionChanged(id, connected);
+    if (!connected)
+        return;
+    std::lock_guard<std::mutex> lock(reconnectMutex);
+    if (awaitingReconnect)
+    {
+        reconnectedDevice = id;
+        awaitingReconnect = false;
+    }
+}
+
+void QuilletController::ExpectReconnect()
+{
+    std::lock_guard<std::mutex> lock(reconnectMutex);
+    awaitingReconnect = true;
+    // A unit recorded by an earlier update is not the one this update may retry on.
+    reconnectedDevice = USB::UniqueDeviceIdentifier();
+}
+
+bool QuilletController::IsAwaitingReconnect() const
+{
+    std::lock_guard<std::mutex> lock(reconnectMutex);
+    return awaitingReconnect;
+}
+
+USB::UniqueDeviceIdentifier QuilletController::GetReconnectedDevice() const
+{
+    std::lock_guard<std::mutex> lock(reconnectMutex);
+    return reconnectedDevice;
+}
+
+void QuilletController::StartFirmwareUpdate(bool upgrade, const std::string& filePath, const std::string& version)
+{
+    uint32_t statusId = 0;
+    uint32_t progressId = 0;
+    uint32_t upgradingId = 0;
+    std::string chosenPath;
+    if (!PrepareFirmwareUpdate(upgrade, filePath, version, statusId, progressId, upgradingId, chosenPath))
+        return;
+
+    USB::UniqueDeviceIdentifier id;
+    if (const std::shared_ptr<BTDevice> dev = GetCurrentDevice())
+    {
+        id = IdentifierOf(*dev);
+        dev->ClearWatches();
+    }
+
+    // A QL1 or QL2 running its boot firmware leaves the bus during the update.
+    const StateControllerPtr controller = GetStateController();
+    const Product* entry = FindProduct(id.pid);
+    bool bootMode = false;
+    if (entry != nullptr && entry->model == Model::QL1)
+    {
+        const auto* ql1 = dynamic_cast<const QL1::Quillet1StateController*>(controller.get());
+        bootMode = ql1 != nullptr && ql1->IsBoot0();
+    }
+    else if (entry != nullptr && entry->model == Model::QL2)
+    {
+        const auto* ql2 = dynamic_cast<const QL2::Quillet2StateController*>(controller.get());
+        bootMode = ql2 != nullptr && ql2->IsBoot0();
+    }
+    if (bootMode)
+    {
+        ExpectReconnect();
+        CallInGuiThread([this, statusId] {
+            parameters.SetParamText(statusId, "Update in progress. Do not disconnect the device", true);
+        });
+    }
+
+    auto task = std::make_unique<FirmwareTask>();
+    task->controller = this;
+    task->device = id;
+    task->filePath = chosenPath;
+    task->retry = bootMode;
+    task->upgrade = upgrade;
+    task->statusId = statusId;
+    task->upgradingId = upgradingId;
+    task->progressId = progressId;
+
+    if (firmwareThread.joinable())
+        firmwareThread.join(); // from the firmware thread itself: std::system_error
+    firmwareThread = std::thread([this, owned = std::move(task)]() mutable { FirmwareUpdateThread(std::move(owned)); });
+    startTimer(kUpgradeProgressTimer, 100);
+}
+
+FwUpdate::UpdateResult QuilletController::RunFirmwareUpdate(FwUpdate::TarvelUpdater& updater,
+                                                            const USB::UniqueDeviceIdentifier& device,
+                                                            const std::string& filePath)
+{
+    return updater.UpdateFirmware(device, filePath, GetUsbDeviceManager());
+}
+
+void QuilletController::FirmwareUpdateThread(std::unique_ptr<FirmwareTask> task)
+{
+    // Packages for every file, whatever its extension.
+    FwUpdate::UpdateResult result = RunFirmwareUpdate(firmwareUpdater, task->device, task->filePath);
+
+    if (!result.success && task->retry)
+    {
+        if (USB::IDeviceManager* usb = GetUsbDeviceManager())
+            usb->EndDfu(false);
+        FwUpdate::TarvelUpdater retryUpdater;
+        result = RunFirmwareUpdate(retryUpdater, GetReconnectedDevice(), task->filePath);
+    }
+
+    if (!result.success)
+    {
+        TLOG("usb", CLog::Error,
+             "Firmware " << (task->upgrade ? "download" : "upload") << " failed for device "
+                         << task->device.ToString() << ". (" << result.message << ")");
+        SetParamTextInGuiThread(task->statusId, "Failed, please restart your device.");
+        UpdateParamFromDevice(task->upgradingId, 0.0f, std::string(), true);
+        return;
+    }
+
+    UpdateParamFromDevice(task->progressId, 1.0f, std::string(), true);
+    SetParamTextInGuiThread(task->statusId, "Success");
+    UpdateParamFromDevice(task->upgradingId, 0.0f, std::string(), true);
+    CallInGuiThread([this] { ShowNoDevice(); });
+    stopTimer(kUpgradeProgressTimer);
+}
+
+} // namespace Tarvel::Quillet

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "Controller/App/BaltaroController.h"
+#include "FwUpdate/UpdateResult.h"
+
+namespace Tarvel::Quillet
+{
+
+// The device controller of the console for the small interfaces (QL1, QL2, QL4): their
+// state controllers, the one-time initialisation of a unit that presents its
+// initialisation product id, the firmware update of a unit in boot mode (which leaves the
+// bus during the update and is retried on the unit that comes back), and the names and
+// texts of the program.
+//
+// Threads: as BaltaroController. OnDeviceConnectionChanged also runs on the hot-plug
+// thread and records the unit that came back; the firmware thread reads that record.
+class QuilletController : public Baltaro::BaltaroController
+{
+public:
+    enum class Model
+    {
+        QL1,
+        QL2,
+        QL4,
+    };
+
+    // Initialisation notice of the multi-timer, and how long a unit may take to come back.
+    static constexpr int kInitNoticeTimer = 4;
+    static constexpr int kInitNoticeDelayMs = 2000;
+    static constexpr int kUpgradeProgressTimer = 2;
+    static constexpr uint16_t kInitCommandParam = 13;
+
+    QuilletController();
+    ~QuilletController() override;
+
+    void OnDeviceConnectionChanged(const USB::UniqueDeviceIdentifier& id, bool connected) override;
+    void CreateStateController(std::weak_ptr<BaltaroLib::BTDevice>& dev, Baltaro::ParameterSet& registry) override;
+    const std::set<uint16_t>& GetProductIdSet() const override;
+    std::string GetDriverName() const override;
+    std::string GetDriverSetupName() const override;
+    void OnInternalParamChanged(const Baltaro::USBParameter& param, float value, const std::string& text) override;
+    void StartFirmwareUpdate(bool upgrade, const std::string& filePath, const std::string& version) override;
+    bool IsFirmwareFileValid(const std::string& filePath) override;
+    void LoadParamXml(const USB::DeviceIdentifier& product, bool reload) override;
+    std::string GetManualFileName() override;
+    std::string GetAppDisplayName() override;
+    void OnStartupFinished() override;
+    void OpenSettingsTab() override;
+    std::string GetAppShortName() override;
+
+    void timerCallback(int timerId) override;
+
+    // True when a USB product string names the boot firmware (exact, case-sensitive).
+    static bool IsBootModeProduct(const std::string& product);
+    static std::string ManualFileFor(int32_t productId);
+
+protected:
+    // What the firmware thread gets for one update; owned by the thread.
+    struct FirmwareTask
+    {
+        QuilletController* controller = nullptr;
+        USB::UniqueDeviceIdentifier device;
+        std::string filePath;
+        bool retry = false;
+        bool upgrade = true;
+        uint32_t statusId = 0;
+        uint32_t upgradingId = 0;
+        uint32_t progressId = 0;
+    };
+
+    void ShowInitializationDialog(const USB::UniqueDeviceIdentifier& id, Model model);
+    bool OnInitializationConfirmed(Baltaro::ITarvelDialog* dialog, const USB::UniqueDeviceIdentifier& id,
+                                   Model model);
+    void FirmwareUpdateThread(std::unique_ptr<FirmwareTask> task);
+    // One update attempt; a seam so that the retry can be exercised without a package.
+    virtual FwUpdate::UpdateResult RunFirmwareUpdate(FwUpdate::TarvelUpdater& updater,
+                                                     const USB::UniqueDeviceIdentifier& device,
+                                                     const std::string& filePath);
+
+    // The reconnection record of a boot-mode update.
+    void ExpectReconnect();
+    bool IsAwaitingReconnect() const;
+    USB::UniqueDeviceIdentifier GetReconnectedDevice() const;
+
+    Baltaro::ITarvelDialog* GetInitDialog() const { return initDialog.get(); }
+
+private:
+    void ReportInitializationFailure(const std::string& message);
+
+    // Written on the hot-plug thread, read on the firmware and message threads.
+    mutable std::mutex reconnectMutex;
+    USB::UniqueDeviceIdentifier reconnectedDevice; // guarded by reconnectMutex
+    bool awaitingReconnect = false;                // guarded by reconnectMutex
+    std::unique_ptr<Baltaro::ITarvelDialog> initDialog;
+};
+
+} // namespace Tarvel::Quillet

@@ -1,0 +1,252 @@
+// Shared by the Quillet controller's unit tests and its tests against the simulated driver:
+// a recording view, dialogs that keep their buttons for the test to press, a controller with
+// open access to its members, and a private resources, configuration and message-thread
+// environment.
+#pragma once
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+
+#include "../TestSupport.h"
+#include "Controller/Quillet/QuilletController.h"
+#include "Resources.h"
+
+#ifndef QC_DEFAULT_SOURCE_DIR
+#define QC_DEFAULT_SOURCE_DIR ""
+#endif
+
+namespace QuilletTest
+{
+
+using namespace std::chrono_literals;
+using Tarvel::Baltaro::IBaltaroView;
+using Tarvel::Baltaro::ITarvelDialog;
+using Tarvel::Quillet::QuilletController;
+using Tarvel::USB::UniqueDeviceIdentifier;
+
+inline constexpr const char* kInitializedNotice =
+    "The Quillet have been initialized. Please unplug and plug the device manually to reboot it.";
+
+inline std::string SourceDir()
+{
+    const char* dir = std::getenv("QC_SOURCE_DIR");
+    return dir != nullptr && *dir != '\0' ? dir : QC_DEFAULT_SOURCE_DIR;
+}
+
+// Runs the message loop until the condition holds or the time is up.
+inline bool PumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = 5s)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    }
+    return true;
+}
+
+inline void Pump(std::chrono::milliseconds time)
+{
+    const auto end = std::chrono::steady_clock::now() + time;
+    while (std::chrono::steady_clock::now() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+}
+
+class FakeView : public IBaltaroView
+{
+public:
+    void LoadBaseGUI(const std::string&) override {}
+    void LoadDeviceGUI(const std::string&) override {}
+    void UnloadDeviceGUI() override {}
+    void ShowNoDevice(bool show, const std::string& message) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (show && message == kInitializedNotice)
+            ++notices;
+    }
+    void ShowUpgradeStatusBar(bool) override {}
+    void UpdateFirmwareButtons(int, bool) override {}
+    void ClickPreferencesButton() override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++preferenceClicks;
+    }
+    void FlashDeviceCombo() override {}
+    void DetachController() override {}
+    std::vector<std::string> GetBaseSizes() override { return {}; }
+    std::string GetCurrentBaseSize() override { return {}; }
+    void SetBaseResolution(const std::string&) override {}
+    bool HasDeviceBuilder() override { return false; }
+    std::vector<std::string> GetDeviceSkins() override { return {}; }
+    void SetDeviceSkin(const std::string&) override {}
+    void RequestDeviceSelectionItemsUpdate() override {}
+    bool SetFirmwareWarningLabel(const std::string&) override { return false; }
+
+    int Notices()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return notices;
+    }
+    int PreferenceClicks()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return preferenceClicks;
+    }
+
+private:
+    std::mutex mutex;
+    int notices = 0;
+    int preferenceClicks = 0;
+};
+
+// What happened to the dialogs of one factory; the newest dialog's buttons can be pressed
+// while it exists.
+struct DialogLog
+{
+    struct Entry
+    {
+        std::string title;
+        int width = 0;
+        int height = 0;
+        IBaltaroView* parent = nullptr;
+        bool alwaysOnTop = false;
+        bool modal = true;
+        std::string message;
+        std::vector<std::string> buttons;
+        int shown = 0;
+        int hidden = 0;
+        bool deleted = false;
+    };
+    std::vector<Entry> entries;
+    std::map<std::string, ITarvelDialog::ButtonHandler> newestHandlers;
+    ITarvelDialog* newest = nullptr;
+
+    // Presses a button of the newest dialog; false when it has no such button.
+    bool Press(const std::string& label, bool* result = nullptr)
+    {
+        auto handler = newestHandlers.find(label);
+        if (newest == nullptr || handler == newestHandlers.end())
+            return false;
+        const bool answer = handler->second(newest);
+        if (result != nullptr)
+            *result = answer;
+        return true;
+    }
+};
+
+class FakeDialog : public ITarvelDialog
+{
+public:
+    FakeDialog(std::shared_ptr<DialogLog> log, size_t index) : log(std::move(log)), index(index) {}
+    ~FakeDialog() override
+    {
+        log->entries[index].deleted = true;
+        if (log->newest == this)
+        {
+            log->newest = nullptr;
+            log->newestHandlers.clear();
+        }
+    }
+    void SetModal(bool modal) override { Entry().modal = modal; }
+    void SetMessage(const std::string& message, int) override { Entry().message = message; }
+    void AddButton(const std::string& label, ButtonHandler handler) override
+    {
+        Entry().buttons.push_back(label);
+        if (log->newest == this)
+            log->newestHandlers[label] = std::move(handler);
+    }
+    void Show() override { ++Entry().shown; }
+    void Hide() override { ++Entry().hidden; }
+
+private:
+    DialogLog::Entry& Entry() { return log->entries[index]; }
+    std::shared_ptr<DialogLog> log;
+    size_t index;
+};
+
+inline Tarvel::Baltaro::DialogFactory MakeDialogFactory(const std::shared_ptr<DialogLog>& log)
+{
+    return [log](const std::string& title, int width, int height, IBaltaroView* parent, bool onTop) {
+        DialogLog::Entry entry;
+        entry.title = title;
+        entry.width = width;
+        entry.height = height;
+        entry.parent = parent;
+        entry.alwaysOnTop = onTop;
+        log->entries.push_back(entry);
+        auto dialog = std::make_unique<FakeDialog>(log, log->entries.size() - 1);
+        log->newest = dialog.get();
+        log->newestHandlers.clear();
+        return std::unique_ptr<ITarvelDialog>(std::move(dialog));
+    };
+}
+
+// The controller with open access to what the unit tests look at. Not for tests that start it:
+// a subclass is already partly destroyed when the controller stops the threads that call it.
+class TestController : public QuilletController
+{
+public:
+    using QuilletController::ExpectReconnect;
+    using QuilletController::FirmwareTask;
+    using QuilletController::FirmwareUpdateThread;
+    using QuilletController::GetReconnectedDevice;
+    using QuilletController::IsAwaitingReconnect;
+    using QuilletController::ReplaceStateController;
+    using QuilletController::SetCurrentDevice;
+};
+
+// A private resources folder with the shipped maps, one device folder per initialisation
+// id (the model's map under that id), a private configuration folder, and the message
+// thread on the test's thread.
+class Environment
+{
+public:
+    Environment()
+    {
+        juce::MessageManager::getInstance();
+        namespace fs = std::filesystem;
+        const fs::path shipped = fs::path(SourceDir()) / "resources";
+        const fs::path resources = folder / "resources";
+        fs::create_directories(resources);
+        fs::copy(shipped / "param_base.xml", resources / "param_base.xml");
+        fs::copy(shipped / "devices", resources / "devices", fs::copy_options::recursive);
+        for (const auto& [model, normal, init] : {std::tuple{"QL4", "0xAF70", "0xAF72"},
+                                                   std::tuple{"QL1", "0xAF80", "0xAF82"},
+                                                   std::tuple{"QL2", "0xAF90", "0xAF92"}})
+        {
+            std::string map = ControllerTest::ReadFile((resources / "devices" / model / "param.xml").string());
+            const std::string from = std::string("product-id=\"") + normal + "\"";
+            const size_t at = map.find(from);
+            if (at != std::string::npos)
+                map.replace(at, from.size(), std::string("product-id=\"") + init + "\"");
+            folder.Write("resources/devices/" + std::string(model) + "Init/param.xml", map);
+        }
+        Tarvel::Resources::GetInstance()->EnsureInitialised();
+        Tarvel::Resources::GetInstance()->SetResourcesFolder(resources.string());
+        setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+    }
+    ~Environment()
+    {
+        Tarvel::Resources::GetInstance()->SetResourcesFolder(std::string());
+        // Closures still queued for a controller that has gone are dropped here.
+        Pump(20ms);
+    }
+
+    std::string DeviceMap(const std::string& model) const { return folder / ("resources/devices/" + model + "/param.xml"); }
+
+    ControllerTest::TempFolder folder;
+};
+
+} // namespace QuilletTest
