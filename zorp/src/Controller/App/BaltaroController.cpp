@@ -33,6 +33,10 @@ void JoinIfJoinable(std::thread& thread)
 BaltaroController::BaltaroController() : BaltaroControllerBase(PreferencesFile)
 {
     firmwareUpdater.driverClassId = kDefaultDriverClassId;
+    // The message system refers to its listener through a weak reference made on first
+    // use; made here, on the message thread, so that worker threads posting at the same
+    // time only share it.
+    const juce::WeakReference<juce::MessageListener> primed(static_cast<juce::MessageListener*>(this));
     presetFileManager = std::make_unique<BaltaroPresetFileManager>(this);
     ipcHandler = std::make_unique<IpcRequestHandler>(*this);
     ipcServer = std::make_unique<IPC::IPCServer>(IPC::ControllerServerName);

@@ -126,7 +126,7 @@ public:
     IBaltaroView* GetView() const { return view; }
 
     // Parameter traffic.
-    void CallInGuiThread(std::function<void()> fn);
+    void CallInGuiThread(std::function<void()> fn) override;
     void QueueParam(uint32_t id, float value, const std::string& text);
     void SetParamTextInGuiThread(uint32_t id, const std::string& text);
     void SetParamTextInGuiThreadAndWait(uint32_t id, const std::string& text);

@@ -161,13 +161,18 @@ bool IDeviceStateController::SetCommonParam(uint32_t id, float value, const std:
 
 void IDeviceStateController::OnAsioInfoChanged(uint8_t entity, uint8_t item, uint32_t value)
 {
-    const USBParameter record = m_registry->GetAsioParam(entity, item);
-    if (record.id == 0 || record.name.empty() || record.items.empty())
-        return;
-    const auto current = static_cast<int64_t>(record.ToScaled(record.value.GetNumber()));
-    const auto reported = static_cast<int32_t>(value);
-    if (current != reported)
-        Report(record.id, record.ToNormalized(static_cast<float>(reported)));
+    // Compared on the message thread: the record's item list changes there with the rate.
+    ParameterSet* registry = m_registry;
+    IStateControllerHost* host = m_controller;
+    host->CallInGuiThread([registry, host, entity, item, value] {
+        const USBParameter record = registry->GetAsioParam(entity, item);
+        if (record.id == 0 || record.name.empty() || record.items.empty())
+            return;
+        const auto current = static_cast<int64_t>(record.ToScaled(record.value.GetNumber()));
+        const auto reported = static_cast<int32_t>(value);
+        if (current != reported)
+            host->UpdateParamFromDevice(record.id, record.ToNormalized(static_cast<float>(reported)), std::string(), true);
+    });
 }
 
 void IDeviceStateController::UpdateCurrentAsioDevice()

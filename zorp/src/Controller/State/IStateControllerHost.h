@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,6 +54,10 @@ public:
     // Reads the firmware version word and stores it as "major.minor.patch" in
     // "Firmware Version" (posted when fromDevice is set).
     virtual void ReadFirmwareVersion(bool fromDevice) = 0;
+
+    // Runs fn on the message thread, which owns the registry: at once when called there,
+    // else posted in order with the updates above.
+    virtual void CallInGuiThread(std::function<void()> fn) = 0;
 
     // The opened device, its identifier and its state controller (null when none).
     virtual std::shared_ptr<BaltaroLib::BTDevice> GetCurrentDevice() const = 0;

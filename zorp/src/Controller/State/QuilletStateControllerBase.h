@@ -17,6 +17,7 @@
 #include "CLog.h"
 #include "Controller/ParameterSet.h"
 #include "Controller/State/IDeviceStateController.h"
+#include "Controller/State/IStateControllerHost.h"
 #include "Controller/State/LevelPanEncoding.h"
 #include "Controller/State/MixChannelState.h"
 #include "Controller/State/SParamHandler.h"
@@ -101,24 +102,37 @@ public:
         m_sampleRate = rate;
 
         if (const std::vector<std::string>* sizes = BufferSizeListFor(rate))
-            Registry().SetBufferSizeList(*sizes);
+        {
+            // The item lists belong to the message thread, where the views read them.
+            Baltaro::ParameterSet* registry = &Registry();
+            Host().CallInGuiThread([registry, items = *sizes] { registry->SetBufferSizeList(items); });
+        }
         // Unchanged, so that the views redraw it with the new items.
         Report(m_bufferSize->id, m_bufferSize->value.GetNumber());
     }
 
     // A buffer size the driver reports; ignored when the current rate does not offer it.
+    // Compared on the message thread: the record's item list changes there with the rate.
     void OnBufferSizeRead(uint32_t size)
     {
-        std::lock_guard<std::mutex> lock(m_rateLock);
-        const Record& bufferSize = *m_bufferSize;
-        if (static_cast<float>(size) == bufferSize.ToScaled(bufferSize.value.GetNumber()))
-            return;
-        if (const std::vector<std::string>* sizes = BufferSizeListFor(m_sampleRate))
+        uint32_t rate = 0;
         {
-            if (std::find(sizes->begin(), sizes->end(), std::to_string(size)) == sizes->end())
-                return;
+            std::lock_guard<std::mutex> lock(m_rateLock);
+            rate = m_sampleRate;
         }
-        Report(bufferSize.id, bufferSize.ToNormalized(static_cast<float>(size)));
+        Baltaro::ParameterSet* registry = &Registry();
+        Baltaro::IStateControllerHost* host = &Host();
+        Host().CallInGuiThread([registry, host, id = m_bufferSize->id, size, rate] {
+            const Record& bufferSize = registry->GetParamById(id);
+            if (static_cast<float>(size) == bufferSize.ToScaled(bufferSize.value.GetNumber()))
+                return;
+            if (const std::vector<std::string>* sizes = BufferSizeListFor(rate))
+            {
+                if (std::find(sizes->begin(), sizes->end(), std::to_string(size)) == sizes->end())
+                    return;
+            }
+            host->UpdateParamFromDevice(id, bufferSize.ToNormalized(static_cast<float>(size)), std::string(), true);
+        });
     }
 
     // "IsInit" = 0, then one forced state read, so every handler reports once, in handler

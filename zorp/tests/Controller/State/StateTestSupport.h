@@ -59,6 +59,8 @@ public:
     void UpdateClockSourceItems(USBParameter&, const std::vector<std::string>&) override {}
     void OnDeviceConnectionChanged(const Tarvel::USB::UniqueDeviceIdentifier&, bool) override {}
     void ReadFirmwareVersion(bool) override {}
+    // No message thread here: the registry belongs to the calling test.
+    void CallInGuiThread(std::function<void()> fn) override { fn(); }
     std::shared_ptr<Tarvel::BaltaroLib::BTDevice> GetCurrentDevice() const override { return nullptr; }
     Tarvel::USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const override { return {}; }
     Tarvel::Baltaro::IDeviceStateController* GetCurrentStateController() const override { return nullptr; }
