@@ -1,5 +1,6 @@
 #include "Controller/Quillet/QuilletController.h"
 
+#include <chrono>
 #include <thread>
 #include <utility>
 
@@ -135,6 +136,11 @@ QuilletController::~QuilletController()
         closing = true;
     }
     guiWaitCondition.notify_all();
+    {
+        // A firmware thread waiting for its unit to come back gives up too.
+        std::lock_guard<std::mutex> lock(reconnectMutex);
+    }
+    reconnectCondition.notify_all();
     if (deviceManager)
         deviceManager->RemoveListener(this);
     if (StateControllerPtr current = ReplaceStateController(nullptr))
@@ -248,6 +254,12 @@ void QuilletController::CreateStateController(std::weak_ptr<BTDevice>& dev, Balt
     else
         stopTimer(kInitNoticeTimer);
 
+    // The controller being replaced lets go of the device first: its teardown would
+    // otherwise clear the watches and stop the polling that the new one starts on the same
+    // device.
+    if (const StateControllerPtr previous = GetStateController())
+        previous->ReleaseDevice();
+
     const std::weak_ptr<BTDevice> listed = FindManagedDevice(id);
     StateControllerPtr next;
     switch (entry->model)
@@ -262,9 +274,7 @@ void QuilletController::CreateStateController(std::weak_ptr<BTDevice>& dev, Balt
         next = std::make_shared<QL2::Quillet2StateController>(this, listed, &registry, bootMode);
         break;
     }
-    StateControllerPtr old = ReplaceStateController(std::move(next));
-    if (old)
-        old->DetachFromInterface();
+    ReplaceStateController(std::move(next));
 }
 
 void QuilletController::ShowInitializationDialog(const USB::UniqueDeviceIdentifier& id, Model model)
@@ -385,12 +395,14 @@ void QuilletController::OnDeviceConnectionChanged(const USB::UniqueDeviceIdentif
     BaltaroController::OnDeviceConnectionChanged(id, connected);
     if (!connected)
         return;
-    std::lock_guard<std::mutex> lock(reconnectMutex);
-    if (awaitingReconnect)
     {
+        std::lock_guard<std::mutex> lock(reconnectMutex);
+        if (!awaitingReconnect)
+            return;
         reconnectedDevice = id;
         awaitingReconnect = false;
     }
+    reconnectCondition.notify_all();
 }
 
 void QuilletController::ExpectReconnect()
@@ -410,6 +422,14 @@ bool QuilletController::IsAwaitingReconnect() const
 USB::UniqueDeviceIdentifier QuilletController::GetReconnectedDevice() const
 {
     std::lock_guard<std::mutex> lock(reconnectMutex);
+    return reconnectedDevice;
+}
+
+USB::UniqueDeviceIdentifier QuilletController::WaitForReconnectedDevice()
+{
+    std::unique_lock<std::mutex> lock(reconnectMutex);
+    reconnectCondition.wait_for(lock, reconnectWait,
+                                [this] { return !awaitingReconnect || closing.load(); });
     return reconnectedDevice;
 }
 
@@ -483,8 +503,11 @@ void QuilletController::FirmwareUpdateThread(std::unique_ptr<FirmwareTask> task)
     {
         if (USB::IDeviceManager* usb = GetUsbDeviceManager())
             usb->EndDfu(false);
+        // The first attempt can end before the unit is back on the bus: retrying before it
+        // is would only try an empty identifier.
+        const USB::UniqueDeviceIdentifier reconnected = WaitForReconnectedDevice();
         FwUpdate::TarvelUpdater retryUpdater;
-        result = RunFirmwareUpdate(retryUpdater, GetReconnectedDevice(), task->filePath);
+        result = RunFirmwareUpdate(retryUpdater, reconnected, task->filePath);
     }
 
     if (!result.success)
@@ -494,6 +517,8 @@ void QuilletController::FirmwareUpdateThread(std::unique_ptr<FirmwareTask> task)
                          << task->device.ToString() << ". (" << result.message << ")");
         SetParamTextInGuiThread(task->statusId, "Failed, please restart your device.");
         UpdateParamFromDevice(task->upgradingId, 0.0f, std::string(), true);
+        // Nothing progresses any more.
+        stopTimer(kUpgradeProgressTimer);
         return;
     }
 
