@@ -506,8 +506,11 @@ void QuilletController::FirmwareUpdateThread(std::unique_ptr<FirmwareTask> task)
         // The first attempt can end before the unit is back on the bus: retrying before it
         // is would only try an empty identifier.
         const USB::UniqueDeviceIdentifier reconnected = WaitForReconnectedDevice();
-        FwUpdate::TarvelUpdater retryUpdater;
-        result = RunFirmwareUpdate(retryUpdater, reconnected, task->filePath);
+        if (!closing)
+        {
+            FwUpdate::TarvelUpdater retryUpdater;
+            result = RunFirmwareUpdate(retryUpdater, reconnected, task->filePath);
+        }
     }
 
     if (!result.success)
