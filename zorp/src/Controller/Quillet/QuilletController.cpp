@@ -127,29 +127,19 @@ QuilletController::QuilletController() = default;
 
 QuilletController::~QuilletController()
 {
-    // Hot-plug calls, the state controller's threads and the firmware thread call into this
-    // object: all of them end here, while it is still whole, not once the base destructors
-    // have begun. Calls that wait for the message thread give up first, since that thread is
-    // here.
+    // Hot-plug calls, the state controller's threads, the check thread and the firmware
+    // thread call into this object: all of them end here, while it is still whole, not once
+    // the base destructors have begun. A firmware thread waiting for its unit to come back
+    // gives up first, so that it can be joined at once.
     {
         std::lock_guard<std::mutex> lock(guiWaitMutex);
         closing = true;
     }
-    guiWaitCondition.notify_all();
     {
-        // A firmware thread waiting for its unit to come back gives up too.
         std::lock_guard<std::mutex> lock(reconnectMutex);
     }
     reconnectCondition.notify_all();
-    if (deviceManager)
-        deviceManager->RemoveListener(this);
-    if (StateControllerPtr current = ReplaceStateController(nullptr))
-    {
-        if (GetCurrentDevice())
-            current->DetachFromInterface();
-    }
-    if (firmwareThread.joinable() && firmwareThread.get_id() != std::this_thread::get_id())
-        firmwareThread.join();
+    Shutdown();
     stopTimer(kInitNoticeTimer);
     initDialog.reset();
 }
