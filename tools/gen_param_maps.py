@@ -12,7 +12,9 @@ Outputs:
     resources/param_base.xml                  the application's own parameters (ids 0-99)
     resources/devices/shared/common_params.xml  firmware, status and ASIO parameters every
                                               device folder includes
-    resources/devices/<folder>/param.xml      QL4, QL1, QL2 and NoDevice (no interface present)
+    resources/devices/<folder>/param.xml      QL4, QL1, QL2, their units awaiting initialisation
+                                              (New QL4, New QL1, New QL2) and NoDevice (no
+                                              interface present)
 """
 
 import argparse
@@ -318,18 +320,32 @@ def device_map(product_id, sku, params):
                     internal_section([minimum_firmware("1.0.0")] + params, True))
 
 
+# The models: device folder, product id, the folder of a unit awaiting its initialisation
+# (it presents the product id + 2 until then), and its parameters. The folder name is the
+# label of the unit in the device list.
+MODELS = [
+    ("QL4", 0xAF70, "New QL4", ql4_params),
+    ("QL1", 0xAF80, "New QL1", lambda: loopback_params(1) + software_mixer_params(1)),
+    ("QL2", 0xAF90, "New QL2", lambda: loopback_params(2) + software_mixer_params(2)),
+]
+
+
 def outputs():
-    return {
+    files = {
         "param_base.xml": document(internal_section(base_params(), False)),
         "devices/shared/common_params.xml": document(internal_section(common_params(), False)),
-        "devices/QL4/param.xml": device_map("0xAF70", "QL4", ql4_params()),
-        "devices/QL1/param.xml": device_map("0xAF80", "QL1", loopback_params(1) + software_mixer_params(1)),
-        "devices/QL2/param.xml": device_map("0xAF90", "QL2", loopback_params(2) + software_mixer_params(2)),
+    }
+    for folder, product_id, init_folder, params in MODELS:
+        files["devices/%s/param.xml" % folder] = device_map("0x%04X" % product_id, folder, params())
+    for folder, product_id, init_folder, params in MODELS:
+        files["devices/%s/param.xml" % init_folder] = device_map("0x%04X" % (product_id + 2), folder, params())
+    files.update({
         # Shown while no interface is present: the product id 0 is accepted by the controller
         # and keeps this folder ahead of the models.
         "devices/NoDevice/param.xml": document(usb_section("0x0000", "", []),
                                                internal_section([minimum_firmware("0.0.0")], True)),
-    }
+    })
+    return files
 
 
 def main():

@@ -3,9 +3,9 @@
 // fake catalogue and updates it from a package.
 #include "../../tests/Controller/Firmware/FirmwareTestSupport.h"
 #include "../../tests/Controller/TestSupport.h"
+#include "FirmwarePackageSupport.h"
 
 #include <filesystem>
-#include <sstream>
 
 #include <gtest/gtest.h>
 #include <qcsim_control.h>
@@ -14,7 +14,6 @@
 #include "BaltaroLib/QL4Device.h"
 #include "Controller/State/QL4StateController.h"
 #include "Resources.h"
-#include "ZipFile.h"
 #include "platform/DriverRegistry.h"
 
 using namespace FirmwareTest;
@@ -54,21 +53,9 @@ public:
     bool Opened() { return GetStateController() && BTDevice::IsConnected(GetDeviceRef()); }
 };
 
-// A firmware image the virtual unit takes its revision from.
-std::string Image(uint16_t revision, size_t size)
-{
-    std::string image(size, '\x5A');
-    image.replace(0, 4, "QCFW");
-    image[4] = static_cast<char>(revision & 0xFF);
-    image[5] = static_cast<char>(revision >> 8);
-    return image;
-}
-
 uint16_t Revision()
 {
-    qcsim_device_info info{};
-    EXPECT_EQ(qcsim_device_find(kSerial, &info), QCSIM_OK);
-    return info.revision;
+    return FirmwarePackage::Revision(kSerial);
 }
 
 class FirmwareOnVirtualQl4 : public ::testing::Test
@@ -109,15 +96,7 @@ protected:
 
     std::string Package(uint16_t revision)
     {
-        Tarvel::zip::ZipFile zip;
-        std::istringstream info(R"({"version_number": "1.3.5", "productid": "0xAF70",
-                                    "images": [{"image_num": 0, "file_name": "app.bin", "kind": "FW"}]})");
-        std::istringstream image(Image(revision, 6000));
-        EXPECT_TRUE(zip.AddFile("info.json", info));
-        EXPECT_TRUE(zip.AddFile("app.bin", image));
-        const std::string path = folder / "firmware.ql4";
-        EXPECT_TRUE(zip.WriteToFile(path));
-        return path;
+        return FirmwarePackage::Write(folder / "firmware.ql4", "0xAF70", "1.3.5", revision);
     }
 
     void Catalogue(const std::string& version)

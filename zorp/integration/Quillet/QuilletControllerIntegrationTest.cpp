@@ -1,25 +1,16 @@
 // The Quillet controller on the simulated driver: start-up with a unit, the initialisation of
 // a unit that presents its initialisation id (the dialog, the command, the unit coming back
-// or the notice), a failed initialisation command, and boot mode read from the unit.
-#include "../../tests/Controller/Quillet/QuilletTestSupport.h"
-#include "../VirtualUnitTestSupport.h"
+// or the notice), a failed initialisation command, boot mode read from the unit, and a
+// state controller replaced on the same unit.
+#include "QuilletVirtualUnits.h"
 
-#include <cstdlib>
-
-#include "Controller/App/LaunchOptions.h"
-#include "Controller/State/QL1StateController.h"
-#include "Controller/State/QL2StateController.h"
-#include "Controller/State/QL4StateController.h"
+#include <set>
 
 using namespace QuilletTest;
-using Tarvel::Quillet::QL1::Quillet1StateController;
-using Tarvel::Quillet::QL2::Quillet2StateController;
-using Tarvel::Quillet::QL4::Quillet4StateController;
+using namespace QuilletIntegration;
 
 namespace
 {
-
-constexpr const char* kSerial = "QL4X240117";
 
 // The controller's timers start JUCE's timer thread: it is stopped before the program's
 // statics go.
@@ -33,58 +24,6 @@ public:
     }
 };
 [[maybe_unused]] ::testing::Environment* const juceShutdown = ::testing::AddGlobalTestEnvironment(new JuceShutdown);
-
-class QuilletOnVirtualUnits : public ::testing::Test
-{
-protected:
-    void Start(const std::string& scenario)
-    {
-        ::setenv("QC_TUSBAUDIO_LIBRARY", QC_TUSBAUDIO_SIM, 1);
-        ASSERT_EQ(qcsim_reset(scenario.c_str()), QCSIM_OK) << qcsim_last_error();
-        controller = std::make_unique<QuilletController>();
-        controller->SetView(&view);
-        controller->SetDialogFactory(MakeDialogFactory(dialogs));
-        controller->Init(Tarvel::Baltaro::LaunchOptions{}, true, false);
-    }
-
-    void TearDown() override
-    {
-        controller.reset();
-        Pump(20ms);
-        qcsim_clear_faults();
-        ::unsetenv("QC_TUSBAUDIO_LIBRARY");
-    }
-
-    template <typename StateController>
-    StateController* Opened()
-    {
-        return dynamic_cast<StateController*>(controller->GetStateController().get());
-    }
-
-    int32_t CurrentPid() { return controller->GetCurrentDeviceIdentifier().pid; }
-
-    std::string Text(const std::string& name) { return controller->GetParameters().GetParamByName(name).GetText(); }
-
-    // The initialisation commands the units received: (wValue, first data byte).
-    std::vector<std::pair<uint16_t, uint8_t>> InitCommands()
-    {
-        std::vector<std::pair<uint16_t, uint8_t>> out;
-        for (const VirtualUnitTest::Logged& call : VirtualUnitTest::LoggedCalls("AudioControlRequestSet"))
-        {
-            if (call.entry.request == 0x22 && (call.entry.w_value >> 8) == 13)
-                out.emplace_back(call.entry.w_value, call.data.empty() ? 0xFF : call.data[0]);
-        }
-        return out;
-    }
-
-    bool IsNoticeTimerRunning() { return controller->isTimerRunning(QuilletController::kInitNoticeTimer); }
-
-    Environment env;
-    FakeView view;
-    std::shared_ptr<DialogLog> dialogs = std::make_shared<DialogLog>();
-    // The controller itself, not a subclass: its destructor stops the threads that call it.
-    std::unique_ptr<QuilletController> controller;
-};
 
 std::string AwaitingInit(int delayMs)
 {
@@ -116,6 +55,8 @@ TEST_F(QuilletOnVirtualUnits, InitialisationUnitComesBackWithItsNormalId)
     Start(AwaitingInit(800));
     ASSERT_TRUE(PumpUntil([&] { return Opened<Quillet4StateController>() != nullptr; }));
     EXPECT_EQ(CurrentPid(), 0xAF72);
+    // The unit awaiting initialisation has a device folder of its own.
+    EXPECT_EQ(Items("BASE_Device Selection"), std::vector<std::string>{"New QL4 - QL4X240117"});
     ASSERT_EQ(dialogs->entries.size(), 1u);
     const DialogLog::Entry& dialog = dialogs->entries[0];
     EXPECT_EQ(dialog.title, "Quillet Initialization");
@@ -140,6 +81,7 @@ TEST_F(QuilletOnVirtualUnits, InitialisationUnitComesBackWithItsNormalId)
 
     ASSERT_TRUE(PumpUntil([&] { return CurrentPid() == 0xAF70 && Opened<Quillet4StateController>() != nullptr; }));
     EXPECT_FALSE(IsNoticeTimerRunning());
+    EXPECT_EQ(Items("BASE_Device Selection"), std::vector<std::string>{"QL4 - QL4X240117"});
     Pump(2500ms);
     EXPECT_EQ(view.Notices(), 0);
     EXPECT_EQ(dialogs->entries.size(), 1u);
@@ -217,4 +159,39 @@ TEST_F(QuilletOnVirtualUnits, BootModeComesFromTheProductString)
     Start(R"({"devices": [{"model": "QL2", "serial": "QL2X1", "product": "Quillet 2 boot 0 mode"}]})");
     ASSERT_TRUE(PumpUntil([&] { return Opened<Quillet2StateController>() != nullptr; }));
     EXPECT_FALSE(Opened<Quillet2StateController>()->IsBoot0());
+}
+
+// Opening the open unit again (as when it re-enumerates) replaces its state controller on the
+// same device: the one that goes must leave the new one's watches and polling in place.
+TEST_F(QuilletOnVirtualUnits, ReplacingTheStateControllerKeepsTheNewOnesWatches)
+{
+    Start(R"({"devices": [{"model": "QL4", "serial": "QL4X240117"}]})");
+    ASSERT_TRUE(PumpUntil([&] { return Opened<Quillet4StateController>() != nullptr; }));
+    const auto device = controller->GetCurrentDevice();
+    ASSERT_TRUE(device);
+    // (kind, entity) of every watch, and whether the poll thread runs.
+    const auto watches = [&] {
+        std::set<std::pair<int32_t, int>> kinds;
+        bool polling = false;
+        device->CallInterface([&](const Tarvel::BaltaroLib::BTDevice::InterfacePtr& audio) {
+            for (const auto& entry : audio->GetWatches())
+                kinds.emplace(entry.first.kind, entry.first.entity);
+            polling = audio->IsPolling();
+        });
+        return std::make_pair(kinds, polling);
+    };
+    const auto opened = watches();
+    // The sample rate and the two ASIO values.
+    ASSERT_EQ(opened.first.count({1, 40}), 1u);
+    ASSERT_EQ(opened.first.count({2, 0}), 1u);
+    ASSERT_EQ(opened.first.count({2, 1}), 1u);
+    ASSERT_TRUE(opened.second);
+
+    const std::weak_ptr<Tarvel::Baltaro::IDeviceStateController> first = controller->GetStateController();
+    ASSERT_TRUE(controller->OpenDevice(controller->GetCurrentDeviceIdentifier(), true));
+    ASSERT_NE(Opened<Quillet4StateController>(), nullptr);
+    ASSERT_TRUE(first.expired()) << "the state controller was not replaced";
+    EXPECT_EQ(controller->GetCurrentDevice(), device);
+
+    EXPECT_EQ(watches(), opened);
 }

@@ -1,21 +1,15 @@
 #include "Controller/App/BaltaroControllerBase.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
-#include <thread>
 
 #include <utf8.h>
 
 #include "CLog.h"
 #include "Controller/USBParameterLoader.h"
 #include "Resources.h"
-
-extern char** environ;
 
 namespace Tarvel::Baltaro
 {
@@ -230,24 +224,10 @@ std::optional<std::string> BaltaroControllerBase::ReadGuidConf()
 
 bool BaltaroControllerBase::RunDriverSetup()
 {
-    std::string folder;
-    if (!Resources::GetInstance()->FindFile(GetDriverSetupName(), folder))
-        return false;
-    const std::string path = folder + GetDriverSetupName();
-    // An argument vector, no shell: the installer is started as the file it is.
-    std::string argument = path;
-    char* argv[] = {argument.data(), nullptr};
-    pid_t child = 0;
-    if (posix_spawn(&child, path.c_str(), nullptr, nullptr, argv, environ) != 0)
-    {
-        TLOG("init", CLog::Error, "Couldn't open GUI");
-        return false;
-    }
-    std::thread([child] {
-        int status = 0;
-        waitpid(child, &status, 0);
-    }).detach();
-    return true;
+    // The driver setup program exists for Windows only; this platform has none to start.
+    TLOG("init", CLog::Notice,
+         "There is nothing to install on this platform: " << GetDriverSetupName() << " is not run.");
+    return false;
 }
 
 BaltaroControllerBase::StateControllerPtr BaltaroControllerBase::ReplaceStateController(StateControllerPtr next)

@@ -79,7 +79,7 @@ protected:
     void ScanDeviceFolders();
     // The first line of "guid.conf" in the resources folder; none when the file is missing.
     std::optional<std::string> ReadGuidConf();
-    // Starts the driver installer found in the resources; false when it is missing or fails.
+    // The driver installer is a Windows program: nothing is started here; always false.
     bool RunDriverSetup();
 
     // Installs a new state controller and returns the one it replaces, so that the caller

@@ -1,5 +1,6 @@
 #include "Controller/Quillet/QuilletController.h"
 
+#include <chrono>
 #include <thread>
 #include <utility>
 
@@ -130,7 +131,16 @@ QuilletController::~QuilletController()
     stopTimer(kInitNoticeTimer);
     // Hot-plug calls, the state controller's threads, the check thread and the firmware
     // thread call into this object: all of them end here, while it is still whole, not once
-    // the base destructors have begun.
+    // the base destructors have begun. A firmware thread waiting for its unit to come back
+    // gives up first, so that it can be joined at once.
+    {
+        std::lock_guard<std::mutex> lock(guiWaitMutex);
+        closing = true;
+    }
+    {
+        std::lock_guard<std::mutex> lock(reconnectMutex);
+    }
+    reconnectCondition.notify_all();
     Shutdown();
 }
 
@@ -234,6 +244,12 @@ void QuilletController::CreateStateController(std::weak_ptr<BTDevice>& dev, Balt
     else
         stopTimer(kInitNoticeTimer);
 
+    // The controller being replaced lets go of the device first: its teardown would
+    // otherwise clear the watches and stop the polling that the new one starts on the same
+    // device.
+    if (const StateControllerPtr previous = GetStateController())
+        previous->ReleaseDevice();
+
     const std::weak_ptr<BTDevice> listed = FindManagedDevice(id);
     StateControllerPtr next;
     switch (entry->model)
@@ -248,9 +264,7 @@ void QuilletController::CreateStateController(std::weak_ptr<BTDevice>& dev, Balt
         next = std::make_shared<QL2::Quillet2StateController>(this, listed, &registry, bootMode);
         break;
     }
-    StateControllerPtr old = ReplaceStateController(std::move(next));
-    if (old)
-        old->DetachFromInterface();
+    ReplaceStateController(std::move(next));
 }
 
 void QuilletController::ShowInitializationDialog(const USB::UniqueDeviceIdentifier& id, Model model)
@@ -371,12 +385,14 @@ void QuilletController::OnDeviceConnectionChanged(const USB::UniqueDeviceIdentif
     BaltaroController::OnDeviceConnectionChanged(id, connected);
     if (!connected)
         return;
-    std::lock_guard<std::mutex> lock(reconnectMutex);
-    if (awaitingReconnect)
     {
+        std::lock_guard<std::mutex> lock(reconnectMutex);
+        if (!awaitingReconnect)
+            return;
         reconnectedDevice = id;
         awaitingReconnect = false;
     }
+    reconnectCondition.notify_all();
 }
 
 void QuilletController::ExpectReconnect()
@@ -396,6 +412,14 @@ bool QuilletController::IsAwaitingReconnect() const
 USB::UniqueDeviceIdentifier QuilletController::GetReconnectedDevice() const
 {
     std::lock_guard<std::mutex> lock(reconnectMutex);
+    return reconnectedDevice;
+}
+
+USB::UniqueDeviceIdentifier QuilletController::WaitForReconnectedDevice()
+{
+    std::unique_lock<std::mutex> lock(reconnectMutex);
+    reconnectCondition.wait_for(lock, reconnectWait,
+                                [this] { return !awaitingReconnect || closing.load(); });
     return reconnectedDevice;
 }
 
@@ -469,8 +493,14 @@ void QuilletController::FirmwareUpdateThread(std::unique_ptr<FirmwareTask> task)
     {
         if (USB::IDeviceManager* usb = GetUsbDeviceManager())
             usb->EndDfu(false);
-        FwUpdate::TarvelUpdater retryUpdater;
-        result = RunFirmwareUpdate(retryUpdater, GetReconnectedDevice(), task->filePath);
+        // The first attempt can end before the unit is back on the bus: retrying before it
+        // is would only try an empty identifier.
+        const USB::UniqueDeviceIdentifier reconnected = WaitForReconnectedDevice();
+        if (!closing)
+        {
+            FwUpdate::TarvelUpdater retryUpdater;
+            result = RunFirmwareUpdate(retryUpdater, reconnected, task->filePath);
+        }
     }
 
     if (!result.success)
@@ -480,6 +510,8 @@ void QuilletController::FirmwareUpdateThread(std::unique_ptr<FirmwareTask> task)
                          << task->device.ToString() << ". (" << result.message << ")");
         SetParamTextInGuiThread(task->statusId, "Failed, please restart your device.");
         UpdateParamFromDevice(task->upgradingId, 0.0f, std::string(), true);
+        // Nothing progresses any more.
+        stopTimer(kUpgradeProgressTimer);
         return;
     }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -35,6 +37,8 @@ public:
     static constexpr int kInitNoticeDelayMs = 2000;
     static constexpr int kUpgradeProgressTimer = 2;
     static constexpr uint16_t kInitCommandParam = 13;
+    // How long a unit in boot mode may take to come back before its update is retried.
+    static constexpr int kReconnectWaitMs = 10000;
 
     QuilletController();
     ~QuilletController() override;
@@ -87,8 +91,14 @@ protected:
     void ExpectReconnect();
     bool IsAwaitingReconnect() const;
     USB::UniqueDeviceIdentifier GetReconnectedDevice() const;
+    // The unit that came back during the first attempt; waits for it while it is still away
+    // (at most reconnectWait, less when the controller closes). Empty when none came.
+    USB::UniqueDeviceIdentifier WaitForReconnectedDevice();
 
     Baltaro::ITarvelDialog* GetInitDialog() const { return initDialog.get(); }
+
+    // Tests shorten it.
+    std::chrono::milliseconds reconnectWait{kReconnectWaitMs};
 
 private:
     void ReportInitializationFailure(const std::string& message);
@@ -97,6 +107,7 @@ private:
     mutable std::mutex reconnectMutex;
     USB::UniqueDeviceIdentifier reconnectedDevice; // guarded by reconnectMutex
     bool awaitingReconnect = false;                // guarded by reconnectMutex
+    std::condition_variable reconnectCondition;
     std::unique_ptr<Baltaro::ITarvelDialog> initDialog;
 };
 

@@ -24,6 +24,8 @@ IDeviceStateController::IDeviceStateController(ParameterSet* registry, IStateCon
 
 IDeviceStateController::~IDeviceStateController()
 {
+    if (m_released)
+        return; // the watches are no longer this controller's to clear
     if (const DevicePtr device = m_device.lock())
         device->ClearWatches();
     else
@@ -198,6 +200,15 @@ void IDeviceStateController::UpdateCurrentAsioDevice()
     {
         TLOG("parameters", CLog::Error, "Cannot update current ASIO device.");
     }
+}
+
+void IDeviceStateController::ReleaseDevice()
+{
+    PausePolling();
+    DetachFromInterface();
+    if (const DevicePtr device = m_device.lock())
+        device->ClearWatches();
+    m_released = true;
 }
 
 void IDeviceStateController::DetachFromInterface()

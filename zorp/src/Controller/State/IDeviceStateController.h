@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -64,6 +65,11 @@ public:
 
     // Removes this controller from the audio interface's listeners.
     virtual void DetachFromInterface();
+    // Lets go of the device before another controller starts on it: pauses the tasks, leaves
+    // the listeners and clears the device's watches (which stops its poll thread). Destroying
+    // the controller afterwards leaves the device's watches and polling alone: they may be
+    // its successor's by then.
+    void ReleaseDevice();
     // SetStateParam, then SetCommonParam when the model does not know the id.
     virtual bool SetParam(uint32_t id, float value, const std::string& text);
     // Reads the whole device state once; the application calls it before SetInitialized.
@@ -113,6 +119,7 @@ protected:
     void UpdateCurrentAsioDevice();
 
     DevicePtr LockDevice() const { return m_device.lock(); }
+    bool HasReleasedDevice() const { return m_released.load(); }
     ParameterSet& Registry() const { return *m_registry; }
     IStateControllerHost& Host() const { return *m_controller; }
 
@@ -121,6 +128,7 @@ private:
     ParameterSet* const m_registry;
     DeviceRef m_device;
     IStateControllerHost* const m_controller;
+    std::atomic<bool> m_released{false};
 };
 
 } // namespace Tarvel::Baltaro

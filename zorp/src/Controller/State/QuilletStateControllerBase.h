@@ -75,7 +75,7 @@ public:
     {
         // No task may run once the members below start to go.
         StopScheduler();
-        if (const DevicePtr device = LockDevice())
+        if (const DevicePtr device = HasReleasedDevice() ? nullptr : LockDevice())
             device->StopPolling();
         m_mixer.reset();
     }

@@ -232,9 +232,14 @@ TEST_F(ControllerUnit, CallsReachTheMessageThread)
 TEST_F(ControllerUnit, MissingDriverShowsTheDialogOnlyWhenAsked)
 {
     setenv("QC_TUSBAUDIO_LIBRARY", (env.folder / "no-driver/libtusbaudio.so").c_str(), 1);
+    // A setup program in the resources is never started: it is a Windows program.
+    const std::string ran = env.folder / "setup-ran";
+    env.folder.Write("resources/Baltaro_DriverSetup.exe", "#!/bin/sh\ntouch '" + ran + "'\n");
+    std::filesystem::permissions(env.folder / "resources/Baltaro_DriverSetup.exe", std::filesystem::perms::owner_all);
     for (const bool showDialog : {true, false})
     {
         SCOPED_TRACE(showDialog);
+        ControllerTest::LogCapture setupLog({"init"});
         auto log = std::make_shared<FakeDialog::Log>();
         log->click = {"Ok"};
         TestController fresh;
@@ -253,6 +258,8 @@ TEST_F(ControllerUnit, MissingDriverShowsTheDialogOnlyWhenAsked)
             EXPECT_EQ(log->messages,
                       std::vector<std::string>{"The driver is not installed on the system. \nPress OK begin the install."});
             EXPECT_EQ(log->buttons, std::vector<std::string>{"Ok"});
+            // "Ok" was pressed: nothing is started, and the log says why.
+            EXPECT_TRUE(setupLog.Has("notice", "There is nothing to install on this platform"));
         }
         else
         {
@@ -260,5 +267,6 @@ TEST_F(ControllerUnit, MissingDriverShowsTheDialogOnlyWhenAsked)
             EXPECT_TRUE(log->titles.empty());
         }
     }
+    EXPECT_FALSE(std::filesystem::exists(ran));
     unsetenv("QC_TUSBAUDIO_LIBRARY");
 }

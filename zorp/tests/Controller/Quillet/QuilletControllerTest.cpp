@@ -209,6 +209,8 @@ namespace
 class ScriptedUpdateController : public TestController
 {
 public:
+    ScriptedUpdateController() { reconnectWait = std::chrono::milliseconds(50); }
+
     std::vector<UpdateResult> results;
     std::vector<UniqueDeviceIdentifier> attempts;
 

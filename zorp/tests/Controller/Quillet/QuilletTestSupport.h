@@ -12,7 +12,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -207,9 +206,9 @@ public:
     using QuilletController::SetCurrentDevice;
 };
 
-// A private resources folder with the shipped maps, one device folder per initialisation
-// id (the model's map under that id), a private configuration folder, and the message
-// thread on the test's thread.
+// A private resources folder with the shipped maps (the units awaiting initialisation have
+// folders of their own there), a private configuration folder, and the message thread on
+// the test's thread.
 class Environment
 {
 public:
@@ -222,17 +221,6 @@ public:
         fs::create_directories(resources);
         fs::copy(shipped / "param_base.xml", resources / "param_base.xml");
         fs::copy(shipped / "devices", resources / "devices", fs::copy_options::recursive);
-        for (const auto& [model, normal, init] : {std::tuple{"QL4", "0xAF70", "0xAF72"},
-                                                   std::tuple{"QL1", "0xAF80", "0xAF82"},
-                                                   std::tuple{"QL2", "0xAF90", "0xAF92"}})
-        {
-            std::string map = ControllerTest::ReadFile((resources / "devices" / model / "param.xml").string());
-            const std::string from = std::string("product-id=\"") + normal + "\"";
-            const size_t at = map.find(from);
-            if (at != std::string::npos)
-                map.replace(at, from.size(), std::string("product-id=\"") + init + "\"");
-            folder.Write("resources/devices/" + std::string(model) + "Init/param.xml", map);
-        }
         Tarvel::Resources::GetInstance()->EnsureInitialised();
         Tarvel::Resources::GetInstance()->SetResourcesFolder(resources.string());
         setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);

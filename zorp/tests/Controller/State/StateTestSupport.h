@@ -59,8 +59,12 @@ public:
     void UpdateClockSourceItems(USBParameter&, const std::vector<std::string>&) override {}
     void OnDeviceConnectionChanged(const Tarvel::USB::UniqueDeviceIdentifier&, bool) override {}
     void ReadFirmwareVersion(bool) override {}
-    // No message thread here: the registry belongs to the calling test.
-    void CallInGuiThread(std::function<void()> fn) override { fn(); }
+    // No message thread here: the closures run at once, one at a time, as they would there.
+    void CallInGuiThread(std::function<void()> fn) override
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_guiThread);
+        fn();
+    }
     std::shared_ptr<Tarvel::BaltaroLib::BTDevice> GetCurrentDevice() const override { return nullptr; }
     Tarvel::USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const override { return {}; }
     Tarvel::Baltaro::IDeviceStateController* GetCurrentStateController() const override { return nullptr; }
@@ -110,6 +114,7 @@ public:
     }
 
 private:
+    std::recursive_mutex m_guiThread;
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<Report> m_reports;

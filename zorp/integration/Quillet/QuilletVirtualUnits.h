@@ -1,0 +1,100 @@
+// The Quillet controller as the console creates it, on virtual units behind the simulated
+// driver: the fixture shared by the controller's integration tests.
+#pragma once
+
+#include "../../tests/Controller/Quillet/QuilletTestSupport.h"
+#include "../VirtualUnitTestSupport.h"
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Controller/App/LaunchOptions.h"
+#include "Controller/State/QL1StateController.h"
+#include "Controller/State/QL2StateController.h"
+#include "Controller/State/QL4StateController.h"
+
+namespace QuilletIntegration
+{
+
+using namespace QuilletTest;
+using Tarvel::Quillet::QL1::Quillet1StateController;
+using Tarvel::Quillet::QL2::Quillet2StateController;
+using Tarvel::Quillet::QL4::Quillet4StateController;
+
+inline constexpr const char* kSerial = "QL4X240117";
+
+// The console's controller itself on the simulated driver, with a recording view and dialogs.
+class QuilletOnVirtualUnits : public ::testing::Test
+{
+protected:
+    void Start(const std::string& scenario)
+    {
+        ::setenv("QC_TUSBAUDIO_LIBRARY", QC_TUSBAUDIO_SIM, 1);
+        ASSERT_EQ(qcsim_reset(scenario.c_str()), QCSIM_OK) << qcsim_last_error();
+        controller = std::make_unique<QuilletController>();
+        controller->SetView(&view);
+        controller->SetDialogFactory(MakeDialogFactory(dialogs));
+        controller->Init(Tarvel::Baltaro::LaunchOptions{}, true, false);
+    }
+
+    void TearDown() override
+    {
+        controller.reset();
+        Pump(20ms);
+        qcsim_clear_faults();
+        ::unsetenv("QC_TUSBAUDIO_LIBRARY");
+    }
+
+    template <typename StateController>
+    StateController* Opened()
+    {
+        return dynamic_cast<StateController*>(controller->GetStateController().get());
+    }
+
+    int32_t CurrentPid() { return controller->GetCurrentDeviceIdentifier().pid; }
+
+    std::string Text(const std::string& name) { return controller->GetParameters().GetParamByName(name).GetText(); }
+    float Value(const std::string& name) { return controller->GetParameters().GetParamByName(name).value.GetNumber(); }
+    uint32_t Id(const std::string& name) { return controller->GetParameters().GetParamByName(name).id; }
+    std::vector<std::string> Items(const std::string& name)
+    {
+        return controller->GetParameters().GetParamByName(name).items;
+    }
+
+    // The unit is on the bus (not away for a firmware update) and the controller has it open.
+    bool UnitOpen(const char* serial)
+    {
+        qcsim_device_info info{};
+        if (qcsim_device_find(serial, &info) != QCSIM_OK || info.plugged == 0 || info.dfu_away != 0)
+            return false;
+        const auto device = controller->GetCurrentDevice();
+        return device && controller->GetStateController() &&
+               Tarvel::BaltaroLib::BTDevice::IsConnected(std::weak_ptr<Tarvel::BaltaroLib::BTDevice>(device)) &&
+               controller->GetCurrentDeviceIdentifier().serial == serial;
+    }
+
+    // The initialisation commands the units received: (wValue, first data byte).
+    std::vector<std::pair<uint16_t, uint8_t>> InitCommands()
+    {
+        std::vector<std::pair<uint16_t, uint8_t>> out;
+        for (const VirtualUnitTest::Logged& call : VirtualUnitTest::LoggedCalls("AudioControlRequestSet"))
+        {
+            if (call.entry.request == 0x22 && (call.entry.w_value >> 8) == 13)
+                out.emplace_back(call.entry.w_value, call.data.empty() ? 0xFF : call.data[0]);
+        }
+        return out;
+    }
+
+    bool IsNoticeTimerRunning() { return controller->isTimerRunning(QuilletController::kInitNoticeTimer); }
+
+    Environment env;
+    FakeView view;
+    std::shared_ptr<DialogLog> dialogs = std::make_shared<DialogLog>();
+    // The controller itself, not a subclass: its destructor stops the threads that call it.
+    std::unique_ptr<QuilletController> controller;
+};
+
+} // namespace QuilletIntegration
