@@ -7,6 +7,8 @@
 #include "driver/TUSBAudioInterface.h"
 #include "driver/TUsbAudioApiDll.h"
 
+#include "SimulatedDriverBench.h"
+
 #include <qcsim_control.h>
 
 #include <benchmark/benchmark.h>
@@ -23,27 +25,12 @@ using namespace Tarvel::USB;
 namespace
 {
 
-double ProcessCpuSeconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
 void BM_PollThreadOneQl4(benchmark::State& state)
 {
     const auto seconds = static_cast<int>(state.range(0));
-    if (qcsim_reset(nullptr) != QCSIM_OK)
-    {
-        state.SkipWithError("simulator reset failed");
-        return;
-    }
     TUsbAudioApiDll api;
-    if (api.LoadByPath(QC_TUSBAUDIO_SIM) != 0 || api.Call(&TUsbAudioApiFunctions::EnumerateDevices) != 0)
-    {
-        state.SkipWithError("simulated driver not loaded");
+    if (!StartSimulatedDriver(state, nullptr, api))
         return;
-    }
     DeviceRecord record;
     record.identifier.uid = "USB\\VID_1D5A&PID_AF70\\QL4X240117";
     InterfaceContext context;
@@ -66,11 +53,11 @@ void BM_PollThreadOneQl4(benchmark::State& state)
     for (auto _ : state)
     {
         qcsim_log_clear();
-        const double cpuBefore = ProcessCpuSeconds();
+        const double cpuBefore = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
         audio.StartPolling();
         std::this_thread::sleep_for(std::chrono::seconds(seconds));
         audio.StopPolling();
-        const double cpu = ProcessCpuSeconds() - cpuBefore;
+        const double cpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuBefore;
 
         std::vector<uint64_t> ticks;
         const uint32_t count = qcsim_log_count();

@@ -12,6 +12,8 @@
 #include "driver/TUSBAudioInterface.h"
 #include "driver/TUsbAudioApiDll.h"
 
+#include "SimulatedDriverBench.h"
+
 #include <qcsim_control.h>
 
 #include <benchmark/benchmark.h>
@@ -33,27 +35,12 @@ namespace
 
 constexpr double kBudgetPercentOfCore = 1.0;
 
-double CpuSeconds(clockid_t clock)
-{
-    timespec ts{};
-    clock_gettime(clock, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
 void BM_StateControllerQl2(benchmark::State& state)
 {
     const auto seconds = static_cast<int>(state.range(0));
-    if (qcsim_reset(R"({"devices": [{"model": "QL2", "serial": "QL2X240002"}]})") != QCSIM_OK)
-    {
-        state.SkipWithError("simulator reset failed");
-        return;
-    }
     TUsbAudioApiDll api;
-    if (api.LoadByPath(QC_TUSBAUDIO_SIM) != 0 || api.Call(&TUsbAudioApiFunctions::EnumerateDevices) != 0)
-    {
-        state.SkipWithError("simulated driver not loaded");
+    if (!StartSimulatedDriver(state, R"({"devices": [{"model": "QL2", "serial": "QL2X240002"}]})", api))
         return;
-    }
     DeviceRecord record;
     record.identifier.uid = "USB\\VID_1D5A&PID_AF90\\QL2X240002";
     InterfaceContext context;

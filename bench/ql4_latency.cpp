@@ -12,6 +12,8 @@
 #include "driver/TUSBAudioInterface.h"
 #include "driver/TUsbAudioApiDll.h"
 
+#include "SimulatedDriverBench.h"
+
 #include <qcsim_control.h>
 
 #include <benchmark/benchmark.h>
@@ -154,18 +156,9 @@ double Percentile(std::vector<double> values, double fraction)
 
 void BM_Ql4ChangeLatency(benchmark::State& state)
 {
-    if (qcsim_reset(R"({"latency": "realistic", "devices": [{"model": "QL4", "serial": "QL4X240117"}]})") !=
-        QCSIM_OK)
-    {
-        state.SkipWithError("simulator reset failed");
-        return;
-    }
     TUsbAudioApiDll api;
-    if (api.LoadByPath(QC_TUSBAUDIO_SIM) != 0 || api.Call(&TUsbAudioApiFunctions::EnumerateDevices) != 0)
-    {
-        state.SkipWithError("simulated driver not loaded");
+    if (!StartSimulatedDriver(state, R"({"latency": "realistic", "devices": [{"model": "QL4", "serial": "QL4X240117"}]})", api))
         return;
-    }
     DeviceRecord record;
     record.identifier.vid = 0x1D5A;
     record.identifier.pid = 0xAF70;

@@ -3,6 +3,7 @@
 #include "FwUpdate/PathText.h"
 
 #include "CLog.h"
+#include "JsonNesting.h"
 
 #include <boost/property_tree/json_parser.hpp>
 
@@ -133,34 +134,6 @@ const JsonValue* Member(const JsonValue& tree, const std::string& key)
     return found == tree.not_found() ? nullptr : &found->second;
 }
 
-// Deepest nesting of arrays and objects, strings skipped.
-bool NestingWithin(const std::string& text, size_t limit)
-{
-    size_t depth = 0;
-    bool inString = false;
-    for (size_t i = 0; i < text.size(); ++i)
-    {
-        const char c = text[i];
-        if (inString)
-        {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        }
-        else if (c == '"')
-            inString = true;
-        else if (c == '[' || c == '{')
-        {
-            if (++depth > limit)
-                return false;
-        }
-        else if ((c == ']' || c == '}') && depth > 0)
-            --depth;
-    }
-    return true;
-}
-
 } // namespace
 
 int32_t ParseProductId(const std::string& text)
@@ -266,7 +239,7 @@ UpdateResult FillPackageInfoFromJson(int32_t productId, const JsonValue& tree, F
 
 UpdateResult ReadPackageInfo(int32_t productId, const std::string& jsonText, FirmwarePackage& package)
 {
-    if (!NestingWithin(jsonText, MaxJsonDepth))
+    if (!JsonNestingWithin(jsonText, MaxJsonDepth))
         return {false, "Invalid JSON: nested deeper than " + std::to_string(MaxJsonDepth) + " levels"};
     JsonValue tree;
     try

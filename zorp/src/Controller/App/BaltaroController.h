@@ -151,6 +151,10 @@ public:
                                uint32_t& statusId, uint32_t& progressId, uint32_t& upgradingId,
                                std::string& chosenPath);
     void FirmwareUpdateThread(FirmwareUpdateTask task);
+    // Shows and logs how a firmware update ended; the caller stops the progress timer.
+    void ReportFirmwareUpdateEnd(const FwUpdate::UpdateResult& result, bool upgrade,
+                                 const USB::UniqueDeviceIdentifier& device, uint32_t statusId,
+                                 uint32_t upgradingId, uint32_t progressId);
     void HandleFirmwareActionParam(const USBParameter& param, float value);
     void DownloadLatestFirmware(const ProductKey& key);
     void UpgradeToLatestFirmware(const ProductKey& key);

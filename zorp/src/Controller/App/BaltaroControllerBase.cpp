@@ -8,6 +8,7 @@
 #include <utf8.h>
 
 #include "CLog.h"
+#include "Controller/App/ControllerInternals.h"
 #include "Controller/USBParameterLoader.h"
 #include "Resources.h"
 
@@ -70,12 +71,7 @@ void BaltaroControllerBase::Init(const LaunchOptions&, bool, bool showDriverDial
                     dialogFactory(GetDriverName() + " files missing", 400, 200, nullptr, false))
             {
                 dialog->SetMessage("The driver is not installed on the system. \nPress OK begin the install.", -1);
-                dialog->AddButton("Ok", [this](ITarvelDialog* clicked) {
-                    const bool started = RunDriverSetup();
-                    if (clicked != nullptr)
-                        clicked->Hide();
-                    return started;
-                });
+                dialog->AddButton("Ok", Internal::HidingButton([this](ITarvelDialog*) { return RunDriverSetup(); }));
                 dialog->Show();
             }
         }

@@ -10,48 +10,18 @@
 
 #include "BaltaroLib/GenericUsbDevice.h"
 #include "CLog.h"
-#include "DfuProgress.h"
-#include "managers/IDeviceManager.h"
+#include "Controller/App/ControllerInternals.h"
 
 namespace Tarvel::Baltaro
 {
 
 using BaltaroLib::BTDevice;
+using namespace Internal;
 
 namespace
 {
 constexpr int32_t kMakerVendorId = 0x1D5A;
-constexpr uint16_t kBt2ProductId = 0xAF02;
-constexpr uint16_t kBt4ProductId = 0xAF04;
-constexpr uint16_t kBtxrProductId = 0xAF0E;
-constexpr uint16_t kRackProductId = 0xAF20;
 constexpr uint8_t kMemRequest = 3;
-
-USB::DfuState DfuStatus(USB::IDeviceManager& manager)
-{
-    USB::DfuProgress progress;
-    if (manager.GetDfuProgress(progress) != USB::DeviceStatus::Success)
-        return USB::DfuState::Idle;
-    return progress.state;
-}
-
-// A driver firmware procedure that has started and not ended.
-bool IsDfuInProgress(USB::IDeviceManager* manager)
-{
-    if (manager == nullptr)
-        return false;
-    switch (DfuStatus(*manager))
-    {
-    case USB::DfuState::Initializing:
-    case USB::DfuState::Busy:
-    case USB::DfuState::EnteringDfuMode:
-    case USB::DfuState::InProgress:
-    case USB::DfuState::EnteringAppMode:
-        return true;
-    default:
-        return false;
-    }
-}
 
 USB::DeviceIdentifier ProductOf(const USB::DeviceIdentifier& id)
 {

@@ -11,7 +11,7 @@
 
 #include "BaltaroLib/BTDevice.h"
 #include "CLog.h"
-#include "DfuProgress.h"
+#include "Controller/App/ControllerInternals.h"
 #include "FwUpdate/IUpdater.h"
 #include "IUsbGenericIface.h"
 #include "UsbDescriptors.h"
@@ -22,13 +22,10 @@ namespace Tarvel::Baltaro
 {
 
 using BaltaroLib::BTDevice;
+using namespace Internal;
 
 namespace
 {
-constexpr uint16_t kRackProductId = 0xAF20;
-constexpr uint16_t kBt2ProductId = 0xAF02;
-constexpr uint16_t kBt4ProductId = 0xAF04;
-constexpr uint16_t kBtxrProductId = 0xAF0E;
 constexpr uint16_t kLastProductionFirmware = 0x0111;
 constexpr int kFirstCheckPass = 101;
 constexpr auto kCheckPassPause = std::chrono::milliseconds(200);
@@ -40,27 +37,6 @@ constexpr const char* kInvalidFileText = "The firmware file is invalid for the c
 std::string VersionText(uint16_t word)
 {
     return std::to_string(word >> 8) + "." + std::to_string((word >> 4) & 0xF) + "." + std::to_string(word & 0xF);
-}
-
-// A driver firmware procedure that has started and not ended.
-bool IsDfuInProgress(USB::IDeviceManager* manager)
-{
-    if (manager == nullptr)
-        return false;
-    USB::DfuProgress progress;
-    if (manager->GetDfuProgress(progress) != USB::DeviceStatus::Success)
-        return false;
-    switch (progress.state)
-    {
-    case USB::DfuState::Initializing:
-    case USB::DfuState::Busy:
-    case USB::DfuState::EnteringDfuMode:
-    case USB::DfuState::InProgress:
-    case USB::DfuState::EnteringAppMode:
-        return true;
-    default:
-        return false;
-    }
 }
 
 bool IsBlank(const std::string& text)
@@ -317,20 +293,27 @@ void BaltaroController::FirmwareUpdateThread(FirmwareUpdateTask task)
     // Stopped through the message thread, before the last values: no later tick can
     // overwrite them.
     CallInGuiThread([this] { stopTimer(2); });
+    ReportFirmwareUpdateEnd(result, task.upgrade, task.device, task.statusId, task.upgradingId, task.progressId);
+}
+
+void BaltaroController::ReportFirmwareUpdateEnd(const FwUpdate::UpdateResult& result, bool upgrade,
+                                                const USB::UniqueDeviceIdentifier& device, uint32_t statusId,
+                                                uint32_t upgradingId, uint32_t progressId)
+{
     if (result.success)
     {
-        UpdateParamFromDevice(task.progressId, 1.0f, std::string(), true);
-        SetParamTextInGuiThread(task.statusId, "Success");
-        UpdateParamFromDevice(task.upgradingId, 0.0f, std::string(), true);
+        UpdateParamFromDevice(progressId, 1.0f, std::string(), true);
+        SetParamTextInGuiThread(statusId, "Success");
+        UpdateParamFromDevice(upgradingId, 0.0f, std::string(), true);
         CallInGuiThread([this] { ShowNoDevice(); });
     }
     else
     {
         TLOG("usb", CLog::Error,
-             "Firmware " << (task.upgrade ? "download" : "upload") << " failed for device " << task.device.ToString()
-                         << ". (" << result.message << ")");
-        SetParamTextInGuiThread(task.statusId, "Failed, please restart your device.");
-        UpdateParamFromDevice(task.upgradingId, 0.0f, std::string(), true);
+             "Firmware " << (upgrade ? "download" : "upload") << " failed for device " << device.ToString() << ". ("
+                         << result.message << ")");
+        SetParamTextInGuiThread(statusId, "Failed, please restart your device.");
+        UpdateParamFromDevice(upgradingId, 0.0f, std::string(), true);
     }
 }
 
@@ -615,23 +598,9 @@ void BaltaroController::ShowNewFirmwareDialog(const std::string& latest)
     dialog->SetMessage("A new firmware version (" + latest +
                            ") is available for this device. Would you like to update it ?",
                        -1);
-    dialog->AddButton("Update", [this](ITarvelDialog* clicked) {
-        const bool result = OnFirmwareUpdateChosen(clicked);
-        if (clicked != nullptr)
-            clicked->Hide();
-        return result;
-    });
-    dialog->AddButton("Remind me later", [](ITarvelDialog* clicked) {
-        if (clicked != nullptr)
-            clicked->Hide();
-        return true;
-    });
-    dialog->AddButton("Skip this version", [this](ITarvelDialog* clicked) {
-        const bool result = OnSkipFirmwareVersionChosen(clicked);
-        if (clicked != nullptr)
-            clicked->Hide();
-        return result;
-    });
+    dialog->AddButton("Update", HidingButton([this](ITarvelDialog* clicked) { return OnFirmwareUpdateChosen(clicked); }));
+    dialog->AddButton("Remind me later", CloseButton());
+    dialog->AddButton("Skip this version", HidingButton([this](ITarvelDialog* clicked) { return OnSkipFirmwareVersionChosen(clicked); }));
     dialog->Show();
 }
 
@@ -645,17 +614,8 @@ void BaltaroController::ShowFirmwareOutOfDateDialog(const std::string& current)
     dialog->SetMessage("This firmware version" + (current.empty() ? std::string(" ") : " (" + current + ") ") +
                            "is out of date. Please update it.",
                        -1);
-    dialog->AddButton("Update", [this](ITarvelDialog* clicked) {
-        const bool result = OnFirmwareUpdateChosen(clicked);
-        if (clicked != nullptr)
-            clicked->Hide();
-        return result;
-    });
-    dialog->AddButton("Cancel", [](ITarvelDialog* clicked) {
-        if (clicked != nullptr)
-            clicked->Hide();
-        return true;
-    });
+    dialog->AddButton("Update", HidingButton([this](ITarvelDialog* clicked) { return OnFirmwareUpdateChosen(clicked); }));
+    dialog->AddButton("Cancel", CloseButton());
     dialog->Show();
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "CLog.h"
+#include "Controller/App/ControllerInternals.h"
 #include "platform/PlatformFolders.h"
 
 namespace Tarvel::Baltaro
@@ -112,11 +113,7 @@ void BaltaroController::ShowSoftwareUpdateDialog(const std::string& programPath)
                         dialogFactory("Software update available", 600, 130, view, false))
                 {
                     notice->SetMessage(refusal, -1);
-                    notice->AddButton("Ok", [](ITarvelDialog* ok) {
-                        if (ok != nullptr)
-                            ok->Hide();
-                        return true;
-                    });
+                    notice->AddButton("Ok", Internal::CloseButton());
                     notice->Show();
                 }
             }
@@ -125,11 +122,7 @@ void BaltaroController::ShowSoftwareUpdateDialog(const std::string& programPath)
         updateManager->LaunchAutoUpdate(*latestSoftwareInfo, programPath, {});
         return true;
     });
-    dialog->AddButton("No", [](ITarvelDialog* clicked) {
-        if (clicked != nullptr)
-            clicked->Hide();
-        return true;
-    });
+    dialog->AddButton("No", Internal::CloseButton());
     dialog->Show();
 }
 

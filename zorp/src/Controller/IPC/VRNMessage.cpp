@@ -5,6 +5,8 @@
 
 #include "IPCConstants.h"
 
+#include "JsonNesting.h"
+
 #include <istream>
 #include <locale>
 #include <sstream>
@@ -30,35 +32,6 @@ bool ToInt64(const std::string& text, int64_t& out)
     if (!stream.eof())
         return false;
     out = value;
-    return true;
-}
-
-// Nesting depth of objects and arrays, outside strings, stopping early past the limit.
-bool NestingWithin(const std::string& text, int limit)
-{
-    int depth = 0;
-    bool inString = false;
-    for (size_t i = 0; i < text.size(); ++i)
-    {
-        const char c = text[i];
-        if (inString)
-        {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        if (c == '"')
-            inString = true;
-        else if (c == '{' || c == '[')
-        {
-            if (++depth > limit)
-                return false;
-        }
-        else if (c == '}' || c == ']')
-            --depth;
-    }
     return true;
 }
 
@@ -135,7 +108,7 @@ std::string ToJsonText(const VRNMessage& message)
 bool ParseJsonText(const std::string& text, pt::ptree& tree)
 {
     tree.clear();
-    if (!NestingWithin(text, MaxJsonNesting))
+    if (!JsonNestingWithin(text, static_cast<size_t>(MaxJsonNesting)))
         return false;
     std::istringstream stream(text);
     try

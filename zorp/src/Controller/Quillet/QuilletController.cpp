@@ -9,10 +9,10 @@
 #include "BaltaroLib/QL4Device.h"
 #include "CLog.h"
 #include "Controller/App/CallInGuiThreadMessage.h"
+#include "Controller/App/ControllerInternals.h"
 #include "Controller/State/QL1StateController.h"
 #include "Controller/State/QL2StateController.h"
 #include "Controller/State/QL4StateController.h"
-#include "DfuProgress.h"
 #include "FwUpdate/TarvelUpdater.h"
 #include "IUsbGenericIface.h"
 #include "managers/IDeviceManager.h"
@@ -53,25 +53,6 @@ const Product* FindProduct(int32_t productId)
 
 constexpr const char* kInitializedNotice =
     "The Quillet have been initialized. Please unplug and plug the device manually to reboot it.";
-
-// A driver firmware procedure that has started and not ended.
-bool IsDfuInProgress(USB::IDeviceManager& manager)
-{
-    USB::DfuProgress progress;
-    if (manager.GetDfuProgress(progress) != USB::DeviceStatus::Success)
-        return false;
-    switch (progress.state)
-    {
-    case USB::DfuState::Initializing:
-    case USB::DfuState::Busy:
-    case USB::DfuState::EnteringDfuMode:
-    case USB::DfuState::InProgress:
-    case USB::DfuState::EnteringAppMode:
-        return true;
-    default:
-        return false;
-    }
-}
 
 USB::UniqueDeviceIdentifier IdentifierOf(const BTDevice& dev)
 {
@@ -233,7 +214,7 @@ void QuilletController::CreateStateController(std::weak_ptr<BTDevice>& dev, Balt
     const bool bootMode = ReadProductString(*locked, product) && IsBootModeProduct(product);
 
     USB::IDeviceManager* usb = GetUsbDeviceManager();
-    if (usb == nullptr || IsDfuInProgress(*usb))
+    if (usb == nullptr || Baltaro::Internal::IsDfuInProgress(usb))
         return;
 
     const Product* entry = FindProduct(id.pid);
@@ -503,22 +484,9 @@ void QuilletController::FirmwareUpdateThread(std::unique_ptr<FirmwareTask> task)
         }
     }
 
-    if (!result.success)
-    {
-        TLOG("usb", CLog::Error,
-             "Firmware " << (task->upgrade ? "download" : "upload") << " failed for device "
-                         << task->device.ToString() << ". (" << result.message << ")");
-        SetParamTextInGuiThread(task->statusId, "Failed, please restart your device.");
-        UpdateParamFromDevice(task->upgradingId, 0.0f, std::string(), true);
-        // Nothing progresses any more.
-        stopTimer(kUpgradeProgressTimer);
-        return;
-    }
-
-    UpdateParamFromDevice(task->progressId, 1.0f, std::string(), true);
-    SetParamTextInGuiThread(task->statusId, "Success");
-    UpdateParamFromDevice(task->upgradingId, 0.0f, std::string(), true);
-    CallInGuiThread([this] { ShowNoDevice(); });
+    ReportFirmwareUpdateEnd(result, task->upgrade, task->device, task->statusId, task->upgradingId,
+                            task->progressId);
+    // Nothing progresses any more.
     stopTimer(kUpgradeProgressTimer);
 }
 

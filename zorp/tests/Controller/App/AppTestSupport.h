@@ -16,16 +16,11 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
-#include "../TestSupport.h"
+#include "../ControllerEnvironment.h"
 #include "Controller/App/BaltaroController.h"
 #include "Controller/State/QL1StateController.h"
 #include "Controller/State/QL2StateController.h"
 #include "Controller/State/QL4StateController.h"
-#include "Resources.h"
-
-#ifndef QC_DEFAULT_SOURCE_DIR
-#define QC_DEFAULT_SOURCE_DIR ""
-#endif
 
 namespace AppTest
 {
@@ -36,23 +31,11 @@ using Tarvel::Baltaro::IBaltaroView;
 using Tarvel::Baltaro::ITarvelDialog;
 using Tarvel::USB::UniqueDeviceIdentifier;
 
-inline std::string SourceDir()
-{
-    const char* dir = std::getenv("QC_SOURCE_DIR");
-    return dir != nullptr && *dir != '\0' ? dir : QC_DEFAULT_SOURCE_DIR;
-}
+using ControllerTest::SourceDir;
 
-// Runs the message loop until the condition holds or the time is up.
 inline bool PumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = 3s)
 {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
-    }
-    return true;
+    return ControllerTest::PumpMessagesUntil(condition, limit);
 }
 
 inline void Pump(std::chrono::milliseconds time)
@@ -217,36 +200,6 @@ public:
     }
 };
 
-// A private resources folder with the shipped maps, a private configuration folder, and
-// the message thread on the test's thread.
-class AppEnvironment
-{
-public:
-    AppEnvironment()
-    {
-        juce::MessageManager::getInstance();
-        const std::filesystem::path shipped = std::filesystem::path(SourceDir()) / "resources";
-        std::filesystem::create_directories(folder / "resources");
-        std::filesystem::copy(shipped / "param_base.xml", folder / "resources/param_base.xml");
-        std::filesystem::copy(shipped / "devices", folder / "resources/devices",
-                              std::filesystem::copy_options::recursive);
-        Tarvel::Resources::GetInstance()->EnsureInitialised();
-        Tarvel::Resources::GetInstance()->SetResourcesFolder(folder / "resources");
-        setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-    }
-    ~AppEnvironment()
-    {
-        Tarvel::Resources::GetInstance()->SetResourcesFolder(std::string());
-        // Closures still queued for a controller that has gone are dropped here.
-        Pump(20ms);
-    }
-
-    std::string PreferencesText() const
-    {
-        return ControllerTest::ReadFile(folder / "config/Tarvel/Quillet Console/tmp/bt.pref.xml");
-    }
-
-    ControllerTest::TempFolder folder;
-};
+using AppEnvironment = ControllerTest::ControllerEnvironment;
 
 } // namespace AppTest

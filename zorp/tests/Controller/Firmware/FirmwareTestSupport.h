@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include "../ControllerEnvironment.h"
 #include "Controller/App/BaltaroController.h"
 #include "Controller/App/IBaltaroView.h"
 #include "Controller/App/ITarvelDialog.h"
@@ -25,24 +26,14 @@ namespace FirmwareTest
 
 using namespace Tarvel::Baltaro;
 
-// Runs the message loop on this thread until done() holds or the time is up.
 inline bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20))
 {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
-    }
-    return true;
+    return ControllerTest::PumpMessagesUntil(done, limit);
 }
 
 inline void Pump(std::chrono::milliseconds time)
 {
-    const auto end = std::chrono::steady_clock::now() + time;
-    while (std::chrono::steady_clock::now() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    ControllerTest::PumpMessagesFor(time);
 }
 
 // This thread becomes the message thread for the test's lifetime.

@@ -17,13 +17,8 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
-#include "../TestSupport.h"
+#include "../ControllerEnvironment.h"
 #include "Controller/Quillet/QuilletController.h"
-#include "Resources.h"
-
-#ifndef QC_DEFAULT_SOURCE_DIR
-#define QC_DEFAULT_SOURCE_DIR ""
-#endif
 
 namespace QuilletTest
 {
@@ -37,30 +32,16 @@ using Tarvel::USB::UniqueDeviceIdentifier;
 inline constexpr const char* kInitializedNotice =
     "The Quillet have been initialized. Please unplug and plug the device manually to reboot it.";
 
-inline std::string SourceDir()
-{
-    const char* dir = std::getenv("QC_SOURCE_DIR");
-    return dir != nullptr && *dir != '\0' ? dir : QC_DEFAULT_SOURCE_DIR;
-}
+using ControllerTest::SourceDir;
 
-// Runs the message loop until the condition holds or the time is up.
 inline bool PumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = 5s)
 {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
-    }
-    return true;
+    return ControllerTest::PumpMessagesUntil(condition, limit);
 }
 
 inline void Pump(std::chrono::milliseconds time)
 {
-    const auto end = std::chrono::steady_clock::now() + time;
-    while (std::chrono::steady_clock::now() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    ControllerTest::PumpMessagesFor(time);
 }
 
 class FakeView : public IBaltaroView
@@ -206,35 +187,7 @@ public:
     using QuilletController::SetCurrentDevice;
 };
 
-// A private resources folder with the shipped maps (the units awaiting initialisation have
-// folders of their own there), a private configuration folder, and the message thread on
-// the test's thread.
-class Environment
-{
-public:
-    Environment()
-    {
-        juce::MessageManager::getInstance();
-        namespace fs = std::filesystem;
-        const fs::path shipped = fs::path(SourceDir()) / "resources";
-        const fs::path resources = folder / "resources";
-        fs::create_directories(resources);
-        fs::copy(shipped / "param_base.xml", resources / "param_base.xml");
-        fs::copy(shipped / "devices", resources / "devices", fs::copy_options::recursive);
-        Tarvel::Resources::GetInstance()->EnsureInitialised();
-        Tarvel::Resources::GetInstance()->SetResourcesFolder(resources.string());
-        setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-    }
-    ~Environment()
-    {
-        Tarvel::Resources::GetInstance()->SetResourcesFolder(std::string());
-        // Closures still queued for a controller that has gone are dropped here.
-        Pump(20ms);
-    }
-
-    std::string DeviceMap(const std::string& model) const { return folder / ("resources/devices/" + model + "/param.xml"); }
-
-    ControllerTest::TempFolder folder;
-};
+// The units awaiting initialisation have map folders of their own among the shipped maps.
+using Environment = ControllerTest::ControllerEnvironment;
 
 } // namespace QuilletTest

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+// True when no array or object in the JSON text nests deeper than limit (strings skipped).
+// Checked before parsing: the JSON readers recurse once per level.
+bool JsonNestingWithin(std::string_view text, size_t limit);

@@ -1,0 +1,35 @@
+// Setup shared by the benchmarks that run against the simulated driver. The including
+// program defines QC_TUSBAUDIO_SIM (the simulated driver library) in its .cmake.
+#pragma once
+
+#include "driver/TUsbAudioApiDll.h"
+
+#include <qcsim_control.h>
+
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+
+// Resets the simulator to config (null: its default units) and loads the simulated driver
+// into api; false, with the benchmark skipped, when either fails.
+inline bool StartSimulatedDriver(benchmark::State& state, const char* config, Tarvel::USB::TUsbAudioApiDll& api)
+{
+    if (qcsim_reset(config) != QCSIM_OK)
+    {
+        state.SkipWithError("simulator reset failed");
+        return false;
+    }
+    if (api.LoadByPath(QC_TUSBAUDIO_SIM) != 0 || api.Call(&Tarvel::USB::TUsbAudioApiFunctions::EnumerateDevices) != 0)
+    {
+        state.SkipWithError("simulated driver not loaded");
+        return false;
+    }
+    return true;
+}
+
+inline double CpuSeconds(clockid_t clock)
+{
+    timespec ts{};
+    clock_gettime(clock, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+// Small helpers shared by the device controllers' .cpp files; not part of their interface.
+
+#include <cstdint>
+#include <utility>
+
+#include "Controller/App/ITarvelDialog.h"
+#include "DfuProgress.h"
+#include "managers/IDeviceManager.h"
+
+namespace Tarvel::Baltaro::Internal
+{
+
+// The product ids of the units the device controller itself serves.
+constexpr uint16_t kBt2ProductId = 0xAF02;
+constexpr uint16_t kBt4ProductId = 0xAF04;
+constexpr uint16_t kBtxrProductId = 0xAF0E;
+constexpr uint16_t kRackProductId = 0xAF20;
+
+// Idle when the driver cannot tell.
+inline USB::DfuState DfuStatus(USB::IDeviceManager& manager)
+{
+    USB::DfuProgress progress;
+    if (manager.GetDfuProgress(progress) != USB::DeviceStatus::Success)
+        return USB::DfuState::Idle;
+    return progress.state;
+}
+
+// A driver firmware procedure that has started and not ended.
+inline bool IsDfuInProgress(USB::IDeviceManager* manager)
+{
+    if (manager == nullptr)
+        return false;
+    switch (DfuStatus(*manager))
+    {
+    case USB::DfuState::Initializing:
+    case USB::DfuState::Busy:
+    case USB::DfuState::EnteringDfuMode:
+    case USB::DfuState::InProgress:
+    case USB::DfuState::EnteringAppMode:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A button that runs action, then hides its dialog; the result is the action's.
+template <typename Action>
+ITarvelDialog::ButtonHandler HidingButton(Action action)
+{
+    return [action = std::move(action)](ITarvelDialog* clicked) {
+        const bool result = action(clicked);
+        if (clicked != nullptr)
+            clicked->Hide();
+        return result;
+    };
+}
+
+// A button that only hides its dialog.
+inline ITarvelDialog::ButtonHandler CloseButton()
+{
+    return HidingButton([](ITarvelDialog*) { return true; });
+}
+
+} // namespace Tarvel::Baltaro::Internal

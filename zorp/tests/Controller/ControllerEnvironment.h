@@ -1,0 +1,86 @@
+// The message loop, pumped by the test on its own thread, and a private resources and
+// configuration environment for the controller tests.
+#pragma once
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include <juce_events/juce_events.h>
+
+#include "TestSupport.h"
+#include "Resources.h"
+
+#ifndef QC_DEFAULT_SOURCE_DIR
+#define QC_DEFAULT_SOURCE_DIR ""
+#endif
+
+namespace ControllerTest
+{
+
+inline std::string SourceDir()
+{
+    const char* dir = std::getenv("QC_SOURCE_DIR");
+    return dir != nullptr && *dir != '\0' ? dir : QC_DEFAULT_SOURCE_DIR;
+}
+
+// Runs the message loop on this thread until the condition holds or the time is up.
+inline bool PumpMessagesUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    }
+    return true;
+}
+
+inline void PumpMessagesFor(std::chrono::milliseconds time)
+{
+    const auto end = std::chrono::steady_clock::now() + time;
+    while (std::chrono::steady_clock::now() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+}
+
+// A private resources folder with the shipped maps, a private configuration folder, and
+// the message thread on the test's thread.
+class ControllerEnvironment
+{
+public:
+    ControllerEnvironment()
+    {
+        juce::MessageManager::getInstance();
+        namespace fs = std::filesystem;
+        const fs::path shipped = fs::path(SourceDir()) / "resources";
+        const fs::path resources = folder / "resources";
+        fs::create_directories(resources);
+        fs::copy(shipped / "param_base.xml", resources / "param_base.xml");
+        fs::copy(shipped / "devices", resources / "devices", fs::copy_options::recursive);
+        Tarvel::Resources::GetInstance()->EnsureInitialised();
+        Tarvel::Resources::GetInstance()->SetResourcesFolder(resources.string());
+        setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+    }
+    ~ControllerEnvironment()
+    {
+        Tarvel::Resources::GetInstance()->SetResourcesFolder(std::string());
+        // Closures still queued for a controller that has gone are dropped here.
+        PumpMessagesFor(std::chrono::milliseconds(20));
+    }
+    ControllerEnvironment(const ControllerEnvironment&) = delete;
+    ControllerEnvironment& operator=(const ControllerEnvironment&) = delete;
+
+    std::string DeviceMap(const std::string& model) const { return folder / ("resources/devices/" + model + "/param.xml"); }
+
+    std::string PreferencesText() const
+    {
+        return ReadFile(folder / "config/Tarvel/Quillet Console/tmp/bt.pref.xml");
+    }
+
+    TempFolder folder;
+};
+
+} // namespace ControllerTest
