@@ -1,32 +1,22 @@
 // The common device writes are the same for every model: SetParam reaches the base's own
 // SetCommonParam, never a model's replacement of it.
+#include "../State/DevicelessStateController.h"
 #include "../State/StateTestSupport.h"
-
-#include "Controller/State/IDeviceStateController.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
 
-class CountingStateController : public Tarvel::Baltaro::IDeviceStateController
+class CountingStateController : public StateTest::DevicelessStateController
 {
 public:
     CountingStateController(Tarvel::Baltaro::ParameterSet* registry, Tarvel::Baltaro::IStateControllerHost* host)
-        : IDeviceStateController(registry, host, DeviceRef())
+        : DevicelessStateController(registry, host)
     {
     }
     ~CountingStateController() override { StopScheduler(); }
 
-    void OnControlValueChanged(uint8_t, uint8_t, uint16_t, uint8_t, int32_t) override {}
-    void OnClockListChanged(uint8_t, uint8_t, std::vector<std::string>) override {}
-    void OnCurrentClockChanged(uint8_t, uint8_t, uint8_t) override {}
-    void OnSampleRateChanged(uint8_t, uint8_t, uint32_t) override {}
-    void OnMemoryBlockChanged(const Tarvel::USB::UniqueDeviceIdentifier&, uint8_t, uint8_t, uint16_t,
-                              const std::vector<uint8_t>&) override
-    {
-    }
-    void ReadAll() override {}
     bool SetStateParam(uint32_t id, float, const std::string&) override { return id == acceptedId; }
     bool SetCommonParam(uint32_t, float, const std::string&) override
     {
@@ -36,9 +26,6 @@ public:
 
     uint32_t acceptedId = 0;
     int replacedCalls = 0;
-
-protected:
-    void RegisterPollingTasks(const DevicePtr&) override {}
 };
 
 } // namespace

@@ -5,10 +5,9 @@
 
 #include <thread>
 
-#include "Controller/State/IDeviceStateController.h"
+#include "../State/DevicelessStateController.h"
 
 using namespace QuilletTest;
-using Tarvel::Baltaro::IDeviceStateController;
 using Tarvel::Baltaro::ParameterSet;
 using Tarvel::FwUpdate::TarvelUpdater;
 using Tarvel::FwUpdate::UpdateResult;
@@ -27,7 +26,7 @@ UniqueDeviceIdentifier Unit(int32_t pid, const std::string& serial)
 }
 
 // Records what reaches the device; SetStateParam answers `handled`.
-class RecordingStateController : public IDeviceStateController
+class RecordingStateController : public StateTest::DevicelessStateController
 {
 public:
     struct Call
@@ -38,20 +37,11 @@ public:
     };
 
     RecordingStateController(ParameterSet* registry, Tarvel::Baltaro::IStateControllerHost* host)
-        : IDeviceStateController(registry, host, {})
+        : DevicelessStateController(registry, host)
     {
     }
     ~RecordingStateController() override { StopScheduler(); }
 
-    void OnControlValueChanged(uint8_t, uint8_t, uint16_t, uint8_t, int32_t) override {}
-    void OnClockListChanged(uint8_t, uint8_t, std::vector<std::string>) override {}
-    void OnCurrentClockChanged(uint8_t, uint8_t, uint8_t) override {}
-    void OnSampleRateChanged(uint8_t, uint8_t, uint32_t) override {}
-    void OnMemoryBlockChanged(const UniqueDeviceIdentifier&, uint8_t, uint8_t, uint16_t,
-                              const std::vector<uint8_t>&) override
-    {
-    }
-    void ReadAll() override {}
     bool SetStateParam(uint32_t id, float value, const std::string&) override
     {
         calls.push_back({"state", id, value});
@@ -65,9 +55,6 @@ public:
 
     bool handled = true;
     std::vector<Call> calls;
-
-protected:
-    void RegisterPollingTasks(const DevicePtr&) override {}
 };
 
 class QuilletUnit : public ::testing::Test

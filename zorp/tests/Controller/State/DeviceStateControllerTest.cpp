@@ -1,6 +1,6 @@
 // The controller base without a device: start-up, the running switch, ASIO reports.
-#include "Controller/State/IDeviceStateController.h"
 
+#include "DevicelessStateController.h"
 #include "StateTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -9,30 +9,20 @@
 #include <memory>
 #include <stdexcept>
 
-using Tarvel::Baltaro::IDeviceStateController;
 
 namespace
 {
 
-class BareController : public IDeviceStateController
+class BareController : public StateTest::DevicelessStateController
 {
 public:
     BareController(Tarvel::Baltaro::ParameterSet* registry, Tarvel::Baltaro::IStateControllerHost* host)
-        : IDeviceStateController(registry, host, DeviceRef())
+        : DevicelessStateController(registry, host)
     {
         Start();
     }
     ~BareController() override { StopScheduler(); }
 
-    void OnControlValueChanged(uint8_t, uint8_t, uint16_t, uint8_t, int32_t) override {}
-    void OnClockListChanged(uint8_t, uint8_t, std::vector<std::string>) override {}
-    void OnCurrentClockChanged(uint8_t, uint8_t, uint8_t) override {}
-    void OnSampleRateChanged(uint8_t, uint8_t, uint32_t) override {}
-    void OnMemoryBlockChanged(const Tarvel::USB::UniqueDeviceIdentifier&, uint8_t, uint8_t, uint16_t,
-                              const std::vector<uint8_t>&) override
-    {
-    }
-    void ReadAll() override {}
     bool SetStateParam(uint32_t, float, const std::string&) override { return false; }
 
     std::atomic<int> registered{0};
