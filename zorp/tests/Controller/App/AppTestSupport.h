@@ -17,6 +17,7 @@
 #include <juce_events/juce_events.h>
 
 #include "../ControllerEnvironment.h"
+#include "../NullView.h"
 #include "Controller/App/BaltaroController.h"
 #include "Controller/State/QL1StateController.h"
 #include "Controller/State/QL2StateController.h"
@@ -43,7 +44,7 @@ inline void Pump(std::chrono::milliseconds time)
     juce::MessageManager::getInstance()->runDispatchLoopUntil(static_cast<int>(time.count()));
 }
 
-class FakeView : public IBaltaroView
+class FakeView : public ControllerTest::NullView
 {
 public:
     struct NoDevice
@@ -60,10 +61,7 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         noDevice.push_back({show, message});
     }
-    void ShowUpgradeStatusBar(bool) override {}
-    void UpdateFirmwareButtons(int, bool) override {}
     void ClickPreferencesButton() override { Record("ClickPreferencesButton"); }
-    void FlashDeviceCombo() override {}
     void DetachController() override { Record("DetachController"); }
     std::vector<std::string> GetBaseSizes() override { return sizes; }
     std::string GetCurrentBaseSize() override { return currentSize; }
@@ -75,8 +73,6 @@ public:
     bool HasDeviceBuilder() override { return !skins.empty(); }
     std::vector<std::string> GetDeviceSkins() override { return skins; }
     void SetDeviceSkin(const std::string& skin) override { Record("SetDeviceSkin " + skin); }
-    void RequestDeviceSelectionItemsUpdate() override {}
-    bool SetFirmwareWarningLabel(const std::string&) override { return false; }
 
     std::vector<std::string> Calls()
     {

@@ -16,6 +16,7 @@
 #include <juce_events/juce_events.h>
 
 #include "../ControllerEnvironment.h"
+#include "../NullView.h"
 #include "Controller/App/BaltaroController.h"
 #include "Controller/App/IBaltaroView.h"
 #include "Controller/App/ITarvelDialog.h"
@@ -77,26 +78,12 @@ private:
     std::string m_old;
 };
 
-class FakeView : public IBaltaroView
+class FakeView : public ControllerTest::NullView
 {
 public:
-    void LoadBaseGUI(const std::string&) override {}
-    void LoadDeviceGUI(const std::string&) override {}
-    void UnloadDeviceGUI() override {}
-    void ShowNoDevice(bool, const std::string&) override {}
     void ShowUpgradeStatusBar(bool show) override { statusBar.push_back(show); }
     void UpdateFirmwareButtons(int state, bool newer) override { buttons.emplace_back(state, newer); }
     void ClickPreferencesButton() override { ++preferenceClicks; }
-    void FlashDeviceCombo() override {}
-    void DetachController() override {}
-    std::vector<std::string> GetBaseSizes() override { return {}; }
-    std::string GetCurrentBaseSize() override { return {}; }
-    void SetBaseResolution(const std::string&) override {}
-    bool HasDeviceBuilder() override { return false; }
-    std::vector<std::string> GetDeviceSkins() override { return {}; }
-    void SetDeviceSkin(const std::string&) override {}
-    void RequestDeviceSelectionItemsUpdate() override {}
-    bool SetFirmwareWarningLabel(const std::string&) override { return false; }
 
     std::vector<bool> statusBar;
     std::vector<std::pair<int, bool>> buttons;

@@ -18,6 +18,7 @@
 #include <juce_events/juce_events.h>
 
 #include "../ControllerEnvironment.h"
+#include "../NullView.h"
 #include "Controller/Quillet/QuilletController.h"
 
 namespace QuilletTest
@@ -44,35 +45,20 @@ inline void Pump(std::chrono::milliseconds time)
     ControllerTest::PumpMessagesFor(time);
 }
 
-class FakeView : public IBaltaroView
+class FakeView : public ControllerTest::NullView
 {
 public:
-    void LoadBaseGUI(const std::string&) override {}
-    void LoadDeviceGUI(const std::string&) override {}
-    void UnloadDeviceGUI() override {}
     void ShowNoDevice(bool show, const std::string& message) override
     {
         std::lock_guard<std::mutex> lock(mutex);
         if (show && message == kInitializedNotice)
             ++notices;
     }
-    void ShowUpgradeStatusBar(bool) override {}
-    void UpdateFirmwareButtons(int, bool) override {}
     void ClickPreferencesButton() override
     {
         std::lock_guard<std::mutex> lock(mutex);
         ++preferenceClicks;
     }
-    void FlashDeviceCombo() override {}
-    void DetachController() override {}
-    std::vector<std::string> GetBaseSizes() override { return {}; }
-    std::string GetCurrentBaseSize() override { return {}; }
-    void SetBaseResolution(const std::string&) override {}
-    bool HasDeviceBuilder() override { return false; }
-    std::vector<std::string> GetDeviceSkins() override { return {}; }
-    void SetDeviceSkin(const std::string&) override {}
-    void RequestDeviceSelectionItemsUpdate() override {}
-    bool SetFirmwareWarningLabel(const std::string&) override { return false; }
 
     int Notices()
     {
