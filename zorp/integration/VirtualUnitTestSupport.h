@@ -80,6 +80,24 @@ inline uint32_t Word32(const std::vector<uint8_t>& data, size_t offset)
     return value;
 }
 
+// The unit's audio interface opened through the loaded driver as the application opens it;
+// null when it does not open. The record must outlive the interface.
+inline std::shared_ptr<Tarvel::USB::TUSBAudioInterface> OpenInterface(Tarvel::USB::TUsbAudioApiDll& api,
+                                                                      Tarvel::USB::DeviceRecord& record,
+                                                                      const Unit& unit)
+{
+    record.identifier.vid = 0x1D5A;
+    record.identifier.pid = unit.productId;
+    record.identifier.uid = "USB\\VID_1D5A&PID_" + Hex4(unit.productId) + "\\" + unit.serial;
+    Tarvel::USB::InterfaceContext context;
+    context.driverApi = &api;
+    context.managerKind = 3;
+    auto audio = std::make_shared<Tarvel::USB::TUSBAudioInterface>(&record);
+    if (audio->Open(context) != Tarvel::USB::DeviceStatus::Success)
+        return nullptr;
+    return audio;
+}
+
 // One unit opened through the simulated driver as the application opens it, with its
 // registry and a recording host; the controller is made on demand and closed as the
 // application closes it (pause, detach, delete). The scenario must already be loaded.
@@ -94,14 +112,8 @@ struct Rig
             ADD_FAILURE() << "simulated driver not loaded: " << api.GetLastError();
             return false;
         }
-        record.identifier.vid = 0x1D5A;
-        record.identifier.pid = unit.productId;
-        record.identifier.uid = "USB\\VID_1D5A&PID_" + Hex4(unit.productId) + "\\" + unit.serial;
-        Tarvel::USB::InterfaceContext context;
-        context.driverApi = &api;
-        context.managerKind = 3;
-        audio = std::make_shared<Tarvel::USB::TUSBAudioInterface>(&record);
-        if (audio->Open(context) != Tarvel::USB::DeviceStatus::Success)
+        audio = OpenInterface(api, record, unit);
+        if (!audio)
         {
             ADD_FAILURE() << "unit " << unit.serial << " did not open";
             return false;
@@ -169,14 +181,8 @@ protected:
         ASSERT_EQ(api.LoadByPath(QC_TUSBAUDIO_SIM), 0u) << api.GetLastError();
         ASSERT_EQ(api.Call(&Tarvel::USB::TUsbAudioApiFunctions::EnumerateDevices), 0u);
         ASSERT_EQ(api.GetDeviceCount(), 1u);
-        record.identifier.vid = 0x1D5A;
-        record.identifier.pid = unit_.productId;
-        record.identifier.uid = "USB\\VID_1D5A&PID_" + Hex4(unit_.productId) + "\\" + unit_.serial;
-        Tarvel::USB::InterfaceContext context;
-        context.driverApi = &api;
-        context.managerKind = 3;
-        audio = std::make_shared<Tarvel::USB::TUSBAudioInterface>(&record);
-        ASSERT_EQ(audio->Open(context), Tarvel::USB::DeviceStatus::Success);
+        audio = OpenInterface(api, record, unit_);
+        ASSERT_NE(audio, nullptr) << "unit " << unit_.serial << " did not open";
         device = std::make_shared<Device>(audio);
         StateTest::LoadRegistry(registry, unit_.model);
         controller = std::make_unique<Controller>(&host, device, &registry, false);
