@@ -80,24 +80,6 @@ inline uint32_t Word32(const std::vector<uint8_t>& data, size_t offset)
     return value;
 }
 
-// The unit's audio interface opened through the loaded driver as the application opens it;
-// null when it does not open. The record must outlive the interface.
-inline std::shared_ptr<Tarvel::USB::TUSBAudioInterface> OpenInterface(Tarvel::USB::TUsbAudioApiDll& api,
-                                                                      Tarvel::USB::DeviceRecord& record,
-                                                                      const Unit& unit)
-{
-    record.identifier.vid = 0x1D5A;
-    record.identifier.pid = unit.productId;
-    record.identifier.uid = "USB\\VID_1D5A&PID_" + Hex4(unit.productId) + "\\" + unit.serial;
-    Tarvel::USB::InterfaceContext context;
-    context.driverApi = &api;
-    context.managerKind = 3;
-    auto audio = std::make_shared<Tarvel::USB::TUSBAudioInterface>(&record);
-    if (audio->Open(context) != Tarvel::USB::DeviceStatus::Success)
-        return nullptr;
-    return audio;
-}
-
 // One unit opened through the simulated driver as the application opens it, with its
 // registry and a recording host; the controller is made on demand and closed as the
 // application closes it (pause, detach, delete). The scenario must already be loaded.
@@ -112,8 +94,14 @@ struct Rig
             ADD_FAILURE() << "simulated driver not loaded: " << api.GetLastError();
             return false;
         }
-        audio = OpenInterface(api, record, unit);
-        if (!audio)
+        record.identifier.vid = 0x1D5A;
+        record.identifier.pid = unit.productId;
+        record.identifier.uid = "USB\\VID_1D5A&PID_" + Hex4(unit.productId) + "\\" + unit.serial;
+        Tarvel::USB::InterfaceContext context;
+        context.driverApi = &api;
+        context.managerKind = 3;
+        audio = std::make_shared<Tarvel::USB::TUSBAudioInterface>(&record);
+        if (audio->Open(context) != Tarvel::USB::DeviceStatus::Success)
         {
             ADD_FAILURE() << "unit " << unit.serial << " did not open";
             return false;
@@ -123,10 +111,16 @@ struct Rig
         return true;
     }
 
+    // The controller on the open unit, not started.
+    void MakeController(bool boot0 = false)
+    {
+        controller = std::make_unique<Controller>(&host, device, &registry, boot0);
+    }
+
     // As the application starts a controller: listener, ReadAll, then polling.
     void StartController(bool boot0)
     {
-        controller = std::make_unique<Controller>(&host, device, &registry, boot0);
+        MakeController(boot0);
         audio->AddListener(controller.get());
         controller->ReadAll();
         controller->SetInitialized();
@@ -141,13 +135,16 @@ struct Rig
         controller.reset();
     }
 
-    ~Rig()
+    // Closes the controller, lets go of the unit and clears the simulator's faults.
+    void Close()
     {
         CloseController();
         device.reset();
         audio.reset();
         qcsim_clear_faults();
     }
+
+    ~Rig() { Close(); }
 
     uint32_t IdOf(const std::string& name) { return registry.GetParamByName(name).id; }
 
@@ -169,8 +166,9 @@ struct Model
     Unit unit;
 };
 
+// One model's unit with its controller made, for the tests of that model.
 template <class Device, class Controller>
-class Fixture : public ::testing::Test
+class Fixture : public ::testing::Test, public Rig<Device, Controller>
 {
 protected:
     explicit Fixture(Unit unit) : unit_(unit) {}
@@ -178,28 +176,12 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(qcsim_reset(Scenario(unit_).c_str()), QCSIM_OK) << qcsim_last_error();
-        ASSERT_EQ(api.LoadByPath(QC_TUSBAUDIO_SIM), 0u) << api.GetLastError();
-        ASSERT_EQ(api.Call(&Tarvel::USB::TUsbAudioApiFunctions::EnumerateDevices), 0u);
-        ASSERT_EQ(api.GetDeviceCount(), 1u);
-        audio = OpenInterface(api, record, unit_);
-        ASSERT_NE(audio, nullptr) << "unit " << unit_.serial << " did not open";
-        device = std::make_shared<Device>(audio);
-        StateTest::LoadRegistry(registry, unit_.model);
-        controller = std::make_unique<Controller>(&host, device, &registry, false);
+        ASSERT_TRUE(this->Open(unit_));
+        ASSERT_EQ(this->api.GetDeviceCount(), 1u);
+        this->MakeController();
     }
 
-    void TearDown() override
-    {
-        if (controller)
-        {
-            controller->PausePolling();
-            controller->DetachFromInterface();
-            controller.reset();
-        }
-        device.reset();
-        audio.reset();
-        qcsim_clear_faults();
-    }
+    void TearDown() override { this->Close(); }
 
     uint16_t StateWord(uint32_t word)
     {
@@ -213,31 +195,21 @@ protected:
         ASSERT_EQ(qcsim_set_state_word(unit_.serial, word, value), QCSIM_OK);
     }
 
-    uint32_t IdOf(const std::string& name) { return registry.GetParamByName(name).id; }
-
     std::vector<std::string> ReportedNames()
     {
         std::vector<std::string> names;
-        for (const StateTest::Report& report : host.Reports())
-            names.push_back(registry.GetParamById(report.id).name);
+        for (const StateTest::Report& report : this->host.Reports())
+            names.push_back(this->registry.GetParamById(report.id).name);
         return names;
     }
 
     std::vector<float> ValuesOf(const std::string& name)
     {
         std::vector<float> values;
-        for (const StateTest::Report& report : host.ReportsOf(IdOf(name)))
+        for (const StateTest::Report& report : this->host.ReportsOf(this->IdOf(name)))
             values.push_back(report.value);
         return values;
     }
-
-    Tarvel::USB::TUsbAudioApiDll api;
-    Tarvel::USB::DeviceRecord record;
-    std::shared_ptr<Tarvel::USB::TUSBAudioInterface> audio;
-    std::shared_ptr<Device> device;
-    Tarvel::Baltaro::ParameterSet registry;
-    StateTest::RecordingHost host;
-    std::unique_ptr<Controller> controller;
 
 private:
     Unit unit_;

@@ -170,7 +170,7 @@ TEST(VirtualUnits, FactoryStateReadsBackAsSet)
         ASSERT_EQ(qcsim_reset(VirtualUnitTest::Scenario(model.unit).c_str()), QCSIM_OK);
         Rig<typename M::Device, typename M::Controller> rig;
         ASSERT_TRUE(rig.Open(model.unit));
-        rig.controller = std::make_unique<typename M::Controller>(&rig.host, rig.device, &rig.registry, false);
+        rig.MakeController();
         rig.controller->ReadAll();
         for (const Expected& e : expected)
         {
@@ -289,7 +289,7 @@ TEST(VirtualUnits, EveryStateWriteLandsOnTheUnit)
         ASSERT_EQ(qcsim_reset(VirtualUnitTest::Scenario(model.unit).c_str()), QCSIM_OK);
         Rig<typename M::Device, typename M::Controller> rig;
         ASSERT_TRUE(rig.Open(model.unit));
-        rig.controller = std::make_unique<typename M::Controller>(&rig.host, rig.device, &rig.registry, false);
+        rig.MakeController();
         qcsim_log_clear();
         size_t written = 0;
         for (const auto& [id, record] : rig.registry.deviceParams)
