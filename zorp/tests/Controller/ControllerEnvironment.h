@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
+#include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
 #include "TestSupport.h"
@@ -81,6 +83,26 @@ public:
     }
 
     TempFolder folder;
+};
+
+// A test controller without a device on a private environment, showing in `view`, with the
+// base parameters loaded.
+template <class Controller, class View>
+class ControllerFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        controller = std::make_unique<Controller>();
+        controller->SetView(&view);
+        ASSERT_TRUE(controller->GetParameters().LoadBaseParamFile(env.folder / "resources/param_base.xml"));
+    }
+
+    float Value(const std::string& name) { return controller->GetParameters().GetParamByName(name).value.GetNumber(); }
+
+    ControllerEnvironment env;
+    View view;
+    std::unique_ptr<Controller> controller;
 };
 
 } // namespace ControllerTest

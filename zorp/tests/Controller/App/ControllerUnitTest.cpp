@@ -53,29 +53,16 @@ DeviceIdentifier Model(int32_t pid)
     return id;
 }
 
-class ControllerUnit : public ::testing::Test
+class ControllerUnit : public ControllerTest::ControllerFixture<TestController, FakeView>
 {
 protected:
-    void SetUp() override
-    {
-        controller = std::make_unique<TestController>();
-        controller->SetView(&view);
-        ParameterSet& registry = controller->GetParameters();
-        ASSERT_TRUE(registry.LoadBaseParamFile(env.folder / "resources/param_base.xml"));
-    }
-
     void LoadCustomMap()
     {
         const std::string path = env.folder.Write("resources/devices/Custom/param.xml", kCustomMap);
         ASSERT_TRUE(controller->GetParameters().LoadDeviceParamFile(path));
     }
 
-    float Value(const std::string& name) { return controller->GetParameters().GetParamByName(name).value.GetNumber(); }
     uint32_t Id(const std::string& name) { return controller->GetParameters().GetParamByName(name).id; }
-
-    AppEnvironment env;
-    FakeView view;
-    std::unique_ptr<TestController> controller;
 };
 
 } // namespace

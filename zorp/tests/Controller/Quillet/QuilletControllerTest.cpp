@@ -57,27 +57,19 @@ public:
     std::vector<Call> calls;
 };
 
-class QuilletUnit : public ::testing::Test
+class QuilletUnit : public ControllerTest::ControllerFixture<TestController, FakeView>
 {
 protected:
     void SetUp() override
     {
-        controller = std::make_unique<TestController>();
-        controller->SetView(&view);
-        ParameterSet& registry = controller->GetParameters();
-        ASSERT_TRUE(registry.LoadBaseParamFile(env.folder / "resources/param_base.xml"));
-        ASSERT_TRUE(registry.LoadDeviceParamFile(env.DeviceMap("QL1")));
+        ASSERT_NO_FATAL_FAILURE(ControllerFixture::SetUp());
+        ASSERT_TRUE(controller->GetParameters().LoadDeviceParamFile(env.DeviceMap("QL1")));
     }
 
     const Tarvel::Baltaro::USBParameter& Param(const std::string& name)
     {
         return controller->GetParameters().GetParamByName(name);
     }
-    float Value(const std::string& name) { return Param(name).value.GetNumber(); }
-
-    Environment env;
-    FakeView view;
-    std::unique_ptr<TestController> controller;
 };
 
 } // namespace
