@@ -331,9 +331,7 @@ void BaltaroController::HandleBaseParam(uint32_t id, float value)
             if (sizes[index] != view->GetCurrentBaseSize())
                 view->SetBaseResolution(sizes[index]);
         }
-        char buffer[64];
-        const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, 6);
-        SaveParamToPreferences(record, result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string());
+        SaveParamToPreferences(record, FixedText(value));
         return;
     }
     TLOG("parameters", CLog::Error, "Unknown base parameter " << record.name << " (id " << id << ")");

@@ -7,6 +7,7 @@
 
 #include "CLog.h"
 #include "Controller/App/CallInGuiThreadMessage.h"
+#include "Controller/App/ControllerInternals.h"
 
 namespace Tarvel::Baltaro
 {
@@ -24,16 +25,6 @@ bool MustHopToMessageThread()
 {
     juce::MessageManager* manager = juce::MessageManager::getInstanceWithoutCreating();
     return manager != nullptr && !manager->isThisTheMessageThread();
-}
-
-// "%f" without the locale.
-std::string FixedText(float value)
-{
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, 6);
-    if (result.ec != std::errc())
-        return std::string();
-    return std::string(buffer, result.ptr);
 }
 
 bool ParseFloat(const std::string& text, float& out)
@@ -146,7 +137,7 @@ void BaltaroController::SendParamToDevice(uint32_t id, float value, const std::s
     }
     else if (record.internal)
     {
-        SaveParamToPreferences(record, record.value.IsNumber() ? FixedText(value) : record.GetText());
+        SaveParamToPreferences(record, record.value.IsNumber() ? Internal::FixedText(value) : record.GetText());
         OnInternalParamChanged(record, value, text);
     }
 }

@@ -2,7 +2,10 @@
 
 // Small helpers shared by the device controllers' .cpp files; not part of their interface.
 
+#include <charconv>
 #include <cstdint>
+#include <string>
+#include <system_error>
 #include <utility>
 
 #include "Controller/App/ITarvelDialog.h"
@@ -17,6 +20,14 @@ constexpr uint16_t kBt2ProductId = 0xAF02;
 constexpr uint16_t kBt4ProductId = 0xAF04;
 constexpr uint16_t kBtxrProductId = 0xAF0E;
 constexpr uint16_t kRackProductId = 0xAF20;
+
+// "%f" without the locale: how a number parameter is kept in the preferences.
+inline std::string FixedText(float value)
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, 6);
+    return result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string();
+}
 
 // Idle when the driver cannot tell.
 inline USB::DfuState DfuStatus(USB::IDeviceManager& manager)
