@@ -3,6 +3,7 @@
 #include "platform/AtomicFile.h"
 
 #include "Crc32.h"
+#include "ZipRecords.h"
 
 #include "CException.h"
 #include "CLog.h"
@@ -17,13 +18,7 @@ namespace Tarvel::zip
 namespace
 {
 
-constexpr uint32_t LocalHeaderSignature = 0x04034b50;
-constexpr uint32_t CentralHeaderSignature = 0x02014b50;
-constexpr uint32_t EndRecordSignature = 0x06054b50;
-
-constexpr uint64_t LocalHeaderSize = 30;
-constexpr uint64_t CentralHeaderSize = 46;
-constexpr uint64_t EndRecordSize = 22;
+using namespace Records;
 
 // Contents are copied and checksummed in slices that stay in cache between the two passes.
 constexpr size_t CopySlice = 256 * 1024;

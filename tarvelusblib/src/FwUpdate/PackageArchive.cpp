@@ -1,5 +1,7 @@
 #include "FwUpdate/PackageArchive.h"
 
+#include "ZipRecords.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -16,12 +18,7 @@ namespace Tarvel::FwUpdate
 namespace
 {
 
-constexpr uint32_t LocalHeaderSignature = 0x04034b50;
-constexpr uint32_t CentralHeaderSignature = 0x02014b50;
-constexpr uint32_t EndRecordSignature = 0x06054b50;
-constexpr uint64_t LocalHeaderSize = 30;
-constexpr uint64_t CentralHeaderSize = 46;
-constexpr uint64_t EndRecordSize = 22;
+using namespace zip::Records;
 constexpr uint64_t MaxCommentSize = 0xFFFF;
 constexpr size_t Slice = 64 * 1024;
 
