@@ -68,6 +68,24 @@ double DspMixer::DestinationAmplitude(uint32_t kind, uint32_t index, double seco
     return std::fabs(sum) * m_destinationGains[kind][index] / double(kUnityGain);
 }
 
+uint32_t DspMixer::CheckCrosspointBlock(const uint8_t* block, uint32_t size) const
+{
+    if (size != 16)
+        return TSTATUS_INVALID_LENGTH;
+    if (!ValidSource(block[8], block[9]) || !ValidDestination(block[10], block[11]))
+        return TSTATUS_INVALID_PARAMETER;
+    return TSTATUS_SUCCESS;
+}
+
+uint32_t DspMixer::CheckDestinationBlock(const uint8_t* block, uint32_t size) const
+{
+    if (size != 14)
+        return TSTATUS_INVALID_LENGTH;
+    if (!ValidDestination(block[8], block[9]))
+        return TSTATUS_INVALID_PARAMETER;
+    return TSTATUS_SUCCESS;
+}
+
 uint32_t DspMixer::Get(uint8_t* block, uint32_t size, double seconds) const
 {
     if (size < 8)
@@ -95,19 +113,15 @@ uint32_t DspMixer::Get(uint8_t* block, uint32_t size, double seconds) const
     case 104: return count(m_config.sources[2]);
     case 105: return count(m_config.destinations[2]);
     case 200: {
-        if (size != 16)
-            return TSTATUS_INVALID_LENGTH;
-        if (!ValidSource(block[8], block[9]) || !ValidDestination(block[10], block[11]))
-            return TSTATUS_INVALID_PARAMETER;
+        if (const uint32_t status = CheckCrosspointBlock(block, size); status != TSTATUS_SUCCESS)
+            return status;
         const auto it = m_crosspoints.find({block[8], block[9], block[10], block[11]});
         PutU32(block + 12, static_cast<uint32_t>(it == m_crosspoints.end() ? 0 : it->second));
         return TSTATUS_SUCCESS;
     }
     case 201:
-        if (size != 14)
-            return TSTATUS_INVALID_LENGTH;
-        if (!ValidDestination(block[8], block[9]))
-            return TSTATUS_INVALID_PARAMETER;
+        if (const uint32_t status = CheckDestinationBlock(block, size); status != TSTATUS_SUCCESS)
+            return status;
         PutU32(block + 10, static_cast<uint32_t>(m_destinationGains[block[8]][block[9]]));
         return TSTATUS_SUCCESS;
     case 300: return count(m_enabled ? 1 : 0);
@@ -143,10 +157,8 @@ uint32_t DspMixer::Set(const uint8_t* block, uint32_t size)
     case 301:
         return TSTATUS_NOT_ALLOWED;  // read-only
     case 200: {
-        if (size != 16)
-            return TSTATUS_INVALID_LENGTH;
-        if (!ValidSource(block[8], block[9]) || !ValidDestination(block[10], block[11]))
-            return TSTATUS_INVALID_PARAMETER;
+        if (const uint32_t status = CheckCrosspointBlock(block, size); status != TSTATUS_SUCCESS)
+            return status;
         const auto gain = static_cast<int32_t>(U32(block + 12));
         const Crosspoint key {block[8], block[9], block[10], block[11]};
         if (gain == 0)
@@ -156,10 +168,8 @@ uint32_t DspMixer::Set(const uint8_t* block, uint32_t size)
         return TSTATUS_SUCCESS;
     }
     case 201:
-        if (size != 14)
-            return TSTATUS_INVALID_LENGTH;
-        if (!ValidDestination(block[8], block[9]))
-            return TSTATUS_INVALID_PARAMETER;
+        if (const uint32_t status = CheckDestinationBlock(block, size); status != TSTATUS_SUCCESS)
+            return status;
         m_destinationGains[block[8]][block[9]] = static_cast<int32_t>(U32(block + 10));
         return TSTATUS_SUCCESS;
     case 300: {

@@ -40,6 +40,9 @@ private:
     using Crosspoint = std::tuple<uint8_t, uint8_t, uint8_t, uint8_t>;
     bool ValidSource(uint32_t kind, uint32_t index) const;
     bool ValidDestination(uint32_t kind, uint32_t index) const;
+    // Reading and writing address a crosspoint (property 200) or a destination (201) alike.
+    uint32_t CheckCrosspointBlock(const uint8_t* block, uint32_t size) const;
+    uint32_t CheckDestinationBlock(const uint8_t* block, uint32_t size) const;
     double SourceAmplitude(uint32_t kind, uint32_t index, double seconds) const;
     double DestinationAmplitude(uint32_t kind, uint32_t index, double seconds) const;
 

@@ -9,7 +9,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <initializer_list>
@@ -70,6 +69,7 @@ namespace {
 using scenario_json::CheckKeys;
 using scenario_json::Fail;
 using scenario_json::ParseJson;
+using scenario_json::ParseUnsigned;
 using scenario_json::ToBool;
 
 // Numbers may be JSON integers or texts in decimal or "0x" hexadecimal (parsed without locale).
@@ -88,15 +88,8 @@ int64_t ToInteger(const json& v, const std::string& path, int64_t lo, int64_t hi
             negative = true;
             digits.remove_prefix(1);
         }
-        int base = 10;
-        if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
-            base = 16;
-            digits.remove_prefix(2);
-        }
         uint64_t magnitude = 0;
-        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude, base);
-        if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()
-            || magnitude > static_cast<uint64_t>(INT64_MAX))
+        if (!ParseUnsigned(digits, magnitude) || magnitude > static_cast<uint64_t>(INT64_MAX))
             Fail(path, "not a number: \"" + text + "\"");
         value = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
     } else {

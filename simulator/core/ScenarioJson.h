@@ -8,6 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <fstream>
 #include <initializer_list>
 #include <sstream>
@@ -40,6 +42,18 @@ inline bool ToBool(const json& v, const std::string& path)
     if (!v.is_boolean())
         Fail(path, "expected true or false");
     return v.get<bool>();
+}
+
+// Digits in decimal or after "0x" in hexadecimal, the whole text, parsed without locale.
+inline bool ParseUnsigned(std::string_view digits, uint64_t& value)
+{
+    int base = 10;
+    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+        base = 16;
+        digits.remove_prefix(2);
+    }
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
+    return !digits.empty() && ec == std::errc() && end == digits.data() + digits.size();
 }
 
 // Comments are allowed.

@@ -858,23 +858,23 @@ uint32_t VirtualDriver::GetFirmwareImage(void* buffer, uint32_t size, uint32_t* 
 
 uint32_t VirtualDriver::StartDfuDownload(uint32_t index, uint32_t image, uint32_t flags)
 {
-    Call call;
-    call.record.entry.w_index = static_cast<uint16_t>(index);
-    call.record.entry.w_value = static_cast<uint16_t>(image);
-    call.record.entry.length = flags;
-    call.record.entry.direction = QCSIM_DIR_OUT;
-    return Run("StartDfuDownload", call, ByIndex(index),
-        [&](Call& c) { return StartDfuLocked(c, false, image, flags); });
+    return StartDfu(false, index, image, flags);
 }
 
 uint32_t VirtualDriver::StartDfuUpload(uint32_t index, uint32_t image, uint32_t flags)
+{
+    return StartDfu(true, index, image, flags);
+}
+
+uint32_t VirtualDriver::StartDfu(bool upload, uint32_t index, uint32_t image, uint32_t flags)
 {
     Call call;
     call.record.entry.w_index = static_cast<uint16_t>(index);
     call.record.entry.w_value = static_cast<uint16_t>(image);
     call.record.entry.length = flags;
-    call.record.entry.direction = QCSIM_DIR_IN;
-    return Run("StartDfuUpload", call, ByIndex(index), [&](Call& c) { return StartDfuLocked(c, true, image, flags); });
+    call.record.entry.direction = upload ? QCSIM_DIR_IN : QCSIM_DIR_OUT;
+    return Run(upload ? "StartDfuUpload" : "StartDfuDownload", call, ByIndex(index),
+        [&](Call& c) { return StartDfuLocked(c, upload, image, flags); });
 }
 
 // A procedure runs on a timeline fixed at its start (the scenario's "dfu" timings): state 1,

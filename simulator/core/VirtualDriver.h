@@ -250,6 +250,8 @@ private:
     void AdvanceDfuLocked();
     DfuView DfuViewLocked() const;
     bool DfuBusyLocked(const DevicePtr& device);
+    // The driver call that starts a download or an upload.
+    uint32_t StartDfu(bool upload, uint32_t index, uint32_t image, uint32_t flags);
     uint32_t StartDfuLocked(Call& call, bool upload, uint32_t image, uint32_t flags);
     void FailDfuLocked(uint32_t error);
     void LeaveForDfuLocked(const DevicePtr& device);

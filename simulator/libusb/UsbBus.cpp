@@ -830,60 +830,50 @@ int Bus::GetStringDescriptorAscii(libusb_device_handle* handle, uint8_t index, u
     return out;
 }
 
-int Bus::ClaimInterface(libusb_device_handle* handle, int interface)
+template <class Body>
+int Bus::InterfaceCall(const char* call, libusb_device_handle* handle, int interface, Body body)
 {
     Lock lock(m_mutex);
-    if (!EnterHandleCall("claim_interface", handle))
+    if (!EnterHandleCall(call, handle))
         return LIBUSB_ERROR_INVALID_PARAM;
     libusb_device* dev = handle->dev;
-    UsbLogRecord r = Record("claim_interface", dev);
+    UsbLogRecord r = Record(call, dev);
     r.entry.w_index = static_cast<uint16_t>(interface);
-    int result = LIBUSB_SUCCESS;
-    if (!dev->attached) {
-        result = LIBUSB_ERROR_NO_DEVICE;
-    } else if (auto fault = TakeFault(dev->serial, "claim_interface", interface); fault && fault->result) {
-        result = fault->result;
-    } else {
-        Unit& unit = *dev->unit;
-        const auto owner = unit.claimedBy.find(static_cast<uint8_t>(interface));
-        if (interface < 0 || interface > 255 || unit.Configuration() == 0 || !unit.HasInterface(static_cast<uint8_t>(interface))) {
-            result = LIBUSB_ERROR_NOT_FOUND;
-        } else if (owner != unit.claimedBy.end()) {
-            result = owner->second == handle ? LIBUSB_SUCCESS : LIBUSB_ERROR_BUSY;
-        } else if (std::count(unit.kernelDriver.begin(), unit.kernelDriver.end(), interface)) {
-            result = LIBUSB_ERROR_BUSY;
-            CopyText(r.entry.note, "a kernel driver holds the interface");
-        } else {
-            unit.claimedBy[static_cast<uint8_t>(interface)] = handle;
-        }
-    }
+    const int result = dev->attached ? body(*dev->unit, r) : LIBUSB_ERROR_NO_DEVICE;
     return AppendResult(std::move(r), result);
+}
+
+int Bus::ClaimInterface(libusb_device_handle* handle, int interface)
+{
+    return InterfaceCall("claim_interface", handle, interface, [&](Unit& unit, UsbLogRecord& r) -> int {
+        if (auto fault = TakeFault(unit.Serial(), "claim_interface", interface); fault && fault->result)
+            return fault->result;
+        const auto owner = unit.claimedBy.find(static_cast<uint8_t>(interface));
+        if (interface < 0 || interface > 255 || unit.Configuration() == 0 || !unit.HasInterface(static_cast<uint8_t>(interface)))
+            return LIBUSB_ERROR_NOT_FOUND;
+        if (owner != unit.claimedBy.end())
+            return owner->second == handle ? LIBUSB_SUCCESS : LIBUSB_ERROR_BUSY;
+        if (std::count(unit.kernelDriver.begin(), unit.kernelDriver.end(), interface)) {
+            CopyText(r.entry.note, "a kernel driver holds the interface");
+            return LIBUSB_ERROR_BUSY;
+        }
+        unit.claimedBy[static_cast<uint8_t>(interface)] = handle;
+        return LIBUSB_SUCCESS;
+    });
 }
 
 int Bus::ReleaseInterface(libusb_device_handle* handle, int interface)
 {
-    Lock lock(m_mutex);
-    if (!EnterHandleCall("release_interface", handle))
-        return LIBUSB_ERROR_INVALID_PARAM;
-    libusb_device* dev = handle->dev;
-    UsbLogRecord r = Record("release_interface", dev);
-    r.entry.w_index = static_cast<uint16_t>(interface);
-    int result = LIBUSB_SUCCESS;
-    if (!dev->attached) {
-        result = LIBUSB_ERROR_NO_DEVICE;
-    } else {
-        Unit& unit = *dev->unit;
+    return InterfaceCall("release_interface", handle, interface, [&](Unit& unit, UsbLogRecord&) -> int {
         const auto owner = unit.claimedBy.find(static_cast<uint8_t>(interface));
-        if (interface < 0 || interface > 255 || owner == unit.claimedBy.end() || owner->second != handle) {
-            result = LIBUSB_ERROR_NOT_FOUND;
-        } else {
-            unit.claimedBy.erase(owner);
-            // Releasing puts the interface back to its first alternate setting.
-            unit.Control({0x01, LIBUSB_REQUEST_SET_INTERFACE, 0, static_cast<uint16_t>(interface), 0}, nullptr,
-                Clock::now());
-        }
-    }
-    return AppendResult(std::move(r), result);
+        if (interface < 0 || interface > 255 || owner == unit.claimedBy.end() || owner->second != handle)
+            return LIBUSB_ERROR_NOT_FOUND;
+        unit.claimedBy.erase(owner);
+        // Releasing puts the interface back to its first alternate setting.
+        unit.Control({0x01, LIBUSB_REQUEST_SET_INTERFACE, 0, static_cast<uint16_t>(interface), 0}, nullptr,
+            Clock::now());
+        return LIBUSB_SUCCESS;
+    });
 }
 
 int Bus::SetAltSetting(libusb_device_handle* handle, int interface, int alt)
@@ -929,24 +919,13 @@ int Bus::KernelDriverActive(libusb_device_handle* handle, int interface)
 
 int Bus::DetachKernelDriver(libusb_device_handle* handle, int interface)
 {
-    Lock lock(m_mutex);
-    if (!EnterHandleCall("detach_kernel_driver", handle))
-        return LIBUSB_ERROR_INVALID_PARAM;
-    libusb_device* dev = handle->dev;
-    UsbLogRecord r = Record("detach_kernel_driver", dev);
-    r.entry.w_index = static_cast<uint16_t>(interface);
-    int result = LIBUSB_SUCCESS;
-    if (!dev->attached) {
-        result = LIBUSB_ERROR_NO_DEVICE;
-    } else {
-        Unit& unit = *dev->unit;
+    return InterfaceCall("detach_kernel_driver", handle, interface, [&](Unit& unit, UsbLogRecord&) -> int {
         const auto found = std::find(unit.kernelDriver.begin(), unit.kernelDriver.end(), interface);
         if (interface < 0 || interface > 255 || found == unit.kernelDriver.end())
-            result = LIBUSB_ERROR_NOT_FOUND;
-        else
-            unit.kernelDriver.erase(found);
-    }
-    return AppendResult(std::move(r), result);
+            return LIBUSB_ERROR_NOT_FOUND;
+        unit.kernelDriver.erase(found);
+        return LIBUSB_SUCCESS;
+    });
 }
 
 int Bus::SetConfiguration(libusb_device_handle* handle, int configuration)

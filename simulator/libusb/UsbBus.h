@@ -210,6 +210,10 @@ private:
     void Append(UsbLogRecord record);
     // Appends the record with its result and gives the result back.
     int AppendResult(UsbLogRecord record, int result);
+    // A logged call on one interface of an open handle; the body runs only while the device is
+    // attached and gives the call's result.
+    template <class Body>
+    int InterfaceCall(const char* call, libusb_device_handle* handle, int interface, Body body);
     void Misuse(const char* call, const libusb_device* dev, const std::string& text);
     // A misuse that makes the check fail.
     std::nullptr_t Reject(const char* call, const libusb_device* dev, const std::string& text);

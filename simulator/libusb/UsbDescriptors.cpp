@@ -1,6 +1,6 @@
 #include "UsbDescriptors.h"
 
-#include <utf8.h>
+#include "TextUtf16.h"
 
 #include <algorithm>
 
@@ -21,10 +21,7 @@ uint16_t Get16(const uint8_t* p)
 
 std::u16string Utf16(const std::string& text)
 {
-    std::u16string out;
-    std::string valid;
-    utf8::replace_invalid(text.begin(), text.end(), std::back_inserter(valid));
-    utf8::utf8to16(valid.begin(), valid.end(), std::back_inserter(out));
+    std::u16string out = ToUtf16(text);
     if (out.size() > 126)
         out.resize(126);
     return out;

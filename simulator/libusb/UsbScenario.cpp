@@ -6,7 +6,6 @@
 #include <utf8.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <initializer_list>
@@ -22,6 +21,7 @@ namespace {
 using scenario_json::CheckKeys;
 using scenario_json::Fail;
 using scenario_json::ParseJson;
+using scenario_json::ParseUnsigned;
 using scenario_json::ToBool;
 
 // JSON integers or texts in decimal or "0x" hexadecimal, parsed without locale.
@@ -34,14 +34,7 @@ uint32_t ToU32(const json& v, const std::string& path, uint32_t lo, uint32_t hi)
         Fail(path, "out of range (" + std::to_string(lo) + " to " + std::to_string(hi) + ")");
     } else if (v.is_string()) {
         const std::string text = v.get<std::string>();
-        std::string_view digits = text;
-        int base = 10;
-        if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
-            base = 16;
-            digits.remove_prefix(2);
-        }
-        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
-        if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size())
+        if (!ParseUnsigned(text, value))
             Fail(path, "not a number: \"" + text + "\"");
     } else {
         Fail(path, "expected a number");
