@@ -2,6 +2,7 @@
 // program defines QC_TUSBAUDIO_SIM (the simulated driver library) in its .cmake.
 #pragma once
 
+#include "driver/TUSBAudioInterface.h"
 #include "driver/TUsbAudioApiDll.h"
 
 #include <qcsim_control.h>
@@ -22,6 +23,23 @@ inline bool StartSimulatedDriver(benchmark::State& state, const char* config, Ta
     if (api.LoadByPath(QC_TUSBAUDIO_SIM) != 0 || api.Call(&Tarvel::USB::TUsbAudioApiFunctions::EnumerateDevices) != 0)
     {
         state.SkipWithError("simulated driver not loaded");
+        return false;
+    }
+    return true;
+}
+
+// Opens audio on the first unit of the simulated driver loaded into api; false, with the
+// benchmark skipped, when it does not open.
+inline bool OpenSimulatedInterface(benchmark::State& state, Tarvel::USB::TUsbAudioApiDll& api,
+                                   Tarvel::USB::TUSBAudioInterface& audio)
+{
+    Tarvel::USB::InterfaceContext context;
+    context.driverApi = &api;
+    context.index = 0;
+    context.managerKind = 3;
+    if (audio.Open(context) != Tarvel::USB::DeviceStatus::Success)
+    {
+        state.SkipWithError("interface did not open");
         return false;
     }
     return true;

@@ -6,15 +6,17 @@
 
 #include <cstdio>
 #include <limits>
-#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DeclarativeUI/SShared.h"
 #include "DeclarativeUI/UIBuilderUtils.h"
 #include "DeclarativeUI/XMLUtils.h"
 #include "XmlTools.h"
+
+#include "RatioReporter.h"
 
 namespace
 {
@@ -77,22 +79,32 @@ void SetPerElement(benchmark::State& state)
                                                                benchmark::Counter::kInvert);
 }
 
+// The looped description, parsed once, with the context that expands it.
+struct LoopedDescription
+{
+    LoopedDescription() { context.dollarSyntax = true; }
+
+    void ForEachElement(UIBuilderUtils::NodeCallback visit)
+    {
+        UIBuilderUtils::ForEachChildNode(Components(*document), context, std::move(visit),
+                                         ExpandFlags::PublishDoubles | ExpandFlags::TimeArrays);
+    }
+
+    std::unique_ptr<ParsedXmlDocument> document = ParseXmlString(kLooped, false);
+    SShared context;
+};
+
 void ExpandTouch(benchmark::State& state)
 {
-    auto document = ParseXmlString(kLooped, false);
-    SShared context;
-    context.dollarSyntax = true;
+    LoopedDescription looped;
     for (auto _ : state)
     {
         size_t total = 0;
         int count = 0;
-        UIBuilderUtils::ForEachChildNode(
-            Components(*document), context,
-            [&](const XmlNode& node) {
-                total += TouchAttributes(node);
-                ++count;
-            },
-            ExpandFlags::PublishDoubles | ExpandFlags::TimeArrays);
+        looped.ForEachElement([&](const XmlNode& node) {
+            total += TouchAttributes(node);
+            ++count;
+        });
         if (count != kElements)
             state.SkipWithError("wrong element count");
         benchmark::DoNotOptimize(total);
@@ -121,15 +133,11 @@ void FlatTouch(benchmark::State& state)
 
 void ExpandRead(benchmark::State& state)
 {
-    auto document = ParseXmlString(kLooped, false);
-    SShared context;
-    context.dollarSyntax = true;
+    LoopedDescription looped;
     for (auto _ : state)
     {
         int64_t total = 0;
-        UIBuilderUtils::ForEachChildNode(
-            Components(*document), context, [&](const XmlNode& node) { total += ReadCell(node, context); },
-            ExpandFlags::PublishDoubles | ExpandFlags::TimeArrays);
+        looped.ForEachElement([&](const XmlNode& node) { total += ReadCell(node, looped.context); });
         benchmark::DoNotOptimize(total);
     }
     SetPerElement(state);
@@ -150,23 +158,6 @@ void FlatRead(benchmark::State& state)
     SetPerElement(state);
 }
 
-// Keeps the mean time per iteration of every run for the ratio lines.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs)
-        {
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-    }
-
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -184,13 +175,12 @@ int main(int argc, char** argv)
     // Ratio > 1: the expansion takes longer than the flat walk.
     for (const char* kind : {"touch", "read"})
     {
-        const auto ours = reporter.times.find(std::string("expand_loops/") + kind);
-        const auto floor = reporter.times.find(std::string("flat_rapidxml/") + kind);
-        if (ours == reporter.times.end() || floor == reporter.times.end() || floor->second <= 0)
-            continue;
-        std::printf("ratio %-5s expansion / flat rapidxml walk: %6.2f  (%.1f ns vs %.1f ns per element)\n", kind,
-                    ours->second / floor->second, ours->second * 1000.0 / kElements,
-                    floor->second * 1000.0 / kElements);
+        const std::string ours = std::string("expand_loops/") + kind;
+        const std::string floor = std::string("flat_rapidxml/") + kind;
+        if (const auto ratio = reporter.Ratio(ours, floor))
+            std::printf("ratio %-5s expansion / flat rapidxml walk: %6.2f  (%.1f ns vs %.1f ns per element)\n", kind,
+                        *ratio, reporter.times.at(ours) * 1000.0 / kElements,
+                        reporter.times.at(floor) * 1000.0 / kElements);
     }
     return 0;
 }

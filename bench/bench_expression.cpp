@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -12,6 +11,8 @@
 
 #include "CException.h"
 #include "math/ArithmeticExpression.h"
+
+#include "RatioReporter.h"
 
 namespace
 {
@@ -98,25 +99,6 @@ void MuParserParseEach(benchmark::State& state, const char* text)
     }
 }
 
-// Keeps the mean time per iteration of every run for the ratio lines.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs)
-        {
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-            {
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-            }
-        }
-    }
-
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -153,16 +135,14 @@ int main(int argc, char** argv)
     for (const auto& sample : kSamples)
     {
         const std::string label = sample.label;
-        const auto ours = reporter.times.find("ours/" + label);
-        const auto once = reporter.times.find("muparser_parse_once/" + label);
-        const auto each = reporter.times.find("muparser_parse_each/" + label);
-        if (ours == reporter.times.end() || once == reporter.times.end() || each == reporter.times.end() ||
-            once->second <= 0 || each->second <= 0)
+        const auto once = reporter.Ratio("ours/" + label, "muparser_parse_once/" + label);
+        const auto each = reporter.Ratio("ours/" + label, "muparser_parse_each/" + label);
+        if (!once || !each)
         {
             continue;
         }
         std::printf("ratio %-10s ours / muparser parse-once-eval-many: %6.2f   ours / muparser parse+eval: %6.2f\n",
-                    sample.label, ours->second / once->second, ours->second / each->second);
+                    sample.label, *once, *each);
     }
     return 0;
 }

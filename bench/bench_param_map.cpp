@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 #include <unordered_map>
 #include <unistd.h>
@@ -18,6 +17,8 @@
 #include "Controller/USBParameterLoader.h"
 #include "DeclarativeUI/SShared.h"
 #include "XmlTools.h"
+
+#include "RatioReporter.h"
 
 namespace
 {
@@ -194,29 +195,10 @@ void LookUpInHashMap(benchmark::State& state, const std::string& name)
         benchmark::DoNotOptimize(index.find(name)->second);
 }
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs)
-        {
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-    }
-
-    std::map<std::string, double> times;
-};
-
 void PrintRatio(const RatioReporter& reporter, const std::string& ours, const std::string& floor, const char* what)
 {
-    const auto a = reporter.times.find(ours);
-    const auto b = reporter.times.find(floor);
-    if (a == reporter.times.end() || b == reporter.times.end() || b->second <= 0)
-        return;
-    std::printf("ratio %s: %6.2f\n", what, a->second / b->second);
+    if (const auto ratio = reporter.Ratio(ours, floor))
+        std::printf("ratio %s: %6.2f\n", what, *ratio);
 }
 
 } // namespace

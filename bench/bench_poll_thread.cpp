@@ -33,16 +33,9 @@ void BM_PollThreadOneQl4(benchmark::State& state)
         return;
     DeviceRecord record;
     record.identifier.uid = "USB\\VID_1D5A&PID_AF70\\QL4X240117";
-    InterfaceContext context;
-    context.driverApi = &api;
-    context.index = 0;
-    context.managerKind = 3;
     TUSBAudioInterface audio(&record);
-    if (audio.Open(context) != DeviceStatus::Success)
-    {
-        state.SkipWithError("interface did not open");
+    if (!OpenSimulatedInterface(state, api, audio))
         return;
-    }
     qcsim_inject_latency("QL4X240117", nullptr, -1, 1, 0);
 
     // The agent's state word every 200 ms, rate and clock every second.

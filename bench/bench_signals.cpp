@@ -44,86 +44,55 @@ public:
     int64_t total = 0;
 };
 
-void Emit(benchmark::State& state, Source& source, Sink& sink, int which)
+// One emitting benchmark: signature 0 is void(int), 1 void(string, int), 2 void(). With a
+// slot text the sink is reached through the connector, else straight through boost.signals2.
+struct Case
 {
+    const char* name;
+    int signature;
+    const char* slot;
+};
+
+// In the order they run.
+constexpr Case kCases[] = {
+    {"DirectInt", 0, nullptr},
+    {"AdapterInt", 0, "Add($1)"},
+    // The connector's direct path, for comparison: the slot's std::function inside the signal.
+    {"ConnectorInt", 0, "Add"},
+    {"DirectStringInt", 1, nullptr},
+    {"AdapterStringInt", 1, "Add($2)"},
+    {"DirectVoid", 2, nullptr},
+    {"AdapterVoid", 2, "AddPair(3, 0.5)"},
+};
+
+void Emit(benchmark::State& state, const Case& which)
+{
+    Source source;
+    Sink sink;
+    static const char* const kSignals[] = {"Int", "StringInt", "Void"};
+    if (which.slot != nullptr)
+        SignalConnector(&source, &sink).ConnectSignalToSlot(kSignals[which.signature], which.slot);
+    else if (which.signature == 0)
+        source.intSignal.connect([&sink](int value) { sink.total += value; });
+    else if (which.signature == 1)
+        source.stringIntSignal.connect([&sink](const std::string&, int value) { sink.total += value; });
+    else
+        source.voidSignal.connect([&sink]() { sink.total += int(3 * 0.5f); });
+
     const std::string text = "label";
     int value = 0;
     for (auto _ : state)
     {
         ++value;
-        if (which == 0)
+        if (which.signature == 0)
             source.intSignal(value);
-        else if (which == 1)
+        else if (which.signature == 1)
             source.stringIntSignal(text, value);
         else
             source.voidSignal();
     }
     benchmark::DoNotOptimize(sink.total);
 }
-
-void DirectInt(benchmark::State& state)
-{
-    Source source;
-    Sink sink;
-    source.intSignal.connect([&sink](int value) { sink.total += value; });
-    Emit(state, source, sink, 0);
-}
-BENCHMARK(DirectInt);
-
-void AdapterInt(benchmark::State& state)
-{
-    Source source;
-    Sink sink;
-    SignalConnector(&source, &sink).ConnectSignalToSlot("Int", "Add($1)");
-    Emit(state, source, sink, 0);
-}
-BENCHMARK(AdapterInt);
-
-// The connector's direct path, for comparison: the slot's std::function inside the signal.
-void ConnectorInt(benchmark::State& state)
-{
-    Source source;
-    Sink sink;
-    SignalConnector(&source, &sink).ConnectSignalToSlot("Int", "Add");
-    Emit(state, source, sink, 0);
-}
-BENCHMARK(ConnectorInt);
-
-void DirectStringInt(benchmark::State& state)
-{
-    Source source;
-    Sink sink;
-    source.stringIntSignal.connect([&sink](const std::string&, int value) { sink.total += value; });
-    Emit(state, source, sink, 1);
-}
-BENCHMARK(DirectStringInt);
-
-void AdapterStringInt(benchmark::State& state)
-{
-    Source source;
-    Sink sink;
-    SignalConnector(&source, &sink).ConnectSignalToSlot("StringInt", "Add($2)");
-    Emit(state, source, sink, 1);
-}
-BENCHMARK(AdapterStringInt);
-
-void DirectVoid(benchmark::State& state)
-{
-    Source source;
-    Sink sink;
-    source.voidSignal.connect([&sink]() { sink.total += int(3 * 0.5f); });
-    Emit(state, source, sink, 2);
-}
-BENCHMARK(DirectVoid);
-
-void AdapterVoid(benchmark::State& state)
-{
-    Source source;
-    Sink sink;
-    SignalConnector(&source, &sink).ConnectSignalToSlot("Void", "AddPair(3, 0.5)");
-    Emit(state, source, sink, 2);
-}
-BENCHMARK(AdapterVoid);
 
 // Keeps the time per iteration (ns) of each benchmark for the ratio lines.
 class RecordingReporter : public benchmark::ConsoleReporter
@@ -152,6 +121,8 @@ public:
 
 int main(int argc, char** argv)
 {
+    for (const Case& which : kCases)
+        benchmark::RegisterBenchmark(which.name, Emit, which);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 0;

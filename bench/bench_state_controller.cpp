@@ -43,16 +43,9 @@ void BM_StateControllerQl2(benchmark::State& state)
         return;
     DeviceRecord record;
     record.identifier.uid = "USB\\VID_1D5A&PID_AF90\\QL2X240002";
-    InterfaceContext context;
-    context.driverApi = &api;
-    context.index = 0;
-    context.managerKind = 3;
     auto audio = std::make_shared<TUSBAudioInterface>(&record);
-    if (audio->Open(context) != DeviceStatus::Success)
-    {
-        state.SkipWithError("interface did not open");
+    if (!OpenSimulatedInterface(state, api, *audio))
         return;
-    }
     auto device = std::make_shared<Tarvel::BaltaroLib::QL2Device>(audio);
     Tarvel::Baltaro::ParameterSet registry;
     StateTest::LoadRegistry(registry, "QL2");

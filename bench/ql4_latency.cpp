@@ -163,15 +163,9 @@ void BM_Ql4ChangeLatency(benchmark::State& state)
     record.identifier.vid = 0x1D5A;
     record.identifier.pid = 0xAF70;
     record.identifier.uid = std::string("USB\\VID_1D5A&PID_AF70\\") + kSerial;
-    InterfaceContext context;
-    context.driverApi = &api;
-    context.managerKind = 3;
     auto audio = std::make_shared<TUSBAudioInterface>(&record);
-    if (audio->Open(context) != DeviceStatus::Success)
-    {
-        state.SkipWithError("interface did not open");
+    if (!OpenSimulatedInterface(state, api, *audio))
         return;
-    }
     auto device = std::make_shared<Tarvel::BaltaroLib::QL4Device>(audio);
     Tarvel::Baltaro::ParameterSet registry;
     StateTest::LoadRegistry(registry, "QL4");

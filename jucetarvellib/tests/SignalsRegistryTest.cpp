@@ -10,8 +10,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Tarvel::JuceTarvelLib::DeclarativeUI;
@@ -209,25 +211,21 @@ TEST(SignalRegistries, TypeQueriesThrowForMissingNames)
 {
     LogCapture capture;
     LazyOwner owner;
-    try
+    const std::pair<std::function<void()>, std::string> queries[] = {
+        {[&owner]() { owner.GetSlotType("Missing"); }, "this slot is not registered: Missing(Signals.cpp:"},
+        {[&owner]() { owner.GetSignalType("Missing"); }, "this signal is not registered: Missing(Signals.cpp:"},
+    };
+    for (const auto& [query, before] : queries)
     {
-        owner.GetSlotType("Missing");
-        FAIL() << "no exception";
-    }
-    catch (const Tarvel::CException& exception)
-    {
-        EXPECT_TRUE(IsWithLineNumber(exception.what(), "this slot is not registered: Missing(Signals.cpp:", ")"))
-            << exception.what();
-    }
-    try
-    {
-        owner.GetSignalType("Missing");
-        FAIL() << "no exception";
-    }
-    catch (const Tarvel::CException& exception)
-    {
-        EXPECT_TRUE(IsWithLineNumber(exception.what(), "this signal is not registered: Missing(Signals.cpp:", ")"))
-            << exception.what();
+        try
+        {
+            query();
+            FAIL() << "no exception: " << before;
+        }
+        catch (const Tarvel::CException& exception)
+        {
+            EXPECT_TRUE(IsWithLineNumber(exception.what(), before, ")")) << exception.what();
+        }
     }
     EXPECT_EQ(owner.GetSignalType("Lazy"), e_void_int);
 }

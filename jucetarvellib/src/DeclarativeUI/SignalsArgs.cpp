@@ -54,24 +54,13 @@ Conversion CheckRange(F result)
     return Conversion::Ok;
 }
 
-Conversion ReadFloat(const std::string& text, float& value)
+// As stof or stod: the reader is strtof_l or strtod_l.
+template <typename F, F (*Strto)(const char*, char**, locale_t)>
+Conversion ReadReal(const std::string& text, F& value)
 {
     char* end = nullptr;
     errno = 0;
-    const float result = ::strtof_l(text.c_str(), &end, ClassicLocale());
-    if (end == text.c_str())
-        return Conversion::Invalid;
-    const Conversion range = CheckRange(result);
-    if (range == Conversion::Ok)
-        value = result;
-    return range;
-}
-
-Conversion ReadDouble(const std::string& text, double& value)
-{
-    char* end = nullptr;
-    errno = 0;
-    const double result = ::strtod_l(text.c_str(), &end, ClassicLocale());
+    const F result = Strto(text.c_str(), &end, ClassicLocale());
     if (end == text.c_str())
         return Conversion::Invalid;
     const Conversion range = CheckRange(result);
@@ -130,14 +119,14 @@ bool ParseConstant(std::string_view token, int& value, size_t slotArgNumber, con
 
 bool ParseConstant(std::string_view token, float& value, size_t slotArgNumber, const std::string& slotName)
 {
-    return ParseNumber(token, value, slotArgNumber, slotName, &ReadFloat, "float", "invalid stof argument",
-                       "stof argument out of range");
+    return ParseNumber(token, value, slotArgNumber, slotName, &ReadReal<float, ::strtof_l>, "float",
+                       "invalid stof argument", "stof argument out of range");
 }
 
 bool ParseConstant(std::string_view token, double& value, size_t slotArgNumber, const std::string& slotName)
 {
-    return ParseNumber(token, value, slotArgNumber, slotName, &ReadDouble, "double", "invalid stod argument",
-                       "stod argument out of range");
+    return ParseNumber(token, value, slotArgNumber, slotName, &ReadReal<double, ::strtod_l>, "double",
+                       "invalid stod argument", "stod argument out of range");
 }
 
 bool ParseConstant(std::string_view token, std::string& value, size_t slotArgNumber, const std::string& slotName)
