@@ -101,18 +101,8 @@ std::shared_ptr<BTDevice> FindDevice(const BTManager& manager, const char* seria
     return nullptr;
 }
 
-template <typename Predicate>
-bool WaitUntil(Predicate&& predicate, std::chrono::milliseconds timeout = 10s)
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!predicate())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
+// Changes through the simulated driver take longer to show than in the unit fakes.
+constexpr auto kSimWait = 10s;
 
 class BTManagerDriver : public ::testing::Test
 {
@@ -175,7 +165,7 @@ TEST_F(BTManagerDriver, Ql4ComesAndGoesInOrder)
     EXPECT_TRUE(seen[0].listed);
     EXPECT_TRUE(seen[1].plugged && seen[1].listed);
     // Listeners hear of a removal before the entry goes.
-    EXPECT_TRUE(WaitUntil([&] { return FindDevice(*manager, kQl4, 0xAF70) == nullptr; }));
+    EXPECT_TRUE(WaitUntil([&] { return FindDevice(*manager, kQl4, 0xAF70) == nullptr; }, kSimWait));
     EXPECT_EQ(manager->GetPluggedDevices().size(), 1u);
 }
 
@@ -215,7 +205,7 @@ TEST_F(BTManagerDriver, RackModelAnnouncedOnlyWithBothInterfaces)
     manager->AddListener(&listener);
 
     ASSERT_EQ(qcsim_plug(kRack), QCSIM_OK);
-    ASSERT_TRUE(WaitUntil([&] { return FindDevice(*manager, kRack, 0xAF20) != nullptr; }));
+    ASSERT_TRUE(WaitUntil([&] { return FindDevice(*manager, kRack, 0xAF20) != nullptr; }, kSimWait));
     const auto rack = std::dynamic_pointer_cast<BTSSDevice>(FindDevice(*manager, kRack, 0xAF20));
     ASSERT_NE(rack, nullptr);
     std::this_thread::sleep_for(1500ms); // more than one walk of the search
@@ -240,7 +230,7 @@ TEST_F(BTManagerDriver, RackModelAnnouncedOnlyWithBothInterfaces)
     ASSERT_EQ(qcsim_unplug_companion(kRack), QCSIM_OK);
     ASSERT_TRUE(listener.WaitFor(2));
     EXPECT_EQ(listener.Texts()[1], companion + " -");
-    EXPECT_TRUE(WaitUntil([&] { return manager->GetDeviceList().size() == 3u; }));
+    EXPECT_TRUE(WaitUntil([&] { return manager->GetDeviceList().size() == 3u; }, kSimWait));
     EXPECT_EQ(FindDevice(*manager, kRack, 0xAF20), rack);
     EXPECT_EQ(manager->GetPluggedDevices().size(), 3u);
     EXPECT_FALSE(rack->ReadStateWord(word));
@@ -248,12 +238,12 @@ TEST_F(BTManagerDriver, RackModelAnnouncedOnlyWithBothInterfaces)
     ASSERT_EQ(qcsim_plug_companion(kRack), QCSIM_OK);
     ASSERT_TRUE(listener.WaitFor(3));
     EXPECT_EQ(listener.Texts()[2], unit + " +");
-    ASSERT_TRUE(WaitUntil([&] { return rack->ReadStateWord(word); }));
+    ASSERT_TRUE(WaitUntil([&] { return rack->ReadStateWord(word); }, kSimWait));
 
     ASSERT_EQ(qcsim_unplug(kRack), QCSIM_OK);
     ASSERT_TRUE(listener.WaitFor(5));
     EXPECT_EQ(listener.Texts(),
               (std::vector<std::string>{unit + " +", companion + " -", unit + " +", unit + " -", companion + " -"}));
-    EXPECT_TRUE(WaitUntil([&] { return FindDevice(*manager, kRack, 0xAF20) == nullptr; }));
+    EXPECT_TRUE(WaitUntil([&] { return FindDevice(*manager, kRack, 0xAF20) == nullptr; }, kSimWait));
     EXPECT_EQ(manager->GetPluggedDevices().size(), 2u);
 }

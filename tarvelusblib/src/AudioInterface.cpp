@@ -26,6 +26,16 @@ void WriteLittleEndian(uint8_t* bytes, uint32_t size, uint32_t value)
         bytes[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
+// One control request on the interface snapshot taken by the caller; none open: InvalidDevice.
+DeviceStatus SendOn(const std::shared_ptr<IUsbGenericIface>& generic, uint8_t requestType, uint8_t request,
+                    uint16_t wValue, uint16_t wIndex, uint16_t length, uint8_t* data, uint32_t& transferred,
+                    uint32_t timeoutMs)
+{
+    if (!generic)
+        return DeviceStatus::InvalidDevice;
+    return generic->SendControlRequest(requestType, request, wValue, wIndex, length, data, transferred, timeoutMs);
+}
+
 } // namespace
 
 AudioInterface::AudioInterface(DeviceRecord* record) : ICommunicationInterface(InterfaceKind::Audio, record)
@@ -51,26 +61,20 @@ DeviceStatus AudioInterface::ControlRequestOut(uint8_t iface, uint8_t entity, ui
                                                uint8_t channel, uint16_t length, uint8_t* data,
                                                uint32_t& transferred, uint32_t timeoutMs, uint8_t type)
 {
-    const auto generic = GetGenericInterface();
-    if (!generic)
-        return DeviceStatus::InvalidDevice;
     const uint8_t requestType = static_cast<uint8_t>(((type & 3) << 5) | 0x01);
     const uint16_t wValue = static_cast<uint16_t>((selector << 8) | channel);
     const uint16_t wIndex = static_cast<uint16_t>((entity << 8) | iface);
-    return generic->SendControlRequest(requestType, request, wValue, wIndex, length, data, transferred, timeoutMs);
+    return SendOn(GetGenericInterface(), requestType, request, wValue, wIndex, length, data, transferred, timeoutMs);
 }
 
 DeviceStatus AudioInterface::ControlRequestIn(uint8_t iface, uint8_t entity, uint8_t request, uint8_t selector,
                                               uint8_t channel, uint16_t length, uint8_t* data,
                                               uint32_t& transferred, uint32_t timeoutMs, uint8_t type)
 {
-    const auto generic = GetGenericInterface();
-    if (!generic)
-        return DeviceStatus::InvalidDevice;
     const uint8_t requestType = static_cast<uint8_t>(((type << 5) | 0x81) & 0xFF);
     const uint16_t wValue = static_cast<uint16_t>((selector << 8) | channel);
     const uint16_t wIndex = static_cast<uint16_t>((entity << 8) | iface);
-    return generic->SendControlRequest(requestType, request, wValue, wIndex, length, data, transferred, timeoutMs);
+    return SendOn(GetGenericInterface(), requestType, request, wValue, wIndex, length, data, transferred, timeoutMs);
 }
 
 DeviceStatus AudioInterface::ClassRequestIn(uint8_t iface, uint8_t entity, uint16_t wValue, uint16_t length,
@@ -91,22 +95,16 @@ DeviceStatus AudioInterface::TypedRequestIn(uint8_t iface, uint8_t entity, uint1
 DeviceStatus AudioInterface::VendorRequestIn(uint8_t requestType, uint8_t request, uint16_t wValue, uint16_t wIndex,
                                              uint16_t length, uint8_t* data, uint32_t& transferred, uint32_t timeoutMs)
 {
-    const auto generic = GetGenericInterface();
-    if (!generic)
-        return DeviceStatus::InvalidDevice;
     const uint8_t type = static_cast<uint8_t>((requestType & 0x1F) | 0xC0);
-    return generic->SendControlRequest(type, request, wValue, wIndex, length, data, transferred, timeoutMs);
+    return SendOn(GetGenericInterface(), type, request, wValue, wIndex, length, data, transferred, timeoutMs);
 }
 
 DeviceStatus AudioInterface::VendorRequestOut(uint8_t requestType, uint8_t request, uint16_t wValue, uint16_t wIndex,
                                               uint16_t length, uint8_t* data, uint32_t& transferred,
                                               uint32_t timeoutMs)
 {
-    const auto generic = GetGenericInterface();
-    if (!generic)
-        return DeviceStatus::InvalidDevice;
     const uint8_t type = static_cast<uint8_t>((requestType & 0x1F) | 0x40);
-    return generic->SendControlRequest(type, request, wValue, wIndex, length, data, transferred, timeoutMs);
+    return SendOn(GetGenericInterface(), type, request, wValue, wIndex, length, data, transferred, timeoutMs);
 }
 
 DeviceStatus AudioInterface::ClassControlOut(uint8_t iface, uint8_t entity, uint8_t selector, uint8_t channel,

@@ -47,7 +47,11 @@ public:
                                                uint16_t wIndex, uint16_t wLength, std::vector<uint8_t>& buffer,
                                                uint32_t& transferred, uint32_t timeoutMs)
     {
-        return DeviceStatus::NotSupported;
+        // The transfer never goes past the buffer the caller handed in.
+        if (buffer.size() < wLength)
+            buffer.resize(wLength, 0);
+        return SendControlRequest(bmRequestType, bRequest, wValue, wIndex, wLength, buffer.data(), transferred,
+                                  timeoutMs);
     }
     virtual DeviceStatus SendControlRequest(uint8_t bmRequestType, uint8_t bRequest, uint16_t wValue, uint16_t wIndex,
                                             uint16_t wLength, uint8_t* data, uint32_t& transferred, uint32_t timeoutMs)

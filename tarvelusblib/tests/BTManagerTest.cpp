@@ -35,19 +35,6 @@ constexpr uint16_t kCompanion = 0xAF21;
 const std::set<uint16_t> kAllProducts = {0xAF02, 0xAF04, 0xAF0E, 0xAF20, 0xAF21, 0xAF70,
                                          0xAF72, 0xAF80, 0xAF82, 0xAF90, 0xAF92, 0xAFE0, 0xAFE1};
 
-template <typename Predicate>
-bool WaitUntil(Predicate&& predicate, std::chrono::milliseconds timeout = 5s)
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!predicate())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
-
 // Records each call, with what the manager showed from inside it: whether the unit was in
 // the plugged set and in the device list (with a facade).
 class Recorder : public BTManager::Listener

@@ -24,19 +24,6 @@ namespace
 constexpr uint16_t kRack = 0xAF20;
 constexpr uint16_t kCompanion = 0xAF21;
 
-template <typename Predicate>
-bool WaitUntil(Predicate&& predicate, std::chrono::milliseconds timeout = 5s)
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!predicate())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
-
 class RackDevice : public ::testing::Test
 {
 protected:

@@ -112,64 +112,52 @@ void TUSBAudioInterface::Close()
 // ---------------------------------------------------------------------------------------
 // Requests
 
-DeviceStatus TUSBAudioInterface::TypedRequestIn(uint8_t iface, uint8_t entity, uint16_t wValue, uint16_t length,
-                                                uint8_t* data, uint32_t& transferred, uint32_t timeoutMs,
-                                                uint8_t request, uint8_t type)
+template <typename Entry, typename... Args>
+DeviceStatus TUSBAudioInterface::Transfer(DeviceStatus (*check)(DeviceStatus, uint32_t&, uint16_t), uint16_t length,
+                                          uint32_t& transferred, uint32_t timeoutMs, Entry entry, Args... args)
 {
     const Driver driver = GetDriver();
     if (driver.api == nullptr)
         return DeviceStatus::NotSupported;
-    const uint16_t wIndex = static_cast<uint16_t>((entity << 8) | iface);
     transferred = 0;
-    const uint32_t code = driver.api->Call(&TUsbAudioApiFunctions::ClassVendorRequestIn, driver.handle, uint8_t{1},
-                                           static_cast<uint8_t>(type != 2 ? 1 : 0), request, wIndex, wValue,
-                                           static_cast<uint32_t>(length), static_cast<void*>(data), &transferred,
-                                           timeoutMs);
-    return FullReply(Convert(driver, code), transferred, length);
+    const uint32_t code = driver.api->Call(entry, driver.handle, args..., &transferred, timeoutMs);
+    return check(Convert(driver, code), transferred, length);
+}
+
+DeviceStatus TUSBAudioInterface::TypedRequestIn(uint8_t iface, uint8_t entity, uint16_t wValue, uint16_t length,
+                                                uint8_t* data, uint32_t& transferred, uint32_t timeoutMs,
+                                                uint8_t request, uint8_t type)
+{
+    const uint16_t wIndex = static_cast<uint16_t>((entity << 8) | iface);
+    return Transfer(FullReply, length, transferred, timeoutMs, &TUsbAudioApiFunctions::ClassVendorRequestIn,
+                    uint8_t{1}, static_cast<uint8_t>(type != 2 ? 1 : 0), request, wIndex, wValue,
+                    static_cast<uint32_t>(length), static_cast<void*>(data));
 }
 
 DeviceStatus TUSBAudioInterface::TypedRequestOut(uint8_t iface, uint8_t entity, uint16_t wValue, uint16_t length,
                                                  uint8_t* data, uint32_t& transferred, uint32_t timeoutMs,
                                                  uint8_t request, uint8_t type)
 {
-    const Driver driver = GetDriver();
-    if (driver.api == nullptr)
-        return DeviceStatus::NotSupported;
     const uint16_t wIndex = static_cast<uint16_t>((entity << 8) | iface);
-    transferred = 0;
-    const uint32_t code = driver.api->Call(&TUsbAudioApiFunctions::ClassVendorRequestOut, driver.handle, uint8_t{1},
-                                           static_cast<uint8_t>(type != 2 ? 1 : 0), request, wIndex, wValue,
-                                           static_cast<uint32_t>(length), static_cast<const void*>(data),
-                                           &transferred, timeoutMs);
-    return Sent(Convert(driver, code), transferred, length);
+    return Transfer(Sent, length, transferred, timeoutMs, &TUsbAudioApiFunctions::ClassVendorRequestOut, uint8_t{1},
+                    static_cast<uint8_t>(type != 2 ? 1 : 0), request, wIndex, wValue, static_cast<uint32_t>(length),
+                    static_cast<const void*>(data));
 }
 
 DeviceStatus TUSBAudioInterface::ControlRequestOut(uint8_t iface, uint8_t entity, uint8_t request, uint8_t selector,
                                                    uint8_t channel, uint16_t length, uint8_t* data,
                                                    uint32_t& transferred, uint32_t timeoutMs, uint8_t type)
 {
-    const Driver driver = GetDriver();
-    if (driver.api == nullptr)
-        return DeviceStatus::NotSupported;
-    transferred = 0;
-    const uint32_t code = driver.api->Call(&TUsbAudioApiFunctions::AudioControlRequestSet, driver.handle, entity,
-                                           request, selector, channel, static_cast<const void*>(data),
-                                           static_cast<uint32_t>(length), &transferred, timeoutMs);
-    return Sent(Convert(driver, code), transferred, length);
+    return Transfer(Sent, length, transferred, timeoutMs, &TUsbAudioApiFunctions::AudioControlRequestSet, entity,
+                    request, selector, channel, static_cast<const void*>(data), static_cast<uint32_t>(length));
 }
 
 DeviceStatus TUSBAudioInterface::ControlRequestIn(uint8_t iface, uint8_t entity, uint8_t request, uint8_t selector,
                                                   uint8_t channel, uint16_t length, uint8_t* data,
                                                   uint32_t& transferred, uint32_t timeoutMs, uint8_t type)
 {
-    const Driver driver = GetDriver();
-    if (driver.api == nullptr)
-        return DeviceStatus::NotSupported;
-    transferred = 0;
-    const uint32_t code = driver.api->Call(&TUsbAudioApiFunctions::AudioControlRequestGet, driver.handle, entity,
-                                           request, selector, channel, static_cast<void*>(data),
-                                           static_cast<uint32_t>(length), &transferred, timeoutMs);
-    return FullReply(Convert(driver, code), transferred, length);
+    return Transfer(FullReply, length, transferred, timeoutMs, &TUsbAudioApiFunctions::AudioControlRequestGet, entity,
+                    request, selector, channel, static_cast<void*>(data), static_cast<uint32_t>(length));
 }
 
 // ---------------------------------------------------------------------------------------

@@ -81,6 +81,11 @@ private:
     Driver GetDriver() const;
     static DeviceStatus Convert(const Driver& driver, uint32_t code);
     DeviceStatus ReadAsioInfo(const Driver& driver, TUsbAudioAsioInstanceInfo& info);
+    // One data transfer through the driver entry, which takes the handle first and the count
+    // and timeout last; `check` holds the count to the length asked for.
+    template <typename Entry, typename... Args>
+    DeviceStatus Transfer(DeviceStatus (*check)(DeviceStatus, uint32_t&, uint16_t), uint16_t length,
+                          uint32_t& transferred, uint32_t timeoutMs, Entry entry, Args... args);
 
     mutable std::mutex m_mixerMutex;
     std::shared_ptr<DspMixer> m_mixer;

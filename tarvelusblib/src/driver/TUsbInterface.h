@@ -34,9 +34,6 @@ public:
     DeviceStatus GetDeviceStrings(std::string& manufacturer, std::string& product, std::string& serial) override;
     DeviceStatus GetConfigDescriptor(ConfigDescriptor& out) override;
     DeviceStatus GetStringDescriptor(std::string& out, uint8_t index, uint16_t languageId) override;
-    DeviceStatus ControlTransferBuffer(uint8_t bmRequestType, uint8_t bRequest, uint16_t wValue, uint16_t wIndex,
-                                       uint16_t wLength, std::vector<uint8_t>& buffer, uint32_t& transferred,
-                                       uint32_t timeoutMs) override;
     DeviceStatus SendControlRequest(uint8_t bmRequestType, uint8_t bRequest, uint16_t wValue, uint16_t wIndex,
                                     uint16_t wLength, uint8_t* data, uint32_t& transferred,
                                     uint32_t timeoutMs) override;

@@ -431,16 +431,6 @@ DeviceStatus LibusbInterface::DataTransfer(uint8_t endpoint, uint8_t* data, int3
     return BulkTransfer(endpoint, data, length, transferred, timeoutMs);
 }
 
-DeviceStatus LibusbInterface::ControlTransferBuffer(uint8_t bmRequestType, uint8_t bRequest, uint16_t wValue,
-                                                    uint16_t wIndex, uint16_t wLength, std::vector<uint8_t>& buffer,
-                                                    uint32_t& transferred, uint32_t timeoutMs)
-{
-    // The transfer never goes past the buffer the caller handed in.
-    if (buffer.size() < wLength)
-        buffer.resize(wLength, 0);
-    return SendControlRequest(bmRequestType, bRequest, wValue, wIndex, wLength, buffer.data(), transferred, timeoutMs);
-}
-
 DeviceStatus LibusbInterface::SendControlRequest(uint8_t bmRequestType, uint8_t bRequest, uint16_t wValue,
                                                  uint16_t wIndex, uint16_t wLength, uint8_t* data,
                                                  uint32_t& transferred, uint32_t timeoutMs)

@@ -87,9 +87,6 @@ public:
     DeviceStatus GetStringDescriptor(std::string& out, uint8_t index, uint16_t languageId) override;
     DeviceStatus DataTransfer(uint8_t endpoint, uint8_t* data, int32_t length, int32_t& transferred,
                               uint32_t timeoutMs) override;
-    DeviceStatus ControlTransferBuffer(uint8_t bmRequestType, uint8_t bRequest, uint16_t wValue, uint16_t wIndex,
-                                       uint16_t wLength, std::vector<uint8_t>& buffer, uint32_t& transferred,
-                                       uint32_t timeoutMs) override;
     DeviceStatus SendControlRequest(uint8_t bmRequestType, uint8_t bRequest, uint16_t wValue, uint16_t wIndex,
                                     uint16_t wLength, uint8_t* data, uint32_t& transferred,
                                     uint32_t timeoutMs) override;
