@@ -90,26 +90,14 @@ TEST_F(VirtualQl1, DeviceChangesReportTheirHandlers)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "word " << c.word << " = " << c.value);
-        host.Clear();
-        SetWord(c.word, c.value);
-        controller->ReadState(false);
-        EXPECT_EQ(ReportedNames(), c.names);
+        EXPECT_EQ(NamesAfterWord(c.word, c.value), c.names);
     }
 }
 
 TEST_F(VirtualQl1, PollingCarriesDeviceChangesAndMeters)
 {
-    controller->ReadAll();
-    controller->SetInitialized();
-    host.Clear();
-
-    const uint32_t phantom = IdOf("Input_48V");
-    for (const uint16_t word : {1, 0})
-    {
-        SetWord(4, word);
-        const float expected = word != 0 ? 1.f : 0.f;
-        EXPECT_TRUE(host.WaitFor([&](const Report& r) { return r.id == phantom && r.value == expected; }, 1s));
-    }
+    StartPolling();
+    ExpectPolledSwitch(4, "Input_48V");
 
     ASSERT_EQ(qcsim_set_meter(kSerial, 3, static_cast<int32_t>(0x7FFFFF00)), QCSIM_OK);
     const uint32_t right = IdOf("Loopback_VU_RIGHT");
@@ -121,9 +109,7 @@ TEST_F(VirtualQl1, BootModeControllerReadsNoMeters)
 {
     controller.reset();
     controller = std::make_unique<Quillet1StateController>(&host, device, &registry, true);
-    controller->ReadAll();
-    controller->SetInitialized();
-    host.Clear();
+    StartPolling();
     ASSERT_EQ(qcsim_set_meter(kSerial, 0, 1 << 30), QCSIM_OK);
     SetWord(0, 1);
     const uint32_t inst = IdOf("Input_INST");

@@ -109,11 +109,7 @@ TEST_F(VirtualQl2, OneChangedBitOrWordReportsOnlyItsHandler)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "word " << c.word << " mask " << c.mask);
-        host.Clear();
-        const uint16_t before = StateWord(c.word);
-        ASSERT_EQ(qcsim_set_state_word(kSerial, c.word, static_cast<uint16_t>(before ^ c.mask)), QCSIM_OK);
-        controller->ReadState(false);
-        EXPECT_EQ(ReportedNames(), c.reported);
+        EXPECT_EQ(NamesAfterWord(c.word, static_cast<uint16_t>(StateWord(c.word) ^ c.mask)), c.reported);
     }
 
     // A switch reports the bit it reads.
@@ -270,9 +266,7 @@ TEST_F(VirtualQl2, PollingBesideTheWritingThread)
     // As the application does once the device's parameters are loaded: the interface's poll
     // thread then reports the rate and the ASIO settings too.
     audio->AddListener(controller.get());
-    controller->ReadAll();
-    controller->SetInitialized();
-    host.Clear();
+    StartPolling();
 
     std::atomic<bool> writing{true};
     std::thread sender([&] {
@@ -415,9 +409,7 @@ TEST_F(VirtualQl2, MeterValuesAreTheUpperBitsAsAFractionOfFullScale)
 
 TEST_F(VirtualQl2, DeviceChangesReachTheHostWithinTheirPeriod)
 {
-    controller->ReadAll();
-    controller->SetInitialized();
-    host.Clear();
+    StartPolling();
 
     // State every 250 ms, meters every 50 ms; the margin is for a loaded machine.
     const uint32_t loopBack = IdOf("LoopBack");
@@ -441,9 +433,7 @@ TEST_F(VirtualQl2, BootModeReadsNoMetersButStillPollsTheState)
     controller.reset();
     ASSERT_EQ(qcsim_set_meter(kSerial, 0, 0x40000000), QCSIM_OK);
     controller = std::make_unique<Quillet2StateController>(&host, device, &registry, true);
-    controller->ReadAll();
-    controller->SetInitialized();
-    host.Clear();
+    StartPolling();
 
     const uint32_t loopBack = IdOf("LoopBack");
     ASSERT_EQ(qcsim_set_state_word(kSerial, 19, StateWord(19) != 0 ? 0 : 1), QCSIM_OK);

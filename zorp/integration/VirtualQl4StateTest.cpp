@@ -122,10 +122,7 @@ TEST_F(VirtualQl4, DeviceChangesReportTheirHandlers)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "word " << c.word << " = " << c.value);
-        host.Clear();
-        SetWord(c.word, c.value);
-        controller->ReadState(false);
-        EXPECT_EQ(ReportedNames(), c.names);
+        EXPECT_EQ(NamesAfterWord(c.word, c.value), c.names);
         std::vector<float> values;
         for (const Report& report : host.Reports())
             values.push_back(report.value);
@@ -135,17 +132,8 @@ TEST_F(VirtualQl4, DeviceChangesReportTheirHandlers)
 
 TEST_F(VirtualQl4, PollingCarriesDeviceChangesAndMeters)
 {
-    controller->ReadAll();
-    controller->SetInitialized();
-    host.Clear();
-
-    const uint32_t link = IdOf("Input_3_4_Link");
-    for (const uint16_t word : {1, 0})
-    {
-        SetWord(6, word);
-        const float expected = word != 0 ? 1.f : 0.f;
-        EXPECT_TRUE(host.WaitFor([&](const Report& r) { return r.id == link && r.value == expected; }, 1s));
-    }
+    StartPolling();
+    ExpectPolledSwitch(6, "Input_3_4_Link");
     ASSERT_EQ(qcsim_press_button(kSerial), QCSIM_OK);
 
     ASSERT_EQ(qcsim_set_meter(kSerial, 4, 1 << 30), QCSIM_OK);

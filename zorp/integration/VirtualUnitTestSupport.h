@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -193,6 +194,37 @@ protected:
     void SetWord(uint32_t word, uint16_t value)
     {
         ASSERT_EQ(qcsim_set_state_word(unit_.serial, word, value), QCSIM_OK);
+    }
+
+    // Sets one state word, reads the state once and gives the names reported for it.
+    std::vector<std::string> NamesAfterWord(uint32_t word, uint16_t value)
+    {
+        this->host.Clear();
+        SetWord(word, value);
+        this->controller->ReadState(false);
+        return ReportedNames();
+    }
+
+    // Reads everything and lets the polling run, with nothing reported yet.
+    void StartPolling()
+    {
+        this->controller->ReadAll();
+        this->controller->SetInitialized();
+        this->host.Clear();
+    }
+
+    // The polling reports a switch word turned on, then off.
+    void ExpectPolledSwitch(uint32_t word, const std::string& name)
+    {
+        const uint32_t id = this->IdOf(name);
+        for (const uint16_t value : {1, 0})
+        {
+            SetWord(word, value);
+            const float expected = value != 0 ? 1.f : 0.f;
+            EXPECT_TRUE(this->host.WaitFor([&](const StateTest::Report& r) { return r.id == id && r.value == expected; },
+                                           std::chrono::seconds(1)))
+                << name << " = " << value;
+        }
     }
 
     std::vector<std::string> ReportedNames()

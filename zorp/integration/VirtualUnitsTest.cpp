@@ -44,6 +44,17 @@ void ForEachModel(F&& f)
     f(Model<QL2Device, Quillet2StateController>{kQl2});
 }
 
+// Runs body(rig) for one model on a unit fresh from the scenario, opened in a rig.
+template <class M, class Body>
+void WithOpenedRig(const M& model, const std::string& scenario, Body&& body)
+{
+    SCOPED_TRACE(model.unit.model);
+    ASSERT_EQ(qcsim_reset(scenario.c_str()), QCSIM_OK);
+    Rig<typename M::Device, typename M::Controller> rig;
+    ASSERT_TRUE(rig.Open(model.unit));
+    body(rig);
+}
+
 std::string BootScenario(const Unit& unit)
 {
     return std::string(R"({"devices": [{"model": ")") + unit.model + R"(", "serial": ")" + unit.serial +
@@ -165,22 +176,19 @@ TEST(VirtualUnits, FactoryStateReadsBackAsSet)
         bool scaled; // else the reported (normalised) value itself
     };
     auto check = [](auto model, std::vector<Expected> expected) {
-        using M = decltype(model);
-        SCOPED_TRACE(model.unit.model);
-        ASSERT_EQ(qcsim_reset(VirtualUnitTest::Scenario(model.unit).c_str()), QCSIM_OK);
-        Rig<typename M::Device, typename M::Controller> rig;
-        ASSERT_TRUE(rig.Open(model.unit));
-        rig.MakeController();
-        rig.controller->ReadAll();
-        for (const Expected& e : expected)
-        {
-            SCOPED_TRACE(e.name);
-            const auto reports = rig.host.ReportsOf(rig.IdOf(e.name));
-            ASSERT_EQ(reports.size(), 1u);
-            const float value =
-                e.scaled ? rig.registry.GetParamByName(e.name).ToScaled(reports[0].value) : reports[0].value;
-            EXPECT_NEAR(value, e.value, 0.01f);
-        }
+        WithOpenedRig(model, VirtualUnitTest::Scenario(model.unit), [&](auto& rig) {
+            rig.MakeController();
+            rig.controller->ReadAll();
+            for (const Expected& e : expected)
+            {
+                SCOPED_TRACE(e.name);
+                const auto reports = rig.host.ReportsOf(rig.IdOf(e.name));
+                ASSERT_EQ(reports.size(), 1u);
+                const float value =
+                    e.scaled ? rig.registry.GetParamByName(e.name).ToScaled(reports[0].value) : reports[0].value;
+                EXPECT_NEAR(value, e.value, 0.01f);
+            }
+        });
     };
     check(Model<QL4Device, Quillet4StateController>{kQl4},
           {{"Mixer 1 Channel 0 Level", 0.f, true},
@@ -210,31 +218,28 @@ TEST(VirtualUnits, FactoryStateReadsBackAsSet)
 TEST(VirtualUnits, UnplugWhilePollingEndsCleanly)
 {
     ForEachModel([](auto model) {
-        using M = decltype(model);
-        SCOPED_TRACE(model.unit.model);
-        ASSERT_EQ(qcsim_reset(VirtualUnitTest::Scenario(model.unit).c_str()), QCSIM_OK);
-        Rig<typename M::Device, typename M::Controller> rig;
-        ASSERT_TRUE(rig.Open(model.unit));
-        const size_t threadsBefore = ThreadCount();
-        rig.StartController(false);
-        const uint32_t meter = rig.IdOf("Input_VU_0");
-        ASSERT_TRUE(rig.host.WaitFor([&](const Report& r) { return r.id == meter; }, 2s)) << "polling runs";
+        WithOpenedRig(model, VirtualUnitTest::Scenario(model.unit), [&](auto& rig) {
+            const size_t threadsBefore = ThreadCount();
+            rig.StartController(false);
+            const uint32_t meter = rig.IdOf("Input_VU_0");
+            ASSERT_TRUE(rig.host.WaitFor([&](const Report& r) { return r.id == meter; }, 2s)) << "polling runs";
 
-        ASSERT_EQ(qcsim_unplug(model.unit.serial), QCSIM_OK);
-        std::this_thread::sleep_for(120ms); // a few polls of a unit that is gone
+            ASSERT_EQ(qcsim_unplug(model.unit.serial), QCSIM_OK);
+            std::this_thread::sleep_for(120ms); // a few polls of a unit that is gone
 
-        auto closing = std::async(std::launch::async, [&] { rig.CloseController(); });
-        if (closing.wait_for(10s) != std::future_status::ready)
-        {
-            std::fprintf(stderr, "%s: closing the controller hangs\n", model.unit.model);
-            std::abort();
-        }
-        const uint64_t reports = rig.host.Total();
-        const uint32_t calls = qcsim_log_count();
-        std::this_thread::sleep_for(300ms);
-        EXPECT_EQ(rig.host.Total(), reports) << "a report after the unplug was handled";
-        EXPECT_EQ(qcsim_log_count(), calls) << "something still polls the unit";
-        EXPECT_EQ(ThreadCount(), threadsBefore) << "a polling thread outlives its controller";
+            auto closing = std::async(std::launch::async, [&] { rig.CloseController(); });
+            if (closing.wait_for(10s) != std::future_status::ready)
+            {
+                std::fprintf(stderr, "%s: closing the controller hangs\n", model.unit.model);
+                std::abort();
+            }
+            const uint64_t reports = rig.host.Total();
+            const uint32_t calls = qcsim_log_count();
+            std::this_thread::sleep_for(300ms);
+            EXPECT_EQ(rig.host.Total(), reports) << "a report after the unplug was handled";
+            EXPECT_EQ(qcsim_log_count(), calls) << "something still polls the unit";
+            EXPECT_EQ(ThreadCount(), threadsBefore) << "a polling thread outlives its controller";
+        });
     });
 }
 
@@ -244,38 +249,35 @@ TEST(VirtualUnits, UnplugWhilePollingEndsCleanly)
 TEST(VirtualUnits, BootModeUnitServesNoMeters)
 {
     ForEachModel([](auto model) {
-        using M = decltype(model);
-        SCOPED_TRACE(model.unit.model);
-        ASSERT_EQ(qcsim_reset(BootScenario(model.unit).c_str()), QCSIM_OK);
-        Rig<typename M::Device, typename M::Controller> rig;
-        ASSERT_TRUE(rig.Open(model.unit));
-        qcsim_log_clear();
-        rig.StartController(true);
-        rig.host.Clear();
+        WithOpenedRig(model, BootScenario(model.unit), [&](auto& rig) {
+            qcsim_log_clear();
+            rig.StartController(true);
+            rig.host.Clear();
 
-        uint16_t word = 0;
-        ASSERT_EQ(qcsim_get_state_word(model.unit.serial, 0, &word), QCSIM_OK);
-        ASSERT_EQ(qcsim_set_state_word(model.unit.serial, 0, static_cast<uint16_t>(word ^ 1)), QCSIM_OK);
-        const std::string inst = model.unit.productId == kQl1.productId ? "Input_INST" : "Input_INST_0";
-        const uint32_t id = rig.IdOf(inst);
-        EXPECT_TRUE(rig.host.WaitFor([&](const Report& r) { return r.id == id; }, 2s)) << "the state is polled";
-        std::this_thread::sleep_for(200ms); // several meter periods
-        EXPECT_TRUE(rig.host.ReportsOf(rig.IdOf("Input_VU_0")).empty());
-        rig.CloseController();
+            uint16_t word = 0;
+            ASSERT_EQ(qcsim_get_state_word(model.unit.serial, 0, &word), QCSIM_OK);
+            ASSERT_EQ(qcsim_set_state_word(model.unit.serial, 0, static_cast<uint16_t>(word ^ 1)), QCSIM_OK);
+            const std::string inst = model.unit.productId == kQl1.productId ? "Input_INST" : "Input_INST_0";
+            const uint32_t id = rig.IdOf(inst);
+            EXPECT_TRUE(rig.host.WaitFor([&](const Report& r) { return r.id == id; }, 2s)) << "the state is polled";
+            std::this_thread::sleep_for(200ms); // several meter periods
+            EXPECT_TRUE(rig.host.ReportsOf(rig.IdOf("Input_VU_0")).empty());
+            rig.CloseController();
 
-        const auto meterReads = VirtualUnitTest::LoggedCalls("AudioControlRequestGet");
-        size_t asked = 0;
-        for (const auto& call : meterReads)
-        {
-            if (call.entry.request != 0xC2)
-                continue;
-            ++asked;
-            EXPECT_EQ(call.entry.status, kRequestStalled);
-        }
-        if (model.unit.productId == kQl4.productId)
-            EXPECT_GT(asked, 0u);
-        else
-            EXPECT_EQ(asked, 0u);
+            const auto meterReads = VirtualUnitTest::LoggedCalls("AudioControlRequestGet");
+            size_t asked = 0;
+            for (const auto& call : meterReads)
+            {
+                if (call.entry.request != 0xC2)
+                    continue;
+                ++asked;
+                EXPECT_EQ(call.entry.status, kRequestStalled);
+            }
+            if (model.unit.productId == kQl4.productId)
+                EXPECT_GT(asked, 0u);
+            else
+                EXPECT_EQ(asked, 0u);
+        });
     });
 }
 
@@ -284,29 +286,26 @@ TEST(VirtualUnits, BootModeUnitServesNoMeters)
 TEST(VirtualUnits, EveryStateWriteLandsOnTheUnit)
 {
     ForEachModel([](auto model) {
-        using M = decltype(model);
-        SCOPED_TRACE(model.unit.model);
-        ASSERT_EQ(qcsim_reset(VirtualUnitTest::Scenario(model.unit).c_str()), QCSIM_OK);
-        Rig<typename M::Device, typename M::Controller> rig;
-        ASSERT_TRUE(rig.Open(model.unit));
-        rig.MakeController();
-        qcsim_log_clear();
-        size_t written = 0;
-        for (const auto& [id, record] : rig.registry.deviceParams)
-        {
-            if (rig.controller->SetStateParam(id, record.value.GetNumber(), ""))
-                ++written;
-        }
-        EXPECT_GT(written, 0u);
-        size_t writes = 0;
-        for (const auto& call : VirtualUnitTest::LoggedCalls("AudioControlRequestSet"))
-        {
-            if (call.entry.request != 0x22)
-                continue;
-            ++writes;
-            EXPECT_EQ(call.entry.status, 0u) << "parameter " << (call.entry.w_value >> 8) << " sub "
-                                             << (call.entry.w_value & 0xFF);
-        }
-        EXPECT_GT(writes, 0u);
+        WithOpenedRig(model, VirtualUnitTest::Scenario(model.unit), [&](auto& rig) {
+            rig.MakeController();
+            qcsim_log_clear();
+            size_t written = 0;
+            for (const auto& [id, record] : rig.registry.deviceParams)
+            {
+                if (rig.controller->SetStateParam(id, record.value.GetNumber(), ""))
+                    ++written;
+            }
+            EXPECT_GT(written, 0u);
+            size_t writes = 0;
+            for (const auto& call : VirtualUnitTest::LoggedCalls("AudioControlRequestSet"))
+            {
+                if (call.entry.request != 0x22)
+                    continue;
+                ++writes;
+                EXPECT_EQ(call.entry.status, 0u) << "parameter " << (call.entry.w_value >> 8) << " sub "
+                                                 << (call.entry.w_value & 0xFF);
+            }
+            EXPECT_GT(writes, 0u);
+        });
     });
 }

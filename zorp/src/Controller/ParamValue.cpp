@@ -25,15 +25,7 @@ ParamValue::ParamValue(const ParamValue& other) : ParamValue()
 ParamValue::ParamValue(ParamValue&& other) noexcept : m_inline{}
 {
     const std::lock_guard<std::mutex> lock(other.m_mutex);
-    std::memcpy(m_inline, other.m_inline, sizeof(m_inline));
-    m_capacity = other.m_capacity;
-    m_byteSize = other.m_byteSize;
-    m_kind = other.m_kind;
-    // The source keeps no buffer: it becomes the float 0.
-    other.m_capacity = 0;
-    other.m_byteSize = 4;
-    other.m_kind = Number;
-    other.m_number = 0.f;
+    StealLocked(other);
 }
 
 ParamValue& ParamValue::operator=(const ParamValue& other)
@@ -73,15 +65,21 @@ ParamValue& ParamValue::operator=(ParamValue&& other) noexcept
         return *this;
     const std::scoped_lock lock(m_mutex, other.m_mutex);
     ReleaseHeap();
+    StealLocked(other);
+    return *this;
+}
+
+void ParamValue::StealLocked(ParamValue& other) noexcept
+{
     std::memcpy(m_inline, other.m_inline, sizeof(m_inline));
     m_capacity = other.m_capacity;
     m_byteSize = other.m_byteSize;
     m_kind = other.m_kind;
+    // The source keeps no buffer: it becomes the float 0.
     other.m_capacity = 0;
     other.m_byteSize = 4;
     other.m_kind = Number;
     other.m_number = 0.f;
-    return *this;
 }
 
 ParamValue::~ParamValue()

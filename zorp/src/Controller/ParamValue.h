@@ -56,6 +56,8 @@ public:
     std::ostream& WriteTo(std::ostream& stream) const;
 
 private:
+    // Takes the other's value and buffer, leaving it the float 0; the caller holds the locks.
+    void StealLocked(ParamValue& other) noexcept;
     bool HasHeapBuffer() const { return m_kind == Bytes && m_byteSize > sizeof(m_inline); }
     void ReleaseHeap();
     uint8_t* Storage();

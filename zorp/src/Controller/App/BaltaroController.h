@@ -147,9 +147,9 @@ public:
     void HandleBaseParam(uint32_t id, float value);
 
     // Firmware flows.
+    // Fills the task but for its device; false when the update cannot start.
     bool PrepareFirmwareUpdate(bool upgrade, const std::string& filePath, const std::string& version,
-                               uint32_t& statusId, uint32_t& progressId, uint32_t& upgradingId,
-                               std::string& chosenPath);
+                               FirmwareUpdateTask& task);
     void FirmwareUpdateThread(FirmwareUpdateTask task);
     // Shows and logs how a firmware update ended; the caller stops the progress timer.
     void ReportFirmwareUpdateEnd(const FwUpdate::UpdateResult& result, bool upgrade,

@@ -134,9 +134,14 @@ bool BaltaroController::IsFirmwareFileValid(const std::string& filePath)
 }
 
 bool BaltaroController::PrepareFirmwareUpdate(bool upgrade, const std::string& filePath, const std::string& version,
-                                              uint32_t& statusId, uint32_t& progressId, uint32_t& upgradingId,
-                                              std::string& chosenPath)
+                                              FirmwareUpdateTask& task)
 {
+    std::string& chosenPath = task.filePath;
+    uint32_t& statusId = task.statusId;
+    uint32_t& progressId = task.progressId;
+    uint32_t& upgradingId = task.upgradingId;
+    task.controller = this;
+    task.upgrade = upgrade;
     if (!GetStateController())
         return false;
 
@@ -208,29 +213,16 @@ bool BaltaroController::PrepareFirmwareUpdate(bool upgrade, const std::string& f
 
 void BaltaroController::StartFirmwareUpdate(bool upgrade, const std::string& filePath, const std::string& version)
 {
-    uint32_t statusId = 0;
-    uint32_t progressId = 0;
-    uint32_t upgradingId = 0;
-    std::string chosenPath;
-    if (!PrepareFirmwareUpdate(upgrade, filePath, version, statusId, progressId, upgradingId, chosenPath))
+    FirmwareUpdateTask task;
+    if (!PrepareFirmwareUpdate(upgrade, filePath, version, task))
         return;
 
-    USB::UniqueDeviceIdentifier identifier;
     if (const std::shared_ptr<BTDevice> dev = GetCurrentDevice())
     {
-        identifier = GetCurrentDeviceIdentifier();
+        task.device = GetCurrentDeviceIdentifier();
         // No polling may disturb the update.
         dev->ClearWatches();
     }
-
-    FirmwareUpdateTask task;
-    task.filePath = chosenPath;
-    task.controller = this;
-    task.device = identifier;
-    task.upgrade = upgrade;
-    task.statusId = statusId;
-    task.upgradingId = upgradingId;
-    task.progressId = progressId;
 
     if (firmwareThread.joinable())
         firmwareThread.join();

@@ -406,23 +406,19 @@ USB::UniqueDeviceIdentifier QuilletController::WaitForReconnectedDevice()
 
 void QuilletController::StartFirmwareUpdate(bool upgrade, const std::string& filePath, const std::string& version)
 {
-    uint32_t statusId = 0;
-    uint32_t progressId = 0;
-    uint32_t upgradingId = 0;
-    std::string chosenPath;
-    if (!PrepareFirmwareUpdate(upgrade, filePath, version, statusId, progressId, upgradingId, chosenPath))
+    auto task = std::make_unique<FirmwareTask>();
+    if (!PrepareFirmwareUpdate(upgrade, filePath, version, *task))
         return;
 
-    USB::UniqueDeviceIdentifier id;
     if (const std::shared_ptr<BTDevice> dev = GetCurrentDevice())
     {
-        id = IdentifierOf(*dev);
+        task->device = IdentifierOf(*dev);
         dev->ClearWatches();
     }
 
     // A QL1 or QL2 running its boot firmware leaves the bus during the update.
     const StateControllerPtr controller = GetStateController();
-    const Product* entry = FindProduct(id.pid);
+    const Product* entry = FindProduct(task->device.pid);
     bool bootMode = false;
     if (entry != nullptr && entry->model == Model::QL1)
     {
@@ -437,20 +433,12 @@ void QuilletController::StartFirmwareUpdate(bool upgrade, const std::string& fil
     if (bootMode)
     {
         ExpectReconnect();
-        CallInGuiThread([this, statusId] {
+        CallInGuiThread([this, statusId = task->statusId] {
             parameters.SetParamText(statusId, "Update in progress. Do not disconnect the device", true);
         });
     }
 
-    auto task = std::make_unique<FirmwareTask>();
-    task->controller = this;
-    task->device = id;
-    task->filePath = chosenPath;
     task->retry = bootMode;
-    task->upgrade = upgrade;
-    task->statusId = statusId;
-    task->upgradingId = upgradingId;
-    task->progressId = progressId;
 
     if (firmwareThread.joinable())
         firmwareThread.join(); // from the firmware thread itself: std::system_error

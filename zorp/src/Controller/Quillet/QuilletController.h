@@ -66,16 +66,9 @@ public:
 
 protected:
     // What the firmware thread gets for one update; owned by the thread.
-    struct FirmwareTask
+    struct FirmwareTask : Baltaro::FirmwareUpdateTask
     {
-        QuilletController* controller = nullptr;
-        USB::UniqueDeviceIdentifier device;
-        std::string filePath;
         bool retry = false;
-        bool upgrade = true;
-        uint32_t statusId = 0;
-        uint32_t upgradingId = 0;
-        uint32_t progressId = 0;
     };
 
     void ShowInitializationDialog(const USB::UniqueDeviceIdentifier& id, Model model);

@@ -1,6 +1,6 @@
 #include "Controller/State/MixChannelState.h"
 
-#include "CLog.h"
+#include "../../../../basictools/tests/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -18,24 +18,12 @@ using namespace std::chrono_literals;
 namespace
 {
 
-class LogCapture : public CLog::Output
+// With the "usb" category's Info lines.
+class LogCapture : public TestSupport::LogCapture
 {
 public:
-    LogCapture()
-    {
-        CLog::GetInstance()->SetConsoleLoggingForTesting(true);
-        CLog::GetInstance()->SetColoursForTesting(false);
-        CLog::GetInstance()->SetCategoryLevel("usb", CLog::Info);
-        CLog::GetInstance()->SetOutput(this);
-    }
-    ~LogCapture() override
-    {
-        CLog::GetInstance()->SetOutput(nullptr);
-        CLog::GetInstance()->SetCategoryLevel("usb", CLog::Warning);
-        CLog::GetInstance()->SetConsoleLoggingForTesting(false);
-    }
-    void WriteLine(const std::string& line) override { lines.push_back(line); }
-    std::vector<std::string> lines;
+    LogCapture() { CLog::GetInstance()->SetCategoryLevel("usb", CLog::Info); }
+    ~LogCapture() override { CLog::GetInstance()->SetCategoryLevel("usb", CLog::Warning); }
 };
 
 struct FakeParam

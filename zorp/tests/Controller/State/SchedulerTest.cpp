@@ -1,6 +1,6 @@
 #include "Controller/State/PollingScheduler.h"
 
-#include "CLog.h"
+#include "../../../../basictools/tests/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -19,20 +19,10 @@ using namespace std::chrono_literals;
 namespace
 {
 
-class LogCapture : public CLog::Output
+// Lines come from the scheduler's thread.
+class LogCapture : public TestSupport::LogCapture
 {
 public:
-    LogCapture()
-    {
-        CLog::GetInstance()->SetConsoleLoggingForTesting(true);
-        CLog::GetInstance()->SetColoursForTesting(false);
-        CLog::GetInstance()->SetOutput(this);
-    }
-    ~LogCapture() override
-    {
-        CLog::GetInstance()->SetOutput(nullptr);
-        CLog::GetInstance()->SetConsoleLoggingForTesting(false);
-    }
     void WriteLine(const std::string& line) override
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -45,7 +35,6 @@ public:
                                               [&](const std::string& line) { return line.find(text) != std::string::npos; }));
     }
     std::mutex mutex;
-    std::vector<std::string> lines;
 };
 
 // Start times of a task's runs, in milliseconds since a reference time.
