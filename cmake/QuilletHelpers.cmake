@@ -25,8 +25,8 @@ function(qc_add_library name)
 endfunction()
 
 # qc_add_test(name DIR dir LABELS label... LIBS lib... [GUI] [ENV var=value...] [EXCLUDE_DIRS dir...])
-# One test binary per library or area: every .cpp under dir, except those under the
-# excluded folders (the areas with binaries of their own). GUI tests run under xvfb-run.
+# One test binary per library or area: every .cpp under dir, except under the excluded folders
+# (another area's binary). GUI tests run under xvfb-run.
 function(qc_add_test name)
     cmake_parse_arguments(ARG "GUI" "DIR;TIMEOUT" "LABELS;LIBS;ENV;EXCLUDE_DIRS" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)

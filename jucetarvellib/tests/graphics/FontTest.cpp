@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "GraphicsTestSupport.h"
+#include "ImageFixtures.h"
 #include "graphics/TFont.h"
 
 using namespace Tarvel::JuceTarvelLib;

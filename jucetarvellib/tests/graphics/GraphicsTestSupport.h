@@ -1,113 +1,100 @@
-// Helpers of the graphics tests: a private resource folder, image and file fixtures.
 #pragma once
 
-#include <cstdint>
-#include <filesystem>
-#include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
-#include <vector>
 
+#include <gtest/gtest.h>
 #include <juce_graphics/juce_graphics.h>
 
-#include "Resources.h"
-#include "basictools/tests/TestSupport.h"
+#include "CException.h"
+#include "DeclarativeUI/BasicShared.h"
+#include "ParsedXmlDocument.h"
+#include "graphics/IDrawable.h"
 
 namespace GraphicsTest
 {
 
-using Bytes = std::vector<uint8_t>;
-
-inline void WriteFile(const std::filesystem::path& path, const Bytes& bytes)
-{
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline void WriteFile(const std::filesystem::path& path, const std::string& text)
-{
-    WriteFile(path, Bytes(text.begin(), text.end()));
-}
-
-inline Bytes Encode(juce::ImageFileFormat& format, int width, int height, juce::Colour colour)
-{
-    juce::Image image(juce::Image::ARGB, width, height, false);
-    image.clear(image.getBounds(), colour);
-    juce::MemoryOutputStream out;
-    format.writeImageToStream(image, out);
-    const auto* data = static_cast<const uint8_t*>(out.getData());
-    return Bytes(data, data + out.getDataSize());
-}
-
-inline Bytes Png(int width, int height, juce::Colour colour = juce::Colours::red)
-{
-    juce::PNGImageFormat format;
-    return Encode(format, width, height, colour);
-}
-
-inline Bytes Jpeg(int width, int height, juce::Colour colour = juce::Colours::blue)
-{
-    juce::JPEGImageFormat format;
-    return Encode(format, width, height, colour);
-}
-
-inline void PutLittle32(Bytes& bytes, size_t at, uint32_t value)
-{
-    if (bytes.size() < at + 4)
-        bytes.resize(at + 4);
-    for (int i = 0; i < 4; ++i)
-        bytes[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-// An image-strip file holding the given images; count and offsets can be made to lie.
-struct StripFile
-{
-    std::vector<Bytes> images;
-    uint32_t width = 0;
-    uint32_t height = 0;
-    std::optional<uint32_t> count;
-
-    Bytes Build() const
-    {
-        Bytes bytes{'T', 'S', 'T', 'R', 0, 0, 0, 0};
-        PutLittle32(bytes, 8, count.value_or(static_cast<uint32_t>(images.size())));
-        PutLittle32(bytes, 12, width);
-        PutLittle32(bytes, 16, height);
-        size_t offset = 20 + 4 * images.size();
-        for (size_t i = 0; i < images.size(); ++i)
-        {
-            PutLittle32(bytes, 20 + 4 * i, static_cast<uint32_t>(offset));
-            offset += images[i].size();
-        }
-        for (const Bytes& image : images)
-            bytes.insert(bytes.end(), image.begin(), image.end());
-        return bytes;
-    }
-};
-
-// Makes a fresh temporary folder the resources folder for the object's lifetime.
-class ScopedResources
+// One element parsed from text, kept alive with its document.
+class Node
 {
 public:
-    explicit ScopedResources(const std::string& prefix)
-        : m_folder(prefix)
-        , m_previous(Tarvel::Resources::GetInstance()->GetResourcesFolder())
-    {
-        std::filesystem::create_directories(Resources());
-        Tarvel::Resources::GetInstance()->SetResourcesFolder(Resources().string() + "/");
-    }
-    ~ScopedResources() { Tarvel::Resources::GetInstance()->SetResourcesFolder(m_previous); }
-    ScopedResources(const ScopedResources&) = delete;
-    ScopedResources& operator=(const ScopedResources&) = delete;
-
-    // <temp>/resources: the resource folder; its parent holds "Shared" in some tests.
-    std::filesystem::path Resources() const { return m_folder.Path() / "resources"; }
-    std::filesystem::path Root() const { return m_folder.Path(); }
-    std::string Path(const std::string& name) const { return (Resources() / name).string(); }
+    explicit Node(std::string xml) : m_document(std::make_unique<ParsedXmlDocument>(std::move(xml), false, "test")) {}
+    const rapidxml::xml_node<>& operator*() const { return *m_document->GetRootNode(); }
+    const rapidxml::xml_node<>* get() const { return m_document->GetRootNode(); }
 
 private:
-    TestSupport::TempFolder m_folder;
-    std::string m_previous;
+    std::unique_ptr<ParsedXmlDocument> m_document;
+};
+
+// The message of the Tarvel::CException the action throws, without its location;
+// "<no error>" when it throws nothing.
+inline std::string ErrorOf(const std::function<void()>& action)
+{
+    try
+    {
+        action();
+    }
+    catch (const Tarvel::CException& e)
+    {
+        const std::string what = e.what();
+        return what.substr(0, what.rfind('('));
+    }
+    return "<no error>";
+}
+
+// Paints into a white image of the given size and keeps it for probing.
+class Canvas
+{
+public:
+    Canvas(int width, int height) : image(juce::Image::ARGB, width, height, true)
+    {
+        juce::Graphics g(image);
+        g.fillAll(juce::Colours::white);
+    }
+    void Paint(const std::function<void(juce::Graphics&)>& paint)
+    {
+        juce::Graphics g(image);
+        paint(g);
+    }
+    void Paint(const Tarvel::JuceTarvelLib::IDrawable& drawable)
+    {
+        Paint([&drawable](juce::Graphics& g) { drawable.Draw(g); });
+    }
+    juce::Colour At(int x, int y) const { return image.getPixelAt(x, y); }
+    bool IsWhite(int x, int y) const { return At(x, y) == juce::Colours::white; }
+    // Count of pixels in the rectangle that differ from white.
+    int PaintedIn(juce::Rectangle<int> area) const
+    {
+        int count = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                count += IsWhite(x, y) ? 0 : 1;
+        return count;
+    }
+
+    juce::Image image;
+};
+
+// Colours are compared channel by channel within a tolerance, since gradients and
+// anti-aliasing round.
+inline bool Near(juce::Colour a, juce::Colour b, int tolerance = 3)
+{
+    return std::abs(a.getRed() - b.getRed()) <= tolerance && std::abs(a.getGreen() - b.getGreen()) <= tolerance &&
+           std::abs(a.getBlue() - b.getBlue()) <= tolerance && std::abs(a.getAlpha() - b.getAlpha()) <= tolerance;
+}
+
+// Counts the repaint requests a drawable tree sends.
+class RepaintCounter : public Tarvel::JuceTarvelLib::IDrawable::RepaintHandler
+{
+public:
+    void RepaintDrawable(Tarvel::JuceTarvelLib::IDrawable& drawable) override
+    {
+        ++count;
+        last = &drawable;
+    }
+    int count = 0;
+    const Tarvel::JuceTarvelLib::IDrawable* last = nullptr;
 };
 
 } // namespace GraphicsTest

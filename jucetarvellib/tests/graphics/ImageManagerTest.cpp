@@ -3,7 +3,7 @@
 #include <optional>
 #include <unistd.h>
 
-#include "GraphicsTestSupport.h"
+#include "ImageFixtures.h"
 #include "graphics/TarvelImageManager.h"
 
 using namespace Tarvel::JuceTarvelLib;
