@@ -166,6 +166,7 @@ std::string TarvelImageManager::Expand(const std::string& name) const
 
 void TarvelImageManager::Reset()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     CaseChecker::Reset();
     loadTimeMicroseconds = 0;
     images.clear();
@@ -233,6 +234,7 @@ bool TarvelImageManager::StripFileExists(const std::string& fileName)
 
 juce::Image TarvelImageManager::LoadImage(const std::string& name)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     TLOG(kCategory, CLog::Info, "[TarvelImageManager] Load image from file " << name);
     const std::string path = ResolveImagePath(name);
     if (path.empty())
@@ -352,6 +354,7 @@ juce::Image TarvelImageManager::ReadImageStripEntry(juce::InputStream& stream, c
 
 const juce::Image& TarvelImageManager::GetImageFromStrip(const std::string& stripName, int32_t frame)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     auto entry = strips.find(stripName);
     if (entry == strips.end())
     {
@@ -390,6 +393,7 @@ const juce::Image& TarvelImageManager::GetImageFromStrip(const std::string& stri
 
 void TarvelImageManager::ReloadImageStrip(const std::string& stripName)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     try
     {
         StripEntry& entry = strips[stripName];
@@ -406,6 +410,7 @@ void TarvelImageManager::ReloadImageStrip(const std::string& stripName)
 
 void TarvelImageManager::ReloadImage(const std::string& name)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (name.empty())
         return;
     std::string expanded;
@@ -434,6 +439,7 @@ const juce::Image& TarvelImageManager::GetImage(const std::string& name) const
 
 bool TarvelImageManager::GetImageSize(const std::string& name, int32_t& width, int32_t& height, bool useCache)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (useCache)
     {
         if (const auto found = images.find(name); found != images.end())
@@ -504,6 +510,7 @@ std::optional<TarvelImageManager::ImageSize> TarvelImageManager::ReadImageFileSi
 
 juce::Drawable* TarvelImageManager::GetDrawable(const std::string& name)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (const auto found = drawables.find(name); found != drawables.end())
         return found->second.get();
     try
@@ -535,6 +542,7 @@ juce::Drawable* TarvelImageManager::GetDrawable(const std::string& name)
 
 void TarvelImageManager::SetScale(const std::string& scaleFolderName)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     substitutions["__SIZE__"] = scaleFolderName;
     if (scaleFolderName == scaleName)
         return;
@@ -564,6 +572,7 @@ void TarvelImageManager::InitSharedFolder()
 
 void TarvelImageManager::RefreshScaledImages()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     const auto scaled = [](const std::string& name) {
         return name.find("__SIZE__") != std::string::npos || name.find("__SHARED__") != std::string::npos;
     };
@@ -595,6 +604,7 @@ void TarvelImageManager::RefreshScaledImages()
 
 void TarvelImageManager::ForgetImage(const std::string& path)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     const std::string fileName = GetFileName(path);
     for (auto it = images.begin(); it != images.end();)
     {
