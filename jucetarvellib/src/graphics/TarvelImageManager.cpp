@@ -14,6 +14,7 @@
 #include "CLog.h"
 #include "ConstantExpansion.h"
 #include "Resources.h"
+#include "graphics/ImageDecoding.h"
 
 namespace Tarvel::JuceTarvelLib
 {
@@ -157,6 +158,23 @@ std::optional<TarvelImageManager::ImageSize> ReadJpegSize(juce::InputStream& str
     return std::nullopt;
 }
 
+// A decoded image file through JUCE's image cache, keyed as juce::ImageCache::getFromFile
+// keys it (path and modification time), so that a rewritten file is read again.
+juce::Image LoadImageFile(const std::string& path)
+{
+    const juce::File file(path);
+    const int64_t key = file.hashCode64() + file.getLastModificationTime().toMilliseconds();
+    juce::Image image = juce::ImageCache::getFromHashCode(key);
+    if (image.isNull())
+    {
+        juce::FileInputStream stream(file);
+        if (stream.openedOk())
+            image = DecodeImage(stream);
+        juce::ImageCache::addImageToCache(image, key);
+    }
+    return image;
+}
+
 } // namespace
 
 std::string TarvelImageManager::Expand(const std::string& name) const
@@ -244,7 +262,7 @@ juce::Image TarvelImageManager::LoadImage(const std::string& name)
     if (name.back() != ']')
     {
         // An unresolved name is never looked up in the working folder.
-        juce::Image image = IsAbsolutePath(path) ? juce::ImageCache::getFromFile(juce::File(path)) : juce::Image();
+        juce::Image image = IsAbsolutePath(path) ? LoadImageFile(path) : juce::Image();
         AddLoadTime(stopwatch.ElapsedMicroseconds());
         return image;
     }
@@ -337,19 +355,7 @@ juce::Image TarvelImageManager::ReadImageStripEntry(juce::InputStream& stream, c
     if (!stream.setPosition(offset))
         return {};
 
-    juce::ImageFileFormat* format = juce::ImageFileFormat::findImageFormatForStream(stream);
-    if (format == nullptr)
-        return {};
-    try
-    {
-        return format->decodeImage(stream);
-    }
-    catch (const std::bad_alloc&)
-    {
-        // A frame header claiming a huge size must not end the program.
-        TLOG(kCategory, CLog::Error, "Failed to read image strip file '" << path << "': out of memory");
-        return {};
-    }
+    return DecodeImage(stream);
 }
 
 const juce::Image& TarvelImageManager::GetImageFromStrip(const std::string& stripName, int32_t frame)
