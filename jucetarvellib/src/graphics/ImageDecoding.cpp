@@ -1,10 +1,12 @@
 #include "graphics/ImageDecoding.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include <gif_lib.h>
 #include <jpeglib.h>
 #include <png.h>
 
@@ -180,6 +182,116 @@ juce::Image DecodeJpeg(const uint8_t* data, size_t size)
     return decoded ? ToImage(pixels, 3) : juce::Image();
 }
 
+// --- GIF: the first image of the file ---
+
+struct GifSource
+{
+    const uint8_t* data;
+    size_t size;
+    size_t position;
+};
+
+int ReadGifBytes(GifFileType* gif, GifByteType* out, int length)
+{
+    auto* source = static_cast<GifSource*>(gif->UserData);
+    const size_t count = std::min(static_cast<size_t>(std::max(length, 0)), source->size - source->position);
+    std::memcpy(out, source->data + source->position, count);
+    source->position += count;
+    return static_cast<int>(count);
+}
+
+bool ReadGifFirstImage(GifFileType* gif, Pixels& pixels)
+{
+    int transparent = -1;
+    for (;;)
+    {
+        GifRecordType type = UNDEFINED_RECORD_TYPE;
+        if (DGifGetRecordType(gif, &type) == GIF_ERROR)
+            return false;
+        if (type == EXTENSION_RECORD_TYPE)
+        {
+            int code = 0;
+            GifByteType* extension = nullptr;
+            if (DGifGetExtension(gif, &code, &extension) == GIF_ERROR)
+                return false;
+            if (code == GRAPHICS_EXT_FUNC_CODE && extension != nullptr && extension[0] >= 4 && (extension[1] & 1) != 0)
+                transparent = extension[4];
+            while (extension != nullptr)
+            {
+                if (DGifGetExtensionNext(gif, &extension) == GIF_ERROR)
+                    return false;
+            }
+            continue;
+        }
+        if (type != IMAGE_DESC_RECORD_TYPE)
+            return false;
+        break;
+    }
+
+    if (DGifGetImageDesc(gif) == GIF_ERROR)
+        return false;
+    const int width = gif->Image.Width;
+    const int height = gif->Image.Height;
+    const ColorMapObject* colours = gif->Image.ColorMap != nullptr ? gif->Image.ColorMap : gif->SColorMap;
+    if (width <= 0 || height <= 0 || !Acceptable(static_cast<uint64_t>(width), static_cast<uint64_t>(height)) ||
+        colours == nullptr)
+        return false;
+
+    std::vector<GifPixelType> indices(static_cast<size_t>(width) * static_cast<size_t>(height));
+    const auto readRow = [&](int y) {
+        return DGifGetLine(gif, indices.data() + static_cast<size_t>(y) * static_cast<size_t>(width), width) != GIF_ERROR;
+    };
+    if (gif->Image.Interlace)
+    {
+        static constexpr int start[] = {0, 4, 2, 1};
+        static constexpr int step[] = {8, 8, 4, 2};
+        for (int pass = 0; pass < 4; ++pass)
+            for (int y = start[pass]; y < height; y += step[pass])
+                if (!readRow(y))
+                    return false;
+    }
+    else
+    {
+        for (int y = 0; y < height; ++y)
+            if (!readRow(y))
+                return false;
+    }
+
+    pixels.width = width;
+    pixels.height = height;
+    pixels.alpha = transparent >= 0;
+    pixels.bytes.resize(indices.size() * 4);
+    for (size_t i = 0; i < indices.size(); ++i)
+    {
+        uint8_t* pixel = pixels.bytes.data() + 4 * i;
+        const int index = indices[i];
+        if (index == transparent || index >= colours->ColorCount)
+        {
+            std::memset(pixel, 0, 4);
+            continue;
+        }
+        const GifColorType& colour = colours->Colors[index];
+        pixel[0] = colour.Red;
+        pixel[1] = colour.Green;
+        pixel[2] = colour.Blue;
+        pixel[3] = 0xFF;
+    }
+    return true;
+}
+
+juce::Image DecodeGif(const uint8_t* data, size_t size)
+{
+    GifSource source{data, size, 0};
+    int error = 0;
+    GifFileType* gif = DGifOpen(&source, ReadGifBytes, &error);
+    if (gif == nullptr)
+        return {};
+    Pixels pixels;
+    const bool decoded = ReadGifFirstImage(gif, pixels);
+    DGifCloseFile(gif, &error);
+    return decoded ? ToImage(pixels, 4) : juce::Image();
+}
+
 } // namespace
 
 juce::Image DecodeImage(juce::InputStream& stream)
@@ -196,10 +308,7 @@ juce::Image DecodeImage(juce::InputStream& stream)
         if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF)
             return DecodeJpeg(data, size);
         if (size >= 3 && std::memcmp(data, "GIF", 3) == 0)
-        {
-            juce::MemoryInputStream gif(block, false);
-            return juce::GIFImageFormat().decodeImage(gif);
-        }
+            return DecodeGif(data, size);
     }
     catch (const std::bad_alloc&)
     {

@@ -10,9 +10,10 @@ namespace Tarvel::JuceTarvelLib
 // Decodes the PNG, JPEG or GIF image that starts at the stream's position; the null image
 // when the data is none of these or is damaged.
 //
-// PNG and JPEG are decoded here with libpng and libjpeg directly: JUCE, built against the
-// system's libraries, lets their error handlers return where they must jump, and a damaged
-// file then brings the program down. GIF goes through JUCE's own decoder.
+// Decoded here with libpng, libjpeg and giflib directly rather than through JUCE's image
+// formats: JUCE, built against the system's libraries, lets their error handlers return
+// where they must jump, and its own GIF decoder writes past its code table on a bad code
+// size; a damaged file would bring the program down.
 juce::Image DecodeImage(juce::InputStream& stream);
 
 // Images larger than this are refused before any pixel memory is taken: no interface image

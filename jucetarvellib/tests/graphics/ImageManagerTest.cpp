@@ -127,6 +127,8 @@ TEST_F(ImageManagerTest, DamagedImagesGiveTheNullImageAsFilesAndAsStripEntries)
     const uLong crc = crc32(0, huge.data() + 12, 17);
     for (int i = 0; i < 4; ++i)
         huge[29 + static_cast<size_t>(i)] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+    Bytes gifCodeSize = gif;
+    gifCodeSize[29] = 12; // an LZW code size past the largest code table
     Bytes jpegGarbage = cut(jpeg, 4);
     jpegGarbage.insert(jpegGarbage.end(), 200, 0xAB);
 
@@ -140,6 +142,8 @@ TEST_F(ImageManagerTest, DamagedImagesGiveTheNullImageAsFilesAndAsStripEntries)
         {"good.png", png, juce::Colours::red.withAlpha(0.5f)},
         {"good.jpg", jpeg, juce::Colours::blue},
         {"good.gif", gif, juce::Colours::white},
+        {"code-size.gif", gifCodeSize, std::nullopt},
+        {"truncated.gif", cut(gif, 24), std::nullopt},
         {"truncated.png", cut(png, png.size() / 2), std::nullopt},
         {"bad-crc.png", badCrc, std::nullopt},
         {"huge.png", huge, std::nullopt},
