@@ -180,6 +180,8 @@ void RemoteDriver::Down(const std::string& why)
 
 void RemoteDriver::Up()
 {
+    if (!m_down)
+        return;
     std::lock_guard lock(m_mutex);
     if (m_down)
         std::fprintf(stderr, "qcsim: the simulator daemon at %s answers again\n", m_path.c_str());
@@ -214,10 +216,12 @@ bool RemoteDriver::Exchange(Call call, Writer& request, Reply& reply)
             m_idle.clear();
             continue;
         }
-        reply.frame.resize(kMaxFrame);
+        // One receive buffer per thread: a frame-sized allocation per call would cost more
+        // than the call.
+        thread_local std::vector<uint8_t> received(kMaxFrame);
         ssize_t n = 0;
         do
-            n = ::recv(fd, reply.frame.data(), reply.frame.size(), MSG_TRUNC);
+            n = ::recv(fd, received.data(), received.size(), MSG_TRUNC);
         while (n < 0 && errno == EINTR);
         uint64_t watermark = 0;
         try {
@@ -225,7 +229,7 @@ bool RemoteDriver::Exchange(Call call, Writer& request, Reply& reply)
                 throw FrameError(n == 0 ? "the daemon closed the connection" : ErrnoText("no answer from the daemon"));
             if (static_cast<size_t>(n) > kMaxFrame)
                 throw FrameError("the daemon's answer is larger than a frame");
-            reply.frame.resize(static_cast<size_t>(n));
+            reply.frame.assign(received.begin(), received.begin() + n);
             const Header h = ReadHeader(reply.frame.data(), reply.frame.size());
             Reader r(reply.frame.data() + kHeaderSize, reply.frame.size() - kHeaderSize);
             if (h.call == kMalformed)

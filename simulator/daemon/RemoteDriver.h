@@ -151,7 +151,7 @@ private:
 
     std::mutex m_mutex;
     std::vector<int> m_idle;
-    bool m_down = false;
+    std::atomic<bool> m_down {false};
     std::string m_lastError;
 
     std::mutex m_watchMutex;
