@@ -94,7 +94,7 @@ std::string ErrnoText(const std::string& what)
 Server::Server(VirtualDriver& driver, Scenario restartScenario, uid_t ownUid)
     : m_driver(driver), m_restartScenario(std::move(restartScenario)), m_ownUid(ownUid)
 {
-    m_driver.SetHotplugCallback([this](const HotplugEvent& e) { Broadcast(e); });
+    m_driver.SetHotplugCallback([watch = m_watch](const HotplugEvent& e) { watch->Broadcast(e); });
     // Another client's handle is answered as an unknown one, and logged as such.
     m_driver.SetHandleGuard([this](uint32_t handle) {
         const Session* client = t_client;
@@ -188,8 +188,8 @@ void Server::Run(int stopFd)
 void Server::Reap(bool all)
 {
     for (auto it = m_connections.begin(); it != m_connections.end();) {
-        if (all && !it->done)
-            ::shutdown(it->fd, SHUT_RDWR);
+        if (const int fd = it->fd; all && fd >= 0)
+            ::shutdown(fd, SHUT_RDWR);
         if (all || it->done) {
             it->thread.join();
             it = m_connections.erase(it);
@@ -267,9 +267,9 @@ void Server::Serve(Connection& connection)
     ::shutdown(fd, SHUT_RDWR);
     if (session)
         Leave(session);
-    ::close(fd);
     connection.fd = -1;
     connection.done = true;
+    ::close(fd);
 }
 
 void Server::Leave(const std::shared_ptr<Session>& session)
@@ -309,21 +309,22 @@ void Server::Forget(Session& session, uint32_t handle)
 
 uint64_t Server::StartWatching(int fd)
 {
-    std::lock_guard lock(m_watchMutex);
-    m_watchers.push_back(fd);
-    return m_sentSeq.load();
+    std::lock_guard lock(m_watch->mutex);
+    m_watch->fds.push_back(fd);
+    return m_watch->sentSeq.load();
 }
 
 void Server::StopWatching(int fd)
 {
-    std::lock_guard lock(m_watchMutex);
-    m_watchers.erase(std::remove(m_watchers.begin(), m_watchers.end(), fd), m_watchers.end());
+    std::lock_guard lock(m_watch->mutex);
+    auto& fds = m_watch->fds;
+    fds.erase(std::remove(fds.begin(), fds.end(), fd), fds.end());
 }
 
-void Server::Broadcast(const HotplugEvent& event)
+void Server::Watchers::Broadcast(const HotplugEvent& event)
 {
-    std::lock_guard lock(m_watchMutex);
-    const uint64_t seq = m_sentSeq.load() + 1;
+    std::lock_guard lock(mutex);
+    const uint64_t seq = sentSeq.load() + 1;
     Writer w(kNotice, 0);
     w.U64(seq);
     w.Text(event.path);
@@ -331,7 +332,7 @@ void Server::Broadcast(const HotplugEvent& event)
     w.U16(event.productId);
     w.U8(event.arrived ? 1 : 0);
     const auto& frame = w.Frame();
-    for (auto it = m_watchers.begin(); it != m_watchers.end();) {
+    for (auto it = fds.begin(); it != fds.end();) {
         if (::send(*it, frame.data(), frame.size(), MSG_NOSIGNAL | MSG_DONTWAIT) == static_cast<ssize_t>(frame.size())) {
             ++it;
             continue;
@@ -339,9 +340,9 @@ void Server::Broadcast(const HotplugEvent& event)
         // A watcher that does not keep up would miss notices: it is dropped and hears why
         // from the closed connection.
         ::shutdown(*it, SHUT_RDWR);
-        it = m_watchers.erase(it);
+        it = fds.erase(it);
     }
-    m_sentSeq = seq;
+    sentSeq = seq;
 }
 
 std::vector<uint8_t> Server::Answer(const uint8_t* frame, size_t size, Session& session)
@@ -361,7 +362,7 @@ std::vector<uint8_t> Server::Answer(const Request& request, Session& session)
         DispatchControl(request, session, reply);
     else
         Dispatch(request, session, reply);
-    reply.PatchU64(0, m_sentSeq.load());
+    reply.PatchU64(0, m_watch->sentSeq.load());
     return reply.Frame();
 }
 

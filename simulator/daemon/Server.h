@@ -55,7 +55,7 @@ public:
 
 private:
     struct Connection {
-        int fd = -1;
+        std::atomic<int> fd {-1};
         std::thread thread;
         std::atomic<bool> done {false};
     };
@@ -69,7 +69,6 @@ private:
     void Leave(const std::shared_ptr<Session>& session);
     uint64_t StartWatching(int fd);
     void StopWatching(int fd);
-    void Broadcast(const HotplugEvent& event);
     void Reap(bool all);
 
     VirtualDriver& m_driver;
@@ -84,9 +83,15 @@ private:
     std::map<uint64_t, std::shared_ptr<Session>> m_sessions;
     std::list<Connection> m_connections;  // touched by Run's thread only
 
-    std::mutex m_watchMutex;
-    std::vector<int> m_watchers;
-    std::atomic<uint64_t> m_sentSeq {0};
+    // Shared with the driver's plug callback, which may still be running on the driver's
+    // timer thread while the server goes away.
+    struct Watchers {
+        std::mutex mutex;
+        std::vector<int> fds;
+        std::atomic<uint64_t> sentSeq {0};
+        void Broadcast(const HotplugEvent& event);
+    };
+    std::shared_ptr<Watchers> m_watch = std::make_shared<Watchers>();
 };
 
 struct Server::Session {

@@ -29,6 +29,10 @@ status=$?
 kill -TERM "$daemon"
 wait "$daemon"
 daemon_status=$?
+if [ "$status" -ne 0 ]; then
+    echo "what the simulator daemon said:" >&2
+    cat "$runtime/daemon.log" >&2
+fi
 if [ "$daemon_status" -ne 0 ] || [ -e "$runtime/Tarvel/qcsim" ]; then
     echo "the simulator daemon did not end cleanly (status $daemon_status):" >&2
     cat "$runtime/daemon.log" >&2
