@@ -15,6 +15,8 @@ namespace Tarvel::Platform
 namespace
 {
 
+std::atomic<int> g_injectedFault{0};
+
 bool WriteAll(int fd, std::string_view content)
 {
     const char* data = content.data();
@@ -80,6 +82,11 @@ bool WriteFileAtomically(const std::string& path, std::string_view content, std:
 
     ok = ok && WriteAll(fd, content) && ::fsync(fd) == 0;
     int savedErrno = ok ? 0 : errno;
+    if (const int injected = g_injectedFault.load(); ok && injected != 0)
+    {
+        ok = false;
+        savedErrno = injected;
+    }
     if (::close(fd) != 0 && ok)
     {
         ok = false;
@@ -96,6 +103,11 @@ bool WriteFileAtomically(const std::string& path, std::string_view content, std:
         return fail(std::strerror(savedErrno != 0 ? savedErrno : EIO));
     }
     return true;
+}
+
+void SetAtomicWriteFaultForTesting(int errnoValue)
+{
+    g_injectedFault.store(errnoValue);
 }
 
 } // namespace Tarvel::Platform

@@ -12,4 +12,9 @@ namespace Tarvel::Platform
 // On failure, error (when given) receives the reason.
 bool WriteFileAtomically(const std::string& path, std::string_view content, std::string* error = nullptr);
 
+// Test hook: while a non-zero errno value is set, every write fails with it once its
+// temporary file has been written, as a full disk or a lost folder would make it fail, so
+// that failure paths can be tested whatever the rights of the test process. 0 clears it.
+void SetAtomicWriteFaultForTesting(int errnoValue);
+
 } // namespace Tarvel::Platform
