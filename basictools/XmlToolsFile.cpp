@@ -2,7 +2,7 @@
 #include "XmlToolsInternal.h"
 
 #include "CLog.h"
-#include "platform/AtomicFile.h"
+#include "AtomicFile.h"
 
 #include <algorithm>
 #include <atomic>

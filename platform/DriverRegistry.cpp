@@ -1,6 +1,6 @@
-#include "platform/DriverRegistry.h"
+#include "DriverRegistry.h"
 
-#include "platform/PlatformFolders.h"
+#include "PlatformFolders.h"
 
 #include <nlohmann/json.hpp>
 

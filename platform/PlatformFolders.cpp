@@ -1,4 +1,4 @@
-#include "platform/PlatformFolders.h"
+#include "PlatformFolders.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "platform/PlatformLibrary.h"
+#include "PlatformLibrary.h"
 
 #include <algorithm>
 #include <dlfcn.h>

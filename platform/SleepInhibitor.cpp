@@ -1,4 +1,4 @@
-#include "platform/SleepInhibitor.h"
+#include "SleepInhibitor.h"
 
 #include <cerrno>
 #include <chrono>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../core/VirtualDriver.h"
+#include "VirtualDriver.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "FwUpdate/TemporaryFolder.h"
 
-#include "platform/PlatformFolders.h"
+#include "PlatformFolders.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 #include "libusb_wrapper/LibusbWrapper.h"
 
 #include <CLog.h>
-#include <platform/AtomicFile.h>
+#include "AtomicFile.h"
 
 #include <algorithm>
 #include <chrono>

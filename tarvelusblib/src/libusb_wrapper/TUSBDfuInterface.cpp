@@ -4,7 +4,7 @@
 #include "driver/TUsbInterface.h"
 
 #include <CLog.h>
-#include <platform/AtomicFile.h>
+#include "AtomicFile.h"
 
 #include <utf8.h>
 

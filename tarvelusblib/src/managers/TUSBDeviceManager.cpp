@@ -8,7 +8,7 @@
 #include "libusb_wrapper/DfuInterface.h"
 #include "libusb_wrapper/LoaderInterface.h"
 
-#include "platform/DriverRegistry.h"
+#include "DriverRegistry.h"
 
 #include <CLog.h>
 
