@@ -1,7 +1,7 @@
 #include "RuntimeSocket.h"
 
 #include "IPCConstants.h"
-#include "platform/PlatformFolders.h"
+#include "PlatformFolders.h"
 
 #include <cerrno>
 #include <cstring>
