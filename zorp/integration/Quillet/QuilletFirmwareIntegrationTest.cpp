@@ -3,7 +3,7 @@
 // retried on the unit that came back.
 #include "QuilletVirtualUnits.h"
 
-#include "../Firmware/FirmwarePackageSupport.h"
+#include "Firmware/FirmwarePackageSupport.h"
 
 using namespace QuilletIntegration;
 
@@ -45,11 +45,11 @@ protected:
         controller->StartFirmwareUpdate(true, package, "1.3.5");
         EXPECT_FLOAT_EQ(Value("Currently Upgrading"), 1.0f);
         EXPECT_EQ(Text("Upgrade Status"), firstStatus);
-        EXPECT_TRUE(controller->isTimerRunning(QuilletController::kUpgradeProgressTimer));
+        EXPECT_TRUE(controller->isTimerRunning(QuilletController::UpgradeProgressTimer));
 
         ASSERT_TRUE(PumpUntil([&] { return Text("Upgrade Status") == c.status; }, 30s)) << Text("Upgrade Status");
         ASSERT_TRUE(PumpUntil([&] { return Value("Currently Upgrading") == 0.0f; }));
-        EXPECT_FALSE(controller->isTimerRunning(QuilletController::kUpgradeProgressTimer));
+        EXPECT_FALSE(controller->isTimerRunning(QuilletController::UpgradeProgressTimer));
         if (c.status == "Success")
         {
             EXPECT_FLOAT_EQ(Value("Upgrade Progress"), 1.0f);

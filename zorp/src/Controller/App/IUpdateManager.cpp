@@ -10,7 +10,7 @@
 #include <openssl/evp.h>
 
 #include "CLog.h"
-#include "platform/PlatformFolders.h"
+#include "PlatformFolders.h"
 
 namespace Tarvel::Baltaro
 {

@@ -14,7 +14,7 @@
 
 #include "CLog.h"
 #include "Controller/ParameterSet.h"
-#include "platform/AtomicFile.h"
+#include "AtomicFile.h"
 
 namespace Tarvel::Baltaro
 {
@@ -138,14 +138,14 @@ std::string ComposeFile(const ParameterSet& registry)
 
 } // namespace
 
-BaltaroPresetFileManager::BaltaroPresetFileManager(IPresetFileHost* controller)
-    : BaltaroPresetFileManager(controller, Timings{})
+BaltaroPresetFileManager::BaltaroPresetFileManager(IPresetFileHost* host)
+    : BaltaroPresetFileManager(host, Timings{})
 {
 }
 
-BaltaroPresetFileManager::BaltaroPresetFileManager(IPresetFileHost* controller, Timings timings)
-    : controller(controller),
-      timings(timings)
+BaltaroPresetFileManager::BaltaroPresetFileManager(IPresetFileHost* host, Timings jobTimings)
+    : controller(host),
+      timings(jobTimings)
 {
 }
 
