@@ -1,8 +1,8 @@
 #include "BasicTools.h"
 
 #include "CLog.h"
-#include "PlatformFolders.h"
-#include "PlatformLibrary.h"
+#include "platform/PlatformFolders.h"
+#include "platform/PlatformLibrary.h"
 
 #include <algorithm>
 #include <charconv>

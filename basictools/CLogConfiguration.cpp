@@ -2,8 +2,8 @@
 
 #include "BasicTools.h"
 #include "CLog.h"
-#include "AtomicFile.h"
-#include "PlatformConsole.h"
+#include "platform/AtomicFile.h"
+#include "platform/PlatformConsole.h"
 
 #include <algorithm>
 #include <cerrno>

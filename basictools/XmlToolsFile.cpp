@@ -2,7 +2,7 @@
 #include "XmlToolsInternal.h"
 
 #include "CLog.h"
-#include "AtomicFile.h"
+#include "platform/AtomicFile.h"
 
 #include <algorithm>
 #include <atomic>

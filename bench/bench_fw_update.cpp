@@ -4,8 +4,8 @@
 #include "FwUpdate/Progression.h"
 #include "FwUpdate/TarvelUpdater.h"
 #include "ZipFile.h"
-#include "DriverRegistry.h"
-#include "SleepInhibitor.h"
+#include "platform/DriverRegistry.h"
+#include "platform/SleepInhibitor.h"
 
 #include <qcsim_control.h>
 

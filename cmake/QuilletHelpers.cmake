@@ -26,13 +26,17 @@ function(qc_add_library name)
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
 endfunction()
 
-# qc_add_test(name DIR dir LABELS label... LIBS lib... [GUI] [ENV var=value...])
-# One test binary per library: every .cpp under dir. GUI tests run under xvfb-run as one
-# CTest test; the others are registered test by test (named <binary>.<Suite>.<Test>), so
-# that ctest -j spreads a binary's tests over the cores.
+# qc_add_test(name DIR dir LABELS label... LIBS lib... [GUI] [ENV var=value...] [EXCLUDE_DIRS dir...])
+# One test binary per library or area: every .cpp under dir, except under the excluded folders
+# (another area's binary). GUI tests run under xvfb-run as one CTest test; the others are
+# registered test by test (named <binary>.<Suite>.<Test>), so that ctest -j spreads a
+# binary's tests over the cores.
 function(qc_add_test name)
-    cmake_parse_arguments(ARG "GUI" "DIR;TIMEOUT" "LABELS;LIBS;ENV" ${ARGN})
+    cmake_parse_arguments(ARG "GUI" "DIR;TIMEOUT" "LABELS;LIBS;ENV;EXCLUDE_DIRS" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
+    foreach(excluded IN LISTS ARG_EXCLUDE_DIRS)
+        list(FILTER sources EXCLUDE REGEX "^${excluded}/")
+    endforeach()
     if(NOT sources)
         return()
     endif()
@@ -53,14 +57,16 @@ function(qc_add_test name)
     # The tests are listed when CTest starts (not at build time, so sanitizer builds and
     # cross-checks never run a binary while building). gtest_discover_tests passes list
     # properties on as separate words, so labels and environment are set by a script that
-    # CTest includes after the discovered tests.
+    # CTest includes after the discovered tests (generated, so that the environment may name
+    # target files).
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
         TEST_PREFIX "${name}." TEST_LIST ${name}_TESTS)
     set(properties ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
-    file(WRITE ${properties}
+    string(CONCAT content
         "foreach(test IN LISTS ${name}_TESTS)\n"
         "    set_tests_properties(\"\${test}\" PROPERTIES LABELS [==[${ARG_LABELS}]==]\n"
         "        TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT [==[${environment}]==])\n"
         "endforeach()\n")
+    file(GENERATE OUTPUT ${properties} CONTENT "${content}")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties})
 endfunction()

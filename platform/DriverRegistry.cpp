@@ -1,6 +1,6 @@
-#include "DriverRegistry.h"
+#include "platform/DriverRegistry.h"
 
-#include "PlatformFolders.h"
+#include "platform/PlatformFolders.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "PlatformFolders.h"
+#include "platform/PlatformFolders.h"
 
 #include <cstdlib>
 #include <filesystem>

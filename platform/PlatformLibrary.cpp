@@ -1,4 +1,4 @@
-#include "PlatformLibrary.h"
+#include "platform/PlatformLibrary.h"
 
 #include <algorithm>
 #include <dlfcn.h>

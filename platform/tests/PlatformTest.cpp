@@ -1,6 +1,6 @@
-#include "PlatformConsole.h"
-#include "PlatformFolders.h"
-#include "PlatformLibrary.h"
+#include "platform/PlatformConsole.h"
+#include "platform/PlatformFolders.h"
+#include "platform/PlatformLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -196,7 +196,7 @@ TEST(PlatformConsole, NoOps)
 
 } // namespace
 
-#include "AtomicFile.h"
+#include "platform/AtomicFile.h"
 
 #include <cerrno>
 #include <cstring>

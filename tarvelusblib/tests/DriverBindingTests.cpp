@@ -1,6 +1,6 @@
 #include "driver/TUSBAudioInterface.h"
 #include "driver/TUsbAudioApiDll.h"
-#include "DriverRegistry.h"
+#include "platform/DriverRegistry.h"
 
 #include <gtest/gtest.h>
 

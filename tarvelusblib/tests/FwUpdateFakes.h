@@ -6,7 +6,7 @@
 #include "DeviceRecord.h"
 #include "libusb_wrapper/DfuInterface.h"
 #include "managers/IDeviceManager.h"
-#include "SleepInhibitor.h"
+#include "platform/SleepInhibitor.h"
 
 #include <atomic>
 #include <chrono>

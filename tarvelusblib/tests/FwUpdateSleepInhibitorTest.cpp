@@ -1,6 +1,6 @@
 #include "FwUpdateTestSupport.h"
 
-#include "SleepInhibitor.h"
+#include "platform/SleepInhibitor.h"
 
 #include <sys/stat.h>
 

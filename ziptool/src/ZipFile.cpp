@@ -1,6 +1,6 @@
 #include "ZipFile.h"
 
-#include "AtomicFile.h"
+#include "platform/AtomicFile.h"
 
 #include "Crc32.h"
 #include "ZipRecords.h"

@@ -1,6 +1,6 @@
 #include "FwUpdate/TemporaryFolder.h"
 
-#include "PlatformFolders.h"
+#include "platform/PlatformFolders.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "driver/TUsbAudioApiDll.h"
 
-#include "DriverRegistry.h"
+#include "platform/DriverRegistry.h"
 
 #include <filesystem>
 #include <system_error>

@@ -2,7 +2,7 @@
 
 #include "hotplug/LinuxHotplugHandler.h"
 
-#include "PlatformLibrary.h"
+#include "platform/PlatformLibrary.h"
 
 #include <CLog.h>
 

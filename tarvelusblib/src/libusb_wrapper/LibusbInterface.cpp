@@ -4,7 +4,7 @@
 #include "libusb_wrapper/LibusbWrapper.h"
 
 #include <CLog.h>
-#include "AtomicFile.h"
+#include <platform/AtomicFile.h>
 
 #include <algorithm>
 #include <chrono>

@@ -4,7 +4,7 @@
 #include "driver/TUsbInterface.h"
 
 #include <CLog.h>
-#include "AtomicFile.h"
+#include <platform/AtomicFile.h>
 
 #include <utf8.h>
 

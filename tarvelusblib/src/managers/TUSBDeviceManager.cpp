@@ -8,7 +8,7 @@
 #include "libusb_wrapper/DfuInterface.h"
 #include "libusb_wrapper/LoaderInterface.h"
 
-#include "DriverRegistry.h"
+#include "platform/DriverRegistry.h"
 
 #include <CLog.h>
 

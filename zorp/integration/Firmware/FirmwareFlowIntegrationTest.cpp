@@ -14,7 +14,7 @@
 #include "BaltaroLib/QL4Device.h"
 #include "Controller/State/QL4StateController.h"
 #include "Resources.h"
-#include "DriverRegistry.h"
+#include "platform/DriverRegistry.h"
 
 using namespace FirmwareTest;
 using namespace std::chrono_literals;

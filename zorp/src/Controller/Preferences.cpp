@@ -6,8 +6,8 @@
 #include "CException.h"
 #include "CLog.h"
 #include "XmlTools.h"
-#include "AtomicFile.h"
-#include "PlatformFolders.h"
+#include "platform/AtomicFile.h"
+#include "platform/PlatformFolders.h"
 
 namespace Tarvel::Baltaro
 {

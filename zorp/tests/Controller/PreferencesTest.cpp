@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "AtomicFile.h"
+#include "platform/AtomicFile.h"
 #include "CException.h"
 #include "Controller/Preferences.h"
 #include "TestSupport.h"

@@ -6,7 +6,7 @@
 
 #include "CLog.h"
 #include "Controller/App/ControllerInternals.h"
-#include "PlatformFolders.h"
+#include "platform/PlatformFolders.h"
 #include "Controller/MessageThreadCheck.h"
 
 namespace Tarvel::Baltaro

@@ -14,7 +14,7 @@
 
 #include "CLog.h"
 #include "Controller/ParameterSet.h"
-#include "AtomicFile.h"
+#include "platform/AtomicFile.h"
 
 namespace Tarvel::Baltaro
 {
