@@ -361,6 +361,7 @@ void TDrawable::DrawForeground(juce::Graphics& g) const
 
 void TDrawable::Draw(juce::Graphics& g) const
 {
+    AssertMessageThread();
     DrawBackground(g);
     DrawBorder(g);
     DrawText(g);
