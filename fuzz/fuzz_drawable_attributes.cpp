@@ -5,8 +5,11 @@
 // attribute readers, never crash or hang.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
+
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include "CException.h"
 #include "DeclarativeUI/BasicShared.h"
@@ -15,6 +18,8 @@
 #include "graphics/DrawableLine.h"
 #include "graphics/ShadowEffect.h"
 #include "graphics/TDrawable.h"
+#include "graphics/TFont.h"
+#include "graphics/TarvelImageManager.h"
 
 namespace
 {
@@ -70,6 +75,31 @@ void ReadElement(const XmlNode& node, const BasicShared& context)
     shadow.PixelOffset(2.0f);
 }
 
+// Drawables belong to the message thread, and fonts need JUCE: one session for the whole run.
+// It is ended from an exit handler registered once the font machinery exists, so that it ends
+// (dropping the font and image services first) before JUCE's leak checks run.
+class JuceSession
+{
+public:
+    static void Start()
+    {
+        static JuceSession* session = nullptr;
+        if (session != nullptr)
+            return;
+        session = new JuceSession();
+        TFont::GetInstance()->GetFont("<Sans-Serif>").getTypefacePtr();
+        std::atexit([] {
+            TFont::DestroyInstance();
+            TarvelImageManager::DestroyInstance();
+            delete session;
+        });
+    }
+
+private:
+    JuceSession() { juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread(); }
+    juce::ScopedJuceInitialiser_GUI m_juce;
+};
+
 void Walk(const XmlNode& node, const BasicShared& context, int depth)
 {
     if (depth > 64)
@@ -96,6 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const XmlNode* root = document->GetRootNode();
     if (root == nullptr)
         return 0;
+    JuceSession::Start();
     BasicShared context;
     context.dollarSyntax = true;
     context.AddStringConstant("LABEL", "text", false);

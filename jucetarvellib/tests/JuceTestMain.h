@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <clocale>
+#include <functional>
 
 namespace JuceTestMain
 {
@@ -15,13 +16,18 @@ inline juce::JUCEApplicationBase* NoApplication()
     return nullptr;
 }
 
-inline int Run(int argc, char** argv)
+// beforeShutdown runs after the tests, while JUCE is still up: services that hold JUCE objects
+// are destroyed there, so that JUCE's leak check at shutdown finds nothing left.
+inline int Run(int argc, char** argv, const std::function<void()>& beforeShutdown = {})
 {
     std::setlocale(LC_NUMERIC, "C");
     ::testing::InitGoogleTest(&argc, argv);
     juce::JUCEApplicationBase::createInstance = &NoApplication;
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    if (beforeShutdown)
+        beforeShutdown();
+    return result;
 }
 
 } // namespace JuceTestMain
