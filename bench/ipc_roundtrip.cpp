@@ -42,8 +42,12 @@ public:
     {
     }
     USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const override { return m_unit; }
-    void PostSelectDevice(const USB::UniqueDeviceIdentifier&) override {}
-    void RefreshDeviceList(const USB::UniqueDeviceIdentifier&) override {}
+    std::future<bool> RequestDeviceSwitch(const USB::UniqueDeviceIdentifier&) override
+    {
+        std::promise<bool> done;
+        done.set_value(false);
+        return done.get_future();
+    }
 
 private:
     USB::UniqueDeviceIdentifier m_unit;
@@ -51,14 +55,9 @@ private:
 
 void BM_StatusRequestRoundTrip(benchmark::State& state)
 {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string folderPattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/ipc_roundtrip_XXXXXX";
-    if (::mkdtemp(folderPattern.data()) == nullptr)
-    {
-        state.SkipWithError("no temporary folder");
+    const std::string folder = MakeBenchFolder(state, "ipc_roundtrip");
+    if (folder.empty())
         return;
-    }
-    const std::string folder = folderPattern;
     ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
 
     USB::UniqueDeviceIdentifier unit;
