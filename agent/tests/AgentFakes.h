@@ -58,10 +58,10 @@ public:
         return searches;
     }
 
+    std::mutex mutex;
     std::vector<std::chrono::steady_clock::time_point> activatedAt; // guarded by mutex
 
 private:
-    std::mutex mutex;
     std::map<std::string, Tarvel::Platform::WindowId> windows;
     std::vector<Tarvel::Platform::WindowId> activated;
     int searches = 0;
