@@ -194,6 +194,18 @@ TEST_F(VirtualBt2, BeforeReadAllEveryRecordReportsAllPolledEntries)
     EXPECT_FALSE(controller->IsInitialised());
 }
 
+TEST_F(VirtualBt2, ARecordSeenBeforeTheFullReadIsComparedWithWhatTheReadFound)
+{
+    Make();
+    const StateRecord muted = Bt2Test::Record({{19, 0, 1}});
+    GiveRecord(muted);
+    SetUnitRecord(StateRecord{});
+    controller->ReadAll(); // the unit unmuted meanwhile
+    bt2Host.Clear();
+    GiveRecord(muted); // and muted again
+    EXPECT_EQ(Reports(), (Bt2Test::Named{{"Master MUTE", 1}}));
+}
+
 TEST_F(VirtualBt2, AFailedReadAllReportsNothingAndTheFirstWatchedRecordStandsIn)
 {
     SetUnitRecord(Bt2Test::Record({{5, -1, -256}}));

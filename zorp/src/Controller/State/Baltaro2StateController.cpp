@@ -616,6 +616,7 @@ void Baltaro2StateController::EvaluateFirstRecord(const StateRecord& record)
         std::lock_guard<std::mutex> lock(m_recordMutex);
         m_previous = record;
     }
+    ++m_recordGeneration;
     m_initialised = true;
 }
 
@@ -670,13 +671,24 @@ void Baltaro2StateController::OnStateRecord(const std::vector<uint8_t>& bytes)
 {
     if (bytes.size() < kStateRecordSize)
         return;
-    StateRecord record;
-    std::copy_n(bytes.begin(), kStateRecordSize, record.begin());
-    if (m_readAllPending.exchange(false))
+    if (m_readAllPending.load(std::memory_order_relaxed) && m_readAllPending.exchange(false))
     {
-        EvaluateFirstRecord(record);
+        StateRecord first;
+        std::copy_n(bytes.begin(), kStateRecordSize, first.begin());
+        EvaluateFirstRecord(first);
         return;
     }
+    // The record every 200 ms is mostly the one before: one compare, no lock.
+    const uint64_t generation = m_recordGeneration.load(std::memory_order_acquire);
+    if (m_haveSeenRecord && generation == m_seenGeneration &&
+        std::memcmp(bytes.data(), m_seenRecord.data(), kStateRecordSize) == 0)
+        return;
+    StateRecord record;
+    std::copy_n(bytes.begin(), kStateRecordSize, record.begin());
+    m_seenRecord = record;
+    m_seenGeneration = generation;
+    m_haveSeenRecord = true;
+
     StateRecord old;
     {
         std::lock_guard<std::mutex> lock(m_recordMutex);
@@ -728,6 +740,11 @@ void Baltaro2StateController::OnMeters(const std::vector<uint8_t>& bytes)
 {
     if (bytes.size() < kMeterBlockSize)
         return;
+    // Equal words give equal values: an unchanged block moves no meter.
+    if (m_haveSeenMeters && std::memcmp(bytes.data(), m_seenMeters.data(), kMeterBlockSize) == 0)
+        return;
+    std::copy_n(bytes.begin(), kMeterBlockSize, m_seenMeters.begin());
+    m_haveSeenMeters = true;
     for (MeterEntry& meter : m_meters)
     {
         const float value = MeterWordToValue(Word16(bytes, 2u * meter.word));

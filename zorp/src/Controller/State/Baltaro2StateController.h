@@ -232,6 +232,15 @@ private:
 
     StateRecord m_previous{};      // guarded by m_recordMutex
     mutable std::mutex m_recordMutex;
+    // Bumped whenever the previous record is stored off the poll thread (a full read).
+    std::atomic<uint64_t> m_recordGeneration{0};
+    // Poll thread only: the last blocks it was handed, so that an unchanged one costs one
+    // compare and no lock.
+    StateRecord m_seenRecord{};
+    uint64_t m_seenGeneration = 0;
+    bool m_haveSeenRecord = false;
+    std::array<uint8_t, kMeterBlockSize> m_seenMeters{};
+    bool m_haveSeenMeters = false;
     std::atomic<bool> m_initialised{false};
     std::atomic<bool> m_readAllPending{false};
 
