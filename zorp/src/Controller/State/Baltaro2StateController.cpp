@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <cstring>
 #include <stdexcept>
 
@@ -20,7 +21,6 @@ using BaltaroLib::BTDevice;
 namespace
 {
 
-constexpr double kPi = 3.14159265358979323846;
 
 // The level range of a state code, in dB.
 struct LevelRange
@@ -583,8 +583,8 @@ void Baltaro2StateController::ReadInputGains(int input, const uint8_t* record)
     };
     const double left = std::pow(10.0, gainDb(Code::MixerGainLeft) / 20.0);
     const double right = std::pow(10.0, gainDb(Code::MixerGainRight) / 20.0);
-    const double pan = std::atan(right / left) * 2.0 / kPi;
-    const double gain = left / std::cos(pan * kPi / 2.0);
+    const double pan = std::atan(right / left) * 2.0 / std::numbers::pi;
+    const double gain = left / std::cos(pan * std::numbers::pi / 2.0);
     const auto i = static_cast<size_t>(input);
     ReportValue(m_panIds[i], static_cast<float>(pan));
     ReportValue(m_volumeIds[i], LevelToPosition(static_cast<float>(20.0 * std::log10(gain)), -64.0f, 12.0f));

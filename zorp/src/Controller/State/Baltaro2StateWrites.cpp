@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <stdexcept>
 
 #include "BaltaroLib/BTDevice.h"
@@ -20,7 +21,6 @@ using BaltaroLib::BTDevice;
 namespace
 {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr uint32_t kClockTimeoutMs = 500;
 constexpr uint32_t kMaxRateWithAdat = 96000;
 constexpr int kDialogWidth = 600;
@@ -242,8 +242,8 @@ bool Baltaro2StateController::ApplyInputGains(int input)
     const double pan = ValueOf(m_panIds[i]);
     const double level = PositionToLevel(ValueOf(m_volumeIds[i]), -64.0f, 12.0f);
     const double gain = std::pow(10.0, level / 20.0);
-    const double left = pan == 1.0 ? 0.0 : std::cos(pan * kPi / 2.0) * gain;
-    const double right = pan == 0.0 ? 0.0 : std::sin(pan * kPi / 2.0) * gain;
+    const double left = pan == 1.0 ? 0.0 : std::cos(pan * std::numbers::pi / 2.0) * gain;
+    const double right = pan == 0.0 ? 0.0 : std::sin(pan * std::numbers::pi / 2.0) * gain;
     const int16_t leftWord = LevelToWord(20.0 * std::log10(left));
     const int16_t rightWord = LevelToWord(20.0 * std::log10(right));
     {
