@@ -2,12 +2,14 @@
 // input's reboot dialog from a widget change to the unit, and the sample rate's ADAT channels.
 #include "../../tests/Controller/App/AppTestSupport.h"
 #include "../VirtualUnitTestSupport.h"
+#include "../../tests/Controller/State/StateTestSupport.h"
 
 #include "Controller/State/Baltaro2StateController.h"
 
 #include <qcsim_control.h>
 
 #include <chrono>
+#include <fstream>
 
 using namespace AppTest;
 using Tarvel::Baltaro::LaunchOptions;
@@ -61,7 +63,7 @@ protected:
         unsetenv("QC_TUSBAUDIO_LIBRARY");
     }
 
-    void Start(uint32_t rate, std::vector<std::string> click)
+    void Start(uint32_t rate, std::vector<std::string> click, bool expectController = true)
     {
         const std::string scenario = R"({"devices": [{"model": "BT2", "serial": "BT2X0001", "sample_rate": )" +
                                      std::to_string(rate) + "}]}";
@@ -73,6 +75,8 @@ protected:
             return std::make_unique<FakeDialog>(dialogs, title);
         });
         controller->Init(LaunchOptions{}, true, false);
+        if (!expectController)
+            return;
         ASSERT_TRUE(PumpUntil([&] {
             return controller->GetCurrentDeviceIdentifier().serial == kBt2 &&
                    dynamic_cast<Tarvel::Baltaro::BT2::Baltaro2StateController*>(controller->GetStateController().get()) &&
@@ -149,6 +153,26 @@ TEST_F(Bt2OnTheController, DoublingTheRateDropsTheAdatChannelsAndResendsTheMixer
     EXPECT_EQ(UnitRate(), 96000u);
     EXPECT_EQ(WritesTo(76, 0x0300).size(), 1u);
     EXPECT_EQ(WritesTo(76, 0x0200).size(), 1u);
+}
+
+TEST_F(Bt2OnTheController, AMapLackingATableNameOpensNoStateController)
+{
+    // The shipped map without one of the names the read tables bind.
+    const std::string path = env.DeviceMap("BT2");
+    std::string map = ControllerTest::ReadFile(path);
+    const size_t at = map.find("<param name=\"Phone 2 GROUNDLIFT\"");
+    ASSERT_NE(at, std::string::npos);
+    map.erase(at, map.find("</param>", at) + 8 - at);
+    {
+        std::ofstream out(path, std::ios::trunc);
+        out << map;
+    }
+    StateTest::LogLines log({"parameters"});
+    Start(48000, {}, false);
+    ASSERT_TRUE(PumpUntil([&] { return controller->GetCurrentDeviceIdentifier().serial == kBt2; }));
+    Pump(300ms);
+    EXPECT_FALSE(controller->GetStateController());
+    EXPECT_GE(log.Count("no parameter with name Phone 2 GROUNDLIFT", "parameters"), 1u);
 }
 
 } // namespace
