@@ -348,6 +348,17 @@ TEST_F(VirtualBt2, SampleRateSwitchesTheAdatChannelsAndResendsTheMixerBits)
     EXPECT_FLOAT_EQ(rate.back(), registry.GetParamByName("Sample Rate").ToNormalized(96000.0f));
 }
 
+TEST_F(VirtualBt2, RatesBeforeTheFullReadSendNoMixerBits)
+{
+    // The registry does not hold the unit's solos and mutes yet: sending them would clear the
+    // unit's.
+    Make();
+    qcsim_log_clear();
+    controller->OnSampleRateChanged(0, 40, 48000);
+    EXPECT_EQ(Values("Nb ADAT Channels"), std::vector<float>{1});
+    EXPECT_TRUE(Writes().empty());
+}
+
 TEST_F(VirtualBt2, DigitalInputChangesWithoutARebootAreWrittenAtOnce)
 {
     SetUnitRecord(Bt2Test::Record({{51, -1, 1}})); // digital out is ADAT
