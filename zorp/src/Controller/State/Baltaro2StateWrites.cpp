@@ -9,6 +9,7 @@
 #include "BaltaroLib/BTDevice.h"
 #include "CLog.h"
 #include "Controller/App/ITarvelDialog.h"
+#include "Controller/MessageThreadCheck.h"
 #include "Controller/ParameterSet.h"
 #include "Controller/State/Baltaro2StateController.h"
 #include "Controller/State/IStateControllerHost.h"
@@ -409,7 +410,7 @@ bool Baltaro2StateController::OnRebootConfirmed(ITarvelDialog*)
 
 void Baltaro2StateController::timerCallback(int timerId)
 {
-    JUCE_ASSERT_MESSAGE_THREAD;
+    QC_ASSERT_MESSAGE_THREAD();
     switch (timerId)
     {
     case kDigitalInTimer:
