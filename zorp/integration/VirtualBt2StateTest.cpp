@@ -96,27 +96,27 @@ protected:
         qcsim_log_clear();
     }
 
-    void SetUnitRecord(const StateRecord& record)
+    void SetUnitRecord(const StateRecord& state)
     {
-        ASSERT_EQ(qcsim_set_memory(kSerial, 71, 0, record.data(), static_cast<uint32_t>(record.size())), QCSIM_OK);
+        ASSERT_EQ(qcsim_set_memory(kSerial, 71, 0, state.data(), static_cast<uint32_t>(state.size())), QCSIM_OK);
     }
 
     StateRecord UnitRecord()
     {
-        StateRecord record{};
-        EXPECT_EQ(qcsim_get_memory(kSerial, 71, 0, record.data(), static_cast<uint32_t>(record.size())), QCSIM_OK);
-        return record;
+        StateRecord state{};
+        EXPECT_EQ(qcsim_get_memory(kSerial, 71, 0, state.data(), static_cast<uint32_t>(state.size())), QCSIM_OK);
+        return state;
     }
 
     int64_t UnitField(int code, int index = -1)
     {
-        const StateRecord record = UnitRecord();
-        return GetBt2StateValue(record.data(), code, index).value_or(-99999);
+        const StateRecord state = UnitRecord();
+        return GetBt2StateValue(state.data(), code, index).value_or(-99999);
     }
 
-    void GiveRecord(const StateRecord& record)
+    void GiveRecord(const StateRecord& state)
     {
-        controller->OnMemoryBlockChanged({}, 0, 71, 0, Bt2Test::Bytes(record));
+        controller->OnMemoryBlockChanged({}, 0, 71, 0, Bt2Test::Bytes(state));
     }
 
     void Set(const std::string& name, float value) { StateTest::SetNormalized(registry, name, value); }
@@ -474,7 +474,7 @@ TEST_F(VirtualBt2, WatchesBringTheUnitsChanges)
     for (const auto& [entity, control, length, every] : memory)
     {
         Tarvel::USB::WatchKey key;
-        key.kind = 5;
+        key.kind = Tarvel::USB::WatchKind::MemoryBlock;
         key.entity = entity;
         key.wordA = length;
         key.wordB = control;
@@ -491,9 +491,9 @@ TEST_F(VirtualBt2, WatchesBringTheUnitsChanges)
         return bt2Host.WaitFor([&](const Report& r) { return r.id == id && r.value == value; }, std::chrono::seconds(2));
     };
     EXPECT_TRUE(reported("PLL Locked", 1.0f));
-    StateRecord record = UnitRecord();
-    Bt2Test::SetField(record, {19, 0, 1});
-    SetUnitRecord(record);
+    StateRecord state = UnitRecord();
+    Bt2Test::SetField(state, {19, 0, 1});
+    SetUnitRecord(state);
     EXPECT_TRUE(reported("Master MUTE", 1.0f));
     ASSERT_EQ(qcsim_press_button(kSerial), QCSIM_OK);
     EXPECT_TRUE(reported("OPEN_ZORP", 1.0f));
@@ -503,8 +503,8 @@ TEST_F(VirtualBt2, WatchesBringTheUnitsChanges)
     std::thread unit([&] {
         for (int n = 0; !done; ++n)
         {
-            Bt2Test::SetField(record, {58, n % 12, -256 * (n % 40)});
-            SetUnitRecord(record);
+            Bt2Test::SetField(state, {58, n % 12, -256 * (n % 40)});
+            SetUnitRecord(state);
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     });
