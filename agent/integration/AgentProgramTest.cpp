@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,6 +46,23 @@ std::string ReadText(const std::string& path)
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// Whether some process holds an flock on the file, without touching the lock.
+bool LockHeld(const fs::path& path)
+{
+    struct stat info{};
+    if (::stat(path.c_str(), &info) != 0)
+        return false;
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    const std::string inode = ":" + std::to_string(info.st_ino) + " ";
+    while (std::getline(locks, line))
+    {
+        if (line.find("FLOCK") != std::string::npos && line.find(inode) != std::string::npos)
+            return true;
+    }
+    return false;
 }
 
 // A child process, ended and reaped with the object unless it was waited for.
@@ -150,7 +168,9 @@ TEST_F(AgentProgram, PressStartsTheConsoleForTheUnitAndSigtermEndsTheAgent)
     Child& agent = StartAgent();
     ASSERT_TRUE(agent.Started());
 
-    // A second agent of the same user leaves at once.
+    // Once the first holds the per-user lock, a second agent of the same user leaves at once.
+    // (Watched through /proc/locks: taking the lock to probe it could turn the first away.)
+    ASSERT_TRUE(WaitUntil([&] { return LockHeld(root / "run/Tarvel/quillet-console-agent.lock"); }, 10s));
     Child& second = StartAgent();
     const int secondStatus = second.WaitFor(10s);
     ASSERT_NE(secondStatus, -1) << "the second agent keeps running";
