@@ -101,6 +101,23 @@ public:
     Display* display;
 };
 
+// Holds one connection for the whole run: an X server resets when its last client leaves,
+// and a test connecting during that reset would find no display.
+class KeepServer : public ::testing::Environment
+{
+public:
+    void SetUp() override { display = XOpenDisplay(nullptr); }
+    void TearDown() override
+    {
+        if (display != nullptr)
+            XCloseDisplay(display);
+    }
+
+private:
+    Display* display = nullptr;
+};
+const ::testing::Environment* const g_keepServer = ::testing::AddGlobalTestEnvironment(new KeepServer);
+
 TEST(DesktopWindows, FindsTheExactTitleOnly)
 {
     Screen screen;
