@@ -42,16 +42,30 @@ AudioInterface::AudioInterface(DeviceRecord* record) : ICommunicationInterface(I
 {
 }
 
+struct AudioInterface::PollControl
+{
+    std::atomic<bool> keep{true};
+    std::mutex sleepMutex;
+    std::condition_variable sleep;
+    std::atomic<std::thread::id> thread{};
+};
+
 AudioInterface::~AudioInterface()
 {
     StopPolling();
     std::lock_guard<std::mutex> lock(m_lifecycleMutex);
     if (m_pollThread.joinable())
     {
-        // Only when the last holder let go from inside a listener call of this very
-        // interface; a joinable thread would end the process.
+        // Only when the last holder let go at the end of a tick, on the poll thread itself:
+        // the thread holds its own control block and ends without touching this object.
         m_pollThread.detach();
     }
+}
+
+std::shared_ptr<AudioInterface::PollControl> AudioInterface::Control() const
+{
+    std::lock_guard<std::mutex> lock(m_controlMutex);
+    return m_control;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -256,27 +270,27 @@ void AudioInterface::WatchSampleRate(uint8_t iface, uint8_t entity, uint32_t eve
 {
     std::lock_guard<std::mutex> lock(m_watchMutex);
     if (!HandlesSampleRateWatch(iface, entity, everyN))
-        m_watches[WatchKey{1, iface, entity, 0, 0}] = everyN;
+        m_watches[WatchKey{WatchKind::SampleRate, iface, entity, 0, 0}] = everyN;
 }
 
 void AudioInterface::WatchAsioValue(uint8_t kind, uint32_t everyN)
 {
     std::lock_guard<std::mutex> lock(m_watchMutex);
-    if (!HandlesAsioWatch(6, kind, everyN))
-        m_watches[WatchKey{2, 6, kind, 0, 0}] = everyN;
+    if (!HandlesAsioWatch(kAsioWatchUnit, kind, everyN))
+        m_watches[WatchKey{WatchKind::AsioValue, kAsioWatchUnit, kind, 0, 0}] = everyN;
 }
 
 void AudioInterface::WatchClockList(uint8_t iface, uint8_t entity, uint32_t everyN)
 {
     std::lock_guard<std::mutex> lock(m_watchMutex);
-    m_watches[WatchKey{3, iface, entity, 0, 0}] = everyN;
+    m_watches[WatchKey{WatchKind::ClockList, iface, entity, 0, 0}] = everyN;
 }
 
 void AudioInterface::WatchCurrentClock(uint8_t iface, uint8_t entity, uint32_t everyN)
 {
     std::lock_guard<std::mutex> lock(m_watchMutex);
     if (!HandlesClockWatch(iface, entity, everyN))
-        m_watches[WatchKey{4, iface, entity, 0, 0}] = everyN;
+        m_watches[WatchKey{WatchKind::CurrentClock, iface, entity, 0, 0}] = everyN;
 }
 
 void AudioInterface::WatchMemoryBlock(uint8_t iface, uint8_t entity, uint16_t wValue, uint16_t length,
@@ -284,7 +298,7 @@ void AudioInterface::WatchMemoryBlock(uint8_t iface, uint8_t entity, uint16_t wV
 {
     std::lock_guard<std::mutex> lock(m_watchMutex);
     if (!HandlesControlWatch(iface, entity, wValue, length, everyN))
-        m_watches[WatchKey{5, iface, entity, length, wValue}] = everyN;
+        m_watches[WatchKey{WatchKind::MemoryBlock, iface, entity, length, wValue}] = everyN;
 }
 
 void AudioInterface::ClearWatches()
@@ -320,17 +334,23 @@ void AudioInterface::StartPolling()
 {
     StopPolling();
     std::lock_guard<std::mutex> lock(m_lifecycleMutex);
-    m_keepPolling.test_and_set();
     m_stopping.clear();
+    auto control = std::make_shared<PollControl>();
+    {
+        std::lock_guard<std::mutex> controlLock(m_controlMutex);
+        m_control = control;
+    }
     // Set before the thread runs: a listener may stop the poll in the very first tick.
     m_polling.store(true);
+    std::weak_ptr<AudioInterface> owner = weak_from_this();
+    AudioInterface* unowned = owner.expired() ? this : nullptr;
     try
     {
-        m_pollThread = std::thread([this] { PollLoop(); });
+        m_pollThread = std::thread([owner, unowned, control] { PollThread(owner, unowned, control); });
     }
     catch (...)
     {
-        m_keepPolling.clear();
+        control->keep.store(false);
         m_polling.store(false);
         throw;
     }
@@ -338,14 +358,18 @@ void AudioInterface::StartPolling()
 
 void AudioInterface::StopPolling()
 {
+    const std::shared_ptr<PollControl> control = Control();
+    if (control)
     {
-        // Under the sleep mutex so that a poll thread about to sleep sees the flag.
-        std::lock_guard<std::mutex> sleepLock(m_sleepMutex);
-        m_keepPolling.clear();
+        {
+            // Under the sleep mutex so that a poll thread about to sleep sees the flag.
+            std::lock_guard<std::mutex> sleepLock(control->sleepMutex);
+            control->keep.store(false);
+        }
+        control->sleep.notify_all();
     }
-    m_sleepCondition.notify_all();
 
-    if (std::this_thread::get_id() == m_pollThreadId.load())
+    if (control && std::this_thread::get_id() == control->thread.load())
     {
         // A listener stopping the poll from inside its call: the thread cannot join
         // itself. It ends after this tick; the next stop from elsewhere joins it.
@@ -392,14 +416,14 @@ void AudioInterface::PollItem(const WatchKey& key)
 {
     switch (key.kind)
     {
-    case 1:
+    case WatchKind::SampleRate:
     {
         uint32_t rate = 0;
         if (GetCurrentSampleRate(key.iface, key.entity, rate, 10) == DeviceStatus::Success)
             TellListeners([&](Listener& l) { l.OnSampleRateChanged(key.iface, key.entity, rate); });
         break;
     }
-    case 2:
+    case WatchKind::AsioValue:
     {
         uint32_t value = 0;
         DeviceStatus status = DeviceStatus::GenericFailure;
@@ -411,21 +435,21 @@ void AudioInterface::PollItem(const WatchKey& key)
             TellListeners([&](Listener& l) { l.OnAsioInfoChanged(key.iface, key.entity, value); });
         break;
     }
-    case 3:
+    case WatchKind::ClockList:
     {
         std::vector<std::string> clocks;
         if (GetClockSources(key.iface, key.entity, clocks) == DeviceStatus::Success)
             TellListeners([&](Listener& l) { l.OnClockListChanged(key.iface, key.entity, clocks); });
         break;
     }
-    case 4:
+    case WatchKind::CurrentClock:
     {
         uint8_t index = 0;
         if (GetCurrentClockSource(key.iface, key.entity, index, 10) == DeviceStatus::Success)
             TellListeners([&](Listener& l) { l.OnCurrentClockChanged(key.iface, key.entity, index); });
         break;
     }
-    case 5:
+    case WatchKind::MemoryBlock:
     {
         std::vector<uint8_t> buffer(key.wordA, 0);
         uint32_t transferred = 0;
@@ -440,31 +464,23 @@ void AudioInterface::PollItem(const WatchKey& key)
         }
         break;
     }
-    default:
-        break;
     }
 }
 
-void AudioInterface::PollLoop()
+void AudioInterface::PollThread(std::weak_ptr<AudioInterface> owner, AudioInterface* unowned,
+                                std::shared_ptr<PollControl> control)
 {
-    m_pollThreadId.store(std::this_thread::get_id());
+    control->thread.store(std::this_thread::get_id());
     uint32_t tick = 0;
-    while (m_keepPolling.test())
+    while (control->keep.load())
     {
         const auto tickStart = std::chrono::steady_clock::now();
-
-        std::unique_lock<std::mutex> watchLock(m_watchMutex, std::try_to_lock);
-        if (watchLock.owns_lock())
         {
-            for (const auto& [key, everyN] : m_watches)
-            {
-                if (!m_keepPolling.test())
-                    break;
-                if (everyN == 0 || tick % everyN == 0)
-                    PollItem(key);
-            }
-            OnPollTickEnd();
-            watchLock.unlock();
+            const std::shared_ptr<AudioInterface> kept = owner.lock();
+            AudioInterface* self = kept ? kept.get() : unowned;
+            if (self == nullptr)
+                break; // the interface is gone
+            self->PollTick(tick, *control);
         }
 
         const auto elapsed =
@@ -472,12 +488,27 @@ void AudioInterface::PollLoop()
         const auto remaining = std::chrono::milliseconds(kTickPeriodMs) - elapsed;
         if (remaining.count() > 0)
         {
-            std::unique_lock<std::mutex> sleepLock(m_sleepMutex);
-            m_sleepCondition.wait_for(sleepLock, remaining, [this] { return !m_keepPolling.test(); });
+            std::unique_lock<std::mutex> sleepLock(control->sleepMutex);
+            control->sleep.wait_for(sleepLock, remaining, [&control] { return !control->keep.load(); });
         }
         ++tick;
     }
-    m_pollThreadId.store(std::thread::id());
+    control->thread.store(std::thread::id());
+}
+
+void AudioInterface::PollTick(uint32_t tick, const PollControl& control)
+{
+    std::unique_lock<std::mutex> watchLock(m_watchMutex, std::try_to_lock);
+    if (!watchLock.owns_lock())
+        return;
+    for (const auto& [key, everyN] : m_watches)
+    {
+        if (!control.keep.load())
+            break;
+        if (everyN == 0 || tick % everyN == 0)
+            PollItem(key);
+    }
+    OnPollTickEnd();
 }
 
 } // namespace Tarvel::USB

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -26,14 +27,27 @@ struct RangeEntry
     bool operator==(const RangeEntry&) const = default;
 };
 
+// What one item of the watch map reads on each of its polls.
+enum class WatchKind : int32_t
+{
+    SampleRate = 1,
+    AsioValue = 2,
+    ClockList = 3,
+    CurrentClock = 4,
+    MemoryBlock = 5,
+};
+
+// The unit number an ASIO value watch is kept under.
+inline constexpr uint8_t kAsioWatchUnit = 6;
+
 // Key of one item of the watch map.
 struct WatchKey
 {
-    int32_t kind = 0;       // 1 sample rate, 2 ASIO value, 3 clock list, 4 current clock, 5 memory block
-    uint8_t iface = 0;      // interface number; the ASIO unit (6) for kind 2
-    uint8_t entity = 0;     // entity id; the ASIO value kind for kind 2
-    uint16_t wordA = 0;     // kind 5: block length
-    uint16_t wordB = 0;     // kind 5: the request's wValue
+    WatchKind kind = WatchKind::SampleRate;
+    uint8_t iface = 0;      // interface number; kAsioWatchUnit for an ASIO value
+    uint8_t entity = 0;     // entity id; the ASIO value kind for an ASIO value
+    uint16_t wordA = 0;     // memory block: block length
+    uint16_t wordB = 0;     // memory block: the request's wValue
 
     auto operator<=>(const WatchKey&) const = default;
 };
@@ -48,7 +62,7 @@ struct WatchKey
 // and must not add watches, change listeners or clear watches; they may stop polling.
 // An interface must not be released from inside one of its own listener calls, and a
 // subclass stops polling first thing in its destructor (the poll thread calls into it).
-class AudioInterface : public ICommunicationInterface
+class AudioInterface : public ICommunicationInterface, public std::enable_shared_from_this<AudioInterface>
 {
 public:
     class Listener
@@ -138,11 +152,11 @@ public:
     virtual bool IsDriverInterface() const { return false; }
 
     // Hooks that let a subclass take a kind of watch over itself.
-    virtual bool HandlesSampleRateWatch(uint8_t iface, uint8_t entity, uint32_t everyN) { return false; }
-    virtual bool HandlesAsioWatch(uint8_t unit, uint8_t kind, uint32_t everyN) { return false; }
-    virtual bool HandlesClockWatch(uint8_t iface, uint8_t entity, uint32_t everyN) { return false; }
-    virtual bool HandlesControlWatch(uint8_t iface, uint8_t entity, uint16_t wValue, uint16_t length,
-                                     uint32_t everyN)
+    virtual bool HandlesSampleRateWatch(uint8_t /*iface*/, uint8_t /*entity*/, uint32_t /*everyN*/) { return false; }
+    virtual bool HandlesAsioWatch(uint8_t /*unit*/, uint8_t /*kind*/, uint32_t /*everyN*/) { return false; }
+    virtual bool HandlesClockWatch(uint8_t /*iface*/, uint8_t /*entity*/, uint32_t /*everyN*/) { return false; }
+    virtual bool HandlesControlWatch(uint8_t /*iface*/, uint8_t /*entity*/, uint16_t /*wValue*/, uint16_t /*length*/,
+                                     uint32_t /*everyN*/)
     {
         return false;
     }
@@ -182,21 +196,29 @@ protected:
     const std::vector<Listener*>& ListenersOnPollThread() const { return m_listeners; }
 
 private:
-    void PollLoop();
+    // What the poll thread shares with the interface: it keeps it alive itself, so it never
+    // touches the interface outside a tick.
+    struct PollControl;
+
+    // The poll thread. An interface owned by a shared pointer is kept alive for each tick, so
+    // the last release can come at the end of a tick on this thread; the thread then ends
+    // on its own. An interface owned otherwise (unowned) is destroyed from another thread.
+    static void PollThread(std::weak_ptr<AudioInterface> owner, AudioInterface* unowned,
+                           std::shared_ptr<PollControl> control);
+    void PollTick(uint32_t tick, const PollControl& control);
+    std::shared_ptr<PollControl> Control() const;
     void PollItem(const WatchKey& key);
     template <typename Call>
     void TellListeners(Call&& call);
 
     std::vector<Listener*> m_listeners;
-    std::atomic_flag m_keepPolling;
     std::atomic_flag m_stopping;
     mutable std::mutex m_watchMutex;
     std::mutex m_listenerCallMutex;
     std::mutex m_lifecycleMutex; // thread handle; never taken by the poll thread
     std::thread m_pollThread;
-    std::atomic<std::thread::id> m_pollThreadId{};
-    std::mutex m_sleepMutex;
-    std::condition_variable m_sleepCondition;
+    mutable std::mutex m_controlMutex; // m_control only
+    std::shared_ptr<PollControl> m_control;
     std::map<WatchKey, uint32_t> m_watches;
     std::atomic<bool> m_polling{false};
 };

@@ -24,7 +24,7 @@ public:
         std::vector<uint8_t> data;
     };
 
-    void OnControlValueChanged(uint8_t iface, uint8_t entity, uint16_t control, uint8_t channel,
+    void OnControlValueChanged(uint8_t /*iface*/, uint8_t entity, uint16_t control, uint8_t channel,
                                int32_t value) override
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -155,7 +155,7 @@ TEST_F(PollThread, ItemsAreReadInTickZeroAndThenEveryNTicks)
 TEST_F(PollThread, FailedAndShortReadsTellNobody)
 {
     int calls = 0;
-    fake.inHandler = [&](const FakeRequest&, uint8_t* buffer, uint32_t length, uint32_t& transferred) {
+    fake.inHandler = [&](const FakeRequest&, uint8_t* /*buffer*/, uint32_t length, uint32_t& transferred) {
         ++calls;
         transferred = calls == 1 ? 0 : (calls == 2 ? length - 1 : length);
         return calls == 1 ? 0xEE000001u : 0u;
@@ -192,7 +192,7 @@ TEST_F(PollThread, AddingAWatchWaitsForTheRunningTick)
 {
     std::atomic<bool> inRead{false};
     std::atomic<bool> readDone{false};
-    fake.inHandler = [&](const FakeRequest&, uint8_t* buffer, uint32_t length, uint32_t& transferred) {
+    fake.inHandler = [&](const FakeRequest&, uint8_t* /*buffer*/, uint32_t length, uint32_t& transferred) {
         if (!readDone)
         {
             inRead = true;
@@ -299,7 +299,7 @@ TEST_F(PollThread, UnplugDuringATick)
 {
     std::atomic<bool> inRead{false};
     std::atomic<int> reads{0};
-    fake.inHandler = [&](const FakeRequest& r, uint8_t* buffer, uint32_t length, uint32_t& transferred) {
+    fake.inHandler = [&](const FakeRequest& r, uint8_t* /*buffer*/, uint32_t length, uint32_t& transferred) {
         ++reads;
         inRead = true;
         std::this_thread::sleep_for(100ms);
@@ -322,4 +322,30 @@ TEST_F(PollThread, UnplugDuringATick)
     const int after = reads.load();
     std::this_thread::sleep_for(150ms);
     EXPECT_EQ(reads.load(), after) << "nothing runs after the interface is gone";
+}
+
+// A listener lets go of the last owner of the interface from inside its call: the poll
+// thread keeps the interface for the rest of the tick, the interface goes at its end on
+// that thread, and the thread ends without touching it again (ASan sees any use after).
+TEST_F(PollThread, LastOwnerLetGoFromInsideAListenerCall)
+{
+    fake.inReply = {1, 2, 3, 4};
+    RecordingListener listener;
+    std::shared_ptr<TUSBAudioInterface> owner(audio.release());
+    const std::weak_ptr<TUSBAudioInterface> watched = owner;
+    std::atomic<bool> released{false};
+    listener.onBlock = [&] {
+        if (!released.exchange(true))
+            owner.reset();
+    };
+    owner->AddListener(&listener);
+    owner->WatchMemoryBlock(0, 10, 0x0100, 4, 1);
+    owner->WatchMemoryBlock(0, 11, 0x0100, 4, 1);
+    owner->StartPolling();
+    ASSERT_TRUE(WaitFor([&] { return watched.expired(); }));
+    // Both watches of that tick were still read: the interface outlived the listener call.
+    EXPECT_EQ(listener.BlockCount(), 2u);
+    const uint32_t ticks = Ticks();
+    std::this_thread::sleep_for(3 * std::chrono::milliseconds(AudioInterface::kTickPeriodMs));
+    EXPECT_EQ(Ticks(), ticks) << "the thread went on polling a destroyed interface";
 }

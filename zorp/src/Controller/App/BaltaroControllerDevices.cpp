@@ -11,6 +11,7 @@
 #include "BaltaroLib/GenericUsbDevice.h"
 #include "CLog.h"
 #include "Controller/App/ControllerInternals.h"
+#include "Controller/MessageThreadCheck.h"
 
 namespace Tarvel::Baltaro
 {
@@ -62,6 +63,7 @@ void BaltaroController::OnDeviceConnectionChanged(const USB::UniqueDeviceIdentif
 
 void BaltaroController::HandleDeviceConnectionChanged(const USB::UniqueDeviceIdentifier& id, bool connected)
 {
+    QC_ASSERT_MESSAGE_THREAD();
     if (deviceFolders.count(ProductOf(id)) == 0)
         return;
     TLOG("usb", CLog::Info, "device connection changed, serial: " << id.uid);
@@ -119,6 +121,7 @@ void BaltaroController::HandleDeviceConnectionChanged(const USB::UniqueDeviceIde
 
 void BaltaroController::CloseCurrentStateController()
 {
+    QC_ASSERT_MESSAGE_THREAD();
     StateControllerPtr old = ReplaceStateController(nullptr);
     if (old && GetCurrentDevice())
         old->DetachFromInterface();
@@ -128,6 +131,7 @@ void BaltaroController::CloseCurrentStateController()
 
 USB::UniqueDeviceIdentifier BaltaroController::SelectDevice(const USB::UniqueDeviceIdentifier& requested)
 {
+    QC_ASSERT_MESSAGE_THREAD();
     USB::UniqueDeviceIdentifier result = BaltaroControllerBase::SelectDevice(requested);
     if (GetCurrentDevice())
         result = GetCurrentDeviceIdentifier();
@@ -213,6 +217,7 @@ std::string BaltaroController::DeviceLabel(const USB::UniqueDeviceIdentifier& id
 
 void BaltaroController::RefreshDeviceList(const USB::UniqueDeviceIdentifier& selected)
 {
+    QC_ASSERT_MESSAGE_THREAD();
     std::vector<std::string> labels;
     int64_t selectedIndex = -1;
     for (size_t i = 0; i < connectedDevices.size(); ++i)
@@ -242,8 +247,23 @@ void BaltaroController::RefreshDeviceList(const USB::UniqueDeviceIdentifier& sel
     });
 }
 
+bool BaltaroController::SwitchDevice(const USB::UniqueDeviceIdentifier& id)
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    // Checked before anything of the open device is touched: it keeps running.
+    if (!BTDevice::IsConnected(FindManagedDevice(id)))
+    {
+        TLOG("parameters", CLog::Error, "Could not switch to the device " << id.ToString() << ": not connected");
+        return false;
+    }
+    OpenDeviceOrShowNone(id);
+    RefreshDeviceList(id);
+    return id.IsSameDevice(GetCurrentDeviceIdentifier());
+}
+
 USB::UniqueDeviceIdentifier BaltaroController::SelectLastDevice(const LaunchOptions& options)
 {
+    QC_ASSERT_MESSAGE_THREAD();
     if (!options.serial.empty())
     {
         for (const USB::UniqueDeviceIdentifier& entry : connectedDevices)
@@ -277,6 +297,7 @@ USB::UniqueDeviceIdentifier BaltaroController::SelectLastDevice(const LaunchOpti
 
 void BaltaroController::HandleBaseParam(uint32_t id, float value)
 {
+    QC_ASSERT_MESSAGE_THREAD();
     const USBParameter record = parameters.GetParamByIdOrDefault(id);
     if (record.name == "BASE_Device Selection")
     {
@@ -339,6 +360,7 @@ void BaltaroController::HandleBaseParam(uint32_t id, float value)
 
 bool BaltaroController::OpenDevice(const USB::UniqueDeviceIdentifier& id, bool retry)
 {
+    QC_ASSERT_MESSAGE_THREAD();
     if (!deviceManager)
         return false;
 
@@ -416,6 +438,7 @@ bool BaltaroController::OpenDevice(const USB::UniqueDeviceIdentifier& id, bool r
 
 void BaltaroController::LoadParamXml(const USB::DeviceIdentifier& product, bool reload)
 {
+    QC_ASSERT_MESSAGE_THREAD();
     try
     {
         const std::string path = (std::filesystem::path(deviceFolders.at(ProductOf(product))) / "param.xml").string();
@@ -431,6 +454,7 @@ void BaltaroController::LoadParamXml(const USB::DeviceIdentifier& product, bool 
 
 void BaltaroController::FinishDeviceOpen(const std::string& paramMapPath, bool reload)
 {
+    QC_ASSERT_MESSAGE_THREAD();
     reload = reload || paramMapPath != parameters.deviceParamFile;
     if (reload && view != nullptr)
         view->UnloadDeviceGUI();
@@ -524,6 +548,7 @@ void BaltaroController::LoadDeviceParameters(const std::string& paramMapPath, bo
 
 void BaltaroController::ShowNoDevice()
 {
+    QC_ASSERT_MESSAGE_THREAD();
     try
     {
         if (parameters.GetParamByName("Currently Upgrading").value.GetNumber() > 0.0f)
