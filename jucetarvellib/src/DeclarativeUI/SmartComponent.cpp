@@ -298,11 +298,11 @@ void SmartComponent::SetURL(const std::string& url)
     setMouseCursor(juce::MouseCursor::PointingHandCursor);
 }
 
-void SmartComponent::SetOwnLookAndFeel(std::unique_ptr<juce::LookAndFeel> lookAndFeel)
+void SmartComponent::SetOwnLookAndFeel(std::unique_ptr<juce::LookAndFeel> owned)
 {
     if (m_ownLookAndFeel != nullptr && &getLookAndFeel() == m_ownLookAndFeel.get())
         setLookAndFeel(nullptr);
-    m_ownLookAndFeel = std::move(lookAndFeel);
+    m_ownLookAndFeel = std::move(owned);
     setLookAndFeel(m_ownLookAndFeel.get());
 }
 
@@ -488,11 +488,11 @@ namespace
 class SmartComponentAH : public juce::AccessibilityHandler
 {
 public:
-    explicit SmartComponentAH(SmartComponent& component)
-        : juce::AccessibilityHandler(component, juce::AccessibilityRole::unspecified,
+    explicit SmartComponentAH(SmartComponent& owner)
+        : juce::AccessibilityHandler(owner, juce::AccessibilityRole::unspecified,
                                      juce::AccessibilityActions().addAction(
                                          juce::AccessibilityActionType::press,
-                                         [&component] { component.keyPressed(juce::KeyPress(juce::KeyPress::returnKey)); }))
+                                         [&owner] { owner.keyPressed(juce::KeyPress(juce::KeyPress::returnKey)); }))
     {
     }
 };

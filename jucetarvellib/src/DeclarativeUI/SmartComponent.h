@@ -350,7 +350,7 @@ public:
     void SetCache(bool inUse, bool dirty) { m_cacheInUse = inUse; m_cacheDirty = dirty; }
     const juce::Image& GetCachedImage() const { return m_cachedImage; }
     bool GetTooltipNameOnly() const { return m_tooltipNameOnly; }
-    void SetOwnLookAndFeel(std::unique_ptr<juce::LookAndFeel> lookAndFeel);
+    void SetOwnLookAndFeel(std::unique_ptr<juce::LookAndFeel> owned);
     // The render context of this component's drawable chain (own or inherited).
     RenderContext* GetRenderContext() const { return FindRenderContext(); }
     void TriggerGLRepaint();
