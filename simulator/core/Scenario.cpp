@@ -2,6 +2,7 @@
 #include "ScenarioJson.h"
 
 #include "BlockFirmware.h"
+#include "Bt2Firmware.h"
 #include "MemoryFirmware.h"
 #include "QuilletFirmware.h"
 #include "tusbaudio_sim.h"
@@ -285,9 +286,11 @@ std::vector<MemoryValue> ParseMemory(const json& v, Model model, const std::stri
             Fail(p, "needs \"entity\", \"control\" and either \"value\" or \"bytes\"");
         MemoryValue m;
         m.entity = static_cast<uint8_t>(ToU32(e["entity"], p + ".entity", 0, 255));
-        if (m.entity != MemoryFirmware::ParamEntity(model) && m.entity != MemoryFirmware::kSecondEntity)
+        if (m.entity != MemoryFirmware::ParamEntity(model) && m.entity != MemoryFirmware::kSecondEntity
+            && !(model == Model::BT2 && Bt2Firmware::HoldsEntity(m.entity)))
             Fail(p + ".entity", "the unit's memory is on entities " + std::to_string(MemoryFirmware::ParamEntity(model))
-                + " and " + std::to_string(MemoryFirmware::kSecondEntity));
+                + " and " + std::to_string(MemoryFirmware::kSecondEntity)
+                + (model == Model::BT2 ? " (BT2 also 70, 71, 72, 76, 77 and 80)" : ""));
         m.control = static_cast<uint16_t>(ToU32(e["control"], p + ".control", 0, 0xFFFF));
         if (e.contains("value")) {
             const auto value = static_cast<uint16_t>(ToInteger(e["value"], p + ".value", -32768, 65535));

@@ -97,8 +97,9 @@ public:
     void OnDeviceConnectionChanged(const USB::UniqueDeviceIdentifier& id, bool connected) override;
     void Init(const LaunchOptions& options, bool skipSoftwareCheck, bool showDriverDialog) override;
     USB::UniqueDeviceIdentifier SelectDevice(const USB::UniqueDeviceIdentifier& requested) override;
-    // Plain controller: the state controllers of the larger models are not part of this
-    // program, so it creates none; QuilletController makes the small interfaces' ones.
+    // The state controllers of the larger models (BT2); QuilletController makes the small
+    // interfaces' ones instead. A controller whose map lacks a name it needs throws
+    // std::out_of_range, and the device is left without one.
     void CreateStateController(std::weak_ptr<BaltaroLib::BTDevice>& dev, ParameterSet& registry) override;
     virtual void OnInternalParamChanged(const USBParameter& param, float value, const std::string& text);
     virtual std::string GetFirmwareFileWildcard();
@@ -125,6 +126,7 @@ public:
     std::shared_ptr<BaltaroLib::BTDevice> GetCurrentDevice() const override;
     USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const override;
     IDeviceStateController* GetCurrentStateController() const override;
+    std::unique_ptr<ITarvelDialog> MakeDialog(const std::string& title, int width, int height) override;
 
     // The view is not owned; set once after construction, cleared before it goes.
     void SetView(IBaltaroView* newView) { view = newView; }

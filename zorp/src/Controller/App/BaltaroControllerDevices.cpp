@@ -12,6 +12,7 @@
 #include "CLog.h"
 #include "Controller/App/ControllerInternals.h"
 #include "Controller/MessageThreadCheck.h"
+#include "Controller/State/Baltaro2StateController.h"
 
 namespace Tarvel::Baltaro
 {
@@ -139,9 +140,34 @@ USB::UniqueDeviceIdentifier BaltaroController::SelectDevice(const USB::UniqueDev
     return result;
 }
 
-void BaltaroController::CreateStateController(std::weak_ptr<BTDevice>&, ParameterSet&)
+void BaltaroController::CreateStateController(std::weak_ptr<BTDevice>& dev, ParameterSet& registry)
 {
-    // The larger models' state controllers are not part of this program.
+    if (!dev.lock())
+        return;
+    // The controller being replaced lets go of the device first: its teardown would
+    // otherwise clear the watches and stop the polling that the new one starts.
+    if (const StateControllerPtr previous = GetStateController())
+        previous->ReleaseDevice();
+    // Gone before the new one is made, so that a constructor that throws leaves none.
+    ReplaceStateController(nullptr);
+
+    StateControllerPtr next;
+    switch (GetCurrentDeviceIdentifier().pid)
+    {
+    case kBt2ProductId:
+        next = std::make_shared<BT2::Baltaro2StateController>(&registry, this, dev);
+        break;
+    default:
+        return;
+    }
+    ReplaceStateController(std::move(next));
+}
+
+std::unique_ptr<ITarvelDialog> BaltaroController::MakeDialog(const std::string& title, int width, int height)
+{
+    if (!dialogFactory)
+        return nullptr;
+    return dialogFactory(title, width, height, view, false);
 }
 
 std::shared_ptr<BTDevice> BaltaroController::FindManagedDevice(const USB::UniqueDeviceIdentifier& id) const
