@@ -9,6 +9,7 @@
 // vendor requests; both share one firmware.
 
 #include "BlockFirmware.h"
+#include "Bt4Firmware.h"
 #include "DspMixer.h"
 #include "MemoryFirmware.h"
 #include "QuilletFirmware.h"
@@ -108,6 +109,8 @@ public:
     QuilletFirmware* Quillet() { return m_quillet.get(); }
     const QuilletFirmware* Quillet() const { return m_quillet.get(); }
     MemoryFirmware* Memory() { return m_memory.get(); }
+    Bt4Firmware* Bt4() { return m_bt4.get(); }
+    const Bt4Firmware* Bt4() const { return m_bt4.get(); }
     BlockFirmware* Blocks() { return m_blocks.get(); }
     const BlockFirmware* Blocks() const { return m_blocks.get(); }
 
@@ -131,6 +134,11 @@ private:
     void BuildCompanionDescriptor();
 
     bool AnswersVendor() const;
+    // The BT4's stream formats carry rates up to 48 kHz (1), 96 kHz (2) or 192 kHz (3); it
+    // refuses a rate the current output format cannot carry.
+    bool CarriesRate(uint32_t rate) const;
+    // After a host write to the BT4's clock word: the unit moves to the clock it names.
+    void FollowBt4ClockRequest();
 
     DeviceConfig m_config;
     uint16_t m_vendorId;
@@ -140,6 +148,7 @@ private:
     uint16_t m_revision;
     std::unique_ptr<QuilletFirmware> m_quillet;
     std::unique_ptr<MemoryFirmware> m_memory;
+    std::unique_ptr<Bt4Firmware> m_bt4;
     std::shared_ptr<BlockFirmware> m_blocks;
     std::unique_ptr<DspMixer> m_dsp;
     uint32_t m_sampleRate;
