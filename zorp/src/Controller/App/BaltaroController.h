@@ -87,8 +87,9 @@ public:
     void OnDeviceConnectionChanged(const USB::UniqueDeviceIdentifier& id, bool connected) override;
     void Init(const LaunchOptions& options, bool skipSoftwareCheck, bool showDriverDialog) override;
     USB::UniqueDeviceIdentifier SelectDevice(const USB::UniqueDeviceIdentifier& requested) override;
-    // Plain controller: the state controllers of the larger models are not part of this
-    // program, so it creates none; QuilletController makes the small interfaces' ones.
+    // The larger models' state controllers: the BT4's for product id 0xAF04; none for a
+    // map that lacks a name the model needs (logged). QuilletController makes the small
+    // interfaces' ones instead.
     void CreateStateController(std::weak_ptr<BaltaroLib::BTDevice>& dev, ParameterSet& registry) override;
     virtual void OnInternalParamChanged(const USBParameter& param, float value, const std::string& text);
     virtual std::string GetFirmwareFileWildcard();

@@ -11,6 +11,7 @@
 #include "BaltaroLib/GenericUsbDevice.h"
 #include "CLog.h"
 #include "Controller/App/ControllerInternals.h"
+#include "Controller/State/BT4StateController.h"
 
 namespace Tarvel::Baltaro
 {
@@ -135,9 +136,29 @@ USB::UniqueDeviceIdentifier BaltaroController::SelectDevice(const USB::UniqueDev
     return result;
 }
 
-void BaltaroController::CreateStateController(std::weak_ptr<BTDevice>&, ParameterSet&)
+void BaltaroController::CreateStateController(std::weak_ptr<BTDevice>& dev, ParameterSet& registry)
 {
-    // The larger models' state controllers are not part of this program.
+    const std::shared_ptr<BTDevice> locked = dev.lock();
+    if (!locked)
+        return;
+    const uint16_t productId = GetCurrentDeviceIdentifier().pid;
+    if (productId != kBt4ProductId)
+        return;
+
+    // The controller being replaced lets go of the device before the new one starts on it.
+    if (const StateControllerPtr previous = GetStateController())
+        previous->ReleaseDevice();
+    StateControllerPtr next;
+    try
+    {
+        next = std::make_shared<BT4::Baltaro4StateController>(this, &registry, dev);
+    }
+    catch (const std::out_of_range& error)
+    {
+        // A map that lacks a name the model needs: the unit stays without state controller.
+        TLOG("parameters", CLog::Error, "No state controller for the device: " << error.what());
+    }
+    ReplaceStateController(std::move(next));
 }
 
 std::shared_ptr<BTDevice> BaltaroController::FindManagedDevice(const USB::UniqueDeviceIdentifier& id) const
