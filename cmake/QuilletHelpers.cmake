@@ -24,11 +24,15 @@ function(qc_add_library name)
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
 endfunction()
 
-# qc_add_test(name DIR dir LABELS label... LIBS lib... [GUI] [ENV var=value...])
-# One test binary per library: every .cpp under dir. GUI tests run under xvfb-run.
+# qc_add_test(name DIR dir LABELS label... LIBS lib... [GUI] [ENV var=value...] [EXCLUDE_DIRS dir...])
+# One test binary per library or area: every .cpp under dir, except under the excluded folders
+# (another area's binary). GUI tests run under xvfb-run.
 function(qc_add_test name)
-    cmake_parse_arguments(ARG "GUI" "DIR;TIMEOUT" "LABELS;LIBS;ENV" ${ARGN})
+    cmake_parse_arguments(ARG "GUI" "DIR;TIMEOUT" "LABELS;LIBS;ENV;EXCLUDE_DIRS" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
+    foreach(excluded IN LISTS ARG_EXCLUDE_DIRS)
+        list(FILTER sources EXCLUDE REGEX "^${excluded}/")
+    endforeach()
     if(NOT sources)
         return()
     endif()

@@ -1,0 +1,47 @@
+# The resource folder the build assembles beside the programs: for now its fonts/ folder,
+# filled from Debian's font packages and with the icon font generated from the glyph table
+# of resources/glyphs/. Programs and tests one folder below the build folder find it through
+# the resource search list ("../resources/").
+set(QC_RESOURCE_DIR ${CMAKE_BINARY_DIR}/resources CACHE INTERNAL "Resource folder assembled by the build")
+set(qc_font_dir ${QC_RESOURCE_DIR}/fonts)
+
+# Debian's python3-fonttools lives with Debian's interpreter, whatever python3 comes first on PATH.
+find_program(QC_FONT_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
+if(QC_FONT_PYTHON)
+    execute_process(COMMAND ${QC_FONT_PYTHON} -c "import fontTools" RESULT_VARIABLE qc_fonttools_missing
+        OUTPUT_QUIET ERROR_QUIET)
+endif()
+if(NOT QC_FONT_PYTHON OR qc_fonttools_missing)
+    message(FATAL_ERROR "python3-fonttools is needed to build the icon font: run scripts/setup")
+endif()
+
+# Shipped under the file names the interface descriptions use.
+set(qc_packaged_fonts
+    "/usr/share/fonts/opentype/inter/Inter-Regular.otf=Inter-Regular.ttf"
+    "/usr/share/fonts/opentype/inter/Inter-SemiBold.otf=Inter-SemiBold.ttf"
+    "/usr/share/fonts/truetype/font-awesome/fontawesome-webfont.ttf=fontawesome-webfont.ttf")
+set(qc_font_outputs "")
+foreach(pair IN LISTS qc_packaged_fonts)
+    string(REPLACE "=" ";" pair "${pair}")
+    list(GET pair 0 source)
+    list(GET pair 1 target)
+    if(NOT EXISTS ${source})
+        message(FATAL_ERROR "${source} is missing: run scripts/setup (fonts-inter, fonts-font-awesome)")
+    endif()
+    add_custom_command(OUTPUT ${qc_font_dir}/${target}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${qc_font_dir}
+        COMMAND ${CMAKE_COMMAND} -E copy ${source} ${qc_font_dir}/${target}
+        DEPENDS ${source}
+        COMMENT "Copying font ${target}" VERBATIM)
+    list(APPEND qc_font_outputs ${qc_font_dir}/${target})
+endforeach()
+
+set(qc_glyph_table ${CMAKE_SOURCE_DIR}/resources/glyphs/Tarvel.json)
+add_custom_command(OUTPUT ${qc_font_dir}/Tarvel.ttf
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${qc_font_dir}
+    COMMAND ${QC_FONT_PYTHON} ${CMAKE_SOURCE_DIR}/tools/gen_icon_font.py ${qc_glyph_table} ${qc_font_dir}/Tarvel.ttf
+    DEPENDS ${qc_glyph_table} ${CMAKE_SOURCE_DIR}/tools/gen_icon_font.py
+    COMMENT "Generating the icon font Tarvel.ttf" VERBATIM)
+list(APPEND qc_font_outputs ${qc_font_dir}/Tarvel.ttf)
+
+add_custom_target(qc_resource_fonts ALL DEPENDS ${qc_font_outputs})
