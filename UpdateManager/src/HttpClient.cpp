@@ -1,0 +1,394 @@
+#include "HttpClient.h"
+
+#include "HttpHeaders.h"
+#include "SSLContextInitializer.h"
+
+#include "CLog.h"
+
+#include <Poco/Exception.h>
+#include <Poco/Net/HTTPBasicCredentials.h>
+#include <Poco/Net/HTTPClientSession.h>
+#include <Poco/Net/HTTPRequest.h>
+#include <Poco/Net/HTTPResponse.h>
+#include <Poco/Net/HTTPSClientSession.h>
+#include <Poco/Net/SSLException.h>
+#include <Poco/Net/SSLManager.h>
+#include <Poco/Timespan.h>
+#include <Poco/URI.h>
+
+#include <boost/property_tree/json_parser.hpp>
+
+#include <istream>
+#include <sstream>
+#include <strings.h>
+
+namespace Tarvel::UpdateManager
+{
+
+namespace
+{
+
+const Poco::Timespan kTimeout(10, 0);
+// The body of a refused answer is logged; no more than this is read for it.
+constexpr int64_t kMaxErrorBody = 64 * 1024;
+
+bool StartsWithNoCase(const std::string& text, const char* prefix)
+{
+    const size_t length = std::char_traits<char>::length(prefix);
+    return text.size() >= length && ::strncasecmp(text.c_str(), prefix, length) == 0;
+}
+
+std::string PathExtension(const Poco::URI& uri)
+{
+    const std::string& path = uri.getPath();
+    const size_t end = path.find_last_not_of('/');
+    if (end == std::string::npos)
+        return std::string();
+    const size_t start = path.rfind('/', end);
+    const std::string last = path.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
+    const size_t dot = last.rfind('.');
+    return dot == std::string::npos ? std::string() : last.substr(dot);
+}
+
+} // namespace
+
+HttpClient::HttpClient()
+{
+    // HTTPS sessions must find the strict client context, never one Poco makes up.
+    Poco::Tarvel::EnsureClientContext();
+    ResetSession(false, std::string(), 0);
+}
+
+HttpClient::~HttpClient() = default;
+
+void HttpClient::ResetSession(bool secure, const std::string& host, uint16_t port)
+{
+    std::unique_ptr<Poco::Net::HTTPClientSession> session;
+    if (secure)
+    {
+        if (!Poco::Tarvel::ClientContextInstalled())
+            throw Poco::Net::SSLContextException("No TLS client context is installed");
+        session = std::make_unique<Poco::Net::HTTPSClientSession>(
+            host, port, Poco::Net::SSLManager::instance().defaultClientContext());
+    }
+    else if (host.empty())
+    {
+        session = std::make_unique<Poco::Net::HTTPClientSession>();
+    }
+    else
+    {
+        session = std::make_unique<Poco::Net::HTTPClientSession>(host, port);
+    }
+    session->setTimeout(kTimeout, kTimeout, kTimeout);
+    mResponseStream = nullptr;
+    mSession = std::move(session);
+    mSecure = secure;
+}
+
+void HttpClient::CloseSocket()
+{
+    mResponseStream = nullptr;
+    try
+    {
+        mSession->reset();
+    }
+    catch (...)
+    {
+        // Closing a broken socket may fail; the next request connects afresh either way.
+    }
+}
+
+void HttpClient::DropResponse()
+{
+    mResponseStream = nullptr;
+}
+
+std::string HttpClient::ResponseHead(const Poco::Net::HTTPResponse& response)
+{
+    std::ostringstream text;
+    text << response.getVersion() << " " << static_cast<int>(response.getStatus()) << " " << response.getReason()
+         << "\r\n";
+    // A redirect's address may carry credentials: it is logged as any other URL.
+    for (const auto& [name, value] : response)
+        text << name << ": " << (::strcasecmp(name.c_str(), "Location") == 0 ? UrlForLog(value) : value) << "\r\n";
+    text << "\r\n";
+    return text.str();
+}
+
+std::string HttpClient::DumpCounters() const
+{
+    std::ostringstream text;
+    text << "\n[LOG] ## mNbBytes = " << mNbBytes << "\n[LOG] ## mContentLength = " << mContentLength.load()
+         << "\n[LOG] ## mPosition = " << mPosition.load() << "\n[LOG] ## mStartPosition = " << mStartPosition;
+    return text.str();
+}
+
+void HttpClient::SendRequest(const std::string& requestedUrl, const std::map<std::string, std::string>& headers)
+{
+    // An answer left unread would be taken for the next one's head.
+    if (mResponseStream != nullptr || mBodyLeftUnread)
+        CloseSocket();
+    mBodyLeftUnread = false;
+    mResult = ResultNone;
+    mProgress = 0.0;
+    mNbBytes = 0;
+    mAccepted = false;
+
+    const bool secure = StartsWithNoCase(requestedUrl, "https://");
+    std::string url = requestedUrl;
+    if (!secure && !StartsWithNoCase(url, "http://"))
+        url = "http://" + url;
+    const std::string loggedUrl = UrlForLog(url);
+
+    const Poco::URI uri(url); // a syntax error is the caller's
+    mExtension = PathExtension(uri);
+
+    try
+    {
+        const uint16_t port = uri.getPort();
+        if (mSecure != secure || mSession->getHost() != uri.getHost() || mSession->getPort() != port)
+            ResetSession(secure, uri.getHost(), port);
+
+        std::string target = uri.getPathAndQuery();
+        if (target.empty())
+            target = "/";
+        mTarget = target.substr(0, target.find('?'));
+        TLOG("web", CLog::Info, "Request URI: " << mTarget);
+
+        Poco::Net::HTTPRequest request(Poco::Net::HTTPRequest::HTTP_GET, target, Poco::Net::HTTPMessage::HTTP_1_1);
+        const std::string& userInfo = uri.getUserInfo();
+        if (!userInfo.empty())
+        {
+            const size_t colon = userInfo.find(':');
+            const std::string user = userInfo.substr(0, colon);
+            const std::string password = colon == std::string::npos ? std::string() : userInfo.substr(colon + 1);
+            TLOG("web", CLog::Debug, "Authenticate with " << user);
+            Poco::Net::HTTPBasicCredentials(user, password).authenticate(request);
+        }
+        for (const auto& [name, value] : headers)
+            request.set(name, value);
+        if (mStartPosition >= 1)
+            request.set("Range", "bytes=" + std::to_string(mStartPosition) + "-");
+
+        mSession->sendRequest(request);
+        Poco::Net::HTTPResponse response;
+        std::istream& body = mSession->receiveResponse(response);
+        if (body.fail())
+        {
+            CloseSocket();
+            mResult = ResultNoConnection;
+            TLOG("web", CLog::Error, "Connection failed.");
+            return;
+        }
+        mResponseStream = &body;
+        TLOG("web", CLog::Debug, "Response Header: " << ResponseHead(response));
+
+        mContentLength = -1;
+        if (response.has("Content-Length") && !response.get("Content-Length").empty())
+        {
+            int64_t length = 0;
+            if (!ParseContentLength(response.get("Content-Length"), length))
+                throw Poco::DataFormatException("Invalid Content-Length", response.get("Content-Length"));
+            mContentLength = length;
+        }
+        else
+        {
+            TLOG("web", CLog::Warning, "ContentLength not found in response of request " << mTarget);
+        }
+
+        const int status = static_cast<int>(response.getStatus());
+        mAccepted = status == 200 || status == 201 || status == 202 || status == 206;
+        if (status == 206)
+        {
+            // A range that does not start where the file stands would be written at the wrong place.
+            uint64_t first = 0;
+            uint64_t last = 0;
+            const std::string range = response.get("Content-Range", "");
+            if (!ParseContentRange(range, first, last) || first != static_cast<uint64_t>(mStartPosition))
+            {
+                TLOG("web", CLog::Error, "Bad response header: Content-Range: " << range);
+                mAccepted = false;
+            }
+        }
+        else if (status == 302)
+        {
+            TLOG("web", CLog::Warning,
+                 "Request " << mTarget << " redirected to " << UrlForLog(response.get("Location", ""))
+                            << "; redirects are not followed");
+        }
+        else if (status == 416)
+        {
+            const std::string range = response.get("Content-Range"); // absent: a failed request
+            uint64_t total = 0;
+            switch (ParseContentRangeTotal(range, total))
+            {
+            case ContentRangeTotal::Read:
+                mContentLength = static_cast<int64_t>(total) - mStartPosition;
+                mAccepted = mContentLength.load() == 0;
+                break;
+            case ContentRangeTotal::NoSlash:
+                break;
+            case ContentRangeTotal::Malformed:
+                TLOG("web", CLog::Error, "Bad response header: Content-Range: " << range);
+                break;
+            }
+            // Accepted, there is nothing to read and the answer's own body stays unread:
+            // the connection must not carry the next request.
+            mBodyLeftUnread = mAccepted;
+        }
+
+        if (!mAccepted)
+        {
+            const std::string bodyText = ReadWholeBody(kMaxErrorBody);
+            mResult = ResultFailed;
+            TLOG("web", CLog::Error,
+                 "Request " << mTarget << " failed,\n  response:\n" << ResponseHead(response) << bodyText);
+            return;
+        }
+
+        if (response.has("Content-Disposition"))
+        {
+            const std::string extension = ExtensionFromContentDisposition(response.get("Content-Disposition"));
+            if (!extension.empty())
+                mExtension = extension;
+        }
+    }
+    catch (const Poco::Exception& e)
+    {
+        TLOG("web", CLog::Error, "Error connecting to " << loggedUrl << ": " << e.displayText());
+        mAccepted = false;
+        CloseSocket();
+        mResult = ResultNoConnection;
+    }
+    catch (const std::exception& e)
+    {
+        TLOG("web", CLog::Error, "Error connecting to " << loggedUrl << ": " << e.what());
+        mAccepted = false;
+        CloseSocket();
+        mResult = ResultNoConnection;
+    }
+}
+
+std::string HttpClient::ReadWholeBody(int64_t limit)
+{
+    std::ostringstream text;
+    int64_t read = 0;
+    while (HasBytesToRead())
+    {
+        if (read >= limit)
+        {
+            CloseSocket();
+            break;
+        }
+        const int64_t n = ReadChunk(text);
+        if (n <= 0)
+            break;
+        read += n;
+    }
+    return text.str();
+}
+
+bool HttpClient::HasBytesToRead()
+{
+    if (mResponseStream == nullptr)
+    {
+        TLOG("download", CLog::Error, "HttpClient::HasBytesToRead no input stream");
+        return false;
+    }
+    const int64_t length = mContentLength.load();
+    if ((length != -1 && mNbBytes >= length) || (length == -1 && mResponseStream->eof()))
+    {
+        TLOG("download", CLog::Info, "HttpClient::HasBytesToRead: Complete" << DumpCounters());
+        mResult = ResultComplete;
+        DropResponse();
+        return false;
+    }
+    if (!mResponseStream->good())
+    {
+        CloseSocket();
+        mResult = (length == -1 || mPosition.load() >= mStartPosition + length) ? ResultFailed : ResultInterrupted;
+        TLOG("download", CLog::Warning,
+             "HttpClient::HasBytesToRead: Error" << DumpCounters() << "\n[LOG] ## mResult = " << mResult);
+        return false;
+    }
+    return true;
+}
+
+int64_t HttpClient::ReadChunk(std::ostream& out)
+{
+    if (mResponseStream == nullptr)
+        return 0;
+    mResponseStream->read(mBuffer.data(), static_cast<std::streamsize>(mBuffer.size()));
+    const int64_t n = mResponseStream->gcount();
+    if (n <= 0)
+        return n;
+    out.write(mBuffer.data(), static_cast<std::streamsize>(n));
+    mPosition = static_cast<int64_t>(out.tellp());
+    const int64_t length = mContentLength.load();
+    if (length != -1 && mStartPosition + length > 0)
+        mProgress = static_cast<double>(mPosition.load()) / static_cast<double>(mStartPosition + length);
+    mNbBytes += n;
+    return n;
+}
+
+bool HttpClient::GetJson(const std::string& url, boost::property_tree::ptree& out,
+                         const std::map<std::string, std::string>& headers)
+{
+    SendRequest(url, headers);
+    if (!mAccepted)
+        return false;
+    if (mContentLength.load() > kMaxJsonBody)
+    {
+        TLOG("web", CLog::Error, "Response of request " << mTarget << " is larger than 4 MiB; not read");
+        CloseSocket();
+        mResult = ResultFailed;
+        return false;
+    }
+    std::ostringstream text;
+    int64_t read = 0;
+    while (HasBytesToRead())
+    {
+        const int64_t n = ReadChunk(text);
+        if (n <= 0)
+            break;
+        read += n;
+        if (read > kMaxJsonBody)
+        {
+            TLOG("web", CLog::Error, "Response of request " << mTarget << " is larger than 4 MiB; not read");
+            CloseSocket();
+            mResult = ResultFailed;
+            return false;
+        }
+    }
+    switch (mResult)
+    {
+    case ResultComplete:
+        try
+        {
+            std::istringstream in(text.str());
+            boost::property_tree::read_json(in, out);
+            return true;
+        }
+        catch (const boost::property_tree::ptree_error& e)
+        {
+            TLOG("web", CLog::Error, "Invalid json format Response: " << e.what());
+        }
+        catch (...)
+        {
+            TLOG("web", CLog::Error, "Fatal error reading json response.");
+        }
+        TLOG("web", CLog::Debug, "Received:\n" << text.str());
+        return false;
+    case ResultInterrupted:
+        TLOG("web", CLog::Error, "Failed to get resources, connection interrupted.");
+        return false;
+    case ResultNoConnection:
+        TLOG("web", CLog::Error, "Failed to get resources, connection failed.");
+        return false;
+    default:
+        TLOG("web", CLog::Error, "Failed to get resources. Unknown error.");
+        return false;
+    }
+}
+
+} // namespace Tarvel::UpdateManager

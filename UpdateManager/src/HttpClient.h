@@ -1,0 +1,91 @@
+#pragma once
+
+#include <boost/property_tree/ptree.hpp>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <iosfwd>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace Poco::Net
+{
+class HTTPClientSession;
+class HTTPResponse;
+} // namespace Poco::Net
+
+namespace Tarvel::UpdateManager
+{
+
+// One GET at a time over HTTP or HTTPS, with Basic credentials from the URL, extra headers
+// and a start position for resuming; the body is pulled in chunks into any stream.
+//
+// Used by one thread at a time; other threads may read progress, position and content
+// length, which are atomic for that reason. Redirects are never followed.
+class HttpClient
+{
+public:
+    enum Result : int32_t
+    {
+        ResultNone = 0,
+        ResultComplete = 1,
+        ResultFailed = 3,      // not accepted, malformed range answer, or a body that failed
+        ResultInterrupted = 4, // the body ended before the announced length
+        ResultNoConnection = 5,
+    };
+
+    static constexpr size_t kChunkSize = 8192;
+    // A catalogue answer larger than this is not a catalogue answer.
+    static constexpr int64_t kMaxJsonBody = 4 * 1024 * 1024;
+
+    HttpClient();
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    // Sends the GET and reads the answer's head. A URL that cannot be parsed throws
+    // Poco::SyntaxException; every other failure ends in GetResult().
+    void SendRequest(const std::string& url, const std::map<std::string, std::string>& headers);
+    bool HasBytesToRead();
+    // Up to one chunk of the body into out; 0 or less when nothing could be read.
+    int64_t ReadChunk(std::ostream& out);
+    // The whole answer as JSON; true only for a complete, valid body.
+    bool GetJson(const std::string& url, boost::property_tree::ptree& out,
+                 const std::map<std::string, std::string>& headers);
+
+    void SetStartPosition(int64_t position) { mStartPosition = position; }
+    int64_t GetStartPosition() const { return mStartPosition; }
+    bool IsAccepted() const { return mAccepted; }
+    int32_t GetResult() const { return mResult; }
+    int64_t GetContentLength() const { return mContentLength.load(); }
+    int64_t GetPosition() const { return mPosition.load(); }
+    double GetProgress() const { return mProgress.load(); }
+    const std::string& GetExtension() const { return mExtension; }
+
+private:
+    void ResetSession(bool secure, const std::string& host, uint16_t port);
+    void CloseSocket();
+    void DropResponse();
+    std::string ReadWholeBody(int64_t limit);
+    std::string DumpCounters() const;
+    static std::string ResponseHead(const Poco::Net::HTTPResponse& response);
+
+    std::unique_ptr<Poco::Net::HTTPClientSession> mSession;
+    bool mSecure = false;
+    std::istream* mResponseStream = nullptr;
+    std::array<char, kChunkSize> mBuffer{};
+    int64_t mNbBytes = 0;
+    std::atomic<double> mProgress{0.0};
+    std::atomic<int64_t> mPosition{0};
+    int32_t mResult = ResultNone;
+    bool mAccepted = false;
+    std::atomic<int64_t> mContentLength{0};
+    int64_t mStartPosition = 0;
+    std::string mExtension;
+    bool mBodyLeftUnread = false;
+    std::string mTarget; // request target of the current request, without its query
+};
+
+} // namespace Tarvel::UpdateManager

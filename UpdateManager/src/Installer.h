@@ -1,0 +1,105 @@
+#pragma once
+
+#include "ProductKey.h"
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace Tarvel::UpdateManager
+{
+
+// One component file of a product.
+struct InstallerComponent
+{
+    std::string url;
+    std::string checksum;          // MD5 from the catalogue
+    std::filesystem::path path;    // download destination
+    int32_t state = StatusUnknown; // 0 not fetchable, 1 not needed, 2 needed, 8 confirmed, 11 installed, 16 failed
+    std::string installedHash;     // second line of the installed ".info" file
+    std::string hash;              // "force": patch install when silent; "unused": never a full run
+    bool shared = false;           // its ".info" file lies in the shared install folder
+    std::string kind;
+    std::string name;
+    std::string version;
+    std::string sha256;            // SHA-256 from the catalogue; empty: never installed
+};
+
+// The local side of a product's update: where its files go, what they must be, and its
+// state as far as the files on disk tell.
+//
+// Owned by the update manager and touched on its thread, except that the install thread
+// writes mState, mErrorText and the components' states while it installs: mState is atomic
+// and ComputeStatus leaves the states that thread owns alone.
+class Installer
+{
+public:
+    // Plug-in format texts of the mask bits 0 to 5.
+    static constexpr const char* kFormatTexts[6] = {"_aax.", "_nks.", "_standalone.", "_vst2.", "_vst3.", "_au."};
+    static constexpr uint32_t kAllFormats = 63;
+
+    Installer() = default;
+    Installer(const Installer& other);
+    Installer& operator=(const Installer& other);
+    virtual ~Installer() = default;
+
+    void Init(const ProductKey& key, const std::string& url, const std::string& checksum,
+              const std::filesystem::path& installerPath, const std::filesystem::path& uninstallerPath,
+              const std::string& localVersion, const std::string& latestVersion);
+    void AddComponent(const std::string& url, const std::string& checksum, const std::filesystem::path& path,
+                      const std::string& installedHash, const std::string& hash, int32_t state, bool shared,
+                      const std::string& kind, const std::string& name, const std::string& version,
+                      const std::string& sha256 = std::string());
+    void ClassifyComponent(InstallerComponent& component) const;
+    bool IsPatchInstall() const;
+    void ComputeStatus(const std::string& localVersion, const std::string& latestVersion);
+
+    int32_t GetState() const { return mState.load(); }
+    void SetState(int32_t state) { mState.store(state); }
+
+    bool mInitialised = false;
+    ProductKey mKey;
+    std::string mUrl;
+    std::string mChecksum;
+    std::string mSha256; // SHA-256 of the installer from the catalogue; empty: never run
+    std::filesystem::path mInstallerPath;
+    std::filesystem::path mUninstallerPath;
+    int64_t mBytesPresent = 0;
+    std::atomic<int32_t> mState{StatusError};
+    std::string mErrorText;
+    bool mSilent = false;
+    uint32_t mFormatMask = 0;
+    std::string mExtraArgument;
+    std::string mUnzipFolder;
+    std::vector<InstallerComponent> mComponents;
+    std::string mComponentKind;
+    std::vector<std::string> mSkipHashes;
+};
+
+// What a ".confirm" file says of its file.
+struct ConfirmContent
+{
+    int64_t size = 0; // 0 when absent or not a number
+    std::string checksum;
+    std::string extension;
+};
+
+// The confirmation beside a file: its whole name followed by ".confirm".
+std::filesystem::path ConfirmPath(const std::filesystem::path& file);
+// Writes the confirmation of file (of the installer file when file is empty). An empty
+// checksum is computed, an empty extension is the file's own. Throws the JSON writer's
+// error when it cannot be written.
+void WriteConfirmFile(const Installer& installer, const std::string& checksum, const std::string& extension,
+                      const std::filesystem::path& file);
+// True when the confirmation holds the file's non-zero size; otherwise deletes it.
+bool ReadConfirmFile(const std::filesystem::path& file, const std::filesystem::path& confirmation);
+// Reads a confirmation's text; false (with the parser's message) when it is not JSON.
+bool ParseConfirmText(const std::string& text, ConfirmContent& out, std::string& error);
+// The confirmation's extension when it has one, else the file's own (from its last ".").
+std::string GetPayloadExtension(const std::filesystem::path& file);
+// MD5 of the file as 32 lower-case hexadecimal digits; empty when it cannot be read.
+std::string FileMd5(const std::filesystem::path& file);
+
+} // namespace Tarvel::UpdateManager

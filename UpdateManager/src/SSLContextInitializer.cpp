@@ -1,0 +1,176 @@
+#include "SSLContextInitializer.h"
+
+#include "CLog.h"
+
+#include <Poco/Crypto/X509Certificate.h>
+#include <Poco/DateTime.h>
+#include <Poco/DateTimeFormatter.h>
+#include <Poco/DateTimeParser.h>
+#include <Poco/Exception.h>
+#include <Poco/Net/Context.h>
+#include <Poco/Net/PrivateKeyFactory.h>
+#include <Poco/Net/SSLManager.h>
+#include <Poco/Timezone.h>
+
+#include <openssl/asn1.h>
+#include <openssl/x509.h>
+
+#include <atomic>
+#include <mutex>
+#include <sstream>
+
+namespace Poco::Tarvel
+{
+
+namespace
+{
+
+constexpr const char* kFactoryName = "MyEmptyPassphraseHandler";
+
+std::atomic<bool> g_installed{false};
+
+std::once_flag& SetUpOnce()
+{
+    static std::once_flag once;
+    return once;
+}
+
+std::string AsnTimeText(const ASN1_TIME* time, int& type)
+{
+    type = time != nullptr ? ASN1_STRING_type(time) : -1;
+    if (time == nullptr)
+        return std::string();
+    return std::string(reinterpret_cast<const char*>(ASN1_STRING_get0_data(time)),
+                       static_cast<size_t>(ASN1_STRING_length(time)));
+}
+
+void SetUp()
+{
+    TLOG("init", CLog::Debug, "Setting up the update client's TLS context");
+    auto& manager = Poco::Net::SSLManager::instance();
+    Poco::SharedPtr<Poco::Net::PrivateKeyPassphraseHandler> passphrase = new MyEmptyPassphraseHandler(false);
+    Poco::SharedPtr<Poco::Net::InvalidCertificateHandler> rejecter = new MyRejectCertificateHandler(false);
+
+    Poco::Net::Context::Params params;
+    params.verificationMode = Poco::Net::Context::VERIFY_STRICT;
+    params.verificationDepth = 9;
+    params.loadDefaultCAs = true;
+    params.cipherList = "DEFAULT";
+    Poco::Net::Context::Ptr context = new Poco::Net::Context(Poco::Net::Context::TLS_CLIENT_USE, params);
+    context->requireMinimumProtocol(Poco::Net::Context::PROTO_TLSV1_2);
+    manager.initializeClient(passphrase, rejecter, context);
+    manager.privateKeyFactoryMgr().setFactory(kFactoryName,
+                                              new Poco::Net::PrivateKeyFactoryImpl<MyEmptyPassphraseHandler>());
+    g_installed = true;
+    TLOG("init", CLog::Info, "The update client's TLS context is installed");
+}
+
+} // namespace
+
+MyEmptyPassphraseHandler::MyEmptyPassphraseHandler(bool onServerSide)
+    : Poco::Net::PrivateKeyPassphraseHandler(onServerSide)
+{
+}
+
+MyEmptyPassphraseHandler::~MyEmptyPassphraseHandler() = default;
+
+void MyEmptyPassphraseHandler::onPrivateKeyRequested(const void*, std::string& privateKey)
+{
+    privateKey.clear();
+}
+
+MyRejectCertificateHandler::MyRejectCertificateHandler(bool handleErrorsOnServerSide)
+    : Poco::Net::InvalidCertificateHandler(handleErrorsOnServerSide)
+{
+}
+
+MyRejectCertificateHandler::~MyRejectCertificateHandler() = default;
+
+std::string FormatCertificateTime(int asn1Type, const std::string& text, const std::string& field)
+{
+    const char* format = nullptr;
+    if (asn1Type == V_ASN1_UTCTIME)
+        format = "%y%m%d%H%M%S";
+    else if (asn1Type == V_ASN1_GENERALIZEDTIME)
+        format = "%Y%m%d%H%M%S";
+    else
+        throw Poco::NotImplementedException("Unsupported date/time format in " + field);
+    int timeZone = 0;
+    const Poco::DateTime time = Poco::DateTimeParser::parse(format, text, timeZone);
+    return Poco::DateTimeFormatter::format(time, "%w, %d %b %Y %H:%M:%S %Z");
+}
+
+void MyRejectCertificateHandler::onInvalidCertificate(const void*, Poco::Net::VerificationErrorArgs& errorCert)
+{
+    // An exception must not unwind through OpenSSL's callback: whatever happens, log and reject.
+    try
+    {
+        const Poco::Crypto::X509Certificate& certificate = errorCert.certificate();
+        int notBeforeType = 0;
+        int notAfterType = 0;
+        const std::string notBefore = AsnTimeText(X509_get0_notBefore(certificate.certificate()), notBeforeType);
+        const std::string notAfter = AsnTimeText(X509_get0_notAfter(certificate.certificate()), notAfterType);
+        const std::string notBeforeText = FormatCertificateTime(notBeforeType, notBefore, "notBefore");
+        const std::string notAfterText = FormatCertificateTime(notAfterType, notAfter, "notAfter");
+        const std::string now = Poco::DateTimeFormatter::format(Poco::DateTime(), "%w, %d %b %Y %H:%M:%S %Z");
+        TLOG("web", CLog::Error,
+             "Server certificate rejected: " << errorCert.errorMessage() << "; error number: " << errorCert.errorNumber()
+                                             << "; depth: " << errorCert.errorDepth()
+                                             << "; issuer: " << certificate.issuerName()
+                                             << "; subject: " << certificate.subjectName()
+                                             << "; common name: " << certificate.commonName()
+                                             << "; notAfter: " << notAfterText << "; notBefore: " << notBeforeText
+                                             << "; now: " << now);
+    }
+    catch (const Poco::Exception& e)
+    {
+        TLOG("web", CLog::Error,
+             "Server certificate rejected: " << errorCert.errorMessage() << "; its details: " << e.displayText());
+    }
+    catch (const std::exception& e)
+    {
+        TLOG("web", CLog::Error,
+             "Server certificate rejected: " << errorCert.errorMessage() << "; its details: " << e.what());
+    }
+    catch (...)
+    {
+        TLOG("web", CLog::Error, "Server certificate rejected: " << errorCert.errorMessage());
+    }
+    errorCert.setIgnoreError(false);
+}
+
+SSLContextInitializer::SSLContextInitializer()
+{
+    EnsureClientContext();
+}
+
+SSLContextInitializer::~SSLContextInitializer() = default;
+
+void EnsureClientContext()
+{
+    std::call_once(SetUpOnce(), [] {
+        try
+        {
+            SetUp();
+        }
+        catch (const Poco::Exception& e)
+        {
+            TLOG("init", CLog::Error, "The update client's TLS context cannot be made: " << e.displayText());
+        }
+    });
+}
+
+bool ClientContextInstalled()
+{
+    return g_installed.load();
+}
+
+void AddTrustedAuthority(const std::string& pem)
+{
+    EnsureClientContext();
+    std::istringstream in(pem);
+    const Poco::Crypto::X509Certificate certificate(in);
+    Poco::Net::SSLManager::instance().defaultClientContext()->addCertificateAuthority(certificate);
+}
+
+} // namespace Poco::Tarvel

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "Installer.h"
+#include "ProductDescription.h"
+#include "ProductInfo.h"
+#include "ProductKey.h"
+#include "SSLContextInitializer.h"
+#include "scanner/Scanner.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Tarvel::UpdateManager
+{
+
+// What the manager keeps of one product.
+struct Product
+{
+    ProductDescription description;
+    Installer installer;
+};
+
+// The products the system keeps current, with what the update catalogue says of them.
+// No thread and no lock of its own: its owner serialises every call.
+class UpdateManager : public Poco::Tarvel::SSLContextInitializer
+{
+public:
+    UpdateManager(const std::string& scannerDefinitionPath, const std::string& serverUrl, const std::string& platform,
+                  const std::map<std::string, std::string>& requestHeaders);
+    ~UpdateManager() override;
+    UpdateManager(const UpdateManager&) = delete;
+    UpdateManager& operator=(const UpdateManager&) = delete;
+
+    // Stores the records (a new key gets a new product) and asks the catalogue for those
+    // that want it, one request per type.
+    void ProcessProductInfo(const std::vector<ProductInfo>& infos);
+    // Asks the catalogue for every group of skus (by type, in the order of the types) and
+    // fills the descriptions of the products it names. Only ever over https.
+    void QueryResourcesServer(const std::map<std::string, std::vector<std::string>>& skusByType,
+                              const std::string& platform);
+    // Rebuilds the installer's component records from the description and the installed
+    // ".info" files.
+    void LoadComponentInfo(Product& product);
+
+    // std::out_of_range "invalid map<K, T> key" for an unknown key.
+    Product& GetProduct(const ProductKey& key);
+    ProductKey ResolveProductKey(const ProductKey& key) const { return key; }
+    const std::map<ProductKey, Product>& GetProducts() const { return mProducts; }
+    // The download folder joined with the URL's last segment; empty when that segment
+    // cannot name a file there.
+    std::filesystem::path GetDownloadFilePath(const std::string& url) const;
+
+    std::map<std::string, std::string>& GetRequestHeaders() { return mRequestHeaders; }
+    Scanner& GetScanner() { return mScanner; }
+    const std::string& GetServerUrl() const { return mServerUrl; }
+    const std::string& GetPlatform() const { return mPlatform; }
+    bool GetQueryService() const { return mQueryService; }
+    void SetQueryService(bool query) { mQueryService = query; }
+    const std::filesystem::path& GetDownloadFolder() const { return mDownloadFolder; }
+    void SetDownloadFolder(const std::filesystem::path& folder) { mDownloadFolder = folder; }
+    // Where release notes are written (the per-user "temp" folder by default).
+    void SetReleaseNotesFolder(const std::string& folder) { mReleaseNotesFolder = folder; }
+
+    // The install folder that products share: ProgramData/Tarvel/Shared/Install.
+    static std::filesystem::path SharedInstallFolder();
+
+private:
+    Scanner mScanner;
+    std::string mServerUrl;
+    std::map<std::string, std::string> mRequestHeaders;
+    std::map<ProductKey, Product> mProducts;
+    std::string mScannerDefinitionPath;
+    bool mQueryService = true;
+    bool mSilentInstall = false;
+    uint32_t mPluginFormats = 0;
+    std::string mPlatform;
+    std::filesystem::path mDownloadFolder;
+    std::string mReleaseNotesFolder;
+};
+
+// serverUrl + "/api/resources/" + type + "/" + ids joined by ";" + ("/" + platform) + "/" + last.
+std::string BuildResourcesUrl(const std::string& serverUrl, const std::string& type, const std::vector<std::string>& ids,
+                              const std::string& platform, const std::string& last);
+
+} // namespace Tarvel::UpdateManager

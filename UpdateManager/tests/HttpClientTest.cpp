@@ -1,0 +1,317 @@
+#include "HttpClient.h"
+#include "HttpHeaders.h"
+
+#include "TestPki.h"
+#include "UpdateTestSupport.h"
+
+#include <Poco/Exception.h>
+#include <Poco/Net/HTTPServerRequest.h>
+#include <Poco/Net/HTTPServerResponse.h>
+#include <Poco/URI.h>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <sstream>
+
+namespace
+{
+
+using namespace Tarvel::UpdateManager;
+using UpdateTest::Pki;
+using UpdateTest::RawServer;
+
+const std::string kBody = [] {
+    std::string body(1500, '\0');
+    for (size_t i = 0; i < body.size(); ++i)
+        body[i] = static_cast<char>('a' + i % 26);
+    return body;
+}();
+
+// The local HTTPS server of these tests, with what it saw of the last request.
+class HttpClientTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        server = std::make_unique<TestHttps::LocalServer>(
+            &Pki::Get().localhost, [this](Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response) {
+                Handle(request, response);
+            });
+    }
+
+    void Handle(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            lastRange = request.get("Range", "<none>");
+            lastAuthorization = request.get("Authorization", "<none>");
+            lastExtra = request.get("X-Extra", "<none>");
+            lastUri = request.getURI();
+        }
+        const Poco::URI uri(request.getURI());
+        if (uri.getPath() == "/redirect")
+        {
+            response.setStatusAndReason(Poco::Net::HTTPResponse::HTTP_FOUND);
+            response.set("Location", "https://user:secret@elsewhere.example/next?token=abc");
+            response.setContentLength(5);
+            response.send() << "moved";
+            return;
+        }
+        if (uri.getPath() == "/disposition/file.bin")
+            response.set("Content-Disposition", uri.getQueryParameters().at(0).second);
+        ServeResource(request, response);
+    }
+
+    void ServeResource(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response)
+    {
+        TestHttps::ServeResource(request, response, kBody);
+    }
+
+    // Reads the whole body into out; the number of chunks read.
+    int ReadAll(HttpClient& client, std::ostream& out)
+    {
+        int chunks = 0;
+        while (client.HasBytesToRead())
+        {
+            if (client.ReadChunk(out) <= 0)
+                break;
+            ++chunks;
+        }
+        return chunks;
+    }
+
+    UpdateTest::LogCapture log;
+    std::unique_ptr<TestHttps::LocalServer> server;
+    std::mutex mutex;
+    std::string lastRange;
+    std::string lastAuthorization;
+    std::string lastExtra;
+    std::string lastUri;
+};
+
+TEST_F(HttpClientTest, WholeAndResumedDownloads)
+{
+    HttpClient client;
+    client.SendRequest(server->BaseUrl() + "/dl/file.bin", {{"X-Extra", "1"}});
+    ASSERT_TRUE(client.IsAccepted());
+    EXPECT_EQ(lastRange, "<none>");
+    EXPECT_EQ(lastExtra, "1");
+    EXPECT_EQ(client.GetContentLength(), 1500);
+    std::ostringstream whole;
+    EXPECT_EQ(ReadAll(client, whole), 1); // 1500 bytes: one chunk
+    EXPECT_EQ(client.GetResult(), HttpClient::ResultComplete);
+    EXPECT_EQ(whole.str(), kBody);
+    EXPECT_EQ(client.GetExtension(), ".bin");
+
+    // Resuming at 1000: the output already holds the first 1000 bytes.
+    std::stringstream file;
+    file << kBody.substr(0, 1000);
+    client.SetStartPosition(1000);
+    client.SendRequest(server->BaseUrl() + "/dl/file.bin", {{"Range", "bytes=1-"}});
+    ASSERT_TRUE(client.IsAccepted());
+    EXPECT_EQ(lastRange, "bytes=1000-");
+    EXPECT_EQ(client.GetContentLength(), 500);
+    EXPECT_EQ(client.GetProgress(), 0.0);
+    ReadAll(client, file);
+    EXPECT_EQ(client.GetResult(), HttpClient::ResultComplete);
+    EXPECT_EQ(client.GetPosition(), 1500);
+    EXPECT_DOUBLE_EQ(client.GetProgress(), 1.0);
+    EXPECT_EQ(file.str(), kBody);
+}
+
+TEST_F(HttpClientTest, RangeNotSatisfiable)
+{
+    HttpClient client;
+    client.SetStartPosition(1500); // the file is complete already
+    client.SendRequest(server->BaseUrl() + "/file.bin", {});
+    EXPECT_TRUE(client.IsAccepted());
+    EXPECT_EQ(client.GetContentLength(), 0);
+    std::ostringstream out;
+    EXPECT_EQ(ReadAll(client, out), 0);
+    EXPECT_EQ(client.GetResult(), HttpClient::ResultComplete);
+
+    // The connection is usable for the next request.
+    client.SetStartPosition(0);
+    client.SendRequest(server->BaseUrl() + "/file.bin", {});
+    ReadAll(client, out);
+    EXPECT_EQ(out.str(), kBody);
+}
+
+TEST_F(HttpClientTest, MalformedAnswersEndAsErrors)
+{
+    const struct
+    {
+        const char* label;
+        int64_t start;
+        std::string answer;
+        int32_t result;
+        const char* logged;
+    } cases[] = {
+        {"416 short of the total", 1400,
+         "HTTP/1.1 416 Range Not Satisfiable\r\nContent-Range: bytes */1500\r\nContent-Length: 0\r\n\r\n",
+         HttpClient::ResultFailed, "Request /x.bin failed,\n  response:\nHTTP/1.1 416"},
+        {"416 with a bad total", 1500,
+         "HTTP/1.1 416 Range Not Satisfiable\r\nContent-Range: bytes */abc\r\nContent-Length: 0\r\n\r\n",
+         HttpClient::ResultFailed, "Bad response header: Content-Range: bytes */abc"},
+        {"416 without its range", 1500, "HTTP/1.1 416 Range Not Satisfiable\r\nContent-Length: 0\r\n\r\n",
+         HttpClient::ResultNoConnection, "Error connecting to http://127.0.0.1:"},
+        {"206 elsewhere", 1000,
+         "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-1499/1500\r\nContent-Length: 1500\r\n\r\n" + kBody,
+         HttpClient::ResultFailed, "Bad response header: Content-Range: bytes 0-1499/1500"},
+        {"206 without its range", 1000, "HTTP/1.1 206 Partial Content\r\nContent-Length: 3\r\n\r\nabc",
+         HttpClient::ResultFailed, "Bad response header: Content-Range: "},
+        {"Content-Length not a number", 0, "HTTP/1.1 200 OK\r\nContent-Length: abc\r\n\r\nabc",
+         HttpClient::ResultNoConnection, "Error connecting to "},
+        {"negative Content-Length", 0, "HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\nabc",
+         HttpClient::ResultNoConnection, "Error connecting to "},
+        {"404", 0, "HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\n\r\ngone", HttpClient::ResultFailed,
+         "404 Not Found\r\nContent-Length: 4\r\n\r\ngone"},
+    };
+    for (const auto& c : cases)
+    {
+        RawServer raw(c.answer);
+        HttpClient client;
+        client.SetStartPosition(c.start);
+        EXPECT_NO_THROW(client.SendRequest(raw.BaseUrl() + "/x.bin", {})) << c.label;
+        EXPECT_FALSE(client.IsAccepted()) << c.label;
+        EXPECT_EQ(client.GetResult(), c.result) << c.label;
+        EXPECT_TRUE(log.Contains(c.logged)) << c.label << "\n" << log.All();
+    }
+}
+
+TEST_F(HttpClientTest, AnswerWithoutLengthEndsWithTheStream)
+{
+    RawServer raw("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + kBody);
+    HttpClient client;
+    // Without a scheme the URL is requested over plain HTTP.
+    client.SendRequest("127.0.0.1:" + std::to_string(raw.Port()) + "/file.exe", {});
+    ASSERT_TRUE(client.IsAccepted());
+    EXPECT_EQ(client.GetContentLength(), -1);
+    EXPECT_TRUE(log.Contains("ContentLength not found in response of request /file.exe"));
+    std::ostringstream out;
+    ReadAll(client, out);
+    EXPECT_EQ(client.GetResult(), HttpClient::ResultComplete);
+    EXPECT_EQ(out.str(), kBody);
+    EXPECT_EQ(client.GetProgress(), 0.0);
+}
+
+TEST_F(HttpClientTest, InterruptedBody)
+{
+    RawServer raw("HTTP/1.1 200 OK\r\nContent-Length: 3000\r\n\r\n" + kBody);
+    HttpClient client;
+    client.SendRequest(raw.BaseUrl() + "/x", {});
+    std::ostringstream out;
+    ReadAll(client, out);
+    EXPECT_EQ(client.GetResult(), HttpClient::ResultInterrupted);
+    EXPECT_TRUE(log.Contains("HttpClient::HasBytesToRead: Error\n[LOG] ## mNbBytes = 1500"));
+}
+
+TEST_F(HttpClientTest, ContentDispositionNamesTheExtension)
+{
+    const struct
+    {
+        const char* value;
+        const char* extension;
+    } cases[] = {
+        {"attachment; filename=setup.msi", ".msi"},
+        {"attachment; filename=\"setup.msi\"", ".msi"},
+        {"attachment; filename=\"My Setup.msi\"", ".bin"}, // cut at the blank: no "."
+        {"attachment", ".bin"},
+        {"inline;filename=a.tar.gz;size=3", ".gz"},
+    };
+    for (const auto& c : cases)
+    {
+        HttpClient client;
+        std::string encoded;
+        Poco::URI::encode(c.value, "&=;+ \"", encoded);
+        client.SendRequest(server->BaseUrl() + "/disposition/file.bin?value=" + encoded, {});
+        EXPECT_TRUE(client.IsAccepted());
+        EXPECT_EQ(client.GetExtension(), c.extension) << c.value;
+        EXPECT_EQ(ExtensionFromContentDisposition(c.value), std::string(c.extension) == ".bin" ? "" : c.extension);
+    }
+}
+
+TEST_F(HttpClientTest, BasicCredentialsNeverReachTheLog)
+{
+    HttpClient client;
+    const std::string url = server->BaseUrl();
+    client.SendRequest("https://user:secret@" + url.substr(8) + "/file.bin?token=query-secret", {});
+    EXPECT_TRUE(client.IsAccepted());
+    EXPECT_EQ(lastAuthorization, "Basic dXNlcjpzZWNyZXQ="); // user:secret
+    EXPECT_EQ(lastUri, "/file.bin?token=query-secret");
+    client.SendRequest("https://user@" + url.substr(8) + "/file.bin", {});
+    EXPECT_EQ(lastAuthorization, "Basic dXNlcjo="); // user:
+
+    // A failed connection logs the address without its user information and query.
+    Poco::Net::ServerSocket closed(Poco::Net::SocketAddress("127.0.0.1", 0));
+    const std::string port = std::to_string(closed.address().port());
+    closed.close();
+    client.SendRequest("https://user:secret@127.0.0.1:" + port + "/a/b.bin?token=query-secret", {});
+    EXPECT_EQ(client.GetResult(), HttpClient::ResultNoConnection);
+    EXPECT_TRUE(log.Contains("Error connecting to https://127.0.0.1:" + port + "/a/b.bin: "));
+    EXPECT_TRUE(log.Contains("Authenticate with user"));
+    EXPECT_FALSE(log.Contains("secret")) << log.All();
+
+    EXPECT_THROW(client.SendRequest("http://[bad", {}), Poco::SyntaxException);
+}
+
+TEST_F(HttpClientTest, RedirectIsNotAccepted)
+{
+    HttpClient client;
+    client.SendRequest(server->BaseUrl() + "/redirect", {});
+    EXPECT_FALSE(client.IsAccepted());
+    EXPECT_EQ(client.GetResult(), HttpClient::ResultFailed);
+    EXPECT_TRUE(log.Contains("Request /redirect redirected to https://elsewhere.example/next"));
+    EXPECT_FALSE(log.Contains("secret"));
+}
+
+TEST_F(HttpClientTest, RefusedCertificates)
+{
+    const struct
+    {
+        const char* label;
+        const TestHttps::Credentials* leaf;
+        const char* logged;
+    } cases[] = {
+        {"expired", &Pki::Get().expired, "certificate has expired"},
+        {"wrong host", &Pki::Get().wrongHost, "Error connecting to https://localhost:"},
+        {"untrusted authority", &Pki::Get().untrusted, "unable to get local issuer certificate"},
+    };
+    for (const auto& c : cases)
+    {
+        TestHttps::LocalServer refused(c.leaf, [](Poco::Net::HTTPServerRequest& request,
+                                                  Poco::Net::HTTPServerResponse& response) {
+            TestHttps::ServeResource(request, response, "never");
+        });
+        HttpClient client;
+        client.SendRequest(refused.BaseUrl() + "/file.bin", {});
+        EXPECT_FALSE(client.IsAccepted()) << c.label;
+        EXPECT_EQ(client.GetResult(), HttpClient::ResultNoConnection) << c.label;
+        EXPECT_TRUE(log.Contains(c.logged)) << c.label << "\n" << log.All();
+    }
+    // The expired certificate's line shows its end of validity before now.
+    EXPECT_TRUE(log.Contains("; notAfter: ")) << log.All();
+}
+
+TEST_F(HttpClientTest, JsonAnswers)
+{
+    HttpClient client;
+    boost::property_tree::ptree tree;
+    EXPECT_FALSE(client.GetJson(server->BaseUrl() + "/file.bin", tree, {}));
+    EXPECT_TRUE(log.Contains("Invalid json format Response: "));
+
+    RawServer big("HTTP/1.1 200 OK\r\nContent-Length: 5000000\r\n\r\n{}");
+    EXPECT_FALSE(client.GetJson(big.BaseUrl() + "/big", tree, {}));
+    EXPECT_TRUE(log.Contains("larger than 4 MiB"));
+
+    RawServer unannounced("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n[\"" + std::string(4200000, 'x') + "\"]");
+    EXPECT_FALSE(client.GetJson(unannounced.BaseUrl() + "/big", tree, {}));
+    EXPECT_EQ(client.GetResult(), HttpClient::ResultFailed);
+
+    RawServer good("HTTP/1.1 200 OK\r\nContent-Length: 13\r\n\r\n{\"a\": \"b\"}   ");
+    ASSERT_TRUE(client.GetJson(good.BaseUrl() + "/ok", tree, {}));
+    EXPECT_EQ(tree.get<std::string>("a"), "b");
+}
+
+} // namespace

@@ -1,0 +1,84 @@
+#include "platform/RegistryStore.h"
+
+#include "platform/DriverRegistry.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <sstream>
+
+namespace Tarvel::Platform
+{
+
+namespace
+{
+
+char LowerAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool EqualsIgnoreAsciiCase(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (LowerAscii(a[i]) != LowerAscii(b[i]))
+            return false;
+    return true;
+}
+
+bool LookUp(const std::string& file, const std::string& key, std::string& out)
+{
+    if (file.empty())
+        return false;
+    std::ifstream stream(file, std::ios::binary);
+    if (!stream)
+        return false;
+    std::ostringstream content;
+    content << stream.rdbuf();
+    const nlohmann::json root = nlohmann::json::parse(content.str(), nullptr, false);
+    if (root.is_discarded() || !root.is_object())
+        return false;
+    for (const auto& [name, value] : root.items())
+    {
+        if (value.is_string() && EqualsIgnoreAsciiCase(name, key))
+        {
+            out = value.get<std::string>();
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+RegistryStoreLocations DefaultRegistryStoreLocations()
+{
+    const DriverRegistryLocations driver = DefaultDriverRegistryLocations();
+    return RegistryStoreLocations{driver.userRegistryFile, driver.machineRegistryFile};
+}
+
+bool ReadRegistryString(RegistryRoot root, const std::string& subKey, const std::string& valueName,
+                        std::string& out, const RegistryStoreLocations& locations)
+{
+    const std::string key = valueName.empty() ? subKey : subKey + "\\" + valueName;
+    switch (root)
+    {
+    case RegistryRoot::CurrentUser:
+        return LookUp(locations.userRegistryFile, key, out);
+    case RegistryRoot::LocalMachine:
+        return LookUp(locations.machineRegistryFile, key, out);
+    case RegistryRoot::ClassesRoot:
+        return LookUp(locations.userRegistryFile, key, out) || LookUp(locations.machineRegistryFile, key, out);
+    }
+    return false;
+}
+
+bool ReadRegistryString(RegistryRoot root, const std::string& subKey, const std::string& valueName,
+                        std::string& out)
+{
+    return ReadRegistryString(root, subKey, valueName, out, DefaultRegistryStoreLocations());
+}
+
+} // namespace Tarvel::Platform
