@@ -3,9 +3,11 @@
 // request log shows them, the rate and clock, meters, and the unit pulled while polling.
 #include "../../tests/Controller/App/AppTestSupport.h"
 
+#include "../../tests/Controller/State/StateTestSupport.h"
 #include "Controller/State/BT4StateController.h"
 
 #include <qcsim_control.h>
+#include <tusbaudio_sim.h>
 
 #include <chrono>
 #include <cstring>
@@ -172,8 +174,10 @@ TEST_F(Bt4OnVirtualUnit, StartUpReportsEveryFieldOfTheRecord)
         for (const auto& entry : *list)
         {
             if (entry.id != -1)
+            {
                 EXPECT_TRUE(reported.count(static_cast<uint32_t>(entry.id)))
                     << controller->GetParameters().GetParamById(static_cast<uint32_t>(entry.id)).name;
+            }
         }
     }
     for (const char* name : {"Mixer 3 USB 6 Pan", "Mixer 1 Analog 1 Level", "Input 4 Range Mic", "Input 8 Type",
@@ -317,4 +321,26 @@ TEST_F(Bt4OnVirtualUnit, UnplugWhilePollingEndsCleanly)
     const auto begin = std::chrono::steady_clock::now();
     controller.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - begin, 2s);
+}
+
+TEST_F(Bt4OnVirtualUnit, SlowOrFailedTransfersOnTheWorker)
+{
+    Start();
+    StateTest::LogLines log({"param"});
+    // The unit takes 400 ms to answer each state read: the worker is inside one while the
+    // sender queues a write, which must not wait for it.
+    ASSERT_EQ(qcsim_inject_latency(kSerial, "AudioControlRequestGet", 3, 400, 0), QCSIM_OK);
+    PumpUntil([] { return false; }, 250ms);
+    const uint32_t mute = Id("Mixer 1 Analog 1 Mute");
+    const auto begin = std::chrono::steady_clock::now();
+    EXPECT_TRUE(State().SetStateParam(mute, 1.f, ""));
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, 100ms);
+    qcsim_clear_faults();
+    EXPECT_TRUE(PumpUntil([&] { return (Word(10) & 1) == 1; }));
+
+    // A queued write that fails still answers true to the sender, and is logged.
+    ASSERT_EQ(qcsim_inject_failure(kSerial, "AudioControlRequestSet", 3, TSTATUS_REQUEST_STALLED, 1), QCSIM_OK);
+    EXPECT_TRUE(State().SetStateParam(mute, 0.f, ""));
+    EXPECT_TRUE(PumpUntil([&] { return log.Count("Could not send parameter " + std::to_string(mute), "param") == 1; }));
+    EXPECT_EQ(Word(10) & 1, 1);
 }

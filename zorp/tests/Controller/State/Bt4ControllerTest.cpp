@@ -11,6 +11,7 @@
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -309,4 +310,26 @@ TEST_F(Bt4Controller, MetersReportChangesAboveTheThreshold)
     EXPECT_EQ(Last("Input Analog 1 Vu"), 0.0f);
     EXPECT_EQ(Last("Input Analog 8 Vu"), 0.0f);
     EXPECT_TRUE(host.ReportsOf(Id("Input Analog 2 Vu")).empty());
+}
+
+// The audio interface's poll thread reports a turned control: the registry look-up and the
+// update run on the message thread, not on the poll thread.
+TEST(Bt4ControllerThreads, ControlChangesArePostedToTheMessageThread)
+{
+    class PostingHost : public StateTest::RecordingHost
+    {
+    public:
+        void CallInGuiThread(std::function<void()> fn) override { posted.push_back(std::move(fn)); }
+        std::vector<std::function<void()>> posted;
+    };
+    juce::MessageManager::getInstance();
+    Tarvel::Baltaro::ParameterSet registry;
+    StateTest::LoadRegistry(registry, "BT4");
+    PostingHost host;
+    Baltaro4StateController controller(&host, &registry, std::weak_ptr<Tarvel::BaltaroLib::BTDevice>());
+    controller.OnControlValueChanged(0, 10, 0x0202, 1, -256);
+    ASSERT_EQ(host.posted.size(), 1u);
+    EXPECT_TRUE(host.Sent().empty());
+    host.posted.front()(); // the map binds no feature unit: nothing to set
+    EXPECT_TRUE(host.Sent().empty());
 }
