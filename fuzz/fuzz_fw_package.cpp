@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     __builtin_trap();
                 for (const FirmwareImage& image : package.images)
                 {
-                    if (image.fileName.empty() || image.imageNumber == -1)
+                    if (image.fileName.empty() || image.imageNumber < 0)
                         __builtin_trap();
                     try
                     {

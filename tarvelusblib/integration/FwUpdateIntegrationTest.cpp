@@ -178,21 +178,47 @@ TEST_F(FwUpdateOverDriver, TwoImagesInOrderFromZeroToOneHundred)
     EXPECT_EQ(FwTest::CountEntries(runtime), 0u) << "unpacked files left behind";
 }
 
-TEST_F(FwUpdateOverDriver, UnitStuckEnteringDfuMode)
+TEST_F(FwUpdateOverDriver, UnitStuckInAnyStateIsAbandonedAndAPlainRetryWorks)
 {
-    // Waits run 25 times faster: the 30 s of polling take about a second.
-    updater.SetSleepFunction([](std::chrono::milliseconds d) { std::this_thread::sleep_for(d / 25); });
-    ASSERT_EQ(qcsim_script_dfu(kSerial, QCSIM_DFU_STUCK, 2), QCSIM_OK);
-    FwTest::LogCapture log({"usb"});
-    const auto start = std::chrono::steady_clock::now();
-    const UpdateResult result = updater.UpdateFirmware(device, package, nullptr);
-    EXPECT_FALSE(result.success);
-    EXPECT_EQ(result.message, "FW Update failed. Please reboot your device and retry.");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
-    EXPECT_EQ(log.CountContaining("The device is blocked in \"Entering Dfu Mode\" during more than 30 seconds."), 1u);
-    EXPECT_EQ(Calls("StartDfuDownload").size(), 1u) << "no further image after the first failed";
-    EXPECT_EQ(FwTest::CountEntries(runtime), 0u);
-    EXPECT_EQ(Revision(), 0x0120);
+    // Waits run 100 times faster: the 30 s without progress take about a third of a second.
+    updater.SetSleepFunction([](std::chrono::milliseconds d)
+                             { std::this_thread::sleep_for(std::chrono::microseconds(d) / 100); });
+    const struct
+    {
+        uint32_t state;
+        const char* name;
+    } cases[] = {{1, "Initializing"}, {2, "Entering Dfu Mode"}, {3, "In Progress"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(qcsim_reset(Scenario), QCSIM_OK) << qcsim_last_error();
+        ASSERT_EQ(qcsim_script_dfu(kSerial, QCSIM_DFU_STUCK, c.state), QCSIM_OK);
+        FwTest::LogCapture log({"usb"});
+        const auto start = std::chrono::steady_clock::now();
+        UpdateResult result = updater.UpdateFirmware(device, package, nullptr);
+        EXPECT_FALSE(result.success);
+        EXPECT_EQ(result.message, "FW Update failed. Please reboot your device and retry.");
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+        EXPECT_EQ(log.CountContaining(std::string("The device is blocked in \"") + c.name +
+                                      "\" during more than 30 seconds."),
+                  1u);
+        EXPECT_EQ(Calls("StartDfuDownload").size(), 1u) << "no further image after the first failed";
+        EXPECT_EQ(Calls("EndDfuProc").size(), 1u) << "the procedure is ended";
+        EXPECT_EQ(FwTest::CountEntries(runtime), 0u);
+
+        // The unit comes back by itself with its old firmware; nobody replugs it.
+        qcsim_device_info info{};
+        for (int i = 0; i < 500 && !(qcsim_device_find(kSerial, &info) == QCSIM_OK && info.plugged); ++i)
+            std::this_thread::sleep_for(2ms);
+        ASSERT_EQ(info.plugged, 1);
+        EXPECT_EQ(Revision(), 0x0120);
+        result = updater.UpdateFirmware(device, package, nullptr);
+        EXPECT_TRUE(result.success) << result.message;
+        EXPECT_EQ(Calls("StartDfuDownload").size(), 3u);
+        for (int i = 0; i < 200 && Revision() != 0x0200; ++i)
+            std::this_thread::sleep_for(10ms);
+        EXPECT_EQ(Revision(), 0x0200);
+    }
 }
 
 TEST_F(FwUpdateOverDriver, UnitUnpluggedDuringTheTransfer)

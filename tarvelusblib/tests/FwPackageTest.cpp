@@ -2,6 +2,9 @@
 
 #include "FwUpdate/FirmwarePackage.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <sys/stat.h>
 
 using namespace Tarvel::FwUpdate;
@@ -34,6 +37,8 @@ TEST_F(FwPackage, GoodTwoImagePackageIsDescribedAndUnpackedPrivately)
         {"fw/", ""},
         {"fw/app.bin", AppImage, true},
         {"os.bin", OsImage},
+        {"other.bin", "another product's image"},
+        {"docs/notes.bin", std::string(100000, 'n'), true},
     });
     FirmwarePackage package;
     const UpdateResult result = LoadPackage(536, package, path);
@@ -67,6 +72,12 @@ TEST_F(FwPackage, GoodTwoImagePackageIsDescribedAndUnpackedPrivately)
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     EXPECT_EQ(FwTest::ReadFile(ImageFilePath(package, app)), AppImage);
     EXPECT_EQ(FwTest::ReadFile(ImageFilePath(package, os)), OsImage);
+    // Only the images this product takes are written out, nothing else of the archive.
+    std::vector<std::string> unpacked;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(package.folder))
+        unpacked.push_back(entry.path().lexically_relative(package.folder).generic_string());
+    std::sort(unpacked.begin(), unpacked.end());
+    EXPECT_EQ(unpacked, (std::vector<std::string>{"fw", "fw/app.bin", "os.bin"}));
 
     std::error_code error;
     EXPECT_TRUE(package.storage.Remove(error));
@@ -145,6 +156,35 @@ TEST_F(FwPackage, RejectedPackagesLeaveNothingBehind)
         EXPECT_FALSE(std::filesystem::exists(runtime / "evil.bin"));
         EXPECT_FALSE(std::filesystem::exists(root / "evil.bin"));
     }
+}
+
+TEST_F(FwPackage, TheCheckedBytesAreTheUnpackedOnes)
+{
+    const std::string info = R"({"images":[{"file_name":"a.bin"}]})";
+    const std::string path = Package({{"info.json", info}, {"a.bin", "checked image"}});
+    const std::string swap = Package({{"info.json", info}, {"a.bin", "swapped image"}}, "swap.zip");
+
+    // The path is replaced while the check reads the file: what is unpacked is still what
+    // the check saw.
+    std::string seen;
+    const PackageCheck check = [&](std::istream& in) -> UpdateResult
+    {
+        seen.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        std::filesystem::rename(swap, path);
+        return {true, ""};
+    };
+    FirmwarePackage package;
+    UpdateResult result = LoadPackage(1, package, path, {}, check);
+    ASSERT_TRUE(result.success) << result.message;
+    EXPECT_NE(seen.find("checked image"), std::string::npos);
+    EXPECT_EQ(FwTest::ReadFile(ImageFilePath(package, package.images.at(0))), "checked image");
+
+    // A refusal is the load's result; nothing is unpacked.
+    result = LoadPackage(1, package, path, {}, [](std::istream&) { return UpdateResult{false, "refused"}; });
+    EXPECT_FALSE(result.success);
+    EXPECT_EQ(result.message, "refused");
+    EXPECT_FALSE(package.checked);
+    EXPECT_EQ(FwTest::CountEntries(runtime), 0u);
 }
 
 TEST_F(FwPackage, UnreadablePackagesFailWithTheirMessage)
@@ -228,6 +268,7 @@ TEST(FwPackageInfo, ImageSelectionAndOrder)
         {"hex and decimal ids agree", 536,
          R"({"images":[{"file_name":"a","productid":"0x0218"},{"file_name":"b","productid":536}]})", "Success",
          {"a", "b"}},
+        {"a negative image number", 1, R"({"images":[{"file_name":"a","image_num":-5}]})", "Invalid FW File", {}},
         {"dropped images", 1,
          R"({"images":[{"file_name":"a","image_num":-1},{"image_num":2},{"file_name":""}]})",
          "There is not images that match the device PID in the FW file.", {}},

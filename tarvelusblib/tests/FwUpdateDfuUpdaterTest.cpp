@@ -119,10 +119,19 @@ TEST_F(DfuUpdater, FailuresEndWithTheirMessage)
         {"cannot select", [](DfuUpdater& t, DfuUpdateParameters&) { t.manager.selectStatus = DeviceStatus::InvalidDevice; },
          "Failed to enter DFU mode for device " + deviceText, {"select " + device.uid, "end 1"}},
         {"no interface", [](DfuUpdater& t, DfuUpdateParameters&) { t.manager.dfu.reset(); },
-         "Failed to enter DFU mode for device " + deviceText, {"select " + device.uid, "interface " + device.uid}},
+         "Failed to enter DFU mode for device " + deviceText,
+         {"select " + device.uid, "interface " + device.uid, "end 1"}},
         {"image not loaded",
          [](DfuUpdater& t, DfuUpdateParameters&) { t.manager.dfu->loadStatus = DeviceStatus::IoError; },
-         "Failed to load firmware file '" + image + "' into memory.", {"select " + device.uid, "interface " + device.uid}},
+         "Failed to load firmware file '" + image + "' into memory.",
+         {"select " + device.uid, "interface " + device.uid, "end 1"}},
+        {"failed before the last image: the device is given up too",
+         [](DfuUpdater& t, DfuUpdateParameters& p)
+         {
+             p.last = false;
+             t.manager.scripts = {{{DfuState::Failed, 0, 0, 0x0A}}};
+         },
+         Tarvel::USB::DfuStatusText(0x0A), {"select " + device.uid, "interface " + device.uid, "download 0 0", "end 1"}},
         {"cannot start", [](DfuUpdater& t, DfuUpdateParameters&) { t.manager.startStatus = DeviceStatus::DeviceBusy; },
          "Failed to start firmware download for device " + deviceText,
          {"select " + device.uid, "interface " + device.uid, "download 0 1", "end 1"}},
@@ -179,34 +188,77 @@ TEST_F(DfuUpdater, InterfaceGoneBeforeTheLoadStartsNothing)
     EXPECT_EQ(*vanish.total, 2000);
 }
 
-TEST_F(DfuUpdater, StuckDeviceIsAbandonedAfterThirtySeconds)
+TEST_F(DfuUpdater, AUnitThatStopsMovingIsAbandonedAndReleased)
 {
-    LogCapture log({"usb"});
-    manager.scripts = {{{DfuState::Initializing, 0, 0}, {DfuState::Busy, 0, 0}}};
-    const UpdateResult result = updater.Update(Parameters());
-    EXPECT_FALSE(result.success);
-    EXPECT_EQ(result.message, "FW Update failed. Please reboot your device and retry.");
-    EXPECT_EQ(manager.CountCalls("end"), 0u);
-    // One poll in Initializing, then 1 201 in Busy: the first resets, each further adds 25 ms.
-    EXPECT_EQ(*sleep.total, 25 * (1 + 1201));
-    EXPECT_EQ(log.CountContaining("The device is blocked in \"Busy\" during more than 30 seconds. FW Update is aborted."),
-              1u);
+    const struct
+    {
+        ProgressStep stuck;
+        const char* log;
+    } cases[] = {
+        {{DfuState::Busy, 0, 0}, "blocked in \"Busy\" during more than 30 seconds. FW Update is aborted."},
+        {{DfuState::EnteringDfuMode, 0, 0}, "blocked in \"Entering Dfu Mode\" during more than 30 seconds."},
+        // Mid-transfer: the state stays the same and so does the byte count.
+        {{DfuState::InProgress, 50, 100}, "blocked in \"In Progress\" during more than 30 seconds."},
+        {{DfuState::EnteringAppMode, 100, 100, 0, DeviceStatus::Success, 1}, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(Tarvel::USB::DfuStateName(c.stuck.state));
+        LogCapture log({"usb"});
+        manager.calls.clear();
+        manager.scripts = {{{DfuState::Initializing, 0, 0}, c.stuck}};
+        *sleep.total = 0;
+        const UpdateResult result = updater.Update(Parameters());
+        ASSERT_FALSE(manager.calls.empty());
+        EXPECT_EQ(manager.calls.back(), "end 1") << "the procedure ends and the device is free for a retry";
+        if (c.log == nullptr)
+        {
+            EXPECT_TRUE(result.success) << "leaving for the application is the end of a good transfer";
+            continue;
+        }
+        EXPECT_FALSE(result.success);
+        EXPECT_EQ(result.message, "FW Update failed. Please reboot your device and retry.");
+        // One poll in Initializing, then 1 201 in the stuck state: the first counts as a move.
+        EXPECT_EQ(*sleep.total, 25 * (1 + 1201));
+        EXPECT_EQ(log.CountContaining(c.log), 1u);
+    }
 }
 
-TEST_F(DfuUpdater, LongTransfersAndDetails)
+TEST_F(DfuUpdater, MovingTransfersRunPastTheStuckLimitButNotPastTheWholeLimit)
 {
-    // In Progress never times out, and a total of 0 leaves the progress alone.
-    manager.scripts = {{{DfuState::InProgress, 0, 0, 0, DeviceStatus::Success, 3000},
-                        {DfuState::InProgress, 30, 100},
-                        {DfuState::InProgress, 0, 0, 0, DeviceStatus::Success, 2},
-                        {DfuState::EnteringAppMode, 100, 100, 0}}};
+    // Bytes that keep coming never look stuck, however long the transfer takes within its
+    // limit; a total of 0 leaves the progress alone.
+    std::vector<ProgressStep> slow;
+    for (uint32_t k = 0; k < 3000; ++k)
+        slow.push_back({DfuState::InProgress, k, 0});
+    slow.push_back({DfuState::InProgress, 30, 100});
+    slow.push_back({DfuState::EnteringAppMode, 100, 100});
+    manager.scripts = {slow};
     DfuUpdateParameters p = Parameters();
     p.enterDfuMode = false;
-    const UpdateResult result = updater.Update(p);
+    UpdateResult result = updater.Update(p);
     EXPECT_TRUE(result.success) << result.message;
     EXPECT_EQ(recorder.Installing(), std::vector<float>{0.3f});
     EXPECT_EQ(manager.CountCalls("select"), 0u) << "not selected again";
     EXPECT_GT(*sleep.total, 30000);
+
+    // A unit that trickles for ever is stopped once the image at the slowest allowed rate
+    // and the fixed allowance have passed: 40 KiB take 10 s at 4 KiB/s.
+    WriteFile(image, std::string(40960, 'x'));
+    EXPECT_EQ(DFUUpdater::TransferLimit(40960), std::chrono::milliseconds(130000));
+    std::vector<ProgressStep> trickle;
+    for (uint32_t k = 0; k < 6000; ++k)
+        trickle.push_back({DfuState::InProgress, 10 + k % 2, 100});
+    manager.scripts = {trickle};
+    manager.calls.clear();
+    *sleep.total = 0;
+    LogCapture log({"usb"});
+    result = updater.Update(p);
+    EXPECT_FALSE(result.success);
+    EXPECT_EQ(result.message, "FW Update failed. Please reboot your device and retry.");
+    EXPECT_EQ(*sleep.total, 130000);
+    EXPECT_EQ(manager.calls.back(), "end 1");
+    EXPECT_EQ(log.CountContaining("took more than 130 seconds. FW Update is aborted."), 1u);
 }
 
 TEST_F(DfuUpdater, UploadIsSavedOrFails)

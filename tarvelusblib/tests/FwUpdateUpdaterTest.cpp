@@ -199,7 +199,9 @@ TEST_F(FirmwareUpdater, RetriesAndTheirBudget)
     EXPECT_FALSE(result.success);
     EXPECT_EQ(result.message, "Failed to start firmware download for device " + device.ToString());
     EXPECT_EQ(manager.CountCalls("download"), 7u) << "retryCount 5 allows 7 attempts";
-    EXPECT_EQ(manager.CountCalls("select"), 1u) << "only the very first attempt selects the device";
+    // A failed attempt ends the procedure and gives the device up, so each retry selects it.
+    EXPECT_EQ(manager.CountCalls("select"), 7u);
+    EXPECT_EQ(manager.CountCalls("end 1"), 7u);
     for (int left = 6; left >= 0; --left)
         EXPECT_EQ(log.CountContaining("Number of attempts remaining: " + std::to_string(left)), 1u) << left;
     EXPECT_EQ(*sleep.total, 7 * 500);

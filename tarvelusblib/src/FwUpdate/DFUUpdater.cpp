@@ -30,6 +30,13 @@ DFUUpdater::DFUUpdater(uint16_t productId, Progression* progression, SleepFuncti
 {
 }
 
+std::chrono::milliseconds DFUUpdater::TransferLimit(uint64_t imageSize)
+{
+    const uint64_t transferMs = imageSize / SlowestBytesPerSecond * 1000 +
+                                imageSize % SlowestBytesPerSecond * 1000 / SlowestBytesPerSecond;
+    return FixedAllowance + std::chrono::milliseconds(static_cast<int64_t>(transferMs));
+}
+
 UpdateResult DFUUpdater::Update(const UpdateParameters& base)
 {
     const auto* dfu = dynamic_cast<const DfuUpdateParameters*>(&base);
@@ -48,6 +55,8 @@ UpdateResult DFUUpdater::Update(const UpdateParameters& base)
         TLOG(Category, CLog::Error, text);
         return {false, text};
     }
+    const uintmax_t fileSize = std::filesystem::file_size(std::filesystem::path(p.file), status);
+    const uint64_t imageSize = status ? 0 : static_cast<uint64_t>(fileSize);
 
     const float base0 = p.count <= 1 ? 0.0f : static_cast<float>(p.index) / static_cast<float>(p.count);
 
@@ -56,11 +65,18 @@ UpdateResult DFUUpdater::Update(const UpdateParameters& base)
         manager.EndDfu(true);
         return cannotEnter;
     }
+    // From here every way out ends the procedure; a failure also gives up the device, so a
+    // retry selects it afresh.
+    const auto endWith = [&](UpdateResult result, bool release)
+    {
+        manager.EndDfu(release || !result.success);
+        return result;
+    };
     const std::weak_ptr<USB::DfuInterface> interface = manager.GetDfuInterface(p.device);
     if (interface.expired())
     {
         TLOG(Category, CLog::Error, "Failed to get DFU interface.");
-        return cannotEnter;
+        return endWith(cannotEnter, true);
     }
 
     if (p.startDelay > 0)
@@ -72,7 +88,7 @@ UpdateResult DFUUpdater::Update(const UpdateParameters& base)
         // Without the image in the interface the device would be given whatever it held before.
         const std::shared_ptr<USB::DfuInterface> locked = interface.lock();
         if (!locked || locked->SetInputFile(p.file) != DeviceStatus::Success)
-            return {false, "Failed to load firmware file '" + p.file + "' into memory."};
+            return endWith({false, "Failed to load firmware file '" + p.file + "' into memory."}, true);
         st = manager.StartDfuDownload(static_cast<uint32_t>(p.index & 0xFFFFFFFFu), p.last ? 1 : 0);
     }
     else
@@ -80,21 +96,22 @@ UpdateResult DFUUpdater::Update(const UpdateParameters& base)
         st = manager.StartDfuUpload();
     }
     if (st != DeviceStatus::Success)
-    {
-        manager.EndDfu(true);
-        return {false, "Failed to start firmware " + direction + " for device " + deviceText};
-    }
+        return endWith({false, "Failed to start firmware " + direction + " for device " + deviceText}, true);
 
+    const UpdateResult stuck{false, "FW Update failed. Please reboot your device and retry."};
     DfuProgress record;
     st = manager.GetDfuProgress(record);
     if (st == DeviceStatus::Success)
         m_lastDfuStatus = record.dfuStatus;
-    int64_t sameStateMs = 0;
+    std::chrono::milliseconds elapsed{0};
+    std::chrono::milliseconds sinceMove{0};
     int32_t previousState = NoState;
+    uint32_t previousTransferred = 0;
     uint64_t polls = 0;
     for (;;)
     {
         m_sleep(PollPeriod);
+        elapsed += PollPeriod;
         if (st != DeviceStatus::Success)
             break;
         if (record.state == DfuState::InProgress)
@@ -114,22 +131,33 @@ UpdateResult DFUUpdater::Update(const UpdateParameters& base)
                 m_progression->Print();
             ++polls;
         }
-        else if (static_cast<int32_t>(record.state) == previousState)
+        // A unit that moves, by its state or by its byte count, is not stuck.
+        if (static_cast<int32_t>(record.state) == previousState && record.transferred == previousTransferred)
         {
-            sameStateMs += PollPeriod.count();
-            if (sameStateMs >= StuckLimit.count())
+            sinceMove += PollPeriod;
+            if (sinceMove >= StuckLimit)
             {
                 TLOG(Category, CLog::Error,
                      "The device is blocked in \"" << USB::DfuStateName(record.state) << "\" during more than "
                                                    << StuckLimit.count() / 1000 << " seconds. FW Update is aborted.");
-                return {false, "FW Update failed. Please reboot your device and retry."};
+                return endWith(stuck, true);
             }
         }
         else
         {
-            sameStateMs = 0;
+            sinceMove = std::chrono::milliseconds(0);
+        }
+        // An upload's size is only known from the unit.
+        const std::chrono::milliseconds limit = TransferLimit(std::max<uint64_t>(imageSize, record.total));
+        if (elapsed >= limit)
+        {
+            TLOG(Category, CLog::Error,
+                 "The firmware " << direction << " of " << p.file << " took more than " << limit.count() / 1000
+                                 << " seconds. FW Update is aborted.");
+            return endWith(stuck, true);
         }
         previousState = static_cast<int32_t>(record.state);
+        previousTransferred = record.transferred;
         st = manager.GetDfuProgress(record);
         if (st == DeviceStatus::Success)
             m_lastDfuStatus = record.dfuStatus;
@@ -166,8 +194,7 @@ UpdateResult DFUUpdater::Update(const UpdateParameters& base)
             }
         }
     }
-    manager.EndDfu(p.last);
-    return result;
+    return endWith(result, p.last);
 }
 
 } // namespace Tarvel::FwUpdate

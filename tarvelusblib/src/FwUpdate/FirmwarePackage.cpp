@@ -11,6 +11,7 @@
 #include <fstream>
 #include <limits>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -134,6 +135,18 @@ const JsonValue* Member(const JsonValue& tree, const std::string& key)
     return found == tree.not_found() ? nullptr : &found->second;
 }
 
+// The entry an image's file comes from, its name read as a path ("./a.bin" is "a.bin").
+const PackageEntry* FindImageEntry(const PackageArchive& archive, const std::filesystem::path& name)
+{
+    const std::string wanted = name.lexically_normal().generic_string();
+    for (const PackageEntry& entry : archive.Entries())
+    {
+        if (!entry.isDirectory && std::filesystem::path(entry.name).lexically_normal().generic_string() == wanted)
+            return &entry;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 int32_t ParseProductId(const std::string& text)
@@ -226,6 +239,14 @@ UpdateResult FillPackageInfoFromJson(int32_t productId, const JsonValue& tree, F
             image.kind = known.value_or(ImageKind::Unspecified);
         }
 
+        // -1 marks an image the unit does not take; other negative numbers are no image the
+        // driver knows (they would reach it as huge unsigned ones).
+        if (image.imageNumber < -1)
+        {
+            TLOG(Category, CLog::Error,
+                 "Invalid info.json in firmware package. Image number " << image.imageNumber << " is negative.");
+            return {false, "Invalid FW File"};
+        }
         if (!image.fileName.empty() && image.imageNumber != -1)
             package.images.push_back(std::move(image));
     }
@@ -258,7 +279,7 @@ UpdateResult ReadPackageInfo(int32_t productId, const std::string& jsonText, Fir
 }
 
 UpdateResult LoadPackage(int32_t productId, FirmwarePackage& package, const std::string& packagePath,
-                         const PackageLimits& limits)
+                         const PackageLimits& limits, const PackageCheck& check)
 {
     package.checked = false;
     std::error_code ignored;
@@ -283,9 +304,18 @@ UpdateResult LoadPackage(int32_t productId, FirmwarePackage& package, const std:
 
     try
     {
-        PackageArchive archive(input, limits);
-        archive.ExtractAll(std::filesystem::path(ToGenericPathText(folder.Path())));
+        if (check)
+        {
+            const UpdateResult checked = check(input);
+            if (!checked.success)
+                return checked;
+            input.clear();
+            input.seekg(0);
+            if (!input)
+                return {false, "Cannot open firmware file: " + packagePath};
+        }
 
+        PackageArchive archive(input, limits);
         const PackageEntry* info = archive.Find("info.json");
         if (info == nullptr)
             return {false, "Invalid Firmware file."};
@@ -295,10 +325,19 @@ UpdateResult LoadPackage(int32_t productId, FirmwarePackage& package, const std:
         if (!result.success)
             return result;
 
+        // Only what will be flashed is written out: the folder is usually in memory.
+        const std::filesystem::path target(ToGenericPathText(folder.Path()));
+        std::set<const PackageEntry*> extracted;
         for (const FirmwareImage& image : package.images)
         {
+            const std::filesystem::path path = ImageFilePath(package, image);
+            const PackageEntry* entry = FindImageEntry(archive, path.lexically_relative(package.folder));
+            if (entry == nullptr)
+                return {false, "Missing update image file: " + image.fileName};
+            if (extracted.insert(entry).second)
+                archive.Extract(*entry, target);
             std::error_code fileStatus;
-            if (!std::filesystem::is_regular_file(ImageFilePath(package, image), fileStatus))
+            if (!std::filesystem::is_regular_file(path, fileStatus))
                 return {false, "Missing update image file: " + image.fileName};
         }
     }

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <istream>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -63,10 +65,16 @@ struct FirmwarePackage
     bool checked = false;
 };
 
-// Unpacks the package at packagePath into a fresh temporary folder and describes the images
-// that apply to productId. On failure the folder is already removed.
+// A check of the package's bytes (its checksum from the catalogue), given the open file
+// from its start. A failed check refuses the package with its message.
+using PackageCheck = std::function<UpdateResult(std::istream&)>;
+
+// Unpacks the images of the package at packagePath that apply to productId into a fresh
+// temporary folder and describes them; other entries stay in the archive. The file is opened
+// once: check (when set) and unpacking read the same bytes, whatever happens to the path
+// meanwhile. On failure the folder is already removed.
 UpdateResult LoadPackage(int32_t productId, FirmwarePackage& package, const std::string& packagePath,
-                         const PackageLimits& limits = {});
+                         const PackageLimits& limits = {}, const PackageCheck& check = {});
 
 // Parses "info.json" and fills the package from it. Throws for values that do not convert
 // (LoadPackage turns that into its exception message).

@@ -316,35 +316,38 @@ std::string PackageArchive::Read(const PackageEntry& entry)
 void PackageArchive::ExtractAll(const std::filesystem::path& folder)
 {
     for (const PackageEntry& entry : m_entries)
+        Extract(entry, folder);
+}
+
+void PackageArchive::Extract(const PackageEntry& entry, const std::filesystem::path& folder)
+{
+    const std::filesystem::path target = folder / entry.name;
+    if (entry.isDirectory)
     {
-        const std::filesystem::path target = folder / entry.name;
-        if (entry.isDirectory)
-        {
-            std::filesystem::create_directories(target);
-            continue;
-        }
-        std::filesystem::create_directories(target.parent_path());
-        FileHandle file(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (file.Get() < 0)
-            Fail("the firmware package's entry " + entry.name + " cannot be written: " + ErrorText(errno));
-        Stream(entry,
-               [&file, &entry](const char* data, size_t count)
-               {
-                   while (count > 0)
-                   {
-                       const ssize_t written = ::write(file.Get(), data, count);
-                       if (written < 0 && errno == EINTR)
-                           continue;
-                       if (written <= 0)
-                           Fail("the firmware package's entry " + entry.name +
-                                " cannot be written: " + ErrorText(errno));
-                       data += written;
-                       count -= static_cast<size_t>(written);
-                   }
-               });
-        if (::close(file.Release()) != 0)
-            Fail("the firmware package's entry " + entry.name + " cannot be written: " + ErrorText(errno));
+        std::filesystem::create_directories(target);
+        return;
     }
+    std::filesystem::create_directories(target.parent_path());
+    FileHandle file(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (file.Get() < 0)
+        Fail("the firmware package's entry " + entry.name + " cannot be written: " + ErrorText(errno));
+    Stream(entry,
+           [&file, &entry](const char* data, size_t count)
+           {
+               while (count > 0)
+               {
+                   const ssize_t written = ::write(file.Get(), data, count);
+                   if (written < 0 && errno == EINTR)
+                       continue;
+                   if (written <= 0)
+                       Fail("the firmware package's entry " + entry.name +
+                            " cannot be written: " + ErrorText(errno));
+                   data += written;
+                   count -= static_cast<size_t>(written);
+               }
+           });
+    if (::close(file.Release()) != 0)
+        Fail("the firmware package's entry " + entry.name + " cannot be written: " + ErrorText(errno));
 }
 
 } // namespace Tarvel::FwUpdate

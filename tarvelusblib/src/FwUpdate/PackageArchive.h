@@ -57,9 +57,11 @@ public:
     // The whole content, checked against its size and CRC-32. Throws PackageError.
     std::string Read(const PackageEntry& entry);
 
-    // Writes every entry below folder, which must exist and be private to us: files are
+    // Writes the entry below folder, which must exist and be private to us: files are
     // created fresh (never through a link, never over an existing file). Throws PackageError
     // or std::filesystem::filesystem_error.
+    void Extract(const PackageEntry& entry, const std::filesystem::path& folder);
+    // Every entry, as Extract does.
     void ExtractAll(const std::filesystem::path& folder);
 
 private:

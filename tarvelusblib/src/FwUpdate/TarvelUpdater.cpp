@@ -111,7 +111,7 @@ UpdateResult TarvelUpdater::UpdateFirmware(const UniqueDeviceIdentifier& device,
     package.productId = static_cast<uint16_t>(device.pid);
     SetStatusText("Reading package information...");
 
-    const UpdateResult loaded = LoadPackage(device.pid, package, packagePath);
+    const UpdateResult loaded = LoadPackage(device.pid, package, packagePath, {}, packageCheck);
     if (!loaded.success)
         return {false, loaded.message};
     return InstallImages(device, package, manager);
@@ -301,7 +301,8 @@ UpdateResult TarvelUpdater::InstallImages(const UniqueDeviceIdentifier& device, 
             parameters.last = lastImage;
             parameters.attributes = image.attributes;
             parameters.download = true;
-            parameters.enterDfuMode = position == 0 && attemptsLeft == int64_t{retryCount} + 1;
+            // A failed attempt gave the device up: a retry selects it again.
+            parameters.enterDfuMode = position == 0 || attemptsLeft != int64_t{retryCount} + 1;
             parameters.startDelay = startDelay;
 
             result = m_updater->Update(parameters);
@@ -382,7 +383,7 @@ UpdateResult TarvelUpdater::InstallImageFiles(uint16_t productId, const UniqueDe
             parameters.count = count;
             parameters.last = k + 1 == count;
             parameters.download = true;
-            parameters.enterDfuMode = k == 0;
+            parameters.enterDfuMode = k == 0 || attemptsLeft != int64_t{retryCount} + 1;
             parameters.startDelay = startDelay;
             result = m_updater->Update(parameters);
             if (!result.success && retryOnFailure)

@@ -74,6 +74,8 @@ public:
     int32_t retryCount = 5;
     std::string driverClassId;
     int64_t startDelay = 0; // seconds
+    // Applied by UpdateFirmware to the package file it unpacks (its catalogue checksum).
+    PackageCheck packageCheck;
 
     std::string GetStatusText() const;
     Progression* GetProgression() const { return m_progression; }

@@ -47,7 +47,19 @@ protected:
         EXPECT_EQ(Text("Upgrade Status"), firstStatus);
         EXPECT_TRUE(controller->isTimerRunning(QuilletController::kUpgradeProgressTimer));
 
-        ASSERT_TRUE(PumpUntil([&] { return Text("Upgrade Status") == c.status; }, 30s)) << Text("Upgrade Status");
+        // The unit leaves the bus and comes back during the update, between the attempts of
+        // a retry too: it stays "Currently Upgrading" until the flow has ended.
+        bool flagDroppedEarly = false;
+        ASSERT_TRUE(PumpUntil(
+            [&]
+            {
+                const bool ended = Text("Upgrade Status") == c.status;
+                flagDroppedEarly = flagDroppedEarly || (!ended && Value("Currently Upgrading") != 1.0f);
+                return ended;
+            },
+            30s))
+            << Text("Upgrade Status");
+        EXPECT_FALSE(flagDroppedEarly);
         ASSERT_TRUE(PumpUntil([&] { return Value("Currently Upgrading") == 0.0f; }));
         EXPECT_FALSE(controller->isTimerRunning(QuilletController::kUpgradeProgressTimer));
         if (c.status == "Success")

@@ -48,6 +48,7 @@ struct FirmwareUpdateTask
     uint32_t statusId = 0;
     uint32_t upgradingId = 0;
     uint32_t progressId = 0;
+    std::string packageSha256; // from the catalogue; empty for a file the user chose
 };
 
 // The device controller of the console: follows the units on the bus, opens the selected
@@ -152,6 +153,8 @@ public:
     bool PrepareFirmwareUpdate(bool upgrade, const std::string& filePath, const std::string& version,
                                FirmwareUpdateTask& task);
     void FirmwareUpdateThread(FirmwareUpdateTask task);
+    // The unpacking's check of a package against its catalogue checksum; none without one.
+    static FwUpdate::PackageCheck CataloguePackageCheck(const std::string& sha256);
     // Shows and logs how a firmware update ended; the caller stops the progress timer.
     void ReportFirmwareUpdateEnd(const FwUpdate::UpdateResult& result, bool upgrade,
                                  const USB::UniqueDeviceIdentifier& device, uint32_t statusId,
@@ -236,6 +239,11 @@ protected:
     std::string updateServer;
     FwUpdate::TarvelUpdater firmwareUpdater;
     std::thread firmwareThread;
+    // Catalogue checksum of the package the next StartFirmwareUpdate installs (message thread).
+    std::string nextPackageSha256;
+    // From the start of a firmware update to its reported end, retries included: a unit that
+    // re-enumerates meanwhile is still upgrading.
+    std::atomic<bool> firmwareFlowRunning{false};
     std::mutex guiWaitMutex;
     std::condition_variable guiWaitCondition;
     std::unique_ptr<BaltaroPresetFileManager> presetFileManager;

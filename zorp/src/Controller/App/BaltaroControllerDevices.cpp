@@ -422,7 +422,10 @@ bool BaltaroController::OpenDevice(const USB::UniqueDeviceIdentifier& id, bool r
         OpenDevice(id, false);
 
     UpdateParamFromDevice(parameters.GetParamByName("BASE_Show_Loading_Screen").id, 0.0f, std::string(), true);
-    UpdateParamFromDevice(parameters.GetParamByName("Currently Upgrading").id, 0.0f, std::string(), true);
+    // A unit that re-enumerates during its update (a boot-mode retry) is still upgrading: the
+    // flow's end clears the flag.
+    if (!firmwareFlowRunning)
+        UpdateParamFromDevice(parameters.GetParamByName("Currently Upgrading").id, 0.0f, std::string(), true);
 
     if (const std::shared_ptr<BTDevice> listed = FindManagedDevice(id))
         SetPresetFileExtension(listed->GetPresetFileExtension());

@@ -202,6 +202,8 @@ bool BaltaroController::PrepareFirmwareUpdate(bool upgrade, const std::string& f
         return false;
     }
 
+    task.packageSha256 = nextPackageSha256;
+    firmwareFlowRunning = true;
     if (view != nullptr)
         view->ShowUpgradeStatusBar(true);
     UpdateParamFromDevice(upgradingId, 1.0f, std::string(), true);
@@ -236,8 +238,20 @@ void BaltaroController::StartFirmwareUpdate(bool upgrade, const std::string& fil
     catch (...)
     {
         stopTimer(2);
+        firmwareFlowRunning = false;
         throw;
     }
+}
+
+FwUpdate::PackageCheck BaltaroController::CataloguePackageCheck(const std::string& sha256)
+{
+    if (sha256.empty())
+        return {};
+    return [sha256](std::istream& in)
+    {
+        const std::string refusal = ChecksumRefusal(VerifyStreamSha256(in, sha256));
+        return FwUpdate::UpdateResult{refusal.empty(), refusal};
+    };
 }
 
 void BaltaroController::FirmwareUpdateThread(FirmwareUpdateTask task)
@@ -274,6 +288,7 @@ void BaltaroController::FirmwareUpdateThread(FirmwareUpdateTask task)
         }
         else
         {
+            firmwareUpdater.packageCheck = CataloguePackageCheck(task.packageSha256);
             result = firmwareUpdater.UpdateFirmware(task.device, task.filePath, usb);
         }
     }
@@ -292,6 +307,7 @@ void BaltaroController::ReportFirmwareUpdateEnd(const FwUpdate::UpdateResult& re
                                                 const USB::UniqueDeviceIdentifier& device, uint32_t statusId,
                                                 uint32_t upgradingId, uint32_t progressId)
 {
+    firmwareFlowRunning = false;
     if (result.success)
     {
         UpdateParamFromDevice(progressId, 1.0f, std::string(), true);
@@ -412,21 +428,7 @@ void BaltaroController::UpgradeToLatestFirmware(const ProductKey& key)
     try
     {
         const ProductRecord product = updateManager->GetProduct(key);
-        std::string refusal;
-        switch (VerifyFileSha256(product.downloadedFile, product.sha256))
-        {
-        case ChecksumResult::Match:
-            break;
-        case ChecksumResult::NoChecksum:
-            refusal = "Firmware package refused: the catalogue gives no checksum for it.";
-            break;
-        case ChecksumResult::Mismatch:
-            refusal = "Firmware package refused: its checksum does not match the catalogue.";
-            break;
-        case ChecksumResult::Unreadable:
-            refusal = "Firmware package refused: it cannot be read or its checksum is malformed.";
-            break;
-        }
+        const std::string refusal = ChecksumRefusal(VerifyFileSha256(product.downloadedFile, product.sha256));
         if (!refusal.empty())
         {
             TLOG("usb", CLog::Error, refusal << " (" << product.downloadedFile << ")");
@@ -435,7 +437,10 @@ void BaltaroController::UpgradeToLatestFirmware(const ProductKey& key)
             parameters.SetParamText(parameters.GetParamByName("Upgrade Status").id, refusal, true);
             return;
         }
+        // Checked again by the unpacking, on the bytes it flashes: the file may change meanwhile.
+        nextPackageSha256 = product.sha256;
         StartFirmwareUpdate(true, product.downloadedFile, NormalizeFirmwareVersion(product.version));
+        nextPackageSha256.clear();
     }
     catch (const std::out_of_range& error)
     {

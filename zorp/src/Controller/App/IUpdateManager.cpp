@@ -106,11 +106,35 @@ ChecksumResult VerifyFileSha256(const std::string& path, const std::string& expe
 {
     if (expectedHex.empty())
         return ChecksumResult::NoChecksum;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return ChecksumResult::Unreadable;
+    return VerifyStreamSha256(in, expectedHex);
+}
+
+std::string ChecksumRefusal(ChecksumResult result)
+{
+    switch (result)
+    {
+    case ChecksumResult::Match:
+        break;
+    case ChecksumResult::NoChecksum:
+        return "Firmware package refused: the catalogue gives no checksum for it.";
+    case ChecksumResult::Mismatch:
+        return "Firmware package refused: its checksum does not match the catalogue.";
+    case ChecksumResult::Unreadable:
+        return "Firmware package refused: it cannot be read or its checksum is malformed.";
+    }
+    return std::string();
+}
+
+ChecksumResult VerifyStreamSha256(std::istream& in, const std::string& expectedHex)
+{
+    if (expectedHex.empty())
+        return ChecksumResult::NoChecksum;
     std::array<unsigned char, 32> expected{};
     if (!ParseSha256(expectedHex, expected))
         return ChecksumResult::Unreadable;
-
-    std::ifstream in(path, std::ios::binary);
     if (!in)
         return ChecksumResult::Unreadable;
     const std::unique_ptr<EVP_MD_CTX, DigestContextDeleter> context(EVP_MD_CTX_new());

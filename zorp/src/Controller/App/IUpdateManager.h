@@ -2,6 +2,7 @@
 
 #include <array>
 #include <functional>
+#include <istream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -182,6 +183,10 @@ enum class ChecksumResult
 
 // Compares the SHA-256 of the file with the expected one (hexadecimal, either case).
 ChecksumResult VerifyFileSha256(const std::string& path, const std::string& expectedHex);
+// The same over what is left of an open stream.
+ChecksumResult VerifyStreamSha256(std::istream& in, const std::string& expectedHex);
+// Why a package is refused for that result; empty for a match.
+std::string ChecksumRefusal(ChecksumResult result);
 
 // The user's update settings: "update.json" and the marker files, in the per-user settings
 // folder of the program ($XDG_CONFIG_HOME/Tarvel/<product>/). Every address and header is

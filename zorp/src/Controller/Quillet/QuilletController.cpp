@@ -456,6 +456,7 @@ FwUpdate::UpdateResult QuilletController::RunFirmwareUpdate(FwUpdate::TarvelUpda
 void QuilletController::FirmwareUpdateThread(std::unique_ptr<FirmwareTask> task)
 {
     // Packages for every file, whatever its extension.
+    firmwareUpdater.packageCheck = CataloguePackageCheck(task->packageSha256);
     FwUpdate::UpdateResult result = RunFirmwareUpdate(firmwareUpdater, task->device, task->filePath);
 
     if (!result.success && task->retry)
@@ -468,6 +469,7 @@ void QuilletController::FirmwareUpdateThread(std::unique_ptr<FirmwareTask> task)
         if (!closing)
         {
             FwUpdate::TarvelUpdater retryUpdater;
+            retryUpdater.packageCheck = firmwareUpdater.packageCheck;
             result = RunFirmwareUpdate(retryUpdater, reconnected, task->filePath);
         }
     }

@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <cctype>
+#include <sstream>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -44,8 +45,11 @@ public:
     void StartFirmwareUpdate(bool upgrade, const std::string& path, const std::string& version) override
     {
         started.push_back({upgrade ? "upgrade" : "upload", path, version});
+        check = CataloguePackageCheck(nextPackageSha256);
     }
     std::vector<std::vector<std::string>> started;
+    // What the unpacking of this update will apply to the package's bytes.
+    Tarvel::FwUpdate::PackageCheck check;
 };
 
 class UpdateFlowTest : public ::testing::Test
@@ -198,6 +202,14 @@ TEST_F(UpdateFlowTest, TheLatestPackageIsInstalledOnlyWhenItsChecksumMatches)
         {
             ASSERT_EQ(controller->started.size(), 1u);
             EXPECT_EQ(controller->started[0], (std::vector<std::string>{"upgrade", package, "1.3.5"}));
+            // Checked again on the bytes the update unpacks: a file changed since is refused.
+            ASSERT_TRUE(controller->check);
+            std::istringstream same("abc");
+            EXPECT_TRUE(controller->check(same).success);
+            std::istringstream changed("abd");
+            const Tarvel::FwUpdate::UpdateResult refused = controller->check(changed);
+            EXPECT_FALSE(refused.success);
+            EXPECT_EQ(refused.message, "Firmware package refused: its checksum does not match the catalogue.");
         }
         else
         {
