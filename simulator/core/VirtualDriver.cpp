@@ -25,8 +25,6 @@ std::string StripPrefix(const std::string& call)
     return call.compare(0, prefix.size(), prefix) == 0 ? call.substr(prefix.size()) : call;
 }
 
-constexpr uint32_t kMaxImageSize = 64u << 20;
-
 }  // namespace
 
 VirtualDriver::VirtualDriver(Scenario scenario)
@@ -242,7 +240,7 @@ VirtualDriver::Resolver VirtualDriver::ByHandle(uint32_t handle, bool allowGone)
     return [this, handle, allowGone](Call& call) -> uint32_t {
         call.record.entry.handle = handle;
         const auto it = m_handles.find(handle);
-        if (it == m_handles.end()) {
+        if (it == m_handles.end() || (m_handleGuard && !m_handleGuard(handle))) {
             call.device.reset();
             call.handle = nullptr;
             return TSTATUS_INVALID_HANDLE;
@@ -783,38 +781,60 @@ uint32_t VirtualDriver::ReadDeviceNotification(uint32_t handle, uint32_t* kind, 
 
 // ---- firmware update ----
 
+uint32_t VirtualDriver::ReadFirmwareFile(const char16_t* path, std::vector<uint8_t>& image)
+{
+    image.clear();
+    if (!path)
+        return TSTATUS_NULL_POINTER;
+    std::optional<std::string> file = ToUtf8(path, 4096);
+    if (!file || file->empty())
+        return TSTATUS_INVALID_PARAMETER;
+    // Hosts may name the file with backslashes.
+    std::replace(file->begin(), file->end(), '\\', '/');
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(*file, ec))
+        return TSTATUS_ENTITY_NOT_FOUND;
+    std::ifstream in(*file, std::ios::binary | std::ios::ate);
+    if (!in)
+        return TSTATUS_ENTITY_NOT_FOUND;
+    const std::streamoff size = in.tellg();
+    if (size <= 0)
+        return TSTATUS_INVALID_LENGTH;
+    if (size > static_cast<std::streamoff>(kMaxImageSize))
+        return TSTATUS_NO_MEMORY;
+    image.resize(static_cast<size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(image.data()), size)) {
+        image.clear();
+        return TSTATUS_GENERIC_ERROR;
+    }
+    return TSTATUS_SUCCESS;
+}
+
 uint32_t VirtualDriver::LoadFirmwareImageFromFile(const char16_t* path, uint32_t flags)
+{
+    std::vector<uint8_t> image;
+    const uint32_t readStatus = ReadFirmwareFile(path, image);
+    return LoadFirmwareImage(path, flags, readStatus, std::move(image));
+}
+
+uint32_t VirtualDriver::LoadFirmwareImage(const char16_t* path, uint32_t flags, uint32_t readStatus,
+    std::vector<uint8_t> image)
 {
     Call call;
     call.record.entry.length = flags;
     std::optional<std::string> file;
     if (path)
         file = ToUtf8(path, 4096);
-    // Hosts may name the file with backslashes.
-    if (file)
+    if (file) {
         std::replace(file->begin(), file->end(), '\\', '/');
-    if (file)
         call.record.data.assign(file->begin(), file->end());
+    }
     return Run("LoadFirmwareImageFromFile", call, NoDevice, [&](Call& c) {
-        if (!path)
-            return TSTATUS_NULL_POINTER;
-        if (!file || file->empty())
-            return TSTATUS_INVALID_PARAMETER;
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(*file, ec))
-            return TSTATUS_ENTITY_NOT_FOUND;
-        std::ifstream in(*file, std::ios::binary | std::ios::ate);
-        if (!in)
-            return TSTATUS_ENTITY_NOT_FOUND;
-        const std::streamoff size = in.tellg();
-        if (size <= 0)
+        if (readStatus != TSTATUS_SUCCESS)
+            return readStatus;
+        if (image.empty() || image.size() > kMaxImageSize)
             return TSTATUS_INVALID_LENGTH;
-        if (size > static_cast<std::streamoff>(kMaxImageSize))
-            return TSTATUS_NO_MEMORY;
-        std::vector<uint8_t> image(static_cast<size_t>(size));
-        in.seekg(0);
-        if (!in.read(reinterpret_cast<char*>(image.data()), size))
-            return TSTATUS_GENERIC_ERROR;
         m_image = std::move(image);
         m_imageLoaded = true;
         c.record.entry.transferred = static_cast<uint32_t>(m_image.size());
@@ -1320,6 +1340,12 @@ void VirtualDriver::SetHotplugCallback(std::function<void(const HotplugEvent&)> 
 {
     std::lock_guard lock(m_mutex);
     m_callback = std::move(callback);
+}
+
+void VirtualDriver::SetHandleGuard(std::function<bool(uint32_t)> guard)
+{
+    std::lock_guard lock(m_mutex);
+    m_handleGuard = std::move(guard);
 }
 
 // ---- control ----

@@ -116,6 +116,11 @@ public:
     uint32_t SetDspProperty(uint32_t handle, const void* block, uint32_t size);
     uint32_t ReadDeviceNotification(uint32_t handle, uint32_t* kind, void* buffer, uint32_t size, uint32_t* count);
     uint32_t LoadFirmwareImageFromFile(const char16_t* path, uint32_t flags);
+    // The same with the file read by the caller (a daemon's client reads its own file and
+    // sends the bytes): readStatus is what ReadFirmwareFile gave; path is what the log shows.
+    static constexpr uint32_t kMaxImageSize = 64u << 20;
+    static uint32_t ReadFirmwareFile(const char16_t* path, std::vector<uint8_t>& image);
+    uint32_t LoadFirmwareImage(const char16_t* path, uint32_t flags, uint32_t readStatus, std::vector<uint8_t> image);
     uint32_t GetFirmwareImageSize(uint32_t* size, uint32_t flags);
     uint32_t GetFirmwareImage(void* buffer, uint32_t size, uint32_t* copied, uint32_t flags);
     uint32_t StartDfuDownload(uint32_t index, uint32_t image, uint32_t flags);
@@ -164,6 +169,9 @@ public:
     void ClearLog();
 
     void SetHotplugCallback(std::function<void(const HotplugEvent&)> callback);
+    // Whether the caller may use a handle, for a daemon that serves several clients (each
+    // one's handles are its own); called with the driver's lock held. Unset: any handle.
+    void SetHandleGuard(std::function<bool(uint32_t)> guard);
 
     static std::string DevicePath(uint16_t vendorId, uint16_t productId, const std::string& serial);
 
@@ -291,6 +299,7 @@ private:
     std::deque<HotplugEvent> m_events;
     size_t m_undelivered = 0;  // queued or being delivered
     std::function<void(const HotplugEvent&)> m_callback;
+    std::function<bool(uint32_t)> m_handleGuard;
     std::mutex m_callbackMutex;
 
     std::multimap<Clock::time_point, std::function<void()>> m_tasks;

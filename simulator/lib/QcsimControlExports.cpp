@@ -8,18 +8,31 @@
 #include "ControlCalls.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <new>
+#include <type_traits>
 
 namespace {
 
 thread_local std::string t_lastError;
 
+// Runs a control call on the daemon's driver when QC_SIM_DAEMON names one, else on this
+// process's own.
 template <class Fn>
 int Guard(Fn&& fn) noexcept
 {
-    return qcsim::control::Guard<qcsim::ControlError>(t_lastError, std::forward<Fn>(fn));
+    return qcsim::control::Guard<qcsim::ControlError>(t_lastError, [&] {
+        if (auto* remote = qcsim::Remote())
+            fn(*remote);
+        else
+            fn(qcsim::Instance());
+    });
 }
+
+template <class D>
+constexpr bool kRemote = std::is_same_v<std::decay_t<D>, qcsim::daemon::RemoteDriver>;
 
 std::string Serial(const char* serial)
 {
@@ -28,25 +41,47 @@ std::string Serial(const char* serial)
 
 using qcsim::control::Optional;
 
+// A file named relative to this process's folder, for a daemon that runs elsewhere.
+std::string Absolute(const char* path)
+{
+    std::error_code ec;
+    const auto absolute = std::filesystem::absolute(path, ec);
+    return ec ? std::string(path) : absolute.string();
+}
+
 }  // namespace
 
-using qcsim::Instance;
 
 extern "C" {
 
 int qcsim_reset(const char* scenario_json)
 {
-    return Guard([&] {
-        Instance().Reset(scenario_json ? qcsim::ParseScenario(scenario_json) : qcsim::ScenarioFromEnvironment());
+    return Guard([&](auto& d) {
+        if constexpr (kRemote<decltype(d)>) {
+            // The daemon reads a scenario file itself; without one it goes back to the one it
+            // started with.
+            const char* file = std::getenv("QC_SIM_SCENARIO");
+            if (scenario_json)
+                d.ResetFromText(scenario_json);
+            else if (file && *file)
+                d.ResetFromFile(Absolute(file));
+            else
+                d.ResetToStart();
+        } else {
+            d.Reset(scenario_json ? qcsim::ParseScenario(scenario_json) : qcsim::ScenarioFromEnvironment());
+        }
     });
 }
 
 int qcsim_reset_from_file(const char* path)
 {
-    return Guard([&] {
+    return Guard([&](auto& d) {
         if (!path)
             throw qcsim::ControlError(QCSIM_E_ARGUMENT, "no path given");
-        Instance().Reset(qcsim::LoadScenarioFile(path));
+        if constexpr (kRemote<decltype(d)>)
+            d.ResetFromFile(Absolute(path));
+        else
+            d.Reset(qcsim::LoadScenarioFile(path));
     });
 }
 
@@ -57,17 +92,15 @@ const char* qcsim_last_error(void)
 
 uint32_t qcsim_device_count(void)
 {
-    try {
-        return static_cast<uint32_t>(Instance().Devices().size());
-    } catch (...) {
-        return 0;
-    }
+    uint32_t count = 0;
+    Guard([&](auto& d) { count = static_cast<uint32_t>(d.Devices().size()); });
+    return count;
 }
 
 int qcsim_device_get(uint32_t position, qcsim_device_info* info)
 {
-    return Guard([&] {
-        const auto devices = Instance().Devices();
+    return Guard([&](auto& d) {
+        const auto devices = d.Devices();
         if (!info || position >= devices.size())
             throw qcsim::ControlError(QCSIM_E_ARGUMENT, "no device at that position");
         *info = devices[position];
@@ -76,8 +109,8 @@ int qcsim_device_get(uint32_t position, qcsim_device_info* info)
 
 int qcsim_device_find(const char* serial, qcsim_device_info* info)
 {
-    return Guard([&] {
-        const auto found = Instance().FindDevice(Serial(serial));
+    return Guard([&](auto& d) {
+        const auto found = d.FindDevice(Serial(serial));
         if (info)
             *info = found;
     });
@@ -85,121 +118,121 @@ int qcsim_device_find(const char* serial, qcsim_device_info* info)
 
 int qcsim_add_device(const char* device_json)
 {
-    return Guard([&] {
+    return Guard([&](auto& d) {
         if (!device_json)
             throw qcsim::ControlError(QCSIM_E_ARGUMENT, "no device description given");
-        Instance().AddDevice(device_json);
+        d.AddDevice(device_json);
     });
 }
 
 int qcsim_plug(const char* serial)
 {
-    return Guard([&] { Instance().Plug(Serial(serial)); });
+    return Guard([&](auto& d) { d.Plug(Serial(serial)); });
 }
 
 int qcsim_unplug(const char* serial)
 {
-    return Guard([&] { Instance().Unplug(Serial(serial)); });
+    return Guard([&](auto& d) { d.Unplug(Serial(serial)); });
 }
 
 int qcsim_renumber(const char* const* serials, uint32_t count)
 {
-    return Guard([&] {
+    return Guard([&](auto& d) {
         if (count > 0 && !serials)
             throw qcsim::ControlError(QCSIM_E_ARGUMENT, "no serials given");
         std::vector<std::string> list;
         for (uint32_t i = 0; i < count; ++i)
             list.push_back(Serial(serials[i]));
-        Instance().Renumber(list);
+        d.Renumber(list);
     });
 }
 
 int qcsim_press_button(const char* serial)
 {
-    return Guard([&] { Instance().PressButton(Serial(serial)); });
+    return Guard([&](auto& d) { d.PressButton(Serial(serial)); });
 }
 
 int qcsim_set_state_word(const char* serial, uint32_t word, uint16_t value)
 {
-    return Guard([&] { Instance().SetStateWord(Serial(serial), word, value); });
+    return Guard([&](auto& d) { d.SetStateWord(Serial(serial), word, value); });
 }
 
 int qcsim_get_state_word(const char* serial, uint32_t word, uint16_t* value)
 {
-    return Guard([&] {
+    return Guard([&](auto& d) {
         if (!value)
             throw qcsim::ControlError(QCSIM_E_ARGUMENT, "no output given");
-        *value = Instance().GetStateWord(Serial(serial), word);
+        *value = d.GetStateWord(Serial(serial), word);
     });
 }
 
 int qcsim_set_meter(const char* serial, uint32_t index, int32_t raw)
 {
-    return Guard([&] { Instance().SetMeter(Serial(serial), index, raw); });
+    return Guard([&](auto& d) { d.SetMeter(Serial(serial), index, raw); });
 }
 
 int qcsim_release_meter(const char* serial, int32_t index)
 {
-    return Guard([&] { Instance().ReleaseMeter(Serial(serial), index); });
+    return Guard([&](auto& d) { d.ReleaseMeter(Serial(serial), index); });
 }
 
 int qcsim_set_control(const char* serial, uint8_t entity, uint8_t selector, uint8_t channel, int32_t value)
 {
-    return Guard([&] { Instance().SetControl(Serial(serial), entity, selector, channel, value); });
+    return Guard([&](auto& d) { d.SetControl(Serial(serial), entity, selector, channel, value); });
 }
 
 int qcsim_push_notification(const char* serial, uint32_t kind, const void* data, uint32_t size)
 {
-    return Guard([&] {
-        Instance().PushNotification(Serial(serial), kind, static_cast<const uint8_t*>(data), size);
+    return Guard([&](auto& d) {
+        d.PushNotification(Serial(serial), kind, static_cast<const uint8_t*>(data), size);
     });
 }
 
 int qcsim_plug_companion(const char* serial)
 {
-    return Guard([&] { Instance().PlugCompanion(Serial(serial)); });
+    return Guard([&](auto& d) { d.PlugCompanion(Serial(serial)); });
 }
 
 int qcsim_unplug_companion(const char* serial)
 {
-    return Guard([&] { Instance().UnplugCompanion(Serial(serial)); });
+    return Guard([&](auto& d) { d.UnplugCompanion(Serial(serial)); });
 }
 
 int qcsim_set_memory(const char* serial, uint8_t entity, uint16_t control, const void* data, uint32_t size)
 {
-    return Guard([&] { Instance().SetMemory(Serial(serial), entity, control, static_cast<const uint8_t*>(data), size); });
+    return Guard([&](auto& d) { d.SetMemory(Serial(serial), entity, control, static_cast<const uint8_t*>(data), size); });
 }
 
 int qcsim_get_memory(const char* serial, uint8_t entity, uint16_t control, void* data, uint32_t size)
 {
-    return Guard([&] {
+    return Guard([&](auto& d) {
         if (!data)
             throw qcsim::ControlError(QCSIM_E_ARGUMENT, "no output given");
-        const auto bytes = Instance().GetMemory(Serial(serial), entity, control, size);
+        const auto bytes = d.GetMemory(Serial(serial), entity, control, size);
         std::memcpy(data, bytes.data(), bytes.size());
     });
 }
 
 int qcsim_set_block_value(const char* serial, uint8_t block, uint16_t index, uint16_t sub, uint16_t value)
 {
-    return Guard([&] { Instance().SetBlockValue(Serial(serial), block, index, sub, value); });
+    return Guard([&](auto& d) { d.SetBlockValue(Serial(serial), block, index, sub, value); });
 }
 
 int qcsim_get_block_value(const char* serial, uint8_t block, uint16_t index, uint16_t sub, uint16_t* value)
 {
-    return Guard([&] {
+    return Guard([&](auto& d) {
         if (!value)
             throw qcsim::ControlError(QCSIM_E_ARGUMENT, "no output given");
-        *value = Instance().GetBlockValue(Serial(serial), block, index, sub);
+        *value = d.GetBlockValue(Serial(serial), block, index, sub);
     });
 }
 
 int qcsim_get_block(const char* serial, uint8_t block, uint16_t* data, uint32_t capacity, uint32_t* words)
 {
-    return Guard([&] {
+    return Guard([&](auto& d) {
         if (capacity > 0 && !data)
             throw qcsim::ControlError(QCSIM_E_ARGUMENT, "no output given");
-        const auto all = Instance().GetBlock(Serial(serial), block);
+        const auto all = d.GetBlock(Serial(serial), block);
         std::copy_n(all.begin(), std::min<size_t>(capacity, all.size()), data);
         if (words)
             *words = static_cast<uint32_t>(all.size());
@@ -208,22 +241,22 @@ int qcsim_get_block(const char* serial, uint8_t block, uint16_t* data, uint32_t 
 
 int qcsim_set_screen(const char* serial, int present, uint16_t width, uint16_t height, uint8_t format)
 {
-    return Guard([&] {
+    return Guard([&](auto& d) {
         qcsim::ScreenConfig screen;
         if (present)
             screen = qcsim::ScreenConfig {true, width, height, format};
-        Instance().SetScreen(Serial(serial), screen);
+        d.SetScreen(Serial(serial), screen);
     });
 }
 
 int qcsim_get_screen(const char* serial, uint16_t* width, uint16_t* height, uint8_t* format, void* data,
     uint32_t capacity, uint32_t* size)
 {
-    return Guard([&] {
+    return Guard([&](auto& d) {
         if (capacity > 0 && !data)
             throw qcsim::ControlError(QCSIM_E_ARGUMENT, "no output given");
         std::vector<uint8_t> bytes;
-        const auto screen = Instance().GetScreen(Serial(serial), &bytes);
+        const auto screen = d.GetScreen(Serial(serial), &bytes);
         if (!screen.present)
             throw qcsim::ControlError(QCSIM_E_STATE, "the unit shows no screen");
         if (width)
@@ -241,7 +274,7 @@ int qcsim_get_screen(const char* serial, uint16_t* width, uint16_t* height, uint
 
 int qcsim_add_fault(const qcsim_fault* fault)
 {
-    return Guard([&] {
+    return Guard([&](auto& d) {
         if (!fault)
             throw qcsim::ControlError(QCSIM_E_ARGUMENT, "no fault given");
         qcsim::FaultRule rule;
@@ -252,7 +285,7 @@ int qcsim_add_fault(const qcsim_fault* fault)
         rule.shortLength = fault->short_length;
         rule.latencyMs = fault->latency_ms;
         rule.count = fault->count;
-        Instance().AddFault(rule);
+        d.AddFault(rule);
     });
 }
 
@@ -280,37 +313,35 @@ int qcsim_inject_latency(const char* serial, const char* call, int32_t request, 
 
 int qcsim_script_dfu(const char* serial, int kind, uint32_t value)
 {
-    return Guard([&] { Instance().AddDfuScript(qcsim::DfuScript {Optional(serial), kind, value}); });
+    return Guard([&](auto& d) { d.AddDfuScript(qcsim::DfuScript {Optional(serial), kind, value}); });
 }
 
 int qcsim_set_latency(uint32_t call_us, uint32_t transfer_us, uint32_t per_kib_us)
 {
-    return Guard([&] {
+    return Guard([&](auto& d) {
         if (call_us > 1000000 || transfer_us > 1000000 || per_kib_us > 1000000)
             throw qcsim::ControlError(QCSIM_E_ARGUMENT, "latencies are at most 1000000 us");
-        Instance().SetLatency(qcsim::LatencyConfig {call_us, transfer_us, per_kib_us});
+        d.SetLatency(qcsim::LatencyConfig {call_us, transfer_us, per_kib_us});
     });
 }
 
 void qcsim_clear_faults(void)
 {
-    Guard([&] { Instance().ClearFaults(); });
+    Guard([&](auto& d) { d.ClearFaults(); });
 }
 
 uint32_t qcsim_log_count(void)
 {
-    try {
-        return static_cast<uint32_t>(Instance().LogCount());
-    } catch (...) {
-        return 0;
-    }
+    uint32_t count = 0;
+    Guard([&](auto& d) { count = static_cast<uint32_t>(d.LogCount()); });
+    return count;
 }
 
 int qcsim_log_get(uint32_t index, qcsim_log_entry* entry, uint8_t* data, uint32_t data_capacity)
 {
-    return Guard([&] {
+    return Guard([&](auto& d) {
         qcsim::LogRecord record;
-        if (!entry || !Instance().LogEntry(index, record))
+        if (!entry || !d.LogEntry(index, record))
             throw qcsim::ControlError(QCSIM_E_ARGUMENT, "no log entry at that index");
         *entry = record.entry;
         if (data && data_capacity > 0 && !record.data.empty())
@@ -320,17 +351,17 @@ int qcsim_log_get(uint32_t index, qcsim_log_entry* entry, uint8_t* data, uint32_
 
 void qcsim_log_clear(void)
 {
-    Guard([&] { Instance().ClearLog(); });
+    Guard([&](auto& d) { d.ClearLog(); });
 }
 
 void qcsim_set_hotplug_callback(qcsim_hotplug_fn callback, void* context)
 {
-    Guard([&] {
+    Guard([&](auto& d) {
         if (!callback) {
-            Instance().SetHotplugCallback(nullptr);
+            d.SetHotplugCallback(nullptr);
             return;
         }
-        Instance().SetHotplugCallback([callback, context](const qcsim::HotplugEvent& e) {
+        d.SetHotplugCallback([callback, context](const qcsim::HotplugEvent& e) {
             callback(context, e.path.c_str(), e.vendorId, e.productId, e.arrived ? 1 : 0);
         });
     });

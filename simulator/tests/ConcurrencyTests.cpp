@@ -81,10 +81,10 @@ TEST_F(Concurrency, PollingThreadsSurviveUnitsComingAndGoing)
         ASSERT_TRUE(p4Balance == 0 || p4Balance == -1) << "removal and arrival alternate";
     }
     EXPECT_EQ(p4Balance, 0);
-    qcsim_device_info info;
-    ASSERT_EQ(qcsim_device_find("P2", &info), QCSIM_OK);
+    // The QL2 comes back on the driver's timer, which a loaded machine may run late.
+    qcsim_device_info info {};
+    EXPECT_TRUE(WaitFor([&] { return qcsim_device_find("P2", &info) == QCSIM_OK && info.plugged == 1; }));
     EXPECT_EQ(info.product_id, 0xAF90);
-    EXPECT_EQ(info.plugged, 1);
 }
 
 }  // namespace

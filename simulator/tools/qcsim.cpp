@@ -1,41 +1,57 @@
-// qcsim: looks at and drives the simulated interfaces of a scenario. For now the driver runs
-// inside this process, so each run starts from the scenario.
+// qcsim: looks at and drives the simulated interfaces of a scenario, and runs the simulator
+// daemon that lets several programs share them.
 //
-//   qcsim [--scenario FILE] list
-//   qcsim [--scenario FILE] dump SERIAL
+//   qcsim daemon [--scenario FILE]
+//   qcsim [--scenario FILE] list | dump SERIAL | state SERIAL | meters SERIAL | log
+//   qcsim [--scenario FILE] press SERIAL | plug SERIAL | unplug SERIAL | reset SCENARIO
 //   qcsim [--scenario FILE] in SERIAL REQUEST WVALUE WINDEX LENGTH
 //   qcsim [--scenario FILE] out SERIAL REQUEST WVALUE WINDEX [BYTE...]
 //   qcsim [--scenario FILE] vin SERIAL REQUEST WVALUE WINDEX LENGTH
 //   qcsim [--scenario FILE] vout SERIAL REQUEST WVALUE WINDEX [BYTE...]
 //
-// Without --scenario the file named by QC_SIM_SCENARIO is used, else the default scenario.
+// When a daemon runs (at QC_SIM_DAEMON, else at the default socket) the commands act on its
+// interfaces, which the programs share; with QC_SIM_DAEMON set and no daemon there, they
+// fail. Otherwise the driver runs inside this process and each run starts from the scenario:
+// --scenario, else the file named by QC_SIM_SCENARIO, else the default scenario. reset takes
+// a scenario file or JSON text.
 // Numbers are decimal or 0x-prefixed hexadecimal. in and out send class requests to the
 // unit's audio-control interface, vin and vout vendor requests to the device (the rack
 // model's companion), through the driver calls a host makes; the calls are listed from the
 // request log afterwards.
 
 #include "BlockFirmware.h"
+#include "RemoteDriver.h"
+#include "Server.h"
 #include "QuilletFirmware.h"
 #include "TextUtf16.h"
 #include "VirtualDriver.h"
 
 #include <charconv>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <filesystem>
+#include <type_traits>
 #include <vector>
+
+#include <pthread.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
 
 namespace {
 
 using qcsim::VirtualDriver;
+using qcsim::daemon::RemoteDriver;
 
 int Usage()
 {
     std::fprintf(stderr,
-        "usage: qcsim [--scenario FILE] list\n"
-        "       qcsim [--scenario FILE] dump SERIAL\n"
+        "usage: qcsim daemon [--scenario FILE]\n"
+        "       qcsim [--scenario FILE] list | dump SERIAL | state SERIAL | meters SERIAL | log\n"
+        "       qcsim [--scenario FILE] press SERIAL | plug SERIAL | unplug SERIAL | reset SCENARIO\n"
         "       qcsim [--scenario FILE] in SERIAL REQUEST WVALUE WINDEX LENGTH\n"
         "       qcsim [--scenario FILE] out SERIAL REQUEST WVALUE WINDEX [BYTE...]\n"
         "       qcsim [--scenario FILE] vin SERIAL REQUEST WVALUE WINDEX LENGTH\n"
@@ -57,9 +73,12 @@ std::optional<uint32_t> Number(std::string_view text, uint32_t max)
     return value;
 }
 
-void PrintLog(const VirtualDriver& driver)
+// The request log from entry `from` on.
+template <class D>
+void PrintLog(D& driver, size_t from = 0)
 {
-    for (const auto& r : driver.Log()) {
+    qcsim::LogRecord r;
+    for (size_t at = from; driver.LogEntry(at, r); ++at) {
         const auto& e = r.entry;
         std::printf("  %-28s handle=0x%04x status=0x%08x", e.call, e.handle, e.status);
         if (e.request >= 0)
@@ -77,7 +96,8 @@ void PrintLog(const VirtualDriver& driver)
     }
 }
 
-int List(const VirtualDriver& driver)
+template <class D>
+int List(D& driver)
 {
     for (const auto& d : driver.Devices())
         std::printf("%-16s %-4s vid=0x%04x pid=0x%04x rev=0x%04x %-9s %s%s\n", d.serial, d.model, d.vendor_id,
@@ -87,7 +107,8 @@ int List(const VirtualDriver& driver)
 }
 
 // The state blocks of a vendor-request model, field by field.
-int DumpBlocks(const VirtualDriver& driver, const std::string& serial, qcsim::Model model)
+template <class D>
+int DumpBlocks(D& driver, const std::string& serial, qcsim::Model model)
 {
     const auto& def = qcsim::GetVendorModelDef(model);
     for (const auto& block : def.blocks) {
@@ -104,7 +125,8 @@ int DumpBlocks(const VirtualDriver& driver, const std::string& serial, qcsim::Mo
     return 0;
 }
 
-void PrintMeters(const VirtualDriver& driver, const std::string& serial)
+template <class D>
+void DumpMeters(D& driver, const std::string& serial)
 {
     std::printf("meters:\n");
     const auto meters = driver.Meters(serial);
@@ -113,7 +135,8 @@ void PrintMeters(const VirtualDriver& driver, const std::string& serial)
 }
 
 // The BT4's state record, eight words a line, then its meters.
-int DumpBt4(const VirtualDriver& driver, const std::string& serial)
+template <class D>
+int DumpBt4(D& driver, const std::string& serial)
 {
     const auto words = driver.StateWords(serial);
     std::printf("%s BT4, %zu state words:\n", serial.c_str(), words.size());
@@ -123,11 +146,12 @@ int DumpBt4(const VirtualDriver& driver, const std::string& serial)
             std::printf(" %04x", words[i]);
         std::printf("\n");
     }
-    PrintMeters(driver, serial);
+    DumpMeters(driver, serial);
     return 0;
 }
 
-int Dump(const VirtualDriver& driver, const std::string& serial)
+template <class D>
+int Dump(D& driver, const std::string& serial)
 {
     const auto info = driver.FindDevice(serial);
     const auto model = qcsim::ModelFromName(info.model);
@@ -158,13 +182,14 @@ int Dump(const VirtualDriver& driver, const std::string& serial)
             std::printf("[%zu]", w - owner->id);
         std::printf("\n");
     }
-    PrintMeters(driver, serial);
+    DumpMeters(driver, serial);
     return 0;
 }
 
 // Opens the unit as a host would: enumerate, find it by its serial, open by index. Vendor
 // requests go to the rack model's companion.
-std::optional<uint32_t> Open(VirtualDriver& driver, const std::string& serial, bool vendor)
+template <class D>
+std::optional<uint32_t> Open(D& driver, const std::string& serial, bool vendor)
 {
     driver.EnumerateDevices();
     const uint32_t count = driver.GetDeviceCount();
@@ -192,7 +217,8 @@ std::optional<uint32_t> Open(VirtualDriver& driver, const std::string& serial, b
     return found;
 }
 
-int Request(VirtualDriver& driver, bool in, bool vendor, const std::vector<std::string>& args)
+template <class D>
+int Request(D& driver, bool in, bool vendor, const std::vector<std::string>& args)
 {
     if (args.size() < (in ? 6u : 5u))
         return Usage();
@@ -220,7 +246,8 @@ int Request(VirtualDriver& driver, bool in, bool vendor, const std::vector<std::
         std::fprintf(stderr, "qcsim: no plugged device with serial %s\n", args[1].c_str());
         return 1;
     }
-    driver.ClearLog();
+    // The daemon's log is everybody's: only this request's part of it is shown.
+    const size_t logFrom = driver.LogCount();
     uint32_t transferred = 0;
     const uint32_t status = driver.ClassVendorRequest(in, *handle, vendor ? 0 : 1, vendor ? 0 : 1,
         static_cast<uint8_t>(*request),
@@ -232,9 +259,101 @@ int Request(VirtualDriver& driver, bool in, bool vendor, const std::vector<std::
             std::printf("%02x%s", data[i], (i % 16 == 15 || i + 1 == transferred) ? "\n" : " ");
     }
     std::printf("log:\n");
-    PrintLog(driver);
+    PrintLog(driver, logFrom);
     driver.CloseDevice(*handle);
     return status == TSTATUS_SUCCESS ? 0 : 1;
+}
+
+template <class D>
+int PrintWords(D& driver, const std::string& serial)
+{
+    const auto words = driver.StateWords(serial);
+    for (size_t w = 0; w < words.size(); ++w)
+        std::printf("%3zu 0x%04x %6d\n", w, words[w], static_cast<int16_t>(words[w]));
+    return 0;
+}
+
+template <class D>
+int PrintMeters(D& driver, const std::string& serial)
+{
+    const auto meters = driver.Meters(serial);
+    for (size_t i = 0; i < meters.size(); ++i)
+        std::printf("%2zu %11d  %.4f\n", i, meters[i], meters[i] / 2147483647.0);
+    return 0;
+}
+
+// Runs one command on a driver (this process's, or the daemon's).
+template <class D>
+int Command(D& driver, const std::vector<std::string>& args)
+{
+    const std::string& command = args[0];
+    const bool one = args.size() == 2;
+    if (command == "list" && args.size() == 1)
+        return List(driver);
+    if (command == "dump" && one)
+        return Dump(driver, args[1]);
+    if (command == "state" && one)
+        return PrintWords(driver, args[1]);
+    if (command == "meters" && one)
+        return PrintMeters(driver, args[1]);
+    if (command == "log" && args.size() == 1) {
+        PrintLog(driver);
+        return 0;
+    }
+    if (command == "press" && one) {
+        driver.PressButton(args[1]);
+        return 0;
+    }
+    if ((command == "plug" || command == "unplug") && one) {
+        command == "plug" ? driver.Plug(args[1]) : driver.Unplug(args[1]);
+        return List(driver);
+    }
+    if (command == "reset" && one) {
+        const bool json = args[1].find('{') != std::string::npos;
+        if constexpr (std::is_same_v<D, RemoteDriver>) {
+            json ? driver.ResetFromText(args[1]) : driver.ResetFromFile(std::filesystem::absolute(args[1]).string());
+        } else {
+            driver.Reset(json ? qcsim::ParseScenario(args[1]) : qcsim::LoadScenarioFile(args[1]));
+        }
+        return List(driver);
+    }
+    if (command == "in" || command == "out")
+        return Request(driver, command == "in", false, args);
+    if (command == "vin" || command == "vout")
+        return Request(driver, command == "vin", true, args);
+    return Usage();
+}
+
+// The daemon: serves one driver until SIGTERM or SIGINT, then removes its socket.
+int Daemon(const std::optional<std::string>& scenarioFile)
+{
+    const qcsim::Scenario scenario = scenarioFile ? qcsim::LoadScenarioFile(*scenarioFile) : qcsim::DefaultScenario();
+    std::string path, error, warning;
+    if (!qcsim::daemon::SocketPathFor(std::getenv("QC_SIM_DAEMON"), path, error, &warning)) {
+        std::fprintf(stderr, "qcsim daemon: %s\n", error.c_str());
+        return 1;
+    }
+    if (!warning.empty())
+        std::fprintf(stderr, "qcsim daemon: %s\n", warning.c_str());
+    // Blocked before any thread starts, so that only the signalfd sees them.
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTERM);
+    sigaddset(&stop, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+    const int stopFd = signalfd(-1, &stop, SFD_CLOEXEC);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    VirtualDriver driver(scenario);
+    qcsim::daemon::Server server(driver, scenario, ::geteuid());
+    if (!server.Listen(path, error)) {
+        std::fprintf(stderr, "qcsim daemon: %s; not starting\n", error.c_str());
+        return 1;
+    }
+    std::fprintf(stderr, "qcsim daemon: serving %s\n", path.c_str());
+    server.Run(stopFd);
+    std::fprintf(stderr, "qcsim daemon: stopped\n");
+    return 0;
 }
 
 }  // namespace
@@ -243,26 +362,50 @@ int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::optional<std::string> scenarioFile;
-    if (args.size() >= 2 && args[0] == "--scenario") {
-        scenarioFile = args[1];
-        args.erase(args.begin(), args.begin() + 2);
-    } else if (const char* env = std::getenv("QC_SIM_SCENARIO"); env && *env) {
-        scenarioFile = env;
+    bool scenarioGiven = false;
+    for (size_t i = 0; i + 1 < args.size(); ++i) {
+        if (args[i] == "--scenario" && (i == 0 || (i == 1 && args[0] == "daemon"))) {
+            scenarioFile = args[i + 1];
+            scenarioGiven = true;
+            args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+            break;
+        }
     }
+    if (!scenarioFile)
+        if (const char* env = std::getenv("QC_SIM_SCENARIO"); env && *env)
+            scenarioFile = env;
     if (args.empty())
         return Usage();
     try {
+        if (args[0] == "daemon")
+            return args.size() == 1 ? Daemon(scenarioFile) : Usage();
+
+        // A running daemon's interfaces are the ones the programs see.
+        const char* daemonVariable = std::getenv("QC_SIM_DAEMON");
+        const bool daemonNamed = daemonVariable && *daemonVariable;
+        std::string path, error;
+        if (!qcsim::daemon::SocketPathFor(daemonVariable, path, error)) {
+            if (daemonNamed) {
+                std::fprintf(stderr, "qcsim: %s\n", error.c_str());
+                return 1;
+            }
+        } else {
+            RemoteDriver remote(path);
+            if (remote.Reachable(&error)) {
+                if (scenarioGiven) {
+                    std::fprintf(stderr, "qcsim: the daemon at %s runs its own scenario; change it with reset\n",
+                        path.c_str());
+                    return 2;
+                }
+                return Command(remote, args);
+            }
+            if (daemonNamed) {
+                std::fprintf(stderr, "qcsim: no simulator daemon at %s: %s\n", path.c_str(), error.c_str());
+                return 1;
+            }
+        }
         VirtualDriver driver(scenarioFile ? qcsim::LoadScenarioFile(*scenarioFile) : qcsim::DefaultScenario());
-        const std::string& command = args[0];
-        if (command == "list" && args.size() == 1)
-            return List(driver);
-        if (command == "dump" && args.size() == 2)
-            return Dump(driver, args[1]);
-        if (command == "in" || command == "out")
-            return Request(driver, command == "in", false, args);
-        if (command == "vin" || command == "vout")
-            return Request(driver, command == "vin", true, args);
-        return Usage();
+        return Command(driver, args);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "qcsim: %s\n", e.what());
         return 1;

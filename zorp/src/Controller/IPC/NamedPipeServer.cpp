@@ -321,10 +321,13 @@ void NamedPipeServer::TryListen()
     std::string error;
     ListenResult result = ListenResult::Failed;
     int fd = -1;
-    if (m_socketPath.empty() && !GetSocketPath(m_name, m_socketPath))
+    std::string warning;
+    if (m_socketPath.empty() && !GetSocketPath(m_name, m_socketPath, &warning))
         error = "no usable socket path for the server name \"" + m_name + "\"";
     else
         result = OpenListeningSocket(m_socketPath, fd, m_boundInode, error);
+    if (!warning.empty())
+        TLOG(LogCategory, CLog::Warning, warning);
 
     if (result == ListenResult::Listening)
     {
@@ -336,6 +339,13 @@ void NamedPipeServer::TryListen()
     // Logged once at its level; the retries every few seconds only in the debug log.
     const int level = m_listenProblemLogged ? CLog::Debug : CLog::Warning;
     m_listenProblemLogged = true;
+    if (result == ListenResult::Refused)
+    {
+        // Another user's folder stays another user's: nothing is served from it, ever.
+        TLOG(LogCategory, CLog::Error, "Message server not started: " << error);
+        m_nextListenAttempt = std::chrono::steady_clock::time_point::max();
+        return;
+    }
     if (result == ListenResult::NameTaken)
         TLOG(LogCategory, level,
              "Another running program serves " << m_socketPath << "; trying again every "

@@ -6,11 +6,14 @@
 #include <fstream>
 #include <istream>
 #include <locale>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "CLog.h"
 #include "Controller/ParameterSet.h"
@@ -62,6 +65,13 @@ float ParseNumber(const std::string& text)
         throw std::invalid_argument("invalid stof argument");
     if (result.ec == std::errc::result_out_of_range)
         throw std::out_of_range("stof argument out of range");
+    // "0x10" or "12abc" is not the number its first digits make: such a file was not written
+    // by us, and its value must not reach the device half read.
+    const char* rest = result.ptr;
+    while (rest != last && (*rest == ' ' || *rest == '\t'))
+        ++rest;
+    if (rest != last)
+        throw std::invalid_argument("not a whole number: " + text);
     // Registry values are normalised: an infinity or NaN would reach the device as is.
     if (!std::isfinite(number))
         throw std::invalid_argument("not a finite number");
@@ -73,9 +83,29 @@ bool ReadLine(std::istream& stream, std::string& line, bool strip)
 {
     if (!std::getline(stream, line))
         return false;
+    if (line.size() > BaltaroPresetFileManager::kMaxLineSize)
+        throw std::length_error("preset line longer than " + std::to_string(BaltaroPresetFileManager::kMaxLineSize) +
+                                " bytes");
     if (strip && !line.empty() && line.back() == '\r')
         line.pop_back();
     return true;
+}
+
+// The whole file, refused when it is larger than a preset can be.
+std::string ReadBounded(std::istream& file)
+{
+    std::string content;
+    char buffer[64 * 1024];
+    while (file.read(buffer, sizeof buffer) || file.gcount() > 0)
+    {
+        content.append(buffer, static_cast<size_t>(file.gcount()));
+        if (content.size() > BaltaroPresetFileManager::kMaxFileSize)
+            throw std::length_error("preset file larger than " +
+                                    std::to_string(BaltaroPresetFileManager::kMaxFileSize) + " bytes");
+    }
+    if (file.bad())
+        throw std::runtime_error("cannot read the preset file");
+    return content;
 }
 
 // The file's lines cannot hold a line break: the rest of such a text would be read as the
@@ -303,13 +333,15 @@ void BaltaroPresetFileManager::Import(const std::string& path)
     try
     {
         OnMessageThread([&] { controller->UpdateParamFromDevice(importingId, 1.f, std::string(), true); });
-        if (!ReadVersion(file))
+        // Read whole and bounded first: a file too large fails before anything is applied.
+        std::istringstream content(ReadBounded(file));
+        if (!ReadVersion(content))
             throw std::runtime_error("no preset file version number");
-        if (!file.eof())
+        if (!content.eof())
         {
             std::string rest;
-            std::getline(file, rest);
-            ReadBody(file, !rest.empty() && rest.front() == '\r');
+            ReadLine(content, rest, false);
+            ReadBody(content, !rest.empty() && rest.front() == '\r');
         }
         // Queued behind the import's writes: the device updates resume after the last one.
         OnMessageThread([&] {
@@ -379,47 +411,75 @@ bool BaltaroPresetFileManager::ReadVersion(std::istream& stream)
 
 void BaltaroPresetFileManager::ReadBody(std::istream& stream, bool strip)
 {
+    struct Pair
+    {
+        std::string name;
+        std::optional<std::string> value;
+        uint32_t id = 0;
+    };
+    std::vector<Pair> pairs;
     std::string name;
     std::string value;
     while (ReadLine(stream, name, strip))
     {
         const bool hasValue = ReadLine(stream, value, strip);
-        bool matched = false;
-        OnMessageThread([&] { matched = ApplyPair(name, hasValue ? &value : nullptr); });
-        if (matched)
+        pairs.push_back({name, hasValue ? std::optional<std::string>(value) : std::nullopt, 0});
+    }
+
+    // Every name is looked up at once, and every value checked, before the first is applied.
+    std::unordered_map<std::string, const USBParameter*> byName;
+    std::vector<Pair> matched;
+    OnMessageThread([&] {
+        for (const auto& [id, param] : controller->GetParameterSet().deviceParams)
+            byName.emplace(param.name, &param);
+        for (Pair& pair : pairs)
+        {
+            const auto found = byName.find(pair.name);
+            if (found == byName.end() || !IsExportable(*found->second))
+                continue;
+            // A file cut short must not empty a text or fail silently.
+            if (!pair.value)
+                throw std::runtime_error("no value line for " + pair.name);
+            if (found->second->value.IsNumber())
+                ParseNumber(*pair.value);
+            pair.id = found->second->id;
+            matched.push_back(std::move(pair));
+        }
+    });
+    const size_t skipped = pairs.size() - matched.size();
+    if (!pairs.empty() && matched.empty())
+        throw std::runtime_error("no parameter of this device in the preset (" + std::to_string(skipped) +
+                                 " names, another model's file?)");
+    if (skipped > 0)
+        TLOG(kCategory, CLog::Info, "Preset import skipped " << skipped << " names unknown to this device");
+
+    for (const Pair& pair : matched)
+    {
+        bool applied = false;
+        OnMessageThread([&] { applied = ApplyPair(pair.id, pair.name, *pair.value); });
+        if (applied)
             std::this_thread::sleep_for(timings.perParam);
     }
 }
 
-bool BaltaroPresetFileManager::ApplyPair(const std::string& name, const std::string* value)
+bool BaltaroPresetFileManager::ApplyPair(uint32_t id, const std::string& name, const std::string& value)
 {
     const ParameterSet& registry = controller->GetParameterSet();
-    const USBParameter* match = nullptr;
-    for (const auto& [id, param] : registry.deviceParams)
-    {
-        if (param.name == name)
-        {
-            match = &param;
-            break;
-        }
-    }
-    if (match == nullptr || !IsExportable(*match))
+    const auto found = registry.deviceParams.find(id);
+    // Another device's record by now: its value is not ours to set.
+    if (found == registry.deviceParams.end() || found->second.name != name || !IsExportable(found->second))
         return false;
-    // A file cut short must not empty a text or fail silently.
-    if (value == nullptr)
-        throw std::runtime_error("no value line for " + name);
-
-    const uint32_t id = match->id;
-    if (match->value.IsNumber())
+    const USBParameter& match = found->second;
+    if (match.value.IsNumber())
     {
-        const float number = std::clamp(ParseNumber(*value), 0.f, 1.f);
+        const float number = std::clamp(ParseNumber(value), 0.f, 1.f);
         // A NaN in the registry counts as different, so the file's value replaces it.
-        if (number != match->value.GetNumber())
+        if (number != match.value.GetNumber())
             controller->UpdateParamFromDevice(id, number, std::string(), false);
     }
-    else if (match->value.GetText() != *value)
+    else if (match.value.GetText() != value)
     {
-        controller->UpdateParamFromDevice(id, 0.f, *value, false);
+        controller->UpdateParamFromDevice(id, 0.f, value, false);
     }
     return true;
 }

@@ -21,6 +21,8 @@ namespace Tarvel::Baltaro
 //
 // File: "PresetVersion: 1", then one name line and one value line per parameter; numbers
 // with 7 significant digits, texts unchanged. Lines end with "\n"; "\r\n" is read as well.
+// Names this device does not have are skipped, but a file with none of its names (another
+// model's preset) is refused, as is a value that is not wholly a number.
 //
 // Threads: RunJob, SetExtension and GetExtension on any thread the controller uses (RunJob
 // on the message thread); Export, Import and their steps on a job's worker thread. The jobs
@@ -28,6 +30,11 @@ namespace Tarvel::Baltaro
 class BaltaroPresetFileManager
 {
 public:
+    // Larger lines or files fail the import before anything is applied: a preset holds a
+    // few hundred short lines.
+    static constexpr size_t kMaxLineSize = 64 * 1024;
+    static constexpr size_t kMaxFileSize = 4 * 1024 * 1024;
+
     // Pauses of a job; tests shorten them.
     struct Timings
     {
@@ -80,8 +87,9 @@ private:
     // Sends the end-of-import marker and lowers "BASE_ImportingPreset" after a failed import;
     // never throws, and clears the suspension itself when the marker cannot be sent.
     void FinishFailedImport(uint32_t sentinelId, uint32_t importingId);
-    // One name and value pair of a file; true when the name is an exportable parameter.
-    bool ApplyPair(const std::string& name, const std::string* value);
+    // On the message thread: one pair of the file, its name looked up as id; false when that
+    // record is no longer this exportable parameter.
+    bool ApplyPair(uint32_t id, const std::string& name, const std::string& value);
 
     IPresetFileHost* controller;
     // Set from the hot-plug thread, read on the message thread.

@@ -10,10 +10,13 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Tarvel::IPC;
 using IpcTest::Client;
@@ -454,4 +457,37 @@ TEST_F(ServerTest, LeavesAForeignFileAtTheSocketPathAlone)
     EXPECT_FALSE(server.IsAcceptingClients());
     EXPECT_TRUE(log.Has("warning", "is not a socket"));
     EXPECT_EQ(ControllerTest::ReadFile(path), "not a socket");
+}
+
+TEST_F(ServerTest, ATarvelFolderOfAnotherUserKeepsTheServerFromStartingAndTheLogSaysWhy)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving the folder to another user needs root";
+    ControllerTest::LogCapture log({"internal"});
+    const std::string folder = runtime.Path() + "/Tarvel";
+    std::filesystem::create_directories(folder);
+    ASSERT_EQ(::chown(folder.c_str(), 4321, 4321), 0);
+    server.SetListenRetryInterval(std::chrono::milliseconds(10));
+    ASSERT_TRUE(server.Start(recorder.Handler()));
+    EXPECT_FALSE(server.IsAcceptingClients());
+    EXPECT_TRUE(log.Has("error", "Message server not started: " + folder + " belongs to another user (uid 4321)"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // several retry intervals
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(ServerTest, AnXdgRuntimeDirOthersCanWriteIsNotUsedAndTheLogSaysWhy)
+{
+    ControllerTest::LogCapture log({"internal"});
+    ::chmod(runtime.Path().c_str(), 0777);
+    const char* oldState = std::getenv("XDG_STATE_HOME");
+    const std::optional<std::string> savedState = oldState ? std::optional<std::string>(oldState) : std::nullopt;
+    ControllerTest::TempFolder state;
+    ::setenv("XDG_STATE_HOME", state.Path().c_str(), 1);
+    ASSERT_TRUE(server.Start(recorder.Handler()));
+    EXPECT_TRUE(server.IsAcceptingClients());
+    EXPECT_TRUE(log.Has("warning", "XDG_RUNTIME_DIR is not used: " + runtime.Path() + " is writable by other users"));
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_TRUE(std::filesystem::exists(state.Path() + "/Tarvel/Tarvel." + ServerName));
+    server.Stop();
+    savedState ? (void)::setenv("XDG_STATE_HOME", savedState->c_str(), 1) : (void)::unsetenv("XDG_STATE_HOME");
 }

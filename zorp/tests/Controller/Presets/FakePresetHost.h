@@ -82,6 +82,7 @@ public:
             fn();
             return true;
         }
+        ++roundTrips;
         bool done = false;
         std::unique_lock<std::mutex> lock(m_mutex);
         m_queue.push_back([&] {
@@ -148,6 +149,8 @@ public:
     std::atomic<uint8_t> suspended{0};
     std::atomic<int> offThreadAccesses{0};
     std::atomic<bool> failSends{false};
+    // Calls that had to wait for the message thread.
+    std::atomic<int> roundTrips{0};
 
 private:
     USBParameter& Add(uint32_t id, const std::string& name, uint32_t flags)

@@ -141,9 +141,7 @@ TEST_F(PresetFileManagerTest, ImportReadsLeniently)
         {"another version", "PresetVersion: 7\nGain\n0.25\n", 0.25f, "Studio A"},
         {"carriage returns", "PresetVersion: 1\r\nGain\r\n0.25\r\nName\r\nB\r\n", 0.25f, "B"},
         {"unknown name skipped", "PresetVersion: 1\nNope\n0.1\nGain\n0.25\n", 0.25f, "Studio A"},
-        {"base name not matched", "PresetVersion: 1\nBASE_Exportable\n0.1\n", 0.5f, "Studio A"},
-        {"trailing characters", "PresetVersion: 1\nGain\n0.5abc\n", 0.5f, "Studio A"},
-        {"leading blanks and plus", "PresetVersion: 1\nGain\n  +0.25\n", 0.25f, "Studio A"},
+        {"blanks around and plus", "PresetVersion: 1\nGain\n  +0.25 \n", 0.25f, "Studio A"},
         {"above range clamped", "PresetVersion: 1\nGain\n48000\n", 1.f, "Studio A"},
         {"below range clamped", "PresetVersion: 1\nGain\n-3\n", 0.f, "Studio A"},
         {"no final line break", "PresetVersion: 1\nName\nEnd", 0.5f, "End"},
@@ -182,9 +180,18 @@ TEST_F(PresetFileManagerTest, BadFileRestoresTheValuesAndResumesUpdates)
         const char* what;
         std::string file;
     };
-    // Each case applies Gain 0.9 before it fails.
+    const std::string line(BaltaroPresetFileManager::kMaxLineSize + 1, 'x');
+    std::string huge = "PresetVersion: 1\nGain\n0.9\n";
+    while (huge.size() <= BaltaroPresetFileManager::kMaxFileSize)
+        huge += "Name\nA text of some length to fill the file\n";
+    // Each case has Gain 0.9 before its fault: nothing of it may stay applied.
     const Case cases[] = {
         {"not a number", "PresetVersion: 1\nGain\n0.9\nTiny\nabc\n"},
+        {"hexadecimal", "PresetVersion: 1\nGain\n0.9\nTiny\n0x10\n"},
+        {"trailing characters", "PresetVersion: 1\nGain\n0.9\nTiny\n12abc\n"},
+        {"another model's file", "PresetVersion: 1\nMic Gain 9\n0.9\nBASE_Exportable\n0.1\n"},
+        {"huge line", "PresetVersion: 1\nGain\n0.9\n" + line + "\n0\n"},
+        {"huge file", huge},
         {"NaN", "PresetVersion: 1\nGain\n0.9\nTiny\nnan\n"},
         {"infinity", "PresetVersion: 1\nGain\n0.9\nTiny\n-inf\n"},
         {"out of float range", "PresetVersion: 1\nGain\n0.9\nTiny\n1e39\n"},
@@ -215,6 +222,25 @@ TEST_F(PresetFileManagerTest, BadFileRestoresTheValuesAndResumesUpdates)
         }
     }
     EXPECT_EQ(host.offThreadAccesses, 0);
+}
+
+TEST_F(PresetFileManagerTest, UnknownNamesAreSkippedInBulkAndCounted)
+{
+    // Nearly the largest file allowed, all but one name unknown: the names are looked up in
+    // one visit to the message thread, not one per line.
+    std::string file = "PresetVersion: 1\n";
+    size_t unknown = 0;
+    while (file.size() < BaltaroPresetFileManager::kMaxFileSize - 64)
+        file += "Other Model Param " + std::to_string(unknown++) + "\n0.5\n";
+    file += "Gain\n0.25\n";
+    ControllerTest::LogCapture log({"preset"});
+    host.roundTrips = 0;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Import(file), "(no exception)");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_LT(host.roundTrips, 10);
+    EXPECT_FLOAT_EQ(host.Number(120), 0.25f);
+    EXPECT_TRUE(log.Has("info", "Preset import skipped " + std::to_string(unknown) + " names unknown to this device"));
 }
 
 TEST_F(PresetFileManagerTest, ImportThatCannotStartStillResumesUpdates)

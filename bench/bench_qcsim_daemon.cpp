@@ -1,0 +1,102 @@
+// A read of the QL4's 190-byte state record through the simulator daemon, as a program with
+// QC_SIM_DAEMON set makes it: the forwarding client, the socket, the daemon's connection
+// thread and the virtual driver. The floor is a bare SOCK_SEQPACKET echo of a message as
+// large as the daemon's answer. Reports p50 and p99 of both and their ratios.
+//
+// The change-to-host latency of a QL4 through the daemon is ql4_latency run with a daemon:
+//   simulator/tests/through-daemon.sh build/bin/qcsim build/bench/ql4_latency
+#include "RemoteDriver.h"
+#include "SeqpacketEcho.h"
+#include "Server.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace
+{
+
+constexpr int ReadsPerIteration = 5000;
+constexpr uint32_t StateBytes = 190;
+
+void BM_Ql4StateReadThroughDaemon(benchmark::State& state)
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string folder = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/qcsim_daemon_XXXXXX";
+    if (::mkdtemp(folder.data()) == nullptr)
+    {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    qcsim::VirtualDriver driver;
+    qcsim::daemon::Server server(driver, qcsim::DefaultScenario(), ::geteuid());
+    const std::string path = folder + "/Tarvel/qcsim";
+    std::string error;
+    if (!server.Listen(path, error))
+    {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const int stop = ::eventfd(0, EFD_CLOEXEC);
+    std::thread serving([&] { server.Run(stop); });
+
+    qcsim::daemon::RemoteDriver client(path);
+    uint32_t handle = 0;
+    client.EnumerateDevices();
+    if (client.OpenDeviceByIndex(0, &handle) != TSTATUS_SUCCESS)
+        state.SkipWithError("the QL4 did not open");
+
+    std::vector<uint8_t> record(StateBytes);
+    const std::string echoFrame(StateBytes + 40, 'x'); // the daemon's answer: header and fields
+    const std::string echoPath = folder + "/echo";
+    std::vector<double> daemonSamples, echoSamples;
+    {
+        EchoServer echo(echoPath);
+        const int echoFd = Connect(echoPath);
+        std::vector<char> buffer(64 * 1024);
+        for (auto _ : state)
+        {
+            for (int i = 0; i < ReadsPerIteration && handle != 0; ++i)
+            {
+                const auto start = std::chrono::steady_clock::now();
+                uint32_t transferred = 0;
+                const uint32_t status = client.AudioControlRequest(true, handle, 0, 0xB2, 0, 0, record.data(),
+                                                                   StateBytes, &transferred, 1000);
+                const double viaDaemon =
+                    std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+                const double viaEcho = RoundTrip(echoFd, echoFrame, buffer);
+                if (status != TSTATUS_SUCCESS || transferred != StateBytes || viaEcho < 0)
+                {
+                    state.SkipWithError("read failed");
+                    break;
+                }
+                daemonSamples.push_back(viaDaemon);
+                echoSamples.push_back(viaEcho);
+            }
+        }
+        ::close(echoFd);
+    }
+    ReportAgainstEcho(state, daemonSamples, echoSamples);
+
+    const uint64_t one = 1;
+    if (::write(stop, &one, sizeof one) != static_cast<ssize_t>(sizeof one))
+        std::perror("eventfd");
+    serving.join();
+    ::close(stop);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+
+} // namespace
+
+BENCHMARK(BM_Ql4StateReadThroughDaemon)->Iterations(4)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
