@@ -2,9 +2,12 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +17,11 @@ namespace Tarvel::Platform
 
 namespace
 {
+
+std::atomic<AtomicFileFaultHook> faultHook{nullptr};
+
+// Link chains longer than this are refused, as the kernel refuses them (ELOOP).
+constexpr int MaxLinks = 40;
 
 bool WriteAll(int fd, std::string_view content)
 {
@@ -34,19 +42,105 @@ bool WriteAll(int fd, std::string_view content)
     return true;
 }
 
+struct Split
+{
+    std::string folder; // with its trailing "/", or empty for the current folder
+    std::string name;
+};
+
+Split SplitPath(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return {std::string(), path};
+    return {path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
+// The file a path finally names: symbolic links followed, also a dangling last one (whose
+// target is then created). False with errno set on a loop or an unreadable link.
+bool ResolveLinks(const std::string& path, std::string& resolved)
+{
+    resolved = path;
+    for (int depth = 0; depth < MaxLinks; ++depth)
+    {
+        struct stat info
+        {
+        };
+        if (::lstat(resolved.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return true;
+        std::string target(static_cast<size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
+        const ssize_t length = ::readlink(resolved.c_str(), target.data(), target.size());
+        if (length < 0)
+            return false;
+        if (static_cast<size_t>(length) >= target.size())
+        {
+            errno = ENAMETOOLONG;
+            return false;
+        }
+        target.resize(static_cast<size_t>(length));
+        resolved = !target.empty() && target.front() == '/' ? target : SplitPath(resolved).folder + target;
+    }
+    errno = ELOOP;
+    return false;
+}
+
+// ".NAME.tmp-PID-N": the process id of a temporary of ours, or 0 for any other name.
+pid_t TemporaryOwner(const std::string& entry, const std::string& prefix)
+{
+    if (entry.compare(0, prefix.size(), prefix) != 0)
+        return 0;
+    size_t i = prefix.size();
+    int64_t pid = 0;
+    const size_t pidStart = i;
+    while (i < entry.size() && entry[i] >= '0' && entry[i] <= '9' && pid < (int64_t{1} << 32))
+        pid = pid * 10 + (entry[i++] - '0');
+    if (i == pidStart || i >= entry.size() || entry[i] != '-' || ++i == entry.size())
+        return 0;
+    for (; i < entry.size(); ++i)
+    {
+        if (entry[i] < '0' || entry[i] > '9')
+            return 0;
+    }
+    return pid > 0 && pid < (int64_t{1} << 31) ? static_cast<pid_t>(pid) : 0;
+}
+
+// Removes the temporaries of this file left by processes that are gone (a crash between
+// writing and renaming). A live process, ours included, may still be writing its own.
+void RemoveStaleTemporaries(const Split& target)
+{
+    const std::string folder = target.folder.empty() ? std::string(".") : target.folder;
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+    if (!dir)
+        return;
+    const std::string prefix = "." + target.name + ".tmp-";
+    const pid_t self = ::getpid();
+    while (const dirent* entry = ::readdir(dir.get()))
+    {
+        const pid_t owner = TemporaryOwner(entry->d_name, prefix);
+        if (owner == 0 || owner == self)
+            continue;
+        if (::kill(owner, 0) == 0 || errno != ESRCH)
+            continue;
+        struct stat info
+        {
+        };
+        // Only a regular file of our own: never a link or another user's file.
+        if (::fstatat(::dirfd(dir.get()), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(info.st_mode) && info.st_uid == ::geteuid())
+            ::unlinkat(::dirfd(dir.get()), entry->d_name, 0);
+    }
+}
+
 // Creates a new, unique file beside target. The mode 0666 lets the umask decide, as for
 // any file the program creates.
-int CreateTemporaryBeside(const std::string& target, std::string& tempPath)
+int CreateTemporaryBeside(const Split& target, std::string& tempPath)
 {
     static std::atomic<uint32_t> counter{0};
-    const size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
     for (int attempt = 0; attempt < 100; ++attempt)
     {
-        tempPath = folder + "." + name + ".tmp-" + std::to_string(::getpid()) + "-" +
+        tempPath = target.folder + "." + target.name + ".tmp-" + std::to_string(::getpid()) + "-" +
                    std::to_string(counter.fetch_add(1));
-        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -54,11 +148,31 @@ int CreateTemporaryBeside(const std::string& target, std::string& tempPath)
     return -1;
 }
 
+// Makes the rename itself durable. Some file systems cannot flush a folder (EINVAL): the
+// rename is then as durable as they make it.
+bool SyncFolder(const Split& target)
+{
+    const std::string folder = target.folder.empty() ? std::string(".") : target.folder;
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+    const int savedErrno = errno;
+    ::close(fd);
+    errno = savedErrno;
+    return ok;
+}
+
 } // namespace
+
+void SetAtomicFileFaultHook(AtomicFileFaultHook hook)
+{
+    faultHook = hook;
+}
 
 bool WriteFileAtomically(const std::string& path, std::string_view content, std::string* error)
 {
-    const auto fail = [error](const char* why) {
+    const auto fail = [error](const std::string& why) {
         if (error != nullptr)
             *error = why;
         return false;
@@ -66,8 +180,16 @@ bool WriteFileAtomically(const std::string& path, std::string_view content, std:
     if (path.empty() || path.back() == '/')
         return fail("not a file name");
 
+    std::string resolved;
+    if (!ResolveLinks(path, resolved))
+        return fail(std::strerror(errno));
+    const Split target = SplitPath(resolved);
+    if (target.name.empty() || target.name == "." || target.name == "..")
+        return fail("not a file name");
+    RemoveStaleTemporaries(target);
+
     std::string tempPath;
-    const int fd = CreateTemporaryBeside(path, tempPath);
+    const int fd = CreateTemporaryBeside(target, tempPath);
     if (fd < 0)
         return fail(std::strerror(errno));
 
@@ -75,7 +197,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view content, std:
     {
     };
     bool ok = true;
-    if (::stat(path.c_str(), &existing) == 0)
+    if (::stat(resolved.c_str(), &existing) == 0)
         ok = ::fchmod(fd, existing.st_mode & 07777) == 0;
 
     ok = ok && WriteAll(fd, content) && ::fsync(fd) == 0;
@@ -85,7 +207,12 @@ bool WriteFileAtomically(const std::string& path, std::string_view content, std:
         ok = false;
         savedErrno = errno;
     }
-    if (ok && ::rename(tempPath.c_str(), path.c_str()) != 0)
+    if (ok)
+    {
+        if (const AtomicFileFaultHook hook = faultHook.load())
+            hook(tempPath);
+    }
+    if (ok && ::rename(tempPath.c_str(), resolved.c_str()) != 0)
     {
         ok = false;
         savedErrno = errno;
@@ -95,6 +222,10 @@ bool WriteFileAtomically(const std::string& path, std::string_view content, std:
         ::unlink(tempPath.c_str());
         return fail(std::strerror(savedErrno != 0 ? savedErrno : EIO));
     }
+    // The new content is in place; a folder that cannot be flushed means it may not survive
+    // a power cut, which the caller hears about.
+    if (!SyncFolder(target))
+        return fail(std::string("written, but the folder cannot be flushed: ") + std::strerror(errno));
     return true;
 }
 

@@ -7,9 +7,16 @@ namespace Tarvel::Platform
 {
 
 // The one way the programs write a file: a fresh temporary file in the target's folder,
-// written, flushed to disk, then renamed over the target. A failed write leaves the old
-// file as it was and removes the temporary. A replaced file keeps its permissions.
-// On failure, error (when given) receives the reason.
+// written, flushed to disk, then renamed over the target, and the folder flushed so that the
+// rename survives a power cut. A failed write leaves the old file as it was and removes the
+// temporary. A replaced file keeps its permissions. A symbolic link is written through: its
+// target gets the new content and the link stays. Temporaries left by a process that died
+// while writing the same file are removed. On failure, error (when given) receives the reason.
 bool WriteFileAtomically(const std::string& path, std::string_view content, std::string* error = nullptr);
+
+// Tests only: called with the temporary's path once it is written and flushed, just before
+// the rename; a hook that ends the process stands for a crash at that point. Null: none.
+using AtomicFileFaultHook = void (*)(const std::string& temporaryPath);
+void SetAtomicFileFaultHook(AtomicFileFaultHook hook);
 
 } // namespace Tarvel::Platform

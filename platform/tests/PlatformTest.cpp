@@ -202,6 +202,10 @@ TEST(PlatformConsole, NoOps)
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <vector>
 
 TEST(AtomicFile, ReplacesContentKeepsModeAndLeavesNoTemporary)
 {
@@ -227,4 +231,108 @@ TEST(AtomicFile, ReplacesContentKeepsModeAndLeavesNoTemporary)
     EXPECT_FALSE(Tarvel::Platform::WriteFileAtomically((folder / "missing" / "x").string(), "x", &why));
     EXPECT_FALSE(why.empty());
     fs::remove_all(folder);
+}
+
+namespace
+{
+
+std::string ReadAll(const std::filesystem::path& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> Names(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class AtomicFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "qc_atomic-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    std::filesystem::path folder;
+};
+
+} // namespace
+
+TEST_F(AtomicFileTest, ACrashBeforeTheRenameKeepsTheOldFileAndItsTemporaryGoesAtTheNextWrite)
+{
+    const std::string target = (folder / "bt.pref.xml").string();
+    ASSERT_TRUE(Tarvel::Platform::WriteFileAtomically(target, "old"));
+    // Temporaries that are not this file's, or whose process lives, are left alone.
+    std::ofstream(folder / ".other.xml.tmp-999999999-0") << "x";
+    std::ofstream(folder / ".bt.pref.xml.tmp-1-0") << "x";
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        Tarvel::Platform::SetAtomicFileFaultHook([](const std::string&) { ::_exit(0); });
+        Tarvel::Platform::WriteFileAtomically(target, "new");
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the hook did not run";
+    EXPECT_EQ(ReadAll(target), "old");
+    const std::vector<std::string> names = Names(folder);
+    const std::string prefix = ".bt.pref.xml.tmp-" + std::to_string(child) + "-";
+    const auto found = std::find_if(names.begin(), names.end(),
+                                    [&](const std::string& name) { return name.rfind(prefix, 0) == 0; });
+    ASSERT_NE(found, names.end()) << "the crash left its temporary";
+    const std::string orphan = *found;
+    EXPECT_EQ(names,
+              (std::vector<std::string>{".bt.pref.xml.tmp-1-0", orphan, ".other.xml.tmp-999999999-0", "bt.pref.xml"}));
+    EXPECT_EQ(ReadAll(folder / orphan), "new") << "written in full before the crash";
+
+    ASSERT_TRUE(Tarvel::Platform::WriteFileAtomically(target, "newer"));
+    EXPECT_EQ(ReadAll(target), "newer");
+    EXPECT_EQ(Names(folder),
+              (std::vector<std::string>{".bt.pref.xml.tmp-1-0", ".other.xml.tmp-999999999-0", "bt.pref.xml"}));
+}
+
+TEST_F(AtomicFileTest, SymbolicLinksAreWrittenThrough)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(folder / "real");
+    std::ofstream(folder / "real/prefs.xml") << "old";
+    ::chmod((folder / "real/prefs.xml").c_str(), 0600);
+    fs::create_symlink("real/prefs.xml", folder / "relative");
+    fs::create_symlink(folder / "relative", folder / "chain");
+    fs::create_symlink("real/created.xml", folder / "dangling");
+    fs::create_symlink("loop", folder / "loop");
+
+    ASSERT_TRUE(Tarvel::Platform::WriteFileAtomically((folder / "chain").string(), "through"));
+    EXPECT_TRUE(fs::is_symlink(folder / "chain"));
+    EXPECT_TRUE(fs::is_symlink(folder / "relative"));
+    EXPECT_EQ(ReadAll(folder / "real/prefs.xml"), "through");
+    struct stat info {};
+    ASSERT_EQ(::stat((folder / "real/prefs.xml").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    ASSERT_TRUE(Tarvel::Platform::WriteFileAtomically((folder / "dangling").string(), "made"));
+    EXPECT_TRUE(fs::is_symlink(folder / "dangling"));
+    EXPECT_EQ(ReadAll(folder / "real/created.xml"), "made");
+
+    std::string why;
+    EXPECT_FALSE(Tarvel::Platform::WriteFileAtomically((folder / "loop").string(), "x", &why));
+    EXPECT_FALSE(why.empty());
+    EXPECT_EQ(Names(folder / "real"), (std::vector<std::string>{"created.xml", "prefs.xml"}));
 }

@@ -53,6 +53,7 @@ TFont::TFont()
 
 juce::Font TFont::GetFont(const std::string& name)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (const auto cached = m_fontCache.find(name); cached != m_fontCache.end())
         return cached->second;
 

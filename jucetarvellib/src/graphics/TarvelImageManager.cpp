@@ -14,6 +14,7 @@
 #include "CLog.h"
 #include "ConstantExpansion.h"
 #include "Resources.h"
+#include "graphics/ImageDecoding.h"
 
 namespace Tarvel::JuceTarvelLib
 {
@@ -157,6 +158,23 @@ std::optional<TarvelImageManager::ImageSize> ReadJpegSize(juce::InputStream& str
     return std::nullopt;
 }
 
+// A decoded image file through JUCE's image cache, keyed as juce::ImageCache::getFromFile
+// keys it (path and modification time), so that a rewritten file is read again.
+juce::Image LoadImageFile(const std::string& path)
+{
+    const juce::File file(path);
+    const int64_t key = file.hashCode64() + file.getLastModificationTime().toMilliseconds();
+    juce::Image image = juce::ImageCache::getFromHashCode(key);
+    if (image.isNull())
+    {
+        juce::FileInputStream stream(file);
+        if (stream.openedOk())
+            image = DecodeImage(stream);
+        juce::ImageCache::addImageToCache(image, key);
+    }
+    return image;
+}
+
 } // namespace
 
 std::string TarvelImageManager::Expand(const std::string& name) const
@@ -166,6 +184,7 @@ std::string TarvelImageManager::Expand(const std::string& name) const
 
 void TarvelImageManager::Reset()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     CaseChecker::Reset();
     loadTimeMicroseconds = 0;
     images.clear();
@@ -233,6 +252,7 @@ bool TarvelImageManager::StripFileExists(const std::string& fileName)
 
 juce::Image TarvelImageManager::LoadImage(const std::string& name)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     TLOG(kCategory, CLog::Info, "[TarvelImageManager] Load image from file " << name);
     const std::string path = ResolveImagePath(name);
     if (path.empty())
@@ -242,7 +262,7 @@ juce::Image TarvelImageManager::LoadImage(const std::string& name)
     if (name.back() != ']')
     {
         // An unresolved name is never looked up in the working folder.
-        juce::Image image = IsAbsolutePath(path) ? juce::ImageCache::getFromFile(juce::File(path)) : juce::Image();
+        juce::Image image = IsAbsolutePath(path) ? LoadImageFile(path) : juce::Image();
         AddLoadTime(stopwatch.ElapsedMicroseconds());
         return image;
     }
@@ -335,23 +355,12 @@ juce::Image TarvelImageManager::ReadImageStripEntry(juce::InputStream& stream, c
     if (!stream.setPosition(offset))
         return {};
 
-    juce::ImageFileFormat* format = juce::ImageFileFormat::findImageFormatForStream(stream);
-    if (format == nullptr)
-        return {};
-    try
-    {
-        return format->decodeImage(stream);
-    }
-    catch (const std::bad_alloc&)
-    {
-        // A frame header claiming a huge size must not end the program.
-        TLOG(kCategory, CLog::Error, "Failed to read image strip file '" << path << "': out of memory");
-        return {};
-    }
+    return DecodeImage(stream);
 }
 
 const juce::Image& TarvelImageManager::GetImageFromStrip(const std::string& stripName, int32_t frame)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     auto entry = strips.find(stripName);
     if (entry == strips.end())
     {
@@ -390,6 +399,7 @@ const juce::Image& TarvelImageManager::GetImageFromStrip(const std::string& stri
 
 void TarvelImageManager::ReloadImageStrip(const std::string& stripName)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     try
     {
         StripEntry& entry = strips[stripName];
@@ -406,6 +416,7 @@ void TarvelImageManager::ReloadImageStrip(const std::string& stripName)
 
 void TarvelImageManager::ReloadImage(const std::string& name)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (name.empty())
         return;
     std::string expanded;
@@ -434,6 +445,7 @@ const juce::Image& TarvelImageManager::GetImage(const std::string& name) const
 
 bool TarvelImageManager::GetImageSize(const std::string& name, int32_t& width, int32_t& height, bool useCache)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (useCache)
     {
         if (const auto found = images.find(name); found != images.end())
@@ -504,6 +516,7 @@ std::optional<TarvelImageManager::ImageSize> TarvelImageManager::ReadImageFileSi
 
 juce::Drawable* TarvelImageManager::GetDrawable(const std::string& name)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (const auto found = drawables.find(name); found != drawables.end())
         return found->second.get();
     try
@@ -535,6 +548,7 @@ juce::Drawable* TarvelImageManager::GetDrawable(const std::string& name)
 
 void TarvelImageManager::SetScale(const std::string& scaleFolderName)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     substitutions["__SIZE__"] = scaleFolderName;
     if (scaleFolderName == scaleName)
         return;
@@ -564,6 +578,7 @@ void TarvelImageManager::InitSharedFolder()
 
 void TarvelImageManager::RefreshScaledImages()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     const auto scaled = [](const std::string& name) {
         return name.find("__SIZE__") != std::string::npos || name.find("__SHARED__") != std::string::npos;
     };
@@ -595,6 +610,7 @@ void TarvelImageManager::RefreshScaledImages()
 
 void TarvelImageManager::ForgetImage(const std::string& path)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     const std::string fileName = GetFileName(path);
     for (auto it = images.begin(); it != images.end();)
     {

@@ -3,6 +3,9 @@
 #include <optional>
 #include <unistd.h>
 
+#include <zlib.h>
+
+#include "GraphicsTestSupport.h"
 #include "ImageFixtures.h"
 #include "graphics/TarvelImageManager.h"
 
@@ -101,6 +104,67 @@ TEST_F(ImageManagerTest, HeaderSizesWithoutDecoding)
         {
             EXPECT_EQ(std::pair(size->width, size->height), *c.size);
             EXPECT_EQ(std::pair(width, height), *c.size);
+        }
+    }
+}
+
+TEST_F(ImageManagerTest, DamagedImagesGiveTheNullImageAsFilesAndAsStripEntries)
+{
+    // A 1 x 1 white GIF.
+    const Bytes gif{'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0,
+                    ',', 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0, ';'};
+    const Bytes png = Png(16, 16, juce::Colours::red.withAlpha(0.5f));
+    const Bytes jpeg = GraphicsTest::Jpeg(16, 16);
+    const auto cut = [](const Bytes& bytes, size_t size) { return Bytes(bytes.begin(), bytes.begin() + static_cast<long>(size)); };
+    Bytes badCrc = png;
+    badCrc[badCrc.size() - 20] ^= 0x55; // inside the image data: its CRC no longer matches
+    // An IHDR claiming 100000 x 100000 pixels, with a valid CRC.
+    Bytes huge = png;
+    for (const size_t at : {16u, 20u})
+    {
+        huge[at] = 0x00, huge[at + 1] = 0x01, huge[at + 2] = 0x86, huge[at + 3] = 0xA0;
+    }
+    const uLong crc = crc32(0, huge.data() + 12, 17);
+    for (int i = 0; i < 4; ++i)
+        huge[29 + static_cast<size_t>(i)] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+    Bytes gifCodeSize = gif;
+    gifCodeSize[29] = 12; // an LZW code size past the largest code table
+    Bytes jpegGarbage = cut(jpeg, 4);
+    jpegGarbage.insert(jpegGarbage.end(), 200, 0xAB);
+
+    struct Case
+    {
+        const char* name;
+        Bytes bytes;
+        std::optional<juce::Colour> centre; // none: the null image
+    };
+    const std::vector<Case> cases{
+        {"good.png", png, juce::Colours::red.withAlpha(0.5f)},
+        {"good.jpg", jpeg, juce::Colours::blue},
+        {"good.gif", gif, juce::Colours::white},
+        {"code-size.gif", gifCodeSize, std::nullopt},
+        {"truncated.gif", cut(gif, 24), std::nullopt},
+        {"truncated.png", cut(png, png.size() / 2), std::nullopt},
+        {"bad-crc.png", badCrc, std::nullopt},
+        {"huge.png", huge, std::nullopt},
+        {"truncated.jpg", cut(jpeg, jpeg.size() / 2), std::nullopt},
+        {"garbage.jpg", jpegGarbage, std::nullopt},
+        {"text.png", Bytes(64, 'x'), std::nullopt},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Put(c.name, c.bytes);
+        Put(std::string(c.name) + ".tstr", StripFile{{c.bytes}, 16, 16, std::nullopt}.Build());
+        for (const juce::Image& image :
+             {Manager().LoadImage(c.name), TarvelImageManager::ReadImageStripEntry(resources.Path(std::string(c.name) + ".tstr"), 0)})
+        {
+            ASSERT_EQ(image.isValid(), c.centre.has_value());
+            if (c.centre)
+            {
+                EXPECT_TRUE(GraphicsTest::Near(CentreColour(image), *c.centre, 6))
+                    << CentreColour(image).toDisplayString(true);
+            }
         }
     }
 }

@@ -87,7 +87,17 @@ bool Preferences::Load()
     TLOG(kCategory, CLog::Info, "Loading Preferences");
     std::lock_guard<std::mutex> guard(lock);
     entries.clear();
+    damaged = false;
     const std::string path = GetPrefFilePath();
+    std::error_code status;
+    const bool exists = !path.empty() && std::filesystem::exists(path, status);
+    const auto markDamaged = [&] {
+        if (!exists)
+            return;
+        damaged = true;
+        TLOG(kCategory, CLog::Warning,
+             "The preferences file " << path << " is damaged: it will be kept as " << path << ".bad");
+    };
 
     rapidxml::xml_document<> document;
     std::string text;
@@ -104,6 +114,7 @@ bool Preferences::Load()
     if (root == nullptr)
     {
         TLOG(kCategory, CLog::Error, Located("Load", __LINE__) << " Error on opening preferences XML file : " << path);
+        markDamaged();
         return false;
     }
 
@@ -122,11 +133,13 @@ bool Preferences::Load()
     catch (const std::exception& e)
     {
         TLOG(kCategory, CLog::Error, "[XML] Error on parse preferences file " << path << " : " << e.what());
+        markDamaged();
         return false;
     }
     catch (...)
     {
         TLOG(kCategory, CLog::Error, "[XML] Error on parse preferences file " << path);
+        markDamaged();
         return false;
     }
     return true;
@@ -151,6 +164,22 @@ bool Preferences::Save()
         std::string content;
         {
             std::lock_guard<std::mutex> guard(lock);
+            if (damaged)
+            {
+                const std::string kept = path + ".bad";
+                std::error_code error;
+                std::filesystem::rename(path, kept, error);
+                if (error && error != std::errc::no_such_file_or_directory)
+                {
+                    TLOG(kCategory, CLog::Error,
+                         "The damaged preferences file " << path << " cannot be kept as " << kept << " ("
+                                                         << error.message() << "): the preferences are not saved");
+                    return false;
+                }
+                if (!error)
+                    TLOG(kCategory, CLog::Warning, "The damaged preferences file is kept as " << kept);
+                damaged = false;
+            }
             for (const auto& [name, value] : entries)
             {
                 rapidxml::xml_node<>* node = CreateXmlNode(document, paramTag, root);

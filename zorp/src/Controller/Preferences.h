@@ -44,6 +44,8 @@ public:
     // Replaces the entries with the file's; false (logged) when the file is missing,
     // unreadable or malformed. Entries read before a malformed one stay.
     bool Load() override;
+    // A file Load found damaged is first kept beside it as "<name>.bad", so that writing the
+    // defaults never loses what the user had; when it cannot be kept, nothing is written.
     bool Save() override;
 
     // Creates the missing folders of a file's path. Throws std::filesystem::filesystem_error.
@@ -57,6 +59,8 @@ protected:
     std::mutex lock;
     std::string fileName;
     std::string product;
+    // Set by a Load that found the file damaged; cleared once it is kept aside.
+    bool damaged = false;
 };
 
 // Reads the file but never writes it.

@@ -120,9 +120,11 @@ TEST_F(PreferencesTest, MissingMalformedAndIncompleteFilesGiveDefaultsAndALogLin
          "[XML] Error on parse preferences file ", {{"A", "1"}}},
         {"without name", "<rootnode><param value=\"1\"/></rootnode>", "Attribute (name) required not defined", {}},
     };
+    const std::string bad = PrefPath() + ".bad";
     for (const auto& c : cases)
     {
         std::filesystem::remove(PrefPath());
+        std::filesystem::remove(bad);
         if (c.content != nullptr)
             WriteFile(c.content);
         LogCapture log({"gui"});
@@ -131,6 +133,22 @@ TEST_F(PreferencesTest, MissingMalformedAndIncompleteFilesGiveDefaultsAndALogLin
         EXPECT_FALSE(prefs.Load()) << c.name;
         EXPECT_EQ(prefs.GetPrefs(), c.kept) << c.name;
         EXPECT_TRUE(log.Has("error", c.error)) << c.name << "\n" << log.Messages("error");
+
+        // The first save keeps a damaged file aside before writing what is left.
+        prefs.SetPref("After", "1");
+        ASSERT_TRUE(prefs.Save()) << c.name;
+        EXPECT_EQ(std::filesystem::exists(bad), c.content != nullptr) << c.name;
+        if (c.content != nullptr)
+        {
+            EXPECT_EQ(ReadFile(bad), c.content) << c.name;
+            EXPECT_TRUE(log.Has("warning", "The damaged preferences file is kept as " + bad)) << c.name;
+        }
+        Preferences reread(kControllerPreferencesFile);
+        EXPECT_TRUE(reread.Load()) << c.name;
+        // A later save of a good file keeps no copy.
+        std::filesystem::remove(bad);
+        EXPECT_TRUE(reread.Save());
+        EXPECT_FALSE(std::filesystem::exists(bad)) << c.name;
     }
 }
 
