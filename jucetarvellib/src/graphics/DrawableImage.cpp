@@ -57,6 +57,7 @@ void DrawableImage::DrawImage(juce::Graphics& g) const
 
 void DrawableImage::Draw(juce::Graphics& g) const
 {
+    AssertMessageThread();
     DrawBackground(g);
     DrawImage(g);
     DrawBorder(g);

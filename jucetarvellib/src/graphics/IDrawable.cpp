@@ -3,6 +3,8 @@
 #include <cctype>
 #include <limits>
 
+#include <juce_events/juce_events.h>
+
 #include "DeclarativeUI/OpenGLRenderContext.h"
 #include "DeclarativeUI/XMLUtils.h"
 #include "XmlTools.h"
@@ -85,8 +87,15 @@ float IDrawable::GetRenderScale() const
     return context != nullptr ? context->renderScale : 1.0f;
 }
 
+void IDrawable::AssertMessageThread()
+{
+    // The message thread, or a thread holding its lock (the OpenGL render thread painting).
+    jassert(juce::MessageManager::existsAndIsLockedByCurrentThread());
+}
+
 void IDrawable::NotifyChanged()
 {
+    AssertMessageThread();
     if (RepaintHandler* handler = FindRepaintHandler())
         handler->RepaintDrawable(*this);
 }

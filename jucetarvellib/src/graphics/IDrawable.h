@@ -104,6 +104,8 @@ public:
 
     // Tells the repaint handler found on this drawable or up its parents that this one changed.
     void NotifyChanged();
+    // Drawables belong to the message thread (checked in debug builds).
+    static void AssertMessageThread();
 
 protected:
     // The value of the first drawable of class Self, from this one up the parents, that has

@@ -1,5 +1,7 @@
 #include "graphics/StrokeDrawable.h"
 
+#include <algorithm>
+
 namespace Tarvel::JuceTarvelLib
 {
 
@@ -57,9 +59,12 @@ void StrokeDrawable::DrawShape(juce::Graphics& g, const DrawableShape& shape) co
 
     const juce::PathStrokeType stroke(thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
     juce::Path outline;
-    const float dash = GetDashLength();
+    float dash = GetDashLength();
     if (dash > 0.0f)
     {
+        // A dash far shorter than the outline would mean millions of dashes, and along a long
+        // outline a step that no longer advances the position: the number of dashes is bounded.
+        dash = std::max(dash, source.getLength() / kMaxDashes);
         const float pattern[2] = {dash, dash};
         stroke.createDashedStroke(outline, source, pattern, 2, juce::AffineTransform(), 1.0f);
     }

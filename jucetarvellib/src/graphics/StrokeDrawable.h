@@ -20,6 +20,9 @@ public:
 
     void DrawShape(juce::Graphics& g, const DrawableShape& shape) const;
 
+    // Dashes along one outline at the most; shorter dashes are drawn longer.
+    static constexpr float kMaxDashes = 10000.0f;
+
     float GetThickness() const;
     void SetThickness(float thickness) { SetScaledProperty(m_thickness, thickness); }
     // The thickness a stroke gets: a positive thickness below 0.1 is drawn 0.1 wide.

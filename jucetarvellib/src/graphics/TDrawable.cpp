@@ -111,23 +111,26 @@ int32_t TDrawable::GetBorderStyle() const
     return Inherited(this, &TDrawable::m_borderStyle, int32_t{SideAll});
 }
 
+template <class Action>
+void TDrawable::ForEachPart(Action action)
+{
+    action(m_background);
+    action(m_border);
+    action(m_text);
+    action(m_foreground);
+}
+
 void TDrawable::SetParentArea(juce::Rectangle<float> area)
 {
     IDrawable::SetParentArea(area);
     const juce::Rectangle<float> bounds = GetBounds();
-    m_background.SetParentArea(bounds);
-    m_border.SetParentArea(bounds);
-    m_text.SetParentArea(bounds);
-    m_foreground.SetParentArea(bounds);
+    ForEachPart([bounds](IDrawable& part) { part.SetParentArea(bounds); });
 }
 
 void TDrawable::SetBoundsInParent(juce::Rectangle<float> bounds)
 {
     IDrawable::SetBoundsInParent(bounds);
-    m_background.SetParentArea(bounds);
-    m_border.SetParentArea(bounds);
-    m_text.SetParentArea(bounds);
-    m_foreground.SetParentArea(bounds);
+    ForEachPart([bounds](IDrawable& part) { part.SetParentArea(bounds); });
 }
 
 void TDrawable::SetParent(IDrawable* parent)
@@ -143,19 +146,13 @@ void TDrawable::SetParent(IDrawable* parent)
 void TDrawable::SetRenderContext(RenderContext* context)
 {
     IDrawable::SetRenderContext(context);
-    m_background.SetRenderContext(context);
-    m_border.SetRenderContext(context);
-    m_text.SetRenderContext(context);
-    m_foreground.SetRenderContext(context);
+    ForEachPart([context](IDrawable& part) { part.SetRenderContext(context); });
 }
 
 void TDrawable::SetRepaintHandler(RepaintHandler* handler)
 {
     IDrawable::SetRepaintHandler(handler);
-    m_background.SetRepaintHandler(handler);
-    m_border.SetRepaintHandler(handler);
-    m_text.SetRepaintHandler(handler);
-    m_foreground.SetRepaintHandler(handler);
+    ForEachPart([handler](IDrawable& part) { part.SetRepaintHandler(handler); });
 }
 
 void TDrawable::SetText(const std::string& text)
@@ -364,6 +361,7 @@ void TDrawable::DrawForeground(juce::Graphics& g) const
 
 void TDrawable::Draw(juce::Graphics& g) const
 {
+    AssertMessageThread();
     DrawBackground(g);
     DrawBorder(g);
     DrawText(g);

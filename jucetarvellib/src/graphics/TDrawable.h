@@ -90,6 +90,10 @@ protected:
     void ReadLegacyAttributes(const XmlNode& node, const XmlNode* style, const BasicShared& context);
 
 private:
+    // Background, border, text and foreground, in this order.
+    template <class Action>
+    void ForEachPart(Action action);
+
     FilledDrawable m_background;
     StrokeDrawable m_border;
     TextDrawable m_text;

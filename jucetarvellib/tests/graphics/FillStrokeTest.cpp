@@ -56,6 +56,14 @@ TEST(FillStrokeTest, StrokeThicknessAndDash)
     for (int x : {5, 6, 13, 14, 21, 22})
         EXPECT_TRUE(canvas.IsWhite(x, 5)) << "gap at " << x;
     EXPECT_EQ(canvas.PaintedIn({0, 0, 40, 3}), 0);
+
+    // A dash length near zero would never finish dashing: the number of dashes is bounded.
+    line.InitFromXML(*Node(R"(<line line-thickness="2" line-color="#FF000000" line-dash-length="0.000000001"
+                               x1="0" y1="5" x2="40" y2="5"/>)"),
+                     nullptr, context, "", true);
+    Canvas tiny(40, 10);
+    tiny.Paint(line);
+    EXPECT_GT(tiny.PaintedIn({0, 4, 40, 2}), 0);
 }
 
 TEST(FillStrokeTest, LineFollowsTheAreaItWasReadIn)

@@ -10,6 +10,7 @@
 #include "CException.h"
 #include "DeclarativeUI/BasicShared.h"
 #include "ParsedXmlDocument.h"
+#include "basictools/tests/TestSupport.h"
 #include "graphics/IDrawable.h"
 
 namespace GraphicsTest
@@ -31,16 +32,8 @@ private:
 // "<no error>" when it throws nothing.
 inline std::string ErrorOf(const std::function<void()>& action)
 {
-    try
-    {
-        action();
-    }
-    catch (const Tarvel::CException& e)
-    {
-        const std::string what = e.what();
-        return what.substr(0, what.rfind('('));
-    }
-    return "<no error>";
+    const std::string what = TestSupport::MessageOf(action);
+    return what == "(no exception)" ? "<no error>" : what.substr(0, what.rfind('('));
 }
 
 // Paints into a white image of the given size and keeps it for probing.

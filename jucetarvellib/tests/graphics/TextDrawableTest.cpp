@@ -182,6 +182,22 @@ TEST_F(TextPaintTest, FittedTextShrinksUntilItHasFewEnoughLines)
     EXPECT_GT(text.GetTextBounds("a\nb\nc\nd", false).getHeight(), 4 * 25.0f);
 }
 
+TEST_F(TextPaintTest, GlowShowsAFaintHaloAroundTheGlyphs)
+{
+    text.SetText("Hi");
+    const juce::Rectangle<int> glyphs = text.GetTextBounds("Hi", true).getSmallestIntegerContainer();
+    const juce::Rectangle<int> beside(glyphs.getRight() + 2, glyphs.getY(), 4, glyphs.getHeight());
+    Canvas plain(200, 60);
+    plain.Paint(text);
+    EXPECT_EQ(plain.PaintedIn(beside), 0);
+
+    text.SetGlow(true);
+    Canvas glowing(200, 60);
+    glowing.Paint(text);
+    EXPECT_GT(glowing.PaintedIn(beside), 0);
+    EXPECT_GT(glowing.At(beside.getX(), beside.getCentreY()).getBrightness(), 0.8f) << "a tenth of the text's alpha";
+}
+
 TEST_F(TextPaintTest, RotationAroundTheTopLeftCorner)
 {
     text.SetParentArea({0.0f, 0.0f, 100.0f, 100.0f});

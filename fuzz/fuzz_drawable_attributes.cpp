@@ -1,0 +1,137 @@
+// Reads the drawable attributes of every element of an arbitrary XML document: the normal,
+// hover and disabled looks of a component (with the parts, gradients, text and side flags),
+// a line, and the drop and inner shadows; then computes the outlines a paint would use.
+// Malformed values must fail with Tarvel::CException or the conversion errors of the
+// attribute readers, never crash or hang.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "CException.h"
+#include "DeclarativeUI/BasicShared.h"
+#include "DeclarativeUI/XMLUtils.h"
+#include "XmlTools.h"
+#include "graphics/DrawableLine.h"
+#include "graphics/ShadowEffect.h"
+#include "graphics/TDrawable.h"
+#include "graphics/TFont.h"
+#include "graphics/TarvelImageManager.h"
+
+namespace
+{
+
+using namespace Tarvel::JuceTarvelLib;
+
+template <class Read>
+void Guarded(Read read)
+{
+    try
+    {
+        read();
+    }
+    catch (const Tarvel::CException&)
+    {
+    }
+    catch (const std::invalid_argument&)
+    {
+    }
+    catch (const std::out_of_range&)
+    {
+    }
+}
+
+void ReadElement(const XmlNode& node, const BasicShared& context)
+{
+    TDrawable normal("normal");
+    TDrawable hover("hover");
+    TDrawable disabled("disabled");
+    hover.SetParent(&normal);
+    disabled.SetParent(&normal);
+    normal.SetParentArea({0.0f, 0.0f, 120.0f, 40.0f});
+    Guarded([&] { normal.InitFromXML(node, nullptr, context, "", true); });
+    Guarded([&] { hover.InitFromXML(node, nullptr, context, "hover-", false); });
+    Guarded([&] { disabled.InitFromXML(node, nullptr, context, "disable-", false); });
+    for (const TDrawable* look : {&normal, &hover, &disabled})
+    {
+        look->GetShapePath();
+        look->GetInnerShape();
+        look->GetBorderPath();
+        look->GetTextDrawable().GetDisplayText();
+        look->GetBackground().GetGradientRef().MakeColourGradient({0.0f, 0.0f, 120.0f, 40.0f}, juce::Colours::grey);
+    }
+
+    DrawableLine line("line");
+    line.SetParentArea({0.0f, 0.0f, 120.0f, 40.0f});
+    Guarded([&] { line.InitFromXML(node, nullptr, context, "", true); });
+
+    ShadowEffect shadow;
+    Guarded([&] { shadow.InitDropShadowFromXML(node, nullptr, context, ""); });
+    Guarded([&] { shadow.InitInnerShadowFromXML(node, nullptr, context, ""); });
+    shadow.PixelRadius(2.0f);
+    shadow.PixelOffset(2.0f);
+}
+
+// Drawables belong to the message thread, and fonts need JUCE: one session for the whole run.
+// It is ended from an exit handler registered once the font machinery exists, so that it ends
+// (dropping the font and image services first) before JUCE's leak checks run.
+class JuceSession
+{
+public:
+    static void Start()
+    {
+        static JuceSession* session = nullptr;
+        if (session != nullptr)
+            return;
+        session = new JuceSession();
+        TFont::GetInstance()->GetFont("<Sans-Serif>").getTypefacePtr();
+        std::atexit([] {
+            TFont::DestroyInstance();
+            TarvelImageManager::DestroyInstance();
+            delete session;
+        });
+    }
+
+private:
+    JuceSession() { juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread(); }
+    juce::ScopedJuceInitialiser_GUI m_juce;
+};
+
+void Walk(const XmlNode& node, const BasicShared& context, int depth)
+{
+    if (depth > 64)
+        return;
+    ReadElement(node, context);
+    for (const XmlNode* child = node.first_node(); child != nullptr; child = child->next_sibling())
+        if (child->type() == rapidxml::node_element)
+            Walk(*child, context, depth + 1);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    std::unique_ptr<ParsedXmlDocument> document;
+    try
+    {
+        document = ParseXmlString(std::string(reinterpret_cast<const char*>(data), size), false);
+    }
+    catch (const Tarvel::CException&)
+    {
+        return 0;
+    }
+    const XmlNode* root = document->GetRootNode();
+    if (root == nullptr)
+        return 0;
+    JuceSession::Start();
+    BasicShared context;
+    context.dollarSyntax = true;
+    context.AddStringConstant("LABEL", "text", false);
+    context.AddDoubleConstant("PW", 4, false);
+    context.AddColourConstant("accent", 0xFF336699u, false);
+    Walk(*root, context, 0);
+    return 0;
+}
