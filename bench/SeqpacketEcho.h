@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -18,6 +19,20 @@
 
 namespace
 {
+
+// A fresh folder under $TMPDIR (else /tmp) named after the benchmark; empty, with the
+// benchmark skipped, when none can be made.
+std::string MakeBenchFolder(benchmark::State& state, const std::string& name)
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string folder = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/" + name + "_XXXXXX";
+    if (::mkdtemp(folder.data()) == nullptr)
+    {
+        state.SkipWithError("no temporary folder");
+        return {};
+    }
+    return folder;
+}
 
 int Connect(const std::string& path)
 {

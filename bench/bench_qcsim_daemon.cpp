@@ -1,7 +1,8 @@
 // A read of the QL4's 190-byte state record through the simulator daemon, as a program with
 // QC_SIM_DAEMON set makes it: the forwarding client, the socket, the daemon's connection
 // thread and the virtual driver. The floor is a bare SOCK_SEQPACKET echo of a message as
-// large as the daemon's answer. Reports p50 and p99 of both and their ratios.
+// large as the daemon's answer. Reports p50 and p99 of both and their ratios, and the same
+// read on the driver in-process (what the daemon serves from).
 //
 // The change-to-host latency of a QL4 through the daemon is ql4_latency run with a daemon:
 //   simulator/tests/through-daemon.sh build/bin/qcsim build/bench/ql4_latency
@@ -29,13 +30,9 @@ constexpr uint32_t StateBytes = 190;
 
 void BM_Ql4StateReadThroughDaemon(benchmark::State& state)
 {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string folder = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/qcsim_daemon_XXXXXX";
-    if (::mkdtemp(folder.data()) == nullptr)
-    {
-        state.SkipWithError("no temporary folder");
+    const std::string folder = MakeBenchFolder(state, "qcsim_daemon");
+    if (folder.empty())
         return;
-    }
     qcsim::VirtualDriver driver;
     qcsim::daemon::Server server(driver, qcsim::DefaultScenario(), ::geteuid());
     const std::string path = folder + "/Tarvel/qcsim";
@@ -57,7 +54,9 @@ void BM_Ql4StateReadThroughDaemon(benchmark::State& state)
     std::vector<uint8_t> record(StateBytes);
     const std::string echoFrame(StateBytes + 40, 'x'); // the daemon's answer: header and fields
     const std::string echoPath = folder + "/echo";
-    std::vector<double> daemonSamples, echoSamples;
+    std::vector<double> daemonSamples, echoSamples, driverSamples;
+    uint32_t inProcess = 0; // the same read on the driver itself, for what the daemon adds
+    driver.OpenDeviceByIndex(0, &inProcess);
     {
         EchoServer echo(echoPath);
         const int echoFd = Connect(echoPath);
@@ -73,6 +72,11 @@ void BM_Ql4StateReadThroughDaemon(benchmark::State& state)
                 const double viaDaemon =
                     std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
                 const double viaEcho = RoundTrip(echoFd, echoFrame, buffer);
+                const auto direct = std::chrono::steady_clock::now();
+                driver.AudioControlRequest(true, inProcess, 0, 0xB2, 0, 0, record.data(), StateBytes, &transferred,
+                                           1000);
+                driverSamples.push_back(
+                    std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - direct).count());
                 if (status != TSTATUS_SUCCESS || transferred != StateBytes || viaEcho < 0)
                 {
                     state.SkipWithError("read failed");
@@ -85,6 +89,10 @@ void BM_Ql4StateReadThroughDaemon(benchmark::State& state)
         ::close(echoFd);
     }
     ReportAgainstEcho(state, daemonSamples, echoSamples);
+    state.counters["driver_p50_us"] = Percentile(driverSamples, 0.50);
+    state.counters["driver_p99_us"] = Percentile(driverSamples, 0.99);
+    std::printf("the driver itself, in-process: p50 %.1f us, p99 %.1f us\n", Percentile(driverSamples, 0.50),
+                Percentile(driverSamples, 0.99));
 
     const uint64_t one = 1;
     if (::write(stop, &one, sizeof one) != static_cast<ssize_t>(sizeof one))

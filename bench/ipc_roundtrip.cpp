@@ -51,14 +51,9 @@ private:
 
 void BM_StatusRequestRoundTrip(benchmark::State& state)
 {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string folderPattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/ipc_roundtrip_XXXXXX";
-    if (::mkdtemp(folderPattern.data()) == nullptr)
-    {
-        state.SkipWithError("no temporary folder");
+    const std::string folder = MakeBenchFolder(state, "ipc_roundtrip");
+    if (folder.empty())
         return;
-    }
-    const std::string folder = folderPattern;
     ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
 
     USB::UniqueDeviceIdentifier unit;

@@ -61,6 +61,17 @@ size_t TakeBytes(Reader& r, void* out, size_t capacity)
     return n;
 }
 
+template <class T>
+std::vector<T> Items(Reader& r)
+{
+    const std::string_view bytes = r.Bytes();
+    std::vector<T> out(bytes.size() / sizeof(T));
+    if (!out.empty())
+        std::memcpy(out.data(), bytes.data(), out.size() * sizeof(T));
+    return out;
+}
+
+
 void Set(uint32_t* out, uint32_t value)
 {
     if (out)
@@ -735,10 +746,7 @@ std::vector<qcsim_device_info> RemoteDriver::Devices()
 {
     Reply reply;
     Control<Call::Devices>(reply);
-    const std::string_view bytes = reply.r.Bytes();
-    std::vector<qcsim_device_info> out(bytes.size() / sizeof(qcsim_device_info));
-    std::memcpy(out.data(), bytes.data(), out.size() * sizeof(qcsim_device_info));
-    return out;
+    return Items<qcsim_device_info>(reply.r);
 }
 
 qcsim_device_info RemoteDriver::FindDevice(const std::string& serial)
@@ -808,18 +816,6 @@ uint16_t RemoteDriver::GetStateWord(const std::string& serial, uint32_t word)
     return reply.r.U16();
 }
 
-namespace {
-
-template <class T>
-std::vector<T> Items(Reader& r)
-{
-    const std::string_view bytes = r.Bytes();
-    std::vector<T> out(bytes.size() / sizeof(T));
-    std::memcpy(out.data(), bytes.data(), out.size() * sizeof(T));
-    return out;
-}
-
-}  // namespace
 
 std::vector<uint16_t> RemoteDriver::StateWords(const std::string& serial)
 {

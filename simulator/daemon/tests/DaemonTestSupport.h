@@ -3,6 +3,8 @@
 // Processes for the daemon tests: the qcsim daemon and tool started with an argument vector
 // in a private runtime folder, their standard error kept in a file.
 
+#include "../../tests/SimTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,16 +28,7 @@ extern char** environ;
 
 namespace daemontest {
 
-inline bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(5))
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+using simtest::WaitFor;
 
 inline std::string ReadFile(const std::string& path)
 {
@@ -178,13 +171,15 @@ private:
     pid_t m_pid = -1;
 };
 
-// Runs the qcsim tool against the daemon of the folder; its exit status, output in *output.
-inline int RunTool(const RuntimeFolder& runtime, const std::vector<std::string>& args, std::string* output = nullptr)
+// Runs the qcsim tool with the folder as its runtime folder, by default told to use the
+// daemon there; its exit status, output in *output.
+inline int RunTool(const RuntimeFolder& runtime, const std::vector<std::string>& args, std::string* output = nullptr,
+    const std::string& daemonVariable = "QC_SIM_DAEMON=1")
 {
     std::vector<std::string> argv {Qcsim()};
     argv.insert(argv.end(), args.begin(), args.end());
     const std::string file = runtime.Path() + "/tool.out";
-    const pid_t pid = Spawn(argv, {"XDG_RUNTIME_DIR=" + runtime.Path(), "QC_SIM_DAEMON=1"}, file);
+    const pid_t pid = Spawn(argv, {"XDG_RUNTIME_DIR=" + runtime.Path(), daemonVariable, "QC_SIM_SCENARIO"}, file);
     const int status = pid > 0 ? Wait(pid) : -1;
     if (output)
         *output = ReadFile(file);

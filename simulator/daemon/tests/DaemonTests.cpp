@@ -14,6 +14,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -257,6 +258,33 @@ TEST_F(SharedDaemon, SigtermEndsItCleanlyAndItsClientsThenSeeNoDevice)
     DaemonProcess again {runtime};
     ASSERT_TRUE(again.Ready()) << again.Output();
     EXPECT_NE(OpenUnit(a, kSerial), 0u);
+}
+
+TEST_F(SharedDaemon, TheToolActsOnTheDaemonsUnitsAndInProcessWithoutOne)
+{
+    const std::string scenario = R"({"devices": [{"model": "QL4", "serial": "Q4"}, {"model": "QL2", "serial": "Q2"}]})";
+    std::string out;
+    ASSERT_EQ(RunTool(runtime, {"reset", scenario}, &out), 0) << out;
+    ASSERT_EQ(RunTool(runtime, {"press", "Q4"}, &out), 0) << out;
+    ASSERT_EQ(RunTool(runtime, {"unplug", "Q2"}, &out), 0) << out;
+    EXPECT_THAT(out, HasSubstr("Q2               QL2  vid=0x1d5a pid=0xaf90 rev=0x0120 unplugged"));
+    ASSERT_EQ(RunTool(runtime, {"state", "Q4"}, &out), 0) << out;
+    EXPECT_THAT(out, HasSubstr("\n  7 0x0001      1\n")) << "the press, kept by the daemon";
+    ASSERT_EQ(RunTool(runtime, {"meters", "Q4"}, &out), 0) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 16);
+    EXPECT_EQ(a.Devices().size(), 2u) << "the reset reached every client";
+    ASSERT_EQ(RunTool(runtime, {"in", "Q4", "0xA2", "0x0700", "0", "2"}, &out), 0) << out;
+    ASSERT_EQ(RunTool(runtime, {"log"}, &out), 0) << out;
+    EXPECT_THAT(out, HasSubstr("ClassVendorRequestIn"));
+    EXPECT_NE(RunTool(runtime, {"--scenario", "/dev/null", "list"}, &out), 0) << "the daemon has its own";
+
+    // Without a daemon the tool runs its own driver from the scenario; with QC_SIM_DAEMON
+    // naming one that is not there it refuses.
+    RuntimeFolder empty;
+    ASSERT_EQ(RunTool(empty, {"state", kSerial}, &out, "QC_SIM_DAEMON"), 0) << out;
+    EXPECT_THAT(out, HasSubstr("\n  7 0x0000      0\n"));
+    EXPECT_EQ(RunTool(empty, {"list"}, &out), 1);
+    EXPECT_THAT(out, HasSubstr("qcsim: no simulator daemon at " + empty.Socket()));
 }
 
 // Raw frames, as a faulty or hostile client sends them.
