@@ -72,6 +72,7 @@ void PocoSessionCopy(benchmark::State& state)
 {
     Poco::Net::HTTPSClientSession session("localhost", Shared().server->Port(),
                                           Poco::Net::SSLManager::instance().defaultClientContext());
+    session.setKeepAlive(true);
     Poco::NullOutputStream sink;
     for (auto _ : state)
     {
@@ -92,8 +93,8 @@ int main(int argc, char** argv)
     std::signal(SIGPIPE, SIG_IGN);
     Poco::Tarvel::EnsureClientContext();
     Shared();
-    benchmark::RegisterBenchmark("update_client/64MiB_tls", HttpClientRead)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-    benchmark::RegisterBenchmark("poco_session/64MiB_tls", PocoSessionCopy)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+    benchmark::RegisterBenchmark("update_client/64MiB_tls", HttpClientRead)->Unit(benchmark::kMillisecond)->Iterations(8);
+    benchmark::RegisterBenchmark("poco_session/64MiB_tls", PocoSessionCopy)->Unit(benchmark::kMillisecond)->Iterations(8);
 
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
@@ -101,8 +102,9 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
 
     // Ratio > 1: the update client is slower than the bare session (goal: within 1.2).
-    if (const auto ratio = reporter.Ratio("update_client/64MiB_tls", "poco_session/64MiB_tls"))
+    if (const auto ratio = reporter.Ratio("update_client/64MiB_tls/iterations:8", "poco_session/64MiB_tls/iterations:8"))
         std::printf("ratio update client / bare Poco HTTPS session, 64 MiB over TLS: %6.2f  (%.1f ms vs %.1f ms)\n",
-                    *ratio, reporter.times.at("update_client/64MiB_tls"), reporter.times.at("poco_session/64MiB_tls"));
+                    *ratio, reporter.times.at("update_client/64MiB_tls/iterations:8"),
+                    reporter.times.at("poco_session/64MiB_tls/iterations:8"));
     return 0;
 }

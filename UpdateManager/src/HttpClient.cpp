@@ -80,6 +80,7 @@ void HttpClient::ResetSession(bool secure, const std::string& host, uint16_t por
         session = std::make_unique<Poco::Net::HTTPClientSession>(host, port);
     }
     session->setTimeout(kTimeout, kTimeout, kTimeout);
+    session->setKeepAlive(true); // the connection serves the next request to the same host
     mResponseStream = nullptr;
     mSession = std::move(session);
     mSecure = secure;

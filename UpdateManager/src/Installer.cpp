@@ -52,35 +52,6 @@ bool ReadText(const std::filesystem::path& file, std::string& out)
 
 } // namespace
 
-Installer::Installer(const Installer& other)
-{
-    *this = other;
-}
-
-Installer& Installer::operator=(const Installer& other)
-{
-    if (this == &other)
-        return *this;
-    mInitialised = other.mInitialised;
-    mKey = other.mKey;
-    mUrl = other.mUrl;
-    mChecksum = other.mChecksum;
-    mSha256 = other.mSha256;
-    mInstallerPath = other.mInstallerPath;
-    mUninstallerPath = other.mUninstallerPath;
-    mBytesPresent = other.mBytesPresent;
-    mState.store(other.mState.load());
-    mErrorText = other.mErrorText;
-    mSilent = other.mSilent;
-    mFormatMask = other.mFormatMask;
-    mExtraArgument = other.mExtraArgument;
-    mUnzipFolder = other.mUnzipFolder;
-    mComponents = other.mComponents;
-    mComponentKind = other.mComponentKind;
-    mSkipHashes = other.mSkipHashes;
-    return *this;
-}
-
 void Installer::Init(const ProductKey& key, const std::string& url, const std::string& checksum,
                      const std::filesystem::path& installerPath, const std::filesystem::path& uninstallerPath,
                      const std::string& localVersion, const std::string& latestVersion)

@@ -27,6 +27,24 @@ struct InstallerComponent
     std::string sha256;            // SHA-256 from the catalogue; empty: never installed
 };
 
+// An atomic state that copies by value, so that the record keeps its default copy.
+class AtomicState
+{
+public:
+    AtomicState(int32_t state) : mValue(state) {}
+    AtomicState(const AtomicState& other) : mValue(other.load()) {}
+    AtomicState& operator=(const AtomicState& other)
+    {
+        store(other.load());
+        return *this;
+    }
+    int32_t load() const { return mValue.load(); }
+    void store(int32_t state) { mValue.store(state); }
+
+private:
+    std::atomic<int32_t> mValue;
+};
+
 // The local side of a product's update: where its files go, what they must be, and its
 // state as far as the files on disk tell.
 //
@@ -41,8 +59,8 @@ public:
     static constexpr uint32_t kAllFormats = 63;
 
     Installer() = default;
-    Installer(const Installer& other);
-    Installer& operator=(const Installer& other);
+    Installer(const Installer&) = default;
+    Installer& operator=(const Installer&) = default;
     virtual ~Installer() = default;
 
     void Init(const ProductKey& key, const std::string& url, const std::string& checksum,
@@ -67,7 +85,7 @@ public:
     std::filesystem::path mInstallerPath;
     std::filesystem::path mUninstallerPath;
     int64_t mBytesPresent = 0;
-    std::atomic<int32_t> mState{StatusError};
+    AtomicState mState{StatusError};
     std::string mErrorText;
     bool mSilent = false;
     uint32_t mFormatMask = 0;

@@ -59,6 +59,9 @@ public:
     const std::string& GetPlatform() const { return mPlatform; }
     bool GetQueryService() const { return mQueryService; }
     void SetQueryService(bool query) { mQueryService = query; }
+    // Copied into every new installer record; nothing in the programs changes them.
+    bool GetSilentInstall() const { return mSilentInstall; }
+    uint32_t GetPluginFormats() const { return mPluginFormats & 0x3F; }
     const std::filesystem::path& GetDownloadFolder() const { return mDownloadFolder; }
     void SetDownloadFolder(const std::filesystem::path& folder) { mDownloadFolder = folder; }
     // Where release notes are written (the per-user "temp" folder by default).

@@ -48,6 +48,7 @@ protected:
             lastAuthorization = request.get("Authorization", "<none>");
             lastExtra = request.get("X-Extra", "<none>");
             lastUri = request.getURI();
+            lastClientPort = request.clientAddress().port();
         }
         const Poco::URI uri(request.getURI());
         if (uri.getPath() == "/redirect")
@@ -88,6 +89,7 @@ protected:
     std::string lastAuthorization;
     std::string lastExtra;
     std::string lastUri;
+    uint16_t lastClientPort = 0;
 };
 
 TEST_F(HttpClientTest, WholeAndResumedDownloads)
@@ -103,6 +105,7 @@ TEST_F(HttpClientTest, WholeAndResumedDownloads)
     EXPECT_EQ(client.GetResult(), HttpClient::ResultComplete);
     EXPECT_EQ(whole.str(), kBody);
     EXPECT_EQ(client.GetExtension(), ".bin");
+    const uint16_t firstConnection = lastClientPort;
 
     // Resuming at 1000: the output already holds the first 1000 bytes.
     std::stringstream file;
@@ -111,6 +114,7 @@ TEST_F(HttpClientTest, WholeAndResumedDownloads)
     client.SendRequest(server->BaseUrl() + "/dl/file.bin", {{"Range", "bytes=1-"}});
     ASSERT_TRUE(client.IsAccepted());
     EXPECT_EQ(lastRange, "bytes=1000-");
+    EXPECT_EQ(lastClientPort, firstConnection); // same scheme, host and port: the session is kept
     EXPECT_EQ(client.GetContentLength(), 500);
     EXPECT_EQ(client.GetProgress(), 0.0);
     ReadAll(client, file);

@@ -52,8 +52,8 @@ public:
     }
     ~RawServer()
     {
+        // The thread polls the socket: it stops within one poll, and only then is the socket closed.
         mStop = true;
-        mSocket.close();
         mThread.join();
     }
     std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(mSocket.address().port()); }
@@ -85,7 +85,7 @@ private:
             }
             catch (...)
             {
-                // A closed listening socket ends the loop through mStop.
+                // A client that hung up early: serve the next one.
             }
         }
     }

@@ -2,6 +2,8 @@
 #include "UpdateManager.h"
 #include "VersionNumber.h"
 
+#include "UpdateTestSupport.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -88,6 +90,38 @@ TEST(PlatformLimits, TheFakeSystemVersionIsUsedByDefault)
     Tarvel::Platform::SetOsVersionForTesting(Tarvel::Platform::OsVersion{12, 3, 0});
     EXPECT_FALSE(description.IsPlatformCompatible());
     Tarvel::Platform::SetOsVersionForTesting(std::nullopt);
+}
+
+TEST(UninstallerSearch, FirstExistingCandidateOfAnAcceptedInstall)
+{
+    UpdateTest::TempFolder folder;
+    UpdateTest::WriteFile(folder / "uninstall", "");
+    const struct
+    {
+        const char* local;
+        const char* minimum;
+        bool withPaths;
+        bool found;
+    } cases[] = {
+        {"1.0", "", true, true},
+        {"2.0", "2.0", true, true},
+        {"1.5", "2.0", true, false},
+        {"not_installed", "", true, false},
+        {"1.0", "", false, false},
+    };
+    for (const auto& c : cases)
+    {
+        ProductInfo info;
+        info.localVersion = c.local;
+        info.uninstallerMinVersion = c.minimum;
+        if (c.withPaths)
+            info.uninstallerPaths = {(folder / "absent").string(), (folder / "uninstall").string()};
+        info.uninstallerFound = true;
+        info.uninstallerIndex = 7;
+        info.FindUninstaller();
+        EXPECT_EQ(info.uninstallerFound, c.found) << c.local << " " << c.minimum;
+        EXPECT_EQ(info.uninstallerIndex, c.found ? 1u : 0u) << c.local << " " << c.minimum;
+    }
 }
 
 TEST(ResourcesUrl, JoinsIdsAndLeavesOutAnEmptyPlatform)

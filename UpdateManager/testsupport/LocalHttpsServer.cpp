@@ -207,6 +207,7 @@ LocalServer::LocalServer(const Credentials* leaf, Handler handler) : mImpl(std::
     Poco::Net::HTTPServerParams::Ptr params = new Poco::Net::HTTPServerParams;
     params->setMaxThreads(4);
     params->setKeepAlive(true);
+    params->setMaxKeepAliveRequests(1000); // 0, Poco's default, closes after every answer
     mImpl->server = std::make_unique<Poco::Net::HTTPServer>(new Factory(mImpl->handler), socket, params);
     mImpl->server->start();
 }
