@@ -54,6 +54,10 @@ void BM_Ql4StateReadThroughDaemon(benchmark::State& state)
     std::vector<uint8_t> record(StateBytes);
     const std::string echoFrame(StateBytes + 40, 'x'); // the daemon's answer: header and fields
     const std::string echoPath = folder + "/echo";
+    // A daemon that has run for a while keeps a full request log: measured in that state, not
+    // while the log grows.
+    for (size_t i = 0; i < qcsim::VirtualDriver::kLogCapacity; ++i)
+        driver.GetDeviceCount();
     std::vector<double> daemonSamples, echoSamples, driverSamples;
     uint32_t inProcess = 0; // the same read on the driver itself, for what the daemon adds
     driver.OpenDeviceByIndex(0, &inProcess);
