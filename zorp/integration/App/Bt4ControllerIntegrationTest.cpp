@@ -36,6 +36,9 @@ public:
         productIds = {0xAF04};
         supportedProductIds = {0xAF04};
     }
+    // The state controller's threads report through the override below until Shutdown:
+    // they stop before its members go.
+    ~Bt4AppController() override { Shutdown(); }
     void CreateStateController(std::weak_ptr<Tarvel::BaltaroLib::BTDevice>& dev,
                                Tarvel::Baltaro::ParameterSet& registry) override
     {

@@ -533,9 +533,9 @@ bool Baltaro4StateController::SetClockSource()
         Post("Reset Clock Locked", 0.0f);
         WriteField(kFieldEntity, 103, 0, SmallValue(clock + 1u), kWriteTimeoutMs);
     }
-    std::future<void> settle = std::async(std::launch::async, [this, record = USBParameter(GetParamByName("Clock Source"))] {
+    std::future<void> settle = std::async(std::launch::async, [this, id = IdOf("Clock Source")] {
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        UpdateClockParam(record);
+        UpdateClockParam(id);
     });
     Post("BASE_Show_Loading_Screen", 0.0f);
     settle.wait();

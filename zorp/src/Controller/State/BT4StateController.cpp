@@ -568,7 +568,8 @@ void Baltaro4StateController::OnCurrentClockChanged(uint8_t, uint8_t, uint8_t va
     std::unique_lock<std::mutex> lock(clockMutex, std::try_to_lock);
     if (!lock.owns_lock())
         return; // a clock-source change is in progress; the next poll repeats the report
-    const USBParameter record = Registry().GetClockParam();
+    // Only the id: the record's item list changes on the message thread.
+    const USBParameter& record = Registry().GetClockParam();
     const int clock = value & 0xFF;
     if (record.id == 0 || record.name.empty() || clock == currentClock)
         return;
@@ -576,7 +577,7 @@ void Baltaro4StateController::OnCurrentClockChanged(uint8_t, uint8_t, uint8_t va
         TLOG("gui", CLog::Error, "Clock Change from " << currentClock.load() << " to " << clock);
     currentClock = clock;
     UpdateClockLocked();
-    UpdateClockParam(record);
+    UpdateClockParam(record.id);
 }
 
 void Baltaro4StateController::OnSampleRateChanged(uint8_t iface, uint8_t unit, uint32_t rate)
@@ -607,23 +608,31 @@ void Baltaro4StateController::UpdateClockLocked()
     Post("Clock Locked", Current(103, 0) == currentClock + 1 ? 1.0f : 0.0f);
 }
 
-void Baltaro4StateController::UpdateClockParam(const USBParameter& clockRecord)
+void Baltaro4StateController::UpdateClockParam(uint32_t clockId)
 {
     const int requested = Current(103, 0);
     const int clock = currentClock;
-    if (requested == clock + 1)
-    {
-        if (clockRecord.ToScaled(clockRecord.value.GetNumber()) != static_cast<float>(clock))
+    // The clock record's items are replaced on the message thread whenever the driver's
+    // list changes: its value is converted there.
+    ParameterSet* registry = &Registry();
+    IStateControllerHost* host = &Host();
+    host->CallInGuiThread([registry, host, clockId, requested, clock] {
+        const USBParameter& record = registry->GetParamById(clockId);
+        if (requested == clock + 1)
         {
-            TLOG("parameters", CLog::Error, "Set Param Clock Current");
-            Post(clockRecord.id, clockRecord.ToNormalized(static_cast<float>(clock)));
+            if (record.ToScaled(record.value.GetNumber()) != static_cast<float>(clock))
+            {
+                TLOG("parameters", CLog::Error, "Set Param Clock Current");
+                host->UpdateParamFromDevice(clockId, record.ToNormalized(static_cast<float>(clock)), std::string(), true);
+            }
         }
-    }
-    else
-    {
-        TLOG("parameters", CLog::Error, "Set Param Clock Last");
-        Post(clockRecord.id, clockRecord.ToNormalized(static_cast<float>(requested - 1)));
-    }
+        else
+        {
+            TLOG("parameters", CLog::Error, "Set Param Clock Last");
+            host->UpdateParamFromDevice(clockId, record.ToNormalized(static_cast<float>(requested - 1)), std::string(),
+                                        true);
+        }
+    });
 }
 
 void Baltaro4StateController::UpdateAdatAvailability()

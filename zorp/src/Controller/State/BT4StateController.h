@@ -111,7 +111,7 @@ private:
 
     // ---- Clock, rate and digital outputs ----
     void UpdateClockLocked();
-    void UpdateClockParam(const USBParameter& clockRecord);
+    void UpdateClockParam(uint32_t clockId);
     void UpdateAdatAvailability();
     void SetAdatEnabled(bool on);
     void SetSpdifEnabled(bool on);
