@@ -171,6 +171,7 @@ ParameterSet& Registry()
             param.name = "Mixer " + std::to_string(i / 10) + " Channel " + std::to_string(i % 10) + " Level";
             set.deviceParams.emplace(param.id, param);
         }
+        set.RebuildNameIndex();
         return set;
     }();
     return registry;

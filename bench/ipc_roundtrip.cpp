@@ -42,8 +42,12 @@ public:
     {
     }
     USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const override { return m_unit; }
-    void PostSelectDevice(const USB::UniqueDeviceIdentifier&) override {}
-    void RefreshDeviceList(const USB::UniqueDeviceIdentifier&) override {}
+    std::future<bool> RequestDeviceSwitch(const USB::UniqueDeviceIdentifier&) override
+    {
+        std::promise<bool> done;
+        done.set_value(false);
+        return done.get_future();
+    }
 
 private:
     USB::UniqueDeviceIdentifier m_unit;

@@ -19,6 +19,7 @@ namespace
 {
 
 std::atomic<AtomicFileFaultHook> faultHook{nullptr};
+std::atomic<int> g_injectedFault{0};
 
 // Link chains longer than this are refused, as the kernel refuses them (ELOOP).
 constexpr int MaxLinks = 40;
@@ -202,6 +203,11 @@ bool WriteFileAtomically(const std::string& path, std::string_view content, std:
 
     ok = ok && WriteAll(fd, content) && ::fsync(fd) == 0;
     int savedErrno = ok ? 0 : errno;
+    if (const int injected = g_injectedFault.load(); ok && injected != 0)
+    {
+        ok = false;
+        savedErrno = injected;
+    }
     if (::close(fd) != 0 && ok)
     {
         ok = false;
@@ -227,6 +233,11 @@ bool WriteFileAtomically(const std::string& path, std::string_view content, std:
     if (!SyncFolder(target))
         return fail(std::string("written, but the folder cannot be flushed: ") + std::strerror(errno));
     return true;
+}
+
+void SetAtomicWriteFaultForTesting(int errnoValue)
+{
+    g_injectedFault.store(errnoValue);
 }
 
 } // namespace Tarvel::Platform

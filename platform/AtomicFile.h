@@ -19,4 +19,9 @@ bool WriteFileAtomically(const std::string& path, std::string_view content, std:
 using AtomicFileFaultHook = void (*)(const std::string& temporaryPath);
 void SetAtomicFileFaultHook(AtomicFileFaultHook hook);
 
+// Tests only: while a non-zero errno value is set, every write fails with it once its
+// temporary file has been written, as a full disk or a lost folder would make it fail, so
+// that failure paths can be tested whatever the rights of the test process. 0 clears it.
+void SetAtomicWriteFaultForTesting(int errnoValue);
+
 } // namespace Tarvel::Platform

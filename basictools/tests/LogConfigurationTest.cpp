@@ -1,6 +1,6 @@
 #include "BasicTools.h"
 #include "CLog.h"
-#include "TestSupport.h"
+#include "BasicToolsTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "CException.h"
-#include "TestSupport.h"
+#include "BasicToolsTestSupport.h"
 #include "math/mapping/PotardMappingFactory.h"
 
 using namespace Tarvel::MappingTools;

@@ -2,7 +2,7 @@
 
 #include "BasicTools.h"
 #include "CLog.h"
-#include "TestSupport.h"
+#include "BasicToolsTestSupport.h"
 
 #include <gtest/gtest.h>
 

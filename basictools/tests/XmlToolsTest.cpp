@@ -2,7 +2,7 @@
 #include "XmlToolsInternal.h"
 
 #include "CException.h"
-#include "TestSupport.h"
+#include "BasicToolsTestSupport.h"
 
 #include <gtest/gtest.h>
 

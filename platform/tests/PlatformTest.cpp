@@ -198,6 +198,8 @@ TEST(PlatformConsole, NoOps)
 
 #include "platform/AtomicFile.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -230,6 +232,18 @@ TEST(AtomicFile, ReplacesContentKeepsModeAndLeavesNoTemporary)
     std::string why;
     EXPECT_FALSE(Tarvel::Platform::WriteFileAtomically((folder / "missing" / "x").string(), "x", &why));
     EXPECT_FALSE(why.empty());
+
+    // A write that fails after its temporary was written keeps the old file and leaves no
+    // temporary behind.
+    Tarvel::Platform::SetAtomicWriteFaultForTesting(ENOSPC);
+    EXPECT_FALSE(Tarvel::Platform::WriteFileAtomically(target, "third", &why));
+    Tarvel::Platform::SetAtomicWriteFaultForTesting(0);
+    EXPECT_EQ(why, std::strerror(ENOSPC));
+    std::ifstream again(target);
+    std::stringstream kept;
+    kept << again.rdbuf();
+    EXPECT_EQ(kept.str(), "second");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
     fs::remove_all(folder);
 }
 

@@ -113,10 +113,10 @@ const ParamDef* ModelDef::FindParam(uint8_t id) const
     return nullptr;
 }
 
-const ParamDef* ModelDef::FindParam(std::string_view name) const
+const ParamDef* ModelDef::FindParam(std::string_view paramName) const
 {
     for (const auto& p : params)
-        if (name == p.name)
+        if (paramName == p.name)
             return &p;
     return nullptr;
 }

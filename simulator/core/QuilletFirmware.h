@@ -47,7 +47,7 @@ struct ModelDef {
     const char* defaultProduct;
 
     const ParamDef* FindParam(uint8_t id) const;
-    const ParamDef* FindParam(std::string_view name) const;
+    const ParamDef* FindParam(std::string_view paramName) const;
     uint16_t InitProductId() const { return static_cast<uint16_t>(normalProductId + 2); }
 };
 

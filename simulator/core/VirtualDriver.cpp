@@ -856,7 +856,7 @@ uint32_t VirtualDriver::GetFirmwareImageSize(uint32_t* size, uint32_t flags)
     });
 }
 
-uint32_t VirtualDriver::GetFirmwareImage(void* buffer, uint32_t size, uint32_t* copied, uint32_t flags)
+uint32_t VirtualDriver::GetFirmwareImage(void* buffer, uint32_t size, uint32_t* copied, uint32_t /*flags*/)
 {
     if (copied)
         *copied = 0;

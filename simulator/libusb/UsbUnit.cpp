@@ -383,9 +383,9 @@ const std::vector<uint8_t>* Unit::Image(uint16_t image) const
     return found == m_flash.end() ? nullptr : &found->second;
 }
 
-bool Unit::HasEndpoint(uint8_t address) const
+bool Unit::HasEndpoint(uint8_t endpointAddress) const
 {
-    const EndpointInfo* e = m_descriptors.Endpoint(address, m_altSettings);
+    const EndpointInfo* e = m_descriptors.Endpoint(endpointAddress, m_altSettings);
     return m_configuration != 0 && e && e->type == LIBUSB_TRANSFER_TYPE_BULK;
 }
 

@@ -1,7 +1,7 @@
 // The application device manager over the simulated driver: units plugged and unplugged
 // through the hot-plug thread, a renumbering, and the rack model announced only once both
 // of its interfaces are there.
-#include "../tests/ManagerTestSupport.h"
+#include "ManagerTestSupport.h"
 
 #include "BaltaroLib/BTManager.h"
 #include "BaltaroLib/BTSSDevice.h"

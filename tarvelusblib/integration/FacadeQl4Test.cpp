@@ -1,6 +1,6 @@
 // The device facade of a virtual QL4 behind the simulated driver: parameter writes on the
 // wire and in the unit's state, and soft failure of every call once the unit is gone.
-#include "../tests/BTDeviceLogCapture.h"
+#include "BTDeviceLogCapture.h"
 
 #include "BaltaroLib/QL4Device.h"
 #include "DeviceRecord.h"

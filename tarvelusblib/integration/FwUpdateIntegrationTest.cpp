@@ -1,6 +1,6 @@
 // Firmware updates through the driver device manager over the simulated driver: the unit
 // leaves the bus for the transfer and comes back with the revision of the image it was given.
-#include "../tests/FwUpdateTestSupport.h"
+#include "FwUpdateTestSupport.h"
 
 #include "FwUpdate/TarvelUpdater.h"
 #include "platform/DriverRegistry.h"

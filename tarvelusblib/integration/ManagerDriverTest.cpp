@@ -1,6 +1,6 @@
 // The driver device manager over the simulated driver: enumeration, plug and unplug
 // notices through the hot-plug thread, renumbering, interfaces and a firmware download.
-#include "../tests/ManagerTestSupport.h"
+#include "ManagerTestSupport.h"
 
 #include "AudioInterface.h"
 #include "Device.h"

@@ -1,7 +1,7 @@
 // The libusb device manager over the simulated libusb, loaded by path like the real
 // library: listing, plug and unplug through libusb's hot-plug callbacks, and a firmware
 // download with the switch into DFU mode; the simulator checks libusb's reference rules.
-#include "../tests/ManagerTestSupport.h"
+#include "ManagerTestSupport.h"
 
 #include "hotplug/LinuxHotplugHandler.h"
 #include "libusb_wrapper/DfuInterface.h"

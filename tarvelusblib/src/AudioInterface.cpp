@@ -256,27 +256,27 @@ void AudioInterface::WatchSampleRate(uint8_t iface, uint8_t entity, uint32_t eve
 {
     std::lock_guard<std::mutex> lock(m_watchMutex);
     if (!HandlesSampleRateWatch(iface, entity, everyN))
-        m_watches[WatchKey{1, iface, entity, 0, 0}] = everyN;
+        m_watches[WatchKey{WatchKind::SampleRate, iface, entity, 0, 0}] = everyN;
 }
 
 void AudioInterface::WatchAsioValue(uint8_t kind, uint32_t everyN)
 {
     std::lock_guard<std::mutex> lock(m_watchMutex);
-    if (!HandlesAsioWatch(6, kind, everyN))
-        m_watches[WatchKey{2, 6, kind, 0, 0}] = everyN;
+    if (!HandlesAsioWatch(kAsioWatchUnit, kind, everyN))
+        m_watches[WatchKey{WatchKind::AsioValue, kAsioWatchUnit, kind, 0, 0}] = everyN;
 }
 
 void AudioInterface::WatchClockList(uint8_t iface, uint8_t entity, uint32_t everyN)
 {
     std::lock_guard<std::mutex> lock(m_watchMutex);
-    m_watches[WatchKey{3, iface, entity, 0, 0}] = everyN;
+    m_watches[WatchKey{WatchKind::ClockList, iface, entity, 0, 0}] = everyN;
 }
 
 void AudioInterface::WatchCurrentClock(uint8_t iface, uint8_t entity, uint32_t everyN)
 {
     std::lock_guard<std::mutex> lock(m_watchMutex);
     if (!HandlesClockWatch(iface, entity, everyN))
-        m_watches[WatchKey{4, iface, entity, 0, 0}] = everyN;
+        m_watches[WatchKey{WatchKind::CurrentClock, iface, entity, 0, 0}] = everyN;
 }
 
 void AudioInterface::WatchMemoryBlock(uint8_t iface, uint8_t entity, uint16_t wValue, uint16_t length,
@@ -284,7 +284,7 @@ void AudioInterface::WatchMemoryBlock(uint8_t iface, uint8_t entity, uint16_t wV
 {
     std::lock_guard<std::mutex> lock(m_watchMutex);
     if (!HandlesControlWatch(iface, entity, wValue, length, everyN))
-        m_watches[WatchKey{5, iface, entity, length, wValue}] = everyN;
+        m_watches[WatchKey{WatchKind::MemoryBlock, iface, entity, length, wValue}] = everyN;
 }
 
 void AudioInterface::ClearWatches()
@@ -392,14 +392,14 @@ void AudioInterface::PollItem(const WatchKey& key)
 {
     switch (key.kind)
     {
-    case 1:
+    case WatchKind::SampleRate:
     {
         uint32_t rate = 0;
         if (GetCurrentSampleRate(key.iface, key.entity, rate, 10) == DeviceStatus::Success)
             TellListeners([&](Listener& l) { l.OnSampleRateChanged(key.iface, key.entity, rate); });
         break;
     }
-    case 2:
+    case WatchKind::AsioValue:
     {
         uint32_t value = 0;
         DeviceStatus status = DeviceStatus::GenericFailure;
@@ -411,21 +411,21 @@ void AudioInterface::PollItem(const WatchKey& key)
             TellListeners([&](Listener& l) { l.OnAsioInfoChanged(key.iface, key.entity, value); });
         break;
     }
-    case 3:
+    case WatchKind::ClockList:
     {
         std::vector<std::string> clocks;
         if (GetClockSources(key.iface, key.entity, clocks) == DeviceStatus::Success)
             TellListeners([&](Listener& l) { l.OnClockListChanged(key.iface, key.entity, clocks); });
         break;
     }
-    case 4:
+    case WatchKind::CurrentClock:
     {
         uint8_t index = 0;
         if (GetCurrentClockSource(key.iface, key.entity, index, 10) == DeviceStatus::Success)
             TellListeners([&](Listener& l) { l.OnCurrentClockChanged(key.iface, key.entity, index); });
         break;
     }
-    case 5:
+    case WatchKind::MemoryBlock:
     {
         std::vector<uint8_t> buffer(key.wordA, 0);
         uint32_t transferred = 0;
@@ -440,8 +440,6 @@ void AudioInterface::PollItem(const WatchKey& key)
         }
         break;
     }
-    default:
-        break;
     }
 }
 

@@ -26,14 +26,27 @@ struct RangeEntry
     bool operator==(const RangeEntry&) const = default;
 };
 
+// What one item of the watch map reads on each of its polls.
+enum class WatchKind : int32_t
+{
+    SampleRate = 1,
+    AsioValue = 2,
+    ClockList = 3,
+    CurrentClock = 4,
+    MemoryBlock = 5,
+};
+
+// The unit number an ASIO value watch is kept under.
+inline constexpr uint8_t kAsioWatchUnit = 6;
+
 // Key of one item of the watch map.
 struct WatchKey
 {
-    int32_t kind = 0;       // 1 sample rate, 2 ASIO value, 3 clock list, 4 current clock, 5 memory block
-    uint8_t iface = 0;      // interface number; the ASIO unit (6) for kind 2
-    uint8_t entity = 0;     // entity id; the ASIO value kind for kind 2
-    uint16_t wordA = 0;     // kind 5: block length
-    uint16_t wordB = 0;     // kind 5: the request's wValue
+    WatchKind kind = WatchKind::SampleRate;
+    uint8_t iface = 0;      // interface number; kAsioWatchUnit for an ASIO value
+    uint8_t entity = 0;     // entity id; the ASIO value kind for an ASIO value
+    uint16_t wordA = 0;     // memory block: block length
+    uint16_t wordB = 0;     // memory block: the request's wValue
 
     auto operator<=>(const WatchKey&) const = default;
 };
@@ -138,11 +151,11 @@ public:
     virtual bool IsDriverInterface() const { return false; }
 
     // Hooks that let a subclass take a kind of watch over itself.
-    virtual bool HandlesSampleRateWatch(uint8_t iface, uint8_t entity, uint32_t everyN) { return false; }
-    virtual bool HandlesAsioWatch(uint8_t unit, uint8_t kind, uint32_t everyN) { return false; }
-    virtual bool HandlesClockWatch(uint8_t iface, uint8_t entity, uint32_t everyN) { return false; }
-    virtual bool HandlesControlWatch(uint8_t iface, uint8_t entity, uint16_t wValue, uint16_t length,
-                                     uint32_t everyN)
+    virtual bool HandlesSampleRateWatch(uint8_t /*iface*/, uint8_t /*entity*/, uint32_t /*everyN*/) { return false; }
+    virtual bool HandlesAsioWatch(uint8_t /*unit*/, uint8_t /*kind*/, uint32_t /*everyN*/) { return false; }
+    virtual bool HandlesClockWatch(uint8_t /*iface*/, uint8_t /*entity*/, uint32_t /*everyN*/) { return false; }
+    virtual bool HandlesControlWatch(uint8_t /*iface*/, uint8_t /*entity*/, uint16_t /*wValue*/, uint16_t /*length*/,
+                                     uint32_t /*everyN*/)
     {
         return false;
     }

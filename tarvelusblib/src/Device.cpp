@@ -28,11 +28,6 @@ constexpr uint32_t kFlagDfu = 1u << 4;
 constexpr uint32_t kFlagAudioClass1 = 1u << 8;
 constexpr uint32_t kFlagAudioClass2 = 1u << 9;
 
-bool IsDriverManagerKind(int32_t managerKind)
-{
-    return managerKind == 3 || managerKind == 4;
-}
-
 // An interface object keeps the record it points to alive: a holder may still use it (its
 // poll thread included) after the device is gone.
 template <typename T, typename... Args>
@@ -138,14 +133,14 @@ std::set<InterfaceKind> Device::DiscoverOverDriver()
 
     if ((properties.flags & kFlagDfu) != 0)
         kinds.insert(InterfaceKind::Dfu);
-    if (m_productKind != 5)
+    if (m_productKind != kNoProductKind)
         kinds.insert(static_cast<InterfaceKind>(m_productKind));
-    if (m_context.managerKind == 3)
+    if (m_context.managerKind == DriverManagerAudio)
     {
         if ((properties.flags & (kFlagAudioClass1 | kFlagAudioClass2)) != 0)
             kinds.insert(InterfaceKind::Audio);
     }
-    else if (m_context.managerKind == 4)
+    else if (m_context.managerKind == DriverManagerMidi)
     {
         kinds.insert(InterfaceKind::Midi);
     }
@@ -180,12 +175,12 @@ std::set<InterfaceKind> Device::DiscoverOverLibusb()
         const uint8_t subclass = setting.bInterfaceSubClass;
         if (cls == 1)
         {
-            if (m_productKind == 0 || subclass == 2)
+            if (m_productKind == static_cast<int32_t>(InterfaceKind::Audio) || subclass == 2)
             {
                 TLOG("manager", CLog::Info, "Audio interface available for: " << uid);
                 kinds.insert(InterfaceKind::Audio);
             }
-            else if (m_productKind == 1 || subclass == 3)
+            else if (m_productKind == static_cast<int32_t>(InterfaceKind::Midi) || subclass == 3)
             {
                 TLOG("manager", CLog::Info, "Midi interface available for: " << uid);
                 kinds.insert(InterfaceKind::Midi);

@@ -22,24 +22,24 @@ public:
 
     virtual DeviceStatus Open() { return DeviceStatus::NotSupported; }
     virtual DeviceStatus Close() { return DeviceStatus::NotSupported; }
-    virtual DeviceStatus ClaimInterface(uint8_t configIndex, uint8_t iface, uint8_t& firstEndpoint,
-                                        uint8_t& secondEndpoint)
+    virtual DeviceStatus ClaimInterface(uint8_t /*configIndex*/, uint8_t /*iface*/, uint8_t& /*firstEndpoint*/,
+                                        uint8_t& /*secondEndpoint*/)
     {
         return DeviceStatus::NotSupported;
     }
-    virtual DeviceStatus ReleaseInterface(uint8_t iface) { return DeviceStatus::NotSupported; }
-    virtual DeviceStatus GetDeviceDescriptor(DeviceDescriptor& out) { return DeviceStatus::NotSupported; }
-    virtual DeviceStatus GetDeviceStrings(std::string& manufacturer, std::string& product, std::string& serial)
+    virtual DeviceStatus ReleaseInterface(uint8_t /*iface*/) { return DeviceStatus::NotSupported; }
+    virtual DeviceStatus GetDeviceDescriptor(DeviceDescriptor& /*out*/) { return DeviceStatus::NotSupported; }
+    virtual DeviceStatus GetDeviceStrings(std::string& /*manufacturer*/, std::string& /*product*/, std::string& /*serial*/)
     {
         return DeviceStatus::NotSupported;
     }
-    virtual DeviceStatus GetConfigDescriptor(ConfigDescriptor& out) { return DeviceStatus::NotSupported; }
-    virtual DeviceStatus GetStringDescriptor(std::string& out, uint8_t index, uint16_t languageId)
+    virtual DeviceStatus GetConfigDescriptor(ConfigDescriptor& /*out*/) { return DeviceStatus::NotSupported; }
+    virtual DeviceStatus GetStringDescriptor(std::string& /*out*/, uint8_t /*index*/, uint16_t /*languageId*/)
     {
         return DeviceStatus::NotSupported;
     }
-    virtual DeviceStatus DataTransfer(uint8_t endpoint, uint8_t* data, int32_t length, int32_t& transferred,
-                                      uint32_t timeoutMs)
+    virtual DeviceStatus DataTransfer(uint8_t /*endpoint*/, uint8_t* /*data*/, int32_t /*length*/, int32_t& /*transferred*/,
+                                      uint32_t /*timeoutMs*/)
     {
         return DeviceStatus::NotSupported;
     }
@@ -53,52 +53,52 @@ public:
         return SendControlRequest(bmRequestType, bRequest, wValue, wIndex, wLength, buffer.data(), transferred,
                                   timeoutMs);
     }
-    virtual DeviceStatus SendControlRequest(uint8_t bmRequestType, uint8_t bRequest, uint16_t wValue, uint16_t wIndex,
-                                            uint16_t wLength, uint8_t* data, uint32_t& transferred, uint32_t timeoutMs)
+    virtual DeviceStatus SendControlRequest(uint8_t /*bmRequestType*/, uint8_t /*bRequest*/, uint16_t /*wValue*/, uint16_t /*wIndex*/,
+                                            uint16_t /*wLength*/, uint8_t* /*data*/, uint32_t& /*transferred*/, uint32_t /*timeoutMs*/)
     {
         return DeviceStatus::NotSupported;
     }
-    virtual DeviceStatus SetConfiguration(uint8_t configurationValue) { return DeviceStatus::NotSupported; }
-    virtual DeviceStatus ControlTransfer(uint8_t bmRequestType, uint8_t bRequest, uint16_t wValue, uint16_t wIndex,
-                                         uint8_t* data, uint16_t wLength, uint32_t& transferred, uint32_t timeoutMs)
+    virtual DeviceStatus SetConfiguration(uint8_t /*configurationValue*/) { return DeviceStatus::NotSupported; }
+    virtual DeviceStatus ControlTransfer(uint8_t /*bmRequestType*/, uint8_t /*bRequest*/, uint16_t /*wValue*/, uint16_t /*wIndex*/,
+                                         uint8_t* /*data*/, uint16_t /*wLength*/, uint32_t& /*transferred*/, uint32_t /*timeoutMs*/)
     {
         return DeviceStatus::NotSupported;
     }
-    virtual DeviceStatus BulkTransfer(uint8_t endpoint, uint8_t* data, int32_t length, int32_t& transferred,
-                                      uint32_t timeoutMs)
+    virtual DeviceStatus BulkTransfer(uint8_t /*endpoint*/, uint8_t* /*data*/, int32_t /*length*/, int32_t& /*transferred*/,
+                                      uint32_t /*timeoutMs*/)
     {
         return DeviceStatus::NotSupported;
     }
-    virtual DeviceStatus ReadDeviceDescriptor(DeviceDescriptor& out) { return DeviceStatus::NotSupported; }
-    virtual DeviceStatus ReadDriverConfigDescriptor(uint8_t* data, uint16_t size, uint32_t& transferred)
+    virtual DeviceStatus ReadDeviceDescriptor(DeviceDescriptor& /*out*/) { return DeviceStatus::NotSupported; }
+    virtual DeviceStatus ReadDriverConfigDescriptor(uint8_t* /*data*/, uint16_t /*size*/, uint32_t& /*transferred*/)
     {
         return DeviceStatus::NotSupported;
     }
-    virtual DeviceStatus ReadActiveConfigDescriptor(libusb_config_descriptor*& out)
+    virtual DeviceStatus ReadActiveConfigDescriptor(libusb_config_descriptor*& /*out*/)
     {
         return DeviceStatus::NotSupported;
     }
-    virtual DeviceStatus ReadConfigDescriptor(uint8_t index, libusb_config_descriptor*& out)
+    virtual DeviceStatus ReadConfigDescriptor(uint8_t /*index*/, libusb_config_descriptor*& /*out*/)
     {
         return DeviceStatus::NotSupported;
     }
-    virtual DeviceStatus ReadStringDescriptor(uint8_t index, uint16_t languageId, uint8_t* data, int32_t length,
-                                              int32_t& count)
+    virtual DeviceStatus ReadStringDescriptor(uint8_t /*index*/, uint16_t /*languageId*/, uint8_t* /*data*/, int32_t /*length*/,
+                                              int32_t& /*count*/)
     {
         return DeviceStatus::NotSupported;
     }
-    virtual DeviceStatus ReadDriverStringDescriptor(uint8_t index, uint16_t languageId, char16_t* buffer,
-                                                    uint32_t sizeInUnits)
+    virtual DeviceStatus ReadDriverStringDescriptor(uint8_t /*index*/, uint16_t /*languageId*/, char16_t* /*buffer*/,
+                                                    uint32_t /*sizeInUnits*/)
     {
         return DeviceStatus::NotSupported;
     }
-    virtual DeviceStatus GetAlternateSetting(uint8_t iface, uint8_t& out, uint32_t timeoutMs)
+    virtual DeviceStatus GetAlternateSetting(uint8_t /*iface*/, uint8_t& /*out*/, uint32_t /*timeoutMs*/)
     {
         return DeviceStatus::NotSupported;
     }
-    virtual DeviceStatus GetContext(InterfaceContext& out) { return DeviceStatus::NotSupported; }
-    virtual DeviceStatus FindDfuInterface(uint16_t& index, bool& inDfuMode) { return DeviceStatus::NotSupported; }
-    virtual DeviceStatus SendDfuDetach(uint8_t iface) { return DeviceStatus::NotSupported; }
+    virtual DeviceStatus GetContext(InterfaceContext& /*out*/) { return DeviceStatus::NotSupported; }
+    virtual DeviceStatus FindDfuInterface(uint16_t& /*index*/, bool& /*inDfuMode*/) { return DeviceStatus::NotSupported; }
+    virtual DeviceStatus SendDfuDetach(uint8_t /*iface*/) { return DeviceStatus::NotSupported; }
     virtual bool IsHighSpeed() { return false; }
     virtual DeviceStatus ToDeviceStatus(uint32_t driverCode) { return DriverCodeToDeviceStatus(driverCode); }
 };

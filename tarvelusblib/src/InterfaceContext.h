@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DeviceRecord.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,7 +23,7 @@ struct InterfaceContext
     uint32_t index = 0;                       // index in the driver's current enumeration
     int32_t managerKind = 0;
     std::optional<std::string> text;
-    int32_t productKind = 5;
+    int32_t productKind = kNoProductKind;
 
     bool operator==(const InterfaceContext& other) const = default;
 };

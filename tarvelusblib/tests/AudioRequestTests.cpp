@@ -67,7 +67,7 @@ TEST_F(AudioRequests, SetCurSendsTheLowBytesOnly)
 
 TEST_F(AudioRequests, GetRangeReadsCountThenSubranges)
 {
-    fake.inHandler = [](const FakeRequest& r, uint8_t* buffer, uint32_t length, uint32_t& transferred) {
+    fake.inHandler = [](const FakeRequest& /*r*/, uint8_t* buffer, uint32_t length, uint32_t& transferred) {
         const std::vector<uint8_t> reply = {2, 0, 0x10, 0x00, 0xFF, 0xFF, 0x01, 0x00,
                                             0x20, 0x00, 0x30, 0x00, 0x02, 0x00};
         transferred = std::min<uint32_t>(length, static_cast<uint32_t>(reply.size()));

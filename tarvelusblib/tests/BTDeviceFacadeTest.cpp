@@ -15,6 +15,7 @@ using Tarvel::USB::AudioInterface;
 using Tarvel::USB::DeviceStatus;
 using Tarvel::USB::UniqueDeviceIdentifier;
 using Tarvel::USB::WatchKey;
+using Tarvel::USB::WatchKind;
 
 namespace
 {
@@ -191,9 +192,9 @@ TEST_F(BTDeviceFacade, WatchesGoToTheInterfaceWatchMap)
     device.WatchAsioValue(1);
     device.WatchControl(0, 0x0200, 16, 4);
     const std::map<WatchKey, uint32_t> expected = {
-        {WatchKey{1, 0, 40, 0, 0}, 8},
-        {WatchKey{2, 6, 1, 0, 0}, 8},
-        {WatchKey{5, 0, 0, 16, 0x0200}, 4},
+        {WatchKey{WatchKind::SampleRate, 0, 40, 0, 0}, 8},
+        {WatchKey{WatchKind::AsioValue, 6, 1, 0, 0}, 8},
+        {WatchKey{WatchKind::MemoryBlock, 0, 0, 16, 0x0200}, 4},
     };
     EXPECT_EQ(audio->GetWatches(), expected);
 
@@ -250,7 +251,7 @@ protected:
         table.SetPreferredASIODevice = &SetPreferred;
         return table;
     }
-    static uint32_t SetPreferred(TUsbAudioHandle handle, uint32_t flags)
+    static uint32_t SetPreferred(TUsbAudioHandle /*handle*/, uint32_t /*flags*/)
     {
         ++s_calls;
         if (s_during)

@@ -51,19 +51,19 @@ public:
     DeviceStatus GetCurrentClockSource(uint8_t, uint8_t, uint8_t&, uint32_t) override { return Fail(); }
     DeviceStatus SetCurrentClockSource(uint8_t, uint8_t, uint8_t, uint32_t) override { return Fail(); }
     DeviceStatus GetSupportedSampleRates(uint8_t, uint8_t, std::vector<uint32_t>&) override { return Fail(); }
-    DeviceStatus GetCurrentSampleRate(uint8_t, uint8_t, uint32_t& rate, uint32_t) override
+    DeviceStatus GetCurrentSampleRate(uint8_t, uint8_t, uint32_t& current, uint32_t) override
     {
         std::lock_guard<std::mutex> lock(mutex);
-        rate = this->rate;
+        current = rate;
         return DeviceStatus::Success;
     }
-    DeviceStatus SetSampleRate(uint8_t, uint8_t entity, uint32_t rate, uint32_t timeoutMs) override
+    DeviceStatus SetSampleRate(uint8_t, uint8_t entity, uint32_t newRate, uint32_t timeoutMs) override
     {
         std::lock_guard<std::mutex> lock(mutex);
-        calls.push_back("rate " + std::to_string(rate) + " " + std::to_string(timeoutMs) + " @" +
+        calls.push_back("rate " + std::to_string(newRate) + " " + std::to_string(timeoutMs) + " @" +
                         std::to_string(entity));
         if (setStatus == DeviceStatus::Success)
-            this->rate = rate;
+            rate = newRate;
         return setStatus;
     }
     DeviceStatus GetCurrentStreamFormat(uint8_t, uint8_t, uint32_t, uint32_t& formatId) override

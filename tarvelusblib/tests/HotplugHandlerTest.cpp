@@ -171,7 +171,7 @@ TEST_F(HotplugHandlerTest, RegistrationFromTheHotplugThreadIsRefused)
     {
         HotplugHandler handler;
         EventRecorder recorder;
-        void OnHotplugEvent(UniqueDeviceIdentifier& device, bool arrived) override
+        void OnHotplugEvent(UniqueDeviceIdentifier& device, bool /*arrived*/) override
         {
             try
             {

@@ -24,7 +24,7 @@ public:
         std::vector<uint8_t> data;
     };
 
-    void OnControlValueChanged(uint8_t iface, uint8_t entity, uint16_t control, uint8_t channel,
+    void OnControlValueChanged(uint8_t /*iface*/, uint8_t entity, uint16_t control, uint8_t channel,
                                int32_t value) override
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -155,7 +155,7 @@ TEST_F(PollThread, ItemsAreReadInTickZeroAndThenEveryNTicks)
 TEST_F(PollThread, FailedAndShortReadsTellNobody)
 {
     int calls = 0;
-    fake.inHandler = [&](const FakeRequest&, uint8_t* buffer, uint32_t length, uint32_t& transferred) {
+    fake.inHandler = [&](const FakeRequest&, uint8_t* /*buffer*/, uint32_t length, uint32_t& transferred) {
         ++calls;
         transferred = calls == 1 ? 0 : (calls == 2 ? length - 1 : length);
         return calls == 1 ? 0xEE000001u : 0u;
@@ -192,7 +192,7 @@ TEST_F(PollThread, AddingAWatchWaitsForTheRunningTick)
 {
     std::atomic<bool> inRead{false};
     std::atomic<bool> readDone{false};
-    fake.inHandler = [&](const FakeRequest&, uint8_t* buffer, uint32_t length, uint32_t& transferred) {
+    fake.inHandler = [&](const FakeRequest&, uint8_t* /*buffer*/, uint32_t length, uint32_t& transferred) {
         if (!readDone)
         {
             inRead = true;
@@ -299,7 +299,7 @@ TEST_F(PollThread, UnplugDuringATick)
 {
     std::atomic<bool> inRead{false};
     std::atomic<int> reads{0};
-    fake.inHandler = [&](const FakeRequest& r, uint8_t* buffer, uint32_t length, uint32_t& transferred) {
+    fake.inHandler = [&](const FakeRequest& r, uint8_t* /*buffer*/, uint32_t length, uint32_t& transferred) {
         ++reads;
         inRead = true;
         std::this_thread::sleep_for(100ms);

@@ -452,8 +452,8 @@ ZipFile& ZipFile::Read(std::istream& input)
 
     uint32_t directorySize = 0;
     uint32_t directoryOffset = 0;
-    uint16_t commentLength = 0; // the comment itself is not needed
-    if (!source.U32(directorySize) || !source.U32(directoryOffset) || !source.U16(commentLength))
+    uint16_t archiveCommentLength = 0; // the comment itself is not needed
+    if (!source.U32(directorySize) || !source.U32(directoryOffset) || !source.U16(archiveCommentLength))
         ZIP_FAIL(endTruncated);
     if (computedStart != directoryOffset)
         TLOG(Category, CLog::Error,

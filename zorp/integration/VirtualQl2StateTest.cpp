@@ -152,10 +152,9 @@ TEST_F(VirtualQl2, SettersWriteTheirFieldsAndTheNextPollFindsTheDeviceMatching)
     EXPECT_EQ(StateWord(13), 0xFCFE);
     EXPECT_EQ(controller->CurrentState().words[7], 0xFCFE) << "stored before the device write";
 
-    // The level words match the current copy; only the mute bit comes back.
+    // The level words and the mute bit that landed match the current copy: nothing comes back.
     controller->ReadState(false);
-    const std::vector<std::string> mute = {"LoopbackMix_InputMute_1"};
-    EXPECT_EQ(ReportedNames(), mute);
+    EXPECT_EQ(ReportedNames(), std::vector<std::string>{});
 
     // An id nobody binds is refused with a warning; a field-typing parameter is one of them.
     StateTest::LogLines log({"parameters"});

@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -244,4 +246,79 @@ TEST_F(VirtualQl4, MeterConversionAndOutputRouting)
         EXPECT_EQ(pair("Output_VU_3"), c.out3);
         EXPECT_EQ(host.Reports().size(), 16u + 4u + c.out3.size());
     }
+}
+
+// A console write that landed is what the next poll compares against: the unit turned back
+// to the value the poll before saw is still noticed.
+TEST_F(VirtualQl4, AUnitTurnedBackAfterAConsoleWriteIsNoticed)
+{
+    const struct
+    {
+        const char* name;
+        uint32_t word;
+        uint16_t unitValue;
+        float written; // scaled
+    } cases[] = {
+        {"AudioRoutingLoopbackOutput", 90, 1, 3.f}, // a selector
+        {"Input_3_4_Link", 6, 0, 1.f},               // a switch
+        {"DirectOutputUsb12", 88, 1, 1.f},           // an output routing switch
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SetWord(c.word, c.unitValue);
+        controller->ReadState(false);
+        StateTest::SetScaled(registry, c.name, c.written);
+        ASSERT_TRUE(controller->SetStateParam(IdOf(c.name), 0.f, ""));
+        ASSERT_NE(StateWord(c.word), c.unitValue);
+        // Within the same state period, the unit goes back to what the last poll saw.
+        SetWord(c.word, c.unitValue);
+        host.Clear();
+        controller->ReadState(false);
+        EXPECT_EQ(ReportedNames(), std::vector<std::string>{c.name});
+    }
+}
+
+// A level/pan write that fails while a state read overlaps it: the next poll reports the
+// unit's real words instead of leaving the console's value shown.
+TEST_F(VirtualQl4, AFailedLevelWriteIsCorrectedByTheNextPoll)
+{
+    const std::string level = "Mixer 1 Channel 0 Level";
+    controller->ReadState(true);
+    const auto before = controller->CurrentState();
+    // The write waits, then fails: long enough for a read to overlap it.
+    const qcsim_fault fault{kSerial, "AudioControlRequestSet", -1, 0xEE000001, -1, 300, 1};
+    ASSERT_EQ(qcsim_add_fault(&fault), QCSIM_OK);
+    StateTest::SetScaled(registry, level, -12.f);
+    std::thread writer([&] { controller->SetStateParam(IdOf(level), 0.f, ""); });
+    // The setter has stored the new words into the current copy and is writing.
+    const auto deadline = std::chrono::steady_clock::now() + 2s;
+    const auto stored = [&] {
+        const auto now = controller->CurrentState();
+        return std::memcmp(&before, &now, sizeof(before)) != 0;
+    };
+    while (!stored() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    const bool overlapped = stored();
+    controller->ReadState(false); // overlaps the write: the channel's callback stands aside
+    writer.join();
+    ASSERT_TRUE(overlapped);
+
+    host.Clear();
+    controller->ReadState(false);
+    const std::vector<float> reported = ValuesOf(level);
+    ASSERT_EQ(reported.size(), 1u) << "the failed write was not corrected";
+    EXPECT_NE(registry.GetParamByName(level).ToScaled(reported[0]), -12.f);
+}
+
+// The meters fall to silence in steps when the controller goes, rather than freeze at the
+// last reading (the test main runs the steps at a tenth of their length).
+TEST_F(VirtualQl4, GoingAwayFadesTheMetersToSilence)
+{
+    host.Clear();
+    const auto begin = std::chrono::steady_clock::now();
+    CloseController();
+    const auto took = std::chrono::steady_clock::now() - begin;
+    EXPECT_EQ(ValuesOf("Input_VU_0"), std::vector<float>(Quillet4StateController::kFadeSteps, 0.0f));
+    EXPECT_GE(took, Quillet4StateController::kFadeSteps * std::chrono::milliseconds(1));
 }

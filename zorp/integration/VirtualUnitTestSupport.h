@@ -3,7 +3,7 @@
 // the state words.
 #pragma once
 
-#include "../tests/Controller/State/StateTestSupport.h"
+#include "State/StateTestSupport.h"
 
 #include "DeviceRecord.h"
 #include "driver/TUSBAudioInterface.h"

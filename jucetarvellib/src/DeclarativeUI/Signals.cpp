@@ -33,7 +33,7 @@ void LogLocated(std::string_view category, int level, const char* file, int line
 // ---------------------------------------------------------------------------------------
 // Slots
 
-bool Slots::RegisterSlotImpl(const std::string& name)
+bool Slots::RegisterSlotImpl(const std::string& /*name*/)
 {
     return false;
 }
@@ -88,7 +88,7 @@ SignatureType Slots::GetSlotType(const std::string& name)
 // ---------------------------------------------------------------------------------------
 // Signals
 
-bool Signals::RegisterSignalImpl(const std::string& name)
+bool Signals::RegisterSignalImpl(const std::string& /*name*/)
 {
     return false;
 }

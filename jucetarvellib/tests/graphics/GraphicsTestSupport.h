@@ -10,7 +10,7 @@
 #include "CException.h"
 #include "DeclarativeUI/BasicShared.h"
 #include "ParsedXmlDocument.h"
-#include "basictools/tests/TestSupport.h"
+#include "BasicToolsTestSupport.h"
 #include "graphics/IDrawable.h"
 
 namespace GraphicsTest

@@ -10,7 +10,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include "Resources.h"
-#include "basictools/tests/TestSupport.h"
+#include "BasicToolsTestSupport.h"
 
 namespace GraphicsTest
 {

@@ -43,17 +43,17 @@ BTDevice::~BTDevice()
 // ---------------------------------------------------------------------------------------
 // Parameters
 
-bool BTDevice::GetParam(const std::string& name, uint16_t subIndex, void* value, uint8_t block)
+bool BTDevice::GetParam(const std::string& /*name*/, uint16_t /*subIndex*/, void* /*value*/, uint8_t /*block*/)
 {
     return false;
 }
 
-bool BTDevice::SetParam(const std::string& name, uint16_t subIndex, const void* value, uint8_t block)
+bool BTDevice::SetParam(const std::string& /*name*/, uint16_t /*subIndex*/, const void* /*value*/, uint8_t /*block*/)
 {
     return false;
 }
 
-bool BTDevice::GetParam(uint16_t id, uint16_t subIndex, void* value, uint8_t block)
+bool BTDevice::GetParam(uint16_t id, uint16_t subIndex, void* value, uint8_t /*block*/)
 {
     const uint16_t length = DataSize(id);
     uint32_t transferred = 0;
@@ -63,7 +63,7 @@ bool BTDevice::GetParam(uint16_t id, uint16_t subIndex, void* value, uint8_t blo
     return transferred == length;
 }
 
-bool BTDevice::SetParam(uint16_t id, uint16_t subIndex, const void* value, uint8_t block)
+bool BTDevice::SetParam(uint16_t id, uint16_t subIndex, const void* value, uint8_t /*block*/)
 {
     uint32_t transferred = 0;
     return WriteMemory(EntityId(), ControlWord(id, subIndex), DataSize(id), value, &transferred, kParamTimeoutMs);
@@ -74,12 +74,12 @@ uint16_t BTDevice::ControlWord(uint16_t id, uint16_t subIndex) const
     return static_cast<uint16_t>((id << 8) | subIndex);
 }
 
-bool BTDevice::ReadStateWord(uint16_t& value)
+bool BTDevice::ReadStateWord(uint16_t& /*value*/)
 {
     return false;
 }
 
-bool BTDevice::WriteText16(const std::string& text)
+bool BTDevice::WriteText16(const std::string& /*text*/)
 {
     return false;
 }

@@ -187,7 +187,9 @@ std::string ToUtf8(const std::wstring& text)
 // are opened as audio interfaces whatever they announce.
 int32_t ProductKind(uint16_t pid)
 {
-    return pid == BTXRDevice::kProductId || pid == BTManager::kCompanionProductId ? 0 : 5;
+    return pid == BTXRDevice::kProductId || pid == BTManager::kCompanionProductId
+               ? static_cast<int32_t>(USB::InterfaceKind::Audio)
+               : USB::kNoProductKind;
 }
 
 template <size_t N>
@@ -245,7 +247,7 @@ void BTManager::Init(const std::set<uint16_t>& productIds, const std::wstring& c
         products.push_back(USB::ProductEntry{pid, std::string(), ProductKind(pid)});
 
     USB::DeviceManagerConfig config;
-    config.kind = 3;
+    config.kind = USB::DriverManagerAudio;
     config.products = &products;
     config.hotplug = true;
     config.classId = ToUtf8(classId.empty() ? std::wstring(kDefaultClassId) : classId);

@@ -434,17 +434,17 @@ std::unique_ptr<IDeviceManager> TarvelUpdater::CreateDfuDeviceManager(uint16_t p
     config.vendorFilter = true;
     if (package.method == UpdateMethod::Bulk || package.method == UpdateMethod::RkUpdate)
     {
-        config.kind = 0;
+        config.kind = USB::LibusbManagerNewBinding;
         config.vendorFilter = package.method == UpdateMethod::Bulk;
     }
     else if (!classId.empty())
     {
-        config.kind = productId >= 0xAF00 && productId <= 0xAFFF ? 3 : 4;
+        config.kind = productId >= 0xAF00 && productId <= 0xAFFF ? USB::DriverManagerAudio : USB::DriverManagerMidi;
         config.classId = classId;
     }
     else
     {
-        config.kind = 0;
+        config.kind = USB::LibusbManagerNewBinding;
     }
     try
     {

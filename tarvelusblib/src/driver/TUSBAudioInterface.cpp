@@ -144,17 +144,17 @@ DeviceStatus TUSBAudioInterface::TypedRequestOut(uint8_t iface, uint8_t entity, 
                     static_cast<const void*>(data));
 }
 
-DeviceStatus TUSBAudioInterface::ControlRequestOut(uint8_t iface, uint8_t entity, uint8_t request, uint8_t selector,
+DeviceStatus TUSBAudioInterface::ControlRequestOut(uint8_t /*iface*/, uint8_t entity, uint8_t request, uint8_t selector,
                                                    uint8_t channel, uint16_t length, uint8_t* data,
-                                                   uint32_t& transferred, uint32_t timeoutMs, uint8_t type)
+                                                   uint32_t& transferred, uint32_t timeoutMs, uint8_t /*type*/)
 {
     return Transfer(Sent, length, transferred, timeoutMs, &TUsbAudioApiFunctions::AudioControlRequestSet, entity,
                     request, selector, channel, static_cast<const void*>(data), static_cast<uint32_t>(length));
 }
 
-DeviceStatus TUSBAudioInterface::ControlRequestIn(uint8_t iface, uint8_t entity, uint8_t request, uint8_t selector,
+DeviceStatus TUSBAudioInterface::ControlRequestIn(uint8_t /*iface*/, uint8_t entity, uint8_t request, uint8_t selector,
                                                   uint8_t channel, uint16_t length, uint8_t* data,
-                                                  uint32_t& transferred, uint32_t timeoutMs, uint8_t type)
+                                                  uint32_t& transferred, uint32_t timeoutMs, uint8_t /*type*/)
 {
     return Transfer(FullReply, length, transferred, timeoutMs, &TUsbAudioApiFunctions::AudioControlRequestGet, entity,
                     request, selector, channel, static_cast<void*>(data), static_cast<uint32_t>(length));
@@ -163,7 +163,7 @@ DeviceStatus TUSBAudioInterface::ControlRequestIn(uint8_t iface, uint8_t entity,
 // ---------------------------------------------------------------------------------------
 // Clock sources and sample rates
 
-DeviceStatus TUSBAudioInterface::GetClockSources(uint8_t iface, uint8_t entity, std::vector<std::string>& clocks)
+DeviceStatus TUSBAudioInterface::GetClockSources(uint8_t /*iface*/, uint8_t /*entity*/, std::vector<std::string>& clocks)
 {
     const Driver driver = GetDriver();
     if (driver.api == nullptr)
@@ -202,8 +202,8 @@ DeviceStatus TUSBAudioInterface::GetClockSources(uint8_t iface, uint8_t entity, 
     return DeviceStatus::Success;
 }
 
-DeviceStatus TUSBAudioInterface::GetCurrentClockSource(uint8_t iface, uint8_t entity, uint8_t& index,
-                                                       uint32_t timeoutMs)
+DeviceStatus TUSBAudioInterface::GetCurrentClockSource(uint8_t /*iface*/, uint8_t /*entity*/, uint8_t& index,
+                                                       uint32_t /*timeoutMs*/)
 {
     const Driver driver = GetDriver();
     if (driver.api == nullptr)
@@ -220,7 +220,7 @@ DeviceStatus TUSBAudioInterface::GetCurrentClockSource(uint8_t iface, uint8_t en
 }
 
 DeviceStatus TUSBAudioInterface::SetCurrentClockSource(uint8_t iface, uint8_t entity, uint8_t index,
-                                                       uint32_t timeoutMs)
+                                                       uint32_t /*timeoutMs*/)
 {
     bool known = false;
     {
@@ -245,7 +245,7 @@ DeviceStatus TUSBAudioInterface::SetCurrentClockSource(uint8_t iface, uint8_t en
     return Convert(driver, driver.api->Call(&TUsbAudioApiFunctions::SetCurrentClockSource, driver.handle, id));
 }
 
-DeviceStatus TUSBAudioInterface::GetSupportedSampleRates(uint8_t iface, uint8_t entity, std::vector<uint32_t>& rates)
+DeviceStatus TUSBAudioInterface::GetSupportedSampleRates(uint8_t /*iface*/, uint8_t /*entity*/, std::vector<uint32_t>& rates)
 {
     const Driver driver = GetDriver();
     if (driver.api == nullptr)
@@ -258,8 +258,8 @@ DeviceStatus TUSBAudioInterface::GetSupportedSampleRates(uint8_t iface, uint8_t 
     return Convert(driver, code);
 }
 
-DeviceStatus TUSBAudioInterface::GetCurrentSampleRate(uint8_t iface, uint8_t entity, uint32_t& rate,
-                                                      uint32_t timeoutMs)
+DeviceStatus TUSBAudioInterface::GetCurrentSampleRate(uint8_t /*iface*/, uint8_t /*entity*/, uint32_t& rate,
+                                                      uint32_t /*timeoutMs*/)
 {
     const Driver driver = GetDriver();
     if (driver.api == nullptr)
@@ -274,7 +274,7 @@ DeviceStatus TUSBAudioInterface::GetCurrentSampleRate(uint8_t iface, uint8_t ent
     return status;
 }
 
-DeviceStatus TUSBAudioInterface::SetSampleRate(uint8_t iface, uint8_t entity, uint32_t rate, uint32_t timeoutMs)
+DeviceStatus TUSBAudioInterface::SetSampleRate(uint8_t /*iface*/, uint8_t /*entity*/, uint32_t rate, uint32_t /*timeoutMs*/)
 {
     const Driver driver = GetDriver();
     if (driver.api == nullptr)
@@ -282,7 +282,7 @@ DeviceStatus TUSBAudioInterface::SetSampleRate(uint8_t iface, uint8_t entity, ui
     return Convert(driver, driver.api->Call(&TUsbAudioApiFunctions::SetSampleRate, driver.handle, rate));
 }
 
-DeviceStatus TUSBAudioInterface::GetCurrentStreamFormat(uint8_t iface, uint8_t entity, uint32_t direction,
+DeviceStatus TUSBAudioInterface::GetCurrentStreamFormat(uint8_t /*iface*/, uint8_t /*entity*/, uint32_t direction,
                                                         uint32_t& formatId)
 {
     const Driver driver = GetDriver();
@@ -296,7 +296,7 @@ DeviceStatus TUSBAudioInterface::GetCurrentStreamFormat(uint8_t iface, uint8_t e
     return status;
 }
 
-DeviceStatus TUSBAudioInterface::SetCurrentStreamFormat(uint8_t iface, uint8_t entity, uint32_t direction,
+DeviceStatus TUSBAudioInterface::SetCurrentStreamFormat(uint8_t /*iface*/, uint8_t /*entity*/, uint32_t direction,
                                                         uint32_t formatId)
 {
     // The direction selects a flag bit above the 16-bit format id.
@@ -310,7 +310,7 @@ DeviceStatus TUSBAudioInterface::SetCurrentStreamFormat(uint8_t iface, uint8_t e
                    driver.api->Call(&TUsbAudioApiFunctions::SetCurrentStreamFormat, driver.handle, direction, value));
 }
 
-DeviceStatus TUSBAudioInterface::GetStreamFormatSelectionMode(uint8_t iface, uint8_t entity, uint32_t& mode)
+DeviceStatus TUSBAudioInterface::GetStreamFormatSelectionMode(uint8_t /*iface*/, uint8_t /*entity*/, uint32_t& mode)
 {
     const Driver driver = GetDriver();
     if (driver.api == nullptr)
@@ -332,7 +332,7 @@ DeviceStatus TUSBAudioInterface::ReadAsioInfo(const Driver& driver, TUsbAudioAsi
     return status;
 }
 
-DeviceStatus TUSBAudioInterface::GetAsioMinBufferSize(uint8_t iface, uint8_t entity, uint32_t& size)
+DeviceStatus TUSBAudioInterface::GetAsioMinBufferSize(uint8_t /*iface*/, uint8_t /*entity*/, uint32_t& size)
 {
     TUsbAudioAsioInstanceInfo info;
     const DeviceStatus status = ReadAsioInfo(GetDriver(), info);
@@ -341,7 +341,7 @@ DeviceStatus TUSBAudioInterface::GetAsioMinBufferSize(uint8_t iface, uint8_t ent
     return status;
 }
 
-DeviceStatus TUSBAudioInterface::GetAsioMaxBufferSize(uint8_t iface, uint8_t entity, uint32_t& size)
+DeviceStatus TUSBAudioInterface::GetAsioMaxBufferSize(uint8_t /*iface*/, uint8_t /*entity*/, uint32_t& size)
 {
     TUsbAudioAsioInstanceInfo info;
     const DeviceStatus status = ReadAsioInfo(GetDriver(), info);
@@ -350,7 +350,7 @@ DeviceStatus TUSBAudioInterface::GetAsioMaxBufferSize(uint8_t iface, uint8_t ent
     return status;
 }
 
-DeviceStatus TUSBAudioInterface::GetAsioBufferSize(uint8_t iface, uint8_t entity, uint32_t& size, uint32_t timeoutMs)
+DeviceStatus TUSBAudioInterface::GetAsioBufferSize(uint8_t /*iface*/, uint8_t /*entity*/, uint32_t& size, uint32_t /*timeoutMs*/)
 {
     TUsbAudioAsioInstanceInfo info;
     const DeviceStatus status = ReadAsioInfo(GetDriver(), info);
@@ -359,7 +359,7 @@ DeviceStatus TUSBAudioInterface::GetAsioBufferSize(uint8_t iface, uint8_t entity
     return status;
 }
 
-DeviceStatus TUSBAudioInterface::SetAsioBufferSize(uint8_t iface, uint8_t entity, uint32_t size)
+DeviceStatus TUSBAudioInterface::SetAsioBufferSize(uint8_t /*iface*/, uint8_t /*entity*/, uint32_t size)
 {
     const Driver driver = GetDriver();
     TUsbAudioAsioInstanceInfo info;
@@ -370,7 +370,7 @@ DeviceStatus TUSBAudioInterface::SetAsioBufferSize(uint8_t iface, uint8_t entity
                                             info.bufferSizeValue, size, info.flags));
 }
 
-DeviceStatus TUSBAudioInterface::GetAsioSafeMode(uint8_t iface, uint8_t entity, uint32_t& on, uint32_t timeoutMs)
+DeviceStatus TUSBAudioInterface::GetAsioSafeMode(uint8_t /*iface*/, uint8_t /*entity*/, uint32_t& on, uint32_t /*timeoutMs*/)
 {
     TUsbAudioAsioInstanceInfo info;
     const DeviceStatus status = ReadAsioInfo(GetDriver(), info);
@@ -379,7 +379,7 @@ DeviceStatus TUSBAudioInterface::GetAsioSafeMode(uint8_t iface, uint8_t entity, 
     return status;
 }
 
-DeviceStatus TUSBAudioInterface::SetAsioSafeMode(uint8_t iface, uint8_t entity, uint32_t on)
+DeviceStatus TUSBAudioInterface::SetAsioSafeMode(uint8_t /*iface*/, uint8_t /*entity*/, uint32_t on)
 {
     const Driver driver = GetDriver();
     TUsbAudioAsioInstanceInfo info;

@@ -13,15 +13,15 @@ std::unique_ptr<IDeviceManager> CreateDeviceManager(const DeviceManagerConfig& c
     const std::vector<ProductEntry>& products = config.products != nullptr ? *config.products : kNoProducts;
     switch (config.kind)
     {
-    case 0:
-    case 1:
-    case 2:
+    case LibusbManagerNewBinding:
+    case LibusbManagerNullBinding:
+    case LibusbManagerKeepBinding:
         return std::make_unique<LibusbDeviceManager>(config.kind, products, config.kind, config.hotplug,
                                                      config.vendorFilter);
-    case 3:
-    case 4:
+    case DriverManagerAudio:
+    case DriverManagerMidi:
         return std::make_unique<TUSBDeviceManager>(config.kind, products, config.classId);
-    case 5:
+    case NoDeviceManager:
         return std::make_unique<NullDeviceManager>(config.kind, kNoProducts);
     default:
         return nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DeviceIdentifier.h"
+#include "DeviceRecord.h"
 #include "DeviceStatus.h"
 #include "DfuProgress.h"
 #include "hotplug/HotplugHandler.h"
@@ -29,7 +30,7 @@ struct ProductEntry
 {
     uint16_t pid = 0;
     std::string name; // display name; callers leave it empty
-    int32_t kind = 5; // handed on to each device built for the product; 5: no kind
+    int32_t kind = kNoProductKind; // handed on to each device built for the product
 };
 
 // A device manager: the list of connected devices of one transport, their communication

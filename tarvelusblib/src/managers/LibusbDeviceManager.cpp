@@ -71,8 +71,8 @@ InterfaceContext LibusbContext(libusb_device* reference)
     InterfaceContext context;
     context.deviceReference = reference;
     context.index = 0;
-    context.managerKind = 0;
-    context.productKind = 5;
+    context.managerKind = LibusbManagerNewBinding;
+    context.productKind = kNoProductKind;
     return context;
 }
 

@@ -1,7 +1,7 @@
 // The application controller against virtual units behind the simulated driver: start-up,
 // parameter traffic in both directions, plug, unplug and switching, and shutdown.
-#include "../../tests/Controller/App/AppTestSupport.h"
-#include "../../tests/Controller/IPC/IpcTestSupport.h"
+#include "App/AppTestSupport.h"
+#include "IPC/IpcTestSupport.h"
 
 #include <qcsim_control.h>
 
@@ -316,4 +316,66 @@ TEST_F(ControllerVirtualUnit, SwitchRequestedThroughTheMessageServer)
     askingAgain.join();
     EXPECT_NE(reply.find(R"("error": "invalid_message")"), std::string::npos) << reply;
     EXPECT_EQ(controller->GetCurrentDeviceIdentifier().serial, kQl1);
+
+    // A well-formed request for a unit that is not on the bus: the open unit keeps running.
+    const auto open = controller->GetStateController();
+    const auto openDevice = controller->GetCurrentDevice();
+    Tarvel::USB::UniqueDeviceIdentifier absent = ql1;
+    absent.uid = "USB\\VID_1D5A&PID_AF71\\QL1X999999";
+    absent.serial = "QL1X999999";
+    absent.locationId = "9";
+    answered = false;
+    std::thread askingForAbsent([&] {
+        reply = client.Ask(request(absent.ToString()));
+        answered = true;
+    });
+    EXPECT_TRUE(PumpUntil([&] { return answered.load(); }));
+    askingForAbsent.join();
+    EXPECT_NE(reply.find(R"("error": "switch_failed")"), std::string::npos) << reply;
+    EXPECT_EQ(controller->GetCurrentDeviceIdentifier().serial, kQl1);
+    EXPECT_EQ(controller->GetStateController(), open);
+    EXPECT_EQ(controller->GetCurrentDevice(), openDevice);
+    const uint32_t polls = CountCalls("AudioControlRequestGet");
+    EXPECT_TRUE(PumpUntil([&] { return CountCalls("AudioControlRequestGet") > polls; }))
+        << "the open unit is no longer polled";
+}
+
+// The controller goes while a switch of the message server waits for the message thread:
+// the request is answered, and nothing waits for the switch's time limit.
+TEST_F(ControllerVirtualUnit, DestroyedDuringASwitchRequest)
+{
+    Start(kQl4AndQl1, kQl4);
+    Tarvel::USB::UniqueDeviceIdentifier ql1;
+    for (const auto& unit : controller->connectedDevices)
+        if (unit.serial == kQl1)
+            ql1 = unit;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    ASSERT_NE(runtime, nullptr);
+    IpcTest::Client client(std::string(runtime) + "/Tarvel/Tarvel.ZorpServer");
+    ASSERT_TRUE(client.Connected());
+
+    std::string device; // as a JSON string
+    for (const char c : ql1.ToString())
+    {
+        if (c == '\\' || c == '"')
+            device += '\\';
+        device += c;
+    }
+    std::string reply;
+    std::thread asking([&] {
+        reply = client.Ask(IpcTest::RequestFrame(
+            "ZorpAgentClient", R"({"type": "switch_device", "timestamp": 1, "payload": {"device": ")" + device + R"("}})"));
+    });
+    // The message thread does not pump: the switch waits in its queue until the controller
+    // has gone.
+    const auto deadline = std::chrono::steady_clock::now() + 3s;
+    while (controller->PendingSwitches() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(controller->PendingSwitches(), 1u);
+    const auto begin = std::chrono::steady_clock::now();
+    controller.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, Tarvel::Baltaro::IpcRequestHandler::SwitchTimeLimit);
+    asking.join();
+    EXPECT_NE(reply.find(R"("error": "switch_failed")"), std::string::npos) << reply;
+    Pump(50ms); // the posted switch finds no controller
 }

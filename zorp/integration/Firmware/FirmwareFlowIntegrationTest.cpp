@@ -1,8 +1,8 @@
 // The firmware flows of the controller on a virtual QL4 behind the simulated driver: the
 // controller starts as the program starts it, opens the unit, checks its firmware against a
 // fake catalogue and updates it from a package.
-#include "../../tests/Controller/Firmware/FirmwareTestSupport.h"
-#include "../../tests/Controller/TestSupport.h"
+#include "Firmware/FirmwareTestSupport.h"
+#include "TestSupport.h"
 #include "FirmwarePackageSupport.h"
 
 #include <filesystem>
@@ -75,10 +75,6 @@ protected:
         controller = std::make_unique<Ql4Controller>();
         controller->SetView(&view);
         controller->SetDialogFactory(dialogs.Factory());
-        controller->SetFileChooser([this](const std::string& title, const std::string& wildcard, bool save) {
-            chooser.push_back(title + "|" + wildcard + "|" + (save ? "save" : "open"));
-            return std::string();
-        });
         controller->Init(LaunchOptions{}, true, false);
         ASSERT_TRUE(PumpUntil([&] { return controller->Opened() && controller->Text("Firmware Version") == "1.2.0"; }))
             << "the unit was not opened";
@@ -115,7 +111,6 @@ protected:
     ScopedUpdateManager updates;
     FakeView view;
     DialogRecorder dialogs;
-    std::vector<std::string> chooser;
     std::string previousResources;
     std::unique_ptr<Ql4Controller> controller;
 };
@@ -146,15 +141,17 @@ TEST_F(FirmwareOnVirtualQl4, APackageUpdateReportsItsEndAndStopsTheProgressTimer
         controller->StartFirmwareUpdate(true, package, "1.3.5");
         EXPECT_FLOAT_EQ(controller->Value("Currently Upgrading"), 1.0f);
         EXPECT_EQ(controller->Text("Upgrade Status"), "Upgrading to firmware 1.3.5");
-        EXPECT_TRUE(controller->isTimerRunning(2));
+        EXPECT_TRUE(controller->isTimerRunning(BaltaroController::UpgradeProgressTimer));
 
         ASSERT_TRUE(PumpUntil([&] { return controller->Text("Upgrade Status") == c.status; }, 30s))
             << controller->Text("Upgrade Status");
         ASSERT_TRUE(PumpUntil([&] { return controller->Value("Currently Upgrading") == 0.0f; }));
-        EXPECT_FALSE(controller->isTimerRunning(2)) << c.status;
+        EXPECT_FALSE(controller->isTimerRunning(BaltaroController::UpgradeProgressTimer)) << c.status;
         if (!c.fail)
         {
             EXPECT_FLOAT_EQ(controller->Value("Upgrade Progress"), 1.0f);
+            // The unit restarts with the new firmware before it shows it.
+            EXPECT_TRUE(PumpUntil([&] { return controller->Text("Firmware Version") == "1.3.5"; }, 30s));
         }
         EXPECT_EQ(Revision(), c.revision);
     }
@@ -162,16 +159,27 @@ TEST_F(FirmwareOnVirtualQl4, APackageUpdateReportsItsEndAndStopsTheProgressTimer
     EXPECT_TRUE(PumpUntil([&] { return controller->Opened() && controller->Text("Firmware Version") == "1.3.5"; }));
 }
 
+// The controller goes while an update runs: its end is waited for, and nothing touches the
+// controller afterwards.
+TEST_F(FirmwareOnVirtualQl4, DestroyedDuringAnUpdate)
+{
+    controller->StartFirmwareUpdate(true, Package(0x0135), "1.3.5");
+    EXPECT_FLOAT_EQ(controller->Value("Currently Upgrading"), 1.0f);
+    PumpUntil([&] { return controller->Value("Upgrade Progress") > 0.0f; }, 5s);
+    controller.reset();
+    Pump(50ms); // what the update thread posted finds no controller
+}
+
 TEST_F(FirmwareOnVirtualQl4, FirmwareActionsFireOnlyWhenSetToZero)
 {
     controller->SendParamToDevice(controller->Id("Firmware Upgrade"), 1.0f, "", false);
-    EXPECT_TRUE(chooser.empty());
+    EXPECT_TRUE(view.chooser.empty());
     controller->SendParamToDevice(controller->Id("Firmware Upgrade"), 0.0f, "", false);
     controller->SendParamToDevice(controller->Id("Firmware Upload"), 0.0f, "", false);
-    EXPECT_EQ(chooser, (std::vector<std::string>{"Select your Firmware File|*.ql4|open",
+    EXPECT_EQ(view.chooser, (std::vector<std::string>{"Select your Firmware File|*.ql4|open",
                                                  "Select your Firmware File|*.ql4|save"}));
     // Cancelled: nothing starts.
-    EXPECT_FALSE(controller->isTimerRunning(2));
+    EXPECT_FALSE(controller->isTimerRunning(BaltaroController::UpgradeProgressTimer));
     EXPECT_FLOAT_EQ(controller->Value("Currently Upgrading"), 0.0f);
 }
 
@@ -228,7 +236,7 @@ TEST_F(FirmwareOnVirtualQl4, EachNewerCatalogueVersionIsOfferedOnce)
         return updates.fake->downloads == 1;
     }));
     EXPECT_EQ(view.preferenceClicks, 1);
-    EXPECT_TRUE(PumpUntil([&] { return !controller->isTimerRunning(0); }));
+    EXPECT_TRUE(PumpUntil([&] { return !controller->isTimerRunning(BaltaroController::FirmwareDownloadTimer); }));
 }
 
 TEST_F(FirmwareOnVirtualQl4, AFirmwareBelowTheMinimumIsOutOfDate)

@@ -25,9 +25,10 @@ public:
 };
 [[maybe_unused]] ::testing::Environment* const juceShutdown = ::testing::AddGlobalTestEnvironment(new JuceShutdown);
 
-std::string AwaitingInit(int delayMs)
+// A unit awaiting initialisation that comes back after the delay.
+std::string AwaitingInit(std::chrono::milliseconds delay)
 {
-    return R"({"reenumerate_delay_ms": )" + std::to_string(delayMs) +
+    return R"({"reenumerate_delay_ms": )" + std::to_string(delay.count()) +
            R"(, "devices": [{"model": "QL4", "serial": "QL4X240117", "awaiting_init": true}]})";
 }
 
@@ -52,7 +53,7 @@ TEST_F(QuilletOnVirtualUnits, StartupOpensTheQl4AndFillsTheRegistry)
 // notice is shown.
 TEST_F(QuilletOnVirtualUnits, InitialisationUnitComesBackWithItsNormalId)
 {
-    Start(AwaitingInit(800));
+    Start(AwaitingInit(kNoticeDelay * 2 / 5));
     ASSERT_TRUE(PumpUntil([&] { return Opened<Quillet4StateController>() != nullptr; }));
     EXPECT_EQ(CurrentPid(), 0xAF72);
     // The unit awaiting initialisation has a device folder of its own.
@@ -82,21 +83,21 @@ TEST_F(QuilletOnVirtualUnits, InitialisationUnitComesBackWithItsNormalId)
     ASSERT_TRUE(PumpUntil([&] { return CurrentPid() == 0xAF70 && Opened<Quillet4StateController>() != nullptr; }));
     EXPECT_FALSE(IsNoticeTimerRunning());
     EXPECT_EQ(Items("BASE_Device Selection"), std::vector<std::string>{"QL4 - QL4X240117"});
-    Pump(2500ms);
+    Pump(kNoticeDelay * 5 / 4);
     EXPECT_EQ(view.Notices(), 0);
     EXPECT_EQ(dialogs->entries.size(), 1u);
 }
 
-// A unit that stays away longer than 2 s gets the notice, once.
+// A unit that stays away longer than the notice's wait gets the notice, once.
 TEST_F(QuilletOnVirtualUnits, InitialisationUnitAwayTooLongShowsTheNoticeOnce)
 {
-    Start(AwaitingInit(5000));
+    Start(AwaitingInit(kNoticeDelay * 5 / 2));
     ASSERT_TRUE(PumpUntil([&] { return Opened<Quillet4StateController>() != nullptr; }));
     ASSERT_TRUE(dialogs->Press("Ok"));
-    Pump(1500ms);
+    Pump(kNoticeDelay * 3 / 4);
     EXPECT_EQ(view.Notices(), 0);
-    EXPECT_TRUE(PumpUntil([&] { return view.Notices() > 0; }, 1500ms));
-    Pump(2200ms);
+    EXPECT_TRUE(PumpUntil([&] { return view.Notices() > 0; }, kNoticeDelay * 3));
+    Pump(kNoticeDelay * 11 / 10);
     EXPECT_EQ(view.Notices(), 1);
     EXPECT_FALSE(IsNoticeTimerRunning());
 }
@@ -105,7 +106,7 @@ TEST_F(QuilletOnVirtualUnits, InitialisationUnitAwayTooLongShowsTheNoticeOnce)
 // opened again with its dialog.
 TEST_F(QuilletOnVirtualUnits, FailedInitialisationCommandShowsTheError)
 {
-    Start(AwaitingInit(800));
+    Start(AwaitingInit(kNoticeDelay * 2 / 5));
     ASSERT_TRUE(PumpUntil([&] { return Opened<Quillet4StateController>() != nullptr; }));
     ASSERT_EQ(qcsim_inject_failure(kSerial, "AudioControlRequestSet", 0x22, 0xEE000001, 1), QCSIM_OK);
 
@@ -119,7 +120,7 @@ TEST_F(QuilletOnVirtualUnits, FailedInitialisationCommandShowsTheError)
     ASSERT_TRUE(PumpUntil([&] { return Opened<Quillet4StateController>() != nullptr; }));
     EXPECT_EQ(dialogs->entries.size(), 2u);
     EXPECT_TRUE(dialogs->entries[0].deleted);
-    Pump(2500ms);
+    Pump(kNoticeDelay * 5 / 4);
     EXPECT_EQ(view.Notices(), 0);
     EXPECT_EQ(CurrentPid(), 0xAF72);
 
@@ -132,7 +133,7 @@ TEST_F(QuilletOnVirtualUnits, FailedInitialisationCommandShowsTheError)
 // "Ok" once the unit has gone only hides the dialog.
 TEST_F(QuilletOnVirtualUnits, OkAfterTheUnitLeftOnlyHidesTheDialog)
 {
-    Start(AwaitingInit(800));
+    Start(AwaitingInit(kNoticeDelay * 2 / 5));
     ASSERT_TRUE(PumpUntil([&] { return Opened<Quillet4StateController>() != nullptr; }));
     ASSERT_EQ(qcsim_unplug(kSerial), QCSIM_OK);
     ASSERT_TRUE(PumpUntil([&] {
@@ -171,7 +172,7 @@ TEST_F(QuilletOnVirtualUnits, ReplacingTheStateControllerKeepsTheNewOnesWatches)
     ASSERT_TRUE(device);
     // (kind, entity) of every watch, and whether the poll thread runs.
     const auto watches = [&] {
-        std::set<std::pair<int32_t, int>> kinds;
+        std::set<std::pair<Tarvel::USB::WatchKind, int>> kinds;
         bool polling = false;
         device->CallInterface([&](const Tarvel::BaltaroLib::BTDevice::InterfacePtr& audio) {
             for (const auto& entry : audio->GetWatches())
@@ -182,9 +183,9 @@ TEST_F(QuilletOnVirtualUnits, ReplacingTheStateControllerKeepsTheNewOnesWatches)
     };
     const auto opened = watches();
     // The sample rate and the two ASIO values.
-    ASSERT_EQ(opened.first.count({1, 40}), 1u);
-    ASSERT_EQ(opened.first.count({2, 0}), 1u);
-    ASSERT_EQ(opened.first.count({2, 1}), 1u);
+    ASSERT_EQ(opened.first.count({Tarvel::USB::WatchKind::SampleRate, 40}), 1u);
+    ASSERT_EQ(opened.first.count({Tarvel::USB::WatchKind::AsioValue, 0}), 1u);
+    ASSERT_EQ(opened.first.count({Tarvel::USB::WatchKind::AsioValue, 1}), 1u);
     ASSERT_TRUE(opened.second);
 
     const std::weak_ptr<Tarvel::Baltaro::IDeviceStateController> first = controller->GetStateController();

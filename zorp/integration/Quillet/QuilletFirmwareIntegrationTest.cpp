@@ -3,7 +3,7 @@
 // retried on the unit that came back.
 #include "QuilletVirtualUnits.h"
 
-#include "../Firmware/FirmwarePackageSupport.h"
+#include "Firmware/FirmwarePackageSupport.h"
 
 using namespace QuilletIntegration;
 
@@ -45,7 +45,7 @@ protected:
         controller->StartFirmwareUpdate(true, package, "1.3.5");
         EXPECT_FLOAT_EQ(Value("Currently Upgrading"), 1.0f);
         EXPECT_EQ(Text("Upgrade Status"), firstStatus);
-        EXPECT_TRUE(controller->isTimerRunning(QuilletController::kUpgradeProgressTimer));
+        EXPECT_TRUE(controller->isTimerRunning(QuilletController::UpgradeProgressTimer));
 
         // The unit leaves the bus and comes back during the update, between the attempts of
         // a retry too: it stays "Currently Upgrading" until the flow has ended.
@@ -61,7 +61,7 @@ protected:
             << Text("Upgrade Status");
         EXPECT_FALSE(flagDroppedEarly);
         ASSERT_TRUE(PumpUntil([&] { return Value("Currently Upgrading") == 0.0f; }));
-        EXPECT_FALSE(controller->isTimerRunning(QuilletController::kUpgradeProgressTimer));
+        EXPECT_FALSE(controller->isTimerRunning(QuilletController::UpgradeProgressTimer));
         if (c.status == "Success")
         {
             EXPECT_FLOAT_EQ(Value("Upgrade Progress"), 1.0f);

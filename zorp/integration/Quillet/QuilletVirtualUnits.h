@@ -2,8 +2,8 @@
 // driver: the fixture shared by the controller's integration tests.
 #pragma once
 
-#include "../../tests/Controller/Quillet/QuilletTestSupport.h"
-#include "../VirtualUnitTestSupport.h"
+#include "Quillet/QuilletTestSupport.h"
+#include "VirtualUnitTestSupport.h"
 
 #include <cstdlib>
 #include <memory>
@@ -25,6 +25,9 @@ using Tarvel::Quillet::QL2::Quillet2StateController;
 using Tarvel::Quillet::QL4::Quillet4StateController;
 
 inline constexpr const char* kSerial = "QL4X240117";
+// The initialisation notice's wait, a quarter of the program's; the tests' unit delays and
+// waits are given as fractions of it.
+inline constexpr std::chrono::milliseconds kNoticeDelay{500};
 
 // The console's controller itself on the simulated driver, with a recording view and dialogs.
 class QuilletOnVirtualUnits : public ::testing::Test
@@ -35,6 +38,7 @@ protected:
         ::setenv("QC_TUSBAUDIO_LIBRARY", QC_TUSBAUDIO_SIM, 1);
         ASSERT_EQ(qcsim_reset(scenario.c_str()), QCSIM_OK) << qcsim_last_error();
         controller = std::make_unique<QuilletController>();
+        controller->SetInitNoticeDelay(kNoticeDelay);
         controller->SetView(&view);
         controller->SetDialogFactory(MakeDialogFactory(dialogs));
         controller->Init(Tarvel::Baltaro::LaunchOptions{}, true, false);
@@ -88,7 +92,7 @@ protected:
         return out;
     }
 
-    bool IsNoticeTimerRunning() { return controller->isTimerRunning(QuilletController::kInitNoticeTimer); }
+    bool IsNoticeTimerRunning() { return controller->isTimerRunning(QuilletController::InitNoticeTimer); }
 
     Environment env;
     FakeView view;

@@ -4,6 +4,7 @@
 
 #include "CLog.h"
 #include "DeclarativeUI/SShared.h"
+#include "Controller/MessageThreadCheck.h"
 
 namespace Tarvel::Baltaro
 {
@@ -64,7 +65,16 @@ USBParameter& ParameterSet::GetParamByName(const std::string& name)
 
 const USBParameter& ParameterSet::GetParamByName(const std::string& name) const
 {
-    const ParamMap& params = name.starts_with(kBasePrefix) ? baseParams : deviceParams;
+    const bool base = name.starts_with(kBasePrefix);
+    const ParamMap& params = base ? baseParams : deviceParams;
+    const NameIndex& names = base ? baseNames : deviceNames;
+    if (const auto indexed = names.find(name); indexed != names.end())
+    {
+        const auto record = params.find(indexed->second);
+        if (record != params.end() && record->second.name == name)
+            return record->second;
+    }
+    // Not indexed, or changed since: the scan gives the answer.
     for (const auto& [id, param] : params)
     {
         if (param.name == name)
@@ -125,13 +135,19 @@ USBParameter& ParameterSet::GetAsioParam(int32_t interfaceId, int32_t entityId)
 
 void ParameterSet::SetSampleRateParam(int32_t interfaceId, int32_t entityId, const USBParameter& param)
 {
+    QC_ASSERT_MESSAGE_THREAD();
     USBParameter& target = GetSampleRateParam(interfaceId, entityId);
-    if (&target != &defaultParam)
-        target = param;
+    if (&target == &defaultParam)
+        return;
+    const bool renamed = target.name != param.name;
+    target = param;
+    if (renamed)
+        RebuildNameIndex();
 }
 
 bool ParameterSet::SetClockItemList(int32_t interfaceId, int32_t entityId, const std::vector<std::string>& items)
 {
+    QC_ASSERT_MESSAGE_THREAD();
     USBParameter* found = FindDevice([&](const USBParameter& p) {
         return p.address.type == ParamAddressType::Clock && p.address.interfaceId == interfaceId &&
                p.address.entityId == entityId;
@@ -144,6 +160,7 @@ bool ParameterSet::SetClockItemList(int32_t interfaceId, int32_t entityId, const
 
 bool ParameterSet::SetBufferSizeList(const std::vector<std::string>& items)
 {
+    QC_ASSERT_MESSAGE_THREAD();
     USBParameter* found = FindDevice([](const USBParameter& p) {
         return p.address.type == ParamAddressType::Asio && p.address.interfaceId == 6 && p.address.entityId == 0;
     });
@@ -155,6 +172,7 @@ bool ParameterSet::SetBufferSizeList(const std::vector<std::string>& items)
 
 void ParameterSet::SetParamValue(uint32_t id, float value, bool notify)
 {
+    QC_ASSERT_MESSAGE_THREAD();
     if (!loaded)
         return;
     try
@@ -172,6 +190,7 @@ void ParameterSet::SetParamValue(uint32_t id, float value, bool notify)
 
 void ParameterSet::SetParamText(uint32_t id, const std::string& text, bool notify)
 {
+    QC_ASSERT_MESSAGE_THREAD();
     if (!loaded)
         return;
     try
@@ -191,6 +210,7 @@ void ParameterSet::SetParamText(uint32_t id, const std::string& text, bool notif
 
 void ParameterSet::AttachView(uint32_t id, IViewControlled* view)
 {
+    QC_ASSERT_MESSAGE_THREAD();
     try
     {
         GetParamById(id).views.insert(view);
@@ -203,6 +223,7 @@ void ParameterSet::AttachView(uint32_t id, IViewControlled* view)
 
 void ParameterSet::DetachView(uint32_t id, IViewControlled* view)
 {
+    QC_ASSERT_MESSAGE_THREAD();
     try
     {
         GetParamById(id).views.erase(view);
@@ -215,20 +236,37 @@ void ParameterSet::DetachView(uint32_t id, IViewControlled* view)
 
 bool ParameterSet::LoadBaseParamFile(const std::string& path)
 {
+    QC_ASSERT_MESSAGE_THREAD();
     loaded = false;
     JuceTarvelLib::DeclarativeUI::SShared context;
     MemoryBlockMap blocks;
     uint32_t nextId = 0;
     loaded = USBParameterLoader::LoadXML(context, path, usbIds, baseParams, blocks, nextId, false);
+    RebuildNameIndex();
     return loaded;
 }
 
 bool ParameterSet::LoadDeviceParamFile(const std::string& path)
 {
+    QC_ASSERT_MESSAGE_THREAD();
     deviceParamFile = path;
     JuceTarvelLib::DeclarativeUI::SShared context;
     uint32_t nextId = kFirstDeviceId;
-    return USBParameterLoader::LoadXML(context, path, usbIds, deviceParams, memoryBlocks, nextId, false);
+    const bool read = USBParameterLoader::LoadXML(context, path, usbIds, deviceParams, memoryBlocks, nextId, false);
+    RebuildNameIndex();
+    return read;
+}
+
+void ParameterSet::RebuildNameIndex()
+{
+    const auto build = [](const ParamMap& params, NameIndex& names) {
+        names.clear();
+        names.reserve(params.size());
+        for (const auto& [id, param] : params)
+            names.emplace(param.name, id); // ascending ids: the first of a name stays
+    };
+    build(baseParams, baseNames);
+    build(deviceParams, deviceNames);
 }
 
 std::string ParameterSet::GetDeviceFolderName() const

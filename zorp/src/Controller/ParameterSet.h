@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Controller/USBParameter.h"
@@ -18,7 +19,9 @@ namespace Tarvel::Baltaro
 //
 // Look-ups by id and by name throw std::out_of_range; look-ups by address log a warning and
 // return defaultParam. Names and addresses are searched in ascending id order, so the lowest
-// id wins among records that share them.
+// id wins among records that share them. Names are found through an index that the loads
+// rebuild; whoever fills or renames records through the public maps calls RebuildNameIndex
+// (a record the index does not know, or no longer matches, is still found by a scan).
 class ParameterSet
 {
 public:
@@ -63,6 +66,8 @@ public:
     bool LoadDeviceParamFile(const std::string& path);
     // The name of the folder that holds the last device map loaded.
     std::string GetDeviceFolderName() const;
+    // Indexes the names of both maps again (the lowest id of each name).
+    void RebuildNameIndex();
 
     ParamMap baseParams;
     ParamMap deviceParams;
@@ -73,10 +78,16 @@ public:
     USBParameter defaultParam;
 
 private:
+    using NameIndex = std::unordered_map<std::string, uint32_t>;
+
     ParamMap& MapOf(uint32_t id) { return id < kFirstDeviceId ? baseParams : deviceParams; }
     const ParamMap& MapOf(uint32_t id) const { return id < kFirstDeviceId ? baseParams : deviceParams; }
     template <typename Match>
     USBParameter* FindDevice(Match match);
+
+    // Read-only between rebuilds, so look-ups from several threads never race on it.
+    NameIndex baseNames;
+    NameIndex deviceNames;
 };
 
 } // namespace Tarvel::Baltaro

@@ -31,6 +31,7 @@ public:
     void SetDeviceSkin(const std::string&) override {}
     void RequestDeviceSelectionItemsUpdate() override {}
     bool SetFirmwareWarningLabel(const std::string&) override { return false; }
+    std::string ChooseFirmwareFile(const std::string&, const std::string&, bool) override { return {}; }
 };
 
 } // namespace ControllerTest

@@ -115,6 +115,34 @@ TEST_F(ParameterSetTest, LookUpsByIdAndName)
     EXPECT_EQ(OutOfRange([&] { m_set.GetParamByName("BASE_Sentinel "); }), "no parameter with name BASE_Sentinel ");
 }
 
+// The name index gives the scan's answer when records change behind it.
+TEST_F(ParameterSetTest, NameLookUpsFollowChangedRecords)
+{
+    LoadBoth();
+    // The lowest of a shared name goes: the next one of that name answers.
+    m_set.deviceParams.erase(100);
+    EXPECT_EQ(m_set.GetParamByName("Twin").id, 105u);
+    // A record added straight into the map is found without a rebuild.
+    USBParameter added;
+    added.id = 140;
+    added.name = "Added";
+    m_set.deviceParams.emplace(added.id, added);
+    EXPECT_EQ(m_set.GetParamByName("Added").id, 140u);
+    // A record renamed in place no longer answers to its old name.
+    m_set.deviceParams.at(110).name = "Renamed Clock";
+    EXPECT_EQ(OutOfRange([&] { m_set.GetParamByName("Clock"); }), "no parameter with name Clock");
+    EXPECT_EQ(m_set.GetParamByName("Renamed Clock").id, 110u);
+    // A replaced sample-rate record answers to its new name at once.
+    USBParameter rate = m_set.GetParamByName("Sample Rate");
+    rate.name = "Rate";
+    m_set.SetSampleRateParam(0, 40, rate);
+    EXPECT_EQ(m_set.GetParamByName("Rate").id, 111u);
+    EXPECT_EQ(OutOfRange([&] { m_set.GetParamByName("Sample Rate"); }), "no parameter with name Sample Rate");
+    // The next device's map replaces the names of the previous one.
+    ASSERT_TRUE(m_set.LoadDeviceParamFile(m_folder.Write("devices/QL1/param.xml", kDevice)));
+    EXPECT_EQ(m_set.GetParamByName("Twin").id, 100u);
+}
+
 TEST_F(ParameterSetTest, LookUpsByAddress)
 {
     LogCapture log({"parameters"});

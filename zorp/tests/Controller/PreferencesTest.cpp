@@ -2,12 +2,14 @@
 // the file can be missing, malformed or unwritable.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/AtomicFile.h"
 #include "CException.h"
 #include "Controller/Preferences.h"
 #include "TestSupport.h"
@@ -172,14 +174,11 @@ TEST_F(PreferencesTest, AFailedSaveKeepsTheOldFile)
 {
     LogCapture log({"gui"});
     WriteFile(R"(<rootnode><param name="Old" value="1"/></rootnode>)");
-    const std::string folder = std::filesystem::path(PrefPath()).parent_path().string();
-    chmod(folder.c_str(), 0500);
-    if (access(folder.c_str(), W_OK) == 0)
-        GTEST_SKIP() << "running with rights that ignore folder permissions";
     Preferences prefs(kControllerPreferencesFile);
     prefs.SetPref("New", "2");
+    Tarvel::Platform::SetAtomicWriteFaultForTesting(EIO);
     EXPECT_FALSE(prefs.Save());
-    chmod(folder.c_str(), 0700);
+    Tarvel::Platform::SetAtomicWriteFaultForTesting(0);
     EXPECT_EQ(ReadFile(PrefPath()), R"(<rootnode><param name="Old" value="1"/></rootnode>)");
     EXPECT_TRUE(log.Has("error", "Failed to save preferences on file " + PrefPath()));
 }

@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <string>
 
+#include "Controller/MessageThreadCheck.h"
+#include "Controller/State/QL4StateController.h"
+
 int main(int argc, char** argv)
 {
     std::setlocale(LC_NUMERIC, "C");
@@ -14,6 +17,12 @@ int main(int argc, char** argv)
     const bool privateRuntime = mkdtemp(runtime.data()) != nullptr;
     if (privateRuntime)
         setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    // Message-thread code run on another thread fails the test, in release builds too.
+    Tarvel::Baltaro::SetMessageThreadViolationHandler([](const char* function, const char* file, int line) {
+        ADD_FAILURE_AT(file, line) << function << " ran off the message thread";
+    });
+    // The four-input controller's meter fade sends the same, ten times faster.
+    Tarvel::Quillet::QL4::Quillet4StateController::SetFadeStepForTesting(std::chrono::microseconds(1000));
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     if (privateRuntime)

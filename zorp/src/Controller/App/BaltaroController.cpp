@@ -7,6 +7,7 @@
 #include "CLog.h"
 #include "Controller/IPC/IPCConstants.h"
 #include "Resources.h"
+#include "Controller/MessageThreadCheck.h"
 
 namespace Tarvel::Baltaro
 {
@@ -50,20 +51,29 @@ BaltaroController::~BaltaroController()
 
 void BaltaroController::Shutdown()
 {
+    QC_ASSERT_MESSAGE_THREAD();
     if (shutDown)
         return;
     shutDown = true;
 
-    // No request reaches a controller that is going away.
-    ipcServer->Stop();
-
-    // Hot-plug calls that wait for this thread give up from now on; then no new call
-    // comes in and none is in progress.
+    // Hot-plug calls and switches of the message server that wait for this thread give up
+    // from now on.
     {
         std::lock_guard<std::mutex> lock(guiWaitMutex);
         closing = true;
     }
     guiWaitCondition.notify_all();
+    {
+        std::lock_guard<std::mutex> lock(switchMutex);
+        for (const auto& answer : pendingSwitches)
+            answer->set_value(false);
+        pendingSwitches.clear();
+    }
+    // No request reaches a controller that is going away; a handler in progress has its
+    // answer, so the server stops at once.
+    ipcServer->Stop();
+
+    // Then no new hot-plug call comes in and none is in progress.
     if (deviceManager)
         deviceManager->RemoveListener(this);
     // A running preset job ends now: its waits for this thread give up.
@@ -95,13 +105,14 @@ void BaltaroController::Shutdown()
     JoinIfJoinable(senderThread);
     JoinIfJoinable(checkThread);
     JoinIfJoinable(firmwareThread);
-    stopTimer(0);
-    stopTimer(1);
-    stopTimer(2);
+    stopTimer(FirmwareDownloadTimer);
+    stopTimer(UpgradeButtonResetTimer);
+    stopTimer(UpgradeProgressTimer);
 }
 
 void BaltaroController::Init(const LaunchOptions& options, bool skipCheck, bool showDriverDialog)
 {
+    QC_ASSERT_MESSAGE_THREAD();
     skipSoftwareCheck = skipCheck;
     LoadOrCreatePreferences();
     BaltaroControllerBase::Init(options, skipCheck, showDriverDialog);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -42,7 +43,6 @@ class BaltaroController;
 struct FirmwareUpdateTask
 {
     std::string filePath;
-    BaltaroController* controller = nullptr;
     USB::UniqueDeviceIdentifier device;
     bool upgrade = true; // false: read the image back into the file
     uint32_t statusId = 0;
@@ -74,6 +74,15 @@ class BaltaroController : public BaltaroControllerBase,
                           public IDeviceSwitchTarget
 {
 public:
+    // The ids of the controller's multi-timer, one list for this class and the derived ones.
+    enum TimerId : int
+    {
+        FirmwareDownloadTimer = 0,   // download progress of the latest firmware
+        UpgradeButtonResetTimer = 1, // puts the "Upgrade Latest Firmware" button back
+        UpgradeProgressTimer = 2,    // progress of a firmware update
+        InitNoticeTimer = 4,         // QuilletController: the unit's initialisation notice
+    };
+
     BaltaroController();
     // Calls Shutdown.
     ~BaltaroController() override;
@@ -118,11 +127,6 @@ public:
     USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const override;
     IDeviceStateController* GetCurrentStateController() const override;
 
-    // Asks the user for a firmware file: title, wildcard, save (true) or open; the full path,
-    // empty when cancelled. Without one, the system's file dialog is used.
-    using FileChooserFunction = std::function<std::string(const std::string&, const std::string&, bool)>;
-    void SetFileChooser(FileChooserFunction chooser) { fileChooser = std::move(chooser); }
-
     // The view is not owned; set once after construction, cleared before it goes.
     void SetView(IBaltaroView* newView) { view = newView; }
     IBaltaroView* GetView() const { return view; }
@@ -133,7 +137,10 @@ public:
     void SetParamTextInGuiThread(uint32_t id, const std::string& text);
     void SetParamTextInGuiThreadAndWait(uint32_t id, const std::string& text);
     void SetParamValueInGuiThreadAndWait(uint32_t id, float value, const std::string& text);
-    void PostSelectDevice(const USB::UniqueDeviceIdentifier& id) override;
+    void PostSelectDevice(const USB::UniqueDeviceIdentifier& id);
+    // IDeviceSwitchTarget: the message server's switch, run by SwitchDevice on the message
+    // thread.
+    std::future<bool> RequestDeviceSwitch(const USB::UniqueDeviceIdentifier& id) override;
     void SaveParamToPreferences(const USBParameter& param, const std::string& text);
     void ApplyStoredPreferences();
     std::string GetPreferenceValue(const std::string& name);
@@ -141,7 +148,10 @@ public:
     void LoadOrCreatePreferences();
 
     // Device selection and opening (message thread).
-    void RefreshDeviceList(const USB::UniqueDeviceIdentifier& selected) override;
+    void RefreshDeviceList(const USB::UniqueDeviceIdentifier& selected);
+    // Opens the device and refreshes the device list; true when it is the current device
+    // afterwards. A device that is not on the bus leaves the open one as it is.
+    bool SwitchDevice(const USB::UniqueDeviceIdentifier& id);
     USB::UniqueDeviceIdentifier SelectLastDevice(const LaunchOptions& options);
     bool OpenDevice(const USB::UniqueDeviceIdentifier& id, bool retry);
     void FinishDeviceOpen(const std::string& paramMapPath, bool reload);
@@ -206,6 +216,10 @@ protected:
     void ParamSenderThread();
     // Runs fn, logging what it throws.
     static void RunGuarded(const std::function<void()>& fn, const char* what);
+    // Opens the device, showing the no-device panel when that throws.
+    void OpenDeviceOrShowNone(const USB::UniqueDeviceIdentifier& id);
+    // Answers a switch of the message server once, unless Shutdown already did.
+    void AnswerSwitch(const std::shared_ptr<std::promise<bool>>& answer, bool switched);
     // The message-thread half of OnDeviceConnectionChanged.
     void HandleDeviceConnectionChanged(const USB::UniqueDeviceIdentifier& id, bool connected);
     // Detaches and drops the state controller of the open device and forgets the device.
@@ -248,7 +262,6 @@ protected:
     std::condition_variable guiWaitCondition;
     std::unique_ptr<BaltaroPresetFileManager> presetFileManager;
     std::atomic<uint8_t> stateUpdatesSuspended{0};
-    FileChooserFunction fileChooser;
     // The local message server, started by the constructor; it goes first.
     std::unique_ptr<IpcRequestHandler> ipcHandler;
     std::unique_ptr<IPC::IPCServer> ipcServer;
@@ -260,6 +273,9 @@ protected:
     size_t paramQueuePeak = 0;       // guarded by paramQueueMutex
     // Set first thing in Shutdown: from then on, waits for the message thread give up.
     std::atomic<bool> closing{false};
+    // Switches of the message server not answered yet; Shutdown answers them "failed".
+    std::mutex switchMutex;
+    std::vector<std::shared_ptr<std::promise<bool>>> pendingSwitches; // guarded by switchMutex
     bool shutDown = false;
 };
 

@@ -11,6 +11,7 @@
 #include "BaltaroLib/GenericUsbDevice.h"
 #include "CLog.h"
 #include "Controller/App/ControllerInternals.h"
+#include "Controller/MessageThreadCheck.h"
 #include "Controller/State/BT4StateController.h"
 
 namespace Tarvel::Baltaro
@@ -63,6 +64,7 @@ void BaltaroController::OnDeviceConnectionChanged(const USB::UniqueDeviceIdentif
 
 void BaltaroController::HandleDeviceConnectionChanged(const USB::UniqueDeviceIdentifier& id, bool connected)
 {
+    QC_ASSERT_MESSAGE_THREAD();
     if (deviceFolders.count(ProductOf(id)) == 0)
         return;
     TLOG("usb", CLog::Info, "device connection changed, serial: " << id.uid);
@@ -120,6 +122,7 @@ void BaltaroController::HandleDeviceConnectionChanged(const USB::UniqueDeviceIde
 
 void BaltaroController::CloseCurrentStateController()
 {
+    QC_ASSERT_MESSAGE_THREAD();
     StateControllerPtr old = ReplaceStateController(nullptr);
     if (old && GetCurrentDevice())
         old->DetachFromInterface();
@@ -129,6 +132,7 @@ void BaltaroController::CloseCurrentStateController()
 
 USB::UniqueDeviceIdentifier BaltaroController::SelectDevice(const USB::UniqueDeviceIdentifier& requested)
 {
+    QC_ASSERT_MESSAGE_THREAD();
     USB::UniqueDeviceIdentifier result = BaltaroControllerBase::SelectDevice(requested);
     if (GetCurrentDevice())
         result = GetCurrentDeviceIdentifier();
@@ -234,6 +238,7 @@ std::string BaltaroController::DeviceLabel(const USB::UniqueDeviceIdentifier& id
 
 void BaltaroController::RefreshDeviceList(const USB::UniqueDeviceIdentifier& selected)
 {
+    QC_ASSERT_MESSAGE_THREAD();
     std::vector<std::string> labels;
     int64_t selectedIndex = -1;
     for (size_t i = 0; i < connectedDevices.size(); ++i)
@@ -263,8 +268,23 @@ void BaltaroController::RefreshDeviceList(const USB::UniqueDeviceIdentifier& sel
     });
 }
 
+bool BaltaroController::SwitchDevice(const USB::UniqueDeviceIdentifier& id)
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    // Checked before anything of the open device is touched: it keeps running.
+    if (!BTDevice::IsConnected(FindManagedDevice(id)))
+    {
+        TLOG("parameters", CLog::Error, "Could not switch to the device " << id.ToString() << ": not connected");
+        return false;
+    }
+    OpenDeviceOrShowNone(id);
+    RefreshDeviceList(id);
+    return id.IsSameDevice(GetCurrentDeviceIdentifier());
+}
+
 USB::UniqueDeviceIdentifier BaltaroController::SelectLastDevice(const LaunchOptions& options)
 {
+    QC_ASSERT_MESSAGE_THREAD();
     if (!options.serial.empty())
     {
         for (const USB::UniqueDeviceIdentifier& entry : connectedDevices)
@@ -298,6 +318,7 @@ USB::UniqueDeviceIdentifier BaltaroController::SelectLastDevice(const LaunchOpti
 
 void BaltaroController::HandleBaseParam(uint32_t id, float value)
 {
+    QC_ASSERT_MESSAGE_THREAD();
     const USBParameter record = parameters.GetParamByIdOrDefault(id);
     if (record.name == "BASE_Device Selection")
     {
@@ -360,6 +381,7 @@ void BaltaroController::HandleBaseParam(uint32_t id, float value)
 
 bool BaltaroController::OpenDevice(const USB::UniqueDeviceIdentifier& id, bool retry)
 {
+    QC_ASSERT_MESSAGE_THREAD();
     if (!deviceManager)
         return false;
 
@@ -437,6 +459,7 @@ bool BaltaroController::OpenDevice(const USB::UniqueDeviceIdentifier& id, bool r
 
 void BaltaroController::LoadParamXml(const USB::DeviceIdentifier& product, bool reload)
 {
+    QC_ASSERT_MESSAGE_THREAD();
     try
     {
         const std::string path = (std::filesystem::path(deviceFolders.at(ProductOf(product))) / "param.xml").string();
@@ -452,6 +475,7 @@ void BaltaroController::LoadParamXml(const USB::DeviceIdentifier& product, bool 
 
 void BaltaroController::FinishDeviceOpen(const std::string& paramMapPath, bool reload)
 {
+    QC_ASSERT_MESSAGE_THREAD();
     reload = reload || paramMapPath != parameters.deviceParamFile;
     if (reload && view != nullptr)
         view->UnloadDeviceGUI();
@@ -545,6 +569,7 @@ void BaltaroController::LoadDeviceParameters(const std::string& paramMapPath, bo
 
 void BaltaroController::ShowNoDevice()
 {
+    QC_ASSERT_MESSAGE_THREAD();
     try
     {
         if (parameters.GetParamByName("Currently Upgrading").value.GetNumber() > 0.0f)

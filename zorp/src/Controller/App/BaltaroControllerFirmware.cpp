@@ -7,8 +7,6 @@
 #include <fstream>
 #include <thread>
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
 #include "BaltaroLib/BTDevice.h"
 #include "CLog.h"
 #include "Controller/App/ControllerInternals.h"
@@ -140,7 +138,6 @@ bool BaltaroController::PrepareFirmwareUpdate(bool upgrade, const std::string& f
     uint32_t& statusId = task.statusId;
     uint32_t& progressId = task.progressId;
     uint32_t& upgradingId = task.upgradingId;
-    task.controller = this;
     task.upgrade = upgrade;
     if (!GetStateController())
         return false;
@@ -156,16 +153,9 @@ bool BaltaroController::PrepareFirmwareUpdate(bool upgrade, const std::string& f
     else
     {
         const std::string title = "Select your Firmware File";
-        if (fileChooser)
-        {
-            chosenPath = fileChooser(title, wildcard, !upgrade);
-        }
-        else
-        {
-            juce::FileChooser chooser(title, juce::File(), wildcard);
-            const bool chosen = upgrade ? chooser.browseForFileToOpen() : chooser.browseForFileToSave(true);
-            chosenPath = chosen ? chooser.getResult().getFullPathName().toStdString() : std::string();
-        }
+        // The view owns the file dialog; without one there is nobody to ask.
+        if (view != nullptr)
+            chosenPath = view->ChooseFirmwareFile(title, wildcard, !upgrade);
         if (chosenPath.empty())
         {
             TLOG("usb", CLog::Notice, "User cancelled firmware upgrade.");
@@ -230,14 +220,14 @@ void BaltaroController::StartFirmwareUpdate(bool upgrade, const std::string& fil
         firmwareThread.join();
     // Started before the thread, whose end stops it: an update that ends at once leaves no
     // timer behind.
-    startTimer(2, 100);
+    startTimer(UpgradeProgressTimer, 100);
     try
     {
         firmwareThread = std::thread([this, task] { FirmwareUpdateThread(task); });
     }
     catch (...)
     {
-        stopTimer(2);
+        stopTimer(UpgradeProgressTimer);
         firmwareFlowRunning = false;
         throw;
     }
@@ -270,14 +260,14 @@ void BaltaroController::FirmwareUpdateThread(FirmwareUpdateTask task)
             const std::unique_ptr<FwUpdate::IUpdater> updater =
                 FwUpdate::CreateUpdater(FwUpdate::UpdateMethod::Dfu, static_cast<uint16_t>(task.device.pid),
                                         firmwareUpdater.GetProgression());
-            FwUpdate::DfuUpdateParameters parameters;
-            parameters.manager = usb;
-            parameters.device = task.device;
-            parameters.file = task.filePath;
-            parameters.count = 1;
-            parameters.last = true;
-            parameters.download = false;
-            result = usb != nullptr ? updater->Update(parameters)
+            FwUpdate::DfuUpdateParameters dfu;
+            dfu.manager = usb;
+            dfu.device = task.device;
+            dfu.file = task.filePath;
+            dfu.count = 1;
+            dfu.last = true;
+            dfu.download = false;
+            result = usb != nullptr ? updater->Update(dfu)
                                     : FwUpdate::UpdateResult{false, "Undefined DeviceManager"};
             if (!result.success && !existed)
                 std::filesystem::remove(task.filePath, error);
@@ -299,12 +289,12 @@ void BaltaroController::FirmwareUpdateThread(FirmwareUpdateTask task)
 
     // Stopped through the message thread, before the last values: no later tick can
     // overwrite them.
-    CallInGuiThread([this] { stopTimer(2); });
+    CallInGuiThread([this] { stopTimer(UpgradeProgressTimer); });
     ReportFirmwareUpdateEnd(result, task.upgrade, task.device, task.statusId, task.upgradingId, task.progressId);
 }
 
 void BaltaroController::ReportFirmwareUpdateEnd(const FwUpdate::UpdateResult& result, bool upgrade,
-                                                const USB::UniqueDeviceIdentifier& device, uint32_t statusId,
+                                                const USB::UniqueDeviceIdentifier& unit, uint32_t statusId,
                                                 uint32_t upgradingId, uint32_t progressId)
 {
     firmwareFlowRunning = false;
@@ -318,7 +308,7 @@ void BaltaroController::ReportFirmwareUpdateEnd(const FwUpdate::UpdateResult& re
     else
     {
         TLOG("usb", CLog::Error,
-             "Firmware " << (upgrade ? "download" : "upload") << " failed for device " << device.ToString() << ". ("
+             "Firmware " << (upgrade ? "download" : "upload") << " failed for device " << unit.ToString() << ". ("
                          << result.message << ")");
         SetParamTextInGuiThread(statusId, "Failed, please restart your device.");
         UpdateParamFromDevice(upgradingId, 0.0f, std::string(), true);
@@ -355,7 +345,7 @@ void BaltaroController::DownloadLatestFirmware(const ProductKey& key)
             view->ShowUpgradeStatusBar(true);
             view->UpdateFirmwareButtons(updateManager->GetProduct(key).state, true);
         }
-        startTimer(0, 20);
+        startTimer(FirmwareDownloadTimer, 20);
     }
     catch (const std::out_of_range& error)
     {
@@ -367,7 +357,7 @@ void BaltaroController::UpdateFirmwareDownloadProgress()
 {
     if (!updateManager)
     {
-        stopTimer(0);
+        stopTimer(FirmwareDownloadTimer);
         return;
     }
     try
@@ -389,8 +379,8 @@ void BaltaroController::UpdateFirmwareDownloadProgress()
                 view->ShowUpgradeStatusBar(false);
                 view->UpdateFirmwareButtons(product.state, false);
             }
-            stopTimer(0);
-            startTimer(1, 100);
+            stopTimer(FirmwareDownloadTimer);
+            startTimer(UpgradeButtonResetTimer, 100);
             break;
         case ProductUpToDate:
             if (view != nullptr)
@@ -400,7 +390,7 @@ void BaltaroController::UpdateFirmwareDownloadProgress()
                                         "Firmware is already up to date.", true);
                 view->UpdateFirmwareButtons(product.state, false);
             }
-            stopTimer(0);
+            stopTimer(FirmwareDownloadTimer);
             break;
         default:
             TLOG("parameters", CLog::Error, "Error while downloading latest firmware.");
@@ -411,7 +401,7 @@ void BaltaroController::UpdateFirmwareDownloadProgress()
                                         "Failed to download firmware.", true);
                 view->UpdateFirmwareButtons(product.state, false);
             }
-            stopTimer(0);
+            stopTimer(FirmwareDownloadTimer);
             break;
         }
     }

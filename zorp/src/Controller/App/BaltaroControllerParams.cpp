@@ -281,17 +281,51 @@ void BaltaroController::SetParamValueInGuiThreadAndWait(uint32_t id, float value
 
 void BaltaroController::PostSelectDevice(const USB::UniqueDeviceIdentifier& id)
 {
-    CallInGuiThread([this, id] {
-        try
+    CallInGuiThread([this, id] { OpenDeviceOrShowNone(id); });
+}
+
+void BaltaroController::OpenDeviceOrShowNone(const USB::UniqueDeviceIdentifier& id)
+{
+    try
+    {
+        OpenDevice(id, true);
+    }
+    catch (const std::exception& error)
+    {
+        TLOG("parameters", CLog::Error, "Could not open the device " << id.ToString() << ": " << error.what());
+        RunGuarded([this] { ShowNoDevice(); }, "Failure showing the no-device panel");
+    }
+}
+
+std::future<bool> BaltaroController::RequestDeviceSwitch(const USB::UniqueDeviceIdentifier& id)
+{
+    auto answer = std::make_shared<std::promise<bool>>();
+    std::future<bool> result = answer->get_future();
+    {
+        std::lock_guard<std::mutex> lock(switchMutex);
+        if (closing)
         {
-            OpenDevice(id, true);
+            answer->set_value(false);
+            return result;
         }
-        catch (const std::exception& error)
-        {
-            TLOG("parameters", CLog::Error, "Could not open the device " << id.ToString() << ": " << error.what());
-            RunGuarded([this] { ShowNoDevice(); }, "Failure showing the no-device panel");
-        }
+        pendingSwitches.push_back(answer);
+    }
+    CallInGuiThread([this, id, answer] {
+        bool switched = false;
+        RunGuarded([&] { switched = SwitchDevice(id); }, "Failure switching the device");
+        AnswerSwitch(answer, switched);
     });
+    return result;
+}
+
+void BaltaroController::AnswerSwitch(const std::shared_ptr<std::promise<bool>>& answer, bool switched)
+{
+    std::lock_guard<std::mutex> lock(switchMutex);
+    const auto pending = std::find(pendingSwitches.begin(), pendingSwitches.end(), answer);
+    if (pending == pendingSwitches.end())
+        return; // answered by Shutdown
+    pendingSwitches.erase(pending);
+    answer->set_value(switched);
 }
 
 void BaltaroController::OnInternalParamChanged(const USBParameter& param, float value, const std::string&)

@@ -7,6 +7,7 @@
 #include "CLog.h"
 #include "Controller/App/ControllerInternals.h"
 #include "platform/PlatformFolders.h"
+#include "Controller/MessageThreadCheck.h"
 
 namespace Tarvel::Baltaro
 {
@@ -128,13 +129,14 @@ void BaltaroController::ShowSoftwareUpdateDialog(const std::string& programPath)
 
 void BaltaroController::timerCallback(int timerId)
 {
+    QC_ASSERT_MESSAGE_THREAD();
     switch (timerId)
     {
-    case 0:
+    case FirmwareDownloadTimer:
         UpdateFirmwareDownloadProgress();
         break;
-    case 1:
-        stopTimer(1);
+    case UpgradeButtonResetTimer:
+        stopTimer(UpgradeButtonResetTimer);
         try
         {
             SetParamValueAndSend(parameters.GetParamByName("Upgrade Latest Firmware").id, 0.0f, false);
@@ -144,7 +146,7 @@ void BaltaroController::timerCallback(int timerId)
             TLOG("parameters", CLog::Error, error.what());
         }
         break;
-    case 2:
+    case UpgradeProgressTimer:
         try
         {
             const FwUpdate::Progression* progression = firmwareUpdater.GetProgression();

@@ -48,6 +48,10 @@ public:
     // Makes the "Firmware Warning Label" of the device builder multi-line and sets its
     // text; false when the label does not exist.
     virtual bool SetFirmwareWarningLabel(const std::string& text) = 0;
+
+    // Asks the user for a firmware file with the system's file dialog: the full path, empty
+    // when cancelled. save: a file to write (the image read back), otherwise one to open.
+    virtual std::string ChooseFirmwareFile(const std::string& title, const std::string& wildcard, bool save) = 0;
 };
 
 } // namespace Tarvel::Baltaro

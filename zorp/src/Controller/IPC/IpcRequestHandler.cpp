@@ -6,7 +6,6 @@
 #include "VRNMessage.h"
 
 #include <exception>
-#include <thread>
 
 namespace pt = boost::property_tree;
 
@@ -46,9 +45,9 @@ void Refuse(IPC::IMessageServer::Session& session, bool replyRequested, const st
 
 } // namespace
 
-IpcRequestHandler::IpcRequestHandler(IDeviceSwitchTarget& target, std::chrono::milliseconds checkInterval)
+IpcRequestHandler::IpcRequestHandler(IDeviceSwitchTarget& target, std::chrono::milliseconds switchTimeLimit)
     : m_target(target)
-    , m_checkInterval(checkInterval)
+    , m_switchTimeLimit(switchTimeLimit)
 {
 }
 
@@ -120,18 +119,24 @@ void IpcRequestHandler::HandleRequest(const std::shared_ptr<IPC::IMessageServer:
             SendSuccess(*session, message.type);
             return;
         }
-        m_target.PostSelectDevice(requested);
-        m_target.RefreshDeviceList(requested);
-        for (int check = 0; check < SwitchChecks; ++check)
+        // The switch runs on the message thread, which owns the device list and the registry.
+        std::future<bool> switched = m_target.RequestDeviceSwitch(requested);
+        bool done = false;
+        if (switched.valid() && switched.wait_for(m_switchTimeLimit) == std::future_status::ready)
         {
-            std::this_thread::sleep_for(m_checkInterval);
-            if (requested.IsSameDevice(m_target.GetCurrentDeviceIdentifier()))
+            try
             {
-                SendSuccess(*session, message.type);
-                return;
+                done = switched.get();
+            }
+            catch (const std::future_error&)
+            {
+                // The switch was dropped before it ran (no message thread any more).
             }
         }
-        SendError(*session, "switch_failed");
+        if (done)
+            SendSuccess(*session, message.type);
+        else
+            SendError(*session, "switch_failed");
     }
     catch (...)
     {

@@ -4,6 +4,7 @@
 #include "IMessageServer.h"
 
 #include <chrono>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -18,9 +19,11 @@ public:
     // A copy of the current device, taken so that it never overlaps the message thread's
     // changes to it.
     virtual USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const = 0;
-    // Posts the opening of the device to the message thread.
-    virtual void PostSelectDevice(const USB::UniqueDeviceIdentifier& id) = 0;
-    virtual void RefreshDeviceList(const USB::UniqueDeviceIdentifier& id) = 0;
+    // Posts the whole switch to the device (its opening and the device list's refresh) to
+    // the message thread. The result is true once the device is the current one; false when
+    // it is not on the bus (the open device is left as it is), when it could not be opened,
+    // or when the controller is going away.
+    virtual std::future<bool> RequestDeviceSwitch(const USB::UniqueDeviceIdentifier& id) = 0;
 };
 
 // Answers the requests of the message server: the switch command of the agent client.
@@ -29,11 +32,10 @@ class IpcRequestHandler
 public:
     // The only client served.
     static constexpr const char* AgentClientName = "ZorpAgentClient";
-    // A switch is confirmed by up to this many checks, one per interval.
-    static constexpr int SwitchChecks = 5;
+    // How long a switch may take before it is answered "switch_failed".
+    static constexpr std::chrono::milliseconds SwitchTimeLimit{500};
 
-    explicit IpcRequestHandler(IDeviceSwitchTarget& target,
-                               std::chrono::milliseconds checkInterval = std::chrono::milliseconds(100));
+    explicit IpcRequestHandler(IDeviceSwitchTarget& target, std::chrono::milliseconds switchTimeLimit = SwitchTimeLimit);
 
     // Runs on the server's thread; nothing thrown leaves it.
     void OnIpcRequest(const std::shared_ptr<IPC::IMessageServer::Session>& session, const std::string& body,
@@ -47,7 +49,7 @@ private:
                        bool replyRequested);
 
     IDeviceSwitchTarget& m_target;
-    std::chrono::milliseconds m_checkInterval;
+    std::chrono::milliseconds m_switchTimeLimit;
 };
 
 } // namespace Tarvel::Baltaro

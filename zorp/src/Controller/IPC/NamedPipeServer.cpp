@@ -45,10 +45,10 @@ void CallHandlerSafely(Call&& call)
 
 // ---- session ----
 
-NamedPipeSession::NamedPipeSession(int64_t id, std::string serverName, IMessageServer::RequestHandler handler)
+NamedPipeSession::NamedPipeSession(int64_t id, std::string serverName, std::shared_ptr<std::mutex> lock)
     : m_id(id)
     , m_serverName(std::move(serverName))
-    , m_handler(std::move(handler))
+    , m_lock(std::move(lock))
 {
 }
 
@@ -59,7 +59,8 @@ NamedPipeSession::~NamedPipeSession()
 
 bool NamedPipeSession::SendReply(const std::string& text)
 {
-    if (!m_replyRequested)
+    std::lock_guard<std::mutex> guard(*m_lock);
+    if (!m_replyRequested || m_fd < 0)
         return false;
     m_replyRequested = false;
     m_writeBuffer = MakeReplyFrame(m_serverName, text);
@@ -85,7 +86,7 @@ void NamedPipeSession::Close()
     m_writeBuffer.clear();
 }
 
-void NamedPipeSession::CompleteRead(std::vector<char>& readBuffer)
+bool NamedPipeSession::CompleteRead(std::vector<char>& readBuffer, std::string& body, bool& replyRequested)
 {
     iovec part{readBuffer.data(), readBuffer.size()};
     msghdr message{};
@@ -96,26 +97,26 @@ void NamedPipeSession::CompleteRead(std::vector<char>& readBuffer)
     {
         if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
             Close();
-        return;
+        return false;
     }
     if (count == 0)
     {
         Close(); // the client went away (or sent an empty message)
-        return;
+        return false;
     }
     if ((message.msg_flags & MSG_TRUNC) != 0)
     {
         TLOG(LogCategory, CLog::Warning,
              "Message of client session " << m_id << " is longer than " << MaxFrameSize << " bytes; connection closed");
         Close();
-        return;
+        return false;
     }
     m_state = State::Reading;
     m_assembly.append(readBuffer.data(), static_cast<size_t>(count));
-    ProcessMessage();
+    return ProcessMessage(body, replyRequested);
 }
 
-void NamedPipeSession::ProcessMessage()
+bool NamedPipeSession::ProcessMessage(std::string& body, bool& replyRequested)
 {
     m_clientName.clear();
     m_replyRequested = false;
@@ -126,12 +127,13 @@ void NamedPipeSession::ProcessMessage()
     {
         TLOG(LogCategory, CLog::Warning, "Malformed message header from client session " << m_id << "; connection closed");
         Close();
-        return;
+        return false;
     }
     m_clientName = std::move(request.clientName);
     m_replyRequested = request.replyRequested;
-    if (m_handler)
-        CallHandlerSafely([&] { m_handler(shared_from_this(), request.body, m_replyRequested); });
+    body = std::move(request.body);
+    replyRequested = m_replyRequested;
+    return true;
 }
 
 void NamedPipeSession::ContinueIO()
@@ -385,7 +387,7 @@ void NamedPipeServer::AddListener()
             return;
         slot = &m_sessions.emplace_back();
     }
-    *slot = std::make_shared<NamedPipeSession>(++m_sessionCounter, m_name, m_handler);
+    *slot = std::make_shared<NamedPipeSession>(++m_sessionCounter, m_name, m_sessionLock);
     (*slot)->Listen();
     if ((*slot)->GetState() == NamedPipeSession::State::Connecting)
         --m_pendingListeners;
@@ -450,24 +452,51 @@ void NamedPipeServer::WaitAndServe()
     if (::poll(polled.data(), polled.size(), TickMilliseconds) <= 0)
         return; // the tick passed, or a signal came
 
-    std::lock_guard<std::mutex> guard(m_sessionMutex);
-    for (size_t k = 0; k < polled.size(); ++k)
+    struct Request
     {
-        if (polled[k].revents == 0)
-            continue;
-        if (slotOf[k] == SIZE_MAX)
+        std::shared_ptr<NamedPipeSession> session;
+        std::string body;
+        bool replyRequested = false;
+    };
+    std::vector<Request> requests;
+    {
+        std::lock_guard<std::mutex> guard(m_sessionMutex);
+        for (size_t k = 0; k < polled.size(); ++k)
         {
-            AcceptClient();
-            continue;
+            if (polled[k].revents == 0)
+                continue;
+            if (slotOf[k] == SIZE_MAX)
+            {
+                AcceptClient();
+                continue;
+            }
+            const auto session = m_sessions[slotOf[k]];
+            if (!session || session->m_fd != polled[k].fd)
+                continue;
+            const auto state = session->GetState();
+            Request request{session, {}, false};
+            if ((state == NamedPipeSession::State::Reading || state == NamedPipeSession::State::Idle) &&
+                session->CompleteRead(m_readBuffer, request.body, request.replyRequested))
+                requests.push_back(std::move(request));
+            else if (session->GetState() != NamedPipeSession::State::Closed)
+                session->ContinueIO();
         }
-        const auto session = m_sessions[slotOf[k]];
-        if (!session || session->m_fd != polled[k].fd)
-            continue;
-        const auto state = session->GetState();
-        if (state == NamedPipeSession::State::Reading || state == NamedPipeSession::State::Idle)
-            session->CompleteRead(m_readBuffer);
-        if (session->GetState() != NamedPipeSession::State::Closed)
-            session->ContinueIO();
+    }
+    if (requests.empty())
+        return;
+
+    // The handlers run without the session lock, so a slow one never holds up Stop, the
+    // client count or the notifications; each replies through its session.
+    for (const Request& request : requests)
+    {
+        if (m_handler)
+            CallHandlerSafely([&] { m_handler(request.session, request.body, request.replyRequested); });
+    }
+    std::lock_guard<std::mutex> guard(m_sessionMutex);
+    for (const Request& request : requests)
+    {
+        if (request.session->GetState() != NamedPipeSession::State::Closed)
+            request.session->ContinueIO();
     }
 }
 
@@ -498,11 +527,13 @@ void NamedPipeServer::DeliverNotifications()
 
 void NamedPipeServer::DeliverLocalMessages()
 {
-    std::lock_guard<std::mutex> guard(m_localMessageMutex);
-    while (!m_localMessages.empty())
+    std::deque<std::pair<std::string, std::string>> messages;
     {
-        const std::pair<std::string, std::string> entry = std::move(m_localMessages.front());
-        m_localMessages.pop_front();
+        std::lock_guard<std::mutex> guard(m_localMessageMutex);
+        messages.swap(m_localMessages);
+    }
+    for (const auto& entry : messages)
+    {
         if (m_handler)
             CallHandlerSafely(
                 [&] { m_handler(std::make_shared<IMessageServer::DummySession>(entry.first), entry.second, false); });

@@ -21,7 +21,8 @@ namespace Tarvel::IPC
 class NamedPipeServer;
 
 // One connection slot of the server: waiting for a client (Connecting), then serving it.
-// Every member but the id is touched only under the server's session lock.
+// Every member but the id is touched only under the server's session lock, which the
+// session shares so that a handler (called without it) can reply from any thread.
 class NamedPipeSession : public IMessageServer::Session, public std::enable_shared_from_this<NamedPipeSession>
 {
 public:
@@ -34,12 +35,13 @@ public:
         Closed = 4,
     };
 
-    NamedPipeSession(int64_t id, std::string serverName, IMessageServer::RequestHandler handler);
+    NamedPipeSession(int64_t id, std::string serverName, std::shared_ptr<std::mutex> lock);
     ~NamedPipeSession() override;
     NamedPipeSession(const NamedPipeSession&) = delete;
     NamedPipeSession& operator=(const NamedPipeSession&) = delete;
 
-    // Queues the reply frame; the server thread writes it once the handler has returned.
+    // Queues the reply frame; the server thread writes it once the handler has returned
+    // (or, for a reply from another thread, at its next turn).
     bool SendReply(const std::string& text) override;
     bool IsRemote() const override { return true; }
     std::string GetClientName() const override { return m_clientName; }
@@ -53,17 +55,18 @@ private:
     void Listen() { m_state = State::Connecting; }
     void Attach(int fd);
     void Close();
-    // The socket is readable: take one message and hand it to the handler.
-    void CompleteRead(std::vector<char>& readBuffer);
+    // The socket is readable: take one message. True when it is a request for the handler,
+    // whose body and reply flag are returned.
+    bool CompleteRead(std::vector<char>& readBuffer, std::string& body, bool& replyRequested);
     // Starts (or retries) the write of a queued frame.
     void ContinueIO();
-    void ProcessMessage();
+    bool ProcessMessage(std::string& body, bool& replyRequested);
     void StartNotification(const std::string& text);
 
     const int64_t m_id;
     const std::string m_serverName;
     std::string m_clientName;
-    IMessageServer::RequestHandler m_handler;
+    const std::shared_ptr<std::mutex> m_lock;
     int m_fd = -1;
     bool m_ioPending = false; // a write waits for room in the socket
     State m_state = State::Closed;
@@ -108,7 +111,9 @@ private:
     std::string m_threadName;
     RequestHandler m_handler;
     std::vector<std::shared_ptr<NamedPipeSession>> m_sessions;
-    std::mutex m_sessionMutex;
+    // The session lock, shared with the sessions. Never held while a handler runs.
+    const std::shared_ptr<std::mutex> m_sessionLock = std::make_shared<std::mutex>();
+    std::mutex& m_sessionMutex = *m_sessionLock;
     int32_t m_pendingListeners = 2;
     std::list<std::pair<std::weak_ptr<Session>, std::string>> m_notifications;
     std::mutex m_notificationMutex;

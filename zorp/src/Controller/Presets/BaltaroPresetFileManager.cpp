@@ -168,14 +168,14 @@ std::string ComposeFile(const ParameterSet& registry)
 
 } // namespace
 
-BaltaroPresetFileManager::BaltaroPresetFileManager(IPresetFileHost* controller)
-    : BaltaroPresetFileManager(controller, Timings{})
+BaltaroPresetFileManager::BaltaroPresetFileManager(IPresetFileHost* host)
+    : BaltaroPresetFileManager(host, Timings{})
 {
 }
 
-BaltaroPresetFileManager::BaltaroPresetFileManager(IPresetFileHost* controller, Timings timings)
-    : controller(controller),
-      timings(timings)
+BaltaroPresetFileManager::BaltaroPresetFileManager(IPresetFileHost* host, Timings jobTimings)
+    : controller(host),
+      timings(jobTimings)
 {
 }
 

@@ -109,7 +109,7 @@ QuilletController::QuilletController() = default;
 QuilletController::~QuilletController()
 {
     initDialog.reset();
-    stopTimer(kInitNoticeTimer);
+    stopTimer(InitNoticeTimer);
     // Hot-plug calls, the state controller's threads, the check thread and the firmware
     // thread call into this object: all of them end here, while it is still whole, not once
     // the base destructors have begun. A firmware thread waiting for its unit to come back
@@ -223,7 +223,7 @@ void QuilletController::CreateStateController(std::weak_ptr<BTDevice>& dev, Balt
     if (entry->awaitingInit)
         ShowInitializationDialog(id, entry->model);
     else
-        stopTimer(kInitNoticeTimer);
+        stopTimer(InitNoticeTimer);
 
     // The controller being replaced lets go of the device first: its teardown would
     // otherwise clear the watches and stop the polling that the new one starts on the same
@@ -307,7 +307,7 @@ bool QuilletController::OnInitializationConfirmed(ITarvelDialog* dialog, const U
         return false;
     }
 
-    startTimer(kInitNoticeTimer, kInitNoticeDelayMs);
+    startTimer(InitNoticeTimer, static_cast<int>(initNoticeDelay.count()));
     return true;
 }
 
@@ -328,7 +328,7 @@ void QuilletController::ReportInitializationFailure(const std::string& message)
 
 void QuilletController::timerCallback(int timerId)
 {
-    if (timerId != kInitNoticeTimer)
+    if (timerId != InitNoticeTimer)
     {
         BaltaroController::timerCallback(timerId);
         return;
@@ -337,7 +337,7 @@ void QuilletController::timerCallback(int timerId)
         if (view != nullptr)
             view->ShowNoDevice(true, kInitializedNotice);
     });
-    stopTimer(kInitNoticeTimer);
+    stopTimer(InitNoticeTimer);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -443,14 +443,14 @@ void QuilletController::StartFirmwareUpdate(bool upgrade, const std::string& fil
     if (firmwareThread.joinable())
         firmwareThread.join(); // from the firmware thread itself: std::system_error
     firmwareThread = std::thread([this, owned = std::move(task)]() mutable { FirmwareUpdateThread(std::move(owned)); });
-    startTimer(kUpgradeProgressTimer, 100);
+    startTimer(UpgradeProgressTimer, 100);
 }
 
 FwUpdate::UpdateResult QuilletController::RunFirmwareUpdate(FwUpdate::TarvelUpdater& updater,
-                                                            const USB::UniqueDeviceIdentifier& device,
+                                                            const USB::UniqueDeviceIdentifier& unit,
                                                             const std::string& filePath)
 {
-    return updater.UpdateFirmware(device, filePath, GetUsbDeviceManager());
+    return updater.UpdateFirmware(unit, filePath, GetUsbDeviceManager());
 }
 
 void QuilletController::FirmwareUpdateThread(std::unique_ptr<FirmwareTask> task)
@@ -477,7 +477,7 @@ void QuilletController::FirmwareUpdateThread(std::unique_ptr<FirmwareTask> task)
     ReportFirmwareUpdateEnd(result, task->upgrade, task->device, task->statusId, task->upgradingId,
                             task->progressId);
     // Nothing progresses any more.
-    stopTimer(kUpgradeProgressTimer);
+    stopTimer(UpgradeProgressTimer);
 }
 
 } // namespace Tarvel::Quillet

@@ -32,10 +32,8 @@ public:
         QL4,
     };
 
-    // Initialisation notice of the multi-timer, and how long a unit may take to come back.
-    static constexpr int kInitNoticeTimer = 4;
-    static constexpr int kInitNoticeDelayMs = 2000;
-    static constexpr int kUpgradeProgressTimer = 2;
+    // How long a unit may take to come back before the initialisation notice.
+    static constexpr std::chrono::milliseconds kInitNoticeDelay{2000};
     static constexpr uint16_t kInitCommandParam = 13;
     // How long a unit in boot mode may take to come back before its update is retried.
     static constexpr int kReconnectWaitMs = 10000;
@@ -59,6 +57,9 @@ public:
     std::string GetAppShortName() override;
 
     void timerCallback(int timerId) override;
+
+    // Tests shorten the wait for the initialisation notice; the program keeps kInitNoticeDelay.
+    void SetInitNoticeDelay(std::chrono::milliseconds delay) { initNoticeDelay = delay; }
 
     // True when a USB product string names the boot firmware (exact, case-sensitive).
     static bool IsBootModeProduct(const std::string& product);
@@ -102,6 +103,7 @@ private:
     bool awaitingReconnect = false;                // guarded by reconnectMutex
     std::condition_variable reconnectCondition;
     std::unique_ptr<Baltaro::ITarvelDialog> initDialog;
+    std::chrono::milliseconds initNoticeDelay = kInitNoticeDelay;
 };
 
 } // namespace Tarvel::Quillet

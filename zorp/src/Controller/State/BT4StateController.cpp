@@ -10,6 +10,7 @@
 #include "BaltaroLib/BTDevice.h"
 #include "CLog.h"
 #include "Controller/DeviceParameterNames.h"
+#include "Controller/MessageThreadCheck.h"
 #include "Controller/ParameterSet.h"
 #include "Controller/State/BT4Levels.h"
 #include "Controller/State/IStateControllerHost.h"
@@ -483,7 +484,7 @@ float Baltaro4StateController::ScaledOf(const std::string& name)
 
 void Baltaro4StateController::ReadAll()
 {
-    JUCE_ASSERT_MESSAGE_THREAD
+    QC_ASSERT_MESSAGE_THREAD();
     Post("IsInit", 0.0f);
     GetParamByName("Suspend Links").NotifyViews();
     if (const DevicePtr device = LockDevice())
@@ -516,7 +517,7 @@ void Baltaro4StateController::ReadAll()
 
 bool Baltaro4StateController::SetInitialized()
 {
-    JUCE_ASSERT_MESSAGE_THREAD
+    QC_ASSERT_MESSAGE_THREAD();
     const bool adat = GetParamByName("ADAT Enabled").value.GetNumber() > 0.0f;
     const bool spdif = GetParamByName("SPDIF Enabled").value.GetNumber() > 0.0f;
     // The views see a change and end at 0.
@@ -664,7 +665,7 @@ void Baltaro4StateController::StartHold(int timerId, std::atomic<bool>& hold)
 
 void Baltaro4StateController::timerCallback(int timerId)
 {
-    JUCE_ASSERT_MESSAGE_THREAD
+    QC_ASSERT_MESSAGE_THREAD();
     std::lock_guard<std::mutex> lock(holdTimerMutex);
     if (timerId == kOutputHoldTimer)
         outputHold = false;

@@ -77,21 +77,21 @@ void IDeviceStateController::Report(uint32_t id, float value)
     m_controller->UpdateParamFromDevice(id, value, std::string(), true);
 }
 
-void IDeviceStateController::WriteDeviceWord(uint16_t index, uint16_t subIndex, uint16_t value, bool flag)
+bool IDeviceStateController::WriteDeviceWord(uint16_t index, uint16_t subIndex, uint16_t value, bool flag)
 {
     const DevicePtr device = m_device.lock();
     if (!device)
-        return;
+        return false;
     const uint8_t bytes[2] = {static_cast<uint8_t>(value & 0xFF), static_cast<uint8_t>(value >> 8)};
-    device->SetParam(index, subIndex, bytes, static_cast<uint8_t>(flag ? 1 : 0));
+    return device->SetParam(index, subIndex, bytes, static_cast<uint8_t>(flag ? 1 : 0));
 }
 
-void IDeviceStateController::WriteDeviceBytes(uint16_t index, uint16_t subIndex, const std::string& text)
+bool IDeviceStateController::WriteDeviceBytes(uint16_t index, uint16_t subIndex, const std::string& text)
 {
     if (text.size() < 2)
-        return;
+        return false;
     const auto value = static_cast<uint16_t>(static_cast<uint8_t>(text[0]) | (static_cast<uint8_t>(text[1]) << 8));
-    WriteDeviceWord(index, subIndex, value, false);
+    return WriteDeviceWord(index, subIndex, value, false);
 }
 
 bool IDeviceStateController::PausePolling()
@@ -127,7 +127,7 @@ bool IDeviceStateController::SetParam(uint32_t id, float value, const std::strin
     return IDeviceStateController::SetCommonParam(id, value, text);
 }
 
-bool IDeviceStateController::SetCommonParam(uint32_t id, float value, const std::string& text)
+bool IDeviceStateController::SetCommonParam(uint32_t id, float value, const std::string& /*text*/)
 {
     const DevicePtr device = m_device.lock();
     if (!device)

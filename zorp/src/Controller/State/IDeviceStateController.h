@@ -108,12 +108,12 @@ protected:
     // A value read from the device (empty text, from the device).
     void Report(uint32_t id, float value);
 
-    // BTDevice::SetParam by number; the result is not looked at. Nothing when the device
+    // BTDevice::SetParam by number: whether it was written. Nothing (false) when the device
     // is gone.
-    void WriteDeviceWord(uint16_t index, uint16_t subIndex, uint16_t value, bool flag);
+    bool WriteDeviceWord(uint16_t index, uint16_t subIndex, uint16_t value, bool flag);
     // The first two bytes of the text as one word, first byte low. Shorter texts write
-    // nothing.
-    void WriteDeviceBytes(uint16_t index, uint16_t subIndex, const std::string& text);
+    // nothing (false).
+    bool WriteDeviceBytes(uint16_t index, uint16_t subIndex, const std::string& text);
 
     // Task: whether this device is the driver's current ASIO device, reported every run.
     void UpdateCurrentAsioDevice();

@@ -102,8 +102,13 @@ void ReplicatedLevelOnChange(IMixChannelAccess& access)
 
 void ReplicatedOnOffSetter(IMixChannelAccess& access)
 {
-    access.WriteField(kDefault, TruncatedLow16(access.ParamNormalized(kDefault)));
-    access.WriteField(kReplicated, TruncatedLow16(access.ParamNormalized(kDefault)));
+    // A word that landed is the current copy's too, so the next poll compares against it.
+    const uint16_t word = TruncatedLow16(access.ParamNormalized(kDefault));
+    for (const std::string_view key : {kDefault, kReplicated})
+    {
+        if (access.WriteField(key, word).value_or(false))
+            access.StoreField(key, word);
+    }
 }
 
 void ReplicatedOnOffOnChange(IMixChannelAccess& access)

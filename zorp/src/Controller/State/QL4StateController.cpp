@@ -1,5 +1,6 @@
 #include "Controller/State/QL4StateController.h"
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -11,6 +12,8 @@ using namespace Ql4Fw;
 
 namespace
 {
+
+std::atomic<int64_t> g_fadeStepUs{Quillet4StateController::kFadeStep.count()};
 
 uint16_t TruncatedWord(float value)
 {
@@ -125,12 +128,18 @@ Quillet4StateController::~Quillet4StateController()
 {
     // Let the meter widgets fall back to silence rather than freeze at the last reading.
     const MeterBlock zeros{};
-    for (int i = 0; i < 100; ++i)
+    const std::chrono::microseconds step(g_fadeStepUs.load());
+    for (int i = 0; i < kFadeSteps; ++i)
     {
         ProcessMeters(zeros);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(step);
     }
     StopScheduler();
+}
+
+void Quillet4StateController::SetFadeStepForTesting(std::chrono::microseconds step)
+{
+    g_fadeStepUs.store(step.count());
 }
 
 void Quillet4StateController::RegisterPollingTasks(const DevicePtr& device)
@@ -150,9 +159,8 @@ void Quillet4StateController::AddInstrumentHandler(int32_t input)
             IconsFromRecord(h, input);
         },
         [this, input](Handler& h) {
-            const Field& field = h.fields.at(kInstrument);
-            WriteDeviceWord(static_cast<uint16_t>(field.index), static_cast<uint16_t>(field.sub),
-                            TruncatedWord(h.params.at(kInstrument)->value.GetNumber()), false);
+            WriteHandlerWord(h, h.fields.at(kInstrument),
+                             TruncatedWord(h.params.at(kInstrument)->value.GetNumber()));
             IconsFromRegistry(h, input);
         });
     handler.AddField(kInstrument, INPUT_INST, input, instrument);
@@ -171,9 +179,7 @@ void Quillet4StateController::AddPhantomHandler()
             IconsFromRecord(h, 1);
         },
         [this](Handler& h) {
-            const Field& field = h.fields.at(k48V);
-            WriteDeviceWord(static_cast<uint16_t>(field.index), static_cast<uint16_t>(field.sub),
-                            TruncatedWord(h.params.at(k48V)->value.GetNumber()), false);
+            WriteHandlerWord(h, h.fields.at(k48V), TruncatedWord(h.params.at(k48V)->value.GetNumber()));
             IconsFromRegistry(h, 0);
             IconsFromRegistry(h, 1);
         });
@@ -223,9 +229,7 @@ void Quillet4StateController::AddSelectorHandler(Record& record, ql4_state_param
         },
         [this](Handler& h) {
             const Record& r = *h.params.at(kDefault);
-            const Field& field = h.fields.at(kDefault);
-            WriteDeviceWord(static_cast<uint16_t>(field.index), static_cast<uint16_t>(field.sub),
-                            TruncatedWord(r.ToScaled(r.value.GetNumber())), false);
+            WriteHandlerWord(h, h.fields.at(kDefault), TruncatedWord(r.ToScaled(r.value.GetNumber())));
         }));
 }
 
@@ -239,10 +243,8 @@ void Quillet4StateController::AddDirectOutputHandler(Record& record, ql4_state_p
             Report(h.params.at(kDefault)->id, direct ? 1.0f : 0.0f);
         },
         [this, onValue, offValue](Handler& h) {
-            const Field& field = h.fields.at(kDefault);
             const bool direct = h.params.at(kDefault)->value.GetNumber() > 0;
-            WriteDeviceWord(static_cast<uint16_t>(field.index), static_cast<uint16_t>(field.sub),
-                            direct ? onValue : offValue, false);
+            WriteHandlerWord(h, h.fields.at(kDefault), direct ? onValue : offValue);
         }));
 }
 

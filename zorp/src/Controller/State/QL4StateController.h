@@ -7,6 +7,7 @@
 #include "Controller/State/QuilletStateControllerBase.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -79,6 +80,13 @@ public:
                                             Ql4Fw::ql4_state_param_index_e, BaltaroLib::QL4Device>;
     static constexpr size_t kMeterCount = 16;
     using MeterBlock = std::array<int32_t, kMeterCount>;
+    // The meters fall to silence in this many steps when the controller goes.
+    static constexpr int kFadeSteps = 100;
+    static constexpr std::chrono::microseconds kFadeStep{10000};
+
+    // Tests shorten the fade's steps (what it sends stays the same); the program keeps
+    // kFadeStep.
+    static void SetFadeStepForTesting(std::chrono::microseconds step);
 
     Quillet4StateController(Baltaro::IStateControllerHost* controller, DeviceRef device,
                             Baltaro::ParameterSet* registry, bool boot0);

@@ -153,7 +153,7 @@ public:
 
     // The software mixer first, then every handler bound to the id, in handler order. The
     // setters read the new value from the registry, which the application set first.
-    bool SetStateParam(uint32_t id, float value, const std::string& text) override
+    bool SetStateParam(uint32_t id, float value, const std::string& /*text*/) override
     {
         if (m_mixer && m_mixer->SetParam(id, value))
             return true;
@@ -191,11 +191,14 @@ public:
             std::lock_guard<std::mutex> lock(m_recordLock);
             m_previous = m_current;
             m_current = fresh;
-            for (Handler& handler : m_handlers)
+            m_reread.resize(m_handlers.size(), false);
+            for (size_t i = 0; i < m_handlers.size(); ++i)
             {
-                if (force || handler.HasChanged(m_current, m_previous))
+                Handler& handler = m_handlers[i];
+                if (force || m_reread[i] || handler.HasChanged(m_current, m_previous))
                     changed.push_back(&handler);
             }
+            std::fill(m_reread.begin(), m_reread.end(), false);
         }
         for (Handler* handler : changed)
             handler->onChange(*handler);
@@ -214,6 +217,31 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_recordLock);
         handler.Write(field, m_current, value);
+    }
+
+    // Writes one word of the handler to the unit. Written, the current copy holds it, so that
+    // the next poll compares against what the unit now has; not written, the next poll
+    // reports the handler whatever it finds, so the registry shows the unit's real word.
+    bool WriteHandlerWord(const Handler& handler, const Field& field, uint16_t value)
+    {
+        const bool written =
+            WriteDeviceWord(static_cast<uint16_t>(field.index), static_cast<uint16_t>(field.sub), value, false);
+        if (written)
+            StoreCurrentValue(handler, field, value);
+        else
+            RereadOnNextPoll(handler);
+        return written;
+    }
+
+    // The next state poll runs the handler's on-change callback even when its words look
+    // unchanged (a write failed, and a read may have overlapped it).
+    void RereadOnNextPoll(const Handler& handler)
+    {
+        std::lock_guard<std::mutex> lock(m_recordLock);
+        m_reread.resize(m_handlers.size(), false);
+        const auto index = static_cast<size_t>(&handler - m_handlers.data());
+        if (index < m_reread.size())
+            m_reread[index] = true;
     }
 
     State CurrentState() const
@@ -432,7 +460,10 @@ private:
             if (!device)
                 return std::nullopt;
             const Field& field = FieldOf(key);
-            return WriteWord(*device, field, value);
+            const bool written = WriteWord(*device, field, value);
+            if (!written)
+                m_owner.RereadOnNextPoll(m_handler);
+            return written;
         }
         uint32_t ParamId(std::string_view key) override { return ParamOf(key).id; }
         float ParamNormalized(std::string_view key) override { return ParamOf(key).value.GetNumber(); }
@@ -498,8 +529,7 @@ private:
     void OnOffWrite(Handler& handler)
     {
         const Field& field = handler.fields.at(kDefault);
-        const uint16_t value = TruncatedLow16(handler.params.at(kDefault)->value.GetNumber());
-        WriteDeviceWord(static_cast<uint16_t>(field.index), static_cast<uint16_t>(field.sub), value, false);
+        WriteHandlerWord(handler, field, TruncatedLow16(handler.params.at(kDefault)->value.GetNumber()));
     }
 
     void LevelChanged(Handler& handler)
@@ -516,13 +546,16 @@ private:
     void LevelWrite(Handler& handler, bool silenceWord)
     {
         const Field& field = handler.fields.at(kDefault);
-        WriteDeviceBytes(static_cast<uint16_t>(field.index), static_cast<uint16_t>(field.sub),
-                         EncodeLevelWord(*handler.params.at(kDefault), silenceWord));
+        const std::string bytes = EncodeLevelWord(*handler.params.at(kDefault), silenceWord);
+        if (bytes.size() >= 2)
+            WriteHandlerWord(handler, field,
+                             static_cast<uint16_t>(static_cast<uint8_t>(bytes[0]) | (static_cast<uint8_t>(bytes[1]) << 8)));
     }
 
     State m_current{};
     State m_previous{};
     std::vector<Handler> m_handlers;
+    std::vector<bool> m_reread; // per handler, under m_recordLock: report at the next poll
     uint32_t m_sampleRate = 0; // under m_rateLock
     const bool m_boot0;
     std::mutex m_mixerLock;

@@ -113,9 +113,9 @@ public:
         int shown = 0;
     };
 
-    FakeDialog(std::shared_ptr<Log> log, std::string title) : log(std::move(log))
+    FakeDialog(std::shared_ptr<Log> shared, std::string title) : log(std::move(shared))
     {
-        this->log->titles.push_back(std::move(title));
+        log->titles.push_back(std::move(title));
     }
     void SetModal(bool) override {}
     void SetMessage(const std::string& message, int) override { log->messages.push_back(message); }
@@ -156,6 +156,13 @@ public:
     using BaltaroController::stateUpdatesSuspended;
 
     std::function<void()> onCreateStateController; // runs first, may throw
+
+    // Switches of the message server waiting for the message thread.
+    size_t PendingSwitches()
+    {
+        std::lock_guard<std::mutex> lock(switchMutex);
+        return pendingSwitches.size();
+    }
 
     ~TestController() override { Shutdown(); }
 

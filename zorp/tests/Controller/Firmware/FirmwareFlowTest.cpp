@@ -359,15 +359,15 @@ TEST_F(UpdateFlowTest, TheDownloadTimerFollowsTheProductState)
         };
         controller->DownloadLatestFirmware(ProductKey{"QL4", "firmware"});
         EXPECT_EQ(controller->Text("Upgrade Status"), "Downloading latest firmware");
-        EXPECT_TRUE(controller->isTimerRunning(0));
-        ASSERT_TRUE(PumpUntil([&] { return !controller->isTimerRunning(0); }, 5s)) << c.state;
+        EXPECT_TRUE(controller->isTimerRunning(BaltaroController::FirmwareDownloadTimer));
+        ASSERT_TRUE(PumpUntil([&] { return !controller->isTimerRunning(BaltaroController::FirmwareDownloadTimer); }, 5s)) << c.state;
         EXPECT_FLOAT_EQ(controller->GetParameters().GetParamByName("Upgrade Progress").value.GetNumber(), 0.25f);
         EXPECT_EQ(controller->Text("Upgrade Status"), c.status);
-        EXPECT_EQ(controller->isTimerRunning(1), c.upgradeTimer);
+        EXPECT_EQ(controller->isTimerRunning(BaltaroController::UpgradeButtonResetTimer), c.upgradeTimer);
         // Timer 1 fires once and stops itself.
         if (c.upgradeTimer)
         {
-            EXPECT_TRUE(PumpUntil([&] { return !controller->isTimerRunning(1); }, 2s));
+            EXPECT_TRUE(PumpUntil([&] { return !controller->isTimerRunning(BaltaroController::UpgradeButtonResetTimer); }, 2s));
         }
         fake->onSwitch = nullptr;
     }

@@ -84,8 +84,15 @@ public:
     void ShowUpgradeStatusBar(bool show) override { statusBar.push_back(show); }
     void UpdateFirmwareButtons(int state, bool newer) override { buttons.emplace_back(state, newer); }
     void ClickPreferencesButton() override { ++preferenceClicks; }
+    // Records "title|wildcard|save or open" and cancels.
+    std::string ChooseFirmwareFile(const std::string& title, const std::string& wildcard, bool save) override
+    {
+        chooser.push_back(title + "|" + wildcard + "|" + (save ? "save" : "open"));
+        return {};
+    }
 
     std::vector<bool> statusBar;
+    std::vector<std::string> chooser;
     std::vector<std::pair<int, bool>> buttons;
     int preferenceClicks = 0;
 };
@@ -197,10 +204,10 @@ public:
         if (onDownload)
             onDownload();
     }
-    void RefreshProduct(const ProductDescription& product) override
+    void RefreshProduct(const ProductDescription& description) override
     {
         std::lock_guard<std::mutex> lock(mutex);
-        refreshed.push_back(product);
+        refreshed.push_back(description);
     }
     ProductRecord GetProduct(const ProductKey& key) override
     {

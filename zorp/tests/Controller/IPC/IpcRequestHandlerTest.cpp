@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <future>
 #include <functional>
 #include <mutex>
 #include <regex>
@@ -31,14 +33,22 @@ UniqueDeviceIdentifier Unit(const std::string& uid, const std::string& location)
     return unit;
 }
 
-// A controller stand-in with a message thread of its own: the opening of a device posted
-// to it makes that device current (unless told never to).
+// How the stand-in's message thread answers a switch.
+enum class Switching
+{
+    Opens,        // the device becomes current after a while
+    Refuses,      // the device cannot be opened
+    NeverAnswers, // the message thread is busy for longer than any time limit
+};
+
+// A controller stand-in with a message thread of its own: a switch posted to it selects the
+// device and refreshes the list there, and answers as told.
 class FakeController : public Baltaro::IDeviceSwitchTarget
 {
 public:
-    FakeController(UniqueDeviceIdentifier current, bool opensDevices)
+    FakeController(UniqueDeviceIdentifier current, Switching switching)
         : m_current(std::move(current))
-        , m_opensDevices(opensDevices)
+        , m_switching(switching)
         , m_thread([this] { MessageLoop(); })
     {
     }
@@ -58,22 +68,36 @@ public:
         ++m_reads;
         return m_current;
     }
-    void PostSelectDevice(const UniqueDeviceIdentifier& id) override
+    std::future<bool> RequestDeviceSwitch(const UniqueDeviceIdentifier& id) override
     {
+        auto done = std::make_shared<std::promise<bool>>();
+        std::future<bool> result = done->get_future();
         std::lock_guard<std::mutex> guard(m_mutex);
-        m_selected.push_back(id);
-        if (m_opensDevices)
-            m_posted.push_back([this, id] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(120)); // opening takes a while
-                std::lock_guard<std::mutex> inner(m_mutex);
+        if (m_switching == Switching::NeverAnswers)
+        {
+            m_unanswered.push_back(done);
+            return result;
+        }
+        m_posted.push_back([this, id, done] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30)); // opening takes a while
+            std::lock_guard<std::mutex> inner(m_mutex);
+            m_selected.push_back(id);
+            m_refreshed.push_back(id);
+            m_switchThreads.push_back(std::this_thread::get_id());
+            if (m_switching == Switching::Opens)
                 m_current = id;
-            });
+            done->set_value(m_switching == Switching::Opens);
+        });
         m_wake.notify_all();
+        return result;
     }
-    void RefreshDeviceList(const UniqueDeviceIdentifier& id) override
+
+    // Whether every switch ran on the stand-in's message thread.
+    bool SwitchedOnMessageThread()
     {
         std::lock_guard<std::mutex> guard(m_mutex);
-        m_refreshed.push_back(id);
+        return std::all_of(m_switchThreads.begin(), m_switchThreads.end(),
+                           [this](std::thread::id id) { return id == m_thread.get_id(); });
     }
 
     std::vector<UniqueDeviceIdentifier> Selected()
@@ -112,12 +136,14 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     UniqueDeviceIdentifier m_current;
-    bool m_opensDevices;
+    Switching m_switching;
     bool m_quit = false;
     mutable int m_reads = 0;
     std::deque<std::function<void()>> m_posted;
     std::vector<UniqueDeviceIdentifier> m_selected;
     std::vector<UniqueDeviceIdentifier> m_refreshed;
+    std::vector<std::thread::id> m_switchThreads;
+    std::vector<std::shared_ptr<std::promise<bool>>> m_unanswered;
     std::thread m_thread;
 };
 
@@ -148,9 +174,9 @@ const std::string SuccessJson =
 class HandlerTest : public ::testing::Test
 {
 protected:
-    void Serve(FakeController& controller)
+    void Serve(FakeController& controller, std::chrono::milliseconds timeLimit = IpcRequestHandler::SwitchTimeLimit)
     {
-        handler = std::make_unique<IpcRequestHandler>(controller);
+        handler = std::make_unique<IpcRequestHandler>(controller, timeLimit);
         ASSERT_TRUE(server.Start(handler->MakeRequestHandler()));
     }
     std::string Ask(const std::string& frame, int timeoutMs = 3000)
@@ -171,12 +197,10 @@ TEST_F(HandlerTest, SwitchesBetweenTwoUnits)
 {
     const auto unitA = Unit("A", "1");
     const auto unitB = Unit("B", "2");
-    FakeController controller(unitA, true);
+    FakeController controller(unitA, Switching::Opens);
     Serve(controller);
 
-    const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(ReplyJson(Ask(RequestFrame("ZorpAgentClient", SwitchBody(unitB)))), SuccessJson);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(480)); // fewer than five checks
     ASSERT_EQ(controller.Selected().size(), 1u);
     EXPECT_TRUE(controller.Selected()[0].IsSameDevice(unitB));
     EXPECT_EQ(controller.Refreshed(), 1u);
@@ -184,37 +208,50 @@ TEST_F(HandlerTest, SwitchesBetweenTwoUnits)
     // And back.
     EXPECT_EQ(ReplyJson(Ask(RequestFrame("ZorpAgentClient", SwitchBody(unitA)))), SuccessJson);
     EXPECT_EQ(controller.Selected().size(), 2u);
+    EXPECT_TRUE(controller.SwitchedOnMessageThread());
 }
 
 TEST_F(HandlerTest, TheCurrentDeviceIsConfirmedAtOnce)
 {
     const auto unitA = Unit("A", "1");
-    FakeController controller(unitA, true);
+    FakeController controller(unitA, Switching::Opens);
     Serve(controller);
     EXPECT_EQ(ReplyJson(Ask(RequestFrame("ZorpAgentClient", SwitchBody(unitA)))), SuccessJson);
     EXPECT_TRUE(controller.Selected().empty());
     EXPECT_EQ(controller.Refreshed(), 0u);
 }
 
-TEST_F(HandlerTest, ADeviceThatNeverOpensFailsAfterFiveChecks)
+TEST_F(HandlerTest, ASwitchThatFailsOrIsNotAnsweredInTimeIsRefused)
 {
-    FakeController controller(Unit("A", "1"), false);
-    Serve(controller);
-
-    const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(ReplyJson(Ask(RequestFrame("ZorpAgentClient", SwitchBody(Unit("B", "2"))))), ErrorJson("switch_failed"));
-    const auto elapsed = std::chrono::steady_clock::now() - started;
-    EXPECT_GE(elapsed, std::chrono::milliseconds(500));
-    EXPECT_LT(elapsed, std::chrono::milliseconds(1500));
-    EXPECT_EQ(controller.Reads(), 1 + IpcRequestHandler::SwitchChecks);
-    EXPECT_EQ(controller.Selected().size(), 1u);
+    constexpr auto kLimit = std::chrono::milliseconds(100);
+    {
+        // Refused on the message thread: answered as soon as it is known.
+        FakeController controller(Unit("A", "1"), Switching::Refuses);
+        Serve(controller, kLimit * 50);
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(ReplyJson(Ask(RequestFrame("ZorpAgentClient", SwitchBody(Unit("B", "2"))))),
+                  ErrorJson("switch_failed"));
+        EXPECT_LT(std::chrono::steady_clock::now() - started, kLimit * 50);
+        EXPECT_EQ(controller.Selected().size(), 1u);
+        server.Stop();
+    }
+    {
+        // Not answered: the reply comes at the time limit.
+        FakeController controller(Unit("A", "1"), Switching::NeverAnswers);
+        Serve(controller, kLimit);
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(ReplyJson(Ask(RequestFrame("ZorpAgentClient", SwitchBody(Unit("B", "2"))))),
+                  ErrorJson("switch_failed"));
+        EXPECT_GE(std::chrono::steady_clock::now() - started, kLimit);
+        server.Stop();
+    }
 }
 
 TEST_F(HandlerTest, EachFailureHasItsReplyAndLogLine)
 {
     // The current device is at its initial value: a switch without a readable device
     // would compare equal to it, and must still be refused.
-    FakeController controller(UniqueDeviceIdentifier(), true);
+    FakeController controller(UniqueDeviceIdentifier(), Switching::Opens);
     Serve(controller);
 
     struct Case
@@ -261,7 +298,7 @@ TEST_F(HandlerTest, EachFailureHasItsReplyAndLogLine)
 
 TEST_F(HandlerTest, LocalMessagesAreFromUnknownClients)
 {
-    FakeController controller(Unit("A", "1"), true);
+    FakeController controller(Unit("A", "1"), Switching::Opens);
     Serve(controller);
     server.PostLocalMessage("console", SwitchBody(Unit("B", "2")));
     ASSERT_TRUE(IpcTest::WaitFor([&] { return log.Has("error", "Client is unknown: console"); }));
@@ -270,7 +307,7 @@ TEST_F(HandlerTest, LocalMessagesAreFromUnknownClients)
 
 TEST(IpcRequestHandler, NoSessionNoWork)
 {
-    FakeController controller(Unit("A", "1"), true);
+    FakeController controller(Unit("A", "1"), Switching::Opens);
     IpcRequestHandler handler(controller);
     handler.OnIpcRequest(nullptr, SwitchBody(Unit("B", "2")), true);
     EXPECT_TRUE(controller.Selected().empty());

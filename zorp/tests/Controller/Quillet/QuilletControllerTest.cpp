@@ -194,9 +194,9 @@ public:
     std::vector<UniqueDeviceIdentifier> attempts;
 
 protected:
-    UpdateResult RunFirmwareUpdate(TarvelUpdater&, const UniqueDeviceIdentifier& device, const std::string&) override
+    UpdateResult RunFirmwareUpdate(TarvelUpdater&, const UniqueDeviceIdentifier& unit, const std::string&) override
     {
-        attempts.push_back(device);
+        attempts.push_back(unit);
         const size_t index = attempts.size() - 1;
         return index < results.size() ? results[index] : UpdateResult{false, "no script"};
     }
@@ -251,7 +251,6 @@ TEST(QuilletFirmwareRetry, RetryTakesTheUnitThatCameBack)
         EXPECT_EQ(controller.IsAwaitingReconnect(), c.retry && !c.reconnects);
 
         auto task = std::make_unique<TestController::FirmwareTask>();
-        task->controller = &controller;
         task->device = first;
         task->filePath = "fw.ql";
         task->retry = c.retry;

@@ -1,6 +1,6 @@
 #include "Controller/State/MixChannelState.h"
 
-#include "../../../../basictools/tests/TestSupport.h"
+#include "BasicToolsTestSupport.h"
 
 #include <gtest/gtest.h>
 
