@@ -134,6 +134,7 @@ void HttpClient::SendRequest(const std::string& requestedUrl, const std::map<std
     mProgress = 0.0;
     mNbBytes = 0;
     mAccepted = false;
+    mStatus = 0;
 
     const bool secure = StartsWithNoCase(requestedUrl, "https://");
     std::string url = requestedUrl;
@@ -198,6 +199,7 @@ void HttpClient::SendRequest(const std::string& requestedUrl, const std::map<std
         }
 
         const int status = static_cast<int>(response.getStatus());
+        mStatus = status;
         mAccepted = status == 200 || status == 201 || status == 202 || status == 206;
         if (status == 206)
         {

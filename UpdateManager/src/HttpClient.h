@@ -58,6 +58,8 @@ public:
     void SetStartPosition(int64_t position) { mStartPosition = position; }
     int64_t GetStartPosition() const { return mStartPosition; }
     bool IsAccepted() const { return mAccepted; }
+    // The HTTP status of the last answer; 0 when none was read.
+    int GetStatus() const { return mStatus; }
     int32_t GetResult() const { return mResult; }
     int64_t GetContentLength() const { return mContentLength.load(); }
     int64_t GetPosition() const { return mPosition.load(); }
@@ -81,6 +83,7 @@ private:
     std::atomic<int64_t> mPosition{0};
     int32_t mResult = ResultNone;
     bool mAccepted = false;
+    int mStatus = 0;
     std::atomic<int64_t> mContentLength{0};
     int64_t mStartPosition = 0;
     std::string mExtension;

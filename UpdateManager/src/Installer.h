@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -45,12 +46,26 @@ private:
     std::atomic<int32_t> mValue;
 };
 
+// A mutex that a copied record gets afresh: what it guards is copied, never its lock state.
+class RecordMutex
+{
+public:
+    RecordMutex() = default;
+    RecordMutex(const RecordMutex&) {}
+    RecordMutex& operator=(const RecordMutex&) { return *this; }
+    std::mutex& Get() const { return mMutex; }
+
+private:
+    mutable std::mutex mMutex;
+};
+
 // The local side of a product's update: where its files go, what they must be, and its
 // state as far as the files on disk tell.
 //
 // Owned by the update manager and touched on its thread, except that the install thread
-// writes mState, mErrorText and the components' states while it installs: mState is atomic
-// and ComputeStatus leaves the states that thread owns alone.
+// writes mState, mErrorText, mExtraArgument and the components' states while it installs:
+// mState is atomic, the others are read and written through the locked accessors below, and
+// ComputeStatus leaves the states that thread owns alone.
 class Installer
 {
 public:
@@ -77,6 +92,23 @@ public:
     int32_t GetState() const { return mState.load(); }
     void SetState(int32_t state) { mState.store(state); }
 
+    std::string GetErrorText() const;
+    void SetErrorText(const std::string& text);
+    void AppendErrorText(const std::string& text);
+    std::string GetExtraArgument() const;
+    void SetExtraArgument(const std::string& argument);
+    int32_t GetComponentState(size_t index) const;
+    void SetComponentState(size_t index, int32_t state);
+    // The states of every component, in order, read at once.
+    std::vector<int32_t> GetComponentStates() const;
+
+    // Run on the install thread.
+    void Install();
+    void InstallComponents(const std::string& componentKind);
+    bool InstallComponent(size_t index);
+    bool RunInstaller(const std::string& path, bool silent);
+    bool Unzip(const std::string& zipPath);
+
     bool mInitialised = false;
     ProductKey mKey;
     std::string mUrl;
@@ -94,6 +126,12 @@ public:
     std::vector<InstallerComponent> mComponents;
     std::string mComponentKind;
     std::vector<std::string> mSkipHashes;
+
+private:
+    // Checks, marks executable and runs one payload; false with the error text set.
+    bool VerifyPayload(const std::filesystem::path& path, const std::string& md5, const std::string& sha256);
+
+    RecordMutex mRecordMutex;
 };
 
 // What a ".confirm" file says of its file.
@@ -119,5 +157,10 @@ bool ParseConfirmText(const std::string& text, ConfirmContent& out, std::string&
 std::string GetPayloadExtension(const std::filesystem::path& file);
 // MD5 of the file as 32 lower-case hexadecimal digits; empty when it cannot be read.
 std::string FileMd5(const std::filesystem::path& file);
+// SHA-256 of the file as 64 lower-case hexadecimal digits; empty when it cannot be read.
+std::string FileSha256(const std::filesystem::path& file);
+// "Open installer": path, then "/VERYSILENT" "/NORESTART" when silent, then extra when not empty.
+std::vector<std::string> InstallerArguments(const std::string& path, bool silent, const std::string& extra);
+bool RunUninstaller(const std::string& path, bool silent);
 
 } // namespace Tarvel::UpdateManager

@@ -10,8 +10,10 @@
 
 #include <Poco/Exception.h>
 
+#include <chrono>
 #include <fstream>
 #include <stdexcept>
+#include <thread>
 #include <strings.h>
 
 namespace Tarvel::UpdateManager
@@ -81,6 +83,25 @@ UpdateManager::UpdateManager(const std::string& scannerDefinitionPath, const std
 UpdateManager::~UpdateManager()
 {
     TLOG(kCategory, CLog::Info, " Terminate UpdateManager");
+    if (mInstallThread)
+    {
+        // The install thread points at this manager's records while it installs them.
+        for (const auto& [key, product] : mProducts)
+        {
+            while (product.installer.GetState() == StatusInstallInProgress ||
+                   product.installer.GetState() == StatusUninstallInProgress)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    // The install thread ends with the last manager that uses it.
+    mInstallThread.reset();
+}
+
+std::shared_ptr<InstallThread> UpdateManager::GetInstallThread()
+{
+    if (!mInstallThread)
+        mInstallThread = InstallThread::Acquire();
+    return mInstallThread;
 }
 
 std::filesystem::path UpdateManager::SharedInstallFolder()
@@ -218,6 +239,427 @@ std::string BuildResourcesUrl(const std::string& serverUrl, const std::string& t
     if (!platform.empty())
         url += "/" + platform;
     return url + "/" + last;
+}
+
+} // namespace Tarvel::UpdateManager
+
+namespace Tarvel::UpdateManager
+{
+
+namespace
+{
+
+bool IsHttps(const std::string& url)
+{
+    return url.size() >= 8 && ::strncasecmp(url.c_str(), "https://", 8) == 0;
+}
+
+} // namespace
+
+std::filesystem::path UpdateManager::UninstallerPath(const ProductDescription& description) const
+{
+    if (description.uninstallerPaths.empty())
+        return std::filesystem::path();
+    const size_t index = description.uninstallerIndex < description.uninstallerPaths.size()
+                             ? static_cast<size_t>(description.uninstallerIndex)
+                             : 0;
+    return description.uninstallerPaths[index];
+}
+
+void UpdateManager::RefreshProduct(const ProductInfo& info)
+{
+    ProcessProductInfo({info});
+    if (mProducts.count(info.Key()) != 0)
+        UpdateProductState({info.Key()});
+}
+
+bool UpdateManager::RescanProduct(const ProductKey& key)
+{
+    ProductInfo info;
+    if (mScanner.HasProduct(key))
+    {
+        info = mScanner.FindInstalledVersion(key);
+    }
+    else
+    {
+        const auto found = mProducts.find(key);
+        if (found == mProducts.end())
+            return false;
+        info = static_cast<const ProductInfo&>(found->second.description);
+    }
+    ProcessProductInfo({info});
+    UpdateProductState({key});
+    return true;
+}
+
+void UpdateManager::UpdateProductState(const std::vector<ProductKey>& keys)
+{
+    for (const ProductKey& key : keys)
+    {
+        const auto found = mProducts.find(key);
+        if (found == mProducts.end())
+            continue;
+        Product& product = found->second;
+        const ProductDescription& description = product.description;
+        Installer& installer = product.installer;
+        const std::filesystem::path downloadPath = GetDownloadFilePath(description.permalink);
+        const int32_t state = installer.GetState();
+        if (!installer.mInitialised)
+        {
+            installer.Init(key, description.permalink, description.checksum, downloadPath, UninstallerPath(description),
+                           description.localVersion, description.version);
+            installer.mSha256 = description.sha256;
+            installer.mSilent = mSilentInstall;
+            installer.mFormatMask = mPluginFormats & 0x3F;
+            LoadComponentInfo(product);
+            Raise(ProductChangedEvent{key});
+            continue;
+        }
+        // The install thread walks the component records while it installs them.
+        if (state != StatusInstallInProgress && state != StatusUninstallInProgress)
+            LoadComponentInfo(product);
+        if ((installer.mUrl != description.permalink || installer.mInstallerPath != downloadPath) &&
+            state != StatusDownloadInProgress && state != StatusDownloadPaused && state != StatusDownloadInterrupted &&
+            state != StatusInstallerStart && state != StatusInstallInProgress)
+        {
+            installer.mUrl = description.permalink;
+            installer.mChecksum = description.checksum;
+            installer.mSha256 = description.sha256;
+            installer.mInstallerPath = downloadPath;
+        }
+        installer.ComputeStatus(description.localVersion, description.version);
+        const std::filesystem::path uninstaller = UninstallerPath(description);
+        if (uninstaller != installer.mUninstallerPath)
+            installer.mUninstallerPath = uninstaller;
+    }
+    DumpProducts();
+    Raise(ProductListChangedEvent{});
+}
+
+void UpdateManager::SwitchProductState()
+{
+    for (auto& [key, product] : mProducts)
+    {
+        product.description.FindUninstaller();
+        Installer& installer = product.installer;
+        BackgroundDownloader& downloader = *product.downloader;
+        const int32_t before = installer.GetState();
+        bool check = true;
+        switch (before)
+        {
+        case StatusWaitingForOtherDownloads:
+            check = false;
+            break;
+        case StatusDownloadInProgress:
+            switch (downloader.GetStatus())
+            {
+            case BackgroundDownloader::StatusDownloading:
+                Raise(DownloadProgressEvent{key, downloader.Progress(), false, false});
+                break;
+            case BackgroundDownloader::StatusInterrupted:
+                Raise(DownloadProgressEvent{key, downloader.Progress(), false, true});
+                installer.SetState(StatusDownloadInterrupted);
+                break;
+            case BackgroundDownloader::StatusPaused:
+                Raise(DownloadProgressEvent{key, downloader.Progress(), false, false});
+                installer.SetState(StatusDownloadPaused);
+                break;
+            case BackgroundDownloader::StatusComplete:
+                CompleteDownload(key, product);
+                break;
+            case BackgroundDownloader::StatusFailed:
+                installer.SetState(StatusDownloadError);
+                break;
+            default:
+                break;
+            }
+            break;
+        case StatusDownloadPaused:
+        case StatusDownloadInterrupted:
+        case StatusInstallerAvailable:
+            installer.ComputeStatus(product.description.localVersion, product.description.version);
+            break;
+        case StatusInstallerStart:
+            installer.SetState(StatusInstallInProgress);
+            if (!GetInstallThread()->Push(&installer))
+            {
+                installer.SetState(StatusInstallerAvailable);
+                installer.ComputeStatus(product.description.localVersion, product.description.version);
+            }
+            break;
+        case StatusInstallComplete:
+        case StatusUninstallComplete:
+            Raise(ProductChangedEvent{key});
+            break;
+        case StatusUninstallerStart:
+            installer.SetState(StatusUninstallInProgress);
+            if (!GetInstallThread()->Push(&installer))
+                installer.SetState(StatusUninstallerStart);
+            break;
+        default:
+            if (before > StatusError)
+                check = false;
+            break;
+        }
+        const int32_t after = installer.GetState();
+        if (check && after != before)
+        {
+            TLOG(kCategory, CLog::Info,
+                 "State for product " << key.sku << " (" << key.type << ") switch from " << ProductStatusText(before)
+                                      << " to " << ProductStatusText(after));
+            Raise(ProductChangedEvent{key});
+        }
+    }
+}
+
+void UpdateManager::CompleteDownload(const ProductKey& key, Product& product)
+{
+    Installer& installer = product.installer;
+    BackgroundDownloader& downloader = *product.downloader;
+    try
+    {
+        if (installer.IsPatchInstall())
+        {
+            const auto& items = downloader.GetItems();
+            const auto& checksums = downloader.GetChecksums();
+            const auto& extensions = downloader.GetExtensions();
+            for (auto& component : installer.mComponents)
+            {
+                if (component.shared)
+                    downloader.AddSkipHash(component.hash);
+                if (component.state != StatusUpdateNeeded)
+                    continue;
+                // Items skipped by the downloader shift its lists: the component's own item
+                // is the one fetched to its destination.
+                std::string checksum;
+                std::string extension;
+                for (size_t i = 0; i < items.size(); ++i)
+                {
+                    if (std::filesystem::path(items[i].mDestination) == component.path)
+                    {
+                        checksum = i < checksums.size() ? checksums[i] : std::string();
+                        extension = i < extensions.size() ? extensions[i] : std::string();
+                        break;
+                    }
+                }
+                WriteConfirmFile(installer, checksum, extension, component.path);
+                component.state = StatusInstallerAvailable;
+            }
+        }
+        else
+        {
+            WriteConfirmFile(installer, downloader.GetChecksum(), downloader.GetExtension(), std::filesystem::path());
+        }
+    }
+    catch (const std::exception& e)
+    {
+        TLOG(kCategory, CLog::Error, "Cannot write the confirmation of " << key.sku << ": " << e.what());
+    }
+    installer.SetState(StatusInstallerAvailable);
+    Raise(DownloadProgressEvent{key, 100.0, true, false});
+    if (product.description.permalink != installer.mUrl)
+        RescanProduct(key);
+}
+
+bool UpdateManager::LaunchDownload(const ProductKey& key, int flags, const std::string& componentKind,
+                                   const std::string& componentName)
+{
+    const auto found = mProducts.find(key);
+    if (found == mProducts.end())
+    {
+        TLOG(kCategory, CLog::Error, "Could not find product info for " << key.sku << " while launching download");
+        return false;
+    }
+    Product& product = found->second;
+    const ProductDescription& description = product.description;
+    Installer& installer = product.installer;
+    installer.ComputeStatus(description.localVersion, description.version);
+    int32_t state = installer.GetState();
+    const bool patch = installer.IsPatchInstall();
+    if (state == StatusDownloadError || (flags & kLaunchRestart) != 0)
+    {
+        CancelDownload(key);
+        if ((flags & kLaunchRestart) == 0)
+            state = installer.GetState();
+    }
+    if ((flags & kLaunchRestart) == 0 && state != StatusUpdateNeeded && state != StatusWaitingForOtherDownloads &&
+        state != StatusDownloadPaused && state != StatusDownloadInterrupted && state != StatusDownloadError)
+    {
+        TLOG(kCategory, CLog::Warning,
+             " Attempt to launch download for " << description.name << " (" << key.type << "/" << key.sku
+                                                << ") but status is " << ProductStatusText(state));
+        return false;
+    }
+
+    const std::filesystem::path folder = installer.mInstallerPath.parent_path();
+    if (installer.mInstallerPath.empty())
+    {
+        TLOG(kCategory, CLog::Error, "Can't download " << description.name << ": its address names no file");
+        installer.SetState(StatusDownloadError);
+        return false;
+    }
+    if (!folder.empty())
+    {
+        std::error_code error;
+        if (!std::filesystem::exists(folder, error) && std::filesystem::is_directory(folder.parent_path(), error))
+        {
+            if (!std::filesystem::create_directory(folder, error))
+            {
+                if (error)
+                    TLOG(kCategory, CLog::Error, "Can't create download dir '" << folder.string() << "': " << error.message());
+                else
+                    TLOG(kCategory, CLog::Error, "Can't create download dir '" << folder.string() << "'.");
+                return false;
+            }
+        }
+    }
+    TLOG(kCategory, CLog::Info, " Launch download for " << description.name << " (" << key.type << "/" << key.sku << ")");
+
+    std::vector<DownloadMessage> messages;
+    if (patch)
+    {
+        LoadComponentInfo(product);
+        int64_t remaining = installer.mBytesPresent;
+        for (const auto& record : installer.mComponents)
+        {
+            if (record.state == StatusUpToDate)
+                continue;
+            for (const auto& component : description.components)
+            {
+                if (component.permalink != record.url)
+                    continue;
+                const int64_t size = static_cast<int64_t>(component.size);
+                messages.push_back(DownloadMessage{record.url, record.path.string(), component.checksum, size,
+                                                   std::min(remaining, size), component.hash, component.sha256});
+                remaining = std::max<int64_t>(0, remaining - size);
+                break;
+            }
+        }
+        if (messages.empty())
+        {
+            TLOG(kCategory, CLog::Error,
+                 "Can't start downloading components for product " << description.name << ": no components to install.'");
+            return false;
+        }
+    }
+    else if (!componentName.empty() || !componentKind.empty())
+    {
+        const std::string text = componentName.empty() ? componentKind : componentName;
+        const ComponentDescription* chosen = nullptr;
+        for (const auto& component : description.components)
+        {
+            if (componentName.empty() ? component.kind == componentKind : component.name == componentName)
+            {
+                chosen = &component;
+                break;
+            }
+        }
+        if (chosen == nullptr)
+        {
+            TLOG(kCategory, CLog::Error, "Component " << text << " not found for product " << description.name);
+            return false;
+        }
+        const InstallerComponent* record = nullptr;
+        for (const auto& candidate : installer.mComponents)
+            if (candidate.url == chosen->permalink)
+                record = &candidate;
+        if (record == nullptr)
+        {
+            TLOG(kCategory, CLog::Error, "Component " << text << " installer not found for product " << description.name);
+            return false;
+        }
+        messages.push_back(DownloadMessage{record->url, record->path.string(), chosen->checksum,
+                                           static_cast<int64_t>(chosen->size), installer.mBytesPresent, std::string(),
+                                           chosen->sha256});
+    }
+    else
+    {
+        messages.push_back(DownloadMessage{installer.mUrl, installer.mInstallerPath.string(), description.checksum,
+                                           static_cast<int64_t>(description.size), installer.mBytesPresent,
+                                           std::string(), description.sha256});
+    }
+
+    for (const auto& message : messages)
+    {
+        // Installers and firmware come only over a verified connection.
+        if (!IsHttps(message.mUrl) || message.mDestination.empty())
+        {
+            TLOG(kCategory, CLog::Error,
+                 "Download of " << UrlForLog(message.mUrl) << " refused: not an https address naming a file");
+            installer.SetState(StatusDownloadError);
+            return false;
+        }
+    }
+    if (patch)
+        product.downloader->StartList(messages);
+    else
+        product.downloader->Start(messages.front(), true);
+    installer.SetState(StatusDownloadInProgress);
+    return true;
+}
+
+bool UpdateManager::StopDownload(const ProductKey& key)
+{
+    const auto found = mProducts.find(key);
+    if (found == mProducts.end())
+    {
+        TLOG(kCategory, CLog::Error, "Could not find product info for " << key.sku << " while stopping download");
+        return false;
+    }
+    Product& product = found->second;
+    TLOG(kCategory, CLog::Info, "Stop download for " << product.description.name << " (" << key.sku << ")");
+    if (product.installer.GetState() == StatusDownloadInterrupted)
+        product.installer.SetState(StatusDownloadPaused);
+    product.downloader->Pause();
+    return true;
+}
+
+bool UpdateManager::CancelDownload(const ProductKey& key)
+{
+    TLOG(kCategory, CLog::Info, "Cancel download for product " << key.sku);
+    if (!StopDownload(key))
+        return false;
+    Product& product = mProducts.find(key)->second;
+    Installer& installer = product.installer;
+    for (const auto& component : installer.mComponents)
+    {
+        std::error_code ignored;
+        std::filesystem::remove(component.path, ignored);
+        std::filesystem::remove(ConfirmPath(component.path), ignored);
+    }
+    std::error_code error;
+    if (!installer.mInstallerPath.empty())
+    {
+        std::filesystem::remove(installer.mInstallerPath, error);
+        if (!error)
+            std::filesystem::remove(ConfirmPath(installer.mInstallerPath), error);
+    }
+    if (error)
+    {
+        TLOG(kCategory, CLog::Error, "Cannot delete the download of " << key.sku << ": " << error.message());
+        return false;
+    }
+    if (installer.GetState() == StatusDownloadInProgress)
+        installer.SetState(StatusUpdateNeeded);
+    installer.ComputeStatus(product.description.localVersion, product.description.version);
+    return true;
+}
+
+void UpdateManager::DumpProducts()
+{
+    if (!CLog::GetInstance()->IsEnabled(kCategory, CLog::Debug))
+        return;
+    TLOG(kCategory, CLog::Debug, "  Local computed data:");
+    for (const auto& [key, product] : mProducts)
+    {
+        const ProductDescription& d = product.description;
+        TLOG(kCategory, CLog::Debug,
+             "Data for " << d.name << ":\n  URL:            " << UrlForLog(d.permalink) << "\n  SKU:            "
+                         << key.sku << "\n  Type:           " << key.type << "\n  Local version:  " << d.localVersion
+                         << "\n  Latest Version: " << d.version << "\n  Installer File: "
+                         << product.installer.mInstallerPath.string() << "\n  Status:         "
+                         << ProductStatusText(product.installer.GetState()));
+    }
 }
 
 } // namespace Tarvel::UpdateManager

@@ -1,15 +1,20 @@
 #pragma once
 
+#include "BackgroundDownloader.h"
+#include "InstallThread.h"
 #include "Installer.h"
 #include "ProductDescription.h"
 #include "ProductInfo.h"
 #include "ProductKey.h"
 #include "SSLContextInitializer.h"
+#include "UpdateEvents.h"
 #include "scanner/Scanner.h"
+
 
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,11 +26,22 @@ struct Product
 {
     ProductDescription description;
     Installer installer;
+    // Shared with the download task that runs on it.
+    std::shared_ptr<BackgroundDownloader> downloader = std::make_shared<BackgroundDownloader>();
 };
 
+// Launch flags of LaunchDownload.
+inline constexpr int kLaunchRestart = 1;
+
 // The products the system keeps current, with what the update catalogue says of them.
-// No thread and no lock of its own: its owner serialises every call.
-class UpdateManager : public Poco::Tarvel::SSLContextInitializer
+// No thread and no lock of its own: its owner serialises every call, and calls
+// SwitchProductState periodically to move every product one step on from what the
+// download tasks and the install thread left. Events are raised on the caller's thread.
+class UpdateManager : public EventSource<ProductListChangedEvent>,
+                      public EventSource<ProductChangedEvent>,
+                      public EventSource<DownloadProgressEvent>,
+                      public EventSource<InstallFinishedEvent>,
+                      public Poco::Tarvel::SSLContextInitializer // itself an OpenSSL initialiser
 {
 public:
     UpdateManager(const std::string& scannerDefinitionPath, const std::string& serverUrl, const std::string& platform,
@@ -34,9 +50,33 @@ public:
     UpdateManager(const UpdateManager&) = delete;
     UpdateManager& operator=(const UpdateManager&) = delete;
 
+    template <typename Event>
+    void AddListener(IEventListener<Event>* listener)
+    {
+        EventSource<Event>::AddListener(listener);
+    }
+    template <typename Event>
+    void RemoveListener(IEventListener<Event>* listener)
+    {
+        EventSource<Event>::RemoveListener(listener);
+    }
+
     // Stores the records (a new key gets a new product) and asks the catalogue for those
     // that want it, one request per type.
     void ProcessProductInfo(const std::vector<ProductInfo>& infos);
+    void RefreshProduct(const ProductInfo& info);
+    bool RescanProduct(const ProductKey& key);
+    // Brings the installer records of these products up to date and recomputes their states.
+    void UpdateProductState(const std::vector<ProductKey>& keys);
+    // One step of every product's state machine.
+    void SwitchProductState();
+    bool LaunchDownload(const ProductKey& key, int flags, const std::string& componentKind,
+                        const std::string& componentName);
+    bool StopDownload(const ProductKey& key);
+    bool CancelDownload(const ProductKey& key);
+    void DumpProducts();
+    // The install thread this manager hands its records to; started on first use.
+    std::shared_ptr<InstallThread> GetInstallThread();
     // Asks the catalogue for every group of skus (by type, in the order of the types) and
     // fills the descriptions of the products it names. Only ever over https.
     void QueryResourcesServer(const std::map<std::string, std::vector<std::string>>& skusByType,
@@ -71,6 +111,14 @@ public:
     static std::filesystem::path SharedInstallFolder();
 
 private:
+    template <typename Event>
+    void Raise(const Event& event)
+    {
+        EventSource<Event>::Notify(event);
+    }
+    void CompleteDownload(const ProductKey& key, Product& product);
+    std::filesystem::path UninstallerPath(const ProductDescription& description) const;
+
     Scanner mScanner;
     std::string mServerUrl;
     std::map<std::string, std::string> mRequestHeaders;
@@ -82,6 +130,7 @@ private:
     std::string mPlatform;
     std::filesystem::path mDownloadFolder;
     std::string mReleaseNotesFolder;
+    std::shared_ptr<InstallThread> mInstallThread;
 };
 
 // serverUrl + "/api/resources/" + type + "/" + ids joined by ";" + ("/" + platform) + "/" + last.

@@ -42,16 +42,30 @@ AudioInterface::AudioInterface(DeviceRecord* record) : ICommunicationInterface(I
 {
 }
 
+struct AudioInterface::PollControl
+{
+    std::atomic<bool> keep{true};
+    std::mutex sleepMutex;
+    std::condition_variable sleep;
+    std::atomic<std::thread::id> thread{};
+};
+
 AudioInterface::~AudioInterface()
 {
     StopPolling();
     std::lock_guard<std::mutex> lock(m_lifecycleMutex);
     if (m_pollThread.joinable())
     {
-        // Only when the last holder let go from inside a listener call of this very
-        // interface; a joinable thread would end the process.
+        // Only when the last holder let go at the end of a tick, on the poll thread itself:
+        // the thread holds its own control block and ends without touching this object.
         m_pollThread.detach();
     }
+}
+
+std::shared_ptr<AudioInterface::PollControl> AudioInterface::Control() const
+{
+    std::lock_guard<std::mutex> lock(m_controlMutex);
+    return m_control;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -320,17 +334,23 @@ void AudioInterface::StartPolling()
 {
     StopPolling();
     std::lock_guard<std::mutex> lock(m_lifecycleMutex);
-    m_keepPolling.test_and_set();
     m_stopping.clear();
+    auto control = std::make_shared<PollControl>();
+    {
+        std::lock_guard<std::mutex> controlLock(m_controlMutex);
+        m_control = control;
+    }
     // Set before the thread runs: a listener may stop the poll in the very first tick.
     m_polling.store(true);
+    std::weak_ptr<AudioInterface> owner = weak_from_this();
+    AudioInterface* unowned = owner.expired() ? this : nullptr;
     try
     {
-        m_pollThread = std::thread([this] { PollLoop(); });
+        m_pollThread = std::thread([owner, unowned, control] { PollThread(owner, unowned, control); });
     }
     catch (...)
     {
-        m_keepPolling.clear();
+        control->keep.store(false);
         m_polling.store(false);
         throw;
     }
@@ -338,14 +358,18 @@ void AudioInterface::StartPolling()
 
 void AudioInterface::StopPolling()
 {
+    const std::shared_ptr<PollControl> control = Control();
+    if (control)
     {
-        // Under the sleep mutex so that a poll thread about to sleep sees the flag.
-        std::lock_guard<std::mutex> sleepLock(m_sleepMutex);
-        m_keepPolling.clear();
+        {
+            // Under the sleep mutex so that a poll thread about to sleep sees the flag.
+            std::lock_guard<std::mutex> sleepLock(control->sleepMutex);
+            control->keep.store(false);
+        }
+        control->sleep.notify_all();
     }
-    m_sleepCondition.notify_all();
 
-    if (std::this_thread::get_id() == m_pollThreadId.load())
+    if (control && std::this_thread::get_id() == control->thread.load())
     {
         // A listener stopping the poll from inside its call: the thread cannot join
         // itself. It ends after this tick; the next stop from elsewhere joins it.
@@ -443,26 +467,20 @@ void AudioInterface::PollItem(const WatchKey& key)
     }
 }
 
-void AudioInterface::PollLoop()
+void AudioInterface::PollThread(std::weak_ptr<AudioInterface> owner, AudioInterface* unowned,
+                                std::shared_ptr<PollControl> control)
 {
-    m_pollThreadId.store(std::this_thread::get_id());
+    control->thread.store(std::this_thread::get_id());
     uint32_t tick = 0;
-    while (m_keepPolling.test())
+    while (control->keep.load())
     {
         const auto tickStart = std::chrono::steady_clock::now();
-
-        std::unique_lock<std::mutex> watchLock(m_watchMutex, std::try_to_lock);
-        if (watchLock.owns_lock())
         {
-            for (const auto& [key, everyN] : m_watches)
-            {
-                if (!m_keepPolling.test())
-                    break;
-                if (everyN == 0 || tick % everyN == 0)
-                    PollItem(key);
-            }
-            OnPollTickEnd();
-            watchLock.unlock();
+            const std::shared_ptr<AudioInterface> kept = owner.lock();
+            AudioInterface* self = kept ? kept.get() : unowned;
+            if (self == nullptr)
+                break; // the interface is gone
+            self->PollTick(tick, *control);
         }
 
         const auto elapsed =
@@ -470,12 +488,27 @@ void AudioInterface::PollLoop()
         const auto remaining = std::chrono::milliseconds(kTickPeriodMs) - elapsed;
         if (remaining.count() > 0)
         {
-            std::unique_lock<std::mutex> sleepLock(m_sleepMutex);
-            m_sleepCondition.wait_for(sleepLock, remaining, [this] { return !m_keepPolling.test(); });
+            std::unique_lock<std::mutex> sleepLock(control->sleepMutex);
+            control->sleep.wait_for(sleepLock, remaining, [&control] { return !control->keep.load(); });
         }
         ++tick;
     }
-    m_pollThreadId.store(std::thread::id());
+    control->thread.store(std::thread::id());
+}
+
+void AudioInterface::PollTick(uint32_t tick, const PollControl& control)
+{
+    std::unique_lock<std::mutex> watchLock(m_watchMutex, std::try_to_lock);
+    if (!watchLock.owns_lock())
+        return;
+    for (const auto& [key, everyN] : m_watches)
+    {
+        if (!control.keep.load())
+            break;
+        if (everyN == 0 || tick % everyN == 0)
+            PollItem(key);
+    }
+    OnPollTickEnd();
 }
 
 } // namespace Tarvel::USB

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -61,7 +62,7 @@ struct WatchKey
 // and must not add watches, change listeners or clear watches; they may stop polling.
 // An interface must not be released from inside one of its own listener calls, and a
 // subclass stops polling first thing in its destructor (the poll thread calls into it).
-class AudioInterface : public ICommunicationInterface
+class AudioInterface : public ICommunicationInterface, public std::enable_shared_from_this<AudioInterface>
 {
 public:
     class Listener
@@ -195,21 +196,29 @@ protected:
     const std::vector<Listener*>& ListenersOnPollThread() const { return m_listeners; }
 
 private:
-    void PollLoop();
+    // What the poll thread shares with the interface: it keeps it alive itself, so it never
+    // touches the interface outside a tick.
+    struct PollControl;
+
+    // The poll thread. An interface owned by a shared pointer is kept alive for each tick, so
+    // the last release can come at the end of a tick on this thread; the thread then ends
+    // on its own. An interface owned otherwise (unowned) is destroyed from another thread.
+    static void PollThread(std::weak_ptr<AudioInterface> owner, AudioInterface* unowned,
+                           std::shared_ptr<PollControl> control);
+    void PollTick(uint32_t tick, const PollControl& control);
+    std::shared_ptr<PollControl> Control() const;
     void PollItem(const WatchKey& key);
     template <typename Call>
     void TellListeners(Call&& call);
 
     std::vector<Listener*> m_listeners;
-    std::atomic_flag m_keepPolling;
     std::atomic_flag m_stopping;
     mutable std::mutex m_watchMutex;
     std::mutex m_listenerCallMutex;
     std::mutex m_lifecycleMutex; // thread handle; never taken by the poll thread
     std::thread m_pollThread;
-    std::atomic<std::thread::id> m_pollThreadId{};
-    std::mutex m_sleepMutex;
-    std::condition_variable m_sleepCondition;
+    mutable std::mutex m_controlMutex; // m_control only
+    std::shared_ptr<PollControl> m_control;
     std::map<WatchKey, uint32_t> m_watches;
     std::atomic<bool> m_polling{false};
 };

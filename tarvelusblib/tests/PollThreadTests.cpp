@@ -323,3 +323,29 @@ TEST_F(PollThread, UnplugDuringATick)
     std::this_thread::sleep_for(150ms);
     EXPECT_EQ(reads.load(), after) << "nothing runs after the interface is gone";
 }
+
+// A listener lets go of the last owner of the interface from inside its call: the poll
+// thread keeps the interface for the rest of the tick, the interface goes at its end on
+// that thread, and the thread ends without touching it again (ASan sees any use after).
+TEST_F(PollThread, LastOwnerLetGoFromInsideAListenerCall)
+{
+    fake.inReply = {1, 2, 3, 4};
+    RecordingListener listener;
+    std::shared_ptr<TUSBAudioInterface> owner(audio.release());
+    const std::weak_ptr<TUSBAudioInterface> watched = owner;
+    std::atomic<bool> released{false};
+    listener.onBlock = [&] {
+        if (!released.exchange(true))
+            owner.reset();
+    };
+    owner->AddListener(&listener);
+    owner->WatchMemoryBlock(0, 10, 0x0100, 4, 1);
+    owner->WatchMemoryBlock(0, 11, 0x0100, 4, 1);
+    owner->StartPolling();
+    ASSERT_TRUE(WaitFor([&] { return watched.expired(); }));
+    // Both watches of that tick were still read: the interface outlived the listener call.
+    EXPECT_EQ(listener.BlockCount(), 2u);
+    const uint32_t ticks = Ticks();
+    std::this_thread::sleep_for(3 * std::chrono::milliseconds(AudioInterface::kTickPeriodMs));
+    EXPECT_EQ(Ticks(), ticks) << "the thread went on polling a destroyed interface";
+}

@@ -247,7 +247,12 @@ std::string TarvelImageManager::GetStripFilePath(const std::string& name) const
 
 bool TarvelImageManager::StripFileExists(const std::string& fileName)
 {
-    return Exists(ResolveImagePath(GetStripFilePath(fileName)));
+    // Only a test: most strips have no strip file, which is no reason for a warning.
+    const std::string stripFile = WithSlashes(GetStripFilePath(fileName));
+    if (IsAbsolutePath(stripFile))
+        return Exists(stripFile);
+    std::string folder;
+    return Resources::GetInstance()->FindFile(stripFile, folder, false, true);
 }
 
 juce::Image TarvelImageManager::LoadImage(const std::string& name)

@@ -20,7 +20,7 @@
 
 #include <csignal>
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,7 +60,7 @@ private:
     std::string m_path;
 };
 
-// Starts a program with this process's environment, changed by `set` ("NAME=value"; a bare
+// Starts a program (from the main thread) with this process's environment, changed by `set` ("NAME=value"; a bare
 // "NAME" removes it), standard output and error into outputFile.
 inline pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& set,
     const std::string& outputFile)
@@ -85,14 +85,21 @@ inline pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::
     for (const auto& e : env)
         envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0)
-        pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
+    // Forked rather than posix_spawn'ed, so that the child dies with this test process even
+    // when it crashes: a daemon left behind would serve nobody for ever.
+    const char* output = outputFile.c_str();
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(127);
+        const int fd = ::open(output, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0 || ::dup2(fd, 1) < 0 || ::dup2(fd, 2) < 0)
+            ::_exit(127);
+        ::execve(args[0], args.data(), envp.data());
+        ::_exit(127);
+    }
     return pid;
 }
 

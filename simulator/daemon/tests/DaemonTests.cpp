@@ -79,9 +79,11 @@ uint32_t Write(RemoteDriver& d, uint32_t h, uint16_t wValue, uint16_t value)
 
 class Notices {
 public:
-    std::function<void(const qcsim::HotplugEvent&)> Callback()
+    // delay: how long the callback takes before it records the notice.
+    std::function<void(const qcsim::HotplugEvent&)> Callback(std::chrono::milliseconds delay = {})
     {
-        return [this](const qcsim::HotplugEvent& e) {
+        return [this, delay](const qcsim::HotplugEvent& e) {
+            std::this_thread::sleep_for(delay);
             std::lock_guard lock(m_mutex);
             m_events.push_back(e);
         };
@@ -108,6 +110,7 @@ protected:
 
     RuntimeFolder runtime;
     DaemonProcess daemon {runtime};
+    Notices na, nb;  // outlive the clients, whose threads call them
     RemoteDriver a {runtime.Socket()};
     RemoteDriver b {runtime.Socket()};
 };
@@ -150,8 +153,8 @@ TEST_F(SharedDaemon, TwoClientsSeeOneUnitAndKeepTheirOwnHandles)
 
 TEST_F(SharedDaemon, PlugNoticesReachEveryClientBeforeTheCallThatCausedThemReturns)
 {
-    Notices na, nb;
-    a.SetHotplugCallback(na.Callback());
+    // A slow callback: the call still returns only once it has had the notice.
+    a.SetHotplugCallback(na.Callback(std::chrono::milliseconds(50)));
     b.SetHotplugCallback(nb.Callback());
 
     a.Unplug(kSerial);

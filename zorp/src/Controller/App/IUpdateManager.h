@@ -124,6 +124,11 @@ public:
     void SwitchProductState() override {}
 };
 
+// The update manager over the update library: what CreateUpdateManager makes when no
+// factory is set.
+std::unique_ptr<IUpdateManager> CreateDefaultUpdateManager(const std::string& scannerPath, const std::string& server,
+                                                           const std::string& affinity);
+
 // Makes an update manager from (scanner path, server address, affinity).
 using UpdateManagerFactory =
     std::function<std::unique_ptr<IUpdateManager>(const std::string&, const std::string&, const std::string&)>;
@@ -142,7 +147,7 @@ inline UpdateManagerFactory& UpdateManagerFactorySlot()
 }
 } // namespace Detail
 
-// Process-wide; an empty factory restores the null manager.
+// Process-wide; an empty factory restores the default manager.
 inline void SetUpdateManagerFactory(UpdateManagerFactory factory)
 {
     std::lock_guard<std::mutex> lock(Detail::UpdateManagerFactoryMutex());
@@ -158,9 +163,8 @@ inline std::unique_ptr<IUpdateManager> CreateUpdateManager(const std::string& sc
         std::lock_guard<std::mutex> lock(Detail::UpdateManagerFactoryMutex());
         factory = Detail::UpdateManagerFactorySlot();
     }
-    std::unique_ptr<IUpdateManager> manager;
-    if (factory)
-        manager = factory(scannerPath, server, affinity);
+    std::unique_ptr<IUpdateManager> manager =
+        factory ? factory(scannerPath, server, affinity) : CreateDefaultUpdateManager(scannerPath, server, affinity);
     if (!manager)
         manager = std::make_unique<NullUpdateManager>();
     return manager;

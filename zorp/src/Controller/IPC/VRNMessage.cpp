@@ -1,5 +1,7 @@
 // The JSON parser of this boost release still includes the deprecated global placeholders.
+#ifndef BOOST_BIND_GLOBAL_PLACEHOLDERS
 #define BOOST_BIND_GLOBAL_PLACEHOLDERS
+#endif
 
 #include "VRNMessage.h"
 

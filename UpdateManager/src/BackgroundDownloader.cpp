@@ -1,0 +1,368 @@
+#include "BackgroundDownloader.h"
+
+#include "HttpHeaders.h"
+#include "Installer.h"
+
+#include "CLog.h"
+
+#include <Poco/Exception.h>
+#include <Poco/URI.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <strings.h>
+
+namespace Tarvel::UpdateManager
+{
+
+namespace
+{
+
+constexpr const char* kCategory = "download";
+
+int64_t FileSizeOrZero(const std::string& path)
+{
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    return error ? 0 : static_cast<int64_t>(size);
+}
+
+bool StartsWithFtp(const std::string& url)
+{
+    return url.size() >= 3 && ::strncasecmp(url.c_str(), "ftp", 3) == 0;
+}
+
+// A transfer that broke off: resumable once it holds more than the overlap.
+int32_t BrokenOffStatus(int64_t size)
+{
+    return size <= BackgroundDownloader::kResumeOverlap ? BackgroundDownloader::StatusFailed
+                                                        : BackgroundDownloader::StatusInterrupted;
+}
+
+} // namespace
+
+BackgroundDownloader::~BackgroundDownloader()
+{
+    mRunFlag = 0;
+    WaitForTask();
+}
+
+void BackgroundDownloader::WaitForTask()
+{
+    if (mTask.valid())
+        mTask.wait();
+}
+
+void BackgroundDownloader::Start(const DownloadMessage& message, bool single)
+{
+    mRunFlag = 0;
+    WaitForTask();
+    mSkipHashes.clear();
+    if (single)
+        mIndex = -1;
+
+    DownloadMessage copy = message;
+    std::error_code error;
+    if (std::filesystem::exists(copy.mDestination, error))
+    {
+        const auto size = std::filesystem::file_size(copy.mDestination, error);
+        if (error)
+            TLOG(kCategory, CLog::Error,
+                 "Error while reading file size for" << copy.mDestination << " : " << error.message());
+        else
+            copy.mStartingPosition = static_cast<int64_t>(size);
+    }
+
+    mStatus = StatusIdle;
+    mProgress = copy.mExpectedSize < 1
+                    ? 0.0
+                    : std::min(1.0, static_cast<double>(copy.mStartingPosition) / static_cast<double>(copy.mExpectedSize));
+    mRunFlag = 1;
+
+    if (StartsWithFtp(copy.mUrl))
+    {
+        // Nothing here speaks FTP: a status that never moves would leave the product waiting for good.
+        TLOG(kCategory, CLog::Error, "Download of " << UrlForLog(copy.mUrl) << " refused: ftp is not supported");
+        mStatus = StatusFailed;
+        return;
+    }
+    if (single)
+    {
+        mTask = std::async(std::launch::async, [this, copy] { Download(copy); });
+    }
+    else
+    {
+        mTask = std::async(std::launch::async, [this] {
+            while (mIndex.load() != -1 && (mStatus.load() == StatusIdle || mStatus.load() == StatusDownloading))
+                Download(mItems[static_cast<size_t>(mIndex.load())]);
+        });
+    }
+}
+
+void BackgroundDownloader::StartList(const std::vector<DownloadMessage>& messages)
+{
+    if (messages.empty())
+        return;
+    mRunFlag = 0;
+    WaitForTask();
+    mItems.clear();
+    mChecksums.assign(messages.size(), std::string());
+    mExtensions.assign(messages.size(), std::string());
+    mTotalSize = 0;
+    for (const auto& message : messages)
+    {
+        if (std::find(mSkipHashes.begin(), mSkipHashes.end(), message.mHash) != mSkipHashes.end())
+            continue;
+        mItems.push_back(message);
+        mTotalSize += message.mExpectedSize;
+    }
+    if (mItems.empty())
+    {
+        // Everything was fetched meanwhile by another product: nothing is left to do.
+        mIndex = -1;
+        mProgress = 1.0;
+        mStatus = StatusComplete;
+        return;
+    }
+    mIndex = 0;
+    Start(mItems.front(), false);
+}
+
+void BackgroundDownloader::Pause()
+{
+    mRunFlag = 0;
+    WaitForTask();
+    mSkipHashes.clear();
+}
+
+double BackgroundDownloader::Progress() const
+{
+    const int32_t index = mIndex.load();
+    if (index == -1)
+        return mProgress.load();
+    if (mTotalSize <= 0 || static_cast<size_t>(index) >= mItems.size())
+        return 0.0;
+    double done = 0.0;
+    for (int32_t i = 0; i < index; ++i)
+        done += static_cast<double>(mItems[static_cast<size_t>(i)].mExpectedSize);
+    done += static_cast<double>(mItems[static_cast<size_t>(index)].mExpectedSize) * mProgress.load();
+    return done / static_cast<double>(mTotalSize);
+}
+
+void BackgroundDownloader::Download(const DownloadMessage& message)
+{
+    const std::string& destination = message.mDestination;
+    TLOG(kCategory, CLog::Notice, "Download start " << UrlForLog(message.mUrl));
+    int64_t fileSize = FileSizeOrZero(destination);
+    TLOG(kCategory, CLog::Info,
+         "Download -> " << destination << "\n[LOG] ## inMsg.mExpectedSize = " << message.mExpectedSize
+                        << "\n[LOG] ## inMsg.mExpectedChecksum = " << message.mExpectedChecksum
+                        << "\n[LOG] ## inMsg.mStartingPosition = " << message.mStartingPosition
+                        << "\n[LOG] ## file_size = " << fileSize);
+    const bool single = mIndex.load() == -1;
+    const size_t index = single ? 0 : static_cast<size_t>(mIndex.load());
+    try
+    {
+        std::string url = message.mUrl;
+        if (url.find("://") == std::string::npos)
+            url = "http://" + url;
+        url = Poco::URI(url).toString();
+
+        mStatus = StatusDownloading;
+        const auto started = std::chrono::steady_clock::now();
+
+        int64_t start = 0;
+        if (fileSize != message.mStartingPosition)
+        {
+            TLOG(kCategory, CLog::Info, "Download (restart): the file is already existing but has the wrong size");
+            std::filesystem::remove(destination);
+            fileSize = 0;
+        }
+        else if (fileSize > 0)
+        {
+            TLOG(kCategory, CLog::Info, "Download (resume)");
+            start = fileSize > kResumeOverlap ? fileSize - kResumeOverlap : 0;
+        }
+
+        mProgress = (message.mExpectedSize < 1 || message.mStartingPosition < 0)
+                        ? 0.0
+                        : std::min(1.0, static_cast<double>(message.mStartingPosition) /
+                                            static_cast<double>(message.mExpectedSize));
+        mSize = start;
+
+        if (!std::filesystem::exists(destination))
+            std::ofstream(destination, std::ios::binary).close();
+        std::fstream file(destination, std::ios::binary | std::ios::in | std::ios::out);
+        if (!file)
+            throw std::runtime_error("cannot open " + destination);
+        file.seekp(start);
+
+        mClient.SetStartPosition(start);
+        mClient.SendRequest(url, {});
+        if (mClient.IsAccepted() && start > 0 && mClient.GetStatus() == 200)
+        {
+            // The server ignored the range and sends the whole file: it is written from the start.
+            TLOG(kCategory, CLog::Warning, "Download (restart): the server sent the whole file");
+            file.close();
+            std::filesystem::resize_file(destination, 0);
+            file.open(destination, std::ios::binary | std::ios::in | std::ios::out);
+            if (!file)
+                throw std::runtime_error("cannot open " + destination);
+            start = 0;
+            mClient.SetStartPosition(0);
+            mSize = 0;
+        }
+        // Without an announced length there is no total to check against.
+        mTotalLenght = mClient.GetContentLength() < 0 ? 0 : mClient.GetStartPosition() + mClient.GetContentLength();
+        TLOG(kCategory, CLog::Info,
+             "Download: setup http client\n[LOG] ## mTotalLenght = " << mTotalLenght
+                                                                     << "\n[LOG] ## starting_position = " << start);
+
+        if (!mClient.IsAccepted())
+        {
+            if (mClient.GetResult() == HttpClient::ResultNoConnection)
+            {
+                TLOG(kCategory, CLog::Warning, "Download connection failed");
+                mStatus = StatusInterrupted;
+            }
+            else
+            {
+                TLOG(kCategory, CLog::Warning, "Download unknown error (size: " << mSize.load() << ")");
+                mStatus = BrokenOffStatus(mSize.load());
+            }
+        }
+        else
+        {
+            if (single)
+                mExtension = mClient.GetExtension();
+            else if (index < mExtensions.size())
+                mExtensions[index] = mClient.GetExtension();
+            mProgress = mClient.GetProgress();
+            while (mClient.HasBytesToRead())
+            {
+                const int64_t n = mClient.ReadChunk(file);
+                if (n <= 0)
+                {
+                    TLOG(kCategory, CLog::Warning, "Download probably interrupted");
+                    mStatus = StatusInterrupted;
+                    break;
+                }
+                mProgress = mClient.GetProgress();
+                mSize = mClient.GetPosition();
+                if (mRunFlag.exchange(1) == 0)
+                {
+                    TLOG(kCategory, CLog::Warning,
+                         "Download paused (progress: " << mProgress.load() << ", size: " << mSize.load() << ")");
+                    mStatus = StatusPaused;
+                    break;
+                }
+            }
+            if (mStatus.load() == StatusDownloading)
+            {
+                if (mClient.GetResult() == HttpClient::ResultInterrupted)
+                {
+                    TLOG(kCategory, CLog::Warning, "Download in progress, connection interrupted");
+                    mStatus = StatusInterrupted;
+                }
+                else if (mClient.GetResult() != HttpClient::ResultComplete)
+                {
+                    TLOG(kCategory, CLog::Warning, "Download in progress, error (size: " << mSize.load() << ")");
+                    mStatus = BrokenOffStatus(mSize.load());
+                }
+            }
+            TLOG(kCategory, CLog::Info,
+                 "Download done\n[LOG] ## mStatus = " << mStatus.load() << "\n[LOG] ## mProgress = " << mProgress.load()
+                                                      << "\n[LOG] ## mSize = " << mSize.load());
+        }
+        file.close();
+
+        if (mStatus.load() == StatusDownloading)
+        {
+            const auto elapsed =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+            TLOG(kCategory, CLog::Notice, "Download complete (" << destination << ") " << elapsed.count() << " ms");
+            const int32_t result = Verify(message);
+            if (result == StatusComplete && !single)
+            {
+                if (static_cast<size_t>(mIndex.load()) + 1 < mItems.size())
+                {
+                    mIndex = mIndex.load() + 1;
+                }
+                else
+                {
+                    mIndex = -1;
+                    mStatus = StatusComplete;
+                }
+                return;
+            }
+            mStatus = result;
+            if (result == StatusFailed && std::filesystem::exists(destination))
+            {
+                TLOG(kCategory, CLog::Notice, "Download failed, remove file " << destination);
+                std::error_code ignored;
+                std::filesystem::remove(destination, ignored);
+            }
+        }
+    }
+    catch (const std::exception& e)
+    {
+        TLOG(kCategory, CLog::Error,
+             "Error while downloading " << UrlForLog(message.mUrl) << " to " << destination << " : " << e.what());
+        mStatus = BrokenOffStatus(mSize.load());
+    }
+}
+
+int32_t BackgroundDownloader::Verify(const DownloadMessage& message)
+{
+    const std::string& destination = message.mDestination;
+    const bool single = mIndex.load() == -1;
+    const size_t index = single ? 0 : static_cast<size_t>(mIndex.load());
+    int32_t result = StatusComplete;
+    mSize = FileSizeOrZero(destination);
+    if (mTotalLenght <= 0)
+    {
+        TLOG(kCategory, CLog::Error, "Invalid expected size for " << destination << " (" << mTotalLenght << ")");
+        // Nothing announced the length: the catalogue's size is all that tells a cut body.
+        if (message.mExpectedSize > 0 && mSize.load() != message.mExpectedSize)
+        {
+            TLOG(kCategory, CLog::Error,
+                 "The size of " << destination << " is " << mSize.load() << " while " << message.mExpectedSize
+                                << " is expected");
+            result = StatusFailed;
+        }
+    }
+    else if (mSize.load() != mTotalLenght)
+    {
+        TLOG(kCategory, CLog::Error,
+             "The size of " << destination << " is " << mSize.load() << " while " << mTotalLenght << " is expected");
+        result = StatusFailed;
+    }
+
+    std::string& checksum = single ? mChecksum : mChecksums[index];
+    checksum.clear();
+    if (!message.mExpectedChecksum.empty())
+    {
+        checksum = FileMd5(destination);
+        if (checksum != message.mExpectedChecksum)
+        {
+            TLOG(kCategory, CLog::Error,
+                 "Bad checksum for " << destination << "\n[LOG] ## checksum = " << checksum
+                                     << "\n[LOG] ## inMsg.mExpectedChecksum = " << message.mExpectedChecksum);
+            result = StatusFailed;
+        }
+    }
+    else
+    {
+        TLOG(kCategory, CLog::Warning, "No expected checksum for " << destination << ". Can't verify download.");
+    }
+    if (!message.mExpectedSha256.empty() && FileSha256(destination) != message.mExpectedSha256)
+    {
+        TLOG(kCategory, CLog::Error, "Bad SHA-256 for " << destination);
+        result = StatusFailed;
+    }
+    return result;
+}
+
+} // namespace Tarvel::UpdateManager

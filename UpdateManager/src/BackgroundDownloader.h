@@ -1,0 +1,87 @@
+#pragma once
+
+#include "HttpClient.h"
+
+#include <atomic>
+#include <cstdint>
+#include <future>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace Tarvel::UpdateManager
+{
+
+// One file to fetch.
+struct DownloadMessage
+{
+    std::string mUrl;
+    std::string mDestination;
+    std::string mExpectedChecksum; // MD5, 32 lower-case hexadecimal digits; empty: none given
+    int64_t mExpectedSize = 0;     // size the catalogue gives
+    int64_t mStartingPosition = 0; // bytes the caller believes are in the destination
+    std::string mHash;             // component hash, matched against the skip list
+    std::string mExpectedSha256;   // SHA-256 from the catalogue; empty: none given
+};
+
+// Fetches one file, or a list of files one after the other, on a task of its own, with
+// resume and checks. The owner polls mStatus and Progress() from its thread; the digests,
+// extensions and items are read only once mStatus is 4.
+class BackgroundDownloader
+{
+public:
+    enum Status : int32_t
+    {
+        StatusIdle = 0,
+        StatusDownloading = 1,
+        StatusInterrupted = 2,
+        StatusPaused = 3,
+        StatusComplete = 4,
+        StatusFailed = 5,
+    };
+    // A resumed file is fetched again from this far before its end.
+    static constexpr int64_t kResumeOverlap = 32768;
+
+    BackgroundDownloader() = default;
+    ~BackgroundDownloader();
+    BackgroundDownloader(const BackgroundDownloader&) = delete;
+    BackgroundDownloader& operator=(const BackgroundDownloader&) = delete;
+
+    void Start(const DownloadMessage& message, bool single);
+    void StartList(const std::vector<DownloadMessage>& messages);
+    // Asks the transfer to stop after its current chunk, waits for it, and forgets the skip list.
+    void Pause();
+    double Progress() const;
+
+    int32_t GetStatus() const { return mStatus.load(); }
+    const std::string& GetChecksum() const { return mChecksum; }
+    const std::vector<std::string>& GetChecksums() const { return mChecksums; }
+    const std::string& GetExtension() const { return mExtension; }
+    const std::vector<std::string>& GetExtensions() const { return mExtensions; }
+    const std::vector<DownloadMessage>& GetItems() const { return mItems; }
+    int32_t GetIndex() const { return mIndex.load(); }
+    void AddSkipHash(const std::string& hash) { mSkipHashes.push_back(hash); }
+
+private:
+    void Download(const DownloadMessage& message);
+    int32_t Verify(const DownloadMessage& message);
+    void WaitForTask();
+
+    std::future<void> mTask;
+    std::atomic<int32_t> mRunFlag{0};
+    std::atomic<double> mProgress{0.0};
+    std::atomic<int32_t> mStatus{StatusIdle};
+    HttpClient mClient;
+    std::atomic<int64_t> mSize{0};
+    int64_t mTotalLenght = 0;
+    std::string mChecksum;
+    std::vector<std::string> mChecksums;
+    std::string mExtension;
+    std::vector<std::string> mExtensions;
+    std::vector<DownloadMessage> mItems;
+    std::atomic<int32_t> mIndex{-1};
+    int64_t mTotalSize = 0;
+    std::vector<std::string> mSkipHashes;
+};
+
+} // namespace Tarvel::UpdateManager

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "EventSource.h"
+#include "ProductKey.h"
+
+namespace Tarvel::UpdateManager
+{
+
+struct ProductListChangedEvent
+{
+};
+
+struct ProductChangedEvent
+{
+    ProductKey key;
+};
+
+struct DownloadProgressEvent
+{
+    ProductKey key;
+    double progress = 0.0;
+    bool complete = false;
+    bool interrupted = false;
+};
+
+struct InstallFinishedEvent
+{
+    ProductKey key;
+    bool success = false;
+    bool uninstall = false;
+};
+
+} // namespace Tarvel::UpdateManager

@@ -1,0 +1,348 @@
+#include "BackgroundDownloader.h"
+#include "UpdateManager.h"
+
+#include "TestPki.h"
+#include "UpdateTestSupport.h"
+
+#include <Poco/DigestEngine.h>
+#include <Poco/Exception.h>
+#include <Poco/MD5Engine.h>
+#include <Poco/Net/HTTPServerRequest.h>
+#include <Poco/Net/HTTPServerResponse.h>
+#include <Poco/SHA2Engine.h>
+#include <Poco/URI.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+namespace
+{
+
+using namespace Tarvel::UpdateManager;
+using UpdateTest::Pki;
+using UpdateTest::ReadFile;
+using UpdateTest::WriteFile;
+
+const std::string kPayload = [] {
+    std::string body(100000, '\0');
+    uint32_t x = 12345;
+    for (char& c : body)
+    {
+        x = x * 1103515245u + 12345u;
+        c = static_cast<char>(x >> 24);
+    }
+    return body;
+}();
+
+template <typename Engine>
+std::string Digest(Engine engine, const std::string& data)
+{
+    engine.update(data);
+    return Poco::DigestEngine::digestToHex(engine.digest());
+}
+std::string Md5(const std::string& data) { return Digest(Poco::MD5Engine(), data); }
+std::string Sha256(const std::string& data) { return Digest(Poco::SHA2Engine(Poco::SHA2Engine::SHA_256), data); }
+
+enum class Serve
+{
+    Normal,
+    DropHalf,    // announces the whole length, sends half, hangs up
+    IgnoreRange, // always 200 with the whole file
+    Slow,        // one chunk every 20 ms
+};
+
+class Recorder : public Tarvel::IEventListener<DownloadProgressEvent>, public Tarvel::IEventListener<ProductChangedEvent>
+{
+public:
+    void OnEvent(const DownloadProgressEvent& event) override
+    {
+        if (event.complete)
+            ++completed;
+        if (event.interrupted)
+            ++interrupted;
+    }
+    void OnEvent(const ProductChangedEvent&) override { ++changed; }
+    int completed = 0;
+    int interrupted = 0;
+    int changed = 0;
+};
+
+// The update service and its file server on one local HTTPS server.
+class DownloadFlowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        server = std::make_unique<TestHttps::LocalServer>(
+            &Pki::Get().localhost, [this](Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response) {
+                Handle(request, response);
+            });
+        catalogue = CatalogueEntry(Md5(kPayload), Sha256(kPayload));
+        manager = MakeManager();
+    }
+
+    std::string CatalogueEntry(const std::string& md5, const std::string& sha256) const
+    {
+        return R"({"resources": [{"product_sku": "QL4", "name": "QL4 firmware", "version": "2.0.0", "resources_site_link": "s",
+            "permalink": ")" + server->BaseUrl() + R"(/dl/ql4.fw", "checksum": ")" + md5 + R"(", "sha256": ")" + sha256 +
+               R"(", "size": 100000}]})";
+    }
+
+    std::unique_ptr<UpdateManager> MakeManager()
+    {
+        auto made = std::make_unique<UpdateManager>("", server->BaseUrl(), "linux", std::map<std::string, std::string>{});
+        made->SetReleaseNotesFolder((folder / "notes").string());
+        made->SetDownloadFolder(folder / "downloads");
+        ProductInfo info;
+        info.sku = "QL4";
+        info.type = kProductTypeFirmware;
+        info.localVersion = "1.0.0.65535";
+        info.getResources = true;
+        made->RefreshProduct(info);
+        return made;
+    }
+
+    void Handle(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response)
+    {
+        const std::string path = Poco::URI(request.getURI()).getPath();
+        Serve how;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            how = serve;
+            if (path == "/dl/ql4.fw")
+                ranges.push_back(request.get("Range", "<none>"));
+        }
+        if (path != "/dl/ql4.fw")
+        {
+            std::string body;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                body = catalogue;
+            }
+            response.setContentLength(static_cast<std::streamsize>(body.size()));
+            response.send() << body;
+            return;
+        }
+        switch (how)
+        {
+        case Serve::Normal:
+            TestHttps::ServeResource(request, response, kPayload);
+            return;
+        case Serve::IgnoreRange:
+            response.setContentLength64(static_cast<Poco::Int64>(kPayload.size()));
+            response.send().write(kPayload.data(), static_cast<std::streamsize>(kPayload.size()));
+            return;
+        case Serve::DropHalf:
+        {
+            response.setContentLength64(static_cast<Poco::Int64>(kPayload.size()));
+            std::ostream& out = response.send();
+            out.write(kPayload.data(), 50000);
+            out.flush();
+            throw Poco::IOException("dropped on purpose");
+        }
+        case Serve::Slow:
+        {
+            response.setContentLength64(static_cast<Poco::Int64>(kPayload.size()));
+            std::ostream& out = response.send();
+            for (size_t sent = 0; sent < kPayload.size() && out; sent += 8192)
+            {
+                out.write(kPayload.data() + sent, static_cast<std::streamsize>(std::min<size_t>(8192, kPayload.size() - sent)));
+                out.flush();
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            return;
+        }
+        }
+    }
+
+    int State() { return manager->GetProduct(key).installer.GetState(); }
+
+    // Steps the manager as its owner's timer would, until the state is one of the wanted ones.
+    int StepUntil(std::initializer_list<int> wanted)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < until)
+        {
+            manager->SwitchProductState();
+            for (int state : wanted)
+                if (State() == state)
+                    return state;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return State();
+    }
+
+    void SetServe(Serve how)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        serve = how;
+    }
+    std::vector<std::string> Ranges()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return ranges;
+    }
+
+    UpdateTest::LogCapture log;
+    UpdateTest::TempFolder folder;
+    std::unique_ptr<TestHttps::LocalServer> server;
+    std::mutex mutex;
+    Serve serve = Serve::Normal;
+    std::string catalogue;
+    std::vector<std::string> ranges;
+    std::unique_ptr<UpdateManager> manager;
+    const ProductKey key{"QL4", kProductTypeFirmware};
+    std::filesystem::path File() const { return folder / "downloads" / "ql4.fw"; }
+};
+
+TEST_F(DownloadFlowTest, DownloadsToInstallerAvailableAndANewManagerFindsIt)
+{
+    Recorder recorder;
+    manager->AddListener<DownloadProgressEvent>(&recorder);
+    manager->AddListener<ProductChangedEvent>(&recorder);
+    ASSERT_EQ(State(), StatusUpdateNeeded);
+    ASSERT_TRUE(manager->LaunchDownload(key, 0, "", ""));
+    EXPECT_EQ(State(), StatusDownloadInProgress);
+    ASSERT_EQ(StepUntil({StatusInstallerAvailable, StatusDownloadError}), StatusInstallerAvailable) << log.All();
+    EXPECT_EQ(ReadFile(File()), kPayload);
+    EXPECT_EQ(Ranges(), std::vector<std::string>{"<none>"});
+    EXPECT_EQ(recorder.completed, 1);
+    EXPECT_GE(recorder.changed, 1);
+    EXPECT_TRUE(log.Contains("switch from download in progress to installer available"));
+    // A second launch is refused while the file is there.
+    EXPECT_FALSE(manager->LaunchDownload(key, 0, "", ""));
+    manager->RemoveListener<DownloadProgressEvent>(&recorder);
+    manager->RemoveListener<ProductChangedEvent>(&recorder);
+
+    manager = MakeManager();
+    EXPECT_EQ(State(), StatusInstallerAvailable);
+}
+
+TEST_F(DownloadFlowTest, ADropMidBodyIsInterruptedAndResumesBeforeTheEnd)
+{
+    SetServe(Serve::DropHalf);
+    ASSERT_TRUE(manager->LaunchDownload(key, 0, "", ""));
+    ASSERT_EQ(StepUntil({StatusDownloadInterrupted, StatusDownloadError}), StatusDownloadInterrupted) << log.All();
+    const auto kept = static_cast<int64_t>(std::filesystem::file_size(File()));
+    ASSERT_GT(kept, BackgroundDownloader::kResumeOverlap);
+
+    SetServe(Serve::Normal);
+    ASSERT_TRUE(manager->LaunchDownload(key, 0, "", ""));
+    ASSERT_EQ(StepUntil({StatusInstallerAvailable, StatusDownloadError}), StatusInstallerAvailable) << log.All();
+    EXPECT_EQ(Ranges().back(), "bytes=" + std::to_string(kept - BackgroundDownloader::kResumeOverlap) + "-");
+    EXPECT_EQ(ReadFile(File()), kPayload);
+}
+
+TEST_F(DownloadFlowTest, AWholeFileAnswerToARangeIsWrittenFromTheStart)
+{
+    // What a broken-off transfer left: the first 40000 bytes, damaged at the front.
+    std::string partial = kPayload.substr(0, 40000);
+    partial[0] = static_cast<char>(partial[0] ^ 0x55);
+    WriteFile(File(), partial);
+    manager->RefreshProduct(manager->GetProduct(key).description);
+    ASSERT_EQ(State(), StatusDownloadPaused);
+
+    SetServe(Serve::IgnoreRange);
+    ASSERT_TRUE(manager->LaunchDownload(key, 0, "", ""));
+    ASSERT_EQ(StepUntil({StatusInstallerAvailable, StatusDownloadError}), StatusInstallerAvailable) << log.All();
+    EXPECT_NE(Ranges().back(), "<none>");
+    EXPECT_EQ(ReadFile(File()), kPayload);
+}
+
+TEST_F(DownloadFlowTest, StopPausesAndCancelRemovesTheFiles)
+{
+    SetServe(Serve::Slow);
+    ASSERT_TRUE(manager->LaunchDownload(key, 0, "", ""));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!std::filesystem::exists(File()) || std::filesystem::file_size(File()) == 0)
+    {
+        ASSERT_LT(std::chrono::steady_clock::now(), until);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(manager->StopDownload(key));
+    EXPECT_EQ(State(), StatusDownloadInProgress); // until the next step reads the paused task
+    manager->SwitchProductState();
+    EXPECT_EQ(State(), StatusDownloadPaused);
+    EXPECT_LT(std::filesystem::file_size(File()), kPayload.size());
+
+    ASSERT_TRUE(manager->CancelDownload(key));
+    EXPECT_FALSE(std::filesystem::exists(File()));
+    EXPECT_FALSE(std::filesystem::exists(ConfirmPath(File())));
+    EXPECT_EQ(State(), StatusUpdateNeeded);
+}
+
+TEST_F(DownloadFlowTest, AFileWithTheWrongDigestIsRemoved)
+{
+    for (const auto& [md5, sha256] : {std::pair{Md5("other"), Sha256(kPayload)}, std::pair{Md5(kPayload), Sha256("other")}})
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            catalogue = CatalogueEntry(md5, sha256);
+        }
+        manager = MakeManager();
+        ASSERT_TRUE(manager->LaunchDownload(key, 0, "", ""));
+        EXPECT_EQ(StepUntil({StatusInstallerAvailable, StatusDownloadError}), StatusDownloadError);
+        EXPECT_FALSE(std::filesystem::exists(File()));
+    }
+}
+
+TEST_F(DownloadFlowTest, OnlyHttpsAddressesAreFetched)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        catalogue = R"({"resources": [{"product_sku": "QL4", "name": "n", "version": "2.0.0", "resources_site_link": "s",
+            "permalink": "http://localhost:1/dl/ql4.fw", "checksum": "x", "sha256": "y", "size": 1}]})";
+    }
+    manager = MakeManager();
+    ASSERT_EQ(State(), StatusUpdateNeeded);
+    EXPECT_FALSE(manager->LaunchDownload(key, 0, "", ""));
+    EXPECT_EQ(State(), StatusDownloadError);
+}
+
+// The downloader alone, for what the catalogue flow cannot reach.
+class DownloaderTest : public ::testing::Test
+{
+protected:
+    int32_t WaitForEnd(BackgroundDownloader& downloader)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while ((downloader.GetStatus() == BackgroundDownloader::StatusIdle ||
+                downloader.GetStatus() == BackgroundDownloader::StatusDownloading) &&
+               std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return downloader.GetStatus();
+    }
+
+    UpdateTest::LogCapture log;
+    UpdateTest::TempFolder folder;
+};
+
+TEST_F(DownloaderTest, EndsAtOnceWhereNothingCanBeFetched)
+{
+    BackgroundDownloader downloader;
+    // Every item was fetched meanwhile by another product.
+    downloader.AddSkipHash("h1");
+    downloader.AddSkipHash("h2");
+    downloader.StartList({DownloadMessage{"https://localhost:1/a", (folder / "a").string(), "", 1, 0, "h1", ""},
+                          DownloadMessage{"https://localhost:1/b", (folder / "b").string(), "", 1, 0, "h2", ""}});
+    EXPECT_EQ(downloader.GetStatus(), BackgroundDownloader::StatusComplete);
+
+    // Nothing here speaks ftp: the download fails instead of waiting for good.
+    downloader.Start(DownloadMessage{"FTP://host/file", (folder / "f").string(), "", 1, 0, "", ""}, true);
+    EXPECT_EQ(WaitForEnd(downloader), BackgroundDownloader::StatusFailed);
+}
+
+TEST_F(DownloaderTest, ACutBodyWithoutLengthFailsAgainstTheCatalogueSize)
+{
+    UpdateTest::RawServer raw("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + kPayload.substr(0, 60000));
+    BackgroundDownloader downloader;
+    const std::string file = (folder / "cut.bin").string();
+    downloader.Start(DownloadMessage{raw.BaseUrl() + "/cut.bin", file, "", 100000, 0, "", ""}, true);
+    EXPECT_EQ(WaitForEnd(downloader), BackgroundDownloader::StatusFailed) << log.All();
+    EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+} // namespace

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+// Starting other programs: always an argument vector handed over as it is (no shell, no
+// search path, no Windows quoting), and every child is reaped.
+namespace Tarvel::Platform
+{
+
+// Starts the program at path (which must be absolute) with the argument vector (its first
+// element is the program's own name) and waits for it. exitCode receives the exit status,
+// or -1 when the program was ended by a signal. False, with error filled, when it could
+// not be started.
+bool RunProcessAndWait(const std::string& path, const std::vector<std::string>& arguments, int& exitCode,
+                       std::string* error = nullptr);
+
+// Starts the program and lets it run on its own; a thread of this process reaps it when it
+// ends. False, with error filled, when it could not be started.
+bool StartDetachedProcess(const std::string& path, const std::vector<std::string>& arguments,
+                          std::string* error = nullptr);
+
+// "Replace this process": starts the program, then ends this process at once with exit
+// code 0, without its normal shutdown. Returns (false) only when the start failed.
+bool ReplaceProcess(const std::string& path, const std::vector<std::string>& arguments,
+                    std::string* error = nullptr);
+
+} // namespace Tarvel::Platform

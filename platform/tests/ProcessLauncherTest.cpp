@@ -1,0 +1,91 @@
+#include "platform/ProcessLauncher.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+
+using namespace Tarvel::Platform;
+
+// A script that writes each argument it got on its own line, then exits with code.
+std::filesystem::path RecordingScript(const std::filesystem::path& folder, int code)
+{
+    const std::filesystem::path script = folder / "record.sh";
+    std::ofstream(script) << "#!/bin/sh\nfor a in \"$0\" \"$@\"; do printf '%s\\n' \"$a\"; done > \"" << (folder / "argv").string()
+                          << ".tmp\"\nmv \"" << (folder / "argv").string() << ".tmp\" \"" << (folder / "argv").string()
+                          << "\"\nexit " << code << "\n";
+    ::chmod(script.c_str(), 0700);
+    return script;
+}
+
+std::string ReadAll(const std::filesystem::path& file)
+{
+    std::ifstream in(file);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class ProcessLauncherTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "launch-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+    std::filesystem::path folder;
+};
+
+TEST_F(ProcessLauncherTest, ArgumentsArriveLiterallyAndTheExitCodeIsRead)
+{
+    const auto script = RecordingScript(folder, 3);
+    int code = 0;
+    // Blanks, quotes and shell characters are plain text to the child.
+    ASSERT_TRUE(RunProcessAndWait(script.string(), {script.string(), "a b", "\"q\"", "$(id)", ";|"}, code));
+    EXPECT_EQ(code, 3);
+    EXPECT_EQ(ReadAll(folder / "argv"), script.string() + "\na b\n\"q\"\n$(id)\n;|\n");
+}
+
+TEST_F(ProcessLauncherTest, RelativeOrMissingProgramsAreNotStarted)
+{
+    int code = 0;
+    std::string error;
+    EXPECT_FALSE(RunProcessAndWait("sh", {"sh", "-c", "true"}, code, &error)); // no search path
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(RunProcessAndWait((folder / "missing").string(), {}, code, &error));
+    EXPECT_FALSE(StartDetachedProcess((folder / "missing").string(), {}, &error));
+    EXPECT_FALSE(ReplaceProcess((folder / "missing").string(), {}, &error));
+}
+
+TEST_F(ProcessLauncherTest, ReplaceProcessStartsTheProgramAndEndsWithZero)
+{
+    const auto script = RecordingScript(folder, 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        ReplaceProcess(script.string(), {script.string(), "--x"});
+        ::_exit(7); // only when the start failed
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    for (int i = 0; i < 500 && !std::filesystem::exists(folder / "argv"); ++i)
+        ::usleep(10000);
+    EXPECT_EQ(ReadAll(folder / "argv"), script.string() + "\n--x\n");
+}
+
+} // namespace
