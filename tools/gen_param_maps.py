@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the parameter maps of the application, the Quillet interfaces and the BT4.
+"""Writes the parameter maps of the application, the Quillet interfaces, the BT2 and the BT4.
 
 The maps are regular (channels, mixes and meters numbered in series), so they are written
 from the tables below rather than by hand: the tables follow the firmware state records and
@@ -13,8 +13,8 @@ Outputs:
     resources/devices/shared/common_params.xml  firmware, status and ASIO parameters every
                                               device folder includes
     resources/devices/<folder>/param.xml      QL4, QL1, QL2, their units awaiting initialisation
-                                              (New QL4, New QL1, New QL2), BT4 and NoDevice (no
-                                              interface present)
+                                              (New QL4, New QL1, New QL2), BT2, BT4 and NoDevice
+                                              (no interface present)
 """
 
 import argparse
@@ -392,6 +392,87 @@ def bt4_interfaces():
     interfaces[0][2].append(Param("Clock Source", ["Internal"], type="clock",
                                   **{"entity-id": "40", "clock-ids": "0x28"}))
     return interfaces
+# ---- The BT2 (memory requests on its entities, packed state record) ----
+
+BT2_SOURCES = ["Source 1", "Source 2", "Source 3"]
+# The front-panel test the unit runs; the controller sends the code of the item's text.
+BT2_TESTS = ["None", "White LEDs", "White Backlights", "Red LEDs", "Green Backlights", "Vu Meters", "Blue LEDs",
+             "Push Buttons"]
+# The buttons of the front panel, reported while its push-button test runs.
+BT2_BUTTONS = ["PHONES_1_SRC", "PHONES_1_MONO", "PHONES_2_MONO", "PHONES_2_SRC", "CH_1_INST", "CH_1_20DB",
+               "CH_1_PHASE", "CH_1_48V", "TALKBACK", "SPEAKER_AB", "MAIN_MUTE", "MAIN_DIM", "MAIN_MONO", "MAIN_SRC",
+               "CH_2_INST", "CH_2_20DB", "CH_2_PHASE", "CH_2_48V"]
+
+
+def bt2_level(name, low, high, default="0"):
+    return level(name, {"mapping-min": str(low), "mapping-max": str(high), "defaultvalmapped": default})
+
+
+def bt2_params():
+    params = []
+    for n in range(1, 13):
+        params.append(switch("In %d Solo" % n))
+        params.append(switch("In %d Mute" % n))
+        params.append(pan("In %d Pan" % n))
+        params.append(bt2_level("In %d Volume" % n, -64, 12))
+    params += [bt2_level("Master LEVEL A", -128, 0), bt2_level("Master LEVEL B", -128, 0),
+               bt2_level("Level Mix Output", -64, 0), bt2_level("Master DIM LEVEL", -30, -10, "-20"),
+               bt2_level("Balance AB", -12, 12), bt2_level("Phono/Line PREGAIN1", 0, 20),
+               bt2_level("Phono/Line PREGAIN2", 0, 20), bt2_level("Talkback Gain", -64, 0)]
+    params += [switch("Talkback %s" % name) for name in ("Speaker", "Phone1", "Phone2")]
+    params.append(status("Talkback Active"))
+    params += [switch("In %d/%d Link" % (n, n + 1)) for n in range(1, 13, 2)]
+    for channel in (1, 2):
+        params.append(switch("Channel %d PHANTOM" % channel))
+        params.append(switch("Channel %d MIC PHASE INVERT" % channel))
+        params.append(Param("Channel %d MIC PAD" % channel, ["Off", "Pad 1", "Pad 2"], valtype="value"))
+        params += [switch("Channel %d %s" % (channel, name)) for name in ("LINE PHASE INVERT", "LINE PAD",
+                                                                          "LINE ON JACK")]
+    for phone in (1, 2):
+        params.append(Param("Phone %d SOURCE" % phone, BT2_SOURCES, valtype="value"))
+        params.append(switch("Phone %d MONO" % phone))
+    params += [switch("Phono/Line %s" % name) for name in ("LINK", "PHONO", "INST", "PAD1", "PAD2")]
+    params.append(Param("Master SOURCE", BT2_SOURCES, valtype="value"))
+    params.append(switch("Master MONO"))
+    params.append(Param("Master DEST", ["Speaker A", "Speaker B"], valtype="value"))
+    params += [switch("Master DIM"), switch("Master MUTE"), switch("Volume Link"), switch("Power Mode")]
+    params.append(Param("ADAT Enabled", ["Off", "Channels 1-4", "Channels 1-8"], valtype="value"))
+    params += [switch("Assign Mix to %s" % name) for name in ("MAIN", "CUE1", "CUE2")]
+    params.append(Param("Digital In", ["Off", "S/PDIF Coaxial", "S/PDIF Optical", "ADAT"], valtype="enum"))
+    params.append(Param("Digital Out", ["Off", "S/PDIF", "ADAT"], valtype="enum"))
+    params.append(Param("Digital Out Routing", BT2_SOURCES, valtype="value"))
+    params.append(Param("Clock Source", ["Internal", "External"], valtype="enum"))
+    params.append(status("PLL Locked"))
+    params.append(switch("WordClock Load"))
+    params += [switch("Phone 2 %s" % name) for name in ("TO SPEAKER B", "RE-AMPING", "GROUNDLIFT")]
+    for channel in (1, 2):
+        params.append(status("Detected Input %d" % channel))
+        params[-1].items = ["None", "Mic", "Line"]
+    for kind in ("MIC", "LINE", "INST"):
+        params += [status("Channel %d %s" % (channel, kind)) for channel in (1, 2)]
+    params.append(status("Nb ADAT Channels"))
+    meters = ["In %d Vu" % n for n in range(1, 5)] + ["Talkback 1 Vu", "Talkback 2 Vu"]
+    meters += ["In %d Vu" % n for n in range(5, 13)]
+    meters += ["Out Left Vu", "Out Right Vu", "Mix Output Left Vu", "Mix Output Right Vu"]
+    params += [meter(name) for name in meters]
+    # The unit's name block is 14 bytes, its serial 16; the serial is only read.
+    params.append(Param("Device Name", valtype="string", exportableparam="0", **{"data-size": "14"}))
+    params.append(text("Serial Number", 16))
+    params.append(text("External Sample Rate", 32))
+    params.append(Param("Current Test", BT2_TESTS, valtype="enum", exportableparam="0"))
+    params.append(status("Test Buttons"))
+    params.append(Param("Diagnostic Failed", OFF_ON, valtype="value", exportableparam="0"))
+    params.append(Param("Diagnostic Finished", OFF_ON, valtype="value", exportableparam="0"))
+    params += [status(name) for name in BT2_BUTTONS]
+    params.append(status("OPEN_ZORP"))
+    params.append(status("FW Version 1.1.1 or under"))
+    return params
+
+
+# The larger models: device folder, product id and parameters.
+BALTARO_MODELS = [
+    ("BT2", 0xAF02, bt2_params),
+]
 
 
 # ---- Files ----
@@ -445,6 +526,8 @@ def outputs():
     for folder, product_id, init_folder, params in MODELS:
         files["devices/%s/param.xml" % init_folder] = device_map("0x%04X" % (product_id + 2), folder, params())
     files["devices/BT4/param.xml"] = device_map("0x%04X" % 0xAF04, "BT4", bt4_params(), bt4_interfaces)
+    for folder, product_id, params in BALTARO_MODELS:
+        files["devices/%s/param.xml" % folder] = device_map("0x%04X" % product_id, folder, params())
     files.update({
         # Shown while no interface is present: the product id 0 is accepted by the controller
         # and keeps this folder ahead of the models.

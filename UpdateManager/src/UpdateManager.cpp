@@ -431,18 +431,14 @@ void UpdateManager::CompleteDownload(const ProductKey& key, Product& product)
                     continue;
                 // Items skipped by the downloader shift its lists: the component's own item
                 // is the one fetched to its destination.
-                std::string checksum;
-                std::string extension;
-                for (size_t i = 0; i < items.size(); ++i)
-                {
-                    if (std::filesystem::path(items[i].mDestination) == component.path)
-                    {
-                        checksum = i < checksums.size() ? checksums[i] : std::string();
-                        extension = i < extensions.size() ? extensions[i] : std::string();
-                        break;
-                    }
-                }
-                WriteConfirmFile(installer, checksum, extension, component.path);
+                // A component whose item was skipped was not fetched here: nothing to confirm.
+                size_t i = 0;
+                while (i < items.size() && std::filesystem::path(items[i].mDestination) != component.path)
+                    ++i;
+                if (i == items.size())
+                    continue;
+                WriteConfirmFile(installer, i < checksums.size() ? checksums[i] : std::string(),
+                                 i < extensions.size() ? extensions[i] : std::string(), component.path);
                 component.state = StatusInstallerAvailable;
             }
         }

@@ -346,3 +346,59 @@ TEST_F(DownloaderTest, ACutBodyWithoutLengthFailsAgainstTheCatalogueSize)
 }
 
 } // namespace
+
+namespace
+{
+
+// A product installed component by component, one of whose components another product has
+// fetched meanwhile: the downloader skips it, and each confirmation must still describe its
+// own file.
+TEST_F(DownloadFlowTest, ConfirmationsFollowTheirFilesWhenAComponentIsSkipped)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        catalogue = R"({"resources": [{"product_sku": "S", "name": "Suite", "version": "2.0", "resources_site_link": "s",
+            "permalink": ")" + server->BaseUrl() + R"(/dl/suite.zip", "checksum": "c", "sha256": "d", "size": 1,
+            "components": [
+              {"name": "a", "kind": "ka", "hash": "hA", "permalink": ")" + server->BaseUrl() + R"(/dl/a.bin",
+               "checksum": "x", "size": 1},
+              {"name": "b", "kind": "kb", "hash": "hB", "permalink": ")" + server->BaseUrl() + R"(/dl/ql4.fw",
+               "checksum": ")" + Md5(kPayload) + R"(", "size": 100000}]}]})";
+    }
+    manager = std::make_unique<UpdateManager>("", server->BaseUrl(), "linux", std::map<std::string, std::string>{});
+    manager->SetReleaseNotesFolder((folder / "notes").string());
+    manager->SetDownloadFolder(folder / "downloads");
+    std::filesystem::create_directories(folder / "downloads");
+    ProductInfo info;
+    info.sku = "S";
+    info.type = kProductTypeSoft;
+    info.localVersion = "1.0";
+    info.getResources = true;
+    manager->RefreshProduct(info);
+    const ProductKey suite{"S", kProductTypeSoft};
+    Product& product = manager->GetProduct(suite);
+    ASSERT_EQ(product.installer.mComponents.size(), 2u) << log.All();
+    ASSERT_TRUE(product.installer.IsPatchInstall());
+
+    product.downloader->AddSkipHash("hA");
+    ASSERT_TRUE(manager->LaunchDownload(suite, 0, "", ""));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (manager->GetProduct(suite).installer.GetState() == StatusDownloadInProgress &&
+           std::chrono::steady_clock::now() < until)
+    {
+        manager->SwitchProductState();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(manager->GetProduct(suite).installer.GetState(), StatusInstallerAvailable) << log.All();
+
+    ConfirmContent content;
+    std::string error;
+    ASSERT_TRUE(ParseConfirmText(ReadFile(ConfirmPath(File())), content, error)) << error;
+    EXPECT_EQ(content.checksum, Md5(kPayload));
+    EXPECT_EQ(content.size, 100000);
+    EXPECT_FALSE(std::filesystem::exists(ConfirmPath(folder / "downloads" / "a.bin")));
+    EXPECT_FALSE(std::filesystem::exists(ConfirmPath(folder / "downloads" / "suite.zip")));
+    EXPECT_EQ(Ranges(), std::vector<std::string>{"<none>"}); // only b was fetched
+}
+
+} // namespace

@@ -2,6 +2,7 @@
 #include "ScenarioJson.h"
 
 #include "BlockFirmware.h"
+#include "Bt2Firmware.h"
 #include "Bt4Firmware.h"
 #include "MemoryFirmware.h"
 #include "QuilletFirmware.h"
@@ -297,9 +298,11 @@ std::vector<MemoryValue> ParseMemory(const json& v, Model model, const std::stri
         if (model == Model::BT4 && m.entity != MemoryFirmware::kSecondEntity)
             Fail(p + ".entity", "the BT4 keeps its fields in its state record (\"state\"); its memory is on entity "
                 + std::to_string(MemoryFirmware::kSecondEntity));
-        if (m.entity != MemoryFirmware::ParamEntity(model) && m.entity != MemoryFirmware::kSecondEntity)
+        if (m.entity != MemoryFirmware::ParamEntity(model) && m.entity != MemoryFirmware::kSecondEntity
+            && !(model == Model::BT2 && Bt2Firmware::HoldsEntity(m.entity)))
             Fail(p + ".entity", "the unit's memory is on entities " + std::to_string(MemoryFirmware::ParamEntity(model))
-                + " and " + std::to_string(MemoryFirmware::kSecondEntity));
+                + " and " + std::to_string(MemoryFirmware::kSecondEntity)
+                + (model == Model::BT2 ? " (BT2 also 70, 71, 72, 76, 77 and 80)" : ""));
         m.control = static_cast<uint16_t>(ToU32(e["control"], p + ".control", 0, 0xFFFF));
         if (e.contains("value")) {
             const auto value = static_cast<uint16_t>(ToInteger(e["value"], p + ".value", -32768, 65535));

@@ -81,6 +81,8 @@ VirtualDevice::VirtualDevice(const DeviceConfig& config, uint16_t vendorId)
         m_memory = std::make_unique<MemoryFirmware>(config);
         if (config.model == Model::BT4)
             m_bt4 = std::make_unique<Bt4Firmware>(config, CurrentClockRecord().clockSelectorPinNumber);
+        if (config.model == Model::BT2)
+            m_bt2 = std::make_unique<Bt2Firmware>(config);
         break;
     case Family::Vendor:
         m_blocks = std::make_shared<BlockFirmware>(config);
@@ -197,6 +199,36 @@ uint32_t VirtualDevice::ClockRate(const ClockConfig& clock) const
     return clock.internal ? m_sampleRate : clock.rate;
 }
 
+Bt2Firmware::Clock VirtualDevice::Bt2Clock() const
+{
+    const ClockConfig& clock = CurrentClock();
+    return Bt2Firmware::Clock {ClockRate(clock), clock.valid};
+}
+
+bool VirtualDevice::SetMemory(uint8_t entity, uint16_t control, const uint8_t* data, uint32_t size)
+{
+    if (m_bt2 && Bt2Firmware::Holds(entity, control))
+        return m_bt2->Set(entity, control, data, size);
+    return m_memory && m_memory->Set(entity, control, data, size);
+}
+
+std::optional<std::vector<uint8_t>> VirtualDevice::GetMemory(uint8_t entity, uint16_t control, uint32_t size,
+    double seconds) const
+{
+    if (size == 0 || size > MemoryFirmware::kMaxBlock)
+        return std::nullopt;
+    if (m_bt2 && Bt2Firmware::Holds(entity, control)) {
+        auto block = m_bt2->Get(entity, control, Bt2Clock(), seconds);
+        if (block)
+            block->resize(size, 0);
+        return block;
+    }
+    std::vector<uint8_t> out(size, 0);
+    if (!m_memory || !m_memory->Get(entity, control, out.data(), size))
+        return std::nullopt;
+    return out;
+}
+
 uint32_t VirtualDevice::ControlIn(const ControlSetup& setup, uint32_t length, double seconds,
     std::vector<uint8_t>& reply)
 {
@@ -215,6 +247,8 @@ uint32_t VirtualDevice::ControlIn(const ControlSetup& setup, uint32_t length, do
         return m_quillet->RequestIn(setup.request, setup.wValue, length, seconds, reply);
     if (m_bt4 && Bt4Firmware::HoldsEntity(entity))
         return m_bt4->RequestIn(setup.request, entity, setup.wValue, length, seconds, reply);
+    if (m_bt2 && Bt2Firmware::Holds(entity, setup.wValue))
+        return m_bt2->RequestIn(setup.request, entity, setup.wValue, length, Bt2Clock(), seconds, reply);
     if (m_memory && m_memory->HoldsEntity(entity))
         return m_memory->RequestIn(setup.request, entity, setup.wValue, length, reply);
     if (const auto* clock = FindClockByEntity(entity))
@@ -289,6 +323,8 @@ uint32_t VirtualDevice::ControlOut(const ControlSetup& setup, const uint8_t* dat
         FollowBt4ClockRequest();
         return status;
     }
+    if (m_bt2 && Bt2Firmware::Holds(entity, setup.wValue))
+        return m_bt2->RequestOut(setup.request, entity, setup.wValue, data, length);
     if (m_memory && m_memory->HoldsEntity(entity))
         return m_memory->RequestOut(setup.request, entity, setup.wValue, data, length);
     if (const auto* clock = FindClockByEntity(entity)) {

@@ -9,6 +9,7 @@
 // vendor requests; both share one firmware.
 
 #include "BlockFirmware.h"
+#include "Bt2Firmware.h"
 #include "Bt4Firmware.h"
 #include "DspMixer.h"
 #include "MemoryFirmware.h"
@@ -111,6 +112,12 @@ public:
     MemoryFirmware* Memory() { return m_memory.get(); }
     Bt4Firmware* Bt4() { return m_bt4.get(); }
     const Bt4Firmware* Bt4() const { return m_bt4.get(); }
+    Bt2Firmware* Bt2() { return m_bt2.get(); }
+    // The memory of the larger models as the unit itself sees it (control API): false or
+    // none for an address it does not hold or a bad size.
+    bool SetMemory(uint8_t entity, uint16_t control, const uint8_t* data, uint32_t size);
+    std::optional<std::vector<uint8_t>> GetMemory(uint8_t entity, uint16_t control, uint32_t size,
+        double seconds) const;
     BlockFirmware* Blocks() { return m_blocks.get(); }
     const BlockFirmware* Blocks() const { return m_blocks.get(); }
 
@@ -128,6 +135,7 @@ private:
     const ClockConfig* FindClockByEntity(uint8_t entity) const;
     const ClockConfig& CurrentClock() const;
     uint32_t ClockRate(const ClockConfig& clock) const;
+    Bt2Firmware::Clock Bt2Clock() const;
     uint32_t ClockIn(const ClockConfig& clock, const ControlSetup& setup, std::vector<uint8_t>& reply) const;
     uint32_t FeatureIn(FeatureUnit& unit, const ControlSetup& setup, std::vector<uint8_t>& reply) const;
     void BuildConfigDescriptor();
@@ -149,6 +157,7 @@ private:
     std::unique_ptr<QuilletFirmware> m_quillet;
     std::unique_ptr<MemoryFirmware> m_memory;
     std::unique_ptr<Bt4Firmware> m_bt4;
+    std::unique_ptr<Bt2Firmware> m_bt2;  // BT2: the entities beyond the generic memory
     std::shared_ptr<BlockFirmware> m_blocks;
     std::unique_ptr<DspMixer> m_dsp;
     uint32_t m_sampleRate;

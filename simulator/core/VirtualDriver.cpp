@@ -1523,6 +1523,10 @@ void VirtualDriver::PressButton(const std::string& serial)
     }
     if (d->Blocks() && d->Blocks()->PressButton())
         return;
+    if (auto* bt2 = d->Bt2()) {
+        bt2->PressButton();
+        return;
+    }
     throw ControlError(QCSIM_E_STATE, serial + " has no button");
 }
 
@@ -1609,7 +1613,9 @@ void VirtualDriver::SetMemory(const std::string& serial, uint8_t entity, uint16_
     uint32_t size)
 {
     std::lock_guard lock(m_mutex);
-    if (!data || !RequireMemory(RequireLocked(serial)).Set(entity, control, data, size))
+    const auto d = RequireLocked(serial);
+    RequireMemory(d);
+    if (!data || !d->SetMemory(entity, control, data, size))
         throw ControlError(QCSIM_E_ARGUMENT, "no such entity, or not 1 to "
             + std::to_string(MemoryFirmware::kMaxBlock) + " bytes");
 }
@@ -1618,12 +1624,13 @@ std::vector<uint8_t> VirtualDriver::GetMemory(const std::string& serial, uint8_t
     uint32_t size) const
 {
     std::lock_guard lock(m_mutex);
-    auto& memory = RequireMemory(RequireLocked(serial));
-    std::vector<uint8_t> out(std::min(size, MemoryFirmware::kMaxBlock));
-    if (!memory.Get(entity, control, out.data(), size))
+    const auto d = RequireLocked(serial);
+    RequireMemory(d);
+    auto out = d->GetMemory(entity, control, size, Seconds());
+    if (!out)
         throw ControlError(QCSIM_E_ARGUMENT, "no such entity, or not 1 to "
             + std::to_string(MemoryFirmware::kMaxBlock) + " bytes");
-    return out;
+    return std::move(*out);
 }
 
 void VirtualDriver::SetBlockValue(const std::string& serial, uint8_t block, uint16_t index, uint16_t sub,

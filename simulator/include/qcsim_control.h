@@ -70,7 +70,8 @@ QCSIM_EXPORT int qcsim_unplug_companion(const char* serial);
 QCSIM_EXPORT int qcsim_renumber(const char* const* serials, uint32_t count);
 
 /* Firmware. */
-QCSIM_EXPORT int qcsim_press_button(const char* serial);  /* QL4 only: changes the button word */
+/* QL4: changes the button word; BT2: counts an open request; BTX8, BTSS: the button state. */
+QCSIM_EXPORT int qcsim_press_button(const char* serial);
 QCSIM_EXPORT int qcsim_set_state_word(const char* serial, uint32_t word, uint16_t value);
 QCSIM_EXPORT int qcsim_get_state_word(const char* serial, uint32_t word, uint16_t* value);
 /* Pins one meter to a raw value until released; qcsim_release_meter with index -1 releases all. */
@@ -85,7 +86,7 @@ QCSIM_EXPORT int qcsim_push_notification(const char* serial, uint32_t kind, cons
     uint32_t size);
 
 /* BT2, BT4, BTXR: the memory the class requests with code 3 reach, on the parameter entity
-   (79; 10 on the BTXR) and entity 78. Each control word holds up to 1024 bytes, zero until
+   (79; 10 on the BTXR) and entity 78 (the BT2 also has its own blocks, see the README). Each control word holds up to 1024 bytes, zero until
    written; a set replaces the first `size` bytes, a get reads the first `size` bytes. */
 QCSIM_EXPORT int qcsim_set_memory(const char* serial, uint8_t entity, uint16_t control,
     const void* data, uint32_t size);

@@ -161,7 +161,7 @@ TEST_F(Enumeration, ScenarioMistakesAreRejectedWithTheirPlace)
         {R"({"devices": [{"model": "QL4", "current_clock": 7}]})", "current_clock"},
         {R"({"devices": [{"model": "QL4", "memory": []}]})", "devices[0].memory: not a setting of the QL4"},
         {R"({"devices": [{"model": "BT2", "state": {"0": 1}}]})", "devices[0].state: not a setting of the BT2"},
-        {R"({"devices": [{"model": "BT2", "memory": [{"entity": 77, "control": 0, "value": 1}]}]})", "memory[0].entity"},
+        {R"({"devices": [{"model": "BT2", "memory": [{"entity": 75, "control": 0, "value": 1}]}]})", "memory[0].entity"},
         {R"({"devices": [{"model": "BT4", "memory": [{"entity": 79, "control": 0}]}]})", "either \"value\" or \"bytes\""},
         {R"({"devices": [{"model": "BTXR", "feature_units": [{"entity": 10}]}]})", "holds the unit's memory"},
         {R"({"devices": [{"model": "BTSS", "product_id": "0xAF21"}]})", "companion's id"},

@@ -42,6 +42,9 @@ TEST_F(Models, LargerModelsAnswerMemoryRequestsOnTheirEntities)
         EXPECT_EQ(seen[0], 0xCD);
         EXPECT_EQ(seen[1], 0xAB);
 
+        if (std::string(c.model) == "BT2")
+            continue; // the BT2's own firmware answers on its other entities (Bt2FirmwareTests)
+
         // Entity 78 holds blocks too; a shorter read gets their first bytes.
         const uint8_t status[7] = {1, 2, 3, 4, 5, 6, 7};
         ASSERT_EQ(qcsim_set_memory("B", 78, 0x0100, status, 7), QCSIM_OK);

@@ -20,12 +20,14 @@
 // request log afterwards.
 
 #include "BlockFirmware.h"
+#include "Bt2Firmware.h"
 #include "RemoteDriver.h"
 #include "Server.h"
 #include "QuilletFirmware.h"
 #include "TextUtf16.h"
 #include "VirtualDriver.h"
 
+#include <algorithm>
 #include <charconv>
 #include <csignal>
 #include <cstdio>
@@ -125,6 +127,37 @@ int DumpBlocks(D& driver, const std::string& serial, qcsim::Model model)
     return 0;
 }
 
+// The BT2's state record (entity 71) field by field, then its name and serial blocks.
+template <class D>
+int DumpBt2(D& driver, const std::string& serial)
+{
+    using qcsim::Bt2Firmware;
+    const auto record = driver.GetMemory(serial, Bt2Firmware::kStateEntity, 0, Bt2Firmware::kRecordSize);
+    std::printf("%s BT2, state record (entity %u, %u bytes):\n", serial.c_str(), Bt2Firmware::kStateEntity,
+        Bt2Firmware::kRecordSize);
+    for (const auto& f : Bt2Firmware::Fields()) {
+        std::printf("  %3u %-32s", f.offset, f.name);
+        for (uint8_t n = 0; n < f.count; ++n) {
+            const size_t at = f.offset + static_cast<size_t>(n) * f.stride;
+            uint32_t value = 0;
+            for (uint8_t b = 0; b < f.size; ++b)
+                value |= static_cast<uint32_t>(record[at + b]) << (8 * b);
+            if (f.isSigned)
+                std::printf(" %d", static_cast<int16_t>(value));
+            else
+                std::printf(" %u", value);
+        }
+        std::printf("\n");
+    }
+    const auto text = [&](uint16_t control, uint32_t size) {
+        const auto bytes = driver.GetMemory(serial, Bt2Firmware::kSettingsEntity, control, size);
+        return std::string(bytes.begin(), std::find(bytes.begin(), bytes.end(), uint8_t {0}));
+    };
+    std::printf("name \"%s\", serial \"%s\"\n", text(0x0905, Bt2Firmware::kNameSize).c_str(),
+        text(0x0605, Bt2Firmware::kSerialSize).c_str());
+    return 0;
+}
+
 template <class D>
 void DumpMeters(D& driver, const std::string& serial)
 {
@@ -163,6 +196,8 @@ int Dump(D& driver, const std::string& serial)
     case qcsim::Family::Memory:
         if (*model == qcsim::Model::BT4)
             return DumpBt4(driver, serial);
+        if (*model == qcsim::Model::BT2)
+            return DumpBt2(driver, serial);
         std::printf("%s %s: memory on entities %u and %u, zero until written\n", info.serial, info.model,
             qcsim::MemoryFirmware::ParamEntity(*model), qcsim::MemoryFirmware::kSecondEntity);
         return 0;

@@ -97,9 +97,9 @@ public:
     void OnDeviceConnectionChanged(const USB::UniqueDeviceIdentifier& id, bool connected) override;
     void Init(const LaunchOptions& options, bool skipSoftwareCheck, bool showDriverDialog) override;
     USB::UniqueDeviceIdentifier SelectDevice(const USB::UniqueDeviceIdentifier& requested) override;
-    // The larger models' state controllers: the BT4's for product id 0xAF04; none for a
-    // map that lacks a name the model needs (logged). QuilletController makes the small
-    // interfaces' ones instead.
+    // The state controllers of the larger models (BT2, BT4); QuilletController makes the
+    // small interfaces' ones instead. A map that lacks a name the model needs leaves the
+    // device without one (the BT4 logs it; the BT2's std::out_of_range reaches the caller).
     void CreateStateController(std::weak_ptr<BaltaroLib::BTDevice>& dev, ParameterSet& registry) override;
     virtual void OnInternalParamChanged(const USBParameter& param, float value, const std::string& text);
     virtual std::string GetFirmwareFileWildcard();
@@ -126,6 +126,7 @@ public:
     std::shared_ptr<BaltaroLib::BTDevice> GetCurrentDevice() const override;
     USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const override;
     IDeviceStateController* GetCurrentStateController() const override;
+    std::unique_ptr<ITarvelDialog> MakeDialog(const std::string& title, int width, int height) override;
 
     // The view is not owned; set once after construction, cleared before it goes.
     void SetView(IBaltaroView* newView) { view = newView; }

@@ -13,6 +13,7 @@
 #include "Controller/App/ControllerInternals.h"
 #include "Controller/MessageThreadCheck.h"
 #include "Controller/State/BT4StateController.h"
+#include "Controller/State/Baltaro2StateController.h"
 
 namespace Tarvel::Baltaro
 {
@@ -142,27 +143,43 @@ USB::UniqueDeviceIdentifier BaltaroController::SelectDevice(const USB::UniqueDev
 
 void BaltaroController::CreateStateController(std::weak_ptr<BTDevice>& dev, ParameterSet& registry)
 {
-    const std::shared_ptr<BTDevice> locked = dev.lock();
-    if (!locked)
+    if (!dev.lock())
         return;
-    const uint16_t productId = GetCurrentDeviceIdentifier().pid;
-    if (productId != kBt4ProductId)
-        return;
-
-    // The controller being replaced lets go of the device before the new one starts on it.
+    // The controller being replaced lets go of the device first: its teardown would
+    // otherwise clear the watches and stop the polling that the new one starts.
     if (const StateControllerPtr previous = GetStateController())
         previous->ReleaseDevice();
+    // Gone before the new one is made, so that a constructor that throws leaves none.
+    ReplaceStateController(nullptr);
+
     StateControllerPtr next;
-    try
+    switch (GetCurrentDeviceIdentifier().pid)
     {
-        next = std::make_shared<BT4::Baltaro4StateController>(this, &registry, dev);
-    }
-    catch (const std::out_of_range& error)
-    {
-        // A map that lacks a name the model needs: the unit stays without state controller.
-        TLOG("parameters", CLog::Error, "No state controller for the device: " << error.what());
+    case kBt2ProductId:
+        next = std::make_shared<BT2::Baltaro2StateController>(&registry, this, dev);
+        break;
+    case kBt4ProductId:
+        try
+        {
+            next = std::make_shared<BT4::Baltaro4StateController>(this, &registry, dev);
+        }
+        catch (const std::out_of_range& error)
+        {
+            // A map that lacks a name the model needs: the unit stays without state controller.
+            TLOG("parameters", CLog::Error, "No state controller for the device: " << error.what());
+        }
+        break;
+    default:
+        return;
     }
     ReplaceStateController(std::move(next));
+}
+
+std::unique_ptr<ITarvelDialog> BaltaroController::MakeDialog(const std::string& title, int width, int height)
+{
+    if (!dialogFactory)
+        return nullptr;
+    return dialogFactory(title, width, height, view, false);
 }
 
 std::shared_ptr<BTDevice> BaltaroController::FindManagedDevice(const USB::UniqueDeviceIdentifier& id) const

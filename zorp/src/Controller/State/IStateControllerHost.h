@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Controller/App/ITarvelDialog.h"
 #include "DeviceIdentifier.h"
 
 namespace Tarvel::BaltaroLib
@@ -58,6 +59,13 @@ public:
     // Runs fn on the message thread, which owns the registry: at once when called there,
     // else posted in order with the updates above.
     virtual void CallInGuiThread(std::function<void()> fn) = 0;
+
+    // A dialog for a state controller to run on the message thread; null when none can be
+    // shown (no dialogs, no display): the caller then goes on as if it had been cancelled.
+    virtual std::unique_ptr<ITarvelDialog> MakeDialog(const std::string& /*title*/, int /*width*/, int /*height*/)
+    {
+        return nullptr;
+    }
 
     // The opened device, its identifier and its state controller (null when none).
     virtual std::shared_ptr<BaltaroLib::BTDevice> GetCurrentDevice() const = 0;
