@@ -12,6 +12,7 @@
 #include "driver/TUSBAudioInterface.h"
 #include "driver/TUsbAudioApiDll.h"
 
+#include "ChangeLatency.h"
 #include "SimulatedDriverBench.h"
 
 #include <qcsim_control.h>
@@ -70,89 +71,16 @@ std::vector<Switch> MixSwitches()
     return out;
 }
 
-// Notes when each awaited value arrives; the polling thread calls it.
-class TimingHost : public StateTest::RecordingHost
+// Times the values as the polling thread reports them.
+class TimingHost : public StateTest::RecordingHost, public ChangeTimer
 {
 public:
-    void Await(uint32_t id, float value, Clock::time_point since)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_pending[id] = Pending{value, since};
-    }
-
-    bool IsPending(uint32_t id)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_pending.count(id) != 0;
-    }
-
-    // Drops awaited values older than the limit; returns how many.
-    int DropOlderThan(Clock::duration limit)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        int dropped = 0;
-        const auto now = Clock::now();
-        for (auto it = m_pending.begin(); it != m_pending.end();)
-        {
-            if (now - it->second.since > limit)
-            {
-                it = m_pending.erase(it);
-                ++dropped;
-            }
-            else
-                ++it;
-        }
-        return dropped;
-    }
-
-    void WaitUntilNonePending(Clock::duration limit)
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_done.wait_for(lock, limit, [this] { return m_pending.empty(); });
-    }
-
-    std::vector<double> LatenciesMs()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_latenciesMs;
-    }
-
     void UpdateParamFromDevice(uint32_t id, float value, const std::string& text, bool fromDevice) override
     {
-        const auto now = Clock::now();
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            const auto it = m_pending.find(id);
-            if (it != m_pending.end() && it->second.value == value)
-            {
-                m_latenciesMs.push_back(std::chrono::duration<double, std::milli>(now - it->second.since).count());
-                m_pending.erase(it);
-            }
-        }
-        m_done.notify_all();
+        Arrived(id, value);
         RecordingHost::UpdateParamFromDevice(id, value, text, fromDevice);
     }
-
-private:
-    struct Pending
-    {
-        float value;
-        Clock::time_point since;
-    };
-    std::mutex m_mutex;
-    std::condition_variable m_done;
-    std::map<uint32_t, Pending> m_pending;
-    std::vector<double> m_latenciesMs;
 };
-
-double Percentile(std::vector<double> values, double fraction)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    const auto index = static_cast<size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
-    return values[std::min(index, values.size() - 1)];
-}
 
 void BM_Ql4ChangeLatency(benchmark::State& state)
 {

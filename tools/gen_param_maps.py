@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the parameter maps of the application and of the Quillet interfaces.
+"""Writes the parameter maps of the application, the Quillet interfaces, the BT2 and the BT4.
 
 The maps are regular (channels, mixes and meters numbered in series), so they are written
 from the tables below rather than by hand: the tables follow the firmware state records and
@@ -13,7 +13,7 @@ Outputs:
     resources/devices/shared/common_params.xml  firmware, status and ASIO parameters every
                                               device folder includes
     resources/devices/<folder>/param.xml      QL4, QL1, QL2, their units awaiting initialisation
-                                              (New QL4, New QL1, New QL2), BT2 and NoDevice
+                                              (New QL4, New QL1, New QL2), BT2, BT4 and NoDevice
                                               (no interface present)
 """
 
@@ -289,6 +289,109 @@ def software_mixer_params(inputs):
     return params
 
 
+# ---- The BT4 (state record of 350 words, three mixers of 24 channels) ----
+#
+# Every name the BT4 state controller looks up after expanding its templates. Parameters
+# bound to a state field are internal and sent to the device; what only the unit or the
+# controller changes (connectors, states, meters) is not sent.
+
+BT4_TYPES = [("Analog", 8), ("SPDIF", 2), ("ADAT", 8), ("USB", 6)]
+BT4_PAIRS = ["1-2", "3-4", "5-6", "7-8"]
+BT4_MIXERS = (1, 2, 3)
+BT4_CELL_LEVEL = {"mapping-min": "-127", "mapping-max": "12", "defaultvalmapped": "0"}
+BT4_OUTPUT_LEVEL = {"mapping-min": "-76", "mapping-max": "0", "defaultvalmapped": "0"}
+BT4_MIX_OUTPUT_LEVEL = {"mapping-min": "-61", "mapping-max": "12", "defaultvalmapped": "0"}
+BT4_INPUT_GAIN = {"mapping-min": "0", "mapping-max": "24", "defaultvalmapped": "0"}
+BT4_TALKBACK_LEVEL = {"mapping-min": "-61", "mapping-max": "0", "defaultvalmapped": "-20"}
+# The unit's output sources, by the value of their words.
+BT4_SOURCES = ["Mixer 1", "Mixer 2", "Mixer 3", "Direct"]
+BT4_NOT_SENT = {"send-to-device": "0"}
+
+
+def bt4_params():
+    params = [status(name) for name in ("Suspend Links", "Unsuspend Links", "Clock Locked", "Reset Clock Locked",
+                                        "ADAT Enabled", "SPDIF Enabled", "PSU Connected", "Talkback State")]
+    params.append(Param("Current Mixer", ["Mixer 1", "Mixer 2", "Mixer 3"], valtype="enum", exportableparam="0",
+                        **BT4_NOT_SENT))
+    # How long a level the user has just moved ignores the unit's read-back (ms).
+    params.append(Param("Level Ignore Update Time", valtype="value", exportableparam="0",
+                        **attrs(BT4_NOT_SENT, {"mapping-min": "0", "mapping-max": "5000", "defaultvalmapped": "500"})))
+    params.append(Param("Device Name", valtype="string", **{"data-size": "16"}))
+    params += [switch(name) for name in ("Wordclock Impedance", "SMUX Mode", "Speakers A/B Link", "Talkback Mode",
+                                             "Bluetooth Routing", "Listen Mode", "Listen Solo Routing")]
+    params.append(Param("SPDIF Type", ["Coaxial", "Optical"], valtype="enum"))
+    params.append(Param("Digital Coax Format", ["Off", "S/PDIF"], valtype="enum"))
+    params.append(level("Talkback Level", BT4_TALKBACK_LEVEL))
+    params.append(Param("Loopback Source", ["Off", "Mixer 1", "Mixer 2", "Mixer 3"], valtype="enum"))
+    params.append(level("Speakers Trim Level", TRIM_LEVEL))
+    params.append(Param("Speakers Dim Level", ["-10 dB", "-20 dB"], valtype="enum"))
+    params += [switch("Talkback Routing " + n) for n in ("SPK", "Phones 1", "Phones 2", "ADAT 1-2")]
+    params += [switch("Listen PFL Routing " + n) for n in ("SPK", "Phones 1", "Phones 2")]
+
+    for n in range(1, 9):
+        if n <= 4:
+            params += [status("Input %d %s" % (n, kind)) for kind in ("Mic", "Jack")]
+            params.append(switch("Input %d Inst" % n))
+            params.append(Param("Input %d Type" % n, ["None", "Mic", "Line", "Inst"], valtype="enum",
+                                exportableparam="0", **BT4_NOT_SENT))
+            params += [switch("Input %d %s" % (n, kind)) for kind in ("Phantom", "Phase Invert Mic")]
+            params.append(Param("Input %d Range Mic" % n, ["Normal", "Pad", "Boost"], valtype="enum"))
+        else:
+            params.append(Param("Input %d Type" % n, ["Low", "High"], valtype="enum", exportableparam="0",
+                                **BT4_NOT_SENT))
+            params.append(status("Input %d Gain State" % n))
+            params.append(level("Input %d Gain" % n, BT4_INPUT_GAIN))
+        params += [switch("Input %d %s" % (n, kind)) for kind in ("Phase Invert Line", "Range Line")]
+    for pair in ("5/6", "7/8"):
+        params.append(switch("Input %s Link" % pair))
+        params += [status("Input %s %s" % (pair, kind)) for kind in ("PAD Visibility", "Link State")]
+    params.append(Param("Input 5/6 Commutation State", ["Off", "Line", "Mic"], valtype="enum"))
+    params.append(Param("Input 7/8 Commutation State", ["Off", "On"], valtype="enum"))
+
+    params += [level("Mixer %d Output Level" % m, BT4_MIX_OUTPUT_LEVEL) for m in BT4_MIXERS]
+    for n in (1, 2, 3):
+        params.append(Param("Analog Output %d Source" % n, BT4_SOURCES, valtype="enum"))
+        params.append(switch("Analog Output %d Mono" % n))
+    params += [switch(name) for name in ("Analog Output 1 Mute", "Analog Output 1 Dim", "Speakers Switch",
+                                             "Phones 2 To Speakers B", "Output Ground Lift Pref",
+                                             "Analog Output Aux Link")]
+    params += [level("Analog Output %d Level" % n, BT4_OUTPUT_LEVEL) for n in (1, 2)]
+    for n in (1, 2):
+        params.append(switch("Analog Output Aux %d Reamp" % n))
+        params.append(level("Analog Output Aux %d Level" % n, BT4_MIX_OUTPUT_LEVEL))
+        params.append(Param("Analog Output Aux %d Source" % n, BT4_SOURCES, valtype="enum"))
+    params += [Param("ADAT Output %s Source" % pair, BT4_SOURCES, valtype="enum") for pair in BT4_PAIRS]
+    params.append(Param("SPDIF Output Source", BT4_SOURCES, valtype="enum"))
+
+    for m in BT4_MIXERS:
+        for kind, count in BT4_TYPES:
+            for n in range(1, count + 1):
+                channel = "Mixer %d %s %d" % (m, kind, n)
+                params.append(level(channel + " Level", BT4_CELL_LEVEL))
+                params.append(pan(channel + " Pan"))
+                params += [switch(channel + " " + flag) for flag in ("Mute", "Solo", "Show")]
+        stereo = ["Analog %d" % n for n in range(1, 5)] + ["SPDIF 1"] + ["ADAT %d" % n for n in range(1, 5)] + \
+            ["USB %d" % n for n in range(1, 4)]
+        params += [switch("Mixer %d %s Stereo Show" % (m, pair)) for pair in stereo]
+
+    meters = ["Input Analog %d Vu" % n for n in range(1, 9)] + ["Input SPDIF 1 Vu", "Input SPDIF 2 Vu"]
+    meters += ["Input ADAT %d Vu" % n for n in range(1, 9)] + ["Input USB %d Vu" % n for n in range(1, 7)]
+    for m in BT4_MIXERS:
+        meters += ["Mixer %d Output Main Vu %s" % (m, side) for side in ("L", "R")]
+    for n in (1, 2, 3):
+        meters += ["Analog Output %d Vu %s" % (n, side) for side in ("L", "R")]
+    meters += ["Analog Output Aux %d Vu" % n for n in (1, 2)] + ["SPDIF Output %d Vu" % n for n in (1, 2)]
+    meters += ["ADAT Output %d Vu" % n for n in range(1, 9)] + ["Loopback 1 Vu", "Loopback 2 Vu", "Talkback Vu"]
+    params += [meter(name) for name in meters]
+    return params
+
+
+def bt4_interfaces():
+    interfaces = driver_interfaces()
+    # The clock sources are named by the driver at run time.
+    interfaces[0][2].append(Param("Clock Source", ["Internal"], type="clock",
+                                  **{"entity-id": "40", "clock-ids": "0x28"}))
+    return interfaces
 # ---- The BT2 (memory requests on its entities, packed state record) ----
 
 BT2_SOURCES = ["Source 1", "Source 2", "Source 3"]
@@ -398,8 +501,8 @@ def document(*sections):
     return '<?xml version="1.0" encoding="utf-8"?>\n' + HEADER + "<rootnode>\n" + "".join(sections) + "</rootnode>\n"
 
 
-def device_map(product_id, sku, params):
-    return document(usb_section(product_id, sku, driver_interfaces()),
+def device_map(product_id, sku, params, interfaces=driver_interfaces):
+    return document(usb_section(product_id, sku, interfaces()),
                     internal_section([minimum_firmware("1.0.0")] + params, True))
 
 
@@ -422,6 +525,7 @@ def outputs():
         files["devices/%s/param.xml" % folder] = device_map("0x%04X" % product_id, folder, params())
     for folder, product_id, init_folder, params in MODELS:
         files["devices/%s/param.xml" % init_folder] = device_map("0x%04X" % (product_id + 2), folder, params())
+    files["devices/BT4/param.xml"] = device_map("0x%04X" % 0xAF04, "BT4", bt4_params(), bt4_interfaces)
     for folder, product_id, params in BALTARO_MODELS:
         files["devices/%s/param.xml" % folder] = device_map("0x%04X" % product_id, folder, params())
     files.update({

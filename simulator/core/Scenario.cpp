@@ -3,6 +3,7 @@
 
 #include "BlockFirmware.h"
 #include "Bt2Firmware.h"
+#include "Bt4Firmware.h"
 #include "MemoryFirmware.h"
 #include "QuilletFirmware.h"
 #include "tusbaudio_sim.h"
@@ -273,6 +274,14 @@ BlockWord BlockWordIndex(const std::string& key, const VendorModelDef& def, cons
     return w;
 }
 
+// The BT4's state record: a word number.
+uint32_t Bt4StateWordIndex(const std::string& key, const std::string& path)
+{
+    if (key.empty() || !std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        Fail(path, "expected a word number of the state record");
+    return ToU32(json(key), path, 0, Bt4Firmware::kWords - 1u);
+}
+
 std::vector<MemoryValue> ParseMemory(const json& v, Model model, const std::string& path)
 {
     if (!v.is_array())
@@ -286,6 +295,9 @@ std::vector<MemoryValue> ParseMemory(const json& v, Model model, const std::stri
             Fail(p, "needs \"entity\", \"control\" and either \"value\" or \"bytes\"");
         MemoryValue m;
         m.entity = static_cast<uint8_t>(ToU32(e["entity"], p + ".entity", 0, 255));
+        if (model == Model::BT4 && m.entity != MemoryFirmware::kSecondEntity)
+            Fail(p + ".entity", "the BT4 keeps its fields in its state record (\"state\"); its memory is on entity "
+                + std::to_string(MemoryFirmware::kSecondEntity));
         if (m.entity != MemoryFirmware::ParamEntity(model) && m.entity != MemoryFirmware::kSecondEntity
             && !(model == Model::BT2 && Bt2Firmware::HoldsEntity(m.entity)))
             Fail(p + ".entity", "the unit's memory is on entities " + std::to_string(MemoryFirmware::ParamEntity(model))
@@ -337,7 +349,7 @@ DeviceConfig DefaultDeviceConfig(Model model, const Scenario& scenario, size_t o
     d.rates = {44100, 48000, 88200, 96000, 176400, 192000};
     d.clocks = {ClockConfig {40, 40, 1, "TARVEL Internal", true, true, 0}};
     d.currentClock = 40;
-    if (model == Model::BTSS) {
+    if (model == Model::BTSS || model == Model::BT4) {
         // One format per rate family: 1 up to 48 kHz, 2 up to 96 kHz, 3 above.
         const uint32_t channels[3] = {32, 16, 8};
         for (int dir = 0; dir < 2; ++dir) {
@@ -347,8 +359,10 @@ DeviceConfig DefaultDeviceConfig(Model model, const Scenario& scenario, size_t o
                     std::to_string(channels[id - 1]) + " ch 24 bit"});
             d.currentFormat[dir] = 1;
         }
-        d.screen = ScreenConfig {true, 320, 240, 0};
-        d.companion.product = std::string(info.product) + " Control";
+        if (model == Model::BTSS) {
+            d.screen = ScreenConfig {true, 320, 240, 0};
+            d.companion.product = std::string(info.product) + " Control";
+        }
     } else {
         const uint32_t ch = model == Model::QL4 ? 4 : 2;
         for (int dir = 0; dir < 2; ++dir) {
@@ -396,7 +410,7 @@ DeviceConfig ParseDevice(const json& v, const Scenario& scenario, size_t ordinal
     const Family family = GetModelInfo(*model).family;
     // Keys that only some families know.
     const std::pair<const char*, bool> familyKeys[] = {{"awaiting_init", family == Family::Quillet},
-        {"memory", family == Family::Memory}, {"state", family != Family::Memory},
+        {"memory", family == Family::Memory}, {"state", family != Family::Memory || *model == Model::BT4},
         {"screen", family == Family::Vendor}, {"companion", *model == Model::BTSS}};
     for (const auto& [key, allowed] : familyKeys)
         if (v.contains(key) && !allowed)
@@ -441,6 +455,8 @@ DeviceConfig ParseDevice(const json& v, const Scenario& scenario, size_t ordinal
             const auto value = static_cast<uint16_t>(ToInteger(item.value(), p, -32768, 65535));
             if (family == Family::Quillet)
                 d.stateWords[StateWordIndex(item.key(), GetModelDef(*model), p)] = value;
+            else if (*model == Model::BT4)
+                d.stateWords[Bt4StateWordIndex(item.key(), p)] = value;
             else
                 d.blockWords.push_back(BlockWordIndex(item.key(), GetVendorModelDef(*model), p, value));
         }

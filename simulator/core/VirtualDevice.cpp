@@ -79,6 +79,8 @@ VirtualDevice::VirtualDevice(const DeviceConfig& config, uint16_t vendorId)
         break;
     case Family::Memory:
         m_memory = std::make_unique<MemoryFirmware>(config);
+        if (config.model == Model::BT4)
+            m_bt4 = std::make_unique<Bt4Firmware>(config, CurrentClockRecord().clockSelectorPinNumber);
         if (config.model == Model::BT2)
             m_bt2 = std::make_unique<Bt2Firmware>(config);
         break;
@@ -243,6 +245,8 @@ uint32_t VirtualDevice::ControlIn(const ControlSetup& setup, uint32_t length, do
     uint32_t status = TSTATUS_REQUEST_STALLED;
     if (m_quillet && entity == 0)
         return m_quillet->RequestIn(setup.request, setup.wValue, length, seconds, reply);
+    if (m_bt4 && Bt4Firmware::HoldsEntity(entity))
+        return m_bt4->RequestIn(setup.request, entity, setup.wValue, length, seconds, reply);
     if (m_bt2 && Bt2Firmware::Holds(entity, setup.wValue))
         return m_bt2->RequestIn(setup.request, entity, setup.wValue, length, Bt2Clock(), seconds, reply);
     if (m_memory && m_memory->HoldsEntity(entity))
@@ -314,6 +318,11 @@ uint32_t VirtualDevice::ControlOut(const ControlSetup& setup, const uint8_t* dat
     const uint8_t channel = static_cast<uint8_t>(setup.wValue & 0xFF);
     if (m_quillet && entity == 0)
         return m_quillet->RequestOut(setup.request, setup.wValue, data, length);
+    if (m_bt4 && Bt4Firmware::HoldsEntity(entity)) {
+        const uint32_t status = m_bt4->RequestOut(setup.request, entity, setup.wValue, data, length);
+        FollowBt4ClockRequest();
+        return status;
+    }
     if (m_bt2 && Bt2Firmware::Holds(entity, setup.wValue))
         return m_bt2->RequestOut(setup.request, entity, setup.wValue, data, length);
     if (m_memory && m_memory->HoldsEntity(entity))
@@ -324,7 +333,7 @@ uint32_t VirtualDevice::ControlOut(const ControlSetup& setup, const uint8_t* dat
         if (!clock->internal || clock->id != m_currentClock)
             return TSTATUS_REQUEST_STALLED;
         const uint32_t rate = GetLe(data, 4);
-        if (std::find(m_config.rates.begin(), m_config.rates.end(), rate) == m_config.rates.end())
+        if (std::find(m_config.rates.begin(), m_config.rates.end(), rate) == m_config.rates.end() || !CarriesRate(rate))
             return TSTATUS_REQUEST_STALLED;
         m_sampleRate = rate;
         return TSTATUS_SUCCESS;
@@ -376,6 +385,8 @@ uint32_t VirtualDevice::SelectClock(uint32_t id)
         if (c.id != id)
             continue;
         m_currentClock = id;
+        if (m_bt4)
+            m_bt4->ClockSelected(c.position);
         // Locking to a valid external clock takes over its rate when the unit supports it.
         if (!c.internal && c.valid
             && std::find(m_config.rates.begin(), m_config.rates.end(), c.rate) != m_config.rates.end())
@@ -392,8 +403,33 @@ uint32_t VirtualDevice::SetSampleRate(uint32_t rate)
     const ClockConfig& clock = CurrentClock();
     if (!clock.internal && rate != clock.rate)
         return TSTATUS_NOT_ALLOWED;  // the rate follows the external clock
+    if (!CarriesRate(rate))
+        return TSTATUS_NOT_ALLOWED;
     m_sampleRate = rate;
     return TSTATUS_SUCCESS;
+}
+
+bool VirtualDevice::CarriesRate(uint32_t rate) const
+{
+    if (!m_bt4)
+        return true;
+    const uint16_t family = rate <= 48000 ? 1 : rate <= 96000 ? 2 : 3;
+    return family <= m_currentFormat[0];
+}
+
+void VirtualDevice::FollowBt4ClockRequest()
+{
+    const auto position = m_bt4->TakeClockRequest();
+    if (!position)
+        return;
+    // A missing or invalid source leaves the unit on its clock: the word then names a clock
+    // the unit is not locked to.
+    for (const auto& c : m_config.clocks)
+        if (c.position == *position && c.valid) {
+            m_currentClock = c.id;
+            if (!c.internal && std::find(m_config.rates.begin(), m_config.rates.end(), c.rate) != m_config.rates.end())
+                m_sampleRate = c.rate;
+        }
 }
 
 uint32_t VirtualDevice::GetStreamFormat(uint32_t direction, TUsbAudioStreamFormat& out) const

@@ -10,6 +10,7 @@
 
 #include "BlockFirmware.h"
 #include "Bt2Firmware.h"
+#include "Bt4Firmware.h"
 #include "DspMixer.h"
 #include "MemoryFirmware.h"
 #include "QuilletFirmware.h"
@@ -109,6 +110,8 @@ public:
     QuilletFirmware* Quillet() { return m_quillet.get(); }
     const QuilletFirmware* Quillet() const { return m_quillet.get(); }
     MemoryFirmware* Memory() { return m_memory.get(); }
+    Bt4Firmware* Bt4() { return m_bt4.get(); }
+    const Bt4Firmware* Bt4() const { return m_bt4.get(); }
     Bt2Firmware* Bt2() { return m_bt2.get(); }
     // The memory of the larger models as the unit itself sees it (control API): false or
     // none for an address it does not hold or a bad size.
@@ -139,6 +142,11 @@ private:
     void BuildCompanionDescriptor();
 
     bool AnswersVendor() const;
+    // The BT4's stream formats carry rates up to 48 kHz (1), 96 kHz (2) or 192 kHz (3); it
+    // refuses a rate the current output format cannot carry.
+    bool CarriesRate(uint32_t rate) const;
+    // After a host write to the BT4's clock word: the unit moves to the clock it names.
+    void FollowBt4ClockRequest();
 
     DeviceConfig m_config;
     uint16_t m_vendorId;
@@ -148,6 +156,7 @@ private:
     uint16_t m_revision;
     std::unique_ptr<QuilletFirmware> m_quillet;
     std::unique_ptr<MemoryFirmware> m_memory;
+    std::unique_ptr<Bt4Firmware> m_bt4;
     std::unique_ptr<Bt2Firmware> m_bt2;  // BT2: the entities beyond the generic memory
     std::shared_ptr<BlockFirmware> m_blocks;
     std::unique_ptr<DspMixer> m_dsp;

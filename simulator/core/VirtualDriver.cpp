@@ -1365,6 +1365,9 @@ qcsim_device_info Describe(const VirtualDevice& d)
     if (const auto* q = d.Quillet()) {
         info.state_words = q->Def().stateWords;
         info.meter_count = q->Def().meterCount;
+    } else if (d.Bt4()) {
+        info.state_words = static_cast<uint16_t>(Bt4Firmware::kWords);
+        info.meter_count = static_cast<uint16_t>(Bt4Firmware::kMeters);
     } else if (d.Blocks() && d.Blocks()->Def().meters) {
         info.meter_count = static_cast<uint16_t>(kMeterWords);
     }
@@ -1473,6 +1476,27 @@ QuilletFirmware& RequireQuillet(const std::shared_ptr<VirtualDevice>& d)
     return *d->Quillet();
 }
 
+// The QL models and the BT4 keep a state record of words and meters; both answer the same
+// control calls.
+struct StateRecord {
+    QuilletFirmware* quillet = nullptr;
+    Bt4Firmware* bt4 = nullptr;
+
+    bool SetWord(uint32_t word, uint16_t value) { return quillet ? quillet->SetWord(word, value) : bt4->SetWord(word, value); }
+    std::vector<uint16_t> Words() const { return quillet ? quillet->State() : bt4->Words(); }
+    std::vector<int32_t> Meters(double seconds) const { return quillet ? quillet->Meters(seconds) : bt4->Meters(seconds); }
+    uint32_t MeterCount() const { return quillet ? quillet->Def().meterCount : Bt4Firmware::kMeters; }
+    void PinMeter(uint32_t index, int32_t raw) { quillet ? quillet->PinMeter(index, raw) : bt4->PinMeter(index, raw); }
+    void ReleaseMeter(int32_t index) { quillet ? quillet->ReleaseMeter(index) : bt4->ReleaseMeter(index); }
+};
+
+StateRecord RequireRecord(const std::shared_ptr<VirtualDevice>& d)
+{
+    if (d->Bt4())
+        return StateRecord {nullptr, d->Bt4()};
+    return StateRecord {&RequireQuillet(d), nullptr};
+}
+
 BlockFirmware& RequireBlocks(const std::shared_ptr<VirtualDevice>& d)
 {
     if (!d->Blocks())
@@ -1509,14 +1533,14 @@ void VirtualDriver::PressButton(const std::string& serial)
 void VirtualDriver::SetStateWord(const std::string& serial, uint32_t word, uint16_t value)
 {
     std::lock_guard lock(m_mutex);
-    if (!RequireQuillet(RequireLocked(serial)).SetWord(word, value))
+    if (!RequireRecord(RequireLocked(serial)).SetWord(word, value))
         throw ControlError(QCSIM_E_ARGUMENT, "no state word " + std::to_string(word));
 }
 
 uint16_t VirtualDriver::GetStateWord(const std::string& serial, uint32_t word) const
 {
     std::lock_guard lock(m_mutex);
-    const auto& state = RequireQuillet(RequireLocked(serial)).State();
+    const auto state = RequireRecord(RequireLocked(serial)).Words();
     if (word >= state.size())
         throw ControlError(QCSIM_E_ARGUMENT, "no state word " + std::to_string(word));
     return state[word];
@@ -1525,20 +1549,20 @@ uint16_t VirtualDriver::GetStateWord(const std::string& serial, uint32_t word) c
 std::vector<uint16_t> VirtualDriver::StateWords(const std::string& serial) const
 {
     std::lock_guard lock(m_mutex);
-    return RequireQuillet(RequireLocked(serial)).State();
+    return RequireRecord(RequireLocked(serial)).Words();
 }
 
 std::vector<int32_t> VirtualDriver::Meters(const std::string& serial) const
 {
     std::lock_guard lock(m_mutex);
-    return RequireQuillet(RequireLocked(serial)).Meters(Seconds());
+    return RequireRecord(RequireLocked(serial)).Meters(Seconds());
 }
 
 void VirtualDriver::SetMeter(const std::string& serial, uint32_t index, int32_t raw)
 {
     std::lock_guard lock(m_mutex);
-    auto& q = RequireQuillet(RequireLocked(serial));
-    if (index >= q.Def().meterCount)
+    auto q = RequireRecord(RequireLocked(serial));
+    if (index >= q.MeterCount())
         throw ControlError(QCSIM_E_ARGUMENT, "no meter " + std::to_string(index));
     q.PinMeter(index, raw);
 }
@@ -1546,8 +1570,8 @@ void VirtualDriver::SetMeter(const std::string& serial, uint32_t index, int32_t 
 void VirtualDriver::ReleaseMeter(const std::string& serial, int32_t index)
 {
     std::lock_guard lock(m_mutex);
-    auto& q = RequireQuillet(RequireLocked(serial));
-    if (index >= static_cast<int32_t>(q.Def().meterCount) || index < -1)
+    auto q = RequireRecord(RequireLocked(serial));
+    if (index >= static_cast<int32_t>(q.MeterCount()) || index < -1)
         throw ControlError(QCSIM_E_ARGUMENT, "no meter " + std::to_string(index));
     q.ReleaseMeter(index);
 }

@@ -16,7 +16,7 @@ TEST_F(Models, LargerModelsAnswerMemoryRequestsOnTheirEntities)
         uint8_t entity;
         uint32_t productId;
     };
-    const Case cases[] = {{"BT2", 79, 0xAF02}, {"BT4", 79, 0xAF04}, {"BTXR", 10, 0xAF0E}};
+    const Case cases[] = {{"BT2", 79, 0xAF02}, {"BTXR", 10, 0xAF0E}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.model);
         Load(std::string(R"({"devices": [{"model": ")") + c.model + R"(", "serial": "B",

@@ -159,6 +159,31 @@ int DumpBt2(D& driver, const std::string& serial)
 }
 
 template <class D>
+void DumpMeters(D& driver, const std::string& serial)
+{
+    std::printf("meters:\n");
+    const auto meters = driver.Meters(serial);
+    for (size_t i = 0; i < meters.size(); ++i)
+        std::printf("  %2zu %11d  %.4f\n", i, meters[i], meters[i] / 2147483647.0);
+}
+
+// The BT4's state record, eight words a line, then its meters.
+template <class D>
+int DumpBt4(D& driver, const std::string& serial)
+{
+    const auto words = driver.StateWords(serial);
+    std::printf("%s BT4, %zu state words:\n", serial.c_str(), words.size());
+    for (size_t w = 0; w < words.size(); w += 8) {
+        std::printf("  %3zu", w);
+        for (size_t i = w; i < words.size() && i < w + 8; ++i)
+            std::printf(" %04x", words[i]);
+        std::printf("\n");
+    }
+    DumpMeters(driver, serial);
+    return 0;
+}
+
+template <class D>
 int Dump(D& driver, const std::string& serial)
 {
     const auto info = driver.FindDevice(serial);
@@ -169,6 +194,8 @@ int Dump(D& driver, const std::string& serial)
     case qcsim::Family::Vendor:
         return DumpBlocks(driver, serial, *model);
     case qcsim::Family::Memory:
+        if (*model == qcsim::Model::BT4)
+            return DumpBt4(driver, serial);
         if (*model == qcsim::Model::BT2)
             return DumpBt2(driver, serial);
         std::printf("%s %s: memory on entities %u and %u, zero until written\n", info.serial, info.model,
@@ -190,10 +217,7 @@ int Dump(D& driver, const std::string& serial)
             std::printf("[%zu]", w - owner->id);
         std::printf("\n");
     }
-    std::printf("meters:\n");
-    const auto meters = driver.Meters(serial);
-    for (size_t i = 0; i < meters.size(); ++i)
-        std::printf("  %2zu %11d  %.4f\n", i, meters[i], meters[i] / 2147483647.0);
+    DumpMeters(driver, serial);
     return 0;
 }
 

@@ -30,6 +30,22 @@ struct OpenGLRenderContext
     float desktopScale = 1.0f;                         // largest display scale, at least 1
     float pixelScale = 1.0f;                           // OpenGL rendering scale of the window
     bool needsOpenGL = false;                          // some component renders with OpenGL
+
+    // transform = transform followed by t.
+    void ApplyTransform(const juce::AffineTransform& t) { transform = transform.followedBy(t); }
+    // r is in OpenGL's bottom-left coordinates, in interface units; it is scaled to pixels,
+    // pushed as viewport, and pushed as scissor intersected with the current one (the empty
+    // rectangle when they do not overlap).
+    void PushClip(juce::Rectangle<int> r);
+    // Scissor and viewport from the tops of the stacks (the OpenGL context must be current).
+    void ApplyClip() const;
+    void PopClip();
+    // Compiles the program from its shader files on first use, then uses it; "common/Default"
+    // is the fixed-function pipeline. The OpenGL context must be current.
+    void UseShaderProgram(const std::string& name);
+    static std::string GetShaderPath(const std::string& program, const std::string& fileName);
+    void PrepareReadbackImage();
+    void ReadFramebuffer();
 };
 
 } // namespace Tarvel::JuceTarvelLib::DeclarativeUI

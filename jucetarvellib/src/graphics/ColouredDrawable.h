@@ -18,6 +18,14 @@ public:
 
     juce::Colour GetColour() const;
     void SetColour(juce::Colour colour) { SetProperty(m_colour, colour); }
+    // Back to the inherited colour.
+    void ResetColour()
+    {
+        if (!m_colour.has_value())
+            return;
+        m_colour.reset();
+        NotifyChanged();
+    }
     bool IsGradientOn() const;
     void SetGradientOn(bool on) { SetProperty(m_gradientOn, on); }
     // The inherited gradient (else the default one), without copying it.

@@ -256,7 +256,7 @@ TEST_F(ControllerVirtualUnit, DeviceNamesAreCutAtTheFirstZeroAndMadeValid)
 {
     // The name sits in the unit's memory: "St", a stray byte, "d", then a zero and more.
     ASSERT_EQ(qcsim_reset(R"({"devices": [{"model": "BT4", "serial": "BT4X0001",
-        "memory": [{"entity": 79, "control": "0x0156", "bytes": [83, 116, 255, 100, 0, 65, 66]}]}]})"),
+        "state": {"342": "0x7453", "343": "0x64FF", "344": "0x4100", "345": 66}}]})"),
               QCSIM_OK)
         << qcsim_last_error();
     env.folder.Write("resources/devices/BT4/param.xml",

@@ -97,9 +97,9 @@ public:
     void OnDeviceConnectionChanged(const USB::UniqueDeviceIdentifier& id, bool connected) override;
     void Init(const LaunchOptions& options, bool skipSoftwareCheck, bool showDriverDialog) override;
     USB::UniqueDeviceIdentifier SelectDevice(const USB::UniqueDeviceIdentifier& requested) override;
-    // The state controllers of the larger models (BT2); QuilletController makes the small
-    // interfaces' ones instead. A controller whose map lacks a name it needs throws
-    // std::out_of_range, and the device is left without one.
+    // The state controllers of the larger models (BT2, BT4); QuilletController makes the
+    // small interfaces' ones instead. A map that lacks a name the model needs leaves the
+    // device without one (the BT4 logs it; the BT2's std::out_of_range reaches the caller).
     void CreateStateController(std::weak_ptr<BaltaroLib::BTDevice>& dev, ParameterSet& registry) override;
     virtual void OnInternalParamChanged(const USBParameter& param, float value, const std::string& text);
     virtual std::string GetFirmwareFileWildcard();

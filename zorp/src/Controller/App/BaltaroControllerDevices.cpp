@@ -12,6 +12,7 @@
 #include "CLog.h"
 #include "Controller/App/ControllerInternals.h"
 #include "Controller/MessageThreadCheck.h"
+#include "Controller/State/BT4StateController.h"
 #include "Controller/State/Baltaro2StateController.h"
 
 namespace Tarvel::Baltaro
@@ -156,6 +157,17 @@ void BaltaroController::CreateStateController(std::weak_ptr<BTDevice>& dev, Para
     {
     case kBt2ProductId:
         next = std::make_shared<BT2::Baltaro2StateController>(&registry, this, dev);
+        break;
+    case kBt4ProductId:
+        try
+        {
+            next = std::make_shared<BT4::Baltaro4StateController>(this, &registry, dev);
+        }
+        catch (const std::out_of_range& error)
+        {
+            // A map that lacks a name the model needs: the unit stays without state controller.
+            TLOG("parameters", CLog::Error, "No state controller for the device: " << error.what());
+        }
         break;
     default:
         return;
