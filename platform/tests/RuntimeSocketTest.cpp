@@ -1,4 +1,5 @@
 #include "platform/RuntimeSocket.h"
+#include "platform/InstanceLock.h"
 
 #include <gtest/gtest.h>
 
@@ -147,3 +148,25 @@ TEST_F(RuntimeFolderTest, AStaleSocketIsReplacedAndALiveOneKept)
 }
 
 } // namespace
+
+// One holder per user at a time; the lock goes with its holder.
+TEST_F(RuntimeFolderTest, InstanceLockHasOneHolderAndEndsWithIt)
+{
+    ::setenv("XDG_RUNTIME_DIR", Folder("run", 0700).c_str(), 1);
+    std::unique_ptr<InstanceLock> first;
+    ASSERT_EQ(InstanceLock::TryAcquire("agent", first), InstanceLock::Result::Acquired);
+    EXPECT_EQ(first->GetPath(), m_root + "/run/Tarvel/agent.lock");
+
+    std::unique_ptr<InstanceLock> second;
+    EXPECT_EQ(InstanceLock::TryAcquire("agent", second), InstanceLock::Result::HeldElsewhere);
+    EXPECT_EQ(second, nullptr);
+    EXPECT_EQ(InstanceLock::TryAcquire("other", second), InstanceLock::Result::Acquired);
+
+    first.reset();
+    EXPECT_EQ(InstanceLock::TryAcquire("agent", first), InstanceLock::Result::Acquired);
+
+    std::string error;
+    std::unique_ptr<InstanceLock> bad;
+    EXPECT_EQ(InstanceLock::TryAcquire("../agent", bad, &error), InstanceLock::Result::Failed);
+    EXPECT_FALSE(error.empty());
+}

@@ -379,3 +379,25 @@ TEST_F(ControllerVirtualUnit, DestroyedDuringASwitchRequest)
     EXPECT_NE(reply.find(R"("error": "switch_failed")"), std::string::npos) << reply;
     Pump(50ms); // the posted switch finds no controller
 }
+
+// The agent starts the console for a unit by its serial, or by its uid when the unit has no
+// serial: either chooses that unit over the one remembered as last used.
+TEST_F(ControllerVirtualUnit, LaunchSerialChoosesTheUnitBySerialOrUid)
+{
+    Start(kQl4AndQl1, kQl4);
+    Tarvel::USB::UniqueDeviceIdentifier ql1;
+    for (const auto& unit : controller->connectedDevices)
+        if (unit.serial == kQl1)
+            ql1 = unit;
+    ASSERT_FALSE(ql1.uid.empty());
+    for (const std::string& text : {std::string(kQl1), ql1.uid})
+    {
+        controller.reset(); // remembers the QL4 as the last unit
+        controller = std::make_unique<TestController>();
+        controller->SetView(&view);
+        LaunchOptions options;
+        options.serial = text;
+        controller->Init(options, true, false);
+        EXPECT_TRUE(OpenedWithin(kQl1)) << text;
+    }
+}

@@ -83,8 +83,11 @@ void BaltaroController::Shutdown()
     if (current && GetCurrentDevice())
         current->DetachFromInterface();
 
-    preferences->SetPref("LastConnectedDevice", GetCurrentDeviceIdentifier().uid);
-    preferences->Save();
+    if (savePreferencesOnShutdown)
+    {
+        preferences->SetPref("LastConnectedDevice", GetCurrentDeviceIdentifier().uid);
+        preferences->Save();
+    }
 
     current.reset();
     ReplaceStateController(nullptr);

@@ -278,6 +278,9 @@ protected:
     std::mutex switchMutex;
     std::vector<std::shared_ptr<std::promise<bool>>> pendingSwitches; // guarded by switchMutex
     bool shutDown = false;
+    // Shutdown remembers the last unit in the preferences file; a program that does not own
+    // that file (the agent) turns it off.
+    bool savePreferencesOnShutdown = true;
 };
 
 } // namespace Tarvel::Baltaro

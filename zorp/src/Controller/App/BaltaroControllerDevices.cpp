@@ -306,7 +306,8 @@ USB::UniqueDeviceIdentifier BaltaroController::SelectLastDevice(const LaunchOpti
     {
         for (const USB::UniqueDeviceIdentifier& entry : connectedDevices)
         {
-            if (entry.serial == options.serial)
+            // The agent names a unit by its serial, or by its uid when it has none.
+            if (entry.serial == options.serial || entry.uid == options.serial)
                 return entry;
         }
     }

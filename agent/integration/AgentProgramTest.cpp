@@ -1,0 +1,196 @@
+// The agent program itself with the simulator daemon shared by the test and the agent, and
+// the recording stub in the console's place.
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/ProcessLauncher.h"
+
+extern char** environ;
+
+namespace
+{
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+constexpr const char* kSerial = "QL4X240117";
+
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Whether some process holds an flock on the file, without touching the lock.
+bool LockHeld(const fs::path& path)
+{
+    struct stat info{};
+    if (::stat(path.c_str(), &info) != 0)
+        return false;
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    const std::string inode = ":" + std::to_string(info.st_ino) + " ";
+    while (std::getline(locks, line))
+    {
+        if (line.find("FLOCK") != std::string::npos && line.find(inode) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// A child process, ended and reaped with the object unless it was waited for.
+class Child
+{
+public:
+    explicit Child(const std::vector<std::string>& arguments)
+    {
+        std::vector<std::string> copies = arguments;
+        std::vector<char*> argv;
+        for (std::string& argument : copies)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+            pid = -1;
+    }
+    ~Child()
+    {
+        if (pid > 0)
+        {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    bool Started() const { return pid > 0; }
+    void Signal(int signal) const { kill(pid, signal); }
+    // The wait status, or -1 when it has not ended within the limit.
+    int WaitFor(std::chrono::milliseconds limit)
+    {
+        int status = -1;
+        const bool ended = WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, limit);
+        if (!ended)
+            return -1;
+        pid = -1;
+        return status;
+    }
+
+private:
+    pid_t pid = -1;
+};
+
+class AgentProgram : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "qc-agent-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        fs::create_directories(root / "run");
+        fs::permissions(root / "run", fs::perms::owner_all);
+        const fs::path resources = root / "data/Tarvel/Quillet Console/resources";
+        fs::create_directories(resources);
+        const fs::path shipped = fs::path(std::getenv("QC_SOURCE_DIR")) / "resources";
+        fs::copy(shipped / "param_base.xml", resources / "param_base.xml");
+        fs::copy(shipped / "devices", resources / "devices", fs::copy_options::recursive);
+        setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
+        setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+        setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
+        setenv("QC_SIM_DAEMON", "1", 1);
+        setenv("QC_TUSBAUDIO_LIBRARY", QC_TUSBAUDIO_SIM, 1);
+        setenv("QC_AGENT_START_DELAY_MS", "0", 1);
+        setenv("QC_STUB_CONSOLE_LOG", ConsoleLog().c_str(), 1);
+        unsetenv("DISPLAY"); // no desktop: the window layer finds nothing and the stub is started
+        daemon = std::make_unique<Child>(std::vector<std::string>{QC_QCSIM, "daemon"});
+        ASSERT_TRUE(daemon->Started());
+        ASSERT_TRUE(WaitUntil([&] { return fs::exists(root / "run/Tarvel/qcsim"); }, 10s));
+    }
+
+    void TearDown() override
+    {
+        agents.clear();
+        daemon.reset();
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+
+    std::string ConsoleLog() const { return (root / "console.log").string(); }
+
+    Child& StartAgent()
+    {
+        agents.push_back(std::make_unique<Child>(std::vector<std::string>{QC_AGENT_PROGRAM}));
+        return *agents.back();
+    }
+
+    bool Press()
+    {
+        int exitCode = -1;
+        return Tarvel::Platform::RunProcessAndWait(QC_QCSIM, {QC_QCSIM, "press", kSerial}, exitCode) && exitCode == 0;
+    }
+
+    fs::path root;
+    std::unique_ptr<Child> daemon;
+    std::vector<std::unique_ptr<Child>> agents;
+};
+
+TEST_F(AgentProgram, PressStartsTheConsoleForTheUnitAndSigtermEndsTheAgent)
+{
+    Child& agent = StartAgent();
+    ASSERT_TRUE(agent.Started());
+
+    // Once the first holds the per-user lock, a second agent of the same user leaves at once.
+    // (Watched through /proc/locks: taking the lock to probe it could turn the first away.)
+    ASSERT_TRUE(WaitUntil([&] { return LockHeld(root / "run/Tarvel/quillet-console-agent.lock"); }, 10s));
+    Child& second = StartAgent();
+    const int secondStatus = second.WaitFor(10s);
+    ASSERT_NE(secondStatus, -1) << "the second agent keeps running";
+    EXPECT_TRUE(WIFEXITED(secondStatus) && WEXITSTATUS(secondStatus) == 0);
+
+    // The first read only records the word, so press until the agent has read it once.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            if (fs::exists(ConsoleLog()))
+                return true;
+            EXPECT_TRUE(Press());
+            return WaitUntil([&] { return fs::exists(ConsoleLog()); }, 500ms);
+        },
+        30s));
+    EXPECT_EQ(ReadText(ConsoleLog()), std::string("--serial\t") + kSerial + "\n");
+
+    agent.Signal(SIGTERM);
+    const int status = agent.WaitFor(10s);
+    ASSERT_NE(status, -1) << "SIGTERM did not end the agent";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+} // namespace

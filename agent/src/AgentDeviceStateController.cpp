@@ -1,0 +1,100 @@
+#include "AgentDeviceStateController.h"
+
+#include <exception>
+
+#include "BaltaroLib/BTDevice.h"
+#include "CLog.h"
+#include "DeviceRecord.h"
+#include "Controller/MessageThreadCheck.h"
+#include "QuilletAgentController.h"
+
+namespace Tarvel
+{
+
+AgentDeviceStateController::AgentDeviceStateController(Baltaro::ParameterSet* registry, DeviceRef device,
+                                                       QuilletAgentController* owner)
+    : IDeviceStateController(registry, owner, device), controller(owner)
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    if (LockDevice())
+        startTimer(kTickPeriodMs);
+}
+
+AgentDeviceStateController::~AgentDeviceStateController()
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    lastWords.clear();
+    stopTimer();
+}
+
+std::string AgentDeviceStateController::DeviceText(const USB::UniqueDeviceIdentifier& id)
+{
+    return id.serial.empty() ? id.uid : id.serial;
+}
+
+USB::UniqueDeviceIdentifier AgentDeviceStateController::IdentifierOf(const BaltaroLib::BTDevice& device)
+{
+    return device.CallInterface([](const BaltaroLib::BTDevice::InterfacePtr& audio) {
+        const USB::DeviceRecord* record = audio->GetDeviceRecord();
+        return record != nullptr ? record->identifier : USB::UniqueDeviceIdentifier();
+    });
+}
+
+void AgentDeviceStateController::LogLaunchFailure(const char* category, const std::string& what)
+{
+    TLOG(category, CLog::Error, kLaunchFailure << what);
+}
+
+void AgentDeviceStateController::ReadAll()
+{
+    const DevicePtr device = LockDevice();
+    if (!device)
+        return;
+    uint16_t word = 0;
+    if (device->ReadStateWord(word))
+    {
+        lastWords[IdentifierOf(*device)] = word;
+        initialised = true;
+    }
+}
+
+void AgentDeviceStateController::Tick()
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    // While the console is being brought up the agent waits, as if that blocked the thread.
+    if (controller->GetConsoleRaiser().IsBusy())
+        return;
+    if (!initialised)
+    {
+        ReadAll();
+        return;
+    }
+    const DevicePtr device = LockDevice();
+    if (!device)
+        return;
+    const uint32_t previous = lastWords[IdentifierOf(*device)];
+    uint16_t word = 0;
+    if (!device->ReadStateWord(word) || word == previous)
+        return;
+
+    ConsoleRaiser& raiser = controller->GetConsoleRaiser();
+    if (raiser.FindConsoleWindow() != 0)
+    {
+        raiser.BringConsoleToFront();
+    }
+    else
+    {
+        try
+        {
+            raiser.LaunchConsole(DeviceText(IdentifierOf(*device)));
+        }
+        catch (const std::exception& error)
+        {
+            LogLaunchFailure("init", error.what());
+        }
+    }
+    // Remembered in every case: a failed launch is not retried until the word changes again.
+    lastWords[IdentifierOf(*device)] = word;
+}
+
+} // namespace Tarvel

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "AgentDeviceStateController.h"
+#include "ConsoleRaiser.h"
+#include "Controller/App/BaltaroController.h"
+
+namespace Tarvel
+{
+
+// The agent's controller: the application controller without a view, keeping one watcher
+// for every connected four-input interface (product id 0xAF70).
+//
+// Threads: everything on the message thread. Hot-plug notices are handed to it (arrivals
+// posted, removals waited for), so the watchers map never changes under a running tick.
+class QuilletAgentController : public Baltaro::BaltaroController
+{
+public:
+    static constexpr int32_t kWatchedProductId = 0xAF70;
+
+    // The X11 desktop, the process launcher and the console beside the agent.
+    QuilletAgentController();
+    explicit QuilletAgentController(std::unique_ptr<ConsoleRaiser> raiser);
+    ~QuilletAgentController() override;
+
+    void OnDeviceConnectionChanged(const USB::UniqueDeviceIdentifier& id, bool connected) override;
+    void Init(const Baltaro::LaunchOptions& options, bool skipSoftwareCheck, bool showDriverDialog) override;
+    void CreateStateController(std::weak_ptr<BaltaroLib::BTDevice>& dev, Baltaro::ParameterSet& registry) override;
+    const std::set<uint16_t>& GetProductIdSet() const override;
+    std::string GetDriverSetupName() const override;
+
+    // Looks the device up among the managed ones and makes its watcher; false (and an info
+    // line) when it is not there.
+    bool OpenAgentDevice(const USB::UniqueDeviceIdentifier& id, std::weak_ptr<BaltaroLib::BTDevice>& out);
+
+    ConsoleRaiser& GetConsoleRaiser() { return *raiser; }
+    const std::map<USB::UniqueDeviceIdentifier, std::unique_ptr<AgentDeviceStateController>>& GetWatchers() const
+    {
+        return watchers;
+    }
+
+private:
+    void HandleAgentConnection(const USB::UniqueDeviceIdentifier& id, bool connected);
+    bool IsSupported(const USB::UniqueDeviceIdentifier& id) const;
+
+    std::unique_ptr<ConsoleRaiser> raiser;
+    std::map<USB::UniqueDeviceIdentifier, std::unique_ptr<AgentDeviceStateController>> watchers;
+};
+
+} // namespace Tarvel

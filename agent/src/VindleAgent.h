@@ -1,0 +1,74 @@
+#pragma once
+
+#include <chrono>
+#include <exception>
+#include <string>
+#include <thread>
+
+#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "Controller/App/LaunchOptions.h"
+#include "Resources.h"
+#include "graphics/TarvelImageManager.h"
+
+namespace Tarvel
+{
+
+// The agent's application: no window, one controller, running until the system asks it to
+// quit. Message thread throughout.
+template <typename Controller>
+class VindleAgent : public juce::JUCEApplication
+{
+public:
+    // The pause before any device work; tests shorten it.
+    static inline std::chrono::milliseconds startDelay{3000};
+    // Run first thing in initialise, on the message thread (the program's signal set-up).
+    static inline void (*beforeInitialise)() = nullptr;
+
+    const juce::String getApplicationName() override { return "Quillet Console Agent"; }
+    const juce::String getApplicationVersion() override { return "1.3.1.1122"; }
+    // One agent per user is enforced by the per-user lock taken before the application is
+    // made; JUCE's own check is machine-wide.
+    bool moreThanOneInstanceAllowed() override { return true; }
+
+    // The command line has no effect.
+    void initialise(const juce::String&) override
+    {
+        const auto entered = std::chrono::steady_clock::now();
+        if (beforeInitialise != nullptr)
+            beforeInitialise();
+        std::this_thread::sleep_until(entered + startDelay);
+        try
+        {
+            Resources* resources = Resources::GetInstance();
+            resources->EnsureInitialised();
+            resources->AddNewResourcesPath(resources->GetProgramDataFolder() + "/Tarvel/Quillet Console" + "/resources");
+            controller.Init(Baltaro::LaunchOptions{}, true, false);
+        }
+        catch (const std::exception&)
+        {
+            systemRequestedQuit();
+        }
+    }
+
+    void shutdown() override
+    {
+        juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+        JuceTarvelLib::TarvelImageManager::DestroyInstance();
+    }
+
+    void anotherInstanceStarted(const juce::String&) override {}
+    void suspended() override {}
+    void resumed() override {}
+    void unhandledException(const std::exception*, const juce::String&, int) override {}
+    void memoryWarningReceived() override {}
+    bool backButtonPressed() override { return false; }
+
+    Controller& GetController() { return controller; }
+
+private:
+    Controller controller;
+};
+
+} // namespace Tarvel

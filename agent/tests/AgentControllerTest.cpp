@@ -1,0 +1,174 @@
+#include "AgentFakes.h"
+
+#include <cstdlib>
+
+#include "TestSupport.h"
+
+using namespace AgentTest;
+using Tarvel::AgentDeviceStateController;
+using Tarvel::QuilletAgentController;
+
+namespace
+{
+constexpr const char* kSerial = "QL4X240117";
+constexpr uint32_t kButtonWord = 7;
+
+// The agent's controller on the units of a scenario, with a fake desktop and launcher.
+class AgentOnVirtualUnits : public ::testing::Test
+{
+protected:
+    void Start(const std::string& scenario)
+    {
+        ::setenv("QC_TUSBAUDIO_LIBRARY", QC_TUSBAUDIO_SIM, 1);
+        ASSERT_EQ(qcsim_reset(scenario.c_str()), QCSIM_OK) << qcsim_last_error();
+        program = WriteProgram(env.folder);
+        controller = std::make_unique<QuilletAgentController>(
+            std::make_unique<Tarvel::ConsoleRaiser>(desktop, starter.Make(), program, FastTimings()));
+        controller->Init(Tarvel::Baltaro::LaunchOptions{}, true, false);
+    }
+
+    void TearDown() override
+    {
+        controller.reset();
+        ControllerTest::PumpMessagesFor(20ms);
+        ::unsetenv("QC_TUSBAUDIO_LIBRARY");
+    }
+
+    bool Pump(const std::function<bool()>& condition) { return ControllerTest::PumpMessagesUntil(condition, 5s); }
+
+    bool AllInitialised()
+    {
+        for (const auto& [id, watcher] : controller->GetWatchers())
+        {
+            if (!watcher->IsWatchInitialised())
+                return false;
+        }
+        return !controller->GetWatchers().empty();
+    }
+
+    // Ticks run and the console is being raised no more.
+    void Settle()
+    {
+        ControllerTest::PumpMessagesFor(
+            std::chrono::milliseconds(AgentDeviceStateController::kTickPeriodMs * 2 + 50));
+        ASSERT_TRUE(Pump([this] { return !controller->GetConsoleRaiser().IsBusy(); }));
+    }
+
+    void SetButtonWord(uint16_t value) { ASSERT_EQ(qcsim_set_state_word(kSerial, kButtonWord, value), QCSIM_OK); }
+
+    ControllerTest::ControllerEnvironment env;
+    std::shared_ptr<FakeDesktop> desktop = std::make_shared<FakeDesktop>();
+    RecordingStarter starter;
+    std::string program;
+    std::unique_ptr<QuilletAgentController> controller;
+};
+
+std::string Units(const std::string& devices)
+{
+    return R"({"devices": [)" + devices + "]}";
+}
+} // namespace
+
+TEST_F(AgentOnVirtualUnits, WatchesEveryFourInputUnitAndNoOther)
+{
+    struct Case
+    {
+        const char* devices;
+        std::vector<std::string> watched;
+    };
+    const std::vector<Case> cases = {
+        {R"({"model": "QL4", "serial": "QL4X240117"}, {"model": "QL2", "serial": "QL2X1"})", {"QL4X240117"}},
+        {R"({"model": "QL4", "serial": "QL4XA"}, {"model": "QL4", "serial": "QL4XB"})", {"QL4XA", "QL4XB"}},
+        // The unit's second product id (awaiting its initialisation) gets no watcher.
+        {R"({"model": "QL4", "serial": "QL4X240117", "awaiting_init": true})", {}},
+    };
+    for (const Case& c : cases)
+    {
+        Start(Units(c.devices));
+        std::vector<std::string> watched;
+        for (const auto& [id, watcher] : controller->GetWatchers())
+            watched.push_back(id.serial);
+        EXPECT_EQ(watched, c.watched) << c.devices;
+        TearDown();
+    }
+}
+
+TEST_F(AgentOnVirtualUnits, FirstReadOnlyRecordsThenEveryChangeRaisesOrStartsTheConsole)
+{
+    Start(Units(R"({"model": "QL4", "serial": "QL4X240117"})"));
+    SetButtonWord(0x1234);
+    ASSERT_TRUE(Pump([this] { return AllInitialised(); }));
+    Settle();
+    EXPECT_TRUE(starter.Starts().empty());
+    EXPECT_TRUE(desktop->Activated().empty());
+
+    // A -> B without a console window: started for this unit by its serial.
+    SetButtonWord(0x1235);
+    ASSERT_TRUE(Pump([this] { return starter.Starts().size() == 1; }));
+    EXPECT_EQ(starter.Starts()[0], (std::vector<std::string>{program, "--serial", kSerial}));
+    Settle();
+
+    // B -> A with a window: raised, not started again.
+    desktop->Open("Quillet Console", 7);
+    SetButtonWord(0x1234);
+    ASSERT_TRUE(Pump([this] { return desktop->Activated().size() == 1; }));
+    Settle();
+    EXPECT_EQ(starter.Starts().size(), 1u);
+    EXPECT_EQ(desktop->Activated(), std::vector<Tarvel::Platform::WindowId>{7});
+}
+
+TEST_F(AgentOnVirtualUnits, FailedLaunchIsLoggedOnceAndNotRetried)
+{
+    ControllerTest::LogCapture log({"init"});
+    starter.failing = true;
+    Start(Units(R"({"model": "QL4", "serial": "QL4X240117"})"));
+    ASSERT_TRUE(Pump([this] { return AllInitialised(); }));
+    auto failures = [&] {
+        int count = 0;
+        for (const auto& line : log.Lines())
+            count += line.level == "error" &&
+                     line.message.rfind(AgentDeviceStateController::kLaunchFailure, 0) == 0;
+        return count;
+    };
+    ASSERT_EQ(qcsim_press_button(kSerial), QCSIM_OK);
+    ASSERT_TRUE(Pump([&] { return failures() == 1; }));
+    Settle();
+    Settle();
+    EXPECT_EQ(failures(), 1);
+    EXPECT_EQ(starter.Starts().size(), 1u);
+
+    ASSERT_EQ(qcsim_press_button(kSerial), QCSIM_OK);
+    ASSERT_TRUE(Pump([&] { return failures() == 2; }));
+}
+
+TEST_F(AgentOnVirtualUnits, ReplugOnlyRecordsTheWord)
+{
+    Start(Units(R"({"model": "QL4", "serial": "QL4X240117"})"));
+    ASSERT_TRUE(Pump([this] { return AllInitialised(); }));
+    ASSERT_EQ(qcsim_unplug(kSerial), QCSIM_OK);
+    ASSERT_TRUE(Pump([this] { return controller->GetWatchers().empty(); }));
+    SetButtonWord(0x0BAD);
+    ASSERT_EQ(qcsim_plug(kSerial), QCSIM_OK);
+    ASSERT_TRUE(Pump([this] { return AllInitialised(); }));
+    Settle();
+    EXPECT_TRUE(starter.Starts().empty());
+    EXPECT_TRUE(desktop->Activated().empty());
+}
+
+TEST_F(AgentOnVirtualUnits, ShutdownLeavesTheConsolePreferencesAlone)
+{
+    const std::string prefs = env.folder.Write("config/Tarvel/Quillet Console/tmp/bt.pref.xml", "console's own");
+    Start(Units(R"({"model": "QL4", "serial": "QL4X240117"})"));
+    controller.reset();
+    EXPECT_EQ(ControllerTest::ReadFile(prefs), "console's own");
+}
+
+TEST(AgentDeviceText, SerialElseUid)
+{
+    Tarvel::USB::UniqueDeviceIdentifier id;
+    EXPECT_EQ(AgentDeviceStateController::DeviceText(id), "");
+    id.uid = "USB\\VID_1D5A&PID_AF70\\5&1";
+    EXPECT_EQ(AgentDeviceStateController::DeviceText(id), id.uid);
+    id.serial = kSerial;
+    EXPECT_EQ(AgentDeviceStateController::DeviceText(id), kSerial);
+}

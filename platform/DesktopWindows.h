@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+// Top-level windows of other programs on the user's desktop: find one by its exact title,
+// restore it and bring it to the front.
+namespace Tarvel::Platform
+{
+
+// 0 stands for no window.
+using WindowId = unsigned long;
+
+// Threads: any; an implementation serialises its own calls.
+class IDesktopWindows
+{
+public:
+    virtual ~IDesktopWindows() = default;
+    // The first top-level window whose title is exactly title; 0 when there is none, when
+    // there is no display or when the display answers with an error.
+    virtual WindowId FindTopLevelWindow(const std::string& title) = 0;
+    // Restores the window when it is iconified and makes it the active window; false when
+    // the window is gone or there is no display.
+    virtual bool RestoreAndActivate(WindowId window) = 0;
+};
+
+// The X11 desktop of $DISPLAY (or of the given display name), over a connection of its own
+// opened on first use. Under a window manager that speaks EWMH the window is found through
+// _NET_CLIENT_LIST and activated with _NET_ACTIVE_WINDOW; on a bare server the root's
+// children are searched and the window is mapped, raised and focused.
+std::unique_ptr<IDesktopWindows> CreateX11DesktopWindows(const std::string& displayName = std::string());
+
+} // namespace Tarvel::Platform

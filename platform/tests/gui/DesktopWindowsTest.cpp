@@ -1,0 +1,200 @@
+// The X11 window layer against a real X server (the test runs under Xvfb), bare and under
+// an EWMH window manager (openbox).
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include "platform/DesktopWindows.h"
+
+extern char** environ;
+
+namespace
+{
+using namespace std::chrono_literals;
+using Tarvel::Platform::CreateX11DesktopWindows;
+using Tarvel::Platform::WindowId;
+
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = 5s)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+// The test's own connection, standing for other programs' windows.
+class Screen
+{
+public:
+    Screen() : display(XOpenDisplay(nullptr)) {}
+    ~Screen()
+    {
+        if (display != nullptr)
+            XCloseDisplay(display);
+    }
+
+    // A top-level window; the title goes in WM_NAME, or only in _NET_WM_NAME.
+    Window Create(const std::string& title, bool netName = false, bool map = true)
+    {
+        const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 10, 10, 100, 50, 0, 0, 0);
+        if (netName)
+            XChangeProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False),
+                            XInternAtom(display, "UTF8_STRING", False), 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
+        else
+            XStoreName(display, window, title.c_str());
+        if (map)
+            XMapWindow(display, window);
+        XSync(display, False);
+        return window;
+    }
+
+    int MapState(Window window)
+    {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(display, window, &attributes);
+        return attributes.map_state;
+    }
+
+    Window Focus()
+    {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display, &focus, &revert);
+        return focus;
+    }
+
+    Window RootWindowProperty(const char* name)
+    {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        Window out = 0;
+        if (XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, name, False), 0, 1, False,
+                               XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+            data != nullptr)
+        {
+            if (count == 1)
+                out = static_cast<Window>(*reinterpret_cast<unsigned long*>(data));
+            XFree(data);
+        }
+        return out;
+    }
+
+    Display* display;
+};
+
+// Holds one connection for the whole run: an X server resets when its last client leaves,
+// and a test connecting during that reset would find no display.
+class KeepServer : public ::testing::Environment
+{
+public:
+    void SetUp() override { display = XOpenDisplay(nullptr); }
+    void TearDown() override
+    {
+        if (display != nullptr)
+            XCloseDisplay(display);
+    }
+
+private:
+    Display* display = nullptr;
+};
+const ::testing::Environment* const g_keepServer = ::testing::AddGlobalTestEnvironment(new KeepServer);
+
+TEST(DesktopWindows, FindsTheExactTitleOnly)
+{
+    Screen screen;
+    ASSERT_NE(screen.display, nullptr) << "needs an X display";
+    for (const char* other : {"Quillet Console Agent", "quillet console", "Quillet Console ", "Quillet"})
+        screen.Create(other);
+    auto windows = CreateX11DesktopWindows();
+    EXPECT_EQ(windows->FindTopLevelWindow("Quillet Console"), 0u);
+
+    const Window console = screen.Create("Quillet Console", true);
+    EXPECT_EQ(windows->FindTopLevelWindow("Quillet Console"), console);
+    XDestroyWindow(screen.display, console);
+    XSync(screen.display, False);
+    EXPECT_EQ(windows->FindTopLevelWindow("Quillet Console"), 0u);
+}
+
+TEST(DesktopWindows, RestoresAndFocusesOnABareServer)
+{
+    Screen screen;
+    ASSERT_NE(screen.display, nullptr);
+    const Window console = screen.Create("Quillet Console", false, false); // withdrawn
+    const Window other = screen.Create("Other");
+    XSetInputFocus(screen.display, other, RevertToParent, CurrentTime);
+    XSync(screen.display, False);
+    auto windows = CreateX11DesktopWindows();
+    ASSERT_EQ(windows->FindTopLevelWindow("Quillet Console"), console);
+    EXPECT_TRUE(windows->RestoreAndActivate(console));
+    EXPECT_TRUE(WaitUntil([&] { return screen.MapState(console) == IsViewable && screen.Focus() == console; }));
+
+    // A window that has gone, and no display at all: answers, no exit.
+    XDestroyWindow(screen.display, console);
+    XSync(screen.display, False);
+    EXPECT_FALSE(windows->RestoreAndActivate(console));
+    auto nowhere = CreateX11DesktopWindows(":9999");
+    EXPECT_EQ(nowhere->FindTopLevelWindow("Quillet Console"), 0u);
+    EXPECT_FALSE(nowhere->RestoreAndActivate(other));
+}
+
+TEST(DesktopWindows, ActivatesAnIconifiedWindowUnderAWindowManager)
+{
+    Screen screen;
+    ASSERT_NE(screen.display, nullptr);
+    pid_t manager = -1;
+    char program[] = "openbox";
+    char* argv[] = {program, nullptr};
+    ASSERT_EQ(posix_spawnp(&manager, "openbox", nullptr, nullptr, argv, environ), 0) << "openbox is not installed";
+    struct Reap
+    {
+        pid_t pid;
+        ~Reap()
+        {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    } reap{manager};
+    ASSERT_TRUE(WaitUntil([&] { return screen.RootWindowProperty("_NET_SUPPORTING_WM_CHECK") != 0; }));
+
+    const Window console = screen.Create("Quillet Console", true);
+    // A manager still starting up may drop a map request: ask again until it is handled.
+    ASSERT_TRUE(WaitUntil([&] {
+        XMapWindow(screen.display, console);
+        XSync(screen.display, False);
+        return screen.MapState(console) == IsViewable;
+    }));
+    XIconifyWindow(screen.display, console, DefaultScreen(screen.display));
+    XSync(screen.display, False);
+    ASSERT_TRUE(WaitUntil([&] { return screen.MapState(console) != IsViewable; }));
+    // Another window takes the focus meanwhile.
+    const Window other = screen.Create("Other");
+    ASSERT_TRUE(WaitUntil([&] { return screen.RootWindowProperty("_NET_ACTIVE_WINDOW") == other; }));
+
+    auto windows = CreateX11DesktopWindows();
+    ASSERT_TRUE(WaitUntil([&] { return windows->FindTopLevelWindow("Quillet Console") == console; }));
+    EXPECT_TRUE(windows->RestoreAndActivate(console));
+    EXPECT_TRUE(WaitUntil([&] {
+        return screen.RootWindowProperty("_NET_ACTIVE_WINDOW") == console && screen.MapState(console) == IsViewable;
+    }));
+}
+
+} // namespace
