@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
 
 #include <clocale>
 #include <cstdlib>
@@ -25,6 +26,10 @@ int main(int argc, char** argv)
     Tarvel::Quillet::QL4::Quillet4StateController::SetFadeStepForTesting(std::chrono::microseconds(1000));
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
+    // Stop JUCE's timer thread before static destructors run: it would still lock what
+    // they destroy.
+    juce::DeletedAtShutdown::deleteAll();
+    juce::MessageManager::deleteInstance();
     if (privateRuntime)
     {
         std::error_code ignored;
