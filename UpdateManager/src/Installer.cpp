@@ -282,12 +282,11 @@ std::filesystem::path ConfirmPath(const std::filesystem::path& file)
     return confirmation;
 }
 
-std::string FileMd5(const std::filesystem::path& file)
+std::string FileDigest(const std::filesystem::path& file, Poco::DigestEngine& engine)
 {
     std::ifstream in(file, std::ios::binary);
     if (!in)
         return std::string();
-    Poco::MD5Engine engine;
     std::array<char, 64 * 1024> buffer{};
     while (in)
     {
@@ -298,6 +297,12 @@ std::string FileMd5(const std::filesystem::path& file)
     if (in.bad())
         return std::string();
     return Poco::DigestEngine::digestToHex(engine.digest());
+}
+
+std::string FileMd5(const std::filesystem::path& file)
+{
+    Poco::MD5Engine engine;
+    return FileDigest(file, engine);
 }
 
 void WriteConfirmFile(const Installer& installer, const std::string& checksum, const std::string& extension,

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <Poco/DigestEngine.h>
+
 namespace Tarvel::UpdateManager
 {
 
@@ -156,6 +158,8 @@ bool ParseConfirmText(const std::string& text, ConfirmContent& out, std::string&
 // The confirmation's extension when it has one, else the file's own (from its last ".").
 std::string GetPayloadExtension(const std::filesystem::path& file);
 // MD5 of the file as 32 lower-case hexadecimal digits; empty when it cannot be read.
+// Hex digest of a file's bytes through the given engine; empty when it cannot be read.
+std::string FileDigest(const std::filesystem::path& file, Poco::DigestEngine& engine);
 std::string FileMd5(const std::filesystem::path& file);
 // SHA-256 of the file as 64 lower-case hexadecimal digits; empty when it cannot be read.
 std::string FileSha256(const std::filesystem::path& file);

@@ -66,20 +66,8 @@ struct ExtractErrors
 
 std::string FileSha256(const std::filesystem::path& file)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return std::string();
     Poco::SHA2Engine engine(Poco::SHA2Engine::SHA_256);
-    std::array<char, 64 * 1024> buffer{};
-    while (in)
-    {
-        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        if (in.gcount() > 0)
-            engine.update(buffer.data(), static_cast<std::size_t>(in.gcount()));
-    }
-    if (in.bad())
-        return std::string();
-    return Poco::DigestEngine::digestToHex(engine.digest());
+    return FileDigest(file, engine);
 }
 
 std::string Installer::GetErrorText() const
