@@ -76,9 +76,10 @@ void BackgroundDownloader::Start(const DownloadMessage& message, bool single)
     }
 
     mStatus = StatusIdle;
-    mProgress = copy.mExpectedSize < 1
-                    ? 0.0
-                    : std::min(1.0, static_cast<double>(copy.mStartingPosition) / static_cast<double>(copy.mExpectedSize));
+    mProgress =
+        copy.mExpectedSize < 1
+            ? 0.0
+            : std::min(1.0, static_cast<double>(copy.mStartingPosition) / static_cast<double>(copy.mExpectedSize));
     mRunFlag = 1;
 
     if (StartsWithFtp(copy.mUrl))
@@ -220,17 +221,20 @@ void BackgroundDownloader::Download(const DownloadMessage& message)
              "Download: setup http client\n[LOG] ## mTotalLenght = " << mTotalLenght
                                                                      << "\n[LOG] ## starting_position = " << start);
 
+        // The outcome is published only once the file is closed: whoever sees the
+        // download stop must find every received byte on disk.
+        int32_t outcome = StatusDownloading;
         if (!mClient.IsAccepted())
         {
             if (mClient.GetResult() == HttpClient::ResultNoConnection)
             {
                 TLOG(kCategory, CLog::Warning, "Download connection failed");
-                mStatus = StatusInterrupted;
+                outcome = StatusInterrupted;
             }
             else
             {
                 TLOG(kCategory, CLog::Warning, "Download unknown error (size: " << mSize.load() << ")");
-                mStatus = BrokenOffStatus(mSize.load());
+                outcome = BrokenOffStatus(mSize.load());
             }
         }
         else
@@ -246,7 +250,7 @@ void BackgroundDownloader::Download(const DownloadMessage& message)
                 if (n <= 0)
                 {
                     TLOG(kCategory, CLog::Warning, "Download probably interrupted");
-                    mStatus = StatusInterrupted;
+                    outcome = StatusInterrupted;
                     break;
                 }
                 mProgress = mClient.GetProgress();
@@ -255,28 +259,29 @@ void BackgroundDownloader::Download(const DownloadMessage& message)
                 {
                     TLOG(kCategory, CLog::Warning,
                          "Download paused (progress: " << mProgress.load() << ", size: " << mSize.load() << ")");
-                    mStatus = StatusPaused;
+                    outcome = StatusPaused;
                     break;
                 }
             }
-            if (mStatus.load() == StatusDownloading)
+            if (outcome == StatusDownloading)
             {
                 if (mClient.GetResult() == HttpClient::ResultInterrupted)
                 {
                     TLOG(kCategory, CLog::Warning, "Download in progress, connection interrupted");
-                    mStatus = StatusInterrupted;
+                    outcome = StatusInterrupted;
                 }
                 else if (mClient.GetResult() != HttpClient::ResultComplete)
                 {
                     TLOG(kCategory, CLog::Warning, "Download in progress, error (size: " << mSize.load() << ")");
-                    mStatus = BrokenOffStatus(mSize.load());
+                    outcome = BrokenOffStatus(mSize.load());
                 }
             }
             TLOG(kCategory, CLog::Info,
-                 "Download done\n[LOG] ## mStatus = " << mStatus.load() << "\n[LOG] ## mProgress = " << mProgress.load()
+                 "Download done\n[LOG] ## mStatus = " << outcome << "\n[LOG] ## mProgress = " << mProgress.load()
                                                       << "\n[LOG] ## mSize = " << mSize.load());
         }
         file.close();
+        mStatus = outcome;
 
         if (mStatus.load() == StatusDownloading)
         {
