@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "DeclarativeUI/SShared.h"
-#include "DeclarativeUI/UIBuilderUtils.h"
-#include "DeclarativeUI/XMLUtils.h"
+#include "DeclarativeUI/Language/SShared.h"
+#include "DeclarativeUI/Builder/UIBuilderUtils.h"
+#include "DeclarativeUI/Language/XMLUtils.h"
 #include "XmlTools.h"
 
 #include "RatioReporter.h"

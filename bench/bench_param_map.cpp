@@ -15,7 +15,7 @@
 
 #include "Controller/ParameterSet.h"
 #include "Controller/USBParameterLoader.h"
-#include "DeclarativeUI/SShared.h"
+#include "DeclarativeUI/Language/SShared.h"
 #include "XmlTools.h"
 
 #include "RatioReporter.h"

@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "CException.h"
-#include "DeclarativeUI/PredefinedStyles.h"
-#include "DeclarativeUI/SShared.h"
-#include "DeclarativeUI/UIBuilderUtils.h"
-#include "DeclarativeUI/XMLUtils.h"
+#include "DeclarativeUI/Language/PredefinedStyles.h"
+#include "DeclarativeUI/Language/SShared.h"
+#include "DeclarativeUI/Builder/UIBuilderUtils.h"
+#include "DeclarativeUI/Language/XMLUtils.h"
 #include "XmlTools.h"
 #include "graphics/TColour.h"
 

@@ -12,8 +12,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "CException.h"
-#include "DeclarativeUI/BasicShared.h"
-#include "DeclarativeUI/XMLUtils.h"
+#include "DeclarativeUI/Language/BasicShared.h"
+#include "DeclarativeUI/Language/XMLUtils.h"
 #include "XmlTools.h"
 #include "graphics/DrawableLine.h"
 #include "graphics/ShadowEffect.h"

@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "Controller/USBParameterLoader.h"
-#include "DeclarativeUI/SShared.h"
+#include "DeclarativeUI/Language/SShared.h"
 
 namespace
 {

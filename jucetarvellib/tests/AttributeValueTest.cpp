@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "DeclarativeUI/AttributeValue.h"
+#include "DeclarativeUI/Component/AttributeValue.h"
 
 namespace
 {

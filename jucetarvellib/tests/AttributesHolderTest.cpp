@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "DeclarativeUI/AttributesHolder.h"
+#include "DeclarativeUI/Component/AttributesHolder.h"
 
 namespace
 {

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "CException.h"
-#include "DeclarativeUI/BasicShared.h"
-#include "DeclarativeUI/XMLUtils.h"
+#include "DeclarativeUI/Language/BasicShared.h"
+#include "DeclarativeUI/Language/XMLUtils.h"
 #include "XmlTools.h"
 
 namespace

@@ -8,9 +8,9 @@
 
 #include "CException.h"
 #include "CLog.h"
-#include "DeclarativeUI/CTiming.h"
-#include "DeclarativeUI/SShared.h"
-#include "DeclarativeUI/XMLUtils.h"
+#include "DeclarativeUI/Builder/CTiming.h"
+#include "DeclarativeUI/Language/SShared.h"
+#include "DeclarativeUI/Language/XMLUtils.h"
 #include "XmlTools.h"
 
 namespace

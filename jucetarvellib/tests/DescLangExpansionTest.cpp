@@ -10,10 +10,10 @@
 
 #include "CException.h"
 #include "CLog.h"
-#include "DeclarativeUI/ForLoopVariable.h"
-#include "DeclarativeUI/SShared.h"
-#include "DeclarativeUI/UIBuilderUtils.h"
-#include "DeclarativeUI/XMLUtils.h"
+#include "DeclarativeUI/Language/ForLoopVariable.h"
+#include "DeclarativeUI/Language/SShared.h"
+#include "DeclarativeUI/Builder/UIBuilderUtils.h"
+#include "DeclarativeUI/Language/XMLUtils.h"
 #include "XmlTools.h"
 #include "graphics/TColour.h"
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "CException.h"
-#include "DeclarativeUI/PredefinedStyles.h"
-#include "DeclarativeUI/SShared.h"
-#include "DeclarativeUI/XMLUtils.h"
+#include "DeclarativeUI/Language/PredefinedStyles.h"
+#include "DeclarativeUI/Language/SShared.h"
+#include "DeclarativeUI/Language/XMLUtils.h"
 #include "XmlTools.h"
 
 namespace

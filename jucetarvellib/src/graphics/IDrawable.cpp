@@ -5,8 +5,8 @@
 
 #include <juce_events/juce_events.h>
 
-#include "DeclarativeUI/OpenGLRenderContext.h"
-#include "DeclarativeUI/XMLUtils.h"
+#include "DeclarativeUI/Component/OpenGLRenderContext.h"
+#include "DeclarativeUI/Language/XMLUtils.h"
 #include "XmlTools.h"
 #include "graphics/TColour.h"
 

@@ -8,8 +8,8 @@
 #include <juce_graphics/juce_graphics.h>
 #include <rapidxml.hpp>
 
-#include "DeclarativeUI/AttributesHolder.h"
-#include "DeclarativeUI/BasicShared.h"
+#include "DeclarativeUI/Component/AttributesHolder.h"
+#include "DeclarativeUI/Language/BasicShared.h"
 
 namespace Tarvel::JuceTarvelLib
 {

@@ -3,7 +3,7 @@
 #include "ComponentTestSupport.h"
 
 #include "CException.h"
-#include "DeclarativeUI/OpenGLRenderContext.h"
+#include "DeclarativeUI/Component/OpenGLRenderContext.h"
 
 using namespace ComponentTest;
 

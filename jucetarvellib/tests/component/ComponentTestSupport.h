@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "../SignalsTestSupport.h"
-#include "DeclarativeUI/SmartComponent.h"
+#include "DeclarativeUI/Component/SmartComponent.h"
 
 namespace ComponentTest
 {

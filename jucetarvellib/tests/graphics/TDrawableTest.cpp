@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "GraphicsTestSupport.h"
-#include "DeclarativeUI/XMLUtils.h"
+#include "DeclarativeUI/Language/XMLUtils.h"
 #include "graphics/TDrawable.h"
 
 namespace
