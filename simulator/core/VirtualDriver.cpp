@@ -166,9 +166,12 @@ uint32_t VirtualDriver::Run(const char* name, Call& call, const Resolver& resolv
     if (call.device)
         CopyName(e.serial, sizeof e.serial, call.device->Serial());
 
-    // A unit that accepted its initialisation command restarts once the reply is out.
+    // A unit that accepted its initialisation command restarts once the reply is out; so
+    // does a BTXR whose device mode was written.
     if (call.device && call.device->Quillet() && call.device->Quillet()->TakeInitCommand()
         && call.device->AwaitingInit() && call.device->plugged)
+        RestartLocked(call.device);
+    if (call.device && call.device->Btxr() && call.device->Btxr()->TakeRestart() && call.device->plugged)
         RestartLocked(call.device);
 
     e.sequence = ++m_sequence;
@@ -1368,6 +1371,9 @@ qcsim_device_info Describe(const VirtualDevice& d)
     } else if (d.Bt4()) {
         info.state_words = static_cast<uint16_t>(Bt4Firmware::kWords);
         info.meter_count = static_cast<uint16_t>(Bt4Firmware::kMeters);
+    } else if (d.Btxr()) {
+        info.state_words = static_cast<uint16_t>(BtxrFirmware::kWords);
+        info.meter_count = static_cast<uint16_t>(BtxrFirmware::kMeters);
     } else if (d.Blocks() && d.Blocks()->Def().meters) {
         info.meter_count = static_cast<uint16_t>(kMeterWords);
     }
@@ -1476,25 +1482,53 @@ QuilletFirmware& RequireQuillet(const std::shared_ptr<VirtualDevice>& d)
     return *d->Quillet();
 }
 
-// The QL models and the BT4 keep a state record of words and meters; both answer the same
-// control calls.
+// The QL models, the BT4 and the BTXR keep a state record of words and meters; all answer
+// the same control calls.
 struct StateRecord {
     QuilletFirmware* quillet = nullptr;
     Bt4Firmware* bt4 = nullptr;
+    BtxrFirmware* btxr = nullptr;
 
-    bool SetWord(uint32_t word, uint16_t value) { return quillet ? quillet->SetWord(word, value) : bt4->SetWord(word, value); }
-    std::vector<uint16_t> Words() const { return quillet ? quillet->State() : bt4->Words(); }
-    std::vector<int32_t> Meters(double seconds) const { return quillet ? quillet->Meters(seconds) : bt4->Meters(seconds); }
-    uint32_t MeterCount() const { return quillet ? quillet->Def().meterCount : Bt4Firmware::kMeters; }
-    void PinMeter(uint32_t index, int32_t raw) { quillet ? quillet->PinMeter(index, raw) : bt4->PinMeter(index, raw); }
-    void ReleaseMeter(int32_t index) { quillet ? quillet->ReleaseMeter(index) : bt4->ReleaseMeter(index); }
+    // Calls `call` with the one firmware that is set.
+    template <class Call>
+    auto With(Call&& call) const
+    {
+        if (quillet)
+            return call(*quillet);
+        if (bt4)
+            return call(*bt4);
+        return call(*btxr);
+    }
+    bool SetWord(uint32_t word, uint16_t value) const
+    {
+        return With([&](auto& f) { return f.SetWord(word, value); });
+    }
+    std::vector<uint16_t> Words() const { return quillet ? quillet->State() : bt4 ? bt4->Words() : btxr->Words(); }
+    std::vector<int32_t> Meters(double seconds) const
+    {
+        return With([&](auto& f) { return f.Meters(seconds); });
+    }
+    uint32_t MeterCount() const
+    {
+        return quillet ? quillet->Def().meterCount : bt4 ? Bt4Firmware::kMeters : BtxrFirmware::kMeters;
+    }
+    void PinMeter(uint32_t index, int32_t raw) const
+    {
+        With([&](auto& f) { f.PinMeter(index, raw); });
+    }
+    void ReleaseMeter(int32_t index) const
+    {
+        With([&](auto& f) { f.ReleaseMeter(index); });
+    }
 };
 
 StateRecord RequireRecord(const std::shared_ptr<VirtualDevice>& d)
 {
     if (d->Bt4())
-        return StateRecord {nullptr, d->Bt4()};
-    return StateRecord {&RequireQuillet(d), nullptr};
+        return StateRecord {nullptr, d->Bt4(), nullptr};
+    if (d->Btxr())
+        return StateRecord {nullptr, nullptr, d->Btxr()};
+    return StateRecord {&RequireQuillet(d), nullptr, nullptr};
 }
 
 BlockFirmware& RequireBlocks(const std::shared_ptr<VirtualDevice>& d)
