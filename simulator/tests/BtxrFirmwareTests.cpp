@@ -118,7 +118,9 @@ TEST_F(Btxr, WritesFollowTheUnitsRules)
         ASSERT_EQ(MemOut(h, w.code, w.index, w.payload), w.status);
         EXPECT_EQ(W(w.word), w.expected);
         if (w.markWord != 0)
+        {
             EXPECT_EQ(W(w.markWord), w.mark);
+        }
     }
 
     // Refused by the connector: stalled, nothing written, no mark.

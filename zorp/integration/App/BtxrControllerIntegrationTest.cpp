@@ -133,10 +133,16 @@ TEST_F(BtxrOnVirtualUnit, StartUpReportsBothSections)
     const std::set<uint32_t> reported = controller->Reported();
     const auto& table = State().Table();
     for (const auto* list : {&table.block0Fields, &table.block1Fields})
+    {
         for (const auto& entry : *list)
+        {
             if (entry.paramId != -1)
+            {
                 EXPECT_TRUE(reported.count(static_cast<uint32_t>(entry.paramId)))
                     << controller->GetParameters().GetParamById(static_cast<uint32_t>(entry.paramId)).name;
+            }
+        }
+    }
     for (const char* name : {"Mixer USB 8 Pan", "Mixer Analog 1 Level", "Input 8 Type", "Loopback Source"})
         EXPECT_TRUE(reported.count(Id(name))) << name;
 
@@ -200,7 +206,7 @@ TEST_F(BtxrOnVirtualUnit, WritesReachTheUnit)
     // The name is exactly 16 bytes: the setting after it stays as it was.
     EXPECT_TRUE(State().SetStateParam(Id("Device Name"), 0.f, "A rather long unit name"));
     EXPECT_EQ(Word(104), 'A' | (' ' << 8));
-    EXPECT_EQ(Word(111), 'n' | ('i' << 8));
+    EXPECT_EQ(Word(111), 'u' | ('n' << 8));
     EXPECT_EQ(Word(112), 0) << "Wordclock Impedance";
 }
 

@@ -76,9 +76,10 @@ BaltaroXrStateController::BaltaroXrStateController(IStateControllerHost* control
 
 BaltaroXrStateController::~BaltaroXrStateController()
 {
+    // No listener call runs once the interface has let go: the meters are this thread's.
+    DetachFromInterface();
     // Meters that were not 0 go to 0.
     UpdateMeters(nullptr, 0, true);
-    DetachFromInterface();
     initialised = false;
 }
 
@@ -137,15 +138,26 @@ void BaltaroXrStateController::ResolveIds()
 
     // The records stay where they are while this controller lives: the application replaces
     // the map only after the controller is gone.
-    routing.deviceMode = &GetParamByName("Device Mode");
-    routing.speakersSource = &GetParamByName("Speakers Source");
-    routing.phonesSource = &GetParamByName("Phones Source");
+    routing[kDeviceMode].record = &GetParamByName("Device Mode");
+    routing[kSpeakersSource].record = &GetParamByName("Speakers Source");
+    routing[kPhonesSource].record = &GetParamByName("Phones Source");
     for (size_t k = 0; k < 4; ++k)
     {
-        routing.analogPairs[k] = &Registry().GetParamById(analogPairIds[k]);
-        routing.adatPairs[k] = &Registry().GetParamById(adatPairIds[k]);
+        routing[kAnalogPairs + k].record = &Registry().GetParamById(analogPairIds[k]);
+        routing[kAdatPairs + k].record = &Registry().GetParamById(adatPairIds[k]);
     }
-    routing.loopbackSource = &Registry().GetParamById(loopbackSourceId);
+    routing[kLoopbackSource].record = &Registry().GetParamById(loopbackSourceId);
+    for (RouteSlot& slot : routing)
+        slot.item = static_cast<int>(slot.record->ToScaled(slot.record->value.GetNumber()));
+}
+
+void BaltaroXrStateController::NoteRouting(uint32_t id, float normalised)
+{
+    for (RouteSlot& slot : routing)
+    {
+        if (slot.record->id == id)
+            slot.item = static_cast<int>(slot.record->ToScaled(normalised));
+    }
 }
 
 void BaltaroXrStateController::RegisterPollingTasks(const DevicePtr& device)
@@ -450,7 +462,9 @@ void BaltaroXrStateController::Post(uint32_t id, float value)
 
 void BaltaroXrStateController::PostScaled(uint32_t id, float scaled)
 {
-    Post(id, Registry().GetParamById(id).ToNormalized(scaled));
+    const float normalised = Registry().GetParamById(id).ToNormalized(scaled);
+    NoteRouting(id, normalised);
+    Post(id, normalised);
 }
 
 // ---------------------------------------------------------------------------------------

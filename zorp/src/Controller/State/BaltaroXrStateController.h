@@ -28,8 +28,9 @@ namespace Tarvel::Baltaro::BTXR
 // - the thread that opens the device (the message thread): construction, ReadAll;
 // - the parameter-sender thread: SetStateParam.
 // The records are guarded by recordMutex, held only for accessor, compare and copy calls,
-// never over a transfer or a report. The meter members are guarded by meterMutex (the poll
-// thread and the destructor). Every report is posted to the message thread by the host.
+// never over a transfer or a report. The meter members belong to the poll thread, and to the
+// destructor once the controller has left the interface's listeners. Every report is posted
+// to the message thread by the host.
 class BaltaroXrStateController : public IDeviceStateController
 {
 public:
@@ -97,15 +98,24 @@ private:
         uint32_t loopbackLeft = 0, loopbackRight = 0;
         uint32_t mainLeft = 0, mainRight = 0;
     };
-    // The records that route the meters, read on every meter pass.
-    struct Routing
+    // One parameter that routes the meters, and the item it holds. Every change of these
+    // passes through this controller (its read-back reports, and the writes the sender
+    // hands it once the registry holds the new value), so the meter pass reads the items
+    // here instead of locking twelve registry values every 50 ms.
+    struct RouteSlot
     {
-        const USBParameter* deviceMode = nullptr;
-        const USBParameter* speakersSource = nullptr;
-        const USBParameter* phonesSource = nullptr;
-        std::array<const USBParameter*, 4> analogPairs{};
-        std::array<const USBParameter*, 4> adatPairs{};
-        const USBParameter* loopbackSource = nullptr;
+        const USBParameter* record = nullptr;
+        std::atomic<int> item{0};
+    };
+    enum Route : size_t
+    {
+        kDeviceMode = 0,
+        kSpeakersSource = 1,
+        kPhonesSource = 2,
+        kAnalogPairs = 3, // four
+        kAdatPairs = 7,   // four
+        kLoopbackSource = 11,
+        kRouteCount = 12,
     };
 
     USBParameter& ExpandName(const std::string& nameTemplate, int index, int sub);
@@ -123,6 +133,9 @@ private:
     void ReadBackPairSource(const ReadBackEntry& entry, uint32_t id);
     void ReadBackLoopbackSource();
     uint16_t CurrentWord(size_t word);
+    // Takes the item of a routing parameter at its new normalised value; others are ignored.
+    void NoteRouting(uint32_t id, float normalised);
+    int RouteItem(size_t route) const { return routing[route].item.load(std::memory_order_relaxed); }
 
     // ---- Reports ----
     void Post(uint32_t id, float value);
@@ -155,10 +168,10 @@ private:
     uint32_t clockSourceId = 0;
     uint32_t outputLevelId = 0;
     MeterIds meterIds;
-    Routing routing;
+    std::array<RouteSlot, kRouteCount> routing{};
 
-    std::mutex meterMutex;
-    std::array<float, kMeterCount> meterLevels{}; // guarded by meterMutex
+    // Meters: the poll thread's.
+    std::array<float, kMeterCount> meterLevels{};
     std::array<int32_t, 3> lastModes{-1, -1, -1}; // mode, speakers, phones
     std::array<uint8_t, 4> analogPairSources{};   // 1 << item
     std::array<uint8_t, 4> adatPairSources{};     // 1 << item

@@ -2,7 +2,10 @@
 // meters for: each output reports the meter of the signal its routing feeds it.
 #include "Controller/State/BaltaroXrStateController.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "Controller/ParameterSet.h"
 #include "Controller/State/IStateControllerHost.h"
@@ -16,37 +19,27 @@ namespace
 constexpr float kMeterChange = 0.0001f;
 constexpr float kMeterScale = 1.1920929e-07f; // 2^-23: full scale reads 1.0
 
-int32_t MeterAt(const uint8_t* block, size_t size, size_t i)
-{
-    if (block == nullptr || 4 * i + 4 > size)
-        return 0;
-    const uint32_t v = static_cast<uint32_t>(block[4 * i]) | (static_cast<uint32_t>(block[4 * i + 1]) << 8) |
-                       (static_cast<uint32_t>(block[4 * i + 2]) << 16) |
-                       (static_cast<uint32_t>(block[4 * i + 3]) << 24);
-    return static_cast<int32_t>(v);
-}
-
-int ScaledItem(const USBParameter* record)
-{
-    return static_cast<int>(record->ToScaled(record->value.GetNumber()));
-}
+// The block's values are little-endian, as the host's.
+static_assert(std::endian::native == std::endian::little);
 
 } // namespace
 
 void BaltaroXrStateController::UpdateMeters(const uint8_t* block, size_t size, bool reset)
 {
-    std::lock_guard<std::mutex> lock(meterMutex);
-
-    std::array<float, kMeterCount> v{};
-    if (!reset)
+    std::array<int32_t, kMeterCount> raw{};
+    if (!reset && block != nullptr)
+        std::memcpy(raw.data(), block, std::min(size, sizeof raw));
+    std::array<float, kMeterCount> v;
+    int movedCount = 0;
+    for (size_t i = 0; i < kMeterCount; ++i)
     {
-        for (size_t i = 0; i < kMeterCount; ++i)
-            v[i] = static_cast<float>(MeterAt(block, size, i) >> 8) * kMeterScale;
+        v[i] = static_cast<float>(raw[i] >> 8) * kMeterScale;
+        movedCount += std::fabs(v[i] - meterLevels[i]) > kMeterChange ? 1 : 0;
     }
 
-    const int mode = ScaledItem(routing.deviceMode);
-    const int spk = ScaledItem(routing.speakersSource);
-    int ph = ScaledItem(routing.phonesSource);
+    const int mode = RouteItem(kDeviceMode);
+    const int spk = RouteItem(kSpeakersSource);
+    int ph = RouteItem(kPhonesSource);
     if (ph == 2) // the phones follow the speakers
         ph = spk;
     bool routingChanged = mode != lastModes[0] || spk != lastModes[1] || ph != lastModes[2];
@@ -54,14 +47,14 @@ void BaltaroXrStateController::UpdateMeters(const uint8_t* block, size_t size, b
 
     for (size_t k = 0; k < 4; ++k)
     {
-        const auto a = static_cast<uint8_t>(1u << ScaledItem(routing.analogPairs[k]));
-        const auto d = static_cast<uint8_t>(1u << ScaledItem(routing.adatPairs[k]));
+        const auto a = static_cast<uint8_t>(1u << RouteItem(kAnalogPairs + k));
+        const auto d = static_cast<uint8_t>(1u << RouteItem(kAdatPairs + k));
         routingChanged = routingChanged || a != analogPairSources[k] || d != adatPairSources[k];
         analogPairSources[k] = a;
         adatPairSources[k] = d;
     }
 
-    const int t = ScaledItem(routing.loopbackSource);
+    const int t = RouteItem(kLoopbackSource);
     const auto l = static_cast<uint8_t>(t == 0 ? 0u : 1u << (t - 1));
     if (l != loopbackSource)
     {
@@ -73,6 +66,10 @@ void BaltaroXrStateController::UpdateMeters(const uint8_t* block, size_t size, b
             Post(meterIds.loopbackRight, 0.0f);
         }
     }
+
+    // An idle block: nothing to report.
+    if (movedCount == 0 && !routingChanged)
+        return;
 
     auto moved = [&](size_t i) {
         if (!routingChanged && std::fabs(v[i] - meterLevels[i]) <= kMeterChange)

@@ -57,6 +57,8 @@ std::vector<uint8_t> BaltaroXrStateController::DirectPayload(const USBParameter&
 
 bool BaltaroXrStateController::SetStateParam(uint32_t id, float value, const std::string& text)
 {
+    // The registry holds the new value already, whatever the unit makes of the write.
+    NoteRouting(id, value);
     const auto key = static_cast<int32_t>(id);
     if (const auto direct = table.directWrites.find(key); direct != table.directWrites.end())
         return DirectWrite(id, direct->second, value, text);

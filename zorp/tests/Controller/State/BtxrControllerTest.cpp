@@ -395,7 +395,11 @@ TEST(BtxrWrites, Payloads)
 
 TEST_F(BtxrController, MetersMirroredByRouting)
 {
-    auto setScaled = [&](const char* name, float scaled) { StateTest::SetScaled(registry, name, scaled); };
+    // As the application changes a routing parameter: the registry, then the write.
+    auto setScaled = [&](const char* name, float scaled) {
+        StateTest::SetScaled(registry, name, scaled);
+        controller->SetStateParam(Id(name), registry.GetParamByName(name).value.GetNumber(), "");
+    };
 
     // The first block reports every meter and every mirrored output, zeros included.
     MeterBlock({});
