@@ -107,12 +107,6 @@ constexpr Section kSections[] = {{6, 56}, {62, 204}, {0, 2 * BtxrFirmware::kWord
 
 constexpr uint32_t kTextBytes = 16;
 
-void PutWord(std::vector<uint8_t>& out, uint16_t v)
-{
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-}
-
 // Connector kinds: 0 nothing, 1 microphone, 2 jack; inputs 1 and 2 have a second connector.
 // The pad of the microphone preamp needs a microphone, line pad and instrument a jack, the
 // phase switch anything plugged.
@@ -138,41 +132,13 @@ bool ConnectorTakes(const std::vector<uint16_t>& words, uint16_t code, uint16_t 
 } // namespace
 
 BtxrFirmware::BtxrFirmware(const DeviceConfig& config)
-    : m_words(kWords, 0)
-    , m_generator(config.meterSeed)
+    : RecordFirmware(kWords, kMeters, config.meterSeed)
 {
     // Every output pair starts on the main mix (one bit set).
     for (uint32_t w = 122; w <= 129; ++w)
         m_words[w] = 1;
     for (const auto& [word, value] : config.stateWords)
         SetWord(word, value);
-}
-
-bool BtxrFirmware::SetWord(uint32_t word, uint16_t value)
-{
-    if (word >= kWords)
-        return false;
-    m_words[word] = value;
-    return true;
-}
-
-void BtxrFirmware::ReleaseMeter(int32_t index)
-{
-    if (index < 0)
-        m_pinned.clear();
-    else
-        m_pinned.erase(static_cast<uint32_t>(index));
-}
-
-std::vector<int32_t> BtxrFirmware::Meters(double seconds) const
-{
-    std::vector<int32_t> meters(kMeters, 0);
-    for (uint32_t i = 0; i < kMeters; ++i)
-        meters[i] = AmplitudeToMeterWord(m_generator.Amplitude(i, seconds));
-    for (const auto& [index, raw] : m_pinned)
-        if (index < meters.size())
-            meters[index] = raw;
-    return meters;
 }
 
 bool BtxrFirmware::TakeRestart()
@@ -193,19 +159,13 @@ uint32_t BtxrFirmware::RequestIn(uint8_t request, uint8_t entity, uint16_t contr
     case kMeterEntity:
         if (control != 0)
             return TSTATUS_REQUEST_STALLED;
-        for (int32_t m : Meters(seconds))
-        {
-            PutWord(reply, static_cast<uint16_t>(static_cast<uint32_t>(m)));
-            PutWord(reply, static_cast<uint16_t>(static_cast<uint32_t>(m) >> 16));
-        }
+        PutMeters(seconds, reply);
         break;
     case kStateEntity:
     {
         if (control >= std::size(kSections))
             return TSTATUS_REQUEST_STALLED;
-        const Section& s = kSections[control];
-        for (uint32_t b = s.offset; b < s.offset + s.length; ++b)
-            reply.push_back(static_cast<uint8_t>(m_words[b / 2] >> (8 * (b % 2))));
+        PutRecordBytes(kSections[control].offset, kSections[control].length, reply);
         break;
     }
     case kFieldEntity:

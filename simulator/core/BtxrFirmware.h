@@ -17,10 +17,9 @@
 // Entity 78 is not here: it stays the generic memory of the larger models. Not thread-safe:
 // the driver serialises every access.
 
-#include "MeterGenerator.h"
+#include "RecordFirmware.h"
 
 #include <cstdint>
-#include <map>
 #include <vector>
 
 namespace qcsim
@@ -28,7 +27,7 @@ namespace qcsim
 
 struct DeviceConfig;
 
-class BtxrFirmware
+class BtxrFirmware : public RecordFirmware
 {
 public:
     static constexpr uint32_t kWords = 133;
@@ -49,23 +48,11 @@ public:
                        std::vector<uint8_t>& reply) const;
     uint32_t RequestOut(uint8_t request, uint8_t entity, uint16_t control, const uint8_t* data, uint32_t length);
 
-    // A change the unit makes itself (a connector plugged, a knob turned); false for a word
-    // outside the record.
-    bool SetWord(uint32_t word, uint16_t value);
-    const std::vector<uint16_t>& Words() const { return m_words; }
-
-    std::vector<int32_t> Meters(double seconds) const;
-    void PinMeter(uint32_t index, int32_t raw) { m_pinned[index] = raw; }
-    void ReleaseMeter(int32_t index);
-
     // True once after the host wrote the device mode: the unit then leaves the bus and comes
     // back in its new mode.
     bool TakeRestart();
 
 private:
-    std::vector<uint16_t> m_words;
-    std::map<uint32_t, int32_t> m_pinned;
-    MeterGenerator m_generator;
     bool m_restart = false;
 };
 

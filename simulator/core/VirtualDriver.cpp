@@ -1486,49 +1486,32 @@ QuilletFirmware& RequireQuillet(const std::shared_ptr<VirtualDevice>& d)
 // the same control calls.
 struct StateRecord {
     QuilletFirmware* quillet = nullptr;
-    Bt4Firmware* bt4 = nullptr;
-    BtxrFirmware* btxr = nullptr;
+    RecordFirmware* record = nullptr;
 
-    // Calls `call` with the one firmware that is set.
-    template <class Call>
-    auto With(Call&& call) const
-    {
-        if (quillet)
-            return call(*quillet);
-        if (bt4)
-            return call(*bt4);
-        return call(*btxr);
-    }
     bool SetWord(uint32_t word, uint16_t value) const
     {
-        return With([&](auto& f) { return f.SetWord(word, value); });
+        return quillet ? quillet->SetWord(word, value) : record->SetWord(word, value);
     }
-    std::vector<uint16_t> Words() const { return quillet ? quillet->State() : bt4 ? bt4->Words() : btxr->Words(); }
+    std::vector<uint16_t> Words() const { return quillet ? quillet->State() : record->Words(); }
     std::vector<int32_t> Meters(double seconds) const
     {
-        return With([&](auto& f) { return f.Meters(seconds); });
+        return quillet ? quillet->Meters(seconds) : record->Meters(seconds);
     }
-    uint32_t MeterCount() const
-    {
-        return quillet ? quillet->Def().meterCount : bt4 ? Bt4Firmware::kMeters : BtxrFirmware::kMeters;
-    }
+    uint32_t MeterCount() const { return quillet ? quillet->Def().meterCount : record->MeterCount(); }
     void PinMeter(uint32_t index, int32_t raw) const
     {
-        With([&](auto& f) { f.PinMeter(index, raw); });
+        quillet ? quillet->PinMeter(index, raw) : record->PinMeter(index, raw);
     }
-    void ReleaseMeter(int32_t index) const
-    {
-        With([&](auto& f) { f.ReleaseMeter(index); });
-    }
+    void ReleaseMeter(int32_t index) const { quillet ? quillet->ReleaseMeter(index) : record->ReleaseMeter(index); }
 };
 
 StateRecord RequireRecord(const std::shared_ptr<VirtualDevice>& d)
 {
     if (d->Bt4())
-        return StateRecord {nullptr, d->Bt4(), nullptr};
+        return StateRecord {nullptr, d->Bt4()};
     if (d->Btxr())
-        return StateRecord {nullptr, nullptr, d->Btxr()};
-    return StateRecord {&RequireQuillet(d), nullptr, nullptr};
+        return StateRecord {nullptr, d->Btxr()};
+    return StateRecord {&RequireQuillet(d), nullptr};
 }
 
 BlockFirmware& RequireBlocks(const std::shared_ptr<VirtualDevice>& d)
