@@ -20,11 +20,13 @@
 #include <optional>
 #include <vector>
 
-namespace qcsim {
+namespace qcsim
+{
 
 struct DeviceConfig;
 
-class Bt4Firmware : public RecordFirmware {
+class Bt4Firmware : public RecordFirmware
+{
 public:
     static constexpr uint32_t kWords = 350;
     static constexpr uint32_t kMeters = 48;
@@ -44,7 +46,7 @@ public:
     }
 
     uint32_t RequestIn(uint8_t request, uint8_t entity, uint16_t control, uint32_t length, double seconds,
-        std::vector<uint8_t>& reply) const;
+                       std::vector<uint8_t>& reply) const;
     uint32_t RequestOut(uint8_t request, uint8_t entity, uint16_t control, const uint8_t* data, uint32_t length);
 
     // The driver switched the clock: the unit's clock word follows it.
@@ -56,4 +58,4 @@ private:
     std::optional<uint32_t> m_clockRequest;
 };
 
-}  // namespace qcsim
+} // namespace qcsim
