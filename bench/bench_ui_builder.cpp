@@ -20,6 +20,7 @@
 #include "DeclarativeUI/Component/SmartComponent.h"
 #include "DeclarativeUI/Language/XMLUtils.h"
 #include "graphics/TFont.h"
+#include "graphics/TLookAndFeel.h"
 #include "graphics/TarvelImageManager.h"
 #include "midi/BasicMidiAssignmentManager.h"
 #include "presets/IPresetManager.h"
@@ -133,6 +134,7 @@ int main(int argc, char** argv)
 
     ::unlink(g_path.c_str());
     ::rmdir(folder);
+    TLookAndFeel::DestroyInstance();
     TFont::DestroyInstance();
     TarvelImageManager::DestroyInstance();
     return 0;

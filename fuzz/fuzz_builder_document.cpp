@@ -19,6 +19,7 @@
 #include "DeclarativeUI/Component/SmartComponent.h"
 #include "DeclarativeUI/Language/XMLUtils.h"
 #include "graphics/TFont.h"
+#include "graphics/TLookAndFeel.h"
 #include "graphics/TarvelImageManager.h"
 #include "midi/BasicMidiAssignmentManager.h"
 #include "presets/IPresetManager.h"
@@ -59,6 +60,7 @@ public:
         {
             session = new Session();
             std::atexit([] {
+                TLookAndFeel::DestroyInstance();
                 TFont::DestroyInstance();
                 TarvelImageManager::DestroyInstance();
                 delete session;
@@ -83,6 +85,7 @@ private:
         // that they are still there when it ends JUCE.
         juce::Desktop::getInstance().getDisplays();
         TarvelImageManager::GetInstance();
+        TLookAndFeel::GetInstance();
         TFont::GetInstance();
     }
     ~Session()

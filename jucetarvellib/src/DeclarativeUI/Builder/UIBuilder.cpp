@@ -17,6 +17,7 @@
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "DeclarativeUI/Component/SmartComponent.h"
 #include "DeclarativeUI/Language/XMLUtils.h"
+#include "graphics/TLookAndFeel.h"
 #include "graphics/TarvelImageManager.h"
 #include "midi/BasicMidiAssignmentManager.h"
 #include "presets/IPresetManager.h"
@@ -197,6 +198,8 @@ bool UIBuilder::BuildUIFromXML(const std::string& path, const XmlNode* component
 
         BuildSkins();
         result = BuildConstantsAndMacrosNode(FindChildElement(*root, "constants"), true) && result;
+        if (m_context.instrumentIndex == 0)
+            BuildLookAndFeelNode(FindChildElement(*root, "lookandfeel"));
         result = BuildResolutionsNode(FindChildElement(*root, "resolutions")) && result;
         result = BuildPredefinedStylesNode(const_cast<XmlNode*>(FindChildElement(*root, "predefined-styles"))) &&
                  result;
@@ -458,12 +461,15 @@ void UIBuilder::BuildTemplatesNode(const XmlNode&)
 {
 }
 
-void UIBuilder::BuildLookAndFeelNode(const XmlNode*)
+void UIBuilder::BuildLookAndFeelNode(const XmlNode* node)
 {
+    if (node != nullptr)
+        TLookAndFeel::GetInstance()->InitFromXML(*node, m_context);
 }
 
-void UIBuilder::ApplyLookAndFeelScale(float)
+void UIBuilder::ApplyLookAndFeelScale(float scale)
 {
+    TLookAndFeel::GetInstance()->SetScale(scale);
 }
 
 } // namespace Tarvel::JuceTarvelLib::DeclarativeUI
