@@ -12,9 +12,9 @@
 #include "CException.h"
 #include "CLog.h"
 #include "Controller/MapNumbers.h"
-#include "DeclarativeUI/SShared.h"
-#include "DeclarativeUI/UIBuilderUtils.h"
-#include "DeclarativeUI/XMLUtils.h"
+#include "DeclarativeUI/Language/SShared.h"
+#include "DeclarativeUI/Builder/UIBuilderUtils.h"
+#include "DeclarativeUI/Language/XMLUtils.h"
 #include "XmlTools.h"
 #include "math/mapping/PotardMappingFactory.h"
 

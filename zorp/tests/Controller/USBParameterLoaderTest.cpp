@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Controller/USBParameterLoader.h"
-#include "DeclarativeUI/SShared.h"
+#include "DeclarativeUI/Language/SShared.h"
 #include "TestSupport.h"
 
 namespace
