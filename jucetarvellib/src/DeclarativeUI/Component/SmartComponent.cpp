@@ -298,7 +298,7 @@ void SmartComponent::SetURL(const std::string& url)
     setMouseCursor(juce::MouseCursor::PointingHandCursor);
 }
 
-void SmartComponent::SetOwnLookAndFeel(std::unique_ptr<juce::LookAndFeel> owned)
+void SmartComponent::SetOwnLookAndFeel(std::unique_ptr<BaseLookAndFeel> owned)
 {
     if (m_ownLookAndFeel != nullptr && &getLookAndFeel() == m_ownLookAndFeel.get())
         setLookAndFeel(nullptr);

@@ -18,6 +18,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "DeclarativeUI/Signals/Signals.h"
+#include "graphics/BaseLookAndFeel.h"
 #include "graphics/TColour.h"
 #include "graphics/TDrawable.h"
 
@@ -42,14 +43,6 @@ public:
     virtual void SetActive(bool active) = 0;
     // Drops the cached rendering, so that the next paint makes it afresh.
     virtual void ResetCache() = 0;
-};
-
-// A look-and-feel that follows the interface scale of the component owning it.
-class IScalableLookAndFeel
-{
-public:
-    virtual ~IScalableLookAndFeel() = default;
-    virtual void SetScale(float scale) = 0;
 };
 
 // Observer of smart components. Removes itself from every component it observes when it is
@@ -351,7 +344,8 @@ public:
     void SetCache(bool inUse, bool dirty) { m_cacheInUse = inUse; m_cacheDirty = dirty; }
     const juce::Image& GetCachedImage() const { return m_cachedImage; }
     bool GetTooltipNameOnly() const { return m_tooltipNameOnly; }
-    void SetOwnLookAndFeel(std::unique_ptr<juce::LookAndFeel> owned);
+    void SetOwnLookAndFeel(std::unique_ptr<BaseLookAndFeel> owned);
+    BaseLookAndFeel* GetOwnLookAndFeel() const { return m_ownLookAndFeel.get(); }
     // The render context of this component's drawable chain (own or inherited).
     RenderContext* GetRenderContext() const { return FindRenderContext(); }
     void TriggerGLRepaint();
@@ -446,7 +440,7 @@ private:
     bool m_tooltipNameOnly = false;
     std::string m_tooltip;
     std::unordered_map<std::string, std::string> m_imageAttributes;
-    std::unique_ptr<juce::LookAndFeel> m_ownLookAndFeel;
+    std::unique_ptr<BaseLookAndFeel> m_ownLookAndFeel;
     std::vector<std::unique_ptr<IDrawable>> m_addedDrawables;
     bool m_clickOnReturnKey = true;
     bool m_repaintOnMouseActivity = false;

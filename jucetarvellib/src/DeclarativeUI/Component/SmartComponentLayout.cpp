@@ -116,8 +116,7 @@ void SmartComponent::UpdateChildrenLayout()
     UpdateDrawablesBounds();
     ApplyRotation();
     if (m_ownLookAndFeel != nullptr)
-        if (auto* scalable = dynamic_cast<IScalableLookAndFeel*>(m_ownLookAndFeel.get()))
-            scalable->SetScale(GetRenderScale());
+        m_ownLookAndFeel->SetScale(GetRenderScale());
     BuiltInSignals& s = SignalsStore();
     EmitIfCreated(s.heightChanged, getHeight());
     EmitIfCreated(s.widthChanged, getWidth());

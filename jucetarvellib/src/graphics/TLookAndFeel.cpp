@@ -1,0 +1,27 @@
+#include "graphics/TLookAndFeel.h"
+
+#include "graphics/TColour.h"
+#include "graphics/TFont.h"
+
+namespace Tarvel::JuceTarvelLib
+{
+
+TLookAndFeel::TLookAndFeel() : BaseLookAndFeel(std::string()) {}
+
+TLookAndFeel::~TLookAndFeel()
+{
+    TColour::DestroyInstance();
+    TFont::DestroyInstance();
+}
+
+void TLookAndFeel::InitFromXML(const rapidxml::xml_node<>& node, DeclarativeUI::SShared& context)
+{
+    BaseLookAndFeel::InitFromXML(node, context, [](const std::string& name, juce::Colour colour) {
+        TColour::GetInstance()->SetColour(name, colour);
+    });
+    const TColour* named = TColour::GetInstance();
+    for (const std::string& name : CustomisableColourNames())
+        SetCustomisableColour(name, named->GetColour(name));
+}
+
+} // namespace Tarvel::JuceTarvelLib
