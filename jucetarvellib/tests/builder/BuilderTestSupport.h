@@ -92,28 +92,12 @@ inline std::string Text(const std::string& what)
 
 inline std::string ErrorOf(const std::function<void()>& action)
 {
-    try
-    {
-        action();
-    }
-    catch (const Tarvel::CException& e)
-    {
-        return Text(e.what());
-    }
-    return "(no exception)";
+    return Text(TestSupport::MessageOf(action));
 }
 
 inline std::string FullErrorOf(const std::function<void()>& action)
 {
-    try
-    {
-        action();
-    }
-    catch (const Tarvel::CException& e)
-    {
-        return e.what();
-    }
-    return "(no exception)";
+    return TestSupport::MessageOf(action);
 }
 
 class BuilderTest : public ::testing::Test

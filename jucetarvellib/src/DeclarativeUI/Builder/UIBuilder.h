@@ -173,6 +173,10 @@ protected:
     void RecordUsedComponents() const;
     void ApplyStoredSkin(const std::string& stored);
     std::unique_ptr<ParsedXmlDocument> LoadDocumentAt(const std::string& path);
+    // A style or template include: the file named by the node's "filename", read by read
+    // while it is the current document, and kept in documents.
+    void IncludeDocument(const XmlNode& node, std::vector<std::unique_ptr<ParsedXmlDocument>>& documents,
+                         const std::function<void(XmlNode& root)>& read);
     // The "templates" section and the "lookandfeel" element.
     void BuildTemplatesNode(const XmlNode& node);
     void BuildLookAndFeelNode(const XmlNode* node);
