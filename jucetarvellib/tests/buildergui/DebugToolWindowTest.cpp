@@ -15,6 +15,16 @@ namespace
 using namespace Tarvel::JuceTarvelLib;
 using namespace Tarvel::JuceTarvelLib::DeclarativeUI;
 
+struct PlainBuilder : UIBuilder
+{
+    using UIBuilder::UIBuilder;
+    IParameterController* CreateParameterController(int32_t, SmartComponent*, IViewControlled*) override
+    {
+        return nullptr;
+    }
+    void ReleaseParameterController(IParameterController*, int32_t) override {}
+};
+
 bool Listens(SmartComponent& component, ISmartComponentListener* listener)
 {
     const auto& all = component.GetListeners();
@@ -26,7 +36,7 @@ TEST(DebugToolWindow, OneWindowListensUntilItIsClosed)
     IPresetManager presets;
     BasicMidiAssignmentManager midi;
     SmartComponent root("root");
-    UIBuilder builder(&presets, &midi, &root);
+    PlainBuilder builder(&presets, &midi, &root);
 
     builder.OpenDebugToolWindow();
     DebugWindow* window = builder.GetDebugToolWindow();

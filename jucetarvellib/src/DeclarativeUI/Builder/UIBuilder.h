@@ -21,6 +21,7 @@
 #include <rapidxml.hpp>
 
 #include "CException.h"
+#include "DeclarativeUI/Binding/IParameterControllerGenerator.h"
 #include "DeclarativeUI/Language/PredefinedStyles.h"
 #include "DeclarativeUI/Language/SShared.h"
 
@@ -52,7 +53,7 @@ public:
     using CException::CException;
 };
 
-class UIBuilder
+class UIBuilder : public IParameterControllerGenerator
 {
 public:
     using XmlNode = rapidxml::xml_node<>;
@@ -60,7 +61,7 @@ public:
 
     // Fails when the MIDI assignment manager declines the builder's configuration.
     UIBuilder(IPresetManager* presetManager, BasicMidiAssignmentManager* midiManager, SmartComponent* root);
-    virtual ~UIBuilder();
+    ~UIBuilder() override;
     UIBuilder(const UIBuilder&) = delete;
     UIBuilder& operator=(const UIBuilder&) = delete;
 
@@ -190,6 +191,8 @@ protected:
     void BuildSizeConstant(const XmlNode& node);
     void CheckSizeParameter();
     void MirrorResolutionInSizeParameter(size_t index);
+    // Created on first need and kept as long as the builder.
+    IParameterController& SizeParameterController();
 
     uint32_t m_flags = 0;
     std::string m_descriptionPath;
@@ -217,6 +220,7 @@ protected:
     IPresetManager* m_presetManager;
     BasicMidiAssignmentManager* m_midiManager;
     bool m_imageScaleSwitch = true;
+    std::unique_ptr<IParameterController> m_sizeParameterController;
 };
 
 } // namespace Tarvel::JuceTarvelLib::DeclarativeUI
