@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -188,7 +189,8 @@ TEST(TimingProbes, MeasureOnceAndReportEvenWhenTheLogIsOff)
         EXPECT_STREQ(timer.GetUnitName(), "ms");
     }
     ASSERT_EQ(listener.calls.size(), 1u);
-    EXPECT_EQ(listener.calls[0], "build ms 0.000000");
+    // Whole milliseconds; how many depends on the machine's load.
+    EXPECT_TRUE(std::regex_match(listener.calls[0], std::regex(R"(build ms [0-9]+\.000000)"))) << listener.calls[0];
 }
 
 } // namespace

@@ -17,6 +17,10 @@ using Ms = std::chrono::milliseconds;
 // 50 ms per phase, long enough for a poll to see each; an image of 4000 bytes takes 100 ms.
 const char* kScenario = R"({"dfu": {"init_ms": 50, "enter_ms": 50, "bytes_per_ms": 40, "leave_ms": 50},
     "devices": [{"model": "QL4", "serial": "U1"}]})";
+// Where every state must be seen on its way, by a test thread that a loaded machine may hold
+// back for a while: 200 ms per phase (4000 bytes at 20 per ms).
+const char* kPacedScenario = R"({"dfu": {"init_ms": 200, "enter_ms": 200, "bytes_per_ms": 20, "leave_ms": 200},
+    "devices": [{"model": "QL4", "serial": "U1"}]})";
 // Where no state needs to be seen on its way.
 const char* kFastScenario = R"({"dfu": {"init_ms": 5, "enter_ms": 5, "bytes_per_ms": 200, "leave_ms": 5},
     "devices": [{"model": "QL4", "serial": "U1"}]})";
@@ -114,7 +118,7 @@ TEST_F(Dfu, DownloadRunsThroughItsStatesAndTheUnitComesBackWithTheNewRevision)
     for (const uint32_t endAt : {4u, 5u})
     {
         SCOPED_TRACE(endAt);
-        Load(kScenario);
+        Load(kPacedScenario);
         HotplugRecorder hotplug;
         const auto image = MakeImage(4000, kNewRevision);
         LoadImage(image);

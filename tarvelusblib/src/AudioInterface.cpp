@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
 #include <system_error>
 
 namespace Tarvel::USB
@@ -36,6 +40,66 @@ DeviceStatus SendOn(const std::shared_ptr<IUsbGenericIface>& generic, uint8_t re
     return generic->SendControlRequest(requestType, request, wValue, wIndex, length, data, transferred, timeoutMs);
 }
 
+// Joins the poll threads whose interface went at the end of a tick on the thread itself,
+// which cannot join itself. Such a thread holds its own control block and ends right after
+// the tick without touching the interface; it is joined here rather than left running
+// unowned, at the latest when the process ends.
+class PollThreadReaper
+{
+public:
+    static PollThreadReaper& Instance()
+    {
+        static PollThreadReaper reaper;
+        return reaper;
+    }
+
+    void Join(std::thread thread)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_pending.push_back(std::move(thread));
+            if (!m_worker.joinable())
+                m_worker = std::thread([this] { Run(); });
+        }
+        m_wake.notify_one();
+    }
+
+    ~PollThreadReaper()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_one();
+        if (m_worker.joinable())
+            m_worker.join();
+    }
+
+private:
+    void Run()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (true)
+        {
+            m_wake.wait(lock, [this] { return m_stop || !m_pending.empty(); });
+            std::vector<std::thread> ended;
+            ended.swap(m_pending);
+            if (ended.empty() && m_stop)
+                return;
+            lock.unlock();
+            for (std::thread& thread : ended)
+                thread.join();
+            lock.lock();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::vector<std::thread> m_pending;
+    bool m_stop = false;
+    std::thread m_worker;
+};
+
 } // namespace
 
 AudioInterface::AudioInterface(DeviceRecord* record) : ICommunicationInterface(InterfaceKind::Audio, record)
@@ -56,9 +120,8 @@ AudioInterface::~AudioInterface()
     std::lock_guard<std::mutex> lock(m_lifecycleMutex);
     if (m_pollThread.joinable())
     {
-        // Only when the last holder let go at the end of a tick, on the poll thread itself:
-        // the thread holds its own control block and ends without touching this object.
-        m_pollThread.detach();
+        // Only when the last holder let go at the end of a tick, on the poll thread itself.
+        PollThreadReaper::Instance().Join(std::move(m_pollThread));
     }
 }
 

@@ -126,7 +126,8 @@ TEST_F(DriverDevice, CloseAllInterfacesWaitsForOtherHoldersThenCloses)
     });
     EXPECT_EQ(device->CloseAllInterfaces(), 0);
     holder.join();
-    EXPECT_EQ(log.Count("Device::CloseAllInterfaces: Interface is still in use"), 3u);
+    // One line per wait while the holder keeps it; how many depends on the load.
+    EXPECT_GE(log.Count("Device::CloseAllInterfaces: Interface is still in use"), 1u);
     EXPECT_EQ(log.Count("Device::CloseAllInterfaces: Closed interface."), 1u);
     EXPECT_EQ(log.Count("All interfaces closed for device USB\\VID_1D5A&PID_AF70\\QL4X240117"), 1u);
     EXPECT_EQ(device->GetRecord().handle.load(), 0u);

@@ -312,7 +312,8 @@ TEST_F(VirtualQl4, AFailedLevelWriteIsCorrectedByTheNextPoll)
 }
 
 // The meters fall to silence in steps when the controller goes, rather than freeze at the
-// last reading (the test main runs the steps at a tenth of their length).
+// last reading (the test main runs the steps at a tenth of their length). The polling thread
+// sends them, so the destroying thread (the message thread in the program) is free meanwhile.
 TEST_F(VirtualQl4, GoingAwayFadesTheMetersToSilence)
 {
     host.Clear();
@@ -321,4 +322,7 @@ TEST_F(VirtualQl4, GoingAwayFadesTheMetersToSilence)
     const auto took = std::chrono::steady_clock::now() - begin;
     EXPECT_EQ(ValuesOf("Input_VU_0"), std::vector<float>(Quillet4StateController::kFadeSteps, 0.0f));
     EXPECT_GE(took, Quillet4StateController::kFadeSteps * std::chrono::milliseconds(1));
+    const uint32_t meter = registry.GetParamByName("Input_VU_0").id;
+    for (const Report& report : host.ReportsOf(meter))
+        EXPECT_NE(report.thread, std::this_thread::get_id()) << "the fade ran on the destroying thread";
 }

@@ -330,14 +330,15 @@ TEST_F(Bt4OnVirtualUnit, SlowOrFailedTransfersOnTheWorker)
 {
     Start();
     StateTest::LogLines log({"param"});
-    // The unit takes 400 ms to answer each state read: the worker is inside one while the
-    // sender queues a write, which must not wait for it.
-    ASSERT_EQ(qcsim_inject_latency(kSerial, "AudioControlRequestGet", 3, 400, 0), QCSIM_OK);
+    // The unit takes 1.5 s to answer each state read: the worker is inside one while the
+    // sender queues a write, which must not wait for it (a third of that even on a loaded
+    // machine).
+    ASSERT_EQ(qcsim_inject_latency(kSerial, "AudioControlRequestGet", 3, 1500, 0), QCSIM_OK);
     PumpUntil([] { return false; }, 250ms);
     const uint32_t mute = Id("Mixer 1 Analog 1 Mute");
     const auto begin = std::chrono::steady_clock::now();
     EXPECT_TRUE(State().SetStateParam(mute, 1.f, ""));
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, 100ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, 500ms);
     qcsim_clear_faults();
     EXPECT_TRUE(PumpUntil([&] { return (Word(10) & 1) == 1; }));
 

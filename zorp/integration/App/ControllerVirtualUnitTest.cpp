@@ -51,10 +51,11 @@ protected:
         unsetenv("QC_TUSBAUDIO_LIBRARY");
     }
 
-    void Start(const std::string& scenario, const std::string& expectedSerial)
+    void Start(const std::string& scenario, const std::string& expectedSerial,
+               std::chrono::milliseconds switchTimeLimit = Tarvel::Baltaro::IpcRequestHandler::SwitchTimeLimit)
     {
         ASSERT_EQ(qcsim_reset(scenario.c_str()), QCSIM_OK) << qcsim_last_error();
-        controller = std::make_unique<TestController>();
+        controller = std::make_unique<TestController>(switchTimeLimit);
         controller->SetView(&view);
         controller->Init(LaunchOptions{}, true, false);
         ASSERT_TRUE(OpenedWithin(expectedSerial));
@@ -341,10 +342,12 @@ TEST_F(ControllerVirtualUnit, SwitchRequestedThroughTheMessageServer)
 }
 
 // The controller goes while a switch of the message server waits for the message thread:
-// the request is answered, and nothing waits for the switch's time limit.
+// the request is answered, and nothing waits for the switch's time limit (a minute here, so
+// that only that wait takes as long, however loaded the machine).
 TEST_F(ControllerVirtualUnit, DestroyedDuringASwitchRequest)
 {
-    Start(kQl4AndQl1, kQl4);
+    constexpr auto kLimit = std::chrono::milliseconds(60s);
+    Start(kQl4AndQl1, kQl4, kLimit);
     Tarvel::USB::UniqueDeviceIdentifier ql1;
     for (const auto& unit : controller->connectedDevices)
         if (unit.serial == kQl1)
@@ -368,14 +371,14 @@ TEST_F(ControllerVirtualUnit, DestroyedDuringASwitchRequest)
     });
     // The message thread does not pump: the switch waits in its queue until the controller
     // has gone.
-    const auto deadline = std::chrono::steady_clock::now() + 3s;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
     while (controller->PendingSwitches() == 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(1ms);
     EXPECT_EQ(controller->PendingSwitches(), 1u);
     const auto begin = std::chrono::steady_clock::now();
     controller.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, Tarvel::Baltaro::IpcRequestHandler::SwitchTimeLimit);
     asking.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, kLimit / 2);
     EXPECT_NE(reply.find(R"("error": "switch_failed")"), std::string::npos) << reply;
     Pump(50ms); // the posted switch finds no controller
 }

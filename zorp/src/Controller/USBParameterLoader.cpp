@@ -28,6 +28,53 @@ using Tarvel::JuceTarvelLib::DeclarativeUI::SShared;
 namespace UIBuilderUtils = Tarvel::JuceTarvelLib::DeclarativeUI::UIBuilderUtils;
 using XmlNode = rapidxml::xml_node<>;
 
+// The attributes of one element, gathered in one pass over the parser's list. A parameter
+// element is asked for some twenty attributes, most of them absent: each question is then a
+// scan of a small flat table. The first of two attributes of one name wins, as with
+// FindAttribute.
+class ElementAttributes
+{
+public:
+    // Also made on the spot where one element is asked only once or twice.
+    ElementAttributes(const XmlNode& element) // NOLINT(google-explicit-constructor)
+        : m_node(element)
+    {
+        for (const auto* a = element.first_attribute(); a != nullptr; a = a->next_attribute())
+        {
+            if (m_count == kInline)
+            {
+                m_overflow = true; // the rest is looked up in the element itself
+                break;
+            }
+            m_entries[m_count++] = Entry{std::string_view(a->name(), a->name_size()), a};
+        }
+    }
+
+    const XmlNode& Node() const { return m_node; }
+
+    const rapidxml::xml_attribute<>* Find(std::string_view name) const
+    {
+        for (size_t i = 0; i < m_count; ++i)
+        {
+            if (m_entries[i].name == name)
+                return m_entries[i].attribute;
+        }
+        return m_overflow ? FindAttribute(m_node, name) : nullptr;
+    }
+
+private:
+    static constexpr size_t kInline = 24;
+    struct Entry
+    {
+        std::string_view name;
+        const rapidxml::xml_attribute<>* attribute = nullptr;
+    };
+    const XmlNode& m_node;
+    Entry m_entries[kInline];
+    size_t m_count = 0;
+    bool m_overflow = false;
+};
+
 // What one file's load reads into, and what its readers need to know about the file.
 struct USBParameterLoader::Targets
 {
@@ -77,31 +124,31 @@ const XmlNode* FirstElement(const XmlNode& parent, std::string_view name)
     return nullptr;
 }
 
-std::optional<std::string> Attribute(const XmlNode& node, std::string_view name)
+std::optional<std::string> Attribute(const ElementAttributes& node, std::string_view name)
 {
-    const auto* attribute = FindAttribute(node, name);
+    const auto* attribute = node.Find(name);
     if (attribute == nullptr)
         return std::nullopt;
     return std::string(ValueOf(*attribute));
 }
 
-std::string RequiredAttribute(const XmlNode& node, std::string_view name)
+std::string RequiredAttribute(const ElementAttributes& node, std::string_view name)
 {
-    const auto* attribute = FindAttribute(node, name);
+    const auto* attribute = node.Find(name);
     if (attribute == nullptr)
         THROW_TARVEL_EXCEPTION("Attribute (" + std::string(name) + ") required not defined");
     return std::string(ValueOf(*attribute));
 }
 
 // The attribute with the context's constants expanded, or the default when absent.
-std::string ExpandedAttribute(const SShared& context, const XmlNode& node, std::string_view name,
+std::string ExpandedAttribute(const SShared& context, const ElementAttributes& node, std::string_view name,
                               const std::string& defaultText)
 {
     const std::optional<std::string> text = Attribute(node, name);
     return text ? context.ExpandConstants(*text) : defaultText;
 }
 
-std::string ExpandedName(const SShared& context, const XmlNode& node)
+std::string ExpandedName(const SShared& context, const ElementAttributes& node)
 {
     return ExpandedAttribute(context, node, "name", kUnknownName);
 }
@@ -166,7 +213,7 @@ const XmlNode* ParseMapFile(const std::string& path, rapidxml::xml_document<>& d
 }
 
 // The parameter map's boolean syntax, for "send-to-device" of both parameter kinds.
-bool ReadSendToDevice(const XmlNode& node, const std::string& name)
+bool ReadSendToDevice(const ElementAttributes& node, const std::string& name)
 {
     const std::optional<std::string> text = Attribute(node, "send-to-device");
     return text ? GetBoolAttribute(*text, name, "send-to-device") : true;
@@ -413,7 +460,7 @@ bool USBParameterLoader::ReadEntity(Targets& targets, const AddressContext& cont
     return false;
 }
 
-int32_t USBParameterLoader::ReadPollFrequency(const XmlNode& node, const std::string& name)
+int32_t USBParameterLoader::ReadPollFrequency(const ElementAttributes& node, const std::string& name)
 {
     const std::optional<std::string> text = Attribute(node, "poll-frequency");
     if (!text)
@@ -430,8 +477,9 @@ int32_t USBParameterLoader::ReadPollFrequency(const XmlNode& node, const std::st
     return 8;
 }
 
-bool USBParameterLoader::ReadParamAddress(Targets& targets, const XmlNode& node, const AddressContext& context)
+bool USBParameterLoader::ReadParamAddress(Targets& targets, const XmlNode& element, const AddressContext& context)
 {
+    const ElementAttributes node(element);
     RequiredAttribute(node, "name");
     const std::string name = ExpandedName(targets.context, node);
 
@@ -447,7 +495,7 @@ bool USBParameterLoader::ReadParamAddress(Targets& targets, const XmlNode& node,
     // the one of their parent.
     const auto readCoherentEntity = [&]() {
         int32_t entityId = -1;
-        if (!ReadEntityId(node, entityId))
+        if (!ReadEntityId(element, entityId))
             return;
         if (context.entityId == -1 || context.entityId == entityId)
             address.entityId = entityId;
@@ -459,7 +507,7 @@ bool USBParameterLoader::ReadParamAddress(Targets& targets, const XmlNode& node,
     // the parameter, never both.
     const auto readEntityStep = [&]() -> bool {
         int32_t entityId = -1;
-        const bool present = ReadEntityId(node, entityId);
+        const bool present = ReadEntityId(element, entityId);
         const bool inherited = context.entityId != -1;
         if (inherited && present)
         {
@@ -679,9 +727,10 @@ bool USBParameterLoader::ReadParamAddress(Targets& targets, const XmlNode& node,
     return ReadParamDefinition(targets, node, param);
 }
 
-bool USBParameterLoader::ReadInternalNode(Targets& targets, const XmlNode& node)
+bool USBParameterLoader::ReadInternalNode(Targets& targets, const XmlNode& element)
 {
-    if (NameOf(node) == "xmlfile_parameters")
+    const ElementAttributes node(element);
+    if (NameOf(element) == "xmlfile_parameters")
     {
         const std::optional<std::string> title = Attribute(node, "title");
         if (!title)
@@ -702,7 +751,7 @@ bool USBParameterLoader::ReadInternalNode(Targets& targets, const XmlNode& node)
     param.internal = true;
 
     const auto flag = [&](std::string_view attribute) -> std::optional<bool> {
-        const auto* a = FindAttribute(node, attribute);
+        const auto* a = node.Find(attribute);
         if (a == nullptr)
             return std::nullopt;
         return ReadBoolAttribute(a, name);
@@ -734,8 +783,10 @@ bool USBParameterLoader::ReadInternalNode(Targets& targets, const XmlNode& node)
     return ReadParamDefinition(targets, node, param);
 }
 
-bool USBParameterLoader::ReadParamDefinition(Targets& targets, const XmlNode& node, USBParameter& param)
+bool USBParameterLoader::ReadParamDefinition(Targets& targets, const ElementAttributes& attributes, USBParameter& param)
 {
+    const ElementAttributes& node = attributes;
+    const XmlNode& element = attributes.Node();
     SShared& context = targets.context;
     const std::string name = ExpandedName(context, node);
     param.name = name;
@@ -772,9 +823,9 @@ bool USBParameterLoader::ReadParamDefinition(Targets& targets, const XmlNode& no
     }
 
     // Items: a named list of the root, else the element's own.
-    const XmlNode* itemSource = &node;
+    const XmlNode* itemSource = &element;
     bool needItems = false;
-    if (const XmlNode* reference = FirstElement(node, "item_list"))
+    if (const XmlNode* reference = FirstElement(element, "item_list"))
     {
         needItems = true;
         const std::string listName = ExpandedName(context, *reference);
@@ -865,7 +916,7 @@ bool USBParameterLoader::ReadParamDefinition(Targets& targets, const XmlNode& no
 
 // Takes the record over when it is inserted.
 bool USBParameterLoader::InsertParam(Targets& targets, const std::string& name, USBParameter& param,
-                                     const XmlNode& node)
+                                     const ElementAttributes& node)
 {
     // Checked before the block step: a rejected parameter leaves no trace in any block.
     if (targets.params.count(param.id) != 0)
@@ -895,7 +946,7 @@ void USBParameterLoader::AddToMemoryBlock(Targets& targets, USBParameter& param)
     block.size = std::max(block.size, end);
 }
 
-void USBParameterLoader::ReadParamData(const XmlNode& node, USBParameter& param)
+void USBParameterLoader::ReadParamData(const ElementAttributes& node, USBParameter& param)
 {
     const std::optional<std::string> dataSize = Attribute(node, "data-size");
     const std::optional<std::string> data = Attribute(node, "data");

@@ -28,6 +28,8 @@ using MemoryBlockMap = std::map<BlockKey, MemoryBlock>;
 // attribute, malformed number, boolean or mapping, constant or template fault) ends the rest
 // of its section ("usb" or "internal"); the file fails only when it cannot be opened or
 // parsed, has no "rootnode", or names an unknown interface kind.
+class ElementAttributes;
+
 class USBParameterLoader
 {
 public:
@@ -63,11 +65,12 @@ private:
     static bool ReadEntity(Targets& targets, const AddressContext& context, const XmlNode& node);
     static bool ReadParamAddress(Targets& targets, const XmlNode& node, const AddressContext& context);
     static bool ReadInternalNode(Targets& targets, const XmlNode& node);
-    static bool ReadParamDefinition(Targets& targets, const XmlNode& node, USBParameter& param);
-    static int32_t ReadPollFrequency(const XmlNode& node, const std::string& name);
+    static bool ReadParamDefinition(Targets& targets, const ElementAttributes& attributes, USBParameter& param);
+    static int32_t ReadPollFrequency(const ElementAttributes& attributes, const std::string& name);
     static bool ReadEntityId(const XmlNode& node, int32_t& entityId);
-    static void ReadParamData(const XmlNode& node, USBParameter& param);
-    static bool InsertParam(Targets& targets, const std::string& name, USBParameter& param, const XmlNode& node);
+    static void ReadParamData(const ElementAttributes& attributes, USBParameter& param);
+    static bool InsertParam(Targets& targets, const std::string& name, USBParameter& param,
+                            const ElementAttributes& attributes);
     static void AddToMemoryBlock(Targets& targets, USBParameter& param);
 };
 

@@ -525,3 +525,19 @@ TEST_F(LoaderTest, RangesSpendTheContextsBudget)
 }
 
 } // namespace
+
+// An element's attributes are read in one pass into a small table: those past its end are
+// still found, and of two attributes with one name the first counts.
+TEST_F(LoaderTest, ManyAttributesAndRepeatedOnes)
+{
+    std::string filler;
+    for (int i = 0; i < 30; ++i)
+        filler += " x" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+    const Loaded result = Load({{"many.xml", Internal(R"(<p name="A" unit="first")" + filler +
+                                                      R"( unit="second" defaultvalnorm="0.25" paramid="7"/>)")}});
+    ASSERT_TRUE(result.ok);
+    EXPECT_EQ(result.Ids(), "7:A");
+    const USBParameter& a = result.Named("A");
+    EXPECT_EQ(a.unit, "first");
+    EXPECT_FLOAT_EQ(a.defaultNormValue, 0.25f);
+}

@@ -16,22 +16,17 @@ namespace
 {
 constexpr const char* kDefaultDriverClassId = "{BBEA25D9-7416-45E4-9479-D58D928BAC51}";
 
-void JoinIfJoinable(std::thread& thread)
+// The worker threads only post to the message thread and never run Shutdown, which asserts
+// the message thread: the thread that joins them is never one of them.
+void Join(std::thread& thread)
 {
-    if (!thread.joinable())
-        return;
-    if (thread.get_id() == std::this_thread::get_id())
-    {
-        // Destroyed from one of its own threads: it cannot wait for itself.
-        TLOG("init", CLog::Error, "Controller destroyed from its own thread");
-        thread.detach();
-        return;
-    }
-    thread.join();
+    if (thread.joinable())
+        thread.join();
 }
 } // namespace
 
-BaltaroController::BaltaroController() : BaltaroControllerBase(PreferencesFile)
+BaltaroController::BaltaroController(std::chrono::milliseconds switchTimeLimit)
+    : BaltaroControllerBase(PreferencesFile)
 {
     firmwareUpdater.driverClassId = kDefaultDriverClassId;
     // The message system refers to its listener through a weak reference made on first
@@ -39,7 +34,7 @@ BaltaroController::BaltaroController() : BaltaroControllerBase(PreferencesFile)
     // time only share it.
     const juce::WeakReference<juce::MessageListener> primed(static_cast<juce::MessageListener*>(this));
     presetFileManager = std::make_unique<BaltaroPresetFileManager>(this);
-    ipcHandler = std::make_unique<IpcRequestHandler>(*this);
+    ipcHandler = std::make_unique<IpcRequestHandler>(*this, switchTimeLimit);
     ipcServer = std::make_unique<IPC::IPCServer>(IPC::ControllerServerName);
     ipcServer->Start(ipcHandler->MakeRequestHandler());
 }
@@ -105,9 +100,9 @@ void BaltaroController::Shutdown()
         stopThreads = true;
     }
     paramQueueCondition.notify_all();
-    JoinIfJoinable(senderThread);
-    JoinIfJoinable(checkThread);
-    JoinIfJoinable(firmwareThread);
+    Join(senderThread);
+    Join(checkThread);
+    Join(firmwareThread);
     stopTimer(FirmwareDownloadTimer);
     stopTimer(UpgradeButtonResetTimer);
     stopTimer(UpgradeProgressTimer);

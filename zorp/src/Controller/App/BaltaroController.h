@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -83,7 +84,8 @@ public:
         InitNoticeTimer = 4,         // QuilletController: the unit's initialisation notice
     };
 
-    BaltaroController();
+    // A switch of the message server waits for the message thread at most switchTimeLimit.
+    explicit BaltaroController(std::chrono::milliseconds switchTimeLimit = IpcRequestHandler::SwitchTimeLimit);
     // Calls Shutdown.
     ~BaltaroController() override;
 

@@ -57,9 +57,9 @@ void IDeviceStateController::AddPollingTask(std::function<void()> task, int64_t 
     m_scheduler.AddTask(entry);
 }
 
-void IDeviceStateController::StopScheduler()
+void IDeviceStateController::StopScheduler(std::function<void()> last)
 {
-    m_scheduler.Stop();
+    m_scheduler.Stop(std::move(last));
 }
 
 USBParameter& IDeviceStateController::GetParamByName(const std::string& name)

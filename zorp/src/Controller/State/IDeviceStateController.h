@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -97,8 +98,11 @@ protected:
     void AddPollingTask(std::function<void()> task, int64_t periodMs);
 
     // Clears the running flag, wakes the scheduler thread and joins it, so no task runs
-    // after it returns. For derived destructors; polling cannot be resumed afterwards.
-    void StopScheduler();
+    // after it returns. For derived destructors; polling cannot be resumed afterwards. The
+    // scheduler thread runs last, when given, as its final act, and this waits for its end.
+    void StopScheduler(std::function<void()> last = {});
+    // For that final act: waits on the scheduler thread by the scheduler's clock.
+    void SchedulerSleep(std::chrono::microseconds duration) { m_scheduler.SleepFor(duration); }
 
     // Registry look-up; an unknown name throws std::out_of_range.
     USBParameter& GetParamByName(const std::string& name);

@@ -10,15 +10,57 @@ namespace Tarvel::Baltaro
 namespace
 {
 
-int64_t SteadyNowNs()
+class SteadyClock final : public SchedulerClock
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
+public:
+    explicit SteadyClock(int speed) : m_speed(speed < 1 ? 1 : speed) {}
+
+    int64_t NowNs() const override
+    {
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() * m_speed;
+    }
+
+    void WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& condition, int64_t deadlineNs,
+                   const std::function<bool()>& done) const override
+    {
+        const auto wakeTime = std::chrono::steady_clock::time_point(std::chrono::nanoseconds(deadlineNs / m_speed));
+        condition.wait_until(lock, wakeTime, done);
+    }
+
+private:
+    const int64_t m_speed;
+};
+
+std::mutex g_defaultClockLock;
+std::shared_ptr<const SchedulerClock> g_defaultClock; // null: the steady clock
 
 } // namespace
 
-PollingScheduler::PollingScheduler() : m_thread([this] { Run(); }) {}
+std::shared_ptr<const SchedulerClock> SchedulerClock::Steady(int speed)
+{
+    return std::make_shared<SteadyClock>(speed);
+}
+
+std::shared_ptr<const SchedulerClock> SchedulerClock::Default()
+{
+    std::lock_guard<std::mutex> lock(g_defaultClockLock);
+    if (!g_defaultClock)
+        g_defaultClock = Steady(1);
+    return g_defaultClock;
+}
+
+void SchedulerClock::SetDefaultForTesting(std::shared_ptr<const SchedulerClock> clock)
+{
+    std::lock_guard<std::mutex> lock(g_defaultClockLock);
+    g_defaultClock = std::move(clock);
+}
+
+PollingScheduler::PollingScheduler(std::shared_ptr<const SchedulerClock> clock)
+    : m_clock(clock ? std::move(clock) : SchedulerClock::Steady(1))
+    , m_thread([this] { Run(); })
+{
+}
 
 PollingScheduler::~PollingScheduler()
 {
@@ -61,17 +103,19 @@ bool PollingScheduler::SetRunning(bool running)
         if (previous == running)
             return previous;
         if (running)
-            m_startTime.store(SteadyNowNs());
+            m_startTime.store(m_clock->NowNs());
         m_generation.fetch_add(1);
     }
     m_wake.notify_one();
     return previous;
 }
 
-void PollingScheduler::Stop()
+void PollingScheduler::Stop(std::function<void()> last)
 {
     {
         std::lock_guard<std::mutex> lock(m_wakeLock);
+        if (!m_stop.load())
+            m_last = std::move(last);
         m_running.store(false);
         m_stop.store(true);
         m_generation.fetch_add(1);
@@ -83,7 +127,18 @@ void PollingScheduler::Stop()
 
 int64_t PollingScheduler::ElapsedMs() const
 {
-    return (SteadyNowNs() - m_startTime.load()) / 1000000;
+    return (m_clock->NowNs() - m_startTime.load()) / 1000000;
+}
+
+void PollingScheduler::SleepFor(std::chrono::microseconds duration)
+{
+    // A condition of its own: nothing else wakes this wait.
+    std::mutex sleepLock;
+    std::condition_variable never;
+    std::unique_lock<std::mutex> lock(sleepLock);
+    const int64_t deadline = m_clock->NowNs() + duration.count() * 1000;
+    while (m_clock->NowNs() < deadline)
+        m_clock->WaitUntil(lock, never, deadline, [] { return false; });
 }
 
 void PollingScheduler::Run()
@@ -98,6 +153,24 @@ void PollingScheduler::Run()
         TLOG("internal", CLog::Error, "Unexpected error.");
     }
     m_ended.store(true);
+
+    // The final act waits for Stop, whichever way the loop ended.
+    std::function<void()> last;
+    {
+        std::unique_lock<std::mutex> wakeLock(m_wakeLock);
+        m_wake.wait(wakeLock, [this] { return m_stop.load(); });
+        last = std::move(m_last);
+    }
+    if (!last)
+        return;
+    try
+    {
+        last();
+    }
+    catch (...)
+    {
+        TLOG("internal", CLog::Error, "Unexpected error.");
+    }
 }
 
 void PollingScheduler::Loop()
@@ -140,10 +213,9 @@ void PollingScheduler::Loop()
         // Sleep until the entry is due, that is until its due millisecond has passed.
         // Stopping, pausing or restarting ends the sleep at once.
         const uint64_t generation = m_generation.load();
-        const auto wakeTime = std::chrono::steady_clock::time_point(std::chrono::nanoseconds(
-            m_startTime.load() + (top.due + 1) * 1000000));
-        m_wake.wait_until(wakeLock, wakeTime,
-                          [&] { return m_stop.load() || m_generation.load() != generation; });
+        const int64_t wakeTime = m_startTime.load() + (top.due + 1) * 1000000;
+        m_clock->WaitUntil(wakeLock, m_wake, wakeTime,
+                           [&] { return m_stop.load() || m_generation.load() != generation; });
     }
 }
 

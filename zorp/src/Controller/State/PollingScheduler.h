@@ -1,10 +1,12 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <queue>
 #include <thread>
@@ -12,6 +14,26 @@
 
 namespace Tarvel::Baltaro
 {
+
+// The time the scheduler goes by. The program uses the steady clock; tests put in a clock
+// they move themselves, or one that runs faster, so that nothing waits on real periods.
+class SchedulerClock
+{
+public:
+    virtual ~SchedulerClock() = default;
+    // Nanoseconds since any fixed point.
+    virtual int64_t NowNs() const = 0;
+    // Waits on the condition (lock held) until the clock reaches the deadline or done
+    // holds; may return early, the caller checks again.
+    virtual void WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& condition,
+                           int64_t deadlineNs, const std::function<bool()>& done) const = 0;
+
+    // The steady clock, running speed times as fast as real time.
+    static std::shared_ptr<const SchedulerClock> Steady(int speed = 1);
+    // What new schedulers get unless they are given a clock; the steady clock at first.
+    static std::shared_ptr<const SchedulerClock> Default();
+    static void SetDefaultForTesting(std::shared_ptr<const SchedulerClock> clock);
+};
 
 // Runs the periodic tasks of one device state controller on a thread of its own.
 //
@@ -39,7 +61,7 @@ public:
 
     // Starts the thread, which waits until polling runs. A thread that cannot be
     // started raises std::system_error (resource unavailable, try again).
-    PollingScheduler();
+    explicit PollingScheduler(std::shared_ptr<const SchedulerClock> clock = SchedulerClock::Default());
     ~PollingScheduler();
 
     PollingScheduler(const PollingScheduler&) = delete;
@@ -58,8 +80,14 @@ public:
     bool HasEnded() const { return m_ended.load(); }
 
     // Ends the thread and joins it; the destructor calls it. Wakes a sleeping thread at
-    // once; a task in progress is waited for.
-    void Stop();
+    // once; a task in progress is waited for. The thread runs last, when given, as its
+    // final act (also after a task threw), and the call returns when that has ended; a
+    // thread that was stopped before does not run it.
+    void Stop(std::function<void()> last = {});
+
+    // Waits on the thread for the scheduler's clock to move on by the given time; for the
+    // final act of Stop.
+    void SleepFor(std::chrono::microseconds duration);
 
 private:
     struct LaterDue
@@ -73,9 +101,10 @@ private:
     void Wake();
 
     // A deque keeps each task in place while others are added behind it.
+    const std::shared_ptr<const SchedulerClock> m_clock;
     std::deque<Task> m_tasks;
     std::mutex m_taskLock; // guards the task list and the queue
-    std::atomic<int64_t> m_startTime{0}; // nanoseconds of the steady clock
+    std::atomic<int64_t> m_startTime{0}; // nanoseconds of the clock
     std::priority_queue<Entry, std::vector<Entry>, LaterDue> m_queue;
     std::atomic<bool> m_running{false};
     std::mutex m_wakeLock;
@@ -83,6 +112,7 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<uint64_t> m_generation{0}; // changes whenever running changes: ends a sleep
     std::atomic<bool> m_ended{false};
+    std::function<void()> m_last; // set under the wake lock before m_stop
     std::thread m_thread;
 };
 

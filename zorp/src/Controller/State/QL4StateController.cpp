@@ -3,7 +3,6 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <thread>
 
 namespace Tarvel::Quillet::QL4
 {
@@ -126,15 +125,18 @@ Quillet4StateController::Quillet4StateController(Baltaro::IStateControllerHost* 
 
 Quillet4StateController::~Quillet4StateController()
 {
-    // Let the meter widgets fall back to silence rather than freeze at the last reading.
-    const MeterBlock zeros{};
-    const std::chrono::microseconds step(g_fadeStepUs.load());
-    for (int i = 0; i < kFadeSteps; ++i)
-    {
-        ProcessMeters(zeros);
-        std::this_thread::sleep_for(step);
-    }
-    StopScheduler();
+    // Let the meter widgets fall back to silence rather than freeze at the last reading. The
+    // polling thread sends the fade once its tasks have stopped; the destroying thread, often
+    // the message thread, only waits for its end.
+    StopScheduler([this] {
+        const MeterBlock zeros{};
+        const std::chrono::microseconds step(g_fadeStepUs.load());
+        for (int i = 0; i < kFadeSteps; ++i)
+        {
+            ProcessMeters(zeros);
+            SchedulerSleep(step);
+        }
+    });
 }
 
 void Quillet4StateController::SetFadeStepForTesting(std::chrono::microseconds step)

@@ -144,6 +144,7 @@ private:
 class TestController : public BaltaroController
 {
 public:
+    using BaltaroController::BaltaroController;
     using BaltaroController::connectedDevices;
     using BaltaroController::deviceFolders;
     using BaltaroController::deviceManager;

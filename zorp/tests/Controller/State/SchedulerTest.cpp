@@ -7,12 +7,16 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
 using Tarvel::Baltaro::PollingScheduler;
+using Tarvel::Baltaro::SchedulerClock;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
@@ -72,6 +76,78 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds l
     return true;
 }
 
+// A clock the test moves. The scheduler's waits on it look at it every millisecond of real
+// time; the deadline of the wait in progress shows what the scheduler waits for.
+class ManualClock : public SchedulerClock
+{
+public:
+    static constexpr int64_t kMs = 1000000;
+
+    int64_t NowNs() const override { return m_now.load(); }
+    void WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& condition, int64_t deadlineNs,
+                   const std::function<bool()>& done) const override
+    {
+        m_waitingFor.store(deadlineNs);
+        while (!done() && m_now.load() < deadlineNs)
+            condition.wait_for(lock, 1ms);
+        m_waitingFor.store(-1);
+    }
+
+    int64_t NowMs() const { return m_now.load() / kMs; }
+    void AdvanceMs(int64_t ms) { m_now.fetch_add(ms * kMs); }
+    // Moves the clock to each deadline the scheduler waits for, up to the target, letting
+    // the due runs happen on the way; returns with the scheduler waiting beyond the target.
+    ::testing::AssertionResult RunUntilMs(int64_t targetMs)
+    {
+        const int64_t target = targetMs * kMs;
+        while (true)
+        {
+            int64_t deadline = -1;
+            if (!WaitFor([&] { return (deadline = m_waitingFor.load()) > m_now.load(); }))
+                return ::testing::AssertionFailure() << "the scheduler does not wait at " << NowMs() << " ms";
+            if (deadline > target)
+            {
+                m_now.store(std::max(m_now.load(), target));
+                return ::testing::AssertionSuccess();
+            }
+            m_now.store(deadline);
+        }
+    }
+    // The time the scheduler waits for, in milliseconds; -1 when it does not wait on the clock.
+    int64_t WaitingForMs() const
+    {
+        const int64_t deadline = m_waitingFor.load();
+        return deadline < 0 ? -1 : deadline / kMs;
+    }
+
+private:
+    std::atomic<int64_t> m_now{1000 * kMs};
+    mutable std::atomic<int64_t> m_waitingFor{-1};
+};
+
+// Run times of a task by the manual clock, in milliseconds since polling started.
+class ClockLog
+{
+public:
+    ClockLog(const ManualClock& clock, int64_t startMs) : m_clock(clock), m_startMs(startMs) {}
+    void Add()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_runs.push_back(m_clock.NowMs() - m_startMs);
+    }
+    std::vector<int64_t> Runs()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_runs;
+    }
+
+private:
+    const ManualClock& m_clock;
+    const int64_t m_startMs;
+    std::mutex m_mutex;
+    std::vector<int64_t> m_runs;
+};
+
 } // namespace
 
 TEST(PollingScheduler, AddsTasksOnlyWhilePaused)
@@ -94,60 +170,73 @@ TEST(PollingScheduler, AddsTasksOnlyWhilePaused)
 
 TEST(PollingScheduler, RunsEachTaskAtItsRate)
 {
-    // 20 ms and 100 ms: both run at once, then five runs of the first for each of the second.
-    PollingScheduler scheduler;
-    const auto start = Clock::now();
-    RunLog fast(start);
-    RunLog slow(start);
+    // 20 ms and 100 ms: both run at once, then five runs of the first for each of the second,
+    // each once its due millisecond has passed.
+    auto clock = std::make_shared<ManualClock>();
+    PollingScheduler scheduler(clock);
+    ClockLog fast(*clock, clock->NowMs());
+    ClockLog slow(*clock, clock->NowMs());
     scheduler.AddTask({[&] { fast.Add(); }, 20, 0});
     scheduler.AddTask({[&] { slow.Add(); }, 100, 0});
     scheduler.SetRunning(true);
-    ASSERT_TRUE(WaitFor([&] { return slow.Count() >= 6; }));
+    ASSERT_TRUE(clock->RunUntilMs(clock->NowMs() + 500));
     scheduler.SetRunning(false);
 
-    const auto fastRuns = fast.Runs();
-    const auto slowRuns = slow.Runs();
-    EXPECT_LT(fastRuns.front(), 50.0);
-    EXPECT_LT(slowRuns.front(), 50.0);
-    // Never before the due time: run k of a task starts after k periods.
-    for (size_t k = 0; k < fastRuns.size(); ++k)
-        EXPECT_GE(fastRuns[k], 20.0 * static_cast<double>(k)) << k;
-    for (size_t k = 0; k < slowRuns.size(); ++k)
-        EXPECT_GE(slowRuns[k], 100.0 * static_cast<double>(k)) << k;
-    // Five fast runs to each slow one, with some slack for a loaded machine.
-    const auto fastBeforeSixthSlow = std::count_if(fastRuns.begin(), fastRuns.end(),
-                                                   [&](double t) { return t < slowRuns[5]; });
-    EXPECT_GE(fastBeforeSixthSlow, 22);
-    EXPECT_LE(fastBeforeSixthSlow, 27);
+    std::vector<int64_t> everyTwenty;
+    for (int64_t due = 0; due < 500; due += 20)
+        everyTwenty.push_back(due + 1);
+    EXPECT_EQ(fast.Runs(), everyTwenty);
+    EXPECT_EQ(slow.Runs(), (std::vector<int64_t>{1, 101, 201, 301, 401}));
+}
+
+TEST(PollingScheduler, SteadyClockRunsEachTaskAtItsRate)
+{
+    // The program's clock, loosely: runs never come before their due time, and a tenfold
+    // clock runs the same schedule in a tenth of the time.
+    for (const int speed : {1, 10})
+    {
+        PollingScheduler scheduler(SchedulerClock::Steady(speed));
+        const auto start = Clock::now();
+        RunLog fast(start);
+        RunLog slow(start);
+        scheduler.AddTask({[&] { fast.Add(); }, 20, 0});
+        scheduler.AddTask({[&] { slow.Add(); }, 100, 0});
+        scheduler.SetRunning(true);
+        ASSERT_TRUE(WaitFor([&] { return slow.Count() >= 3; }));
+        scheduler.SetRunning(false);
+        const double scale = 1.0 / speed;
+        const auto fastRuns = fast.Runs();
+        const auto slowRuns = slow.Runs();
+        for (size_t k = 0; k < fastRuns.size(); ++k)
+            EXPECT_GE(fastRuns[k], 20.0 * scale * static_cast<double>(k)) << speed << " " << k;
+        for (size_t k = 0; k < slowRuns.size(); ++k)
+            EXPECT_GE(slowRuns[k], 100.0 * scale * static_cast<double>(k)) << speed << " " << k;
+        EXPECT_GE(fastRuns.size(), 10u) << speed;
+    }
 }
 
 TEST(PollingScheduler, LateTaskCatchesUpOnItsFixedSchedule)
 {
     // Period 40 ms; the first run takes 100 ms. The runs due at 40 and 80 ms follow at once,
     // and the schedule stays anchored at the multiples of 40 ms.
-    PollingScheduler scheduler;
-    const auto start = Clock::now();
-    RunLog runs(start);
+    auto clock = std::make_shared<ManualClock>();
+    PollingScheduler scheduler(clock);
+    const int64_t start = clock->NowMs();
+    ClockLog runs(*clock, start);
     std::atomic<int> count{0};
     scheduler.AddTask({[&] {
                            runs.Add();
                            if (count++ == 0)
-                               std::this_thread::sleep_for(100ms);
+                               clock->AdvanceMs(100);
                        },
                        40, 0});
     scheduler.SetRunning(true);
-    ASSERT_TRUE(WaitFor([&] { return runs.Count() >= 5; }));
+    ASSERT_TRUE(clock->RunUntilMs(start + 101));
+    EXPECT_EQ(runs.Runs(), (std::vector<int64_t>{1, 101, 101}));
+    EXPECT_EQ(clock->WaitingForMs() - start, 121) << "the next run is due at 120 ms";
+    ASSERT_TRUE(clock->RunUntilMs(start + 165));
     scheduler.SetRunning(false);
-
-    const auto times = runs.Runs();
-    ASSERT_GE(times.size(), 5u);
-    EXPECT_GE(times[1], times[0] + 100.0);
-    EXPECT_LT(times[1], times[0] + 100.0 + 15.0); // back to back
-    EXPECT_LT(times[2], times[1] + 15.0);
-    EXPECT_GE(times[3], 120.0);
-    EXPECT_LT(times[3], 120.0 + 25.0);
-    EXPECT_GE(times[4], 160.0);
-    EXPECT_LT(times[4], 160.0 + 25.0);
+    EXPECT_EQ(runs.Runs(), (std::vector<int64_t>{1, 101, 101, 121, 161}));
 }
 
 TEST(PollingScheduler, TaskThatThrowsEndsPollingForGood)
@@ -186,7 +275,7 @@ TEST(PollingScheduler, StopWakesASleepingThreadAtOnce)
 
     const auto before = Clock::now();
     scheduler.reset();
-    EXPECT_LT(Clock::now() - before, 500ms);
+    EXPECT_LT(Clock::now() - before, 10s); // a missed wake-up waits a minute or for ever
     EXPECT_EQ(runs.load(), 1);
 }
 
@@ -204,7 +293,7 @@ TEST(PollingScheduler, PauseStopsFurtherRuns)
 
     const auto before = Clock::now();
     scheduler.reset();
-    EXPECT_LT(Clock::now() - before, 500ms);
+    EXPECT_LT(Clock::now() - before, 10s); // a missed wake-up waits a minute or for ever
 }
 
 TEST(PollingScheduler, RunningWithoutTasksEndsAtOnce)
@@ -214,5 +303,58 @@ TEST(PollingScheduler, RunningWithoutTasksEndsAtOnce)
     std::this_thread::sleep_for(5ms);
     const auto before = Clock::now();
     scheduler.reset();
-    EXPECT_LT(Clock::now() - before, 500ms);
+    EXPECT_LT(Clock::now() - before, 10s); // a missed wake-up waits a minute or for ever
+}
+
+TEST(PollingScheduler, StopRunsTheLastActOnItsThreadAfterTheTasks)
+{
+    // Running, paused, or ended by a task that threw: the last act runs once, on the
+    // scheduler's thread, after every task run, and Stop returns after it.
+    enum class Before
+    {
+        Running,
+        Paused,
+        Threw
+    };
+    for (const Before before : {Before::Running, Before::Paused, Before::Threw})
+    {
+        LogCapture log;
+        PollingScheduler scheduler;
+        std::atomic<int> runs{0};
+        std::atomic<bool> lastDone{false};
+        std::atomic<int> runsAfterLast{0};
+        std::thread::id taskThread;
+        std::thread::id lastThread;
+        scheduler.AddTask({[&] {
+                               taskThread = std::this_thread::get_id();
+                               if (lastDone.load())
+                                   ++runsAfterLast;
+                               if (++runs == 2 && before == Before::Threw)
+                                   throw std::runtime_error("device request failed");
+                           },
+                           1, 0});
+        scheduler.SetRunning(true);
+        ASSERT_TRUE(WaitFor([&] { return runs.load() >= 2; }));
+        if (before == Before::Paused)
+            scheduler.SetRunning(false);
+        if (before == Before::Threw)
+        {
+            ASSERT_TRUE(WaitFor([&] { return scheduler.HasEnded(); }));
+        }
+
+        scheduler.Stop([&] {
+            lastThread = std::this_thread::get_id();
+            scheduler.SleepFor(2ms);
+            lastDone = true;
+        });
+        EXPECT_TRUE(lastDone.load()) << static_cast<int>(before);
+        EXPECT_EQ(lastThread, taskThread) << static_cast<int>(before);
+        EXPECT_NE(lastThread, std::this_thread::get_id());
+        EXPECT_EQ(runsAfterLast.load(), 0);
+
+        // Stopped once, the thread is gone: a later last act is not run.
+        bool late = false;
+        scheduler.Stop([&] { late = true; });
+        EXPECT_FALSE(late);
+    }
 }

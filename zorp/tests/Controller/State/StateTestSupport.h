@@ -14,6 +14,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CLog.h"
@@ -33,6 +34,7 @@ struct Report
     float value = 0.f;
     std::string text;
     bool fromDevice = false;
+    std::thread::id thread = std::this_thread::get_id(); // the reporting thread
 };
 
 // Records the reports; does not touch the registry (a real host changes it on the message
