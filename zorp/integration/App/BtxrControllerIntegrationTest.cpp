@@ -166,8 +166,11 @@ TEST_F(BtxrOnVirtualUnit, FailedWholeReadIsTriedAgain)
 
     // The unit answers again: the next section-0 block reads the whole record.
     qcsim_clear_faults();
-    EXPECT_TRUE(PumpUntil([&] { return Value("Mixer Analog 1 Mute") == 1.f; }));
-    EXPECT_EQ(controller->GetParameters().GetParamByName("Device Name").GetText(), "Ri");
+    // The reports of one read-back reach the registry in order, but not all in one pass.
+    EXPECT_TRUE(PumpUntil([&] {
+        return Value("Mixer Analog 1 Mute") == 1.f &&
+               controller->GetParameters().GetParamByName("Device Name").GetText() == "Ri";
+    }));
 }
 
 TEST_F(BtxrOnVirtualUnit, UnitChangesReachTheRegistry)
