@@ -3,6 +3,8 @@
 
 #include "ComponentTestSupport.h"
 
+#include "../graphics/ImageFixtures.h"
+
 using namespace ComponentTest;
 
 namespace
@@ -135,4 +137,28 @@ TEST(SmartComponentSlots, RefusedAttributeValuesAreLoggedAndChangeNothing)
 
     CallSlot<void(const std::string&, int)>(c, "SetAttributeInt", std::string("w"), 55);
     EXPECT_EQ(c.getWidth(), 55) << "an accepted value still applies";
+}
+
+TEST(SmartComponentSlots, UnloadableImagesLeaveTheImageAttributes)
+{
+    GraphicsTest::ScopedResources resources("componentslots");
+    GraphicsTest::WriteFile(resources.Resources() / "good.png", GraphicsTest::Png(4, 4));
+    const std::string good = resources.Path("good.png");
+    using TextSlot = void(const std::string&);
+    SmartComponent c("c");
+    ASSERT_TRUE(c.SetImageAttribute("bg-image", good, true));
+
+    CallSlot<TextSlot>(c, "SetBackgroundImage", std::string("missing.png"));
+    EXPECT_EQ(c.GetStringAttribute("bg-image"), good);
+    CallSlot<TextSlot>(c, "SetBackgroundAndHoverImages", std::string("missing.png"));
+    EXPECT_EQ(c.GetStringAttribute("bg-image"), good);
+    EXPECT_FALSE(c.HasAttribute("bg-image-hover")) << "the hover image follows only a loaded one";
+    CallSlot<TextSlot>(c, "SetImage", std::string("missing.png"));
+    EXPECT_FALSE(c.HasAttribute("image"));
+
+    CallSlot<TextSlot>(c, "SetBackgroundAndHoverImages", std::string("good.png"));
+    EXPECT_EQ(c.GetStringAttribute("bg-image-hover"), good);
+    CallSlot<TextSlot>(c, "SetBackgroundImage", std::string());
+    EXPECT_FALSE(c.HasAttribute("bg-image"));
+    EXPECT_TRUE(c.HasAttribute("bg-image-hover"));
 }
