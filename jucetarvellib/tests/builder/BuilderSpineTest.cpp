@@ -185,3 +185,24 @@ TEST_F(BuilderTest, ParameterIdsAreDecimalNames)
 }
 
 } // namespace
+
+namespace
+{
+
+using namespace BuilderTestSupport;
+
+TEST_F(BuilderTest, TextTooltipAndMessageManagerExcludeEachOther)
+{
+    ASSERT_TRUE(Build(R"(<rootnode><sharedcomponents><text_tooltip/></sharedcomponents><components/></rootnode>)"));
+    EXPECT_NE(builder->GetContext().textTooltipManager, nullptr);
+    EXPECT_EQ(BuildError(R"(<rootnode><sharedcomponents><text_tooltip/><messagemanager/></sharedcomponents>
+                            <components/></rootnode>)"),
+              "Can't have both \"text_tooltip\" and \"messagemanager\".");
+    // The other order is accepted, and every build starts without the earlier managers.
+    ASSERT_TRUE(Build(R"(<rootnode><sharedcomponents><messagemanager/><text_tooltip/></sharedcomponents>
+                         <components/></rootnode>)"));
+    ASSERT_TRUE(Build(R"(<rootnode><components/></rootnode>)"));
+    EXPECT_EQ(builder->GetContext().textTooltipManager, nullptr);
+}
+
+} // namespace

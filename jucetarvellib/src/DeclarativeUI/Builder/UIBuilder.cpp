@@ -23,6 +23,9 @@
 #include "midi/BasicMidiAssignmentManager.h"
 #include "presets/IPresetManager.h"
 #include "tools/DebugWindow.h"
+#include "widgets/ParamTooltipManager.h"
+#include "widgets/TextTooltipManager.h"
+#include "widgets/Tooltip.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {
@@ -82,6 +85,11 @@ UIBuilder::UIBuilder(IPresetManager* presetManager, BasicMidiAssignmentManager* 
 
 UIBuilder::~UIBuilder()
 {
+    m_context.paramTooltipManager = nullptr;
+    m_context.textTooltipManager = nullptr;
+    m_paramTooltipManager.reset();
+    m_textTooltipManager.reset();
+    m_tooltipBubble.reset();
     SetComponentListener(nullptr);
     SetTutorialEditor(nullptr);
     m_debugToolWindow.reset();
@@ -249,6 +257,11 @@ bool UIBuilder::BuildActionsNode(const XmlNode*)
 bool UIBuilder::BuildSharedComponentsNode(const XmlNode* node)
 {
     Performance::ScopedTimer timer("UIBuilder::BuildSharedComponentsNode", CLog::Info, "timing", m_timerListener);
+    m_context.paramTooltipManager = nullptr;
+    m_context.textTooltipManager = nullptr;
+    m_paramTooltipManager.reset();
+    m_textTooltipManager.reset();
+    m_tooltipBubble.reset();
     UIBuilderUtils::ForEachChildNode(node, m_context, [this](const XmlNode& child) { BuildSharedComponent(child); });
     return true;
 }
@@ -266,6 +279,15 @@ void UIBuilder::BuildSharedComponent(const XmlNode& node)
         IncludeTemplateFile(node);
     else if (tag == "dialog_midi_assign")
         return;
+    else if (tag == "text_tooltip")
+    {
+        m_textTooltipManager.reset();
+        m_tooltipBubble = std::make_unique<Tooltip>();
+        m_textTooltipManager = std::make_unique<TextTooltipManager>(m_tooltipBubble.get());
+        m_context.textTooltipManager = m_textTooltipManager.get();
+    }
+    else if (tag == "messagemanager" && m_textTooltipManager != nullptr)
+        THROW_TARVEL_EXCEPTION("Can't have both \"text_tooltip\" and \"messagemanager\".");
     else if (tag == "messagemanager" || tag == "color_selector" || tag == "multi_sample_memory")
         CLog::Log("gui", CLog::Warning, "Shared component not available in this program, skipped: ", tag);
     else if (!BuildCustomSharedComponent(node))

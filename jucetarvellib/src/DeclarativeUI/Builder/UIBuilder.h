@@ -32,6 +32,9 @@ namespace Tarvel::JuceTarvelLib
 class IPresetManager;
 class BasicMidiAssignmentManager;
 class IWindowResizer;
+class Tooltip;
+class TextTooltipManager;
+class ParamTooltipManager;
 namespace Performance
 {
 class ITimerListener;
@@ -221,6 +224,10 @@ protected:
     BasicMidiAssignmentManager* m_midiManager;
     bool m_imageScaleSwitch = true;
     std::unique_ptr<IParameterController> m_sizeParameterController;
+    // Shared components: the tooltip bubble with its manager, and the parameter tooltips.
+    std::unique_ptr<Tooltip> m_tooltipBubble;
+    std::unique_ptr<TextTooltipManager> m_textTooltipManager;
+    std::unique_ptr<ParamTooltipManager> m_paramTooltipManager;
 };
 
 } // namespace Tarvel::JuceTarvelLib::DeclarativeUI
