@@ -1,5 +1,7 @@
 #include "midi/MidiAssignable.h"
 
+#include <juce_graphics/juce_graphics.h>
+
 #include "CException.h"
 #include "DeclarativeUI/Binding/IViewControlled.h"
 #include "DeclarativeUI/Component/SmartComponent.h"
@@ -52,6 +54,31 @@ bool MidiAssignable::HasCapability(int32_t which) const
         default:
             return false;
     }
+}
+
+bool MidiAssignable::IsLearnCapturing() const
+{
+    return m_learning && m_assignable;
+}
+
+juce::Colour MidiAssignable::GetMidiLearnOverlayColour() const
+{
+    // Alpha 127.5 of 255, as the learn display draws it.
+    if (m_learning)
+        return juce::Colour(0x7fff8c00u);
+    if (m_boundCC >= 0)
+        return juce::Colour(0x7f00c060u);
+    if (m_selected)
+        return juce::Colour(0x7f2080ffu);
+    return juce::Colour(0x00000000u);
+}
+
+bool MidiAssignable::PaintMidiLearnOverlay(juce::Graphics& g) const
+{
+    if (!m_learning && !m_selected)
+        return false;
+    g.setColour(GetMidiLearnOverlayColour());
+    return true;
 }
 
 } // namespace Tarvel::JuceTarvelLib

@@ -12,7 +12,9 @@
 namespace juce
 {
 class Component;
-}
+class Graphics;
+class Colour;
+} // namespace juce
 
 namespace Tarvel::JuceTarvelLib
 {
@@ -46,10 +48,22 @@ public:
     // selection and learning marks.
     void BindController(IParameterController* controller);
 
+    // While a learn mode is enabled for the entry and active, gestures on the widget are for
+    // learning and change no value.
+    bool IsLearnCapturing() const;
+    // The tint a widget lays over its value display: half-transparent while learning, assigned
+    // or selected; transparent otherwise.
+    juce::Colour GetMidiLearnOverlayColour() const;
+    // While learning or selected: sets the learn colour on g and answers true, so that the
+    // widget fills its value area with it.
+    bool PaintMidiLearnOverlay(juce::Graphics& g) const;
+
     bool IsAssignable() const { return m_assignable; }
     bool HasCapability(int32_t which) const;
     bool IsSelected() const { return m_selected; }
     bool IsLearning() const { return m_learning; }
+    void SetLearning(bool on) { m_learning = on; }
+    void SetSelected(bool on) { m_selected = on; }
     BasicMidiAssignmentManager* GetManager() const { return m_manager; }
     juce::Component* GetComponent() const { return m_component; }
     int32_t GetBoundCC() const { return m_boundCC; }

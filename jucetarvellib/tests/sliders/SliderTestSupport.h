@@ -49,6 +49,10 @@ public:
         context.doubleConstants["HALF"] = 0.5;
         context.stringConstants["POS"] = "middle";
         context.dollarSyntax = true;
+        // Parameter names are their ids in these tests.
+        context.parameterIdResolver = [](const std::string&, const std::string& name, bool&) {
+            return static_cast<int32_t>(std::stol(name));
+        };
     }
     const XmlNode* node = nullptr;
     SShared context;

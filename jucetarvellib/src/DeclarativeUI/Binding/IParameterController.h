@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "math/mapping/PotardMappingHolder.h"
+
 namespace Tarvel::JuceTarvelLib
 {
 
@@ -45,6 +47,20 @@ public:
     // With notify, every view registered for the parameter receives UpdateViewFromModel.
     virtual void SetNormalizedValue(float value, bool notify) = 0;
     virtual void SetValueText(std::string_view text, bool notify) = 0;
+
+    // How the parameter's normalised value maps to its value; linear over 0..1 by default.
+    virtual const MappingTools::PotardMappingHolder& GetMapping() const
+    {
+        static const MappingTools::PotardMappingHolder linear;
+        return linear;
+    }
+    // Whether a double-click may put the parameter back to its default.
+    virtual bool IsResettable() const { return true; }
+    virtual std::string GetUnit() const { return {}; }
+    // A user gesture (a drag) on the parameter begins and ends; the button that started it.
+    virtual bool BeginGesture() { return true; }
+    virtual bool EndGesture() { return true; }
+    virtual void NotifyGestureButton(bool /*rightButton*/, bool /*flag*/) {}
 
     // MIDI learn: whether the parameter takes a MIDI assignment, and the three further
     // capabilities (1 to 3) the learn display reads. None by default.

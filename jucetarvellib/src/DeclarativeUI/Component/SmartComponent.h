@@ -358,6 +358,10 @@ public:
     }
     bool GetRepaintOnMouseActivity() const { return m_repaintOnMouseActivity; }
     void SetClickOnMouseDown(bool on) { m_clickOnMouseDown = on; }
+    // Off: listeners receive no "clicked" event (sliders, whose clicks are drags).
+    void SetClickNotification(bool on) { m_clickNotification = on; }
+    // The stored negation of "alpha-hit-test".
+    bool IsAlphaHitTestOff() const { return m_alphaHitTestOff; }
     const std::string& GetURL() const { return m_url; }
     void SetAccessibilityLayer(AccessibilityLayer* layer) { m_accessibilityLayer = layer; }
     AccessibilityLayer* GetAccessibilityLayer() const { return m_accessibilityLayer; }
@@ -468,6 +472,7 @@ private:
     bool m_clickOnReturnKey = true;
     bool m_repaintOnMouseActivity = false;
     bool m_clickOnMouseDown = false;
+    bool m_clickNotification = true;
     // Ordered by insertion; a listener appears once.
     std::vector<ISmartComponentListener*> m_listeners;
     IRegisterSignalSlotListener* m_viewControlled = nullptr;

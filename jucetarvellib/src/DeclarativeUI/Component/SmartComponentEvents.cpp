@@ -104,7 +104,7 @@ void SmartComponent::mouseUp(const juce::MouseEvent& e)
     LogMouseEvent("Up", e);
     if (!isEnabled())
         return;
-    if (!m_clickOnMouseDown)
+    if (!m_clickOnMouseDown && m_clickNotification)
         ForEachListener([&](ISmartComponentListener* l) { l->onSmartComponentClicked(this, e); });
     ForEachListener([&](ISmartComponentListener* l) { l->onSmartComponentMouseUp(this, e); });
 }

@@ -100,7 +100,7 @@ CenterLayer ParseCenterLayer(const std::string& text, const std::string& attribu
     THROW_TARVEL_EXCEPTION(element + ": unknown " + attribute + " : '" + text + "'");
 }
 
-RingShadowPosition ParseRingShadowPosition(const std::string& text, const std::string& element)
+RingShadowPosition ParseShadowPosition(const std::string& text, const std::string& element, const std::string& what)
 {
     if (text == "all")
         return RingShadowPosition::All;
@@ -108,7 +108,12 @@ RingShadowPosition ParseRingShadowPosition(const std::string& text, const std::s
         return RingShadowPosition::Foreground;
     if (text == "background")
         return RingShadowPosition::Background;
-    THROW_TARVEL_EXCEPTION(element + ": unknown ring shadow position : '" + text + "'");
+    THROW_TARVEL_EXCEPTION(element + ": unknown " + what + " : '" + text + "'");
+}
+
+RingShadowPosition ParseRingShadowPosition(const std::string& text, const std::string& element)
+{
+    return ParseShadowPosition(text, element, "ring shadow position");
 }
 
 ThumbPosition ParseThumbPosition(const std::string& text, const std::string& element)

@@ -71,6 +71,8 @@ float SlidingThumbStart(ThumbPosition position, float v, float e);
 
 CenterLayer ParseCenterLayer(const std::string& text, const std::string& attribute, const std::string& element);
 RingShadowPosition ParseRingShadowPosition(const std::string& text, const std::string& element);
+// "all", "foreground", "background"; the error calls the setting what ("ring shadow position").
+RingShadowPosition ParseShadowPosition(const std::string& text, const std::string& element, const std::string& what);
 ThumbPosition ParseThumbPosition(const std::string& text, const std::string& element);
 } // namespace KnobGeometry
 

@@ -1,0 +1,163 @@
+// Sliders against JUCE's own: 10,000 drag events through a bar slider bound to a parameter
+// controller versus a linear-bar juce::Slider handling the same events, and one paint of a
+// vector knob versus a rotary juce::Slider drawn by LookAndFeel_V4. Goal: within 2x each.
+#include <benchmark/benchmark.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "RatioReporter.h"
+#include "DeclarativeUI/Binding/IParameterControllerGenerator.h"
+#include "widgets/sliders/SliderComposer.h"
+#include "widgets/sliders/views/SoftBar.h"
+#include "widgets/sliders/views/SoftKnob.h"
+
+using namespace Tarvel::JuceTarvelLib;
+using namespace Tarvel::JuceTarvelLib::DeclarativeUI;
+
+namespace
+{
+constexpr int kEvents = 10000;
+
+// A parameter held in memory, as the registry's controller reaches one.
+class MemoryController : public IParameterController
+{
+public:
+    MemoryController(int32_t id, IViewControlled* view)
+        : IParameterController(id)
+        , m_view(view)
+    {
+    }
+    float GetNormalizedValue() const override { return m_value; }
+    std::string_view GetTextValue() const override { return {}; }
+    bool IsDiscrete() const override { return false; }
+    int32_t GetNumValues() const override { return 0; }
+    int32_t GetValueIndex() const override { return 0; }
+    float GetDefaultNormalizedValue() const override { return 0.5f; }
+    const std::string& GetParameterName() const override { return m_name; }
+    const std::string& GetDisplayName() const override { return m_name; }
+    void GetValueText(std::string& out) const override { out = std::to_string(m_value); }
+    const std::string& GetInfoText() const override { return m_name; }
+    const std::vector<std::string>& GetValueNames() const override { return m_names; }
+    int32_t GetMaxTextLength() const override { return 0; }
+    void SetNormalizedValue(float value, bool notify) override
+    {
+        m_value = value;
+        if (notify && m_view)
+            m_view->UpdateViewFromModel(GetParamId());
+    }
+    void SetValueText(std::string_view, bool) override {}
+
+private:
+    float m_value = 0.5f;
+    std::string m_name = "level";
+    std::vector<std::string> m_names;
+    IViewControlled* m_view;
+};
+
+class MemoryGenerator : public IParameterControllerGenerator
+{
+public:
+    IParameterController* CreateParameterController(int32_t id, SmartComponent*, IViewControlled* view) override
+    {
+        return new MemoryController(id, view);
+    }
+    void ReleaseParameterController(IParameterController*, int32_t) override {}
+};
+
+juce::MouseEvent At(juce::Component& c, float y, float downY)
+{
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {10.f, y}, {}, 0.f, 0.f, 0.f, 0.f, 0.f,
+                            &c, &c, juce::Time(0), {10.f, downY}, juce::Time(0), 1, true);
+}
+
+// Up and down over 200 pixels, the same for both sliders.
+template <class Slider>
+void Drag(Slider& slider)
+{
+    slider.mouseDown(At(slider, 100.f, 100.f));
+    for (int i = 0; i < kEvents; ++i)
+        slider.mouseDrag(At(slider, static_cast<float>(i % 400 < 200 ? i % 200 : 200 - i % 200), 100.f));
+    slider.mouseUp(At(slider, 100.f, 100.f));
+}
+
+void SoftBarDrag(benchmark::State& state)
+{
+    MemoryGenerator generator;
+    ISliderAttribute attributes;
+    attributes.mUnboundedDrag = false;
+    SliderComposer<SoftBar, NoFeature, WithNoFeature> bar("bar", attributes, &generator, {1});
+    bar.setBounds(0, 0, 20, 200);
+    for (auto _ : state)
+        Drag(bar);
+}
+
+void JuceSliderDrag(benchmark::State& state)
+{
+    juce::Slider slider(juce::Slider::LinearBarVertical, juce::Slider::NoTextBox);
+    slider.setRange(0.0, 1.0);
+    slider.setBounds(0, 0, 20, 200);
+    for (auto _ : state)
+        Drag(slider);
+}
+
+void SoftKnobPaint(benchmark::State& state)
+{
+    MemoryGenerator generator;
+    SliderComposer<SoftKnob, NoFeature, WithNoFeature> knob("knob", ISliderAttribute{}, &generator, {1});
+    knob.setBounds(0, 0, 64, 64);
+    knob.GetForeground().SetColour(juce::Colours::orange);
+    knob.GetBackground().SetColour(juce::Colours::darkgrey);
+    juce::Image image(juce::Image::ARGB, 64, 64, true);
+    for (auto _ : state)
+    {
+        juce::Graphics g(image);
+        knob.PaintDrawables(g);
+    }
+}
+
+void JuceRotaryPaint(benchmark::State& state)
+{
+    juce::LookAndFeel_V4 lookAndFeel;
+    juce::Slider slider(juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
+    slider.setLookAndFeel(&lookAndFeel);
+    slider.setRange(0.0, 1.0);
+    slider.setValue(0.5);
+    slider.setBounds(0, 0, 64, 64);
+    juce::Image image(juce::Image::ARGB, 64, 64, true);
+    for (auto _ : state)
+    {
+        juce::Graphics g(image);
+        slider.paint(g);
+    }
+    slider.setLookAndFeel(nullptr);
+}
+
+juce::JUCEApplicationBase* NoApplication()
+{
+    return nullptr;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    juce::JUCEApplicationBase::createInstance = &NoApplication;
+    juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::RegisterBenchmark("softbar/drag", SoftBarDrag)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("juce_slider/drag", JuceSliderDrag)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("softknob/paint", SoftKnobPaint)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("juce_rotary/paint", JuceRotaryPaint)->Unit(benchmark::kMicrosecond);
+
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    // Ratio > 1: ours is slower than JUCE's slider (goal: at most 2).
+    if (const auto ratio = reporter.Ratio("softbar/drag", "juce_slider/drag"))
+        std::printf("ratio drag  softbar / juce::Slider: %6.2f  (%d events)\n", *ratio, kEvents);
+    if (const auto ratio = reporter.Ratio("softknob/paint", "juce_rotary/paint"))
+        std::printf("ratio paint softknob / rotary juce::Slider: %6.2f\n", *ratio);
+    return 0;
+}
