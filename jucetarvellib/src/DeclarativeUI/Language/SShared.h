@@ -16,6 +16,11 @@
 #include "DeclarativeUI/Language/BasicShared.h"
 #include "DeclarativeUI/Language/ComponentTemplateDefinition.h"
 
+namespace juce
+{
+class Component;
+}
+
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {
 
@@ -121,7 +126,12 @@ public:
     // can create parameter controllers; without it "item_list(...)" texts stay as written.
     std::function<std::vector<std::string>(int32_t)> discreteValueNames;
 
+    // Components that show the tooltips of others, by their exact names ("tooltip-container").
+    std::unordered_map<std::string, juce::Component*> tooltipContainers;
+
     bool strict = false;
+    // Components that ask for it ("check-bounds") must lie inside their parent.
+    bool checkBounds = false;
     bool hosted = false;
     bool standalone = false;
 
