@@ -309,6 +309,19 @@ public:
     static std::string AttributeNameFromSlotName(const std::string& slotName);
 
 
+    // Appearance from a description element, for the component reader (after the bounds are
+    // set). The normal drawable, then the hover and disabled ones when the node or its style
+    // has attributes with their prefix.
+    void ReadStateDrawables(const XmlNode& node, const XmlNode* style, const BasicShared& context);
+    // "hover-color", the disabled state's colours, "disable-color", "opengl-overlay-color".
+    void ReadStateColours(const XmlNode& node, const XmlNode* style, const BasicShared& context);
+    // The drawables of the node's first "graphics" child, appended to the added drawables.
+    // Errors are Tarvel::CException; drawables read before the error stay.
+    void ReadAddedDrawables(const XmlNode& node, const SShared& context);
+    // A new drawable of the same class with the same settings (null for null); it keeps the
+    // source's parent, repaint handler and render context until the caller re-attaches it.
+    static std::unique_ptr<IDrawable> CopyDrawable(const IDrawable* drawable);
+
     // Listeners (see AddListener / RemoveListener)
     const std::vector<ISmartComponentListener*>& GetListeners() const { return m_listeners; }
 

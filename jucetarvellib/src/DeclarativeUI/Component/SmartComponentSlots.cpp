@@ -7,19 +7,6 @@
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {
 
-namespace
-{
-template <class Sig>
-bool CreateAndRegister(Signals& table, std::unique_ptr<boost::signals2::signal<Sig>>& member, const std::string& name)
-{
-    // Keep a signal the table already points at: replacing it would leave the entry dangling.
-    if (member == nullptr)
-        member = std::make_unique<boost::signals2::signal<Sig>>();
-    table.RegisterSignal(name, member.get());
-    return true;
-}
-} // namespace
-
 bool SmartComponent::RegisterSignalImpl(const std::string& name)
 {
     BuiltInSignals& s = SignalsStore();

@@ -1,0 +1,129 @@
+// Software painting probed pixel by pixel: the override image, the state's background image,
+// image margins, the clip fractions, recoloured SVG backgrounds and drawables over children.
+
+#include "ComponentTestSupport.h"
+
+#include "../graphics/GraphicsTestSupport.h"
+#include "../graphics/ImageFixtures.h"
+#include "DeclarativeUI/Component/SmartComponentMouseGroup.h"
+
+using namespace ComponentTest;
+using GraphicsTest::Canvas;
+
+namespace
+{
+Canvas PaintOf(SmartComponent& c)
+{
+    Canvas canvas(c.getWidth(), c.getHeight());
+    canvas.Paint([&](juce::Graphics& g) { c.paintEntireComponent(g, true); });
+    return canvas;
+}
+
+class PaintTest : public ::testing::Test
+{
+protected:
+    PaintTest()
+    {
+        c.setBounds(0, 0, 60, 40);
+        c.SetBackgroundColour(juce::Colours::yellow);
+    }
+    std::string Image(const std::string& name, juce::Colour colour)
+    {
+        GraphicsTest::WriteFile(resources.Resources() / name, GraphicsTest::Png(4, 4, colour));
+        return resources.Path(name);
+    }
+    GraphicsTest::ScopedResources resources{"componentpaint"};
+    SmartComponent c{"c"};
+};
+} // namespace
+
+TEST_F(PaintTest, OverrideImageReplacesEverythingElse)
+{
+    c.SetBorderColour(juce::Colours::black);
+    c.SetBorderOn(true);
+    c.SetText("label");
+    ASSERT_TRUE(c.SetImageAttribute("bg-image", Image("bg.png", juce::Colours::red), true));
+    juce::Image green(juce::Image::ARGB, 2, 2, false);
+    green.clear(green.getBounds(), juce::Colours::green);
+    c.SetOverrideImage(green);
+    const Canvas canvas = PaintOf(c);
+    EXPECT_EQ(canvas.PaintedIn({0, 0, 60, 40}), 60 * 40);
+    for (const juce::Point<int> p : {juce::Point<int>(0, 0), {30, 20}, {59, 39}})
+        EXPECT_TRUE(GraphicsTest::Near(canvas.At(p.x, p.y), juce::Colours::green)) << p.toString();
+}
+
+TEST_F(PaintTest, BackgroundImageFollowsTheState)
+{
+    const std::string normal = Image("normal.png", juce::Colours::red);
+    const std::string disabled = Image("disabled.png", juce::Colours::blue);
+    ASSERT_TRUE(c.SetImageAttribute("bg-image", normal, true));
+    struct Case
+    {
+        bool enabled;
+        bool hovered;
+        bool withDisabledImage;
+        juce::Colour expected;
+    };
+    const Case cases[] = {
+        {true, false, true, juce::Colours::red},
+        {false, false, true, juce::Colours::blue},
+        {false, false, false, juce::Colours::red},
+        {true, true, false, juce::Colours::red}, // no "bg-image-hover": the normal image
+    };
+    for (const Case& k : cases)
+    {
+        if (k.withDisabledImage)
+            ASSERT_TRUE(c.SetImageAttribute("disable-bg-image", disabled, true));
+        else
+            c.RemoveAttribute("disable-bg-image");
+        c.setEnabled(k.enabled);
+        c.SetForcedHover(k.hovered);
+        EXPECT_EQ(PaintOf(c).At(30, 20), k.expected) << k.enabled << k.hovered << k.withDisabledImage;
+    }
+}
+
+TEST_F(PaintTest, MarginsInsetTheImageByTwiceTheirSize)
+{
+    ASSERT_TRUE(c.SetImageAttribute("bg-image", Image("bg.png", juce::Colours::red), true));
+    c.SetBackgroundImageMargins(5, 5);
+    const Canvas canvas = PaintOf(c);
+    EXPECT_EQ(canvas.At(9, 20), juce::Colours::yellow);
+    EXPECT_EQ(canvas.At(10, 10), juce::Colours::red);
+    EXPECT_EQ(canvas.At(49, 29), juce::Colours::red);
+    EXPECT_EQ(canvas.At(50, 20), juce::Colours::yellow);
+    EXPECT_EQ(canvas.At(30, 30), juce::Colours::yellow);
+}
+
+TEST_F(PaintTest, ClipFractionsLimitThePaintedPart)
+{
+    c.setBounds(0, 0, 100, 40);
+    c.SetClip(0.0f, 0.0f, 0.5f, 1.0f);
+    const Canvas canvas = PaintOf(c);
+    EXPECT_EQ(canvas.PaintedIn({0, 0, 50, 40}), 50 * 40);
+    EXPECT_EQ(canvas.PaintedIn({50, 0, 50, 40}), 0);
+}
+
+TEST_F(PaintTest, SvgBackgroundTakesTheTextColourAndIsLeftBlack)
+{
+    GraphicsTest::WriteFile(resources.Resources() / "icon.svg",
+                            std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\">"
+                                        "<rect x=\"0\" y=\"0\" width=\"10\" height=\"10\" fill=\"#000000\"/></svg>"));
+    ASSERT_TRUE(c.SetImageAttribute("bg-image", resources.Path("icon.svg"), true));
+    c.SetTextColour(juce::Colours::green);
+    EXPECT_EQ(PaintOf(c).At(30, 20), juce::Colours::green);
+    // Only black is replaced: had green stayed in the shared drawable, blue would not show.
+    c.SetTextColour(juce::Colours::blue);
+    EXPECT_EQ(PaintOf(c).At(30, 20), juce::Colours::blue);
+}
+
+TEST_F(PaintTest, OverComponentPaintsItsFillOverItsChildren)
+{
+    SmartComponentOver over("over");
+    over.setBounds(0, 0, 60, 40);
+    over.SetBackgroundColour(juce::Colour(0x80FF0000u));
+    SmartComponent* child = AddChild(over, "child", {0, 0, 30, 40});
+    child->SetBackgroundColour(juce::Colours::blue);
+    const Canvas canvas = PaintOf(over);
+    EXPECT_TRUE(GraphicsTest::Near(canvas.At(10, 20), juce::Colour(0xFF7F0080u))) << canvas.At(10, 20).toString();
+    EXPECT_TRUE(GraphicsTest::Near(canvas.At(45, 20), juce::Colour(0xFFFF7F7Fu))) << canvas.At(45, 20).toString();
+}
