@@ -112,6 +112,10 @@ public:
     tsl::robin_map<std::string, SmartComponent*> components;
     tsl::robin_map<std::string, ISmartComponentListener*> actions;
     std::unordered_map<std::string, ComponentTemplateDefinition> componentTemplates;
+    // Loads the description file that a "template-xml-file" element of a "templates" section
+    // names, with its constants and templates; set by the builder. Without it such elements
+    // are skipped with a warning.
+    std::function<void(const rapidxml::xml_node<>&)> templateXmlFileLoader;
 
     // Set while a template body is expanded: a template used inside it may then reuse the
     // names of existing constants, whose values come back when that use ends.
