@@ -12,6 +12,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "CException.h"
+#include "JuceFuzzSession.h"
 #include "DeclarativeUI/Component/SmartComponent.h"
 #include "DeclarativeUI/Language/SShared.h"
 #include "DeclarativeUI/Language/XMLUtils.h"
@@ -25,31 +26,6 @@ namespace
 
 using namespace Tarvel::JuceTarvelLib;
 using namespace Tarvel::JuceTarvelLib::DeclarativeUI;
-
-// Components belong to the message thread, and fonts need JUCE: one session for the whole run,
-// ended from an exit handler after the services holding JUCE objects are gone.
-class JuceSession
-{
-public:
-    static void Start()
-    {
-        static JuceSession* session = nullptr;
-        if (session != nullptr)
-            return;
-        session = new JuceSession();
-        TFont::GetInstance()->GetFont("<Sans-Serif>").getTypefacePtr();
-        std::atexit([] {
-            TColour::DestroyInstance();
-            TFont::DestroyInstance();
-            TarvelImageManager::DestroyInstance();
-            delete session;
-        });
-    }
-
-private:
-    JuceSession() { juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread(); }
-    juce::ScopedJuceInitialiser_GUI m_juce;
-};
 
 void Apply(const XmlNode& node, SShared& context)
 {
@@ -105,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const XmlNode* root = document->GetRootNode();
     if (root == nullptr)
         return 0;
-    JuceSession::Start();
+    JuceFuzzSession::Start();
     SShared context;
     context.dollarSyntax = true;
     context.checkBounds = true;
