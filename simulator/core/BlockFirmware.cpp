@@ -6,9 +6,11 @@
 #include <cmath>
 #include <stdexcept>
 
-namespace qcsim {
+namespace qcsim
+{
 
-namespace {
+namespace
+{
 
 constexpr FieldKind W = FieldKind::Word;
 constexpr FieldKind B = FieldKind::Bits;
@@ -19,68 +21,164 @@ constexpr FieldKind R = FieldKind::Reserved;
 // (one bit per channel, pair or input); texts are names; everything else holds words.
 BlockDef RackVolatiles()
 {
-    return {0, 68, {
-        {"iFWVERSION", 0, W}, {"iDETECTSSTATUS", 3, W}, {"iUSBCONNECTED", 4, W}, {"iABUTTONSTATE", 5, W},
-        {"iCURRENTSCREEN", 6, W}, {"iMIDIACTIVITY", 7, W}, {"iACT48VFRONTMIC", 8, B}, {"iMUTESPEAKERS", 9, W},
-        {"iTRIMPHONES", 10, W}, {"iCLOCKSRCVALIDITY", 11, W}, {"iCLOCKFREQINTERNAL", 12, W},
-        {"iCLOCKFREQADAT", 13, W}, {"iCLOCKFREQWCLK", 14, W}, {"iCLIPPINGSTATES", 15, B}, {"iMIDILEARN", 22, W},
-        {"iMIDIUSBHOSTSTATUS", 23, W}, {"iMIDIUSBHOSTNAME", 24, T}, {"iMIDIUSBHOSTMANUFACTURER", 35, T},
-        {"iDIAGNOSTICBUTTONS", 46, W}, {"iDIAGNOSTICPOT270", 47, W}, {"iDIAGNOSTICPOT360", 48, W},
-        {"iDIAGNOSTICENCODER", 49, W}, {"iDIAGNOSTICLED", 50, W}, {"iDIAGNOSTICSCREEN", 51, W},
-        {"iDIAGNOSTICDISABLEBUTTONS", 52, W}, {"iDIAGNOSTICTESTMUTE", 53, W}, {"iDIAGNOSTICAUDIOHW", 54, W},
-        {"iDIAGNOSTICADATCHANNEL", 56, W}, {"iDIAGNOSTICADATCOUNTER", 57, W}, {"iDIAGNOSTICADATRESULT", 58, W},
-        {"iDIAGNOSTICTESTMODE", 59, W}, {"iDIAGNOSTICTOTALBOOTNBR", 60, W}, {"iDIAGNOSTICSTMOKBOOTNBR", 61, W},
-        {"iIMMERSIVESPEAKERSLEVELLIMIT", 62, W}, {"iIMMERSIVEENABLEREFERENCE", 63, W},
-        {"iIMMERSIVECLIPPINGSTATES", 64, B}, {"iPRESETLOADINGMUTE", 65, W}, {"iIMMERSIVECHANNELTEST", 66, B},
-    }};
+    return {0,
+            68,
+            {
+                {"iFWVERSION", 0, W},
+                {"iDETECTSSTATUS", 3, W},
+                {"iUSBCONNECTED", 4, W},
+                {"iABUTTONSTATE", 5, W},
+                {"iCURRENTSCREEN", 6, W},
+                {"iMIDIACTIVITY", 7, W},
+                {"iACT48VFRONTMIC", 8, B},
+                {"iMUTESPEAKERS", 9, W},
+                {"iTRIMPHONES", 10, W},
+                {"iCLOCKSRCVALIDITY", 11, W},
+                {"iCLOCKFREQINTERNAL", 12, W},
+                {"iCLOCKFREQADAT", 13, W},
+                {"iCLOCKFREQWCLK", 14, W},
+                {"iCLIPPINGSTATES", 15, B},
+                {"iMIDILEARN", 22, W},
+                {"iMIDIUSBHOSTSTATUS", 23, W},
+                {"iMIDIUSBHOSTNAME", 24, T},
+                {"iMIDIUSBHOSTMANUFACTURER", 35, T},
+                {"iDIAGNOSTICBUTTONS", 46, W},
+                {"iDIAGNOSTICPOT270", 47, W},
+                {"iDIAGNOSTICPOT360", 48, W},
+                {"iDIAGNOSTICENCODER", 49, W},
+                {"iDIAGNOSTICLED", 50, W},
+                {"iDIAGNOSTICSCREEN", 51, W},
+                {"iDIAGNOSTICDISABLEBUTTONS", 52, W},
+                {"iDIAGNOSTICTESTMUTE", 53, W},
+                {"iDIAGNOSTICAUDIOHW", 54, W},
+                {"iDIAGNOSTICADATCHANNEL", 56, W},
+                {"iDIAGNOSTICADATCOUNTER", 57, W},
+                {"iDIAGNOSTICADATRESULT", 58, W},
+                {"iDIAGNOSTICTESTMODE", 59, W},
+                {"iDIAGNOSTICTOTALBOOTNBR", 60, W},
+                {"iDIAGNOSTICSTMOKBOOTNBR", 61, W},
+                {"iIMMERSIVESPEAKERSLEVELLIMIT", 62, W},
+                {"iIMMERSIVEENABLEREFERENCE", 63, W},
+                {"iIMMERSIVECLIPPINGSTATES", 64, B},
+                {"iPRESETLOADINGMUTE", 65, W},
+                {"iIMMERSIVECHANNELTEST", 66, B},
+            }};
 }
 
 BlockDef RackState()
 {
-    return {1, 836, {
-        {"iIMPEDANCEWORDCLOCK", 0, W}, {"iPASSTHRUWORDCLOCK", 1, W}, {"iCLOCKSRCSELECTED", 2, W},
-        {"iCLOCKSRCPREFERRED", 3, W}, {"iFORCEDOUBLESMUX", 4, W}, {"iMIDIPREFERREDMODE", 6, W},
-        {"iMIDIUSBHOSTCABLENUMBER", 7, W}, {"iMIDIDINCLOCKMODE", 8, W}, {"iMIDISOURCEUSBDEVICEJACK1", 9, W},
-        {"iMIDISOURCEUSBDEVICEJACK2", 10, W}, {"iMIDISOURCEUSBDEVICEJACK3", 11, W},
-        {"iMIDISOURCEUSBDEVICEJACK4", 12, W}, {"iMIDISOURCEUSBHOSTJACK1", 13, B}, {"iMIDISOURCEDINJACK1", 14, B},
-        {"iMIDISOURCEDINJACK2", 15, B}, {"iMIDISOURCEDINCLOCK", 16, B}, {"iMIDISOURCEBTSSMIXERCTRL", 17, W},
-        {"iPHASEFRONTMIC", 18, B}, {"iPHASEFRONTLINE", 19, B}, {"iPHASEBACKLINE", 20, B},
-        {"iINPUTGAINBACKLINE", 21, W}, {"iINPUTGAINMINIFRONTLINE", 37, W}, {"iINPUTLINKFRONTLINE", 39, W},
-        {"iINPUTLINKFRONTMIC", 40, W}, {"iINPUTLINKBACK", 41, B}, {"iMONITORINGBUTTONMODE", 42, W},
-        {"iMONOSPEAKERS", 43, W}, {"iDIMSPEAKERS", 44, W}, {"iDIMVALSPEAKERS", 45, W},
-        {"iMUTEBUTTONMODEUNUSED", 46, W}, {"iDIMVALPHONES", 47, W}, {"iALTSPKENABLE", 48, W},
-        {"iOUTPUTLINK", 49, B}, {"iOUTPUTGAIN", 50, W}, {"iMAINMIXCHANSHOW", 58, B},
-        {"iMAINMIXCHANSTEREOSHOW", 62, B}, {"iMAINMIXLEVELCHANNEL", 64, W}, {"iMAINMIXPANCHANNEL", 128, W},
-        {"iMAINMIXMUTECHANNEL", 192, B}, {"iMAINMIXSOLOCHANNEL", 196, B}, {"iSENDCHANNELAUX1", 200, W},
-        {"iSENDCHANNELAUX2", 264, W}, {"iSENDCHANNELAUX3", 328, W}, {"iSENDCHANNELAUX4", 392, W},
-        {"iMUTECHANNELAUX1", 456, B}, {"iMUTECHANNELAUX2", 460, B}, {"iMUTECHANNELAUX3", 464, B},
-        {"iMUTECHANNELAUX4", 468, B}, {"iCUEMIXCHANSHOW", 472, B}, {"iCUEMIXCHANSTEREOSHOW", 476, B},
-        {"iCUEMIXLEVELCHANNEL", 478, W}, {"iCUEMIXPANCHANNEL", 542, W}, {"iCUEMIXMUTECHANNEL", 606, B},
-        {"iCUEMIXSOLOCHANNEL", 610, B}, {"iLINKSTEREOAUX", 614, B}, {"iPREPOSTCHANNELAUX", 615, B},
-        {"iMASTERLEVELMAINMIX", 616, W}, {"iMASTERLEVELCUEMIX", 617, W}, {"iMASTERLEVELAUX1", 618, W},
-        {"iMASTERLEVELAUX2", 619, W}, {"iMASTERLEVELAUX3", 620, W}, {"iMASTERLEVELAUX4", 621, W},
-        {"iAUXBUSMUTE", 622, B}, {"iCUEMODEENABLED", 623, W}, {"iOUTPUTSOURCESELECTION", 624, W},
-        {"iCUEDESTOUTPUT", 686, W}, {"iCONSUMERMODEFRONTMIC", 688, B}, {"iCONSUMERMODEFRONTLINE", 689, B},
-        {"iCONSUMERMODEBACKLINE", 690, B}, {"iINSTLINEMODE", 691, B}, {"iINPUTGAINFRONTMIC", 692, W},
-        {"iINPUTGAINCOMBOFRONTLINE", 694, W}, {"iFORCEREARINPUT", 696, B}, {"iFRONTOUTPUTMODE", 698, W},
-        {"iGROUNDLIFTOUTPUTS", 699, W}, {"iALTSPKTRIM", 700, W}, {"iALTSPKFEATUREENABLE", 701, W},
-        {"iALTSPKDEST", 702, W}, {"iIMMERSIVECONTROLS", 704, B}, {"iIMMERSIVEGROUPSCONTROLS", 705, B},
-        {"iBASSMANAGEMENTMIXLEVEL", 706, W}, {"iIMMERSIVELFECUTOFFFREQUENCY", 707, W},
-        {"iIMMERSIVEAVDELAY", 708, W}, {"iIMMERSIVECHANNELTYPE", 709, W},
-        {"iIMMERSIVECHANNELDESTINATION", 725, W}, {"iIMMERSIVECHANNELTRIM", 741, W},
-        {"iIMMERSIVECHANNELDELAY", 757, W}, {"iIMMERSIVECHANNELTEST_UNUSED", 773, W},
-        {"iIMMERSIVEBASSMANAGEMENTMODE", 774, W}, {"iIMMERSIVEBASSMANAGEMENTFREQUENCY", 790, W},
-        {"iADATOUTPUTGAIN", 806, W}, {"iMONITORLEVELLOCK", 822, W}, {"iMONITORREFERENCELEVEL", 823, W},
-        {"iCUESELECTIONL", 824, B}, {"iCUESELECTIONR", 828, B}, {"iHPFFRONTMIC", 832, B},
-        {"iHPFFRONTLINE", 833, B}, {"iHPFBACKLINE", 834, B},
-    }};
+    return {1,
+            836,
+            {
+                {"iIMPEDANCEWORDCLOCK", 0, W},
+                {"iPASSTHRUWORDCLOCK", 1, W},
+                {"iCLOCKSRCSELECTED", 2, W},
+                {"iCLOCKSRCPREFERRED", 3, W},
+                {"iFORCEDOUBLESMUX", 4, W},
+                {"iMIDIPREFERREDMODE", 6, W},
+                {"iMIDIUSBHOSTCABLENUMBER", 7, W},
+                {"iMIDIDINCLOCKMODE", 8, W},
+                {"iMIDISOURCEUSBDEVICEJACK1", 9, W},
+                {"iMIDISOURCEUSBDEVICEJACK2", 10, W},
+                {"iMIDISOURCEUSBDEVICEJACK3", 11, W},
+                {"iMIDISOURCEUSBDEVICEJACK4", 12, W},
+                {"iMIDISOURCEUSBHOSTJACK1", 13, B},
+                {"iMIDISOURCEDINJACK1", 14, B},
+                {"iMIDISOURCEDINJACK2", 15, B},
+                {"iMIDISOURCEDINCLOCK", 16, B},
+                {"iMIDISOURCEBTSSMIXERCTRL", 17, W},
+                {"iPHASEFRONTMIC", 18, B},
+                {"iPHASEFRONTLINE", 19, B},
+                {"iPHASEBACKLINE", 20, B},
+                {"iINPUTGAINBACKLINE", 21, W},
+                {"iINPUTGAINMINIFRONTLINE", 37, W},
+                {"iINPUTLINKFRONTLINE", 39, W},
+                {"iINPUTLINKFRONTMIC", 40, W},
+                {"iINPUTLINKBACK", 41, B},
+                {"iMONITORINGBUTTONMODE", 42, W},
+                {"iMONOSPEAKERS", 43, W},
+                {"iDIMSPEAKERS", 44, W},
+                {"iDIMVALSPEAKERS", 45, W},
+                {"iMUTEBUTTONMODEUNUSED", 46, W},
+                {"iDIMVALPHONES", 47, W},
+                {"iALTSPKENABLE", 48, W},
+                {"iOUTPUTLINK", 49, B},
+                {"iOUTPUTGAIN", 50, W},
+                {"iMAINMIXCHANSHOW", 58, B},
+                {"iMAINMIXCHANSTEREOSHOW", 62, B},
+                {"iMAINMIXLEVELCHANNEL", 64, W},
+                {"iMAINMIXPANCHANNEL", 128, W},
+                {"iMAINMIXMUTECHANNEL", 192, B},
+                {"iMAINMIXSOLOCHANNEL", 196, B},
+                {"iSENDCHANNELAUX1", 200, W},
+                {"iSENDCHANNELAUX2", 264, W},
+                {"iSENDCHANNELAUX3", 328, W},
+                {"iSENDCHANNELAUX4", 392, W},
+                {"iMUTECHANNELAUX1", 456, B},
+                {"iMUTECHANNELAUX2", 460, B},
+                {"iMUTECHANNELAUX3", 464, B},
+                {"iMUTECHANNELAUX4", 468, B},
+                {"iCUEMIXCHANSHOW", 472, B},
+                {"iCUEMIXCHANSTEREOSHOW", 476, B},
+                {"iCUEMIXLEVELCHANNEL", 478, W},
+                {"iCUEMIXPANCHANNEL", 542, W},
+                {"iCUEMIXMUTECHANNEL", 606, B},
+                {"iCUEMIXSOLOCHANNEL", 610, B},
+                {"iLINKSTEREOAUX", 614, B},
+                {"iPREPOSTCHANNELAUX", 615, B},
+                {"iMASTERLEVELMAINMIX", 616, W},
+                {"iMASTERLEVELCUEMIX", 617, W},
+                {"iMASTERLEVELAUX1", 618, W},
+                {"iMASTERLEVELAUX2", 619, W},
+                {"iMASTERLEVELAUX3", 620, W},
+                {"iMASTERLEVELAUX4", 621, W},
+                {"iAUXBUSMUTE", 622, B},
+                {"iCUEMODEENABLED", 623, W},
+                {"iOUTPUTSOURCESELECTION", 624, W},
+                {"iCUEDESTOUTPUT", 686, W},
+                {"iCONSUMERMODEFRONTMIC", 688, B},
+                {"iCONSUMERMODEFRONTLINE", 689, B},
+                {"iCONSUMERMODEBACKLINE", 690, B},
+                {"iINSTLINEMODE", 691, B},
+                {"iINPUTGAINFRONTMIC", 692, W},
+                {"iINPUTGAINCOMBOFRONTLINE", 694, W},
+                {"iFORCEREARINPUT", 696, B},
+                {"iFRONTOUTPUTMODE", 698, W},
+                {"iGROUNDLIFTOUTPUTS", 699, W},
+                {"iALTSPKTRIM", 700, W},
+                {"iALTSPKFEATUREENABLE", 701, W},
+                {"iALTSPKDEST", 702, W},
+                {"iIMMERSIVECONTROLS", 704, B},
+                {"iIMMERSIVEGROUPSCONTROLS", 705, B},
+                {"iBASSMANAGEMENTMIXLEVEL", 706, W},
+                {"iIMMERSIVELFECUTOFFFREQUENCY", 707, W},
+                {"iIMMERSIVEAVDELAY", 708, W},
+                {"iIMMERSIVECHANNELTYPE", 709, W},
+                {"iIMMERSIVECHANNELDESTINATION", 725, W},
+                {"iIMMERSIVECHANNELTRIM", 741, W},
+                {"iIMMERSIVECHANNELDELAY", 757, W},
+                {"iIMMERSIVECHANNELTEST_UNUSED", 773, W},
+                {"iIMMERSIVEBASSMANAGEMENTMODE", 774, W},
+                {"iIMMERSIVEBASSMANAGEMENTFREQUENCY", 790, W},
+                {"iADATOUTPUTGAIN", 806, W},
+                {"iMONITORLEVELLOCK", 822, W},
+                {"iMONITORREFERENCELEVEL", 823, W},
+                {"iCUESELECTIONL", 824, B},
+                {"iCUESELECTIONR", 828, B},
+                {"iHPFFRONTMIC", 832, B},
+                {"iHPFFRONTLINE", 833, B},
+                {"iHPFBACKLINE", 834, B},
+            }};
 }
 
 BlockDef RackNames()
 {
-    BlockDef b {2, 456, {}};
-    const std::pair<const char*, int> groups[] = {{"iANALOGINNAME", 16}, {"iANALOGOUTNAME", 12},
-        {"iADATINNAME", 16}, {"iADATOUTNAME", 16}, {"iIMMERSIVECHANNELNAME", 16}};
+    BlockDef b{2, 456, {}};
+    const std::pair<const char*, int> groups[] = {{"iANALOGINNAME", 16},
+                                                  {"iANALOGOUTNAME", 12},
+                                                  {"iADATINNAME", 16},
+                                                  {"iADATOUTNAME", 16},
+                                                  {"iIMMERSIVECHANNELNAME", 16}};
     for (const auto& [prefix, count] : groups)
         for (int n = 1; n <= count; ++n)
             b.fields.push_back({prefix + std::to_string(n), static_cast<uint16_t>(6 * b.fields.size()), T});
@@ -89,23 +187,48 @@ BlockDef RackNames()
 
 BlockDef RackGlobals()
 {
-    BlockDef b {3, 156, {
-        {"iLEVELSPEAKERS", 0, W}, {"iGLOBALVERSION", 1, W}, {"iSTATEVERSION", 2, W}, {"iHWVERSION", 3, W},
-        {"iAUDIOFWVERSION", 4, W}, {"iSERIALNUMBER", 5, T}, {"", 13, R}, {"iDEVICENAME", 17, T},
-        {"iCURRENTPRESET", 24, W}, {"iPRESETHASCHANGED", 25, W},
-    }};
+    BlockDef b{3,
+               156,
+               {
+                   {"iLEVELSPEAKERS", 0, W},
+                   {"iGLOBALVERSION", 1, W},
+                   {"iSTATEVERSION", 2, W},
+                   {"iHWVERSION", 3, W},
+                   {"iAUDIOFWVERSION", 4, W},
+                   {"iSERIALNUMBER", 5, T},
+                   {"", 13, R},
+                   {"iDEVICENAME", 17, T},
+                   {"iCURRENTPRESET", 24, W},
+                   {"iPRESETHASCHANGED", 25, W},
+               }};
     for (int n = 1; n <= 8; ++n)
         b.fields.push_back({"iPRESETNAME" + std::to_string(n), static_cast<uint16_t>(26 + 6 * (n - 1)), T});
     const FieldDef rest[] = {
-        {"iMIDIMIXCTLCHANNELSPERBANK", 74, W}, {"iMIDIMIXCTLBANKINDEX", 75, W},
-        {"iMIDIMIXCTLSTRIPFADER", 76, W}, {"iMIDIMIXCTLSTRIPPAN", 84, W}, {"iMIDIMIXCTLSTRIPMUTE", 92, W},
-        {"iMIDIMIXCTLSTRIPSOLO", 100, W}, {"iMIDIMIXCTLSTRIPAUX1", 108, W}, {"iMIDIMIXCTLSTRIPAUX2", 116, W},
-        {"iMIDIMIXCTLSTRIPAUX3", 124, W}, {"iMIDIMIXCTLSTRIPAUX4", 132, W}, {"iMIDIMIXCTLMASTERFADER", 140, W},
-        {"iMIDIMIXCTLMASTERAUX1", 141, W}, {"iMIDIMIXCTLMASTERAUX2", 142, W}, {"iMIDIMIXCTLMASTERAUX3", 143, W},
-        {"iMIDIMIXCTLMASTERAUX4", 144, W}, {"iMIDIMIXCTLCONFIGINCRBANK", 145, W},
-        {"iMIDIMIXCTLCONFIGDECRBANK", 146, W}, {"iCLIPPINGRESET", 148, W}, {"iPEAKMETERORANGETHRESHOLD", 149, W},
-        {"iMUTESPEAKERSPRESET", 150, W}, {"iAFTERPOWERCUT", 151, W}, {"iIMMERSIVESPEAKERSLEVEL", 152, W},
-        {"iIMMERSIVEMUTESPEAKERS", 153, W}, {"iMUTEBUTTONMODE", 154, W}, {"iDEVICEOPTIONS", 155, W},
+        {"iMIDIMIXCTLCHANNELSPERBANK", 74, W},
+        {"iMIDIMIXCTLBANKINDEX", 75, W},
+        {"iMIDIMIXCTLSTRIPFADER", 76, W},
+        {"iMIDIMIXCTLSTRIPPAN", 84, W},
+        {"iMIDIMIXCTLSTRIPMUTE", 92, W},
+        {"iMIDIMIXCTLSTRIPSOLO", 100, W},
+        {"iMIDIMIXCTLSTRIPAUX1", 108, W},
+        {"iMIDIMIXCTLSTRIPAUX2", 116, W},
+        {"iMIDIMIXCTLSTRIPAUX3", 124, W},
+        {"iMIDIMIXCTLSTRIPAUX4", 132, W},
+        {"iMIDIMIXCTLMASTERFADER", 140, W},
+        {"iMIDIMIXCTLMASTERAUX1", 141, W},
+        {"iMIDIMIXCTLMASTERAUX2", 142, W},
+        {"iMIDIMIXCTLMASTERAUX3", 143, W},
+        {"iMIDIMIXCTLMASTERAUX4", 144, W},
+        {"iMIDIMIXCTLCONFIGINCRBANK", 145, W},
+        {"iMIDIMIXCTLCONFIGDECRBANK", 146, W},
+        {"iCLIPPINGRESET", 148, W},
+        {"iPEAKMETERORANGETHRESHOLD", 149, W},
+        {"iMUTESPEAKERSPRESET", 150, W},
+        {"iAFTERPOWERCUT", 151, W},
+        {"iIMMERSIVESPEAKERSLEVEL", 152, W},
+        {"iIMMERSIVEMUTESPEAKERS", 153, W},
+        {"iMUTEBUTTONMODE", 154, W},
+        {"iDEVICEOPTIONS", 155, W},
     };
     b.fields.insert(b.fields.end(), std::begin(rest), std::end(rest));
     return b;
@@ -119,14 +242,38 @@ BlockDef RackProduction()
 // The BTX8 keeps one block: eight words per parameter.
 BlockDef Btx8State()
 {
-    const char* names[] = {"iSTATEVERSION", "iAPPSTATUS", "iFWVERSION", "iHWVERSION", "iPRODUCTTYPE",
-        "iSERIALNUMBER", "", "iBOOTMODE", "iUSBCONNECTED", "iHWSTATUSDETECTS", "iHWSTATUSIOEXPREG1",
-        "iOUTWAVEGENERATOR", "iDIAGMODE", "iDIAGCONTROLHW", "iDIAGBUTTONS", "iDIAGLEDS", "iCLOCKVALIDITY",
-        "iCLOCKFREQPREFERRED", "iCLOCKFREQINTERNAL", "iCLOCKFREQADAT", "iCLOCKFREQWCLK", "iCLOCKSRCSELECTED",
-        "iCLOCKSRCPREFERRED", "iFORCEDOUBLESMUX", "iWCLKTERMINATION", "iOUTPUTSHWMUTE", "iINPUTPAD",
-        "iINPUTLINK", "iAUDIOROUTING"};
-    BlockDef b {0, 0, {}};
-    for (const char* name : names) {
+    const char* names[] = {"iSTATEVERSION",
+                           "iAPPSTATUS",
+                           "iFWVERSION",
+                           "iHWVERSION",
+                           "iPRODUCTTYPE",
+                           "iSERIALNUMBER",
+                           "",
+                           "iBOOTMODE",
+                           "iUSBCONNECTED",
+                           "iHWSTATUSDETECTS",
+                           "iHWSTATUSIOEXPREG1",
+                           "iOUTWAVEGENERATOR",
+                           "iDIAGMODE",
+                           "iDIAGCONTROLHW",
+                           "iDIAGBUTTONS",
+                           "iDIAGLEDS",
+                           "iCLOCKVALIDITY",
+                           "iCLOCKFREQPREFERRED",
+                           "iCLOCKFREQINTERNAL",
+                           "iCLOCKFREQADAT",
+                           "iCLOCKFREQWCLK",
+                           "iCLOCKSRCSELECTED",
+                           "iCLOCKSRCPREFERRED",
+                           "iFORCEDOUBLESMUX",
+                           "iWCLKTERMINATION",
+                           "iOUTPUTSHWMUTE",
+                           "iINPUTPAD",
+                           "iINPUTLINK",
+                           "iAUDIOROUTING"};
+    BlockDef b{0, 0, {}};
+    for (const char* name : names)
+    {
         const std::string n = name;
         const FieldKind kind = n.empty() ? R : n == "iSERIALNUMBER" ? T : W;
         b.fields.push_back({n, static_cast<uint16_t>(8 * b.fields.size()), kind});
@@ -146,7 +293,7 @@ uint16_t GetValueBytes(const uint8_t* data, uint32_t length)
     return length == 1 ? data[0] : static_cast<uint16_t>(data[0] | (data[1] << 8));
 }
 
-}  // namespace
+} // namespace
 
 uint16_t BlockDef::Span(size_t index) const
 {
@@ -164,13 +311,17 @@ std::optional<size_t> BlockDef::FindField(std::string_view name) const
 
 const VendorModelDef& GetVendorModelDef(Model model)
 {
-    static const VendorModelDef rack {Model::BTSS,
-        {RackVolatiles(), RackState(), RackNames(), RackGlobals(), RackProduction()}, 4, true, true, 0, 3};
-    static const VendorModelDef btx8 {Model::BTX8, {Btx8State()}, 1, false, false, -1, 0};
-    switch (model) {
-    case Model::BTSS: return rack;
-    case Model::BTX8: return btx8;
-    default: break;
+    static const VendorModelDef rack{
+        Model::BTSS, {RackVolatiles(), RackState(), RackNames(), RackGlobals(), RackProduction()}, 4, true, true, 0, 3};
+    static const VendorModelDef btx8{Model::BTX8, {Btx8State()}, 1, false, false, -1, 0};
+    switch (model)
+    {
+    case Model::BTSS:
+        return rack;
+    case Model::BTX8:
+        return btx8;
+    default:
+        break;
     }
     throw std::logic_error("not a vendor-request model");
 }
@@ -182,7 +333,9 @@ uint16_t ScreenPixel(uint32_t x, uint32_t y)
 }
 
 BlockFirmware::BlockFirmware(const DeviceConfig& config)
-    : m_def(GetVendorModelDef(config.model)), m_screen(config.screen), m_meters(config.meterSeed)
+    : m_def(GetVendorModelDef(config.model))
+    , m_screen(config.screen)
+    , m_meters(config.meterSeed)
 {
     for (const auto& b : m_def.blocks)
         m_blocks.push_back({std::vector<uint16_t>(b.words, 0), {}, false});
@@ -203,13 +356,15 @@ void BlockFirmware::Defaults(const DeviceConfig& config)
                 Write(block, *f, value);
     };
     auto text = [&](uint8_t block, const char* name, const std::string& value) {
-        if (const auto index = blocks[block].FindField(name)) {
+        if (const auto index = blocks[block].FindField(name))
+        {
             const size_t bytes = 2u * blocks[block].Span(*index) - 1;
             SetText(block, *index, std::string_view(value).substr(0, bytes));
         }
     };
     SetRevision(config.revision);
-    if (m_def.model == Model::BTSS) {
+    if (m_def.model == Model::BTSS)
+    {
         set(0, "iUSBCONNECTED", 0, 1);
         set(3, "iGLOBALVERSION", 0, 1);
         set(3, "iSTATEVERSION", 0, 1);
@@ -220,7 +375,9 @@ void BlockFirmware::Defaults(const DeviceConfig& config)
             text(3, ("iPRESETNAME" + std::to_string(n)).c_str(), "Preset " + std::to_string(n));
         set(4, "iHWVERSIONPROD", 0, 1);
         text(4, "iSERIALNUMBERPROD", config.serial);
-    } else {
+    }
+    else
+    {
         set(0, "iSTATEVERSION", 0, 1);
         set(0, "iHWVERSION", 0, 1);
         set(0, "iPRODUCTTYPE", 0, config.productId);
@@ -232,7 +389,7 @@ void BlockFirmware::Defaults(const DeviceConfig& config)
 void BlockFirmware::SetRevision(uint16_t revision)
 {
     const uint16_t parts[3] = {static_cast<uint16_t>(revision >> 8), static_cast<uint16_t>((revision >> 4) & 0xF),
-        static_cast<uint16_t>(revision & 0xF)};
+                               static_cast<uint16_t>(revision & 0xF)};
     if (const auto index = m_def.blocks[0].FindField("iFWVERSION"))
         for (uint16_t i = 0; i < 3; ++i)
             if (const auto f = Resolve(0, static_cast<uint16_t>(*index), i))
@@ -243,7 +400,7 @@ void BlockFirmware::SetRevision(uint16_t revision)
 }
 
 std::optional<BlockFirmware::Field> BlockFirmware::Resolve(uint8_t block, uint16_t index, uint16_t sub,
-    bool allowText) const
+                                                           bool allowText) const
 {
     if (block >= m_def.blocks.size())
         return std::nullopt;
@@ -252,13 +409,14 @@ std::optional<BlockFirmware::Field> BlockFirmware::Resolve(uint8_t block, uint16
         return std::nullopt;
     const FieldDef& field = def.fields[index];
     const uint32_t span = def.Span(index);
-    switch (field.kind) {
+    switch (field.kind)
+    {
     case FieldKind::Reserved:
         return std::nullopt;
     case FieldKind::Bits:
         if (sub >= 16u * span)
             return std::nullopt;
-        return Field {field.shift + sub / 16u, static_cast<int>(sub % 16)};
+        return Field{field.shift + sub / 16u, static_cast<int>(sub % 16)};
     case FieldKind::Text:
         if (!allowText)
             return std::nullopt;
@@ -266,7 +424,7 @@ std::optional<BlockFirmware::Field> BlockFirmware::Resolve(uint8_t block, uint16
     case FieldKind::Word:
         if (sub >= span)
             return std::nullopt;
-        return Field {field.shift + static_cast<uint32_t>(sub), -1};
+        return Field{field.shift + static_cast<uint32_t>(sub), -1};
     }
     return std::nullopt;
 }
@@ -293,8 +451,8 @@ void BlockFirmware::Queue(uint8_t block, uint16_t index, uint16_t sub, uint16_t 
     // A change the host has not fetched yet is replaced by a newer one of the same element.
     auto& pending = m_blocks[block].pending;
     pending.erase(std::remove_if(pending.begin(), pending.end(),
-                      [&](const Entry& e) { return e.index == index && e.sub == sub; }),
-        pending.end());
+                                 [&](const Entry& e) { return e.index == index && e.sub == sub; }),
+                  pending.end());
     pending.push_back({index, sub, value});
 }
 
@@ -305,7 +463,8 @@ bool BlockFirmware::SetText(uint8_t block, size_t index, std::string_view text)
     if (def.fields[index].kind != FieldKind::Text || text.size() > bytes)
         return false;
     auto& words = m_blocks[block].words;
-    for (size_t i = 0; i < bytes / 2; ++i) {
+    for (size_t i = 0; i < bytes / 2; ++i)
+    {
         const uint8_t lo = 2 * i < text.size() ? static_cast<uint8_t>(text[2 * i]) : 0;
         const uint8_t hi = 2 * i + 1 < text.size() ? static_cast<uint8_t>(text[2 * i + 1]) : 0;
         words[def.fields[index].shift + i] = static_cast<uint16_t>(lo | (hi << 8));
@@ -314,12 +473,13 @@ bool BlockFirmware::SetText(uint8_t block, size_t index, std::string_view text)
 }
 
 uint32_t BlockFirmware::RequestIn(uint8_t request, uint16_t wValue, uint16_t wIndex, uint32_t length, double seconds,
-    std::vector<uint8_t>& reply)
+                                  std::vector<uint8_t>& reply)
 {
     reply.clear();
     const auto block = static_cast<uint8_t>(request & 0x07);
     const bool known = block < m_blocks.size();
-    switch (request & 0xF8) {
+    switch (request & 0xF8)
+    {
     case kReqGetState:
         if (!known || wValue != 0 || wIndex != 0)
             return TSTATUS_REQUEST_STALLED;
@@ -334,7 +494,8 @@ uint32_t BlockFirmware::RequestIn(uint8_t request, uint16_t wValue, uint16_t wIn
         if (wValue != 0 || length < 2)
             return TSTATUS_REQUEST_STALLED;
         return Update(block, wIndex, length, reply);
-    case kReqGetValue: {
+    case kReqGetValue:
+    {
         if (length == 0 || length > 2)
             return TSTATUS_REQUEST_STALLED;
         const auto f = Resolve(block, wValue, wIndex);
@@ -344,31 +505,42 @@ uint32_t BlockFirmware::RequestIn(uint8_t request, uint16_t wValue, uint16_t wIn
         break;
     }
     default:
-        if (request == kReqGetMeters && m_def.meters) {
+        if (request == kReqGetMeters && m_def.meters)
+        {
             if (wValue != 0 || wIndex != 0)
                 return TSTATUS_REQUEST_STALLED;
             for (uint32_t i = 0; i < kMeterWords; ++i)
                 PutLe(reply, static_cast<uint32_t>(std::lround(m_meters.Amplitude(i, seconds) * 32767.0)), 2);
-        } else if (request == kReqScreen && m_screen.present) {
-            if (wValue == 1 && wIndex == 0) {
+        }
+        else if (request == kReqScreen && m_screen.present)
+        {
+            if (wValue == 1 && wIndex == 0)
+            {
                 PutLe(reply, m_screen.width, 2);
                 PutLe(reply, m_screen.height, 2);
                 PutLe(reply, m_screen.format, 1);
-            } else if (wValue == 0) {
+            }
+            else if (wValue == 0)
+            {
                 const uint32_t total = 2u * m_screen.width * m_screen.height;
                 const uint32_t offset = wIndex * kScreenPage;
                 if (offset >= total)
                     return TSTATUS_REQUEST_STALLED;
                 const uint32_t n = std::min({length, kScreenPage, total - offset});
-                for (uint32_t k = offset; k < offset + n; ++k) {
+                for (uint32_t k = offset; k < offset + n; ++k)
+                {
                     const uint32_t pixel = k / 2;
                     const uint16_t p = ScreenPixel(pixel % m_screen.width, pixel / m_screen.width);
                     reply.push_back(static_cast<uint8_t>(k % 2 ? p >> 8 : p));
                 }
-            } else {
+            }
+            else
+            {
                 return TSTATUS_REQUEST_STALLED;
             }
-        } else {
+        }
+        else
+        {
             return TSTATUS_REQUEST_STALLED;
         }
     }
@@ -380,10 +552,14 @@ uint32_t BlockFirmware::RequestIn(uint8_t request, uint16_t wValue, uint16_t wIn
 uint32_t BlockFirmware::Update(uint8_t block, uint16_t counter, uint32_t length, std::vector<uint8_t>& reply)
 {
     uint16_t status = 0, continuation = 0, next = 0;
-    if (block >= m_def.updateChain) {
-        status = 16;  // no such block
-    } else {
-        if (block + 1u < m_def.updateChain) {
+    if (block >= m_def.updateChain)
+    {
+        status = 16; // no such block
+    }
+    else
+    {
+        if (block + 1u < m_def.updateChain)
+        {
             continuation = 1;
             next = static_cast<uint16_t>(block + 1);
         }
@@ -395,7 +571,8 @@ uint32_t BlockFirmware::Update(uint8_t block, uint16_t counter, uint32_t length,
         return TSTATUS_SUCCESS;
     const uint32_t room = (std::min(length, kUpdateReplyBytes) - 2) / 6;
     auto& pending = m_blocks[block].pending;
-    for (uint32_t k = 0; k < room && !pending.empty(); ++k) {
+    for (uint32_t k = 0; k < room && !pending.empty(); ++k)
+    {
         const Entry e = pending.front();
         pending.pop_front();
         PutLe(reply, e.index, 2);
@@ -407,15 +584,17 @@ uint32_t BlockFirmware::Update(uint8_t block, uint16_t counter, uint32_t length,
 }
 
 uint32_t BlockFirmware::RequestOut(uint8_t request, uint16_t wValue, uint16_t wIndex, const uint8_t* data,
-    uint32_t length)
+                                   uint32_t length)
 {
     const auto block = static_cast<uint8_t>(request & 0x07);
-    if (request == kReqPreset && m_def.presets) {
+    if (request == kReqPreset && m_def.presets)
+    {
         if (length != 1 || wValue > 1 || wIndex >= m_presets.size())
             return TSTATUS_REQUEST_STALLED;
         return Preset(wValue, wIndex);
     }
-    if ((request & 0xF8) == kReqSetValue) {
+    if ((request & 0xF8) == kReqSetValue)
+    {
         const auto f = Resolve(block, wValue, wIndex);
         if (length == 0 || length > 2 || !f)
             return TSTATUS_REQUEST_STALLED;
@@ -425,9 +604,10 @@ uint32_t BlockFirmware::RequestOut(uint8_t request, uint16_t wValue, uint16_t wI
             SetValue(3, 9, 0, 1);
         return TSTATUS_SUCCESS;
     }
-    if ((request & 0xF8) == kReqSetText) {
-        if (block >= m_blocks.size() || wIndex != 0 || wValue >= m_def.blocks[block].fields.size() || length == 0
-            || !SetText(block, wValue, std::string_view(reinterpret_cast<const char*>(data), length)))
+    if ((request & 0xF8) == kReqSetText)
+    {
+        if (block >= m_blocks.size() || wIndex != 0 || wValue >= m_def.blocks[block].fields.size() || length == 0 ||
+            !SetText(block, wValue, std::string_view(reinterpret_cast<const char*>(data), length)))
             return TSTATUS_REQUEST_STALLED;
         return TSTATUS_SUCCESS;
     }
@@ -439,15 +619,18 @@ uint32_t BlockFirmware::RequestOut(uint8_t request, uint16_t wValue, uint16_t wI
 uint32_t BlockFirmware::Preset(uint16_t command, uint16_t slot)
 {
     auto& settings = m_blocks[1];
-    if (command == 1) {
+    if (command == 1)
+    {
         m_presets[slot] = settings.words;
-    } else {
+    }
+    else
+    {
         settings.words = m_presets[slot];
         settings.pending.clear();
         settings.fullReadAsked = true;
     }
-    SetValue(3, 8, 0, slot);  // iCURRENTPRESET
-    SetValue(3, 9, 0, 0);     // iPRESETHASCHANGED
+    SetValue(3, 8, 0, slot); // iCURRENTPRESET
+    SetValue(3, 9, 0, 0);    // iPRESETHASCHANGED
     return TSTATUS_SUCCESS;
 }
 
@@ -495,4 +678,4 @@ std::vector<uint8_t> BlockFirmware::ScreenBytes() const
     return out;
 }
 
-}  // namespace qcsim
+} // namespace qcsim

@@ -35,33 +35,43 @@
 #include <string_view>
 #include <vector>
 
-namespace qcsim {
+namespace qcsim
+{
 
-enum class FieldKind : uint8_t { Word, Bits, Text, Reserved };
+enum class FieldKind : uint8_t
+{
+    Word,
+    Bits,
+    Text,
+    Reserved
+};
 
-struct FieldDef {
+struct FieldDef
+{
     std::string name;
-    uint16_t shift;  // first word
+    uint16_t shift; // first word
     FieldKind kind;
 };
 
-struct BlockDef {
+struct BlockDef
+{
     uint8_t id;
     uint16_t words;
-    std::vector<FieldDef> fields;  // by parameter index
+    std::vector<FieldDef> fields; // by parameter index
 
     // Words from the field's first word to the next field (or the block end).
     uint16_t Span(size_t index) const;
     std::optional<size_t> FindField(std::string_view name) const;
 };
 
-struct VendorModelDef {
+struct VendorModelDef
+{
     Model model;
-    std::vector<BlockDef> blocks;  // by block id, from 0
-    uint8_t updateChain;           // blocks 0 to updateChain - 1 chain their updates
+    std::vector<BlockDef> blocks; // by block id, from 0
+    uint8_t updateChain;          // blocks 0 to updateChain - 1 chain their updates
     bool meters;
     bool presets;
-    int buttonBlock;               // -1: no button
+    int buttonBlock; // -1: no button
     uint16_t buttonIndex;
 };
 
@@ -83,14 +93,15 @@ constexpr uint16_t kUpdateStatusFullRead = 18;
 // The screen's test pattern: RGB565 value of pixel (x, y).
 uint16_t ScreenPixel(uint32_t x, uint32_t y);
 
-class BlockFirmware {
+class BlockFirmware
+{
 public:
     BlockFirmware(const DeviceConfig& config);
 
     const VendorModelDef& Def() const { return m_def; }
 
     uint32_t RequestIn(uint8_t request, uint16_t wValue, uint16_t wIndex, uint32_t length, double seconds,
-        std::vector<uint8_t>& reply);
+                       std::vector<uint8_t>& reply);
     uint32_t RequestOut(uint8_t request, uint16_t wValue, uint16_t wIndex, const uint8_t* data, uint32_t length);
 
     // The unit changes a field itself: the host hears of it through GET_UPDATE.
@@ -106,14 +117,17 @@ public:
     std::vector<uint8_t> ScreenBytes() const;
 
 private:
-    struct Field {
+    struct Field
+    {
         uint32_t word;
-        int bit;  // -1 for a whole word
+        int bit; // -1 for a whole word
     };
-    struct Entry {
+    struct Entry
+    {
         uint16_t index, sub, value;
     };
-    struct BlockState {
+    struct BlockState
+    {
         std::vector<uint16_t> words;
         std::deque<Entry> pending;
         bool fullReadAsked = false;
@@ -135,4 +149,4 @@ private:
     std::array<std::vector<uint16_t>, 8> m_presets;
 };
 
-}  // namespace qcsim
+} // namespace qcsim

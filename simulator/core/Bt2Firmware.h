@@ -22,9 +22,11 @@
 #include <string>
 #include <vector>
 
-namespace qcsim {
+namespace qcsim
+{
 
-class Bt2Firmware {
+class Bt2Firmware
+{
 public:
     static constexpr uint32_t kRecordSize = 178;
     static constexpr uint32_t kMeterWords = 22;
@@ -39,16 +41,18 @@ public:
     static constexpr uint8_t kAdatEntity = 80;
 
     // The unit's clock as the clock status reports it.
-    struct Clock {
+    struct Clock
+    {
         uint32_t rate = 0;
         bool valid = true;
     };
 
     // A field of the state record, for listings.
-    struct Field {
+    struct Field
+    {
         const char* name;
         uint8_t offset;
-        uint8_t size;  // bytes of one element
+        uint8_t size; // bytes of one element
         bool isSigned;
         uint8_t count;
         uint8_t stride;
@@ -63,15 +67,14 @@ public:
     static bool Holds(uint8_t entity, uint16_t control);
 
     uint32_t RequestIn(uint8_t request, uint8_t entity, uint16_t control, uint32_t length, const Clock& clock,
-        double seconds, std::vector<uint8_t>& reply) const;
+                       double seconds, std::vector<uint8_t>& reply) const;
     uint32_t RequestOut(uint8_t request, uint8_t entity, uint16_t control, const uint8_t* data, uint32_t length);
 
     // The unit's own view (scenario, control API): any block it holds, any size up to the
     // block's. A meter block set here is held instead of the moving meters; the clock status
     // cannot be set.
     bool Set(uint8_t entity, uint16_t control, const uint8_t* data, uint32_t size);
-    std::optional<std::vector<uint8_t>> Get(uint8_t entity, uint16_t control, const Clock& clock,
-        double seconds) const;
+    std::optional<std::vector<uint8_t>> Get(uint8_t entity, uint16_t control, const Clock& clock, double seconds) const;
 
     // The unit's button asks the host to open the console.
     void PressButton() { ++m_openRequests; }
@@ -81,31 +84,33 @@ public:
 private:
     // Where a setting written at a control word lands: bytes of the data copied into the
     // record. The talkback routing is one byte of bits spread over three fields.
-    struct Segment {
+    struct Segment
+    {
         uint8_t recordOffset;
         uint8_t dataOffset;
         uint8_t length;
     };
-    struct Setting {
-        uint8_t size;  // bytes the host writes
+    struct Setting
+    {
+        uint8_t size; // bytes the host writes
         std::vector<Segment> segments;
         bool spreadBits = false;
     };
     const Setting* FindSetting(uint8_t entity, uint16_t control) const;
     std::optional<std::vector<uint8_t>> Block(uint8_t entity, uint16_t control, const Clock& clock,
-        double seconds) const;
+                                              double seconds) const;
     bool Write(uint8_t entity, uint16_t control, const uint8_t* data, uint32_t size, bool exactSize);
 
-    std::array<uint8_t, kRecordSize> m_record {};
+    std::array<uint8_t, kRecordSize> m_record{};
     std::map<std::pair<uint8_t, uint16_t>, Setting> m_settings;
     std::vector<uint8_t> m_name;
     std::vector<uint8_t> m_serial;
     uint8_t m_test = 0;
     uint8_t m_adatMode = 0;
-    std::array<uint8_t, 4> m_buttons {};
+    std::array<uint8_t, 4> m_buttons{};
     uint8_t m_openRequests = 0;
     std::optional<std::vector<uint8_t>> m_pinnedMeters;
     MeterGenerator m_meters;
 };
 
-}  // namespace qcsim
+} // namespace qcsim

@@ -7,28 +7,33 @@
 #include <algorithm>
 #include <array>
 
-namespace qcsim {
+namespace qcsim
+{
 
-namespace {
+namespace
+{
 
-enum class Shape : uint8_t {
+enum class Shape : uint8_t
+{
     Word,
-    Bits,      // one flag per index in one word
-    WideBits,  // 24 flags over two words
-    Array,     // element i is word code + i
-    Text,      // 8 words, 16 bytes
-    BitsWord,  // read bit by bit, written as a whole word
+    Bits,     // one flag per index in one word
+    WideBits, // 24 flags over two words
+    Array,    // element i is word code + i
+    Text,     // 8 words, 16 bytes
+    BitsWord, // read bit by bit, written as a whole word
 };
 
-enum class Access : uint8_t {
-    Host,      // the host writes it
-    ReadOnly,  // only the unit changes it; host writes are taken and ignored
-    Unit,      // what the hardware senses (connectors, buttons, power); host writes ignored
+enum class Access : uint8_t
+{
+    Host,     // the host writes it
+    ReadOnly, // only the unit changes it; host writes are taken and ignored
+    Unit,     // what the hardware senses (connectors, buttons, power); host writes ignored
 };
 
-struct Field {
+struct Field
+{
     Shape shape = Shape::Word;
-    uint8_t indices = 0;  // valid indices; 0 for a word
+    uint8_t indices = 0; // valid indices; 0 for a word
     Access access = Access::Host;
     bool present = false;
 };
@@ -38,9 +43,9 @@ using FieldTable = std::array<Field, Bt4Firmware::kWords>;
 
 FieldTable MakeFields()
 {
-    FieldTable t {};
+    FieldTable t{};
     auto put = [&](uint32_t code, Shape shape, uint8_t indices, Access access = Access::Host) {
-        t[code] = Field {shape, indices, access, true};
+        t[code] = Field{shape, indices, access, true};
     };
     auto words = [&](uint32_t first, uint32_t last, Access access = Access::Host) {
         for (uint32_t c = first; c <= last; ++c)
@@ -84,7 +89,8 @@ FieldTable MakeFields()
     words(110, 110, Access::Unit);
     put(111, Shape::Array, 4);
     words(115, 115, Access::ReadOnly);
-    for (uint32_t base : {116u, 172u, 228u}) {
+    for (uint32_t base : {116u, 172u, 228u})
+    {
         put(base, Shape::Array, 48);
         put(base + 48, Shape::WideBits, 24);
         put(base + 50, Shape::WideBits, 24);
@@ -138,7 +144,8 @@ const Field* Resolve(uint16_t code, uint16_t index)
 }
 
 // Sections of the record the unit sends on entity 76: first byte and length.
-struct Section {
+struct Section
+{
     uint32_t offset;
     uint32_t length;
 };
@@ -153,13 +160,14 @@ void PutWord(std::vector<uint8_t>& out, uint16_t v)
     out.push_back(static_cast<uint8_t>(v >> 8));
 }
 
-}  // namespace
+} // namespace
 
 Bt4Firmware::Bt4Firmware(const DeviceConfig& config, uint32_t clockPosition)
-    : m_words(kWords, 0), m_generator(config.meterSeed)
+    : m_words(kWords, 0)
+    , m_generator(config.meterSeed)
 {
     m_words[kClockWord] = static_cast<uint16_t>(clockPosition);
-    m_words[110] = 1;  // power supply connected
+    m_words[110] = 1; // power supply connected
     for (const auto& [word, value] : config.stateWords)
         SetWord(word, value);
 }
@@ -199,21 +207,24 @@ std::optional<uint32_t> Bt4Firmware::TakeClockRequest()
 }
 
 uint32_t Bt4Firmware::RequestIn(uint8_t request, uint8_t entity, uint16_t control, uint32_t length, double seconds,
-    std::vector<uint8_t>& reply) const
+                                std::vector<uint8_t>& reply) const
 {
     reply.clear();
     if (request != kReqMemory || length == 0)
         return TSTATUS_REQUEST_STALLED;
-    switch (entity) {
+    switch (entity)
+    {
     case kMeterEntity:
         if (control != 0)
             return TSTATUS_REQUEST_STALLED;
-        for (int32_t m : Meters(seconds)) {
+        for (int32_t m : Meters(seconds))
+        {
             PutWord(reply, static_cast<uint16_t>(static_cast<uint32_t>(m)));
             PutWord(reply, static_cast<uint16_t>(static_cast<uint32_t>(m) >> 16));
         }
         break;
-    case kStateEntity: {
+    case kStateEntity:
+    {
         if (control >= std::size(kSections))
             return TSTATUS_REQUEST_STALLED;
         const Section& s = kSections[control];
@@ -221,13 +232,15 @@ uint32_t Bt4Firmware::RequestIn(uint8_t request, uint8_t entity, uint16_t contro
             reply.push_back(static_cast<uint8_t>(m_words[b / 2] >> (8 * (b % 2))));
         break;
     }
-    case kFieldEntity: {
+    case kFieldEntity:
+    {
         const auto code = static_cast<uint16_t>(control & 0x3FF);
         const auto index = static_cast<uint16_t>(control >> 10);
         const Field* f = Resolve(code, index);
         if (!f)
             return TSTATUS_REQUEST_STALLED;
-        switch (f->shape) {
+        switch (f->shape)
+        {
         case Shape::Word:
             PutWord(reply, m_words[code]);
             break;
@@ -257,17 +270,18 @@ uint32_t Bt4Firmware::RequestIn(uint8_t request, uint8_t entity, uint16_t contro
 }
 
 uint32_t Bt4Firmware::RequestOut(uint8_t request, uint8_t entity, uint16_t control, const uint8_t* data,
-    uint32_t length)
+                                 uint32_t length)
 {
     if (request != kReqMemory || length == 0)
         return TSTATUS_REQUEST_STALLED;
     const auto code = static_cast<uint16_t>(control & 0x3FF);
     const auto index = static_cast<uint16_t>(control >> 10);
-    if (entity == kCellEntity) {
+    if (entity == kCellEntity)
+    {
         // A cell is a pair of level words of one of the mixers' gain blocks.
         const bool low = code == 16 || code == 24 || code == 32;
-        if (std::find(std::begin(kGainBlocks), std::end(kGainBlocks), code) == std::end(kGainBlocks) || length != 4
-            || index + 1u >= (low ? 8u : 48u))
+        if (std::find(std::begin(kGainBlocks), std::end(kGainBlocks), code) == std::end(kGainBlocks) || length != 4 ||
+            index + 1u >= (low ? 8u : 48u))
             return TSTATUS_REQUEST_STALLED;
         m_words[code + index] = static_cast<uint16_t>(data[0] | (data[1] << 8));
         m_words[code + index + 1u] = static_cast<uint16_t>(data[2] | (data[3] << 8));
@@ -280,9 +294,11 @@ uint32_t Bt4Firmware::RequestOut(uint8_t request, uint8_t entity, uint16_t contr
         return TSTATUS_REQUEST_STALLED;
     if (f->access != Access::Host)
         return TSTATUS_SUCCESS;
-    if (f->shape == Shape::Text) {
+    if (f->shape == Shape::Text)
+    {
         // Only the bytes sent change: a short name leaves the end of the old one.
-        for (uint32_t b = 0; b < length; ++b) {
+        for (uint32_t b = 0; b < length; ++b)
+        {
             uint16_t& w = m_words[code + b / 2];
             const uint32_t shift = 8 * (b % 2);
             w = static_cast<uint16_t>((w & ~(0xFFu << shift)) | (static_cast<uint32_t>(data[b]) << shift));
@@ -293,7 +309,8 @@ uint32_t Bt4Firmware::RequestOut(uint8_t request, uint8_t entity, uint16_t contr
     auto setBit = [&](uint16_t& word, uint32_t bit) {
         word = value != 0 ? static_cast<uint16_t>(word | (1u << bit)) : static_cast<uint16_t>(word & ~(1u << bit));
     };
-    switch (f->shape) {
+    switch (f->shape)
+    {
     case Shape::Word:
     case Shape::BitsWord:
         m_words[code] = value;
@@ -315,4 +332,4 @@ uint32_t Bt4Firmware::RequestOut(uint8_t request, uint8_t entity, uint16_t contr
     return TSTATUS_SUCCESS;
 }
 
-}  // namespace qcsim
+} // namespace qcsim

@@ -21,11 +21,13 @@
 #include <optional>
 #include <vector>
 
-namespace qcsim {
+namespace qcsim
+{
 
 struct DeviceConfig;
 
-class Bt4Firmware {
+class Bt4Firmware
+{
 public:
     static constexpr uint32_t kWords = 350;
     static constexpr uint32_t kMeters = 48;
@@ -45,7 +47,7 @@ public:
     }
 
     uint32_t RequestIn(uint8_t request, uint8_t entity, uint16_t control, uint32_t length, double seconds,
-        std::vector<uint8_t>& reply) const;
+                       std::vector<uint8_t>& reply) const;
     uint32_t RequestOut(uint8_t request, uint8_t entity, uint16_t control, const uint8_t* data, uint32_t length);
 
     // A change the unit makes itself; false for a word outside the record.
@@ -68,4 +70,4 @@ private:
     std::optional<uint32_t> m_clockRequest;
 };
 
-}  // namespace qcsim
+} // namespace qcsim

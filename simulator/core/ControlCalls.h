@@ -14,29 +14,41 @@
 #error "include qcsim_control.h or qcsim_usb_control.h first: they give the return codes"
 #endif
 
-namespace qcsim::control {
+namespace qcsim::control
+{
 
 // Runs fn; `ErrorType` (what(), Code()) is the library's own error carrying a return code.
 template <class ErrorType, class Fn>
 int Guard(std::string& lastError, Fn&& fn) noexcept
 {
-    try {
+    try
+    {
         std::forward<Fn>(fn)();
         lastError.clear();
         return QCSIM_OK;
-    } catch (const ErrorType& e) {
+    }
+    catch (const ErrorType& e)
+    {
         lastError = e.what();
         return e.Code();
-    } catch (const ScenarioError& e) {
+    }
+    catch (const ScenarioError& e)
+    {
         lastError = e.what();
         return QCSIM_E_SCENARIO;
-    } catch (const std::bad_alloc&) {
+    }
+    catch (const std::bad_alloc&)
+    {
         lastError = "out of memory";
         return QCSIM_E_STATE;
-    } catch (const std::exception& e) {
+    }
+    catch (const std::exception& e)
+    {
         lastError = e.what();
         return QCSIM_E_STATE;
-    } catch (...) {
+    }
+    catch (...)
+    {
         lastError = "unexpected error";
         return QCSIM_E_STATE;
     }
@@ -55,4 +67,4 @@ inline std::string Optional(const char* text)
     return text ? std::string(text) : std::string();
 }
 
-}  // namespace qcsim::control
+} // namespace qcsim::control

@@ -23,9 +23,11 @@
 #include <tuple>
 #include <vector>
 
-namespace qcsim {
+namespace qcsim
+{
 
-class DspMixer {
+class DspMixer
+{
 public:
     DspMixer(const DspConfig& config, uint32_t seed);
 
@@ -53,4 +55,4 @@ private:
     bool m_enabled = false;
 };
 
-}  // namespace qcsim
+} // namespace qcsim

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 
-namespace qcsim {
+namespace qcsim
+{
 
-MemoryFirmware::MemoryFirmware(const DeviceConfig& config) : m_paramEntity(ParamEntity(config.model))
+MemoryFirmware::MemoryFirmware(const DeviceConfig& config)
+    : m_paramEntity(ParamEntity(config.model))
 {
     for (const auto& v : config.memory)
         Set(v.entity, v.control, v.bytes.data(), static_cast<uint32_t>(v.bytes.size()));
@@ -34,7 +36,7 @@ bool MemoryFirmware::Get(uint8_t entity, uint16_t control, uint8_t* data, uint32
 }
 
 uint32_t MemoryFirmware::RequestIn(uint8_t request, uint8_t entity, uint16_t control, uint32_t length,
-    std::vector<uint8_t>& reply)
+                                   std::vector<uint8_t>& reply)
 {
     reply.clear();
     if (request != kReqMemory || !HoldsEntity(entity) || length == 0 || length > kMaxBlock)
@@ -45,11 +47,11 @@ uint32_t MemoryFirmware::RequestIn(uint8_t request, uint8_t entity, uint16_t con
 }
 
 uint32_t MemoryFirmware::RequestOut(uint8_t request, uint8_t entity, uint16_t control, const uint8_t* data,
-    uint32_t length)
+                                    uint32_t length)
 {
     if (request != kReqMemory || !Set(entity, control, data, length))
         return TSTATUS_REQUEST_STALLED;
     return TSTATUS_SUCCESS;
 }
 
-}  // namespace qcsim
+} // namespace qcsim

@@ -14,11 +14,13 @@
 #include <utility>
 #include <vector>
 
-namespace qcsim {
+namespace qcsim
+{
 
 constexpr uint8_t kReqMemory = 0x03;
 
-class MemoryFirmware {
+class MemoryFirmware
+{
 public:
     static constexpr uint32_t kMaxBlock = 1024;
     static constexpr uint8_t kSecondEntity = 78;
@@ -40,4 +42,4 @@ private:
     std::map<std::pair<uint8_t, uint16_t>, std::vector<uint8_t>> m_memory;
 };
 
-}  // namespace qcsim
+} // namespace qcsim

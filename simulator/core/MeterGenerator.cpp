@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-namespace qcsim {
+namespace qcsim
+{
 
-namespace {
+namespace
+{
 
 uint64_t Mix(uint64_t x)
 {
@@ -16,18 +18,18 @@ uint64_t Mix(uint64_t x)
     return x ^ (x >> 31);
 }
 
-double Unit(uint64_t x)  // [0, 1)
+double Unit(uint64_t x) // [0, 1)
 {
     return static_cast<double>(Mix(x) >> 11) * (1.0 / 9007199254740992.0);
 }
 
-}  // namespace
+} // namespace
 
 double MeterGenerator::Amplitude(uint32_t channel, double seconds) const
 {
     const uint64_t key = (static_cast<uint64_t>(m_seed) << 32) | channel;
-    const double base = 0.15 + 0.55 * Unit(key * 4 + 1);     // typical level of the channel
-    const double period = 1.5 + 3.0 * Unit(key * 4 + 2);     // seconds
+    const double base = 0.15 + 0.55 * Unit(key * 4 + 1); // typical level of the channel
+    const double period = 1.5 + 3.0 * Unit(key * 4 + 2); // seconds
     const double phase = 6.283185307179586 * Unit(key * 4 + 3);
     const double slow = 0.5 + 0.5 * std::sin(6.283185307179586 * seconds / period + phase);
     const auto step = static_cast<uint64_t>(std::max(0.0, seconds) * 50.0);
@@ -57,4 +59,4 @@ int16_t AmplitudeToCentiDb(double amplitude)
     return static_cast<int16_t>(std::clamp(std::lround(centi), -12000l, 0l));
 }
 
-}  // namespace qcsim
+} // namespace qcsim

@@ -2,14 +2,19 @@
 
 #include <cstdint>
 
-namespace qcsim {
+namespace qcsim
+{
 
 // Plausible, reproducible signal levels: each channel follows a slow sine of its own
 // period and phase with a little noise that changes every 20 ms. Same seed, channel and
 // time give the same level.
-class MeterGenerator {
+class MeterGenerator
+{
 public:
-    explicit MeterGenerator(uint32_t seed = 1) : m_seed(seed) {}
+    explicit MeterGenerator(uint32_t seed = 1)
+        : m_seed(seed)
+    {
+    }
 
     // Peak amplitude in [0, 1] (1 = full scale) of `channel` at `seconds`.
     double Amplitude(uint32_t channel, double seconds) const;
@@ -25,4 +30,4 @@ double LevelWordToGain(uint16_t word);          // signed 8.8 dB; 0x8000 = silen
 int32_t AmplitudeToMeterWord(double amplitude); // fraction of full scale as a signed 32-bit meter
 int16_t AmplitudeToCentiDb(double amplitude);   // hundredths of a dB, floor -12000
 
-}  // namespace qcsim
+} // namespace qcsim

@@ -7,14 +7,17 @@
 #include <stdexcept>
 #include <utility>
 
-namespace qcsim {
+namespace qcsim
+{
 
-namespace {
+namespace
+{
 
 // Spans are derived from the next parameter's first word.
 std::vector<ParamDef> Spans(std::vector<ParamDef> params, uint16_t wordCount)
 {
-    for (size_t i = 0; i < params.size(); ++i) {
+    for (size_t i = 0; i < params.size(); ++i)
+    {
         const uint32_t next = i + 1 < params.size() ? params[i + 1].id : wordCount;
         params[i].words = static_cast<uint8_t>(next - params[i].id);
     }
@@ -24,35 +27,62 @@ std::vector<ParamDef> Spans(std::vector<ParamDef> params, uint16_t wordCount)
 ModelDef MakeQl4()
 {
     std::vector<ParamDef> p = {
-        {"INPUT_INST", 0, 0, true}, {"INPUT_TYPE", 1, 0, false}, {"INPUT_VU", 2, 0, false},
-        {"INPUT_48V", 3, 0, false}, {"OUTPUT_DIRECTMONO", 4, 0, false}, {"LOOPBACK", 5, 0, false},
-        {"INPUT_3_4_LINK", 6, 0, false}, {"ABUTTON", 7, 0, false}, {"LEDINTENSITY", 8, 0, false},
-        {"MAINMIXCHANLEVELLEFT", 9, 0, false}, {"MAINMIXCHANLEVELRIGHT", 19, 0, false},
-        {"CUE1MIXCHANLEVELLEFT", 29, 0, false}, {"CUE1MIXCHANLEVELRIGHT", 39, 0, false},
-        {"CUE2MIXCHANLEVELLEFT", 49, 0, false}, {"CUE2MIXCHANLEVELRIGHT", 59, 0, false},
-        {"MAINMIXBUSLEVEL", 69, 0, false}, {"CUE1MIXBUSLEVEL", 70, 0, false},
-        {"CUE2MIXBUSLEVEL", 71, 0, false}, {"DIGITALTRIM", 72, 0, false},
-        {"MAINMIXCHANMUTE", 76, 0, true}, {"CUE1MIXCHANMUTE", 77, 0, true},
-        {"CUE2MIXCHANMUTE", 78, 0, true}, {"MAINMIXCHANSOLO", 79, 0, true},
-        {"CUE1MIXCHANSOLO", 80, 0, true}, {"CUE2MIXCHANSOLO", 81, 0, true},
-        {"MAINMIXCHANSHOW", 82, 0, true}, {"CUE1MIXCHANSHOW", 83, 0, true},
-        {"CUE2MIXCHANSHOW", 84, 0, true}, {"MAINMIXCHANSTEREOSHOW", 85, 0, true},
-        {"CUE1MIXCHANSTEREOSHOW", 86, 0, true}, {"CUE2MIXCHANSTEREOSHOW", 87, 0, true},
-        {"AUDIOROUTINGMAINOUTPUT", 88, 0, false}, {"AUDIOROUTINGALTOUTPUT", 89, 0, false},
-        {"AUDIOROUTINGLOOPBACKOUTPUT", 90, 0, false}, {"RFU1", 91, 0, false},
-        {"RFU2", 92, 0, false}, {"RFU3", 93, 0, false}, {"STATECONFIG", 94, 0, false},
+        {"INPUT_INST", 0, 0, true},
+        {"INPUT_TYPE", 1, 0, false},
+        {"INPUT_VU", 2, 0, false},
+        {"INPUT_48V", 3, 0, false},
+        {"OUTPUT_DIRECTMONO", 4, 0, false},
+        {"LOOPBACK", 5, 0, false},
+        {"INPUT_3_4_LINK", 6, 0, false},
+        {"ABUTTON", 7, 0, false},
+        {"LEDINTENSITY", 8, 0, false},
+        {"MAINMIXCHANLEVELLEFT", 9, 0, false},
+        {"MAINMIXCHANLEVELRIGHT", 19, 0, false},
+        {"CUE1MIXCHANLEVELLEFT", 29, 0, false},
+        {"CUE1MIXCHANLEVELRIGHT", 39, 0, false},
+        {"CUE2MIXCHANLEVELLEFT", 49, 0, false},
+        {"CUE2MIXCHANLEVELRIGHT", 59, 0, false},
+        {"MAINMIXBUSLEVEL", 69, 0, false},
+        {"CUE1MIXBUSLEVEL", 70, 0, false},
+        {"CUE2MIXBUSLEVEL", 71, 0, false},
+        {"DIGITALTRIM", 72, 0, false},
+        {"MAINMIXCHANMUTE", 76, 0, true},
+        {"CUE1MIXCHANMUTE", 77, 0, true},
+        {"CUE2MIXCHANMUTE", 78, 0, true},
+        {"MAINMIXCHANSOLO", 79, 0, true},
+        {"CUE1MIXCHANSOLO", 80, 0, true},
+        {"CUE2MIXCHANSOLO", 81, 0, true},
+        {"MAINMIXCHANSHOW", 82, 0, true},
+        {"CUE1MIXCHANSHOW", 83, 0, true},
+        {"CUE2MIXCHANSHOW", 84, 0, true},
+        {"MAINMIXCHANSTEREOSHOW", 85, 0, true},
+        {"CUE1MIXCHANSTEREOSHOW", 86, 0, true},
+        {"CUE2MIXCHANSTEREOSHOW", 87, 0, true},
+        {"AUDIOROUTINGMAINOUTPUT", 88, 0, false},
+        {"AUDIOROUTINGALTOUTPUT", 89, 0, false},
+        {"AUDIOROUTINGLOOPBACKOUTPUT", 90, 0, false},
+        {"RFU1", 91, 0, false},
+        {"RFU2", 92, 0, false},
+        {"RFU3", 93, 0, false},
+        {"STATECONFIG", 94, 0, false},
     };
-    return ModelDef {Model::QL4, "QL4", 0xAF70, 95, 16, Spans(std::move(p), 95), 1, 7, "Quillet 4"};
+    return ModelDef{Model::QL4, "QL4", 0xAF70, 95, 16, Spans(std::move(p), 95), 1, 7, "Quillet 4"};
 }
 
 std::vector<ParamDef> SmallParams()
 {
     return {
-        {"INPUT_INST", 0, 0, true}, {"INPUT_TYPE", 1, 0, false}, {"INPUT_VU", 2, 0, false},
-        {"INPUT_48V", 4, 0, false}, {"OUTPUT_DIRECTMONO", 5, 0, false},
-        {"LOOPBACKMIX_CHANLEVELLEFT", 6, 0, false}, {"LOOPBACKMIX_CHANLEVELRIGHT", 12, 0, false},
-        {"LOOPBACKMIX_INPUTMUTE", 18, 0, true}, {"LOOPBACK", 19, 0, false},
-        {"LOOPBACKMIX_TO_USBIN1_2", 20, 0, false}, {"LOOPBACKMIX_TO_SPEAKERS_PHONES", 21, 0, false},
+        {"INPUT_INST", 0, 0, true},
+        {"INPUT_TYPE", 1, 0, false},
+        {"INPUT_VU", 2, 0, false},
+        {"INPUT_48V", 4, 0, false},
+        {"OUTPUT_DIRECTMONO", 5, 0, false},
+        {"LOOPBACKMIX_CHANLEVELLEFT", 6, 0, false},
+        {"LOOPBACKMIX_CHANLEVELRIGHT", 12, 0, false},
+        {"LOOPBACKMIX_INPUTMUTE", 18, 0, true},
+        {"LOOPBACK", 19, 0, false},
+        {"LOOPBACKMIX_TO_USBIN1_2", 20, 0, false},
+        {"LOOPBACKMIX_TO_SPEAKERS_PHONES", 21, 0, false},
         {"LOOPBACKMIX_OUTPUTLEVEL", 22, 0, false},
     };
 }
@@ -68,31 +98,36 @@ constexpr uint16_t kCentre0Db = 0xFCFE;
 std::vector<uint16_t> DefaultState(const ModelDef& def)
 {
     std::vector<uint16_t> s(def.stateWords, 0);
-    if (def.model == Model::QL4) {
-        std::fill(s.begin() + 9, s.begin() + 69, kSilence);  // every mix channel silent...
-        for (int n = 0; n < 4; ++n) {                         // ...but inputs 1-4 centred in the main mix
+    if (def.model == Model::QL4)
+    {
+        std::fill(s.begin() + 9, s.begin() + 69, kSilence); // every mix channel silent...
+        for (int n = 0; n < 4; ++n)
+        { // ...but inputs 1-4 centred in the main mix
             s[9 + n] = kCentre0Db;
             s[19 + n] = kCentre0Db;
         }
-        s[8] = 2;         // LED intensity: medium
-        s[82] = 0x00FF;   // the eight channels of each mix shown
+        s[8] = 2;       // LED intensity: medium
+        s[82] = 0x00FF; // the eight channels of each mix shown
         s[83] = 0x00FF;
         s[84] = 0x00FF;
-        s[88] = 1;        // outputs 1-2 from the main mix
-        s[89] = 3;        // outputs 3-4 from cue 1
-        s[90] = 4;        // loopback from USB 5-6
-        s[94] = 1;        // state layout version
-    } else {
-        for (int c = 0; c < 6; ++c) {
+        s[88] = 1; // outputs 1-2 from the main mix
+        s[89] = 3; // outputs 3-4 from cue 1
+        s[90] = 4; // loopback from USB 5-6
+        s[94] = 1; // state layout version
+    }
+    else
+    {
+        for (int c = 0; c < 6; ++c)
+        {
             s[6 + c] = kSilence;
             s[12 + c] = kSilence;
         }
-        s[6] = s[12] = kCentre0Db;  // input 1 centred
+        s[6] = s[12] = kCentre0Db; // input 1 centred
         if (def.model == Model::QL2)
             s[7] = s[13] = kCentre0Db;
-        s[6 + 2] = kCentre0Db;   // USB playback 1-2 at 0 dB: left to left...
-        s[12 + 3] = kCentre0Db;  // ...right to right
-        s[20] = 1;               // loopback mix to USB inputs 1-2
+        s[6 + 2] = kCentre0Db;  // USB playback 1-2 at 0 dB: left to left...
+        s[12 + 3] = kCentre0Db; // ...right to right
+        s[20] = 1;              // loopback mix to USB inputs 1-2
     }
     return s;
 }
@@ -103,7 +138,7 @@ void PutLe(std::vector<uint8_t>& out, uint32_t value, int bytes)
         out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
-}  // namespace
+} // namespace
 
 const ParamDef* ModelDef::FindParam(uint8_t id) const
 {
@@ -129,20 +164,28 @@ bool IsQuillet(Model model)
 const ModelDef& GetModelDef(Model model)
 {
     static const ModelDef ql4 = MakeQl4();
-    static const ModelDef ql1 {Model::QL1, "QL1", 0xAF80, 23, 4, Spans(SmallParams(), 23), 2, -1, "Quillet 1"};
-    static const ModelDef ql2 {Model::QL2, "QL2", 0xAF90, 23, 4, Spans(SmallParams(), 23), 2, -1, "Quillet 2"};
-    switch (model) {
-    case Model::QL1: return ql1;
-    case Model::QL2: return ql2;
-    case Model::QL4: return ql4;
-    default: break;
+    static const ModelDef ql1{Model::QL1, "QL1", 0xAF80, 23, 4, Spans(SmallParams(), 23), 2, -1, "Quillet 1"};
+    static const ModelDef ql2{Model::QL2, "QL2", 0xAF90, 23, 4, Spans(SmallParams(), 23), 2, -1, "Quillet 2"};
+    switch (model)
+    {
+    case Model::QL1:
+        return ql1;
+    case Model::QL2:
+        return ql2;
+    case Model::QL4:
+        return ql4;
+    default:
+        break;
     }
     throw std::logic_error("not a Quillet model");
 }
 
-QuilletFirmware::QuilletFirmware(Model model, const std::map<uint32_t, uint16_t>& stateOverrides,
-    uint32_t meterSeed, bool bootMode)
-    : m_def(GetModelDef(model)), m_bootMode(bootMode), m_state(DefaultState(m_def)), m_generator(meterSeed)
+QuilletFirmware::QuilletFirmware(Model model, const std::map<uint32_t, uint16_t>& stateOverrides, uint32_t meterSeed,
+                                 bool bootMode)
+    : m_def(GetModelDef(model))
+    , m_bootMode(bootMode)
+    , m_state(DefaultState(m_def))
+    , m_generator(meterSeed)
 {
     for (const auto& [word, value] : stateOverrides)
         SetWord(word, value);
@@ -154,21 +197,23 @@ std::optional<QuilletFirmware::Field> QuilletFirmware::Resolve(uint16_t wValue) 
     if (!p)
         return std::nullopt;
     const uint32_t sub = wValue & 0xFF;
-    if (p->bitset) {
+    if (p->bitset)
+    {
         if (sub >= 16u * p->words)
             return std::nullopt;
-        return Field {p->id + sub / 16, static_cast<int>(sub % 16)};
+        return Field{p->id + sub / 16, static_cast<int>(sub % 16)};
     }
     if (sub >= p->words)
         return std::nullopt;
-    return Field {p->id + sub, -1};
+    return Field{p->id + sub, -1};
 }
 
 uint32_t QuilletFirmware::RequestIn(uint8_t request, uint16_t wValue, uint32_t length, double seconds,
-    std::vector<uint8_t>& reply)
+                                    std::vector<uint8_t>& reply)
 {
     reply.clear();
-    switch (request) {
+    switch (request)
+    {
     case kReqStateRead:
         if (wValue != 0)
             return TSTATUS_REQUEST_STALLED;
@@ -181,10 +226,12 @@ uint32_t QuilletFirmware::RequestIn(uint8_t request, uint16_t wValue, uint32_t l
         for (int32_t m : Meters(seconds))
             PutLe(reply, static_cast<uint32_t>(m), 4);
         break;
-    case kReqFieldRead: {
+    case kReqFieldRead:
+    {
         if (length == 0 || length > 2)
             return TSTATUS_REQUEST_STALLED;
-        if ((wValue >> 8) == kInitCommandParam) {
+        if ((wValue >> 8) == kInitCommandParam)
+        {
             if (wValue & 0xFF)
                 return TSTATUS_REQUEST_STALLED;
             PutLe(reply, m_lastInitValue, static_cast<int>(length));
@@ -213,7 +260,8 @@ uint32_t QuilletFirmware::RequestIn(uint8_t request, uint16_t wValue, uint32_t l
 
 uint32_t QuilletFirmware::RequestOut(uint8_t request, uint16_t wValue, const uint8_t* data, uint32_t length)
 {
-    if (request == kReqMem) {
+    if (request == kReqMem)
+    {
         if (wValue != kTextControlWord || length != m_text.size())
             return TSTATUS_REQUEST_STALLED;
         std::memcpy(m_text.data(), data, m_text.size());
@@ -222,7 +270,8 @@ uint32_t QuilletFirmware::RequestOut(uint8_t request, uint16_t wValue, const uin
     if (request != kReqFieldWrite || length == 0 || length > 2)
         return TSTATUS_REQUEST_STALLED;
     const uint16_t value = length == 1 ? data[0] : static_cast<uint16_t>(data[0] | (data[1] << 8));
-    if ((wValue >> 8) == kInitCommandParam) {
+    if ((wValue >> 8) == kInitCommandParam)
+    {
         if (wValue & 0xFF)
             return TSTATUS_REQUEST_STALLED;
         m_lastInitValue = static_cast<uint8_t>(value);
@@ -283,7 +332,7 @@ std::vector<int32_t> QuilletFirmware::Meters(double seconds) const
 // mixes, computed from the state record as the hardware mixer would.
 std::vector<int32_t> QuilletFirmware::Ql4Meters(double seconds) const
 {
-    std::array<double, 10> in {};
+    std::array<double, 10> in{};
     for (uint32_t c = 0; c < in.size(); ++c)
         in[c] = m_generator.Amplitude(c, seconds);
 
@@ -291,16 +340,19 @@ std::vector<int32_t> QuilletFirmware::Ql4Meters(double seconds) const
     for (size_t c = 0; c < in.size(); ++c)
         meters[c] = AmplitudeToMeterWord(in[c]);
 
-    struct Mix {
+    struct Mix
+    {
         uint32_t left, right, bus, mute, solo, channels;
     };
     const Mix mixes[3] = {{9, 19, 69, 76, 79, 8}, {29, 39, 70, 77, 80, 8}, {49, 59, 71, 78, 81, 10}};
-    for (int m = 0; m < 3; ++m) {
+    for (int m = 0; m < 3; ++m)
+    {
         const Mix& mix = mixes[m];
         const uint16_t mutes = m_state[mix.mute];
         const uint16_t solos = m_state[mix.solo] & ((1u << mix.channels) - 1);
         double l = 0, r = 0;
-        for (uint32_t n = 0; n < mix.channels; ++n) {
+        for (uint32_t n = 0; n < mix.channels; ++n)
+        {
             if ((mutes >> n) & 1u)
                 continue;
             if (solos && !((solos >> n) & 1u))
@@ -320,7 +372,7 @@ std::vector<int32_t> QuilletFirmware::Ql4Meters(double seconds) const
 std::vector<int32_t> QuilletFirmware::LoopbackMeters(double seconds) const
 {
     const int inputs = m_def.model == Model::QL2 ? 2 : 1;
-    std::array<double, 6> src {};
+    std::array<double, 6> src{};
     for (uint32_t c = 0; c < src.size(); ++c)
         src[c] = (c < 2 && static_cast<int>(c) >= inputs) ? 0.0 : m_generator.Amplitude(c, seconds);
 
@@ -330,7 +382,8 @@ std::vector<int32_t> QuilletFirmware::LoopbackMeters(double seconds) const
         meters[1] = AmplitudeToMeterWord(src[1]);
     double l = 0, r = 0;
     const uint16_t mutes = m_state[18];
-    for (uint32_t c = 0; c < src.size(); ++c) {
+    for (uint32_t c = 0; c < src.size(); ++c)
+    {
         if ((mutes >> c) & 1u)
             continue;
         l += src[c] * LevelWordToGain(m_state[6 + c]);
@@ -342,4 +395,4 @@ std::vector<int32_t> QuilletFirmware::LoopbackMeters(double seconds) const
     return meters;
 }
 
-}  // namespace qcsim
+} // namespace qcsim

@@ -26,16 +26,19 @@
 #include <string_view>
 #include <vector>
 
-namespace qcsim {
+namespace qcsim
+{
 
-struct ParamDef {
+struct ParamDef
+{
     const char* name;
-    uint8_t id;     // first word
-    uint8_t words;  // words the field spans
+    uint8_t id;    // first word
+    uint8_t words; // words the field spans
     bool bitset;
 };
 
-struct ModelDef {
+struct ModelDef
+{
     Model model;
     const char* name;
     uint16_t normalProductId;
@@ -43,7 +46,7 @@ struct ModelDef {
     uint16_t meterCount;
     std::vector<ParamDef> params;
     uint8_t initCommandValue;
-    int buttonWord;  // -1 when the model has no button word
+    int buttonWord; // -1 when the model has no button word
     const char* defaultProduct;
 
     const ParamDef* FindParam(uint8_t id) const;
@@ -65,20 +68,20 @@ constexpr uint16_t kTextControlWord = 0x0200;
 // In the USB product string of a unit that runs its boot firmware.
 constexpr std::string_view kBootModeMark = "Boot 0 Mode";
 
-class QuilletFirmware {
+class QuilletFirmware
+{
 public:
     // bootMode: the unit runs its boot firmware, which keeps the state record but serves no
     // meters.
     QuilletFirmware(Model model, const std::map<uint32_t, uint16_t>& stateOverrides, uint32_t meterSeed,
-        bool bootMode = false);
+                    bool bootMode = false);
 
     const ModelDef& Def() const { return m_def; }
     bool BootMode() const { return m_bootMode; }
 
     // The status the driver reports (0 or TSTATUS_REQUEST_STALLED). `seconds` is the
     // firmware's clock, which drives the meters.
-    uint32_t RequestIn(uint8_t request, uint16_t wValue, uint32_t length, double seconds,
-        std::vector<uint8_t>& reply);
+    uint32_t RequestIn(uint8_t request, uint16_t wValue, uint32_t length, double seconds, std::vector<uint8_t>& reply);
     uint32_t RequestOut(uint8_t request, uint16_t wValue, const uint8_t* data, uint32_t length);
 
     // True once after the initialisation command value was written.
@@ -93,9 +96,10 @@ public:
     void ReleaseMeter(int32_t index);
 
 private:
-    struct Field {
+    struct Field
+    {
         uint32_t word;
-        int bit;  // -1 for a whole word
+        int bit; // -1 for a whole word
     };
     std::optional<Field> Resolve(uint16_t wValue) const;
     std::vector<int32_t> Ql4Meters(double seconds) const;
@@ -104,11 +108,11 @@ private:
     const ModelDef& m_def;
     const bool m_bootMode;
     std::vector<uint16_t> m_state;
-    std::array<uint8_t, 16> m_text {};
+    std::array<uint8_t, 16> m_text{};
     MeterGenerator m_generator;
     std::map<uint32_t, int32_t> m_pinned;
     uint8_t m_lastInitValue = 0;
     bool m_initCommand = false;
 };
 
-}  // namespace qcsim
+} // namespace qcsim

@@ -17,11 +17,13 @@
 #include <set>
 #include <sstream>
 
-namespace qcsim {
+namespace qcsim
+{
 
 using json = nlohmann::json;
 
-namespace {
+namespace
+{
 
 const ModelInfo kModels[] = {
     {Model::QL4, "QL4", Family::Quillet, 0xAF70, "Quillet 4"},
@@ -34,7 +36,7 @@ const ModelInfo kModels[] = {
     {Model::BTSS, "BTSS", Family::Vendor, 0xAF20, "Baltaro Tower"},
 };
 
-}  // namespace
+} // namespace
 
 const ModelInfo& GetModelInfo(Model model)
 {
@@ -60,13 +62,15 @@ std::optional<Model> ModelFromName(std::string_view name)
 std::optional<Model> ModelFromProductId(uint16_t productId)
 {
     for (const auto& m : kModels)
-        if (productId == m.productId || (m.family == Family::Quillet && productId == m.productId + 2)
-            || (m.model == Model::BTX8 && productId == 0xAFE1) || (m.model == Model::BTSS && productId == kRackCompanionProductId))
+        if (productId == m.productId || (m.family == Family::Quillet && productId == m.productId + 2) ||
+            (m.model == Model::BTX8 && productId == 0xAFE1) ||
+            (m.model == Model::BTSS && productId == kRackCompanionProductId))
             return m.model;
     return std::nullopt;
 }
 
-namespace {
+namespace
+{
 
 using scenario_json::CheckKeys;
 using scenario_json::Fail;
@@ -78,15 +82,19 @@ using scenario_json::ToBool;
 int64_t ToInteger(const json& v, const std::string& path, int64_t lo, int64_t hi)
 {
     int64_t value = 0;
-    if (v.is_number_integer()) {
+    if (v.is_number_integer())
+    {
         if (v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX))
             Fail(path, "out of range");
         value = v.get<int64_t>();
-    } else if (v.is_string()) {
+    }
+    else if (v.is_string())
+    {
         const std::string text = v.get<std::string>();
         std::string_view digits = text;
         bool negative = false;
-        if (!digits.empty() && digits[0] == '-') {
+        if (!digits.empty() && digits[0] == '-')
+        {
             negative = true;
             digits.remove_prefix(1);
         }
@@ -94,7 +102,9 @@ int64_t ToInteger(const json& v, const std::string& path, int64_t lo, int64_t hi
         if (!ParseUnsigned(digits, magnitude) || magnitude > static_cast<uint64_t>(INT64_MAX))
             Fail(path, "not a number: \"" + text + "\"");
         value = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
-    } else {
+    }
+    else
+    {
         Fail(path, "expected a number");
     }
     if (value < lo || value > hi)
@@ -129,14 +139,16 @@ std::vector<uint32_t> ToU32List(const json& v, const std::string& path, size_t m
 
 uint32_t StateWordIndex(const std::string& key, const ModelDef& def, const std::string& path)
 {
-    if (!key.empty() && std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    if (!key.empty() && std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    {
         const auto word = ToU32(json(key), path, 0, def.stateWords - 1u);
         return word;
     }
     std::string name = key;
     uint32_t sub = 0;
     const auto open = key.find('[');
-    if (open != std::string::npos) {
+    if (open != std::string::npos)
+    {
         if (key.back() != ']')
             Fail(path, "expected NAME or NAME[sub]");
         name = key.substr(0, open);
@@ -154,9 +166,10 @@ void CheckSerial(const std::string& serial, const std::string& path)
 {
     if (serial.empty())
         Fail(path, "empty serial");
-    for (char c : serial) {
-        const bool ok = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')
-            || c == '-' || c == '_' || c == '.';
+    for (char c : serial)
+    {
+        const bool ok = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' ||
+                        c == '_' || c == '.';
         if (!ok)
             Fail(path, "a serial holds letters, digits, '-', '_' and '.' only");
     }
@@ -207,7 +220,8 @@ std::vector<FormatConfig> ParseFormatList(const json& v, const std::string& path
         Fail(path, "expected a list of formats");
     std::vector<FormatConfig> out;
     std::set<uint16_t> ids;
-    for (size_t i = 0; i < v.size(); ++i) {
+    for (size_t i = 0; i < v.size(); ++i)
+    {
         out.push_back(ParseFormat(v[i], path + "[" + std::to_string(i) + "]"));
         if (!ids.insert(out.back().id).second)
             Fail(path, "format id " + std::to_string(out.back().id) + " twice");
@@ -251,15 +265,17 @@ BlockWord BlockWordIndex(const std::string& key, const VendorModelDef& def, cons
     const auto block = ToU32(json(key.substr(0, dot)), path, 0, static_cast<uint32_t>(def.blocks.size() - 1));
     const BlockDef& b = def.blocks[block];
     const std::string rest = key.substr(dot + 1);
-    BlockWord w {static_cast<uint8_t>(block), 0, value};
-    if (!rest.empty() && std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    BlockWord w{static_cast<uint8_t>(block), 0, value};
+    if (!rest.empty() && std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    {
         w.word = static_cast<uint16_t>(ToU32(json(rest), path, 0, b.words - 1u));
         return w;
     }
     std::string name = rest;
     uint32_t sub = 0;
     const auto open = rest.find('[');
-    if (open != std::string::npos) {
+    if (open != std::string::npos)
+    {
         if (rest.back() != ']')
             Fail(path, "expected BLOCK.NAME or BLOCK.NAME[sub]");
         name = rest.substr(0, open);
@@ -287,7 +303,8 @@ std::vector<MemoryValue> ParseMemory(const json& v, Model model, const std::stri
     if (!v.is_array())
         Fail(path, "expected a list of {entity, control, value or bytes}");
     std::vector<MemoryValue> out;
-    for (size_t i = 0; i < v.size(); ++i) {
+    for (size_t i = 0; i < v.size(); ++i)
+    {
         const std::string p = path + "[" + std::to_string(i) + "]";
         const json& e = v[i];
         CheckKeys(e, p, {"entity", "control", "value", "bytes"});
@@ -296,23 +313,28 @@ std::vector<MemoryValue> ParseMemory(const json& v, Model model, const std::stri
         MemoryValue m;
         m.entity = static_cast<uint8_t>(ToU32(e["entity"], p + ".entity", 0, 255));
         if (model == Model::BT4 && m.entity != MemoryFirmware::kSecondEntity)
-            Fail(p + ".entity", "the BT4 keeps its fields in its state record (\"state\"); its memory is on entity "
-                + std::to_string(MemoryFirmware::kSecondEntity));
-        if (m.entity != MemoryFirmware::ParamEntity(model) && m.entity != MemoryFirmware::kSecondEntity
-            && !(model == Model::BT2 && Bt2Firmware::HoldsEntity(m.entity)))
-            Fail(p + ".entity", "the unit's memory is on entities " + std::to_string(MemoryFirmware::ParamEntity(model))
-                + " and " + std::to_string(MemoryFirmware::kSecondEntity)
-                + (model == Model::BT2 ? " (BT2 also 70, 71, 72, 76, 77 and 80)" : ""));
+            Fail(p + ".entity", "the BT4 keeps its fields in its state record (\"state\"); its memory is on entity " +
+                                    std::to_string(MemoryFirmware::kSecondEntity));
+        if (m.entity != MemoryFirmware::ParamEntity(model) && m.entity != MemoryFirmware::kSecondEntity &&
+            !(model == Model::BT2 && Bt2Firmware::HoldsEntity(m.entity)))
+            Fail(p + ".entity", "the unit's memory is on entities " +
+                                    std::to_string(MemoryFirmware::ParamEntity(model)) + " and " +
+                                    std::to_string(MemoryFirmware::kSecondEntity) +
+                                    (model == Model::BT2 ? " (BT2 also 70, 71, 72, 76, 77 and 80)" : ""));
         m.control = static_cast<uint16_t>(ToU32(e["control"], p + ".control", 0, 0xFFFF));
-        if (e.contains("value")) {
+        if (e.contains("value"))
+        {
             const auto value = static_cast<uint16_t>(ToInteger(e["value"], p + ".value", -32768, 65535));
             m.bytes = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};
-        } else {
+        }
+        else
+        {
             const json& bytes = e["bytes"];
             if (!bytes.is_array() || bytes.empty() || bytes.size() > MemoryFirmware::kMaxBlock)
                 Fail(p + ".bytes", "expected a list of 1 to " + std::to_string(MemoryFirmware::kMaxBlock) + " bytes");
             for (size_t k = 0; k < bytes.size(); ++k)
-                m.bytes.push_back(static_cast<uint8_t>(ToU32(bytes[k], p + ".bytes[" + std::to_string(k) + "]", 0, 255)));
+                m.bytes.push_back(
+                    static_cast<uint8_t>(ToU32(bytes[k], p + ".bytes[" + std::to_string(k) + "]", 0, 255)));
         }
         out.push_back(std::move(m));
     }
@@ -323,13 +345,13 @@ std::array<uint32_t, 3> ParseCounts(const json& v, const std::string& path)
 {
     if (!v.is_array() || v.size() != 3)
         Fail(path, "expected three channel counts (kinds 0, 1, 2)");
-    std::array<uint32_t, 3> out {};
+    std::array<uint32_t, 3> out{};
     for (size_t i = 0; i < 3; ++i)
         out[i] = ToU32(v[i], path + "[" + std::to_string(i) + "]", 0, 32);
     return out;
 }
 
-}  // namespace
+} // namespace
 
 DeviceConfig DefaultDeviceConfig(Model model, const Scenario& scenario, size_t ordinal)
 {
@@ -343,42 +365,50 @@ DeviceConfig DefaultDeviceConfig(Model model, const Scenario& scenario, size_t o
     d.product = info.product;
     d.manufacturer = "Tarvel";
     d.revision = 0x0120;
-    d.flags = TUSBAUDIO_DEVPROP_FLAG_HIGH_SPEED | TUSBAUDIO_DEVPROP_FLAG_DFU_SUPPORTED
-        | TUSBAUDIO_DEVPROP_FLAG_AUDIO_CLASS10 | TUSBAUDIO_DEVPROP_FLAG_AUDIO_CLASS20;
+    d.flags = TUSBAUDIO_DEVPROP_FLAG_HIGH_SPEED | TUSBAUDIO_DEVPROP_FLAG_DFU_SUPPORTED |
+              TUSBAUDIO_DEVPROP_FLAG_AUDIO_CLASS10 | TUSBAUDIO_DEVPROP_FLAG_AUDIO_CLASS20;
     d.sampleRate = 48000;
     d.rates = {44100, 48000, 88200, 96000, 176400, 192000};
-    d.clocks = {ClockConfig {40, 40, 1, "TARVEL Internal", true, true, 0}};
+    d.clocks = {ClockConfig{40, 40, 1, "TARVEL Internal", true, true, 0}};
     d.currentClock = 40;
-    if (model == Model::BTSS || model == Model::BT4) {
+    if (model == Model::BTSS || model == Model::BT4)
+    {
         // One format per rate family: 1 up to 48 kHz, 2 up to 96 kHz, 3 above.
         const uint32_t channels[3] = {32, 16, 8};
-        for (int dir = 0; dir < 2; ++dir) {
+        for (int dir = 0; dir < 2; ++dir)
+        {
             d.formats[dir].clear();
             for (uint16_t id = 1; id <= 3; ++id)
-                d.formats[dir].push_back(FormatConfig {id, channels[id - 1], 24, 3,
-                    std::to_string(channels[id - 1]) + " ch 24 bit"});
+                d.formats[dir].push_back(
+                    FormatConfig{id, channels[id - 1], 24, 3, std::to_string(channels[id - 1]) + " ch 24 bit"});
             d.currentFormat[dir] = 1;
         }
-        if (model == Model::BTSS) {
-            d.screen = ScreenConfig {true, 320, 240, 0};
+        if (model == Model::BTSS)
+        {
+            d.screen = ScreenConfig{true, 320, 240, 0};
             d.companion.product = std::string(info.product) + " Control";
         }
-    } else {
+    }
+    else
+    {
         const uint32_t ch = model == Model::QL4 ? 4 : 2;
-        for (int dir = 0; dir < 2; ++dir) {
-            d.formats[dir] = {FormatConfig {1, ch, 24, 3, std::to_string(ch) + " ch 24 bit"},
-                FormatConfig {2, ch, 16, 2, std::to_string(ch) + " ch 16 bit"}};
+        for (int dir = 0; dir < 2; ++dir)
+        {
+            d.formats[dir] = {FormatConfig{1, ch, 24, 3, std::to_string(ch) + " ch 24 bit"},
+                              FormatConfig{2, ch, 16, 2, std::to_string(ch) + " ch 16 bit"}};
             d.currentFormat[dir] = 1;
         }
     }
     d.asio.bufferSizes = {8, 16, 32, 64, 128, 256, 512, 1024, 2048};
     d.asio.bufferSize = 256;
     // The BTXR keeps its parameters on entity 10.
-    if (model != Model::BTXR) {
-        d.featureUnits = {FeatureUnitConfig {}};
+    if (model != Model::BTXR)
+    {
+        d.featureUnits = {FeatureUnitConfig{}};
         d.featureUnits[0].entity = 10;
     }
-    if (model == Model::QL1 || model == Model::QL2) {
+    if (model == Model::QL1 || model == Model::QL2)
+    {
         d.dsp.present = true;
         d.dsp.sources = {4, model == Model::QL2 ? 2u : 1u, 4};
         d.dsp.destinations = {2, 4, 4};
@@ -394,14 +424,15 @@ Scenario DefaultScenario()
     return s;
 }
 
-namespace {
+namespace
+{
 
 DeviceConfig ParseDevice(const json& v, const Scenario& scenario, size_t ordinal, const std::string& path)
 {
-    CheckKeys(v, path, {"model", "serial", "product_id", "awaiting_init", "product", "manufacturer",
-        "revision", "flags", "plugged", "state", "sample_rate", "rates", "clocks", "current_clock",
-        "formats", "asio", "feature_units", "dsp", "meter_seed", "firmware_size", "memory", "screen",
-        "companion"});
+    CheckKeys(v, path, {"model",      "serial",        "product_id", "awaiting_init", "product",       "manufacturer",
+                        "revision",   "flags",         "plugged",    "state",         "sample_rate",   "rates",
+                        "clocks",     "current_clock", "formats",    "asio",          "feature_units", "dsp",
+                        "meter_seed", "firmware_size", "memory",     "screen",        "companion"});
     if (!v.contains("model"))
         Fail(path, std::string("a device needs \"model\" (") + kModelNames + ")");
     const auto model = ModelFromName(ToText(v["model"], path + ".model", 8));
@@ -410,8 +441,10 @@ DeviceConfig ParseDevice(const json& v, const Scenario& scenario, size_t ordinal
     const Family family = GetModelInfo(*model).family;
     // Keys that only some families know.
     const std::pair<const char*, bool> familyKeys[] = {{"awaiting_init", family == Family::Quillet},
-        {"memory", family == Family::Memory}, {"state", family != Family::Memory || *model == Model::BT4},
-        {"screen", family == Family::Vendor}, {"companion", *model == Model::BTSS}};
+                                                       {"memory", family == Family::Memory},
+                                                       {"state", family != Family::Memory || *model == Model::BT4},
+                                                       {"screen", family == Family::Vendor},
+                                                       {"companion", *model == Model::BTSS}};
     for (const auto& [key, allowed] : familyKeys)
         if (v.contains(key) && !allowed)
             Fail(path + "." + key, std::string("not a setting of the ") + ModelName(*model));
@@ -420,18 +453,22 @@ DeviceConfig ParseDevice(const json& v, const Scenario& scenario, size_t ordinal
     if (v.contains("serial"))
         d.serial = ToText(v["serial"], path + ".serial", 63);
     CheckSerial(d.serial, path + ".serial");
-    if (family == Family::Quillet) {
+    if (family == Family::Quillet)
+    {
         const ModelDef& def = GetModelDef(*model);
         if (v.contains("awaiting_init"))
             d.awaitingInit = ToBool(v["awaiting_init"], path + ".awaiting_init");
         d.productId = d.awaitingInit ? def.InitProductId() : def.normalProductId;
-        if (v.contains("product_id")) {
+        if (v.contains("product_id"))
+        {
             d.productId = static_cast<uint16_t>(ToU32(v["product_id"], path + ".product_id", 0, 0xFFFF));
             if (d.awaitingInit && d.productId != def.InitProductId())
                 Fail(path + ".product_id", "a unit awaiting initialisation presents its model's id + 2");
             d.awaitingInit = d.productId == def.InitProductId();
         }
-    } else if (v.contains("product_id")) {
+    }
+    else if (v.contains("product_id"))
+    {
         d.productId = static_cast<uint16_t>(ToU32(v["product_id"], path + ".product_id", 0, 0xFFFF));
         if (*model == Model::BTSS && d.productId == kRackCompanionProductId)
             Fail(path + ".product_id", "0xAF21 is the companion's id");
@@ -446,11 +483,13 @@ DeviceConfig ParseDevice(const json& v, const Scenario& scenario, size_t ordinal
         d.flags = ToU32(v["flags"], path + ".flags");
     if (v.contains("plugged"))
         d.plugged = ToBool(v["plugged"], path + ".plugged");
-    if (v.contains("state")) {
+    if (v.contains("state"))
+    {
         const json& st = v["state"];
         if (!st.is_object())
             Fail(path + ".state", "expected an object of word: value");
-        for (const auto& item : st.items()) {
+        for (const auto& item : st.items())
+        {
             const std::string p = path + ".state." + item.key();
             const auto value = static_cast<uint16_t>(ToInteger(item.value(), p, -32768, 65535));
             if (family == Family::Quillet)
@@ -467,7 +506,8 @@ DeviceConfig ParseDevice(const json& v, const Scenario& scenario, size_t ordinal
         d.sampleRate = ToU32(v["sample_rate"], path + ".sample_rate", 1);
     if (std::find(d.rates.begin(), d.rates.end(), d.sampleRate) == d.rates.end())
         Fail(path + ".sample_rate", "not one of the rates");
-    if (v.contains("clocks")) {
+    if (v.contains("clocks"))
+    {
         const json& cl = v["clocks"];
         if (!cl.is_array() || cl.empty() || cl.size() > 32)
             Fail(path + ".clocks", "expected a list of 1 to 32 clocks");
@@ -477,7 +517,8 @@ DeviceConfig ParseDevice(const json& v, const Scenario& scenario, size_t ordinal
         d.currentClock = d.clocks.front().id;
     }
     std::set<uint32_t> ids, positions;
-    for (size_t i = 0; i < d.clocks.size(); ++i) {
+    for (size_t i = 0; i < d.clocks.size(); ++i)
+    {
         auto& c = d.clocks[i];
         if (c.position == 0)
             c.position = static_cast<uint32_t>(i + 1);
@@ -488,31 +529,38 @@ DeviceConfig ParseDevice(const json& v, const Scenario& scenario, size_t ordinal
         d.currentClock = ToU32(v["current_clock"], path + ".current_clock");
     if (!ids.count(d.currentClock))
         Fail(path + ".current_clock", "no clock with that id");
-    if (v.contains("formats")) {
+    if (v.contains("formats"))
+    {
         const json& f = v["formats"];
         const std::string fp = path + ".formats";
         CheckKeys(f, fp, {"output", "input", "current_output", "current_input", "selection_mode"});
         const char* lists[2] = {"output", "input"};
         const char* currents[2] = {"current_output", "current_input"};
-        for (int dir = 0; dir < 2; ++dir) {
-            if (f.contains(lists[dir])) {
+        for (int dir = 0; dir < 2; ++dir)
+        {
+            if (f.contains(lists[dir]))
+            {
                 d.formats[dir] = ParseFormatList(f[lists[dir]], fp + "." + lists[dir]);
                 d.currentFormat[dir] = d.formats[dir].front().id;
             }
             if (f.contains(currents[dir]))
-                d.currentFormat[dir] = static_cast<uint16_t>(ToU32(f[currents[dir]], fp + "." + currents[dir], 1, 0xFFFF));
+                d.currentFormat[dir] =
+                    static_cast<uint16_t>(ToU32(f[currents[dir]], fp + "." + currents[dir], 1, 0xFFFF));
             const auto& list = d.formats[dir];
-            if (std::none_of(list.begin(), list.end(), [&](const FormatConfig& x) { return x.id == d.currentFormat[dir]; }))
+            if (std::none_of(list.begin(), list.end(),
+                             [&](const FormatConfig& x) { return x.id == d.currentFormat[dir]; }))
                 Fail(fp + "." + currents[dir], "no format with that id");
         }
         if (f.contains("selection_mode"))
             d.formatSelectionMode = ToU32(f["selection_mode"], fp + ".selection_mode");
     }
-    if (v.contains("asio")) {
+    if (v.contains("asio"))
+    {
         const json& a = v["asio"];
         const std::string ap = path + ".asio";
         CheckKeys(a, ap, {"buffer_sizes", "buffer_size", "safe_mode", "instance_id"});
-        if (a.contains("buffer_sizes")) {
+        if (a.contains("buffer_sizes"))
+        {
             d.asio.bufferSizes = ToU32List(a["buffer_sizes"], ap + ".buffer_sizes", TUSBAUDIO_ASIO_MAX_BUFFER_SIZES);
             d.asio.bufferSize = d.asio.bufferSizes.front();
         }
@@ -526,13 +574,15 @@ DeviceConfig ParseDevice(const json& v, const Scenario& scenario, size_t ordinal
     const auto& sizes = d.asio.bufferSizes;
     if (std::find(sizes.begin(), sizes.end(), d.asio.bufferSize) == sizes.end())
         Fail(path + ".asio.buffer_size", "not one of the buffer sizes");
-    if (v.contains("feature_units")) {
+    if (v.contains("feature_units"))
+    {
         const json& fu = v["feature_units"];
         if (!fu.is_array())
             Fail(path + ".feature_units", "expected a list");
         d.featureUnits.clear();
         std::set<uint8_t> entities;
-        for (size_t i = 0; i < fu.size(); ++i) {
+        for (size_t i = 0; i < fu.size(); ++i)
+        {
             d.featureUnits.push_back(ParseFeatureUnit(fu[i], path + ".feature_units[" + std::to_string(i) + "]"));
             if (!entities.insert(d.featureUnits.back().entity).second)
                 Fail(path + ".feature_units", "entity ids must be unique");
@@ -542,15 +592,20 @@ DeviceConfig ParseDevice(const json& v, const Scenario& scenario, size_t ordinal
         for (const auto& c : d.clocks)
             if (fu.entity == c.entity || fu.entity == 0)
                 Fail(path + ".feature_units", "a feature unit shares entity " + std::to_string(fu.entity));
-    if (v.contains("dsp")) {
+    if (v.contains("dsp"))
+    {
         const json& x = v["dsp"];
-        if (x.is_boolean()) {
+        if (x.is_boolean())
+        {
             d.dsp.present = x.get<bool>();
-            if (d.dsp.present && d.dsp.sources == std::array<uint32_t, 3> {}) {
+            if (d.dsp.present && d.dsp.sources == std::array<uint32_t, 3>{})
+            {
                 d.dsp.sources = {4, 2, 4};
                 d.dsp.destinations = {2, 4, 4};
             }
-        } else {
+        }
+        else
+        {
             CheckKeys(x, path + ".dsp", {"sources", "destinations"});
             d.dsp.present = true;
             if (x.contains("sources"))
@@ -565,11 +620,15 @@ DeviceConfig ParseDevice(const json& v, const Scenario& scenario, size_t ordinal
         d.firmwareSize = ToU32(v["firmware_size"], path + ".firmware_size", 8, 16u << 20);
     if (v.contains("memory"))
         d.memory = ParseMemory(v["memory"], *model, path + ".memory");
-    if (v.contains("screen")) {
+    if (v.contains("screen"))
+    {
         const json& sc = v["screen"];
-        if (sc.is_boolean() && !sc.get<bool>()) {
-            d.screen = ScreenConfig {};
-        } else {
+        if (sc.is_boolean() && !sc.get<bool>())
+        {
+            d.screen = ScreenConfig{};
+        }
+        else
+        {
             const std::string sp = path + ".screen";
             CheckKeys(sc, sp, {"width", "height", "format"});
             d.screen.present = true;
@@ -581,7 +640,8 @@ DeviceConfig ParseDevice(const json& v, const Scenario& scenario, size_t ordinal
                 d.screen.format = static_cast<uint8_t>(ToU32(sc["format"], sp + ".format", 0, 255));
         }
     }
-    if (v.contains("companion")) {
+    if (v.contains("companion"))
+    {
         const json& c = v["companion"];
         const std::string cp = path + ".companion";
         CheckKeys(c, cp, {"plugged", "product"});
@@ -597,7 +657,7 @@ DeviceConfig ParseDevice(const json& v, const Scenario& scenario, size_t ordinal
     return d;
 }
 
-}  // namespace
+} // namespace
 
 DeviceConfig ParseDeviceConfig(std::string_view text, const Scenario& scenario, size_t ordinal)
 {
@@ -616,7 +676,8 @@ Scenario ParseScenario(std::string_view text)
         s.seed = ToU32(root["seed"], "seed");
     if (root.contains("reenumerate_delay_ms"))
         s.reenumerateDelayMs = ToU32(root["reenumerate_delay_ms"], "reenumerate_delay_ms", 0, 600000);
-    if (root.contains("dfu")) {
+    if (root.contains("dfu"))
+    {
         const json& d = root["dfu"];
         CheckKeys(d, "dfu", {"init_ms", "enter_ms", "bytes_per_ms", "leave_ms"});
         if (d.contains("init_ms"))
@@ -628,11 +689,14 @@ Scenario ParseScenario(std::string_view text)
         if (d.contains("leave_ms"))
             s.dfu.leaveMs = ToU32(d["leave_ms"], "dfu.leave_ms", 0, 600000);
     }
-    if (root.contains("latency") && root["latency"].is_string()) {
+    if (root.contains("latency") && root["latency"].is_string())
+    {
         if (root["latency"].get<std::string>() != "realistic")
             Fail("latency", "expected an object or \"realistic\"");
         s.latency = kRealisticLatency;
-    } else if (root.contains("latency")) {
+    }
+    else if (root.contains("latency"))
+    {
         const json& l = root["latency"];
         CheckKeys(l, "latency", {"call_us", "transfer_us", "per_kib_us"});
         if (l.contains("call_us"))
@@ -642,12 +706,14 @@ Scenario ParseScenario(std::string_view text)
         if (l.contains("per_kib_us"))
             s.latency.perKibUs = ToU32(l["per_kib_us"], "latency.per_kib_us", 0, 1000000);
     }
-    if (root.contains("devices")) {
+    if (root.contains("devices"))
+    {
         const json& list = root["devices"];
         if (!list.is_array())
             Fail("devices", "expected a list");
         std::set<std::string> serials;
-        for (size_t i = 0; i < list.size(); ++i) {
+        for (size_t i = 0; i < list.size(); ++i)
+        {
             s.devices.push_back(ParseDevice(list[i], s, i, "devices[" + std::to_string(i) + "]"));
             if (!serials.insert(s.devices.back().serial).second)
                 Fail("devices[" + std::to_string(i) + "].serial", "serial " + s.devices.back().serial + " twice");
@@ -661,4 +727,4 @@ Scenario LoadScenarioFile(const std::string& path)
     return scenario_json::LoadFile(path, [](const std::string& text) { return ParseScenario(text); });
 }
 
-}  // namespace qcsim
+} // namespace qcsim

@@ -12,21 +12,38 @@
 #include <string_view>
 #include <vector>
 
-namespace qcsim {
+namespace qcsim
+{
 
-enum class Model { QL4, QL1, QL2, BT2, BT4, BTXR, BTX8, BTSS };
+enum class Model
+{
+    QL4,
+    QL1,
+    QL2,
+    BT2,
+    BT4,
+    BTXR,
+    BTX8,
+    BTSS
+};
 
 // How a model's firmware exchanges its values: the small interfaces' state record on entity 0,
 // the larger models' memory requests (code 3) on their entities, or vendor requests on state
 // blocks (the BTX8 and the rack model, whose vendor requests go to a companion interface).
-enum class Family { Quillet, Memory, Vendor };
+enum class Family
+{
+    Quillet,
+    Memory,
+    Vendor
+};
 
-struct ModelInfo {
+struct ModelInfo
+{
     Model model;
     const char* name;
     Family family;
-    uint16_t productId;      // the normal product id
-    const char* product;     // default USB product string
+    uint16_t productId;  // the normal product id
+    const char* product; // default USB product string
 };
 
 const ModelInfo& GetModelInfo(Model model);
@@ -37,22 +54,25 @@ std::optional<Model> ModelFromProductId(uint16_t productId);
 // The rack model's companion interface, which carries its vendor requests.
 constexpr uint16_t kRackCompanionProductId = 0xAF21;
 
-class ScenarioError : public std::runtime_error {
+class ScenarioError : public std::runtime_error
+{
 public:
     using std::runtime_error::runtime_error;
 };
 
-struct ClockConfig {
+struct ClockConfig
+{
     uint32_t id = 0;
     uint32_t entity = 0;
-    uint32_t position = 0;  // 1-based selector position; 0 = order of the list
+    uint32_t position = 0; // 1-based selector position; 0 = order of the list
     std::string name;
     bool valid = true;
-    bool internal = true;   // runs at the device's sample rate; otherwise at `rate`
+    bool internal = true; // runs at the device's sample rate; otherwise at `rate`
     uint32_t rate = 0;
 };
 
-struct FormatConfig {
+struct FormatConfig
+{
     uint16_t id = 0;
     uint32_t channels = 2;
     uint32_t bits = 24;
@@ -60,38 +80,43 @@ struct FormatConfig {
     std::string name;
 };
 
-struct AsioConfig {
+struct AsioConfig
+{
     std::vector<uint32_t> bufferSizes;
     uint32_t bufferSize = 0;
     bool safeMode = false;
     uint32_t instanceId = 1;
 };
 
-struct FeatureUnitConfig {
+struct FeatureUnitConfig
+{
     uint8_t entity = 0;
-    uint8_t channels = 2;   // logical channels; channel 0 (master) comes in addition
-    int16_t volume = 0;     // 1/256 dB
+    uint8_t channels = 2; // logical channels; channel 0 (master) comes in addition
+    int16_t volume = 0;   // 1/256 dB
     bool mute = false;
-    int16_t volumeMin = -32512;  // -127 dB
+    int16_t volumeMin = -32512; // -127 dB
     int16_t volumeMax = 0;
     int16_t volumeStep = 256;
 };
 
-struct DspConfig {
+struct DspConfig
+{
     bool present = false;
-    std::array<uint32_t, 3> sources {};       // channel counts of source kinds 0, 1, 2
-    std::array<uint32_t, 3> destinations {};  // of destination kinds 0, 1, 2
+    std::array<uint32_t, 3> sources{};      // channel counts of source kinds 0, 1, 2
+    std::array<uint32_t, 3> destinations{}; // of destination kinds 0, 1, 2
 };
 
 // A value of the larger models' memory: the bytes at (entity, control word).
-struct MemoryValue {
+struct MemoryValue
+{
     uint8_t entity = 0;
     uint16_t control = 0;
     std::vector<uint8_t> bytes;
 };
 
 // A word of a vendor model's state block.
-struct BlockWord {
+struct BlockWord
+{
     uint8_t block = 0;
     uint16_t word = 0;
     uint16_t value = 0;
@@ -100,7 +125,8 @@ struct BlockWord {
 // The unit's display as the screenshot requests read it (format 0 = RGB565). At most
 // 4096 x 4096 pixels, so its pages fit the 16-bit page number.
 constexpr uint16_t kMaxScreenSide = 4096;
-struct ScreenConfig {
+struct ScreenConfig
+{
     bool present = false;
     uint16_t width = 0;
     uint16_t height = 0;
@@ -108,41 +134,44 @@ struct ScreenConfig {
 };
 
 // The rack model's companion interface (same serial, product id 0xAF21).
-struct CompanionConfig {
+struct CompanionConfig
+{
     bool plugged = true;
     std::string product;
 };
 
-struct DeviceConfig {
+struct DeviceConfig
+{
     Model model = Model::QL4;
     std::string serial;
-    uint16_t productId = 0;  // the id presented at plug time
+    uint16_t productId = 0; // the id presented at plug time
     bool awaitingInit = false;
     std::string product;
     std::string manufacturer;
     uint16_t revision = 0;
     uint32_t flags = 0;
     bool plugged = true;
-    std::map<uint32_t, uint16_t> stateWords;  // word index -> value, over the model's defaults
+    std::map<uint32_t, uint16_t> stateWords; // word index -> value, over the model's defaults
     uint32_t sampleRate = 48000;
     std::vector<uint32_t> rates;
     std::vector<ClockConfig> clocks;
-    uint32_t currentClock = 0;  // clock id
-    std::array<std::vector<FormatConfig>, 2> formats;  // [0] output, [1] input
-    std::array<uint16_t, 2> currentFormat {};
+    uint32_t currentClock = 0;                        // clock id
+    std::array<std::vector<FormatConfig>, 2> formats; // [0] output, [1] input
+    std::array<uint16_t, 2> currentFormat{};
     uint32_t formatSelectionMode = 0;
     AsioConfig asio;
     std::vector<FeatureUnitConfig> featureUnits;
     DspConfig dsp;
     uint32_t meterSeed = 0;
     uint32_t firmwareSize = 65536;
-    std::vector<MemoryValue> memory;     // Memory family
-    std::vector<BlockWord> blockWords;   // Vendor family, over the model's defaults
-    ScreenConfig screen;                 // Vendor family
-    CompanionConfig companion;           // rack model
+    std::vector<MemoryValue> memory;   // Memory family
+    std::vector<BlockWord> blockWords; // Vendor family, over the model's defaults
+    ScreenConfig screen;               // Vendor family
+    CompanionConfig companion;         // rack model
 };
 
-struct DfuTiming {
+struct DfuTiming
+{
     uint32_t initMs = 100;     // state 1; the unit then leaves the bus
     uint32_t enterMs = 200;    // state 2
     uint32_t bytesPerMs = 256; // state 3
@@ -152,7 +181,8 @@ struct DfuTiming {
 // Time every driver call takes, so that benchmarks see a realistic driver path. A call
 // waits callUs; one that reaches the unit waits transferUs more, plus perKibUs for each
 // KiB it moves.
-struct LatencyConfig {
+struct LatencyConfig
+{
     uint32_t callUs = 0;
     uint32_t transferUs = 0;
     uint32_t perKibUs = 0;
@@ -161,9 +191,10 @@ struct LatencyConfig {
 // What a high-speed unit behind a kernel driver roughly costs: a call into the driver, a
 // control transfer's setup and status stages with the driver's scheduling, and the data
 // stage in 64-byte packets.
-constexpr LatencyConfig kRealisticLatency {10, 500, 250};
+constexpr LatencyConfig kRealisticLatency{10, 500, 250};
 
-struct Scenario {
+struct Scenario
+{
     uint16_t vendorId = 0x1D5A;
     uint32_t seed = 1;
     uint32_t reenumerateDelayMs = 800;
@@ -182,4 +213,4 @@ DeviceConfig ParseDeviceConfig(std::string_view json, const Scenario& scenario, 
 // A device of the model with every setting at its default.
 DeviceConfig DefaultDeviceConfig(Model model, const Scenario& scenario, size_t ordinal);
 
-}  // namespace qcsim
+} // namespace qcsim

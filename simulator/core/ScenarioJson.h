@@ -16,7 +16,8 @@
 #include <string>
 #include <string_view>
 
-namespace qcsim::scenario_json {
+namespace qcsim::scenario_json
+{
 
 using json = nlohmann::json;
 
@@ -29,9 +30,9 @@ inline void CheckKeys(const json& obj, const std::string& path, std::initializer
 {
     if (!obj.is_object())
         Fail(path, "expected an object");
-    for (const auto& item : obj.items()) {
-        const bool known = std::any_of(allowed.begin(), allowed.end(),
-            [&](const char* k) { return item.key() == k; });
+    for (const auto& item : obj.items())
+    {
+        const bool known = std::any_of(allowed.begin(), allowed.end(), [&](const char* k) { return item.key() == k; });
         if (!known)
             Fail(path, "unknown key \"" + item.key() + "\"");
     }
@@ -48,7 +49,8 @@ inline bool ToBool(const json& v, const std::string& path)
 inline bool ParseUnsigned(std::string_view digits, uint64_t& value)
 {
     int base = 10;
-    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X'))
+    {
         base = 16;
         digits.remove_prefix(2);
     }
@@ -59,9 +61,12 @@ inline bool ParseUnsigned(std::string_view digits, uint64_t& value)
 // Comments are allowed.
 inline json ParseJson(std::string_view text)
 {
-    try {
+    try
+    {
         return json::parse(text.begin(), text.end(), nullptr, true, true);
-    } catch (const json::exception& e) {
+    }
+    catch (const json::exception& e)
+    {
         throw ScenarioError(std::string("not valid JSON: ") + e.what());
     }
 }
@@ -75,11 +80,14 @@ auto LoadFile(const std::string& path, Parse&& parse)
         throw ScenarioError("cannot read scenario file " + path);
     std::ostringstream text;
     text << in.rdbuf();
-    try {
+    try
+    {
         return parse(text.str());
-    } catch (const ScenarioError& e) {
+    }
+    catch (const ScenarioError& e)
+    {
         throw ScenarioError(path + ": " + e.what());
     }
 }
 
-}  // namespace qcsim::scenario_json
+} // namespace qcsim::scenario_json

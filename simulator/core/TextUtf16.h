@@ -7,7 +7,8 @@
 
 #include <utf8.h>
 
-namespace qcsim {
+namespace qcsim
+{
 
 // UTF-8 to UTF-16; invalid sequences become U+FFFD.
 inline std::u16string ToUtf16(const std::string& text)
@@ -28,9 +29,12 @@ inline std::optional<std::string> ToUtf8(const char16_t* text, size_t max)
     if (n == max)
         return std::nullopt;
     std::string out;
-    try {
+    try
+    {
         utf8::utf16to8(text, text + n, std::back_inserter(out));
-    } catch (const utf8::exception&) {
+    }
+    catch (const utf8::exception&)
+    {
         return std::nullopt;
     }
     return out;
@@ -46,4 +50,4 @@ inline void CopyUtf16(const std::u16string& text, char16_t* dest, size_t capacit
     std::fill(dest + n, dest + capacity, u'\0');
 }
 
-}  // namespace qcsim
+} // namespace qcsim

@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <cstring>
 
-namespace qcsim {
+namespace qcsim
+{
 
-namespace {
+namespace
+{
 
 // USB Audio Class 2.0 request and selector codes the unit answers outside entity 0.
 constexpr uint8_t kCur = 1;
@@ -38,11 +40,13 @@ std::vector<uint8_t> MakeFirmwareImage(const DeviceConfig& c)
 {
     std::vector<uint8_t> image(c.firmwareSize);
     uint32_t x = 0x51465700u ^ c.revision ^ (static_cast<uint32_t>(c.model) << 24);
-    for (auto& b : image) {
+    for (auto& b : image)
+    {
         x = x * 1664525u + 1013904223u;
         b = static_cast<uint8_t>(x >> 24);
     }
-    if (image.size() >= 6) {
+    if (image.size() >= 6)
+    {
         std::memcpy(image.data(), kImageMagic, 4);
         image[4] = static_cast<uint8_t>(c.revision);
         image[5] = static_cast<uint8_t>(c.revision >> 8);
@@ -50,7 +54,7 @@ std::vector<uint8_t> MakeFirmwareImage(const DeviceConfig& c)
     return image;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<uint16_t> FirmwareImageRevision(const std::vector<uint8_t>& image)
 {
@@ -60,22 +64,23 @@ std::optional<uint16_t> FirmwareImageRevision(const std::vector<uint8_t>& image)
 }
 
 VirtualDevice::VirtualDevice(const DeviceConfig& config, uint16_t vendorId)
-    : m_config(config),
-      m_vendorId(vendorId),
-      m_productId(config.productId),
-      m_awaitingInit(config.awaitingInit),
-      m_revision(config.revision),
-      m_sampleRate(config.sampleRate),
-      m_currentClock(config.currentClock),
-      m_currentFormat(config.currentFormat),
-      m_asioBufferSize(config.asio.bufferSize),
-      m_asioFlags(config.asio.safeMode ? TUSBAUDIO_ASIO_FLAG_SAFE_MODE : 0),
-      m_firmwareImage(MakeFirmwareImage(config))
+    : m_config(config)
+    , m_vendorId(vendorId)
+    , m_productId(config.productId)
+    , m_awaitingInit(config.awaitingInit)
+    , m_revision(config.revision)
+    , m_sampleRate(config.sampleRate)
+    , m_currentClock(config.currentClock)
+    , m_currentFormat(config.currentFormat)
+    , m_asioBufferSize(config.asio.bufferSize)
+    , m_asioFlags(config.asio.safeMode ? TUSBAUDIO_ASIO_FLAG_SAFE_MODE : 0)
+    , m_firmwareImage(MakeFirmwareImage(config))
 {
-    switch (GetModelInfo(config.model).family) {
+    switch (GetModelInfo(config.model).family)
+    {
     case Family::Quillet:
         m_quillet = std::make_unique<QuilletFirmware>(config.model, config.stateWords, config.meterSeed,
-            config.product.find(kBootModeMark) != std::string::npos);
+                                                      config.product.find(kBootModeMark) != std::string::npos);
         break;
     case Family::Memory:
         m_memory = std::make_unique<MemoryFirmware>(config);
@@ -90,8 +95,9 @@ VirtualDevice::VirtualDevice(const DeviceConfig& config, uint16_t vendorId)
     }
     if (config.dsp.present)
         m_dsp = std::make_unique<DspMixer>(config.dsp, config.meterSeed);
-    for (const auto& fu : config.featureUnits) {
-        FeatureUnit unit {fu, {}, {}};
+    for (const auto& fu : config.featureUnits)
+    {
+        FeatureUnit unit{fu, {}, {}};
         unit.volume.assign(fu.channels + 1u, fu.volume);
         unit.mute.assign(fu.channels + 1u, fu.mute ? 1 : 0);
         m_featureUnits.push_back(std::move(unit));
@@ -105,12 +111,12 @@ std::shared_ptr<VirtualDevice> VirtualDevice::MakeCompanion(const VirtualDevice&
     c.productId = kRackCompanionProductId;
     c.product = main.m_config.companion.product;
     c.flags = TUSBAUDIO_DEVPROP_FLAG_HIGH_SPEED;
-    c.dsp = DspConfig {};
+    c.dsp = DspConfig{};
     c.featureUnits.clear();
     auto companion = std::make_shared<VirtualDevice>(c, main.m_vendorId);
     companion->m_companion = true;
     companion->m_revision = main.m_revision;
-    companion->m_blocks = main.m_blocks;  // one unit, one firmware
+    companion->m_blocks = main.m_blocks; // one unit, one firmware
     companion->BuildCompanionDescriptor();
     return companion;
 }
@@ -156,17 +162,22 @@ std::u16string VirtualDevice::InstanceId() const
     std::snprintf(ids, sizeof ids, "USB\\VID_%04X&PID_%04X\\", m_vendorId, m_productId);
     std::string serial = m_config.serial;
     std::transform(serial.begin(), serial.end(), serial.begin(),
-        [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; });
+                   [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; });
     return ToUtf16(ids + serial);
 }
 
 std::optional<std::u16string> VirtualDevice::StringDescriptor(uint8_t index) const
 {
-    switch (index) {
-    case 1: return ToUtf16(m_config.manufacturer);
-    case 2: return ToUtf16(m_config.product);
-    case 3: return ToUtf16(m_config.serial);
-    default: return std::nullopt;
+    switch (index)
+    {
+    case 1:
+        return ToUtf16(m_config.manufacturer);
+    case 2:
+        return ToUtf16(m_config.product);
+    case 3:
+        return ToUtf16(m_config.serial);
+    default:
+        return std::nullopt;
     }
 }
 
@@ -202,7 +213,7 @@ uint32_t VirtualDevice::ClockRate(const ClockConfig& clock) const
 Bt2Firmware::Clock VirtualDevice::Bt2Clock() const
 {
     const ClockConfig& clock = CurrentClock();
-    return Bt2Firmware::Clock {ClockRate(clock), clock.valid};
+    return Bt2Firmware::Clock{ClockRate(clock), clock.valid};
 }
 
 bool VirtualDevice::SetMemory(uint8_t entity, uint16_t control, const uint8_t* data, uint32_t size)
@@ -213,11 +224,12 @@ bool VirtualDevice::SetMemory(uint8_t entity, uint16_t control, const uint8_t* d
 }
 
 std::optional<std::vector<uint8_t>> VirtualDevice::GetMemory(uint8_t entity, uint16_t control, uint32_t size,
-    double seconds) const
+                                                             double seconds) const
 {
     if (size == 0 || size > MemoryFirmware::kMaxBlock)
         return std::nullopt;
-    if (m_bt2 && Bt2Firmware::Holds(entity, control)) {
+    if (m_bt2 && Bt2Firmware::Holds(entity, control))
+    {
         auto block = m_bt2->Get(entity, control, Bt2Clock(), seconds);
         if (block)
             block->resize(size, 0);
@@ -230,11 +242,12 @@ std::optional<std::vector<uint8_t>> VirtualDevice::GetMemory(uint8_t entity, uin
 }
 
 uint32_t VirtualDevice::ControlIn(const ControlSetup& setup, uint32_t length, double seconds,
-    std::vector<uint8_t>& reply)
+                                  std::vector<uint8_t>& reply)
 {
     reply.clear();
     // Vendor requests go to the device; class requests to the audio-control interface (0).
-    if (!setup.classRequest) {
+    if (!setup.classRequest)
+    {
         if (!AnswersVendor() || setup.recipient != 0)
             return TSTATUS_REQUEST_STALLED;
         return m_blocks->RequestIn(setup.request, setup.wValue, setup.wIndex, length, seconds, reply);
@@ -265,19 +278,27 @@ uint32_t VirtualDevice::ClockIn(const ClockConfig& clock, const ControlSetup& se
     const uint8_t selector = static_cast<uint8_t>(setup.wValue >> 8);
     if ((setup.wValue & 0xFF) != 0)
         return TSTATUS_REQUEST_STALLED;
-    if (setup.request == kCur && selector == kClockFrequency) {
+    if (setup.request == kCur && selector == kClockFrequency)
+    {
         PutLe(reply, ClockRate(clock), 4);
-    } else if (setup.request == kCur && selector == kClockValid) {
+    }
+    else if (setup.request == kCur && selector == kClockValid)
+    {
         PutLe(reply, clock.valid ? 1 : 0, 1);
-    } else if (setup.request == kRange && selector == kClockFrequency) {
-        const auto& rates = clock.internal ? m_config.rates : std::vector<uint32_t> {clock.rate};
+    }
+    else if (setup.request == kRange && selector == kClockFrequency)
+    {
+        const auto& rates = clock.internal ? m_config.rates : std::vector<uint32_t>{clock.rate};
         PutLe(reply, static_cast<uint32_t>(rates.size()), 2);
-        for (uint32_t r : rates) {
+        for (uint32_t r : rates)
+        {
             PutLe(reply, r, 4);
             PutLe(reply, r, 4);
             PutLe(reply, 0, 4);
         }
-    } else {
+    }
+    else
+    {
         return TSTATUS_REQUEST_STALLED;
     }
     return TSTATUS_SUCCESS;
@@ -289,16 +310,23 @@ uint32_t VirtualDevice::FeatureIn(FeatureUnit& unit, const ControlSetup& setup, 
     const uint8_t channel = static_cast<uint8_t>(setup.wValue & 0xFF);
     if (channel >= unit.volume.size())
         return TSTATUS_REQUEST_STALLED;
-    if (setup.request == kCur && selector == kMute) {
+    if (setup.request == kCur && selector == kMute)
+    {
         PutLe(reply, unit.mute[channel], 1);
-    } else if (setup.request == kCur && selector == kVolume) {
+    }
+    else if (setup.request == kCur && selector == kVolume)
+    {
         PutLe(reply, static_cast<uint16_t>(unit.volume[channel]), 2);
-    } else if (setup.request == kRange && selector == kVolume) {
+    }
+    else if (setup.request == kRange && selector == kVolume)
+    {
         PutLe(reply, 1, 2);
         PutLe(reply, static_cast<uint16_t>(unit.config.volumeMin), 2);
         PutLe(reply, static_cast<uint16_t>(unit.config.volumeMax), 2);
         PutLe(reply, static_cast<uint16_t>(unit.config.volumeStep), 2);
-    } else {
+    }
+    else
+    {
         return TSTATUS_REQUEST_STALLED;
     }
     return TSTATUS_SUCCESS;
@@ -306,7 +334,8 @@ uint32_t VirtualDevice::FeatureIn(FeatureUnit& unit, const ControlSetup& setup, 
 
 uint32_t VirtualDevice::ControlOut(const ControlSetup& setup, const uint8_t* data, uint32_t length)
 {
-    if (!setup.classRequest) {
+    if (!setup.classRequest)
+    {
         if (!AnswersVendor() || setup.recipient != 0)
             return TSTATUS_REQUEST_STALLED;
         return m_blocks->RequestOut(setup.request, setup.wValue, setup.wIndex, data, length);
@@ -318,7 +347,8 @@ uint32_t VirtualDevice::ControlOut(const ControlSetup& setup, const uint8_t* dat
     const uint8_t channel = static_cast<uint8_t>(setup.wValue & 0xFF);
     if (m_quillet && entity == 0)
         return m_quillet->RequestOut(setup.request, setup.wValue, data, length);
-    if (m_bt4 && Bt4Firmware::HoldsEntity(entity)) {
+    if (m_bt4 && Bt4Firmware::HoldsEntity(entity))
+    {
         const uint32_t status = m_bt4->RequestOut(setup.request, entity, setup.wValue, data, length);
         FollowBt4ClockRequest();
         return status;
@@ -327,7 +357,8 @@ uint32_t VirtualDevice::ControlOut(const ControlSetup& setup, const uint8_t* dat
         return m_bt2->RequestOut(setup.request, entity, setup.wValue, data, length);
     if (m_memory && m_memory->HoldsEntity(entity))
         return m_memory->RequestOut(setup.request, entity, setup.wValue, data, length);
-    if (const auto* clock = FindClockByEntity(entity)) {
+    if (const auto* clock = FindClockByEntity(entity))
+    {
         if (setup.request != kCur || selector != kClockFrequency || channel != 0 || length != 4)
             return TSTATUS_REQUEST_STALLED;
         if (!clock->internal || clock->id != m_currentClock)
@@ -338,14 +369,17 @@ uint32_t VirtualDevice::ControlOut(const ControlSetup& setup, const uint8_t* dat
         m_sampleRate = rate;
         return TSTATUS_SUCCESS;
     }
-    if (auto* fu = FindFeatureUnit(entity)) {
+    if (auto* fu = FindFeatureUnit(entity))
+    {
         if (setup.request != kCur || channel >= fu->volume.size())
             return TSTATUS_REQUEST_STALLED;
-        if (selector == kMute && length == 1) {
+        if (selector == kMute && length == 1)
+        {
             fu->mute[channel] = data[0] ? 1 : 0;
             return TSTATUS_SUCCESS;
         }
-        if (selector == kVolume && length == 2) {
+        if (selector == kVolume && length == 2)
+        {
             const auto v = static_cast<int16_t>(GetLe(data, 2));
             fu->volume[channel] = std::clamp(v, fu->config.volumeMin, fu->config.volumeMax);
             return TSTATUS_SUCCESS;
@@ -357,7 +391,8 @@ uint32_t VirtualDevice::ControlOut(const ControlSetup& setup, const uint8_t* dat
 std::vector<TUsbAudioClockSource> VirtualDevice::ClockRecords() const
 {
     std::vector<TUsbAudioClockSource> out;
-    for (const auto& c : m_config.clocks) {
+    for (const auto& c : m_config.clocks)
+    {
         TUsbAudioClockSource r;
         std::memset(&r, 0, sizeof r);
         r.clockSourceId = c.id;
@@ -381,15 +416,16 @@ TUsbAudioClockSource VirtualDevice::CurrentClockRecord() const
 
 uint32_t VirtualDevice::SelectClock(uint32_t id)
 {
-    for (const auto& c : m_config.clocks) {
+    for (const auto& c : m_config.clocks)
+    {
         if (c.id != id)
             continue;
         m_currentClock = id;
         if (m_bt4)
             m_bt4->ClockSelected(c.position);
         // Locking to a valid external clock takes over its rate when the unit supports it.
-        if (!c.internal && c.valid
-            && std::find(m_config.rates.begin(), m_config.rates.end(), c.rate) != m_config.rates.end())
+        if (!c.internal && c.valid &&
+            std::find(m_config.rates.begin(), m_config.rates.end(), c.rate) != m_config.rates.end())
             m_sampleRate = c.rate;
         return TSTATUS_SUCCESS;
     }
@@ -402,7 +438,7 @@ uint32_t VirtualDevice::SetSampleRate(uint32_t rate)
         return TSTATUS_INVALID_PARAMETER;
     const ClockConfig& clock = CurrentClock();
     if (!clock.internal && rate != clock.rate)
-        return TSTATUS_NOT_ALLOWED;  // the rate follows the external clock
+        return TSTATUS_NOT_ALLOWED; // the rate follows the external clock
     if (!CarriesRate(rate))
         return TSTATUS_NOT_ALLOWED;
     m_sampleRate = rate;
@@ -425,7 +461,8 @@ void VirtualDevice::FollowBt4ClockRequest()
     // A missing or invalid source leaves the unit on its clock: the word then names a clock
     // the unit is not locked to.
     for (const auto& c : m_config.clocks)
-        if (c.position == *position && c.valid) {
+        if (c.position == *position && c.valid)
+        {
             m_currentClock = c.id;
             if (!c.internal && std::find(m_config.rates.begin(), m_config.rates.end(), c.rate) != m_config.rates.end())
                 m_sampleRate = c.rate;
@@ -436,7 +473,8 @@ uint32_t VirtualDevice::GetStreamFormat(uint32_t direction, TUsbAudioStreamForma
 {
     if (direction > 1)
         return TSTATUS_INVALID_PARAMETER;
-    for (const auto& f : m_config.formats[direction]) {
+    for (const auto& f : m_config.formats[direction])
+    {
         if (f.id != m_currentFormat[direction])
             continue;
         std::memset(&out, 0, sizeof out);
@@ -501,23 +539,25 @@ uint32_t VirtualDevice::DspSet(const uint8_t* block, uint32_t size)
     return m_dsp ? m_dsp->Set(block, size) : TSTATUS_NOT_SUPPORTED;
 }
 
-std::optional<std::pair<uint32_t, std::vector<uint8_t>>> VirtualDevice::TurnControl(uint8_t entity,
-    uint8_t selector, uint8_t channel, int32_t value)
+std::optional<std::pair<uint32_t, std::vector<uint8_t>>> VirtualDevice::TurnControl(uint8_t entity, uint8_t selector,
+                                                                                    uint8_t channel, int32_t value)
 {
     auto* fu = FindFeatureUnit(entity);
     if (!fu || channel >= fu->volume.size())
         return std::nullopt;
-    std::vector<uint8_t> payload {entity, channel};
-    if (selector == kVolume) {
+    std::vector<uint8_t> payload{entity, channel};
+    if (selector == kVolume)
+    {
         const auto v = static_cast<int16_t>(std::clamp<int32_t>(value, fu->config.volumeMin, fu->config.volumeMax));
         fu->volume[channel] = v;
         PutLe(payload, static_cast<uint16_t>(v), 2);
-        return std::make_pair(uint32_t {TUSBAUDIO_NOTIFY_VOLUME}, payload);
+        return std::make_pair(uint32_t{TUSBAUDIO_NOTIFY_VOLUME}, payload);
     }
-    if (selector == kMute) {
+    if (selector == kMute)
+    {
         fu->mute[channel] = value ? 1 : 0;
         payload.push_back(fu->mute[channel]);
-        return std::make_pair(uint32_t {TUSBAUDIO_NOTIFY_MUTE}, payload);
+        return std::make_pair(uint32_t{TUSBAUDIO_NOTIFY_MUTE}, payload);
     }
     return std::nullopt;
 }
@@ -538,42 +578,45 @@ void VirtualDevice::BuildConfigDescriptor()
     const uint8_t clockId = static_cast<uint8_t>(m_config.clocks.front().entity);
     const uint32_t maxRate = *std::max_element(m_config.rates.begin(), m_config.rates.end());
 
-    bytes({9, 2, 0, 0, dfu ? 4 : 3, 1, 0, 0x80, 250});           // configuration, total patched below
-    bytes({8, 0x0B, 0, 3, 1, 0, 0x20, 2});                        // interface association
-    bytes({9, 4, 0, 0, 1, 1, 1, 0x20, 0});                         // audio control
+    bytes({9, 2, 0, 0, dfu ? 4 : 3, 1, 0, 0x80, 250}); // configuration, total patched below
+    bytes({8, 0x0B, 0, 3, 1, 0, 0x20, 2});             // interface association
+    bytes({9, 4, 0, 0, 1, 1, 1, 0x20, 0});             // audio control
     const size_t acHeader = d.size();
     bytes({9, 0x24, 0x01, 0x00, 0x02, 0x08, 0, 0, 0});
     for (const auto& c : m_config.clocks)
         bytes({8, 0x24, 0x0A, static_cast<int>(c.entity), c.internal ? 0x03 : 0x00, 0x07, 0, 0});
     const uint8_t outChannels = static_cast<uint8_t>(m_config.formats[0].front().channels);
     const uint8_t inChannels = static_cast<uint8_t>(m_config.formats[1].front().channels);
-    bytes({17, 0x24, 0x02, 1, 0x01, 0x01, 0, clockId, outChannels});  // USB streaming in
+    bytes({17, 0x24, 0x02, 1, 0x01, 0x01, 0, clockId, outChannels}); // USB streaming in
     dword(0);
     bytes({0, 0, 0, 0});
     uint8_t source = 1;
-    for (const auto& fu : m_featureUnits) {
+    for (const auto& fu : m_featureUnits)
+    {
         const uint8_t count = static_cast<uint8_t>(fu.volume.size());
         bytes({6 + 4 * count, 0x24, 0x06, fu.config.entity, source});
         for (uint8_t c = 0; c < count; ++c)
-            dword(0x0F);  // mute and volume, host programmable
+            dword(0x0F); // mute and volume, host programmable
         bytes({0});
         source = fu.config.entity;
     }
-    bytes({12, 0x24, 0x03, 20, 0x01, 0x03, 0, source, clockId, 0, 0, 0});  // speaker
-    bytes({17, 0x24, 0x02, 2, 0x01, 0x02, 0, clockId, inChannels});         // microphone
+    bytes({12, 0x24, 0x03, 20, 0x01, 0x03, 0, source, clockId, 0, 0, 0}); // speaker
+    bytes({17, 0x24, 0x02, 2, 0x01, 0x02, 0, clockId, inChannels});       // microphone
     dword(0);
     bytes({0, 0, 0, 0});
-    bytes({12, 0x24, 0x03, 21, 0x01, 0x01, 0, 2, clockId, 0, 0, 0});       // USB streaming out
+    bytes({12, 0x24, 0x03, 21, 0x01, 0x01, 0, 2, clockId, 0, 0, 0}); // USB streaming out
     const uint32_t acLength = static_cast<uint32_t>(d.size() - acHeader);
     d[acHeader + 6] = static_cast<uint8_t>(acLength);
     d[acHeader + 7] = static_cast<uint8_t>(acLength >> 8);
-    bytes({7, 5, 0x83, 0x03, 6, 0, 8});                             // interrupt: notifications
+    bytes({7, 5, 0x83, 0x03, 6, 0, 8}); // interrupt: notifications
 
-    for (int dir = 0; dir < 2; ++dir) {
+    for (int dir = 0; dir < 2; ++dir)
+    {
         const int iface = 1 + dir;
         bytes({9, 4, iface, 0, 0, 1, 2, 0x20, 0});
         int alt = 1;
-        for (const auto& f : m_config.formats[dir]) {
+        for (const auto& f : m_config.formats[dir])
+        {
             bytes({9, 4, iface, alt++, 1, 1, 2, 0x20, 0});
             bytes({16, 0x24, 0x01, dir == 0 ? 1 : 21, 0, 1});
             dword(1);
@@ -588,9 +631,10 @@ void VirtualDevice::BuildConfigDescriptor()
             bytes({8, 0x25, 0x01, 0, 0, 0, 0, 0});
         }
     }
-    if (dfu) {
+    if (dfu)
+    {
         bytes({9, 4, 3, 0, 0, 0xFE, 1, 1, 0});
-        bytes({9, 0x21, 0x0B, 0xE8, 0x03, 0x00, 0x04, 0x10, 0x01});  // detach 1000 ms, 1024-byte blocks
+        bytes({9, 0x21, 0x0B, 0xE8, 0x03, 0x00, 0x04, 0x10, 0x01}); // detach 1000 ms, 1024-byte blocks
     }
     d[2] = static_cast<uint8_t>(d.size());
     d[3] = static_cast<uint8_t>(d.size() >> 8);
@@ -604,4 +648,4 @@ void VirtualDevice::BuildCompanionDescriptor()
     m_configDescriptor = {9, 2, 18, 0, 1, 1, 0, 0x80, 50, 9, 4, 0, 0, 0, 0xFF, 0, 0, 0};
 }
 
-}  // namespace qcsim
+} // namespace qcsim

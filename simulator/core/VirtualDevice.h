@@ -23,7 +23,8 @@
 #include <string>
 #include <vector>
 
-namespace qcsim {
+namespace qcsim
+{
 
 // Firmware images may start with a header that names their version: "QCFW" and the revision
 // (bcdDevice form) as a little-endian 16-bit word. A unit that receives such an image reports
@@ -31,16 +32,18 @@ namespace qcsim {
 constexpr char kImageMagic[4] = {'Q', 'C', 'F', 'W'};
 std::optional<uint16_t> FirmwareImageRevision(const std::vector<uint8_t>& image);
 
-struct ControlSetup {
+struct ControlSetup
+{
     bool in = false;
-    uint8_t recipient = 1;  // 0 device, 1 interface, 2 endpoint
+    uint8_t recipient = 1; // 0 device, 1 interface, 2 endpoint
     bool classRequest = true;
     uint8_t request = 0;
     uint16_t wValue = 0;
     uint16_t wIndex = 0;
 };
 
-class VirtualDevice {
+class VirtualDevice
+{
 public:
     VirtualDevice(const DeviceConfig& config, uint16_t vendorId);
     // The rack model's companion interface of `main`.
@@ -104,7 +107,7 @@ public:
 
     // A control turned on the unit; returns the notification to queue (kind, payload).
     std::optional<std::pair<uint32_t, std::vector<uint8_t>>> TurnControl(uint8_t entity, uint8_t selector,
-        uint8_t channel, int32_t value);
+                                                                         uint8_t channel, int32_t value);
 
     // The firmware of the model's family; null for the other families.
     QuilletFirmware* Quillet() { return m_quillet.get(); }
@@ -117,7 +120,7 @@ public:
     // none for an address it does not hold or a bad size.
     bool SetMemory(uint8_t entity, uint16_t control, const uint8_t* data, uint32_t size);
     std::optional<std::vector<uint8_t>> GetMemory(uint8_t entity, uint16_t control, uint32_t size,
-        double seconds) const;
+                                                  double seconds) const;
     BlockFirmware* Blocks() { return m_blocks.get(); }
     const BlockFirmware* Blocks() const { return m_blocks.get(); }
 
@@ -126,9 +129,10 @@ public:
     void SetFirmwareImage(std::vector<uint8_t> image) { m_firmwareImage = std::move(image); }
 
 private:
-    struct FeatureUnit {
+    struct FeatureUnit
+    {
         FeatureUnitConfig config;
-        std::vector<int16_t> volume;  // per channel, 0 = master
+        std::vector<int16_t> volume; // per channel, 0 = master
         std::vector<uint8_t> mute;
     };
     FeatureUnit* FindFeatureUnit(uint8_t entity);
@@ -157,7 +161,7 @@ private:
     std::unique_ptr<QuilletFirmware> m_quillet;
     std::unique_ptr<MemoryFirmware> m_memory;
     std::unique_ptr<Bt4Firmware> m_bt4;
-    std::unique_ptr<Bt2Firmware> m_bt2;  // BT2: the entities beyond the generic memory
+    std::unique_ptr<Bt2Firmware> m_bt2; // BT2: the entities beyond the generic memory
     std::shared_ptr<BlockFirmware> m_blocks;
     std::unique_ptr<DspMixer> m_dsp;
     uint32_t m_sampleRate;
@@ -170,4 +174,4 @@ private:
     std::vector<uint8_t> m_firmwareImage;
 };
 
-}  // namespace qcsim
+} // namespace qcsim

@@ -8,9 +8,11 @@
 #include <filesystem>
 #include <fstream>
 
-namespace qcsim {
+namespace qcsim
+{
 
-namespace {
+namespace
+{
 
 thread_local bool t_flushing = false;
 
@@ -25,7 +27,7 @@ std::string StripPrefix(const std::string& call)
     return call.compare(0, prefix.size(), prefix) == 0 ? call.substr(prefix.size()) : call;
 }
 
-}  // namespace
+} // namespace
 
 VirtualDriver::VirtualDriver(Scenario scenario)
 {
@@ -70,7 +72,7 @@ void VirtualDriver::BuildLocked(const Scenario& scenario)
     m_asioPreferred.reset();
     m_image.clear();
     m_imageLoaded = false;
-    m_dfu = DfuProcedure {};
+    m_dfu = DfuProcedure{};
     m_dfuScripts.clear();
     m_callUs = scenario.latency.callUs;
     m_transferUs = scenario.latency.transferUs;
@@ -79,20 +81,24 @@ void VirtualDriver::BuildLocked(const Scenario& scenario)
     m_events.clear();
     m_tasks.clear();
     m_epoch = Clock::now();
-    for (const auto& config : scenario.devices) {
+    for (const auto& config : scenario.devices)
+    {
         auto device = std::make_shared<VirtualDevice>(config, scenario.vendorId);
         m_devices.push_back(device);
         std::shared_ptr<VirtualDevice> companion;
-        if (config.model == Model::BTSS) {
+        if (config.model == Model::BTSS)
+        {
             companion = VirtualDevice::MakeCompanion(*device);
             device->companion = companion;
             device->companionDetached = !config.companion.plugged;
             m_devices.push_back(companion);
         }
-        if (config.plugged) {
+        if (config.plugged)
+        {
             device->plugged = true;
             ++device->generation;
-            if (companion && !device->companionDetached) {
+            if (companion && !device->companionDetached)
+            {
                 companion->plugged = true;
                 ++companion->generation;
             }
@@ -109,8 +115,7 @@ double VirtualDriver::Seconds() const
 
 uint64_t VirtualDriver::Micros() const
 {
-    return static_cast<uint64_t>(
-        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - m_epoch).count());
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - m_epoch).count());
 }
 
 bool VirtualDriver::Current(const DevicePtr& device, uint64_t generation) const
@@ -167,8 +172,8 @@ uint32_t VirtualDriver::Run(const char* name, Call& call, const Resolver& resolv
         CopyName(e.serial, sizeof e.serial, call.device->Serial());
 
     // A unit that accepted its initialisation command restarts once the reply is out.
-    if (call.device && call.device->Quillet() && call.device->Quillet()->TakeInitCommand()
-        && call.device->AwaitingInit() && call.device->plugged)
+    if (call.device && call.device->Quillet() && call.device->Quillet()->TakeInitCommand() &&
+        call.device->AwaitingInit() && call.device->plugged)
         RestartLocked(call.device);
 
     e.sequence = ++m_sequence;
@@ -189,7 +194,8 @@ uint32_t VirtualDriver::ApplyFaults(Call& call, const Resolver& resolve)
         return TSTATUS_SUCCESS;
     const FaultRule fault = ConsumeFault(rule);
 
-    if (fault.latencyMs > 0) {
+    if (fault.latencyMs > 0)
+    {
         const bool timesOut = call.timeoutMs != 0 && call.timeoutMs < fault.latencyMs;
         const uint32_t waitMs = timesOut ? call.timeoutMs : fault.latencyMs;
         const uint64_t world = m_world;
@@ -197,7 +203,8 @@ uint32_t VirtualDriver::ApplyFaults(Call& call, const Resolver& resolve)
         const uint64_t generation = device ? device->generation : 0;
         auto gone = [&] { return m_world != world || (device && !Current(device, generation)); };
         m_changed.wait_for(call.lock, std::chrono::milliseconds(waitMs), gone);
-        if (gone()) {
+        if (gone())
+        {
             call.handle = nullptr;
             return TSTATUS_REQUEST_ABORTED;
         }
@@ -215,7 +222,8 @@ uint32_t VirtualDriver::ApplyFaults(Call& call, const Resolver& resolve)
 
 FaultRule* VirtualDriver::FindFault(const std::string& serial, const std::string& call, int32_t request)
 {
-    for (auto& rule : m_faults) {
+    for (auto& rule : m_faults)
+    {
         if (!rule.serial.empty() && rule.serial != serial)
             continue;
         if (!rule.call.empty() && rule.call != call)
@@ -240,7 +248,8 @@ VirtualDriver::Resolver VirtualDriver::ByHandle(uint32_t handle, bool allowGone)
     return [this, handle, allowGone](Call& call) -> uint32_t {
         call.record.entry.handle = handle;
         const auto it = m_handles.find(handle);
-        if (it == m_handles.end() || (m_handleGuard && !m_handleGuard(handle))) {
+        if (it == m_handles.end() || (m_handleGuard && !m_handleGuard(handle)))
+        {
             call.device.reset();
             call.handle = nullptr;
             return TSTATUS_INVALID_HANDLE;
@@ -300,37 +309,62 @@ uint32_t VirtualDriver::CheckApiVersion(uint32_t major, uint32_t minor)
     call.record.entry.w_index = static_cast<uint16_t>(minor);
     return Run("CheckApiVersion", call, NoDevice, [&](Call&) {
         return major == TUSBAUDIO_API_VERSION_MJ && minor <= TUSBAUDIO_API_VERSION_MN ? TSTATUS_SUCCESS
-                                                                                       : TSTATUS_VERSION_MISMATCH;
+                                                                                      : TSTATUS_VERSION_MISMATCH;
     });
 }
 
 const char* VirtualDriver::StatusCodeString(uint32_t status)
 {
-    switch (status) {
-    case TSTATUS_SUCCESS: return "The operation completed successfully.";
-    case TSTATUS_GENERIC_ERROR: return "The operation failed.";
-    case TSTATUS_TIMEOUT: return "The operation timed out.";
-    case TSTATUS_RESOURCE_IN_USE: return "A required resource is in use.";
-    case TSTATUS_DEVICE_BUSY: return "The device is busy.";
-    case TSTATUS_NO_MEMORY: return "Not enough memory.";
-    case TSTATUS_NOT_SUPPORTED: return "The operation is not supported.";
-    case TSTATUS_NOT_ALLOWED: return "The operation is not allowed.";
-    case TSTATUS_INVALID_PARAMETER: return "A parameter is invalid.";
-    case TSTATUS_NULL_POINTER: return "A required pointer is null.";
-    case TSTATUS_BUFFER_TOO_SMALL: return "The buffer is too small.";
-    case TSTATUS_INVALID_INDEX: return "The index is out of range.";
-    case TSTATUS_INVALID_LENGTH: return "The length is invalid.";
-    case TSTATUS_INVALID_HANDLE: return "The handle is invalid.";
-    case TSTATUS_DEVICE_NOT_PRESENT: return "The device is no longer present.";
-    case TSTATUS_VERSION_MISMATCH: return "The requested API version is not supported.";
-    case TSTATUS_REQUEST_STALLED: return "The device stalled the request.";
-    case TSTATUS_NO_DEVICE: return "No device is available.";
-    case TSTATUS_DEVICE_DISCONNECTED: return "The device has been disconnected.";
-    case TSTATUS_ENTITY_NOT_FOUND: return "The entity was not found.";
-    case TSTATUS_INVALID_PROPERTY: return "The property is invalid.";
-    case TSTATUS_DEVICE_IN_USE: return "The device is in use.";
-    case TSTATUS_REQUEST_ABORTED: return "The request was aborted.";
-    default: return "Unknown status code.";
+    switch (status)
+    {
+    case TSTATUS_SUCCESS:
+        return "The operation completed successfully.";
+    case TSTATUS_GENERIC_ERROR:
+        return "The operation failed.";
+    case TSTATUS_TIMEOUT:
+        return "The operation timed out.";
+    case TSTATUS_RESOURCE_IN_USE:
+        return "A required resource is in use.";
+    case TSTATUS_DEVICE_BUSY:
+        return "The device is busy.";
+    case TSTATUS_NO_MEMORY:
+        return "Not enough memory.";
+    case TSTATUS_NOT_SUPPORTED:
+        return "The operation is not supported.";
+    case TSTATUS_NOT_ALLOWED:
+        return "The operation is not allowed.";
+    case TSTATUS_INVALID_PARAMETER:
+        return "A parameter is invalid.";
+    case TSTATUS_NULL_POINTER:
+        return "A required pointer is null.";
+    case TSTATUS_BUFFER_TOO_SMALL:
+        return "The buffer is too small.";
+    case TSTATUS_INVALID_INDEX:
+        return "The index is out of range.";
+    case TSTATUS_INVALID_LENGTH:
+        return "The length is invalid.";
+    case TSTATUS_INVALID_HANDLE:
+        return "The handle is invalid.";
+    case TSTATUS_DEVICE_NOT_PRESENT:
+        return "The device is no longer present.";
+    case TSTATUS_VERSION_MISMATCH:
+        return "The requested API version is not supported.";
+    case TSTATUS_REQUEST_STALLED:
+        return "The device stalled the request.";
+    case TSTATUS_NO_DEVICE:
+        return "No device is available.";
+    case TSTATUS_DEVICE_DISCONNECTED:
+        return "The device has been disconnected.";
+    case TSTATUS_ENTITY_NOT_FOUND:
+        return "The entity was not found.";
+    case TSTATUS_INVALID_PROPERTY:
+        return "The property is invalid.";
+    case TSTATUS_DEVICE_IN_USE:
+        return "The device is in use.";
+    case TSTATUS_REQUEST_ABORTED:
+        return "The request was aborted.";
+    default:
+        return "Unknown status code.";
     }
 }
 
@@ -374,7 +408,7 @@ uint32_t VirtualDriver::OpenDeviceByIndex(uint32_t index, uint32_t* handle)
         const uint32_t id = m_nextHandle++;
         if (m_nextHandle == 0)
             m_nextHandle = 1;
-        m_handles[id] = Handle {c.device, c.device->generation, {}};
+        m_handles[id] = Handle{c.device, c.device->generation, {}};
         *handle = id;
         c.record.entry.handle = id;
         return TSTATUS_SUCCESS;
@@ -422,8 +456,9 @@ uint32_t VirtualDriver::UnregisterPnpNotification()
     return Run("UnregisterPnpNotification", call, NoDevice, [](Call&) { return TSTATUS_SUCCESS; });
 }
 
-uint32_t VirtualDriver::AudioControlRequest(bool in, uint32_t handle, uint8_t entity, uint8_t request,
-    uint8_t selector, uint8_t channel, void* data, uint32_t length, uint32_t* transferred, uint32_t timeoutMs)
+uint32_t VirtualDriver::AudioControlRequest(bool in, uint32_t handle, uint8_t entity, uint8_t request, uint8_t selector,
+                                            uint8_t channel, void* data, uint32_t length, uint32_t* transferred,
+                                            uint32_t timeoutMs)
 {
     // Audio-control requests go to the unit's audio-control interface (0).
     ControlSetup setup;
@@ -433,13 +468,13 @@ uint32_t VirtualDriver::AudioControlRequest(bool in, uint32_t handle, uint8_t en
     setup.request = request;
     setup.wValue = static_cast<uint16_t>((selector << 8) | channel);
     setup.wIndex = static_cast<uint16_t>(entity << 8);
-    return ControlTransfer(in ? "AudioControlRequestGet" : "AudioControlRequestSet", handle, setup, data,
-        length, transferred, timeoutMs);
+    return ControlTransfer(in ? "AudioControlRequestGet" : "AudioControlRequestSet", handle, setup, data, length,
+                           transferred, timeoutMs);
 }
 
 uint32_t VirtualDriver::ClassVendorRequest(bool in, uint32_t handle, uint8_t recipient, uint8_t classRequest,
-    uint8_t request, uint16_t wIndex, uint16_t wValue, uint32_t length, void* data, uint32_t* transferred,
-    uint32_t timeoutMs)
+                                           uint8_t request, uint16_t wIndex, uint16_t wValue, uint32_t length,
+                                           void* data, uint32_t* transferred, uint32_t timeoutMs)
 {
     ControlSetup setup;
     setup.in = in;
@@ -449,11 +484,11 @@ uint32_t VirtualDriver::ClassVendorRequest(bool in, uint32_t handle, uint8_t rec
     setup.wValue = wValue;
     setup.wIndex = wIndex;
     return ControlTransfer(in ? "ClassVendorRequestIn" : "ClassVendorRequestOut", handle, setup, data, length,
-        transferred, timeoutMs);
+                           transferred, timeoutMs);
 }
 
 uint32_t VirtualDriver::ControlTransfer(const char* name, uint32_t handle, const ControlSetup& setup, void* data,
-    uint32_t length, uint32_t* transferred, uint32_t timeoutMs)
+                                        uint32_t length, uint32_t* transferred, uint32_t timeoutMs)
 {
     if (transferred)
         *transferred = 0;
@@ -477,10 +512,12 @@ uint32_t VirtualDriver::ControlTransfer(const char* name, uint32_t handle, const
             return TSTATUS_NULL_POINTER;
         uint32_t count = 0;
         uint32_t status;
-        if (setup.in) {
+        if (setup.in)
+        {
             std::vector<uint8_t> reply;
             status = c.device->ControlIn(setup, length, Seconds(), reply);
-            if (status == TSTATUS_SUCCESS) {
+            if (status == TSTATUS_SUCCESS)
+            {
                 count = static_cast<uint32_t>(std::min<size_t>(reply.size(), length));
                 if (c.shortLength >= 0)
                     count = std::min(count, static_cast<uint32_t>(c.shortLength));
@@ -488,9 +525,12 @@ uint32_t VirtualDriver::ControlTransfer(const char* name, uint32_t handle, const
                     std::memcpy(data, reply.data(), count);
                 c.record.data.assign(reply.begin(), reply.begin() + count);
             }
-        } else {
+        }
+        else
+        {
             status = c.device->ControlOut(setup, static_cast<const uint8_t*>(data), length);
-            if (status == TSTATUS_SUCCESS) {
+            if (status == TSTATUS_SUCCESS)
+            {
                 count = length;
                 if (c.shortLength >= 0)
                     count = std::min(count, static_cast<uint32_t>(c.shortLength));
@@ -530,7 +570,7 @@ uint32_t VirtualDriver::GetUsbConfigDescriptor(uint32_t handle, void* buffer, ui
 }
 
 uint32_t VirtualDriver::GetUsbStringDescriptorString(uint32_t handle, uint8_t index, uint16_t language,
-    char16_t* buffer, uint32_t size)
+                                                     char16_t* buffer, uint32_t size)
 {
     Call call;
     call.record.entry.w_value = static_cast<uint16_t>(0x0300 | index);
@@ -553,7 +593,7 @@ uint32_t VirtualDriver::GetUsbStringDescriptorString(uint32_t handle, uint8_t in
 }
 
 uint32_t VirtualDriver::GetSupportedClockSources(uint32_t handle, uint32_t maxCount, TUsbAudioClockSource* list,
-    uint32_t* count)
+                                                 uint32_t* count)
 {
     Call call;
     call.record.entry.length = maxCount;
@@ -594,7 +634,7 @@ uint32_t VirtualDriver::SetCurrentClockSource(uint32_t handle, uint32_t clockId)
     call.audioOnly = true;
     call.reachesDevice = true;
     return Run("SetCurrentClockSource", call, ByHandle(handle),
-        [&](Call& c) { return c.device->SelectClock(clockId); });
+               [&](Call& c) { return c.device->SelectClock(clockId); });
 }
 
 uint32_t VirtualDriver::GetSupportedSampleRates(uint32_t handle, uint32_t maxCount, uint32_t* rates, uint32_t* count)
@@ -651,7 +691,7 @@ uint32_t VirtualDriver::SetCurrentStreamFormat(uint32_t handle, uint32_t directi
     call.audioOnly = true;
     call.reachesDevice = true;
     return Run("SetCurrentStreamFormat", call, ByHandle(handle),
-        [&](Call& c) { return c.device->SetStreamFormat(direction, value); });
+               [&](Call& c) { return c.device->SetStreamFormat(direction, value); });
 }
 
 uint32_t VirtualDriver::GetStreamFormatSelectionMode(uint32_t handle, uint32_t* mode)
@@ -680,7 +720,8 @@ uint32_t VirtualDriver::GetASIOInstanceInfo(uint32_t instance, TUsbAudioAsioInst
     });
 }
 
-uint32_t VirtualDriver::SetASIOBufferPreferredSize(uint32_t instance, uint32_t instanceId, uint32_t size, uint32_t flags)
+uint32_t VirtualDriver::SetASIOBufferPreferredSize(uint32_t instance, uint32_t instanceId, uint32_t size,
+                                                   uint32_t flags)
 {
     Call call;
     call.record.entry.w_index = static_cast<uint16_t>(instance);
@@ -718,7 +759,8 @@ uint32_t VirtualDriver::GetDspProperty(uint32_t handle, void* block, uint32_t si
         if (!block)
             return TSTATUS_NULL_POINTER;
         const uint32_t status = c.device->DspGet(static_cast<uint8_t*>(block), size, Seconds());
-        if (status == TSTATUS_SUCCESS) {
+        if (status == TSTATUS_SUCCESS)
+        {
             const auto* p = static_cast<const uint8_t*>(block);
             c.record.data.assign(p, p + size);
             c.record.entry.transferred = size;
@@ -733,7 +775,8 @@ uint32_t VirtualDriver::SetDspProperty(uint32_t handle, const void* block, uint3
     auto& e = call.record.entry;
     e.direction = QCSIM_DIR_OUT;
     e.length = size;
-    if (block) {
+    if (block)
+    {
         const auto* p = static_cast<const uint8_t*>(block);
         call.record.data.assign(p, p + size);
         if (size >= 8)
@@ -751,7 +794,7 @@ uint32_t VirtualDriver::SetDspProperty(uint32_t handle, const void* block, uint3
 }
 
 uint32_t VirtualDriver::ReadDeviceNotification(uint32_t handle, uint32_t* kind, void* buffer, uint32_t size,
-    uint32_t* count)
+                                               uint32_t* count)
 {
     Call call;
     call.record.entry.direction = QCSIM_DIR_IN;
@@ -804,7 +847,8 @@ uint32_t VirtualDriver::ReadFirmwareFile(const char16_t* path, std::vector<uint8
         return TSTATUS_NO_MEMORY;
     image.resize(static_cast<size_t>(size));
     in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(image.data()), size)) {
+    if (!in.read(reinterpret_cast<char*>(image.data()), size))
+    {
         image.clear();
         return TSTATUS_GENERIC_ERROR;
     }
@@ -819,14 +863,15 @@ uint32_t VirtualDriver::LoadFirmwareImageFromFile(const char16_t* path, uint32_t
 }
 
 uint32_t VirtualDriver::LoadFirmwareImage(const char16_t* path, uint32_t flags, uint32_t readStatus,
-    std::vector<uint8_t> image)
+                                          std::vector<uint8_t> image)
 {
     Call call;
     call.record.entry.length = flags;
     std::optional<std::string> file;
     if (path)
         file = ToUtf8(path, 4096);
-    if (file) {
+    if (file)
+    {
         std::replace(file->begin(), file->end(), '\\', '/');
         call.record.data.assign(file->begin(), file->end());
     }
@@ -894,7 +939,7 @@ uint32_t VirtualDriver::StartDfu(bool upload, uint32_t index, uint32_t image, ui
     call.record.entry.length = flags;
     call.record.entry.direction = upload ? QCSIM_DIR_IN : QCSIM_DIR_OUT;
     return Run(upload ? "StartDfuUpload" : "StartDfuDownload", call, ByIndex(index),
-        [&](Call& c) { return StartDfuLocked(c, upload, image, flags); });
+               [&](Call& c) { return StartDfuLocked(c, upload, image, flags); });
 }
 
 // A procedure runs on a timeline fixed at its start (the scenario's "dfu" timings): state 1,
@@ -919,19 +964,27 @@ uint32_t VirtualDriver::StartDfuLocked(Call& c, bool upload, uint32_t image, uin
     p.returnsToApp = upload || (flags & 0x20) != 0;
     p.image = image;
     p.start = Clock::now();
-    if (upload) {
+    if (upload)
+    {
         p.total = static_cast<uint32_t>(c.device->FirmwareImage().size());
-    } else {
+    }
+    else
+    {
         p.data = m_image;
         p.total = static_cast<uint32_t>(m_image.size());
     }
     const std::string& serial = c.device->Serial();
-    if (FaultRule* f = FindFault(serial, "DfuTransfer", -1)) {
+    if (FaultRule* f = FindFault(serial, "DfuTransfer", -1))
+    {
         const FaultRule fault = ConsumeFault(f);
-        p.script = DfuScript {serial, QCSIM_DFU_FAIL, fault.status};
-    } else {
-        for (auto it = m_dfuScripts.begin(); it != m_dfuScripts.end(); ++it) {
-            if (it->serial.empty() || it->serial == serial) {
+        p.script = DfuScript{serial, QCSIM_DFU_FAIL, fault.status};
+    }
+    else
+    {
+        for (auto it = m_dfuScripts.begin(); it != m_dfuScripts.end(); ++it)
+        {
+            if (it->serial.empty() || it->serial == serial)
+            {
                 p.script = *it;
                 m_dfuScripts.erase(it);
                 break;
@@ -972,8 +1025,10 @@ void VirtualDriver::AdvanceDfuLocked()
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - p.start).count();
     const int kind = p.script.kind;
     const uint32_t stuck = kind == QCSIM_DFU_STUCK ? p.script.value : 0;
-    for (;;) {
-        switch (p.phase) {
+    for (;;)
+    {
+        switch (p.phase)
+        {
         case DfuPhase::Init:
             if (stuck == 1 || ms < p.tInit)
                 return;
@@ -986,23 +1041,27 @@ void VirtualDriver::AdvanceDfuLocked()
             p.phase = DfuPhase::Transfer;
             break;
         case DfuPhase::Transfer:
-            if (kind == QCSIM_DFU_FAIL && ms >= p.tHalf) {
+            if (kind == QCSIM_DFU_FAIL && ms >= p.tHalf)
+            {
                 FailDfuLocked(p.script.value ? p.script.value : TSTATUS_GENERIC_ERROR);
                 ScheduleRejoinLocked(p.device, m_scenario.dfu.leaveMs, std::nullopt);
                 return;
             }
-            if (kind == QCSIM_DFU_UNPLUG && ms >= p.tHalf) {
+            if (kind == QCSIM_DFU_UNPLUG && ms >= p.tHalf)
+            {
                 FailDfuLocked(TSTATUS_DEVICE_DISCONNECTED);
                 CableOffLocked(p.device);
                 return;
             }
             if (stuck == 3 || ms < p.tTransfer)
                 return;
-            if (p.upload) {
+            if (p.upload)
+            {
                 m_image = p.device->FirmwareImage();
                 m_imageLoaded = true;
             }
-            if (!p.returnsToApp) {
+            if (!p.returnsToApp)
+            {
                 RejoinAfterDfuLocked(p.device, p.data);
                 p.phase = DfuPhase::Finished;
                 return;
@@ -1024,7 +1083,7 @@ void VirtualDriver::AdvanceDfuLocked()
 void VirtualDriver::FailDfuLocked(uint32_t error)
 {
     auto& p = m_dfu;
-    p.failure = DfuView {6, p.phase == DfuPhase::Transfer ? p.total / 2 : 0, p.total, error};
+    p.failure = DfuView{6, p.phase == DfuPhase::Transfer ? p.total / 2 : 0, p.total, error};
     p.phase = DfuPhase::Failed;
 }
 
@@ -1033,11 +1092,13 @@ VirtualDriver::DfuView VirtualDriver::DfuViewLocked() const
     const auto& p = m_dfu;
     if (!p.active)
         return {};
-    switch (p.phase) {
-    case DfuPhase::Transfer: {
+    switch (p.phase)
+    {
+    case DfuPhase::Transfer:
+    {
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - p.start).count();
-        uint32_t done = static_cast<uint32_t>(
-            std::min<double>(p.total, std::max(0.0, ms - p.tEnter) * m_scenario.dfu.bytesPerMs));
+        uint32_t done =
+            static_cast<uint32_t>(std::min<double>(p.total, std::max(0.0, ms - p.tEnter) * m_scenario.dfu.bytesPerMs));
         if (p.script.kind == QCSIM_DFU_STUCK)
             done = std::min(done, p.total / 2);
         return {3, done, p.total, 0};
@@ -1062,7 +1123,8 @@ bool VirtualDriver::DfuBusyLocked(const DevicePtr& device)
 
 void VirtualDriver::LeaveForDfuLocked(const DevicePtr& device)
 {
-    for (const auto& d : UnitLocked(device)) {
+    for (const auto& d : UnitLocked(device))
+    {
         if (!d->plugged)
             continue;
         UnplugLocked(d);
@@ -1078,14 +1140,16 @@ void VirtualDriver::RejoinAfterDfuLocked(const DevicePtr& device, std::optional<
     if (std::none_of(unit.begin(), unit.end(), [](const DevicePtr& d) { return d->dfuAway; }))
         return;
     ++device->rejoinToken;
-    if (image) {
+    if (image)
+    {
         const auto revision = FirmwareImageRevision(*image);
         device->SetFirmwareImage(std::move(*image));
         if (revision)
             for (const auto& d : unit)
                 d->SetRevision(*revision);
     }
-    for (const auto& d : unit) {
+    for (const auto& d : unit)
+    {
         if (!d->dfuAway)
             continue;
         d->dfuAway = false;
@@ -1094,19 +1158,20 @@ void VirtualDriver::RejoinAfterDfuLocked(const DevicePtr& device, std::optional<
 }
 
 void VirtualDriver::ScheduleRejoinLocked(const DevicePtr& device, double delayMs,
-    std::optional<std::vector<uint8_t>> image)
+                                         std::optional<std::vector<uint8_t>> image)
 {
-    if (delayMs <= 0) {
+    if (delayMs <= 0)
+    {
         RejoinAfterDfuLocked(device, std::move(image));
         return;
     }
     const uint64_t token = ++device->rejoinToken;
     ScheduleAt(Clock::now() + std::chrono::microseconds(static_cast<int64_t>(delayMs * 1000.0)),
-        [this, device, token, image = std::move(image)]() mutable {
-            if (device->rejoinToken == token
-                && std::find(m_devices.begin(), m_devices.end(), device) != m_devices.end())
-                RejoinAfterDfuLocked(device, std::move(image));
-        });
+               [this, device, token, image = std::move(image)]() mutable {
+                   if (device->rejoinToken == token &&
+                       std::find(m_devices.begin(), m_devices.end(), device) != m_devices.end())
+                       RejoinAfterDfuLocked(device, std::move(image));
+               });
 }
 
 // The cable is pulled: the unit is off the bus and stays off, also when it was away for an
@@ -1114,7 +1179,8 @@ void VirtualDriver::ScheduleRejoinLocked(const DevicePtr& device, double delayMs
 void VirtualDriver::CableOffLocked(const DevicePtr& device)
 {
     ++device->rejoinToken;
-    for (const auto& d : UnitLocked(device)) {
+    for (const auto& d : UnitLocked(device))
+    {
         d->dfuAway = false;
         if (d->plugged)
             UnplugLocked(d);
@@ -1150,19 +1216,23 @@ uint32_t VirtualDriver::EndDfuProc()
     return Run("EndDfuProc", call, NoDevice, [&](Call& c) {
         AdvanceDfuLocked();
         auto& p = m_dfu;
-        if (p.active) {
+        if (p.active)
+        {
             c.device = p.device;
             const double leave = m_scenario.dfu.leaveMs;
             const double ms = std::chrono::duration<double, std::milli>(Clock::now() - p.start).count();
-            if (p.phase == DfuPhase::Enter || p.phase == DfuPhase::Transfer) {
+            if (p.phase == DfuPhase::Enter || p.phase == DfuPhase::Transfer)
+            {
                 ScheduleRejoinLocked(p.device, leave, std::nullopt);
-            } else if (p.phase == DfuPhase::Leave) {
+            }
+            else if (p.phase == DfuPhase::Leave)
+            {
                 const bool stuck = p.script.kind == QCSIM_DFU_STUCK;
                 ScheduleRejoinLocked(p.device, stuck ? leave : p.tLeave - ms,
-                    p.upload ? std::nullopt : std::optional(p.data));
+                                     p.upload ? std::nullopt : std::optional(p.data));
             }
         }
-        m_dfu = DfuProcedure {};
+        m_dfu = DfuProcedure{};
         return TSTATUS_SUCCESS;
     });
 }
@@ -1180,7 +1250,7 @@ VirtualDriver::DevicePtr VirtualDriver::FindLocked(const std::string& serial) co
 
 std::vector<VirtualDriver::DevicePtr> VirtualDriver::UnitLocked(const DevicePtr& device) const
 {
-    std::vector<DevicePtr> unit {device};
+    std::vector<DevicePtr> unit{device};
     if (auto companion = device->companion.lock())
         unit.push_back(companion);
     return unit;
@@ -1215,16 +1285,16 @@ void VirtualDriver::PlugLocked(const DevicePtr& device)
     // A unit that arrives goes to the end of the driver's order.
     m_devices.erase(std::remove(m_devices.begin(), m_devices.end(), device), m_devices.end());
     m_devices.push_back(device);
-    m_events.push_back({DevicePath(device->VendorId(), device->ProductId(), device->Serial()),
-        device->VendorId(), device->ProductId(), true});
+    m_events.push_back({DevicePath(device->VendorId(), device->ProductId(), device->Serial()), device->VendorId(),
+                        device->ProductId(), true});
     ++m_undelivered;
 }
 
 void VirtualDriver::UnplugLocked(const DevicePtr& device)
 {
     device->plugged = false;
-    m_events.push_back({DevicePath(device->VendorId(), device->ProductId(), device->Serial()),
-        device->VendorId(), device->ProductId(), false});
+    m_events.push_back({DevicePath(device->VendorId(), device->ProductId(), device->Serial()), device->VendorId(),
+                        device->ProductId(), false});
     ++m_undelivered;
     m_changed.notify_all();
 }
@@ -1234,7 +1304,8 @@ void VirtualDriver::RestartLocked(const DevicePtr& device)
     UnplugLocked(device);
     device->CompleteInit();
     const uint32_t delay = m_scenario.reenumerateDelayMs;
-    if (delay == 0) {
+    if (delay == 0)
+    {
         PlugLocked(device);
         return;
     }
@@ -1246,7 +1317,8 @@ void VirtualDriver::RestartLocked(const DevicePtr& device)
 
 void VirtualDriver::NotifyLocked(const DevicePtr& device, uint32_t kind, std::vector<uint8_t> payload)
 {
-    for (auto& [id, handle] : m_handles) {
+    for (auto& [id, handle] : m_handles)
+    {
         if (handle.device != device || !Current(device, handle.generation))
             continue;
         if (handle.notifications.size() >= kNotificationQueue)
@@ -1275,13 +1347,16 @@ void VirtualDriver::ScheduleAt(Clock::time_point when, std::function<void()> tas
 void VirtualDriver::TimerLoop()
 {
     std::unique_lock lock(m_mutex);
-    while (!m_stopping) {
-        if (m_tasks.empty()) {
+    while (!m_stopping)
+    {
+        if (m_tasks.empty())
+        {
             m_timerWake.wait(lock);
             continue;
         }
         const auto due = m_tasks.begin()->first;
-        if (Clock::now() < due) {
+        if (Clock::now() < due)
+        {
             m_timerWake.wait_until(lock, due);
             continue;
         }
@@ -1308,10 +1383,12 @@ void VirtualDriver::FlushEvents()
     }
     std::lock_guard callbackLock(m_callbackMutex);
     t_flushing = true;
-    struct Reset {
+    struct Reset
+    {
         ~Reset() { t_flushing = false; }
     } reset;
-    for (;;) {
+    for (;;)
+    {
         HotplugEvent event;
         std::function<void(const HotplugEvent&)> callback;
         {
@@ -1322,7 +1399,8 @@ void VirtualDriver::FlushEvents()
             m_events.pop_front();
             callback = m_callback;
         }
-        struct Delivered {
+        struct Delivered
+        {
             VirtualDriver& driver;
             ~Delivered()
             {
@@ -1330,7 +1408,7 @@ void VirtualDriver::FlushEvents()
                 if (driver.m_undelivered > 0)
                     --driver.m_undelivered;
             }
-        } delivered {*this};
+        } delivered{*this};
         if (callback)
             callback(event);
     }
@@ -1350,11 +1428,12 @@ void VirtualDriver::SetHandleGuard(std::function<bool(uint32_t)> guard)
 
 // ---- control ----
 
-namespace {
+namespace
+{
 
 qcsim_device_info Describe(const VirtualDevice& d)
 {
-    qcsim_device_info info {};
+    qcsim_device_info info{};
     CopyName(info.serial, sizeof info.serial, d.Serial());
     CopyName(info.model, sizeof info.model, ModelName(d.GetModel()));
     CopyName(info.product, sizeof info.product, d.Config().product);
@@ -1362,13 +1441,18 @@ qcsim_device_info Describe(const VirtualDevice& d)
     info.product_id = d.ProductId();
     info.plugged = d.plugged ? 1 : 0;
     info.awaiting_init = d.AwaitingInit() ? 1 : 0;
-    if (const auto* q = d.Quillet()) {
+    if (const auto* q = d.Quillet())
+    {
         info.state_words = q->Def().stateWords;
         info.meter_count = q->Def().meterCount;
-    } else if (d.Bt4()) {
+    }
+    else if (d.Bt4())
+    {
         info.state_words = static_cast<uint16_t>(Bt4Firmware::kWords);
         info.meter_count = static_cast<uint16_t>(Bt4Firmware::kMeters);
-    } else if (d.Blocks() && d.Blocks()->Def().meters) {
+    }
+    else if (d.Blocks() && d.Blocks()->Def().meters)
+    {
         info.meter_count = static_cast<uint16_t>(kMeterWords);
     }
     info.revision = d.Revision();
@@ -1377,7 +1461,7 @@ qcsim_device_info Describe(const VirtualDevice& d)
     return info;
 }
 
-}  // namespace
+} // namespace
 
 std::vector<qcsim_device_info> VirtualDriver::Devices() const
 {
@@ -1399,16 +1483,20 @@ void VirtualDriver::AddDevice(const std::string& deviceJson)
     {
         std::lock_guard lock(m_mutex);
         DeviceConfig config;
-        try {
+        try
+        {
             config = ParseDeviceConfig(deviceJson, m_scenario, m_devices.size());
-        } catch (const ScenarioError& e) {
+        }
+        catch (const ScenarioError& e)
+        {
             throw ControlError(QCSIM_E_SCENARIO, e.what());
         }
         if (FindLocked(config.serial))
             throw ControlError(QCSIM_E_STATE, "serial \"" + config.serial + "\" is taken");
         auto device = std::make_shared<VirtualDevice>(config, m_scenario.vendorId);
         m_devices.push_back(device);
-        if (config.model == Model::BTSS) {
+        if (config.model == Model::BTSS)
+        {
             auto companion = VirtualDevice::MakeCompanion(*device);
             device->companion = companion;
             device->companionDetached = !config.companion.plugged;
@@ -1453,7 +1541,8 @@ void VirtualDriver::Renumber(const std::vector<std::string>& serials)
 {
     std::lock_guard lock(m_mutex);
     std::vector<DevicePtr> front;
-    for (const auto& s : serials) {
+    for (const auto& s : serials)
+    {
         auto d = RequireLocked(s);
         if (std::find(front.begin(), front.end(), d) != front.end())
             throw ControlError(QCSIM_E_ARGUMENT, s + " named twice");
@@ -1467,7 +1556,8 @@ void VirtualDriver::Renumber(const std::vector<std::string>& serials)
     m_devices = std::move(front);
 }
 
-namespace {
+namespace
+{
 
 QuilletFirmware& RequireQuillet(const std::shared_ptr<VirtualDevice>& d)
 {
@@ -1478,13 +1568,20 @@ QuilletFirmware& RequireQuillet(const std::shared_ptr<VirtualDevice>& d)
 
 // The QL models and the BT4 keep a state record of words and meters; both answer the same
 // control calls.
-struct StateRecord {
+struct StateRecord
+{
     QuilletFirmware* quillet = nullptr;
     Bt4Firmware* bt4 = nullptr;
 
-    bool SetWord(uint32_t word, uint16_t value) { return quillet ? quillet->SetWord(word, value) : bt4->SetWord(word, value); }
+    bool SetWord(uint32_t word, uint16_t value)
+    {
+        return quillet ? quillet->SetWord(word, value) : bt4->SetWord(word, value);
+    }
     std::vector<uint16_t> Words() const { return quillet ? quillet->State() : bt4->Words(); }
-    std::vector<int32_t> Meters(double seconds) const { return quillet ? quillet->Meters(seconds) : bt4->Meters(seconds); }
+    std::vector<int32_t> Meters(double seconds) const
+    {
+        return quillet ? quillet->Meters(seconds) : bt4->Meters(seconds);
+    }
     uint32_t MeterCount() const { return quillet ? quillet->Def().meterCount : Bt4Firmware::kMeters; }
     void PinMeter(uint32_t index, int32_t raw) { quillet ? quillet->PinMeter(index, raw) : bt4->PinMeter(index, raw); }
     void ReleaseMeter(int32_t index) { quillet ? quillet->ReleaseMeter(index) : bt4->ReleaseMeter(index); }
@@ -1493,8 +1590,8 @@ struct StateRecord {
 StateRecord RequireRecord(const std::shared_ptr<VirtualDevice>& d)
 {
     if (d->Bt4())
-        return StateRecord {nullptr, d->Bt4()};
-    return StateRecord {&RequireQuillet(d), nullptr};
+        return StateRecord{nullptr, d->Bt4()};
+    return StateRecord{&RequireQuillet(d), nullptr};
 }
 
 BlockFirmware& RequireBlocks(const std::shared_ptr<VirtualDevice>& d)
@@ -1511,19 +1608,21 @@ MemoryFirmware& RequireMemory(const std::shared_ptr<VirtualDevice>& d)
     return *d->Memory();
 }
 
-}  // namespace
+} // namespace
 
 void VirtualDriver::PressButton(const std::string& serial)
 {
     std::lock_guard lock(m_mutex);
     auto d = RequireLocked(serial);
-    if (auto* q = d->Quillet(); q && q->Def().buttonWord >= 0) {
+    if (auto* q = d->Quillet(); q && q->Def().buttonWord >= 0)
+    {
         q->PressButton();
         return;
     }
     if (d->Blocks() && d->Blocks()->PressButton())
         return;
-    if (auto* bt2 = d->Bt2()) {
+    if (auto* bt2 = d->Bt2())
+    {
         bt2->PressButton();
         return;
     }
@@ -1586,7 +1685,7 @@ void VirtualDriver::PlugCompanion(const std::string& serial)
             throw ControlError(QCSIM_E_STATE, serial + " has no companion interface");
         if (!d->plugged || companion->plugged)
             throw ControlError(QCSIM_E_STATE, serial + (companion->plugged ? ": the companion is already plugged"
-                                                                            : " is not plugged"));
+                                                                           : " is not plugged"));
         d->companionDetached = false;
         PlugLocked(companion);
     }
@@ -1610,31 +1709,31 @@ void VirtualDriver::UnplugCompanion(const std::string& serial)
 }
 
 void VirtualDriver::SetMemory(const std::string& serial, uint8_t entity, uint16_t control, const uint8_t* data,
-    uint32_t size)
+                              uint32_t size)
 {
     std::lock_guard lock(m_mutex);
     const auto d = RequireLocked(serial);
     RequireMemory(d);
     if (!data || !d->SetMemory(entity, control, data, size))
-        throw ControlError(QCSIM_E_ARGUMENT, "no such entity, or not 1 to "
-            + std::to_string(MemoryFirmware::kMaxBlock) + " bytes");
+        throw ControlError(QCSIM_E_ARGUMENT,
+                           "no such entity, or not 1 to " + std::to_string(MemoryFirmware::kMaxBlock) + " bytes");
 }
 
 std::vector<uint8_t> VirtualDriver::GetMemory(const std::string& serial, uint8_t entity, uint16_t control,
-    uint32_t size) const
+                                              uint32_t size) const
 {
     std::lock_guard lock(m_mutex);
     const auto d = RequireLocked(serial);
     RequireMemory(d);
     auto out = d->GetMemory(entity, control, size, Seconds());
     if (!out)
-        throw ControlError(QCSIM_E_ARGUMENT, "no such entity, or not 1 to "
-            + std::to_string(MemoryFirmware::kMaxBlock) + " bytes");
+        throw ControlError(QCSIM_E_ARGUMENT,
+                           "no such entity, or not 1 to " + std::to_string(MemoryFirmware::kMaxBlock) + " bytes");
     return std::move(*out);
 }
 
 void VirtualDriver::SetBlockValue(const std::string& serial, uint8_t block, uint16_t index, uint16_t sub,
-    uint16_t value)
+                                  uint16_t value)
 {
     std::lock_guard lock(m_mutex);
     if (!RequireBlocks(RequireLocked(serial)).SetValue(block, index, sub, value))
@@ -1677,7 +1776,7 @@ ScreenConfig VirtualDriver::GetScreen(const std::string& serial, std::vector<uin
 }
 
 void VirtualDriver::SetControl(const std::string& serial, uint8_t entity, uint8_t selector, uint8_t channel,
-    int32_t value)
+                               int32_t value)
 {
     std::lock_guard lock(m_mutex);
     auto d = RequireLocked(serial);
@@ -1706,8 +1805,8 @@ void VirtualDriver::AddFault(const FaultRule& rule)
 
 void VirtualDriver::AddDfuScript(const DfuScript& script)
 {
-    if (script.kind < QCSIM_DFU_FAIL || script.kind > QCSIM_DFU_UNPLUG
-        || (script.kind == QCSIM_DFU_STUCK && (script.value < 1 || script.value > 4)))
+    if (script.kind < QCSIM_DFU_FAIL || script.kind > QCSIM_DFU_UNPLUG ||
+        (script.kind == QCSIM_DFU_STUCK && (script.value < 1 || script.value > 4)))
         throw ControlError(QCSIM_E_ARGUMENT, "unknown DFU script, or a stuck state outside 1 to 4");
     std::lock_guard lock(m_mutex);
     m_dfuScripts.push_back(script);
@@ -1754,4 +1853,4 @@ void VirtualDriver::ClearLog()
     m_log.clear();
 }
 
-}  // namespace qcsim
+} // namespace qcsim

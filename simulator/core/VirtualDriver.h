@@ -27,48 +27,59 @@
 #include <thread>
 #include <vector>
 
-namespace qcsim {
+namespace qcsim
+{
 
 // A control call that cannot be done; `code` is a QCSIM_E_ value.
-class ControlError : public std::runtime_error {
+class ControlError : public std::runtime_error
+{
 public:
-    ControlError(int code, const std::string& message) : std::runtime_error(message), m_code(code) {}
+    ControlError(int code, const std::string& message)
+        : std::runtime_error(message)
+        , m_code(code)
+    {
+    }
     int Code() const { return m_code; }
 
 private:
     int m_code;
 };
 
-struct HotplugEvent {
-    std::string path;  // Windows device-interface path form
+struct HotplugEvent
+{
+    std::string path; // Windows device-interface path form
     uint16_t vendorId = 0;
     uint16_t productId = 0;
     bool arrived = false;
 };
 
-struct FaultRule {
-    std::string serial;  // empty = any device
-    std::string call;    // empty = any call
+struct FaultRule
+{
+    std::string serial; // empty = any device
+    std::string call;   // empty = any call
     int32_t request = -1;
     uint32_t status = 0;
     int32_t shortLength = -1;
     uint32_t latencyMs = 0;
-    uint32_t count = 0;  // 0 = persistent
+    uint32_t count = 0; // 0 = persistent
 };
 
 // A scripted DFU failure for the next procedure on a device (empty serial: any device).
-struct DfuScript {
+struct DfuScript
+{
     std::string serial;
-    int kind = 0;  // QCSIM_DFU_ value
+    int kind = 0; // QCSIM_DFU_ value
     uint32_t value = 0;
 };
 
-struct LogRecord {
-    qcsim_log_entry entry {};
+struct LogRecord
+{
+    qcsim_log_entry entry{};
     std::vector<uint8_t> data;
 };
 
-class VirtualDriver {
+class VirtualDriver
+{
 public:
     static constexpr size_t kLogCapacity = 100000;
     static constexpr size_t kNotificationQueue = 64;
@@ -93,15 +104,15 @@ public:
     uint32_t GetDeviceInstanceIdString(uint32_t handle, char16_t* buffer, uint32_t size);
     uint32_t UnregisterPnpNotification();
     uint32_t AudioControlRequest(bool in, uint32_t handle, uint8_t entity, uint8_t request, uint8_t selector,
-        uint8_t channel, void* data, uint32_t length, uint32_t* transferred, uint32_t timeoutMs);
-    uint32_t ClassVendorRequest(bool in, uint32_t handle, uint8_t recipient, uint8_t classRequest,
-        uint8_t request, uint16_t wIndex, uint16_t wValue, uint32_t length, void* data,
-        uint32_t* transferred, uint32_t timeoutMs);
+                                 uint8_t channel, void* data, uint32_t length, uint32_t* transferred,
+                                 uint32_t timeoutMs);
+    uint32_t ClassVendorRequest(bool in, uint32_t handle, uint8_t recipient, uint8_t classRequest, uint8_t request,
+                                uint16_t wIndex, uint16_t wValue, uint32_t length, void* data, uint32_t* transferred,
+                                uint32_t timeoutMs);
     uint32_t GetUsbConfigDescriptor(uint32_t handle, void* buffer, uint32_t size, uint32_t* returned);
-    uint32_t GetUsbStringDescriptorString(uint32_t handle, uint8_t index, uint16_t language,
-        char16_t* buffer, uint32_t size);
-    uint32_t GetSupportedClockSources(uint32_t handle, uint32_t maxCount, TUsbAudioClockSource* list,
-        uint32_t* count);
+    uint32_t GetUsbStringDescriptorString(uint32_t handle, uint8_t index, uint16_t language, char16_t* buffer,
+                                          uint32_t size);
+    uint32_t GetSupportedClockSources(uint32_t handle, uint32_t maxCount, TUsbAudioClockSource* list, uint32_t* count);
     uint32_t GetCurrentClockSource(uint32_t handle, TUsbAudioClockSource* clock);
     uint32_t SetCurrentClockSource(uint32_t handle, uint32_t clockId);
     uint32_t GetSupportedSampleRates(uint32_t handle, uint32_t maxCount, uint32_t* rates, uint32_t* count);
@@ -179,33 +190,47 @@ private:
     using Clock = std::chrono::steady_clock;
     using DevicePtr = std::shared_ptr<VirtualDevice>;
 
-    struct Notification {
+    struct Notification
+    {
         uint32_t kind;
         std::vector<uint8_t> payload;
     };
-    struct Handle {
+    struct Handle
+    {
         DevicePtr device;
         uint64_t generation;
         std::deque<Notification> notifications;
     };
-    struct EnumEntry {
+    struct EnumEntry
+    {
         DevicePtr device;
         uint64_t generation;
     };
-    struct DfuView {
+    struct DfuView
+    {
         uint32_t state = 0, done = 0, total = 0, error = 0;
     };
     // The phases of a procedure, numbered as the states GetDfuStatus reports.
-    enum class DfuPhase : uint32_t { None = 0, Init = 1, Enter = 2, Transfer = 3, Leave = 4, Finished = 5, Failed = 6 };
-    struct DfuProcedure {
+    enum class DfuPhase : uint32_t
+    {
+        None = 0,
+        Init = 1,
+        Enter = 2,
+        Transfer = 3,
+        Leave = 4,
+        Finished = 5,
+        Failed = 6
+    };
+    struct DfuProcedure
+    {
         bool active = false;
         uint64_t id = 0;
         DevicePtr device;
         bool upload = false;
-        bool returnsToApp = true;  // the unit restarts into its application at the end
+        bool returnsToApp = true; // the unit restarts into its application at the end
         uint32_t image = 0;
         Clock::time_point start;
-        std::vector<uint8_t> data;  // the image a download writes
+        std::vector<uint8_t> data; // the image a download writes
         uint32_t total = 0;
         DfuScript script;
         DfuPhase phase = DfuPhase::None;
@@ -215,7 +240,8 @@ private:
         double tInit = 0, tEnter = 0, tTransfer = 0, tLeave = 0, tHalf = 0;
     };
     // One driver call under way: what the log records and what the call reaches.
-    struct Call {
+    struct Call
+    {
         Call() { record.entry.request = -1; }
         std::unique_lock<std::mutex> lock;
         LogRecord record;
@@ -224,8 +250,8 @@ private:
         int32_t shortLength = -1;
         uint32_t timeoutMs = 0;
         bool busyCheck = false;
-        bool audioOnly = false;      // needs the audio-class interfaces
-        bool reachesDevice = false;  // goes on the wire (latency)
+        bool audioOnly = false;     // needs the audio-class interfaces
+        bool reachesDevice = false; // goes on the wire (latency)
         uint32_t wireBytes = 0;
     };
     using Resolver = std::function<uint32_t(Call&)>;
@@ -239,8 +265,8 @@ private:
     static uint32_t NoDevice(Call&) { return TSTATUS_SUCCESS; }
     FaultRule* FindFault(const std::string& serial, const std::string& call, int32_t request);
     FaultRule ConsumeFault(FaultRule* rule);
-    uint32_t ControlTransfer(const char* name, uint32_t handle, const ControlSetup& setup, void* data,
-        uint32_t length, uint32_t* transferred, uint32_t timeoutMs);
+    uint32_t ControlTransfer(const char* name, uint32_t handle, const ControlSetup& setup, void* data, uint32_t length,
+                             uint32_t* transferred, uint32_t timeoutMs);
 
     void BuildLocked(const Scenario& scenario);
     DevicePtr FindLocked(const std::string& serial) const;
@@ -277,9 +303,9 @@ private:
     void FlushEvents();
 
     mutable std::mutex m_mutex;
-    std::condition_variable m_changed;  // a device left or the driver was reset
+    std::condition_variable m_changed; // a device left or the driver was reset
     Scenario m_scenario;
-    std::vector<DevicePtr> m_devices;   // driver order
+    std::vector<DevicePtr> m_devices; // driver order
     std::vector<EnumEntry> m_enumeration;
     std::map<uint32_t, Handle> m_handles;
     uint32_t m_nextHandle = 0x1001;
@@ -292,12 +318,12 @@ private:
     DfuProcedure m_dfu;
     uint64_t m_dfuIds = 0;
     std::vector<DfuScript> m_dfuScripts;
-    std::atomic<uint32_t> m_callUs {0}, m_transferUs {0}, m_perKibUs {0};
+    std::atomic<uint32_t> m_callUs{0}, m_transferUs{0}, m_perKibUs{0};
     Clock::time_point m_epoch;
-    uint64_t m_world = 0;  // bumped by Reset; stale timer tasks and waits notice it
+    uint64_t m_world = 0; // bumped by Reset; stale timer tasks and waits notice it
 
     std::deque<HotplugEvent> m_events;
-    size_t m_undelivered = 0;  // queued or being delivered
+    size_t m_undelivered = 0; // queued or being delivered
     std::function<void(const HotplugEvent&)> m_callback;
     std::function<bool(uint32_t)> m_handleGuard;
     std::mutex m_callbackMutex;
@@ -308,4 +334,4 @@ private:
     std::thread m_timer;
 };
 
-}  // namespace qcsim
+} // namespace qcsim

@@ -2,13 +2,15 @@
 
 #include "platform/RuntimeSocket.h"
 
-namespace qcsim::daemon {
+namespace qcsim::daemon
+{
 
-namespace {
+namespace
+{
 
 constexpr const char* kDefaultName = "qcsim";
 
-}  // namespace
+} // namespace
 
 bool SocketPathFor(const char* value, std::string& out, std::string& error, std::string* warning)
 {
@@ -16,18 +18,22 @@ bool SocketPathFor(const char* value, std::string& out, std::string& error, std:
     if (warning)
         warning->clear();
     const std::string text = value ? value : "";
-    if (text.empty() || text == "1") {
-        if (!Tarvel::Platform::GetRuntimeSocketPath(kDefaultName, out, warning)) {
+    if (text.empty() || text == "1")
+    {
+        if (!Tarvel::Platform::GetRuntimeSocketPath(kDefaultName, out, warning))
+        {
             error = "no runtime folder for the simulator daemon's socket";
             return false;
         }
         return true;
     }
-    if (text[0] != '/') {
+    if (text[0] != '/')
+    {
         error = "QC_SIM_DAEMON must be 1 or an absolute socket path, not \"" + text + "\"";
         return false;
     }
-    if (!Tarvel::Platform::IsSocketPathUsable(text)) {
+    if (!Tarvel::Platform::IsSocketPathUsable(text))
+    {
         error = "socket path too long: " + text;
         return false;
     }
@@ -109,8 +115,8 @@ bool Reader::Record(void* out, size_t size)
     if (bytes.empty())
         return false;
     if (bytes.size() != size)
-        throw FrameError("record of " + std::to_string(bytes.size()) + " bytes where " + std::to_string(size)
-            + " belong");
+        throw FrameError("record of " + std::to_string(bytes.size()) + " bytes where " + std::to_string(size) +
+                         " belong");
     std::memcpy(out, bytes.data(), size);
     return true;
 }
@@ -131,8 +137,8 @@ Header ReadHeader(const uint8_t* data, size_t size)
     if (r.U32() != kMagic)
         throw FrameError("not a simulator frame");
     if (const uint16_t version = r.U16(); version != kVersion)
-        throw FrameError("protocol version " + std::to_string(version) + ", this side speaks "
-            + std::to_string(kVersion));
+        throw FrameError("protocol version " + std::to_string(version) + ", this side speaks " +
+                         std::to_string(kVersion));
     Header h;
     h.call = r.U16();
     h.id = r.U32();
@@ -150,15 +156,27 @@ Request ReadRequest(const uint8_t* data, size_t size)
     request.call = static_cast<Call>(h.call);
     request.id = h.id;
     Reader r(data + kHeaderSize, size - kHeaderSize);
-    for (const char* s = Signature(request.call); *s; ++s) {
+    for (const char* s = Signature(request.call); *s; ++s)
+    {
         Arg arg;
-        switch (*s) {
-        case 'b': arg.n = r.U8(); break;
-        case 'w': arg.n = r.U16(); break;
+        switch (*s)
+        {
+        case 'b':
+            arg.n = r.U8();
+            break;
+        case 'w':
+            arg.n = r.U16();
+            break;
         case 'u':
-        case 'i': arg.n = r.U32(); break;
-        case 'q': arg.n = r.U64(); break;
-        default: arg.bytes = r.Text(); break;
+        case 'i':
+            arg.n = r.U32();
+            break;
+        case 'q':
+            arg.n = r.U64();
+            break;
+        default:
+            arg.bytes = r.Text();
+            break;
         }
         request.args.push_back(std::move(arg));
     }
@@ -166,4 +184,4 @@ Request ReadRequest(const uint8_t* data, size_t size)
     return request;
 }
 
-}  // namespace qcsim::daemon
+} // namespace qcsim::daemon

@@ -23,9 +23,10 @@
 #include <type_traits>
 #include <vector>
 
-namespace qcsim::daemon {
+namespace qcsim::daemon
+{
 
-constexpr uint32_t kMagic = 0x44534351;  // "QCSD"
+constexpr uint32_t kMagic = 0x44534351; // "QCSD"
 constexpr uint16_t kVersion = 1;
 constexpr size_t kHeaderSize = 16;
 constexpr size_t kMaxFrame = 64 * 1024;
@@ -33,7 +34,7 @@ constexpr size_t kMaxFrame = 64 * 1024;
 constexpr uint32_t kMaxData = kMaxFrame - 1024;
 constexpr uint16_t kReplyBit = 0x8000;
 constexpr uint16_t kNotice = 0x7FFF;
-constexpr uint16_t kMalformed = 0x7FFE;  // reply to a frame that could not be read: a text
+constexpr uint16_t kMalformed = 0x7FFE; // reply to a frame that could not be read: a text
 
 // clang-format off
 #define QCSIM_DAEMON_CALLS(X) \
@@ -109,7 +110,8 @@ constexpr uint16_t kMalformed = 0x7FFE;  // reply to a frame that could not be r
     X(LogClear, "")
 // clang-format on
 
-enum class Call : uint16_t {
+enum class Call : uint16_t
+{
 #define QCSIM_DAEMON_ENUM(name, signature) name,
     QCSIM_DAEMON_CALLS(QCSIM_DAEMON_ENUM)
 #undef QCSIM_DAEMON_ENUM
@@ -129,13 +131,15 @@ constexpr const char* Signature(Call call)
 
 const char* CallName(Call call);
 
-class FrameError : public std::runtime_error {
+class FrameError : public std::runtime_error
+{
 public:
     using std::runtime_error::runtime_error;
 };
 
 // Appends little-endian fields to a frame.
-class Writer {
+class Writer
+{
 public:
     Writer(uint16_t call, uint32_t id);
     void U8(uint8_t v) { Raw(&v, 1); }
@@ -173,9 +177,14 @@ private:
 };
 
 // Reads fields of a frame's payload; throws FrameError past its end.
-class Reader {
+class Reader
+{
 public:
-    Reader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
+    Reader(const uint8_t* data, size_t size)
+        : m_data(data)
+        , m_size(size)
+    {
+    }
     uint8_t U8() { return static_cast<uint8_t>(Le(1)); }
     uint16_t U16() { return static_cast<uint16_t>(Le(2)); }
     uint32_t U32() { return static_cast<uint32_t>(Le(4)); }
@@ -196,7 +205,8 @@ private:
     size_t m_pos = 0;
 };
 
-struct Header {
+struct Header
+{
     uint16_t call = 0;
     uint32_t id = 0;
 };
@@ -205,12 +215,14 @@ struct Header {
 Header ReadHeader(const uint8_t* data, size_t size);
 
 // One argument of a request: numbers in n, texts and bytes in bytes.
-struct Arg {
+struct Arg
+{
     uint64_t n = 0;
     std::string bytes;
 };
 
-struct Request {
+struct Request
+{
     Call call = Call::Count;
     uint32_t id = 0;
     std::vector<Arg> args;
@@ -248,7 +260,7 @@ constexpr char Letter()
     else if constexpr (std::is_same_v<U, uint64_t>)
         return 'q';
     else
-        return 't';  // text or bytes
+        return 't'; // text or bytes
 }
 
 template <class... Args>
@@ -256,7 +268,8 @@ constexpr bool Matches(const char* signature)
 {
     const char letters[] = {Letter<Args>()..., '\0'};
     size_t i = 0;
-    for (; letters[i] != '\0'; ++i) {
+    for (; letters[i] != '\0'; ++i)
+    {
         const char s = signature[i];
         const char l = letters[i];
         if (s == '\0' || !(s == l || (l == 't' && (s == 's' || s == 'd'))))
@@ -265,4 +278,4 @@ constexpr bool Matches(const char* signature)
     return signature[i] == '\0';
 }
 
-}  // namespace qcsim::daemon
+} // namespace qcsim::daemon

@@ -12,9 +12,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace qcsim::daemon {
+namespace qcsim::daemon
+{
 
-namespace {
+namespace
+{
 
 thread_local bool t_inWatchThread = false;
 
@@ -27,8 +29,8 @@ uint64_t NewToken()
 {
     uint64_t token = 0;
     if (::getrandom(&token, sizeof token, 0) != static_cast<ssize_t>(sizeof token))
-        token = (static_cast<uint64_t>(::getpid()) << 32)
-            ^ static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+        token = (static_cast<uint64_t>(::getpid()) << 32) ^
+                static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     return token;
 }
 
@@ -71,7 +73,6 @@ std::vector<T> Items(Reader& r)
     return out;
 }
 
-
 void Set(uint32_t* out, uint32_t value)
 {
     if (out)
@@ -93,10 +94,12 @@ std::string ErrnoText(const std::string& what)
     return what + ": " + std::strerror(errno);
 }
 
-}  // namespace
+} // namespace
 
 RemoteDriver::RemoteDriver(std::string socketPath, std::string unusable)
-    : m_path(std::move(socketPath)), m_unusable(std::move(unusable)), m_token(NewToken())
+    : m_path(std::move(socketPath))
+    , m_unusable(std::move(unusable))
+    , m_token(NewToken())
 {
 }
 
@@ -120,7 +123,8 @@ bool RemoteDriver::Reachable(std::string* error)
 {
     std::string why;
     const int fd = TakeConnection(why);
-    if (fd < 0) {
+    if (fd < 0)
+    {
         if (error)
             *error = why;
         return false;
@@ -131,7 +135,8 @@ bool RemoteDriver::Reachable(std::string* error)
 
 int RemoteDriver::Connect(std::string& error)
 {
-    if (!m_unusable.empty()) {
+    if (!m_unusable.empty())
+    {
         error = m_unusable;
         return -1;
     }
@@ -142,15 +147,18 @@ int RemoteDriver::Connect(std::string& error)
     hello.U64(m_token);
     uint8_t buffer[kHeaderSize + 64];
     const ssize_t n = ::send(fd, hello.Frame().data(), hello.Frame().size(), MSG_NOSIGNAL) < 0
-        ? -1
-        : ::recv(fd, buffer, sizeof buffer, 0);
-    try {
+                          ? -1
+                          : ::recv(fd, buffer, sizeof buffer, 0);
+    try
+    {
         if (n <= 0)
             throw FrameError(n == 0 ? "the daemon closed the connection" : ErrnoText("no answer from the daemon"));
         const Header h = ReadHeader(buffer, static_cast<size_t>(n));
         if (h.call != (static_cast<uint16_t>(Call::Hello) | kReplyBit))
             throw FrameError("the daemon did not greet back");
-    } catch (const FrameError& e) {
+    }
+    catch (const FrameError& e)
+    {
         error = e.what();
         ::close(fd);
         return -1;
@@ -162,7 +170,8 @@ int RemoteDriver::TakeConnection(std::string& error)
 {
     {
         std::lock_guard lock(m_mutex);
-        if (!m_idle.empty()) {
+        if (!m_idle.empty())
+        {
             const int fd = m_idle.back();
             m_idle.pop_back();
             return fd;
@@ -214,11 +223,13 @@ bool RemoteDriver::Exchange(Call call, Writer& request, Reply& reply)
     const uint32_t id = ReadHeader(frame.data(), frame.size()).id;
     std::string error;
     // A kept connection may belong to a daemon that went away: one more try on a fresh one.
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
         const int fd = TakeConnection(error);
         if (fd < 0)
             break;
-        if (::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(frame.size())) {
+        if (::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(frame.size()))
+        {
             error = ErrnoText("cannot reach the daemon");
             ::close(fd);
             std::lock_guard lock(m_mutex);
@@ -235,7 +246,8 @@ bool RemoteDriver::Exchange(Call call, Writer& request, Reply& reply)
             n = ::recv(fd, received.data(), received.size(), MSG_TRUNC);
         while (n < 0 && errno == EINTR);
         uint64_t watermark = 0;
-        try {
+        try
+        {
             if (n <= 0)
                 throw FrameError(n == 0 ? "the daemon closed the connection" : ErrnoText("no answer from the daemon"));
             if (static_cast<size_t>(n) > kMaxFrame)
@@ -249,14 +261,17 @@ bool RemoteDriver::Exchange(Call call, Writer& request, Reply& reply)
                 throw FrameError("the daemon answered another call");
             watermark = r.U64();
             reply.r = r;
-        } catch (const FrameError& e) {
+        }
+        catch (const FrameError& e)
+        {
             ::close(fd);
             Down(e.what());
             return false;
         }
         GiveBack(fd);
         Up();
-        if (m_wantsNotices && !m_watching) {
+        if (m_wantsNotices && !m_watching)
+        {
             std::lock_guard lock(m_watchMutex);
             StartWatching();
         }
@@ -270,7 +285,8 @@ bool RemoteDriver::Exchange(Call call, Writer& request, Reply& reply)
 template <Call C, class... Args>
 void RemoteDriver::Control(Reply& reply, const Args&... args)
 {
-    if (!Send<C>(reply, args...)) {
+    if (!Send<C>(reply, args...))
+    {
         std::lock_guard lock(m_mutex);
         throw ControlError(QCSIM_E_STATE, m_lastError);
     }
@@ -291,14 +307,16 @@ void RemoteDriver::SetHotplugCallback(std::function<void(const HotplugEvent&)> c
 
 bool RemoteDriver::StartWatching()
 {
-    if (m_watchThread.joinable()) {
+    if (m_watchThread.joinable())
+    {
         m_watchThread.join();
         ::close(m_watchFd);
         m_watchFd = -1;
     }
     std::string error;
     const int fd = Connect(error);
-    if (fd < 0) {
+    if (fd < 0)
+    {
         Down(error);
         return false;
     }
@@ -307,7 +325,8 @@ bool RemoteDriver::StartWatching()
     ssize_t n = ::send(fd, watch.Frame().data(), watch.Frame().size(), MSG_NOSIGNAL);
     if (n > 0)
         n = ::recv(fd, buffer, sizeof buffer, 0);
-    try {
+    try
+    {
         if (n <= 0)
             throw FrameError("the daemon does not send notices");
         const Header h = ReadHeader(buffer, static_cast<size_t>(n));
@@ -315,7 +334,9 @@ bool RemoteDriver::StartWatching()
         if (h.call != (static_cast<uint16_t>(Call::Watch) | kReplyBit))
             throw FrameError("the daemon does not send notices");
         m_deliveredSeq = r.U64();
-    } catch (const FrameError& e) {
+    }
+    catch (const FrameError& e)
+    {
         ::close(fd);
         Down(e.what());
         return false;
@@ -330,13 +351,15 @@ void RemoteDriver::WatchLoop(int fd)
 {
     t_inWatchThread = true;
     std::vector<uint8_t> buffer(kMaxFrame);
-    for (;;) {
+    for (;;)
+    {
         const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
         if (n <= 0)
             break;
         HotplugEvent event;
         uint64_t seq = 0;
-        try {
+        try
+        {
             const Header h = ReadHeader(buffer.data(), static_cast<size_t>(n));
             if (h.call != kNotice)
                 break;
@@ -347,7 +370,9 @@ void RemoteDriver::WatchLoop(int fd)
             event.productId = r.U16();
             event.arrived = r.U8() != 0;
             r.End();
-        } catch (const FrameError&) {
+        }
+        catch (const FrameError&)
+        {
             break;
         }
         std::function<void(const HotplugEvent&)> callback;
@@ -394,7 +419,7 @@ uint32_t RemoteDriver::CheckApiVersion(uint32_t major, uint32_t minor)
     if (!Send<Call::CheckApiVersion>(reply, major, minor))
         // Without a daemon the library still loads; it just finds no device.
         return major == TUSBAUDIO_API_VERSION_MJ && minor <= TUSBAUDIO_API_VERSION_MN ? TSTATUS_SUCCESS
-                                                                                       : TSTATUS_VERSION_MISMATCH;
+                                                                                      : TSTATUS_VERSION_MISMATCH;
     return reply.r.U32();
 }
 
@@ -442,7 +467,7 @@ uint32_t RemoteDriver::GetDeviceInstanceIdString(uint32_t handle, char16_t* buff
     if (!Send<Call::GetDeviceInstanceIdString>(reply, handle, Has(buffer), size))
         return kNoDaemon;
     const uint32_t st = reply.r.U32();
-    TakeBytes(reply.r, buffer, size_t {size} * sizeof(char16_t));
+    TakeBytes(reply.r, buffer, size_t{size} * sizeof(char16_t));
     return st;
 }
 
@@ -452,15 +477,16 @@ uint32_t RemoteDriver::UnregisterPnpNotification()
     return Send<Call::UnregisterPnpNotification>(reply) ? reply.r.U32() : kNoDaemon;
 }
 
-uint32_t RemoteDriver::AudioControlRequest(bool in, uint32_t handle, uint8_t entity, uint8_t request,
-    uint8_t selector, uint8_t channel, void* data, uint32_t length, uint32_t* transferred, uint32_t timeoutMs)
+uint32_t RemoteDriver::AudioControlRequest(bool in, uint32_t handle, uint8_t entity, uint8_t request, uint8_t selector,
+                                           uint8_t channel, void* data, uint32_t length, uint32_t* transferred,
+                                           uint32_t timeoutMs)
 {
     if (length > kMaxData)
         return TSTATUS_INVALID_LENGTH;
     Reply reply;
     const std::string_view out = in ? std::string_view() : View(data, length);
-    if (!Send<Call::AudioControlRequest>(reply, uint8_t {in}, handle, entity, request, selector, channel, Has(data),
-            length, timeoutMs, Has(transferred), Value(transferred), out))
+    if (!Send<Call::AudioControlRequest>(reply, uint8_t{in}, handle, entity, request, selector, channel, Has(data),
+                                         length, timeoutMs, Has(transferred), Value(transferred), out))
         return kNoDaemon;
     const uint32_t st = reply.r.U32();
     Set(transferred, reply.r.U32());
@@ -469,15 +495,15 @@ uint32_t RemoteDriver::AudioControlRequest(bool in, uint32_t handle, uint8_t ent
 }
 
 uint32_t RemoteDriver::ClassVendorRequest(bool in, uint32_t handle, uint8_t recipient, uint8_t classRequest,
-    uint8_t request, uint16_t wIndex, uint16_t wValue, uint32_t length, void* data, uint32_t* transferred,
-    uint32_t timeoutMs)
+                                          uint8_t request, uint16_t wIndex, uint16_t wValue, uint32_t length,
+                                          void* data, uint32_t* transferred, uint32_t timeoutMs)
 {
     if (length > kMaxData)
         return TSTATUS_INVALID_LENGTH;
     Reply reply;
     const std::string_view out = in ? std::string_view() : View(data, length);
-    if (!Send<Call::ClassVendorRequest>(reply, uint8_t {in}, handle, recipient, classRequest, request, wIndex, wValue,
-            Has(data), length, timeoutMs, Has(transferred), Value(transferred), out))
+    if (!Send<Call::ClassVendorRequest>(reply, uint8_t{in}, handle, recipient, classRequest, request, wIndex, wValue,
+                                        Has(data), length, timeoutMs, Has(transferred), Value(transferred), out))
         return kNoDaemon;
     const uint32_t st = reply.r.U32();
     Set(transferred, reply.r.U32());
@@ -496,26 +522,26 @@ uint32_t RemoteDriver::GetUsbConfigDescriptor(uint32_t handle, void* buffer, uin
     return st;
 }
 
-uint32_t RemoteDriver::GetUsbStringDescriptorString(uint32_t handle, uint8_t index, uint16_t language,
-    char16_t* buffer, uint32_t size)
+uint32_t RemoteDriver::GetUsbStringDescriptorString(uint32_t handle, uint8_t index, uint16_t language, char16_t* buffer,
+                                                    uint32_t size)
 {
     Reply reply;
     if (!Send<Call::GetUsbStringDescriptorString>(reply, handle, index, language, Has(buffer), size))
         return kNoDaemon;
     const uint32_t st = reply.r.U32();
-    TakeBytes(reply.r, buffer, size_t {size} * sizeof(char16_t));
+    TakeBytes(reply.r, buffer, size_t{size} * sizeof(char16_t));
     return st;
 }
 
 uint32_t RemoteDriver::GetSupportedClockSources(uint32_t handle, uint32_t maxCount, TUsbAudioClockSource* list,
-    uint32_t* count)
+                                                uint32_t* count)
 {
     Reply reply;
     if (!Send<Call::GetSupportedClockSources>(reply, handle, maxCount, Has(list), Has(count), Value(count)))
         return kNoDaemon;
     const uint32_t st = reply.r.U32();
     Set(count, reply.r.U32());
-    TakeBytes(reply.r, list, size_t {maxCount} * sizeof(TUsbAudioClockSource));
+    TakeBytes(reply.r, list, size_t{maxCount} * sizeof(TUsbAudioClockSource));
     return st;
 }
 
@@ -542,7 +568,7 @@ uint32_t RemoteDriver::GetSupportedSampleRates(uint32_t handle, uint32_t maxCoun
         return kNoDaemon;
     const uint32_t st = reply.r.U32();
     Set(count, reply.r.U32());
-    TakeBytes(reply.r, rates, size_t {maxCount} * sizeof(uint32_t));
+    TakeBytes(reply.r, rates, size_t{maxCount} * sizeof(uint32_t));
     return st;
 }
 
@@ -588,12 +614,10 @@ uint32_t RemoteDriver::GetASIOInstanceInfo(uint32_t instance, TUsbAudioAsioInsta
     return st;
 }
 
-uint32_t RemoteDriver::SetASIOBufferPreferredSize(uint32_t instance, uint32_t instanceId, uint32_t size,
-    uint32_t flags)
+uint32_t RemoteDriver::SetASIOBufferPreferredSize(uint32_t instance, uint32_t instanceId, uint32_t size, uint32_t flags)
 {
     Reply reply;
-    return Send<Call::SetASIOBufferPreferredSize>(reply, instance, instanceId, size, flags) ? reply.r.U32()
-                                                                                           : kNoDaemon;
+    return Send<Call::SetASIOBufferPreferredSize>(reply, instance, instanceId, size, flags) ? reply.r.U32() : kNoDaemon;
 }
 
 uint32_t RemoteDriver::SetPreferredASIODevice(uint32_t handle, uint32_t flags)
@@ -625,11 +649,11 @@ uint32_t RemoteDriver::SetDspProperty(uint32_t handle, const void* block, uint32
 }
 
 uint32_t RemoteDriver::ReadDeviceNotification(uint32_t handle, uint32_t* kind, void* buffer, uint32_t size,
-    uint32_t* count)
+                                              uint32_t* count)
 {
     Reply reply;
     if (!Send<Call::ReadDeviceNotification>(reply, handle, Has(kind), Value(kind), Has(buffer), size, Has(count),
-            Value(count)))
+                                            Value(count)))
         return kNoDaemon;
     const uint32_t st = reply.r.U32();
     Set(kind, reply.r.U32());
@@ -648,7 +672,8 @@ uint32_t RemoteDriver::LoadFirmwareImageFromFile(const char16_t* path, uint32_t 
         ++units;
     std::lock_guard imageLock(m_imageMutex);
     Reply reply;
-    for (size_t at = 0; at < image.size(); at += kChunk) {
+    for (size_t at = 0; at < image.size(); at += kChunk)
+    {
         const std::string_view chunk = View(image.data() + at, std::min(kChunk, image.size() - at));
         if (!Send<Call::FirmwareChunk>(reply, chunk))
             return kNoDaemon;
@@ -679,7 +704,8 @@ uint32_t RemoteDriver::GetFirmwareImage(void* buffer, uint32_t size, uint32_t* c
     const size_t total = std::min<size_t>(reply.r.U32(), size);
     auto* out = static_cast<uint8_t*>(buffer);
     size_t at = TakeBytes(reply.r, out, total);
-    while (at < total) {
+    while (at < total)
+    {
         Reply more;
         if (!Send<Call::FirmwareFetch>(more, static_cast<uint32_t>(at)))
             return kNoDaemon;
@@ -708,7 +734,7 @@ uint32_t RemoteDriver::GetDfuStatus(uint32_t* state, uint32_t* done, uint32_t* t
 {
     Reply reply;
     if (!Send<Call::GetDfuStatus>(reply, Has(state), Value(state), Has(done), Value(done), Has(total), Value(total),
-            Has(error), Value(error)))
+                                  Has(error), Value(error)))
         return kNoDaemon;
     const uint32_t st = reply.r.U32();
     for (uint32_t* out : {state, done, total, error})
@@ -727,19 +753,19 @@ uint32_t RemoteDriver::EndDfuProc()
 void RemoteDriver::ResetFromText(const std::string& json)
 {
     Reply reply;
-    Control<Call::Reset>(reply, uint8_t {0}, json);
+    Control<Call::Reset>(reply, uint8_t{0}, json);
 }
 
 void RemoteDriver::ResetFromFile(const std::string& path)
 {
     Reply reply;
-    Control<Call::Reset>(reply, uint8_t {1}, path);
+    Control<Call::Reset>(reply, uint8_t{1}, path);
 }
 
 void RemoteDriver::ResetToStart()
 {
     Reply reply;
-    Control<Call::Reset>(reply, uint8_t {2}, std::string_view());
+    Control<Call::Reset>(reply, uint8_t{2}, std::string_view());
 }
 
 std::vector<qcsim_device_info> RemoteDriver::Devices()
@@ -753,7 +779,7 @@ qcsim_device_info RemoteDriver::FindDevice(const std::string& serial)
 {
     Reply reply;
     Control<Call::DeviceFind>(reply, serial);
-    qcsim_device_info info {};
+    qcsim_device_info info{};
     reply.r.Record(&info, sizeof info);
     return info;
 }
@@ -816,7 +842,6 @@ uint16_t RemoteDriver::GetStateWord(const std::string& serial, uint32_t word)
     return reply.r.U16();
 }
 
-
 std::vector<uint16_t> RemoteDriver::StateWords(const std::string& serial)
 {
     Reply reply;
@@ -844,7 +869,7 @@ void RemoteDriver::ReleaseMeter(const std::string& serial, int32_t index)
 }
 
 void RemoteDriver::SetControl(const std::string& serial, uint8_t entity, uint8_t selector, uint8_t channel,
-    int32_t value)
+                              int32_t value)
 {
     Reply reply;
     Control<Call::SetControl>(reply, serial, entity, selector, channel, value);
@@ -859,7 +884,7 @@ void RemoteDriver::PushNotification(const std::string& serial, uint32_t kind, co
 }
 
 void RemoteDriver::SetMemory(const std::string& serial, uint8_t entity, uint16_t control, const uint8_t* data,
-    uint32_t size)
+                             uint32_t size)
 {
     if (size > kMaxData)
         throw ControlError(QCSIM_E_ARGUMENT, "memory block too large");
@@ -867,8 +892,7 @@ void RemoteDriver::SetMemory(const std::string& serial, uint8_t entity, uint16_t
     Control<Call::SetMemory>(reply, serial, entity, control, View(data, size));
 }
 
-std::vector<uint8_t> RemoteDriver::GetMemory(const std::string& serial, uint8_t entity, uint16_t control,
-    uint32_t size)
+std::vector<uint8_t> RemoteDriver::GetMemory(const std::string& serial, uint8_t entity, uint16_t control, uint32_t size)
 {
     if (size > kMaxData)
         throw ControlError(QCSIM_E_ARGUMENT, "memory block too large");
@@ -877,8 +901,7 @@ std::vector<uint8_t> RemoteDriver::GetMemory(const std::string& serial, uint8_t 
     return Items<uint8_t>(reply.r);
 }
 
-void RemoteDriver::SetBlockValue(const std::string& serial, uint8_t block, uint16_t index, uint16_t sub,
-    uint16_t value)
+void RemoteDriver::SetBlockValue(const std::string& serial, uint8_t block, uint16_t index, uint16_t sub, uint16_t value)
 {
     Reply reply;
     Control<Call::SetBlockValue>(reply, serial, block, index, sub, value);
@@ -901,7 +924,7 @@ std::vector<uint16_t> RemoteDriver::GetBlock(const std::string& serial, uint8_t 
 void RemoteDriver::SetScreen(const std::string& serial, const ScreenConfig& screen)
 {
     Reply reply;
-    Control<Call::SetScreen>(reply, serial, uint8_t {screen.present}, screen.width, screen.height, screen.format);
+    Control<Call::SetScreen>(reply, serial, uint8_t{screen.present}, screen.width, screen.height, screen.format);
 }
 
 ScreenConfig RemoteDriver::GetScreen(const std::string& serial, std::vector<uint8_t>* bytes)
@@ -909,7 +932,8 @@ ScreenConfig RemoteDriver::GetScreen(const std::string& serial, std::vector<uint
     ScreenConfig screen;
     std::vector<uint8_t> image;
     size_t total = 0;
-    do {
+    do
+    {
         Reply reply;
         Control<Call::GetScreen>(reply, serial, static_cast<uint32_t>(image.size()));
         screen.present = reply.r.U8() != 0;
@@ -930,14 +954,14 @@ ScreenConfig RemoteDriver::GetScreen(const std::string& serial, std::vector<uint
 void RemoteDriver::AddFault(const FaultRule& rule)
 {
     Reply reply;
-    Control<Call::AddFault>(reply, rule.serial, rule.call, rule.request, rule.status, rule.shortLength,
-        rule.latencyMs, rule.count);
+    Control<Call::AddFault>(reply, rule.serial, rule.call, rule.request, rule.status, rule.shortLength, rule.latencyMs,
+                            rule.count);
 }
 
 void RemoteDriver::AddDfuScript(const DfuScript& script)
 {
     Reply reply;
-    Control<Call::AddDfuScript>(reply, script.serial, int32_t {script.kind}, script.value);
+    Control<Call::AddDfuScript>(reply, script.serial, int32_t{script.kind}, script.value);
 }
 
 void RemoteDriver::ClearFaults()
@@ -975,7 +999,8 @@ bool RemoteDriver::LogEntry(size_t index, LogRecord& out)
 std::vector<LogRecord> RemoteDriver::Log()
 {
     std::vector<LogRecord> out;
-    for (size_t i = 0;; ++i) {
+    for (size_t i = 0;; ++i)
+    {
         LogRecord record;
         if (!LogEntry(i, record))
             return out;
@@ -989,4 +1014,4 @@ void RemoteDriver::ClearLog()
     Control<Call::LogClear>(reply);
 }
 
-}  // namespace qcsim::daemon
+} // namespace qcsim::daemon

@@ -25,9 +25,11 @@
 #include <thread>
 #include <vector>
 
-namespace qcsim::daemon {
+namespace qcsim::daemon
+{
 
-class RemoteDriver {
+class RemoteDriver
+{
 public:
     // unusable: why there is no socket to reach (a bad QC_SIM_DAEMON); every call then fails
     // with it.
@@ -51,15 +53,15 @@ public:
     uint32_t GetDeviceInstanceIdString(uint32_t handle, char16_t* buffer, uint32_t size);
     uint32_t UnregisterPnpNotification();
     uint32_t AudioControlRequest(bool in, uint32_t handle, uint8_t entity, uint8_t request, uint8_t selector,
-        uint8_t channel, void* data, uint32_t length, uint32_t* transferred, uint32_t timeoutMs);
-    uint32_t ClassVendorRequest(bool in, uint32_t handle, uint8_t recipient, uint8_t classRequest,
-        uint8_t request, uint16_t wIndex, uint16_t wValue, uint32_t length, void* data,
-        uint32_t* transferred, uint32_t timeoutMs);
+                                 uint8_t channel, void* data, uint32_t length, uint32_t* transferred,
+                                 uint32_t timeoutMs);
+    uint32_t ClassVendorRequest(bool in, uint32_t handle, uint8_t recipient, uint8_t classRequest, uint8_t request,
+                                uint16_t wIndex, uint16_t wValue, uint32_t length, void* data, uint32_t* transferred,
+                                uint32_t timeoutMs);
     uint32_t GetUsbConfigDescriptor(uint32_t handle, void* buffer, uint32_t size, uint32_t* returned);
-    uint32_t GetUsbStringDescriptorString(uint32_t handle, uint8_t index, uint16_t language,
-        char16_t* buffer, uint32_t size);
-    uint32_t GetSupportedClockSources(uint32_t handle, uint32_t maxCount, TUsbAudioClockSource* list,
-        uint32_t* count);
+    uint32_t GetUsbStringDescriptorString(uint32_t handle, uint8_t index, uint16_t language, char16_t* buffer,
+                                          uint32_t size);
+    uint32_t GetSupportedClockSources(uint32_t handle, uint32_t maxCount, TUsbAudioClockSource* list, uint32_t* count);
     uint32_t GetCurrentClockSource(uint32_t handle, TUsbAudioClockSource* clock);
     uint32_t SetCurrentClockSource(uint32_t handle, uint32_t clockId);
     uint32_t GetSupportedSampleRates(uint32_t handle, uint32_t maxCount, uint32_t* rates, uint32_t* count);
@@ -124,9 +126,10 @@ public:
     void SetHotplugCallback(std::function<void(const HotplugEvent&)> callback);
 
 private:
-    struct Reply {
+    struct Reply
+    {
         std::vector<uint8_t> frame;
-        Reader r {nullptr, 0};
+        Reader r{nullptr, 0};
     };
 
     template <Call C, class... Args>
@@ -146,22 +149,22 @@ private:
     const std::string m_path;
     const std::string m_unusable;
     const uint64_t m_token;
-    std::mutex m_imageMutex;  // one image at a time goes in or out
-    std::atomic<uint32_t> m_ids {0};
+    std::mutex m_imageMutex; // one image at a time goes in or out
+    std::atomic<uint32_t> m_ids{0};
 
     std::mutex m_mutex;
     std::vector<int> m_idle;
-    std::atomic<bool> m_down {false};
+    std::atomic<bool> m_down{false};
     std::string m_lastError;
 
     std::mutex m_watchMutex;
     std::condition_variable m_delivered;
     std::function<void(const HotplugEvent&)> m_callback;
-    std::atomic<bool> m_wantsNotices {false};
-    std::atomic<bool> m_watching {false};
+    std::atomic<bool> m_wantsNotices{false};
+    std::atomic<bool> m_watching{false};
     int m_watchFd = -1;
     std::thread m_watchThread;
     uint64_t m_deliveredSeq = 0;
 };
 
-}  // namespace qcsim::daemon
+} // namespace qcsim::daemon

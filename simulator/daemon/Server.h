@@ -25,9 +25,11 @@
 
 #include <sys/types.h>
 
-namespace qcsim::daemon {
+namespace qcsim::daemon
+{
 
-class Server {
+class Server
+{
 public:
     struct Session;
 
@@ -54,10 +56,11 @@ public:
     size_t SessionCount() const;
 
 private:
-    struct Connection {
-        std::atomic<int> fd {-1};
+    struct Connection
+    {
+        std::atomic<int> fd{-1};
         std::thread thread;
-        std::atomic<bool> done {false};
+        std::atomic<bool> done{false};
     };
 
     void Serve(Connection& connection);
@@ -79,28 +82,30 @@ private:
     int m_listenFd = -1;
     int m_lockFd = -1;
 
-    mutable std::mutex m_mutex;  // sessions and their handles
+    mutable std::mutex m_mutex; // sessions and their handles
     std::map<uint64_t, std::shared_ptr<Session>> m_sessions;
-    std::list<Connection> m_connections;  // touched by Run's thread only
+    std::list<Connection> m_connections; // touched by Run's thread only
 
     // Shared with the driver's plug callback, which may still be running on the driver's
     // timer thread while the server goes away.
-    struct Watchers {
+    struct Watchers
+    {
         std::mutex mutex;
         std::vector<int> fds;
-        std::atomic<uint64_t> sentSeq {0};
+        std::atomic<uint64_t> sentSeq{0};
         void Broadcast(const HotplugEvent& event);
     };
     std::shared_ptr<Watchers> m_watch = std::make_shared<Watchers>();
 };
 
-struct Server::Session {
+struct Server::Session
+{
     uint64_t token = 0;
     int connections = 0;
     std::set<uint32_t> handles;
-    std::mutex transferMutex;      // the firmware image on its way in or out
+    std::mutex transferMutex; // the firmware image on its way in or out
     std::vector<uint8_t> upload;
     std::vector<uint8_t> download;
 };
 
-}  // namespace qcsim::daemon
+} // namespace qcsim::daemon

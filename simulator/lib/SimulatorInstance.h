@@ -5,7 +5,8 @@
 
 #include <string>
 
-namespace qcsim {
+namespace qcsim
+{
 
 // The driver instance of this process, created on first use from the scenario file named by
 // QC_SIM_SCENARIO (the default scenario when unset).
@@ -18,4 +19,4 @@ daemon::RemoteDriver* Remote();
 // The scenario of QC_SIM_SCENARIO, or the default one. Throws ScenarioError.
 Scenario ScenarioFromEnvironment();
 
-}  // namespace qcsim
+} // namespace qcsim

@@ -13,7 +13,8 @@
 #include <new>
 #include <vector>
 
-namespace qcsim {
+namespace qcsim
+{
 
 Scenario ScenarioFromEnvironment()
 {
@@ -28,21 +29,26 @@ VirtualDriver& Instance()
     // Never destroyed: host threads may still call in while the process exits.
     static VirtualDriver* driver = [] {
         Scenario scenario;
-        try {
+        try
+        {
             scenario = ScenarioFromEnvironment();
-        } catch (const std::exception& e) {
+        }
+        catch (const std::exception& e)
+        {
             std::fprintf(stderr, "qcsim: %s; starting without devices\n", e.what());
-            scenario = Scenario {};
+            scenario = Scenario{};
         }
         return new VirtualDriver(std::move(scenario));
     }();
     return *driver;
 }
 
-namespace {
+namespace
+{
 
 // The client of one QC_SIM_DAEMON value; never destroyed, as the driver above.
-struct DaemonClient {
+struct DaemonClient
+{
     std::string value;
     daemon::RemoteDriver driver;
 };
@@ -51,13 +57,13 @@ DaemonClient* MakeClient(const std::string& value)
 {
     std::string path, error, warning;
     if (!daemon::SocketPathFor(value.c_str(), path, error, &warning))
-        return new DaemonClient {value, daemon::RemoteDriver(std::string(), "QC_SIM_DAEMON: " + error)};
+        return new DaemonClient{value, daemon::RemoteDriver(std::string(), "QC_SIM_DAEMON: " + error)};
     if (!warning.empty())
         std::fprintf(stderr, "qcsim: %s\n", warning.c_str());
-    return new DaemonClient {value, daemon::RemoteDriver(path)};
+    return new DaemonClient{value, daemon::RemoteDriver(path)};
 }
 
-}  // namespace
+} // namespace
 
 daemon::RemoteDriver* Remote()
 {
@@ -66,7 +72,7 @@ daemon::RemoteDriver* Remote()
         return nullptr;
     // The variable is read on every call so that a test can move between the in-process
     // driver and a daemon; the client of each value is made once.
-    static std::atomic<DaemonClient*> last {nullptr};
+    static std::atomic<DaemonClient*> last{nullptr};
     if (DaemonClient* client = last.load(std::memory_order_acquire); client && client->value == value)
         return &client->driver;
     static std::mutex mutex;
@@ -78,257 +84,273 @@ daemon::RemoteDriver* Remote()
     return &client->driver;
 }
 
-}  // namespace qcsim
+} // namespace qcsim
 
-namespace {
+namespace
+{
 
 // Runs a driver call on the daemon's driver when QC_SIM_DAEMON names one, else on this
 // process's own.
 template <class Fn>
 TUsbAudioStatus Guard(Fn&& fn) noexcept
 {
-    try {
+    try
+    {
         if (auto* remote = qcsim::Remote())
             return fn(*remote);
         return fn(qcsim::Instance());
-    } catch (const std::bad_alloc&) {
+    }
+    catch (const std::bad_alloc&)
+    {
         return TSTATUS_NO_MEMORY;
-    } catch (...) {
+    }
+    catch (...)
+    {
         return TSTATUS_GENERIC_ERROR;
     }
 }
 
-}  // namespace
+} // namespace
 
 using qcsim::Instance;
 
-extern "C" {
-
-uint32_t TUSBAUDIO_GetApiVersion(void)
+extern "C"
 {
-    try {
-        if (auto* remote = qcsim::Remote())
-            return remote->GetApiVersion();
-        return Instance().GetApiVersion();
-    } catch (...) {
-        return (TUSBAUDIO_API_VERSION_MJ << 16) | TUSBAUDIO_API_VERSION_MN;
+    uint32_t TUSBAUDIO_GetApiVersion(void)
+    {
+        try
+        {
+            if (auto* remote = qcsim::Remote())
+                return remote->GetApiVersion();
+            return Instance().GetApiVersion();
+        }
+        catch (...)
+        {
+            return (TUSBAUDIO_API_VERSION_MJ << 16) | TUSBAUDIO_API_VERSION_MN;
+        }
     }
-}
 
-TUsbAudioStatus TUSBAUDIO_CheckApiVersion(uint32_t major, uint32_t minor)
-{
-    return Guard([&](auto& d) { return d.CheckApiVersion(major, minor); });
-}
-
-const char* TUSBAUDIO_StatusCodeStringA(TUsbAudioStatus status)
-{
-    return qcsim::VirtualDriver::StatusCodeString(status);
-}
-
-TUsbAudioStatus TUSBAUDIO_EnumerateDevices(void)
-{
-    return Guard([&](auto& d) { return d.EnumerateDevices(); });
-}
-
-uint32_t TUSBAUDIO_GetDeviceCount(void)
-{
-    try {
-        if (auto* remote = qcsim::Remote())
-            return remote->GetDeviceCount();
-        return Instance().GetDeviceCount();
-    } catch (...) {
-        return 0;
+    TUsbAudioStatus TUSBAUDIO_CheckApiVersion(uint32_t major, uint32_t minor)
+    {
+        return Guard([&](auto& d) { return d.CheckApiVersion(major, minor); });
     }
-}
 
-TUsbAudioStatus TUSBAUDIO_OpenDeviceByIndex(uint32_t deviceIndex, TUsbAudioHandle* handle)
-{
-    return Guard([&](auto& d) { return d.OpenDeviceByIndex(deviceIndex, handle); });
-}
+    const char* TUSBAUDIO_StatusCodeStringA(TUsbAudioStatus status)
+    {
+        return qcsim::VirtualDriver::StatusCodeString(status);
+    }
 
-TUsbAudioStatus TUSBAUDIO_CloseDevice(TUsbAudioHandle handle)
-{
-    return Guard([&](auto& d) { return d.CloseDevice(handle); });
-}
+    TUsbAudioStatus TUSBAUDIO_EnumerateDevices(void)
+    {
+        return Guard([&](auto& d) { return d.EnumerateDevices(); });
+    }
 
-TUsbAudioStatus TUSBAUDIO_GetDeviceProperties(TUsbAudioHandle handle, TUsbAudioDeviceProperties* properties)
-{
-    return Guard([&](auto& d) { return d.GetDeviceProperties(handle, properties); });
-}
+    uint32_t TUSBAUDIO_GetDeviceCount(void)
+    {
+        try
+        {
+            if (auto* remote = qcsim::Remote())
+                return remote->GetDeviceCount();
+            return Instance().GetDeviceCount();
+        }
+        catch (...)
+        {
+            return 0;
+        }
+    }
 
-TUsbAudioStatus TUSBAUDIO_GetDeviceInstanceIdString(TUsbAudioHandle handle, char16_t* buffer, uint32_t bufferSize)
-{
-    return Guard([&](auto& d) { return d.GetDeviceInstanceIdString(handle, buffer, bufferSize); });
-}
+    TUsbAudioStatus TUSBAUDIO_OpenDeviceByIndex(uint32_t deviceIndex, TUsbAudioHandle* handle)
+    {
+        return Guard([&](auto& d) { return d.OpenDeviceByIndex(deviceIndex, handle); });
+    }
 
-TUsbAudioStatus TUSBAUDIO_UnregisterPnpNotification(void)
-{
-    return Guard([&](auto& d) { return d.UnregisterPnpNotification(); });
-}
+    TUsbAudioStatus TUSBAUDIO_CloseDevice(TUsbAudioHandle handle)
+    {
+        return Guard([&](auto& d) { return d.CloseDevice(handle); });
+    }
 
-TUsbAudioStatus TUSBAUDIO_AudioControlRequestGet(TUsbAudioHandle handle, uint8_t entityId, uint8_t request,
-    uint8_t controlSelector, uint8_t channelOrMixerControl, void* data, uint32_t dataLength,
-    uint32_t* bytesTransferred, uint32_t timeoutMs)
-{
-    return Guard([&](auto& d) {
-        return d.AudioControlRequest(true, handle, entityId, request, controlSelector,
-            channelOrMixerControl, data, dataLength, bytesTransferred, timeoutMs);
-    });
-}
+    TUsbAudioStatus TUSBAUDIO_GetDeviceProperties(TUsbAudioHandle handle, TUsbAudioDeviceProperties* properties)
+    {
+        return Guard([&](auto& d) { return d.GetDeviceProperties(handle, properties); });
+    }
 
-TUsbAudioStatus TUSBAUDIO_AudioControlRequestSet(TUsbAudioHandle handle, uint8_t entityId, uint8_t request,
-    uint8_t controlSelector, uint8_t channelOrMixerControl, const void* data, uint32_t dataLength,
-    uint32_t* bytesTransferred, uint32_t timeoutMs)
-{
-    return Guard([&](auto& d) {
-        return d.AudioControlRequest(false, handle, entityId, request, controlSelector,
-            channelOrMixerControl, const_cast<void*>(data), dataLength, bytesTransferred, timeoutMs);
-    });
-}
+    TUsbAudioStatus TUSBAUDIO_GetDeviceInstanceIdString(TUsbAudioHandle handle, char16_t* buffer, uint32_t bufferSize)
+    {
+        return Guard([&](auto& d) { return d.GetDeviceInstanceIdString(handle, buffer, bufferSize); });
+    }
 
-TUsbAudioStatus TUSBAUDIO_ClassVendorRequestIn(TUsbAudioHandle handle, uint8_t recipient, uint8_t classRequest,
-    uint8_t request, uint16_t wIndex, uint16_t wValue, uint32_t dataLength, void* data, uint32_t* bytesTransferred,
-    uint32_t timeoutMs)
-{
-    return Guard([&](auto& d) {
-        return d.ClassVendorRequest(true, handle, recipient, classRequest, request, wIndex, wValue,
-            dataLength, data, bytesTransferred, timeoutMs);
-    });
-}
+    TUsbAudioStatus TUSBAUDIO_UnregisterPnpNotification(void)
+    {
+        return Guard([&](auto& d) { return d.UnregisterPnpNotification(); });
+    }
 
-TUsbAudioStatus TUSBAUDIO_ClassVendorRequestOut(TUsbAudioHandle handle, uint8_t recipient, uint8_t classRequest,
-    uint8_t request, uint16_t wIndex, uint16_t wValue, uint32_t dataLength, const void* data,
-    uint32_t* bytesTransferred, uint32_t timeoutMs)
-{
-    return Guard([&](auto& d) {
-        return d.ClassVendorRequest(false, handle, recipient, classRequest, request, wIndex, wValue,
-            dataLength, const_cast<void*>(data), bytesTransferred, timeoutMs);
-    });
-}
+    TUsbAudioStatus TUSBAUDIO_AudioControlRequestGet(TUsbAudioHandle handle, uint8_t entityId, uint8_t request,
+                                                     uint8_t controlSelector, uint8_t channelOrMixerControl, void* data,
+                                                     uint32_t dataLength, uint32_t* bytesTransferred,
+                                                     uint32_t timeoutMs)
+    {
+        return Guard([&](auto& d) {
+            return d.AudioControlRequest(true, handle, entityId, request, controlSelector, channelOrMixerControl, data,
+                                         dataLength, bytesTransferred, timeoutMs);
+        });
+    }
 
-TUsbAudioStatus TUSBAUDIO_GetUsbConfigDescriptor(TUsbAudioHandle handle, void* buffer, uint32_t bufferSize,
-    uint32_t* bytesReturned)
-{
-    return Guard([&](auto& d) { return d.GetUsbConfigDescriptor(handle, buffer, bufferSize, bytesReturned); });
-}
+    TUsbAudioStatus TUSBAUDIO_AudioControlRequestSet(TUsbAudioHandle handle, uint8_t entityId, uint8_t request,
+                                                     uint8_t controlSelector, uint8_t channelOrMixerControl,
+                                                     const void* data, uint32_t dataLength, uint32_t* bytesTransferred,
+                                                     uint32_t timeoutMs)
+    {
+        return Guard([&](auto& d) {
+            return d.AudioControlRequest(false, handle, entityId, request, controlSelector, channelOrMixerControl,
+                                         const_cast<void*>(data), dataLength, bytesTransferred, timeoutMs);
+        });
+    }
 
-TUsbAudioStatus TUSBAUDIO_GetUsbStringDescriptorString(TUsbAudioHandle handle, uint8_t stringIndex,
-    uint16_t languageId, char16_t* buffer, uint32_t bufferSize)
-{
-    return Guard([&](auto& d) {
-        return d.GetUsbStringDescriptorString(handle, stringIndex, languageId, buffer, bufferSize);
-    });
-}
+    TUsbAudioStatus TUSBAUDIO_ClassVendorRequestIn(TUsbAudioHandle handle, uint8_t recipient, uint8_t classRequest,
+                                                   uint8_t request, uint16_t wIndex, uint16_t wValue,
+                                                   uint32_t dataLength, void* data, uint32_t* bytesTransferred,
+                                                   uint32_t timeoutMs)
+    {
+        return Guard([&](auto& d) {
+            return d.ClassVendorRequest(true, handle, recipient, classRequest, request, wIndex, wValue, dataLength,
+                                        data, bytesTransferred, timeoutMs);
+        });
+    }
 
-TUsbAudioStatus TUSBAUDIO_GetSupportedClockSources(TUsbAudioHandle handle, uint32_t maxCount,
-    TUsbAudioClockSource* clockSources, uint32_t* count)
-{
-    return Guard([&](auto& d) { return d.GetSupportedClockSources(handle, maxCount, clockSources, count); });
-}
+    TUsbAudioStatus TUSBAUDIO_ClassVendorRequestOut(TUsbAudioHandle handle, uint8_t recipient, uint8_t classRequest,
+                                                    uint8_t request, uint16_t wIndex, uint16_t wValue,
+                                                    uint32_t dataLength, const void* data, uint32_t* bytesTransferred,
+                                                    uint32_t timeoutMs)
+    {
+        return Guard([&](auto& d) {
+            return d.ClassVendorRequest(false, handle, recipient, classRequest, request, wIndex, wValue, dataLength,
+                                        const_cast<void*>(data), bytesTransferred, timeoutMs);
+        });
+    }
 
-TUsbAudioStatus TUSBAUDIO_GetCurrentClockSource(TUsbAudioHandle handle, TUsbAudioClockSource* clockSource)
-{
-    return Guard([&](auto& d) { return d.GetCurrentClockSource(handle, clockSource); });
-}
+    TUsbAudioStatus TUSBAUDIO_GetUsbConfigDescriptor(TUsbAudioHandle handle, void* buffer, uint32_t bufferSize,
+                                                     uint32_t* bytesReturned)
+    {
+        return Guard([&](auto& d) { return d.GetUsbConfigDescriptor(handle, buffer, bufferSize, bytesReturned); });
+    }
 
-TUsbAudioStatus TUSBAUDIO_SetCurrentClockSource(TUsbAudioHandle handle, uint32_t clockSourceId)
-{
-    return Guard([&](auto& d) { return d.SetCurrentClockSource(handle, clockSourceId); });
-}
+    TUsbAudioStatus TUSBAUDIO_GetUsbStringDescriptorString(TUsbAudioHandle handle, uint8_t stringIndex,
+                                                           uint16_t languageId, char16_t* buffer, uint32_t bufferSize)
+    {
+        return Guard([&](auto& d) {
+            return d.GetUsbStringDescriptorString(handle, stringIndex, languageId, buffer, bufferSize);
+        });
+    }
 
-TUsbAudioStatus TUSBAUDIO_GetSupportedSampleRates(TUsbAudioHandle handle, uint32_t maxCount, uint32_t* sampleRates,
-    uint32_t* count)
-{
-    return Guard([&](auto& d) { return d.GetSupportedSampleRates(handle, maxCount, sampleRates, count); });
-}
+    TUsbAudioStatus TUSBAUDIO_GetSupportedClockSources(TUsbAudioHandle handle, uint32_t maxCount,
+                                                       TUsbAudioClockSource* clockSources, uint32_t* count)
+    {
+        return Guard([&](auto& d) { return d.GetSupportedClockSources(handle, maxCount, clockSources, count); });
+    }
 
-TUsbAudioStatus TUSBAUDIO_SetSampleRate(TUsbAudioHandle handle, uint32_t sampleRate)
-{
-    return Guard([&](auto& d) { return d.SetSampleRate(handle, sampleRate); });
-}
+    TUsbAudioStatus TUSBAUDIO_GetCurrentClockSource(TUsbAudioHandle handle, TUsbAudioClockSource* clockSource)
+    {
+        return Guard([&](auto& d) { return d.GetCurrentClockSource(handle, clockSource); });
+    }
 
-TUsbAudioStatus TUSBAUDIO_GetCurrentStreamFormat(TUsbAudioHandle handle, uint32_t direction,
-    TUsbAudioStreamFormat* format)
-{
-    return Guard([&](auto& d) { return d.GetCurrentStreamFormat(handle, direction, format); });
-}
+    TUsbAudioStatus TUSBAUDIO_SetCurrentClockSource(TUsbAudioHandle handle, uint32_t clockSourceId)
+    {
+        return Guard([&](auto& d) { return d.SetCurrentClockSource(handle, clockSourceId); });
+    }
 
-TUsbAudioStatus TUSBAUDIO_SetCurrentStreamFormat(TUsbAudioHandle handle, uint32_t direction, uint32_t formatId)
-{
-    return Guard([&](auto& d) { return d.SetCurrentStreamFormat(handle, direction, formatId); });
-}
+    TUsbAudioStatus TUSBAUDIO_GetSupportedSampleRates(TUsbAudioHandle handle, uint32_t maxCount, uint32_t* sampleRates,
+                                                      uint32_t* count)
+    {
+        return Guard([&](auto& d) { return d.GetSupportedSampleRates(handle, maxCount, sampleRates, count); });
+    }
 
-TUsbAudioStatus TUSBAUDIO_GetStreamFormatSelectionMode(TUsbAudioHandle handle, uint32_t* mode)
-{
-    return Guard([&](auto& d) { return d.GetStreamFormatSelectionMode(handle, mode); });
-}
+    TUsbAudioStatus TUSBAUDIO_SetSampleRate(TUsbAudioHandle handle, uint32_t sampleRate)
+    {
+        return Guard([&](auto& d) { return d.SetSampleRate(handle, sampleRate); });
+    }
 
-TUsbAudioStatus TUSBAUDIO_GetASIOInstanceInfo(uint32_t instance, TUsbAudioAsioInstanceInfo* info)
-{
-    return Guard([&](auto& d) { return d.GetASIOInstanceInfo(instance, info); });
-}
+    TUsbAudioStatus TUSBAUDIO_GetCurrentStreamFormat(TUsbAudioHandle handle, uint32_t direction,
+                                                     TUsbAudioStreamFormat* format)
+    {
+        return Guard([&](auto& d) { return d.GetCurrentStreamFormat(handle, direction, format); });
+    }
 
-TUsbAudioStatus TUSBAUDIO_SetASIOBufferPreferredSize(uint32_t instance, uint32_t instanceId, uint32_t bufferSize,
-    uint32_t flags)
-{
-    return Guard([&](auto& d) { return d.SetASIOBufferPreferredSize(instance, instanceId, bufferSize, flags); });
-}
+    TUsbAudioStatus TUSBAUDIO_SetCurrentStreamFormat(TUsbAudioHandle handle, uint32_t direction, uint32_t formatId)
+    {
+        return Guard([&](auto& d) { return d.SetCurrentStreamFormat(handle, direction, formatId); });
+    }
 
-TUsbAudioStatus TUSBAUDIO_SetPreferredASIODevice(TUsbAudioHandle handle, uint32_t flags)
-{
-    return Guard([&](auto& d) { return d.SetPreferredASIODevice(handle, flags); });
-}
+    TUsbAudioStatus TUSBAUDIO_GetStreamFormatSelectionMode(TUsbAudioHandle handle, uint32_t* mode)
+    {
+        return Guard([&](auto& d) { return d.GetStreamFormatSelectionMode(handle, mode); });
+    }
 
-TUsbAudioStatus TUSBAUDIO_GetDspProperty(TUsbAudioHandle handle, void* block, uint32_t blockSize)
-{
-    return Guard([&](auto& d) { return d.GetDspProperty(handle, block, blockSize); });
-}
+    TUsbAudioStatus TUSBAUDIO_GetASIOInstanceInfo(uint32_t instance, TUsbAudioAsioInstanceInfo* info)
+    {
+        return Guard([&](auto& d) { return d.GetASIOInstanceInfo(instance, info); });
+    }
 
-TUsbAudioStatus TUSBAUDIO_SetDspProperty(TUsbAudioHandle handle, const void* block, uint32_t blockSize)
-{
-    return Guard([&](auto& d) { return d.SetDspProperty(handle, block, blockSize); });
-}
+    TUsbAudioStatus TUSBAUDIO_SetASIOBufferPreferredSize(uint32_t instance, uint32_t instanceId, uint32_t bufferSize,
+                                                         uint32_t flags)
+    {
+        return Guard([&](auto& d) { return d.SetASIOBufferPreferredSize(instance, instanceId, bufferSize, flags); });
+    }
 
-TUsbAudioStatus TUSBAUDIO_ReadDeviceNotification(TUsbAudioHandle handle, uint32_t* kind, void* buffer,
-    uint32_t bufferSize, uint32_t* count)
-{
-    return Guard([&](auto& d) { return d.ReadDeviceNotification(handle, kind, buffer, bufferSize, count); });
-}
+    TUsbAudioStatus TUSBAUDIO_SetPreferredASIODevice(TUsbAudioHandle handle, uint32_t flags)
+    {
+        return Guard([&](auto& d) { return d.SetPreferredASIODevice(handle, flags); });
+    }
 
-TUsbAudioStatus TUSBAUDIO_LoadFirmwareImageFromFile(const char16_t* path, uint32_t flags)
-{
-    return Guard([&](auto& d) { return d.LoadFirmwareImageFromFile(path, flags); });
-}
+    TUsbAudioStatus TUSBAUDIO_GetDspProperty(TUsbAudioHandle handle, void* block, uint32_t blockSize)
+    {
+        return Guard([&](auto& d) { return d.GetDspProperty(handle, block, blockSize); });
+    }
 
-TUsbAudioStatus TUSBAUDIO_GetFirmwareImageSize(uint32_t* size, uint32_t flags)
-{
-    return Guard([&](auto& d) { return d.GetFirmwareImageSize(size, flags); });
-}
+    TUsbAudioStatus TUSBAUDIO_SetDspProperty(TUsbAudioHandle handle, const void* block, uint32_t blockSize)
+    {
+        return Guard([&](auto& d) { return d.SetDspProperty(handle, block, blockSize); });
+    }
 
-TUsbAudioStatus TUSBAUDIO_GetFirmwareImage(void* buffer, uint32_t bufferSize, uint32_t* bytesCopied, uint32_t flags)
-{
-    return Guard([&](auto& d) { return d.GetFirmwareImage(buffer, bufferSize, bytesCopied, flags); });
-}
+    TUsbAudioStatus TUSBAUDIO_ReadDeviceNotification(TUsbAudioHandle handle, uint32_t* kind, void* buffer,
+                                                     uint32_t bufferSize, uint32_t* count)
+    {
+        return Guard([&](auto& d) { return d.ReadDeviceNotification(handle, kind, buffer, bufferSize, count); });
+    }
 
-TUsbAudioStatus TUSBAUDIO_StartDfuDownload(uint32_t deviceIndex, uint32_t image, uint32_t flags)
-{
-    return Guard([&](auto& d) { return d.StartDfuDownload(deviceIndex, image, flags); });
-}
+    TUsbAudioStatus TUSBAUDIO_LoadFirmwareImageFromFile(const char16_t* path, uint32_t flags)
+    {
+        return Guard([&](auto& d) { return d.LoadFirmwareImageFromFile(path, flags); });
+    }
 
-TUsbAudioStatus TUSBAUDIO_StartDfuUpload(uint32_t deviceIndex, uint32_t image, uint32_t flags)
-{
-    return Guard([&](auto& d) { return d.StartDfuUpload(deviceIndex, image, flags); });
-}
+    TUsbAudioStatus TUSBAUDIO_GetFirmwareImageSize(uint32_t* size, uint32_t flags)
+    {
+        return Guard([&](auto& d) { return d.GetFirmwareImageSize(size, flags); });
+    }
 
-TUsbAudioStatus TUSBAUDIO_GetDfuStatus(uint32_t* state, uint32_t* bytesDone, uint32_t* bytesTotal,
-    TUsbAudioStatus* error)
-{
-    return Guard([&](auto& d) { return d.GetDfuStatus(state, bytesDone, bytesTotal, error); });
-}
+    TUsbAudioStatus TUSBAUDIO_GetFirmwareImage(void* buffer, uint32_t bufferSize, uint32_t* bytesCopied, uint32_t flags)
+    {
+        return Guard([&](auto& d) { return d.GetFirmwareImage(buffer, bufferSize, bytesCopied, flags); });
+    }
 
-TUsbAudioStatus TUSBAUDIO_EndDfuProc(void)
-{
-    return Guard([&](auto& d) { return d.EndDfuProc(); });
-}
+    TUsbAudioStatus TUSBAUDIO_StartDfuDownload(uint32_t deviceIndex, uint32_t image, uint32_t flags)
+    {
+        return Guard([&](auto& d) { return d.StartDfuDownload(deviceIndex, image, flags); });
+    }
 
-}  // extern "C"
+    TUsbAudioStatus TUSBAUDIO_StartDfuUpload(uint32_t deviceIndex, uint32_t image, uint32_t flags)
+    {
+        return Guard([&](auto& d) { return d.StartDfuUpload(deviceIndex, image, flags); });
+    }
+
+    TUsbAudioStatus TUSBAUDIO_GetDfuStatus(uint32_t* state, uint32_t* bytesDone, uint32_t* bytesTotal,
+                                           TUsbAudioStatus* error)
+    {
+        return Guard([&](auto& d) { return d.GetDfuStatus(state, bytesDone, bytesTotal, error); });
+    }
+
+    TUsbAudioStatus TUSBAUDIO_EndDfuProc(void)
+    {
+        return Guard([&](auto& d) { return d.EndDfuProc(); });
+    }
+
+} // extern "C"

@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace qcsim::usb {
+namespace qcsim::usb
+{
 
-namespace {
+namespace
+{
 
 template <size_t N>
 void CopyText(char (&dest)[N], const std::string& text)
@@ -42,7 +44,7 @@ int Internal(const libusb_device* dev)
     return (dev->attached ? 1 : 0) + dev->handles + dev->events;
 }
 
-}  // namespace
+} // namespace
 
 Bus::Bus(UsbScenario scenario)
 {
@@ -62,11 +64,14 @@ Bus& Bus::Instance()
     // Never destroyed: host threads may still call in while the process exits.
     static Bus* bus = [] {
         UsbScenario scenario;
-        try {
+        try
+        {
             scenario = ScenarioFromEnvironment();
-        } catch (const std::exception& e) {
+        }
+        catch (const std::exception& e)
+        {
             std::fprintf(stderr, "libusb_sim: %s; starting without units\n", e.what());
-            scenario = UsbScenario {};
+            scenario = UsbScenario{};
         }
         return new Bus(std::move(scenario));
     }();
@@ -79,10 +84,11 @@ Bus& Bus::Instance()
 UsbLogRecord Bus::Record(const char* call, const libusb_device* dev) const
 {
     UsbLogRecord r;
-    r.entry.time_us = static_cast<uint64_t>(
-        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - m_epoch).count());
+    r.entry.time_us =
+        static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - m_epoch).count());
     CopyText(r.entry.call, call);
-    if (dev) {
+    if (dev)
+    {
         CopyText(r.entry.serial, dev->serial);
         r.entry.bus = dev->bus;
         r.entry.address = dev->address;
@@ -100,7 +106,8 @@ void Bus::Append(UsbLogRecord record)
         ++m_misuses;
     m_logBytes += record.data.size();
     m_log.push_back(std::move(record));
-    while (m_log.size() > kLogCapacity || m_logBytes > kLogDataTotal) {
+    while (m_log.size() > kLogCapacity || m_logBytes > kLogDataTotal)
+    {
         m_logBytes -= m_log.front().data.size();
         m_log.pop_front();
     }
@@ -123,10 +130,12 @@ std::nullptr_t Bus::Reject(const char* call, const libusb_device* dev, const std
 
 libusb_context* Bus::CheckContext(const char* call, libusb_context* ctx)
 {
-    if (!ctx) {
+    if (!ctx)
+    {
         if (m_default)
             return m_default;
-        if (!m_contexts.empty()) {
+        if (!m_contexts.empty())
+        {
             Misuse(call, nullptr, "null context without libusb_init(NULL): the first context stands in");
             return m_contexts.front();
         }
@@ -195,15 +204,19 @@ Bus::Clock::time_point Bus::Deadline(Clock::time_point start, unsigned timeoutMs
 void Bus::Advance()
 {
     const auto now = Clock::now();
-    while (!m_tasks.empty() && m_tasks.begin()->first <= now) {
+    while (!m_tasks.empty() && m_tasks.begin()->first <= now)
+    {
         Task task = std::move(m_tasks.begin()->second);
         m_tasks.erase(m_tasks.begin());
         if (task.ticket != task.unit->moveTicket)
             continue;
-        if (task.arrive) {
+        if (task.arrive)
+        {
             task.unit->moving = false;
             Attach(task.unit, task.mode, true);
-        } else if (task.unit->attached) {
+        }
+        else if (task.unit->attached)
+        {
             Detach(task.unit, true);
         }
     }
@@ -212,7 +225,8 @@ void Bus::Advance()
 template <class Done>
 bool Bus::WaitFor(Lock& lock, Clock::time_point deadline, Done done)
 {
-    for (;;) {
+    for (;;)
+    {
         Advance();
         if (done())
             return true;
@@ -237,8 +251,8 @@ void Bus::ScheduleMove(const UnitPtr& unit, Move move, bool leaveNow)
     else
         leave += std::chrono::milliseconds(m_scenario.leaveMs);
     if (!leaveNow)
-        m_tasks.emplace(leave, Task {unit, ticket, false, mode});
-    m_tasks.emplace(leave + std::chrono::milliseconds(m_scenario.awayMs), Task {unit, ticket, true, mode});
+        m_tasks.emplace(leave, Task{unit, ticket, false, mode});
+    m_tasks.emplace(leave + std::chrono::milliseconds(m_scenario.awayMs), Task{unit, ticket, true, mode});
     m_changed.notify_all();
 }
 
@@ -279,18 +293,21 @@ void Bus::Attach(const UnitPtr& unit, Mode mode, bool notify)
     // The next free address of its bus, 2 to 127 (1 is the root hub).
     const uint8_t bus = unit->Config().bus;
     uint8_t& next = m_nextAddress.try_emplace(bus, 2).first->second;
-    for (int tries = 0; tries < 126; ++tries) {
+    for (int tries = 0; tries < 126; ++tries)
+    {
         const uint8_t candidate = next;
         next = next >= 127 ? 2 : static_cast<uint8_t>(next + 1);
         const bool used = std::any_of(m_units.begin(), m_units.end(), [&](const UnitPtr& u) {
             return u != unit && u->attached && u->Config().bus == bus && u->address == candidate;
         });
-        if (!used) {
+        if (!used)
+        {
             unit->address = candidate;
             break;
         }
     }
-    for (libusb_context* ctx : m_contexts) {
+    for (libusb_context* ctx : m_contexts)
+    {
         libusb_device* dev = MakeDevice(ctx, unit);
         if (notify)
             QueueEvent(ctx, dev, LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED);
@@ -308,9 +325,11 @@ void Bus::Detach(const UnitPtr& unit, bool notify)
 {
     unit->attached = false;
     unit->claimedBy.clear();
-    for (libusb_context* ctx : m_contexts) {
+    for (libusb_context* ctx : m_contexts)
+    {
         auto& list = ctx->attached;
-        for (auto it = list.begin(); it != list.end(); ++it) {
+        for (auto it = list.begin(); it != list.end(); ++it)
+        {
             libusb_device* dev = *it;
             if (dev->unit != unit)
                 continue;
@@ -333,8 +352,8 @@ void Bus::Detach(const UnitPtr& unit, bool notify)
 void Bus::QueueEvent(libusb_context* ctx, libusb_device* dev, libusb_hotplug_event event)
 {
     // Only contexts that listen keep events (and the references they hold).
-    const bool listening = std::any_of(ctx->callbacks.begin(), ctx->callbacks.end(),
-        [](const HotplugCallback& c) { return c.active; });
+    const bool listening =
+        std::any_of(ctx->callbacks.begin(), ctx->callbacks.end(), [](const HotplugCallback& c) { return c.active; });
     if (!listening)
         return;
     ++dev->refs;
@@ -344,7 +363,8 @@ void Bus::QueueEvent(libusb_context* ctx, libusb_device* dev, libusb_hotplug_eve
 
 void Bus::DropReference(libusb_device* dev)
 {
-    if (--dev->refs <= 0) {
+    if (--dev->refs <= 0)
+    {
         dev->refs = 0;
         dev->freed = true;
     }
@@ -357,7 +377,8 @@ int Bus::Init(libusb_context** out)
 {
     Lock lock(m_mutex);
     Advance();
-    if (!out && m_default) {
+    if (!out && m_default)
+    {
         ++m_default->initCount;
         return LIBUSB_SUCCESS;
     }
@@ -369,9 +390,12 @@ int Bus::Init(libusb_context** out)
     for (const auto& unit : m_units)
         if (unit->attached)
             MakeDevice(ctx, unit);
-    if (out) {
+    if (out)
+    {
         *out = ctx;
-    } else {
+    }
+    else
+    {
         ctx->isDefault = true;
         m_default = ctx;
     }
@@ -380,12 +404,14 @@ int Bus::Init(libusb_context** out)
 
 void Bus::ReleaseContext(libusb_context* ctx)
 {
-    for (const auto& e : ctx->events) {
+    for (const auto& e : ctx->events)
+    {
         --e.device->events;
         DropReference(e.device);
     }
     ctx->events.clear();
-    for (libusb_device* dev : ctx->attached) {
+    for (libusb_device* dev : ctx->attached)
+    {
         dev->attached = false;
         DropReference(dev);
     }
@@ -401,11 +427,14 @@ void Bus::Exit(libusb_context* given)
     if (ctx->isDefault && --ctx->initCount > 0)
         return;
     ReleaseContext(ctx);
-    for (libusb_device* dev : ctx->all) {
+    for (libusb_device* dev : ctx->all)
+    {
         if (dev->handles > 0)
-            Misuse("exit", dev, std::to_string(dev->handles) + " handle(s) of device " + DeviceName(dev) + " still open");
+            Misuse("exit", dev,
+                   std::to_string(dev->handles) + " handle(s) of device " + DeviceName(dev) + " still open");
         else if (!dev->freed)
-            Misuse("exit", dev, "device " + DeviceName(dev) + " still referenced " + std::to_string(dev->refs) + " time(s)");
+            Misuse("exit", dev,
+                   "device " + DeviceName(dev) + " still referenced " + std::to_string(dev->refs) + " time(s)");
     }
     ctx->live = false;
     ctx->callbacks.clear();
@@ -422,7 +451,8 @@ ssize_t Bus::GetDeviceList(libusb_context* given, libusb_device*** list)
     libusb_context* ctx = CheckContext("get_device_list", given);
     if (!ctx)
         return LIBUSB_ERROR_INVALID_PARAM;
-    if (!list) {
+    if (!list)
+    {
         Misuse("get_device_list", nullptr, "null list pointer");
         return LIBUSB_ERROR_INVALID_PARAM;
     }
@@ -430,7 +460,8 @@ ssize_t Bus::GetDeviceList(libusb_context* given, libusb_device*** list)
     auto** out = static_cast<libusb_device**>(std::calloc(n + 1, sizeof(libusb_device*)));
     if (!out)
         return LIBUSB_ERROR_NO_MEM;
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < n; ++i)
+    {
         out[i] = ctx->attached[i];
         ++out[i]->refs;
     }
@@ -445,7 +476,8 @@ void Bus::FreeDeviceList(libusb_device** list, int unrefDevices)
         return;
     {
         Lock lock(m_mutex);
-        if (m_lists.erase(list) == 0) {
+        if (m_lists.erase(list) == 0)
+        {
             Misuse("free_device_list", nullptr, "list freed twice or not from libusb_get_device_list");
             return;
         }
@@ -469,15 +501,18 @@ void Bus::UnrefDevice(libusb_device* dev)
     if (!dev)
         return;
     Lock lock(m_mutex);
-    if (m_allDevices.find(dev) == m_allDevices.end()) {
+    if (m_allDevices.find(dev) == m_allDevices.end())
+    {
         Misuse("unref_device", nullptr, "not a device of this library");
         return;
     }
-    if (dev->freed) {
+    if (dev->freed)
+    {
         Misuse("unref_device", dev, "device " + DeviceName(dev) + " released after its last reference went");
         return;
     }
-    if (dev->refs <= Internal(dev)) {
+    if (dev->refs <= Internal(dev))
+    {
         // The caller holds no reference of its own: releasing would free the device under
         // the holders that remain. The count is left alone so the simulation goes on.
         Misuse("unref_device", dev, "device " + DeviceName(dev) + " freed while still referenced by " + Holders(dev));
@@ -494,7 +529,8 @@ int Bus::GetDeviceDescriptor(libusb_device* dev, libusb_device_descriptor* desc)
     Lock lock(m_mutex);
     if (!CheckDevice("get_device_descriptor", dev))
         return LIBUSB_ERROR_INVALID_PARAM;
-    if (!desc) {
+    if (!desc)
+    {
         Misuse("get_device_descriptor", dev, "null descriptor pointer");
         return LIBUSB_ERROR_INVALID_PARAM;
     }
@@ -503,13 +539,14 @@ int Bus::GetDeviceDescriptor(libusb_device* dev, libusb_device_descriptor* desc)
 }
 
 int Bus::GetConfigDescriptor(const char* call, libusb_device* dev, int index, bool active,
-    libusb_config_descriptor** config)
+                             libusb_config_descriptor** config)
 {
     Lock lock(m_mutex);
     Advance();
     if (!CheckDevice(call, dev))
         return LIBUSB_ERROR_INVALID_PARAM;
-    if (!config) {
+    if (!config)
+    {
         Misuse(call, dev, "null descriptor pointer");
         return LIBUSB_ERROR_INVALID_PARAM;
     }
@@ -538,7 +575,8 @@ void Bus::FreeConfigDescriptor(libusb_config_descriptor* config)
 int Bus::ParseConfiguration(libusb_config_descriptor* config, const unsigned char* buffer, int size)
 {
     Lock lock(m_mutex);
-    if (!config || !buffer || size < 0) {
+    if (!config || !buffer || size < 0)
+    {
         Misuse("parse_configuration", nullptr, "null descriptor or buffer, or a negative size");
         return LIBUSB_ERROR_INVALID_PARAM;
     }
@@ -555,7 +593,7 @@ int Bus::ParseConfiguration(libusb_config_descriptor* config, const unsigned cha
 }
 
 int Bus::DeviceTopology(const char* call, libusb_device* dev, uint8_t* bus, uint8_t* address,
-    std::vector<uint8_t>* ports)
+                        std::vector<uint8_t>* ports)
 {
     Lock lock(m_mutex);
     if (!CheckDevice(call, dev))
@@ -574,9 +612,10 @@ int Bus::DeviceTopology(const char* call, libusb_device* dev, uint8_t* bus, uint
 
 std::optional<UsbFault> Bus::TakeFault(const std::string& serial, const char* call, int32_t request)
 {
-    for (auto it = m_faults.begin(); it != m_faults.end(); ++it) {
-        if ((!it->serial.empty() && it->serial != serial) || (!it->call.empty() && it->call != call)
-            || (it->request >= 0 && it->request != request))
+    for (auto it = m_faults.begin(); it != m_faults.end(); ++it)
+    {
+        if ((!it->serial.empty() && it->serial != serial) || (!it->call.empty() && it->call != call) ||
+            (it->request >= 0 && it->request != request))
             continue;
         UsbFault fault = *it;
         if (it->count > 0 && --it->count == 0)
@@ -592,17 +631,23 @@ int Bus::Open(libusb_device* dev, libusb_device_handle** handle)
     Advance();
     if (!CheckDevice("open", dev))
         return LIBUSB_ERROR_INVALID_PARAM;
-    if (!handle) {
+    if (!handle)
+    {
         Misuse("open", dev, "null handle pointer");
         return LIBUSB_ERROR_INVALID_PARAM;
     }
     UsbLogRecord r = Record("open", dev);
     int result = LIBUSB_SUCCESS;
-    if (!dev->attached) {
+    if (!dev->attached)
+    {
         result = LIBUSB_ERROR_NO_DEVICE;
-    } else if (auto fault = TakeFault(dev->serial, "open", -1); fault && fault->result) {
+    }
+    else if (auto fault = TakeFault(dev->serial, "open", -1); fault && fault->result)
+    {
         result = fault->result;
-    } else {
+    }
+    else
+    {
         auto owned = std::make_unique<libusb_device_handle>();
         owned->id = m_nextId++;
         owned->dev = dev;
@@ -638,12 +683,13 @@ libusb_device* Bus::GetDevice(libusb_device_handle* handle)
 }
 
 int Bus::ControlTransfer(const char* call, libusb_device_handle* handle, const Setup& setup, unsigned char* data,
-    unsigned timeoutMs)
+                         unsigned timeoutMs)
 {
     Lock lock(m_mutex);
     if (!EnterHandleCall(call, handle))
         return LIBUSB_ERROR_INVALID_PARAM;
-    if (setup.wLength > 0 && !data) {
+    if (setup.wLength > 0 && !data)
+    {
         Misuse(call, handle->dev, "no buffer for " + std::to_string(setup.wLength) + " bytes");
         return LIBUSB_ERROR_INVALID_PARAM;
     }
@@ -651,7 +697,7 @@ int Bus::ControlTransfer(const char* call, libusb_device_handle* handle, const S
 }
 
 int Bus::DeviceRequest(Lock& lock, const char* call, libusb_device_handle* handle, const Setup& setup,
-    unsigned char* data, unsigned timeoutMs)
+                       unsigned char* data, unsigned timeoutMs)
 {
     libusb_device* dev = handle->dev;
     const bool in = (setup.bmRequestType & 0x80) != 0;
@@ -672,21 +718,26 @@ int Bus::DeviceRequest(Lock& lock, const char* call, libusb_device_handle* handl
     const auto start = Clock::now();
     auto gone = [&] { return !dev->attached; };
 
-    if (silent || (timeoutMs && latency > timeoutMs)) {
+    if (silent || (timeoutMs && latency > timeoutMs))
+    {
         if (WaitFor(lock, Deadline(start, timeoutMs), gone))
             return finish(LIBUSB_ERROR_NO_DEVICE);
-        if (timeoutMs == 0) {
+        if (timeoutMs == 0)
+        {
             r.entry.hang = 1;
-            CopyText(r.entry.note, "no answer and no time-out: real libusb would wait for ever; ended after "
-                    + std::to_string(m_noTimeoutLimitMs) + " ms");
-        } else {
+            CopyText(r.entry.note, "no answer and no time-out: real libusb would wait for ever; ended after " +
+                                       std::to_string(m_noTimeoutLimitMs) + " ms");
+        }
+        else
+        {
             CopyText(r.entry.note, silent ? "no answer" : "slower than the time-out");
         }
         return finish(LIBUSB_ERROR_TIMEOUT);
     }
     if (latency > 0 && WaitFor(lock, start + std::chrono::milliseconds(latency), gone))
         return finish(LIBUSB_ERROR_NO_DEVICE);
-    if (fault && fault->result) {
+    if (fault && fault->result)
+    {
         CopyText(r.entry.note, "injected failure");
         return finish(fault->result);
     }
@@ -694,15 +745,20 @@ int Bus::DeviceRequest(Lock& lock, const char* call, libusb_device_handle* handl
     ControlResult c = unit->Control(setup, in ? nullptr : data, Clock::now());
     CopyText(r.entry.note, c.note);
     int result = c.result;
-    if (result >= 0) {
-        if (in) {
+    if (result >= 0)
+    {
+        if (in)
+        {
             if (!c.reply.empty())
                 std::memcpy(data, c.reply.data(), c.reply.size());
             r.data = c.reply;
-        } else {
+        }
+        else
+        {
             r.data.assign(data, data + setup.wLength);
         }
-        if (fault && fault->shortLength >= 0 && result > fault->shortLength) {
+        if (fault && fault->shortLength >= 0 && result > fault->shortLength)
+        {
             result = fault->shortLength;
             if (in)
                 r.data.resize(static_cast<size_t>(result));
@@ -715,7 +771,7 @@ int Bus::DeviceRequest(Lock& lock, const char* call, libusb_device_handle* handl
 }
 
 int Bus::BulkTransfer(libusb_device_handle* handle, unsigned char endpoint, unsigned char* data, int length,
-    int* transferred, unsigned timeoutMs)
+                      int* transferred, unsigned timeoutMs)
 {
     Lock lock(m_mutex);
     if (transferred)
@@ -723,7 +779,8 @@ int Bus::BulkTransfer(libusb_device_handle* handle, unsigned char endpoint, unsi
     if (!EnterHandleCall("bulk_transfer", handle))
         return LIBUSB_ERROR_INVALID_PARAM;
     libusb_device* dev = handle->dev;
-    if (length < 0 || (length > 0 && !data)) {
+    if (length < 0 || (length > 0 && !data))
+    {
         Misuse("bulk_transfer", dev, "no buffer or a negative length");
         return LIBUSB_ERROR_INVALID_PARAM;
     }
@@ -742,7 +799,8 @@ int Bus::BulkTransfer(libusb_device_handle* handle, unsigned char endpoint, unsi
     if (!dev->attached)
         return finish(LIBUSB_ERROR_NO_DEVICE, 0);
     const UnitPtr unit = dev->unit;
-    if (!unit->HasEndpoint(endpoint)) {
+    if (!unit->HasEndpoint(endpoint))
+    {
         CopyText(r.entry.note, "no bulk endpoint with this address");
         return finish(LIBUSB_ERROR_IO, 0);
     }
@@ -752,17 +810,22 @@ int Bus::BulkTransfer(libusb_device_handle* handle, unsigned char endpoint, unsi
     const auto deadline = Deadline(start, timeoutMs);
     auto gone = [&] { return !dev->attached; };
     auto timedOut = [&](const char* why) {
-        if (timeoutMs == 0) {
+        if (timeoutMs == 0)
+        {
             r.entry.hang = 1;
-            CopyText(r.entry.note, std::string(why) + " and no time-out: real libusb would wait for ever; ended after "
-                    + std::to_string(m_noTimeoutLimitMs) + " ms");
-        } else {
+            CopyText(r.entry.note, std::string(why) +
+                                       " and no time-out: real libusb would wait for ever; ended after " +
+                                       std::to_string(m_noTimeoutLimitMs) + " ms");
+        }
+        else
+        {
             CopyText(r.entry.note, why);
         }
         return finish(LIBUSB_ERROR_TIMEOUT, 0);
     };
 
-    if ((fault && fault->silent) || (timeoutMs && latency > timeoutMs)) {
+    if ((fault && fault->silent) || (timeoutMs && latency > timeoutMs))
+    {
         if (WaitFor(lock, deadline, gone))
             return finish(LIBUSB_ERROR_NO_DEVICE, 0);
         return timedOut("no answer");
@@ -773,12 +836,15 @@ int Bus::BulkTransfer(libusb_device_handle* handle, unsigned char endpoint, unsi
         return finish(fault->result, 0);
 
     int count = 0;
-    if (!in) {
+    if (!in)
+    {
         unit->BulkOut(endpoint, data, static_cast<size_t>(length));
         r.data.assign(data, data + length);
         count = length;
         m_changed.notify_all();
-    } else {
+    }
+    else
+    {
         if (!WaitFor(lock, deadline, [&] { return gone() || unit->BulkAvailable(endpoint); }))
             return timedOut("no data");
         if (gone())
@@ -788,7 +854,8 @@ int Bus::BulkTransfer(libusb_device_handle* handle, unsigned char endpoint, unsi
             std::memcpy(data, r.data.data(), r.data.size());
         count = static_cast<int>(r.data.size());
     }
-    if (fault && fault->shortLength >= 0 && count > fault->shortLength) {
+    if (fault && fault->shortLength >= 0 && count > fault->shortLength)
+    {
         count = fault->shortLength;
         r.data.resize(static_cast<size_t>(count));
     }
@@ -801,7 +868,8 @@ int Bus::GetStringDescriptorAscii(libusb_device_handle* handle, uint8_t index, u
     Lock lock(m_mutex);
     if (!EnterHandleCall(call, handle))
         return LIBUSB_ERROR_INVALID_PARAM;
-    if (!data || length <= 0) {
+    if (!data || length <= 0)
+    {
         Misuse(call, handle->dev, "no buffer");
         return LIBUSB_ERROR_INVALID_PARAM;
     }
@@ -810,13 +878,14 @@ int Bus::GetStringDescriptorAscii(libusb_device_handle* handle, uint8_t index, u
         return LIBUSB_ERROR_INVALID_PARAM;
     unsigned char buffer[255];
     int r = DeviceRequest(lock, call, handle, {0x80, LIBUSB_REQUEST_GET_DESCRIPTOR, LIBUSB_DT_STRING << 8, 0, 255},
-        buffer, 1000);
+                          buffer, 1000);
     if (r < 0)
         return r;
     if (r < 4)
         return LIBUSB_ERROR_IO;
     const uint16_t language = static_cast<uint16_t>(buffer[2] | (buffer[3] << 8));
-    r = DeviceRequest(lock, call, handle,
+    r = DeviceRequest(
+        lock, call, handle,
         {0x80, LIBUSB_REQUEST_GET_DESCRIPTOR, static_cast<uint16_t>(LIBUSB_DT_STRING << 8 | index), language, 255},
         buffer, 1000);
     if (r < 0)
@@ -849,11 +918,13 @@ int Bus::ClaimInterface(libusb_device_handle* handle, int interface)
         if (auto fault = TakeFault(unit.Serial(), "claim_interface", interface); fault && fault->result)
             return fault->result;
         const auto owner = unit.claimedBy.find(static_cast<uint8_t>(interface));
-        if (interface < 0 || interface > 255 || unit.Configuration() == 0 || !unit.HasInterface(static_cast<uint8_t>(interface)))
+        if (interface < 0 || interface > 255 || unit.Configuration() == 0 ||
+            !unit.HasInterface(static_cast<uint8_t>(interface)))
             return LIBUSB_ERROR_NOT_FOUND;
         if (owner != unit.claimedBy.end())
             return owner->second == handle ? LIBUSB_SUCCESS : LIBUSB_ERROR_BUSY;
-        if (std::count(unit.kernelDriver.begin(), unit.kernelDriver.end(), interface)) {
+        if (std::count(unit.kernelDriver.begin(), unit.kernelDriver.end(), interface))
+        {
             CopyText(r.entry.note, "a kernel driver holds the interface");
             return LIBUSB_ERROR_BUSY;
         }
@@ -871,7 +942,7 @@ int Bus::ReleaseInterface(libusb_device_handle* handle, int interface)
         unit.claimedBy.erase(owner);
         // Releasing puts the interface back to its first alternate setting.
         unit.Control({0x01, LIBUSB_REQUEST_SET_INTERFACE, 0, static_cast<uint16_t>(interface), 0}, nullptr,
-            Clock::now());
+                     Clock::now());
         return LIBUSB_SUCCESS;
     });
 }
@@ -882,12 +953,14 @@ int Bus::SetAltSetting(libusb_device_handle* handle, int interface, int alt)
     if (!EnterHandleCall("set_interface_alt_setting", handle))
         return LIBUSB_ERROR_INVALID_PARAM;
     libusb_device* dev = handle->dev;
-    if (dev->attached) {
+    if (dev->attached)
+    {
         Unit& unit = *dev->unit;
         const auto owner = unit.claimedBy.find(static_cast<uint8_t>(interface));
         const InterfaceInfo* info = unit.Descriptors().Interface(static_cast<uint8_t>(interface));
-        if (interface < 0 || interface > 255 || owner == unit.claimedBy.end() || owner->second != handle || !info
-            || alt < 0 || alt >= info->alternates) {
+        if (interface < 0 || interface > 255 || owner == unit.claimedBy.end() || owner->second != handle || !info ||
+            alt < 0 || alt >= info->alternates)
+        {
             UsbLogRecord r = Record("set_interface_alt_setting", dev);
             r.entry.w_index = static_cast<uint16_t>(interface);
             r.entry.w_value = static_cast<uint16_t>(alt);
@@ -897,9 +970,10 @@ int Bus::SetAltSetting(libusb_device_handle* handle, int interface, int alt)
             return LIBUSB_ERROR_NOT_FOUND;
         }
     }
-    const int r = DeviceRequest(lock, "set_interface_alt_setting", handle,
-        {0x01, LIBUSB_REQUEST_SET_INTERFACE, static_cast<uint16_t>(alt), static_cast<uint16_t>(interface), 0},
-        nullptr, 1000);
+    const int r = DeviceRequest(
+        lock, "set_interface_alt_setting", handle,
+        {0x01, LIBUSB_REQUEST_SET_INTERFACE, static_cast<uint16_t>(alt), static_cast<uint16_t>(interface), 0}, nullptr,
+        1000);
     return r < 0 ? r : LIBUSB_SUCCESS;
 }
 
@@ -934,21 +1008,23 @@ int Bus::SetConfiguration(libusb_device_handle* handle, int configuration)
     if (!EnterHandleCall("set_configuration", handle))
         return LIBUSB_ERROR_INVALID_PARAM;
     libusb_device* dev = handle->dev;
-    if (dev->attached) {
+    if (dev->attached)
+    {
         int result = LIBUSB_SUCCESS;
         if (configuration < -1 || configuration > 1)
             result = LIBUSB_ERROR_NOT_FOUND;
         else if (!dev->unit->claimedBy.empty())
             result = LIBUSB_ERROR_BUSY;
-        if (result != LIBUSB_SUCCESS) {
+        if (result != LIBUSB_SUCCESS)
+        {
             UsbLogRecord r = Record("set_configuration", dev);
             r.entry.w_value = static_cast<uint16_t>(configuration);
             return AppendResult(std::move(r), result);
         }
     }
     const uint16_t value = configuration < 0 ? 0 : static_cast<uint16_t>(configuration);
-    const int r = DeviceRequest(lock, "set_configuration", handle, {0x00, LIBUSB_REQUEST_SET_CONFIGURATION, value, 0, 0},
-        nullptr, 1000);
+    const int r = DeviceRequest(lock, "set_configuration", handle,
+                                {0x00, LIBUSB_REQUEST_SET_CONFIGURATION, value, 0, 0}, nullptr, 1000);
     return r < 0 ? r : LIBUSB_SUCCESS;
 }
 
@@ -957,7 +1033,8 @@ int Bus::GetConfiguration(libusb_device_handle* handle, int* configuration)
     Lock lock(m_mutex);
     if (!EnterHandleCall("get_configuration", handle))
         return LIBUSB_ERROR_INVALID_PARAM;
-    if (!configuration) {
+    if (!configuration)
+    {
         Misuse("get_configuration", handle->dev, "null configuration pointer");
         return LIBUSB_ERROR_INVALID_PARAM;
     }
@@ -975,18 +1052,27 @@ int Bus::ResetDevice(libusb_device_handle* handle)
     libusb_device* dev = handle->dev;
     UsbLogRecord r = Record("reset_device", dev);
     int result = LIBUSB_SUCCESS;
-    if (!dev->attached) {
+    if (!dev->attached)
+    {
         result = LIBUSB_ERROR_NO_DEVICE;
-    } else if (auto fault = TakeFault(dev->serial, "reset_device", -1); fault && fault->result) {
+    }
+    else if (auto fault = TakeFault(dev->serial, "reset_device", -1); fault && fault->result)
+    {
         result = fault->result;
-    } else {
+    }
+    else
+    {
         const UnitPtr unit = dev->unit;
         const Move move = unit->ResetMove(Clock::now());
-        if (move == Move::None) {
+        if (move == Move::None)
+        {
             unit->ResetState();
-        } else {
+        }
+        else
+        {
             // The unit comes back as another device: libusb reports that the handle is lost.
-            CopyText(r.entry.note, move == Move::ToDfu ? "re-enumerates in DFU mode" : "re-enumerates in application mode");
+            CopyText(r.entry.note,
+                     move == Move::ToDfu ? "re-enumerates in DFU mode" : "re-enumerates in application mode");
             r.entry.result = LIBUSB_ERROR_NOT_FOUND;
             Append(std::move(r));
             ScheduleMove(unit, move, true);
@@ -1000,7 +1086,7 @@ int Bus::ResetDevice(libusb_device_handle* handle)
 // Hot-plug
 
 int Bus::HotplugRegister(libusb_context* given, int events, int flags, int vendorId, int productId, int deviceClass,
-    libusb_hotplug_callback_fn fn, void* user, libusb_hotplug_callback_handle* handle)
+                         libusb_hotplug_callback_fn fn, void* user, libusb_hotplug_callback_handle* handle)
 {
     static const char* call = "hotplug_register_callback";
     Lock lock(m_mutex);
@@ -1010,8 +1096,8 @@ int Bus::HotplugRegister(libusb_context* given, int events, int flags, int vendo
         return LIBUSB_ERROR_INVALID_PARAM;
     const int known = LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED | LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT;
     auto matchable = [](int v, int max) { return v == LIBUSB_HOTPLUG_MATCH_ANY || (v >= 0 && v <= max); };
-    if (!fn || events == 0 || (events & ~known) || (flags & ~LIBUSB_HOTPLUG_ENUMERATE) || !matchable(vendorId, 0xFFFF)
-        || !matchable(productId, 0xFFFF) || !matchable(deviceClass, 0xFF))
+    if (!fn || events == 0 || (events & ~known) || (flags & ~LIBUSB_HOTPLUG_ENUMERATE) ||
+        !matchable(vendorId, 0xFFFF) || !matchable(productId, 0xFFFF) || !matchable(deviceClass, 0xFF))
         return LIBUSB_ERROR_INVALID_PARAM;
     HotplugCallback cb;
     cb.id = ++ctx->nextCallback;
@@ -1025,23 +1111,28 @@ int Bus::HotplugRegister(libusb_context* given, int events, int flags, int vendo
     if (handle)
         *handle = cb.id;
 
-    if ((flags & LIBUSB_HOTPLUG_ENUMERATE) && (events & LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED)) {
+    if ((flags & LIBUSB_HOTPLUG_ENUMERATE) && (events & LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED))
+    {
         // The devices present now, held like events while the callback runs.
         std::vector<libusb_device*> present;
-        for (libusb_device* dev : ctx->attached) {
+        for (libusb_device* dev : ctx->attached)
+        {
             libusb_device_descriptor d;
             FillDeviceDescriptor(dev->deviceDescriptor, d);
-            if ((vendorId == LIBUSB_HOTPLUG_MATCH_ANY || vendorId == d.idVendor)
-                && (productId == LIBUSB_HOTPLUG_MATCH_ANY || productId == d.idProduct)
-                && (deviceClass == LIBUSB_HOTPLUG_MATCH_ANY || deviceClass == d.bDeviceClass)) {
+            if ((vendorId == LIBUSB_HOTPLUG_MATCH_ANY || vendorId == d.idVendor) &&
+                (productId == LIBUSB_HOTPLUG_MATCH_ANY || productId == d.idProduct) &&
+                (deviceClass == LIBUSB_HOTPLUG_MATCH_ANY || deviceClass == d.bDeviceClass))
+            {
                 ++dev->refs;
                 ++dev->events;
                 present.push_back(dev);
             }
         }
         bool stop = false;
-        for (libusb_device* dev : present) {
-            if (!stop) {
+        for (libusb_device* dev : present)
+        {
+            if (!stop)
+            {
                 lock.unlock();
                 stop = fn(ctx, dev, LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED, user) != 0;
                 lock.lock();
@@ -1076,24 +1167,27 @@ int Bus::HandleEventsTimeout(libusb_context* given, const timeval* tv)
     if (tv && tv->tv_sec >= 0 && tv->tv_usec >= 0)
         wait = std::chrono::seconds(tv->tv_sec) + std::chrono::microseconds(tv->tv_usec);
     const auto deadline = Clock::now() + wait;
-    const bool ready = WaitFor(lock, deadline, [&] { return !ctx->live || (!ctx->events.empty() && !ctx->delivering); });
+    const bool ready =
+        WaitFor(lock, deadline, [&] { return !ctx->live || (!ctx->events.empty() && !ctx->delivering); });
     if (!ready)
         return LIBUSB_SUCCESS;
     if (!ctx->live)
         return LIBUSB_ERROR_INVALID_PARAM;
     ctx->delivering = true;
-    while (!ctx->events.empty()) {
+    while (!ctx->events.empty())
+    {
         const HotplugEvent e = ctx->events.front();
         ctx->events.pop_front();
         libusb_device_descriptor d;
         FillDeviceDescriptor(e.device->deviceDescriptor, d);
         // By index: callbacks may register or deregister while one runs.
-        for (size_t i = 0; i < ctx->callbacks.size(); ++i) {
+        for (size_t i = 0; i < ctx->callbacks.size(); ++i)
+        {
             const HotplugCallback cb = ctx->callbacks[i];
-            if (!cb.active || !(cb.events & e.event)
-                || (cb.vendorId != LIBUSB_HOTPLUG_MATCH_ANY && cb.vendorId != d.idVendor)
-                || (cb.productId != LIBUSB_HOTPLUG_MATCH_ANY && cb.productId != d.idProduct)
-                || (cb.deviceClass != LIBUSB_HOTPLUG_MATCH_ANY && cb.deviceClass != d.bDeviceClass))
+            if (!cb.active || !(cb.events & e.event) ||
+                (cb.vendorId != LIBUSB_HOTPLUG_MATCH_ANY && cb.vendorId != d.idVendor) ||
+                (cb.productId != LIBUSB_HOTPLUG_MATCH_ANY && cb.productId != d.idProduct) ||
+                (cb.deviceClass != LIBUSB_HOTPLUG_MATCH_ANY && cb.deviceClass != d.bDeviceClass))
                 continue;
             lock.unlock();
             const int stop = cb.fn(ctx, e.device, e.event, cb.user);
@@ -1134,7 +1228,8 @@ void Bus::Reset(UsbScenario scenario)
     m_epoch = Clock::now();
     m_scenario = std::move(scenario);
     m_noTimeoutLimitMs = m_scenario.noTimeoutLimitMs;
-    for (const auto& config : m_scenario.devices) {
+    for (const auto& config : m_scenario.devices)
+    {
         auto unit = std::make_shared<Unit>(config);
         m_units.push_back(unit);
         if (config.plugged)
@@ -1161,7 +1256,7 @@ Bus::UnitPtr Bus::RequireUnit(const std::string& serial) const
 
 qcsim_usb_device_info Bus::Info(Unit& unit)
 {
-    qcsim_usb_device_info info {};
+    qcsim_usb_device_info info{};
     const bool dfu = unit.CurrentMode() == Mode::Dfu;
     CopyText(info.serial, unit.Serial());
     CopyText(info.product, dfu ? unit.Config().dfuProduct : unit.Config().product);
@@ -1245,7 +1340,8 @@ void Bus::ClearScript(const std::string& serial)
 void Bus::SetLatency(const std::string& serial, uint32_t ms)
 {
     Lock lock(m_mutex);
-    if (!serial.empty()) {
+    if (!serial.empty())
+    {
         RequireUnit(serial)->controlLatencyMs = ms;
         return;
     }
@@ -1284,7 +1380,7 @@ std::vector<uint8_t> Bus::ReadFlash(const std::string& serial, uint16_t image)
 {
     Lock lock(m_mutex);
     const auto* bytes = RequireUnit(serial)->Image(image);
-    return bytes ? *bytes : std::vector<uint8_t> {};
+    return bytes ? *bytes : std::vector<uint8_t>{};
 }
 
 void Bus::WriteFlash(const std::string& serial, uint16_t image, std::vector<uint8_t> bytes)
@@ -1325,4 +1421,4 @@ uint32_t Bus::MisuseCount()
     return m_misuses;
 }
 
-}  // namespace qcsim::usb
+} // namespace qcsim::usb

@@ -36,8 +36,10 @@
 #include <unordered_map>
 #include <vector>
 
-namespace qcsim::usb {
-struct HotplugCallback {
+namespace qcsim::usb
+{
+struct HotplugCallback
+{
     int id = 0;
     int events = 0;
     int vendorId = LIBUSB_HOTPLUG_MATCH_ANY;
@@ -47,26 +49,29 @@ struct HotplugCallback {
     void* user = nullptr;
     bool active = true;
 };
-struct HotplugEvent {
+struct HotplugEvent
+{
     libusb_device* device = nullptr;
     libusb_hotplug_event event = LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED;
 };
-}  // namespace qcsim::usb
+} // namespace qcsim::usb
 
-struct libusb_context {
+struct libusb_context
+{
     uint64_t id = 0;
     bool live = true;
     bool isDefault = false;
-    int initCount = 1;  // libusb_init(NULL) calls on the default context
-    std::vector<libusb_device*> attached;  // on the bus, in arrival order
-    std::vector<libusb_device*> all;       // every device object made for this context
+    int initCount = 1;                    // libusb_init(NULL) calls on the default context
+    std::vector<libusb_device*> attached; // on the bus, in arrival order
+    std::vector<libusb_device*> all;      // every device object made for this context
     std::deque<qcsim::usb::HotplugEvent> events;
     std::vector<qcsim::usb::HotplugCallback> callbacks;
     int nextCallback = 0;
     bool delivering = false;
 };
 
-struct libusb_device {
+struct libusb_device
+{
     uint64_t id = 0;
     libusb_context* ctx = nullptr;
     std::shared_ptr<qcsim::usb::Unit> unit;
@@ -77,31 +82,39 @@ struct libusb_device {
     std::vector<uint8_t> ports;
     std::vector<uint8_t> deviceDescriptor;
     std::vector<uint8_t> configDescriptor;
-    int refs = 0;        // every reference
-    bool attached = false;  // libusb's own reference while on the bus
-    int handles = 0;     // open handles, one reference each
-    int events = 0;      // hot-plug events waiting for delivery, one reference each
-    bool freed = false;  // the last reference went
+    int refs = 0;          // every reference
+    bool attached = false; // libusb's own reference while on the bus
+    int handles = 0;       // open handles, one reference each
+    int events = 0;        // hot-plug events waiting for delivery, one reference each
+    bool freed = false;    // the last reference went
 };
 
-struct libusb_device_handle {
+struct libusb_device_handle
+{
     uint64_t id = 0;
     libusb_device* dev = nullptr;
     bool open = true;
 };
 
-namespace qcsim::usb {
+namespace qcsim::usb
+{
 
-class UsbControlError : public std::runtime_error {
+class UsbControlError : public std::runtime_error
+{
 public:
-    UsbControlError(int code, const std::string& message) : std::runtime_error(message), m_code(code) {}
+    UsbControlError(int code, const std::string& message)
+        : std::runtime_error(message)
+        , m_code(code)
+    {
+    }
     int Code() const { return m_code; }
 
 private:
     int m_code;
 };
 
-struct UsbFault {
+struct UsbFault
+{
     std::string serial;
     std::string call;
     int32_t request = -1;
@@ -112,17 +125,19 @@ struct UsbFault {
     uint32_t count = 0;
 };
 
-struct UsbLogRecord {
-    qcsim_usb_log_entry entry {};
+struct UsbLogRecord
+{
+    qcsim_usb_log_entry entry{};
     std::vector<uint8_t> data;
 };
 
-class Bus {
+class Bus
+{
 public:
     using Clock = std::chrono::steady_clock;
-    static constexpr size_t kLogCapacity = 100000;             // entries
-    static constexpr size_t kLogDataPerEntry = 65536;          // bytes recorded per entry
-    static constexpr size_t kLogDataTotal = 64u << 20;         // bytes recorded in all
+    static constexpr size_t kLogCapacity = 100000;     // entries
+    static constexpr size_t kLogDataPerEntry = 65536;  // bytes recorded per entry
+    static constexpr size_t kLogDataTotal = 64u << 20; // bytes recorded in all
 
     explicit Bus(UsbScenario scenario);
     Bus(const Bus&) = delete;
@@ -140,18 +155,20 @@ public:
     libusb_device* RefDevice(libusb_device* dev);
     void UnrefDevice(libusb_device* dev);
     int GetDeviceDescriptor(libusb_device* dev, libusb_device_descriptor* desc);
-    int GetConfigDescriptor(const char* call, libusb_device* dev, int index, bool active, libusb_config_descriptor** config);
+    int GetConfigDescriptor(const char* call, libusb_device* dev, int index, bool active,
+                            libusb_config_descriptor** config);
     void FreeConfigDescriptor(libusb_config_descriptor* config);
     int ParseConfiguration(libusb_config_descriptor* config, const unsigned char* buffer, int size);
-    int DeviceTopology(const char* call, libusb_device* dev, uint8_t* bus, uint8_t* address, std::vector<uint8_t>* ports);
+    int DeviceTopology(const char* call, libusb_device* dev, uint8_t* bus, uint8_t* address,
+                       std::vector<uint8_t>* ports);
 
     int Open(libusb_device* dev, libusb_device_handle** handle);
     void Close(libusb_device_handle* handle);
     libusb_device* GetDevice(libusb_device_handle* handle);
     int ControlTransfer(const char* call, libusb_device_handle* handle, const Setup& setup, unsigned char* data,
-        unsigned timeoutMs);
+                        unsigned timeoutMs);
     int BulkTransfer(libusb_device_handle* handle, unsigned char endpoint, unsigned char* data, int length,
-        int* transferred, unsigned timeoutMs);
+                     int* transferred, unsigned timeoutMs);
     int GetStringDescriptorAscii(libusb_device_handle* handle, uint8_t index, unsigned char* data, int length);
     int ClaimInterface(libusb_device_handle* handle, int interface);
     int ReleaseInterface(libusb_device_handle* handle, int interface);
@@ -163,7 +180,7 @@ public:
     int ResetDevice(libusb_device_handle* handle);
 
     int HotplugRegister(libusb_context* ctx, int events, int flags, int vendorId, int productId, int deviceClass,
-        libusb_hotplug_callback_fn fn, void* user, libusb_hotplug_callback_handle* handle);
+                        libusb_hotplug_callback_fn fn, void* user, libusb_hotplug_callback_handle* handle);
     void HotplugDeregister(libusb_context* ctx, libusb_hotplug_callback_handle handle);
     int HandleEventsTimeout(libusb_context* ctx, const timeval* tv);
 
@@ -192,7 +209,8 @@ private:
     using Lock = std::unique_lock<std::mutex>;
     using UnitPtr = std::shared_ptr<Unit>;
 
-    struct Task {
+    struct Task
+    {
         UnitPtr unit;
         uint64_t ticket = 0;
         bool arrive = false;
@@ -238,7 +256,7 @@ private:
     qcsim_usb_device_info Info(Unit& unit);
 
     int DeviceRequest(Lock& lock, const char* call, libusb_device_handle* handle, const Setup& setup,
-        unsigned char* data, unsigned timeoutMs);
+                      unsigned char* data, unsigned timeoutMs);
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
@@ -246,10 +264,10 @@ private:
     uint32_t m_noTimeoutLimitMs = 10000;
     std::vector<UnitPtr> m_units;
     std::multimap<Clock::time_point, Task> m_tasks;
-    std::map<uint8_t, uint8_t> m_nextAddress;  // per bus
+    std::map<uint8_t, uint8_t> m_nextAddress; // per bus
     Clock::time_point m_epoch;
 
-    std::vector<libusb_context*> m_contexts;  // live, in creation order
+    std::vector<libusb_context*> m_contexts; // live, in creation order
     libusb_context* m_default = nullptr;
     std::unordered_map<const libusb_context*, std::unique_ptr<libusb_context>> m_allContexts;
     std::unordered_map<const libusb_device*, std::unique_ptr<libusb_device>> m_allDevices;
@@ -265,4 +283,4 @@ private:
     uint32_t m_misuses = 0;
 };
 
-}  // namespace qcsim::usb
+} // namespace qcsim::usb

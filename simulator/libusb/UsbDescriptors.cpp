@@ -4,9 +4,11 @@
 
 #include <algorithm>
 
-namespace qcsim::usb {
+namespace qcsim::usb
+{
 
-namespace {
+namespace
+{
 
 void Put16(std::vector<uint8_t>& out, uint16_t v)
 {
@@ -27,9 +29,13 @@ std::u16string Utf16(const std::string& text)
     return out;
 }
 
-class ConfigWriter {
+class ConfigWriter
+{
 public:
-    explicit ConfigWriter(bool highSpeed) : m_highSpeed(highSpeed) {}
+    explicit ConfigWriter(bool highSpeed)
+        : m_highSpeed(highSpeed)
+    {
+    }
 
     void Interface(uint8_t number, uint8_t alt, uint8_t endpoints, uint8_t cls, uint8_t sub, uint8_t proto)
     {
@@ -51,7 +57,7 @@ public:
 
     std::vector<uint8_t> Finish(uint8_t interfaceCount) const
     {
-        std::vector<uint8_t> out {9, LIBUSB_DT_CONFIG};
+        std::vector<uint8_t> out{9, LIBUSB_DT_CONFIG};
         Put16(out, static_cast<uint16_t>(9 + m_bytes.size()));
         out.insert(out.end(), {interfaceCount, 1, 0, 0x80, 250});
         out.insert(out.end(), m_bytes.begin(), m_bytes.end());
@@ -64,7 +70,7 @@ private:
     std::vector<uint8_t> m_bytes;
 };
 
-}  // namespace
+} // namespace
 
 std::vector<uint8_t> DescriptorSet::StringDescriptor(uint8_t index) const
 {
@@ -73,7 +79,7 @@ std::vector<uint8_t> DescriptorSet::StringDescriptor(uint8_t index) const
     if (index > strings.size())
         return {};
     const std::u16string& text = strings[index - 1];
-    std::vector<uint8_t> out {static_cast<uint8_t>(2 + 2 * text.size()), LIBUSB_DT_STRING};
+    std::vector<uint8_t> out{static_cast<uint8_t>(2 + 2 * text.size()), LIBUSB_DT_STRING};
     for (char16_t c : text)
         Put16(out, static_cast<uint16_t>(c));
     return out;
@@ -89,7 +95,8 @@ const InterfaceInfo* DescriptorSet::Interface(uint8_t number) const
 
 const EndpointInfo* DescriptorSet::Endpoint(uint8_t address, const std::vector<uint8_t>& altSettings) const
 {
-    for (const auto& i : interfaces) {
+    for (const auto& i : interfaces)
+    {
         const uint8_t alt = i.number < altSettings.size() ? altSettings[i.number] : 0;
         if (alt >= i.endpoints.size())
             continue;
@@ -109,22 +116,27 @@ DescriptorSet BuildDescriptors(const UnitConfig& config, Mode mode)
     Put16(set.device, dfuMode ? config.dfuProductId : config.productId);
     Put16(set.device, config.revision);
     set.device.insert(set.device.end(), {1, 2, 3, 1});
-    set.strings = {Utf16(config.manufacturer), Utf16(dfuMode ? config.dfuProduct : config.product), Utf16(config.serial)};
+    set.strings = {Utf16(config.manufacturer), Utf16(dfuMode ? config.dfuProduct : config.product),
+                   Utf16(config.serial)};
 
     ConfigWriter w(true);
     uint8_t number = 0;
     auto add = [&](Function function, uint8_t alternates, std::vector<std::vector<EndpointInfo>> endpoints) {
         set.interfaces.push_back({number++, function, alternates, std::move(endpoints)});
     };
-    for (Function f : dfuMode ? config.dfuFunctions : config.functions) {
-        switch (f) {
-        case Function::Audio: {
+    for (Function f : dfuMode ? config.dfuFunctions : config.functions)
+    {
+        switch (f)
+        {
+        case Function::Audio:
+        {
             // Audio control with its class-specific header, then one playback and one
             // capture streaming interface: alternate 0 idle, alternate 1 with its endpoint.
             w.Interface(number, 0, 0, LIBUSB_CLASS_AUDIO, 1, 0x20);
             w.Raw({9, 0x24, 0x01, 0x00, 0x02, 0x08, 9, 0, 0});
             add(f, 1, {{}});
-            for (uint8_t direction : {uint8_t(0x00), uint8_t(0x80)}) {
+            for (uint8_t direction : {uint8_t(0x00), uint8_t(0x80)})
+            {
                 const uint8_t address = static_cast<uint8_t>(direction | w.NextEndpointNumber());
                 w.Interface(number, 0, 0, LIBUSB_CLASS_AUDIO, 2, 0x20);
                 w.Interface(number, 1, 1, LIBUSB_CLASS_AUDIO, 2, 0x20);
@@ -135,7 +147,8 @@ DescriptorSet BuildDescriptors(const UnitConfig& config, Mode mode)
             break;
         }
         case Function::Midi:
-        case Function::Bulk: {
+        case Function::Bulk:
+        {
             const bool midi = f == Function::Midi;
             const uint8_t n = w.NextEndpointNumber();
             const uint8_t in = static_cast<uint8_t>(0x80 | n);
@@ -151,8 +164,8 @@ DescriptorSet BuildDescriptors(const UnitConfig& config, Mode mode)
                 set.dfuInterface = number;
             w.Interface(number, 0, 0, LIBUSB_CLASS_APPLICATION, 1, dfuMode ? 2 : 1);
             w.Raw({9, 0x21, config.dfuAttributes, static_cast<uint8_t>(config.detachTimeoutMs),
-                static_cast<uint8_t>(config.detachTimeoutMs >> 8), static_cast<uint8_t>(config.transferSize),
-                static_cast<uint8_t>(config.transferSize >> 8), 0x10, 0x01});
+                   static_cast<uint8_t>(config.detachTimeoutMs >> 8), static_cast<uint8_t>(config.transferSize),
+                   static_cast<uint8_t>(config.transferSize >> 8), 0x10, 0x01});
             add(f, 1, {{}});
             break;
         case Function::Loader:
@@ -165,9 +178,11 @@ DescriptorSet BuildDescriptors(const UnitConfig& config, Mode mode)
     return set;
 }
 
-namespace {
+namespace
+{
 
-struct Cursor {
+struct Cursor
+{
     const uint8_t* data;
     size_t size;
     size_t pos;
@@ -184,10 +199,12 @@ struct Cursor {
 // ends the configuration there.
 bool TakeExtra(Cursor& c, std::initializer_list<uint8_t> stops, std::vector<unsigned char>& extra)
 {
-    while (!c.AtEnd()) {
+    while (!c.AtEnd())
+    {
         if (c.Length() < 2)
             return false;
-        if (!c.Sound()) {
+        if (!c.Sound())
+        {
             c.pos = c.size;
             break;
         }
@@ -199,11 +216,11 @@ bool TakeExtra(Cursor& c, std::initializer_list<uint8_t> stops, std::vector<unsi
     return true;
 }
 
-}  // namespace
+} // namespace
 
 int ParseConfigDescriptor(const uint8_t* data, size_t size, ConfigHolder& out, size_t* consumed)
 {
-    out = ConfigHolder {};
+    out = ConfigHolder{};
     if (!data || size < LIBUSB_DT_CONFIG_SIZE || data[0] < LIBUSB_DT_CONFIG_SIZE || data[1] != LIBUSB_DT_CONFIG)
         return LIBUSB_ERROR_IO;
     libusb_config_descriptor& d = out.desc;
@@ -221,26 +238,28 @@ int ParseConfigDescriptor(const uint8_t* data, size_t size, ConfigHolder& out, s
     if (consumed)
         *consumed = total;
 
-    Cursor c {data, total, d.bLength};
+    Cursor c{data, total, d.bLength};
     std::vector<unsigned char> configExtra;
     if (!TakeExtra(c, {LIBUSB_DT_INTERFACE}, configExtra))
         return LIBUSB_ERROR_IO;
 
     std::vector<std::vector<unsigned char>> altExtras, epExtras;
-    std::vector<std::vector<size_t>> altExtraIndex;                // [interface][alt]
-    std::vector<std::vector<std::vector<size_t>>> epExtraIndex;    // [interface][alt][endpoint]
-    for (int i = 0; i < d.bNumInterfaces; ++i) {
+    std::vector<std::vector<size_t>> altExtraIndex;             // [interface][alt]
+    std::vector<std::vector<std::vector<size_t>>> epExtraIndex; // [interface][alt][endpoint]
+    for (int i = 0; i < d.bNumInterfaces; ++i)
+    {
         if (!c.Sound() || c.Type() != LIBUSB_DT_INTERFACE || c.Length() < LIBUSB_DT_INTERFACE_SIZE)
-            break;  // fewer interfaces than announced: keep the complete ones
+            break; // fewer interfaces than announced: keep the complete ones
         const uint8_t number = data[c.pos + 2];
         std::vector<libusb_interface_descriptor> alts;
         std::vector<std::vector<libusb_endpoint_descriptor>> eps;
         std::vector<size_t> altIdx;
         std::vector<std::vector<size_t>> epIdx;
-        while (c.Sound() && c.Type() == LIBUSB_DT_INTERFACE && c.Length() >= LIBUSB_DT_INTERFACE_SIZE
-            && data[c.pos + 2] == number) {
+        while (c.Sound() && c.Type() == LIBUSB_DT_INTERFACE && c.Length() >= LIBUSB_DT_INTERFACE_SIZE &&
+               data[c.pos + 2] == number)
+        {
             const uint8_t* p = data + c.pos;
-            libusb_interface_descriptor a {};
+            libusb_interface_descriptor a{};
             a.bLength = p[0];
             a.bDescriptorType = p[1];
             a.bInterfaceNumber = p[2];
@@ -256,18 +275,20 @@ int ParseConfigDescriptor(const uint8_t* data, size_t size, ConfigHolder& out, s
                 return LIBUSB_ERROR_IO;
             std::vector<libusb_endpoint_descriptor> list;
             std::vector<size_t> listIdx;
-            for (int e = 0; e < a.bNumEndpoints; ++e) {
+            for (int e = 0; e < a.bNumEndpoints; ++e)
+            {
                 if (!c.Sound() || c.Type() != LIBUSB_DT_ENDPOINT || c.Length() < LIBUSB_DT_ENDPOINT_SIZE)
                     break;
                 const uint8_t* q = data + c.pos;
-                libusb_endpoint_descriptor ep {};
+                libusb_endpoint_descriptor ep{};
                 ep.bLength = q[0];
                 ep.bDescriptorType = q[1];
                 ep.bEndpointAddress = q[2];
                 ep.bmAttributes = q[3];
                 ep.wMaxPacketSize = Get16(q + 4);
                 ep.bInterval = q[6];
-                if (q[0] >= LIBUSB_DT_ENDPOINT_AUDIO_SIZE) {
+                if (q[0] >= LIBUSB_DT_ENDPOINT_AUDIO_SIZE)
+                {
                     ep.bRefresh = q[7];
                     ep.bSynchAddress = q[8];
                 }
@@ -303,8 +324,10 @@ int ParseConfigDescriptor(const uint8_t* data, size_t size, ConfigHolder& out, s
     keep(configExtra, d.extra, d.extra_length);
     d.bNumInterfaces = static_cast<uint8_t>(out.alternates.size());
     out.interfaces.resize(out.alternates.size());
-    for (size_t i = 0; i < out.alternates.size(); ++i) {
-        for (size_t a = 0; a < out.alternates[i].size(); ++a) {
+    for (size_t i = 0; i < out.alternates.size(); ++i)
+    {
+        for (size_t a = 0; a < out.alternates[i].size(); ++a)
+        {
             auto& alt = out.alternates[i][a];
             keep(altExtras[altExtraIndex[i][a]], alt.extra, alt.extra_length);
             auto& eps = out.endpoints[i][a];
@@ -338,4 +361,4 @@ void FillDeviceDescriptor(const std::vector<uint8_t>& raw, libusb_device_descrip
     out.bNumConfigurations = p[17];
 }
 
-}  // namespace qcsim::usb
+} // namespace qcsim::usb

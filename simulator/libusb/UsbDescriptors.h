@@ -12,26 +12,30 @@
 #include <string>
 #include <vector>
 
-namespace qcsim::usb {
+namespace qcsim::usb
+{
 
-struct EndpointInfo {
+struct EndpointInfo
+{
     uint8_t address = 0;
-    uint8_t type = 0;  // LIBUSB_TRANSFER_TYPE_
+    uint8_t type = 0; // LIBUSB_TRANSFER_TYPE_
 };
 
-struct InterfaceInfo {
+struct InterfaceInfo
+{
     uint8_t number = 0;
     Function function = Function::Dfu;
     uint8_t alternates = 1;
-    std::vector<std::vector<EndpointInfo>> endpoints;  // per alternate setting
+    std::vector<std::vector<EndpointInfo>> endpoints; // per alternate setting
 };
 
-struct DescriptorSet {
-    std::vector<uint8_t> device;  // 18 bytes
-    std::vector<uint8_t> config;  // the whole configuration (value 1)
-    std::vector<std::u16string> strings;  // index 1 = manufacturer, 2 = product, 3 = serial
+struct DescriptorSet
+{
+    std::vector<uint8_t> device;         // 18 bytes
+    std::vector<uint8_t> config;         // the whole configuration (value 1)
+    std::vector<std::u16string> strings; // index 1 = manufacturer, 2 = product, 3 = serial
     std::vector<InterfaceInfo> interfaces;
-    int dfuInterface = -1;  // interface number of the first DFU interface
+    int dfuInterface = -1; // interface number of the first DFU interface
 
     // The string descriptor of an index (0: the language list); empty when there is none.
     std::vector<uint8_t> StringDescriptor(uint8_t index) const;
@@ -43,8 +47,9 @@ struct DescriptorSet {
 DescriptorSet BuildDescriptors(const UnitConfig& config, Mode mode);
 
 // libusb's parsed configuration descriptor with the storage its pointers lead into.
-struct ConfigHolder {
-    libusb_config_descriptor desc {};
+struct ConfigHolder
+{
+    libusb_config_descriptor desc{};
     std::vector<libusb_interface> interfaces;
     std::vector<std::vector<libusb_interface_descriptor>> alternates;
     std::vector<std::vector<std::vector<libusb_endpoint_descriptor>>> endpoints;
@@ -60,4 +65,4 @@ int ParseConfigDescriptor(const uint8_t* data, size_t size, ConfigHolder& out, s
 
 void FillDeviceDescriptor(const std::vector<uint8_t>& raw, libusb_device_descriptor& out);
 
-}  // namespace qcsim::usb
+} // namespace qcsim::usb

@@ -12,11 +12,13 @@
 #include <set>
 #include <sstream>
 
-namespace qcsim::usb {
+namespace qcsim::usb
+{
 
 using json = nlohmann::json;
 
-namespace {
+namespace
+{
 
 using scenario_json::CheckKeys;
 using scenario_json::Fail;
@@ -28,15 +30,22 @@ using scenario_json::ToBool;
 uint32_t ToU32(const json& v, const std::string& path, uint32_t lo, uint32_t hi)
 {
     uint64_t value = 0;
-    if (v.is_number_unsigned()) {
+    if (v.is_number_unsigned())
+    {
         value = v.get<uint64_t>();
-    } else if (v.is_number_integer()) {
+    }
+    else if (v.is_number_integer())
+    {
         Fail(path, "out of range (" + std::to_string(lo) + " to " + std::to_string(hi) + ")");
-    } else if (v.is_string()) {
+    }
+    else if (v.is_string())
+    {
         const std::string text = v.get<std::string>();
         if (!ParseUnsigned(text, value))
             Fail(path, "not a number: \"" + text + "\"");
-    } else {
+    }
+    else
+    {
         Fail(path, "expected a number");
     }
     if (value < lo || value > hi)
@@ -63,9 +72,10 @@ void CheckSerial(const std::string& serial, const std::string& path)
 {
     if (serial.empty() || serial.size() > 63)
         Fail(path, "expected 1 to 63 characters");
-    for (char c : serial) {
-        const bool ok = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')
-            || c == '-' || c == '_' || c == '.';
+    for (char c : serial)
+    {
+        const bool ok = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' ||
+                        c == '_' || c == '.';
         if (!ok)
             Fail(path, "a serial holds letters, digits, '-', '_' and '.' only");
     }
@@ -76,7 +86,8 @@ std::vector<Function> ToFunctions(const json& v, const std::string& path)
     if (!v.is_array() || v.empty() || v.size() > 8)
         Fail(path, "expected a list of 1 to 8 functions");
     std::vector<Function> out;
-    for (size_t i = 0; i < v.size(); ++i) {
+    for (size_t i = 0; i < v.size(); ++i)
+    {
         const std::string item = v[i].is_string() ? v[i].get<std::string>() : std::string();
         if (item == "audio")
             out.push_back(Function::Audio);
@@ -115,17 +126,37 @@ size_t InterfaceCount(const std::vector<Function>& functions)
 UnitConfig ParseUnit(const json& v, uint16_t vendorId, size_t ordinal, const std::string& path)
 {
     CheckKeys(v, path,
-        {"serial", "vendor_id", "product_id", "dfu_product_id", "revision", "manufacturer", "product",
-            "dfu_product", "mode", "interfaces", "dfu_interfaces", "transfer_size", "detach_timeout_ms",
-            "dfu_attributes", "flash_size", "firmware_size", "bus", "ports", "kernel_driver", "configured",
-            "plugged", "bulk_echo", "control_latency_ms"});
+              {"serial",
+               "vendor_id",
+               "product_id",
+               "dfu_product_id",
+               "revision",
+               "manufacturer",
+               "product",
+               "dfu_product",
+               "mode",
+               "interfaces",
+               "dfu_interfaces",
+               "transfer_size",
+               "detach_timeout_ms",
+               "dfu_attributes",
+               "flash_size",
+               "firmware_size",
+               "bus",
+               "ports",
+               "kernel_driver",
+               "configured",
+               "plugged",
+               "bulk_echo",
+               "control_latency_ms"});
     UnitConfig u;
     u.vendorId = vendorId;
     char serial[32];
     std::snprintf(serial, sizeof serial, "QL4X24%04zu", (ordinal + 117) % 10000);
     u.serial = serial;
     u.ports = {static_cast<uint8_t>(ordinal % 255 + 1)};
-    if (v.contains("serial")) {
+    if (v.contains("serial"))
+    {
         if (!v["serial"].is_string())
             Fail(path + ".serial", "expected a text");
         u.serial = v["serial"].get<std::string>();
@@ -133,7 +164,8 @@ UnitConfig ParseUnit(const json& v, uint16_t vendorId, size_t ordinal, const std
     }
     if (v.contains("vendor_id"))
         u.vendorId = static_cast<uint16_t>(ToU32(v["vendor_id"], path + ".vendor_id", 0, 0xFFFF));
-    if (v.contains("product_id")) {
+    if (v.contains("product_id"))
+    {
         u.productId = static_cast<uint16_t>(ToU32(v["product_id"], path + ".product_id", 0, 0xFFFF));
         u.dfuProductId = static_cast<uint16_t>(u.productId + 1);
     }
@@ -143,13 +175,15 @@ UnitConfig ParseUnit(const json& v, uint16_t vendorId, size_t ordinal, const std
         u.revision = static_cast<uint16_t>(ToU32(v["revision"], path + ".revision", 0, 0xFFFF));
     if (v.contains("manufacturer"))
         u.manufacturer = ToUsbText(v["manufacturer"], path + ".manufacturer");
-    if (v.contains("product")) {
+    if (v.contains("product"))
+    {
         u.product = ToUsbText(v["product"], path + ".product");
         u.dfuProduct = u.product + " DFU";
     }
     if (v.contains("dfu_product"))
         u.dfuProduct = ToUsbText(v["dfu_product"], path + ".dfu_product");
-    if (v.contains("mode")) {
+    if (v.contains("mode"))
+    {
         const json& m = v["mode"];
         if (m == "application")
             u.mode = Mode::Application;
@@ -160,7 +194,8 @@ UnitConfig ParseUnit(const json& v, uint16_t vendorId, size_t ordinal, const std
     }
     if (v.contains("interfaces"))
         u.functions = ToFunctions(v["interfaces"], path + ".interfaces");
-    if (v.contains("dfu_interfaces")) {
+    if (v.contains("dfu_interfaces"))
+    {
         u.dfuFunctions = ToFunctions(v["dfu_interfaces"], path + ".dfu_interfaces");
         if (std::find(u.dfuFunctions.begin(), u.dfuFunctions.end(), Function::Dfu) == u.dfuFunctions.end())
             Fail(path + ".dfu_interfaces", "a unit in DFU mode needs a \"dfu\" interface");
@@ -168,7 +203,8 @@ UnitConfig ParseUnit(const json& v, uint16_t vendorId, size_t ordinal, const std
     if (v.contains("transfer_size"))
         u.transferSize = static_cast<uint16_t>(ToU32(v["transfer_size"], path + ".transfer_size", 1, 0xFFFF));
     if (v.contains("detach_timeout_ms"))
-        u.detachTimeoutMs = static_cast<uint16_t>(ToU32(v["detach_timeout_ms"], path + ".detach_timeout_ms", 0, 0xFFFF));
+        u.detachTimeoutMs =
+            static_cast<uint16_t>(ToU32(v["detach_timeout_ms"], path + ".detach_timeout_ms", 0, 0xFFFF));
     if (v.contains("dfu_attributes"))
         u.dfuAttributes = static_cast<uint8_t>(ToU32(v["dfu_attributes"], path + ".dfu_attributes", 0, 0xFF));
     if (v.contains("flash_size"))
@@ -179,12 +215,14 @@ UnitConfig ParseUnit(const json& v, uint16_t vendorId, size_t ordinal, const std
         Fail(path + ".firmware_size", "larger than the flash");
     if (v.contains("bus"))
         u.bus = static_cast<uint8_t>(ToU32(v["bus"], path + ".bus", 1, 255));
-    if (v.contains("ports")) {
+    if (v.contains("ports"))
+    {
         u.ports = ToByteList(v["ports"], path + ".ports", 7, 1, 255);
         if (u.ports.empty())
             Fail(path + ".ports", "expected 1 to 7 ports");
     }
-    if (v.contains("kernel_driver")) {
+    if (v.contains("kernel_driver"))
+    {
         u.kernelDriver = ToByteList(v["kernel_driver"], path + ".kernel_driver", 32, 0, 31);
         const size_t count = std::max(InterfaceCount(u.functions), InterfaceCount(u.dfuFunctions));
         for (uint8_t i : u.kernelDriver)
@@ -202,7 +240,7 @@ UnitConfig ParseUnit(const json& v, uint16_t vendorId, size_t ordinal, const std
     return u;
 }
 
-}  // namespace
+} // namespace
 
 UsbScenario DefaultUsbScenario()
 {
@@ -232,12 +270,14 @@ UsbScenario ParseUsbScenario(std::string_view text)
         s.awayMs = ToU32(section["away_ms"], "libusb.away_ms", 0, 600000);
     if (section.contains("no_timeout_limit_ms"))
         s.noTimeoutLimitMs = ToU32(section["no_timeout_limit_ms"], "libusb.no_timeout_limit_ms", 1, 3600000);
-    if (section.contains("devices")) {
+    if (section.contains("devices"))
+    {
         const json& list = section["devices"];
         if (!list.is_array() || list.size() > 64)
             Fail("libusb.devices", "expected a list of at most 64 units");
         std::set<std::string> serials;
-        for (size_t i = 0; i < list.size(); ++i) {
+        for (size_t i = 0; i < list.size(); ++i)
+        {
             const std::string path = "libusb.devices[" + std::to_string(i) + "]";
             s.devices.push_back(ParseUnit(list[i], s.vendorId, i, path));
             if (!serials.insert(s.devices.back().serial).second)
@@ -257,4 +297,4 @@ UnitConfig ParseUnitConfig(std::string_view text, uint16_t vendorId, size_t ordi
     return ParseUnit(ParseJson(text), vendorId, ordinal, "device");
 }
 
-}  // namespace qcsim::usb
+} // namespace qcsim::usb

@@ -10,12 +10,24 @@
 #include <string_view>
 #include <vector>
 
-namespace qcsim::usb {
+namespace qcsim::usb
+{
 
-enum class Mode { Application, Dfu };
+enum class Mode
+{
+    Application,
+    Dfu
+};
 
 // USB functions a unit can offer; each becomes one interface (audio: three).
-enum class Function { Audio, Midi, Dfu, Bulk, Loader };
+enum class Function
+{
+    Audio,
+    Midi,
+    Dfu,
+    Bulk,
+    Loader
+};
 
 // DFU functional descriptor bmAttributes bits.
 constexpr uint8_t kCanDownload = 0x01;
@@ -23,7 +35,8 @@ constexpr uint8_t kCanUpload = 0x02;
 constexpr uint8_t kManifestationTolerant = 0x04;
 constexpr uint8_t kWillDetach = 0x08;
 
-struct UnitConfig {
+struct UnitConfig
+{
     std::string serial;
     uint16_t vendorId = 0x1D5A;
     uint16_t productId = 0xAF70;
@@ -33,26 +46,27 @@ struct UnitConfig {
     std::string product = "Quillet 4";
     std::string dfuProduct = "Quillet 4 DFU";
     Mode mode = Mode::Application;
-    std::vector<Function> functions {Function::Audio, Function::Dfu};
-    std::vector<Function> dfuFunctions {Function::Dfu};
+    std::vector<Function> functions{Function::Audio, Function::Dfu};
+    std::vector<Function> dfuFunctions{Function::Dfu};
     uint16_t transferSize = 1024;
     uint16_t detachTimeoutMs = 1000;
     uint8_t dfuAttributes = kCanDownload | kCanUpload | kManifestationTolerant | kWillDetach;
     uint32_t flashSize = 1u << 20;
-    uint32_t firmwareSize = 16384;  // initial image 0
+    uint32_t firmwareSize = 16384; // initial image 0
     uint8_t bus = 1;
-    std::vector<uint8_t> ports;  // hub ports from the root, at most 7
-    std::vector<uint8_t> kernelDriver;  // interfaces bound to a kernel driver on arrival
+    std::vector<uint8_t> ports;        // hub ports from the root, at most 7
+    std::vector<uint8_t> kernelDriver; // interfaces bound to a kernel driver on arrival
     bool configured = true;
     bool plugged = true;
     bool bulkEcho = true;
     uint32_t controlLatencyMs = 0;
 };
 
-struct UsbScenario {
-    uint16_t vendorId = 0x1D5A;  // of units that give none
-    uint32_t leaveMs = 10;   // from a detach, end-of-DFU or manifestation to leaving the bus
-    uint32_t awayMs = 50;    // off the bus before coming back in the other mode
+struct UsbScenario
+{
+    uint16_t vendorId = 0x1D5A; // of units that give none
+    uint32_t leaveMs = 10;      // from a detach, end-of-DFU or manifestation to leaving the bus
+    uint32_t awayMs = 50;       // off the bus before coming back in the other mode
     uint32_t noTimeoutLimitMs = 10000;
     std::vector<UnitConfig> devices;
 };
@@ -66,4 +80,4 @@ UsbScenario LoadUsbScenarioFile(const std::string& path);
 // One entry of "devices"; `ordinal` picks the default serial and port.
 UnitConfig ParseUnitConfig(std::string_view json, uint16_t vendorId, size_t ordinal);
 
-}  // namespace qcsim::usb
+} // namespace qcsim::usb

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
-namespace qcsim::usb {
+namespace qcsim::usb
+{
 
-namespace {
+namespace
+{
 
 constexpr uint8_t kTypeStandard = 0;
 constexpr uint8_t kTypeClass = 1;
@@ -36,9 +38,11 @@ ControlResult Done(uint16_t wLength)
     return r;
 }
 
-}  // namespace
+} // namespace
 
-Unit::Unit(UnitConfig config) : m_config(std::move(config)), m_mode(m_config.mode)
+Unit::Unit(UnitConfig config)
+    : m_config(std::move(config))
+    , m_mode(m_config.mode)
 {
     controlLatencyMs = m_config.controlLatencyMs;
     std::vector<uint8_t> image(m_config.firmwareSize);
@@ -94,8 +98,8 @@ uint8_t Unit::State(Clock::time_point now)
 
 bool Unit::TakeSilence(const Setup& s)
 {
-    if (s.bmRequestType != 0xA1 || s.bRequest != kGetStatus || m_script.empty()
-        || (s.wIndex & 0xFF) != m_descriptors.dfuInterface || m_script.front().kind != StatusStep::Silent)
+    if (s.bmRequestType != 0xA1 || s.bRequest != kGetStatus || m_script.empty() ||
+        (s.wIndex & 0xFF) != m_descriptors.dfuInterface || m_script.front().kind != StatusStep::Silent)
         return false;
     if (--m_script.front().repeat == 0)
         m_script.pop_front();
@@ -108,7 +112,8 @@ ControlResult Unit::Control(const Setup& s, const uint8_t* data, Clock::time_poi
     const uint8_t recipient = s.bmRequestType & 0x1F;
     if (type == kTypeStandard)
         return Standard(s, data);
-    if (type == kTypeClass && recipient == kRecipientInterface) {
+    if (type == kTypeClass && recipient == kRecipientInterface)
+    {
         if (m_configuration == 0)
             return Stall("class request to an unconfigured unit");
         const InterfaceInfo* i = m_descriptors.Interface(static_cast<uint8_t>(s.wIndex));
@@ -123,13 +128,15 @@ ControlResult Unit::Standard(const Setup& s, const uint8_t* data)
 {
     const bool in = (s.bmRequestType & 0x80) != 0;
     const uint8_t recipient = s.bmRequestType & 0x1F;
-    switch (s.bRequest) {
+    switch (s.bRequest)
+    {
     case LIBUSB_REQUEST_GET_STATUS:
         return in ? Reply({0, 0}, s.wLength) : Stall("GET_STATUS without IN direction");
     case LIBUSB_REQUEST_CLEAR_FEATURE:
     case LIBUSB_REQUEST_SET_FEATURE:
         return in ? Stall("feature request with IN direction") : Done(s.wLength);
-    case LIBUSB_REQUEST_GET_DESCRIPTOR: {
+    case LIBUSB_REQUEST_GET_DESCRIPTOR:
+    {
         if (!in || recipient != kRecipientDevice)
             return Stall("GET_DESCRIPTOR must be IN to the device");
         const uint8_t kind = s.wValue >> 8;
@@ -138,7 +145,8 @@ ControlResult Unit::Standard(const Setup& s, const uint8_t* data)
             return Reply(m_descriptors.device, s.wLength);
         if (kind == LIBUSB_DT_CONFIG && index == 0)
             return Reply(m_descriptors.config, s.wLength);
-        if (kind == LIBUSB_DT_STRING) {
+        if (kind == LIBUSB_DT_STRING)
+        {
             auto bytes = m_descriptors.StringDescriptor(index);
             if (!bytes.empty())
                 return Reply(std::move(bytes), s.wLength);
@@ -153,13 +161,15 @@ ControlResult Unit::Standard(const Setup& s, const uint8_t* data)
         m_configuration = static_cast<uint8_t>(s.wValue);
         std::fill(m_altSettings.begin(), m_altSettings.end(), 0);
         return Done(s.wLength);
-    case LIBUSB_REQUEST_GET_INTERFACE: {
+    case LIBUSB_REQUEST_GET_INTERFACE:
+    {
         const InterfaceInfo* i = m_descriptors.Interface(static_cast<uint8_t>(s.wIndex));
         if (!in || recipient != kRecipientInterface || !i || m_configuration == 0)
             return Stall("GET_INTERFACE of no interface");
         return Reply({AltSetting(i->number)}, s.wLength);
     }
-    case LIBUSB_REQUEST_SET_INTERFACE: {
+    case LIBUSB_REQUEST_SET_INTERFACE:
+    {
         const InterfaceInfo* i = m_descriptors.Interface(static_cast<uint8_t>(s.wIndex));
         if (in || recipient != kRecipientInterface || !i || m_configuration == 0 || s.wValue >= i->alternates)
             return Stall("no such alternate setting");
@@ -174,23 +184,33 @@ ControlResult Unit::Standard(const Setup& s, const uint8_t* data)
 
 std::vector<uint8_t> Unit::StatusReply(uint8_t status, uint32_t pollMs, uint8_t state) const
 {
-    return {status, static_cast<uint8_t>(pollMs), static_cast<uint8_t>(pollMs >> 8),
-        static_cast<uint8_t>(pollMs >> 16), state, 0};
+    return {status,
+            static_cast<uint8_t>(pollMs),
+            static_cast<uint8_t>(pollMs >> 8),
+            static_cast<uint8_t>(pollMs >> 16),
+            state,
+            0};
 }
 
 std::vector<uint8_t> Unit::NaturalStatus()
 {
-    if (m_mode == Mode::Dfu) {
-        if (m_state == kDnloadSync) {
+    if (m_mode == Mode::Dfu)
+    {
+        if (m_state == kDnloadSync)
+        {
             m_state = kDnloadIdle;
-        } else if (m_state == kManifestSync && !m_manifested) {
+        }
+        else if (m_state == kManifestSync && !m_manifested)
+        {
             Manifest();
             const bool tolerant = (m_config.dfuAttributes & kManifestationTolerant) != 0;
             m_state = tolerant ? kManifestSync : kManifestWaitReset;
             // A unit that detaches by itself does not wait for the reset either.
             m_leaveAfterManifest = !tolerant && (m_config.dfuAttributes & kWillDetach);
             return StatusReply(m_status, 0, kManifest);
-        } else if (m_state == kManifestSync) {
+        }
+        else if (m_state == kManifestSync)
+        {
             m_state = kDfuIdle;
             m_manifested = false;
         }
@@ -206,9 +226,11 @@ ControlResult Unit::Dfu(const Setup& s, const uint8_t* data, Clock::time_point n
         return Stall("DFU request with the wrong direction");
     State(now);
 
-    if (s.bRequest == kGetStatus) {
+    if (s.bRequest == kGetStatus)
+    {
         ControlResult r = Status(s);
-        if (m_leaveAfterManifest) {
+        if (m_leaveAfterManifest)
+        {
             m_leaveAfterManifest = false;
             r.move = Move::ToApplication;
         }
@@ -221,19 +243,23 @@ ControlResult Unit::Dfu(const Setup& s, const uint8_t* data, Clock::time_point n
 
 ControlResult Unit::Status(const Setup& s)
 {
-    if (!m_script.empty()) {
+    if (!m_script.empty())
+    {
         StatusStep step = m_script.front();
         if (--m_script.front().repeat == 0)
             m_script.pop_front();
-        switch (step.kind) {
+        switch (step.kind)
+        {
         case StatusStep::Answer:
-            if (step.state == kDfuError) {
+            if (step.state == kDfuError)
+            {
                 m_state = kDfuError;
                 m_status = step.status;
                 m_download.clear();
             }
             return Reply(StatusReply(step.status, step.pollMs, step.state), s.wLength);
-        case StatusStep::Short: {
+        case StatusStep::Short:
+        {
             auto reply = NaturalStatus();
             reply.resize(std::min<size_t>(step.length, reply.size()));
             return Reply(std::move(reply), s.wLength);
@@ -256,9 +282,12 @@ ControlResult Unit::DfuRuntime(const Setup& s, Clock::time_point now)
         return Stall("detach while not in appIDLE");
     m_state = kAppDetach;
     ControlResult r = Done(s.wLength);
-    if (s.bRequest == kOwnDetach || (m_config.dfuAttributes & kWillDetach)) {
+    if (s.bRequest == kOwnDetach || (m_config.dfuAttributes & kWillDetach))
+    {
         r.move = Move::ToDfu;
-    } else {
+    }
+    else
+    {
         // Waits for a USB reset within the time-out the host gave, at most its own.
         const uint16_t wait = std::min(s.wValue, m_config.detachTimeoutMs);
         m_detachDeadline = now + std::chrono::milliseconds(wait);
@@ -284,16 +313,20 @@ void Unit::Manifest()
 ControlResult Unit::DfuMode(const Setup& s, const uint8_t* data)
 {
     // A finished manifestation leaves the unit idle for whatever request comes next.
-    if (m_state == kManifestSync && m_manifested) {
+    if (m_state == kManifestSync && m_manifested)
+    {
         m_state = kDfuIdle;
         m_manifested = false;
     }
-    switch (s.bRequest) {
+    switch (s.bRequest)
+    {
     case kDnload:
         if (!(m_config.dfuAttributes & kCanDownload))
             return Error(kErrStalledPkt, "the unit cannot download");
-        if (s.wLength == 0) {
-            if (m_state == kDnloadIdle) {
+        if (s.wLength == 0)
+        {
+            if (m_state == kDnloadIdle)
+            {
                 m_state = kManifestSync;
                 m_manifested = false;
                 return Done(0);
@@ -313,7 +346,8 @@ ControlResult Unit::DfuMode(const Setup& s, const uint8_t* data)
         m_download.insert(m_download.end(), data, data + s.wLength);
         m_state = kDnloadSync;
         return Done(s.wLength);
-    case kUpload: {
+    case kUpload:
+    {
         if (!(m_config.dfuAttributes & kCanUpload))
             return Error(kErrStalledPkt, "the unit cannot upload");
         if (m_state != kDfuIdle && m_state != kUploadIdle)
@@ -350,7 +384,8 @@ ControlResult Unit::DfuMode(const Setup& s, const uint8_t* data)
             return Error(kErrStalledPkt, "start of download in state " + std::to_string(m_state));
         m_image = s.wValue;
         return Done(s.wLength);
-    case kOwnEndDfu: {
+    case kOwnEndDfu:
+    {
         m_download.clear();
         ControlResult r = Done(s.wLength);
         r.move = Move::ToApplication;
@@ -370,7 +405,8 @@ Move Unit::ResetMove(Clock::time_point now)
 
 void Unit::AddStatusSteps(const std::vector<StatusStep>& steps)
 {
-    for (StatusStep s : steps) {
+    for (StatusStep s : steps)
+    {
         if (s.repeat == 0)
             s.repeat = 1;
         m_script.push_back(s);
@@ -420,4 +456,4 @@ void Unit::BulkQueue(uint8_t endpoint, std::vector<uint8_t> packet)
     m_bulkIn[endpoint].push_back(std::move(packet));
 }
 
-}  // namespace qcsim::usb
+} // namespace qcsim::usb

@@ -16,10 +16,12 @@
 #include <string>
 #include <vector>
 
-namespace qcsim::usb {
+namespace qcsim::usb
+{
 
 // DFU 1.1 states and statuses.
-enum DfuState : uint8_t {
+enum DfuState : uint8_t
+{
     kAppIdle = 0,
     kAppDetach = 1,
     kDfuIdle = 2,
@@ -32,7 +34,8 @@ enum DfuState : uint8_t {
     kUploadIdle = 9,
     kDfuError = 10,
 };
-enum DfuStatus : uint8_t {
+enum DfuStatus : uint8_t
+{
     kStatusOk = 0x00,
     kErrAddress = 0x08,
     kErrNotDone = 0x09,
@@ -40,7 +43,8 @@ enum DfuStatus : uint8_t {
 };
 
 // DFU class requests.
-enum DfuRequest : uint8_t {
+enum DfuRequest : uint8_t
+{
     kDetach = 0,
     kDnload = 1,
     kUpload = 2,
@@ -54,8 +58,16 @@ constexpr uint8_t kOwnDetach = 0xF2;
 constexpr uint8_t kOwnEndDfu = 0xF3;
 constexpr uint8_t kOwnStartDownload = 0xF4;
 
-struct StatusStep {
-    enum Kind : uint32_t { Answer, Natural, Short, Stall, Silent } kind = Natural;
+struct StatusStep
+{
+    enum Kind : uint32_t
+    {
+        Answer,
+        Natural,
+        Short,
+        Stall,
+        Silent
+    } kind = Natural;
     uint8_t status = 0;
     uint8_t state = 0;
     uint8_t length = 0;
@@ -63,7 +75,8 @@ struct StatusStep {
     uint32_t repeat = 1;
 };
 
-struct Setup {
+struct Setup
+{
     uint8_t bmRequestType = 0;
     uint8_t bRequest = 0;
     uint16_t wValue = 0;
@@ -72,16 +85,23 @@ struct Setup {
 };
 
 // Where the unit goes after a request: nowhere, or off the bus and back in a mode.
-enum class Move { None, ToDfu, ToApplication };
+enum class Move
+{
+    None,
+    ToDfu,
+    ToApplication
+};
 
-struct ControlResult {
-    int result = 0;               // bytes transferred or a LIBUSB_ERROR_ code
-    std::vector<uint8_t> reply;   // IN data
+struct ControlResult
+{
+    int result = 0;             // bytes transferred or a LIBUSB_ERROR_ code
+    std::vector<uint8_t> reply; // IN data
     Move move = Move::None;
     std::string note;
 };
 
-class Unit {
+class Unit
+{
 public:
     using Clock = std::chrono::steady_clock;
 
@@ -94,14 +114,14 @@ public:
 
     // Bus state, kept by the bus.
     bool attached = false;
-    uint64_t session = 0;  // bumped on every arrival
+    uint64_t session = 0; // bumped on every arrival
     uint8_t address = 0;
-    bool moving = false;   // a departure or return is scheduled
-    uint64_t moveTicket = 0;  // bumped to cancel a scheduled move
+    bool moving = false;     // a departure or return is scheduled
+    uint64_t moveTicket = 0; // bumped to cancel a scheduled move
     uint32_t arrivals = 0;
     uint32_t controlLatencyMs = 0;
-    std::map<uint8_t, const void*> claimedBy;  // interface -> handle
-    std::vector<uint8_t> kernelDriver;          // interfaces bound to a kernel driver
+    std::map<uint8_t, const void*> claimedBy; // interface -> handle
+    std::vector<uint8_t> kernelDriver;        // interfaces bound to a kernel driver
 
     // A fresh arrival on the bus in a mode: descriptors, configuration, alternate settings,
     // kernel drivers and the DFU state start over.
@@ -156,15 +176,15 @@ private:
 
     uint8_t m_state = kAppIdle;
     uint8_t m_status = kStatusOk;
-    Clock::time_point m_detachDeadline {};
-    bool m_manifested = false;  // manifestation done, the next status read reports it
+    Clock::time_point m_detachDeadline{};
+    bool m_manifested = false; // manifestation done, the next status read reports it
     bool m_leaveAfterManifest = false;
-    uint16_t m_image = 0;       // image selected by 0xF4
+    uint16_t m_image = 0; // image selected by 0xF4
     std::vector<uint8_t> m_download;
     size_t m_uploadPos = 0;
     std::deque<StatusStep> m_script;
     std::map<uint16_t, std::vector<uint8_t>> m_flash;
-    std::map<uint8_t, std::deque<std::vector<uint8_t>>> m_bulkIn;  // by IN endpoint address
+    std::map<uint8_t, std::deque<std::vector<uint8_t>>> m_bulkIn; // by IN endpoint address
 };
 
-}  // namespace qcsim::usb
+} // namespace qcsim::usb

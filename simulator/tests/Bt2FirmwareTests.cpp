@@ -6,9 +6,11 @@
 using namespace simtest;
 using namespace std::string_literals;
 
-namespace {
+namespace
+{
 
-class Bt2Firmware : public SimTest {
+class Bt2Firmware : public SimTest
+{
 protected:
     TUsbAudioHandle OpenBt2(const std::string& extra = "")
     {
@@ -17,12 +19,12 @@ protected:
     }
 
     static TUsbAudioStatus Read(TUsbAudioHandle h, uint8_t entity, uint16_t control, uint32_t length,
-        std::vector<uint8_t>& out)
+                                std::vector<uint8_t>& out)
     {
         out.assign(length, 0xEE);
         uint32_t n = 0;
         const auto st = TUSBAUDIO_ClassVendorRequestIn(h, 1, 1, 3, static_cast<uint16_t>(entity << 8), control, length,
-            out.data(), &n, 500);
+                                                       out.data(), &n, 500);
         out.resize(n);
         return st;
     }
@@ -32,7 +34,8 @@ protected:
     {
         uint32_t n = 0;
         return TUSBAUDIO_AudioControlRequestSet(h, entity, 3, static_cast<uint8_t>(control >> 8),
-            static_cast<uint8_t>(control), data.data(), static_cast<uint32_t>(data.size()), &n, 500);
+                                                static_cast<uint8_t>(control), data.data(),
+                                                static_cast<uint32_t>(data.size()), &n, 500);
     }
 
     static std::vector<uint8_t> Record(TUsbAudioHandle h)
@@ -51,25 +54,27 @@ TEST_F(Bt2Firmware, WrittenSettingsLandInTheStateRecord)
     EXPECT_EQ(initial[0], 7);
     EXPECT_EQ(initial[2], 9);
 
-    struct Case {
+    struct Case
+    {
         uint8_t entity;
         uint16_t control;
         std::vector<uint8_t> data;
         std::vector<std::pair<size_t, uint8_t>> landed; // record offset, byte
     };
     const Case cases[] = {
-        {70, 0x0000, {0x00, 0xF6}, {{37, 0x00}, {38, 0xF6}}},  // master level
-        {70, 0x0101, {1}, {{61, 1}, {64, 1}}},                 // channel 1 phase: mic and line path
-        {70, 0x0801, {1}, {{74, 1}}},                          // channel 2 line on jack
-        {70, 0x0900, {1}, {{101, 1}}},                         // phone 2 mono
-        {70, 0x0005, {1}, {{28, 1}}},                          // digital in
-        {70, 0x0305, {1}, {{22, 1}}},                          // ... on the optical port
+        {70, 0x0000, {0x00, 0xF6}, {{37, 0x00}, {38, 0xF6}}}, // master level
+        {70, 0x0101, {1}, {{61, 1}, {64, 1}}},                // channel 1 phase: mic and line path
+        {70, 0x0801, {1}, {{74, 1}}},                         // channel 2 line on jack
+        {70, 0x0900, {1}, {{101, 1}}},                        // phone 2 mono
+        {70, 0x0005, {1}, {{28, 1}}},                         // digital in
+        {70, 0x0305, {1}, {{22, 1}}},                         // ... on the optical port
         {70, 0x0103, {0x05}, {{173, 1}, {174, 0}, {175, 1}}}, // talkback routing bits
         {76, 0x000B, {0xFE, 0xFC, 0x00, 0x80}, {{128, 0xFE}, {129, 0xFC}, {152, 0x00}, {153, 0x80}}},
-        {76, 0x0300, {0x41, 0x00}, {{164, 0x41}}},             // solo bits
-        {76, 0x0501, {1}, {{170, 1}}},                         // mix to cue 1
+        {76, 0x0300, {0x41, 0x00}, {{164, 0x41}}}, // solo bits
+        {76, 0x0501, {1}, {{170, 1}}},             // mix to cue 1
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(testing::Message() << int(c.entity) << " 0x" << std::hex << c.control);
         ASSERT_EQ(Write(h, c.entity, c.control, c.data), TSTATUS_SUCCESS);
         const auto record = Record(h);
@@ -92,7 +97,7 @@ TEST_F(Bt2Firmware, WrittenSettingsLandInTheStateRecord)
     ASSERT_EQ(Write(h, 79, 0x0805, {0x34, 0x12}), TSTATUS_SUCCESS);
     std::vector<uint8_t> generic;
     ASSERT_EQ(Read(h, 79, 0x0805, 2, generic), TSTATUS_SUCCESS);
-    EXPECT_EQ(generic, (std::vector<uint8_t> {0x34, 0x12}));
+    EXPECT_EQ(generic, (std::vector<uint8_t>{0x34, 0x12}));
 }
 
 TEST_F(Bt2Firmware, NameSerialClockStatusAndOpenRequests)
@@ -103,33 +108,34 @@ TEST_F(Bt2Firmware, NameSerialClockStatusAndOpenRequests)
     EXPECT_EQ(std::string(block.begin(), block.begin() + 9), "Baltaro 2");
     ASSERT_EQ(Write(h, 70, 0x0905, {'S', 't', 'u', 'd', 'i', 'o'}), TSTATUS_SUCCESS);
     ASSERT_EQ(Read(h, 70, 0x0905, 14, block), TSTATUS_SUCCESS);
-    EXPECT_EQ(block, (std::vector<uint8_t> {'S', 't', 'u', 'd', 'i', 'o', 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(block, (std::vector<uint8_t>{'S', 't', 'u', 'd', 'i', 'o', 0, 0, 0, 0, 0, 0, 0, 0}));
     ASSERT_EQ(Read(h, 70, 0x0605, 16, block), TSTATUS_SUCCESS);
     EXPECT_EQ(std::string(block.begin(), block.begin() + 3), "B2\0"s);
     EXPECT_EQ(Write(h, 70, 0x0605, {'X'}), TSTATUS_REQUEST_STALLED);
 
     // The clock status follows the unit's rate: locked and valid on the internal clock.
     ASSERT_EQ(Read(h, 78, 0x0100, 7, block), TSTATUS_SUCCESS);
-    EXPECT_EQ(block, (std::vector<uint8_t> {0x80, 0xBB, 0, 0, 0, 3, 0}));
+    EXPECT_EQ(block, (std::vector<uint8_t>{0x80, 0xBB, 0, 0, 0, 3, 0}));
     ASSERT_EQ(TUSBAUDIO_SetSampleRate(h, 96000), TSTATUS_SUCCESS);
     ASSERT_EQ(Read(h, 78, 0x0100, 7, block), TSTATUS_SUCCESS);
-    EXPECT_EQ(block, (std::vector<uint8_t> {0x00, 0x77, 0x01, 0, 0, 3, 0}));
+    EXPECT_EQ(block, (std::vector<uint8_t>{0x00, 0x77, 0x01, 0, 0, 3, 0}));
 
     // Each press of the unit's button counts an open request.
     ASSERT_EQ(Read(h, 78, 0x0000, 1, block), TSTATUS_SUCCESS);
-    EXPECT_EQ(block, std::vector<uint8_t> {0});
+    EXPECT_EQ(block, std::vector<uint8_t>{0});
     ASSERT_EQ(qcsim_press_button("B2"), QCSIM_OK);
     ASSERT_EQ(qcsim_press_button("B2"), QCSIM_OK);
     ASSERT_EQ(Read(h, 78, 0x0000, 1, block), TSTATUS_SUCCESS);
-    EXPECT_EQ(block, std::vector<uint8_t> {2});
+    EXPECT_EQ(block, std::vector<uint8_t>{2});
 }
 
 TEST_F(Bt2Firmware, ExternalClockWithoutSignalIsReportedNotValid)
 {
-    const auto h = OpenBt2(R"(, "clocks": [{"id": 41, "name": "ADAT", "internal": false, "valid": false, "rate": 44100}])");
+    const auto h =
+        OpenBt2(R"(, "clocks": [{"id": 41, "name": "ADAT", "internal": false, "valid": false, "rate": 44100}])");
     std::vector<uint8_t> block;
     ASSERT_EQ(Read(h, 78, 0x0100, 7, block), TSTATUS_SUCCESS);
-    EXPECT_EQ(block, (std::vector<uint8_t> {0x44, 0xAC, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(block, (std::vector<uint8_t>{0x44, 0xAC, 0, 0, 0, 0, 0}));
 }
 
 TEST_F(Bt2Firmware, MetersMoveUnlessPinned)
@@ -141,7 +147,7 @@ TEST_F(Bt2Firmware, MetersMoveUnlessPinned)
     std::vector<uint8_t> later;
     EXPECT_TRUE(WaitFor([&] { return Read(h, 77, 0, 44, later) == TSTATUS_SUCCESS && later != first; }));
 
-    const std::vector<uint8_t> pinned {0x5A, 0x01};
+    const std::vector<uint8_t> pinned{0x5A, 0x01};
     ASSERT_EQ(qcsim_set_memory("B2", 77, 0, pinned.data(), 2), QCSIM_OK);
     ASSERT_EQ(Read(h, 77, 0, 44, later), TSTATUS_SUCCESS);
     EXPECT_EQ(Word(later, 0), 0x015A);
@@ -151,11 +157,11 @@ TEST_F(Bt2Firmware, MetersMoveUnlessPinned)
 TEST_F(Bt2Firmware, ScenarioMemoryOnlyOnTheModelsEntities)
 {
     EXPECT_EQ(qcsim_reset(R"({"devices": [{"model": "BT2", "memory": [{"entity": 76, "control": 0, "value": 5}]}]})"),
-        QCSIM_OK);
+              QCSIM_OK);
     EXPECT_NE(qcsim_reset(R"({"devices": [{"model": "BT2", "memory": [{"entity": 75, "control": 0, "value": 5}]}]})"),
-        QCSIM_OK);
+              QCSIM_OK);
     EXPECT_NE(qcsim_reset(R"({"devices": [{"model": "BTXR", "memory": [{"entity": 71, "control": 0, "value": 5}]}]})"),
-        QCSIM_OK);
+              QCSIM_OK);
 }
 
-}  // namespace
+} // namespace

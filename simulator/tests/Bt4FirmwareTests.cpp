@@ -5,17 +5,19 @@
 
 using namespace simtest;
 
-namespace {
+namespace
+{
 
-class Bt4 : public SimTest {
+class Bt4 : public SimTest
+{
 protected:
     static TUsbAudioStatus MemIn(TUsbAudioHandle h, uint8_t entity, uint16_t wValue, uint32_t length,
-        std::vector<uint8_t>& out)
+                                 std::vector<uint8_t>& out)
     {
         out.assign(length, 0xEE);
         uint32_t n = 0;
         const auto st = TUSBAUDIO_ClassVendorRequestIn(h, 1, 1, 3, static_cast<uint16_t>(entity << 8), wValue, length,
-            out.data(), &n, 500);
+                                                       out.data(), &n, 500);
         out.resize(n);
         return st;
     }
@@ -23,7 +25,7 @@ protected:
     {
         uint32_t n = 0;
         return TUSBAUDIO_ClassVendorRequestOut(h, 1, 1, 3, static_cast<uint16_t>(entity << 8), wValue,
-            static_cast<uint32_t>(data.size()), data.data(), &n, 500);
+                                               static_cast<uint32_t>(data.size()), data.data(), &n, 500);
     }
     static uint16_t Field(uint16_t code, uint16_t sub) { return static_cast<uint16_t>(code | (sub << 10)); }
     static uint16_t W(uint32_t word)
@@ -38,15 +40,21 @@ TEST_F(Bt4, RecordSectionsFieldsAndCells)
 {
     Load(R"({"devices": [{"model": "BT4", "serial": "B4", "state": {"3": 7, "116": "0x1234", "349": 9}}]})");
     const auto h = Open("B4");
-    qcsim_device_info info {};
+    qcsim_device_info info{};
     ASSERT_EQ(qcsim_device_find("B4", &info), QCSIM_OK);
     EXPECT_EQ(info.state_words, 350);
     EXPECT_EQ(info.meter_count, 48);
 
     // Sections: 0 is bytes 6-229, 1 bytes 230-699, 2 the whole record.
     std::vector<uint8_t> r;
-    const struct { uint16_t selector; size_t bytes; size_t firstWord; } sections[] = {{0, 224, 3}, {1, 470, 115}, {2, 700, 0}};
-    for (const auto& s : sections) {
+    const struct
+    {
+        uint16_t selector;
+        size_t bytes;
+        size_t firstWord;
+    } sections[] = {{0, 224, 3}, {1, 470, 115}, {2, 700, 0}};
+    for (const auto& s : sections)
+    {
         ASSERT_EQ(MemIn(h, 76, s.selector, 1024, r), TSTATUS_SUCCESS);
         ASSERT_EQ(r.size(), s.bytes) << s.selector;
     }
@@ -57,21 +65,23 @@ TEST_F(Bt4, RecordSectionsFieldsAndCells)
     EXPECT_EQ(Word(r, 234), 9) << "word 349 last";
     EXPECT_EQ(MemIn(h, 76, 3, 16, r), TSTATUS_REQUEST_STALLED);
 
-    const struct {
+    const struct
+    {
         uint16_t code, sub;
         std::vector<uint8_t> payload;
         uint32_t word;
         uint16_t expected;
     } writes[] = {
-        {49, 2, {1, 0}, 49, 0x0004},     // a bit
-        {164, 16, {1, 0}, 165, 0x0001},  // a wide bit: bit 0 of the second word
-        {311, 2, {5, 0}, 313, 5},        // an array element
-        {323, 5, {1, 0}, 323, 1},        // written as a whole word
-        {3, 0, {9, 0}, 3, 7},            // read-only: taken, ignored
-        {50, 1, {2, 0}, 51, 0},          // what is plugged in is the unit's
-        {110, 0, {0, 0}, 110, 1},        // so is the power supply
+        {49, 2, {1, 0}, 49, 0x0004},    // a bit
+        {164, 16, {1, 0}, 165, 0x0001}, // a wide bit: bit 0 of the second word
+        {311, 2, {5, 0}, 313, 5},       // an array element
+        {323, 5, {1, 0}, 323, 1},       // written as a whole word
+        {3, 0, {9, 0}, 3, 7},           // read-only: taken, ignored
+        {50, 1, {2, 0}, 51, 0},         // what is plugged in is the unit's
+        {110, 0, {0, 0}, 110, 1},       // so is the power supply
     };
-    for (const auto& w : writes) {
+    for (const auto& w : writes)
+    {
         SCOPED_TRACE(w.code);
         ASSERT_EQ(MemOut(h, 79, Field(w.code, w.sub), w.payload), TSTATUS_SUCCESS);
         EXPECT_EQ(W(w.word), w.expected);
@@ -108,9 +118,10 @@ TEST_F(Bt4, RecordSectionsFieldsAndCells)
     EXPECT_NE(qcsim_reset(R"({"devices": [{"model": "BT4", "state": {"350": 1}}]})"), QCSIM_OK);
     EXPECT_NE(qcsim_reset(R"({"devices": [{"model": "BT4", "state": {"LEVEL": 1}}]})"), QCSIM_OK);
     EXPECT_NE(qcsim_reset(R"({"devices": [{"model": "BT4", "memory": [{"entity": 79, "control": 0, "value": 1}]}]})"),
-        QCSIM_OK);
+              QCSIM_OK);
     EXPECT_EQ(qcsim_reset(R"({"devices": [{"model": "BT4", "memory": [{"entity": 78, "control": 0, "value": 1}]}]})"),
-        QCSIM_OK) << qcsim_last_error();
+              QCSIM_OK)
+        << qcsim_last_error();
 }
 
 TEST_F(Bt4, ClockWordAndRates)
@@ -124,7 +135,7 @@ TEST_F(Bt4, ClockWordAndRates)
     EXPECT_EQ(W(103), 2) << "follows the driver's choice";
     // The host names the clock through the word; an invalid one leaves the unit where it is.
     ASSERT_EQ(MemOut(h, 79, Field(103, 0), {1, 0}), TSTATUS_SUCCESS);
-    TUsbAudioClockSource clock {};
+    TUsbAudioClockSource clock{};
     ASSERT_EQ(TUSBAUDIO_GetCurrentClockSource(h, &clock), TSTATUS_SUCCESS);
     EXPECT_EQ(clock.clockSourceId, 40u);
     ASSERT_EQ(MemOut(h, 79, Field(103, 0), {3, 0}), TSTATUS_SUCCESS);
@@ -133,7 +144,7 @@ TEST_F(Bt4, ClockWordAndRates)
     EXPECT_EQ(W(103), 3);
 
     // A rate the current stream format cannot carry is refused: the format goes first.
-    TUsbAudioStreamFormat format {};
+    TUsbAudioStreamFormat format{};
     ASSERT_EQ(TUSBAUDIO_GetCurrentStreamFormat(h, 0, &format), TSTATUS_SUCCESS);
     EXPECT_EQ(format.formatId, 1u);
     EXPECT_NE(TUSBAUDIO_SetSampleRate(h, 96000), TSTATUS_SUCCESS);
@@ -142,4 +153,4 @@ TEST_F(Bt4, ClockWordAndRates)
     EXPECT_EQ(TUSBAUDIO_SetSampleRate(h, 48000), TSTATUS_SUCCESS) << "a lower family fits a larger format";
 }
 
-}  // namespace
+} // namespace

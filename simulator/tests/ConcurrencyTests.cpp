@@ -8,24 +8,29 @@
 
 using namespace simtest;
 
-namespace {
+namespace
+{
 
-class Concurrency : public SimTest {};
+class Concurrency : public SimTest
+{
+};
 
 TEST_F(Concurrency, PollingThreadsSurviveUnitsComingAndGoing)
 {
     Load(R"({"reenumerate_delay_ms": 1, "devices": [{"model": "QL4", "serial": "P4"},
         {"model": "QL2", "serial": "P2", "awaiting_init": true}]})");
     HotplugRecorder hotplug;
-    std::atomic<bool> stop {false};
-    std::atomic<int> unexpected {0};
-    std::atomic<int> reads {0};
+    std::atomic<bool> stop{false};
+    std::atomic<int> unexpected{0};
+    std::atomic<int> reads{0};
 
     auto poller = [&](TUsbAudioHandle h, const char* serial, uint32_t bytes) {
         std::vector<uint8_t> s;
-        while (!stop) {
+        while (!stop)
+        {
             const auto st = In(h, 0xB2, 0, bytes, s);
-            if (st == TSTATUS_SUCCESS) {
+            if (st == TSTATUS_SUCCESS)
+            {
                 ++reads;
                 continue;
             }
@@ -34,12 +39,14 @@ TEST_F(Concurrency, PollingThreadsSurviveUnitsComingAndGoing)
             // Gone: reopen as a host would once the unit is back.
             TUSBAUDIO_CloseDevice(h);
             TUSBAUDIO_EnumerateDevices();
-            for (uint32_t i = 0; i < TUSBAUDIO_GetDeviceCount(); ++i) {
+            for (uint32_t i = 0; i < TUSBAUDIO_GetDeviceCount(); ++i)
+            {
                 TUsbAudioHandle candidate = 0;
                 TUsbAudioDeviceProperties p;
-                if (TUSBAUDIO_OpenDeviceByIndex(i, &candidate) == TSTATUS_SUCCESS
-                    && TUSBAUDIO_GetDeviceProperties(candidate, &p) == TSTATUS_SUCCESS
-                    && Utf8(p.serialNumberString) == serial) {
+                if (TUSBAUDIO_OpenDeviceByIndex(i, &candidate) == TSTATUS_SUCCESS &&
+                    TUSBAUDIO_GetDeviceProperties(candidate, &p) == TSTATUS_SUCCESS &&
+                    Utf8(p.serialNumberString) == serial)
+                {
                     h = candidate;
                     break;
                 }
@@ -60,7 +67,8 @@ TEST_F(Concurrency, PollingThreadsSurviveUnitsComingAndGoing)
         TUSBAUDIO_AudioControlRequestSet(h, 0, 0x22, 13, 0, &command, 1, &n, 500);
         TUSBAUDIO_CloseDevice(h);
     });
-    for (int i = 0; i < 50; ++i) {
+    for (int i = 0; i < 50; ++i)
+    {
         qcsim_unplug("P4");
         std::this_thread::yield();
         qcsim_plug("P4");
@@ -74,7 +82,8 @@ TEST_F(Concurrency, PollingThreadsSurviveUnitsComingAndGoing)
     EXPECT_EQ(unexpected.load(), 0);
     EXPECT_GT(reads.load(), 0);
     int p4Balance = 0;
-    for (const auto& e : hotplug.Events()) {
+    for (const auto& e : hotplug.Events())
+    {
         if (e.path.find("#P4#") == std::string::npos)
             continue;
         p4Balance += e.arrived ? 1 : -1;
@@ -82,9 +91,9 @@ TEST_F(Concurrency, PollingThreadsSurviveUnitsComingAndGoing)
     }
     EXPECT_EQ(p4Balance, 0);
     // The QL2 comes back on the driver's timer, which a loaded machine may run late.
-    qcsim_device_info info {};
+    qcsim_device_info info{};
     EXPECT_TRUE(WaitFor([&] { return qcsim_device_find("P2", &info) == QCSIM_OK && info.plugged == 1; }));
     EXPECT_EQ(info.product_id, 0xAF90);
 }
 
-}  // namespace
+} // namespace

@@ -9,7 +9,8 @@
 
 using namespace simtest;
 
-namespace {
+namespace
+{
 
 using Ms = std::chrono::milliseconds;
 
@@ -23,7 +24,8 @@ const char* kFastScenario = R"({"dfu": {"init_ms": 5, "enter_ms": 5, "bytes_per_
 constexpr uint16_t kOldRevision = 0x0120;
 constexpr uint16_t kNewRevision = 0x0135;
 
-struct Status {
+struct Status
+{
     uint32_t state = 99, done = 0, total = 0, error = 0;
 };
 
@@ -39,7 +41,8 @@ std::vector<uint8_t> MakeImage(size_t size, std::optional<uint16_t> revision)
     std::vector<uint8_t> image(size);
     for (size_t i = 0; i < size; ++i)
         image[i] = static_cast<uint8_t>(i * 13 + 7);
-    if (revision) {
+    if (revision)
+    {
         std::memcpy(image.data(), "QCFW", 4);
         image[4] = static_cast<uint8_t>(*revision);
         image[5] = static_cast<uint8_t>(*revision >> 8);
@@ -47,7 +50,8 @@ std::vector<uint8_t> MakeImage(size_t size, std::optional<uint16_t> revision)
     return image;
 }
 
-class Dfu : public SimTest {
+class Dfu : public SimTest
+{
 protected:
     void SetUp() override { Load(kScenario); }
     void TearDown() override
@@ -80,13 +84,14 @@ protected:
             if (seen.empty() || seen.back().state != s.state || seen.back().done != s.done)
                 seen.push_back(s);
             return s.state >= last;
-        })) << "state " << seen.back().state;
+        })) << "state "
+            << seen.back().state;
         return seen;
     }
 
     static qcsim_device_info Info(const char* serial)
     {
-        qcsim_device_info info {};
+        qcsim_device_info info{};
         EXPECT_EQ(qcsim_device_find(serial, &info), QCSIM_OK);
         return info;
     }
@@ -106,7 +111,8 @@ protected:
 TEST_F(Dfu, DownloadRunsThroughItsStatesAndTheUnitComesBackWithTheNewRevision)
 {
     // The host ends the procedure as soon as it sees state 4 or 5; either way the unit comes back.
-    for (const uint32_t endAt : {4u, 5u}) {
+    for (const uint32_t endAt : {4u, 5u})
+    {
         SCOPED_TRACE(endAt);
         Load(kScenario);
         HotplugRecorder hotplug;
@@ -125,7 +131,8 @@ TEST_F(Dfu, DownloadRunsThroughItsStatesAndTheUnitComesBackWithTheNewRevision)
         EXPECT_EQ(TUSBAUDIO_GetDeviceCount(), 0u);
 
         const auto seen = PollUntil(endAt);
-        for (size_t i = 1; i < seen.size(); ++i) {
+        for (size_t i = 1; i < seen.size(); ++i)
+        {
             EXPECT_GE(seen[i].state, seen[i - 1].state);
             EXPECT_GE(seen[i].done, seen[i - 1].done);
             EXPECT_EQ(seen[i].total, 4000u);
@@ -134,8 +141,8 @@ TEST_F(Dfu, DownloadRunsThroughItsStatesAndTheUnitComesBackWithTheNewRevision)
         for (const auto& st : seen)
             if (states.empty() || states.back() != st.state)
                 states.push_back(st.state);
-        const std::vector<uint32_t> expected = endAt == 5 ? std::vector<uint32_t> {2, 3, 4, 5}
-                                                          : std::vector<uint32_t> {2, 3, 4};
+        const std::vector<uint32_t> expected =
+            endAt == 5 ? std::vector<uint32_t>{2, 3, 4, 5} : std::vector<uint32_t>{2, 3, 4};
         EXPECT_EQ(states, expected);
         EXPECT_EQ(seen.back().done, 4000u);
         EXPECT_EQ(Info("U1").revision, endAt == 4 ? kOldRevision : kNewRevision)
@@ -191,12 +198,13 @@ TEST_F(Dfu, ImagesBeforeTheLastEndWithoutTheReturnToTheApplication)
 
 TEST_F(Dfu, ScriptedFailures)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         int kind;
         uint32_t value;
-        uint32_t error;      // 0: the procedure does not fail by itself
-        bool comesBack;      // without a plug
+        uint32_t error; // 0: the procedure does not fail by itself
+        bool comesBack; // without a plug
     };
     const Case cases[] = {
         {"error state", QCSIM_DFU_FAIL, TSTATUS_REQUEST_STALLED, TSTATUS_REQUEST_STALLED, true},
@@ -205,7 +213,8 @@ TEST_F(Dfu, ScriptedFailures)
         {"stuck entering DFU mode", QCSIM_DFU_STUCK, 2, 0, true},
         {"stuck initialising", QCSIM_DFU_STUCK, 1, 0, true},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(c.name);
         Load(kFastScenario);
         HotplugRecorder hotplug;
@@ -214,21 +223,27 @@ TEST_F(Dfu, ScriptedFailures)
         ASSERT_EQ(qcsim_script_dfu("U1", c.kind, c.value), QCSIM_OK);
         ASSERT_EQ(TUSBAUDIO_StartDfuDownload(0, 0, 0x20), TSTATUS_SUCCESS);
 
-        if (c.error != 0) {
+        if (c.error != 0)
+        {
             const auto seen = PollUntil(6);
             EXPECT_EQ(seen.back().state, 6u);
             EXPECT_EQ(seen.back().error, c.error);
             EXPECT_EQ(seen.back().done, 2000u) << "halfway";
             std::this_thread::sleep_for(Ms(30));
             EXPECT_EQ(DfuStatus().state, 6u) << "a failure stays until the procedure ends";
-        } else {
+        }
+        else
+        {
             std::this_thread::sleep_for(Ms(100));
             EXPECT_EQ(DfuStatus().state, c.value) << "still stuck";
         }
         ASSERT_EQ(TUSBAUDIO_EndDfuProc(), TSTATUS_SUCCESS);
-        if (c.comesBack) {
+        if (c.comesBack)
+        {
             ASSERT_TRUE(WaitFor([] { return Info("U1").plugged == 1; }));
-        } else {
+        }
+        else
+        {
             std::this_thread::sleep_for(Ms(30));
             EXPECT_EQ(Info("U1").plugged, 0);
             EXPECT_EQ(Info("U1").dfu_away, 0);
@@ -282,4 +297,4 @@ TEST_F(Dfu, RefusedStarts)
     EXPECT_EQ(s.error, TSTATUS_TIMEOUT);
 }
 
-}  // namespace
+} // namespace

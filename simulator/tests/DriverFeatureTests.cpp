@@ -7,9 +7,12 @@
 
 using namespace simtest;
 
-namespace {
+namespace
+{
 
-class DriverFeatures : public SimTest {};
+class DriverFeatures : public SimTest
+{
+};
 
 std::vector<uint8_t> Block(std::initializer_list<uint32_t> words)
 {
@@ -137,14 +140,19 @@ TEST_F(DriverFeatures, SoftwareMixerOnQl1AndNoneOnQl4)
 {
     Load(R"({"devices": [{"model": "QL1", "serial": "M1"}, {"model": "QL4", "serial": "M4"}]})");
     const auto h = Open("M1");
-    auto get = [&](std::vector<uint8_t>& b) { return TUSBAUDIO_GetDspProperty(h, b.data(), static_cast<uint32_t>(b.size())); };
-    auto set = [&](std::vector<uint8_t> b) { return TUSBAUDIO_SetDspProperty(h, b.data(), static_cast<uint32_t>(b.size())); };
+    auto get = [&](std::vector<uint8_t>& b) {
+        return TUSBAUDIO_GetDspProperty(h, b.data(), static_cast<uint32_t>(b.size()));
+    };
+    auto set = [&](std::vector<uint8_t> b) {
+        return TUSBAUDIO_SetDspProperty(h, b.data(), static_cast<uint32_t>(b.size()));
+    };
 
     auto version = Block({77, 42, 0, 0});
     ASSERT_EQ(get(version), TSTATUS_SUCCESS);
     EXPECT_EQ(U32At(version, 8), 2u);
     const std::pair<uint32_t, uint32_t> counts[] = {{100, 4}, {101, 1}, {102, 4}, {103, 2}, {104, 4}, {105, 4}};
-    for (auto [id, expected] : counts) {
+    for (auto [id, expected] : counts)
+    {
         auto b = Block({77, id, 0});
         ASSERT_EQ(get(b), TSTATUS_SUCCESS) << id;
         EXPECT_EQ(U32At(b, 8), expected) << id;
@@ -157,7 +165,7 @@ TEST_F(DriverFeatures, SoftwareMixerOnQl1AndNoneOnQl4)
     ASSERT_EQ(get(readXp), TSTATUS_SUCCESS);
     EXPECT_EQ(U32At(readXp, 12), 1u << 24);
     EXPECT_EQ(set(Block({77, 200, 0x00010005, 1})), TSTATUS_INVALID_PARAMETER) << "source kind 1 has one channel";
-    std::vector<uint8_t> destGain {77, 0, 0, 0, 201, 0, 0, 0, 1, 0, 0, 0, 0x80, 0};  // 14 bytes, gain 0.5
+    std::vector<uint8_t> destGain{77, 0, 0, 0, 201, 0, 0, 0, 1, 0, 0, 0, 0x80, 0}; // 14 bytes, gain 0.5
     ASSERT_EQ(set(destGain), TSTATUS_SUCCESS);
     EXPECT_EQ(set(Block({78, 300, 1})), TSTATUS_INVALID_PROPERTY);
     EXPECT_EQ(set(Block({77, 300, 1, 0})), TSTATUS_INVALID_LENGTH);
@@ -194,8 +202,8 @@ TEST_F(DriverFeatures, ControlsTurnedOnTheUnitQueueNotifications)
     EXPECT_EQ(kind, 0u);
     EXPECT_EQ(count, 0u);
 
-    ASSERT_EQ(qcsim_set_control(kDefaultSerial, 10, 2, 1, -1280), QCSIM_OK);  // -5 dB on channel 1
-    ASSERT_EQ(qcsim_set_control(kDefaultSerial, 10, 1, 0, 1), QCSIM_OK);      // master mute
+    ASSERT_EQ(qcsim_set_control(kDefaultSerial, 10, 2, 1, -1280), QCSIM_OK); // -5 dB on channel 1
+    ASSERT_EQ(qcsim_set_control(kDefaultSerial, 10, 1, 0, 1), QCSIM_OK);     // master mute
     EXPECT_EQ(qcsim_set_control(kDefaultSerial, 11, 1, 0, 1), QCSIM_E_ARGUMENT);
 
     ASSERT_EQ(TUSBAUDIO_ReadDeviceNotification(h, &kind, buffer, 64, &count), TSTATUS_SUCCESS);
@@ -235,7 +243,8 @@ TEST_F(DriverFeatures, ConfigDescriptorReadsInTwoSteps)
     // Walk the descriptors: audio control, two streaming interfaces and the DFU interface.
     std::vector<std::pair<int, int>> interfaces;
     size_t dfuFunctional = 0;
-    for (size_t i = 0; i < total; i += d[i]) {
+    for (size_t i = 0; i < total; i += d[i])
+    {
         ASSERT_GT(d[i], 0);
         ASSERT_LE(i + d[i], total);
         if (d[i + 1] == 4 && d[i + 3] == 0)
@@ -243,10 +252,10 @@ TEST_F(DriverFeatures, ConfigDescriptorReadsInTwoSteps)
         if (d[i + 1] == 0x21)
             dfuFunctional = i;
     }
-    EXPECT_EQ(interfaces, (std::vector<std::pair<int, int>> {{1, 1}, {1, 2}, {1, 2}, {0xFE, 1}}));
+    EXPECT_EQ(interfaces, (std::vector<std::pair<int, int>>{{1, 1}, {1, 2}, {1, 2}, {0xFE, 1}}));
     ASSERT_NE(dfuFunctional, 0u);
     EXPECT_EQ(d[dfuFunctional + 5] | (d[dfuFunctional + 6] << 8), 1024) << "transfer size";
     EXPECT_EQ(d[4], 4) << "bNumInterfaces";
 }
 
-}  // namespace
+} // namespace

@@ -9,9 +9,12 @@
 
 using namespace simtest;
 
-namespace {
+namespace
+{
 
-class Enumeration : public SimTest {};
+class Enumeration : public SimTest
+{
+};
 
 const char* kTwoDevices = R"({
   "devices": [
@@ -143,7 +146,8 @@ TEST_F(Enumeration, ArrivalsGoLastAndRenumberReordersTheNextEnumeration)
 
 TEST_F(Enumeration, ScenarioMistakesAreRejectedWithTheirPlace)
 {
-    struct Case {
+    struct Case
+    {
         const char* json;
         const char* message;
     };
@@ -161,8 +165,10 @@ TEST_F(Enumeration, ScenarioMistakesAreRejectedWithTheirPlace)
         {R"({"devices": [{"model": "QL4", "current_clock": 7}]})", "current_clock"},
         {R"({"devices": [{"model": "QL4", "memory": []}]})", "devices[0].memory: not a setting of the QL4"},
         {R"({"devices": [{"model": "BT2", "state": {"0": 1}}]})", "devices[0].state: not a setting of the BT2"},
-        {R"({"devices": [{"model": "BT2", "memory": [{"entity": 75, "control": 0, "value": 1}]}]})", "memory[0].entity"},
-        {R"({"devices": [{"model": "BT4", "memory": [{"entity": 79, "control": 0}]}]})", "either \"value\" or \"bytes\""},
+        {R"({"devices": [{"model": "BT2", "memory": [{"entity": 75, "control": 0, "value": 1}]}]})",
+         "memory[0].entity"},
+        {R"({"devices": [{"model": "BT4", "memory": [{"entity": 79, "control": 0}]}]})",
+         "either \"value\" or \"bytes\""},
         {R"({"devices": [{"model": "BTXR", "feature_units": [{"entity": 10}]}]})", "holds the unit's memory"},
         {R"({"devices": [{"model": "BTSS", "product_id": "0xAF21"}]})", "companion's id"},
         {R"({"devices": [{"model": "BTSS", "state": {"1.iNOPE": 1}}]})", "no field iNOPE in block 1"},
@@ -171,7 +177,8 @@ TEST_F(Enumeration, ScenarioMistakesAreRejectedWithTheirPlace)
         {R"({"devices": [{"model": "BTSS", "screen": {"width": 5000}}]})", "screen.width: out of range"},
         {R"({"dfu": {"init_ms": -1}})", "dfu.init_ms"},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         EXPECT_EQ(qcsim_reset(c.json), QCSIM_E_SCENARIO) << c.json;
         EXPECT_NE(std::string(qcsim_last_error()).find(c.message), std::string::npos)
             << c.json << " -> " << qcsim_last_error();
@@ -210,4 +217,4 @@ TEST_F(Enumeration, ScenarioFileComesFromTheEnvironment)
     EXPECT_EQ(qcsim_reset_from_file("/nonexistent/scenario.json"), QCSIM_E_SCENARIO);
 }
 
-}  // namespace
+} // namespace

@@ -8,9 +8,12 @@
 
 using namespace simtest;
 
-namespace {
+namespace
+{
 
-class Faults : public SimTest {};
+class Faults : public SimTest
+{
+};
 
 using Ms = std::chrono::milliseconds;
 
@@ -27,7 +30,8 @@ TEST_F(Faults, FailureOnceThenPersistentUntilCleared)
     const auto h = Open(kDefaultSerial);
     std::vector<uint8_t> s;
     // Matching by call name, with or without the prefix, and by request code.
-    ASSERT_EQ(qcsim_inject_failure(kDefaultSerial, "TUSBAUDIO_AudioControlRequestGet", 0xB2, TSTATUS_TIMEOUT, 1), QCSIM_OK);
+    ASSERT_EQ(qcsim_inject_failure(kDefaultSerial, "TUSBAUDIO_AudioControlRequestGet", 0xB2, TSTATUS_TIMEOUT, 1),
+              QCSIM_OK);
     EXPECT_EQ(In(h, 0xC2, 0, 64, s), TSTATUS_SUCCESS) << "another request code";
     EXPECT_EQ(In(h, 0xB2, 0, 190, s), TSTATUS_TIMEOUT);
     EXPECT_EQ(In(h, 0xB2, 0, 190, s), TSTATUS_SUCCESS) << "one-shot";
@@ -81,8 +85,8 @@ TEST_F(Faults, LatencyDelaysTheReplyAndTimesOutPastTheCallersLimit)
 
     // Other calls go on while one waits; an unplug aborts the waiting call.
     ASSERT_EQ(qcsim_inject_latency(kDefaultSerial, "AudioControlRequestGet", 0xB2, 5000, 1), QCSIM_OK);
-    std::atomic<TUsbAudioStatus> slow {0};
-    std::atomic<bool> started {false};
+    std::atomic<TUsbAudioStatus> slow{0};
+    std::atomic<bool> started{false};
     std::thread waiter([&] {
         std::vector<uint8_t> r;
         started = true;
@@ -162,4 +166,4 @@ TEST_F(Faults, RequestLogRecordsEveryCallOnTheWire)
     EXPECT_EQ(qcsim_log_get(0, &e, nullptr, 0), QCSIM_E_ARGUMENT);
 }
 
-}  // namespace
+} // namespace

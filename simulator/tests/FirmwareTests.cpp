@@ -7,28 +7,32 @@
 
 using namespace simtest;
 
-namespace {
+namespace
+{
 
 const char* kAllModels = R"({"reenumerate_delay_ms": 0, "devices": [
     {"model": "QL4", "serial": "Q4"},
     {"model": "QL1", "serial": "Q1"},
     {"model": "QL2", "serial": "Q2"}]})";
 
-class Firmware : public SimTest {
+class Firmware : public SimTest
+{
 protected:
     void SetUp() override { Load(kAllModels); }
 };
 
 TEST_F(Firmware, StateAndMeterReadsHaveTheModelsSizes)
 {
-    struct Case {
+    struct Case
+    {
         const char* serial;
         uint32_t stateBytes, meterBytes;
         size_t routingWord;
         uint16_t routing;
     };
     const Case cases[] = {{"Q4", 190, 64, 88, 1}, {"Q1", 46, 16, 20, 1}, {"Q2", 46, 16, 20, 1}};
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(c.serial);
         const auto h = Open(c.serial);
         std::vector<uint8_t> s;
@@ -52,17 +56,20 @@ TEST_F(Firmware, StateAndMeterReadsHaveTheModelsSizes)
     EXPECT_EQ(n, 190u);
     EXPECT_EQ(Word(s, 88), 1);
     EXPECT_EQ(TUSBAUDIO_ClassVendorRequestIn(h, 1, 0, 0xB2, 0x0000, 0, 190, s.data(), &n, 1000),
-        TSTATUS_REQUEST_STALLED) << "vendor requests are not the firmware's";
+              TSTATUS_REQUEST_STALLED)
+        << "vendor requests are not the firmware's";
     EXPECT_EQ(TUSBAUDIO_ClassVendorRequestIn(h, 1, 1, 0xB2, 0x0001, 0, 190, s.data(), &n, 1000),
-        TSTATUS_REQUEST_STALLED) << "interface 1 is a streaming interface";
+              TSTATUS_REQUEST_STALLED)
+        << "interface 1 is a streaming interface";
 }
 
 TEST_F(Firmware, FieldWritesLandInTheRecordAndReadBack)
 {
-    struct Case {
+    struct Case
+    {
         const char* serial;
         uint32_t stateBytes;
-        uint16_t wValue;  // parameter << 8 | sub-index
+        uint16_t wValue; // parameter << 8 | sub-index
         uint16_t value;
         size_t word;
         uint16_t expectedWord;
@@ -71,27 +78,29 @@ TEST_F(Firmware, FieldWritesLandInTheRecordAndReadBack)
     };
     const Case cases[] = {
         {"Q4", 190, 0x0800, 3, 8, 3, 3, false},                 // LEDINTENSITY
-        {"Q4", 190, 0x1303, 0xFA00, 22, 0xFA00, 0xFA00, false},  // MAINMIXCHANLEVELRIGHT channel 3
-        {"Q4", 190, 0x5109, 0x0100, 81, 0x0200, 1, false},       // CUE2MIXCHANSOLO bit 9
-        {"Q4", 190, 0x4C05, 1, 76, 0x0020, 1, false},            // MAINMIXCHANMUTE bit 5
-        {"Q4", 190, 0x4802, 0x0100, 74, 0x0100, 0x0100, false},  // DIGITALTRIM input 3
-        {"Q4", 190, 0x5809, 7, 88, 1, 0, true},                  // AUDIOROUTINGMAINOUTPUT has one word
-        {"Q2", 46, 0x0001, 1, 0, 0x0002, 1, false},              // INPUT_INST of input 2
-        {"Q1", 46, 0x1203, 1, 18, 0x0008, 1, false},             // LOOPBACKMIX_INPUTMUTE channel 3
-        {"Q1", 46, 0x0C05, 0xC400, 17, 0xC400, 0xC400, false},   // LOOPBACKMIX_CHANLEVELRIGHT channel 5
-        {"Q1", 46, 0x0300, 1, 3, 0, 0, true},                    // word 3 belongs to INPUT_VU
+        {"Q4", 190, 0x1303, 0xFA00, 22, 0xFA00, 0xFA00, false}, // MAINMIXCHANLEVELRIGHT channel 3
+        {"Q4", 190, 0x5109, 0x0100, 81, 0x0200, 1, false},      // CUE2MIXCHANSOLO bit 9
+        {"Q4", 190, 0x4C05, 1, 76, 0x0020, 1, false},           // MAINMIXCHANMUTE bit 5
+        {"Q4", 190, 0x4802, 0x0100, 74, 0x0100, 0x0100, false}, // DIGITALTRIM input 3
+        {"Q4", 190, 0x5809, 7, 88, 1, 0, true},                 // AUDIOROUTINGMAINOUTPUT has one word
+        {"Q2", 46, 0x0001, 1, 0, 0x0002, 1, false},             // INPUT_INST of input 2
+        {"Q1", 46, 0x1203, 1, 18, 0x0008, 1, false},            // LOOPBACKMIX_INPUTMUTE channel 3
+        {"Q1", 46, 0x0C05, 0xC400, 17, 0xC400, 0xC400, false},  // LOOPBACKMIX_CHANLEVELRIGHT channel 5
+        {"Q1", 46, 0x0300, 1, 3, 0, 0, true},                   // word 3 belongs to INPUT_VU
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(testing::Message() << c.serial << " wValue 0x" << std::hex << c.wValue);
         ASSERT_EQ(qcsim_reset(kAllModels), QCSIM_OK);
         const auto h = Open(c.serial);
         const auto expected = c.stalls ? TSTATUS_REQUEST_STALLED : TSTATUS_SUCCESS;
         EXPECT_EQ(Out(h, 0x22, c.wValue, {static_cast<uint8_t>(c.value), static_cast<uint8_t>(c.value >> 8)}),
-            expected);
+                  expected);
         EXPECT_EQ(Word(State(h, c.stateBytes), c.word), c.expectedWord);
         std::vector<uint8_t> r;
         EXPECT_EQ(In(h, 0xA2, c.wValue, 2, r), expected);
-        if (!c.stalls) {
+        if (!c.stalls)
+        {
             ASSERT_EQ(r.size(), 2u);
             EXPECT_EQ(Word(r, 0), c.readBack);
         }
@@ -101,20 +110,20 @@ TEST_F(Firmware, FieldWritesLandInTheRecordAndReadBack)
 TEST_F(Firmware, BitSetParametersChangeOnlyTheirBit)
 {
     const auto h = Open("Q4");
-    ASSERT_EQ(qcsim_set_state_word("Q4", 77, 0x00F0), QCSIM_OK);  // CUE1MIXCHANMUTE
-    ASSERT_EQ(Out(h, 0x22, 0x4D00, {1, 0}), TSTATUS_SUCCESS);      // set bit 0
-    ASSERT_EQ(Out(h, 0x22, 0x4D05, {0, 0}), TSTATUS_SUCCESS);      // clear bit 5
+    ASSERT_EQ(qcsim_set_state_word("Q4", 77, 0x00F0), QCSIM_OK);    // CUE1MIXCHANMUTE
+    ASSERT_EQ(Out(h, 0x22, 0x4D00, {1, 0}), TSTATUS_SUCCESS);       // set bit 0
+    ASSERT_EQ(Out(h, 0x22, 0x4D05, {0, 0}), TSTATUS_SUCCESS);       // clear bit 5
     ASSERT_EQ(Out(h, 0x22, 0x4D06, {0x00, 0x02}), TSTATUS_SUCCESS); // any non-zero value sets
     EXPECT_EQ(Word(State(h, 190), 77), 0x00D1);
     std::vector<uint8_t> r;
     ASSERT_EQ(In(h, 0xA2, 0x4D07, 2, r), TSTATUS_SUCCESS);
     EXPECT_EQ(Word(r, 0), 1);
     ASSERT_EQ(In(h, 0xA2, 0x4D05, 1, r), TSTATUS_SUCCESS);
-    EXPECT_EQ(r, std::vector<uint8_t> {0});
+    EXPECT_EQ(r, std::vector<uint8_t>{0});
     // Sixteen bits per word: sub-index 16 is past a one-word field.
     EXPECT_EQ(Out(h, 0x22, 0x4D10, {1, 0}), TSTATUS_REQUEST_STALLED);
     // A word parameter takes the whole value; one byte writes the low byte.
-    ASSERT_EQ(Out(h, 0x22, 0x4500, {0x34}), TSTATUS_SUCCESS);  // MAINMIXBUSLEVEL
+    ASSERT_EQ(Out(h, 0x22, 0x4500, {0x34}), TSTATUS_SUCCESS); // MAINMIXBUSLEVEL
     EXPECT_EQ(Word(State(h, 190), 69), 0x0034);
     // Parameters are addressed by the first word of their field only.
     EXPECT_EQ(Out(h, 0x22, 0x0A00, {1, 0}), TSTATUS_REQUEST_STALLED);
@@ -123,16 +132,18 @@ TEST_F(Firmware, BitSetParametersChangeOnlyTheirBit)
 
 TEST_F(Firmware, InitialisationCommandRestartsUnderTheNormalProductId)
 {
-    struct Case {
+    struct Case
+    {
         const char* model;
         uint16_t initId, normalId;
         uint8_t command;
     };
     const Case cases[] = {{"QL4", 0xAF72, 0xAF70, 1}, {"QL1", 0xAF82, 0xAF80, 2}, {"QL2", 0xAF92, 0xAF90, 2}};
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(c.model);
-        Load(std::string(R"({"reenumerate_delay_ms": 30, "devices": [{"model": ")") + c.model
-            + R"(", "serial": "INIT1", "awaiting_init": true}]})");
+        Load(std::string(R"({"reenumerate_delay_ms": 30, "devices": [{"model": ")") + c.model +
+             R"(", "serial": "INIT1", "awaiting_init": true}]})");
         HotplugRecorder hotplug;
         const auto h = Open("INIT1");
         TUsbAudioDeviceProperties p;
@@ -187,7 +198,8 @@ TEST_F(Firmware, MetersMoveOverTimeAndFollowTheMixer)
     std::this_thread::sleep_for(std::chrono::milliseconds(120));
     ASSERT_EQ(In(h, 0xC2, 0, 64, b), TSTATUS_SUCCESS);
     int moved = 0;
-    for (size_t i = 0; i < 10; ++i) {
+    for (size_t i = 0; i < 10; ++i)
+    {
         EXPECT_GT(Meter(a, i), 0) << "input " << i << " carries signal";
         moved += Meter(a, i) != Meter(b, i);
     }
@@ -229,4 +241,4 @@ TEST_F(Firmware, UnitTextRoundTripsThroughTheMemoryRequest)
     EXPECT_EQ(Out(h, 0x03, 0x0200, std::vector<uint8_t>(15, 'x')), TSTATUS_REQUEST_STALLED);
 }
 
-}  // namespace
+} // namespace

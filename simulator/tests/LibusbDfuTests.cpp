@@ -8,7 +8,8 @@
 using namespace usbtest;
 using namespace std::chrono_literals;
 
-namespace {
+namespace
+{
 
 constexpr uint8_t kDnload = 1, kUpload = 2, kGetStatus = 3, kClrStatus = 4, kGetState = 5;
 
@@ -20,7 +21,8 @@ std::vector<uint8_t> Pattern(size_t size, uint8_t seed)
     return out;
 }
 
-class LibusbDfuTest : public LibusbTest {
+class LibusbDfuTest : public LibusbTest
+{
 protected:
     std::string Scenario() const override
     {
@@ -42,11 +44,11 @@ protected:
     static int Dnload(libusb_device_handle* h, uint16_t block, std::vector<uint8_t> data)
     {
         return libusb_control_transfer(h, kDfuOut, kDnload, block, 0, data.empty() ? nullptr : data.data(),
-            static_cast<uint16_t>(data.size()), 0);
+                                       static_cast<uint16_t>(data.size()), 0);
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(LibusbDfuTest, DetachDownloadManifestAndReturnToApplication)
 {
@@ -58,7 +60,7 @@ TEST_F(LibusbDfuTest, DetachDownloadManifestAndReturnToApplication)
     ASSERT_TRUE(WaitForUnit("APP001", QCSIM_USB_MODE_DFU));
     unsigned char byte;
     EXPECT_EQ(libusb_control_transfer(app, 0x80, LIBUSB_REQUEST_GET_CONFIGURATION, 0, 0, &byte, 1, 100),
-        LIBUSB_ERROR_NO_DEVICE);
+              LIBUSB_ERROR_NO_DEVICE);
     Close(app);
 
     // Same serial, DFU product id, one DFU-mode interface.
@@ -84,7 +86,8 @@ TEST_F(LibusbDfuTest, DetachDownloadManifestAndReturnToApplication)
     const auto image = Pattern(2500, 7);
     ASSERT_EQ(libusb_control_transfer(h, kDfuOut, 0xF4, 2, 0, nullptr, 0, 0), 0);
     uint16_t block = 0;
-    for (size_t pos = 0; pos < image.size(); pos += transferSize, ++block) {
+    for (size_t pos = 0; pos < image.size(); pos += transferSize, ++block)
+    {
         const size_t n = std::min<size_t>(transferSize, image.size() - pos);
         ASSERT_EQ(Dnload(h, block, {image.begin() + pos, image.begin() + pos + n}), static_cast<int>(n));
         uint8_t status[6];
@@ -95,16 +98,16 @@ TEST_F(LibusbDfuTest, DetachDownloadManifestAndReturnToApplication)
     ASSERT_EQ(Dnload(h, block, {}), 0);
     uint8_t status[6];
     ASSERT_EQ(DfuStatus(h, status), 6);
-    EXPECT_EQ(status[4], 7);  // dfuMANIFEST: the image is written now
+    EXPECT_EQ(status[4], 7); // dfuMANIFEST: the image is written now
     std::vector<uint8_t> flash(4096);
     uint32_t size = 0;
     ASSERT_EQ(qcsim_usb_read_flash("APP001", 2, flash.data(), static_cast<uint32_t>(flash.size()), &size), QCSIM_OK);
     flash.resize(size);
     EXPECT_EQ(flash, image);
     ASSERT_EQ(qcsim_usb_read_flash("APP001", 0, nullptr, 0, &size), QCSIM_OK);
-    EXPECT_EQ(size, 16384u);  // image 0 untouched
+    EXPECT_EQ(size, 16384u); // image 0 untouched
     ASSERT_EQ(DfuStatus(h, status), 6);
-    EXPECT_EQ(status[4], 2);  // manifestation tolerant: idle again
+    EXPECT_EQ(status[4], 2); // manifestation tolerant: idle again
 
     // The wire as the unit saw it.
     const auto blocks = Log("control_transfer");
@@ -127,7 +130,7 @@ TEST_F(LibusbDfuTest, DetachDownloadManifestAndReturnToApplication)
     for (auto& r : Log("plug"))
         if (std::string(r.entry.serial) == "APP001")
             plugs.push_back(r);
-    ASSERT_EQ(plugs.size(), 3u);  // at the start, in DFU mode, back
+    ASSERT_EQ(plugs.size(), 3u); // at the start, in DFU mode, back
     EXPECT_STREQ(plugs[1].entry.note, "DFU mode");
     EXPECT_STREQ(plugs[2].entry.note, "application mode");
     EXPECT_NE(plugs[1].entry.address, plugs[2].entry.address);
@@ -143,14 +146,15 @@ TEST_F(LibusbDfuTest, UploadReadsTheImageUntilAShortBlock)
     uint8_t block[64];
     int n = 0;
     uint16_t number = 0;
-    do {
+    do
+    {
         n = libusb_control_transfer(h, kDfuIn, kUpload, number++, 0, block, sizeof block, 1000);
         ASSERT_GE(n, 0);
         read.insert(read.end(), block, block + n);
     } while (n == static_cast<int>(sizeof block));
     EXPECT_EQ(read, image);
     EXPECT_EQ(number, 4);
-    EXPECT_EQ(State(h), 2);  // the short block ended the upload: the next one starts over
+    EXPECT_EQ(State(h), 2); // the short block ended the upload: the next one starts over
     ASSERT_EQ(libusb_control_transfer(h, kDfuIn, kUpload, 0, 0, block, sizeof block, 1000), 64);
     EXPECT_EQ(block[0], image[0]);
 }
@@ -160,16 +164,17 @@ TEST_F(LibusbDfuTest, ScriptedStatusAnswers)
     libusb_device_handle* h = Open("DFU001");
     ASSERT_NE(h, nullptr);
     const qcsim_usb_status_step script[] = {
-        {QCSIM_USB_STATUS_ANSWER, 0, 4, 0, 0, 5, 3},     // three busy answers, poll 5 ms
-        {QCSIM_USB_STATUS_NATURAL, 0, 0, 0, 0, 0, 1},    // the unit's own: dfuDNLOAD-IDLE
-        {QCSIM_USB_STATUS_SHORT, 0, 0, 3, 0, 0, 1},      // 3 bytes only
+        {QCSIM_USB_STATUS_ANSWER, 0, 4, 0, 0, 5, 3},  // three busy answers, poll 5 ms
+        {QCSIM_USB_STATUS_NATURAL, 0, 0, 0, 0, 0, 1}, // the unit's own: dfuDNLOAD-IDLE
+        {QCSIM_USB_STATUS_SHORT, 0, 0, 3, 0, 0, 1},   // 3 bytes only
         {QCSIM_USB_STATUS_STALL, 0, 0, 0, 0, 0, 1},
-        {QCSIM_USB_STATUS_ANSWER, 0x03, 10, 0, 0, 0x123456, 1},  // errWRITE, dfuERROR
+        {QCSIM_USB_STATUS_ANSWER, 0x03, 10, 0, 0, 0x123456, 1}, // errWRITE, dfuERROR
     };
     ASSERT_EQ(qcsim_usb_script_status("DFU001", script, 5), QCSIM_OK);
     ASSERT_EQ(Dnload(h, 0, Pattern(100, 1)), 100);
     uint8_t s[6];
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 3; ++i)
+    {
         ASSERT_EQ(DfuStatus(h, s), 6);
         EXPECT_EQ(s[4], 4);
         EXPECT_EQ(s[1], 5);
@@ -192,19 +197,21 @@ TEST_F(LibusbDfuTest, ScriptedStatusAnswers)
 
 TEST_F(LibusbDfuTest, ProtocolViolationsStallIntoDfuError)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
-        std::vector<std::vector<uint8_t>> blocks;  // sent in turn without status reads between
+        std::vector<std::vector<uint8_t>> blocks; // sent in turn without status reads between
         uint8_t status;
     };
-    const std::vector<Case> cases {
+    const std::vector<Case> cases{
         {"block without status read before the next", {Pattern(16, 1), Pattern(16, 2)}, 0x0F},
         {"block larger than wTransferSize", {Pattern(257, 1)}, 0x0F},
         {"end block without any data", {{}}, 0x09},
     };
     libusb_device_handle* h = Open("DFU001");
     ASSERT_NE(h, nullptr);
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(c.name);
         int last = 0;
         for (size_t i = 0; i < c.blocks.size(); ++i)
@@ -218,14 +225,14 @@ TEST_F(LibusbDfuTest, ProtocolViolationsStallIntoDfuError)
     }
     uint32_t size = 0;
     ASSERT_EQ(qcsim_usb_read_flash("DFU001", 0, nullptr, 0, &size), QCSIM_OK);
-    EXPECT_EQ(size, 200u);  // nothing was written
+    EXPECT_EQ(size, 200u); // nothing was written
 }
 
 TEST_F(LibusbDfuTest, AUnitThatStopsAnsweringTimesOut)
 {
     libusb_device_handle* h = Open("DFU001");
     ASSERT_NE(h, nullptr);
-    const qcsim_usb_status_step silent {QCSIM_USB_STATUS_SILENT, 0, 0, 0, 0, 0, 3};
+    const qcsim_usb_status_step silent{QCSIM_USB_STATUS_SILENT, 0, 0, 0, 0, 0, 3};
     ASSERT_EQ(qcsim_usb_script_status("DFU001", &silent, 1), QCSIM_OK);
     uint8_t s[6];
 
@@ -283,7 +290,8 @@ TEST_F(LibusbDfuTest, UnitsThatAreNotManifestationTolerantLeaveDfuModeAfterTheIm
 {
     // With bitWillDetach the unit goes back to its application by itself; without, it waits
     // in dfuMANIFEST-WAIT-RESET for a reset.
-    for (const char* serial : {"NTD001", "NTW001"}) {
+    for (const char* serial : {"NTD001", "NTW001"})
+    {
         SCOPED_TRACE(serial);
         const bool willDetach = std::string(serial) == "NTD001";
         libusb_device_handle* h = Open(serial);
@@ -295,9 +303,12 @@ TEST_F(LibusbDfuTest, UnitsThatAreNotManifestationTolerantLeaveDfuModeAfterTheIm
         ASSERT_EQ(Dnload(h, 1, {}), 0);
         ASSERT_EQ(DfuStatus(h, s), 6);
         EXPECT_EQ(s[4], 7);
-        if (willDetach) {
+        if (willDetach)
+        {
             EXPECT_TRUE(Info(serial).moving);
-        } else {
+        }
+        else
+        {
             EXPECT_EQ(State(h), 8);
             EXPECT_FALSE(Info(serial).moving);
             EXPECT_EQ(libusb_reset_device(h), LIBUSB_ERROR_NOT_FOUND);

@@ -9,9 +9,11 @@
 
 using namespace usbtest;
 
-namespace {
+namespace
+{
 
-struct Listed {
+struct Listed
+{
     libusb_device_descriptor desc;
     libusb_device* dev;
 };
@@ -21,8 +23,9 @@ std::vector<Listed> List(libusb_context* ctx, libusb_device*** list)
     std::vector<Listed> out;
     const ssize_t n = libusb_get_device_list(ctx, list);
     EXPECT_GE(n, 0);
-    for (ssize_t i = 0; i < n; ++i) {
-        Listed l {};
+    for (ssize_t i = 0; i < n; ++i)
+    {
+        Listed l{};
         l.dev = (*list)[i];
         EXPECT_EQ(libusb_get_device_descriptor(l.dev, &l.desc), LIBUSB_SUCCESS);
         out.push_back(l);
@@ -30,7 +33,7 @@ std::vector<Listed> List(libusb_context* ctx, libusb_device*** list)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(LibusbTest, EnumeratesUnitsWithTheirDescriptorsAndTopology)
 {
@@ -60,7 +63,7 @@ TEST_F(LibusbTest, EnumeratesUnitsWithTheirDescriptorsAndTopology)
     const auto& ac = config->interface[0].altsetting[0];
     EXPECT_EQ(ac.bInterfaceClass, LIBUSB_CLASS_AUDIO);
     EXPECT_EQ(ac.bInterfaceSubClass, 1);
-    EXPECT_EQ(ac.extra_length, 9);  // class-specific header
+    EXPECT_EQ(ac.extra_length, 9); // class-specific header
     const auto& as = config->interface[1];
     ASSERT_EQ(as.num_altsetting, 2);
     EXPECT_EQ(as.altsetting[0].bNumEndpoints, 0);
@@ -111,21 +114,23 @@ TEST_F(LibusbTest, RawConfigurationReadsParseLikeTheReadyDescriptor)
     const int total = header[2] | (header[3] << 8);
     std::vector<unsigned char> raw(total);
     ASSERT_EQ(libusb_control_transfer(h, 0x80, LIBUSB_REQUEST_GET_DESCRIPTOR, 0x0200, 0, raw.data(),
-                  static_cast<uint16_t>(total), 1000),
-        total);
+                                      static_cast<uint16_t>(total), 1000),
+              total);
 
-    libusb_config_descriptor parsed {};
+    libusb_config_descriptor parsed{};
     EXPECT_EQ(parse_configuration(ctx, &parsed, raw.data(), total, 0), 0);
     libusb_config_descriptor* ready = nullptr;
     ASSERT_EQ(libusb_get_config_descriptor(libusb_get_device(h), 0, &ready), LIBUSB_SUCCESS);
     ASSERT_EQ(parsed.bNumInterfaces, ready->bNumInterfaces);
-    for (int i = 0; i < parsed.bNumInterfaces; ++i) {
+    for (int i = 0; i < parsed.bNumInterfaces; ++i)
+    {
         ASSERT_EQ(parsed.interface[i].num_altsetting, ready->interface[i].num_altsetting);
         const auto& a = parsed.interface[i].altsetting[0];
         const auto& b = ready->interface[i].altsetting[0];
         EXPECT_EQ(a.bInterfaceClass, b.bInterfaceClass);
         ASSERT_EQ(a.extra_length, b.extra_length);
-        if (a.extra_length > 0) {
+        if (a.extra_length > 0)
+        {
             EXPECT_EQ(0, std::memcmp(a.extra, b.extra, a.extra_length));
         }
     }
@@ -142,18 +147,17 @@ TEST_F(LibusbTest, RawConfigurationReadsParseLikeTheReadyDescriptor)
 TEST_F(LibusbTest, MalformedConfigurationsAreRejectedOrCutWithoutOverreading)
 {
     // A configuration with one interface holding two endpoints, then variations of it.
-    const std::vector<uint8_t> good {9, 2, 32, 0, 1, 1, 0, 0x80, 50,
-        9, 4, 0, 0, 2, 0xFF, 0, 0, 0,
-        7, 5, 0x81, 2, 0, 2, 0,
-        7, 5, 0x01, 2, 0, 2, 0};
-    struct Case {
+    const std::vector<uint8_t> good{9, 2, 32, 0, 1,    1, 0, 0x80, 50, 9, 4, 0,    0, 2, 0xFF, 0,
+                                    0, 0, 7,  5, 0x81, 2, 0, 2,    0,  7, 5, 0x01, 2, 0, 2,    0};
+    struct Case
+    {
         const char* name;
         std::vector<uint8_t> bytes;
         int result;
         int interfaces;
         int endpoints;
     };
-    std::vector<Case> cases {
+    std::vector<Case> cases{
         {"whole", good, 0, 1, 2},
         {"not a configuration", {9, 4, 9, 0, 0, 1, 0, 0, 0}, LIBUSB_ERROR_IO, 0, 0},
         {"shorter than its header", {9, 2, 9, 0}, LIBUSB_ERROR_IO, 0, 0},
@@ -161,23 +165,26 @@ TEST_F(LibusbTest, MalformedConfigurationsAreRejectedOrCutWithoutOverreading)
         {"no interface behind the header", std::vector<uint8_t>(good.begin(), good.begin() + 9), 0, 0, 0},
     };
     auto zeroLength = good;
-    zeroLength[18] = 0;  // a descriptor of length 0 would loop for ever
+    zeroLength[18] = 0; // a descriptor of length 0 would loop for ever
     cases.push_back({"descriptor of length 0", zeroLength, LIBUSB_ERROR_IO, 0, 0});
     auto tooLong = good;
-    tooLong[9] = 200;  // an interface descriptor reaching past the end: a short read
+    tooLong[9] = 200; // an interface descriptor reaching past the end: a short read
     cases.push_back({"descriptor past the end", tooLong, 0, 0, 0});
 
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(c.name);
-        libusb_config_descriptor config {};
+        libusb_config_descriptor config{};
         const int r = parse_configuration(ctx, &config, c.bytes.data(), static_cast<int>(c.bytes.size()), 0);
-        if (c.result < 0) {
+        if (c.result < 0)
+        {
             EXPECT_EQ(r, c.result);
             continue;
         }
         EXPECT_GE(r, 0);
         ASSERT_EQ(config.bNumInterfaces, c.interfaces);
-        if (c.interfaces > 0) {
+        if (c.interfaces > 0)
+        {
             ASSERT_EQ(config.interface[0].altsetting[0].bNumEndpoints, c.endpoints);
             for (int e = 0; e < c.endpoints; ++e)
                 EXPECT_EQ(config.interface[0].altsetting[0].endpoint[e].bLength, 7);
@@ -189,7 +196,8 @@ TEST_F(LibusbTest, MalformedConfigurationsAreRejectedOrCutWithoutOverreading)
 
 TEST_F(LibusbTest, StringDescriptorsAsAsciiAndRaw)
 {
-    ASSERT_EQ(qcsim_usb_add_device(R"({"serial": "UNI001", "product": "Quillet Zoë", "manufacturer": "Tarvel"})"), QCSIM_OK);
+    ASSERT_EQ(qcsim_usb_add_device(R"({"serial": "UNI001", "product": "Quillet Zoë", "manufacturer": "Tarvel"})"),
+              QCSIM_OK);
     libusb_device_handle* h = Open("UNI001");
     ASSERT_NE(h, nullptr);
     libusb_device_descriptor d;
@@ -239,8 +247,8 @@ TEST_F(LibusbTest, ReferencesKeepADeviceThatLeftAndMisuseIsReported)
     EXPECT_EQ(d.idProduct, 0xAF70);
     libusb_device_handle* h = nullptr;
     EXPECT_EQ(libusb_open(app, &h), LIBUSB_ERROR_NO_DEVICE);
-    libusb_unref_device(app);  // the last reference: freed now
-    EXPECT_EQ(MisuseNotes(), std::vector<std::string> {});
+    libusb_unref_device(app); // the last reference: freed now
+    EXPECT_EQ(MisuseNotes(), std::vector<std::string>{});
 
     // Using it afterwards, or releasing it again, is reported, not crashed on.
     EXPECT_EQ(libusb_get_device_descriptor(app, &d), LIBUSB_ERROR_INVALID_PARAM);
@@ -261,7 +269,8 @@ TEST_F(LibusbTest, ReferencesKeepADeviceThatLeftAndMisuseIsReported)
     libusb_unref_device(bulk);
     notes = MisuseNotes();
     ASSERT_EQ(notes.size(), 1u);
-    EXPECT_NE(notes[0].find("freed while still referenced by libusb's device list, 1 open handle(s)"), std::string::npos)
+    EXPECT_NE(notes[0].find("freed while still referenced by libusb's device list, 1 open handle(s)"),
+              std::string::npos)
         << notes[0];
     // The count was left alone: the handle still works.
     unsigned char status[2];
@@ -304,10 +313,10 @@ TEST_F(LibusbTest, DefaultContextIsCountedAndStandsInForNull)
     ASSERT_EQ(libusb_get_device_list(nullptr, &list), 2);
     libusb_free_device_list(list, 1);
     libusb_exit(nullptr);
-    ASSERT_EQ(libusb_get_device_list(nullptr, &list), 2);  // one init left
+    ASSERT_EQ(libusb_get_device_list(nullptr, &list), 2); // one init left
     libusb_free_device_list(list, 1);
     libusb_exit(nullptr);
-    EXPECT_EQ(MisuseNotes(), std::vector<std::string> {});
+    EXPECT_EQ(MisuseNotes(), std::vector<std::string>{});
     EXPECT_STREQ(libusb_error_name(LIBUSB_ERROR_TIMEOUT), "LIBUSB_ERROR_TIMEOUT");
     EXPECT_STREQ(libusb_strerror(LIBUSB_ERROR_PIPE), "Pipe error");
 }

@@ -10,18 +10,21 @@
 using namespace usbtest;
 using namespace std::chrono_literals;
 
-namespace {
+namespace
+{
 
-struct HotplugRecord {
-    std::string serial;  // read in the callback, as a host would
+struct HotplugRecord
+{
+    std::string serial; // read in the callback, as a host would
     libusb_hotplug_event event;
     std::thread::id thread;
 };
 
-struct HotplugLog {
+struct HotplugLog
+{
     std::mutex mutex;
     std::vector<HotplugRecord> records;
-    int stopAfter = 0;  // answer 1 (deregister) after this many calls; 0 never
+    int stopAfter = 0; // answer 1 (deregister) after this many calls; 0 never
 
     std::vector<HotplugRecord> Take()
     {
@@ -38,12 +41,15 @@ int Callback(libusb_context*, libusb_device* dev, libusb_hotplug_event event, vo
     libusb_device_handle* h = nullptr;
     libusb_device_descriptor d;
     libusb_get_device_descriptor(dev, &d);
-    if (event == LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED && libusb_open(dev, &h) == LIBUSB_SUCCESS) {
+    if (event == LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED && libusb_open(dev, &h) == LIBUSB_SUCCESS)
+    {
         unsigned char text[64];
         if (libusb_get_string_descriptor_ascii(h, d.iSerialNumber, text, sizeof text) > 0)
             serial = reinterpret_cast<char*>(text);
         libusb_close(h);
-    } else {
+    }
+    else
+    {
         serial = "pid " + std::to_string(d.idProduct);
     }
     std::lock_guard lock(log->mutex);
@@ -53,11 +59,11 @@ int Callback(libusb_context*, libusb_device* dev, libusb_hotplug_event event, vo
 
 void HandleEvents(libusb_context* ctx, std::chrono::milliseconds wait)
 {
-    timeval tv {0, static_cast<suseconds_t>(wait.count() * 1000)};
+    timeval tv{0, static_cast<suseconds_t>(wait.count() * 1000)};
     ASSERT_EQ(libusb_handle_events_timeout(ctx, &tv), LIBUSB_SUCCESS);
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(LibusbTest, BulkEchoQueuedDataAndTheDrainOfAnIdleUnit)
 {
@@ -88,7 +94,7 @@ TEST_F(LibusbTest, BulkEchoQueuedDataAndTheDrainOfAnIdleUnit)
     std::vector<int> counts;
     while (libusb_bulk_transfer(h, 0x81, buffer, sizeof buffer, &n, 1) == LIBUSB_SUCCESS)
         counts.push_back(n);
-    EXPECT_EQ(counts, (std::vector<int> {700, 12}));
+    EXPECT_EQ(counts, (std::vector<int>{700, 12}));
 
     // A read waiting without time-out gets data written meanwhile by another thread.
     auto reader = std::async(std::launch::async, [&] {
@@ -114,7 +120,7 @@ TEST_F(LibusbTest, BulkEchoQueuedDataAndTheDrainOfAnIdleUnit)
 TEST_F(LibusbTest, ClaimsAlternateSettingsAndKernelDrivers)
 {
     ASSERT_EQ(qcsim_usb_add_device(R"({"serial": "KRN001", "interfaces": ["bulk", "audio"], "kernel_driver": [0]})"),
-        QCSIM_OK);
+              QCSIM_OK);
     libusb_device_handle* h = Open("KRN001");
     libusb_device_handle* other = Open("KRN001");
     ASSERT_TRUE(h && other);
@@ -129,7 +135,7 @@ TEST_F(LibusbTest, ClaimsAlternateSettingsAndKernelDrivers)
     EXPECT_EQ(libusb_set_configuration(h, 1), LIBUSB_ERROR_BUSY);
 
     // Interface 2 is an audio streaming interface with alternates 0 and 1.
-    EXPECT_EQ(libusb_set_interface_alt_setting(h, 2, 1), LIBUSB_ERROR_NOT_FOUND);  // not claimed
+    EXPECT_EQ(libusb_set_interface_alt_setting(h, 2, 1), LIBUSB_ERROR_NOT_FOUND); // not claimed
     ASSERT_EQ(libusb_claim_interface(h, 2), LIBUSB_SUCCESS);
     ASSERT_EQ(libusb_set_interface_alt_setting(h, 2, 1), LIBUSB_SUCCESS);
     EXPECT_EQ(libusb_set_interface_alt_setting(h, 2, 2), LIBUSB_ERROR_NOT_FOUND);
@@ -138,7 +144,7 @@ TEST_F(LibusbTest, ClaimsAlternateSettingsAndKernelDrivers)
     EXPECT_EQ(alt, 1);
     ASSERT_EQ(libusb_release_interface(h, 2), LIBUSB_SUCCESS);
     ASSERT_EQ(libusb_control_transfer(h, 0x81, LIBUSB_REQUEST_GET_INTERFACE, 0, 2, &alt, 1, 100), 1);
-    EXPECT_EQ(alt, 0);  // released: back to the first alternate setting
+    EXPECT_EQ(alt, 0); // released: back to the first alternate setting
     EXPECT_EQ(libusb_release_interface(h, 2), LIBUSB_ERROR_NOT_FOUND);
 
     // Closing releases the claim for the other handle.
@@ -170,10 +176,10 @@ TEST_F(LibusbTest, HotplugCallbacksRunOnlyInHandleEventsOnTheCallersThread)
 {
     HotplugLog log;
     libusb_hotplug_callback_handle handle = 0;
-    ASSERT_EQ(libusb_hotplug_register_callback(ctx, LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED | LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT,
-                  LIBUSB_HOTPLUG_ENUMERATE, 0x1D5A, LIBUSB_HOTPLUG_MATCH_ANY, LIBUSB_HOTPLUG_MATCH_ANY, Callback, &log,
-                  &handle),
-        LIBUSB_SUCCESS);
+    ASSERT_EQ(libusb_hotplug_register_callback(
+                  ctx, LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED | LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT, LIBUSB_HOTPLUG_ENUMERATE,
+                  0x1D5A, LIBUSB_HOTPLUG_MATCH_ANY, LIBUSB_HOTPLUG_MATCH_ANY, Callback, &log, &handle),
+              LIBUSB_SUCCESS);
     // The units present, at registration.
     auto records = log.Take();
     ASSERT_EQ(records.size(), 2u);
@@ -183,10 +189,10 @@ TEST_F(LibusbTest, HotplugCallbacksRunOnlyInHandleEventsOnTheCallersThread)
     ASSERT_EQ(qcsim_usb_unplug("BULK01"), QCSIM_OK);
     ASSERT_EQ(qcsim_usb_plug("BULK01"), QCSIM_OK);
     ASSERT_EQ(qcsim_usb_add_device(R"({"serial": "OTHER1", "vendor_id": "0x1234"})"), QCSIM_OK);
-    EXPECT_TRUE(log.Take().empty());  // nothing until the events are handled
+    EXPECT_TRUE(log.Take().empty()); // nothing until the events are handled
     HandleEvents(ctx, 0ms);
     records = log.Take();
-    ASSERT_EQ(records.size(), 2u);  // the other vendor's unit is filtered out
+    ASSERT_EQ(records.size(), 2u); // the other vendor's unit is filtered out
     EXPECT_EQ(records[0].event, LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT);
     EXPECT_EQ(records[0].serial, "pid 44944");
     EXPECT_EQ(records[1].event, LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED);
@@ -197,14 +203,15 @@ TEST_F(LibusbTest, HotplugCallbacksRunOnlyInHandleEventsOnTheCallersThread)
     // mode as they happen.
     libusb_device_handle* h = Open("APP001");
     ASSERT_NE(h, nullptr);
-    std::atomic<bool> stop {false};
+    std::atomic<bool> stop{false};
     std::thread events([&] {
         while (!stop)
             HandleEvents(ctx, 50ms);
     });
     ASSERT_EQ(libusb_control_transfer(h, kDfuOut, 0xF2, 0, 3, nullptr, 0, 0), 0);
     const auto end = std::chrono::steady_clock::now() + 3s;
-    while (std::chrono::steady_clock::now() < end) {
+    while (std::chrono::steady_clock::now() < end)
+    {
         {
             std::lock_guard lock(log.mutex);
             if (log.records.size() >= 2)
@@ -233,14 +240,15 @@ TEST_F(LibusbTest, AHotplugCallbackAnsweringOneIsDeregistered)
     HotplugLog log;
     log.stopAfter = 1;
     ASSERT_EQ(libusb_hotplug_register_callback(ctx, LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT, 0, LIBUSB_HOTPLUG_MATCH_ANY,
-                  LIBUSB_HOTPLUG_MATCH_ANY, LIBUSB_HOTPLUG_MATCH_ANY, Callback, &log, nullptr),
-        LIBUSB_SUCCESS);
+                                               LIBUSB_HOTPLUG_MATCH_ANY, LIBUSB_HOTPLUG_MATCH_ANY, Callback, &log,
+                                               nullptr),
+              LIBUSB_SUCCESS);
     ASSERT_EQ(qcsim_usb_unplug("BULK01"), QCSIM_OK);
     ASSERT_EQ(qcsim_usb_unplug("APP001"), QCSIM_OK);
     HandleEvents(ctx, 0ms);
     EXPECT_EQ(log.Take().size(), 1u);
     EXPECT_EQ(libusb_hotplug_register_callback(ctx, 0, 0, -1, -1, -1, Callback, &log, nullptr),
-        LIBUSB_ERROR_INVALID_PARAM);
+              LIBUSB_ERROR_INVALID_PARAM);
 }
 
 TEST_F(LibusbTest, LatencyAndInjectedFaults)
@@ -257,21 +265,21 @@ TEST_F(LibusbTest, LatencyAndInjectedFaults)
     auto [r, took] = timed(1000);
     EXPECT_EQ(r, 2);
     EXPECT_GE(took, 15ms);
-    std::tie(r, took) = timed(5);  // slower than the time-out
+    std::tie(r, took) = timed(5); // slower than the time-out
     EXPECT_EQ(r, LIBUSB_ERROR_TIMEOUT);
     ASSERT_EQ(qcsim_usb_set_latency(nullptr, 0), QCSIM_OK);
 
-    qcsim_usb_fault stall {"APP001", "control_transfer", LIBUSB_REQUEST_GET_STATUS, LIBUSB_ERROR_PIPE, -1, 0, 0, 1};
+    qcsim_usb_fault stall{"APP001", "control_transfer", LIBUSB_REQUEST_GET_STATUS, LIBUSB_ERROR_PIPE, -1, 0, 0, 1};
     ASSERT_EQ(qcsim_usb_add_fault(&stall), QCSIM_OK);
     EXPECT_EQ(timed(100).first, LIBUSB_ERROR_PIPE);
-    EXPECT_EQ(timed(100).first, 2);  // once only
+    EXPECT_EQ(timed(100).first, 2); // once only
 
-    qcsim_usb_fault cut {nullptr, "control_transfer", -1, 0, 1, 0, 0, 0};
+    qcsim_usb_fault cut{nullptr, "control_transfer", -1, 0, 1, 0, 0, 0};
     ASSERT_EQ(qcsim_usb_add_fault(&cut), QCSIM_OK);
     EXPECT_EQ(timed(100).first, 1);
     qcsim_usb_clear_faults();
 
-    qcsim_usb_fault denied {"BULK01", "open", -1, LIBUSB_ERROR_ACCESS, -1, 0, 0, 1};
+    qcsim_usb_fault denied{"BULK01", "open", -1, LIBUSB_ERROR_ACCESS, -1, 0, 0, 1};
     ASSERT_EQ(qcsim_usb_add_fault(&denied), QCSIM_OK);
     libusb_device** list = nullptr;
     ASSERT_EQ(libusb_get_device_list(ctx, &list), 2);
@@ -287,25 +295,30 @@ TEST_F(LibusbTest, LatencyAndInjectedFaults)
 
 TEST(LibusbScenario, SectionIsCheckedKeyByKey)
 {
-    struct Case {
+    struct Case
+    {
         const char* json;
-        const char* message;  // part of the error; null: accepted
+        const char* message; // part of the error; null: accepted
     };
     const Case cases[] = {
         {R"({"libusb": {"devices": [{"serial": "A1"}]}, "devices": [{"model": "QL4"}]})", nullptr},
-        {R"({"libusb": {"devices": [{"serial": "A1", "interfaces": ["bulk", "floppy"]}]}})", "libusb.devices[0].interfaces[1]"},
+        {R"({"libusb": {"devices": [{"serial": "A1", "interfaces": ["bulk", "floppy"]}]}})",
+         "libusb.devices[0].interfaces[1]"},
         {R"({"libusb": {"devices": [{"serial": "A1", "colour": 1}]}})", "unknown key \"colour\""},
         {R"({"libusb": {"devices": [{"serial": "A1"}, {"serial": "A1"}]}})", "serial A1 twice"},
         {R"({"libusb": {"devices": [{"serial": "A1", "dfu_interfaces": ["bulk"]}]}})", "needs a \"dfu\" interface"},
-        {R"({"libusb": {"devices": [{"serial": "A1", "firmware_size": 10, "flash_size": 5}]}})", "larger than the flash"},
+        {R"({"libusb": {"devices": [{"serial": "A1", "firmware_size": 10, "flash_size": 5}]}})",
+         "larger than the flash"},
         {R"({"libusb": {"devices": [{"serial": "A1", "kernel_driver": [4]}]}})", "no interface 4"},
         {R"({"libusb": {"away_ms": -1}})", "libusb.away_ms"},
         {R"({"libusb": {}, "devise": []})", "unknown key \"devise\""},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(c.json);
         const int r = qcsim_usb_reset(c.json);
-        if (!c.message) {
+        if (!c.message)
+        {
             EXPECT_EQ(r, QCSIM_OK) << qcsim_usb_last_error();
             continue;
         }
@@ -317,7 +330,7 @@ TEST(LibusbScenario, SectionIsCheckedKeyByKey)
     EXPECT_EQ(qcsim_usb_device_count(), 0u);
     ASSERT_EQ(qcsim_usb_reset(nullptr), QCSIM_OK);
     ASSERT_EQ(qcsim_usb_device_count(), 1u);
-    qcsim_usb_device_info info {};
+    qcsim_usb_device_info info{};
     ASSERT_EQ(qcsim_usb_device_get(0, &info), QCSIM_OK);
     EXPECT_STREQ(info.serial, "QL4X240117");
     EXPECT_EQ(info.mode, QCSIM_USB_MODE_APPLICATION);
@@ -328,18 +341,22 @@ TEST_F(LibusbTest, ConcurrentUseWhileUnitsComeAndGo)
     libusb_device_handle* bulk = Open("BULK01");
     ASSERT_NE(bulk, nullptr);
     HotplugLog log;
-    ASSERT_EQ(libusb_hotplug_register_callback(ctx, LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED | LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT,
-                  0, LIBUSB_HOTPLUG_MATCH_ANY, LIBUSB_HOTPLUG_MATCH_ANY, LIBUSB_HOTPLUG_MATCH_ANY, Callback, &log, nullptr),
-        LIBUSB_SUCCESS);
-    std::atomic<bool> stop {false};
-    std::atomic<int> failures {0};
+    ASSERT_EQ(libusb_hotplug_register_callback(ctx,
+                                               LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED | LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT,
+                                               0, LIBUSB_HOTPLUG_MATCH_ANY, LIBUSB_HOTPLUG_MATCH_ANY,
+                                               LIBUSB_HOTPLUG_MATCH_ANY, Callback, &log, nullptr),
+              LIBUSB_SUCCESS);
+    std::atomic<bool> stop{false};
+    std::atomic<int> failures{0};
     std::vector<std::thread> threads;
-    threads.emplace_back([&] {  // enumerates, reads descriptors, keeps a reference a while
-        while (!stop) {
+    threads.emplace_back([&] { // enumerates, reads descriptors, keeps a reference a while
+        while (!stop)
+        {
             libusb_device** list = nullptr;
             const ssize_t n = libusb_get_device_list(ctx, &list);
             libusb_device* kept = n > 0 ? libusb_ref_device(list[0]) : nullptr;
-            for (ssize_t i = 0; i < n; ++i) {
+            for (ssize_t i = 0; i < n; ++i)
+            {
                 libusb_config_descriptor* config = nullptr;
                 if (libusb_get_config_descriptor(list[i], 0, &config) == LIBUSB_SUCCESS)
                     libusb_free_config_descriptor(config);
@@ -351,7 +368,7 @@ TEST_F(LibusbTest, ConcurrentUseWhileUnitsComeAndGo)
                 libusb_unref_device(kept);
         }
     });
-    threads.emplace_back([&] {  // talks to a unit that stays
+    threads.emplace_back([&] { // talks to a unit that stays
         unsigned char status[2];
         while (!stop)
             if (libusb_control_transfer(bulk, 0x80, LIBUSB_REQUEST_GET_STATUS, 0, 0, status, 2, 100) != 2)
@@ -361,13 +378,15 @@ TEST_F(LibusbTest, ConcurrentUseWhileUnitsComeAndGo)
         while (!stop)
             HandleEvents(ctx, 5ms);
     });
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < 20; ++i)
+    {
         ASSERT_EQ(qcsim_usb_unplug("APP001"), QCSIM_OK);
         std::this_thread::sleep_for(1ms);
         ASSERT_EQ(qcsim_usb_plug("APP001"), QCSIM_OK);
     }
     const auto end = std::chrono::steady_clock::now() + 3s;
-    while (std::chrono::steady_clock::now() < end) {
+    while (std::chrono::steady_clock::now() < end)
+    {
         {
             std::lock_guard lock(log.mutex);
             if (log.records.size() >= 40)

@@ -5,22 +5,28 @@
 
 using namespace simtest;
 
-namespace {
+namespace
+{
 
-class Models : public SimTest {};
+class Models : public SimTest
+{
+};
 
 TEST_F(Models, LargerModelsAnswerMemoryRequestsOnTheirEntities)
 {
-    struct Case {
+    struct Case
+    {
         const char* model;
         uint8_t entity;
         uint32_t productId;
     };
     const Case cases[] = {{"BT2", 79, 0xAF02}, {"BTXR", 10, 0xAF0E}};
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(c.model);
         Load(std::string(R"({"devices": [{"model": ")") + c.model + R"(", "serial": "B",
-            "memory": [{"entity": )" + std::to_string(c.entity) + R"(, "control": "0x0805", "value": "0x1234"}]}]})");
+            "memory": [{"entity": )" +
+             std::to_string(c.entity) + R"(, "control": "0x0805", "value": "0x1234"}]}]})");
         const auto h = Open("B");
         TUsbAudioDeviceProperties p;
         ASSERT_EQ(TUSBAUDIO_GetDeviceProperties(h, &p), TSTATUS_SUCCESS);
@@ -35,8 +41,9 @@ TEST_F(Models, LargerModelsAnswerMemoryRequestsOnTheirEntities)
 
         // A write through the class-request path lands in the unit's memory.
         const uint8_t written[2] = {0xCD, 0xAB};
-        ASSERT_EQ(TUSBAUDIO_ClassVendorRequestOut(h, 1, 1, 3, static_cast<uint16_t>(c.entity << 8), 0x0A01, 2,
-                      written, &n, 500), TSTATUS_SUCCESS);
+        ASSERT_EQ(TUSBAUDIO_ClassVendorRequestOut(h, 1, 1, 3, static_cast<uint16_t>(c.entity << 8), 0x0A01, 2, written,
+                                                  &n, 500),
+                  TSTATUS_SUCCESS);
         uint8_t seen[2] = {};
         ASSERT_EQ(qcsim_get_memory("B", c.entity, 0x0A01, seen, 2), QCSIM_OK);
         EXPECT_EQ(seen[0], 0xCD);
@@ -57,7 +64,7 @@ TEST_F(Models, LargerModelsAnswerMemoryRequestsOnTheirEntities)
         // Elsewhere the unit stalls.
         EXPECT_EQ(TUSBAUDIO_AudioControlRequestGet(h, 77, 3, 0, 0, value, 2, &n, 500), TSTATUS_REQUEST_STALLED);
         EXPECT_EQ(TUSBAUDIO_AudioControlRequestGet(h, c.entity, 0xA2, 8, 5, value, 2, &n, 500),
-            TSTATUS_REQUEST_STALLED);
+                  TSTATUS_REQUEST_STALLED);
         EXPECT_EQ(TUSBAUDIO_AudioControlRequestGet(h, 0, 0xB2, 0, 0, value, 2, &n, 500), TSTATUS_REQUEST_STALLED);
         EXPECT_EQ(qcsim_set_memory("B", 77, 0, status, 2), QCSIM_E_ARGUMENT);
         EXPECT_EQ(qcsim_set_state_word("B", 0, 1), QCSIM_E_STATE) << "no state record of words";
@@ -118,4 +125,4 @@ TEST_F(Models, LatencyDelaysCallsThatReachTheUnit)
     EXPECT_EQ(qcsim_reset(R"({"latency": "slow"})"), QCSIM_E_SCENARIO);
 }
 
-}  // namespace
+} // namespace

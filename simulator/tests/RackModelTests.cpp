@@ -10,7 +10,8 @@
 
 using namespace simtest;
 
-namespace {
+namespace
+{
 
 constexpr uint32_t kAudioPid = 0xAF20;
 constexpr uint32_t kCompanionPid = 0xAF21;
@@ -20,7 +21,8 @@ const char* kRacks = R"({"devices": [
     {"model": "BTSS", "serial": "R2", "companion": {"plugged": false}},
     {"model": "QL4", "serial": "Q4"}]})";
 
-class RackModel : public SimTest {
+class RackModel : public SimTest
+{
 protected:
     void SetUp() override { Load(kRacks); }
 
@@ -31,7 +33,8 @@ protected:
         return out;
     }
 
-    struct Update {
+    struct Update
+    {
         uint16_t status, continuation, next;
         std::vector<std::array<uint16_t, 3>> entries;
     };
@@ -39,7 +42,7 @@ protected:
     {
         std::vector<uint8_t> r;
         EXPECT_EQ(VendorIn(h, static_cast<uint8_t>(0x88 + block), 0, counter, 194, r), TSTATUS_SUCCESS);
-        Update u {};
+        Update u{};
         if (r.size() < 2)
             return u;
         const uint16_t header = Word(r, 0);
@@ -58,13 +61,15 @@ TEST_F(RackModel, TwoInterfacesWithOneSerial)
 {
     ASSERT_EQ(TUSBAUDIO_EnumerateDevices(), TSTATUS_SUCCESS);
     std::vector<std::pair<std::string, uint32_t>> seen;
-    for (uint32_t i = 0; i < TUSBAUDIO_GetDeviceCount(); ++i) {
+    for (uint32_t i = 0; i < TUSBAUDIO_GetDeviceCount(); ++i)
+    {
         TUsbAudioHandle h = 0;
         ASSERT_EQ(TUSBAUDIO_OpenDeviceByIndex(i, &h), TSTATUS_SUCCESS);
         TUsbAudioDeviceProperties p;
         ASSERT_EQ(TUSBAUDIO_GetDeviceProperties(h, &p), TSTATUS_SUCCESS);
         seen.emplace_back(Utf8(p.serialNumberString), p.usbProductId);
-        if (p.usbProductId == kCompanionPid) {
+        if (p.usbProductId == kCompanionPid)
+        {
             char16_t id[512];
             ASSERT_EQ(TUSBAUDIO_GetDeviceInstanceIdString(h, id, 512), TSTATUS_SUCCESS);
             EXPECT_EQ(Utf8(id), "USB\\VID_1D5A&PID_AF21\\R1");
@@ -73,7 +78,7 @@ TEST_F(RackModel, TwoInterfacesWithOneSerial)
         }
         TUSBAUDIO_CloseDevice(h);
     }
-    const std::vector<std::pair<std::string, uint32_t>> expected {
+    const std::vector<std::pair<std::string, uint32_t>> expected{
         {"R1", kAudioPid}, {"R1", kCompanionPid}, {"R2", kAudioPid}, {"Q4", 0xAF70}};
     EXPECT_EQ(seen, expected) << "R2's companion starts unplugged";
     qcsim_device_info info;
@@ -95,15 +100,15 @@ TEST_F(RackModel, TwoInterfacesWithOneSerial)
 
     const auto tag = [](const HotplugRecord& e) {
         const auto serialAt = e.path.find('#', 8) + 1;
-        return std::string(e.arrived ? "+" : "-") + e.path.substr(serialAt, 2) + ":"
-            + (e.productId == kCompanionPid ? "C" : "A");
+        return std::string(e.arrived ? "+" : "-") + e.path.substr(serialAt, 2) + ":" +
+               (e.productId == kCompanionPid ? "C" : "A");
     };
     std::vector<std::string> tags;
     for (const auto& e : hotplug.Events())
         tags.push_back(tag(e));
     // The unit comes and goes with both interfaces, audio first; a companion taken off on its
     // own stays off when the unit is plugged again.
-    const std::vector<std::string> expectedTags {"+R2:C", "-R1:A", "-R1:C", "+R1:A", "+R1:C", "-R1:C", "-R1:A", "+R1:A"};
+    const std::vector<std::string> expectedTags{"+R2:C", "-R1:A", "-R1:C", "+R1:A", "+R1:C", "-R1:C", "-R1:A", "+R1:A"};
     EXPECT_EQ(tags, expectedTags);
     EXPECT_NE(hotplug.Events()[0].path.find("VID_1D5A&PID_AF21#R2#"), std::string::npos);
 }
@@ -140,7 +145,8 @@ TEST_F(RackModel, VendorRequestsGoToTheCompanionOnly)
 
     // Whole blocks of the sizes the host expects; none past block 4.
     const std::pair<uint8_t, uint32_t> sizes[] = {{0, 136}, {1, 1672}, {2, 912}, {3, 312}, {4, 24}};
-    for (auto [block, bytes] : sizes) {
+    for (auto [block, bytes] : sizes)
+    {
         ASSERT_EQ(VendorIn(companion, static_cast<uint8_t>(0x80 + block), 0, 0, 4096, r), TSTATUS_SUCCESS);
         EXPECT_EQ(r.size(), bytes) << int(block);
     }
@@ -153,19 +159,21 @@ TEST_F(RackModel, VendorRequestsGoToTheCompanionOnly)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(globals.data() + 10)), "R1") << "serial number";
 
     // Words and bits of the main state block, by parameter index and sub-index.
-    struct Write {
+    struct Write
+    {
         uint8_t request;
         uint16_t index, sub, value;
         size_t word;
         uint16_t expected;
     };
     const Write writes[] = {
-        {0x11, 36, 63, 0xF000, 127, 0xF000},  // main mix level of channel 63
-        {0x11, 38, 63, 1, 195, 0x8000},       // main mix mute of channel 63: bit 15 of word 195
-        {0x11, 38, 17, 7, 193, 0x0002},       // any non-zero value sets the bit
+        {0x11, 36, 63, 0xF000, 127, 0xF000}, // main mix level of channel 63
+        {0x11, 38, 63, 1, 195, 0x8000},      // main mix mute of channel 63: bit 15 of word 195
+        {0x11, 38, 17, 7, 193, 0x0002},      // any non-zero value sets the bit
         {0x11, 0, 0, 2, 0, 2},
     };
-    for (const auto& w : writes) {
+    for (const auto& w : writes)
+    {
         SCOPED_TRACE(w.index);
         ASSERT_EQ(VendorOut(companion, w.request, w.index, w.sub, Le(w.value)), TSTATUS_SUCCESS);
         EXPECT_EQ(Word(GetState(companion, 1, 1672), w.word), w.expected);
@@ -202,10 +210,10 @@ TEST_F(RackModel, UpdatesCarryTheUnitsOwnChangesAlongTheChain)
     EXPECT_EQ(u.continuation, 1);
     EXPECT_EQ(u.next, 1);
     ASSERT_EQ(u.entries.size(), 1u);
-    EXPECT_EQ(u.entries[0], (std::array<uint16_t, 3> {5, 0, 7}));
+    EXPECT_EQ(u.entries[0], (std::array<uint16_t, 3>{5, 0, 7}));
     u = GetUpdate(h, 1, 1);
     ASSERT_EQ(u.entries.size(), 1u);
-    EXPECT_EQ(u.entries[0], (std::array<uint16_t, 3> {36, 2, 0x1235}));
+    EXPECT_EQ(u.entries[0], (std::array<uint16_t, 3>{36, 2, 0x1235}));
     EXPECT_EQ(u.next, 2);
     EXPECT_TRUE(GetUpdate(h, 2, 2).entries.empty());
     u = GetUpdate(h, 3, 3);
@@ -229,13 +237,13 @@ TEST_F(RackModel, UpdatesCarryTheUnitsOwnChangesAlongTheChain)
     EXPECT_EQ(GetUpdate(h, 1, 1).entries.size(), 32u);
     u = GetUpdate(h, 1, 2);
     ASSERT_EQ(u.entries.size(), 8u);
-    EXPECT_EQ(u.entries[7], (std::array<uint16_t, 3> {37, 39, 139}));
+    EXPECT_EQ(u.entries[7], (std::array<uint16_t, 3>{37, 39, 139}));
 
     // A preset recall replaces the settings block: the unit asks for it again.
-    ASSERT_EQ(VendorOut(h, 0x11, 26, 0, Le(1)), TSTATUS_SUCCESS);           // mono speakers on
-    ASSERT_EQ(VendorOut(h, 0x48, 1, 2, {0}), TSTATUS_SUCCESS);              // store in slot 2
+    ASSERT_EQ(VendorOut(h, 0x11, 26, 0, Le(1)), TSTATUS_SUCCESS); // mono speakers on
+    ASSERT_EQ(VendorOut(h, 0x48, 1, 2, {0}), TSTATUS_SUCCESS);    // store in slot 2
     ASSERT_EQ(VendorOut(h, 0x11, 26, 0, Le(0)), TSTATUS_SUCCESS);
-    ASSERT_EQ(VendorOut(h, 0x48, 0, 2, {0}), TSTATUS_SUCCESS);              // recall slot 2
+    ASSERT_EQ(VendorOut(h, 0x48, 0, 2, {0}), TSTATUS_SUCCESS); // recall slot 2
     EXPECT_EQ(VendorOut(h, 0x48, 0, 8, {0}), TSTATUS_REQUEST_STALLED) << "eight slots";
     EXPECT_EQ(GetUpdate(h, 1, 3).status, 18);
     EXPECT_EQ(Word(GetState(h, 1, 1672), 43), 1);
@@ -261,12 +269,14 @@ uint16_t Pattern(uint32_t x, uint32_t y)
 TEST_F(RackModel, ScreenshotPagesEqualTheTestPattern)
 {
     const auto h = Open("R1", kCompanionPid);
-    struct Case {
+    struct Case
+    {
         uint16_t width, height;
         uint32_t fullPages, rest;
     };
     const Case cases[] = {{320, 240, 150, 0}, {100, 10, 1, 976}, {0, 0, 0, 0}};
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
         ASSERT_EQ(qcsim_set_screen("R1", 1, c.width, c.height, 0), QCSIM_OK);
         std::vector<uint8_t> info;
@@ -277,19 +287,22 @@ TEST_F(RackModel, ScreenshotPagesEqualTheTestPattern)
         EXPECT_EQ(info[4], 0);
 
         std::vector<uint8_t> image, page;
-        for (uint16_t p = 0; p < c.fullPages; ++p) {
+        for (uint16_t p = 0; p < c.fullPages; ++p)
+        {
             ASSERT_EQ(VendorIn(h, 0xC8, 0, p, 1024, page), TSTATUS_SUCCESS);
             ASSERT_EQ(page.size(), 1024u);
             image.insert(image.end(), page.begin(), page.end());
         }
         const auto last = static_cast<uint16_t>(c.fullPages);
-        if (c.rest) {
+        if (c.rest)
+        {
             ASSERT_EQ(VendorIn(h, 0xC8, 0, last, c.rest, page), TSTATUS_SUCCESS);
             ASSERT_EQ(page.size(), c.rest);
             image.insert(image.end(), page.begin(), page.end());
         }
         EXPECT_EQ(VendorIn(h, 0xC8, 0, static_cast<uint16_t>(last + (c.rest ? 1 : 0)), 1024, page),
-            TSTATUS_REQUEST_STALLED) << "past the image";
+                  TSTATUS_REQUEST_STALLED)
+            << "past the image";
 
         ASSERT_EQ(image.size(), 2u * c.width * c.height);
         for (uint32_t y = 0; y < c.height; ++y)
@@ -298,7 +311,8 @@ TEST_F(RackModel, ScreenshotPagesEqualTheTestPattern)
         std::vector<uint8_t> control(image.size() + 1);
         uint32_t size = 0;
         ASSERT_EQ(qcsim_get_screen("R1", nullptr, nullptr, nullptr, control.data(),
-                      static_cast<uint32_t>(control.size()), &size), QCSIM_OK);
+                                   static_cast<uint32_t>(control.size()), &size),
+                  QCSIM_OK);
         control.resize(size);
         EXPECT_EQ(control, image);
     }
@@ -314,7 +328,7 @@ TEST_F(RackModel, FirmwareUpdateRestartsBothInterfaces)
         "devices": [{"model": "BTSS", "serial": "R1"}]})");
     const auto path = std::filesystem::temp_directory_path() / ("qcsim_rack_" + std::to_string(getpid()) + ".bin");
     std::vector<uint8_t> image(512, 0x5A);
-    std::memcpy(image.data(), "QCFW\x41\x02", 6);  // revision 2.4.1
+    std::memcpy(image.data(), "QCFW\x41\x02", 6); // revision 2.4.1
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), 512);
     const std::string narrow = path.string();
     const std::u16string wide(narrow.begin(), narrow.end());
@@ -346,4 +360,4 @@ TEST_F(RackModel, FirmwareUpdateRestartsBothInterfaces)
     TUSBAUDIO_EndDfuProc();
 }
 
-}  // namespace
+} // namespace

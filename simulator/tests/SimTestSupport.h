@@ -16,7 +16,8 @@
 #include <thread>
 #include <vector>
 
-namespace simtest {
+namespace simtest
+{
 
 inline std::string Utf8(const char16_t* text)
 {
@@ -42,7 +43,8 @@ inline int32_t Meter(const std::vector<uint8_t>& bytes, size_t index)
 inline bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(5))
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
+    while (!condition())
+    {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -50,14 +52,16 @@ inline bool WaitFor(const std::function<bool()>& condition, std::chrono::millise
     return true;
 }
 
-struct HotplugRecord {
+struct HotplugRecord
+{
     std::string path;
     uint16_t productId;
     bool arrived;
 };
 
 // Collects plug notices; removes its callback when destroyed.
-class HotplugRecorder {
+class HotplugRecorder
+{
 public:
     HotplugRecorder() { qcsim_set_hotplug_callback(&HotplugRecorder::Callback, this); }
     ~HotplugRecorder() { qcsim_set_hotplug_callback(nullptr, nullptr); }
@@ -80,7 +84,8 @@ private:
     std::vector<HotplugRecord> m_events;
 };
 
-class SimTest : public testing::Test {
+class SimTest : public testing::Test
+{
 protected:
     void SetUp() override { ASSERT_EQ(qcsim_reset(nullptr), QCSIM_OK) << qcsim_last_error(); }
     void TearDown() override { qcsim_clear_faults(); }
@@ -93,13 +98,14 @@ protected:
     {
         EXPECT_EQ(TUSBAUDIO_EnumerateDevices(), TSTATUS_SUCCESS);
         const uint32_t count = TUSBAUDIO_GetDeviceCount();
-        for (uint32_t i = 0; i < count; ++i) {
+        for (uint32_t i = 0; i < count; ++i)
+        {
             TUsbAudioHandle h = 0;
             if (TUSBAUDIO_OpenDeviceByIndex(i, &h) != TSTATUS_SUCCESS)
                 continue;
             TUsbAudioDeviceProperties p;
-            if (TUSBAUDIO_GetDeviceProperties(h, &p) == TSTATUS_SUCCESS && Utf8(p.serialNumberString) == serial
-                && (productId == 0 || p.usbProductId == productId))
+            if (TUSBAUDIO_GetDeviceProperties(h, &p) == TSTATUS_SUCCESS && Utf8(p.serialNumberString) == serial &&
+                (productId == 0 || p.usbProductId == productId))
                 return h;
             TUSBAUDIO_CloseDevice(h);
         }
@@ -108,12 +114,13 @@ protected:
     }
 
     static TUsbAudioStatus In(TUsbAudioHandle h, uint8_t request, uint16_t wValue, uint32_t length,
-        std::vector<uint8_t>& out, uint32_t timeoutMs = 1000)
+                              std::vector<uint8_t>& out, uint32_t timeoutMs = 1000)
     {
         out.assign(length, 0xEE);
         uint32_t n = 0;
-        const auto st = TUSBAUDIO_AudioControlRequestGet(h, 0, request, static_cast<uint8_t>(wValue >> 8),
-            static_cast<uint8_t>(wValue), out.data(), length, &n, timeoutMs);
+        const auto st =
+            TUSBAUDIO_AudioControlRequestGet(h, 0, request, static_cast<uint8_t>(wValue >> 8),
+                                             static_cast<uint8_t>(wValue), out.data(), length, &n, timeoutMs);
         out.resize(n);
         return st;
     }
@@ -122,7 +129,8 @@ protected:
     {
         uint32_t n = 0;
         return TUSBAUDIO_AudioControlRequestSet(h, 0, request, static_cast<uint8_t>(wValue >> 8),
-            static_cast<uint8_t>(wValue), data.data(), static_cast<uint32_t>(data.size()), &n, 500);
+                                                static_cast<uint8_t>(wValue), data.data(),
+                                                static_cast<uint32_t>(data.size()), &n, 500);
     }
 
     static std::vector<uint8_t> State(TUsbAudioHandle h, uint32_t bytes)
@@ -134,7 +142,7 @@ protected:
 
     // Vendor request to the device, as the vendor-request facades send them.
     static TUsbAudioStatus VendorIn(TUsbAudioHandle h, uint8_t request, uint16_t wValue, uint16_t wIndex,
-        uint32_t length, std::vector<uint8_t>& out)
+                                    uint32_t length, std::vector<uint8_t>& out)
     {
         out.assign(length, 0xEE);
         uint32_t n = 0;
@@ -144,17 +152,18 @@ protected:
     }
 
     static TUsbAudioStatus VendorOut(TUsbAudioHandle h, uint8_t request, uint16_t wValue, uint16_t wIndex,
-        std::vector<uint8_t> data)
+                                     std::vector<uint8_t> data)
     {
         uint32_t n = 0;
         return TUSBAUDIO_ClassVendorRequestOut(h, 0, 0, request, wIndex, wValue, static_cast<uint32_t>(data.size()),
-            data.data(), &n, 1000);
+                                               data.data(), &n, 1000);
     }
 
     static std::vector<qcsim_log_entry> LogEntries(const char* call = nullptr)
     {
         std::vector<qcsim_log_entry> out;
-        for (uint32_t i = 0; i < qcsim_log_count(); ++i) {
+        for (uint32_t i = 0; i < qcsim_log_count(); ++i)
+        {
             qcsim_log_entry e;
             if (qcsim_log_get(i, &e, nullptr, 0) == QCSIM_OK && (!call || std::string(e.call) == call))
                 out.push_back(e);
@@ -165,4 +174,4 @@ protected:
 
 constexpr const char* kDefaultSerial = "QL4X240117";
 
-}  // namespace simtest
+} // namespace simtest

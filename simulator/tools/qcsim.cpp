@@ -43,28 +43,29 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 using qcsim::VirtualDriver;
 using qcsim::daemon::RemoteDriver;
 
 int Usage()
 {
-    std::fprintf(stderr,
-        "usage: qcsim daemon [--scenario FILE]\n"
-        "       qcsim [--scenario FILE] list | dump SERIAL | state SERIAL | meters SERIAL | log\n"
-        "       qcsim [--scenario FILE] press SERIAL | plug SERIAL | unplug SERIAL | reset SCENARIO\n"
-        "       qcsim [--scenario FILE] in SERIAL REQUEST WVALUE WINDEX LENGTH\n"
-        "       qcsim [--scenario FILE] out SERIAL REQUEST WVALUE WINDEX [BYTE...]\n"
-        "       qcsim [--scenario FILE] vin SERIAL REQUEST WVALUE WINDEX LENGTH\n"
-        "       qcsim [--scenario FILE] vout SERIAL REQUEST WVALUE WINDEX [BYTE...]\n");
+    std::fprintf(stderr, "usage: qcsim daemon [--scenario FILE]\n"
+                         "       qcsim [--scenario FILE] list | dump SERIAL | state SERIAL | meters SERIAL | log\n"
+                         "       qcsim [--scenario FILE] press SERIAL | plug SERIAL | unplug SERIAL | reset SCENARIO\n"
+                         "       qcsim [--scenario FILE] in SERIAL REQUEST WVALUE WINDEX LENGTH\n"
+                         "       qcsim [--scenario FILE] out SERIAL REQUEST WVALUE WINDEX [BYTE...]\n"
+                         "       qcsim [--scenario FILE] vin SERIAL REQUEST WVALUE WINDEX LENGTH\n"
+                         "       qcsim [--scenario FILE] vout SERIAL REQUEST WVALUE WINDEX [BYTE...]\n");
     return 2;
 }
 
 std::optional<uint32_t> Number(std::string_view text, uint32_t max)
 {
     int base = 10;
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+    {
         base = 16;
         text.remove_prefix(2);
     }
@@ -80,14 +81,16 @@ template <class D>
 void PrintLog(D& driver, size_t from = 0)
 {
     qcsim::LogRecord r;
-    for (size_t at = from; driver.LogEntry(at, r); ++at) {
+    for (size_t at = from; driver.LogEntry(at, r); ++at)
+    {
         const auto& e = r.entry;
         std::printf("  %-28s handle=0x%04x status=0x%08x", e.call, e.handle, e.status);
         if (e.request >= 0)
             std::printf(" req=0x%02x wValue=0x%04x wIndex=0x%04x", e.request, e.w_value, e.w_index);
         if (e.direction != QCSIM_DIR_NONE)
             std::printf(" %s len=%u xfer=%u", e.direction == QCSIM_DIR_IN ? "in" : "out", e.length, e.transferred);
-        if (!r.data.empty()) {
+        if (!r.data.empty())
+        {
             std::printf(" data=");
             for (size_t i = 0; i < r.data.size() && i < 32; ++i)
                 std::printf("%02x", r.data[i]);
@@ -103,8 +106,8 @@ int List(D& driver)
 {
     for (const auto& d : driver.Devices())
         std::printf("%-16s %-4s vid=0x%04x pid=0x%04x rev=0x%04x %-9s %s%s\n", d.serial, d.model, d.vendor_id,
-            d.product_id, d.revision, d.plugged ? "plugged" : "unplugged", d.product,
-            d.awaiting_init ? " (awaiting initialisation)" : "");
+                    d.product_id, d.revision, d.plugged ? "plugged" : "unplugged", d.product,
+                    d.awaiting_init ? " (awaiting initialisation)" : "");
     return 0;
 }
 
@@ -113,10 +116,12 @@ template <class D>
 int DumpBlocks(D& driver, const std::string& serial, qcsim::Model model)
 {
     const auto& def = qcsim::GetVendorModelDef(model);
-    for (const auto& block : def.blocks) {
+    for (const auto& block : def.blocks)
+    {
         const auto words = driver.GetBlock(serial, block.id);
         std::printf("block %u, %zu words:\n", block.id, words.size());
-        for (size_t i = 0; i < block.fields.size(); ++i) {
+        for (size_t i = 0; i < block.fields.size(); ++i)
+        {
             const auto& f = block.fields[i];
             std::printf("  %3zu %-34s", i, f.name.empty() ? "(reserved)" : f.name.c_str());
             for (uint16_t w = 0; w < block.Span(i) && w < 16; ++w)
@@ -134,10 +139,12 @@ int DumpBt2(D& driver, const std::string& serial)
     using qcsim::Bt2Firmware;
     const auto record = driver.GetMemory(serial, Bt2Firmware::kStateEntity, 0, Bt2Firmware::kRecordSize);
     std::printf("%s BT2, state record (entity %u, %u bytes):\n", serial.c_str(), Bt2Firmware::kStateEntity,
-        Bt2Firmware::kRecordSize);
-    for (const auto& f : Bt2Firmware::Fields()) {
+                Bt2Firmware::kRecordSize);
+    for (const auto& f : Bt2Firmware::Fields())
+    {
         std::printf("  %3u %-32s", f.offset, f.name);
-        for (uint8_t n = 0; n < f.count; ++n) {
+        for (uint8_t n = 0; n < f.count; ++n)
+        {
             const size_t at = f.offset + static_cast<size_t>(n) * f.stride;
             uint32_t value = 0;
             for (uint8_t b = 0; b < f.size; ++b)
@@ -151,10 +158,10 @@ int DumpBt2(D& driver, const std::string& serial)
     }
     const auto text = [&](uint16_t control, uint32_t size) {
         const auto bytes = driver.GetMemory(serial, Bt2Firmware::kSettingsEntity, control, size);
-        return std::string(bytes.begin(), std::find(bytes.begin(), bytes.end(), uint8_t {0}));
+        return std::string(bytes.begin(), std::find(bytes.begin(), bytes.end(), uint8_t{0}));
     };
     std::printf("name \"%s\", serial \"%s\"\n", text(0x0905, Bt2Firmware::kNameSize).c_str(),
-        text(0x0605, Bt2Firmware::kSerialSize).c_str());
+                text(0x0605, Bt2Firmware::kSerialSize).c_str());
     return 0;
 }
 
@@ -173,7 +180,8 @@ int DumpBt4(D& driver, const std::string& serial)
 {
     const auto words = driver.StateWords(serial);
     std::printf("%s BT4, %zu state words:\n", serial.c_str(), words.size());
-    for (size_t w = 0; w < words.size(); w += 8) {
+    for (size_t w = 0; w < words.size(); w += 8)
+    {
         std::printf("  %3zu", w);
         for (size_t i = w; i < words.size() && i < w + 8; ++i)
             std::printf(" %04x", words[i]);
@@ -190,7 +198,8 @@ int Dump(D& driver, const std::string& serial)
     const auto model = qcsim::ModelFromName(info.model);
     if (!model)
         return 1;
-    switch (qcsim::GetModelInfo(*model).family) {
+    switch (qcsim::GetModelInfo(*model).family)
+    {
     case qcsim::Family::Vendor:
         return DumpBlocks(driver, serial, *model);
     case qcsim::Family::Memory:
@@ -199,7 +208,7 @@ int Dump(D& driver, const std::string& serial)
         if (*model == qcsim::Model::BT2)
             return DumpBt2(driver, serial);
         std::printf("%s %s: memory on entities %u and %u, zero until written\n", info.serial, info.model,
-            qcsim::MemoryFirmware::ParamEntity(*model), qcsim::MemoryFirmware::kSecondEntity);
+                    qcsim::MemoryFirmware::ParamEntity(*model), qcsim::MemoryFirmware::kSecondEntity);
         return 0;
     case qcsim::Family::Quillet:
         break;
@@ -207,7 +216,8 @@ int Dump(D& driver, const std::string& serial)
     const auto& def = qcsim::GetModelDef(*model);
     const auto words = driver.StateWords(serial);
     std::printf("%s %s, %zu state words:\n", info.serial, info.model, words.size());
-    for (size_t w = 0; w < words.size(); ++w) {
+    for (size_t w = 0; w < words.size(); ++w)
+    {
         const qcsim::ParamDef* owner = nullptr;
         for (const auto& p : def.params)
             if (w >= p.id && w < static_cast<size_t>(p.id + p.words))
@@ -229,20 +239,24 @@ std::optional<uint32_t> Open(D& driver, const std::string& serial, bool vendor)
     driver.EnumerateDevices();
     const uint32_t count = driver.GetDeviceCount();
     std::optional<uint32_t> found;
-    for (uint32_t i = 0; i < count; ++i) {
+    for (uint32_t i = 0; i < count; ++i)
+    {
         uint32_t handle = 0;
         if (driver.OpenDeviceByIndex(i, &handle) != TSTATUS_SUCCESS)
             continue;
         TUsbAudioDeviceProperties props;
-        if (driver.GetDeviceProperties(handle, &props) == TSTATUS_SUCCESS
-            && qcsim::ToUtf8(props.serialNumberString, 128) == serial) {
+        if (driver.GetDeviceProperties(handle, &props) == TSTATUS_SUCCESS &&
+            qcsim::ToUtf8(props.serialNumberString, 128) == serial)
+        {
             const bool companion = props.usbProductId == qcsim::kRackCompanionProductId;
-            if (companion == vendor) {
+            if (companion == vendor)
+            {
                 if (found)
                     driver.CloseDevice(*found);
                 return handle;
             }
-            if (!found) {
+            if (!found)
+            {
                 found = handle;
                 continue;
             }
@@ -263,13 +277,17 @@ int Request(D& driver, bool in, bool vendor, const std::vector<std::string>& arg
     if (!request || !wValue || !wIndex)
         return Usage();
     std::vector<uint8_t> data;
-    if (in) {
+    if (in)
+    {
         const auto length = Number(args[5], 4096);
         if (!length)
             return Usage();
         data.resize(*length);
-    } else {
-        for (size_t i = 5; i < args.size(); ++i) {
+    }
+    else
+    {
+        for (size_t i = 5; i < args.size(); ++i)
+        {
             const auto b = Number(args[i], 0xFF);
             if (!b)
                 return Usage();
@@ -277,19 +295,20 @@ int Request(D& driver, bool in, bool vendor, const std::vector<std::string>& arg
         }
     }
     const auto handle = Open(driver, args[1], vendor);
-    if (!handle) {
+    if (!handle)
+    {
         std::fprintf(stderr, "qcsim: no plugged device with serial %s\n", args[1].c_str());
         return 1;
     }
     // The daemon's log is everybody's: only this request's part of it is shown.
     const size_t logFrom = driver.LogCount();
     uint32_t transferred = 0;
-    const uint32_t status = driver.ClassVendorRequest(in, *handle, vendor ? 0 : 1, vendor ? 0 : 1,
-        static_cast<uint8_t>(*request),
-        static_cast<uint16_t>(*wIndex), static_cast<uint16_t>(*wValue), static_cast<uint32_t>(data.size()),
-        data.data(), &transferred, 1000);
+    const uint32_t status = driver.ClassVendorRequest(
+        in, *handle, vendor ? 0 : 1, vendor ? 0 : 1, static_cast<uint8_t>(*request), static_cast<uint16_t>(*wIndex),
+        static_cast<uint16_t>(*wValue), static_cast<uint32_t>(data.size()), data.data(), &transferred, 1000);
     std::printf("status 0x%08x (%s), %u bytes\n", status, VirtualDriver::StatusCodeString(status), transferred);
-    if (in && status == TSTATUS_SUCCESS) {
+    if (in && status == TSTATUS_SUCCESS)
+    {
         for (uint32_t i = 0; i < transferred; ++i)
             std::printf("%02x%s", data[i], (i % 16 == 15 || i + 1 == transferred) ? "\n" : " ");
     }
@@ -331,23 +350,30 @@ int Command(D& driver, const std::vector<std::string>& args)
         return PrintWords(driver, args[1]);
     if (command == "meters" && one)
         return PrintMeters(driver, args[1]);
-    if (command == "log" && args.size() == 1) {
+    if (command == "log" && args.size() == 1)
+    {
         PrintLog(driver);
         return 0;
     }
-    if (command == "press" && one) {
+    if (command == "press" && one)
+    {
         driver.PressButton(args[1]);
         return 0;
     }
-    if ((command == "plug" || command == "unplug") && one) {
+    if ((command == "plug" || command == "unplug") && one)
+    {
         command == "plug" ? driver.Plug(args[1]) : driver.Unplug(args[1]);
         return List(driver);
     }
-    if (command == "reset" && one) {
+    if (command == "reset" && one)
+    {
         const bool json = args[1].find('{') != std::string::npos;
-        if constexpr (std::is_same_v<D, RemoteDriver>) {
+        if constexpr (std::is_same_v<D, RemoteDriver>)
+        {
             json ? driver.ResetFromText(args[1]) : driver.ResetFromFile(std::filesystem::absolute(args[1]).string());
-        } else {
+        }
+        else
+        {
             driver.Reset(json ? qcsim::ParseScenario(args[1]) : qcsim::LoadScenarioFile(args[1]));
         }
         return List(driver);
@@ -364,7 +390,8 @@ int Daemon(const std::optional<std::string>& scenarioFile)
 {
     const qcsim::Scenario scenario = scenarioFile ? qcsim::LoadScenarioFile(*scenarioFile) : qcsim::DefaultScenario();
     std::string path, error, warning;
-    if (!qcsim::daemon::SocketPathFor(std::getenv("QC_SIM_DAEMON"), path, error, &warning)) {
+    if (!qcsim::daemon::SocketPathFor(std::getenv("QC_SIM_DAEMON"), path, error, &warning))
+    {
         std::fprintf(stderr, "qcsim daemon: %s\n", error.c_str());
         return 1;
     }
@@ -381,7 +408,8 @@ int Daemon(const std::optional<std::string>& scenarioFile)
 
     VirtualDriver driver(scenario);
     qcsim::daemon::Server server(driver, scenario, ::geteuid());
-    if (!server.Listen(path, error)) {
+    if (!server.Listen(path, error))
+    {
         std::fprintf(stderr, "qcsim daemon: %s; not starting\n", error.c_str());
         return 1;
     }
@@ -391,18 +419,21 @@ int Daemon(const std::optional<std::string>& scenarioFile)
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::optional<std::string> scenarioFile;
     bool scenarioGiven = false;
-    for (size_t i = 0; i + 1 < args.size(); ++i) {
-        if (args[i] == "--scenario" && (i == 0 || (i == 1 && args[0] == "daemon"))) {
+    for (size_t i = 0; i + 1 < args.size(); ++i)
+    {
+        if (args[i] == "--scenario" && (i == 0 || (i == 1 && args[0] == "daemon")))
+        {
             scenarioFile = args[i + 1];
             scenarioGiven = true;
-            args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+            args.erase(args.begin() + static_cast<std::ptrdiff_t>(i),
+                       args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
             break;
         }
     }
@@ -411,7 +442,8 @@ int main(int argc, char** argv)
             scenarioFile = env;
     if (args.empty())
         return Usage();
-    try {
+    try
+    {
         if (args[0] == "daemon")
             return args.size() == 1 ? Daemon(scenarioFile) : Usage();
 
@@ -419,29 +451,38 @@ int main(int argc, char** argv)
         const char* daemonVariable = std::getenv("QC_SIM_DAEMON");
         const bool daemonNamed = daemonVariable && *daemonVariable;
         std::string path, error;
-        if (!qcsim::daemon::SocketPathFor(daemonVariable, path, error)) {
-            if (daemonNamed) {
+        if (!qcsim::daemon::SocketPathFor(daemonVariable, path, error))
+        {
+            if (daemonNamed)
+            {
                 std::fprintf(stderr, "qcsim: %s\n", error.c_str());
                 return 1;
             }
-        } else {
+        }
+        else
+        {
             RemoteDriver remote(path);
-            if (remote.Reachable(&error)) {
-                if (scenarioGiven) {
+            if (remote.Reachable(&error))
+            {
+                if (scenarioGiven)
+                {
                     std::fprintf(stderr, "qcsim: the daemon at %s runs its own scenario; change it with reset\n",
-                        path.c_str());
+                                 path.c_str());
                     return 2;
                 }
                 return Command(remote, args);
             }
-            if (daemonNamed) {
+            if (daemonNamed)
+            {
                 std::fprintf(stderr, "qcsim: no simulator daemon at %s: %s\n", path.c_str(), error.c_str());
                 return 1;
             }
         }
         VirtualDriver driver(scenarioFile ? qcsim::LoadScenarioFile(*scenarioFile) : qcsim::DefaultScenario());
         return Command(driver, args);
-    } catch (const std::exception& e) {
+    }
+    catch (const std::exception& e)
+    {
         std::fprintf(stderr, "qcsim: %s\n", e.what());
         return 1;
     }

@@ -1,6 +1,9 @@
 #include "PotardMappingHolder.h"
 
 #include <algorithm>
+#include <string>
+
+#include "ValueFormatting.h"
 
 namespace Tarvel::MappingTools
 {
@@ -123,6 +126,14 @@ float PotardMappingHolder::FromNormalized(float position) const
     if (max == min)
         return min;
     return y * (max - min) + min;
+}
+
+float PotardMappingHolder::GetFinePrecisionDelta(float value) const
+{
+    // Coarse text first, then the fine one; both read back as floats.
+    const float coarse = std::stof(FormatValueText(value, precision));
+    const float fine = std::stof(FormatValueText(value, precisionFinetune));
+    return fine - coarse;
 }
 
 } // namespace Tarvel::MappingTools

@@ -35,6 +35,10 @@ public:
     // Position to value; positions outside [0, 1] are clamped.
     float FromNormalized(float position) const;
 
+    // The value rounded at the fine precision minus the value rounded at the display
+    // precision (both through their texts): the fine part that a coarse rounding drops.
+    float GetFinePrecisionDelta(float value) const;
+
     float min = 0.f;
     float max = 1.f;
     // Decimals of the value's text in normal and fine-tuning display; -1 lets the

@@ -26,7 +26,8 @@
 
 extern char** environ;
 
-namespace daemontest {
+namespace daemontest
+{
 
 using simtest::WaitFor;
 
@@ -39,7 +40,8 @@ inline std::string ReadFile(const std::string& path)
 }
 
 // A private folder standing in for XDG_RUNTIME_DIR, removed at the end.
-class RuntimeFolder {
+class RuntimeFolder
+{
 public:
     RuntimeFolder()
     {
@@ -63,10 +65,11 @@ private:
 // Starts a program (from the main thread) with this process's environment, changed by `set` ("NAME=value"; a bare
 // "NAME" removes it), standard output and error into outputFile.
 inline pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& set,
-    const std::string& outputFile)
+                   const std::string& outputFile)
 {
     std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
+    for (char** e = environ; *e; ++e)
+    {
         const std::string entry = *e;
         const std::string name = entry.substr(0, entry.find('='));
         bool replaced = false;
@@ -90,7 +93,8 @@ inline pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::
     const char* output = outputFile.c_str();
     const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
-    if (pid == 0) {
+    if (pid == 0)
+    {
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (::getppid() != parent)
             ::_exit(127);
@@ -118,19 +122,22 @@ inline std::string Qcsim()
 }
 
 // `qcsim daemon` in the folder; ready once it says it serves.
-class DaemonProcess {
+class DaemonProcess
+{
 public:
     explicit DaemonProcess(const RuntimeFolder& runtime, std::vector<std::string> extraEnv = {})
         : m_log(runtime.Path() + "/daemon-" + std::to_string(++Count()) + ".log")
     {
         extraEnv.push_back("XDG_RUNTIME_DIR=" + runtime.Path());
-        if (std::none_of(extraEnv.begin(), extraEnv.end(), [](const std::string& e) { return e.rfind("QC_SIM_DAEMON", 0) == 0; }))
+        if (std::none_of(extraEnv.begin(), extraEnv.end(),
+                         [](const std::string& e) { return e.rfind("QC_SIM_DAEMON", 0) == 0; }))
             extraEnv.push_back("QC_SIM_DAEMON");
         m_pid = Spawn({Qcsim(), "daemon"}, extraEnv, m_log);
     }
     ~DaemonProcess()
     {
-        if (m_pid > 0) {
+        if (m_pid > 0)
+        {
             ::kill(m_pid, SIGKILL);
             Wait(m_pid);
         }
@@ -146,7 +153,8 @@ public:
             if (Output().find("serving") != std::string::npos)
                 return true;
             int raw = 0;
-            if (m_pid > 0 && ::waitpid(m_pid, &raw, WNOHANG) == m_pid) {
+            if (m_pid > 0 && ::waitpid(m_pid, &raw, WNOHANG) == m_pid)
+            {
                 ended = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
                 m_pid = -1;
                 return true;
@@ -181,9 +189,9 @@ private:
 // Runs the qcsim tool with the folder as its runtime folder, by default told to use the
 // daemon there; its exit status, output in *output.
 inline int RunTool(const RuntimeFolder& runtime, const std::vector<std::string>& args, std::string* output = nullptr,
-    const std::string& daemonVariable = "QC_SIM_DAEMON=1")
+                   const std::string& daemonVariable = "QC_SIM_DAEMON=1")
 {
-    std::vector<std::string> argv {Qcsim()};
+    std::vector<std::string> argv{Qcsim()};
     argv.insert(argv.end(), args.begin(), args.end());
     const std::string file = runtime.Path() + "/tool.out";
     const pid_t pid = Spawn(argv, {"XDG_RUNTIME_DIR=" + runtime.Path(), daemonVariable, "QC_SIM_SCENARIO"}, file);
@@ -193,4 +201,4 @@ inline int RunTool(const RuntimeFolder& runtime, const std::vector<std::string>&
     return status;
 }
 
-}  // namespace daemontest
+} // namespace daemontest

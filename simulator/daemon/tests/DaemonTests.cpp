@@ -21,24 +21,26 @@
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 
-namespace {
+namespace
+{
 
 using namespace daemontest;
 using qcsim::daemon::RemoteDriver;
 using testing::HasSubstr;
 
 constexpr const char* kSerial = "QL4X240117";
-constexpr uint16_t kButton = 0x0700;  // the QL4's button word
-constexpr uint16_t kLevel = 0x1303;   // a mix level, one word
+constexpr uint16_t kButton = 0x0700; // the QL4's button word
+constexpr uint16_t kLevel = 0x1303;  // a mix level, one word
 
 // Enumerates and opens the unit with the serial, as a host does; 0 when it is not there.
 uint32_t OpenUnit(RemoteDriver& d, const std::string& serial)
 {
     if (d.EnumerateDevices() != TSTATUS_SUCCESS)
         return 0;
-    for (uint32_t i = 0; i < d.GetDeviceCount(); ++i) {
+    for (uint32_t i = 0; i < d.GetDeviceCount(); ++i)
+    {
         uint32_t h = 0;
-        TUsbAudioDeviceProperties p {};
+        TUsbAudioDeviceProperties p{};
         if (d.OpenDeviceByIndex(i, &h) != TSTATUS_SUCCESS)
             continue;
         std::string text;
@@ -57,7 +59,7 @@ uint32_t Read(RemoteDriver& d, uint32_t h, uint16_t wValue, uint16_t& value)
     uint8_t b[2] = {};
     uint32_t n = 0;
     const uint32_t st = d.AudioControlRequest(true, h, 0, 0xA2, static_cast<uint8_t>(wValue >> 8),
-        static_cast<uint8_t>(wValue), b, 2, &n, 1000);
+                                              static_cast<uint8_t>(wValue), b, 2, &n, 1000);
     value = static_cast<uint16_t>(b[0] | (b[1] << 8));
     return st;
 }
@@ -73,11 +75,12 @@ uint32_t Write(RemoteDriver& d, uint32_t h, uint16_t wValue, uint16_t value)
 {
     uint8_t b[2] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};
     uint32_t n = 0;
-    return d.AudioControlRequest(false, h, 0, 0x22, static_cast<uint8_t>(wValue >> 8), static_cast<uint8_t>(wValue),
-        b, 2, &n, 1000);
+    return d.AudioControlRequest(false, h, 0, 0x22, static_cast<uint8_t>(wValue >> 8), static_cast<uint8_t>(wValue), b,
+                                 2, &n, 1000);
 }
 
-class Notices {
+class Notices
+{
 public:
     // delay: how long the callback takes before it records the notice.
     std::function<void(const qcsim::HotplugEvent&)> Callback(std::chrono::milliseconds delay = {})
@@ -100,7 +103,8 @@ private:
 };
 
 // A daemon started from the test in a private runtime folder, and two clients of it.
-class SharedDaemon : public testing::Test {
+class SharedDaemon : public testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -109,10 +113,10 @@ protected:
     }
 
     RuntimeFolder runtime;
-    DaemonProcess daemon {runtime};
-    Notices na, nb;  // outlive the clients, whose threads call them
-    RemoteDriver a {runtime.Socket()};
-    RemoteDriver b {runtime.Socket()};
+    DaemonProcess daemon{runtime};
+    Notices na, nb; // outlive the clients, whose threads call them
+    RemoteDriver a{runtime.Socket()};
+    RemoteDriver b{runtime.Socket()};
 };
 
 TEST_F(SharedDaemon, TwoClientsSeeOneUnitAndKeepTheirOwnHandles)
@@ -133,7 +137,8 @@ TEST_F(SharedDaemon, TwoClientsSeeOneUnitAndKeepTheirOwnHandles)
 
     // A knob turned on the unit queues a notification on each client's handle.
     a.SetControl(kSerial, 10, 2, 1, -256);
-    for (auto [client, handle] : {std::pair {&a, ha}, std::pair {&b, hb}}) {
+    for (auto [client, handle] : {std::pair{&a, ha}, std::pair{&b, hb}})
+    {
         uint32_t kind = 0, count = 0;
         uint8_t data[64];
         EXPECT_EQ(client->ReadDeviceNotification(handle, &kind, data, sizeof data, &count), TSTATUS_SUCCESS);
@@ -164,7 +169,8 @@ TEST_F(SharedDaemon, PlugNoticesReachEveryClientBeforeTheCallThatCausedThemRetur
 
     std::string output;
     ASSERT_EQ(RunTool(runtime, {"plug", kSerial}, &output), 0) << output;
-    for (Notices* n : {&na, &nb}) {
+    for (Notices* n : {&na, &nb})
+    {
         ASSERT_TRUE(WaitFor([&] { return n->Events().size() == 2; }));
         EXPECT_FALSE(n->Events()[0].arrived);
         EXPECT_TRUE(n->Events()[1].arrived);
@@ -183,8 +189,8 @@ TEST_F(SharedDaemon, FirmwareImagesTravelAsBytesInPieces)
     for (size_t i = 0; i < image.size(); ++i)
         image[i] = static_cast<uint8_t>(i * 7 + (i >> 8));
     const std::string file = runtime.Path() + "/image.bin";
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(image.data()),
-        static_cast<std::streamsize>(image.size()));
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
     const std::u16string path(file.begin(), file.end());
     ASSERT_EQ(a.LoadFirmwareImageFromFile(path.c_str(), 0), TSTATUS_SUCCESS);
     std::filesystem::remove(file);
@@ -206,8 +212,8 @@ TEST_F(SharedDaemon, AClientThatDiesFreesItsHandlesAndTheOthersGoOn)
     const uint32_t mine = OpenUnit(a, kSerial);
     ASSERT_NE(mine, 0u);
     const std::string out = runtime.Path() + "/holder.out";
-    const pid_t holder = Spawn({"/proc/self/exe", "--hold-handle"},
-        {"XDG_RUNTIME_DIR=" + runtime.Path(), "QC_SIM_DAEMON=1"}, out);
+    const pid_t holder =
+        Spawn({"/proc/self/exe", "--hold-handle"}, {"XDG_RUNTIME_DIR=" + runtime.Path(), "QC_SIM_DAEMON=1"}, out);
     ASSERT_GT(holder, 0);
     ASSERT_TRUE(WaitFor([&] { return ReadFile(out).find("holding") != std::string::npos; })) << ReadFile(out);
     const uint32_t held = static_cast<uint32_t>(std::stoul(ReadFile(out).substr(8), nullptr, 16));
@@ -229,13 +235,14 @@ TEST_F(SharedDaemon, AClientThatDiesFreesItsHandlesAndTheOthersGoOn)
 TEST_F(SharedDaemon, ASecondDaemonOnTheFolderStopsWithAClearMessage)
 {
     const std::string folder = runtime.Path() + "/Tarvel";
-    for (const std::string& socket : {std::string("1"), folder + "/another"}) {
-        DaemonProcess second {runtime, {"QC_SIM_DAEMON=" + socket}};
+    for (const std::string& socket : {std::string("1"), folder + "/another"})
+    {
+        DaemonProcess second{runtime, {"QC_SIM_DAEMON=" + socket}};
         int status = 0;
         EXPECT_FALSE(second.Ready(&status)) << second.Output();
         EXPECT_EQ(status, 1);
-        EXPECT_THAT(second.Output(), HasSubstr("another simulator daemon already serves " + folder + " (pid "
-            + std::to_string(daemon.Pid()) + "); not starting"));
+        EXPECT_THAT(second.Output(), HasSubstr("another simulator daemon already serves " + folder + " (pid " +
+                                               std::to_string(daemon.Pid()) + "); not starting"));
     }
     EXPECT_TRUE(std::filesystem::exists(runtime.Socket()));
     EXPECT_NE(OpenUnit(a, kSerial), 0u);
@@ -249,16 +256,19 @@ TEST_F(SharedDaemon, SigtermEndsItCleanlyAndItsClientsThenSeeNoDevice)
 
     EXPECT_EQ(a.EnumerateDevices(), TSTATUS_NO_DEVICE);
     EXPECT_EQ(a.GetDeviceCount(), 0u);
-    try {
+    try
+    {
         a.PressButton(kSerial);
         ADD_FAILURE() << "a control call without a daemon succeeded";
-    } catch (const qcsim::ControlError& e) {
+    }
+    catch (const qcsim::ControlError& e)
+    {
         EXPECT_EQ(e.Code(), QCSIM_E_STATE);
         EXPECT_THAT(e.what(), HasSubstr("no simulator daemon at " + runtime.Socket()));
     }
 
     // A daemon started again serves the same client.
-    DaemonProcess again {runtime};
+    DaemonProcess again{runtime};
     ASSERT_TRUE(again.Ready()) << again.Output();
     EXPECT_NE(OpenUnit(a, kSerial), 0u);
 }
@@ -292,7 +302,7 @@ TEST_F(SharedDaemon, TheToolActsOnTheDaemonsUnitsAndInProcessWithoutOne)
 
 // Raw frames, as a faulty or hostile client sends them.
 std::vector<uint8_t> Frame(uint16_t call, const std::vector<uint8_t>& payload, uint32_t magic = qcsim::daemon::kMagic,
-    uint16_t version = qcsim::daemon::kVersion)
+                           uint16_t version = qcsim::daemon::kVersion)
 {
     std::vector<uint8_t> f;
     auto put = [&](uint64_t v, int n) {
@@ -313,33 +323,38 @@ TEST_F(SharedDaemon, MalformedFramesAreAnsweredAndDroppedWhileTheOthersGoOn)
     using qcsim::daemon::Call;
     const auto hello = Frame(static_cast<uint16_t>(Call::Hello), {1, 2, 3, 4, 5, 6, 7, 8});
     const auto call = [](Call c) { return static_cast<uint16_t>(c); };
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::vector<std::vector<uint8_t>> frames;
         const char* reason;
     } cases[] = {
         {"short", {{1, 2, 3}}, "shorter than its header"},
         {"magic", {Frame(call(Call::Hello), {1, 2, 3, 4, 5, 6, 7, 8}, 0x12345678)}, "not a simulator frame"},
-        {"version", {Frame(call(Call::Hello), {1, 2, 3, 4, 5, 6, 7, 8}, qcsim::daemon::kMagic, 9)},
-            "protocol version 9"},
+        {"version",
+         {Frame(call(Call::Hello), {1, 2, 3, 4, 5, 6, 7, 8}, qcsim::daemon::kMagic, 9)},
+         "protocol version 9"},
         {"no hello", {Frame(call(Call::GetDeviceCount), {})}, "the first frame must be Hello"},
         {"hello twice", {hello, hello}, "Hello sent twice"},
         {"unknown call", {hello, Frame(0x7000, {})}, "unknown call"},
         {"cut short", {hello, Frame(call(Call::CloseDevice), {1, 2})}, "ends inside a field"},
         {"left over", {hello, Frame(call(Call::CloseDevice), {1, 2, 3, 4, 5})}, "bytes after the last field"},
         {"text past the end", {hello, Frame(call(Call::Plug), {0xFF, 0xFF, 0, 0, 'Q'})}, "longer than the frame"},
-        {"record size", {hello, Frame(call(Call::GetDeviceProperties), {1, 0, 0, 0, 3, 0, 0, 0, 1, 2, 3})},
-            "record of 3 bytes"},
+        {"record size",
+         {hello, Frame(call(Call::GetDeviceProperties), {1, 0, 0, 0, 3, 0, 0, 0, 1, 2, 3})},
+         "record of 3 bytes"},
         {"too large", {hello, Frame(call(Call::Plug), std::vector<uint8_t>(70000, 'x'))}, "larger than 65536"},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.name);
         std::string error;
         const int fd = Tarvel::Platform::ConnectSocket(runtime.Socket(), error);
         ASSERT_GE(fd, 0) << error;
         std::vector<uint8_t> answer(qcsim::daemon::kMaxFrame);
         ssize_t n = 0;
-        for (const auto& f : c.frames) {
+        for (const auto& f : c.frames)
+        {
             ASSERT_EQ(::send(fd, f.data(), f.size(), MSG_NOSIGNAL), static_cast<ssize_t>(f.size()));
             n = ::recv(fd, answer.data(), answer.size(), 0);
         }
@@ -347,7 +362,7 @@ TEST_F(SharedDaemon, MalformedFramesAreAnsweredAndDroppedWhileTheOthersGoOn)
         const auto header = qcsim::daemon::ReadHeader(answer.data(), static_cast<size_t>(n));
         EXPECT_EQ(header.call, qcsim::daemon::kMalformed);
         qcsim::daemon::Reader r(answer.data() + qcsim::daemon::kHeaderSize,
-            static_cast<size_t>(n) - qcsim::daemon::kHeaderSize);
+                                static_cast<size_t>(n) - qcsim::daemon::kHeaderSize);
         EXPECT_THAT(r.Text(), HasSubstr(c.reason));
         EXPECT_EQ(::recv(fd, answer.data(), answer.size(), 0), 0) << "the connection is dropped";
         ::close(fd);
@@ -403,4 +418,4 @@ TEST(ForwardingDriver, AMissingDaemonMeansNoDeviceNeverTheInProcessDriver)
     EXPECT_EQ(TUSBAUDIO_GetDeviceCount(), 1u) << "without the variable the driver runs in-process";
 }
 
-}  // namespace
+} // namespace

@@ -7,7 +7,8 @@
 
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 // A client program that opens the default unit through the forwarding driver, says which
 // handle it holds and waits to be killed.
@@ -22,7 +23,7 @@ int HoldHandle()
         ::pause();
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -1,0 +1,28 @@
+#pragma once
+
+// Small text helpers of the builder.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+class ParsedXmlDocument;
+
+namespace Tarvel::JuceTarvelLib::DeclarativeUI
+{
+
+// std::stoi's rules (leading blanks, a sign, digits, the rest ignored) with its error texts
+// fixed: std::invalid_argument "invalid stoi argument", std::out_of_range "stoi argument out of
+// range".
+int32_t StandardStoi(const std::string& text);
+
+// The percentage of a resolution name such as "90%": the name without its last character,
+// read as StandardStoi does; none when that fails.
+std::optional<int32_t> ReadPercentage(const std::string& name);
+
+// Parses a description. A syntax error raises DescriptionFileError naming the file and the
+// line of the error.
+std::unique_ptr<ParsedXmlDocument> ParseDescription(std::string&& text, const std::string& path);
+
+} // namespace Tarvel::JuceTarvelLib::DeclarativeUI

@@ -1,0 +1,218 @@
+#pragma once
+
+// Turns an interface description file into a live component tree under a root component that
+// its owner supplies: reads the file and its includes, runs its sections in a fixed order
+// (skins, constants, look-and-feel, resolutions, predefined styles, shared components,
+// templates, components, actions), and then the post-load passes over everything it built.
+// The builder owns the build context and what the sections create outside the tree, so its
+// owner keeps it as long as the tree lives. Components belong to their parents.
+//
+// Thread: the message thread only; no locks.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <rapidxml.hpp>
+
+#include "CException.h"
+#include "DeclarativeUI/Language/PredefinedStyles.h"
+#include "DeclarativeUI/Language/SShared.h"
+
+class ParsedXmlDocument;
+
+namespace Tarvel::JuceTarvelLib
+{
+class IPresetManager;
+class BasicMidiAssignmentManager;
+class IWindowResizer;
+namespace Performance
+{
+class ITimerListener;
+}
+} // namespace Tarvel::JuceTarvelLib
+
+namespace Tarvel::JuceTarvelLib::DeclarativeUI
+{
+
+class SmartComponent;
+class ISmartComponentListener;
+class DebugWindow;
+
+// An error of a description, raised with the text of the check that failed and then the
+// description file it is in (and the line, for a file the parser refused).
+class DescriptionFileError : public Tarvel::CException
+{
+public:
+    using CException::CException;
+};
+
+class UIBuilder
+{
+public:
+    using XmlNode = rapidxml::xml_node<>;
+    using XmlAttribute = rapidxml::xml_attribute<>;
+
+    // Fails when the MIDI assignment manager declines the builder's configuration.
+    UIBuilder(IPresetManager* presetManager, BasicMidiAssignmentManager* midiManager, SmartComponent* root);
+    virtual ~UIBuilder();
+    UIBuilder(const UIBuilder&) = delete;
+    UIBuilder& operator=(const UIBuilder&) = delete;
+
+    virtual IPresetManager* GetPresetManager() const { return m_presetManager; }
+
+    // Builds the description at path into the root. False when the file cannot be opened or a
+    // section reported a failure; errors in the description are DescriptionFileError. A build
+    // that fails keeps what it built.
+    virtual bool BuildUI(const std::string& path, const std::string& instrumentName = {},
+                         const std::string& overridePath = {}, bool addResourcesPath = true,
+                         const XmlNode* componentsNode = nullptr);
+    virtual void UpdateRootCompSize();
+    virtual void SetResolution(const std::string& name);
+    virtual std::string GetSkinsFolder() const;
+    virtual void UpdateImageScaleForDisplay();
+    // Shared-component tags the builder does not know; true accepts the element.
+    virtual bool BuildCustomSharedComponent(const XmlNode& node);
+    virtual SmartComponent* CreateFallbackComponent(const XmlNode& node, const std::string& title,
+                                                    bool& buildChildren);
+    // The program's own widget and action tags; none in the framework.
+    virtual SmartComponent* CreateComponent(const XmlNode& node, const std::string& title);
+    virtual ISmartComponentListener* CreateListener(const XmlNode& node, const std::string& title);
+    // The parameter name read as a decimal id; programs resolve their parameters' names.
+    virtual int32_t GetParameterId(const std::string& componentName, const std::string& parameterName,
+                                   bool& internal);
+    // Slider views come from the slider factory; true when the tag named one and it was built.
+    virtual bool CreateSlider(SmartComponent*& widget, const XmlNode& node, const std::string& tag);
+    virtual void PrepareBuild() {}
+    virtual bool BuildUIFromXML(const std::string& path, const XmlNode* componentsNode);
+    virtual void ConnectPresetBrowserToolbar() {}
+    virtual bool BuildChildNodes(const XmlNode& node, SmartComponent* parent, int depth);
+    virtual void BuildComponentNode(const XmlNode& node, SmartComponent* parent, int depth);
+    virtual void BuildXMLFileComponentNode(SmartComponent* parent, int depth, const XmlNode& node);
+
+    SmartComponent* FindComponent(const std::string& name) const;
+    ISmartComponentListener* FindAction(const std::string& name) const;
+    // The component that an attribute names (constants expanded); none without the attribute
+    // unless it is required.
+    SmartComponent* GetComponentFromAttribute(const XmlAttribute* attribute, std::string_view attributeName,
+                                              std::string_view nodeName, bool required) const;
+    // Stores a listed skin as the user's choice; the view rebuilds with it.
+    void SetSkin(const std::string& name);
+
+    // The widget of a node: the slider factory, then the program's tags, then the fallback.
+    SmartComponent* CreateWidget(const XmlNode& node, const std::string& tag, const std::string& title,
+                                 bool& buildChildren);
+    // Adds a created widget to its parent (which then owns it) and to the component table.
+    void RegisterComponent(SmartComponent* parent, std::unique_ptr<SmartComponent> widget, const XmlNode& node);
+
+    // Sections.
+    bool BuildConstantsAndMacrosNode(const XmlNode* node, bool setMacros);
+    void BuildSkins();
+    bool BuildResolutionsNode(const XmlNode* node);
+    bool BuildPredefinedStylesNode(XmlNode* node);
+    bool BuildSharedComponentsNode(const XmlNode* node);
+    void BuildSharedComponent(const XmlNode& node);
+    // The "actions" section; the action factory fills it in.
+    virtual bool BuildActionsNode(const XmlNode* node);
+
+    // Includes. Names are relative to the resource folders; "\" reads as "/".
+    void LoadIncludedFile(const std::string& fileName, const std::function<void(XmlNode& root)>& callback);
+    std::unique_ptr<ParsedXmlDocument> LoadIncludedDocument(const std::string& fileName);
+    void IncludeStyleFile(const XmlNode& node);
+    void IncludeTemplateFile(const XmlNode& node);
+    void IncludeConstantsFile(const XmlNode& node);
+
+    struct DescriptionFile
+    {
+        std::unique_ptr<ParsedXmlDocument> document;
+        int32_t syntaxVersion = 1;
+    };
+    // Reads and parses one file; errors name it.
+    DescriptionFile ReadDescriptionFile(const std::string& path);
+
+    // Developer hooks.
+    void SetComponentListener(ISmartComponentListener* listener);
+    void SetTutorialEditor(ISmartComponentListener* editor);
+    void OpenDebugToolWindow();
+    DebugWindow* GetDebugToolWindow() const { return m_debugToolWindow.get(); }
+    // Whether the marker file "<mode>mode.txt" exists in the per-user or the system
+    // configuration folder.
+    static bool IsModeEnabled(const std::string& mode);
+
+    SShared& GetContext() { return m_context; }
+    const SShared& GetContext() const { return m_context; }
+    SmartComponent* GetRootComponent() const { return m_root; }
+    const std::string& GetLastError() const { return m_lastError; }
+    const std::string& GetCurrentDocumentPath() const { return m_currentDocumentPath; }
+    const std::map<std::string, int64_t>& GetComponentBuildTimes() const { return m_componentBuildMicros; }
+    void AddWindowResizer(IWindowResizer* resizer) { m_windowResizers.push_back(resizer); }
+    void SetTimerListener(Performance::ITimerListener* listener) { m_timerListener = listener; }
+
+protected:
+    // The file name of an include checked and with "/" separators; the resource folder the
+    // file is in, prefixed.
+    std::string FindIncludedFile(const std::string& fileName) const;
+    // Runs body with errors that leave it naming the description file.
+    void InDescriptionFile(const std::string& path, const std::function<void()>& body);
+    void BuildConstantNode(const XmlNode& node, bool& result);
+    double GetConstantDoubleFromParam(const XmlNode& node, const std::string& constantName);
+    std::string GetConstantTextFromParam(const XmlNode& node, const std::string& constantName);
+    void SetPredefinedMacros();
+    void SetGeometryMacrosFromLastChild(const SmartComponent& parent);
+    void RunPostLoadPasses();
+    void ExchangeListener(ISmartComponentListener*& current, ISmartComponentListener* replacement);
+    void LogTimingSummary() const;
+    void ReleaseIncludedDocuments();
+    void AddResourcesPaths(const std::string& path, const std::string& instrumentName);
+    void FinishBuild();
+    void RecordUsedComponents() const;
+    void ApplyStoredSkin(const std::string& stored);
+    std::unique_ptr<ParsedXmlDocument> LoadDocumentAt(const std::string& path);
+    // The "templates" section and the "lookandfeel" element.
+    void BuildTemplatesNode(const XmlNode& node);
+    void BuildLookAndFeelNode(const XmlNode* node);
+    void ApplyLookAndFeelScale(float scale);
+    // The generic component attributes of the node, onto the widget.
+    void ReadComponentAttributes(SmartComponent& widget, const XmlNode& node);
+    const SkinEntry* FindSkin(const std::string& name) const;
+    void BuildDefaultSkinConstant(const XmlAttribute* value);
+    // The size parameter: "__SIZE__" names it, the resolutions must match its values, and a
+    // change of resolution sets it.
+    void BuildSizeConstant(const XmlNode& node);
+    void CheckSizeParameter();
+    void MirrorResolutionInSizeParameter(size_t index);
+
+    uint32_t m_flags = 0;
+    std::string m_descriptionPath;
+    std::string m_instrumentName;
+    std::string m_lastError;
+    std::string m_currentDocumentPath;
+    // The document of the running BuildUIFromXML, for the include version check.
+    std::string m_mainDocumentPath;
+    SmartComponent* m_root;
+    SShared m_context;
+    std::vector<IWindowResizer*> m_windowResizers;
+    std::map<std::string, int64_t> m_componentBuildMicros;
+    std::map<std::string, int64_t> m_actionBuildMicros;
+    int32_t m_constantsTotalMicros = 0;
+    Performance::ITimerListener* m_timerListener = nullptr;
+    std::unique_ptr<DebugWindow> m_debugToolWindow;
+    ISmartComponentListener* m_componentListener = nullptr;
+    ISmartComponentListener* m_tutorialEditor = nullptr;
+    PredefinedStyles m_styles;
+    std::vector<std::unique_ptr<ParsedXmlDocument>> m_styleDocuments;
+    std::vector<std::unique_ptr<ParsedXmlDocument>> m_templateDocuments;
+    // Styles that style files brought in; they outlive a component include that read them.
+    std::set<std::string> m_stylesFromStyleFiles;
+    bool m_resolutionGuard = false;
+    IPresetManager* m_presetManager;
+    BasicMidiAssignmentManager* m_midiManager;
+    bool m_imageScaleSwitch = true;
+};
+
+} // namespace Tarvel::JuceTarvelLib::DeclarativeUI

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace Tarvel::JuceTarvelLib
+{
+
+class PresetBrowserController;
+
+// What the interface asks of the program's preset manager: string preferences (the chosen
+// skin among them), the sound-design switch and the preset browser, when one is set up.
+// The base answers as a program without stored preferences. Message thread only.
+class IPresetManager
+{
+public:
+    virtual ~IPresetManager() = default;
+
+    // False when nothing is stored under the name.
+    virtual bool GetPreferenceString(const std::string& /*name*/, std::string& /*value*/) { return false; }
+    virtual void SetPreferenceString(const std::string& /*name*/, const std::string& /*value*/, bool /*save*/,
+                                     int32_t /*instrumentIndex*/)
+    {
+    }
+    virtual bool IsSoundDesignMode() const { return false; }
+
+    bool HasPresetBrowserController() const { return presetBrowserController != nullptr; }
+    PresetBrowserController& GetPresetBrowserController() const
+    {
+        if (presetBrowserController == nullptr)
+            throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+        return *presetBrowserController;
+    }
+
+    // Set by the preset toolbar before it asks the view to rebuild; every build clears it.
+    bool rebuildRequested = false;
+
+protected:
+    PresetBrowserController* presetBrowserController = nullptr;
+};
+
+} // namespace Tarvel::JuceTarvelLib

@@ -1,0 +1,71 @@
+// The builder's shared names, developer hooks and mode switches.
+#include "BuilderTestSupport.h"
+
+#include "DeclarativeUI/Builder/BuilderConstants.h"
+
+namespace
+{
+
+using namespace BuilderTestSupport;
+
+TEST(BuilderVocabulary, ReservedFileNames)
+{
+    for (int i = 1; i <= 9; ++i)
+    {
+        EXPECT_EQ(kReservedFileNames.count("COM" + std::to_string(i)), 1u);
+        EXPECT_EQ(kReservedFileNames.count("LPT" + std::to_string(i)), 1u);
+    }
+    EXPECT_EQ(kReservedFileNames.count("COM0"), 0u);
+    EXPECT_EQ(kReservedFileNames.count("LPT0"), 0u);
+    EXPECT_EQ(kReservedFileNames.size(), 22u);
+    EXPECT_EQ(std::string(kForbiddenFileNameCharacters), "+,;:!?=<>#/\\\"");
+    EXPECT_EQ(kMessagePopupFieldValueByName.at("above-header"), 10);
+    EXPECT_EQ(kSwitchStateNameByValue.at(2), "SwitchOff");
+}
+
+TEST(BuilderVocabulary, ModeMarkerFiles)
+{
+    TestSupport::TempFolder config("qc-modes");
+    TestSupport::ScopedEnv env("XDG_CONFIG_HOME", config.Path().string());
+    EXPECT_FALSE(UIBuilder::IsModeEnabled("sounddesign"));
+    std::filesystem::create_directories(config.Path() / "Tarvel");
+    std::ofstream(config.Path() / "Tarvel" / "sounddesignmode.txt") << "";
+    EXPECT_TRUE(UIBuilder::IsModeEnabled("sounddesign"));
+    EXPECT_FALSE(UIBuilder::IsModeEnabled("other"));
+}
+
+TEST_F(BuilderTest, ComponentListenerFollowsEveryComponent)
+{
+    ASSERT_TRUE(Build(R"(<rootnode><components><box title="a"/><box title="b"/></components></rootnode>)"));
+    ISmartComponentListener first("first");
+    ISmartComponentListener second("second");
+    auto listensTo = [](SmartComponent* c, ISmartComponentListener* l) {
+        const auto& all = c->GetListeners();
+        return std::find(all.begin(), all.end(), l) != all.end();
+    };
+    builder->SetComponentListener(&first);
+    builder->SetComponentListener(&first);
+    EXPECT_EQ(builder->FindComponent("a")->GetListeners().size(), 1u);
+    builder->SetComponentListener(&second);
+    EXPECT_FALSE(listensTo(builder->FindComponent("a"), &first));
+    EXPECT_TRUE(listensTo(builder->FindComponent("b"), &second));
+    EXPECT_TRUE(listensTo(&root, &second));
+    builder->SetComponentListener(nullptr);
+    EXPECT_TRUE(builder->FindComponent("b")->GetListeners().empty());
+}
+
+TEST(BuilderVocabulary, MidiConfigurationMustBeAccepted)
+{
+    struct Declining : BasicMidiAssignmentManager
+    {
+        bool AcceptsConfiguration(int32_t channels, int32_t controllers) const override
+        {
+            return !(channels == 16 && controllers == 130);
+        }
+    } declining;
+    SmartComponent root("root");
+    EXPECT_EQ(ErrorOf([&] { UIBuilder builder(nullptr, &declining, &root); }),
+              "MidiAssignmentConfig NbChannels/kNbControllersPerChannel not linked to values on VST3 side");
+}
+
+} // namespace
