@@ -127,3 +127,54 @@ TEST_F(PaintTest, OverComponentPaintsItsFillOverItsChildren)
     EXPECT_TRUE(GraphicsTest::Near(canvas.At(10, 20), juce::Colour(0xFF7F0080u))) << canvas.At(10, 20).toString();
     EXPECT_TRUE(GraphicsTest::Near(canvas.At(45, 20), juce::Colour(0xFFFF7F7Fu))) << canvas.At(45, 20).toString();
 }
+
+// ---- What JUCE's own painting does not provide ------------------------------------------------
+
+namespace
+{
+// Fills its paint bounds, which reach 10 units beyond the component on every side.
+class HaloEffect : public IComponentFX
+{
+public:
+    explicit HaloEffect(SmartComponent& component) : IComponentFX(component, AfterDrawables) {}
+    juce::Rectangle<int> GetEffectBounds() const override { return m_component.getBounds().expanded(10); }
+    std::string GetTypeName() const override { return "halo"; }
+    void Draw(juce::Graphics& g) const override
+    {
+        g.setColour(juce::Colours::red);
+        g.fillRect(m_component.getLocalBounds().expanded(10));
+    }
+    bool CopyToImpl(IComponentFX&) const override { return false; }
+};
+} // namespace
+
+TEST_F(PaintTest, ChildrenAndTheirChildrenAreClippedToTheShape)
+{
+    c.SetRoundedCornersSize(20.0f);
+    c.SetRoundedCorners(SideAll);
+    SmartComponent* child = AddChild(c, "child", {0, 0, 60, 40});
+    child->SetBackgroundColour(juce::Colours::blue);
+    SmartComponent* grandchild = AddChild(*child, "grandchild", {0, 20, 60, 20});
+    grandchild->SetBackgroundColour(juce::Colours::green);
+    EXPECT_EQ(PaintOf(c).At(1, 1), juce::Colours::blue) << "not clipped unless asked";
+
+    c.SetClipChildren(true, false);
+    const Canvas canvas = PaintOf(c);
+    EXPECT_EQ(canvas.At(1, 1), juce::Colours::white);
+    EXPECT_EQ(canvas.At(1, 38), juce::Colours::white);
+    EXPECT_EQ(canvas.At(30, 10), juce::Colours::blue);
+    EXPECT_EQ(canvas.At(30, 30), juce::Colours::green);
+}
+
+TEST_F(PaintTest, EffectsPaintBeyondTheComponentsBounds)
+{
+    c.SetBackgroundColour(juce::Colours::white);
+    SmartComponent* child = AddChild(c, "child", {20, 10, 20, 20});
+    child->GetEffects().push_back(std::make_unique<HaloEffect>(*child));
+    child->EffectsChanged();
+    EXPECT_EQ(child->getPaintBounds(), juce::Rectangle<int>(10, 0, 40, 40));
+    const Canvas canvas = PaintOf(c);
+    EXPECT_EQ(canvas.At(15, 20), juce::Colours::red);
+    EXPECT_EQ(canvas.At(30, 20), juce::Colours::red);
+    EXPECT_EQ(canvas.At(5, 20), juce::Colours::white);
+}

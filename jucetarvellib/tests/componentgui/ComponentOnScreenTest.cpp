@@ -222,3 +222,24 @@ TEST(SmartComponentOnScreen, ShaderProgramsCompileOnceAndMissingFilesAreLogged)
         logged = logged || line.find("shaders/test/Missing/vertex.glsl cannot be read") != std::string::npos;
     EXPECT_TRUE(logged);
 }
+
+TEST(SmartComponentOnScreen, DirtyCacheIsPaintedFromAFreshSnapshot)
+{
+    SmartComponent parent("parent");
+    parent.setBounds(0, 0, 40, 20);
+    SmartComponent* child = AddChild(parent, "child", {0, 0, 40, 20});
+    child->SetBackgroundColour(juce::Colours::red);
+    const auto paintAt = [&](int x, int y) {
+        juce::Image image(juce::Image::ARGB, 40, 20, true);
+        juce::Graphics g(image);
+        parent.paintEntireComponent(g, true);
+        return image.getPixelAt(x, y);
+    };
+    parent.SetCache(true, true);
+    EXPECT_EQ(paintAt(10, 10), juce::Colours::red);
+    EXPECT_TRUE(parent.GetCachedImage().isValid());
+    child->SetBackgroundColour(juce::Colours::blue);
+    EXPECT_EQ(paintAt(10, 10), juce::Colours::red) << "the snapshot stands for the children";
+    parent.SetCache(true, true);
+    EXPECT_EQ(paintAt(10, 10), juce::Colours::blue);
+}

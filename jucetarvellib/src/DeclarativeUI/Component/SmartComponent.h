@@ -179,6 +179,13 @@ public:
     virtual juce::Rectangle<int> getPaintBounds() const;
     virtual std::optional<juce::Path> GetChildrenClipPath() const;
     virtual void refreshCachedImages();
+    // Stock JUCE calls none of the four hooks above; the component reaches their result itself:
+    // it clips its painting to its smart ancestors' children clip paths, refreshes a dirty
+    // snapshot when it paints, and paints unclipped while effects reach beyond its bounds.
+    // Whoever changes the effect list or an effect's bounds calls EffectsChanged.
+    void EffectsChanged();
+    // Repaints the paint bounds (through the parent where they leave the component's bounds).
+    void RepaintPaintBounds();
 
     virtual void RenderOpenGL(juce::Point<int> origin);
     virtual void UpdateAfterChildrenLoading() {}
@@ -332,6 +339,7 @@ public:
     std::vector<std::unique_ptr<IComponentFX>>& GetEffects() { return m_effects; }
     void SetHighlighted(bool on) { m_highlighted = on; }
     void SetClip(float x, float y, float w, float h);
+    void SetClipChildren(bool clip, bool insideBorders);
     void SetBackgroundImageMargins(float x, float y) { m_backgroundImageMarginX = x; m_backgroundImageMarginY = y; }
     void SetBackgroundImageCorners(bool on) { m_backgroundImageCorners = on; }
     void SetBackgroundNoise(bool on, float alpha) { m_backgroundNoise = on; m_backgroundNoiseAlpha = alpha; }
@@ -408,6 +416,7 @@ private:
     void PaintBackgroundImage(juce::Graphics& g, TDrawable& d);
     void PaintEffects(juce::Graphics& g, int phase);
     bool AncestorInCachedTree() const;
+    void ClipToAncestorPaths(juce::Graphics& g) const;
     void SetHoverColour(juce::Colour colour);
     // The steps of GetSmartComponentAttribute, in their order.
     void ReadGeometry(const rapidxml::xml_node<>& node, const rapidxml::xml_node<>* style, SShared& context);

@@ -56,13 +56,48 @@ void MouseEnterGroup::Deliver()
         MouseExitedGroup(e);
 }
 
-// ---- SmartComponentMouseGroup ------------------------------------------------------------------
+// ---- Group signals -----------------------------------------------------------------------------
 
-struct SmartComponentMouseGroup::GroupSignals
+// The three signals of a group: entered (no argument), left (no argument) and the state (int).
+struct GroupStateSignals
 {
+    GroupStateSignals(const char* enterName, const char* exitName, const char* stateName)
+        : names{enterName, exitName, stateName}
+    {
+    }
+    // Registers the signal when the name is one of the three.
+    bool Register(Signals& table, const std::string& name)
+    {
+        if (name == names[0])
+            return CreateAndRegister(table, enter, name);
+        if (name == names[1])
+            return CreateAndRegister(table, exit, name);
+        if (name == names[2])
+            return CreateAndRegister(table, state, name);
+        return false;
+    }
+    void Entered()
+    {
+        EmitIfCreated(enter);
+        EmitIfCreated(state, 1);
+    }
+    void Exited()
+    {
+        EmitIfCreated(exit);
+        EmitIfCreated(state, 0);
+    }
+
+    const char* names[3];
     SmartComponent::BuiltInSignals::Ptr<void()> enter;
     SmartComponent::BuiltInSignals::Ptr<void()> exit;
-    SmartComponent::BuiltInSignals::Ptr<void(int)> isOver;
+    SmartComponent::BuiltInSignals::Ptr<void(int)> state;
+};
+
+// ---- SmartComponentMouseGroup ------------------------------------------------------------------
+
+struct SmartComponentMouseGroup::GroupSignals : GroupStateSignals
+{
+    GroupSignals() : GroupStateSignals("MouseEnterVoid", "MouseExitVoid", "MouseIsOverGroup") {}
 };
 
 SmartComponentMouseGroup::SmartComponentMouseGroup(const std::string& name)
@@ -75,13 +110,7 @@ SmartComponentMouseGroup::~SmartComponentMouseGroup() = default;
 
 bool SmartComponentMouseGroup::RegisterSignalImpl(const std::string& name)
 {
-    if (name == "MouseEnterVoid")
-        return CreateAndRegister(*this, m_groupSignals->enter, name);
-    if (name == "MouseExitVoid")
-        return CreateAndRegister(*this, m_groupSignals->exit, name);
-    if (name == "MouseIsOverGroup")
-        return CreateAndRegister(*this, m_groupSignals->isOver, name);
-    return SmartComponent::RegisterSignalImpl(name);
+    return m_groupSignals->Register(*this, name) || SmartComponent::RegisterSignalImpl(name);
 }
 
 bool SmartComponentMouseGroup::RegisterSlotImpl(const std::string& name)
@@ -97,32 +126,26 @@ bool SmartComponentMouseGroup::RegisterSlotImpl(const std::string& name)
 void SmartComponentMouseGroup::InitAfterAllGUILoaded()
 {
     SmartComponent::InitAfterAllGUILoaded();
-    EmitIfCreated(m_groupSignals->isOver, 0);
+    EmitIfCreated(m_groupSignals->state, 0);
 }
 
 void SmartComponentMouseGroup::MouseEnteredGroup(const juce::MouseEvent&)
 {
-    if (!m_mouseEventsEnabled)
-        return;
-    EmitIfCreated(m_groupSignals->enter);
-    EmitIfCreated(m_groupSignals->isOver, 1);
+    if (m_mouseEventsEnabled)
+        m_groupSignals->Entered();
 }
 
 void SmartComponentMouseGroup::MouseExitedGroup(const juce::MouseEvent&)
 {
-    if (!m_mouseEventsEnabled)
-        return;
-    EmitIfCreated(m_groupSignals->exit);
-    EmitIfCreated(m_groupSignals->isOver, 0);
+    if (m_mouseEventsEnabled)
+        m_groupSignals->Exited();
 }
 
 // ---- DropComponentMouseGroup -------------------------------------------------------------------
 
-struct DropComponentMouseGroup::DragSignals
+struct DropComponentMouseGroup::DragSignals : GroupStateSignals
 {
-    SmartComponent::BuiltInSignals::Ptr<void()> enter;
-    SmartComponent::BuiltInSignals::Ptr<void()> exit;
-    SmartComponent::BuiltInSignals::Ptr<void(int)> isOver;
+    DragSignals() : GroupStateSignals("ItemDragEnterVoid", "ItemDragExitVoid", "ItemDragIsOverGroup") {}
 };
 
 DropComponentMouseGroup::DropComponentMouseGroup(const std::string& name)
@@ -134,19 +157,13 @@ DropComponentMouseGroup::~DropComponentMouseGroup() = default;
 
 bool DropComponentMouseGroup::RegisterSignalImpl(const std::string& name)
 {
-    if (name == "ItemDragEnterVoid")
-        return CreateAndRegister(*this, m_dragSignals->enter, name);
-    if (name == "ItemDragExitVoid")
-        return CreateAndRegister(*this, m_dragSignals->exit, name);
-    if (name == "ItemDragIsOverGroup")
-        return CreateAndRegister(*this, m_dragSignals->isOver, name);
-    return SmartComponent::RegisterSignalImpl(name);
+    return m_dragSignals->Register(*this, name) || SmartComponent::RegisterSignalImpl(name);
 }
 
 void DropComponentMouseGroup::InitAfterAllGUILoaded()
 {
     SmartComponent::InitAfterAllGUILoaded();
-    EmitIfCreated(m_dragSignals->isOver, 0);
+    EmitIfCreated(m_dragSignals->state, 0);
 }
 
 void DropComponentMouseGroup::itemDragEnter(const SourceDetails&)
@@ -154,8 +171,7 @@ void DropComponentMouseGroup::itemDragEnter(const SourceDetails&)
     if (m_dragOver)
         return;
     m_dragOver = true;
-    EmitIfCreated(m_dragSignals->enter);
-    EmitIfCreated(m_dragSignals->isOver, 1);
+    m_dragSignals->Entered();
 }
 
 void DropComponentMouseGroup::itemDragExit(const SourceDetails& details)
@@ -164,8 +180,7 @@ void DropComponentMouseGroup::itemDragExit(const SourceDetails& details)
     if (!m_dragOver || details.localPosition != juce::Point<int>())
         return;
     m_dragOver = false;
-    EmitIfCreated(m_dragSignals->exit);
-    EmitIfCreated(m_dragSignals->isOver, 0);
+    m_dragSignals->Exited();
 }
 
 // ---- SmartComponentOver ------------------------------------------------------------------------

@@ -117,7 +117,10 @@ void SmartComponent::GetSmartComponentAttribute(const rapidxml::xml_node<>& node
     ReadTextFitAndPopup(node, style, context);
     ReadLookAndFeel(node, style, context);
     if (auto effects = CreateComponentFXStack(*this, node, style, context))
+    {
         m_effects = std::move(*effects);
+        EffectsChanged();
+    }
     ReadExtraAttributes(node, style, context);
     constants.erase("THIS_W");
     constants.erase("THIS_H");
