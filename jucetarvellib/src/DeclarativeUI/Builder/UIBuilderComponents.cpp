@@ -156,9 +156,8 @@ void UIBuilder::RegisterComponent(SmartComponent* parent, std::unique_ptr<SmartC
         THROW_TARVEL_EXCEPTION("Component " + name + " already found.");
 }
 
-void UIBuilder::ReadComponentAttributes(SmartComponent& widget, const XmlNode& node)
+void UIBuilder::ReadComponentAttributes(SmartComponent&, const XmlNode&)
 {
-    widget.GetSmartComponentAttribute(node, m_context);
 }
 
 } // namespace Tarvel::JuceTarvelLib::DeclarativeUI
