@@ -21,11 +21,18 @@ namespace juce
 class Component;
 }
 
+namespace Tarvel::JuceTarvelLib
+{
+class ParamTooltipManager;
+class TextTooltipManager;
+} // namespace Tarvel::JuceTarvelLib
+
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {
 
 class SmartComponent;
 class ISmartComponentListener;
+class IParameterControllerGenerator;
 
 struct ResolutionEntry
 {
@@ -107,6 +114,9 @@ public:
     int32_t sizeParameterId = -1;
     SmartComponent* rootComponent = nullptr;
     SmartComponent* messageManager = nullptr;
+    // The tooltip managers handed to the widgets that show tooltips (not owned).
+    ParamTooltipManager* paramTooltipManager = nullptr;
+    TextTooltipManager* textTooltipManager = nullptr;
 
     StyleMap predefinedStyles;
     tsl::robin_map<std::string, SmartComponent*> components;
@@ -120,6 +130,9 @@ public:
     // Set while a template body is expanded: a template used inside it may then reuse the
     // names of existing constants, whose values come back when that use ends.
     bool nodeExpansionGuard = false;
+
+    // Creates the parameter controllers of the bound views (the builder; not owned).
+    IParameterControllerGenerator* parameterControllerGenerator = nullptr;
 
     bool recordUsedComponents = false;
     std::set<std::string> usedTags;
