@@ -14,6 +14,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "CException.h"
+#include "JuceFuzzSession.h"
 #include "DeclarativeUI/Component/SmartComponent.h"
 #include "DeclarativeUI/Language/SShared.h"
 #include "DeclarativeUI/Language/XMLUtils.h"
@@ -89,31 +90,6 @@ void ReadElement(const XmlNode& node, const SShared& context)
         SmartComponent::CopyDrawable(added.get());
 }
 
-// Drawables belong to the message thread, and fonts need JUCE: one session for the whole run.
-// It is ended from an exit handler registered once the font machinery exists, so that it ends
-// (dropping the font and image services first) before JUCE's leak checks run.
-class JuceSession
-{
-public:
-    static void Start()
-    {
-        static JuceSession* session = nullptr;
-        if (session != nullptr)
-            return;
-        session = new JuceSession();
-        TFont::GetInstance()->GetFont("<Sans-Serif>").getTypefacePtr();
-        std::atexit([] {
-            TFont::DestroyInstance();
-            TarvelImageManager::DestroyInstance();
-            delete session;
-        });
-    }
-
-private:
-    JuceSession() { juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread(); }
-    juce::ScopedJuceInitialiser_GUI m_juce;
-};
-
 void Walk(const XmlNode& node, const SShared& context, int depth)
 {
     if (depth > 64)
@@ -140,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const XmlNode* root = document->GetRootNode();
     if (root == nullptr)
         return 0;
-    JuceSession::Start();
+    JuceFuzzSession::Start();
     SShared context;
     context.dollarSyntax = true;
     context.AddStringConstant("LABEL", "text", false);

@@ -10,6 +10,7 @@
 
 #include "Controller/App/LaunchOptions.h"
 #include "Resources.h"
+#include "graphics/TLookAndFeel.h"
 #include "graphics/TarvelImageManager.h"
 
 namespace Tarvel
@@ -39,6 +40,8 @@ public:
         if (beforeInitialise != nullptr)
             beforeInitialise();
         std::this_thread::sleep_until(entered + startDelay);
+        juce::Desktop::getInstance();
+        juce::LookAndFeel::setDefaultLookAndFeel(JuceTarvelLib::TLookAndFeel::GetInstance());
         try
         {
             Resources* resources = Resources::GetInstance();
@@ -55,6 +58,7 @@ public:
     void shutdown() override
     {
         juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+        JuceTarvelLib::TLookAndFeel::DestroyInstance();
         JuceTarvelLib::TarvelImageManager::DestroyInstance();
     }
 

@@ -136,16 +136,15 @@ namespace
 class HaloEffect : public IComponentFX
 {
 public:
-    int32_t GetPhase() const override { return 1; }
-    juce::Rectangle<int> GetPaintBounds(juce::Rectangle<int> bounds) const override { return bounds.expanded(10); }
-    void Paint(juce::Graphics& g, juce::Rectangle<int> paintBounds) override
+    explicit HaloEffect(SmartComponent& component) : IComponentFX(component, AfterDrawables) {}
+    juce::Rectangle<int> GetEffectBounds() const override { return m_component.getBounds().expanded(10); }
+    std::string GetTypeName() const override { return "halo"; }
+    void Draw(juce::Graphics& g) const override
     {
         g.setColour(juce::Colours::red);
-        g.fillRect(paintBounds);
+        g.fillRect(m_component.getLocalBounds().expanded(10));
     }
-    bool IsActive() const override { return true; }
-    void SetActive(bool) override {}
-    void ResetCache() override {}
+    bool CopyToImpl(IComponentFX&) const override { return false; }
 };
 } // namespace
 
@@ -171,7 +170,7 @@ TEST_F(PaintTest, EffectsPaintBeyondTheComponentsBounds)
 {
     c.SetBackgroundColour(juce::Colours::white);
     SmartComponent* child = AddChild(c, "child", {20, 10, 20, 20});
-    child->GetEffects().push_back(std::make_unique<HaloEffect>());
+    child->GetEffects().push_back(std::make_unique<HaloEffect>(*child));
     child->EffectsChanged();
     EXPECT_EQ(child->getPaintBounds(), juce::Rectangle<int>(10, 0, 40, 40));
     const Canvas canvas = PaintOf(c);

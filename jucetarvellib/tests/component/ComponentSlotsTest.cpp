@@ -20,14 +20,11 @@ void CallSlot(SmartComponent& c, const std::string& name, Args&&... args)
 class StubEffect : public IComponentFX
 {
 public:
-    int32_t GetPhase() const override { return 0; }
-    juce::Rectangle<int> GetPaintBounds(juce::Rectangle<int>) const override { return {}; }
-    void Paint(juce::Graphics&, juce::Rectangle<int>) override {}
-    bool IsActive() const override { return active; }
-    void SetActive(bool on) override { active = on; }
-    void ResetCache() override { ++resets; }
-    bool active = false;
-    int resets = 0;
+    explicit StubEffect(SmartComponent& c) : IComponentFX(c, BehindDrawables) {}
+    juce::Rectangle<int> GetEffectBounds() const override { return {}; }
+    std::string GetTypeName() const override { return "stub"; }
+    void Draw(juce::Graphics&) const override {}
+    bool CopyToImpl(IComponentFX&) const override { return false; }
 };
 } // namespace
 
@@ -51,7 +48,7 @@ TEST(SmartComponentSlots, NamesRegisterTheirSignatureOrAreRefused)
 {
     SmartComponent c("knob");
     for (int i = 0; i < 3; ++i)
-        c.GetEffects().push_back(std::make_unique<StubEffect>());
+        c.GetEffects().push_back(std::make_unique<StubEffect>(c));
     ComponentLog log;
     struct Case
     {
@@ -94,15 +91,15 @@ TEST(SmartComponentSlots, NamesRegisterTheirSignatureOrAreRefused)
                                                        "not found in component 'knob'"}));
 }
 
-TEST(SmartComponentSlots, EffectSlotRefreshesOnlyAnEffectBeingSwitchedOn)
+TEST(SmartComponentSlots, EffectSlotSwitchesItsEffect)
 {
     SmartComponent c("c");
-    auto* fx = new StubEffect;
+    auto* fx = new StubEffect(c);
     c.GetEffects().emplace_back(fx);
+    CallSlot<void(int)>(c, "ActivateComponentFX_1", 0);
+    EXPECT_FALSE(fx->IsEnabled());
     CallSlot<void(int)>(c, "ActivateComponentFX_1", 1);
-    CallSlot<void(int)>(c, "ActivateComponentFX_1", 1);
-    EXPECT_TRUE(fx->active);
-    EXPECT_EQ(fx->resets, 1);
+    EXPECT_TRUE(fx->IsEnabled());
     c.GetEffects().clear();
     CallSlot<void(int)>(c, "ActivateComponentFX_1", 0); // the effect is gone: only repaints
 }

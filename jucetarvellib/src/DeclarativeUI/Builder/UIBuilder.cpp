@@ -75,6 +75,7 @@ UIBuilder::UIBuilder(IPresetManager* presetManager, BasicMidiAssignmentManager* 
     };
     m_context.strict = (m_flags & 2u) != 0;
     m_context.standalone = juce::JUCEApplicationBase::createInstance != nullptr;
+    m_context.templateXmlFileLoader = [this](const XmlNode& include) { IncludeTemplateFile(include); };
     if (root != nullptr)
         m_context.components[kViewComponentName] = root;
     TarvelImageManager::GetInstance()->InitSharedFolder();
@@ -485,8 +486,9 @@ void UIBuilder::InDescriptionFile(const std::string& path, const std::function<v
     }
 }
 
-void UIBuilder::BuildTemplatesNode(const XmlNode&)
+void UIBuilder::BuildTemplatesNode(const XmlNode& node)
 {
+    LoadComponentTemplates(node, m_context);
 }
 
 void UIBuilder::BuildLookAndFeelNode(const XmlNode* node)

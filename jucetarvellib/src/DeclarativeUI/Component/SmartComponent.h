@@ -16,9 +16,11 @@
 #include <vector>
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <rapidxml.hpp>
 
 #include "DeclarativeUI/Signals/Signals.h"
 #include "graphics/BaseLookAndFeel.h"
+#include "graphics/IComponentFX.h"
 #include "graphics/TColour.h"
 #include "graphics/TDrawable.h"
 
@@ -29,22 +31,6 @@ class SmartComponent;
 class SShared;
 class AccessibilityLayer;
 class AccessibilityLayersManager;
-
-// A component effect painted before the drawables (phase 0), after them (1) or over the
-// children (2).
-class IComponentFX
-{
-public:
-    virtual ~IComponentFX() = default;
-    virtual int32_t GetPhase() const = 0;
-    // The rectangle it paints, from the component's bounds (empty when none).
-    virtual juce::Rectangle<int> GetPaintBounds(juce::Rectangle<int> componentBounds) const = 0;
-    virtual void Paint(juce::Graphics& g, juce::Rectangle<int> paintBounds) = 0;
-    virtual bool IsActive() const = 0;
-    virtual void SetActive(bool active) = 0;
-    // Drops the cached rendering, so that the next paint makes it afresh.
-    virtual void ResetCache() = 0;
-};
 
 // Observer of smart components. Removes itself from every component it observes when it is
 // destroyed.
@@ -249,7 +235,20 @@ public:
     virtual juce::Point<int> GetPopupAnchor() const { return m_popupAnchor; }
     virtual void SetAccessibilityTexts(const std::string& title, const std::string& description,
                                        const std::string& help, bool notify);
-    virtual void ReadExtraAttributes() {}
+    // The class's own attributes, read last when the component's element is applied.
+    virtual void ReadExtraAttributes(const rapidxml::xml_node<>&, const rapidxml::xml_node<>*, SShared&) {}
+
+    // Applies the attributes of the component's element (after the builder gave it its JUCE
+    // parent, before its child record): geometry, images, drawables, colours, mouse and
+    // tooltip settings, layout mode, clipping, its own look-and-feel, effects, then the
+    // class's own attributes and the extra drawables. Errors are Tarvel::CException naming
+    // the component; what was read before an error stays.
+    virtual void GetSmartComponentAttribute(const rapidxml::xml_node<>& node, SShared& context);
+    // Flex item settings, when the parent is a Flex container.
+    void ReadFlexItemAttributes(const rapidxml::xml_node<>& node, const rapidxml::xml_node<>* style,
+                                SShared& context);
+    // A look-and-feel of its own from a "lookandfeel" child of the node or of its style.
+    void ReadLookAndFeel(const rapidxml::xml_node<>& node, const rapidxml::xml_node<>* style, SShared& context);
 
     // TDrawable side
     const AttributeTable& GetAttributeDescriptors() const override;
@@ -370,6 +369,12 @@ public:
     void SetCache(bool inUse, bool dirty) { m_cacheInUse = inUse; m_cacheDirty = dirty; }
     const juce::Image& GetCachedImage() const { return m_cachedImage; }
     bool GetTooltipNameOnly() const { return m_tooltipNameOnly; }
+    const std::string& GetTooltip() const { return m_tooltip; }
+    int32_t GetTooltipOffsetX() const { return m_tooltipOffsetX; }
+    int32_t GetTooltipOffsetXLeft() const { return m_tooltipOffsetXLeft; }
+    int32_t GetTooltipOffsetY() const { return m_tooltipOffsetY; }
+    bool GetTooltipOnLeft() const { return m_tooltipOnLeft; }
+    juce::Component* GetTooltipContainer() const { return m_tooltipContainer; }
     void SetOwnLookAndFeel(std::unique_ptr<BaseLookAndFeel> owned);
     BaseLookAndFeel* GetOwnLookAndFeel() const { return m_ownLookAndFeel.get(); }
     // The render context of this component's drawable chain (own or inherited).
@@ -418,6 +423,12 @@ private:
     bool AncestorInCachedTree() const;
     void ClipToAncestorPaths(juce::Graphics& g) const;
     void SetHoverColour(juce::Colour colour);
+    // The steps of GetSmartComponentAttribute, in their order.
+    void ReadGeometry(const rapidxml::xml_node<>& node, const rapidxml::xml_node<>* style, SShared& context);
+    void ReadMouseAndImages(const rapidxml::xml_node<>& node, const rapidxml::xml_node<>* style, SShared& context);
+    void ReadTooltipAndVisibility(const rapidxml::xml_node<>& node, const rapidxml::xml_node<>* style,
+                                  SShared& context);
+    void ReadTextFitAndPopup(const rapidxml::xml_node<>& node, const rapidxml::xml_node<>* style, SShared& context);
 
     // Fields, in the order the widgets rely on.
     bool m_highlighted = false;

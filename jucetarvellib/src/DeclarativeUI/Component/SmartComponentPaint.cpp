@@ -122,7 +122,7 @@ juce::Rectangle<int> SmartComponent::getPaintBounds() const
     juce::Rectangle<int> bounds = getBounds();
     for (const auto& fx : m_effects)
     {
-        const juce::Rectangle<int> fxBounds = fx->GetPaintBounds(getBounds());
+        const juce::Rectangle<int> fxBounds = fx->GetEffectBounds();
         if (!fxBounds.isEmpty())
             bounds = bounds.getUnion(fxBounds);
     }
@@ -178,7 +178,7 @@ void SmartComponent::PaintEffects(juce::Graphics& g, int phase)
 {
     const juce::Rectangle<int> pb = getPaintBounds() - getPosition();
     for (const auto& fx : m_effects)
-        if (fx->GetPhase() == phase && fx->IsActive())
+        if (fx->GetPlacement() == phase && fx->IsEnabled())
             fx->Paint(g, pb);
 }
 

@@ -203,9 +203,9 @@ bool SmartComponent::RegisterSlotImpl(const std::string& name)
                 if (index < self->m_effects.size())
                 {
                     IComponentFX& fx = *self->m_effects[index];
-                    if (v > 0 && !fx.IsActive())
+                    if (v > 0 && !fx.IsEnabled())
                         fx.ResetCache();
-                    fx.SetActive(v > 0);
+                    fx.SetEnabled(v > 0);
                     self->EffectsChanged();
                     return;
                 }

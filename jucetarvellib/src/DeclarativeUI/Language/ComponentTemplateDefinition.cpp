@@ -1,6 +1,9 @@
 #include "DeclarativeUI/Language/ComponentTemplateDefinition.h"
 
+#include <algorithm>
+
 #include "CException.h"
+#include "CLog.h"
 #include "DeclarativeUI/Language/SShared.h"
 #include "DeclarativeUI/Language/XMLUtils.h"
 #include "graphics/TColour.h"
@@ -62,7 +65,112 @@ void RestoreSaved(std::vector<SavedConstant>& saved, SShared& context)
     saved.clear();
 }
 
+TemplateParameter::Type ParameterType(const std::string& type)
+{
+    if (type == "double")
+        return TemplateParameter::Type::Double;
+    if (type == "string")
+        return TemplateParameter::Type::String;
+    if (type == "color")
+        return TemplateParameter::Type::Color;
+    if (type == "index")
+        return TemplateParameter::Type::Index;
+    THROW_TARVEL_EXCEPTION("<attribute>: type " + type + " is not supported. Supported types: 'double', 'string', 'color'");
+}
+
+// Gives the parameters named by the element's attributes the attributes' texts as defaults.
+void OverrideDefaults(std::vector<TemplateParameter>& parameters, const rapidxml::xml_node<>& element)
+{
+    for (const rapidxml::xml_attribute<>* attribute = element.first_attribute(); attribute != nullptr;
+         attribute = attribute->next_attribute())
+    {
+        const std::string_view name = NameOf(*attribute);
+        if (name == "id" || name == "predefined-style" || name == "title")
+            continue;
+        const auto parameter = std::find_if(parameters.begin(), parameters.end(),
+                                            [name](const TemplateParameter& p) { return p.name == name; });
+        if (parameter == parameters.end())
+        {
+            TLOG("gui", CLog::Warning,
+                 "Inherited template defines an attribute \"" << name
+                     << "\" but this attribute is not defined in the base template. " << TARVEL_SOURCE_FILE_NAME << ":"
+                     << __LINE__ << " [ComponentTemplateDefinition] ");
+            continue;
+        }
+        parameter->defaultText = std::string(ValueOf(*attribute));
+    }
+}
+
 } // namespace
+
+ComponentTemplateDefinition::ComponentTemplateDefinition(const rapidxml::xml_node<>& definition,
+                                                         const rapidxml::xml_node<>* templates, SShared& context)
+    : definitionNode(&definition), templatesNode(templates)
+{
+    for (const rapidxml::xml_node<>* child = definition.first_node("attribute"); child != nullptr;
+         child = child->next_sibling("attribute"))
+    {
+        TemplateParameter parameter;
+        parameter.type = ParameterType(context.GetRequiredResolvedAttribute("type", child, {}));
+        parameter.name = context.GetRequiredResolvedAttribute("name", child, {});
+        if (parameter.name == "predefined-style")
+            THROW_TARVEL_EXCEPTION("Template: attribute name '" + parameter.name + "' is not allowed.");
+        // Expanded now, with the constants known while the section is read.
+        if (const XmlAttribute* defaultText = FindAttribute(*child, "default"))
+            parameter.defaultText = context.ExpandKnownConstants(std::string(ValueOf(*defaultText)));
+        parameters.push_back(std::move(parameter));
+    }
+}
+
+ComponentTemplateDefinition::ComponentTemplateDefinition(const ComponentTemplateDefinition& base,
+                                                         const rapidxml::xml_node<>& inheriting,
+                                                         const rapidxml::xml_node<>* templates, SShared& context)
+    : definitionNode(base.definitionNode), templatesNode(templates), parameters(base.parameters)
+{
+    if (const rapidxml::xml_node<>* style = context.GetNodeStyleOrThrow(inheriting))
+        OverrideDefaults(parameters, *style);
+    OverrideDefaults(parameters, inheriting);
+    if (inheriting.first_node() != nullptr)
+        THROW_TARVEL_EXCEPTION("Template: defining extra XML nodes is not supported when inheriting from a base template.");
+}
+
+void LoadComponentTemplates(const rapidxml::xml_node<>& templates, SShared& context)
+{
+    for (const rapidxml::xml_node<>* child = templates.first_node(); child != nullptr; child = child->next_sibling())
+    {
+        if (child->type() != rapidxml::node_element)
+            continue;
+        const std::string_view kind = NameOf(*child);
+        if (kind == "template")
+        {
+            const std::string id = context.GetRequiredResolvedAttribute("id", child, {});
+            const size_t colon = id.find(':');
+            if (colon == std::string::npos)
+            {
+                context.componentTemplates.try_emplace(id, *child, &templates, context);
+                continue;
+            }
+            const std::string name = id.substr(0, colon);
+            const std::string baseId = id.substr(colon + 1);
+            const auto base = context.componentTemplates.find(baseId);
+            if (base == context.componentTemplates.end())
+                THROW_TARVEL_EXCEPTION("template: trying to inherit from undefined template \"" + baseId + "\"");
+            if (context.componentTemplates.count(name) == 0)
+                context.componentTemplates.emplace(name, ComponentTemplateDefinition(base->second, *child, &templates, context));
+        }
+        else if (kind == "template-xml-file")
+        {
+            if (context.templateXmlFileLoader)
+                context.templateXmlFileLoader(*child);
+            else
+                TLOG("gui", CLog::Warning, "template-xml-file skipped: no description loader");
+        }
+        else
+        {
+            THROW_TARVEL_EXCEPTION("templates can only have template children");
+        }
+    }
+}
 
 ComponentTemplateDefinition::ComponentTemplateDefinition(const rapidxml::xml_node<>* definition,
                                                          const rapidxml::xml_node<>* templates,

@@ -43,6 +43,14 @@ class ComponentTemplateDefinition
 public:
     ComponentTemplateDefinition(const rapidxml::xml_node<>* definition, const rapidxml::xml_node<>* templates,
                                 std::vector<TemplateParameter> parameterList);
+    // A plain template: its "attribute" children declare the parameters, its other children
+    // are the body.
+    ComponentTemplateDefinition(const rapidxml::xml_node<>& definition, const rapidxml::xml_node<>* templates,
+                                SShared& context);
+    // A template that reuses the base's body and parameters; the inheriting element's
+    // attributes (and its style's) give the parameters new defaults. It may add nothing else.
+    ComponentTemplateDefinition(const ComponentTemplateDefinition& base, const rapidxml::xml_node<>& inheriting,
+                                const rapidxml::xml_node<>* templates, SShared& context);
 
     // Defines one constant per parameter, in declaration order, from the arguments of a use
     // or the defaults. A name that is already a constant is an error, except while a template
@@ -58,6 +66,11 @@ public:
     const rapidxml::xml_node<>* templatesNode;
     std::vector<TemplateParameter> parameters;
 };
+
+// Reads a "templates" section into the context's template map: "template" children (a plain
+// id, or "name:base" inheriting from a template read before) and "template-xml-file" children,
+// which go to the context's hook for them. An id already in the map keeps its first template.
+void LoadComponentTemplates(const rapidxml::xml_node<>& templates, SShared& context);
 
 // Adds the node's attributes, except "id" and "predefined-style", to the arguments of a use;
 // a later call overwrites equal names. An attribute without a value is an error.

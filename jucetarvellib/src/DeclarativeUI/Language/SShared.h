@@ -16,6 +16,11 @@
 #include "DeclarativeUI/Language/BasicShared.h"
 #include "DeclarativeUI/Language/ComponentTemplateDefinition.h"
 
+namespace juce
+{
+class Component;
+}
+
 namespace Tarvel::JuceTarvelLib
 {
 class ParamTooltipManager;
@@ -117,6 +122,10 @@ public:
     tsl::robin_map<std::string, SmartComponent*> components;
     tsl::robin_map<std::string, ISmartComponentListener*> actions;
     std::unordered_map<std::string, ComponentTemplateDefinition> componentTemplates;
+    // Loads the description file that a "template-xml-file" element of a "templates" section
+    // names, with its constants and templates; set by the builder. Without it such elements
+    // are skipped with a warning.
+    std::function<void(const rapidxml::xml_node<>&)> templateXmlFileLoader;
 
     // Set while a template body is expanded: a template used inside it may then reuse the
     // names of existing constants, whose values come back when that use ends.
@@ -134,7 +143,12 @@ public:
     // can create parameter controllers; without it "item_list(...)" texts stay as written.
     std::function<std::vector<std::string>(int32_t)> discreteValueNames;
 
+    // Components that show the tooltips of others, by their exact names ("tooltip-container").
+    std::unordered_map<std::string, juce::Component*> tooltipContainers;
+
     bool strict = false;
+    // Components that ask for it ("check-bounds") must lie inside their parent.
+    bool checkBounds = false;
     bool hosted = false;
     bool standalone = false;
 
