@@ -4,14 +4,12 @@
 #include <benchmark/benchmark.h>
 
 #include <charconv>
-#include <clocale>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "DeclarativeUI/Binding/IViewControlled.h"
-#include "RatioReporter.h"
+#include "JuceBenchMain.h"
 
 using namespace Tarvel::JuceTarvelLib;
 using namespace Tarvel::JuceTarvelLib::DeclarativeUI;
@@ -122,10 +120,6 @@ void Direct(benchmark::State& state)
     benchmark::DoNotOptimize(length);
 }
 
-juce::JUCEApplicationBase* NoApplication()
-{
-    return nullptr;
-}
 } // namespace
 
 BENCHMARK(ThroughView);
@@ -133,14 +127,6 @@ BENCHMARK(Direct);
 
 int main(int argc, char** argv)
 {
-    std::setlocale(LC_NUMERIC, "C");
-    juce::JUCEApplicationBase::createInstance = &NoApplication;
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    if (const auto ratio = reporter.Ratio("ThroughView", "Direct"))
-        std::printf("ratio bound view (64 ids) / direct controller calls: %.2f (goal: at most 1.5)\n", *ratio);
-    return 0;
+    return JuceBenchMain::Run(argc, argv, "ThroughView", "Direct", "bound view (64 ids) / direct controller calls",
+                              1.5);
 }

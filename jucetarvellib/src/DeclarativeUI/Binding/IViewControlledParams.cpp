@@ -2,8 +2,6 @@
 // over the controllers, and the view-level attributes of its node.
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 
 #include "CException.h"
 #include "DeclarativeUI/Binding/IViewControlled.h"
@@ -19,18 +17,6 @@ namespace Tarvel::JuceTarvelLib::DeclarativeUI
 
 namespace
 {
-// "%f" of the C runtime, independent of the locale.
-std::string SixDecimals(double value)
-{
-    if (std::isnan(value))
-        return "nan";
-    if (std::isinf(value))
-        return value < 0 ? "-inf" : "inf";
-    char buffer[400];
-    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, 6);
-    return std::string(buffer, result.ptr);
-}
-
 // Ids in messages are written as unsigned 32-bit numbers: -1 reads 4294967295.
 std::string UnsignedText(int32_t value)
 {
@@ -294,7 +280,7 @@ const std::vector<std::string>& IViewControlled::GetParamValueNames(int32_t id)
 
 std::string IViewControlled::GetParamNormalizedText(int32_t id)
 {
-    return SixDecimals(GetParameterController(id).GetNormalizedValue());
+    return SixDecimalText(GetParameterController(id).GetNormalizedValue());
 }
 
 float IViewControlled::GetParamDefaultValue(int32_t id)
@@ -359,7 +345,7 @@ void IViewControlled::AppendParameterInfo(std::vector<ParamTooltipInfo>& list)
     info.text = GetParamValueText(GetTooltipParamId());
     info.colour = m_tooltipColour;
     info.flags = 0;
-    info.valueText = SixDecimals(controller.GetNormalizedValue());
+    info.valueText = SixDecimalText(controller.GetNormalizedValue());
     info.name = GetParamName(-1);
     list.push_back(std::move(info));
 }

@@ -15,18 +15,6 @@ namespace Tarvel::JuceTarvelLib
 namespace
 {
 
-// "%f" of the C runtime, without its dependence on the locale.
-std::string FixedText(double value)
-{
-    if (std::isnan(value))
-        return "nan";
-    if (std::isinf(value))
-        return value < 0 ? "-inf" : "inf";
-    char buffer[400];
-    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, 6);
-    return std::string(buffer, result.ptr);
-}
-
 [[noreturn]] void ThrowTooBig(std::string_view name, const std::string& value, const std::string& maximum,
                               const std::string_view* requiredContext)
 {
@@ -56,7 +44,7 @@ const DoubleConstantMap& NoConstants()
 double CheckedDouble(std::string_view name, double value, double maximum, const std::string_view* context)
 {
     if (value > maximum)
-        ThrowTooBig(name, FixedText(value), FixedText(maximum), context);
+        ThrowTooBig(name, SixDecimalText(value), SixDecimalText(maximum), context);
     return value;
 }
 
@@ -71,7 +59,7 @@ float CheckedFloat(std::string_view name, double value, float maximum, const std
     else
         converted = static_cast<float>(value);
     if (converted > maximum)
-        ThrowTooBig(name, FixedText(converted), FixedText(maximum), context);
+        ThrowTooBig(name, SixDecimalText(converted), SixDecimalText(maximum), context);
     return converted;
 }
 
@@ -130,6 +118,17 @@ XmlNode* CloneOne(rapidxml::xml_document<>& document, std::string_view name, con
 }
 
 } // namespace
+
+std::string SixDecimalText(double value)
+{
+    if (std::isnan(value))
+        return "nan";
+    if (std::isinf(value))
+        return value < 0 ? "-inf" : "inf";
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, 6);
+    return std::string(buffer, result.ptr);
+}
 
 std::string_view NameOf(const XmlNode& node)
 {

@@ -73,6 +73,8 @@ int32_t TruncateToInt32(double value);
 int64_t TruncateToInt64(double value);
 // The decimal text of the value truncated toward zero ("-0" never appears).
 std::string TruncatedDecimalText(double value);
+// "%f" of the C runtime (six decimals), without its dependence on the locale.
+std::string SixDecimalText(double value);
 
 // Copies source and its child elements, as an element called name, into document (attached
 // to parent when given), every attribute value with its constants resolved: known ${NAME}
