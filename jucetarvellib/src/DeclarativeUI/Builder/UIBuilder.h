@@ -65,6 +65,7 @@ public:
     UIBuilder& operator=(const UIBuilder&) = delete;
 
     virtual IPresetManager* GetPresetManager() const { return m_presetManager; }
+    BasicMidiAssignmentManager* GetMidiAssignmentManager() const { return m_midiManager; }
 
     // Builds the description at path into the root. False when the file cannot be opened or a
     // section reported a failure; errors in the description are DescriptionFileError. A build
@@ -104,7 +105,10 @@ public:
     // Stores a listed skin as the user's choice; the view rebuilds with it.
     void SetSkin(const std::string& name);
 
-    // The widget of a node: the slider factory, then the program's tags, then the fallback.
+    // The widget of a node: its tag's creator in the widget tag table; for a tag outside the
+    // table the slider factory, then the program's tags (or, for some products, the fallback
+    // creator). Clears buildChildren for widgets that read their children themselves. A known
+    // tag without a registered creator is an error.
     SmartComponent* CreateWidget(const XmlNode& node, const std::string& tag, const std::string& title,
                                  bool& buildChildren);
     // Adds a created widget to its parent (which then owns it) and to the component table.
@@ -117,8 +121,14 @@ public:
     bool BuildPredefinedStylesNode(XmlNode* node);
     bool BuildSharedComponentsNode(const XmlNode* node);
     void BuildSharedComponent(const XmlNode& node);
-    // The "actions" section; the action factory fills it in.
+    // The "actions" section: connections and actions, each action entered in the action table
+    // under its title. Every failure is an exception.
     virtual bool BuildActionsNode(const XmlNode* node);
+    // The action of an element: its tag's creator in the action tag table, else the program's
+    // own listener tags. None when the creation made nothing.
+    ISmartComponentListener* CreateController(const XmlNode& node, const std::string& tag, const std::string& title);
+    // The pages of a tabbed group from its "controller" children, and the page shown first.
+    void BuildGroupControllers(ISmartComponentListener* action, const XmlNode& node, const std::string& title);
 
     // Includes. Names are relative to the resource folders; "\" reads as "/".
     void LoadIncludedFile(const std::string& fileName, const std::function<void(XmlNode& root)>& callback);
@@ -179,6 +189,10 @@ protected:
     void ApplyLookAndFeelScale(float scale);
     // The generic component attributes of the node, onto the widget.
     void ReadComponentAttributes(SmartComponent& widget, const XmlNode& node);
+    void BuildActionNode(const XmlNode& node);
+    void Connect(const XmlNode& node);
+    void MultiConnect(const XmlNode& node);
+    ISmartComponentListener* CreateTabbedGroup(const XmlNode& node, const std::string& tag, const std::string& title);
     const SkinEntry* FindSkin(const std::string& name) const;
     void BuildDefaultSkinConstant(const XmlAttribute* value);
     // The size parameter: "__SIZE__" names it, the resolutions must match its values, and a
