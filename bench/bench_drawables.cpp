@@ -10,7 +10,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "RatioReporter.h"
+#include "JuceBenchMain.h"
 #include "graphics/TDrawable.h"
 
 namespace
@@ -100,11 +100,6 @@ void PlainGraphics(benchmark::State& state)
     }
 }
 
-juce::JUCEApplicationBase* NoApplication()
-{
-    return nullptr;
-}
-
 } // namespace
 
 BENCHMARK(Drawables)->Unit(benchmark::kMillisecond);
@@ -112,14 +107,5 @@ BENCHMARK(PlainGraphics)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    std::setlocale(LC_NUMERIC, "C");
-    juce::JUCEApplicationBase::createInstance = &NoApplication;
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    if (const auto ratio = reporter.Ratio("Drawables", "PlainGraphics"))
-        std::printf("ratio 1,000 TDrawables / plain juce::Graphics: %.2f (goal: at most 1.5)\n", *ratio);
-    return 0;
+    return JuceBenchMain::Run(argc, argv, "Drawables", "PlainGraphics", "1,000 TDrawables / plain juce::Graphics", 1.5);
 }

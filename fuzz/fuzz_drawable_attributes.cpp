@@ -1,6 +1,8 @@
 // Reads the drawable attributes of every element of an arbitrary XML document: the normal,
 // hover and disabled looks of a component (with the parts, gradients, text and side flags),
-// a line, and the drop and inner shadows; then computes the outlines a paint would use.
+// a line, and the drop and inner shadows; then computes the outlines a paint would use. A
+// smart component reads the same element as its description: state drawables, state colours
+// and the drawables of its "graphics" child.
 // Malformed values must fail with Tarvel::CException or the conversion errors of the
 // attribute readers, never crash or hang.
 #include <cstddef>
@@ -12,7 +14,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "CException.h"
-#include "DeclarativeUI/Language/BasicShared.h"
+#include "DeclarativeUI/Component/SmartComponent.h"
+#include "DeclarativeUI/Language/SShared.h"
 #include "DeclarativeUI/Language/XMLUtils.h"
 #include "XmlTools.h"
 #include "graphics/DrawableLine.h"
@@ -44,7 +47,10 @@ void Guarded(Read read)
     }
 }
 
-void ReadElement(const XmlNode& node, const BasicShared& context)
+using Tarvel::JuceTarvelLib::DeclarativeUI::SShared;
+using Tarvel::JuceTarvelLib::DeclarativeUI::SmartComponent;
+
+void ReadElement(const XmlNode& node, const SShared& context)
 {
     TDrawable normal("normal");
     TDrawable hover("hover");
@@ -73,6 +79,14 @@ void ReadElement(const XmlNode& node, const BasicShared& context)
     Guarded([&] { shadow.InitInnerShadowFromXML(node, nullptr, context, ""); });
     shadow.PixelRadius(2.0f);
     shadow.PixelOffset(2.0f);
+
+    SmartComponent component("component");
+    component.setBounds(0, 0, 120, 40);
+    Guarded([&] { component.ReadStateDrawables(node, nullptr, context); });
+    Guarded([&] { component.ReadStateColours(node, nullptr, context); });
+    Guarded([&] { component.ReadAddedDrawables(node, context); });
+    for (const auto& added : component.GetAddedDrawables())
+        SmartComponent::CopyDrawable(added.get());
 }
 
 // Drawables belong to the message thread, and fonts need JUCE: one session for the whole run.
@@ -100,7 +114,7 @@ private:
     juce::ScopedJuceInitialiser_GUI m_juce;
 };
 
-void Walk(const XmlNode& node, const BasicShared& context, int depth)
+void Walk(const XmlNode& node, const SShared& context, int depth)
 {
     if (depth > 64)
         return;
@@ -127,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (root == nullptr)
         return 0;
     JuceSession::Start();
-    BasicShared context;
+    SShared context;
     context.dollarSyntax = true;
     context.AddStringConstant("LABEL", "text", false);
     context.AddDoubleConstant("PW", 4, false);

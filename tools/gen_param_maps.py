@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the parameter maps of the application, the Quillet interfaces, the BT2 and the BT4.
+"""Writes the parameter maps of the application, the Quillet interfaces, the BT2, BT4 and BTXR.
 
 The maps are regular (channels, mixes and meters numbered in series), so they are written
 from the tables below rather than by hand: the tables follow the firmware state records and
@@ -13,7 +13,8 @@ Outputs:
     resources/devices/shared/common_params.xml  firmware, status and ASIO parameters every
                                               device folder includes
     resources/devices/<folder>/param.xml      QL4, QL1, QL2, their units awaiting initialisation
-                                              (New QL4, New QL1, New QL2), BT2, BT4 and NoDevice
+                                              (New QL4, New QL1, New QL2), BT2, BT4, BTXR and
+                                              NoDevice
                                               (no interface present)
 """
 
@@ -386,12 +387,70 @@ def bt4_params():
     return params
 
 
-def bt4_interfaces():
+def clock_interfaces():
+    """The driver interfaces of the larger models, with their clock at entity 40."""
     interfaces = driver_interfaces()
     # The clock sources are named by the driver at run time.
     interfaces[0][2].append(Param("Clock Source", ["Internal"], type="clock",
                                   **{"entity-id": "40", "clock-ids": "0x28"}))
     return interfaces
+
+
+# ---- The BTXR (state record of 133 words, one mixer of 24 channels, 38 meters) ----
+#
+# Every name the BTXR state controller looks up after expanding its templates. Parameters
+# bound to a state field are internal and sent to the device; what only the unit or the
+# controller changes (connectors, input types, meters) is not sent.
+
+BTXR_TYPES = ["Analog", "ADAT", "USB"]
+BTXR_PAIRS = ["1-2", "3-4", "5-6", "7-8"]
+# Mixer gains and the mix output are dB words of the firmware (value / 256 dB).
+BTXR_LEVEL = {"mapping-min": "-64", "mapping-max": "12", "defaultvalmapped": "0"}
+# Output pairs: the item is the bit set in the pair's source word.
+BTXR_PAIR_SOURCES = ["Main Mix", "Playback", "Analog Inputs", "ADAT Inputs"]
+# Item 0 is off; item n sets bit n - 1 of the loopback word.
+BTXR_LOOPBACK_SOURCES = ["Off", "Main Mix", "Loopback", "Analog Inputs", "ADAT Inputs"]
+BTXR_NOT_SENT = {"send-to-device": "0"}
+
+
+def btxr_params():
+    params = [status(name) for name in ("Suspend Links", "Unsuspend Links")]
+    params.append(Param("Device Mode", ["Mode 1", "Mode 2", "Mode 3"], valtype="enum"))
+    params.append(Param("Device Name", valtype="string", **{"data-size": "16"}))
+    params += [switch(name) for name in ("Wordclock Impedance", "Wordclock Thru", "SMUX Mode")]
+    params.append(Param("Speakers Source", ["Direct", "Main Mix"], valtype="enum"))
+    params.append(Param("Phones Source", ["Direct", "Main Mix", "Speakers"], valtype="enum"))
+    params += [switch(name) for name in ("Speakers Mono", "Phones Mono")]
+    params += [Param("%s %s Source" % (kind, pair), BTXR_PAIR_SOURCES, valtype="enum")
+               for kind in ("Analog", "ADAT") for pair in BTXR_PAIRS]
+    params.append(Param("Loopback Source", BTXR_LOOPBACK_SOURCES, valtype="enum"))
+
+    for n in range(1, 9):
+        params += [status("Input %d %s" % (n, kind)) for kind in ("Mic", "Jack")]
+        if n <= 2:
+            params.append(switch("Input %d Inst" % n))
+        params.append(Param("Input %d Type" % n, ["None", "Mic", "Line", "Inst"], valtype="enum",
+                            exportableparam="0", **BTXR_NOT_SENT))
+        params += [switch("Input %d %s" % (n, kind)) for kind in ("Phantom", "Phase Invert", "PAD Line")]
+        params.append(Param("Input %d PAD Mic" % n, ["Off", "-10 dB", "-20 dB"], valtype="enum"))
+
+    params.append(level("Mixer Output Level", BTXR_LEVEL))
+    for kind in BTXR_TYPES:
+        for n in range(1, 9):
+            channel = "Mixer %s %d" % (kind, n)
+            params.append(level(channel + " Level", BTXR_LEVEL))
+            params.append(pan(channel + " Pan"))
+            params += [switch(channel + " " + flag) for flag in ("Mute", "Solo", "Show")]
+        params += [switch("Mixer %s %d Stereo Show" % (kind, n)) for n in range(1, 5)]
+
+    meters = ["Input %s %d Vu" % (kind, n) for kind in BTXR_TYPES for n in range(1, 9)]
+    meters += ["%s Output %d Vu" % (kind, n) for kind in ("Analog", "ADAT") for n in range(1, 9)]
+    meters += ["%s %s Vu" % (out, side) for out in ("Speakers", "Phones", "Loopback") for side in ("Left", "Right")]
+    meters += ["Mixer Output Main Vu L", "Mixer Output Main Vu R"]
+    params += [meter(name) for name in meters]
+    return params
+
+
 # ---- The BT2 (memory requests on its entities, packed state record) ----
 
 BT2_SOURCES = ["Source 1", "Source 2", "Source 3"]
@@ -525,7 +584,8 @@ def outputs():
         files["devices/%s/param.xml" % folder] = device_map("0x%04X" % product_id, folder, params())
     for folder, product_id, init_folder, params in MODELS:
         files["devices/%s/param.xml" % init_folder] = device_map("0x%04X" % (product_id + 2), folder, params())
-    files["devices/BT4/param.xml"] = device_map("0x%04X" % 0xAF04, "BT4", bt4_params(), bt4_interfaces)
+    files["devices/BT4/param.xml"] = device_map("0x%04X" % 0xAF04, "BT4", bt4_params(), clock_interfaces)
+    files["devices/BTXR/param.xml"] = device_map("0x%04X" % 0xAF0E, "BTXR", btxr_params(), clock_interfaces)
     for folder, product_id, params in BALTARO_MODELS:
         files["devices/%s/param.xml" % folder] = device_map("0x%04X" % product_id, folder, params())
     files.update({

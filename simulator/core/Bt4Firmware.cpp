@@ -154,49 +154,15 @@ constexpr Section kSections[] = {{6, 224}, {230, 470}, {0, 700}};
 constexpr uint32_t kTextBytes = 16;
 constexpr uint16_t kGainBlocks[] = {16, 24, 32, 116, 172, 228};
 
-void PutWord(std::vector<uint8_t>& out, uint16_t v)
-{
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-}
-
 } // namespace
 
 Bt4Firmware::Bt4Firmware(const DeviceConfig& config, uint32_t clockPosition)
-    : m_words(kWords, 0)
-    , m_generator(config.meterSeed)
+    : RecordFirmware(kWords, kMeters, config.meterSeed)
 {
     m_words[kClockWord] = static_cast<uint16_t>(clockPosition);
     m_words[110] = 1; // power supply connected
     for (const auto& [word, value] : config.stateWords)
         SetWord(word, value);
-}
-
-bool Bt4Firmware::SetWord(uint32_t word, uint16_t value)
-{
-    if (word >= kWords)
-        return false;
-    m_words[word] = value;
-    return true;
-}
-
-void Bt4Firmware::ReleaseMeter(int32_t index)
-{
-    if (index < 0)
-        m_pinned.clear();
-    else
-        m_pinned.erase(static_cast<uint32_t>(index));
-}
-
-std::vector<int32_t> Bt4Firmware::Meters(double seconds) const
-{
-    std::vector<int32_t> meters(kMeters, 0);
-    for (uint32_t i = 0; i < kMeters; ++i)
-        meters[i] = AmplitudeToMeterWord(m_generator.Amplitude(i, seconds));
-    for (const auto& [index, raw] : m_pinned)
-        if (index < meters.size())
-            meters[index] = raw;
-    return meters;
 }
 
 std::optional<uint32_t> Bt4Firmware::TakeClockRequest()
@@ -217,19 +183,13 @@ uint32_t Bt4Firmware::RequestIn(uint8_t request, uint8_t entity, uint16_t contro
     case kMeterEntity:
         if (control != 0)
             return TSTATUS_REQUEST_STALLED;
-        for (int32_t m : Meters(seconds))
-        {
-            PutWord(reply, static_cast<uint16_t>(static_cast<uint32_t>(m)));
-            PutWord(reply, static_cast<uint16_t>(static_cast<uint32_t>(m) >> 16));
-        }
+        PutMeters(seconds, reply);
         break;
     case kStateEntity:
     {
         if (control >= std::size(kSections))
             return TSTATUS_REQUEST_STALLED;
-        const Section& s = kSections[control];
-        for (uint32_t b = s.offset; b < s.offset + s.length; ++b)
-            reply.push_back(static_cast<uint8_t>(m_words[b / 2] >> (8 * (b % 2))));
+        PutRecordBytes(kSections[control].offset, kSections[control].length, reply);
         break;
     }
     case kFieldEntity:

@@ -14,10 +14,9 @@
 // Entity 78 is not here: it stays the generic memory of the larger models. Not thread-safe:
 // the driver serialises every access.
 
-#include "MeterGenerator.h"
+#include "RecordFirmware.h"
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <vector>
 
@@ -26,7 +25,7 @@ namespace qcsim
 
 struct DeviceConfig;
 
-class Bt4Firmware
+class Bt4Firmware : public RecordFirmware
 {
 public:
     static constexpr uint32_t kWords = 350;
@@ -50,23 +49,12 @@ public:
                        std::vector<uint8_t>& reply) const;
     uint32_t RequestOut(uint8_t request, uint8_t entity, uint16_t control, const uint8_t* data, uint32_t length);
 
-    // A change the unit makes itself; false for a word outside the record.
-    bool SetWord(uint32_t word, uint16_t value);
-    const std::vector<uint16_t>& Words() const { return m_words; }
-
-    std::vector<int32_t> Meters(double seconds) const;
-    void PinMeter(uint32_t index, int32_t raw) { m_pinned[index] = raw; }
-    void ReleaseMeter(int32_t index);
-
     // The driver switched the clock: the unit's clock word follows it.
     void ClockSelected(uint32_t position) { m_words[kClockWord] = static_cast<uint16_t>(position); }
     // The host asked for the clock at this 1-based position through the clock word; taken once.
     std::optional<uint32_t> TakeClockRequest();
 
 private:
-    std::vector<uint16_t> m_words;
-    std::map<uint32_t, int32_t> m_pinned;
-    MeterGenerator m_generator;
     std::optional<uint32_t> m_clockRequest;
 };
 

@@ -4,6 +4,7 @@
 #include "BlockFirmware.h"
 #include "Bt2Firmware.h"
 #include "Bt4Firmware.h"
+#include "BtxrFirmware.h"
 #include "MemoryFirmware.h"
 #include "QuilletFirmware.h"
 #include "tusbaudio_sim.h"
@@ -290,12 +291,12 @@ BlockWord BlockWordIndex(const std::string& key, const VendorModelDef& def, cons
     return w;
 }
 
-// The BT4's state record: a word number.
-uint32_t Bt4StateWordIndex(const std::string& key, const std::string& path)
+// The BT4's and the BTXR's state record: a word number.
+uint32_t RecordWordIndex(const std::string& key, uint32_t words, const std::string& path)
 {
     if (key.empty() || !std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; }))
         Fail(path, "expected a word number of the state record");
-    return ToU32(json(key), path, 0, Bt4Firmware::kWords - 1u);
+    return ToU32(json(key), path, 0, words - 1u);
 }
 
 std::vector<MemoryValue> ParseMemory(const json& v, Model model, const std::string& path)
@@ -312,8 +313,9 @@ std::vector<MemoryValue> ParseMemory(const json& v, Model model, const std::stri
             Fail(p, "needs \"entity\", \"control\" and either \"value\" or \"bytes\"");
         MemoryValue m;
         m.entity = static_cast<uint8_t>(ToU32(e["entity"], p + ".entity", 0, 255));
-        if (model == Model::BT4 && m.entity != MemoryFirmware::kSecondEntity)
-            Fail(p + ".entity", "the BT4 keeps its fields in its state record (\"state\"); its memory is on entity " +
+        if ((model == Model::BT4 || model == Model::BTXR) && m.entity != MemoryFirmware::kSecondEntity)
+            Fail(p + ".entity", std::string("the ") + ModelName(model) +
+                                    " keeps its fields in its state record (\"state\"); its memory is on entity " +
                                     std::to_string(MemoryFirmware::kSecondEntity));
         if (m.entity != MemoryFirmware::ParamEntity(model) && m.entity != MemoryFirmware::kSecondEntity &&
             !(model == Model::BT2 && Bt2Firmware::HoldsEntity(m.entity)))
@@ -440,11 +442,12 @@ DeviceConfig ParseDevice(const json& v, const Scenario& scenario, size_t ordinal
         Fail(path + ".model", std::string("expected one of ") + kModelNames);
     const Family family = GetModelInfo(*model).family;
     // Keys that only some families know.
-    const std::pair<const char*, bool> familyKeys[] = {{"awaiting_init", family == Family::Quillet},
-                                                       {"memory", family == Family::Memory},
-                                                       {"state", family != Family::Memory || *model == Model::BT4},
-                                                       {"screen", family == Family::Vendor},
-                                                       {"companion", *model == Model::BTSS}};
+    const std::pair<const char*, bool> familyKeys[] = {
+        {"awaiting_init", family == Family::Quillet},
+        {"memory", family == Family::Memory},
+        {"state", family != Family::Memory || *model == Model::BT4 || *model == Model::BTXR},
+        {"screen", family == Family::Vendor},
+        {"companion", *model == Model::BTSS}};
     for (const auto& [key, allowed] : familyKeys)
         if (v.contains(key) && !allowed)
             Fail(path + "." + key, std::string("not a setting of the ") + ModelName(*model));
@@ -495,7 +498,9 @@ DeviceConfig ParseDevice(const json& v, const Scenario& scenario, size_t ordinal
             if (family == Family::Quillet)
                 d.stateWords[StateWordIndex(item.key(), GetModelDef(*model), p)] = value;
             else if (*model == Model::BT4)
-                d.stateWords[Bt4StateWordIndex(item.key(), p)] = value;
+                d.stateWords[RecordWordIndex(item.key(), Bt4Firmware::kWords, p)] = value;
+            else if (*model == Model::BTXR)
+                d.stateWords[RecordWordIndex(item.key(), BtxrFirmware::kWords, p)] = value;
             else
                 d.blockWords.push_back(BlockWordIndex(item.key(), GetVendorModelDef(*model), p, value));
         }

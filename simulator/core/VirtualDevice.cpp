@@ -88,6 +88,8 @@ VirtualDevice::VirtualDevice(const DeviceConfig& config, uint16_t vendorId)
             m_bt4 = std::make_unique<Bt4Firmware>(config, CurrentClockRecord().clockSelectorPinNumber);
         if (config.model == Model::BT2)
             m_bt2 = std::make_unique<Bt2Firmware>(config);
+        if (config.model == Model::BTXR)
+            m_btxr = std::make_unique<BtxrFirmware>(config);
         break;
     case Family::Vendor:
         m_blocks = std::make_shared<BlockFirmware>(config);
@@ -218,6 +220,9 @@ Bt2Firmware::Clock VirtualDevice::Bt2Clock() const
 
 bool VirtualDevice::SetMemory(uint8_t entity, uint16_t control, const uint8_t* data, uint32_t size)
 {
+    // The BTXR's own entities are its state record and meters, not memory blocks.
+    if (m_btxr && BtxrFirmware::HoldsEntity(entity))
+        return false;
     if (m_bt2 && Bt2Firmware::Holds(entity, control))
         return m_bt2->Set(entity, control, data, size);
     return m_memory && m_memory->Set(entity, control, data, size);
@@ -226,7 +231,7 @@ bool VirtualDevice::SetMemory(uint8_t entity, uint16_t control, const uint8_t* d
 std::optional<std::vector<uint8_t>> VirtualDevice::GetMemory(uint8_t entity, uint16_t control, uint32_t size,
                                                              double seconds) const
 {
-    if (size == 0 || size > MemoryFirmware::kMaxBlock)
+    if (size == 0 || size > MemoryFirmware::kMaxBlock || (m_btxr && BtxrFirmware::HoldsEntity(entity)))
         return std::nullopt;
     if (m_bt2 && Bt2Firmware::Holds(entity, control))
     {
@@ -260,6 +265,8 @@ uint32_t VirtualDevice::ControlIn(const ControlSetup& setup, uint32_t length, do
         return m_quillet->RequestIn(setup.request, setup.wValue, length, seconds, reply);
     if (m_bt4 && Bt4Firmware::HoldsEntity(entity))
         return m_bt4->RequestIn(setup.request, entity, setup.wValue, length, seconds, reply);
+    if (m_btxr && BtxrFirmware::HoldsEntity(entity))
+        return m_btxr->RequestIn(setup.request, entity, setup.wValue, length, seconds, reply);
     if (m_bt2 && Bt2Firmware::Holds(entity, setup.wValue))
         return m_bt2->RequestIn(setup.request, entity, setup.wValue, length, Bt2Clock(), seconds, reply);
     if (m_memory && m_memory->HoldsEntity(entity))
@@ -353,6 +360,8 @@ uint32_t VirtualDevice::ControlOut(const ControlSetup& setup, const uint8_t* dat
         FollowBt4ClockRequest();
         return status;
     }
+    if (m_btxr && BtxrFirmware::HoldsEntity(entity))
+        return m_btxr->RequestOut(setup.request, entity, setup.wValue, data, length);
     if (m_bt2 && Bt2Firmware::Holds(entity, setup.wValue))
         return m_bt2->RequestOut(setup.request, entity, setup.wValue, data, length);
     if (m_memory && m_memory->HoldsEntity(entity))

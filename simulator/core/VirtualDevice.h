@@ -11,6 +11,7 @@
 #include "BlockFirmware.h"
 #include "Bt2Firmware.h"
 #include "Bt4Firmware.h"
+#include "BtxrFirmware.h"
 #include "DspMixer.h"
 #include "MemoryFirmware.h"
 #include "QuilletFirmware.h"
@@ -116,6 +117,8 @@ public:
     Bt4Firmware* Bt4() { return m_bt4.get(); }
     const Bt4Firmware* Bt4() const { return m_bt4.get(); }
     Bt2Firmware* Bt2() { return m_bt2.get(); }
+    BtxrFirmware* Btxr() { return m_btxr.get(); }
+    const BtxrFirmware* Btxr() const { return m_btxr.get(); }
     // The memory of the larger models as the unit itself sees it (control API): false or
     // none for an address it does not hold or a bad size.
     bool SetMemory(uint8_t entity, uint16_t control, const uint8_t* data, uint32_t size);
@@ -162,6 +165,7 @@ private:
     std::unique_ptr<MemoryFirmware> m_memory;
     std::unique_ptr<Bt4Firmware> m_bt4;
     std::unique_ptr<Bt2Firmware> m_bt2; // BT2: the entities beyond the generic memory
+    std::unique_ptr<BtxrFirmware> m_btxr;
     std::shared_ptr<BlockFirmware> m_blocks;
     std::unique_ptr<DspMixer> m_dsp;
     uint32_t m_sampleRate;

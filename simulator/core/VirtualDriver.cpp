@@ -171,9 +171,12 @@ uint32_t VirtualDriver::Run(const char* name, Call& call, const Resolver& resolv
     if (call.device)
         CopyName(e.serial, sizeof e.serial, call.device->Serial());
 
-    // A unit that accepted its initialisation command restarts once the reply is out.
+    // A unit that accepted its initialisation command restarts once the reply is out; so
+    // does a BTXR whose device mode was written.
     if (call.device && call.device->Quillet() && call.device->Quillet()->TakeInitCommand() &&
         call.device->AwaitingInit() && call.device->plugged)
+        RestartLocked(call.device);
+    if (call.device && call.device->Btxr() && call.device->Btxr()->TakeRestart() && call.device->plugged)
         RestartLocked(call.device);
 
     e.sequence = ++m_sequence;
@@ -1451,6 +1454,11 @@ qcsim_device_info Describe(const VirtualDevice& d)
         info.state_words = static_cast<uint16_t>(Bt4Firmware::kWords);
         info.meter_count = static_cast<uint16_t>(Bt4Firmware::kMeters);
     }
+    else if (d.Btxr())
+    {
+        info.state_words = static_cast<uint16_t>(BtxrFirmware::kWords);
+        info.meter_count = static_cast<uint16_t>(BtxrFirmware::kMeters);
+    }
     else if (d.Blocks() && d.Blocks()->Def().meters)
     {
         info.meter_count = static_cast<uint16_t>(kMeterWords);
@@ -1566,31 +1574,36 @@ QuilletFirmware& RequireQuillet(const std::shared_ptr<VirtualDevice>& d)
     return *d->Quillet();
 }
 
-// The QL models and the BT4 keep a state record of words and meters; both answer the same
-// control calls.
+// The QL models, the BT4 and the BTXR keep a state record of words and meters; all answer
+// the same control calls.
 struct StateRecord
 {
     QuilletFirmware* quillet = nullptr;
-    Bt4Firmware* bt4 = nullptr;
+    RecordFirmware* record = nullptr;
 
-    bool SetWord(uint32_t word, uint16_t value)
+    bool SetWord(uint32_t word, uint16_t value) const
     {
-        return quillet ? quillet->SetWord(word, value) : bt4->SetWord(word, value);
+        return quillet ? quillet->SetWord(word, value) : record->SetWord(word, value);
     }
-    std::vector<uint16_t> Words() const { return quillet ? quillet->State() : bt4->Words(); }
+    std::vector<uint16_t> Words() const { return quillet ? quillet->State() : record->Words(); }
     std::vector<int32_t> Meters(double seconds) const
     {
-        return quillet ? quillet->Meters(seconds) : bt4->Meters(seconds);
+        return quillet ? quillet->Meters(seconds) : record->Meters(seconds);
     }
-    uint32_t MeterCount() const { return quillet ? quillet->Def().meterCount : Bt4Firmware::kMeters; }
-    void PinMeter(uint32_t index, int32_t raw) { quillet ? quillet->PinMeter(index, raw) : bt4->PinMeter(index, raw); }
-    void ReleaseMeter(int32_t index) { quillet ? quillet->ReleaseMeter(index) : bt4->ReleaseMeter(index); }
+    uint32_t MeterCount() const { return quillet ? quillet->Def().meterCount : record->MeterCount(); }
+    void PinMeter(uint32_t index, int32_t raw) const
+    {
+        quillet ? quillet->PinMeter(index, raw) : record->PinMeter(index, raw);
+    }
+    void ReleaseMeter(int32_t index) const { quillet ? quillet->ReleaseMeter(index) : record->ReleaseMeter(index); }
 };
 
 StateRecord RequireRecord(const std::shared_ptr<VirtualDevice>& d)
 {
     if (d->Bt4())
         return StateRecord{nullptr, d->Bt4()};
+    if (d->Btxr())
+        return StateRecord{nullptr, d->Btxr()};
     return StateRecord{&RequireQuillet(d), nullptr};
 }
 

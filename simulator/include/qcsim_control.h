@@ -44,8 +44,8 @@ extern "C"
         uint16_t product_id; /* the id it presents now */
         uint8_t plugged;
         uint8_t awaiting_init; /* presents the initialisation product id */
-        uint16_t state_words;  /* QL models */
-        uint16_t meter_count;  /* QL models; 118 words on the rack model */
+        uint16_t state_words;  /* QL models, BT4, BTXR */
+        uint16_t meter_count;  /* QL models, BT4, BTXR; 118 words on the rack model */
         uint16_t revision;     /* firmware revision (bcdDevice), as the unit reports it now */
         uint8_t companion;     /* the rack model's companion interface */
         uint8_t dfu_away;      /* off the bus while a firmware update restarts it */
@@ -87,7 +87,7 @@ extern "C"
     QCSIM_EXPORT int qcsim_push_notification(const char* serial, uint32_t kind, const void* data, uint32_t size);
 
     /* BT2, BT4, BTXR: the memory the class requests with code 3 reach, on the parameter entity
-   (79; 10 on the BTXR) and entity 78 (the BT2 also has its own blocks, see the README). Each control word holds up to 1024 bytes, zero until
+   (79; the BT4 and BTXR keep their fields in their state records) and entity 78 (the BT2 also has its own blocks, see the README). Each control word holds up to 1024 bytes, zero until
    written; a set replaces the first `size` bytes, a get reads the first `size` bytes. */
     QCSIM_EXPORT int qcsim_set_memory(const char* serial, uint8_t entity, uint16_t control, const void* data,
                                       uint32_t size);

@@ -20,7 +20,9 @@ TEST_F(Models, LargerModelsAnswerMemoryRequestsOnTheirEntities)
         uint8_t entity;
         uint32_t productId;
     };
-    const Case cases[] = {{"BT2", 79, 0xAF02}, {"BTXR", 10, 0xAF0E}};
+    // The BTXR keeps its fields in its own record (BtxrFirmwareTests): its generic memory is
+    // entity 78.
+    const Case cases[] = {{"BT2", 79, 0xAF02}, {"BTXR", 78, 0xAF0E}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.model);
@@ -67,7 +69,7 @@ TEST_F(Models, LargerModelsAnswerMemoryRequestsOnTheirEntities)
                   TSTATUS_REQUEST_STALLED);
         EXPECT_EQ(TUSBAUDIO_AudioControlRequestGet(h, 0, 0xB2, 0, 0, value, 2, &n, 500), TSTATUS_REQUEST_STALLED);
         EXPECT_EQ(qcsim_set_memory("B", 77, 0, status, 2), QCSIM_E_ARGUMENT);
-        EXPECT_EQ(qcsim_set_state_word("B", 0, 1), QCSIM_E_STATE) << "no state record of words";
+        EXPECT_EQ(qcsim_set_state_word("B", 0, 1), QCSIM_OK) << "the BTXR's state record";
     }
 }
 

@@ -174,12 +174,12 @@ void DumpMeters(D& driver, const std::string& serial)
         std::printf("  %2zu %11d  %.4f\n", i, meters[i], meters[i] / 2147483647.0);
 }
 
-// The BT4's state record, eight words a line, then its meters.
+// The BT4's or the BTXR's state record, eight words a line, then its meters.
 template <class D>
-int DumpBt4(D& driver, const std::string& serial)
+int DumpRecord(D& driver, const std::string& serial, const char* model)
 {
     const auto words = driver.StateWords(serial);
-    std::printf("%s BT4, %zu state words:\n", serial.c_str(), words.size());
+    std::printf("%s %s, %zu state words:\n", serial.c_str(), model, words.size());
     for (size_t w = 0; w < words.size(); w += 8)
     {
         std::printf("  %3zu", w);
@@ -203,8 +203,8 @@ int Dump(D& driver, const std::string& serial)
     case qcsim::Family::Vendor:
         return DumpBlocks(driver, serial, *model);
     case qcsim::Family::Memory:
-        if (*model == qcsim::Model::BT4)
-            return DumpBt4(driver, serial);
+        if (*model == qcsim::Model::BT4 || *model == qcsim::Model::BTXR)
+            return DumpRecord(driver, serial, info.model);
         if (*model == qcsim::Model::BT2)
             return DumpBt2(driver, serial);
         std::printf("%s %s: memory on entities %u and %u, zero until written\n", info.serial, info.model,

@@ -73,7 +73,6 @@ public:
 
     explicit IDrawable(std::string title) : m_title(std::move(title)) {}
     ~IDrawable() override = default;
-    IDrawable(const IDrawable&) = delete;
     IDrawable& operator=(const IDrawable&) = delete;
 
     virtual void Draw(juce::Graphics& g) const = 0;
@@ -108,6 +107,10 @@ public:
     static void AssertMessageThread();
 
 protected:
+    // Member-wise copy for the concrete drawables' own copies: it keeps the source's parent,
+    // repaint handler and render context, which whoever places the copy re-attaches.
+    IDrawable(const IDrawable&) = default;
+
     // The value of the first drawable of class Self, from this one up the parents, that has
     // the member set; holder receives that drawable.
     template <class Self, class V>

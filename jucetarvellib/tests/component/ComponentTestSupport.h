@@ -67,7 +67,10 @@ public:
     {
         Add(std::string("MouseDown") + (c->IsHovered() ? "[hovered]" : ""));
     }
-    void onSmartComponentMouseUp(SmartComponent*, const juce::MouseEvent&) override { Add("MouseUp"); }
+    void onSmartComponentMouseUp(SmartComponent* c, const juce::MouseEvent&) override
+    {
+        Add(std::string("MouseUp") + (c->IsHovered() ? "[hovered]" : ""));
+    }
     void onSmartComponentReturnKeyPressed(SmartComponent*) override { Add("Return"); }
     bool onSmartComponentEscapeKeyPressed(SmartComponent*) override
     {

@@ -26,6 +26,7 @@ namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {
 
 class SmartComponent;
+class SShared;
 class AccessibilityLayer;
 class AccessibilityLayersManager;
 
@@ -192,6 +193,13 @@ public:
     virtual juce::Rectangle<int> getPaintBounds() const;
     virtual std::optional<juce::Path> GetChildrenClipPath() const;
     virtual void refreshCachedImages();
+    // Stock JUCE calls none of the four hooks above; the component reaches their result itself:
+    // it clips its painting to its smart ancestors' children clip paths, refreshes a dirty
+    // snapshot when it paints, and paints unclipped while effects reach beyond its bounds.
+    // Whoever changes the effect list or an effect's bounds calls EffectsChanged.
+    void EffectsChanged();
+    // Repaints the paint bounds (through the parent where they leave the component's bounds).
+    void RepaintPaintBounds();
 
     virtual void RenderOpenGL(juce::Point<int> origin);
     virtual void UpdateAfterChildrenLoading() {}
@@ -309,6 +317,19 @@ public:
     static std::string AttributeNameFromSlotName(const std::string& slotName);
 
 
+    // Appearance from a description element, for the component reader (after the bounds are
+    // set). The normal drawable, then the hover and disabled ones when the node or its style
+    // has attributes with their prefix.
+    void ReadStateDrawables(const XmlNode& node, const XmlNode* style, const BasicShared& context);
+    // "hover-color", the disabled state's colours, "disable-color", "opengl-overlay-color".
+    void ReadStateColours(const XmlNode& node, const XmlNode* style, const BasicShared& context);
+    // The drawables of the node's first "graphics" child, appended to the added drawables.
+    // Errors are Tarvel::CException; drawables read before the error stay.
+    void ReadAddedDrawables(const XmlNode& node, const SShared& context);
+    // A new drawable of the same class with the same settings (null for null); it keeps the
+    // source's parent, repaint handler and render context until the caller re-attaches it.
+    static std::unique_ptr<IDrawable> CopyDrawable(const IDrawable* drawable);
+
     // Listeners (see AddListener / RemoveListener)
     const std::vector<ISmartComponentListener*>& GetListeners() const { return m_listeners; }
 
@@ -319,6 +340,7 @@ public:
     std::vector<std::unique_ptr<IComponentFX>>& GetEffects() { return m_effects; }
     void SetHighlighted(bool on) { m_highlighted = on; }
     void SetClip(float x, float y, float w, float h);
+    void SetClipChildren(bool clip, bool insideBorders);
     void SetBackgroundImageMargins(float x, float y) { m_backgroundImageMarginX = x; m_backgroundImageMarginY = y; }
     void SetBackgroundImageCorners(bool on) { m_backgroundImageCorners = on; }
     void SetBackgroundNoise(bool on, float alpha) { m_backgroundNoise = on; m_backgroundNoiseAlpha = alpha; }
@@ -389,6 +411,7 @@ private:
     void PaintBackgroundImage(juce::Graphics& g, TDrawable& d);
     void PaintEffects(juce::Graphics& g, int phase);
     bool AncestorInCachedTree() const;
+    void ClipToAncestorPaths(juce::Graphics& g) const;
     void SetHoverColour(juce::Colour colour);
 
     // Fields, in the order the widgets rely on.

@@ -81,6 +81,13 @@ void SmartComponent::SetClip(float x, float y, float w, float h)
     repaint();
 }
 
+void SmartComponent::SetClipChildren(bool clip, bool insideBorders)
+{
+    m_clipChildren = clip;
+    m_clipInsideBorders = insideBorders;
+    repaint();
+}
+
 void SmartComponent::SetDisableColour(juce::Colour colour)
 {
     if (colour == m_disableColour)
@@ -131,6 +138,31 @@ std::optional<juce::Path> SmartComponent::GetChildrenClipPath() const
     return PathOf(GetShapePath());
 }
 
+void SmartComponent::ClipToAncestorPaths(juce::Graphics& g) const
+{
+    for (juce::Component* p = getParentComponent(); p != nullptr; p = p->getParentComponent())
+        if (const auto* smart = dynamic_cast<const SmartComponent*>(p))
+            if (const std::optional<juce::Path> path = smart->GetChildrenClipPath())
+                g.reduceClipRegion(*path, juce::AffineTransform::translation(getLocalPoint(p, juce::Point<float>())));
+}
+
+void SmartComponent::EffectsChanged()
+{
+    // JUCE clips a child to its bounds unless it paints unclipped, within the parent's clip.
+    setPaintingIsUnclipped(getPaintBounds() != getBounds());
+    RepaintPaintBounds();
+}
+
+void SmartComponent::RepaintPaintBounds()
+{
+    juce::Component* parent = getParentComponent();
+    const juce::Rectangle<int> pb = getPaintBounds();
+    if (parent != nullptr && !isTransformed() && pb != getBounds())
+        parent->repaint(pb);
+    else
+        repaint();
+}
+
 bool SmartComponent::AncestorInCachedTree() const
 {
     const SmartComponent* parent = FindSmartParent();
@@ -152,6 +184,9 @@ void SmartComponent::PaintEffects(juce::Graphics& g, int phase)
 
 void SmartComponent::paint(juce::Graphics& g)
 {
+    // JUCE saves the state around paint only for components with children.
+    const juce::Graphics::ScopedSaveState whole(g);
+    ClipToAncestorPaths(g);
     const bool clipped = m_clipW > 0.0f && m_clipH > 0.0f;
     if (clipped)
     {
@@ -162,6 +197,9 @@ void SmartComponent::paint(juce::Graphics& g)
                                .getSmallestIntegerContainer());
     }
     m_inCachedTree = AncestorInCachedTree();
+    // Nothing refreshes snapshots ahead of painting in stock JUCE: a dirty one is made now.
+    if (m_cacheInUse && m_cacheDirty)
+        refreshCachedImages();
     if (m_cacheInUse)
     {
         g.drawImage(m_cachedImage, getLocalBounds().toFloat());
@@ -182,6 +220,8 @@ void SmartComponent::paintOverChildren(juce::Graphics& g)
 {
     if (m_cacheInUse)
         return;
+    const juce::Graphics::ScopedSaveState whole(g);
+    ClipToAncestorPaths(g);
     const bool clipped = m_clipW > 0.0f && m_clipH > 0.0f;
     if (clipped)
     {

@@ -40,6 +40,18 @@ struct SmartComponent::BuiltInSignals
     Ptr<Text> newTooltipMessage;
 };
 
+// Creates an owned signal on first demand and registers it under name. A signal that exists
+// already is kept: the table keeps its first entry, so replacing the object would leave that
+// entry dangling.
+template <class Sig>
+bool CreateAndRegister(Signals& table, std::unique_ptr<boost::signals2::signal<Sig>>& member, const std::string& name)
+{
+    if (member == nullptr)
+        member = std::make_unique<boost::signals2::signal<Sig>>();
+    table.RegisterSignal(name, member.get());
+    return true;
+}
+
 // Emits a signal that somebody asked for; nothing otherwise.
 template <class Sig, class... Args>
 void EmitIfCreated(const std::unique_ptr<boost::signals2::signal<Sig>>& signal, Args&&... args)

@@ -7,19 +7,6 @@
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {
 
-namespace
-{
-template <class Sig>
-bool CreateAndRegister(Signals& table, std::unique_ptr<boost::signals2::signal<Sig>>& member, const std::string& name)
-{
-    // Keep a signal the table already points at: replacing it would leave the entry dangling.
-    if (member == nullptr)
-        member = std::make_unique<boost::signals2::signal<Sig>>();
-    table.RegisterSignal(name, member.get());
-    return true;
-}
-} // namespace
-
 bool SmartComponent::RegisterSignalImpl(const std::string& name)
 {
     BuiltInSignals& s = SignalsStore();
@@ -86,7 +73,7 @@ bool SmartComponent::RegisterSlotImpl(const std::string& name)
                 self->RemoveAttribute(attribute);
             else
                 self->SetImageAttribute(attribute, file, true);
-            self->repaint();
+            self->RepaintPaintBounds();
         });
     };
 
@@ -115,32 +102,32 @@ bool SmartComponent::RegisterSlotImpl(const std::string& name)
     if (name == "SetTextColor")
         return textSlot([self](Text c) {
             self->TDrawable::SetTextColour(ParseHexUInt(c));
-            self->repaint();
+            self->RepaintPaintBounds();
         });
     if (name == "SetTextDisableColor")
         return textSlot([self](Text c) {
             self->m_disabledDrawable.SetTextColour(ParseHexUInt(c));
-            self->repaint();
+            self->RepaintPaintBounds();
         });
     if (name == "SetBackgroundColor")
         return textSlot([self](Text c) {
             self->SetBackgroundColour(ParseHexUInt(c));
-            self->repaint();
+            self->RepaintPaintBounds();
         });
     if (name == "SetBorderColor")
         return textSlot([self](Text c) {
             self->SetBorderColour(ParseHexUInt(c));
-            self->repaint();
+            self->RepaintPaintBounds();
         });
     if (name == "DisplayBorder")
         return intSlot([self](int v) {
             self->SetBorderOn(v > 0);
-            self->repaint();
+            self->RepaintPaintBounds();
         });
     if (name == "SetForegroundColor")
         return textSlot([self](Text c) {
             self->GetForeground().SetColour(ParseHexUInt(c));
-            self->repaint();
+            self->RepaintPaintBounds();
         });
     if (name == "OpenComponent")
         return textSlot([self](Text) { self->Show(); });
@@ -190,7 +177,7 @@ bool SmartComponent::RegisterSlotImpl(const std::string& name)
     if (name == "SetAlpha")
         return intSlot([self](int v) {
             self->SetAlpha(static_cast<float>(v) / 255.0f, false);
-            self->repaint();
+            self->RepaintPaintBounds();
         });
     if (name == "SetInterceptMouseClick")
         return intSlot([self](int v) { self->setInterceptsMouseClicks(v > 0, v > 0); });
@@ -201,7 +188,7 @@ bool SmartComponent::RegisterSlotImpl(const std::string& name)
     if (name == "SetUnderlined")
         return intSlot([self](int v) {
             self->GetTextDrawable().SetUnderline(v > 0);
-            self->repaint();
+            self->RepaintPaintBounds();
         });
 
     static const std::string fxPrefix = "ActivateComponentFX_";
@@ -219,8 +206,10 @@ bool SmartComponent::RegisterSlotImpl(const std::string& name)
                     if (v > 0 && !fx.IsActive())
                         fx.ResetCache();
                     fx.SetActive(v > 0);
+                    self->EffectsChanged();
+                    return;
                 }
-                self->repaint();
+                self->RepaintPaintBounds();
             });
         }
     }

@@ -13,6 +13,7 @@
 #include "Controller/App/ControllerInternals.h"
 #include "Controller/MessageThreadCheck.h"
 #include "Controller/State/BT4StateController.h"
+#include "Controller/State/BaltaroXrStateController.h"
 #include "Controller/State/Baltaro2StateController.h"
 
 namespace Tarvel::Baltaro
@@ -159,9 +160,13 @@ void BaltaroController::CreateStateController(std::weak_ptr<BTDevice>& dev, Para
         next = std::make_shared<BT2::Baltaro2StateController>(&registry, this, dev);
         break;
     case kBt4ProductId:
+    case kBtxrProductId:
         try
         {
-            next = std::make_shared<BT4::Baltaro4StateController>(this, &registry, dev);
+            if (GetCurrentDeviceIdentifier().pid == kBt4ProductId)
+                next = std::make_shared<BT4::Baltaro4StateController>(this, &registry, dev);
+            else
+                next = std::make_shared<BTXR::BaltaroXrStateController>(this, &registry, dev);
         }
         catch (const std::out_of_range& error)
         {

@@ -37,9 +37,9 @@ int16_t LevelWordOfDb(double dB, double minimum, bool minimumMeansOff)
     return DbWord(20.0f * std::log10(gain), minimumMeansOff);
 }
 
-CellWords MixerCellWords(double dB, float pan)
+CellWords MixerCellWords(double dB, float pan, double floorDb)
 {
-    const float gain = dB > -127.0 ? std::pow(10.0f, 0.05f * static_cast<float>(dB)) : 0.0f;
+    const float gain = dB > floorDb ? std::pow(10.0f, 0.05f * static_cast<float>(dB)) : 0.0f;
     const float left = pan == 1.0f ? 0.0f : gain * std::cos(pan * kPi / 2.0f);
     const float right = pan == 0.0f ? 0.0f : gain * std::sin(pan * kPi / 2.0f);
     return {GainWord(left), GainWord(right)};

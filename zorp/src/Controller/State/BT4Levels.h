@@ -26,8 +26,8 @@ struct CellWords
     int16_t left;
     int16_t right;
 };
-// Constant-power pan of a channel's level (dB, at or below -127 silent) over a pan of 0..1.
-CellWords MixerCellWords(double dB, float pan);
+// Constant-power pan of a channel's level (dB, at or below the floor silent) over a pan of 0..1.
+CellWords MixerCellWords(double dB, float pan, double floorDb = -127.0);
 
 struct CellLevel
 {

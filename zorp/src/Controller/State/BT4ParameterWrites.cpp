@@ -47,22 +47,6 @@ std::vector<uint8_t> Words(std::initializer_list<int16_t> words)
     return out;
 }
 
-// The unit's name field holds exactly 16 bytes: a longer text is cut before a character
-// that would not fit whole, a shorter one padded with zeros.
-std::vector<uint8_t> NamePayload(const std::string& text)
-{
-    size_t length = std::min(text.size(), kStateTextBytes);
-    if (length < text.size())
-    {
-        // Step back over continuation bytes to the start of the character that was cut.
-        while (length > 0 && (static_cast<uint8_t>(text[length]) & 0xC0) == 0x80)
-            --length;
-    }
-    std::vector<uint8_t> payload(kStateTextBytes, 0);
-    std::copy_n(text.begin(), length, payload.begin());
-    return payload;
-}
-
 uint16_t Cell(const FieldAddress& a)
 {
     return static_cast<uint16_t>(a.subIndex != -1 ? a.subIndex : a.index);
@@ -175,7 +159,7 @@ std::vector<uint8_t> Baltaro4StateController::DirectPayload(const USBParameter& 
                                                            const std::string& text, bool isName)
 {
     if (isName)
-        return NamePayload(text);
+        return StateTextPayload(text);
     if (!text.empty())
         return {text.begin(), text.end()};
     uint32_t v = value != 0.0f ? 1u : 0u;

@@ -1,5 +1,6 @@
 #include "Controller/State/BaltaroFirmwareState.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Tarvel::Baltaro
@@ -280,6 +281,20 @@ bool InputGuardPasses(const BtxrFw::btxr_state_t& state, uint16_t code, uint16_t
 }
 
 } // namespace
+
+std::vector<uint8_t> StateTextPayload(const std::string& text)
+{
+    size_t length = std::min(text.size(), kStateTextBytes);
+    if (length < text.size())
+    {
+        // Step back over continuation bytes to the start of the character that was cut.
+        while (length > 0 && (static_cast<uint8_t>(text[length]) & 0xC0) == 0x80)
+            --length;
+    }
+    std::vector<uint8_t> payload(kStateTextBytes, 0);
+    std::copy_n(text.begin(), length, payload.begin());
+    return payload;
+}
 
 bool GetBt4StateValue(const Bt4Fw::bt4_state_t* state, uint16_t code, uint16_t index, void* out)
 {

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // The firmware state records of the BT4 and BTXR interfaces and the accessors that read and
 // write one setting of a record by (state code, index). The state code is the number of the
@@ -48,6 +50,9 @@ using btxr_state_t = FirmwareRecord<133>;
 
 // Text fields hold 16 bytes, copied as they are: no terminator is added or required.
 constexpr size_t kStateTextBytes = 16;
+// What a text field is written with: exactly kStateTextBytes bytes, a longer text cut before
+// a character that would not fit whole, a shorter one padded with zeros.
+std::vector<uint8_t> StateTextPayload(const std::string& text);
 // On the BTXR's whole-word bit fields this index reads or writes the whole word.
 constexpr uint16_t kWholeWordIndex = 0xCAFE;
 
