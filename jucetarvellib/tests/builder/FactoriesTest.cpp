@@ -6,6 +6,7 @@
 
 #include "DeclarativeUI/Builder/ActionTagTable.h"
 #include "DeclarativeUI/Builder/WidgetTagTable.h"
+#include "DeclarativeUI/Component/SmartComponentMouseGroup.h"
 #include "DeclarativeUI/Signals/Signals.h"
 #include "actions/TabbedGroup.h"
 #include "widgets/IWindowResizer.h"
@@ -173,7 +174,12 @@ TEST(TagTables, KeysFollowTheHashAndNameTheirOwnRows)
 TEST_F(FactoriesTest, WidgetDispatchTableThenSliderThenProgram)
 {
     ASSERT_TRUE(Build(R"(<label title="l"><box title="inside"/></label><smartcomponent title="s"/>
-                         <tuto_title title="t"/><testslider title="sl"><box title="skipped"/></testslider>)"));
+                         <tuto_title title="t"/><testslider title="sl"><box title="skipped"/></testslider>
+                         <smartcomponentmousegroup title="mg"/><dropcomponentmousegroup title="dg"/>
+                         <smartcomponentover title="ov"/>)"));
+    EXPECT_NE(dynamic_cast<SmartComponentMouseGroup*>(builder->FindComponent("mg")), nullptr);
+    EXPECT_NE(dynamic_cast<DropComponentMouseGroup*>(builder->FindComponent("dg")), nullptr);
+    EXPECT_NE(dynamic_cast<SmartComponentOver*>(builder->FindComponent("ov")), nullptr);
     for (const char* name : {"l", "inside", "s", "t", "sl"})
         EXPECT_NE(builder->FindComponent(name), nullptr) << name;
     // A slider reads its own children.
@@ -419,6 +425,54 @@ TEST_F(FactoriesTest, TabbedGroupFormAndErrors)
         EXPECT_EQ(BuildError(comps, R"(<tabbed_group title="G">)" + children + "</tabbed_group>"), error) << children;
         EXPECT_EQ(builder->FindAction("G"), nullptr);
     }
+}
+
+// The factory wires a converter that its class made from the element's two attribute pairs.
+TEST_F(FactoriesTest, DiscreteConverterWiring)
+{
+    struct Converter : ISmartComponentListener, IDiscreteConverter
+    {
+        using ISmartComponentListener::ISmartComponentListener;
+        bool ConnectConversion(Signals* source, const std::string& signal) override
+        {
+            sources.emplace_back(source, signal);
+            return signal != "Refused";
+        }
+        bool ConnectOutput(Slots* destination, const std::string& slot) override
+        {
+            destinations.emplace_back(destination, slot);
+            return slot != "Refused";
+        }
+        std::vector<std::pair<Signals*, std::string>> sources;
+        std::vector<std::pair<Slots*, std::string>> destinations;
+    };
+    RegisterActionCreator("discrete_signal_converter", [](UIBuilder&, const XmlNode&, const std::string& title) {
+        return static_cast<ISmartComponentListener*>(new Converter(title));
+    });
+    const std::string comps = R"(<wired title="A"/><wired title="B"/>)";
+    ASSERT_TRUE(Build(comps, R"(<discrete_signal_converter title="C" signal="Fire" src="A" slot="Poke" dest="B"/>
+                                <discrete_signal_converter title="D"/>)"));
+    auto* c = dynamic_cast<Converter*>(builder->FindAction("C"));
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->sources, (std::vector<std::pair<Signals*, std::string>>{{W("A"), "Fire"}}));
+    EXPECT_EQ(c->destinations, (std::vector<std::pair<Slots*, std::string>>{{W("B"), "Poke"}}));
+    auto* d = dynamic_cast<Converter*>(builder->FindAction("D"));
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->sources.empty() && d->destinations.empty());
+
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {R"(signal="Refused" src="A")", "Cannot connect signal Refused from component (A) to discrete converter (C)"},
+        {R"(slot="Refused" dest="B")", "Cannot connect discrete converter (C) to slot Refused for component (B)"},
+        {R"(slot="Poke")", "discrete_signal_converter: can't have attribute slot without attribute dest."},
+        {R"(dest="B")", "discrete_signal_converter: can't have attribute dest without attribute slot."},
+    };
+    for (const auto& [attributes, error] : cases)
+    {
+        SetUp();
+        EXPECT_EQ(BuildError(comps, R"(<discrete_signal_converter title="C" )" + attributes + "/>"), error)
+            << attributes;
+    }
+    RegisterActionCreator("discrete_signal_converter", nullptr);
 }
 
 } // namespace

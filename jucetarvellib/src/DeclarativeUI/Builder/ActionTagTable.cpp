@@ -88,10 +88,7 @@ std::span<const ActionTagRow> ActionTagRows()
 
 const ActionTagRow* FindActionTag(std::string_view tag)
 {
-    if (tag.empty())
-        return nullptr;
-    const int row = FindTagKey(kActionKeys, TagKey(tag));
-    return row < 0 ? nullptr : &kActionRows[static_cast<size_t>(row)];
+    return FindTagRow(kActionRows, kActionKeys, tag);
 }
 
 bool RegisterActionCreator(std::string_view tag, ActionCreator creator)

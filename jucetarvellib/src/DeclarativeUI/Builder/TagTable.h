@@ -50,4 +50,15 @@ constexpr int FindTagKey(const std::array<std::pair<uint64_t, uint16_t>, N>& key
     return found != keys.end() && found->first == key ? found->second : -1;
 }
 
+// The row of the tag, or null; the empty tag has no row.
+template <typename Row, size_t N>
+const Row* FindTagRow(const std::array<Row, N>& rows, const std::array<std::pair<uint64_t, uint16_t>, N>& keys,
+                      std::string_view tag)
+{
+    if (tag.empty())
+        return nullptr;
+    const int row = FindTagKey(keys, TagKey(tag));
+    return row < 0 ? nullptr : &rows[static_cast<size_t>(row)];
+}
+
 } // namespace Tarvel::JuceTarvelLib::DeclarativeUI

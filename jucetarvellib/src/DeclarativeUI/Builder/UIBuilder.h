@@ -43,6 +43,20 @@ namespace Tarvel::JuceTarvelLib::DeclarativeUI
 class SmartComponent;
 class ISmartComponentListener;
 class DebugWindow;
+class Signals;
+class Slots;
+
+// The two connections of a discrete converter action: a source's signal into its conversion,
+// and its output into a destination's slot. The converter classes provide them.
+class IDiscreteConverter
+{
+public:
+    virtual bool ConnectConversion(Signals* source, const std::string& signal) = 0;
+    virtual bool ConnectOutput(Slots* destination, const std::string& slot) = 0;
+
+protected:
+    ~IDiscreteConverter() = default;
+};
 
 // An error of a description, raised with the text of the check that failed and then the
 // description file it is in (and the line, for a file the parser refused).
@@ -127,6 +141,10 @@ public:
     // The action of an element: its tag's creator in the action tag table, else the program's
     // own listener tags. None when the creation made nothing.
     ISmartComponentListener* CreateController(const XmlNode& node, const std::string& tag, const std::string& title);
+    // Wires a new converter from the element's "signal"/"src" and "slot"/"dest" pairs; returns
+    // it, or none without a converter. A converter that refuses a connection is an error.
+    ISmartComponentListener* ConnectDiscreteConverter(const XmlNode& node, const std::string& title,
+                                                      std::unique_ptr<ISmartComponentListener> converter);
     // The pages of a tabbed group from its "controller" children, and the page shown first.
     void BuildGroupControllers(ISmartComponentListener* action, const XmlNode& node, const std::string& title);
 

@@ -183,7 +183,27 @@ ISmartComponentListener* UIBuilder::CreateController(const XmlNode& node, const 
     std::unique_ptr<ISmartComponentListener> action(creator(*this, node, title));
     if (action != nullptr && row->tag == "sliding_tabbed_group")
         BuildGroupControllers(action.get(), node, title);
+    if (row->tag.starts_with("discrete_"))
+        return ConnectDiscreteConverter(node, title, std::move(action));
     return action.release();
+}
+
+ISmartComponentListener* UIBuilder::ConnectDiscreteConverter(const XmlNode& node, const std::string& title,
+                                                             std::unique_ptr<ISmartComponentListener> converter)
+{
+    auto* connections = dynamic_cast<IDiscreteConverter*>(converter.get());
+    if (connections == nullptr)
+        return nullptr;
+    std::string signal, src, slot, dest;
+    if (Signals* source = m_context.GetConnectorSource(node, signal, src);
+        source != nullptr && !connections->ConnectConversion(source, signal))
+        THROW_TARVEL_EXCEPTION("Cannot connect signal " + signal + " from component (" + src +
+                               ") to discrete converter (" + title + ")");
+    if (Slots* destination = m_context.GetConnectorDestination(node, slot, dest);
+        destination != nullptr && !connections->ConnectOutput(destination, slot))
+        THROW_TARVEL_EXCEPTION("Cannot connect discrete converter (" + title + ") to slot " + slot +
+                               " for component (" + dest + ")");
+    return converter.release();
 }
 
 ISmartComponentListener* UIBuilder::CreateTabbedGroup(const XmlNode& node, const std::string& tag,

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "DeclarativeUI/Component/SmartComponent.h"
+#include "DeclarativeUI/Component/SmartComponentMouseGroup.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {
@@ -250,20 +251,26 @@ constexpr std::array<WidgetTagRow, 232> kWidgetRows{{
 constexpr auto kWidgetKeys = SortedTagKeys(kWidgetRows);
 static_assert(TagKeysAreUnique(kWidgetKeys), "two widget tags share a key");
 
-SmartComponent* CreatePlainComponent(UIBuilder&, const rapidxml::xml_node<>&, const std::string& title)
+// Widgets built from their title alone.
+template <typename Widget>
+SmartComponent* CreateFromTitle(UIBuilder&, const rapidxml::xml_node<>&, const std::string& title)
 {
-    return new SmartComponent(title);
+    return new Widget(title);
 }
 
 std::vector<WidgetCreator>& Creators()
 {
     static std::vector<WidgetCreator> creators = [] {
         std::vector<WidgetCreator> made(kWidgetRows.size());
+        const auto set = [&made](std::string_view tag, WidgetCreator creator) {
+            made[static_cast<size_t>(FindTagKey(kWidgetKeys, TagKey(tag)))] = std::move(creator);
+        };
         // The framework's own widgets; the other classes add theirs where they are built.
-        for (const int row :
-             {FindTagKey(kWidgetKeys, TagKey("label")), FindTagKey(kWidgetKeys, TagKey("smartcomponent")),
-              FindTagKey(kWidgetKeys, TagKey("tuto_title"))})
-            made[static_cast<size_t>(row)] = CreatePlainComponent;
+        for (const std::string_view tag : {"label", "smartcomponent", "tuto_title"})
+            set(tag, CreateFromTitle<SmartComponent>);
+        set("smartcomponentmousegroup", CreateFromTitle<SmartComponentMouseGroup>);
+        set("dropcomponentmousegroup", CreateFromTitle<DropComponentMouseGroup>);
+        set("smartcomponentover", CreateFromTitle<SmartComponentOver>);
         return made;
     }();
     return creators;
@@ -278,10 +285,7 @@ std::span<const WidgetTagRow> WidgetTagRows()
 
 const WidgetTagRow* FindWidgetTag(std::string_view tag)
 {
-    if (tag.empty())
-        return nullptr;
-    const int row = FindTagKey(kWidgetKeys, TagKey(tag));
-    return row < 0 ? nullptr : &kWidgetRows[static_cast<size_t>(row)];
+    return FindTagRow(kWidgetRows, kWidgetKeys, tag);
 }
 
 bool RegisterWidgetCreator(std::string_view tag, WidgetCreator creator)
