@@ -5,6 +5,8 @@
 #include <map>
 #include <vector>
 
+#include "DeclarativeUI/Binding/ParamChangedNotifier.h"
+#include "DeclarativeUI/Builder/UIBuilder.h"
 #include "actions/TabbedGroup.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
@@ -66,7 +68,16 @@ static_assert(TagKeysAreUnique(kActionKeys), "two action tags share a key");
 
 std::vector<ActionCreator>& Creators()
 {
-    static std::vector<ActionCreator> creators(kActionRows.size());
+    static std::vector<ActionCreator> creators = [] {
+        std::vector<ActionCreator> made(kActionRows.size());
+        // The framework's own actions; the other classes add theirs where they are built.
+        made[static_cast<size_t>(FindTagKey(kActionKeys, TagKey("param_changed_notifier")))] =
+            [](UIBuilder& builder, const rapidxml::xml_node<>& node, const std::string& title) {
+                return static_cast<ISmartComponentListener*>(
+                    new ParamChangedNotifier(node, title, builder.GetContext()));
+            };
+        return made;
+    }();
     return creators;
 }
 

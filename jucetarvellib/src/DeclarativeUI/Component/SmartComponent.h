@@ -362,6 +362,7 @@ public:
     void SetAccessibilityLayer(AccessibilityLayer* layer) { m_accessibilityLayer = layer; }
     AccessibilityLayer* GetAccessibilityLayer() const { return m_accessibilityLayer; }
     void SetViewControlled(IRegisterSignalSlotListener* view) { m_viewControlled = view; }
+    IRegisterSignalSlotListener* GetViewControlled() const { return m_viewControlled; }
     void SetCache(bool inUse, bool dirty) { m_cacheInUse = inUse; m_cacheDirty = dirty; }
     const juce::Image& GetCachedImage() const { return m_cachedImage; }
     bool GetTooltipNameOnly() const { return m_tooltipNameOnly; }

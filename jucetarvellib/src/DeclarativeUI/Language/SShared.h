@@ -16,6 +16,12 @@
 #include "DeclarativeUI/Language/BasicShared.h"
 #include "DeclarativeUI/Language/ComponentTemplateDefinition.h"
 
+namespace Tarvel::JuceTarvelLib
+{
+class ParamTooltipManager;
+class TextTooltipManager;
+} // namespace Tarvel::JuceTarvelLib
+
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {
 
@@ -23,6 +29,7 @@ class SmartComponent;
 class ISmartComponentListener;
 class Signals;
 class Slots;
+class IParameterControllerGenerator;
 
 struct ResolutionEntry
 {
@@ -116,6 +123,9 @@ public:
     int32_t sizeParameterId = -1;
     SmartComponent* rootComponent = nullptr;
     SmartComponent* messageManager = nullptr;
+    // The tooltip managers handed to the widgets that show tooltips (not owned).
+    ParamTooltipManager* paramTooltipManager = nullptr;
+    TextTooltipManager* textTooltipManager = nullptr;
 
     StyleMap predefinedStyles;
     tsl::robin_map<std::string, SmartComponent*> components;
@@ -125,6 +135,9 @@ public:
     // Set while a template body is expanded: a template used inside it may then reuse the
     // names of existing constants, whose values come back when that use ends.
     bool nodeExpansionGuard = false;
+
+    // Creates the parameter controllers of the bound views (the builder; not owned).
+    IParameterControllerGenerator* parameterControllerGenerator = nullptr;
 
     bool recordUsedComponents = false;
     std::set<std::string> usedTags;

@@ -1,0 +1,65 @@
+#pragma once
+
+// What a widget, a behaviour or an action reads and writes of one parameter. The application
+// supplies the implementation over its parameter registry; a controller keeps its view
+// registered for the parameter's change notifications for as long as it lives.
+//
+// Thread: message thread only, like the parameters and the views it serves.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Tarvel::JuceTarvelLib
+{
+
+class MidiAssignable;
+
+class IParameterController
+{
+public:
+    explicit IParameterController(int32_t paramId) : m_paramId(paramId) {}
+    // Unregisters the view from the parameter.
+    virtual ~IParameterController() = default;
+    IParameterController(const IParameterController&) = delete;
+    IParameterController& operator=(const IParameterController&) = delete;
+
+    virtual float GetNormalizedValue() const = 0;
+    // The value of a text parameter as raw bytes (not necessarily terminated).
+    virtual std::string_view GetTextValue() const = 0;
+    virtual bool IsDiscrete() const = 0;
+    // Number of items; 0 when the parameter has none.
+    virtual int32_t GetNumValues() const = 0;
+    virtual int32_t GetValueIndex() const = 0;
+    virtual float GetDefaultNormalizedValue() const = 0;
+    virtual int32_t GetTag() const { return -1; }
+    virtual const std::string& GetParameterName() const = 0;
+    virtual const std::string& GetDisplayName() const = 0;
+    virtual void GetValueText(std::string& out) const = 0;
+    virtual const std::string& GetInfoText() const = 0;
+    virtual const std::vector<std::string>& GetValueNames() const = 0;
+    // Size in bytes of a text parameter.
+    virtual int32_t GetMaxTextLength() const = 0;
+    virtual void SelectForAssignment(bool /*unselect*/, bool /*notify*/) {}
+    // With notify, every view registered for the parameter receives UpdateViewFromModel.
+    virtual void SetNormalizedValue(float value, bool notify) = 0;
+    virtual void SetValueText(std::string_view text, bool notify) = 0;
+
+    // MIDI learn: whether the parameter takes a MIDI assignment, and the three further
+    // capabilities (1 to 3) the learn display reads. None by default.
+    virtual bool AcceptsMidiAssignment() const { return false; }
+    virtual bool HasMidiCapability(int32_t /*which*/) const { return false; }
+
+    int32_t GetParamId() const { return m_paramId; }
+    // A controller handed back to its generator may be re-targeted to another parameter.
+    void SetParamId(int32_t paramId) { m_paramId = paramId; }
+    MidiAssignable* GetMidiAssignable() const { return m_midiAssignable; }
+    void SetMidiAssignable(MidiAssignable* assignable) { m_midiAssignable = assignable; }
+
+private:
+    int32_t m_paramId;
+    MidiAssignable* m_midiAssignable = nullptr;
+};
+
+} // namespace Tarvel::JuceTarvelLib
