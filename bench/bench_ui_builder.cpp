@@ -56,6 +56,11 @@ class BenchBuilder : public UIBuilder
 {
 public:
     using UIBuilder::UIBuilder;
+    IParameterController* CreateParameterController(int32_t, SmartComponent*, IViewControlled*) override
+    {
+        return nullptr;
+    }
+    void ReleaseParameterController(IParameterController*, int32_t) override {}
     SmartComponent* CreateComponent(const XmlNode& node, const std::string& title) override
     {
         auto* widget = new SmartComponent(title);

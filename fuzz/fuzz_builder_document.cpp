@@ -34,6 +34,11 @@ class FuzzBuilder : public UIBuilder
 {
 public:
     using UIBuilder::UIBuilder;
+    IParameterController* CreateParameterController(int32_t, SmartComponent*, IViewControlled*) override
+    {
+        return nullptr;
+    }
+    void ReleaseParameterController(IParameterController*, int32_t) override {}
     SmartComponent* CreateComponent(const XmlNode& node, const std::string& title) override
     {
         if (NameOf(node) != "box")

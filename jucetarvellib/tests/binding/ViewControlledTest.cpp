@@ -196,6 +196,8 @@ TEST_F(ViewControlledTest, SetParamIdReplacesOrRetargets)
     EXPECT_THAT(generator.released, ElementsAre(92));
     EXPECT_EQ(view.GetParameterControllerAt(0).GetParamId(), 92);
     EXPECT_EQ(view.GetParameterControllerAt(1).GetParamId(), 91);
+    EXPECT_EQ(view.GetParamIdxFromId(92), 0);
+    EXPECT_EQ(view.GetParameterController(91).GetParamId(), 91);
 
     view.SetParamId(1, -1);
     EXPECT_EQ(view.GetEntries()[1].controller, nullptr);
@@ -249,6 +251,9 @@ TEST_F(ViewControlledTest, ReapplyCallsTheHookAndRefreshesInIdOrder)
     view.ReapplyParamIds();
     EXPECT_THAT(view.hooks, ElementsAre(std::pair(0, 9), std::pair(2, 3), std::pair(3, 9)));
     EXPECT_THAT(view.refreshes, ElementsAre(3, 9, 9));
+    // An id bound twice is found at its first entry.
+    EXPECT_EQ(view.GetParamIdxFromId(9), 0);
+    EXPECT_EQ(view.GetParamIdxFromId(-1), 1);
 }
 
 TEST_F(ViewControlledTest, TooltipTextsAndInfo)

@@ -143,7 +143,7 @@ TEST_F(BuilderTest, SharedComponentsSection)
 
     // The base builder accepts tags it does not know.
     SmartComponent other("root");
-    UIBuilder base(&presets, &midi, &other);
+    PlainBuilder base(&presets, &midi, &other);
     EXPECT_TRUE(base.BuildUI(Write("base.xml", "<r><sharedcomponents><whatever/></sharedcomponents><components/></r>")));
 }
 

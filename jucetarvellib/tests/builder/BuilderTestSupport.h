@@ -15,6 +15,7 @@
 
 #include "BasicToolsTestSupport.h"
 #include "Resources.h"
+#include "DeclarativeUI/Binding/IParameterController.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/Component/SmartComponent.h"
 #include "DeclarativeUI/Language/XMLUtils.h"
@@ -46,6 +47,55 @@ public:
     std::map<std::string, std::string> preferences;
 };
 
+// The framework's builder with no parameters.
+class PlainBuilder : public UIBuilder
+{
+public:
+    using UIBuilder::UIBuilder;
+    IParameterController* CreateParameterController(int32_t, SmartComponent*, IViewControlled*) override
+    {
+        return nullptr;
+    }
+    void ReleaseParameterController(IParameterController*, int32_t) override {}
+};
+
+// A discrete parameter held by the test.
+struct FakeParameter
+{
+    std::string name;
+    std::vector<std::string> values;
+    int32_t index = 0;
+    float normalized = 0.0f;
+};
+
+class FakeController : public IParameterController
+{
+public:
+    FakeController(int32_t id, FakeParameter& parameter) : IParameterController(id), m_parameter(parameter) {}
+    float GetNormalizedValue() const override { return m_parameter.normalized; }
+    std::string_view GetTextValue() const override { return {}; }
+    bool IsDiscrete() const override { return !m_parameter.values.empty(); }
+    int32_t GetNumValues() const override { return static_cast<int32_t>(m_parameter.values.size()); }
+    int32_t GetValueIndex() const override { return m_parameter.index; }
+    float GetDefaultNormalizedValue() const override { return 0.0f; }
+    const std::string& GetParameterName() const override { return m_parameter.name; }
+    const std::string& GetDisplayName() const override { return m_parameter.name; }
+    void GetValueText(std::string& out) const override { out = m_parameter.values.at(static_cast<size_t>(m_parameter.index)); }
+    const std::string& GetInfoText() const override { return m_parameter.name; }
+    const std::vector<std::string>& GetValueNames() const override { return m_parameter.values; }
+    int32_t GetMaxTextLength() const override { return 0; }
+    void SetNormalizedValue(float value, bool notify) override
+    {
+        m_parameter.normalized = value;
+        notified = notify;
+    }
+    void SetValueText(std::string_view, bool) override {}
+    bool notified = false;
+
+private:
+    FakeParameter& m_parameter;
+};
+
 // Builds "box" and "smartcomponent" elements as plain components placed by their "x", "y",
 // "w" and "h" expressions, read when the widget is created (before the builder resets the
 // geometry constants for its children), and records each step.
@@ -69,6 +119,12 @@ public:
         events.push_back("component " + title);
         return widget;
     }
+    IParameterController* CreateParameterController(int32_t id, SmartComponent*, IViewControlled*) override
+    {
+        const auto found = parameters.find(id);
+        return found != parameters.end() ? new FakeController(id, found->second) : nullptr;
+    }
+    void ReleaseParameterController(IParameterController*, int32_t) override {}
     bool BuildCustomSharedComponent(const XmlNode& node) override
     {
         events.push_back("shared " + std::string(NameOf(node)));
@@ -81,6 +137,7 @@ public:
         return true;
     }
     std::vector<std::string> events;
+    std::map<int32_t, FakeParameter> parameters;
 };
 
 // The text of an error without the source locations and the description file it names.
@@ -92,28 +149,12 @@ inline std::string Text(const std::string& what)
 
 inline std::string ErrorOf(const std::function<void()>& action)
 {
-    try
-    {
-        action();
-    }
-    catch (const Tarvel::CException& e)
-    {
-        return Text(e.what());
-    }
-    return "(no exception)";
+    return Text(TestSupport::MessageOf(action));
 }
 
 inline std::string FullErrorOf(const std::function<void()>& action)
 {
-    try
-    {
-        action();
-    }
-    catch (const Tarvel::CException& e)
-    {
-        return e.what();
-    }
-    return "(no exception)";
+    return TestSupport::MessageOf(action);
 }
 
 class BuilderTest : public ::testing::Test

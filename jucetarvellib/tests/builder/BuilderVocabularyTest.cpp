@@ -64,7 +64,7 @@ TEST(BuilderVocabulary, MidiConfigurationMustBeAccepted)
         }
     } declining;
     SmartComponent root("root");
-    EXPECT_EQ(ErrorOf([&] { UIBuilder builder(nullptr, &declining, &root); }),
+    EXPECT_EQ(ErrorOf([&] { PlainBuilder builder(nullptr, &declining, &root); }),
               "MidiAssignmentConfig NbChannels/kNbControllersPerChannel not linked to values on VST3 side");
 }
 

@@ -162,3 +162,55 @@ TEST_F(BuilderTest, ResolutionChangesAreNotReentrant)
 }
 
 } // namespace
+
+namespace
+{
+
+using namespace BuilderTestSupport;
+
+const char* const kSizedResolutions = R"(<rootnode syntax_version="2">
+    <constants><string name="__SIZE__" param="7"/></constants>
+    <resolutions><r name="50%" w="600" h="400"/><r name="75%" w="900" h="600"/><r name="100%" w="1200" h="800"/></resolutions>
+    <components/></rootnode>)";
+
+TEST_F(BuilderTest, SizeParameterMirrorsTheResolution)
+{
+    builder->parameters[7] = {"Size", {"50%", "75%", "100%"}, 2, 1.0f};
+    ASSERT_TRUE(Build(kSizedResolutions));
+    EXPECT_EQ(builder->GetContext().sizeParameterId, 7);
+    EXPECT_EQ(builder->GetContext().currentSizeText, "100%");
+    builder->SetResolution("75%");
+    EXPECT_FLOAT_EQ(builder->parameters[7].normalized, 0.5f);
+    EXPECT_FLOAT_EQ(builder->GetContext().renderScale, 0.75f);
+    EXPECT_EQ(root.getWidth(), 900);
+    EXPECT_EQ(root.getHeight(), 600);
+}
+
+TEST_F(BuilderTest, SizeParameterMustMatchTheResolutions)
+{
+    builder->parameters[7] = {"Size", {"50%", "100%"}, 0, 0.0f};
+    EXPECT_EQ(BuildError(kSizedResolutions),
+              "The resolutions node doesn't match the size parameter: The number of resolutions is not the same.");
+    RecordingBuilder other(&presets, &midi, &root);
+    other.parameters[7] = {"Size", {"50%", "80%", "100%"}, 0, 0.0f};
+    EXPECT_EQ(ErrorOf([&] { other.BuildUI(Write("other.xml", kSizedResolutions)); }),
+              "The resolutions node doesn't match the size parameter: Got \"80%\" in param, \"75%\" in resolution node.");
+}
+
+TEST_F(BuilderTest, ConstantsFromADiscreteParameter)
+{
+    builder->parameters[3] = {"Mode", {"a", "b", "c"}, 1, 0.5f};
+    ASSERT_TRUE(Build(R"(<rootnode><constants>
+        <double name="WIDTH" param="3"><v val="10"/><v val="20 + 1"/><v val="30"/></double>
+        <string name="LABEL" param="3"><v val="one"/><v val="two"/><v val="three"/></string>
+    </constants><components/></rootnode>)"));
+    EXPECT_EQ(builder->GetContext().doubleConstants.at("WIDTH"), 21.0);
+    EXPECT_EQ(builder->GetContext().stringConstants.at("LABEL"), "two");
+
+    EXPECT_EQ(BuildError(R"(<rootnode><constants>
+        <double name="SHORT" param="3"><v val="1"/><v val="2"/></double>
+    </constants><components/></rootnode>)"),
+              "Number of values node of constant SHORT doesn't match with nb of discrete values of param Mode : 2 vs 3 ");
+}
+
+} // namespace

@@ -180,12 +180,17 @@ private:
     struct OwnSignals;
 
     void UpdateHasController();
+    // The first entry carrying id, or null; through an index kept sorted by id.
+    const ParamEntry* FindEntry(int32_t id) const;
     // Makes currentIndex follow the first active entry, once switching has started.
     void FollowFirstActive();
 
     std::unique_ptr<OwnSignals> m_signals;
     int32_t m_currentIndex = -1;
     std::vector<ParamEntry> m_entries;
+    // (id, index of the first entry with that id), sorted by id; rebuilt after the ids changed.
+    mutable std::vector<std::pair<int32_t, uint32_t>> m_index;
+    mutable bool m_indexDirty = true;
     std::unique_ptr<IParameterController> m_macroController;
     std::string m_tooltipName;
     uint8_t m_tooltipEnabled = 1;

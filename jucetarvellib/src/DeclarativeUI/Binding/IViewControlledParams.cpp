@@ -48,6 +48,7 @@ void IViewControlled::Init(const std::vector<int32_t>& paramIds)
         THROW_TARVEL_EXCEPTION("Init failed, ParameterController Generator is null for component " + ComponentName());
     if (paramIds.empty())
         THROW_TARVEL_EXCEPTION("Init failed, no param id defined for component" + ComponentName());
+    m_indexDirty = true;
     m_entries.reserve(m_entries.size() + paramIds.size());
     bool firstValid = true;
     for (const int32_t id : paramIds)
@@ -82,6 +83,7 @@ void IViewControlled::SetParamIds(const std::vector<int32_t>& paramIds)
             m_generator->ReleaseParameterController(entry.controller.get(), -1);
     }
     m_entries.clear();
+    m_indexDirty = true;
     Init(paramIds);
     int32_t index = 0;
     if (hadEntries)
@@ -96,6 +98,7 @@ void IViewControlled::SetParamId(size_t index, int32_t id)
         return;
     ParamEntry& entry = m_entries[index];
     entry.paramId = id;
+    m_indexDirty = true;
     if (id == -1)
     {
         entry.controller.reset();
@@ -156,13 +159,30 @@ int32_t IViewControlled::GetParamIdFromIdx(size_t index) const
     return -1;
 }
 
+const IViewControlled::ParamEntry* IViewControlled::FindEntry(int32_t id) const
+{
+    if (m_indexDirty)
+    {
+        m_index.clear();
+        m_index.reserve(m_entries.size());
+        for (size_t i = 0; i < m_entries.size(); ++i)
+            m_index.emplace_back(m_entries[i].paramId, static_cast<uint32_t>(i));
+        // Stable, so that the first entry of an id bound twice comes first.
+        std::stable_sort(m_index.begin(), m_index.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        m_indexDirty = false;
+    }
+    const auto found = std::lower_bound(m_index.begin(), m_index.end(), id,
+                                        [](const auto& item, int32_t value) { return item.first < value; });
+    if (found == m_index.end() || found->first != id)
+        return nullptr;
+    return &m_entries[found->second];
+}
+
 int32_t IViewControlled::GetParamIdxFromId(int32_t id) const
 {
-    for (size_t i = 0; i < m_entries.size(); ++i)
-    {
-        if (m_entries[i].paramId == id)
-            return static_cast<int32_t>(i);
-    }
+    if (const ParamEntry* entry = FindEntry(id))
+        return static_cast<int32_t>(entry - m_entries.data());
     SIGNALS_LOG_LOCATED("gui", CLog::Error, "GetParamIdxFromId",
                         "Cannot find param id " << static_cast<uint32_t>(id)
                                                 << " on the parameter controller list (size:" << m_entries.size()
@@ -183,10 +203,7 @@ IParameterController& IViewControlled::GetParameterController(int32_t id)
     }
     else
     {
-        const auto it = std::find_if(m_entries.begin(), m_entries.end(),
-                                     [id](const ParamEntry& entry) { return entry.paramId == id; });
-        if (it != m_entries.end())
-            found = &*it;
+        found = FindEntry(id);
     }
     if (found == nullptr || found->controller == nullptr)
         THROW_TARVEL_EXCEPTION("An IViewControlled does not have its IParameterController param_id " +
@@ -386,9 +403,8 @@ MidiAssignable& IViewControlled::GetMidiAssignable(int32_t id)
     if (m_entries.empty())
         THROW_TARVEL_EXCEPTION("Calling GetMidiAssignable on IViewControlled \"" + ComponentName() +
                                "\" with no parameters.");
-    for (ParamEntry& entry : m_entries)
-        if (entry.paramId == id)
-            return entry.assignable;
+    if (const ParamEntry* entry = FindEntry(id))
+        return m_entries[static_cast<size_t>(entry - m_entries.data())].assignable;
     return m_entries.front().assignable;
 }
 

@@ -11,6 +11,7 @@
 #include "CLog.h"
 #include "ParsedXmlDocument.h"
 #include "Resources.h"
+#include "DeclarativeUI/Binding/IParameterController.h"
 #include "DeclarativeUI/Builder/BuilderConstants.h"
 #include "DeclarativeUI/Builder/BuilderText.h"
 #include "DeclarativeUI/Builder/CTiming.h"
@@ -64,6 +65,11 @@ UIBuilder::UIBuilder(IPresetManager* presetManager, BasicMidiAssignmentManager* 
     m_context.resourcesFolder = Resources::GetInstance()->GetResourcesFolder();
     m_context.parameterIdResolver = [this](const std::string& component, const std::string& parameter,
                                            bool& internal) { return GetParameterId(component, parameter, internal); };
+    m_context.parameterControllerGenerator = this;
+    m_context.discreteValueNames = [this](int32_t parameterId) {
+        const std::unique_ptr<IParameterController> controller(CreateParameterController(parameterId, nullptr, nullptr));
+        return controller != nullptr ? controller->GetValueNames() : std::vector<std::string>();
+    };
     m_context.strict = (m_flags & 2u) != 0;
     m_context.standalone = juce::JUCEApplicationBase::createInstance != nullptr;
     if (root != nullptr)

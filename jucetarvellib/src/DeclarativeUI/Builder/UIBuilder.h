@@ -21,6 +21,7 @@
 #include <rapidxml.hpp>
 
 #include "CException.h"
+#include "DeclarativeUI/Binding/IParameterControllerGenerator.h"
 #include "DeclarativeUI/Language/PredefinedStyles.h"
 #include "DeclarativeUI/Language/SShared.h"
 
@@ -66,7 +67,7 @@ public:
     using CException::CException;
 };
 
-class UIBuilder
+class UIBuilder : public IParameterControllerGenerator
 {
 public:
     using XmlNode = rapidxml::xml_node<>;
@@ -74,7 +75,7 @@ public:
 
     // Fails when the MIDI assignment manager declines the builder's configuration.
     UIBuilder(IPresetManager* presetManager, BasicMidiAssignmentManager* midiManager, SmartComponent* root);
-    virtual ~UIBuilder();
+    ~UIBuilder() override;
     UIBuilder(const UIBuilder&) = delete;
     UIBuilder& operator=(const UIBuilder&) = delete;
 
@@ -201,6 +202,10 @@ protected:
     void RecordUsedComponents() const;
     void ApplyStoredSkin(const std::string& stored);
     std::unique_ptr<ParsedXmlDocument> LoadDocumentAt(const std::string& path);
+    // A style or template include: the file named by the node's "filename", read by read
+    // while it is the current document, and kept in documents.
+    void IncludeDocument(const XmlNode& node, std::vector<std::unique_ptr<ParsedXmlDocument>>& documents,
+                         const std::function<void(XmlNode& root)>& read);
     // The "templates" section and the "lookandfeel" element.
     void BuildTemplatesNode(const XmlNode& node);
     void BuildLookAndFeelNode(const XmlNode* node);
@@ -218,6 +223,8 @@ protected:
     void BuildSizeConstant(const XmlNode& node);
     void CheckSizeParameter();
     void MirrorResolutionInSizeParameter(size_t index);
+    // Created on first need and kept as long as the builder.
+    IParameterController& SizeParameterController();
 
     uint32_t m_flags = 0;
     std::string m_descriptionPath;
@@ -245,6 +252,7 @@ protected:
     IPresetManager* m_presetManager;
     BasicMidiAssignmentManager* m_midiManager;
     bool m_imageScaleSwitch = true;
+    std::unique_ptr<IParameterController> m_sizeParameterController;
 };
 
 } // namespace Tarvel::JuceTarvelLib::DeclarativeUI

@@ -122,43 +122,42 @@ void UIBuilder::LoadIncludedFile(const std::string& fileName, const std::functio
     m_currentDocumentPath = saved;
 }
 
-void UIBuilder::IncludeStyleFile(const XmlNode& node)
+void UIBuilder::IncludeDocument(const XmlNode& node, std::vector<std::unique_ptr<ParsedXmlDocument>>& documents,
+                                const std::function<void(XmlNode& root)>& read)
 {
     const std::string fileName = RequiredExpanded(node, "filename", m_context);
     const std::string path = FindIncludedFile(fileName);
     SShared::IncludeScope scope(m_context, std::filesystem::path(path).lexically_normal().string());
     const std::string saved = m_currentDocumentPath;
     m_currentDocumentPath = fileName;
-    m_styleDocuments.push_back(LoadDocumentAt(path));
-    XmlNode& root = *m_styleDocuments.back()->GetRootNode();
+    // Kept to the end of the build: styles and templates point into it.
+    documents.push_back(LoadDocumentAt(path));
+    XmlNode& root = *documents.back()->GetRootNode();
+    InDescriptionFile(path, [&] { read(root); });
+    m_currentDocumentPath = saved;
+}
+
+void UIBuilder::IncludeStyleFile(const XmlNode& node)
+{
     const std::set<std::string> before = StyleNames(m_context);
-    InDescriptionFile(path, [&] {
+    IncludeDocument(node, m_styleDocuments, [this](XmlNode& root) {
         BuildConstantsAndMacrosNode(FindChildElement(root, "constants"), true);
         BuildPredefinedStylesNode(const_cast<XmlNode*>(FindChildElement(root, "predefined-styles")));
     });
     for (const auto& [name, style] : m_context.predefinedStyles)
         if (before.count(name) == 0)
             m_stylesFromStyleFiles.insert(name);
-    m_currentDocumentPath = saved;
 }
 
 void UIBuilder::IncludeTemplateFile(const XmlNode& node)
 {
-    const std::string fileName = RequiredExpanded(node, "filename", m_context);
-    const std::string path = FindIncludedFile(fileName);
-    SShared::IncludeScope scope(m_context, std::filesystem::path(path).lexically_normal().string());
-    const std::string saved = m_currentDocumentPath;
-    m_currentDocumentPath = fileName;
-    m_templateDocuments.push_back(LoadDocumentAt(path));
-    XmlNode& root = *m_templateDocuments.back()->GetRootNode();
-    InDescriptionFile(path, [&] {
+    IncludeDocument(node, m_templateDocuments, [this](XmlNode& root) {
         BuildConstantsAndMacrosNode(FindChildElement(root, "constants"), true);
         const XmlNode* templates = FindChildElement(root, "templates");
         if (templates == nullptr)
             THROW_TARVEL_EXCEPTION("template-xml-file: No node templates found");
         BuildTemplatesNode(*templates);
     });
-    m_currentDocumentPath = saved;
 }
 
 void UIBuilder::IncludeConstantsFile(const XmlNode& node)
