@@ -58,10 +58,10 @@ public:
 
 // Program tags: "wired", "box" (a plain component), "toggle" (a button) and the action
 // "wired_action".
-class FactoryBuilder : public UIBuilder
+class FactoryBuilder : public PlainBuilder
 {
 public:
-    using UIBuilder::UIBuilder;
+    using PlainBuilder::PlainBuilder;
 
     SmartComponent* CreateComponent(const XmlNode& node, const std::string& title) override
     {
