@@ -250,11 +250,6 @@ bool UIBuilder::BuildPredefinedStylesNode(XmlNode* node)
     return m_styles.BuildPredefinedStylesNode(node);
 }
 
-bool UIBuilder::BuildActionsNode(const XmlNode*)
-{
-    return true;
-}
-
 bool UIBuilder::BuildSharedComponentsNode(const XmlNode* node)
 {
     Performance::ScopedTimer timer("UIBuilder::BuildSharedComponentsNode", CLog::Info, "timing", m_timerListener);
@@ -380,17 +375,6 @@ SmartComponent* UIBuilder::GetComponentFromAttribute(const XmlAttribute* attribu
     if (component == nullptr)
         THROW_TARVEL_EXCEPTION("Widget (" + name + ") not found on node " + std::string(nodeName));
     return component;
-}
-
-SmartComponent* UIBuilder::CreateWidget(const XmlNode& node, const std::string& tag, const std::string& title,
-                                        bool& buildChildren)
-{
-    SmartComponent* widget = nullptr;
-    if (CreateSlider(widget, node, tag))
-        return widget;
-    if ((widget = CreateComponent(node, title)) != nullptr)
-        return widget;
-    return CreateFallbackComponent(node, title, buildChildren);
 }
 
 bool UIBuilder::BuildCustomSharedComponent(const XmlNode&)

@@ -47,6 +47,20 @@ namespace Tarvel::JuceTarvelLib::DeclarativeUI
 class SmartComponent;
 class ISmartComponentListener;
 class DebugWindow;
+class Signals;
+class Slots;
+
+// The two connections of a discrete converter action: a source's signal into its conversion,
+// and its output into a destination's slot. The converter classes provide them.
+class IDiscreteConverter
+{
+public:
+    virtual bool ConnectConversion(Signals* source, const std::string& signal) = 0;
+    virtual bool ConnectOutput(Slots* destination, const std::string& slot) = 0;
+
+protected:
+    ~IDiscreteConverter() = default;
+};
 
 // An error of a description, raised with the text of the check that failed and then the
 // description file it is in (and the line, for a file the parser refused).
@@ -69,6 +83,7 @@ public:
     UIBuilder& operator=(const UIBuilder&) = delete;
 
     virtual IPresetManager* GetPresetManager() const { return m_presetManager; }
+    BasicMidiAssignmentManager* GetMidiAssignmentManager() const { return m_midiManager; }
 
     // Builds the description at path into the root. False when the file cannot be opened or a
     // section reported a failure; errors in the description are DescriptionFileError. A build
@@ -108,7 +123,10 @@ public:
     // Stores a listed skin as the user's choice; the view rebuilds with it.
     void SetSkin(const std::string& name);
 
-    // The widget of a node: the slider factory, then the program's tags, then the fallback.
+    // The widget of a node: its tag's creator in the widget tag table; for a tag outside the
+    // table the slider factory, then the program's tags (or, for some products, the fallback
+    // creator). Clears buildChildren for widgets that read their children themselves. A known
+    // tag without a registered creator is an error.
     SmartComponent* CreateWidget(const XmlNode& node, const std::string& tag, const std::string& title,
                                  bool& buildChildren);
     // Adds a created widget to its parent (which then owns it) and to the component table.
@@ -121,8 +139,18 @@ public:
     bool BuildPredefinedStylesNode(XmlNode* node);
     bool BuildSharedComponentsNode(const XmlNode* node);
     void BuildSharedComponent(const XmlNode& node);
-    // The "actions" section; the action factory fills it in.
+    // The "actions" section: connections and actions, each action entered in the action table
+    // under its title. Every failure is an exception.
     virtual bool BuildActionsNode(const XmlNode* node);
+    // The action of an element: its tag's creator in the action tag table, else the program's
+    // own listener tags. None when the creation made nothing.
+    ISmartComponentListener* CreateController(const XmlNode& node, const std::string& tag, const std::string& title);
+    // Wires a new converter from the element's "signal"/"src" and "slot"/"dest" pairs; returns
+    // it, or none without a converter. A converter that refuses a connection is an error.
+    ISmartComponentListener* ConnectDiscreteConverter(const XmlNode& node, const std::string& title,
+                                                      std::unique_ptr<ISmartComponentListener> converter);
+    // The pages of a tabbed group from its "controller" children, and the page shown first.
+    void BuildGroupControllers(ISmartComponentListener* action, const XmlNode& node, const std::string& title);
 
     // Includes. Names are relative to the resource folders; "\" reads as "/".
     void LoadIncludedFile(const std::string& fileName, const std::function<void(XmlNode& root)>& callback);
@@ -187,6 +215,10 @@ protected:
     void ApplyLookAndFeelScale(float scale);
     // The generic component attributes of the node, onto the widget.
     void ReadComponentAttributes(SmartComponent& widget, const XmlNode& node);
+    void BuildActionNode(const XmlNode& node);
+    void Connect(const XmlNode& node);
+    void MultiConnect(const XmlNode& node);
+    ISmartComponentListener* CreateTabbedGroup(const XmlNode& node, const std::string& tag, const std::string& title);
     const SkinEntry* FindSkin(const std::string& name) const;
     void BuildDefaultSkinConstant(const XmlAttribute* value);
     // The size parameter: "__SIZE__" names it, the resolutions must match its values, and a

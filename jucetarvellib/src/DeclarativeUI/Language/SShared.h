@@ -32,6 +32,8 @@ namespace Tarvel::JuceTarvelLib::DeclarativeUI
 
 class SmartComponent;
 class ISmartComponentListener;
+class Signals;
+class Slots;
 class IParameterControllerGenerator;
 
 struct ResolutionEntry
@@ -83,6 +85,16 @@ public:
                                                     const rapidxml::xml_node<>* style,
                                                     std::string_view separators) const;
 
+    // The signal side (or slot side) of the component, else of the action, of that name. An
+    // action that has no such side, or a name in neither table, is an error.
+    Signals* GetSignalSource(const std::string& name) const;
+    Slots* GetSlotDestination(const std::string& name) const;
+    // The "signal"/"src" pair of an element: the source, or none when the element has neither.
+    // One without the other, or a source that cannot send, is an error naming the element.
+    Signals* GetConnectorSource(const rapidxml::xml_node<>& node, std::string& signal, std::string& source) const;
+    // The "slot"/"dest" pair, likewise.
+    Slots* GetConnectorDestination(const rapidxml::xml_node<>& node, std::string& slot, std::string& destination) const;
+
     // False only when the double constant "IS_USING_PLAYLISTS" exists with another value than 1.
     bool IsUsingPlaylists() const;
 
@@ -108,6 +120,8 @@ public:
     float renderScale = 1.0f;
     std::vector<SkinEntry> skins;
     int32_t instrumentIndex = 0;
+    // Variants of a few widgets and connections for other products; 0 in this program.
+    uint32_t modeWord = 0;
     std::string resourcesFolder;
     std::string currentSkin;
     std::string currentSizeText;
