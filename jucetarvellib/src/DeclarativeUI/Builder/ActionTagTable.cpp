@@ -63,15 +63,15 @@ constexpr std::array<ActionTagRow, 45> kActionRows{{
     {kMultipleStepComponentAnimatorTag, "MultipleStepComponentAnimator"},
 }};
 
-constexpr auto kActionKeys = SortedTagKeys(kActionRows);
-static_assert(TagKeysAreUnique(kActionKeys), "two action tags share a key");
+constexpr auto kActionKeys = MakeTagKeyTable(kActionRows);
+static_assert(kActionKeys.unique, "two action tags share a key");
 
 std::vector<ActionCreator>& Creators()
 {
     static std::vector<ActionCreator> creators = [] {
         std::vector<ActionCreator> made(kActionRows.size());
         // The framework's own actions; the other classes add theirs where they are built.
-        made[static_cast<size_t>(FindTagKey(kActionKeys, TagKey("param_changed_notifier")))] =
+        made[static_cast<size_t>(kActionKeys.Find(TagKey("param_changed_notifier")))] =
             [](UIBuilder& builder, const rapidxml::xml_node<>& node, const std::string& title) {
                 return static_cast<ISmartComponentListener*>(
                     new ParamChangedNotifier(node, title, builder.GetContext()));

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -22,42 +23,50 @@ constexpr uint64_t TagKey(std::string_view tag)
     return key;
 }
 
-// (key, row index) pairs of a table sorted by key, made at compile time.
+// An open-addressing table of (key, row index + 1) pairs, made at compile time: the slot is the
+// key's low bits, then the next slots in turn. At most a quarter full, so probes stay short.
+template <size_t N>
+struct TagKeyTable
+{
+    static constexpr size_t kSize = std::bit_ceil(N * 4);
+    std::array<std::pair<uint64_t, uint16_t>, kSize> slots{};
+    bool unique = true;
+
+    // The row index of the key, or -1.
+    constexpr int Find(uint64_t key) const
+    {
+        for (size_t i = static_cast<size_t>(key) & (kSize - 1);; i = (i + 1) & (kSize - 1))
+        {
+            if (slots[i].second == 0)
+                return -1;
+            if (slots[i].first == key)
+                return slots[i].second - 1;
+        }
+    }
+};
+
 template <typename Row, size_t N>
-constexpr std::array<std::pair<uint64_t, uint16_t>, N> SortedTagKeys(const std::array<Row, N>& rows)
+constexpr TagKeyTable<N> MakeTagKeyTable(const std::array<Row, N>& rows)
 {
-    std::array<std::pair<uint64_t, uint16_t>, N> keys{};
-    for (size_t i = 0; i < N; ++i)
-        keys[i] = {TagKey(rows[i].tag), static_cast<uint16_t>(i)};
-    std::sort(keys.begin(), keys.end());
-    return keys;
-}
-
-template <size_t N>
-constexpr bool TagKeysAreUnique(const std::array<std::pair<uint64_t, uint16_t>, N>& keys)
-{
-    for (size_t i = 1; i < N; ++i)
-        if (keys[i].first == keys[i - 1].first)
-            return false;
-    return true;
-}
-
-// The row index of the key, or -1.
-template <size_t N>
-constexpr int FindTagKey(const std::array<std::pair<uint64_t, uint16_t>, N>& keys, uint64_t key)
-{
-    const auto found = std::lower_bound(keys.begin(), keys.end(), std::pair<uint64_t, uint16_t>{key, 0});
-    return found != keys.end() && found->first == key ? found->second : -1;
+    TagKeyTable<N> table;
+    for (size_t row = 0; row < N; ++row)
+    {
+        const uint64_t key = TagKey(rows[row].tag);
+        size_t i = static_cast<size_t>(key) & (table.kSize - 1);
+        for (; table.slots[i].second != 0; i = (i + 1) & (table.kSize - 1))
+            table.unique = table.unique && table.slots[i].first != key;
+        table.slots[i] = {key, static_cast<uint16_t>(row + 1)};
+    }
+    return table;
 }
 
 // The row of the tag, or null; the empty tag has no row.
 template <typename Row, size_t N>
-const Row* FindTagRow(const std::array<Row, N>& rows, const std::array<std::pair<uint64_t, uint16_t>, N>& keys,
-                      std::string_view tag)
+const Row* FindTagRow(const std::array<Row, N>& rows, const TagKeyTable<N>& keys, std::string_view tag)
 {
     if (tag.empty())
         return nullptr;
-    const int row = FindTagKey(keys, TagKey(tag));
+    const int row = keys.Find(TagKey(tag));
     return row < 0 ? nullptr : &rows[static_cast<size_t>(row)];
 }
 

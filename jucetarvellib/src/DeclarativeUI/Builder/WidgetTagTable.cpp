@@ -248,8 +248,8 @@ constexpr std::array<WidgetTagRow, 232> kWidgetRows{{
     {kTutoZoneSelectionTag, "TutoZoneSelection", kOwnChildren},
 }};
 
-constexpr auto kWidgetKeys = SortedTagKeys(kWidgetRows);
-static_assert(TagKeysAreUnique(kWidgetKeys), "two widget tags share a key");
+constexpr auto kWidgetKeys = MakeTagKeyTable(kWidgetRows);
+static_assert(kWidgetKeys.unique, "two widget tags share a key");
 
 // Widgets built from their title alone.
 template <typename Widget>
@@ -263,7 +263,7 @@ std::vector<WidgetCreator>& Creators()
     static std::vector<WidgetCreator> creators = [] {
         std::vector<WidgetCreator> made(kWidgetRows.size());
         const auto set = [&made](std::string_view tag, WidgetCreator creator) {
-            made[static_cast<size_t>(FindTagKey(kWidgetKeys, TagKey(tag)))] = std::move(creator);
+            made[static_cast<size_t>(kWidgetKeys.Find(TagKey(tag)))] = std::move(creator);
         };
         // The framework's own widgets; the other classes add theirs where they are built.
         for (const std::string_view tag : {"label", "smartcomponent", "tuto_title"})
