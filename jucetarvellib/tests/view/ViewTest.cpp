@@ -251,6 +251,7 @@ TEST(ViewComp, RenderingSwitchSizesAndVersionCheck)
     EXPECT_EQ(hosted.view.getBounds(), juce::Rectangle<int>(0, 0, 320, 160));
 
     TestSupport::LogCapture log;
+    CLog::GetInstance()->SetCategoryLevel("gui", CLog::Debug);
     hosted.comp.HandleOpenGLVersion("1.4.0");
     EXPECT_TRUE(log.Contains("gui", CLog::Notice, "Found OpenGl version : 1"));
     EXPECT_EQ(hosted.view.GetOpenGLVersion(), "1.4.0");

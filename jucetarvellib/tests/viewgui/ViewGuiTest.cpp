@@ -9,6 +9,7 @@
 #include "ViewGLSupport.h"
 #include "graphics/gl/GLHelpers.h"
 #include "graphics/gl/GlowRenderer.h"
+#include "tools/DebugWindow.h"
 
 using namespace ViewGL;
 
@@ -221,4 +222,83 @@ TEST(ViewGL, CheckOpenGLErrorNamesEveryPendingError)
     EXPECT_TRUE(log.Contains("gui", CLog::Warning,
                              "[OpenGL Error] 1280: GL_INVALID_ENUM at " + std::string(__FILE__) + ":" +
                                  std::to_string(line)));
+}
+
+namespace
+{
+// Records the projection matrix its OpenGL hooks run with.
+class ProjectionProbe : public Patch
+{
+public:
+    void RenderOpenGLUnder() override { under = IsIdentity(); }
+    void RenderOpenGLOver() override { over = IsIdentity(); }
+    static bool IsIdentity()
+    {
+        float m[16] = {};
+        juce::gl::glGetFloatv(juce::gl::GL_PROJECTION_MATRIX, m);
+        for (int i = 0; i < 16; ++i)
+            if (m[i] != (i % 5 == 0 ? 1.0f : 0.0f))
+                return false;
+        return true;
+    }
+    std::atomic<bool> under{false}, over{false};
+};
+} // namespace
+
+TEST(ViewGL, HooksUnderAndOverTheTextureRunWithAnIdentityProjection)
+{
+    GLView gl;
+    auto* probe = new ProjectionProbe;
+    probe->setBounds(0, 0, 50, 50);
+    gl.comp.addAndMakeVisible(probe);
+    gl.comp.AddSmartChild(probe);
+    probe->AttachToParentGLContext();
+    ASSERT_TRUE(gl.Attach());
+    int depthBefore = 0, depthAfter = 0;
+    ASSERT_TRUE(gl.comp.RunAfterFrame([&] {
+        using namespace juce::gl;
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, 7, 0, 3, -1, 1); // not the identity: the hooks get one of their own
+        glGetIntegerv(GL_PROJECTION_STACK_DEPTH, &depthBefore);
+        probe->RenderOpenGLContent();
+        glGetIntegerv(GL_PROJECTION_STACK_DEPTH, &depthAfter);
+    }));
+    EXPECT_TRUE(probe->under.load());
+    EXPECT_TRUE(probe->over.load());
+    EXPECT_EQ(depthAfter, depthBefore) << "every push is popped";
+}
+
+TEST(ViewGL, ARebuildReopensTheDebugWindowWhereItWas)
+{
+    struct RebuildingView : BaseView
+    {
+        using BaseView::BaseView;
+        bool Rebuild() override
+        {
+            ++rebuilds;
+            return true;
+        }
+        int rebuilds = 0;
+    };
+    ViewComp comp("v");
+    RebuildingView view(&comp);
+    BuilderTestSupport::FakePresetManager presets;
+    BasicMidiAssignmentManager midi;
+    BuilderTestSupport::PlainBuilder builder(&presets, &midi, &comp);
+    view.SetBuilder(&builder);
+
+    view.RequestRebuild(10);
+    ASSERT_TRUE(PumpUntil([&] { return view.rebuilds == 1; }));
+    EXPECT_EQ(builder.GetDebugToolWindow(), nullptr) << "no window was open: none opens";
+
+    builder.OpenDebugToolWindow();
+    ASSERT_NE(builder.GetDebugToolWindow(), nullptr);
+    builder.GetDebugToolWindow()->setBounds(120, 130, 500, 600);
+    const juce::Rectangle<int> bounds = builder.GetDebugToolWindow()->getBounds();
+    view.RequestRebuild(10);
+    ASSERT_TRUE(PumpUntil([&] { return view.rebuilds == 2; }));
+    ASSERT_NE(builder.GetDebugToolWindow(), nullptr);
+    EXPECT_EQ(builder.GetDebugToolWindow()->getBounds(), bounds);
+    builder.CloseDebugToolWindow();
 }
