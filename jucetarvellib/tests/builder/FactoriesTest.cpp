@@ -47,6 +47,11 @@ class Toggle : public ButtonBase
 {
 public:
     using ButtonBase::ButtonBase;
+    bool GetToggleState() const override { return m_on; }
+    void SetToggleState(bool on) override { m_on = on; }
+
+private:
+    bool m_on = false;
 };
 
 class Resizer : public SmartComponent, public IWindowResizer
