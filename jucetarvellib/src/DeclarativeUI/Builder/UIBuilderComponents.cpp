@@ -156,8 +156,9 @@ void UIBuilder::RegisterComponent(SmartComponent* parent, std::unique_ptr<SmartC
         THROW_TARVEL_EXCEPTION("Component " + name + " already found.");
 }
 
-void UIBuilder::ReadComponentAttributes(SmartComponent&, const XmlNode&)
+void UIBuilder::ReadComponentAttributes(SmartComponent& widget, const XmlNode& node)
 {
+    widget.GetSmartComponentAttribute(node, m_context);
 }
 
 } // namespace Tarvel::JuceTarvelLib::DeclarativeUI
