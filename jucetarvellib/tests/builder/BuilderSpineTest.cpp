@@ -3,6 +3,7 @@
 
 #include "BasicToolsTestSupport.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
+#include "widgets/TextTooltipManager.h"
 
 namespace
 {
@@ -266,6 +267,17 @@ TEST_F(BuilderTest, TextTooltipAndMessageManagerExcludeEachOther)
                          <components x="0" y="0" w="800" h="600"/></rootnode>)"));
     ASSERT_TRUE(Build(R"(<rootnode><components x="0" y="0" w="800" h="600"/></rootnode>)"));
     EXPECT_EQ(builder->GetContext().textTooltipManager, nullptr);
+}
+
+TEST_F(BuilderTest, WidgetsWithATooltipJoinTheTextTooltips)
+{
+    ASSERT_TRUE(Build(R"(<rootnode><sharedcomponents><text_tooltip/></sharedcomponents>
+        <components x="0" y="0" w="800" h="600">
+            <box title="hinted" x="0" y="0" w="5" h="5" tooltip="Gain"/><box title="plain" x="5" y="0" w="5" h="5"/>
+        </components></rootnode>)"));
+    SmartComponent* hinted = builder->FindComponent("hinted");
+    EXPECT_EQ(builder->GetContext().textTooltipManager->GetRegistered(),
+              (TextTooltipManager::Registered{{hinted, hinted}}));
 }
 
 } // namespace

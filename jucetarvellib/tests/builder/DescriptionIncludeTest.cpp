@@ -58,6 +58,24 @@ TEST_F(BuilderTest, ComponentIncludeStylesEndWithIt)
     }
 }
 
+TEST_F(BuilderTest, TemplateIncludesFromBothSections)
+{
+    // A template file brings its constants and its templates, from "sharedcomponents" as
+    // well as from "templates".
+    Write("cells.xml", R"(<rootnode><constants><double name="CELL_W" value="6"/></constants>
+        <templates><template id="cell"><box title="cell" x="0" y="0" w="CELL_W" h="1"/></template></templates>
+    </rootnode>)");
+    Write("rows.xml", R"(<rootnode><templates>
+        <template id="row"><box title="row" x="0" y="1" w="CELL_W * 2" h="1"/></template></templates></rootnode>)");
+    ASSERT_TRUE(Build(R"(<rootnode>
+        <sharedcomponents><template-xml-file filename="cells.xml"/></sharedcomponents>
+        <templates><template-xml-file filename="rows.xml"/></templates>
+        <components x="0" y="0" w="800" h="600"><template:cell/><template:row/></components>
+    </rootnode>)"));
+    EXPECT_EQ(builder->FindComponent("cell")->getWidth(), 6);
+    EXPECT_EQ(builder->FindComponent("row")->getWidth(), 12);
+}
+
 TEST_F(BuilderTest, IncludedFilesMustShareTheSyntaxVersion)
 {
     Write("v1.xml", R"(<rootnode><components x="0" y="0" w="800" h="600"/></rootnode>)");

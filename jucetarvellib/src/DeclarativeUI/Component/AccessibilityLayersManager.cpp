@@ -1,6 +1,7 @@
 // The focus layers that interface descriptions declare among their actions: recorded while a
 // description is read, made once every component of the build exists.
 #include <algorithm>
+#include <utility>
 
 #include "CException.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
@@ -64,8 +65,10 @@ void AccessibilityLayersManager::AddLayerFromXML(const rapidxml::xml_node<>& nod
 void AccessibilityLayersManager::Build(SShared& context)
 {
     JUCE_ASSERT_MESSAGE_THREAD
+    // Each build declares its own layers, also when making them fails.
+    const std::map<std::string, Declaration> declarations = std::exchange(m_declarations, {});
     std::vector<std::pair<AccessibilityLayer*, const Declaration*>> made;
-    for (const auto& [name, declaration] : m_declarations)
+    for (const auto& [name, declaration] : declarations)
     {
         if (declaration.parent.empty() && name != m_rootLayerName)
             continue;
@@ -109,8 +112,6 @@ void AccessibilityLayersManager::Build(SShared& context)
     for (const auto& [layer, declaration] : made)
         if (!declaration->parent.empty() && m_built.count(declaration->parent) != 0)
             m_layers.push_back(layer);
-    // Each build declares its own layers.
-    m_declarations.clear();
 }
 
 AccessibilityLayer* AccessibilityLayersManager::FindLayer(const std::string& name) const
