@@ -58,6 +58,7 @@ std::string ReadWholeFile(const std::string& path, bool& opened)
 
 UIBuilder::UIBuilder(IPresetManager* presetManager, BasicMidiAssignmentManager* midiManager, SmartComponent* root)
     : m_root(root),
+      m_accessibilityLayers(std::make_unique<AccessibilityLayersManager>("Main Layer")),
       m_styles(m_context, [this](rapidxml::xml_node<>& include) { IncludeStyleFile(include); }),
       m_presetManager(presetManager),
       m_midiManager(midiManager)
@@ -221,6 +222,8 @@ bool UIBuilder::BuildUIFromXML(const std::string& path, const XmlNode* component
         result = BuildPredefinedStylesNode(const_cast<XmlNode*>(FindChildElement(*root, "predefined-styles"))) &&
                  result;
         result = BuildSharedComponentsNode(FindChildElement(*root, "sharedcomponents")) && result;
+        if (const XmlNode* templates = FindChildElement(*root, "templates"))
+            BuildTemplatesNode(*templates);
 
         {
             Performance::ScopedTimer timer("BuildComponentsNode", CLog::Info, "timing", m_timerListener);
@@ -234,6 +237,7 @@ bool UIBuilder::BuildUIFromXML(const std::string& path, const XmlNode* component
                 if (m_root->getHeight() != 0)
                     m_context.doubleConstants[kMacroParentHeight] = m_root->getHeight();
             }
+            ReadComponentAttributes(*m_root, *components);
             const std::string background = ReadOpenGLBackgroundName(*components);
             result = BuildChildNodes(*components, m_root, 0) && result;
             AttachOpenGLBackground(background);
@@ -312,6 +316,7 @@ void UIBuilder::RunPostLoadPasses()
             component->InitAfterAllGUILoaded();
         for (ISmartComponentListener* action : actions)
             action->onAllGUILoaded();
+        m_accessibilityLayers->Build(m_context);
         if (!Resources::GetInstance()->IsFrameworkTestProgram())
             ConnectPresetBrowserToolbar();
     }

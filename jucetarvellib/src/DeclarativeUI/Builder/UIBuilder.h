@@ -46,6 +46,7 @@ namespace Tarvel::JuceTarvelLib::DeclarativeUI
 
 class SmartComponent;
 class ISmartComponentListener;
+class AccessibilityLayersManager;
 class DebugWindow;
 class BaseView;
 class Signals;
@@ -186,6 +187,7 @@ public:
     SShared& GetContext() { return m_context; }
     const SShared& GetContext() const { return m_context; }
     SmartComponent* GetRootComponent() const { return m_root; }
+    AccessibilityLayersManager& GetAccessibilityLayers() const { return *m_accessibilityLayers; }
     const std::string& GetLastError() const { return m_lastError; }
     const std::string& GetCurrentDocumentPath() const { return m_currentDocumentPath; }
     const std::map<std::string, int64_t>& GetComponentBuildTimes() const { return m_componentBuildMicros; }
@@ -247,6 +249,7 @@ protected:
     // The document of the running BuildUIFromXML, for the include version check.
     std::string m_mainDocumentPath;
     SmartComponent* m_root;
+    std::unique_ptr<AccessibilityLayersManager> m_accessibilityLayers;
     SShared m_context;
     std::vector<IWindowResizer*> m_windowResizers;
     std::map<std::string, int64_t> m_componentBuildMicros;
