@@ -35,20 +35,30 @@ protected:
         box.reset();
         Window::TearDown();
     }
+    void ClickIntoBox()
+    {
+        ClickOn(*box, {10, 10});
+        ASSERT_TRUE(WaitFor([this] { return box->GetEditor().hasKeyboardFocus(true); }));
+    }
+    // The press selected the text, then placed the caret: select all and type over it.
+    void TypeOver(const std::string& text)
+    {
+        box->GetEditor().selectAll();
+        Type(text);
+        ASSERT_TRUE(WaitFor([&] { return box->GetEditor().getText().toStdString() == text; }));
+    }
     std::unique_ptr<TextBox> box;
     SignalRecorder signals;
 };
 
 TEST_F(TextBoxWindow, ClickTypeAndReturnValidateOnce)
 {
-    Click({20, 20});
-    ASSERT_TRUE(box->GetEditor().hasKeyboardFocus(true));
+    ClickIntoBox();
     EXPECT_TRUE(box->IsCurrentlyEditing());
-    // The press selected the text, then placed the caret; select all and type over it.
-    box->GetEditor().selectAll();
-    Type("abc");
+    TypeOver("abc");
     EXPECT_EQ(box->GetText(), "start"); // no commit before Return without immediate update
     Key(juce::KeyPress(juce::KeyPress::returnKey));
+    ASSERT_TRUE(WaitFor([this] { return !box->IsCurrentlyEditing(); }));
     EXPECT_EQ(box->GetText(), "abc");
     EXPECT_FALSE(box->IsCurrentlyEditing());
     EXPECT_EQ(signals.Of("TextValidatedSuccessfully"), std::vector<std::string>{"abc"});
@@ -56,19 +66,18 @@ TEST_F(TextBoxWindow, ClickTypeAndReturnValidateOnce)
 
 TEST_F(TextBoxWindow, ClickOutsideValidatesOnceWhenTheFocusLeaves)
 {
-    Click({20, 20});
-    box->GetEditor().selectAll();
-    Type("xyz");
-    Click({250, 150});
-    if (box->GetEditor().hasKeyboardFocus(true))
-        window.grabKeyboardFocus(); // the window takes the focus where the click did not move it
-    Settle();
+    ClickIntoBox();
+    TypeOver("xyz");
+    Click({150, 150});
+    EXPECT_FALSE(box->IsCurrentlyEditing());
+    focusSink.grabKeyboardFocus();
+    ASSERT_TRUE(WaitFor([this] { return signals.Of("TextValidatedSuccessfully").size() == 1; }));
     EXPECT_FALSE(box->IsCurrentlyEditing());
     EXPECT_EQ(box->GetText(), "xyz");
     EXPECT_EQ(signals.Of("TextValidatedSuccessfully"), std::vector<std::string>{"xyz"});
     EXPECT_FALSE(box->GetValidateOnFocusLost());
     // A second click outside, with nothing being edited, validates nothing more.
-    Click({250, 160});
+    Click({150, 160});
     EXPECT_EQ(signals.Of("TextValidatedSuccessfully").size(), 1u);
 }
 
@@ -76,10 +85,10 @@ TEST_F(TextBoxWindow, EscapeRestoresTheText)
 {
     RecordingListener listener;
     AddListener(box.get(), &listener);
-    Click({20, 20});
-    box->GetEditor().selectAll();
-    Type("zz");
+    ClickIntoBox();
+    TypeOver("zz");
     Key(juce::KeyPress(juce::KeyPress::escapeKey));
+    ASSERT_TRUE(WaitFor([&] { return listener.events.size() == 2; }));
     EXPECT_EQ(box->GetText(), "start");
     EXPECT_EQ(box->GetEditor().getText().toStdString(), "start");
     EXPECT_TRUE(signals.Of("TextValidatedSuccessfully").empty());
@@ -95,7 +104,7 @@ TEST_F(TextBoxWindow, PressBringsAnEllipsisedTextBackWhole)
     const std::string longText = "a rather long text that cannot fit";
     box->SetText(longText);
     EXPECT_TRUE(box->IsEllipsised());
-    Click({20, 20});
+    ClickIntoBox();
     EXPECT_EQ(box->GetEditor().getText().toStdString(), longText);
 }
 
