@@ -7,6 +7,8 @@
 #include "DeclarativeUI/Component/SmartComponent.h"
 #include "DeclarativeUI/Component/SmartComponentMouseGroup.h"
 #include "widgets/buttons/ButtonCreators.h"
+#include "widgets/combobox/ComboboxCreators.h"
+#include "widgets/textbox/TextWidgetCreators.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {
@@ -273,6 +275,10 @@ std::vector<WidgetCreator>& Creators()
         set("dropcomponentmousegroup", CreateFromTitle<DropComponentMouseGroup>);
         set("smartcomponentover", CreateFromTitle<SmartComponentOver>);
         for (auto& [tag, creator] : ButtonWidgetCreators())
+            set(tag, std::move(creator));
+        for (auto& [tag, creator] : TextBoxWidgetCreators())
+            set(tag, std::move(creator));
+        for (auto& [tag, creator] : ComboboxWidgetCreators())
             set(tag, std::move(creator));
         return made;
     }();
