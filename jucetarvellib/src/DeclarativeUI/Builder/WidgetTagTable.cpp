@@ -6,6 +6,7 @@
 
 #include "DeclarativeUI/Component/SmartComponent.h"
 #include "DeclarativeUI/Component/SmartComponentMouseGroup.h"
+#include "widgets/buttons/ButtonCreators.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {
@@ -271,6 +272,8 @@ std::vector<WidgetCreator>& Creators()
         set("smartcomponentmousegroup", CreateFromTitle<SmartComponentMouseGroup>);
         set("dropcomponentmousegroup", CreateFromTitle<DropComponentMouseGroup>);
         set("smartcomponentover", CreateFromTitle<SmartComponentOver>);
+        for (auto& [tag, creator] : ButtonWidgetCreators())
+            set(tag, std::move(creator));
         return made;
     }();
     return creators;
