@@ -12,6 +12,14 @@ namespace
 
 using namespace BuilderTestSupport;
 
+struct ToggleButton : ButtonBase
+{
+    using ButtonBase::ButtonBase;
+    bool GetToggleState() const override { return on; }
+    void SetToggleState(bool state) override { on = state; }
+    bool on = false;
+};
+
 // A shadower of 200 x 100 around a 50 x 50 child at (10, 10), as the builder leaves it.
 struct Fixture
 {
@@ -89,7 +97,7 @@ TEST_F(ShadowerTest, ToggleModeUnderAButton)
 {
     for (int mode : {0, 1, 2})
     {
-        ButtonBase button("b");
+        ToggleButton button("b");
         button.setBounds(0, 0, 10, 10);
         button.setVisible(true);
         Shadower shadower("sh");
