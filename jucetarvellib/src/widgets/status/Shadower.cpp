@@ -7,6 +7,7 @@
 #include "graphics/ShadowEffect.h"
 #include "graphics/TLookAndFeel.h"
 #include "widgets/buttons/ButtonBase.h"
+#include "widgets/status/RoundedOutline.h"
 
 namespace Tarvel::JuceTarvelLib
 {
@@ -138,20 +139,16 @@ void Glower::UpdateAfterChildrenLoading()
 
 juce::Path Glower::ChildOutline() const
 {
-    juce::Path outline;
     SmartComponent* child = GetSmartChild(0);
     const juce::Rectangle<float> bounds = child->getBounds().toFloat();
     const int corners = child->GetCurrentDrawable().GetRoundedCorners();
     if (corners == 0)
     {
+        juce::Path outline;
         outline.addRectangle(bounds);
         return outline;
     }
-    const float size = child->GetCurrentDrawable().GetRoundedCornersSize();
-    outline.addRoundedRectangle(bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight(), size, size,
-                                (corners & (1 | 4)) != 0, (corners & (1 | 8)) != 0, (corners & (2 | 4)) != 0,
-                                (corners & (2 | 8)) != 0);
-    return outline;
+    return RoundedOutline(bounds, child->GetCurrentDrawable().GetRoundedCornersSize(), corners);
 }
 
 void Glower::PaintDrawables(juce::Graphics& g)

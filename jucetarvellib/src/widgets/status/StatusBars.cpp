@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "graphics/TDrawable.h"
+#include "widgets/status/RoundedOutline.h"
 
 namespace Tarvel::JuceTarvelLib
 {
@@ -11,16 +12,6 @@ namespace
 {
 
 constexpr juce::uint32 kTransparentWhite = 0x00FFFFFFu;
-
-// Sides: top 1, bottom 2, left 4, right 8; a corner is rounded when either of its sides is.
-juce::Path RoundedOutline(juce::Rectangle<float> area, float cornerSize, int sides)
-{
-    juce::Path path;
-    path.addRoundedRectangle(area.getX(), area.getY(), area.getWidth(), area.getHeight(), cornerSize, cornerSize,
-                             (sides & (1 | 4)) != 0, (sides & (1 | 8)) != 0, (sides & (2 | 4)) != 0,
-                             (sides & (2 | 8)) != 0);
-    return path;
-}
 
 } // namespace
 
