@@ -1,6 +1,8 @@
 // Sliders against JUCE's own: 10,000 drag events through a bar slider bound to a parameter
 // controller versus a linear-bar juce::Slider handling the same events, and one paint of a
-// vector knob versus a rotary juce::Slider drawn by LookAndFeel_V4. Goal: within 2x each.
+// vector knob versus a rotary juce::Slider drawn by LookAndFeel_V4 (goal: within 2x each), and a
+// 100 x 100 knob with centre, outline, indicator and modulation span versus the same rotary
+// slider (goal: within 4x and under 300 us).
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -11,6 +13,7 @@
 #include "RatioReporter.h"
 #include "DeclarativeUI/Binding/IParameterControllerGenerator.h"
 #include "widgets/sliders/SliderComposer.h"
+#include "widgets/sliders/features/WithModulationDisplay.h"
 #include "widgets/sliders/views/SoftBar.h"
 #include "widgets/sliders/views/SoftKnob.h"
 
@@ -118,6 +121,53 @@ void SoftKnobPaint(benchmark::State& state)
     }
 }
 
+struct ModulationSet
+{
+    static constexpr std::string_view Name = "modulation";
+};
+
+// A knob whose centre has a disc, an outline and an indicator, showing a modulation amount.
+void FullKnobPaint(benchmark::State& state)
+{
+    MemoryGenerator generator;
+    SliderComposer<SoftKnob, ModulationSet, WithModulationDisplay> knob("knob", ISliderAttribute{}, &generator,
+                                                                        {1, 2});
+    knob.setBounds(0, 0, 100, 100);
+    knob.GetForeground().SetColour(juce::Colours::orange);
+    knob.GetBackground().SetColour(juce::Colours::darkgrey);
+    knob.mCenterColour = knob.mCenterHoverColour = juce::Colour(0xFF404040u);
+    knob.mCenterValueColour = knob.mCenterValueMinColour = knob.mCenterValueMaxColour = juce::Colours::white;
+    knob.mCenterSize = knob.mHoverCenterSize = 0.5f;
+    knob.mCenterOutline.thickness = 0.1f;
+    knob.mAmountIndex = 1;
+    knob.SetModulationActive(true);
+    knob.GetParameterController(2).SetNormalizedValue(0.8f, false);
+    juce::Image image(juce::Image::ARGB, 100, 100, true);
+    for (auto _ : state)
+    {
+        juce::Graphics g(image);
+        knob.PaintDrawables(g);
+    }
+}
+
+void JuceRotaryPaint100(benchmark::State& state)
+{
+    juce::LookAndFeel_V4 lookAndFeel;
+    juce::Slider slider(juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
+    slider.setLookAndFeel(&lookAndFeel);
+    slider.setRange(0.0, 1.0);
+    slider.setValue(0.5);
+    slider.setBounds(0, 0, 100, 100);
+    juce::Image image(juce::Image::ARGB, 100, 100, true);
+    for (auto _ : state)
+    {
+        juce::Graphics g(image);
+        lookAndFeel.drawRotarySlider(g, 0, 0, 100, 100, 0.5f, slider.getRotaryParameters().startAngleRadians,
+                                     slider.getRotaryParameters().endAngleRadians, slider);
+    }
+    slider.setLookAndFeel(nullptr);
+}
+
 void JuceRotaryPaint(benchmark::State& state)
 {
     juce::LookAndFeel_V4 lookAndFeel;
@@ -149,6 +199,8 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("juce_slider/drag", JuceSliderDrag)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("softknob/paint", SoftKnobPaint)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("juce_rotary/paint", JuceRotaryPaint)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("softknob_full/paint", FullKnobPaint)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("juce_rotary100/paint", JuceRotaryPaint100)->Unit(benchmark::kMicrosecond);
 
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
@@ -159,5 +211,8 @@ int main(int argc, char** argv)
         std::printf("ratio drag  softbar / juce::Slider: %6.2f  (%d events)\n", *ratio, kEvents);
     if (const auto ratio = reporter.Ratio("softknob/paint", "juce_rotary/paint"))
         std::printf("ratio paint softknob / rotary juce::Slider: %6.2f\n", *ratio);
+    // Goal: at most 4, and under 300 us a paint.
+    if (const auto ratio = reporter.Ratio("softknob_full/paint", "juce_rotary100/paint"))
+        std::printf("ratio paint full knob / drawRotarySlider (100 x 100): %6.2f\n", *ratio);
     return 0;
 }

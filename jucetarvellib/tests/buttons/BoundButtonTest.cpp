@@ -41,23 +41,10 @@ private:
     FakeRegistry& m_registry;
 };
 
-class BoundButton : public ::testing::Test
+class BoundButton : public ParameterFixture
 {
 protected:
     void SetUp() override { Discrete(0); }
-    // Parameter 3 with n values (continuous with 0).
-    void Discrete(int n)
-    {
-        registry.At(3).items.clear();
-        for (int i = 0; i < n; ++i)
-            registry.At(3).items.push_back("v" + std::to_string(i));
-    }
-    float Value() { return registry.At(3).value; }
-    void SetValue(float v)
-    {
-        registry.At(3).value = v;
-        registry.Notify(3);
-    }
     std::unique_ptr<ButtonControlled> MakeControlled(const std::string& attributes = {})
     {
         Element e("<buttoncontrolled param=\"3\" " + attributes + "/>", &generator);
@@ -80,7 +67,6 @@ protected:
         return ErrorOf([&] { MakeControlled(attributes); });
     }
 
-    FakeRegistry registry;
     PressGenerator generator{registry};
     SignalRecorder recorder;
 };

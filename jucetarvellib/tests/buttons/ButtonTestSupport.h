@@ -12,6 +12,7 @@
 #include "../graphics/GraphicsTestSupport.h"
 #include "../graphics/ImageFixtures.h"
 #include "../sliders/FakeParameters.h"
+#include "../sliders/SliderTestSupport.h"
 #include "CException.h"
 #include "DeclarativeUI/Language/SShared.h"
 #include "DeclarativeUI/Language/XMLUtils.h"
@@ -26,25 +27,8 @@ using ComponentTest::SignalRecorder;
 using GraphicsTest::Canvas;
 using SliderTest::FakeGenerator;
 using SliderTest::FakeRegistry;
-
-// The message of the exception an action throws, without its location; "<no error>".
-inline std::string ErrorOf(const std::function<void()>& action)
-{
-    try
-    {
-        action();
-    }
-    catch (const Tarvel::CException& e)
-    {
-        const std::string what = e.what();
-        return what.substr(0, what.rfind('('));
-    }
-    catch (const std::exception& e)
-    {
-        return std::string("std: ") + e.what();
-    }
-    return "<no error>";
-}
+using SliderTest::ErrorOf;
+using SliderTest::ExpectRect;
 
 // One parsed element with a build context whose parameter names are their ids.
 class Element
@@ -90,13 +74,24 @@ inline Canvas PaintOf(juce::Component& c)
     return canvas;
 }
 
-inline void ExpectRect(const juce::Rectangle<float>& actual, const juce::Rectangle<float>& expected,
-                       const std::string& what = {})
+// Parameter 3 of a fake registry, continuous or with n values.
+class ParameterFixture : public ::testing::Test
 {
-    EXPECT_NEAR(actual.getX(), expected.getX(), 1e-4) << what;
-    EXPECT_NEAR(actual.getY(), expected.getY(), 1e-4) << what;
-    EXPECT_NEAR(actual.getWidth(), expected.getWidth(), 1e-4) << what;
-    EXPECT_NEAR(actual.getHeight(), expected.getHeight(), 1e-4) << what;
-}
+protected:
+    void Discrete(int n)
+    {
+        registry.At(3).items.clear();
+        for (int i = 0; i < n; ++i)
+            registry.At(3).items.push_back("v" + std::to_string(i));
+    }
+    float Value() { return registry.At(3).value; }
+    void SetValue(float v)
+    {
+        registry.At(3).value = v;
+        registry.Notify(3);
+    }
+
+    FakeRegistry registry;
+};
 
 } // namespace ButtonTest

@@ -12,21 +12,9 @@ using namespace ButtonTest;
 namespace
 {
 
-class IButtonTest : public ::testing::Test
+class IButtonTest : public ParameterFixture
 {
 protected:
-    void Discrete(int n)
-    {
-        registry.At(3).items.clear();
-        for (int i = 0; i < n; ++i)
-            registry.At(3).items.push_back("v" + std::to_string(i));
-    }
-    float Value() { return registry.At(3).value; }
-    void SetValue(float v)
-    {
-        registry.At(3).value = v;
-        registry.Notify(3);
-    }
     // Created by the factory, then its own attributes read as the builder reads them.
     std::unique_ptr<IButton> Make(const std::string& element, int width = 40, int height = 20)
     {
@@ -41,7 +29,6 @@ protected:
         return ErrorOf([&] { Make(element); });
     }
 
-    FakeRegistry registry;
     FakeGenerator generator{registry};
 };
 

@@ -123,6 +123,7 @@ void SoftImageKnob::PaintCenter(juce::Graphics& g, bool highlighted, bool enable
             DrawTinted(g, image, area, overlay);
     }
     PaintCenterText(g);
+    PaintCenterValue(g, overlay);
 }
 
 void SoftImageKnob::mouseEnter(const juce::MouseEvent& e)

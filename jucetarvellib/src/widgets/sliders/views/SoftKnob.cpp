@@ -180,6 +180,7 @@ void SoftKnob::LoadViewAttributes(const rapidxml::xml_node<>& xml, SShared& cont
     mRingDropShadowPosition = KnobGeometry::ParseRingShadowPosition(text("ring-drop-shadow-position", "all"), name);
     mRingInnerShadow.InitInnerShadowFromXML(xml, style, context, "ring-");
     mRingDropShadow.InitDropShadowFromXML(xml, style, context, "ring-");
+    LoadCentreAttributes(xml, style, context);
 }
 
 void SoftKnob::UpdateHasCentre()

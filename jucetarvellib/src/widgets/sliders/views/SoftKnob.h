@@ -3,8 +3,8 @@
 // The vector knob view: from the back, a background image, two end marks, the centre, a ring
 // made of a background span and a value arc, a border and a state tint. Angles are radians
 // clockwise from 12 o'clock. The centre (disc, outlines, shadow, value indicator, text) and
-// the feature painting services are hooks this view leaves empty; the centre's settings are
-// read here because they decide the hover zones.
+// the painting services features draw through are in SoftKnobCentre and
+// SoftKnobFeaturePainting.
 //
 // Thread: message thread only.
 
@@ -42,10 +42,27 @@ public:
     bool IsFeatureHoverZone() const override;
 
     virtual void PaintBackgroundImage(juce::Graphics& g);
-    virtual void PaintCenter(juce::Graphics&, bool /*highlighted*/, bool /*enabled*/) {}
-    virtual void PaintCenterText(juce::Graphics&) {}
-    virtual void PaintCenterOutlines(juce::Graphics&, bool /*hovered*/, juce::Colour /*centreColour*/) {}
-    virtual void PaintCenterShadow(juce::Graphics&, bool /*hovered*/, juce::Colour /*centreColour*/) {}
+    // The centre: disc, noise and main outline, then the text and the value indicator.
+    virtual void PaintCenter(juce::Graphics& g, bool highlighted, bool enabled);
+    virtual void PaintCenterText(juce::Graphics& g);
+    // The extra and the outer outline, the wider first.
+    virtual void PaintCenterOutlines(juce::Graphics& g, bool hovered, juce::Colour centreColour);
+    virtual void PaintCenterShadow(juce::Graphics& g, bool hovered, juce::Colour centreColour);
+    void PaintCenterValue(juce::Graphics& g, juce::Colour overlay);
+
+    // Painting services for features: arcs of the ring.
+    void PaintSpan(juce::Graphics& g, float start, float length, juce::Colour colour, juce::Colour overlay,
+                   bool mirrored) override;
+    void PaintHighlightedRegion(juce::Graphics& g, float from, float to, juce::Colour colour, juce::Colour overlay,
+                                bool ticks, bool glow) override;
+    void PaintMarker(juce::Graphics& g, float value, juce::Colour colour, juce::Colour overlay,
+                     int32_t paramId) override;
+    void RepaintMarkers(float oldValue, float newValue) override;
+    void RepaintSpan(float from, float to) override;
+    void PaintValueRange(juce::Graphics& g, const SliderValueRange& range, juce::Colour colour, juce::Colour overlay,
+                         int32_t paramId) override;
+    void PaintSpanOutline(juce::Graphics& g, juce::Colour colour, float from, float to, float glow);
+    juce::Path GetMarkerPath(float value) const;
     virtual void AddArcSegment(juce::Path& path, float x, float y, float w, float h, float from, float to,
                                float innerProportion);
     virtual void PaintRing(juce::Graphics& g);
@@ -97,8 +114,54 @@ public:
     juce::Colour mCenterValueMaxColour{UnsetColour};
     juce::Colour mCenterOuterOutlineColour{UnsetColour};
     juce::Colour mCenterOuterOutlineHoverColour{UnsetColour};
-    juce::Colour mCenterTextColour{UnsetColour};
+    juce::Colour mCenterTextColour{0xFFFFFFFFu};
     std::string mCenterText;
+    // The rest of the centre: disc fill, indicator, text, outlines, shadow and noise.
+    struct CenterOutline
+    {
+        float thickness = 0.f;
+        float contrast = 0.1f;
+        bool gradient = false;
+        bool followValue = false;
+        float gradientSize = 1.f;
+        float gradientAngle = 0.f;
+        juce::Colour startColour{UnsetColour};
+        juce::Colour endColour{UnsetColour};
+        juce::Colour colour{UnsetColour};
+        juce::Colour hoverColour{UnsetColour};
+    };
+    bool mCenterGradientOn = false;
+    Gradient mCenterGradient;
+    float mCenterValueThickness = 0.2f;
+    float mCenterValueWidth = 0.6f;
+    float mCenterValueStart = 0.f;
+    bool mCenterTextDisplay = false;
+    bool mCenterTextDisplayValue = false;
+    bool mCenterTextValueUnitDisplay = false;
+    bool mCenterTextValueDisplayMapping = true;
+    bool mCenterTextAutoRotate = false;
+    float mCenterTextSize = 20.f;
+    std::string mCenterTextFontName = "Tarvel.ttf";
+    juce::Font mCenterTextFont;
+    bool mCenterValueDisplayAsIcon = false;
+    juce::Colour mCenterValueIconColour{UnsetColour};
+    std::string mCenterValueIconText = "\xEE\xA4\x93"; // U+E913
+    float mCenterValueIconSize = 20.f;
+    float mCenterValueIconPosition = 1.f;
+    bool mRoundedCenterValue = false;
+    CenterOutline mCenterOutline{0.f, 0.1f, true};
+    CenterOutline mCenterOuterOutline;
+    CenterOutline mCenterExtraOutline;
+    bool mCenterShadow = false;
+    bool mCenterHoverShadow = false;
+    juce::Colour mShadowColour{0x90000000u};
+    float mShadowOffsetX = 4.f;
+    float mShadowOffsetY = 4.f;
+    float mCenterShadowSize = 0.f;
+    juce::Colour mShadowHoverColour{0x90000000u};
+    bool mCenterNoise = false;
+    float mCenterNoiseAlpha = 1.f;
+    ShadowEffect mCenterValueShadow{false, juce::Colour(0xff000000u), 0.f, {}, false};
     float mCenterSize = 0.f;
     float mHoverCenterSize = 0.f;
     float mHitTestRadius = 0.f;
@@ -117,6 +180,12 @@ public:
 
 protected:
     void UpdateHasCentre();
+    void LoadCentreAttributes(const rapidxml::xml_node<>& node, const rapidxml::xml_node<>* style,
+                              DeclarativeUI::SShared& context);
+    void PaintCenterOutline(juce::Graphics& g, const CenterOutline& outline, float thickness, juce::Colour base,
+                            bool highlighted);
+    // The colour of a feature's shape: over the overlay, and the disabled tint when disabled.
+    juce::Colour FeatureColour(juce::Colour colour, juce::Colour overlay) const;
     void PaintArcShadows(juce::Graphics& g, const juce::Path& arc, float width, bool roundCaps, bool foreground);
 
     KnobHoverZone mHoverZone = KnobHoverZone::None;

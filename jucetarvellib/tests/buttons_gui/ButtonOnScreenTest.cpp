@@ -1,0 +1,114 @@
+// Buttons in a real window (Xvfb), driven through the window's pointer events: a click on a
+// parameter-bound button, and a mouse-group button hovered through its child.
+#include "../buttons/ButtonTestSupport.h"
+
+#include <chrono>
+
+#include "widgets/buttons/ButtonControlled.h"
+#include "widgets/buttons/Buttons.h"
+
+using namespace ButtonTest;
+using namespace std::chrono_literals;
+
+namespace
+{
+
+bool PumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = 10s)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    }
+    return true;
+}
+
+// Runs the message loop until every message posted so far has been handled.
+void Settle()
+{
+    auto done = std::make_shared<bool>(false);
+    juce::MessageManager::callAsync([done] { *done = true; });
+    ASSERT_TRUE(PumpUntil([done] { return *done; }));
+}
+
+// A top-level window. The X pointer is moved to each event's place, since JUCE asks the real
+// pointer what is under it; the events then go through the window's peer.
+struct Window
+{
+    Window()
+    {
+        component.setBounds(0, 0, 200, 100);
+        component.addToDesktop(juce::ComponentPeer::windowIsTemporary);
+        component.setVisible(true);
+    }
+    ~Window()
+    {
+        component.removeAllChildren();
+        component.removeFromDesktop();
+    }
+    void Send(juce::Point<float> position, juce::ModifierKeys mods = {})
+    {
+        juce::ComponentPeer* peer = component.getPeer();
+        ASSERT_NE(peer, nullptr);
+        juce::Desktop::setMousePosition(component.localPointToGlobal(position).roundToInt());
+        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, position, mods,
+                               juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                               juce::Time::currentTimeMillis());
+        Settle();
+    }
+    juce::Component component{"window"};
+};
+
+} // namespace
+
+TEST(ButtonOnScreen, MouseGroupKeepsTheHoverOverItsChildren)
+{
+    Window window;
+    Element e(R"(<ibutton type="mousegroup"/>)");
+    auto button = CreateButton(*e, "group", nullptr, e.context);
+    button->setBounds(20, 20, 100, 60);
+    window.component.addAndMakeVisible(*button);
+    button->ReadExtraAttributes(*e, nullptr, e.context);
+    juce::Component child;
+    child.setBounds(10, 10, 30, 30);
+    button->addAndMakeVisible(child);
+    Settle();
+
+    ASSERT_TRUE(PumpUntil([&] {
+        window.Send({25.0f, 25.0f});
+        return button->IsHovered();
+    }));
+    window.Send({40.0f, 40.0f}); // onto the child
+    EXPECT_TRUE(button->IsHovered());
+    EXPECT_EQ(&button->GetCurrentDrawable(), &button->GetHoverDrawable());
+    window.Send({190.0f, 95.0f}); // off the button
+    EXPECT_TRUE(PumpUntil([&] { return !button->IsHovered(); }));
+    button->removeChildComponent(&child);
+}
+
+TEST(ButtonOnScreen, PointerClickTogglesAndWritesOnce)
+{
+    Window window;
+    FakeRegistry registry;
+    FakeGenerator generator(registry);
+    Element e(R"(<buttoncontrolled param="3"/>)", &generator);
+    auto button = ButtonControlled::Create(*e, "bc", e.context, nullptr);
+    button->setBounds(20, 20, 80, 40);
+    button->SetBackgroundColour(juce::Colours::grey);
+    window.component.addAndMakeVisible(*button);
+    button->UpdateAfterChildrenLoading();
+    Settle();
+
+    // The first moves may come before the window is on the screen.
+    ASSERT_TRUE(PumpUntil([&] {
+        window.Send({50.0f, 40.0f});
+        return button->IsHovered();
+    }));
+    window.Send({50.0f, 40.0f}, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier));
+    window.Send({50.0f, 40.0f});
+    EXPECT_TRUE(button->GetToggleState());
+    EXPECT_EQ(registry.At(3).value, 1.0f);
+    EXPECT_EQ(registry.writes, 1);
+}
