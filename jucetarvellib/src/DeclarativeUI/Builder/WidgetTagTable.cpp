@@ -6,6 +6,7 @@
 
 #include "DeclarativeUI/Component/SmartComponent.h"
 #include "DeclarativeUI/Component/SmartComponentMouseGroup.h"
+#include "widgets/DisplayWidgets.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {
@@ -271,6 +272,7 @@ std::vector<WidgetCreator>& Creators()
         set("smartcomponentmousegroup", CreateFromTitle<SmartComponentMouseGroup>);
         set("dropcomponentmousegroup", CreateFromTitle<DropComponentMouseGroup>);
         set("smartcomponentover", CreateFromTitle<SmartComponentOver>);
+        AddDisplayWidgetCreators(set);
         return made;
     }();
     return creators;
