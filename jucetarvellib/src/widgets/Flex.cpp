@@ -1,6 +1,9 @@
 #include "widgets/Flex.h"
 
 #include <chrono>
+
+#include <boost/any.hpp>
+#include <boost/signals2.hpp>
 #include <cmath>
 #include <limits>
 
@@ -46,6 +49,17 @@ uint32_t SteadyMilliseconds()
 float Scaled(int32_t value, float scale)
 {
     return value == -1 ? -1.0f : static_cast<float>(value) * scale;
+}
+
+using IntSignal = boost::signals2::signal<void(int)>;
+
+// Emits a size signal of the component, when something has asked for it.
+void EmitSize(SmartComponent& component, const char* name, int value)
+{
+    SignalSlotEntry entry;
+    if (component.GetSignal(name, entry) && entry.type == e_void_int)
+        if (auto* const* signal = boost::any_cast<IntSignal*>(&entry.value))
+            (**signal)(value);
 }
 } // namespace
 
@@ -395,7 +409,8 @@ void Flex::UpdateLayout()
     }
     UpdateDrawablesBounds();
     SetRotation(GetRotation());
-    EmitSizeSignals();
+    EmitSize(*this, "HeightChanged", getHeight());
+    EmitSize(*this, "WidthChanged", getWidth());
     inLayout = false;
 }
 
@@ -434,9 +449,9 @@ void Flex::ApplyAdaptedLength(int length)
         const float reference = adaptsHeight ? area.getHeight() : area.getWidth();
         const float scale = parent->GetRenderScale();
         // An ancestor without a reference area keeps the record as it is.
-        if (reference > 0.0f && scale > 0.0f)
-            parent->SetChildRecordLength(this, adaptsHeight, static_cast<float>(length) / reference,
-                                            static_cast<float>(length) / scale);
+        if (reference > 0.0f && scale > 0.0f && area.getWidth() > 0.0f && area.getHeight() > 0.0f)
+            parent->UpdateChildRecordBounds(this, getX(), getY(), adaptsHeight ? getWidth() : length,
+                                            adaptsHeight ? length : getHeight());
     }
     if (adaptsHeight)
         SetHeight(length);

@@ -281,11 +281,6 @@ public:
 
     // Geometry
     void UpdateChildRecordBounds(SmartComponent* child, int x, int y, int w, int h);
-    // Sets one length of the child's record: its fraction of the reference area and its
-    // unscaled size (the height when height is set, else the width).
-    void SetChildRecordLength(SmartComponent* child, bool height, double relative, double unscaled);
-    // Emits "HeightChanged" and "WidthChanged" with the current size, where they exist.
-    void EmitSizeSignals();
     void UpdatePositionInParent();
     void SetRotation(float degrees);
     float GetRotation() const { return m_rotationDegrees; }
@@ -375,7 +370,6 @@ public:
     const juce::Image& GetCachedImage() const { return m_cachedImage; }
     bool GetTooltipNameOnly() const { return m_tooltipNameOnly; }
     const std::string& GetTooltip() const { return m_tooltip; }
-    int32_t GetTooltipDelayMs() const { return m_tooltipDelayMs; }
     int32_t GetTooltipOffsetX() const { return m_tooltipOffsetX; }
     int32_t GetTooltipOffsetXLeft() const { return m_tooltipOffsetXLeft; }
     int32_t GetTooltipOffsetY() const { return m_tooltipOffsetY; }

@@ -117,25 +117,9 @@ void SmartComponent::UpdateChildrenLayout()
     ApplyRotation();
     if (m_ownLookAndFeel != nullptr)
         m_ownLookAndFeel->SetScale(GetRenderScale());
-    EmitSizeSignals();
-}
-
-void SmartComponent::EmitSizeSignals()
-{
     BuiltInSignals& s = SignalsStore();
     EmitIfCreated(s.heightChanged, getHeight());
     EmitIfCreated(s.widthChanged, getWidth());
-}
-
-void SmartComponent::SetChildRecordLength(SmartComponent* child, bool height, double relative, double unscaled)
-{
-    for (ChildRecord& record : m_children)
-    {
-        if (record.child.get() != child)
-            continue;
-        (height ? record.relH : record.relW) = relative;
-        (height ? record.absH : record.absW) = unscaled;
-    }
 }
 
 void SmartComponent::UpdateChildRecordBounds(SmartComponent* child, int x, int y, int w, int h)
