@@ -123,7 +123,7 @@ void MessageManager::OpenGLContextClosing()
 
 void MessageManager::SetDescriptionText(const std::string& text)
 {
-    if (descriptionLabel == nullptr || descriptionLabel->GetText() == text)
+    if (descriptionLabel == nullptr || descriptionLabel->TDrawable::GetText() == text)
         return;
     descriptionLabel->SetText(text);
     descriptionLabel->StartScrolling();

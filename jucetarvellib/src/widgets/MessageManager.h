@@ -17,12 +17,11 @@
 
 #include "DeclarativeUI/Binding/IViewControlled.h"
 #include "DeclarativeUI/Component/SmartComponent.h"
+#include "widgets/AutoScrollLabel.h"
 #include "widgets/TooltipComponent.h"
 
 namespace Tarvel::JuceTarvelLib
 {
-
-class AutoScrollLabel;
 
 namespace DeclarativeUI
 {
@@ -72,8 +71,8 @@ public:
     juce::Colour popupBgColour{0xFF000000u};
     juce::Colour popupTextColour;
     std::string tooltipRoot;
-    juce::Component* tooltipRootComponent = nullptr;
-    AutoScrollLabel* descriptionLabel = nullptr;
+    juce::Component::SafePointer<juce::Component> tooltipRootComponent;
+    juce::Component::SafePointer<AutoScrollLabel> descriptionLabel;
     bool openGLRendering = false;
     bool popupContextSent = false;
     boost::signals2::signal<void(int)> isShowingTooltip;
