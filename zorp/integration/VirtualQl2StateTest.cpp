@@ -2,6 +2,7 @@
 // driver: change detection per handler, writes on the wire, meters, the driver mixer's DSP
 // property writes, and polling on its own thread beside the writing thread.
 #include "VirtualUnitTestSupport.h"
+#include "State/ManualSchedulerClock.h"
 #include "Controller/State/QL2StateController.h"
 
 #include <atomic>
@@ -408,21 +409,28 @@ TEST_F(VirtualQl2, MeterValuesAreTheUpperBitsAsAFractionOfFullScale)
 
 TEST_F(VirtualQl2, DeviceChangesReachTheHostWithinTheirPeriod)
 {
+    // The polling goes by a clock the test moves: "within the period" counts the scheduler's
+    // periods (state every 250 ms, meters every 50 ms), which a loaded machine cannot stretch.
+    const auto clock = std::make_shared<StateTest::ManualClock>();
+    {
+        const StateTest::DefaultSchedulerClockScope scope(clock);
+        CloseController();
+        MakeController();
+    }
     StartPolling();
+    ASSERT_TRUE(clock->RunUntilMs(clock->NowMs() + 1)) << "the first runs of every task";
+    host.Clear();
 
-    // State every 250 ms, meters every 50 ms; the margin is for a loaded machine.
     const uint32_t loopBack = IdOf("LoopBack");
-    const uint16_t before = StateWord(19);
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(qcsim_set_state_word(kSerial, 19, before != 0 ? 0 : 1), QCSIM_OK);
-    ASSERT_TRUE(host.WaitFor([&](const Report& r) { return r.id == loopBack; }, 5s));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 750ms);
+    ASSERT_EQ(qcsim_set_state_word(kSerial, 19, StateWord(19) != 0 ? 0 : 1), QCSIM_OK);
+    ASSERT_TRUE(clock->RunUntilMs(clock->NowMs() + 250));
+    EXPECT_TRUE(host.WaitFor([&](const Report& r) { return r.id == loopBack; }, 5s)) << "within one state period";
 
     const uint32_t meter = IdOf("Input_VU_1");
     ASSERT_EQ(qcsim_set_meter(kSerial, 1, 0x40000000), QCSIM_OK);
-    const auto meterStart = std::chrono::steady_clock::now();
-    ASSERT_TRUE(host.WaitFor([&](const Report& r) { return r.id == meter && r.value > 0.49f; }, 5s));
-    EXPECT_LT(std::chrono::steady_clock::now() - meterStart, 500ms);
+    ASSERT_TRUE(clock->RunUntilMs(clock->NowMs() + 50));
+    EXPECT_TRUE(host.WaitFor([&](const Report& r) { return r.id == meter && r.value > 0.49f; }, 5s))
+        << "within one meter period";
 }
 
 TEST_F(VirtualQl2, BootModeReadsNoMetersButStillPollsTheState)

@@ -178,6 +178,23 @@ TEST_F(SliderBase, MidiLearnCaptureKeepsTheValue)
     EXPECT_EQ(slider->GetMidiLearnOverlay().getAlpha(), 0x7f);
 }
 
+TEST_F(SliderBase, InspectorSelectionTakesShiftDragsOnly)
+{
+    const auto shift = juce::ModifierKeys(juce::ModifierKeys::shiftModifier);
+    registry.At(1).value = 0.5f;
+    auto slider = Make();
+    slider->SetInspectorSelected(true);
+    Drag(*slider, 60.f, 50.f, shift);
+    EXPECT_EQ(registry.At(1).value, 0.5f);
+    // Without Shift, or once deselected, the same slider drags as usual.
+    Drag(*slider, 60.f, 50.f);
+    EXPECT_GT(registry.At(1).value, 0.5f);
+    const float before = registry.At(1).value;
+    slider->SetInspectorSelected(false);
+    Drag(*slider, 60.f, 50.f, shift);
+    EXPECT_GT(registry.At(1).value, before);
+}
+
 TEST_F(SliderBase, ReleasePositionIsTheClickUnderFourPixelsElseTheThumb)
 {
     ISliderAttribute a;

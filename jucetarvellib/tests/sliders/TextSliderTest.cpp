@@ -117,6 +117,25 @@ TEST_F(TextSliderTest, GlobalMouseListenerGoesWithTheSlider)
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
 }
 
+TEST_F(TextSliderTest, HoverTextColourAppliesOnlyWithoutAnOwnHoverColour)
+{
+    const juce::Colour red(0xFFFF0000u), green(0xFF00FF00u), blue(0xFF0000FFu);
+    XmlFixture xml(R"(<textslider text-color-hover="0xFF00FF00"/>)");
+    auto slider = Make("<textslider/>");
+    slider->GetTextDrawable().SetColour(red);
+    slider->ReadExtraAttributes(*xml.node, nullptr, xml.context);
+    EXPECT_EQ(slider->GetCurrentDrawable().GetTextDrawable().GetColour(), red);
+    slider->SetForcedHover(true);
+    EXPECT_EQ(slider->GetCurrentDrawable().GetTextDrawable().GetColour(), green);
+
+    // A hover look that already has its own text colour keeps it.
+    auto own = Make("<textslider/>");
+    own->GetTextDrawable().SetColour(red);
+    own->GetHoverDrawable().SetTextColour(blue);
+    own->ReadExtraAttributes(*xml.node, nullptr, xml.context);
+    EXPECT_EQ(own->GetHoverDrawable().GetTextDrawable().GetColour(), blue);
+}
+
 TEST_F(TextSliderTest, LoadErrors)
 {
     EXPECT_EQ(ErrorOf([&] { Make(R"(<textslider text-for-value="0.5"/>)"); }),

@@ -4,6 +4,7 @@
 #include "../../tests/Controller/App/AppTestSupport.h"
 
 #include "../../tests/Controller/State/StateTestSupport.h"
+#include "StateReadCount.h"
 #include "Controller/State/BT4StateController.h"
 
 #include <qcsim_control.h>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,6 +27,7 @@ namespace
 {
 
 constexpr const char* kSerial = "BT4X0001";
+constexpr uint8_t kStateEntity = 76; // the state record's memory
 
 // The application controller as it runs for the Baltaro line, remembering what reached the
 // registry from the device.
@@ -46,6 +49,7 @@ public:
     }
     void UpdateParamFromDevice(uint32_t id, float value, const std::string& text, bool fromDevice) override
     {
+        stateReads.OnReport(id);
         {
             std::lock_guard<std::mutex> lock(mutex);
             reported.insert(id);
@@ -63,6 +67,8 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         return reports[id];
     }
+
+    StateReadCount stateReads;
 
 private:
     std::mutex mutex;
@@ -200,11 +206,13 @@ TEST_F(Bt4OnVirtualUnit, UnitChangesReachTheRegistryWithinTwoPeriods)
     Start();
     PumpUntil([] { return false; }, 300ms); // the start-up settles
     ASSERT_EQ(Value("Input 2 Phase Invert Line"), 0.f);
+    controller->stateReads.Arm(Id("Input 2 Phase Invert Line"));
     ASSERT_EQ(qcsim_set_state_word(kSerial, 9, 0x0002), QCSIM_OK);
-    const auto changed = std::chrono::steady_clock::now();
-    // Two state periods, and a little for the message loop of a loaded machine.
-    ASSERT_TRUE(PumpUntil([&] { return Value("Input 2 Phase Invert Line") == 1.f; }, 400ms));
-    EXPECT_LT(std::chrono::steady_clock::now() - changed, 400ms);
+    ASSERT_TRUE(PumpUntil([&] { return Value("Input 2 Phase Invert Line") == 1.f; }));
+    // Two state periods: the read under way when the word changed, then the next one.
+    const std::optional<uint32_t> reads = controller->stateReads.ReadsOf(kStateEntity);
+    ASSERT_TRUE(reads.has_value()) << "no report of the change from the unit";
+    EXPECT_LE(*reads, 2u);
 
     // A mixer cell whose right word alone changes is read back too.
     ASSERT_EQ(qcsim_set_state_word(kSerial, 16, 0), QCSIM_OK);

@@ -5,6 +5,7 @@
 #include "../../tests/Controller/App/AppTestSupport.h"
 
 #include "../../tests/Controller/State/StateTestSupport.h"
+#include "StateReadCount.h"
 #include "Controller/State/BaltaroXrStateController.h"
 
 #include <qcsim_control.h>
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -44,6 +46,7 @@ public:
     }
     void UpdateParamFromDevice(uint32_t id, float value, const std::string& text, bool fromDevice) override
     {
+        stateReads.OnReport(id);
         {
             std::lock_guard<std::mutex> lock(mutex);
             reported.insert(id);
@@ -55,6 +58,8 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         return reported;
     }
+
+    StateReadCount stateReads;
 
 private:
     std::mutex mutex;
@@ -179,11 +184,13 @@ TEST_F(BtxrOnVirtualUnit, UnitChangesReachTheRegistry)
     Open();
     PumpUntil([] { return false; }, 300ms); // the start-up settles
     ASSERT_EQ(Value("Input 3 Mic"), 0.f);
+    controller->stateReads.Arm(Id("Input 3 Mic"));
     ASSERT_EQ(qcsim_set_state_word(kSerial, 23, 1), QCSIM_OK);
-    const auto plugged = std::chrono::steady_clock::now();
-    // Two state periods of 200 ms.
-    ASSERT_TRUE(PumpUntil([&] { return Value("Input 3 Mic") == 1.f; }, 400ms));
-    EXPECT_LT(std::chrono::steady_clock::now() - plugged, 400ms);
+    ASSERT_TRUE(PumpUntil([&] { return Value("Input 3 Mic") == 1.f; }));
+    // Two state periods: the read under way when the word changed, then the next one.
+    const std::optional<uint32_t> reads = controller->stateReads.ReadsOf(BaltaroXrStateController::kStateEntity);
+    ASSERT_TRUE(reads.has_value()) << "no report of the change from the unit";
+    EXPECT_LE(*reads, 2u);
     EXPECT_FLOAT_EQ(Value("Input 3 Type"), 0.33333334f);
 
     // Meters, with the outputs they feed.

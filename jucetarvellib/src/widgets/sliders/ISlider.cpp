@@ -445,7 +445,8 @@ void ISlider::mouseDrag(const juce::MouseEvent& e)
         return;
     mIsDragging = true;
     const int32_t active = GetActiveParamId();
-    if (!mDragSuppressed && HasController() && !IsMidiLearnCapturing(active))
+    const bool inspectorShift = IsInspectorSelected() && e.mods.isShiftDown();
+    if (!mDragSuppressed && !inspectorShift && HasController() && !IsMidiLearnCapturing(active))
     {
         int32_t id = active;
         if (!HandleMouseEvent(mDragEventKind, e, id))

@@ -133,6 +133,10 @@ public:
     bool IsEnabledForEvents() const;
     // Height over the reference height; 1 until that is known.
     float GetHeightScale() const;
+    // Set while the developer inspector has selected this slider: Shift-drags then belong to
+    // the inspector and leave the value alone.
+    void SetInspectorSelected(bool on) { mInspectorSelected = on; }
+    bool IsInspectorSelected() const { return mInspectorSelected; }
 
     // Where the pointer goes when the drag of e ends ("drag-release-pos"), on the screen;
     // none for "clip-to-bounds".
@@ -171,6 +175,7 @@ private:
     std::unique_ptr<ISliderTimerReset> mResetTimer;
     std::unique_ptr<ISliderTimerHover> mHoverTimer;
     juce::Point<float> mButtonDownScreenPos;
+    bool mInspectorSelected = false;
 };
 
 } // namespace Tarvel::JuceTarvelLib

@@ -1,6 +1,7 @@
 #include "Controller/State/PollingScheduler.h"
 
 #include "BasicToolsTestSupport.h"
+#include "State/ManualSchedulerClock.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 
 using Tarvel::Baltaro::PollingScheduler;
 using Tarvel::Baltaro::SchedulerClock;
+using StateTest::ManualClock;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
@@ -75,55 +77,6 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds l
     }
     return true;
 }
-
-// A clock the test moves. The scheduler's waits on it look at it every millisecond of real
-// time; the deadline of the wait in progress shows what the scheduler waits for.
-class ManualClock : public SchedulerClock
-{
-public:
-    static constexpr int64_t kMs = 1000000;
-
-    int64_t NowNs() const override { return m_now.load(); }
-    void WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& condition, int64_t deadlineNs,
-                   const std::function<bool()>& done) const override
-    {
-        m_waitingFor.store(deadlineNs);
-        while (!done() && m_now.load() < deadlineNs)
-            condition.wait_for(lock, 1ms);
-        m_waitingFor.store(-1);
-    }
-
-    int64_t NowMs() const { return m_now.load() / kMs; }
-    void AdvanceMs(int64_t ms) { m_now.fetch_add(ms * kMs); }
-    // Moves the clock to each deadline the scheduler waits for, up to the target, letting
-    // the due runs happen on the way; returns with the scheduler waiting beyond the target.
-    ::testing::AssertionResult RunUntilMs(int64_t targetMs)
-    {
-        const int64_t target = targetMs * kMs;
-        while (true)
-        {
-            int64_t deadline = -1;
-            if (!WaitFor([&] { return (deadline = m_waitingFor.load()) > m_now.load(); }))
-                return ::testing::AssertionFailure() << "the scheduler does not wait at " << NowMs() << " ms";
-            if (deadline > target)
-            {
-                m_now.store(std::max(m_now.load(), target));
-                return ::testing::AssertionSuccess();
-            }
-            m_now.store(deadline);
-        }
-    }
-    // The time the scheduler waits for, in milliseconds; -1 when it does not wait on the clock.
-    int64_t WaitingForMs() const
-    {
-        const int64_t deadline = m_waitingFor.load();
-        return deadline < 0 ? -1 : deadline / kMs;
-    }
-
-private:
-    std::atomic<int64_t> m_now{1000 * kMs};
-    mutable std::atomic<int64_t> m_waitingFor{-1};
-};
 
 // Run times of a task by the manual clock, in milliseconds since polling started.
 class ClockLog

@@ -432,6 +432,17 @@ float TextSlider::ArrowBoxSize() const
     return std::max(size, mArrowsFont.withHeight(size).getStringWidthFloat(juce::String::fromUTF8(mArrowIcon.c_str())));
 }
 
+void TextSlider::ReadExtraAttributes(const rapidxml::xml_node<>& node, const rapidxml::xml_node<>* style,
+                                     SShared& context)
+{
+    ISlider::ReadExtraAttributes(node, style, context);
+    if (GetHoverDrawable().GetTextDrawable().GetColour() != GetTextDrawable().GetColour())
+        return;
+    const juce::Colour hover = TColour::GetColourAttributeOrDefault("text-color-hover", &node, style, UnsetColour, context);
+    if (hover != UnsetColour)
+        GetHoverDrawable().SetTextColour(hover);
+}
+
 void TextSlider::PaintDrawables(juce::Graphics& g)
 {
     SmartComponent::PaintDrawables(g);

@@ -55,6 +55,9 @@ public:
     bool HandleMouseEvent(int32_t kind, const juce::MouseEvent& e, int32_t& paramId) override;
     bool FeaturesTakeMouse() const override { return !mPressOnText; }
     void UpdateViewFromModel(int32_t paramId) override;
+    // "text-color-hover" gives the hover look its text colour unless a hover text colour was set.
+    void ReadExtraAttributes(const rapidxml::xml_node<>& node, const rapidxml::xml_node<>* style,
+                             DeclarativeUI::SShared& context) override;
 
     // The text the view shows for a parameter.
     std::string ComputeValueText(int32_t paramId);
