@@ -5,6 +5,7 @@
 #include "DeclarativeUI/Language/XMLUtils.h"
 #include "widgets/AutoScrollLabel.h"
 #include "widgets/Flex.h"
+#include "widgets/ParamTextDisplay.h"
 #include "widgets/layout/CustomShapedComponent.h"
 #include "widgets/layout/ZoomableComponent.h"
 #include "widgets/meters/ImageVuMeter.h"
@@ -58,6 +59,10 @@ void AddDisplayWidgetCreators(const WidgetCreatorSetter& set)
     });
     set("zoomableheader", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
         return ZoomableHeader::Create(node, name, builder.GetContext());
+    });
+    set("paramtext", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
+        const ParametersAttributes parameters = GetParametersAttributes(node, name, builder.GetContext(), "param");
+        return new ParamTextDisplay(name, GeneratorOf(builder), parameters.paramId);
     });
     set("softvumeter", CreateMeter<SoftVuMeter>);
     set("imagevumeter", CreateMeter<ImageVuMeter>);

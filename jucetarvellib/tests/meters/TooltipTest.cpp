@@ -5,6 +5,7 @@
 #include "DeclarativeUI/Binding/ParametersAttributes.h"
 #include "widgets/AutoScrollLabel.h"
 #include "widgets/MessageManager.h"
+#include "widgets/ParamTextDisplay.h"
 #include "widgets/ParamTooltipManager.h"
 #include "widgets/TextTooltipManager.h"
 #include "widgets/Tooltip.h"
@@ -210,6 +211,22 @@ TEST(TooltipBubbleTest, ExpiryFollowsTheClock)
     EXPECT_FALSE(bubble.isTimerRunning());
     bubble.HideAfter(0);
     EXPECT_EQ(bubble.GetExpiry(), 0);
+}
+
+} // namespace MeterTest
+
+namespace MeterTest
+{
+
+TEST(ParamTextDisplayTest, ShowsTheValueText)
+{
+    Fixture f("<paramtext/>");
+    f.registry.At(4).value = 0.25f;
+    ParamTextDisplay display("text", &f.generator, 4);
+    EXPECT_EQ(display.TDrawable::GetText(), "0.250000");
+    f.registry.At(4).value = 0.5f;
+    f.registry.Notify(4);
+    EXPECT_EQ(display.TDrawable::GetText(), "0.500000");
 }
 
 } // namespace MeterTest

@@ -1,22 +1,14 @@
 #include "widgets/layout/Easing.h"
 
-#include <array>
 #include <cmath>
+
+#include "DeclarativeUI/Builder/BuilderConstants.h"
 
 namespace Tarvel::JuceTarvelLib
 {
 
 namespace
 {
-constexpr std::array<std::string_view, 31> kNames{
-    "Linear",          "InQuad",           "OutQuad",           "InOutQuad",       "InCubic",
-    "OutCubic",        "InOutCubic",       "InQuart",           "OutQuart",        "InOutQuart",
-    "InQuint",         "OutQuint",         "InOutQuint",        "SineEaseIn",      "SineEaseOut",
-    "SineEaseInOut",   "CircularEaseIn",   "CircularEaseOut",   "CircularEaseInOut", "ExponentialEaseIn",
-    "ExponentialEaseOut", "ExponentialEaseInOut", "ElasticEaseIn", "ElasticEaseOut", "ElasticEaseInOut",
-    "BackEaseIn",      "BackEaseOut",      "BackEaseInOut",     "BounceEaseIn",    "BounceEaseOut",
-    "BounceEaseInOut"};
-
 constexpr float kPi = 3.14159265358979f;
 
 float InPower(float t, int n)
@@ -49,8 +41,9 @@ float BounceOut(float t)
 
 int32_t ParseEasingType(std::string_view name)
 {
-    for (size_t i = 0; i < kNames.size(); ++i)
-        if (kNames[i] == name)
+    using DeclarativeUI::kEasingNames;
+    for (size_t i = 0; i < kEasingNames.size(); ++i)
+        if (kEasingNames[i] == name)
             return static_cast<int32_t>(i);
     return 0;
 }

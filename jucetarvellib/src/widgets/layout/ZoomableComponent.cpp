@@ -54,6 +54,9 @@ ZoomableComponent::ZoomableComponent(const std::string& name, const std::string&
 
 ZoomableComponent::~ZoomableComponent()
 {
+    // Taking the content out of the viewport moves its visible area: no signal from here on.
+    m_destroying = true;
+    isScrollingSignal.disconnect_all_slots();
     stopTimer(kScrollEndTimer);
     stopTimer(kDragScrollTimer);
     if (m_controller != nullptr)
@@ -430,6 +433,8 @@ void ZoomableComponent::onSmartComponentClicked(SmartComponent* component, const
 
 void ZoomableComponent::OnVisibleAreaChanged(const juce::Rectangle<int>& visibleArea)
 {
+    if (m_destroying)
+        return;
     if (visibleArea.getWidth() == getWidth() && visibleArea.getHeight() == getHeight())
         return;
     UpdateScrollProportion();

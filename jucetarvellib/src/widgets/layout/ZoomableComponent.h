@@ -119,6 +119,7 @@ private:
     std::unique_ptr<DeclarativeUI::SmartComponent> m_attachedOwned;
     DeclarativeUI::SmartComponent* m_controller = nullptr;
     int m_appliedThickness = -1;
+    bool m_destroying = false;
 };
 
 enum class ZoomableHeaderEdge : int32_t
