@@ -45,3 +45,17 @@ add_custom_command(OUTPUT ${qc_font_dir}/Tarvel.ttf
 list(APPEND qc_font_outputs ${qc_font_dir}/Tarvel.ttf)
 
 add_custom_target(qc_resource_fonts ALL DEPENDS ${qc_font_outputs})
+
+# The shader programs (GLSL 1.20), one folder per program under shaders/.
+file(GLOB_RECURSE qc_shader_sources CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/resources/shaders
+    ${CMAKE_SOURCE_DIR}/resources/shaders/*.glsl)
+set(qc_shader_outputs "")
+foreach(shader IN LISTS qc_shader_sources)
+    add_custom_command(OUTPUT ${QC_RESOURCE_DIR}/shaders/${shader}
+        COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/resources/shaders/${shader}
+            ${QC_RESOURCE_DIR}/shaders/${shader}
+        DEPENDS ${CMAKE_SOURCE_DIR}/resources/shaders/${shader}
+        COMMENT "Copying shader ${shader}" VERBATIM)
+    list(APPEND qc_shader_outputs ${QC_RESOURCE_DIR}/shaders/${shader})
+endforeach()
+add_custom_target(qc_resource_shaders ALL DEPENDS ${qc_shader_outputs})

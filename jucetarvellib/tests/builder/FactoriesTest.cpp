@@ -47,6 +47,11 @@ class Toggle : public ButtonBase
 {
 public:
     using ButtonBase::ButtonBase;
+    bool GetToggleState() const override { return m_on; }
+    void SetToggleState(bool on) override { m_on = on; }
+
+private:
+    bool m_on = false;
 };
 
 class Resizer : public SmartComponent, public IWindowResizer
@@ -218,7 +223,8 @@ TEST_F(FactoriesTest, WidgetCreatorsAndTheirFlags)
 TEST_F(FactoriesTest, WidgetErrors)
 {
     // A known tag whose class is not in the program names both.
-    EXPECT_EQ(BuildError(R"(<ibutton title="b"/>)"), "Widget tag ibutton (IButton) has no creator in this program");
+    EXPECT_EQ(BuildError(R"(<adsrenvelope title="b"/>)"),
+              "Widget tag adsrenvelope (ADSREnvelope) has no creator in this program");
     // Outside the table and unknown to the program.
     // A generic element reaches the program under its own name, "component", and fails.
     SetUp();

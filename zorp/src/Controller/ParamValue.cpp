@@ -17,6 +17,11 @@ constexpr const char* kCategory = "internal";
 
 ParamValue::ParamValue() : m_inline{} {}
 
+ParamValue::ParamValue(float number) : m_inline{}, m_byteSize(4)
+{
+    m_number = number;
+}
+
 ParamValue::ParamValue(const ParamValue& other) : ParamValue()
 {
     *this = other;

@@ -27,6 +27,9 @@ public:
 
     // The float 0 with no bytes yet: the map reader makes it a number or sized byte data.
     ParamValue();
+    // That number, as SetNumber would make it (without taking the lock of a value no other
+    // thread can see yet).
+    explicit ParamValue(float number);
     ParamValue(const ParamValue& other);
     ParamValue(ParamValue&& other) noexcept;
     ParamValue& operator=(const ParamValue& other);

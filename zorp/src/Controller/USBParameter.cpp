@@ -75,11 +75,7 @@ void SetViewUpdateFunction(ViewUpdateFunction function)
     g_viewUpdate.store(function, std::memory_order_release);
 }
 
-USBParameter::USBParameter()
-{
-    value.SetNumber(0.f);
-    defaultValue.SetNumber(0.f);
-}
+USBParameter::USBParameter() : defaultValue(0.f), value(0.f) {}
 
 float USBParameter::ToScaled(float normalised) const
 {

@@ -29,9 +29,9 @@ namespace UIBuilderUtils = Tarvel::JuceTarvelLib::DeclarativeUI::UIBuilderUtils;
 using XmlNode = rapidxml::xml_node<>;
 
 // The attributes of one element, gathered in one pass over the parser's list. A parameter
-// element is asked for some twenty attributes, most of them absent: each question is then a
-// scan of a small flat table. The first of two attributes of one name wins, as with
-// FindAttribute.
+// element is asked for some twenty attributes, most of them absent: a one-word summary of the
+// names present turns most of those questions away at once, and the rest are a scan of a
+// small flat table. The first of two attributes of one name wins, as with FindAttribute.
 class ElementAttributes
 {
 public:
@@ -46,7 +46,9 @@ public:
                 m_overflow = true; // the rest is looked up in the element itself
                 break;
             }
-            m_entries[m_count++] = Entry{std::string_view(a->name(), a->name_size()), a};
+            const std::string_view name(a->name(), a->name_size());
+            m_entries[m_count++] = Entry{name, a};
+            m_present |= Summary(name);
         }
     }
 
@@ -54,9 +56,13 @@ public:
 
     const rapidxml::xml_attribute<>* Find(std::string_view name) const
     {
+        if (!m_overflow && (m_present & Summary(name)) == 0)
+            return nullptr;
         for (size_t i = 0; i < m_count; ++i)
         {
-            if (m_entries[i].name == name)
+            // The length and the first letter settle most mismatches.
+            const std::string_view entry = m_entries[i].name;
+            if (entry.size() == name.size() && !name.empty() && entry[0] == name[0] && entry == name)
                 return m_entries[i].attribute;
         }
         return m_overflow ? FindAttribute(m_node, name) : nullptr;
@@ -64,6 +70,15 @@ public:
 
 private:
     static constexpr size_t kInline = 24;
+    // One bit of 64 chosen by the length and the end letters: equal names share it.
+    static uint64_t Summary(std::string_view name)
+    {
+        if (name.empty())
+            return 1;
+        const size_t mix = name.size() * 31 + static_cast<unsigned char>(name.front()) * 7 +
+                           static_cast<unsigned char>(name.back());
+        return uint64_t{1} << (mix & 63);
+    }
     struct Entry
     {
         std::string_view name;
@@ -72,6 +87,7 @@ private:
     const XmlNode& m_node;
     Entry m_entries[kInline];
     size_t m_count = 0;
+    uint64_t m_present = 0;
     bool m_overflow = false;
 };
 
@@ -124,28 +140,35 @@ const XmlNode* FirstElement(const XmlNode& parent, std::string_view name)
     return nullptr;
 }
 
-std::optional<std::string> Attribute(const ElementAttributes& node, std::string_view name)
+// Attribute values are views into the parsed file's buffer, which outlives every reader of
+// one load: a value is copied only where a record keeps it.
+std::optional<std::string_view> Attribute(const ElementAttributes& node, std::string_view name)
 {
     const auto* attribute = node.Find(name);
     if (attribute == nullptr)
         return std::nullopt;
-    return std::string(ValueOf(*attribute));
+    return ValueOf(*attribute);
 }
 
-std::string RequiredAttribute(const ElementAttributes& node, std::string_view name)
+std::string_view RequiredAttribute(const ElementAttributes& node, std::string_view name)
 {
     const auto* attribute = node.Find(name);
     if (attribute == nullptr)
         THROW_TARVEL_EXCEPTION("Attribute (" + std::string(name) + ") required not defined");
-    return std::string(ValueOf(*attribute));
+    return ValueOf(*attribute);
+}
+
+std::string Expanded(const SShared& context, std::string_view text)
+{
+    return context.ExpandConstants(std::string(text));
 }
 
 // The attribute with the context's constants expanded, or the default when absent.
 std::string ExpandedAttribute(const SShared& context, const ElementAttributes& node, std::string_view name,
-                              const std::string& defaultText)
+                              std::string_view defaultText)
 {
-    const std::optional<std::string> text = Attribute(node, name);
-    return text ? context.ExpandConstants(*text) : defaultText;
+    const std::optional<std::string_view> text = Attribute(node, name);
+    return text ? Expanded(context, *text) : std::string(defaultText);
 }
 
 std::string ExpandedName(const SShared& context, const ElementAttributes& node)
@@ -155,12 +178,12 @@ std::string ExpandedName(const SShared& context, const ElementAttributes& node)
 
 // A byte count of "bytesize" or "data-size": negative or huge counts would have the loader
 // allocate without bound.
-size_t ByteCount(const std::string& text, std::string_view attribute, const std::string& name)
+size_t ByteCount(std::string_view text, std::string_view attribute, const std::string& name)
 {
     const int32_t count = MapNumbers::ParseDecimal(text);
     if (count < 0 || count > USBParameterLoader::kMaxValueBytes)
         THROW_TARVEL_EXCEPTION("Attribute " + std::string(attribute) + " of parameter " + name + " out of range: " +
-                               text + " (0 to " + std::to_string(USBParameterLoader::kMaxValueBytes) + " bytes)");
+                               std::string(text) + " (0 to " + std::to_string(USBParameterLoader::kMaxValueBytes) + " bytes)");
     return static_cast<size_t>(count);
 }
 
@@ -186,11 +209,11 @@ std::string IncludeKey(const std::string& path)
     return key.string();
 }
 
-std::string JoinIncludePath(const std::string& includingFile, const std::string& fileName)
+std::string JoinIncludePath(const std::string& includingFile, std::string_view fileName)
 {
     const size_t separator = includingFile.find_last_of("/\\");
     const std::string folder = separator == std::string::npos ? std::string(".") : includingFile.substr(0, separator);
-    std::string path = folder + "/" + fileName;
+    std::string path = folder + "/" + std::string(fileName);
     std::replace(path.begin(), path.end(), '\\', '/');
     return path;
 }
@@ -215,11 +238,11 @@ const XmlNode* ParseMapFile(const std::string& path, rapidxml::xml_document<>& d
 // The parameter map's boolean syntax, for "send-to-device" of both parameter kinds.
 bool ReadSendToDevice(const ElementAttributes& node, const std::string& name)
 {
-    const std::optional<std::string> text = Attribute(node, "send-to-device");
+    const std::optional<std::string_view> text = Attribute(node, "send-to-device");
     return text ? GetBoolAttribute(*text, name, "send-to-device") : true;
 }
 
-uint16_t AudioControlWord(const std::string& text)
+uint16_t AudioControlWord(std::string_view text)
 {
     if (text == "FU_MUTE_CONTROL")
         return 0x0101;
@@ -232,7 +255,7 @@ uint16_t AudioControlWord(const std::string& text)
     return 0;
 }
 
-std::optional<ParamValueType> ValueTypeOf(const std::string& text)
+std::optional<ParamValueType> ValueTypeOf(std::string_view text)
 {
     static const std::pair<const char*, ParamValueType> kTypes[] = {
         {"bitfield", ParamValueType::Bitfield}, {"value", ParamValueType::Value}, {"enum", ParamValueType::Enum},
@@ -244,6 +267,18 @@ std::optional<ParamValueType> ValueTypeOf(const std::string& text)
             return type;
     }
     return std::nullopt;
+}
+
+// A record made in a map node of its own (a fresh one, or a copy of source): inserting the
+// node moves none of the record's fields.
+ParamMap::node_type NewRecord(const USBParameter* source = nullptr)
+{
+    ParamMap holder;
+    if (source != nullptr)
+        holder.try_emplace(0, *source);
+    else
+        holder.try_emplace(0);
+    return holder.extract(holder.begin());
 }
 
 } // namespace
@@ -388,7 +423,7 @@ bool USBParameterLoader::LoadOnlyUsbIds(const std::string& path, int32_t& vendor
 bool USBParameterLoader::ReadInterface(Targets& targets, const XmlNode& node)
 {
     const int32_t interfaceId = MapNumbers::ParseDecimal(RequiredAttribute(node, "interface-id"));
-    const std::string type = Attribute(node, "type").value_or("");
+    const std::string_view type = Attribute(node, "type").value_or(std::string_view());
 
     AddressContext context;
     if (type == "audio-control")
@@ -413,7 +448,7 @@ bool USBParameterLoader::ReadInterface(Targets& targets, const XmlNode& node)
 
 bool USBParameterLoader::ReadEntityId(const XmlNode& node, int32_t& entityId)
 {
-    const std::optional<std::string> text = Attribute(node, "entity-id");
+    const std::optional<std::string_view> text = Attribute(node, "entity-id");
     if (!text)
         return false;
     entityId = MapNumbers::ParseDecimal(*text);
@@ -441,7 +476,7 @@ bool USBParameterLoader::ReadEntity(Targets& targets, const AddressContext& cont
 
     if (element == "memory-block")
     {
-        const std::optional<std::string> blockId = Attribute(node, "block-id");
+        const std::optional<std::string_view> blockId = Attribute(node, "block-id");
         if (!blockId)
         {
             LogError("[XML] Error: a memory block must have a block-id.");
@@ -462,7 +497,7 @@ bool USBParameterLoader::ReadEntity(Targets& targets, const AddressContext& cont
 
 int32_t USBParameterLoader::ReadPollFrequency(const ElementAttributes& node, const std::string& name)
 {
-    const std::optional<std::string> text = Attribute(node, "poll-frequency");
+    const std::optional<std::string_view> text = Attribute(node, "poll-frequency");
     if (!text)
         return 8;
     static const std::pair<const char*, int32_t> kCodes[] = {
@@ -483,7 +518,8 @@ bool USBParameterLoader::ReadParamAddress(Targets& targets, const XmlNode& eleme
     RequiredAttribute(node, "name");
     const std::string name = ExpandedName(targets.context, node);
 
-    USBParameter param;
+    ParamMap::node_type record = NewRecord();
+    USBParameter& param = record.mapped();
     param.internal = false;
     param.address.type = context.type;
     param.address.interfaceId = context.interfaceId;
@@ -528,8 +564,8 @@ bool USBParameterLoader::ReadParamAddress(Targets& targets, const XmlNode& eleme
     {
     case ParamAddressType::Hid:
     {
-        const std::optional<std::string> reportId = Attribute(node, "report-id");
-        const std::optional<std::string> itemSize = Attribute(node, "item-size");
+        const std::optional<std::string_view> reportId = Attribute(node, "report-id");
+        const std::optional<std::string_view> itemSize = Attribute(node, "item-size");
         if (!reportId || !itemSize)
         {
             LogError("[XML] Error in report and item ids for node " + name);
@@ -551,7 +587,7 @@ bool USBParameterLoader::ReadParamAddress(Targets& targets, const XmlNode& eleme
     default:
     {
         const bool inBlock = context.blockId != -1;
-        const std::optional<std::string> type = Attribute(node, "type");
+        const std::optional<std::string_view> type = Attribute(node, "type");
         if (!type)
         {
             address.type = inBlock ? ParamAddressType::Memory : ParamAddressType::AudioControl;
@@ -565,7 +601,7 @@ bool USBParameterLoader::ReadParamAddress(Targets& targets, const XmlNode& eleme
         else if (*type == "clock")
         {
             address.type = ParamAddressType::Clock;
-            const std::optional<std::string> ids = Attribute(node, "clock-ids");
+            const std::optional<std::string_view> ids = Attribute(node, "clock-ids");
             if (!ids)
             {
                 LogError("[XML] Error: param " + name + " of type clock must have a clock-ids attribute.");
@@ -581,7 +617,7 @@ bool USBParameterLoader::ReadParamAddress(Targets& targets, const XmlNode& eleme
                 if (!MapNumbers::ParseHex(piece, clockId))
                 {
                     LogError("[XML] Error: param " + name + " have an invalid clock-id in it's attribute attribute: " +
-                             *ids);
+                             std::string(*ids));
                     return false;
                 }
                 param.clockIds.push_back(static_cast<int32_t>(clockId));
@@ -659,7 +695,7 @@ bool USBParameterLoader::ReadParamAddress(Targets& targets, const XmlNode& eleme
         }
         else
         {
-            LogError("[XML] Error: unknown parameter type " + *type + "for param " + name);
+            LogError("[XML] Error: unknown parameter type " + std::string(*type) + "for param " + name);
             return false;
         }
 
@@ -669,7 +705,7 @@ bool USBParameterLoader::ReadParamAddress(Targets& targets, const XmlNode& eleme
                 address.itemId = MapNumbers::ParseDecimal(*itemId);
             if (auto itemOffset = Attribute(node, "item-offset"))
                 address.itemOffset = MapNumbers::ParseDecimal(*itemOffset);
-            address.itemName = Attribute(node, "item-name").value_or("");
+            address.itemName = Attribute(node, "item-name").value_or(std::string_view());
             if (auto itemSize = Attribute(node, "item-size"))
             {
                 address.itemSize = MapNumbers::ParseDecimal(*itemSize);
@@ -691,7 +727,7 @@ bool USBParameterLoader::ReadParamAddress(Targets& targets, const XmlNode& eleme
         {
             if (!readEntityStep())
                 return false;
-            const std::optional<std::string> selector = Attribute(node, "control-selector");
+            const std::optional<std::string_view> selector = Attribute(node, "control-selector");
             if (!selector)
             {
                 LogError("[XML] Error in audio control " + name +
@@ -724,7 +760,7 @@ bool USBParameterLoader::ReadParamAddress(Targets& targets, const XmlNode& eleme
 
     param.pollFrequency = ReadPollFrequency(node, name);
     param.sendToDevice = ReadSendToDevice(node, name);
-    return ReadParamDefinition(targets, node, param);
+    return ReadParamDefinition(targets, node, name, record);
 }
 
 bool USBParameterLoader::ReadInternalNode(Targets& targets, const XmlNode& element)
@@ -732,12 +768,12 @@ bool USBParameterLoader::ReadInternalNode(Targets& targets, const XmlNode& eleme
     const ElementAttributes node(element);
     if (NameOf(element) == "xmlfile_parameters")
     {
-        const std::optional<std::string> title = Attribute(node, "title");
+        const std::optional<std::string_view> title = Attribute(node, "title");
         if (!title)
             THROW_TARVEL_EXCEPTION("xmlfile_parameters node havn't any title.");
-        const std::optional<std::string> fileName = Attribute(node, "filename");
+        const std::optional<std::string_view> fileName = Attribute(node, "filename");
         if (!fileName)
-            THROW_TARVEL_EXCEPTION("Node " + *title + " havn't filename attribute.");
+            THROW_TARVEL_EXCEPTION("Node " + std::string(*title) + " havn't filename attribute.");
         // A missing or broken included file is only logged; this file goes on.
         LoadXML(targets.context, JoinIncludePath(targets.path, *fileName), targets.usbIds, targets.params,
                 targets.blocks, targets.nextParamId, true);
@@ -747,7 +783,8 @@ bool USBParameterLoader::ReadInternalNode(Targets& targets, const XmlNode& eleme
     RequiredAttribute(node, "name");
     const std::string name = ExpandedName(targets.context, node);
 
-    USBParameter param;
+    ParamMap::node_type record = NewRecord();
+    USBParameter& param = record.mapped();
     param.internal = true;
 
     const auto flag = [&](std::string_view attribute) -> std::optional<bool> {
@@ -770,25 +807,27 @@ bool USBParameterLoader::ReadInternalNode(Targets& targets, const XmlNode& eleme
         param.flags |= ParamFlags::CascadeUpdate;
     param.sendToDevice = ReadSendToDevice(node, name);
 
-    const std::string mappingName = Attribute(node, "mapping").value_or("linear");
+    // Set on the new record's own holder, which starts as a fresh one.
     const auto mappingMin = Attribute(node, "mapping-min");
     const auto mappingMax = Attribute(node, "mapping-max");
-    Tarvel::MappingTools::PotardMappingHolder mapping;
-    mapping.SetMapping(Tarvel::MappingTools::CreatePotardMappingFromName(mappingName));
+    Tarvel::MappingTools::PotardMappingHolder& mapping = param.mapping;
+    mapping.SetMapping(Tarvel::MappingTools::CreatePotardMappingFromName(
+        std::string(Attribute(node, "mapping").value_or("linear"))));
     mapping.min = mappingMin ? MapNumbers::ParseFloat(*mappingMin) : 0.f;
     mapping.max = mappingMax ? MapNumbers::ParseFloat(*mappingMax) : 1.f;
     mapping.reversed = false;
-    param.mapping = mapping;
 
-    return ReadParamDefinition(targets, node, param);
+    return ReadParamDefinition(targets, node, name, record);
 }
 
-bool USBParameterLoader::ReadParamDefinition(Targets& targets, const ElementAttributes& attributes, USBParameter& param)
+// The name is the element's, expanded once by the caller.
+bool USBParameterLoader::ReadParamDefinition(Targets& targets, const ElementAttributes& attributes,
+                                             const std::string& name, ParamMap::node_type& record)
 {
     const ElementAttributes& node = attributes;
     const XmlNode& element = attributes.Node();
     SShared& context = targets.context;
-    const std::string name = ExpandedName(context, node);
+    USBParameter& param = record.mapped();
     param.name = name;
     const std::string displayName = ExpandedAttribute(context, node, "display_name", "");
     if (!displayName.empty())
@@ -811,7 +850,7 @@ bool USBParameterLoader::ReadParamDefinition(Targets& targets, const ElementAttr
             {
                 if (auto defaultText = Attribute(node, "defaultval"))
                 {
-                    const std::string text = context.ExpandConstants(*defaultText);
+                    const std::string text = Expanded(context, *defaultText);
                     param.defaultValue.SetBytes(text.data(), text.size());
                 }
             }
@@ -833,7 +872,7 @@ bool USBParameterLoader::ReadParamDefinition(Targets& targets, const ElementAttr
         {
             if (!IsElement(*list, "item_list"))
                 continue;
-            const std::optional<std::string> candidate = Attribute(*list, "name");
+            const std::optional<std::string_view> candidate = Attribute(*list, "name");
             if (candidate && *candidate == listName)
             {
                 itemSource = list;
@@ -846,23 +885,27 @@ bool USBParameterLoader::ReadParamDefinition(Targets& targets, const ElementAttr
         LogError("[XML] Error for node " + name + ": Item list was not found on root node");
         return false;
     }
+    size_t itemCount = 0;
+    for (const XmlNode* item = itemSource->first_node(); item != nullptr; item = item->next_sibling())
+        itemCount += IsElement(*item, "item") ? 1 : 0;
+    param.items.reserve(itemCount);
     for (const XmlNode* item = itemSource->first_node(); item != nullptr; item = item->next_sibling())
     {
         if (!IsElement(*item, "item"))
             continue;
-        param.items.push_back(context.ExpandConstants(RequiredAttribute(*item, "text")));
+        param.items.push_back(Expanded(context, RequiredAttribute(*item, "text")));
         param.discrete = true;
     }
 
     if (auto resetable = Attribute(node, "resetable"))
         param.resetable = MapNumbers::ParseFloat(*resetable) > 0.f;
 
-    const std::optional<std::string> normalised = Attribute(node, "defaultvalnorm");
-    const std::optional<std::string> mapped = Attribute(node, "defaultvalmapped");
+    const std::optional<std::string_view> normalised = Attribute(node, "defaultvalnorm");
+    const std::optional<std::string_view> mapped = Attribute(node, "defaultvalmapped");
     if (normalised)
         param.defaultNormValue = MapNumbers::ParseFloat(*normalised);
     else if (mapped)
-        param.defaultNormValue = param.mapping.ToNormalized(MapNumbers::ParseFloatLenient(context.ExpandConstants(*mapped)));
+        param.defaultNormValue = param.mapping.ToNormalized(MapNumbers::ParseFloatLenient(Expanded(context, *mapped)));
     if (param.value.IsNumber() && (normalised || mapped))
         param.value.SetNumber(param.defaultNormValue);
 
@@ -872,7 +915,7 @@ bool USBParameterLoader::ReadParamDefinition(Targets& targets, const ElementAttr
         param.dataSize = MapNumbers::ParseDecimal(*dataSizeDashed);
     if (auto singleId = Attribute(node, "singleid"))
         param.singleId = MapNumbers::ParseDecimal(*singleId);
-    param.unit = Attribute(node, "unit").value_or("");
+    param.unit = Attribute(node, "unit").value_or(std::string_view());
 
     // Ids and insertion.
     if (auto paramId = Attribute(node, "paramid"))
@@ -880,14 +923,14 @@ bool USBParameterLoader::ReadParamDefinition(Targets& targets, const ElementAttr
         const uint32_t id =
             *paramId == "next" ? targets.nextParamId : static_cast<uint32_t>(MapNumbers::ParsePrefixed(*paramId));
         param.id = id;
-        if (!InsertParam(targets, name, param, node))
+        if (!InsertParam(targets, name, record, node))
             return false;
         targets.nextParamId = id + 1;
         return true;
     }
 
-    const std::optional<std::string> from = Attribute(node, "from_paramid");
-    const std::optional<std::string> count = Attribute(node, "nb_paramid");
+    const std::optional<std::string_view> from = Attribute(node, "from_paramid");
+    const std::optional<std::string_view> count = Attribute(node, "nb_paramid");
     if (!from || !count)
     {
         LogError("[XML] Error in param ids for node " + name);
@@ -900,10 +943,10 @@ bool USBParameterLoader::ReadParamDefinition(Targets& targets, const ElementAttr
         context.SpendExpansionBudget();
         // Every member starts from the definition, so members left without an item id or
         // offset get items of their own in the block instead of sharing the first one's.
-        USBParameter member = param;
-        member.id = first + static_cast<uint32_t>(k);
-        member.name = name + std::to_string(k + 1);
-        const uint32_t id = member.id;
+        ParamMap::node_type member = NewRecord(&param);
+        member.mapped().id = first + static_cast<uint32_t>(k);
+        member.mapped().name = name + std::to_string(k + 1);
+        const uint32_t id = member.mapped().id;
         if (!InsertParam(targets, name, member, node))
             return false;
         last = id;
@@ -914,12 +957,20 @@ bool USBParameterLoader::ReadParamDefinition(Targets& targets, const ElementAttr
     return true;
 }
 
-// Takes the record over when it is inserted.
-bool USBParameterLoader::InsertParam(Targets& targets, const std::string& name, USBParameter& param,
+// Takes the record over when it is inserted: the node moves into the map, the record stays
+// where it was made.
+bool USBParameterLoader::InsertParam(Targets& targets, const std::string& name, ParamMap::node_type& record,
                                      const ElementAttributes& node)
 {
+    USBParameter& param = record.mapped();
+    const uint32_t id = param.id;
+    // Ids mostly come in ascending order: then the end is the place, and no search is needed.
+    ParamMap& params = targets.params;
+    auto place = params.end();
+    if (!params.empty() && params.rbegin()->first >= id)
+        place = params.lower_bound(id);
     // Checked before the block step: a rejected parameter leaves no trace in any block.
-    if (targets.params.count(param.id) != 0)
+    if (place != params.end() && place->first == id)
     {
         LogError("[XML] Error in param ids for node " + name + ": Param Id " + std::to_string(param.id) +
                  " already exists!");
@@ -928,8 +979,8 @@ bool USBParameterLoader::InsertParam(Targets& targets, const std::string& name, 
     if (!param.internal &&
         (param.address.type == ParamAddressType::Memory || param.address.type == ParamAddressType::Hid))
         AddToMemoryBlock(targets, param);
-    const uint32_t id = param.id;
-    USBParameter& inserted = targets.params.emplace(id, std::move(param)).first->second;
+    record.key() = id;
+    USBParameter& inserted = params.insert(place, std::move(record))->second;
     ReadParamData(node, inserted);
     return true;
 }
@@ -948,11 +999,11 @@ void USBParameterLoader::AddToMemoryBlock(Targets& targets, USBParameter& param)
 
 void USBParameterLoader::ReadParamData(const ElementAttributes& node, USBParameter& param)
 {
-    const std::optional<std::string> dataSize = Attribute(node, "data-size");
-    const std::optional<std::string> data = Attribute(node, "data");
+    const std::optional<std::string_view> dataSize = Attribute(node, "data-size");
+    const std::optional<std::string_view> data = Attribute(node, "data");
     if (!dataSize && !data)
         return;
-    std::string bytes = data.value_or("");
+    std::string bytes(data.value_or(std::string_view()));
     const size_t size = dataSize ? ByteCount(*dataSize, "data-size", param.name) : 0;
     if (bytes.size() < size)
         bytes.resize(size, '\0');

@@ -65,11 +65,12 @@ private:
     static bool ReadEntity(Targets& targets, const AddressContext& context, const XmlNode& node);
     static bool ReadParamAddress(Targets& targets, const XmlNode& node, const AddressContext& context);
     static bool ReadInternalNode(Targets& targets, const XmlNode& node);
-    static bool ReadParamDefinition(Targets& targets, const ElementAttributes& attributes, USBParameter& param);
+    static bool ReadParamDefinition(Targets& targets, const ElementAttributes& attributes, const std::string& name,
+                                    ParamMap::node_type& record);
     static int32_t ReadPollFrequency(const ElementAttributes& attributes, const std::string& name);
     static bool ReadEntityId(const XmlNode& node, int32_t& entityId);
     static void ReadParamData(const ElementAttributes& attributes, USBParameter& param);
-    static bool InsertParam(Targets& targets, const std::string& name, USBParameter& param,
+    static bool InsertParam(Targets& targets, const std::string& name, ParamMap::node_type& record,
                             const ElementAttributes& attributes);
     static void AddToMemoryBlock(Targets& targets, USBParameter& param);
 };

@@ -18,6 +18,7 @@
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "DeclarativeUI/Component/SmartComponent.h"
 #include "DeclarativeUI/Language/XMLUtils.h"
+#include "DeclarativeUI/View/ViewWidgetCreators.h"
 #include "graphics/TLookAndFeel.h"
 #include "graphics/TarvelImageManager.h"
 #include "midi/BasicMidiAssignmentManager.h"
@@ -80,6 +81,7 @@ UIBuilder::UIBuilder(IPresetManager* presetManager, BasicMidiAssignmentManager* 
     if (root != nullptr)
         m_context.components[kViewComponentName] = root;
     TarvelImageManager::GetInstance()->InitSharedFolder();
+    RegisterViewWidgetCreators();
     if (m_midiManager != nullptr && !m_midiManager->AcceptsConfiguration(kMidiChannels, kMidiControllersPerChannel))
         THROW_TARVEL_EXCEPTION("MidiAssignmentConfig NbChannels/kNbControllersPerChannel not linked to values on VST3 "
                                "side");
@@ -235,7 +237,9 @@ bool UIBuilder::BuildUIFromXML(const std::string& path, const XmlNode* component
                 if (m_root->getHeight() != 0)
                     m_context.doubleConstants[kMacroParentHeight] = m_root->getHeight();
             }
+            const std::string background = ReadOpenGLBackgroundName(*components);
             result = BuildChildNodes(*components, m_root, 0) && result;
+            AttachOpenGLBackground(background);
         }
         if (componentsNode == nullptr)
             result = BuildActionsNode(FindChildElement(*root, "actions")) && result;
@@ -444,18 +448,6 @@ int32_t UIBuilder::GetParameterId(const std::string&, const std::string& paramet
 std::string UIBuilder::GetSkinsFolder() const
 {
     return kDefaultSkinsFolder;
-}
-
-void UIBuilder::SetSkin(const std::string& name)
-{
-    JUCE_ASSERT_MESSAGE_THREAD
-    if (name == m_context.currentSkin)
-        return;
-    const bool listed = std::any_of(m_context.skins.begin(), m_context.skins.end(),
-                                    [&](const SkinEntry& skin) { return skin.name == name; });
-    if (!listed || m_presetManager == nullptr)
-        return;
-    m_presetManager->SetPreferenceString("__SKIN__", name, true, m_context.instrumentIndex);
 }
 
 void UIBuilder::UpdateImageScaleForDisplay()

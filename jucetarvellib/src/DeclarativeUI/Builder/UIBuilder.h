@@ -47,6 +47,7 @@ namespace Tarvel::JuceTarvelLib::DeclarativeUI
 class SmartComponent;
 class ISmartComponentListener;
 class DebugWindow;
+class BaseView;
 class Signals;
 class Slots;
 
@@ -120,8 +121,12 @@ public:
     // unless it is required.
     SmartComponent* GetComponentFromAttribute(const XmlAttribute* attribute, std::string_view attributeName,
                                               std::string_view nodeName, bool required) const;
-    // Stores a listed skin as the user's choice; the view rebuilds with it.
+    // Stores a listed skin as the user's choice; the host view copies its description files
+    // and rebuilds with it.
     void SetSkin(const std::string& name);
+    // The view that shows the tree (not owned): the one SetSkin rebuilds.
+    void SetHostView(BaseView* view) { m_hostView = view; }
+    BaseView* GetHostView() const { return m_hostView; }
 
     // The widget of a node: its tag's creator in the widget tag table; for a tag outside the
     // table the slider factory, then the program's tags (or, for some products, the fallback
@@ -172,6 +177,8 @@ public:
     void SetComponentListener(ISmartComponentListener* listener);
     void SetTutorialEditor(ISmartComponentListener* editor);
     void OpenDebugToolWindow();
+    // Removes the window's listener from the components and deletes the window.
+    void CloseDebugToolWindow();
     DebugWindow* GetDebugToolWindow() const { return m_debugToolWindow.get(); }
     // Whether the marker file "<mode>mode.txt" exists in the per-user or the system
     // configuration folder.
@@ -205,6 +212,9 @@ protected:
     void FinishBuild();
     void RecordUsedComponents() const;
     void ApplyStoredSkin(const std::string& stored);
+    // "opengl-bg" of the components node (or its style), and the view's background it names.
+    std::string ReadOpenGLBackgroundName(const XmlNode& components) const;
+    void AttachOpenGLBackground(const std::string& name);
     std::unique_ptr<ParsedXmlDocument> LoadDocumentAt(const std::string& path);
     // A style or template include: the file named by the node's "filename", read by read
     // while it is the current document, and kept in documents.
@@ -253,6 +263,7 @@ protected:
     // Styles that style files brought in; they outlive a component include that read them.
     std::set<std::string> m_stylesFromStyleFiles;
     bool m_resolutionGuard = false;
+    BaseView* m_hostView = nullptr;
     IPresetManager* m_presetManager;
     BasicMidiAssignmentManager* m_midiManager;
     bool m_imageScaleSwitch = true;

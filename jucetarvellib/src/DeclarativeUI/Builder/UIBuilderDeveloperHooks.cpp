@@ -61,6 +61,15 @@ void UIBuilder::OpenDebugToolWindow()
     SetComponentListener(&m_debugToolWindow->GetController());
 }
 
+void UIBuilder::CloseDebugToolWindow()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (m_debugToolWindow == nullptr)
+        return;
+    SetComponentListener(nullptr);
+    m_debugToolWindow.reset();
+}
+
 bool UIBuilder::IsModeEnabled(const std::string& mode)
 {
     // Switch files are read from folders only the user or root can write.

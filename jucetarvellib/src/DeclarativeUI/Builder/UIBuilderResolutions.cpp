@@ -8,6 +8,7 @@
 #include "DeclarativeUI/Component/OpenGLRenderContext.h"
 #include "DeclarativeUI/Component/SmartComponent.h"
 #include "DeclarativeUI/Language/XMLUtils.h"
+#include "DeclarativeUI/View/ViewComp.h"
 #include "widgets/IWindowResizer.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
@@ -61,11 +62,22 @@ void UIBuilder::SetResolution(const std::string& name)
     if (m_resolutionGuard)
         return;
     m_resolutionGuard = true;
+    // The view component only sets its bounds while the size changes; the mark and the guard
+    // go on every way out.
+    auto* view = dynamic_cast<ViewComp*>(m_root);
+    if (view != nullptr)
+        view->SetChangingResolution(true);
     struct ClearGuard
     {
         bool& guard;
-        ~ClearGuard() { guard = false; }
-    } clearGuard{m_resolutionGuard};
+        ViewComp* view;
+        ~ClearGuard()
+        {
+            if (view != nullptr)
+                view->SetChangingResolution(false);
+            guard = false;
+        }
+    } clearGuard{m_resolutionGuard, view};
 
     m_context.currentResolution = name;
     const auto found = std::find_if(m_context.resolutions.begin(), m_context.resolutions.end(),

@@ -7,6 +7,7 @@
 #include "DeclarativeUI/Component/SmartComponent.h"
 #include "DeclarativeUI/Component/SmartComponentMouseGroup.h"
 #include "widgets/DisplayWidgets.h"
+#include "widgets/buttons/ButtonCreators.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {
@@ -273,6 +274,8 @@ std::vector<WidgetCreator>& Creators()
         set("dropcomponentmousegroup", CreateFromTitle<DropComponentMouseGroup>);
         set("smartcomponentover", CreateFromTitle<SmartComponentOver>);
         AddDisplayWidgetCreators(set);
+        for (auto& [tag, creator] : ButtonWidgetCreators())
+            set(tag, std::move(creator));
         return made;
     }();
     return creators;

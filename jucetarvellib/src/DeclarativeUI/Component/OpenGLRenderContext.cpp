@@ -3,6 +3,7 @@
 
 #include "DeclarativeUI/Component/OpenGLRenderContext.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "CLog.h"
@@ -145,6 +146,42 @@ void OpenGLRenderContext::ReadFramebuffer()
         return;
     glReadPixels(0, 0, readbackImage.getWidth(), readbackImage.getHeight(), GL_BGRA, GL_UNSIGNED_BYTE,
                  readbackPixels);
+}
+
+void OpenGLRenderContext::BeginFrame()
+{
+    clipStack.clear();
+    viewportStack.clear();
+    transform = {};
+    PrepareReadbackImage();
+}
+
+void OpenGLRenderContext::CountDownCacheLifetimes()
+{
+    if (textureCacheFrames > 0 && --textureCacheFrames == 0)
+        FreeTextureCache();
+    if (readbackCacheFrames > 0 && --readbackCacheFrames == 0)
+    {
+        readbackImage = {};
+        readbackPixels = nullptr;
+    }
+}
+
+void OpenGLRenderContext::FreeTextureCache()
+{
+    for (auto& entry : textureCache)
+        if (entry.second != nullptr)
+            entry.second->release();
+    textureCache.clear();
+}
+
+void OpenGLRenderContext::UpdateScales(float renderingScale, float displayScale)
+{
+    if (renderingScale > 0.0f && renderingScale != pixelScale)
+        pixelScale = renderingScale;
+    const float display = std::max(displayScale, 1.0f);
+    if (display != desktopScale)
+        desktopScale = display;
 }
 
 } // namespace Tarvel::JuceTarvelLib::DeclarativeUI

@@ -30,6 +30,13 @@ struct OpenGLRenderContext
     float desktopScale = 1.0f;                         // largest display scale, at least 1
     float pixelScale = 1.0f;                           // OpenGL rendering scale of the window
     bool needsOpenGL = false;                          // some component renders with OpenGL
+    float animationTime = 0.0f;                        // seconds, advanced by the view each frame
+    // Textures the tree's widgets keep between frames, by key; freed when the context closes.
+    std::map<std::string, std::unique_ptr<juce::OpenGLTexture>> textureCache;
+    // Frames left before a cache is dropped; 0 or less: kept. The texture cache, and the
+    // read-back image.
+    int textureCacheFrames = 0;
+    int readbackCacheFrames = 0;
 
     // transform = transform followed by t.
     void ApplyTransform(const juce::AffineTransform& t) { transform = transform.followedBy(t); }
@@ -46,6 +53,16 @@ struct OpenGLRenderContext
     static std::string GetShaderPath(const std::string& program, const std::string& fileName);
     void PrepareReadbackImage();
     void ReadFramebuffer();
+    // Adapts the state to the root's current size: empty stacks, identity transform, and a
+    // read-back image large enough.
+    void BeginFrame();
+    // Counts both cache lifetimes down by one frame, dropping a cache whose count reaches 0.
+    void CountDownCacheLifetimes();
+    // Frees every cached texture (the OpenGL context must be current).
+    void FreeTextureCache();
+    // Takes the window's OpenGL rendering scale and the largest display scale (at least 1)
+    // when they differ and are positive.
+    void UpdateScales(float renderingScale, float displayScale);
 };
 
 } // namespace Tarvel::JuceTarvelLib::DeclarativeUI

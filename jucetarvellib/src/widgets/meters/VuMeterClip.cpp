@@ -50,7 +50,7 @@ std::vector<int32_t> BoundIds(const ParametersAttributes& attributes)
 
 VuMeterClip::VuMeterClip(const std::string& name, IParameterControllerGenerator* generator,
                          const std::vector<int32_t>& paramIds)
-    : ButtonBase(name)
+    : Button(name, true)
     , IViewControlled(generator, paramIds, this)
 {
 }
@@ -64,17 +64,11 @@ VuMeterClip* VuMeterClip::Create(const std::string& name, const XmlNode& node, S
 {
     const ParametersAttributes parameters = GetParametersAttributes(node, name, context, "param");
     const XmlNode* style = context.GetNodeStyle(&node);
+    const ToggleAttributes toggle = Button::GetToggleAttribute(node, context);
     auto clip = std::make_unique<VuMeterClip>(name, context.parameterControllerGenerator, BoundIds(parameters));
     clip->peakParameterId = IdNamed(parameters, "Peak");
     clip->resetModeParameterId = IdNamed(parameters, "Reset Mode");
-    // The two state images of the light.
-    for (const char* state : {"img-off", "img-on"})
-    {
-        const XmlAttribute* image = GetAttribute(state, &node, style);
-        if (image != nullptr &&
-            !clip->SetImageAttribute(state, context.ExpandConstants(std::string(ValueOf(*image))), true))
-            THROW_TARVEL_EXCEPTION("Can't find image for button " + name);
-    }
+    clip->SetToggleAttributes(toggle);
     const auto& k = context.doubleConstants;
     constexpr double kMaxDouble = std::numeric_limits<double>::max();
     const double resetTime = GetDoubleAttribute("reset-time", &node, style, 0.0, k, kMaxDouble);
@@ -159,7 +153,7 @@ bool VuMeterClip::RegisterSlotImpl(const std::string& name)
         RegisterSlot<void()>(name, [this] { ResetClip(); });
         return true;
     }
-    return ButtonBase::RegisterSlotImpl(name);
+    return Button::RegisterSlotImpl(name);
 }
 
 void VuMeterClip::PaintDrawables(juce::Graphics& g)
@@ -178,12 +172,12 @@ void VuMeterClip::PaintDrawables(juce::Graphics& g)
         transform = juce::AffineTransform::scale(1.0f, static_cast<float>(shown) / static_cast<float>(h))
                         .translated(0.0f, static_cast<float>((h - shown) / 2));
     }
-    const juce::Image image = GetImageAttribute(GetToggleState() ? "img-on" : "img-off");
+    const juce::Image image = GetStateImage(GetToggleState());
     if (!image.isValid())
         return;
     juce::Graphics::ScopedSaveState state(g);
     g.addTransform(transform);
-    g.drawImage(image, getLocalBounds().toFloat());
+    DrawStateImage(g, image);
 }
 
 // ---- Peak display -----------------------------------------------------------------------------

@@ -10,7 +10,7 @@
 #include <juce_events/juce_events.h>
 
 #include "DeclarativeUI/Binding/IViewControlled.h"
-#include "widgets/buttons/ButtonBase.h"
+#include "widgets/buttons/Button.h"
 #include "widgets/meters/MeterCommon.h"
 
 namespace Tarvel::JuceTarvelLib
@@ -24,7 +24,7 @@ class SShared;
 // At or above this normalised value a level counts as a clip.
 inline constexpr float kClipLevel = 0.999f;
 
-class VuMeterClip : public ButtonBase, public DeclarativeUI::IViewControlled, public juce::Timer
+class VuMeterClip : public Button, public DeclarativeUI::IViewControlled, public juce::Timer
 {
 public:
     VuMeterClip(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,

@@ -1,0 +1,61 @@
+#pragma once
+
+// Drawing helpers of the widgets that render with OpenGL: frame-buffer passes, fixed-function
+// rings, discs, bands, stencil fills and textured quads, the batched polyline shader feed and
+// the OpenGL error check. Colours are ARGB; a channel byte c is c / 255.
+//
+// Thread: the OpenGL render thread, with the context current.
+
+#include <functional>
+#include <string>
+
+#include <juce_opengl/juce_opengl.h>
+
+#include "graphics/gl/GLGeometry.h"
+
+namespace Tarvel::JuceTarvelLib
+{
+
+namespace DeclarativeUI
+{
+struct OpenGLRenderContext;
+}
+
+using GLDrawFunction = std::function<void()>;
+
+// Draws into the frame buffer with the matrix and attribute state saved and restored around
+// it; clears to clearColour first when clear is set. The function is released afterwards.
+void RenderIntoFrameBuffer(juce::OpenGLFrameBuffer* frameBuffer, GLDrawFunction draw, juce::Colour clearColour,
+                           bool clear);
+// Draws into the frame buffer with an orthographic projection of the projection area (or of
+// the frame buffer when the area is empty); the texture id, or -1 without a frame buffer.
+int RenderToFrameBuffer(juce::OpenGLFrameBuffer* frameBuffer, GLDrawFunction draw,
+                        juce::Rectangle<int> projectionArea);
+void DrawTextureQuad(GLuint textureId, juce::Rectangle<float> area, bool flip, bool clear);
+
+void FillEllipse(juce::Point<float> centre, float rx, float ry, juce::Colour colour);
+void DrawEllipseRing(juce::Point<float> centre, float rx, float ry, juce::Colour colour, float thickness);
+void DrawAnnulusSegment(float radius1, float radius2, juce::Point<float> centre, juce::Colour colour1,
+                        juce::Colour colour2, float startAngle, float endAngle, int segments);
+void DrawPolylineBand(const GLPoints& points, juce::Colour edgeColour, juce::Colour outerColour);
+void FillPolygonWithStencil(const GLPoints& points, GLDrawFunction fill);
+void DrawEdgeShading(float width, float height, float bandWidth, float bandHeight);
+
+// Sets the polyline shader's uniforms for one batch.
+using GLUniformFunction = std::function<void(juce::OpenGLShaderProgram& program)>;
+// Draws count points as quads of the polyline shader, at most 64 points per draw; returns
+// the number of quads drawn. The uniform function is released at the end.
+int LayoutSegments(const juce::Point<float>* points, int count, float lineWidth, juce::Rectangle<float> area,
+                   GLUniformFunction uniforms, juce::OpenGLShaderProgram& program);
+
+// Sets a uniform of the program when the program has it.
+void SetUniform(juce::OpenGLShaderProgram& program, const char* name, float value);
+void SetUniform(juce::OpenGLShaderProgram& program, const char* name, int value);
+
+// "GL_INVALID_ENUM" and the others; "Unknown error" for any other code.
+const char* OpenGLErrorName(GLenum code);
+// Logs every pending OpenGL error with the place of the check; returns how many there were.
+int CheckOpenGLErrorAt(const char* file, int line);
+#define CheckOpenGLError() ::Tarvel::JuceTarvelLib::CheckOpenGLErrorAt(__FILE__, __LINE__)
+
+} // namespace Tarvel::JuceTarvelLib
