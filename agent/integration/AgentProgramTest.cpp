@@ -176,7 +176,11 @@ TEST_F(AgentProgram, PressStartsTheConsoleForTheUnitAndSigtermEndsTheAgent)
     ASSERT_NE(secondStatus, -1) << "the second agent keeps running";
     EXPECT_TRUE(WIFEXITED(secondStatus) && WEXITSTATUS(secondStatus) == 0);
 
-    // The first read only records the word, so press until the agent has read it once.
+    // The first read only records the word, so press until the agent has read it once. The
+    // stub console may have created its log without having written it yet: wait for a whole line.
+    const auto consoleWroteItsLine = [&] {
+        return fs::exists(ConsoleLog()) && ReadText(ConsoleLog()).find('\n') != std::string::npos;
+    };
     ASSERT_TRUE(WaitUntil(
         [&] {
             if (fs::exists(ConsoleLog()))
@@ -185,6 +189,7 @@ TEST_F(AgentProgram, PressStartsTheConsoleForTheUnitAndSigtermEndsTheAgent)
             return WaitUntil([&] { return fs::exists(ConsoleLog()); }, 500ms);
         },
         30s));
+    ASSERT_TRUE(WaitUntil(consoleWroteItsLine, 10s));
     EXPECT_EQ(ReadText(ConsoleLog()), std::string("--serial\t") + kSerial + "\n");
 
     agent.Signal(SIGTERM);

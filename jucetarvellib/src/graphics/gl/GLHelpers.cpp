@@ -33,23 +33,6 @@ void Ortho(double width, double height)
     glLoadIdentity();
 }
 
-// One quad over (x0, y0)-(x1, y1), texture corners (0,0), (0,1), (1,1), (1,0).
-void TexturedQuad(float x0, float y0, float x1, float y1, bool flip = false)
-{
-    const float a = flip ? 1.0f : 0.0f;
-    const float b = flip ? 0.0f : 1.0f;
-    glBegin(GL_QUADS);
-    glTexCoord2f(a, a);
-    glVertex2f(x0, y0);
-    glTexCoord2f(a, b);
-    glVertex2f(x0, y1);
-    glTexCoord2f(b, b);
-    glVertex2f(x1, y1);
-    glTexCoord2f(b, a);
-    glVertex2f(x1, y0);
-    glEnd();
-}
-
 void DrawVertexArray(GLenum mode, const std::vector<float>& xy)
 {
     if (xy.empty())
@@ -63,6 +46,23 @@ void DrawVertexArray(GLenum mode, const std::vector<float>& xy)
 }
 
 } // namespace
+
+// Client arrays: Mesa's immediate mode reallocates a large buffer at every glEnd.
+void DrawTexturedRectangle(float x0, float y0, float x1, float y1, bool flip)
+{
+    const float a = flip ? 1.0f : 0.0f;
+    const float b = flip ? 0.0f : 1.0f;
+    const float vertices[] = {x0, y0, x0, y1, x1, y1, x1, y0};
+    const float texture[] = {a, a, a, b, b, b, b, a};
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, vertices);
+    glTexCoordPointer(2, GL_FLOAT, 0, texture);
+    glDrawArrays(GL_QUADS, 0, 4);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+}
 
 void RenderIntoFrameBuffer(juce::OpenGLFrameBuffer* frameBuffer, GLDrawFunction draw, juce::Colour clearColour,
                            bool clear)
@@ -129,7 +129,7 @@ void DrawTextureQuad(GLuint textureId, juce::Rectangle<float> area, bool flip, b
     glBindTexture(GL_TEXTURE_2D, textureId);
     if (clear)
         glClear(GL_COLOR_BUFFER_BIT);
-    TexturedQuad(0.0f, 0.0f, w, h, flip);
+    DrawTexturedRectangle(0.0f, 0.0f, w, h, flip);
     glDisable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, 0);
 }
@@ -313,7 +313,7 @@ int LayoutSegments(const juce::Point<float>* points, int count, float lineWidth,
         SetUniform(program, "iter", iter);
         if (uniforms)
             uniforms(program);
-        TexturedQuad(batch.left, 0.0f, batch.right, height);
+        DrawTexturedRectangle(batch.left, 0.0f, batch.right, height);
         ++iter;
     }
     uniforms = nullptr;

@@ -32,6 +32,9 @@ void RenderIntoFrameBuffer(juce::OpenGLFrameBuffer* frameBuffer, GLDrawFunction 
 int RenderToFrameBuffer(juce::OpenGLFrameBuffer* frameBuffer, GLDrawFunction draw,
                         juce::Rectangle<int> projectionArea);
 void DrawTextureQuad(GLuint textureId, juce::Rectangle<float> area, bool flip, bool clear);
+// One quad over (x0, y0)-(x1, y1) with texture corners (0,0), (0,1), (1,1), (1,0) (reversed
+// when flipped), in the current projection.
+void DrawTexturedRectangle(float x0, float y0, float x1, float y1, bool flip = false);
 
 void FillEllipse(juce::Point<float> centre, float rx, float ry, juce::Colour colour);
 void DrawEllipseRing(juce::Point<float> centre, float rx, float ry, juce::Colour colour, float thickness);

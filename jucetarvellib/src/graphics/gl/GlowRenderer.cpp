@@ -58,16 +58,7 @@ void Quad(GLuint texture, float x0, float y0, float x1, float y1)
     glEnable(GL_TEXTURE_2D);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture);
-    glBegin(GL_QUADS);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex2f(x0, y0);
-    glTexCoord2f(0.0f, 1.0f);
-    glVertex2f(x0, y1);
-    glTexCoord2f(1.0f, 1.0f);
-    glVertex2f(x1, y1);
-    glTexCoord2f(1.0f, 0.0f);
-    glVertex2f(x1, y0);
-    glEnd();
+    DrawTexturedRectangle(x0, y0, x1, y1);
     glBindTexture(GL_TEXTURE_2D, 0);
     glDisable(GL_TEXTURE_2D);
 }

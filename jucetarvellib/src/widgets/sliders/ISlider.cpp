@@ -333,7 +333,7 @@ juce::Rectangle<float> ISlider::GetThumbBounds(float value, float size) const
 }
 
 void ISlider::PaintSpan(juce::Graphics&, float, float, juce::Colour, juce::Colour, bool) {}
-void ISlider::PaintHighlightedRegion(juce::Graphics&, float, float, juce::Colour, juce::Colour) {}
+void ISlider::PaintHighlightedRegion(juce::Graphics&, float, float, juce::Colour, juce::Colour, bool, bool) {}
 void ISlider::PaintMarker(juce::Graphics&, float, juce::Colour, juce::Colour, int32_t) {}
 
 void ISlider::RepaintMarkers(float, float)

@@ -89,8 +89,9 @@ public:
     virtual juce::Rectangle<float> GetThumbBounds(float value, float size) const;
     virtual void PaintSpan(juce::Graphics& g, float start, float length, juce::Colour colour, juce::Colour overlay,
                            bool mirrored);
+    // ticks: draw the region's ends (it is editable); glow: the region is hovered.
     virtual void PaintHighlightedRegion(juce::Graphics& g, float from, float to, juce::Colour colour,
-                                        juce::Colour overlay);
+                                        juce::Colour overlay, bool ticks, bool glow);
     virtual void PaintMarker(juce::Graphics& g, float value, juce::Colour colour, juce::Colour overlay,
                              int32_t paramId);
     virtual void RepaintMarkers(float oldValue, float newValue);

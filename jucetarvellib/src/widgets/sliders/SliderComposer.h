@@ -8,6 +8,7 @@
 //
 // Thread: message thread only, like every slider.
 
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -188,26 +189,30 @@ public:
 
     float GetSensitivity(const juce::MouseEvent& e, int32_t paramId) override
     {
+        // NaN counts as no opinion, like 1000.
+        const auto undecided = [](float a) { return a == SliderMath::NoSensitivityOpinion || std::isnan(a); };
         float answer = SliderMath::NoSensitivityOpinion;
         (
             [&] {
-                if (answer == SliderMath::NoSensitivityOpinion)
+                if (undecided(answer))
                     answer = FeatureSensitivity<Mixins>(e, paramId);
             }(),
             ...);
-        return answer;
+        return undecided(answer) ? SliderMath::NoSensitivityOpinion : answer;
     }
 
     DragValue ComputeDragValue(float base, float delta, int32_t paramId) override
     {
+        // NaN declines, like -1.
+        const auto declined = [](const DragValue& d) { return d.value == -1.f || std::isnan(d.value); };
         DragValue answer{-1.f, false};
         (
             [&] {
-                if (answer.value == -1.f)
+                if (declined(answer))
                     answer = FeatureDragValue<Mixins>(base, delta, paramId);
             }(),
             ...);
-        if (answer.value == -1.f)
+        if (declined(answer))
             return {base + delta, false};
         return answer;
     }

@@ -257,7 +257,8 @@ void SoftBar::RepaintMarkers(float oldValue, float newValue)
     repaint(geometry.Marker(newValue, length).getSmallestIntegerContainer());
 }
 
-void SoftBar::PaintHighlightedRegion(juce::Graphics& g, float from, float to, juce::Colour colour, juce::Colour overlay)
+void SoftBar::PaintHighlightedRegion(juce::Graphics& g, float from, float to, juce::Colour colour, juce::Colour overlay,
+                                     bool, bool)
 {
     if (from > to)
         return;

@@ -30,8 +30,8 @@ public:
     juce::Rectangle<float> GetThumbBounds(float value, float size) const override;
     void PaintSpan(juce::Graphics& g, float start, float length, juce::Colour colour, juce::Colour overlay,
                    bool mirrored) override;
-    void PaintHighlightedRegion(juce::Graphics& g, float from, float to, juce::Colour colour,
-                                juce::Colour overlay) override;
+    void PaintHighlightedRegion(juce::Graphics& g, float from, float to, juce::Colour colour, juce::Colour overlay,
+                                bool ticks, bool glow) override;
     void PaintMarker(juce::Graphics& g, float value, juce::Colour colour, juce::Colour overlay,
                      int32_t paramId) override;
     void RepaintMarkers(float oldValue, float newValue) override;

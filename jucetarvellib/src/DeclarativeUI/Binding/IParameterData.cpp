@@ -1,0 +1,34 @@
+#include "IParameterData.h"
+
+#include "IParameterController.h"
+
+namespace Tarvel::JuceTarvelLib
+{
+
+namespace
+{
+const IParameterData* DataOf(const IParameterController& controller)
+{
+    return dynamic_cast<const IParameterData*>(&controller);
+}
+} // namespace
+
+bool IsDataParameter(const IParameterController& controller)
+{
+    const IParameterData* data = DataOf(controller);
+    return data != nullptr && data->IsDataParameter();
+}
+
+std::span<const uint8_t> GetParameterData(const IParameterController& controller)
+{
+    const IParameterData* data = DataOf(controller);
+    return data != nullptr ? data->GetData() : std::span<const uint8_t>();
+}
+
+bool IsUpdateSuspended(const IParameterController& controller)
+{
+    const IParameterData* data = DataOf(controller);
+    return data != nullptr && data->IsUpdateSuspended();
+}
+
+} // namespace Tarvel::JuceTarvelLib

@@ -1,0 +1,114 @@
+#pragma once
+
+// The feature sets of sliders: each names its "type" keyword and its mixins in base order (the
+// order in which the composer asks them). One table feeds every slider factory; the framework
+// flag says whether the framework's own factory knows the set.
+
+#include <string_view>
+#include <tuple>
+
+#include "SliderComposer.h"
+#include "features/ParamLinkFeatures.h"
+#include "features/ValueShapingFeatures.h"
+#include "features/WithAutoFade.h"
+#include "features/WithFader.h"
+#include "features/WithHideOnDefaultValue.h"
+#include "features/WithHighlightedRegion.h"
+#include "features/WithMagnetism.h"
+#include "features/WithModulationDisplay.h"
+#include "features/WithSecondaryParam.h"
+#include "features/WithSwitch.h"
+
+namespace Tarvel::JuceTarvelLib
+{
+
+template <bool InFramework, class... M>
+struct FeatureSetOf
+{
+    using Mixins = std::tuple<M...>;
+    static constexpr bool Framework = InFramework;
+};
+
+#define QC_FEATURE_SET(Set, Keyword, ...)                                                                              \
+    struct Set : FeatureSetOf<true, __VA_ARGS__>                                                                      \
+    {                                                                                                                  \
+        static constexpr std::string_view Name = Keyword;                                                             \
+    }
+
+QC_FEATURE_SET(Fader, "fader", WithFader);
+QC_FEATURE_SET(Double, "double", WithSecondaryParam);
+QC_FEATURE_SET(Modulation, "modulation", WithModulationDisplay);
+QC_FEATURE_SET(Feedback, "feedback", WithFeedback);
+QC_FEATURE_SET(FaderFeedback, "faderfeedback", WithFeedback, WithFader);
+QC_FEATURE_SET(Ghost, "ghost", WithGhost);
+QC_FEATURE_SET(GhostFader, "ghostfader", WithGhost, WithFader, WithDiscretization);
+QC_FEATURE_SET(Magnetic, "magnetic", WithMagnetism);
+QC_FEATURE_SET(DoubleMagnetic, "doublemagnetic", WithSecondaryParam, WithMagnetism);
+QC_FEATURE_SET(MagneticFader, "magneticfader", WithMagnetism, WithFader);
+QC_FEATURE_SET(MagneticModulation, "magneticmodulation", WithMagnetism, WithModulationDisplay);
+QC_FEATURE_SET(MagneticModFader, "magneticmodfader", WithMagnetism, WithModulationDisplay, WithFader);
+QC_FEATURE_SET(HiddenAndVarying, "hiddenandvarying", WithHideOnDefaultValue, WithVaryingColor);
+QC_FEATURE_SET(MagneticHiddenAndVarying, "magnetichiddenandvarying", WithMagnetism, WithHideOnDefaultValue,
+               WithVaryingColor);
+QC_FEATURE_SET(MappedSensitivity, "mapped_sensitivity", WithMappedSensitivity);
+QC_FEATURE_SET(DoubleAndModulation, "doubleandmod", WithModulationDisplay, WithSecondaryParam);
+QC_FEATURE_SET(ModulationFader, "modfader", WithModulationDisplay, WithFader);
+QC_FEATURE_SET(DoubleModulationFader, "doublemodfader", WithModulationDisplay, WithFader, WithSecondaryParam);
+QC_FEATURE_SET(Constrained, "constrained", WithParamConstrainer);
+QC_FEATURE_SET(CustomReset, "customreset", WithCustomResetValue);
+QC_FEATURE_SET(CustomResetFader, "customresetfader", WithCustomResetValue, WithFader);
+QC_FEATURE_SET(Switch, "switch", WithSwitch);
+QC_FEATURE_SET(Discretized, "discretized", WithDiscretization);
+QC_FEATURE_SET(DiscretizedMappedSensitivity, "discretizedmappedsensitivity", WithDiscretization,
+               WithMappedSensitivity);
+QC_FEATURE_SET(Highlight, "highlight", WithHighlightedRegion);
+QC_FEATURE_SET(ModulationHighlight, "modulationhighlight", WithModulationDisplay, WithHighlightedRegion);
+QC_FEATURE_SET(ModulationHighlightDiscretized, "modulationhighlightdiscretized", WithModulationDisplay,
+               WithHighlightedRegion, WithDiscretization);
+QC_FEATURE_SET(MagneticModulationHighlightDiscretized, "magneticmodulationhighlightdiscretized",
+               WithModulationDisplay, WithHighlightedRegion, WithDiscretization, WithMagnetism);
+QC_FEATURE_SET(MagneticModulationHighlight, "magneticmodulationhighlight", WithMagnetism, WithModulationDisplay,
+               WithHighlightedRegion);
+QC_FEATURE_SET(MouseUpNotifier, "mouseupnotifier", WithNotifyOnMouseUp);
+QC_FEATURE_SET(MagneticSwitch, "magneticswitch", WithMagnetism, WithSwitch);
+QC_FEATURE_SET(MagneticFaderSwitch, "magneticfaderswitch", WithMagnetism, WithFader, WithSwitch);
+QC_FEATURE_SET(ModulationDiscretized, "modulationdiscretized", WithModulationDisplay, WithDiscretization);
+QC_FEATURE_SET(MouseDownParam, "mousedownparam", WithMouseDownParam);
+QC_FEATURE_SET(RandomFader, "randomfader", WithFaderRandom);
+QC_FEATURE_SET(MagneticRandomFader, "magneticrandomfader", WithMagnetism, WithFaderRandom);
+QC_FEATURE_SET(ParameterSum, "parametersum", WithParamSum);
+QC_FEATURE_SET(MagneticDiscretized, "magneticdiscretized", WithMagnetism, WithDiscretization);
+QC_FEATURE_SET(MagneticFeedback, "magneticfeedback", WithMagnetism, WithFeedback);
+QC_FEATURE_SET(MagneticHiddenAndVaryingFeedback, "magnetichiddenandvaryingfeedback", WithMagnetism,
+               WithHideOnDefaultValue, WithVaryingColor, WithFeedback);
+QC_FEATURE_SET(ConstrainedFader, "constrainedfader", WithParamConstrainer, WithFader);
+QC_FEATURE_SET(MagneticConstrainedFader, "magneticconstrainedfader", WithMagnetism, WithParamConstrainer, WithFader);
+QC_FEATURE_SET(AutoFade, "autofade", WithAutoFade);
+
+#undef QC_FEATURE_SET
+
+// The keyword sets the framework's factory tries, in order (the set without features is chosen
+// by an empty "type" or "slider", not by keyword).
+using FrameworkFeatureSets =
+    std::tuple<Fader, Double, Modulation, Feedback, FaderFeedback, Ghost, GhostFader, Magnetic, DoubleMagnetic,
+               MagneticFader, MagneticModulation, MagneticModFader, HiddenAndVarying, MagneticHiddenAndVarying,
+               MappedSensitivity, DoubleAndModulation, ModulationFader, DoubleModulationFader, Constrained,
+               CustomReset, CustomResetFader, Switch, Discretized, DiscretizedMappedSensitivity, Highlight,
+               ModulationHighlight, ModulationHighlightDiscretized, MagneticModulationHighlightDiscretized,
+               MagneticModulationHighlight, MouseUpNotifier, MagneticSwitch, MagneticFaderSwitch,
+               ModulationDiscretized, MouseDownParam, RandomFader, MagneticRandomFader, ParameterSum,
+               MagneticDiscretized, MagneticFeedback, MagneticHiddenAndVaryingFeedback, ConstrainedFader,
+               MagneticConstrainedFader, AutoFade>;
+
+// The composer of a view with a set: its bases are the view, then the set's mixins in order.
+template <class View, class Set, class Mixins = typename Set::Mixins>
+struct ComposerOfImpl;
+template <class View, class Set, class... M>
+struct ComposerOfImpl<View, Set, std::tuple<M...>>
+{
+    using Type = SliderComposer<View, Set, M...>;
+};
+template <class View, class Set>
+using ComposerOf = typename ComposerOfImpl<View, Set>::Type;
+
+} // namespace Tarvel::JuceTarvelLib
