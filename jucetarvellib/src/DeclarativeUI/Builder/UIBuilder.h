@@ -145,6 +145,7 @@ public:
     bool BuildPredefinedStylesNode(XmlNode* node);
     bool BuildSharedComponentsNode(const XmlNode* node);
     void BuildSharedComponent(const XmlNode& node);
+    void BuildMessageManager(const XmlNode& node);
     // The "actions" section: connections and actions, each action entered in the action table
     // under its title. Every failure is an exception.
     virtual bool BuildActionsNode(const XmlNode* node);
@@ -270,7 +271,10 @@ protected:
     BasicMidiAssignmentManager* m_midiManager;
     bool m_imageScaleSwitch = true;
     std::unique_ptr<IParameterController> m_sizeParameterController;
-    // Shared components: the tooltip bubble with its manager, and the parameter tooltips.
+    // Shared components: the message manager or the tooltip bubble, the text tooltip manager
+    // over one of them, and the parameter tooltips over the message manager. The displays are
+    // declared first, so that they outlive their managers.
+    std::unique_ptr<SmartComponent> m_messageManager;
     std::unique_ptr<Tooltip> m_tooltipBubble;
     std::unique_ptr<TextTooltipManager> m_textTooltipManager;
     std::unique_ptr<ParamTooltipManager> m_paramTooltipManager;
