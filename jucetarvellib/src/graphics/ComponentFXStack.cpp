@@ -44,6 +44,11 @@ void DrawShadow(juce::Graphics& g, const ShadowEffect& shadow, const DrawableSha
         shadow.DrawForRectangle(g, shape.bounds, scale);
         return;
     }
+    if (allowApproximation && shape.kind == DrawableShape::Ellipse)
+    {
+        shadow.DrawForEllipse(g, shape.bounds, scale);
+        return;
+    }
     if (allowApproximation && shape.kind == DrawableShape::Path && component.GetRoundedCorners() == SideAll)
     {
         shadow.DrawForRoundedRectangle(g, shape.path.getBounds(), component.GetRoundedCornersSize(), scale);

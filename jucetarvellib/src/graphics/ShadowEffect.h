@@ -39,6 +39,8 @@ struct ShadowEffect
     void DrawForRectangle(juce::Graphics& g, juce::Rectangle<float> rectangle, float scale) const;
     void DrawForRoundedRectangle(juce::Graphics& g, juce::Rectangle<float> rectangle, float cornerSize,
                                  float scale) const;
+    // area is the ellipse's bounding box (ShadowPainters.cpp).
+    void DrawForEllipse(juce::Graphics& g, juce::Rectangle<float> area, float scale) const;
 
     // The pixel radius and offset at a scale, bounded as above; radius 0 means nothing to draw.
     int PixelRadius(float scale) const;

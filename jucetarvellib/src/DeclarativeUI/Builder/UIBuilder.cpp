@@ -19,6 +19,7 @@
 #include "DeclarativeUI/Component/SmartComponent.h"
 #include "DeclarativeUI/Language/XMLUtils.h"
 #include "DeclarativeUI/View/ViewWidgetCreators.h"
+#include "widgets/status/StatusWidgetCreators.h"
 #include "graphics/TLookAndFeel.h"
 #include "graphics/TarvelImageManager.h"
 #include "midi/BasicMidiAssignmentManager.h"
@@ -81,6 +82,7 @@ UIBuilder::UIBuilder(IPresetManager* presetManager, BasicMidiAssignmentManager* 
         m_context.components[kViewComponentName] = root;
     TarvelImageManager::GetInstance()->InitSharedFolder();
     RegisterViewWidgetCreators();
+    RegisterStatusWidgetCreators();
     if (m_midiManager != nullptr && !m_midiManager->AcceptsConfiguration(kMidiChannels, kMidiControllersPerChannel))
         THROW_TARVEL_EXCEPTION("MidiAssignmentConfig NbChannels/kNbControllersPerChannel not linked to values on VST3 "
                                "side");
