@@ -11,12 +11,27 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "JuceBenchMain.h"
+#include "DeclarativeUI/Binding/IParameterController.h"
 #include "widgets/meters/SoftVuMeter.h"
 
 namespace
 {
 
 using namespace Tarvel::JuceTarvelLib;
+
+// The meters are driven directly: no parameter behind them.
+class NoParameters : public DeclarativeUI::IParameterControllerGenerator
+{
+public:
+    IParameterController* CreateParameterController(int32_t, DeclarativeUI::SmartComponent*,
+                                                                   DeclarativeUI::IViewControlled*) override
+    {
+        return nullptr;
+    }
+    void ReleaseParameterController(IParameterController*, int32_t) override {}
+};
+
+NoParameters noParameters;
 
 constexpr int kMeters = 16;
 constexpr int kWidth = 12;
@@ -28,7 +43,7 @@ struct Scene
     {
         for (int i = 0; i < kMeters; ++i)
         {
-            auto meter = std::make_unique<SoftVuMeter>("meter", nullptr, -1);
+            auto meter = std::make_unique<SoftVuMeter>("meter", &noParameters, -1);
             meter->setBounds(i * (kWidth + 4), 0, kWidth, kHeight);
             meter->GetForeground().SetColour(juce::Colour(0xFF20C040u));
             meter->GetBackground().SetColour(juce::Colour(0xFF101010u));
