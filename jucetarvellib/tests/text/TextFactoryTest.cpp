@@ -49,7 +49,7 @@ protected:
     bool Build(const std::string& components)
     {
         const std::filesystem::path path = folder.Path() / "main.xml";
-        std::ofstream(path, std::ios::binary) << "<rootnode syntax_version=\"2\"><components>" << components
+        std::ofstream(path, std::ios::binary) << "<rootnode syntax_version=\"2\"><components x=\"0\" y=\"0\" w=\"400\" h=\"300\">" << components
                                               << "</components></rootnode>";
         return builder->BuildUI(path.string());
     }
