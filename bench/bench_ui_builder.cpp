@@ -38,7 +38,7 @@ constexpr int kChildren = 49;
 
 std::string Description()
 {
-    std::string text = "<rootnode><components>";
+    std::string text = "<rootnode><components x=\"0\" y=\"0\" w=\"800\" h=\"800\">";
     for (int g = 0; g < kGroups; ++g)
     {
         text += "<smartcomponent title=\"g" + std::to_string(g) + "\" x=\"0\" y=\"" + std::to_string(g * 20) +
@@ -51,7 +51,8 @@ std::string Description()
     return text + "</components></rootnode>";
 }
 
-// Places "smartcomponent" elements by their geometry, as the component attribute reader does.
+// The framework's builder with no parameters: "smartcomponent" is its own tag, and the
+// component attribute reader places each one.
 class BenchBuilder : public UIBuilder
 {
 public:
@@ -61,15 +62,6 @@ public:
         return nullptr;
     }
     void ReleaseParameterController(IParameterController*, int32_t) override {}
-    SmartComponent* CreateComponent(const XmlNode& node, const std::string& title) override
-    {
-        auto* widget = new SmartComponent(title);
-        auto read = [&](const char* name) {
-            return GetIntAttribute(name, &node, nullptr, 0, m_context.doubleConstants, 1 << 20);
-        };
-        widget->setBounds(read("x"), read("y"), read("w"), read("h"));
-        return widget;
-    }
 };
 
 std::string g_path;

@@ -1,11 +1,10 @@
 // Builds an arbitrary description with a builder that makes a plain component of every
-// "box" element. Malformed input must end in the library's exceptions (or the standard
+// "box" element, placed by the component attribute reader. Malformed input must end in the library's exceptions (or the standard
 // conversion errors the builder documents), never in a crash, and leave no include open.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
-#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -43,13 +42,7 @@ public:
     {
         if (NameOf(node) != "box")
             return nullptr;
-        auto* widget = new SmartComponent(title);
-        const XmlNode* style = m_context.GetNodeStyle(&node);
-        auto read = [&](const char* name) {
-            return GetIntAttribute(name, &node, style, 0, m_context.doubleConstants, 4096);
-        };
-        widget->setBounds(read("x"), read("y"), read("w"), read("h"));
-        return widget;
+        return new SmartComponent(title);
     }
 };
 

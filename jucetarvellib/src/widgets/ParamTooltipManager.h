@@ -1,26 +1,37 @@
 #pragma once
 
 // The manager that reports the names and values of a parameter-bound widget's parameters
-// into the message area. Widgets are registered with their bound view (RegisterParamTooltip).
+// into the message manager: a description line and, for widgets that ask for it, the hint
+// popup. Widgets are registered with their bound view (RegisterParamTooltip).
 
+#include <vector>
+
+#include "DeclarativeUI/Binding/IViewControlled.h"
 #include "widgets/TooltipManager.h"
 
 namespace Tarvel::JuceTarvelLib
 {
-
-namespace DeclarativeUI
-{
-class IViewControlled;
-}
 
 class ParamTooltipManager : public TooltipManager<DeclarativeUI::IViewControlled>
 {
 public:
     explicit ParamTooltipManager(juce::Component* messageArea) : TooltipManager(messageArea) {}
 
+    // The hovered widget's view is asked for its lines (controlled message manager only).
+    void ShowFor(DeclarativeUI::SmartComponent* component);
+
+    std::vector<DeclarativeUI::ParamTooltipInfo> descriptionLines;
+    std::vector<DeclarativeUI::ParamTooltipInfo> popupLines;
+
 protected:
-    // The message area shows the lines; that display belongs to the tooltip widgets.
-    void ShowTooltip(DeclarativeUI::IViewControlled*) override {}
+    void ShowTooltip(DeclarativeUI::IViewControlled* view) override;
+    void OnMouseEnter(DeclarativeUI::SmartComponent* component) override;
+    void OnMouseExit(DeclarativeUI::SmartComponent* component) override;
+    void OnMouseDrag(DeclarativeUI::SmartComponent* component) override;
+    void OnMouseMove(DeclarativeUI::SmartComponent* component) override;
+
+private:
+    DeclarativeUI::IViewControlled* ViewOf(DeclarativeUI::SmartComponent* component) const;
 };
 
 } // namespace Tarvel::JuceTarvelLib

@@ -1,7 +1,9 @@
 #pragma once
 
-// The manager of the "tooltip" texts of ordinary components. The builder owns it and
-// replaces it when a later shared component creates another one.
+// The manager of the "tooltip" texts of ordinary components: it shows the text in the speech
+// bubble, or in the message manager's description line and (when its text popup is active)
+// its popup. The builder owns it and replaces it when a later shared component creates
+// another one.
 
 #include "widgets/TooltipManager.h"
 
@@ -14,8 +16,9 @@ public:
     explicit TextTooltipManager(juce::Component* display) : TooltipManager(display) {}
 
 protected:
-    // The bubble and the message area that show the text belong to the tooltip widgets.
-    void ShowTooltip(DeclarativeUI::SmartComponent*) override {}
+    void ShowTooltip(DeclarativeUI::SmartComponent* component) override;
+    void OnMouseEnter(DeclarativeUI::SmartComponent* component) override;
+    void OnMouseDrag(DeclarativeUI::SmartComponent*) override {}
 };
 
 } // namespace Tarvel::JuceTarvelLib

@@ -1,6 +1,9 @@
 #include "widgets/TooltipManager.h"
 
+#include "CLog.h"
 #include "DeclarativeUI/Binding/IViewControlled.h"
+#include "widgets/MessageManager.h"
+#include "widgets/Tooltip.h"
 
 namespace Tarvel::JuceTarvelLib
 {
@@ -18,6 +21,7 @@ template <class Data>
 TooltipManager<Data>::~TooltipManager()
 {
     JUCE_ASSERT_MESSAGE_THREAD
+    Hide();
     stopTimer();
 }
 
@@ -32,8 +36,90 @@ void TooltipManager<Data>::AddComponent(SmartComponent* component, Data* data)
 }
 
 template <class Data>
+void TooltipManager<Data>::Hide()
+{
+    if (isTimerRunning())
+        stopTimer();
+    if (m_current == nullptr)
+        return;
+    if (auto* manager = dynamic_cast<MessageManager*>(m_display))
+        manager->HidePopup();
+    else if (auto* bubble = dynamic_cast<Tooltip*>(m_display))
+        bubble->HideAfter(kRefreshMs);
+    m_current = nullptr;
+}
+
+template <class Data>
+void TooltipManager<Data>::ShowNow(SmartComponent* component)
+{
+    m_current = component;
+    timerCallback();
+}
+
+template <class Data>
+void TooltipManager<Data>::timerCallback()
+{
+    if (m_current != nullptr)
+    {
+        const auto found = m_registered.find(m_current);
+        if (found != m_registered.end())
+            ShowTooltip(found->second);
+        else
+            CLog::LogError("gui", "Tooltip:187 [timerCallback] Component " + m_current->getName().toStdString() +
+                                      " not found in map, should never happen");
+    }
+    startTimer(kRefreshMs);
+}
+
+template <class Data>
+void TooltipManager<Data>::onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent&)
+{
+    ShowNow(component);
+}
+
+template <class Data>
+void TooltipManager<Data>::onSmartComponentDoubleClicked(SmartComponent* component, const juce::MouseEvent&)
+{
+    ShowNow(component);
+}
+
+template <class Data>
+void TooltipManager<Data>::onSmartComponentMouseEnter(SmartComponent* component, const juce::MouseEvent&)
+{
+    OnMouseEnter(component);
+}
+
+template <class Data>
+void TooltipManager<Data>::onSmartComponentMouseExit(SmartComponent* component, const juce::MouseEvent&)
+{
+    OnMouseExit(component);
+}
+
+template <class Data>
+void TooltipManager<Data>::onSmartComponentMouseDrag(SmartComponent* component, const juce::MouseEvent&)
+{
+    OnMouseDrag(component);
+}
+
+template <class Data>
+void TooltipManager<Data>::onSmartComponentMouseMove(SmartComponent* component, const juce::MouseEvent&)
+{
+    OnMouseMove(component);
+}
+
+template <class Data>
+void TooltipManager<Data>::OnMouseDrag(SmartComponent* component)
+{
+    if (isTimerRunning())
+        return;
+    m_current = component;
+    startTimer(kRefreshMs);
+}
+
+template <class Data>
 void TooltipManager<Data>::onSmartComponentDeleted(SmartComponent* component)
 {
+    Hide();
     if (m_current == component)
         m_current = nullptr;
     m_registered.erase(component);

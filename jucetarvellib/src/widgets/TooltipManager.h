@@ -37,13 +37,31 @@ public:
     DeclarativeUI::SmartComponent* GetCurrent() const { return m_current; }
     juce::Component* GetDisplay() const { return m_display; }
 
+    // Stops the refresh and hides the hint of the current component.
+    void Hide();
+    // Makes the component current and refreshes its hint at once.
+    void ShowNow(DeclarativeUI::SmartComponent* component);
+
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& e) override;
+    void onSmartComponentDoubleClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& e) override;
+    void onSmartComponentMouseEnter(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& e) override;
+    void onSmartComponentMouseExit(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& e) override;
+    void onSmartComponentMouseDrag(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& e) override;
+    void onSmartComponentMouseMove(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& e) override;
     // A deleted component is forgotten, so that no entry outlives it.
     void onSmartComponentDeleted(DeclarativeUI::SmartComponent* component) override;
-    void timerCallback() override {}
+    // Refreshes the hint of the current component, every 50 ms while one is current.
+    void timerCallback() override;
+
+    static constexpr int kRefreshMs = 50;
 
 protected:
     // Shows the hint made from data in the display.
     virtual void ShowTooltip(Data* data) = 0;
+    virtual void OnMouseEnter(DeclarativeUI::SmartComponent* component) { ShowNow(component); }
+    virtual void OnMouseExit(DeclarativeUI::SmartComponent*) { Hide(); }
+    virtual void OnMouseDrag(DeclarativeUI::SmartComponent* component);
+    virtual void OnMouseMove(DeclarativeUI::SmartComponent*) {}
 
     bool m_enabled = true;
     Registered m_registered;

@@ -96,9 +96,8 @@ private:
     FakeParameter& m_parameter;
 };
 
-// Builds "box" and "smartcomponent" elements as plain components placed by their "x", "y",
-// "w" and "h" expressions, read when the widget is created (before the builder resets the
-// geometry constants for its children), and records each step.
+// Builds "box" and "component" elements as plain components, which the builder places like
+// any other, and records each step.
 class RecordingBuilder : public UIBuilder
 {
 public:
@@ -107,17 +106,10 @@ public:
     SmartComponent* CreateComponent(const XmlNode& node, const std::string& title) override
     {
         const std::string tag(NameOf(node));
-        if (tag != "box" && tag != "smartcomponent" && tag != "component")
+        if (tag != "box" && tag != "component")
             return nullptr;
-        const XmlNode* style = m_context.GetNodeStyle(&node);
-        auto read = [&](const char* name) {
-            return GetIntAttribute(name, &node, style, 0, m_context.doubleConstants,
-                                   std::numeric_limits<int32_t>::max());
-        };
-        auto* widget = new SmartComponent(title);
-        widget->setBounds(read("x"), read("y"), read("w"), read("h"));
         events.push_back("component " + title);
-        return widget;
+        return new SmartComponent(title);
     }
     IParameterController* CreateParameterController(int32_t id, SmartComponent*, IViewControlled*) override
     {
@@ -144,7 +136,7 @@ public:
 inline std::string Text(const std::string& what)
 {
     std::string text = what.substr(0, what.find("\n  in description file "));
-    return std::regex_replace(text, std::regex(R"(\([A-Za-z_:.]+:[0-9]+\))"), "");
+    return std::regex_replace(text, std::regex(R"(\([A-Za-z_:./]+:[0-9]+\))"), "");
 }
 
 inline std::string ErrorOf(const std::function<void()>& action)

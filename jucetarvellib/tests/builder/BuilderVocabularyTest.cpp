@@ -36,7 +36,8 @@ TEST(BuilderVocabulary, ModeMarkerFiles)
 
 TEST_F(BuilderTest, ComponentListenerFollowsEveryComponent)
 {
-    ASSERT_TRUE(Build(R"(<rootnode><components><box title="a"/><box title="b"/></components></rootnode>)"));
+    ASSERT_TRUE(Build(R"(<rootnode><components x="0" y="0" w="800" h="600">
+        <box title="a" x="0" y="0" w="1" h="1"/><box title="b" x="1" y="0" w="1" h="1"/></components></rootnode>)"));
     ISmartComponentListener first("first");
     ISmartComponentListener second("second");
     auto listensTo = [](SmartComponent* c, ISmartComponentListener* l) {

@@ -9,7 +9,7 @@ using namespace BuilderTestSupport;
 std::string Constants(const std::string& children, int syntax = 1)
 {
     return "<rootnode syntax_version=\"" + std::to_string(syntax) + "\"><constants>" + children +
-           "</constants><components/></rootnode>";
+           R"(</constants><components x="0" y="0" w="800" h="600"/></rootnode>)";
 }
 
 TEST_F(BuilderTest, ConstantKindsAndRepeats)

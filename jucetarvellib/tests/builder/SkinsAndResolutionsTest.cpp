@@ -8,7 +8,7 @@ namespace
 
 using namespace BuilderTestSupport;
 
-const char* const kPlain = "<rootnode><components/></rootnode>";
+const char* const kPlain = R"(<rootnode><components x="0" y="0" w="800" h="600"/></rootnode>)";
 
 std::vector<std::string> SkinNames(const UIBuilder& builder)
 {
@@ -37,11 +37,11 @@ TEST_F(BuilderTest, SkinsFolderScan)
     EXPECT_EQ(builder->GetContext().stringConstants.at("__SKIN__"), "dark");
 
     // A default in the constants does not override the stored choice.
-    ASSERT_TRUE(builder->BuildUI(Write("third.xml", R"(<rootnode><constants><string name="__SKIN__" value="Light"/></constants><components/></rootnode>)")));
+    ASSERT_TRUE(builder->BuildUI(Write("third.xml", R"(<rootnode><constants><string name="__SKIN__" value="Light"/></constants><components x="0" y="0" w="800" h="600"/></rootnode>)")));
     EXPECT_EQ(builder->GetContext().currentSkin, "dark");
 
     EXPECT_EQ(ErrorOf([&] {
-                  builder->BuildUI(Write("bad.xml", R"(<rootnode><constants><string name="__SKIN__" value="Blue"/></constants><components/></rootnode>)"));
+                  builder->BuildUI(Write("bad.xml", R"(<rootnode><constants><string name="__SKIN__" value="Blue"/></constants><components x="0" y="0" w="800" h="600"/></rootnode>)"));
               }),
               "(no exception)");
 }
@@ -49,10 +49,10 @@ TEST_F(BuilderTest, SkinsFolderScan)
 TEST_F(BuilderTest, DefaultSkinFromTheConstants)
 {
     const std::string withDefault =
-        R"(<rootnode><constants><string name="__SKIN__" value="Light"/></constants><components/></rootnode>)";
+        R"(<rootnode><constants><string name="__SKIN__" value="Light"/></constants><components x="0" y="0" w="800" h="600"/></rootnode>)";
     {
         TestSupport::LogCapture log;
-        ASSERT_TRUE(Build(R"(<rootnode><constants><string name="__SKIN__"/></constants><components/></rootnode>)"));
+        ASSERT_TRUE(Build(R"(<rootnode><constants><string name="__SKIN__"/></constants><components x="0" y="0" w="800" h="600"/></rootnode>)"));
         EXPECT_TRUE(log.Contains("gui", CLog::Notice, "[UIBuilder] Found __SKIN__ macro definition but no skins"));
     }
     Write("gui_xml/skins/Light.xml", "<skinfile/>");
@@ -61,7 +61,7 @@ TEST_F(BuilderTest, DefaultSkinFromTheConstants)
     EXPECT_EQ(presets.preferences.at("__SKIN__"), "Light");
 
     presets.preferences.clear();
-    EXPECT_EQ(BuildError(R"(<rootnode><constants><string name="__SKIN__" value="Blue"/></constants><components/></rootnode>)"),
+    EXPECT_EQ(BuildError(R"(<rootnode><constants><string name="__SKIN__" value="Blue"/></constants><components x="0" y="0" w="800" h="600"/></rootnode>)"),
               "[UIBuilder] Default value for __SKIN__ macro is not a valid skin (Blue)");
 
     // A stored choice that names no skin is logged, and the description's default applies.
@@ -86,7 +86,7 @@ TEST_F(BuilderTest, SetSkinStoresAListedSkin)
 
 const char* const kResolutions = R"(<rootnode><resolutions>
     <r name="50%" w="600" h="400"/><r name="75%" path="medium" w="600 * 1.5" h="600"/><r name="100%" w="1200" h="800"/>
-</resolutions><components/></rootnode>)";
+</resolutions><components x="0" y="0" w="800" h="600"/></rootnode>)";
 
 TEST_F(BuilderTest, ResolutionsSizeTheRoot)
 {
@@ -120,7 +120,7 @@ TEST_F(BuilderTest, ResolutionNamesThatAreNoPercentageKeepTheScale)
         SmartComponent fresh("root");
         fresh.setSize(5, 5);
         RecordingBuilder other(&presets, &midi, &fresh);
-        ASSERT_TRUE(other.BuildUI(Write("r.xml", std::string("<r><resolutions>") + list + "</resolutions><components/></r>")));
+        ASSERT_TRUE(other.BuildUI(Write("r.xml", std::string("<r><resolutions>") + list + R"(</resolutions><components x="0" y="0" w="5" h="5"/></r>)")));
         other.GetContext().renderScale = 0.5f;
         TestSupport::LogCapture log;
         other.SetResolution(other.GetContext().resolutions.front().name);
@@ -171,7 +171,7 @@ using namespace BuilderTestSupport;
 const char* const kSizedResolutions = R"(<rootnode syntax_version="2">
     <constants><string name="__SIZE__" param="7"/></constants>
     <resolutions><r name="50%" w="600" h="400"/><r name="75%" w="900" h="600"/><r name="100%" w="1200" h="800"/></resolutions>
-    <components/></rootnode>)";
+    <components x="0" y="0" w="800" h="600"/></rootnode>)";
 
 TEST_F(BuilderTest, SizeParameterMirrorsTheResolution)
 {
@@ -203,13 +203,13 @@ TEST_F(BuilderTest, ConstantsFromADiscreteParameter)
     ASSERT_TRUE(Build(R"(<rootnode><constants>
         <double name="WIDTH" param="3"><v val="10"/><v val="20 + 1"/><v val="30"/></double>
         <string name="LABEL" param="3"><v val="one"/><v val="two"/><v val="three"/></string>
-    </constants><components/></rootnode>)"));
+    </constants><components x="0" y="0" w="800" h="600"/></rootnode>)"));
     EXPECT_EQ(builder->GetContext().doubleConstants.at("WIDTH"), 21.0);
     EXPECT_EQ(builder->GetContext().stringConstants.at("LABEL"), "two");
 
     EXPECT_EQ(BuildError(R"(<rootnode><constants>
         <double name="SHORT" param="3"><v val="1"/><v val="2"/></double>
-    </constants><components/></rootnode>)"),
+    </constants><components x="0" y="0" w="800" h="600"/></rootnode>)"),
               "Number of values node of constant SHORT doesn't match with nb of discrete values of param Mode : 2 vs 3 ");
 }
 

@@ -14,19 +14,7 @@ namespace
 {
 using namespace SliderTest;
 
-class FaderFeatures : public FeatureFixture
-{
-protected:
-    juce::Colour PixelAt(juce::Component& c, int x, int y)
-    {
-        juce::Image image(juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
-        {
-            juce::Graphics g(image);
-            c.paintEntireComponent(g, false);
-        }
-        return image.getPixelAt(x, y);
-    }
-};
+using FaderFeatures = FeatureFixture;
 
 TEST_F(FaderFeatures, CapIsPaintedAtTheValueAndHitOnlyThere)
 {

@@ -106,6 +106,16 @@ protected:
         ASSERT_TRUE(c.GetSlot(name, slot)) << name;
         boost::any_cast<std::function<Sig>>(slot.value)(args...);
     }
+    // The pixel at (x, y) of the component painted whole into an image.
+    static juce::Colour PixelAt(juce::Component& c, int x, int y)
+    {
+        juce::Image image(juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
+        {
+            juce::Graphics g(image);
+            c.paintEntireComponent(g, false);
+        }
+        return image.getPixelAt(x, y);
+    }
     void Set(int32_t id, float value)
     {
         registry.At(id).value = value;

@@ -11,19 +11,7 @@ namespace
 {
 using namespace SliderTest;
 
-class ValueFeatures : public FeatureFixture
-{
-protected:
-    juce::Colour PixelAt(juce::Component& c, int x, int y)
-    {
-        juce::Image image(juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
-        {
-            juce::Graphics g(image);
-            c.paintEntireComponent(g, false);
-        }
-        return image.getPixelAt(x, y);
-    }
-};
+using ValueFeatures = FeatureFixture;
 
 TEST_F(ValueFeatures, HideOnDefaultCoversOrMakesTransparent)
 {

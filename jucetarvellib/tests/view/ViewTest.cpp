@@ -321,16 +321,17 @@ protected:
 
 TEST_F(ViewBuilderTest, OpenGLBackgroundIsTheNamedDescendantWhenItIsOne)
 {
-    ASSERT_TRUE(builder->BuildUI(Write("main.xml", R"(<ui><components opengl-bg="sky">
-        <box title="outer" w="100" h="100"><background title="sky"/></box><box title="plain"/>
+    ASSERT_TRUE(builder->BuildUI(Write("main.xml", R"(<ui><components x="0" y="0" w="400" h="300" opengl-bg="sky">
+        <box title="outer" x="0" y="0" w="100" h="100"><background title="sky" x="0" y="0" w="9" h="9"/></box>
+        <box title="plain" x="0" y="0" w="9" h="9"/>
         </components></ui>)")));
     EXPECT_EQ(comp.GetOpenGLBackground(), dynamic_cast<IOpenGLBackground*>(builder->FindComponent("sky")));
     ASSERT_NE(comp.GetOpenGLBackground(), nullptr);
 
     ViewComp other("other");
     ViewBuilder second(&presets, &midi, &other);
-    ASSERT_TRUE(second.BuildUI(Write("plain.xml", R"(<ui><components opengl-bg="plain">
-        <box title="plain"/></components></ui>)")));
+    ASSERT_TRUE(second.BuildUI(Write("plain.xml", R"(<ui><components x="0" y="0" w="400" h="300" opengl-bg="plain">
+        <box title="plain" x="0" y="0" w="9" h="9"/></components></ui>)")));
     EXPECT_EQ(other.GetOpenGLBackground(), nullptr) << "a component that is no background";
 }
 
@@ -338,7 +339,7 @@ TEST_F(ViewBuilderTest, SetSkinCopiesTheDescriptionFilesAndRebuildsOnce)
 {
     Write("gui_xml/skins/Dark.xml", R"(<ui/>)");
     Write("gui_xml/skins/Light.xml", R"(<ui/>)");
-    ASSERT_TRUE(builder->BuildUI(Write("main.xml", R"(<ui><components/></ui>)")));
+    ASSERT_TRUE(builder->BuildUI(Write("main.xml", R"(<ui><components x="0" y="0" w="400" h="300"/></ui>)")));
     ASSERT_EQ(builder->GetContext().skins.size(), 2u);
     SignalRecorder signals;
     signals.Watch(comp, {"GuiWillRebuild"});
@@ -356,8 +357,9 @@ TEST_F(ViewBuilderTest, SetSkinCopiesTheDescriptionFilesAndRebuildsOnce)
 
 TEST_F(ViewBuilderTest, DescriptionTagsOfTheOpenGLComponents)
 {
-    ASSERT_TRUE(builder->BuildUI(Write("main.xml", R"(<ui><components>
-        <opengl-smartcomponent title="gl"/><blurable-component title="blur"/></components></ui>)")));
+    ASSERT_TRUE(builder->BuildUI(Write("main.xml", R"(<ui><components x="0" y="0" w="400" h="300">
+        <opengl-smartcomponent title="gl" x="0" y="0" w="9" h="9"/>
+        <blurable-component title="blur" x="0" y="0" w="9" h="9"/></components></ui>)")));
     auto* gl = dynamic_cast<OpenGLRenderedSmartComponent*>(builder->FindComponent("gl"));
     ASSERT_NE(gl, nullptr);
     EXPECT_TRUE(gl->IsOpenGLRendered());

@@ -43,7 +43,8 @@ TEST(ViewGL, RendersABuiltDescriptionWithItsOverlayOverTheViewsTexture)
     TestSupport::TempFolder folder("qc-viewgl");
     Tarvel::Resources::GetInstance()->AddNewResourcesPath(folder.Path().string());
     const std::string path = (folder.Path() / "main.xml").string();
-    std::ofstream(path) << R"(<ui><components><box title="marked" x="20" y="10" w="40" h="30"/></components></ui>)";
+    std::ofstream(path) << R"(<ui><components x="0" y="0" w="200" h="100">
+        <box title="marked" x="20" y="10" w="40" h="30"/></components></ui>)";
     BuilderTestSupport::RecordingBuilder builder(&presets, &midi, &gl.comp);
     ASSERT_TRUE(builder.BuildUI(path));
     SmartComponent* marked = builder.FindComponent("marked");

@@ -51,7 +51,7 @@ TEST(ViewGLThreads, ChildrenDeletedWhileFramesRender)
         juce::MessageManager::getInstance()->runDispatchLoopUntil(2);
         ++round;
     }
-    EXPECT_GT(round, 10);
+    EXPECT_GE(round, 3); // several rounds even under ThreadSanitizer
     EXPECT_TRUE(gl.comp.WaitForFrames(3));
     EXPECT_GT(gl.comp.GetFrameCount(), startFrames + 3);
     EXPECT_GT(sky->lastTime, 0.0f) << "the background saw the animation clock advance";

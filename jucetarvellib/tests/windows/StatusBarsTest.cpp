@@ -212,12 +212,12 @@ class StatusBarBuildTest : public BuilderTest
 
 TEST_F(StatusBarBuildTest, CreationAndBindingErrors)
 {
-    EXPECT_EQ(BuildError(R"(<ui><components><circularstatusbar title="c" thickness="2"/></components></ui>)"),
+    EXPECT_EQ(BuildError(R"(<ui><components x="0" y="0" w="400" h="300"><circularstatusbar x="0" y="0" w="100" h="20" title="c" thickness="2"/></components></ui>)"),
               "c: Attribute (radius) required not defined");
-    ASSERT_TRUE(Build(R"(<ui><components>
-        <progressbar title="p" full-hide="1" concatenate-percent-and-status="1"/>
-        <statusbar title="s"/>
-        <circularstatusbar title="c" radius="10" thickness="2"/></components></ui>)"));
+    ASSERT_TRUE(Build(R"(<ui><components x="0" y="0" w="400" h="300">
+        <progressbar x="0" y="0" w="100" h="20" title="p" full-hide="1" concatenate-percent-and-status="1"/>
+        <statusbar x="0" y="0" w="100" h="20" title="s"/>
+        <circularstatusbar x="0" y="0" w="100" h="20" title="c" radius="10" thickness="2"/></components></ui>)"));
     EXPECT_NE(dynamic_cast<ProgressBar*>(builder->FindComponent("p")), nullptr);
     EXPECT_NE(dynamic_cast<StatusBar*>(builder->FindComponent("s")), nullptr);
     EXPECT_NE(dynamic_cast<CircularStatusBar*>(builder->FindComponent("c")), nullptr);

@@ -43,6 +43,8 @@ public:
     virtual const std::vector<std::string>& GetValueNames() const = 0;
     // Size in bytes of a text parameter.
     virtual int32_t GetMaxTextLength() const = 0;
+    // Whether the value is a byte string rather than a number.
+    virtual bool IsTextValue() const { return GetMaxTextLength() > 0; }
     virtual void SelectForAssignment(bool /*unselect*/, bool /*notify*/) {}
     // With notify, every view registered for the parameter receives UpdateViewFromModel.
     virtual void SetNormalizedValue(float value, bool notify) = 0;

@@ -25,6 +25,7 @@
 #include "midi/BasicMidiAssignmentManager.h"
 #include "presets/IPresetManager.h"
 #include "tools/DebugWindow.h"
+#include "widgets/MessageManager.h"
 #include "widgets/ParamTooltipManager.h"
 #include "widgets/TextTooltipManager.h"
 #include "widgets/Tooltip.h"
@@ -59,6 +60,7 @@ std::string ReadWholeFile(const std::string& path, bool& opened)
 
 UIBuilder::UIBuilder(IPresetManager* presetManager, BasicMidiAssignmentManager* midiManager, SmartComponent* root)
     : m_root(root),
+      m_accessibilityLayers(std::make_unique<AccessibilityLayersManager>("Main Layer")),
       m_styles(m_context, [this](rapidxml::xml_node<>& include) { IncludeStyleFile(include); }),
       m_presetManager(presetManager),
       m_midiManager(midiManager)
@@ -95,6 +97,8 @@ UIBuilder::~UIBuilder()
     m_paramTooltipManager.reset();
     m_textTooltipManager.reset();
     m_tooltipBubble.reset();
+    m_context.messageManager = nullptr;
+    m_messageManager.reset();
     SetComponentListener(nullptr);
     SetTutorialEditor(nullptr);
     m_debugToolWindow.reset();
@@ -223,6 +227,8 @@ bool UIBuilder::BuildUIFromXML(const std::string& path, const XmlNode* component
         result = BuildPredefinedStylesNode(const_cast<XmlNode*>(FindChildElement(*root, "predefined-styles"))) &&
                  result;
         result = BuildSharedComponentsNode(FindChildElement(*root, "sharedcomponents")) && result;
+        if (const XmlNode* templates = FindChildElement(*root, "templates"))
+            BuildTemplatesNode(*templates);
 
         {
             Performance::ScopedTimer timer("BuildComponentsNode", CLog::Info, "timing", m_timerListener);
@@ -236,6 +242,7 @@ bool UIBuilder::BuildUIFromXML(const std::string& path, const XmlNode* component
                 if (m_root->getHeight() != 0)
                     m_context.doubleConstants[kMacroParentHeight] = m_root->getHeight();
             }
+            ReadComponentAttributes(*m_root, *components);
             const std::string background = ReadOpenGLBackgroundName(*components);
             result = BuildChildNodes(*components, m_root, 0) && result;
             AttachOpenGLBackground(background);
@@ -264,6 +271,10 @@ bool UIBuilder::BuildSharedComponentsNode(const XmlNode* node)
     m_paramTooltipManager.reset();
     m_textTooltipManager.reset();
     m_tooltipBubble.reset();
+    if (m_messageManager != nullptr)
+        m_context.components.erase(MessageManager::kName);
+    m_context.messageManager = nullptr;
+    m_messageManager.reset();
     UIBuilderUtils::ForEachChildNode(node, m_context, [this](const XmlNode& child) { BuildSharedComponent(child); });
     return true;
 }
@@ -290,10 +301,36 @@ void UIBuilder::BuildSharedComponent(const XmlNode& node)
     }
     else if (tag == "messagemanager" && m_textTooltipManager != nullptr)
         THROW_TARVEL_EXCEPTION("Can't have both \"text_tooltip\" and \"messagemanager\".");
-    else if (tag == "messagemanager" || tag == "color_selector" || tag == "multi_sample_memory")
+    else if (tag == "messagemanager")
+        BuildMessageManager(node);
+    else if (tag == "color_selector" || tag == "multi_sample_memory")
         CLog::Log("gui", CLog::Warning, "Shared component not available in this program, skipped: ", tag);
     else if (!BuildCustomSharedComponent(node))
         THROW_TARVEL_EXCEPTION("sharedcomponent - Node not existing " + tag);
+}
+
+void UIBuilder::BuildMessageManager(const XmlNode& node)
+{
+    m_paramTooltipManager.reset();
+    m_textTooltipManager.reset();
+    m_context.paramTooltipManager = nullptr;
+    m_context.textTooltipManager = nullptr;
+    if (m_messageManager != nullptr)
+        m_context.components.erase(MessageManager::kName);
+    m_messageManager.reset(MessageManager::Create(node, m_context));
+    auto* manager = static_cast<MessageManager*>(m_messageManager.get());
+    // It lives in the root view, where the description line and the popup are.
+    if (m_root != nullptr)
+    {
+        m_root->addChildComponent(manager);
+        manager->UpdateAfterChildrenLoading();
+    }
+    m_context.messageManager = manager;
+    m_context.components[MessageManager::kName] = manager;
+    m_paramTooltipManager = std::make_unique<ParamTooltipManager>(manager);
+    m_textTooltipManager = std::make_unique<TextTooltipManager>(manager);
+    m_context.paramTooltipManager = m_paramTooltipManager.get();
+    m_context.textTooltipManager = m_textTooltipManager.get();
 }
 
 void UIBuilder::RunPostLoadPasses()
@@ -314,6 +351,7 @@ void UIBuilder::RunPostLoadPasses()
             component->InitAfterAllGUILoaded();
         for (ISmartComponentListener* action : actions)
             action->onAllGUILoaded();
+        m_accessibilityLayers->Build(m_context);
         if (!Resources::GetInstance()->IsFrameworkTestProgram())
             ConnectPresetBrowserToolbar();
     }

@@ -46,6 +46,7 @@ namespace Tarvel::JuceTarvelLib::DeclarativeUI
 
 class SmartComponent;
 class ISmartComponentListener;
+class AccessibilityLayersManager;
 class DebugWindow;
 class BaseView;
 class Signals;
@@ -144,6 +145,7 @@ public:
     bool BuildPredefinedStylesNode(XmlNode* node);
     bool BuildSharedComponentsNode(const XmlNode* node);
     void BuildSharedComponent(const XmlNode& node);
+    void BuildMessageManager(const XmlNode& node);
     // The "actions" section: connections and actions, each action entered in the action table
     // under its title. Every failure is an exception.
     virtual bool BuildActionsNode(const XmlNode* node);
@@ -186,6 +188,7 @@ public:
     SShared& GetContext() { return m_context; }
     const SShared& GetContext() const { return m_context; }
     SmartComponent* GetRootComponent() const { return m_root; }
+    AccessibilityLayersManager& GetAccessibilityLayers() const { return *m_accessibilityLayers; }
     const std::string& GetLastError() const { return m_lastError; }
     const std::string& GetCurrentDocumentPath() const { return m_currentDocumentPath; }
     const std::map<std::string, int64_t>& GetComponentBuildTimes() const { return m_componentBuildMicros; }
@@ -247,6 +250,7 @@ protected:
     // The document of the running BuildUIFromXML, for the include version check.
     std::string m_mainDocumentPath;
     SmartComponent* m_root;
+    std::unique_ptr<AccessibilityLayersManager> m_accessibilityLayers;
     SShared m_context;
     std::vector<IWindowResizer*> m_windowResizers;
     std::map<std::string, int64_t> m_componentBuildMicros;
@@ -267,7 +271,10 @@ protected:
     BasicMidiAssignmentManager* m_midiManager;
     bool m_imageScaleSwitch = true;
     std::unique_ptr<IParameterController> m_sizeParameterController;
-    // Shared components: the tooltip bubble with its manager, and the parameter tooltips.
+    // Shared components: the message manager or the tooltip bubble, the text tooltip manager
+    // over one of them, and the parameter tooltips over the message manager. The displays are
+    // declared first, so that they outlive their managers.
+    std::unique_ptr<SmartComponent> m_messageManager;
     std::unique_ptr<Tooltip> m_tooltipBubble;
     std::unique_ptr<TextTooltipManager> m_textTooltipManager;
     std::unique_ptr<ParamTooltipManager> m_paramTooltipManager;

@@ -83,7 +83,10 @@ void UIBuilder::BuildActionNode(const XmlNode& node)
         const std::string title = m_context.GetRequiredStringAttribute("title", &node, nullptr, {});
         CLog::Log("gui", CLog::Notice, "[XML] Add actions " + tag + " (" + title + ")");
         if (TagKey(tag) == TagKey("accessibilitylayer"))
-            return; // the focus layers are read by the accessibility layers of the window
+        {
+            m_accessibilityLayers->AddLayerFromXML(node, title, m_context, {}, 0);
+            return;
+        }
         std::unique_ptr<ISmartComponentListener> action(CreateController(node, tag, title));
         if (action != nullptr)
         {

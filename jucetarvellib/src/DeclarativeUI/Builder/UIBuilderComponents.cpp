@@ -11,6 +11,7 @@
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "DeclarativeUI/Component/SmartComponent.h"
 #include "DeclarativeUI/Language/XMLUtils.h"
+#include "widgets/TextTooltipManager.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {
@@ -145,6 +146,8 @@ void UIBuilder::RegisterComponent(SmartComponent* parent, std::unique_ptr<SmartC
     for (const char* name : kResetGeometryMacros)
         m_context.doubleConstants[name] = 0.0;
     ReadComponentAttributes(*widget, node);
+    if (m_textTooltipManager != nullptr && !widget->GetTooltip().empty())
+        m_textTooltipManager->AddComponent(widget.get(), widget.get());
 
     const std::string name = widget->getName().toStdString();
     parent->AddSmartChild(widget.release());
@@ -156,8 +159,9 @@ void UIBuilder::RegisterComponent(SmartComponent* parent, std::unique_ptr<SmartC
         THROW_TARVEL_EXCEPTION("Component " + name + " already found.");
 }
 
-void UIBuilder::ReadComponentAttributes(SmartComponent&, const XmlNode&)
+void UIBuilder::ReadComponentAttributes(SmartComponent& widget, const XmlNode& node)
 {
+    widget.GetSmartComponentAttribute(node, m_context);
 }
 
 } // namespace Tarvel::JuceTarvelLib::DeclarativeUI

@@ -6,7 +6,10 @@
 
 #include "DeclarativeUI/Component/SmartComponent.h"
 #include "DeclarativeUI/Component/SmartComponentMouseGroup.h"
+#include "widgets/DisplayWidgets.h"
 #include "widgets/buttons/ButtonCreators.h"
+#include "widgets/combobox/ComboboxCreators.h"
+#include "widgets/textbox/TextWidgetCreators.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {
@@ -272,7 +275,12 @@ std::vector<WidgetCreator>& Creators()
         set("smartcomponentmousegroup", CreateFromTitle<SmartComponentMouseGroup>);
         set("dropcomponentmousegroup", CreateFromTitle<DropComponentMouseGroup>);
         set("smartcomponentover", CreateFromTitle<SmartComponentOver>);
+        AddDisplayWidgetCreators(set);
         for (auto& [tag, creator] : ButtonWidgetCreators())
+            set(tag, std::move(creator));
+        for (auto& [tag, creator] : TextBoxWidgetCreators())
+            set(tag, std::move(creator));
+        for (auto& [tag, creator] : ComboboxWidgetCreators())
             set(tag, std::move(creator));
         return made;
     }();

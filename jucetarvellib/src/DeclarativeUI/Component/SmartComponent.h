@@ -8,6 +8,7 @@
 // Thread: everything here belongs to the message thread, except RenderOpenGL, which runs
 // where the tree's OpenGL context is current.
 
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -81,24 +82,33 @@ void AddListener(SmartComponent* component, ISmartComponentListener* listener);
 void RemoveListener(SmartComponent* component, ISmartComponentListener* listener);
 
 // A keyboard-focus layer: the focus order of some components and the manager it belongs to.
+// Components deleted while the layer lives drop out of the order.
 class AccessibilityLayer
 {
 public:
-    explicit AccessibilityLayer(AccessibilityLayersManager* manager = nullptr) : m_manager(manager) {}
-    void Add(juce::Component* component) { m_order.push_back(component); }
+    explicit AccessibilityLayer(AccessibilityLayersManager* manager = nullptr, std::string name = {})
+        : m_manager(manager), m_name(std::move(name))
+    {
+    }
+    void Add(juce::Component* component) { m_order.emplace_back(component); }
     // The next (or previous) component of the order after the current position, which moves there.
     juce::Component* Step(juce::Component* from, bool forward);
     void SetCurrent(juce::Component* component) { m_current = component; }
     AccessibilityLayersManager* GetManager() const { return m_manager; }
-    const std::vector<juce::Component*>& GetOrder() const { return m_order; }
+    const std::string& GetName() const { return m_name; }
+    const std::vector<juce::Component::SafePointer<juce::Component>>& GetOrder() const { return m_order; }
 
 private:
     AccessibilityLayersManager* m_manager;
-    std::vector<juce::Component*> m_order;
+    std::string m_name;
+    std::vector<juce::Component::SafePointer<juce::Component>> m_order;
     juce::Component* m_current = nullptr;
 };
 
-// The focus layers of a window and its keyboard shortcuts.
+// The focus layers of a window and its keyboard shortcuts. Descriptions declare layers among
+// their actions: each declaration is recorded while the description is read, and Build makes
+// the layers once every component of the build exists. The layers belong to the manager, which
+// takes them off their components when it goes.
 class AccessibilityLayersManager
 {
 public:
@@ -106,6 +116,20 @@ public:
     {
         juce::Component* component = nullptr;
     };
+
+    explicit AccessibilityLayersManager(std::string rootLayerName = "Main Layer");
+    ~AccessibilityLayersManager();
+    AccessibilityLayersManager(const AccessibilityLayersManager&) = delete;
+    AccessibilityLayersManager& operator=(const AccessibilityLayersManager&) = delete;
+
+    // Records the layer an "accessibilitylayer" element declares: its components by title, in
+    // focus order, and its nested layers. parentName is empty for a top-level element.
+    void AddLayerFromXML(const rapidxml::xml_node<>& node, const std::string& title, SShared& context,
+                         const std::string& parentName, int order);
+    // Makes the layers of the recorded declarations, the root layer and the ones nested in
+    // another layer; a name already built is an error.
+    void Build(SShared& context);
+    AccessibilityLayer* FindLayer(const std::string& name) const;
 
     void AddLayer(AccessibilityLayer* layer) { m_layers.push_back(layer); }
     static juce::Component* FocusNext(juce::Component* component, bool forward);
@@ -116,6 +140,16 @@ public:
     static bool IsFocusCandidate(juce::Component* component);
 
 private:
+    struct Declaration
+    {
+        std::string parent;
+        int order = 0;
+        std::vector<std::string> children;
+    };
+
+    std::string m_rootLayerName;
+    std::map<std::string, Declaration> m_declarations;
+    std::map<std::string, std::unique_ptr<AccessibilityLayer>> m_built;
     std::vector<AccessibilityLayer*> m_layers;
 };
 

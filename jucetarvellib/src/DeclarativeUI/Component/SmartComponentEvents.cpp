@@ -269,16 +269,19 @@ std::string MakeShortcutString(int keyCode, juce::ModifierKeys modifiers)
 
 juce::Component* AccessibilityLayer::Step(juce::Component* from, bool forward)
 {
+    // Components deleted since they were added leave empty places behind.
+    std::erase_if(m_order, [](const auto& component) { return component.getComponent() == nullptr; });
     if (m_order.empty())
         return nullptr;
     juce::Component* start = m_current != nullptr ? m_current : from;
-    auto it = std::find(m_order.begin(), m_order.end(), start);
+    const auto it = std::find_if(m_order.begin(), m_order.end(),
+                                 [start](const auto& component) { return component.getComponent() == start; });
     const auto n = static_cast<std::ptrdiff_t>(m_order.size());
     std::ptrdiff_t index = it == m_order.end() ? (forward ? -1 : n) : it - m_order.begin();
     index = forward ? index + 1 : index - 1;
     if (index < 0 || index >= n)
         index = (index + n) % n;
-    m_current = m_order[static_cast<size_t>(index)];
+    m_current = m_order[static_cast<size_t>(index)].getComponent();
     return m_current;
 }
 
