@@ -8,6 +8,7 @@
 #include "CException.h"
 #include "DeclarativeUI/Binding/IViewControlled.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
+#include "DeclarativeUI/Language/LeadingInteger.h"
 #include "DeclarativeUI/Language/SShared.h"
 #include "DeclarativeUI/Language/XMLUtils.h"
 #include "XmlTools.h"
@@ -18,35 +19,6 @@ namespace Tarvel::JuceTarvelLib::DeclarativeUI
 
 namespace
 {
-// A decimal integer at the start of the text, as the C runtime's integer readers take it:
-// leading white space and one sign allowed, anything after the digits ignored. None without
-// digits; values beyond the 64-bit range saturate.
-std::optional<int64_t> LeadingInteger(std::string_view text)
-{
-    size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])) != 0)
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    const size_t firstDigit = i;
-    int64_t magnitude = 0;
-    bool saturated = false;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-    {
-        const int digit = text[i] - '0';
-        if (magnitude > (std::numeric_limits<int64_t>::max() - digit) / 10)
-            saturated = true;
-        else
-            magnitude = magnitude * 10 + digit;
-    }
-    if (i == firstDigit)
-        return std::nullopt;
-    if (saturated)
-        return negative ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
-    return negative ? -magnitude : magnitude;
-}
-
 // Leading digits, none meaning 0.
 int64_t LeadingIntegerOrZero(std::string_view text)
 {

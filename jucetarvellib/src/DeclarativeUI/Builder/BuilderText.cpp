@@ -8,34 +8,19 @@
 #include "ParsedXmlDocument.h"
 #include "XmlToolsInternal.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
+#include "DeclarativeUI/Language/LeadingInteger.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {
 
 int32_t StandardStoi(const std::string& text)
 {
-    size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])) != 0)
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    const size_t firstDigit = i;
-    int64_t value = 0;
-    bool overflow = false;
-    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) != 0; ++i)
-    {
-        value = value * 10 + (text[i] - '0');
-        if (value > int64_t{std::numeric_limits<int32_t>::max()} + 1)
-            overflow = true, value = int64_t{std::numeric_limits<int32_t>::max()} + 2;
-    }
-    if (i == firstDigit)
+    const std::optional<int64_t> value = LeadingInteger(text);
+    if (!value)
         throw std::invalid_argument("invalid stoi argument");
-    if (negative)
-        value = -value;
-    if (overflow || value > std::numeric_limits<int32_t>::max() || value < std::numeric_limits<int32_t>::min())
+    if (*value > std::numeric_limits<int32_t>::max() || *value < std::numeric_limits<int32_t>::min())
         throw std::out_of_range("stoi argument out of range");
-    return static_cast<int32_t>(value);
+    return static_cast<int32_t>(*value);
 }
 
 std::optional<int32_t> ReadPercentage(const std::string& name)
