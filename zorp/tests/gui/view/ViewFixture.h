@@ -45,6 +45,7 @@ protected:
     {
         controller->SetView(nullptr);
         view.reset();
+        ControllerFixture::TearDown();
     }
 
     std::string Write(const std::string& name, const std::string& text)

@@ -11,6 +11,7 @@
 #include "../../Controller/ControllerEnvironment.h"
 #include "Controller/App/BaltaroController.h"
 #include "Controller/ParameterSet.h"
+#include "graphics/TLookAndFeel.h"
 
 namespace ViewTest
 {
@@ -60,6 +61,9 @@ protected:
         controller = std::make_unique<RecordingController>();
         ASSERT_TRUE(Registry().LoadBaseParamFile(env.folder / "resources/param_base.xml"));
     }
+
+    // The builders' scaling brings the look-and-feel to life: it must go while JUCE is up.
+    void TearDown() override { Tarvel::JuceTarvelLib::TLookAndFeel::DestroyInstance(); }
 
     ParameterSet& Registry() { return controller->GetParameters(); }
 
