@@ -36,7 +36,7 @@ std::unique_ptr<ConfirmationButton> ConfirmationButton::Create(const rapidxml::x
     MidiAssignable::Init(*button, midiManager, button.get());
     DeclarativeUI::RegisterParamTooltip(button.get(), *button, context.paramTooltipManager, params);
     // The button acts at the press, which the popup holds until it is confirmed.
-    button->SetClickOnMouseDown(true);
+    button->SetTriggerOnMouseDown(true);
     // Raw: a constant's name shows as written.
     if (const XmlAttribute* info = GetAttribute("info-text", &node, context.GetNodeStyle(&node)))
         button->m_infoText = std::string(ValueOf(*info));

@@ -143,19 +143,11 @@ void IMessagePopup::ResizeToMessage()
         if (buttons[i].button != nullptr)
             fromBottom[i] = popup.getHeight() - buttons[i].button->getY();
     popup.setSize(popup.getWidth(), messageHeight + extraHeight);
-    RecordBounds(&popup);
     popup.UpdateDrawablesBounds();
-    RecordBounds(title);
-    RecordBounds(separator);
-    RecordBounds(message);
     for (size_t i = 0; i < buttons.size(); ++i)
-    {
         if (Button* button = buttons[i].button)
-        {
             button->setTopLeftPosition(button->getX(), popup.getHeight() - fromBottom[i]);
-            RecordBounds(button);
-        }
-    }
+    RecordPartBounds();
     resizing = false;
     popup.repaint();
 }
@@ -208,6 +200,16 @@ void IMessagePopup::OnComponentClicked(SmartComponent* component)
         checkboxCallback();
     if (close)
         GetComponent().Hide();
+}
+
+void IMessagePopup::RecordPartBounds()
+{
+    RecordBounds(&GetComponent());
+    RecordBounds(title);
+    RecordBounds(separator);
+    RecordBounds(message);
+    for (ButtonRecord& record : buttons)
+        RecordBounds(record.button);
 }
 
 void IMessagePopup::RecordExtraHeight()

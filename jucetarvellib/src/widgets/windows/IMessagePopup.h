@@ -75,6 +75,9 @@ protected:
     DeclarativeUI::SmartComponent* FindPart(const std::string& suffix);
     // The shared part of the popup's own layout: the extra height once laid out.
     void RecordExtraHeight();
+    // Stores the current bounds of the popup and its parts in their parents' child records, so
+    // that later layouts keep them.
+    void RecordPartBounds();
 
 private:
     void ResizeToMessage();

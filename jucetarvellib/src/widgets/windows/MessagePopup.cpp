@@ -62,6 +62,9 @@ void MessagePopup::ShowDetails(bool show)
         return;
     m_details->setVisible(show);
     TextDrawable& font = m_details->GetTextDrawable();
+    // The popup places its parts itself, as when it grows with its message: a proportional
+    // layout in between would move the buttons a second time.
+    resizing = true;
     if (show)
     {
         m_savedHeight = getHeight();
@@ -81,19 +84,27 @@ void MessagePopup::ShowDetails(bool show)
             }
             record.button->setTopLeftPosition(record.button->getX(), record.button->getY() + kDetailsHeight);
         }
-        return;
     }
-    if (m_savedHeight != 0)
+    else
     {
-        m_details->SetHeight(1);
-        SetHeight(m_savedHeight);
+        if (m_savedHeight != 0)
+        {
+            m_details->SetHeight(1);
+            SetHeight(m_savedHeight);
+        }
+        if (m_buttonYSaved)
+            for (const ButtonRecord& record : buttons)
+                if (record.button != nullptr)
+                    record.button->setTopLeftPosition(record.button->getX(), m_savedButtonY);
+        if (m_savedFontHeight != 0.0f)
+            font.SetFontSize(m_savedFontHeight);
     }
-    if (m_buttonYSaved)
-        for (const ButtonRecord& record : buttons)
-            if (record.button != nullptr)
-                record.button->setTopLeftPosition(record.button->getX(), m_savedButtonY);
-    if (m_savedFontHeight != 0.0f)
-        font.SetFontSize(m_savedFontHeight);
+    RecordPartBounds();
+    if (SmartComponent* parent = m_details->FindSmartParent())
+        parent->UpdateChildRecordBounds(m_details, m_details->getX(), m_details->getY(), m_details->getWidth(),
+                                        m_details->getHeight());
+    resizing = false;
+    repaint();
 }
 
 void MessagePopup::SetButton(int index, const std::string& text, std::function<void()> action)
