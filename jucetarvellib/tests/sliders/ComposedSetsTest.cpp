@@ -6,11 +6,16 @@
 #include <array>
 #include <cstring>
 
+#include "../graphics/ImageFixtures.h"
 #include "DeclarativeUI/Binding/IParameterData.h"
 #include "FeatureTestSupport.h"
+#include "graphics/TarvelImageManager.h"
 #include "widgets/sliders/SliderFeatureSets.h"
 #include "widgets/sliders/Sliders.h"
+#include "widgets/sliders/views/ImageSlider.h"
+#include "widgets/sliders/views/SoftBar.h"
 #include "widgets/sliders/views/SoftKnob.h"
+#include "widgets/sliders/views/TextSlider.h"
 
 namespace
 {
@@ -93,12 +98,13 @@ protected:
     {
         juce::Component& c;
         juce::ModifierKeys mods;
+        float x = 10.f;
         float down = 50.f;
         float at = 50.f;
         juce::MouseEvent Make(float y, bool dragged) const
         {
-            return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {10.f, y}, mods, 0.f, 0.f, 0.f,
-                                    0.f, 0.f, &c, &c, juce::Time(0), {10.f, down}, juce::Time(0), 1, dragged);
+            return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {x, y}, mods, 0.f, 0.f, 0.f,
+                                    0.f, 0.f, &c, &c, juce::Time(0), {x, down}, juce::Time(0), 1, dragged);
         }
         Gesture& Press(float y)
         {
@@ -668,6 +674,86 @@ TEST_F(ComposedSets, KnobCentreKeepsThePressUnlessFeaturesInterceptIt)
             EXPECT_EQ(Region(), (std::pair{0.2f, 0.6f}));
         }
     }
+}
+
+// The region is edited alike on every view, but only the bars and knobs draw it.
+TEST_F(ComposedSets, ImageViewEditsTheRegionWithoutDrawingIt)
+{
+    TarvelImageManager::DestroyInstance();
+    GraphicsTest::ScopedResources images("composed-sets");
+    for (int k = 1; k <= 5; ++k)
+        GraphicsTest::WriteFile(images.Resources() / ("dial_" + std::to_string(k) + ".png"),
+                                GraphicsTest::Png(4, 4, juce::Colour(static_cast<uint8_t>(k), 0, 0)));
+    const std::string entries = R"(<multiple_params param="5" title="highlighted-region"/>
+        <multiple_params param="6" title="highlight-edit"/>)";
+    const auto showsYellow = [](juce::Component& c) {
+        juce::Image image(juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
+        {
+            juce::Graphics g(image);
+            c.paintEntireComponent(g, false);
+        }
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (image.getPixelAt(x, y) == juce::Colour(0xFFFFFF00u))
+                    return true;
+        return false;
+    };
+    const auto edit = [&](ISlider& slider) {
+        regions.block = RegionBytes(0.2f, 0.6f);
+        registry.Notify(5);
+        Set(6, 1.f);
+        On(slider).Press(50.f).By(-25.f).Release();
+        EXPECT_NEAR(Region().second, 0.7f, 1e-4) << slider.GetViewName();
+    };
+    registry.At(1).value = 0.5f;
+    auto image = Build<ImageSlider, Highlight>(R"(<slider param="1" image="dial_.png" image-nb="5">)" + entries + "</slider>");
+    edit(*image);
+    EXPECT_FALSE(showsYellow(*image));
+    auto bar = Build<SoftBar, Highlight>(R"(<slider param="1">)" + entries + "</slider>");
+    edit(*bar);
+    EXPECT_TRUE(showsYellow(*bar));
+    image.reset();
+    TarvelImageManager::DestroyInstance();
+}
+
+// A text view keeps a press on its value text for itself: no feature sees that gesture, while a
+// press elsewhere on the view reaches them.
+TEST_F(ComposedSets, TextViewPressOnItsTextReachesNoFeature)
+{
+    registry.At(1).value = 0.5f;
+    registry.At(8).value = 0.f;
+    auto held = Build<TextSlider, MouseDownParam>(
+        R"(<slider param="1"><multiple_params param="8" title="mouse-down-param"/></slider>)", 200, 20);
+    const auto text = held->GetTextDrawable().GetTextBounds(held->GetTextDrawable().GetDisplayText(), false);
+    ASSERT_FALSE(text.isEmpty());
+    ASSERT_FALSE(text.contains(juce::Point<float>(2.f, 10.f)));
+    auto g = On(*held);
+    g.x = 2.f;
+    g.Press(10.f);
+    EXPECT_EQ(registry.At(8).value, 1.f);
+    g.Release();
+    EXPECT_EQ(registry.At(8).value, 0.f);
+    g.x = text.getCentreX();
+    g.Press(10.f);
+    EXPECT_EQ(registry.At(8).value, 0.f);
+    g.Release();
+
+    // The region of a highlight set likewise: edited from a press off the text, left alone by
+    // a press on it, which drags the value instead.
+    regions.block = RegionBytes(0.2f, 0.6f);
+    auto region = Build<TextSlider, Highlight>(R"(<slider param="1"><multiple_params param="5" title="highlighted-region"/>
+        <multiple_params param="6" title="highlight-edit"/></slider>)",
+                                               200, 20);
+    registry.Notify(5);
+    Set(6, 1.f);
+    auto r = On(*region);
+    r.x = text.getCentreX();
+    r.Press(10.f).By(-25.f).Release();
+    EXPECT_EQ(Region(), (std::pair{0.2f, 0.6f}));
+    EXPECT_GT(registry.At(1).value, 0.5f);
+    r.x = 2.f;
+    r.Press(10.f).By(-25.f).Release();
+    EXPECT_NEAR(Region().second, 0.7f, 1e-4);
 }
 
 // ---- constrained sets ----
