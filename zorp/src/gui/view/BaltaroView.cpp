@@ -161,7 +161,11 @@ bool BaltaroView::BuildDeviceGUI(const std::string& path)
         return false;
 
     if (m_noDevicePanel != nullptr)
-        SignalConnector(m_noDevicePanel, this).ConnectSignalToSlot("MouseDownVoid", "ClosePreferences");
+    {
+        SignalConnector connector(m_noDevicePanel, this);
+        if (!connector.IsConnected("MouseDownVoid", "ClosePreferences"))
+            connector.ConnectSignalToSlot("MouseDownVoid", "ClosePreferences");
+    }
     deviceView->SetSize(static_cast<int>(static_cast<float>(deviceView->getWidth()) * scale),
                         static_cast<int>(static_cast<float>(deviceView->getHeight()) * scale));
     m_baseBuilder.UpdateRootCompSize();
