@@ -12,6 +12,7 @@
 #include "ViewFixture.h"
 #include "gui/mixer/MixerComponent.h"
 #include "gui/toolbar/BaltaroToolbar.h"
+#include "widgets/combobox/Combobox.h"
 
 namespace
 {
@@ -157,6 +158,18 @@ TEST_F(ViewActions, PanelsOpenAndCloseThroughTheirSlots)
     Device("ShortcutsPanel")->setVisible(false);
     toolbar->openShortcuts();
     EXPECT_TRUE(Device("ShortcutsPanel")->isVisible());
+}
+
+TEST_F(ViewActions, DeviceSelectionItemsFollowTheirParameter)
+{
+    USBParameter& choice = AddParam({"Device Choice", {"No device"}});
+    ASSERT_TRUE(BuildDevice(R"(<combobox title="Device Selection" x="0" y="0" w="100" h="20" param="Device Choice"/>)"));
+    auto* combo = dynamic_cast<Tarvel::JuceTarvelLib::Combobox*>(Device("Device Selection"));
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->GetDisplayToParam().size(), 1u);
+    choice.items = {"QL4 (1234)", "QL1 (77)", "No device"};
+    view->RequestDeviceSelectionItemsUpdate();
+    EXPECT_EQ(combo->GetDisplayToParam().size(), 3u);
 }
 
 } // namespace
