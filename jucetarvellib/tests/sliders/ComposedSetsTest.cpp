@@ -126,6 +126,15 @@ protected:
         }
     };
     Gesture On(juce::Component& c, juce::ModifierKeys mods = {}) { return Gesture{c, mods}; }
+    // One wheel step (positive is up); each step carries its own time, as real ones do. The
+    // first step after the pointer enters only anchors the slider's wheel drag.
+    void Wheel(juce::Component& c, float dy)
+    {
+        const juce::Time time(++m_wheelTime);
+        c.mouseWheelMove(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {10.f, 50.f}, {}, 0.f, 0.f,
+                                          0.f, 0.f, 0.f, &c, &c, time, {10.f, 50.f}, time, 1, false),
+                         juce::MouseWheelDetails{0.f, dy, false, false, false});
+    }
     static juce::ModifierKeys Mods(int flags) { return juce::ModifierKeys(flags); }
 
     // The region the data parameter holds; (-2, -2) for a block that is not one.
@@ -136,6 +145,9 @@ protected:
     }
 
     RegionGenerator regions{registry};
+
+private:
+    juce::int64 m_wheelTime = 1000;
 };
 
 // ---- switch sets ----
@@ -301,6 +313,36 @@ TEST_F(ComposedSets, MagneticSwitchPushesAreJudgedOnTheZonesAnswer)
     auto plain = Build<ISlider, Switch>(node);
     On(*plain).Press(50.f).By(-20.f).Release();
     EXPECT_NEAR(registry.At(1).value, 0.08f, 1e-5);
+    EXPECT_EQ(registry.At(9).value, 0.f);
+}
+
+TEST_F(ComposedSets, WheelStepsReachTheSwitchOnlyWhenTheMagnetsDeclineThem)
+{
+    const std::string node = R"(<slider param="1" use-wheel="true"><multiple_params param="9" title="Switch"/>
+        <magnet-values norm-values="0.5"/></slider>)";
+    const auto steps = [&](ISlider& slider) {
+        slider.mouseEnter(Event(slider));
+        Wheel(slider, -0.25f);
+        Wheel(slider, -0.25f);
+    };
+    // Without magnets a step down at the minimum engages the switch.
+    registry.At(1).value = 0.f;
+    auto plain = Build<ISlider, Switch>(node);
+    steps(*plain);
+    EXPECT_EQ(registry.At(9).value, 1.f);
+    EXPECT_EQ(plain->mViewPaintMode, 1);
+
+    // At the end of a range zone the magnets take the step (and hold the value): no switch.
+    Set(9, 0.f);
+    registry.At(1).value = 0.f;
+    auto magnetic = Build<ISlider, MagneticSwitch>(node);
+    steps(*magnetic);
+    EXPECT_EQ(registry.At(9).value, 0.f);
+    EXPECT_EQ(registry.At(1).value, 0.f);
+    // Inside a range zone they decline: the slider's own wheel drag moves the value.
+    Set(1, 0.3f);
+    steps(*magnetic);
+    EXPECT_NEAR(registry.At(1).value, 0.28f, 1e-5);
     EXPECT_EQ(registry.At(9).value, 0.f);
 }
 
@@ -637,6 +679,30 @@ TYPED_TEST(HighlightSets, NotEditingOrABadBlockLeavesTheValueToTheMouse)
     EXPECT_NEAR(this->registry.At(1).value, 0.7f, 1e-5);
 }
 
+TEST_F(ComposedSets, WheelDragsEditTheRegionEndInTheNonMagneticSets)
+{
+    const auto check = [&](auto set) {
+        using S = decltype(set);
+        SCOPED_TRACE(S::Name);
+        regions.block = RegionBytes(0.2f, 0.6f);
+        registry.At(1).value = 0.5f;
+        auto slider = Build<ISlider, S>(R"(<slider param="1" use-wheel="true">
+            <multiple_params param="5" title="highlighted-region"/><multiple_params param="6" title="highlight-edit"/>
+            <multiple_params param="7" title="mod-amount"/></slider>)");
+        registry.Notify(5);
+        Set(6, 1.f);
+        slider->mouseEnter(Event(*slider));
+        Wheel(*slider, 0.25f);
+        Wheel(*slider, 0.25f);
+        EXPECT_NEAR(Region().second, 0.62f, 1e-4);
+        EXPECT_EQ(Region().first, 0.2f);
+        EXPECT_EQ(registry.At(1).value, 0.5f);
+    };
+    check(Highlight{});
+    check(ModulationHighlight{});
+    check(ModulationHighlightDiscretized{});
+}
+
 TEST_F(ComposedSets, RegionCreationNeedsEightBytes)
 {
     regions.block.resize(4);
@@ -800,6 +866,39 @@ TEST_F(ComposedSets, ConstrainedDragsStopAtTheBounds)
                                                              R"(<magnet-values norm-values="0.9"/></slider>)");
     Set(2, 0.5f);
     EXPECT_FLOAT_EQ(magnetic->ComputeDragValue(0.8f, 0.15f, 1).value, 0.9f);
+
+    // A jump to the pointer above the upper bound: stopped there without magnets, the zones'
+    // value with them.
+    registry.At(1).value = 0.3f;
+    auto jumping = Build<ISlider, ConstrainedFader>(R"(<slider param="1" fader-size="10">)" + entries + "</slider>");
+    Set(2, 0.8f);
+    On(*jumping).Press(5.f).Release();
+    EXPECT_FLOAT_EQ(registry.At(1).value, 0.8f);
+    registry.At(1).value = 0.3f;
+    On(*magnetic).Press(5.f).Release();
+    EXPECT_NEAR(registry.At(1).value, 0.95f, 1e-5);
+}
+
+// ---- magnetic feedback sets ----
+
+TEST_F(ComposedSets, MagneticFeedbackSetsMapTheDisplayedParameterOnly)
+{
+    registry.At(1).value = 0.5f;
+    const std::string zones = R"(<multiple_params param="2" title="other"/><magnet-values norm-values="0.5"/>)";
+    auto feedback = Build<ISlider, MagneticFeedback>(R"(<slider param="1">)" + zones + "</slider>");
+    auto hidden = Build<ISlider, MagneticHiddenAndVaryingFeedback>(R"(<slider param="1" hide-component-mode="true">)" +
+                                                                   zones + "</slider>");
+    for (ISlider* slider : {static_cast<ISlider*>(feedback.get()), static_cast<ISlider*>(hidden.get())})
+    {
+        EXPECT_FLOAT_EQ(slider->ComputeDragValue(0.4f, 0.15f, 1).value, 0.5f);
+        EXPECT_FLOAT_EQ(slider->ComputeDragValue(0.4f, 0.15f, 2).value, 0.55f);
+    }
+    // At the default the hiding set is wholly transparent, feedback included; away, opaque.
+    EXPECT_EQ(hidden->getAlpha(), 0.f);
+    Set(2, 0.9f);
+    EXPECT_EQ(hidden->getAlpha(), 0.f);
+    Set(1, 0.7f);
+    EXPECT_EQ(hidden->getAlpha(), 1.f);
 }
 
 // ---- auto-fade ----
