@@ -149,7 +149,10 @@ TEST_F(Mixer, PositionsOfStripsAndSides)
 class RecordingZoomable : public Tarvel::JuceTarvelLib::ZoomableComponent
 {
 public:
-    RecordingZoomable() : ZoomableComponent("zoom", "", "", false, false, false, false) {}
+    RecordingZoomable()
+        : ZoomableComponent("zoom", "", "", false, false, false, false)
+    {
+    }
     void AutoScrollAt(int x, int y, int border, int speed) override { scrolls.push_back({x, y, border, speed}); }
     std::vector<std::array<int, 4>> scrolls;
 };
@@ -194,10 +197,10 @@ TEST_F(Mixer, CopyOnlyWhenEnabledToAnotherMixer)
     mixer->CopyMixer("Cue Mixer Channels");
     // The common prefix of three strips, in three passes.
     const std::vector<std::string> expected{
-        "a inactive",  "x inactive",  "b inactive",  "y inactive",  "c inactive",  "z inactive",
-        "a copy to x", "b copy to y", "c copy to z", "a active",    "x active",    "x disabled 500",
-        "a disabled 500", "b active", "y active",    "y disabled 500", "b disabled 500", "c active",
-        "z active",    "z disabled 500", "c disabled 500"};
+        "a inactive",     "x inactive",     "b inactive",    "y inactive",     "c inactive",     "z inactive",
+        "a copy to x",    "b copy to y",    "c copy to z",   "a active",       "x active",       "x disabled 500",
+        "a disabled 500", "b active",       "y active",      "y disabled 500", "b disabled 500", "c active",
+        "z active",       "z disabled 500", "c disabled 500"};
     EXPECT_EQ(log, expected);
 }
 
