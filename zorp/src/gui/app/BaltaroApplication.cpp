@@ -12,8 +12,10 @@
 #include "graphics/TarvelImageManager.h"
 #include "gui/app/AgentLauncher.h"
 #include "gui/app/CommandLine.h"
+#include "gui/app/ConsoleDialog.h"
 #include "gui/app/ScreenshotWriter.h"
 #include "platform/PlatformFolders.h"
+#include "platform/WindowSizeHints.h"
 
 namespace Tarvel::Baltaro
 {
@@ -59,6 +61,9 @@ void BaltaroApplication::initialise(const juce::String& commandLineParameters)
     juce::LookAndFeel::setDefaultLookAndFeel(TLookAndFeel::GetInstance());
 
     controller = std::make_unique<Quillet::QuilletController>();
+    // A picture taken without anyone at the screen must not wait on a question.
+    if (screenshotPath.empty())
+        controller->SetDialogFactory(ConsoleDialog::MakeFactory());
     view = std::make_unique<juce::Component>();
     view->setSize(800, 600);
 
@@ -107,6 +112,7 @@ void BaltaroApplication::ShowWindow()
     centreWithSize(view->getWidth(), view->getHeight());
     setContentNonOwned(view.get(), true);
     setVisible(true);
+    FixWindowSize();
     toFront(true);
     TLOG("init", CLog::Notice, "App Initialise done.");
 
@@ -144,6 +150,28 @@ void BaltaroApplication::shutdown()
     JuceTarvelLib::TarvelImageManager::DestroyInstance();
     JuceTarvelLib::TFont::DestroyInstance();
     CLog::DestroyInstance();
+}
+
+void BaltaroApplication::resized()
+{
+    juce::DocumentWindow::resized();
+    FixWindowSize();
+}
+
+void BaltaroApplication::moved()
+{
+    juce::DocumentWindow::moved();
+    FixWindowSize();
+}
+
+void BaltaroApplication::FixWindowSize()
+{
+    if (auto* peer = getPeer(); peer != nullptr && isVisible())
+    {
+        const juce::Rectangle<int> bounds = peer->getBounds();
+        Platform::SetFixedWindowSize(reinterpret_cast<Platform::WindowId>(peer->getNativeHandle()), bounds.getWidth(),
+                                     bounds.getHeight());
+    }
 }
 
 void BaltaroApplication::closeButtonPressed()

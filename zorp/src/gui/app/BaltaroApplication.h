@@ -52,6 +52,8 @@ public:
 
     // juce::DocumentWindow
     void closeButtonPressed() override;
+    void resized() override;
+    void moved() override;
 
     Quillet::QuilletController* GetController() const { return controller.get(); }
     const LaunchOptions& GetLaunchOptions() const { return options; }
@@ -59,6 +61,8 @@ public:
 private:
     void InitialiseController();
     void ShowWindow();
+    // Keeps the window manager from resizing the window (JUCE's own hints do not last).
+    void FixWindowSize();
     // The folder of the running program, where the agent lives.
     static std::string ProgramFolder();
 
