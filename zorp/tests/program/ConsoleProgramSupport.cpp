@@ -102,7 +102,8 @@ int IgnoreErrors(Display*, XErrorEvent*)
 
 XServer::XServer()
 {
-    display = XOpenDisplay(nullptr);
+    // The server may still be releasing the windows of a program ended a moment ago.
+    WaitUntil([&] { return (display = XOpenDisplay(nullptr)) != nullptr; }, 20s);
     if (display != nullptr)
         XSetErrorHandler(IgnoreErrors); // windows of the program come and go under our feet
 }

@@ -13,6 +13,7 @@
 #include "gui/app/AgentLauncher.h"
 #include "gui/app/CommandLine.h"
 #include "gui/app/ConsoleDialog.h"
+#include "gui/app/ConsoleView.h"
 #include "gui/app/ScreenshotWriter.h"
 #include "platform/PlatformFolders.h"
 #include "platform/WindowSizeHints.h"
@@ -64,8 +65,7 @@ void BaltaroApplication::initialise(const juce::String& commandLineParameters)
     // A picture taken without anyone at the screen must not wait on a question.
     if (screenshotPath.empty())
         controller->SetDialogFactory(ConsoleDialog::MakeFactory());
-    view = std::make_unique<juce::Component>();
-    view->setSize(800, 600);
+    view = std::make_unique<ConsoleView>();
 
     // A picture of the interface is no user session: it starts no agent to linger after it.
     if (screenshotPath.empty())
@@ -84,6 +84,8 @@ void BaltaroApplication::initialise(const juce::String& commandLineParameters)
         Resources::GetInstance()->SetResourcesFolder(logFolder);
     }
 
+    view->SetController(controller.get());
+    controller->SetView(view.get());
     InitialiseController();
     ShowWindow();
 }
@@ -109,13 +111,20 @@ void BaltaroApplication::InitialiseController()
 void BaltaroApplication::ShowWindow()
 {
     TLOG("gui", CLog::Info, "ZORP Window Initialization.");
+    // Without a base interface the view has no size of its own; the window still shows.
+    if (view->getWidth() <= 0 || view->getHeight() <= 0)
+        view->setSize(800, 600);
     centreWithSize(view->getWidth(), view->getHeight());
     setContentNonOwned(view.get(), true);
     setVisible(true);
     FixWindowSize();
+    view->AttachOpenGLContext();
+    view->ShowUpgradeStatusBar(false);
     toFront(true);
     TLOG("init", CLog::Notice, "App Initialise done.");
 
+    if (options.openSettings)
+        view->ClickPreferencesButton();
     if (auto* boundsConstrainer = getConstrainer())
         boundsConstrainer->setBoundsForComponent(this, getBounds(), false, false, false, false);
     view->grabKeyboardFocus();
@@ -143,6 +152,8 @@ void BaltaroApplication::shutdown()
     JUCE_ASSERT_MESSAGE_THREAD
     TLOG("exit", CLog::Info, "Shutdown called");
     screenshot.reset();
+    // The controller must not reach the view from here on; both are deleted with the
+    // application, the view first.
     if (controller)
         controller->SetView(nullptr);
     juce::LookAndFeel::setDefaultLookAndFeel(nullptr);

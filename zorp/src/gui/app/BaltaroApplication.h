@@ -15,6 +15,7 @@ class QuilletController;
 namespace Tarvel::Baltaro
 {
 
+class ConsoleView;
 class ScreenshotWriter;
 
 // Quillet Console's single object: its main window and its JUCE application at once. The
@@ -56,6 +57,7 @@ public:
     void moved() override;
 
     Quillet::QuilletController* GetController() const { return controller.get(); }
+    ConsoleView* GetView() const { return view.get(); }
     const LaunchOptions& GetLaunchOptions() const { return options; }
 
 private:
@@ -67,7 +69,7 @@ private:
     static std::string ProgramFolder();
 
     std::unique_ptr<Quillet::QuilletController> controller;
-    std::unique_ptr<juce::Component> view;
+    std::unique_ptr<ConsoleView> view;
     std::unique_ptr<ScreenshotWriter> screenshot;
     LaunchOptions options;
 };

@@ -21,14 +21,32 @@ ScreenshotWriter::~ScreenshotWriter()
     stopTimer();
 }
 
-bool ScreenshotWriter::WritePng(juce::Component& component, const std::string& file, std::string& why)
+juce::Image ScreenshotWriter::Paint(juce::Component& component)
 {
     if (component.getWidth() <= 0 || component.getHeight() <= 0)
-    {
-        why = "the interface has no size";
-        return false;
-    }
-    const juce::Image image = component.createComponentSnapshot(component.getLocalBounds(), true, 1.0f);
+        return {};
+    // Opaque, on the window's black, as the window shows it.
+    juce::Image image(juce::Image::RGB, component.getWidth(), component.getHeight(), true);
+    juce::Graphics g(image);
+    g.fillAll(juce::Colours::black);
+    g.drawImageAt(component.createComponentSnapshot(component.getLocalBounds(), true, 1.0f), 0, 0);
+    return image;
+}
+
+bool ScreenshotWriter::IsBlank(const juce::Image& image)
+{
+    if (!image.isValid())
+        return true;
+    const juce::Colour first = image.getPixelAt(0, 0);
+    for (int y = 0; y < image.getHeight(); y += 2)
+        for (int x = 0; x < image.getWidth(); x += 2)
+            if (image.getPixelAt(x, y) != first)
+                return false;
+    return true;
+}
+
+bool ScreenshotWriter::WritePng(const juce::Image& image, const std::string& file, std::string& why)
+{
     juce::MemoryOutputStream png;
     juce::PNGImageFormat format;
     if (!image.isValid() || !format.writeImageToStream(image, png))
@@ -44,7 +62,12 @@ void ScreenshotWriter::timerCallback()
 {
     if (ended)
         return;
-    if (!ready())
+    // A picture of nothing but one colour is taken again: the interface is still being laid
+    // out or painted.
+    juce::Image image;
+    if (ready())
+        image = Paint(target);
+    if (IsBlank(image))
     {
         if (std::chrono::steady_clock::now() < deadline)
             return;
@@ -53,7 +76,7 @@ void ScreenshotWriter::timerCallback()
         return;
     }
     std::string why;
-    if (!WritePng(target, path, why))
+    if (!WritePng(image, path, why))
     {
         std::fprintf(stderr, "quillet-console: no screenshot written to %s: %s\n", path.c_str(), why.c_str());
         End(1);

@@ -9,9 +9,9 @@
 namespace Tarvel::Baltaro
 {
 
-// Writes a picture of a component as PNG once it is ready, then ends the application: exit
-// code 0 when the file was written, 1 when it could not be (not ready in time, an empty
-// component, or the file could not be written; the reason goes to standard error).
+// Writes a picture of a component as PNG once it is ready and shows more than one colour,
+// then ends the application: exit code 0 when the file was written, 1 when it could not be
+// (not ready in time, or the file could not be written; the reason goes to standard error).
 // Message thread.
 class ScreenshotWriter : private juce::Timer
 {
@@ -24,8 +24,12 @@ public:
                      std::chrono::milliseconds limit = std::chrono::seconds(60), Finish finish = {});
     ~ScreenshotWriter() override;
 
-    // Paints the component into an image and writes it; false with the reason when it fails.
-    static bool WritePng(juce::Component& component, const std::string& path, std::string& why);
+    // The component painted on black, opaque; invalid when it has no size.
+    static juce::Image Paint(juce::Component& component);
+    // True for an invalid image or one of a single colour.
+    static bool IsBlank(const juce::Image& image);
+    // Writes the image as PNG (through a temporary file); false with the reason when it fails.
+    static bool WritePng(const juce::Image& image, const std::string& path, std::string& why);
 
 private:
     void timerCallback() override;
