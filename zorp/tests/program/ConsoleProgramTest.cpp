@@ -251,23 +251,14 @@ TEST_F(ConsoleProgramTest, WindowShowsOnceAndASecondStartLeaves)
     EXPECT_EQ(console.WaitFor(0ms), -1) << "the first console ended";
 }
 
-TEST_F(ConsoleProgramTest, WithoutDriverTheDialogIsAnsweredAndTheWindowShows)
+TEST_F(ConsoleProgramTest, WindowShowsWhenTheControllerCannotStart)
 {
-    setenv("QC_TUSBAUDIO_LIBRARY", (root / "no-such-driver.so").c_str(), 1);
+    // An unreadable base parameter map makes the controller's initialisation throw.
+    const fs::path map = root / "data/Tarvel/quillet-console/resources/param_base.xml";
+    fs::remove(map);
+    std::ofstream(map) << "<rootnode><internal>";
     Child& console = StartConsole();
     ASSERT_TRUE(console.Started());
-    // The controller asks first; start-up goes on once the question is answered.
-    Window dialog = 0;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            const std::vector<Window> found = x.FindWindows("Quillet Audio Driver files missing");
-            dialog = found.empty() ? 0 : found.front();
-            return dialog != 0;
-        },
-        kStartLimit))
-        << ConsoleOutput();
-    EXPECT_TRUE(x.FindWindows(kTitle).empty()) << "the window shows before the question is answered";
-    x.Click(dialog, 200, 200 - 10 - 14); // its only button, "Ok", along the bottom
     ASSERT_NE(WaitForWindow(), 0u) << ConsoleOutput();
     ASSERT_TRUE(WaitUntil([&] { return ConsoleOutput().find("App Initialise done.") != std::string::npos; }, 10s))
         << ConsoleOutput();

@@ -1,8 +1,10 @@
-// The controller's dialogs in real windows: a modal run ends with its button's handler.
+// The controller's dialogs in real windows: a modal run ends when a handler hides the dialog,
+// and a handler may delete it.
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "dialogs/TarvelDialog.h"
 #include "gui/app/ConsoleDialog.h"
 
 namespace
@@ -11,41 +13,34 @@ namespace
 using Tarvel::Baltaro::ConsoleDialog;
 using Tarvel::Baltaro::ITarvelDialog;
 
-juce::TextButton* FindButton(juce::Component& content, const juce::String& text)
+void PumpUntil(const std::function<bool()>& done)
 {
-    for (juce::Component* child : content.getChildren())
-    {
-        if (auto* button = dynamic_cast<juce::TextButton*>(child); button != nullptr && button->getButtonText() == text)
-            return button;
-    }
-    return nullptr;
+    for (int i = 0; i < 200 && !done(); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
 }
 
-TEST(ConsoleDialog, ModalShowReturnsAfterTheChosenButton)
+TEST(ConsoleDialog, ModalShowReturnsOnceAHandlerHidesIt)
 {
     auto dialog = ConsoleDialog::MakeFactory()("Quillet Initialization", 400, 100, nullptr, true);
     ASSERT_NE(dialog, nullptr);
-    auto* console = static_cast<ConsoleDialog*>(dialog.get());
+    auto& framework = static_cast<ConsoleDialog*>(dialog.get())->GetDialog();
     std::vector<std::string> clicked;
     dialog->SetMessage("A Quillet has been detected.", -1);
+    dialog->AddButton("Later", [&](ITarvelDialog*) {
+        clicked.push_back("Later");
+        return true; // a result alone does not end the run
+    });
     dialog->AddButton("Ok", [&](ITarvelDialog* which) {
         clicked.push_back("Ok");
         which->Hide();
         return true;
     });
-    dialog->AddButton("Cancel", [&](ITarvelDialog*) {
-        clicked.push_back("Cancel");
-        return true;
-    });
-    // The click is posted before the modal run starts, as a user's would come during it.
-    juce::MessageManager::callAsync([console] {
-        juce::TextButton* ok = FindButton(console->GetContent(), "Ok");
-        ASSERT_NE(ok, nullptr);
-        ok->triggerClick();
-    });
+    EXPECT_EQ(framework.GetWindow(), nullptr);
+    // The clicks are posted before the modal run starts, as a user's would come during it.
+    juce::MessageManager::callAsync([&framework] { framework.GetButton(0)->triggerClick(); });
+    juce::MessageManager::callAsync([&framework] { framework.GetButton(1)->triggerClick(); });
     dialog->Show();
-    EXPECT_EQ(clicked, std::vector<std::string>{"Ok"});
-    EXPECT_FALSE(console->IsShowing());
+    EXPECT_EQ(clicked, (std::vector<std::string>{"Later", "Ok"}));
 }
 
 TEST(ConsoleDialog, NonModalShowReturnsAtOnceAndAHandlerMayDeleteIt)
@@ -59,16 +54,15 @@ TEST(ConsoleDialog, NonModalShowReturnsAtOnceAndAHandlerMayDeleteIt)
         return true;
     });
     dialog->Show();
-    auto* console = static_cast<ConsoleDialog*>(dialog.get());
-    EXPECT_TRUE(console->IsShowing());
-    juce::TextButton* ok = FindButton(console->GetContent(), "Ok");
-    ASSERT_NE(ok, nullptr);
-    ok->triggerClick();
-    // triggerClick delivers the click through the message loop.
-    for (int i = 0; i < 100 && !ran; ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+    auto& framework = static_cast<ConsoleDialog*>(dialog.get())->GetDialog();
+    ASSERT_NE(framework.GetWindow(), nullptr);
+    EXPECT_TRUE(framework.GetWindow()->isVisible());
+    framework.GetButton(0)->triggerClick();
+    PumpUntil([&] { return ran; });
     EXPECT_TRUE(ran);
     EXPECT_EQ(dialog, nullptr);
+    // The window goes once the handler has returned.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
 }
 
 } // namespace
