@@ -167,40 +167,27 @@ bool XServer::Origin(Window window, int& x, int& y)
 
 void XServer::Click(Window window, int x, int y)
 {
-    int originX = 0;
-    int originY = 0;
-    Origin(window, originX, originY);
-    XTestFakeMotionEvent(display, -1, originX + x, originY + y, CurrentTime);
-    XSync(display, False);
-    std::this_thread::sleep_for(50ms);
-    XTestFakeButtonEvent(display, 1, True, CurrentTime);
-    XSync(display, False);
-    std::this_thread::sleep_for(50ms);
-    XTestFakeButtonEvent(display, 1, False, CurrentTime);
-    XSync(display, False);
+    Drag(window, x, y, x, y, 0);
 }
 
-void XServer::Drag(Window window, int fromX, int fromY, int toX, int toY)
+void XServer::Drag(Window window, int fromX, int fromY, int toX, int toY, int steps)
 {
     int originX = 0;
     int originY = 0;
     Origin(window, originX, originY);
-    XTestFakeMotionEvent(display, -1, originX + fromX, originY + fromY, CurrentTime);
-    XSync(display, False);
-    std::this_thread::sleep_for(50ms);
-    XTestFakeButtonEvent(display, 1, True, CurrentTime);
-    XSync(display, False);
-    constexpr int steps = 10;
-    for (int i = 1; i <= steps; ++i)
-    {
-        std::this_thread::sleep_for(20ms);
-        XTestFakeMotionEvent(display, -1, originX + fromX + (toX - fromX) * i / steps,
-                             originY + fromY + (toY - fromY) * i / steps, CurrentTime);
+    const auto send = [&](auto&& event) {
+        event();
         XSync(display, False);
-    }
-    std::this_thread::sleep_for(50ms);
-    XTestFakeButtonEvent(display, 1, False, CurrentTime);
-    XSync(display, False);
+        std::this_thread::sleep_for(50ms);
+    };
+    send([&] { XTestFakeMotionEvent(display, -1, originX + fromX, originY + fromY, CurrentTime); });
+    send([&] { XTestFakeButtonEvent(display, 1, True, CurrentTime); });
+    for (int i = 1; i <= steps; ++i)
+        send([&] {
+            XTestFakeMotionEvent(display, -1, originX + fromX + (toX - fromX) * i / steps,
+                                 originY + fromY + (toY - fromY) * i / steps, CurrentTime);
+        });
+    send([&] { XTestFakeButtonEvent(display, 1, False, CurrentTime); });
 }
 
 } // namespace ConsoleProgram

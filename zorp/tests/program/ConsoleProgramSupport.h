@@ -57,7 +57,8 @@ public:
     // Position of the window's origin on the root window.
     bool Origin(Window window, int& x, int& y);
     void Click(Window window, int x, int y);
-    void Drag(Window window, int fromX, int fromY, int toX, int toY);
+    // Presses the first button at the start, moves in steps and releases at the end.
+    void Drag(Window window, int fromX, int fromY, int toX, int toY, int steps = 10);
 
 private:
     Display* display = nullptr;

@@ -162,11 +162,14 @@ protected:
     {
         const fs::path resources = root / "data/Tarvel/quillet-console/resources";
         fs::create_directories(resources);
-        for (const fs::directory_entry& entry : fs::directory_iterator(QC_RESOURCE_DIR))
-        {
-            if (entry.path().filename() != "log.conf")
-                fs::create_symlink(entry.path(), resources / entry.path().filename());
-        }
+        // The descriptions and maps of the programs' folder, then the fonts of the build's.
+        for (const char* folder : {QC_PROGRAM_RESOURCE_DIR, QC_RESOURCE_DIR})
+            for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+            {
+                const fs::path link = resources / entry.path().filename();
+                if (entry.path().filename() != "log.conf" && !fs::exists(link))
+                    fs::create_symlink(entry.path(), link);
+            }
         std::ofstream(resources / "log.conf") << "LogInRelease 1\nLogOutputColors 0\ninit notice\ngui info\nexit info\n";
         fs::create_directory_symlink(resources.parent_path(), root / "data/Tarvel/Quillet Console");
     }
