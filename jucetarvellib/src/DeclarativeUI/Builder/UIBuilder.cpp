@@ -29,6 +29,8 @@
 #include "widgets/ParamTooltipManager.h"
 #include "widgets/TextTooltipManager.h"
 #include "widgets/Tooltip.h"
+#include "widgets/sliders/ISlider.h"
+#include "widgets/sliders/Sliders.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {
@@ -442,9 +444,13 @@ ISmartComponentListener* UIBuilder::CreateListener(const XmlNode&, const std::st
     return nullptr;
 }
 
-bool UIBuilder::CreateSlider(SmartComponent*&, const XmlNode&, const std::string&)
+bool UIBuilder::CreateSlider(SmartComponent*& widget, const XmlNode& node, const std::string& tag,
+                             const std::string& title)
 {
-    return false;
+    if (!IsSliderTypeName(tag))
+        return false;
+    widget = CreateSliderComposer(node, title, m_midiManager, m_context);
+    return true;
 }
 
 int32_t UIBuilder::GetParameterId(const std::string&, const std::string& parameterName, bool&)
