@@ -4,6 +4,7 @@
 #include "DeclarativeUI/Binding/IViewControlled.h"
 #include "widgets/MessageManager.h"
 #include "widgets/Tooltip.h"
+#include "widgets/combobox/Combobox.h"
 
 namespace Tarvel::JuceTarvelLib
 {
@@ -74,6 +75,18 @@ void TooltipManager<Data>::timerCallback()
 template <class Data>
 void TooltipManager<Data>::onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent&)
 {
+    // A combo box opens its menu on the click: the hint would sit over the menu.
+    if (dynamic_cast<Combobox*>(component) != nullptr)
+    {
+        Hide();
+        if (m_display != nullptr)
+        {
+            m_display->setVisible(false);
+            m_display->repaint();
+        }
+        m_current = nullptr;
+        return;
+    }
     ShowNow(component);
 }
 

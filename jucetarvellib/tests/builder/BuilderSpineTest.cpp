@@ -3,6 +3,8 @@
 
 #include "BasicToolsTestSupport.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
+#include "DeclarativeUI/Component/OpenGLRenderContext.h"
+#include "widgets/MessageManager.h"
 #include "widgets/TextTooltipManager.h"
 
 namespace
@@ -267,6 +269,22 @@ TEST_F(BuilderTest, TextTooltipAndMessageManagerExcludeEachOther)
                          <components x="0" y="0" w="800" h="600"/></rootnode>)"));
     ASSERT_TRUE(Build(R"(<rootnode><components x="0" y="0" w="800" h="600"/></rootnode>)"));
     EXPECT_EQ(builder->GetContext().textTooltipManager, nullptr);
+}
+
+TEST_F(BuilderTest, MessageManagerRendersThroughOpenGLOnlyUnderAnOpenGLRoot)
+{
+    const std::string text = R"(<rootnode><sharedcomponents><messagemanager/></sharedcomponents>
+                                <components x="0" y="0" w="800" h="600"/></rootnode>)";
+    ASSERT_TRUE(Build(text));
+    ASSERT_NE(builder->GetContext().messageManager, nullptr);
+    EXPECT_FALSE(static_cast<MessageManager*>(builder->GetContext().messageManager)->openGLRendering);
+
+    OpenGLRenderContext renderContext;
+    root.SetRenderContext(&renderContext);
+    ASSERT_TRUE(Build(text));
+    EXPECT_TRUE(static_cast<MessageManager*>(builder->GetContext().messageManager)->openGLRendering);
+    builder.reset(); // the manager goes while the context it points to exists
+    root.SetRenderContext(nullptr);
 }
 
 TEST_F(BuilderTest, WidgetsWithATooltipJoinTheTextTooltips)

@@ -9,6 +9,7 @@
 #include "widgets/ParamTooltipManager.h"
 #include "widgets/TextTooltipManager.h"
 #include "widgets/Tooltip.h"
+#include "widgets/combobox/Combobox.h"
 
 namespace MeterTest
 {
@@ -169,6 +170,33 @@ TEST(TextTooltipManagerTest, DeletedComponentIsHiddenAndForgotten)
     EXPECT_EQ(manager.GetCurrent(), nullptr);
     EXPECT_FALSE(manager.isTimerRunning());
     EXPECT_EQ(scene.label->TDrawable::GetText(), "");
+}
+
+TEST(TextTooltipManagerTest, ClickingAComboBoxHidesItsHint)
+{
+    Scene scene;
+    scene.xml.registry.At(1).items = {"A", "B"};
+    Combobox box("box", &scene.xml.generator, {1});
+    box.SetAttributeValue("tooltip", AttributeValue(std::string("Pick one")));
+    SmartComponent plain("plain");
+    plain.SetAttributeValue("tooltip", AttributeValue(std::string("Play")));
+    TextTooltipManager manager(scene.manager.get());
+    manager.AddComponent(&box, &box);
+    manager.AddComponent(&plain, &plain);
+    const juce::MouseEvent click(juce::Desktop::getInstance().getMainMouseSource(), {2.f, 2.f}, {}, 0.f, 0.f, 0.f,
+                                 0.f, 0.f, &box, &box, juce::Time(0), {2.f, 2.f}, juce::Time(0), 1, false);
+
+    // Any other component shows its hint on a click.
+    manager.onSmartComponentClicked(&plain, click);
+    EXPECT_EQ(manager.GetCurrent(), &plain);
+    EXPECT_EQ(scene.label->TDrawable::GetText(), "Play");
+
+    manager.ShowNow(&box);
+    scene.manager->setVisible(true);
+    manager.onSmartComponentClicked(&box, click);
+    EXPECT_EQ(manager.GetCurrent(), nullptr);
+    EXPECT_FALSE(manager.isTimerRunning());
+    EXPECT_FALSE(scene.manager->isVisible()) << "the hint would cover the menu";
 }
 
 TEST(TooltipComponentTest, FlipsLeftNearTheRightEdgeUntilANewAnchor)

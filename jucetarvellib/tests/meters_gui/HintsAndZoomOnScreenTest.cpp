@@ -260,3 +260,13 @@ TEST(ZoomOnScreen, IsScrollingOneThenZero)
     ASSERT_TRUE(PumpUntil([&emitted] { return emitted.size() == 2; }, 3s));
     EXPECT_EQ(emitted.back(), 0);
 }
+
+TEST(ZoomOnScreen, ContentAsWideAsTheViewHasNoHorizontalProportion)
+{
+    // The content is as wide as the view: there is no horizontal range to divide by.
+    ZoomScene scene;
+    ASSERT_EQ(scene.content->getWidth(), scene.zoomable->GetViewport().getWidth());
+    scene.zoomable->GetViewport().setViewPosition(0, 40);
+    EXPECT_EQ(scene.zoomable->scrollProportion.x, 0.0f);
+    EXPECT_LT(scene.zoomable->scrollProportion.y, 0.0f);
+}

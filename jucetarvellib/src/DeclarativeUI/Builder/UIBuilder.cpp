@@ -324,6 +324,9 @@ void UIBuilder::BuildMessageManager(const XmlNode& node)
     // It lives in the root view, where the description line and the popup are.
     if (m_root != nullptr)
     {
+        // A root that renders through OpenGL hands the context over to the popup on the first
+        // frame.
+        manager->openGLRendering = m_root->GetRenderContext() != nullptr;
         m_root->addChildComponent(manager);
         manager->UpdateAfterChildrenLoading();
     }

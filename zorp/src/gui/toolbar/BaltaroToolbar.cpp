@@ -1,0 +1,260 @@
+#include "gui/toolbar/BaltaroToolbar.h"
+
+#include <fstream>
+
+#include "CLog.h"
+#include "Controller/App/BaltaroController.h"
+#include "Controller/MessageThreadCheck.h"
+#include "platform/PlatformFolders.h"
+#include "platform/ProcessLauncher.h"
+#include "Resources.h"
+#include "graphics/TLookAndFeel.h"
+#include "gui/view/BaltaroUIBuilder.h"
+#include "gui/view/BaltaroView.h"
+#include "widgets/buttons/Button.h"
+
+namespace Tarvel::Baltaro
+{
+
+using namespace JuceTarvelLib;
+using namespace JuceTarvelLib::DeclarativeUI;
+
+namespace
+{
+
+constexpr juce::juce_wchar kMenuGlyph = 0xE90E;
+constexpr juce::juce_wchar kResizeGlyph = 0xE90F;
+constexpr juce::juce_wchar kPresetGlyph = 0xE9F2;
+
+std::unique_ptr<juce::DrawableText> MakeIcon(juce::juce_wchar glyph)
+{
+    auto icon = std::make_unique<juce::DrawableText>();
+    icon->setJustification(juce::Justification::centred);
+    icon->setText(juce::String::charToString(glyph));
+    icon->setColour(juce::Colours::white);
+    icon->setBoundingBox(juce::Parallelogram<float>({0.f, 0.f, 16.f, 16.f}));
+    return icon;
+}
+
+int RunMenuModally(const juce::PopupMenu& menu, const juce::PopupMenu::Options& options)
+{
+#if JUCE_MODAL_LOOPS_PERMITTED
+    juce::PopupMenu shown(menu);
+    return shown.showMenu(options);
+#else
+    (void)menu;
+    (void)options;
+    return 0;
+#endif
+}
+
+bool OpenWithDesktop(const std::string& path, std::string& error)
+{
+    // Documents open with xdg-open as an argument vector: no shell sees the path.
+    return Platform::StartDetachedProcess("/usr/bin/xdg-open", {"xdg-open", path}, &error);
+}
+
+std::string ChoosePresetFile(const std::string& title, const std::string& pattern, bool save)
+{
+    std::string documents;
+    Platform::GetUserDirectory(Platform::UserDirectory::Documents, documents);
+    juce::FileChooser chooser(juce::String::fromUTF8(title.c_str()), juce::File(juce::String::fromUTF8(documents.c_str())),
+                              juce::String::fromUTF8(pattern.c_str()), true);
+#if JUCE_MODAL_LOOPS_PERMITTED
+    const bool chosen = save ? chooser.browseForFileToSave(true) : chooser.browseForFileToOpen();
+    return chosen ? chooser.getResult().getFullPathName().toStdString() : std::string();
+#else
+    (void)save;
+    return {};
+#endif
+}
+
+} // namespace
+
+BaltaroToolbar::BaltaroToolbar(const std::string& name)
+    : SmartComponent(name),
+      ISmartComponentListener(name + "_Listener"),
+      m_menuIcon(MakeIcon(kMenuGlyph)),
+      m_resizeIcon(MakeIcon(kResizeGlyph)),
+      m_presetIcon(MakeIcon(kPresetGlyph)),
+      m_menuRunner(&RunMenuModally),
+      m_fileChooser(&ChoosePresetFile),
+      m_documentOpener(&OpenWithDesktop)
+{
+    RegisterSignal("OpenShortcuts", &openShortcuts);
+    RegisterSignal("OpenAbout", &openAbout);
+    m_presetsEnabled = FindPresetSwitch();
+}
+
+BaltaroToolbar::~BaltaroToolbar()
+{
+    if (m_settingsButton != nullptr)
+        RemoveListener(m_settingsButton, this);
+}
+
+bool BaltaroToolbar::FindPresetSwitch()
+{
+    std::string configHome;
+    if (Platform::GetConfigHome(configHome) &&
+        std::ifstream(configHome + "/Tarvel/" + Preferences::kDefaultProduct + "/" + kPresetSwitchFile))
+        return true;
+    return static_cast<bool>(std::ifstream(std::string("/etc/Tarvel/") + kPresetSwitchFile));
+}
+
+void BaltaroToolbar::UpdateAfterChildrenLoading()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (auto* button = dynamic_cast<JuceTarvelLib::Button*>(GetChild(kSettingsButtonName, false)))
+    {
+        m_settingsButton = button;
+        AddListener(button, this);
+    }
+    // A toolbar without height has no ratio: the look's own item height then.
+    m_popupItemRatio = getHeight() > 0 ? static_cast<float>(m_popupItemHeight) / static_cast<float>(getHeight()) : 0.f;
+    const juce::Font iconFont = TLookAndFeel::GetInstance()->GetIconFont();
+    for (juce::DrawableText* icon : {m_menuIcon.get(), m_resizeIcon.get(), m_presetIcon.get()})
+        icon->setFont(iconFont, true);
+}
+
+void BaltaroToolbar::onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent&)
+{
+    auto* button = dynamic_cast<JuceTarvelLib::Button*>(component);
+    if (component == m_settingsButton && button != nullptr && button->GetToggleState())
+        ShowSettingsMenu();
+}
+
+int BaltaroToolbar::GetMenuItemHeight() const
+{
+    return static_cast<int>(static_cast<float>(getHeight()) * m_popupItemRatio);
+}
+
+std::vector<SettingsMenuItem> BaltaroToolbar::BuildSettingsMenu() const
+{
+    std::vector<SettingsMenuItem> items;
+    SettingsMenuItem resize{0, "Resize Window", true, false, {}};
+    if (m_builder != nullptr)
+    {
+        const auto resolutions = m_builder->GetContext().resolutions; // a copy: choosing may change it
+        const std::string current = m_builder->GetContext().currentResolution;
+        for (size_t i = 0; i < resolutions.size(); ++i)
+            resize.submenu.push_back({FirstResolution + static_cast<int>(i), resolutions[i].name, true,
+                                      resolutions[i].name == current, {}});
+    }
+    items.push_back(std::move(resize));
+    if (m_presetsEnabled)
+    {
+        const bool hasExtension = m_controller != nullptr && !m_controller->GetPresetFileExtension().empty();
+        items.push_back({0, "Preset", true, false,
+                         {{Export, "Export", hasExtension, false, {}}, {Import, "Import", hasExtension, false, {}}}});
+    }
+    items.push_back({Manual, "Manual", true, false, {}});
+    items.push_back({Shortcuts, "Shortcuts", true, false, {}});
+    items.push_back({About, "About", true, false, {}});
+    return items;
+}
+
+juce::PopupMenu BaltaroToolbar::MakePopupMenu(const std::vector<SettingsMenuItem>& items) const
+{
+    juce::PopupMenu menu;
+    for (const SettingsMenuItem& item : items)
+    {
+        juce::PopupMenu::Item entry(juce::String::fromUTF8(item.text.c_str()));
+        entry.setEnabled(item.enabled).setTicked(item.ticked);
+        if (item.submenu.empty())
+        {
+            entry.setID(item.id).setImage(m_menuIcon->createCopy());
+        }
+        else
+        {
+            entry.subMenu = std::make_unique<juce::PopupMenu>(MakePopupMenu(item.submenu));
+            entry.setImage((item.text == "Preset" ? m_presetIcon : m_resizeIcon)->createCopy());
+        }
+        // Items of the submenus carry no icon.
+        if (item.id >= FirstResolution)
+            entry.image.reset();
+        menu.addItem(std::move(entry));
+    }
+    return menu;
+}
+
+void BaltaroToolbar::ShowSettingsMenu()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (m_settingsButton == nullptr)
+        return;
+    const juce::PopupMenu menu = MakePopupMenu(BuildSettingsMenu());
+    const juce::PopupMenu::Options options = juce::PopupMenu::Options()
+                                                 .withTargetComponent(m_settingsButton)
+                                                 .withMinimumWidth(m_settingsButton->getWidth())
+                                                 .withStandardItemHeight(GetMenuItemHeight());
+    const int chosen = m_menuRunner ? m_menuRunner(menu, options) : 0;
+    if (auto* button = dynamic_cast<JuceTarvelLib::Button*>(m_settingsButton))
+        button->SetToggleState(false);
+    RunMenuItem(chosen);
+}
+
+void BaltaroToolbar::RunMenuItem(int id)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    switch (id)
+    {
+    case Manual:
+        OpenManual();
+        return;
+    case Shortcuts:
+        openShortcuts();
+        return;
+    case About:
+        openAbout();
+        return;
+    case Export:
+    case Import:
+        RunPresetFileCommand(id == Export);
+        return;
+    default:
+        break;
+    }
+    const int count = m_builder != nullptr ? static_cast<int>(m_builder->GetContext().resolutions.size()) : 0;
+    if (id < FirstResolution || id >= FirstResolution + count || m_builder == nullptr)
+        return;
+    BaltaroController* controller = m_builder->GetController();
+    if (controller == nullptr)
+        return;
+    if (auto* view = dynamic_cast<BaltaroView*>(controller->GetView()))
+        view->SetWindowSize(id - FirstResolution);
+}
+
+void BaltaroToolbar::OpenManual()
+{
+    const std::string name = m_controller != nullptr ? m_controller->GetManualFileName() : std::string();
+    std::string folder;
+    if (!Resources::GetInstance()->FindFile("manual/" + name, folder))
+        return;
+    const std::string path = folder + "manual/" + name;
+    std::string error;
+    if (!m_documentOpener || !m_documentOpener(path, error))
+        CLog::Log("gui", CLog::Error, "Failed to open " + path + " with error : ", error);
+}
+
+void BaltaroToolbar::RunPresetFileCommand(bool exporting)
+{
+    if (m_controller == nullptr || !m_fileChooser)
+        return;
+    const std::string extension = m_controller->GetPresetFileExtension();
+    const std::string path = m_fileChooser(exporting ? "Export preset to file" : "Import preset from file",
+                                           "*." + extension, exporting);
+    if (path.empty())
+        return;
+    BaltaroController* controller = m_controller;
+    BaltaroPresetFileManager& files = controller->GetPresetFileManager();
+    if (exporting)
+    {
+        files.RunJob([&files, path] { files.Export(path); });
+        return;
+    }
+    // The sender thread clears the mark once the import has reached the device.
+    controller->StateUpdatesSuspended().store(1);
+    files.RunJob([&files, path] { files.Import(path); });
+}
+
+} // namespace Tarvel::Baltaro

@@ -1,0 +1,216 @@
+#include "gui/view/BaltaroUIBuilder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <optional>
+
+#include "CLog.h"
+#include "Controller/App/BaltaroController.h"
+#include "Controller/ParameterSet.h"
+#include "DeclarativeUI/Builder/BuilderText.h"
+#include "DeclarativeUI/Component/OpenGLRenderContext.h"
+#include "DeclarativeUI/Component/SmartComponent.h"
+#include "DeclarativeUI/Language/XMLUtils.h"
+#include "DeclarativeUI/View/ViewComp.h"
+#include "graphics/TLookAndFeel.h"
+#include "gui/mixer/MixerComponent.h"
+#include "gui/toolbar/BaltaroToolbar.h"
+#include "gui/view/BaltaroPresetManager.h"
+#include "math/ArithmeticExpression.h"
+#include "gui/view/USBParameterController.h"
+#include "midi/BasicMidiAssignmentManager.h"
+#include "widgets/meters/VuMeterClip.h"
+#include "widgets/sliders/ISlider.h"
+#include "widgets/sliders/ISliderAttribute.h"
+#include "widgets/sliders/Sliders.h"
+
+namespace Tarvel::Baltaro
+{
+
+using namespace JuceTarvelLib;
+using namespace JuceTarvelLib::DeclarativeUI;
+
+namespace
+{
+
+// One MIDI assignment manager for every builder of the program.
+BasicMidiAssignmentManager* MidiAssignments()
+{
+    static BasicMidiAssignmentManager manager;
+    return &manager;
+}
+
+void LogUnsettledResolution(const std::string& name, const std::string& why)
+{
+    CLog::Log("gui", CLog::Error,
+              std::string(TARVEL_SOURCE_FILE_NAME) + " [UpdateRootCompSize] Resolution " + name + " ", why);
+}
+
+} // namespace
+
+BaltaroUIBuilder::BaltaroUIBuilder(SmartComponent* root, BaltaroPresetManager* presetManager)
+    : UIBuilder(presetManager, MidiAssignments(), root)
+{
+}
+
+IParameterController* BaltaroUIBuilder::CreateParameterController(int32_t paramId, SmartComponent*,
+                                                                  IViewControlled* view)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (m_controller == nullptr || paramId < 0)
+        return nullptr;
+    return new USBParameterController(static_cast<uint32_t>(paramId), m_controller, view);
+}
+
+void BaltaroUIBuilder::ReleaseParameterController(IParameterController* controller, int32_t paramId)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    // -1: the view is about to delete the controller itself, which detaches it.
+    auto* own = dynamic_cast<USBParameterController*>(controller);
+    if (own == nullptr || paramId < 0 || paramId == own->GetParamId() || m_controller == nullptr)
+        return;
+    ParameterSet& registry = m_controller->GetParameters();
+    IViewControlled* view = own->GetListener();
+    try
+    {
+        if (view != nullptr)
+            registry.DetachView(registry.GetParamByIdOrDefault(static_cast<uint32_t>(own->GetParamId())).id, view);
+        own->SetParamId(paramId);
+        if (view != nullptr)
+            registry.AttachView(registry.GetParamByIdOrDefault(static_cast<uint32_t>(paramId)).id, view);
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log("parameters", CLog::Error, "AttachView failed: ", e.what());
+    }
+}
+
+int32_t BaltaroUIBuilder::GetParameterId(const std::string&, const std::string& parameterName, bool& found)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (m_controller == nullptr)
+        return -1;
+    const int32_t id = static_cast<int32_t>(m_controller->GetParameters().FindParamByName(parameterName).id);
+    found = true;
+    return id;
+}
+
+bool BaltaroUIBuilder::CreateSlider(SmartComponent*& widget, const XmlNode& node, const std::string& tag)
+{
+    if (!IsSliderTypeName(tag))
+        return false;
+    const XmlAttribute* title = FindAttribute(node, "title");
+    const std::string name =
+        title != nullptr ? m_context.BasicShared::ExpandConstants(std::string(ValueOf(*title))) : std::string();
+    widget = CreateSliderComposer(node, name, GetMidiAssignmentManager(), m_context);
+    return true;
+}
+
+SmartComponent* BaltaroUIBuilder::CreateComponent(const XmlNode& node, const std::string& title)
+{
+    const std::string_view tag = NameOf(node);
+    if (tag == "baltaro-toolbar")
+    {
+        auto toolbar = std::make_unique<BaltaroToolbar>(title);
+        if (const XmlAttribute* height = FindAttribute(node, "popup-item-height"))
+            toolbar->SetPopupItemHeight(
+                static_cast<int>(ArithmeticExpression::Evaluate(ValueOf(*height), m_context.doubleConstants)));
+        toolbar->SetBuilder(this);
+        return toolbar.release();
+    }
+    if (tag == "vumeterclip")
+        return VuMeterClip::Create(title, node, m_context);
+    if (tag == "mixer")
+    {
+        auto* mixer = new MixerComponent(title, m_root);
+        // Whatever the attributes say, the mixer takes clicks and passes them on.
+        mixer->setInterceptsMouseClicks(true, true);
+        return mixer;
+    }
+    return nullptr;
+}
+
+ISmartComponentListener* BaltaroUIBuilder::CreateListener(const XmlNode&, const std::string&)
+{
+    return nullptr;
+}
+
+SmartComponent* BaltaroUIBuilder::GetDeviceView()
+{
+    return m_root != nullptr ? m_root->GetChild(kDeviceViewName, true) : nullptr;
+}
+
+void BaltaroUIBuilder::UpdateRootCompSize()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    std::vector<ResolutionEntry>& resolutions = m_context.resolutions;
+    const std::string& current = m_context.currentResolution;
+    const auto found = std::find_if(resolutions.begin(), resolutions.end(),
+                                    [&](const ResolutionEntry& entry) { return entry.name == current; });
+    if (found == resolutions.end())
+    {
+        // No size chosen yet (a device interface built before the first resolution): quietly
+        // nothing to scale.
+        if (current.empty() && !resolutions.empty())
+            return;
+        LogUnsettledResolution(current, resolutions.empty() ? "No resolution listed" : "Not in the resolution list");
+        return;
+    }
+    const std::optional<int32_t> selected = ReadPercentage(found->name);
+    if (!selected)
+    {
+        LogUnsettledResolution(current, " Invalid name, should be of type 90% ");
+        return;
+    }
+    // The last entry is the full size; without a usable percentage there is no scale.
+    const std::optional<int32_t> reference = ReadPercentage(resolutions.back().name);
+    if (!reference || *reference == 0)
+    {
+        LogUnsettledResolution(resolutions.back().name, " Invalid name, should be of type 90% ");
+        return;
+    }
+    const float scale = static_cast<float>(*selected) / static_cast<float>(*reference);
+    m_context.renderScale = scale;
+    if (m_root != nullptr)
+    {
+        if (auto* renderContext = m_root->GetRenderContext())
+            renderContext->renderScale = scale;
+        // The main view's root follows the scaled size of what its description gave it.
+        if (auto* viewComp = dynamic_cast<ViewComp*>(m_root))
+        {
+            if (!m_rootDescribedSize && m_root->getWidth() > 0 && m_root->getHeight() > 0)
+                m_rootDescribedSize = {m_root->getWidth(), m_root->getHeight()};
+            if (m_rootDescribedSize)
+                viewComp->SetSize(static_cast<int>(static_cast<float>(m_rootDescribedSize->first) * scale),
+                                  static_cast<int>(static_cast<float>(m_rootDescribedSize->second) * scale));
+        }
+    }
+
+    if (SmartComponent* deviceView = GetDeviceView())
+    {
+        // The described size is the one the parent recorded when the description placed it.
+        double width = deviceView->getWidth();
+        double height = deviceView->getHeight();
+        if (SmartComponent* parent = deviceView->FindSmartParent())
+            if (const SmartComponent::ChildRecord* record = parent->GetChildRecord(deviceView))
+                width = record->absW, height = record->absH;
+        for (ResolutionEntry& entry : resolutions)
+        {
+            const std::optional<int32_t> percentage = ReadPercentage(entry.name);
+            if (!percentage)
+                continue;
+            entry.width = static_cast<int32_t>(width * *percentage / *reference);
+            entry.height = static_cast<int32_t>(height * *percentage / *reference);
+        }
+        deviceView->SetSize(static_cast<int>(width * scale), static_cast<int>(height * scale));
+        deviceView->UpdateChildrenLayout();
+        for (ISmartComponentListener* listener : deviceView->GetListeners())
+            listener->onSmartComponentResized(deviceView);
+    }
+
+    // The base font is taken afresh each time, so repeated changes never compound.
+    TLookAndFeel::GetInstance()->SetScale(scale);
+}
+
+} // namespace Tarvel::Baltaro

@@ -1,0 +1,557 @@
+#include "gui/view/BaltaroView.h"
+
+#include <array>
+#include <cctype>
+#include <limits>
+#include <stdexcept>
+
+#include "CException.h"
+#include "CLog.h"
+#include "Controller/App/BaltaroController.h"
+#include "Controller/ParameterSet.h"
+#include "DeclarativeUI/Component/SmartComponent.h"
+#include "DeclarativeUI/Signals/Signals.h"
+#include "graphics/TarvelImageManager.h"
+#include "gui/mixer/MixerComponent.h"
+#include "gui/toolbar/BaltaroToolbar.h"
+#include "widgets/combobox/Combobox.h"
+
+namespace Tarvel::Baltaro
+{
+
+using namespace JuceTarvelLib;
+using namespace JuceTarvelLib::DeclarativeUI;
+
+namespace
+{
+
+constexpr std::array<const char*, 6> kTabButtons{"IO Button",         "Main Mixer Button", "Cue Mixer Button",
+                                                 "Audio Matrix Button", "Midi Button",       "Immersive Button"};
+constexpr std::array<const char*, 3> kAddRemoveTracksButtons{
+    "Add/Remove Tracks Button", "Main Mixer Add/Remove Tracks Button", "Cue Mixer Add/Remove Tracks Button"};
+
+// Update-manager states of the firmware product.
+enum FirmwareState : int
+{
+    UpdateNeeded = 2,
+    DownloadInProgress = 4,
+    DownloadPaused = 5,
+    InstallerAvailable = 8,
+    InstallerStart = 9,
+    InstallInProgress = 10,
+};
+
+void LogBuildFailure(int line, const std::string& path)
+{
+    CLog::LogConditionFailed(false, "isGuiValid", line, TARVEL_SOURCE_FILE_NAME, path);
+}
+
+// Runs a build, turning its errors into a logged failure.
+bool GuardedBuild(const std::function<bool()>& build, int line, const std::string& path)
+{
+    bool built = false;
+    try
+    {
+        built = build();
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log("gui", CLog::Error, "Build ui error: ", e.what());
+    }
+    if (!built)
+        LogBuildFailure(line, path);
+    return built;
+}
+
+bool IsExactlyCtrl(const juce::KeyPress& key)
+{
+    return key.getModifiers().withoutMouseButtons() == juce::ModifierKeys(juce::ModifierKeys::ctrlModifier);
+}
+
+} // namespace
+
+int BaltaroViewComp::GetSpaceBelowOnScreen() const
+{
+    return std::numeric_limits<int>::max();
+}
+
+BaltaroView::BaltaroView() : BaseView(&viewComp), m_baseBuilder(&viewComp, &m_presetManager)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    m_presetManager.Load();
+    viewComp.SetHostView(this);
+    SetBuilder(&m_baseBuilder);
+    m_baseBuilder.SetHostView(this);
+    RegisterSlot<void()>("ClosePreferences", [this] { CloseSettingsWindow(); });
+}
+
+BaltaroView::~BaltaroView()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (SmartComponent* root = m_baseBuilder.GetRootComponent())
+        root->removeKeyListener(this);
+    m_deviceBuilder.reset();
+    // The root goes after the BaseView part; it must not stay one of the view's children.
+    removeChildComponent(&viewComp);
+}
+
+void BaltaroView::SetController(BaltaroController* controller)
+{
+    m_controller = controller;
+    if (BaltaroToolbar* toolbar = FindToolbar())
+        toolbar->SetController(controller);
+    m_baseBuilder.SetController(controller);
+    if (m_deviceBuilder != nullptr)
+        m_deviceBuilder->SetController(controller);
+}
+
+bool BaltaroView::BuildBaseGUI(const std::string& path)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (!GuardedBuild([&] { return m_baseBuilder.BuildUI(path); }, __LINE__, path))
+        return false;
+    m_noDevicePanel = m_baseBuilder.FindComponent("No Device");
+    setWantsKeyboardFocus(true);
+    if (isShowing())
+        grabKeyboardFocus();
+    if (BaltaroToolbar* toolbar = FindToolbar())
+        toolbar->SetController(m_controller);
+    if (SmartComponent* root = m_baseBuilder.GetRootComponent())
+        root->addKeyListener(this);
+    return true;
+}
+
+bool BaltaroView::BuildDeviceGUI(const std::string& path)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    SmartComponent* deviceView = m_baseBuilder.FindComponent(BaltaroUIBuilder::kDeviceViewName);
+    if (deviceView == nullptr)
+    {
+        CLog::Log("gui", CLog::Error, "No \"Device View\" to build into: ", path);
+        LogBuildFailure(__LINE__, path);
+        return false;
+    }
+    m_deviceBuilder = std::make_unique<BaltaroUIBuilder>(deviceView, &m_presetManager);
+    m_deviceBuilder->SetController(m_controller);
+    m_deviceBuilder->SetHostView(this);
+    if (BaltaroToolbar* toolbar = FindToolbar())
+    {
+        if (!deviceView->HasSlot("OpenShortcuts"))
+            deviceView->RegisterSlot<void()>("OpenShortcuts", [this] { OpenShortcutsPanel(); });
+        SignalConnector connector(toolbar, deviceView);
+        if (!connector.IsConnected("OpenShortcuts", "OpenShortcuts"))
+            connector.ConnectSignalToSlot("OpenShortcuts", "OpenShortcuts");
+    }
+
+    // Device interfaces are described at full size: build at 100 % and unscaled, then scale.
+    TarvelImageManager* images = TarvelImageManager::GetInstance();
+    const std::string previousResolution = images->GetScaleName();
+    images->SetScale("100%");
+    auto* renderContext = viewComp.GetRenderContext();
+    const float scale = renderContext != nullptr ? renderContext->renderScale : 1.0f;
+    if (renderContext != nullptr)
+        renderContext->renderScale = 1.0f;
+
+    const bool built = GuardedBuild([&] { return m_deviceBuilder->BuildUI(path); }, __LINE__, path);
+    viewComp.AttachToParentGLContext();
+    images->SetScale(previousResolution);
+    if (renderContext != nullptr)
+        renderContext->renderScale = scale;
+    if (!built)
+        return false;
+
+    if (m_noDevicePanel != nullptr)
+        SignalConnector(m_noDevicePanel, this).ConnectSignalToSlot("MouseDownVoid", "ClosePreferences");
+    deviceView->SetSize(static_cast<int>(static_cast<float>(deviceView->getWidth()) * scale),
+                        static_cast<int>(static_cast<float>(deviceView->getHeight()) * scale));
+    m_baseBuilder.UpdateRootCompSize();
+    deviceView->addKeyListener(this);
+    m_deviceGuiFile = path;
+    return true;
+}
+
+void BaltaroView::UnloadDeviceGUI()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    m_deviceBuilder.reset();
+    SmartComponent* deviceView = m_baseBuilder.FindComponent(BaltaroUIBuilder::kDeviceViewName);
+    if (deviceView == nullptr)
+        return;
+    // The device widgets free their OpenGL objects on the render thread, while this thread
+    // waits; a frame waiting for this thread gives up first.
+    if (juce::OpenGLContext* context = viewComp.GetContext(); context != nullptr && context->isAttached())
+    {
+        viewComp.AbortRenderLockWait();
+        context->executeOnGLThread([deviceView](juce::OpenGLContext&) { deviceView->OpenGLContextClosing(); }, true);
+    }
+    deviceView->removeKeyListener(this);
+    deviceView->DeleteAllSmartChildren();
+    while (deviceView->getNumChildComponents() > 0)
+        delete deviceView->getChildComponent(deviceView->getNumChildComponents() - 1);
+    if (BaltaroToolbar* toolbar = FindToolbar())
+    {
+        SignalConnector connector(toolbar, deviceView);
+        if (connector.IsConnected("OpenShortcuts", "OpenShortcuts"))
+            connector.Disconnect("OpenShortcuts", "OpenShortcuts");
+    }
+}
+
+BaltaroToolbar* BaltaroView::FindToolbar() const
+{
+    return dynamic_cast<BaltaroToolbar*>(m_baseBuilder.FindComponent("Baltaro Toolbar"));
+}
+
+void BaltaroView::ShowNoDevice(bool show, const std::string& message)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (m_noDevicePanel == nullptr)
+        return;
+    m_noDevicePanel->setVisible(show);
+    if (!show)
+        return;
+    LayoutNoDevice();
+    SmartComponent* label = m_noDevicePanel->GetChild("No Device Label", false);
+    if (label == nullptr)
+        return;
+    label->SetDrawableText(message);
+    const float textWidth = label->GetTextDrawable().GetFont().getStringWidthFloat(juce::String::fromUTF8(message.c_str()));
+    label->SetSize(static_cast<int>(std::ceil(textWidth)) + 20, label->getHeight());
+    label->setCentrePosition(m_noDevicePanel->getWidth() / 2, m_noDevicePanel->getHeight() / 2);
+}
+
+void BaltaroView::LayoutNoDevice()
+{
+    if (m_noDevicePanel == nullptr)
+        return;
+    SmartComponent* deviceView = m_baseBuilder.FindComponent(BaltaroUIBuilder::kDeviceViewName);
+    SmartComponent* toolbar = m_baseBuilder.FindComponent("Baltaro Toolbar");
+    if (deviceView == nullptr || toolbar == nullptr)
+        return;
+    m_noDevicePanel->setBounds(0, toolbar->getHeight(), deviceView->getWidth(), deviceView->getHeight());
+}
+
+void BaltaroView::UpdateChildrenLayout()
+{
+    BaseView::UpdateChildrenLayout();
+    if (m_noDevicePanel == nullptr)
+        return;
+    LayoutNoDevice();
+    if (SmartComponent* label = m_noDevicePanel->GetChild("No Device Label", false))
+        label->setCentrePosition(m_noDevicePanel->getWidth() / 2, m_noDevicePanel->getHeight() / 2);
+}
+
+void BaltaroView::SetWindowSize(int index)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (m_controller == nullptr)
+        return;
+    ParameterSet& registry = m_controller->GetParameters();
+    const USBParameter& size = registry.GetParamByName("BASE_Size");
+    const float value = size.ToNormalized(static_cast<float>(index));
+    registry.SetParamValue(size.id, value, false);
+    m_controller->SendParamToDevice(size.id, value, std::string(), false);
+}
+
+void BaltaroView::ShowUpgradeStatusBar(bool show)
+{
+    if (SmartComponent* bar = FindDeviceComponent("Upgrade Status Bar"))
+        bar->setVisible(show);
+}
+
+void BaltaroView::UpdateFirmwareButtons(int productState, bool newerAvailable)
+{
+    if (m_deviceBuilder == nullptr)
+        return;
+    bool latest = false;
+    bool upgrade = true;
+    switch (productState)
+    {
+    case UpdateNeeded:
+    case DownloadPaused:
+        latest = upgrade = true;
+        break;
+    case DownloadInProgress:
+        latest = upgrade = false;
+        break;
+    case InstallerAvailable:
+        latest = upgrade = newerAvailable;
+        break;
+    case InstallerStart:
+    case InstallInProgress:
+        latest = newerAvailable;
+        upgrade = false;
+        break;
+    default:
+        break;
+    }
+    if (SmartComponent* button = FindDeviceComponent("Upgrade Latest Button"))
+        button->setEnabled(latest);
+    if (SmartComponent* button = FindDeviceComponent("Firmware Upgrade Button"))
+        button->setEnabled(upgrade);
+}
+
+SmartComponent* BaltaroView::FindDeviceComponent(const std::string& name) const
+{
+    return m_deviceBuilder != nullptr ? m_deviceBuilder->FindComponent(name) : nullptr;
+}
+
+void BaltaroView::SimulateClick(SmartComponent* component)
+{
+    if (component == nullptr)
+        return;
+    juce::Component::SafePointer<SmartComponent> alive(component);
+    component->mouseDown(MakeSyntheticMouseEvent({}, component, {}, {}));
+    if (alive != nullptr)
+        component->mouseExit(MakeSyntheticMouseEvent({}, component, {}, {}));
+}
+
+void BaltaroView::ClickPreferencesButton()
+{
+    SimulateClick(FindDeviceComponent("Preferences Button"));
+}
+
+void BaltaroView::ClickTabButton(int n)
+{
+    if (n >= 1 && n <= static_cast<int>(kTabButtons.size()))
+        SimulateClick(FindDeviceComponent(kTabButtons[static_cast<size_t>(n - 1)]));
+}
+
+void BaltaroView::ClickAddRemoveTracksButtons()
+{
+    for (const char* name : kAddRemoveTracksButtons)
+        if (SmartComponent* button = FindDeviceComponent(name); button != nullptr && button->isShowing())
+            SimulateClick(button);
+}
+
+void BaltaroView::ForEachShowingMixer(const std::function<void(MixerComponent&)>& action)
+{
+    for (const char* which : {"Main", "Cue"})
+        if (auto* mixer = dynamic_cast<MixerComponent*>(FindDeviceComponent(std::string(which) + " Mixer Channels")))
+            if (mixer->isShowing())
+                action(*mixer);
+}
+
+void BaltaroView::SelectAllMixerChannels()
+{
+    ForEachShowingMixer([](MixerComponent& mixer) { mixer.SelectAll(); });
+}
+
+void BaltaroView::UnselectAllMixerChannels()
+{
+    ForEachShowingMixer([](MixerComponent& mixer) { mixer.UnselectAll(); });
+}
+
+void BaltaroView::OpenShortcutsPanel()
+{
+    if (SmartComponent* panel = FindDeviceComponent("ShortcutsPanel"))
+        panel->Show();
+}
+
+void BaltaroView::CloseSettingsWindow()
+{
+    if (SmartComponent* window = FindDeviceComponent("Settings Window"))
+        window->Hide();
+}
+
+bool BaltaroView::RequestParameterReload()
+{
+    if (m_controller == nullptr)
+        return false;
+    BaltaroController* controller = m_controller;
+    juce::MessageManager::callAsync([controller] {
+        const auto device = controller->GetCurrentDeviceIdentifier();
+        USB::DeviceIdentifier product;
+        product.vid = device.vid;
+        product.pid = device.pid;
+        controller->LoadParamXml(product, true);
+    });
+    return true;
+}
+
+void BaltaroView::FlashDeviceCombo()
+{
+    // The interface descriptions of this program declare no flashing action yet.
+}
+
+std::vector<std::string> BaltaroView::GetBaseSizes()
+{
+    std::vector<std::string> names;
+    for (const ResolutionEntry& entry : m_baseBuilder.GetContext().resolutions)
+        names.push_back(entry.name);
+    return names;
+}
+
+std::string BaltaroView::GetCurrentBaseSize()
+{
+    return m_baseBuilder.GetContext().currentResolution;
+}
+
+void BaltaroView::SetBaseResolution(const std::string& sizeName)
+{
+    m_baseBuilder.SetResolution(sizeName);
+}
+
+std::vector<std::string> BaltaroView::GetDeviceSkins()
+{
+    std::vector<std::string> names;
+    if (m_deviceBuilder != nullptr)
+        for (const SkinEntry& skin : m_deviceBuilder->GetContext().skins)
+            names.push_back(skin.name);
+    return names;
+}
+
+void BaltaroView::SetDeviceSkin(const std::string& skin)
+{
+    if (m_deviceBuilder != nullptr)
+        m_deviceBuilder->SetSkin(skin);
+}
+
+void BaltaroView::RequestDeviceSelectionItemsUpdate()
+{
+    auto* combo = dynamic_cast<Combobox*>(FindDeviceComponent("Device Selection"));
+    if (combo == nullptr || combo->GetParamCount() == 0)
+        return;
+    // The items follow the parameter's value names, which the controller has just replaced.
+    const auto count = static_cast<int32_t>(combo->GetParameterControllerAt(0).GetNumValues());
+    std::vector<int32_t> order;
+    for (int32_t i = 0; i < count; ++i)
+        order.push_back(i);
+    combo->SetDisplayOrder(order);
+    combo->UpdateViewFromModel(-1);
+}
+
+bool BaltaroView::SetFirmwareWarningLabel(const std::string& text)
+{
+    SmartComponent* label = FindDeviceComponent("Firmware Warning Label");
+    if (label == nullptr)
+        return false;
+    label->GetTextDrawable().SetLayoutMode(TextDrawable::MultiLine);
+    label->SetDrawableText(text);
+    return true;
+}
+
+std::string BaltaroView::ChooseFirmwareFile(const std::string& title, const std::string& wildcard, bool save)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (m_fileChooser)
+        return m_fileChooser(title, wildcard, save);
+    juce::FileChooser chooser(juce::String::fromUTF8(title.c_str()), juce::File(),
+                              juce::String::fromUTF8(wildcard.c_str()), true);
+    const bool chosen = save ? chooser.browseForFileToSave(true) : chooser.browseForFileToOpen();
+    return chosen ? chooser.getResult().getFullPathName().toStdString() : std::string();
+}
+
+bool BaltaroView::keyPressed(const juce::KeyPress& key)
+{
+    return HandleKey(key);
+}
+
+bool BaltaroView::keyPressed(const juce::KeyPress& key, juce::Component*)
+{
+    return HandleKey(key);
+}
+
+void BaltaroView::SizeKey(int step)
+{
+    if (m_controller == nullptr)
+        return;
+    // Without "BASE_Size" the key is reported as not handled (the caller catches).
+    const USBParameter& size = m_controller->GetParameters().GetParamByName("BASE_Size");
+    const auto plain = static_cast<int>(size.ToScaled(size.value.GetNumber()));
+    const auto count = static_cast<int>(m_baseBuilder.GetContext().resolutions.size());
+    if (step > 0 && plain + 1 < count)
+        SetWindowSize(plain + 1);
+    else if (step < 0 && plain >= 1)
+        SetWindowSize(plain - 1);
+}
+
+bool BaltaroView::HandleKey(const juce::KeyPress& key)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (key.getKeyCode() == juce::KeyPress::escapeKey)
+    {
+        UnselectAllMixerChannels();
+        return true;
+    }
+    if (!IsExactlyCtrl(key))
+        return false;
+    int code = key.getKeyCode();
+    if (code >= 'a' && code <= 'z')
+        code = std::toupper(code);
+    try
+    {
+        if (code == '+' || code == juce::KeyPress::numberPadAdd)
+        {
+            SizeKey(1);
+            return true;
+        }
+        if (code == '-' || code == juce::KeyPress::numberPadSubtract)
+        {
+            SizeKey(-1);
+            return true;
+        }
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log("gui", CLog::Error, "Window size shortcut failed: ", e.what());
+        return false;
+    }
+    switch (code)
+    {
+    case ',':
+        ClickPreferencesButton();
+        return true;
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+    case '5':
+    case '6':
+        ClickTabButton(code - '0');
+        return true;
+    case 'S':
+        if (SmartComponent* save = FindDeviceComponent("Presets_Save"))
+        {
+            juce::Component::SafePointer<SmartComponent> alive(save);
+            save->mouseDown(MakeSyntheticMouseEvent({}, save, {}, {}));
+            if (alive != nullptr)
+                save->mouseDown(MakeSyntheticMouseEvent({}, save, {}, {}));
+            if (alive != nullptr)
+                save->mouseExit(MakeSyntheticMouseEvent({}, save, {}, {}));
+        }
+        return true;
+    case 'T':
+        ClickAddRemoveTracksButtons();
+        return true;
+    case 'A':
+        SelectAllMixerChannels();
+        return true;
+    case 'M':
+        if (SmartComponent* learn = FindDeviceComponent("MIDI Learn Button"))
+            learn->mouseDown(MakeSyntheticMouseEvent({}, learn, {}, {}));
+        return true;
+    default:
+        return false;
+    }
+}
+
+void BaltaroView::SetParamAndNotify(const std::string& name,
+                                    const std::function<float(float normalised, float plain)>& next)
+{
+    if (m_controller == nullptr)
+        return;
+    try
+    {
+        ParameterSet& registry = m_controller->GetParameters();
+        const USBParameter& param = registry.GetParamByName(name);
+        const float normalised = param.value.GetNumber();
+        registry.SetParamValue(param.id, next(normalised, param.ToScaled(normalised)), false);
+        param.NotifyViews();
+    }
+    catch (const std::out_of_range&)
+    {
+        // The device interface does not have it: the key is still consumed.
+    }
+}
+
+} // namespace Tarvel::Baltaro

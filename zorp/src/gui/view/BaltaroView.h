@@ -1,0 +1,157 @@
+#pragma once
+
+// The content of the console's window: the base interface ("gui_base.xml": toolbar, "No
+// Device" panel, "Device View") and the device interface built into "Device View" for the
+// open device. The application controller drives it through IBaltaroView; the view owns the
+// window's keyboard shortcuts.
+//
+// Wiring (the application's start-up):
+//   auto controller = std::make_unique<QuilletController>(...);
+//   auto view = std::make_unique<QuilletView>();     // loads the skin preferences
+//   view->SetController(controller.get());            // the view's and its base builder's
+//   controller->SetView(view.get());
+//   controller->Init(...);                            // calls LoadBaseGUI, LoadDeviceGUI ...
+// At shutdown the controller's view pointer is cleared first; the view is deleted before the
+// controller (its widgets' parameter bindings point at the controller).
+//
+// Thread: message thread only.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "Controller/App/IBaltaroView.h"
+#include "DeclarativeUI/View/BaseView.h"
+#include "DeclarativeUI/View/ViewComp.h"
+#include "gui/view/BaltaroPresetManager.h"
+#include "gui/view/BaltaroUIBuilder.h"
+
+namespace Tarvel::Baltaro
+{
+
+class BaltaroController;
+class BaltaroToolbar;
+class MixerComponent;
+
+// The view's root component: never limited by the screen below it.
+class BaltaroViewComp : public JuceTarvelLib::DeclarativeUI::ViewComp
+{
+public:
+    using ViewComp::ViewComp;
+    int GetSpaceBelowOnScreen() const override;
+};
+
+namespace Detail
+{
+// The root component is a base of the view rather than a member, so that it outlives the
+// BaseView part, which still releases its OpenGL context when it goes.
+struct BaltaroViewRoot
+{
+    BaltaroViewComp viewComp{"Baltaro View"};
+};
+} // namespace Detail
+
+class BaltaroView : private Detail::BaltaroViewRoot,
+                    public JuceTarvelLib::DeclarativeUI::BaseView,
+                    public juce::KeyListener,
+                    public IBaltaroView
+{
+public:
+    using SmartComponent = JuceTarvelLib::DeclarativeUI::SmartComponent;
+
+    // Asks the user for a file: the full path, empty when cancelled.
+    using FileChooserFunction =
+        std::function<std::string(const std::string& title, const std::string& wildcard, bool save)>;
+
+    BaltaroView();
+    ~BaltaroView() override;
+
+    // The controller (not owned) of the view and of its base builder; null detaches.
+    void SetController(BaltaroController* controller);
+    BaltaroController* GetController() const { return m_controller; }
+
+    // Build a description; false (logged in "gui") when it cannot be built. The window stays
+    // usable with whatever was built.
+    bool BuildBaseGUI(const std::string& path);
+    bool BuildDeviceGUI(const std::string& path);
+
+    // IBaltaroView
+    void LoadBaseGUI(const std::string& path) override { BuildBaseGUI(path); }
+    void LoadDeviceGUI(const std::string& path) override { BuildDeviceGUI(path); }
+    void UnloadDeviceGUI() override;
+    void ShowNoDevice(bool show, const std::string& message) override;
+    void ShowUpgradeStatusBar(bool show) override;
+    void UpdateFirmwareButtons(int productState, bool newerAvailable) override;
+    void ClickPreferencesButton() override;
+    void FlashDeviceCombo() override;
+    void DetachController() override { SetController(nullptr); }
+    std::vector<std::string> GetBaseSizes() override;
+    std::string GetCurrentBaseSize() override;
+    void SetBaseResolution(const std::string& sizeName) override;
+    bool HasDeviceBuilder() override { return m_deviceBuilder != nullptr; }
+    std::vector<std::string> GetDeviceSkins() override;
+    void SetDeviceSkin(const std::string& skin) override;
+    void RequestDeviceSelectionItemsUpdate() override;
+    bool SetFirmwareWarningLabel(const std::string& text) override;
+    std::string ChooseFirmwareFile(const std::string& title, const std::string& wildcard, bool save) override;
+
+    // Selects resolution index of the base interface through "BASE_Size" and the controller.
+    // Throws std::out_of_range without that parameter.
+    void SetWindowSize(int index);
+    // Places the "No Device" panel below the toolbar over "Device View", and its label.
+    void LayoutNoDevice();
+    // Tab buttons 1 to 6 (another n clicks nothing).
+    void ClickTabButton(int n);
+    void ClickAddRemoveTracksButtons();
+    void SelectAllMixerChannels();
+    void UnselectAllMixerChannels();
+    // Slots "OpenShortcuts" (of "Device View") and "ClosePreferences" (of the view).
+    void OpenShortcutsPanel();
+    void CloseSettingsWindow();
+    // Posts the controller's reload of the device's parameter map; false without controller.
+    bool RequestParameterReload();
+    void AttachOpenGLContext() { viewComp.AttachToParentGLContext(); }
+
+    // juce::Component and juce::KeyListener: the shortcuts.
+    bool keyPressed(const juce::KeyPress& key) override;
+    bool keyPressed(const juce::KeyPress& key, juce::Component* origin) override;
+    void UpdateChildrenLayout() override;
+
+    BaltaroViewComp& GetBaltaroViewComp() { return viewComp; }
+    BaltaroPresetManager& GetPresetManager() { return m_presetManager; }
+    BaltaroUIBuilder& GetBaseBuilder() { return m_baseBuilder; }
+    BaltaroUIBuilder* GetDeviceBuilder() const { return m_deviceBuilder.get(); }
+    SmartComponent* GetNoDevicePanel() const { return m_noDevicePanel; }
+    const std::string& GetDeviceGuiFile() const { return m_deviceGuiFile; }
+    // Tests choose the file here instead of the system's dialog.
+    void SetFileChooser(FileChooserFunction chooser) { m_fileChooser = std::move(chooser); }
+
+protected:
+    // The shortcuts of the table; true when the key is consumed.
+    virtual bool HandleKey(const juce::KeyPress& key);
+    // A component of the device interface, null without one (or without device interface).
+    SmartComponent* FindDeviceComponent(const std::string& name) const;
+    // mouseDown then mouseExit, from the desktop's main mouse source without modifiers.
+    static void SimulateClick(SmartComponent* component);
+    // Sets a parameter of the registry without notification, then notifies its views; a
+    // missing parameter is ignored.
+    void SetParamAndNotify(const std::string& name, const std::function<float(float normalised, float plain)>& next);
+
+    BaltaroController* m_controller = nullptr;
+    BaltaroPresetManager m_presetManager;
+    BaltaroUIBuilder m_baseBuilder;
+    std::unique_ptr<BaltaroUIBuilder> m_deviceBuilder;
+    SmartComponent* m_noDevicePanel = nullptr;
+    std::string m_deviceGuiFile;
+    FileChooserFunction m_fileChooser;
+
+private:
+    BaltaroToolbar* FindToolbar() const;
+    void ForEachShowingMixer(const std::function<void(MixerComponent&)>& action);
+    void SizeKey(int step);
+};
+
+} // namespace Tarvel::Baltaro

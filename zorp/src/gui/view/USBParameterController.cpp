@@ -1,0 +1,321 @@
+#include "gui/view/USBParameterController.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <stdexcept>
+
+#include <juce_events/juce_events.h>
+
+#include "CLog.h"
+#include "Controller/App/BaltaroController.h"
+#include "Controller/MessageThreadCheck.h"
+#include "Controller/ParameterSet.h"
+#include "DeclarativeUI/Binding/IViewControlled.h"
+#include "math/mapping/ValueFormatting.h"
+
+namespace Tarvel::Baltaro
+{
+
+namespace
+{
+
+// Widgets read their parameters on the message thread, or on the render thread while it holds
+// the message-manager lock.
+void CheckLockedMessageThread(const char* function, int line)
+{
+    if (!juce::MessageManager::existsAndIsLockedByCurrentThread())
+        CheckMessageThread(function, __FILE__, line);
+}
+#define QC_ASSERT_MESSAGE_THREAD_LOCKED() CheckLockedMessageThread(__func__, __LINE__)
+
+// The registry reaches the views it notifies through this function; the interface installs it
+// once, before the first binding.
+void UpdateBoundView(IViewControlled* view, uint32_t parameterId)
+{
+    view->UpdateViewFromModel(static_cast<int32_t>(parameterId));
+}
+
+void InstallViewUpdate()
+{
+    static const bool installed = [] {
+        SetViewUpdateFunction(&UpdateBoundView);
+        return true;
+    }();
+    (void)installed;
+}
+
+struct LevelRange
+{
+    const char* name;
+    float minimumDb;
+    float maximumDb;
+};
+
+// Level parameters shown in dB although their mapping is the identity.
+constexpr std::array<LevelRange, 18> kLevelRanges{{
+    {"In 1 Volume", -64.f, 12.f},         {"In 2 Volume", -64.f, 12.f},         {"In 3 Volume", -64.f, 12.f},
+    {"In 4 Volume", -64.f, 12.f},         {"In 5 Volume", -64.f, 12.f},         {"In 6 Volume", -64.f, 12.f},
+    {"In 7 Volume", -64.f, 12.f},         {"In 8 Volume", -64.f, 12.f},         {"In 9 Volume", -64.f, 12.f},
+    {"In 10 Volume", -64.f, 12.f},        {"In 11 Volume", -64.f, 12.f},        {"In 12 Volume", -64.f, 12.f},
+    {"Level Mix Output", -64.f, 0.f},     {"Talkback Gain", -64.f, 0.f},        {"Phono/Line PREGAIN1", 0.f, 20.f},
+    {"Phono/Line PREGAIN2", 0.f, 20.f},   {"Master LEVEL A", -128.f, 0.f},      {"Master LEVEL B", -128.f, 0.f},
+}};
+
+// trunc(n·v) limited to 0..n-1; a product outside the 32-bit range counts as the smallest int.
+int32_t ClampedIndex(int32_t count, float normalised)
+{
+    const float product = static_cast<float>(count) * normalised;
+    int32_t index = std::numeric_limits<int32_t>::min();
+    if (std::isfinite(product) && product > -2147483648.f && product < 2147483648.f)
+        index = static_cast<int32_t>(product);
+    return std::max(0, std::min(index, count - 1));
+}
+
+int32_t AutomaticPrecision(float value)
+{
+    const float magnitude = std::fabs(value);
+    if (magnitude < 0.0005f)
+        return 2;
+    if (magnitude < 1.f)
+        return 3;
+    if (magnitude < 10.f)
+        return 2;
+    if (magnitude < 100.f)
+        return 1;
+    return 0;
+}
+
+} // namespace
+
+USBParameterController::USBParameterController(uint32_t paramId, BaltaroController* controller,
+                                               IViewControlled* listener)
+    : IParameterController(static_cast<int32_t>(paramId)), m_controller(controller), m_listener(listener)
+{
+    InstallViewUpdate();
+    Attach(true);
+}
+
+USBParameterController::~USBParameterController()
+{
+    Attach(false);
+}
+
+void USBParameterController::Attach(bool attach)
+{
+    if (m_listener == nullptr || m_controller == nullptr)
+        return;
+    try
+    {
+        ParameterSet& registry = m_controller->GetParameters();
+        const uint32_t recordId = registry.GetParamByIdOrDefault(static_cast<uint32_t>(GetParamId())).id;
+        if (attach)
+            registry.AttachView(recordId, m_listener);
+        else
+            registry.DetachView(recordId, m_listener);
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log("parameters", CLog::Error, attach ? "AttachView failed: " : "DetachView failed: ", e.what());
+    }
+}
+
+const USBParameter& USBParameterController::Record() const
+{
+    QC_ASSERT_MESSAGE_THREAD_LOCKED();
+    if (m_controller == nullptr)
+        throw std::out_of_range("no parameter with id " + std::to_string(GetParamId()));
+    return m_controller->GetParameters().GetParamById(static_cast<uint32_t>(GetParamId()));
+}
+
+float USBParameterController::GetNormalizedValue() const
+{
+    return Record().value.GetNumber();
+}
+
+std::string_view USBParameterController::GetTextValue() const
+{
+    const ParamValue& value = Record().value;
+    return {reinterpret_cast<const char*>(value.GetBytes()), value.GetByteSize()};
+}
+
+std::string USBParameterController::GetText() const
+{
+    return Record().GetText();
+}
+
+bool USBParameterController::HasName() const
+{
+    return !Record().name.empty();
+}
+
+bool USBParameterController::IsDiscrete() const
+{
+    return Record().discrete;
+}
+
+int32_t USBParameterController::GetNumValues() const
+{
+    return static_cast<int32_t>(Record().items.size());
+}
+
+int32_t USBParameterController::GetValueIndex() const
+{
+    const int32_t count = GetNumValues();
+    if (count < 1)
+        return 0;
+    return ClampedIndex(count, GetNormalizedValue());
+}
+
+float USBParameterController::GetValue() const
+{
+    if (IsDiscrete())
+        return static_cast<float>(GetValueIndex());
+    return Record().mapping.FromNormalized(GetNormalizedValue());
+}
+
+bool USBParameterController::IsResettable() const
+{
+    return Record().resetable;
+}
+
+float USBParameterController::GetDefaultNormalizedValue() const
+{
+    return Record().defaultNormValue;
+}
+
+const std::string& USBParameterController::GetParameterName() const
+{
+    return Record().name;
+}
+
+const std::string& USBParameterController::GetDisplayName() const
+{
+    return Record().displayName;
+}
+
+const std::string& USBParameterController::GetInfoText() const
+{
+    static const std::string empty;
+    return empty;
+}
+
+std::string USBParameterController::GetUnit() const
+{
+    return Record().unit;
+}
+
+const std::vector<std::string>& USBParameterController::GetValueNames() const
+{
+    return Record().items;
+}
+
+const MappingTools::PotardMappingHolder& USBParameterController::GetMapping() const
+{
+    return Record().mapping;
+}
+
+bool USBParameterController::IsTextValue() const
+{
+    return !Record().value.IsNumber();
+}
+
+int32_t USBParameterController::GetMaxTextLength() const
+{
+    QC_ASSERT_MESSAGE_THREAD_LOCKED();
+    if (m_controller == nullptr)
+        return 0;
+    return m_controller->GetParameters().GetParamByIdOrDefault(static_cast<uint32_t>(GetParamId())).dataSize;
+}
+
+void USBParameterController::GetValueText(std::string& out) const
+{
+    const USBParameter& record = Record();
+    const float value = record.value.GetNumber();
+    const int32_t count = static_cast<int32_t>(record.items.size());
+    if (count > 0)
+    {
+        out = record.items[static_cast<size_t>(ClampedIndex(count, value))];
+        return;
+    }
+    const MappingTools::PotardMappingHolder& mapping = record.mapping;
+    if (mapping.min != 0.f || mapping.max != 1.f)
+    {
+        out = MappingTools::FormatValueText(mapping.FromNormalized(value), mapping.precision);
+        return;
+    }
+    for (const LevelRange& range : kLevelRanges)
+    {
+        if (record.name == range.name)
+        {
+            out = FormatLevelText(value, range.minimumDb, range.maximumDb);
+            return;
+        }
+    }
+    out.clear();
+    if (m_listener != nullptr)
+        out = m_listener->GetParamNormalizedText(-1) + " " + record.unit;
+}
+
+void USBParameterController::SetNormalizedValue(float value, bool notify)
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    if (m_controller == nullptr)
+        return;
+    const auto id = static_cast<uint32_t>(GetParamId());
+    m_controller->GetParameters().SetParamValue(id, value, notify);
+    m_controller->SendParamToDevice(id, value, std::string(), false);
+}
+
+void USBParameterController::SetValueText(std::string_view text, bool notify)
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    if (m_controller == nullptr)
+        return;
+    const auto id = static_cast<uint32_t>(GetParamId());
+    const std::string bytes(text);
+    m_controller->GetParameters().SetParamText(id, bytes, notify);
+    m_controller->SendParamToDevice(id, 0.f, bytes, false);
+}
+
+std::string USBParameterController::FormatLevelText(float normalised, float minimumDb, float maximumDb)
+{
+    const float db = minimumDb + (maximumDb - minimumDb) * normalised;
+    // The level in 1/256 dB as the device stores it: a signed 16-bit number.
+    int16_t level = std::numeric_limits<int16_t>::min();
+    if (std::isfinite(db))
+        level = static_cast<int16_t>(std::clamp(db * 256.f, -32768.f, 32767.f));
+    const float floor = static_cast<float>(static_cast<int16_t>(static_cast<int32_t>(minimumDb))) * 256.f + 8.f;
+    if (static_cast<float>(level) > floor || minimumDb == 0.f)
+    {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%.1f dB", static_cast<double>(level) / 256.0);
+        return buffer;
+    }
+    return "-inf";
+}
+
+std::string FormatMappedValue(const MappingTools::PotardMappingHolder& holder, float value, int32_t mode)
+{
+    if (mode == 0)
+        return MappingTools::FormatValueText(value, holder.precision);
+    if (mode == 1)
+        return MappingTools::FormatValueText(value, holder.precisionFinetune);
+    const int32_t display = holder.precision < 0 ? AutomaticPrecision(value) : holder.precision;
+    const int32_t fine = holder.precisionFinetune < 0 ? AutomaticPrecision(value) : holder.precisionFinetune;
+    if (fine <= display)
+        return MappingTools::FormatValueText(value, display);
+    std::string text = MappingTools::FormatValueText(value, fine);
+    const auto extra = static_cast<size_t>(fine - display);
+    if (extra < text.size() && text.find_first_not_of('0', text.size() - extra) == std::string::npos)
+    {
+        text.resize(text.size() - extra);
+        if (!text.empty() && text.back() == '.')
+            text.pop_back();
+    }
+    return text;
+}
+
+} // namespace Tarvel::Baltaro

@@ -1,0 +1,96 @@
+#pragma once
+
+// The parameter controller of every widget bound to a parameter of the console: it reads the
+// registry record on each call (nothing is cached, so a read always reflects the registry) and
+// sends each change through the application controller, which routes it to the device or to
+// the application's own handling.
+//
+// Thread: message thread only, like the registry and the widgets.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "DeclarativeUI/Binding/IParameterController.h"
+#include "math/mapping/PotardMappingHolder.h"
+
+namespace Tarvel::JuceTarvelLib::DeclarativeUI
+{
+class IViewControlled;
+}
+
+namespace Tarvel::Baltaro
+{
+
+class BaltaroController;
+struct USBParameter;
+
+class USBParameterController : public JuceTarvelLib::IParameterController
+{
+public:
+    using IViewControlled = JuceTarvelLib::DeclarativeUI::IViewControlled;
+
+    // With a listener, the listener is attached to the parameter's record, so that every
+    // notified change reaches its UpdateViewFromModel. A failed attach is logged, never thrown.
+    USBParameterController(uint32_t paramId, BaltaroController* controller, IViewControlled* listener);
+    // Detaches the listener again; never throws.
+    ~USBParameterController() override;
+
+    // Readers: a parameter id the registry does not hold throws std::out_of_range.
+    float GetNormalizedValue() const override;
+    // The current value's bytes, as stored (not necessarily terminated).
+    std::string_view GetTextValue() const override;
+    bool IsDiscrete() const override;
+    int32_t GetNumValues() const override;
+    int32_t GetValueIndex() const override;
+    float GetDefaultNormalizedValue() const override;
+    const std::string& GetParameterName() const override;
+    const std::string& GetDisplayName() const override;
+    // A value name, a number in the mapping's precision, a level in dB for the known level
+    // parameters, else the bound view's six-decimal value, a blank and the unit.
+    void GetValueText(std::string& out) const override;
+    const std::string& GetInfoText() const override;
+    const std::vector<std::string>& GetValueNames() const override;
+    // The record's data size (the largest length of a text value).
+    int32_t GetMaxTextLength() const override;
+    // The current value is not a number.
+    bool IsTextValue() const override;
+    const MappingTools::PotardMappingHolder& GetMapping() const override;
+    bool IsResettable() const override;
+    std::string GetUnit() const override;
+
+    // Writers: the registry first (which notifies the attached views when asked), then the
+    // application controller's routing, which runs even when the registry refused the value.
+    void SetNormalizedValue(float value, bool notify) override;
+    void SetValueText(std::string_view text, bool notify) override;
+
+    // The record has a name.
+    bool HasName() const;
+    // The value index of a discrete parameter, else the mapped value.
+    float GetValue() const;
+    // The current value up to its first zero byte.
+    std::string GetText() const;
+    const std::string& GetAlternateName() const { return GetParameterName(); }
+
+    BaltaroController* GetController() const { return m_controller; }
+    IViewControlled* GetListener() const { return m_listener; }
+
+    // The level text of a normalised value over minimumDb..maximumDb: one decimal and " dB",
+    // or "-inf" at and below the floor (the minimum plus 8/256 dB), unless the minimum is 0.
+    static std::string FormatLevelText(float normalised, float minimumDb, float maximumDb);
+
+private:
+    const USBParameter& Record() const;
+    void Attach(bool attach);
+
+    BaltaroController* m_controller;
+    IViewControlled* m_listener;
+};
+
+// The display text of a mapped value by the holder's precisions: mode 0 the display precision,
+// mode 1 the fine precision, mode 2 the fine precision with its extra digits dropped when they
+// are all zeros (display precision 1, fine 3: 1.5 gives "1.5", 1.25 gives "1.250").
+std::string FormatMappedValue(const MappingTools::PotardMappingHolder& holder, float value, int32_t mode);
+
+} // namespace Tarvel::Baltaro

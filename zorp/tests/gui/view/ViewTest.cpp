@@ -1,0 +1,275 @@
+// The main view headless: base and device interfaces built over a recording controller, the
+// window scaling of the application's builder, and the keyboard shortcut table.
+#include <gtest/gtest.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "DeclarativeUI/Builder/UIBuilder.h"
+#include "DeclarativeUI/Component/SmartComponent.h"
+#include "ViewFixture.h"
+#include "graphics/TLookAndFeel.h"
+
+namespace
+{
+
+using namespace ViewTest;
+using Tarvel::Baltaro::BaltaroPresetManager;
+using Tarvel::Baltaro::BaltaroUIBuilder;
+using Tarvel::JuceTarvelLib::TLookAndFeel;
+using Tarvel::JuceTarvelLib::DeclarativeUI::SmartComponent;
+
+class MainView : public ViewFixture
+{
+protected:
+    float Value(const std::string& name) { return Registry().GetParamByName(name).value.GetNumber(); }
+};
+
+TEST_F(MainView, BuildsTheBaseAndADeviceInterfaceAndUnloadsIt)
+{
+    ASSERT_TRUE(BuildBase());
+    ASSERT_NE(view->GetNoDevicePanel(), nullptr);
+    EXPECT_FALSE(view->HasDeviceBuilder());
+    EXPECT_EQ(view->GetBaseSizes(), (std::vector<std::string>{"100%", "125%", "150%", "175%", "200%"}));
+
+    const std::string device = R"(<smartcomponent title="Preferences Button" x="10" y="10" w="40" h="20"/>
+        <label title="Firmware Warning Label" x="10" y="40" w="200" h="20"/>)";
+    ASSERT_TRUE(BuildDevice(device));
+    ASSERT_TRUE(view->HasDeviceBuilder());
+    SmartComponent* deviceView = view->GetBaseBuilder().FindComponent("Device View");
+    ASSERT_NE(deviceView, nullptr);
+    EXPECT_EQ(deviceView->getNumChildComponents(), 2);
+    EXPECT_NE(view->GetDeviceGuiFile().find("devices/Test/gui.xml"), std::string::npos);
+    EXPECT_TRUE(view->SetFirmwareWarningLabel("Update the firmware"));
+    EXPECT_EQ(view->GetDeviceBuilder()->FindComponent("Firmware Warning Label")->GetTextDrawable().GetText(),
+              "Update the firmware");
+
+    view->UnloadDeviceGUI();
+    EXPECT_FALSE(view->HasDeviceBuilder());
+    EXPECT_EQ(deviceView->getNumChildComponents(), 0);
+    EXPECT_FALSE(view->SetFirmwareWarningLabel("x"));
+    view->UnloadDeviceGUI(); // twice is harmless
+    EXPECT_EQ(deviceView->getNumChildComponents(), 0);
+}
+
+TEST_F(MainView, AFailedBuildIsLoggedAndLeavesTheWindowUsable)
+{
+    ControllerTest::LogCapture log({"gui"});
+    view->ShowNoDevice(true, "before any interface"); // nothing to show yet
+    EXPECT_FALSE(view->BuildBaseGUI(""));
+    EXPECT_FALSE(view->BuildDeviceGUI(Write("d.xml", "<rootnode>")));
+    const std::string errors = log.Messages("error");
+    EXPECT_NE(errors.find("Condition failed  => isGuiValid\nin file : BaltaroView.cpp:"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("Build ui failed for file "), std::string::npos);
+
+    ASSERT_TRUE(BuildBase());
+    // A description that does not parse, and one naming an unknown parameter.
+    EXPECT_FALSE(BuildDevice("<smartcomponent title=\"x\""));
+    EXPECT_FALSE(BuildDevice(R"(<softbar title="f" x="0" y="0" w="20" h="100" param="No Such Parameter"/>)"));
+    log.Clear();
+    ASSERT_TRUE(BuildDevice(R"(<smartcomponent title="ok" x="0" y="0" w="20" h="20"/>)"));
+    EXPECT_TRUE(log.Messages("error").empty()) << log.Messages("error");
+}
+
+TEST_F(MainView, NoDevicePanelCoversTheDeviceViewBelowTheToolbar)
+{
+    ASSERT_TRUE(BuildBase());
+    SmartComponent* panel = view->GetNoDevicePanel();
+    view->ShowNoDevice(false, "");
+    EXPECT_FALSE(panel->isVisible());
+    const std::string message = "Please connect your Quillet or select another device.";
+    view->ShowNoDevice(true, message);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->getBounds(), juce::Rectangle<int>(0, 40, 1000, 600));
+    SmartComponent* label = panel->GetChild("No Device Label", false);
+    ASSERT_NE(label, nullptr);
+    const float width = label->GetTextDrawable().GetFont().getStringWidthFloat(message);
+    EXPECT_EQ(label->getWidth(), static_cast<int>(std::ceil(width)) + 20);
+    EXPECT_EQ(label->getBounds().getCentre(), juce::Point<int>(500, 300));
+}
+
+TEST_F(MainView, ShortcutTable)
+{
+    ASSERT_TRUE(BuildBase());
+    AddParam({"Current Mixer", {"Main", "Cue", "Third"}});
+    AddParam({"GUI Mode", {"Simple", "Advanced"}});
+    const juce::ModifierKeys none;
+    const juce::ModifierKeys ctrl(juce::ModifierKeys::ctrlModifier);
+    const juce::ModifierKeys ctrlShift(juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier);
+    const auto press = [&](int code, juce::ModifierKeys modifiers) {
+        return view->keyPressed(juce::KeyPress(code, modifiers, 0));
+    };
+    const auto size = [&] { return view->GetCurrentBaseSize(); };
+
+    view->SetWindowSize(3);
+    EXPECT_EQ(size(), "175%");
+    EXPECT_TRUE(press('+', ctrl));
+    EXPECT_EQ(size(), "200%");
+    EXPECT_TRUE(press('+', ctrl)) << "consumed at the largest size";
+    EXPECT_EQ(size(), "200%");
+    EXPECT_FALSE(press('+', ctrlShift));
+    EXPECT_TRUE(press(juce::KeyPress::numberPadSubtract, ctrl));
+    EXPECT_EQ(size(), "175%");
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(press('-', ctrl));
+    EXPECT_EQ(size(), "100%");
+    EXPECT_TRUE(press(juce::KeyPress::numberPadAdd, ctrl));
+    EXPECT_EQ(size(), "125%");
+
+    EXPECT_TRUE(press('A', ctrl));
+    EXPECT_FALSE(press('A', ctrlShift));
+    EXPECT_FALSE(press('A', none));
+    EXPECT_TRUE(press('6', ctrl));
+    EXPECT_FALSE(press('7', ctrl));
+    EXPECT_TRUE(press('S', ctrl)) << "consumed without the component";
+    EXPECT_TRUE(press('M', ctrl));
+    EXPECT_FALSE(press('Q', ctrl));
+    for (const juce::ModifierKeys modifiers : {none, ctrl, ctrlShift})
+        EXPECT_TRUE(press(juce::KeyPress::escapeKey, modifiers));
+
+    // Ctrl + Tab cycles the mixer 0 → 1 → 2 → 0; Tab toggles the mode; neither is sent.
+    const size_t sent = controller->sent.size();
+    for (const float expected : {0.5f, 1.0f, 0.0f, 0.5f})
+    {
+        EXPECT_TRUE(press(juce::KeyPress::tabKey, ctrl));
+        EXPECT_FLOAT_EQ(Value("Current Mixer"), expected);
+    }
+    for (const float expected : {1.0f, 0.0f})
+    {
+        EXPECT_TRUE(press(juce::KeyPress::tabKey, none));
+        EXPECT_FLOAT_EQ(Value("GUI Mode"), expected);
+    }
+    EXPECT_FALSE(press(juce::KeyPress::tabKey, ctrlShift));
+    EXPECT_EQ(controller->sent.size(), sent);
+}
+
+TEST_F(MainView, ShortcutsWithoutTheirParameters)
+{
+    ASSERT_TRUE(BuildBase());
+    // Tab shortcuts without their parameters are still consumed.
+    EXPECT_TRUE(view->keyPressed(juce::KeyPress(juce::KeyPress::tabKey, juce::ModifierKeys(), 0)));
+    // Without "BASE_Size" a size key is logged and not handled.
+    Registry().baseParams.erase(Registry().GetParamByName("BASE_Size").id);
+    Registry().RebuildNameIndex();
+    ControllerTest::LogCapture log({"gui"});
+    EXPECT_FALSE(view->keyPressed(juce::KeyPress('+', juce::ModifierKeys(juce::ModifierKeys::ctrlModifier), 0)));
+    EXPECT_NE(log.Messages("error").find("no parameter with name BASE_Size"), std::string::npos);
+}
+
+// The application builder's scaling on a root of its own.
+class Scaling : public ControllerFixture
+{
+protected:
+    void SetUp() override
+    {
+        ControllerFixture::SetUp();
+        root = std::make_unique<SmartComponent>("root");
+        root->setSize(1000, 640);
+        builder = std::make_unique<BaltaroUIBuilder>(root.get(), &presets);
+        builder->SetController(controller.get());
+    }
+    bool Build(const std::string& resolutions, bool withDeviceView = true)
+    {
+        const std::string path = env.folder.Write(
+            "resources/scaling.xml", R"(<rootnode syntax_version="2"><resolutions>)" + resolutions +
+                                         R"(</resolutions><components x="0" y="0" w="1000" h="640">)" +
+                                         (withDeviceView ? R"(<smartcomponent title="Device View" x="0" y="40" w="1000" h="600"/>)"
+                                                         : "") +
+                                         "</components></rootnode>");
+        return builder->BuildUI(path);
+    }
+    float FontHeight() { return TLookAndFeel::GetInstance()->getPopupMenuFont().getHeight(); }
+
+    BaltaroPresetManager presets;
+    std::unique_ptr<SmartComponent> root;
+    std::unique_ptr<BaltaroUIBuilder> builder;
+};
+
+TEST_F(Scaling, DeviceViewEntriesAndFontFollowTheResolutionWithoutDrift)
+{
+    ASSERT_TRUE(Build(R"(<r name="50%" w="1" h="1"/><r name="75%" w="1" h="1"/><r name="100%" w="1" h="1"/>)"));
+    builder->SetResolution("100%");
+    const float fullFont = FontHeight();
+    SmartComponent* deviceView = builder->GetDeviceView();
+    ASSERT_NE(deviceView, nullptr);
+
+    for (int round = 0; round < 2; ++round)
+    {
+        builder->SetResolution("75%");
+        EXPECT_EQ(deviceView->getWidth(), 750);
+        EXPECT_EQ(deviceView->getHeight(), 450);
+        EXPECT_FLOAT_EQ(builder->GetContext().renderScale, 0.75f);
+        EXPECT_NEAR(FontHeight(), fullFont * 0.75f, 0.01f);
+        const auto& entries = builder->GetContext().resolutions;
+        EXPECT_EQ(entries[0].width, 500);
+        EXPECT_EQ(entries[0].height, 300);
+        EXPECT_EQ(entries[1].width, 750);
+        EXPECT_EQ(entries[2].height, 600);
+
+        builder->SetResolution("100%");
+        EXPECT_EQ(deviceView->getWidth(), 1000);
+        EXPECT_EQ(deviceView->getHeight(), 600);
+        EXPECT_FLOAT_EQ(FontHeight(), fullFont);
+    }
+}
+
+TEST_F(Scaling, OneResolutionOrNoDeviceViewStillScales)
+{
+    ASSERT_TRUE(Build(R"(<r name="90%" w="1" h="1"/>)", false));
+    builder->SetResolution("90%");
+    EXPECT_FLOAT_EQ(builder->GetContext().renderScale, 1.0f);
+    EXPECT_EQ(builder->GetDeviceView(), nullptr);
+}
+
+TEST_F(Scaling, UnsettledResolutionsRescaleNothing)
+{
+    const struct
+    {
+        const char* resolutions;
+        const char* current;
+        const char* logged;
+    } cases[] = {
+        {R"(<r name="50%" w="1" h="1"/><r name="0%" w="1" h="1"/>)", "50%", "Resolution 0% "},
+        {R"(<r name="50%" w="1" h="1"/><r name="full" w="1" h="1"/>)", "50%", "Resolution full "},
+        {R"(<r name="x%" w="1" h="1"/><r name="100%" w="1" h="1"/>)", "x%", "Resolution x% "},
+        {R"(<r name="50%" w="1" h="1"/><r name="100%" w="1" h="1"/>)", "80%", "Resolution 80% "},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.resolutions);
+        ASSERT_TRUE(Build(c.resolutions));
+        SmartComponent* deviceView = builder->GetDeviceView();
+        ASSERT_NE(deviceView, nullptr);
+        builder->GetContext().renderScale = 1.0f;
+        ControllerTest::LogCapture log({"gui"});
+        builder->GetContext().currentResolution = c.current;
+        builder->UpdateRootCompSize();
+        EXPECT_EQ(deviceView->getWidth(), 1000);
+        EXPECT_FLOAT_EQ(builder->GetContext().renderScale, 1.0f);
+        EXPECT_NE(log.Messages("error").find(c.logged), std::string::npos) << log.Messages("error");
+        builder.reset();
+        root->removeAllChildren();
+        root = std::make_unique<SmartComponent>("root");
+        root->setSize(1000, 640);
+        builder = std::make_unique<BaltaroUIBuilder>(root.get(), &presets);
+        builder->SetController(controller.get());
+    }
+    // No resolution at all.
+    ControllerTest::LogCapture log({"gui"});
+    builder->UpdateRootCompSize();
+    EXPECT_NE(log.Messages("error").find("No resolution listed"), std::string::npos);
+}
+
+TEST_F(Scaling, ParameterNamesAndTags)
+{
+    bool found = false;
+    EXPECT_EQ(builder->GetParameterId("c", "BASE_Size", found), 1);
+    EXPECT_TRUE(found);
+    EXPECT_THROW(builder->GetParameterId("c", "No Such", found), std::out_of_range);
+    BaltaroUIBuilder detached(root.get(), &presets);
+    found = false;
+    EXPECT_EQ(detached.GetParameterId("c", "BASE_Size", found), -1);
+    EXPECT_FALSE(found);
+    EXPECT_EQ(detached.CreateParameterController(1, nullptr, nullptr), nullptr);
+}
+
+} // namespace

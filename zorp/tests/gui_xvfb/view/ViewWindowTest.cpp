@@ -1,0 +1,87 @@
+// The main view in a real window: the base and a device interface built into it, a fader
+// dragged by the pointer reaching the controller's routing, and the no-device message.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "../../gui/view/ViewFixture.h"
+#include "widgets/sliders/ISlider.h"
+
+namespace
+{
+
+using namespace ViewTest;
+using Tarvel::JuceTarvelLib::DeclarativeUI::SmartComponent;
+
+void Settle()
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+}
+
+class ViewWindow : public ViewFixture
+{
+protected:
+    void SetUp() override
+    {
+        ViewFixture::SetUp();
+        ASSERT_TRUE(BuildBase());
+        view->setBounds(50, 50, 1000, 640);
+        view->addToDesktop(juce::ComponentPeer::windowIsTemporary);
+        view->setVisible(true);
+        Settle();
+    }
+    void TearDown() override
+    {
+        view->removeFromDesktop();
+        ViewFixture::TearDown();
+    }
+    juce::MouseEvent Event(juce::Component& c, juce::Point<float> position, juce::Point<float> down)
+    {
+        return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), position, {}, 0.f, 0.f, 0.f, 0.f,
+                                0.f, &c, &c, juce::Time::getCurrentTime(), down, juce::Time::getCurrentTime(), 1,
+                                true);
+    }
+};
+
+TEST_F(ViewWindow, AFaderDragReachesTheDevice)
+{
+    USBParameter& level = AddParam({"Out 1 Level"});
+    level.value.SetNumber(0.5f);
+    ASSERT_TRUE(BuildDevice(R"(<softbar title="Out Fader" x="100" y="100" w="20" h="200" param="Out 1 Level"/>)"));
+    Settle();
+    SmartComponent* fader = view->GetDeviceBuilder()->FindComponent("Out Fader");
+    ASSERT_NE(fader, nullptr);
+    ASSERT_TRUE(fader->isShowing());
+
+    controller->sent.clear();
+    fader->mouseDown(Event(*fader, {10.f, 100.f}, {10.f, 100.f}));
+    fader->mouseDrag(Event(*fader, {10.f, 40.f}, {10.f, 100.f}));
+    fader->mouseUp(Event(*fader, {10.f, 40.f}, {10.f, 100.f}));
+    Settle();
+    ASSERT_FALSE(controller->sent.empty());
+    EXPECT_EQ(controller->sent.back().id, level.id);
+    EXPECT_GT(controller->sent.back().value, 0.5f);
+    EXPECT_FLOAT_EQ(level.value.GetNumber(), controller->sent.back().value);
+}
+
+TEST_F(ViewWindow, NoDeviceMessageIsCentredWithItsWidth)
+{
+    const std::string sentence = "The Quillet have been initialized. Please unplug and plug the device manually "
+                                 "to reboot it.";
+    const std::string message = sentence + " " + sentence + " " + sentence;
+    view->ShowNoDevice(true, message);
+    Settle();
+    SmartComponent* panel = view->GetNoDevicePanel();
+    ASSERT_TRUE(panel->isShowing());
+    SmartComponent* label = panel->GetChild("No Device Label", false);
+    ASSERT_NE(label, nullptr);
+    // Wider than the panel: still the text's width plus 20.
+    const float width = label->GetTextDrawable().GetFont().getStringWidthFloat(message);
+    EXPECT_GT(width, 1000.f);
+    EXPECT_EQ(label->getWidth(), static_cast<int>(std::ceil(width)) + 20);
+    EXPECT_EQ(label->getBounds().getCentre(), juce::Point<int>(500, 300));
+    view->ShowNoDevice(false, "");
+    EXPECT_FALSE(panel->isVisible());
+}
+
+} // namespace
