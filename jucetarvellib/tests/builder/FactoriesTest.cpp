@@ -85,8 +85,7 @@ public:
         listenerTags.push_back(std::string(NameOf(node)));
         return NameOf(node) == "wired_action" ? new WiredAction(title) : nullptr;
     }
-    bool CreateSlider(SmartComponent*& widget, const XmlNode& node, const std::string& tag,
-                      const std::string&) override
+    bool CreateSlider(SmartComponent*& widget, const XmlNode& node, const std::string& tag) override
     {
         if (tag != "testslider")
             return false;

@@ -447,12 +447,15 @@ ISmartComponentListener* UIBuilder::CreateListener(const XmlNode&, const std::st
     return nullptr;
 }
 
-bool UIBuilder::CreateSlider(SmartComponent*& widget, const XmlNode& node, const std::string& tag,
-                             const std::string& title)
+bool UIBuilder::CreateSlider(SmartComponent*& widget, const XmlNode& node, const std::string& tag)
 {
     if (!IsSliderTypeName(tag))
         return false;
-    widget = CreateSliderComposer(node, title, m_midiManager, m_context);
+    // The title as the component walk resolved it (it has checked that there is one).
+    const XmlAttribute* title = FindAttribute(node, "title");
+    const std::string name =
+        title != nullptr ? m_context.BasicShared::ExpandConstants(std::string(ValueOf(*title))) : std::string();
+    widget = CreateSliderComposer(node, name, m_midiManager, m_context);
     return true;
 }
 

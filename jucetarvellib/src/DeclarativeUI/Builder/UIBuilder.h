@@ -108,9 +108,7 @@ public:
     virtual int32_t GetParameterId(const std::string& componentName, const std::string& parameterName,
                                    bool& internal);
     // Slider views come from the slider factory; true when the tag named one and it was built.
-    // The title is the node's resolved title, the slider's component name.
-    virtual bool CreateSlider(SmartComponent*& widget, const XmlNode& node, const std::string& tag,
-                              const std::string& title);
+    virtual bool CreateSlider(SmartComponent*& widget, const XmlNode& node, const std::string& tag);
     virtual void PrepareBuild() {}
     virtual bool BuildUIFromXML(const std::string& path, const XmlNode* componentsNode);
     virtual void ConnectPresetBrowserToolbar() {}

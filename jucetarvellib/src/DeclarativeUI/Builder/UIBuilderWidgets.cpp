@@ -41,7 +41,7 @@ SmartComponent* UIBuilder::CreateWidget(const XmlNode& node, const std::string& 
     }
 
     SmartComponent* slider = nullptr;
-    if (CreateSlider(slider, node, tag, title))
+    if (CreateSlider(slider, node, tag))
     {
         buildChildren = false;
         return slider;
