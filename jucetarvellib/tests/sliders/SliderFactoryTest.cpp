@@ -10,6 +10,7 @@
 #include "widgets/sliders/SliderFactoryExtension.h"
 #include "widgets/sliders/SliderFeatureSets.h"
 #include "widgets/sliders/Sliders.h"
+#include "widgets/sliders/views/ImageSlider.h"
 #include "widgets/sliders/views/SoftBar.h"
 #include "widgets/sliders/views/SoftKnob.h"
 
@@ -265,6 +266,46 @@ TEST_F(SliderFactory, ApplicationSetsOnlyThroughTheExtension)
         EXPECT_EQ(ErrorOf([&] { Build(element, &failed, &kApp); }), message) << element;
         EXPECT_TRUE(failed.usedTags.empty()) << element;
     }
+}
+
+} // namespace
+
+namespace
+{
+using namespace SliderTest;
+
+TEST_F(SliderFactory, NamesFromStylesAndConstantsMatchedWholeAndExactly)
+{
+    // The node first, its style after it.
+    const auto build = [&](const std::string& node, const std::string& style) {
+        XmlFixture xml(node + style);
+        xml.context.parameterControllerGenerator = &generator;
+        xml.context.predefinedStyles["S"] = xml.node->next_sibling();
+        xml.context.stringConstants["V"] = "softknob";
+        xml.context.stringConstants["R"] = "customreset";
+        return std::unique_ptr<ISlider>(CreateSliderComposer(*xml.node, "comp", nullptr, xml.context));
+    };
+    const std::string image = R"( param="1" image="dial_.png" image-nb="5")";
+    auto styled = build("<slider predefined-style=\"S\"" + image + R"(><zone val="0.5" size="0.1"/></slider>)",
+                        R"(<s view="imageslider" type="magnetic"/>)");
+    EXPECT_NE((dynamic_cast<SliderComposer<ImageSlider, Magnetic, WithMagnetism>*>(styled.get())), nullptr);
+    auto own = build("<slider predefined-style=\"S\" type=\"ghost\"" + image + "/>",
+                     R"(<s view="imageslider" type="magnetic"/>)");
+    EXPECT_NE((dynamic_cast<SliderComposer<ImageSlider, Ghost, WithGhost>*>(own.get())), nullptr);
+    auto constants = build(R"(<slider param="1" view="${V}" type="${R}"/>)", "");
+    EXPECT_NE((dynamic_cast<SliderComposer<SoftKnob, CustomReset, WithCustomResetValue>*>(constants.get())), nullptr);
+
+    const std::pair<const char*, const char*> errors[] = {
+        {R"(<softknob param="1" type="Highlight"/>)", "ISlider: slider unknown. view:'softknob', type='Highlight'"},
+        {R"(<softknob param="1" type="highlight "/>)", "ISlider: slider unknown. view:'softknob', type='highlight '"},
+        {R"(<softknob param="1" type="highlightx"/>)", "ISlider: slider unknown. view:'softknob', type='highlightx'"},
+        {R"(<slider param="1" view="softknob "/>)", "ISlider: view unknown:'softknob '"},
+        // The expansion's and the style's own errors pass unchanged.
+        {R"(<slider param="1" view="${NOPE}"/>)", "In string \"${NOPE}\", constant not found: NOPE"},
+        {R"(<slider param="1" predefined-style="T"/>)", "Style T not existing"},
+    };
+    for (const auto& [element, message] : errors)
+        EXPECT_EQ(ErrorOf([&] { build(element, ""); }).substr(0, std::string(message).size()), message) << element;
 }
 
 } // namespace
