@@ -6,6 +6,7 @@
 
 #include "DeclarativeUI/Component/SmartComponent.h"
 #include "DeclarativeUI/Component/SmartComponentMouseGroup.h"
+#include "dialogs/DialogCreators.h"
 #include "widgets/DisplayWidgets.h"
 #include "widgets/buttons/ButtonCreators.h"
 #include "widgets/combobox/ComboboxCreators.h"
@@ -281,6 +282,8 @@ std::vector<WidgetCreator>& Creators()
         for (auto& [tag, creator] : TextBoxWidgetCreators())
             set(tag, std::move(creator));
         for (auto& [tag, creator] : ComboboxWidgetCreators())
+            set(tag, std::move(creator));
+        for (auto& [tag, creator] : DialogWidgetCreators())
             set(tag, std::move(creator));
         return made;
     }();

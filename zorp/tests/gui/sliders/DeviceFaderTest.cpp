@@ -1,0 +1,309 @@
+// The device fader: zero position from the mapping, the zero state, the zero bar, the cap's
+// circles and images by state, reversed and horizontal faders, attributes and load errors.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "BaltaroSliderFixture.h"
+
+namespace
+{
+using namespace BaltaroSliderTest;
+
+// A 40 x 200 vertical fader: the cap is a 40 px square travelling over 160 px. With the
+// mapping -60..6 the value 0 sits at 60/66, its cap centre at y = 160 x 6/66 + 20 = 34.5.
+constexpr const char* kZone = R"(<zone val="0.5" size="0.1"/>)";
+constexpr int kBarRow = 34;
+constexpr int kCentreX = 20;
+
+class DeviceFader : public BaltaroSliderFixture
+{
+protected:
+    void SetUp() override
+    {
+        BaltaroSliderFixture::SetUp();
+        registry.At(1).mapping.min = -60.f;
+        registry.At(1).mapping.max = 6.f;
+    }
+    auto Fader(const std::string& attributes = {})
+    {
+        return MakeSet<ISlider, BTFader>("<slider param=\"1\" " + attributes + ">" + kZone + "</slider>");
+    }
+    std::string FaderError(const std::string& attributes, const std::string& inner = kZone)
+    {
+        return ErrorMakingSet<ISlider, BTFader>("<slider param=\"1\" " + attributes + ">" + inner + "</slider>");
+    }
+    static bool Is(juce::Colour actual, juce::Colour expected)
+    {
+        const auto near = [](uint8_t a, uint8_t b) { return std::abs(int(a) - int(b)) <= 2; };
+        return near(actual.getAlpha(), expected.getAlpha()) && near(actual.getRed(), expected.getRed()) &&
+               near(actual.getGreen(), expected.getGreen()) && near(actual.getBlue(), expected.getBlue());
+    }
+    void ExpectPixel(juce::Component& c, int x, int y, juce::Colour expected, const std::string& what)
+    {
+        const juce::Colour actual = PixelAt(c, x, y);
+        EXPECT_TRUE(Is(actual, expected)) << what << ": (" << x << ", " << y << ") is " << actual.toDisplayString(true)
+                                          << ", expected " << expected.toDisplayString(true);
+    }
+};
+
+TEST_F(DeviceFader, ZeroPositionComesFromTheMappingWhichMustContainZero)
+{
+    struct Case
+    {
+        float min, max;
+        float zero; // NaN: refused
+    };
+    const float refused = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {-60.f, 6.f, 60.f / 66.f}, {0.f, 10.f, 0.f},       {-10.f, 0.f, 1.f},       {1.f, 10.f, refused},
+        {0.5f, 1.f, refused},      {-1.f, -0.1f, refused}, {refused, 1.f, refused},
+    };
+    for (const Case& c : cases)
+    {
+        registry.At(1).mapping.min = c.min;
+        registry.At(1).mapping.max = c.max;
+        const std::string what = std::to_string(c.min) + ".." + std::to_string(c.max);
+        if (std::isnan(c.zero))
+            EXPECT_EQ(FaderError(""), "WithBaltaroFader: mapping attached to parameter doesn't cross 0.") << what;
+        else
+            EXPECT_NEAR(Fader()->mZeroPosition, c.zero, 1e-6) << what;
+    }
+}
+
+TEST_F(DeviceFader, BadDescriptionsNameWhatIsWrong)
+{
+    const std::pair<std::string, std::string> errors[] = {
+        // The image text as written, before its constants are expanded.
+        {R"(image="nothere.png")", "Can't find image nothere.png"},
+        {R"(image="${NOPE}")", "Can't find image ${NOPE}"},
+        {R"(image="cap.png" image-hover="")", "Can't find image "},
+        {R"(image-zero-db="gone.png")", "Can't find image gone.png"},
+        {R"(inner-circle-color="")", "<colour reader>"},
+        {R"(inner-circle-size="1+")", "<number reader>"},
+    };
+    for (const auto& [attributes, message] : errors)
+    {
+        const std::string actual = FaderError(attributes);
+        if (message.front() == '<')
+            EXPECT_NE(actual, "<no error>") << attributes;
+        else
+            EXPECT_EQ(actual, message) << attributes;
+    }
+    // A device fader needs its magnet zones, and the mapping is checked before anything else.
+    EXPECT_EQ(FaderError("", ""), "(comp) WithMagnetism: need at least one <zone>.");
+    registry.At(1).mapping.min = 1.f;
+    EXPECT_EQ(FaderError(R"(image="nothere.png")"), "WithBaltaroFader: mapping attached to parameter doesn't cross 0.");
+}
+
+TEST_F(DeviceFader, DefaultsFollowTheirBaseSettings)
+{
+    auto plain = Fader();
+    EXPECT_FLOAT_EQ(plain->mInnerCircleHoverSize, 0.45f * 1.8f); // 0.81, not the constructor's 0.8
+    for (juce::Colour c : {plain->mOuterCircleBorderHoverColour, plain->mOuterCircleBorderActiveColour,
+                           plain->mOuterCircleBorderDisabledColour})
+        EXPECT_EQ(c, juce::Colour(0xFFFFFFFFu));
+    EXPECT_EQ(plain->mZeroBarActiveColour, plain->mInnerCircleActiveColour);
+
+    auto border = Fader(R"(inner-circle-border-color="0xFF112233" inner-circle-size="0.5")");
+    for (juce::Colour c : {border->mInnerCircleBorderHoverColour, border->mInnerCircleBorderActiveColour,
+                           border->mInnerCircleBorderDisabledColour})
+        EXPECT_EQ(c, juce::Colour(0xFF112233u));
+    EXPECT_FLOAT_EQ(border->mInnerCircleHoverSize, 0.9f);
+
+    // The inner fill colours keep their own defaults.
+    auto inner = Fader(R"(inner-circle-color="0xFF112233" inner-circle-active-color="0xFF445566")");
+    EXPECT_EQ(inner->mInnerCircleHoverColour, juce::Colour(0xFFFFFFFFu));
+    EXPECT_EQ(inner->mZeroBarActiveColour, juce::Colour(0xFF445566u));
+
+    auto widths = Fader(R"(outer-circle-width="10.9" zero-bar-width="-3.7")");
+    EXPECT_EQ(widths->mOuterCircleWidth, 10);
+    EXPECT_EQ(widths->mZeroBarWidth, -3);
+
+    // With nothing set the outer border is white whatever the state: normal, at zero, disabled.
+    const juce::Colour white(0xFFFFFFFFu);
+    ExpectPixel(*plain, 38, 180, white, "normal");
+    registry.At(1).value = plain->mZeroPosition;
+    ExpectPixel(*plain, 38, kBarRow, white, "at zero");
+    plain->setEnabled(false);
+    ExpectPixel(*plain, 38, kBarRow, white, "disabled");
+}
+
+TEST_F(DeviceFader, ZeroStateWithinAHundredthOfAPixel)
+{
+    const juce::Rectangle<float> zero(0.f, 0.f, 10.f, 0.f);
+    EXPECT_TRUE(WithBaltaroFader::IsZeroState(zero.withY(0.005f), zero));
+    EXPECT_TRUE(WithBaltaroFader::IsZeroState(zero.withY(0.01f), zero));
+    EXPECT_TRUE(WithBaltaroFader::IsZeroState(zero.withY(-0.01f), zero));
+    EXPECT_FALSE(WithBaltaroFader::IsZeroState(zero.withY(0.02f), zero));
+
+    // On the fader: a value 0.005 px from the zero cap counts, 0.02 px does not.
+    auto fader = Fader();
+    const float pixel = 1.f / 160.f;
+    registry.At(1).value = fader->mZeroPosition + 0.005f * pixel;
+    EXPECT_TRUE(fader->ComputeGeometry().atZero);
+    registry.At(1).value = fader->mZeroPosition - 0.02f * pixel;
+    EXPECT_FALSE(fader->ComputeGeometry().atZero);
+}
+
+TEST_F(DeviceFader, ZeroBarWholeSplitOrHidden)
+{
+    const juce::Colour bar(0xFF00FF00u), clear(0x00000000u);
+    registry.At(1).value = 0.f; // the cap at the bottom, away from the bar
+    auto whole = Fader(R"(zero-bar-color="0xFF00FF00")");
+    ExpectPixel(*whole, 10, kBarRow, bar, "whole bar");
+    ExpectPixel(*whole, kCentreX, kBarRow, bar, "whole bar, centre");
+    ExpectPixel(*whole, 0, kBarRow, clear, "line thickness inside the left edge");
+    ExpectPixel(*whole, kCentreX, kBarRow + 3, clear, "below the bar");
+
+    // 30 px at load size: two bars of 10 px around a 10 px gap, centred on the cap.
+    auto split = Fader(R"(zero-bar-color="0xFF00FF00" split-zero-bar="true" zero-bar-width="30")");
+    for (int x : {5, 14, 25, 34})
+        ExpectPixel(*split, x, kBarRow, bar, "split bar at " + std::to_string(x));
+    for (int x : {4, 15, 20, 24, 35})
+        ExpectPixel(*split, x, kBarRow, clear, "split bar gap at " + std::to_string(x));
+
+    auto hidden = Fader(R"(zero-bar-color="0xFF00FF00" display-zero-bar="false")");
+    ExpectPixel(*hidden, kCentreX, kBarRow, clear, "no bar");
+
+    // Twice the load height: the bar is twice as long and still centred.
+    split->setBounds(0, 0, 40, 400);
+    EXPECT_FLOAT_EQ(split->ComputeGeometry().scale, 2.f);
+    // Never loaded (no reference height): no scaling.
+    auto unloaded = Fader();
+    unloaded->mBaseHeight = 0;
+    EXPECT_FLOAT_EQ(unloaded->ComputeGeometry().scale, 1.f);
+}
+
+TEST_F(DeviceFader, CapColoursByState)
+{
+    auto fader = Fader(R"(inner-circle-color="0xFF102030" inner-circle-hover-color="0xFF203040"
+        inner-circle-active-color="0xFF304050" inner-circle-disabled-color="0xFF405060" zero-bar-color="0xFF00FF00")");
+    bool pointerOver = false;
+    fader->mIsPointerOver = [&](const juce::Component&) { return pointerOver; };
+    struct Case
+    {
+        bool atZero, disabled, over;
+        uint32_t inner;
+        BaltaroFaderState state;
+        const char* what;
+    };
+    const Case cases[] = {
+        {false, false, false, 0xFF102030u, BaltaroFaderState::Normal, "normal"},
+        {true, false, false, 0xFF304050u, BaltaroFaderState::Active, "at zero"},
+        {true, false, true, 0xFF203040u, BaltaroFaderState::Hover, "hover wins over zero"},
+        {true, true, true, 0xFF405060u, BaltaroFaderState::Disabled, "disabled wins over all"},
+        {false, true, false, 0xFF405060u, BaltaroFaderState::Disabled, "disabled"},
+    };
+    for (const Case& c : cases)
+    {
+        registry.At(1).value = c.atZero ? fader->mZeroPosition : 0.f;
+        fader->setEnabled(!c.disabled);
+        pointerOver = c.over;
+        const int insideInner = c.atZero ? 40 : 180; // below the bar
+        ExpectPixel(*fader, kCentreX, insideInner, juce::Colour(c.inner), c.what);
+        EXPECT_EQ(fader->GetColourState(c.atZero), c.state) << c.what;
+    }
+    // The zero bar takes the inner circle's active colour with the cap at zero; outside the
+    // circles and inside the outer border it still shows.
+    fader->setEnabled(true);
+    pointerOver = false;
+    registry.At(1).value = fader->mZeroPosition;
+    ExpectPixel(*fader, 3, kBarRow, juce::Colour(0xFF304050u), "active bar");
+    registry.At(1).value = 0.f;
+    ExpectPixel(*fader, 3, kBarRow, juce::Colour(0xFF00FF00u), "idle bar");
+
+    auto outer = Fader(R"(inner-circle-color="0xFF102030" outer-circle-color="0xFF506070"
+        outer-circle-border-color="0xFF607080")");
+    ExpectPixel(*outer, 34, 180, juce::Colour(0xFF506070u), "outer fill");
+    ExpectPixel(*outer, 38, 180, juce::Colour(0xFF607080u), "outer border");
+    // The forced hover of the component grows the inner circle (to 0.81 of 37 px) but leaves
+    // the colours to the pointer.
+    ExpectPixel(*outer, kCentreX + 12, 180, juce::Colour(0xFF506070u), "small inner circle");
+    outer->SetForcedHover(true);
+    ExpectPixel(*outer, kCentreX + 12, 180, juce::Colour(0xFF102030u), "hover-sized inner circle");
+}
+
+TEST_F(DeviceFader, CapImagesByStateWithTheImageAsFallback)
+{
+    const juce::Colour red(0xFFFF0000u), green(0xFF00FF00u), blue(0xFF0000FFu), clear(0x00000000u);
+    auto only = Fader(R"(image="${CAP}" display-zero-bar="false")");
+    // Each image is registered under its own name, none as the background.
+    EXPECT_NE(only->GetStringAttribute("image").find("cap.png"), std::string::npos);
+    EXPECT_FALSE(only->HasAttribute("bg-image"));
+    EXPECT_EQ(only->mImage, "cap.png");
+    registry.At(1).value = 0.f;
+    ExpectPixel(*only, kCentreX, 180, red, "image");
+    // 40 / 1.3 = 30 px wide: drawn from x = 4 to 34; no circle around it.
+    ExpectPixel(*only, 3, 180, clear, "left of the image");
+    ExpectPixel(*only, 36, 180, clear, "right of the image");
+    only->SetForcedHover(true);
+    ExpectPixel(*only, kCentreX, 180, red, "hovered without a hover image");
+    only->SetForcedHover(false);
+    registry.At(1).value = only->mZeroPosition;
+    ExpectPixel(*only, kCentreX, kBarRow, red, "at zero without a zero image");
+
+    auto all = Fader(R"(image="cap.png" image-hover="cap_hover.png" image-zero-db="cap_zero.png")");
+    EXPECT_NE(all->GetStringAttribute("image-zero-db").find("cap_zero.png"), std::string::npos);
+    ExpectPixel(*all, kCentreX, kBarRow, blue, "zero image");
+    all->SetForcedHover(true);
+    ExpectPixel(*all, kCentreX, kBarRow, green, "hover wins over zero");
+    all->setEnabled(false);
+    ExpectPixel(*all, kCentreX, kBarRow, green, "images have no disabled state");
+}
+
+TEST_F(DeviceFader, ReversedFaderReversesCapAndBar)
+{
+    const juce::Colour bar(0xFF00FF00u), clear(0x00000000u);
+    registry.At(1).value = 0.f; // shown at the top
+    auto fader = Fader(R"(reverse="true" zero-bar-color="0xFF00FF00" inner-circle-color="0xFF102030")");
+    const int reversedBarRow = 165; // 160 x 60/66 + 20
+    ExpectPixel(*fader, 3, reversedBarRow, bar, "bar at the reversed zero");
+    ExpectPixel(*fader, 3, kBarRow, clear, "nothing at the unreversed zero");
+    ExpectPixel(*fader, kCentreX, 20, juce::Colour(0xFF102030u), "cap at the top");
+    // The parameter at its zero puts cap and bar together: the zero state.
+    registry.At(1).value = fader->mZeroPosition;
+    EXPECT_TRUE(fader->ComputeGeometry().atZero);
+}
+
+TEST_F(DeviceFader, HorizontalFaderIsCentredAndAlwaysAtZero)
+{
+    for (float value : {0.f, 0.3f, 1.f})
+    {
+        registry.At(1).value = value;
+        auto fader = MakeSet<ISlider, BTFader>(
+            std::string(R"(<slider param="1" horizontal="true">)") + kZone + "</slider>", 200, 40);
+        const BaltaroFaderGeometry geometry = fader->ComputeGeometry();
+        EXPECT_TRUE(geometry.atZero) << value;
+        EXPECT_EQ(geometry.thumb, juce::Rectangle<float>(0.f, 0.f, 200.f, 40.f)) << value;
+    }
+}
+
+TEST_F(DeviceFader, AttributeTableReadsAndWritesTheLiveFader)
+{
+    auto fader =
+        MakeSet<SoftBar, BTFader>(std::string(R"(<softbar param="1" image="cap.png">)") + kZone + "</softbar>");
+    EXPECT_EQ(fader->GetFeatureSetName(), "btfader");
+    EXPECT_EQ(fader->GetAttributeValue("type").ToStringChecked(), "btfader");
+    const AttributeTable& table = fader->GetAttributeDescriptors();
+    EXPECT_EQ(table.typeName, "softbar");
+    for (const char* name :
+         {"inner-circle-color", "outer-circle-border-disabled-color", "inner-circle-size", "inner-circle-hover-size",
+          "outer-circle-width", "zero-bar-color", "zero-bar-active-color", "display-zero-bar", "split-zero-bar",
+          "zero-bar-width", "image", "image-hover", "image-zero-db"})
+        EXPECT_NE(table.descriptors.find(name), table.descriptors.end()) << name;
+    EXPECT_FLOAT_EQ(GetAttributeDescriptorByName(table, "inner-circle-size").defaultValue.ToFloatChecked(), 0.45f);
+
+    fader->SetAttributeValue("zero-bar-color", AttributeValue(juce::Colour(0xFF123456u)));
+    EXPECT_EQ(fader->mZeroBarColour, juce::Colour(0xFF123456u));
+    fader->SetAttributeValue("split-zero-bar", AttributeValue(true));
+    EXPECT_TRUE(fader->mSplitZeroBar);
+    // The image entries act on the component's image attribute of that name.
+    EXPECT_NE(fader->GetAttributeValue("image").ToStringChecked().find("cap.png"), std::string::npos);
+    fader->SetAttributeValue("image-hover", AttributeValue(std::string("cap_hover.png")));
+    EXPECT_NE(fader->GetStringAttribute("image-hover").find("cap_hover.png"), std::string::npos);
+    EXPECT_EQ(fader->GetPopupAnchor(), fader->SmartComponent::GetPopupAnchor());
+}
+
+} // namespace
