@@ -154,6 +154,7 @@ TEST_F(TopLevelTest, WindowTitleBarAndCloseButton)
     Button& close = window.GetCloseButton();
     EXPECT_EQ(close.getBounds(), juce::Rectangle<int>(300 - 40 + 7, -7, 40, 40)) << "40 x 40, centred on the bar";
     EXPECT_EQ(close.GetText(), TWindow::kCloseGlyph);
+    EXPECT_TRUE(close.IsAlphaHitTestOff()) << "the whole square takes clicks";
     close.setVisible(false); // its glyph would be the brightest thing on the bar
 
     DeclarativeUI::OpenGLRenderContext render;

@@ -48,6 +48,7 @@ SmartComponent* IMessagePopup::FindPart(const std::string& suffix)
 
 void IMessagePopup::BindComponents()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     SmartComponent& popup = GetComponent();
     const std::string name = popup.getName().toStdString();
     const std::string type = GetPopupTypeName();
@@ -74,6 +75,7 @@ void IMessagePopup::BindComponents()
 
 void IMessagePopup::Reset()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     SetTitle("Info");
     if (titleButton != nullptr)
         titleButton->SetIconText(kInfoGlyph);
@@ -110,6 +112,7 @@ void IMessagePopup::SetTitle(std::string_view text)
 
 void IMessagePopup::SetMessage(std::string_view text)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (message == nullptr)
         return;
     TextDrawable& drawable = message->GetTextDrawable();
@@ -155,6 +158,7 @@ void IMessagePopup::ResizeToMessage()
 void IMessagePopup::SetButton(int index, std::string_view text, std::function<bool()> callback, bool visible,
                               bool closesOnClick)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (index < 0 || index >= kButtonCount)
         return;
     ButtonRecord& record = buttons[static_cast<size_t>(index)];
@@ -185,6 +189,7 @@ void IMessagePopup::SetCheckbox(std::string_view text, std::function<bool()> cal
 
 void IMessagePopup::OnComponentClicked(SmartComponent* component)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     int index = -1;
     for (int i = 0; i < kButtonCount && index < 0; ++i)
         if (component != nullptr && buttons[static_cast<size_t>(i)].button == component)

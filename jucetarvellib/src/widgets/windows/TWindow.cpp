@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "DeclarativeUI/Component/AttributeValue.h"
 #include "graphics/TColour.h"
 #include "graphics/TLookAndFeel.h"
 #include "widgets/buttons/Button.h"
@@ -56,6 +57,8 @@ void TWindow::UpdateAfterChildrenLoading()
     close.AttachToParentGLContext();
     close.setVisible(m_attributes.showCloseButton);
     close.GetTextDrawable().SetFontSize(GetTextDrawable().GetFontSize());
+    // The whole square takes clicks, whatever the title bar's colour.
+    close.SetAttributeValue("alpha-hit-test", AttributeValue(false));
     const int d = (m_attributes.titleHeight - close.getHeight()) / 2;
     close.setTopLeftPosition(getWidth() - close.getWidth() - d, d);
     if (m_ownedCloseButton != nullptr)
