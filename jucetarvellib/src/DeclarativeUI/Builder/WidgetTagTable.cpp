@@ -11,6 +11,7 @@
 #include "widgets/buttons/ButtonCreators.h"
 #include "widgets/combobox/ComboboxCreators.h"
 #include "widgets/textbox/TextWidgetCreators.h"
+#include "widgets/windows/WindowWidgetCreators.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {
@@ -284,6 +285,8 @@ std::vector<WidgetCreator>& Creators()
         for (auto& [tag, creator] : ComboboxWidgetCreators())
             set(tag, std::move(creator));
         for (auto& [tag, creator] : DialogWidgetCreators())
+            set(tag, std::move(creator));
+        for (auto& [tag, creator] : WindowWidgetCreators())
             set(tag, std::move(creator));
         return made;
     }();

@@ -161,7 +161,11 @@ bool BaltaroView::BuildDeviceGUI(const std::string& path)
         return false;
 
     if (m_noDevicePanel != nullptr)
-        SignalConnector(m_noDevicePanel, this).ConnectSignalToSlot("MouseDownVoid", "ClosePreferences");
+    {
+        SignalConnector connector(m_noDevicePanel, this);
+        if (!connector.IsConnected("MouseDownVoid", "ClosePreferences"))
+            connector.ConnectSignalToSlot("MouseDownVoid", "ClosePreferences");
+    }
     deviceView->SetSize(static_cast<int>(static_cast<float>(deviceView->getWidth()) * scale),
                         static_cast<int>(static_cast<float>(deviceView->getHeight()) * scale));
     m_baseBuilder.UpdateRootCompSize();
@@ -408,16 +412,10 @@ void BaltaroView::SetDeviceSkin(const std::string& skin)
 
 void BaltaroView::RequestDeviceSelectionItemsUpdate()
 {
-    auto* combo = dynamic_cast<Combobox*>(FindDeviceComponent("Device Selection"));
-    if (combo == nullptr || combo->GetParamCount() == 0)
-        return;
-    // The items follow the parameter's value names, which the controller has just replaced.
-    const auto count = static_cast<int32_t>(combo->GetParameterControllerAt(0).GetNumValues());
-    std::vector<int32_t> order;
-    for (int32_t i = 0; i < count; ++i)
-        order.push_back(i);
-    combo->SetDisplayOrder(order);
-    combo->UpdateViewFromModel(-1);
+    // The combo box rebuilds its items from its parameter's value names, which the controller
+    // has just replaced, when it next shows the parameter.
+    if (auto* combo = dynamic_cast<Combobox*>(FindDeviceComponent("Device Selection")))
+        combo->UpdateViewFromModel(-1);
 }
 
 bool BaltaroView::SetFirmwareWarningLabel(const std::string& text)

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "../../gui/view/FakeStrip.h"
 #include "../../gui/view/ViewFixture.h"
 #include "widgets/sliders/ISlider.h"
 
@@ -11,6 +12,7 @@ namespace
 {
 
 using namespace ViewTest;
+using Tarvel::Baltaro::MixerComponent;
 using Tarvel::JuceTarvelLib::DeclarativeUI::SmartComponent;
 
 void Settle()
@@ -82,6 +84,31 @@ TEST_F(ViewWindow, NoDeviceMessageIsCentredWithItsWidth)
     EXPECT_EQ(label->getBounds().getCentre(), juce::Point<int>(500, 300));
     view->ShowNoDevice(false, "");
     EXPECT_FALSE(panel->isVisible());
+}
+
+TEST_F(ViewWindow, SelectionShortcutsReachTheShowingMixersOnly)
+{
+    ASSERT_TRUE(BuildDevice(R"(<mixer title="Main Mixer Channels" x="0" y="0" w="640" h="200"/>
+        <mixer title="Cue Mixer Channels" x="0" y="200" w="640" h="200"/>)"));
+    Settle();
+    auto* main = dynamic_cast<MixerComponent*>(view->GetDeviceBuilder()->FindComponent("Main Mixer Channels"));
+    auto* cue = dynamic_cast<MixerComponent*>(view->GetDeviceBuilder()->FindComponent("Cue Mixer Channels"));
+    ASSERT_TRUE(main != nullptr && cue != nullptr);
+    FakeStrip m1(*main, "m1", true), m2(*main, "m2", false), c1(*cue, "c1", true);
+    cue->setVisible(false);
+    ASSERT_TRUE(main->isShowing());
+
+    EXPECT_TRUE(view->keyPressed(juce::KeyPress('A', juce::ModifierKeys::ctrlModifier, 0)));
+    EXPECT_TRUE(m1.selected[0] && m2.selected[0] && m2.selected[1]);
+    EXPECT_FALSE(c1.selected[0]) << "a hidden mixer is left alone";
+    EXPECT_EQ(main->GetSelection().size(), 3u);
+    const juce::ModifierKeys anyModifiers(juce::ModifierKeys::shiftModifier | juce::ModifierKeys::altModifier);
+    EXPECT_TRUE(view->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey, anyModifiers, 0)));
+    EXPECT_FALSE(m1.selected[0] || m2.selected[0] || m2.selected[1]);
+    EXPECT_TRUE(main->GetSelection().empty());
+    main->RemoveStrip(&m1);
+    main->RemoveStrip(&m2);
+    cue->RemoveStrip(&c1);
 }
 
 } // namespace

@@ -1,0 +1,38 @@
+#pragma once
+
+// How a view finds the shared popups of its interface ("MessagePopup", "TextInputPopup",
+// "ProgressBarPopup") and shows an information message.
+//
+// Thread: the message thread only.
+
+#include <string>
+
+namespace Tarvel::JuceTarvelLib
+{
+
+namespace DeclarativeUI
+{
+class UIBuilder;
+}
+class IMessagePopup;
+class MessagePopup;
+class ProgressBarPopup;
+
+class PopupsHelper
+{
+public:
+    virtual ~PopupsHelper() = default;
+
+    // Keeps each popup the builder registered under its name when it is of the expected class.
+    virtual void FindPopups(DeclarativeUI::UIBuilder& builder);
+    // Reset, the title and message, one "Ok" button that closes, then shown; nothing without
+    // a message popup.
+    void ShowMessage(const std::string& title, const std::string& message);
+
+    MessagePopup* messagePopup = nullptr;
+    // A text-input popup: any shared popup whose type name is "TextInputPopup".
+    IMessagePopup* textInputPopup = nullptr;
+    ProgressBarPopup* progressBarPopup = nullptr;
+};
+
+} // namespace Tarvel::JuceTarvelLib
