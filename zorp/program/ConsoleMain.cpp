@@ -1,0 +1,52 @@
+// Quillet Console's entry: the per-user instance lock, then JUCE's application runner.
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "gui/app/BaltaroApplication.h"
+#include "platform/InstanceLock.h"
+
+namespace
+{
+
+juce::JUCEApplicationBase* CreateConsoleApplication()
+{
+    return new Tarvel::Baltaro::BaltaroApplication();
+}
+
+// "--screenshot FILE" (for use without a display); the rest of the command line is the
+// application's.
+std::string ScreenshotArgument(int argc, char* argv[])
+{
+    for (int i = 1; i + 1 < argc; ++i)
+    {
+        if (std::strcmp(argv[i], "--screenshot") == 0)
+            return argv[i + 1];
+    }
+    return std::string();
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    std::setlocale(LC_NUMERIC, "C");
+    std::unique_ptr<Tarvel::Platform::InstanceLock> lock;
+    std::string error;
+    switch (Tarvel::Platform::InstanceLock::TryAcquire("quillet-console", lock, &error))
+    {
+    case Tarvel::Platform::InstanceLock::Result::Acquired:
+        break;
+    case Tarvel::Platform::InstanceLock::Result::HeldElsewhere:
+        return 0; // the console of this user runs already: no second window
+    case Tarvel::Platform::InstanceLock::Result::Failed:
+        // Without the lock the console still runs: two windows are better than none.
+        std::fprintf(stderr, "quillet-console: no instance lock: %s\n", error.c_str());
+        break;
+    }
+    Tarvel::Baltaro::BaltaroApplication::screenshotPath = ScreenshotArgument(argc, argv);
+    juce::JUCEApplicationBase::createInstance = &CreateConsoleApplication;
+    return juce::JUCEApplicationBase::main(argc, const_cast<const char**>(argv));
+}

@@ -1,0 +1,193 @@
+#include "gui/app/BaltaroApplication.h"
+
+#include <exception>
+#include <filesystem>
+#include <mutex>
+
+#include "CLog.h"
+#include "Controller/Quillet/QuilletController.h"
+#include "Resources.h"
+#include "graphics/TFont.h"
+#include "graphics/TLookAndFeel.h"
+#include "graphics/TarvelImageManager.h"
+#include "gui/app/AgentLauncher.h"
+#include "gui/app/CommandLine.h"
+#include "gui/app/ConsoleDialog.h"
+#include "gui/app/ConsoleView.h"
+#include "gui/app/ScreenshotWriter.h"
+#include "platform/PlatformFolders.h"
+#include "platform/WindowSizeHints.h"
+
+namespace Tarvel::Baltaro
+{
+
+using JuceTarvelLib::TLookAndFeel;
+
+std::string BaltaroApplication::screenshotPath;
+
+BaltaroApplication::BaltaroApplication()
+    : juce::DocumentWindow(kTitle, juce::Colour(0xFF000000), juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton,
+                           false)
+{
+    setUsingNativeTitleBar(true);
+    setResizable(false, false);
+    setBackgroundColour(juce::Colour(0xFF000000));
+    setWantsKeyboardFocus(true);
+    addToDesktop();
+}
+
+BaltaroApplication::~BaltaroApplication()
+{
+    clearContentComponent();
+    screenshot.reset();
+    view.reset();
+    controller.reset();
+}
+
+std::string BaltaroApplication::ProgramFolder()
+{
+    std::string executable;
+    if (!Platform::GetExecutablePath(executable))
+        return std::string();
+    return std::filesystem::path(executable).parent_path().string();
+}
+
+void BaltaroApplication::initialise(const juce::String& commandLineParameters)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    const std::string commandLine = commandLineParameters.toStdString();
+    TLOG("init", CLog::Notice, "App Initialise.");
+    TLOG("init", CLog::Notice, "Command line:" << commandLine);
+
+    juce::LookAndFeel::setDefaultLookAndFeel(TLookAndFeel::GetInstance());
+
+    controller = std::make_unique<Quillet::QuilletController>();
+    // A picture taken without anyone at the screen must not wait on a question.
+    if (screenshotPath.empty())
+        controller->SetDialogFactory(ConsoleDialog::MakeFactory());
+    view = std::make_unique<ConsoleView>();
+
+    // A picture of the interface is no user session: it starts no agent to linger after it.
+    if (screenshotPath.empty())
+        LaunchAgentIfNotRunning(ProgramFolder());
+
+    options = ParseCommandLine(commandLine);
+
+    std::string logFolder;
+    if (Resources::GetInstance()->FindFile("log.conf", logFolder))
+    {
+        CLog* log = CLog::GetInstance();
+        {
+            std::lock_guard<std::mutex> lock(log->GetMutex());
+            log->InitLog(logFolder + "log.conf", std::string());
+        }
+        Resources::GetInstance()->SetResourcesFolder(logFolder);
+    }
+
+    view->SetController(controller.get());
+    controller->SetView(view.get());
+    InitialiseController();
+    ShowWindow();
+}
+
+void BaltaroApplication::InitialiseController()
+{
+    // A controller that cannot start (no driver, an unreadable map) still leaves the window to
+    // show what it could build: quitting here would leave the user with nothing on screen.
+    try
+    {
+        controller->Init(options, false, true);
+    }
+    catch (const std::exception& error)
+    {
+        TLOG("init", CLog::Error, "Controller initialisation failed: " << error.what());
+    }
+    catch (...)
+    {
+        TLOG("init", CLog::Error, "Controller initialisation failed");
+    }
+}
+
+void BaltaroApplication::ShowWindow()
+{
+    TLOG("gui", CLog::Info, "ZORP Window Initialization.");
+    // Without a base interface the view has no size of its own; the window still shows.
+    if (view->getWidth() <= 0 || view->getHeight() <= 0)
+        view->setSize(800, 600);
+    centreWithSize(view->getWidth(), view->getHeight());
+    setContentNonOwned(view.get(), true);
+    setVisible(true);
+    FixWindowSize();
+    view->AttachOpenGLContext();
+    view->ShowUpgradeStatusBar(false);
+    toFront(true);
+    TLOG("init", CLog::Notice, "App Initialise done.");
+
+    if (options.openSettings)
+        view->ClickPreferencesButton();
+    if (auto* boundsConstrainer = getConstrainer())
+        boundsConstrainer->setBoundsForComponent(this, getBounds(), false, false, false, false);
+    view->grabKeyboardFocus();
+    controller->OnStartupFinished();
+
+    if (!screenshotPath.empty())
+    {
+        screenshot = std::make_unique<ScreenshotWriter>(*view, screenshotPath, [this] {
+            if (controller->GetCurrentStateController() == nullptr)
+                return false;
+            try
+            {
+                return controller->GetParameters().GetParamByName("IsInit").value.GetNumber() >= 0.5f;
+            }
+            catch (const std::exception&)
+            {
+                return false;
+            }
+        });
+    }
+}
+
+void BaltaroApplication::shutdown()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    TLOG("exit", CLog::Info, "Shutdown called");
+    screenshot.reset();
+    // The controller must not reach the view from here on; both are deleted with the
+    // application, the view first.
+    if (controller)
+        controller->SetView(nullptr);
+    juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+    TLookAndFeel::DestroyInstance();
+    JuceTarvelLib::TarvelImageManager::DestroyInstance();
+    JuceTarvelLib::TFont::DestroyInstance();
+    CLog::DestroyInstance();
+}
+
+void BaltaroApplication::resized()
+{
+    juce::DocumentWindow::resized();
+    FixWindowSize();
+}
+
+void BaltaroApplication::moved()
+{
+    juce::DocumentWindow::moved();
+    FixWindowSize();
+}
+
+void BaltaroApplication::FixWindowSize()
+{
+    if (auto* peer = getPeer(); peer != nullptr && isVisible())
+    {
+        const juce::Rectangle<int> bounds = peer->getBounds();
+        Platform::SetFixedWindowSize(reinterpret_cast<Platform::WindowId>(peer->getNativeHandle()), bounds.getWidth(),
+                                     bounds.getHeight());
+    }
+}
+
+void BaltaroApplication::closeButtonPressed()
+{
+    juce::JUCEApplicationBase::quit();
+}
+
+} // namespace Tarvel::Baltaro

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "Controller/App/LaunchOptions.h"
+
+namespace Tarvel::Quillet
+{
+class QuilletController;
+}
+
+namespace Tarvel::Baltaro
+{
+
+class ConsoleView;
+class ScreenshotWriter;
+
+// Quillet Console's single object: its main window and its JUCE application at once. The
+// window is made in the constructor (on the desktop, still hidden); initialise creates the
+// controller and the view, binds them and shows the window, whatever the controller's
+// initialisation does; shutdown unbinds them; the destructor deletes the view, then the
+// controller.
+//
+// One instance per user is kept by the program's entry (a per-user lock, see
+// moreThanOneInstanceAllowed). Message thread only.
+class BaltaroApplication : public juce::DocumentWindow, public juce::JUCEApplication
+{
+public:
+    static constexpr const char* kTitle = "Quillet Console";
+    static constexpr const char* kVersion = "1.3.1.1122";
+
+    // Where the program writes a picture of the interface once it shows the unit's state,
+    // then quits (exit code 0, non-zero when it cannot); empty: it runs as usual. Set by the
+    // entry before the runner creates the application.
+    static std::string screenshotPath;
+
+    BaltaroApplication();
+    ~BaltaroApplication() override;
+
+    // juce::JUCEApplication
+    const juce::String getApplicationName() override { return kTitle; }
+    const juce::String getApplicationVersion() override { return kVersion; }
+    // JUCE's own check is machine-wide here; the entry holds a per-user lock instead, so JUCE
+    // is told that more than one may run.
+    bool moreThanOneInstanceAllowed() override { return true; }
+    // A second start never reaches a running instance; nothing would be done with it anyway.
+    void anotherInstanceStarted(const juce::String&) override {}
+    void initialise(const juce::String& commandLineParameters) override;
+    void shutdown() override;
+
+    // juce::DocumentWindow
+    void closeButtonPressed() override;
+    void resized() override;
+    void moved() override;
+
+    Quillet::QuilletController* GetController() const { return controller.get(); }
+    ConsoleView* GetView() const { return view.get(); }
+    const LaunchOptions& GetLaunchOptions() const { return options; }
+
+private:
+    void InitialiseController();
+    void ShowWindow();
+    // Keeps the window manager from resizing the window (JUCE's own hints do not last).
+    void FixWindowSize();
+    // The folder of the running program, where the agent lives.
+    static std::string ProgramFolder();
+
+    std::unique_ptr<Quillet::QuilletController> controller;
+    std::unique_ptr<ConsoleView> view;
+    std::unique_ptr<ScreenshotWriter> screenshot;
+    LaunchOptions options;
+};
+
+} // namespace Tarvel::Baltaro

@@ -1,0 +1,31 @@
+#include "gui/app/ConsoleView.h"
+
+namespace Tarvel::Baltaro
+{
+
+void ConsoleView::LoadDeviceGUI(const std::string& path)
+{
+    // The device description places its root, "Device View", at the position it has at the
+    // full size; at any other size the base interface's own layout of it holds.
+    SmartComponent* deviceView = GetBaseBuilder().GetDeviceView();
+    const juce::Point<int> position = deviceView != nullptr ? deviceView->getPosition() : juce::Point<int>();
+    deviceGuiFailed = !BuildDeviceGUI(path);
+    if (deviceView != nullptr)
+        deviceView->setTopLeftPosition(position);
+    if (deviceGuiFailed)
+        QuilletView::ShowNoDevice(true, lastMessage);
+}
+
+void ConsoleView::UnloadDeviceGUI()
+{
+    deviceGuiFailed = false;
+    QuilletView::UnloadDeviceGUI();
+}
+
+void ConsoleView::ShowNoDevice(bool show, const std::string& message)
+{
+    lastMessage = message;
+    QuilletView::ShowNoDevice(show || deviceGuiFailed, message);
+}
+
+} // namespace Tarvel::Baltaro

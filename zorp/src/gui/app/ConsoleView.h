@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+#include "gui/view/QuilletView.h"
+
+namespace Tarvel::Baltaro
+{
+
+// The console window's view. A device interface whose description cannot be built leaves
+// the "No Device" panel over it (with the controller's message) instead of a half-built
+// interface, until another device interface is loaded. "Device View" keeps the place the
+// base interface gives it at the current size when a device interface is built into it.
+// Message thread only.
+class ConsoleView : public QuilletView
+{
+public:
+    void LoadDeviceGUI(const std::string& path) override;
+    void UnloadDeviceGUI() override;
+    void ShowNoDevice(bool show, const std::string& message) override;
+
+    bool DeviceGUIFailed() const { return deviceGuiFailed; }
+
+private:
+    bool deviceGuiFailed = false;
+    std::string lastMessage;
+};
+
+} // namespace Tarvel::Baltaro

@@ -1,0 +1,122 @@
+// The shipped interface descriptions build over the shipped parameter maps without a logged
+// error, and the names the view and the start-up look for are there.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "../view/ViewTestSupport.h"
+#include "Resources.h"
+#include "gui/app/ConsoleView.h"
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using Tarvel::Baltaro::ConsoleView;
+
+class Descriptions : public ViewTest::ControllerFixture
+{
+protected:
+    void SetUp() override
+    {
+        ControllerFixture::SetUp();
+        Tarvel::Resources::GetInstance()->AddNewResourcesPath(env.folder / "resources");
+        view = std::make_unique<ConsoleView>();
+        view->SetController(controller.get());
+        controller->SetView(view.get());
+    }
+    void TearDown() override
+    {
+        controller->SetView(nullptr);
+        view.reset();
+        ControllerFixture::TearDown();
+    }
+
+    static std::string Shipped(const std::string& name)
+    {
+        return (fs::path(QC_DEFAULT_SOURCE_DIR) / "resources" / name).string();
+    }
+
+    std::unique_ptr<ConsoleView> view;
+};
+
+TEST_F(Descriptions, BaseInterfaceBuildsWithTheNamesTheViewUses)
+{
+    ControllerTest::LogCapture log({"gui", "description", "parameters"});
+    ASSERT_TRUE(view->BuildBaseGUI(Shipped("gui_base.xml"))) << log.Messages("error");
+    EXPECT_TRUE(log.Messages("error").empty()) << log.Messages("error");
+    auto& base = view->GetBaseBuilder();
+    for (const char* name : {"Baltaro Toolbar", "Toolbar_Settings_Button", "Device View", "No Device",
+                             "Toolbar_bottom_Description"})
+        EXPECT_NE(base.FindComponent(name), nullptr) << name;
+    ASSERT_NE(view->GetNoDevicePanel(), nullptr);
+    EXPECT_NE(view->GetNoDevicePanel()->GetChild("No Device Label", false), nullptr);
+    // One resolution for each value of "BASE_Size", the smallest first.
+    EXPECT_EQ(view->GetBaseSizes(), (std::vector<std::string>{"100%", "125%", "150%", "175%", "200%"}));
+}
+
+TEST_F(Descriptions, EachDeviceInterfaceBuildsOverItsMap)
+{
+    const struct
+    {
+        const char* model;
+        std::vector<const char*> names;
+    } cases[] = {
+        {"QL4", {"Preferences Button", "IO Button", "Main Mixer Button", "Cue Mixer Button", "Settings Window",
+                 "Upgrade Status Bar", "Upgrade Latest Button", "Firmware Upgrade Button", "ShortcutsPanel",
+                 "Main Mixer Channels", "Cue Mixer Channels", "Mixer 1 Channel 0_Mute"}},
+        {"QL1", {"Preferences Button", "Settings Window", "Upgrade Status Bar", "Main Mixer Channels", "Software Mixer"}},
+        {"QL2", {"Preferences Button", "Settings Window", "Upgrade Status Bar", "Main Mixer Channels", "Software Mixer"}},
+        {"New QL1", {}},
+        {"New QL2", {}},
+        {"New QL4", {}},
+        {"NoDevice", {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.model);
+        // A view of its own for each: a second device interface in one view logs the
+        // view's own reconnection of the "No Device" panel, which is not the description's.
+        controller->SetView(nullptr);
+        view = std::make_unique<ConsoleView>();
+        view->SetController(controller.get());
+        controller->SetView(view.get());
+        ASSERT_TRUE(view->BuildBaseGUI(Shipped("gui_base.xml")));
+        ASSERT_TRUE(Registry().LoadDeviceParamFile(env.DeviceMap(c.model)));
+        ControllerTest::LogCapture log({"gui", "description", "parameters"});
+        EXPECT_TRUE(view->BuildDeviceGUI(env.DeviceMap(c.model).substr(0, env.DeviceMap(c.model).size() - 9) +
+                                         "gui.xml"))
+            << log.Messages("error");
+        EXPECT_TRUE(log.Messages("error").empty()) << log.Messages("error");
+        for (const char* name : c.names)
+            EXPECT_NE(view->GetDeviceBuilder()->FindComponent(name), nullptr) << name;
+    }
+}
+
+TEST_F(Descriptions, ABrokenDeviceInterfaceLeavesTheNoDevicePanelShowing)
+{
+    ASSERT_TRUE(view->BuildBaseGUI(Shipped("gui_base.xml")));
+    Tarvel::JuceTarvelLib::DeclarativeUI::SmartComponent* panel = view->GetNoDevicePanel();
+    ASSERT_NE(panel, nullptr);
+    const std::string broken = env.folder.Write("resources/devices/QL4/gui.xml", "<rootnode><components>");
+    {
+        ControllerTest::LogCapture log({"gui"});
+        view->LoadDeviceGUI(broken);
+        EXPECT_FALSE(log.Messages("error").empty());
+    }
+    // The unit is connected, so the controller asks to hide the panel: it stays.
+    view->ShowNoDevice(false, "Please connect your QL4");
+    EXPECT_TRUE(view->DeviceGUIFailed());
+    EXPECT_TRUE(panel->isVisible());
+
+    // The next device interface takes the panel away again.
+    view->UnloadDeviceGUI();
+    ASSERT_TRUE(Registry().LoadDeviceParamFile(env.DeviceMap("New QL4")));
+    view->LoadDeviceGUI(Shipped("devices/New QL4/gui.xml"));
+    view->ShowNoDevice(false, "");
+    EXPECT_FALSE(panel->isVisible());
+}
+
+} // namespace

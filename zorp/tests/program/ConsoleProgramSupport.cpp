@@ -1,0 +1,193 @@
+#include "ConsoleProgramSupport.h"
+
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace ConsoleProgram
+{
+
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+Child::Child(const std::vector<std::string>& arguments, const std::string& outputFile)
+{
+    std::vector<std::string> copies = arguments;
+    std::vector<char*> argv;
+    for (std::string& argument : copies)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+Child::~Child()
+{
+    if (pid > 0)
+    {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+}
+
+int Child::WaitFor(std::chrono::milliseconds limit)
+{
+    int status = -1;
+    if (!WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, limit))
+        return -1;
+    pid = -1;
+    return status;
+}
+
+namespace
+{
+
+std::string TextProperty(Display* display, Window window, const char* name)
+{
+    Atom actualType = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::string text;
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1024, False, AnyPropertyType, &actualType,
+                           &format, &count, &after, &data) == Success &&
+        data != nullptr)
+    {
+        if (format == 8)
+            text.assign(reinterpret_cast<const char*>(data), count);
+        XFree(data);
+    }
+    return text;
+}
+
+int IgnoreErrors(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+} // namespace
+
+XServer::XServer()
+{
+    // The server may still be releasing the windows of a program ended a moment ago.
+    WaitUntil([&] { return (display = XOpenDisplay(nullptr)) != nullptr; }, 20s);
+    if (display != nullptr)
+        XSetErrorHandler(IgnoreErrors); // windows of the program come and go under our feet
+}
+
+XServer::~XServer()
+{
+    if (display != nullptr)
+        XCloseDisplay(display);
+}
+
+std::vector<Window> XServer::FindWindows(const std::string& title)
+{
+    std::vector<Window> found;
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return found;
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable)
+            continue;
+        std::string name = TextProperty(display, children[i], "_NET_WM_NAME");
+        if (name.empty())
+            name = TextProperty(display, children[i], "WM_NAME");
+        if (name == title)
+            found.push_back(children[i]);
+    }
+    if (children != nullptr)
+        XFree(children);
+    return found;
+}
+
+bool XServer::HasFixedSize(Window window)
+{
+    XSizeHints hints{};
+    long supplied = 0;
+    if (!XGetWMNormalHints(display, window, &hints, &supplied))
+        return false;
+    return (hints.flags & PMinSize) && (hints.flags & PMaxSize) && hints.min_width == hints.max_width &&
+           hints.min_height == hints.max_height && hints.min_width > 0;
+}
+
+long XServer::PixelAt(Window window, int x, int y)
+{
+    XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return -1;
+    const long pixel = static_cast<long>(XGetPixel(image, 0, 0) & 0xFFFFFF);
+    XDestroyImage(image);
+    return pixel;
+}
+
+bool XServer::Origin(Window window, int& x, int& y)
+{
+    Window child = 0;
+    return XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child) != 0;
+}
+
+void XServer::Click(Window window, int x, int y)
+{
+    Drag(window, x, y, x, y, 0);
+}
+
+void XServer::Drag(Window window, int fromX, int fromY, int toX, int toY, int steps)
+{
+    int originX = 0;
+    int originY = 0;
+    Origin(window, originX, originY);
+    const auto send = [&](auto&& event) {
+        event();
+        XSync(display, False);
+        std::this_thread::sleep_for(50ms);
+    };
+    send([&] { XTestFakeMotionEvent(display, -1, originX + fromX, originY + fromY, CurrentTime); });
+    send([&] { XTestFakeButtonEvent(display, 1, True, CurrentTime); });
+    for (int i = 1; i <= steps; ++i)
+        send([&] {
+            XTestFakeMotionEvent(display, -1, originX + fromX + (toX - fromX) * i / steps,
+                                 originY + fromY + (toY - fromY) * i / steps, CurrentTime);
+        });
+    send([&] { XTestFakeButtonEvent(display, 1, False, CurrentTime); });
+}
+
+} // namespace ConsoleProgram

@@ -1,0 +1,67 @@
+// The console program started as a user starts it, over a simulator daemon of its own, in a
+// private set of XDG folders; its window is watched and driven through the X server.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <X11/Xlib.h>
+#include <sys/types.h>
+
+namespace ConsoleProgram
+{
+
+using namespace std::chrono_literals;
+
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit);
+std::string ReadText(const std::string& path);
+
+// A child process with its own environment additions and its output in a file; killed and
+// reaped with the object unless it ended before.
+class Child
+{
+public:
+    Child(const std::vector<std::string>& arguments, const std::string& outputFile);
+    ~Child();
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    bool Started() const { return pid > 0; }
+    pid_t Pid() const { return pid; }
+    // The wait status, or -1 when it did not end within the limit.
+    int WaitFor(std::chrono::milliseconds limit);
+
+private:
+    pid_t pid = -1;
+};
+
+// The X server of $DISPLAY.
+class XServer
+{
+public:
+    XServer();
+    ~XServer();
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    bool Open() const { return display != nullptr; }
+    // Top-level windows whose title (_NET_WM_NAME, else WM_NAME) is exactly title, mapped ones only.
+    std::vector<Window> FindWindows(const std::string& title);
+    // Whether the window manager is told that the window's size is fixed (minimum = maximum).
+    bool HasFixedSize(Window window);
+    // The colour (0xRRGGBB) of a pixel of the window; -1 when it cannot be read.
+    long PixelAt(Window window, int x, int y);
+    // Position of the window's origin on the root window.
+    bool Origin(Window window, int& x, int& y);
+    void Click(Window window, int x, int y);
+    // Presses the first button at the start, moves in steps and releases at the end.
+    void Drag(Window window, int fromX, int fromY, int toX, int toY, int steps = 10);
+
+private:
+    Display* display = nullptr;
+};
+
+} // namespace ConsoleProgram
