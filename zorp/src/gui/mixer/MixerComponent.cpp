@@ -13,9 +13,9 @@ using namespace JuceTarvelLib;
 using namespace JuceTarvelLib::DeclarativeUI;
 
 MixerComponent::MixerComponent(const std::string& name, SmartComponent* searchRoot)
-    : SmartComponent(name),
-      m_searchRoot(searchRoot),
-      m_modifiers([] { return juce::ModifierKeys::getCurrentModifiersRealtime(); })
+    : SmartComponent(name)
+    , m_searchRoot(searchRoot)
+    , m_modifiers([] { return juce::ModifierKeys::getCurrentModifiersRealtime(); })
 {
     RegisterSlot<void(int)>("EnableCopyMix", [this](int on) { m_copyMixEnabled = on > 0; });
     RegisterSlot<void(const std::string&)>("CopyMixer", [this](const std::string& target) { CopyMixer(target); });
@@ -229,8 +229,8 @@ void MixerComponent::CopyMixer(const std::string& targetName)
     JUCE_ASSERT_MESSAGE_THREAD
     if (!m_copyMixEnabled || targetName == getName().toStdString())
         return;
-    auto* target = m_searchRoot != nullptr ? dynamic_cast<MixerComponent*>(m_searchRoot->GetChild(targetName, true))
-                                           : nullptr;
+    auto* target =
+        m_searchRoot != nullptr ? dynamic_cast<MixerComponent*>(m_searchRoot->GetChild(targetName, true)) : nullptr;
     if (target == nullptr)
     {
         CLog::Log("gui", CLog::Error, "Cannot find CopyMix target Mixer: " + targetName);

@@ -58,7 +58,8 @@ std::string ChoosePresetFile(const std::string& title, const std::string& patter
 {
     std::string documents;
     Platform::GetUserDirectory(Platform::UserDirectory::Documents, documents);
-    juce::FileChooser chooser(juce::String::fromUTF8(title.c_str()), juce::File(juce::String::fromUTF8(documents.c_str())),
+    juce::FileChooser chooser(juce::String::fromUTF8(title.c_str()),
+                              juce::File(juce::String::fromUTF8(documents.c_str())),
                               juce::String::fromUTF8(pattern.c_str()), true);
 #if JUCE_MODAL_LOOPS_PERMITTED
     const bool chosen = save ? chooser.browseForFileToSave(true) : chooser.browseForFileToOpen();
@@ -72,14 +73,14 @@ std::string ChoosePresetFile(const std::string& title, const std::string& patter
 } // namespace
 
 BaltaroToolbar::BaltaroToolbar(const std::string& name)
-    : SmartComponent(name),
-      ISmartComponentListener(name + "_Listener"),
-      m_menuIcon(MakeIcon(kMenuGlyph)),
-      m_resizeIcon(MakeIcon(kResizeGlyph)),
-      m_presetIcon(MakeIcon(kPresetGlyph)),
-      m_menuRunner(&RunMenuModally),
-      m_fileChooser(&ChoosePresetFile),
-      m_documentOpener(&OpenWithDesktop)
+    : SmartComponent(name)
+    , ISmartComponentListener(name + "_Listener")
+    , m_menuIcon(MakeIcon(kMenuGlyph))
+    , m_resizeIcon(MakeIcon(kResizeGlyph))
+    , m_presetIcon(MakeIcon(kPresetGlyph))
+    , m_menuRunner(&RunMenuModally)
+    , m_fileChooser(&ChoosePresetFile)
+    , m_documentOpener(&OpenWithDesktop)
 {
     RegisterSignal("OpenShortcuts", &openShortcuts);
     RegisterSignal("OpenAbout", &openAbout);
@@ -137,14 +138,17 @@ std::vector<SettingsMenuItem> BaltaroToolbar::BuildSettingsMenu() const
         const auto resolutions = m_builder->GetContext().resolutions; // a copy: choosing may change it
         const std::string current = m_builder->GetContext().currentResolution;
         for (size_t i = 0; i < resolutions.size(); ++i)
-            resize.submenu.push_back({FirstResolution + static_cast<int>(i), resolutions[i].name, true,
-                                      resolutions[i].name == current, {}});
+            resize.submenu.push_back(
+                {FirstResolution + static_cast<int>(i), resolutions[i].name, true, resolutions[i].name == current, {}});
     }
     items.push_back(std::move(resize));
     if (m_presetsEnabled)
     {
         const bool hasExtension = m_controller != nullptr && !m_controller->GetPresetFileExtension().empty();
-        items.push_back({0, "Preset", true, false,
+        items.push_back({0,
+                         "Preset",
+                         true,
+                         false,
                          {{Export, "Export", hasExtension, false, {}}, {Import, "Import", hasExtension, false, {}}}});
     }
     items.push_back({Manual, "Manual", true, false, {}});
@@ -241,8 +245,8 @@ void BaltaroToolbar::RunPresetFileCommand(bool exporting)
     if (m_controller == nullptr || !m_fileChooser)
         return;
     const std::string extension = m_controller->GetPresetFileExtension();
-    const std::string path = m_fileChooser(exporting ? "Export preset to file" : "Import preset from file",
-                                           "*." + extension, exporting);
+    const std::string path =
+        m_fileChooser(exporting ? "Export preset to file" : "Import preset from file", "*." + extension, exporting);
     if (path.empty())
         return;
     BaltaroController* controller = m_controller;

@@ -8,7 +8,10 @@
 namespace Tarvel::Baltaro
 {
 
-BaltaroPresetManager::BaltaroPresetManager() : m_preferences(kFileName) {}
+BaltaroPresetManager::BaltaroPresetManager()
+    : m_preferences(kFileName)
+{
+}
 
 void BaltaroPresetManager::Load()
 {

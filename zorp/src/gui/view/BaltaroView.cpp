@@ -25,7 +25,7 @@ using namespace JuceTarvelLib::DeclarativeUI;
 namespace
 {
 
-constexpr std::array<const char*, 6> kTabButtons{"IO Button",         "Main Mixer Button", "Cue Mixer Button",
+constexpr std::array<const char*, 6> kTabButtons{"IO Button",           "Main Mixer Button", "Cue Mixer Button",
                                                  "Audio Matrix Button", "Midi Button",       "Immersive Button"};
 constexpr std::array<const char*, 3> kAddRemoveTracksButtons{
     "Add/Remove Tracks Button", "Main Mixer Add/Remove Tracks Button", "Cue Mixer Add/Remove Tracks Button"};
@@ -75,7 +75,9 @@ int BaltaroViewComp::GetSpaceBelowOnScreen() const
     return std::numeric_limits<int>::max();
 }
 
-BaltaroView::BaltaroView() : BaseView(&viewComp), m_baseBuilder(&viewComp, &m_presetManager)
+BaltaroView::BaltaroView()
+    : BaseView(&viewComp)
+    , m_baseBuilder(&viewComp, &m_presetManager)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     m_presetManager.Load();
@@ -218,7 +220,8 @@ void BaltaroView::ShowNoDevice(bool show, const std::string& message)
     if (label == nullptr)
         return;
     label->SetDrawableText(message);
-    const float textWidth = label->GetTextDrawable().GetFont().getStringWidthFloat(juce::String::fromUTF8(message.c_str()));
+    const float textWidth =
+        label->GetTextDrawable().GetFont().getStringWidthFloat(juce::String::fromUTF8(message.c_str()));
     label->SetSize(static_cast<int>(std::ceil(textWidth)) + 20, label->getHeight());
     label->setCentrePosition(m_noDevicePanel->getWidth() / 2, m_noDevicePanel->getHeight() / 2);
 }

@@ -56,12 +56,24 @@ struct LevelRange
 
 // Level parameters shown in dB although their mapping is the identity.
 constexpr std::array<LevelRange, 18> kLevelRanges{{
-    {"In 1 Volume", -64.f, 12.f},         {"In 2 Volume", -64.f, 12.f},         {"In 3 Volume", -64.f, 12.f},
-    {"In 4 Volume", -64.f, 12.f},         {"In 5 Volume", -64.f, 12.f},         {"In 6 Volume", -64.f, 12.f},
-    {"In 7 Volume", -64.f, 12.f},         {"In 8 Volume", -64.f, 12.f},         {"In 9 Volume", -64.f, 12.f},
-    {"In 10 Volume", -64.f, 12.f},        {"In 11 Volume", -64.f, 12.f},        {"In 12 Volume", -64.f, 12.f},
-    {"Level Mix Output", -64.f, 0.f},     {"Talkback Gain", -64.f, 0.f},        {"Phono/Line PREGAIN1", 0.f, 20.f},
-    {"Phono/Line PREGAIN2", 0.f, 20.f},   {"Master LEVEL A", -128.f, 0.f},      {"Master LEVEL B", -128.f, 0.f},
+    {"In 1 Volume", -64.f, 12.f},
+    {"In 2 Volume", -64.f, 12.f},
+    {"In 3 Volume", -64.f, 12.f},
+    {"In 4 Volume", -64.f, 12.f},
+    {"In 5 Volume", -64.f, 12.f},
+    {"In 6 Volume", -64.f, 12.f},
+    {"In 7 Volume", -64.f, 12.f},
+    {"In 8 Volume", -64.f, 12.f},
+    {"In 9 Volume", -64.f, 12.f},
+    {"In 10 Volume", -64.f, 12.f},
+    {"In 11 Volume", -64.f, 12.f},
+    {"In 12 Volume", -64.f, 12.f},
+    {"Level Mix Output", -64.f, 0.f},
+    {"Talkback Gain", -64.f, 0.f},
+    {"Phono/Line PREGAIN1", 0.f, 20.f},
+    {"Phono/Line PREGAIN2", 0.f, 20.f},
+    {"Master LEVEL A", -128.f, 0.f},
+    {"Master LEVEL B", -128.f, 0.f},
 }};
 
 // trunc(n·v) limited to 0..n-1; a product outside the 32-bit range counts as the smallest int.
@@ -92,7 +104,9 @@ int32_t AutomaticPrecision(float value)
 
 USBParameterController::USBParameterController(uint32_t paramId, BaltaroController* controller,
                                                IViewControlled* listener)
-    : IParameterController(static_cast<int32_t>(paramId)), m_controller(controller), m_listener(listener)
+    : IParameterController(static_cast<int32_t>(paramId))
+    , m_controller(controller)
+    , m_listener(listener)
 {
     InstallViewUpdate();
     Attach(true);

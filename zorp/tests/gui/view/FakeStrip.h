@@ -18,7 +18,10 @@ class FakeStrip : public IMixerStrip
 public:
     // A stereo strip shows its first side only.
     FakeStrip(MixerComponent& m, std::string n, bool isStereo)
-        : mixer(m), name(std::move(n)), stereo(isStereo), shown{true, !isStereo}
+        : mixer(m)
+        , name(std::move(n))
+        , stereo(isStereo)
+        , shown{true, !isStereo}
     {
         mixer.AddStrip(this);
     }

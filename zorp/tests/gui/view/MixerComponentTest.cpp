@@ -2,6 +2,7 @@
 // copies and the zoomable parent.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "DeclarativeUI/Component/SmartComponent.h"
 #include "FakeStrip.h"
 #include "gui/mixer/MixerComponent.h"
+#include "widgets/layout/ZoomableComponent.h"
 
 namespace
 {
@@ -141,10 +143,34 @@ TEST_F(Mixer, PositionsOfStripsAndSides)
     EXPECT_EQ(mixer->FindChannelIndex(b.get()), -1) << "a mono strip has no stereo position";
     EXPECT_EQ(mixer->FindChannelIndex(b.get(), 0), -1);
     EXPECT_NE(log.Messages("error").find("Cannot find channelbin Mixer"), std::string::npos);
+}
+
+// Records the scroll the mixer asks of it.
+class RecordingZoomable : public Tarvel::JuceTarvelLib::ZoomableComponent
+{
+public:
+    RecordingZoomable()
+        : ZoomableComponent("zoom", "", "", false, false, false, false)
+    {
+    }
+    void AutoScrollAt(int x, int y, int border, int speed) override { scrolls.push_back({x, y, border, speed}); }
+    std::vector<std::array<int, 4>> scrolls;
+};
+
+TEST_F(Mixer, ARangeScrollsItsZoomableParentOnly)
+{
     // Not inside a zoomable container: nothing happens.
     root.addChildComponent(mixer.get());
     mixer->ShowChannelRange(1, 2);
     root.removeChildComponent(mixer.get());
+
+    RecordingZoomable zoomable;
+    zoomable.addChildComponent(mixer.get());
+    mixer->ShowChannelRange(2, 4);
+    zoomable.removeChildComponent(mixer.get());
+    // Half the range is 4 × 160 / 2: centred on it, with a border of two margins beyond it.
+    ASSERT_EQ(zoomable.scrolls.size(), 1u);
+    EXPECT_EQ(zoomable.scrolls[0], (std::array<int, 4>{640, 0, 378, 10000}));
 }
 
 TEST_F(Mixer, CopyOnlyWhenEnabledToAnotherMixer)
@@ -171,10 +197,10 @@ TEST_F(Mixer, CopyOnlyWhenEnabledToAnotherMixer)
     mixer->CopyMixer("Cue Mixer Channels");
     // The common prefix of three strips, in three passes.
     const std::vector<std::string> expected{
-        "a inactive",  "x inactive",  "b inactive",  "y inactive",  "c inactive",  "z inactive",
-        "a copy to x", "b copy to y", "c copy to z", "a active",    "x active",    "x disabled 500",
-        "a disabled 500", "b active", "y active",    "y disabled 500", "b disabled 500", "c active",
-        "z active",    "z disabled 500", "c disabled 500"};
+        "a inactive",     "x inactive",     "b inactive",    "y inactive",     "c inactive",     "z inactive",
+        "a copy to x",    "b copy to y",    "c copy to z",   "a active",       "x active",       "x disabled 500",
+        "a disabled 500", "b active",       "y active",      "y disabled 500", "b disabled 500", "c active",
+        "z active",       "z disabled 500", "c disabled 500"};
     EXPECT_EQ(log, expected);
 }
 

@@ -33,9 +33,13 @@ public:
 class Generator : public Tarvel::JuceTarvelLib::DeclarativeUI::IParameterControllerGenerator
 {
 public:
-    explicit Generator(BaltaroController* c) : controller(c) {}
-    Tarvel::JuceTarvelLib::IParameterController* CreateParameterController(
-        int32_t id, Tarvel::JuceTarvelLib::DeclarativeUI::SmartComponent*, IViewControlled* view) override
+    explicit Generator(BaltaroController* c)
+        : controller(c)
+    {
+    }
+    Tarvel::JuceTarvelLib::IParameterController*
+    CreateParameterController(int32_t id, Tarvel::JuceTarvelLib::DeclarativeUI::SmartComponent*,
+                              IViewControlled* view) override
     {
         return new USBParameterController(static_cast<uint32_t>(id), controller, view);
     }
@@ -122,8 +126,8 @@ TEST(ValueTexts, NumberGoldensAndFineDigits)
         int mode;
         const char* text;
     } cases[] = {
-        {1.5f, 2, "1.5"},  {1.25f, 2, "1.250"}, {2.0f, 2, "2.0"},    {1.5f, 0, "1.5"},
-        {1.5f, 1, "1.500"}, {-0.5f, 2, "-0.5"},
+        {1.5f, 2, "1.5"}, {1.25f, 2, "1.250"}, {2.0f, 2, "2.0"},
+        {1.5f, 0, "1.5"}, {1.5f, 1, "1.500"},  {-0.5f, 2, "-0.5"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatMappedValue(holder, c.value, c.mode), c.text) << c.value << " mode " << c.mode;

@@ -28,7 +28,8 @@ protected:
     {
         const std::string base = R"(<rootnode syntax_version="2">)" + kToolbarResolutions + R"(
 <components x="0" y="0" w="1000" h="640">
-  <baltaro-toolbar title="Baltaro Toolbar" x="0" y="0" w="1000" h="40")" + attributes + R"(>
+  <baltaro-toolbar title="Baltaro Toolbar" x="0" y="0" w="1000" h="40")" +
+                                 attributes + R"(>
     <button title="Toolbar_Settings_Button" x="0" y="0" w="60" h="40"/>
   </baltaro-toolbar>
   <smartcomponent title="Device View" x="0" y="40" w="1000" h="600"/>
@@ -42,10 +43,7 @@ protected:
             return choice;
         });
     }
-    void EnablePresets()
-    {
-        env.folder.Write("config/Tarvel/Quillet Console/enable_presets.conf", "");
-    }
+    void EnablePresets() { env.folder.Write("config/Tarvel/Quillet Console/enable_presets.conf", ""); }
     Tarvel::JuceTarvelLib::Button& SettingsButton()
     {
         return dynamic_cast<Tarvel::JuceTarvelLib::Button&>(
@@ -100,7 +98,7 @@ TEST_F(Toolbar, PresetItemsAreDisabledWithoutAnExtension)
     toolbar->RunMenuItem(BaltaroToolbar::Export);
     toolbar->RunMenuItem(BaltaroToolbar::Import);
     EXPECT_EQ(asked, (std::vector<std::string>{"Export preset to file|*.ql4preset|save",
-                                                "Import preset from file|*.ql4preset|open"}));
+                                               "Import preset from file|*.ql4preset|open"}));
     EXPECT_EQ(controller->StateUpdatesSuspended().load(), 0) << "no import started";
 }
 
@@ -130,7 +128,8 @@ TEST_F(Toolbar, ClicksOpenTheMenuAndItsChoicesAct)
     auto& button = SettingsButton();
     // A click that leaves the button off opens nothing.
     button.SetToggleState(false);
-    toolbar->onSmartComponentClicked(&button, Tarvel::JuceTarvelLib::DeclarativeUI::MakeSyntheticMouseEvent({}, &button, {}, {}));
+    toolbar->onSmartComponentClicked(
+        &button, Tarvel::JuceTarvelLib::DeclarativeUI::MakeSyntheticMouseEvent({}, &button, {}, {}));
     EXPECT_EQ(menusShown, 0);
 
     // Choosing the current size again sets it again.
@@ -138,7 +137,8 @@ TEST_F(Toolbar, ClicksOpenTheMenuAndItsChoicesAct)
     const size_t sent = controller->sent.size();
     choice = 202;
     button.SetToggleState(true);
-    toolbar->onSmartComponentClicked(&button, Tarvel::JuceTarvelLib::DeclarativeUI::MakeSyntheticMouseEvent({}, &button, {}, {}));
+    toolbar->onSmartComponentClicked(
+        &button, Tarvel::JuceTarvelLib::DeclarativeUI::MakeSyntheticMouseEvent({}, &button, {}, {}));
     EXPECT_EQ(menusShown, 1);
     EXPECT_EQ(itemHeight, static_cast<int>(static_cast<float>(toolbar->getHeight()) * 0.5f));
     EXPECT_FALSE(button.GetToggleState()) << "the menu turns the button off";

@@ -26,7 +26,10 @@ using Tarvel::JuceTarvelLib::DeclarativeUI::SmartComponent;
 class MouseRecorder : public ISmartComponentListener
 {
 public:
-    MouseRecorder() : ISmartComponentListener("recorder") {}
+    MouseRecorder()
+        : ISmartComponentListener("recorder")
+    {
+    }
     void onSmartComponentMouseDown(SmartComponent* c, const juce::MouseEvent&) override { ++downs[Name(c)]; }
     void onSmartComponentMouseExit(SmartComponent* c, const juce::MouseEvent&) override { ++exits[Name(c)]; }
     static std::string Name(SmartComponent* c) { return c->getName().toStdString(); }
@@ -77,9 +80,9 @@ TEST_F(ViewActions, FirmwareButtonsFollowTheUpdateState)
         bool latest;
         bool upgrade;
     } cases[] = {
-        {2, false, true, true},  {5, false, true, true},   {4, true, false, false}, {8, true, true, true},
-        {8, false, false, false}, {9, true, true, false},  {10, false, false, false}, {1, true, false, true},
-        {0, false, false, true},
+        {2, false, true, true},    {5, false, true, true},   {4, true, false, false},
+        {8, true, true, true},     {8, false, false, false}, {9, true, true, false},
+        {10, false, false, false}, {1, true, false, true},   {0, false, false, true},
     };
     for (const auto& c : cases)
     {
@@ -163,7 +166,8 @@ TEST_F(ViewActions, PanelsOpenAndCloseThroughTheirSlots)
 TEST_F(ViewActions, DeviceSelectionItemsFollowTheirParameter)
 {
     USBParameter& choice = AddParam({"Device Choice", {"No device"}});
-    ASSERT_TRUE(BuildDevice(R"(<combobox title="Device Selection" x="0" y="0" w="100" h="20" param="Device Choice"/>)"));
+    ASSERT_TRUE(
+        BuildDevice(R"(<combobox title="Device Selection" x="0" y="0" w="100" h="20" param="Device Choice"/>)"));
     auto* combo = dynamic_cast<Tarvel::JuceTarvelLib::Combobox*>(Device("Device Selection"));
     ASSERT_NE(combo, nullptr);
     EXPECT_EQ(combo->GetDisplayToParam().size(), 1u);

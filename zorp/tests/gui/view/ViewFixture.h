@@ -22,7 +22,8 @@ inline std::string BaseDescription(const std::string& resolutions = kBaseResolut
 {
     return R"(<rootnode syntax_version="2">)" + resolutions + R"(
 <components x="0" y="0" w="1000" h="640">
-  <)" + toolbarTag + R"( title="Baltaro Toolbar" x="0" y="0" w="1000" h="40"/>
+  <)" + toolbarTag +
+           R"( title="Baltaro Toolbar" x="0" y="0" w="1000" h="40"/>
   <smartcomponent title="Device View" x="0" y="40" w="1000" h="600"/>
   <smartcomponent title="No Device" x="0" y="40" w="1000" h="600">
     <label title="No Device Label" x="0" y="0" w="100" h="20" text-fontsize="14"/>

@@ -170,11 +170,11 @@ protected:
     bool Build(const std::string& resolutions, bool withDeviceView = true)
     {
         const std::string path = env.folder.Write(
-            "resources/scaling.xml", R"(<rootnode syntax_version="2"><resolutions>)" + resolutions +
-                                         R"(</resolutions><components x="0" y="0" w="1000" h="640">)" +
-                                         (withDeviceView ? R"(<smartcomponent title="Device View" x="0" y="40" w="1000" h="600"/>)"
-                                                         : "") +
-                                         "</components></rootnode>");
+            "resources/scaling.xml",
+            R"(<rootnode syntax_version="2"><resolutions>)" + resolutions +
+                R"(</resolutions><components x="0" y="0" w="1000" h="640">)" +
+                (withDeviceView ? R"(<smartcomponent title="Device View" x="0" y="40" w="1000" h="600"/>)" : "") +
+                "</components></rootnode>");
         return builder->BuildUI(path);
     }
     float FontHeight() { return TLookAndFeel::GetInstance()->getPopupMenuFont().getHeight(); }

@@ -43,7 +43,11 @@ public:
 struct ParamSpec
 {
     ParamSpec(std::string n, std::vector<std::string> i = {}, float lo = 0.f, float hi = 1.f, std::string u = {})
-        : name(std::move(n)), items(std::move(i)), min(lo), max(hi), unit(std::move(u))
+        : name(std::move(n))
+        , items(std::move(i))
+        , min(lo)
+        , max(hi)
+        , unit(std::move(u))
     {
     }
     std::string name;

@@ -40,8 +40,7 @@ protected:
     juce::MouseEvent Event(juce::Component& c, juce::Point<float> position, juce::Point<float> down)
     {
         return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), position, {}, 0.f, 0.f, 0.f, 0.f,
-                                0.f, &c, &c, juce::Time::getCurrentTime(), down, juce::Time::getCurrentTime(), 1,
-                                true);
+                                0.f, &c, &c, juce::Time::getCurrentTime(), down, juce::Time::getCurrentTime(), 1, true);
     }
 };
 
