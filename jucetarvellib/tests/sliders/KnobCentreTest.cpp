@@ -3,7 +3,10 @@
 
 #include <memory>
 
+#include "../graphics/ImageFixtures.h"
 #include "FakeParameters.h"
+#include "FeatureTestSupport.h"
+#include "graphics/TarvelImageManager.h"
 #include "SliderTestSupport.h"
 #include "midi/MidiAssignable.h"
 #include "widgets/sliders/SliderComposer.h"
@@ -102,6 +105,88 @@ TEST_F(KnobCentre, TwoSidedSpanLeavesAGapAndFadesTheMirror)
     });
     EXPECT_EQ(At(range, *knob, 0.5f, r).getAlpha(), 255);
     EXPECT_EQ(At(range, *knob, 0.3f, r).getAlpha(), 0);
+}
+
+// Outlines, noise, the value icon and the text, with their resources in a folder of their own.
+class KnobCentreProbes : public KnobCentre
+{
+protected:
+    void SetUp() override
+    {
+        TarvelImageManager::DestroyInstance();
+        std::filesystem::create_directories(resources.Resources() / "fonts");
+        for (const char* font : {"Tarvel.ttf", "Inter-Regular.ttf"})
+            std::filesystem::copy_file(BuiltResources() / "fonts" / font, resources.Resources() / "fonts" / font);
+        GraphicsTest::WriteFile(resources.Resources() / "noise.png", GraphicsTest::Png(8, 8, juce::Colours::red));
+    }
+    void TearDown() override { TarvelImageManager::DestroyInstance(); }
+    // Pixels of the square of side 2r around (x, y) that pass the test.
+    template <class Test>
+    static int Count(const juce::Image& image, int x, int y, int r, Test test)
+    {
+        int n = 0;
+        for (int j = y - r; j <= y + r; ++j)
+            for (int i = x - r; i <= x + r; ++i)
+                n += test(image.getPixelAt(i, j)) ? 1 : 0;
+        return n;
+    }
+
+    GraphicsTest::ScopedResources resources{"knob-centre"};
+};
+
+TEST_F(KnobCentreProbes, OutlineGradientAndOuterOutline)
+{
+    registry.At(1).value = 0.5f;
+    const char* grey = R"(<softknob center-size="0.6" center-color="0xFF808080" center-outline="0.2")";
+    auto lit = Make(std::string(grey) + "/>");
+    const float u = lit->GetCurrentCenterSize() * lit->GetBaseRadius();
+    const juce::Image top = Draw([&](juce::Graphics& g) { lit->PaintCenter(g, false, true); });
+    const int y0 = static_cast<int>(50.f - u), y1 = static_cast<int>(50.f + u);
+    // Lightened at the top and darkened at the bottom of the disc colour.
+    EXPECT_GT(top.getPixelAt(50, y0).getBrightness(), juce::Colour(0xFF808080u).getBrightness());
+    EXPECT_LT(top.getPixelAt(50, y1).getBrightness(), juce::Colour(0xFF808080u).getBrightness());
+    auto turned = Make(std::string(grey) + R"( center-outline-gradient-angle="1"/>)");
+    const juce::Image bottom = Draw([&](juce::Graphics& g) { turned->PaintCenter(g, false, true); });
+    EXPECT_LT(bottom.getPixelAt(50, y0).getBrightness(), bottom.getPixelAt(50, y1).getBrightness());
+
+    // The outer outline, as thick as both, shows beyond the main one.
+    auto both = Make(std::string(grey) + R"( center-outline-gradient="false" center-outline-color="0xFF0000FF"
+                                           center-outer-outline="0.2" center-outer-outline-color="0xFFFF0000"/>)");
+    const juce::Image rings = Draw([&](juce::Graphics& g) {
+        both->PaintCenterOutlines(g, false, juce::Colour(0xFF808080u));
+        both->PaintCenter(g, false, true);
+    });
+    EXPECT_TRUE(Near(rings.getPixelAt(50, static_cast<int>(50.f - 1.15f * u)), juce::Colour(0xFFFF0000u)));
+    EXPECT_TRUE(Near(rings.getPixelAt(50, static_cast<int>(50.f - u)), juce::Colour(0xFF0000FFu)));
+}
+
+TEST_F(KnobCentreProbes, NoiseIconAndText)
+{
+    registry.At(1).value = 0.5f;
+    auto noisy = Make(R"(<softknob center-size="0.6" center-color="0xFF808080" center-noise="true"
+                                   center-noise-texture="noise.png" center-noise-alpha="0.5"/>)");
+    const juce::Colour mixed = Draw([&](juce::Graphics& g) { noisy->PaintCenter(g, false, true); }).getPixelAt(50, 50);
+    EXPECT_NEAR(mixed.getRed(), 192, 4);
+    EXPECT_NEAR(mixed.getGreen(), 64, 4);
+    EXPECT_EQ(ErrorOf([&] { Make(R"(<softknob center-noise="true"/>)"); }),
+              "knob: Attribute (center-noise-texture) required not defined");
+
+    // The value as the icon font's glyph, above the centre at 0.5; nothing where the line would start.
+    auto icon = Make(R"(<softknob center-size="0.6" center-value-color="0xFF00FF00" center-value-display-as-icon="true"
+                                  center-value-icon-color="0xFFFF0000" center-value-icon-size="20"/>)");
+    const float length = icon->GetCurrentCenterSize() * icon->GetBaseRadius() * 1.05f;
+    const juce::Image glyph = Draw([&](juce::Graphics& g) { icon->PaintCenter(g, false, true); });
+    const auto red = [](juce::Colour c) { return c.getRed() > 200 && c.getGreen() < 60 && c.getAlpha() > 200; };
+    const auto green = [](juce::Colour c) { return c.getGreen() > 200 && c.getRed() < 60 && c.getAlpha() > 200; };
+    EXPECT_GT(Count(glyph, 50, static_cast<int>(50.f - length), 10, red), 10);
+    EXPECT_EQ(Count(glyph, 50, 50, 49, green), 0);
+
+    auto text = Make(R"(<softknob center-text-display="true" center-text="88" center-text-font="Inter-Regular.ttf"
+                                  center-text-color="0xFF0000FF" center-text-size="40"/>)");
+    const auto blue = [](juce::Colour c) { return c.getBlue() > 200 && c.getRed() < 60 && c.getAlpha() > 200; };
+    EXPECT_GT(Count(Draw([&](juce::Graphics& g) { text->PaintCenter(g, false, true); }), 50, 50, 20, blue), 20);
+    auto hidden = Make(R"(<softknob center-text="88" center-text-color="0xFF0000FF" center-text-size="40"/>)");
+    EXPECT_EQ(Count(Draw([&](juce::Graphics& g) { hidden->PaintCenter(g, false, true); }), 50, 50, 20, blue), 0);
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // The composition rules of a view with two features, and the bar view painted headless.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
+#include <tuple>
 
 #include "FakeParameters.h"
 #include "SliderTestSupport.h"
@@ -225,4 +227,217 @@ TEST(ComposerCreate, BuildsBindsAndShowsTheFirstParameter)
               }),
               "fader: unknown drag-release-pos : 'left'");
 }
+} // namespace
+
+namespace
+{
+using namespace SliderTest;
+
+// A bar whose feature gate the test sets, and whose own handlers it records.
+class GatedBar : public SoftBar
+{
+public:
+    using SoftBar::SoftBar;
+    bool FeaturesTakeMouse() const override { return gate; }
+    bool HandleMouseEvent(int32_t kind, const juce::MouseEvent&, int32_t&) override
+    {
+        calls.push_back("view mouse " + std::to_string(kind));
+        return false;
+    }
+    bool hitTest(int, int) override { return viewHit; }
+    bool gate = true;
+    bool viewHit = true;
+    std::vector<std::string> calls;
+};
+
+// A tracer with every hook, its answers set by the test; it writes into its view's log.
+template <int N>
+class WithTracer : public SliderFeature
+{
+public:
+    std::vector<std::string>& Calls() { return static_cast<GatedBar*>(GetSlider())->calls; }
+    bool HitTest(int, int)
+    {
+        Calls().push_back("hit " + std::to_string(N));
+        return hit;
+    }
+    void Paint(juce::Graphics&) { Calls().push_back("paint " + std::to_string(N)); }
+    bool HandleMouseEvent(int32_t kind, const juce::MouseEvent&, int32_t&)
+    {
+        Calls().push_back("mouse " + std::to_string(N) + " " + std::to_string(kind));
+        return consume;
+    }
+    bool HandleMouseWheel(const juce::MouseEvent&, const juce::MouseWheelDetails&, int32_t&)
+    {
+        Calls().push_back("wheel " + std::to_string(N));
+        return consume;
+    }
+    float GetSensitivity(const juce::MouseEvent&, int32_t) { return sensitivity; }
+    DragValue ComputeDragValue(float, float, int32_t) { return drag; }
+    juce::Point<int> GetPopupAnchor() const override { return anchor; }
+    void FillTooltip(std::vector<ParamTooltipInfo>& lines)
+    {
+        for (const int32_t id : tooltipIds)
+        {
+            ParamTooltipInfo line;
+            line.paramId = id;
+            line.title = "line " + std::to_string(N);
+            lines.push_back(line);
+        }
+    }
+
+    bool hit = true;
+    bool consume = false;
+    float sensitivity = 1000.f;
+    DragValue drag{-1.f, false};
+    juce::Point<int> anchor = SmartComponent::NoPopupAnchor;
+    std::vector<int32_t> tooltipIds;
+};
+
+struct Traced
+{
+    static constexpr std::string_view Name = "traced";
+};
+using TracedSlider = SliderComposer<GatedBar, Traced, WithTracer<1>, WithTracer<2>>;
+using SingleTraced = SliderComposer<GatedBar, Traced, WithTracer<1>>;
+
+class Composition : public ::testing::Test
+{
+protected:
+    Composition()
+    {
+        slider->setBounds(0, 0, 20, 100);
+        single->setBounds(0, 0, 20, 100);
+    }
+    WithTracer<1>& First() { return *slider; }
+    WithTracer<2>& Second() { return *slider; }
+    juce::MouseEvent Event() { return MakeSyntheticMouseEvent({5.f, 5.f}, slider.get(), {}, {}); }
+
+    FakeRegistry registry;
+    FakeGenerator generator{registry};
+    std::unique_ptr<TracedSlider> slider =
+        std::make_unique<TracedSlider>("traced", ISliderAttribute{}, &generator, std::vector<int32_t>{1});
+    std::unique_ptr<SingleTraced> single =
+        std::make_unique<SingleTraced>("single", ISliderAttribute{}, &generator, std::vector<int32_t>{1});
+};
+
+TEST_F(Composition, NaNAndSentinelsHandTheDecisionOn)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const juce::MouseEvent e = Event();
+    // Sensitivity: NaN and 1000 decline; any other answer, negative ones too, wins unchanged.
+    const std::tuple<float, float, float> sensitivities[] = {
+        {nan, 0.5f, 0.5f},   {1000.f, nan, 1000.f}, {nan, nan, 1000.f},
+        {-1000.f, 0.5f, -1000.f}, {-0.25f, 0.5f, -0.25f}, {0.f, 0.5f, 0.f},
+    };
+    for (const auto& [first, second, expected] : sensitivities)
+    {
+        First().sensitivity = first;
+        Second().sensitivity = second;
+        EXPECT_EQ(slider->GetSensitivity(e, 1), expected) << first << " " << second;
+    }
+    // Drag values: -1 and NaN decline; the first other value wins with its flag; else anchor + delta.
+    const std::tuple<float, float, DragValue> drags[] = {
+        {nan, 0.3f, {0.3f, true}}, {-1.f, nan, {0.9f, false}}, {nan, nan, {0.9f, false}},
+        {0.f, 0.3f, {0.f, true}},  {-0.5f, 0.3f, {-0.5f, true}},
+    };
+    for (const auto& [first, second, expected] : drags)
+    {
+        First().drag = {first, true};
+        Second().drag = {second, true};
+        const DragValue d = slider->ComputeDragValue(0.8f, 0.1f, 1);
+        EXPECT_FLOAT_EQ(d.value, expected.value) << first << " " << second;
+        EXPECT_EQ(d.handled, expected.handled) << first << " " << second;
+    }
+    EXPECT_FLOAT_EQ(single->ComputeDragValue(0.4f, 0.f, 1).value, 0.4f);
+}
+
+TEST_F(Composition, HitTestIsAndOfAllUnlessAlphaHitTestIsOff)
+{
+    slider->viewHit = false;
+    EXPECT_FALSE(slider->hitTest(1, 1));
+    EXPECT_EQ(slider->calls, (std::vector<std::string>{"hit 1", "hit 2"})); // asked although already false
+    slider->viewHit = true;
+    Second().hit = false;
+    EXPECT_FALSE(slider->hitTest(1, 1));
+    Second().hit = true;
+    EXPECT_TRUE(slider->hitTest(1, 1));
+
+    slider->calls.clear();
+    slider->viewHit = false;
+    slider->GetAttributeDescriptors().descriptors.at("alpha-hit-test").setter(*slider, AttributeValue(false));
+    EXPECT_TRUE(slider->hitTest(1, 1));
+    EXPECT_TRUE(slider->calls.empty());
+}
+
+TEST_F(Composition, MouseEventsFirstConsumerWinsAndTheViewGatesFeatures)
+{
+    const juce::MouseEvent e = Event();
+    int32_t id = 1;
+    EXPECT_FALSE(slider->HandleMouseEvent(ISlider::ButtonDown, e, id));
+    EXPECT_EQ(slider->calls, (std::vector<std::string>{"mouse 1 0", "mouse 2 0", "view mouse 0"}));
+
+    slider->calls.clear();
+    First().consume = true;
+    EXPECT_TRUE(slider->HandleMouseEvent(ISlider::ButtonDown, e, id));
+    EXPECT_EQ(slider->calls, (std::vector<std::string>{"mouse 1 0"}));
+
+    // Closed gate: only the view's own handler; the wheel still asks the features.
+    slider->calls.clear();
+    slider->gate = false;
+    EXPECT_FALSE(slider->HandleMouseEvent(ISlider::Move, e, id));
+    EXPECT_EQ(slider->calls, (std::vector<std::string>{"view mouse 6"}));
+    slider->calls.clear();
+    First().consume = false;
+    EXPECT_FALSE(slider->HandleMouseWheel(e, {}, id));
+    EXPECT_EQ(slider->calls, (std::vector<std::string>{"wheel 1", "wheel 2"}));
+    Second().consume = true;
+    EXPECT_TRUE(slider->HandleMouseWheel(e, {}, id));
+}
+
+TEST_F(Composition, PaintSkipsOnlyTheViewWhileTheSwitchHidesIt)
+{
+    juce::Image image(juce::Image::ARGB, 20, 100, true);
+    juce::Graphics g(image);
+    slider->mViewPaintMode = 1;
+    slider->PaintDrawables(g);
+    EXPECT_EQ(slider->calls, (std::vector<std::string>{"paint 1", "paint 2"}));
+}
+
+TEST_F(Composition, LastAnchorWinsElseThePopupPosition)
+{
+    EXPECT_EQ(slider->GetPopupAnchor(), SmartComponent::NoPopupAnchor);
+    XmlFixture xml(R"(<softbar x="0" y="0" w="20" h="100" popup-position="12,34"/>)");
+    slider->GetSmartComponentAttribute(*xml.node, xml.context);
+    EXPECT_EQ(slider->GetPopupAnchor(), juce::Point<int>(12, 34));
+
+    First().anchor = {2147483647, 10}; // one coordinate given is an anchor
+    EXPECT_EQ(slider->GetPopupAnchor(), juce::Point<int>(2147483647, 10));
+    Second().anchor = {5, 6};
+    EXPECT_EQ(slider->GetPopupAnchor(), juce::Point<int>(5, 6));
+    First().anchor = {7, 8}; // the later mixin still wins
+    EXPECT_EQ(slider->GetPopupAnchor(), juce::Point<int>(5, 6));
+}
+
+TEST_F(Composition, TooltipFlagsOnlyTheFirstLineOfTheHoveredParameter)
+{
+    First().tooltipIds = {7, 8};
+    Second().tooltipIds = {7};
+    const auto flags = [&] {
+        std::vector<ParamTooltipInfo> lines;
+        slider->FillTooltip(lines);
+        std::vector<std::pair<std::string, int32_t>> out;
+        for (const auto& line : lines)
+            if (line.title.starts_with("line")) // not the view's own line
+                out.emplace_back(line.title, line.flags);
+        return out;
+    };
+    using Lines = std::vector<std::pair<std::string, int32_t>>;
+    EXPECT_EQ(flags(), (Lines{{"line 1", 0}, {"line 1", 0}, {"line 2", 0}}));
+    slider->mMouseParamId = 7;
+    EXPECT_EQ(flags(), (Lines{{"line 1", 1}, {"line 1", 0}, {"line 2", 0}}));
+    slider->mMouseParamId = 8;
+    EXPECT_EQ(flags(), (Lines{{"line 1", 0}, {"line 1", 1}, {"line 2", 0}}));
+}
+
 } // namespace

@@ -29,6 +29,8 @@
 #include "widgets/ParamTooltipManager.h"
 #include "widgets/TextTooltipManager.h"
 #include "widgets/Tooltip.h"
+#include "widgets/sliders/ISlider.h"
+#include "widgets/sliders/Sliders.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {
@@ -445,9 +447,16 @@ ISmartComponentListener* UIBuilder::CreateListener(const XmlNode&, const std::st
     return nullptr;
 }
 
-bool UIBuilder::CreateSlider(SmartComponent*&, const XmlNode&, const std::string&)
+bool UIBuilder::CreateSlider(SmartComponent*& widget, const XmlNode& node, const std::string& tag)
 {
-    return false;
+    if (!IsSliderTypeName(tag))
+        return false;
+    // The title as the component walk resolved it (it has checked that there is one).
+    const XmlAttribute* title = FindAttribute(node, "title");
+    const std::string name =
+        title != nullptr ? m_context.BasicShared::ExpandConstants(std::string(ValueOf(*title))) : std::string();
+    widget = CreateSliderComposer(node, name, m_midiManager, m_context);
+    return true;
 }
 
 int32_t UIBuilder::GetParameterId(const std::string&, const std::string& parameterName, bool&)

@@ -44,14 +44,14 @@ ISlider::ISlider(const std::string& name, const ISliderAttribute& attributes, IP
         [this] { return GetSliderValue(-1); }, [this](float s) { SetNormalizedValue(s); }});
     mHoverTimer = std::make_unique<ISliderTimerHover>(&mHoverAmount, [this] { repaint(); });
 
-    if (!mHasOwnMapping && HasController())
-        mMapping = GetParameterController(-1).GetMapping();
-    if (HasController())
-    {
-        const float s = GetSliderValue(-1);
-        mGuiOldValueNormalized = s;
-        mRoundingRemainder = RoundingRemainder(mMapping, mMapping.FromNormalized(mReverse ? 1.f - s : s));
-    }
+    // A slider needs the controller of its main parameter (its mapping, its starting value):
+    // without one, as for the id -1, this throws.
+    IParameterController& main = GetParameterController(-1);
+    if (!mHasOwnMapping)
+        mMapping = main.GetMapping();
+    const float s = GetSliderValue(-1);
+    mGuiOldValueNormalized = s;
+    mRoundingRemainder = RoundingRemainder(mMapping, mMapping.FromNormalized(mReverse ? 1.f - s : s));
 
     RegisterSignal("ValueScaledChanged", &mSignals->valueScaledChanged);
     RegisterSignal("MouseWheelMove", &mSignals->mouseWheelMove);

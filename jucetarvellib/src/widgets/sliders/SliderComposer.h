@@ -26,6 +26,8 @@
 namespace Tarvel::JuceTarvelLib
 {
 
+class WithGhost;
+
 // The feature set without features.
 struct NoFeature
 {
@@ -132,7 +134,8 @@ public:
     {
         DeclarativeUI::ParametersAttributes params =
             DeclarativeUI::GetParametersAttributes(node, name, context, "param");
-        std::vector<int32_t> ids = params.paramIds;
+        // The main parameter is entry 0, and the titles stay aligned with the entries.
+        std::vector<int32_t>& ids = params.paramIds;
         if (ids.empty() || ids.front() != params.paramId)
         {
             ids.insert(ids.begin(), params.paramId);
@@ -141,10 +144,12 @@ public:
         ISliderAttribute attributes;
         ReadSliderAttributes(node, context, name, attributes);
         auto slider = std::make_unique<SliderComposer>(name, attributes, context.parameterControllerGenerator, ids);
+        // From here on a failure deletes the slider, and deleting it undoes the bindings made
+        // below: the tooltip manager forgets a deleted component, and the MIDI-learn hooks go
+        // with the parameter entries that own their controllers.
         slider->DeclarativeUI::IViewControlled::InitFromXML(node, name, context, params, false);
         MidiAssignable::Init(*slider, manager, slider.get());
-        if (context.paramTooltipManager != nullptr)
-            context.paramTooltipManager->AddComponent(slider.get(), slider.get());
+        DeclarativeUI::RegisterParamTooltip(slider.get(), *slider, context.paramTooltipManager, params);
         if constexpr (!std::is_same_v<View, ISlider>)
             slider->LoadViewAttributes(node, context);
         (InitFeature<Mixins>(*slider, node, name, context, params), ...);
@@ -169,9 +174,9 @@ public:
     {
         if (this->IsAlphaHitTestOff())
             return true;
-        bool hit = View::hitTest(x, y);
-        ((hit = FeatureHitTest<Mixins>(x, y) && hit), ...);
-        return hit;
+        bool composedHit = View::hitTest(x, y);
+        ((composedHit = FeatureHitTest<Mixins>(x, y) && composedHit), ...);
+        return composedHit;
     }
 
     bool HandleMouseEvent(int32_t kind, const juce::MouseEvent& e, int32_t& paramId) override
@@ -191,51 +196,53 @@ public:
     {
         // NaN counts as no opinion, like 1000.
         const auto undecided = [](float a) { return a == SliderMath::NoSensitivityOpinion || std::isnan(a); };
-        float answer = SliderMath::NoSensitivityOpinion;
+        float composedSensitivity = SliderMath::NoSensitivityOpinion;
         (
             [&] {
-                if (undecided(answer))
-                    answer = FeatureSensitivity<Mixins>(e, paramId);
+                if (undecided(composedSensitivity))
+                    composedSensitivity = FeatureSensitivity<Mixins>(e, paramId);
             }(),
             ...);
-        return undecided(answer) ? SliderMath::NoSensitivityOpinion : answer;
+        return undecided(composedSensitivity) ? SliderMath::NoSensitivityOpinion : composedSensitivity;
     }
 
     DragValue ComputeDragValue(float base, float delta, int32_t paramId) override
     {
         // NaN declines, like -1.
         const auto declined = [](const DragValue& d) { return d.value == -1.f || std::isnan(d.value); };
-        DragValue answer{-1.f, false};
+        DragValue composedDrag{-1.f, false};
         (
             [&] {
-                if (declined(answer))
-                    answer = FeatureDragValue<Mixins>(base, delta, paramId);
+                if (declined(composedDrag))
+                    composedDrag = FeatureDragValue<Mixins>(base, delta, paramId);
             }(),
             ...);
-        if (declined(answer))
+        if (declined(composedDrag))
             return {base + delta, false};
-        return answer;
+        return composedDrag;
     }
 
     juce::Point<int> GetPopupAnchor() const override
     {
-        juce::Point<int> anchor = DeclarativeUI::SmartComponent::NoPopupAnchor;
+        juce::Point<int> composedAnchor = DeclarativeUI::SmartComponent::NoPopupAnchor;
         (
             [&] {
                 // Qualified: the composer itself overrides every GetPopupAnchor.
-                const juce::Point<int> p = static_cast<const Mixins*>(this)->Mixins::GetPopupAnchor();
-                if (p != DeclarativeUI::SmartComponent::NoPopupAnchor)
-                    anchor = p;
+                const juce::Point<int> mixinAnchor = static_cast<const Mixins*>(this)->Mixins::GetPopupAnchor();
+                if (mixinAnchor != DeclarativeUI::SmartComponent::NoPopupAnchor)
+                    composedAnchor = mixinAnchor;
             }(),
             ...);
-        return anchor != DeclarativeUI::SmartComponent::NoPopupAnchor ? anchor
-                                                                      : DeclarativeUI::SmartComponent::GetPopupAnchor();
+        return composedAnchor != DeclarativeUI::SmartComponent::NoPopupAnchor
+                   ? composedAnchor
+                   : DeclarativeUI::SmartComponent::GetPopupAnchor();
     }
 
     const AttributeTable& GetAttributeDescriptors() const override
     {
+        // Named after the view's tag: an image text slider shares the image slider's entries.
         static const AttributeTable table = [this] {
-            AttributeTable t(View::GetAttributeDescriptors(), std::string(View::GetAttributeDescriptors().typeName));
+            AttributeTable t(View::GetAttributeDescriptors(), std::string(SliderViewName<View>::Value));
             t.AddConstant("type", AttributeValue(std::string(FeatureSet::Name)));
             (AddFeatureAttributes<Mixins>(t), ...);
             return t;
@@ -247,10 +254,22 @@ public:
     {
         View::FillTooltip(lines);
         (FeatureTooltip<Mixins>(lines), ...);
-        if (this->mMouseParamId != -1)
-            for (auto& line : lines)
-                if (line.paramId == this->mMouseParamId)
-                    line.flags |= 1;
+        if (this->mMouseParamId == -1)
+            return;
+        for (auto& line : lines)
+            if (line.paramId == this->mMouseParamId)
+            {
+                line.flags |= 1;
+                break;
+            }
+    }
+
+    // The ghost value is stored by the view; a set that paints it shows the new one.
+    void NotifyValuePair(float first, float second) override
+    {
+        View::NotifyValuePair(first, second);
+        if constexpr ((std::is_same_v<Mixins, WithGhost> || ...))
+            this->repaint();
     }
 
     void UpdateViewFromModel(int32_t id) override

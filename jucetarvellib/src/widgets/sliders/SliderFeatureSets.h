@@ -4,10 +4,14 @@
 // order in which the composer asks them). One table feeds every slider factory; the framework
 // flag says whether the framework's own factory knows the set.
 
+#include <array>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
+#include <utility>
 
 #include "SliderComposer.h"
+#include "Sliders.h"
 #include "features/ParamLinkFeatures.h"
 #include "features/ValueShapingFeatures.h"
 #include "features/WithAutoFade.h"
@@ -87,9 +91,23 @@ QC_FEATURE_SET(AutoFade, "autofade", WithAutoFade);
 
 #undef QC_FEATURE_SET
 
-// The keyword sets the framework's factory tries, in order (the set without features is chosen
-// by an empty "type" or "slider", not by keyword).
-using FrameworkFeatureSets =
+// Places of the registry kept for the application's own sets: the framework knows their
+// keywords and where they are tried, the application defines their mixins and instantiates
+// their composed classes, so the framework's factory cannot build them.
+struct BTFaderSlot
+{
+    static constexpr std::string_view Name = "btfader";
+    static constexpr bool Framework = false;
+};
+struct LimitedKnobSlot
+{
+    static constexpr std::string_view Name = "limited-knob";
+    static constexpr bool Framework = false;
+};
+
+// Every keyword set, in the order in which the factories try the keywords (the set without
+// features is chosen by an empty "type" or "slider", not by keyword). Both factories walk it.
+using SliderFeatureRegistry =
     std::tuple<Fader, Double, Modulation, Feedback, FaderFeedback, Ghost, GhostFader, Magnetic, DoubleMagnetic,
                MagneticFader, MagneticModulation, MagneticModFader, HiddenAndVarying, MagneticHiddenAndVarying,
                MappedSensitivity, DoubleAndModulation, ModulationFader, DoubleModulationFader, Constrained,
@@ -98,7 +116,49 @@ using FrameworkFeatureSets =
                MagneticModulationHighlight, MouseUpNotifier, MagneticSwitch, MagneticFaderSwitch,
                ModulationDiscretized, MouseDownParam, RandomFader, MagneticRandomFader, ParameterSum,
                MagneticDiscretized, MagneticFeedback, MagneticHiddenAndVaryingFeedback, ConstrainedFader,
-               MagneticConstrainedFader, AutoFade>;
+               MagneticConstrainedFader, AutoFade, BTFaderSlot, LimitedKnobSlot>;
+
+namespace SliderRegistryDetail
+{
+template <class Registry>
+struct FrameworkOnly;
+template <>
+struct FrameworkOnly<std::tuple<>>
+{
+    using Type = std::tuple<>;
+};
+template <class S, class... Rest>
+struct FrameworkOnly<std::tuple<S, Rest...>>
+{
+    using Tail = typename FrameworkOnly<std::tuple<Rest...>>::Type;
+    using Type = std::conditional_t<S::Framework, decltype(std::tuple_cat(std::declval<std::tuple<S>>(),
+                                                                           std::declval<Tail>())),
+                                    Tail>;
+};
+
+template <class... S>
+constexpr std::array<SliderRegistryRow, sizeof...(S)> RowsOf(std::tuple<S...>*)
+{
+    return {{{S::Name, S::Framework}...}};
+}
+} // namespace SliderRegistryDetail
+
+// The sets the framework's factory knows and instantiates, in registry order.
+using FrameworkFeatureSets = typename SliderRegistryDetail::FrameworkOnly<SliderFeatureRegistry>::Type;
+
+// The registry's keywords with their framework flags, in registry order.
+inline constexpr auto kSliderFeatureRegistry =
+    SliderRegistryDetail::RowsOf(static_cast<SliderFeatureRegistry*>(nullptr));
+
+constexpr bool IsApplicationFeatureKeyword(std::string_view keyword)
+{
+    for (const SliderRegistryRow& row : kSliderFeatureRegistry)
+        if (row.keyword == keyword)
+            return !row.framework;
+    return false;
+}
+
+static_assert(std::tuple_size_v<FrameworkFeatureSets> == 43, "the framework has 43 keyword sets");
 
 // The composer of a view with a set: its bases are the view, then the set's mixins in order.
 template <class View, class Set, class Mixins = typename Set::Mixins>

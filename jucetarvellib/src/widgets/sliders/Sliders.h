@@ -31,8 +31,15 @@ struct SliderCreatorRow
     SliderCreator create;
 };
 
+// One keyword of the feature-set registry; framework: the framework instantiates its classes.
+struct SliderRegistryRow
+{
+    std::string_view keyword;
+    bool framework;
+};
+
 // The creators of one view: the view without features first, then the framework's feature
-// sets in keyword order. Each view's classes are compiled in a file of their own.
+// sets in registry order. Each view's classes are compiled in a file of their own.
 std::span<const SliderCreatorRow> PlainSliderCreators();
 std::span<const SliderCreatorRow> SoftBarCreators();
 std::span<const SliderCreatorRow> SoftKnobCreators();

@@ -114,6 +114,33 @@ void WithAutoFade::FadeTimer::timerCallback()
     startTimer(kTickMs);
 }
 
+void WithAutoFade::AddAttributeDescriptors(AttributeTable& t)
+{
+    // The timer keeps its own copies: a write through the table updates both.
+    const auto add = [&t](const char* name, AttributeType type, AttributeValue defaultValue, auto field, auto timerField,
+                          auto convert) {
+        t.Add(name, {type, defaultValue,
+                     [field](const AttributesHolder& h) { return AttributeValue(dynamic_cast<const WithAutoFade&>(h).*field); },
+                     [field, timerField, convert](AttributesHolder& h, const AttributeValue& v) {
+                         auto& fade = dynamic_cast<WithAutoFade&>(h);
+                         fade.*field = convert(v);
+                         if (fade.mTimer != nullptr)
+                             (*fade.mTimer).*timerField = fade.*field;
+                     },
+                     {},
+                     AttributeFlagNone});
+    };
+    const auto toUnsigned = [](const AttributeValue& v) { return v.ToUnsignedChecked(); };
+    add("fade-in-time-ms", AttributeType::Unsigned, AttributeValue(uint32_t{100}), &WithAutoFade::mFadeInMs,
+        &FadeTimer::mFadeInMs, toUnsigned);
+    add("idle-time-ms", AttributeType::Unsigned, AttributeValue(uint32_t{100}), &WithAutoFade::mIdleMs,
+        &FadeTimer::mIdleMs, toUnsigned);
+    add("fade-out-time-ms", AttributeType::Unsigned, AttributeValue(uint32_t{100}), &WithAutoFade::mFadeOutMs,
+        &FadeTimer::mFadeOutMs, toUnsigned);
+    add("hide-when-transparent", AttributeType::Bool, AttributeValue(false), &WithAutoFade::mHideWhenTransparent,
+        &FadeTimer::mHideWhenTransparent, [](const AttributeValue& v) { return v.ToBoolChecked(); });
+}
+
 void WithAutoFade::Init(const rapidxml::xml_node<>& node, const std::string&, SShared& context)
 {
     ISlider& slider = *GetSlider();

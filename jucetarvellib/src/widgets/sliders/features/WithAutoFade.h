@@ -14,6 +14,7 @@
 #include <juce_events/juce_events.h>
 #include <rapidxml.hpp>
 
+#include "DeclarativeUI/Component/AttributesHolder.h"
 #include "SliderFeature.h"
 
 namespace Tarvel::JuceTarvelLib
@@ -56,6 +57,8 @@ public:
         Clock mClock;
     };
 
+    // The four timings of the description; a write also reaches a running timer.
+    static void AddAttributeDescriptors(AttributeTable& table);
     void Init(const rapidxml::xml_node<>& node, const std::string& name, DeclarativeUI::SShared& context);
     void OnParamValueChanged(int32_t paramId);
     // Before Init: the clock the timer will use.

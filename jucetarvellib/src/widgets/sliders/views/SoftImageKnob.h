@@ -26,7 +26,7 @@ public:
 
     juce::Colour mBackgroundImageColour{UnsetColour};
     juce::Colour mSpanHoverImageColour{UnsetColour};
-    int32_t mCenterImageX = 0, mCenterImageY = 0, mCenterImageW = -1, mCenterImageH = -1;
+    int32_t mCenterImageX = 0, mCenterImageY = 0, mCenterImageW = 0, mCenterImageH = 0;
 };
 
 class SlidingKnob : public SoftKnob

@@ -145,7 +145,7 @@ public:
     juce::Font mCenterTextFont;
     bool mCenterValueDisplayAsIcon = false;
     juce::Colour mCenterValueIconColour{UnsetColour};
-    std::string mCenterValueIconText = "\xEE\xA4\x93"; // U+E913
+    std::string mCenterValueIconText;
     float mCenterValueIconSize = 20.f;
     float mCenterValueIconPosition = 1.f;
     bool mRoundedCenterValue = false;
@@ -161,7 +161,7 @@ public:
     juce::Colour mShadowHoverColour{0x90000000u};
     bool mCenterNoise = false;
     float mCenterNoiseAlpha = 1.f;
-    ShadowEffect mCenterValueShadow{false, juce::Colour(0xff000000u), 0.f, {}, false};
+    ShadowEffect mCenterValueShadow{true, juce::Colour(0xff000000u), 0.f, {}, false};
     float mCenterSize = 0.f;
     float mHoverCenterSize = 0.f;
     float mHitTestRadius = 0.f;
@@ -175,8 +175,8 @@ public:
     bool mFeaturesInterceptCenter = false;
     RingShadowPosition mRingInnerShadowPosition = RingShadowPosition::All;
     RingShadowPosition mRingDropShadowPosition = RingShadowPosition::All;
-    ShadowEffect mRingInnerShadow{false, juce::Colour(0xff000000u), 0.f, {}, true};
-    ShadowEffect mRingDropShadow{false, juce::Colour(0xff000000u), 0.f, {}, false};
+    ShadowEffect mRingInnerShadow{true, juce::Colour(0xff000000u), 0.f, {}, true};
+    ShadowEffect mRingDropShadow{true, juce::Colour(0xff000000u), 0.f, {}, false};
 
 protected:
     void UpdateHasCentre();

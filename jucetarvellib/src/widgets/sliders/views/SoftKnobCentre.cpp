@@ -66,7 +66,8 @@ void SoftKnob::LoadCentreAttributes(const rapidxml::xml_node<>& xml, const rapid
         mCenterTextFont = TFont::GetInstance()->GetFont(mCenterTextFontName);
     mCenterValueDisplayAsIcon = b("center-value-display-as-icon", false);
     mCenterValueIconColour = colour("center-value-icon-color", mCenterValueIconColour);
-    mCenterValueIconText = text("center-value-icon-text", mCenterValueIconText);
+    // The attribute's default glyph is U+E913 of the icon font.
+    mCenterValueIconText = text("center-value-icon-text", "\xEE\xA4\x93");
     mCenterValueIconSize = f("center-value-icon-size", mCenterValueIconSize);
     mCenterValueIconPosition = f("center-value-icon-position", mCenterValueIconPosition);
     mRoundedCenterValue = b("rounded-center-value", false);
@@ -225,10 +226,16 @@ void SoftKnob::PaintCenterValue(juce::Graphics& g, juce::Colour overlay)
         const juce::Point<float> centre = KnobGeometry::PointAt(cx, cy, length * mCenterValueIconPosition, clamped);
         juce::Graphics::ScopedSaveState state(g);
         g.addTransform(juce::AffineTransform::rotation(clamped, centre.x, centre.y));
-        g.setFont(TFont::GetInstance()->GetFont("Tarvel.ttf").withPointHeight(size));
+        // Laid out whole and centred on the square: a glyph whose advance is wider than the
+        // square (an em at this point height is) would be dropped by a curtailed drawText.
+        const juce::Rectangle<float> square = juce::Rectangle<float>(size, size).withCentre(centre);
+        juce::GlyphArrangement glyphs;
+        glyphs.addLineOfText(TFont::GetInstance()->GetFont("Tarvel.ttf").withPointHeight(size),
+                             juce::String::fromUTF8(mCenterValueIconText.c_str()), 0.f, 0.f);
+        glyphs.justifyGlyphs(0, glyphs.getNumGlyphs(), square.getX(), square.getY(), square.getWidth(),
+                             square.getHeight(), juce::Justification::centred);
         g.setColour(mCenterValueIconColour);
-        g.drawText(juce::String::fromUTF8(mCenterValueIconText.c_str()),
-                   juce::Rectangle<float>(size, size).withCentre(centre), juce::Justification::centred, false);
+        glyphs.draw(g);
         return;
     }
     const float w = std::abs(2.f * v - 1.f);
