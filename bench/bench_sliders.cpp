@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "MemoryParameters.h"
 #include "RatioReporter.h"
 #include "DeclarativeUI/Binding/IParameterControllerGenerator.h"
 #include "widgets/sliders/SliderComposer.h"
@@ -24,51 +25,7 @@ namespace
 {
 constexpr int kEvents = 10000;
 
-// A parameter held in memory, as the registry's controller reaches one.
-class MemoryController : public IParameterController
-{
-public:
-    MemoryController(int32_t id, IViewControlled* view)
-        : IParameterController(id)
-        , m_view(view)
-    {
-    }
-    float GetNormalizedValue() const override { return m_value; }
-    std::string_view GetTextValue() const override { return {}; }
-    bool IsDiscrete() const override { return false; }
-    int32_t GetNumValues() const override { return 0; }
-    int32_t GetValueIndex() const override { return 0; }
-    float GetDefaultNormalizedValue() const override { return 0.5f; }
-    const std::string& GetParameterName() const override { return m_name; }
-    const std::string& GetDisplayName() const override { return m_name; }
-    void GetValueText(std::string& out) const override { out = std::to_string(m_value); }
-    const std::string& GetInfoText() const override { return m_name; }
-    const std::vector<std::string>& GetValueNames() const override { return m_names; }
-    int32_t GetMaxTextLength() const override { return 0; }
-    void SetNormalizedValue(float value, bool notify) override
-    {
-        m_value = value;
-        if (notify && m_view)
-            m_view->UpdateViewFromModel(GetParamId());
-    }
-    void SetValueText(std::string_view, bool) override {}
-
-private:
-    float m_value = 0.5f;
-    std::string m_name = "level";
-    std::vector<std::string> m_names;
-    IViewControlled* m_view;
-};
-
-class MemoryGenerator : public IParameterControllerGenerator
-{
-public:
-    IParameterController* CreateParameterController(int32_t id, SmartComponent*, IViewControlled* view) override
-    {
-        return new MemoryController(id, view);
-    }
-    void ReleaseParameterController(IParameterController*, int32_t) override {}
-};
+using BenchParameters::MemoryGenerator;
 
 juce::MouseEvent At(juce::Component& c, float y, float downY)
 {

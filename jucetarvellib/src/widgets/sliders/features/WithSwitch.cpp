@@ -205,7 +205,10 @@ void WithSwitch::FillTooltip(std::vector<ParamTooltipInfo>& lines)
     info.paramId = s;
     info.title = slider.GetParamDisplayName(s);
     info.text = text;
-    lines.assign(1, std::move(info));
+    // The switch line stands in for the last line only; earlier lines stay.
+    if (!lines.empty())
+        lines.pop_back();
+    lines.push_back(std::move(info));
 }
 
 } // namespace Tarvel::JuceTarvelLib

@@ -336,11 +336,10 @@ void TextSlider::focusLost(FocusChangeType cause)
 
 // ---- pointer ----
 
-bool TextSlider::HandleMouseEvent(int32_t kind, const juce::MouseEvent& e, int32_t&)
+bool TextSlider::HandleMouseEvent(int32_t kind, const juce::MouseEvent&, int32_t&)
 {
     if (kind == ButtonDown && mKbdEditable)
     {
-        mPressOnText = GetTextDrawable().GetTextBounds(GetTextDrawable().GetDisplayText(), false).contains(e.position);
         grabKeyboardFocus();
         AddGlobalMouseListener();
     }
@@ -357,6 +356,10 @@ void TextSlider::mouseDown(const juce::MouseEvent& e)
         return;
     }
     mPressTime = juce::Time::getCurrentTime();
+    // Known before the features are asked: a press on the value text is the view's own, so
+    // none of that gesture reaches them.
+    if (mKbdEditable)
+        mPressOnText = GetTextDrawable().GetTextBounds(GetTextDrawable().GetDisplayText(), false).contains(e.position);
     ISlider::mouseDown(e);
 }
 

@@ -1,0 +1,62 @@
+// A parameter held in memory, as the registry's controller reaches one, and the generator that
+// binds sliders to such parameters: the floor of the slider benchmarks' parameter layer.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "DeclarativeUI/Binding/IParameterControllerGenerator.h"
+#include "DeclarativeUI/Binding/IViewControlled.h"
+
+namespace BenchParameters
+{
+using namespace Tarvel::JuceTarvelLib;
+using namespace Tarvel::JuceTarvelLib::DeclarativeUI;
+
+class MemoryController : public IParameterController
+{
+public:
+    MemoryController(int32_t id, IViewControlled* view)
+        : IParameterController(id)
+        , m_view(view)
+    {
+    }
+    float GetNormalizedValue() const override { return m_value; }
+    std::string_view GetTextValue() const override { return {}; }
+    bool IsDiscrete() const override { return false; }
+    int32_t GetNumValues() const override { return 0; }
+    int32_t GetValueIndex() const override { return 0; }
+    float GetDefaultNormalizedValue() const override { return 0.5f; }
+    const std::string& GetParameterName() const override { return m_name; }
+    const std::string& GetDisplayName() const override { return m_name; }
+    void GetValueText(std::string& out) const override { out = std::to_string(m_value); }
+    const std::string& GetInfoText() const override { return m_name; }
+    const std::vector<std::string>& GetValueNames() const override { return m_names; }
+    int32_t GetMaxTextLength() const override { return 0; }
+    void SetNormalizedValue(float value, bool notify) override
+    {
+        m_value = value;
+        if (notify && m_view)
+            m_view->UpdateViewFromModel(GetParamId());
+    }
+    void SetValueText(std::string_view, bool) override {}
+
+private:
+    float m_value = 0.5f;
+    std::string m_name = "level";
+    std::vector<std::string> m_names;
+    IViewControlled* m_view;
+};
+
+class MemoryGenerator : public IParameterControllerGenerator
+{
+public:
+    IParameterController* CreateParameterController(int32_t id, SmartComponent*, IViewControlled* view) override
+    {
+        return new MemoryController(id, view);
+    }
+    void ReleaseParameterController(IParameterController*, int32_t) override {}
+};
+
+} // namespace BenchParameters
