@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "DeclarativeUI/Binding/IParameterControllerGenerator.h"
+#include "../jucetarvellib/tests/sliders/FakeParameters.h"
 #include "DeclarativeUI/Language/SShared.h"
 #include "RatioReporter.h"
 #include "XmlTools.h"
@@ -26,54 +26,27 @@ constexpr int kFaders = 16;
 constexpr int kWidth = 40;
 constexpr int kHeight = 200;
 
-// A level in memory: -60..+6 dB, so the zero bar sits near the top.
-class LevelController : public IParameterController
+// Levels of -60..+6 dB, so the zero bar sits near the top, spread over the range with one at
+// its zero position; the sliders' tests use the same fake parameters.
+struct Levels
 {
-public:
-    LevelController(int32_t id, float value)
-        : IParameterController(id)
-        , m_value(value)
+    Levels()
     {
-        m_mapping.min = -60.f;
-        m_mapping.max = 6.f;
+        for (int32_t id = 1; id <= kFaders; ++id)
+        {
+            SliderTest::FakeParameter& level = registry.At(id);
+            level.mapping.min = -60.f;
+            level.mapping.max = 6.f;
+            level.value = id == 1 ? 60.f / 66.f : static_cast<float>(id) / kFaders;
+        }
     }
-    float GetNormalizedValue() const override { return m_value; }
-    std::string_view GetTextValue() const override { return {}; }
-    bool IsDiscrete() const override { return false; }
-    int32_t GetNumValues() const override { return 0; }
-    int32_t GetValueIndex() const override { return 0; }
-    float GetDefaultNormalizedValue() const override { return 0.5f; }
-    const std::string& GetParameterName() const override { return m_name; }
-    const std::string& GetDisplayName() const override { return m_name; }
-    void GetValueText(std::string& out) const override { out = std::to_string(m_value); }
-    const std::string& GetInfoText() const override { return m_name; }
-    const std::vector<std::string>& GetValueNames() const override { return m_names; }
-    int32_t GetMaxTextLength() const override { return 0; }
-    void SetNormalizedValue(float value, bool) override { m_value = value; }
-    void SetValueText(std::string_view, bool) override {}
-    const Tarvel::MappingTools::PotardMappingHolder& GetMapping() const override { return m_mapping; }
-
-private:
-    float m_value;
-    std::string m_name = "level";
-    std::vector<std::string> m_names;
-    Tarvel::MappingTools::PotardMappingHolder m_mapping;
-};
-
-class LevelGenerator : public IParameterControllerGenerator
-{
-public:
-    IParameterController* CreateParameterController(int32_t id, SmartComponent*, IViewControlled*) override
-    {
-        // Spread the faders over the range, one at its zero position.
-        return new LevelController(id, id == 1 ? 60.f / 66.f : static_cast<float>(id) / kFaders);
-    }
-    void ReleaseParameterController(IParameterController*, int32_t) override {}
+    SliderTest::FakeRegistry registry;
+    SliderTest::FakeGenerator generator{registry};
 };
 
 using DeviceFader = ComposerOf<SoftBar, Tarvel::Baltaro::BTFader>;
 
-std::vector<std::unique_ptr<DeviceFader>> MakeFaders(LevelGenerator& generator, int scale)
+std::vector<std::unique_ptr<DeviceFader>> MakeFaders(IParameterControllerGenerator& generator, int scale)
 {
     std::vector<std::unique_ptr<DeviceFader>> faders;
     for (int i = 0; i < kFaders; ++i)
@@ -130,20 +103,20 @@ void PaintStrip(benchmark::State& state, const Sliders& sliders, int scale)
 void DeviceFaders(benchmark::State& state)
 {
     const int scale = static_cast<int>(state.range(0));
-    LevelGenerator generator;
-    PaintStrip(state, MakeFaders(generator, scale), scale);
+    Levels levels;
+    PaintStrip(state, MakeFaders(levels.generator, scale), scale);
 }
 
 // The bare view under the fader, to tell the view's share from the fader's.
 void PlainSoftBars(benchmark::State& state)
 {
     const int scale = static_cast<int>(state.range(0));
-    LevelGenerator generator;
+    Levels levels;
     std::vector<std::unique_ptr<SliderComposer<SoftBar, NoFeature, WithNoFeature>>> bars;
     for (int i = 0; i < kFaders; ++i)
     {
         bars.push_back(std::make_unique<SliderComposer<SoftBar, NoFeature, WithNoFeature>>(
-            "bar", ISliderAttribute{}, &generator, std::vector<int32_t>{i + 1}));
+            "bar", ISliderAttribute{}, &levels.generator, std::vector<int32_t>{i + 1}));
         bars.back()->setBounds(0, 0, kWidth * scale, kHeight * scale);
     }
     PaintStrip(state, bars, scale);

@@ -15,6 +15,7 @@
 #include "DeclarativeUI/View/ViewComp.h"
 #include "graphics/TLookAndFeel.h"
 #include "gui/mixer/MixerComponent.h"
+#include "gui/sliders/BaltaroSliderFactory.h"
 #include "gui/toolbar/BaltaroToolbar.h"
 #include "gui/view/BaltaroPresetManager.h"
 #include "math/ArithmeticExpression.h"
@@ -103,7 +104,7 @@ bool BaltaroUIBuilder::CreateSlider(SmartComponent*& widget, const XmlNode& node
     const XmlAttribute* title = FindAttribute(node, "title");
     const std::string name =
         title != nullptr ? m_context.BasicShared::ExpandConstants(std::string(ValueOf(*title))) : std::string();
-    widget = CreateSliderComposer(node, name, GetMidiAssignmentManager(), m_context);
+    widget = Tarvel::Baltaro::CreateSliderComposer(node, name, GetMidiAssignmentManager(), m_context);
     return true;
 }
 
