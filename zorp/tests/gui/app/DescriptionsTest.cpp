@@ -9,6 +9,8 @@
 #include "../view/ViewTestSupport.h"
 #include "Resources.h"
 #include "gui/app/ConsoleView.h"
+#include "gui/sliders/WithBaltaroFader.h"
+#include "widgets/windows/MessagePopup.h"
 
 namespace
 {
@@ -66,7 +68,7 @@ TEST_F(Descriptions, EachDeviceInterfaceBuildsOverItsMap)
     } cases[] = {
         {"QL4", {"Preferences Button", "IO Button", "Main Mixer Button", "Cue Mixer Button", "Settings Window",
                  "Upgrade Status Bar", "Upgrade Latest Button", "Firmware Upgrade Button", "ShortcutsPanel",
-                 "Main Mixer Channels", "Cue Mixer Channels", "Mixer 1 Channel 0_Mute"}},
+                 "Main Mixer Channels", "Cue Mixer Channels", "Mixer 1 Channel 0_Mute", "MessagePopup"}},
         {"QL1", {"Preferences Button", "Settings Window", "Upgrade Status Bar", "Main Mixer Channels", "Software Mixer"}},
         {"QL2", {"Preferences Button", "Settings Window", "Upgrade Status Bar", "Main Mixer Channels", "Software Mixer"}},
         {"New QL1", {}},
@@ -92,6 +94,17 @@ TEST_F(Descriptions, EachDeviceInterfaceBuildsOverItsMap)
         EXPECT_TRUE(log.Messages("error").empty()) << log.Messages("error");
         for (const char* name : c.names)
             EXPECT_NE(view->GetDeviceBuilder()->FindComponent(name), nullptr) << name;
+        if (std::string(c.model) == "QL4")
+        {
+            // The channel faders are the device's own, with their 0 dB magnet zone.
+            for (const char* fader : {"Mixer 1 Channel 0_Level", "Mixer 2 Channel 3_Level"})
+                EXPECT_NE(dynamic_cast<Tarvel::JuceTarvelLib::Baltaro::WithBaltaroFader*>(view->GetDeviceBuilder()->FindComponent(fader)),
+                          nullptr)
+                    << fader;
+            EXPECT_NE(dynamic_cast<Tarvel::JuceTarvelLib::MessagePopup*>(
+                          view->GetDeviceBuilder()->FindComponent("MessagePopup")),
+                      nullptr);
+        }
     }
 }
 
