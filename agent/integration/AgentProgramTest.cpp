@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "WaitUntil.h"
 #include "platform/ProcessLauncher.h"
 
 extern char** environ;
@@ -26,27 +27,10 @@ namespace
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
+using TestSupport::ReadText;
+using TestSupport::WaitUntil;
+
 constexpr const char* kSerial = "QL4X240117";
-
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Whether some process holds an flock on the file, without touching the lock.
 bool LockHeld(const fs::path& path)

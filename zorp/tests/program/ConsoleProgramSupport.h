@@ -11,13 +11,15 @@
 #include <X11/Xlib.h>
 #include <sys/types.h>
 
+#include "WaitUntil.h"
+
 namespace ConsoleProgram
 {
 
 using namespace std::chrono_literals;
 
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit);
-std::string ReadText(const std::string& path);
+using TestSupport::ReadText;
+using TestSupport::WaitUntil;
 
 // A child process with its own environment additions and its output in a file; killed and
 // reaped with the object unless it ended before.

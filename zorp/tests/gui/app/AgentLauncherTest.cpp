@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "BasicToolsTestSupport.h"
+#include "WaitUntil.h"
 #include "Resources.h"
 #include "gui/app/AgentLauncher.h"
 #include "platform/ProcessSearch.h"
@@ -26,19 +27,7 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using Tarvel::Baltaro::AgentLaunch;
 using Tarvel::Baltaro::LaunchAgentIfNotRunning;
-
-template <typename Condition>
-bool WaitUntil(Condition condition, std::chrono::milliseconds limit = 10s)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
+using TestSupport::WaitUntil;
 
 class AgentLauncher : public ::testing::Test
 {
@@ -62,7 +51,7 @@ TEST_F(AgentLauncher, StartsTheProgramFolderAgentWithoutArguments)
 {
     WriteMarkingAgent(programFolder.Path());
     EXPECT_EQ(LaunchAgentIfNotRunning(programFolder.Path().string(), name), AgentLaunch::Started);
-    ASSERT_TRUE(WaitUntil([&] { return fs::exists(marker) && fs::file_size(marker) > 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(marker) && fs::file_size(marker) > 0; }, 10s));
     std::ifstream in(marker);
     std::string arguments;
     in >> arguments;
@@ -110,7 +99,7 @@ TEST_F(AgentLauncher, RunningAgentIsFoundAndNotStartedTwice)
     char* argv[] = {program.data(), seconds.data(), nullptr};
     pid_t pid = -1;
     ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ), 0);
-    EXPECT_TRUE(WaitUntil([&] { return Tarvel::Platform::FindProcessId(name) == pid; }));
+    EXPECT_TRUE(WaitUntil([&] { return Tarvel::Platform::FindProcessId(name) == pid; }, 10s));
 
     WriteMarkingAgent(programFolder.Path());
     EXPECT_EQ(LaunchAgentIfNotRunning(programFolder.Path().string(), name), AgentLaunch::AlreadyRunning);
