@@ -21,56 +21,6 @@ namespace
 {
 using namespace SliderTest;
 
-// Parameter 5 is an 8-byte data parameter (a highlighted region): written through the raw text
-// path, as the slider writes it, and read back as a block.
-class RegionGenerator : public IParameterControllerGenerator
-{
-    class Region : public FakeController, public IParameterData
-    {
-    public:
-        Region(FakeRegistry& r, int32_t id, IViewControlled* view, std::vector<uint8_t>& block)
-            : FakeController(r, id, view)
-            , m_registry(r)
-            , m_block(block)
-        {
-        }
-        std::span<const uint8_t> GetData() const override { return m_block; }
-        int32_t GetMaxTextLength() const override { return 8; }
-        void SetValueText(std::string_view text, bool notify) override
-        {
-            m_block.assign(text.begin(), text.end());
-            if (notify)
-                m_registry.Notify(GetParamId());
-        }
-
-    private:
-        FakeRegistry& m_registry;
-        std::vector<uint8_t>& m_block;
-    };
-
-public:
-    explicit RegionGenerator(FakeRegistry& r) : m_registry(r) {}
-    IParameterController* CreateParameterController(int32_t id, SmartComponent*, IViewControlled* view) override
-    {
-        if (id == 5)
-            return new Region(m_registry, id, view, block);
-        return new FakeController(m_registry, id, view);
-    }
-    void ReleaseParameterController(IParameterController*, int32_t) override {}
-    std::vector<uint8_t> block = std::vector<uint8_t>(8);
-
-private:
-    FakeRegistry& m_registry;
-};
-
-std::vector<uint8_t> RegionBytes(float from, float to)
-{
-    std::vector<uint8_t> out(8);
-    std::memcpy(out.data(), &from, 4);
-    std::memcpy(out.data() + 4, &to, 4);
-    return out;
-}
-
 class ComposedSets : public FeatureFixture
 {
 protected:
@@ -137,12 +87,7 @@ protected:
     }
     static juce::ModifierKeys Mods(int flags) { return juce::ModifierKeys(flags); }
 
-    // The region the data parameter holds; (-2, -2) for a block that is not one.
-    std::pair<float, float> Region()
-    {
-        const auto r = WithHighlightedRegion::ReadRegion(regions.block);
-        return r.value_or(std::pair{-2.f, -2.f});
-    }
+    std::pair<float, float> Region() const { return regions.Read(); }
 
     RegionGenerator regions{registry};
 
@@ -587,7 +532,7 @@ protected:
     // Main 1, region 5, edit 6; the modulation and magnet entries for the sets that need them.
     auto Make(const std::string& view = {})
     {
-        regions.block = RegionBytes(0.2f, 0.6f);
+        regions.Write(0.2f, 0.6f);
         auto slider = this->template Build<ISlider, S>(R"(<slider param="1" )" + view + R"(>
             <multiple_params param="5" title="highlighted-region"/><multiple_params param="6" title="highlight-edit"/>
             <multiple_params param="7" title="mod-amount"/><magnet-values norm-values="0.5"/></slider>)");
@@ -684,7 +629,7 @@ TEST_F(ComposedSets, WheelDragsEditTheRegionEndInTheNonMagneticSets)
     const auto check = [&](auto set) {
         using S = decltype(set);
         SCOPED_TRACE(S::Name);
-        regions.block = RegionBytes(0.2f, 0.6f);
+        regions.Write(0.2f, 0.6f);
         registry.At(1).value = 0.5f;
         auto slider = Build<ISlider, S>(R"(<slider param="1" use-wheel="true">
             <multiple_params param="5" title="highlighted-region"/><multiple_params param="6" title="highlight-edit"/>
@@ -719,7 +664,7 @@ TEST_F(ComposedSets, KnobCentreKeepsThePressUnlessFeaturesInterceptIt)
     {
         SCOPED_TRACE(intercept);
         registry.At(1).value = 0.5f;
-        regions.block = RegionBytes(0.2f, 0.6f);
+        regions.Write(0.2f, 0.6f);
         auto knob = Build<SoftKnob, Highlight>(std::string(R"(<slider param="1" center-color="0xFF808080" features-intercept-center=")") +
                                                    (intercept ? "true" : "false") + R"(">
             <multiple_params param="5" title="highlighted-region"/><multiple_params param="6" title="highlight-edit"/></slider>)",
@@ -765,7 +710,7 @@ TEST_F(ComposedSets, ImageViewEditsTheRegionWithoutDrawingIt)
         return false;
     };
     const auto edit = [&](ISlider& slider) {
-        regions.block = RegionBytes(0.2f, 0.6f);
+        regions.Write(0.2f, 0.6f);
         registry.Notify(5);
         Set(6, 1.f);
         On(slider).Press(50.f).By(-25.f).Release();
@@ -806,7 +751,7 @@ TEST_F(ComposedSets, TextViewPressOnItsTextReachesNoFeature)
 
     // The region of a highlight set likewise: edited from a press off the text, left alone by
     // a press on it, which drags the value instead.
-    regions.block = RegionBytes(0.2f, 0.6f);
+    regions.Write(0.2f, 0.6f);
     auto region = Build<TextSlider, Highlight>(R"(<slider param="1"><multiple_params param="5" title="highlighted-region"/>
         <multiple_params param="6" title="highlight-edit"/></slider>)",
                                                200, 20);

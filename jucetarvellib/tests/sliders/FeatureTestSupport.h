@@ -3,6 +3,10 @@
 #pragma once
 
 #include <cstdlib>
+#include <cstring>
+#include <span>
+#include <string_view>
+#include <utility>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -10,6 +14,7 @@
 
 #include <boost/any.hpp>
 
+#include "DeclarativeUI/Binding/IParameterData.h"
 #include "FakeParameters.h"
 #include "Resources.h"
 #include "SliderTestSupport.h"
@@ -68,6 +73,65 @@ public:
 
 private:
     std::string m_previous;
+};
+
+// Parameter 5 is a data parameter holding a highlighted region: written through the raw text
+// path as the slider writes it, read back as a block of any length.
+class RegionGenerator : public IParameterControllerGenerator
+{
+    class Region : public FakeController, public IParameterData
+    {
+    public:
+        Region(FakeRegistry& r, int32_t id, IViewControlled* view, std::vector<uint8_t>& block)
+            : FakeController(r, id, view)
+            , m_registry(r)
+            , m_block(block)
+        {
+        }
+        std::span<const uint8_t> GetData() const override { return m_block; }
+        int32_t GetMaxTextLength() const override { return 8; }
+        void SetValueText(std::string_view text, bool notify) override
+        {
+            m_block.assign(text.begin(), text.end());
+            if (notify)
+                m_registry.Notify(GetParamId());
+        }
+
+    private:
+        FakeRegistry& m_registry;
+        std::vector<uint8_t>& m_block;
+    };
+
+public:
+    explicit RegionGenerator(FakeRegistry& r) : m_registry(r) {}
+    IParameterController* CreateParameterController(int32_t id, SmartComponent*, IViewControlled* view) override
+    {
+        if (id == 5)
+            return new Region(m_registry, id, view, block);
+        return new FakeController(m_registry, id, view);
+    }
+    void ReleaseParameterController(IParameterController*, int32_t) override {}
+
+    // The region held; (-2, -2) for a block that is not two floats.
+    std::pair<float, float> Read() const
+    {
+        std::pair<float, float> region{-2.f, -2.f};
+        if (block.size() != 8)
+            return region;
+        std::memcpy(&region.first, block.data(), 4);
+        std::memcpy(&region.second, block.data() + 4, 4);
+        return region;
+    }
+    void Write(float min, float max)
+    {
+        block.resize(8);
+        std::memcpy(block.data(), &min, 4);
+        std::memcpy(block.data() + 4, &max, 4);
+    }
+    std::vector<uint8_t> block = std::vector<uint8_t>(8);
+
+private:
+    FakeRegistry& m_registry;
 };
 
 template <class... Mixins>

@@ -14,58 +14,6 @@ namespace
 {
 using namespace SliderTest;
 
-// Parameter 5 holds an 8-byte region; every other id is a plain parameter.
-class RegionGenerator : public IParameterControllerGenerator
-{
-    class Region : public FakeController, public IParameterData
-    {
-    public:
-        Region(FakeRegistry& registry, std::array<uint8_t, 8>& bytes, int32_t id, IViewControlled* view)
-            : FakeController(registry, id, view), m_registry(registry), m_bytes(bytes)
-        {
-        }
-        std::span<const uint8_t> GetData() const override { return m_bytes; }
-        int32_t GetMaxTextLength() const override { return 8; }
-        void SetValueText(std::string_view text, bool notify) override
-        {
-            std::memcpy(m_bytes.data(), text.data(), 8);
-            if (notify)
-                m_registry.Notify(GetParamId());
-        }
-
-    private:
-        FakeRegistry& m_registry;
-        std::array<uint8_t, 8>& m_bytes;
-    };
-
-public:
-    explicit RegionGenerator(FakeRegistry& r) : m_registry(r) {}
-    IParameterController* CreateParameterController(int32_t id, SmartComponent*, IViewControlled* view) override
-    {
-        if (id == 5)
-            return new Region(m_registry, bytes, id, view);
-        return new FakeController(m_registry, id, view);
-    }
-    void ReleaseParameterController(IParameterController*, int32_t) override {}
-
-    std::pair<float, float> Read() const
-    {
-        std::pair<float, float> region;
-        std::memcpy(&region.first, bytes.data(), 4);
-        std::memcpy(&region.second, bytes.data() + 4, 4);
-        return region;
-    }
-    void Write(float min, float max)
-    {
-        std::memcpy(bytes.data(), &min, 4);
-        std::memcpy(bytes.data() + 4, &max, 4);
-    }
-    std::array<uint8_t, 8> bytes{};
-
-private:
-    FakeRegistry& m_registry;
-};
-
 using Highlighted = SliderComposer<SoftBar, TestSet<WithHighlightedRegion>, WithHighlightedRegion>;
 
 class RegionEditing : public FeatureFixture
