@@ -133,6 +133,7 @@ ViewComp::ViewComp(const std::string& name) : OpenGLRenderedSmartComponent(name)
 
 ViewComp::~ViewComp()
 {
+    m_contextCheck.stopTimer();
     ReleaseContext();
     // The children go while the render context they point to still exists.
     DeleteAllSmartChildren();
@@ -272,12 +273,12 @@ void ViewComp::AttachToParentGLContext()
     m_renderContext->root = this;
     // The context comes up on its own thread, which reports the version it found; without a
     // report the context could not be made and the tree stays painted in software.
-    juce::Timer::callAfterDelay(m_contextCheckDelayMs, [safe = juce::Component::SafePointer<ViewComp>(this),
-                                                        context = m_context.get()] {
-        if (safe == nullptr || safe->m_context.get() != context || safe->m_versionReported)
+    m_contextCheck.onTimeout = [this, context = m_context.get()] {
+        if (m_context.get() != context || m_versionReported)
             return;
-        safe->HandleOpenGLVersion(nullptr);
-    });
+        HandleOpenGLVersion(nullptr);
+    };
+    m_contextCheck.startTimer(m_contextCheckDelayMs);
 }
 
 void ViewComp::HandleOpenGLVersion(const char* version)

@@ -142,6 +142,19 @@ private:
     std::unique_ptr<LockWatchdog> m_watchdog;
     // No report from the context this long after attaching: it could not be made.
     int m_contextCheckDelayMs = 10000;
+    // Fires once, after the delay, to see whether the context reported its version. A member
+    // rather than a detached delayed call, so that nothing outlives the view.
+    struct ContextCheck : juce::Timer
+    {
+        std::function<void()> onTimeout;
+        void timerCallback() override
+        {
+            stopTimer();
+            if (onTimeout)
+                onTimeout();
+        }
+    };
+    ContextCheck m_contextCheck;
     bool m_versionReported = false;
     // Set by the render thread when the context is ready; the tree learns of it in the first
     // frame that holds the lock.
