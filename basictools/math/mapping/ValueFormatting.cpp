@@ -8,8 +8,6 @@
 namespace Tarvel::MappingTools
 {
 
-namespace
-{
 int32_t PrecisionForMagnitude(double value)
 {
     const double magnitude = std::fabs(value);
@@ -23,7 +21,6 @@ int32_t PrecisionForMagnitude(double value)
         return 1;
     return 0;
 }
-} // namespace
 
 std::string FormatValueText(double value, int32_t precision)
 {

@@ -8,6 +8,9 @@ namespace Tarvel::MappingTools
 
 class PotardMappingHolder;
 
+// The decimals a value is shown with when no precision is set: more for small magnitudes.
+int32_t PrecisionForMagnitude(double value);
+
 // The text of a mapped value with the given number of decimals, rounded half away from zero.
 // A precision of -1 picks the decimals from the value's magnitude; results too small to
 // tell from zero in single precision print as zero (never "-0").

@@ -86,20 +86,6 @@ int32_t ClampedIndex(int32_t count, float normalised)
     return std::max(0, std::min(index, count - 1));
 }
 
-int32_t AutomaticPrecision(float value)
-{
-    const float magnitude = std::fabs(value);
-    if (magnitude < 0.0005f)
-        return 2;
-    if (magnitude < 1.f)
-        return 3;
-    if (magnitude < 10.f)
-        return 2;
-    if (magnitude < 100.f)
-        return 1;
-    return 0;
-}
-
 } // namespace
 
 USBParameterController::USBParameterController(uint32_t paramId, BaltaroController* controller,
@@ -317,8 +303,9 @@ std::string FormatMappedValue(const MappingTools::PotardMappingHolder& holder, f
         return MappingTools::FormatValueText(value, holder.precision);
     if (mode == 1)
         return MappingTools::FormatValueText(value, holder.precisionFinetune);
-    const int32_t display = holder.precision < 0 ? AutomaticPrecision(value) : holder.precision;
-    const int32_t fine = holder.precisionFinetune < 0 ? AutomaticPrecision(value) : holder.precisionFinetune;
+    const int32_t automatic = MappingTools::PrecisionForMagnitude(value);
+    const int32_t display = holder.precision < 0 ? automatic : holder.precision;
+    const int32_t fine = holder.precisionFinetune < 0 ? automatic : holder.precisionFinetune;
     if (fine <= display)
         return MappingTools::FormatValueText(value, display);
     std::string text = MappingTools::FormatValueText(value, fine);
