@@ -2,8 +2,9 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
+
+#include <tsl/robin_map.h>
 
 #include "Controller/USBParameter.h"
 #include "Controller/USBParameterLoader.h"
@@ -78,7 +79,10 @@ public:
     USBParameter defaultParam;
 
 private:
-    using NameIndex = std::unordered_map<std::string, uint32_t>;
+    // Open addressing with the hash kept beside each name: a look-up compares names only
+    // where the hashes agree, and touches no node of its own.
+    using NameIndex = tsl::robin_map<std::string, uint32_t, std::hash<std::string>, std::equal_to<std::string>,
+                                     std::allocator<std::pair<std::string, uint32_t>>, true>;
 
     ParamMap& MapOf(uint32_t id) { return id < kFirstDeviceId ? baseParams : deviceParams; }
     const ParamMap& MapOf(uint32_t id) const { return id < kFirstDeviceId ? baseParams : deviceParams; }
