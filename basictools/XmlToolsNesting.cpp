@@ -37,17 +37,22 @@ bool SkipPast(const char*& p, const char* terminator)
     return true;
 }
 
-bool SkipAttributes(const char*& p)
+bool SkipAttributes(const char*& position)
 {
+    // A local cursor: the loops below then run in a register.
+    const char* p = position;
     while (IsAttributeNameChar(*p))
     {
+        ++p;
         while (IsAttributeNameChar(*p))
             ++p;
-        SkipBlanks(p);
+        while (IsBlank(*p))
+            ++p;
         if (*p != '=')
             return false;
         ++p;
-        SkipBlanks(p);
+        while (IsBlank(*p))
+            ++p;
         const char quote = *p;
         if (quote != '\'' && quote != '"')
             return false;
@@ -57,8 +62,10 @@ bool SkipAttributes(const char*& p)
         if (*p != quote)
             return false;
         ++p;
-        SkipBlanks(p);
+        while (IsBlank(*p))
+            ++p;
     }
+    position = p;
     return true;
 }
 
