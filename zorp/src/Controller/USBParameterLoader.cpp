@@ -1,12 +1,16 @@
 #include "Controller/USBParameterLoader.h"
 
 #include <algorithm>
-#include <filesystem>
+#include <array>
+#include <cstring>
+#include <iterator>
 #include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
+
+#include <sys/stat.h>
 
 #include "BasicTools.h"
 #include "CException.h"
@@ -21,17 +25,170 @@
 namespace Tarvel::Baltaro
 {
 
-using Tarvel::JuceTarvelLib::FindAttribute;
 using Tarvel::JuceTarvelLib::NameOf;
 using Tarvel::JuceTarvelLib::ValueOf;
 using Tarvel::JuceTarvelLib::DeclarativeUI::SShared;
 namespace UIBuilderUtils = Tarvel::JuceTarvelLib::DeclarativeUI::UIBuilderUtils;
 using XmlNode = rapidxml::xml_node<>;
 
-// The attributes of one element, gathered in one pass over the parser's list. A parameter
-// element is asked for some twenty attributes, most of them absent: a one-word summary of the
-// names present turns most of those questions away at once, and the rest are a scan of a
-// small flat table. The first of two attributes of one name wins, as with FindAttribute.
+namespace
+{
+
+// Every attribute name the map reader asks about. A question names one of them at compile
+// time, so it becomes a slot number; an element's attributes are sorted into those slots in
+// one pass over the parser's list, and each question is then one array read.
+constexpr std::string_view kAttributeNames[] = {
+    "block-id",
+    "bytesize",
+    "cascadupdateparam",
+    "channel-number",
+    "channel-number-left",
+    "channel-number-right",
+    "clock-ids",
+    "control-selector",
+    "data",
+    "data-size",
+    "datasize",
+    "defaultval",
+    "defaultvalmapped",
+    "defaultvalnorm",
+    "display_name",
+    "entity-id",
+    "exportableparam",
+    "filename",
+    "from_paramid",
+    "index",
+    "interface-id",
+    "item-id",
+    "item-name",
+    "item-offset",
+    "item-size",
+    "loadonlyatinit",
+    "mapping",
+    "mapping-max",
+    "mapping-min",
+    "name",
+    "nb_paramid",
+    "paramid",
+    "poll-frequency",
+    "product-id",
+    "recipient",
+    "report-id",
+    "request",
+    "resetable",
+    "savedindevicepref",
+    "savedinglobalpref",
+    "savedinpreset",
+    "send-to-device",
+    "singleid",
+    "sku",
+    "text",
+    "title",
+    "type",
+    "unit",
+    "valtype",
+    "value",
+    "vendor-id",
+};
+constexpr size_t kAttributeCount = std::size(kAttributeNames);
+static_assert(kAttributeCount <= 64, "the present slots are one 64-bit word");
+
+// Cheap rather than perfect: the length and three letters; the table probes past the one
+// collision among the names.
+constexpr uint32_t AttributeNameHash(std::string_view name)
+{
+    if (name.empty())
+        return 0;
+    const auto letter = [&](size_t at) { return static_cast<uint32_t>(static_cast<unsigned char>(name[at])); };
+    return static_cast<uint32_t>(name.size()) + letter(0) * 8u + letter(name.size() - 1) + letter(name.size() / 2) * 15u;
+}
+
+// Open addressing from a name's hash to its slot + 1 (0: no name here).
+constexpr size_t kSlotTableSize = 256;
+constexpr std::array<uint8_t, kSlotTableSize> kSlotTable = [] {
+    std::array<uint8_t, kSlotTableSize> table{};
+    for (size_t slot = 0; slot < kAttributeCount; ++slot)
+    {
+        size_t at = AttributeNameHash(kAttributeNames[slot]) % kSlotTableSize;
+        while (table[at] != 0)
+            at = (at + 1) % kSlotTableSize;
+        table[at] = static_cast<uint8_t>(slot + 1);
+    }
+    return table;
+}();
+
+template <typename Word>
+Word WordAt(const char* text)
+{
+    Word word;
+    std::memcpy(&word, text, sizeof(word));
+    return word;
+}
+
+// Names here are a few letters long: comparing them a word at a time (the last word
+// overlapping the one before) beats a call to memcmp.
+bool SameName(std::string_view a, std::string_view b)
+{
+    const size_t size = a.size();
+    if (size != b.size())
+        return false;
+    if (size >= 8)
+    {
+        for (size_t i = 0; i + 8 < size; i += 8)
+        {
+            if (WordAt<uint64_t>(a.data() + i) != WordAt<uint64_t>(b.data() + i))
+                return false;
+        }
+        return WordAt<uint64_t>(a.data() + size - 8) == WordAt<uint64_t>(b.data() + size - 8);
+    }
+    if (size >= 4)
+        return WordAt<uint32_t>(a.data()) == WordAt<uint32_t>(b.data()) &&
+               WordAt<uint32_t>(a.data() + size - 4) == WordAt<uint32_t>(b.data() + size - 4);
+    for (size_t i = 0; i < size; ++i)
+    {
+        if (a[i] != b[i])
+            return false;
+    }
+    return true;
+}
+
+// The slot of a name of the list; kAttributeCount for any other name.
+size_t SlotOfName(std::string_view name)
+{
+    for (size_t at = AttributeNameHash(name) % kSlotTableSize;; at = (at + 1) % kSlotTableSize)
+    {
+        const uint8_t entry = kSlotTable[at];
+        if (entry == 0)
+            return kAttributeCount;
+        if (SameName(kAttributeNames[entry - 1], name))
+            return entry - 1u;
+    }
+}
+
+// An attribute name the reader asks about, made from a literal; a name missing from the
+// list does not compile.
+struct AttributeKey
+{
+    consteval AttributeKey(const char* text) // NOLINT(google-explicit-constructor)
+        : name(text)
+        , slot(kAttributeCount)
+    {
+        for (size_t i = 0; i < kAttributeCount; ++i)
+        {
+            if (kAttributeNames[i] == name)
+                slot = i;
+        }
+        if (slot == kAttributeCount)
+            throw "attribute name missing from kAttributeNames";
+    }
+    std::string_view name;
+    size_t slot;
+};
+
+} // namespace
+
+// The attributes of one element, gathered in one pass over the parser's list. The first of
+// two attributes of one name wins, as rapidxml's own search has it.
 class ElementAttributes
 {
 public:
@@ -41,54 +198,27 @@ public:
     {
         for (const auto* a = element.first_attribute(); a != nullptr; a = a->next_attribute())
         {
-            if (m_count == kInline)
-            {
-                m_overflow = true; // the rest is looked up in the element itself
-                break;
-            }
-            const std::string_view name(a->name(), a->name_size());
-            m_entries[m_count++] = Entry{name, a};
-            m_present |= Summary(name);
+            const size_t slot = SlotOfName(std::string_view(a->name(), a->name_size()));
+            const uint64_t bit = uint64_t{1} << (slot & 63);
+            if (slot == kAttributeCount || (m_present & bit) != 0)
+                continue;
+            m_slots[slot] = a;
+            m_present |= bit;
         }
     }
 
     const XmlNode& Node() const { return m_node; }
 
-    const rapidxml::xml_attribute<>* Find(std::string_view name) const
+    const rapidxml::xml_attribute<>* Find(AttributeKey key) const
     {
-        if (!m_overflow && (m_present & Summary(name)) == 0)
-            return nullptr;
-        for (size_t i = 0; i < m_count; ++i)
-        {
-            // The length and the first letter settle most mismatches.
-            const std::string_view entry = m_entries[i].name;
-            if (entry.size() == name.size() && !name.empty() && entry[0] == name[0] && entry == name)
-                return m_entries[i].attribute;
-        }
-        return m_overflow ? FindAttribute(m_node, name) : nullptr;
+        return (m_present >> key.slot & 1) != 0 ? m_slots[key.slot] : nullptr;
     }
 
 private:
-    static constexpr size_t kInline = 24;
-    // One bit of 64 chosen by the length and the end letters: equal names share it.
-    static uint64_t Summary(std::string_view name)
-    {
-        if (name.empty())
-            return 1;
-        const size_t mix = name.size() * 31 + static_cast<unsigned char>(name.front()) * 7 +
-                           static_cast<unsigned char>(name.back());
-        return uint64_t{1} << (mix & 63);
-    }
-    struct Entry
-    {
-        std::string_view name;
-        const rapidxml::xml_attribute<>* attribute = nullptr;
-    };
     const XmlNode& m_node;
-    Entry m_entries[kInline];
-    size_t m_count = 0;
     uint64_t m_present = 0;
-    bool m_overflow = false;
+    // Only the slots marked present are written or read.
+    const rapidxml::xml_attribute<>* m_slots[kAttributeCount];
 };
 
 // What one file's load reads into, and what its readers need to know about the file.
@@ -127,7 +257,7 @@ std::string Located(const char* function, int line)
 
 bool IsElement(const XmlNode& node, std::string_view name)
 {
-    return node.type() == rapidxml::node_element && NameOf(node) == name;
+    return node.type() == rapidxml::node_element && SameName(NameOf(node), name);
 }
 
 const XmlNode* FirstElement(const XmlNode& parent, std::string_view name)
@@ -142,7 +272,7 @@ const XmlNode* FirstElement(const XmlNode& parent, std::string_view name)
 
 // Attribute values are views into the parsed file's buffer, which outlives every reader of
 // one load: a value is copied only where a record keeps it.
-std::optional<std::string_view> Attribute(const ElementAttributes& node, std::string_view name)
+std::optional<std::string_view> Attribute(const ElementAttributes& node, AttributeKey name)
 {
     const auto* attribute = node.Find(name);
     if (attribute == nullptr)
@@ -150,21 +280,24 @@ std::optional<std::string_view> Attribute(const ElementAttributes& node, std::st
     return ValueOf(*attribute);
 }
 
-std::string_view RequiredAttribute(const ElementAttributes& node, std::string_view name)
+std::string_view RequiredAttribute(const ElementAttributes& node, AttributeKey name)
 {
     const auto* attribute = node.Find(name);
     if (attribute == nullptr)
-        THROW_TARVEL_EXCEPTION("Attribute (" + std::string(name) + ") required not defined");
+        THROW_TARVEL_EXCEPTION("Attribute (" + std::string(name.name) + ") required not defined");
     return ValueOf(*attribute);
 }
 
 std::string Expanded(const SShared& context, std::string_view text)
 {
+    // Most maps define no constants: then only an item-list reference can change a text.
+    if (context.stringConstants.empty() && !context.dollarSyntax && !text.starts_with("item_list("))
+        return std::string(text);
     return context.ExpandConstants(std::string(text));
 }
 
 // The attribute with the context's constants expanded, or the default when absent.
-std::string ExpandedAttribute(const SShared& context, const ElementAttributes& node, std::string_view name,
+std::string ExpandedAttribute(const SShared& context, const ElementAttributes& node, AttributeKey name,
                               std::string_view defaultText)
 {
     const std::optional<std::string_view> text = Attribute(node, name);
@@ -198,15 +331,16 @@ void SetDataMode(USBParameter& param, size_t bytes, const std::string& name)
     TLOG(kCategory, CLog::Info, "[XML] this parameters is set to data mode: " << name);
 }
 
-// Full path of a file being read, so that the same file reached through different spellings
-// is recognised.
+// The identity of a file being read (its device and inode), so that the same file reached
+// through different spellings or links is recognised; empty when the file cannot be found.
 std::string IncludeKey(const std::string& path)
 {
-    std::error_code error;
-    std::filesystem::path key = std::filesystem::weakly_canonical(std::filesystem::path(path), error);
-    if (error)
-        key = std::filesystem::absolute(std::filesystem::path(path), error).lexically_normal();
-    return key.string();
+    struct stat status
+    {
+    };
+    if (::stat(path.c_str(), &status) != 0)
+        return {};
+    return std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino);
 }
 
 std::string JoinIncludePath(const std::string& includingFile, std::string_view fileName)
@@ -294,6 +428,11 @@ bool USBParameterLoader::LoadXML(SShared& context, const std::string& path, UsbI
 
     // A file that includes itself, directly or through others, would recurse without end.
     const std::string key = IncludeKey(path);
+    if (key.empty())
+    {
+        LogError("[XML] File not existing " + path);
+        return false;
+    }
     if (std::find(context.openIncludes.begin(), context.openIncludes.end(), key) != context.openIncludes.end())
     {
         LogError("[XML] Include of " + path + " refused: the file is already being read (an include cycle)");
@@ -304,15 +443,6 @@ bool USBParameterLoader::LoadXML(SShared& context, const std::string& path, UsbI
         LogError("[XML] Include of " + path + " refused: more than " + std::to_string(kMaxIncludeDepth) +
                  " parameter files nested");
         return false;
-    }
-
-    {
-        std::ifstream file(path, std::ios::binary);
-        if (!file.is_open())
-        {
-            LogError("[XML] File not existing " + path);
-            return false;
-        }
     }
     LogNotice("[XML] Parse file " + path);
 
@@ -787,7 +917,7 @@ bool USBParameterLoader::ReadInternalNode(Targets& targets, const XmlNode& eleme
     USBParameter& param = record.mapped();
     param.internal = true;
 
-    const auto flag = [&](std::string_view attribute) -> std::optional<bool> {
+    const auto flag = [&](AttributeKey attribute) -> std::optional<bool> {
         const auto* a = node.Find(attribute);
         if (a == nullptr)
             return std::nullopt;
@@ -811,8 +941,9 @@ bool USBParameterLoader::ReadInternalNode(Targets& targets, const XmlNode& eleme
     const auto mappingMin = Attribute(node, "mapping-min");
     const auto mappingMax = Attribute(node, "mapping-max");
     Tarvel::MappingTools::PotardMappingHolder& mapping = param.mapping;
-    mapping.SetMapping(Tarvel::MappingTools::CreatePotardMappingFromName(
-        std::string(Attribute(node, "mapping").value_or("linear"))));
+    // A fresh holder is already linear, the default.
+    if (const auto mappingName = Attribute(node, "mapping"))
+        mapping.SetMapping(Tarvel::MappingTools::CreatePotardMappingFromName(std::string(*mappingName)));
     mapping.min = mappingMin ? MapNumbers::ParseFloat(*mappingMin) : 0.f;
     mapping.max = mappingMax ? MapNumbers::ParseFloat(*mappingMax) : 1.f;
     mapping.reversed = false;
@@ -834,9 +965,8 @@ bool USBParameterLoader::ReadParamDefinition(Targets& targets, const ElementAttr
         param.displayName = displayName;
 
     // A value given a byte size by its address keeps it (and so skips the normalised
-    // defaults below); every other value starts as the number 0.
-    if (param.value.IsNumber())
-        param.value.SetNumber(0.f);
+    // defaults below); every other value becomes the number 0 or its normalised default.
+    const bool numberValue = param.value.IsNumber();
     param.discrete = false;
     param.items.clear();
     param.unit.clear();
@@ -906,8 +1036,8 @@ bool USBParameterLoader::ReadParamDefinition(Targets& targets, const ElementAttr
         param.defaultNormValue = MapNumbers::ParseFloat(*normalised);
     else if (mapped)
         param.defaultNormValue = param.mapping.ToNormalized(MapNumbers::ParseFloatLenient(Expanded(context, *mapped)));
-    if (param.value.IsNumber() && (normalised || mapped))
-        param.value.SetNumber(param.defaultNormValue);
+    if (numberValue)
+        param.value.SetNumber(normalised || mapped ? param.defaultNormValue : 0.f);
 
     if (auto dataSize = Attribute(node, "datasize"))
         param.dataSize = MapNumbers::ParseDecimal(*dataSize);
