@@ -70,9 +70,16 @@ const USBParameter& ParameterSet::GetParamByName(const std::string& name) const
     const NameIndex& names = base ? baseNames : deviceNames;
     if (const auto indexed = names.find(name); indexed != names.end())
     {
-        const auto record = params.find(indexed->second);
-        if (record != params.end() && record->second.name == name)
+        const IndexedRecord& entry = indexed->second;
+        if (params.Epoch() == (base ? baseNamesEpoch : deviceNamesEpoch))
+        {
+            if (entry.record->name == name)
+                return *entry.record;
+        }
+        else if (const auto record = params.find(entry.id); record != params.end() && record->second.name == name)
+        {
             return record->second;
+        }
     }
     // Not indexed, or changed since: the scan gives the answer.
     for (const auto& [id, param] : params)
@@ -259,14 +266,15 @@ bool ParameterSet::LoadDeviceParamFile(const std::string& path)
 
 void ParameterSet::RebuildNameIndex()
 {
-    const auto build = [](const ParamMap& params, NameIndex& names) {
+    const auto build = [](const ParamMap& params, NameIndex& names, uint64_t& epoch) {
         names.clear();
         names.reserve(params.size());
         for (const auto& [id, param] : params)
-            names.emplace(param.name, id); // ascending ids: the first of a name stays
+            names.emplace(param.name, IndexedRecord{id, &param}); // ascending ids: the first of a name stays
+        epoch = params.Epoch();
     };
-    build(baseParams, baseNames);
-    build(deviceParams, deviceNames);
+    build(baseParams, baseNames, baseNamesEpoch);
+    build(deviceParams, deviceNames, deviceNamesEpoch);
 }
 
 std::string ParameterSet::GetDeviceFolderName() const

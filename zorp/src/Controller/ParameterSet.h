@@ -79,10 +79,18 @@ public:
     USBParameter defaultParam;
 
 private:
+    // Where a name's record was when the index was built. The pointer is used only while the
+    // map's epoch is the one the index was built with (no record has left it since); after
+    // that the id is looked up instead.
+    struct IndexedRecord
+    {
+        uint32_t id = 0;
+        const USBParameter* record = nullptr;
+    };
     // Open addressing with the hash kept beside each name: a look-up compares names only
     // where the hashes agree, and touches no node of its own.
-    using NameIndex = tsl::robin_map<std::string, uint32_t, std::hash<std::string>, std::equal_to<std::string>,
-                                     std::allocator<std::pair<std::string, uint32_t>>, true>;
+    using NameIndex = tsl::robin_map<std::string, IndexedRecord, std::hash<std::string>, std::equal_to<std::string>,
+                                     std::allocator<std::pair<std::string, IndexedRecord>>, true>;
 
     ParamMap& MapOf(uint32_t id) { return id < kFirstDeviceId ? baseParams : deviceParams; }
     const ParamMap& MapOf(uint32_t id) const { return id < kFirstDeviceId ? baseParams : deviceParams; }
@@ -92,6 +100,8 @@ private:
     // Read-only between rebuilds, so look-ups from several threads never race on it.
     NameIndex baseNames;
     NameIndex deviceNames;
+    uint64_t baseNamesEpoch = 0;
+    uint64_t deviceNamesEpoch = 0;
 };
 
 } // namespace Tarvel::Baltaro

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <iterator>
 #include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include <sys/stat.h>
@@ -407,7 +409,8 @@ std::optional<ParamValueType> ValueTypeOf(std::string_view text)
 // node moves none of the record's fields.
 ParamMap::node_type NewRecord(const USBParameter* source = nullptr)
 {
-    ParamMap holder;
+    std::map<uint32_t, USBParameter> holder; // the same nodes as a ParamMap's, without an epoch
+    static_assert(std::is_same_v<decltype(holder)::node_type, ParamMap::node_type>);
     if (source != nullptr)
         holder.try_emplace(0, *source);
     else
@@ -416,6 +419,12 @@ ParamMap::node_type NewRecord(const USBParameter* source = nullptr)
 }
 
 } // namespace
+
+uint64_t ParamMap::NewEpoch()
+{
+    static std::atomic<uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 bool USBParameterLoader::LoadXML(SShared& context, const std::string& path, UsbIds& usbIds, ParamMap& params,
                                  MemoryBlockMap& blocks, uint32_t& nextParamId, bool include)

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 
 #include <rapidxml.hpp>
 
@@ -17,7 +18,71 @@ class SShared;
 namespace Tarvel::Baltaro
 {
 
-using ParamMap = std::map<uint32_t, USBParameter>;
+// Records by id. A pointer to a record stays valid until that record leaves the map. The map
+// carries an epoch, taken afresh (from one counter for all maps) when it is made and by every
+// operation that can take records out, so that whoever keeps pointers into it (the registry's
+// name index) can tell cheaply that none has left since, and that it is still the same map.
+class ParamMap : public std::map<uint32_t, USBParameter>
+{
+    using Base = std::map<uint32_t, USBParameter>;
+
+public:
+    using Base::Base;
+    ParamMap() = default;
+    ParamMap(const ParamMap& other) : Base(other) {}
+    ParamMap(ParamMap&& other) noexcept : Base(std::move(other)) { other.m_epoch = NewEpoch(); }
+    ParamMap& operator=(const ParamMap& other)
+    {
+        m_epoch = NewEpoch();
+        Base::operator=(other);
+        return *this;
+    }
+    ParamMap& operator=(ParamMap&& other) noexcept
+    {
+        m_epoch = NewEpoch();
+        other.m_epoch = NewEpoch();
+        Base::operator=(std::move(other));
+        return *this;
+    }
+    ~ParamMap() = default;
+
+    template <typename... Args>
+    auto erase(Args&&... args)
+    {
+        m_epoch = NewEpoch();
+        return Base::erase(std::forward<Args>(args)...);
+    }
+    template <typename... Args>
+    auto extract(Args&&... args)
+    {
+        m_epoch = NewEpoch();
+        return Base::extract(std::forward<Args>(args)...);
+    }
+    void clear() noexcept
+    {
+        m_epoch = NewEpoch();
+        Base::clear();
+    }
+    void swap(ParamMap& other) noexcept
+    {
+        m_epoch = NewEpoch();
+        other.m_epoch = NewEpoch();
+        Base::swap(other);
+    }
+    void merge(ParamMap& source)
+    {
+        source.m_epoch = NewEpoch();
+        Base::merge(static_cast<Base&>(source));
+    }
+
+    uint64_t Epoch() const { return m_epoch; }
+
+private:
+    static uint64_t NewEpoch();
+
+    uint64_t m_epoch = NewEpoch();
+};
+
 using MemoryBlockMap = std::map<BlockKey, MemoryBlock>;
 
 // Reads parameter map files ("param_base.xml", a device's "param.xml" and the files they

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Controller/ParameterSet.h"
@@ -138,6 +139,19 @@ TEST_F(ParameterSetTest, NameLookUpsFollowChangedRecords)
     m_set.SetSampleRateParam(0, 40, rate);
     EXPECT_EQ(m_set.GetParamByName("Rate").id, 111u);
     EXPECT_EQ(OutOfRange([&] { m_set.GetParamByName("Sample Rate"); }), "no parameter with name Sample Rate");
+    // A copy answers with its own records, and a map emptied and filled again with its new ones
+    // (under ASan, a record that left would be a use after free).
+    m_set.RebuildNameIndex();
+    const ParameterSet copy = m_set;
+    EXPECT_EQ(&copy.GetParamByName("Twin"), &copy.deviceParams.at(105));
+    const ParamMap saved = m_set.deviceParams;
+    m_set.deviceParams.clear();
+    EXPECT_EQ(OutOfRange([&] { m_set.GetParamByName("Twin"); }), "no parameter with name Twin");
+    m_set.deviceParams = saved;
+    EXPECT_EQ(&m_set.GetParamByName("Twin"), &m_set.deviceParams.at(105));
+    ParamMap moved = std::move(m_set.deviceParams);
+    m_set.deviceParams.swap(moved);
+    EXPECT_EQ(&m_set.GetParamByName("Twin"), &m_set.deviceParams.at(105));
     // The next device's map replaces the names of the previous one.
     ASSERT_TRUE(m_set.LoadDeviceParamFile(m_folder.Write("devices/QL1/param.xml", kDevice)));
     EXPECT_EQ(m_set.GetParamByName("Twin").id, 100u);
