@@ -1,7 +1,8 @@
 // Reading a generated map of 5 000 parameters spread over a main file and eight included
 // files, against reading and parsing the same files with rapidxml alone (the floor: what
 // any reader of these bytes pays). Then a name look-up in a registry of 5 000 device records
-// (a scan in id order, so that the lowest id wins), against a hash-map look-up of the same name.
+// (through its name index, which gives the lowest id of a name), against a hash-map look-up of
+// the same name.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

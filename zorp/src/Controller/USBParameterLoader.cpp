@@ -274,17 +274,36 @@ const XmlNode* FirstElement(const XmlNode& parent, std::string_view name)
 
 // Attribute values are views into the parsed file's buffer, which outlives every reader of
 // one load: a value is copied only where a record keeps it.
-std::optional<std::string_view> Attribute(const ElementAttributes& node, AttributeKey name)
+// An element asked once or twice is searched directly; one asked often is sorted into slots
+// first (ElementAttributes).
+const rapidxml::xml_attribute<>* FindIn(const XmlNode& node, AttributeKey name)
 {
-    const auto* attribute = node.Find(name);
+    for (const auto* a = node.first_attribute(); a != nullptr; a = a->next_attribute())
+    {
+        if (SameName(std::string_view(a->name(), a->name_size()), name.name))
+            return a;
+    }
+    return nullptr;
+}
+
+const rapidxml::xml_attribute<>* FindIn(const ElementAttributes& node, AttributeKey name)
+{
+    return node.Find(name);
+}
+
+template <typename Node>
+std::optional<std::string_view> Attribute(const Node& node, AttributeKey name)
+{
+    const auto* attribute = FindIn(node, name);
     if (attribute == nullptr)
         return std::nullopt;
     return ValueOf(*attribute);
 }
 
-std::string_view RequiredAttribute(const ElementAttributes& node, AttributeKey name)
+template <typename Node>
+std::string_view RequiredAttribute(const Node& node, AttributeKey name)
 {
-    const auto* attribute = node.Find(name);
+    const auto* attribute = FindIn(node, name);
     if (attribute == nullptr)
         THROW_TARVEL_EXCEPTION("Attribute (" + std::string(name.name) + ") required not defined");
     return ValueOf(*attribute);
@@ -299,14 +318,16 @@ std::string Expanded(const SShared& context, std::string_view text)
 }
 
 // The attribute with the context's constants expanded, or the default when absent.
-std::string ExpandedAttribute(const SShared& context, const ElementAttributes& node, AttributeKey name,
+template <typename Node>
+std::string ExpandedAttribute(const SShared& context, const Node& node, AttributeKey name,
                               std::string_view defaultText)
 {
     const std::optional<std::string_view> text = Attribute(node, name);
     return text ? Expanded(context, *text) : std::string(defaultText);
 }
 
-std::string ExpandedName(const SShared& context, const ElementAttributes& node)
+template <typename Node>
+std::string ExpandedName(const SShared& context, const Node& node)
 {
     return ExpandedAttribute(context, node, "name", kUnknownName);
 }
@@ -393,13 +414,13 @@ uint16_t AudioControlWord(std::string_view text)
 
 std::optional<ParamValueType> ValueTypeOf(std::string_view text)
 {
-    static const std::pair<const char*, ParamValueType> kTypes[] = {
+    static constexpr std::pair<std::string_view, ParamValueType> kTypes[] = {
         {"bitfield", ParamValueType::Bitfield}, {"value", ParamValueType::Value}, {"enum", ParamValueType::Enum},
         {"level", ParamValueType::Level},       {"string", ParamValueType::String}, {"array", ParamValueType::Array},
     };
     for (const auto& [name, type] : kTypes)
     {
-        if (text == name)
+        if (SameName(text, name))
             return type;
     }
     return std::nullopt;
@@ -639,12 +660,12 @@ int32_t USBParameterLoader::ReadPollFrequency(const ElementAttributes& node, con
     const std::optional<std::string_view> text = Attribute(node, "poll-frequency");
     if (!text)
         return 8;
-    static const std::pair<const char*, int32_t> kCodes[] = {
+    static constexpr std::pair<std::string_view, int32_t> kCodes[] = {
         {"fastest", 1}, {"very-fast", 2}, {"fast", 4}, {"normal", 8}, {"slow", 16}, {"slowest", 32},
     };
     for (const auto& [word, code] : kCodes)
     {
-        if (*text == word)
+        if (SameName(*text, word))
             return code;
     }
     LogError("[XML] Error in poll frequency for node " + name);

@@ -2,6 +2,7 @@
 // rules from small fixture files, then every fault it reports from a table of bad fixtures.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -361,6 +362,30 @@ TEST_F(LoaderTest, IncludeCyclesAndDeepNestingAreRefusedNamingTheFile)
     EXPECT_TRUE(log.Has("error", "[XML] Include of " +
                                      (m_folder / ("c" + std::to_string(USBParameterLoader::kMaxIncludeDepth) + ".xml")) +
                                      " refused: more than 16 parameter files nested"));
+}
+
+TEST_F(LoaderTest, AFileReachedThroughALinkIsTheFileItself)
+{
+    LogCapture log({"parameters"});
+    // "self.xml" includes "alias.xml", a symbolic link to itself.
+    std::filesystem::create_symlink("self.xml", m_folder / "alias.xml");
+    Loaded result = Load({{"self.xml", Internal(R"(<p name="S" paramid="next"/>)"
+                                                R"(<xmlfile_parameters title="a" filename="alias.xml"/>)")}});
+    EXPECT_TRUE(result.ok);
+    EXPECT_EQ(result.Ids(), "100:S");
+    EXPECT_TRUE(log.Has("error", "[XML] Include of " + (m_folder / "alias.xml") +
+                                     " refused: the file is already being read (an include cycle)"));
+}
+
+TEST_F(LoaderTest, AttributesAreTakenByTheirWholeName)
+{
+    // The first of two attributes of one name counts, and a name that only resembles a known
+    // one (same length, same first, middle and last letters) is not taken for it.
+    Loaded result = Load({{"a.xml", Internal(R"(<p name="First" name="Second" uxit="Hz" paramid="next" unit="dB"/>)"
+                                             R"(<p name="NoId" pxxaxxd="next"/>)")}});
+    EXPECT_TRUE(result.ok);
+    EXPECT_EQ(result.Ids(), "100:First");
+    EXPECT_EQ(result.Named("First").unit, "dB");
 }
 
 TEST_F(LoaderTest, OnlyTheIdentityOfAFile)

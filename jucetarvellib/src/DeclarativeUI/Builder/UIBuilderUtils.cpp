@@ -180,6 +180,20 @@ bool ConditionHolds(const XmlNode& ifNode, SShared& context)
     return value == 1.0;
 }
 
+// One pass over the children, where two searches would walk a long list twice.
+bool HasReplaceOrGroupChild(const XmlNode& node)
+{
+    for (const XmlNode* child = node.first_node(); child != nullptr; child = child->next_sibling())
+    {
+        if (child->type() != rapidxml::node_element)
+            continue;
+        const std::string_view name = NameOf(*child);
+        if (name == "replace" || name == "group")
+            return true;
+    }
+    return false;
+}
+
 void LogMessageNode(const XmlNode& messageNode, SShared& context)
 {
     CLog* log = CLog::GetInstance();
@@ -210,7 +224,7 @@ void ExpandNode(const rapidxml::xml_node<>* node, SShared& context, std::string_
     DepthScope depth(context);
     const bool publishDoubles = HasFlag(flags, ExpandFlags::PublishDoubles);
 
-    if (FindChildElement(*node, "replace") != nullptr || FindChildElement(*node, "group") != nullptr)
+    if (HasReplaceOrGroupChild(*node))
     {
         if (HasFlag(flags, ExpandFlags::ForbidReplace))
             ThrowReplaceForbidden();
