@@ -995,7 +995,7 @@ bool USBParameterLoader::ReadParamDefinition(Targets& targets, const ElementAttr
         param.displayName = displayName;
 
     // A value given a byte size by its address keeps it (and so skips the normalised
-    // defaults below); every other value becomes the number 0 or its normalised default.
+    // defaults below); every other value is the number 0 or its normalised default.
     const bool numberValue = param.value.IsNumber();
     param.discrete = false;
     param.items.clear();
@@ -1066,8 +1066,9 @@ bool USBParameterLoader::ReadParamDefinition(Targets& targets, const ElementAttr
         param.defaultNormValue = MapNumbers::ParseFloat(*normalised);
     else if (mapped)
         param.defaultNormValue = param.mapping.ToNormalized(MapNumbers::ParseFloatLenient(Expanded(context, *mapped)));
-    if (numberValue)
-        param.value.SetNumber(normalised || mapped ? param.defaultNormValue : 0.f);
+    // Records come here fresh, so a number value is still the 0 it was made with.
+    if (numberValue && (normalised || mapped))
+        param.value.SetNumber(param.defaultNormValue);
 
     if (auto dataSize = Attribute(node, "datasize"))
         param.dataSize = MapNumbers::ParseDecimal(*dataSize);
