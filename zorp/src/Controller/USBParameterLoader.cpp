@@ -272,8 +272,6 @@ const XmlNode* FirstElement(const XmlNode& parent, std::string_view name)
     return nullptr;
 }
 
-// Attribute values are views into the parsed file's buffer, which outlives every reader of
-// one load: a value is copied only where a record keeps it.
 // An element asked once or twice is searched directly; one asked often is sorted into slots
 // first (ElementAttributes).
 const rapidxml::xml_attribute<>* FindIn(const XmlNode& node, AttributeKey name)
@@ -291,6 +289,8 @@ const rapidxml::xml_attribute<>* FindIn(const ElementAttributes& node, Attribute
     return node.Find(name);
 }
 
+// Attribute values are views into the parsed file's buffer, which outlives every reader of
+// one load: a value is copied only where a record keeps it.
 template <typename Node>
 std::optional<std::string_view> Attribute(const Node& node, AttributeKey name)
 {
