@@ -612,8 +612,10 @@ const AttributeTable& SoftKnob::GetAttributeDescriptors() const
               std::pair{"center-value-color", &K::mCenterValueColour}})
             t.Add(name, {AttributeType::Colour,
                          AttributeValue(UnsetColour),
-                         [field](const AttributesHolder& h) { return AttributeValue(static_cast<const K&>(h).*field); },
-                         [field](AttributesHolder& h, const AttributeValue& v) {
+                         [field = field](const AttributesHolder& h) {
+                             return AttributeValue(static_cast<const K&>(h).*field);
+                         },
+                         [field = field](AttributesHolder& h, const AttributeValue& v) {
                              K& knob = static_cast<K&>(h);
                              knob.*field = v.ToColourChecked();
                              knob.UpdateHasCentre();
