@@ -3,6 +3,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // A non-recursive walk over the text that mirrors how rapidxml splits it into nodes, using
 // rapidxml's own character tables, so that its depth count is the parser's call depth.
 // Character references and closing-tag names need no checking here: where they are wrong
@@ -101,6 +105,37 @@ bool IsXmlDeclaration(const char* p)
            IsBlank(p[3]);
 }
 
+// The parser goes one level deeper only past the ">" of a start tag that is not empty, and
+// that ">" never follows a "/" (that would make the tag "/>"). Counting every ">" not after a
+// "/" (in text, values and comments too) so bounds the depth from above, sixteen characters
+// at a time; a text whose count is within the limit needs no walk.
+size_t CountPossibleOpenings(const char* p, const char* end)
+{
+    size_t count = 0;
+    bool afterSlash = false;
+#if defined(__SSE2__)
+    const __m128i closeMark = _mm_set1_epi8('>');
+    const __m128i slash = _mm_set1_epi8('/');
+    while (end - p >= 16)
+    {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const auto closes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, closeMark)));
+        const auto slashes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, slash)));
+        const unsigned slashBefore = (slashes << 1) | (afterSlash ? 1u : 0u);
+        count += static_cast<size_t>(__builtin_popcount(closes & ~slashBefore & 0xFFFFu));
+        afterSlash = (slashes & 0x8000u) != 0;
+        p += 16;
+    }
+#endif
+    for (; p != end; ++p)
+    {
+        if (*p == '>' && !afterSlash)
+            ++count;
+        afterSlash = *p == '/';
+    }
+    return count;
+}
+
 } // namespace
 
 namespace XmlToolsDetail
@@ -108,6 +143,8 @@ namespace XmlToolsDetail
 
 const char* FindExcessiveNesting(const char* text, bool fullMode, size_t maxDepth)
 {
+    if (CountPossibleOpenings(text, text + std::strlen(text)) <= maxDepth)
+        return nullptr;
     const char* p = text;
     if (static_cast<unsigned char>(p[0]) == 0xEF && static_cast<unsigned char>(p[1]) == 0xBB &&
         static_cast<unsigned char>(p[2]) == 0xBF)

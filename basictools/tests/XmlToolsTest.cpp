@@ -286,6 +286,19 @@ TEST(XmlToolsParse, NestingGuardCountsLikeTheParser)
         for (bool fullMode : {false, true})
             EXPECT_EQ(XmlToolsDetail::FindExcessiveNesting(c.text, fullMode, 2) != nullptr, c.tooDeep) << c.text;
     }
+    // The same at every alignment (and with text after it), so that each ">" and "/" falls
+    // at every place of a block the guard reads at once.
+    const std::string after(40, ' ');
+    for (size_t pad = 0; pad < 40; ++pad)
+    {
+        const std::string before(pad, ' ');
+        for (const char* text : {"<x/><a><b><c>", "<a><b/><b><c/><c>", "<a x='/'><b y=\"/\"><c>"})
+            EXPECT_NE(XmlToolsDetail::FindExcessiveNesting((before + text + after).c_str(), false, 2), nullptr)
+                << pad << text;
+        for (const char* text : {"<a><b/><b/></a>", "<a><b><c/></b></a>"})
+            EXPECT_EQ(XmlToolsDetail::FindExcessiveNesting((before + text + after).c_str(), false, 2), nullptr)
+                << pad << text;
+    }
 }
 
 TEST(XmlToolsParse, ParsedDocumentOwnsTextAndFindsRoot)
