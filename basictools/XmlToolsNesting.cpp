@@ -122,7 +122,10 @@ size_t CountPossibleOpenings(const char* p, const char* end)
         const auto closes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, closeMark)));
         const auto slashes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, slash)));
         const unsigned slashBefore = (slashes << 1) | (afterSlash ? 1u : 0u);
-        count += static_cast<size_t>(__builtin_popcount(closes & ~slashBefore & 0xFFFFu));
+        // Most blocks hold no ">" at all, and the others one or two: clearing the lowest bit
+        // until none is left beats a call to a library population count.
+        for (unsigned openings = closes & ~slashBefore & 0xFFFFu; openings != 0; openings &= openings - 1)
+            ++count;
         afterSlash = (slashes & 0x8000u) != 0;
         p += 16;
     }
