@@ -27,6 +27,7 @@
 namespace Tarvel::Baltaro
 {
 
+using Tarvel::JuceTarvelLib::FindAttribute;
 using Tarvel::JuceTarvelLib::NameOf;
 using Tarvel::JuceTarvelLib::ValueOf;
 using Tarvel::JuceTarvelLib::DeclarativeUI::SShared;
@@ -276,12 +277,7 @@ const XmlNode* FirstElement(const XmlNode& parent, std::string_view name)
 // first (ElementAttributes).
 const rapidxml::xml_attribute<>* FindIn(const XmlNode& node, AttributeKey name)
 {
-    for (const auto* a = node.first_attribute(); a != nullptr; a = a->next_attribute())
-    {
-        if (SameName(std::string_view(a->name(), a->name_size()), name.name))
-            return a;
-    }
-    return nullptr;
+    return FindAttribute(node, name.name);
 }
 
 const rapidxml::xml_attribute<>* FindIn(const ElementAttributes& node, AttributeKey name)
