@@ -6,6 +6,7 @@
 
 #include "widgets/buttons/ButtonControlled.h"
 #include "widgets/buttons/Buttons.h"
+#include "MessagePump.h"
 
 using namespace ButtonTest;
 using namespace std::chrono_literals;
@@ -15,14 +16,7 @@ namespace
 
 bool PumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = 10s)
 {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
-    }
-    return true;
+    return TestSupport::PumpMessagesUntil(condition, limit);
 }
 
 // Runs the message loop until every message posted so far has been handled.

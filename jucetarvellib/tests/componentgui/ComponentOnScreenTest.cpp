@@ -12,6 +12,7 @@
 #include "../graphics/ImageFixtures.h"
 #include "DeclarativeUI/Component/OpenGLRenderContext.h"
 #include "DeclarativeUI/Component/SmartComponentMouseGroup.h"
+#include "MessagePump.h"
 
 using namespace ComponentTest;
 using namespace std::chrono_literals;
@@ -20,14 +21,7 @@ namespace
 {
 bool PumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = 10s)
 {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
-    }
-    return true;
+    return TestSupport::PumpMessagesUntil(condition, limit);
 }
 
 // Runs the message loop until every message posted so far has been handled.

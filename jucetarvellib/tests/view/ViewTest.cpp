@@ -14,6 +14,7 @@
 #include "DeclarativeUI/View/IOpenGLBackground.h"
 #include "DeclarativeUI/View/ViewComp.h"
 #include "screens/BlurableComponent.h"
+#include "MessagePump.h"
 
 using namespace BuilderTestSupport;
 using ComponentTest::SignalRecorder;
@@ -24,14 +25,7 @@ namespace
 // Runs the message loop until the condition holds or the time is up.
 bool PumpUntil(const std::function<bool()>& condition, int limitMs = 5000)
 {
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(limitMs);
-    while (!condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
-    }
-    return true;
+    return TestSupport::PumpMessagesUntil(condition, std::chrono::milliseconds(limitMs));
 }
 
 class CountingView : public BaseView

@@ -12,6 +12,7 @@
 
 #include "DeclarativeUI/View/BaseView.h"
 #include "DeclarativeUI/View/ViewComp.h"
+#include "MessagePump.h"
 
 namespace ViewGL
 {
@@ -21,14 +22,7 @@ using namespace std::chrono_literals;
 
 inline bool PumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = 20s)
 {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
-    }
-    return true;
+    return TestSupport::PumpMessagesUntil(condition, limit);
 }
 
 // Runs a job on the render thread right after a frame of the view, with the context current.

@@ -8,6 +8,7 @@
 #include "BuilderTestSupport.h"
 #include "widgets/status/StatusBarControlled.h"
 #include "widgets/status/StatusBars.h"
+#include "MessagePump.h"
 
 namespace
 {
@@ -16,14 +17,7 @@ using namespace BuilderTestSupport;
 
 bool PumpUntil(const std::function<bool()>& condition, int limitMs = 5000)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
-    }
-    return true;
+    return TestSupport::PumpMessagesUntil(condition, std::chrono::milliseconds(limitMs));
 }
 
 // A number or data parameter held by the test.

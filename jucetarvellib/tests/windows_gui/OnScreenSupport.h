@@ -13,6 +13,7 @@
 #include <boost/signals2/signal.hpp>
 
 #include "DeclarativeUI/Signals/Signals.h"
+#include "MessagePump.h"
 
 namespace OnScreen
 {
@@ -36,14 +37,7 @@ inline void PostAfter(int hops, std::function<void()> action)
 
 inline bool PumpUntil(const std::function<bool()>& condition, int limitMs = 5000)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
-    }
-    return true;
+    return TestSupport::PumpMessagesUntil(condition, std::chrono::milliseconds(limitMs));
 }
 
 // A key typed into a window, as its peer delivers it: to the focused component, then up its

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include "MessagePump.h"
 #include "TestSupport.h"
 #include "Resources.h"
 
@@ -29,24 +30,8 @@ inline std::string SourceDir()
 }
 
 // Runs the message loop on this thread until the condition holds or the time is up.
-inline bool PumpMessagesUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
-    }
-    return true;
-}
-
-inline void PumpMessagesFor(std::chrono::milliseconds time)
-{
-    const auto end = std::chrono::steady_clock::now() + time;
-    while (std::chrono::steady_clock::now() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
-}
+using TestSupport::PumpMessagesFor;
+using TestSupport::PumpMessagesUntil;
 
 // A private resources folder with the shipped maps, a private configuration folder, and
 // the message thread on the test's thread.

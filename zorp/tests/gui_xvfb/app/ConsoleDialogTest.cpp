@@ -6,6 +6,7 @@
 
 #include "dialogs/TarvelDialog.h"
 #include "gui/app/ConsoleDialog.h"
+#include "MessagePump.h"
 
 namespace
 {
@@ -15,8 +16,7 @@ using Tarvel::Baltaro::ITarvelDialog;
 
 void PumpUntil(const std::function<bool()>& done)
 {
-    for (int i = 0; i < 200 && !done(); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+    TestSupport::PumpMessagesUntil(done, std::chrono::seconds(2));
 }
 
 TEST(ConsoleDialog, ModalShowReturnsOnceAHandlerHidesIt)

@@ -1,0 +1,33 @@
+// The message loop, run by a test on its own thread (the message thread of the test).
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+#include <juce_events/juce_events.h>
+
+namespace TestSupport
+{
+
+// Runs the loop in 5 ms slices until the condition holds; false when the limit passes first.
+inline bool PumpMessagesUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    }
+    return true;
+}
+
+// Runs the loop in 5 ms slices for that long.
+inline void PumpMessagesFor(std::chrono::milliseconds time)
+{
+    const auto end = std::chrono::steady_clock::now() + time;
+    while (std::chrono::steady_clock::now() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+}
+
+} // namespace TestSupport
