@@ -9,6 +9,25 @@
 #include "Controller/MessageThreadCheck.h"
 #include "Controller/State/QL4StateController.h"
 
+namespace
+{
+
+// A test that makes its thread the message thread leaves a message manager behind; the next
+// test would then find a message thread it never made and take its own threads for intruders.
+// Each test starts without one, so the binary passes in any order and in one process.
+class MessageManagerReset : public ::testing::EmptyTestEventListener
+{
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+            return;
+        juce::DeletedAtShutdown::deleteAll();
+        juce::MessageManager::deleteInstance();
+    }
+};
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     std::setlocale(LC_NUMERIC, "C");
@@ -25,6 +44,7 @@ int main(int argc, char** argv)
     // The four-input controller's meter fade sends the same, ten times faster.
     Tarvel::Quillet::QL4::Quillet4StateController::SetFadeStepForTesting(std::chrono::microseconds(1000));
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new MessageManagerReset);
     const int result = RUN_ALL_TESTS();
     // Stop JUCE's timer thread before static destructors run: it would still lock what
     // they destroy.
