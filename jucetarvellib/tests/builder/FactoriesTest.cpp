@@ -7,7 +7,7 @@
 #include "DeclarativeUI/Builder/ActionTagTable.h"
 #include "DeclarativeUI/Builder/WidgetTagTable.h"
 #include "DeclarativeUI/Component/SmartComponentMouseGroup.h"
-#include "DeclarativeUI/Signals/Signals.h"
+#include "signals/Signals.h"
 #include "actions/TabbedGroup.h"
 #include "widgets/IWindowResizer.h"
 #include "widgets/buttons/ButtonBase.h"

@@ -22,7 +22,7 @@
 
 #include "DeclarativeUI/Binding/IParameterController.h"
 #include "DeclarativeUI/Binding/IParameterControllerGenerator.h"
-#include "DeclarativeUI/Signals/Signals.h"
+#include "signals/Signals.h"
 #include "midi/MidiAssignable.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI

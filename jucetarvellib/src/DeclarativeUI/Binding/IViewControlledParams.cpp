@@ -9,7 +9,7 @@
 #include "DeclarativeUI/Component/SmartComponent.h"
 #include "DeclarativeUI/Language/SShared.h"
 #include "DeclarativeUI/Language/XMLUtils.h"
-#include "DeclarativeUI/Signals/SignalsLog.h"
+#include "signals/SignalsLog.h"
 #include "graphics/TColour.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI

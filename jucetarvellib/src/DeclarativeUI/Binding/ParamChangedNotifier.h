@@ -16,7 +16,7 @@
 
 #include "DeclarativeUI/Binding/IViewControlled.h"
 #include "DeclarativeUI/Component/SmartComponent.h"
-#include "DeclarativeUI/Signals/Signals.h"
+#include "signals/Signals.h"
 
 namespace Tarvel::JuceTarvelLib
 {

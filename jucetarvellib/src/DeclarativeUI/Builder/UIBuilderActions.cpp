@@ -10,7 +10,7 @@
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "DeclarativeUI/Component/SmartComponent.h"
 #include "DeclarativeUI/Language/XMLUtils.h"
-#include "DeclarativeUI/Signals/Signals.h"
+#include "signals/Signals.h"
 #include "actions/TabbedGroup.h"
 #include "widgets/buttons/ButtonBase.h"
 

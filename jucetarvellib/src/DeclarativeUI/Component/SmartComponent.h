@@ -19,7 +19,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <rapidxml.hpp>
 
-#include "DeclarativeUI/Signals/Signals.h"
+#include "signals/Signals.h"
 #include "graphics/BaseLookAndFeel.h"
 #include "graphics/IComponentFX.h"
 #include "graphics/TColour.h"

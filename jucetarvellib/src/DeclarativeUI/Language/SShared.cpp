@@ -6,7 +6,7 @@
 #include "CException.h"
 #include "DeclarativeUI/Component/SmartComponent.h"
 #include "DeclarativeUI/Language/XMLUtils.h"
-#include "DeclarativeUI/Signals/Signals.h"
+#include "signals/Signals.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {

@@ -13,7 +13,7 @@
 #include "DeclarativeUI/Component/SmartComponentSignals.h"
 #include "DeclarativeUI/Language/SShared.h"
 #include "DeclarativeUI/Language/XMLUtils.h"
-#include "DeclarativeUI/Signals/SignalsLog.h"
+#include "signals/SignalsLog.h"
 #include "graphics/IDrawable.h"
 #include "graphics/TColour.h"
 #include "midi/MidiAssignable.h"

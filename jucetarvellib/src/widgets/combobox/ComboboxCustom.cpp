@@ -5,7 +5,7 @@
 #include "CException.h"
 #include "DeclarativeUI/Language/SShared.h"
 #include "DeclarativeUI/Language/XMLUtils.h"
-#include "DeclarativeUI/Signals/SignalsLog.h"
+#include "signals/SignalsLog.h"
 
 namespace Tarvel::JuceTarvelLib
 {

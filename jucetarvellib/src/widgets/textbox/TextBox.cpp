@@ -3,7 +3,7 @@
 #include <boost/signals2/signal.hpp>
 
 #include "DeclarativeUI/Component/SmartComponentSignals.h"
-#include "DeclarativeUI/Signals/SignalsLog.h"
+#include "signals/SignalsLog.h"
 
 namespace Tarvel::JuceTarvelLib
 {

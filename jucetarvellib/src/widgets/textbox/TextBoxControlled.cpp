@@ -6,7 +6,7 @@
 
 #include "CException.h"
 #include "DeclarativeUI/Component/SmartComponentSignals.h"
-#include "DeclarativeUI/Signals/SignalsLog.h"
+#include "signals/SignalsLog.h"
 
 namespace Tarvel::JuceTarvelLib
 {

@@ -10,7 +10,7 @@
 #include "Controller/App/BaltaroController.h"
 #include "Controller/ParameterSet.h"
 #include "DeclarativeUI/Component/SmartComponent.h"
-#include "DeclarativeUI/Signals/Signals.h"
+#include "signals/Signals.h"
 #include "graphics/TarvelImageManager.h"
 #include "gui/mixer/MixerComponent.h"
 #include "gui/toolbar/BaltaroToolbar.h"

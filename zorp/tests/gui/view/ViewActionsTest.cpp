@@ -7,7 +7,7 @@
 #include <string>
 
 #include "DeclarativeUI/Component/SmartComponent.h"
-#include "DeclarativeUI/Signals/Signals.h"
+#include "signals/Signals.h"
 #include "FakeStrip.h"
 #include "ViewFixture.h"
 #include "gui/mixer/MixerComponent.h"

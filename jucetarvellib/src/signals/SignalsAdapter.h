@@ -6,7 +6,7 @@
 //
 // Included by the translation units that instantiate the adapter family and by tests.
 
-#include "DeclarativeUI/Signals/Signals.h"
+#include "signals/Signals.h"
 
 #include <array>
 #include <tuple>

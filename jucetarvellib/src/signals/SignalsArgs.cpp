@@ -2,8 +2,8 @@
 // the way the C++ runtime's stoi/stof/stod read them, in the "C" locale whatever the
 // process's locale, with the runtime's error texts produced here.
 
-#include "DeclarativeUI/Signals/SignalsAdapter.h"
-#include "DeclarativeUI/Signals/SignalsLog.h"
+#include "signals/SignalsAdapter.h"
+#include "signals/SignalsLog.h"
 
 #include <cerrno>
 #include <climits>

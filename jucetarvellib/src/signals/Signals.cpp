@@ -1,10 +1,10 @@
 // Registries of named slots and signals, the connector's operations by name, and the
 // splitting of argument lists. The typed connections are in SignalsConnect.cpp.
 
-#include "DeclarativeUI/Signals/Signals.h"
+#include "signals/Signals.h"
 
 #include "CException.h"
-#include "DeclarativeUI/Signals/SignalsLog.h"
+#include "signals/SignalsLog.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {

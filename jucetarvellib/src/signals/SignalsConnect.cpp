@@ -1,8 +1,8 @@
 // Connections: the typed connect of every signature (the only place that instantiates
 // the signals), and the tables that record connections on both sides.
 
-#include "DeclarativeUI/Signals/Signals.h"
-#include "DeclarativeUI/Signals/SignalsLog.h"
+#include "signals/Signals.h"
+#include "signals/SignalsLog.h"
 
 #include <boost/signals2/signal.hpp>
 

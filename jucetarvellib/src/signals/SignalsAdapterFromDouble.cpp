@@ -1,7 +1,7 @@
 // Adapter connections from signals that start with a double, to slots of every signature.
 // The family is split in a few units of similar size so that it builds in parallel.
 
-#include "DeclarativeUI/Signals/SignalsAdapter.h"
+#include "signals/SignalsAdapter.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {
