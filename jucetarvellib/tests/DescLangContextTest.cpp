@@ -9,7 +9,7 @@
 
 #include "CException.h"
 #include "CLog.h"
-#include "DeclarativeUI/Builder/CTiming.h"
+#include "Performance/CTiming.h"
 #include "DeclarativeUI/Language/SShared.h"
 #include "DeclarativeUI/Language/XMLUtils.h"
 #include "XmlTools.h"

@@ -14,7 +14,7 @@
 #include "DeclarativeUI/Binding/IParameterController.h"
 #include "DeclarativeUI/Builder/BuilderConstants.h"
 #include "DeclarativeUI/Builder/BuilderText.h"
-#include "DeclarativeUI/Builder/CTiming.h"
+#include "Performance/CTiming.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "DeclarativeUI/Component/SmartComponent.h"
 #include "DeclarativeUI/Language/XMLUtils.h"

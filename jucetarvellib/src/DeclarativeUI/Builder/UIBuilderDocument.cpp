@@ -10,7 +10,7 @@
 #include "ParsedXmlDocument.h"
 #include "Resources.h"
 #include "DeclarativeUI/Builder/BuilderText.h"
-#include "DeclarativeUI/Builder/CTiming.h"
+#include "Performance/CTiming.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/Component/SmartComponent.h"
 #include "DeclarativeUI/Language/XMLUtils.h"

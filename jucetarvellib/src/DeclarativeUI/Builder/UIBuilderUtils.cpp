@@ -8,7 +8,7 @@
 
 #include "CException.h"
 #include "CLog.h"
-#include "DeclarativeUI/Builder/CTiming.h"
+#include "Performance/CTiming.h"
 #include "DeclarativeUI/Language/ForLoopVariable.h"
 #include "DeclarativeUI/Language/ReplaceNode.h"
 #include "DeclarativeUI/Language/SShared.h"

@@ -1,4 +1,4 @@
-#include "DeclarativeUI/Builder/CTiming.h"
+#include "Performance/CTiming.h"
 
 #include <chrono>
 
