@@ -12,8 +12,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "DeclarativeUI/Component/SmartComponent.h"
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
 #include "ParsedXmlDocument.h"
 #include "RatioReporter.h"
 

@@ -16,7 +16,7 @@
 #include "Resources.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/Component/SmartComponent.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/XMLUtils.h"
 #include "graphics/TFont.h"
 #include "graphics/TLookAndFeel.h"
 #include "graphics/TarvelImageManager.h"

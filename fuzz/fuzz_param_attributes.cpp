@@ -11,9 +11,9 @@
 
 #include "CException.h"
 #include "DeclarativeUI/Binding/ParametersAttributes.h"
-#include "DeclarativeUI/Language/PredefinedStyles.h"
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/PredefinedStyles.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
 #include "XmlTools.h"
 
 namespace

@@ -10,8 +10,8 @@
 #include "CException.h"
 #include "CLog.h"
 #include "Performance/CTiming.h"
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
 #include "XmlTools.h"
 
 namespace

@@ -2,7 +2,7 @@
 
 #include "dialogs/DialogCreators.h"
 
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/XMLUtils.h"
 #include "graphics/TarvelImageManager.h"
 
 namespace Tarvel::JuceTarvelLib

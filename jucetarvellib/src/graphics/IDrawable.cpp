@@ -6,7 +6,7 @@
 #include <juce_events/juce_events.h>
 
 #include "DeclarativeUI/Component/OpenGLRenderContext.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/XMLUtils.h"
 #include "XmlTools.h"
 #include "graphics/TColour.h"
 

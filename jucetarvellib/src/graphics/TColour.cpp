@@ -9,7 +9,7 @@
 #include "BasicTools.h"
 #include "CException.h"
 #include "CLog.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/XMLUtils.h"
 
 namespace Tarvel::JuceTarvelLib
 {

@@ -2,7 +2,7 @@
 
 #include "DeclarativeUI/Binding/ParametersAttributes.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/XMLUtils.h"
 #include "widgets/AutoScrollLabel.h"
 #include "widgets/Flex.h"
 #include "widgets/ParamTextDisplay.h"

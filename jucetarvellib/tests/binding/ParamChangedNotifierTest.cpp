@@ -4,8 +4,8 @@
 
 #include "BindingTestSupport.h"
 #include "DeclarativeUI/Binding/ParamChangedNotifier.h"
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
 #include "XmlTools.h"
 
 namespace BindingTest

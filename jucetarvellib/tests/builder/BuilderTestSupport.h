@@ -18,7 +18,7 @@
 #include "DeclarativeUI/Binding/IParameterController.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/Component/SmartComponent.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/XMLUtils.h"
 #include "midi/BasicMidiAssignmentManager.h"
 #include "presets/IPresetManager.h"
 

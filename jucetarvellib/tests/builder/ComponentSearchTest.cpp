@@ -8,7 +8,7 @@
 #include "BuilderTestSupport.h"
 #include "ParsedXmlDocument.h"
 #include "DeclarativeUI/Builder/ComponentSearch.h"
-#include "DeclarativeUI/Language/SShared.h"
+#include "language/SShared.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 
 #include "../graphics/GraphicsTestSupport.h"
 #include "DeclarativeUI/Component/OpenGLRenderContext.h"
-#include "DeclarativeUI/Language/SShared.h"
+#include "language/SShared.h"
 #include "graphics/ComponentFXStack.h"
 
 using namespace ComponentTest;

@@ -6,7 +6,7 @@
 #include "../graphics/GraphicsTestSupport.h"
 #include "DeclarativeUI/Component/OpenGLRenderContext.h"
 #include "DeclarativeUI/Component/ReferencePosition.h"
-#include "DeclarativeUI/Language/SShared.h"
+#include "language/SShared.h"
 
 using namespace ComponentTest;
 using GraphicsTest::ErrorOf;

@@ -16,7 +16,7 @@
 #include "DeclarativeUI/Binding/IParameterControllerGenerator.h"
 #include "DeclarativeUI/Binding/IViewControlled.h"
 #include "DeclarativeUI/Component/SmartComponent.h"
-#include "DeclarativeUI/Language/SShared.h"
+#include "language/SShared.h"
 #include "XmlTools.h"
 
 namespace TextTest

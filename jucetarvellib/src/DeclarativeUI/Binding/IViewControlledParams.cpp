@@ -7,8 +7,8 @@
 #include "DeclarativeUI/Binding/IViewControlled.h"
 #include "DeclarativeUI/Binding/ParametersAttributes.h"
 #include "DeclarativeUI/Component/SmartComponent.h"
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
 #include "signals/SignalsLog.h"
 #include "graphics/TColour.h"
 

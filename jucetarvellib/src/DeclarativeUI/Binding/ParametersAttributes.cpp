@@ -7,10 +7,10 @@
 
 #include "CException.h"
 #include "DeclarativeUI/Binding/IViewControlled.h"
-#include "DeclarativeUI/Builder/UIBuilderUtils.h"
-#include "DeclarativeUI/Language/LeadingInteger.h"
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/UIBuilderUtils.h"
+#include "language/LeadingInteger.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
 #include "XmlTools.h"
 #include "widgets/ParamTooltipManager.h"
 

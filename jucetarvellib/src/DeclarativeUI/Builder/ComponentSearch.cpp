@@ -7,9 +7,9 @@
 
 #include "CException.h"
 #include "ParsedXmlDocument.h"
-#include "DeclarativeUI/Language/ForLoopVariable.h"
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/ForLoopVariable.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {

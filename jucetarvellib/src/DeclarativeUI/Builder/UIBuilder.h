@@ -22,8 +22,8 @@
 
 #include "CException.h"
 #include "DeclarativeUI/Binding/IParameterControllerGenerator.h"
-#include "DeclarativeUI/Language/PredefinedStyles.h"
-#include "DeclarativeUI/Language/SShared.h"
+#include "language/PredefinedStyles.h"
+#include "language/SShared.h"
 
 class ParsedXmlDocument;
 

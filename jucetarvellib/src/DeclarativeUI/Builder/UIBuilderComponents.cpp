@@ -6,11 +6,11 @@
 #include <string_view>
 
 #include "CLog.h"
-#include "DeclarativeUI/Builder/BuilderConstants.h"
+#include "language/BuilderConstants.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
-#include "DeclarativeUI/Builder/UIBuilderUtils.h"
+#include "language/UIBuilderUtils.h"
 #include "DeclarativeUI/Component/SmartComponent.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/XMLUtils.h"
 #include "widgets/TextTooltipManager.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI

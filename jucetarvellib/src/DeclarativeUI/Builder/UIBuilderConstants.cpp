@@ -2,10 +2,10 @@
 #include <chrono>
 
 #include "CLog.h"
-#include "DeclarativeUI/Builder/BuilderConstants.h"
+#include "language/BuilderConstants.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
-#include "DeclarativeUI/Builder/UIBuilderUtils.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/UIBuilderUtils.h"
+#include "language/XMLUtils.h"
 #include "graphics/TColour.h"
 #include "presets/IPresetManager.h"
 #include "presets/ProductCatalogue.h"

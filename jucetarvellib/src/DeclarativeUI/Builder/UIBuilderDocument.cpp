@@ -9,11 +9,11 @@
 #include "CLog.h"
 #include "ParsedXmlDocument.h"
 #include "Resources.h"
-#include "DeclarativeUI/Builder/BuilderText.h"
+#include "language/BuilderText.h"
 #include "Performance/CTiming.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/Component/SmartComponent.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/XMLUtils.h"
 #include "graphics/TarvelImageManager.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI

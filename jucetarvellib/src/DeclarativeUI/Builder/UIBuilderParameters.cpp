@@ -5,7 +5,7 @@
 #include "DeclarativeUI/Binding/IParameterController.h"
 #include "DeclarativeUI/Binding/ParametersAttributes.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/XMLUtils.h"
 #include "graphics/TarvelImageManager.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI

@@ -3,11 +3,11 @@
 #include <limits>
 
 #include "CLog.h"
-#include "DeclarativeUI/Builder/BuilderText.h"
+#include "language/BuilderText.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/Component/OpenGLRenderContext.h"
 #include "DeclarativeUI/Component/SmartComponent.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/XMLUtils.h"
 #include "DeclarativeUI/View/ViewComp.h"
 #include "widgets/IWindowResizer.h"
 

@@ -8,7 +8,7 @@
 #include "ParsedXmlDocument.h"
 #include "Resources.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/XMLUtils.h"
 #include "presets/IPresetManager.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI

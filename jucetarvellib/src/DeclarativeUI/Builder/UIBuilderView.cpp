@@ -4,7 +4,7 @@
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/Component/SmartComponent.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/XMLUtils.h"
 #include "DeclarativeUI/View/BaseView.h"
 #include "DeclarativeUI/View/IOpenGLBackground.h"
 #include "DeclarativeUI/View/ViewComp.h"

@@ -4,10 +4,10 @@
 #include <utility>
 
 #include "CException.h"
-#include "DeclarativeUI/Builder/UIBuilderUtils.h"
+#include "language/UIBuilderUtils.h"
 #include "DeclarativeUI/Component/SmartComponent.h"
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {

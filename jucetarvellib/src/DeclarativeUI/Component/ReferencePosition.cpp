@@ -8,8 +8,8 @@
 #include "CLog.h"
 #include "XmlTools.h"
 #include "DeclarativeUI/Component/SmartComponent.h"
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
 #include "math/ArithmeticExpression.h"
 
 namespace Tarvel::JuceTarvelLib

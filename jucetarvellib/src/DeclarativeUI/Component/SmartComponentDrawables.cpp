@@ -4,8 +4,8 @@
 #include "DeclarativeUI/Component/SmartComponent.h"
 
 #include "CException.h"
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
 #include "graphics/DrawableImage.h"
 #include "graphics/DrawableLine.h"
 

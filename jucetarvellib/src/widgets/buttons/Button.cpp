@@ -3,7 +3,7 @@
 
 #include "DeclarativeUI/Binding/IViewControlled.h"
 #include "DeclarativeUI/Component/SmartComponentSignals.h"
-#include "DeclarativeUI/Language/BasicShared.h"
+#include "language/BasicShared.h"
 #include "graphics/TarvelImageManager.h"
 
 namespace Tarvel::JuceTarvelLib

@@ -3,8 +3,8 @@
 
 #include "CException.h"
 #include "DeclarativeUI/Binding/ParametersAttributes.h"
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
 #include "midi/MidiAssignable.h"
 #include "widgets/buttons/features/WithIcon.h"
 #include "widgets/buttons/features/WithMouseOverGroup.h"

@@ -3,7 +3,7 @@
 #include "CException.h"
 #include "DeclarativeUI/Binding/ParametersAttributes.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/XMLUtils.h"
 #include "widgets/combobox/ComboboxCustom.h"
 
 namespace Tarvel::JuceTarvelLib

@@ -17,7 +17,7 @@
 #include <type_traits>
 
 #include "DeclarativeUI/Binding/ParametersAttributes.h"
-#include "DeclarativeUI/Language/SShared.h"
+#include "language/SShared.h"
 #include "ISlider.h"
 #include "features/SliderFeature.h"
 #include "midi/MidiAssignable.h"

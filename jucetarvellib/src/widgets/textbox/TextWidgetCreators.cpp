@@ -2,7 +2,7 @@
 
 #include "DeclarativeUI/Binding/ParametersAttributes.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/XMLUtils.h"
 #include "widgets/textbox/TextBoxControlled.h"
 
 namespace Tarvel::JuceTarvelLib

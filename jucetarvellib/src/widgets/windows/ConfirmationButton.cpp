@@ -2,8 +2,8 @@
 
 #include "CException.h"
 #include "DeclarativeUI/Binding/ParametersAttributes.h"
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
 #include "midi/MidiAssignable.h"
 #include "widgets/windows/MessagePopup.h"
 

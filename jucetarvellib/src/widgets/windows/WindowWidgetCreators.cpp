@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
 #include "graphics/TColour.h"
 #include "widgets/windows/ConfirmationButton.h"
 #include "widgets/windows/MessagePopup.h"

@@ -4,8 +4,8 @@
 
 #include "DeclarativeUI/Binding/IParameterData.h"
 #include "DeclarativeUI/Binding/ParametersAttributes.h"
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
 #include "FeatureSupport.h"
 #include "ValueShapingFeatures.h"
 #include "widgets/sliders/ISlider.h"

@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "DeclarativeUI/Binding/ParametersAttributes.h"
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
 #include "FeatureSupport.h"
 #include "math/mapping/PotardMappingFactory.h"
 #include "widgets/MappingTexts.h"

@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "DeclarativeUI/Binding/ParametersAttributes.h"
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
 #include "FeatureSupport.h"
 #include "graphics/TColour.h"
 #include "midi/MidiAssignable.h"

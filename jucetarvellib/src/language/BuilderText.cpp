@@ -1,4 +1,4 @@
-#include "DeclarativeUI/Builder/BuilderText.h"
+#include "language/BuilderText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,7 +8,7 @@
 #include "ParsedXmlDocument.h"
 #include "XmlToolsInternal.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
-#include "DeclarativeUI/Language/LeadingInteger.h"
+#include "language/LeadingInteger.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {

@@ -1,7 +1,7 @@
-#include "DeclarativeUI/Language/BasicShared.h"
+#include "language/BasicShared.h"
 
 #include "CException.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/XMLUtils.h"
 
 namespace Tarvel::JuceTarvelLib
 {

@@ -1,4 +1,4 @@
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/XMLUtils.h"
 
 #include <charconv>
 #include <cmath>

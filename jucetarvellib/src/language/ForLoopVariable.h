@@ -8,7 +8,7 @@
 
 #include <rapidxml.hpp>
 
-#include "DeclarativeUI/Language/BasicShared.h"
+#include "language/BasicShared.h"
 
 namespace Tarvel::JuceTarvelLib
 {

@@ -1,4 +1,4 @@
-#include "DeclarativeUI/Builder/BuilderConstants.h"
+#include "language/BuilderConstants.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {

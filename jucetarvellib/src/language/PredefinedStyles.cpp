@@ -1,12 +1,12 @@
-#include "DeclarativeUI/Language/PredefinedStyles.h"
+#include "language/PredefinedStyles.h"
 
 #include <cmath>
 
 #include "CException.h"
-#include "DeclarativeUI/Language/ForLoopVariable.h"
-#include "DeclarativeUI/Language/ReplaceNode.h"
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/ForLoopVariable.h"
+#include "language/ReplaceNode.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
 #include "XmlTools.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI

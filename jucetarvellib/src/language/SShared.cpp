@@ -1,11 +1,11 @@
-#include "DeclarativeUI/Language/SShared.h"
+#include "language/SShared.h"
 
 #include <algorithm>
 
 #include "BasicTools.h"
 #include "CException.h"
 #include "DeclarativeUI/Component/SmartComponent.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/XMLUtils.h"
 #include "signals/Signals.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI

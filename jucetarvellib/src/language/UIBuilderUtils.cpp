@@ -1,4 +1,4 @@
-#include "DeclarativeUI/Builder/UIBuilderUtils.h"
+#include "language/UIBuilderUtils.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,10 +9,10 @@
 #include "CException.h"
 #include "CLog.h"
 #include "Performance/CTiming.h"
-#include "DeclarativeUI/Language/ForLoopVariable.h"
-#include "DeclarativeUI/Language/ReplaceNode.h"
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/ForLoopVariable.h"
+#include "language/ReplaceNode.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
 #include "graphics/TColour.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI::UIBuilderUtils

@@ -1,4 +1,4 @@
-#include "DeclarativeUI/Language/ReplaceNode.h"
+#include "language/ReplaceNode.h"
 
 #include <charconv>
 #include <cmath>
@@ -8,8 +8,8 @@
 #include "CException.h"
 #include "CLog.h"
 #include "ConstantExpansion.h"
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
 
 namespace Tarvel::JuceTarvelLib
 {

@@ -13,8 +13,8 @@
 #include <rapidxml.hpp>
 #include <tsl/robin_map.h>
 
-#include "DeclarativeUI/Language/BasicShared.h"
-#include "DeclarativeUI/Language/ComponentTemplateDefinition.h"
+#include "language/BasicShared.h"
+#include "language/ComponentTemplateDefinition.h"
 
 namespace juce
 {

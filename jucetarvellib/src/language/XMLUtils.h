@@ -7,7 +7,7 @@
 
 #include <rapidxml.hpp>
 
-#include "DeclarativeUI/Language/BasicShared.h"
+#include "language/BasicShared.h"
 
 // Attribute access shared by every reader of interface descriptions: an attribute is found
 // by its exact name on the node, else on the node's predefined style (one step: inherited

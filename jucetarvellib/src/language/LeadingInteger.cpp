@@ -1,4 +1,4 @@
-#include "DeclarativeUI/Language/LeadingInteger.h"
+#include "language/LeadingInteger.h"
 
 #include <cctype>
 #include <limits>

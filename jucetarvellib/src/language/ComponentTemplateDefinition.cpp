@@ -1,11 +1,11 @@
-#include "DeclarativeUI/Language/ComponentTemplateDefinition.h"
+#include "language/ComponentTemplateDefinition.h"
 
 #include <algorithm>
 
 #include "CException.h"
 #include "CLog.h"
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
 #include "graphics/TColour.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI

@@ -1,4 +1,4 @@
-#include "DeclarativeUI/Language/ForLoopVariable.h"
+#include "language/ForLoopVariable.h"
 
 #include <algorithm>
 #include <charconv>
@@ -8,8 +8,8 @@
 
 #include "BasicTools.h"
 #include "CException.h"
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
 #include "XmlTools.h"
 
 namespace Tarvel::JuceTarvelLib
