@@ -5,7 +5,7 @@
 
 #include <juce_events/juce_events.h>
 
-#include "DeclarativeUI/Component/OpenGLRenderContext.h"
+#include "graphics/gl/OpenGLRenderContext.h"
 #include "language/XMLUtils.h"
 #include "XmlTools.h"
 #include "graphics/TColour.h"

@@ -8,7 +8,7 @@
 #include <juce_graphics/juce_graphics.h>
 #include <rapidxml.hpp>
 
-#include "DeclarativeUI/Component/AttributesHolder.h"
+#include "graphics/AttributesHolder.h"
 #include "language/BasicShared.h"
 
 namespace Tarvel::JuceTarvelLib

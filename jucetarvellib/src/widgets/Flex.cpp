@@ -9,7 +9,7 @@
 
 #include "CException.h"
 #include "XmlTools.h"
-#include "DeclarativeUI/Component/OpenGLRenderContext.h"
+#include "graphics/gl/OpenGLRenderContext.h"
 #include "language/SShared.h"
 #include "language/XMLUtils.h"
 #include "math/ArithmeticExpression.h"

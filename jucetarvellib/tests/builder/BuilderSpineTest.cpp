@@ -3,7 +3,7 @@
 
 #include "BasicToolsTestSupport.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
-#include "DeclarativeUI/Component/OpenGLRenderContext.h"
+#include "graphics/gl/OpenGLRenderContext.h"
 #include "widgets/MessageManager.h"
 #include "widgets/TextTooltipManager.h"
 

@@ -4,7 +4,7 @@
 #include "ComponentTestSupport.h"
 
 #include "../graphics/GraphicsTestSupport.h"
-#include "DeclarativeUI/Component/OpenGLRenderContext.h"
+#include "graphics/gl/OpenGLRenderContext.h"
 #include "language/SShared.h"
 #include "graphics/ComponentFXStack.h"
 

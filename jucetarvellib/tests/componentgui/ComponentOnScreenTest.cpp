@@ -10,7 +10,7 @@
 
 #include "../component/ComponentTestSupport.h"
 #include "../graphics/ImageFixtures.h"
-#include "DeclarativeUI/Component/OpenGLRenderContext.h"
+#include "graphics/gl/OpenGLRenderContext.h"
 #include "DeclarativeUI/Component/SmartComponentMouseGroup.h"
 #include "MessagePump.h"
 

@@ -5,7 +5,7 @@
 #include "CLog.h"
 #include "language/BuilderText.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
-#include "DeclarativeUI/Component/OpenGLRenderContext.h"
+#include "graphics/gl/OpenGLRenderContext.h"
 #include "DeclarativeUI/Component/SmartComponent.h"
 #include "language/XMLUtils.h"
 #include "DeclarativeUI/View/ViewComp.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "DeclarativeUI/Component/OpenGLRenderContext.h"
+#include "graphics/gl/OpenGLRenderContext.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {

@@ -5,7 +5,7 @@
 
 #include <juce_opengl/juce_opengl.h>
 
-#include "DeclarativeUI/Component/OpenGLRenderContext.h"
+#include "graphics/gl/OpenGLRenderContext.h"
 #include "graphics/TarvelImageManager.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "DeclarativeUI/Component/OpenGLRenderContext.h"
+#include "graphics/gl/OpenGLRenderContext.h"
 #include "graphics/gl/GLHelpers.h"
 
 namespace Tarvel::JuceTarvelLib

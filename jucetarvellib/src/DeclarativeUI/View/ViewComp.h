@@ -24,7 +24,7 @@
 #include <boost/signals2/signal.hpp>
 #include <juce_opengl/juce_opengl.h>
 
-#include "DeclarativeUI/Component/OpenGLRenderContext.h"
+#include "graphics/gl/OpenGLRenderContext.h"
 #include "DeclarativeUI/View/OpenGLRenderedSmartComponent.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI

@@ -1,7 +1,7 @@
 // Two-pass blur of an OpenGL drawing into a glow.
 #include "graphics/gl/GlowRenderer.h"
 
-#include "DeclarativeUI/Component/OpenGLRenderContext.h"
+#include "graphics/gl/OpenGLRenderContext.h"
 #include "DeclarativeUI/Component/SmartComponent.h"
 
 namespace Tarvel::JuceTarvelLib

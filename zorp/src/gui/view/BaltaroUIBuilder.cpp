@@ -9,7 +9,7 @@
 #include "Controller/App/BaltaroController.h"
 #include "Controller/ParameterSet.h"
 #include "language/BuilderText.h"
-#include "DeclarativeUI/Component/OpenGLRenderContext.h"
+#include "graphics/gl/OpenGLRenderContext.h"
 #include "DeclarativeUI/Component/SmartComponent.h"
 #include "language/XMLUtils.h"
 #include "DeclarativeUI/View/ViewComp.h"

@@ -1,4 +1,4 @@
-#include "DeclarativeUI/Component/AttributeValue.h"
+#include "graphics/AttributeValue.h"
 
 #include <cmath>
 #include <cstdio>

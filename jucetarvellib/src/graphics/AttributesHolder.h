@@ -7,7 +7,7 @@
 
 #include <tsl/robin_map.h>
 
-#include "DeclarativeUI/Component/AttributeValue.h"
+#include "graphics/AttributeValue.h"
 
 namespace Tarvel::JuceTarvelLib
 {

@@ -1,7 +1,7 @@
 // The OpenGL state of one component tree: clip and viewport stacks, shader programs and the
 // frame-buffer read-back.
 
-#include "DeclarativeUI/Component/OpenGLRenderContext.h"
+#include "graphics/gl/OpenGLRenderContext.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "DeclarativeUI/Component/AttributesHolder.h"
+#include "graphics/AttributesHolder.h"
 
 #include <stdexcept>
 
