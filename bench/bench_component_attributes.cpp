@@ -11,7 +11,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "DeclarativeUI/Component/SmartComponent.h"
+#include "component/SmartComponent.h"
 #include "language/SShared.h"
 #include "language/XMLUtils.h"
 #include "ParsedXmlDocument.h"

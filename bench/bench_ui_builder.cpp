@@ -17,7 +17,7 @@
 #include "ParsedXmlDocument.h"
 #include "Resources.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
-#include "DeclarativeUI/Component/SmartComponent.h"
+#include "component/SmartComponent.h"
 #include "language/XMLUtils.h"
 #include "graphics/TFont.h"
 #include "graphics/TLookAndFeel.h"

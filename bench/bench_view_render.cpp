@@ -17,7 +17,7 @@
 #include <juce_opengl/juce_opengl.h>
 
 #include "DeclarativeUI/View/BaseView.h"
-#include "DeclarativeUI/View/OpenGLRenderedSmartComponent.h"
+#include "component/OpenGLRenderedSmartComponent.h"
 #include "DeclarativeUI/View/ViewComp.h"
 #include "JuceBenchMain.h"
 #include "graphics/TFont.h"

@@ -15,7 +15,7 @@
 #include "CException.h"
 #include "Resources.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
-#include "DeclarativeUI/Component/SmartComponent.h"
+#include "component/SmartComponent.h"
 #include "language/XMLUtils.h"
 #include "graphics/TFont.h"
 #include "graphics/TLookAndFeel.h"

@@ -15,7 +15,7 @@
 
 #include "CException.h"
 #include "JuceFuzzSession.h"
-#include "DeclarativeUI/Component/SmartComponent.h"
+#include "component/SmartComponent.h"
 #include "language/SShared.h"
 #include "language/XMLUtils.h"
 #include "XmlTools.h"

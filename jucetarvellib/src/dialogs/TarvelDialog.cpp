@@ -6,7 +6,7 @@
 #include "CException.h"
 #include "CLog.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
-#include "DeclarativeUI/Component/SmartComponentSignals.h"
+#include "component/SmartComponentSignals.h"
 #include "language/SShared.h"
 #include "language/XMLUtils.h"
 #include "DeclarativeUI/View/BaseView.h"

@@ -4,7 +4,7 @@
 
 #include "BasicTools.h"
 #include "CException.h"
-#include "DeclarativeUI/Component/SmartComponent.h"
+#include "component/SmartComponent.h"
 #include "language/XMLUtils.h"
 #include "signals/Signals.h"
 

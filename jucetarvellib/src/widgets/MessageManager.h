@@ -16,7 +16,7 @@
 #include <juce_events/juce_events.h>
 
 #include "DeclarativeUI/Binding/IViewControlled.h"
-#include "DeclarativeUI/Component/SmartComponent.h"
+#include "component/SmartComponent.h"
 #include "widgets/AutoScrollLabel.h"
 #include "widgets/TooltipComponent.h"
 

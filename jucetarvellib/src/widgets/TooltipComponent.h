@@ -15,7 +15,7 @@
 #include <juce_events/juce_events.h>
 
 #include "DeclarativeUI/Binding/IViewControlled.h"
-#include "DeclarativeUI/Component/SmartComponent.h"
+#include "component/SmartComponent.h"
 
 namespace Tarvel::JuceTarvelLib
 {

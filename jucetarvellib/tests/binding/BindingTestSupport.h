@@ -15,7 +15,7 @@
 #include "../SignalsTestSupport.h"
 #include "DeclarativeUI/Binding/IParameterControllerGenerator.h"
 #include "DeclarativeUI/Binding/IViewControlled.h"
-#include "DeclarativeUI/Component/SmartComponent.h"
+#include "component/SmartComponent.h"
 
 namespace BindingTest
 {

@@ -17,7 +17,7 @@
 #include "Resources.h"
 #include "DeclarativeUI/Binding/IParameterController.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
-#include "DeclarativeUI/Component/SmartComponent.h"
+#include "component/SmartComponent.h"
 #include "language/XMLUtils.h"
 #include "midi/BasicMidiAssignmentManager.h"
 #include "presets/IPresetManager.h"

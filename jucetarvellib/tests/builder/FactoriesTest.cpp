@@ -6,7 +6,7 @@
 
 #include "DeclarativeUI/Builder/ActionTagTable.h"
 #include "DeclarativeUI/Builder/WidgetTagTable.h"
-#include "DeclarativeUI/Component/SmartComponentMouseGroup.h"
+#include "component/SmartComponentMouseGroup.h"
 #include "signals/Signals.h"
 #include "actions/TabbedGroup.h"
 #include "widgets/IWindowResizer.h"

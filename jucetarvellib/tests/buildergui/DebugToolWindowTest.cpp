@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
-#include "DeclarativeUI/Component/SmartComponent.h"
+#include "component/SmartComponent.h"
 #include "midi/BasicMidiAssignmentManager.h"
 #include "presets/IPresetManager.h"
 #include "tools/DebugWindow.h"

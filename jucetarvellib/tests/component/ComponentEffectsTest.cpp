@@ -6,7 +6,7 @@
 #include "../graphics/GraphicsTestSupport.h"
 #include "graphics/gl/OpenGLRenderContext.h"
 #include "language/SShared.h"
-#include "graphics/ComponentFXStack.h"
+#include "component/ComponentFXStack.h"
 
 using namespace ComponentTest;
 using GraphicsTest::Canvas;

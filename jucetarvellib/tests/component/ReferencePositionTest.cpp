@@ -5,7 +5,7 @@
 
 #include "../graphics/GraphicsTestSupport.h"
 #include "graphics/gl/OpenGLRenderContext.h"
-#include "DeclarativeUI/Component/ReferencePosition.h"
+#include "component/ReferencePosition.h"
 #include "language/SShared.h"
 
 using namespace ComponentTest;

@@ -11,7 +11,7 @@
 #include "../component/ComponentTestSupport.h"
 #include "../graphics/ImageFixtures.h"
 #include "graphics/gl/OpenGLRenderContext.h"
-#include "DeclarativeUI/Component/SmartComponentMouseGroup.h"
+#include "component/SmartComponentMouseGroup.h"
 #include "MessagePump.h"
 
 using namespace ComponentTest;

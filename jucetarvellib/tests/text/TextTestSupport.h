@@ -15,7 +15,7 @@
 #include "CException.h"
 #include "DeclarativeUI/Binding/IParameterControllerGenerator.h"
 #include "DeclarativeUI/Binding/IViewControlled.h"
-#include "DeclarativeUI/Component/SmartComponent.h"
+#include "component/SmartComponent.h"
 #include "language/SShared.h"
 #include "XmlTools.h"
 

@@ -5,7 +5,7 @@
 
 #include <boost/signals2/signal.hpp>
 
-#include "DeclarativeUI/Component/SmartComponent.h"
+#include "component/SmartComponent.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {

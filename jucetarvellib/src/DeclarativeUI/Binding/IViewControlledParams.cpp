@@ -6,7 +6,7 @@
 #include "CException.h"
 #include "DeclarativeUI/Binding/IViewControlled.h"
 #include "DeclarativeUI/Binding/ParametersAttributes.h"
-#include "DeclarativeUI/Component/SmartComponent.h"
+#include "component/SmartComponent.h"
 #include "language/SShared.h"
 #include "language/XMLUtils.h"
 #include "signals/SignalsLog.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "CException.h"
-#include "DeclarativeUI/Component/SmartComponent.h"
+#include "component/SmartComponent.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {

@@ -15,7 +15,7 @@
 #include <rapidxml.hpp>
 
 #include "DeclarativeUI/Binding/IViewControlled.h"
-#include "DeclarativeUI/Component/SmartComponent.h"
+#include "component/SmartComponent.h"
 #include "signals/Signals.h"
 
 namespace Tarvel::JuceTarvelLib

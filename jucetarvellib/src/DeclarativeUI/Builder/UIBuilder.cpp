@@ -16,7 +16,7 @@
 #include "language/BuilderText.h"
 #include "Performance/CTiming.h"
 #include "language/UIBuilderUtils.h"
-#include "DeclarativeUI/Component/SmartComponent.h"
+#include "component/SmartComponent.h"
 #include "language/XMLUtils.h"
 #include "DeclarativeUI/View/ViewWidgetCreators.h"
 #include "widgets/status/StatusWidgetCreators.h"

@@ -8,7 +8,7 @@
 #include "DeclarativeUI/Builder/ActionTagTable.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "language/UIBuilderUtils.h"
-#include "DeclarativeUI/Component/SmartComponent.h"
+#include "component/SmartComponent.h"
 #include "language/XMLUtils.h"
 #include "signals/Signals.h"
 #include "actions/TabbedGroup.h"

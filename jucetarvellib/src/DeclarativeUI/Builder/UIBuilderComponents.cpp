@@ -9,7 +9,7 @@
 #include "language/BuilderConstants.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "language/UIBuilderUtils.h"
-#include "DeclarativeUI/Component/SmartComponent.h"
+#include "component/SmartComponent.h"
 #include "language/XMLUtils.h"
 #include "widgets/TextTooltipManager.h"
 

@@ -5,7 +5,7 @@
 
 #include "platform/PlatformFolders.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
-#include "DeclarativeUI/Component/SmartComponent.h"
+#include "component/SmartComponent.h"
 #include "tools/DebugWindow.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI

@@ -12,7 +12,7 @@
 #include "language/BuilderText.h"
 #include "Performance/CTiming.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
-#include "DeclarativeUI/Component/SmartComponent.h"
+#include "component/SmartComponent.h"
 #include "language/XMLUtils.h"
 #include "graphics/TarvelImageManager.h"
 

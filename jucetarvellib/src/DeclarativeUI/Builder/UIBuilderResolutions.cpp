@@ -6,7 +6,7 @@
 #include "language/BuilderText.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "graphics/gl/OpenGLRenderContext.h"
-#include "DeclarativeUI/Component/SmartComponent.h"
+#include "component/SmartComponent.h"
 #include "language/XMLUtils.h"
 #include "DeclarativeUI/View/ViewComp.h"
 #include "widgets/IWindowResizer.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
-#include "DeclarativeUI/Component/SmartComponent.h"
+#include "component/SmartComponent.h"
 #include "language/XMLUtils.h"
 #include "DeclarativeUI/View/BaseView.h"
 #include "DeclarativeUI/View/IOpenGLBackground.h"

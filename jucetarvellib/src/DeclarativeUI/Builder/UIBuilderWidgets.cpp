@@ -5,7 +5,7 @@
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/Builder/WidgetTagTable.h"
-#include "DeclarativeUI/Component/SmartComponent.h"
+#include "component/SmartComponent.h"
 #include "widgets/IWindowResizer.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI

@@ -4,8 +4,8 @@
 #include <array>
 #include <vector>
 
-#include "DeclarativeUI/Component/SmartComponent.h"
-#include "DeclarativeUI/Component/SmartComponentMouseGroup.h"
+#include "component/SmartComponent.h"
+#include "component/SmartComponentMouseGroup.h"
 #include "dialogs/DialogCreators.h"
 #include "widgets/DisplayWidgets.h"
 #include "widgets/buttons/ButtonCreators.h"

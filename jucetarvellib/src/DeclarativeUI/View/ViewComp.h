@@ -25,7 +25,7 @@
 #include <juce_opengl/juce_opengl.h>
 
 #include "graphics/gl/OpenGLRenderContext.h"
-#include "DeclarativeUI/View/OpenGLRenderedSmartComponent.h"
+#include "component/OpenGLRenderedSmartComponent.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {

@@ -1,7 +1,7 @@
 #include "DeclarativeUI/View/ViewWidgetCreators.h"
 
 #include "DeclarativeUI/Builder/WidgetTagTable.h"
-#include "DeclarativeUI/View/OpenGLRenderedSmartComponent.h"
+#include "component/OpenGLRenderedSmartComponent.h"
 #include "screens/BlurableComponent.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI

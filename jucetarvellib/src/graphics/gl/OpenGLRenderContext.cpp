@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "CLog.h"
-#include "DeclarativeUI/Component/SmartComponent.h"
+#include "component/SmartComponent.h"
 #include "Resources.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI

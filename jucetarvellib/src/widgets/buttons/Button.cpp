@@ -2,7 +2,7 @@
 #include "widgets/buttons/Button.h"
 
 #include "DeclarativeUI/Binding/IViewControlled.h"
-#include "DeclarativeUI/Component/SmartComponentSignals.h"
+#include "component/SmartComponentSignals.h"
 #include "language/BasicShared.h"
 #include "graphics/TarvelImageManager.h"
 

@@ -10,7 +10,7 @@
 #include "CException.h"
 #include "DeclarativeUI/Binding/ParametersAttributes.h"
 #include "language/BuilderText.h"
-#include "DeclarativeUI/Component/SmartComponentSignals.h"
+#include "component/SmartComponentSignals.h"
 #include "language/SShared.h"
 #include "language/XMLUtils.h"
 #include "signals/SignalsLog.h"

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "CException.h"
-#include "DeclarativeUI/Component/SmartComponentSignals.h"
+#include "component/SmartComponentSignals.h"
 #include "language/SShared.h"
 #include "language/XMLUtils.h"
 #include "graphics/TColour.h"

@@ -9,7 +9,7 @@
 #include <juce_events/juce_events.h>
 
 #include "DeclarativeUI/Binding/IViewControlled.h"
-#include "DeclarativeUI/Component/SmartComponent.h"
+#include "component/SmartComponent.h"
 #include "widgets/meters/MeterImages.h"
 
 namespace Tarvel::JuceTarvelLib

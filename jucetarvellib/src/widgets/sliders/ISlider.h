@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "DeclarativeUI/Binding/IViewControlled.h"
-#include "DeclarativeUI/Component/SmartComponent.h"
+#include "component/SmartComponent.h"
 #include "ISliderAttribute.h"
 #include "ISliderTimers.h"
 #include "SliderValueModel.h"

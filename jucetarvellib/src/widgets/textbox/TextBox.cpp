@@ -2,7 +2,7 @@
 
 #include <boost/signals2/signal.hpp>
 
-#include "DeclarativeUI/Component/SmartComponentSignals.h"
+#include "component/SmartComponentSignals.h"
 #include "signals/SignalsLog.h"
 
 namespace Tarvel::JuceTarvelLib

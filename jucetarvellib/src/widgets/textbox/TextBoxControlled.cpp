@@ -5,7 +5,7 @@
 #include <boost/signals2/signal.hpp>
 
 #include "CException.h"
-#include "DeclarativeUI/Component/SmartComponentSignals.h"
+#include "component/SmartComponentSignals.h"
 #include "signals/SignalsLog.h"
 
 namespace Tarvel::JuceTarvelLib

@@ -10,7 +10,7 @@
 #include "Controller/ParameterSet.h"
 #include "language/BuilderText.h"
 #include "graphics/gl/OpenGLRenderContext.h"
-#include "DeclarativeUI/Component/SmartComponent.h"
+#include "component/SmartComponent.h"
 #include "language/XMLUtils.h"
 #include "DeclarativeUI/View/ViewComp.h"
 #include "graphics/TLookAndFeel.h"

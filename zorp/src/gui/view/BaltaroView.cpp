@@ -9,7 +9,7 @@
 #include "CLog.h"
 #include "Controller/App/BaltaroController.h"
 #include "Controller/ParameterSet.h"
-#include "DeclarativeUI/Component/SmartComponent.h"
+#include "component/SmartComponent.h"
 #include "signals/Signals.h"
 #include "graphics/TarvelImageManager.h"
 #include "gui/mixer/MixerComponent.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "DeclarativeUI/Component/SmartComponent.h"
+#include "component/SmartComponent.h"
 #include "signals/Signals.h"
 #include "FakeStrip.h"
 #include "ViewFixture.h"

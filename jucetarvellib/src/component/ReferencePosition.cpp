@@ -1,4 +1,4 @@
-#include "DeclarativeUI/Component/ReferencePosition.h"
+#include "component/ReferencePosition.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include "CException.h"
 #include "CLog.h"
 #include "XmlTools.h"
-#include "DeclarativeUI/Component/SmartComponent.h"
+#include "component/SmartComponent.h"
 #include "language/SShared.h"
 #include "language/XMLUtils.h"
 #include "math/ArithmeticExpression.h"

@@ -21,7 +21,7 @@
 
 #include "signals/Signals.h"
 #include "graphics/BaseLookAndFeel.h"
-#include "graphics/IComponentFX.h"
+#include "component/IComponentFX.h"
 #include "graphics/TColour.h"
 #include "graphics/TDrawable.h"
 

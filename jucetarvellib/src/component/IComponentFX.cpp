@@ -1,6 +1,6 @@
-#include "graphics/IComponentFX.h"
+#include "component/IComponentFX.h"
 
-#include "DeclarativeUI/Component/SmartComponent.h"
+#include "component/SmartComponent.h"
 
 namespace Tarvel::JuceTarvelLib
 {

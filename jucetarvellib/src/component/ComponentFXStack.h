@@ -7,7 +7,7 @@
 
 #include <rapidxml.hpp>
 
-#include "graphics/IComponentFX.h"
+#include "component/IComponentFX.h"
 #include "graphics/ShadowEffect.h"
 
 namespace Tarvel::JuceTarvelLib

@@ -1,7 +1,7 @@
 // Smart component: software painting of the current state, snapshots, and the OpenGL
 // traversal of the tree.
 
-#include "DeclarativeUI/Component/SmartComponentSignals.h"
+#include "component/SmartComponentSignals.h"
 
 #include <juce_opengl/juce_opengl.h>
 

@@ -1,6 +1,6 @@
 // Smart component: the built-in signals and slots, registered when their name is first asked for.
 
-#include "DeclarativeUI/Component/SmartComponentSignals.h"
+#include "component/SmartComponentSignals.h"
 
 #include "CLog.h"
 

@@ -1,6 +1,6 @@
 // The texture-backed smart component: dirty areas painted in software into a frame buffer,
 // the frame buffer drawn by the OpenGL pass.
-#include "DeclarativeUI/View/OpenGLRenderedSmartComponent.h"
+#include "component/OpenGLRenderedSmartComponent.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "graphics/ComponentFXStack.h"
+#include "component/ComponentFXStack.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include "CException.h"
 #include "CLog.h"
 #include "XmlTools.h"
-#include "DeclarativeUI/Component/SmartComponent.h"
+#include "component/SmartComponent.h"
 #include "language/XMLUtils.h"
 
 namespace Tarvel::JuceTarvelLib

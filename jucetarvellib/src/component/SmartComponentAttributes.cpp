@@ -1,6 +1,6 @@
 // Smart component: the attribute table every widget starts its own from.
 
-#include "DeclarativeUI/Component/SmartComponentSignals.h"
+#include "component/SmartComponentSignals.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {

@@ -16,7 +16,7 @@
 
 #include <juce_opengl/juce_opengl.h>
 
-#include "DeclarativeUI/Component/SmartComponent.h"
+#include "component/SmartComponent.h"
 
 namespace Tarvel::JuceTarvelLib
 {

@@ -5,7 +5,7 @@
 
 #include "CException.h"
 #include "language/UIBuilderUtils.h"
-#include "DeclarativeUI/Component/SmartComponent.h"
+#include "component/SmartComponent.h"
 #include "language/SShared.h"
 #include "language/XMLUtils.h"
 

@@ -1,6 +1,6 @@
 // Smart component: listeners, mouse, focus and keyboard events, and the focus layers.
 
-#include "DeclarativeUI/Component/SmartComponentSignals.h"
+#include "component/SmartComponentSignals.h"
 
 #include "CLog.h"
 

@@ -1,6 +1,6 @@
 // Smart component: geometry, layout of the child records, text fitting and rotation.
 
-#include "DeclarativeUI/Component/SmartComponentSignals.h"
+#include "component/SmartComponentSignals.h"
 
 #include <cmath>
 #include <limits>

@@ -1,8 +1,8 @@
 // Two-pass blur of an OpenGL drawing into a glow.
-#include "graphics/gl/GlowRenderer.h"
+#include "component/GlowRenderer.h"
 
 #include "graphics/gl/OpenGLRenderContext.h"
-#include "DeclarativeUI/Component/SmartComponent.h"
+#include "component/SmartComponent.h"
 
 namespace Tarvel::JuceTarvelLib
 {

@@ -1,7 +1,7 @@
 // Smart component: construction, child records, visibility, alpha, image attributes,
 // attribute setting by name and the accessibility handler.
 
-#include "DeclarativeUI/Component/SmartComponentSignals.h"
+#include "component/SmartComponentSignals.h"
 
 #include <algorithm>
 #include <cmath>

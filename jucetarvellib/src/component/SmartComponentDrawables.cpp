@@ -1,7 +1,7 @@
 // Smart component: the state drawables, state colours and extra drawables read from a
 // description element, and copies of drawables.
 
-#include "DeclarativeUI/Component/SmartComponent.h"
+#include "component/SmartComponent.h"
 
 #include "CException.h"
 #include "language/SShared.h"

@@ -1,6 +1,6 @@
-#include "DeclarativeUI/Component/SmartComponentMouseGroup.h"
+#include "component/SmartComponentMouseGroup.h"
 
-#include "DeclarativeUI/Component/SmartComponentSignals.h"
+#include "component/SmartComponentSignals.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {

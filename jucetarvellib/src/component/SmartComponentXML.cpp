@@ -1,6 +1,6 @@
 // Smart component: applying the attributes of its element of an interface description.
 
-#include "DeclarativeUI/Component/SmartComponentSignals.h"
+#include "component/SmartComponentSignals.h"
 
 #include <algorithm>
 #include <charconv>
@@ -14,7 +14,7 @@
 #include "XmlTools.h"
 #include "language/SShared.h"
 #include "language/XMLUtils.h"
-#include "graphics/ComponentFXStack.h"
+#include "component/ComponentFXStack.h"
 #include "graphics/TarvelImageManager.h"
 #include "math/ArithmeticExpression.h"
 #include "widgets/Flex.h"
