@@ -10,7 +10,7 @@
 #include <string>
 
 #include "CException.h"
-#include "DeclarativeUI/Binding/ParametersAttributes.h"
+#include "binding/ParametersAttributes.h"
 #include "language/PredefinedStyles.h"
 #include "language/SShared.h"
 #include "language/XMLUtils.h"

@@ -1,6 +1,6 @@
 #include "widgets/DisplayWidgets.h"
 
-#include "DeclarativeUI/Binding/ParametersAttributes.h"
+#include "binding/ParametersAttributes.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "language/XMLUtils.h"
 #include "widgets/AutoScrollLabel.h"

@@ -2,7 +2,7 @@
 
 #include "CException.h"
 #include "XmlTools.h"
-#include "DeclarativeUI/Binding/ParametersAttributes.h"
+#include "binding/ParametersAttributes.h"
 #include "language/SShared.h"
 #include "language/XMLUtils.h"
 #include "graphics/TColour.h"

@@ -15,7 +15,7 @@
 #include <boost/signals2.hpp>
 #include <juce_events/juce_events.h>
 
-#include "DeclarativeUI/Binding/IViewControlled.h"
+#include "binding/IViewControlled.h"
 #include "component/SmartComponent.h"
 #include "widgets/AutoScrollLabel.h"
 #include "widgets/TooltipComponent.h"

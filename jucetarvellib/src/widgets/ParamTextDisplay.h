@@ -4,7 +4,7 @@
 //
 // Thread: message thread only.
 
-#include "DeclarativeUI/Binding/IViewControlled.h"
+#include "binding/IViewControlled.h"
 #include "component/SmartComponent.h"
 
 namespace Tarvel::JuceTarvelLib

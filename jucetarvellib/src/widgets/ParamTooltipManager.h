@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "DeclarativeUI/Binding/IViewControlled.h"
+#include "binding/IViewControlled.h"
 #include "widgets/TooltipManager.h"
 
 namespace Tarvel::JuceTarvelLib

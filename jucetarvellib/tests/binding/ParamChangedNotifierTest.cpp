@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "BindingTestSupport.h"
-#include "DeclarativeUI/Binding/ParamChangedNotifier.h"
+#include "binding/ParamChangedNotifier.h"
 #include "language/SShared.h"
 #include "language/XMLUtils.h"
 #include "XmlTools.h"

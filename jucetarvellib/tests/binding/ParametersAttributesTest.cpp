@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "BindingTestSupport.h"
-#include "DeclarativeUI/Binding/ParametersAttributes.h"
+#include "binding/ParametersAttributes.h"
 #include "language/SShared.h"
 #include "language/XMLUtils.h"
 #include "XmlTools.h"

@@ -15,7 +15,7 @@
 
 #include "BasicToolsTestSupport.h"
 #include "Resources.h"
-#include "DeclarativeUI/Binding/IParameterController.h"
+#include "binding/IParameterController.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "component/SmartComponent.h"
 #include "language/XMLUtils.h"

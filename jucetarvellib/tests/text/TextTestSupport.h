@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "CException.h"
-#include "DeclarativeUI/Binding/IParameterControllerGenerator.h"
-#include "DeclarativeUI/Binding/IViewControlled.h"
+#include "binding/IParameterControllerGenerator.h"
+#include "binding/IViewControlled.h"
 #include "component/SmartComponent.h"
 #include "language/SShared.h"
 #include "XmlTools.h"

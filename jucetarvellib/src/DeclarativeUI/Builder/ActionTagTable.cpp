@@ -5,7 +5,7 @@
 #include <map>
 #include <vector>
 
-#include "DeclarativeUI/Binding/ParamChangedNotifier.h"
+#include "binding/ParamChangedNotifier.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "actions/TabbedGroup.h"
 

@@ -11,7 +11,7 @@
 #include "CLog.h"
 #include "ParsedXmlDocument.h"
 #include "Resources.h"
-#include "DeclarativeUI/Binding/IParameterController.h"
+#include "binding/IParameterController.h"
 #include "language/BuilderConstants.h"
 #include "language/BuilderText.h"
 #include "Performance/CTiming.h"

@@ -21,7 +21,7 @@
 #include <rapidxml.hpp>
 
 #include "CException.h"
-#include "DeclarativeUI/Binding/IParameterControllerGenerator.h"
+#include "binding/IParameterControllerGenerator.h"
 #include "language/PredefinedStyles.h"
 #include "language/SShared.h"
 

@@ -2,8 +2,8 @@
 #include <memory>
 
 #include "CException.h"
-#include "DeclarativeUI/Binding/IParameterController.h"
-#include "DeclarativeUI/Binding/ParametersAttributes.h"
+#include "binding/IParameterController.h"
+#include "binding/ParametersAttributes.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "language/XMLUtils.h"
 #include "graphics/TarvelImageManager.h"

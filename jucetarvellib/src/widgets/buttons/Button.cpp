@@ -1,7 +1,7 @@
 // Button: state, mouse, painting, signals and slots.
 #include "widgets/buttons/Button.h"
 
-#include "DeclarativeUI/Binding/IViewControlled.h"
+#include "binding/IViewControlled.h"
 #include "component/SmartComponentSignals.h"
 #include "language/BasicShared.h"
 #include "graphics/TarvelImageManager.h"

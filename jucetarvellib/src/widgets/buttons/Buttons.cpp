@@ -2,10 +2,10 @@
 #include "widgets/buttons/Buttons.h"
 
 #include "CException.h"
-#include "DeclarativeUI/Binding/ParametersAttributes.h"
+#include "binding/ParametersAttributes.h"
 #include "language/SShared.h"
 #include "language/XMLUtils.h"
-#include "midi/MidiAssignable.h"
+#include "binding/MidiAssignable.h"
 #include "widgets/buttons/features/WithIcon.h"
 #include "widgets/buttons/features/WithMouseOverGroup.h"
 #include "widgets/buttons/features/WithParamIncrement.h"

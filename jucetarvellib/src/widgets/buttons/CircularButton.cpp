@@ -6,11 +6,11 @@
 
 #include "CException.h"
 #include "CLog.h"
-#include "DeclarativeUI/Binding/ParametersAttributes.h"
+#include "binding/ParametersAttributes.h"
 #include "language/BuilderText.h"
 #include "language/SShared.h"
 #include "language/XMLUtils.h"
-#include "midi/MidiAssignable.h"
+#include "binding/MidiAssignable.h"
 #include "BasicTools.h"
 
 namespace Tarvel::JuceTarvelLib

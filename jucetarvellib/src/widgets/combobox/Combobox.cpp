@@ -8,7 +8,7 @@
 
 #include "BasicTools.h"
 #include "CException.h"
-#include "DeclarativeUI/Binding/ParametersAttributes.h"
+#include "binding/ParametersAttributes.h"
 #include "language/BuilderText.h"
 #include "component/SmartComponentSignals.h"
 #include "language/SShared.h"
@@ -16,7 +16,7 @@
 #include "signals/SignalsLog.h"
 #include "graphics/IDrawable.h"
 #include "graphics/TColour.h"
-#include "midi/MidiAssignable.h"
+#include "binding/MidiAssignable.h"
 
 namespace Tarvel::JuceTarvelLib
 {

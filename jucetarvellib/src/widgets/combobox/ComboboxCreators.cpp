@@ -1,7 +1,7 @@
 #include "widgets/combobox/ComboboxCreators.h"
 
 #include "CException.h"
-#include "DeclarativeUI/Binding/ParametersAttributes.h"
+#include "binding/ParametersAttributes.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "language/XMLUtils.h"
 #include "widgets/combobox/ComboboxCustom.h"

@@ -8,7 +8,7 @@
 
 #include <juce_events/juce_events.h>
 
-#include "DeclarativeUI/Binding/IViewControlled.h"
+#include "binding/IViewControlled.h"
 #include "component/SmartComponent.h"
 #include "widgets/meters/MeterCommon.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "XmlTools.h"
-#include "DeclarativeUI/Binding/ParametersAttributes.h"
+#include "binding/ParametersAttributes.h"
 #include "language/SShared.h"
 #include "language/XMLUtils.h"
 #include "graphics/TColour.h"

@@ -7,7 +7,7 @@
 
 #include "CException.h"
 #include "XmlTools.h"
-#include "DeclarativeUI/Binding/ParametersAttributes.h"
+#include "binding/ParametersAttributes.h"
 #include "language/SShared.h"
 #include "language/XMLUtils.h"
 

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "DeclarativeUI/Binding/IViewControlled.h"
+#include "binding/IViewControlled.h"
 #include "component/SmartComponent.h"
 #include "ISliderAttribute.h"
 #include "ISliderTimers.h"

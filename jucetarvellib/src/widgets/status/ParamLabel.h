@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "DeclarativeUI/Binding/IViewControlled.h"
+#include "binding/IViewControlled.h"
 #include "component/SmartComponent.h"
 
 namespace Tarvel::JuceTarvelLib

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "DeclarativeUI/Binding/ParametersAttributes.h"
+#include "binding/ParametersAttributes.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/Builder/WidgetTagTable.h"
 #include "language/SShared.h"

@@ -1,6 +1,6 @@
 #include "widgets/textbox/TextWidgetCreators.h"
 
-#include "DeclarativeUI/Binding/ParametersAttributes.h"
+#include "binding/ParametersAttributes.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "language/XMLUtils.h"
 #include "widgets/textbox/TextBoxControlled.h"

@@ -1,10 +1,10 @@
 #include "widgets/windows/ConfirmationButton.h"
 
 #include "CException.h"
-#include "DeclarativeUI/Binding/ParametersAttributes.h"
+#include "binding/ParametersAttributes.h"
 #include "language/SShared.h"
 #include "language/XMLUtils.h"
-#include "midi/MidiAssignable.h"
+#include "binding/MidiAssignable.h"
 #include "widgets/windows/MessagePopup.h"
 
 namespace Tarvel::JuceTarvelLib

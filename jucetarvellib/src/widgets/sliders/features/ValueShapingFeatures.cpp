@@ -5,7 +5,7 @@
 #include <climits>
 #include <cmath>
 
-#include "DeclarativeUI/Binding/ParametersAttributes.h"
+#include "binding/ParametersAttributes.h"
 #include "language/SShared.h"
 #include "language/XMLUtils.h"
 #include "FeatureSupport.h"

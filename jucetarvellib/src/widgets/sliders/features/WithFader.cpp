@@ -11,7 +11,7 @@
 #include "graphics/TColour.h"
 #include "graphics/TFont.h"
 #include "graphics/TLookAndFeel.h"
-#include "midi/MidiAssignable.h"
+#include "binding/MidiAssignable.h"
 #include "widgets/sliders/ISlider.h"
 
 namespace Tarvel::JuceTarvelLib

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "DeclarativeUI/Binding/IParameterData.h"
-#include "DeclarativeUI/Binding/ParametersAttributes.h"
+#include "binding/IParameterData.h"
+#include "binding/ParametersAttributes.h"
 #include "language/SShared.h"
 #include "language/XMLUtils.h"
 #include "FeatureSupport.h"

@@ -4,7 +4,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "DeclarativeUI/Binding/ParametersAttributes.h"
+#include "binding/ParametersAttributes.h"
 #include "language/SShared.h"
 #include "language/XMLUtils.h"
 #include "FeatureSupport.h"

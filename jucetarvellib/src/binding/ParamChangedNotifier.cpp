@@ -1,11 +1,11 @@
-#include "DeclarativeUI/Binding/ParamChangedNotifier.h"
+#include "binding/ParamChangedNotifier.h"
 
 #include <limits>
 #include <vector>
 
 #include <boost/signals2/signal.hpp>
 
-#include "DeclarativeUI/Binding/ParametersAttributes.h"
+#include "binding/ParametersAttributes.h"
 #include "language/SShared.h"
 #include "language/XMLUtils.h"
 

@@ -14,7 +14,7 @@
 #include <juce_events/juce_events.h>
 #include <rapidxml.hpp>
 
-#include "DeclarativeUI/Binding/IViewControlled.h"
+#include "binding/IViewControlled.h"
 #include "component/SmartComponent.h"
 #include "signals/Signals.h"
 

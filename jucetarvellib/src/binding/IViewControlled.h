@@ -20,10 +20,10 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <rapidxml.hpp>
 
-#include "DeclarativeUI/Binding/IParameterController.h"
-#include "DeclarativeUI/Binding/IParameterControllerGenerator.h"
+#include "binding/IParameterController.h"
+#include "binding/IParameterControllerGenerator.h"
 #include "signals/Signals.h"
-#include "midi/MidiAssignable.h"
+#include "binding/MidiAssignable.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {

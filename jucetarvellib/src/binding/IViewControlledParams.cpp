@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "CException.h"
-#include "DeclarativeUI/Binding/IViewControlled.h"
-#include "DeclarativeUI/Binding/ParametersAttributes.h"
+#include "binding/IViewControlled.h"
+#include "binding/ParametersAttributes.h"
 #include "component/SmartComponent.h"
 #include "language/SShared.h"
 #include "language/XMLUtils.h"

@@ -1,4 +1,4 @@
-#include "DeclarativeUI/Binding/ParametersAttributes.h"
+#include "binding/ParametersAttributes.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "CException.h"
-#include "DeclarativeUI/Binding/IViewControlled.h"
+#include "binding/IViewControlled.h"
 #include "language/UIBuilderUtils.h"
 #include "language/LeadingInteger.h"
 #include "language/SShared.h"

@@ -1,4 +1,4 @@
-#include "DeclarativeUI/Binding/IViewControlledWithParamList.h"
+#include "binding/IViewControlledWithParamList.h"
 
 #include <algorithm>
 

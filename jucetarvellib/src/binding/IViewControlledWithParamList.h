@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "DeclarativeUI/Binding/IViewControlled.h"
-#include "DeclarativeUI/Binding/ParametersAttributes.h"
+#include "binding/IViewControlled.h"
+#include "binding/ParametersAttributes.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {

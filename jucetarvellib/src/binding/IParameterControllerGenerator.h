@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "DeclarativeUI/Binding/IParameterController.h"
+#include "binding/IParameterController.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {

@@ -1,9 +1,9 @@
-#include "midi/MidiAssignable.h"
+#include "binding/MidiAssignable.h"
 
 #include <juce_graphics/juce_graphics.h>
 
 #include "CException.h"
-#include "DeclarativeUI/Binding/IViewControlled.h"
+#include "binding/IViewControlled.h"
 #include "component/SmartComponent.h"
 
 namespace Tarvel::JuceTarvelLib

@@ -1,7 +1,7 @@
 // Bound view: construction, destruction and the signals and slots it offers to the wiring.
 // The entries and their getters and setters are in IViewControlledParams.cpp.
 
-#include "DeclarativeUI/Binding/IViewControlled.h"
+#include "binding/IViewControlled.h"
 
 #include <boost/signals2/signal.hpp>
 
