@@ -10,7 +10,7 @@
 #include "../component/ComponentTestSupport.h"
 #include "BasicToolsTestSupport.h"
 #include "DeclarativeUI/View/BaseView.h"
-#include "DeclarativeUI/View/IGuiErrorPopup.h"
+#include "widgets/windows/IGuiErrorPopup.h"
 #include "DeclarativeUI/View/IOpenGLBackground.h"
 #include "DeclarativeUI/View/ViewComp.h"
 #include "screens/BlurableComponent.h"

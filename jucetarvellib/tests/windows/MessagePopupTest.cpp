@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "BuilderTestSupport.h"
-#include "DeclarativeUI/View/IGuiErrorPopup.h"
+#include "widgets/windows/IGuiErrorPopup.h"
 #include "widgets/buttons/Button.h"
 #include "widgets/textbox/TextBox.h"
 #include "widgets/windows/ConfirmationButton.h"

@@ -10,7 +10,7 @@
 #include "CLog.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/View/BaseView.h"
-#include "DeclarativeUI/View/IGuiErrorPopup.h"
+#include "widgets/windows/IGuiErrorPopup.h"
 #include "DeclarativeUI/View/IOpenGLBackground.h"
 #include "graphics/TarvelImageManager.h"
 #include "platform/ProcessLauncher.h"
