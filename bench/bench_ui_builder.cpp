@@ -16,7 +16,7 @@
 
 #include "ParsedXmlDocument.h"
 #include "Resources.h"
-#include "DeclarativeUI/Builder/UIBuilder.h"
+#include "builder/UIBuilder.h"
 #include "component/SmartComponent.h"
 #include "language/XMLUtils.h"
 #include "graphics/TFont.h"

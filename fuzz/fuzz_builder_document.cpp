@@ -14,7 +14,7 @@
 
 #include "CException.h"
 #include "Resources.h"
-#include "DeclarativeUI/Builder/UIBuilder.h"
+#include "builder/UIBuilder.h"
 #include "component/SmartComponent.h"
 #include "language/XMLUtils.h"
 #include "graphics/TFont.h"

@@ -1,6 +1,6 @@
 #include "dialogs/OkCancelDialog.h"
 
-#include "dialogs/DialogCreators.h"
+#include "builder/DialogCreators.h"
 
 #include "language/XMLUtils.h"
 #include "graphics/TarvelImageManager.h"

@@ -7,7 +7,7 @@
 
 #include "ParsedXmlDocument.h"
 #include "XmlToolsInternal.h"
-#include "DeclarativeUI/Builder/UIBuilder.h"
+#include "builder/UIBuilder.h"
 #include "language/LeadingInteger.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI

@@ -2,7 +2,7 @@
 #include "BuilderTestSupport.h"
 
 #include "BasicToolsTestSupport.h"
-#include "DeclarativeUI/Builder/UIBuilder.h"
+#include "builder/UIBuilder.h"
 #include "graphics/gl/OpenGLRenderContext.h"
 #include "widgets/MessageManager.h"
 #include "widgets/TextTooltipManager.h"

@@ -16,7 +16,7 @@
 #include "BasicToolsTestSupport.h"
 #include "Resources.h"
 #include "binding/IParameterController.h"
-#include "DeclarativeUI/Builder/UIBuilder.h"
+#include "builder/UIBuilder.h"
 #include "component/SmartComponent.h"
 #include "language/XMLUtils.h"
 #include "midi/BasicMidiAssignmentManager.h"

@@ -7,7 +7,7 @@
 #include "BasicToolsTestSupport.h"
 #include "BuilderTestSupport.h"
 #include "ParsedXmlDocument.h"
-#include "DeclarativeUI/Builder/ComponentSearch.h"
+#include "builder/ComponentSearch.h"
 #include "language/SShared.h"
 
 namespace

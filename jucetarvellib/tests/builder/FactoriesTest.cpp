@@ -4,8 +4,8 @@
 
 #include <boost/signals2/signal.hpp>
 
-#include "DeclarativeUI/Builder/ActionTagTable.h"
-#include "DeclarativeUI/Builder/WidgetTagTable.h"
+#include "builder/ActionTagTable.h"
+#include "builder/WidgetTagTable.h"
 #include "component/SmartComponentMouseGroup.h"
 #include "signals/Signals.h"
 #include "actions/TabbedGroup.h"

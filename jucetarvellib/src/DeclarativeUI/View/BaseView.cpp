@@ -3,7 +3,7 @@
 
 #include "CLog.h"
 #include "Resources.h"
-#include "DeclarativeUI/Builder/UIBuilder.h"
+#include "builder/UIBuilder.h"
 #include "DeclarativeUI/View/ViewComp.h"
 #include "tools/DebugWindow.h"
 

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "CLog.h"
-#include "DeclarativeUI/Builder/UIBuilder.h"
+#include "builder/UIBuilder.h"
 #include "DeclarativeUI/View/BaseView.h"
 #include "widgets/windows/IGuiErrorPopup.h"
 #include "DeclarativeUI/View/IOpenGLBackground.h"

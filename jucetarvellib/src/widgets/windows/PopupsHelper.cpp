@@ -1,6 +1,6 @@
 #include "widgets/windows/PopupsHelper.h"
 
-#include "DeclarativeUI/Builder/UIBuilder.h"
+#include "builder/UIBuilder.h"
 #include "widgets/windows/MessagePopup.h"
 #include "widgets/windows/ProgressBarPopup.h"
 

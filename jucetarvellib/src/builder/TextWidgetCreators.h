@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "DeclarativeUI/Builder/WidgetTagTable.h"
+#include "builder/WidgetTagTable.h"
 
 namespace Tarvel::JuceTarvelLib
 {

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "DeclarativeUI/Builder/WidgetTagTable.h"
+#include "builder/WidgetTagTable.h"
 
 namespace Tarvel::JuceTarvelLib
 {

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string_view>
 
-#include "DeclarativeUI/Builder/WidgetTagTable.h"
+#include "builder/WidgetTagTable.h"
 
 namespace Tarvel::JuceTarvelLib
 {

@@ -3,8 +3,8 @@
 #include <array>
 #include <memory>
 
-#include "DeclarativeUI/Builder/UIBuilder.h"
-#include "DeclarativeUI/Builder/WidgetTagTable.h"
+#include "builder/UIBuilder.h"
+#include "builder/WidgetTagTable.h"
 #include "component/SmartComponent.h"
 #include "widgets/IWindowResizer.h"
 

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "CLog.h"
-#include "DeclarativeUI/Builder/ActionTagTable.h"
-#include "DeclarativeUI/Builder/UIBuilder.h"
+#include "builder/ActionTagTable.h"
+#include "builder/UIBuilder.h"
 #include "language/UIBuilderUtils.h"
 #include "component/SmartComponent.h"
 #include "language/XMLUtils.h"

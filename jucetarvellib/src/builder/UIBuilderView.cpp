@@ -2,7 +2,7 @@
 // component, and the skin switch that rebuilds the view.
 #include <algorithm>
 
-#include "DeclarativeUI/Builder/UIBuilder.h"
+#include "builder/UIBuilder.h"
 #include "component/SmartComponent.h"
 #include "language/XMLUtils.h"
 #include "DeclarativeUI/View/BaseView.h"

@@ -3,7 +3,7 @@
 
 #include "CLog.h"
 #include "language/BuilderConstants.h"
-#include "DeclarativeUI/Builder/UIBuilder.h"
+#include "builder/UIBuilder.h"
 #include "language/UIBuilderUtils.h"
 #include "language/XMLUtils.h"
 #include "graphics/TColour.h"

@@ -1,9 +1,9 @@
-#include "widgets/windows/WindowWidgetCreators.h"
+#include "builder/WindowWidgetCreators.h"
 
 #include <climits>
 #include <memory>
 
-#include "DeclarativeUI/Builder/UIBuilder.h"
+#include "builder/UIBuilder.h"
 #include "language/SShared.h"
 #include "language/XMLUtils.h"
 #include "graphics/TColour.h"

@@ -15,7 +15,7 @@
 
 #include <rapidxml.hpp>
 
-#include "DeclarativeUI/Builder/TagTable.h"
+#include "builder/TagTable.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {

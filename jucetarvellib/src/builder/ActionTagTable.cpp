@@ -1,12 +1,12 @@
 // The action tag table and its creator registry.
-#include "DeclarativeUI/Builder/ActionTagTable.h"
+#include "builder/ActionTagTable.h"
 
 #include <array>
 #include <map>
 #include <vector>
 
 #include "binding/ParamChangedNotifier.h"
-#include "DeclarativeUI/Builder/UIBuilder.h"
+#include "builder/UIBuilder.h"
 #include "actions/TabbedGroup.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI

@@ -1,7 +1,7 @@
-#include "widgets/textbox/TextWidgetCreators.h"
+#include "builder/TextWidgetCreators.h"
 
 #include "binding/ParametersAttributes.h"
-#include "DeclarativeUI/Builder/UIBuilder.h"
+#include "builder/UIBuilder.h"
 #include "language/XMLUtils.h"
 #include "widgets/textbox/TextBoxControlled.h"
 

@@ -7,7 +7,7 @@
 #include "CLog.h"
 #include "ParsedXmlDocument.h"
 #include "Resources.h"
-#include "DeclarativeUI/Builder/UIBuilder.h"
+#include "builder/UIBuilder.h"
 #include "language/XMLUtils.h"
 #include "presets/IPresetManager.h"
 

@@ -4,7 +4,7 @@
 #include "CException.h"
 #include "binding/IParameterController.h"
 #include "binding/ParametersAttributes.h"
-#include "DeclarativeUI/Builder/UIBuilder.h"
+#include "builder/UIBuilder.h"
 #include "language/XMLUtils.h"
 #include "graphics/TarvelImageManager.h"
 

@@ -4,7 +4,7 @@
 
 #include "CLog.h"
 #include "language/BuilderText.h"
-#include "DeclarativeUI/Builder/UIBuilder.h"
+#include "builder/UIBuilder.h"
 #include "graphics/gl/OpenGLRenderContext.h"
 #include "component/SmartComponent.h"
 #include "language/XMLUtils.h"

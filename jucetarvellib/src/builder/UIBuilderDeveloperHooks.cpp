@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "platform/PlatformFolders.h"
-#include "DeclarativeUI/Builder/UIBuilder.h"
+#include "builder/UIBuilder.h"
 #include "component/SmartComponent.h"
 #include "tools/DebugWindow.h"
 

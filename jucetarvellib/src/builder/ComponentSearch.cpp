@@ -1,4 +1,4 @@
-#include "DeclarativeUI/Builder/ComponentSearch.h"
+#include "builder/ComponentSearch.h"
 
 #include <algorithm>
 #include <fstream>

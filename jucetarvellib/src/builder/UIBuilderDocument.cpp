@@ -11,7 +11,7 @@
 #include "Resources.h"
 #include "language/BuilderText.h"
 #include "Performance/CTiming.h"
-#include "DeclarativeUI/Builder/UIBuilder.h"
+#include "builder/UIBuilder.h"
 #include "component/SmartComponent.h"
 #include "language/XMLUtils.h"
 #include "graphics/TarvelImageManager.h"

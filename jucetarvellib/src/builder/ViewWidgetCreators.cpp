@@ -1,6 +1,6 @@
-#include "DeclarativeUI/View/ViewWidgetCreators.h"
+#include "builder/ViewWidgetCreators.h"
 
-#include "DeclarativeUI/Builder/WidgetTagTable.h"
+#include "builder/WidgetTagTable.h"
 #include "component/OpenGLRenderedSmartComponent.h"
 #include "screens/BlurableComponent.h"
 

@@ -1,7 +1,7 @@
-#include "widgets/DisplayWidgets.h"
+#include "builder/DisplayWidgets.h"
 
 #include "binding/ParametersAttributes.h"
-#include "DeclarativeUI/Builder/UIBuilder.h"
+#include "builder/UIBuilder.h"
 #include "language/XMLUtils.h"
 #include "widgets/AutoScrollLabel.h"
 #include "widgets/Flex.h"

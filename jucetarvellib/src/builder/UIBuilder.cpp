@@ -1,4 +1,4 @@
-#include "DeclarativeUI/Builder/UIBuilder.h"
+#include "builder/UIBuilder.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -18,8 +18,8 @@
 #include "language/UIBuilderUtils.h"
 #include "component/SmartComponent.h"
 #include "language/XMLUtils.h"
-#include "DeclarativeUI/View/ViewWidgetCreators.h"
-#include "widgets/status/StatusWidgetCreators.h"
+#include "builder/ViewWidgetCreators.h"
+#include "builder/StatusWidgetCreators.h"
 #include "graphics/TLookAndFeel.h"
 #include "graphics/TarvelImageManager.h"
 #include "midi/BasicMidiAssignmentManager.h"

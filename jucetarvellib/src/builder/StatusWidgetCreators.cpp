@@ -1,12 +1,12 @@
-#include "widgets/status/StatusWidgetCreators.h"
+#include "builder/StatusWidgetCreators.h"
 
 #include <cfloat>
 #include <cstdint>
 #include <memory>
 
 #include "binding/ParametersAttributes.h"
-#include "DeclarativeUI/Builder/UIBuilder.h"
-#include "DeclarativeUI/Builder/WidgetTagTable.h"
+#include "builder/UIBuilder.h"
+#include "builder/WidgetTagTable.h"
 #include "language/SShared.h"
 #include "language/XMLUtils.h"
 #include "XmlTools.h"

@@ -1,17 +1,17 @@
 // The widget tag table and its creator registry.
-#include "DeclarativeUI/Builder/WidgetTagTable.h"
+#include "builder/WidgetTagTable.h"
 
 #include <array>
 #include <vector>
 
 #include "component/SmartComponent.h"
 #include "component/SmartComponentMouseGroup.h"
-#include "dialogs/DialogCreators.h"
-#include "widgets/DisplayWidgets.h"
-#include "widgets/buttons/ButtonCreators.h"
-#include "widgets/combobox/ComboboxCreators.h"
-#include "widgets/textbox/TextWidgetCreators.h"
-#include "widgets/windows/WindowWidgetCreators.h"
+#include "builder/DialogCreators.h"
+#include "builder/DisplayWidgets.h"
+#include "builder/ButtonCreators.h"
+#include "builder/ComboboxCreators.h"
+#include "builder/TextWidgetCreators.h"
+#include "builder/WindowWidgetCreators.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {

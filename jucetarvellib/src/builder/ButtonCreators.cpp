@@ -1,7 +1,7 @@
 // The button tags and their creators.
-#include "widgets/buttons/ButtonCreators.h"
+#include "builder/ButtonCreators.h"
 
-#include "DeclarativeUI/Builder/UIBuilder.h"
+#include "builder/UIBuilder.h"
 #include "widgets/buttons/Button.h"
 #include "widgets/buttons/ButtonControlled.h"
 #include "widgets/buttons/Buttons.h"

@@ -1,8 +1,8 @@
-#include "widgets/combobox/ComboboxCreators.h"
+#include "builder/ComboboxCreators.h"
 
 #include "CException.h"
 #include "binding/ParametersAttributes.h"
-#include "DeclarativeUI/Builder/UIBuilder.h"
+#include "builder/UIBuilder.h"
 #include "language/XMLUtils.h"
 #include "widgets/combobox/ComboboxCustom.h"
 
