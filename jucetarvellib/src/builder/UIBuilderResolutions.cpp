@@ -8,7 +8,7 @@
 #include "graphics/gl/OpenGLRenderContext.h"
 #include "component/SmartComponent.h"
 #include "language/XMLUtils.h"
-#include "DeclarativeUI/View/ViewComp.h"
+#include "view/ViewComp.h"
 #include "widgets/IWindowResizer.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI

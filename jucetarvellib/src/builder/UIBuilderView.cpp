@@ -5,9 +5,9 @@
 #include "builder/UIBuilder.h"
 #include "component/SmartComponent.h"
 #include "language/XMLUtils.h"
-#include "DeclarativeUI/View/BaseView.h"
-#include "DeclarativeUI/View/IOpenGLBackground.h"
-#include "DeclarativeUI/View/ViewComp.h"
+#include "view/BaseView.h"
+#include "view/IOpenGLBackground.h"
+#include "view/ViewComp.h"
 #include "presets/IPresetManager.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI

@@ -9,7 +9,7 @@
 #include "component/SmartComponentSignals.h"
 #include "language/SShared.h"
 #include "language/XMLUtils.h"
-#include "DeclarativeUI/View/BaseView.h"
+#include "view/BaseView.h"
 #include "XmlTools.h"
 #include "graphics/TColour.h"
 

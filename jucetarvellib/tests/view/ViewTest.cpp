@@ -9,10 +9,10 @@
 #include "../builder/BuilderTestSupport.h"
 #include "../component/ComponentTestSupport.h"
 #include "BasicToolsTestSupport.h"
-#include "DeclarativeUI/View/BaseView.h"
+#include "view/BaseView.h"
 #include "widgets/windows/IGuiErrorPopup.h"
-#include "DeclarativeUI/View/IOpenGLBackground.h"
-#include "DeclarativeUI/View/ViewComp.h"
+#include "view/IOpenGLBackground.h"
+#include "view/ViewComp.h"
 #include "screens/BlurableComponent.h"
 #include "MessagePump.h"
 

@@ -12,7 +12,7 @@
 #include "graphics/gl/OpenGLRenderContext.h"
 #include "component/SmartComponent.h"
 #include "language/XMLUtils.h"
-#include "DeclarativeUI/View/ViewComp.h"
+#include "view/ViewComp.h"
 #include "graphics/TLookAndFeel.h"
 #include "gui/mixer/MixerComponent.h"
 #include "gui/sliders/BaltaroSliderFactory.h"

@@ -1,4 +1,4 @@
-#include "widgets/windows/PopupsHelper.h"
+#include "view/PopupsHelper.h"
 
 #include "builder/UIBuilder.h"
 #include "widgets/windows/MessagePopup.h"

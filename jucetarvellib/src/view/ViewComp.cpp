@@ -1,5 +1,5 @@
 // The root component of a built interface and its OpenGL rendering.
-#include "DeclarativeUI/View/ViewComp.h"
+#include "view/ViewComp.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -9,9 +9,9 @@
 
 #include "CLog.h"
 #include "builder/UIBuilder.h"
-#include "DeclarativeUI/View/BaseView.h"
+#include "view/BaseView.h"
 #include "widgets/windows/IGuiErrorPopup.h"
-#include "DeclarativeUI/View/IOpenGLBackground.h"
+#include "view/IOpenGLBackground.h"
 #include "graphics/TarvelImageManager.h"
 #include "platform/ProcessLauncher.h"
 

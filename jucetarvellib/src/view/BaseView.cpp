@@ -1,10 +1,10 @@
 // The top-level view: host of the view component, error panel and deferred rebuild.
-#include "DeclarativeUI/View/BaseView.h"
+#include "view/BaseView.h"
 
 #include "CLog.h"
 #include "Resources.h"
 #include "builder/UIBuilder.h"
-#include "DeclarativeUI/View/ViewComp.h"
+#include "view/ViewComp.h"
 #include "tools/DebugWindow.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI

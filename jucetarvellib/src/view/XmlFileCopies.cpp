@@ -1,5 +1,5 @@
 // The copy list of edited description files and the copy.
-#include "DeclarativeUI/View/XmlFileCopies.h"
+#include "view/XmlFileCopies.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -12,7 +12,7 @@
 #include <juce_events/juce_events.h>
 
 #include "component/SmartComponent.h"
-#include "DeclarativeUI/View/XmlFileCopies.h"
+#include "view/XmlFileCopies.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {
