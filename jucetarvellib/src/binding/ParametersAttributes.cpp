@@ -12,7 +12,6 @@
 #include "language/SShared.h"
 #include "language/XMLUtils.h"
 #include "XmlTools.h"
-#include "widgets/ParamTooltipManager.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {
@@ -205,17 +204,6 @@ ParametersAttributes GetParametersAttributes(const XmlNode& node, const std::str
     }
     ReadTooltipAttributes(node, componentName, context, attributes);
     return attributes;
-}
-
-void RegisterParamTooltip(SmartComponent* component, IViewControlled& view, ParamTooltipManager* manager,
-                          const ParametersAttributes& attributes)
-{
-    if (manager == nullptr || !attributes.showTooltip)
-        return;
-    if (attributes.tooltipPopupMode != TooltipPopupNotGiven)
-        view.SetTooltipPopup(attributes.tooltipPopupMode == TooltipPopupOn);
-    view.SetTooltipInStatus(attributes.showTooltipDescription);
-    manager->AddComponent(component, &view);
 }
 
 } // namespace Tarvel::JuceTarvelLib::DeclarativeUI

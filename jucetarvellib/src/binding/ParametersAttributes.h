@@ -16,11 +16,6 @@
 
 #include <rapidxml.hpp>
 
-namespace Tarvel::JuceTarvelLib
-{
-class ParamTooltipManager;
-}
-
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {
 
@@ -101,10 +96,5 @@ std::optional<size_t> ReadMultipleParamsNode(const rapidxml::xml_node<>& node, c
 // Reads the "multiple_params" and "params" children of the node's style, then of the node.
 void CollectMultipleParams(const rapidxml::xml_node<>& node, const std::string& componentName, SShared& context,
                            std::vector<int32_t>& paramIds, std::vector<std::string>& paramNames);
-
-// Registers the widget for parameter tooltips with its view; a component registered before
-// keeps its first view.
-void RegisterParamTooltip(SmartComponent* component, IViewControlled& view,
-                          ParamTooltipManager* manager, const ParametersAttributes& attributes);
 
 } // namespace Tarvel::JuceTarvelLib::DeclarativeUI

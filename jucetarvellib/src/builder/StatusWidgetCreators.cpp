@@ -12,6 +12,7 @@
 #include "XmlTools.h"
 #include "graphics/TColour.h"
 #include "math/ArithmeticExpression.h"
+#include "widgets/ParamTooltipManager.h"
 #include "widgets/status/ParamLabel.h"
 #include "widgets/status/Shadower.h"
 #include "widgets/status/Spinner.h"

@@ -11,6 +11,7 @@
 #include "language/SShared.h"
 #include "language/XMLUtils.h"
 #include "binding/MidiAssignable.h"
+#include "widgets/ParamTooltipManager.h"
 
 namespace Tarvel::JuceTarvelLib
 {

@@ -6,6 +6,7 @@
 #include "language/SShared.h"
 #include "language/XMLUtils.h"
 #include "binding/MidiAssignable.h"
+#include "widgets/ParamTooltipManager.h"
 #include "widgets/buttons/features/WithIcon.h"
 #include "widgets/buttons/features/WithMouseOverGroup.h"
 #include "widgets/buttons/features/WithParamIncrement.h"

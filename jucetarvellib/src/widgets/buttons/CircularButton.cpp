@@ -12,6 +12,7 @@
 #include "language/XMLUtils.h"
 #include "binding/MidiAssignable.h"
 #include "BasicTools.h"
+#include "widgets/ParamTooltipManager.h"
 
 namespace Tarvel::JuceTarvelLib
 {

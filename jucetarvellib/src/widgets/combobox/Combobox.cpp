@@ -17,6 +17,7 @@
 #include "graphics/IDrawable.h"
 #include "graphics/TColour.h"
 #include "binding/MidiAssignable.h"
+#include "widgets/ParamTooltipManager.h"
 
 namespace Tarvel::JuceTarvelLib
 {

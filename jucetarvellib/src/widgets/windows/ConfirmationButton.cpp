@@ -5,6 +5,7 @@
 #include "language/SShared.h"
 #include "language/XMLUtils.h"
 #include "binding/MidiAssignable.h"
+#include "widgets/ParamTooltipManager.h"
 #include "widgets/windows/MessagePopup.h"
 
 namespace Tarvel::JuceTarvelLib
