@@ -237,6 +237,8 @@ public:
     virtual void UpdateGLRenderFlag();
     virtual void UpdateDrawablesBounds();
     virtual void UpdateChildrenLayout();
+    // Whether the component lays out its children as flex items (the Flex container does).
+    virtual bool LaysOutFlexItems() const { return false; }
     virtual void UpdateScaleFactor();
     virtual void SetSize(int width, int height);
     virtual void SetHeight(int height);

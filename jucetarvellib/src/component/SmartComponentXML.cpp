@@ -17,7 +17,6 @@
 #include "component/ComponentFXStack.h"
 #include "graphics/TarvelImageManager.h"
 #include "math/ArithmeticExpression.h"
-#include "widgets/Flex.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {
@@ -482,7 +481,8 @@ void SmartComponent::ReadTextFitAndPopup(const rapidxml::xml_node<>& node, const
 void SmartComponent::ReadFlexItemAttributes(const rapidxml::xml_node<>& node, const rapidxml::xml_node<>* style,
                                             SShared& context)
 {
-    if (dynamic_cast<Flex*>(getParentComponent()) == nullptr)
+    const auto* parent = dynamic_cast<const SmartComponent*>(getParentComponent());
+    if (parent == nullptr || !parent->LaysOutFlexItems())
         return;
     const auto& k = context.doubleConstants;
     const auto integer = [&](const char* name, int32_t defaultValue) {
