@@ -7,7 +7,6 @@
 #include <cmath>
 
 #include "CLog.h"
-#include "component/SmartComponent.h"
 #include "Resources.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI

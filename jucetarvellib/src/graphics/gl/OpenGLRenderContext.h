@@ -10,14 +10,12 @@
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {
 
-class SmartComponent;
-
 // The state one tree of smart components shares while it renders with OpenGL. Drawables find
 // it up their parent chain and read its render scale. Used on the thread where the OpenGL
 // context is current; it takes no lock.
 struct OpenGLRenderContext
 {
-    SmartComponent* root = nullptr;                    // not owned
+    juce::Component* root = nullptr;                   // the root smart component, not owned
     juce::OpenGLContext* openGLContext = nullptr;      // not owned
     juce::AffineTransform transform;                   // current transform of the traversal
     juce::Image readbackImage;                         // frame-buffer copy
