@@ -22,6 +22,7 @@
 
 #include "CException.h"
 #include "binding/IParameterControllerGenerator.h"
+#include "language/BuilderText.h"
 #include "language/PredefinedStyles.h"
 #include "language/SShared.h"
 
@@ -62,14 +63,6 @@ public:
 
 protected:
     ~IDiscreteConverter() = default;
-};
-
-// An error of a description, raised with the text of the check that failed and then the
-// description file it is in (and the line, for a file the parser refused).
-class DescriptionFileError : public Tarvel::CException
-{
-public:
-    using CException::CException;
 };
 
 class UIBuilder : public IParameterControllerGenerator

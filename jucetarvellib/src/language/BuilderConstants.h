@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "NameCharacterSets.h"
-#include "graphics/TColour.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {

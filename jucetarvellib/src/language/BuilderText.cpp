@@ -7,7 +7,6 @@
 
 #include "ParsedXmlDocument.h"
 #include "XmlToolsInternal.h"
-#include "builder/UIBuilder.h"
 #include "language/LeadingInteger.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI

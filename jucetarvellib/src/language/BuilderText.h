@@ -1,16 +1,26 @@
 #pragma once
 
-// Small text helpers of the builder.
+// Small text helpers of descriptions, and the error a description raises.
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "CException.h"
+
 class ParsedXmlDocument;
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {
+
+// An error of a description, raised with the text of the check that failed and then the
+// description file it is in (and the line, for a file the parser refused).
+class DescriptionFileError : public Tarvel::CException
+{
+public:
+    using CException::CException;
+};
 
 // std::stoi's rules (leading blanks, a sign, digits, the rest ignored) with its error texts
 // fixed: std::invalid_argument "invalid stoi argument", std::out_of_range "stoi argument out of
