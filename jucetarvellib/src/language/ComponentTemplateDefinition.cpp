@@ -4,9 +4,9 @@
 
 #include "CException.h"
 #include "CLog.h"
+#include "language/ColourSyntax.h"
 #include "language/SShared.h"
 #include "language/XMLUtils.h"
-#include "graphics/TColour.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {
@@ -211,7 +211,7 @@ void ComponentTemplateDefinition::BindParameters(const std::map<std::string, std
                 break;
             case TemplateParameter::Type::Color:
                 DefineConstant(context.colourConstants, Table::Colour, parameter.name, parameter.name,
-                               TColour::ParseColour(context, text).getARGB(), saved, defined, redefine);
+                               ParseColourArgb(context, text), saved, defined, redefine);
                 break;
             case TemplateParameter::Type::Index:
             {

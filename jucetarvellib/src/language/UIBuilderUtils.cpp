@@ -9,11 +9,11 @@
 #include "CException.h"
 #include "CLog.h"
 #include "Performance/CTiming.h"
+#include "language/ColourSyntax.h"
 #include "language/ForLoopVariable.h"
 #include "language/ReplaceNode.h"
 #include "language/SShared.h"
 #include "language/XMLUtils.h"
-#include "graphics/TColour.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI::UIBuilderUtils
 {
@@ -332,7 +332,7 @@ WithConstants BuildWith(const rapidxml::xml_node<>& withNode, SShared& context)
         }
         else
         {
-            constants.colours.emplace_back(std::move(name), TColour::ParseColour(context, ValueOf(*colour)).getARGB());
+            constants.colours.emplace_back(std::move(name), ParseColourArgb(context, ValueOf(*colour)));
         }
     }
 }
