@@ -86,7 +86,8 @@ public:
                                                     std::string_view separators) const;
 
     // The signal side (or slot side) of the component, else of the action, of that name. An
-    // action that has no such side, or a name in neither table, is an error.
+    // action that has no such side, or a name in neither table, is an error. These four
+    // look-ups are defined with the smart component (component/SSharedConnectors.cpp).
     Signals* GetSignalSource(const std::string& name) const;
     Slots* GetSlotDestination(const std::string& name) const;
     // The "signal"/"src" pair of an element: the source, or none when the element has neither.
