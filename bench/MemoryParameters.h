@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "DeclarativeUI/Binding/IParameterControllerGenerator.h"
-#include "DeclarativeUI/Binding/IViewControlled.h"
+#include "binding/IParameterControllerGenerator.h"
+#include "binding/IViewControlled.h"
 
 namespace BenchParameters
 {

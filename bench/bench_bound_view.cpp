@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "DeclarativeUI/Binding/IViewControlled.h"
+#include "binding/IViewControlled.h"
 #include "JuceBenchMain.h"
 
 using namespace Tarvel::JuceTarvelLib;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "../jucetarvellib/tests/sliders/FakeParameters.h"
-#include "DeclarativeUI/Language/SShared.h"
+#include "language/SShared.h"
 #include "RatioReporter.h"
 #include "XmlTools.h"
 #include "gui/sliders/BaltaroFeatureSets.h"

@@ -11,9 +11,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "DeclarativeUI/Component/SmartComponent.h"
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "component/SmartComponent.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
 #include "ParsedXmlDocument.h"
 #include "RatioReporter.h"
 

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Builder/UIBuilderUtils.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/SShared.h"
+#include "language/UIBuilderUtils.h"
+#include "language/XMLUtils.h"
 #include "XmlTools.h"
 
 #include "RatioReporter.h"

@@ -12,7 +12,7 @@
 
 #include "MemoryParameters.h"
 #include "RatioReporter.h"
-#include "DeclarativeUI/Binding/IParameterControllerGenerator.h"
+#include "binding/IParameterControllerGenerator.h"
 #include "widgets/sliders/SliderComposer.h"
 #include "widgets/sliders/features/WithModulationDisplay.h"
 #include "widgets/sliders/views/SoftBar.h"

@@ -12,7 +12,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "DeclarativeUI/Component/SmartComponent.h"
+#include "component/SmartComponent.h"
 #include "JuceBenchMain.h"
 #include "graphics/TFont.h"
 #include "graphics/TarvelImageManager.h"

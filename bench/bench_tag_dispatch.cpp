@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "DeclarativeUI/Builder/WidgetTagTable.h"
+#include "builder/WidgetTagTable.h"
 #include "RatioReporter.h"
 
 namespace

@@ -16,9 +16,9 @@
 
 #include "ParsedXmlDocument.h"
 #include "Resources.h"
-#include "DeclarativeUI/Builder/UIBuilder.h"
-#include "DeclarativeUI/Component/SmartComponent.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "builder/UIBuilder.h"
+#include "component/SmartComponent.h"
+#include "language/XMLUtils.h"
 #include "graphics/TFont.h"
 #include "graphics/TLookAndFeel.h"
 #include "graphics/TarvelImageManager.h"

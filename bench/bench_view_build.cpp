@@ -17,7 +17,7 @@
 
 #include "Controller/App/BaltaroController.h"
 #include "Controller/ParameterSet.h"
-#include "DeclarativeUI/Component/SmartComponent.h"
+#include "component/SmartComponent.h"
 #include "JuceBenchMain.h"
 #include "RatioReporter.h"
 #include "graphics/TFont.h"

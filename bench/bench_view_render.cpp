@@ -16,9 +16,9 @@
 
 #include <juce_opengl/juce_opengl.h>
 
-#include "DeclarativeUI/View/BaseView.h"
-#include "DeclarativeUI/View/OpenGLRenderedSmartComponent.h"
-#include "DeclarativeUI/View/ViewComp.h"
+#include "view/BaseView.h"
+#include "component/OpenGLRenderedSmartComponent.h"
+#include "view/ViewComp.h"
 #include "JuceBenchMain.h"
 #include "graphics/TFont.h"
 #include "graphics/TarvelImageManager.h"

@@ -11,7 +11,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "JuceBenchMain.h"
-#include "DeclarativeUI/Binding/IParameterController.h"
+#include "binding/IParameterController.h"
 #include "widgets/meters/SoftVuMeter.h"
 
 namespace

@@ -13,9 +13,9 @@
 
 #include "CException.h"
 #include "JuceFuzzSession.h"
-#include "DeclarativeUI/Component/SmartComponent.h"
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "component/SmartComponent.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
 #include "XmlTools.h"
 #include "graphics/TColour.h"
 #include "graphics/TFont.h"

@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "CException.h"
-#include "DeclarativeUI/Language/PredefinedStyles.h"
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Builder/UIBuilderUtils.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/PredefinedStyles.h"
+#include "language/SShared.h"
+#include "language/UIBuilderUtils.h"
+#include "language/XMLUtils.h"
 #include "XmlTools.h"
 #include "graphics/TColour.h"
 

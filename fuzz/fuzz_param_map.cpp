@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "Controller/USBParameterLoader.h"
-#include "DeclarativeUI/Language/SShared.h"
+#include "language/SShared.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "DeclarativeUI/View/XmlFileCopies.h"
+#include "view/XmlFileCopies.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

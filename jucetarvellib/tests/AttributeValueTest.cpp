@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "DeclarativeUI/Component/AttributeValue.h"
+#include "graphics/AttributeValue.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "DeclarativeUI/Component/AttributesHolder.h"
+#include "graphics/AttributesHolder.h"
 
 namespace
 {

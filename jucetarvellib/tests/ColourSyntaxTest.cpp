@@ -6,7 +6,7 @@
 #include <string>
 
 #include "CException.h"
-#include "DeclarativeUI/Language/BasicShared.h"
+#include "language/BasicShared.h"
 #include "XmlTools.h"
 #include "graphics/TColour.h"
 

@@ -8,9 +8,9 @@
 
 #include "BasicToolsTestSupport.h"
 #include "CException.h"
-#include "DeclarativeUI/Builder/UIBuilderUtils.h"
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/UIBuilderUtils.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
 #include "ParsedXmlDocument.h"
 #include "math/ArithmeticExpression.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "CException.h"
-#include "DeclarativeUI/Language/BasicShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/BasicShared.h"
+#include "language/XMLUtils.h"
 #include "XmlTools.h"
 
 namespace

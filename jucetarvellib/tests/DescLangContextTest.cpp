@@ -9,9 +9,9 @@
 
 #include "CException.h"
 #include "CLog.h"
-#include "DeclarativeUI/Builder/CTiming.h"
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "Performance/CTiming.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
 #include "XmlTools.h"
 
 namespace

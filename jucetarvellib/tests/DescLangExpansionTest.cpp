@@ -10,10 +10,10 @@
 
 #include "CException.h"
 #include "CLog.h"
-#include "DeclarativeUI/Language/ForLoopVariable.h"
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Builder/UIBuilderUtils.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/ForLoopVariable.h"
+#include "language/SShared.h"
+#include "language/UIBuilderUtils.h"
+#include "language/XMLUtils.h"
 #include "XmlTools.h"
 #include "graphics/TColour.h"
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "CException.h"
-#include "DeclarativeUI/Language/PredefinedStyles.h"
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/PredefinedStyles.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
 #include "XmlTools.h"
 
 namespace

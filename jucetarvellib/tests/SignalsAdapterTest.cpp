@@ -1,7 +1,7 @@
 // Adapter connections: argument lists, argument tokens, and every pair of signatures.
 
 #include "CLog.h"
-#include "DeclarativeUI/Signals/SignalsAdapter.h"
+#include "signals/SignalsAdapter.h"
 #include "SignalsTestSupport.h"
 
 #include <boost/signals2/signal.hpp>

@@ -3,8 +3,8 @@
 #include <limits>
 
 #include "CException.h"
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
 #include "widgets/buttons/ButtonBase.h"
 
 namespace Tarvel::JuceTarvelLib

@@ -1,8 +1,6 @@
 #include "dialogs/OkCancelDialog.h"
 
-#include "dialogs/DialogCreators.h"
-
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/XMLUtils.h"
 #include "graphics/TarvelImageManager.h"
 
 namespace Tarvel::JuceTarvelLib
@@ -105,11 +103,6 @@ DeclarativeUI::SmartComponent* OkCancelDialog::Create(DeclarativeUI::UIBuilder&,
     auto dialog = std::make_unique<OkCancelDialog>(name, message, Agree, std::string(), std::string(), false, Agree);
     dialog->title = windowTitle;
     return dialog.release();
-}
-
-std::vector<std::pair<std::string_view, DeclarativeUI::WidgetCreator>> DialogWidgetCreators()
-{
-    return {{"dialog", TarvelDialog::Create}, {"okcanceldialog", OkCancelDialog::Create}};
 }
 
 } // namespace Tarvel::JuceTarvelLib

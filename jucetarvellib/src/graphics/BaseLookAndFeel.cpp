@@ -10,8 +10,8 @@
 #include "CLog.h"
 #include "Resources.h"
 #include "XmlTools.h"
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
 #include "graphics/TColour.h"
 #include "graphics/TFont.h"
 

@@ -1,6 +1,6 @@
 #include "graphics/DrawableImage.h"
 
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/XMLUtils.h"
 #include "graphics/TarvelImageManager.h"
 
 namespace Tarvel::JuceTarvelLib

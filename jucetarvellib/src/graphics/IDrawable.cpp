@@ -5,8 +5,8 @@
 
 #include <juce_events/juce_events.h>
 
-#include "DeclarativeUI/Component/OpenGLRenderContext.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "graphics/gl/OpenGLRenderContext.h"
+#include "language/XMLUtils.h"
 #include "XmlTools.h"
 #include "graphics/TColour.h"
 

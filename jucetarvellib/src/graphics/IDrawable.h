@@ -8,8 +8,8 @@
 #include <juce_graphics/juce_graphics.h>
 #include <rapidxml.hpp>
 
-#include "DeclarativeUI/Component/AttributesHolder.h"
-#include "DeclarativeUI/Language/BasicShared.h"
+#include "graphics/AttributesHolder.h"
+#include "language/BasicShared.h"
 
 namespace Tarvel::JuceTarvelLib
 {

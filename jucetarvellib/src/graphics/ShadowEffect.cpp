@@ -7,7 +7,7 @@
 
 #include "BasicTools.h"
 #include "CException.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/XMLUtils.h"
 #include "XmlTools.h"
 #include "graphics/TColour.h"
 #include "math/ArithmeticExpression.h"

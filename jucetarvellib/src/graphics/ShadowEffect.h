@@ -5,7 +5,7 @@
 #include <juce_graphics/juce_graphics.h>
 #include <rapidxml.hpp>
 
-#include "DeclarativeUI/Language/BasicShared.h"
+#include "language/BasicShared.h"
 
 namespace Tarvel::JuceTarvelLib
 {

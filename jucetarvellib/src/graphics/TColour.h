@@ -9,7 +9,7 @@
 #include <rapidxml.hpp>
 
 #include "CSingleton.h"
-#include "DeclarativeUI/Language/BasicShared.h"
+#include "language/BasicShared.h"
 
 namespace Tarvel::JuceTarvelLib
 {

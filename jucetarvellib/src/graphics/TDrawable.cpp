@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "CException.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/XMLUtils.h"
 #include "graphics/TFont.h"
 
 namespace Tarvel::JuceTarvelLib

@@ -8,7 +8,7 @@
 #include <set>
 
 #include "CException.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/XMLUtils.h"
 #include "graphics/ShadowEffect.h"
 #include "graphics/TFont.h"
 

@@ -5,7 +5,7 @@
 //
 // Thread: the message thread.
 
-#include "DeclarativeUI/Component/SmartComponent.h"
+#include "component/SmartComponent.h"
 
 namespace Tarvel::JuceTarvelLib
 {

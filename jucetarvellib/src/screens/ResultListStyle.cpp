@@ -1,8 +1,8 @@
 // The result-list style reader.
 #include "screens/ResultListStyle.h"
 
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
 #include "graphics/TColour.h"
 
 namespace Tarvel::JuceTarvelLib

@@ -6,8 +6,8 @@
 
 #include "CLog.h"
 #include "XmlTools.h"
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
 
 namespace Tarvel::JuceTarvelLib
 {

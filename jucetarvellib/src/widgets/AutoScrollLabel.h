@@ -8,7 +8,7 @@
 
 #include <juce_events/juce_events.h>
 
-#include "DeclarativeUI/Component/SmartComponent.h"
+#include "component/SmartComponent.h"
 
 namespace Tarvel::JuceTarvelLib
 {

@@ -9,9 +9,9 @@
 
 #include "CException.h"
 #include "XmlTools.h"
-#include "DeclarativeUI/Component/OpenGLRenderContext.h"
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "graphics/gl/OpenGLRenderContext.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
 #include "math/ArithmeticExpression.h"
 #include "widgets/layout/Easing.h"
 

@@ -11,7 +11,7 @@
 
 #include <juce_events/juce_events.h>
 
-#include "DeclarativeUI/Component/SmartComponent.h"
+#include "component/SmartComponent.h"
 
 namespace Tarvel::JuceTarvelLib
 {
@@ -42,6 +42,7 @@ public:
     void InitAfterAllGUILoaded() override;
     void InitAsynchronouslyAtTheEnd() override;
     void UpdateChildrenLayout() override;
+    bool LaysOutFlexItems() const override { return true; }
     void UpdateScaleFactor() override;
     void NotifyVisibilityChanged(bool showing) override;
     void AddSmartChild(DeclarativeUI::SmartComponent* child) override;

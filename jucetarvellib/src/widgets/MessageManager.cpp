@@ -2,9 +2,9 @@
 
 #include "CException.h"
 #include "XmlTools.h"
-#include "DeclarativeUI/Binding/ParametersAttributes.h"
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "binding/ParametersAttributes.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
 #include "graphics/TColour.h"
 #include "widgets/AutoScrollLabel.h"
 

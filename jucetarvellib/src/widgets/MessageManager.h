@@ -15,8 +15,8 @@
 #include <boost/signals2.hpp>
 #include <juce_events/juce_events.h>
 
-#include "DeclarativeUI/Binding/IViewControlled.h"
-#include "DeclarativeUI/Component/SmartComponent.h"
+#include "binding/IViewControlled.h"
+#include "component/SmartComponent.h"
 #include "widgets/AutoScrollLabel.h"
 #include "widgets/TooltipComponent.h"
 

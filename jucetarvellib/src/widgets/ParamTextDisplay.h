@@ -4,8 +4,8 @@
 //
 // Thread: message thread only.
 
-#include "DeclarativeUI/Binding/IViewControlled.h"
-#include "DeclarativeUI/Component/SmartComponent.h"
+#include "binding/IViewControlled.h"
+#include "component/SmartComponent.h"
 
 namespace Tarvel::JuceTarvelLib
 {

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "DeclarativeUI/Binding/IViewControlled.h"
+#include "binding/IViewControlled.h"
 #include "widgets/TooltipManager.h"
 
 namespace Tarvel::JuceTarvelLib
@@ -35,3 +35,15 @@ private:
 };
 
 } // namespace Tarvel::JuceTarvelLib
+
+namespace Tarvel::JuceTarvelLib::DeclarativeUI
+{
+
+struct ParametersAttributes;
+
+// Registers the widget for parameter tooltips with its view; a component registered before
+// keeps its first view.
+void RegisterParamTooltip(SmartComponent* component, IViewControlled& view,
+                          ParamTooltipManager* manager, const ParametersAttributes& attributes);
+
+} // namespace Tarvel::JuceTarvelLib::DeclarativeUI

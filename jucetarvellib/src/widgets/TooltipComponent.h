@@ -14,8 +14,8 @@
 
 #include <juce_events/juce_events.h>
 
-#include "DeclarativeUI/Binding/IViewControlled.h"
-#include "DeclarativeUI/Component/SmartComponent.h"
+#include "binding/IViewControlled.h"
+#include "component/SmartComponent.h"
 
 namespace Tarvel::JuceTarvelLib
 {

@@ -1,7 +1,7 @@
 #include "widgets/TooltipManager.h"
 
 #include "CLog.h"
-#include "DeclarativeUI/Binding/IViewControlled.h"
+#include "binding/IViewControlled.h"
 #include "widgets/MessageManager.h"
 #include "widgets/Tooltip.h"
 #include "widgets/combobox/Combobox.h"

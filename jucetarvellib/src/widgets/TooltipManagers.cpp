@@ -1,4 +1,5 @@
 // The text and parameter tooltip managers: what each shows, and where.
+#include "binding/ParametersAttributes.h"
 #include "widgets/MessageManager.h"
 #include "widgets/ParamTooltipManager.h"
 #include "widgets/TextTooltipManager.h"
@@ -180,3 +181,19 @@ void ParamTooltipManager::ShowTooltip(IViewControlled* view)
 }
 
 } // namespace Tarvel::JuceTarvelLib
+
+namespace Tarvel::JuceTarvelLib::DeclarativeUI
+{
+
+void RegisterParamTooltip(SmartComponent* component, IViewControlled& view, ParamTooltipManager* manager,
+                          const ParametersAttributes& attributes)
+{
+    if (manager == nullptr || !attributes.showTooltip)
+        return;
+    if (attributes.tooltipPopupMode != TooltipPopupNotGiven)
+        view.SetTooltipPopup(attributes.tooltipPopupMode == TooltipPopupOn);
+    view.SetTooltipInStatus(attributes.showTooltipDescription);
+    manager->AddComponent(component, &view);
+}
+
+} // namespace Tarvel::JuceTarvelLib::DeclarativeUI

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "../SignalsTestSupport.h"
-#include "DeclarativeUI/Binding/IParameterControllerGenerator.h"
-#include "DeclarativeUI/Binding/IViewControlled.h"
-#include "DeclarativeUI/Component/SmartComponent.h"
+#include "binding/IParameterControllerGenerator.h"
+#include "binding/IViewControlled.h"
+#include "component/SmartComponent.h"
 
 namespace BindingTest
 {

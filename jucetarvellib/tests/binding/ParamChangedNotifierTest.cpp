@@ -3,9 +3,9 @@
 #include <gmock/gmock.h>
 
 #include "BindingTestSupport.h"
-#include "DeclarativeUI/Binding/ParamChangedNotifier.h"
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "binding/ParamChangedNotifier.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
 #include "XmlTools.h"
 
 namespace BindingTest

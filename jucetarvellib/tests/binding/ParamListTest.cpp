@@ -2,7 +2,7 @@
 #include <gmock/gmock.h>
 
 #include "BindingTestSupport.h"
-#include "DeclarativeUI/Binding/IViewControlledWithParamList.h"
+#include "binding/IViewControlledWithParamList.h"
 
 namespace BindingTest
 {

@@ -4,9 +4,9 @@
 #include <limits>
 
 #include "BindingTestSupport.h"
-#include "DeclarativeUI/Binding/ParametersAttributes.h"
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "binding/ParametersAttributes.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
 #include "XmlTools.h"
 
 namespace BindingTest

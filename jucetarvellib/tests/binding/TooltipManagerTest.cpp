@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "BindingTestSupport.h"
-#include "DeclarativeUI/Binding/ParametersAttributes.h"
+#include "binding/ParametersAttributes.h"
 #include "widgets/ParamTooltipManager.h"
 #include "widgets/TextTooltipManager.h"
 

@@ -2,8 +2,8 @@
 #include "BuilderTestSupport.h"
 
 #include "BasicToolsTestSupport.h"
-#include "DeclarativeUI/Builder/UIBuilder.h"
-#include "DeclarativeUI/Component/OpenGLRenderContext.h"
+#include "builder/UIBuilder.h"
+#include "graphics/gl/OpenGLRenderContext.h"
 #include "widgets/MessageManager.h"
 #include "widgets/TextTooltipManager.h"
 

@@ -15,10 +15,10 @@
 
 #include "BasicToolsTestSupport.h"
 #include "Resources.h"
-#include "DeclarativeUI/Binding/IParameterController.h"
-#include "DeclarativeUI/Builder/UIBuilder.h"
-#include "DeclarativeUI/Component/SmartComponent.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "binding/IParameterController.h"
+#include "builder/UIBuilder.h"
+#include "component/SmartComponent.h"
+#include "language/XMLUtils.h"
 #include "midi/BasicMidiAssignmentManager.h"
 #include "presets/IPresetManager.h"
 

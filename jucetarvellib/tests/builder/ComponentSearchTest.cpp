@@ -7,8 +7,8 @@
 #include "BasicToolsTestSupport.h"
 #include "BuilderTestSupport.h"
 #include "ParsedXmlDocument.h"
-#include "DeclarativeUI/Builder/ComponentSearch.h"
-#include "DeclarativeUI/Language/SShared.h"
+#include "builder/ComponentSearch.h"
+#include "language/SShared.h"
 
 namespace
 {

@@ -4,10 +4,10 @@
 
 #include <boost/signals2/signal.hpp>
 
-#include "DeclarativeUI/Builder/ActionTagTable.h"
-#include "DeclarativeUI/Builder/WidgetTagTable.h"
-#include "DeclarativeUI/Component/SmartComponentMouseGroup.h"
-#include "DeclarativeUI/Signals/Signals.h"
+#include "builder/ActionTagTable.h"
+#include "builder/WidgetTagTable.h"
+#include "component/SmartComponentMouseGroup.h"
+#include "signals/Signals.h"
 #include "actions/TabbedGroup.h"
 #include "widgets/IWindowResizer.h"
 #include "widgets/buttons/ButtonBase.h"

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "DeclarativeUI/Builder/UIBuilder.h"
-#include "DeclarativeUI/Component/SmartComponent.h"
+#include "builder/UIBuilder.h"
+#include "component/SmartComponent.h"
 #include "midi/BasicMidiAssignmentManager.h"
 #include "presets/IPresetManager.h"
 #include "tools/DebugWindow.h"

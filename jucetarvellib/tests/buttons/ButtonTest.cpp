@@ -1,7 +1,7 @@
 // The basic button: state changes and their signals, clicks, texts and creation.
 #include "ButtonTestSupport.h"
 
-#include "DeclarativeUI/Builder/WidgetTagTable.h"
+#include "builder/WidgetTagTable.h"
 #include "widgets/buttons/Button.h"
 
 using namespace ButtonTest;

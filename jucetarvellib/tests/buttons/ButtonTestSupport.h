@@ -14,8 +14,8 @@
 #include "../sliders/FakeParameters.h"
 #include "../sliders/SliderTestSupport.h"
 #include "CException.h"
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
 #include "ParsedXmlDocument.h"
 #include "XmlTools.h"
 

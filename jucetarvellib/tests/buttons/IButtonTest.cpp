@@ -1,7 +1,7 @@
 // The "ibutton", its factory and its four features over fake parameters.
 #include "ButtonTestSupport.h"
 
-#include "graphics/ComponentFXStack.h"
+#include "component/ComponentFXStack.h"
 #include "widgets/buttons/Buttons.h"
 #include "widgets/buttons/features/WithIcon.h"
 #include "widgets/buttons/features/WithParamIncrement.h"

@@ -4,7 +4,7 @@
 #include "ComponentTestSupport.h"
 
 #include "../graphics/GraphicsTestSupport.h"
-#include "DeclarativeUI/Language/SShared.h"
+#include "language/SShared.h"
 #include "graphics/DrawableImage.h"
 #include "graphics/DrawableLine.h"
 

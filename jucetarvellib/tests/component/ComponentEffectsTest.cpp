@@ -4,9 +4,9 @@
 #include "ComponentTestSupport.h"
 
 #include "../graphics/GraphicsTestSupport.h"
-#include "DeclarativeUI/Component/OpenGLRenderContext.h"
-#include "DeclarativeUI/Language/SShared.h"
-#include "graphics/ComponentFXStack.h"
+#include "graphics/gl/OpenGLRenderContext.h"
+#include "language/SShared.h"
+#include "component/ComponentFXStack.h"
 
 using namespace ComponentTest;
 using GraphicsTest::Canvas;

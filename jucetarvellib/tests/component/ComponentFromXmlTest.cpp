@@ -5,7 +5,7 @@
 
 #include "../graphics/GraphicsTestSupport.h"
 #include "../graphics/ImageFixtures.h"
-#include "DeclarativeUI/Language/SShared.h"
+#include "language/SShared.h"
 #include "widgets/Flex.h"
 
 using namespace ComponentTest;

@@ -3,7 +3,7 @@
 
 #include "ComponentTestSupport.h"
 
-#include "DeclarativeUI/Component/SmartComponentMouseGroup.h"
+#include "component/SmartComponentMouseGroup.h"
 
 using namespace ComponentTest;
 

@@ -5,7 +5,7 @@
 
 #include "../graphics/GraphicsTestSupport.h"
 #include "../graphics/ImageFixtures.h"
-#include "DeclarativeUI/Component/SmartComponentMouseGroup.h"
+#include "component/SmartComponentMouseGroup.h"
 
 using namespace ComponentTest;
 using GraphicsTest::Canvas;

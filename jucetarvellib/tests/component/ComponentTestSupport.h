@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "../SignalsTestSupport.h"
-#include "DeclarativeUI/Component/SmartComponent.h"
+#include "component/SmartComponent.h"
 
 namespace ComponentTest
 {

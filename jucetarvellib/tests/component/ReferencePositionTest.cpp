@@ -4,9 +4,9 @@
 #include "ComponentTestSupport.h"
 
 #include "../graphics/GraphicsTestSupport.h"
-#include "DeclarativeUI/Component/OpenGLRenderContext.h"
-#include "DeclarativeUI/Component/ReferencePosition.h"
-#include "DeclarativeUI/Language/SShared.h"
+#include "graphics/gl/OpenGLRenderContext.h"
+#include "component/ReferencePosition.h"
+#include "language/SShared.h"
 
 using namespace ComponentTest;
 using GraphicsTest::ErrorOf;

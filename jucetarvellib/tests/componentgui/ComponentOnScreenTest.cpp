@@ -10,8 +10,8 @@
 
 #include "../component/ComponentTestSupport.h"
 #include "../graphics/ImageFixtures.h"
-#include "DeclarativeUI/Component/OpenGLRenderContext.h"
-#include "DeclarativeUI/Component/SmartComponentMouseGroup.h"
+#include "graphics/gl/OpenGLRenderContext.h"
+#include "component/SmartComponentMouseGroup.h"
 #include "MessagePump.h"
 
 using namespace ComponentTest;

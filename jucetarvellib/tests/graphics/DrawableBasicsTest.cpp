@@ -2,7 +2,7 @@
 // settings with change notification, and sizes kept at render scale 1.
 #include <gtest/gtest.h>
 
-#include "DeclarativeUI/Component/OpenGLRenderContext.h"
+#include "graphics/gl/OpenGLRenderContext.h"
 #include "GraphicsTestSupport.h"
 #include "graphics/FilledDrawable.h"
 #include "graphics/StrokeDrawable.h"

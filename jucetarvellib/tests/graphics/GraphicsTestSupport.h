@@ -8,7 +8,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include "CException.h"
-#include "DeclarativeUI/Language/BasicShared.h"
+#include "language/BasicShared.h"
 #include "ParsedXmlDocument.h"
 #include "BasicToolsTestSupport.h"
 #include "graphics/IDrawable.h"

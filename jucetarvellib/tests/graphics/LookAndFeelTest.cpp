@@ -7,7 +7,7 @@
 
 #include "GraphicsTestSupport.h"
 #include "ImageFixtures.h"
-#include "DeclarativeUI/Language/SShared.h"
+#include "language/SShared.h"
 #include "graphics/BaseLookAndFeel.h"
 #include "graphics/TColour.h"
 #include "graphics/TLookAndFeel.h"

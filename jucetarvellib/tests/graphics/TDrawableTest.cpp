@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "GraphicsTestSupport.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/XMLUtils.h"
 #include "graphics/TDrawable.h"
 
 namespace

@@ -2,7 +2,7 @@
 // description line, the popup and the bubble.
 #include "MeterTestSupport.h"
 
-#include "DeclarativeUI/Binding/ParametersAttributes.h"
+#include "binding/ParametersAttributes.h"
 #include "widgets/AutoScrollLabel.h"
 #include "widgets/MessageManager.h"
 #include "widgets/ParamTextDisplay.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "../graphics/ImageFixtures.h"
-#include "DeclarativeUI/Binding/IParameterData.h"
+#include "binding/IParameterData.h"
 #include "FeatureTestSupport.h"
 #include "graphics/TarvelImageManager.h"
 #include "widgets/sliders/SliderFeatureSets.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "DeclarativeUI/Binding/IParameterControllerGenerator.h"
-#include "DeclarativeUI/Binding/IViewControlled.h"
+#include "binding/IParameterControllerGenerator.h"
+#include "binding/IViewControlled.h"
 #include "math/mapping/PotardMappingHolder.h"
 
 namespace SliderTest

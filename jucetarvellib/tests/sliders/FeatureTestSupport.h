@@ -14,7 +14,7 @@
 
 #include <boost/any.hpp>
 
-#include "DeclarativeUI/Binding/IParameterData.h"
+#include "binding/IParameterData.h"
 #include "FakeParameters.h"
 #include "Resources.h"
 #include "SliderTestSupport.h"

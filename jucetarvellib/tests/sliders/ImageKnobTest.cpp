@@ -7,7 +7,7 @@
 #include "FakeParameters.h"
 #include "SliderTestSupport.h"
 #include "graphics/TarvelImageManager.h"
-#include "midi/MidiAssignable.h"
+#include "binding/MidiAssignable.h"
 #include "widgets/sliders/SliderComposer.h"
 #include "widgets/sliders/views/SoftImageKnob.h"
 

@@ -8,7 +8,7 @@
 #include "FeatureTestSupport.h"
 #include "graphics/TarvelImageManager.h"
 #include "SliderTestSupport.h"
-#include "midi/MidiAssignable.h"
+#include "binding/MidiAssignable.h"
 #include "widgets/sliders/SliderComposer.h"
 #include "widgets/sliders/views/SoftKnob.h"
 

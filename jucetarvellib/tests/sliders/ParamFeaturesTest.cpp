@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "DeclarativeUI/Binding/IParameterData.h"
+#include "binding/IParameterData.h"
 #include "FeatureTestSupport.h"
 #include "widgets/sliders/features/WithModulationDisplay.h"
 #include "widgets/sliders/features/WithSecondaryParam.h"

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstring>
 
-#include "DeclarativeUI/Binding/IParameterData.h"
+#include "binding/IParameterData.h"
 #include "FeatureTestSupport.h"
 #include "widgets/sliders/features/WithHighlightedRegion.h"
 #include "widgets/sliders/views/SoftBar.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../graphics/ImageFixtures.h"
-#include "DeclarativeUI/Binding/IParameterData.h"
+#include "binding/IParameterData.h"
 #include "FeatureTestSupport.h"
 #include "graphics/TarvelImageManager.h"
 #include "widgets/sliders/SliderCreatorTable.h"

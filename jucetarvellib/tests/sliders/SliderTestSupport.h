@@ -8,8 +8,8 @@
 #include <string>
 
 #include "CException.h"
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
 #include "XmlTools.h"
 
 #include <juce_graphics/juce_graphics.h>

@@ -6,7 +6,7 @@
 
 #include "FakeParameters.h"
 #include "SliderTestSupport.h"
-#include "midi/MidiAssignable.h"
+#include "binding/MidiAssignable.h"
 #include "widgets/sliders/SliderComposer.h"
 #include "widgets/sliders/views/TextSlider.h"
 

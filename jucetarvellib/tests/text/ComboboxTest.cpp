@@ -2,7 +2,7 @@
 // replaced texts, and the popup menu's model (ids, ticks, disabled items, sub-menus, the
 // second parameter's toggle, item heights), headless.
 #include "BasicToolsTestSupport.h"
-#include "DeclarativeUI/Binding/ParametersAttributes.h"
+#include "binding/ParametersAttributes.h"
 #include "TextTestSupport.h"
 #include "widgets/combobox/Combobox.h"
 

@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "BasicToolsTestSupport.h"
-#include "DeclarativeUI/Builder/UIBuilder.h"
+#include "builder/UIBuilder.h"
 #include "Resources.h"
 #include "TextTestSupport.h"
 #include "midi/BasicMidiAssignmentManager.h"

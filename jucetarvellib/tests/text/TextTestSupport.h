@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "CException.h"
-#include "DeclarativeUI/Binding/IParameterControllerGenerator.h"
-#include "DeclarativeUI/Binding/IViewControlled.h"
-#include "DeclarativeUI/Component/SmartComponent.h"
-#include "DeclarativeUI/Language/SShared.h"
+#include "binding/IParameterControllerGenerator.h"
+#include "binding/IViewControlled.h"
+#include "component/SmartComponent.h"
+#include "language/SShared.h"
 #include "XmlTools.h"
 
 namespace TextTest

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "BasicToolsTestSupport.h"
-#include "DeclarativeUI/Language/SShared.h"
+#include "language/SShared.h"
 #include "screens/ResultListColumn.h"
 #include "screens/ResultListStyle.h"
 

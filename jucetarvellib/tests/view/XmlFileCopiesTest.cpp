@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "BasicToolsTestSupport.h"
-#include "DeclarativeUI/View/XmlFileCopies.h"
+#include "view/XmlFileCopies.h"
 
 using namespace Tarvel::JuceTarvelLib::DeclarativeUI;
 

@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 #include <juce_opengl/juce_opengl.h>
 
-#include "DeclarativeUI/View/BaseView.h"
-#include "DeclarativeUI/View/ViewComp.h"
+#include "view/BaseView.h"
+#include "view/ViewComp.h"
 #include "MessagePump.h"
 
 namespace ViewGL

@@ -8,7 +8,7 @@
 #include "BasicToolsTestSupport.h"
 #include "ViewGLSupport.h"
 #include "graphics/gl/GLHelpers.h"
-#include "graphics/gl/GlowRenderer.h"
+#include "component/GlowRenderer.h"
 #include "tools/DebugWindow.h"
 
 using namespace ViewGL;

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "../viewgui/ViewGLSupport.h"
-#include "DeclarativeUI/View/IOpenGLBackground.h"
+#include "view/IOpenGLBackground.h"
 
 using namespace ViewGL;
 

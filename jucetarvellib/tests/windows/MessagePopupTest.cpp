@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "BuilderTestSupport.h"
-#include "DeclarativeUI/View/IGuiErrorPopup.h"
+#include "widgets/windows/IGuiErrorPopup.h"
 #include "widgets/buttons/Button.h"
 #include "widgets/textbox/TextBox.h"
 #include "widgets/windows/ConfirmationButton.h"
 #include "widgets/windows/MessagePopup.h"
-#include "widgets/windows/PopupsHelper.h"
+#include "view/PopupsHelper.h"
 #include "widgets/windows/ProgressBarPopup.h"
 
 namespace

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "BuilderTestSupport.h"
-#include "DeclarativeUI/Component/OpenGLRenderContext.h"
+#include "graphics/gl/OpenGLRenderContext.h"
 #include "widgets/buttons/Button.h"
 #include "widgets/windows/TWindow.h"
 

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "CLog.h"
-#include "DeclarativeUI/Language/SShared.h"
+#include "language/SShared.h"
 #include "Controller/MessageThreadCheck.h"
 
 namespace Tarvel::Baltaro

@@ -18,9 +18,9 @@
 #include "CException.h"
 #include "CLog.h"
 #include "Controller/MapNumbers.h"
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Builder/UIBuilderUtils.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/SShared.h"
+#include "language/UIBuilderUtils.h"
+#include "language/XMLUtils.h"
 #include "XmlTools.h"
 #include "math/mapping/PotardMappingFactory.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Controller/USBParameterLoader.h"
-#include "DeclarativeUI/Language/SShared.h"
+#include "language/SShared.h"
 #include "TestSupport.h"
 
 namespace

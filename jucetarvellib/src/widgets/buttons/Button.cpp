@@ -1,9 +1,9 @@
 // Button: state, mouse, painting, signals and slots.
 #include "widgets/buttons/Button.h"
 
-#include "DeclarativeUI/Binding/IViewControlled.h"
-#include "DeclarativeUI/Component/SmartComponentSignals.h"
-#include "DeclarativeUI/Language/BasicShared.h"
+#include "binding/IViewControlled.h"
+#include "component/SmartComponentSignals.h"
+#include "language/BasicShared.h"
 #include "graphics/TarvelImageManager.h"
 
 namespace Tarvel::JuceTarvelLib

@@ -2,8 +2,8 @@
 #include <optional>
 
 #include "CException.h"
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
 #include "widgets/buttons/Button.h"
 #include "widgets/buttons/ButtonDescriptors.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "DeclarativeUI/Language/SShared.h"
+#include "language/SShared.h"
 #include "widgets/buttons/IButton.h"
 
 namespace Tarvel::JuceTarvelLib

@@ -6,11 +6,12 @@
 
 #include "CException.h"
 #include "CLog.h"
-#include "DeclarativeUI/Binding/ParametersAttributes.h"
-#include "DeclarativeUI/Builder/BuilderText.h"
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
-#include "midi/MidiAssignable.h"
+#include "binding/ParametersAttributes.h"
+#include "language/BuilderText.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
+#include "binding/MidiAssignable.h"
+#include "widgets/ParamTooltipManager.h"
 
 namespace Tarvel::JuceTarvelLib
 {

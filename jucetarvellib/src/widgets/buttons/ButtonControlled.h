@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "DeclarativeUI/Binding/IViewControlled.h"
+#include "binding/IViewControlled.h"
 #include "widgets/buttons/Button.h"
 
 namespace Tarvel::JuceTarvelLib

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "DeclarativeUI/Component/AttributesHolder.h"
+#include "graphics/AttributesHolder.h"
 
 namespace Tarvel::JuceTarvelLib::ButtonDescriptors
 {

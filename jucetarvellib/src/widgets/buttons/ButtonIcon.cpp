@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "CException.h"
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
 #include "graphics/TFont.h"
 #include "widgets/buttons/Button.h"
 #include "widgets/buttons/KnobPlacement.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <unordered_set>
 
-#include "DeclarativeUI/Binding/IViewControlled.h"
+#include "binding/IViewControlled.h"
 #include "widgets/buttons/Button.h"
 
 namespace Tarvel::JuceTarvelLib

@@ -6,9 +6,9 @@
 
 #include "CException.h"
 #include "CLog.h"
-#include "DeclarativeUI/Component/SmartComponentSignals.h"
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "component/SmartComponentSignals.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
 
 namespace Tarvel::JuceTarvelLib
 {

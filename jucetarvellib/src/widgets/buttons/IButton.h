@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "DeclarativeUI/Binding/IViewControlled.h"
+#include "binding/IViewControlled.h"
 #include "widgets/buttons/ButtonBase.h"
 
 namespace Tarvel::JuceTarvelLib

@@ -8,15 +8,16 @@
 
 #include "BasicTools.h"
 #include "CException.h"
-#include "DeclarativeUI/Binding/ParametersAttributes.h"
-#include "DeclarativeUI/Builder/BuilderText.h"
-#include "DeclarativeUI/Component/SmartComponentSignals.h"
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
-#include "DeclarativeUI/Signals/SignalsLog.h"
+#include "binding/ParametersAttributes.h"
+#include "language/BuilderText.h"
+#include "component/SmartComponentSignals.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
+#include "signals/SignalsLog.h"
 #include "graphics/IDrawable.h"
 #include "graphics/TColour.h"
-#include "midi/MidiAssignable.h"
+#include "binding/MidiAssignable.h"
+#include "widgets/ParamTooltipManager.h"
 
 namespace Tarvel::JuceTarvelLib
 {

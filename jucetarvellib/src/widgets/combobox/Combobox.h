@@ -22,7 +22,7 @@
 
 #include <rapidxml.hpp>
 
-#include "DeclarativeUI/Binding/IViewControlled.h"
+#include "binding/IViewControlled.h"
 #include "widgets/combobox/ComboboxView.h"
 
 namespace Tarvel::JuceTarvelLib

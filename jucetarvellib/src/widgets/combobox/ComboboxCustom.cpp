@@ -3,9 +3,9 @@
 #include <boost/signals2/signal.hpp>
 
 #include "CException.h"
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
-#include "DeclarativeUI/Signals/SignalsLog.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
+#include "signals/SignalsLog.h"
 
 namespace Tarvel::JuceTarvelLib
 {

@@ -4,9 +4,9 @@
 #include <limits>
 
 #include "CException.h"
-#include "DeclarativeUI/Component/SmartComponentSignals.h"
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "component/SmartComponentSignals.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
 #include "graphics/TColour.h"
 #include "graphics/TFont.h"
 

@@ -12,7 +12,7 @@
 
 #include <rapidxml.hpp>
 
-#include "DeclarativeUI/Component/SmartComponent.h"
+#include "component/SmartComponent.h"
 
 namespace Tarvel::JuceTarvelLib
 {

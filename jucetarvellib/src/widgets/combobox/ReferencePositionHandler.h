@@ -6,7 +6,7 @@
 //
 // Thread: the message thread only.
 
-#include "DeclarativeUI/Component/ReferencePosition.h"
+#include "component/ReferencePosition.h"
 
 namespace Tarvel::JuceTarvelLib
 {

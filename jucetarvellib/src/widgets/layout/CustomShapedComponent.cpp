@@ -5,9 +5,9 @@
 
 #include "CException.h"
 #include "XmlTools.h"
-#include "DeclarativeUI/Builder/UIBuilderUtils.h"
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/UIBuilderUtils.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
 
 namespace Tarvel::JuceTarvelLib
 {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "DeclarativeUI/Builder/BuilderConstants.h"
+#include "language/BuilderConstants.h"
 
 namespace Tarvel::JuceTarvelLib
 {

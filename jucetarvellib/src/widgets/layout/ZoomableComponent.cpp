@@ -6,8 +6,8 @@
 
 #include "CException.h"
 #include "XmlTools.h"
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
 #include "graphics/TColour.h"
 #include "widgets/buttons/ButtonBase.h"
 

@@ -16,7 +16,7 @@
 #include <boost/signals2.hpp>
 #include <juce_events/juce_events.h>
 
-#include "DeclarativeUI/Component/SmartComponent.h"
+#include "component/SmartComponent.h"
 #include "widgets/layout/TarvelViewport.h"
 
 namespace Tarvel::JuceTarvelLib

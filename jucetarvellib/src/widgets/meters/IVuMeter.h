@@ -8,8 +8,8 @@
 
 #include <juce_events/juce_events.h>
 
-#include "DeclarativeUI/Binding/IViewControlled.h"
-#include "DeclarativeUI/Component/SmartComponent.h"
+#include "binding/IViewControlled.h"
+#include "component/SmartComponent.h"
 #include "widgets/meters/MeterCommon.h"
 
 namespace Tarvel::JuceTarvelLib

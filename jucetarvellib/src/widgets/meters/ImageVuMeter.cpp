@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
 
 namespace Tarvel::JuceTarvelLib
 {

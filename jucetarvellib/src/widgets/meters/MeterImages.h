@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "DeclarativeUI/Component/SmartComponent.h"
+#include "component/SmartComponent.h"
 #include "widgets/meters/MeterCommon.h"
 
 namespace Tarvel::JuceTarvelLib

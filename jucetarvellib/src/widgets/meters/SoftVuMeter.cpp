@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
 #include "graphics/TColour.h"
 
 namespace Tarvel::JuceTarvelLib

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "XmlTools.h"
-#include "DeclarativeUI/Binding/ParametersAttributes.h"
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "binding/ParametersAttributes.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
 #include "graphics/TColour.h"
 
 namespace Tarvel::JuceTarvelLib

@@ -7,9 +7,9 @@
 
 #include "CException.h"
 #include "XmlTools.h"
-#include "DeclarativeUI/Binding/ParametersAttributes.h"
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "binding/ParametersAttributes.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
 
 namespace Tarvel::JuceTarvelLib
 {

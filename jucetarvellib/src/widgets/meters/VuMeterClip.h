@@ -9,7 +9,7 @@
 
 #include <juce_events/juce_events.h>
 
-#include "DeclarativeUI/Binding/IViewControlled.h"
+#include "binding/IViewControlled.h"
 #include "widgets/buttons/Button.h"
 #include "widgets/meters/MeterCommon.h"
 

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "CLog.h"
-#include "DeclarativeUI/Component/AttributesHolder.h"
+#include "graphics/AttributesHolder.h"
 #include "SliderAttributeTable.h"
 #include "math/mapping/ValueFormatting.h"
 #include "widgets/MappingTexts.h"

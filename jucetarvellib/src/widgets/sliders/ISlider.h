@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "DeclarativeUI/Binding/IViewControlled.h"
-#include "DeclarativeUI/Component/SmartComponent.h"
+#include "binding/IViewControlled.h"
+#include "component/SmartComponent.h"
 #include "ISliderAttribute.h"
 #include "ISliderTimers.h"
 #include "SliderValueModel.h"

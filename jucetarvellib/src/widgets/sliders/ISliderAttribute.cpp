@@ -5,8 +5,8 @@
 
 #include "BasicTools.h"
 #include "CException.h"
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
 #include "math/mapping/PotardMappingFactory.h"
 #include "widgets/MappingTexts.h"
 

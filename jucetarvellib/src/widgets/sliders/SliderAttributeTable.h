@@ -5,7 +5,7 @@
 #include <string>
 #include <type_traits>
 
-#include "DeclarativeUI/Component/AttributesHolder.h"
+#include "graphics/AttributesHolder.h"
 
 namespace Tarvel::JuceTarvelLib::SliderAttributeTable
 {

@@ -16,11 +16,11 @@
 #include <memory>
 #include <type_traits>
 
-#include "DeclarativeUI/Binding/ParametersAttributes.h"
-#include "DeclarativeUI/Language/SShared.h"
+#include "binding/ParametersAttributes.h"
+#include "language/SShared.h"
 #include "ISlider.h"
 #include "features/SliderFeature.h"
-#include "midi/MidiAssignable.h"
+#include "binding/MidiAssignable.h"
 #include "widgets/ParamTooltipManager.h"
 
 namespace Tarvel::JuceTarvelLib

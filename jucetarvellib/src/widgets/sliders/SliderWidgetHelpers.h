@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "DeclarativeUI/Binding/IViewControlledWithParamList.h"
+#include "binding/IViewControlledWithParamList.h"
 
 namespace juce
 {

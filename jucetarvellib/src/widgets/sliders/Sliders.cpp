@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "CException.h"
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
 #include "ISlider.h"
 #include "SliderFactoryExtension.h"
 #include "SliderFeatureSets.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "DeclarativeUI/Binding/IViewControlled.h"
-#include "DeclarativeUI/Component/SmartComponent.h"
+#include "binding/IViewControlled.h"
+#include "component/SmartComponent.h"
 
 namespace Tarvel::JuceTarvelLib
 {

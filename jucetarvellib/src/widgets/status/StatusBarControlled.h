@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "CException.h"
-#include "DeclarativeUI/Binding/IViewControlled.h"
+#include "binding/IViewControlled.h"
 #include "widgets/status/StatusBars.h"
 
 namespace Tarvel::JuceTarvelLib

@@ -2,8 +2,8 @@
 
 #include <boost/signals2/signal.hpp>
 
-#include "DeclarativeUI/Component/SmartComponentSignals.h"
-#include "DeclarativeUI/Signals/SignalsLog.h"
+#include "component/SmartComponentSignals.h"
+#include "signals/SignalsLog.h"
 
 namespace Tarvel::JuceTarvelLib
 {

@@ -18,7 +18,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <rapidxml.hpp>
 
-#include "DeclarativeUI/Component/SmartComponent.h"
+#include "component/SmartComponent.h"
 #include "widgets/textbox/TextBoxAttribute.h"
 
 namespace Tarvel::JuceTarvelLib

@@ -4,9 +4,9 @@
 #include <limits>
 
 #include "CException.h"
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
-#include "DeclarativeUI/Signals/SignalsLog.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
+#include "signals/SignalsLog.h"
 #include "graphics/TColour.h"
 
 namespace Tarvel::JuceTarvelLib

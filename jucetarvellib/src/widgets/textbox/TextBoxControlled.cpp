@@ -5,8 +5,8 @@
 #include <boost/signals2/signal.hpp>
 
 #include "CException.h"
-#include "DeclarativeUI/Component/SmartComponentSignals.h"
-#include "DeclarativeUI/Signals/SignalsLog.h"
+#include "component/SmartComponentSignals.h"
+#include "signals/SignalsLog.h"
 
 namespace Tarvel::JuceTarvelLib
 {

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "DeclarativeUI/Binding/IViewControlled.h"
+#include "binding/IViewControlled.h"
 #include "widgets/textbox/TextBox.h"
 
 namespace Tarvel::JuceTarvelLib

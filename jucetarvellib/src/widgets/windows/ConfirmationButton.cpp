@@ -1,10 +1,11 @@
 #include "widgets/windows/ConfirmationButton.h"
 
 #include "CException.h"
-#include "DeclarativeUI/Binding/ParametersAttributes.h"
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
-#include "midi/MidiAssignable.h"
+#include "binding/ParametersAttributes.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
+#include "binding/MidiAssignable.h"
+#include "widgets/ParamTooltipManager.h"
 #include "widgets/windows/MessagePopup.h"
 
 namespace Tarvel::JuceTarvelLib

@@ -4,7 +4,7 @@
 
 #include "CException.h"
 #include "CLog.h"
-#include "DeclarativeUI/Component/SmartComponent.h"
+#include "component/SmartComponent.h"
 #include "widgets/buttons/Button.h"
 #include "widgets/windows/TTopLevelComponent.h"
 

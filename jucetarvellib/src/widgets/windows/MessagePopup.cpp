@@ -1,7 +1,7 @@
 #include "widgets/windows/MessagePopup.h"
 
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
 #include "widgets/buttons/Button.h"
 #include "widgets/textbox/TextBox.h"
 

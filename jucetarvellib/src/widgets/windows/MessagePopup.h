@@ -6,7 +6,7 @@
 //
 // Thread: the message thread only.
 
-#include "DeclarativeUI/View/IGuiErrorPopup.h"
+#include "widgets/windows/IGuiErrorPopup.h"
 #include "widgets/windows/IMessagePopup.h"
 #include "widgets/windows/TTopLevelComponent.h"
 

@@ -13,7 +13,7 @@
 
 #include <boost/signals2/signal.hpp>
 
-#include "DeclarativeUI/View/OpenGLRenderedSmartComponent.h"
+#include "component/OpenGLRenderedSmartComponent.h"
 #include "widgets/combobox/ReferencePositionHandler.h"
 
 namespace Tarvel::JuceTarvelLib

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "DeclarativeUI/Component/AttributeValue.h"
+#include "graphics/AttributeValue.h"
 #include "graphics/TColour.h"
 #include "graphics/TLookAndFeel.h"
 #include "widgets/buttons/Button.h"

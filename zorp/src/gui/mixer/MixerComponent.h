@@ -16,7 +16,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "DeclarativeUI/Component/SmartComponent.h"
+#include "component/SmartComponent.h"
 #include "gui/mixer/IMixerStrip.h"
 
 namespace Tarvel::Baltaro

@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "CException.h"
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
 #include "graphics/TColour.h"
 #include "graphics/TarvelImageManager.h"
 #include "widgets/sliders/ISlider.h"

@@ -13,7 +13,7 @@
 
 #include <rapidxml.hpp>
 
-#include "DeclarativeUI/Component/AttributesHolder.h"
+#include "graphics/AttributesHolder.h"
 #include "widgets/sliders/features/SliderFeature.h"
 
 namespace Tarvel::JuceTarvelLib

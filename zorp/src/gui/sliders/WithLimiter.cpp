@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "DeclarativeUI/Binding/ParametersAttributes.h"
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "binding/ParametersAttributes.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
 #include "graphics/TColour.h"
 #include "widgets/sliders/ISlider.h"
 #include "widgets/sliders/features/FeatureSupport.h"

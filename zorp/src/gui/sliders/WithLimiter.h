@@ -12,7 +12,7 @@
 
 #include <rapidxml.hpp>
 
-#include "DeclarativeUI/Component/AttributesHolder.h"
+#include "graphics/AttributesHolder.h"
 #include "widgets/sliders/SliderValueModel.h"
 #include "widgets/sliders/features/SliderFeature.h"
 

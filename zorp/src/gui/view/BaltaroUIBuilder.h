@@ -12,7 +12,7 @@
 #include <string>
 #include <utility>
 
-#include "DeclarativeUI/Builder/UIBuilder.h"
+#include "builder/UIBuilder.h"
 
 namespace Tarvel::Baltaro
 {

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "DeclarativeUI/Binding/IParameterController.h"
+#include "binding/IParameterController.h"
 #include "math/mapping/PotardMappingHolder.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "../../Controller/TestSupport.h"
-#include "DeclarativeUI/Component/SmartComponent.h"
+#include "component/SmartComponent.h"
 #include "FakeStrip.h"
 #include "gui/mixer/MixerComponent.h"
 #include "widgets/layout/ZoomableComponent.h"

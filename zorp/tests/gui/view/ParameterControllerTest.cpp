@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "DeclarativeUI/Binding/IViewControlled.h"
+#include "binding/IViewControlled.h"
 #include "ViewTestSupport.h"
 #include "gui/view/USBParameterController.h"
 #include "math/mapping/ValueFormatting.h"

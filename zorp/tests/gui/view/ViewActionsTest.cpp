@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "DeclarativeUI/Component/SmartComponent.h"
-#include "DeclarativeUI/Signals/Signals.h"
+#include "component/SmartComponent.h"
+#include "signals/Signals.h"
 #include "FakeStrip.h"
 #include "ViewFixture.h"
 #include "gui/mixer/MixerComponent.h"

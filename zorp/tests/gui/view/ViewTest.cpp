@@ -4,8 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "DeclarativeUI/Builder/UIBuilder.h"
-#include "DeclarativeUI/Component/SmartComponent.h"
+#include "builder/UIBuilder.h"
+#include "component/SmartComponent.h"
 #include "ViewFixture.h"
 #include "graphics/TLookAndFeel.h"
 

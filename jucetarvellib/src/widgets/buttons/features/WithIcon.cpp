@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "CException.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/XMLUtils.h"
 
 namespace Tarvel::JuceTarvelLib
 {

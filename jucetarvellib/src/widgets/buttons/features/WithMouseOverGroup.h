@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "DeclarativeUI/Component/SmartComponentMouseGroup.h"
+#include "component/SmartComponentMouseGroup.h"
 #include "widgets/buttons/ButtonComposer.h"
 
 namespace Tarvel::JuceTarvelLib

@@ -5,7 +5,7 @@
 
 #include "CException.h"
 #include "CLog.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/XMLUtils.h"
 #include "math/ArithmeticExpression.h"
 
 namespace Tarvel::JuceTarvelLib

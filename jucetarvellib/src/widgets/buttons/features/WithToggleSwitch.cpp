@@ -1,6 +1,6 @@
 #include "widgets/buttons/features/WithToggleSwitch.h"
 
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/XMLUtils.h"
 #include "widgets/buttons/KnobPlacement.h"
 
 namespace Tarvel::JuceTarvelLib

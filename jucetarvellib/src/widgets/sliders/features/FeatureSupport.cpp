@@ -5,7 +5,7 @@
 
 #include "CException.h"
 #include "CLog.h"
-#include "DeclarativeUI/Binding/ParametersAttributes.h"
+#include "binding/ParametersAttributes.h"
 
 namespace Tarvel::JuceTarvelLib::SliderFeatures
 {

@@ -11,7 +11,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "CException.h"
-#include "DeclarativeUI/Component/AttributesHolder.h"
+#include "graphics/AttributesHolder.h"
 #include "widgets/sliders/SliderAttributeTable.h"
 
 namespace Tarvel::JuceTarvelLib

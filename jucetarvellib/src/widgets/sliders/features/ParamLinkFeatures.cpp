@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "DeclarativeUI/Binding/IParameterData.h"
-#include "DeclarativeUI/Binding/ParametersAttributes.h"
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "binding/IParameterData.h"
+#include "binding/ParametersAttributes.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
 #include "FeatureSupport.h"
 #include "ValueShapingFeatures.h"
 #include "widgets/sliders/ISlider.h"

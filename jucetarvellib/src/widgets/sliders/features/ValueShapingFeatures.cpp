@@ -5,9 +5,9 @@
 #include <climits>
 #include <cmath>
 
-#include "DeclarativeUI/Binding/ParametersAttributes.h"
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "binding/ParametersAttributes.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
 #include "FeatureSupport.h"
 #include "math/mapping/PotardMappingFactory.h"
 #include "widgets/MappingTexts.h"

@@ -9,7 +9,7 @@
 
 #include <rapidxml.hpp>
 
-#include "DeclarativeUI/Component/AttributesHolder.h"
+#include "graphics/AttributesHolder.h"
 #include "SliderFeature.h"
 #include "math/mapping/PotardMappingHolder.h"
 #include "widgets/sliders/SliderValueModel.h"

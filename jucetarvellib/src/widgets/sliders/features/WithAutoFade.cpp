@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
 #include "widgets/sliders/ISlider.h"
 
 namespace Tarvel::JuceTarvelLib

@@ -14,7 +14,7 @@
 #include <juce_events/juce_events.h>
 #include <rapidxml.hpp>
 
-#include "DeclarativeUI/Component/AttributesHolder.h"
+#include "graphics/AttributesHolder.h"
 #include "SliderFeature.h"
 
 namespace Tarvel::JuceTarvelLib

@@ -5,13 +5,13 @@
 #include <climits>
 #include <cmath>
 
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
 #include "FeatureSupport.h"
 #include "graphics/TColour.h"
 #include "graphics/TFont.h"
 #include "graphics/TLookAndFeel.h"
-#include "midi/MidiAssignable.h"
+#include "binding/MidiAssignable.h"
 #include "widgets/sliders/ISlider.h"
 
 namespace Tarvel::JuceTarvelLib

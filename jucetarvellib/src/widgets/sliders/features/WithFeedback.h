@@ -14,7 +14,7 @@
 
 #include <rapidxml.hpp>
 
-#include "DeclarativeUI/Component/AttributesHolder.h"
+#include "graphics/AttributesHolder.h"
 #include "SliderFeature.h"
 #include "widgets/sliders/ISlider.h"
 

@@ -4,8 +4,8 @@
 #include <cfloat>
 #include <cmath>
 
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
 #include "FeatureSupport.h"
 #include "graphics/TColour.h"
 #include "widgets/sliders/ISlider.h"

@@ -14,7 +14,7 @@
 #include <boost/signals2/signal.hpp>
 #include <rapidxml.hpp>
 
-#include "DeclarativeUI/Component/AttributesHolder.h"
+#include "graphics/AttributesHolder.h"
 #include "SliderFeature.h"
 #include "WithFader.h"
 

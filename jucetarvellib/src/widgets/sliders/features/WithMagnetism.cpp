@@ -6,9 +6,9 @@
 
 #include "CException.h"
 #include "CLog.h"
-#include "DeclarativeUI/Builder/UIBuilderUtils.h"
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/UIBuilderUtils.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
 #include "math/ArithmeticExpression.h"
 #include "math/mapping/ValueFormatting.h"
 #include "FeatureSupport.h"

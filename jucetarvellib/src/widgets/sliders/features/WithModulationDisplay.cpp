@@ -5,12 +5,12 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "DeclarativeUI/Binding/ParametersAttributes.h"
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "binding/ParametersAttributes.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
 #include "FeatureSupport.h"
 #include "graphics/TColour.h"
-#include "midi/MidiAssignable.h"
+#include "binding/MidiAssignable.h"
 #include "widgets/sliders/ISliderAttribute.h"
 
 namespace Tarvel::JuceTarvelLib

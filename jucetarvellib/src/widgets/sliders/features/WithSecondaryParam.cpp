@@ -1,11 +1,11 @@
 #include "WithSecondaryParam.h"
 
-#include "DeclarativeUI/Binding/ParametersAttributes.h"
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "binding/ParametersAttributes.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
 #include "FeatureSupport.h"
 #include "graphics/TColour.h"
-#include "midi/MidiAssignable.h"
+#include "binding/MidiAssignable.h"
 #include "widgets/sliders/ISlider.h"
 
 namespace Tarvel::JuceTarvelLib

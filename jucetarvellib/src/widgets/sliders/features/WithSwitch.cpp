@@ -4,9 +4,9 @@
 #include <cfloat>
 #include <cmath>
 
-#include "DeclarativeUI/Binding/ParametersAttributes.h"
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "binding/ParametersAttributes.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
 #include "FeatureSupport.h"
 #include "ValueShapingFeatures.h"
 #include "widgets/sliders/ISlider.h"

@@ -10,7 +10,7 @@
 
 #include <rapidxml.hpp>
 
-#include "DeclarativeUI/Component/AttributesHolder.h"
+#include "graphics/AttributesHolder.h"
 #include "SliderFeature.h"
 
 namespace Tarvel::JuceTarvelLib

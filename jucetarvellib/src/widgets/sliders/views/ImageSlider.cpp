@@ -5,8 +5,8 @@
 
 #include "BasicTools.h"
 #include "CException.h"
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
 #include "graphics/TarvelImageManager.h"
 #include "widgets/sliders/SliderAttributeTable.h"
 #include "widgets/sliders/views/ImageSliderFrames.h"

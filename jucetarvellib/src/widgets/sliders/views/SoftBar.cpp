@@ -7,8 +7,8 @@
 
 #include "CException.h"
 #include "CLog.h"
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
 #include "graphics/Gradient.h"
 #include "graphics/TColour.h"
 #include "widgets/sliders/SliderAttributeTable.h"

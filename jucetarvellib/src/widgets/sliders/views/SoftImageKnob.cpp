@@ -4,8 +4,8 @@
 #include <climits>
 
 #include "CException.h"
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
 #include "graphics/IDrawable.h"
 #include "graphics/TColour.h"
 #include "widgets/sliders/SliderAttributeTable.h"

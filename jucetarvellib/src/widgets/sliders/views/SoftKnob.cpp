@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "CException.h"
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
 #include "graphics/BaseLookAndFeel.h"
 #include "graphics/IDrawable.h"
 #include "graphics/TColour.h"

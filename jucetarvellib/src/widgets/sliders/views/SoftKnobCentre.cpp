@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "CException.h"
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
 #include "SoftKnob.h"
 #include "graphics/TColour.h"
 #include "graphics/TFont.h"

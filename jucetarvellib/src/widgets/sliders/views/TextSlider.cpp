@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "CException.h"
-#include "DeclarativeUI/Language/SShared.h"
-#include "DeclarativeUI/Language/XMLUtils.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
 #include "graphics/TColour.h"
 #include "graphics/TFont.h"
 #include "widgets/sliders/SliderAttributeTable.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "CException.h"
-#include "DeclarativeUI/Language/SShared.h"
+#include "language/SShared.h"
 
 namespace Tarvel::JuceTarvelLib::TextSliderValues
 {

@@ -1,0 +1,30 @@
+#pragma once
+
+// The factory of parameter controllers a bound view asks for its parameters: the builder
+// that built the view, in practice. Views never create controllers themselves.
+
+#include <cstdint>
+
+#include "binding/IParameterController.h"
+
+namespace Tarvel::JuceTarvelLib::DeclarativeUI
+{
+
+class SmartComponent;
+class IViewControlled;
+
+class IParameterControllerGenerator
+{
+public:
+    virtual ~IParameterControllerGenerator() = default;
+
+    // A new controller owned by the caller, bound to paramId, with view (when given)
+    // registered for its notifications.
+    virtual IParameterController* CreateParameterController(int32_t paramId, SmartComponent* component,
+                                                            IViewControlled* view) = 0;
+    // Re-targets an existing controller to paramId, or with -1 lets it go before its view
+    // deletes it.
+    virtual void ReleaseParameterController(IParameterController* controller, int32_t paramId) = 0;
+};
+
+} // namespace Tarvel::JuceTarvelLib::DeclarativeUI

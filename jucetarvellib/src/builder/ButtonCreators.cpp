@@ -1,0 +1,40 @@
+// The button tags and their creators.
+#include "builder/ButtonCreators.h"
+
+#include "builder/UIBuilder.h"
+#include "widgets/buttons/Button.h"
+#include "widgets/buttons/ButtonControlled.h"
+#include "widgets/buttons/Buttons.h"
+#include "widgets/buttons/CircularButton.h"
+
+namespace Tarvel::JuceTarvelLib
+{
+
+using DeclarativeUI::SmartComponent;
+using DeclarativeUI::UIBuilder;
+using XmlNode = rapidxml::xml_node<>;
+
+std::vector<std::pair<std::string_view, DeclarativeUI::WidgetCreator>> ButtonWidgetCreators()
+{
+    const auto button = [](UIBuilder& builder, const XmlNode& node, const std::string& title) -> SmartComponent* {
+        return Button::Create(node, title, builder.GetContext()).release();
+    };
+    const auto controlled = [](UIBuilder& builder, const XmlNode& node, const std::string& title) -> SmartComponent* {
+        return ButtonControlled::Create(node, title, builder.GetContext(), builder.GetMidiAssignmentManager())
+            .release();
+    };
+    const auto circular = [](UIBuilder& builder, const XmlNode& node, const std::string& title) -> SmartComponent* {
+        return CircularButton::Create(node, title, builder.GetContext(), builder.GetMidiAssignmentManager()).release();
+    };
+    const auto ibutton = [](UIBuilder& builder, const XmlNode& node, const std::string& title) -> SmartComponent* {
+        return CreateButton(node, title, builder.GetMidiAssignmentManager(), builder.GetContext()).release();
+    };
+    return {{"ibutton", ibutton},
+            {"button", button},
+            {"icon-button", button},
+            {"buttoncontrolled", controlled},
+            {"icon-buttoncontrolled", controlled},
+            {"circularbutton", circular}};
+}
+
+} // namespace Tarvel::JuceTarvelLib

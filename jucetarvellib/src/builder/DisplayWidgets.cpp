@@ -1,0 +1,80 @@
+#include "builder/DisplayWidgets.h"
+
+#include "binding/ParametersAttributes.h"
+#include "builder/UIBuilder.h"
+#include "language/XMLUtils.h"
+#include "widgets/AutoScrollLabel.h"
+#include "widgets/Flex.h"
+#include "widgets/ParamTextDisplay.h"
+#include "widgets/layout/CustomShapedComponent.h"
+#include "widgets/layout/ZoomableComponent.h"
+#include "widgets/meters/ImageVuMeter.h"
+#include "widgets/meters/SoftVuMeter.h"
+#include "widgets/meters/VuMeter.h"
+#include "widgets/meters/VuMeterClip.h"
+
+namespace Tarvel::JuceTarvelLib
+{
+
+using namespace DeclarativeUI;
+
+namespace
+{
+IParameterControllerGenerator* GeneratorOf(UIBuilder& builder)
+{
+    SShared& context = builder.GetContext();
+    return context.parameterControllerGenerator != nullptr ? context.parameterControllerGenerator : &builder;
+}
+
+template <class Meter>
+SmartComponent* CreateMeter(UIBuilder& builder, const XmlNode& node, const std::string& name)
+{
+    SShared& context = builder.GetContext();
+    const ParametersAttributes parameters = GetParametersAttributes(node, name, context, "param");
+    auto meter = std::make_unique<Meter>(name, GeneratorOf(builder), parameters.paramId);
+    meter->ReadMeterAttributes(node, context);
+    return meter.release();
+}
+} // namespace
+
+void AddDisplayWidgetCreators(const WidgetCreatorSetter& set)
+{
+    set("flex-horizontal", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
+        return Flex::Create(node, name, builder.GetContext(), true);
+    });
+    set("flex-vertical", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
+        return Flex::Create(node, name, builder.GetContext(), false);
+    });
+    set("custom-shaped-component",
+        [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
+            return CustomShapedComponent::Create(node, name, builder.GetContext());
+        });
+    set("autoscroll-label", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
+        auto label = std::make_unique<AutoScrollLabel>(name);
+        label->ReadLabelAttributes(node, builder.GetContext());
+        return label.release();
+    });
+    set("zoomablecomponent", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
+        return ZoomableComponent::Create(node, name, builder.GetContext());
+    });
+    set("zoomableheader", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
+        return ZoomableHeader::Create(node, name, builder.GetContext());
+    });
+    set("paramtext", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
+        const ParametersAttributes parameters = GetParametersAttributes(node, name, builder.GetContext(), "param");
+        return new ParamTextDisplay(name, GeneratorOf(builder), parameters.paramId);
+    });
+    set("softvumeter", CreateMeter<SoftVuMeter>);
+    set("imagevumeter", CreateMeter<ImageVuMeter>);
+    set("vumeter", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
+        return VuMeter::Create(name, node, builder.GetContext(), GeneratorOf(builder));
+    });
+    set("vumeterclip", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
+        return VuMeterClip::Create(name, node, builder.GetContext());
+    });
+    set("vumeterpeak", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
+        return VuMeterPeakDisplay::Create(name, node, builder.GetContext());
+    });
+}
+
+} // namespace Tarvel::JuceTarvelLib

@@ -1,0 +1,83 @@
+// Hooks of the developer tools: a listener on every built component, the tutorial editor,
+// the debug tool window and the marker files of hidden modes.
+#include <filesystem>
+#include <fstream>
+
+#include "platform/PlatformFolders.h"
+#include "builder/UIBuilder.h"
+#include "component/SmartComponent.h"
+#include "tools/DebugWindow.h"
+
+namespace Tarvel::JuceTarvelLib::DeclarativeUI
+{
+
+void UIBuilder::ExchangeListener(ISmartComponentListener*& current, ISmartComponentListener* replacement)
+{
+    if (replacement == current)
+        return;
+    if (current != nullptr)
+        for (const auto& [name, component] : m_context.components)
+            if (component != nullptr)
+                RemoveListener(component, current);
+    current = replacement;
+    if (replacement != nullptr)
+        for (const auto& [name, component] : m_context.components)
+            if (component != nullptr)
+                AddListener(component, replacement);
+}
+
+void UIBuilder::SetComponentListener(ISmartComponentListener* listener)
+{
+    if (listener == m_componentListener)
+        return;
+    if (auto* controller = dynamic_cast<DebugController*>(listener))
+        controller->SetView(this);
+    ExchangeListener(m_componentListener, listener);
+}
+
+void UIBuilder::SetTutorialEditor(ISmartComponentListener* editor)
+{
+    if (editor == m_tutorialEditor)
+        return;
+    ExchangeListener(m_tutorialEditor, editor);
+    if (auto* component = dynamic_cast<SmartComponent*>(editor))
+        component->InitAfterAllGUILoaded();
+}
+
+void UIBuilder::OpenDebugToolWindow()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (m_debugToolWindow != nullptr)
+        return;
+    m_debugToolWindow = std::make_unique<DebugWindow>(m_presetManager, [this] {
+        SetComponentListener(nullptr);
+        // Deleted after the click that closes it has been handled.
+        juce::MessageManager::callAsync(
+            [window = std::shared_ptr<DebugWindow>(m_debugToolWindow.release())] { (void) window; });
+    });
+    m_debugToolWindow->setUsingNativeTitleBar(true);
+    m_debugToolWindow->setBounds(100, 100, 500, 680);
+    m_debugToolWindow->setVisible(true);
+    SetComponentListener(&m_debugToolWindow->GetController());
+}
+
+void UIBuilder::CloseDebugToolWindow()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (m_debugToolWindow == nullptr)
+        return;
+    SetComponentListener(nullptr);
+    m_debugToolWindow.reset();
+}
+
+bool UIBuilder::IsModeEnabled(const std::string& mode)
+{
+    // Switch files are read from folders only the user or root can write.
+    const std::string fileName = mode + "mode.txt";
+    std::string configHome;
+    if (Platform::GetConfigHome(configHome) && std::ifstream(configHome + "/Tarvel/" + fileName))
+        return true;
+    return static_cast<bool>(std::ifstream("/etc/Tarvel/" + fileName));
+}
+
+} // namespace Tarvel::JuceTarvelLib::DeclarativeUI

@@ -1,0 +1,111 @@
+#include "graphics/AttributesHolder.h"
+
+#include <stdexcept>
+
+namespace Tarvel::JuceTarvelLib
+{
+
+AttributeType AttributeDescriptor::TypeOf(AttributeValue::Kind kind)
+{
+    switch (kind)
+    {
+    case AttributeValue::Kind::Bool:
+        return AttributeType::Bool;
+    case AttributeValue::Kind::Int64:
+        return AttributeType::Int;
+    case AttributeValue::Kind::UInt64:
+        return AttributeType::Unsigned;
+    case AttributeValue::Kind::Double:
+        return AttributeType::Float;
+    case AttributeValue::Kind::String:
+    case AttributeValue::Kind::StringRef:
+        return AttributeType::String;
+    case AttributeValue::Kind::Colour:
+        return AttributeType::Colour;
+    }
+    return AttributeType::String;
+}
+
+AttributeDescriptor AttributeDescriptor::FromValue(const AttributeValue& value)
+{
+    return {TypeOf(value.GetKind()), value, [value](const AttributesHolder&) { return value; },
+            [](AttributesHolder&, const AttributeValue&) {}, {}, AttributeFlagReadOnly | AttributeFlagNotCopied};
+}
+
+size_t AttributeNameHash::operator()(std::string_view name) const noexcept
+{
+    uint64_t hash = 0xcbf29ce484222325ull;
+    for (const char c : name)
+    {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 0x100000001b3ull;
+    }
+    return static_cast<size_t>(hash);
+}
+
+void AttributeTable::Add(const std::string& name, AttributeDescriptor descriptor)
+{
+    descriptors.insert_or_assign(name, std::move(descriptor));
+}
+
+void AttributeTable::AddPrefixed(const std::string& prefix, MemberAccess member, const AttributeTable& memberTable)
+{
+    for (const auto& [name, entry] : memberTable.descriptors)
+    {
+        AttributeDescriptor prefixed = entry;
+        prefixed.getter = [member, name = name](const AttributesHolder& holder) {
+            // Reading only: the member is reached through the same accessor as for writing.
+            const AttributesHolder& target = member(const_cast<AttributesHolder&>(holder));
+            return GetAttributeDescriptorByName(target.GetAttributeDescriptors(), name).getter(target);
+        };
+        prefixed.setter = [member, name = name](AttributesHolder& holder, const AttributeValue& value) {
+            AttributesHolder& target = member(holder);
+            GetAttributeDescriptorByName(target.GetAttributeDescriptors(), name).setter(target, value);
+        };
+        Add(prefix + name, std::move(prefixed));
+    }
+}
+
+const AttributeDescriptor& GetAttributeDescriptorByName(const AttributeTable& table, std::string_view name)
+{
+    const auto found = table.descriptors.find(name);
+    if (found == table.descriptors.end())
+        throw std::out_of_range("attribute " + std::string(name) + " not found.");
+    return found->second;
+}
+
+void AttributesHolder::CopyAttributesFrom(const AttributesHolder& other)
+{
+    const AttributeTable& mine = GetAttributeDescriptors();
+    const AttributeTable& theirs = other.GetAttributeDescriptors();
+    for (const auto& [name, entry] : mine.descriptors)
+    {
+        if ((entry.flags & AttributeFlagNotCopied) != 0)
+            continue;
+        const AttributeDescriptor* source = &entry;
+        if (&mine != &theirs)
+        {
+            const auto found = theirs.descriptors.find(name);
+            if (found == theirs.descriptors.end() || found->second.type != entry.type)
+                continue;
+            source = &found->second;
+        }
+        const AttributeValue wanted = source->getter(other);
+        const AttributeValue current = entry.getter(*this);
+        if (current.IsSameKind(wanted) && current == wanted)
+            continue;
+        entry.setter(*this, wanted);
+    }
+}
+
+AttributeValue AttributesHolder::GetAttributeValue(std::string_view name) const
+{
+    return GetAttributeDescriptorByName(GetAttributeDescriptors(), name).getter(*this);
+}
+
+void AttributesHolder::SetAttributeValue(std::string_view name, const AttributeValue& value)
+{
+    GetAttributeDescriptorByName(GetAttributeDescriptors(), name).setter(*this, value);
+}
+
+} // namespace Tarvel::JuceTarvelLib

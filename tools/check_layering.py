@@ -1,0 +1,77 @@
+#!/usr/bin/env python3
+"""Checks the rooms of the UI framework: a file of jucetarvellib/src may include files of its
+own room and of the rooms below it, never of a room above. Prints every offending file and
+include and exits with 1 when there is one.
+
+Usage: check_layering.py [SRC_DIR]   (default: jucetarvellib/src beside this script's folder)
+"""
+import os
+import re
+import sys
+
+# The rooms, bottom to top: the top-level folders of jucetarvellib/src, each on its level.
+# Folders on one level may include each other.
+ROOMS = [
+    ["signals", "Performance"],  # signals and slots; timers and the performance thread
+    ["language"],  # the description language: constants, expressions, templates, expansion
+    ["graphics"],  # colours, drawables, fonts, images, look-and-feel, attribute values, GL helpers
+    ["component"],  # the smart component, its effects and OpenGL-rendered components
+    ["binding"],  # parameter controllers, bound views and their MIDI-learn hooks
+    ["widgets", "dialogs", "midi", "presets", "screens", "tools"],  # the families
+    ["actions"],  # actions over widgets (tabbed groups, expressions)
+    ["builder", "view"],  # the factories and tag tables; the view hosting what they build
+]
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
+
+
+def room_levels():
+    levels = {}
+    for level, folders in enumerate(ROOMS):
+        for folder in folders:
+            levels[folder] = level
+    return levels
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    src = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "jucetarvellib", "src")
+    src = os.path.normpath(src)
+    levels = room_levels()
+    files = []
+    for folder, _, names in os.walk(src):
+        for name in names:
+            if name.endswith((".h", ".hpp", ".cpp", ".c")):
+                files.append(os.path.relpath(os.path.join(folder, name), src))
+    known = set(files)
+    errors = []
+    for path in sorted(files):
+        room = path.split(os.sep)[0] if os.sep in path else ""
+        if room not in levels:
+            errors.append(f"{path}: stands in no room (put it in a folder listed in ROOMS of {__file__})")
+            continue
+        with open(os.path.join(src, path), encoding="utf-8", errors="replace") as source:
+            text = source.read()
+        for match in INCLUDE.finditer(text):
+            written = match.group(1)
+            # Resolved as the compiler does: beside the file first, then from the source root.
+            target = os.path.normpath(os.path.join(os.path.dirname(path), written))
+            if target not in known:
+                target = os.path.normpath(written)
+                if target not in known:
+                    continue  # another library's header
+            target_room = target.split(os.sep)[0]
+            if target_room in levels and levels[target_room] > levels[room]:
+                line = text.count("\n", 0, match.start()) + 1
+                errors.append(f'{path}:{line}: includes "{written}" of the room {target_room}/, above {room}/')
+    for error in errors:
+        print(error)
+    if errors:
+        print(f"{len(errors)} finding(s) against the rooms' order")
+        return 1
+    print(f"{len(files)} files keep the rooms' order")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
