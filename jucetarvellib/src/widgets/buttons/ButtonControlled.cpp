@@ -80,7 +80,7 @@ std::optional<float> ButtonControlled::ReadParameterValue()
 {
     if (!HasController())
         return std::nullopt;
-    const float value = GetParameterController(-1).GetNormalizedValue();
+    const float value = GetParameterController(CurrentParamId()).GetNormalizedValue();
     if (!std::isfinite(value))
     {
         TLOG("gui", CLog::Error, "Button " << getName() << ": its parameter's value is not a number");
@@ -106,7 +106,7 @@ void ButtonControlled::WriteStateToParameter()
         return;
     if (!midiOnly)
     {
-        IParameterController& controller = GetParameterController(-1);
+        IParameterController& controller = GetParameterController(CurrentParamId());
         controller.BeginGesture();
         SetAllParamsValue(target, true);
         controller.EndGesture();
@@ -121,7 +121,7 @@ void ButtonControlled::UpdateViewFromModel(int32_t)
     if (!value)
         return;
     const float v = *value;
-    IParameterController& controller = GetParameterController(-1);
+    IParameterController& controller = GetParameterController(CurrentParamId());
     bool match = v > 0.0f;
     if (controller.IsDiscrete())
     {
@@ -231,7 +231,7 @@ void ButtonControlled::SetButtonControlledAttributes(const rapidxml::xml_node<>&
         if (!hasDiscrete)
             return;
         const int32_t index = GetIntAttribute(discrete, &node, style, 0, numbers, 2147483647);
-        IParameterController* controller = HasController() ? &GetParameterController(-1) : nullptr;
+        IParameterController* controller = HasController() ? &GetParameterController(CurrentParamId()) : nullptr;
         if (controller == nullptr || !controller->IsDiscrete())
         {
             const std::string parameter = controller != nullptr ? controller->GetParameterName() : std::string();
