@@ -316,6 +316,15 @@ TEST_F(AudioRequests, MixerCrosspointsAndLevels)
     EXPECT_EQ(fake.dspWrites[2], crosspoint(1, 0, 2, 9, 16777216));
     EXPECT_EQ(fake.dspWrites[3], crosspoint(2, 3, 1, 0, 16777216));
 
+    // Each crosspoint goes out once per gain: the same gain again sends nothing.
+    fake.dspWrites.clear();
+    audio->SetCrosspointGain(0, 4, 1.0);
+    EXPECT_TRUE(fake.dspWrites.empty());
+    audio->SetCrosspointGain(0, 4, 0.5);
+    audio->SetCrosspointGain(0, 4, 0.5);
+    ASSERT_EQ(fake.dspWrites.size(), 1u);
+    EXPECT_EQ(fake.dspWrites[0], crosspoint(1, 0, 0, 0, 8388608));
+
     // Levels: the driver fills the last two bytes of each record with its index + 100.
     fake.levelFiller = [](std::vector<uint8_t>& block) {
         for (size_t offset = 8; offset + 8 <= block.size(); offset += 8)
@@ -336,6 +345,11 @@ TEST_F(AudioRequests, MixerCrosspointsAndLevels)
     fake.dspReplies[100] = {2, 0, 0, 0}; // fewer kind 1 destinations after a re-open
     ASSERT_EQ(audio->Open(context), DeviceStatus::Success);
     EXPECT_EQ(audio->GetDestinationLevel(3), DspMixer::kSilentLevel);
+
+    // A mixer set up again knows none of its gains: the same gain is sent again.
+    fake.dspWrites.clear();
+    audio->SetCrosspointGain(0, 4, 0.5);
+    EXPECT_EQ(fake.dspWrites.size(), 1u);
 }
 
 TEST(AudioMixer, FailedSetupAnswersQuietlyAndNoMixerAnswersMinusOne)

@@ -153,7 +153,7 @@ bool IViewControlled::RegisterSlotImpl(SmartComponent* /*requester*/, const std:
     if (name == "ResetParam")
     {
         table.RegisterSlot<void(const std::string&)>(name, [with](const std::string&) {
-            with([](IViewControlled& v) { v.SetAllParamsValue(v.GetParamDefaultValue(-1), true); });
+            with([](IViewControlled& v) { v.SetAllParamsValue(v.GetParamDefaultValue(v.CurrentParamId()), true); });
         });
         return true;
     }

@@ -5,8 +5,10 @@
 // the parameter's MIDI-learn hook. Controllers come from a generator (the builder) and call
 // UpdateViewFromModel on the view whenever their parameter changes with notification.
 //
-// Ids given to the getters and setters resolve through GetParameterController: -1 stands for
-// the current (or first) entry, and once the view has been switched every id does.
+// Ids given to the getters and setters resolve through GetParameterController. -1 is the
+// answer of a failed look-up and finds nothing, so that a write through it is refused (a
+// CException) rather than landing on another parameter; CurrentParamId names the current (or
+// first) entry. Once the view has been switched, every other id answers the current entry.
 //
 // Thread: message thread only. Controllers notify synchronously; a view that writes a
 // parameter from its own refresh receives a nested refresh.
@@ -128,6 +130,9 @@ public:
     int32_t GetParamIdFromIdx(size_t index) const;
     int32_t GetParamIdxFromId(int32_t id) const;
 
+    // The id of the entry that the view shows: the current one once switched, else the first;
+    // -1 without entries or when that entry is empty.
+    int32_t CurrentParamId() const;
     IParameterController& GetParameterController(int32_t id);
     IParameterController& GetParameterControllerAt(size_t index);
 
@@ -138,7 +143,7 @@ public:
     int32_t GetDiscreteValueCount(int32_t id);
     int32_t CheckDiscreteValueCount(int32_t id, int32_t expected);
 
-    // The hook of the first entry with that id, else of the first entry.
+    // The hook of the first entry with that id, else (-1 included) of the first entry.
     MidiAssignable& GetMidiAssignable(int32_t id);
 
     // Applies the node's view-level attributes: the id list (when asked), the macro parameter,

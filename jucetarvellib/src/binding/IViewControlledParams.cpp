@@ -72,7 +72,7 @@ void IViewControlled::SetParamIds(const std::vector<int32_t>& paramIds)
     m_indexDirty = true;
     Init(paramIds);
     int32_t index = 0;
-    if (hadEntries)
+    if (hadEntries && previousFirstId != -1)
         index = std::max(GetParamIdxFromId(previousFirstId), 0);
     SwitchParam(index);
 }
@@ -147,6 +147,9 @@ int32_t IViewControlled::GetParamIdFromIdx(size_t index) const
 
 const IViewControlled::ParamEntry* IViewControlled::FindEntry(int32_t id) const
 {
+    // Empty entries carry -1 too: they are no parameter to find.
+    if (id == -1)
+        return nullptr;
     if (m_indexDirty)
     {
         m_index.clear();
@@ -176,21 +179,23 @@ int32_t IViewControlled::GetParamIdxFromId(int32_t id) const
     return -1;
 }
 
+int32_t IViewControlled::CurrentParamId() const
+{
+    if (m_entries.empty())
+        return -1;
+    if (m_currentIndex >= 0 && static_cast<size_t>(m_currentIndex) < m_entries.size())
+        return m_entries[static_cast<size_t>(m_currentIndex)].paramId;
+    return m_entries.front().paramId;
+}
+
 IParameterController& IViewControlled::GetParameterController(int32_t id)
 {
-    // Once switched, the view always answers with its current entry.
-    if (m_currentIndex != -1)
+    // -1 is what a failed look-up answers: it never stands for an entry, so that a write
+    // through it is refused instead of reaching another parameter. Once switched, the view
+    // answers every other id with its current entry.
+    if (id != -1 && m_currentIndex != -1)
         id = GetParamIdFromIdx(m_currentIndex);
-    const ParamEntry* found = nullptr;
-    if (id == -1)
-    {
-        if (!m_entries.empty())
-            found = &m_entries.front();
-    }
-    else
-    {
-        found = FindEntry(id);
-    }
+    const ParamEntry* found = FindEntry(id);
     if (found == nullptr || found->controller == nullptr)
         THROW_TARVEL_EXCEPTION("An IViewControlled does not have its IParameterController param_id " +
                                UnsignedText(id));
@@ -218,7 +223,8 @@ void IViewControlled::FollowFirstActive()
     if (first == m_entries.end())
         return;
     const int32_t id = first->paramId;
-    m_currentIndex = GetParamIdxFromId(id);
+    // An empty entry made active has no id to look up: it is current by its place.
+    m_currentIndex = id == -1 ? static_cast<int32_t>(first - m_entries.begin()) : GetParamIdxFromId(id);
     UpdateViewFromModel(id);
 }
 
@@ -338,15 +344,18 @@ std::string IViewControlled::GetTooltipText(int32_t id)
 
 void IViewControlled::AppendParameterInfo(std::vector<ParamTooltipInfo>& list)
 {
-    IParameterController& controller = GetParameterController(-1);
+    const int32_t current = CurrentParamId();
+    IParameterController& controller = GetParameterController(current);
+    // A view without a tooltip parameter of its own shows its current one.
+    const int32_t tooltipId = GetTooltipParamId() != -1 ? GetTooltipParamId() : current;
     ParamTooltipInfo info;
     info.paramId = controller.GetParamId();
-    info.title = GetTooltipText(-1);
-    info.text = GetParamValueText(GetTooltipParamId());
+    info.title = GetTooltipText(current);
+    info.text = GetParamValueText(tooltipId);
     info.colour = m_tooltipColour;
     info.flags = 0;
     info.valueText = SixDecimalText(controller.GetNormalizedValue());
-    info.name = GetParamName(-1);
+    info.name = GetParamName(current);
     list.push_back(std::move(info));
 }
 
@@ -354,8 +363,8 @@ void IViewControlled::AppendTooltipInfo(std::vector<ParamTooltipInfo>& list)
 {
     ParamTooltipInfo info;
     info.paramId = GetTooltipParamId();
-    info.title = GetTooltipText(-1);
-    info.text = GetParamInfoText(GetTooltipParamId());
+    info.title = GetTooltipText(CurrentParamId());
+    info.text = GetParamInfoText(GetTooltipParamId() != -1 ? GetTooltipParamId() : CurrentParamId());
     info.colour = kTooltipColourUnset;
     list.push_back(std::move(info));
 }

@@ -61,8 +61,13 @@ void AddDisplayWidgetCreators(const WidgetCreatorSetter& set)
         return ZoomableHeader::Create(node, name, builder.GetContext());
     });
     set("paramtext", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
-        const ParametersAttributes parameters = GetParametersAttributes(node, name, builder.GetContext(), "param");
-        return new ParamTextDisplay(name, GeneratorOf(builder), parameters.paramId);
+        SShared& context = builder.GetContext();
+        const ParametersAttributes parameters = GetParametersAttributes(node, name, context, "param");
+        auto display = std::make_unique<ParamTextDisplay>(name, GeneratorOf(builder), parameters.paramId);
+        if (GetBoolAttributeOrDefault("value-unit-display", &node, context.GetNodeStyle(&node), false,
+                                      context.doubleConstants))
+            display->SetValueUnitDisplay(true);
+        return display.release();
     });
     set("softvumeter", CreateMeter<SoftVuMeter>);
     set("imagevumeter", CreateMeter<ImageVuMeter>);

@@ -245,15 +245,15 @@ void MessageManagerControlled::SetHoveredView(IViewControlled* view)
 {
     if (view != nullptr)
     {
-        const int32_t index = view->GetParamCount() > 0 ? view->GetControllerTag(-1) : -1;
+        const int32_t index = view->GetParamCount() > 0 ? view->GetControllerTag(view->CurrentParamId()) : -1;
         if (index == currentParamId)
             return;
         currentView = view;
         currentParamId = index;
         description = kWaiting;
-        tooltipName = view->GetTooltipText(-1);
-        paramName = view->GetParamName(-1);
-        valueText = SixDecimalText(view->GetParameterController(-1).GetNormalizedValue());
+        tooltipName = view->GetTooltipText(view->CurrentParamId());
+        paramName = view->GetParamName(view->CurrentParamId());
+        valueText = SixDecimalText(view->GetParameterController(view->CurrentParamId()).GetNormalizedValue());
         startTimer(kRequestTimer, 20);
         return;
     }
@@ -273,8 +273,10 @@ void MessageManagerControlled::timerCallback(int timerID)
 {
     if (timerID != kRequestTimer)
         return;
-    valueText = currentView != nullptr ? SixDecimalText(currentView->GetParameterController(-1).GetNormalizedValue())
-                                       : std::string();
+    valueText =
+        currentView != nullptr
+            ? SixDecimalText(currentView->GetParameterController(currentView->CurrentParamId()).GetNormalizedValue())
+            : std::string();
     if (GetParamCount() > 0)
         SetParamValue(GetParamIdFromIdx(0), static_cast<float>(currentParamId), false);
 }

@@ -23,9 +23,28 @@ void ParamTextDisplay::UpdateViewFromModel(int32_t)
     if (controller.GetMaxTextLength() > 0)
         text = std::string(controller.GetTextValue());
     else
+    {
         controller.GetValueText(text);
+        const std::string unit = controller.GetUnit();
+        const bool carriesUnit =
+            text.size() > unit.size() && text.compare(text.size() - unit.size(), unit.size(), unit) == 0;
+        if (mValueUnitDisplay && !unit.empty() && controller.GetNumValues() == 0 && !carriesUnit)
+            text += " " + unit;
+    }
     SetDrawableText(text);
     repaint();
+}
+
+void ParamTextDisplay::UpdateAfterChildrenLoading()
+{
+    SmartComponent::UpdateAfterChildrenLoading();
+    UpdateViewFromModel(CurrentParamId());
+}
+
+void ParamTextDisplay::SetValueUnitDisplay(bool on)
+{
+    mValueUnitDisplay = on;
+    UpdateViewFromModel(CurrentParamId());
 }
 
 } // namespace Tarvel::JuceTarvelLib

@@ -84,10 +84,11 @@ TEST_F(ParamListTest, MidiInitBindsEntriesWithControllers)
     EXPECT_TRUE(level.IsAssignable());
     EXPECT_TRUE(level.HasCapability(2));
     EXPECT_FALSE(view.GetMidiAssignable(7).IsAssignable());
-    EXPECT_EQ(view.GetMidiAssignable(-1).GetComponent(), nullptr); // the Mute entry has no controller
     EXPECT_EQ(view.GetParameterController(3).GetMidiAssignable(), &level);
-    // An id no entry carries answers the first entry's hook.
+    // An id no entry carries answers the first entry's hook; -1 finds no entry, not even the
+    // empty Mute entry.
     EXPECT_EQ(&view.GetMidiAssignable(99), &level);
+    EXPECT_EQ(&view.GetMidiAssignable(-1), &level);
 
     RecordingView none(&generator, {}, &component);
     EXPECT_THAT(ErrorOf([&] { none.GetMidiAssignable(1); }),

@@ -1,6 +1,8 @@
 // The bound view: entries, look-ups, switching, and the getters and setters over controllers.
 #include <gmock/gmock.h>
 
+#include <functional>
+
 #include "BindingTestSupport.h"
 
 namespace BindingTest
@@ -51,12 +53,14 @@ TEST_F(ViewControlledTest, InitErrorsNameTheComponent)
 TEST_F(ViewControlledTest, ControllerFollowsTheCurrentEntryOnceSwitched)
 {
     RecordingView view(&generator, {12, 13, 14});
-    EXPECT_EQ(view.GetParameterController(-1).GetParamId(), 12);
+    EXPECT_EQ(view.CurrentParamId(), 12);
+    EXPECT_EQ(view.GetParameterController(view.CurrentParamId()).GetParamId(), 12);
     EXPECT_EQ(view.GetParameterController(14).GetParamId(), 14);
 
     view.SwitchParam(1);
     EXPECT_EQ(view.GetCurrentIndex(), 1);
-    for (const int32_t id : {-1, 12, 14, 99})
+    EXPECT_EQ(view.CurrentParamId(), 13);
+    for (const int32_t id : {12, 14, 99})
         EXPECT_EQ(view.GetParameterController(id).GetParamId(), 13) << id;
     EXPECT_THAT(view.GetParamNames(), ElementsAre("P13"));
 }
@@ -135,6 +139,35 @@ TEST_F(ViewControlledTest, ControllerErrors)
     EXPECT_THAT(ErrorOf([&] { view.GetParameterControllerAt(0); }),
                 StartsWith("IViewControlled: does not have a IParameterController at index 0("));
     EXPECT_EQ(view.GetParameterControllerAt(1).GetParamId(), 5);
+}
+
+// -1 is what a failed look-up answers: it finds no entry, before or after switching, and a
+// write through it is refused and changes no parameter.
+TEST_F(ViewControlledTest, IdMinusOneFindsNothingAndItsWritesAreRefused)
+{
+    RecordingView view(&generator, {12, -1, 7});
+    registry.At(12).value = 0.25f;
+    registry.At(7).value = 0.75f;
+    const auto refused = [&](const std::function<void()>& write) {
+        EXPECT_THAT(ErrorOf(write),
+                    StartsWith("An IViewControlled does not have its IParameterController param_id 4294967295("));
+    };
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round == 0 ? "never switched" : "switched");
+        refused([&] { view.GetParameterController(-1); });
+        refused([&] { view.SetParamValue(-1, 1.f, true); });
+        refused([&] { view.SetParamValueFromText(-1, "x", true); });
+        refused([&] { view.SetParamTextValue(-1, "x", true); });
+        refused([&] { view.SetParamValueIndex(-1, 1, true); });
+        EXPECT_EQ(registry.At(12).value, 0.25f);
+        EXPECT_EQ(registry.At(7).value, 0.75f);
+        view.SwitchParam(2);
+    }
+    EXPECT_EQ(view.CurrentParamId(), 7);
+    view.SwitchParam(1); // the empty entry: the view shows nothing
+    EXPECT_EQ(view.CurrentParamId(), -1);
+    refused([&] { view.GetParameterController(view.CurrentParamId()); });
 }
 
 TEST_F(ViewControlledTest, TextValueIsPaddedOrCutToTheParameterSize)
@@ -224,7 +257,7 @@ TEST_F(ViewControlledTest, NotificationReachesTheViewThroughItsController)
     RecordingView view(&generator, {110});
     RecordingView other(&generator, {110});
     view.SetParamValue(110, 0.3f, true);
-    view.SetParamValue(-1, 0.4f, false);
+    view.SetParamValue(view.CurrentParamId(), 0.4f, false);
     EXPECT_THAT(view.refreshes, ElementsAre(110));
     EXPECT_THAT(other.refreshes, ElementsAre(110));
 }
@@ -253,14 +286,15 @@ TEST_F(ViewControlledTest, ReapplyCallsTheHookAndRefreshesInIdOrder)
     EXPECT_THAT(view.refreshes, ElementsAre(3, 9, 9));
     // An id bound twice is found at its first entry.
     EXPECT_EQ(view.GetParamIdxFromId(9), 0);
-    EXPECT_EQ(view.GetParamIdxFromId(-1), 1);
+    // An empty entry is no parameter to find.
+    EXPECT_EQ(view.GetParamIdxFromId(-1), -1);
 }
 
 TEST_F(ViewControlledTest, TooltipTextsAndInfo)
 {
     RecordingView view(&generator, {130});
     registry.At(130).value = 0.5f;
-    EXPECT_EQ(view.GetTooltipText(-1), "Param 130");
+    EXPECT_EQ(view.GetTooltipText(130), "Param 130");
     view.SetTooltipName("Drive");
     view.SetTooltipColour(0xFF112233u);
     std::vector<ParamTooltipInfo> lines;

@@ -124,6 +124,7 @@ bool DspMixer::SetUp(TUsbAudioHandle handle)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_handle = handle;
+    m_crosspoints.clear();
 
     bool ok = false;
     std::vector<uint8_t> version = PropertyBlock(kPropertyVersion, 16);
@@ -180,6 +181,7 @@ bool DspMixer::SetUp(TUsbAudioHandle handle)
 void DspMixer::Release()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    m_crosspoints.clear();
     if (m_handle != 0)
     {
         SetEnabled(false);
@@ -218,13 +220,23 @@ void DspMixer::SetCrosspointGain(uint32_t source, uint32_t destination, double g
     const Channel src = SourceChannel(source);
     if (src.index >= m_sourceCounts[src.kind] || dst.index >= m_destinationCounts[dst.kind])
         return;
+    const uint32_t key = static_cast<uint32_t>(src.kind) << 24 | static_cast<uint32_t>(src.index) << 16 |
+                         static_cast<uint32_t>(dst.kind) << 8 | dst.index;
+    const int32_t fixed = ToFixed(gain);
+    const auto written = m_crosspoints.find(key);
+    if (written != m_crosspoints.end() && written->second == fixed)
+        return;
     std::vector<uint8_t> block = PropertyBlock(kPropertyCrosspoint, 16);
     block[8] = src.kind;
     block[9] = src.index;
     block[10] = dst.kind;
     block[11] = dst.index;
-    PutWord(block, 12, static_cast<uint32_t>(ToFixed(gain)));
-    WriteProperty(block);
+    PutWord(block, 12, static_cast<uint32_t>(fixed));
+    // A refused write leaves the crosspoint unknown, so that the next one is sent.
+    if (WriteProperty(block))
+        m_crosspoints[key] = fixed;
+    else
+        m_crosspoints.erase(key);
 }
 
 double DspMixer::GetCrosspointGain(uint32_t source, uint32_t destination)

@@ -3,6 +3,7 @@
 #include "driver/TUsbAudioApi.h"
 
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -33,6 +34,9 @@ public:
     // Disables the mixer and forgets the handle and the counts.
     void Release();
 
+    // A crosspoint is written once per gain: writing the gain it was last set to since the
+    // mixer was set up sends nothing (a mixer step recomputes whole cells, whose unchanged
+    // gains would otherwise go out again on every step).
     void SetCrosspointGain(uint32_t source, uint32_t destination, double gain);
     double GetCrosspointGain(uint32_t source, uint32_t destination);
     void SetDestinationGain(uint32_t channel, double gain);
@@ -65,6 +69,8 @@ private:
     uint32_t m_destinationCounts[3] = {0, 0, 0};
     bool m_enabled = false;
     std::vector<uint8_t> m_levelBlock;
+    // The 8.24 gain last written to each crosspoint since SetUp, by its four record bytes.
+    std::map<uint32_t, int32_t> m_crosspoints;
 };
 
 } // namespace Tarvel::USB

@@ -2,11 +2,16 @@
 // and one QL1), with temporary XDG folders, watched and driven through the X server.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <png.h>
 #include <poll.h>
@@ -345,6 +350,161 @@ TEST_F(ConsoleProgramTest, SwitchFromTheAgentAndUnplug)
     // Unplugged, the unit's interface gives way to the "No Device" panel.
     ASSERT_EQ(qcsim_unplug("QL1X240001"), QCSIM_OK) << qcsim_last_error();
     EXPECT_TRUE(WaitForColour(window, kMuteX, kMuteY, kBackgroundColour, 20s));
+}
+
+// The little-endian 16-bit words of a request's data.
+std::vector<int16_t> Words(uint32_t index)
+{
+    qcsim_log_entry entry{};
+    uint8_t data[64] = {};
+    std::vector<int16_t> words;
+    if (qcsim_log_get(index, &entry, data, sizeof data) != QCSIM_OK)
+        return words;
+    for (uint32_t i = 0; i + 1 < std::min<uint32_t>(entry.data_size, sizeof data); i += 2)
+        words.push_back(static_cast<int16_t>(data[i] | (data[i + 1] << 8)));
+    return words;
+}
+
+// Indices of the log entries from first on that match.
+std::vector<uint32_t> RequestIndices(uint32_t first, const std::function<bool(const qcsim_log_entry&)>& match)
+{
+    std::vector<uint32_t> found;
+    const uint32_t count = qcsim_log_count();
+    for (uint32_t i = first; i < count; ++i)
+    {
+        qcsim_log_entry entry{};
+        if (qcsim_log_get(i, &entry, nullptr, 0) == QCSIM_OK && match(entry))
+            found.push_back(i);
+    }
+    return found;
+}
+
+// Red above this: the light text colour of the knob's pointer, not its dark disc.
+bool IsLight(long colour)
+{
+    return colour >= 0 && ((colour >> 16) & 0xFF) > 0x80;
+}
+
+constexpr long kAccentColour = 0x3FA7D6;
+constexpr long kTrackColour = 0x0E1013;
+constexpr uint32_t kMainMixBusLevelWord = 69; // dB x 256
+
+// A fader dragged up from the bottom writes only levels between where it started and where
+// the pointer is: never the 0 dB words first.
+TEST_F(ConsoleProgramTest, AFaderDragWritesOnlyTheLevelsItPasses)
+{
+    StartConsole();
+    const Window window = WaitForWindow();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, kStartLimit)) << ConsoleOutput();
+
+    // IN 1 of the main mix to the bottom (the drag goes on past the fader's end).
+    constexpr int kFaderBottomY = 296;
+    x.Drag(window, kFaderX, 240, kFaderX, 640, 20);
+    std::this_thread::sleep_for(600ms);
+
+    // Then 10 pixels up.
+    const uint32_t mark = qcsim_log_count();
+    x.Drag(window, kFaderX, kFaderBottomY, kFaderX, kFaderBottomY - 10, 10);
+    ASSERT_TRUE(WaitUntil([&] { return !Requests(mark, IsFieldWrite).empty(); }, 5s)) << "the fader wrote nothing";
+    std::this_thread::sleep_for(600ms);
+    const std::vector<uint32_t> writes = RequestIndices(mark, IsFieldWrite);
+    ASSERT_FALSE(writes.empty());
+    const std::vector<int16_t> last = Words(writes.back());
+    ASSERT_FALSE(last.empty());
+    for (const uint32_t index : writes)
+    {
+        const std::vector<int16_t> words = Words(index);
+
+        ASSERT_EQ(words.size(), last.size());
+        for (size_t i = 0; i < words.size(); ++i)
+        {
+            EXPECT_NE(static_cast<uint16_t>(words[i]), 0xFCFE) << "a 0 dB word at request " << index;
+            // Half a dB of leeway for the pointer's last pixel.
+            EXPECT_LE(words[i], last[i] + 128) << "request " << index << " is louder than where the drag ended";
+        }
+    }
+}
+
+// Values written are drawn: the main bus fader fills up to the unit's level, and a pan knob
+// points where it is turned.
+TEST_F(ConsoleProgramTest, FadersAndKnobsDrawTheirValues)
+{
+    StartConsole();
+    const Window window = WaitForWindow();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, kStartLimit)) << ConsoleOutput();
+
+    // The MAIN fader, near the bottom of its bar and beside its cap.
+    constexpr int kBusX = 921;
+    constexpr int kBusLowY = 300; // above the cap when the level is at the bottom
+    ASSERT_EQ(qcsim_set_state_word("QL4X240117", kMainMixBusLevelWord, 0), QCSIM_OK) << qcsim_last_error();
+    EXPECT_TRUE(WaitForColour(window, kBusX, kBusLowY, kAccentColour, 10s))
+        << std::hex << x.PixelAt(window, kBusX, kBusLowY);
+    ASSERT_EQ(qcsim_set_state_word("QL4X240117", kMainMixBusLevelWord, 0xC400), QCSIM_OK) << qcsim_last_error();
+    EXPECT_TRUE(WaitForColour(window, kBusX, kBusLowY, kTrackColour, 10s))
+        << std::hex << x.PixelAt(window, kBusX, kBusLowY);
+
+    // IN 1's pan knob, centred: its pointer is up. Turned right, it points down to the right.
+    constexpr int kKnobX = 306;
+    constexpr int kKnobY = 136;
+    const auto pointerAt = [&](double turn) {
+        const double angle = (turn * 2.0 - 1.0) * 0.85 * 3.14159265358979;
+        return std::pair<int, int>(kKnobX + static_cast<int>(std::lround(7.0 * std::sin(angle))),
+                                   kKnobY - static_cast<int>(std::lround(7.0 * std::cos(angle))));
+    };
+    const auto [upX, upY] = pointerAt(0.5);
+    const auto [rightX, rightY] = pointerAt(1.0);
+    EXPECT_TRUE(WaitUntil([&] { return IsLight(x.PixelAt(window, upX, upY)); }, 5s))
+        << std::hex << x.PixelAt(window, upX, upY);
+    EXPECT_FALSE(IsLight(x.PixelAt(window, rightX, rightY)));
+    x.Drag(window, kKnobX, kKnobY, kKnobX, kKnobY - 300, 20);
+    EXPECT_TRUE(WaitUntil([&] { return IsLight(x.PixelAt(window, rightX, rightY)); }, 5s))
+        << std::hex << x.PixelAt(window, rightX, rightY);
+    EXPECT_FALSE(IsLight(x.PixelAt(window, upX, upY)));
+}
+
+// A software-mixer knob step sends each DSP property block once: the USB pair's left pan
+// rewrites its own source, not again and again the right source's unchanged gains.
+TEST_F(ConsoleProgramTest, ASoftwareMixerKnobDragSendsEachBlockOnce)
+{
+    StartConsole({"--serial", "QL1X240001"});
+    const Window window = WaitForWindow();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    ASSERT_TRUE(WaitForColour(window, kMuteX, kSoloY, kStripColour, kStartLimit)) << "no QL1 interface";
+    std::this_thread::sleep_for(1s);
+
+    // MIX 1, the USB pair's pan: ten steps of two pixels up.
+    constexpr int kPanX = 484;
+    constexpr int kPanY = 438;
+    const auto isDspWrite = [](const qcsim_log_entry& e) {
+        return std::string(e.call) == "SetDspProperty" && e.request == 200;
+    };
+    const uint32_t mark = qcsim_log_count();
+    x.Drag(window, kPanX, kPanY, kPanX, kPanY - 20, 10);
+    ASSERT_TRUE(WaitUntil([&] { return !Requests(mark, isDspWrite).empty(); }, 5s)) << "the knob sent nothing";
+    std::this_thread::sleep_for(600ms);
+    std::map<std::vector<uint8_t>, int> blocks;
+    for (const uint32_t index : RequestIndices(mark, isDspWrite))
+    {
+        qcsim_log_entry entry{};
+        std::vector<uint8_t> data(64);
+        ASSERT_EQ(qcsim_log_get(index, &entry, data.data(), static_cast<uint32_t>(data.size())), QCSIM_OK);
+        data.resize(std::min<size_t>(entry.data_size, data.size()));
+        ++blocks[data];
+    }
+    EXPECT_GT(blocks.size(), 2u) << "the drag changed too little to tell";
+    for (const auto& [block, times] : blocks)
+    {
+        std::string hex;
+        for (const uint8_t byte : block)
+        {
+            char digits[4];
+            std::snprintf(digits, sizeof digits, "%02x", byte);
+            hex += digits;
+        }
+        EXPECT_EQ(times, 1) << hex << " sent " << times << " times";
+    }
 }
 
 } // namespace

@@ -288,7 +288,7 @@ bool Button::ControllerTakesPress(const juce::MouseEvent& e)
     auto* view = dynamic_cast<DeclarativeUI::IViewControlled*>(this);
     if (view == nullptr || !view->HasController())
         return false;
-    auto* handler = dynamic_cast<IButtonPressHandler*>(&view->GetParameterController(-1));
+    auto* handler = dynamic_cast<IButtonPressHandler*>(&view->GetParameterController(view->CurrentParamId()));
     return handler != nullptr && handler->HandleMouseDown(e.mods.isRightButtonDown());
 }
 

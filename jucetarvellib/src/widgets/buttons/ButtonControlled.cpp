@@ -81,7 +81,7 @@ std::optional<float> ButtonControlled::ReadParameterValue()
 {
     if (!HasController())
         return std::nullopt;
-    const float value = GetParameterController(-1).GetNormalizedValue();
+    const float value = GetParameterController(CurrentParamId()).GetNormalizedValue();
     if (!std::isfinite(value))
     {
         TLOG("gui", CLog::Error, "Button " << getName() << ": its parameter's value is not a number");
@@ -107,7 +107,7 @@ void ButtonControlled::WriteStateToParameter()
         return;
     if (!midiOnly)
     {
-        IParameterController& controller = GetParameterController(-1);
+        IParameterController& controller = GetParameterController(CurrentParamId());
         controller.BeginGesture();
         SetAllParamsValue(target, true);
         controller.EndGesture();
@@ -122,7 +122,7 @@ void ButtonControlled::UpdateViewFromModel(int32_t)
     if (!value)
         return;
     const float v = *value;
-    IParameterController& controller = GetParameterController(-1);
+    IParameterController& controller = GetParameterController(CurrentParamId());
     bool match = v > 0.0f;
     if (controller.IsDiscrete())
     {
@@ -232,7 +232,7 @@ void ButtonControlled::SetButtonControlledAttributes(const rapidxml::xml_node<>&
         if (!hasDiscrete)
             return;
         const int32_t index = GetIntAttribute(discrete, &node, style, 0, numbers, 2147483647);
-        IParameterController* controller = HasController() ? &GetParameterController(-1) : nullptr;
+        IParameterController* controller = HasController() ? &GetParameterController(CurrentParamId()) : nullptr;
         if (controller == nullptr || !controller->IsDiscrete())
         {
             const std::string parameter = controller != nullptr ? controller->GetParameterName() : std::string();

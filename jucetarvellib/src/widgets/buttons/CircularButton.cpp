@@ -37,7 +37,7 @@ CircularButton::CircularButton(const std::string& name, DeclarativeUI::IParamete
     , m_wrap(wrap)
     , m_skipped(std::move(skipped))
 {
-    const int32_t n = HasController() ? GetParameterController(-1).GetNumValues() : 0;
+    const int32_t n = HasController() ? GetParameterController(CurrentParamId()).GetNumValues() : 0;
     if (static_cast<int64_t>(m_skipped.size()) > static_cast<int64_t>(n) - 1)
         throw CException("[CircularButton] You should not skip as many values as the number of discrete values of the "
                          "parameter controlled",
@@ -69,7 +69,7 @@ void CircularButton::Step()
     JUCE_ASSERT_MESSAGE_THREAD
     if (!HasController())
         return;
-    IParameterController& controller = GetParameterController(-1);
+    IParameterController& controller = GetParameterController(CurrentParamId());
     const int32_t n = controller.GetNumValues();
     if (n <= 0)
     {

@@ -137,9 +137,9 @@ void IButton::ReadExtraAttributes(const rapidxml::xml_node<>& node, const rapidx
     if (IsBound() && HasController())
     {
         m_invert = GetBoolAttributeOrDefault("invert", &node, style, m_invert, numbers);
-        if (IsParamDiscrete(-1))
+        if (IsParamDiscrete(CurrentParamId()))
         {
-            const int32_t n = GetParamNumValues(-1);
+            const int32_t n = GetParamNumValues(CurrentParamId());
             const int32_t active = GetIntAttribute("active-discrete-value", &node, style, n - 1, numbers, kLargestInt);
             const int32_t inactive = GetIntAttribute("inactive-discrete-value", &node, style, 0, numbers, kLargestInt);
             // An index beyond the values would write a value above 1.

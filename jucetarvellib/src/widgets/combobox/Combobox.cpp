@@ -75,7 +75,7 @@ Combobox::Combobox(const std::string& name, DeclarativeUI::IParameterControllerG
 {
     JUCE_ASSERT_MESSAGE_THREAD
     SetViewControlled(this);
-    const int32_t count = GetDiscreteValueCount(-1);
+    const int32_t count = GetDiscreteValueCount(CurrentParamId());
     (void)count;
     SetClickOnMouseDown(true);
     ResetDisplayOrder();
@@ -92,12 +92,12 @@ Combobox::~Combobox()
 const std::vector<std::string>& Combobox::ValueNames()
 {
     static const std::vector<std::string> none;
-    return HasController() ? GetParameterController(-1).GetValueNames() : none;
+    return HasController() ? GetParameterController(CurrentParamId()).GetValueNames() : none;
 }
 
 void Combobox::ResetDisplayOrder()
 {
-    const int32_t count = HasController() ? std::max(GetParameterController(-1).GetNumValues(), 0) : 0;
+    const int32_t count = HasController() ? std::max(GetParameterController(CurrentParamId()).GetNumValues(), 0) : 0;
     mDisplayToParam.resize(static_cast<size_t>(count));
     mParamToDisplay.resize(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i)
@@ -373,7 +373,7 @@ void Combobox::UpdateTextValue()
 {
     if (!HasController())
         return;
-    const int32_t p = GetParameterController(-1).GetValueIndex();
+    const int32_t p = GetParameterController(CurrentParamId()).GetValueIndex();
     if (p == -1)
         return;
     const std::vector<std::string>& values = ValueNames();
@@ -403,7 +403,7 @@ void Combobox::UpdateModelFromView()
         p = mDisplayToParam[static_cast<size_t>(mDisplayValue)];
     if (p == -1)
         return;
-    IParameterController& controller = GetParameterController(-1);
+    IParameterController& controller = GetParameterController(CurrentParamId());
     controller.BeginGesture();
     const int32_t count = ValueCount();
     const float x = count - 1 == 0 ? 0.0f : static_cast<float>(p) / static_cast<float>(count - 1);
@@ -418,7 +418,7 @@ void Combobox::UpdateViewFromModel(int32_t)
     JUCE_ASSERT_MESSAGE_THREAD
     if (!HasController())
         return;
-    IParameterController& controller = GetParameterController(-1);
+    IParameterController& controller = GetParameterController(CurrentParamId());
     if (controller.GetNumValues() != ValueCount())
         ResetDisplayOrder();
     float v = controller.GetNormalizedValue();
@@ -525,8 +525,9 @@ Combobox::PopupModel Combobox::BuildPopupModel()
 
     if (m_header)
     {
-        const std::string header =
-            m_headerName.empty() && HasController() ? GetParameterController(-1).GetDisplayName() : m_headerName;
+        const std::string header = m_headerName.empty() && HasController()
+                                       ? GetParameterController(CurrentParamId()).GetDisplayName()
+                                       : m_headerName;
         menu.addSectionHeader(juce::String::fromUTF8(header.c_str()));
     }
     const uint32_t mainCount = std::min<uint32_t>(m_mainListCount, static_cast<uint32_t>(mDisplayToParam.size()));

@@ -40,16 +40,18 @@ ISlider::ISlider(const std::string& name, const ISliderAttribute& attributes, IP
     SetViewControlled(this);
     SetClickNotification(false);
     mResetTimer = std::make_unique<ISliderTimerReset>(ISliderTimerReset::Owner{
-        [this] { return mReverse ? 1.f - GetParamDefaultValue(-1) : GetParamDefaultValue(-1); },
-        [this] { return GetSliderValue(-1); }, [this](float s) { SetNormalizedValue(s); }});
+        [this] {
+            return mReverse ? 1.f - GetParamDefaultValue(CurrentParamId()) : GetParamDefaultValue(CurrentParamId());
+        },
+        [this] { return GetSliderValue(CurrentParamId()); }, [this](float s) { SetNormalizedValue(s); }});
     mHoverTimer = std::make_unique<ISliderTimerHover>(&mHoverAmount, [this] { repaint(); });
 
     // A slider needs the controller of its main parameter (its mapping, its starting value):
     // without one, as for the id -1, this throws.
-    IParameterController& main = GetParameterController(-1);
+    IParameterController& main = GetParameterController(CurrentParamId());
     if (!mHasOwnMapping)
         mMapping = main.GetMapping();
-    const float s = GetSliderValue(-1);
+    const float s = GetSliderValue(CurrentParamId());
     mGuiOldValueNormalized = s;
     mRoundingRemainder = RoundingRemainder(mMapping, mMapping.FromNormalized(mReverse ? 1.f - s : s));
 
@@ -103,7 +105,7 @@ SliderParamFacts ISlider::GetParamFacts(int32_t paramId)
 
 int32_t ISlider::GetActiveParamId()
 {
-    return HasController() ? GetParameterController(-1).GetParamId() : -1;
+    return HasController() ? GetParameterController(CurrentParamId()).GetParamId() : -1;
 }
 
 int32_t ISlider::GetDisplayedParamId() const

@@ -25,7 +25,7 @@ TextBoxControlled::TextBoxControlled(const std::string& name, const TextBoxAttri
     SetViewControlled(this);
     if (!IsTextParameter())
     {
-        if (!GetParameterController(-1).IsDiscrete())
+        if (!GetParameterController(CurrentParamId()).IsDiscrete())
             THROW_TARVEL_EXCEPTION(name + ": TextBox parameter must be data or discrete.");
         if (!IsNumericDataType(GetDataType()))
             THROW_TARVEL_EXCEPTION(name + ": TextBox with discrete param must have data-type=\"dec\" or "
@@ -41,7 +41,7 @@ TextBoxControlled::~TextBoxControlled()
 
 bool TextBoxControlled::IsTextParameter()
 {
-    return GetParameterController(-1).IsTextValue();
+    return GetParameterController(CurrentParamId()).IsTextValue();
 }
 
 std::string TextBoxControlled::EncodeText(const std::string& text, TextBoxDataType type, size_t byteCount)
@@ -77,7 +77,7 @@ void TextBoxControlled::NotifyEditEnded(bool accepted)
     if (self == nullptr || !m_gestureOpen || !HasController())
         return;
     m_gestureOpen = false;
-    GetParameterController(-1).EndGesture();
+    GetParameterController(CurrentParamId()).EndGesture();
 }
 
 void TextBoxControlled::NotifyTextChanged()
@@ -86,7 +86,7 @@ void TextBoxControlled::NotifyTextChanged()
     TextBox::NotifyTextChanged();
     if (self == nullptr || !HasController())
         return;
-    IParameterController& controller = GetParameterController(-1);
+    IParameterController& controller = GetParameterController(CurrentParamId());
     if (!m_gestureOpen && AreNotificationsEnabled())
     {
         controller.BeginGesture();
@@ -95,7 +95,7 @@ void TextBoxControlled::NotifyTextChanged()
     if (controller.IsTextValue())
     {
         const size_t length = static_cast<size_t>(std::max(controller.GetMaxTextLength(), 0));
-        SetParamTextValue(-1, EncodeText(GetText(), GetDataType(), length), true);
+        SetParamTextValue(CurrentParamId(), EncodeText(GetText(), GetDataType(), length), true);
         return;
     }
     WriteDiscrete(controller);
@@ -129,7 +129,7 @@ void TextBoxControlled::UpdateViewFromModel(int32_t)
     JUCE_ASSERT_MESSAGE_THREAD
     if (!HasController())
         return;
-    IParameterController& controller = GetParameterController(-1);
+    IParameterController& controller = GetParameterController(CurrentParamId());
     std::string text;
     if (controller.IsTextValue())
         text = DecodeText(controller.GetTextValue(), GetDataType());

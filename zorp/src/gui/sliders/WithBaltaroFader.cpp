@@ -147,7 +147,8 @@ void WithBaltaroFader::Init(const rapidxml::xml_node<>& node, const std::string&
     ISlider& slider = *GetSlider();
     const XmlNode* style = context.GetNodeStyle(&node);
 
-    const MappingTools::PotardMappingHolder& mapping = slider.GetParameterController(-1).GetMapping();
+    const MappingTools::PotardMappingHolder& mapping =
+        slider.GetParameterController(slider.CurrentParamId()).GetMapping();
     // Written so that NaN bounds fail too.
     if (!(mapping.min <= 0.f && mapping.max >= 0.f))
         Throw("WithBaltaroFader: mapping attached to parameter doesn't cross 0.", __LINE__);

@@ -256,7 +256,7 @@ void USBParameterController::GetValueText(std::string& out) const
     }
     out.clear();
     if (m_listener != nullptr)
-        out = m_listener->GetParamNormalizedText(-1) + " " + record.unit;
+        out = m_listener->GetParamNormalizedText(m_listener->CurrentParamId()) + " " + record.unit;
 }
 
 void USBParameterController::SetNormalizedValue(float value, bool notify)

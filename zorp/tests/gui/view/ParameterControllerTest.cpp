@@ -102,7 +102,7 @@ TEST_F(ParameterController, OtherNamesShowTheViewsValueAndUnit)
         param.value.SetNumber(0.25f);
         CountingView view(&generator, static_cast<int32_t>(param.id));
         std::string text;
-        view.GetParameterController(-1).GetValueText(text);
+        view.GetParameterController(view.CurrentParamId()).GetValueText(text);
         EXPECT_EQ(text, std::string("0.250000 ") + unit);
     }
 }
@@ -146,17 +146,17 @@ TEST_F(ParameterController, WritesReachTheRegistryThenTheRouting)
     CountingView view(&generator, static_cast<int32_t>(level.id));
     CountingView nameView(&generator, static_cast<int32_t>(name.id));
 
-    view.GetParameterController(-1).SetNormalizedValue(0.75f, true);
+    view.GetParameterController(view.CurrentParamId()).SetNormalizedValue(0.75f, true);
     EXPECT_FLOAT_EQ(level.value.GetNumber(), 0.75f);
     EXPECT_EQ(view.updates, 1);
-    view.GetParameterController(-1).SetNormalizedValue(0.5f, false);
+    view.GetParameterController(view.CurrentParamId()).SetNormalizedValue(0.5f, false);
     EXPECT_EQ(view.updates, 1);
     ASSERT_EQ(controller->sent.size(), 2u);
     EXPECT_EQ(controller->sent[1].id, level.id);
     EXPECT_FLOAT_EQ(controller->sent[1].value, 0.5f);
 
     // The stored text again: nobody is told, the routing still runs.
-    auto& text = nameView.GetParameterController(-1);
+    auto& text = nameView.GetParameterController(nameView.CurrentParamId());
     text.SetValueText("abc", true);
     EXPECT_EQ(nameView.updates, 0);
     ASSERT_EQ(controller->sent.size(), 3u);

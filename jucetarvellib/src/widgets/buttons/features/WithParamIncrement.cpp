@@ -40,8 +40,8 @@ void WithParamIncrement::SetAttributes(const rapidxml::xml_node<>& node, const r
     const std::string name = "[WithParamIncrement] " + button.getName().toStdString();
     if (!button.IsBound() || !button.HasController())
         throw CException(name + " doesn't control any parameter.", kSource, __LINE__);
-    const int32_t n = button.GetParamNumValues(-1);
-    if (!button.IsParamDiscrete(-1) || n <= 0)
+    const int32_t n = button.GetParamNumValues(button.CurrentParamId());
+    if (!button.IsParamDiscrete(button.CurrentParamId()) || n <= 0)
         throw CException(name + " doesn't control a discrete parameter.", kSource, __LINE__);
     button.SetMonostable(true);
     const auto& numbers = context.doubleConstants;
@@ -70,10 +70,10 @@ float WithParamIncrement::NextValue(bool state)
     IButton& button = GetButton();
     if (!button.HasController())
         return 0.0f;
-    const float v = button.GetParameterController(-1).GetNormalizedValue();
+    const float v = button.GetParameterController(button.CurrentParamId()).GetNormalizedValue();
     if (state != button.GetTriggerOnMouseDown())
         return v;
-    const int32_t n = button.GetParamNumValues(-1);
+    const int32_t n = button.GetParamNumValues(button.CurrentParamId());
     if (n <= 0 || !std::isfinite(v))
     {
         TLOG("gui", CLog::Error,

@@ -310,7 +310,7 @@ void WithFeedback::Paint(juce::Graphics& g)
         return;
     if (!slider.IsEnabledForEvents())
     {
-        PaintFeedbackValue(g, slider.GetSliderValue(-1));
+        PaintFeedbackValue(g, slider.GetSliderValue(slider.CurrentParamId()));
         return;
     }
     const int32_t id = FeedbackId();

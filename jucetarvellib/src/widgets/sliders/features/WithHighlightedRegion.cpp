@@ -304,7 +304,7 @@ void WithFaderRandom::Paint(juce::Graphics& g)
     ISlider& slider = *GetSlider();
     if (mRangeColour != juce::Colour(0x00000000u) && mAmount > 0.f && !mLocked && slider.HasController())
     {
-        const float v = slider.GetSliderValue(-1);
+        const float v = slider.GetSliderValue(slider.CurrentParamId());
         const float size = mFaderSize * slider.GetHeightScale();
         if (mShowRangeBackground)
         {

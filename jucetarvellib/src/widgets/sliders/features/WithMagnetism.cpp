@@ -299,13 +299,13 @@ bool WithMagnetism::HandleMouseEvent(int32_t kind, const juce::MouseEvent&, int3
     }
     if (kind == ISlider::ButtonDown)
     {
-        mDragStartValue = slider.GetSliderValue(-1);
+        mDragStartValue = slider.GetSliderValue(slider.CurrentParamId());
         mAtDragStart = true;
         mLeftDragStart = false;
     }
     else if (kind == ISlider::Drag)
     {
-        if (mAtDragStart && slider.GetSliderValue(-1) == mDragStartValue)
+        if (mAtDragStart && slider.GetSliderValue(slider.CurrentParamId()) == mDragStartValue)
             mLeftDragStart = false;
         else
         {

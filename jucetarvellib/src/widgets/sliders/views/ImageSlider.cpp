@@ -76,7 +76,7 @@ void ImageSlider::AutoSizeFromImage(const std::string& attributeName)
 
 int32_t ImageSlider::ComputeFrame()
 {
-    const float v = HasController() ? GetSliderValue(-1) : 0.f;
+    const float v = HasController() ? GetSliderValue(CurrentParamId()) : 0.f;
     return ImageSliderFrames::ComputeFrame(mImageCount, v, mTable.get());
 }
 

@@ -179,7 +179,7 @@ std::pair<float, float> SlidingKnob::GetThumbArc(float v) const
 
 void SlidingKnob::PaintDrawables(juce::Graphics& g)
 {
-    const float v = GetSliderValue(-1);
+    const float v = GetSliderValue(CurrentParamId());
     PaintRingArc(g, 0.f, 1.f, GetBackground().GetColour(), 1.f, mRingThickness, true, 0.f, 0.f, true, nullptr, false);
     const auto [start, length] = GetThumbArc(v);
     PaintRingArc(g, start, length, GetForeground().GetColour(), 1.f, mRingThickness, true, 0.f, 0.f, true, nullptr,

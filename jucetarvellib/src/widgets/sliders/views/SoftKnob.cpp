@@ -64,7 +64,7 @@ float SoftKnob::GetBaseRadius() const
 
 float SoftKnob::GetKnobValue()
 {
-    return std::clamp(GetSliderValue(-1), 0.f, 1.f);
+    return std::clamp(GetSliderValue(CurrentParamId()), 0.f, 1.f);
 }
 
 bool SoftKnob::IsBipolarView(int32_t) const
@@ -274,8 +274,8 @@ void SoftKnob::PaintRingArc(juce::Graphics& g, float s, float n, juce::Colour co
     if (mRingDiscrete)
     {
         const float diameter = GetHeightScale() * mRingDiscreteValuesRadius;
-        const int32_t count =
-            mRingDiscreteNbValues != 0 ? mRingDiscreteNbValues : (HasController() ? GetParamNumValues(-1) : 0);
+        const int32_t count = mRingDiscreteNbValues != 0 ? mRingDiscreteNbValues
+                                                         : (HasController() ? GetParamNumValues(CurrentParamId()) : 0);
         const float ringLength = radius * (mAngles.angle + mAngles.leftAngle);
         juce::Path dots;
         for (float fraction : KnobGeometry::DiscreteDots(count, s + n, ringLength))

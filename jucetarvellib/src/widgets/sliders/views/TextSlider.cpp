@@ -594,7 +594,7 @@ TextSliderValues::DigitRow ImageTextSlider::ComputeRow()
 {
     if (!HasController())
         return {};
-    IParameterController& controller = GetParameterController(-1);
+    IParameterController& controller = GetParameterController(CurrentParamId());
     if (controller.IsDiscrete())
     {
         const auto& names = controller.GetValueNames();
@@ -667,7 +667,7 @@ void CurveSlopeSlider::UpdateAfterChildrenLoading()
 
 TextSliderValues::Curve CurveSlopeSlider::ComputeCurve()
 {
-    const float p = HasController() ? GetParameterController(-1).GetNormalizedValue() : 0.f;
+    const float p = HasController() ? GetParameterController(CurrentParamId()).GetNormalizedValue() : 0.f;
     return TextSliderValues::ComputeCurve(static_cast<float>(getWidth()), static_cast<float>(getHeight()),
                                           GetRenderScale(), mMargin, p, mRising, mReverse);
 }
