@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <csignal>
@@ -336,6 +337,7 @@ protected:
         std::unique_lock<std::mutex> lock(mutex);
         if (path == std::string("/api/resources/soft/") + kSku + "/linux/latest")
         {
+            channels.push_back(request.get("X-Channel", "<none>"));
             const std::string body = catalogue;
             lock.unlock();
             response.setContentLength(static_cast<std::streamsize>(body.size()));
@@ -377,10 +379,10 @@ protected:
 
     // The argument vector the console's software update starts the updater with, for a
     // private copy of the program, and that copy's folder.
-    Arguments ConsoleHandOver(fs::path& copyFolder)
+    Arguments ConsoleHandOver(fs::path& copyFolder, const std::string& affinity = std::string())
     {
-        Lib::AutoUpdater check("Quillet Console", kSku, product.parent_path().string(), "1.0", server->BaseUrl(), "",
-                               "");
+        Lib::AutoUpdater check("Quillet Console", kSku, product.parent_path().string(), "1.0", server->BaseUrl(),
+                               affinity, "");
         EXPECT_TRUE(check.IsUpdateAvailable());
         std::string folder;
         EXPECT_TRUE(check.FindUpdaterTool(QC_UPDATER_PROGRAM, QC_UPDATER_PROGRAM, folder));
@@ -403,6 +405,7 @@ protected:
     std::string catalogue;
     Serve serve = Serve::Normal;
     std::vector<std::string> ranges;
+    std::vector<std::string> channels; // the X-Channel header of each catalogue request
     // What the console would give after "--": blanks, an empty word and quotes included.
     const Arguments relaunch{"--serial", "QL4X 240117", "", "\"quoted\"", "--server"};
     fs::path Download() const { return root / "home/Downloads" / kInstallerName; }
@@ -412,8 +415,14 @@ protected:
 TEST_F(UpdaterProgramTest, InstallsSilentlyAndStartsTheProductWithExactlyItsArguments)
 {
     fs::path copyFolder;
-    const Arguments arguments = ConsoleHandOver(copyFolder);
+    Arguments arguments = ConsoleHandOver(copyFolder, "beta");
     ASSERT_EQ(arguments.front(), (copyFolder / "quillet-updater").string());
+    // No server on the command line: the user's settings give it, and the affinity's header.
+    const auto serverOption = std::find(arguments.begin(), arguments.end(), "--server");
+    ASSERT_NE(serverOption, arguments.end());
+    *std::next(serverOption) = "";
+    WriteFile(root / "config/Tarvel/Quillet Console/update.json",
+              R"({"server": ")" + server->BaseUrl() + R"(", "headerName": "X-Channel"})");
 
     XServer x;
     ASSERT_TRUE(x.Open());
@@ -428,6 +437,10 @@ TEST_F(UpdaterProgramTest, InstallsSilentlyAndStartsTheProductWithExactlyItsArgu
     EXPECT_FALSE(fs::exists(Download().string() + ".confirm"));
     EXPECT_FALSE(fs::exists(copyFolder)); // the private copy is gone
     EXPECT_EQ(Ranges(), std::vector<std::string>{"<none>"});
+    std::lock_guard<std::mutex> lock(mutex);
+    ASSERT_GE(channels.size(), 2u);
+    EXPECT_EQ(channels.front(), "<none>"); // the console's own check, without a header name
+    EXPECT_EQ(channels.back(), "beta");
 }
 
 // "Install failed.": both buttons up, the bar gone from between them.

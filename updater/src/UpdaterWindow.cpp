@@ -1,7 +1,6 @@
 #include "UpdaterWindow.h"
 
 #include "JUCEUpdaterApplication.h"
-#include "UpdaterLookAndFeel.h"
 
 #include "CLog.h"
 
