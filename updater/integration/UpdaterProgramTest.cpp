@@ -85,8 +85,9 @@ std::string Bracketed(const Arguments& arguments)
     return text;
 }
 
-// A process of the test with its output in a file, started with the default SIGPIPE action;
-// killed and reaped with the object unless it ended before.
+// A process of the test with its standard output in a file (its errors beside it, ".err"),
+// started with the default SIGPIPE action; killed and reaped with the object unless it ended
+// before.
 class Child
 {
 public:
@@ -100,7 +101,8 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        const std::string errors = output.string() + ".err";
+        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawnattr_t attributes;
         posix_spawnattr_init(&attributes);
         sigset_t defaults;
@@ -443,10 +445,12 @@ TEST_F(UpdaterProgramTest, InstallsSilentlyAndStartsTheProductWithExactlyItsArgu
     EXPECT_EQ(channels.back(), "beta");
 }
 
-// "Install failed.": both buttons up, the bar gone from between them.
-bool InstallFailedShown(XServer& x, Window window)
+// "Install failed.": both buttons up, the bar gone from between them. The window is looked up
+// afresh each time: JUCE replaces it by a new X window when it stops being always on top.
+bool InstallFailedShown(XServer& x)
 {
-    return x.Count(window, kPanelX + 75, kPanelY + 70, 100, 20, {kButton, kButtonHovered}) > 1000 &&
+    const Window window = x.Find("Auto Update");
+    return window != 0 && x.Count(window, kPanelX + 75, kPanelY + 70, 100, 20, {kButton, kButtonHovered}) > 1000 &&
            x.Count(window, kPanelX + 325, kPanelY + 70, 100, 20, {kButton, kButtonHovered}) > 1000 &&
            x.Count(window, kPanelX + 200, kPanelY + 60, 100, 30, {kWindowBackground}) == 3000 &&
            x.Count(window, kPanelX + 30, kPanelY + 60, 440, 30, {kBarBackground, kBarFill}) == 0;
@@ -462,22 +466,17 @@ TEST_F(UpdaterProgramTest, AnInstallerWithoutChecksumRunsNothingAndTheWindowOffe
     ASSERT_TRUE(x.Open());
     Child updater(arguments, Output());
     ASSERT_TRUE(updater.Started());
-    Window window = 0;
-    ASSERT_TRUE(WaitUntil([&] { return (window = x.Find("Auto Update")) != 0; }, 30s)) << ReadText(Output());
-    ASSERT_TRUE(WaitUntil([&] { return InstallFailedShown(x, window); }, 30s)) << ReadText(Output());
+    ASSERT_TRUE(WaitUntil([&] { return InstallFailedShown(x); }, 30s)) << ReadText(Output());
     EXPECT_FALSE(fs::exists(root / "installer.args"));
 
     // "Launch Installer" meets the same check: still nothing runs, the buttons stay.
-    x.Click(window, kPanelX + 125, kPanelY + 80);
+    x.Click(x.Find("Auto Update"), kPanelX + 125, kPanelY + 80);
     std::this_thread::sleep_for(1500ms);
-    // No longer always on top, so that the installer's own windows can come in front: JUCE
-    // makes a new X window for that.
-    ASSERT_TRUE(WaitUntil([&] { return (window = x.Find("Auto Update")) != 0; }, 10s));
-    EXPECT_TRUE(WaitUntil([&] { return InstallFailedShown(x, window); }, 10s));
+    EXPECT_TRUE(WaitUntil([&] { return InstallFailedShown(x); }, 10s));
     EXPECT_FALSE(fs::exists(root / "installer.args"));
 
     // "Quit": the program ends without starting the product.
-    x.Click(window, kPanelX + 375, kPanelY + 80);
+    x.Click(x.Find("Auto Update"), kPanelX + 375, kPanelY + 80);
     EXPECT_EQ(updater.ExitCode(20s), 0) << ReadText(Output());
     std::this_thread::sleep_for(500ms);
     EXPECT_FALSE(fs::exists(root / "product.args"));
@@ -495,9 +494,8 @@ TEST_F(UpdaterProgramTest, TheTitleBarsCrossTurnsGreyUnderThePointerAndEndsWitho
     ASSERT_TRUE(x.Open());
     Child updater(arguments, Output());
     ASSERT_TRUE(updater.Started());
-    Window window = 0;
-    ASSERT_TRUE(WaitUntil([&] { return (window = x.Find("Auto Update")) != 0; }, 30s)) << ReadText(Output());
-    ASSERT_TRUE(WaitUntil([&] { return InstallFailedShown(x, window); }, 30s)) << ReadText(Output());
+    ASSERT_TRUE(WaitUntil([&] { return InstallFailedShown(x); }, 30s)) << ReadText(Output());
+    const Window window = x.Find("Auto Update");
 
     // The close button: 41 pixels wide, a quarter of that from the title bar's right end.
     constexpr int kCloseX = 1 + 500 - 41 - 10;

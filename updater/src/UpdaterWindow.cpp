@@ -137,10 +137,12 @@ void UpdaterWindow::StartUpdate()
         close->setLookAndFeel(&juce::LookAndFeel::getDefaultLookAndFeel());
     centreWithSize(panel.getWidth(), panel.getHeight());
     setTitleBarTextCentred(true);
+    // Before it is shown: an X11 window cannot change to always-on-top, JUCE makes a new one,
+    // and a window shown once, then again, flickers.
+    setAlwaysOnTop(true);
     setVisible(true);
     setContentNonOwned(&panel, true);
     toFront(true);
-    setAlwaysOnTop(true);
     startTimer(kTimerMs);
 }
 
