@@ -21,6 +21,13 @@ public:
     bool Push(Installer* installer);
     Installer* Pop();
     bool Empty() const { return mRead.load(std::memory_order_acquire) == mWrite.load(std::memory_order_acquire); }
+    // Entries waiting; exact for the consumer, a snapshot for anyone else.
+    size_t Size() const
+    {
+        const size_t read = mRead.load(std::memory_order_acquire);
+        const size_t write = mWrite.load(std::memory_order_acquire);
+        return (write + kSlots - read) % kSlots;
+    }
 
 private:
     std::atomic<size_t> mWrite{0};
@@ -47,6 +54,8 @@ public:
     bool Push(Installer* installer);
     // From one consumer thread: the oldest handled record, or null.
     Installer* PopCompleted();
+    // Handled records waiting to be taken, as the consumer sees them.
+    size_t CompletedCount() const { return mCompleted.Size(); }
 
 private:
     void Run();

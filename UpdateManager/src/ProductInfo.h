@@ -25,6 +25,7 @@ struct ProductInfo
     bool uninstallerFound = false;
     std::string uninstallerMinVersion;    // empty: any installed version
     uint64_t uninstallerIndex = 0;
+    std::string destinationFolder;        // where an install unpacks a ".zip" by default; empty: beside it
     bool getResources = false;            // the catalogue is asked for this product
     bool macArmPatchNeeded = false;       // carried from the scanner definition only
     boost::property_tree::ptree properties; // "first_64bit_only", "64bit_only", ...

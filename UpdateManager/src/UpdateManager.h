@@ -28,6 +28,9 @@ struct Product
     Installer installer;
     // Shared with the download task that runs on it.
     std::shared_ptr<BackgroundDownloader> downloader = std::make_shared<BackgroundDownloader>();
+    // Fraction of the install done, for a display; negative while the install thread reports
+    // none, which it never does here: it stays -1 (a display shows moving stripes).
+    double installProgress = -1.0;
 };
 
 // Launch flags of LaunchDownload.
@@ -74,6 +77,19 @@ public:
                         const std::string& componentName);
     bool StopDownload(const ProductKey& key);
     bool CancelDownload(const ProductKey& key);
+    // Marks the product's downloaded installer to be run by the install thread at the next
+    // SwitchProductState (state 9 "installer start"); only from 8 "installer available" or,
+    // for a second attempt, 12 "install error". silent adds "/VERYSILENT" "/NORESTART", a
+    // non-empty extraArgument follows them; an empty destinationFolder keeps the product's own
+    // (where a ".zip" is unpacked); a non-empty component installs only that component. The
+    // install thread still checks the file's SHA-256 just before it runs it.
+    bool LaunchInstall(const ProductKey& key, bool silent, const std::string& extraArgument,
+                       const std::string& destinationFolder, const std::string& component);
+    // Applies the results the install thread has finished since the last call, oldest first:
+    // each product is told changed, read again (RescanProduct) and reported finished. A result
+    // whose product is gone stops the call (and is dropped); the rest wait for the next one.
+    // From one thread only.
+    void ProcessCompletedInstaller();
     void DumpProducts();
     // The install thread this manager hands its records to; started on first use.
     std::shared_ptr<InstallThread> GetInstallThread();

@@ -5,12 +5,17 @@
 #include <filesystem>
 
 #include "CLog.h"
+#include "UpdateSettings.h"
 #include "Controller/App/ControllerInternals.h"
 #include "platform/PlatformFolders.h"
 #include "Controller/MessageThreadCheck.h"
 
 namespace Tarvel::Baltaro
 {
+
+using Tarvel::UpdateManager::LoadUpdateSettings;
+using Tarvel::UpdateManager::UpdateSettings;
+using Tarvel::UpdateManager::UpdateSettingsFolder;
 
 namespace
 {

@@ -6,19 +6,13 @@
 #include <fstream>
 #include <memory>
 
-#include <nlohmann/json.hpp>
 #include <openssl/evp.h>
-
-#include "CLog.h"
-#include "platform/PlatformFolders.h"
 
 namespace Tarvel::Baltaro
 {
 
 namespace
 {
-constexpr const char* kCategory = "update";
-
 // Reads one integer at pos, as a stream would: blanks and a '+' before it are skipped.
 bool ReadInteger(const std::string& text, size_t& pos, int& out)
 {
@@ -67,19 +61,6 @@ struct DigestContextDeleter
 {
     void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
 };
-
-std::string TextSetting(const nlohmann::json& settings, const char* key, const std::string& file)
-{
-    const auto found = settings.find(key);
-    if (found == settings.end() || found->is_null())
-        return std::string();
-    if (!found->is_string())
-    {
-        TLOG(kCategory, CLog::Warning, "Update setting " << key << " of " << file << " is not a text; ignored");
-        return std::string();
-    }
-    return found->get<std::string>();
-}
 } // namespace
 
 void ParseVersionNumbers(const std::string& text, std::array<int, 3>& parts)
@@ -156,39 +137,6 @@ ChecksumResult VerifyStreamSha256(std::istream& in, const std::string& expectedH
         return ChecksumResult::Unreadable;
     return std::equal(expected.begin(), expected.end(), digest.begin()) ? ChecksumResult::Match
                                                                         : ChecksumResult::Mismatch;
-}
-
-std::string UpdateSettingsFolder(const std::string& product)
-{
-    std::string configHome;
-    if (!Platform::GetConfigHome(configHome))
-        return std::string();
-    return configHome + "/Tarvel/" + product;
-}
-
-UpdateSettings LoadUpdateSettings(const std::string& folder)
-{
-    UpdateSettings settings;
-    if (folder.empty())
-        return settings;
-    const std::string path = folder + "/" + kUpdateSettingsFileName;
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
-        return settings;
-    std::ifstream in(path, std::ios::binary);
-    const nlohmann::json json = nlohmann::json::parse(in, nullptr, false);
-    if (json.is_discarded() || !json.is_object())
-    {
-        TLOG(kCategory, CLog::Error, "Update settings file " << path << " is not a JSON object; ignored");
-        return settings;
-    }
-    settings.server = TextSetting(json, "server", path);
-    settings.alternativeServer1 = TextSetting(json, "alternativeServer1", path);
-    settings.alternativeServer2 = TextSetting(json, "alternativeServer2", path);
-    settings.headerName = TextSetting(json, "headerName", path);
-    settings.headerValue = TextSetting(json, "headerValue", path);
-    settings.checkHeaderValue = TextSetting(json, "checkHeaderValue", path);
-    return settings;
 }
 
 bool HasUpdateMarker(const std::string& folder, const std::string& name)

@@ -192,29 +192,12 @@ ChecksumResult VerifyStreamSha256(std::istream& in, const std::string& expectedH
 // Why a package is refused for that result; empty for a match.
 std::string ChecksumRefusal(ChecksumResult result);
 
-// The user's update settings: "update.json" and the marker files, in the per-user settings
-// folder of the program ($XDG_CONFIG_HOME/Tarvel/<product>/). Every address and header is
-// empty unless the user sets it; with no server address no check is made.
-struct UpdateSettings
-{
-    std::string server;
-    std::string alternativeServer1;
-    std::string alternativeServer2;
-    std::string headerName;
-    std::string headerValue;
-    std::string checkHeaderValue;
-};
-
-inline constexpr const char* kUpdateSettingsFileName = "update.json";
+// Marker files of the user's update settings (UpdateSettings, in the update manager), empty
+// files in the same folder as "update.json".
 inline constexpr const char* kFirstUpdateMarkerName = "update-header.on";
 inline constexpr const char* kSecondUpdateMarkerName = "update-alternative1.on";
 inline constexpr const char* kThirdUpdateMarkerName = "update-alternative2.on";
 
-// The settings folder; empty when no configuration folder is known.
-std::string UpdateSettingsFolder(const std::string& product = "Quillet Console");
-// Reads the settings file of the folder; missing keys, a missing file or a malformed one
-// (logged) leave the fields empty.
-UpdateSettings LoadUpdateSettings(const std::string& folder);
 // True when the folder holds a regular file of that name.
 bool HasUpdateMarker(const std::string& folder, const std::string& name);
 

@@ -2,6 +2,7 @@
 
 #include "AutoUpdater.h"
 #include "UpdateManager.h"
+#include "UpdateSettings.h"
 
 #include "CLog.h"
 
@@ -150,7 +151,7 @@ LatestVersionInfo UpdateManagerAdapter::GetLatestVersionInfo(const std::string& 
                                                              const std::string& server,
                                                              const std::string& extraHeaderValue)
 {
-    const std::string headerName = LoadUpdateSettings(UpdateSettingsFolder()).headerName;
+    const std::string headerName = Lib::LoadUpdateSettings(Lib::UpdateSettingsFolder()).headerName;
     auto check = std::make_unique<Lib::AutoUpdater>(productName, shortName, programFolder, currentVersion, server,
                                                     extraHeaderValue, headerName);
     LatestVersionInfo info;

@@ -1,0 +1,610 @@
+// The updater program as the console starts it: a private copy run with the argument vector
+// the console builds, against a local HTTPS update service whose authority only the test's
+// SSL_CERT_FILE names, with an installer and a product that record how they were started.
+// Its window is found by its title on the X server and probed by its pixels.
+#include "AutoUpdater.h"
+#include "LocalHttpsServer.h"
+#include "SSLContextInitializer.h"
+#include "WaitUntil.h"
+
+#include <Poco/DigestEngine.h>
+#include <Poco/Exception.h>
+#include <Poco/MD5Engine.h>
+#include <Poco/Net/HTTPServerRequest.h>
+#include <Poco/Net/HTTPServerResponse.h>
+#include <Poco/SHA2Engine.h>
+#include <Poco/URI.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// Last: Xlib's macros (None, Status, Bool) must not reach the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+extern char** environ;
+
+namespace
+{
+
+using namespace std::chrono_literals;
+using TestSupport::ReadText;
+using TestSupport::WaitUntil;
+namespace fs = std::filesystem;
+namespace Lib = Tarvel::UpdateManager;
+using Arguments = std::vector<std::string>;
+
+constexpr const char* kSku = "qc";
+constexpr const char* kInstallerName = "quillet-console-setup.run";
+
+template <typename Engine>
+std::string Digest(Engine engine, const std::string& data)
+{
+    engine.update(data);
+    return Poco::DigestEngine::digestToHex(engine.digest());
+}
+
+void WriteFile(const fs::path& path, const std::string& content,
+               fs::perms permissions = fs::perms::owner_read | fs::perms::owner_write)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+    fs::permissions(path, permissions);
+}
+
+// A script that writes each of its arguments, between brackets, one a line, into record.
+std::string RecordingScript(const fs::path& record, const std::string& padding = std::string())
+{
+    return "#!/bin/sh\n{ for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; } > \"" + record.string() +
+           ".tmp\"\nmv \"" + record.string() + ".tmp\" \"" + record.string() + "\"\nexit 0\n" + padding;
+}
+
+std::string Bracketed(const Arguments& arguments)
+{
+    std::string text;
+    for (const auto& argument : arguments)
+        text += "[" + argument + "]\n";
+    return text;
+}
+
+// A process of the test with its standard output in a file (its errors beside it, ".err"),
+// started with the default SIGPIPE action; killed and reaped with the object unless it ended
+// before.
+class Child
+{
+public:
+    Child(const Arguments& arguments, const fs::path& output, char** environment = environ)
+    {
+        Arguments copies = arguments;
+        std::vector<char*> argv;
+        for (std::string& argument : copies)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const std::string errors = output.string() + ".err";
+        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGPIPE);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+        if (posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environment) != 0)
+            pid = -1;
+        posix_spawnattr_destroy(&attributes);
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Child()
+    {
+        if (pid > 0)
+        {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    bool Started() const { return pid > 0; }
+    // The exit code, or -1 when it did not end normally within the limit.
+    int ExitCode(std::chrono::milliseconds limit)
+    {
+        int status = -1;
+        if (!WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, limit))
+            return -1;
+        pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t pid = -1;
+};
+
+int IgnoreXErrors(Display*, XErrorEvent*)
+{
+    return 0; // the program's windows come and go under the test's feet
+}
+
+// The X server of $DISPLAY: the updater's window by title, its pixels, clicks.
+class XServer
+{
+public:
+    XServer()
+    {
+        WaitUntil([&] { return (display = XOpenDisplay(nullptr)) != nullptr; }, 20s);
+        if (display != nullptr)
+            XSetErrorHandler(IgnoreXErrors);
+    }
+    ~XServer()
+    {
+        if (display != nullptr)
+            XCloseDisplay(display);
+    }
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    bool Open() const { return display != nullptr; }
+
+    // The first mapped top-level window titled exactly title; 0 when there is none.
+    Window Find(const std::string& title)
+    {
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        Window found = 0;
+        if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+            return 0;
+        for (unsigned int i = 0; i < count && found == 0; ++i)
+        {
+            XWindowAttributes attributes{};
+            if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable)
+                continue;
+            std::string name = Text(children[i], "_NET_WM_NAME");
+            if (name.empty())
+                name = Text(children[i], "WM_NAME");
+            if (name == title)
+                found = children[i];
+        }
+        if (children != nullptr)
+            XFree(children);
+        return found;
+    }
+
+    // How many pixels of the rectangle (window coordinates) have one of the colours (0xRRGGBB).
+    int Count(Window window, int x, int y, int w, int h, std::initializer_list<unsigned long> colours)
+    {
+        XImage* image =
+            XGetImage(display, window, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return -1;
+        int count = 0;
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i)
+            {
+                const unsigned long pixel = XGetPixel(image, i, j) & 0xFFFFFF;
+                for (unsigned long colour : colours)
+                    count += pixel == colour ? 1 : 0;
+            }
+        XDestroyImage(image);
+        return count;
+    }
+
+    // Puts the pointer at (x, y) of the window.
+    void Move(Window window, int x, int y)
+    {
+        int originX = 0;
+        int originY = 0;
+        Window child = 0;
+        XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &originX, &originY, &child);
+        XTestFakeMotionEvent(display, -1, originX + x, originY + y, CurrentTime);
+        XSync(display, False);
+        std::this_thread::sleep_for(80ms);
+    }
+
+    void Click(Window window, int x, int y)
+    {
+        Move(window, x, y);
+        for (const Bool pressed : {True, False})
+        {
+            XTestFakeButtonEvent(display, 1, pressed, CurrentTime);
+            XSync(display, False);
+            std::this_thread::sleep_for(80ms);
+        }
+    }
+
+private:
+    std::string Text(Window window, const char* property)
+    {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        std::string text;
+        if (XGetWindowProperty(display, window, XInternAtom(display, property, False), 0, 1024, False, AnyPropertyType,
+                               &type, &format, &count, &after, &data) == Success &&
+            data != nullptr)
+        {
+            if (format == 8)
+                text.assign(reinterpret_cast<const char*>(data), count);
+            XFree(data);
+        }
+        return text;
+    }
+
+    Display* display = nullptr;
+};
+
+// Where the panel (500 x 120) lies in the window: below a one-pixel border and the 46-pixel
+// title bar.
+constexpr int kPanelX = 1;
+constexpr int kPanelY = 1 + 46;
+constexpr unsigned long kButton = 0x47464d;
+constexpr unsigned long kButtonHovered = 0x7b7a7f;
+constexpr unsigned long kWindowBackground = 0xf7f7f7;
+constexpr unsigned long kBarBackground = 0xeeeeee;
+constexpr unsigned long kBarFill = 0x00bcfa;
+
+enum class Serve
+{
+    Normal,
+    DropEveryBody, // announces the rest of the file, sends half of it, hangs up
+};
+
+class UpdaterProgramTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "updater-program-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        for (const char* folder : {"home/Downloads", "config", "data", "state", "run"})
+            fs::create_directories(root / folder);
+        fs::permissions(root / "run", fs::perms::owner_all);
+        ::setenv("HOME", (root / "home").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+        ::setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
+        ::setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
+
+        // The program trusts the test's authority through SSL_CERT_FILE only; this process
+        // (whose console check builds the argument vector) adds it in memory.
+        static const TestHttps::Credentials authority = TestHttps::MakeAuthority("Updater Test Authority");
+        static const TestHttps::Credentials leaf = [] {
+            Poco::Tarvel::AddTrustedAuthority(authority.certificatePem);
+            return TestHttps::MakeLeaf(authority, "localhost", {"localhost"});
+        }();
+        WriteFile(root / "authority.pem", authority.certificatePem);
+        ::setenv("SSL_CERT_FILE", (root / "authority.pem").c_str(), 1);
+
+        installer = RecordingScript(root / "installer.args", "# " + std::string(400000, 'x') + "\n");
+        // The product lies in a folder whose name has a blank.
+        product = root / "Program Folder" / "quillet-console";
+        WriteFile(product, RecordingScript(root / "product.args"), fs::perms::owner_all);
+        server = std::make_unique<TestHttps::LocalServer>(
+            &leaf, [this](Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response) {
+                Handle(request, response);
+            });
+        SetCatalogue(Digest(Poco::SHA2Engine(Poco::SHA2Engine::SHA_256), installer));
+    }
+
+    void TearDown() override
+    {
+        server.reset();
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+
+    // sha256 empty: the catalogue gives none. unknown: the catalogue does not know the product.
+    void SetCatalogue(const std::string& sha256, bool unknown = false)
+    {
+        std::string entry =
+            R"({"resources": [{"product_sku": ")" + std::string(kSku) +
+            R"(", "name": "Quillet Console", "version": "2.0.0", "resources_site_link": "s", "permalink": ")" +
+            server->BaseUrl() + "/dl/" + kInstallerName + R"(", "checksum": ")" + Digest(Poco::MD5Engine(), installer) +
+            R"(", "size": )" + std::to_string(installer.size());
+        if (!sha256.empty())
+            entry += R"(, "sha256": ")" + sha256 + "\"";
+        entry += "}]}";
+        std::lock_guard<std::mutex> lock(mutex);
+        catalogue = unknown ? std::string(R"({"resources": []})") : entry;
+    }
+
+    void Handle(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response)
+    {
+        const std::string path = Poco::URI(request.getURI()).getPath();
+        std::unique_lock<std::mutex> lock(mutex);
+        if (path == std::string("/api/resources/soft/") + kSku + "/linux/latest")
+        {
+            channels.push_back(request.get("X-Channel", "<none>"));
+            const std::string body = catalogue;
+            lock.unlock();
+            response.setContentLength(static_cast<std::streamsize>(body.size()));
+            response.send() << body;
+            return;
+        }
+        if (path != std::string("/dl/") + kInstallerName)
+        {
+            lock.unlock();
+            response.setStatusAndReason(Poco::Net::HTTPResponse::HTTP_NOT_FOUND);
+            response.setContentLength(0);
+            response.send();
+            return;
+        }
+        ranges.push_back(request.get("Range", "<none>"));
+        const Serve how = serve;
+        lock.unlock();
+        if (how == Serve::Normal)
+        {
+            TestHttps::ServeResource(request, response, installer);
+            return;
+        }
+        size_t start = 0;
+        const std::string range = request.get("Range", "");
+        if (range.rfind("bytes=", 0) == 0)
+        {
+            start = std::stoul(range.substr(6));
+            response.setStatusAndReason(Poco::Net::HTTPResponse::HTTP_PARTIAL_CONTENT);
+            response.set("Content-Range", "bytes " + std::to_string(start) + "-" +
+                                              std::to_string(installer.size() - 1) + "/" +
+                                              std::to_string(installer.size()));
+        }
+        response.setContentLength64(static_cast<Poco::Int64>(installer.size() - start));
+        std::ostream& out = response.send();
+        out.write(installer.data() + start, static_cast<std::streamsize>((installer.size() - start) / 2));
+        out.flush();
+        throw Poco::IOException("dropped on purpose");
+    }
+
+    // The argument vector the console's software update starts the updater with, for a
+    // private copy of the program, and that copy's folder.
+    Arguments ConsoleHandOver(fs::path& copyFolder, const std::string& affinity = std::string())
+    {
+        Lib::AutoUpdater check("Quillet Console", kSku, product.parent_path().string(), "1.0", server->BaseUrl(),
+                               affinity, "");
+        EXPECT_TRUE(check.IsUpdateAvailable());
+        std::string folder;
+        EXPECT_TRUE(check.FindUpdaterTool(QC_UPDATER_PROGRAM, QC_UPDATER_PROGRAM, folder));
+        copyFolder = folder;
+        return check.UpdaterArguments((copyFolder / Lib::AutoUpdater::kUpdaterName).string(), product.string(),
+                                      relaunch);
+    }
+
+    std::vector<std::string> Ranges()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return ranges;
+    }
+
+    fs::path root;
+    fs::path product;
+    std::string installer;
+    std::unique_ptr<TestHttps::LocalServer> server;
+    std::mutex mutex;
+    std::string catalogue;
+    Serve serve = Serve::Normal;
+    std::vector<std::string> ranges;
+    std::vector<std::string> channels; // the X-Channel header of each catalogue request
+    // What the console would give after "--": blanks, an empty word and quotes included.
+    const Arguments relaunch{"--serial", "QL4X 240117", "", "\"quoted\"", "--server"};
+    fs::path Download() const { return root / "home/Downloads" / kInstallerName; }
+    fs::path Output() const { return root / "updater.out"; }
+};
+
+TEST_F(UpdaterProgramTest, InstallsSilentlyAndStartsTheProductWithExactlyItsArguments)
+{
+    fs::path copyFolder;
+    Arguments arguments = ConsoleHandOver(copyFolder, "beta");
+    ASSERT_EQ(arguments.front(), (copyFolder / "quillet-updater").string());
+    // No server on the command line: the user's settings give it, and the affinity's header.
+    const auto serverOption = std::find(arguments.begin(), arguments.end(), "--server");
+    ASSERT_NE(serverOption, arguments.end());
+    *std::next(serverOption) = "";
+    WriteFile(root / "config/Tarvel/Quillet Console/update.json",
+              R"({"server": ")" + server->BaseUrl() + R"(", "headerName": "X-Channel"})");
+
+    XServer x;
+    ASSERT_TRUE(x.Open());
+    Child updater(arguments, Output());
+    ASSERT_TRUE(updater.Started());
+    EXPECT_EQ(updater.ExitCode(60s), 0) << ReadText(Output());
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(root / "product.args"); }, 20s)) << ReadText(Output());
+
+    EXPECT_EQ(ReadText((root / "installer.args").string()), Bracketed({"/VERYSILENT", "/NORESTART"}));
+    EXPECT_EQ(ReadText((root / "product.args").string()), Bracketed(relaunch));
+    EXPECT_FALSE(fs::exists(Download()));
+    EXPECT_FALSE(fs::exists(Download().string() + ".confirm"));
+    EXPECT_FALSE(fs::exists(copyFolder)); // the private copy is gone
+    EXPECT_EQ(Ranges(), std::vector<std::string>{"<none>"});
+    std::lock_guard<std::mutex> lock(mutex);
+    ASSERT_GE(channels.size(), 2u);
+    EXPECT_EQ(channels.front(), "<none>"); // the console's own check, without a header name
+    EXPECT_EQ(channels.back(), "beta");
+}
+
+// "Install failed.": both buttons up, the bar gone from between them. The window is looked up
+// afresh each time: JUCE replaces it by a new X window when it stops being always on top.
+bool InstallFailedShown(XServer& x)
+{
+    const Window window = x.Find("Auto Update");
+    return window != 0 && x.Count(window, kPanelX + 75, kPanelY + 70, 100, 20, {kButton, kButtonHovered}) > 1000 &&
+           x.Count(window, kPanelX + 325, kPanelY + 70, 100, 20, {kButton, kButtonHovered}) > 1000 &&
+           x.Count(window, kPanelX + 200, kPanelY + 60, 100, 30, {kWindowBackground}) == 3000 &&
+           x.Count(window, kPanelX + 30, kPanelY + 60, 440, 30, {kBarBackground, kBarFill}) == 0;
+}
+
+TEST_F(UpdaterProgramTest, AnInstallerWithoutChecksumRunsNothingAndTheWindowOffersBothButtons)
+{
+    SetCatalogue(std::string()); // downloaded whole, then refused by the check before it runs
+    fs::path copyFolder;
+    const Arguments arguments = ConsoleHandOver(copyFolder);
+
+    XServer x;
+    ASSERT_TRUE(x.Open());
+    Child updater(arguments, Output());
+    ASSERT_TRUE(updater.Started());
+    ASSERT_TRUE(WaitUntil([&] { return InstallFailedShown(x); }, 30s)) << ReadText(Output());
+    EXPECT_FALSE(fs::exists(root / "installer.args"));
+
+    // "Launch Installer" meets the same check: still nothing runs, the buttons stay.
+    x.Click(x.Find("Auto Update"), kPanelX + 125, kPanelY + 80);
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_TRUE(WaitUntil([&] { return InstallFailedShown(x); }, 10s));
+    EXPECT_FALSE(fs::exists(root / "installer.args"));
+
+    // "Quit": the program ends without starting the product.
+    x.Click(x.Find("Auto Update"), kPanelX + 375, kPanelY + 80);
+    EXPECT_EQ(updater.ExitCode(20s), 0) << ReadText(Output());
+    std::this_thread::sleep_for(500ms);
+    EXPECT_FALSE(fs::exists(root / "product.args"));
+    EXPECT_FALSE(fs::exists(root / "installer.args"));
+    EXPECT_FALSE(fs::exists(copyFolder));
+}
+
+TEST_F(UpdaterProgramTest, TheTitleBarsCrossTurnsGreyUnderThePointerAndEndsWithoutRelaunch)
+{
+    SetCatalogue(std::string());
+    fs::path copyFolder;
+    const Arguments arguments = ConsoleHandOver(copyFolder);
+
+    XServer x;
+    ASSERT_TRUE(x.Open());
+    Child updater(arguments, Output());
+    ASSERT_TRUE(updater.Started());
+    ASSERT_TRUE(WaitUntil([&] { return InstallFailedShown(x); }, 30s)) << ReadText(Output());
+    const Window window = x.Find("Auto Update");
+
+    // The close button: 41 pixels wide, a quarter of that from the title bar's right end.
+    constexpr int kCloseX = 1 + 500 - 41 - 10;
+    constexpr unsigned long kBlack = 0x000000;
+    constexpr unsigned long kGrey = 0x5f5f5f;
+    EXPECT_GT(x.Count(window, kCloseX, 1, 41, 46, {kBlack}), 20);
+    x.Move(window, kCloseX + 20, 1 + 23);
+    EXPECT_TRUE(WaitUntil([&] { return x.Count(window, kCloseX, 1, 41, 46, {kGrey}) > 20; }, 5s));
+    EXPECT_EQ(x.Count(window, kCloseX, 1, 41, 46, {kBlack}), 0);
+
+    x.Click(window, kCloseX + 20, 1 + 23);
+    EXPECT_EQ(updater.ExitCode(20s), 0) << ReadText(Output());
+    std::this_thread::sleep_for(500ms);
+    EXPECT_FALSE(fs::exists(root / "product.args"));
+    EXPECT_FALSE(fs::exists(copyFolder));
+}
+
+TEST_F(UpdaterProgramTest, AWrongChecksumRunsNothingAndTheProductStartsToldNotToUpdate)
+{
+    SetCatalogue(std::string(64, 'a'));
+    fs::path copyFolder;
+    const Arguments arguments = ConsoleHandOver(copyFolder);
+
+    XServer x;
+    ASSERT_TRUE(x.Open());
+    Child updater(arguments, Output());
+    ASSERT_TRUE(updater.Started());
+    EXPECT_EQ(updater.ExitCode(60s), 0) << ReadText(Output());
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(root / "product.args"); }, 20s)) << ReadText(Output());
+    Arguments expected = relaunch;
+    expected.emplace_back("--disable-auto-update");
+    EXPECT_EQ(ReadText((root / "product.args").string()), Bracketed(expected));
+    EXPECT_FALSE(fs::exists(root / "installer.args"));
+    EXPECT_FALSE(fs::exists(Download())); // the refused file is not kept
+}
+
+TEST_F(UpdaterProgramTest, ABrokenDownloadIsResumedFiveTimesThenTheProductStartsToldNotToUpdate)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        serve = Serve::DropEveryBody;
+    }
+    fs::path copyFolder;
+    const Arguments arguments = ConsoleHandOver(copyFolder);
+
+    XServer x;
+    ASSERT_TRUE(x.Open());
+    Child updater(arguments, Output());
+    ASSERT_TRUE(updater.Started());
+    EXPECT_EQ(updater.ExitCode(60s), 0) << ReadText(Output());
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(root / "product.args"); }, 20s)) << ReadText(Output());
+    Arguments expected = relaunch;
+    expected.emplace_back("--disable-auto-update");
+    EXPECT_EQ(ReadText((root / "product.args").string()), Bracketed(expected));
+    EXPECT_FALSE(fs::exists(root / "installer.args"));
+    const std::vector<std::string> requests = Ranges();
+    ASSERT_EQ(requests.size(), 6u); // the first download and five resumptions
+    EXPECT_EQ(requests.front(), "<none>");
+    for (size_t i = 1; i < requests.size(); ++i)
+        EXPECT_EQ(requests[i].rfind("bytes=", 0), 0u) << requests[i];
+}
+
+TEST_F(UpdaterProgramTest, AProductTheServiceDoesNotKnowEndsWithOneAndStartsNothing)
+{
+    fs::path copyFolder;
+    const Arguments arguments = ConsoleHandOver(copyFolder);
+    SetCatalogue(std::string(), true);
+
+    Child updater(arguments, Output());
+    ASSERT_TRUE(updater.Started());
+    EXPECT_EQ(updater.ExitCode(60s), 1) << ReadText(Output());
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(fs::exists(root / "product.args"));
+    EXPECT_TRUE(Ranges().empty());
+    EXPECT_FALSE(fs::exists(copyFolder));
+}
+
+TEST_F(UpdaterProgramTest, ABadCommandLineGetsTheUsageWithoutADisplay)
+{
+    // No display at all: the usage needs none.
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable != nullptr; ++variable)
+        if (std::string(*variable).rfind("DISPLAY=", 0) != 0)
+            variables.emplace_back(*variable);
+    std::vector<char*> environment;
+    for (std::string& variable : variables)
+        environment.push_back(variable.data());
+    environment.push_back(nullptr);
+
+    for (const Arguments& arguments : {Arguments{QC_UPDATER_PROGRAM}, Arguments{QC_UPDATER_PROGRAM, "--product-sku"},
+                                       Arguments{QC_UPDATER_PROGRAM, "--product-sku", kSku, "--server"}})
+    {
+        Child updater(arguments, Output(), environment.data());
+        ASSERT_TRUE(updater.Started());
+        EXPECT_EQ(updater.ExitCode(20s), 1);
+        EXPECT_EQ(ReadText(Output().string()),
+                  "Usage: updater --product-sku SKU [--server URL] [--affinity AFFINITY] [-- RELAUNCH_ARG "
+                  "[RELAUNCH_ARG ...]]\nExample: updater --product-sku myproduct --affinity staging -- "
+                  "\"/Application/Tarvel/My Product.app\" myarg1 myarg2\n");
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::setlocale(LC_NUMERIC, "C");
+    // A client that hung up must not end the test's server.
+    std::signal(SIGPIPE, SIG_IGN);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

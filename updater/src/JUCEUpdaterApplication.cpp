@@ -1,0 +1,131 @@
+#include "JUCEUpdaterApplication.h"
+
+#include "UpdaterLookAndFeel.h"
+#include "UpdaterRunFolder.h"
+#include "UpdaterWindow.h"
+
+#include "CLog.h"
+#include "platform/PlatformFolders.h"
+#include "platform/ProcessLauncher.h"
+
+#include <cstdio>
+#include <iostream>
+
+#include <unistd.h>
+
+namespace Tarvel::Updater
+{
+
+UpdaterProcess& GetUpdaterProcess()
+{
+    static UpdaterProcess process;
+    return process;
+}
+
+namespace
+{
+
+void RemoveRunFolder()
+{
+    std::filesystem::path& folder = GetUpdaterProcess().runFolder;
+    if (folder.empty())
+        return;
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    folder.clear();
+}
+
+} // namespace
+
+void EndProcessNow(int exitCode)
+{
+    RemoveRunFolder();
+    std::cout.flush();
+    std::fflush(nullptr);
+    ::_exit(exitCode);
+}
+
+JUCEUpdaterApplication::JUCEUpdaterApplication() = default;
+
+JUCEUpdaterApplication::~JUCEUpdaterApplication()
+{
+    lookAndFeel.reset();
+    window.reset();
+}
+
+const juce::String JUCEUpdaterApplication::getApplicationName()
+{
+    return "Updater";
+}
+
+const juce::String JUCEUpdaterApplication::getApplicationVersion()
+{
+    return "1.3.1.1122";
+}
+
+bool JUCEUpdaterApplication::moreThanOneInstanceAllowed()
+{
+    return true;
+}
+
+void JUCEUpdaterApplication::initialise(const juce::String&)
+{
+    const UpdaterCommandLine& commandLine = GetUpdaterProcess().commandLine;
+    lookAndFeel = std::make_unique<UpdaterLookAndFeel>();
+    lookAndFeel->setColour(juce::ProgressBar::foregroundColourId, juce::Colour(UpdaterLookAndFeel::kProgressColour));
+    juce::LookAndFeel::setDefaultLookAndFeel(lookAndFeel.get());
+    window = std::make_unique<UpdaterWindow>(commandLine.sku, commandLine.server, commandLine.affinity);
+    window->StartUpdate();
+}
+
+void JUCEUpdaterApplication::shutdown()
+{
+    if (window)
+    {
+        UpdaterProcess& process = GetUpdaterProcess();
+        process.relaunchRequested = window->relaunch;
+        AddRelaunchFlag(process.relaunchArguments, window->installComplete);
+    }
+    window.reset();
+    juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+}
+
+juce::JUCEApplicationBase* CreateUpdaterApplication()
+{
+    return new JUCEUpdaterApplication();
+}
+
+int RunUpdaterProgram(int argc, char* argv[])
+{
+    UpdaterProcess& process = GetUpdaterProcess();
+    // The private copy the console started is not needed once this run ends, whatever the
+    // outcome. Removed at the end, not at once: the services that find their folders from the
+    // program's own path read it while it runs.
+    std::string executable;
+    if (Platform::GetExecutablePath(executable))
+        process.runFolder = PrivateRunFolder(executable);
+
+    process.commandLine = ParseUpdaterCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    if (!process.commandLine.valid)
+    {
+        WriteUsage(std::cout);
+        RemoveRunFolder();
+        return 1;
+    }
+    process.relaunchArguments = process.commandLine.relaunchArguments;
+
+    juce::JUCEApplicationBase::createInstance = &CreateUpdaterApplication;
+    juce::JUCEApplicationBase::main(argc, const_cast<const char**>(argv));
+
+    RemoveRunFolder();
+    if (ShouldRelaunch(process.relaunchRequested, process.relaunchArguments))
+    {
+        // Ends this process when the product starts; a path that is not absolute never does.
+        Platform::ReplaceProcess(process.relaunchArguments.front(), process.relaunchArguments);
+        return 1;
+    }
+    CLog::DestroyInstance();
+    return 0;
+}
+
+} // namespace Tarvel::Updater

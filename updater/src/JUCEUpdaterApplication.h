@@ -1,0 +1,67 @@
+#pragma once
+
+#include "UpdaterCommandLine.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Tarvel::Updater
+{
+
+class UpdaterLookAndFeel;
+class UpdaterWindow;
+
+// The updater program's JUCE application: its window does the update; at shutdown it keeps
+// the window's relaunch decision for the program's end, which outlives this object.
+// Message (main) thread only.
+class JUCEUpdaterApplication : public juce::JUCEApplication
+{
+public:
+    JUCEUpdaterApplication();
+    ~JUCEUpdaterApplication() override;
+
+    const juce::String getApplicationName() override;
+    const juce::String getApplicationVersion() override;
+    bool moreThanOneInstanceAllowed() override;
+    // Ignores JUCE's command-line text: the program's argument vector was read before JUCE
+    // started (UpdaterProcess::commandLine).
+    void initialise(const juce::String& commandLine) override;
+    void shutdown() override;
+
+private:
+    std::unique_ptr<UpdaterWindow> window;
+    std::unique_ptr<UpdaterLookAndFeel> lookAndFeel;
+};
+
+// What the program keeps outside the application object, since it is used once that is gone.
+// Written and read on the main thread only.
+struct UpdaterProcess
+{
+    UpdaterCommandLine commandLine;
+    bool relaunchRequested = false;
+    std::vector<std::string> relaunchArguments; // element 0 names the program to start
+    // The private folder the console started this copy from (empty: none); removed before
+    // the program relaunches or exits, whichever way.
+    std::filesystem::path runFolder;
+};
+UpdaterProcess& GetUpdaterProcess();
+
+// Ends the process at once with that exit code, the private folder removed: nothing more is
+// shown, logged or started.
+[[noreturn]] void EndProcessNow(int exitCode);
+
+// JUCE's application factory.
+juce::JUCEApplicationBase* CreateUpdaterApplication();
+
+// The program: reads the argument vector (usage on standard output and exit code 1 when it is
+// invalid, before any display is needed), runs the application, then starts the product again
+// in this process's place when the window asked for it. Returns 0 when nothing was to be
+// started, 1 when the product could not be started; a started product ends this process
+// with 0.
+int RunUpdaterProgram(int argc, char* argv[]);
+
+} // namespace Tarvel::Updater

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+// The updater's command line (its external interface):
+//   quillet-updater --product-sku SKU [--server URL] [--affinity AFFINITY] [-- RELAUNCH_ARG ...]
+// Pure text handling, no display needed: a bad command line is answered before JUCE starts.
+namespace Tarvel::Updater
+{
+
+struct UpdaterCommandLine
+{
+    bool valid = false;
+    std::string sku;
+    std::string server;   // empty: the "server" of the user's update settings
+    std::string affinity; // empty: no update channel is sent
+    // What follows "--", kept exactly as given: an argument vector needs no quoting. The first
+    // names the program to start again.
+    std::vector<std::string> relaunchArguments;
+};
+
+inline constexpr const char* kUsageLine =
+    "Usage: updater --product-sku SKU [--server URL] [--affinity AFFINITY] [-- RELAUNCH_ARG [RELAUNCH_ARG ...]]";
+inline constexpr const char* kExampleLine =
+    "Example: updater --product-sku myproduct --affinity staging -- \"/Application/Tarvel/My Product.app\" myarg1 "
+    "myarg2";
+// Appended to the relaunch arguments unless the install completed.
+inline constexpr const char* kDisableAutoUpdate = "--disable-auto-update";
+
+// arguments: the process's argument vector without its element 0. Option words are exact and
+// case-sensitive; a value is taken as it is, even when it begins with "--"; a repeated option
+// replaces the earlier value; other words before "--" are ignored. Invalid when an option
+// lacks its value or the SKU is empty.
+UpdaterCommandLine ParseUpdaterCommandLine(const std::vector<std::string>& arguments);
+
+// The usage and example lines, each ended and flushed.
+void WriteUsage(std::ostream& out);
+
+// What the relaunch starts with, as the end of the program decides it: the given arguments,
+// then "--disable-auto-update" unless the install completed (whether a relaunch is due or not).
+void AddRelaunchFlag(std::vector<std::string>& relaunchArguments, bool installComplete);
+
+// Whether the end of the program starts something: a relaunch asked for and a program to start.
+bool ShouldRelaunch(bool relaunchRequested, const std::vector<std::string>& relaunchArguments);
+
+} // namespace Tarvel::Updater
