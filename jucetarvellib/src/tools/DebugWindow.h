@@ -27,6 +27,8 @@ public:
     // The builder whose components it is attached to (null: none).
     void SetView(UIBuilder* builder) { m_builder = builder; }
     UIBuilder* GetView() const { return m_builder; }
+    // The preset manager the inspection panels act on (null: none).
+    IPresetManager* GetPresetManager() const { return m_presetManager; }
 
 private:
     IPresetManager* m_presetManager;

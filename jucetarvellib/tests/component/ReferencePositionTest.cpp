@@ -55,7 +55,7 @@ TEST(ReferencePosition, AlignmentSyntax)
         {"", "\"\""}, {"T", "\"T\""}, {"TOL", "\"TOL\""}, {"XO", "\"XO\""}, {"TOXO", "\"XO\""},
     };
     for (const auto& [text, shown] : errors)
-        EXPECT_EQ(ErrorOf([&] { ReferencePosition::ParseAlignment(text); }),
+        EXPECT_EQ(ErrorOf([input = text] { ReferencePosition::ParseAlignment(input); }),
                   std::string("bad alignment syntax for reference position: ") + shown)
             << text;
 }

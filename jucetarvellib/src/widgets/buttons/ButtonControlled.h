@@ -58,6 +58,8 @@ public:
     void PaintDrawables(juce::Graphics& g) override;
     void SetToggleState(bool on) override;
     const AttributeTable& GetAttributeDescriptors() const override;
+    using DeclarativeUI::IViewControlled::RegisterSignalImpl;
+    using DeclarativeUI::IViewControlled::RegisterSlotImpl;
     using SmartComponent::RegisterSignalImpl;
     using SmartComponent::RegisterSlotImpl;
     bool RegisterSignalImpl(const std::string& name) override { return Button::RegisterSignalImpl(name); }

@@ -31,6 +31,8 @@ public:
     void mouseDown(const juce::MouseEvent& e) override;
     void mouseUp(const juce::MouseEvent& e) override;
     void PaintDrawables(juce::Graphics& g) override;
+    using DeclarativeUI::IViewControlled::RegisterSignalImpl;
+    using DeclarativeUI::IViewControlled::RegisterSlotImpl;
     using SmartComponent::RegisterSignalImpl;
     using SmartComponent::RegisterSlotImpl;
     bool RegisterSignalImpl(const std::string& name) override { return Button::RegisterSignalImpl(name); }

@@ -43,6 +43,8 @@ public:
     void ReadExtraAttributes(const rapidxml::xml_node<>& node, const rapidxml::xml_node<>* style,
                              DeclarativeUI::SShared& context) override;
     const AttributeTable& GetAttributeDescriptors() const override;
+    using DeclarativeUI::IViewControlled::RegisterSignalImpl;
+    using DeclarativeUI::IViewControlled::RegisterSlotImpl;
     using SmartComponent::RegisterSignalImpl;
     using SmartComponent::RegisterSlotImpl;
     bool RegisterSlotImpl(const std::string& name) override;

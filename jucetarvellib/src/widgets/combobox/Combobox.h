@@ -78,6 +78,8 @@ public:
     void UpdateAfterChildrenLoading() override;
     void PaintOverlay(juce::Graphics& g) override;
     const AttributeTable& GetAttributeDescriptors() const override;
+    using DeclarativeUI::IViewControlled::RegisterSignalImpl;
+    using DeclarativeUI::IViewControlled::RegisterSlotImpl;
     bool RegisterSlotImpl(const std::string& name) override;
     bool RegisterSignalImpl(const std::string& name) override;
 

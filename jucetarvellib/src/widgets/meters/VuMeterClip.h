@@ -37,6 +37,7 @@ public:
     void UpdateViewFromModel(int32_t id) override;
     void timerCallback() override;
     void mouseDown(const juce::MouseEvent& e) override;
+    using DeclarativeUI::IViewControlled::RegisterSlotImpl;
     bool RegisterSlotImpl(const std::string& name) override;
     void PaintDrawables(juce::Graphics& g) override;
 

@@ -30,6 +30,7 @@ public:
 
     void NotifyEditEnded(bool accepted) override;
     void NotifyTextChanged() override;
+    using DeclarativeUI::IViewControlled::RegisterSignalImpl;
     bool RegisterSignalImpl(const std::string& name) override;
     using TextBox::RegisterSlotImpl;
     void UpdateViewFromModel(int32_t id) override;

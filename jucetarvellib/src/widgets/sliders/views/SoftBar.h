@@ -41,6 +41,7 @@ public:
     bool HandleMouseEvent(int32_t kind, const juce::MouseEvent& e, int32_t& paramId) override;
     bool IsFeatureHoverZone() const override { return mHoverState == 2; }
     const AttributeTable& GetAttributeDescriptors() const override;
+    using DeclarativeUI::IViewControlled::RegisterSlotImpl;
     bool RegisterSlotImpl(const std::string& name) override;
 
     SoftBarGeometry GetGeometry() const;

@@ -32,6 +32,7 @@ public:
     bool hitTest(int x, int y) override;
     void PaintDrawables(juce::Graphics& g) override;
     const AttributeTable& GetAttributeDescriptors() const override;
+    using DeclarativeUI::IViewControlled::RegisterSlotImpl;
     bool RegisterSlotImpl(const std::string& name) override;
 
     bool IsBipolarView(int32_t paramId) const override;
