@@ -481,7 +481,8 @@ bool BaltaroView::HandleKey(const juce::KeyPress& key)
         code = std::toupper(code);
     try
     {
-        if (code == '+' || code == juce::KeyPress::numberPadAdd)
+        // "=" is the unshifted "+" key of many layouts: Ctrl + "+" would need Shift there.
+        if (code == '+' || code == '=' || code == juce::KeyPress::numberPadAdd)
         {
             SizeKey(1);
             return true;
