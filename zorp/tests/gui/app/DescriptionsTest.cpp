@@ -123,8 +123,10 @@ TEST_F(Descriptions, EveryComponentLiesInsideItsParent)
                                                                                  const std::string& where) {
         for (juce::Component* child : parent.getChildren())
         {
-            // One pixel of rounding from the proportional layout.
-            if (!parent.getLocalBounds().expanded(1).contains(child->getBounds()))
+            // One pixel of rounding from the proportional layout. A hidden child shows nothing
+            // (a popup leaves its unused parts hidden when it fits itself to its content),
+            // while the children of a hidden page are checked all the same.
+            if (child->isVisible() && !parent.getLocalBounds().expanded(1).contains(child->getBounds()))
                 outside.push_back(where + ": " + child->getName().toStdString() + " " +
                                   child->getBounds().toString().toStdString() + " in " + parent.getName().toStdString() +
                                   " " + parent.getLocalBounds().toString().toStdString());
