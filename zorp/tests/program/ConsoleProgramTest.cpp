@@ -103,6 +103,8 @@ constexpr long kTextColour = 0xE6E8EB;
 // The toolbar's MENU button, the tabs and SETTINGS of the QL4 (window pixels at the first size).
 constexpr int kMenuX = 952, kMenuY = 24;
 constexpr int kTabY = 68, kIoTabX = 62, kMainTabX = 180, kCueTabX = 308, kSettingsX = 939;
+// The IO page's DIRECT USB 1-2 switch.
+constexpr int kDirectUsbX = 334, kDirectUsbY = 220;
 // Beside the tabs' names, where an active tab shows its colour.
 constexpr int kTabEdgeY = 56, kIoTabEdgeX = 20, kMainTabEdgeX = 128;
 // Inside the left panel, low down: plain panel colour, darkened while a panel is open over it.
@@ -114,6 +116,10 @@ constexpr int kSampleRateX = 550, kSampleRateY = 248;
 constexpr int kSettingsCloseX = 692, kSettingsCloseY = 210;
 // Inside the about panel (centred in the window) where it holds nothing.
 constexpr int kAboutInsideX = 320, kAboutInsideY = 240;
+constexpr int kAboutCloseX = 500, kAboutCloseY = 390;
+// Inside the shortcuts panel (centred in the unit's area) where it holds nothing, and its CLOSE.
+constexpr int kShortcutsInsideX = 310, kShortcutsInsideY = 218;
+constexpr int kShortcutsCloseX = 642, kShortcutsCloseY = 462;
 
 bool SameColour(long a, long b)
 {
@@ -404,6 +410,26 @@ TEST_F(ConsoleProgramTest, MenuOpensAndItsItemsAct)
     EXPECT_TRUE(WaitUntil([&] { return IsDarkened(x.PixelAt(window, kQuietX, kQuietY), kPanelColour); }, 10s));
     x.Key(window, "Escape");
     EXPECT_TRUE(WaitForColour(window, kQuietX, kQuietY, kPanelColour, 10s)) << "the about panel stays";
+
+    // "Shortcuts" opens the unit's shortcuts panel; its CLOSE closes it, as the about panel's.
+    x.Click(window, kMenuX, kMenuY);
+    ASSERT_TRUE(WaitUntil([&] { return x.CountOverrideRedirectWindows() > before; }, 10s)) << "no menu";
+    for (int i = 0; i < 3; ++i)
+        x.Key(window, "Down");
+    x.Key(window, "Return");
+    EXPECT_TRUE(WaitForColour(window, kShortcutsInsideX, kShortcutsInsideY, kPanelColour, 10s)) << "no shortcuts";
+    EXPECT_TRUE(WaitUntil([&] { return IsDarkened(x.PixelAt(window, kQuietX, kQuietY), kPanelColour); }, 10s));
+    x.Click(window, kShortcutsCloseX, kShortcutsCloseY);
+    EXPECT_TRUE(WaitForColour(window, kQuietX, kQuietY, kPanelColour, 10s)) << "the shortcuts panel stays";
+
+    x.Click(window, kMenuX, kMenuY);
+    ASSERT_TRUE(WaitUntil([&] { return x.CountOverrideRedirectWindows() > before; }, 10s)) << "no menu";
+    for (int i = 0; i < 4; ++i)
+        x.Key(window, "Down");
+    x.Key(window, "Return");
+    EXPECT_TRUE(WaitForColour(window, kAboutInsideX, kAboutInsideY, kPanelColour, 10s)) << "no about panel";
+    x.Click(window, kAboutCloseX, kAboutCloseY);
+    EXPECT_TRUE(WaitForColour(window, kQuietX, kQuietY, kPanelColour, 10s)) << "the about panel stays";
 }
 
 // SETTINGS, its shortcut and "--settings" open the settings panel, where a sample rate chosen
@@ -466,6 +492,10 @@ TEST_F(ConsoleProgramTest, TabsShowTheirPages)
 
     x.Click(window, kIoTabX, kTabY);
     EXPECT_TRUE(showsIo()) << "IO";
+    // The IO page's switches reach the unit.
+    const uint32_t mark = qcsim_log_count();
+    x.Click(window, kDirectUsbX, kDirectUsbY);
+    EXPECT_TRUE(WaitUntil([&] { return !Requests(mark, IsFieldWrite).empty(); }, 5s)) << "DIRECT USB 1-2 wrote nothing";
     EXPECT_TRUE(WaitForColour(window, kIoTabEdgeX, kTabEdgeY, kAccentColour, 10s));
     EXPECT_TRUE(SameColour(x.PixelAt(window, kMainTabEdgeX, kTabEdgeY), kButtonColour));
     x.Click(window, kCueTabX, kTabY);
