@@ -534,6 +534,9 @@ TEST_F(ConsoleProgramTest, TextIsAsSharpAsInAPicture)
     const Window window = WaitForWindow();
     ASSERT_NE(window, 0u) << ConsoleOutput(1);
     ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, kStartLimit)) << ConsoleOutput(1);
+    // Drawn by OpenGL from then on (the first frames are JUCE's software painting).
+    ASSERT_TRUE(WaitUntil([&] { return ConsoleOutput(1).find("Found OpenGl version") != std::string::npos; }, 20s));
+    std::this_thread::sleep_for(1s);
     // The toolbar's title, which never changes.
     constexpr int left = 8, top = 4, width = 320, height = 40;
     std::vector<long> drawn;

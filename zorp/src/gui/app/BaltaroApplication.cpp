@@ -68,6 +68,8 @@ void BaltaroApplication::initialise(const juce::String& commandLineParameters)
     if (screenshotPath.empty())
         controller->SetDialogFactory(ConsoleDialog::MakeFactory());
     view = std::make_unique<ConsoleView>();
+    // A picture is painted in software, and no one looks at the window meanwhile.
+    view->SetOpenGLEnabled(screenshotPath.empty());
     // The window keeps the keyboard focus whenever no part of the view has it (when the window
     // manager focuses the window, after a size change): its shortcuts are the view's.
     addKeyListener(view.get());

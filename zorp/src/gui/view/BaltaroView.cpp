@@ -155,7 +155,7 @@ bool BaltaroView::BuildDeviceGUI(const std::string& path)
         renderContext->renderScale = 1.0f;
 
     const bool built = GuardedBuild([&] { return m_deviceBuilder->BuildUI(path); }, __LINE__, path);
-    viewComp.AttachToParentGLContext();
+    AttachOpenGLContext();
     images->SetScale(previousResolution);
     if (renderContext != nullptr)
         renderContext->renderScale = scale;
