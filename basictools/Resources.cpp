@@ -41,7 +41,29 @@ std::string AsFolder(const std::string& folder)
     return result;
 }
 
+// Programs whose folders carry another name than their executable: the Linux executables of
+// the console and its agent use the product's folders, as on Windows, and the older
+// Sorvanel shares the newer one's.
+struct ProductFolder
+{
+    const char* executable;
+    const char* product;
+};
+constexpr ProductFolder kProductFolders[] = {
+    {"quillet-console", "Quillet Console"},
+    {"quillet-console-agent", "Quillet Console"},
+    {"Sorvanel 3", "Sorvanel 4"},
+};
+
 } // namespace
+
+std::string Resources::ProductNameOf(const std::string& executableBaseName)
+{
+    for (const ProductFolder& entry : kProductFolders)
+        if (executableBaseName == entry.executable)
+            return entry.product;
+    return executableBaseName;
+}
 
 Resources::Resources()
 {
@@ -77,9 +99,7 @@ void Resources::Construct(const std::string& executablePath, std::string program
         CLog::Log(kCategory, CLog::Notice, "[CONF] DyLibFullPath not found - Path : ", m_executablePath);
         return;
     }
-    m_productName = ExecutableBaseName();
-    if (m_productName == "Sorvanel 3")
-        m_productName = "Sorvanel 4"; // the older program shares the newer one's folders
+    m_productName = ProductNameOf(ExecutableBaseName());
     CLog::Log(kCategory, CLog::Notice, "[CONF] productname:", m_productName);
 }
 

@@ -58,6 +58,10 @@ public:
     const std::string& GetProgramDataFolder() const { return m_programDataFolder; }
     const std::string& GetProductName() const { return m_productName; }
 
+    // The product whose folders a program uses, from its executable's name without extension:
+    // the name itself unless the program belongs to another product.
+    static std::string ProductNameOf(const std::string& executableBaseName);
+
     // File name of a run-time library: "usb" and "libusb" both become "libusb.so".
     static std::string SharedLibraryFileName(const std::string& libraryName);
 

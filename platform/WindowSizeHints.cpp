@@ -16,19 +16,51 @@ int IgnoreError(Display*, XErrorEvent*)
     return 0;
 }
 
-} // namespace
-
-bool SetFixedWindowSize(WindowId window, int width, int height)
+std::mutex& ConnectionMutex()
 {
     static std::mutex mutex;
+    return mutex;
+}
+
+// The connection of these calls, opened on first use; the caller holds ConnectionMutex.
+Display* Connection()
+{
     static Display* display = nullptr;
     static bool opened = false;
-    std::lock_guard<std::mutex> lock(mutex);
     if (!opened)
     {
         opened = true;
         display = XOpenDisplay(nullptr);
     }
+    return display;
+}
+
+} // namespace
+
+bool SetWindowName(WindowId window, const std::string& title)
+{
+    std::lock_guard<std::mutex> lock(ConnectionMutex());
+    Display* display = Connection();
+    if (display == nullptr || window == 0)
+        return false;
+    auto* previous = XSetErrorHandler(IgnoreError);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    const auto* text = reinterpret_cast<const unsigned char*>(title.data());
+    const int length = static_cast<int>(title.size());
+    for (const char* property : {"_NET_WM_NAME", "_NET_WM_ICON_NAME"})
+        XChangeProperty(display, window, XInternAtom(display, property, False), utf8, 8, PropModeReplace, text,
+                        length);
+    XWindowAttributes attributes{};
+    const bool exists = XGetWindowAttributes(display, window, &attributes) != 0;
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    return exists;
+}
+
+bool SetFixedWindowSize(WindowId window, int width, int height)
+{
+    std::lock_guard<std::mutex> lock(ConnectionMutex());
+    Display* display = Connection();
     if (display == nullptr || window == 0 || width <= 0 || height <= 0)
         return false;
     XSizeHints* hints = XAllocSizeHints();

@@ -114,6 +114,19 @@ TEST_F(ResourcesTest, SorvanelThreeUsesTheFoldersOfFour)
     EXPECT_NE(std::find(list.begin(), list.end(), programData + "/Tarvel/Sorvanel 4/"), list.end());
 }
 
+TEST_F(ResourcesTest, ConsoleAndAgentShareTheProductFolders)
+{
+    for (const char* program : {"quillet-console", "quillet-console-agent"})
+    {
+        auto resources = Make(program);
+        EXPECT_EQ(resources->GetProductName(), "Quillet Console") << program;
+        const auto list = resources->GetSearchList();
+        EXPECT_NE(std::find(list.begin(), list.end(), programData + "/Tarvel/Quillet Console/resources/"), list.end())
+            << program;
+    }
+    EXPECT_EQ(Make("quillet-updater")->GetProductName(), "quillet-updater");
+}
+
 TEST_F(ResourcesTest, FindFileFollowsTheSearchOrder)
 {
     auto resources = Make();

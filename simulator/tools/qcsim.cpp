@@ -52,6 +52,7 @@ using qcsim::daemon::RemoteDriver;
 int Usage()
 {
     std::fprintf(stderr, "usage: qcsim daemon [--scenario FILE]\n"
+                         "       qcsim socket\n"
                          "       qcsim [--scenario FILE] list | dump SERIAL | state SERIAL | meters SERIAL | log\n"
                          "       qcsim [--scenario FILE] press SERIAL | plug SERIAL | unplug SERIAL | reset SCENARIO\n"
                          "       qcsim [--scenario FILE] in SERIAL REQUEST WVALUE WINDEX LENGTH\n"
@@ -385,6 +386,23 @@ int Command(D& driver, const std::vector<std::string>& args)
     return Usage();
 }
 
+// The socket the daemon would serve and the programs would call, on standard output; why a set
+// XDG_RUNTIME_DIR is not used goes to standard error. Scripts pass the path on as QC_SIM_DAEMON,
+// so that programs started later meet the daemon even when the folder appears meanwhile.
+int Socket()
+{
+    std::string path, error, warning;
+    if (!qcsim::daemon::SocketPathFor(std::getenv("QC_SIM_DAEMON"), path, error, &warning))
+    {
+        std::fprintf(stderr, "qcsim socket: %s\n", error.c_str());
+        return 1;
+    }
+    if (!warning.empty())
+        std::fprintf(stderr, "qcsim socket: %s\n", warning.c_str());
+    std::printf("%s\n", path.c_str());
+    return 0;
+}
+
 // The daemon: serves one driver until SIGTERM or SIGINT, then removes its socket.
 int Daemon(const std::optional<std::string>& scenarioFile)
 {
@@ -446,6 +464,8 @@ int main(int argc, char** argv)
     {
         if (args[0] == "daemon")
             return args.size() == 1 ? Daemon(scenarioFile) : Usage();
+        if (args[0] == "socket")
+            return args.size() == 1 && !scenarioGiven ? Socket() : Usage();
 
         // A running daemon's interfaces are the ones the programs see.
         const char* daemonVariable = std::getenv("QC_SIM_DAEMON");

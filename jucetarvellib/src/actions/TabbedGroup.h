@@ -1,7 +1,9 @@
 #pragma once
 
 // Shows one page of components at a time; buttons select the page. With a single page and an
-// "off" component, one toggle switches between the page and that component.
+// "off" component, one toggle switches between the page and that component. The group listens
+// to its page buttons (a click selects the button's page) and to every page component (a
+// deleted one empties the group).
 //
 // Thread: the message thread only.
 
@@ -37,13 +39,23 @@ public:
     // and "bring-controls-to-front" of the group's element.
     virtual void InitFromXML(const rapidxml::xml_node<>& node, const std::string& title,
                              const DeclarativeUI::SShared& context);
-    // Appends a page. A group switched by one toggle (it has an off component) takes no other.
+    // Appends a page and listens to its button and components. The first page starts shown,
+    // with its button on; later pages start hidden, with their buttons off. A group switched by
+    // one toggle (it has an off component) takes no other page.
     void AddPage(ButtonBase* button, std::vector<DeclarativeUI::SmartComponent*> components,
                  DeclarativeUI::SmartComponent* offComponent);
-    // Shows the page; with a single page, switches the toggle on for an index above 0. An index
-    // outside the pages is an error.
-    virtual void SetActivePage(int index, bool notify);
+    // Shows the page and turns its button on; the other pages are hidden (their components
+    // that the page shares stay) and their buttons turned off. With a single page, switches
+    // the toggle on for an index above 0. An index outside the pages is an error.
+    virtual void SetActivePage(int index, bool fromClick);
     void SetSingleToggleState(bool on);
+    // A click on a page button: its page, or the all-off page when the click turned the
+    // active page's button off; with a single page, the toggle follows the button.
+    virtual void OnButtonClicked(DeclarativeUI::SmartComponent* component);
+
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& e) override;
+    void onSmartComponentMouseEnter(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& e) override;
+    void onSmartComponentDeleted(DeclarativeUI::SmartComponent* component) override;
     // Binds the group to its parameter, in the forms that have one.
     virtual void BindParameters() {}
 
@@ -53,8 +65,12 @@ public:
     int GetActivePage() const { return m_activePage; }
     bool GetSingleToggleState() const { return m_singleToggleState; }
     bool IsSetActiveOnShow() const { return m_setActiveOnShow; }
+    // The page whose button was on before the last change; -1 when none.
+    int GetPreviousPage() const { return m_previousIndex; }
 
 private:
+    bool IsPageButton(const DeclarativeUI::SmartComponent* component) const;
+
     std::string m_name;
     std::vector<Page> m_pages;
     DeclarativeUI::SmartComponent* m_offComponent = nullptr;
@@ -65,6 +81,7 @@ private:
     bool m_bringToFront = false;
     bool m_bringControlsToFront = false;
     int m_allOffIndex = -1;
+    int m_previousIndex = -1;
 };
 
 } // namespace Tarvel::JuceTarvelLib

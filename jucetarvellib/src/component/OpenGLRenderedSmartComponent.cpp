@@ -161,7 +161,10 @@ void OpenGLRenderedSmartComponent::RenderOpenGLContent()
     withIdentityProjection([this] { RenderOpenGLUnder(); });
     glPushAttrib(GL_COLOR_BUFFER_BIT);
     DeclarativeUI::OpenGLRenderContext* context = GetRenderContext();
-    const int id = m_cachedTexture->RenderToTexture(GetRenderScale());
+    // The component's size is already that of the interface's resolution, in window pixels: the
+    // texture takes the OpenGL target's pixels per window pixel, the rendering scale of the
+    // window, so that it is drawn one to one (a smaller interface scale would blur it).
+    const int id = m_cachedTexture->RenderToTexture(context != nullptr ? context->pixelScale : 1.0f);
     // Software painting on OpenGL binds programs of its own behind the render context's back.
     glUseProgram(0);
     if (context != nullptr)

@@ -104,7 +104,10 @@ TEST(ViewGL, ASmallRepaintRepaintsOnlyThatAreaOfTheTexture)
     EXPECT_TRUE(Near(kept, juce::Colours::red)) << kept.toString();
 }
 
-TEST(ViewGL, ARenderScaleOfOneAndAHalfRemakesTheFrameBufferAtItsPixelSize)
+// Components are laid out at the interface's scale already: the frame buffer holds their window
+// pixels times the window's own rendering scale, whatever the interface scale, so that the
+// texture is drawn one to one and stays sharp.
+TEST(ViewGL, TheFrameBufferHoldsTheComponentsWindowPixels)
 {
     GLView gl(300, 200);
     Patch* patch = AddPatch(gl.comp, {0, 0, 200, 100});
@@ -114,12 +117,16 @@ TEST(ViewGL, ARenderScaleOfOneAndAHalfRemakesTheFrameBufferAtItsPixelSize)
     ASSERT_NE(patch->GetCachedTexture()->GetFrameBuffer(), nullptr);
     EXPECT_EQ(patch->GetCachedTexture()->GetFrameBuffer()->getWidth(), 200);
 
-    gl.comp.GetViewRenderContext().renderScale = 1.5f;
+    // An interface shown at half its described size: its components are half as large, and
+    // their textures as large as they are on screen.
+    gl.comp.GetViewRenderContext().renderScale = 0.5f;
+    patch->setBounds(0, 0, 150, 60);
     ASSERT_TRUE(gl.comp.WaitForFrames(2));
     const juce::OpenGLFrameBuffer* frameBuffer = patch->GetCachedTexture()->GetFrameBuffer();
     ASSERT_NE(frameBuffer, nullptr);
-    EXPECT_EQ(frameBuffer->getWidth(), 300);
-    EXPECT_EQ(frameBuffer->getHeight(), 150);
+    const float pixels = gl.comp.GetViewRenderContext().pixelScale;
+    EXPECT_EQ(frameBuffer->getWidth(), static_cast<int>(150 * pixels));
+    EXPECT_EQ(frameBuffer->getHeight(), static_cast<int>(60 * pixels));
     EXPECT_TRUE(patch->GetCachedTexture()->GetInvalidRegion().isEmpty()) << "painted whole";
 
     Patch* empty = AddPatch(gl.comp, {0, 0, 0, 40});

@@ -16,6 +16,7 @@
 #include <X11/Xutil.h>
 
 #include "platform/DesktopWindows.h"
+#include "platform/WindowSizeHints.h"
 
 extern char** environ;
 
@@ -195,6 +196,44 @@ TEST(DesktopWindows, ActivatesAnIconifiedWindowUnderAWindowManager)
     EXPECT_TRUE(WaitUntil([&] {
         return screen.RootWindowProperty("_NET_ACTIVE_WINDOW") == console && screen.MapState(console) == IsViewable;
     }));
+}
+
+} // namespace
+
+namespace
+{
+
+// Our own windows tell the window manager their UTF-8 name, which JUCE leaves out.
+TEST(WindowName, NamesOurWindowForDesktopTools)
+{
+    Screen screen;
+    ASSERT_NE(screen.display, nullptr) << "needs an X display";
+    const Window window = XCreateSimpleWindow(screen.display, DefaultRootWindow(screen.display), 0, 0, 80, 40, 0, 0, 0);
+    XSync(screen.display, False);
+    ASSERT_TRUE(Tarvel::Platform::SetWindowName(window, "Quillet Console"));
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    for (const char* property : {"_NET_WM_NAME", "_NET_WM_ICON_NAME"})
+    {
+        ASSERT_EQ(XGetWindowProperty(screen.display, window, XInternAtom(screen.display, property, False), 0, 64, False,
+                                     XInternAtom(screen.display, "UTF8_STRING", False), &type, &format, &count, &after,
+                                     &data),
+                  Success);
+        ASSERT_NE(data, nullptr) << property;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), count), "Quillet Console") << property;
+        XFree(data);
+        data = nullptr;
+    }
+    // Found by title like any other program's window.
+    XMapWindow(screen.display, window);
+    XSync(screen.display, False);
+    EXPECT_TRUE(WaitUntil([&] { return CreateX11DesktopWindows()->FindTopLevelWindow("Quillet Console") == window; }));
+    XDestroyWindow(screen.display, window);
+    XSync(screen.display, False);
+    EXPECT_FALSE(Tarvel::Platform::SetWindowName(window, "Quillet Console"));
 }
 
 } // namespace

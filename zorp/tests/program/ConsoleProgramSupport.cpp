@@ -94,29 +94,123 @@ XServer::~XServer()
         XCloseDisplay(display);
 }
 
-std::vector<Window> XServer::FindWindows(const std::string& title)
+namespace
 {
-    std::vector<Window> found;
+
+std::vector<Window> Children(Display* display, Window window)
+{
+    std::vector<Window> list;
     Window root = 0;
     Window parent = 0;
     Window* children = nullptr;
     unsigned int count = 0;
-    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
-        return found;
-    for (unsigned int i = 0; i < count; ++i)
-    {
-        XWindowAttributes attributes{};
-        if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable)
-            continue;
-        std::string name = TextProperty(display, children[i], "_NET_WM_NAME");
-        if (name.empty())
-            name = TextProperty(display, children[i], "WM_NAME");
-        if (name == title)
-            found.push_back(children[i]);
-    }
+    if (XQueryTree(display, window, &root, &parent, &children, &count))
+        list.assign(children, children + count);
     if (children != nullptr)
         XFree(children);
+    return list;
+}
+
+bool Viewable(Display* display, Window window, XWindowAttributes* out = nullptr)
+{
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable)
+        return false;
+    if (out != nullptr)
+        *out = attributes;
+    return true;
+}
+
+} // namespace
+
+std::vector<Window> XServer::FindWindows(const std::string& title)
+{
+    std::vector<Window> found;
+    const auto titleOf = [&](Window window) {
+        std::string name = TextProperty(display, window, "_NET_WM_NAME");
+        return name.empty() ? TextProperty(display, window, "WM_NAME") : name;
+    };
+    for (const Window top : Children(display, DefaultRootWindow(display)))
+    {
+        if (!Viewable(display, top))
+            continue;
+        if (titleOf(top) == title)
+        {
+            found.push_back(top);
+            continue;
+        }
+        // A window manager's frame holds the client window.
+        for (const Window inner : Children(display, top))
+            if (Viewable(display, inner) && titleOf(inner) == title)
+                found.push_back(inner);
+    }
     return found;
+}
+
+std::string XServer::NetWmName(Window window)
+{
+    return TextProperty(display, window, "_NET_WM_NAME");
+}
+
+bool XServer::Size(Window window, int& width, int& height)
+{
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, window, &attributes))
+        return false;
+    width = attributes.width;
+    height = attributes.height;
+    return true;
+}
+
+int XServer::CountOverrideRedirectWindows()
+{
+    int count = 0;
+    for (const Window top : Children(display, DefaultRootWindow(display)))
+    {
+        XWindowAttributes attributes{};
+        if (Viewable(display, top, &attributes) && attributes.override_redirect)
+            ++count;
+    }
+    return count;
+}
+
+void XServer::Key(Window window, const char* keysym, bool ctrl)
+{
+    int originX = 0;
+    int originY = 0;
+    int width = 0;
+    int height = 0;
+    Origin(window, originX, originY);
+    Size(window, width, height);
+    const KeyCode control = XKeysymToKeycode(display, XStringToKeysym("Control_L"));
+    const KeyCode key = XKeysymToKeycode(display, XStringToKeysym(keysym));
+    const auto send = [&](auto&& event) {
+        event();
+        XSync(display, False);
+        std::this_thread::sleep_for(30ms);
+    };
+    send([&] { XTestFakeMotionEvent(display, -1, originX + width / 2, originY + height - 4, CurrentTime); });
+    if (ctrl)
+        send([&] { XTestFakeKeyEvent(display, control, True, CurrentTime); });
+    send([&] { XTestFakeKeyEvent(display, key, True, CurrentTime); });
+    send([&] { XTestFakeKeyEvent(display, key, False, CurrentTime); });
+    if (ctrl)
+        send([&] { XTestFakeKeyEvent(display, control, False, CurrentTime); });
+}
+
+std::vector<long> XServer::Pixels(Window window, int x, int y, int width, int height)
+{
+    std::vector<long> pixels;
+    XImage* image = XGetImage(display, window, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                              AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return pixels;
+    pixels.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column)
+            pixels.push_back(static_cast<long>(XGetPixel(image, column, row) & 0xFFFFFF));
+    XDestroyImage(image);
+    return pixels;
 }
 
 bool XServer::HasFixedSize(Window window)

@@ -50,8 +50,20 @@ public:
     XServer& operator=(const XServer&) = delete;
 
     bool Open() const { return display != nullptr; }
-    // Top-level windows whose title (_NET_WM_NAME, else WM_NAME) is exactly title, mapped ones only.
+    // Top-level windows whose title (_NET_WM_NAME, else WM_NAME) is exactly title, mapped ones
+    // only; under a window manager, the client windows inside its frames.
     std::vector<Window> FindWindows(const std::string& title);
+    // The window's _NET_WM_NAME; empty without one.
+    std::string NetWmName(Window window);
+    // The window's size; false when it is gone.
+    bool Size(Window window, int& width, int& height);
+    // Mapped top-level windows that the window manager does not frame (popup menus).
+    int CountOverrideRedirectWindows();
+    // Presses and releases the key (an X keysym name such as "equal" or "Escape"), with Ctrl
+    // held when ctrl is set, with the pointer in the window so that it has the focus.
+    void Key(Window window, const char* keysym, bool ctrl = false);
+    // The pixels (0xRRGGBB) of an area of the window, row by row; empty when it cannot be read.
+    std::vector<long> Pixels(Window window, int x, int y, int width, int height);
     // Whether the window manager is told that the window's size is fixed (minimum = maximum).
     bool HasFixedSize(Window window);
     // The colour (0xRRGGBB) of a pixel of the window; -1 when it cannot be read.

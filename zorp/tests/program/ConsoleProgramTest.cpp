@@ -101,6 +101,30 @@ constexpr long kMuteOnColour = 0xE04848;
 constexpr long kStripColour = 0x23272D;    // where the QL1's strip has no solo button
 constexpr long kBackgroundColour = 0x15171A; // the "No Device" panel
 constexpr uint32_t kMainMixMuteWord = 76;     // bit n: main mix channel n muted
+constexpr uint32_t kCueMixMuteWord = 77;      // bit n: cue mix channel n muted
+constexpr long kPanelColour = 0x1E2126;
+constexpr long kAccentColour = 0x3FA7D6;       // a tab that is on
+constexpr long kTextColour = 0xE6E8EB;
+// The toolbar's MENU button, the tabs and SETTINGS of the QL4 (window pixels at the first size).
+constexpr int kMenuX = 952, kMenuY = 24;
+constexpr int kTabY = 68, kIoTabX = 62, kMainTabX = 180, kCueTabX = 308, kSettingsX = 939;
+// The IO page's DIRECT USB 1-2 switch.
+constexpr int kDirectUsbX = 334, kDirectUsbY = 220;
+// Beside the tabs' names, where an active tab shows its colour.
+constexpr int kTabEdgeY = 56, kIoTabEdgeX = 20, kMainTabEdgeX = 128;
+// Inside the left panel, low down: plain panel colour, darkened while a panel is open over it.
+constexpr int kQuietX = 40, kQuietY = 620;
+// Inside the settings panel (centred in the unit's area) where it holds nothing, and its
+// sample-rate list.
+constexpr int kSettingsInsideX = 300, kSettingsInsideY = 480;
+constexpr int kSampleRateX = 550, kSampleRateY = 248;
+constexpr int kSettingsCloseX = 692, kSettingsCloseY = 210;
+// Inside the about panel (centred in the window) where it holds nothing.
+constexpr int kAboutInsideX = 320, kAboutInsideY = 240;
+constexpr int kAboutCloseX = 500, kAboutCloseY = 390;
+// Inside the shortcuts panel (centred in the unit's area) where it holds nothing, and its CLOSE.
+constexpr int kShortcutsInsideX = 310, kShortcutsInsideY = 218;
+constexpr int kShortcutsCloseX = 642, kShortcutsCloseY = 462;
 
 bool SameColour(long a, long b)
 {
@@ -161,11 +185,12 @@ protected:
         fs::remove_all(root, ignored);
     }
 
-    // The build's resource folder as the console's ProgramData copy, with a logging
-    // configuration that writes the start-up lines to standard output.
+    // The build's resource folder as the console's ProgramData copy (the product's folder, the
+    // one the agent reads too), with a logging configuration that writes the start-up lines
+    // to standard output.
     void MakeResourceFolder()
     {
-        const fs::path resources = root / "data/Tarvel/quillet-console/resources";
+        const fs::path resources = root / "data/Tarvel/Quillet Console/resources";
         fs::create_directories(resources);
         // The descriptions and maps of the programs' folder, then the fonts of the build's.
         for (const char* folder : {QC_PROGRAM_RESOURCE_DIR, QC_RESOURCE_DIR})
@@ -176,7 +201,6 @@ protected:
                     fs::create_symlink(entry.path(), link);
             }
         std::ofstream(resources / "log.conf") << "LogInRelease 1\nLogOutputColors 0\ninit notice\ngui info\nexit info\n";
-        fs::create_directory_symlink(resources.parent_path(), root / "data/Tarvel/Quillet Console");
     }
 
     Child& StartConsole(std::vector<std::string> arguments = {})
@@ -237,6 +261,22 @@ bool IsFieldWrite(const qcsim_log_entry& entry)
     return entry.request == 0x22 && entry.direction == QCSIM_DIR_OUT;
 }
 
+bool IsDarkened(long colour, long original)
+{
+    return colour >= 0 && !SameColour(colour, original) && (colour & 0xFF) < (original & 0xFF);
+}
+
+// The horizontal contrast of an area: the sum of the differences between neighbouring pixels'
+// green levels, which a blurred text lowers.
+long Contrast(const std::vector<long>& pixels, int width)
+{
+    long sum = 0;
+    for (size_t i = 1; i < pixels.size(); ++i)
+        if (i % static_cast<size_t>(width) != 0)
+            sum += std::abs(((pixels[i] >> 8) & 0xFF) - ((pixels[i - 1] >> 8) & 0xFF));
+    return sum;
+}
+
 TEST_F(ConsoleProgramTest, WindowShowsOnceAndASecondStartLeaves)
 {
     Child& console = StartConsole();
@@ -262,7 +302,7 @@ TEST_F(ConsoleProgramTest, WindowShowsOnceAndASecondStartLeaves)
 TEST_F(ConsoleProgramTest, WindowShowsWhenTheControllerCannotStart)
 {
     // An unreadable base parameter map makes the controller's initialisation throw.
-    const fs::path map = root / "data/Tarvel/quillet-console/resources/param_base.xml";
+    const fs::path map = root / "data/Tarvel/Quillet Console/resources/param_base.xml";
     fs::remove(map);
     std::ofstream(map) << "<rootnode><internal>";
     Child& console = StartConsole();
@@ -350,6 +390,240 @@ TEST_F(ConsoleProgramTest, SwitchFromTheAgentAndUnplug)
     // Unplugged, the unit's interface gives way to the "No Device" panel.
     ASSERT_EQ(qcsim_unplug("QL1X240001"), QCSIM_OK) << qcsim_last_error();
     EXPECT_TRUE(WaitForColour(window, kMuteX, kMuteY, kBackgroundColour, 20s));
+}
+
+// The toolbar's MENU opens the settings menu; its "About" item opens the about panel.
+TEST_F(ConsoleProgramTest, MenuOpensAndItsItemsAct)
+{
+    StartConsole();
+    const Window window = WaitForWindow();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, kStartLimit)) << ConsoleOutput();
+    const int before = x.CountOverrideRedirectWindows();
+    x.Click(window, kMenuX, kMenuY);
+    ASSERT_TRUE(WaitUntil([&] { return x.CountOverrideRedirectWindows() > before; }, 10s)) << "no menu";
+    x.Key(window, "Escape");
+    ASSERT_TRUE(WaitUntil([&] { return x.CountOverrideRedirectWindows() == before; }, 10s)) << "the menu stays";
+
+    // Resize Window, Manual, Shortcuts, About.
+    x.Click(window, kMenuX, kMenuY);
+    ASSERT_TRUE(WaitUntil([&] { return x.CountOverrideRedirectWindows() > before; }, 10s)) << "no menu";
+    for (int i = 0; i < 4; ++i)
+        x.Key(window, "Down");
+    x.Key(window, "Return");
+    EXPECT_TRUE(WaitForColour(window, kAboutInsideX, kAboutInsideY, kPanelColour, 10s)) << "no about panel";
+    EXPECT_TRUE(WaitUntil([&] { return IsDarkened(x.PixelAt(window, kQuietX, kQuietY), kPanelColour); }, 10s));
+    x.Key(window, "Escape");
+    EXPECT_TRUE(WaitForColour(window, kQuietX, kQuietY, kPanelColour, 10s)) << "the about panel stays";
+
+    // "Shortcuts" opens the unit's shortcuts panel; its CLOSE closes it, as the about panel's.
+    x.Click(window, kMenuX, kMenuY);
+    ASSERT_TRUE(WaitUntil([&] { return x.CountOverrideRedirectWindows() > before; }, 10s)) << "no menu";
+    for (int i = 0; i < 3; ++i)
+        x.Key(window, "Down");
+    x.Key(window, "Return");
+    EXPECT_TRUE(WaitForColour(window, kShortcutsInsideX, kShortcutsInsideY, kPanelColour, 10s)) << "no shortcuts";
+    EXPECT_TRUE(WaitUntil([&] { return IsDarkened(x.PixelAt(window, kQuietX, kQuietY), kPanelColour); }, 10s));
+    x.Click(window, kShortcutsCloseX, kShortcutsCloseY);
+    EXPECT_TRUE(WaitForColour(window, kQuietX, kQuietY, kPanelColour, 10s)) << "the shortcuts panel stays";
+
+    x.Click(window, kMenuX, kMenuY);
+    ASSERT_TRUE(WaitUntil([&] { return x.CountOverrideRedirectWindows() > before; }, 10s)) << "no menu";
+    for (int i = 0; i < 4; ++i)
+        x.Key(window, "Down");
+    x.Key(window, "Return");
+    EXPECT_TRUE(WaitForColour(window, kAboutInsideX, kAboutInsideY, kPanelColour, 10s)) << "no about panel";
+    x.Click(window, kAboutCloseX, kAboutCloseY);
+    EXPECT_TRUE(WaitForColour(window, kQuietX, kQuietY, kPanelColour, 10s)) << "the about panel stays";
+}
+
+// SETTINGS, its shortcut and "--settings" open the settings panel, where a sample rate chosen
+// in the list reaches the unit.
+TEST_F(ConsoleProgramTest, SettingsOpenAndASampleRateReachesTheUnit)
+{
+    StartConsole({"--settings"});
+    const Window window = WaitForWindow();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    ASSERT_TRUE(WaitForColour(window, kSettingsInsideX, kSettingsInsideY, kPanelColour, kStartLimit))
+        << "--settings opened nothing\n"
+        << ConsoleOutput();
+    EXPECT_TRUE(IsDarkened(x.PixelAt(window, kQuietX, kQuietY), kPanelColour));
+    x.Click(window, kSettingsCloseX, kSettingsCloseY);
+    ASSERT_TRUE(WaitForColour(window, kQuietX, kQuietY, kPanelColour, 10s)) << "the settings panel stays";
+
+    x.Key(window, "comma", true);
+    ASSERT_TRUE(WaitUntil([&] { return IsDarkened(x.PixelAt(window, kQuietX, kQuietY), kPanelColour); }, 10s))
+        << "Ctrl + , opened nothing";
+    x.Key(window, "Escape");
+    ASSERT_TRUE(WaitForColour(window, kQuietX, kQuietY, kPanelColour, 10s));
+
+    x.Click(window, kSettingsX, kTabY);
+    ASSERT_TRUE(WaitForColour(window, kSettingsInsideX, kSettingsInsideY, kPanelColour, 10s)) << "SETTINGS opened nothing";
+    ASSERT_TRUE(WaitUntil([&] { return IsDarkened(x.PixelAt(window, kQuietX, kQuietY), kPanelColour); }, 10s));
+
+    // The list of rates: the first one, 44100, is not the unit's rate at start.
+    const uint32_t mark = qcsim_log_count();
+    const int menus = x.CountOverrideRedirectWindows();
+    x.Click(window, kSampleRateX, kSampleRateY);
+    ASSERT_TRUE(WaitUntil([&] { return x.CountOverrideRedirectWindows() > menus; }, 10s)) << "no list of rates";
+    x.Key(window, "Down");
+    x.Key(window, "Return");
+    const auto rateWrites = [&] {
+        return Requests(mark, [](const qcsim_log_entry& e) {
+            return std::string(e.call) == "SetSampleRate" && std::string(e.serial) == "QL4X240117";
+        });
+    };
+    ASSERT_TRUE(WaitUntil([&] { return !rateWrites().empty(); }, 10s)) << "no sample rate reached the unit";
+    EXPECT_EQ(rateWrites().back().length, 44100u);
+}
+
+// The tabs and Ctrl + 1 to 3 show the IO settings, the main mix and the cue mix in turn.
+TEST_F(ConsoleProgramTest, TabsShowTheirPages)
+{
+    // A muted cue channel tells the cue mix from the main mix.
+    StartConsole();
+    const Window window = WaitForWindow();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, kStartLimit)) << ConsoleOutput();
+    ASSERT_EQ(qcsim_set_state_word("QL4X240117", kCueMixMuteWord, 1), QCSIM_OK) << qcsim_last_error();
+    // The main mix shows first, with its tab on.
+    EXPECT_TRUE(WaitForColour(window, kMainTabEdgeX, kTabEdgeY, kAccentColour, 10s));
+    std::this_thread::sleep_for(600ms);
+    EXPECT_TRUE(SameColour(x.PixelAt(window, kMuteX, kMuteY), kButtonColour));
+
+    const auto showsIo = [&] { return WaitForColour(window, kMuteX, kMuteY, kPanelColour, 10s); };
+    const auto showsMain = [&] { return WaitForColour(window, kMuteX, kMuteY, kButtonColour, 10s); };
+    const auto showsCue = [&] { return WaitForColour(window, kMuteX, kMuteY, kMuteOnColour, 10s); };
+
+    x.Click(window, kIoTabX, kTabY);
+    EXPECT_TRUE(showsIo()) << "IO";
+    // The IO page's switches reach the unit.
+    const uint32_t mark = qcsim_log_count();
+    x.Click(window, kDirectUsbX, kDirectUsbY);
+    EXPECT_TRUE(WaitUntil([&] { return !Requests(mark, IsFieldWrite).empty(); }, 5s)) << "DIRECT USB 1-2 wrote nothing";
+    EXPECT_TRUE(WaitForColour(window, kIoTabEdgeX, kTabEdgeY, kAccentColour, 10s));
+    EXPECT_TRUE(SameColour(x.PixelAt(window, kMainTabEdgeX, kTabEdgeY), kButtonColour));
+    x.Click(window, kCueTabX, kTabY);
+    EXPECT_TRUE(showsCue()) << "CUE MIX";
+    x.Click(window, kMainTabX, kTabY);
+    EXPECT_TRUE(showsMain()) << "MAIN MIX";
+
+    x.Key(window, "3", true);
+    EXPECT_TRUE(showsCue()) << "Ctrl + 3";
+    x.Key(window, "1", true);
+    EXPECT_TRUE(showsIo()) << "Ctrl + 1";
+    x.Key(window, "2", true);
+    EXPECT_TRUE(showsMain()) << "Ctrl + 2";
+}
+
+// Desktop tools, the agent among them, find the window by its UTF-8 name.
+TEST_F(ConsoleProgramTest, WindowIsNamedForDesktopTools)
+{
+    StartConsole();
+    const Window window = WaitForWindow();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    EXPECT_EQ(x.NetWmName(window), kTitle);
+}
+
+// The window shows the interface as sharp as a picture of it: its text is not drawn at a
+// smaller scale and stretched.
+TEST_F(ConsoleProgramTest, TextIsAsSharpAsInAPicture)
+{
+    const std::string picture = (root / "console.png").string();
+    Child& shot = StartConsole({"--screenshot", picture});
+    ASSERT_NE(shot.WaitFor(kStartLimit), -1) << ConsoleOutput();
+    const std::vector<uint32_t> png = ReadPng(picture);
+    ASSERT_EQ(png.size(), 1000u * 648u);
+
+    StartConsole();
+    const Window window = WaitForWindow();
+    ASSERT_NE(window, 0u) << ConsoleOutput(1);
+    ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, kStartLimit)) << ConsoleOutput(1);
+    // Drawn by OpenGL from then on (the first frames are JUCE's software painting).
+    ASSERT_TRUE(WaitUntil([&] { return ConsoleOutput(1).find("Found OpenGl version") != std::string::npos; }, 20s));
+    std::this_thread::sleep_for(1s);
+    // The toolbar's title, which never changes.
+    constexpr int left = 8, top = 4, width = 320, height = 40;
+    std::vector<long> drawn;
+    for (int row = top; row < top + height; ++row)
+        for (int column = left; column < left + width; ++column)
+        {
+            const uint32_t rgba = png[static_cast<size_t>(row) * 1000 + static_cast<size_t>(column)];
+            // PNG_FORMAT_RGBA: red in the lowest byte.
+            drawn.push_back(static_cast<long>(((rgba & 0xFF) << 16) | (rgba & 0xFF00) | ((rgba >> 16) & 0xFF)));
+        }
+    const long pictureContrast = Contrast(drawn, width);
+    ASSERT_GT(pictureContrast, 0);
+    const long windowContrast = Contrast(x.Pixels(window, left, top, width, height), width);
+    EXPECT_GE(windowContrast * 10, pictureContrast * 8) << windowContrast << " against " << pictureContrast;
+}
+
+// Units of other makes alone: the console opens none of them and says what it waits for.
+TEST_F(ConsoleProgramTest, OnlyUnitsOfOtherMakes)
+{
+    ASSERT_EQ(qcsim_reset(R"({"devices": [{"model": "BT2", "serial": "BT2X000001"}]})"), QCSIM_OK) << qcsim_last_error();
+    StartConsole({"--serial", "BT2X000001"});
+    const Window window = WaitForWindow();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    // The message, centred in the unit's area.
+    const auto lettersShown = [&] {
+        int letters = 0;
+        for (const long pixel : x.Pixels(window, 250, 318, 500, 60))
+            letters += SameColour(pixel, kTextColour) ? 1 : 0;
+        return letters > 20;
+    };
+    EXPECT_TRUE(WaitUntil(lettersShown, kStartLimit)) << "no message\n" << ConsoleOutput();
+    EXPECT_TRUE(WaitUntil(
+        [&] { return ConsoleOutput().find("serial BT2X000001 is connected: --serial ignored") != std::string::npos; },
+        10s))
+        << ConsoleOutput();
+}
+
+// A serial of a unit the console does not open is logged and the usual choice applies.
+TEST_F(ConsoleProgramTest, SerialOfAnotherMakeIsIgnoredAndSaidSo)
+{
+    ASSERT_EQ(qcsim_reset(R"({"devices": [{"model": "BT2", "serial": "BT2X000001"},
+                                          {"model": "QL4", "serial": "QL4X240117"}]})"),
+              QCSIM_OK);
+    StartConsole({"--serial", "BT2X000001"});
+    const Window window = WaitForWindow();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    EXPECT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, kStartLimit)) << "no QL4\n" << ConsoleOutput();
+    EXPECT_NE(ConsoleOutput().find("serial BT2X000001 is connected: --serial ignored"), std::string::npos)
+        << ConsoleOutput();
+}
+
+// Under a window manager the window follows Ctrl + "=" and Ctrl + "-" both ways, every time.
+TEST_F(ConsoleProgramTest, WindowSizeFollowsTheKeysUnderAWindowManager)
+{
+    Child manager({"/usr/bin/openbox"}, (root / "openbox.log").string());
+    ASSERT_TRUE(manager.Started());
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(root / "openbox.log"); }, 10s));
+    std::this_thread::sleep_for(1s); // the manager takes the screen
+    StartConsole();
+    const Window window = WaitForWindow();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, kStartLimit)) << ConsoleOutput();
+    const auto hasSize = [&](int width, int height) {
+        return WaitUntil(
+            [&] {
+                int w = 0;
+                int h = 0;
+                return x.Size(window, w, h) && w == width && h == height;
+            },
+            10s);
+    };
+    ASSERT_TRUE(hasSize(1000, 648));
+    for (int round = 0; round < 2; ++round)
+    {
+        x.Key(window, "equal", true);
+        EXPECT_TRUE(hasSize(1250, 810)) << "round " << round;
+        // The interface fills the larger window.
+        EXPECT_TRUE(WaitForColour(window, 1240, 760, kPanelColour, 10s)) << "round " << round;
+        x.Key(window, "minus", true);
+        EXPECT_TRUE(hasSize(1000, 648)) << "round " << round;
+        EXPECT_TRUE(WaitForColour(window, kQuietX, kQuietY, kPanelColour, 10s)) << "round " << round;
+    }
 }
 
 // The little-endian 16-bit words of a request's data.
@@ -505,6 +779,5 @@ TEST_F(ConsoleProgramTest, ASoftwareMixerKnobDragSendsEachBlockOnce)
         }
         EXPECT_EQ(times, 1) << hex << " sent " << times << " times";
     }
-}
 
 } // namespace

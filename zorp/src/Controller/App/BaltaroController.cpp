@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "CLog.h"
+#include "Controller/App/ControllerInternals.h"
 #include "Controller/IPC/IPCConstants.h"
 #include "Resources.h"
 #include "Controller/MessageThreadCheck.h"
@@ -128,6 +129,8 @@ void BaltaroController::Init(const LaunchOptions& options, bool skipCheck, bool 
 
     if (connectedDevices.empty())
     {
+        if (!options.serial.empty())
+            TLOG("init", CLog::Warning, Internal::IgnoredSerialText(options.serial));
         if (!knownModels.empty())
         {
             USB::DeviceIdentifier product;

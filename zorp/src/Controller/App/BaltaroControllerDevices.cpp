@@ -315,6 +315,9 @@ USB::UniqueDeviceIdentifier BaltaroController::SelectLastDevice(const LaunchOpti
             if (entry.serial == options.serial || entry.uid == options.serial)
                 return entry;
         }
+        // Not connected, or a unit of another make that this program does not open: the usual
+        // choice below applies.
+        TLOG("init", CLog::Warning, IgnoredSerialText(options.serial));
     }
 
     const PreferenceEntries entries = preferences->GetPrefs();

@@ -21,6 +21,13 @@ constexpr uint16_t kBt4ProductId = 0xAF04;
 constexpr uint16_t kBtxrProductId = 0xAF0E;
 constexpr uint16_t kRackProductId = 0xAF20;
 
+// The log line of a "--serial" that names no connected unit this program opens (none, or one
+// of another make): the option is ignored, never answered by opening another unit unsaid.
+inline std::string IgnoredSerialText(const std::string& serial)
+{
+    return "No unit of this program with serial " + serial + " is connected: --serial ignored";
+}
+
 // "%f" without the locale: how a number parameter is kept in the preferences.
 inline std::string FixedText(float value)
 {

@@ -38,6 +38,8 @@ BaltaroApplication::BaltaroApplication()
 
 BaltaroApplication::~BaltaroApplication()
 {
+    if (view)
+        removeKeyListener(view.get());
     clearContentComponent();
     screenshot.reset();
     view.reset();
@@ -66,6 +68,11 @@ void BaltaroApplication::initialise(const juce::String& commandLineParameters)
     if (screenshotPath.empty())
         controller->SetDialogFactory(ConsoleDialog::MakeFactory());
     view = std::make_unique<ConsoleView>();
+    // A picture is painted in software, and no one looks at the window meanwhile.
+    view->SetOpenGLEnabled(screenshotPath.empty());
+    // The window keeps the keyboard focus whenever no part of the view has it (when the window
+    // manager focuses the window, after a size change): its shortcuts are the view's.
+    addKeyListener(view.get());
 
     // A picture of the interface is no user session: it starts no agent to linger after it.
     if (screenshotPath.empty())
@@ -124,7 +131,7 @@ void BaltaroApplication::ShowWindow()
     TLOG("init", CLog::Notice, "App Initialise done.");
 
     if (options.openSettings)
-        view->ClickPreferencesButton();
+        view->OpenSettingsWhenShown();
     if (auto* boundsConstrainer = getConstrainer())
         boundsConstrainer->setBoundsForComponent(this, getBounds(), false, false, false, false);
     view->grabKeyboardFocus();
@@ -180,9 +187,34 @@ void BaltaroApplication::FixWindowSize()
     if (auto* peer = getPeer(); peer != nullptr && isVisible())
     {
         const juce::Rectangle<int> bounds = peer->getBounds();
-        Platform::SetFixedWindowSize(reinterpret_cast<Platform::WindowId>(peer->getNativeHandle()), bounds.getWidth(),
-                                     bounds.getHeight());
+        FixWindowSize(bounds.getWidth(), bounds.getHeight());
     }
+}
+
+void BaltaroApplication::FixWindowSize(int width, int height)
+{
+    if (auto* peer = getPeer(); peer != nullptr && isVisible())
+        Platform::SetFixedWindowSize(reinterpret_cast<Platform::WindowId>(peer->getNativeHandle()), width, height);
+}
+
+void BaltaroApplication::childBoundsChanged(juce::Component* child)
+{
+    if (child != nullptr && child == getContentComponent() && child->getWidth() > 0 && child->getHeight() > 0)
+    {
+        const juce::BorderSize<int> border = getContentComponentBorder();
+        FixWindowSize(child->getWidth() + border.getLeftAndRight(), child->getHeight() + border.getTopAndBottom());
+    }
+    juce::DocumentWindow::childBoundsChanged(child);
+}
+
+void BaltaroApplication::parentHierarchyChanged()
+{
+    juce::DocumentWindow::parentHierarchyChanged();
+    auto* peer = getPeer();
+    if (peer == nullptr || peer->getNativeHandle() == namedWindow)
+        return;
+    namedWindow = peer->getNativeHandle();
+    Platform::SetWindowName(reinterpret_cast<Platform::WindowId>(namedWindow), kTitle);
 }
 
 void BaltaroApplication::closeButtonPressed()

@@ -55,6 +55,12 @@ public:
     void closeButtonPressed() override;
     void resized() override;
     void moved() override;
+    // The window follows the view's size: the window manager is told the new fixed size
+    // before the window asks for it, or it would keep the old one.
+    void childBoundsChanged(juce::Component* child) override;
+    // Names the native window for desktop tools too (UTF-8 _NET_WM_NAME) whenever one is made:
+    // JUCE tells a component of its new peer through this call.
+    void parentHierarchyChanged() override;
 
     Quillet::QuilletController* GetController() const { return controller.get(); }
     ConsoleView* GetView() const { return view.get(); }
@@ -65,6 +71,7 @@ private:
     void ShowWindow();
     // Keeps the window manager from resizing the window (JUCE's own hints do not last).
     void FixWindowSize();
+    void FixWindowSize(int width, int height);
     // The folder of the running program, where the agent lives.
     static std::string ProgramFolder();
 
@@ -72,6 +79,7 @@ private:
     std::unique_ptr<ConsoleView> view;
     std::unique_ptr<ScreenshotWriter> screenshot;
     LaunchOptions options;
+    void* namedWindow = nullptr; // the native window last given its name
 };
 
 } // namespace Tarvel::Baltaro

@@ -14,6 +14,15 @@ void ConsoleView::LoadDeviceGUI(const std::string& path)
         deviceView->setTopLeftPosition(position);
     if (deviceGuiFailed)
         QuilletView::ShowNoDevice(true, lastMessage);
+    else if (settingsPending)
+        OpenSettingsWhenShown();
+}
+
+void ConsoleView::OpenSettingsWhenShown()
+{
+    settingsPending = FindDeviceComponent("Preferences Button") == nullptr;
+    if (!settingsPending)
+        ClickPreferencesButton();
 }
 
 void ConsoleView::UnloadDeviceGUI()

@@ -10,7 +10,8 @@ namespace Tarvel::Baltaro
 // The console window's view. A device interface whose description cannot be built leaves
 // the "No Device" panel over it (with the controller's message) instead of a half-built
 // interface, until another device interface is loaded. "Device View" keeps the place the
-// base interface gives it at the current size when a device interface is built into it.
+// base interface gives it at the current size when a device interface is built into it. The
+// settings asked for on the command line open with the first unit's interface that has them.
 // Message thread only.
 class ConsoleView : public QuilletView
 {
@@ -21,8 +22,13 @@ public:
 
     bool DeviceGUIFailed() const { return deviceGuiFailed; }
 
+    // "--settings": clicks the settings button, or, while no unit's interface with one is
+    // built yet (the unit opens after the window shows), once the first such one is.
+    void OpenSettingsWhenShown();
+
 private:
     bool deviceGuiFailed = false;
+    bool settingsPending = false;
     std::string lastMessage;
 };
 

@@ -155,7 +155,7 @@ bool BaltaroView::BuildDeviceGUI(const std::string& path)
         renderContext->renderScale = 1.0f;
 
     const bool built = GuardedBuild([&] { return m_deviceBuilder->BuildUI(path); }, __LINE__, path);
-    viewComp.AttachToParentGLContext();
+    AttachOpenGLContext();
     images->SetScale(previousResolution);
     if (renderContext != nullptr)
         renderContext->renderScale = scale;
@@ -481,7 +481,8 @@ bool BaltaroView::HandleKey(const juce::KeyPress& key)
         code = std::toupper(code);
     try
     {
-        if (code == '+' || code == juce::KeyPress::numberPadAdd)
+        // "=" is the unshifted "+" key of many layouts: Ctrl + "+" would need Shift there.
+        if (code == '+' || code == '=' || code == juce::KeyPress::numberPadAdd)
         {
             SizeKey(1);
             return true;

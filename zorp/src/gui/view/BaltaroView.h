@@ -113,7 +113,14 @@ public:
     void CloseSettingsWindow();
     // Posts the controller's reload of the device's parameter map; false without controller.
     bool RequestParameterReload();
-    void AttachOpenGLContext() { viewComp.AttachToParentGLContext(); }
+    void AttachOpenGLContext()
+    {
+        if (m_openGLEnabled)
+            viewComp.AttachToParentGLContext();
+    }
+    // Without OpenGL the tree is painted in software only, as a picture of it is: nothing then
+    // keeps its pixels in textures that a picture cannot see.
+    void SetOpenGLEnabled(bool enabled) { m_openGLEnabled = enabled; }
 
     // juce::Component and juce::KeyListener: the shortcuts.
     bool keyPressed(const juce::KeyPress& key) override;
@@ -147,6 +154,7 @@ protected:
     SmartComponent* m_noDevicePanel = nullptr;
     std::string m_deviceGuiFile;
     FileChooserFunction m_fileChooser;
+    bool m_openGLEnabled = true;
 
 private:
     BaltaroToolbar* FindToolbar() const;

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "../view/ViewTestSupport.h"
 #include "Resources.h"
+#include "gui/app/BaltaroApplication.h"
 #include "gui/app/ConsoleView.h"
+#include "gui/toolbar/BaltaroToolbar.h"
 #include "gui/sliders/WithBaltaroFader.h"
 #include "widgets/windows/MessagePopup.h"
 
@@ -17,6 +20,7 @@ namespace
 
 namespace fs = std::filesystem;
 using Tarvel::Baltaro::ConsoleView;
+using Tarvel::JuceTarvelLib::DeclarativeUI::SmartComponent;
 
 class Descriptions : public ViewTest::ControllerFixture
 {
@@ -68,9 +72,12 @@ TEST_F(Descriptions, EachDeviceInterfaceBuildsOverItsMap)
     } cases[] = {
         {"QL4", {"Preferences Button", "IO Button", "Main Mixer Button", "Cue Mixer Button", "Settings Window",
                  "Upgrade Status Bar", "Upgrade Latest Button", "Firmware Upgrade Button", "ShortcutsPanel",
-                 "Main Mixer Channels", "Cue Mixer Channels", "Mixer 1 Channel 0_Mute", "MessagePopup"}},
-        {"QL1", {"Preferences Button", "Settings Window", "Upgrade Status Bar", "Main Mixer Channels", "Software Mixer"}},
-        {"QL2", {"Preferences Button", "Settings Window", "Upgrade Status Bar", "Main Mixer Channels", "Software Mixer"}},
+                 "Main Mixer Channels", "Cue Mixer Channels", "Mixer 1 Channel 0_Mute", "MessagePopup",
+                 "IO Settings", "Outputs Panel"}},
+        {"QL1", {"Preferences Button", "IO Button", "Main Mixer Button", "Settings Window", "Upgrade Status Bar",
+                 "Main Mixer Channels", "Software Mixer", "IO Settings"}},
+        {"QL2", {"Preferences Button", "IO Button", "Main Mixer Button", "Settings Window", "Upgrade Status Bar",
+                 "Main Mixer Channels", "Software Mixer", "IO Settings"}},
         {"New QL1", {}},
         {"New QL2", {}},
         {"New QL4", {}},
@@ -105,6 +112,107 @@ TEST_F(Descriptions, EachDeviceInterfaceBuildsOverItsMap)
                           view->GetDeviceBuilder()->FindComponent("MessagePopup")),
                       nullptr);
         }
+    }
+}
+
+// Nothing of an interface is cut off by the edge of what holds it.
+TEST_F(Descriptions, EveryComponentLiesInsideItsParent)
+{
+    std::vector<std::string> outside;
+    const std::function<void(juce::Component&, const std::string&)> check = [&](juce::Component& parent,
+                                                                                 const std::string& where) {
+        for (juce::Component* child : parent.getChildren())
+        {
+            // One pixel of rounding from the proportional layout. A hidden child shows nothing
+            // (a popup leaves its unused parts hidden when it fits itself to its content),
+            // while the children of a hidden page are checked all the same.
+            if (child->isVisible() && !parent.getLocalBounds().expanded(1).contains(child->getBounds()))
+                outside.push_back(where + ": " + child->getName().toStdString() + " " +
+                                  child->getBounds().toString().toStdString() + " in " + parent.getName().toStdString() +
+                                  " " + parent.getLocalBounds().toString().toStdString());
+            check(*child, where);
+        }
+    };
+    ASSERT_TRUE(view->BuildBaseGUI(Shipped("gui_base.xml")));
+    check(view->GetBaltaroViewComp(), "gui_base.xml");
+    for (const char* model : {"QL4", "QL1", "QL2", "NoDevice"})
+    {
+        controller->SetView(nullptr);
+        view = std::make_unique<ConsoleView>();
+        view->SetController(controller.get());
+        controller->SetView(view.get());
+        ASSERT_TRUE(view->BuildBaseGUI(Shipped("gui_base.xml")));
+        view->SetBaseResolution("200%");
+        ASSERT_TRUE(Registry().LoadDeviceParamFile(env.DeviceMap(model)));
+        ASSERT_TRUE(view->BuildDeviceGUI(Shipped(std::string("devices/") + model + "/gui.xml"))) << model;
+        check(view->GetBaltaroViewComp(), model);
+    }
+    EXPECT_TRUE(outside.empty()) << [&] {
+        std::string all;
+        for (const std::string& line : outside)
+            all += line + "\n";
+        return all;
+    }();
+}
+
+// The toolbar is the settings menu's; the tabs and the settings button of each unit's interface
+// show what they name.
+TEST_F(Descriptions, TabsSettingsAndMenuAct)
+{
+    ASSERT_TRUE(view->BuildBaseGUI(Shipped("gui_base.xml")));
+    auto* toolbar = dynamic_cast<Tarvel::Baltaro::BaltaroToolbar*>(view->GetBaseBuilder().FindComponent("Baltaro Toolbar"));
+    ASSERT_NE(toolbar, nullptr) << "the toolbar has no settings menu";
+    EXPECT_GT(toolbar->GetMenuItemHeight(), 0);
+    // "About" opens the about panel, which tells the program's version.
+    SmartComponent* about = view->GetBaseBuilder().FindComponent("About Panel");
+    ASSERT_NE(about, nullptr);
+    EXPECT_FALSE(about->isVisible());
+    toolbar->RunMenuItem(Tarvel::Baltaro::BaltaroToolbar::About);
+    EXPECT_TRUE(about->isVisible());
+    SmartComponent* version = view->GetBaseBuilder().FindComponent("About Panel_Version");
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(version->GetText(), std::string("Version ") + Tarvel::Baltaro::BaltaroApplication::kVersion);
+
+    const struct
+    {
+        const char* model;
+        std::vector<const char*> pages; // of tabs 1, 2, 3
+    } cases[] = {
+        {"QL4", {"IO Settings", "Main Mixer Channels", "Cue Mixer Channels"}},
+        {"QL1", {"IO Settings", "Main Mixer Channels"}},
+        {"QL2", {"IO Settings", "Main Mixer Channels"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.model);
+        controller->SetView(nullptr);
+        view = std::make_unique<ConsoleView>();
+        view->SetController(controller.get());
+        controller->SetView(view.get());
+        ASSERT_TRUE(view->BuildBaseGUI(Shipped("gui_base.xml")));
+        ASSERT_TRUE(Registry().LoadDeviceParamFile(env.DeviceMap(c.model)));
+        ASSERT_TRUE(view->BuildDeviceGUI(Shipped(std::string("devices/") + c.model + "/gui.xml")));
+        auto* builder = view->GetDeviceBuilder();
+        const auto shown = [&](size_t page) {
+            for (size_t i = 0; i < c.pages.size(); ++i)
+                if (builder->FindComponent(c.pages[i])->isVisible() != (i == page))
+                    return false;
+            return true;
+        };
+        EXPECT_TRUE(shown(1)) << "the mix shows first";
+        for (const size_t tab : {0u, 2u, 1u})
+        {
+            if (tab >= c.pages.size())
+                continue;
+            view->ClickTabButton(static_cast<int>(tab) + 1);
+            EXPECT_TRUE(shown(tab)) << "tab " << tab + 1;
+        }
+        SmartComponent* settings = builder->FindComponent("Settings Window");
+        EXPECT_FALSE(settings->isVisible());
+        view->ClickPreferencesButton();
+        EXPECT_TRUE(settings->isVisible());
+        view->CloseSettingsWindow();
+        EXPECT_FALSE(settings->isVisible());
     }
 }
 

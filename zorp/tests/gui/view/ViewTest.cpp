@@ -114,6 +114,11 @@ TEST_F(MainView, ShortcutTable)
     EXPECT_EQ(size(), "100%");
     EXPECT_TRUE(press(juce::KeyPress::numberPadAdd, ctrl));
     EXPECT_EQ(size(), "125%");
+    // "=" is the key of "+" without Shift.
+    EXPECT_TRUE(press('=', ctrl));
+    EXPECT_EQ(size(), "150%");
+    EXPECT_FALSE(press('=', ctrlShift));
+    EXPECT_TRUE(press('-', ctrl));
 
     EXPECT_TRUE(press('A', ctrl));
     EXPECT_FALSE(press('A', ctrlShift));
