@@ -659,7 +659,6 @@ bool IsLight(long colour)
     return colour >= 0 && ((colour >> 16) & 0xFF) > 0x80;
 }
 
-constexpr long kAccentColour = 0x3FA7D6;
 constexpr long kTrackColour = 0x0E1013;
 constexpr uint32_t kMainMixBusLevelWord = 69; // dB x 256
 
@@ -779,5 +778,6 @@ TEST_F(ConsoleProgramTest, ASoftwareMixerKnobDragSendsEachBlockOnce)
         }
         EXPECT_EQ(times, 1) << hex << " sent " << times << " times";
     }
+}
 
 } // namespace
