@@ -598,7 +598,12 @@ uint32_t BlockFirmware::RequestOut(uint8_t request, uint16_t wValue, uint16_t wI
         const auto f = Resolve(block, wValue, wIndex);
         if (length == 0 || length > 2 || !f)
             return TSTATUS_REQUEST_STALLED;
-        Write(block, *f, GetValueBytes(data, length));
+        const uint16_t value = GetValueBytes(data, length);
+        Write(block, *f, value);
+        // The rack model reports what the host wrote back through GET_UPDATE, as it does for
+        // its own changes.
+        if (m_def.model == Model::BTSS)
+            Report(block, wValue, wIndex, Read(block, *f));
         // A settings change makes the loaded preset modified.
         if (m_def.presets && block == 1 && GetValue(3, 9, 0) == 0)
             SetValue(3, 9, 0, 1);
@@ -609,6 +614,10 @@ uint32_t BlockFirmware::RequestOut(uint8_t request, uint16_t wValue, uint16_t wI
         if (block >= m_blocks.size() || wIndex != 0 || wValue >= m_def.blocks[block].fields.size() || length == 0 ||
             !SetText(block, wValue, std::string_view(reinterpret_cast<const char*>(data), length)))
             return TSTATUS_REQUEST_STALLED;
+        // Only a text's first word could travel as an update entry: the rack model asks for a
+        // full read of the block instead.
+        if (m_def.model == Model::BTSS)
+            m_blocks[block].fullReadAsked = true;
         return TSTATUS_SUCCESS;
     }
     return TSTATUS_REQUEST_STALLED;
@@ -640,8 +649,17 @@ bool BlockFirmware::SetValue(uint8_t block, uint16_t index, uint16_t sub, uint16
     if (!f)
         return false;
     Write(block, *f, value);
-    Queue(block, index, sub, value);
+    Report(block, index, sub, value);
     return true;
+}
+
+void BlockFirmware::Report(uint8_t block, uint16_t index, uint16_t sub, uint16_t value)
+{
+    // The rack model sends no word of a name as an entry: a changed name asks for a full read.
+    if (m_def.model == Model::BTSS && m_def.blocks[block].fields[index].kind == FieldKind::Text)
+        m_blocks[block].fullReadAsked = true;
+    else
+        Queue(block, index, sub, value);
 }
 
 std::optional<uint16_t> BlockFirmware::GetValue(uint8_t block, uint16_t index, uint16_t sub) const

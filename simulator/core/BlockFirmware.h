@@ -23,6 +23,8 @@
 // update; 18 asks the host for a GET_STATE of the block: when the counter it sends is not the
 // count of normal updates since the last GET_STATE of any block, and after a preset recall.
 // The blocks of the update chain answer continuation 1 and the next block, the last one 0.
+// The rack model echoes the host's SET_STATE_VALUE as an entry and asks for a full read of a
+// block whose text changed (SET_STATE_TEXT, or a name changed on the unit).
 
 #include "MeterGenerator.h"
 #include "Scenario.h"
@@ -136,6 +138,8 @@ private:
     uint16_t Read(uint8_t block, const Field& f) const;
     void Write(uint8_t block, const Field& f, uint16_t value);
     void Queue(uint8_t block, uint16_t index, uint16_t sub, uint16_t value);
+    // A changed field for the host's next GET_UPDATE (a queued entry, or a full-read request).
+    void Report(uint8_t block, uint16_t index, uint16_t sub, uint16_t value);
     bool SetText(uint8_t block, size_t index, std::string_view text);
     void Defaults(const DeviceConfig& config);
     uint32_t Update(uint8_t block, uint16_t counter, uint32_t length, std::vector<uint8_t>& reply);

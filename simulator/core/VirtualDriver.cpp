@@ -1,5 +1,6 @@
 #include "VirtualDriver.h"
 
+#include "BlockFirmware.h"
 #include "TextUtf16.h"
 
 #include <algorithm>
@@ -236,6 +237,20 @@ FaultRule* VirtualDriver::FindFault(const std::string& serial, const std::string
         return &rule;
     }
     return nullptr;
+}
+
+bool VirtualDriver::TakeUpdateLoopFault(const std::string& serial, int32_t request)
+{
+    // Only a rule that names the fault: the catch-all rules are for the calls themselves.
+    for (auto& rule : m_faults)
+    {
+        if (rule.call != kUpdateLoopFault || (!rule.serial.empty() && rule.serial != serial) ||
+            (rule.request >= 0 && rule.request != request))
+            continue;
+        ConsumeFault(&rule);
+        return true;
+    }
+    return false;
 }
 
 FaultRule VirtualDriver::ConsumeFault(FaultRule* rule)
@@ -519,6 +534,9 @@ uint32_t VirtualDriver::ControlTransfer(const char* name, uint32_t handle, const
         {
             std::vector<uint8_t> reply;
             status = c.device->ControlIn(setup, length, Seconds(), reply);
+            if (status == TSTATUS_SUCCESS && !setup.classRequest && (setup.request & 0xF8) == kReqGetUpdate &&
+                reply.size() >= 2 && TakeUpdateLoopFault(c.device->Serial(), setup.request))
+                reply[0] = static_cast<uint8_t>((reply[0] & 0x07) | (1u << 3)); // continuation 1
             if (status == TSTATUS_SUCCESS)
             {
                 count = static_cast<uint32_t>(std::min<size_t>(reply.size(), length));

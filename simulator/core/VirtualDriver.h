@@ -53,6 +53,10 @@ struct HotplugEvent
     bool arrived = false;
 };
 
+// Fault rules with this call name do not fail a call: they make every matching GET_UPDATE
+// reply of a vendor-block unit ask the host to continue (continuation 1).
+inline constexpr const char* kUpdateLoopFault = "UpdateLoop";
+
 struct FaultRule
 {
     std::string serial; // empty = any device
@@ -265,6 +269,8 @@ private:
     static uint32_t NoDevice(Call&) { return TSTATUS_SUCCESS; }
     FaultRule* FindFault(const std::string& serial, const std::string& call, int32_t request);
     FaultRule ConsumeFault(FaultRule* rule);
+    // A rule with call kUpdateLoopFault for this GET_UPDATE: taken (counted) when found.
+    bool TakeUpdateLoopFault(const std::string& serial, int32_t request);
     uint32_t ControlTransfer(const char* name, uint32_t handle, const ControlSetup& setup, void* data, uint32_t length,
                              uint32_t* transferred, uint32_t timeoutMs);
 

@@ -117,7 +117,8 @@ extern "C"
    leaving meanwhile gives TSTATUS_REQUEST_ABORTED); a non-zero status is returned without the
    device seeing the call; short_length >= 0 cuts the bytes reported as transferred (and, for
    IN requests, the bytes returned). count 0 = persistent, n = the next n matching calls. The
-   first matching rule applies. */
+   first matching rule applies. The call name "UpdateLoop" fails nothing: each matching
+   GET_UPDATE reply of a vendor-block unit says continuation 1 (the chain never ends). */
     typedef struct qcsim_fault
     {
         const char* serial;

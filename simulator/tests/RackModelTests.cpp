@@ -261,6 +261,58 @@ TEST_F(RackModel, UpdatesCarryTheUnitsOwnChangesAlongTheChain)
         EXPECT_LE(Word(meters, i), 32767);
 }
 
+// The host's own writes come back: values as entries, texts as a request to read the block
+// again (only a name's first word could travel as an entry).
+TEST_F(RackModel, HostWritesAreEchoedAndTextsAskForAFullRead)
+{
+    const auto h = Open("R1", kCompanionPid);
+    for (uint8_t block = 0; block < 4; ++block)
+        GetState(h, block, 2000);
+
+    ASSERT_EQ(VendorOut(h, 0x11, 50, 5, Le(0x1234)), TSTATUS_SUCCESS);
+    ASSERT_EQ(VendorOut(h, 0x11, 38, 63, Le(1)), TSTATUS_SUCCESS); // a bit: echoed as 0 or 1
+    ASSERT_EQ(VendorOut(h, 0x13, 27, 7, Le(64)), TSTATUS_SUCCESS);
+    ASSERT_EQ(VendorOut(h, 0x1A, 3, 0, {'K', 'i', 'c', 'k', 0}), TSTATUS_SUCCESS);
+    EXPECT_TRUE(GetUpdate(h, 0, 0).entries.empty());
+    auto u = GetUpdate(h, 1, 1);
+    ASSERT_EQ(u.entries.size(), 2u);
+    EXPECT_EQ(u.entries[0], (std::array<uint16_t, 3>{50, 5, 0x1234}));
+    EXPECT_EQ(u.entries[1], (std::array<uint16_t, 3>{38, 63, 1}));
+    u = GetUpdate(h, 2, 2);
+    EXPECT_EQ(u.status, 18);
+    EXPECT_EQ(u.next, 3) << "the chain goes on";
+    const auto names = GetState(h, 2, 912);
+    EXPECT_EQ(std::string(names.begin() + 36, names.begin() + 40), "Kick");
+    u = GetUpdate(h, 3, 0);
+    std::map<uint16_t, uint16_t> globals;
+    for (const auto& e : u.entries)
+        globals[e[0]] = e[2];
+    EXPECT_EQ(globals[27], 64);
+    EXPECT_EQ(globals[9], 1) << "preset modified";
+
+    // A name changed on the unit asks for a full read too, and sends no entry.
+    ASSERT_EQ(qcsim_set_block_value("R1", 3, 10, 0, 0x4241), QCSIM_OK);
+    u = GetUpdate(h, 3, 1);
+    EXPECT_EQ(u.status, 18);
+    EXPECT_TRUE(u.entries.empty());
+}
+
+// The fault rule "UpdateLoop" makes every GET_UPDATE ask to continue; other calls are untouched.
+TEST_F(RackModel, UpdateLoopFaultKeepsTheChainGoing)
+{
+    const auto h = Open("R1", kCompanionPid);
+    GetState(h, 0, 136);
+    const qcsim_fault loop{"R1", "UpdateLoop", -1, 0, -1, 0, 2};
+    ASSERT_EQ(qcsim_add_fault(&loop), QCSIM_OK);
+    std::vector<uint8_t> state;
+    EXPECT_EQ(VendorIn(h, 0x80, 0, 0, 136, state), TSTATUS_SUCCESS) << "not a failure rule";
+    auto u = GetUpdate(h, 3, 0);
+    EXPECT_EQ(u.continuation, 1);
+    EXPECT_EQ(u.next, 0);
+    EXPECT_EQ(GetUpdate(h, 0, 1).continuation, 1);
+    EXPECT_EQ(GetUpdate(h, 3, 2).continuation, 0) << "counted rule used up";
+}
+
 uint16_t Pattern(uint32_t x, uint32_t y)
 {
     return static_cast<uint16_t>((((x / 8) % 32) << 11) | (((y / 4) % 64) << 5) | ((x + y) % 32));

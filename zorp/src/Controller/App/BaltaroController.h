@@ -203,6 +203,7 @@ public:
     size_t GetParamQueuePeak() const;
 
     std::atomic<uint8_t>& StateUpdatesSuspended() { return stateUpdatesSuspended; }
+    bool AreStateUpdatesSuspended() const override { return stateUpdatesSuspended.load() != 0; }
 
     // IPresetFileHost
     ParameterSet& GetParameterSet() override { return parameters; }

@@ -77,13 +77,13 @@ void IDeviceStateController::Report(uint32_t id, float value)
     m_controller->UpdateParamFromDevice(id, value, std::string(), true);
 }
 
-bool IDeviceStateController::WriteDeviceWord(uint16_t index, uint16_t subIndex, uint16_t value, bool flag)
+bool IDeviceStateController::WriteDeviceWord(uint16_t index, uint16_t subIndex, uint16_t value, uint8_t flag)
 {
     const DevicePtr device = m_device.lock();
     if (!device)
         return false;
     const uint8_t bytes[2] = {static_cast<uint8_t>(value & 0xFF), static_cast<uint8_t>(value >> 8)};
-    return device->SetParam(index, subIndex, bytes, static_cast<uint8_t>(flag ? 1 : 0));
+    return device->SetParam(index, subIndex, bytes, flag);
 }
 
 bool IDeviceStateController::WriteDeviceBytes(uint16_t index, uint16_t subIndex, const std::string& text)
@@ -91,7 +91,7 @@ bool IDeviceStateController::WriteDeviceBytes(uint16_t index, uint16_t subIndex,
     if (text.size() < 2)
         return false;
     const auto value = static_cast<uint16_t>(static_cast<uint8_t>(text[0]) | (static_cast<uint8_t>(text[1]) << 8));
-    return WriteDeviceWord(index, subIndex, value, false);
+    return WriteDeviceWord(index, subIndex, value, 0);
 }
 
 bool IDeviceStateController::PausePolling()

@@ -113,8 +113,9 @@ protected:
     void Report(uint32_t id, float value);
 
     // BTDevice::SetParam by number: whether it was written. Nothing (false) when the device
-    // is gone.
-    bool WriteDeviceWord(uint16_t index, uint16_t subIndex, uint16_t value, bool flag);
+    // is gone. The flag byte selects the request family: 0 or 1 on the small models, the
+    // state block on the multi-state ones.
+    bool WriteDeviceWord(uint16_t index, uint16_t subIndex, uint16_t value, uint8_t flag);
     // The first two bytes of the text as one word, first byte low. Shorter texts write
     // nothing (false).
     bool WriteDeviceBytes(uint16_t index, uint16_t subIndex, const std::string& text);

@@ -67,6 +67,10 @@ public:
         return nullptr;
     }
 
+    // True while the application imports a preset file: the multi-state update cycle pauses
+    // meanwhile. Any thread.
+    virtual bool AreStateUpdatesSuspended() const { return false; }
+
     // The opened device, its identifier and its state controller (null when none).
     virtual std::shared_ptr<BaltaroLib::BTDevice> GetCurrentDevice() const = 0;
     virtual USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const = 0;

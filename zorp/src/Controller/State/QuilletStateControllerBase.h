@@ -225,7 +225,7 @@ public:
     bool WriteHandlerWord(const Handler& handler, const Field& field, uint16_t value)
     {
         const bool written =
-            WriteDeviceWord(static_cast<uint16_t>(field.index), static_cast<uint16_t>(field.sub), value, false);
+            WriteDeviceWord(static_cast<uint16_t>(field.index), static_cast<uint16_t>(field.sub), value, 0);
         if (written)
             StoreCurrentValue(handler, field, value);
         else

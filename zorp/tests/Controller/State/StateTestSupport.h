@@ -5,6 +5,7 @@
 // of a model's parameter map.
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -67,6 +68,7 @@ public:
         std::lock_guard<std::recursive_mutex> lock(m_guiThread);
         fn();
     }
+    bool AreStateUpdatesSuspended() const override { return suspended.load(); }
     std::shared_ptr<Tarvel::BaltaroLib::BTDevice> GetCurrentDevice() const override { return nullptr; }
     Tarvel::USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const override { return {}; }
     Tarvel::Baltaro::IDeviceStateController* GetCurrentStateController() const override { return nullptr; }
@@ -103,6 +105,9 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_recording = on;
     }
+    // The application's import-in-progress flag.
+    std::atomic<bool> suspended{false};
+
     uint64_t Total() const
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -112,7 +117,8 @@ public:
     bool WaitFor(const std::function<bool(const Report&)>& match, std::chrono::milliseconds timeout)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        return m_changed.wait_for(lock, timeout, [&] { return std::any_of(m_reports.begin(), m_reports.end(), match); });
+        return m_changed.wait_for(lock, timeout,
+                                  [&] { return std::any_of(m_reports.begin(), m_reports.end(), match); });
     }
 
 private:
@@ -129,7 +135,8 @@ private:
 class LogLines : public CLog::Output
 {
 public:
-    explicit LogLines(std::initializer_list<const char*> categories) : m_categories(categories.begin(), categories.end())
+    explicit LogLines(std::initializer_list<const char*> categories)
+        : m_categories(categories.begin(), categories.end())
     {
         CLog* log = CLog::GetInstance();
         for (const std::string& category : m_categories)
