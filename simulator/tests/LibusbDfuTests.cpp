@@ -11,7 +11,7 @@ using namespace std::chrono_literals;
 namespace
 {
 
-constexpr uint8_t kDnload = 1, kUpload = 2, kGetStatus = 3, kClrStatus = 4, kGetState = 5;
+constexpr uint8_t kDnload = 1, kUpload = 2, kClrStatus = 4, kGetState = 5;
 
 std::vector<uint8_t> Pattern(size_t size, uint8_t seed)
 {

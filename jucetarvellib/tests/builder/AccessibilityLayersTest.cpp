@@ -96,12 +96,13 @@ TEST_F(AccessibilityLayersTest, DeclarationErrors)
     for (const auto& [actions, error] : cases)
     {
         SetUp();
-        EXPECT_EQ(ErrorOf([&] { BuildPlain(actions); }), error) << actions;
+        EXPECT_EQ(ErrorOf([&, actions = actions] { BuildPlain(actions); }), error) << actions;
     }
 
     // The root is found by its name too; a layer name can be made once per builder.
     SetUp();
-    const std::string layer = R"(<accessibilitylayer title="Main Layer"><smartcomponent title="root"/></accessibilitylayer>)";
+    const std::string layer =
+        R"(<accessibilitylayer title="Main Layer"><smartcomponent title="root"/></accessibilitylayer>)";
     ASSERT_TRUE(BuildPlain(layer));
     EXPECT_EQ(tree->GetAccessibilityLayer(), plain->GetAccessibilityLayers().FindLayer("Main Layer"));
     const std::string second = Write("second.xml", R"(<rootnode><components x="0" y="0" w="800" h="600"/>

@@ -35,7 +35,8 @@ TEST_F(Magnetism, MagnetValuesBuildZonesAndDragsStickToTheMagnet)
     EXPECT_EQ(slider->ComputeDragValue(0.4f, 0.25f, 2).value, 0.4f + 0.25f);
 
     // Magnets at 0, at 1 and repeated ones add no zones.
-    const auto zones = WithMagnetism::BuildMagnetZones({{0.f, 0.1f, "", false}, {0.5f, 0.1f, "", false}, {0.5f, 0.1f, "", false}, {1.f, 0.1f, "", false}});
+    const auto zones = WithMagnetism::BuildMagnetZones(
+        {{0.f, 0.1f, "", false}, {0.5f, 0.1f, "", false}, {0.5f, 0.1f, "", false}, {1.f, 0.1f, "", false}});
     EXPECT_EQ(zones.size(), 3u);
 
     auto normalized = Magnetic(R"(<magnet-values norm-values="0.5"/>)", R"(normalize-drag="1")");
@@ -129,7 +130,7 @@ TEST_F(Magnetism, LoadErrorsNameTheComponent)
         {R"(<magnet-values norm-values="1.5"/>)", "(comp) WithMagnetism: zone value outside 0..1: 1.500000"},
     };
     for (const auto& [inner, message] : cases)
-        EXPECT_EQ(ErrorOf([&] { Magnetic(inner); }), message) << inner;
+        EXPECT_EQ(ErrorOf([&, inner = inner] { Magnetic(inner); }), message) << inner;
     // Normalizing needs a drag extent to divide by.
     EXPECT_EQ(ErrorOf([&] { Magnetic(R"(<zone val="0.5" size="0"/>)", R"(normalize-drag="1")"); }),
               "(comp) WithMagnetism: the zones have no drag extent to normalize or wrap.");

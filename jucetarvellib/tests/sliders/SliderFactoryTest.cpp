@@ -155,7 +155,7 @@ TEST_F(SliderFactory, ViewAndTypeChoiceAndRecords)
     for (const auto& [element, message] : errors)
     {
         SShared failed;
-        EXPECT_EQ(ErrorOf([&] { Build(element, &failed); }), message) << element;
+        EXPECT_EQ(ErrorOf([&, element = element] { Build(element, &failed); }), message) << element;
         EXPECT_TRUE(failed.usedTags.empty()) << element;
     }
 }
@@ -263,7 +263,7 @@ TEST_F(SliderFactory, ApplicationSetsOnlyThroughTheExtension)
     for (const auto& [element, message] : errors)
     {
         SShared failed;
-        EXPECT_EQ(ErrorOf([&] { Build(element, &failed, &kApp); }), message) << element;
+        EXPECT_EQ(ErrorOf([&, element = element] { Build(element, &failed, &kApp); }), message) << element;
         EXPECT_TRUE(failed.usedTags.empty()) << element;
     }
 }
@@ -305,7 +305,7 @@ TEST_F(SliderFactory, NamesFromStylesAndConstantsMatchedWholeAndExactly)
         {R"(<slider param="1" predefined-style="T"/>)", "Style T not existing"},
     };
     for (const auto& [element, message] : errors)
-        EXPECT_EQ(ErrorOf([&] { build(element, ""); }).substr(0, std::string(message).size()), message) << element;
+        EXPECT_EQ(ErrorOf([&, element = element] { build(element, ""); }).substr(0, std::string(message).size()), message) << element;
 }
 
 } // namespace

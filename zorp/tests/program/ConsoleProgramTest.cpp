@@ -98,12 +98,12 @@ constexpr int kSoloY = 342;
 constexpr int kFaderX = 292;
 constexpr long kButtonColour = 0x2A2E35;
 constexpr long kMuteOnColour = 0xE04848;
-constexpr long kStripColour = 0x23272D;    // where the QL1's strip has no solo button
+constexpr long kStripColour = 0x23272D;      // where the QL1's strip has no solo button
 constexpr long kBackgroundColour = 0x15171A; // the "No Device" panel
-constexpr uint32_t kMainMixMuteWord = 76;     // bit n: main mix channel n muted
-constexpr uint32_t kCueMixMuteWord = 77;      // bit n: cue mix channel n muted
+constexpr uint32_t kMainMixMuteWord = 76;    // bit n: main mix channel n muted
+constexpr uint32_t kCueMixMuteWord = 77;     // bit n: cue mix channel n muted
 constexpr long kPanelColour = 0x1E2126;
-constexpr long kAccentColour = 0x3FA7D6;       // a tab that is on
+constexpr long kAccentColour = 0x3FA7D6; // a tab that is on
 constexpr long kTextColour = 0xE6E8EB;
 // The toolbar's MENU button, the tabs and SETTINGS of the QL4 (window pixels at the first size).
 constexpr int kMenuX = 952, kMenuY = 24;
@@ -200,7 +200,8 @@ protected:
                 if (entry.path().filename() != "log.conf" && !fs::exists(link))
                     fs::create_symlink(entry.path(), link);
             }
-        std::ofstream(resources / "log.conf") << "LogInRelease 1\nLogOutputColors 0\ninit notice\ngui info\nexit info\n";
+        std::ofstream(resources / "log.conf")
+            << "LogInRelease 1\nLogOutputColors 0\ninit notice\ngui info\nexit info\n";
     }
 
     Child& StartConsole(std::vector<std::string> arguments = {})
@@ -371,9 +372,9 @@ TEST_F(ConsoleProgramTest, SwitchFromTheAgentAndUnplug)
 
     // The server gives the switch half a second to answer; building the interface may take
     // longer, so the answer is not what this checks.
-    const std::string reply = AskToSwitch(
-        (runtime / "Tarvel/Tarvel.ZorpServer").string(),
-        R"({ vid: 0x1d5a, pid: 0xaf80, uid: USB\\VID_1D5A&PID_AF80\\QL1X240001, locationId:  })");
+    const std::string reply =
+        AskToSwitch((runtime / "Tarvel/Tarvel.ZorpServer").string(),
+                    R"({ vid: 0x1d5a, pid: 0xaf80, uid: USB\\VID_1D5A&PID_AF80\\QL1X240001, locationId:  })");
     EXPECT_FALSE(reply.empty()) << "no answer from the message server";
     // The QL1's strips have no solo button.
     EXPECT_TRUE(WaitForColour(window, kMuteX, kSoloY, kStripColour, 20s)) << "no QL1 interface";
@@ -458,7 +459,8 @@ TEST_F(ConsoleProgramTest, SettingsOpenAndASampleRateReachesTheUnit)
     ASSERT_TRUE(WaitForColour(window, kQuietX, kQuietY, kPanelColour, 10s));
 
     x.Click(window, kSettingsX, kTabY);
-    ASSERT_TRUE(WaitForColour(window, kSettingsInsideX, kSettingsInsideY, kPanelColour, 10s)) << "SETTINGS opened nothing";
+    ASSERT_TRUE(WaitForColour(window, kSettingsInsideX, kSettingsInsideY, kPanelColour, 10s))
+        << "SETTINGS opened nothing";
     ASSERT_TRUE(WaitUntil([&] { return IsDarkened(x.PixelAt(window, kQuietX, kQuietY), kPanelColour); }, 10s));
 
     // The list of rates: the first one, 44100, is not the unit's rate at start.
@@ -561,7 +563,8 @@ TEST_F(ConsoleProgramTest, TextIsAsSharpAsInAPicture)
 // Units of other makes alone: the console opens none of them and says what it waits for.
 TEST_F(ConsoleProgramTest, OnlyUnitsOfOtherMakes)
 {
-    ASSERT_EQ(qcsim_reset(R"({"devices": [{"model": "BT2", "serial": "BT2X000001"}]})"), QCSIM_OK) << qcsim_last_error();
+    ASSERT_EQ(qcsim_reset(R"({"devices": [{"model": "BT2", "serial": "BT2X000001"}]})"), QCSIM_OK)
+        << qcsim_last_error();
     StartConsole({"--serial", "BT2X000001"});
     const Window window = WaitForWindow();
     ASSERT_NE(window, 0u) << ConsoleOutput();
@@ -728,11 +731,12 @@ TEST_F(ConsoleProgramTest, FadersAndKnobsDrawTheirValues)
     };
     const auto [upX, upY] = pointerAt(0.5);
     const auto [rightX, rightY] = pointerAt(1.0);
-    EXPECT_TRUE(WaitUntil([&] { return IsLight(x.PixelAt(window, upX, upY)); }, 5s))
+    EXPECT_TRUE(WaitUntil([&, upX = upX, upY = upY] { return IsLight(x.PixelAt(window, upX, upY)); }, 5s))
         << std::hex << x.PixelAt(window, upX, upY);
     EXPECT_FALSE(IsLight(x.PixelAt(window, rightX, rightY)));
     x.Drag(window, kKnobX, kKnobY, kKnobX, kKnobY - 300, 20);
-    EXPECT_TRUE(WaitUntil([&] { return IsLight(x.PixelAt(window, rightX, rightY)); }, 5s))
+    EXPECT_TRUE(
+        WaitUntil([&, rightX = rightX, rightY = rightY] { return IsLight(x.PixelAt(window, rightX, rightY)); }, 5s))
         << std::hex << x.PixelAt(window, rightX, rightY);
     EXPECT_FALSE(IsLight(x.PixelAt(window, upX, upY)));
 }

@@ -103,7 +103,7 @@ TEST_F(BaltaroSliderFactory, UnknownNamesAndCreatorErrorsRecordNothing)
     for (const auto& [element, message] : errors)
     {
         Tags recorded{"untouched"};
-        EXPECT_EQ(ErrorOf([&] { Build(kConsole, element, recorded); }), message) << element;
+        EXPECT_EQ(ErrorOf([&, element = element] { Build(kConsole, element, recorded); }), message) << element;
         EXPECT_TRUE(recorded.empty()) << element;
         EXPECT_TRUE(registry.At(1).views.empty()) << element;
     }
