@@ -28,7 +28,7 @@ constexpr juce::uint32 kPanelColour = 0xFF20A040;
 std::string Description(const std::string& params, const std::string& without = "")
 {
     const std::pair<const char*, std::string> children[] = {
-        {"_Name", R"(<label title="P_Name" x="0" y="0" w="200" h="30" text-fontsize="14"/>)"},
+        {"_Name", R"(<label title="P_Name" x="0" y="0" w="200" h="30" text-fontsize="14" text-color="#FFFFFFFF"/>)"},
         {"_EditName", R"(<textbox title="P_EditName" x="0" y="0" w="200" h="30" text-fontsize="14" editable="1"/>)"},
         {"_LoadAs", R"(<button title="P_LoadAs" x="0" y="40" w="80" h="30"/>)"},
         {"_LoadAsCombo", R"(<smartcomponent title="P_LoadAsCombo" x="0" y="70" w="80" h="60" bg-color="#FF20A040">
@@ -112,6 +112,19 @@ protected:
         return image.getPixelAt(at.x, at.y).getARGB();
     }
 
+    // Pixels of the component's picture that are not transparent.
+    static int Ink(juce::Component& c)
+    {
+        juce::Image image(juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
+        juce::Graphics g(image);
+        c.paintEntireComponent(g, false);
+        int ink = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                ink += image.getPixelAt(x, y).getAlpha() > 0x80 ? 1 : 0;
+        return ink;
+    }
+
     uint32_t modified = 0, editable = 0, nameId = 0;
     BaltaroPresetComponent* component = nullptr;
 };
@@ -124,8 +137,10 @@ TEST_F(PresetComponent, UnsavedMarkAndEditableFlag)
     Registry().SetParamText(nameId, "Live", true);
     Settle();
     EXPECT_EQ(Shown(), "Live *");
+    const int unsavedInk = Ink(*Find("P_Name"));
     Set(modified, 0.f);
     EXPECT_EQ(Shown(), "Live");
+    EXPECT_GT(unsavedInk, Ink(*Find("P_Name"))) << "the mark is not drawn";
 
     // 0.99 truncates to 0: no save, and a click on the name does not open the field.
     Set(editable, 0.99f);
@@ -188,6 +203,20 @@ TEST_F(PresetComponent, PanelsExcludeEachOtherAndFollowTheSlotAtTheNextRefresh)
     EXPECT_TRUE(Find("P_LoadAsCombo")->isVisible());
 }
 
+// Without both further parameters only the modified flag is bound.
+TEST_F(PresetComponent, OneParameterLeavesTheNameAndEditing)
+{
+    ASSERT_TRUE(BuildDevice(Description(R"(param="Preset Modified")")));
+    Settle();
+    component = dynamic_cast<BaltaroPresetComponent*>(Find("P"));
+    ASSERT_NE(component, nullptr);
+    Set(editable, 1.f);
+    Registry().SetParamText(nameId, "Live", true);
+    Set(modified, 1.f);
+    EXPECT_EQ(Shown(), "Factory *");
+    EXPECT_FALSE(Find("P_Save")->isEnabled());
+}
+
 TEST_F(PresetComponent, MissingOrWrongChildFailsTheBuildWithItsText)
 {
     ControllerTest::LogCapture log({"gui", "BaltaroPresetComponent"});
@@ -195,6 +224,16 @@ TEST_F(PresetComponent, MissingOrWrongChildFailsTheBuildWithItsText)
     EXPECT_NE(log.Messages("error").find("Failed to get load as dropdown component"), std::string::npos);
     EXPECT_NE(log.Messages("error").find("BaltaroPresetComponent: Failed to get load as dropdown component"),
               std::string::npos);
+
+    // A name field that is not a text box.
+    std::string wrong = Description(
+        R"(param="Preset Modified"><multiple_params param="Preset Editable"/><multiple_params param="Preset Name"/)");
+    wrong.replace(wrong.find("<textbox"), 8, "<label");
+    wrong.replace(wrong.find(" editable=\"1\""), 13, "");
+    EXPECT_FALSE(BuildDevice(wrong));
+    EXPECT_NE(log.Messages("error").find("BaltaroPresetComponent: Failed to get edit name component"),
+              std::string::npos);
+
     // The window stays usable: another description builds.
     EXPECT_TRUE(Build());
 }
