@@ -784,4 +784,103 @@ TEST_F(ConsoleProgramTest, ASoftwareMixerKnobDragSendsEachBlockOnce)
     }
 }
 
+constexpr uint32_t kMainMixSoloWord = 79; // bit n: main mix channel n soloed
+
+// Chooses a file in JUCE's own file dialog: the name typed into its file name box (just above
+// its buttons), then Return.
+bool ChooseInFileDialog(XServer& x, const std::string& title, const std::string& name)
+{
+    Window dialog = 0;
+    if (!WaitUntil(
+            [&] {
+                const std::vector<Window> found = x.FindWindows(title);
+                dialog = found.empty() ? 0 : found.front();
+                return dialog != 0;
+            },
+            10s))
+        return false;
+    int width = 0;
+    int height = 0;
+    std::this_thread::sleep_for(500ms);
+    x.Size(dialog, width, height);
+    x.Click(dialog, width / 2, height - 64);
+    for (const char c : name)
+    {
+        const std::string keysym = c == '.' ? "period" : std::string(1, c);
+        x.Key(dialog, keysym.c_str());
+    }
+    x.Key(dialog, "Return");
+    return WaitUntil([&] { return x.FindWindows(title).empty(); }, 10s);
+}
+
+// With the unit's device presets switched on, the settings menu's Preset → Export writes the
+// unit's settings to a file and Preset → Import puts back, on the unit, what changed since.
+TEST_F(ConsoleProgramTest, PresetExportThenImportRestoresTheUnit)
+{
+    const fs::path config = root / "config/Tarvel/Quillet Console";
+    fs::create_directories(config);
+    std::ofstream(config / "enable_presets.conf") << "1\n";
+    fs::create_directories(root / "Documents");
+    constexpr const char* kSerial = "QL4X240117";
+
+    StartConsole();
+    const Window window = WaitForWindow();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, kStartLimit)) << ConsoleOutput();
+
+    const uint32_t words[] = {kMainMixMuteWord, kMainMixSoloWord, kMainMixBusLevelWord};
+    std::map<uint32_t, uint16_t> atExport;
+    for (const uint32_t word : words)
+        ASSERT_EQ(qcsim_get_state_word(kSerial, word, &atExport[word]), QCSIM_OK);
+
+    // Resize Window, Preset → Export.
+    const int before = x.CountOverrideRedirectWindows();
+    x.Click(window, kMenuX, kMenuY);
+    ASSERT_TRUE(WaitUntil([&] { return x.CountOverrideRedirectWindows() > before; }, 10s)) << "no menu";
+    x.Key(window, "Down");
+    x.Key(window, "Down");
+    x.Key(window, "Right");
+    x.Key(window, "Return");
+    ASSERT_TRUE(ChooseInFileDialog(x, "Export preset to file", "mix.ql4p")) << "no file dialog";
+    const fs::path file = root / "Documents/mix.ql4p";
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(file); }, 10s)) << ConsoleOutput();
+    EXPECT_NE(ReadText(file.string()).find("MainMixChanMute_0\n0\n"), std::string::npos) << ReadText(file.string());
+
+    // The unit changes: a mute, a solo and the main level; the screen follows.
+    ASSERT_EQ(qcsim_set_state_word(kSerial, kMainMixMuteWord, 1), QCSIM_OK) << qcsim_last_error();
+    ASSERT_EQ(qcsim_set_state_word(kSerial, kMainMixSoloWord, 1), QCSIM_OK) << qcsim_last_error();
+    ASSERT_EQ(qcsim_set_state_word(kSerial, kMainMixBusLevelWord, static_cast<uint16_t>(-30 * 256)), QCSIM_OK);
+    ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kMuteOnColour, 10s));
+    std::this_thread::sleep_for(1500ms); // the loading screen of the export has gone
+    ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kMuteOnColour, 10s));
+
+    const uint32_t mark = qcsim_log_count();
+    x.Click(window, kMenuX, kMenuY);
+    ASSERT_TRUE(WaitUntil([&] { return x.CountOverrideRedirectWindows() > before; }, 10s)) << "no menu";
+    x.Key(window, "Down");
+    x.Key(window, "Down");
+    x.Key(window, "Right");
+    x.Key(window, "Down");
+    x.Key(window, "Return");
+    ASSERT_TRUE(ChooseInFileDialog(x, "Import preset from file", "mix.ql4p")) << "no file dialog";
+
+    const auto restored = [&] {
+        for (const uint32_t word : words)
+        {
+            uint16_t now = 0;
+            if (qcsim_get_state_word(kSerial, word, &now) != QCSIM_OK || now != atExport[word])
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(WaitUntil(restored, 15s)) << ConsoleOutput();
+    EXPECT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, 10s)) << "the screen keeps the mute";
+    std::set<uint32_t> written;
+    for (const qcsim_log_entry& entry : Requests(mark, IsFieldWrite))
+        if (std::string(entry.serial) == kSerial)
+            written.insert(entry.w_value >> 8);
+    for (const uint32_t word : words)
+        EXPECT_TRUE(written.count(word)) << "no write put back word " << word;
+}
+
 } // namespace

@@ -15,6 +15,7 @@
 #include "view/ViewComp.h"
 #include "graphics/TLookAndFeel.h"
 #include "gui/mixer/MixerComponent.h"
+#include "gui/presets/BaltaroPresetComponent.h"
 #include "gui/sliders/BaltaroSliderFactory.h"
 #include "gui/toolbar/BaltaroToolbar.h"
 #include "gui/view/BaltaroPresetManager.h"
@@ -129,6 +130,8 @@ SmartComponent* BaltaroUIBuilder::CreateComponent(const XmlNode& node, const std
         mixer->setInterceptsMouseClicks(true, true);
         return mixer;
     }
+    if (tag == "btpresetcomponent")
+        return BaltaroPresetComponent::Create(node, m_context, title);
     return nullptr;
 }
 

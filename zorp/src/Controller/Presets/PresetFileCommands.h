@@ -1,0 +1,37 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+#include "Controller/ParameterSet.h"
+
+namespace Tarvel::Baltaro
+{
+
+class IPresetFileHost;
+
+// The preset parameters (device parameters flagged "savedinpreset") in a preset file, for the
+// software mixer's presets. Same file format as BaltaroPresetFileManager, but one pass in
+// ascending id order and synchronous: every function runs on the message thread and sets
+// values through UpdateParamFromDevice (not from the device), so they also reach the unit.
+
+// Writes the file through a temporary, so a failure leaves any previous file as it was.
+// Throws std::runtime_error "Fail to export preset to file.".
+void ExportPresetFile(IPresetFileHost& controller, const std::string& path);
+
+// Reads the file as one transaction: on any failure the parameters it changed are put back
+// and std::runtime_error "Fail to import preset from file." is thrown. Unknown and non-preset
+// names are skipped; a value that is not a number in 0..1 is skipped with a warning.
+void ImportPresetFile(IPresetFileHost& controller, const std::string& path);
+
+// Every preset parameter back to its default.
+void ResetPresetParameters(IPresetFileHost& controller);
+
+// Steps of ImportPresetFile. ReadPresetVersion leaves the stream failed when the version line
+// is unreadable. ApplyPresetLines throws on a failed read before the end of the stream; crLf
+// drops each line's carriage return.
+bool ReadPresetVersion(std::istream& stream);
+void ApplyPresetLines(IPresetFileHost& controller, std::istream& stream, bool crLf);
+void RestorePresetParameters(IPresetFileHost& controller, const ParamMap& snapshot);
+
+} // namespace Tarvel::Baltaro
