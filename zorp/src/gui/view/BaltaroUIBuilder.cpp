@@ -14,6 +14,7 @@
 #include "language/XMLUtils.h"
 #include "view/ViewComp.h"
 #include "graphics/TLookAndFeel.h"
+#include "gui/meters/BaltaroVuMeter.h"
 #include "gui/mixer/MixerComponent.h"
 #include "gui/sliders/BaltaroSliderFactory.h"
 #include "gui/toolbar/BaltaroToolbar.h"
@@ -122,6 +123,8 @@ SmartComponent* BaltaroUIBuilder::CreateComponent(const XmlNode& node, const std
     }
     if (tag == "vumeterclip")
         return VuMeterClip::Create(title, node, m_context);
+    if (tag == "btvumeter")
+        return BaltaroVuMeter::Create(node, title, *this);
     if (tag == "mixer")
     {
         auto* mixer = new MixerComponent(title, m_root);
