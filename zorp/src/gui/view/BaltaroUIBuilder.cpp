@@ -16,6 +16,7 @@
 #include "graphics/TLookAndFeel.h"
 #include "gui/meters/BaltaroVuMeter.h"
 #include "gui/mixer/MixerComponent.h"
+#include "gui/routing/RoutingMatrixComponent.h"
 #include "gui/sliders/BaltaroSliderFactory.h"
 #include "gui/toolbar/BaltaroToolbar.h"
 #include "gui/view/BaltaroPresetManager.h"
@@ -125,6 +126,8 @@ SmartComponent* BaltaroUIBuilder::CreateComponent(const XmlNode& node, const std
         return VuMeterClip::Create(title, node, m_context);
     if (tag == "btvumeter")
         return BaltaroVuMeter::Create(node, title, *this);
+    if (tag == "routing-matrix")
+        return RoutingMatrixComponent::Create(node, title, *this);
     if (tag == "mixer")
     {
         auto* mixer = new MixerComponent(title, m_root);
