@@ -324,9 +324,12 @@ void RoutingMatrixComponent::CreateCell(CellTable& table, uint32_t key, const st
     cell->SetBackgroundColourInactive(juce::Colour(m_style.backgroundColour));
     if (!cell->GetToggleState())
         cell->SetBackgroundColour(juce::Colour(m_style.backgroundColour));
-    if (juce::Colour(m_style.hoverColour) != UnsetColour)
+    // The style keeps 0 for a colour the description left out; taken as a colour it would
+    // make a hovered cell transparent.
+    if (m_style.hoverColour != 0 && juce::Colour(m_style.hoverColour) != UnsetColour)
         cell->SetBackgroundColourHover(juce::Colour(m_style.hoverColour));
-    cell->SetAttributeByName(name, "hover-active-color", juce::Colour(m_style.hoverActiveColour));
+    if (m_style.hoverActiveColour != 0)
+        cell->SetAttributeByName(name, "hover-active-color", juce::Colour(m_style.hoverActiveColour));
     cell->SetDisableColour(juce::Colour(m_style.disabledColour));
     cell->SetBorderColour(juce::Colour(m_style.borderColour));
     // A cell without border draws it with no thickness.
