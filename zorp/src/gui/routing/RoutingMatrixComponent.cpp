@@ -273,15 +273,19 @@ RoutingMatrixComponent::RoutingMatrixComponent(const std::string& name, std::vec
 
 RoutingMatrixComponent::~RoutingMatrixComponent()
 {
-    for (CellTable* table : {&m_entryCells, &m_sourceGroupCells, &m_destinationGroupCells, &m_groupGroupCells})
-        for (auto& [key, cell] : *table)
-            removeChildComponent(cell.get());
-    if (m_dragLine != nullptr)
-        removeChildComponent(m_dragLine.get());
+    // The cells and the line are owned here, not by JUCE; removed from the back, each removal
+    // is cheap.
+    removeAllChildren();
 }
 
 void RoutingMatrixComponent::CreateCells(UIBuilder& builder, const std::string& nodeName)
 {
+    const size_t sourceEntries = static_cast<size_t>(m_model.sourceEntryCount);
+    const size_t destinationEntries = static_cast<size_t>(m_model.destinationEntryCount);
+    m_entryCells.reserve(sourceEntries * destinationEntries);
+    m_sourceGroupCells.reserve(m_model.sources.size() * destinationEntries);
+    m_destinationGroupCells.reserve(sourceEntries * m_model.destinations.size());
+    m_groupGroupCells.reserve(m_model.sources.size() * m_model.destinations.size());
     const auto cellName = [](int column, int row) {
         return "Cell" + std::to_string(column) + "," + std::to_string(row);
     };
