@@ -20,6 +20,7 @@
 #include "gui/sliders/BaltaroSliderFactory.h"
 #include "gui/toolbar/BaltaroToolbar.h"
 #include "gui/view/BaltaroPresetManager.h"
+#include "gui/widgets/AppendedTextBox.h"
 #include "gui/widgets/ParameterPositioningComponent.h"
 #include "math/ArithmeticExpression.h"
 #include "gui/view/USBParameterController.h"
@@ -129,6 +130,8 @@ SmartComponent* BaltaroUIBuilder::CreateComponent(const XmlNode& node, const std
         return BaltaroVuMeter::Create(node, title, *this);
     if (tag == "routing-matrix")
         return RoutingMatrixComponent::Create(node, title, *this);
+    if (tag == "appended-textbox")
+        return AppendedTextBox::Create(node, title, *this);
     if (tag == "parameter-positioning-component")
         return ParameterPositioningComponent::Create(node, title, *this);
     if (tag == "mixer")
