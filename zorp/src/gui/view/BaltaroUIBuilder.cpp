@@ -16,6 +16,7 @@
 #include "graphics/TLookAndFeel.h"
 #include "gui/meters/BaltaroVuMeter.h"
 #include "gui/mixer/MixerComponent.h"
+#include "gui/routing/MatrixHeaderTextBox.h"
 #include "gui/routing/RoutingMatrixComponent.h"
 #include "gui/sliders/BaltaroSliderFactory.h"
 #include "gui/toolbar/BaltaroToolbar.h"
@@ -128,6 +129,8 @@ SmartComponent* BaltaroUIBuilder::CreateComponent(const XmlNode& node, const std
         return VuMeterClip::Create(title, node, m_context);
     if (tag == "btvumeter")
         return BaltaroVuMeter::Create(node, title, *this);
+    if (tag == "matrixheadertextbox")
+        return MatrixHeaderTextBox::Create(node, title, *this);
     if (tag == "routing-matrix")
         return RoutingMatrixComponent::Create(node, title, *this);
     if (tag == "appended-textbox")
