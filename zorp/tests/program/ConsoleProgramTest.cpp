@@ -884,3 +884,42 @@ TEST_F(ConsoleProgramTest, PresetExportThenImportRestoresTheUnit)
 }
 
 } // namespace
+
+// A level the unit reports lights the main mix's first device meter up to it, in its signal
+// colour; released, the meter falls back.
+TEST_F(ConsoleProgramTest, AReportedLevelLightsTheDeviceMeter)
+{
+    StartConsole();
+    const Window window = WaitForWindow();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, kStartLimit)) << ConsoleOutput();
+
+    // IN 1's meter: the middle of its bar, near its bottom and near its top. The bar is
+    // lighter in its middle than its zone colour (0x4CC46B), and leaves a margin to each side
+    // for its glow.
+    constexpr int kMeterX = 322;
+    constexpr int kMeterEdgeX = 317;
+    constexpr int kMeterLowY = 296;
+    constexpr int kMeterHighY = 190;
+    const auto isSignal = [&](int y) {
+        const long c = x.PixelAt(window, kMeterX, y);
+        const long r = (c >> 16) & 0xFF;
+        const long g = (c >> 8) & 0xFF;
+        const long b = c & 0xFF;
+        return c >= 0 && g > r + 30 && g > b + 30 && g > 0x80 && r > 0x70;
+    };
+    EXPECT_FALSE(isSignal(kMeterLowY)) << std::hex << x.PixelAt(window, kMeterX, kMeterLowY);
+
+    // Half scale: the lower half of the bar lights, the upper half stays dark.
+    ASSERT_EQ(qcsim_set_meter("QL4X240117", 0, 1 << 30), QCSIM_OK) << qcsim_last_error();
+    EXPECT_TRUE(WaitUntil([&] { return isSignal(kMeterLowY); }, 10s))
+        << std::hex << x.PixelAt(window, kMeterX, kMeterLowY);
+    EXPECT_FALSE(isSignal(kMeterHighY)) << std::hex << x.PixelAt(window, kMeterX, kMeterHighY);
+    const long edge = x.PixelAt(window, kMeterEdgeX, kMeterLowY);
+    EXPECT_LT((edge >> 8) & 0xFF, 0xA0) << "only glow beside the bar: " << std::hex << edge;
+
+    ASSERT_EQ(qcsim_release_meter("QL4X240117", 0), QCSIM_OK) << qcsim_last_error();
+    ASSERT_EQ(qcsim_set_meter("QL4X240117", 0, 0), QCSIM_OK) << qcsim_last_error();
+    EXPECT_TRUE(WaitUntil([&] { return !isSignal(kMeterLowY); }, 10s))
+        << std::hex << x.PixelAt(window, kMeterX, kMeterLowY);
+}

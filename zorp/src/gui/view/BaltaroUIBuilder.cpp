@@ -14,11 +14,16 @@
 #include "language/XMLUtils.h"
 #include "view/ViewComp.h"
 #include "graphics/TLookAndFeel.h"
+#include "gui/meters/BaltaroVuMeter.h"
 #include "gui/mixer/MixerComponent.h"
 #include "gui/presets/BaltaroPresetComponent.h"
+#include "gui/routing/MatrixHeaderTextBox.h"
+#include "gui/routing/RoutingMatrixComponent.h"
 #include "gui/sliders/BaltaroSliderFactory.h"
 #include "gui/toolbar/BaltaroToolbar.h"
 #include "gui/view/BaltaroPresetManager.h"
+#include "gui/widgets/AppendedTextBox.h"
+#include "gui/widgets/ParameterPositioningComponent.h"
 #include "math/ArithmeticExpression.h"
 #include "gui/view/USBParameterController.h"
 #include "midi/BasicMidiAssignmentManager.h"
@@ -123,6 +128,16 @@ SmartComponent* BaltaroUIBuilder::CreateComponent(const XmlNode& node, const std
     }
     if (tag == "vumeterclip")
         return VuMeterClip::Create(title, node, m_context);
+    if (tag == "btvumeter")
+        return BaltaroVuMeter::Create(node, title, *this);
+    if (tag == "matrixheadertextbox")
+        return MatrixHeaderTextBox::Create(node, title, *this);
+    if (tag == "routing-matrix")
+        return RoutingMatrixComponent::Create(node, title, *this);
+    if (tag == "appended-textbox")
+        return AppendedTextBox::Create(node, title, *this);
+    if (tag == "parameter-positioning-component")
+        return ParameterPositioningComponent::Create(node, title, *this);
     if (tag == "mixer")
     {
         auto* mixer = new MixerComponent(title, m_root);

@@ -1,0 +1,106 @@
+// Building and laying out a routing matrix of 36 sources by 36 destinations (six groups of six
+// on each side: 1,764 cells with the summary cells), against creating, adding and placing as
+// many plain juce::ToggleButtons. Goal: within 2x.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "JuceBenchMain.h"
+#include "builder/UIBuilder.h"
+#include "graphics/TFont.h"
+#include "graphics/TLookAndFeel.h"
+#include "graphics/TarvelImageManager.h"
+#include "gui/routing/RoutingMatrixComponent.h"
+#include "midi/BasicMidiAssignmentManager.h"
+#include "presets/IPresetManager.h"
+
+namespace
+{
+
+using namespace Tarvel::JuceTarvelLib;
+using namespace Tarvel::JuceTarvelLib::DeclarativeUI;
+using Tarvel::Baltaro::ParseRoutingGroups;
+using Tarvel::Baltaro::RoutingMatrixComponent;
+
+// Every parameter name has an id; no controllers.
+class BenchBuilder : public UIBuilder
+{
+public:
+    using UIBuilder::UIBuilder;
+    IParameterController* CreateParameterController(int32_t, SmartComponent*, IViewControlled*) override
+    {
+        return nullptr;
+    }
+    void ReleaseParameterController(IParameterController*, int32_t) override {}
+    int32_t GetParameterId(const std::string&, const std::string&, bool&) override { return m_next++; }
+
+private:
+    int32_t m_next = 100;
+};
+
+std::string Groups(const char* prefix)
+{
+    std::string text;
+    for (int g = 0; g < 6; ++g)
+    {
+        text += std::string(prefix) + "G" + std::to_string(g) + ":";
+        for (int e = 0; e < 6; ++e)
+            text += std::string(prefix) + std::to_string(g * 6 + e) + (e < 5 ? "," : ";");
+    }
+    return text;
+}
+
+constexpr int kCells = (36 + 6) * (36 + 6);
+
+void BM_RoutingMatrixBuild(benchmark::State& state)
+{
+    IPresetManager presets;
+    BasicMidiAssignmentManager midi;
+    SmartComponent root("root");
+    BenchBuilder builder(&presets, &midi, &root);
+    const std::string sources = Groups("S");
+    const std::string destinations = Groups("D");
+    for (auto _ : state)
+    {
+        RoutingMatrixComponent matrix("Matrix", ParseRoutingGroups(sources), ParseRoutingGroups(destinations), {}, {},
+                                      {}, builder, "routing-matrix");
+        matrix.UpdateLayout();
+        benchmark::DoNotOptimize(matrix.getWidth());
+    }
+}
+
+void BM_ToggleButtons(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        juce::Component parent;
+        std::vector<std::unique_ptr<juce::ToggleButton>> buttons;
+        buttons.reserve(kCells);
+        for (int i = 0; i < kCells; ++i)
+        {
+            buttons.push_back(std::make_unique<juce::ToggleButton>("Cell" + juce::String(i)));
+            parent.addAndMakeVisible(*buttons.back());
+            buttons.back()->setBounds((i % 42) * 25, (i / 42) * 15, 20, 10);
+        }
+        parent.setSize(42 * 25, 42 * 15);
+        benchmark::DoNotOptimize(parent.getNumChildComponents());
+        parent.removeAllChildren();
+    }
+}
+
+BENCHMARK(BM_RoutingMatrixBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ToggleButtons)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return JuceBenchMain::Run(argc, argv, "BM_RoutingMatrixBuild", "BM_ToggleButtons",
+                              "build and layout of a 36 x 36 routing matrix / as many ToggleButtons", 2.0, [] {
+                                  TLookAndFeel::DestroyInstance();
+                                  TFont::DestroyInstance();
+                                  TarvelImageManager::DestroyInstance();
+                              });
+}

@@ -1,0 +1,132 @@
+// The routing matrix in a real window: a pointer drag made through the X server routes three
+// cells of the diagonal in one gesture, and the routed cells show lit on screen.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <thread>
+
+#include "../../gui/view/ViewFixture.h"
+#include "gui/routing/RoutingMatrixComponent.h"
+#include "widgets/layout/CustomShapedComponent.h"
+#include "gui/view/BaltaroUIBuilder.h"
+
+// Last: Xlib's macros (Success, None, Bool) would clash with the project's names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+namespace
+{
+
+using namespace ViewTest;
+using Tarvel::Baltaro::RoutingMatrixComponent;
+
+void Settle(int ms = 50)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(ms);
+}
+
+constexpr uint32_t kLit = 0xE04848;
+constexpr uint32_t kDark = 0x202428;
+
+class MatrixWindow : public ViewFixture
+{
+protected:
+    void SetUp() override
+    {
+        ViewFixture::SetUp();
+        display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr) << "no X server (run under xvfb-run)";
+        ASSERT_TRUE(BuildBase());
+        for (const char* d : {"O1", "O2", "O3", "Out"})
+            for (const char* s : {"I1", "I2", "P1", "P2", "In", "Pb"})
+                ids[std::string("Matrix_") + d + "_" + s] = AddParam({std::string("Matrix_") + d + "_" + s}).id;
+        view->setBounds(50, 50, 1000, 640);
+        view->addToDesktop(juce::ComponentPeer::windowIsTemporary);
+        view->setVisible(true);
+        Settle();
+        ASSERT_TRUE(BuildDevice(R"(<routing-matrix title="Matrix" x="100" y="100" w="300" h="200"
+            routing-sources="In:I1,I2;Pb:P1,P2" routing-dests="Out:O1,O2,O3" cell-width="40" cell-height="30"
+            button-bg-color="#FF202428" button-bg-active-color="#FFE04848"/>)"));
+        matrix = dynamic_cast<RoutingMatrixComponent*>(view->GetDeviceBuilder()->FindComponent("Matrix"));
+        view->ShowNoDevice(false, {});
+        ASSERT_NE(matrix, nullptr);
+        Settle(200);
+    }
+    void TearDown() override
+    {
+        if (display != nullptr)
+            XCloseDisplay(display);
+        view->removeFromDesktop();
+        ViewFixture::TearDown();
+    }
+
+    juce::Point<int> Centre(int s, int d) const { return matrix->EntryCell(s, d)->getScreenBounds().getCentre(); }
+
+    void Move(juce::Point<int> p)
+    {
+        XTestFakeMotionEvent(display, -1, p.x, p.y, CurrentTime);
+        XFlush(display);
+        Settle(15);
+    }
+    void Button(bool down)
+    {
+        XTestFakeButtonEvent(display, 1, down ? True : False, CurrentTime);
+        XFlush(display);
+        Settle(40);
+    }
+
+    uint32_t PixelAt(juce::Point<int> p)
+    {
+        XImage* image = XGetImage(display, DefaultRootWindow(display), p.x, p.y, 1, 1, AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return 0xFFFFFFFFu;
+        const auto pixel = static_cast<uint32_t>(XGetPixel(image, 0, 0) & 0xFFFFFF);
+        XDestroyImage(image);
+        return pixel;
+    }
+    static bool Near(uint32_t a, uint32_t b)
+    {
+        for (int shift : {0, 8, 16})
+            if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 24)
+                return false;
+        return true;
+    }
+
+    Display* display = nullptr;
+    RoutingMatrixComponent* matrix = nullptr;
+    std::map<std::string, uint32_t> ids;
+};
+
+TEST_F(MatrixWindow, APointerDragRoutesThreeCellsAndTheyShowLit)
+{
+    ASSERT_TRUE(matrix->EntryCell(0, 0)->isShowing());
+    EXPECT_TRUE(Near(PixelAt(Centre(1, 1)), kDark)) << std::hex << PixelAt(Centre(1, 1));
+
+    const size_t mark = controller->sent.size();
+    const juce::Point<int> from = Centre(0, 0);
+    const juce::Point<int> to = Centre(2, 2);
+    Move(from);
+    Button(true);
+    for (int i = 1; i <= 10; ++i)
+        Move(from + (to - from) * i / 10);
+    EXPECT_TRUE(matrix->GetDragLine()->isVisible()) << "the line follows the drag";
+    Button(false);
+    Settle(200);
+
+    EXPECT_FALSE(matrix->GetDragLine()->isVisible());
+    std::map<std::string, float> routed;
+    for (size_t i = mark; i < controller->sent.size(); ++i)
+        for (const char* name : {"Matrix_O1_I1", "Matrix_O2_I2", "Matrix_O3_P1", "Matrix_O1_I2", "Matrix_O3_P2"})
+            if (controller->sent[i].id == ids.at(name))
+                routed[name] = controller->sent[i].value;
+    const std::map<std::string, float> expected{{"Matrix_O1_I1", 1.f}, {"Matrix_O2_I2", 1.f}, {"Matrix_O3_P1", 1.f}};
+    EXPECT_EQ(routed, expected);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_TRUE(Near(PixelAt(Centre(k, k)), kLit)) << k << ": " << std::hex << PixelAt(Centre(k, k));
+    // The pointer rests on the last cell: with no hover colours given it keeps its own.
+    EXPECT_TRUE(Near(PixelAt(Centre(1, 0)), kDark)) << std::hex << PixelAt(Centre(1, 0));
+}
+
+} // namespace
