@@ -172,6 +172,21 @@ void BaltaroApplication::shutdown()
 
 void BaltaroApplication::resized()
 {
+    // A configure event the window manager sent before our last resize can still carry the
+    // old size. Fitting the content to it would shrink the view back and pin the window
+    // there: ask for the content's size again instead, a few times, then take what the
+    // window manager insists on.
+    if (fixedWidth > 0 && fixedHeight > 0 && (getWidth() != fixedWidth || getHeight() != fixedHeight) &&
+        staleSizeRequests < kMaxStaleSizeRequests)
+    {
+        ++staleSizeRequests;
+        juce::Component::SafePointer<BaltaroApplication> self(this);
+        juce::MessageManager::callAsync([self] {
+            if (self != nullptr)
+                self->setSize(self->fixedWidth, self->fixedHeight);
+        });
+        return;
+    }
     juce::DocumentWindow::resized();
     FixWindowSize();
 }
@@ -184,6 +199,11 @@ void BaltaroApplication::moved()
 
 void BaltaroApplication::FixWindowSize()
 {
+    if (fixedWidth > 0 && fixedHeight > 0)
+    {
+        FixWindowSize(fixedWidth, fixedHeight);
+        return;
+    }
     if (auto* peer = getPeer(); peer != nullptr && isVisible())
     {
         const juce::Rectangle<int> bounds = peer->getBounds();
@@ -202,7 +222,10 @@ void BaltaroApplication::childBoundsChanged(juce::Component* child)
     if (child != nullptr && child == getContentComponent() && child->getWidth() > 0 && child->getHeight() > 0)
     {
         const juce::BorderSize<int> border = getContentComponentBorder();
-        FixWindowSize(child->getWidth() + border.getLeftAndRight(), child->getHeight() + border.getTopAndBottom());
+        fixedWidth = child->getWidth() + border.getLeftAndRight();
+        fixedHeight = child->getHeight() + border.getTopAndBottom();
+        staleSizeRequests = 0;
+        FixWindowSize(fixedWidth, fixedHeight);
     }
     juce::DocumentWindow::childBoundsChanged(child);
 }

@@ -80,6 +80,14 @@ private:
     std::unique_ptr<ScreenshotWriter> screenshot;
     LaunchOptions options;
     void* namedWindow = nullptr; // the native window last given its name
+    // The size the window keeps: its content's size with the border (0: not known yet). A late
+    // configure event can still carry the size the window had before, and fixing the hints
+    // at that size would pin the window there.
+    int fixedWidth = 0;
+    int fixedHeight = 0;
+    // Sizes asked for again since the content last changed size (see resized).
+    static constexpr int kMaxStaleSizeRequests = 3;
+    int staleSizeRequests = 0;
 };
 
 } // namespace Tarvel::Baltaro
