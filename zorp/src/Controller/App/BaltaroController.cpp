@@ -64,6 +64,7 @@ void BaltaroController::Shutdown()
         for (const auto& answer : pendingSwitches)
             answer->set_value(false);
         pendingSwitches.clear();
+        queuedSwitches.clear();
     }
     // No request reaches a controller that is going away; a handler in progress has its
     // answer, so the server stops at once.
@@ -107,6 +108,7 @@ void BaltaroController::Shutdown()
     stopTimer(FirmwareDownloadTimer);
     stopTimer(UpgradeButtonResetTimer);
     stopTimer(UpgradeProgressTimer);
+    stopTimer(SwitchRestTimer);
 }
 
 void BaltaroController::Init(const LaunchOptions& options, bool skipCheck, bool showDriverDialog)
