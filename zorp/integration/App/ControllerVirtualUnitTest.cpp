@@ -358,6 +358,19 @@ TEST_F(ControllerVirtualUnit, SwitchRequestedThroughTheMessageServer)
         << "the open unit is no longer polled";
 }
 
+// The program sets up its log between making the controller and starting it: the message
+// server's start-up lines (why a runtime folder was refused, where it listens) are written.
+TEST_F(ControllerVirtualUnit, MessageServerStartsOnceTheLogIsSetUp)
+{
+    ASSERT_EQ(qcsim_reset(kOneQl4.c_str()), QCSIM_OK) << qcsim_last_error();
+    controller = std::make_unique<TestController>();
+    ControllerTest::LogCapture log({"internal"});
+    controller->SetView(&view);
+    controller->Init(LaunchOptions{}, true, false);
+    EXPECT_TRUE(log.Has("info", "Message server listening on " + std::string(std::getenv("XDG_RUNTIME_DIR")) +
+                                    "/Tarvel/Tarvel.ZorpServer"));
+}
+
 // Forty switches at once, alternating between two units, and a quick request meanwhile: the
 // quick one is answered at once, every switch is answered with its outcome, and the switches
 // coalesce instead of building one interface after the other.

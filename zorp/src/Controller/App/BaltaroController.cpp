@@ -37,7 +37,13 @@ BaltaroController::BaltaroController(std::chrono::milliseconds switchTimeLimit)
     presetFileManager = std::make_unique<BaltaroPresetFileManager>(this);
     ipcHandler = std::make_unique<IpcRequestHandler>(*this, switchTimeLimit);
     ipcServer = std::make_unique<IPC::IPCServer>(IPC::ControllerServerName);
-    ipcServer->Start(ipcHandler->MakeRequestHandler());
+}
+
+void BaltaroController::StartMessageServer()
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    if (!shutDown)
+        ipcServer->Start(ipcHandler->MakeRequestHandler());
 }
 
 BaltaroController::~BaltaroController()
@@ -115,6 +121,9 @@ void BaltaroController::Init(const LaunchOptions& options, bool skipCheck, bool 
 {
     QC_ASSERT_MESSAGE_THREAD();
     skipSoftwareCheck = skipCheck;
+    // Started here rather than with the controller: the program has set up its log by now, so
+    // the server's start-up lines (why a runtime folder was refused) are written.
+    StartMessageServer();
     LoadOrCreatePreferences();
     BaltaroControllerBase::Init(options, skipCheck, showDriverDialog);
 

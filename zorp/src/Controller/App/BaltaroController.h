@@ -216,6 +216,8 @@ public:
 
     BaltaroPresetFileManager& GetPresetFileManager() { return *presetFileManager; }
     IPC::IPCServer& GetIpcServer() { return *ipcServer; }
+    // Starts the local message server; once the log is set up (Init does it first thing).
+    void StartMessageServer();
 
 protected:
     void ParamSenderThread();
