@@ -341,8 +341,10 @@ void BaltaroController::RunQueuedSwitch()
     if (askers.empty())
         return;
     const USB::UniqueDeviceIdentifier target = askers.back().id;
-    bool switched = false;
-    RunGuarded([&] { switched = SwitchDevice(target); }, "Failure switching the device");
+    // Asked for again while the switch to it ran: it is open already, nothing to build.
+    bool switched = target.IsSameDevice(GetCurrentDeviceIdentifier()) && GetStateController() != nullptr;
+    if (!switched)
+        RunGuarded([&] { switched = SwitchDevice(target); }, "Failure switching the device");
     lastSwitchEnd = std::chrono::steady_clock::now();
     for (const QueuedSwitch& asker : askers)
         AnswerSwitch(asker.answer, switched && asker.id.IsSameDevice(target));
