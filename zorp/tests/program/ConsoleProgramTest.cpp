@@ -450,6 +450,43 @@ TEST_F(ConsoleProgramTest, TermAndHangUpSignalsQuitAndKeepTheLastUnit)
     }
 }
 
+// The simulator daemon restarts under a running console: the console opens the unit again,
+// as after a replug, and shows its changes as before.
+TEST_F(ConsoleProgramTest, AfterTheDaemonRestartsChangesShowAgain)
+{
+    Child& console = StartConsole();
+    const Window window = WaitForWindow();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, kStartLimit)) << ConsoleOutput();
+
+    ASSERT_EQ(::kill(daemon->Pid(), SIGTERM), 0);
+    ASSERT_NE(daemon->WaitFor(10s), -1) << "the daemon did not end";
+    delete daemon;
+    const fs::path scenario = root / "scenario.json";
+    std::ofstream(scenario) << kScenario;
+    daemon = new Child({QC_QCSIM, "daemon", "--scenario", scenario.string()}, (runtime / "daemon.log").string());
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(runtime / "Tarvel/qcsim"); }, 10s));
+
+    // Polled again: the new daemon hears from the console.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return !Requests(0, [](const qcsim_log_entry& e) {
+                        return std::string(e.serial) == "QL4X240117" && e.direction == QCSIM_DIR_IN;
+                    }).empty();
+        },
+        20s))
+        << "the QL4 is not polled after the restart\n"
+        << ConsoleOutput();
+    // Its interface built again, the unit's changes show within the poll and a repaint.
+    ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, 20s));
+    std::this_thread::sleep_for(1s);
+    ASSERT_EQ(qcsim_set_state_word("QL4X240117", kMainMixMuteWord, 1), QCSIM_OK) << qcsim_last_error();
+    const auto set = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kMuteOnColour, 10s)) << "the change does not show";
+    EXPECT_LE(std::chrono::steady_clock::now() - set, 600ms);
+    EXPECT_EQ(console.WaitFor(0ms), -1) << "the console ended";
+}
+
 // The toolbar's MENU opens the settings menu; its "About" item opens the about panel.
 TEST_F(ConsoleProgramTest, MenuOpensAndItsItemsAct)
 {
