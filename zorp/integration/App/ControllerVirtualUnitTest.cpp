@@ -419,7 +419,7 @@ TEST_F(ControllerVirtualUnit, ASwitchFloodCoalescesAndHoldsUpNoOtherRequest)
     quickAsk.join();
 
     EXPECT_NE(quick.find(R"("error": "unparseable_message")"), std::string::npos) << quick;
-    EXPECT_LT(quickWait, 100ms);
+    EXPECT_LT(quickWait, IpcTest::QuickReplyLimit);
     int successes = 0;
     for (const std::string& reply : replies)
     {

@@ -530,7 +530,7 @@ TEST_F(ServerTest, ASlowRequestHoldsUpNoOtherClient)
     for (int i = 0; i < Quick; ++i)
     {
         EXPECT_EQ(replies[i], Reply("echo:" + std::to_string(i)));
-        EXPECT_LT(waits[i], std::chrono::milliseconds(100)) << "client " << i;
+        EXPECT_LT(waits[i], IpcTest::QuickReplyLimit) << "client " << i;
     }
 
     // The slow connection is not read again before its own reply, which it then gets.
