@@ -56,6 +56,7 @@ bool QuilletAgentController::IsSupported(const USB::UniqueDeviceIdentifier& id) 
 void QuilletAgentController::Init(const Baltaro::LaunchOptions& options, bool skip, bool showDriverDialog)
 {
     QC_ASSERT_MESSAGE_THREAD();
+    StartMessageServer();
     BaltaroControllerBase::Init(options, skip, showDriverDialog);
     ScanDeviceFolders();
     connectedDevices.clear();

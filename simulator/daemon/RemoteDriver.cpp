@@ -22,6 +22,8 @@ thread_local bool t_inWatchThread = false;
 
 constexpr uint32_t kNoDaemon = TSTATUS_NO_DEVICE;
 constexpr auto kNoticeWait = std::chrono::seconds(5);
+// How often the watch thread tries to reach a daemon that went away.
+constexpr auto kWatchRetry = std::chrono::milliseconds(100);
 // Image bytes per frame, leaving room for the header and the length.
 constexpr size_t kChunk = kMaxData - 64;
 
@@ -108,9 +110,11 @@ RemoteDriver::~RemoteDriver()
     {
         std::lock_guard lock(m_watchMutex);
         m_callback = nullptr;
+        m_stopWatching = true;
         if (m_watchFd >= 0)
             ::shutdown(m_watchFd, SHUT_RDWR);
     }
+    m_watchStop.notify_all();
     if (m_watchThread.joinable())
         m_watchThread.join();
     if (m_watchFd >= 0)
@@ -270,7 +274,7 @@ bool RemoteDriver::Exchange(Call call, Writer& request, Reply& reply)
         }
         GiveBack(fd);
         Up();
-        if (m_wantsNotices && !m_watching)
+        if (m_wantsNotices && !m_watching && !t_inWatchThread)
         {
             std::lock_guard lock(m_watchMutex);
             StartWatching();
@@ -305,21 +309,11 @@ void RemoteDriver::SetHotplugCallback(std::function<void(const HotplugEvent&)> c
         StartWatching();
 }
 
-bool RemoteDriver::StartWatching()
+int RemoteDriver::OpenWatch(uint64_t& seq, std::string& error)
 {
-    if (m_watchThread.joinable())
-    {
-        m_watchThread.join();
-        ::close(m_watchFd);
-        m_watchFd = -1;
-    }
-    std::string error;
     const int fd = Connect(error);
     if (fd < 0)
-    {
-        Down(error);
-        return false;
-    }
+        return -1;
     Writer watch(static_cast<uint16_t>(Call::Watch), m_ids.fetch_add(1) + 1);
     uint8_t buffer[kHeaderSize + 64];
     ssize_t n = ::send(fd, watch.Frame().data(), watch.Frame().size(), MSG_NOSIGNAL);
@@ -333,23 +327,77 @@ bool RemoteDriver::StartWatching()
         Reader r(buffer + kHeaderSize, static_cast<size_t>(n) - kHeaderSize);
         if (h.call != (static_cast<uint16_t>(Call::Watch) | kReplyBit))
             throw FrameError("the daemon does not send notices");
-        m_deliveredSeq = r.U64();
+        seq = r.U64();
     }
     catch (const FrameError& e)
     {
+        error = e.what();
         ::close(fd);
-        Down(e.what());
+        return -1;
+    }
+    return fd;
+}
+
+bool RemoteDriver::StartWatching()
+{
+    if (m_watchRunning)
+        return m_watching; // the watch thread connects again by itself
+    if (m_watchThread.joinable())
+        m_watchThread.join();
+    std::string error;
+    uint64_t seq = 0;
+    const int fd = OpenWatch(seq, error);
+    if (fd < 0)
+    {
+        Down(error);
         return false;
     }
+    m_deliveredSeq = seq;
     m_watchFd = fd;
     m_watching = true;
+    m_watchRunning = true;
     m_watchThread = std::thread([this, fd] { WatchLoop(fd); });
     return true;
 }
 
-void RemoteDriver::WatchLoop(int fd)
+void RemoteDriver::Announce(const HotplugEvent& event)
 {
-    t_inWatchThread = true;
+    std::function<void(const HotplugEvent&)> callback;
+    {
+        std::lock_guard lock(m_watchMutex);
+        callback = m_callback;
+    }
+    if (callback)
+        callback(event);
+}
+
+void RemoteDriver::TakeStock(bool announce)
+{
+    std::vector<qcsim_device_info> devices;
+    try
+    {
+        devices = Devices();
+    }
+    catch (const ControlError&)
+    {
+        return; // gone again: the watch connection ends too
+    }
+    for (const qcsim_device_info& device : devices)
+    {
+        if (!device.plugged)
+            continue;
+        HotplugEvent event;
+        event.path = VirtualDriver::DevicePath(device.vendor_id, device.product_id, device.serial);
+        event.vendorId = device.vendor_id;
+        event.productId = device.product_id;
+        event.arrived = true;
+        if (m_present.emplace(event.path, std::make_pair(event.vendorId, event.productId)).second && announce)
+            Announce(event);
+    }
+}
+
+void RemoteDriver::ReadNotices(int fd)
+{
     std::vector<uint8_t> buffer(kMaxFrame);
     for (;;)
     {
@@ -375,24 +423,72 @@ void RemoteDriver::WatchLoop(int fd)
         {
             break;
         }
-        std::function<void(const HotplugEvent&)> callback;
-        {
-            std::lock_guard lock(m_watchMutex);
-            callback = m_callback;
-        }
-        if (callback)
-            callback(event);
+        if (event.arrived)
+            m_present[event.path] = {event.vendorId, event.productId};
+        else
+            m_present.erase(event.path);
+        Announce(event);
         {
             std::lock_guard lock(m_watchMutex);
             m_deliveredSeq = seq;
         }
         m_delivered.notify_all();
     }
+}
+
+// Reads the notices of the daemon; when the daemon goes, its units leave with it and the
+// thread connects again, announcing the units of the daemon that then answers, the way a
+// restarted USB stack unplugs and replugs every unit: handles of the old daemon mean nothing
+// to a new one, so the driver's user must open its unit again.
+void RemoteDriver::WatchLoop(int fd)
+{
+    t_inWatchThread = true;
+    bool again = false;
+    for (;;)
     {
-        std::lock_guard lock(m_watchMutex);
-        m_watching = false;
+        TakeStock(again);
+        ReadNotices(fd);
+        {
+            std::lock_guard lock(m_watchMutex);
+            m_watching = false;
+            ::close(m_watchFd);
+            m_watchFd = -1;
+        }
+        m_delivered.notify_all();
+        for (const auto& [path, ids] : m_present)
+            Announce(HotplugEvent{path, ids.first, ids.second, false});
+        m_present.clear();
+
+        fd = -1;
+        while (fd < 0)
+        {
+            {
+                std::unique_lock lock(m_watchMutex);
+                if (m_watchStop.wait_for(lock, kWatchRetry, [&] { return m_stopWatching; }))
+                {
+                    m_watchRunning = false;
+                    return;
+                }
+            }
+            std::string error;
+            uint64_t seq = 0;
+            const int opened = OpenWatch(seq, error);
+            if (opened < 0)
+                continue;
+            std::lock_guard lock(m_watchMutex);
+            if (m_stopWatching)
+            {
+                ::close(opened);
+                m_watchRunning = false;
+                return;
+            }
+            m_deliveredSeq = seq;
+            m_watchFd = opened;
+            m_watching = true;
+            fd = opened;
+        }
+        again = true;
     }
-    m_delivered.notify_all();
 }
 
 void RemoteDriver::WaitForNotices(uint64_t watermark)

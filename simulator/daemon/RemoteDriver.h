@@ -9,6 +9,9 @@
 // connection, read by a thread that calls the hotplug callback; a call returns only after
 // the notices the daemon sent before its reply have been delivered, as in-process.
 //
+// When the daemon goes, its units are announced as unplugged, and once one answers again its
+// units as plugged (a restarted daemon knows none of the old handles).
+//
 // When the daemon cannot be reached the driver calls answer as a driver without devices
 // (TSTATUS_NO_DEVICE, a count of 0), the control calls throw ControlError, and one line on
 // standard error says why; there is no fallback to an in-process driver.
@@ -20,6 +23,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -143,7 +147,12 @@ private:
     void Down(const std::string& why);
     void Up();
     bool StartWatching();
+    int OpenWatch(uint64_t& seq, std::string& error);
     void WatchLoop(int fd);
+    void ReadNotices(int fd);
+    // Lists the plugged units; announce: as arrived (after the daemon came back).
+    void TakeStock(bool announce);
+    void Announce(const HotplugEvent& event);
     void WaitForNotices(uint64_t watermark);
 
     const std::string m_path;
@@ -163,7 +172,13 @@ private:
     std::atomic<bool> m_wantsNotices{false};
     std::atomic<bool> m_watching{false};
     int m_watchFd = -1;
+    bool m_watchRunning = false; // the watch thread runs (connected or connecting again)
+    bool m_stopWatching = false;
+    std::condition_variable m_watchStop;
     std::thread m_watchThread;
+    // The units the driver's user has been told are plugged: path, vendor and product id.
+    // Watch thread only.
+    std::map<std::string, std::pair<uint16_t, uint16_t>> m_present;
     uint64_t m_deliveredSeq = 0;
 };
 

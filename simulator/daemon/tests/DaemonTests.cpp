@@ -273,6 +273,36 @@ TEST_F(SharedDaemon, SigtermEndsItCleanlyAndItsClientsThenSeeNoDevice)
     EXPECT_NE(OpenUnit(a, kSerial), 0u);
 }
 
+// A daemon that goes takes its units with it, and one started again brings them back: its
+// clients hear it as an unplug and a plug, so they open their units again instead of keeping
+// handles the new daemon never gave out, even when they make no call in between.
+TEST_F(SharedDaemon, ARestartedDaemonsUnitsLeaveAndArriveAgain)
+{
+    a.SetHotplugCallback(na.Callback());
+    const uint32_t old = OpenUnit(a, kSerial);
+    ASSERT_NE(old, 0u);
+    ASSERT_TRUE(WaitFor([&] { return a.Devices().size() == 1u; }));
+    const auto before = na.Events().size();
+
+    EXPECT_EQ(daemon.Stop(), 0);
+    ASSERT_TRUE(WaitFor([&] { return na.Events().size() == before + 1; }));
+    EXPECT_FALSE(na.Events().back().arrived);
+    EXPECT_THAT(na.Events().back().path, HasSubstr(std::string("#") + kSerial + "#"));
+
+    DaemonProcess again{runtime};
+    ASSERT_TRUE(again.Ready()) << again.Output();
+    ASSERT_TRUE(WaitFor([&] { return na.Events().size() == before + 2; }));
+    const qcsim::HotplugEvent back = na.Events().back();
+    EXPECT_TRUE(back.arrived);
+    EXPECT_THAT(back.path, HasSubstr(std::string("#") + kSerial + "#"));
+    EXPECT_EQ(back.productId, 0xAF70);
+
+    // Plug notices of the new daemon arrive as before.
+    a.Unplug(kSerial);
+    ASSERT_EQ(na.Events().size(), before + 3);
+    EXPECT_FALSE(na.Events().back().arrived);
+}
+
 TEST_F(SharedDaemon, TheToolActsOnTheDaemonsUnitsAndInProcessWithoutOne)
 {
     const std::string scenario = R"({"devices": [{"model": "QL4", "serial": "Q4"}, {"model": "QL2", "serial": "Q2"}]})";

@@ -5,10 +5,13 @@
 
 #include <qcsim_control.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <thread>
+#include <vector>
 
 using namespace AppTest;
 using Tarvel::Baltaro::LaunchOptions;
@@ -36,6 +39,20 @@ size_t CountCalls(const char* call)
             ++count;
     }
     return count;
+}
+
+// A switch request of the agent for the unit with this text form.
+std::string SwitchRequest(const std::string& text)
+{
+    std::string device; // as a JSON string
+    for (const char c : text)
+    {
+        if (c == '\\' || c == '"')
+            device += '\\';
+        device += c;
+    }
+    return IpcTest::RequestFrame("ZorpAgentClient",
+                                 R"({"type": "switch_device", "timestamp": 1, "payload": {"device": ")" + device + R"("}})");
 }
 
 class ControllerVirtualUnit : public ::testing::Test
@@ -339,6 +356,80 @@ TEST_F(ControllerVirtualUnit, SwitchRequestedThroughTheMessageServer)
     const uint32_t polls = CountCalls("AudioControlRequestGet");
     EXPECT_TRUE(PumpUntil([&] { return CountCalls("AudioControlRequestGet") > polls; }))
         << "the open unit is no longer polled";
+}
+
+// The program sets up its log between making the controller and starting it: the message
+// server's start-up lines (why a runtime folder was refused, where it listens) are written.
+TEST_F(ControllerVirtualUnit, MessageServerStartsOnceTheLogIsSetUp)
+{
+    ASSERT_EQ(qcsim_reset(kOneQl4.c_str()), QCSIM_OK) << qcsim_last_error();
+    controller = std::make_unique<TestController>();
+    ControllerTest::LogCapture log({"internal"});
+    controller->SetView(&view);
+    controller->Init(LaunchOptions{}, true, false);
+    EXPECT_TRUE(log.Has("info", "Message server listening on " + std::string(std::getenv("XDG_RUNTIME_DIR")) +
+                                    "/Tarvel/Tarvel.ZorpServer"));
+}
+
+// Forty switches at once, alternating between two units, and a quick request meanwhile: the
+// quick one is answered at once, every switch is answered with its outcome, and the switches
+// coalesce instead of building one interface after the other.
+TEST_F(ControllerVirtualUnit, ASwitchFloodCoalescesAndHoldsUpNoOtherRequest)
+{
+    Start(kQl4AndQl1, kQl4);
+    Tarvel::USB::UniqueDeviceIdentifier units[2];
+    for (const auto& unit : controller->connectedDevices)
+        units[unit.serial == kQl1 ? 1 : 0] = unit;
+    ASSERT_EQ(units[1].serial, kQl1);
+    const std::string path = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/Tarvel/Tarvel.ZorpServer";
+    const auto countGuis = [&] {
+        const auto calls = view.Calls();
+        return std::count_if(calls.begin(), calls.end(),
+                             [](const std::string& call) { return call.rfind("LoadDeviceGUI ", 0) == 0; });
+    };
+    const auto guisBefore = countGuis();
+
+    constexpr int kSwitches = 40;
+    std::vector<std::unique_ptr<IpcTest::Client>> clients;
+    for (int i = 0; i < kSwitches; ++i)
+        clients.push_back(std::make_unique<IpcTest::Client>(path));
+    std::vector<std::string> replies(kSwitches);
+    std::atomic<int> answered{0};
+    std::vector<std::thread> asking;
+    for (int i = 0; i < kSwitches; ++i)
+    {
+        asking.emplace_back([&, i] {
+            replies[i] = clients[i]->Ask(SwitchRequest(units[(i + 1) % 2].ToString()), 30000);
+            ++answered;
+        });
+    }
+    std::string quick;
+    std::chrono::steady_clock::duration quickWait{};
+    std::thread quickAsk([&] {
+        IpcTest::Client client(path);
+        std::this_thread::sleep_for(20ms); // while the switches are under way
+        const auto begin = std::chrono::steady_clock::now();
+        quick = client.Ask(IpcTest::RequestFrame("ZorpAgentClient", "{"), 3000);
+        quickWait = std::chrono::steady_clock::now() - begin;
+        ++answered;
+    });
+    EXPECT_TRUE(PumpUntil([&] { return answered.load() == kSwitches + 1; }, 60s));
+    for (auto& thread : asking)
+        thread.join();
+    quickAsk.join();
+
+    EXPECT_NE(quick.find(R"("error": "unparseable_message")"), std::string::npos) << quick;
+    EXPECT_LT(quickWait, IpcTest::QuickReplyLimit);
+    int successes = 0;
+    for (const std::string& reply : replies)
+    {
+        const bool success = reply.find(R"("status": "success")") != std::string::npos;
+        successes += success ? 1 : 0;
+        EXPECT_TRUE(success || reply.find(R"("error": "switch_failed")") != std::string::npos) << reply;
+    }
+    EXPECT_GT(successes, 0);
+    EXPECT_LT(countGuis() - guisBefore, 10) << "one interface built per request";
+    EXPECT_TRUE(OpenedWithin(controller->GetCurrentDeviceIdentifier().serial));
 }
 
 // The controller goes while a switch of the message server waits for the message thread:

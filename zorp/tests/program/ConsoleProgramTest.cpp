@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -370,12 +371,11 @@ TEST_F(ConsoleProgramTest, SwitchFromTheAgentAndUnplug)
     ASSERT_NE(window, 0u) << ConsoleOutput();
     ASSERT_TRUE(WaitForColour(window, kMuteX, kSoloY, kButtonColour, kStartLimit)) << "no QL4 interface";
 
-    // The server gives the switch half a second to answer; building the interface may take
-    // longer, so the answer is not what this checks.
-    const std::string reply =
-        AskToSwitch((runtime / "Tarvel/Tarvel.ZorpServer").string(),
-                    R"({ vid: 0x1d5a, pid: 0xaf80, uid: USB\\VID_1D5A&PID_AF80\\QL1X240001, locationId:  })");
-    EXPECT_FALSE(reply.empty()) << "no answer from the message server";
+    // The answer comes once the QL1's interface is built.
+    const std::string reply = AskToSwitch(
+        (runtime / "Tarvel/Tarvel.ZorpServer").string(),
+        R"({ vid: 0x1d5a, pid: 0xaf80, uid: USB\\VID_1D5A&PID_AF80\\QL1X240001, locationId:  })");
+    EXPECT_NE(reply.find(R"("status": "success")"), std::string::npos) << reply;
     // The QL1's strips have no solo button.
     EXPECT_TRUE(WaitForColour(window, kMuteX, kSoloY, kStripColour, 20s)) << "no QL1 interface";
     const uint32_t mark = qcsim_log_count();
@@ -391,6 +391,101 @@ TEST_F(ConsoleProgramTest, SwitchFromTheAgentAndUnplug)
     // Unplugged, the unit's interface gives way to the "No Device" panel.
     ASSERT_EQ(qcsim_unplug("QL1X240001"), QCSIM_OK) << qcsim_last_error();
     EXPECT_TRUE(WaitForColour(window, kMuteX, kMuteY, kBackgroundColour, 20s));
+}
+
+// Rounds of forty switches at once, each round to the other unit: every switch hears its
+// outcome, and the window shows each round's unit, so it repaints while the flood goes on.
+TEST_F(ConsoleProgramTest, AFloodOfSwitchesIsAnsweredAndTheWindowRepaints)
+{
+    StartConsole();
+    const Window window = WaitForWindow();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    ASSERT_TRUE(WaitForColour(window, kMuteX, kSoloY, kButtonColour, kStartLimit)) << "no QL4 interface";
+    const std::string socket = (runtime / "Tarvel/Tarvel.ZorpServer").string();
+    const std::string units[2] = {
+        R"({ vid: 0x1d5a, pid: 0xaf80, uid: USB\\VID_1D5A&PID_AF80\\QL1X240001, locationId:  })",
+        R"({ vid: 0x1d5a, pid: 0xaf70, uid: USB\\VID_1D5A&PID_AF70\\QL4X240117, locationId:  })"};
+    const long strips[2] = {kStripColour, kButtonColour};
+    for (int round = 0; round < 4; ++round)
+    {
+        SCOPED_TRACE(round);
+        std::vector<std::string> replies(40);
+        std::vector<std::thread> asking;
+        for (std::string& reply : replies)
+            asking.emplace_back([&] { reply = AskToSwitch(socket, units[round % 2]); });
+        for (std::thread& thread : asking)
+            thread.join();
+        for (const std::string& reply : replies)
+            EXPECT_NE(reply.find(R"("status": "success")"), std::string::npos) << reply;
+        EXPECT_TRUE(WaitForColour(window, kMuteX, kSoloY, strips[round % 2], 5s)) << "the window shows another unit";
+    }
+}
+
+// A session's end or a service manager ends the console with SIGTERM or SIGHUP: it quits as
+// from its window, so the next start opens the unit used last and the socket is gone.
+TEST_F(ConsoleProgramTest, TermAndHangUpSignalsQuitAndKeepTheLastUnit)
+{
+    const fs::path socket = runtime / "Tarvel/Tarvel.ZorpServer";
+    for (const int signal : {SIGTERM, SIGHUP})
+    {
+        SCOPED_TRACE(signal);
+        Child& console = StartConsole();
+        const Window window = WaitForWindow();
+        ASSERT_NE(window, 0u) << ConsoleOutput(consoles.size() - 1);
+        // The first start opens the QL4; after it the QL1 chosen below is the last unit.
+        const long strip = signal == SIGTERM ? kButtonColour : kStripColour;
+        ASSERT_TRUE(WaitForColour(window, kMuteX, kSoloY, strip, kStartLimit)) << "not the last unit";
+        if (signal == SIGTERM)
+        {
+            AskToSwitch(socket.string(),
+                        R"({ vid: 0x1d5a, pid: 0xaf80, uid: USB\\VID_1D5A&PID_AF80\\QL1X240001, locationId:  })");
+            ASSERT_TRUE(WaitForColour(window, kMuteX, kSoloY, kStripColour, 20s)) << "no QL1 interface";
+        }
+        ASSERT_TRUE(fs::exists(socket));
+        ASSERT_EQ(::kill(console.Pid(), signal), 0);
+        const int status = console.WaitFor(30s);
+        ASSERT_NE(status, -1) << "the signal did not end the console";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_FALSE(fs::exists(socket)) << "the message server's socket was left";
+        EXPECT_TRUE(WaitUntil([&] { return x.FindWindows(kTitle).empty(); }, 10s));
+    }
+}
+
+// The simulator daemon restarts under a running console: the console opens the unit again,
+// as after a replug, and shows its changes as before.
+TEST_F(ConsoleProgramTest, AfterTheDaemonRestartsChangesShowAgain)
+{
+    Child& console = StartConsole();
+    const Window window = WaitForWindow();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, kStartLimit)) << ConsoleOutput();
+
+    ASSERT_EQ(::kill(daemon->Pid(), SIGTERM), 0);
+    ASSERT_NE(daemon->WaitFor(10s), -1) << "the daemon did not end";
+    delete daemon;
+    const fs::path scenario = root / "scenario.json";
+    std::ofstream(scenario) << kScenario;
+    daemon = new Child({QC_QCSIM, "daemon", "--scenario", scenario.string()}, (runtime / "daemon.log").string());
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(runtime / "Tarvel/qcsim"); }, 10s));
+
+    // Polled again: the new daemon hears from the console.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return !Requests(0, [](const qcsim_log_entry& e) {
+                        return std::string(e.serial) == "QL4X240117" && e.direction == QCSIM_DIR_IN;
+                    }).empty();
+        },
+        20s))
+        << "the QL4 is not polled after the restart\n"
+        << ConsoleOutput();
+    // Its interface built again, the unit's changes show within the poll and a repaint.
+    ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, 20s));
+    std::this_thread::sleep_for(1s);
+    ASSERT_EQ(qcsim_set_state_word("QL4X240117", kMainMixMuteWord, 1), QCSIM_OK) << qcsim_last_error();
+    const auto set = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kMuteOnColour, 10s)) << "the change does not show";
+    EXPECT_LE(std::chrono::steady_clock::now() - set, 600ms);
+    EXPECT_EQ(console.WaitFor(0ms), -1) << "the console ended";
 }
 
 // The toolbar's MENU opens the settings menu; its "About" item opens the about panel.

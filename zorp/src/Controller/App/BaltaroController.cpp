@@ -37,7 +37,13 @@ BaltaroController::BaltaroController(std::chrono::milliseconds switchTimeLimit)
     presetFileManager = std::make_unique<BaltaroPresetFileManager>(this);
     ipcHandler = std::make_unique<IpcRequestHandler>(*this, switchTimeLimit);
     ipcServer = std::make_unique<IPC::IPCServer>(IPC::ControllerServerName);
-    ipcServer->Start(ipcHandler->MakeRequestHandler());
+}
+
+void BaltaroController::StartMessageServer()
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    if (!shutDown)
+        ipcServer->Start(ipcHandler->MakeRequestHandler());
 }
 
 BaltaroController::~BaltaroController()
@@ -64,6 +70,7 @@ void BaltaroController::Shutdown()
         for (const auto& answer : pendingSwitches)
             answer->set_value(false);
         pendingSwitches.clear();
+        queuedSwitches.clear();
     }
     // No request reaches a controller that is going away; a handler in progress has its
     // answer, so the server stops at once.
@@ -107,12 +114,16 @@ void BaltaroController::Shutdown()
     stopTimer(FirmwareDownloadTimer);
     stopTimer(UpgradeButtonResetTimer);
     stopTimer(UpgradeProgressTimer);
+    stopTimer(SwitchRestTimer);
 }
 
 void BaltaroController::Init(const LaunchOptions& options, bool skipCheck, bool showDriverDialog)
 {
     QC_ASSERT_MESSAGE_THREAD();
     skipSoftwareCheck = skipCheck;
+    // Started here rather than with the controller: the program has set up its log by now, so
+    // the server's start-up lines (why a runtime folder was refused) are written.
+    StartMessageServer();
     LoadOrCreatePreferences();
     BaltaroControllerBase::Init(options, skipCheck, showDriverDialog);
 

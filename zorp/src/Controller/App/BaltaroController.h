@@ -82,6 +82,7 @@ public:
         UpgradeButtonResetTimer = 1, // puts the "Upgrade Latest Firmware" button back
         UpgradeProgressTimer = 2,    // progress of a firmware update
         InitNoticeTimer = 4,         // QuilletController: the unit's initialisation notice
+        SwitchRestTimer = 5,         // the pause between two switches of the message server
     };
 
     // A switch of the message server waits for the message thread at most switchTimeLimit.
@@ -215,6 +216,8 @@ public:
 
     BaltaroPresetFileManager& GetPresetFileManager() { return *presetFileManager; }
     IPC::IPCServer& GetIpcServer() { return *ipcServer; }
+    // Starts the local message server; once the log is set up (Init does it first thing).
+    void StartMessageServer();
 
 protected:
     void ParamSenderThread();
@@ -224,6 +227,9 @@ protected:
     void OpenDeviceOrShowNone(const USB::UniqueDeviceIdentifier& id);
     // Answers a switch of the message server once, unless Shutdown already did.
     void AnswerSwitch(const std::shared_ptr<std::promise<bool>>& answer, bool switched);
+    // Runs the latest switch asked for since the last one, and answers everyone who asked;
+    // waits for the rest after the previous switch first.
+    void RunQueuedSwitch();
     // The message-thread half of OnDeviceConnectionChanged.
     void HandleDeviceConnectionChanged(const USB::UniqueDeviceIdentifier& id, bool connected);
     // Detaches and drops the state controller of the open device and forgets the device.
@@ -280,6 +286,19 @@ protected:
     // Switches of the message server not answered yet; Shutdown answers them "failed".
     std::mutex switchMutex;
     std::vector<std::shared_ptr<std::promise<bool>>> pendingSwitches; // guarded by switchMutex
+    // Switches asked for while one is queued or running coalesce to the last: one switch
+    // runs, and each asker learns whether its unit is the current one. Guarded by switchMutex.
+    struct QueuedSwitch
+    {
+        std::shared_ptr<std::promise<bool>> answer;
+        USB::UniqueDeviceIdentifier id;
+    };
+    std::vector<QueuedSwitch> queuedSwitches;
+    bool switchPosted = false;
+    // Interfaces are not built back to back: the window repaints and takes input between two
+    // switches. Message thread only.
+    std::chrono::steady_clock::time_point lastSwitchEnd;
+    static constexpr std::chrono::milliseconds SwitchRest{150};
     bool shutDown = false;
     // Shutdown remembers the last unit in the preferences file; a program that does not own
     // that file (the agent) turns it off.

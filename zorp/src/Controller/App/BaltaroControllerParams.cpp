@@ -8,6 +8,7 @@
 #include "CLog.h"
 #include "Controller/App/CallInGuiThreadMessage.h"
 #include "Controller/App/ControllerInternals.h"
+#include "Controller/MessageThreadCheck.h"
 
 namespace Tarvel::Baltaro
 {
@@ -309,13 +310,44 @@ std::future<bool> BaltaroController::RequestDeviceSwitch(const USB::UniqueDevice
             return result;
         }
         pendingSwitches.push_back(answer);
+        queuedSwitches.push_back({answer, id});
+        if (switchPosted)
+            return result; // the queued switch takes this one's unit
+        switchPosted = true;
     }
-    CallInGuiThread([this, id, answer] {
-        bool switched = false;
-        RunGuarded([&] { switched = SwitchDevice(id); }, "Failure switching the device");
-        AnswerSwitch(answer, switched);
-    });
+    CallInGuiThread([this] { RunQueuedSwitch(); });
     return result;
+}
+
+void BaltaroController::RunQueuedSwitch()
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    if (shutDown)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now < lastSwitchEnd + SwitchRest)
+    {
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(lastSwitchEnd + SwitchRest - now);
+        startTimer(SwitchRestTimer, std::max(1, static_cast<int>(wait.count())));
+        return;
+    }
+    stopTimer(SwitchRestTimer);
+    std::vector<QueuedSwitch> askers;
+    {
+        std::lock_guard<std::mutex> lock(switchMutex);
+        askers.swap(queuedSwitches);
+        switchPosted = false;
+    }
+    if (askers.empty())
+        return;
+    const USB::UniqueDeviceIdentifier target = askers.back().id;
+    // Asked for again while the switch to it ran: it is open already, nothing to build.
+    bool switched = target.IsSameDevice(GetCurrentDeviceIdentifier()) && GetStateController() != nullptr;
+    if (!switched)
+        RunGuarded([&] { switched = SwitchDevice(target); }, "Failure switching the device");
+    lastSwitchEnd = std::chrono::steady_clock::now();
+    for (const QueuedSwitch& asker : askers)
+        AnswerSwitch(asker.answer, switched && asker.id.IsSameDevice(target));
 }
 
 void BaltaroController::AnswerSwitch(const std::shared_ptr<std::promise<bool>>& answer, bool switched)

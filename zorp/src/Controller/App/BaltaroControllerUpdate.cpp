@@ -163,6 +163,9 @@ void BaltaroController::timerCallback(int timerId)
             TLOG("parameters", CLog::Error, error.what());
         }
         break;
+    case SwitchRestTimer:
+        RunQueuedSwitch();
+        break;
     default:
         break;
     }

@@ -32,8 +32,9 @@ class IpcRequestHandler
 public:
     // The only client served.
     static constexpr const char* AgentClientName = "ZorpAgentClient";
-    // How long a switch may take before it is answered "switch_failed".
-    static constexpr std::chrono::milliseconds SwitchTimeLimit{500};
+    // How long a switch may take before it is answered "switch_failed": opening a unit and
+    // building its interface, on a loaded machine and behind a switch already running.
+    static constexpr std::chrono::milliseconds SwitchTimeLimit{10000};
 
     explicit IpcRequestHandler(IDeviceSwitchTarget& target, std::chrono::milliseconds switchTimeLimit = SwitchTimeLimit);
 

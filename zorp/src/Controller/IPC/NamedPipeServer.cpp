@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <exception>
+#include <system_error>
 #include <thread>
 
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -22,6 +24,9 @@ namespace
 
 constexpr const char* LogCategory = "internal";
 constexpr int TickMilliseconds = 50;
+// Polled entries that are no session.
+constexpr size_t WakeSlot = SIZE_MAX;
+constexpr size_t ListenSlot = SIZE_MAX - 1;
 
 // Runs a handler call; nothing it throws may end the server thread.
 template <typename Call>
@@ -65,6 +70,7 @@ bool NamedPipeSession::SendReply(const std::string& text)
     m_replyRequested = false;
     m_writeBuffer = MakeReplyFrame(m_serverName, text);
     m_state = State::Writing;
+    ContinueIO(false);
     return true;
 }
 
@@ -136,7 +142,7 @@ bool NamedPipeSession::ProcessMessage(std::string& body, bool& replyRequested)
     return true;
 }
 
-void NamedPipeSession::ContinueIO()
+void NamedPipeSession::ContinueIO(bool mayClose)
 {
     if (m_state != State::Writing || m_fd < 0)
         return;
@@ -151,9 +157,13 @@ void NamedPipeSession::ContinueIO()
     {
         m_ioPending = true;
     }
-    else
+    else if (mayClose)
     {
         Close();
+    }
+    else
+    {
+        m_ioPending = true; // the server thread's poll sees the error and closes
     }
 }
 
@@ -290,6 +300,7 @@ void NamedPipeServer::Run()
         pthread_setname_np(pthread_self(), m_threadName.substr(0, 15).c_str()); // the kernel keeps 15 bytes
     m_readBuffer.resize(MaxFrameSize);
     m_listenProblemLogged = false;
+    m_wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     TryListen();
 
     const int32_t initial = m_pendingListeners;
@@ -311,11 +322,58 @@ void NamedPipeServer::Run()
         DeliverNotifications();
         DeliverLocalMessages();
         WaitAndServe();
+        ReapHandlerCalls(false);
     }
 
+    // A handler in progress still replies through its open session.
+    ReapHandlerCalls(true);
     DeliverNotifications();
     ReleaseSessions();
     CloseListener();
+    if (m_wakeFd >= 0)
+        ::close(m_wakeFd);
+    m_wakeFd = -1;
+}
+
+void NamedPipeServer::Dispatch(const std::shared_ptr<NamedPipeSession>& session, std::string body, bool replyRequested)
+{
+    const auto call = [this, session, body = std::move(body), replyRequested] {
+        if (m_handler)
+            CallHandlerSafely([&] { m_handler(session, body, replyRequested); });
+        {
+            std::lock_guard<std::mutex> guard(m_sessionMutex);
+            session->m_handling = false;
+        }
+        Wake();
+    };
+    try
+    {
+        m_handlerCalls.push_back(std::async(std::launch::async, call));
+    }
+    catch (const std::system_error& e)
+    {
+        // No thread to be had: served here, the way a single-threaded server would.
+        TLOG(LogCategory, CLog::Warning, "Message handler runs on the server thread: " << e.what());
+        call();
+    }
+}
+
+void NamedPipeServer::ReapHandlerCalls(bool waitForAll)
+{
+    const auto ended = [waitForAll](std::future<void>& call) {
+        if (waitForAll)
+            call.wait();
+        return call.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    };
+    m_handlerCalls.erase(std::remove_if(m_handlerCalls.begin(), m_handlerCalls.end(), ended), m_handlerCalls.end());
+}
+
+void NamedPipeServer::Wake()
+{
+    if (m_wakeFd < 0)
+        return;
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(m_wakeFd, &one, sizeof(one));
 }
 
 void NamedPipeServer::TryListen()
@@ -428,10 +486,15 @@ void NamedPipeServer::WaitAndServe()
     std::vector<size_t> slotOf; // slot index of each polled entry; the listener has none
     {
         std::lock_guard<std::mutex> guard(m_sessionMutex);
+        if (m_wakeFd >= 0)
+        {
+            polled.push_back({m_wakeFd, POLLIN, 0});
+            slotOf.push_back(WakeSlot);
+        }
         if (m_listenFd >= 0)
         {
             polled.push_back({m_listenFd, POLLIN, 0});
-            slotOf.push_back(SIZE_MAX);
+            slotOf.push_back(ListenSlot);
         }
         for (size_t i = 0; i < m_sessions.size(); ++i)
         {
@@ -439,6 +502,9 @@ void NamedPipeServer::WaitAndServe()
             if (!session || session->m_fd < 0)
                 continue;
             const auto state = session->GetState();
+            if ((state == NamedPipeSession::State::Reading || state == NamedPipeSession::State::Idle) &&
+                session->m_handling)
+                continue; // its handler still runs; the next request is read after it
             if (state == NamedPipeSession::State::Reading || state == NamedPipeSession::State::Idle)
                 polled.push_back({session->m_fd, POLLIN, 0});
             else if (state == NamedPipeSession::State::Writing)
@@ -465,7 +531,13 @@ void NamedPipeServer::WaitAndServe()
         {
             if (polled[k].revents == 0)
                 continue;
-            if (slotOf[k] == SIZE_MAX)
+            if (slotOf[k] == WakeSlot)
+            {
+                uint64_t count = 0;
+                [[maybe_unused]] const ssize_t read = ::read(m_wakeFd, &count, sizeof(count));
+                continue;
+            }
+            if (slotOf[k] == ListenSlot)
             {
                 AcceptClient();
                 continue;
@@ -477,27 +549,19 @@ void NamedPipeServer::WaitAndServe()
             Request request{session, {}, false};
             if ((state == NamedPipeSession::State::Reading || state == NamedPipeSession::State::Idle) &&
                 session->CompleteRead(m_readBuffer, request.body, request.replyRequested))
+            {
+                session->m_handling = true;
                 requests.push_back(std::move(request));
+            }
             else if (session->GetState() != NamedPipeSession::State::Closed)
                 session->ContinueIO();
         }
     }
-    if (requests.empty())
-        return;
-
-    // The handlers run without the session lock, so a slow one never holds up Stop, the
-    // client count or the notifications; each replies through its session.
-    for (const Request& request : requests)
-    {
-        if (m_handler)
-            CallHandlerSafely([&] { m_handler(request.session, request.body, request.replyRequested); });
-    }
-    std::lock_guard<std::mutex> guard(m_sessionMutex);
-    for (const Request& request : requests)
-    {
-        if (request.session->GetState() != NamedPipeSession::State::Closed)
-            request.session->ContinueIO();
-    }
+    // The handlers run without the session lock and off this thread, so a slow one holds up
+    // neither the other connections nor Stop, the client count or the notifications; each
+    // replies through its session.
+    for (Request& request : requests)
+        Dispatch(request.session, std::move(request.body), request.replyRequested);
 }
 
 void NamedPipeServer::DeliverNotifications()

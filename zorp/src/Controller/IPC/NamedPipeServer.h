@@ -40,8 +40,8 @@ public:
     NamedPipeSession(const NamedPipeSession&) = delete;
     NamedPipeSession& operator=(const NamedPipeSession&) = delete;
 
-    // Queues the reply frame; the server thread writes it once the handler has returned
-    // (or, for a reply from another thread, at its next turn).
+    // Writes the reply frame at once; what the socket cannot take yet the server thread
+    // writes when there is room.
     bool SendReply(const std::string& text) override;
     bool IsRemote() const override { return true; }
     std::string GetClientName() const override { return m_clientName; }
@@ -58,8 +58,10 @@ private:
     // The socket is readable: take one message. True when it is a request for the handler,
     // whose body and reply flag are returned.
     bool CompleteRead(std::vector<char>& readBuffer, std::string& body, bool& replyRequested);
-    // Starts (or retries) the write of a queued frame.
-    void ContinueIO();
+    // Starts (or retries) the write of a queued frame. Only the server thread closes the
+    // connection on a failed write (it owns the polled descriptors); another thread leaves
+    // the failure for the server thread's next poll.
+    void ContinueIO(bool mayClose = true);
     bool ProcessMessage(std::string& body, bool& replyRequested);
     void StartNotification(const std::string& text);
 
@@ -69,6 +71,7 @@ private:
     const std::shared_ptr<std::mutex> m_lock;
     int m_fd = -1;
     bool m_ioPending = false; // a write waits for room in the socket
+    bool m_handling = false;  // a handler call for this session is in progress
     State m_state = State::Closed;
     std::string m_assembly;
     bool m_replyRequested = false;
@@ -76,7 +79,9 @@ private:
 };
 
 // The message server on a per-user AF_UNIX SOCK_SEQPACKET socket (see RuntimeSocket.h).
-// One thread serves every connection with poll() and a 50 ms tick.
+// One thread serves every connection with poll() and a 50 ms tick; each request's handler
+// runs on a thread of its own, so a slow one holds up only its own connection (a session
+// sends its next request after the reply, and is not read again until its handler returned).
 class NamedPipeServer : public IMessageServer
 {
 public:
@@ -107,6 +112,9 @@ private:
     void DeliverNotifications();
     void DeliverLocalMessages();
     void ReleaseSessions();
+    void Dispatch(const std::shared_ptr<NamedPipeSession>& session, std::string body, bool replyRequested);
+    void ReapHandlerCalls(bool waitForAll);
+    void Wake();
 
     std::string m_threadName;
     RequestHandler m_handler;
@@ -135,6 +143,10 @@ private:
     std::chrono::steady_clock::time_point m_nextListenAttempt;
     bool m_listenProblemLogged = false;
     std::vector<char> m_readBuffer;
+    // The handler calls in progress; owned by the server thread.
+    std::vector<std::future<void>> m_handlerCalls;
+    // Written when a handler call ends, so that the server polls its session again at once.
+    int m_wakeFd = -1;
 };
 
 } // namespace Tarvel::IPC

@@ -14,6 +14,7 @@
 #include "gui/app/CommandLine.h"
 #include "gui/app/ConsoleDialog.h"
 #include "gui/app/ConsoleView.h"
+#include "gui/app/QuitSignals.h"
 #include "gui/app/ScreenshotWriter.h"
 #include "platform/PlatformFolders.h"
 #include "platform/WindowSizeHints.h"
@@ -57,6 +58,7 @@ std::string BaltaroApplication::ProgramFolder()
 void BaltaroApplication::initialise(const juce::String& commandLineParameters)
 {
     JUCE_ASSERT_MESSAGE_THREAD
+    InstallQuitSignals();
     const std::string commandLine = commandLineParameters.toStdString();
     TLOG("init", CLog::Notice, "App Initialise.");
     TLOG("init", CLog::Notice, "Command line:" << commandLine);

@@ -18,6 +18,22 @@
 namespace IpcTest
 {
 
+#if defined(__SANITIZE_THREAD__)
+#define QC_IPC_TEST_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define QC_IPC_TEST_TSAN 1
+#endif
+#endif
+
+// How soon a quick request is answered while others are served: 100 ms, ten times that
+// under ThreadSanitizer, which slows every thread start and lock.
+#ifdef QC_IPC_TEST_TSAN
+inline constexpr std::chrono::milliseconds QuickReplyLimit{1000};
+#else
+inline constexpr std::chrono::milliseconds QuickReplyLimit{100};
+#endif
+
 // Points XDG_RUNTIME_DIR at a fresh folder for the lifetime of the object.
 class ScopedRuntimeFolder
 {

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -490,4 +491,52 @@ TEST_F(ServerTest, AnXdgRuntimeDirOthersCanWriteIsNotUsedAndTheLogSaysWhy)
     EXPECT_TRUE(std::filesystem::exists(state.Path() + "/Tarvel/Tarvel." + ServerName));
     server.Stop();
     savedState ? (void)::setenv("XDG_STATE_HOME", savedState->c_str(), 1) : (void)::unsetenv("XDG_STATE_HOME");
+}
+
+// A slow request holds up only its own connection: forty clients asking at the same time
+// each hear back at once, and the slow one still gets its reply.
+TEST_F(ServerTest, ASlowRequestHoldsUpNoOtherClient)
+{
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    recorder.SetAction([released](const std::shared_ptr<IMessageServer::Session>& session, const std::string& body) {
+        if (body == "slow")
+            released.wait();
+        session->SendReply("echo:" + body);
+    });
+    ASSERT_TRUE(server.Start(recorder.Handler()));
+
+    Client slow(path);
+    ASSERT_TRUE(slow.Send(RequestFrame("C", "slow")));
+    ASSERT_TRUE(WaitFor([&] { return recorder.Count() == 1u; }));
+
+    constexpr int Quick = 40;
+    std::vector<std::unique_ptr<Client>> clients;
+    for (int i = 0; i < Quick; ++i)
+        clients.push_back(std::make_unique<Client>(path));
+    std::vector<std::string> replies(Quick);
+    std::vector<std::chrono::steady_clock::duration> waits(Quick);
+    std::vector<std::thread> asking;
+    for (int i = 0; i < Quick; ++i)
+    {
+        asking.emplace_back([&, i] {
+            const auto begin = std::chrono::steady_clock::now();
+            replies[i] = clients[i]->Ask(RequestFrame("C", std::to_string(i)), 2000);
+            waits[i] = std::chrono::steady_clock::now() - begin;
+        });
+    }
+    for (auto& thread : asking)
+        thread.join();
+    for (int i = 0; i < Quick; ++i)
+    {
+        EXPECT_EQ(replies[i], Reply("echo:" + std::to_string(i)));
+        EXPECT_LT(waits[i], IpcTest::QuickReplyLimit) << "client " << i;
+    }
+
+    // The slow connection is not read again before its own reply, which it then gets.
+    ASSERT_TRUE(slow.Send(RequestFrame("C", "next")));
+    EXPECT_EQ(slow.Receive(200), "<timeout>");
+    release.set_value();
+    EXPECT_EQ(slow.Receive(), Reply("echo:slow"));
+    EXPECT_EQ(slow.Receive(), Reply("echo:next"));
 }
