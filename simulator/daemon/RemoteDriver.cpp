@@ -302,11 +302,15 @@ void RemoteDriver::Control(Reply& reply, const Args&... args)
 
 void RemoteDriver::SetHotplugCallback(std::function<void(const HotplugEvent&)> callback)
 {
-    std::lock_guard lock(m_watchMutex);
+    std::unique_lock lock(m_watchMutex);
     m_wantsNotices = static_cast<bool>(callback);
     m_callback = std::move(callback);
     if (m_wantsNotices && !m_watching)
         StartWatching();
+    // The units present now must be known before one of them can leave: a daemon that went
+    // before the watch thread took stock would take them away unannounced.
+    if (m_wantsNotices && m_watching && !t_inWatchThread)
+        m_delivered.wait_for(lock, kNoticeWait, [&] { return m_stockTaken || !m_watching; });
 }
 
 int RemoteDriver::OpenWatch(uint64_t& seq, std::string& error)
@@ -356,6 +360,7 @@ bool RemoteDriver::StartWatching()
     m_watchFd = fd;
     m_watching = true;
     m_watchRunning = true;
+    m_stockTaken = false;
     m_watchThread = std::thread([this, fd] { WatchLoop(fd); });
     return true;
 }
@@ -447,6 +452,11 @@ void RemoteDriver::WatchLoop(int fd)
     for (;;)
     {
         TakeStock(again);
+        {
+            std::lock_guard lock(m_watchMutex);
+            m_stockTaken = true;
+        }
+        m_delivered.notify_all();
         ReadNotices(fd);
         {
             std::lock_guard lock(m_watchMutex);

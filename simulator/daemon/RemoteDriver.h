@@ -180,6 +180,7 @@ private:
     // Watch thread only.
     std::map<std::string, std::pair<uint16_t, uint16_t>> m_present;
     uint64_t m_deliveredSeq = 0;
+    bool m_stockTaken = false; // the watch thread knows the units present when it started
 };
 
 } // namespace qcsim::daemon
