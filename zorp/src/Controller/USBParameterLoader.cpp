@@ -384,7 +384,7 @@ std::filesystem::path NormalFolder(const std::filesystem::path& folder)
 }
 
 // Includes stay inside the resource folder that holds the top-level map (maps share files
-// across model folders), otherwise inside the top-level map's own folder.
+// across model folders).
 std::string IncludeBoundary(const std::string& topLevelPath)
 {
     const std::filesystem::path file = NormalFolder(topLevelPath);
@@ -397,7 +397,12 @@ std::string IncludeBoundary(const std::string& topLevelPath)
         if (!relative.empty() && *relative.begin() != "..")
             return folder.string();
     }
-    return file.parent_path().string();
+    // Outside the known folders the layout tells the resource folder: "devices/<model>/" maps
+    // lie two levels below it.
+    const std::filesystem::path folder = file.parent_path();
+    if (folder.parent_path().filename() == "devices")
+        return folder.parent_path().parent_path().string();
+    return folder.string();
 }
 
 // The builder's rule for names in descriptions, with ".." allowed while the joined path stays
