@@ -178,8 +178,8 @@ void BaltaroApplication::resized()
     // old size. Fitting the content to it would shrink the view back and pin the window
     // there: ask for the content's size again instead, a few times, then take what the
     // window manager insists on.
-    if (fixedWidth > 0 && fixedHeight > 0 && (getWidth() != fixedWidth || getHeight() != fixedHeight) &&
-        staleSizeRequests < kMaxStaleSizeRequests)
+    if (fixedWidth > 0 && fixedHeight > 0 && getWidth() == previousWidth && getHeight() == previousHeight &&
+        (getWidth() != fixedWidth || getHeight() != fixedHeight) && staleSizeRequests < kMaxStaleSizeRequests)
     {
         ++staleSizeRequests;
         juce::Component::SafePointer<BaltaroApplication> self(this);
@@ -224,6 +224,12 @@ void BaltaroApplication::childBoundsChanged(juce::Component* child)
     if (child != nullptr && child == getContentComponent() && child->getWidth() > 0 && child->getHeight() > 0)
     {
         const juce::BorderSize<int> border = getContentComponentBorder();
+        if (fixedWidth != child->getWidth() + border.getLeftAndRight() ||
+            fixedHeight != child->getHeight() + border.getTopAndBottom())
+        {
+            previousWidth = fixedWidth;
+            previousHeight = fixedHeight;
+        }
         fixedWidth = child->getWidth() + border.getLeftAndRight();
         fixedHeight = child->getHeight() + border.getTopAndBottom();
         staleSizeRequests = 0;

@@ -85,6 +85,8 @@ private:
     // at that size would pin the window there.
     int fixedWidth = 0;
     int fixedHeight = 0;
+    int previousWidth = 0; // the size it kept before, which a stale event carries
+    int previousHeight = 0;
     // Sizes asked for again since the content last changed size (see resized).
     static constexpr int kMaxStaleSizeRequests = 3;
     int staleSizeRequests = 0;
