@@ -167,8 +167,7 @@ void UpdateManager::QueryResourcesServer(const std::map<std::string, std::vector
         }
         if (!received)
         {
-            if (client.GetResult() == HttpClient::ResultNoConnection ||
-                client.GetResult() == HttpClient::ResultTlsFailed)
+            if (client.GetResult() == HttpClient::ResultNoConnection)
             {
                 TLOG(kCategory, CLog::Error, " Could not connect to resources server.");
                 return;

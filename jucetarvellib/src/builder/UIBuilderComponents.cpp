@@ -64,7 +64,10 @@ void UIBuilder::SetGeometryMacrosFromLastChild(const SmartComponent& parent)
     const std::string& name = parent.GetLastChildName();
     if (name.empty())
         return;
-    const SmartComponent* last = parent.GetFirstChildNamed(name);
+    const SmartComponent* last = nullptr;
+    for (size_t i = 0; i < parent.GetSmartChildCount() && last == nullptr; ++i)
+        if (const SmartComponent* child = parent.GetSmartChild(static_cast<int>(i)); child->getName().toStdString() == name)
+            last = child;
     if (last == nullptr)
         return;
     const juce::Rectangle<int> b = last->getBounds();
@@ -148,7 +151,10 @@ void UIBuilder::RegisterComponent(SmartComponent* parent, std::unique_ptr<SmartC
 
     const std::string name = widget->getName().toStdString();
     parent->AddSmartChild(widget.release());
-    SmartComponent* first = parent->GetFirstChildNamed(name);
+    SmartComponent* first = nullptr;
+    for (size_t i = 0; i < parent->GetSmartChildCount() && first == nullptr; ++i)
+        if (SmartComponent* child = parent->GetSmartChild(static_cast<int>(i)); child->getName().toStdString() == name)
+            first = child;
     if (!m_context.components.emplace(name, first).second)
         THROW_TARVEL_EXCEPTION("Component " + name + " already found.");
 }

@@ -38,7 +38,6 @@ SmartComponent::~SmartComponent()
     m_viewControlled = nullptr;
     m_builtInSignals.reset();
     // Children first, while this component still exists as their JUCE parent.
-    m_childByName.clear();
     m_children.clear();
 }
 
@@ -64,10 +63,13 @@ SmartComponent* SmartComponent::FindSmartParent() const
 
 SmartComponent* SmartComponent::FindChild(const std::string& name, bool recursive, SmartComponent** owner)
 {
-    if (const auto it = m_childByName.find(name); it != m_childByName.end())
+    for (ChildRecord& record : m_children)
     {
-        *owner = this;
-        return it->second;
+        if (record.name == name)
+        {
+            *owner = this;
+            return record.child.get();
+        }
     }
     if (recursive)
     {
@@ -84,12 +86,6 @@ void SmartComponent::LogChildNotFound(const std::string& name, bool recursive) c
     TLOG("gui", CLog::Info,
          "Child " << name << " not found for component " << getName() << " - recursive search : "
                   << (recursive ? 1 : 0));
-}
-
-SmartComponent* SmartComponent::GetFirstChildNamed(const std::string& name) const
-{
-    const auto it = m_childByName.find(name);
-    return it != m_childByName.end() ? it->second : nullptr;
 }
 
 SmartComponent* SmartComponent::GetChild(const std::string& name, bool recursive, int depth)
@@ -129,7 +125,7 @@ std::unique_ptr<SmartComponent> SmartComponent::TakeChild(const std::string& nam
     const auto it = std::find_if(records.begin(), records.end(),
                                  [found](const ChildRecord& r) { return r.child.get() == found; });
     std::unique_ptr<SmartComponent> child = std::move(it->child);
-    owner->EraseChildRecord(it, found);
+    records.erase(it);
     owner->removeChildComponent(child.get());
     return child;
 }
@@ -168,29 +164,7 @@ void SmartComponent::AddSmartChild(SmartComponent* child)
     record.absW = b.getWidth();
     record.absH = b.getHeight();
     m_lastChildName = record.name;
-    m_childByName.emplace(record.name, child);
     m_children.push_back(std::move(record));
-}
-
-void SmartComponent::EraseChildRecord(std::vector<ChildRecord>::iterator record, const SmartComponent* child)
-{
-    const auto indexed = m_childByName.find(record->name);
-    const bool wasIndexed = indexed != m_childByName.end() && indexed->second == child;
-    const std::string name = record->name;
-    const size_t position = static_cast<size_t>(record - m_children.begin());
-    m_children.erase(record);
-    if (!wasIndexed)
-        return;
-    // The next child of that name (they follow the removed one) takes its place.
-    m_childByName.erase(indexed);
-    for (size_t i = position; i < m_children.size(); ++i)
-    {
-        if (m_children[i].name == name)
-        {
-            m_childByName.emplace(name, m_children[i].child.get());
-            break;
-        }
-    }
 }
 
 void SmartComponent::RemoveSmartChild(SmartComponent* child)
@@ -200,7 +174,7 @@ void SmartComponent::RemoveSmartChild(SmartComponent* child)
     if (it == m_children.end())
         return;
     (void) it->child.release();
-    EraseChildRecord(it, child);
+    m_children.erase(it);
 }
 
 SmartComponent* SmartComponent::ReleaseSmartChild(const std::string& name)
@@ -210,7 +184,7 @@ SmartComponent* SmartComponent::ReleaseSmartChild(const std::string& name)
     if (it == m_children.end())
         return nullptr;
     SmartComponent* child = it->child.release();
-    EraseChildRecord(it, child);
+    m_children.erase(it);
     return child;
 }
 
@@ -221,7 +195,7 @@ void SmartComponent::DeleteSmartChild(SmartComponent* child)
     if (it == m_children.end())
         return;
     std::unique_ptr<SmartComponent> owned = std::move(it->child);
-    EraseChildRecord(it, child);
+    m_children.erase(it);
 }
 
 void SmartComponent::DeleteAllSmartChildren()
@@ -229,7 +203,6 @@ void SmartComponent::DeleteAllSmartChildren()
     for (ChildRecord& record : m_children)
         record.child.reset();
     m_children.clear();
-    m_childByName.clear();
 }
 
 // ---- Visibility, enablement, alpha ------------------------------------------------------------
