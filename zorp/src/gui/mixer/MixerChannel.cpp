@@ -231,18 +231,35 @@ float MixerChannel::Value(int32_t id) const
 int MixerChannel::IntegerValue(int32_t id)
 {
     // The bank numbers are counts: the value index of a discrete parameter, else the mapped value.
-    const IParameterController& controller = GetParameterController(id);
-    if (controller.IsDiscrete())
-        return controller.GetValueIndex();
-    const float mapped = controller.GetMapping().FromNormalized(controller.GetNormalizedValue());
-    return std::isfinite(mapped) ? static_cast<int>(std::clamp(mapped, -1.0e6f, 1.0e6f)) : 0;
+    try
+    {
+        const IParameterController& controller = GetParameterController(id);
+        if (controller.IsDiscrete())
+            return controller.GetValueIndex();
+        const float mapped = controller.GetMapping().FromNormalized(controller.GetNormalizedValue());
+        return std::isfinite(mapped) ? static_cast<int>(std::clamp(mapped, -1.0e6f, 1.0e6f)) : 0;
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log("gui", CLog::Error, "MixerChannel " + GetListenerName() + " cannot read a parameter: ", e.what());
+        return 0;
+    }
 }
 
 void MixerChannel::Write(int32_t id, float value, bool pause)
 {
     if (id < 0)
         return;
-    SetParamValue(id, value, true);
+    try
+    {
+        SetParamValue(id, value, true);
+    }
+    catch (const std::exception& e)
+    {
+        // A binding without its controller: the other writes of the rule still go out.
+        CLog::Log("gui", CLog::Error, "MixerChannel " + GetListenerName() + " cannot write a parameter: ", e.what());
+        return;
+    }
     if (pause)
         PauseAfterWrite();
 }
@@ -406,7 +423,15 @@ void MixerChannel::ResetLevel(int side)
     const int32_t level = At(m_level, side);
     if (level < 0)
         return;
-    const float value = GetParameterController(level).GetDefaultNormalizedValue();
+    float value = 0.0f;
+    try
+    {
+        value = GetParameterController(level).GetDefaultNormalizedValue();
+    }
+    catch (const std::exception&)
+    {
+        return;
+    }
     Write(level, value);
     // The notification of this write is ignored while the strip updates: the next group move
     // must still start from the level written here, not from the one before.
