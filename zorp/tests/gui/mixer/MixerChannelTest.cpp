@@ -363,3 +363,37 @@ TEST_F(Strips, AMixCopyTakesShowsLevelsAndSwitches)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(Strips, AuxSendsFollowTheSelectionAndGroupsClearWithTheirSide)
+{
+    const Strings extra{"Select", "Aux3Level", "Aux3Mute", "Group"};
+    BuildAndInit(StripNode("S0", extra) + StripNode("S1", extra) + StripNode("S2", {"Select"}));
+    ShowAll({"S0", "S1", "S2"});
+    Set("S0 Select0", 1.0f);
+    Hold(juce::ModifierKeys(juce::ModifierKeys::ctrlModifier));
+    Set("S1 Select1", 1.0f);
+    Set("S2 Select0", 1.0f);
+    Writes();
+
+    // A send of a selected side reaches the selected sides of the others; S2 has no such bus.
+    Set("S0 Aux3Level0", 0.4f);
+    EXPECT_EQ(Writes(), Strings{"S1 Aux3Level1"});
+    // A send mute with Alt reaches every visible side that has the bus.
+    Hold(juce::ModifierKeys(juce::ModifierKeys::altModifier));
+    Set("S1 Aux3Mute0", 1.0f);
+    Strings written = Writes();
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (Strings{"S0 Aux3Mute0", "S0 Aux3Mute1", "S1 Aux3Mute1"}));
+
+    // A side hidden: its group is cleared with its mute and solo.
+    Registry().SetParamValue(ids["S0 Group1"], 1.0f, false);
+    Hold({});
+    Set("S0 Show1", 0.0f);
+    EXPECT_FLOAT_EQ(Get("S0 Group1"), 0.0f);
+    EXPECT_FLOAT_EQ(Get("S0 Mute1"), 1.0f);
+}
+
+} // namespace
