@@ -126,6 +126,9 @@ private:
         int32_t blockId = -1;
     };
 
+    // LoadXML with the folder every include must stay in (empty: found at the first include).
+    static bool LoadXMLWithin(SShared& context, const std::string& path, UsbIds& usbIds, ParamMap& params,
+                              MemoryBlockMap& blocks, uint32_t& nextParamId, bool include, std::string boundary);
     static bool ReadInterface(Targets& targets, const XmlNode& node);
     static bool ReadEntity(Targets& targets, const AddressContext& context, const XmlNode& node);
     static bool ReadParamAddress(Targets& targets, const XmlNode& node, const AddressContext& context);

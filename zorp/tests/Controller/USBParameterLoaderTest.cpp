@@ -364,6 +364,29 @@ TEST_F(LoaderTest, IncludeCyclesAndDeepNestingAreRefusedNamingTheFile)
                                      " refused: more than 16 parameter files nested"));
 }
 
+TEST_F(LoaderTest, IncludesMayNotLeaveTheMapsFolder)
+{
+    LogCapture log({"parameters"});
+    const std::string outside = m_folder / "x.xml";
+    Loaded result = Load({{"res/m.xml", Internal(R"(<p name="M" paramid="next"/>)"
+                                                 R"(<xmlfile_parameters title="up" filename="../x.xml"/>)"
+                                                 R"(<xmlfile_parameters title="back" filename="..\x.xml"/>)"
+                                                 R"(<xmlfile_parameters title="deep" filename="sub/../../x.xml"/>)"
+                                                 R"(<xmlfile_parameters title="abs" filename=")" +
+                                                 outside +
+                                                 R"("/>)"
+                                                 R"(<xmlfile_parameters title="in" filename="../res/in.xml"/>)")},
+                          {"x.xml", Internal(R"(<p name="Outside" paramid="next"/>)")},
+                          {"res/in.xml", Internal(R"(<p name="Inside" paramid="next"/>)")}});
+    EXPECT_TRUE(result.ok);
+    EXPECT_EQ(result.Names(), "M,Inside");
+    for (const std::string name : {"../x.xml", "..\\x.xml", "sub/../../x.xml", outside.c_str()})
+    {
+        EXPECT_TRUE(log.Has("error", "[XML] Include of " + name + " in " + (m_folder / "res/m.xml") + " refused"))
+            << name;
+    }
+}
+
 TEST_F(LoaderTest, AFileReachedThroughALinkIsTheFileItself)
 {
     LogCapture log({"parameters"});
