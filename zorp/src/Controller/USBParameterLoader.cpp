@@ -383,28 +383,6 @@ std::filesystem::path NormalFolder(const std::filesystem::path& folder)
     return normal;
 }
 
-// Includes stay inside the resource folder that holds the top-level map (maps share files
-// across model folders).
-std::string IncludeBoundary(const std::string& topLevelPath)
-{
-    const std::filesystem::path file = NormalFolder(topLevelPath);
-    for (const std::string& resources : Tarvel::Resources::GetInstance()->GetSearchList())
-    {
-        if (resources.empty() || !std::filesystem::path(resources).is_absolute())
-            continue;
-        const std::filesystem::path folder = NormalFolder(resources);
-        const std::filesystem::path relative = file.lexically_relative(folder);
-        if (!relative.empty() && *relative.begin() != "..")
-            return folder.string();
-    }
-    // Outside the known folders the layout tells the resource folder: "devices/<model>/" maps
-    // lie two levels below it.
-    const std::filesystem::path folder = file.parent_path();
-    if (folder.parent_path().filename() == "devices")
-        return folder.parent_path().parent_path().string();
-    return folder.string();
-}
-
 // The builder's rule for names in descriptions, with ".." allowed while the joined path stays
 // inside the boundary: never an absolute name, a drive letter or a way out.
 bool IncludeStaysWithin(std::string_view name, const std::string& joined, const std::string& boundary)
@@ -493,6 +471,29 @@ bool USBParameterLoader::LoadXML(SShared& context, const std::string& path, UsbI
                                  MemoryBlockMap& blocks, uint32_t& nextParamId, bool include)
 {
     return LoadXMLWithin(context, path, usbIds, params, blocks, nextParamId, include, {});
+}
+
+// Includes stay inside the resource folder that holds the top-level map (maps share files
+// across model folders). "devices/<model>/" maps lie two levels below it. The layout is asked
+// first: the builder puts the open unit's own folder at the front of the search list, which
+// would otherwise shut a model's map in its own folder.
+std::string USBParameterLoader::IncludeBoundary(const std::string& topLevelPath,
+                                                const std::vector<std::string>& searchList)
+{
+    const std::filesystem::path file = NormalFolder(topLevelPath);
+    const std::filesystem::path folder = file.parent_path();
+    if (folder.parent_path().filename() == "devices")
+        return folder.parent_path().parent_path().string();
+    for (const std::string& resources : searchList)
+    {
+        if (resources.empty() || !std::filesystem::path(resources).is_absolute())
+            continue;
+        const std::filesystem::path listed = NormalFolder(resources);
+        const std::filesystem::path relative = file.lexically_relative(listed);
+        if (!relative.empty() && *relative.begin() != "..")
+            return listed.string();
+    }
+    return folder.string();
 }
 
 bool USBParameterLoader::LoadXMLWithin(SShared& context, const std::string& path, UsbIds& usbIds, ParamMap& params,
@@ -985,7 +986,7 @@ bool USBParameterLoader::ReadInternalNode(Targets& targets, const XmlNode& eleme
             THROW_TARVEL_EXCEPTION("Node " + std::string(*title) + " havn't filename attribute.");
         // Found on the first include: the file being read is then the top-level one.
         if (targets.boundary.empty())
-            targets.boundary = IncludeBoundary(targets.path);
+            targets.boundary = IncludeBoundary(targets.path, Tarvel::Resources::GetInstance()->GetSearchList());
         const std::string included = JoinIncludePath(targets.path, *fileName);
         if (!IncludeStaysWithin(*fileName, included, targets.boundary))
         {

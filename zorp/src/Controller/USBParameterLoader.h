@@ -116,6 +116,10 @@ public:
     // leading "0" octal).
     static bool LoadOnlyUsbIds(const std::string& path, int32_t& vendorId, int32_t& productId);
 
+    // The folder a top-level map's includes may not leave: the resource folder above
+    // "devices/<model>/", else the first folder of the search list that holds the map.
+    static std::string IncludeBoundary(const std::string& topLevelPath, const std::vector<std::string>& searchList);
+
 private:
     struct Targets;
     struct AddressContext

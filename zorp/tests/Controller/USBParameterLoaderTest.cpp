@@ -387,6 +387,26 @@ TEST_F(LoaderTest, IncludesMayNotLeaveTheMapsFolder)
     }
 }
 
+// A model's map may include the resource folder's shared files even when the builder has put
+// the model's own folder first in the search list (it does when a unit's interface opens).
+TEST(IncludeBoundary, IsTheResourceFolderOfAModelsMap)
+{
+    const struct
+    {
+        const char* map;
+        std::vector<std::string> searchList;
+        const char* boundary;
+    } cases[] = {
+        {"/r/devices/QL4/param.xml", {"/r/devices/QL4/", "/r/"}, "/r"},
+        {"/r/devices/QL4/param.xml", {}, "/r"},
+        {"/r/devices/QL4/../QL1/param.xml", {"/r/devices/QL4/"}, "/r"},
+        {"/a/maps/m.xml", {"relative/", "/b/", "/a/"}, "/a"},
+        {"/a/maps/m.xml", {"/b/"}, "/a/maps"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(USBParameterLoader::IncludeBoundary(c.map, c.searchList), c.boundary) << c.map;
+}
+
 TEST_F(LoaderTest, AFileReachedThroughALinkIsTheFileItself)
 {
     LogCapture log({"parameters"});
