@@ -440,7 +440,9 @@ TEST_F(ConsoleProgramTest, AFloodOfSwitchesIsAnsweredAndTheWindowRepaints)
             thread.join();
         for (const std::string& reply : replies)
             EXPECT_NE(reply.find(R"("status": "success")"), std::string::npos) << reply;
-        EXPECT_TRUE(WaitForColour(window, kMuteX, kSoloY, strips[round % 2], 5s)) << "the window shows another unit";
+        EXPECT_TRUE(WaitForColour(window, kMuteX, kSoloY, strips[round % 2], 5s))
+            << "the window shows another unit\n"
+            << ConsoleOutput();
     }
 }
 
