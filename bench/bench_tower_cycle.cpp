@@ -3,8 +3,9 @@
 // (32 entries each for the volatiles, settings and globals blocks, and a renamed channel that
 // the unit sends as a full read of the names block), the posted values then applied to the
 // registry as the message thread would. The floor is the period itself (25 ms): the ratio is
-// the share of the scheduler thread the cycle takes (goal: under 0.04). Also the full read at
-// open, from ReadAll to a drained message queue.
+// the share of the scheduler thread the cycle takes (goal: under 0.04). Also the full read,
+// from ReadAll to a drained message queue: at open and again later (what differs from the
+// registry, and the values posted always).
 #include "State/StateTestSupport.h"
 
 #include "BaltaroLib/BTSSDevice.h"
@@ -174,6 +175,26 @@ void ReadAll(benchmark::State& state)
     state.counters["posts"] = benchmark::Counter(static_cast<double>(posted), benchmark::Counter::kAvgIterations);
 }
 
+// The read at open, into a registry that holds the map's defaults.
+void FirstReadAll(benchmark::State& state)
+{
+    size_t posted = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto rig = std::make_unique<Rig>();
+        if (!rig->Start(state))
+            return;
+        state.ResumeTiming();
+        rig->controller->ReadAll();
+        posted += rig->host.Drain();
+        state.PauseTiming();
+        rig.reset();
+        state.ResumeTiming();
+    }
+    state.counters["posts"] = benchmark::Counter(static_cast<double>(posted), benchmark::Counter::kAvgIterations);
+}
+
 void Period(benchmark::State& state)
 {
     for (auto _ : state)
@@ -186,6 +207,9 @@ int main(int argc, char** argv)
 {
     benchmark::RegisterBenchmark("tower/update_cycle_4_blocks", UpdateCycle)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("tower/read_all_to_drained_queue", ReadAll)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("tower/first_read_all_to_drained_queue", FirstReadAll)
+        ->Unit(benchmark::kMicrosecond)
+        ->Iterations(10);
     benchmark::RegisterBenchmark("floor/period_25ms", Period)->Unit(benchmark::kMicrosecond);
 
     benchmark::Initialize(&argc, argv);
@@ -197,5 +221,7 @@ int main(int argc, char** argv)
         std::printf("ratio update cycle / 25 ms period: %6.4f (goal under 0.04)\n", *ratio);
     if (const auto ratio = reporter.Ratio("tower/read_all_to_drained_queue", "floor/period_25ms"))
         std::printf("ratio full read to drained queue / 25 ms period: %6.4f\n", *ratio);
+    if (const auto ratio = reporter.Ratio("tower/first_read_all_to_drained_queue/iterations:10", "floor/period_25ms"))
+        std::printf("ratio first full read to drained queue / 25 ms period: %6.4f\n", *ratio);
     return 0;
 }
