@@ -63,8 +63,8 @@ std::vector<Write> Writes()
     return out;
 }
 
-// Word ranges of the texts (and the reserved words) that random words leave alone.
-bool IsTextWord(int block, int word)
+// Words that random values leave alone: the texts, and the globals' reserved words.
+bool IsLeftAlone(int block, int word)
 {
     if (block == 0)
         return word >= 24 && word < 46;
@@ -154,7 +154,7 @@ TEST_F(VirtualTower, EveryBindingReadsTheUnitsFieldAfterReadAll)
     {
         for (int word = 0; word < b.words; ++word)
         {
-            if (IsTextWord(b.block, word) || (b.block == 3 && word >= 13 && word < 17))
+            if (IsLeftAlone(b.block, word))
                 continue;
             state << (first ? "" : ", ") << '"' << b.block << '.' << word << "\": " << (random() & 0xFFFF);
             first = false;
