@@ -263,6 +263,29 @@ bool IsFieldWrite(const qcsim_log_entry& entry)
     return entry.request == 0x22 && entry.direction == QCSIM_DIR_OUT;
 }
 
+// Waits until no request that matches has come for the quiet time, so late writes of an
+// earlier gesture cannot be taken for those of the next one on a busy machine.
+bool WaitForQuiet(const std::function<bool(const qcsim_log_entry&)>& match,
+                  std::chrono::milliseconds quiet = 600ms, std::chrono::milliseconds limit = 15s)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    size_t seen = Requests(0, match).size();
+    auto since = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() < end)
+    {
+        std::this_thread::sleep_for(50ms);
+        const size_t now = Requests(0, match).size();
+        if (now != seen)
+        {
+            seen = now;
+            since = std::chrono::steady_clock::now();
+        }
+        else if (std::chrono::steady_clock::now() - since >= quiet)
+            return true;
+    }
+    return false;
+}
+
 bool IsDarkened(long colour, long original)
 {
     return colour >= 0 && !SameColour(colour, original) && (colour & 0xFF) < (original & 0xFF);
@@ -348,7 +371,7 @@ TEST_F(ConsoleProgramTest, UnitAndScreenFollowEachOther)
     x.Click(window, kMuteX + 28, kMuteY);
     ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, 10s));
     ASSERT_TRUE(WaitUntil([&] { return !Requests(mark, IsFieldWrite).empty(); }, 5s));
-    std::this_thread::sleep_for(600ms);
+    ASSERT_TRUE(WaitForQuiet(IsFieldWrite));
     const std::vector<qcsim_log_entry> writes = Requests(mark, IsFieldWrite);
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_EQ(writes[0].w_value & 0xFF, 0) << "sub-index of channel 1";
@@ -417,7 +440,9 @@ TEST_F(ConsoleProgramTest, AFloodOfSwitchesIsAnsweredAndTheWindowRepaints)
             thread.join();
         for (const std::string& reply : replies)
             EXPECT_NE(reply.find(R"("status": "success")"), std::string::npos) << reply;
-        EXPECT_TRUE(WaitForColour(window, kMuteX, kSoloY, strips[round % 2], 5s)) << "the window shows another unit";
+        EXPECT_TRUE(WaitForColour(window, kMuteX, kSoloY, strips[round % 2], 5s))
+            << "the window shows another unit\n"
+            << ConsoleOutput();
     }
 }
 
@@ -772,13 +797,13 @@ TEST_F(ConsoleProgramTest, AFaderDragWritesOnlyTheLevelsItPasses)
     // IN 1 of the main mix to the bottom (the drag goes on past the fader's end).
     constexpr int kFaderBottomY = 296;
     x.Drag(window, kFaderX, 240, kFaderX, 640, 20);
-    std::this_thread::sleep_for(600ms);
+    ASSERT_TRUE(WaitForQuiet(IsFieldWrite)) << "the fader kept writing";
 
     // Then 10 pixels up.
     const uint32_t mark = qcsim_log_count();
     x.Drag(window, kFaderX, kFaderBottomY, kFaderX, kFaderBottomY - 10, 10);
     ASSERT_TRUE(WaitUntil([&] { return !Requests(mark, IsFieldWrite).empty(); }, 5s)) << "the fader wrote nothing";
-    std::this_thread::sleep_for(600ms);
+    ASSERT_TRUE(WaitForQuiet(IsFieldWrite));
     const std::vector<uint32_t> writes = RequestIndices(mark, IsFieldWrite);
     ASSERT_FALSE(writes.empty());
     const std::vector<int16_t> last = Words(writes.back());
@@ -844,18 +869,20 @@ TEST_F(ConsoleProgramTest, ASoftwareMixerKnobDragSendsEachBlockOnce)
     const Window window = WaitForWindow();
     ASSERT_NE(window, 0u) << ConsoleOutput();
     ASSERT_TRUE(WaitForColour(window, kMuteX, kSoloY, kStripColour, kStartLimit)) << "no QL1 interface";
+    const auto isDspWrite = [](const qcsim_log_entry& e) {
+        return std::string(e.call) == "SetDspProperty" && e.request == 200;
+    };
+    // The mixer's set-up blocks are all sent before the drag.
     std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(WaitForQuiet(isDspWrite));
 
     // MIX 1, the USB pair's pan: ten steps of two pixels up.
     constexpr int kPanX = 484;
     constexpr int kPanY = 438;
-    const auto isDspWrite = [](const qcsim_log_entry& e) {
-        return std::string(e.call) == "SetDspProperty" && e.request == 200;
-    };
     const uint32_t mark = qcsim_log_count();
     x.Drag(window, kPanX, kPanY, kPanX, kPanY - 20, 10);
     ASSERT_TRUE(WaitUntil([&] { return !Requests(mark, isDspWrite).empty(); }, 5s)) << "the knob sent nothing";
-    std::this_thread::sleep_for(600ms);
+    ASSERT_TRUE(WaitForQuiet(isDspWrite));
     std::map<std::vector<uint8_t>, int> blocks;
     for (const uint32_t index : RequestIndices(mark, isDspWrite))
     {
