@@ -435,6 +435,12 @@ TEST_F(TowerOnVirtualUnit, RenamedUnitShowsInTheDeviceList)
     EXPECT_TRUE(PumpUntil([&] { return listed("Studio A"); }, 10s));
 }
 
+TEST_F(TowerOnVirtualUnit, OpensWithTheNameOfItsCurrentPreset)
+{
+    Start(R"({"3.iCURRENTPRESET": 3})");
+    EXPECT_TRUE(PumpUntil([&] { return Record("CurrentPresetName").value.GetText() == "Preset 3"; }, 10s));
+}
+
 // Words outside what the unit should send are logged; the polling goes on.
 TEST_F(TowerOnVirtualUnit, OutOfRangeWordsLeaveThePollingRunning)
 {
