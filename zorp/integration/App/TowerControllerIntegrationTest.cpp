@@ -252,9 +252,12 @@ TEST_F(TowerOnVirtualUnit, SampleRateOfTheRegistryReachesTheUnit)
     SetScaled("Sample Rate", 96000.f);
     EXPECT_TRUE(PumpUntil([&] { return controller->GetCurrentDevice()->GetSampleRate() == 96000u; }, 10s));
     EXPECT_TRUE(PumpUntil([&] { return Scaled("SampleRateGroup") == 1.f; }));
-    EXPECT_TRUE(PumpUntil([&] { return Value("MainMixChanShow_24") == 0.f && Value("MainMixChanShow_31") == 0.f; }));
+    // The show words and the stereo words are posted apart: wait for both.
+    EXPECT_TRUE(PumpUntil([&] {
+        return Value("MainMixChanShow_24") == 0.f && Value("MainMixChanShow_31") == 0.f &&
+               Value("MainMixChanStereoShow_12") == 0.f;
+    }));
     EXPECT_EQ(Value("MainMixChanShow_23"), 1.f);
-    EXPECT_EQ(Value("MainMixChanStereoShow_12"), 0.f);
     EXPECT_EQ(Value("MainMixChanStereoShow_11"), 1.f);
 }
 
