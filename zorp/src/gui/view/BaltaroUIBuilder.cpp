@@ -17,6 +17,7 @@
 #include "gui/meters/BaltaroVuMeter.h"
 #include "gui/mixer/MixerComponent.h"
 #include "gui/presets/BaltaroPresetComponent.h"
+#include "gui/presets/SoftwareMixerToolbar.h"
 #include "gui/routing/MatrixHeaderTextBox.h"
 #include "gui/routing/RoutingMatrixComponent.h"
 #include "gui/sliders/BaltaroSliderFactory.h"
@@ -147,6 +148,8 @@ SmartComponent* BaltaroUIBuilder::CreateComponent(const XmlNode& node, const std
     }
     if (tag == "btpresetcomponent")
         return BaltaroPresetComponent::Create(node, m_context, title);
+    if (tag == "sls-toolbar")
+        return SoftwareMixerToolbar::Create(node, title, *this, m_controller);
     return nullptr;
 }
 
