@@ -278,7 +278,9 @@ def software_mixer_params(inputs):
                 else:
                     params.append(pan("SLS_%s_Pan_%d_%d" % (row, mix, c)))
                     params[-1].attributes.update(SLS_STATE)
-                params.append(Param("SLS_%s_Mute_%d_%d" % (row, mix, c), OFF_ON, valtype="value", **SLS_STATE))
+                # Unmuted by default: a reset or the Default preset must not mute the mix.
+                params.append(Param("SLS_%s_Mute_%d_%d" % (row, mix, c), OFF_ON, valtype="value",
+                                    defaultvalnorm="0", **SLS_STATE))
     params += [level("SLS_Output_Level_%d" % mix, **SLS_STATE) for mix in range(3)]
 
     params += [meter("SLS_Input_Vu_%d" % c) for c in range(inputs)]
