@@ -85,13 +85,24 @@ T* RequiredAs(UIBuilder& builder, const std::string& name, const char* kind)
     return typed;
 }
 
-// The height the description gave the child, before any scaling.
-int DeclaredHeight(SmartComponent& child)
+// The bounds the description gave the child, before any scaling: its parent lays a hidden
+// template out in proportion to itself, so its current bounds follow the drop-down's height.
+juce::Rectangle<int> DeclaredBounds(SmartComponent& child)
 {
     if (SmartComponent* parent = child.FindSmartParent())
         if (const auto* record = parent->GetChildRecord(&child))
-            return static_cast<int>(record->absH);
-    return child.getHeight();
+            return juce::Rectangle<double>(record->absX, record->absY, record->absW, record->absH).toNearestInt();
+    return child.getBounds();
+}
+
+int DeclaredHeight(SmartComponent& child)
+{
+    return DeclaredBounds(child).getHeight();
+}
+
+juce::Rectangle<int> Scaled(const juce::Rectangle<int>& bounds, float scale)
+{
+    return bounds.toFloat().transformedBy(juce::AffineTransform::scale(scale)).toNearestInt();
 }
 
 } // namespace
@@ -106,7 +117,11 @@ SoftwareMixerToolbar::SoftwareMixerToolbar(const std::string& name, BaltaroContr
     , m_builder(builder)
     , m_menuRunner(&RunMenuModally)
 {
-    std::string resources = Resources::GetInstance()->GetResourcesFolder();
+    // The resources folder is the device description's own while it is built: the presets are
+    // found over the search list, as the maps are.
+    std::string resources;
+    if (!Resources::GetInstance()->FindFile("preset", resources, false, true))
+        resources = Resources::GetInstance()->GetResourcesFolder();
     while (!resources.empty() && (resources.back() == '/' || resources.back() == '\\'))
         resources.pop_back();
     std::string data;
@@ -235,8 +250,12 @@ void SoftwareMixerToolbar::onSmartComponentDeleted(SmartComponent* component)
 void SoftwareMixerToolbar::UpdateChildrenLayout()
 {
     SmartComponent::UpdateChildrenLayout();
-    if (m_listDropdown != nullptr && m_listDropdown->isVisible())
+    // A list left open where the toolbar was would point at the wrong place; a layout that
+    // leaves the toolbar where it is (the list opening lays its parent out) keeps it.
+    const juce::Rectangle<int> bounds = getScreenBounds();
+    if (bounds != m_laidOutBounds && m_listDropdown != nullptr && m_listDropdown->isVisible())
         m_listDropdown->Hide();
+    m_laidOutBounds = bounds;
 }
 
 // ---- Parameters -------------------------------------------------------------------------------
@@ -781,19 +800,35 @@ void SoftwareMixerToolbar::BuildPresetListDropdown()
     RefreshPresetList();
     if (m_listDropdown == nullptr)
         return;
-    Flex* container = FindFirst<Flex>(*m_listDropdown);
     IButton* entryTemplate = FindFirst<IButton>(*m_listDropdown);
     ZoomableComponent* scroll = FindFirst<ZoomableComponent>(*m_listDropdown);
+    Flex* container = FindFirst<Flex>(*m_listDropdown);
+    // The scroll view holds its content in its viewport, outside its own children.
+    if (container == nullptr && scroll != nullptr)
+    {
+        auto* content = dynamic_cast<SmartComponent*>(scroll->GetViewport().getViewedComponent());
+        container = dynamic_cast<Flex*>(content);
+        if (container == nullptr && content != nullptr)
+            container = FindFirst<Flex>(*content);
+    }
     if (container == nullptr || entryTemplate == nullptr)
         throw CException(std::string(kListDropdown) + " needs an entry container and an entry template.",
                          TARVEL_SOURCE_FILE_NAME, __LINE__);
     SmartComponent* iconTemplate = entryTemplate->GetSmartChildCount() > 0 ? entryTemplate->GetSmartChild(0) : nullptr;
 
     DeleteEntries();
+    const float scale = GetRenderScale();
+    const juce::Rectangle<int> entryBounds = Scaled(DeclaredBounds(*entryTemplate), scale);
+    // Its drawables' settings are copied: they must be those of an entry's size, not of the size
+    // the last drop-down height left the hidden template with.
+    entryTemplate->setBounds(entryBounds);
+    if (iconTemplate != nullptr)
+        iconTemplate->setBounds(Scaled(DeclaredBounds(*iconTemplate), scale));
     for (const PresetListEntry& preset : m_presetList)
     {
         auto* entry = new IButton(preset.name);
-        entry->setBounds(entryTemplate->getBounds());
+        // Built by code, not read from a description: no flex margins of its own.
+        entry->flexMarginLeft = entry->flexMarginRight = entry->flexMarginTop = entry->flexMarginBottom = 0;
         entry->CopyAttributesFrom(*entryTemplate);
         entry->GetActiveDrawable().CopyAttributesFrom(entryTemplate->GetActiveDrawable());
         entry->GetHoverActiveDrawable().CopyAttributesFrom(entryTemplate->GetHoverActiveDrawable());
@@ -802,20 +837,26 @@ void SoftwareMixerToolbar::BuildPresetListDropdown()
         entry->GetActiveDrawable().SetText(preset.name);
         entry->GetHoverActiveDrawable().SetText(preset.name);
         entry->GetHoverDrawable().SetText(preset.name);
+        entry->setBounds(entryBounds);
         SmartComponent* icon = nullptr;
         if (preset.factory && iconTemplate != nullptr)
         {
             icon = new SmartComponent(preset.name + "Icon");
-            icon->setBounds(iconTemplate->getBounds());
             icon->CopyAttributesFrom(*iconTemplate);
+            icon->setBounds(iconTemplate->getBounds());
             icon->setInterceptsMouseClicks(false, false);
             entry->addAndMakeVisible(icon);
             entry->AddSmartChild(icon);
+            // Child records hold the description's units, as if the icon had been described.
+            const juce::Rectangle<int> b = icon->getBounds();
+            entry->UpdateChildRecordBounds(icon, b.getX(), b.getY(), b.getWidth(), b.getHeight());
         }
         entry->SetToggleState(preset.name == m_currentName && preset.factory == m_factory);
         AddListener(entry, this);
         container->addAndMakeVisible(entry);
         container->AddSmartChild(entry);
+        container->UpdateChildRecordBounds(entry, entryBounds.getX(), entryBounds.getY(), entryBounds.getWidth(),
+                                           entryBounds.getHeight());
         m_entryButtons.push_back(entry);
         m_entryIcons.push_back(icon);
         m_entryFactory.push_back(preset.factory);
@@ -824,7 +865,6 @@ void SoftwareMixerToolbar::BuildPresetListDropdown()
     // Capped at the drop-down's own height, with a vertical bar once the list reaches it.
     if (m_declaredDropdownHeight < 0)
         m_declaredDropdownHeight = DeclaredHeight(*m_listDropdown);
-    const float scale = GetRenderScale();
     const float maximum = scale * static_cast<float>(m_declaredDropdownHeight);
     const float list =
         scale * static_cast<float>(m_presetList.size()) * static_cast<float>(DeclaredHeight(*entryTemplate));
@@ -839,6 +879,7 @@ void SoftwareMixerToolbar::BuildPresetListDropdown()
     container->UpdateLayout();
     if (scroll != nullptr)
         scroll->UpdateChildrenLayout();
+    m_listDropdown->repaint();
 }
 
 void SoftwareMixerToolbar::SelectPreviousPreset()

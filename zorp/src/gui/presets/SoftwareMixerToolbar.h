@@ -231,6 +231,7 @@ private:
     // Set by a save that failed, so that the flow that waited for it stops.
     bool m_saveFailed = false;
     int m_declaredDropdownHeight = -1;
+    juce::Rectangle<int> m_laidOutBounds;
 
     std::string m_factoryRoot;
     std::string m_userRoot;
