@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -16,6 +17,7 @@
 #include "Resources.h"
 #include "binding/ParametersAttributes.h"
 #include "builder/UIBuilder.h"
+#include "graphics/AttributesHolder.h"
 #include "language/SShared.h"
 #include "language/XMLUtils.h"
 #include "platform/PlatformFolders.h"
@@ -100,12 +102,67 @@ int DeclaredHeight(SmartComponent& child)
     return DeclaredBounds(child).getHeight();
 }
 
+// What CopyAttributesFrom would write from a template into a fresh object of its class, found
+// once and then written into each of many fresh objects: comparing every attribute for each
+// of hundreds of entries costs far more than the few writes.
+class TemplateAttributes
+{
+public:
+    TemplateAttributes(const JuceTarvelLib::AttributesHolder& source, const JuceTarvelLib::AttributesHolder& fresh)
+    {
+        const JuceTarvelLib::AttributeTable& mine = fresh.GetAttributeDescriptors();
+        const JuceTarvelLib::AttributeTable& theirs = source.GetAttributeDescriptors();
+        for (const auto& [name, entry] : mine.descriptors)
+        {
+            if ((entry.flags & JuceTarvelLib::AttributeFlagNotCopied) != 0)
+                continue;
+            const JuceTarvelLib::AttributeDescriptor* from = &entry;
+            if (&mine != &theirs)
+            {
+                const auto found = theirs.descriptors.find(name);
+                if (found == theirs.descriptors.end() || found->second.type != entry.type)
+                    continue;
+                from = &found->second;
+            }
+            JuceTarvelLib::AttributeValue wanted = from->getter(source);
+            const JuceTarvelLib::AttributeValue current = entry.getter(fresh);
+            if (!(current.IsSameKind(wanted) && current == wanted))
+                m_writes.emplace_back(&entry, std::move(wanted));
+        }
+    }
+    size_t Count() const { return m_writes.size(); }
+    void WriteInto(JuceTarvelLib::AttributesHolder& target) const
+    {
+        for (const auto& [descriptor, value] : m_writes)
+            descriptor->setter(target, value);
+    }
+
+private:
+    std::vector<std::pair<const JuceTarvelLib::AttributeDescriptor*, JuceTarvelLib::AttributeValue>> m_writes;
+};
+
 juce::Rectangle<int> Scaled(const juce::Rectangle<int>& bounds, float scale)
 {
     return bounds.toFloat().transformedBy(juce::AffineTransform::scale(scale)).toNearestInt();
 }
 
 } // namespace
+
+struct SoftwareMixerToolbar::EntryPrototype
+{
+    EntryPrototype(IButton& entryTemplate, SmartComponent* iconTemplate)
+        : entry(entryTemplate, IButton(""))
+        , active(entryTemplate.GetActiveDrawable(), IButton("").GetActiveDrawable())
+        , hoverActive(entryTemplate.GetHoverActiveDrawable(), IButton("").GetHoverActiveDrawable())
+    {
+        if (iconTemplate != nullptr)
+            icon.emplace(*iconTemplate, SmartComponent(""));
+    }
+    TemplateAttributes entry;
+    TemplateAttributes active;
+    TemplateAttributes hoverActive;
+    std::optional<TemplateAttributes> icon;
+};
 
 SoftwareMixerToolbar::SoftwareMixerToolbar(const std::string& name, BaltaroController* controller,
                                            IParameterControllerGenerator* generator,
@@ -824,25 +881,27 @@ void SoftwareMixerToolbar::BuildPresetListDropdown()
     entryTemplate->setBounds(entryBounds);
     if (iconTemplate != nullptr)
         iconTemplate->setBounds(Scaled(DeclaredBounds(*iconTemplate), scale));
+    if (m_prototype == nullptr)
+        m_prototype = std::make_unique<EntryPrototype>(*entryTemplate, iconTemplate);
+    const EntryPrototype& prototype = *m_prototype;
     for (const PresetListEntry& preset : m_presetList)
     {
         auto* entry = new IButton(preset.name);
         // Built by code, not read from a description: no flex margins of its own.
         entry->flexMarginLeft = entry->flexMarginRight = entry->flexMarginTop = entry->flexMarginBottom = 0;
-        entry->CopyAttributesFrom(*entryTemplate);
-        entry->GetActiveDrawable().CopyAttributesFrom(entryTemplate->GetActiveDrawable());
-        entry->GetHoverActiveDrawable().CopyAttributesFrom(entryTemplate->GetHoverActiveDrawable());
-        entry->GetHoverDrawable().CopyAttributesFrom(entryTemplate->GetHoverDrawable());
+        prototype.entry.WriteInto(*entry);
+        prototype.active.WriteInto(entry->GetActiveDrawable());
+        prototype.hoverActive.WriteInto(entry->GetHoverActiveDrawable());
         entry->SetText(preset.name);
         entry->GetActiveDrawable().SetText(preset.name);
         entry->GetHoverActiveDrawable().SetText(preset.name);
         entry->GetHoverDrawable().SetText(preset.name);
         entry->setBounds(entryBounds);
         SmartComponent* icon = nullptr;
-        if (preset.factory && iconTemplate != nullptr)
+        if (preset.factory && iconTemplate != nullptr && prototype.icon)
         {
             icon = new SmartComponent(preset.name + "Icon");
-            icon->CopyAttributesFrom(*iconTemplate);
+            prototype.icon->WriteInto(*icon);
             icon->setBounds(iconTemplate->getBounds());
             icon->setInterceptsMouseClicks(false, false);
             entry->addAndMakeVisible(icon);
@@ -851,7 +910,9 @@ void SoftwareMixerToolbar::BuildPresetListDropdown()
             const juce::Rectangle<int> b = icon->getBounds();
             entry->UpdateChildRecordBounds(icon, b.getX(), b.getY(), b.getWidth(), b.getHeight());
         }
-        entry->SetToggleState(preset.name == m_currentName && preset.factory == m_factory);
+        // A new button is off: only the current preset's is switched.
+        if (preset.name == m_currentName && preset.factory == m_factory)
+            entry->SetToggleState(true);
         AddListener(entry, this);
         container->addAndMakeVisible(entry);
         container->AddSmartChild(entry);

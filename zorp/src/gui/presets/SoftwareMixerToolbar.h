@@ -168,6 +168,9 @@ public:
     const std::vector<JuceTarvelLib::IButton*>& GetEntryButtons() const { return m_entryButtons; }
 
 private:
+    // What an entry and its icon take from the templates, found at the first build.
+    struct EntryPrototype;
+
     struct Choice
     {
         std::string text;
@@ -215,6 +218,7 @@ private:
     std::vector<JuceTarvelLib::IButton*> m_entryButtons;
     std::vector<SmartComponent*> m_entryIcons;
     std::vector<bool> m_entryFactory;
+    std::unique_ptr<EntryPrototype> m_prototype;
     std::vector<SmartComponent*> m_observed;
 
     std::string m_currentName = kDefaultPreset;
