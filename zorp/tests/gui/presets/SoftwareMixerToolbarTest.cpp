@@ -191,6 +191,17 @@ TEST_F(SoftwareMixerToolbarTest, NamesAreCutOnCharactersAndSavedCut)
     EXPECT_EQ(Shown(), "ABCDEFGHIJKLMNOPQRST");
 }
 
+TEST_F(SoftwareMixerToolbarTest, TheMaximumLengthComesFromTheDescription)
+{
+    std::string description = Description();
+    const std::string bound = R"(param="SLS_Preset_Name">)";
+    description.replace(description.find(bound), bound.size(), R"(param="SLS_Preset_Name" preset-max-length="8">)");
+    ASSERT_TRUE(Build(description));
+    EXPECT_EQ(toolbar->GetMaxNameLength(), 8);
+    toolbar->SavePresetAs("ABCDEFGHIJ");
+    EXPECT_EQ(UserFiles(), std::set<std::string>{"ABCDEFGH.qlp"});
+}
+
 TEST_F(SoftwareMixerToolbarTest, NamesThatWouldLeaveTheFolderAreRefusedAndNothingIsWritten)
 {
     ASSERT_TRUE(Build());
