@@ -300,8 +300,9 @@ void SoftwareMixerToolbar::Detach()
 void SoftwareMixerToolbar::onSmartComponentDeleted(SmartComponent* component)
 {
     m_observed.erase(std::remove(m_observed.begin(), m_observed.end(), component), m_observed.end());
-    std::replace(m_entryButtons.begin(), m_entryButtons.end(), static_cast<IButton*>(component),
-                 static_cast<IButton*>(nullptr));
+    for (IButton*& entry : m_entryButtons)
+        if (entry != nullptr && static_cast<SmartComponent*>(entry) == component)
+            entry = nullptr;
 }
 
 void SoftwareMixerToolbar::UpdateChildrenLayout()
