@@ -1028,8 +1028,9 @@ TEST_F(ConsoleProgramTest, ASoftwareMixerPresetSavedChangedAndLoadedHoldsOnTheWi
     constexpr const char* kSerial = "QL1X240001";
     constexpr int kPresetMenuX = 544, kToolbarY = 68;
     constexpr int kPresetNameX = 736, kPresetNameLeft = 632, kPresetNameRight = 840;
-    constexpr int kSecondEntryY = 120;              // the list: factory "Default", then "Live"
-    constexpr int kDiscardX = 500, kDiscardY = 382; // "Discard" of the load question
+    // The list: factory "Default", then "Live"; "Discard" of the load question.
+    constexpr int kSecondEntryY = 120, kEntryEdgeX = 640;
+    constexpr int kDiscardX = 500, kDiscardY = 382;
     constexpr int kInputsPanelX = 40, kInputsPanelY = 620;
     constexpr int kMix1InLevelY = 414, kMix1InLevelX = 385; // MIX 1, IN 1's level at 0 dB
     const fs::path userPresets = root / "data/Tarvel/Quillet Console/preset/User";
@@ -1110,7 +1111,8 @@ TEST_F(ConsoleProgramTest, ASoftwareMixerPresetSavedChangedAndLoadedHoldsOnTheWi
 
     // "Live" from the list, its changes discarded: the mixer is as it was saved.
     x.Click(window, kPresetNameX, kToolbarY);
-    std::this_thread::sleep_for(500ms);
+    // The list is open once the current preset's entry shows ticked.
+    ASSERT_TRUE(WaitForColour(window, kEntryEdgeX, kSecondEntryY, kAccentColour, 10s)) << "no preset list";
     x.Click(window, kPresetNameX, kSecondEntryY);
     ASSERT_TRUE(WaitUntil(popupShown, 10s)) << "no load question";
     x.Click(window, kDiscardX, kDiscardY);
