@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 
@@ -37,7 +38,12 @@ bool WriteFileReplacing(const std::string& path, std::string_view content)
 
 std::string ReadFileToString(const std::string& path)
 {
-    std::ifstream file(XmlToolsDetail::ToFileSystemPath(path), std::ios::in | std::ios::binary);
+    // Only a regular file: a FIFO would wait for a writer for good.
+    const std::string fileSystemPath = XmlToolsDetail::ToFileSystemPath(path);
+    std::error_code status;
+    if (!std::filesystem::is_regular_file(fileSystemPath, status))
+        return {};
+    std::ifstream file(fileSystemPath, std::ios::in | std::ios::binary);
     if (!file.is_open())
         return {};
 

@@ -15,7 +15,8 @@ Outputs:
     resources/devices/<folder>/param.xml      QL4, QL1, QL2, their units awaiting initialisation
                                               (New QL4, New QL1, New QL2), BT2, BT4, BTXR and
                                               NoDevice
-                                              (no interface present)
+                                              (no interface present), and the rack model
+                                              (BtTower)
     resources/preset/Factory/Default.qlp      the software mixer's factory preset "Default": the
                                               default of every preset parameter of the QL1 and
                                               the QL2 (one preset folder serves both)
@@ -210,6 +211,11 @@ def ql4_params():
         params += [switch("%sChanSolo_%d" % (mix, n), valtype="bitfield") for n in range(channels)]
         params += [switch("%sChanShow_%d" % (mix, n), valtype="bitfield") for n in range(show_counts[mix])]
         params += [switch("%sChanStereoShow_%d" % (mix, n), valtype="bitfield") for n in range(4)]
+    # Which channels of the main and cue 1 mixes the user has selected: the interface's own
+    # state, never sent, exported or kept in a preset.
+    for mix in ("MainMix", "Cue1Mix"):
+        params += [Param("%sChanSelect_%d" % (mix, n), OFF_ON, valtype="value", exportableparam="0",
+                         **{"send-to-device": "0"}) for n in range(8)]
 
     params.append(Param("AudioRoutingLoopbackOutput", QL4_ROUTING, valtype="enum"))
     params.append(switch("DirectOutputUsb12"))
@@ -459,6 +465,265 @@ def btxr_params():
     return params
 
 
+# ---- The rack model BtTower (four state blocks; values travel as block fields) ----
+#
+# Every name the rack model's state controller binds or looks up. A parameter bound to a bit
+# field of a block is a "bitfield", one bound to a word a "value", "enum" or "level", and the
+# names "string"s of the field's size, so that the controller picks the accessor the unit's
+# field needs. Levels and delays are signed words in 1/256 of the unit, mapped linearly onto
+# their range.
+
+TOWER_MIX_LEVEL = {"mapping-min": "-60", "mapping-max": "6", "defaultvalmapped": "0"}
+TOWER_OUTPUT_LEVEL = {"mapping-min": "-60", "mapping-max": "0", "defaultvalmapped": "0"}
+TOWER_TRIM = {"mapping-min": "-12", "mapping-max": "12", "defaultvalmapped": "0"}
+TOWER_INPUT_GAIN = {"mapping-min": "0", "mapping-max": "40", "defaultvalmapped": "0"}
+TOWER_PREAMP_GAIN = {"mapping-min": "0", "mapping-max": "60", "defaultvalmapped": "0"}
+TOWER_PAN = {"mapping-min": "0", "mapping-max": "100", "defaultvalmapped": "50"}
+TOWER_DELAY = {"mapping-min": "0", "mapping-max": "50", "defaultvalmapped": "0"}
+# The delay shown as a distance: sound travels 0.343 m per ms.
+TOWER_DISTANCE = {"mapping-min": "0", "mapping-max": "17.15", "defaultvalmapped": "0"}
+TOWER_BASS_FREQUENCY = {"mapping-min": "40", "mapping-max": "200", "defaultvalmapped": "80"}
+TOWER_DIM = {"mapping-min": "0", "mapping-max": "60", "defaultvalmapped": "20"}
+TOWER_THRESHOLD = {"mapping-min": "0", "mapping-max": "100", "defaultvalmapped": "70"}
+
+TOWER_CLOCK_FREQUENCIES = ["None", "44.1kHz", "48kHz", "88.2kHz", "96kHz", "176.4kHz", "192kHz"]
+TOWER_DETECTED = ["None", "Line", "Mic", "Inst"]
+TOWER_INPUT_TYPES = ["None", "None Linked", "Line", "Line Linked", "Mic", "Mic Linked", "Inst", "Inst Linked"]
+TOWER_MIDI_SOURCES = ["None", "DIN", "USB Host", "DIN + USB Host"]
+TOWER_MIDI_TYPES = ["CC", "Note", "Program", "None"]
+
+# Routing: the sources in the order of their codes' table, the destinations by index.
+TOWER_SOURCES = (["MainMixL", "MainMixR"] + ["AuxSend%d" % n for n in range(1, 5)] +
+                 ["Analog%d" % n for n in range(1, 17)] + ["ADAT%d" % n for n in range(1, 17)] +
+                 ["USB%d" % n for n in range(1, 33)])
+TOWER_SOURCE_CODES = dict([("MainMixL", 192), ("MainMixR", 193)] +
+                          [("AuxSend%d" % n, 193 + n) for n in range(1, 5)] +
+                          [("Analog%d" % n, 63 + n) for n in range(1, 17)] +
+                          [("ADAT%d" % n, 79 + n) for n in range(1, 17)] +
+                          [("USB%d" % n, 127 + n) for n in range(1, 33)])
+TOWER_DESTINATIONS = (["SpeakersL", "SpeakersR"] + ["Analog%d" % n for n in range(1, 9)] +
+                      ["PhonesL", "PhonesR"] + ["ADAT%d" % n for n in range(1, 17)] +
+                      ["USB%d" % n for n in range(1, 33)])
+# Item orders of the immersive channels' destination and source lists; 240 is "none".
+TOWER_DESTINATION_CODES = [240] + list(range(1, 10)) + list(range(12, 28))
+TOWER_SOURCE_CODE_ORDER = [240] + list(range(128, 160)) + list(range(64, 96)) + list(range(192, 198))
+
+TOWER_STRIP_CONTROLS = ["FADER", "PAN", "MUTE", "SOLO", "AUX1", "AUX2", "AUX3", "AUX4"]
+TOWER_MASTER_CONTROLS = ["FADER", "AUX1", "AUX2", "AUX3", "AUX4"]
+TOWER_CONFIG_CONTROLS = ["INCRBANK", "DECRBANK"]
+TOWER_MIDI_ACTIVITY = (["MidiOutActivity_" + n for n in ("UsbDevice", "UsbHost", "Din1", "Din2", "ClkSync",
+                                                          "BtTowerMix")] +
+                       ["MidiInActivity_" + n for n in ("UsbDevice", "UsbHost", "Din1", "BtTowerMix")])
+
+
+def tower_bit(name, items=OFF_ON, **extra):
+    return Param(name, items, valtype="bitfield", **extra)
+
+
+def tower_status(name, items):
+    # A list the controller derives from block fields: not sent, not exported.
+    param = status(name, valtype="enum")
+    param.items = items
+    return param
+
+
+def tower_word(name, items=None, **extra):
+    return Param(name, items, valtype="enum" if items else "value", **extra)
+
+
+def tower_level(name, scale=TOWER_MIX_LEVEL):
+    return Param(name, valtype="level", unit="dB", **attrs(scale))
+
+
+def tower_mapped(name, scale, valtype="value"):
+    return Param(name, valtype=valtype, **attrs(scale))
+
+
+def tower_name(name, size=12):
+    return Param(name, valtype="string", **{"data-size": str(size)})
+
+
+def tower_meter_names():
+    names = ["Input %d Vu" % i for i in range(32)]
+    names += ["Analog Output %d Vu" % j for j in range(8)]
+    names += ["Speakers Left Vu", "Speakers Right Vu", "Phones Left Vu", "Phones Right Vu"]
+    names += ["ADAT Output %d Vu" % j for j in range(16)]
+    names += ["Mixer Output Main Vu L", "Mixer Output Main Vu R"]
+    names += ["Mixer Aux Bus %d Vu" % j for j in range(4)]
+    names += ["Mixer Output Cue Vu L", "Mixer Output Cue Vu R"]
+    names += ["Input %d Vu" % (32 + k) for k in range(32)]
+    names += ["Loopback Left Vu", "Loopback Right Vu"]
+    names += ["Immersive Channel %d Vu" % j for j in range(16)]
+    return names
+
+
+def tower_midi_mix_fields():
+    """The suffixes of the MIDI mix control fields (after "MIDIMIXCTL")."""
+    suffixes = ["STRIP%s_%d" % (control, n) for n in range(8) for control in TOWER_STRIP_CONTROLS]
+    suffixes += ["MASTER" + control for control in TOWER_MASTER_CONTROLS]
+    suffixes += ["CONFIG" + control for control in TOWER_CONFIG_CONTROLS]
+    return suffixes
+
+
+def tower_block1_params():
+    params = [tower_bit("ForceRearInput_%d" % n) for n in range(4)]
+    for n in range(2):
+        params += [tower_bit("ConsumerModeFrontMic_%d" % n), tower_bit("ConsumerModeFrontLine_%d" % n),
+                   tower_bit("InstLineMode_%d" % n), tower_bit("PhaseFrontMic_%d" % n),
+                   tower_bit("PhaseFrontLine_%d" % n), tower_bit("HpfFrontMic_%d" % n),
+                   tower_bit("HpfFrontLine_%d" % n), tower_mapped("InputGainFrontMic_%d" % n, TOWER_PREAMP_GAIN),
+                   tower_mapped("InputGainComboFrontLine_%d" % n, TOWER_PREAMP_GAIN),
+                   tower_level("InputGainMiniFrontLine_%d" % n, TOWER_INPUT_GAIN)]
+    for n in range(16):
+        params += [tower_bit("ConsumerModeBackLine_%d" % n), tower_level("InputGainBackLine_%d" % n, TOWER_INPUT_GAIN),
+                   tower_bit("PhaseBackLine_%d" % n), tower_bit("HpfBackLine_%d" % n)]
+    for n in (2, 3):
+        params += [tower_bit("ConsumerModeFrontLine_%d" % n), tower_bit("PhaseFrontLine_%d" % n)]
+    params += [tower_word("InputLinkFrontLine", OFF_ON), tower_word("InputLinkFrontMic", OFF_ON)]
+    params += [tower_bit("InputLinkBack_%d" % n) for n in range(8)]
+    for n in range(64):
+        params += [tower_bit("MainMixMuteChannel_%d" % n), tower_bit("MainMixSoloChannel_%d" % n),
+                   tower_level("MainMixLevelChannel_%d" % n), tower_mapped("MainMixPanChannel_%d" % n, TOWER_PAN),
+                   tower_bit("MainMixChanShow_%d" % n), tower_bit("CueMixMuteChannel_%d" % n),
+                   tower_bit("CueMixSoloChannel_%d" % n), tower_level("CueMixLevelChannel_%d" % n),
+                   tower_mapped("CueMixPanChannel_%d" % n, TOWER_PAN), tower_bit("CueMixChanShow_%d" % n)]
+        params += [tower_level("SendChannelAux%d_%d" % (aux, n)) for aux in range(1, 5)]
+        params += [tower_bit("MuteChannelAux%d_%d" % (aux, n)) for aux in range(1, 5)]
+    for n in range(32):
+        params += [tower_bit("MainMixChanStereoShow_%d" % n), tower_bit("CueMixChanStereoShow_%d" % n)]
+    params += [tower_level("MasterLevelMainMix"), tower_level("MasterLevelCueMix")]
+    for n in range(4):
+        params += [tower_bit("LinkStereoAux_%d" % n), tower_bit("PrePostChannelAux_%d" % n, ["Pre", "Post"])]
+    params += [tower_level("MasterLevelAux%d" % aux) for aux in range(1, 5)]
+    params += [tower_bit("AuxBusMute_%d" % n) for n in range(4)]
+    params += [tower_word("MonoSpeakers", OFF_ON), tower_word("DimSpeakers", OFF_ON),
+               tower_mapped("DimValSpeakers", TOWER_DIM), tower_mapped("DimValPhones", TOWER_DIM),
+               tower_word("AltSpkEnable", OFF_ON), tower_word("AltSpkFeatureEnable", OFF_ON),
+               tower_level("AltSpkTrim", TOWER_TRIM),
+               tower_word("AltSpkDest", ["Analog 1-2", "Analog 3-4", "Analog 5-6", "Analog 7-8"]),
+               tower_word("GroundLiftOutputs", OFF_ON), tower_word("FrontOutputMode", ["Phones", "Line"])]
+    params += [tower_level("OutputGain_%d" % n, TOWER_OUTPUT_LEVEL) for n in range(8)]
+    params += [tower_bit("OutputLink_%d" % n) for n in range(4)]
+    params += [tower_word("OutputSourceSelection_%d" % d) for d in range(len(TOWER_DESTINATIONS))]
+    params += [tower_bit("CueSelection%s_%d" % (side, d)) for side in ("L", "R") for d in range(len(TOWER_DESTINATIONS))]
+    params.append(tower_word("CueModeEnabled", OFF_ON))
+    params += [tower_bit("MidiSource_%d" % n, TOWER_MIDI_SOURCES) for n in range(4)]
+    params.append(tower_word("MidiSource_4", TOWER_MIDI_SOURCES))
+    params += [tower_bit("MidiSourceDinJack1_%d" % n) for n in range(16)]
+    params += [tower_bit("MidiSourceUsbHostJack1_%d" % n) for n in range(16)]
+    params += [tower_word("MidiPreferredMode", ["USB Device", "USB Host"]),
+               tower_word("MidiUsbHostCableNumberDiscrete", [str(n) for n in range(1, 17)]),
+               tower_word("MidiDinClockMode", ["Off", "Send", "Receive"]),
+               tower_word("MonitoringButtonMode", ["Speakers", "Phones", "Both"]),
+               tower_word("ImpedanceWordClock", OFF_ON), tower_word("ForceDoubleSmux", OFF_ON),
+               tower_word("PassThruWordClock", OFF_ON),
+               tower_word("ClockSrcSelected", ["Internal", "ADAT", "Word Clock"])]
+    params += [tower_bit("ImmersiveControls_%d" % n) for n in range(6)]
+    params += [tower_bit("ImmersiveGroupsControls_%d" % n) for n in range(12)]
+    params += [tower_level("BassManagementMixLevel", TOWER_TRIM),
+               tower_mapped("ImmersiveLfeCutoffFrequency", TOWER_BASS_FREQUENCY),
+               tower_level("ImmersiveAvDelay", TOWER_DELAY)]
+    for n in range(16):
+        params += [tower_word("ImmersiveChannelType_%d" % n, ["Off", "Speaker", "Subwoofer"]),
+                   tower_word("ImmersiveChannelDestination_%d" % n), tower_level("ImmersiveChannelTrim_%d" % n, TOWER_TRIM),
+                   tower_level("ImmersiveChannelDelay_%d" % n, TOWER_DELAY),
+                   tower_word("ImmersiveBassManagementMode_%d" % n, ["Off", "Low Pass", "High Pass"]),
+                   tower_mapped("ImmersiveBassManagementFrequency_%d" % n, TOWER_BASS_FREQUENCY)]
+    params += [tower_level("AdatOutputGain_%d" % n, TOWER_OUTPUT_LEVEL) for n in range(16)]
+    params += [tower_word("MonitorLevelLock", OFF_ON), tower_word("MonitorReferenceLevel")]
+    return params
+
+
+def tower_block0_params():
+    params = [tower_word(name, TOWER_CLOCK_FREQUENCIES) for name in ("ClockFreqInternal", "ClockFreqADAT",
+                                                                    "ClockFreqWCLK")]
+    params += [tower_bit("Act48VFrontMic_%d" % n) for n in range(4)]
+    params += [tower_word("MuteSpeakers", OFF_ON), status("DetectsStatus"), tower_level("TrimPhones", TOWER_TRIM),
+               status("MidiActivity")]
+    params += [tower_bit("ClippingStates_%d" % n, **BT4_NOT_SENT) for n in range(102)]
+    params += [tower_word("MidiLearn"), tower_level("ImmersiveSpeakersLevelLimit", TOWER_OUTPUT_LEVEL),
+               tower_word("ImmersiveEnableReference", OFF_ON)]
+    for n in range(16):
+        params += [tower_bit("ImmersiveClippingStates_%d" % n, **BT4_NOT_SENT), tower_bit("ImmersiveChannelTest_%d" % n)]
+    return params
+
+
+def tower_block3_params():
+    params = [tower_level("LevelSpeakers"), tower_name("DeviceName", 14), tower_name("SerialNumber", 16),
+              tower_word("CurrentPreset"), tower_word("PresetHasChanged")]
+    params += [tower_name("PresetName%d" % n) for n in range(1, 9)]
+    params += [tower_word("ClippingReset", ["Never", "1 s", "3 s", "Hold"]),
+               tower_mapped("PeakmeterOrangeThreshold", TOWER_THRESHOLD)]
+    params += [tower_word("MIDIMIXCTL" + suffix) for suffix in tower_midi_mix_fields()]
+    params += [tower_word("MidiMixCtlBankIndex"), tower_word("MidiMixCtlChannelsPerBank"),
+               tower_word("MuteButtonMode", ["Toggle", "Momentary"]), tower_word("AfterPowerCut", ["Restore", "Mute"]),
+               tower_level("ImmersiveSpeakersLevel", TOWER_OUTPUT_LEVEL), tower_word("ImmersiveMuteSpeakers", OFF_ON)]
+    return params
+
+
+def tower_block2_params():
+    params = []
+    for n in range(1, 17):
+        params += [tower_name(family + str(n)) for family in ("AnalogInName", "ADATInName", "ADATOutName",
+                                                               "ImmersiveChannelName")]
+    params += [tower_name("AnalogOutName%d" % n) for n in range(1, 13)]
+    return params
+
+
+def tower_params():
+    params = tower_block1_params() + tower_block0_params() + tower_block3_params() + tower_block2_params()
+
+    # Extras of the bindings: the routing matrix cells, the immersive lists and distances,
+    # the discrete forms of two settings.
+    for destination in TOWER_DESTINATIONS:
+        params += [tower_word("Matrix_%s_%s" % (destination, source), OFF_ON) for source in TOWER_SOURCES]
+        params += [tower_word("Matrix_%s_%s" % (destination, side), OFF_ON) for side in ("CueL", "CueR")]
+    by_index = dict(enumerate(TOWER_DESTINATIONS))
+    by_code = {code: name for name, code in TOWER_SOURCE_CODES.items()}
+    destination_items = ["None" if code == 240 else by_index[code] for code in TOWER_DESTINATION_CODES]
+    source_items = ["None" if code == 240 else by_code[code] for code in TOWER_SOURCE_CODE_ORDER]
+    for n in range(16):
+        params += [tower_word("ImDst%d" % n, destination_items), tower_word("ImSrc%d" % n, source_items),
+                   tower_mapped("ImmersiveChannelDelayMeters_%d" % n, TOWER_DISTANCE)]
+    params.append(tower_word("Clipping Reset", OFF_ON))
+    params.append(tower_word("MidiMixCtlChannelsPerBankDiscrete", [str(n) for n in range(1, 9)]))
+
+    # Derived from block fields by the controller.
+    params += [tower_status("FrontInput0_Detect", TOWER_DETECTED), tower_status("FrontInput1_Detect", TOWER_DETECTED),
+               tower_status("FrontInput23_Detect", OFF_ON), tower_status("OutReamp0_Detect", OFF_ON),
+               tower_status("OutReamp1_Detect", OFF_ON)]
+    params += [tower_status("CurrentInputType_%d" % n, TOWER_INPUT_TYPES) for n in (0, 1)]
+    params += [tower_status("CurrentInputType_23", OFF_ON), tower_status("CurrentInputLink_12", TOWER_INPUT_TYPES)]
+    params += [tower_status(name, OFF_ON) for name in TOWER_MIDI_ACTIVITY]
+    params.append(tower_status("MidiMixCtlEnabled", OFF_ON))
+    params.append(tower_status("SampleRateGroup", ["44.1-48 kHz", "88.2-96 kHz", "176.4-192 kHz"]))
+
+    # Commands: slots follow from id distances, so the buttons of each row are consecutive.
+    params.append(switch("Take Screenshot"))
+    params += [switch("Save%d" % n) for n in range(1, 9)]
+    params.append(switch("SaveCurrent"))
+    params += [switch("Load%d" % n) for n in range(0, 9)]
+    params.append(Param("CurrentPresetName", valtype="string", **{"data-size": "12"}))
+
+    # MIDI control surface: each field's channel, type and value, its conflict warning, and
+    # the learn buttons of every strip control.
+    for suffix in tower_midi_mix_fields():
+        params += [Param("MidiMixCtlChannel_" + suffix, [str(n) for n in range(1, 17)], valtype="enum"),
+                   Param("MidiMixCtlType_" + suffix, TOWER_MIDI_TYPES, valtype="enum"),
+                   Param("MidiMixCtlValue_" + suffix, valtype="value",
+                         **{"mapping-min": "0", "mapping-max": "127", "defaultvalmapped": "0"}),
+                   tower_status("MidiMixCtlWarning_" + suffix, OFF_ON)]
+    params.append(tower_status("ShowMidiMixCtlWarning", OFF_ON))
+    params.append(switch("MidiLearnEnable"))
+    for n in range(8):
+        params += [switch("MidiLearn_STRIP%d_%s" % (n, control)) for control in TOWER_STRIP_CONTROLS]
+    params += [switch("MidiLearn_MASTER_" + control) for control in TOWER_MASTER_CONTROLS]
+    params += [switch("MidiLearn_CONFIG_" + control) for control in TOWER_CONFIG_CONTROLS]
+
+    params += [meter(name) for name in tower_meter_names()]
+    return params
+
+
 # ---- The BT2 (memory requests on its entities, packed state record) ----
 
 BT2_SOURCES = ["Source 1", "Source 2", "Source 3"]
@@ -637,6 +902,7 @@ def outputs():
         files["devices/%s/param.xml" % init_folder] = device_map("0x%04X" % (product_id + 2), folder, params())
     files["devices/BT4/param.xml"] = device_map("0x%04X" % 0xAF04, "BT4", bt4_params(), clock_interfaces)
     files["devices/BTXR/param.xml"] = device_map("0x%04X" % 0xAF0E, "BTXR", btxr_params(), clock_interfaces)
+    files["devices/BtTower/param.xml"] = device_map("0x%04X" % 0xAF20, "BtTower", tower_params(), clock_interfaces)
     for folder, product_id, params in BALTARO_MODELS:
         files["devices/%s/param.xml" % folder] = device_map("0x%04X" % product_id, folder, params())
     files["preset/Factory/Default.qlp"] = default_preset()

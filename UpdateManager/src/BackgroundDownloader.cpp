@@ -193,15 +193,24 @@ void BackgroundDownloader::Download(const DownloadMessage& message)
                                             static_cast<double>(message.mExpectedSize));
         mSize = start;
 
-        if (!std::filesystem::exists(destination))
-            std::ofstream(destination, std::ios::binary).close();
-        std::fstream file(destination, std::ios::binary | std::ios::in | std::ios::out);
-        if (!file)
-            throw std::runtime_error("cannot open " + destination);
-        file.seekp(start);
-
         mClient.SetStartPosition(start);
         mClient.SendRequest(url, {});
+        // The file is made only for an accepted answer: a refused one leaves nothing behind.
+        std::fstream file;
+        if (mClient.IsAccepted())
+        {
+            if (!std::filesystem::exists(destination))
+                std::ofstream(destination, std::ios::binary).close();
+            file.open(destination, std::ios::binary | std::ios::in | std::ios::out);
+            if (!file)
+                throw std::runtime_error("cannot open " + destination);
+            file.seekp(start);
+        }
+        else if (fileSize == 0)
+        {
+            std::error_code ignored;
+            std::filesystem::remove(destination, ignored);
+        }
         if (mClient.IsAccepted() && start > 0 && mClient.GetStatus() == 200)
         {
             // The server ignored the range and sends the whole file: it is written from the start.
@@ -226,7 +235,13 @@ void BackgroundDownloader::Download(const DownloadMessage& message)
         int32_t outcome = StatusDownloading;
         if (!mClient.IsAccepted())
         {
-            if (mClient.GetResult() == HttpClient::ResultNoConnection)
+            if (mClient.GetResult() == HttpClient::ResultTlsFailed)
+            {
+                // Resuming would meet the same certificate: an error, never an interruption.
+                TLOG(kCategory, CLog::Error, "Download refused: the secure connection failed");
+                outcome = StatusFailed;
+            }
+            else if (mClient.GetResult() == HttpClient::ResultNoConnection)
             {
                 TLOG(kCategory, CLog::Warning, "Download connection failed");
                 outcome = StatusInterrupted;
@@ -280,7 +295,8 @@ void BackgroundDownloader::Download(const DownloadMessage& message)
                  "Download done\n[LOG] ## mStatus = " << outcome << "\n[LOG] ## mProgress = " << mProgress.load()
                                                       << "\n[LOG] ## mSize = " << mSize.load());
         }
-        file.close();
+        if (file.is_open())
+            file.close();
         mStatus = outcome;
 
         if (mStatus.load() == StatusDownloading)

@@ -3,6 +3,7 @@
 #include "HttpClient.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <future>
 #include <mutex>
@@ -52,6 +53,11 @@ public:
     // Asks the transfer to stop after its current chunk, waits for it, and forgets the skip list.
     void Pause();
     double Progress() const;
+    // Stall and total limits of the transfers started from now on (tests scale them down).
+    void SetTimeLimits(std::chrono::milliseconds stall, std::chrono::milliseconds total)
+    {
+        mClient.SetTimeLimits(stall, total);
+    }
 
     int32_t GetStatus() const { return mStatus.load(); }
     const std::string& GetChecksum() const { return mChecksum; }

@@ -18,9 +18,15 @@
 
 #include <boost/property_tree/json_parser.hpp>
 
+#include <algorithm>
+#include <condition_variable>
 #include <istream>
+#include <mutex>
 #include <sstream>
+#include <thread>
+
 #include <strings.h>
+#include <sys/socket.h>
 
 namespace Tarvel::UpdateManager
 {
@@ -52,6 +58,75 @@ std::string PathExtension(const Poco::URI& uri)
 
 } // namespace
 
+// Shuts the socket of a read that outlives its deadline, from a thread of its own: a
+// blocking receive that keeps getting a byte now and then never times out by itself. Only
+// the descriptor is touched (never the TLS state the reading thread uses), and never after
+// Disarm returned.
+class HttpClient::Watchdog
+{
+public:
+    ~Watchdog()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mStop = true;
+        }
+        mWake.notify_all();
+        if (mThread.joinable())
+            mThread.join();
+    }
+
+    void Arm(int socket, std::chrono::steady_clock::time_point deadline)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mSocket = socket;
+            mDeadline = deadline;
+            mFired = false;
+            if (!mThread.joinable())
+                mThread = std::thread([this] { Run(); });
+        }
+        mWake.notify_all();
+    }
+
+    // True when the deadline passed and the socket was shut.
+    bool Disarm()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mSocket = -1;
+        return mFired;
+    }
+
+private:
+    void Run()
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        while (!mStop)
+        {
+            if (mSocket < 0)
+            {
+                mWake.wait(lock);
+                continue;
+            }
+            if (mWake.wait_until(lock, mDeadline) == std::cv_status::timeout && mSocket >= 0 &&
+                std::chrono::steady_clock::now() >= mDeadline)
+            {
+                ::shutdown(mSocket, SHUT_RDWR);
+                mSocket = -1;
+                mFired = true;
+            }
+        }
+    }
+
+    std::mutex mMutex;
+    std::condition_variable mWake;
+    std::thread mThread;
+    int mSocket = -1;
+    std::chrono::steady_clock::time_point mDeadline;
+    bool mFired = false;
+    bool mStop = false;
+};
+
 HttpClient::HttpClient()
 {
     // HTTPS sessions must find the strict client context, never one Poco makes up.
@@ -60,6 +135,12 @@ HttpClient::HttpClient()
 }
 
 HttpClient::~HttpClient() = default;
+
+void HttpClient::SetTimeLimits(std::chrono::milliseconds stall, std::chrono::milliseconds total)
+{
+    mStallLimit = stall;
+    mTotalLimit = total;
+}
 
 void HttpClient::ResetSession(bool secure, const std::string& host, uint16_t port)
 {
@@ -135,6 +216,8 @@ void HttpClient::SendRequest(const std::string& requestedUrl, const std::map<std
     mNbBytes = 0;
     mAccepted = false;
     mStatus = 0;
+    mStalled = false;
+    mTotalDeadline = std::chrono::steady_clock::now() + mTotalLimit;
 
     const bool secure = StartsWithNoCase(requestedUrl, "https://");
     std::string url = requestedUrl;
@@ -256,6 +339,14 @@ void HttpClient::SendRequest(const std::string& requestedUrl, const std::map<std
                 mExtension = extension;
         }
     }
+    catch (const Poco::Net::SSLException& e)
+    {
+        // A refused certificate is no broken connection: trying again changes nothing.
+        TLOG("web", CLog::Error, "Error connecting to " << loggedUrl << ": " << e.displayText());
+        mAccepted = false;
+        CloseSocket();
+        mResult = ResultTlsFailed;
+    }
     catch (const Poco::Exception& e)
     {
         TLOG("web", CLog::Error, "Error connecting to " << loggedUrl << ": " << e.displayText());
@@ -299,6 +390,16 @@ bool HttpClient::HasBytesToRead()
         return false;
     }
     const int64_t length = mContentLength.load();
+    if (mStalled)
+    {
+        CloseSocket();
+        mResult = ResultInterrupted;
+        TLOG("download", CLog::Warning,
+             "HttpClient::HasBytesToRead: the transfer stalled (less than "
+                 << kChunkSize << " bytes in " << mStallLimit.count() << " ms, or past " << mTotalLimit.count()
+                 << " ms in all)" << DumpCounters());
+        return false;
+    }
     if ((length != -1 && mNbBytes >= length) || (length == -1 && mResponseStream->eof()))
     {
         TLOG("download", CLog::Info, "HttpClient::HasBytesToRead: Complete" << DumpCounters());
@@ -321,7 +422,13 @@ int64_t HttpClient::ReadChunk(std::ostream& out)
 {
     if (mResponseStream == nullptr)
         return 0;
+    if (!mWatchdog)
+        mWatchdog = std::make_unique<Watchdog>();
+    const auto deadline = std::min(std::chrono::steady_clock::now() + mStallLimit, mTotalDeadline);
+    mWatchdog->Arm(mSession->socket().impl()->sockfd(), deadline);
     mResponseStream->read(mBuffer.data(), static_cast<std::streamsize>(mBuffer.size()));
+    if (mWatchdog->Disarm())
+        mStalled = true;
     const int64_t n = mResponseStream->gcount();
     if (n <= 0)
         return n;

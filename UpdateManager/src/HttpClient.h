@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <iosfwd>
 #include <map>
@@ -34,9 +35,15 @@ public:
         ResultFailed = 3,      // not accepted, malformed range answer, or a body that failed
         ResultInterrupted = 4, // the body ended before the announced length
         ResultNoConnection = 5,
+        ResultTlsFailed = 6, // the TLS handshake or the server's certificate was refused
     };
 
     static constexpr size_t kChunkSize = 8192;
+    // A chunk that takes longer than this to arrive counts as a stalled transfer (a server
+    // dripping bytes never trips the per-receive time-out).
+    static constexpr std::chrono::milliseconds kStallLimit{60 * 1000};
+    // No answer's body is read for longer than this.
+    static constexpr std::chrono::milliseconds kTotalLimit{4 * 60 * 60 * 1000};
     // A catalogue answer larger than this is not a catalogue answer.
     static constexpr int64_t kMaxJsonBody = 4 * 1024 * 1024;
 
@@ -55,6 +62,8 @@ public:
     bool GetJson(const std::string& url, boost::property_tree::ptree& out,
                  const std::map<std::string, std::string>& headers);
 
+    // Limits of the next requests (tests scale them down).
+    void SetTimeLimits(std::chrono::milliseconds stall, std::chrono::milliseconds total);
     void SetStartPosition(int64_t position) { mStartPosition = position; }
     int64_t GetStartPosition() const { return mStartPosition; }
     bool IsAccepted() const { return mAccepted; }
@@ -67,6 +76,8 @@ public:
     const std::string& GetExtension() const { return mExtension; }
 
 private:
+    class Watchdog;
+
     void ResetSession(bool secure, const std::string& host, uint16_t port);
     void CloseSocket();
     void DropResponse();
@@ -89,6 +100,11 @@ private:
     std::string mExtension;
     bool mBodyLeftUnread = false;
     std::string mTarget; // request target of the current request, without its query
+    std::chrono::milliseconds mStallLimit = kStallLimit;
+    std::chrono::milliseconds mTotalLimit = kTotalLimit;
+    std::chrono::steady_clock::time_point mTotalDeadline;
+    bool mStalled = false; // the body broke the stall or total limit: the socket was shut
+    std::unique_ptr<Watchdog> mWatchdog;
 };
 
 } // namespace Tarvel::UpdateManager

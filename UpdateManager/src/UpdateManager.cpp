@@ -167,7 +167,8 @@ void UpdateManager::QueryResourcesServer(const std::map<std::string, std::vector
         }
         if (!received)
         {
-            if (client.GetResult() == HttpClient::ResultNoConnection)
+            if (client.GetResult() == HttpClient::ResultNoConnection ||
+                client.GetResult() == HttpClient::ResultTlsFailed)
             {
                 TLOG(kCategory, CLog::Error, " Could not connect to resources server.");
                 return;

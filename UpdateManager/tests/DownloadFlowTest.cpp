@@ -345,6 +345,88 @@ TEST_F(DownloaderTest, ACutBodyWithoutLengthFailsAgainstTheCatalogueSize)
     EXPECT_FALSE(std::filesystem::exists(file));
 }
 
+// A server that keeps sending, too slowly, must not keep the download going for good: the
+// stall limit (less than a chunk in its time) and the total limit end it as interrupted,
+// with what arrived kept for the resume.
+TEST_F(DownloaderTest, ASlowServerEndsInterruptedWithinTheLimits)
+{
+    using namespace std::chrono_literals;
+    const struct
+    {
+        const char* label;
+        size_t piece;                    // bytes the server sends at a time
+        std::chrono::milliseconds stall; // the downloader's limits
+        std::chrono::milliseconds total;
+    } cases[] = {
+        {"one byte at a time", 1, 300ms, 60s},
+        {"steady chunks past the total limit", 8192, 5s, 300ms},
+    };
+    for (const auto& c : cases)
+    {
+        TestHttps::LocalServer dripping(
+            &Pki::Get().localhost, [&c](Poco::Net::HTTPServerRequest&, Poco::Net::HTTPServerResponse& response) {
+                response.setContentLength64(static_cast<Poco::Int64>(kPayload.size()));
+                std::ostream& out = response.send();
+                for (size_t sent = 0; sent < kPayload.size() && sent < 200 * c.piece && out; sent += c.piece)
+                {
+                    out.write(kPayload.data() + sent, static_cast<std::streamsize>(c.piece));
+                    out.flush();
+                    std::this_thread::sleep_for(50ms);
+                }
+            });
+        BackgroundDownloader downloader;
+        downloader.SetTimeLimits(c.stall, c.total);
+        const std::string file = (folder / "drip.bin").string();
+        const auto start = std::chrono::steady_clock::now();
+        downloader.Start(DownloadMessage{dripping.BaseUrl() + "/drip.bin", file, "", 100000, 0, "", ""}, true);
+        EXPECT_EQ(WaitForEnd(downloader), BackgroundDownloader::StatusInterrupted) << c.label << "\n" << log.All();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 3s) << c.label;
+        EXPECT_TRUE(std::filesystem::exists(file)) << c.label;
+        std::filesystem::remove(file);
+    }
+}
+
+// A refused answer leaves no file behind, and a refused certificate is an error: trying it
+// again as a resume would meet the same certificate.
+TEST_F(DownloaderTest, FailedDownloadsLeaveNoFile)
+{
+    const TestHttps::Handler answer = [](Poco::Net::HTTPServerRequest& request,
+                                         Poco::Net::HTTPServerResponse& response) {
+        if (request.getURI() == "/moved.bin")
+        {
+            response.redirect("https://elsewhere.example/next", Poco::Net::HTTPResponse::HTTP_FOUND);
+            return;
+        }
+        if (request.getURI() == "/missing.bin")
+        {
+            response.setStatusAndReason(Poco::Net::HTTPResponse::HTTP_NOT_FOUND);
+            response.setContentLength(9);
+            response.send() << "not found";
+            return;
+        }
+        TestHttps::ServeResource(request, response, kPayload);
+    };
+    TestHttps::LocalServer good(&Pki::Get().localhost, answer);
+    TestHttps::LocalServer expired(&Pki::Get().expired, answer);
+    const struct
+    {
+        const char* label;
+        std::string url;
+    } cases[] = {
+        {"redirect", good.BaseUrl() + "/moved.bin"},
+        {"not found", good.BaseUrl() + "/missing.bin"},
+        {"expired certificate", expired.BaseUrl() + "/file.bin"},
+    };
+    for (const auto& c : cases)
+    {
+        BackgroundDownloader downloader;
+        const std::string file = (folder / "failed.bin").string();
+        downloader.Start(DownloadMessage{c.url, file, "", 100000, 0, "", ""}, true);
+        EXPECT_EQ(WaitForEnd(downloader), BackgroundDownloader::StatusFailed) << c.label << "\n" << log.All();
+        EXPECT_FALSE(std::filesystem::exists(file)) << c.label;
+    }
+}
+
 } // namespace
 
 namespace

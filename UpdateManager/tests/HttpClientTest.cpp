@@ -291,7 +291,7 @@ TEST_F(HttpClientTest, RefusedCertificates)
         HttpClient client;
         client.SendRequest(refused.BaseUrl() + "/file.bin", {});
         EXPECT_FALSE(client.IsAccepted()) << c.label;
-        EXPECT_EQ(client.GetResult(), HttpClient::ResultNoConnection) << c.label;
+        EXPECT_EQ(client.GetResult(), HttpClient::ResultTlsFailed) << c.label;
         EXPECT_TRUE(log.Contains(c.logged)) << c.label << "\n" << log.All();
     }
     // The expired certificate's line shows its end of validity before now.

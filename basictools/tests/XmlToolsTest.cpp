@@ -365,6 +365,10 @@ TEST(XmlToolsParse, ReadFileToStringForms)
     const std::string wide = path;
     EXPECT_EQ(ReadFileToString(std::wstring(wide.begin(), wide.end())), content);
     EXPECT_EQ(ReadFileToString(folder.File("none")), "");
+    // A FIFO is no file to read: refused at once instead of waiting for a writer.
+    const std::string fifo = folder.File("fifo.xml");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(ReadFileToString(fifo), "");
 }
 
 TEST(XmlToolsParse, RequiredNodeMessageAndCallerLocation)

@@ -327,6 +327,8 @@ TEST_F(LibusbManagerTest, DownloadWithoutDfuInterfaceIsAFailure)
     ASSERT_EQ(manager->SelectDfuDevice(dfuId), DeviceStatus::Success);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
     EXPECT_TRUE(manager->HasDfuDevice());
+    // An image number the 16-bit request cannot carry is refused, never cut to another image.
+    EXPECT_EQ(manager->StartDfuDownload(0x10000, 0), DeviceStatus::InvalidParameter);
     EXPECT_EQ(manager->EndDfu(false), DeviceStatus::Success);
     EXPECT_TRUE(manager->HasDfuDevice());
 

@@ -49,7 +49,11 @@ void LogGuiError(int line, const char* operation, const std::string& text)
 
 std::string ReadWholeFile(const std::string& path, bool& opened)
 {
-    std::ifstream stream(path, std::ios::binary);
+    // Only a regular file: a FIFO would wait for a writer for good.
+    std::error_code status;
+    std::ifstream stream;
+    if (std::filesystem::is_regular_file(path, status))
+        stream.open(path, std::ios::binary);
     opened = static_cast<bool>(stream);
     if (!opened)
         return {};
@@ -118,11 +122,14 @@ bool UIBuilder::BuildUI(const std::string& path, const std::string& instrumentNa
     Performance::ScopedTimer timer("UIBuilder::BuildUI", CLog::Notice, "timing", m_timerListener);
     m_descriptionPath = path;
     m_instrumentName = instrumentName;
+    m_lastError.clear();
 
     bool result = false;
     try
     {
-        if (!std::ifstream(path, std::ios::binary))
+        std::error_code status;
+        // Only a regular file: opening a FIFO would wait for a writer for good.
+        if (!std::filesystem::is_regular_file(path, status) || !std::ifstream(path, std::ios::binary))
         {
             m_lastError = "[XML] File not existing " + path;
             LogGuiError(__LINE__, "BuildUI", m_lastError);
@@ -137,12 +144,21 @@ bool UIBuilder::BuildUI(const std::string& path, const std::string& instrumentNa
                                           : UIBuilder::BuildUIFromXML(overridePath, nullptr);
         }
     }
+    catch (const std::exception& error)
+    {
+        // Kept for the view's error panel; description errors name their file.
+        m_lastError = error.what();
+        FinishBuild();
+        throw;
+    }
     catch (...)
     {
         FinishBuild();
         throw;
     }
     FinishBuild();
+    if (!result && m_lastError.empty())
+        m_lastError = "Build ui failed for file " + path;
     return result;
 }
 

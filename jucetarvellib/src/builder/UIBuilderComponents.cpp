@@ -64,10 +64,7 @@ void UIBuilder::SetGeometryMacrosFromLastChild(const SmartComponent& parent)
     const std::string& name = parent.GetLastChildName();
     if (name.empty())
         return;
-    const SmartComponent* last = nullptr;
-    for (size_t i = 0; i < parent.GetSmartChildCount() && last == nullptr; ++i)
-        if (const SmartComponent* child = parent.GetSmartChild(static_cast<int>(i)); child->getName().toStdString() == name)
-            last = child;
+    const SmartComponent* last = parent.GetFirstChildNamed(name);
     if (last == nullptr)
         return;
     const juce::Rectangle<int> b = last->getBounds();
@@ -151,10 +148,7 @@ void UIBuilder::RegisterComponent(SmartComponent* parent, std::unique_ptr<SmartC
 
     const std::string name = widget->getName().toStdString();
     parent->AddSmartChild(widget.release());
-    SmartComponent* first = nullptr;
-    for (size_t i = 0; i < parent->GetSmartChildCount() && first == nullptr; ++i)
-        if (SmartComponent* child = parent->GetSmartChild(static_cast<int>(i)); child->getName().toStdString() == name)
-            first = child;
+    SmartComponent* first = parent->GetFirstChildNamed(name);
     if (!m_context.components.emplace(name, first).second)
         THROW_TARVEL_EXCEPTION("Component " + name + " already found.");
 }

@@ -8,7 +8,7 @@
 #include "language/XMLUtils.h"
 #include "graphics/TColour.h"
 #include "presets/IPresetManager.h"
-#include "presets/ProductCatalogue.h"
+#include "presets/taxonomy/ProductCatalogue.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {
@@ -59,7 +59,7 @@ void UIBuilder::SetPredefinedMacros()
     m_context.doubleConstants.emplace("__HOSTED__", m_context.hosted ? 1.0 : 0.0);
     m_context.doubleConstants.emplace("SOUND_DESIGN_MODE",
                                       m_presetManager != nullptr && m_presetManager->IsSoundDesignMode() ? 1.0 : 0.0);
-    m_context.AddStringConstant("PRODUCT_NAME", GetInstrumentName(0), true);
+    m_context.AddStringConstant("PRODUCT_NAME", PresetTaxonomy::GetInstrumentName(0), true);
 }
 
 void UIBuilder::BuildConstantNode(const XmlNode& node, bool& result)

@@ -73,7 +73,11 @@ UIBuilder::DescriptionFile UIBuilder::ReadDescriptionFile(const std::string& pat
     TarvelImageManager* images = TarvelImageManager::GetInstance();
     if (images->IsEnabled())
         images->CheckPathCase(path);
-    std::ifstream stream(path, std::ios::binary);
+    // Only a regular file: a FIFO would wait for a writer for good.
+    std::error_code status;
+    std::ifstream stream;
+    if (std::filesystem::is_regular_file(path, status))
+        stream.open(path, std::ios::binary);
     std::ostringstream content;
     if (stream)
         content << stream.rdbuf();

@@ -38,6 +38,7 @@ SmartComponent::~SmartComponent()
     m_viewControlled = nullptr;
     m_builtInSignals.reset();
     // Children first, while this component still exists as their JUCE parent.
+    m_childByName.clear();
     m_children.clear();
 }
 
@@ -63,13 +64,10 @@ SmartComponent* SmartComponent::FindSmartParent() const
 
 SmartComponent* SmartComponent::FindChild(const std::string& name, bool recursive, SmartComponent** owner)
 {
-    for (ChildRecord& record : m_children)
+    if (const auto it = m_childByName.find(name); it != m_childByName.end())
     {
-        if (record.name == name)
-        {
-            *owner = this;
-            return record.child.get();
-        }
+        *owner = this;
+        return it->second;
     }
     if (recursive)
     {
@@ -86,6 +84,12 @@ void SmartComponent::LogChildNotFound(const std::string& name, bool recursive) c
     TLOG("gui", CLog::Info,
          "Child " << name << " not found for component " << getName() << " - recursive search : "
                   << (recursive ? 1 : 0));
+}
+
+SmartComponent* SmartComponent::GetFirstChildNamed(const std::string& name) const
+{
+    const auto it = m_childByName.find(name);
+    return it != m_childByName.end() ? it->second : nullptr;
 }
 
 SmartComponent* SmartComponent::GetChild(const std::string& name, bool recursive, int depth)
@@ -125,7 +129,7 @@ std::unique_ptr<SmartComponent> SmartComponent::TakeChild(const std::string& nam
     const auto it = std::find_if(records.begin(), records.end(),
                                  [found](const ChildRecord& r) { return r.child.get() == found; });
     std::unique_ptr<SmartComponent> child = std::move(it->child);
-    records.erase(it);
+    owner->EraseChildRecord(it, found);
     owner->removeChildComponent(child.get());
     return child;
 }
@@ -164,7 +168,29 @@ void SmartComponent::AddSmartChild(SmartComponent* child)
     record.absW = b.getWidth();
     record.absH = b.getHeight();
     m_lastChildName = record.name;
+    m_childByName.emplace(record.name, child);
     m_children.push_back(std::move(record));
+}
+
+void SmartComponent::EraseChildRecord(std::vector<ChildRecord>::iterator record, const SmartComponent* child)
+{
+    const auto indexed = m_childByName.find(record->name);
+    const bool wasIndexed = indexed != m_childByName.end() && indexed->second == child;
+    const std::string name = record->name;
+    const size_t position = static_cast<size_t>(record - m_children.begin());
+    m_children.erase(record);
+    if (!wasIndexed)
+        return;
+    // The next child of that name (they follow the removed one) takes its place.
+    m_childByName.erase(indexed);
+    for (size_t i = position; i < m_children.size(); ++i)
+    {
+        if (m_children[i].name == name)
+        {
+            m_childByName.emplace(name, m_children[i].child.get());
+            break;
+        }
+    }
 }
 
 void SmartComponent::RemoveSmartChild(SmartComponent* child)
@@ -174,7 +200,7 @@ void SmartComponent::RemoveSmartChild(SmartComponent* child)
     if (it == m_children.end())
         return;
     (void) it->child.release();
-    m_children.erase(it);
+    EraseChildRecord(it, child);
 }
 
 SmartComponent* SmartComponent::ReleaseSmartChild(const std::string& name)
@@ -184,7 +210,7 @@ SmartComponent* SmartComponent::ReleaseSmartChild(const std::string& name)
     if (it == m_children.end())
         return nullptr;
     SmartComponent* child = it->child.release();
-    m_children.erase(it);
+    EraseChildRecord(it, child);
     return child;
 }
 
@@ -195,7 +221,7 @@ void SmartComponent::DeleteSmartChild(SmartComponent* child)
     if (it == m_children.end())
         return;
     std::unique_ptr<SmartComponent> owned = std::move(it->child);
-    m_children.erase(it);
+    EraseChildRecord(it, child);
 }
 
 void SmartComponent::DeleteAllSmartChildren()
@@ -203,6 +229,7 @@ void SmartComponent::DeleteAllSmartChildren()
     for (ChildRecord& record : m_children)
         record.child.reset();
     m_children.clear();
+    m_childByName.clear();
 }
 
 // ---- Visibility, enablement, alpha ------------------------------------------------------------

@@ -311,6 +311,9 @@ public:
     }
     std::unique_ptr<SmartComponent> TakeChild(const std::string& name, bool recursive, int depth = 0);
     const std::string& GetLastChildName() const { return m_lastChildName; }
+    // The first child added under the name (no deeper search, nothing logged), through the
+    // name index.
+    SmartComponent* GetFirstChildNamed(const std::string& name) const;
     SmartComponent* GetSmartChild(int index) const;
     size_t GetSmartChildCount() const { return m_children.size(); }
     const ChildRecord* GetChildRecord(const SmartComponent* child) const;
@@ -453,6 +456,9 @@ private:
     void SetAttributeValueByName(const std::string& slotName, const std::string& attributeName,
                                  const AttributeValue& value);
     juce::Rectangle<int> ProportionalBounds(const ChildRecord& record) const;
+    // Takes the record of child (already moved out of it or not) out of m_children and the
+    // name index.
+    void EraseChildRecord(std::vector<ChildRecord>::iterator record, const SmartComponent* child);
     void ApplyRotation();
     void PaintBackgroundImage(juce::Graphics& g, TDrawable& d);
     void PaintEffects(juce::Graphics& g, int phase);
@@ -524,6 +530,9 @@ private:
     std::vector<ISmartComponentListener*> m_listeners;
     IRegisterSignalSlotListener* m_viewControlled = nullptr;
     std::vector<ChildRecord> m_children;
+    // The first child of each name in m_children: finding a child by name must not scan the
+    // list, or building many siblings turns quadratic.
+    std::unordered_map<std::string, SmartComponent*> m_childByName;
     int32_t m_layoutMode = LayoutProportional;
     std::string m_lastChildName;
     std::unique_ptr<BuiltInSignals> m_builtInSignals;

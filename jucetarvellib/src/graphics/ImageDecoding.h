@@ -18,6 +18,6 @@ juce::Image DecodeImage(juce::InputStream& stream);
 
 // Images larger than this are refused before any pixel memory is taken: no interface image
 // comes near it, and a damaged header must not claim gigabytes.
-constexpr int64_t MaxDecodedPixels = int64_t{1} << 26;
+constexpr int64_t MaxDecodedPixels = int64_t{1} << 24;
 
 } // namespace Tarvel::JuceTarvelLib

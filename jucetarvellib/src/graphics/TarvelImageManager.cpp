@@ -168,7 +168,19 @@ juce::Image LoadImageFile(const std::string& path)
     if (image.isNull())
     {
         juce::FileInputStream stream(file);
-        if (stream.openedOk())
+        if (!stream.openedOk())
+            return image;
+        // Refused from the header, before any pixel memory is taken: a small file can claim
+        // hundreds of megabytes of pixels.
+        const std::optional<TarvelImageManager::ImageSize> size = TarvelImageManager::ReadImageFileSize(stream);
+        if (size && int64_t{size->width} * size->height > MaxDecodedPixels)
+        {
+            TLOG(kCategory, CLog::Error,
+                 "Image file '" << path << "' is " << size->width << " x " << size->height << " pixels, more than the "
+                                << MaxDecodedPixels << " allowed: not loaded");
+            return image;
+        }
+        if (stream.setPosition(0))
             image = DecodeImage(stream);
         juce::ImageCache::addImageToCache(image, key);
     }

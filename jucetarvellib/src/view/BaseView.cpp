@@ -55,9 +55,18 @@ BaseView::~BaseView()
 
 void BaseView::SetGuiLoaded(bool loaded)
 {
+    if (loaded)
+        m_panelError.clear();
     if (m_guiLoaded == loaded)
         return;
     m_guiLoaded = loaded;
+    repaint();
+}
+
+void BaseView::ShowGuiLoadingError(const std::string& text)
+{
+    m_panelError = text;
+    m_guiLoaded = false;
     repaint();
 }
 
@@ -94,6 +103,8 @@ void BaseView::RequestRebuild(int delayMs)
 
 std::string BaseView::GetPanelErrorText() const
 {
+    if (!m_panelError.empty())
+        return m_panelError;
     return m_builder != nullptr ? m_builder->GetLastError() : std::string("Unkwown error");
 }
 

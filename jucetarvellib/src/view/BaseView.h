@@ -51,8 +51,11 @@ public:
     // Emits the view component's "GuiWillRebuild" and rebuilds after the delay.
     void RequestRebuild(int delayMs = kRebuildDelayMs);
 
-    // The text of the error panel: the builder's last error, "Unkwown error" without builder.
+    // The text of the error panel: the error shown by ShowGuiLoadingError, else the builder's
+    // last error, "Unkwown error" without builder.
     std::string GetPanelErrorText() const;
+    // Shows the error panel with the text (a failed build of another builder than the view's).
+    void ShowGuiLoadingError(const std::string& text);
 
     UIBuilder* GetBuilder() const { return m_builder; }
     void SetBuilder(UIBuilder* builder) { m_builder = builder; }
@@ -71,6 +74,7 @@ private:
     ViewComp* m_viewComp;
     UIBuilder* m_builder = nullptr;
     bool m_guiLoaded = true;
+    std::string m_panelError;
     std::string m_openGLVersion;
     RebuildHelper m_rebuildHelper;
     std::string m_xmlFilesBaseFolder;

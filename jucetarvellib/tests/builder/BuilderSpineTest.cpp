@@ -1,6 +1,8 @@
 // Building a description: the order of its sections, the component walk and its errors.
 #include "BuilderTestSupport.h"
 
+#include <chrono>
+
 #include "BasicToolsTestSupport.h"
 #include "builder/UIBuilder.h"
 #include "graphics/gl/OpenGLRenderContext.h"
@@ -104,6 +106,19 @@ TEST_F(BuilderTest, ComponentsChildrenAndPassedOverNodes)
     EXPECT_EQ(builder->FindComponent("never2"), nullptr);
     ASSERT_NE(builder->FindComponent("inner"), nullptr);
     EXPECT_EQ(builder->FindComponent("inner")->getParentComponent(), builder->FindComponent("outer"));
+}
+
+TEST_F(BuilderTest, ManySiblingsBuildInLinearTime)
+{
+    constexpr int kSiblings = 30000;
+    std::string text = R"(<rootnode><components x="0" y="0" w="800" h="600">)";
+    for (int i = 0; i < kSiblings; ++i)
+        text += "<box title=\"b" + std::to_string(i) + R"(" x="0" y="0" w="1" h="1"/>)";
+    text += "</components></rootnode>";
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Build(text));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    ASSERT_NE(builder->FindComponent("b29999"), nullptr);
 }
 
 TEST_F(BuilderTest, GeometryConstantsFollowThePreviousSibling)

@@ -24,6 +24,13 @@ TEST(SmartComponentChildren, DuplicateNamesActOnTheFirstRecord)
     EXPECT_EQ(released.get(), second);
     EXPECT_EQ(second->getParentComponent(), &parent) << "released children stay in the component tree";
     EXPECT_EQ(parent.GetSmartChildCount(), 0u);
+    EXPECT_EQ(parent.GetChild("twin", false), nullptr);
+
+    // A name found again after the first of its children was deleted.
+    SmartComponent* third = AddChild(parent, "twin", {0, 0, 10, 10});
+    SmartComponent* fourth = AddChild(parent, "twin", {0, 0, 10, 10});
+    parent.DeleteSmartChild(third);
+    EXPECT_EQ(parent.GetChild("twin", false), fourth);
 }
 
 TEST(SmartComponentChildren, FailedRecursiveSearchLogsOnceFromWhereItBegan)

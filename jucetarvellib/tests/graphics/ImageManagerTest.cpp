@@ -169,6 +169,24 @@ TEST_F(ImageManagerTest, DamagedImagesGiveTheNullImageAsFilesAndAsStripEntries)
     }
 }
 
+TEST_F(ImageManagerTest, ImagesTooLargeToDecodeAreRefusedNamingTheFile)
+{
+    // A small PNG whose header (with a valid CRC) claims 8000 x 8000 pixels.
+    Bytes large = Png(16, 16, juce::Colours::red);
+    for (const size_t at : {16u, 20u})
+    {
+        large[at] = 0x00, large[at + 1] = 0x00, large[at + 2] = 0x1F, large[at + 3] = 0x40;
+    }
+    const uLong crc = crc32(0, large.data() + 12, 17);
+    for (int i = 0; i < 4; ++i)
+        large[29 + static_cast<size_t>(i)] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+    Put("large.png", large);
+    LogCapture log;
+    EXPECT_TRUE(Manager().LoadImage("large.png").isNull());
+    EXPECT_TRUE(log.Contains("gui", CLog::Error,
+                             "Image file '" + resources.Path("large.png") + "' is 8000 x 8000 pixels, more than the"));
+}
+
 TEST_F(ImageManagerTest, SizeQueriesAreCachedOnRequest)
 {
     Put("a.png", Png(7, 5));

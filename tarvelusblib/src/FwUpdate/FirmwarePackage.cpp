@@ -247,6 +247,15 @@ UpdateResult FillPackageInfoFromJson(int32_t productId, const JsonValue& tree, F
                  "Invalid info.json in firmware package. Image number " << image.imageNumber << " is negative.");
             return {false, "Invalid FW File"};
         }
+        // DFU carries the image number in a 16-bit request field; a larger one would be cut
+        // and flash another image.
+        if (image.imageNumber > MaxImageNumber)
+        {
+            TLOG(Category, CLog::Error,
+                 "Invalid info.json in firmware package. Image number " << image.imageNumber << " is above "
+                                                                        << MaxImageNumber << ".");
+            return {false, "Invalid FW File"};
+        }
         if (!image.fileName.empty() && image.imageNumber != -1)
             package.images.push_back(std::move(image));
     }

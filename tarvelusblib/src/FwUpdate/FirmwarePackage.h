@@ -38,6 +38,9 @@ enum class ImageKind : int32_t
     Fw = 4,
 };
 
+// The largest image number a transfer can carry (a 16-bit request field).
+inline constexpr int32_t MaxImageNumber = 0xFFFF;
+
 struct FirmwareImage
 {
     int32_t imageNumber = 1;

@@ -487,6 +487,9 @@ DeviceStatus LibusbDeviceManager::StartDfuDownload(uint32_t image, uint8_t)
 {
     if (!HasDfuDevice())
         return DeviceStatus::InvalidDevice;
+    // The request carries 16 bits: a larger number would be cut and flash another image.
+    if (image > 0xFFFFu)
+        return DeviceStatus::InvalidParameter;
     std::shared_ptr<DfuInterface> dfu = SelectedDfuInterface();
     if (!dfu)
         return DeviceStatus::GenericFailure; // nothing will be written: not a success

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstring>
 #include <iterator>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <stdexcept>
@@ -17,6 +18,7 @@
 #include "BasicTools.h"
 #include "CException.h"
 #include "CLog.h"
+#include "Resources.h"
 #include "Controller/MapNumbers.h"
 #include "language/SShared.h"
 #include "language/UIBuilderUtils.h"
@@ -234,6 +236,7 @@ struct USBParameterLoader::Targets
     uint32_t& nextParamId;
     const XmlNode* root = nullptr; // the file's "rootnode", where named item lists live
     std::string path;              // the file, for includes
+    std::string boundary;          // the folder includes may not leave
 };
 
 namespace
@@ -371,6 +374,27 @@ std::string JoinIncludePath(const std::string& includingFile, std::string_view f
     return path;
 }
 
+std::filesystem::path NormalFolder(const std::filesystem::path& folder)
+{
+    std::error_code ignored;
+    std::filesystem::path normal = std::filesystem::absolute(folder, ignored).lexically_normal();
+    if (!normal.has_filename())
+        normal = normal.parent_path();
+    return normal;
+}
+
+// The builder's rule for names in descriptions, with ".." allowed while the joined path stays
+// inside the boundary: never an absolute name, a drive letter or a way out.
+bool IncludeStaysWithin(std::string_view name, const std::string& joined, const std::string& boundary)
+{
+    std::string text(name);
+    std::replace(text.begin(), text.end(), '\\', '/');
+    if (text.empty() || text.front() == '/' || (text.size() > 1 && text[1] == ':'))
+        return false;
+    const std::filesystem::path relative = NormalFolder(joined).lexically_relative(boundary);
+    return !relative.empty() && *relative.begin() != ".." && relative != ".";
+}
+
 // Parses the file; the "rootnode", or null when the file does not parse or has none.
 const XmlNode* ParseMapFile(const std::string& path, rapidxml::xml_document<>& document, std::string& text)
 {
@@ -446,6 +470,36 @@ uint64_t ParamMap::NewEpoch()
 bool USBParameterLoader::LoadXML(SShared& context, const std::string& path, UsbIds& usbIds, ParamMap& params,
                                  MemoryBlockMap& blocks, uint32_t& nextParamId, bool include)
 {
+    return LoadXMLWithin(context, path, usbIds, params, blocks, nextParamId, include, {});
+}
+
+// Includes stay inside the resource folder that holds the top-level map (maps share files
+// across model folders). "devices/<model>/" maps lie two levels below it. The layout is asked
+// first: the builder puts the open unit's own folder at the front of the search list, which
+// would otherwise shut a model's map in its own folder.
+std::string USBParameterLoader::IncludeBoundary(const std::string& topLevelPath,
+                                                const std::vector<std::string>& searchList)
+{
+    const std::filesystem::path file = NormalFolder(topLevelPath);
+    const std::filesystem::path folder = file.parent_path();
+    if (folder.parent_path().filename() == "devices")
+        return folder.parent_path().parent_path().string();
+    for (const std::string& resources : searchList)
+    {
+        if (resources.empty() || !std::filesystem::path(resources).is_absolute())
+            continue;
+        const std::filesystem::path listed = NormalFolder(resources);
+        const std::filesystem::path relative = file.lexically_relative(listed);
+        if (!relative.empty() && *relative.begin() != "..")
+            return listed.string();
+    }
+    return folder.string();
+}
+
+bool USBParameterLoader::LoadXMLWithin(SShared& context, const std::string& path, UsbIds& usbIds, ParamMap& params,
+                                       MemoryBlockMap& blocks, uint32_t& nextParamId, bool include,
+                                       std::string boundary)
+{
     if (!include)
     {
         params.clear();
@@ -483,7 +537,7 @@ bool USBParameterLoader::LoadXML(SShared& context, const std::string& path, UsbI
             LogError(Located("LoadXML", __LINE__) + " Error on opening XML document " + path);
             THROW_TARVEL_EXCEPTION("Node (rootnode) required not defined ");
         }
-        Targets targets{context, usbIds, params, blocks, nextParamId, root, path};
+        Targets targets{context, usbIds, params, blocks, nextParamId, root, path, boundary};
 
         try
         {
@@ -930,9 +984,19 @@ bool USBParameterLoader::ReadInternalNode(Targets& targets, const XmlNode& eleme
         const std::optional<std::string_view> fileName = Attribute(node, "filename");
         if (!fileName)
             THROW_TARVEL_EXCEPTION("Node " + std::string(*title) + " havn't filename attribute.");
+        // Found on the first include: the file being read is then the top-level one.
+        if (targets.boundary.empty())
+            targets.boundary = IncludeBoundary(targets.path, Tarvel::Resources::GetInstance()->GetSearchList());
+        const std::string included = JoinIncludePath(targets.path, *fileName);
+        if (!IncludeStaysWithin(*fileName, included, targets.boundary))
+        {
+            LogError("[XML] Include of " + std::string(*fileName) + " in " + targets.path +
+                     " refused: an included file must be relative and stay inside " + targets.boundary);
+            return true;
+        }
         // A missing or broken included file is only logged; this file goes on.
-        LoadXML(targets.context, JoinIncludePath(targets.path, *fileName), targets.usbIds, targets.params,
-                targets.blocks, targets.nextParamId, true);
+        LoadXMLWithin(targets.context, included, targets.usbIds, targets.params, targets.blocks, targets.nextParamId,
+                      true, targets.boundary);
         return true;
     }
 

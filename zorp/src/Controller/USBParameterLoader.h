@@ -116,6 +116,10 @@ public:
     // leading "0" octal).
     static bool LoadOnlyUsbIds(const std::string& path, int32_t& vendorId, int32_t& productId);
 
+    // The folder a top-level map's includes may not leave: the resource folder above
+    // "devices/<model>/", else the first folder of the search list that holds the map.
+    static std::string IncludeBoundary(const std::string& topLevelPath, const std::vector<std::string>& searchList);
+
 private:
     struct Targets;
     struct AddressContext
@@ -126,6 +130,9 @@ private:
         int32_t blockId = -1;
     };
 
+    // LoadXML with the folder every include must stay in (empty: found at the first include).
+    static bool LoadXMLWithin(SShared& context, const std::string& path, UsbIds& usbIds, ParamMap& params,
+                              MemoryBlockMap& blocks, uint32_t& nextParamId, bool include, std::string boundary);
     static bool ReadInterface(Targets& targets, const XmlNode& node);
     static bool ReadEntity(Targets& targets, const AddressContext& context, const XmlNode& node);
     static bool ReadParamAddress(Targets& targets, const XmlNode& node, const AddressContext& context);

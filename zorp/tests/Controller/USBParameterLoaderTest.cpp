@@ -364,6 +364,49 @@ TEST_F(LoaderTest, IncludeCyclesAndDeepNestingAreRefusedNamingTheFile)
                                      " refused: more than 16 parameter files nested"));
 }
 
+TEST_F(LoaderTest, IncludesMayNotLeaveTheMapsFolder)
+{
+    LogCapture log({"parameters"});
+    const std::string outside = m_folder / "x.xml";
+    Loaded result = Load({{"res/m.xml", Internal(R"(<p name="M" paramid="next"/>)"
+                                                 R"(<xmlfile_parameters title="up" filename="../x.xml"/>)"
+                                                 R"(<xmlfile_parameters title="back" filename="..\x.xml"/>)"
+                                                 R"(<xmlfile_parameters title="deep" filename="sub/../../x.xml"/>)"
+                                                 R"(<xmlfile_parameters title="abs" filename=")" +
+                                                 outside +
+                                                 R"("/>)"
+                                                 R"(<xmlfile_parameters title="in" filename="../res/in.xml"/>)")},
+                          {"x.xml", Internal(R"(<p name="Outside" paramid="next"/>)")},
+                          {"res/in.xml", Internal(R"(<p name="Inside" paramid="next"/>)")}});
+    EXPECT_TRUE(result.ok);
+    EXPECT_EQ(result.Names(), "M,Inside");
+    for (const std::string name : {"../x.xml", "..\\x.xml", "sub/../../x.xml", outside.c_str()})
+    {
+        EXPECT_TRUE(log.Has("error", "[XML] Include of " + name + " in " + (m_folder / "res/m.xml") + " refused"))
+            << name;
+    }
+}
+
+// A model's map may include the resource folder's shared files even when the builder has put
+// the model's own folder first in the search list (it does when a unit's interface opens).
+TEST(IncludeBoundary, IsTheResourceFolderOfAModelsMap)
+{
+    const struct
+    {
+        const char* map;
+        std::vector<std::string> searchList;
+        const char* boundary;
+    } cases[] = {
+        {"/r/devices/QL4/param.xml", {"/r/devices/QL4/", "/r/"}, "/r"},
+        {"/r/devices/QL4/param.xml", {}, "/r"},
+        {"/r/devices/QL4/../QL1/param.xml", {"/r/devices/QL4/"}, "/r"},
+        {"/a/maps/m.xml", {"relative/", "/b/", "/a/"}, "/a"},
+        {"/a/maps/m.xml", {"/b/"}, "/a/maps"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(USBParameterLoader::IncludeBoundary(c.map, c.searchList), c.boundary) << c.map;
+}
+
 TEST_F(LoaderTest, AFileReachedThroughALinkIsTheFileItself)
 {
     LogCapture log({"parameters"});

@@ -244,6 +244,13 @@ bool XServer::Origin(Window window, int& x, int& y)
     return XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child) != 0;
 }
 
+void XServer::HoldKey(const char* keysym, bool down)
+{
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, XStringToKeysym(keysym)), down ? True : False, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(50ms);
+}
+
 void XServer::Click(Window window, int x, int y)
 {
     Drag(window, x, y, x, y, 0);

@@ -72,6 +72,9 @@ public:
     // Position of the window's origin on the root window.
     bool Origin(Window window, int& x, int& y);
     void Click(Window window, int x, int y);
+    // Presses (down) or releases a key (an X keysym name such as "Alt_L") and leaves it so,
+    // for clicks and drags with a modifier held.
+    void HoldKey(const char* keysym, bool down);
     // Presses the first button at the start, moves in steps and releases at the end.
     void Drag(Window window, int fromX, int fromY, int toX, int toY, int steps = 10);
 

@@ -264,6 +264,29 @@ bool IsFieldWrite(const qcsim_log_entry& entry)
     return entry.request == 0x22 && entry.direction == QCSIM_DIR_OUT;
 }
 
+// Waits until no request that matches has come for the quiet time, so late writes of an
+// earlier gesture cannot be taken for those of the next one on a busy machine.
+bool WaitForQuiet(const std::function<bool(const qcsim_log_entry&)>& match,
+                  std::chrono::milliseconds quiet = 600ms, std::chrono::milliseconds limit = 15s)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    size_t seen = Requests(0, match).size();
+    auto since = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() < end)
+    {
+        std::this_thread::sleep_for(50ms);
+        const size_t now = Requests(0, match).size();
+        if (now != seen)
+        {
+            seen = now;
+            since = std::chrono::steady_clock::now();
+        }
+        else if (std::chrono::steady_clock::now() - since >= quiet)
+            return true;
+    }
+    return false;
+}
+
 bool IsDarkened(long colour, long original)
 {
     return colour >= 0 && !SameColour(colour, original) && (colour & 0xFF) < (original & 0xFF);
@@ -349,7 +372,7 @@ TEST_F(ConsoleProgramTest, UnitAndScreenFollowEachOther)
     x.Click(window, kMuteX + 28, kMuteY);
     ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, 10s));
     ASSERT_TRUE(WaitUntil([&] { return !Requests(mark, IsFieldWrite).empty(); }, 5s));
-    std::this_thread::sleep_for(600ms);
+    ASSERT_TRUE(WaitForQuiet(IsFieldWrite));
     const std::vector<qcsim_log_entry> writes = Requests(mark, IsFieldWrite);
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_EQ(writes[0].w_value & 0xFF, 0) << "sub-index of channel 1";
@@ -418,7 +441,9 @@ TEST_F(ConsoleProgramTest, AFloodOfSwitchesIsAnsweredAndTheWindowRepaints)
             thread.join();
         for (const std::string& reply : replies)
             EXPECT_NE(reply.find(R"("status": "success")"), std::string::npos) << reply;
-        EXPECT_TRUE(WaitForColour(window, kMuteX, kSoloY, strips[round % 2], 5s)) << "the window shows another unit";
+        EXPECT_TRUE(WaitForColour(window, kMuteX, kSoloY, strips[round % 2], 5s))
+            << "the window shows another unit\n"
+            << ConsoleOutput();
     }
 }
 
@@ -773,13 +798,13 @@ TEST_F(ConsoleProgramTest, AFaderDragWritesOnlyTheLevelsItPasses)
     // IN 1 of the main mix to the bottom (the drag goes on past the fader's end).
     constexpr int kFaderBottomY = 296;
     x.Drag(window, kFaderX, 240, kFaderX, 640, 20);
-    std::this_thread::sleep_for(600ms);
+    ASSERT_TRUE(WaitForQuiet(IsFieldWrite)) << "the fader kept writing";
 
     // Then 10 pixels up.
     const uint32_t mark = qcsim_log_count();
     x.Drag(window, kFaderX, kFaderBottomY, kFaderX, kFaderBottomY - 10, 10);
     ASSERT_TRUE(WaitUntil([&] { return !Requests(mark, IsFieldWrite).empty(); }, 5s)) << "the fader wrote nothing";
-    std::this_thread::sleep_for(600ms);
+    ASSERT_TRUE(WaitForQuiet(IsFieldWrite));
     const std::vector<uint32_t> writes = RequestIndices(mark, IsFieldWrite);
     ASSERT_FALSE(writes.empty());
     const std::vector<int16_t> last = Words(writes.back());
@@ -845,18 +870,20 @@ TEST_F(ConsoleProgramTest, ASoftwareMixerKnobDragSendsEachBlockOnce)
     const Window window = WaitForWindow();
     ASSERT_NE(window, 0u) << ConsoleOutput();
     ASSERT_TRUE(WaitForColour(window, kMuteX, kSoloY, kStripColour, kStartLimit)) << "no QL1 interface";
+    const auto isDspWrite = [](const qcsim_log_entry& e) {
+        return std::string(e.call) == "SetDspProperty" && e.request == 200;
+    };
+    // The mixer's set-up blocks are all sent before the drag.
     std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(WaitForQuiet(isDspWrite));
 
     // MIX 1, the USB pair's pan: ten steps of two pixels up.
     constexpr int kPanX = 484;
     constexpr int kPanY = 438;
-    const auto isDspWrite = [](const qcsim_log_entry& e) {
-        return std::string(e.call) == "SetDspProperty" && e.request == 200;
-    };
     const uint32_t mark = qcsim_log_count();
     x.Drag(window, kPanX, kPanY, kPanX, kPanY - 20, 10);
     ASSERT_TRUE(WaitUntil([&] { return !Requests(mark, isDspWrite).empty(); }, 5s)) << "the knob sent nothing";
-    std::this_thread::sleep_for(600ms);
+    ASSERT_TRUE(WaitForQuiet(isDspWrite));
     std::map<std::vector<uint8_t>, int> blocks;
     for (const uint32_t index : RequestIndices(mark, isDspWrite))
     {
@@ -1018,6 +1045,125 @@ TEST_F(ConsoleProgramTest, AReportedLevelLightsTheDeviceMeter)
     ASSERT_EQ(qcsim_set_meter("QL4X240117", 0, 0), QCSIM_OK) << qcsim_last_error();
     EXPECT_TRUE(WaitUntil([&] { return !isSignal(kMeterLowY); }, 10s))
         << std::hex << x.PixelAt(window, kMeterX, kMeterLowY);
+}
+
+namespace
+{
+
+constexpr const char* kQl4Serial = "QL4X240117";
+constexpr uint32_t kMainMixStereoWord = 85; // bit k: main mix pair k is one stereo channel
+// The first channel's level words of the main mix's left and right sums: channel n at + n.
+constexpr uint32_t kMainMixLeftLevelWord = 9;
+constexpr uint32_t kMainMixRightLevelWord = 19;
+constexpr uint32_t kTrimWord = 74; // inputs 3 and 4: this word and the next
+constexpr uint32_t kCueMixSoloWord = 80;
+
+uint16_t StateWord(uint32_t word)
+{
+    uint16_t value = 0;
+    qcsim_get_state_word(kQl4Serial, word, &value);
+    return value;
+}
+
+// The unit has heard nothing new for a while.
+bool WireQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds limit)
+{
+    const auto fieldWrites = [] { return Requests(0, IsFieldWrite).size(); };
+    size_t last = fieldWrites();
+    auto since = std::chrono::steady_clock::now();
+    return WaitUntil(
+        [&] {
+            const size_t now = fieldWrites();
+            if (now != last)
+            {
+                last = now;
+                since = std::chrono::steady_clock::now();
+            }
+            return std::chrono::steady_clock::now() - since >= quiet;
+        },
+        limit);
+}
+
+} // namespace
+
+// The main mix in pairs: a stereo word from the unit turns a pair's two faders into one; a
+// click on one pair's name and a Ctrl-click on another's select both, and a drag of the first
+// fader moves both pairs' levels by the same amount.
+TEST_F(ConsoleProgramTest, SelectedPairStripsMoveTogether)
+{
+    StartConsole();
+    const Window window = WaitForWindow();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, kStartLimit)) << ConsoleOutput();
+
+    // IN 2's fader, beside IN 1's: the second side of the first pair.
+    constexpr int kSideOneFaderX = kFaderX + 80;
+    constexpr int kFaderMiddleY = 240;
+    ASSERT_FALSE(SameColour(x.PixelAt(window, kSideOneFaderX, kFaderMiddleY), kPanelColour));
+
+    // IN 1-2 and USB 1-2 become stereo pairs: their strips reset them (muted, levels back to
+    // 0 dB) and show one fader each.
+    ASSERT_EQ(qcsim_set_state_word(kQl4Serial, kMainMixStereoWord, 0x5), QCSIM_OK) << qcsim_last_error();
+    EXPECT_TRUE(WaitForColour(window, kSideOneFaderX, kFaderMiddleY, kPanelColour, 10s))
+        << std::hex << x.PixelAt(window, kSideOneFaderX, kFaderMiddleY);
+    EXPECT_FALSE(SameColour(x.PixelAt(window, kFaderX, kFaderMiddleY), kPanelColour)) << "no fader left";
+    ASSERT_TRUE(WaitUntil([] { return (StateWord(kMainMixMuteWord) & 0x33) == 0x33; }, 10s))
+        << std::hex << StateWord(kMainMixMuteWord);
+    ASSERT_TRUE(WireQuiet(1500ms, 20s));
+
+    // The pairs' names: IN 1-2, then USB 1-2 (two pairs further right) with Ctrl. A selected
+    // name shows the accent colour.
+    constexpr int kNameY = 107;
+    constexpr int kNameX = 306;
+    constexpr int kNameEdgeX = 273;
+    constexpr int kPairStep = 160;
+    x.Click(window, kNameX, kNameY);
+    ASSERT_TRUE(WaitForColour(window, kNameEdgeX, kNameY, kAccentColour, 10s))
+        << std::hex << x.PixelAt(window, kNameEdgeX, kNameY);
+    x.HoldKey("Control_L", true);
+    x.Click(window, kNameX + 2 * kPairStep, kNameY);
+    x.HoldKey("Control_L", false);
+    ASSERT_TRUE(WaitForColour(window, kNameEdgeX + 2 * kPairStep, kNameY, kAccentColour, 10s));
+    EXPECT_TRUE(SameColour(x.PixelAt(window, kNameEdgeX, kNameY), kAccentColour)) << "Ctrl kept the first";
+
+    const uint16_t before = StateWord(kMainMixLeftLevelWord);
+    ASSERT_EQ(before, StateWord(kMainMixLeftLevelWord + 4));
+    x.Drag(window, kFaderX, kFaderMiddleY, kFaderX, kFaderMiddleY + 30, 10);
+    ASSERT_TRUE(WaitUntil([&] { return StateWord(kMainMixLeftLevelWord) != before; }, 10s)) << "the fader wrote nothing";
+    ASSERT_TRUE(WireQuiet(1500ms, 20s));
+    EXPECT_EQ(StateWord(kMainMixLeftLevelWord), StateWord(kMainMixLeftLevelWord + 4));
+    EXPECT_EQ(StateWord(kMainMixRightLevelWord), StateWord(kMainMixRightLevelWord + 4));
+    // The pairs in between are not selected and stay where they were.
+    EXPECT_EQ(StateWord(kMainMixLeftLevelWord + 2), 0xFCFE);
+}
+
+// Alt held: a solo click solos every channel of the main mix, and a trim moves the other one.
+TEST_F(ConsoleProgramTest, AltActsOnEveryStripAndBothTrims)
+{
+    StartConsole();
+    const Window window = WaitForWindow();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, kStartLimit)) << ConsoleOutput();
+    ASSERT_EQ(StateWord(kMainMixSoloWord), 0);
+
+    x.HoldKey("Alt_L", true);
+    x.Click(window, kMuteX, kSoloY);
+    x.HoldKey("Alt_L", false);
+    EXPECT_TRUE(WaitUntil([] { return StateWord(kMainMixSoloWord) == 0xFF; }, 10s))
+        << std::hex << StateWord(kMainMixSoloWord);
+    EXPECT_EQ(StateWord(kCueMixSoloWord), 0) << "the cue mix's solos stay";
+    ASSERT_TRUE(WireQuiet(1000ms, 20s));
+
+    // Input 3's trim knob turned with Alt held: input 4's follows.
+    constexpr int kTrimX = 140;
+    constexpr int kTrimY = 280;
+    const uint16_t trim = StateWord(kTrimWord);
+    x.HoldKey("Alt_L", true);
+    x.Drag(window, kTrimX, kTrimY, kTrimX, kTrimY - 40, 10);
+    x.HoldKey("Alt_L", false);
+    ASSERT_TRUE(WaitUntil([&] { return StateWord(kTrimWord) != trim; }, 10s)) << "the trim wrote nothing";
+    ASSERT_TRUE(WireQuiet(1000ms, 20s));
+    EXPECT_EQ(StateWord(kTrimWord + 1), StateWord(kTrimWord));
 }
 
 // The software mixer's presets on the QL1: a fader moved, saved as "Live" from the preset menu,

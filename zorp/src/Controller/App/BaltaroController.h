@@ -100,9 +100,10 @@ public:
     void OnDeviceConnectionChanged(const USB::UniqueDeviceIdentifier& id, bool connected) override;
     void Init(const LaunchOptions& options, bool skipSoftwareCheck, bool showDriverDialog) override;
     USB::UniqueDeviceIdentifier SelectDevice(const USB::UniqueDeviceIdentifier& requested) override;
-    // The state controllers of the larger models (BT2, BT4); QuilletController makes the
-    // small interfaces' ones instead. A map that lacks a name the model needs leaves the
-    // device without one (the BT4 logs it; the BT2's std::out_of_range reaches the caller).
+    // The state controllers of the larger models (BT2, BT4, BTXR, BtTower); QuilletController
+    // makes the small interfaces' ones instead. A map that lacks a name the model needs leaves
+    // the device without one (the BT4, BTXR and BtTower log it; the BT2's std::out_of_range
+    // reaches the caller).
     void CreateStateController(std::weak_ptr<BaltaroLib::BTDevice>& dev, ParameterSet& registry) override;
     virtual void OnInternalParamChanged(const USBParameter& param, float value, const std::string& text);
     virtual std::string GetFirmwareFileWildcard();
@@ -138,9 +139,11 @@ public:
     // Parameter traffic.
     void CallInGuiThread(std::function<void()> fn) override;
     void QueueParam(uint32_t id, float value, const std::string& text);
-    void SetParamTextInGuiThread(uint32_t id, const std::string& text);
-    void SetParamTextInGuiThreadAndWait(uint32_t id, const std::string& text);
-    void SetParamValueInGuiThreadAndWait(uint32_t id, float value, const std::string& text);
+    void SetParamTextInGuiThread(uint32_t id, const std::string& text) override;
+    void SetParamTextInGuiThreadAndWait(uint32_t id, const std::string& text) override;
+    void SetParamValueInGuiThreadAndWait(uint32_t id, float value, const std::string& text) override;
+    void SetClockSourceItems(USBParameter& clockParam, const std::vector<std::string>& names) override;
+    void RefreshDeviceSelection(const USB::UniqueDeviceIdentifier& selected) override;
     void PostSelectDevice(const USB::UniqueDeviceIdentifier& id);
     // IDeviceSwitchTarget: the message server's switch, run by SwitchDevice on the message
     // thread.
@@ -148,7 +151,10 @@ public:
     void SaveParamToPreferences(const USBParameter& param, const std::string& text);
     void ApplyStoredPreferences();
     std::string GetPreferenceValue(const std::string& name);
-    void ReplaceParamItemList(const USBParameter& param, const std::vector<std::string>& items);
+    // Replaces the items and notifies the views when they changed; the current item is cut
+    // before its first "(" unless the items are to be kept as given.
+    void ReplaceParamItemList(const USBParameter& param, const std::vector<std::string>& items,
+                              bool keepAsGiven = false);
     void LoadOrCreatePreferences();
 
     // Device selection and opening (message thread).

@@ -14,6 +14,7 @@
 #include "Controller/MessageThreadCheck.h"
 #include "Controller/State/BT4StateController.h"
 #include "Controller/State/BaltaroXrStateController.h"
+#include "Controller/State/BtTower/BaltaroTowerStateController.h"
 #include "Controller/State/Baltaro2StateController.h"
 
 namespace Tarvel::Baltaro
@@ -161,12 +162,16 @@ void BaltaroController::CreateStateController(std::weak_ptr<BTDevice>& dev, Para
         break;
     case kBt4ProductId:
     case kBtxrProductId:
+    case BtTower::BaltaroTowerStateController::kProductId:
         try
         {
-            if (GetCurrentDeviceIdentifier().pid == kBt4ProductId)
+            const uint16_t pid = GetCurrentDeviceIdentifier().pid;
+            if (pid == kBt4ProductId)
                 next = std::make_shared<BT4::Baltaro4StateController>(this, &registry, dev);
-            else
+            else if (pid == kBtxrProductId)
                 next = std::make_shared<BTXR::BaltaroXrStateController>(this, &registry, dev);
+            else
+                next = std::make_shared<BtTower::BaltaroTowerStateController>(this, dev, &registry);
         }
         catch (const std::out_of_range& error)
         {

@@ -455,16 +455,19 @@ std::string BaltaroController::GetPreferenceValue(const std::string& name)
     return std::string();
 }
 
-void BaltaroController::ReplaceParamItemList(const USBParameter& param, const std::vector<std::string>& items)
+void BaltaroController::ReplaceParamItemList(const USBParameter& param, const std::vector<std::string>& items,
+                                             bool keepAsGiven)
 {
     if (MustHopToMessageThread())
     {
-        CallInGuiThread([this, id = param.id, items] { ReplaceParamItemList(parameters.GetParamById(id), items); });
+        CallInGuiThread([this, id = param.id, items, keepAsGiven] {
+            ReplaceParamItemList(parameters.GetParamById(id), items, keepAsGiven);
+        });
         return;
     }
     std::vector<std::string> list = items;
     const float scaled = param.ToScaled(param.value.GetNumber());
-    if (scaled >= 0.0f && scaled < static_cast<float>(list.size()))
+    if (!keepAsGiven && scaled >= 0.0f && scaled < static_cast<float>(list.size()))
     {
         std::string& current = list[static_cast<size_t>(scaled)];
         const size_t bracket = current.find('(');
@@ -483,6 +486,17 @@ void BaltaroController::ReplaceParamItemList(const USBParameter& param, const st
 void BaltaroController::UpdateClockSourceItems(USBParameter& clockParam, const std::vector<std::string>& names)
 {
     ReplaceParamItemList(clockParam, names);
+}
+
+void BaltaroController::SetClockSourceItems(USBParameter& clockParam, const std::vector<std::string>& names)
+{
+    ReplaceParamItemList(clockParam, names, true);
+}
+
+void BaltaroController::RefreshDeviceSelection(const USB::UniqueDeviceIdentifier& selected)
+{
+    // The list reads every unit's name again and asks the view to rebuild its items.
+    CallInGuiThread([this, selected] { RefreshDeviceList(selected); });
 }
 
 size_t BaltaroController::GetParamQueueDepth() const

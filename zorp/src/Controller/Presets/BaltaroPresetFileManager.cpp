@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <istream>
 #include <locale>
@@ -312,7 +313,11 @@ void BaltaroPresetFileManager::Import(const std::string& path)
     ParamMap snapshot;
     try
     {
-        file.open(path, std::ios::in | std::ios::binary);
+        // Only a regular file: opening a FIFO would wait for a writer for good, with the
+        // updates suspended.
+        std::error_code status;
+        if (std::filesystem::is_regular_file(path, status))
+            file.open(path, std::ios::in | std::ios::binary);
         OnMessageThread([&] {
             ParameterSet& registry = controller->GetParameterSet();
             sentinelId = registry.GetParamByName(kSentinel).id;

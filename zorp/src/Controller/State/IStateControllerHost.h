@@ -48,6 +48,25 @@ public:
     // "(") and notifies the views.
     virtual void UpdateClockSourceItems(USBParameter& clockParam, const std::vector<std::string>& names) = 0;
 
+    // Replaces the item texts of the clock record with the names exactly as given and
+    // notifies the views (a model that decorates its clock names with their frequencies).
+    virtual void SetClockSourceItems(USBParameter& clockParam, const std::vector<std::string>& names)
+    {
+        UpdateClockSourceItems(clockParam, names);
+    }
+
+    // Set the registry value (the text for a text record) on the message thread and return
+    // once it is set; the value is not sent to the device. Never call them from the message
+    // thread's own waits.
+    virtual void SetParamValueInGuiThreadAndWait(uint32_t /*id*/, float /*value*/, const std::string& /*text*/) {}
+    virtual void SetParamTextInGuiThreadAndWait(uint32_t /*id*/, const std::string& /*text*/) {}
+    // Posts a text value to the message thread (runs it at once there); returns at once.
+    virtual void SetParamTextInGuiThread(uint32_t /*id*/, const std::string& /*text*/) {}
+
+    // Rebuilds the device list with every unit's name read again, the given unit selected,
+    // and refreshes the interface (a unit renamed from the program).
+    virtual void RefreshDeviceSelection(const USB::UniqueDeviceIdentifier& /*device*/) {}
+
     // A device was plugged in or removed; called with the current device and true to show a
     // device name the controller has just written.
     virtual void OnDeviceConnectionChanged(const USB::UniqueDeviceIdentifier& device, bool connected) = 0;

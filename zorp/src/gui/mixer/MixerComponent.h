@@ -59,6 +59,8 @@ public:
     void SetCopyMixEnabled(bool on) { m_copyMixEnabled = on; }
     // The modifier keys held now; tests replace the real-time keyboard state.
     void SetModifierSource(ModifierSource source) { m_modifiers = std::move(source); }
+    // The modifier keys held now, as this mixer and its strips see them.
+    juce::ModifierKeys GetModifiers() const { return m_modifiers(); }
 
 private:
     int PositionOf(const IMixerStrip* strip) const;

@@ -14,7 +14,11 @@
 #include "language/XMLUtils.h"
 #include "view/ViewComp.h"
 #include "graphics/TLookAndFeel.h"
+#include "actions/MixerCopier.h"
+#include "actions/ParamLinker.h"
 #include "gui/meters/BaltaroVuMeter.h"
+#include "gui/mixer/GroupModifier.h"
+#include "gui/mixer/MixerChannel.h"
 #include "gui/mixer/MixerComponent.h"
 #include "gui/presets/BaltaroPresetComponent.h"
 #include "gui/presets/SoftwareMixerToolbar.h"
@@ -150,11 +154,21 @@ SmartComponent* BaltaroUIBuilder::CreateComponent(const XmlNode& node, const std
         return BaltaroPresetComponent::Create(node, m_context, title);
     if (tag == "sls-toolbar")
         return SoftwareMixerToolbar::Create(node, title, *this, m_controller);
+    // The framework reads the common attributes of every component it is given.
+    if (tag == "group-modifier")
+        return new GroupModifier(title);
     return nullptr;
 }
 
-ISmartComponentListener* BaltaroUIBuilder::CreateListener(const XmlNode&, const std::string&)
+ISmartComponentListener* BaltaroUIBuilder::CreateListener(const XmlNode& node, const std::string& title)
 {
+    const std::string_view tag = NameOf(node);
+    if (tag == "mixer_channel")
+        return MixerChannel::Create(node, title, *this);
+    if (tag == "mixer-copier")
+        return MixerCopier::Create(node, title, *this);
+    if (tag == "param_linker")
+        return ParamLinker::Create(node, title, *this);
     return nullptr;
 }
 

@@ -63,6 +63,13 @@ bool GuardedBuild(const std::function<bool()>& build, int line, const std::strin
     return built;
 }
 
+// The error panel's text: the builder's error, which names the file.
+std::string LoadingErrorText(const UIBuilder& builder, const std::string& path)
+{
+    const std::string& error = builder.GetLastError();
+    return error.empty() ? "Build ui failed for file " + path : error;
+}
+
 bool IsExactlyCtrl(const juce::KeyPress& key)
 {
     return key.getModifiers().withoutMouseButtons() == juce::ModifierKeys(juce::ModifierKeys::ctrlModifier);
@@ -111,7 +118,14 @@ bool BaltaroView::BuildBaseGUI(const std::string& path)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     if (!GuardedBuild([&] { return m_baseBuilder.BuildUI(path); }, __LINE__, path))
+    {
+        // Without its base interface the window would stay black: say why, naming the file.
+        m_baseGuiFailed = true;
+        ShowGuiLoadingError(LoadingErrorText(m_baseBuilder, path));
         return false;
+    }
+    m_baseGuiFailed = false;
+    SetGuiLoaded(true);
     m_noDevicePanel = m_baseBuilder.FindComponent("No Device");
     setWantsKeyboardFocus(true);
     if (isShowing())
@@ -160,7 +174,13 @@ bool BaltaroView::BuildDeviceGUI(const std::string& path)
     if (renderContext != nullptr)
         renderContext->renderScale = scale;
     if (!built)
+    {
+        // The unit is connected: its broken description is the news, not "connect your unit".
+        m_deviceGuiFailed = true;
+        ShowGuiLoadingError(LoadingErrorText(*m_deviceBuilder, path));
         return false;
+    }
+    ClearDeviceGuiError();
 
     if (m_noDevicePanel != nullptr)
     {
@@ -176,9 +196,21 @@ bool BaltaroView::BuildDeviceGUI(const std::string& path)
     return true;
 }
 
+void BaltaroView::ClearDeviceGuiError()
+{
+    if (!m_deviceGuiFailed)
+        return;
+    m_deviceGuiFailed = false;
+    if (m_baseGuiFailed)
+        ShowGuiLoadingError(LoadingErrorText(m_baseBuilder, {}));
+    else
+        SetGuiLoaded(true);
+}
+
 void BaltaroView::UnloadDeviceGUI()
 {
     JUCE_ASSERT_MESSAGE_THREAD
+    ClearDeviceGuiError();
     m_deviceBuilder.reset();
     SmartComponent* deviceView = m_baseBuilder.FindComponent(BaltaroUIBuilder::kDeviceViewName);
     if (deviceView == nullptr)

@@ -155,9 +155,13 @@ protected:
     std::string m_deviceGuiFile;
     FileChooserFunction m_fileChooser;
     bool m_openGLEnabled = true;
+    bool m_baseGuiFailed = false;
+    bool m_deviceGuiFailed = false;
 
 private:
     BaltaroToolbar* FindToolbar() const;
+    // Takes the device description's error panel away (the base one stays).
+    void ClearDeviceGuiError();
     void ForEachShowingMixer(const std::function<void(MixerComponent&)>& action);
     void SizeKey(int step);
 };

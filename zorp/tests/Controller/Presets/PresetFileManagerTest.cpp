@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "../TestSupport.h"
 #include "Controller/Presets/BaltaroPresetFileManager.h"
@@ -25,6 +28,7 @@ using ControllerTest::ReadFile;
 using ControllerTest::TempFolder;
 using PresetTest::FakePresetHost;
 using PresetTest::Sent;
+using namespace std::chrono_literals;
 
 constexpr BaltaroPresetFileManager::Timings kFast{std::chrono::milliseconds(0), std::chrono::milliseconds(0)};
 constexpr uint32_t kExportable = ParamFlags::Exportable;
@@ -255,6 +259,28 @@ TEST_F(PresetFileManagerTest, ImportThatCannotStartStillResumesUpdates)
     EXPECT_EQ(host.suspended, 0);
     EXPECT_TRUE(host.Sends().empty());
     EXPECT_FLOAT_EQ(host.Number(120), 0.5f);
+}
+
+TEST_F(PresetFileManagerTest, OnlyRegularFilesAreImported)
+{
+    const std::string fifo = folder / "fifo.ql4p";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, folder.Path()})
+    {
+        SCOPED_TRACE(path);
+        const auto start = std::chrono::steady_clock::now();
+        std::future<std::string> result = std::async(std::launch::async, [&] { return ImportPath(path); });
+        if (result.wait_for(2s) != std::future_status::ready)
+        {
+            // Free the blocked reader so that the test ends.
+            ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+            ADD_FAILURE() << "the import waited on the file";
+        }
+        EXPECT_EQ(result.get(), "Fail to import preset from file.");
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+        EXPECT_EQ(host.suspended, 0);
+        EXPECT_TRUE(host.Sends().empty());
+    }
 }
 
 TEST_F(PresetFileManagerTest, EndMarkerThatCannotBeQueuedStillResumesUpdates)

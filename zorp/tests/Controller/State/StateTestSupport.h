@@ -60,6 +60,30 @@ public:
     }
     void SendParamToDevice(uint32_t, float, const std::string&, bool) override {}
     void UpdateClockSourceItems(USBParameter&, const std::vector<std::string>&) override {}
+    void SetClockSourceItems(USBParameter&, const std::vector<std::string>& names) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_clockItems.push_back(names);
+    }
+    // Texts set on the message thread are recorded as reports with the text.
+    void SetParamTextInGuiThread(uint32_t id, const std::string& text) override
+    {
+        UpdateParamFromDevice(id, 0.f, text, true);
+    }
+    void SetParamTextInGuiThreadAndWait(uint32_t id, const std::string& text) override
+    {
+        UpdateParamFromDevice(id, 0.f, text, true);
+    }
+    void SetParamValueInGuiThreadAndWait(uint32_t id, float value, const std::string& text) override
+    {
+        UpdateParamFromDevice(id, value, text, true);
+    }
+    // Every clock list set as given, oldest first.
+    std::vector<std::vector<std::string>> ClockItems() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_clockItems;
+    }
     void OnDeviceConnectionChanged(const Tarvel::USB::UniqueDeviceIdentifier&, bool) override {}
     void ReadFirmwareVersion(bool) override {}
     // No message thread here: the closures run at once, one at a time, as they would there.
@@ -129,6 +153,7 @@ private:
     std::vector<Report> m_sent;
     bool m_recording = true;
     uint64_t m_total = 0;
+    std::vector<std::vector<std::string>> m_clockItems;
 };
 
 // Collects the log lines of the given categories, all levels, while alive.

@@ -70,6 +70,41 @@ TEST_F(MainView, AFailedBuildIsLoggedAndLeavesTheWindowUsable)
     EXPECT_TRUE(log.Messages("error").empty()) << log.Messages("error");
 }
 
+// A broken description never leaves a black window or "connect your unit": the view's error
+// panel says what failed and in which file.
+TEST_F(MainView, BrokenDescriptionsShowTheErrorPanelNamingTheFile)
+{
+    const auto pixel = [this](int x, int y) {
+        return view->createComponentSnapshot(view->getLocalBounds(), true, 1.0f).getPixelAt(x, y);
+    };
+    std::string deep = R"(<rootnode><components x="0" y="0" w="100" h="100">)";
+    for (int i = 0; i < 1100; ++i)
+        deep += "<smartcomponent>";
+    const std::string cases[] = {BaseDescription().substr(0, BaseDescription().size() / 2), deep};
+    for (const std::string& text : cases)
+    {
+        view->setSize(800, 400);
+        const std::string path = Write("gui_base.xml", text);
+        EXPECT_FALSE(view->BuildBaseGUI(path));
+        EXPECT_FALSE(view->IsGuiLoaded());
+        EXPECT_NE(view->GetPanelErrorText().find(path), std::string::npos) << view->GetPanelErrorText();
+        // The panel (the middle half of the view): opaque black inside, outlined in white.
+        EXPECT_EQ(pixel(210, 290), juce::Colours::black);
+        EXPECT_EQ(pixel(200, 290), juce::Colours::white);
+    }
+
+    ASSERT_TRUE(BuildBase());
+    EXPECT_TRUE(view->IsGuiLoaded());
+    EXPECT_FALSE(BuildDevice("<smartcomponent title=\"x\""));
+    EXPECT_FALSE(view->IsGuiLoaded());
+    EXPECT_NE(view->GetPanelErrorText().find("devices/Test/gui.xml"), std::string::npos) << view->GetPanelErrorText();
+    ASSERT_TRUE(BuildDevice(R"(<smartcomponent title="ok" x="0" y="0" w="20" h="20"/>)"));
+    EXPECT_TRUE(view->IsGuiLoaded());
+    EXPECT_FALSE(BuildDevice("<smartcomponent title=\"x\""));
+    view->UnloadDeviceGUI();
+    EXPECT_TRUE(view->IsGuiLoaded());
+}
+
 TEST_F(MainView, NoDevicePanelCoversTheDeviceViewBelowTheToolbar)
 {
     ASSERT_TRUE(BuildBase());

@@ -1,0 +1,253 @@
+// The application controller on a virtual rack model with its state controller: the unit
+// opens on the shipped map, its changes reach the registry, a level written from the program
+// reaches the unit and its echo does not move the control back, the sample rate and the clock
+// names follow, and the meters move.
+#include "../../tests/Controller/App/AppTestSupport.h"
+
+#include "../../tests/Controller/State/StateTestSupport.h"
+#include "Controller/State/BtTower/BaltaroTowerStateController.h"
+
+#include <qcsim_control.h>
+#include <tusbaudio_sim.h>
+
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace AppTest;
+using Tarvel::Baltaro::LaunchOptions;
+using Tarvel::Baltaro::BtTower::BaltaroTowerStateController;
+
+namespace
+{
+
+namespace Fw = Tarvel::Baltaro::BtTower::BtTowerFw;
+constexpr const char* kSerial = "BTSSX0001";
+
+// The application controller as it runs for the Baltaro line, counting what reached the
+// registry from the device.
+class TowerAppController : public TestController
+{
+public:
+    TowerAppController()
+    {
+        productIds = {0xAF20, 0xAF21};
+        supportedProductIds = {0xAF20, 0xAF21};
+    }
+    ~TowerAppController() override { Shutdown(); }
+    void CreateStateController(std::weak_ptr<Tarvel::BaltaroLib::BTDevice>& dev,
+                               Tarvel::Baltaro::ParameterSet& registry) override
+    {
+        BaltaroController::CreateStateController(dev, registry);
+    }
+    void UpdateParamFromDevice(uint32_t id, float value, const std::string& text, bool fromDevice) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            ++reports[id];
+        }
+        BaltaroController::UpdateParamFromDevice(id, value, text, fromDevice);
+    }
+    size_t ReportCount(uint32_t id)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return reports[id];
+    }
+
+private:
+    std::mutex mutex;
+    std::map<uint32_t, size_t> reports;
+};
+
+// SET_STATE_VALUE requests (0x10 + block) of the log.
+struct ValueWrite
+{
+    uint8_t request;
+    uint16_t wValue;
+    uint16_t wIndex;
+};
+
+std::vector<ValueWrite> ValueWrites()
+{
+    std::vector<ValueWrite> out;
+    for (uint32_t i = 0; i < qcsim_log_count(); ++i)
+    {
+        qcsim_log_entry entry{};
+        if (qcsim_log_get(i, &entry, nullptr, 0) != QCSIM_OK)
+            continue;
+        if (std::strcmp(entry.call, "ClassVendorRequestOut") == 0 && entry.request >= 0x10 && entry.request < 0x14)
+            out.push_back(ValueWrite{static_cast<uint8_t>(entry.request), entry.w_value, entry.w_index});
+    }
+    return out;
+}
+
+// GET_UPDATE requests of the settings block in the log.
+size_t SettingsUpdates()
+{
+    size_t count = 0;
+    for (uint32_t i = 0; i < qcsim_log_count(); ++i)
+    {
+        qcsim_log_entry entry{};
+        if (qcsim_log_get(i, &entry, nullptr, 0) == QCSIM_OK && std::strcmp(entry.call, "ClassVendorRequestIn") == 0 &&
+            entry.request == 0x89)
+            ++count;
+    }
+    return count;
+}
+
+class TowerOnVirtualUnit : public ::testing::Test
+{
+protected:
+    void SetUp() override { setenv("QC_TUSBAUDIO_LIBRARY", QC_TUSBAUDIO_SIM, 1); }
+    void TearDown() override
+    {
+        controller.reset();
+        qcsim_clear_faults();
+        unsetenv("QC_TUSBAUDIO_LIBRARY");
+    }
+
+    void Start(const std::string& state = "{}")
+    {
+        const std::string scenario =
+            std::string(R"({"devices": [{"model": "BTSS", "serial": ")") + kSerial + R"(", "state": )" + state + "}]}";
+        ASSERT_EQ(qcsim_reset(scenario.c_str()), QCSIM_OK) << qcsim_last_error();
+        controller = std::make_unique<TowerAppController>();
+        controller->SetView(&view);
+        controller->Init(LaunchOptions{}, true, false);
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                return dynamic_cast<BaltaroTowerStateController*>(controller->GetStateController().get()) != nullptr &&
+                       Value("IsInit") == 1.f;
+            },
+            10s))
+            << "the rack model did not open with its state controller";
+    }
+
+    BaltaroTowerStateController& State()
+    {
+        return *dynamic_cast<BaltaroTowerStateController*>(controller->GetStateController().get());
+    }
+    Tarvel::Baltaro::USBParameter& Record(const std::string& name)
+    {
+        return controller->GetParameters().GetParamByName(name);
+    }
+    uint32_t Id(const std::string& name) { return Record(name).id; }
+    float Value(const std::string& name) { return Record(name).value.GetNumber(); }
+    float Scaled(const std::string& name) { return Record(name).ToScaled(Value(name)); }
+    void SetScaled(const std::string& name, float scaled)
+    {
+        controller->GetParameters().SetParamValue(Id(name), Record(name).ToNormalized(scaled), false);
+    }
+    // A change made by a widget: the registry, then the device through the sender thread.
+    void WidgetSets(const std::string& name, float scaled)
+    {
+        SetScaled(name, scaled);
+        controller->SendParamToDevice(Id(name), Value(name), "", false);
+    }
+
+    AppEnvironment env;
+    FakeView view;
+    std::unique_ptr<TowerAppController> controller;
+};
+
+} // namespace
+
+TEST_F(TowerOnVirtualUnit, OpensAndFollowsTheUnitsChanges)
+{
+    Start(R"({"1.iMAINMIXLEVELCHANNEL[2]": "0xF400", "0.iCLOCKFREQINTERNAL": 2})");
+    // The full read at open.
+    EXPECT_TRUE(PumpUntil([&] { return std::abs(Scaled("MainMixLevelChannel_2") + 12.f) < 0.01f; }));
+    EXPECT_TRUE(PumpUntil([&] { return Record("SerialNumber").value.GetText() == kSerial; }));
+
+    // A level changed on the unit arrives through the update cycle.
+    ASSERT_EQ(qcsim_set_block_value(kSerial, 1, Fw::iMAINMIXLEVELCHANNEL, 7, static_cast<uint16_t>(-6 * 256)),
+              QCSIM_OK);
+    EXPECT_TRUE(PumpUntil([&] { return std::abs(Scaled("MainMixLevelChannel_7") + 6.f) < 0.01f; }));
+    ASSERT_EQ(qcsim_set_block_value(kSerial, 1, Fw::iMAINMIXMUTECHANNEL, 7, 1), QCSIM_OK);
+    EXPECT_TRUE(PumpUntil([&] { return Value("MainMixMuteChannel_7") == 1.f; }));
+}
+
+TEST_F(TowerOnVirtualUnit, AWrittenLevelIgnoresItsEchoWhileHeld)
+{
+    Start();
+    State().SetHoldTimeMs(3000);
+    const uint32_t id = Id("MainMixLevelChannel_5");
+    qcsim_log_clear();
+    const size_t before = controller->ReportCount(id);
+    WidgetSets("MainMixLevelChannel_5", -6.f);
+    ASSERT_TRUE(PumpUntil([&] {
+        for (const ValueWrite& write : ValueWrites())
+        {
+            if (write.request == 0x11 && write.wValue == 36 && write.wIndex == 5)
+                return true;
+        }
+        return false;
+    }));
+    // The unit reports the value back with its next update of the block; two more updates
+    // have certainly carried it.
+    const size_t updates = SettingsUpdates();
+    ASSERT_TRUE(PumpUntil([&] { return SettingsUpdates() >= updates + 2; }));
+    ASSERT_TRUE(State().IsHeld(id)) << "the machine is too slow for this hold time";
+    EXPECT_EQ(controller->ReportCount(id), before);
+
+    // Once the hold has ended, a change on the unit is shown again.
+    ASSERT_TRUE(PumpUntil([&] { return !State().IsHeld(id); }, 10s));
+    ASSERT_EQ(qcsim_set_block_value(kSerial, 1, Fw::iMAINMIXLEVELCHANNEL, 5, static_cast<uint16_t>(-20 * 256)),
+              QCSIM_OK);
+    EXPECT_TRUE(PumpUntil([&] { return std::abs(Scaled("MainMixLevelChannel_5") + 20.f) < 0.01f; }));
+    EXPECT_GT(controller->ReportCount(id), before);
+}
+
+TEST_F(TowerOnVirtualUnit, SampleRateOfTheRegistryReachesTheUnit)
+{
+    // Mixer channels 16 to 31 shown on the unit.
+    Start(R"({"1.iMAINMIXCHANSHOW[1]": "0xFFFF", "1.iMAINMIXCHANSTEREOSHOW[0]": "0xFFFF"})");
+    ASSERT_TRUE(
+        PumpUntil([&] { return Value("MainMixChanShow_31") == 1.f && Value("MainMixChanStereoShow_15") == 1.f; }));
+    // The first poll publishes the unit's rate.
+    ASSERT_TRUE(PumpUntil([&] { return controller->ReportCount(Id("Sample Rate")) > 0; }, 10s));
+    ASSERT_TRUE(PumpUntil([&] { return Scaled("Sample Rate") == 48000.f; }));
+
+    SetScaled("Sample Rate", 96000.f);
+    EXPECT_TRUE(PumpUntil([&] { return controller->GetCurrentDevice()->GetSampleRate() == 96000u; }, 10s));
+    EXPECT_TRUE(PumpUntil([&] { return Scaled("SampleRateGroup") == 1.f; }));
+    EXPECT_TRUE(PumpUntil([&] { return Value("MainMixChanShow_24") == 0.f && Value("MainMixChanShow_31") == 0.f; }));
+    EXPECT_EQ(Value("MainMixChanShow_23"), 1.f);
+    EXPECT_EQ(Value("MainMixChanStereoShow_12"), 0.f);
+    EXPECT_EQ(Value("MainMixChanStereoShow_11"), 1.f);
+}
+
+TEST_F(TowerOnVirtualUnit, ClockNamesCarryTheirFrequencyAndMetersMove)
+{
+    Start(R"({"0.iCLOCKFREQINTERNAL": 2})");
+    const std::vector<std::string> names = controller->GetCurrentDevice()->GetClockSources();
+    ASSERT_FALSE(names.empty());
+    const std::string decorated = names[0].substr(0, names[0].find('(')) + "(48kHz)";
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            const auto& items = controller->GetParameters().GetClockParam().items;
+            return !items.empty() && items[0] == decorated;
+        },
+        10s));
+    // Still once after more polls.
+    Pump(2500ms);
+    EXPECT_EQ(controller->GetParameters().GetClockParam().items[0], decorated);
+
+    // Meters every 50 ms, moving with the unit's signals.
+    std::set<float> seen;
+    ASSERT_TRUE(PumpUntil([&] {
+        for (int n = 0; n < 4; ++n)
+            seen.insert(Value("Input " + std::to_string(n) + " Vu"));
+        return seen.size() >= 3;
+    }));
+    const uint32_t meter = Id("Input 0 Vu");
+    const size_t before = controller->ReportCount(meter);
+    Pump(1000ms);
+    const size_t reads = controller->ReportCount(meter) - before;
+    EXPECT_GE(reads, 3u);
+    EXPECT_LE(reads, 40u); // periods that ran late may follow back to back
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+// Keeps a set of device parameters at one value ("param_linker"): a change of any bound
+// parameter is written, as its normalised value, into every linked one (titles starting with
+// "Param"), optionally only while a modifier key is held ("key": "alt", "ctrl" or "shift";
+// any other text never links). Linked parameters can be excluded at run time.
+//
+// Slot: "EnableOrDisableParam" (link index, enabled).
+//
+// Thread: message thread only. Its own writes come back as notifications; the updating flag
+// ignores them.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <rapidxml.hpp>
+
+#include "binding/IViewControlled.h"
+#include "component/SmartComponent.h"
+#include "signals/Signals.h"
+
+namespace Tarvel::JuceTarvelLib::DeclarativeUI
+{
+class UIBuilder;
+}
+
+namespace Tarvel::Baltaro
+{
+
+class ParamLinker : public JuceTarvelLib::DeclarativeUI::ISmartComponentListener,
+                    public JuceTarvelLib::DeclarativeUI::IViewControlled,
+                    public JuceTarvelLib::DeclarativeUI::Slots
+{
+public:
+    using ModifierSource = std::function<juce::ModifierKeys()>;
+
+    static ParamLinker* Create(const rapidxml::xml_node<>& node, const std::string& name,
+                               JuceTarvelLib::DeclarativeUI::UIBuilder& builder);
+
+    ParamLinker(const std::string& name, JuceTarvelLib::DeclarativeUI::IParameterControllerGenerator* generator,
+                const std::vector<int32_t>& paramIds, const std::vector<std::string>& titles, std::string key);
+
+    void UpdateViewFromModel(int32_t id) override;
+    void EnableOrDisableParam(int index, int enabled);
+
+    const std::vector<int32_t>& GetLinkedIds() const { return m_linked; }
+    const std::vector<int>& GetExcluded() const { return m_excluded; }
+    const std::string& GetKey() const { return m_key; }
+    // The modifier keys held now; tests replace the real-time keyboard state.
+    void SetModifierSource(ModifierSource source) { m_modifiers = std::move(source); }
+
+private:
+    bool LinkEnabled() const;
+
+    std::vector<int32_t> m_linked;
+    std::vector<int> m_excluded;
+    bool m_updating = false;
+    std::string m_key;
+    ModifierSource m_modifiers;
+};
+
+} // namespace Tarvel::Baltaro
