@@ -340,11 +340,14 @@ BlockFirmware::BlockFirmware(const DeviceConfig& config)
     for (const auto& b : m_def.blocks)
         m_blocks.push_back({std::vector<uint16_t>(b.words, 0), {}, false});
     Defaults(config);
+    // The factory settings are the defaults; the scenario's words are what the user set since.
+    if (m_def.presets)
+        m_presets[0] = m_blocks[1].words;
     for (const auto& w : config.blockWords)
         if (w.block < m_blocks.size() && w.word < m_blocks[w.block].words.size())
             m_blocks[w.block].words[w.word] = w.value;
     if (m_def.presets)
-        m_presets.fill(m_blocks[1].words);
+        std::fill(m_presets.begin() + 1, m_presets.end(), m_blocks[1].words);
 }
 
 void BlockFirmware::Defaults(const DeviceConfig& config)
@@ -504,6 +507,16 @@ uint32_t BlockFirmware::RequestIn(uint8_t request, uint16_t wValue, uint16_t wIn
         PutLe(reply, Read(block, *f), static_cast<int>(length));
         break;
     }
+    case kReqGetText:
+    {
+        if (!known || wIndex != 0 || wValue >= m_def.blocks[block].fields.size() ||
+            m_def.blocks[block].fields[wValue].kind != FieldKind::Text)
+            return TSTATUS_REQUEST_STALLED;
+        const BlockDef& def = m_def.blocks[block];
+        for (uint32_t i = 0; i < def.Span(wValue); ++i)
+            PutLe(reply, m_blocks[block].words[def.fields[wValue].shift + i], 2);
+        break;
+    }
     default:
         if (request == kReqGetMeters && m_def.meters)
         {
@@ -589,7 +602,8 @@ uint32_t BlockFirmware::RequestOut(uint8_t request, uint16_t wValue, uint16_t wI
     const auto block = static_cast<uint8_t>(request & 0x07);
     if (request == kReqPreset && m_def.presets)
     {
-        if (length != 1 || wValue > 1 || wIndex >= m_presets.size())
+        // Slot 0 holds the factory settings: recalled, never stored.
+        if (length != 1 || wValue > 1 || wIndex >= m_presets.size() || (wValue == 1 && wIndex == 0))
             return TSTATUS_REQUEST_STALLED;
         return Preset(wValue, wIndex);
     }

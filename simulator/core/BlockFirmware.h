@@ -15,7 +15,10 @@
 //   0xC0 IN       GET_METERS (rack model): 118 words, 0 to 32767.
 //   0xC8 IN       wValue 1: screen width, height (words) and format (byte); wValue 0: page
 //                 wIndex of the screen image, 1024 bytes per page.
-//   0x48 OUT      PRESET_COMMAND (rack model): wValue 0 recall, 1 store; wIndex = slot 0-7.
+//   0x98 + b IN   a text field (wValue = index, wIndex 0): its bytes, at most the request's length
+//                 (the rack model's device name is read so).
+//   0x48 OUT      PRESET_COMMAND (rack model): wValue 0 recall slot 0-8 (0: the factory
+//                 settings), 1 store slot 1-8.
 // Word fields: sub-index s is word shift + s. Bit fields: bit s % 16 of word shift + s / 16.
 // Text fields are read and written as words too. Anything else stalls.
 //
@@ -84,6 +87,7 @@ constexpr uint8_t kReqGetUpdate = 0x88;
 constexpr uint8_t kReqGetValue = 0x90;
 constexpr uint8_t kReqSetValue = 0x10;
 constexpr uint8_t kReqSetText = 0x18;
+constexpr uint8_t kReqGetText = 0x98;
 constexpr uint8_t kReqGetMeters = 0xC0;
 constexpr uint8_t kReqScreen = 0xC8;
 constexpr uint8_t kReqPreset = 0x48;
@@ -150,7 +154,7 @@ private:
     uint16_t m_updateCounter = 0;
     ScreenConfig m_screen;
     MeterGenerator m_meters;
-    std::array<std::vector<uint16_t>, 8> m_presets;
+    std::array<std::vector<uint16_t>, 9> m_presets; // slot 0: the factory settings
 };
 
 } // namespace qcsim

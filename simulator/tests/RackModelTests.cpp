@@ -244,7 +244,8 @@ TEST_F(RackModel, UpdatesCarryTheUnitsOwnChangesAlongTheChain)
     ASSERT_EQ(VendorOut(h, 0x48, 1, 2, {0}), TSTATUS_SUCCESS);    // store in slot 2
     ASSERT_EQ(VendorOut(h, 0x11, 26, 0, Le(0)), TSTATUS_SUCCESS);
     ASSERT_EQ(VendorOut(h, 0x48, 0, 2, {0}), TSTATUS_SUCCESS); // recall slot 2
-    EXPECT_EQ(VendorOut(h, 0x48, 0, 8, {0}), TSTATUS_REQUEST_STALLED) << "eight slots";
+    EXPECT_EQ(VendorOut(h, 0x48, 0, 9, {0}), TSTATUS_REQUEST_STALLED) << "slots 0 to 8";
+    EXPECT_EQ(VendorOut(h, 0x48, 1, 0, {0}), TSTATUS_REQUEST_STALLED) << "the factory slot is not stored";
     EXPECT_EQ(GetUpdate(h, 1, 3).status, 18);
     EXPECT_EQ(Word(GetState(h, 1, 1672), 43), 1);
     u = GetUpdate(h, 3, 0);
@@ -253,6 +254,15 @@ TEST_F(RackModel, UpdatesCarryTheUnitsOwnChangesAlongTheChain)
         globals[e[0]] = e[2];
     EXPECT_EQ(globals[8], 2) << "current preset";
     EXPECT_EQ(globals[9], 0) << "preset unchanged";
+    // Slot 0 brings back the factory settings.
+    ASSERT_EQ(VendorOut(h, 0x48, 0, 0, {0}), TSTATUS_SUCCESS);
+    EXPECT_EQ(Word(GetState(h, 1, 1672), 43), 0);
+
+    // A text field reads whole, or its first bytes (the device name, block 3 index 7).
+    std::vector<uint8_t> name;
+    ASSERT_EQ(VendorIn(h, 0x9B, 7, 0, 12, name), TSTATUS_SUCCESS);
+    EXPECT_EQ(std::string(name.begin(), name.end()), std::string("BtTower\0\0\0\0\0", 12));
+    EXPECT_EQ(VendorIn(h, 0x9B, 8, 0, 12, name), TSTATUS_REQUEST_STALLED) << "not a text";
 
     std::vector<uint8_t> meters;
     ASSERT_EQ(VendorIn(h, 0xC0, 0, 0, 236, meters), TSTATUS_SUCCESS);

@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -80,6 +82,37 @@ uint16_t MinusSixtyDb()
     return static_cast<uint16_t>(static_cast<int16_t>(std::trunc(static_cast<double>(back) * 256.0)));
 }
 
+// Records every report; with `registry` set it also applies them at once, as the callbacks
+// that read back what they posted expect of the message thread.
+class TowerHost : public StateTest::RecordingHost
+{
+public:
+    void UpdateParamFromDevice(uint32_t id, float value, const std::string& text, bool fromDevice) override
+    {
+        RecordingHost::UpdateParamFromDevice(id, value, text, fromDevice);
+        if (registry == nullptr)
+            return;
+        if (registry->GetParamById(id).value.IsNumber())
+            registry->SetParamValue(id, value, false);
+        else
+            registry->SetParamText(id, text, false);
+    }
+    // A message thread that never gets round to the calls posted to it (it is busy
+    // destroying the controller): they are counted and dropped.
+    void CallInGuiThread(std::function<void()> fn) override
+    {
+        if (dropCalls.load())
+        {
+            ++dropped;
+            return;
+        }
+        RecordingHost::CallInGuiThread(std::move(fn));
+    }
+    Tarvel::Baltaro::ParameterSet* registry = nullptr;
+    std::atomic<bool> dropCalls{false};
+    std::atomic<int> dropped{0};
+};
+
 class VirtualTower : public ::testing::Test
 {
 protected:
@@ -133,7 +166,7 @@ protected:
     std::shared_ptr<Tarvel::USB::TUSBAudioInterface> companion;
     std::shared_ptr<Tarvel::BaltaroLib::BTSSDevice> device;
     Tarvel::Baltaro::ParameterSet registry;
-    StateTest::RecordingHost host;
+    TowerHost host;
     std::unique_ptr<BaltaroTowerStateController> controller;
 };
 
@@ -339,6 +372,84 @@ TEST_F(VirtualTower, SenderWritesDuringTheCycle)
     uint16_t mute = 0;
     ASSERT_EQ(qcsim_get_block_value(kSerial, 1, Fw::iMAINMIXMUTECHANNEL, 7, &mute), QCSIM_OK);
     EXPECT_EQ(mute, 1);
+}
+
+// What the routing, MIDI and preset commands send, with a host that applies what they post.
+TEST_F(VirtualTower, CommandsAndRoutingOnTheWire)
+{
+    host.registry = &registry;
+    Open(R"({"1.iOUTPUTSOURCESELECTION[5]": 70, "0.iMIDILEARN": "0x0123"})");
+    controller->SetLoadingScreenSeconds(0.0);
+    ASSERT_EQ(registry.GetParamByName("Matrix_Analog4_Analog7").value.GetNumber(), 1.f);
+
+    // A click on the selected cell leaves the output without a source.
+    qcsim_log_clear();
+    EXPECT_TRUE(Set("Matrix_Analog4_Analog7", 0.f));
+    auto writes = Writes();
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].request, 0x11);
+    EXPECT_EQ(writes[0].wValue, Fw::iOUTPUTSOURCESELECTION);
+    EXPECT_EQ(writes[0].wIndex, 5);
+    EXPECT_EQ(writes[0].data, (std::vector<uint8_t>{240, 0}));
+
+    // Learning switched off writes 0 to the learn word.
+    ASSERT_EQ(registry.GetParamByName("MidiLearn").value.GetNumber(), 0x123);
+    qcsim_log_clear();
+    EXPECT_TRUE(Set("MidiLearnEnable", 0.f));
+    writes = Writes();
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].request, 0x10);
+    EXPECT_EQ(writes[0].wValue, Fw::iMIDILEARN);
+    EXPECT_EQ(writes[0].data, (std::vector<uint8_t>{0, 0}));
+
+    // A MIDI mix assignment writes its composed code: type 1, channel 2, value 64.
+    qcsim_log_clear();
+    auto scaled = [&](const std::string& name, float value) {
+        registry.SetParamValue(Id(name), registry.GetParamByName(name).ToNormalized(value), false);
+    };
+    scaled("MidiMixCtlType_MASTERFADER", 1.f);
+    scaled("MidiMixCtlChannel_MASTERFADER", 2.f);
+    scaled("MidiMixCtlValue_MASTERFADER", 64.f);
+    EXPECT_TRUE(controller->SetStateParam(Id("MidiMixCtlValue_MASTERFADER"), 0.f, ""));
+    writes = Writes();
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].request, 0x13);
+    EXPECT_EQ(writes[0].wValue, Fw::iMIDIMIXCTLMASTERFADER);
+    EXPECT_EQ(writes[0].data, (std::vector<uint8_t>{64, 0x42}));
+
+    // The current preset's name renames its slot on the unit.
+    registry.SetParamValue(Id("CurrentPreset"), 2.f, false);
+    qcsim_log_clear();
+    EXPECT_TRUE(SetText("CurrentPresetName", "Live"));
+    writes = Writes();
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].request, 0x1B);
+    EXPECT_EQ(writes[0].wValue, Fw::iPRESETNAME2);
+    EXPECT_EQ(std::string(writes[0].data.begin(), writes[0].data.end()), std::string("Live\0", 5));
+}
+
+// A callback of the scheduler thread that waits for the message thread gives up when the
+// controller goes: an unplug destroys it there, waiting for the scheduler thread.
+TEST_F(VirtualTower, ASchedulerWaitEndsWithTheController)
+{
+    Open();
+    host.dropCalls = true;
+    controller->SetInitialized();
+    // A name changed on the unit: its update cycle reads the globals again and shows the name.
+    ASSERT_EQ(qcsim_set_block_value(kSerial, 3, Fw::iDEVICENAME, 0, 0x4241), QCSIM_OK);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (host.dropped.load() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_GT(host.dropped.load(), 0) << "the name never reached the callback";
+
+    std::promise<void> gone;
+    std::future<void> destroyed = gone.get_future();
+    std::thread closer([&] {
+        controller.reset();
+        gone.set_value();
+    });
+    EXPECT_EQ(destroyed.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    closer.join();
 }
 
 } // namespace

@@ -7,11 +7,16 @@
 #include "../../tests/Controller/State/StateTestSupport.h"
 #include "Controller/State/BtTower/BaltaroTowerStateController.h"
 
+#include <juce_graphics/juce_graphics.h>
 #include <qcsim_control.h>
 #include <tusbaudio_sim.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <set>
@@ -49,6 +54,7 @@ public:
         {
             std::lock_guard<std::mutex> lock(mutex);
             ++reports[id];
+            values[id].push_back(value);
         }
         BaltaroController::UpdateParamFromDevice(id, value, text, fromDevice);
     }
@@ -57,10 +63,17 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         return reports[id];
     }
+    // The values reported for the parameter, oldest first.
+    std::vector<float> Reported(uint32_t id)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return values[id];
+    }
 
 private:
     std::mutex mutex;
     std::map<uint32_t, size_t> reports;
+    std::map<uint32_t, std::vector<float>> values;
 };
 
 // SET_STATE_VALUE requests (0x10 + block) of the log.
@@ -83,6 +96,30 @@ std::vector<ValueWrite> ValueWrites()
             out.push_back(ValueWrite{static_cast<uint8_t>(entry.request), entry.w_value, entry.w_index});
     }
     return out;
+}
+
+// Vendor OUT requests of the log with the given request code.
+std::vector<ValueWrite> RequestsOut(uint8_t request)
+{
+    std::vector<ValueWrite> out;
+    for (uint32_t i = 0; i < qcsim_log_count(); ++i)
+    {
+        qcsim_log_entry entry{};
+        if (qcsim_log_get(i, &entry, nullptr, 0) == QCSIM_OK && std::strcmp(entry.call, "ClassVendorRequestOut") == 0 &&
+            entry.request == request)
+            out.push_back(ValueWrite{static_cast<uint8_t>(entry.request), entry.w_value, entry.w_index});
+    }
+    return out;
+}
+
+bool Logged(uint8_t request, uint16_t wValue, uint16_t wIndex)
+{
+    for (const ValueWrite& write : RequestsOut(request))
+    {
+        if (write.wValue == wValue && write.wIndex == wIndex)
+            return true;
+    }
+    return false;
 }
 
 // GET_UPDATE requests of the settings block in the log.
@@ -250,4 +287,172 @@ TEST_F(TowerOnVirtualUnit, ClockNamesCarryTheirFrequencyAndMetersMove)
     const size_t reads = controller->ReportCount(meter) - before;
     EXPECT_GE(reads, 3u);
     EXPECT_LE(reads, 40u); // periods that ran late may follow back to back
+}
+
+TEST_F(TowerOnVirtualUnit, PresetButtonsStoreAndRecallBehindTheLoadingScreen)
+{
+    Start();
+    State().SetLoadingScreenSeconds(0.05);
+    const uint32_t loading = Id("BASE_Show_Loading_Screen");
+    const size_t before = controller->Reported(loading).size();
+    qcsim_log_clear();
+    controller->SendParamToDevice(Id("Save3"), 1.f, "", false);
+    ASSERT_TRUE(PumpUntil([&] { return controller->Reported(loading).size() >= before + 2; }, 10s));
+    EXPECT_TRUE(Logged(0x48, 1, 3)) << "stored in slot 3";
+    const std::vector<float> shown = controller->Reported(loading);
+    EXPECT_EQ(std::vector<float>(shown.begin() + static_cast<std::ptrdiff_t>(before), shown.end()),
+              (std::vector<float>{1.f, 0.f}));
+    // The unit reports its current preset, and its name follows.
+    EXPECT_TRUE(PumpUntil([&] { return Value("CurrentPreset") == 3.f; }, 10s));
+    EXPECT_TRUE(PumpUntil([&] { return Record("CurrentPresetName").value.GetText() == "Preset 3"; }, 10s));
+
+    // Released: nothing.
+    qcsim_log_clear();
+    controller->SendParamToDevice(Id("Save3"), 0.f, "", false);
+    controller->SendParamToDevice(Id("Load0"), 1.f, "", false);
+    ASSERT_TRUE(PumpUntil([&] { return Logged(0x48, 0, 0); }, 10s)) << "slot 0 recalled";
+    EXPECT_EQ(RequestsOut(0x48).size(), 1u);
+    EXPECT_TRUE(PumpUntil([&] { return Record("CurrentPresetName").value.GetText() == "Factory"; }, 10s));
+}
+
+TEST_F(TowerOnVirtualUnit, MutesAndMatrixCellsReachTheUnit)
+{
+    Start();
+    qcsim_log_clear();
+    WidgetSets("MainMixMuteChannel_4", 1.f);
+    EXPECT_TRUE(PumpUntil([&] { return Logged(0x11, Fw::iMAINMIXMUTECHANNEL, 4); }, 10s));
+    // A matrix cell sets its output's source: ADAT output 1 (12) plays analog input 2 (65).
+    WidgetSets("Matrix_ADAT1_Analog2", 1.f);
+    EXPECT_TRUE(PumpUntil([&] { return Logged(0x11, Fw::iOUTPUTSOURCESELECTION, 12); }, 10s));
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            uint16_t source = 0;
+            return qcsim_get_block_value(kSerial, 1, Fw::iOUTPUTSOURCESELECTION, 12, &source) == QCSIM_OK &&
+                   source == 65;
+        },
+        10s));
+    EXPECT_TRUE(PumpUntil([&] { return Value("OutputSourceSelection_12") == 65.f; }, 10s));
+}
+
+// The screenshot goes to the Downloads folder of the user's "user-dirs.dirs", as the unit's
+// display shows it.
+TEST_F(TowerOnVirtualUnit, ScreenshotIsWrittenToDownloads)
+{
+    namespace fs = std::filesystem;
+    const fs::path downloads = env.folder / "My Downloads";
+    fs::create_directories(downloads);
+    {
+        fs::create_directories(env.folder / "config");
+        std::ofstream dirs(env.folder / "config/user-dirs.dirs");
+        dirs << "XDG_DOWNLOAD_DIR=\"" << downloads.string() << "\"\n";
+    }
+    Start();
+    auto name = [](std::time_t when) {
+        std::tm local{};
+        localtime_r(&when, &local);
+        char stamp[32] = {};
+        std::strftime(stamp, sizeof(stamp), "%Y-%m-%d-%H-%M-%S", &local);
+        return std::string("zorp_screenshot_") + stamp + ".png";
+    };
+    // Whatever second the picture is taken in, a file of that name is there already.
+    const std::time_t now = std::time(nullptr);
+    for (std::time_t t = now; t < now + 60; ++t)
+        std::ofstream(downloads / name(t)) << "old";
+
+    controller->SendParamToDevice(Id("Take Screenshot"), 1.f, "", false);
+    fs::path written;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            for (const auto& entry : fs::directory_iterator(downloads))
+            {
+                if (entry.is_regular_file() && entry.file_size() > 3)
+                    written = entry.path();
+            }
+            return !written.empty();
+        },
+        20s));
+    const juce::Image image = juce::ImageFileFormat::loadFrom(juce::File(written.string()));
+    ASSERT_TRUE(image.isValid());
+    ASSERT_EQ(image.getWidth(), 320);
+    ASSERT_EQ(image.getHeight(), 240);
+    auto scale = [](uint32_t v, double max) { return static_cast<int>(std::floor(v * 255.0 / max + 0.5)); };
+    int wrong = 0;
+    for (int y = 0; y < 240; ++y)
+    {
+        for (int x = 0; x < 320; ++x)
+        {
+            const juce::Colour c = image.getPixelAt(x, y);
+            if (c.getRed() != scale((x / 8) % 32, 31) || c.getGreen() != scale((y / 4) % 64, 63) ||
+                c.getBlue() != scale((x + y) % 32, 31))
+                ++wrong;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(downloads))
+        files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 60u) << "replaced in place, no temporary left";
+
+    // A folder of that name stays as it is, and no picture is written.
+    fs::remove_all(downloads);
+    fs::create_directories(downloads);
+    const std::time_t later = std::time(nullptr);
+    for (std::time_t t = later; t < later + 60; ++t)
+    {
+        fs::create_directories(downloads / name(t));
+        std::ofstream(downloads / name(t) / "keep.txt") << "mine";
+    }
+    StateTest::LogLines log({"state"});
+    controller->SendParamToDevice(Id("Take Screenshot"), 1.f, "", false);
+    ASSERT_TRUE(PumpUntil([&] { return log.Count("a folder is in the way", "state") > 0; }, 20s));
+    size_t kept = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(downloads))
+        kept += entry.is_regular_file() && entry.path().filename() == "keep.txt" ? 1 : 0;
+    EXPECT_EQ(kept, 60u);
+    size_t pictures = 0;
+    for (const auto& entry : fs::directory_iterator(downloads))
+        pictures += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(pictures, 0u);
+}
+
+TEST_F(TowerOnVirtualUnit, RenamedUnitShowsInTheDeviceList)
+{
+    Start();
+    auto listed = [&](const std::string& text) {
+        for (const std::string& item : Record("BASE_Device Selection").items)
+        {
+            if (item.find(text) != std::string::npos)
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return listed("BtTower"); }, 10s));
+    qcsim_log_clear();
+    controller->GetParameters().SetParamText(Id("DeviceName"), "Studio A", false);
+    controller->SendParamToDevice(Id("DeviceName"), 0.f, "Studio A", false);
+    EXPECT_TRUE(PumpUntil([&] { return !RequestsOut(0x1B).empty(); }, 10s));
+    EXPECT_EQ(RequestsOut(0x1B).front().wValue, Fw::iDEVICENAME);
+    EXPECT_TRUE(PumpUntil([&] { return listed("Studio A"); }, 10s));
+}
+
+TEST_F(TowerOnVirtualUnit, OpensWithTheNameOfItsCurrentPreset)
+{
+    Start(R"({"3.iCURRENTPRESET": 3})");
+    EXPECT_TRUE(PumpUntil([&] { return Record("CurrentPresetName").value.GetText() == "Preset 3"; }, 10s));
+}
+
+// Words outside what the unit should send are logged; the polling goes on.
+TEST_F(TowerOnVirtualUnit, OutOfRangeWordsLeaveThePollingRunning)
+{
+    Start();
+    StateTest::LogLines log({"state"});
+    ASSERT_EQ(qcsim_set_block_value(kSerial, 3, Fw::iCURRENTPRESET, 0, 9), QCSIM_OK);
+    ASSERT_EQ(qcsim_set_block_value(kSerial, 3, Fw::iMIDIMIXCTLCHANNELSPERBANK, 0, 12), QCSIM_OK);
+    EXPECT_TRUE(PumpUntil([&] { return Value("CurrentPreset") == 9.f; }, 10s));
+    EXPECT_TRUE(PumpUntil([&] { return Value("MidiMixCtlChannelsPerBank") == 12.f; }, 10s));
+    EXPECT_EQ(log.Count("Current preset 9", "state"), 1u);
+    EXPECT_EQ(log.Count("channels per bank 12", "state"), 1u);
+
+    ASSERT_EQ(qcsim_set_block_value(kSerial, 1, Fw::iMAINMIXMUTECHANNEL, 3, 1), QCSIM_OK);
+    EXPECT_TRUE(PumpUntil([&] { return Value("MainMixMuteChannel_3") == 1.f; }, 10s));
 }

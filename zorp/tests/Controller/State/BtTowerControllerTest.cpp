@@ -259,8 +259,10 @@ TEST_F(BtTowerController, SettersOfSpecialKindsAreReachedThroughTheirExtras)
     // Bindings without a setter serve the parameter and hold nothing.
     EXPECT_TRUE(controller->SetStateParam(Id("DetectsStatus"), 0.f, ""));
     EXPECT_FALSE(controller->IsHeld(Id("DetectsStatus")));
-    // Parameters no binding holds fall through to the common ones.
-    EXPECT_FALSE(controller->SetStateParam(Id("Save3"), 1.f, ""));
+    // Commands are served too; parameters that are neither fall through to the common ones.
+    controller->SetLoadingScreenSeconds(0.0);
+    EXPECT_TRUE(controller->SetStateParam(Id("Save3"), 1.f, ""));
+    EXPECT_FALSE(controller->SetStateParam(Id("Sample Rate"), 1.f, ""));
 }
 
 TEST_F(BtTowerController, DetectWordGivesTheFrontInputs)
@@ -422,6 +424,286 @@ TEST_F(BtTowerController, HoldMarksOnThreeThreads)
         controller->FaderTimer().timerCallback(static_cast<int>(first) + i);
     for (uint32_t i = 0; i < 16; ++i)
         EXPECT_FALSE(controller->IsHeld(first + i));
+}
+
+} // namespace
+
+namespace
+{
+
+// A host whose message thread is the test's own: every post reaches the registry at once, as
+// the callbacks that read back what they posted expect.
+class ApplyingHost : public StateTest::RecordingHost
+{
+public:
+    explicit ApplyingHost(ParameterSet& registry)
+        : m_registry(registry)
+    {
+    }
+    void UpdateParamFromDevice(uint32_t id, float value, const std::string& text, bool fromDevice) override
+    {
+        RecordingHost::UpdateParamFromDevice(id, value, text, fromDevice);
+        if (m_registry.GetParamById(id).value.IsNumber())
+            m_registry.SetParamValue(id, value, false);
+        else
+            m_registry.SetParamText(id, text, false);
+    }
+
+private:
+    ParameterSet& m_registry;
+};
+
+// The callbacks that keep several parameters in step, without a unit: what they post.
+class BtTowerCallbacks : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        StateTest::LoadRegistry(registry, "BtTower");
+        controller =
+            std::make_unique<BaltaroTowerStateController>(&host, BaltaroTowerStateController::DeviceRef{}, &registry);
+        controller->SetHoldTimeMs(0);
+    }
+
+    uint32_t Id(const std::string& name) { return registry.GetParamByName(name).id; }
+    USBParameter& Record(const std::string& name) { return registry.GetParamByName(name); }
+    float Value(const std::string& name) { return Record(name).value.GetNumber(); }
+    float Scaled(const std::string& name) { return Record(name).ToScaled(Value(name)); }
+    std::string Text(const std::string& name) { return Record(name).value.GetText(); }
+    void SetScaled(const std::string& name, float scaled) { StateTest::SetScaled(registry, name, scaled); }
+    void SetValue(const std::string& name, float value) { StateTest::SetNormalized(registry, name, value); }
+    // The user's change: the registry, then the sender thread's call.
+    bool UserSets(const std::string& name, float value)
+    {
+        SetValue(name, value);
+        return controller->SetStateParam(Id(name), value, "");
+    }
+    bool UserSetsScaled(const std::string& name, float scaled)
+    {
+        SetScaled(name, scaled);
+        return controller->SetStateParam(Id(name), Value(name), "");
+    }
+    size_t PostCount(const std::string& name) { return host.ReportsOf(Id(name)).size(); }
+
+    ParameterSet registry;
+    ApplyingHost host{registry};
+    std::unique_ptr<BaltaroTowerStateController> controller;
+};
+
+TEST_F(BtTowerCallbacks, ChoosingASourceSetsItsRowOfCellsAndTheImmersiveSourcesThatFollow)
+{
+    // Output 5 is the fourth analog output; immersive channel 3 plays it.
+    SetValue("ImmersiveChannelDestination_3", 5.f);
+    SetValue("ImmersiveChannelDestination_4", 6.f);
+    EXPECT_TRUE(UserSets("OutputSourceSelection_5", 70.f)); // Analog7
+    for (const auto& [source, code] : controller->SourceCodeByName())
+    {
+        const std::string cell = "Matrix_Analog4_" + source;
+        ASSERT_EQ(PostCount(cell), 1u) << cell;
+        EXPECT_EQ(Value(cell), code == 70 ? 1.f : 0.f) << cell;
+    }
+    EXPECT_EQ(PostCount("Matrix_Analog5_Analog7"), 0u) << "another output's row";
+    // 70 is the seventh analog input in the source list, after "none" and 32 USB channels.
+    EXPECT_EQ(Value("ImSrc3"), Record("ImSrc3").ToNormalized(39.f));
+    EXPECT_EQ(PostCount("ImSrc4"), 0u);
+
+    // The unit now plays Analog7 there; a click on its lit cell leaves the output without one.
+    controller->Settings().ApplyUpdate(StateUpdateEntry{Fw::iOUTPUTSOURCESELECTION, 5, 70});
+    host.Clear();
+    EXPECT_TRUE(UserSets("Matrix_Analog4_Analog7", 0.f));
+    EXPECT_EQ(Value("OutputSourceSelection_5"), 240.f);
+    EXPECT_EQ(Value("ImSrc3"), 0.f) << "none is the first item";
+
+    // A click on another cell chooses that source.
+    EXPECT_TRUE(UserSets("Matrix_Analog4_USB2", 1.f));
+    EXPECT_EQ(Value("OutputSourceSelection_5"), 129.f);
+}
+
+TEST_F(BtTowerCallbacks, UnitsRoutingReachesCellsCueCellsAndImmersiveLists)
+{
+    auto& settings = controller->Settings();
+    settings.ApplyUpdate(StateUpdateEntry{Fw::iOUTPUTSOURCESELECTION, 12, 81}); // ADAT1 plays ADAT2
+    EXPECT_EQ(Value("OutputSourceSelection_12"), 81.f);
+    EXPECT_EQ(Value("Matrix_ADAT1_ADAT2"), 1.f);
+    EXPECT_EQ(PostCount("Matrix_ADAT1_ADAT3"), 0u) << "cells already off are left alone";
+
+    // The cue cell mirrors its selection both ways.
+    settings.ApplyUpdate(StateUpdateEntry{Fw::iCUESELECTIONL, 12, 1});
+    EXPECT_EQ(Value("Matrix_ADAT1_CueL"), 1.f);
+    EXPECT_EQ(Value("CueSelectionL_12"), 1.f);
+    EXPECT_TRUE(UserSets("Matrix_ADAT1_CueL", 0.f));
+    EXPECT_EQ(Value("CueSelectionL_12"), 0.f);
+
+    // An immersive channel on output 12 shows its destination and the output's source; a
+    // destination without a source selection of its own shows the first source item.
+    settings.ApplyUpdate(StateUpdateEntry{Fw::iIMMERSIVECHANNELDESTINATION, 7, 12});
+    EXPECT_EQ(Value("ImmersiveChannelDestination_7"), 12.f);
+    EXPECT_EQ(Value("ImDst7"), Record("ImDst7").ToNormalized(10.f));
+    EXPECT_EQ(Value("ImSrc7"), Record("ImSrc7").ToNormalized(1.f + 32.f + 17.f));
+    settings.ApplyUpdate(StateUpdateEntry{Fw::iIMMERSIVECHANNELDESTINATION, 7, 40});
+    EXPECT_EQ(Value("ImSrc7"), Record("ImSrc7").ToNormalized(0.f));
+    EXPECT_EQ(Value("ImDst7"), Record("ImDst7").ToNormalized(0.f)) << "a code outside the list";
+}
+
+TEST_F(BtTowerCallbacks, DelayAndDistanceFollowEachOther)
+{
+    // 10 ms of delay is 3.43 m.
+    EXPECT_TRUE(UserSetsScaled("ImmersiveChannelDelay_1", 10.f));
+    EXPECT_NEAR(Scaled("ImmersiveChannelDelayMeters_1"), 3.43f, 1e-3f);
+
+    // The unit holds that delay now; entering a distance gives the delay back.
+    const uint16_t word = VA::LevelWord(Record("ImmersiveChannelDelay_1"), Value("ImmersiveChannelDelay_1"), false);
+    controller->Settings().ApplyUpdate(StateUpdateEntry{Fw::iIMMERSIVECHANNELDELAY, 1, word});
+    EXPECT_TRUE(UserSetsScaled("ImmersiveChannelDelayMeters_1", 3.43f));
+    EXPECT_NEAR(Scaled("ImmersiveChannelDelay_1"), 3.43f * 2.915452f, 1e-3f);
+
+    // A delay from the unit moves the distance unless the distance is held.
+    controller->SetHoldTimeMs(60000);
+    controller->Settings().ApplyUpdate(StateUpdateEntry{Fw::iIMMERSIVECHANNELDELAY, 2, 20 * 256});
+    EXPECT_NEAR(Scaled("ImmersiveChannelDelayMeters_2"), 6.86f, 1e-2f);
+    EXPECT_TRUE(controller->IsHeld(Id("ImmersiveChannelDelayMeters_2")));
+    controller->Settings().ApplyUpdate(StateUpdateEntry{Fw::iIMMERSIVECHANNELDELAY, 2, 30 * 256});
+    EXPECT_NEAR(Scaled("ImmersiveChannelDelayMeters_2"), 6.86f, 1e-2f);
+}
+
+TEST_F(BtTowerCallbacks, MidiMixCodesShowTheirParts)
+{
+    auto& globals = controller->Globals();
+    const struct
+    {
+        uint16_t code;
+        float channel, type, value;
+    } cases[] = {{0x8305, 3, 2, 5}, {0xB305, 3, 2, 5} /* bits 12 and 13 are not read */, {0x4F7F, 15, 1, 127}};
+    for (const auto& c : cases)
+    {
+        globals.ApplyUpdate(StateUpdateEntry{Fw::iMIDIMIXCTLSTRIPFADER, 3, c.code});
+        EXPECT_EQ(Value("MIDIMIXCTLSTRIPFADER_3"), static_cast<float>(c.code));
+        EXPECT_NEAR(Scaled("MidiMixCtlChannel_STRIPFADER_3"), c.channel, 1e-3f) << c.code;
+        EXPECT_NEAR(Scaled("MidiMixCtlType_STRIPFADER_3"), c.type, 1e-3f) << c.code;
+        EXPECT_NEAR(Scaled("MidiMixCtlValue_STRIPFADER_3"), c.value, 1e-3f) << c.code;
+    }
+}
+
+TEST_F(BtTowerCallbacks, TwoFadersOnOneCodeWarnUntilOneMoves)
+{
+    SetValue("MidiMixCtlChannelsPerBank", 8.f);
+    auto assign = [&](const std::string& control, float channel, float value) {
+        SetScaled("MidiMixCtlType_" + control, 0.f);
+        SetScaled("MidiMixCtlChannel_" + control, channel);
+        return UserSetsScaled("MidiMixCtlValue_" + control, value);
+    };
+    EXPECT_TRUE(assign("STRIPFADER_0", 1.f, 5.f));
+    EXPECT_EQ(Value("MIDIMIXCTLSTRIPFADER_0"), 0x0105);
+    EXPECT_EQ(Value("ShowMidiMixCtlWarning"), 0.f);
+    EXPECT_TRUE(assign("STRIPFADER_1", 1.f, 5.f));
+    EXPECT_EQ(Value("MidiMixCtlWarning_STRIPFADER_0"), 1.f);
+    EXPECT_EQ(Value("MidiMixCtlWarning_STRIPFADER_1"), 1.f);
+    EXPECT_EQ(Value("ShowMidiMixCtlWarning"), 1.f);
+    EXPECT_EQ(controller->MidiMixWarningCount(), 1);
+
+    EXPECT_TRUE(assign("STRIPFADER_1", 1.f, 6.f));
+    EXPECT_EQ(Value("MidiMixCtlWarning_STRIPFADER_0"), 0.f);
+    EXPECT_EQ(Value("MidiMixCtlWarning_STRIPFADER_1"), 0.f);
+    EXPECT_EQ(Value("ShowMidiMixCtlWarning"), 0.f);
+    EXPECT_EQ(controller->MidiMixWarningCount(), 0);
+}
+
+TEST_F(BtTowerCallbacks, FewerChannelsPerBankRecheckTheStripsLeftOut)
+{
+    auto& globals = controller->Globals();
+    SetValue("MidiMixCtlChannelsPerBank", 8.f);
+    SetScaled("MidiMixCtlChannelsPerBankDiscrete", 7.f);
+    globals.ApplyUpdate(StateUpdateEntry{Fw::iMIDIMIXCTLSTRIPMUTE, 5, 0x0240});
+    globals.ApplyUpdate(StateUpdateEntry{Fw::iMIDIMIXCTLSTRIPMUTE, 6, 0x0240});
+    ASSERT_EQ(Value("MidiMixCtlWarning_STRIPMUTE_6"), 1.f);
+    ASSERT_EQ(controller->MidiMixWarningCount(), 1);
+
+    // 8 to 4: strips 4 to 7 of every control are checked again; 5 and 6 leave the bank.
+    host.Clear();
+    globals.ApplyUpdate(StateUpdateEntry{Fw::iMIDIMIXCTLCHANNELSPERBANK, 0, 4});
+    EXPECT_EQ(Scaled("MidiMixCtlChannelsPerBankDiscrete"), 3.f);
+    EXPECT_EQ(PostCount("ShowMidiMixCtlWarning"), 8u * 4u);
+    EXPECT_EQ(Value("MidiMixCtlWarning_STRIPMUTE_5"), 0.f);
+    EXPECT_EQ(Value("MidiMixCtlWarning_STRIPMUTE_6"), 0.f);
+    EXPECT_EQ(controller->MidiMixWarningCount(), 0);
+}
+
+TEST_F(BtTowerCallbacks, LearnWordSwitchesItsButtonAndLearning)
+{
+    SetValue("MidiLearn_STRIP0_FADER", 1.f);
+    // Bit 8 set, strip 2, control 3.
+    controller->Volatiles().ApplyUpdate(StateUpdateEntry{Fw::iMIDILEARN, 0, 0x123});
+    EXPECT_EQ(Value("MidiLearn"), static_cast<float>(0x123));
+    EXPECT_EQ(Value("MidiLearn_STRIP2_SOLO"), 1.f);
+    EXPECT_EQ(Value("MidiLearn_STRIP0_FADER"), 0.f);
+    EXPECT_EQ(Value("MidiLearnEnable"), 1.f);
+
+    // Learning switched off clears the word.
+    EXPECT_TRUE(UserSets("MidiLearnEnable", 0.f));
+    EXPECT_EQ(Value("MidiLearn"), 0.f);
+    // A learn button composes the word: the master's second aux.
+    EXPECT_TRUE(UserSets("MidiLearn_MASTER_AUX2", 1.f));
+    EXPECT_EQ(Value("MidiLearn"), static_cast<float>(0x100 + 8 * 16 + 2));
+}
+
+TEST_F(BtTowerCallbacks, CurrentPresetShowsItsName)
+{
+    auto& globals = controller->Globals();
+    registry.SetParamText(Id("PresetName2"), "Drums", false);
+    globals.ApplyUpdate(StateUpdateEntry{Fw::iCURRENTPRESET, 0, 2});
+    EXPECT_EQ(Text("CurrentPresetName"), "Drums");
+    // The current preset renamed on the unit ("AB" in its first word).
+    globals.ApplyUpdate(StateUpdateEntry{Fw::iPRESETNAME2, 0, 0x4241});
+    EXPECT_EQ(Text("PresetName2"), "AB");
+    EXPECT_EQ(Text("CurrentPresetName"), "AB");
+    globals.ApplyUpdate(StateUpdateEntry{Fw::iPRESETNAME3, 0, 0x4443});
+    EXPECT_EQ(Text("CurrentPresetName"), "AB") << "another preset";
+    globals.ApplyUpdate(StateUpdateEntry{Fw::iCURRENTPRESET, 0, 0});
+    EXPECT_EQ(Text("CurrentPresetName"), "Factory");
+}
+
+TEST_F(BtTowerCallbacks, FifthMidiSourceFieldOnlyFromFirmware191)
+{
+    auto& settings = controller->Settings();
+    registry.SetParamText(Id("Firmware Version"), "1.9.0", false);
+    settings.ApplyUpdate(StateUpdateEntry{Fw::iMIDISOURCEBTSSMIXERCTRL, 0, 2});
+    EXPECT_EQ(PostCount("MidiSource_4"), 0u);
+    // The user's choice goes to the jack arrays' element 8 instead.
+    EXPECT_TRUE(UserSetsScaled("MidiSource_4", 1.f));
+    EXPECT_EQ(Value("MidiMixCtlEnabled"), 1.f);
+
+    registry.SetParamText(Id("Firmware Version"), "1.9.1", false);
+    controller->FaderTimer().timerCallback(static_cast<int>(Id("MidiSource_4"))); // the user's hold ends
+    settings.ApplyUpdate(StateUpdateEntry{Fw::iMIDISOURCEBTSSMIXERCTRL, 0, 3});
+    EXPECT_EQ(Scaled("MidiSource_4"), 3.f);
+}
+
+// Words the unit should never send do not stop the scheduler: logged, and the value shown.
+TEST_F(BtTowerCallbacks, OutOfRangePresetAndBankWordsAreLogged)
+{
+    StateTest::LogLines log({"state"});
+    auto& globals = controller->Globals();
+    EXPECT_NO_THROW(globals.ApplyUpdate(StateUpdateEntry{Fw::iCURRENTPRESET, 0, 9}));
+    EXPECT_EQ(Value("CurrentPreset"), 9.f);
+    EXPECT_EQ(log.Count("Current preset 9", "state"), 1u);
+
+    SetScaled("MidiMixCtlChannelsPerBankDiscrete", 7.f);
+    EXPECT_NO_THROW(globals.ApplyUpdate(StateUpdateEntry{Fw::iMIDIMIXCTLCHANNELSPERBANK, 0, 12}));
+    EXPECT_EQ(Value("MidiMixCtlChannelsPerBank"), 12.f);
+    EXPECT_EQ(log.Count("channels per bank 12", "state"), 1u);
+}
+
+TEST_F(BtTowerCallbacks, CurrentPresetNameRenamesItsSlot)
+{
+    SetValue("CurrentPreset", 0.f);
+    registry.SetParamText(Id("CurrentPresetName"), "Live", false);
+    EXPECT_TRUE(controller->SetStateParam(Id("CurrentPresetName"), 0.f, "Live"));
+    EXPECT_EQ(PostCount("PresetName1"), 0u) << "the factory settings have no name";
+
+    SetValue("CurrentPreset", 4.f);
+    EXPECT_TRUE(controller->SetStateParam(Id("CurrentPresetName"), 0.f, "Live"));
+    EXPECT_EQ(Text("PresetName4"), "Live");
+    EXPECT_TRUE(controller->IsHeld(Id("PresetName4")));
 }
 
 } // namespace

@@ -89,6 +89,7 @@ BaltaroTowerStateController::BaltaroTowerStateController(IStateControllerHost* c
 {
     BuildLookupMaps();
     BuildBindings();
+    CacheCommandRecords();
     for (size_t i = 0; i < meterIds.size(); ++i)
         meterIds[i] = GetParamByName(BtTowerMeterName(i)).id;
     AddStateHandler(&volatilesBlock);
@@ -100,6 +101,13 @@ BaltaroTowerStateController::BaltaroTowerStateController(IStateControllerHost* c
 
 BaltaroTowerStateController::~BaltaroTowerStateController()
 {
+    // A callback waiting for the message thread gives up: the message thread may be the one
+    // destroying this controller, waiting for the scheduler thread below.
+    {
+        std::lock_guard<std::mutex> lock(waitGate->mutex);
+        waitGate->stopping = true;
+    }
+    waitGate->changed.notify_all();
     // The tasks use the blocks and the marks: they end before any member goes.
     StopScheduler();
     faderTimer->Shutdown();
@@ -107,7 +115,13 @@ BaltaroTowerStateController::~BaltaroTowerStateController()
 
 void BaltaroTowerStateController::RegisterPollingTasks(const DevicePtr&)
 {
-    AddPollingTask([this] { RunUpdateCycle(); }, kUpdatePeriodMs);
+    // The callbacks' waits for the message thread depend on the thread they run on.
+    AddPollingTask(
+        [this] {
+            NoteSchedulerThread();
+            RunUpdateCycle();
+        },
+        kUpdatePeriodMs);
     AddPollingTask([this] { PollSampleRate(); }, kSlowPeriodMs);
     AddPollingTask([this] { PollClockSource(); }, kSlowPeriodMs);
     AddPollingTask([this] { PollClockSourceNames(); }, kSlowPeriodMs);

@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -118,9 +120,15 @@ private:
 // 25 ms update cycle, the sample rate, the clock source and its names every second, and the
 // meters every 50 ms.
 //
+// Some parameters are commands rather than fields: the display's screenshot, preset store and
+// recall, the current preset's name, the MIDI mix assignments and MIDI learn (SetStateParam).
+//
 // Threads: on-change callbacks on the scheduler thread (and the opening thread in ReadAll);
-// setters on the parameter-sender thread; the fader timer on the message thread. The hold
-// marks are the one structure all three touch.
+// setters and commands on the parameter-sender thread; the fader timer on the message thread.
+// The hold marks are the one structure all three touch; the MIDI mix codes are shared by the
+// scheduler and the sender thread under their own mutex. Waits for the message thread give up
+// when the application closes (the sender thread's) or when this controller goes (the
+// scheduler thread's: an unplug destroys it from the message thread).
 class BaltaroTowerStateController : public GenericMultistateController
 {
 public:
@@ -131,12 +139,34 @@ public:
     static constexpr int64_t kSlowPeriodMs = 1000;
     static constexpr int64_t kMeterPeriodMs = 50;
     static constexpr uint16_t kNoRoute = 240;
+    // The highest output code that has a source selection of its own.
+    static constexpr uint16_t kLastRoutedOutput = 27;
+    static constexpr int kPresetSlots = 8;
+    static constexpr int kMidiMixStrips = 8;
+    // Delay (ms) to distance (m) and back, at the speed of sound.
+    static constexpr float kMetresPerDelay = 0.343f;
+    static constexpr float kDelayPerMetre = 2.915452f;
+    static constexpr int kDeviceNamePauseMs = 50;
 
     BaltaroTowerStateController(IStateControllerHost* controller, DeviceRef device, ParameterSet* registry);
     ~BaltaroTowerStateController() override;
 
     // Every block read whole; every bound parameter is published once.
     void ReadAll() override;
+
+    // ---- Commands (sender thread) ----
+    // A binding's parameter, or one of the commands; false for anything else.
+    bool SetStateParam(uint32_t id, float value, const std::string& text) override;
+    // The display as a PNG in the user's Downloads folder; failures are logged.
+    void TakeScreenshot();
+    // "BASE_Show_Loading_Screen" on, a pause, off.
+    void ShowLoadingScreen(double seconds);
+    void SetLoadingScreenSeconds(double seconds) { loadingScreenSeconds.store(seconds); }
+    // Keeps the warnings of MIDI mix assignments that share a code (scheduler or sender).
+    void CheckMidiMixConflicts(uint32_t fieldId, uint16_t newCode, int perBank, bool force);
+    int MidiMixWarningCount() const;
+    // The learn buttons and "MidiLearnEnable" follow the unit's learn word.
+    void OnMidiLearnChanged(float value);
 
     // ---- Tasks ----
     void ReadMeters();
@@ -184,6 +214,49 @@ protected:
 
 private:
     using Extras = std::vector<std::pair<std::string, std::string>>; // role, registry name
+    using Roles = std::unordered_map<std::string, USBParameter*>;
+
+    // The field a binding writes.
+    struct FieldRef
+    {
+        uint8_t block = 0;
+        uint16_t index = 0;
+        uint16_t sub = 0;
+    };
+    // A routing matrix cell: the source's code and its record.
+    struct Cell
+    {
+        uint16_t code = 0;
+        USBParameter* record = nullptr;
+    };
+    // A MIDI mix field with its companions.
+    struct MidiMixField
+    {
+        USBParameter* channel = nullptr;
+        USBParameter* type = nullptr;
+        USBParameter* value = nullptr;
+        USBParameter* warning = nullptr;
+        int strip = 0; // 0 for the master and config fields
+    };
+    struct LearnButton
+    {
+        int strip = 0;
+        int control = 0;
+        USBParameter* record = nullptr;
+    };
+    struct MidiMixCodes
+    {
+        std::map<uint32_t, uint16_t> codes; // by field id
+        int warnings = 0;
+    };
+    // Wakes the scheduler thread's waits for good when the controller goes. Shared with the
+    // calls still queued for the message thread.
+    struct WaitGate
+    {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool stopping = false; // guarded by mutex
+    };
 
     void BuildLookupMaps();
     void BuildBindings();
@@ -214,6 +287,51 @@ private:
     void PostNormalized(const std::string& name, float n);
     float ValueOf(const std::string& name);
     float ScaledOf(const std::string& name);
+    void WriteWord(const FieldRef& field, uint16_t word);
+
+    // ---- Routing and immersive callbacks ----
+    void OnOutputSourceChanged(USBParameter& selection, uint16_t word);
+    // `wanted`: the selection's registry value (the user's choice when no cell decides).
+    void SetOutputSource(USBParameter& selection, const FieldRef& field, uint16_t current, float wanted);
+    void FollowImmersiveSources(uint16_t output, uint16_t choice);
+    void OnMatrixButtonChanged(USBParameter& record, const Roles& roles, uint16_t word);
+    void SetMatrixButton(USBParameter& record, const Roles& roles, const FieldRef& field);
+    void OnImmersiveDestinationChanged(USBParameter& record, const Roles& roles, uint16_t word);
+    void SetImmersiveDestination(USBParameter& record, const Roles& roles, const FieldRef& field);
+    void OnDelayChanged(USBParameter& record, const Roles& roles, uint16_t word);
+    void SetDelay(USBParameter& record, const Roles& roles, const FieldRef& field, uint16_t word);
+    // The source position of a code in the immersive source list, posted to that list.
+    void PostImmersiveSource(USBParameter& list, uint16_t code);
+
+    // ---- MIDI, preset and text callbacks ----
+    void OnFirmwareGatedChanged(USBParameter& record, uint16_t word);
+    void SetFirmwareGated(USBParameter& record, const FieldRef& field);
+    void SetMidiLearn(USBParameter& record, const FieldRef& field);
+    void OnDeviceNameChanged(USBParameter& record, const std::string& text);
+    void SetDeviceName(USBParameter& record, const FieldRef& field, int32_t size, const std::string& unitText);
+    void OnCurrentPresetChanged(USBParameter& record, uint16_t word);
+    void OnPresetNameChanged(USBParameter& record, const std::string& text);
+    void OnMidiMixControlChanged(USBParameter& record, uint16_t word);
+    void OnChannelsPerBankChanged(USBParameter& record, const Roles& roles, uint16_t word);
+    void SetChannelsPerBank(USBParameter& record, const Roles& roles, const FieldRef& field, uint16_t word);
+    // The conflict check of every strip field from `first` up to `end` (exclusive, at most 8).
+    void CheckStripConflicts(int first, int end, int perBank);
+
+    // ---- Commands ----
+    void MidiMixAssignment(const std::string& name);
+    void MidiLearnSelection(uint32_t id, const std::string& name, float value);
+    // The strip and control of a learn name's suffix (15 when none matches).
+    std::pair<int, int> LearnTarget(const std::string& suffix) const;
+
+    // ---- Waits for the message thread ----
+    void SetValueAndWait(uint32_t id, float value);
+    void SetTextAndWait(uint32_t id, const std::string& text);
+    void WaitForMessageThread(const std::function<void()>& call);
+    // Sleeps on the calling thread; cut short when the controller goes.
+    void Pause(std::chrono::milliseconds duration);
+    bool OnSchedulerThread() const { return schedulerThread.load() == std::this_thread::get_id(); }
+    void NoteSchedulerThread() { schedulerThread.store(std::this_thread::get_id()); }
+    void CacheCommandRecords();
 
     // Member order: the blocks first, so that the handlers outlive nothing that their
     // callbacks use.
@@ -243,6 +361,37 @@ private:
     // The jack bindings by element, for the selectors that read both bits of one element.
     std::array<SettingsBlock::ParamHandler*, 16> dinJacks{};
     std::array<SettingsBlock::ParamHandler*, 16> usbHostJacks{};
+
+    // Routing: each output's source binding and its cells (by the selection's id), and the
+    // immersive channels' destination and source records.
+    std::array<SettingsBlock::ParamHandler*, 60> outputSources{};
+    std::unordered_map<uint32_t, std::vector<Cell>> routeCells;
+    std::array<USBParameter*, 16> immersiveDestinations{};
+    std::array<USBParameter*, 16> immersiveSources{};
+
+    // MIDI mix fields by id, the learn buttons, and the codes the conflict check last saw.
+    std::unordered_map<uint32_t, MidiMixField> midiMixFields;
+    std::vector<LearnButton> learnButtons;
+    mutable std::mutex midiMixMutex;
+    MidiMixCodes midiMixCodes; // guarded by midiMixMutex
+
+    // Records of the commands, found once at construction.
+    uint32_t takeScreenshotId = 0;
+    uint32_t save1Id = 0;
+    uint32_t saveCurrentId = 0;
+    uint32_t load0Id = 0;
+    uint32_t currentPresetNameId = 0;
+    USBParameter* currentPreset = nullptr;
+    USBParameter* currentPresetName = nullptr;
+    USBParameter* loadingScreen = nullptr;
+    USBParameter* midiLearn = nullptr;
+    USBParameter* midiLearnEnable = nullptr;
+    USBParameter* channelsPerBank = nullptr;
+    USBParameter* showMidiMixWarning = nullptr;
+
+    std::atomic<double> loadingScreenSeconds{1.0};
+    std::shared_ptr<WaitGate> waitGate = std::make_shared<WaitGate>();
+    std::atomic<std::thread::id> schedulerThread{};
 };
 
 } // namespace Tarvel::Baltaro::BtTower

@@ -207,7 +207,8 @@ void BaltaroTowerStateController::BindSettings()
         Extras cells;
         for (const auto& entry : sourceCodeByName)
             cells.emplace_back(entry.first, "Matrix_" + output + "_" + entry.first);
-        bind(K::OutputSource, Numbered("OutputSourceSelection_", index), Fw::iOUTPUTSOURCESELECTION, index, cells);
+        outputSources.at(index) =
+            &bind(K::OutputSource, Numbered("OutputSourceSelection_", index), Fw::iOUTPUTSOURCESELECTION, index, cells);
         bind(K::MatrixButton, Numbered("CueSelectionL_", index), Fw::iCUESELECTIONL, index,
              {{"MatrixButtonParam", "Matrix_" + output + "_CueL"}});
         bind(K::MatrixButton, Numbered("CueSelectionR_", index), Fw::iCUESELECTIONR, index,
@@ -344,6 +345,24 @@ typename Block::ParamHandler& BaltaroTowerStateController::Bind(Block& block, Ha
     Handler handler(record, static_cast<Index>(index), sub, "default", {}, {});
     for (const auto& [role, extra] : extras)
         handler.AddParam(role, GetParamByName(extra));
+    if (kind == K::OutputSource)
+    {
+        std::vector<Cell>& cells = routeCells[record.id];
+        for (const auto& [role, extra] : extras)
+            cells.push_back(Cell{sourceCodeByName.at(role), handler.params.at(role)});
+    }
+    else if (kind == K::MidiMixControl)
+    {
+        // "MIDIMIXCTL" + suffix; a strip field's suffix ends in "_" + its strip.
+        const std::string suffix = name.substr(std::string("MIDIMIXCTL").size());
+        MidiMixField& field = midiMixFields[record.id];
+        field.channel = &GetParamByName("MidiMixCtlChannel_" + suffix);
+        field.type = &GetParamByName("MidiMixCtlType_" + suffix);
+        field.value = &GetParamByName("MidiMixCtlValue_" + suffix);
+        field.warning = &GetParamByName("MidiMixCtlWarning_" + suffix);
+        if (suffix.rfind("STRIP", 0) == 0)
+            field.strip = std::stoi(suffix.substr(suffix.rfind('_') + 1));
+    }
     // The shared frame: a held parameter is not overwritten by the unit, and every write
     // holds it.
     if (HasOnChange(kind))
@@ -378,13 +397,15 @@ void BaltaroTowerStateController::OnChange(Block& block, HandlerKind kind, typen
         PostDeviceValue(record, VA::InvertedFlagToValue(block.ReadField(handler)));
         break;
     case K::RawWord:
-    case K::MidiMixControl:
         PostDeviceValue(record, VA::RawToValue(block.ReadField(handler)));
         break;
     case K::MidiLearn:
-        // The learn buttons follow the word with the MIDI control commands.
-        PostDeviceValue(record, VA::RawToValue(block.ReadField(handler)));
+    {
+        const uint16_t word = block.ReadField(handler);
+        PostDeviceValue(record, VA::RawToValue(word));
+        OnMidiLearnChanged(static_cast<float>(word));
         break;
+    }
     case K::MappedWord:
         PostDeviceValue(record, VA::MappedToValue(record, block.ReadField(handler)));
         break;
@@ -409,9 +430,37 @@ void BaltaroTowerStateController::OnChange(Block& block, HandlerKind kind, typen
     case K::ChannelName:
         Host().SetParamTextInGuiThread(record.id, block.ReadText(handler));
         break;
-    default:
-        // Routing, immersive, firmware-gated, name and MIDI mix callbacks keep several
-        // parameters in step; they have only the frame so far.
+    case K::OutputSource:
+        OnOutputSourceChanged(record, block.ReadField(handler));
+        break;
+    case K::MatrixButton:
+        OnMatrixButtonChanged(record, handler.params, block.ReadField(handler));
+        break;
+    case K::ImmersiveDestination:
+        OnImmersiveDestinationChanged(record, handler.params, block.ReadField(handler));
+        break;
+    case K::MeterLinkedLevel:
+        OnDelayChanged(record, handler.params, block.ReadField(handler));
+        break;
+    case K::FirmwareGated:
+        OnFirmwareGatedChanged(record, block.ReadField(handler));
+        break;
+    case K::DeviceName:
+        OnDeviceNameChanged(record, block.ReadText(handler));
+        break;
+    case K::CurrentPreset:
+        OnCurrentPresetChanged(record, block.ReadField(handler));
+        break;
+    case K::PresetName:
+        OnPresetNameChanged(record, block.ReadText(handler));
+        break;
+    case K::MidiMixControl:
+        OnMidiMixControlChanged(record, block.ReadField(handler));
+        break;
+    case K::MidiMixStrip:
+        OnChannelsPerBankChanged(record, handler.params, block.ReadField(handler));
+        break;
+    case K::MidiSourceWrite:
         break;
     }
 }
@@ -422,9 +471,8 @@ void BaltaroTowerStateController::Setter(Block& block, HandlerKind kind, typenam
 {
     const auto& field = handler.fields.at("default");
     const float value = record.value.GetNumber();
-    auto write = [&](uint16_t word) {
-        WriteStateValue(block.GetStateId(), static_cast<uint16_t>(field.index), static_cast<uint16_t>(field.sub), word);
-    };
+    const FieldRef ref{block.GetStateId(), static_cast<uint16_t>(field.index), static_cast<uint16_t>(field.sub)};
+    auto write = [&](uint16_t word) { WriteWord(ref, word); };
     switch (kind)
     {
     case K::InputFlag:
@@ -437,8 +485,10 @@ void BaltaroTowerStateController::Setter(Block& block, HandlerKind kind, typenam
     case K::RawWord:
     case K::MidiSourceFlag:
     case K::MidiMixControl:
-    case K::MidiLearn:
         write(VA::TruncatedWord(value));
+        break;
+    case K::MidiLearn:
+        SetMidiLearn(record, ref);
         break;
     case K::MappedWord:
         write(VA::MappedWord(record, value));
@@ -460,7 +510,30 @@ void BaltaroTowerStateController::Setter(Block& block, HandlerKind kind, typenam
     case K::ChannelName:
         WriteText(block, handler, record);
         break;
-    default:
+    case K::OutputSource:
+        SetOutputSource(record, ref, block.ReadField(handler), value);
+        break;
+    case K::MatrixButton:
+        SetMatrixButton(record, handler.params, ref);
+        break;
+    case K::ImmersiveDestination:
+        SetImmersiveDestination(record, handler.params, ref);
+        break;
+    case K::MeterLinkedLevel:
+        SetDelay(record, handler.params, ref, block.ReadField(handler));
+        break;
+    case K::FirmwareGated:
+        SetFirmwareGated(record, ref);
+        break;
+    case K::DeviceName:
+        SetDeviceName(record, ref, field.dataSize, block.ReadText(handler));
+        break;
+    case K::MidiMixStrip:
+        SetChannelsPerBank(record, handler.params, ref, block.ReadField(handler));
+        break;
+    case K::DetectStatus:
+    case K::MidiActivity:
+    case K::CurrentPreset:
         break;
     }
 }
