@@ -17,10 +17,14 @@ Outputs:
                                               NoDevice
                                               (no interface present), and the rack model
                                               (BtTower)
+    resources/preset/Factory/Default.qlp      the software mixer's factory preset "Default": the
+                                              default of every preset parameter of the QL1 and
+                                              the QL2 (one preset folder serves both)
 """
 
 import argparse
 import os
+import struct
 import sys
 from xml.sax.saxutils import quoteattr
 
@@ -280,7 +284,9 @@ def software_mixer_params(inputs):
                 else:
                     params.append(pan("SLS_%s_Pan_%d_%d" % (row, mix, c)))
                     params[-1].attributes.update(SLS_STATE)
-                params.append(Param("SLS_%s_Mute_%d_%d" % (row, mix, c), OFF_ON, valtype="value", **SLS_STATE))
+                # Unmuted by default: a reset or the Default preset must not mute the mix.
+                params.append(Param("SLS_%s_Mute_%d_%d" % (row, mix, c), OFF_ON, valtype="value",
+                                    defaultvalnorm="0", **SLS_STATE))
     params += [level("SLS_Output_Level_%d" % mix, **SLS_STATE) for mix in range(3)]
 
     params += [meter("SLS_Input_Vu_%d" % c) for c in range(inputs)]
@@ -293,6 +299,8 @@ def software_mixer_params(inputs):
     # An empty preset name makes the mixer ask for its default preset once.
     params.append(status("LoadDefaultPreset"))
     params.append(text("SLS_Preset_Name", 64, savedindevicepref="1"))
+    # Whether the current preset is a factory one: the toolbar's own, kept with the name.
+    params.append(status("SLS_Preset_Factory", savedindevicepref="1"))
     return params
 
 
@@ -840,6 +848,49 @@ MODELS = [
 ]
 
 
+# ---- The software mixer's factory "Default" preset ----
+
+def float32(value):
+    return struct.unpack("<f", struct.pack("<f", value))[0]
+
+
+def shortest_float(value):
+    """The shortest text that reads back as the same single-precision number."""
+    value = float32(value)
+    for digits in range(1, 10):
+        text = "%.*g" % (digits, value)
+        if float32(float(text)) == value:
+            return text
+    return "%.9g" % value
+
+
+def default_normalised(param):
+    attributes = param.attributes
+    if "defaultvalnorm" in attributes:
+        return float(attributes["defaultvalnorm"])
+    if "defaultvalmapped" in attributes:
+        low = float32(float(attributes["mapping-min"]))
+        high = float32(float(attributes["mapping-max"]))
+        mapped = float32(float(attributes["defaultvalmapped"]))
+        # The loader's linear mapping, in single precision.
+        return float32(float32(mapped - low) / float32(high - low))
+    # The loader's default when a map gives none.
+    return 0.5
+
+
+def default_preset():
+    """Preset file of the defaults: "PresetVersion: 1", then name and value lines."""
+    names = []
+    values = {}
+    for inputs in (2, 1):
+        for param in software_mixer_params(inputs):
+            if param.attributes.get("savedinpreset") != "1" or param.name in values:
+                continue
+            names.append(param.name)
+            values[param.name] = shortest_float(default_normalised(param))
+    return "PresetVersion: 1\n" + "".join("%s\n%s\n" % (name, values[name]) for name in names)
+
+
 def outputs():
     files = {
         "param_base.xml": document(internal_section(base_params(), False)),
@@ -854,6 +905,7 @@ def outputs():
     files["devices/BtTower/param.xml"] = device_map("0x%04X" % 0xAF20, "BtTower", tower_params(), clock_interfaces)
     for folder, product_id, params in BALTARO_MODELS:
         files["devices/%s/param.xml" % folder] = device_map("0x%04X" % product_id, folder, params())
+    files["preset/Factory/Default.qlp"] = default_preset()
     files.update({
         # Shown while no interface is present: the product id 0 is accepted by the controller
         # and keeps this folder ahead of the models.

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -286,7 +288,7 @@ TEST_F(QuilletMapsTest, EveryLookedUpNameIsThereOnceWithTheKindItsRecordNeeds)
                 EXPECT_GE(p.ToScaled(1.f), 6.f) << p.name;
             }
             if (HasPrefix(p.name, {"SLS_"}) && p.name.find("_Vu_") == std::string::npos &&
-                p.name != "SLS_Preset_Modified" && p.name != "SLS_Preset_Name")
+                p.name != "SLS_Preset_Modified" && p.name != "SLS_Preset_Name" && p.name != "SLS_Preset_Factory")
             {
                 // Values of the driver's mixer: kept per device, part of its preset, applied
                 // through the application rather than queued to the state block.
@@ -347,6 +349,49 @@ TEST_F(QuilletMapsTest, RoutingAndSelectorWordsRoundTripThroughTheirItems)
     const USBParameter& level = m_set.GetParamByName("Mixer 2 Channel 7 Level");
     for (const float dB : {-60.f, -3.f, 0.f, 6.f})
         EXPECT_NEAR(level.ToScaled(level.ToNormalized(dB)), dB, 1e-4f) << dB;
+}
+
+
+// The software mixer's factory "Default" preset holds the default of every preset parameter of
+// both models, exactly as the maps give it, and no name that neither model has.
+TEST(QuilletDefaultPreset, HoldsEveryPresetParameterAtItsDefault)
+{
+    std::ifstream file(Resources() + "/preset/Factory/Default.qlp");
+    ASSERT_TRUE(file) << "no factory Default preset";
+    std::string line;
+    ASSERT_TRUE(std::getline(file, line));
+    EXPECT_EQ(line, "PresetVersion: 1");
+    std::map<std::string, std::string> values;
+    for (std::string name, value; std::getline(file, name) && std::getline(file, value);)
+        EXPECT_TRUE(values.emplace(name, value).second) << name << " twice";
+
+    std::set<std::string> known;
+    for (const char* folder : {"QL1", "QL2"})
+    {
+        SCOPED_TRACE(folder);
+        ParameterSet set;
+        ASSERT_TRUE(set.LoadBaseParamFile(Resources() + "/param_base.xml"));
+        ASSERT_TRUE(set.LoadDeviceParamFile(Resources() + "/devices/" + folder + "/param.xml"));
+        for (const auto& [id, param] : set.deviceParams)
+        {
+            if ((param.flags & ParamFlags::SavedInPreset) == 0)
+                continue;
+            known.insert(param.name);
+            const auto found = values.find(param.name);
+            ASSERT_NE(found, values.end()) << param.name;
+            EXPECT_EQ(std::stof(found->second), param.defaultNormValue) << param.name;
+        }
+        // The toolbar's state: the name and factory flag stay with the unit, nothing is sent.
+        for (const char* name : {"SLS_Preset_Name", "SLS_Preset_Factory"})
+        {
+            const USBParameter& param = set.GetParamByName(name);
+            EXPECT_NE(param.flags & ParamFlags::SavedInDevicePref, 0u) << name;
+            EXPECT_EQ(param.flags & ParamFlags::SavedInPreset, 0u) << name;
+            EXPECT_FALSE(param.sendToDevice) << name;
+        }
+    }
+    for (const auto& [name, value] : values)
+        EXPECT_TRUE(known.count(name)) << name << " is no preset parameter of the QL1 or the QL2";
 }
 
 } // namespace

@@ -174,7 +174,7 @@ int XServer::CountOverrideRedirectWindows()
     return count;
 }
 
-void XServer::Key(Window window, const char* keysym, bool ctrl)
+void XServer::Key(Window window, const char* keysym, bool ctrl, bool shift)
 {
     int originX = 0;
     int originY = 0;
@@ -183,6 +183,7 @@ void XServer::Key(Window window, const char* keysym, bool ctrl)
     Origin(window, originX, originY);
     Size(window, width, height);
     const KeyCode control = XKeysymToKeycode(display, XStringToKeysym("Control_L"));
+    const KeyCode shiftKey = XKeysymToKeycode(display, XStringToKeysym("Shift_L"));
     const KeyCode key = XKeysymToKeycode(display, XStringToKeysym(keysym));
     const auto send = [&](auto&& event) {
         event();
@@ -192,8 +193,12 @@ void XServer::Key(Window window, const char* keysym, bool ctrl)
     send([&] { XTestFakeMotionEvent(display, -1, originX + width / 2, originY + height - 4, CurrentTime); });
     if (ctrl)
         send([&] { XTestFakeKeyEvent(display, control, True, CurrentTime); });
+    if (shift)
+        send([&] { XTestFakeKeyEvent(display, shiftKey, True, CurrentTime); });
     send([&] { XTestFakeKeyEvent(display, key, True, CurrentTime); });
     send([&] { XTestFakeKeyEvent(display, key, False, CurrentTime); });
+    if (shift)
+        send([&] { XTestFakeKeyEvent(display, shiftKey, False, CurrentTime); });
     if (ctrl)
         send([&] { XTestFakeKeyEvent(display, control, False, CurrentTime); });
 }

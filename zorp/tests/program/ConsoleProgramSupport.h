@@ -60,8 +60,9 @@ public:
     // Mapped top-level windows that the window manager does not frame (popup menus).
     int CountOverrideRedirectWindows();
     // Presses and releases the key (an X keysym name such as "equal" or "Escape"), with Ctrl
-    // held when ctrl is set, with the pointer in the window so that it has the focus.
-    void Key(Window window, const char* keysym, bool ctrl = false);
+    // held when ctrl is set (Shift when shift is), with the pointer in the window so that it
+    // has the focus.
+    void Key(Window window, const char* keysym, bool ctrl = false, bool shift = false);
     // The pixels (0xRRGGBB) of an area of the window, row by row; empty when it cannot be read.
     std::vector<long> Pixels(Window window, int x, int y, int width, int height);
     // Whether the window manager is told that the window's size is fixed (minimum = maximum).

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -1163,4 +1164,117 @@ TEST_F(ConsoleProgramTest, AltActsOnEveryStripAndBothTrims)
     ASSERT_TRUE(WaitUntil([&] { return StateWord(kTrimWord) != trim; }, 10s)) << "the trim wrote nothing";
     ASSERT_TRUE(WireQuiet(1000ms, 20s));
     EXPECT_EQ(StateWord(kTrimWord + 1), StateWord(kTrimWord));
+}
+
+// The software mixer's presets on the QL1: a fader moved, saved as "Live" from the preset menu,
+// moved again (the name shows the unsaved mark), then "Live" picked from the list: the driver's
+// mixer gains go back to what they were when it was saved.
+TEST_F(ConsoleProgramTest, ASoftwareMixerPresetSavedChangedAndLoadedHoldsOnTheWire)
+{
+    constexpr const char* kSerial = "QL1X240001";
+    constexpr int kPresetMenuX = 544, kToolbarY = 68;
+    constexpr int kPresetNameX = 736, kPresetNameLeft = 632, kPresetNameRight = 840;
+    // The list: factory "Default", then "Live"; "Discard" of the load question.
+    constexpr int kSecondEntryY = 120, kEntryEdgeX = 640;
+    constexpr int kDiscardX = 500, kDiscardY = 382;
+    constexpr int kInputsPanelX = 40, kInputsPanelY = 620;
+    constexpr int kMix1InLevelY = 414, kMix1InLevelX = 385; // MIX 1, IN 1's level at 0 dB
+    const fs::path userPresets = root / "data/Tarvel/Quillet Console/preset/User";
+
+    StartConsole({"--serial", kSerial});
+    const Window window = WaitForWindow();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    ASSERT_TRUE(WaitForColour(window, kMuteX, kSoloY, kStripColour, kStartLimit)) << "no QL1 interface";
+
+    // The driver's mixer: the last gain written to each crosspoint (by its four record bytes).
+    const auto isCrosspointWrite = [](const qcsim_log_entry& e) {
+        return std::string(e.call) == "SetDspProperty" && e.request == 200 && std::string(e.serial) == kSerial;
+    };
+    const auto crosspoints = [&] {
+        std::map<uint32_t, uint32_t> gains;
+        for (const uint32_t index : RequestIndices(0, isCrosspointWrite))
+        {
+            qcsim_log_entry entry{};
+            uint8_t data[16] = {};
+            if (qcsim_log_get(index, &entry, data, sizeof data) != QCSIM_OK || entry.data_size < 16)
+                continue;
+            uint32_t key = 0;
+            uint32_t gain = 0;
+            std::memcpy(&key, data + 8, 4);
+            std::memcpy(&gain, data + 12, 4);
+            gains[key] = gain;
+        }
+        return gains;
+    };
+    // Quiet: no crosspoint written for a second.
+    const auto waitQuiet = [&] {
+        size_t seen = RequestIndices(0, isCrosspointWrite).size();
+        for (int second = 0; second < 20; ++second)
+        {
+            std::this_thread::sleep_for(1s);
+            const size_t now = RequestIndices(0, isCrosspointWrite).size();
+            if (now == seen)
+                return true;
+            seen = now;
+        }
+        return false;
+    };
+    // Light pixels of the preset name: the unsaved mark adds some.
+    const auto nameInk = [&] {
+        int ink = 0;
+        for (const long c : x.Pixels(window, kPresetNameLeft, kToolbarY - 8, kPresetNameRight - kPresetNameLeft, 16))
+            ink += ((c >> 8) & 0xFF) > 0x58 ? 1 : 0;
+        return ink;
+    };
+    const auto popupShown = [&] { return IsDarkened(x.PixelAt(window, kInputsPanelX, kInputsPanelY), kPanelColour); };
+    ASSERT_TRUE(WaitUntil([&] { return nameInk() > 0; }, 20s)) << "no preset name";
+
+    // A first move of the fader, then preset menu → "Save Preset As...", "Live", Return.
+    x.Drag(window, kMix1InLevelX, kMix1InLevelY, kMix1InLevelX - 20, kMix1InLevelY, 10);
+    ASSERT_TRUE(WaitUntil([&] { return !crosspoints().empty(); }, 10s)) << "the drag reached no mixer";
+    ASSERT_TRUE(waitQuiet()) << "the mixer keeps being written";
+    const std::map<uint32_t, uint32_t> saved = crosspoints();
+    const int menus = x.CountOverrideRedirectWindows();
+    x.Click(window, kPresetMenuX, kToolbarY);
+    ASSERT_TRUE(WaitUntil([&] { return x.CountOverrideRedirectWindows() > menus; }, 10s)) << "no preset menu";
+    for (int i = 0; i < 3; ++i)
+        x.Key(window, "Down");
+    x.Key(window, "Return");
+    ASSERT_TRUE(WaitUntil(popupShown, 10s)) << "no save-as popup";
+    x.Key(window, "L", false, true);
+    for (const char* key : {"i", "v", "e", "Return"})
+        x.Key(window, key);
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(userPresets / "Live.qlp"); }, 10s)) << ConsoleOutput();
+    ASSERT_TRUE(WaitUntil([&] { return !popupShown(); }, 10s)) << "the popup stays";
+    std::this_thread::sleep_for(500ms);
+    const int savedInk = nameInk();
+
+    // A second move: the mixer changes, the name shows the unsaved mark.
+    x.Drag(window, kMix1InLevelX - 20, kMix1InLevelY, kMix1InLevelX - 50, kMix1InLevelY, 10);
+    ASSERT_TRUE(WaitUntil([&] { return crosspoints() != saved; }, 10s)) << "the drag changed nothing";
+    EXPECT_TRUE(WaitUntil([&] { return nameInk() > savedInk + 3; }, 10s)) << "no unsaved mark";
+    ASSERT_TRUE(waitQuiet());
+
+    // "Live" from the list, its changes discarded: the mixer is as it was saved.
+    x.Click(window, kPresetNameX, kToolbarY);
+    // The list is open once the current preset's entry shows ticked.
+    ASSERT_TRUE(WaitForColour(window, kEntryEdgeX, kSecondEntryY, kAccentColour, 10s)) << "no preset list";
+    x.Click(window, kPresetNameX, kSecondEntryY);
+    ASSERT_TRUE(WaitUntil(popupShown, 10s)) << "no load question";
+    x.Click(window, kDiscardX, kDiscardY);
+    // The crosspoints moved before the save take their saved gains again (a preset file keeps
+    // seven significant digits: a gain may differ in its last bits). The load may write others
+    // for the first time, at the gains their parameters always had.
+    const auto asSaved = [&] {
+        const std::map<uint32_t, uint32_t> now = crosspoints();
+        for (const auto& [key, gain] : saved)
+        {
+            const auto found = now.find(key);
+            if (found == now.end() || std::abs(static_cast<int64_t>(found->second) - static_cast<int64_t>(gain)) > 64)
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(WaitUntil(asSaved, 15s)) << ConsoleOutput();
+    EXPECT_TRUE(WaitUntil([&] { return nameInk() == savedInk; }, 10s)) << "the unsaved mark stays";
 }

@@ -21,6 +21,7 @@
 #include "gui/mixer/MixerChannel.h"
 #include "gui/mixer/MixerComponent.h"
 #include "gui/presets/BaltaroPresetComponent.h"
+#include "gui/presets/SoftwareMixerToolbar.h"
 #include "gui/routing/MatrixHeaderTextBox.h"
 #include "gui/routing/RoutingMatrixComponent.h"
 #include "gui/sliders/BaltaroSliderFactory.h"
@@ -151,6 +152,8 @@ SmartComponent* BaltaroUIBuilder::CreateComponent(const XmlNode& node, const std
     }
     if (tag == "btpresetcomponent")
         return BaltaroPresetComponent::Create(node, m_context, title);
+    if (tag == "sls-toolbar")
+        return SoftwareMixerToolbar::Create(node, title, *this, m_controller);
     // The framework reads the common attributes of every component it is given.
     if (tag == "group-modifier")
         return new GroupModifier(title);

@@ -1,0 +1,215 @@
+// The software mixer toolbar's preset list with 300 presets (10 factory, 290 user): the disk
+// search and the drop-down's entries rebuilt, as a click on the preset name does, against a
+// bare recursive listing of the same folders plus 300 plain JUCE text buttons in a viewport.
+// Goal: within 2x.
+#include <benchmark/benchmark.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "Controller/App/BaltaroController.h"
+#include "Controller/ParameterSet.h"
+#include "JuceBenchMain.h"
+#include "RatioReporter.h"
+#include "component/SmartComponent.h"
+#include "graphics/TFont.h"
+#include "graphics/TLookAndFeel.h"
+#include "graphics/TarvelImageManager.h"
+#include "gui/presets/SoftwareMixerToolbar.h"
+#include "gui/view/BaltaroPresetManager.h"
+#include "gui/view/BaltaroUIBuilder.h"
+#include "widgets/buttons/IButton.h"
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using namespace Tarvel::Baltaro;
+using Tarvel::JuceTarvelLib::DeclarativeUI::SmartComponent;
+
+constexpr int kFactoryPresets = 10;
+constexpr int kUserPresets = 290;
+
+std::string Folder()
+{
+    static const std::string folder = [] {
+        std::string pattern = (fs::temp_directory_path() / "qc-bench-presets-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr)
+            std::abort();
+        return pattern;
+    }();
+    return folder;
+}
+
+void WritePresets()
+{
+    const auto write = [](const fs::path& file) {
+        fs::create_directories(file.parent_path());
+        std::ofstream(file) << "PresetVersion: 1\n";
+    };
+    for (int i = 0; i < kFactoryPresets; ++i)
+        write(fs::path(Folder()) / "factory/Factory" / ("Factory " + std::to_string(i) + ".qlp"));
+    for (int i = 0; i < kUserPresets; ++i)
+        write(fs::path(Folder()) / "user/User" / ("Mix " + std::to_string(i) + ".qlp"));
+}
+
+std::string EntryPopup(const std::string& name, bool cancel)
+{
+    std::string out = "<toplevel title=\"" + name + "\" x=\"100\" y=\"100\" w=\"300\" h=\"120\" hide=\"1\">" +
+                      "<textbox title=\"" + name + " Field\" x=\"0\" y=\"0\" w=\"300\" h=\"30\" editable=\"1\"/>";
+    if (cancel)
+        out += "<ibutton title=\"" + name + " Cancel Button\" x=\"0\" y=\"60\" w=\"100\" h=\"30\"/>";
+    return out + "<ibutton title=\"" + name + " Ok Button\" x=\"150\" y=\"60\" w=\"100\" h=\"30\"/></toplevel>";
+}
+
+std::string Description()
+{
+    return R"(<rootnode syntax_version="2"><components x="0" y="0" w="1000" h="600">
+<sls-toolbar title="Presets" x="0" y="0" w="600" h="40" param="SLS_Preset_Name">
+  <multiple_params param="SLS_Preset_Modified"/><multiple_params param="SLS_Preset_Factory"/>
+  <multiple_params param="LoadDefaultPreset"/>
+  <ibutton title="Toolbar_Settings_Button" x="0" y="0" w="80" h="40"/>
+  <ibutton title="Toolbar_Preset_Name" x="140" y="0" w="300" h="40" text-fontsize="14"/>
+</sls-toolbar>
+<toplevel title="Preset List Dropdown" x="140" y="40" w="300" h="400" hide="1">
+  <ibutton title="Entry" x="0" y="0" w="300" h="40" hide="1" text-fontsize="14">
+    <smartcomponent title="Icon" x="280" y="10" w="10" h="10" bg-color="#FF808080"/></ibutton>
+  <zoomablecomponent title="Scroll" x="0" y="0" w="300" h="400" attached_comp="Entries" zooming="0">
+    <flex-vertical title="Entries" x="0" y="0" w="300" h="400" adapt-to-children-length="1"/>
+  </zoomablecomponent>
+</toplevel>)" +
+           EntryPopup("Preset Save", true) + EntryPopup("Preset Rename", false) + EntryPopup("New Preset", false) +
+           "</components></rootnode>";
+}
+
+BaltaroController& Controller()
+{
+    static BaltaroController* controller = [] {
+        auto* made = new BaltaroController();
+        ParameterSet& registry = made->GetParameters();
+        registry.LoadBaseParamFile(std::string(QC_DEFAULT_SOURCE_DIR) + "/resources/param_base.xml");
+        uint32_t id = ParameterSet::kFirstDeviceId;
+        for (const char* name : {"SLS_Preset_Name", "SLS_Preset_Modified", "SLS_Preset_Factory", "LoadDefaultPreset"})
+        {
+            USBParameter& param = registry.deviceParams[id];
+            param.id = id++;
+            param.internal = true;
+            param.name = name;
+            param.sendToDevice = false;
+        }
+        USBParameter& name = registry.deviceParams[ParameterSet::kFirstDeviceId];
+        name.value.SetBytes(nullptr, 64);
+        name.dataSize = 64;
+        registry.RebuildNameIndex();
+        return made;
+    }();
+    return *controller;
+}
+
+void ToolbarListDropdown(benchmark::State& state)
+{
+    const std::string path = Folder() + "/gui.xml";
+    std::ofstream(path, std::ios::binary) << Description();
+    BaltaroPresetManager presets;
+    auto root = std::make_unique<SmartComponent>("Device View");
+    root->setSize(1000, 600);
+    BaltaroUIBuilder builder(root.get(), &presets);
+    builder.SetController(&Controller());
+    auto* toolbar =
+        builder.BuildUI(path) ? dynamic_cast<SoftwareMixerToolbar*>(builder.FindComponent("Presets")) : nullptr;
+    if (toolbar == nullptr)
+    {
+        state.SkipWithError("the description did not build");
+        return;
+    }
+    toolbar->SetPresetRoots(Folder() + "/factory", Folder() + "/user");
+    builder.FindComponent("Preset List Dropdown")->Show();
+    for (auto _ : state)
+    {
+        toolbar->BuildPresetListDropdown();
+        benchmark::DoNotOptimize(toolbar->GetEntryButtons().size());
+    }
+    if (toolbar->GetEntryButtons().size() != kFactoryPresets + kUserPresets)
+        state.SkipWithError("not every preset was listed");
+    state.counters["entries"] = static_cast<double>(toolbar->GetEntryButtons().size());
+}
+BENCHMARK(ToolbarListDropdown)->Unit(benchmark::kMillisecond);
+
+void ListingAndPlainButtons(benchmark::State& state)
+{
+    juce::Viewport viewport;
+    viewport.setBounds(0, 0, 300, 400);
+    auto content = std::make_unique<juce::Component>();
+    juce::Component* list = content.get();
+    viewport.setViewedComponent(content.release(), true);
+    std::vector<std::unique_ptr<juce::TextButton>> buttons;
+    for (auto _ : state)
+    {
+        std::vector<std::string> names;
+        for (const char* root : {"/factory", "/user"})
+            for (const auto& entry : fs::recursive_directory_iterator(Folder() + root))
+                if (entry.is_regular_file() && entry.path().extension() == ".qlp")
+                    names.push_back(entry.path().stem().string());
+        list->removeAllChildren();
+        buttons.clear();
+        for (size_t i = 0; i < names.size(); ++i)
+        {
+            auto button = std::make_unique<juce::TextButton>(names[i]);
+            button->setBounds(0, static_cast<int>(i) * 40, 300, 40);
+            list->addAndMakeVisible(*button);
+            buttons.push_back(std::move(button));
+        }
+        list->setSize(300, static_cast<int>(names.size()) * 40);
+        benchmark::DoNotOptimize(list->getNumChildComponents());
+    }
+    list->removeAllChildren();
+}
+BENCHMARK(ListingAndPlainButtons)->Unit(benchmark::kMillisecond);
+
+// What the framework's button alone costs: made and deleted, 300 times.
+void FrameworkButtonsAlone(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        std::vector<std::unique_ptr<Tarvel::JuceTarvelLib::IButton>> buttons;
+        for (int i = 0; i < kFactoryPresets + kUserPresets; ++i)
+            buttons.push_back(std::make_unique<Tarvel::JuceTarvelLib::IButton>("Mix"));
+        benchmark::DoNotOptimize(buttons.size());
+    }
+}
+BENCHMARK(FrameworkButtonsAlone)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    setenv("XDG_RUNTIME_DIR", Folder().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (Folder() + "/config").c_str(), 1);
+    WritePresets();
+    std::setlocale(LC_NUMERIC, "C");
+    juce::JUCEApplicationBase::createInstance = &JuceBenchMain::NoApplication;
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        benchmark::Initialize(&argc, argv);
+        RatioReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        benchmark::Shutdown();
+        if (const auto ratio = reporter.Ratio("ToolbarListDropdown", "ListingAndPlainButtons"))
+            std::printf("ratio preset list of %d / listing and plain buttons: %.2f (goal: at most 2.0)\n",
+                        kFactoryPresets + kUserPresets, *ratio);
+        Tarvel::JuceTarvelLib::TLookAndFeel::DestroyInstance();
+        Tarvel::JuceTarvelLib::TFont::DestroyInstance();
+        Tarvel::JuceTarvelLib::TarvelImageManager::DestroyInstance();
+    }
+    std::error_code ignored;
+    fs::remove_all(Folder(), ignored);
+    return 0;
+}

@@ -1,0 +1,260 @@
+// The preset files of the software mixer's toolbar: the list read from the two roots, and
+// loading, saving, renaming, deleting and importing presets.
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+#include "CLog.h"
+#include "Controller/App/BaltaroController.h"
+#include "Controller/Presets/PresetFileCommands.h"
+#include "gui/presets/SoftwareMixerToolbar.h"
+#include "widgets/buttons/IButton.h"
+
+namespace Tarvel::Baltaro
+{
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+constexpr const char* kCategory = "preset";
+
+bool Exists(const std::string& path)
+{
+    std::error_code error;
+    return fs::exists(path, error);
+}
+
+bool IsFolder(const std::string& path)
+{
+    std::error_code error;
+    return fs::is_directory(path, error);
+}
+
+// A missing folder is created; a failure that leaves no folder is an error.
+void EnsureFolder(const std::string& path)
+{
+    if (IsFolder(path))
+        return;
+    std::error_code error;
+    fs::create_directories(path, error);
+    if (!IsFolder(path))
+        throw fs::filesystem_error("Cannot create the preset folder", path, error);
+}
+
+bool EndsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+} // namespace
+
+// ---- Names ----------------------------------------------------------------------------------
+
+std::string SoftwareMixerToolbar::CutName(const std::string& name, size_t maxBytes)
+{
+    if (name.size() <= maxBytes)
+        return name;
+    size_t end = maxBytes;
+    // The first byte left out must start a character, else its whole character goes.
+    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80)
+        --end;
+    return name.substr(0, end);
+}
+
+bool SoftwareMixerToolbar::IsSafeName(const std::string& name)
+{
+    if (name == "." || name == "..")
+        return false;
+    for (const char c : name)
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '/' || c == '\\' || byte < 0x20 || byte == 0x7F)
+            return false;
+    }
+    return true;
+}
+
+bool SoftwareMixerToolbar::IsImportableName(const std::string& name)
+{
+    for (const char c : name)
+    {
+        if (static_cast<unsigned char>(c) > 0x7F)
+            return false;
+        if (std::string_view("<>:\"/\\|?*").find(c) != std::string_view::npos)
+            return false;
+    }
+    return IsSafeName(name);
+}
+
+std::string SoftwareMixerToolbar::NameOfPath(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    const size_t start = slash == std::string::npos ? 0 : slash + 1;
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return path.substr(start);
+    return path.substr(start, dot - start);
+}
+
+std::string SoftwareMixerToolbar::PresetPath(const std::string& name, bool factory) const
+{
+    if (!IsSafeName(name))
+        throw std::invalid_argument(kUnsupportedName);
+    const std::string folder = factory ? GetFactoryFolder() : GetUserFolder();
+    const std::string path = folder + "/" + name + kExtension;
+    // The name holds no separator; the file must still lie directly in its folder.
+    if (fs::path(path).lexically_normal().parent_path() != fs::path(folder).lexically_normal())
+        throw std::invalid_argument(kUnsupportedName);
+    return path;
+}
+
+// ---- The list ---------------------------------------------------------------------------------
+
+std::vector<PresetListEntry> SoftwareMixerToolbar::ListPresets(const std::vector<std::string>& roots)
+{
+    std::vector<PresetListEntry> list;
+    for (const std::string& root : roots)
+    {
+        if (!IsFolder(root))
+            continue;
+        std::error_code error;
+        fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, error);
+        for (; !error && it != fs::recursive_directory_iterator(); it.increment(error))
+        {
+            std::error_code typeError;
+            if (!it->is_regular_file(typeError))
+                continue;
+            const std::string path = it->path().string();
+            if (!EndsWith(it->path().filename().string(), kExtension))
+                continue;
+            list.push_back({NameOfPath(path), it->path().parent_path().filename() == "Factory"});
+        }
+        if (error)
+            TLOG(kCategory, CLog::Warning, "Preset search stopped in " << root << ": " << error.message());
+    }
+    return list;
+}
+
+void SoftwareMixerToolbar::RefreshPresetList()
+{
+    m_presetList = ListPresets({m_factoryRoot, m_userRoot});
+}
+
+void SoftwareMixerToolbar::UntickOtherEntries()
+{
+    for (JuceTarvelLib::IButton* entry : m_entryButtons)
+        if (entry != nullptr && entry->getName().toStdString() != m_currentName && entry->GetToggleState())
+            entry->SetToggleState(false);
+}
+
+// ---- Operations -------------------------------------------------------------------------------
+
+void SoftwareMixerToolbar::ApplyPreset(const std::string& name, bool factory)
+{
+    const std::string path = PresetPath(name, factory);
+    m_currentName = name;
+    m_factory = factory;
+    if (Exists(path))
+    {
+        if (m_controller != nullptr)
+            ImportPresetFile(*m_controller, path);
+        RefreshPresetList();
+        m_modified = false;
+        RefreshPresetNameDisplay();
+        PushPresetStateToParameters();
+        UntickOtherEntries();
+        return;
+    }
+    TLOG(kCategory, CLog::Error, "Cannot find factory default preset.");
+    if (m_controller != nullptr)
+        ResetPresetParameters(*m_controller);
+    m_currentName = kDefaultPreset;
+    m_modified = false;
+    RefreshPresetNameDisplay();
+    PushPresetStateToParameters();
+}
+
+void SoftwareMixerToolbar::SavePresetAs(const std::string& name)
+{
+    try
+    {
+        const std::string cut = CutName(name, static_cast<size_t>(std::max(m_maxNameLength, 0)));
+        const std::string path = PresetPath(cut, false);
+        m_currentName = cut;
+        m_factory = false;
+        EnsureFolder(m_userRoot);
+        EnsureFolder(GetUserFolder());
+        if (m_controller != nullptr)
+            ExportPresetFile(*m_controller, path);
+        RefreshPresetList();
+        m_modified = false;
+        RefreshPresetNameDisplay();
+        PushPresetStateToParameters();
+        UntickOtherEntries();
+        m_busy = false;
+    }
+    catch (...)
+    {
+        // A flow waiting for this save stops waiting and does not go on.
+        m_busy = false;
+        m_saveFailed = true;
+        throw;
+    }
+}
+
+void SoftwareMixerToolbar::RenamePreset(const std::string& newName)
+{
+    const std::string cut = CutName(newName, static_cast<size_t>(std::max(m_maxNameLength, 0)));
+    const std::string to = PresetPath(cut, false);
+    // A current name that could not be a file has no file to move.
+    const std::string from = IsSafeName(m_currentName) ? PresetPath(m_currentName, false) : std::string();
+    m_currentName = cut;
+    if (!from.empty() && Exists(from) && from != to)
+    {
+        std::error_code error;
+        fs::rename(from, to, error);
+        if (error == std::errc::cross_device_link)
+        {
+            error.clear();
+            fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
+            if (!error)
+                fs::remove(from, error);
+        }
+        if (error)
+            throw fs::filesystem_error("Cannot rename the preset", from, to, error);
+    }
+    RefreshPresetList();
+    RefreshPresetNameDisplay();
+    PushPresetStateToParameters();
+    UntickOtherEntries();
+}
+
+void SoftwareMixerToolbar::DeletePreset()
+{
+    const std::string path = PresetPath(m_currentName, false);
+    if (Exists(path))
+    {
+        std::error_code error;
+        fs::remove(path, error);
+        if (error)
+            throw fs::filesystem_error("Cannot delete the preset", path, error);
+    }
+    m_modified = false;
+    ApplyPreset(kDefaultPreset, true);
+    RefreshPresetList();
+}
+
+void SoftwareMixerToolbar::ImportPresetFromFile(const std::string& path)
+{
+    const std::string name = NameOfPath(path);
+    if (!IsImportableName(name))
+        return ShowImportFailed(kUnsupportedName);
+    if (m_controller != nullptr)
+        ImportPresetFile(*m_controller, path);
+    SavePresetAs(name);
+}
+
+} // namespace Tarvel::Baltaro
