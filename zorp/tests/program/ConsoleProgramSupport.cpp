@@ -1,5 +1,8 @@
 #include "ConsoleProgramSupport.h"
 
+#include <algorithm>
+#include <functional>
+
 #include <csignal>
 #include <fstream>
 #include <sstream>
@@ -62,8 +65,8 @@ std::string TextProperty(Display* display, Window window, const char* name)
     unsigned long after = 0;
     unsigned char* data = nullptr;
     std::string text;
-    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1024, False, AnyPropertyType, &actualType,
-                           &format, &count, &after, &data) == Success &&
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1024, False, AnyPropertyType,
+                           &actualType, &format, &count, &after, &data) == Success &&
         data != nullptr)
     {
         if (format == 8)
@@ -164,14 +167,38 @@ bool XServer::Size(Window window, int& width, int& height)
 
 int XServer::CountOverrideRedirectWindows()
 {
-    int count = 0;
+    return static_cast<int>(OverrideRedirectWindows().size());
+}
+
+std::vector<Window> XServer::OverrideRedirectWindows()
+{
+    std::vector<Window> found;
     for (const Window top : Children(display, DefaultRootWindow(display)))
     {
         XWindowAttributes attributes{};
         if (Viewable(display, top, &attributes) && attributes.override_redirect)
-            ++count;
+            found.push_back(top);
     }
-    return count;
+    return found;
+}
+
+Window XServer::NewMenu(const std::vector<Window>& known)
+{
+    // Tooltips are override-redirect windows too, one line of text high.
+    constexpr int kTallerThanATooltip = 40;
+    for (const Window window : OverrideRedirectWindows())
+    {
+        if (std::find(known.begin(), known.end(), window) != known.end())
+            continue;
+        int width = 0;
+        int height = 0;
+        if (!Size(window, width, height) || width <= 0 || height < kTallerThanATooltip)
+            continue;
+        const std::vector<long> pixels = Pixels(window, 0, 0, width, height);
+        if (std::adjacent_find(pixels.begin(), pixels.end(), std::not_equal_to<>()) != pixels.end())
+            return window;
+    }
+    return 0;
 }
 
 void XServer::Key(Window window, const char* keysym, bool ctrl, bool shift)

@@ -59,6 +59,10 @@ public:
     bool Size(Window window, int& width, int& height);
     // Mapped top-level windows that the window manager does not frame (popup menus).
     int CountOverrideRedirectWindows();
+    std::vector<Window> OverrideRedirectWindows();
+    // A popup menu that is not among the known windows: mapped, taller than a tooltip and
+    // painted (more than one colour), so that it takes keys; 0 while there is none.
+    Window NewMenu(const std::vector<Window>& known);
     // Presses and releases the key (an X keysym name such as "equal" or "Escape"), with Ctrl
     // held when ctrl is set (Shift when shift is), with the pointer in the window so that it
     // has the focus.

@@ -266,8 +266,8 @@ bool IsFieldWrite(const qcsim_log_entry& entry)
 
 // Waits until no request that matches has come for the quiet time, so late writes of an
 // earlier gesture cannot be taken for those of the next one on a busy machine.
-bool WaitForQuiet(const std::function<bool(const qcsim_log_entry&)>& match,
-                  std::chrono::milliseconds quiet = 600ms, std::chrono::milliseconds limit = 15s)
+bool WaitForQuiet(const std::function<bool(const qcsim_log_entry&)>& match, std::chrono::milliseconds quiet = 600ms,
+                  std::chrono::milliseconds limit = 15s)
 {
     const auto end = std::chrono::steady_clock::now() + limit;
     size_t seen = Requests(0, match).size();
@@ -396,9 +396,9 @@ TEST_F(ConsoleProgramTest, SwitchFromTheAgentAndUnplug)
     ASSERT_TRUE(WaitForColour(window, kMuteX, kSoloY, kButtonColour, kStartLimit)) << "no QL4 interface";
 
     // The answer comes once the QL1's interface is built.
-    const std::string reply = AskToSwitch(
-        (runtime / "Tarvel/Tarvel.ZorpServer").string(),
-        R"({ vid: 0x1d5a, pid: 0xaf80, uid: USB\\VID_1D5A&PID_AF80\\QL1X240001, locationId:  })");
+    const std::string reply =
+        AskToSwitch((runtime / "Tarvel/Tarvel.ZorpServer").string(),
+                    R"({ vid: 0x1d5a, pid: 0xaf80, uid: USB\\VID_1D5A&PID_AF80\\QL1X240001, locationId:  })");
     EXPECT_NE(reply.find(R"("status": "success")"), std::string::npos) << reply;
     // The QL1's strips have no solo button.
     EXPECT_TRUE(WaitForColour(window, kMuteX, kSoloY, kStripColour, 20s)) << "no QL1 interface";
@@ -441,9 +441,8 @@ TEST_F(ConsoleProgramTest, AFloodOfSwitchesIsAnsweredAndTheWindowRepaints)
             thread.join();
         for (const std::string& reply : replies)
             EXPECT_NE(reply.find(R"("status": "success")"), std::string::npos) << reply;
-        EXPECT_TRUE(WaitForColour(window, kMuteX, kSoloY, strips[round % 2], 5s))
-            << "the window shows another unit\n"
-            << ConsoleOutput();
+        EXPECT_TRUE(WaitForColour(window, kMuteX, kSoloY, strips[round % 2], 5s)) << "the window shows another unit\n"
+                                                                                  << ConsoleOutput();
     }
 }
 
@@ -521,15 +520,15 @@ TEST_F(ConsoleProgramTest, MenuOpensAndItsItemsAct)
     const Window window = WaitForWindow();
     ASSERT_NE(window, 0u) << ConsoleOutput();
     ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, kStartLimit)) << ConsoleOutput();
-    const int before = x.CountOverrideRedirectWindows();
+    const std::vector<Window> before = x.OverrideRedirectWindows();
     x.Click(window, kMenuX, kMenuY);
-    ASSERT_TRUE(WaitUntil([&] { return x.CountOverrideRedirectWindows() > before; }, 10s)) << "no menu";
+    ASSERT_TRUE(WaitUntil([&] { return x.NewMenu(before) != 0; }, 10s)) << "no menu";
     x.Key(window, "Escape");
-    ASSERT_TRUE(WaitUntil([&] { return x.CountOverrideRedirectWindows() == before; }, 10s)) << "the menu stays";
+    ASSERT_TRUE(WaitUntil([&] { return x.NewMenu(before) == 0; }, 10s)) << "the menu stays";
 
     // Resize Window, Manual, Shortcuts, About.
     x.Click(window, kMenuX, kMenuY);
-    ASSERT_TRUE(WaitUntil([&] { return x.CountOverrideRedirectWindows() > before; }, 10s)) << "no menu";
+    ASSERT_TRUE(WaitUntil([&] { return x.NewMenu(before) != 0; }, 10s)) << "no menu";
     for (int i = 0; i < 4; ++i)
         x.Key(window, "Down");
     x.Key(window, "Return");
@@ -540,7 +539,7 @@ TEST_F(ConsoleProgramTest, MenuOpensAndItsItemsAct)
 
     // "Shortcuts" opens the unit's shortcuts panel; its CLOSE closes it, as the about panel's.
     x.Click(window, kMenuX, kMenuY);
-    ASSERT_TRUE(WaitUntil([&] { return x.CountOverrideRedirectWindows() > before; }, 10s)) << "no menu";
+    ASSERT_TRUE(WaitUntil([&] { return x.NewMenu(before) != 0; }, 10s)) << "no menu";
     for (int i = 0; i < 3; ++i)
         x.Key(window, "Down");
     x.Key(window, "Return");
@@ -550,7 +549,7 @@ TEST_F(ConsoleProgramTest, MenuOpensAndItsItemsAct)
     EXPECT_TRUE(WaitForColour(window, kQuietX, kQuietY, kPanelColour, 10s)) << "the shortcuts panel stays";
 
     x.Click(window, kMenuX, kMenuY);
-    ASSERT_TRUE(WaitUntil([&] { return x.CountOverrideRedirectWindows() > before; }, 10s)) << "no menu";
+    ASSERT_TRUE(WaitUntil([&] { return x.NewMenu(before) != 0; }, 10s)) << "no menu";
     for (int i = 0; i < 4; ++i)
         x.Key(window, "Down");
     x.Key(window, "Return");
@@ -586,9 +585,9 @@ TEST_F(ConsoleProgramTest, SettingsOpenAndASampleRateReachesTheUnit)
 
     // The list of rates: the first one, 44100, is not the unit's rate at start.
     const uint32_t mark = qcsim_log_count();
-    const int menus = x.CountOverrideRedirectWindows();
+    const std::vector<Window> menus = x.OverrideRedirectWindows();
     x.Click(window, kSampleRateX, kSampleRateY);
-    ASSERT_TRUE(WaitUntil([&] { return x.CountOverrideRedirectWindows() > menus; }, 10s)) << "no list of rates";
+    ASSERT_TRUE(WaitUntil([&] { return x.NewMenu(menus) != 0; }, 10s)) << "no list of rates";
     x.Key(window, "Down");
     x.Key(window, "Return");
     const auto rateWrites = [&] {
@@ -909,6 +908,13 @@ TEST_F(ConsoleProgramTest, ASoftwareMixerKnobDragSendsEachBlockOnce)
 
 constexpr uint32_t kMainMixSoloWord = 79; // bit n: main mix channel n soloed
 
+// The known windows and the menu now open, for waiting on its submenu.
+std::vector<Window> WithMenu(XServer& x, std::vector<Window> known)
+{
+    known.push_back(x.NewMenu(known));
+    return known;
+}
+
 // Chooses a file in JUCE's own file dialog: the name typed into its file name box (just above
 // its buttons), then Return.
 bool ChooseInFileDialog(XServer& x, const std::string& title, const std::string& name)
@@ -957,12 +963,13 @@ TEST_F(ConsoleProgramTest, PresetExportThenImportRestoresTheUnit)
         ASSERT_EQ(qcsim_get_state_word(kSerial, word, &atExport[word]), QCSIM_OK);
 
     // Resize Window, Preset → Export.
-    const int before = x.CountOverrideRedirectWindows();
+    const std::vector<Window> before = x.OverrideRedirectWindows();
     x.Click(window, kMenuX, kMenuY);
-    ASSERT_TRUE(WaitUntil([&] { return x.CountOverrideRedirectWindows() > before; }, 10s)) << "no menu";
+    ASSERT_TRUE(WaitUntil([&] { return x.NewMenu(before) != 0; }, 10s)) << "no menu";
     x.Key(window, "Down");
     x.Key(window, "Down");
     x.Key(window, "Right");
+    ASSERT_TRUE(WaitUntil([&] { return x.NewMenu(WithMenu(x, before)) != 0; }, 10s)) << "no Preset menu";
     x.Key(window, "Return");
     ASSERT_TRUE(ChooseInFileDialog(x, "Export preset to file", "mix.ql4p")) << "no file dialog";
     const fs::path file = root / "Documents/mix.ql4p";
@@ -979,10 +986,11 @@ TEST_F(ConsoleProgramTest, PresetExportThenImportRestoresTheUnit)
 
     const uint32_t mark = qcsim_log_count();
     x.Click(window, kMenuX, kMenuY);
-    ASSERT_TRUE(WaitUntil([&] { return x.CountOverrideRedirectWindows() > before; }, 10s)) << "no menu";
+    ASSERT_TRUE(WaitUntil([&] { return x.NewMenu(before) != 0; }, 10s)) << "no menu";
     x.Key(window, "Down");
     x.Key(window, "Down");
     x.Key(window, "Right");
+    ASSERT_TRUE(WaitUntil([&] { return x.NewMenu(WithMenu(x, before)) != 0; }, 10s)) << "no Preset menu";
     x.Key(window, "Down");
     x.Key(window, "Return");
     ASSERT_TRUE(ChooseInFileDialog(x, "Import preset from file", "mix.ql4p")) << "no file dialog";
@@ -1129,7 +1137,8 @@ TEST_F(ConsoleProgramTest, SelectedPairStripsMoveTogether)
     const uint16_t before = StateWord(kMainMixLeftLevelWord);
     ASSERT_EQ(before, StateWord(kMainMixLeftLevelWord + 4));
     x.Drag(window, kFaderX, kFaderMiddleY, kFaderX, kFaderMiddleY + 30, 10);
-    ASSERT_TRUE(WaitUntil([&] { return StateWord(kMainMixLeftLevelWord) != before; }, 10s)) << "the fader wrote nothing";
+    ASSERT_TRUE(WaitUntil([&] { return StateWord(kMainMixLeftLevelWord) != before; }, 10s))
+        << "the fader wrote nothing";
     ASSERT_TRUE(WireQuiet(1500ms, 20s));
     EXPECT_EQ(StateWord(kMainMixLeftLevelWord), StateWord(kMainMixLeftLevelWord + 4));
     EXPECT_EQ(StateWord(kMainMixRightLevelWord), StateWord(kMainMixRightLevelWord + 4));
@@ -1234,9 +1243,9 @@ TEST_F(ConsoleProgramTest, ASoftwareMixerPresetSavedChangedAndLoadedHoldsOnTheWi
     ASSERT_TRUE(WaitUntil([&] { return !crosspoints().empty(); }, 10s)) << "the drag reached no mixer";
     ASSERT_TRUE(waitQuiet()) << "the mixer keeps being written";
     const std::map<uint32_t, uint32_t> saved = crosspoints();
-    const int menus = x.CountOverrideRedirectWindows();
+    const std::vector<Window> menus = x.OverrideRedirectWindows();
     x.Click(window, kPresetMenuX, kToolbarY);
-    ASSERT_TRUE(WaitUntil([&] { return x.CountOverrideRedirectWindows() > menus; }, 10s)) << "no preset menu";
+    ASSERT_TRUE(WaitUntil([&] { return x.NewMenu(menus) != 0; }, 10s)) << "no preset menu";
     for (int i = 0; i < 3; ++i)
         x.Key(window, "Down");
     x.Key(window, "Return");
