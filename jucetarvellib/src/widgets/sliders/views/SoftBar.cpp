@@ -128,6 +128,42 @@ void SoftBar::FillLayer(juce::Graphics& g, juce::Rectangle<float> rect, float co
         mDropShadow.DrawForPath(g, path, scale);
 }
 
+// The track is the same from one value to the next; its rounded fills and shadows (blurs) are
+// most of a paint, so they are drawn once into an image at the device's pixel scale and the
+// image is copied pixel for pixel.
+void SoftBar::PaintTrack(juce::Graphics& g, juce::Rectangle<float> bar, float corner, juce::Colour first,
+                         juce::Colour second)
+{
+    const auto draw = [&](juce::Graphics& target) {
+        target.setColour(first);
+        FillLayer(target, bar, corner, false);
+        if (bar.getWidth() > 0.f && bar.getHeight() > 0.f)
+        {
+            target.setColour(second);
+            FillLayer(target, bar, corner, false);
+        }
+    };
+    const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const int w = static_cast<int>(std::ceil(static_cast<float>(getWidth()) * pixelScale));
+    const int h = static_cast<int>(std::ceil(static_cast<float>(getHeight()) * pixelScale));
+    // A slider painting outside its bounds (a shadow beyond them) draws directly.
+    if (!mTrackCaching || isPaintingUnclipped() || w <= 0 || h <= 0 || pixelScale <= 0.f || static_cast<int64_t>(w) * h > (1 << 22))
+    {
+        draw(g);
+        return;
+    }
+    const TrackKey key{getWidth(), getHeight(), pixelScale, GetRenderScale(), corner, first, second, bar};
+    if (!(key == mTrackKey) || !mTrack.isValid())
+    {
+        mTrack = juce::Image(juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+        juce::Graphics target(mTrack);
+        target.addTransform(juce::AffineTransform::scale(pixelScale));
+        draw(target);
+        mTrackKey = key;
+    }
+    g.drawImageTransformed(mTrack, juce::AffineTransform::scale(1.f / pixelScale));
+}
+
 void SoftBar::FillValueBarColour(juce::Graphics& g, juce::Rectangle<float> bar, juce::Colour colour) const
 {
     const FilledDrawable& foreground = GetForeground();
@@ -173,13 +209,8 @@ void SoftBar::PaintDrawables(juce::Graphics& g)
     const juce::Colour hoverBackground = GetHoverDrawable().GetBackground().GetColour();
     const bool hoverSet = IsSet(hoverBackground) && hoverBackground.getAlpha() > 0;
 
-    g.setColour(hovered && hoverSet ? hoverBackground : background);
-    FillLayer(g, bar, corner, false);
-    if (bar.getWidth() > 0.f && bar.getHeight() > 0.f)
-    {
-        g.setColour(mHoverState == 2 && hoverSet ? hoverBackground : background);
-        FillLayer(g, bar, corner, false);
-    }
+    PaintTrack(g, bar, corner, hovered && hoverSet ? hoverBackground : background,
+               mHoverState == 2 && hoverSet ? hoverBackground : background);
 
     if (mViewPaintMode != 2 && HasController())
     {
