@@ -112,9 +112,11 @@ bool SoftBar::IsHoveredByBehaviour() const
     return IsHovered() || mIsDragging;
 }
 
-void SoftBar::FillLayer(juce::Graphics& g, juce::Rectangle<float> rect, float corner, bool foreground) const
+void SoftBar::FillLayer(juce::Graphics& g, juce::Rectangle<float> rect, float corner, bool foreground,
+                        bool fill) const
 {
-    g.fillRoundedRectangle(rect, corner);
+    if (fill)
+        g.fillRoundedRectangle(rect, corner);
     const float scale = GetRenderScale();
     const auto applies = [foreground](RingShadowPosition position) {
         return position == RingShadowPosition::All ||
@@ -134,15 +136,26 @@ void SoftBar::FillLayer(juce::Graphics& g, juce::Rectangle<float> rect, float co
 void SoftBar::PaintTrack(juce::Graphics& g, juce::Rectangle<float> bar, float corner, juce::Colour first,
                          juce::Colour second)
 {
+    // JUCE rasterises a transparent fill all the same: it is left out.
     const auto draw = [&](juce::Graphics& target) {
         target.setColour(first);
-        FillLayer(target, bar, corner, false);
+        FillLayer(target, bar, corner, false, !first.isTransparent());
         if (bar.getWidth() > 0.f && bar.getHeight() > 0.f)
         {
             target.setColour(second);
-            FillLayer(target, bar, corner, false);
+            FillLayer(target, bar, corner, false, !second.isTransparent());
         }
     };
+    // Plain fills are cheaper to draw than an image is to copy: only shadows make the image pay.
+    const auto shadowed = [&](const ShadowEffect& shadow, RingShadowPosition position) {
+        return shadow.enabled && shadow.colour.getAlpha() != 0 && shadow.PixelRadius(GetRenderScale()) >= 1 &&
+               position != RingShadowPosition::Foreground;
+    };
+    if (!shadowed(mInnerShadow, mInnerShadowPosition) && !shadowed(mDropShadow, mDropShadowPosition))
+    {
+        draw(g);
+        return;
+    }
     const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
     const int w = static_cast<int>(std::ceil(static_cast<float>(getWidth()) * pixelScale));
     const int h = static_cast<int>(std::ceil(static_cast<float>(getHeight()) * pixelScale));
@@ -220,8 +233,11 @@ void SoftBar::PaintDrawables(juce::Graphics& g)
         FillLayer(g, geometry.ValueBar(s, mBipolar, mReverseBarDrawing), corner, true);
     }
 
-    g.setColour(mCenterColour);
-    g.fillRoundedRectangle(geometry.CentreLine(GetRenderScale() * mCenterThickness, mInnerCenter), corner);
+    if (!mCenterColour.isTransparent())
+    {
+        g.setColour(mCenterColour);
+        g.fillRoundedRectangle(geometry.CentreLine(GetRenderScale() * mCenterThickness, mInnerCenter), corner);
+    }
 
     float thickness = 0.f;
     if (GetBorderOn())

@@ -90,7 +90,9 @@ private:
 
     void PaintTrack(juce::Graphics& g, juce::Rectangle<float> bar, float corner, juce::Colour first,
                     juce::Colour second);
-    void FillLayer(juce::Graphics& g, juce::Rectangle<float> rect, float corner, bool foreground) const;
+    // The rounded fill (unless fill is false) and the shadows that apply to the layer.
+    void FillLayer(juce::Graphics& g, juce::Rectangle<float> rect, float corner, bool foreground,
+                   bool fill = true) const;
     void FillValueBarColour(juce::Graphics& g, juce::Rectangle<float> bar, juce::Colour colour) const;
     void UpdateCursor();
     bool IsHoveredByBehaviour() const;
