@@ -502,8 +502,9 @@ int ViewComp::GetSpaceBelowOnScreen() const
 void ViewComp::PaintOver(juce::Graphics& g)
 {
     OpenGLRenderedSmartComponent::PaintOver(g);
-    // Without OpenGL every paint of the window is a frame; with it, this paint fills the texture.
-    if (GetCachedTexture() == nullptr)
+    // Without OpenGL every paint of the window is a frame; with it, this paint fills the texture
+    // (or comes before the first frame).
+    if (m_context == nullptr)
     {
         const uint64_t frame = ++m_frameCount;
         TLOG("render", CLog::Debug,
