@@ -163,8 +163,7 @@ Result Measure(const char* what, const std::string& scenario, bool silent, const
     for (const auto& [id, thread] : threadsAfter)
     {
         const auto earlier = threadsBefore.find(id);
-        busiest.emplace(thread.second - (earlier != threadsBefore.end() ? earlier->second.second : 0),
-                        thread.first);
+        busiest.emplace(thread.second - (earlier != threadsBefore.end() ? earlier->second.second : 0), thread.first);
     }
     int shown = 0;
     for (const auto& [ticks, name] : busiest)
@@ -214,7 +213,8 @@ int main(int argc, char** argv)
                 fs::create_symlink(entry.path(), link);
         }
     // The frames are counted from the log.
-    std::ofstream(resources / "log.conf") << "LogInRelease 1\nLogOutputColors 0\ninit notice\ngui notice\nrender debug\n";
+    std::ofstream(resources / "log.conf")
+        << "LogInRelease 1\nLogOutputColors 0\ninit notice\ngui notice\nrender debug\n";
     ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);

@@ -138,8 +138,8 @@ TEST_F(AttributeTest, LookUpGoesFromTheNodeToItsStyleOnly)
 // answers only for that pair.
 TEST_F(AttributeTest, AnIndexedElementAnswersAsItsLists)
 {
-    const char* names[] = {"width", "only", "hover-bg-image", "bg-image-hover", "f", "junk", "nope", "", "w",
-                           "widths", "bg-image"};
+    const char* names[] = {"width", "only", "hover-bg-image", "bg-image-hover", "f", "junk", "nope",
+                           "",      "w",    "widths",         "bg-image"};
     for (const auto& [node, style] : {std::pair{m_node, m_style}, std::pair{m_plain, m_style},
                                       std::pair{m_node, static_cast<const XmlNode*>(nullptr)}})
     {

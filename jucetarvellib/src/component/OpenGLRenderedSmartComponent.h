@@ -48,10 +48,7 @@ public:
         // The root of an OpenGL-rendered tree ends a repaint request here instead of passing
         // it up to the host, whose own software layer would then repaint the area for nothing,
         // and calls onInvalidated to ask for a frame.
-        void StopRepaintsHere(std::function<void()> onInvalidated)
-        {
-            m_onInvalidated = std::move(onInvalidated);
-        }
+        void StopRepaintsHere(std::function<void()> onInvalidated) { m_onInvalidated = std::move(onInvalidated); }
 
     private:
         bool EnsureFrameBuffer(float scale, juce::OpenGLContext& context);

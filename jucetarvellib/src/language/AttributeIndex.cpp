@@ -13,7 +13,8 @@ uint64_t ScopedAttributeIndex::BitOf(std::string_view name)
     if (name.empty())
         return 1;
     const auto letter = [&](size_t at) { return static_cast<uint64_t>(static_cast<unsigned char>(name[at])); };
-    return uint64_t{1} << ((name.size() * 7 + letter(0) + letter(name.size() - 1) * 3 + letter(name.size() / 2) * 5) & 63);
+    return uint64_t{1} << ((name.size() * 7 + letter(0) + letter(name.size() - 1) * 3 + letter(name.size() / 2) * 5) &
+                           63);
 }
 
 ScopedAttributeIndex::ScopedAttributeIndex(const rapidxml::xml_node<>& node, const rapidxml::xml_node<>* style)

@@ -131,7 +131,10 @@ private:
     // is still running would each cost a frame.
     struct FrameRequest : juce::AsyncUpdater
     {
-        explicit FrameRequest(ViewComp& view) : owner(view) {}
+        explicit FrameRequest(ViewComp& view)
+            : owner(view)
+        {
+        }
         ~FrameRequest() override { cancelPendingUpdate(); }
         void handleAsyncUpdate() override
         {

@@ -85,11 +85,11 @@ std::vector<juce::Colour> GlowRow(int width, float x, float pieceWidth, juce::Co
     // A linearly filtered read at position p (pixels), clamped at the ends.
     const auto sample = [&](float p) {
         const float t = p - 0.5f;
-        const float floor = std::floor(t);
-        const float f = t - floor;
+        const float below = std::floor(t);
+        const float f = t - below;
         const auto at = [&](int i) { return row[static_cast<size_t>(std::clamp(i, 0, width - 1))]; };
-        const auto a = at(static_cast<int>(floor));
-        const auto b = at(static_cast<int>(floor) + 1);
+        const auto a = at(static_cast<int>(below));
+        const auto b = at(static_cast<int>(below) + 1);
         std::array<float, 4> v{};
         for (size_t k = 0; k < 4; ++k)
             v[k] = a[k] + (b[k] - a[k]) * f;

@@ -319,8 +319,8 @@ TEST_F(DeviceFader, KeptTrackPaintsAsTheDrawnOne)
         kZone + "</softbar>";
     struct Case
     {
-        int size;          // times the loaded size
-        float pixelScale;  // of the display
+        int size;         // times the loaded size
+        float pixelScale; // of the display
     };
     for (const Case c : {Case{1, 1.f}, Case{2, 1.f}, Case{1, 2.f}})
     {

@@ -112,8 +112,7 @@ bool SoftBar::IsHoveredByBehaviour() const
     return IsHovered() || mIsDragging;
 }
 
-void SoftBar::FillLayer(juce::Graphics& g, juce::Rectangle<float> rect, float corner, bool foreground,
-                        bool fill) const
+void SoftBar::FillLayer(juce::Graphics& g, juce::Rectangle<float> rect, float corner, bool foreground, bool fill) const
 {
     if (fill)
         g.fillRoundedRectangle(rect, corner);
@@ -160,7 +159,8 @@ void SoftBar::PaintTrack(juce::Graphics& g, juce::Rectangle<float> bar, float co
     const int w = static_cast<int>(std::ceil(static_cast<float>(getWidth()) * pixelScale));
     const int h = static_cast<int>(std::ceil(static_cast<float>(getHeight()) * pixelScale));
     // A slider painting outside its bounds (a shadow beyond them) draws directly.
-    if (!mTrackCaching || isPaintingUnclipped() || w <= 0 || h <= 0 || pixelScale <= 0.f || static_cast<int64_t>(w) * h > (1 << 22))
+    if (!mTrackCaching || isPaintingUnclipped() || w <= 0 || h <= 0 || pixelScale <= 0.f ||
+        static_cast<int64_t>(w) * h > (1 << 22))
     {
         draw(g);
         return;
