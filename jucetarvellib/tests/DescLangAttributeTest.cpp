@@ -6,9 +6,12 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "CException.h"
 #include "language/BasicShared.h"
+#include "language/AttributeIndex.h"
 #include "language/XMLUtils.h"
 #include "XmlTools.h"
 
@@ -129,6 +132,30 @@ TEST_F(AttributeTest, LookUpGoesFromTheNodeToItsStyleOnly)
     EXPECT_EQ(ErrorOf([&] { GetRequiredAttribute("only", m_node, ""); }), "Attribute (only) required not defined");
     EXPECT_EQ(ErrorOf([&] { m_context.GetRequiredResolvedAttribute("only", m_node, "ctx"); }),
               "ctx: Attribute (only) required not defined");
+}
+
+// Inside the table of an element and its style the answers are those of the lists, and it
+// answers only for that pair.
+TEST_F(AttributeTest, AnIndexedElementAnswersAsItsLists)
+{
+    const char* names[] = {"width", "only", "hover-bg-image", "bg-image-hover", "f", "junk", "nope",
+                           "",      "w",    "widths",         "bg-image"};
+    for (const auto& [node, style] : {std::pair{m_node, m_style}, std::pair{m_plain, m_style},
+                                      std::pair{m_node, static_cast<const XmlNode*>(nullptr)}})
+    {
+        std::vector<const XmlAttribute*> plain;
+        for (const char* name : names)
+            plain.push_back(GetAttribute(name, node, style));
+        const bool hover = HasAnyAttribute("hover-", node, style);
+        const ScopedAttributeIndex index(*node, style);
+        ASSERT_EQ(ScopedAttributeIndex::For(node, style), &index);
+        for (size_t i = 0; i < std::size(names); ++i)
+            EXPECT_EQ(GetAttribute(names[i], node, style), plain[i]) << names[i];
+        EXPECT_EQ(HasAnyAttribute("hover-", node, style), hover);
+        EXPECT_EQ(ValueOf(*GetPrefixedAttribute("image-hover", "bg-", node, m_style)), "b");
+        EXPECT_EQ(ScopedAttributeIndex::For(m_style, nullptr), nullptr);
+    }
+    EXPECT_EQ(ScopedAttributeIndex::For(m_node, m_style), nullptr) << "the scope is over";
 }
 
 TEST_F(AttributeTest, TextsHaveTheirConstantsExpanded)

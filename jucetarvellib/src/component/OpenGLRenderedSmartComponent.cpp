@@ -22,13 +22,21 @@ bool OpenGLRenderedSmartComponent::CachedTexture::invalidateAll()
     m_invalidRegion.clear();
     if (m_owner.getWidth() > 0 && m_owner.getHeight() > 0)
         m_invalidRegion.add(juce::Rectangle<int>(0, 0, m_owner.getWidth(), m_owner.getHeight()));
-    return true;
+    return Invalidated();
 }
 
 bool OpenGLRenderedSmartComponent::CachedTexture::invalidate(const juce::Rectangle<int>& area)
 {
     m_invalidRegion.add(area);
-    return true;
+    return Invalidated();
+}
+
+bool OpenGLRenderedSmartComponent::CachedTexture::Invalidated()
+{
+    if (!m_onInvalidated)
+        return true;
+    m_onInvalidated();
+    return false;
 }
 
 void OpenGLRenderedSmartComponent::CachedTexture::releaseResources()

@@ -12,6 +12,7 @@
 // and the context hooks on the render thread, which holds the message-manager lock while it
 // touches components (the view takes it for the whole pass).
 
+#include <functional>
 #include <memory>
 
 #include <juce_opengl/juce_opengl.h>
@@ -44,11 +45,18 @@ public:
         const juce::RectangleList<int>& GetInvalidRegion() const { return m_invalidRegion; }
         const juce::OpenGLFrameBuffer* GetFrameBuffer() const { return m_frameBuffer.get(); }
 
+        // The root of an OpenGL-rendered tree ends a repaint request here instead of passing
+        // it up to the host, whose own software layer would then repaint the area for nothing,
+        // and calls onInvalidated to ask for a frame.
+        void StopRepaintsHere(std::function<void()> onInvalidated) { m_onInvalidated = std::move(onInvalidated); }
+
     private:
         bool EnsureFrameBuffer(float scale, juce::OpenGLContext& context);
+        bool Invalidated();
 
         OpenGLRenderedSmartComponent& m_owner;
         juce::RectangleList<int> m_invalidRegion;
+        std::function<void()> m_onInvalidated;
         std::unique_ptr<juce::OpenGLFrameBuffer> m_frameBuffer;
     };
 

@@ -418,6 +418,8 @@ public:
     BaseLookAndFeel* GetOwnLookAndFeel() const { return m_ownLookAndFeel.get(); }
     // The render context of this component's drawable chain (own or inherited).
     RenderContext* GetRenderContext() const { return FindRenderContext(); }
+    // Asks the view for an OpenGL frame; the software painting is left as it is (message
+    // thread, or the render pass).
     void TriggerGLRepaint();
 
     // The nearest SmartComponent among the JUCE parents.

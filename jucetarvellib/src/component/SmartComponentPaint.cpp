@@ -402,7 +402,12 @@ bool SmartComponent::NeedsOpenGLRendering() const
 void SmartComponent::TriggerGLRepaint()
 {
     RenderContext* context = FindRenderContext();
-    if (context != nullptr && context->openGLContext != nullptr && isShowing() && context->openGLContext->isAttached())
+    if (context == nullptr || context->openGLContext == nullptr || !isShowing() ||
+        !context->openGLContext->isAttached())
+        return;
+    if (context->requestFrame)
+        context->requestFrame();
+    else
         context->openGLContext->triggerRepaint();
 }
 

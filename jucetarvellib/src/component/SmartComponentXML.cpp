@@ -13,6 +13,7 @@
 #include "CException.h"
 #include "XmlTools.h"
 #include "language/SShared.h"
+#include "language/AttributeIndex.h"
 #include "language/XMLUtils.h"
 #include "component/ComponentFXStack.h"
 #include "graphics/TarvelImageManager.h"
@@ -107,6 +108,8 @@ void SmartComponent::GetSmartComponentAttribute(const rapidxml::xml_node<>& node
     JUCE_ASSERT_MESSAGE_THREAD
     const Node* style = context.GetNodeStyle(&node);
     auto& constants = context.doubleConstants;
+    // The readers below ask about a great many attributes, most of them absent.
+    const ScopedAttributeIndex attributes(node, style);
 
     ReadGeometry(node, style, context);
     ReadStateDrawables(node, style, context);

@@ -1,5 +1,8 @@
 #include "language/XMLUtils.h"
 
+#include "language/AttributeIndex.h"
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -170,6 +173,8 @@ const XmlAttribute* GetAttribute(std::string_view name, const XmlNode* node, con
 {
     if (node == nullptr)
         THROW_TARVEL_EXCEPTION("Node null when accessing to attribute " + std::string(name));
+    if (const ScopedAttributeIndex* index = ScopedAttributeIndex::For(node, style))
+        return index->Find(name);
     if (const XmlAttribute* own = FindAttribute(*node, name))
         return own;
     return style != nullptr ? FindAttribute(*style, name) : nullptr;
@@ -178,6 +183,14 @@ const XmlAttribute* GetAttribute(std::string_view name, const XmlNode* node, con
 const XmlAttribute* GetPrefixedAttribute(std::string_view name, std::string_view prefix, const XmlNode* node,
                                          const XmlNode* style)
 {
+    // Names are short: the joined name goes on the stack.
+    char buffer[96];
+    if (node != nullptr && prefix.size() + name.size() <= sizeof buffer)
+    {
+        std::copy(prefix.begin(), prefix.end(), buffer);
+        std::copy(name.begin(), name.end(), buffer + prefix.size());
+        return GetAttribute(std::string_view(buffer, prefix.size() + name.size()), node, style);
+    }
     std::string fullName(prefix);
     fullName.append(name);
     if (node == nullptr)
@@ -187,6 +200,8 @@ const XmlAttribute* GetPrefixedAttribute(std::string_view name, std::string_view
 
 bool HasAnyAttribute(std::string_view prefix, const XmlNode* node, const XmlNode* style)
 {
+    if (const ScopedAttributeIndex* index = ScopedAttributeIndex::For(node, style))
+        return index->HasAnyWithPrefix(prefix);
     for (const XmlNode* holder : {node, style})
     {
         if (holder == nullptr)

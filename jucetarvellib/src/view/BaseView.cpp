@@ -60,6 +60,10 @@ void BaseView::SetGuiLoaded(bool loaded)
     if (m_guiLoaded == loaded)
         return;
     m_guiLoaded = loaded;
+    // The error panel is painted by the host's own layer, which the OpenGL context draws only
+    // when it was made for it.
+    if (m_viewComp != nullptr && m_viewComp->GetContext() != nullptr)
+        m_viewComp->AttachToParentGLContext();
     repaint();
 }
 

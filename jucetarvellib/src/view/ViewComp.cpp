@@ -126,6 +126,7 @@ ViewComp::ViewComp(const std::string& name) : OpenGLRenderedSmartComponent(name)
     RegisterSlot<void(int)>("SetOpenGLRendering", [this](int value) { m_renderingEnabled = value == 0; });
     m_renderContext = std::make_unique<OpenGLRenderContext>();
     m_renderContext->root = this;
+    m_renderContext->requestFrame = [this] { RequestFrame(); };
     SetRenderContext(m_renderContext.get());
     SetBackgroundColour(juce::Colour(0xEE2A2A2Au));
     setOpaque(true);
@@ -250,6 +251,9 @@ void ViewComp::CreateContext()
     if (m_contextHook)
         m_contextHook(*m_context);
     m_context->setContinuousRepainting(false);
+    // The tree draws itself in the pass; JUCE's own layer over it would be one more picture of
+    // the whole window each frame, with nothing in it unless the host view shows its error panel.
+    m_context->setComponentPaintingEnabled(!m_hostView->IsGuiLoaded());
     m_context->setImageCacheSize(67108864);
     m_context->setRenderer(this);
     juce::OpenGLPixelFormat format(8, 8, 16, 1);
@@ -289,6 +293,7 @@ void ViewComp::HandleOpenGLVersion(const char* version)
     {
         CLog::Log("gui", CLog::Warning, "glGetString returned nullptr");
         ReleaseContext();
+        CLog::Log("gui", CLog::Notice, "Renderer: software (no usable OpenGL context)");
         return;
     }
     if (m_hostView != nullptr)
@@ -297,6 +302,10 @@ void ViewComp::HandleOpenGLVersion(const char* version)
         m_context->setContinuousRepainting(m_openGLBackground != nullptr);
     if (version[0] <= '1')
         ReleaseContext();
+    if (m_context != nullptr)
+        CLog::Log("gui", CLog::Notice, "Renderer: OpenGL ", std::string(version));
+    else
+        CLog::Log("gui", CLog::Notice, "Renderer: software (OpenGL below 2: ", std::string(version) + ")");
     TLOG("gui", CLog::Notice, "Found OpenGl version : " << (version[0] - '0'));
     TLOG("timing", CLog::Notice,
          "[Images] Total Loading time : " << TarvelImageManager::GetInstance()->GetLoadTimeMicroseconds() / 1000
@@ -395,7 +404,19 @@ void ViewComp::renderOpenGL()
     glDisable(GL_SCISSOR_TEST);
     rc.CountDownCacheLifetimes();
     m_frameRendered = true;
-    ++m_frameCount;
+    const uint64_t frame = ++m_frameCount;
+    TLOG("render", CLog::Debug, "Frame " << frame << " rendered with OpenGL");
+}
+
+void ViewComp::OpenGLContextCreated()
+{
+    OpenGLRenderedSmartComponent::OpenGLContextCreated();
+    // Repaints end here and ask for a frame; the host's own layer drops what it painted of
+    // this component in software before the texture existed.
+    if (CachedTexture* texture = GetCachedTexture())
+        texture->StopRepaintsHere([this] { m_frameRequest.triggerAsyncUpdate(); });
+    if (m_hostView != nullptr)
+        m_hostView->repaint();
 }
 
 void ViewComp::openGLContextClosing()
@@ -481,6 +502,14 @@ int ViewComp::GetSpaceBelowOnScreen() const
 void ViewComp::PaintOver(juce::Graphics& g)
 {
     OpenGLRenderedSmartComponent::PaintOver(g);
+    // Without OpenGL every paint of the window is a frame; with it, this paint fills the texture
+    // (or comes before the first frame).
+    if (m_context == nullptr)
+    {
+        const uint64_t frame = ++m_frameCount;
+        TLOG("render", CLog::Debug,
+             "Frame " << frame << " painted in software, part " << g.getClipBounds().toString().toStdString());
+    }
     if (!m_highlightRepaints)
         return;
     g.setColour(juce::Colour::fromHSV(m_random.nextFloat(), 0.7f, 0.7f, 64.0f / 255.0f));

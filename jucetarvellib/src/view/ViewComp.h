@@ -57,6 +57,8 @@ public:
     // Gives the host view this component's size.
     virtual void UpdateRendererBounds();
 
+    void OpenGLContextCreated() override;
+
     // juce::OpenGLRenderer
     void newOpenGLContextCreated() override;
     void renderOpenGL() override;
@@ -81,8 +83,12 @@ public:
     void SetContextHook(std::function<void(juce::OpenGLContext&)> hook) { m_contextHook = std::move(hook); }
     juce::OpenGLContext* GetContext() const { return m_context.get(); }
     bool HasRenderedFrame() const { return m_frameRendered.load(); }
-    // Frames rendered since construction.
+    // Frames rendered since construction: OpenGL frames, or software paints while the tree is
+    // painted in software. Each is also logged at debug level in the category "render".
     uint64_t GetFrameCount() const { return m_frameCount.load(); }
+    // Asks for an OpenGL frame. Requests made while the message thread handles one message
+    // (every meter moving on one tick, several repaints) are answered by one frame.
+    void RequestFrame() { m_frameRequest.triggerAsyncUpdate(); }
     float GetAnimationTime() const { return m_animationTime; }
     OpenGLRenderContext& GetViewRenderContext() { return *m_renderContext; }
     IGuiErrorPopup* GetErrorPopup() const { return m_errorPopup; }
@@ -120,6 +126,24 @@ private:
     int m_maxFrameRate = 50;
     std::atomic<bool> m_frameRendered{false};
     std::atomic<uint64_t> m_frameCount{0};
+    // Posts the frame request once the message in hand is done: the render thread takes its
+    // request flags before it waits for the message thread, so requests made while that message
+    // is still running would each cost a frame.
+    struct FrameRequest : juce::AsyncUpdater
+    {
+        explicit FrameRequest(ViewComp& view)
+            : owner(view)
+        {
+        }
+        ~FrameRequest() override { cancelPendingUpdate(); }
+        void handleAsyncUpdate() override
+        {
+            if (owner.m_context != nullptr)
+                owner.m_context->triggerRepaint();
+        }
+        ViewComp& owner;
+    };
+    FrameRequest m_frameRequest{*this};
     IOpenGLBackground* m_openGLBackground = nullptr;
     int64_t m_lastFrameTime = 0;
     float m_animationTime = 0.0f;

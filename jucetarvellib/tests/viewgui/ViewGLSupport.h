@@ -32,14 +32,21 @@ public:
     using ViewComp::ViewComp;
     void renderOpenGL() override
     {
-        const uint64_t before = GetFrameCount();
-        ViewComp::renderOpenGL();
-        if (GetFrameCount() == before)
-            return;
+        // Taken before the frame, so that the frame that runs it began after it was given, and
+        // shows every change made before.
         std::function<void()> job;
         {
             std::lock_guard<std::mutex> guard(m_mutex);
             job = std::exchange(m_job, {});
+        }
+        const uint64_t before = GetFrameCount();
+        ViewComp::renderOpenGL();
+        if (GetFrameCount() == before)
+        {
+            std::lock_guard<std::mutex> guard(m_mutex);
+            if (job && !m_job)
+                m_job = std::move(job);
+            return;
         }
         if (job)
         {

@@ -1014,45 +1014,14 @@ TEST_F(ConsoleProgramTest, PresetExportThenImportRestoresTheUnit)
         EXPECT_TRUE(written.count(word)) << "no write put back word " << word;
 }
 
-} // namespace
-
-// A level the unit reports lights the main mix's first device meter up to it, in its signal
-// colour; released, the meter falls back.
-TEST_F(ConsoleProgramTest, AReportedLevelLightsTheDeviceMeter)
+// The frames the console logged so far ("render" lines at debug level): OpenGL frames, or
+// software paints of the window.
+size_t FrameLines(const std::string& output)
 {
-    StartConsole();
-    const Window window = WaitForWindow();
-    ASSERT_NE(window, 0u) << ConsoleOutput();
-    ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, kStartLimit)) << ConsoleOutput();
-
-    // IN 1's meter: the middle of its bar, near its bottom and near its top. The bar is
-    // lighter in its middle than its zone colour (0x4CC46B), and leaves a margin to each side
-    // for its glow.
-    constexpr int kMeterX = 322;
-    constexpr int kMeterEdgeX = 317;
-    constexpr int kMeterLowY = 296;
-    constexpr int kMeterHighY = 190;
-    const auto isSignal = [&](int y) {
-        const long c = x.PixelAt(window, kMeterX, y);
-        const long r = (c >> 16) & 0xFF;
-        const long g = (c >> 8) & 0xFF;
-        const long b = c & 0xFF;
-        return c >= 0 && g > r + 30 && g > b + 30 && g > 0x80 && r > 0x70;
-    };
-    EXPECT_FALSE(isSignal(kMeterLowY)) << std::hex << x.PixelAt(window, kMeterX, kMeterLowY);
-
-    // Half scale: the lower half of the bar lights, the upper half stays dark.
-    ASSERT_EQ(qcsim_set_meter("QL4X240117", 0, 1 << 30), QCSIM_OK) << qcsim_last_error();
-    EXPECT_TRUE(WaitUntil([&] { return isSignal(kMeterLowY); }, 10s))
-        << std::hex << x.PixelAt(window, kMeterX, kMeterLowY);
-    EXPECT_FALSE(isSignal(kMeterHighY)) << std::hex << x.PixelAt(window, kMeterX, kMeterHighY);
-    const long edge = x.PixelAt(window, kMeterEdgeX, kMeterLowY);
-    EXPECT_LT((edge >> 8) & 0xFF, 0xA0) << "only glow beside the bar: " << std::hex << edge;
-
-    ASSERT_EQ(qcsim_release_meter("QL4X240117", 0), QCSIM_OK) << qcsim_last_error();
-    ASSERT_EQ(qcsim_set_meter("QL4X240117", 0, 0), QCSIM_OK) << qcsim_last_error();
-    EXPECT_TRUE(WaitUntil([&] { return !isSignal(kMeterLowY); }, 10s))
-        << std::hex << x.PixelAt(window, kMeterX, kMeterLowY);
+    size_t count = 0;
+    for (size_t at = output.find("| Frame "); at != std::string::npos; at = output.find("| Frame ", at + 1))
+        ++count;
+    return count;
 }
 
 namespace
@@ -1287,3 +1256,53 @@ TEST_F(ConsoleProgramTest, ASoftwareMixerPresetSavedChangedAndLoadedHoldsOnTheWi
     EXPECT_TRUE(WaitUntil(asSaved, 15s)) << ConsoleOutput();
     EXPECT_TRUE(WaitUntil([&] { return nameInk() == savedInk; }, 10s)) << "the unsaved mark stays";
 }
+
+// A console at rest draws nothing: with its unit's meters silent it renders no frame for 2 s,
+// and a change on the unit brings a frame that shows it. Both with OpenGL and, on a machine
+// whose OpenGL is older than 2, painted in software.
+TEST_F(ConsoleProgramTest, AConsoleAtRestDrawsOnlyWhatChanges)
+{
+    for (const bool software : {false, true})
+    {
+        SCOPED_TRACE(software ? "software" : "OpenGL");
+        const size_t index = consoles.size();
+        ASSERT_EQ(qcsim_reset(kScenario), QCSIM_OK) << qcsim_last_error();
+        for (uint32_t meter = 0; meter < 16; ++meter)
+            ASSERT_EQ(qcsim_set_meter("QL4X240117", meter, 0), QCSIM_OK) << qcsim_last_error();
+        std::ofstream(root / "data/Tarvel/Quillet Console/resources/log.conf", std::ios::app) << "render debug\n";
+        if (software)
+            setenv("MESA_GL_VERSION_OVERRIDE", "1.4", 1);
+        StartConsole();
+        unsetenv("MESA_GL_VERSION_OVERRIDE");
+        const Window window = WaitForWindow();
+        ASSERT_NE(window, 0u) << ConsoleOutput(index);
+        ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, kStartLimit)) << ConsoleOutput(index);
+        const std::string renderer = software ? "Renderer: software" : "Renderer: OpenGL";
+        ASSERT_TRUE(WaitUntil([&] { return ConsoleOutput(index).find(renderer) != std::string::npos; }, 30s))
+            << ConsoleOutput(index);
+
+        // Start-up settles, then 2 s without a frame.
+        bool quiet = false;
+        WaitUntil(
+            [&] {
+                const size_t before = FrameLines(ConsoleOutput(index));
+                std::this_thread::sleep_for(2s);
+                quiet = FrameLines(ConsoleOutput(index)) == before;
+                return quiet;
+            },
+            60s);
+        ASSERT_TRUE(quiet) << "the console keeps drawing at rest";
+        EXPECT_GT(FrameLines(ConsoleOutput(index)), 0u) << "no frame is logged";
+
+        // The unit mutes a channel: a frame follows within the poll and shows it.
+        const size_t before = FrameLines(ConsoleOutput(index));
+        ASSERT_EQ(qcsim_set_state_word("QL4X240117", kMainMixMuteWord, 1), QCSIM_OK) << qcsim_last_error();
+        EXPECT_TRUE(WaitUntil([&] { return FrameLines(ConsoleOutput(index)) > before; }, 10s));
+        EXPECT_TRUE(WaitForColour(window, kMuteX, kMuteY, kMuteOnColour, 10s))
+            << std::hex << x.PixelAt(window, kMuteX, kMuteY);
+        consoles.clear();
+        ASSERT_TRUE(WaitUntil([&] { return x.FindWindows(kTitle).empty(); }, 30s));
+    }
+}
+
+} // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -35,6 +36,9 @@ struct OpenGLRenderContext
     // read-back image.
     int textureCacheFrames = 0;
     int readbackCacheFrames = 0;
+    // Asks the view for a frame; requests made in one turn of the message loop share it. Set by
+    // the view; without it a request goes to the OpenGL context at once.
+    std::function<void()> requestFrame;
 
     // transform = transform followed by t.
     void ApplyTransform(const juce::AffineTransform& t) { transform = transform.followedBy(t); }

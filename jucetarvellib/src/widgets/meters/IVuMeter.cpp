@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 #include "CException.h"
 #include "XmlTools.h"
@@ -68,7 +69,30 @@ void IVuMeter::UpdateAfterChildrenLoading()
     // A meter built without a length has no marker thickness rather than an infinite one.
     peakCursorRatio = length > 0 ? static_cast<float>(peakCursorSize) / static_cast<float>(length) : 0.0f;
     if (releaseTicks > 0 || showPeak)
+    {
         startTimer(kMeterTickMs);
+        AlignTicks();
+    }
+}
+
+// Meters built one after the other start their timers a little apart, and then each tick would
+// be a frame of its own. The timers still running on the next turn of the message loop are
+// restarted together, so that one tick moves every meter and they share the frame.
+void IVuMeter::AlignTicks()
+{
+    static std::vector<juce::Component::SafePointer<IVuMeter>> pending;
+    pending.emplace_back(this);
+    if (pending.size() > 1)
+        return;
+    const bool posted = juce::MessageManager::callAsync([] {
+        const auto meters = std::move(pending);
+        pending.clear();
+        for (const auto& meter : meters)
+            if (meter != nullptr && meter->isTimerRunning())
+                meter->startTimer(kMeterTickMs);
+    });
+    if (!posted)
+        pending.clear();
 }
 
 float IVuMeter::MapValue(float normalized) const
@@ -100,7 +124,7 @@ void IVuMeter::UpdateLevels()
     OnLevelChanged();
     EmitParameterValueChanged(level);
     if (isShowing() && NeedsRepaint(oldLevel, level, false))
-        repaint();
+        RepaintLevels();
 
     if (!showPeak)
         return;
@@ -130,7 +154,7 @@ void IVuMeter::UpdateLevels()
     }
     OnPeakChanged();
     if (isShowing() && NeedsRepaint(oldPeak, peak, true))
-        repaint();
+        RepaintLevels();
 }
 
 } // namespace Tarvel::JuceTarvelLib

@@ -36,6 +36,8 @@ public:
     virtual bool NeedsRepaint(float oldValue, float newValue, bool isPeak) = 0;
     virtual void OnLevelChanged() {}
     virtual void OnPeakChanged() {}
+    // Asks for the drawing of a changed level or peak: a repaint of the meter by default.
+    virtual void RepaintLevels() { repaint(); }
 
     void UpdateAfterChildrenLoading() override;
     void UpdateViewFromModel(int32_t id) override;
@@ -65,6 +67,7 @@ public:
     bool peakColourSet = false;
 
 protected:
+    void AlignTicks();
     // The bar's length in pixels along its direction.
     int BarLength() const { return vertical ? getHeight() : getWidth(); }
 };

@@ -1,6 +1,7 @@
 #include "gui/meters/BaltaroVuMeter.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -59,6 +60,98 @@ void DrawPiece(float x, float width, float bottom, float top, juce::Colour colou
     glDisableClientState(GL_VERTEX_ARRAY);
 }
 
+// The glow of one piece: the piece's row as the bar draws it (its colour at the edges, lighter
+// in the middle), blurred along x by a Gaussian of sigma pixels over two and a half sigmas and
+// brightened by glowMultiplier, as one value per pixel column of a width-wide row. The bar
+// has no vertical variation within a piece, so this row is the glow of every row of the piece:
+// drawn as a strip it gives what blurring a picture of the bars would, without one.
+std::vector<juce::Colour> GlowRow(int width, float x, float pieceWidth, juce::Colour colour, float sigma,
+                                  float glowMultiplier)
+{
+    const juce::Colour light = Lightened(colour);
+    const float middle = x + pieceWidth / 2.0f;
+    // The row as drawn, sampled at the pixel centres (premultiplied, 0..1).
+    std::vector<std::array<float, 4>> row(static_cast<size_t>(width), {0.0f, 0.0f, 0.0f, 0.0f});
+    for (int i = 0; i < width; ++i)
+    {
+        const float centre = static_cast<float>(i) + 0.5f;
+        if (centre < x || centre >= x + pieceWidth || pieceWidth <= 0.0f)
+            continue;
+        const float t = centre < middle ? (centre - x) / (middle - x) : (x + pieceWidth - centre) / (middle - x);
+        const juce::Colour c = colour.interpolatedWith(light, std::clamp(t, 0.0f, 1.0f));
+        const float a = c.getFloatAlpha();
+        row[static_cast<size_t>(i)] = {c.getFloatRed() * a, c.getFloatGreen() * a, c.getFloatBlue() * a, a};
+    }
+    // A linearly filtered read at position p (pixels), clamped at the ends.
+    const auto sample = [&](float p) {
+        const float t = p - 0.5f;
+        const float below = std::floor(t);
+        const float f = t - below;
+        const auto at = [&](int i) { return row[static_cast<size_t>(std::clamp(i, 0, width - 1))]; };
+        const auto a = at(static_cast<int>(below));
+        const auto b = at(static_cast<int>(below) + 1);
+        std::array<float, 4> v{};
+        for (size_t k = 0; k < 4; ++k)
+            v[k] = a[k] + (b[k] - a[k]) * f;
+        return v;
+    };
+    const float s = std::max(sigma, 0.0001f);
+    const float reach = std::min(std::ceil(2.5f * s), 40.0f);
+    std::vector<juce::Colour> glow(static_cast<size_t>(width));
+    for (int i = 0; i < width; ++i)
+    {
+        const float centre = static_cast<float>(i) + 0.5f;
+        std::array<float, 4> sum = row[static_cast<size_t>(i)];
+        float total = 1.0f;
+        for (int d = 1; d <= 39 && static_cast<float>(d) <= reach; d += 2)
+        {
+            const float d1 = static_cast<float>(d);
+            const float d2 = d1 + 1.0f;
+            const float w1 = std::exp(-(d1 * d1) / (2.0f * s * s));
+            const float w2 = d2 > reach ? 0.0f : std::exp(-(d2 * d2) / (2.0f * s * s));
+            const float w = w1 + w2;
+            const float offset = (d1 * w1 + d2 * w2) / w;
+            const auto right = sample(centre + offset);
+            const auto left = sample(centre - offset);
+            for (size_t k = 0; k < 4; ++k)
+                sum[k] += w * (right[k] + left[k]);
+            total += 2.0f * w;
+        }
+        const auto channel = [&](size_t k) { return std::clamp(sum[k] / total * glowMultiplier, 0.0f, 1.0f); };
+        // Blended with the source's alpha, as a blurred picture of the bars was.
+        glow[static_cast<size_t>(i)] = juce::Colour::fromFloatRGBA(channel(0), channel(1), channel(2), channel(3));
+    }
+    return glow;
+}
+
+// Draws a glow row over the rows bottom..top, one vertex pair per pixel column centre.
+void DrawGlowStrip(const std::vector<juce::Colour>& glow, float bottom, float top)
+{
+    if (glow.empty() || top <= bottom)
+        return;
+    std::vector<float> vertices;
+    std::vector<uint8_t> colours;
+    vertices.reserve((glow.size() + 2) * 4);
+    colours.reserve((glow.size() + 2) * 8);
+    const auto add = [&](float x, juce::Colour c) {
+        vertices.insert(vertices.end(), {x, bottom, x, top});
+        for (int k = 0; k < 2; ++k)
+            colours.insert(colours.end(), {c.getRed(), c.getGreen(), c.getBlue(), c.getAlpha()});
+    };
+    add(0.0f, glow.front());
+    for (size_t i = 0; i < glow.size(); ++i)
+        add(static_cast<float>(i) + 0.5f, glow[i]);
+    add(static_cast<float>(glow.size()), glow.back());
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, vertices.data());
+    glColorPointer(4, GL_UNSIGNED_BYTE, 0, colours.data());
+    glDrawArrays(GL_QUAD_STRIP, 0, static_cast<GLsizei>(vertices.size() / 2));
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+}
+
 void Ortho(int width, int height)
 {
     glMatrixMode(GL_PROJECTION);
@@ -107,36 +200,7 @@ BaltaroVuMeter::BaltaroVuMeter(const std::string& name, IParameterControllerGene
 {
 }
 
-// The frame buffer's GL objects went with the context or were freed by the closing hook;
-// without a current context only the wrapper is left to delete.
-BaltaroVuMeter::~BaltaroVuMeter()
-{
-    ReleaseFrameBuffer();
-}
-
-void BaltaroVuMeter::ReleaseFrameBuffer()
-{
-    if (m_frameBuffer == nullptr)
-        return;
-    if (juce::OpenGLContext::getCurrentContext() != nullptr)
-        m_frameBuffer->release();
-    m_frameBuffer.reset();
-}
-
-void BaltaroVuMeter::OpenGLContextClosing()
-{
-    SoftVuMeter::OpenGLContextClosing();
-    ReleaseFrameBuffer();
-    m_frameBufferStale = false;
-}
-
-// The frame buffer belongs to the render thread: a new size only marks it, and the next
-// pass remakes it with the context current.
-void BaltaroVuMeter::UpdateChildrenLayout()
-{
-    m_frameBufferStale = true;
-    SoftVuMeter::UpdateChildrenLayout();
-}
+BaltaroVuMeter::~BaltaroVuMeter() = default;
 
 void BaltaroVuMeter::Publish()
 {
@@ -173,8 +237,8 @@ void BaltaroVuMeter::UpdateViewFromModel(int32_t id)
         SelectPeakHold(selector.GetValueIndex(), selector.GetNormalizedValue() == 1.0f);
         return;
     }
+    // The ticks draw the new level (at once when the meter has no ticks).
     SoftVuMeter::UpdateViewFromModel(id);
-    TriggerGLRepaint();
 }
 
 void BaltaroVuMeter::SelectLoadThreshold(int32_t index)
@@ -182,7 +246,6 @@ void BaltaroVuMeter::SelectLoadThreshold(int32_t index)
     if (index < 0 || index >= static_cast<int32_t>(std::size(kLoadThresholdsDb)))
         return;
     m_loadThreshold = PositionOfDb(kLoadThresholdsDb[index]);
-    repaint();
     TriggerGLRepaint();
 }
 
@@ -202,6 +265,12 @@ void BaltaroVuMeter::SelectPeakHold(int32_t index, bool infinite)
 
 void BaltaroVuMeter::DrawBars(float levelPosition, float peakPosition, juce::Rectangle<float> r)
 {
+    ForEachPiece(levelPosition, peakPosition, r, DrawPiece);
+}
+
+void BaltaroVuMeter::ForEachPiece(float levelPosition, float peakPosition, juce::Rectangle<float> r,
+                                  const PieceFunction& piece) const
+{
     const float s = GetRenderScale();
     const float x = r.getX();
     const float y = r.getY();
@@ -219,14 +288,14 @@ void BaltaroVuMeter::DrawBars(float levelPosition, float peakPosition, juce::Rec
         lowLoadTop = std::min(m_lowLoadThreshold, levelPosition) * height;
         if (lowLoadTop > 0.00001f)
         {
-            DrawPiece(x, width, y, y + lowLoadTop, colourOf(lowLoadColour));
+            piece(x, width, y, y + lowLoadTop, colourOf(lowLoadColour));
             gap = 2.0f * s;
         }
     }
     const float signalBottom = y + gap + lowLoadTop;
     const float signalTop = y + std::min(levelPosition, threshold) * height;
     if (signalTop > signalBottom)
-        DrawPiece(x, width, signalBottom, signalTop, colourOf(signalColour));
+        piece(x, width, signalBottom, signalTop, colourOf(signalColour));
     if (levelPosition > threshold)
     {
         const float gaps = gap + 2.0f * s;
@@ -234,14 +303,14 @@ void BaltaroVuMeter::DrawBars(float levelPosition, float peakPosition, juce::Rec
         if (length > 0.0f)
         {
             const float bottom = y + threshold * height + 2.0f * s;
-            DrawPiece(x, width, bottom, bottom + length, colourOf(loadColour));
+            piece(x, width, bottom, bottom + length, colourOf(loadColour));
         }
     }
     if (peakPosition > levelPosition)
     {
         const float top = y + peakPosition * height;
         const float bottom = top - height * peakCursorRatio;
-        DrawPiece(x, width, bottom, top, colourOf(peakPosition > threshold ? loadColour : signalColour));
+        piece(x, width, bottom, top, colourOf(peakPosition > threshold ? loadColour : signalColour));
     }
 }
 
@@ -250,8 +319,6 @@ void BaltaroVuMeter::RenderOpenGLContent()
     OpenGLRenderContext* context = GetRenderContext();
     if (context == nullptr)
         return;
-    if (m_frameBufferStale.exchange(false))
-        ReleaseFrameBuffer();
     const float levelPosition = std::clamp(m_renderLevel.load(), 0.0f, 1.0f);
     const float peakPosition = std::clamp(m_renderPeak.load(), 0.0f, 1.0f);
     const int w = getWidth();
@@ -263,49 +330,16 @@ void BaltaroVuMeter::RenderOpenGLContent()
     const float margin = fw * glowSize;
     const juce::Rectangle<float> bar(margin, 0.0f, fw - 2.0f * margin, fh);
 
-    juce::OpenGLContext* gl = juce::OpenGLContext::getCurrentContext();
-    if (m_frameBuffer == nullptr && gl != nullptr)
-    {
-        m_frameBuffer = std::make_unique<juce::OpenGLFrameBuffer>();
-        if (!m_frameBuffer->initialise(*gl, w, h))
-            m_frameBuffer.reset();
-    }
-    if (m_frameBuffer != nullptr)
-    {
-        RenderIntoFrameBuffer(
-            m_frameBuffer.get(),
-            [&] {
-                Ortho(w, h);
-                glMatrixMode(GL_MODELVIEW);
-                glLoadIdentity();
-                DrawBars(levelPosition, peakPosition, bar);
-            },
-            juce::Colours::transparentBlack, true);
-        context->ApplyClip();
-
-        Ortho(w, h);
-        const std::string blur = "common/BlurX";
-        context->UseShaderProgram(blur);
-        const auto found = context->programs.find(blur);
-        if (context->currentProgram == blur && found != context->programs.end() && found->second != nullptr)
-        {
-            SetUniform(*found->second, "width", fw);
-            SetUniform(*found->second, "sourceTexture", 0);
-            SetUniform(*found->second, "sigma", 4.0f * GetRenderScale());
-            SetUniform(*found->second, "glowMultiplier", 1.4f);
-        }
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-        glActiveTexture(GL_TEXTURE0);
-        glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, m_frameBuffer->getTextureID());
-        DrawTexturedRectangle(0.0f, 0.0f, fw, fh);
-        glBindTexture(GL_TEXTURE_2D, 0);
-        glDisable(GL_TEXTURE_2D);
-        context->UseShaderProgram("common/Default");
-    }
     Ortho(w, h);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    const float sigma = 4.0f * GetRenderScale();
+    ForEachPiece(levelPosition, peakPosition, bar,
+                 [&](float x, float width, float bottom, float top, juce::Colour colour) {
+                     DrawGlowStrip(GlowRow(w, x, width, colour, sigma, 1.4f), bottom, top);
+                 });
     DrawBars(levelPosition, peakPosition, bar);
 }
 

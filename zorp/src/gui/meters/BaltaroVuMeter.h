@@ -3,25 +3,21 @@
 // The device level meter: a vertical bar drawn with OpenGL, coloured by level zones (an
 // optional low-load zone, the signal zone and the load zone above a threshold the device can
 // choose), with a peak marker whose hold time the device can choose, and a soft glow around
-// the bar made by blurring an offscreen copy of it. The framework's software meter gives the
+// the bar: the bar blurred along x, worked out per column and drawn as strips, so that a frame
+// needs no offscreen picture of the bar. The framework's software meter gives the
 // value mapping and the ballistics; this class paints nothing in software.
 //
 // Thread: creation, parameter notifications and ballistics ticks on the message thread;
-// RenderOpenGLContent and OpenGLContextClosing on the render thread. The render thread reads
-// the level, the peak and the load threshold through atomics, and owns the frame buffer: the
-// message thread only marks it stale after a layout change.
+// RenderOpenGLContent on the render thread, which reads the level, the peak and the load
+// threshold through atomics.
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "widgets/meters/SoftVuMeter.h"
-
-namespace juce
-{
-class OpenGLFrameBuffer;
-}
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {
@@ -55,11 +51,12 @@ public:
 
     void PaintDrawables(juce::Graphics&) override {}
     void RenderOpenGLContent() override;
-    void OpenGLContextClosing() override;
-    void UpdateChildrenLayout() override;
     void UpdateViewFromModel(int32_t id) override;
     void OnLevelChanged() override;
     void OnPeakChanged() override;
+    // Only the OpenGL pass draws the meter: a change asks for a frame over its area and leaves
+    // the software layer alone.
+    void RepaintLevels() override { TriggerGLRepaint(); }
 
     // The load threshold of selector item index (0 to 4); other indexes change nothing.
     void SelectLoadThreshold(int32_t index);
@@ -70,10 +67,12 @@ public:
     // Draws the zones and the peak marker into rectangle r (OpenGL units, y up) with the
     // current OpenGL state.
     void DrawBars(float level, float peak, juce::Rectangle<float> r);
+    // Each piece of the bar (a zone or the peak marker) as x, width, bottom, top and colour.
+    using PieceFunction = std::function<void(float, float, float, float, juce::Colour)>;
+    void ForEachPiece(float level, float peak, juce::Rectangle<float> r, const PieceFunction& piece) const;
 
     float GetLoadThreshold() const { return m_loadThreshold.load(); }
     float GetLowLoadThreshold() const { return m_lowLoadThreshold; }
-    bool IsFrameBufferStale() const { return m_frameBufferStale.load(); }
 
     juce::Colour signalColour{0xFF0000FFu};
     juce::Colour loadColour{0xFFFFA500u};
@@ -83,16 +82,12 @@ public:
 
 private:
     void Publish();
-    void ReleaseFrameBuffer();
 
     std::atomic<float> m_loadThreshold;
     float m_lowLoadThreshold;
     // What the render pass reads: written by the message thread after every ballistics step.
     std::atomic<float> m_renderLevel{0.0f};
     std::atomic<float> m_renderPeak{0.0f};
-    std::atomic<bool> m_frameBufferStale{false};
-    // Render thread only.
-    std::unique_ptr<juce::OpenGLFrameBuffer> m_frameBuffer;
 };
 
 } // namespace Tarvel::Baltaro

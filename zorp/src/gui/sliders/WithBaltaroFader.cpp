@@ -290,11 +290,18 @@ void WithBaltaroFader::PaintCircles(juce::Graphics& g, const BaltaroFaderGeometr
     const float outer = mOuterCircleWidth > 0 ? geometry.scale * static_cast<float>(mOuterCircleWidth)
                                               : geometry.thumb.getWidth() - 2.f * line;
     const auto circle = [&](float diameter) { return juce::Rectangle<float>(diameter, diameter).withCentre(centre); };
+    // JUCE rasterises a transparent fill or outline all the same: those are left out.
     const auto disc = [&](float diameter, const StateColours& fill, const StateColours& border) {
-        g.setColour(ColourOf(*this, fill, state));
-        g.fillEllipse(circle(diameter));
-        g.setColour(ColourOf(*this, border, state));
-        g.drawEllipse(circle(diameter), line);
+        if (const juce::Colour c = ColourOf(*this, fill, state); !c.isTransparent())
+        {
+            g.setColour(c);
+            g.fillEllipse(circle(diameter));
+        }
+        if (const juce::Colour c = ColourOf(*this, border, state); !c.isTransparent())
+        {
+            g.setColour(c);
+            g.drawEllipse(circle(diameter), line);
+        }
     };
     disc(outer, kOuterFill, kOuterBorder);
     disc(outer * (slider.IsHovered() ? mInnerCircleHoverSize : mInnerCircleSize), kInnerFill, kInnerBorder);

@@ -126,17 +126,6 @@ TEST_F(DeviceMeter, PeakHoldSelectorSetsSecondsAndItsLastValueHoldsForEver)
     EXPECT_EQ(meter->peakHoldTicks, 25);
 }
 
-// A layout change happens on the message thread, where no OpenGL context is current: it only
-// marks the frame buffer, which the render pass then remakes.
-TEST_F(DeviceMeter, ALayoutChangeMarksTheFrameBufferStale)
-{
-    BaltaroVuMeter* meter = Build("");
-    ASSERT_NE(meter, nullptr);
-    meter->setSize(40, 220);
-    meter->UpdateChildrenLayout();
-    EXPECT_TRUE(meter->IsFrameBufferStale());
-}
-
 TEST_F(DeviceMeter, BadColourLeavesTheBuilderAndTheWindowUsable)
 {
     EXPECT_EQ(Build(R"(signal-color="notacolour")"), nullptr);

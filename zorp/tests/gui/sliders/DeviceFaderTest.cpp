@@ -306,4 +306,65 @@ TEST_F(DeviceFader, AttributeTableReadsAndWritesTheLiveFader)
     EXPECT_EQ(fader->GetPopupAnchor(), fader->SmartComponent::GetPopupAnchor());
 }
 
+// The bar view draws its track (fills and shadows) from an image it keeps: the fader paints
+// the same pixels as one drawing everything each time, at its loaded size, at twice that size
+// and on a display of scale 2, before and after the value moves.
+TEST_F(DeviceFader, KeptTrackPaintsAsTheDrawnOne)
+{
+    const std::string element =
+        std::string(R"(<softbar param="1" bg-color="#FF203040" fg-color="#FF80C0FF" inner-circle-color="#FFE0E0E0"
+        outer-circle-color="#FF303030" bar-inner-shadow="1" bar-inner-shadow-color="#C0000000"
+        bar-inner-shadow-radius="4" bar-inner-shadow-offset="0,2" bar-drop-shadow="1" bar-drop-shadow-color="#80000000"
+        bar-drop-shadow-radius="3">)") +
+        kZone + "</softbar>";
+    struct Case
+    {
+        int size;         // times the loaded size
+        float pixelScale; // of the display
+    };
+    for (const Case c : {Case{1, 1.f}, Case{2, 1.f}, Case{1, 2.f}})
+    {
+        SCOPED_TRACE("size x" + std::to_string(c.size) + ", display scale " + std::to_string(c.pixelScale));
+        auto kept = MakeSet<SoftBar, BTFader>(element);
+        auto drawn = MakeSet<SoftBar, BTFader>(element);
+        drawn->SetTrackCaching(false);
+        for (auto* fader : {kept.get(), drawn.get()})
+            fader->setBounds(0, 0, 40 * c.size, 200 * c.size);
+        const auto paint = [&](juce::Component& fader) {
+            const int w = static_cast<int>(static_cast<float>(fader.getWidth()) * c.pixelScale);
+            const int h = static_cast<int>(static_cast<float>(fader.getHeight()) * c.pixelScale);
+            juce::Image image(juce::Image::ARGB, w, h, true);
+            juce::Graphics g(image);
+            g.addTransform(juce::AffineTransform::scale(c.pixelScale));
+            fader.paintEntireComponent(g, false);
+            return image;
+        };
+        for (const float value : {0.25f, 0.7f})
+        {
+            registry.At(1).value = value;
+            const juce::Image a = paint(*kept);
+            const juce::Image b = paint(*drawn);
+            const float s = static_cast<float>(c.size) * c.pixelScale;
+            const juce::Point<float> cap = kept->ComputeGeometry().thumb.getCentre() * c.pixelScale;
+            const auto at = [&](const juce::Image& image, juce::Point<float> p) {
+                return image.getPixelAt(static_cast<int>(p.x), static_cast<int>(p.y));
+            };
+            const juce::Point<float> track(20.f * s, (value < 0.5f ? 60.f : 190.f) * s);
+            const juce::Point<float> shadow(20.f * s, 2.f * s);
+            EXPECT_TRUE(Is(at(a, cap), at(b, cap))) << "cap " << at(a, cap).toDisplayString(true);
+            EXPECT_TRUE(Is(at(a, track), at(b, track))) << "track " << at(a, track).toDisplayString(true);
+            EXPECT_TRUE(Is(at(a, shadow), at(b, shadow))) << "shadow " << at(a, shadow).toDisplayString(true);
+            // The probes see what they are meant to: the cap's light; the shadow, over a track
+            // left without colour here.
+            EXPECT_GT(at(a, cap).getBrightness(), 0.8f);
+            EXPECT_GT(at(a, shadow).getAlpha(), 0x40) << at(a, shadow).toDisplayString(true);
+            int different = 0;
+            for (int y = 0; y < a.getHeight(); ++y)
+                for (int x = 0; x < a.getWidth(); ++x)
+                    different += Is(a.getPixelAt(x, y), b.getPixelAt(x, y)) ? 0 : 1;
+            EXPECT_EQ(different, 0) << "pixels that differ at the value " << value;
+        }
+    }
+}
+
 } // namespace

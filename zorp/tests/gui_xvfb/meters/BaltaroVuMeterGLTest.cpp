@@ -237,9 +237,9 @@ TEST_F(DeviceMeterGL, GlowSizeZeroFillsTheWidth)
     EXPECT_HUE(At(50.f, 38), Hue::Signal);
 }
 
-// The glow comes from a frame buffer of the meter's size: after a resize the next pass remakes
-// it, so the glow beside the bar ends at the level instead of being stretched.
-TEST_F(DeviceMeterGL, AResizeRemakesTheFrameBufferOnTheRenderThread)
+// The glow follows the meter's size: after a resize it ends at the level instead of being
+// stretched.
+TEST_F(DeviceMeterGL, AResizedMeterGlowsUpToItsLevel)
 {
     const auto glowAt = [&](float row) {
         bool lit = false;
@@ -256,7 +256,6 @@ TEST_F(DeviceMeterGL, AResizeRemakesTheFrameBufferOnTheRenderThread)
     meter->setBounds(0, gl.comp.getHeight() - kY0 - kHeight, 40, kHeight);
     meter->UpdateChildrenLayout();
     ASSERT_TRUE(gl.comp.WaitForFrames(2));
-    EXPECT_FALSE(meter->IsFrameBufferStale());
     EXPECT_TRUE(glowAt(40.f)) << "the glow beside the bar";
     EXPECT_FALSE(glowAt(140.f)) << "no glow above the level";
 }

@@ -112,9 +112,10 @@ bool SoftBar::IsHoveredByBehaviour() const
     return IsHovered() || mIsDragging;
 }
 
-void SoftBar::FillLayer(juce::Graphics& g, juce::Rectangle<float> rect, float corner, bool foreground) const
+void SoftBar::FillLayer(juce::Graphics& g, juce::Rectangle<float> rect, float corner, bool foreground, bool fill) const
 {
-    g.fillRoundedRectangle(rect, corner);
+    if (fill)
+        g.fillRoundedRectangle(rect, corner);
     const float scale = GetRenderScale();
     const auto applies = [foreground](RingShadowPosition position) {
         return position == RingShadowPosition::All ||
@@ -126,6 +127,54 @@ void SoftBar::FillLayer(juce::Graphics& g, juce::Rectangle<float> rect, float co
         mInnerShadow.DrawForPath(g, path, scale);
     if (mDropShadow.enabled && applies(mDropShadowPosition))
         mDropShadow.DrawForPath(g, path, scale);
+}
+
+// The track is the same from one value to the next; its rounded fills and shadows (blurs) are
+// most of a paint, so they are drawn once into an image at the device's pixel scale and the
+// image is copied pixel for pixel.
+void SoftBar::PaintTrack(juce::Graphics& g, juce::Rectangle<float> bar, float corner, juce::Colour first,
+                         juce::Colour second)
+{
+    // JUCE rasterises a transparent fill all the same: it is left out.
+    const auto draw = [&](juce::Graphics& target) {
+        target.setColour(first);
+        FillLayer(target, bar, corner, false, !first.isTransparent());
+        if (bar.getWidth() > 0.f && bar.getHeight() > 0.f)
+        {
+            target.setColour(second);
+            FillLayer(target, bar, corner, false, !second.isTransparent());
+        }
+    };
+    // Plain fills are cheaper to draw than an image is to copy: only shadows make the image pay.
+    const auto shadowed = [&](const ShadowEffect& shadow, RingShadowPosition position) {
+        return shadow.enabled && shadow.colour.getAlpha() != 0 && shadow.PixelRadius(GetRenderScale()) >= 1 &&
+               position != RingShadowPosition::Foreground;
+    };
+    if (!shadowed(mInnerShadow, mInnerShadowPosition) && !shadowed(mDropShadow, mDropShadowPosition))
+    {
+        draw(g);
+        return;
+    }
+    const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const int w = static_cast<int>(std::ceil(static_cast<float>(getWidth()) * pixelScale));
+    const int h = static_cast<int>(std::ceil(static_cast<float>(getHeight()) * pixelScale));
+    // A slider painting outside its bounds (a shadow beyond them) draws directly.
+    if (!mTrackCaching || isPaintingUnclipped() || w <= 0 || h <= 0 || pixelScale <= 0.f ||
+        static_cast<int64_t>(w) * h > (1 << 22))
+    {
+        draw(g);
+        return;
+    }
+    const TrackKey key{getWidth(), getHeight(), pixelScale, GetRenderScale(), corner, first, second, bar};
+    if (!(key == mTrackKey) || !mTrack.isValid())
+    {
+        mTrack = juce::Image(juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+        juce::Graphics target(mTrack);
+        target.addTransform(juce::AffineTransform::scale(pixelScale));
+        draw(target);
+        mTrackKey = key;
+    }
+    g.drawImageTransformed(mTrack, juce::AffineTransform::scale(1.f / pixelScale));
 }
 
 void SoftBar::FillValueBarColour(juce::Graphics& g, juce::Rectangle<float> bar, juce::Colour colour) const
@@ -173,13 +222,8 @@ void SoftBar::PaintDrawables(juce::Graphics& g)
     const juce::Colour hoverBackground = GetHoverDrawable().GetBackground().GetColour();
     const bool hoverSet = IsSet(hoverBackground) && hoverBackground.getAlpha() > 0;
 
-    g.setColour(hovered && hoverSet ? hoverBackground : background);
-    FillLayer(g, bar, corner, false);
-    if (bar.getWidth() > 0.f && bar.getHeight() > 0.f)
-    {
-        g.setColour(mHoverState == 2 && hoverSet ? hoverBackground : background);
-        FillLayer(g, bar, corner, false);
-    }
+    PaintTrack(g, bar, corner, hovered && hoverSet ? hoverBackground : background,
+               mHoverState == 2 && hoverSet ? hoverBackground : background);
 
     if (mViewPaintMode != 2 && HasController())
     {
@@ -189,8 +233,11 @@ void SoftBar::PaintDrawables(juce::Graphics& g)
         FillLayer(g, geometry.ValueBar(s, mBipolar, mReverseBarDrawing), corner, true);
     }
 
-    g.setColour(mCenterColour);
-    g.fillRoundedRectangle(geometry.CentreLine(GetRenderScale() * mCenterThickness, mInnerCenter), corner);
+    if (!mCenterColour.isTransparent())
+    {
+        g.setColour(mCenterColour);
+        g.fillRoundedRectangle(geometry.CentreLine(GetRenderScale() * mCenterThickness, mInnerCenter), corner);
+    }
 
     float thickness = 0.f;
     if (GetBorderOn())

@@ -72,11 +72,34 @@ public:
     RingShadowPosition mInnerShadowPosition = RingShadowPosition::All;
     RingShadowPosition mDropShadowPosition = RingShadowPosition::All;
 
+    // Whether the track (the bar's background layers with their shadows) is drawn from an
+    // image kept between paints; on by default. The image is made again when the size, the
+    // scale or a colour changes.
+    void SetTrackCaching(bool on) { mTrackCaching = on; }
+
 private:
-    void FillLayer(juce::Graphics& g, juce::Rectangle<float> rect, float corner, bool foreground) const;
+    // What the track image was drawn for.
+    struct TrackKey
+    {
+        int width = 0, height = 0;
+        float pixelScale = 0.f, renderScale = 0.f, corner = 0.f;
+        juce::Colour first, second;
+        juce::Rectangle<float> bar;
+        bool operator==(const TrackKey&) const = default;
+    };
+
+    void PaintTrack(juce::Graphics& g, juce::Rectangle<float> bar, float corner, juce::Colour first,
+                    juce::Colour second);
+    // The rounded fill (unless fill is false) and the shadows that apply to the layer.
+    void FillLayer(juce::Graphics& g, juce::Rectangle<float> rect, float corner, bool foreground,
+                   bool fill = true) const;
     void FillValueBarColour(juce::Graphics& g, juce::Rectangle<float> bar, juce::Colour colour) const;
     void UpdateCursor();
     bool IsHoveredByBehaviour() const;
+
+    bool mTrackCaching = true;
+    TrackKey mTrackKey;
+    juce::Image mTrack;
 };
 
 } // namespace Tarvel::JuceTarvelLib

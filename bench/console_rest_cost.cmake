@@ -1,0 +1,5 @@
+target_link_libraries(${name} PRIVATE tusbaudio_sim)
+add_dependencies(${name} console_test_program qcsim)
+target_compile_definitions(${name} PRIVATE QC_TUSBAUDIO_SIM="$<TARGET_FILE:tusbaudio_sim>"
+    QC_QCSIM="$<TARGET_FILE:qcsim>" QC_CONSOLE_PROGRAM="${CMAKE_BINARY_DIR}/console-test/bin/quillet-console"
+    QC_RESOURCE_DIR="${QC_RESOURCE_DIR}" QC_PROGRAM_RESOURCE_DIR="${QC_PROGRAM_RESOURCE_DIR}")

@@ -1,0 +1,242 @@
+// What the console costs while the user does not touch it: the real program on a simulated QL4
+// under Xvfb (Mesa's llvmpipe), its meters moving, then silent, then with no unit open. For each,
+// the CPU time over a while (30 s; QC_BENCH_SECONDS changes it) as a share of one core, the
+// frames per second it logged and its busiest threads. Goals: at most 0.10 of a core with the
+// meters moving, at most 0.01 with nothing moving. Needs a display: without one the program
+// runs itself again under xvfb-run.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "qcsim_control.h"
+
+extern char** environ;
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr const char* kSerial = "QL4X240117";
+
+pid_t Spawn(const std::vector<std::string>& arguments, const std::string& output)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    std::vector<char*> argv;
+    for (const std::string& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+void Stop(pid_t pid)
+{
+    if (pid <= 0)
+        return;
+    ::kill(pid, SIGTERM);
+    for (int i = 0; i < 100; ++i)
+    {
+        if (::waitpid(pid, nullptr, WNOHANG) == pid)
+            return;
+        std::this_thread::sleep_for(100ms);
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+}
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// utime + stime of /proc/.../stat, in clock ticks.
+long Ticks(const fs::path& stat)
+{
+    const std::string text = ReadText(stat);
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    long utime = 0, stime = 0;
+    for (int i = 3; fields >> field; ++i)
+    {
+        if (i == 14)
+            utime = std::atol(field.c_str());
+        if (i == 15)
+        {
+            stime = std::atol(field.c_str());
+            break;
+        }
+    }
+    return utime + stime;
+}
+
+// Ticks of each thread, by id, with its name.
+std::map<std::string, std::pair<std::string, long>> ThreadTicks(pid_t pid)
+{
+    std::map<std::string, std::pair<std::string, long>> threads;
+    std::error_code ignored;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ignored))
+    {
+        std::string name = ReadText(task.path() / "comm");
+        if (!name.empty() && name.back() == '\n')
+            name.pop_back();
+        threads[task.path().filename()] = {name, Ticks(task.path() / "stat")};
+    }
+    return threads;
+}
+
+size_t Frames(const std::string& log)
+{
+    size_t count = 0;
+    for (size_t at = log.find("| Frame "); at != std::string::npos; at = log.find("| Frame ", at + 1))
+        ++count;
+    return count;
+}
+
+struct Result
+{
+    double coreShare = 0.0;
+    double framesPerSecond = 0.0;
+};
+
+Result Measure(const char* what, const std::string& scenario, bool silent, const fs::path& root, int seconds)
+{
+    Result result;
+    if (qcsim_reset(scenario.c_str()) != QCSIM_OK)
+    {
+        std::printf("%s: the simulator refused the scenario: %s\n", what, qcsim_last_error());
+        return result;
+    }
+    if (silent)
+        for (uint32_t meter = 0; meter < 16; ++meter)
+            qcsim_set_meter(kSerial, meter, 0);
+    const fs::path log = root / (std::string("console-") + (silent ? "silent" : "moving") + ".log");
+    const pid_t console = Spawn({QC_CONSOLE_PROGRAM}, log);
+    // Start-up, the first build of the interface and its first frames.
+    const auto started = std::chrono::steady_clock::now();
+    while (ReadText(log).find("App Initialise done") == std::string::npos &&
+           std::chrono::steady_clock::now() - started < 90s)
+        std::this_thread::sleep_for(200ms);
+    std::this_thread::sleep_for(8s);
+    const std::string stat = "/proc/" + std::to_string(console) + "/stat";
+    const long before = Ticks(stat);
+    const auto threadsBefore = ThreadTicks(console);
+    const size_t framesBefore = Frames(ReadText(log));
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    const long after = Ticks(stat);
+    const auto threadsAfter = ThreadTicks(console);
+    const size_t framesAfter = Frames(ReadText(log));
+    Stop(console);
+
+    const double hz = static_cast<double>(::sysconf(_SC_CLK_TCK));
+    result.coreShare = static_cast<double>(after - before) / hz / seconds;
+    result.framesPerSecond = static_cast<double>(framesAfter - framesBefore) / seconds;
+    std::printf("%s: %.3f of a core, %.1f frames/s, %zu threads\n", what, result.coreShare, result.framesPerSecond,
+                threadsAfter.size());
+    std::multimap<long, std::string, std::greater<>> busiest;
+    for (const auto& [id, thread] : threadsAfter)
+    {
+        const auto earlier = threadsBefore.find(id);
+        busiest.emplace(thread.second - (earlier != threadsBefore.end() ? earlier->second.second : 0), thread.first);
+    }
+    int shown = 0;
+    for (const auto& [ticks, name] : busiest)
+    {
+        if (shown++ == 6 || ticks == 0)
+            break;
+        std::printf("    %-20s %.3f of a core\n", name.c_str(), static_cast<double>(ticks) / hz / seconds);
+    }
+    return result;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (std::getenv("DISPLAY") == nullptr && std::getenv("QC_BENCH_UNDER_XVFB") == nullptr &&
+        ::access("/usr/bin/xvfb-run", X_OK) == 0)
+    {
+        ::setenv("QC_BENCH_UNDER_XVFB", "1", 1);
+        std::vector<char*> args{const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), const_cast<char*>("-s"),
+                                const_cast<char*>("-screen 0 1600x1200x24 +extension GLX")};
+        for (int i = 0; i < argc; ++i)
+            args.push_back(argv[i]);
+        args.push_back(nullptr);
+        ::execv("/usr/bin/xvfb-run", args.data());
+    }
+    const char* secondsText = std::getenv("QC_BENCH_SECONDS");
+    const int seconds = secondsText != nullptr && std::atoi(secondsText) > 0 ? std::atoi(secondsText) : 30;
+
+    std::string pattern = (fs::temp_directory_path() / "qc-rest-cost-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+    {
+        std::printf("no temporary folder\n");
+        return 0;
+    }
+    const fs::path root = pattern;
+    const fs::path runtime = root / "runtime";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    const fs::path resources = root / "data/Tarvel/Quillet Console/resources";
+    fs::create_directories(resources);
+    for (const char* folder : {QC_PROGRAM_RESOURCE_DIR, QC_RESOURCE_DIR})
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        {
+            const fs::path link = resources / entry.path().filename();
+            if (entry.path().filename() != "log.conf" && !fs::exists(link))
+                fs::create_symlink(entry.path(), link);
+        }
+    // The frames are counted from the log.
+    std::ofstream(resources / "log.conf")
+        << "LogInRelease 1\nLogOutputColors 0\ninit notice\ngui notice\nrender debug\n";
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+    ::setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
+    ::setenv("HOME", root.c_str(), 1);
+    ::setenv("QC_SIM_DAEMON", "1", 1);
+    ::setenv("QC_TUSBAUDIO_LIBRARY", QC_TUSBAUDIO_SIM, 1);
+
+    const pid_t daemon = Spawn({QC_QCSIM, "daemon"}, (root / "daemon.log").string());
+    for (int i = 0; i < 100 && !fs::exists(runtime / "Tarvel/qcsim"); ++i)
+        std::this_thread::sleep_for(100ms);
+
+    const std::string ql4 = std::string(R"({"devices": [{"model": "QL4", "serial": ")") + kSerial + "\"}]}";
+    const Result moving = Measure("QL4, meters moving", ql4, false, root, seconds);
+    const Result silent = Measure("QL4, meters silent", ql4, true, root, seconds);
+    const Result none = Measure("no unit", R"({"devices": []})", false, root, seconds);
+    std::printf("ratio console CPU with meters moving / one core: %.3f (goal: at most 0.10)\n", moving.coreShare);
+    std::printf("ratio console CPU with nothing moving / one core: %.3f (goal: at most 0.01)\n", silent.coreShare);
+    std::printf("ratio console CPU with no unit / one core: %.3f\n", none.coreShare);
+
+    Stop(daemon);
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+    return 0;
+}
