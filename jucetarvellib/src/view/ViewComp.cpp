@@ -66,7 +66,11 @@ constexpr auto kLockWaitLimit = std::chrono::milliseconds(200);
 // longer than kLockWaitLimit.
 struct ViewComp::LockWatchdog
 {
-    explicit LockWatchdog(juce::MessageManager::Lock& lock) : m_lock(lock), m_thread([this] { Run(); }) {}
+    explicit LockWatchdog(juce::MessageManager::Lock& lock)
+        : m_lock(lock)
+        , m_thread([this] { Run(); })
+    {
+    }
     ~LockWatchdog()
     {
         {
@@ -120,7 +124,8 @@ private:
     std::thread m_thread;
 };
 
-ViewComp::ViewComp(const std::string& name) : OpenGLRenderedSmartComponent(name)
+ViewComp::ViewComp(const std::string& name)
+    : OpenGLRenderedSmartComponent(name)
 {
     RegisterSignal("GuiWillRebuild", &guiWillRebuild);
     RegisterSlot<void(int)>("SetOpenGLRendering", [this](int value) { m_renderingEnabled = value == 0; });
@@ -196,9 +201,8 @@ void ViewComp::ShowLoadingErrorAlert()
         return;
     }
     juce::AlertWindow::showOkCancelBox(juce::MessageBoxIconType::WarningIcon, title, message, "Reinstall", "Cancel",
-                                       nullptr, juce::ModalCallbackFunction::create([done](int result) {
-                                           done(result == 1);
-                                       }));
+                                       nullptr,
+                                       juce::ModalCallbackFunction::create([done](int result) { done(result == 1); }));
 }
 
 void ViewComp::SetAlertPresenter(AlertPresenter presenter)
@@ -343,8 +347,7 @@ void ViewComp::newOpenGLContextCreated()
     const bool found = text != nullptr;
     std::string version = found ? std::string(text) : std::string();
     m_contextCreatedPending = true;
-    juce::MessageManager::callAsync([safe = m_self, context = m_context.get(), found,
-                                     version = std::move(version)] {
+    juce::MessageManager::callAsync([safe = m_self, context = m_context.get(), found, version = std::move(version)] {
         if (safe != nullptr && safe->m_context.get() == context)
             safe->HandleOpenGLVersion(found ? version.c_str() : nullptr);
     });
@@ -368,10 +371,16 @@ void ViewComp::renderOpenGL()
     const juce::MessageManager::Lock::ScopedTryLockType lock(m_renderLock);
     if (m_watchdog != nullptr)
         m_watchdog->WaitEnds();
-    if (!lock.isLocked() || m_detaching)
+    if (m_detaching)
         return;
-    if (m_hostView != nullptr && !m_hostView->CanRenderFrame())
+    // Frames are drawn only when asked for: one skipped because the message thread was busy
+    // (building the interface, say) is asked for again, or what changed meanwhile would not
+    // show until the next change.
+    if (!lock.isLocked() || (m_hostView != nullptr && !m_hostView->CanRenderFrame()))
+    {
+        m_frameRequest.triggerAsyncUpdate();
         return;
+    }
     if (!isVisible() || isInCachedImageTree())
         return;
     if (m_contextCreatedPending.exchange(false))

@@ -19,7 +19,10 @@ namespace
 class Patch : public OpenGLRenderedSmartComponent
 {
 public:
-    Patch() : OpenGLRenderedSmartComponent("patch") {}
+    Patch()
+        : OpenGLRenderedSmartComponent("patch")
+    {
+    }
     void paint(juce::Graphics& g) override { g.fillAll(colour); }
     juce::Colour colour = juce::Colours::red;
 };
@@ -175,8 +178,8 @@ TEST(ViewGL, TheGlowKeepsItsFrameBuffersUntilTheSizeChanges)
         first = glow.GetFirstPass();
         firstId = first != nullptr ? first->getFrameBufferID() : 0;
         glow.Render(&gl.comp, {0, 0, 64, 40}, draw);
-        reused = glow.GetFirstPass() == first && first->getFrameBufferID() == firstId &&
-                 glow.GetSecondPass() != nullptr;
+        reused =
+            glow.GetFirstPass() == first && first->getFrameBufferID() == firstId && glow.GetSecondPass() != nullptr;
         glowPixel = ReadPixel(20, 20);
         glow.Render(&gl.comp, {0, 0, 64, 41}, draw);
         remadeHeight = glow.GetFirstPass() != nullptr ? glow.GetFirstPass()->getHeight() : 0;
@@ -204,8 +207,8 @@ TEST(ViewGL, LayoutSegmentsOfAHundredPointsDrawsTwoQuads)
         std::vector<juce::Point<float>> points;
         for (int i = 0; i < 100; ++i)
             points.emplace_back(static_cast<float>(i), 50.0f);
-        quads = LayoutSegments(points.data(), 100, 2.0f, {0, 0, 200, 100},
-                               [&](juce::OpenGLShaderProgram&) { ++uniformCalls; }, program);
+        quads = LayoutSegments(
+            points.data(), 100, 2.0f, {0, 0, 200, 100}, [&](juce::OpenGLShaderProgram&) { ++uniformCalls; }, program);
         juce::gl::glUseProgram(0);
     }));
     EXPECT_EQ(quads, 2);
@@ -227,9 +230,9 @@ TEST(ViewGL, CheckOpenGLErrorNamesEveryPendingError)
     }));
     EXPECT_EQ(first, 1);
     EXPECT_EQ(second, 0);
-    EXPECT_TRUE(log.Contains("gui", CLog::Warning,
-                             "[OpenGL Error] 1280: GL_INVALID_ENUM at " + std::string(__FILE__) + ":" +
-                                 std::to_string(line)));
+    EXPECT_TRUE(
+        log.Contains("gui", CLog::Warning,
+                     "[OpenGL Error] 1280: GL_INVALID_ENUM at " + std::string(__FILE__) + ":" + std::to_string(line)));
 }
 
 namespace
@@ -309,4 +312,36 @@ TEST(ViewGL, ARebuildReopensTheDebugWindowWhereItWas)
     ASSERT_NE(builder.GetDebugToolWindow(), nullptr);
     EXPECT_EQ(builder.GetDebugToolWindow()->getBounds(), bounds);
     builder.CloseDebugToolWindow();
+}
+
+// A frame asked for while the view cannot draw (the message thread busy, or the host not
+// ready) is drawn once it can, without a further change asking again.
+TEST(ViewGL, AFrameThatCouldNotBeDrawnIsDrawnLater)
+{
+    struct HesitantView : BaseView
+    {
+        explicit HesitantView(ViewComp* comp)
+            : BaseView(comp)
+        {
+        }
+        bool CanRenderFrame() override { return refusals.fetch_sub(1) <= 0; }
+        std::atomic<int> refusals{0};
+    };
+    ProbeView comp{"Test View"};
+    HesitantView view(&comp);
+    view.addToDesktop(juce::ComponentPeer::windowIsTemporary);
+    view.setVisible(true);
+    comp.SetHostView(&view);
+    comp.SetSize(200, 100);
+    comp.AttachToParentGLContext();
+    ASSERT_TRUE(PumpUntil([&] { return !view.GetOpenGLVersion().empty(); }) && comp.WaitForFrames(1));
+    // Quiet first: no frame is pending.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(300);
+
+    const uint64_t frames = comp.GetFrameCount();
+    view.refusals = 3;
+    comp.RequestFrame();
+    EXPECT_TRUE(PumpUntil([&] { return comp.GetFrameCount() > frames; }, 10s)) << "the frame was lost";
+    comp.ReleaseContext();
+    view.removeFromDesktop();
 }
