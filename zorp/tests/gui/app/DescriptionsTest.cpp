@@ -14,6 +14,7 @@
 #include "gui/toolbar/BaltaroToolbar.h"
 #include "gui/sliders/WithBaltaroFader.h"
 #include "widgets/windows/MessagePopup.h"
+#include "widgets/windows/TTopLevelComponent.h"
 
 namespace
 {
@@ -73,11 +74,14 @@ TEST_F(Descriptions, EachDeviceInterfaceBuildsOverItsMap)
         {"QL4", {"Preferences Button", "IO Button", "Main Mixer Button", "Cue Mixer Button", "Settings Window",
                  "Upgrade Status Bar", "Upgrade Latest Button", "Firmware Upgrade Button", "ShortcutsPanel",
                  "Main Mixer Channels", "Cue Mixer Channels", "Mixer 1 Channel 0_Mute", "MessagePopup",
-                 "IO Settings", "Outputs Panel"}},
+                 "IO Settings", "Outputs Panel", "Device Selection", "Cue 2 Mixer Channels", "Mixer 3 Pair 3 Stereo_Level",
+                 "Mixer 3 Channel 9_Level", "Settings_Close", "Shortcuts_Close"}},
         {"QL1", {"Preferences Button", "IO Button", "Main Mixer Button", "Settings Window", "Upgrade Status Bar",
-                 "Main Mixer Channels", "Software Mixer", "IO Settings"}},
+                 "Main Mixer Channels", "Software Mixer", "IO Settings", "Device Selection", "ShortcutsPanel",
+                 "Settings_Close", "Shortcuts_Close"}},
         {"QL2", {"Preferences Button", "IO Button", "Main Mixer Button", "Settings Window", "Upgrade Status Bar",
-                 "Main Mixer Channels", "Software Mixer", "IO Settings"}},
+                 "Main Mixer Channels", "Software Mixer", "IO Settings", "Device Selection", "ShortcutsPanel",
+                 "Settings_Close", "Shortcuts_Close"}},
         {"New QL1", {}},
         {"New QL2", {}},
         {"New QL4", {}},
@@ -101,6 +105,10 @@ TEST_F(Descriptions, EachDeviceInterfaceBuildsOverItsMap)
         EXPECT_TRUE(log.Messages("error").empty()) << log.Messages("error");
         for (const char* name : c.names)
             EXPECT_NE(view->GetDeviceBuilder()->FindComponent(name), nullptr) << name;
+        // The windows the view opens and closes are top-level panels, as it expects.
+        for (const char* name : {"Settings Window", "ShortcutsPanel"})
+            if (SmartComponent* panel = view->GetDeviceBuilder()->FindComponent(name))
+                EXPECT_NE(dynamic_cast<Tarvel::JuceTarvelLib::TTopLevelComponent*>(panel), nullptr) << name;
         if (std::string(c.model) == "QL4")
         {
             // The channel faders are the device's own, with their 0 dB magnet zone.
@@ -193,9 +201,20 @@ TEST_F(Descriptions, TabsSettingsAndMenuAct)
         ASSERT_TRUE(Registry().LoadDeviceParamFile(env.DeviceMap(c.model)));
         ASSERT_TRUE(view->BuildDeviceGUI(Shipped(std::string("devices/") + c.model + "/gui.xml")));
         auto* builder = view->GetDeviceBuilder();
+        // Shown within the unit's interface: itself and every parent up to its root visible.
+        const auto visible = [&](const char* name) {
+            for (juce::Component* c = builder->FindComponent(name); c != nullptr; c = c->getParentComponent())
+            {
+                if (!c->isVisible())
+                    return false;
+                if (c == view->GetBaseBuilder().GetDeviceView())
+                    return true;
+            }
+            return false;
+        };
         const auto shown = [&](size_t page) {
             for (size_t i = 0; i < c.pages.size(); ++i)
-                if (builder->FindComponent(c.pages[i])->isVisible() != (i == page))
+                if (visible(c.pages[i]) != (i == page))
                     return false;
             return true;
         };
@@ -206,6 +225,31 @@ TEST_F(Descriptions, TabsSettingsAndMenuAct)
                 continue;
             view->ClickTabButton(static_cast<int>(tab) + 1);
             EXPECT_TRUE(shown(tab)) << "tab " << tab + 1;
+        }
+        if (std::string(c.model) == "QL4")
+        {
+            // Ctrl + Tab steps from the shown mix through the three; the mix tabs choose
+            // the main and cue 1 mixes again.
+            const auto mixShown = [&](const char* mix) {
+                bool only = visible(mix);
+                for (const char* other : {"Main Mixer Channels", "Cue Mixer Channels", "Cue 2 Mixer Channels"})
+                    if (std::string(other) != mix)
+                        only = only && !visible(other);
+                return only;
+            };
+            const juce::KeyPress ctrlTab(juce::KeyPress::tabKey, juce::ModifierKeys::ctrlModifier, 0);
+            EXPECT_TRUE(view->keyPressed(ctrlTab, nullptr));
+            EXPECT_TRUE(mixShown("Cue Mixer Channels"));
+            EXPECT_TRUE(view->keyPressed(ctrlTab, nullptr));
+            EXPECT_TRUE(mixShown("Cue 2 Mixer Channels"));
+            EXPECT_TRUE(view->keyPressed(ctrlTab, nullptr));
+            EXPECT_TRUE(mixShown("Main Mixer Channels"));
+            view->keyPressed(ctrlTab, nullptr);
+            view->keyPressed(ctrlTab, nullptr);
+            view->ClickTabButton(3);
+            EXPECT_TRUE(mixShown("Cue Mixer Channels"));
+            view->ClickTabButton(2);
+            EXPECT_TRUE(mixShown("Main Mixer Channels"));
         }
         SmartComponent* settings = builder->FindComponent("Settings Window");
         EXPECT_FALSE(settings->isVisible());
