@@ -9,6 +9,7 @@
 
 #include "../view/ViewTestSupport.h"
 #include "Resources.h"
+#include "Controller/Quillet/QuilletController.h"
 #include "gui/app/BaltaroApplication.h"
 #include "gui/app/ConsoleView.h"
 #include "gui/toolbar/BaltaroToolbar.h"
@@ -107,8 +108,13 @@ TEST_F(Descriptions, EachDeviceInterfaceBuildsOverItsMap)
             EXPECT_NE(view->GetDeviceBuilder()->FindComponent(name), nullptr) << name;
         // The windows the view opens and closes are top-level panels, as it expects.
         for (const char* name : {"Settings Window", "ShortcutsPanel"})
-            if (SmartComponent* panel = view->GetDeviceBuilder()->FindComponent(name))
+        {
+            SmartComponent* panel = view->GetDeviceBuilder()->FindComponent(name);
+            if (panel != nullptr)
+            {
                 EXPECT_NE(dynamic_cast<Tarvel::JuceTarvelLib::TTopLevelComponent*>(panel), nullptr) << name;
+            }
+        }
         if (std::string(c.model) == "QL4")
         {
             // The channel faders are the device's own, with their 0 dB magnet zone.
@@ -203,11 +209,11 @@ TEST_F(Descriptions, TabsSettingsAndMenuAct)
         auto* builder = view->GetDeviceBuilder();
         // Shown within the unit's interface: itself and every parent up to its root visible.
         const auto visible = [&](const char* name) {
-            for (juce::Component* c = builder->FindComponent(name); c != nullptr; c = c->getParentComponent())
+            for (juce::Component* up = builder->FindComponent(name); up != nullptr; up = up->getParentComponent())
             {
-                if (!c->isVisible())
+                if (!up->isVisible())
                     return false;
-                if (c == view->GetBaseBuilder().GetDeviceView())
+                if (up == view->GetBaseBuilder().GetDeviceView())
                     return true;
             }
             return false;
@@ -282,6 +288,26 @@ TEST_F(Descriptions, ABrokenDeviceInterfaceLeavesTheNoDevicePanelShowing)
     view->LoadDeviceGUI(Shipped("devices/New QL4/gui.xml"));
     view->ShowNoDevice(false, "");
     EXPECT_FALSE(panel->isVisible());
+}
+
+} // namespace
+
+namespace
+{
+
+// Each unit's manual, as the controller names it, is built from a text source of the
+// repository (the build renders resources/manual/<name>.ms to <name>_1.0.pdf).
+TEST(Manuals, EachUnitsManualHasItsSource)
+{
+    for (const int32_t productId : {0xAF70, 0xAF80, 0xAF90})
+    {
+        const std::string pdf = Tarvel::Quillet::QuilletController::ManualFileFor(productId);
+        const std::string suffix = "_1.0.pdf";
+        ASSERT_TRUE(pdf.size() > suffix.size() && pdf.ends_with(suffix)) << pdf;
+        const fs::path source = fs::path(QC_DEFAULT_SOURCE_DIR) / "resources" / "manual" /
+                                (pdf.substr(0, pdf.size() - suffix.size()) + ".ms");
+        EXPECT_TRUE(fs::is_regular_file(source)) << source;
+    }
 }
 
 } // namespace
