@@ -83,10 +83,10 @@ TEST_F(Descriptions, EachDeviceInterfaceBuildsOverItsMap)
         {"QL2", {"Preferences Button", "IO Button", "Main Mixer Button", "Settings Window", "Upgrade Status Bar",
                  "Main Mixer Channels", "Software Mixer", "IO Settings", "Device Selection", "ShortcutsPanel",
                  "Settings_Close", "Shortcuts_Close"}},
-        {"New QL1", {}},
-        {"New QL2", {}},
-        {"New QL4", {}},
-        {"NoDevice", {}},
+        {"New QL1", {"Preferences Button", "Settings Window", "Device Selection", "ShortcutsPanel"}},
+        {"New QL2", {"Preferences Button", "Settings Window", "Device Selection", "ShortcutsPanel"}},
+        {"New QL4", {"Preferences Button", "Settings Window", "Device Selection", "ShortcutsPanel"}},
+        {"NoDevice", {"Preferences Button", "Settings Window", "Device Selection", "ShortcutsPanel"}},
     };
     for (const auto& c : cases)
     {
@@ -178,12 +178,12 @@ TEST_F(Descriptions, TabsSettingsAndMenuAct)
     ASSERT_NE(toolbar, nullptr) << "the toolbar has no settings menu";
     EXPECT_GT(toolbar->GetMenuItemHeight(), 0);
     // "About" opens the about panel, which tells the program's version.
-    SmartComponent* about = view->GetBaseBuilder().FindComponent("About Panel");
+    SmartComponent* about = view->GetBaseBuilder().FindComponent("About");
     ASSERT_NE(about, nullptr);
     EXPECT_FALSE(about->isVisible());
     toolbar->RunMenuItem(Tarvel::Baltaro::BaltaroToolbar::About);
     EXPECT_TRUE(about->isVisible());
-    SmartComponent* version = view->GetBaseBuilder().FindComponent("About Panel_Version");
+    SmartComponent* version = view->GetBaseBuilder().FindComponent("About_Version");
     ASSERT_NE(version, nullptr);
     EXPECT_EQ(version->GetText(), std::string("Version ") + Tarvel::Baltaro::BaltaroApplication::kVersion);
 
