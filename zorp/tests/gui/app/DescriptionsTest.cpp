@@ -86,7 +86,8 @@ TEST_F(Descriptions, EachDeviceInterfaceBuildsOverItsMap)
         {"New QL1", {"Preferences Button", "Settings Window", "Device Selection", "ShortcutsPanel"}},
         {"New QL2", {"Preferences Button", "Settings Window", "Device Selection", "ShortcutsPanel"}},
         {"New QL4", {"Preferences Button", "Settings Window", "Device Selection", "ShortcutsPanel"}},
-        {"NoDevice", {"Preferences Button", "Settings Window", "Device Selection", "ShortcutsPanel"}},
+        // No unit, no list of units to choose from: no settings window.
+        {"NoDevice", {}},
     };
     for (const auto& c : cases)
     {
