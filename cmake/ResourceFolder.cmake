@@ -78,3 +78,29 @@ foreach(file IN LISTS qc_description_sources)
     list(APPEND qc_description_outputs ${QC_PROGRAM_RESOURCE_DIR}/${file})
 endforeach()
 add_custom_target(qc_resource_descriptions ALL DEPENDS ${qc_description_outputs})
+
+# The units' manuals, short guides kept as groff (-ms) text under resources/manual/ and
+# rendered to PDF beside the descriptions (resources/manual/<name>_1.0.pdf). Without groff's
+# PDF output the console still builds; the settings menu's "Manual" then only logs the miss.
+find_program(QC_GROFF groff)
+find_program(QC_GROPDF gropdf)
+file(GLOB qc_manual_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/manual/*.ms)
+set(qc_manual_outputs "")
+if(QC_GROFF AND QC_GROPDF)
+    foreach(source IN LISTS qc_manual_sources)
+        get_filename_component(stem ${source} NAME_WE)
+        set(output ${QC_PROGRAM_RESOURCE_DIR}/manual/${stem}_1.0.pdf)
+        # Not VERBATIM: the shell writes groff's output into the file.
+        add_custom_command(OUTPUT ${output}
+            COMMAND ${CMAKE_COMMAND} -E make_directory ${QC_PROGRAM_RESOURCE_DIR}/manual
+            COMMAND ${QC_GROFF} -ms -Tpdf -P-pa4 ${source} > ${output}.part
+            COMMAND ${CMAKE_COMMAND} -E rename ${output}.part ${output}
+            DEPENDS ${source}
+            COMMENT "Rendering the manual ${stem}_1.0.pdf")
+        list(APPEND qc_manual_outputs ${output})
+    endforeach()
+else()
+    message(WARNING "groff's PDF output (gropdf, Debian package groff) is missing: the manuals are not built; "
+                    "run scripts/setup")
+endif()
+add_custom_target(qc_resource_manuals ALL DEPENDS ${qc_manual_outputs})

@@ -211,11 +211,14 @@ def ql4_params():
         params += [switch("%sChanSolo_%d" % (mix, n), valtype="bitfield") for n in range(channels)]
         params += [switch("%sChanShow_%d" % (mix, n), valtype="bitfield") for n in range(show_counts[mix])]
         params += [switch("%sChanStereoShow_%d" % (mix, n), valtype="bitfield") for n in range(4)]
-    # Which channels of the main and cue 1 mixes the user has selected: the interface's own
-    # state, never sent, exported or kept in a preset.
-    for mix in ("MainMix", "Cue1Mix"):
+    # Which channels of the mixes the user has selected (the pair strips: channels 0-7 of each
+    # mix) and which mix the mixer page shows: the interface's own state, never sent, exported
+    # or kept in a preset.
+    for mix in ("MainMix", "Cue1Mix", "Cue2Mix"):
         params += [Param("%sChanSelect_%d" % (mix, n), OFF_ON, valtype="value", exportableparam="0",
                          **{"send-to-device": "0"}) for n in range(8)]
+    params.append(Param("Current Mixer", ["Main", "Cue 1", "Cue 2"], valtype="enum", exportableparam="0",
+                        **{"send-to-device": "0"}))
 
     params.append(Param("AudioRoutingLoopbackOutput", QL4_ROUTING, valtype="enum"))
     params.append(switch("DirectOutputUsb12"))

@@ -495,3 +495,25 @@ TEST_F(ControllerVirtualUnit, LaunchSerialChoosesTheUnitBySerialOrUid)
         EXPECT_TRUE(OpenedWithin(kQl1)) << text;
     }
 }
+
+// A unit chosen in the list after it has gone, from a list not yet brought up to date: the
+// open unit stays open. The switch itself runs after the choosing widget has returned.
+TEST_F(ControllerVirtualUnit, ChoosingAUnitThatHasGoneKeepsTheOpenOne)
+{
+    Start(kQl4AndQl1, kQl4);
+    const auto shownDevices = controller->connectedDevices;
+    const std::vector<std::string> shownItems = SelectionItems();
+    ASSERT_EQ(shownItems.size(), 2u);
+    ASSERT_EQ(qcsim_unplug(kQl1), QCSIM_OK);
+    ASSERT_TRUE(PumpUntil([&] { return SelectionItems().size() == 1; }));
+    // The list as the user saw it before the removal reached it.
+    controller->connectedDevices = shownDevices;
+    controller->GetParameters().GetParamByName("BASE_Device Selection").items = shownItems;
+
+    controller->SendParamToDevice(Id("BASE_Device Selection"), 1.f, "", false);
+    EXPECT_EQ(controller->GetCurrentDeviceIdentifier().serial, kQl4) << "switched under the widget";
+    Pump(300ms);
+    EXPECT_EQ(controller->GetCurrentDeviceIdentifier().serial, kQl4);
+    EXPECT_TRUE(controller->GetStateController());
+    EXPECT_FALSE(view.LastNoDevice().show);
+}

@@ -185,7 +185,7 @@ std::vector<Window> XServer::OverrideRedirectWindows()
 Window XServer::NewMenu(const std::vector<Window>& known)
 {
     // Tooltips are override-redirect windows too, one line of text high.
-    constexpr int kTallerThanATooltip = 40;
+    constexpr int kTallerThanATooltip = 30;
     for (const Window window : OverrideRedirectWindows())
     {
         if (std::find(known.begin(), known.end(), window) != known.end())

@@ -1306,3 +1306,108 @@ TEST_F(ConsoleProgramTest, AConsoleAtRestDrawsOnlyWhatChanges)
 }
 
 } // namespace
+
+namespace
+{
+
+// The settings window's unit list (window pixels at the first size) and the first QL1 pixel
+// that differs from the QL4 interface.
+constexpr int kDeviceSelectionX = 550, kDeviceSelectionY = 436;
+constexpr const char* kQl1Serial = "QL1X240001";
+// Cue 2's level words of channel 0 (left and right sums), mute and solo words.
+constexpr uint32_t kCue2LeftLevelWord = 49;
+constexpr uint32_t kCue2RightLevelWord = 59;
+constexpr uint32_t kCue2SoloWord = 81;
+constexpr long kSoloOnColour = 0xE8C547;
+
+// The unit's own requests (state and meter reads, writes); the driver's calls that are not
+// the unit's, such as its ASIO settings, do not count.
+bool IsRequestTo(const qcsim_log_entry& e, const char* serial)
+{
+    return std::string(e.serial) == serial && std::string(e.call).rfind("AudioControlRequest", 0) == 0;
+}
+
+std::vector<qcsim_log_entry> RequestsTo(uint32_t mark, const char* serial)
+{
+    return Requests(mark, [serial](const qcsim_log_entry& e) { return IsRequestTo(e, serial); });
+}
+
+} // namespace
+
+// "--settings" opens the settings window once the unit's interface shows; Escape closes it.
+// Its unit list switches to the QL1: the QL1's interface shows, and the QL1 is polled while
+// the QL4 is no longer.
+TEST_F(ConsoleProgramTest, TheSettingsWindowsUnitListSwitchesUnits)
+{
+    Child& console = StartConsole({"--settings"});
+    const Window window = WaitForWindow();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    ASSERT_TRUE(WaitForColour(window, kSettingsInsideX, kSettingsInsideY, kPanelColour, kStartLimit))
+        << "--settings opened nothing\n"
+        << ConsoleOutput();
+    const std::string output = ConsoleOutput();
+    EXPECT_NE(output.find("App Initialise done."), std::string::npos) << output;
+    x.Key(window, "Escape");
+    ASSERT_TRUE(WaitForColour(window, kQuietX, kQuietY, kPanelColour, 10s)) << "Escape left the settings open";
+
+    x.Key(window, "comma", true);
+    ASSERT_TRUE(WaitForColour(window, kSettingsInsideX, kSettingsInsideY, kPanelColour, 10s));
+    ASSERT_TRUE(WaitUntil([&] { return IsDarkened(x.PixelAt(window, kQuietX, kQuietY), kPanelColour); }, 10s));
+    const std::vector<Window> menus = x.OverrideRedirectWindows();
+    x.Click(window, kDeviceSelectionX, kDeviceSelectionY);
+    ASSERT_TRUE(WaitUntil([&] { return x.NewMenu(menus) != 0; }, 10s)) << "no unit list";
+    // The units in the order they were found: the QL4, then the QL1.
+    x.Key(window, "Down");
+    x.Key(window, "Down");
+    x.Key(window, "Return");
+    ASSERT_TRUE(WaitForColour(window, kMuteX, kSoloY, kStripColour, 20s))
+        << "the QL1's interface does not show; console status " << console.WaitFor(0ms) << "\n"
+        << ConsoleOutput();
+
+    // Once the switch has settled, only the QL1 hears from the console.
+    ASSERT_TRUE(WaitForQuiet([](const qcsim_log_entry& e) { return IsRequestTo(e, kQl4Serial); }, 1000ms, 20s));
+    const uint32_t mark = qcsim_log_count();
+    EXPECT_TRUE(WaitUntil([&] { return RequestsTo(mark, kQl1Serial).size() >= 4; }, 10s)) << "the QL1 is not polled";
+    std::this_thread::sleep_for(1000ms);
+    EXPECT_TRUE(RequestsTo(mark, kQl4Serial).empty()) << "the QL4 is still polled";
+}
+
+// Ctrl + Tab steps from the main mix to cue 1 and cue 2; a drag of cue 2's first fader writes
+// cue 2's level words of that channel.
+TEST_F(ConsoleProgramTest, CtrlTabShowsCue2WhoseFaderWritesItsLevels)
+{
+    StartConsole();
+    const Window window = WaitForWindow();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, kStartLimit)) << ConsoleOutput();
+    // A muted cue 1 channel and a soloed cue 2 channel tell the three mixes apart.
+    ASSERT_EQ(qcsim_set_state_word(kQl4Serial, kCueMixMuteWord, 1), QCSIM_OK) << qcsim_last_error();
+    ASSERT_EQ(qcsim_set_state_word(kQl4Serial, kCue2SoloWord, 1), QCSIM_OK) << qcsim_last_error();
+    ASSERT_TRUE(WireQuiet(1000ms, 20s));
+    EXPECT_TRUE(SameColour(x.PixelAt(window, kMuteX, kMuteY), kButtonColour)) << "the main mix shows first";
+
+    x.Key(window, "Tab", true);
+    EXPECT_TRUE(WaitForColour(window, kMuteX, kMuteY, kMuteOnColour, 10s)) << "Ctrl + Tab: no cue 1";
+    x.Key(window, "Tab", true);
+    ASSERT_TRUE(WaitForColour(window, kMuteX, kSoloY, kSoloOnColour, 10s))
+        << "Ctrl + Tab twice: no cue 2 " << std::hex << x.PixelAt(window, kMuteX, kSoloY);
+    EXPECT_TRUE(SameColour(x.PixelAt(window, kMuteX, kMuteY), kButtonColour));
+
+    // Cue 2's first fader, a little left of the main mix's: its strips are narrower.
+    constexpr int kCue2FaderX = 286;
+    const uint16_t left = StateWord(kCue2LeftLevelWord);
+    const uint16_t right = StateWord(kCue2RightLevelWord);
+    const uint16_t mainLeft = StateWord(kMainMixLeftLevelWord);
+    x.Drag(window, kCue2FaderX, 280, kCue2FaderX, 220, 10);
+    // The pan decides which of the two sums the level reaches; at least one moves.
+    ASSERT_TRUE(WaitUntil(
+        [&] { return StateWord(kCue2LeftLevelWord) != left || StateWord(kCue2RightLevelWord) != right; }, 10s))
+        << "the fader wrote nothing";
+    ASSERT_TRUE(WireQuiet(1000ms, 20s));
+    EXPECT_EQ(StateWord(kMainMixLeftLevelWord), mainLeft) << "the main mix moved";
+
+    // A third Ctrl + Tab is back on the main mix.
+    x.Key(window, "Tab", true);
+    EXPECT_TRUE(WaitForColour(window, kMuteX, kSoloY, kButtonColour, 10s));
+    EXPECT_TRUE(SameColour(x.PixelAt(window, kMuteX, kMuteY), kButtonColour));
+}

@@ -10,6 +10,7 @@
 
 #include "BaltaroLib/GenericUsbDevice.h"
 #include "CLog.h"
+#include "Controller/App/CallInGuiThreadMessage.h"
 #include "Controller/App/ControllerInternals.h"
 #include "Controller/MessageThreadCheck.h"
 #include "Controller/State/BT4StateController.h"
@@ -367,8 +368,21 @@ void BaltaroController::HandleBaseParam(uint32_t id, float value)
             if (status == USB::DfuState::Failed)
                 usb->EndDfu(false);
             const USB::UniqueDeviceIdentifier chosen = connectedDevices[index];
-            if (!(BTDevice::IsConnected(GetDeviceRef()) && GetCurrentDeviceIdentifier().IsSameDevice(chosen)))
-                PostSelectDevice(chosen);
+            if (BTDevice::IsConnected(GetDeviceRef()) && GetCurrentDeviceIdentifier().IsSameDevice(chosen))
+                return;
+            // Posted, never run at once: the choice comes from a widget of the interface that
+            // the switch replaces, which must have returned first.
+            postMessage(new CallInGuiThreadMessage([this, chosen] {
+                // The list may name a unit that has gone since it was shown: the open unit
+                // then stays open, and the list is brought up to date by the removal.
+                if (BTDevice::IsConnected(GetDeviceRef()) && !BTDevice::IsConnected(FindManagedDevice(chosen)))
+                {
+                    TLOG("parameters", CLog::Warning,
+                         "The chosen device " << chosen.ToString() << " is gone; the open one stays");
+                    return;
+                }
+                OpenDeviceOrShowNone(chosen);
+            }));
         }
         else if (index - connectedDevices.size() < knownModels.size())
         {

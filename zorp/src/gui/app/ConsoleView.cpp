@@ -1,5 +1,7 @@
 #include "gui/app/ConsoleView.h"
 
+#include "widgets/windows/TTopLevelComponent.h"
+
 namespace Tarvel::Baltaro
 {
 
@@ -23,6 +25,16 @@ void ConsoleView::OpenSettingsWhenShown()
     settingsPending = FindDeviceComponent("Preferences Button") == nullptr;
     if (!settingsPending)
         ClickPreferencesButton();
+}
+
+bool ConsoleView::HandleKey(const juce::KeyPress& key)
+{
+    if (key.getKeyCode() == juce::KeyPress::escapeKey)
+        for (const char* name : {"Settings Window", "ShortcutsPanel"})
+            if (auto* panel = dynamic_cast<JuceTarvelLib::TTopLevelComponent*>(FindDeviceComponent(name));
+                panel != nullptr && panel->isVisible() && panel->keyPressed(key))
+                return true;
+    return QuilletView::HandleKey(key);
 }
 
 void ConsoleView::UnloadDeviceGUI()

@@ -26,6 +26,12 @@ public:
     // built yet (the unit opens after the window shows), once the first such one is.
     void OpenSettingsWhenShown();
 
+protected:
+    // Escape closes an open settings or shortcuts window even when it has not got the
+    // keyboard focus (opened before the window had it, by "--settings"), rather than reaching
+    // the mixers behind it.
+    bool HandleKey(const juce::KeyPress& key) override;
+
 private:
     bool deviceGuiFailed = false;
     bool settingsPending = false;

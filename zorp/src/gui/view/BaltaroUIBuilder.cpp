@@ -16,6 +16,7 @@
 #include "graphics/TLookAndFeel.h"
 #include "actions/MixerCopier.h"
 #include "actions/ParamLinker.h"
+#include "actions/ParamTabbedGroup.h"
 #include "gui/meters/BaltaroVuMeter.h"
 #include "gui/mixer/GroupModifier.h"
 #include "gui/mixer/MixerChannel.h"
@@ -64,6 +65,11 @@ void LogUnsettledResolution(const std::string& name, const std::string& why)
 BaltaroUIBuilder::BaltaroUIBuilder(SmartComponent* root, BaltaroPresetManager* presetManager)
     : UIBuilder(presetManager, MidiAssignments(), root)
 {
+    static const bool registered = [] {
+        ParamTabbedGroup::RegisterForm();
+        return true;
+    }();
+    (void)registered;
 }
 
 IParameterController* BaltaroUIBuilder::CreateParameterController(int32_t paramId, SmartComponent*,

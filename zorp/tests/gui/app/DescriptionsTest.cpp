@@ -9,11 +9,13 @@
 
 #include "../view/ViewTestSupport.h"
 #include "Resources.h"
+#include "Controller/Quillet/QuilletController.h"
 #include "gui/app/BaltaroApplication.h"
 #include "gui/app/ConsoleView.h"
 #include "gui/toolbar/BaltaroToolbar.h"
 #include "gui/sliders/WithBaltaroFader.h"
 #include "widgets/windows/MessagePopup.h"
+#include "widgets/windows/TTopLevelComponent.h"
 
 namespace
 {
@@ -73,14 +75,18 @@ TEST_F(Descriptions, EachDeviceInterfaceBuildsOverItsMap)
         {"QL4", {"Preferences Button", "IO Button", "Main Mixer Button", "Cue Mixer Button", "Settings Window",
                  "Upgrade Status Bar", "Upgrade Latest Button", "Firmware Upgrade Button", "ShortcutsPanel",
                  "Main Mixer Channels", "Cue Mixer Channels", "Mixer 1 Channel 0_Mute", "MessagePopup",
-                 "IO Settings", "Outputs Panel"}},
+                 "IO Settings", "Outputs Panel", "Device Selection", "Cue 2 Mixer Channels", "Mixer 3 Pair 3 Stereo_Level",
+                 "Mixer 3 Channel 9_Level", "Settings_Close", "Shortcuts_Close"}},
         {"QL1", {"Preferences Button", "IO Button", "Main Mixer Button", "Settings Window", "Upgrade Status Bar",
-                 "Main Mixer Channels", "Software Mixer", "IO Settings"}},
+                 "Main Mixer Channels", "Software Mixer", "IO Settings", "Device Selection", "ShortcutsPanel",
+                 "Settings_Close", "Shortcuts_Close"}},
         {"QL2", {"Preferences Button", "IO Button", "Main Mixer Button", "Settings Window", "Upgrade Status Bar",
-                 "Main Mixer Channels", "Software Mixer", "IO Settings"}},
-        {"New QL1", {}},
-        {"New QL2", {}},
-        {"New QL4", {}},
+                 "Main Mixer Channels", "Software Mixer", "IO Settings", "Device Selection", "ShortcutsPanel",
+                 "Settings_Close", "Shortcuts_Close"}},
+        {"New QL1", {"Preferences Button", "Settings Window", "Device Selection", "ShortcutsPanel"}},
+        {"New QL2", {"Preferences Button", "Settings Window", "Device Selection", "ShortcutsPanel"}},
+        {"New QL4", {"Preferences Button", "Settings Window", "Device Selection", "ShortcutsPanel"}},
+        // No unit, no list of units to choose from: no settings window.
         {"NoDevice", {}},
     };
     for (const auto& c : cases)
@@ -101,6 +107,15 @@ TEST_F(Descriptions, EachDeviceInterfaceBuildsOverItsMap)
         EXPECT_TRUE(log.Messages("error").empty()) << log.Messages("error");
         for (const char* name : c.names)
             EXPECT_NE(view->GetDeviceBuilder()->FindComponent(name), nullptr) << name;
+        // The windows the view opens and closes are top-level panels, as it expects.
+        for (const char* name : {"Settings Window", "ShortcutsPanel"})
+        {
+            SmartComponent* panel = view->GetDeviceBuilder()->FindComponent(name);
+            if (panel != nullptr)
+            {
+                EXPECT_NE(dynamic_cast<Tarvel::JuceTarvelLib::TTopLevelComponent*>(panel), nullptr) << name;
+            }
+        }
         if (std::string(c.model) == "QL4")
         {
             // The channel faders are the device's own, with their 0 dB magnet zone.
@@ -164,12 +179,12 @@ TEST_F(Descriptions, TabsSettingsAndMenuAct)
     ASSERT_NE(toolbar, nullptr) << "the toolbar has no settings menu";
     EXPECT_GT(toolbar->GetMenuItemHeight(), 0);
     // "About" opens the about panel, which tells the program's version.
-    SmartComponent* about = view->GetBaseBuilder().FindComponent("About Panel");
+    SmartComponent* about = view->GetBaseBuilder().FindComponent("About");
     ASSERT_NE(about, nullptr);
     EXPECT_FALSE(about->isVisible());
     toolbar->RunMenuItem(Tarvel::Baltaro::BaltaroToolbar::About);
     EXPECT_TRUE(about->isVisible());
-    SmartComponent* version = view->GetBaseBuilder().FindComponent("About Panel_Version");
+    SmartComponent* version = view->GetBaseBuilder().FindComponent("About_Version");
     ASSERT_NE(version, nullptr);
     EXPECT_EQ(version->GetText(), std::string("Version ") + Tarvel::Baltaro::BaltaroApplication::kVersion);
 
@@ -193,9 +208,20 @@ TEST_F(Descriptions, TabsSettingsAndMenuAct)
         ASSERT_TRUE(Registry().LoadDeviceParamFile(env.DeviceMap(c.model)));
         ASSERT_TRUE(view->BuildDeviceGUI(Shipped(std::string("devices/") + c.model + "/gui.xml")));
         auto* builder = view->GetDeviceBuilder();
+        // Shown within the unit's interface: itself and every parent up to its root visible.
+        const auto visible = [&](const char* name) {
+            for (juce::Component* up = builder->FindComponent(name); up != nullptr; up = up->getParentComponent())
+            {
+                if (!up->isVisible())
+                    return false;
+                if (up == view->GetBaseBuilder().GetDeviceView())
+                    return true;
+            }
+            return false;
+        };
         const auto shown = [&](size_t page) {
             for (size_t i = 0; i < c.pages.size(); ++i)
-                if (builder->FindComponent(c.pages[i])->isVisible() != (i == page))
+                if (visible(c.pages[i]) != (i == page))
                     return false;
             return true;
         };
@@ -206,6 +232,31 @@ TEST_F(Descriptions, TabsSettingsAndMenuAct)
                 continue;
             view->ClickTabButton(static_cast<int>(tab) + 1);
             EXPECT_TRUE(shown(tab)) << "tab " << tab + 1;
+        }
+        if (std::string(c.model) == "QL4")
+        {
+            // Ctrl + Tab steps from the shown mix through the three; the mix tabs choose
+            // the main and cue 1 mixes again.
+            const auto mixShown = [&](const char* mix) {
+                bool only = visible(mix);
+                for (const char* other : {"Main Mixer Channels", "Cue Mixer Channels", "Cue 2 Mixer Channels"})
+                    if (std::string(other) != mix)
+                        only = only && !visible(other);
+                return only;
+            };
+            const juce::KeyPress ctrlTab(juce::KeyPress::tabKey, juce::ModifierKeys::ctrlModifier, 0);
+            EXPECT_TRUE(view->keyPressed(ctrlTab, nullptr));
+            EXPECT_TRUE(mixShown("Cue Mixer Channels"));
+            EXPECT_TRUE(view->keyPressed(ctrlTab, nullptr));
+            EXPECT_TRUE(mixShown("Cue 2 Mixer Channels"));
+            EXPECT_TRUE(view->keyPressed(ctrlTab, nullptr));
+            EXPECT_TRUE(mixShown("Main Mixer Channels"));
+            view->keyPressed(ctrlTab, nullptr);
+            view->keyPressed(ctrlTab, nullptr);
+            view->ClickTabButton(3);
+            EXPECT_TRUE(mixShown("Cue Mixer Channels"));
+            view->ClickTabButton(2);
+            EXPECT_TRUE(mixShown("Main Mixer Channels"));
         }
         SmartComponent* settings = builder->FindComponent("Settings Window");
         EXPECT_FALSE(settings->isVisible());
@@ -238,6 +289,26 @@ TEST_F(Descriptions, ABrokenDeviceInterfaceLeavesTheNoDevicePanelShowing)
     view->LoadDeviceGUI(Shipped("devices/New QL4/gui.xml"));
     view->ShowNoDevice(false, "");
     EXPECT_FALSE(panel->isVisible());
+}
+
+} // namespace
+
+namespace
+{
+
+// Each unit's manual, as the controller names it, is built from a text source of the
+// repository (the build renders resources/manual/<name>.ms to <name>_1.0.pdf).
+TEST(Manuals, EachUnitsManualHasItsSource)
+{
+    for (const int32_t productId : {0xAF70, 0xAF80, 0xAF90})
+    {
+        const std::string pdf = Tarvel::Quillet::QuilletController::ManualFileFor(productId);
+        const std::string suffix = "_1.0.pdf";
+        ASSERT_TRUE(pdf.size() > suffix.size() && pdf.ends_with(suffix)) << pdf;
+        const fs::path source = fs::path(QC_DEFAULT_SOURCE_DIR) / "resources" / "manual" /
+                                (pdf.substr(0, pdf.size() - suffix.size()) + ".ms");
+        EXPECT_TRUE(fs::is_regular_file(source)) << source;
+    }
 }
 
 } // namespace
