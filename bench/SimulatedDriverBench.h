@@ -9,7 +9,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <ctime>
+#include <memory>
 
 // Resets the simulator to config (null: its default units) and loads the simulated driver
 // into api; false, with the benchmark skipped, when either fails.
@@ -43,6 +45,22 @@ inline bool OpenSimulatedInterface(benchmark::State& state, Tarvel::USB::TUsbAud
         return false;
     }
     return true;
+}
+
+// Opens one interface of the rack model (the unit 0xAF20 or its companion 0xAF21, which the
+// driver lists right after it); null when it does not open.
+inline std::shared_ptr<Tarvel::USB::TUSBAudioInterface>
+OpenRackInterface(Tarvel::USB::TUsbAudioApiDll& api, Tarvel::USB::DeviceRecord& record, uint16_t pid, const char* uid)
+{
+    record.identifier.vid = 0x1D5A;
+    record.identifier.pid = pid;
+    record.identifier.uid = uid;
+    Tarvel::USB::InterfaceContext context;
+    context.driverApi = &api;
+    context.managerKind = 3;
+    context.index = pid == 0xAF21 ? 1 : 0;
+    auto audio = std::make_shared<Tarvel::USB::TUSBAudioInterface>(&record);
+    return audio->Open(context) == Tarvel::USB::DeviceStatus::Success ? audio : nullptr;
 }
 
 inline double CpuSeconds(clockid_t clock)

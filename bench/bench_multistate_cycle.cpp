@@ -25,20 +25,6 @@ namespace
 constexpr const char* kSerial = "BTSSX0001";
 constexpr uint16_t kEntries = 32;
 
-std::shared_ptr<Tarvel::USB::TUSBAudioInterface> Open(Tarvel::USB::TUsbAudioApiDll& api,
-                                                      Tarvel::USB::DeviceRecord& record, uint16_t pid, const char* uid)
-{
-    record.identifier.vid = 0x1D5A;
-    record.identifier.pid = pid;
-    record.identifier.uid = uid;
-    Tarvel::USB::InterfaceContext context;
-    context.driverApi = &api;
-    context.managerKind = 3;
-    context.index = pid == 0xAF21 ? 1 : 0; // the companion comes right after the unit
-    auto audio = std::make_shared<Tarvel::USB::TUSBAudioInterface>(&record);
-    return audio->Open(context) == Tarvel::USB::DeviceStatus::Success ? audio : nullptr;
-}
-
 // What the unit changes by itself before each period.
 void ChangeUnit(uint16_t round)
 {
@@ -58,8 +44,8 @@ void UpdateCycle(benchmark::State& state)
     if (!StartSimulatedDriver(state, R"({"devices": [{"model": "BTSS", "serial": "BTSSX0001"}]})", api))
         return;
     Tarvel::USB::DeviceRecord audioRecord, companionRecord;
-    auto audio = Open(api, audioRecord, 0xAF20, "USB\\VID_1D5A&PID_AF20\\BTSSX0001");
-    auto companion = Open(api, companionRecord, 0xAF21, "USB\\VID_1D5A&PID_AF21\\BTSSX0001");
+    auto audio = OpenRackInterface(api, audioRecord, 0xAF20, "USB\\VID_1D5A&PID_AF20\\BTSSX0001");
+    auto companion = OpenRackInterface(api, companionRecord, 0xAF21, "USB\\VID_1D5A&PID_AF21\\BTSSX0001");
     if (!audio || !companion)
     {
         state.SkipWithError("rack model did not open");
