@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "JuceBenchMain.h"
+#include "ViewBench.h"
 #include "Resources.h"
 #include "graphics/TFont.h"
 #include "graphics/TarvelImageManager.h"
@@ -42,17 +43,7 @@ public:
     void ReleaseParameterController(IParameterController*, int32_t) override {}
 };
 
-bool Pump(const std::function<bool()>& done)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
-    }
-    return true;
-}
+using ViewBench::Pump;
 
 template <class Meter>
 void RunFrames(benchmark::State& state, const std::function<void(Meter&)>& setUp)
@@ -77,16 +68,8 @@ void RunFrames(benchmark::State& state, const std::function<void(Meter&)>& setUp
         meter->AttachToParentGLContext();
         meters.push_back(meter);
     }
-    comp.AttachToParentGLContext();
-    if (!Pump([&] {
-            if (comp.GetContext() != nullptr)
-                comp.GetContext()->triggerRepaint();
-            return comp.GetFrameCount() >= 3;
-        }))
-    {
-        state.SkipWithError("no OpenGL frames");
+    if (!ViewBench::AttachAndWaitForFrames(state, comp))
         return;
-    }
     int step = 0;
     for (auto _ : state)
     {

@@ -20,6 +20,7 @@
 #include "component/OpenGLRenderedSmartComponent.h"
 #include "view/ViewComp.h"
 #include "JuceBenchMain.h"
+#include "ViewBench.h"
 #include "graphics/TFont.h"
 #include "graphics/TarvelImageManager.h"
 
@@ -46,7 +47,11 @@ void PaintCell(juce::Graphics& g, juce::Rectangle<int> bounds, int index)
 class GLCell : public OpenGLRenderedSmartComponent
 {
 public:
-    explicit GLCell(int index) : OpenGLRenderedSmartComponent("cell"), m_index(index) {}
+    explicit GLCell(int index)
+        : OpenGLRenderedSmartComponent("cell")
+        , m_index(index)
+    {
+    }
     void paint(juce::Graphics& g) override { PaintCell(g, getLocalBounds(), m_index); }
 
 private:
@@ -56,24 +61,17 @@ private:
 class PlainCell : public juce::Component
 {
 public:
-    explicit PlainCell(int index) : m_index(index) {}
+    explicit PlainCell(int index)
+        : m_index(index)
+    {
+    }
     void paint(juce::Graphics& g) override { PaintCell(g, getLocalBounds(), m_index); }
 
 private:
     int m_index;
 };
 
-bool Pump(const std::function<bool()>& done)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
-    }
-    return true;
-}
+using ViewBench::Pump;
 
 // Counts JUCE's frames for the plain tree (its renderer draws nothing itself).
 class FrameCounter : public juce::OpenGLRenderer
@@ -109,16 +107,8 @@ void BM_ViewCompFrame(benchmark::State& state)
         cell->AttachToParentGLContext();
         cells.push_back(cell);
     }
-    comp.AttachToParentGLContext();
-    if (!Pump([&] {
-            if (comp.GetContext() != nullptr)
-                comp.GetContext()->triggerRepaint();
-            return comp.GetFrameCount() >= 3;
-        }))
-    {
-        state.SkipWithError("no OpenGL frames");
+    if (!ViewBench::AttachAndWaitForFrames(state, comp))
         return;
-    }
     size_t next = 0;
     for (auto _ : state)
     {
@@ -153,7 +143,6 @@ void BM_JuceOpenGLFrame(benchmark::State& state)
             return counter.frames >= 3;
         }))
     {
-
         state.SkipWithError("no OpenGL frames");
         return;
     }
