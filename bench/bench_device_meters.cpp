@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include "UnderXvfb.h"
 #include "JuceBenchMain.h"
 #include "ViewBench.h"
 #include "Resources.h"
@@ -115,17 +116,7 @@ BENCHMARK(BM_SoftMeterFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    if (std::getenv("DISPLAY") == nullptr && std::getenv("QC_BENCH_UNDER_XVFB") == nullptr &&
-        ::access("/usr/bin/xvfb-run", X_OK) == 0)
-    {
-        ::setenv("QC_BENCH_UNDER_XVFB", "1", 1);
-        std::vector<char*> args{const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), const_cast<char*>("-s"),
-                                const_cast<char*>("-screen 0 1600x1200x24 +extension GLX")};
-        for (int i = 0; i < argc; ++i)
-            args.push_back(argv[i]);
-        args.push_back(nullptr);
-        ::execv("/usr/bin/xvfb-run", args.data());
-    }
+    RunUnderXvfbWithoutDisplay(argc, argv);
     Tarvel::Resources::GetInstance()->AddNewResourcesPath(QC_BENCH_RESOURCE_DIR);
     return JuceBenchMain::Run(argc, argv, "BM_DeviceMeterFrame/real_time", "BM_SoftMeterFrame/real_time",
                               "frame of 24 device meters / 24 software meters", 2.0, [] {

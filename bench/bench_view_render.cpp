@@ -16,6 +16,7 @@
 
 #include <juce_opengl/juce_opengl.h>
 
+#include "UnderXvfb.h"
 #include "view/BaseView.h"
 #include "component/OpenGLRenderedSmartComponent.h"
 #include "view/ViewComp.h"
@@ -164,17 +165,7 @@ BENCHMARK(BM_JuceOpenGLFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    if (std::getenv("DISPLAY") == nullptr && std::getenv("QC_BENCH_UNDER_XVFB") == nullptr &&
-        ::access("/usr/bin/xvfb-run", X_OK) == 0)
-    {
-        ::setenv("QC_BENCH_UNDER_XVFB", "1", 1);
-        std::vector<char*> args{const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), const_cast<char*>("-s"),
-                                const_cast<char*>("-screen 0 1600x1200x24 +extension GLX")};
-        for (int i = 0; i < argc; ++i)
-            args.push_back(argv[i]);
-        args.push_back(nullptr);
-        ::execv("/usr/bin/xvfb-run", args.data());
-    }
+    RunUnderXvfbWithoutDisplay(argc, argv);
     return JuceBenchMain::Run(argc, argv, "BM_ViewCompFrame/real_time", "BM_JuceOpenGLFrame/real_time",
                               "frame of a view with 200 OpenGL-rendered components / JUCE's painting", 1.5, [] {
                                   TFont::DestroyInstance();

@@ -21,6 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "UnderXvfb.h"
 #include "qcsim_control.h"
 
 extern char** environ;
@@ -179,17 +180,7 @@ Result Measure(const char* what, const std::string& scenario, bool silent, const
 
 int main(int argc, char** argv)
 {
-    if (std::getenv("DISPLAY") == nullptr && std::getenv("QC_BENCH_UNDER_XVFB") == nullptr &&
-        ::access("/usr/bin/xvfb-run", X_OK) == 0)
-    {
-        ::setenv("QC_BENCH_UNDER_XVFB", "1", 1);
-        std::vector<char*> args{const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), const_cast<char*>("-s"),
-                                const_cast<char*>("-screen 0 1600x1200x24 +extension GLX")};
-        for (int i = 0; i < argc; ++i)
-            args.push_back(argv[i]);
-        args.push_back(nullptr);
-        ::execv("/usr/bin/xvfb-run", args.data());
-    }
+    RunUnderXvfbWithoutDisplay(argc, argv);
     const char* secondsText = std::getenv("QC_BENCH_SECONDS");
     const int seconds = secondsText != nullptr && std::atoi(secondsText) > 0 ? std::atoi(secondsText) : 30;
 

@@ -245,17 +245,35 @@ protected:
     std::vector<std::unique_ptr<Child>> consoles;
 };
 
-// Requests of the log from entry first on that match.
-std::vector<qcsim_log_entry> Requests(uint32_t first, const std::function<bool(const qcsim_log_entry&)>& match)
+using RequestMatch = std::function<bool(const qcsim_log_entry&)>;
+
+// Calls found with the index and entry of each request of the log from entry first on that
+// matches.
+void ForEachRequest(uint32_t first, const RequestMatch& match,
+                    const std::function<void(uint32_t, const qcsim_log_entry&)>& found)
 {
-    std::vector<qcsim_log_entry> found;
     const uint32_t count = qcsim_log_count();
     for (uint32_t i = first; i < count; ++i)
     {
         qcsim_log_entry entry{};
         if (qcsim_log_get(i, &entry, nullptr, 0) == QCSIM_OK && match(entry))
-            found.push_back(entry);
+            found(i, entry);
     }
+}
+
+// Requests of the log from entry first on that match.
+std::vector<qcsim_log_entry> Requests(uint32_t first, const RequestMatch& match)
+{
+    std::vector<qcsim_log_entry> found;
+    ForEachRequest(first, match, [&](uint32_t, const qcsim_log_entry& entry) { found.push_back(entry); });
+    return found;
+}
+
+// Indices of the log entries from first on that match.
+std::vector<uint32_t> RequestIndices(uint32_t first, const RequestMatch& match)
+{
+    std::vector<uint32_t> found;
+    ForEachRequest(first, match, [&](uint32_t index, const qcsim_log_entry&) { found.push_back(index); });
     return found;
 }
 
@@ -760,20 +778,6 @@ std::vector<int16_t> Words(uint32_t index)
     for (uint32_t i = 0; i + 1 < std::min<uint32_t>(entry.data_size, sizeof data); i += 2)
         words.push_back(static_cast<int16_t>(data[i] | (data[i + 1] << 8)));
     return words;
-}
-
-// Indices of the log entries from first on that match.
-std::vector<uint32_t> RequestIndices(uint32_t first, const std::function<bool(const qcsim_log_entry&)>& match)
-{
-    std::vector<uint32_t> found;
-    const uint32_t count = qcsim_log_count();
-    for (uint32_t i = first; i < count; ++i)
-    {
-        qcsim_log_entry entry{};
-        if (qcsim_log_get(i, &entry, nullptr, 0) == QCSIM_OK && match(entry))
-            found.push_back(i);
-    }
-    return found;
 }
 
 // Red above this: the light text colour of the knob's pointer, not its dark disc.
