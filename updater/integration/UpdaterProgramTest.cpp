@@ -412,6 +412,26 @@ protected:
     const Arguments relaunch{"--serial", "QL4X 240117", "", "\"quoted\"", "--server"};
     fs::path Download() const { return root / "home/Downloads" / kInstallerName; }
     fs::path Output() const { return root / "updater.out"; }
+
+    // Runs the updater to its end: it exits with 0 and starts the product again.
+    void RunUntilTheProductStarts(const Arguments& arguments)
+    {
+        XServer x;
+        ASSERT_TRUE(x.Open());
+        Child updater(arguments, Output());
+        ASSERT_TRUE(updater.Started());
+        EXPECT_EQ(updater.ExitCode(60s), 0) << ReadText(Output());
+        ASSERT_TRUE(WaitUntil([&] { return fs::exists(root / "product.args"); }, 20s)) << ReadText(Output());
+    }
+
+    // The product was started again told not to update, and no installer ran.
+    void ExpectTheProductToldNotToUpdate()
+    {
+        Arguments expected = relaunch;
+        expected.emplace_back("--disable-auto-update");
+        EXPECT_EQ(ReadText((root / "product.args").string()), Bracketed(expected));
+        EXPECT_FALSE(fs::exists(root / "installer.args"));
+    }
 };
 
 TEST_F(UpdaterProgramTest, InstallsSilentlyAndStartsTheProductWithExactlyItsArguments)
@@ -426,12 +446,9 @@ TEST_F(UpdaterProgramTest, InstallsSilentlyAndStartsTheProductWithExactlyItsArgu
     WriteFile(root / "config/Tarvel/Quillet Console/update.json",
               R"({"server": ")" + server->BaseUrl() + R"(", "headerName": "X-Channel"})");
 
-    XServer x;
-    ASSERT_TRUE(x.Open());
-    Child updater(arguments, Output());
-    ASSERT_TRUE(updater.Started());
-    EXPECT_EQ(updater.ExitCode(60s), 0) << ReadText(Output());
-    ASSERT_TRUE(WaitUntil([&] { return fs::exists(root / "product.args"); }, 20s)) << ReadText(Output());
+    RunUntilTheProductStarts(arguments);
+    if (HasFatalFailure())
+        return;
 
     EXPECT_EQ(ReadText((root / "installer.args").string()), Bracketed({"/VERYSILENT", "/NORESTART"}));
     EXPECT_EQ(ReadText((root / "product.args").string()), Bracketed(relaunch));
@@ -519,16 +536,10 @@ TEST_F(UpdaterProgramTest, AWrongChecksumRunsNothingAndTheProductStartsToldNotTo
     fs::path copyFolder;
     const Arguments arguments = ConsoleHandOver(copyFolder);
 
-    XServer x;
-    ASSERT_TRUE(x.Open());
-    Child updater(arguments, Output());
-    ASSERT_TRUE(updater.Started());
-    EXPECT_EQ(updater.ExitCode(60s), 0) << ReadText(Output());
-    ASSERT_TRUE(WaitUntil([&] { return fs::exists(root / "product.args"); }, 20s)) << ReadText(Output());
-    Arguments expected = relaunch;
-    expected.emplace_back("--disable-auto-update");
-    EXPECT_EQ(ReadText((root / "product.args").string()), Bracketed(expected));
-    EXPECT_FALSE(fs::exists(root / "installer.args"));
+    RunUntilTheProductStarts(arguments);
+    if (HasFatalFailure())
+        return;
+    ExpectTheProductToldNotToUpdate();
     EXPECT_FALSE(fs::exists(Download())); // the refused file is not kept
 }
 
@@ -541,16 +552,10 @@ TEST_F(UpdaterProgramTest, ABrokenDownloadIsResumedFiveTimesThenTheProductStarts
     fs::path copyFolder;
     const Arguments arguments = ConsoleHandOver(copyFolder);
 
-    XServer x;
-    ASSERT_TRUE(x.Open());
-    Child updater(arguments, Output());
-    ASSERT_TRUE(updater.Started());
-    EXPECT_EQ(updater.ExitCode(60s), 0) << ReadText(Output());
-    ASSERT_TRUE(WaitUntil([&] { return fs::exists(root / "product.args"); }, 20s)) << ReadText(Output());
-    Arguments expected = relaunch;
-    expected.emplace_back("--disable-auto-update");
-    EXPECT_EQ(ReadText((root / "product.args").string()), Bracketed(expected));
-    EXPECT_FALSE(fs::exists(root / "installer.args"));
+    RunUntilTheProductStarts(arguments);
+    if (HasFatalFailure())
+        return;
+    ExpectTheProductToldNotToUpdate();
     const std::vector<std::string> requests = Ranges();
     ASSERT_EQ(requests.size(), 6u); // the first download and five resumptions
     EXPECT_EQ(requests.front(), "<none>");
