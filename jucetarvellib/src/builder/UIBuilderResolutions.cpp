@@ -94,7 +94,7 @@ void UIBuilder::SetResolution(const std::string& name)
     UpdateImageScaleForDisplay();
     UpdateRootCompSize();
     for (IWindowResizer* resizer : m_windowResizers)
-        resizer->OnResolutionChanged();
+        resizer->ApplyInitialState();
 }
 
 void UIBuilder::UpdateRootCompSize()

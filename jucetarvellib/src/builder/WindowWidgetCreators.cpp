@@ -1,16 +1,22 @@
 #include "builder/WindowWidgetCreators.h"
 
 #include <climits>
+#include <limits>
 #include <memory>
 
+#include "BasicTools.h"
 #include "builder/UIBuilder.h"
 #include "language/SShared.h"
 #include "language/XMLUtils.h"
 #include "graphics/TColour.h"
+#include "widgets/highlight/HighlightContainer.h"
+#include "widgets/highlight/HighlightMenu.h"
 #include "widgets/windows/ConfirmationButton.h"
+#include "widgets/windows/CornerComponents.h"
 #include "widgets/windows/MessagePopup.h"
 #include "widgets/windows/ProgressBarPopup.h"
 #include "widgets/windows/TWindow.h"
+#include "widgets/windows/WindowResizerButtons.h"
 
 namespace Tarvel::JuceTarvelLib
 {
@@ -56,6 +62,45 @@ SmartComponent* CreateWindow(UIBuilder& builder, const XmlNode& node, const std:
     return window.release();
 }
 
+SmartComponent* CreateScaleCorner(UIBuilder& builder, const XmlNode& node, const std::string& title)
+{
+    SShared& context = builder.GetContext();
+    std::vector<std::string> names;
+    if (const XmlAttribute* resizers = FindAttribute(node, "resizers"))
+        SplitString(context.ExpandConstants(std::string(ValueOf(*resizers))), names, std::string(","));
+    ScaleCornerComponent::ResolutionSource source;
+    source.list = [&builder] {
+        std::vector<std::pair<std::string, int>> list;
+        for (const auto& entry : builder.GetContext().resolutions)
+            list.emplace_back(entry.name, entry.width);
+        return list;
+    };
+    source.select = [&builder](const std::string& name) { builder.SetResolution(name); };
+    source.root = [&builder] { return builder.GetRootComponent(); };
+    auto corner = std::make_unique<ScaleCornerComponent>(title, std::move(names), std::move(source));
+    corner->SetMinScale(GetFloatAttribute("min-scale", &node, context.GetNodeStyle(&node), 0.25f,
+                                          context.doubleConstants, std::numeric_limits<float>::max()));
+    return corner.release();
+}
+
+SmartComponent* CreateResizableCorner(UIBuilder& builder, const XmlNode& node, const std::string& title)
+{
+    SShared& context = builder.GetContext();
+    ResizableCornerComponent::Limits limits;
+    if (const XmlAttribute* mode = FindAttribute(node, "mode"))
+    {
+        const std::string_view value = ValueOf(*mode);
+        limits.uniform = value == "uniform";
+        limits.verticalOnly = value == "vertical";
+        limits.horizontalOnly = value == "horizontal";
+    }
+    const auto& constants = context.doubleConstants;
+    limits.minWidth = GetIntAttribute("min-width", &node, nullptr, 0, constants, INT_MAX);
+    limits.minHeight = GetIntAttribute("min-height", &node, nullptr, 0, constants, INT_MAX);
+    limits.maxHeight = GetIntAttribute("max-height", &node, nullptr, 0x3FFFFFFF, constants, INT_MAX);
+    return new ResizableCornerComponent(title, limits);
+}
+
 } // namespace
 
 std::vector<std::pair<std::string_view, DeclarativeUI::WidgetCreator>> WindowWidgetCreators()
@@ -68,6 +113,30 @@ std::vector<std::pair<std::string_view, DeclarativeUI::WidgetCreator>> WindowWid
              return CreateTopLevel<TTopLevelComponent>(builder, node, title, Flag::CenterOnOpening);
          }},
         {"window", CreateWindow},
+        {"scalecornercomponent", CreateScaleCorner},
+        {"highlightcontainer",
+         [](UIBuilder& builder, const XmlNode& node, const std::string& title) -> SmartComponent* {
+             return HighlightContainer::Create(node, title, builder.GetContext()).release();
+         }},
+        {"highlight_overlay",
+         [](UIBuilder& builder, const XmlNode& node, const std::string& title) -> SmartComponent* {
+             return HighlightOverlay::Create(node, title, builder.GetContext()).release();
+         }},
+        {"highlightmenu",
+         [](UIBuilder& builder, const XmlNode& node, const std::string& title) -> SmartComponent* {
+             return HighlightMenu::Create(node, title, builder.GetContext()).release();
+         }},
+        {"resizablecornercomponent", CreateResizableCorner},
+        {"windowresizerbutton",
+         [](UIBuilder& builder, const XmlNode& node, const std::string& title) -> SmartComponent* {
+             return WindowResizerButton::Create(node, title, builder.GetContext()).release();
+         }},
+        {"windowresizerbuttoncontrolled",
+         [](UIBuilder& builder, const XmlNode& node, const std::string& title) -> SmartComponent* {
+             return WindowResizerButtonControlled::Create(node, title, builder.GetContext(),
+                                                          builder.GetMidiAssignmentManager())
+                 .release();
+         }},
         {"message-popup",
          [](UIBuilder& builder, const XmlNode& node, const std::string& title) {
              return CreateTopLevel<MessagePopup>(builder, node, title, kPopupFlags);

@@ -9,8 +9,9 @@
 namespace Tarvel::JuceTarvelLib
 {
 
-// The creators of "toplevel", "window", "message-popup", "progressbar-popup" and
-// "confirmationbutton".
+// The creators of "toplevel", "window", "message-popup", "progressbar-popup",
+// "confirmationbutton", the window-size buttons and corners, and the sound-design tips widgets
+// ("highlightcontainer", "highlight_overlay", "highlightmenu").
 std::vector<std::pair<std::string_view, DeclarativeUI::WidgetCreator>> WindowWidgetCreators();
 
 } // namespace Tarvel::JuceTarvelLib

@@ -55,6 +55,15 @@ SmartComponent* SShared::GetRequiredComponent(const std::string& name, const std
     throw CException(message, "Tarvel::JuceTarvelLib::DeclarativeUI::SShared::GetRequiredComponent", __LINE__);
 }
 
+void SShared::ThrowWrongComponentType(const std::string& name, const std::string& context)
+{
+    std::string message;
+    if (!context.empty())
+        message += "[" + context + "] ";
+    message += "Mandatory component " + name + " has wrong type.";
+    throw CException(message, "Tarvel::JuceTarvelLib::DeclarativeUI::SShared::GetRequiredComponentAs", __LINE__);
+}
+
 const rapidxml::xml_node<>* SShared::GetNodeStyle(const rapidxml::xml_node<>* node) const
 {
     if (node == nullptr)

@@ -70,6 +70,16 @@ public:
     // The component of that name, or an exception naming it.
     SmartComponent* GetRequiredComponent(const std::string& name, const std::string& context,
                                          const std::string& detail) const;
+    // The same, of the class T (the caller sees T's definition); a component of another class
+    // is an exception "Mandatory component NAME has wrong type.", behind "[CONTEXT] " when given.
+    template <class T>
+    T* GetRequiredComponentAs(const std::string& name, const std::string& context = {}) const
+    {
+        if (auto* typed = dynamic_cast<T*>(GetRequiredComponent(name, context, {})))
+            return typed;
+        ThrowWrongComponentType(name, context);
+    }
+    [[noreturn]] static void ThrowWrongComponentType(const std::string& name, const std::string& context);
 
     // The style named by the node's "predefined-style" attribute (constants expanded); none
     // without the attribute. An unknown style name is an error.

@@ -25,6 +25,7 @@
 #include <juce_opengl/juce_opengl.h>
 
 #include "graphics/gl/OpenGLRenderContext.h"
+#include "component/IResizableView.h"
 #include "component/OpenGLRenderedSmartComponent.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
@@ -36,7 +37,8 @@ class IGuiErrorPopup;
 
 class ViewComp : public OpenGLRenderedSmartComponent,
                  public juce::DragAndDropContainer,
-                 public juce::OpenGLRenderer
+                 public juce::OpenGLRenderer,
+                 public IResizableView
 {
 public:
     explicit ViewComp(const std::string& name);
@@ -96,7 +98,7 @@ public:
     // meanwhile only set the bounds, and the host view follows once the mark is cleared.
     void SetChangingResolution(bool changing);
     bool IsInSetSize() const { return m_inSetSize; }
-    int GetRequestedHeight() const { return m_requestedHeight; }
+    int GetRequestedHeight() const override { return m_requestedHeight; }
     float GetInitialWidth() const { return m_initialWidth; }
 
     // The product page the loading error offers: base address (a setting, empty by default:

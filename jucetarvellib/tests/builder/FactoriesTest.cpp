@@ -58,7 +58,15 @@ class Resizer : public SmartComponent, public IWindowResizer
 {
 public:
     using SmartComponent::SmartComponent;
-    void OnResolutionChanged() override {}
+    void ApplyInitialState() override {}
+
+protected:
+    const ResizerAttributes& GetResizerAttributes() const override { return m_amounts; }
+    bool GetResizerToggleState() const override { return false; }
+    OpenGLRenderContext* GetResizerRenderContext() const override { return nullptr; }
+
+private:
+    ResizerAttributes m_amounts;
 };
 
 // Program tags: "wired", "box" (a plain component), "toggle" (a button) and the action

@@ -134,12 +134,16 @@ struct Resizer : IWindowResizer
 {
     std::function<void()> onChange;
     int calls = 0;
-    void OnResolutionChanged() override
+    void ApplyInitialState() override
     {
         ++calls;
         if (onChange)
             onChange();
     }
+    const ResizerAttributes& GetResizerAttributes() const override { return amounts; }
+    bool GetResizerToggleState() const override { return false; }
+    OpenGLRenderContext* GetResizerRenderContext() const override { return nullptr; }
+    ResizerAttributes amounts;
 };
 
 TEST_F(BuilderTest, ResolutionChangesAreNotReentrant)

@@ -1,0 +1,135 @@
+// Painting the sound-design tips overlay over 1000 x 600 with 100 highlighted containers (the
+// area minus each container, then the fills) against one fillAll of the same area. Goal:
+// under 2 ms per paint; the ratio is reported beside it.
+#include <benchmark/benchmark.h>
+
+#include <clocale>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "JuceBenchMain.h"
+#include "RatioReporter.h"
+#include "binding/IParameterController.h"
+#include "binding/IParameterControllerGenerator.h"
+#include "binding/IParameterData.h"
+#include "graphics/TFont.h"
+#include "graphics/TarvelImageManager.h"
+#include "widgets/highlight/HighlightContainer.h"
+
+namespace
+{
+
+using namespace Tarvel::JuceTarvelLib;
+using namespace Tarvel::JuceTarvelLib::DeclarativeUI;
+
+// Every switch on and every region {0, 1}.
+class OnController : public IParameterController, public IParameterData
+{
+public:
+    explicit OnController(int32_t id)
+        : IParameterController(id)
+    {
+        const float region[2] = {0.0f, 1.0f};
+        m_block.assign(reinterpret_cast<const uint8_t*>(region), reinterpret_cast<const uint8_t*>(region) + 8);
+    }
+    float GetNormalizedValue() const override { return 1.0f; }
+    std::string_view GetTextValue() const override { return {}; }
+    std::span<const uint8_t> GetData() const override { return m_block; }
+    bool IsDiscrete() const override { return false; }
+    int32_t GetNumValues() const override { return 0; }
+    int32_t GetValueIndex() const override { return 0; }
+    float GetDefaultNormalizedValue() const override { return 0.0f; }
+    const std::string& GetParameterName() const override { return m_name; }
+    const std::string& GetDisplayName() const override { return m_name; }
+    void GetValueText(std::string& out) const override { out.clear(); }
+    const std::string& GetInfoText() const override { return m_name; }
+    const std::vector<std::string>& GetValueNames() const override { return m_names; }
+    int32_t GetMaxTextLength() const override { return 8; }
+    void SetNormalizedValue(float, bool) override {}
+    void SetValueText(std::string_view, bool) override {}
+
+private:
+    std::vector<uint8_t> m_block;
+    std::string m_name = "p";
+    std::vector<std::string> m_names;
+};
+
+class OnGenerator : public IParameterControllerGenerator
+{
+public:
+    IParameterController* CreateParameterController(int32_t id, SmartComponent*, IViewControlled*) override
+    {
+        return new OnController(id);
+    }
+    void ReleaseParameterController(IParameterController*, int32_t) override {}
+};
+
+void OverlayPaint(benchmark::State& state)
+{
+    OnGenerator generator;
+    SmartComponent root("root");
+    root.setBounds(0, 0, 1000, 600);
+    root.setVisible(true);
+    HighlightOverlay overlay(HighlightOverlay::kName, {});
+    overlay.setBounds(root.getLocalBounds());
+    overlay.SetBackgroundColour(juce::Colour(0x80000000u));
+    root.addAndMakeVisible(overlay);
+    ParamListSpec spec;
+    spec.expectedNames = {"highlight-on", "highlight-edit", "highlight-hover", "highlighted-region"};
+    spec.paramNames = spec.expectedNames;
+    spec.paramIds = {1, 2, 3, 4};
+    std::vector<std::unique_ptr<HighlightContainer>> containers;
+    for (int i = 0; i < 100; ++i)
+    {
+        auto container = std::make_unique<HighlightContainer>("C" + std::to_string(i), "c", "", &generator, spec);
+        container->setBounds(10 + (i % 10) * 98, 10 + (i / 10) * 58, 60, 40);
+        root.addAndMakeVisible(*container);
+        container->SetOverlay(&overlay);
+        containers.push_back(std::move(container));
+    }
+    juce::Image canvas(juce::Image::ARGB, 1000, 600, true);
+    for (auto _ : state)
+    {
+        juce::Graphics g(canvas);
+        overlay.PaintDrawables(g);
+    }
+    for (auto& container : containers)
+        root.removeChildComponent(container.get());
+}
+
+void FillAll(benchmark::State& state)
+{
+    juce::Image canvas(juce::Image::ARGB, 1000, 600, true);
+    for (auto _ : state)
+    {
+        juce::Graphics g(canvas);
+        g.fillAll(juce::Colour(0x80000000u));
+    }
+}
+
+} // namespace
+
+BENCHMARK(OverlayPaint)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FillAll)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv)
+{
+    std::setlocale(LC_NUMERIC, "C");
+    juce::JUCEApplicationBase::createInstance = &JuceBenchMain::NoApplication;
+    juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    if (const auto ratio = reporter.Ratio("OverlayPaint", "FillAll"))
+        std::printf("ratio tips overlay with 100 cut-outs / one fillAll (1000 x 600): %.2f\n", *ratio);
+    if (const auto paint = reporter.times.find("OverlayPaint"); paint != reporter.times.end())
+        std::printf("overlay paint: %.3f ms (goal: under 2 ms)\n", paint->second / 1000.0);
+    Tarvel::JuceTarvelLib::TFont::DestroyInstance();
+    Tarvel::JuceTarvelLib::TarvelImageManager::DestroyInstance();
+    return 0;
+}

@@ -1,0 +1,147 @@
+// The tips menu and the scale corner in a real window, driven through the X server: a click
+// opens the menu; a drag of the corner switches the interface to the resolution nearest to
+// the dragged size.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "BuilderTestSupport.h"
+#include "OnScreenSupport.h"
+#include "widgets/highlight/HighlightMenu.h"
+#include "widgets/windows/CornerComponents.h"
+
+// Last: Xlib's macros (Success, None, Bool) would clash with the project's names.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+namespace
+{
+
+using namespace BuilderTestSupport;
+
+class OnScreenBuild : public BuilderTest
+{
+protected:
+    void SetUp() override
+    {
+        BuilderTest::SetUp();
+        display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr) << "no X server (run under xvfb-run)";
+        root.setBounds(40, 40, 800, 600);
+        root.addToDesktop(juce::ComponentPeer::windowIsTemporary);
+        root.setVisible(true);
+    }
+    void TearDown() override
+    {
+        if (display != nullptr)
+            XCloseDisplay(display);
+        root.removeFromDesktop();
+        root.DeleteAllSmartChildren();
+    }
+    void Move(juce::Point<int> p)
+    {
+        XTestFakeMotionEvent(display, -1, p.x, p.y, CurrentTime);
+        XFlush(display);
+    }
+    void Press(bool down)
+    {
+        XTestFakeButtonEvent(display, 1, down ? True : False, CurrentTime);
+        XFlush(display);
+    }
+    static void Settle(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
+
+    Display* display = nullptr;
+};
+
+TEST_F(OnScreenBuild, AClickOpensTheTipsMenu)
+{
+    for (int32_t id : {1, 2, 3})
+        builder->parameters[id] = FakeParameter{"p", {}, 0, 0.0f};
+    builder->parameters[1].normalized = 1.0f;
+    std::string popup = R"(<button x="0" y="0" w="400" h="30" title="MessagePopup Title"/>
+        <component x="20" y="40" w="360" h="60" title="MessagePopup Message"/>)";
+    for (int i = 1; i <= 3; ++i)
+        popup += R"(<button x="20" y="150" w="100" h="30" title="MessagePopup Buttons )" + std::to_string(i) + R"("/>)";
+    ASSERT_TRUE(Build(R"(<ui><components x="0" y="0" w="800" h="600">
+        <highlightmenu x="20" y="20" w="80" h="30" title="Tips" button="Tips" bg-color="#FF303030" text="TIPS">
+          <multiple_params param="1" title="highlight-on"/><multiple_params param="2" title="highlight-edit"/>
+          <multiple_params param="3" title="highlight-hover"/></highlightmenu>
+        <message-popup x="200" y="200" w="400" h="200" title="MessagePopup" hide="1">)" +
+                      popup + "</message-popup></components></ui>"));
+    auto* menu = dynamic_cast<HighlightMenu*>(builder->FindComponent("Tips"));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(OnScreen::PumpUntil([&] { return menu->isShowing(); }));
+    Settle(100);
+
+    std::set<juce::Component*> before;
+    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+        before.insert(juce::Desktop::getInstance().getComponent(i));
+    // The menu runs its own loop inside the press: a timer looks for its window on screen,
+    // counts its rows and closes it.
+    struct MenuWatch : juce::Timer
+    {
+        std::function<void()> tick;
+        void timerCallback() override { tick(); }
+    } watch;
+    size_t rows = 0;
+    int result = -1;
+    watch.tick = [&] {
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (juce::Component* c = juce::Desktop::getInstance().getComponent(i);
+                before.count(c) == 0 && c->isShowing())
+                for (juce::Component* child : c->getChildren())
+                    rows += child->isVisible() && child->getHeight() > 0 ? 1 : 0;
+        if (rows == 0)
+            return;
+        watch.stopTimer();
+        juce::PopupMenu::dismissAllActiveMenus();
+    };
+    watch.startTimer(50);
+    menu->SetMenuRunner([&](const juce::PopupMenu& shown, HighlightMenu& button) {
+        juce::PopupMenu copy(shown);
+        result = copy.showAt(&button);
+        return result;
+    });
+    OnScreen::Watchdog watchdog(15000);
+    Move(menu->getScreenBounds().getCentre());
+    Settle(50);
+    Press(true);
+    Press(false);
+    ASSERT_TRUE(OnScreen::PumpUntil([&] { return result == 0; }, 10000)) << result;
+    watch.stopTimer();
+    EXPECT_EQ(rows, 5u) << "header, two items, separator, Remove All";
+    EXPECT_EQ(builder->parameters[1].normalized, 1.0f) << "closing the menu changes nothing";
+    EXPECT_EQ(builder->parameters[2].normalized, 0.0f);
+}
+
+TEST_F(OnScreenBuild, ADragOfTheScaleCornerSwitchesTheResolution)
+{
+    ASSERT_TRUE(
+        Build(R"(<rootnode><resolutions><r name="75%" w="600" h="450"/><r name="100%" w="800" h="600"/></resolutions>
+        <components x="0" y="0" w="800" h="600">
+          <scalecornercomponent x="770" y="570" w="30" h="30" title="corner"/>
+        </components></rootnode>)"));
+    builder->SetResolution("100%");
+    auto* corner = dynamic_cast<ScaleCornerComponent*>(builder->FindComponent("corner"));
+    ASSERT_NE(corner, nullptr);
+    ASSERT_TRUE(OnScreen::PumpUntil([&] { return corner->isShowing() && root.getWidth() == 800; }));
+    Settle(100);
+
+    const juce::Point<int> from = corner->getScreenBounds().getCentre();
+    Move(from);
+    Settle(50);
+    Press(true);
+    Settle(50);
+    for (int i = 1; i <= 10; ++i)
+    {
+        Move(from + juce::Point<int>(-19 * i, -15 * i));
+        Settle(20);
+    }
+    EXPECT_TRUE(OnScreen::PumpUntil([&] { return root.getWidth() < 700; })) << root.getWidth();
+    Press(false);
+    EXPECT_TRUE(OnScreen::PumpUntil([&] { return builder->GetContext().currentResolution == "75%"; }))
+        << builder->GetContext().currentResolution;
+    EXPECT_FLOAT_EQ(builder->GetContext().renderScale, 0.75f);
+}
+
+} // namespace
