@@ -68,7 +68,8 @@ add_custom_target(qc_resource_shaders ALL DEPENDS ${qc_shader_outputs})
 set(QC_PROGRAM_RESOURCE_DIR ${CMAKE_BINARY_DIR}/bin/resources CACHE INTERNAL "Resource folder of the programs in bin/")
 file(GLOB_RECURSE qc_description_sources CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/resources
     ${CMAKE_SOURCE_DIR}/resources/*.xml ${CMAKE_SOURCE_DIR}/resources/log.conf
-    ${CMAKE_SOURCE_DIR}/resources/images/* ${CMAKE_SOURCE_DIR}/resources/preset/*.qlp)
+    ${CMAKE_SOURCE_DIR}/resources/images/* ${CMAKE_SOURCE_DIR}/resources/preset/*.qlp
+    ${CMAKE_SOURCE_DIR}/resources/presets/*.json)
 set(qc_description_outputs "")
 foreach(file IN LISTS qc_description_sources)
     add_custom_command(OUTPUT ${QC_PROGRAM_RESOURCE_DIR}/${file}

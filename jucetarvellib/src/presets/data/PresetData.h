@@ -1,0 +1,73 @@
+#pragma once
+
+// A complete preset: its parameter values, its identity and, for a multi-part preset, the
+// identities of its parts. A plain value like its identity; every operation changes only the
+// record it is called on. Message thread only unless the caller owns its own copy.
+
+#include "presets/data/PresetDataId.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Tarvel::JuceTarvelLib
+{
+
+class PresetData
+{
+public:
+    void SetStringParameter(const std::string& name, const std::string& value);
+
+    // Slot n (from 1) is child n - 1; slot 0 is the preset itself.
+    std::pair<uint32_t, uint32_t> GetMainInstrumentAndPart() const;
+    uint32_t GetEffectiveInstrument() const;
+    uint32_t GetInstrumentOfSlot(uint32_t slot) const;
+    int32_t GetVariationOfSlot(uint32_t slot) const;
+    std::string GetInstrumentVersionOfSlot(uint32_t slot) const;
+    // The part fields of a multi player's preset from its slots; false for other instruments.
+    bool RefreshPartFields();
+    // The variation index from the instrument's selector parameter; false when the parameter
+    // is missing (the index is then 0).
+    bool UpdateVariationFromParameter();
+
+    // Multi player slots. A false result always leaves the preset unchanged.
+    bool ConvertPresetToSorvanelSlot(uint32_t slot, int mode);
+    bool SetFxSelectorsFromFirstChild();
+    bool ConvertSorvanelSlotToPluginSingle(uint32_t slot, bool keepName);
+    bool ReplaceSorvanelSlotWithPluginSingle(const PresetData& source, uint32_t slot);
+    bool RemoveSlot(uint32_t slot);
+    bool ConvertPresetChildXToChildY(int sourcePart, int destinationPart);
+    bool RemoveParameters(const std::vector<std::string>& numericNames, const std::vector<std::string>& textNames);
+
+    // Macros and mappings.
+    bool RemoveMacrosParameters(int part, std::optional<uint32_t> macroIndex = std::nullopt);
+    bool SetDefaultMacroNames(std::optional<int> macroIndex = std::nullopt);
+    bool RemoveReservedStateParameters();
+    bool RemoveMacroMappings();
+    void RebaseMappedParameters(uint32_t firstId, uint32_t lastId);
+
+    // Brings a preset written by an older instrument up to date. Always true.
+    bool Upgrade();
+    // The parameter rules of one slot (0, or 1 to the number of children); a larger slot
+    // throws std::out_of_range.
+    void UpgradeParameters(int slot);
+
+    // Identity, parameters (numbers within 0.00001) and the part identities.
+    bool operator==(const PresetData& other) const;
+    bool operator!=(const PresetData& other) const { return !(*this == other); }
+
+    std::map<std::string, float> mParameters;
+    std::map<std::string, std::string> mStringParameters;
+    PresetDataId mId;
+    std::vector<PresetDataId> mChildren;
+    std::vector<std::vector<PresetDataId>> mChildrenOfParts;
+};
+
+// Equal names and values closer than 0.00001; a difference is logged.
+bool ComparePresetParameter(const std::pair<const std::string, float>& first,
+                            const std::pair<const std::string, float>& second);
+
+} // namespace Tarvel::JuceTarvelLib
