@@ -140,6 +140,8 @@ TEST(EditableButton, DeleteButtonShowsWhileThePointerIsOverTheGroup)
     EXPECT_FALSE(remove->isVisible());
     // s = 3/4 of 30 = 22, m = 4: at the right end, one pixel lower.
     EXPECT_EQ(remove->getBounds(), juce::Rectangle<int>(200 - 26 - 4, 5, 22, 22));
+    EXPECT_FLOAT_EQ(remove->GetIcon().fontSize, 0.6f * 22.0f) << "the cross is drawn smaller";
+    EXPECT_EQ(remove->GetIcon().text, EditableButton::kSmallDeleteGlyph);
 
     const juce::MouseEvent e = MouseAt(*button);
     button->MouseEnteredGroup(e);

@@ -206,6 +206,7 @@ void EditableButton::textEditorEscapeKeyPressed(juce::TextEditor& editor)
 
 void EditableButton::SetEditable(bool editable)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (m_editor != nullptr)
     {
         const bool visible = m_editor->isVisible();
@@ -220,17 +221,15 @@ void EditableButton::SetEditable(bool editable)
 
 void EditableButton::CreateDeleteButton(const std::string& iconText)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (m_deleteButton != nullptr)
         return;
     m_deleteButton = std::make_unique<Button>(getName().toStdString() + " delete", false);
     // Clicks and hovering over it belong to the editable button.
     m_deleteButton->setInterceptsMouseClicks(false, false);
-    IconAttributes icon;
-    icon.enabled = true;
-    icon.text = iconText;
-    icon.fontName = "Tarvel.ttf";
-    m_deleteButton->SetIconFont(icon);
-    m_deleteButton->SetBackgroundColour(juce::Colour(0x00FFFFFFu));
+    // The cross of the icon font is drawn smaller than the other glyphs.
+    m_deleteIconFactor = iconText == kSmallDeleteGlyph ? 0.6f : 1.0f;
+    ApplyDeleteIcon(iconText, 0);
     const juce::Colour hover = GetTextColourHover();
     m_deleteButton->SetTextColour(hover);
     m_deleteButton->SetTextColourInactive(hover);
@@ -241,6 +240,17 @@ void EditableButton::CreateDeleteButton(const std::string& iconText)
     else
         addAndMakeVisible(m_deleteButton.get());
     UpdateChildrenLayout();
+}
+
+void EditableButton::ApplyDeleteIcon(const std::string& iconText, int size)
+{
+    IconAttributes icon;
+    icon.enabled = true;
+    icon.text = iconText;
+    icon.fontName = "Tarvel.ttf";
+    icon.fontSize = m_deleteIconFactor * static_cast<float>(size);
+    m_deleteButton->SetIconFont(icon);
+    m_deleteButton->SetBackgroundColour(juce::Colour(0x00FFFFFFu));
 }
 
 void EditableButton::MouseEnteredGroup(const juce::MouseEvent&)
@@ -301,7 +311,11 @@ void EditableButton::UpdateChildrenLayout()
         m_editor->setBounds(x, 0, w - x, h);
     }
     if (m_deleteButton != nullptr)
+    {
         m_deleteButton->setBounds(w - static_cast<int>(s * 1.2) - m, m + 1, s, s);
+        if (s > 0 && m_deleteButton->GetIcon().fontSize != m_deleteIconFactor * static_cast<float>(s))
+            ApplyDeleteIcon(m_deleteButton->GetIcon().text, s);
+    }
     if (m_secondButton != nullptr)
         m_secondButton->setBounds(w - static_cast<int>(s * 2.2) - 2 * m, m, s, s);
     if (m_accessory != nullptr)

@@ -80,6 +80,8 @@ public:
 private:
     void CreateTextEditor();
     void EndEdit();
+    // The delete button's glyph at the factor of its size (none yet: the text's font height).
+    void ApplyDeleteIcon(const std::string& iconText, int size);
     int CaptionX() const;
 
     std::unique_ptr<TextBox> m_editor;
@@ -100,6 +102,7 @@ private:
     bool m_respectTextDisplay = false;
     int m_iconSize = -1;
     int m_accessorySize = -1;
+    float m_deleteIconFactor = 1.0f;
     mutable std::string m_captionText;
 };
 

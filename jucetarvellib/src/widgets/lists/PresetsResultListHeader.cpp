@@ -35,6 +35,7 @@ PresetsResultListHeader::~PresetsResultListHeader()
 
 void PresetsResultListHeader::SetupColumns(bool twoColumns)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     m_twoColumns = twoColumns;
     std::vector<ResultListColumn>& columns = GetColumns();
     columns.clear();
@@ -73,6 +74,7 @@ std::string PresetsResultListHeader::CountText(int selected, int total)
 
 void PresetsResultListHeader::SetPresetCounts(int selected, int total)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     const std::string text = CountText(selected, total);
     SetSubtitle(text);
     juce::Component::SafePointer<PresetsResultListHeader> self(this);
@@ -86,6 +88,7 @@ void PresetsResultListHeader::SetPresetCounts(int selected, int total)
 
 void PresetsResultListHeader::ResetSorting(int thirdColumnOption)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     std::vector<ResultListColumn>& columns = GetColumns();
     for (size_t i = 0; i < 2 && i < columns.size(); ++i)
     {

@@ -631,6 +631,7 @@ void ResultList::NotifyRowHovered(int row)
 
 void ResultList::SetSelectedRows(const std::vector<int>& rows, bool scroll)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (scroll)
     {
         if (rows.empty())
@@ -647,6 +648,7 @@ void ResultList::SetSelectedRows(const std::vector<int>& rows, bool scroll)
 
 void ResultList::SetHighlightedRow(int row)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     m_highlightedRow = row;
     if (row >= 0)
         ScrollToRow(row);
@@ -685,6 +687,7 @@ void ResultList::SelectRange(int row)
 
 void ResultList::SelectNextRow()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     const int r = m_highlightedRow >= 0 ? m_highlightedRow : (m_selection.empty() ? -1 : m_selection.front());
     if (r < 0)
     {
@@ -703,6 +706,7 @@ void ResultList::SelectNextRow()
 
 void ResultList::SelectFirstRow()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (RowCount() != 0)
     {
         SetSelectedRows({0}, true);

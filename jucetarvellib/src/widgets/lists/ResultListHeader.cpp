@@ -127,6 +127,7 @@ void ResultListHeader::UpdateChildrenLayout()
 
 void ResultListHeader::SetActiveColumn(int column)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (column < 0 || column >= static_cast<int>(m_columns.size()))
         return;
     m_activeColumn = column;

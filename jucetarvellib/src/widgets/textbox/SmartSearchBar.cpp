@@ -102,6 +102,7 @@ void SmartSearchBar::timerCallback(int timerId)
 
 void SmartSearchBar::ClearSearchBar()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     SetText({});
     m_searchSignals->isEmpty(1);
     StopTimerId(kSearchTimer);
