@@ -6,6 +6,7 @@
 #include "widgets/buttons/ButtonControlled.h"
 #include "widgets/buttons/Buttons.h"
 #include "widgets/buttons/CircularButton.h"
+#include "widgets/buttons/EditableButton.h"
 
 namespace Tarvel::JuceTarvelLib
 {
@@ -29,7 +30,11 @@ std::vector<std::pair<std::string_view, DeclarativeUI::WidgetCreator>> ButtonWid
     const auto ibutton = [](UIBuilder& builder, const XmlNode& node, const std::string& title) -> SmartComponent* {
         return CreateButton(node, title, builder.GetMidiAssignmentManager(), builder.GetContext()).release();
     };
+    const auto editable = [](UIBuilder& builder, const XmlNode& node, const std::string& title) -> SmartComponent* {
+        return EditableButton::Create(node, title, builder.GetContext()).release();
+    };
     return {{"ibutton", ibutton},
+            {"editablebutton", editable},
             {"button", button},
             {"icon-button", button},
             {"buttoncontrolled", controlled},

@@ -3,6 +3,7 @@
 #include "binding/ParametersAttributes.h"
 #include "builder/UIBuilder.h"
 #include "language/XMLUtils.h"
+#include "widgets/textbox/SmartSearchBar.h"
 #include "widgets/textbox/TextBoxControlled.h"
 
 namespace Tarvel::JuceTarvelLib
@@ -33,11 +34,17 @@ SmartComponent* CreateCodeBox(UIBuilder& builder, const XmlNode& node, const std
     return new CodeBox(title, TextBox::GetTextBoxAttribute(node, builder.GetContext()));
 }
 
+SmartComponent* CreateSmartSearchBar(UIBuilder& builder, const XmlNode& node, const std::string& title)
+{
+    return SmartSearchBar::Create(node, title, builder.GetContext()).release();
+}
+
 } // namespace
 
 std::vector<std::pair<std::string_view, DeclarativeUI::WidgetCreator>> TextBoxWidgetCreators()
 {
-    return {{"textbox", CreateTextBox}, {DeclarativeUI::kTextBoxControlledTag, CreateTextBox}, {"codebox", CreateCodeBox}};
+    return {{"textbox", CreateTextBox}, {DeclarativeUI::kTextBoxControlledTag, CreateTextBox}, {"codebox", CreateCodeBox},
+            {"smartsearchbar", CreateSmartSearchBar}};
 }
 
 } // namespace Tarvel::JuceTarvelLib

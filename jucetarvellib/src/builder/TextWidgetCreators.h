@@ -11,7 +11,7 @@
 namespace Tarvel::JuceTarvelLib
 {
 
-// (tag, creator) for "textbox", "textboxcontrolled" and "codebox".
+// (tag, creator) for "textbox", "textboxcontrolled", "codebox" and "smartsearchbar".
 std::vector<std::pair<std::string_view, DeclarativeUI::WidgetCreator>> TextBoxWidgetCreators();
 
 } // namespace Tarvel::JuceTarvelLib

@@ -4,8 +4,8 @@
 
 #include "BasicToolsTestSupport.h"
 #include "language/SShared.h"
-#include "screens/ResultListColumn.h"
-#include "screens/ResultListStyle.h"
+#include "widgets/lists/ResultListColumn.h"
+#include "widgets/lists/ResultListStyle.h"
 
 using namespace Tarvel::JuceTarvelLib;
 using namespace Tarvel::JuceTarvelLib::DeclarativeUI;

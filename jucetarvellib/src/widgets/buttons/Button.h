@@ -177,6 +177,7 @@ public:
     const std::string& GetInactiveText() const { return m_inactiveText; }
     juce::Colour GetTextColourHover() const { return m_textColourHover; }
     juce::Colour GetTextColourInactive() const { return m_textColourInactive; }
+    juce::Colour GetTextColourActive() const { return m_textColourActive; }
     const std::vector<EffectStatePair>& GetEffectStates() const { return m_effectStates; }
     // The icon box as fractions of the component (x, y, w, h).
     juce::Rectangle<float> GetIconBox() const { return {m_icon.x, m_icon.y, m_icon.w, m_icon.h}; }

@@ -1,4 +1,4 @@
-#include "screens/ResultListColumn.h"
+#include "widgets/lists/ResultListColumn.h"
 
 namespace Tarvel::JuceTarvelLib
 {
@@ -15,6 +15,21 @@ void LayoutResultListColumns(std::vector<ResultListColumn>& columns, int innerWi
         column.textX = x + inset;
         column.textWidth = column.width - inset;
         x += column.width;
+    }
+}
+
+} // namespace Tarvel::JuceTarvelLib
+
+namespace Tarvel::JuceTarvelLib
+{
+
+void SetColumnOptions(ResultListColumn& column, const std::vector<std::string>& options)
+{
+    column.options = options;
+    if (!options.empty())
+    {
+        column.optionIndex = 0;
+        column.title = options.front();
     }
 }
 

@@ -1,5 +1,5 @@
 // The result-list style reader.
-#include "screens/ResultListStyle.h"
+#include "widgets/lists/ResultListStyle.h"
 
 #include "language/SShared.h"
 #include "language/XMLUtils.h"
