@@ -1,12 +1,16 @@
 // A parameter held in memory, as the registry's controller reaches one, and the generator that
-// binds sliders to such parameters: the floor of the slider benchmarks' parameter layer.
+// binds sliders to such parameters: the floor of the slider benchmarks' parameter layer. Also
+// parameters whose values and data blocks a benchmark sets up front.
 #pragma once
 
+#include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "binding/IParameterControllerGenerator.h"
+#include "binding/IParameterData.h"
 #include "binding/IViewControlled.h"
 
 namespace BenchParameters
@@ -57,6 +61,53 @@ public:
         return new MemoryController(id, view);
     }
     void ReleaseParameterController(IParameterController*, int32_t) override {}
+};
+
+// Values and data blocks by parameter id.
+struct BlockStore
+{
+    std::map<int32_t, float> values;
+    std::map<int32_t, std::vector<uint8_t>> blocks;
+
+    void SetFloats(int32_t id, const std::vector<float>& samples)
+    {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(samples.data());
+        blocks[id].assign(bytes, bytes + samples.size() * 4);
+    }
+};
+
+class BlockController : public MemoryController, public IParameterData
+{
+public:
+    BlockController(int32_t id, IViewControlled* view, BlockStore& store) : MemoryController(id, view), m_store(store) {}
+    float GetNormalizedValue() const override
+    {
+        const auto found = m_store.values.find(GetParamId());
+        return found != m_store.values.end() ? found->second : MemoryController::GetNormalizedValue();
+    }
+    std::span<const uint8_t> GetData() const override { return m_store.blocks[GetParamId()]; }
+    int32_t GetMaxTextLength() const override { return static_cast<int32_t>(m_store.blocks[GetParamId()].size()); }
+    void SetValueText(std::string_view text, bool) override
+    {
+        m_store.blocks[GetParamId()].assign(text.begin(), text.end());
+    }
+
+private:
+    BlockStore& m_store;
+};
+
+class BlockGenerator : public IParameterControllerGenerator
+{
+public:
+    explicit BlockGenerator(BlockStore& store) : m_store(store) {}
+    IParameterController* CreateParameterController(int32_t id, SmartComponent*, IViewControlled* view) override
+    {
+        return new BlockController(id, view, m_store);
+    }
+    void ReleaseParameterController(IParameterController*, int32_t) override {}
+
+private:
+    BlockStore& m_store;
 };
 
 } // namespace BenchParameters

@@ -13,9 +13,7 @@
 
 #include "JuceBenchMain.h"
 #include "RatioReporter.h"
-#include "binding/IParameterController.h"
-#include "binding/IParameterControllerGenerator.h"
-#include "binding/IParameterData.h"
+#include "MemoryParameters.h"
 #include "graphics/TFont.h"
 #include "graphics/TarvelImageManager.h"
 #include "widgets/highlight/HighlightContainer.h"
@@ -26,51 +24,14 @@ namespace
 using namespace Tarvel::JuceTarvelLib;
 using namespace Tarvel::JuceTarvelLib::DeclarativeUI;
 
-// Every switch on and every region {0, 1}.
-class OnController : public IParameterController, public IParameterData
-{
-public:
-    explicit OnController(int32_t id)
-        : IParameterController(id)
-    {
-        const float region[2] = {0.0f, 1.0f};
-        m_block.assign(reinterpret_cast<const uint8_t*>(region), reinterpret_cast<const uint8_t*>(region) + 8);
-    }
-    float GetNormalizedValue() const override { return 1.0f; }
-    std::string_view GetTextValue() const override { return {}; }
-    std::span<const uint8_t> GetData() const override { return m_block; }
-    bool IsDiscrete() const override { return false; }
-    int32_t GetNumValues() const override { return 0; }
-    int32_t GetValueIndex() const override { return 0; }
-    float GetDefaultNormalizedValue() const override { return 0.0f; }
-    const std::string& GetParameterName() const override { return m_name; }
-    const std::string& GetDisplayName() const override { return m_name; }
-    void GetValueText(std::string& out) const override { out.clear(); }
-    const std::string& GetInfoText() const override { return m_name; }
-    const std::vector<std::string>& GetValueNames() const override { return m_names; }
-    int32_t GetMaxTextLength() const override { return 8; }
-    void SetNormalizedValue(float, bool) override {}
-    void SetValueText(std::string_view, bool) override {}
-
-private:
-    std::vector<uint8_t> m_block;
-    std::string m_name = "p";
-    std::vector<std::string> m_names;
-};
-
-class OnGenerator : public IParameterControllerGenerator
-{
-public:
-    IParameterController* CreateParameterController(int32_t id, SmartComponent*, IViewControlled*) override
-    {
-        return new OnController(id);
-    }
-    void ReleaseParameterController(IParameterController*, int32_t) override {}
-};
-
 void OverlayPaint(benchmark::State& state)
 {
-    OnGenerator generator;
+    // Every switch on and every region {0, 1}.
+    BenchParameters::BlockStore store;
+    for (int32_t id : {1, 2, 3})
+        store.values[id] = 1.0f;
+    store.SetFloats(4, {0.0f, 1.0f});
+    BenchParameters::BlockGenerator generator(store);
     SmartComponent root("root");
     root.setBounds(0, 0, 1000, 600);
     root.setVisible(true);

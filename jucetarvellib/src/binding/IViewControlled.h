@@ -110,6 +110,8 @@ public:
     virtual void SetAllParamsFromText(std::string_view text, bool notify);
     virtual void SetAllParamsValue(float value, bool notify);
     virtual void SetParamValueFromText(int32_t id, std::string_view text, bool notify);
+    // Writes the text value of the main parameter (the first entry).
+    void SetMainParamFromText(std::string_view text, bool notify);
     virtual void SetParamValue(int32_t id, float value, bool notify);
     // Writes exactly the parameter's text size: the text cut or padded with zero bytes.
     virtual void SetParamTextValue(int32_t id, const std::string& text, bool notify);

@@ -425,6 +425,13 @@ void IViewControlled::SetParamValueFromText(int32_t id, std::string_view text, b
     GetParameterController(id).SetValueText(text, notify);
 }
 
+void IViewControlled::SetMainParamFromText(std::string_view text, bool notify)
+{
+    if (m_entries.empty() || m_entries.front().paramId == -1)
+        return;
+    SetParamValueFromText(m_entries.front().paramId, text, notify);
+}
+
 void IViewControlled::SetParamValue(int32_t id, float value, bool notify)
 {
     GetParameterController(id).SetNormalizedValue(value, notify);

@@ -2,15 +2,11 @@
 // toggle, labels and borders, the overlay's cut-outs, and the tips menu.
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <map>
-#include <set>
 
 #include <boost/any.hpp>
 #include <boost/signals2/signal.hpp>
 
-#include "BuilderTestSupport.h"
-#include "binding/IParameterData.h"
+#include "StoreTestSupport.h"
 #include "widgets/buttons/Button.h"
 #include "widgets/highlight/HighlightContainer.h"
 #include "widgets/highlight/HighlightMenu.h"
@@ -21,100 +17,6 @@ namespace
 {
 
 using namespace BuilderTestSupport;
-
-// Parameters 1-3 are the tip switches, 4 the container's region, 9 a knob's own region.
-struct Store
-{
-    std::map<int32_t, float> values;
-    std::map<int32_t, std::string> blocks;
-    std::map<int32_t, std::set<IViewControlled*>> views;
-    std::vector<std::pair<int32_t, float>> writes;
-
-    void Notify(int32_t id)
-    {
-        const std::set<IViewControlled*> copy = views[id];
-        for (IViewControlled* view : copy)
-            view->UpdateViewFromModel(id);
-    }
-    void Set(int32_t id, float value)
-    {
-        values[id] = value;
-        Notify(id);
-    }
-    void SetRegion(int32_t id, float start, float end)
-    {
-        std::string bytes(8, '\0');
-        std::memcpy(bytes.data(), &start, 4);
-        std::memcpy(bytes.data() + 4, &end, 4);
-        blocks[id] = bytes;
-        Notify(id);
-    }
-    std::pair<float, float> Region(int32_t id)
-    {
-        const std::string& bytes = blocks[id];
-        std::pair<float, float> region{-2.0f, -2.0f};
-        if (bytes.size() == 8)
-        {
-            std::memcpy(&region.first, bytes.data(), 4);
-            std::memcpy(&region.second, bytes.data() + 4, 4);
-        }
-        return region;
-    }
-};
-
-class StoreController : public IParameterController, public IParameterData
-{
-public:
-    StoreController(int32_t id, Store& store, IViewControlled* view)
-        : IParameterController(id)
-        , m_store(store)
-        , m_view(view)
-    {
-        if (view != nullptr)
-            store.views[id].insert(view);
-    }
-    ~StoreController() override
-    {
-        if (m_view != nullptr)
-            m_store.views[GetParamId()].erase(m_view);
-    }
-    float GetNormalizedValue() const override { return m_store.values[GetParamId()]; }
-    std::string_view GetTextValue() const override { return m_store.blocks[GetParamId()]; }
-    std::span<const uint8_t> GetData() const override
-    {
-        const std::string& bytes = m_store.blocks[GetParamId()];
-        return {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
-    }
-    bool IsDiscrete() const override { return false; }
-    int32_t GetNumValues() const override { return 0; }
-    int32_t GetValueIndex() const override { return 0; }
-    float GetDefaultNormalizedValue() const override { return 0.0f; }
-    const std::string& GetParameterName() const override { return m_name; }
-    const std::string& GetDisplayName() const override { return m_name; }
-    void GetValueText(std::string& out) const override { out.clear(); }
-    const std::string& GetInfoText() const override { return m_name; }
-    const std::vector<std::string>& GetValueNames() const override { return m_names; }
-    int32_t GetMaxTextLength() const override { return 8; }
-    void SetNormalizedValue(float value, bool notify) override
-    {
-        m_store.values[GetParamId()] = value;
-        m_store.writes.emplace_back(GetParamId(), value);
-        if (notify)
-            m_store.Notify(GetParamId());
-    }
-    void SetValueText(std::string_view text, bool notify) override
-    {
-        m_store.blocks[GetParamId()] = std::string(text);
-        if (notify)
-            m_store.Notify(GetParamId());
-    }
-
-private:
-    Store& m_store;
-    IViewControlled* m_view;
-    std::string m_name = "p";
-    std::vector<std::string> m_names;
-};
 
 // A control that keeps its own region, as the sliders with a highlighted region do.
 class KnobStub : public SmartComponent, public Highlightable
@@ -138,27 +40,17 @@ private:
     Store& m_store;
 };
 
-class HighlightBuilder : public RecordingBuilder
+// Parameters 1-3 are the tip switches, 4 the container's region, 9 a knob's own region.
+class HighlightBuilder : public StoreBuilder
 {
 public:
-    HighlightBuilder(IPresetManager* presets, BasicMidiAssignmentManager* midi, SmartComponent* root, Store& store)
-        : RecordingBuilder(presets, midi, root)
-        , m_store(store)
-    {
-    }
+    using StoreBuilder::StoreBuilder;
     SmartComponent* CreateComponent(const XmlNode& node, const std::string& title) override
     {
         if (NameOf(node) == "knobstub")
             return new KnobStub(title, m_store);
         return RecordingBuilder::CreateComponent(node, title);
     }
-    IParameterController* CreateParameterController(int32_t id, SmartComponent*, IViewControlled* view) override
-    {
-        return new StoreController(id, m_store, view);
-    }
-
-private:
-    Store& m_store;
 };
 
 const std::string kParams =

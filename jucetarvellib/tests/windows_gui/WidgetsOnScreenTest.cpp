@@ -1,17 +1,21 @@
-// The tips menu and the scale corner in a real window, driven through the X server: a click
-// opens the menu; a drag of the corner switches the interface to the resolution nearest to
-// the dragged size.
+// Widgets in a real window, driven through the X server: a click opens the tips menu; a drag
+// of the scale corner switches the interface to the resolution nearest to the dragged size; a
+// pencil drag draws into the curve editor and the stroke shows on screen; the vocal-filter pad
+// follows its parameters only while it is shown.
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "BuilderTestSupport.h"
+#include "StoreTestSupport.h"
 #include "OnScreenSupport.h"
+#include "widgets/curves/CurveViews.h"
+#include "widgets/curves/VocalFilterXY.h"
 #include "widgets/highlight/HighlightMenu.h"
 #include "widgets/windows/CornerComponents.h"
 
 // Last: Xlib's macros (Success, None, Bool) would clash with the project's names.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 namespace
@@ -49,6 +53,15 @@ protected:
         XFlush(display);
     }
     static void Settle(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
+    uint32_t PixelAt(juce::Point<int> p)
+    {
+        XImage* image = XGetImage(display, DefaultRootWindow(display), p.x, p.y, 1, 1, AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return 0xFFFFFFFFu;
+        const auto pixel = static_cast<uint32_t>(XGetPixel(image, 0, 0) & 0xFFFFFF);
+        XDestroyImage(image);
+        return pixel;
+    }
 
     Display* display = nullptr;
 };
@@ -142,6 +155,78 @@ TEST_F(OnScreenBuild, ADragOfTheScaleCornerSwitchesTheResolution)
     EXPECT_TRUE(OnScreen::PumpUntil([&] { return builder->GetContext().currentResolution == "75%"; }))
         << builder->GetContext().currentResolution;
     EXPECT_FLOAT_EQ(builder->GetContext().renderScale, 0.75f);
+}
+
+class CurvesOnScreen : public OnScreenBuild
+{
+protected:
+    void SetUp() override
+    {
+        OnScreenBuild::SetUp();
+        builder = std::make_unique<StoreBuilder>(&presets, &midi, &root, store);
+    }
+    void TearDown() override
+    {
+        OnScreenBuild::TearDown();
+        builder.reset();
+    }
+    Store store;
+};
+
+TEST_F(CurvesOnScreen, APencilDragDrawsTheCurve)
+{
+    store.SetFloats(10, std::vector<float>(48, -0.9f));
+    ASSERT_TRUE(Build(R"(<ui><components x="0" y="0" w="800" h="600" bg-color="#FF000000">
+        <curve-editor x="100" y="100" w="480" h="200" title="editor" color="#FFFF2020">
+          <multiple_params param="10" title="Curve"/></curve-editor></components></ui>)"));
+    auto* editor = dynamic_cast<CurveEditor*>(builder->FindComponent("editor"));
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(OnScreen::PumpUntil([&] { return editor->isShowing(); }));
+    Settle(100);
+
+    const juce::Point<int> origin = editor->getScreenPosition();
+    const juce::Point<int> from = origin + juce::Point<int>(40, 150), to = origin + juce::Point<int>(440, 50);
+    Move(from);
+    Settle(30);
+    Press(true);
+    Settle(30);
+    for (int i = 1; i <= 20; ++i)
+    {
+        Move(from + (to - from) * i / 20);
+        Settle(15);
+    }
+    Press(false);
+    ASSERT_TRUE(OnScreen::PumpUntil([&] { return std::abs(store.Floats(10)[24]) < 0.1f; }))
+        << store.Floats(10)[24] << ": the middle of the stroke crosses 0";
+    EXPECT_NEAR(store.Floats(10)[0], -0.9f, 1e-6f) << "left of the stroke is untouched";
+    editor->repaint();
+    const juce::Point<int> middle = origin + juce::Point<int>(240, 100);
+    EXPECT_TRUE(OnScreen::PumpUntil([&] {
+        Settle(20);
+        const uint32_t pixel = PixelAt(middle);
+        return ((pixel >> 16) & 0xFF) > 150 && ((pixel >> 8) & 0xFF) < 120;
+    })) << std::hex << PixelAt(middle) << ": the stroke's colour along the line";
+}
+
+TEST_F(CurvesOnScreen, ThePadFollowsItsParametersOnlyWhileShown)
+{
+    store.values[1] = 0.25f;
+    store.values[2] = 0.75f;
+    ASSERT_TRUE(Build(R"(<ui><components x="0" y="0" w="800" h="600">
+        <vocalfilter x="50" y="50" w="200" h="200" title="pad" fg-color="#FFFFFFFF">
+          <multiple_params param="1" title="x"/><multiple_params param="2" title="y"/></vocalfilter></components></ui>)"));
+    auto* pad = dynamic_cast<VocalFilterComponentXY*>(builder->FindComponent("pad"));
+    ASSERT_NE(pad, nullptr);
+    ASSERT_TRUE(OnScreen::PumpUntil([&] { return pad->isShowing(); }));
+    store.Notify(1);
+    EXPECT_FLOAT_EQ(pad->GetCurrentX(), 0.25f);
+    EXPECT_FLOAT_EQ(pad->GetCurrentY(), 0.25f);
+
+    pad->setVisible(false);
+    store.Set(1, 0.9f);
+    EXPECT_FLOAT_EQ(pad->GetCurrentX(), 0.25f) << "a hidden pad ignores notifications";
+    pad->setVisible(true);
+    EXPECT_FLOAT_EQ(pad->GetCurrentX(), 0.9f) << "and refreshes when shown";
 }
 
 } // namespace
