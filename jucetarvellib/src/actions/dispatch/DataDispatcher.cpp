@@ -76,6 +76,9 @@ DataDispatcher::DataDispatcher(IParameterControllerGenerator* generator, const s
     , ISmartComponentListener(name)
     , m_declaration(std::move(declaration))
 {
+    // A parameter without a controller fails the build, not the first change of the source.
+    for (const int32_t id : BoundIds(m_declaration))
+        GetParameterController(id);
 }
 
 DataDispatcher::~DataDispatcher() = default;

@@ -133,6 +133,8 @@ TEST_F(DataDispatcherTest, DeclarationErrorsNameTheFile)
         {R"(<data_dispatcher title="D" forward_to="2"/>)", "No parameter attribute for node data_dispatcher"},
         {R"(<data_dispatcher title="D" param="1"><data_block forward_to="2" check_value="256"/></data_dispatcher>)",
          "attribute check_value too big: 256 (max 255)"},
+        {R"(<data_dispatcher title="D" param="1" forward_to="99"/>)",
+         "An IViewControlled does not have its IParameterController param_id 99"},
         {R"(<data_dispatcher title="D" param="1" forward_to="2" if_dest_equals="abc"/>)", "invalid stof argument"},
         {R"(<data_dispatcher title="D" param="1" forward_to="2" dest_offset="1e99"/>)", "stof argument out of range"},
     };
