@@ -58,6 +58,12 @@ public:
     }
     // Whether a double-click may put the parameter back to its default.
     virtual bool IsResettable() const { return true; }
+    // The size in bytes of a data parameter's value; 0 for any other.
+    virtual int32_t GetDataSize() const;
+    // Whether a data parameter holds a file path rather than raw bytes.
+    virtual bool IsDataPath() const { return false; }
+    // Whether views are to take the current change without side effects.
+    virtual bool IsSilentChange() const { return false; }
     virtual std::string GetUnit() const { return {}; }
     // A user gesture (a drag) on the parameter begins and ends; the button that started it.
     virtual bool BeginGesture() { return true; }

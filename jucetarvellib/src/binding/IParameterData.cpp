@@ -25,6 +25,11 @@ std::span<const uint8_t> GetParameterData(const IParameterController& controller
     return data != nullptr ? data->GetData() : std::span<const uint8_t>();
 }
 
+int32_t IParameterController::GetDataSize() const
+{
+    return static_cast<int32_t>(GetParameterData(*this).size());
+}
+
 bool IsUpdateSuspended(const IParameterController& controller)
 {
     const IParameterData* data = DataOf(controller);

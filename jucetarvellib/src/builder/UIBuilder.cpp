@@ -20,6 +20,7 @@
 #include "language/XMLUtils.h"
 #include "builder/ViewWidgetCreators.h"
 #include "builder/StatusWidgetCreators.h"
+#include "builder/BehaviourCreators.h"
 #include "graphics/TLookAndFeel.h"
 #include "graphics/TarvelImageManager.h"
 #include "midi/BasicMidiAssignmentManager.h"
@@ -91,6 +92,7 @@ UIBuilder::UIBuilder(IPresetManager* presetManager, BasicMidiAssignmentManager* 
     TarvelImageManager::GetInstance()->InitSharedFolder();
     RegisterViewWidgetCreators();
     RegisterStatusWidgetCreators();
+    RegisterBehaviourActionCreators();
     if (m_midiManager != nullptr && !m_midiManager->AcceptsConfiguration(kMidiChannels, kMidiControllersPerChannel))
         THROW_TARVEL_EXCEPTION("MidiAssignmentConfig NbChannels/kNbControllersPerChannel not linked to values on VST3 "
                                "side");

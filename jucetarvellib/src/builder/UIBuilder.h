@@ -21,6 +21,7 @@
 #include <rapidxml.hpp>
 
 #include "CException.h"
+#include "actions/converters/IDiscreteConverter.h"
 #include "binding/IParameterControllerGenerator.h"
 #include "language/BuilderText.h"
 #include "language/PredefinedStyles.h"
@@ -52,18 +53,6 @@ class DebugWindow;
 class BaseView;
 class Signals;
 class Slots;
-
-// The two connections of a discrete converter action: a source's signal into its conversion,
-// and its output into a destination's slot. The converter classes provide them.
-class IDiscreteConverter
-{
-public:
-    virtual bool ConnectConversion(Signals* source, const std::string& signal) = 0;
-    virtual bool ConnectOutput(Slots* destination, const std::string& slot) = 0;
-
-protected:
-    ~IDiscreteConverter() = default;
-};
 
 class UIBuilder : public IParameterControllerGenerator
 {

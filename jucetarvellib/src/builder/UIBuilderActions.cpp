@@ -203,7 +203,7 @@ ISmartComponentListener* UIBuilder::ConnectDiscreteConverter(const XmlNode& node
         THROW_TARVEL_EXCEPTION("Cannot connect signal " + signal + " from component (" + src +
                                ") to discrete converter (" + title + ")");
     if (Slots* destination = m_context.GetConnectorDestination(node, slot, dest);
-        destination != nullptr && !connections->ConnectOutput(destination, slot))
+        destination != nullptr && !connections->ConnectResult(destination, slot))
         THROW_TARVEL_EXCEPTION("Cannot connect discrete converter (" + title + ") to slot " + slot +
                                " for component (" + dest + ")");
     return converter.release();

@@ -247,6 +247,8 @@ public:
     virtual float GetRenderScale() const;
     virtual juce::Rectangle<int> GetScaledBounds() const;
     virtual void UpdateOnColorChanged() {}
+    // The value last passed to setVisible, which a listener may have kept from taking effect.
+    bool IsVisibilityRequested() const { return m_requestedVisible; }
     virtual void Show() { setVisible(true); }
     virtual void Hide() { setVisible(false); }
     virtual void SetVisibleIfPositive(int value);

@@ -457,7 +457,7 @@ TEST_F(FactoriesTest, DiscreteConverterWiring)
             sources.emplace_back(source, signal);
             return signal != "Refused";
         }
-        bool ConnectOutput(Slots* destination, const std::string& slot) override
+        bool ConnectResult(Slots* destination, const std::string& slot) override
         {
             destinations.emplace_back(destination, slot);
             return slot != "Refused";

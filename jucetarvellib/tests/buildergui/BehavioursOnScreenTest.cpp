@@ -1,0 +1,136 @@
+// Behaviours in a real window under Xvfb: a right click made through the X server on a mouse
+// dispatcher's mask, and a parameter-driven positioner moving a component on screen when its
+// combobox changes.
+#include "../actions/dispatch/BehaviourFixture.h"
+
+#include <chrono>
+#include <functional>
+
+#include "widgets/combobox/Combobox.h"
+
+// Last: Xlib's macros (Success, None, Bool) would clash with the project's names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+namespace
+{
+
+using namespace BehaviourTest;
+
+void Settle(int ms)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(ms);
+}
+
+// Runs the message loop until done answers true, for at most ten seconds (a loaded CI machine).
+bool WaitFor(const std::function<bool()>& done)
+{
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done())
+    {
+        if (std::chrono::steady_clock::now() > limit)
+            return false;
+        Settle(20);
+    }
+    return true;
+}
+
+class BehavioursOnScreen : public BehaviourFixture
+{
+protected:
+    void SetUp() override
+    {
+        BehaviourFixture::SetUp();
+        display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr) << "no X server (run under xvfb-run)";
+    }
+    void TearDown() override
+    {
+        if (root != nullptr && root->isOnDesktop())
+            root->removeFromDesktop();
+        if (display != nullptr)
+            XCloseDisplay(display);
+        BehaviourFixture::TearDown();
+    }
+    void Show()
+    {
+        root->setBounds(60, 60, 800, 600);
+        root->addToDesktop(juce::ComponentPeer::windowIsTemporary);
+        root->setVisible(true);
+        ASSERT_TRUE(WaitFor([this] { return root->isShowing() && root->getPeer() != nullptr; }));
+        Settle(200);
+    }
+    void MoveTo(juce::Point<int> p)
+    {
+        XTestFakeMotionEvent(display, -1, p.x, p.y, CurrentTime);
+        XFlush(display);
+        Settle(30);
+    }
+    void Button(unsigned int button, bool down)
+    {
+        XTestFakeButtonEvent(display, button, down ? True : False, CurrentTime);
+        XFlush(display);
+        Settle(40);
+    }
+    uint32_t PixelAt(juce::Point<int> p)
+    {
+        XImage* image = XGetImage(display, DefaultRootWindow(display), p.x, p.y, 1, 1, AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return 0xFFFFFFFFu;
+        const auto pixel = static_cast<uint32_t>(XGetPixel(image, 0, 0) & 0xFFFFFF);
+        XDestroyImage(image);
+        return pixel;
+    }
+
+    Display* display = nullptr;
+};
+
+TEST_F(BehavioursOnScreen, ARealRightClickOnTheMaskReachesOnlyTheRightClickTarget)
+{
+    ASSERT_TRUE(Build(R"(<rec title="Left" x="100" y="100" w="80" h="80"/><rec title="Right" x="100" y="100" w="80"
+        h="80"/><box title="Mask" x="100" y="100" w="80" h="80"/>)",
+                      R"(<mouse_dispatcher title="M" mask-name="Mask"><smartcomponent title="Left" event_type="click"/>
+        <smartcomponent title="Right" event_type="right_click"/></mouse_dispatcher>)"));
+    Show();
+    const juce::Point<int> centre = Component("Mask")->getScreenBounds().getCentre();
+    MoveTo(centre);
+    Button(3, true);
+    Button(3, false);
+    ASSERT_TRUE(WaitFor([this] { return std::find(calls.begin(), calls.end(), "Right.up") != calls.end(); }))
+        << ::testing::PrintToString(calls);
+    Settle(100);
+    EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"Right.down", "Right.up"}));
+
+    Button(1, true);
+    Button(1, false);
+    ASSERT_TRUE(WaitFor([this] { return std::find(calls.begin(), calls.end(), "Left.up") != calls.end(); }));
+    EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"Left.down", "Left.up"}));
+}
+
+TEST_F(BehavioursOnScreen, AControlledPositionerMovesItsComponentWhenTheComboboxChanges)
+{
+    registry.At(7).items = {"near", "far"};
+    ASSERT_TRUE(Build(R"(<box title="P" x="0" y="0" w="800" h="600" bg-color="#FF000000">
+            <box title="K" x="0" y="0" w="40" h="40" bg-color="#FFFF0000"/></box>
+        <combobox title="Choice" x="700" y="10" w="80" h="20" param="7"/>)",
+                      R"(<positionner title="Pos" parent="P" param="7">
+            <layout name="near"><component name="K" x="20" y="300"/></layout>
+            <layout name="far"><component name="K" x="PW - 100" y="300"/></layout>
+            <layouts><item name="near"/><item name="far"/></layouts></positionner>)"));
+    Show();
+    const juce::Point<int> origin = root->getScreenPosition();
+    const juce::Point<int> nearSpot = origin + juce::Point<int>(40, 320);
+    const juce::Point<int> farSpot = origin + juce::Point<int>(720, 320);
+    ASSERT_TRUE(WaitFor([&] { return PixelAt(nearSpot) == 0xFF0000u; })) << std::hex << PixelAt(nearSpot);
+    EXPECT_EQ(PixelAt(farSpot), 0x000000u);
+
+    auto* box = dynamic_cast<Combobox*>(Component("Choice"));
+    ASSERT_NE(box, nullptr);
+    box->SetNextItem();
+    EXPECT_TRUE(WaitFor([&] { return PixelAt(farSpot) == 0xFF0000u; })) << std::hex << PixelAt(farSpot);
+    EXPECT_EQ(PixelAt(nearSpot), 0x000000u);
+    EXPECT_EQ(Component("K")->getPosition(), juce::Point<int>(700, 300));
+}
+
+} // namespace
