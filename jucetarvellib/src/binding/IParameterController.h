@@ -58,6 +58,11 @@ public:
     }
     // Whether a double-click may put the parameter back to its default.
     virtual bool IsResettable() const { return true; }
+    // What a preset and an A/B comparison take of the parameter; a path parameter holds a file
+    // path as its text.
+    virtual bool IsStoredInPreset() const { return true; }
+    virtual bool IsExcludedFromComparison() const { return false; }
+    virtual bool IsPath() const { return false; }
     virtual std::string GetUnit() const { return {}; }
     // A user gesture (a drag) on the parameter begins and ends; the button that started it.
     virtual bool BeginGesture() { return true; }
