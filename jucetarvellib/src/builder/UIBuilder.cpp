@@ -19,6 +19,7 @@
 #include "component/SmartComponent.h"
 #include "language/XMLUtils.h"
 #include "builder/ViewWidgetCreators.h"
+#include "builder/ParameterActionCreators.h"
 #include "builder/StatusWidgetCreators.h"
 #include "graphics/TLookAndFeel.h"
 #include "graphics/TarvelImageManager.h"
@@ -91,6 +92,7 @@ UIBuilder::UIBuilder(IPresetManager* presetManager, BasicMidiAssignmentManager* 
     TarvelImageManager::GetInstance()->InitSharedFolder();
     RegisterViewWidgetCreators();
     RegisterStatusWidgetCreators();
+    RegisterParameterActionCreators();
     if (m_midiManager != nullptr && !m_midiManager->AcceptsConfiguration(kMidiChannels, kMidiControllersPerChannel))
         THROW_TARVEL_EXCEPTION("MidiAssignmentConfig NbChannels/kNbControllersPerChannel not linked to values on VST3 "
                                "side");
