@@ -6,7 +6,6 @@
 
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -34,15 +33,16 @@ struct Registry
     {
         float value = 0.0f;
         std::string name;
-        std::set<IViewControlled*> views;
+        std::vector<IViewControlled*> views;
     };
-    Parameter& At(int32_t id) { return parameters[id]; }
+    // Ids are small here: the parameters sit at their ids.
+    Parameter& At(int32_t id) { return parameters[static_cast<size_t>(id)]; }
     void Notify(int32_t id)
     {
         for (IViewControlled* view : At(id).views)
             view->UpdateViewFromModel(id);
     }
-    std::map<int32_t, Parameter> parameters;
+    std::vector<Parameter> parameters = std::vector<Parameter>(128);
 };
 
 class Controller : public IParameterController
@@ -54,12 +54,12 @@ public:
         , m_view(view)
     {
         if (m_view != nullptr)
-            m_registry.At(id).views.insert(m_view);
+            m_registry.At(id).views.push_back(m_view);
     }
     ~Controller() override
     {
         if (m_view != nullptr)
-            m_registry.At(GetParamId()).views.erase(m_view);
+            std::erase(m_registry.At(GetParamId()).views, m_view);
     }
     float GetNormalizedValue() const override { return m_registry.At(GetParamId()).value; }
     std::string_view GetTextValue() const override { return {}; }

@@ -320,21 +320,26 @@ void Expression::Evaluate()
         if (m_type == ExpressionType::String)
         {
             const std::string text = ExpandConstants(m_text, m_variables.texts);
-            m_signals->textResult(text);
+            if (!m_signals->textResult.empty())
+                m_signals->textResult(text);
             PushToDependents(0.0, &text);
             return;
         }
         const double result = ArithmeticExpression::Evaluate(m_text, m_variables.numbers);
+        // An emission without a connected slot still takes the signal's lock: skipped.
         switch (m_type)
         {
         case ExpressionType::Bool:
-            m_signals->intResult(result > 0.0 ? 1 : 0);
+            if (!m_signals->intResult.empty())
+                m_signals->intResult(result > 0.0 ? 1 : 0);
             break;
         case ExpressionType::Int:
-            m_signals->intResult(TruncateToInt32(result));
+            if (!m_signals->intResult.empty())
+                m_signals->intResult(TruncateToInt32(result));
             break;
         default:
-            m_signals->doubleResult(result);
+            if (!m_signals->doubleResult.empty())
+                m_signals->doubleResult(result);
             break;
         }
         PushToDependents(result, nullptr);

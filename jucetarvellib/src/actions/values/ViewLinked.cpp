@@ -145,9 +145,11 @@ void ViewLinked::UpdateViewFromModel(int32_t id)
     } reset{m_updating};
 
     const int32_t s = GetParamIdxFromId(id);
-    CLog::Log("gui", CLog::Info,
-              "Update view for param " + std::to_string(id) + ", (idx:" + std::to_string(s) + ") on component " +
-                  GetListenerName());
+    // Built only when it is written: this runs for every change of a linked parameter.
+    if (CLog::GetInstance()->IsEnabled("gui", CLog::Info))
+        CLog::Log("gui", CLog::Info,
+                  "Update view for param " + std::to_string(id) + ", (idx:" + std::to_string(s) + ") on component " +
+                      GetListenerName());
     const auto& entries = GetEntries();
     if (s < 0 || static_cast<size_t>(s) >= entries.size() || !entries[static_cast<size_t>(s)].active)
         return;
