@@ -116,7 +116,7 @@ TEST_F(FlasherTest, StepsAndRefusedDeclarations)
         {R"(<smartcomponent title="Box"/>)", "Attribute (flash-type) required not defined"},
     };
     for (const auto& [child, message] : refused)
-        EXPECT_EQ(ErrorOf([&] { Make("", child); }).rfind(message, 0), 0u) << child;
+        EXPECT_EQ(ErrorOf([&, child = child] { Make("", child); }).rfind(message, 0), 0u) << child;
     EXPECT_EQ(ErrorOf([&] { Make(R"(refresh-rate="0")"); }).rfind("[ComponentFlasher] refresh-rate must be above 0", 0),
               0u);
 }

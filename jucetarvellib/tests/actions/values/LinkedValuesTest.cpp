@@ -214,7 +214,9 @@ TEST_F(ViewLinkedTest, ControlledLinkAndRefusedDeclarations)
         {R"(mode="discrete-increasing")", "Trying to use the discrete inscreasing mode with non discrete parameters"},
     };
     for (const auto& [attributes, message] : refused)
-        EXPECT_EQ(ErrorOf([&] { Make(attributes, "view_linked", "AB"); }).rfind(message, 0), 0u) << attributes;
+        EXPECT_EQ(ErrorOf([&, attributes = attributes] { Make(attributes, "view_linked", "AB"); }).rfind(message, 0),
+                  0u)
+            << attributes;
     EXPECT_EQ(ErrorOf([&] { Make("", "view_linked_controlled", "AB"); }), "ViewLinkedControlled requires a paramId");
 }
 
