@@ -3,7 +3,7 @@
 
 #include "BasicToolsTestSupport.h"
 #include "CLog.h"
-#include "actions/Expression.h"
+#include "actions/values/Expression.h"
 #include "widgets/MappingTexts.h"
 
 namespace

@@ -64,6 +64,11 @@ public:
     virtual bool IsDataPath() const { return false; }
     // Whether views are to take the current change without side effects.
     virtual bool IsSilentChange() const { return false; }
+    // What a preset and an A/B comparison take of the parameter; a path parameter holds a file
+    // path as its text.
+    virtual bool IsStoredInPreset() const { return true; }
+    virtual bool IsExcludedFromComparison() const { return false; }
+    virtual bool IsPath() const { return false; }
     virtual std::string GetUnit() const { return {}; }
     // A user gesture (a drag) on the parameter begins and ends; the button that started it.
     virtual bool BeginGesture() { return true; }

@@ -7,6 +7,11 @@
 
 #include "binding/IParameterController.h"
 
+namespace Tarvel::JuceTarvelLib
+{
+class IPresetManager;
+}
+
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {
 
@@ -25,6 +30,9 @@ public:
     // Re-targets an existing controller to paramId, or with -1 lets it go before its view
     // deletes it.
     virtual void ReleaseParameterController(IParameterController* controller, int32_t paramId) = 0;
+    // The program's preset manager, for the actions that ask it about loading and undo; none by
+    // default.
+    virtual IPresetManager* GetPresetManager() const { return nullptr; }
 };
 
 } // namespace Tarvel::JuceTarvelLib::DeclarativeUI

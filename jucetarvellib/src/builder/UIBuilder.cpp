@@ -19,6 +19,7 @@
 #include "component/SmartComponent.h"
 #include "language/XMLUtils.h"
 #include "builder/ViewWidgetCreators.h"
+#include "builder/ParameterActionCreators.h"
 #include "builder/StatusWidgetCreators.h"
 #include "builder/BehaviourCreators.h"
 #include "graphics/TLookAndFeel.h"
@@ -93,6 +94,7 @@ UIBuilder::UIBuilder(IPresetManager* presetManager, BasicMidiAssignmentManager* 
     RegisterViewWidgetCreators();
     RegisterStatusWidgetCreators();
     RegisterBehaviourActionCreators();
+    RegisterParameterActionCreators();
     if (m_midiManager != nullptr && !m_midiManager->AcceptsConfiguration(kMidiChannels, kMidiControllersPerChannel))
         THROW_TARVEL_EXCEPTION("MidiAssignmentConfig NbChannels/kNbControllersPerChannel not linked to values on VST3 "
                                "side");

@@ -66,7 +66,7 @@ public:
     UIBuilder(const UIBuilder&) = delete;
     UIBuilder& operator=(const UIBuilder&) = delete;
 
-    virtual IPresetManager* GetPresetManager() const { return m_presetManager; }
+    IPresetManager* GetPresetManager() const override { return m_presetManager; }
     BasicMidiAssignmentManager* GetMidiAssignmentManager() const { return m_midiManager; }
 
     // Builds the description at path into the root. False when the file cannot be opened or a

@@ -153,9 +153,6 @@ private:
     std::vector<AccessibilityLayer*> m_layers;
 };
 
-// The shortcut text of a key press: "Ctrl+", "Shift+", "Alt+" for the held modifiers, then the key.
-std::string MakeShortcutString(int keyCode, juce::ModifierKeys modifiers);
-
 // A mouse event from the desktop's main mouse source, for simulated clicks.
 juce::MouseEvent MakeSyntheticMouseEvent(juce::Point<float> position, juce::Component* eventComponent,
                                          juce::Point<float> mouseDownPosition, juce::ModifierKeys modifiers);

@@ -3,6 +3,7 @@
 #include "component/SmartComponentSignals.h"
 
 #include "CLog.h"
+#include "language/ShortcutStrings.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {
@@ -225,7 +226,8 @@ bool SmartComponent::keyPressed(const juce::KeyPress& key)
         }
         if (manager != nullptr)
         {
-            const auto it = manager->shortcuts.find(MakeShortcutString(key.getKeyCode(), key.getModifiers()));
+            const auto it = manager->shortcuts.find(
+                MakeShortcutString(key.getModifiers().getRawFlags(), key.getKeyCode()));
             if (it != manager->shortcuts.end() && it->second.component != nullptr)
             {
                 it->second.component->grabKeyboardFocus();
@@ -251,18 +253,6 @@ bool SmartComponent::keyPressed(const juce::KeyPress& key)
     if (key.getKeyCode() == juce::KeyPress::escapeKey)
         return AnyListener([&](ISmartComponentListener* l) { return l->onSmartComponentEscapeKeyPressed(this); });
     return false;
-}
-
-std::string MakeShortcutString(int keyCode, juce::ModifierKeys modifiers)
-{
-    std::string text;
-    if (modifiers.isCtrlDown())
-        text += "Ctrl+";
-    if (modifiers.isShiftDown())
-        text += "Shift+";
-    if (modifiers.isAltDown())
-        text += "Alt+";
-    return text + juce::KeyPress(keyCode).getTextDescription().toStdString();
 }
 
 // ---- Focus layers ------------------------------------------------------------------------------

@@ -8,6 +8,7 @@ namespace Tarvel::JuceTarvelLib
 {
 
 class PresetBrowserController;
+class IUndoSystem;
 
 // What the interface asks of the program's preset manager: string preferences (the chosen
 // skin among them), the sound-design switch and the preset browser, when one is set up.
@@ -25,6 +26,14 @@ public:
     }
     virtual bool IsSoundDesignMode() const { return false; }
 
+    // The undo system steps are recorded in; none here.
+    virtual IUndoSystem* GetUndoSystem() { return nullptr; }
+    // While a preset loads, actions leave the values it brings alone.
+    virtual bool IsLoadingPreset() const { return false; }
+    virtual bool GetStateFlag() const { return m_stateFlag; }
+    virtual void SetStateFlag(bool value) { m_stateFlag = value; }
+    virtual std::string GetInstrumentFolderName() const { return {}; }
+
     bool HasPresetBrowserController() const { return presetBrowserController != nullptr; }
     PresetBrowserController& GetPresetBrowserController() const
     {
@@ -38,6 +47,9 @@ public:
 
 protected:
     PresetBrowserController* presetBrowserController = nullptr;
+
+private:
+    bool m_stateFlag = false;
 };
 
 } // namespace Tarvel::JuceTarvelLib

@@ -1415,3 +1415,66 @@ TEST_F(ConsoleProgramTest, CtrlTabShowsCue2WhoseFaderWritesItsLevels)
     EXPECT_TRUE(WaitForColour(window, kMuteX, kSoloY, kButtonColour, 10s));
     EXPECT_TRUE(SameColour(x.PixelAt(window, kMuteX, kMuteY), kButtonColour));
 }
+
+namespace
+{
+
+// The toolbar where neither its title nor its description is drawn, and the flash colour of
+// the base description's flasher.
+constexpr int kToolbarQuietX = 318, kToolbarQuietY = 6;
+constexpr long kFlashColour = 0x3FA7D6;
+
+// Writes the pixels (0xRRGGBB, row by row) as a binary PPM picture.
+bool WritePpm(const fs::path& path, const std::vector<long>& pixels, int width, int height)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << width << ' ' << height << "\n255\n";
+    for (const long pixel : pixels)
+    {
+        const char rgb[3] = {static_cast<char>((pixel >> 16) & 0xFF), static_cast<char>((pixel >> 8) & 0xFF),
+                             static_cast<char>(pixel & 0xFF)};
+        out.write(rgb, 3);
+    }
+    return static_cast<bool>(out);
+}
+
+} // namespace
+
+// A second unit plugged in makes the toolbar flash: it leaves its colour for the flash colour
+// and comes back within 1.5 s. The window's picture at the flash is kept beside the build.
+TEST_F(ConsoleProgramTest, PluggingAUnitFlashesTheToolbar)
+{
+    ASSERT_EQ(qcsim_reset(R"({"devices": [{"model": "QL4", "serial": "QL4X240117"},
+                                          {"model": "QL1", "serial": "QL1X240001", "plugged": false}]})"),
+              QCSIM_OK)
+        << qcsim_last_error();
+    StartConsole();
+    const Window window = WaitForWindow();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, kStartLimit)) << ConsoleOutput();
+    // The start-up's own flash is over.
+    ASSERT_TRUE(WaitForColour(window, kToolbarQuietX, kToolbarQuietY, kPanelColour, 20s))
+        << std::hex << x.PixelAt(window, kToolbarQuietX, kToolbarQuietY);
+    int width = 0, height = 0;
+    ASSERT_TRUE(x.Size(window, width, height));
+
+    ASSERT_EQ(qcsim_plug("QL1X240001"), QCSIM_OK) << qcsim_last_error();
+    std::vector<long> picture;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            picture = x.Pixels(window, 0, 0, width, height);
+            const size_t at = static_cast<size_t>(kToolbarQuietY) * static_cast<size_t>(width) + kToolbarQuietX;
+            return picture.size() > at && !SameColour(picture[at], kPanelColour);
+        },
+        30s))
+        << "the toolbar never flashed";
+    const auto left = std::chrono::steady_clock::now();
+    const long flashed = picture[static_cast<size_t>(kToolbarQuietY) * static_cast<size_t>(width) + kToolbarQuietX];
+    const char* binary = std::getenv("QC_BINARY_DIR");
+    const fs::path saved = fs::path(binary != nullptr ? binary : root.c_str()) / "console-toolbar-flash.ppm";
+    EXPECT_TRUE(WritePpm(saved, picture, width, height)) << saved;
+    EXPECT_TRUE(SameColour(flashed, kFlashColour)) << std::hex << flashed << " in " << saved;
+
+    ASSERT_TRUE(WaitForColour(window, kToolbarQuietX, kToolbarQuietY, kPanelColour, 10s)) << "the flash never ended";
+    EXPECT_LE(std::chrono::steady_clock::now() - left, 1500ms);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
-// The easing curves by name, for animated layouts: "Linear", "InQuad" ... "BounceEaseInOut".
+// The easing curves by name, for animated layouts and tabbed groups: "Linear", "InQuad" ...
+// "BounceEaseInOut". Stateless; single-precision arithmetic throughout.
 
 #include <cstdint>
 #include <string_view>
@@ -8,11 +9,13 @@
 namespace Tarvel::JuceTarvelLib
 {
 
-// The index of the name in the list of 31 curves (exact comparison); 0, "Linear", for a name
-// that is not in the list.
-int32_t ParseEasingType(std::string_view name);
+// 0 ("Linear") to 30 ("BounceEaseInOut"), in the order of the names.
+using EasingType = int32_t;
 
-// The eased value of t in 0 ... 1; an unknown type is linear.
-float EvaluateEasing(float t, int32_t type);
+// The number of the name (exact comparison); 0, "Linear", for any other text.
+EasingType ParseEasingType(std::string_view name);
+
+// The curve at progress p, unclamped; a type outside 1..30 gives p.
+float EvaluateEasing(float p, EasingType type);
 
 } // namespace Tarvel::JuceTarvelLib

@@ -9,6 +9,7 @@
 #include "CLog.h"
 #include "Controller/App/BaltaroController.h"
 #include "Controller/ParameterSet.h"
+#include "actions/ComponentFlasher.h"
 #include "component/SmartComponent.h"
 #include "signals/Signals.h"
 #include "graphics/TarvelImageManager.h"
@@ -409,7 +410,10 @@ bool BaltaroView::RequestParameterReload()
 
 void BaltaroView::FlashDeviceCombo()
 {
-    // The interface descriptions of this program declare no flashing action yet.
+    JUCE_ASSERT_MESSAGE_THREAD
+    // The base description names the flasher; a description without one flashes nothing.
+    if (auto* flasher = dynamic_cast<ComponentFlasher*>(m_baseBuilder.FindAction("Flash Device Combo OnChange")))
+        flasher->Flash();
 }
 
 std::vector<std::string> BaltaroView::GetBaseSizes()
