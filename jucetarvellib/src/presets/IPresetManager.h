@@ -1,5 +1,7 @@
 #pragma once
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -24,6 +26,9 @@ public:
     {
     }
     virtual bool IsSoundDesignMode() const { return false; }
+    // The product information of that index (a JSON object with links such as "FAQUrl");
+    // false, and the object untouched, when there is none.
+    virtual bool GetProductInfo(nlohmann::json& /*info*/, int /*index*/) { return false; }
 
     bool HasPresetBrowserController() const { return presetBrowserController != nullptr; }
     PresetBrowserController& GetPresetBrowserController() const
