@@ -54,6 +54,30 @@ TEST(DatabaseConnection, ClosedConnectionAnswers57005Silently)
     EXPECT_TRUE(log.lines.empty());
 }
 
+TEST(DatabaseConnection, SecondEntryGetsTheCallingThreadsHandleOnlyWhenOpen)
+{
+    DatabaseConnection connection;
+    std::vector<DatabaseHandle> handles;
+    DatabaseEngine engine;
+    engine.second = [&](DatabaseHandle handle, const char* text, int number, int* a, int* b) {
+        EXPECT_TRUE(text == nullptr && number == 0 && a == nullptr && b == nullptr);
+        handles.push_back(handle);
+        return 0;
+    };
+    int shared = 0;
+    int own = 0;
+    connection.Open(engine, &shared);
+    connection.CallSecondEntry();
+    std::thread([&] {
+        connection.RegisterThreadHandle(&own);
+        connection.CallSecondEntry();
+        connection.UnregisterThreadHandle();
+    }).join();
+    connection.Close();
+    connection.CallSecondEntry();
+    EXPECT_EQ(handles, (std::vector<DatabaseHandle>{&shared, &own}));
+}
+
 // Engine stand-in: answers every statement with one code and no message.
 TEST(DatabaseConnection, FailureWithoutEngineMessageIsUnknown)
 {
