@@ -1,5 +1,7 @@
 #pragma once
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -25,6 +27,9 @@ public:
     {
     }
     virtual bool IsSoundDesignMode() const { return false; }
+    // The product information of that index (a JSON object with links such as "FAQUrl");
+    // false, and the object untouched, when there is none.
+    virtual bool GetProductInfo(nlohmann::json& /*info*/, int /*index*/) { return false; }
 
     // The undo system steps are recorded in; none here.
     virtual IUndoSystem* GetUndoSystem() { return nullptr; }

@@ -1,0 +1,335 @@
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <fstream>
+#include <stdexcept>
+#include <thread>
+
+#include "BasicToolsTestSupport.h"
+#include "presetbrowser/db/DatabaseConnection.h"
+#include "presetbrowser/db/PresetBrowserModel.h"
+#include "presetbrowser/db/PresetDatabaseFile.h"
+#include "presets/database/PresetDatabaseSchema.h"
+
+using namespace Tarvel::JuceTarvelLib;
+using TestSupport::LogCapture;
+using TestSupport::TempFolder;
+
+namespace
+{
+
+// A model on presets.db in a fresh folder, with one table of its own for plain writes.
+class OpenDatabase : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(model.OpenDatabase(folder.Path()));
+        ASSERT_EQ(connection().Execute("CREATE TABLE Notes (text TEXT)"), 0);
+    }
+    DatabaseConnection& connection() { return model.Connection(); }
+    int Count(const std::string& table) { return connection().ExecuteScalar("SELECT COUNT(*) FROM " + table); }
+    std::string File() const { return (folder.Path() / "presets.db").string(); }
+
+    TempFolder folder{"presetdb"};
+    PresetBrowserModel model;
+};
+
+int Throw(void*, const DatabaseRow&)
+{
+    throw std::runtime_error("row callback failed");
+}
+
+} // namespace
+
+TEST(DatabaseConnection, ClosedConnectionAnswers57005Silently)
+{
+    LogCapture log;
+    DatabaseConnection connection;
+    EXPECT_EQ(connection.Execute("SELECT 1"), 57005);
+    EXPECT_EQ(connection.ExecuteScalar("SELECT 1"), 0);
+    connection.CallSecondEntry();
+    EXPECT_TRUE(log.lines.empty());
+}
+
+TEST(DatabaseConnection, SecondEntryGetsTheCallingThreadsHandleOnlyWhenOpen)
+{
+    DatabaseConnection connection;
+    std::vector<DatabaseHandle> handles;
+    DatabaseEngine engine;
+    engine.second = [&](DatabaseHandle handle, const char* text, int number, int* a, int* b) {
+        EXPECT_TRUE(text == nullptr && number == 0 && a == nullptr && b == nullptr);
+        handles.push_back(handle);
+        return 0;
+    };
+    int shared = 0;
+    int own = 0;
+    connection.Open(engine, &shared);
+    connection.CallSecondEntry();
+    std::thread([&] {
+        connection.RegisterThreadHandle(&own);
+        connection.CallSecondEntry();
+        connection.UnregisterThreadHandle();
+    }).join();
+    connection.Close();
+    connection.CallSecondEntry();
+    EXPECT_EQ(handles, (std::vector<DatabaseHandle>{&shared, &own}));
+}
+
+// Engine stand-in: answers every statement with one code and no message.
+TEST(DatabaseConnection, FailureWithoutEngineMessageIsUnknown)
+{
+    LogCapture log;
+    DatabaseConnection connection;
+    int released = 0;
+    DatabaseEngine engine;
+    engine.exec = [](DatabaseHandle, const std::string&, const SqlValues&, DatabaseRowCallback, void*, char**) {
+        return 19;
+    };
+    engine.release = [&](char*) { ++released; };
+    connection.Open(engine, nullptr);
+    EXPECT_EQ(connection.Execute("UPDATE x SET y = 1"), 19);
+    EXPECT_TRUE(log.Contains("database", CLog::Notice, "[execute] UPDATE x SET y = 1"));
+    EXPECT_TRUE(log.Contains("database", CLog::Error,
+                             "[execute] query failed with error code 19 (Unknown sqlite error): UPDATE x SET y = 1"));
+    EXPECT_EQ(released, 0);
+}
+
+TEST(DatabaseConnection, EscapeSqlQuotesDoublesQuotesOnly)
+{
+    EXPECT_EQ(EscapeSqlQuotes("''"), "''''");
+    EXPECT_EQ(EscapeSqlQuotes("O'Brien"), "O''Brien");
+    EXPECT_EQ(EscapeSqlQuotes("plain %_\\\"text\""), "plain %_\\\"text\"");
+    EXPECT_EQ(EscapeSqlQuotes(""), "");
+}
+
+TEST_F(OpenDatabase, ScalarsAndTexts)
+{
+    const struct
+    {
+        const char* sql;
+        int expected;
+    } cases[] = {
+        {"SELECT 1 WHERE 0", 0}, {"SELECT '42'", 42},      {"SELECT 1, 2", 0},     {"SELECT NULL", 0},
+        {"SELECT 'x7'", 0},      {"SELECT ' -12ab'", -12}, {"VALUES (3), (9)", 9}, {"SELECT * FROM Missing", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(connection().ExecuteScalar(c.sql), c.expected) << c.sql;
+    EXPECT_EQ(connection().ExecuteText("SELECT ? || 'b'", {std::string("a")}), "ab");
+    EXPECT_EQ(connection().ExecuteTexts("VALUES (1, NULL), (2, 'x')"), (std::vector<std::string>{"1", "2", "x"}));
+}
+
+TEST_F(OpenDatabase, ValuesMustMatchThePlaceholders)
+{
+    LogCapture log;
+    EXPECT_NE(connection().Execute("INSERT INTO Notes (text) VALUES (?)"), 0);
+    EXPECT_NE(connection().Execute("INSERT INTO Notes (text) VALUES (?)", {std::string("a"), std::string("b")}), 0);
+    EXPECT_TRUE(log.Contains("fewer bound values than placeholders"));
+    EXPECT_TRUE(log.Contains("more bound values than placeholders"));
+    // Several statements in one text take their values in turn.
+    EXPECT_EQ(connection().Execute("INSERT INTO Notes (text) VALUES (?); INSERT INTO Notes (text) VALUES (?, ?)",
+                                   {std::string("a"), std::string("b"), std::string("c")}),
+              SQLITE_ERROR);
+    EXPECT_EQ(connection().Execute("INSERT INTO Notes (text) VALUES (?); INSERT INTO Notes (text) VALUES (?)",
+                                   {std::string("a"), std::string("b")}),
+              0);
+    EXPECT_EQ(connection().ExecuteTexts("SELECT text FROM Notes"), (std::vector<std::string>{"a", "a", "b"}));
+}
+
+TEST_F(OpenDatabase, BusyStatementIsSentFourTimesFiftyMillisecondsApart)
+{
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(File().c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    DatabaseEngine counting = connection().Engine();
+    int calls = 0;
+    counting.exec = [&calls, exec = counting.exec](DatabaseHandle handle, const std::string& sql,
+                                                   const SqlValues& values, DatabaseRowCallback callback, void* user,
+                                                   char** error) {
+        ++calls;
+        return exec(handle, sql, values, callback, user, error);
+    };
+    connection().SetEngine(counting);
+
+    LogCapture log;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(connection().Execute("INSERT INTO Notes (text) VALUES ('x')"), 5);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150));
+    EXPECT_EQ(calls, 4);
+    EXPECT_TRUE(log.Contains("database", CLog::Error, "[execute] query failed with error code 5 (database is locked)"));
+
+    // Free again after the other side commits: one call.
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    calls = 0;
+    EXPECT_EQ(connection().Execute("INSERT INTO Notes (text) VALUES ('x')"), 0);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(OpenDatabase, ThrowingRowCallbackIsLoggedAndTheStatementEnded)
+{
+    connection().Execute("INSERT INTO Notes (text) VALUES ('a'), ('b')");
+    LogCapture log;
+    EXPECT_EQ(connection().Execute("SELECT text FROM Notes", &Throw, nullptr), 1);
+    EXPECT_TRUE(log.Contains("database", CLog::Notice, "[execute] PREVIOUS CMD THROW"));
+    EXPECT_TRUE(log.Contains("database", CLog::Error, "query failed with error code 1 (Unknown sqlite error)"));
+    // No statement is left open on the handle, and the next one works.
+    EXPECT_EQ(sqlite3_next_stmt(static_cast<sqlite3*>(connection().DefaultHandle()), nullptr), nullptr);
+    EXPECT_EQ(connection().Execute("DROP TABLE Notes"), 0);
+}
+
+TEST_F(OpenDatabase, TransactionsDoNotNestAndRollBackWhatWasNotCommitted)
+{
+    LogCapture log;
+    {
+        ScopedTransaction outer(connection());
+        ASSERT_TRUE(outer.Begin());
+        connection().Execute("INSERT INTO Notes (text) VALUES ('outer')");
+        {
+            ScopedTransaction inner(connection());
+            EXPECT_FALSE(inner.Begin());
+            connection().Execute("INSERT INTO Notes (text) VALUES ('inner')");
+            EXPECT_FALSE(inner.Commit());
+        }
+        EXPECT_TRUE(log.Contains("database", CLog::Error,
+                                 "ScopedTransaction: could not begin a transaction on this connection."));
+        EXPECT_TRUE(outer.Commit());
+    }
+    EXPECT_EQ(Count("Notes"), 2);
+
+    {
+        ScopedTransaction transaction(connection());
+        ASSERT_TRUE(transaction.Begin());
+        connection().Execute("INSERT INTO Notes (text) VALUES ('kept')");
+        transaction.CommitAndBegin();
+        connection().Execute("INSERT INTO Notes (text) VALUES ('dropped')");
+    }
+    EXPECT_EQ(connection().ExecuteTexts("SELECT text FROM Notes ORDER BY rowid"),
+              (std::vector<std::string>{"outer", "inner", "kept"}));
+
+    // A later transaction on the same handle begins again.
+    ScopedTransaction again(connection());
+    EXPECT_TRUE(again.Begin());
+    EXPECT_TRUE(again.Commit());
+}
+
+TEST_F(OpenDatabase, FailedBeginRecordsNoTransaction)
+{
+    DatabaseEngine normal = connection().Engine();
+    DatabaseEngine failingBegin = normal;
+    failingBegin.exec = [exec = normal.exec](DatabaseHandle handle, const std::string& sql, const SqlValues& values,
+                                             DatabaseRowCallback callback, void* user, char** error) {
+        return sql == "BEGIN" ? SQLITE_IOERR : exec(handle, sql, values, callback, user, error);
+    };
+    connection().SetEngine(failingBegin);
+    {
+        ScopedTransaction transaction(connection());
+        EXPECT_FALSE(transaction.Begin());
+        connection().Execute("INSERT INTO Notes (text) VALUES ('autocommitted')");
+    }
+    connection().SetEngine(normal);
+    EXPECT_EQ(Count("Notes"), 1);
+    ScopedTransaction transaction(connection());
+    EXPECT_TRUE(transaction.Begin());
+}
+
+TEST_F(OpenDatabase, ThreadWithoutAHandleOfItsOwnBeginsNoTransaction)
+{
+    LogCapture log;
+    ScopedTransaction mine(connection());
+    ASSERT_TRUE(mine.Begin());
+    bool shared = true;
+    bool own = false;
+    std::thread worker([&] {
+        ScopedTransaction onShared(connection());
+        shared = onShared.Begin();
+        ScopedThreadHandle handle(connection());
+        ScopedTransaction onOwn(connection());
+        own = handle.IsOpen() && onOwn.Begin() && onOwn.Commit();
+    });
+    worker.join();
+    EXPECT_FALSE(shared);
+    EXPECT_TRUE(own);
+    EXPECT_TRUE(mine.Commit());
+}
+
+TEST(PresetDatabaseFile, FreshFileGetsItsTablesOnceAndAReopenRunsNone)
+{
+    TempFolder folder("presetdb");
+    {
+        PresetBrowserModel model;
+        ASSERT_TRUE(model.OpenDatabase(folder.Path()));
+        EXPECT_EQ(model.ReferencePath(), (folder.Path() / "presets.db").generic_string());
+        EXPECT_EQ(model.Connection().ExecuteScalar("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'"),
+                  static_cast<int>(PresetDatabase::TableCount));
+        EXPECT_EQ(model.Connection().ExecuteScalar("PRAGMA user_version"), 1);
+        EXPECT_EQ(model.Connection().ExecuteText("PRAGMA journal_mode"), "wal");
+        EXPECT_EQ(model.Connection().ExecuteScalar("PRAGMA foreign_keys"), 0);
+        model.SelectOrInsertPack("Kept", false);
+    }
+    LogCapture log;
+    PresetBrowserModel model;
+    ASSERT_TRUE(model.OpenDatabase(folder.Path()));
+    EXPECT_FALSE(log.Contains(CLog::Error, ""));
+    EXPECT_FALSE(log.Contains("CREATE TABLE"));
+    EXPECT_EQ(model.GetPackKey("Kept", false), "1");
+}
+
+TEST(PresetDatabaseFile, TablesWithoutAVersionAreKept)
+{
+    TempFolder folder("presetdb");
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((folder.Path() / "presets.db").c_str(), &db), SQLITE_OK);
+        for (std::string_view statement : PresetDatabase::SqlCreateTables)
+            ASSERT_EQ(sqlite3_exec(db, std::string(statement).c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_exec(db, "INSERT INTO Genres (name) VALUES ('Old')", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    LogCapture log;
+    PresetBrowserModel model;
+    ASSERT_TRUE(model.OpenDatabase(folder.Path()));
+    EXPECT_FALSE(log.Contains(CLog::Error, ""));
+    EXPECT_EQ(model.Connection().ExecuteText("SELECT name FROM Genres"), "Old");
+    EXPECT_EQ(model.Connection().ExecuteScalar("PRAGMA user_version"), 1);
+}
+
+TEST(PresetDatabaseFile, CorruptFileLeavesTheConnectionClosed)
+{
+    TempFolder folder("presetdb");
+    std::ofstream(folder.Path() / "presets.db") << std::string(4096, 'x');
+    LogCapture log;
+    PresetBrowserModel model;
+    EXPECT_FALSE(model.OpenDatabase(folder.Path()));
+    EXPECT_TRUE(log.Contains("database", CLog::Error, "could not open the preset database"));
+    EXPECT_FALSE(model.Connection().IsOpen());
+    EXPECT_EQ(model.Connection().Execute("SELECT 1"), 57005);
+}
+
+// The schema's own rules, through the connection on the opened file.
+TEST_F(OpenDatabase, PlainCreationStatementsFailOnAnExistingFileAndAreLogged)
+{
+    LogCapture log;
+    int failed = 0;
+    for (std::string_view statement : PresetDatabase::SqlCreateTables)
+    {
+        const int result = connection().Execute(std::string(statement));
+        const bool plain = statement.find("IF NOT EXISTS") == std::string_view::npos;
+        EXPECT_EQ(result != 0, plain) << statement;
+        failed += result != 0;
+    }
+    EXPECT_EQ(failed, 9);
+    EXPECT_TRUE(log.Contains("database", CLog::Error, "already exists"));
+
+    connection().Execute("INSERT INTO Preset_Id (name, instrument_key, sound_designer, pack, file_path, "
+                         "time_last_save) VALUES ('p', 1, 1, 1, '/p', '0')");
+    EXPECT_EQ(connection().ExecuteTexts("SELECT instrument_variation_key_id, featured_idx, "
+                                        "instrument_variation_part1_key_id, instrument_variation_part2_key_id, "
+                                        "favorite, mode, hide_in_browser, artist, comment = '' FROM Preset_Id"),
+              (std::vector<std::string>{"1", "10000", "1", "1", "0", "0", "0", "0", "1"}));
+    EXPECT_EQ(connection().Execute("INSERT INTO Packs (name, factory) VALUES ('P', 1), ('P', 0)"), 0);
+    EXPECT_NE(connection().Execute("INSERT INTO Packs (name, factory) VALUES ('P', 1)"), 0);
+}
