@@ -318,13 +318,15 @@ void BackgroundDownloader::Download(const DownloadMessage& message)
                 }
                 return;
             }
-            mStatus = result;
+            // A file that failed its check goes before the failure is published: whoever sees
+            // the failure must not find the file still there.
             if (result == StatusFailed && std::filesystem::exists(destination))
             {
                 TLOG(kCategory, CLog::Notice, "Download failed, remove file " << destination);
                 std::error_code ignored;
                 std::filesystem::remove(destination, ignored);
             }
+            mStatus = result;
         }
     }
     catch (const std::exception& e)
