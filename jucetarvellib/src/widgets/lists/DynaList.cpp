@@ -176,18 +176,31 @@ void DynaList::Resize(size_t count)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     const size_t current = elements.size();
+    if (count == current)
+        return;
+    // One layout for the whole change: laying the list out after every element would make a
+    // resize quadratic in the element count. The result is the same.
+    const bool wasInLayout = inLayout;
+    const bool wasLayingOut = layoutInProgress;
+    inLayout = true;
+    layoutInProgress = true;
+    size_t first = 0;
     if (count < current)
     {
         while (elements.size() > count)
             DeleteLastElement();
-        RelayoutFrom(std::max<size_t>(elements.size(), 1) - 1);
+        first = std::max<size_t>(elements.size(), 1) - 1;
     }
     else
     {
+        first = current;
         for (size_t i = current; i < count; ++i)
             if (!AddElement())
-                return;
+                break;
     }
+    inLayout = wasInLayout;
+    layoutInProgress = wasLayingOut;
+    RelayoutFrom(elements.empty() ? 0 : std::min(first, elements.size() - 1));
 }
 
 void DynaList::DeleteBack()
