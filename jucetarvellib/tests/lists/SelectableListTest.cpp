@@ -230,6 +230,36 @@ TEST_F(DynaListTest, GridWrapsAtTheWidth)
     }
 }
 
+TEST(DynaList, AnElementWithoutItsConnectionIsDroppedNotThrown)
+{
+    // A custom clone under another name: the connection's source is missing in the element.
+    struct Renaming : DynaList
+    {
+        using DynaList::DynaList;
+        std::unique_ptr<SmartComponent> CreateCustomClone(SmartComponent&, const std::string&) override
+        {
+            return std::make_unique<SmartComponent>("Other");
+        }
+    };
+    SmartComponent root("root");
+    root.setSize(200, 200);
+    auto* list =
+        new Renaming("List", DynaList::Vertical, 0, "Row", 0, {{"Row", "MouseDownVoid", "Row", "CloseComponentVoid"}});
+    list->setBounds(0, 0, 100, 10);
+    root.addAndMakeVisible(list);
+    root.AddSmartChild(list);
+    auto* row = new SmartComponent("Row");
+    row->setBounds(0, 0, 100, 20);
+    list->addAndMakeVisible(row);
+    list->AddSmartChild(row);
+    list->UpdateAfterChildrenLoading();
+    SignalSlotEntry slot;
+    ASSERT_TRUE(list->GetSlot("Resize", slot));
+    EXPECT_NO_THROW(boost::any_cast<std::function<void(int)>>(slot.value)(2));
+    EXPECT_TRUE(list->GetElements().empty());
+    EXPECT_EQ(list->GetSmartChildCount(), 1u);
+}
+
 TEST_F(BuilderTest, ListDescriptionErrors)
 {
     const std::pair<const char*, const char*> cases[] = {
