@@ -20,6 +20,7 @@
 #include "language/XMLUtils.h"
 #include "builder/ViewWidgetCreators.h"
 #include "builder/ParameterActionCreators.h"
+#include "builder/ListWidgetCreators.h"
 #include "builder/StatusWidgetCreators.h"
 #include "builder/BehaviourCreators.h"
 #include "graphics/TLookAndFeel.h"
@@ -93,6 +94,7 @@ UIBuilder::UIBuilder(IPresetManager* presetManager, BasicMidiAssignmentManager* 
     TarvelImageManager::GetInstance()->InitSharedFolder();
     RegisterViewWidgetCreators();
     RegisterStatusWidgetCreators();
+    RegisterListWidgetCreators();
     RegisterBehaviourActionCreators();
     RegisterParameterActionCreators();
     if (m_midiManager != nullptr && !m_midiManager->AcceptsConfiguration(kMidiChannels, kMidiControllersPerChannel))

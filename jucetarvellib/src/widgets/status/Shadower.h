@@ -33,6 +33,7 @@ public:
     int PixelRadius() const;
     juce::Point<int> PixelOffset() const;
     juce::uint8 ShadowAlpha() const;
+    float GetAlpha() const { return alpha; }
 
 private:
     bool UpdateShadowVisibility(DeclarativeUI::SmartComponent& child);

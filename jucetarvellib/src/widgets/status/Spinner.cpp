@@ -19,7 +19,7 @@ float StepFor(double period)
 
 } // namespace
 
-Spinner::Spinner(const std::string& name, double period) : SmartComponent(name), angleStep(StepFor(period))
+Spinner::Spinner(const std::string& name, double period) : SmartComponent(name), m_period(period), angleStep(StepFor(period))
 {
     RegisterSlot<void(int)>("SetSpinning", [this](int on) { SetSpinning(on != 0); });
 }

@@ -25,6 +25,7 @@ public:
     bool IsSpinning() const { return spinning; }
     bool IsTurning() const { return isTimerRunning(); }
     float GetAngleStep() const { return angleStep; }
+    double GetPeriod() const { return m_period; }
     float GetAngle();
 
     void visibilityChanged() override;
@@ -33,6 +34,7 @@ public:
 
 private:
     bool spinning = true;
+    double m_period;
     float angleStep;
 };
 

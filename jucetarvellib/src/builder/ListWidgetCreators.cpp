@@ -1,0 +1,72 @@
+#include "builder/ListWidgetCreators.h"
+
+#include <memory>
+
+#include "XmlTools.h"
+#include "builder/UIBuilder.h"
+#include "builder/WidgetTagTable.h"
+#include "component/FileDropTarget.h"
+#include "graphics/TColour.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
+#include "widgets/lists/DraggableSlot.h"
+#include "widgets/lists/DynaList.h"
+#include "widgets/lists/SCList.h"
+
+namespace Tarvel::JuceTarvelLib
+{
+
+using DeclarativeUI::SmartComponent;
+using DeclarativeUI::SShared;
+using DeclarativeUI::UIBuilder;
+using Node = rapidxml::xml_node<>;
+
+namespace
+{
+
+SmartComponent* CreateSCList(UIBuilder& builder, const Node& node, const std::string& title)
+{
+    SShared& context = builder.GetContext();
+    auto list = std::make_unique<SCList>(title);
+    // Read from the node itself: a predefined style does not choose the selection rules.
+    const auto flag = [&](const char* name, bool& field) {
+        if (const XmlAttribute* attribute = FindAttribute(node, name))
+            field = GetBoolAttribute(ValueOf(*attribute), title, name);
+    };
+    flag("fit-on-child-resize", list->fitOnChildResize);
+    flag("allow-empty-selection", list->allowEmptySelection);
+    flag("allow-multiple-selection", list->allowMultipleSelection);
+    flag("multi-select-order", list->multiSelectOrder);
+    if (const XmlAttribute* colour = FindAttribute(node, "active-color"))
+    {
+        list->activeColour = TColour::GetColourAttribute(colour, context);
+        list->hasActiveColour = list->activeColour.getARGB() != 0;
+    }
+    return list.release();
+}
+
+} // namespace
+
+void RegisterListWidgetCreators()
+{
+    DeclarativeUI::RegisterWidgetCreator("sclist", CreateSCList);
+    DeclarativeUI::RegisterWidgetCreator("dynalist",
+                                         [](UIBuilder& builder, const Node& node, const std::string& title) {
+                                             return DynaList::Create(node, title, builder.GetContext());
+                                         });
+    DeclarativeUI::RegisterWidgetCreator(
+        "filedroptarget", [](UIBuilder& builder, const Node& node, const std::string& title) {
+            return new DeclarativeUI::FileDropTarget(
+                title, DeclarativeUI::ReadFileDropTargetAttributes(node, builder.GetContext()));
+        });
+    DeclarativeUI::RegisterWidgetCreator("draggable_slot",
+                                         [](UIBuilder& builder, const Node& node, const std::string& title) {
+                                             return DraggableSlot::Create(node, title, builder.GetContext());
+                                         });
+    DeclarativeUI::RegisterWidgetCreator("draggable_slot_container",
+                                         [](UIBuilder& builder, const Node& node, const std::string& title) {
+                                             return DraggableSlotContainer::Create(node, title, builder.GetContext());
+                                         });
+}
+
+} // namespace Tarvel::JuceTarvelLib
