@@ -1,13 +1,16 @@
 #pragma once
 
-// The MIDI-learn hook of one parameter entry of a bound view: which widget shows the
-// parameter, which assignment manager it answers to, and what the parameter's controller
-// says about MIDI assignment. Learning itself (overlays, the manager's assignment look-up)
-// builds on this state.
+// The MIDI-learn state of one parameter entry of a bound view: which widget shows the
+// parameter, which assignment manager it answers to, what the parameter's controller says
+// about MIDI assignment, the controller slot the parameter is bound to, and the learn
+// overlay the widget paints over itself.
 //
 // Thread: message thread only.
 
+#include <array>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace juce
 {
@@ -44,18 +47,29 @@ public:
     static void Init(DeclarativeUI::IViewControlled& view, BasicMidiAssignmentManager* manager,
                      DeclarativeUI::SmartComponent* component);
 
-    // Stores this hook in the controller and reads its MIDI capabilities; clears the
-    // selection and learning marks.
+    // The manager's answer to "which CC slots drive this parameter" ({controller, channel} in
+    // binding order). The manager lives in a room above this one and installs it when built.
+    using CCAssignmentsLookup = std::vector<std::pair<int32_t, int32_t>> (*)(const BasicMidiAssignmentManager&,
+                                                                             int32_t paramId, bool nonExclusiveOnly);
+    static void SetCCAssignmentsLookup(CCAssignmentsLookup lookup);
+
+    // Overlay colours (ARGB); 128 is 127.5 rounded to even.
+    static constexpr uint32_t kNoneColour = 0x00FFFFFFu;
+    static constexpr uint32_t kBoundColour = 0x80FF0000u;
+    static constexpr uint32_t kUnboundColour = 0x808A2BE2u;
+    static constexpr uint32_t kFrameColour = 0xFF000000u;
+
+    // Stores this hook in the controller, reads its MIDI capabilities and finds the slot its
+    // parameter is bound to (an exclusive one first); clears the selection and learning marks.
     void BindController(IParameterController* controller);
 
-    // While a learn mode is enabled for the entry and active, gestures on the widget are for
-    // learning and change no value.
+    // While the learn display is on for the control, gestures on the widget change no value.
     bool IsLearnCapturing() const;
-    // The tint a widget lays over its value display: half-transparent while learning, assigned
-    // or selected; transparent otherwise.
+    // The overlay's colour: bound (red) or unbound (blue-violet) at alpha 128 while a learn
+    // display is on; transparent otherwise or when the control is disabled.
     juce::Colour GetMidiLearnOverlayColour() const;
-    // While learning or selected: sets the learn colour on g and answers true, so that the
-    // widget fills its value area with it.
+    // Draws the black outline while learning or selected, sets the overlay colour on g and
+    // answers true, so that the widget fills its shape; false when there is nothing to show.
     bool PaintMidiLearnOverlay(juce::Graphics& g) const;
 
     bool IsAssignable() const { return m_assignable; }
@@ -64,6 +78,11 @@ public:
     bool IsLearning() const { return m_learning; }
     void SetLearning(bool on) { m_learning = on; }
     void SetSelected(bool on) { m_selected = on; }
+    void SetSecondSelection(bool on) { m_secondSelection = on; }
+    void SetThirdSelection(bool on) { m_thirdSelection = on; }
+    // Display modes 1..4 of the learn display.
+    void SetDisplayFlag(int32_t which, bool on);
+    bool GetDisplayFlag(int32_t which) const;
     BasicMidiAssignmentManager* GetManager() const { return m_manager; }
     juce::Component* GetComponent() const { return m_component; }
     int32_t GetBoundCC() const { return m_boundCC; }
@@ -74,10 +93,13 @@ private:
     bool m_capability1 = false;
     bool m_capability2 = false;
     bool m_selected = false;
+    bool m_secondSelection = false;
     bool m_capability3 = false;
+    bool m_thirdSelection = false;
     BasicMidiAssignmentManager* m_manager = nullptr;
     juce::Component* m_component = nullptr;
     bool m_learning = false;
+    std::array<bool, 4> m_display{};
     int32_t m_boundCC = -1;
     int32_t m_boundChannel = -1;
 };

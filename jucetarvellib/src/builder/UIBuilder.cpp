@@ -97,7 +97,8 @@ UIBuilder::UIBuilder(IPresetManager* presetManager, BasicMidiAssignmentManager* 
     RegisterListWidgetCreators();
     RegisterBehaviourActionCreators();
     RegisterParameterActionCreators();
-    if (m_midiManager != nullptr && !m_midiManager->AcceptsConfiguration(kMidiChannels, kMidiControllersPerChannel))
+    if (m_midiManager != nullptr &&
+        !m_midiManager->CheckMidiAssignmentConfigSizes(kMidiChannels, kMidiControllersPerChannel))
         THROW_TARVEL_EXCEPTION("MidiAssignmentConfig NbChannels/kNbControllersPerChannel not linked to values on VST3 "
                                "side");
 }

@@ -1,19 +1,42 @@
 #pragma once
 
+// The process's one MIDI assignment manager. It receives no MIDI: no port is opened, so the
+// queries a live MIDI engine would answer give fixed values. Its work is the configuration
+// store of MidiConfigManager and the bound-slot answers of the MIDI-learn display.
+
 #include <cstdint>
+#include <string>
+
+#include "CSingleton.h"
+#include "midi/MidiConfigManager.h"
 
 namespace Tarvel::JuceTarvelLib
 {
 
-// The MIDI assignments of the interface's controls. So far only the configuration check that
-// every builder makes; learning and assignment tables come with MIDI learn.
-class BasicMidiAssignmentManager
+class IMidiAssignmentManager
 {
 public:
-    virtual ~BasicMidiAssignmentManager() = default;
-
+    virtual ~IMidiAssignmentManager() = default;
+    virtual bool IsMidiLearnAvailable() const { return false; }
+    virtual bool IsMidiInputActive() const { return false; }
     // Whether the manager's tables hold that many channels and controllers per channel.
-    virtual bool AcceptsConfiguration(int32_t /*channels*/, int32_t /*controllersPerChannel*/) const { return true; }
+    virtual bool CheckMidiAssignmentConfigSizes(int32_t channels, int32_t controllersPerChannel) const;
+    virtual bool IsMidiLearnMode() const { return false; }
+    virtual void SetMidiLearnMode(bool /*on*/) {}
+    virtual int32_t GetLastReceivedController() const { return -1; }
+    virtual void SetMidiLearnParam(int32_t /*paramId*/, bool /*fallback*/) {}
+    virtual int32_t GetLastReceivedChannel() const { return -1; }
+    virtual int32_t GetMidiAssignmentParamId() const { return -1; }
+    virtual std::string GetParamName(int32_t /*paramId*/) const { return {}; }
+};
+
+class BasicMidiAssignmentManager : public MidiConfigManager,
+                                   public IMidiAssignmentManager,
+                                   public CSingleton<BasicMidiAssignmentManager>
+{
+public:
+    BasicMidiAssignmentManager();
+    ~BasicMidiAssignmentManager() override = default;
 };
 
 } // namespace Tarvel::JuceTarvelLib

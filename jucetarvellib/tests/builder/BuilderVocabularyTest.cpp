@@ -59,7 +59,7 @@ TEST(BuilderVocabulary, MidiConfigurationMustBeAccepted)
 {
     struct Declining : BasicMidiAssignmentManager
     {
-        bool AcceptsConfiguration(int32_t channels, int32_t controllers) const override
+        bool CheckMidiAssignmentConfigSizes(int32_t channels, int32_t controllers) const override
         {
             return !(channels == 16 && controllers == 130);
         }

@@ -171,11 +171,11 @@ TEST_F(SliderBase, MidiLearnCaptureKeepsTheValue)
 {
     registry.At(1).value = 0.5f;
     auto slider = Make();
-    slider->GetMidiAssignable(-1).SetLearning(true);
+    slider->GetMidiAssignable(-1).SetDisplayFlag(1, true);
     Drag(*slider, 60.f, 20.f);
     slider->mouseDoubleClick(Event(*slider, {10.f, 10.f}));
     EXPECT_EQ(registry.At(1).value, 0.5f);
-    EXPECT_EQ(slider->GetMidiLearnOverlay().getAlpha(), 0x7f);
+    EXPECT_EQ(slider->GetMidiLearnOverlay().getAlpha(), 0x80);
 }
 
 TEST_F(SliderBase, InspectorSelectionTakesShiftDragsOnly)

@@ -47,13 +47,6 @@ using namespace JuceTarvelLib::DeclarativeUI;
 namespace
 {
 
-// One MIDI assignment manager for every builder of the program.
-BasicMidiAssignmentManager* MidiAssignments()
-{
-    static BasicMidiAssignmentManager manager;
-    return &manager;
-}
-
 void LogUnsettledResolution(const std::string& name, const std::string& why)
 {
     CLog::Log("gui", CLog::Error,
@@ -63,7 +56,7 @@ void LogUnsettledResolution(const std::string& name, const std::string& why)
 } // namespace
 
 BaltaroUIBuilder::BaltaroUIBuilder(SmartComponent* root, BaltaroPresetManager* presetManager)
-    : UIBuilder(presetManager, MidiAssignments(), root)
+    : UIBuilder(presetManager, CSingleton<BasicMidiAssignmentManager>::GetInstance(), root)
 {
     static const bool registered = [] {
         ParamTabbedGroup::RegisterForm();

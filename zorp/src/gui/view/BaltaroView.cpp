@@ -13,6 +13,7 @@
 #include "component/SmartComponent.h"
 #include "signals/Signals.h"
 #include "graphics/TarvelImageManager.h"
+#include "midi/BasicMidiAssignmentManager.h"
 #include "gui/mixer/MixerComponent.h"
 #include "gui/toolbar/BaltaroToolbar.h"
 #include "widgets/combobox/Combobox.h"
@@ -93,6 +94,22 @@ BaltaroView::BaltaroView()
     SetBuilder(&m_baseBuilder);
     m_baseBuilder.SetHostView(this);
     RegisterSlot<void()>("ClosePreferences", [this] { CloseSettingsWindow(); });
+}
+
+namespace
+{
+int s_liveViews = 0; // message thread only
+} // namespace
+
+BaltaroView::MidiManagerRelease::MidiManagerRelease()
+{
+    ++s_liveViews;
+}
+
+BaltaroView::MidiManagerRelease::~MidiManagerRelease()
+{
+    if (--s_liveViews == 0)
+        CSingleton<BasicMidiAssignmentManager>::DestroyInstance();
 }
 
 BaltaroView::~BaltaroView()

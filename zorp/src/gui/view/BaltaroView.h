@@ -147,7 +147,18 @@ protected:
     // missing parameter is ignored.
     void SetParamAndNotify(const std::string& name, const std::function<float(float normalised, float plain)>& next);
 
+    // Declared before the builders so that it goes after them: their widgets still hold the
+    // process's MIDI assignment manager, which the last view destroys.
+    struct MidiManagerRelease
+    {
+        MidiManagerRelease();
+        ~MidiManagerRelease();
+        MidiManagerRelease(const MidiManagerRelease&) = delete;
+        MidiManagerRelease& operator=(const MidiManagerRelease&) = delete;
+    };
+
     BaltaroController* m_controller = nullptr;
+    MidiManagerRelease m_midiManagerRelease;
     BaltaroPresetManager m_presetManager;
     BaltaroUIBuilder m_baseBuilder;
     std::unique_ptr<BaltaroUIBuilder> m_deviceBuilder;
