@@ -7,11 +7,8 @@
 #include <functional>
 
 #include "widgets/combobox/Combobox.h"
+#include "XServerPointer.h"
 
-// Last: Xlib's macros (Success, None, Bool) would clash with the project's names.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
 
 namespace
 {
@@ -42,15 +39,12 @@ protected:
     void SetUp() override
     {
         BehaviourFixture::SetUp();
-        display = XOpenDisplay(nullptr);
-        ASSERT_NE(display, nullptr) << "no X server (run under xvfb-run)";
+        ASSERT_TRUE(pointer.IsOpen()) << "no X server (run under xvfb-run)";
     }
     void TearDown() override
     {
         if (root != nullptr && root->isOnDesktop())
             root->removeFromDesktop();
-        if (display != nullptr)
-            XCloseDisplay(display);
         BehaviourFixture::TearDown();
     }
     void Show()
@@ -63,27 +57,16 @@ protected:
     }
     void MoveTo(juce::Point<int> p)
     {
-        XTestFakeMotionEvent(display, -1, p.x, p.y, CurrentTime);
-        XFlush(display);
+        pointer.Move(p);
         Settle(30);
     }
     void Button(unsigned int button, bool down)
     {
-        XTestFakeButtonEvent(display, button, down ? True : False, CurrentTime);
-        XFlush(display);
+        pointer.Button(button, down);
         Settle(40);
     }
-    uint32_t PixelAt(juce::Point<int> p)
-    {
-        XImage* image = XGetImage(display, DefaultRootWindow(display), p.x, p.y, 1, 1, AllPlanes, ZPixmap);
-        if (image == nullptr)
-            return 0xFFFFFFFFu;
-        const auto pixel = static_cast<uint32_t>(XGetPixel(image, 0, 0) & 0xFFFFFF);
-        XDestroyImage(image);
-        return pixel;
-    }
 
-    Display* display = nullptr;
+    TestSupport::XServerPointer pointer;
 };
 
 TEST_F(BehavioursOnScreen, ARealRightClickOnTheMaskReachesOnlyTheRightClickTarget)
@@ -122,14 +105,14 @@ TEST_F(BehavioursOnScreen, AControlledPositionerMovesItsComponentWhenTheCombobox
     const juce::Point<int> origin = root->getScreenPosition();
     const juce::Point<int> nearSpot = origin + juce::Point<int>(40, 320);
     const juce::Point<int> farSpot = origin + juce::Point<int>(720, 320);
-    ASSERT_TRUE(WaitFor([&] { return PixelAt(nearSpot) == 0xFF0000u; })) << std::hex << PixelAt(nearSpot);
-    EXPECT_EQ(PixelAt(farSpot), 0x000000u);
+    ASSERT_TRUE(WaitFor([&] { return pointer.PixelAt(nearSpot) == 0xFF0000u; })) << std::hex << pointer.PixelAt(nearSpot);
+    EXPECT_EQ(pointer.PixelAt(farSpot), 0x000000u);
 
     auto* box = dynamic_cast<Combobox*>(Component("Choice"));
     ASSERT_NE(box, nullptr);
     box->SetNextItem();
-    EXPECT_TRUE(WaitFor([&] { return PixelAt(farSpot) == 0xFF0000u; })) << std::hex << PixelAt(farSpot);
-    EXPECT_EQ(PixelAt(nearSpot), 0x000000u);
+    EXPECT_TRUE(WaitFor([&] { return pointer.PixelAt(farSpot) == 0xFF0000u; })) << std::hex << pointer.PixelAt(farSpot);
+    EXPECT_EQ(pointer.PixelAt(nearSpot), 0x000000u);
     EXPECT_EQ(Component("K")->getPosition(), juce::Point<int>(700, 300));
 }
 

@@ -8,10 +8,8 @@
 #include "MessagePump.h"
 #include "midi/BasicMidiAssignmentManager.h"
 #include "widgets/buttons/ButtonControlled.h"
+#include "XServerPointer.h"
 
-// Last: Xlib's macros (Success, None, Bool) would clash with the project's names.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 using namespace ButtonTest;
 using namespace std::chrono_literals;
@@ -24,8 +22,7 @@ class MidiLearnOnScreen : public ::testing::Test
 protected:
     void SetUp() override
     {
-        display = XOpenDisplay(nullptr);
-        ASSERT_NE(display, nullptr) << "no X server (run under xvfb-run)";
+        ASSERT_TRUE(pointer.IsOpen()) << "no X server (run under xvfb-run)";
         window.setOpaque(true);
         window.setBounds(60, 60, 200, 100);
         window.addToDesktop(juce::ComponentPeer::windowIsTemporary);
@@ -35,33 +32,15 @@ protected:
     {
         window.removeAllChildren();
         window.removeFromDesktop();
-        if (display != nullptr)
-            XCloseDisplay(display);
     }
 
     // RGB of the screen at a point of the window.
     uint32_t ScreenPixel(juce::Point<int> local)
     {
-        const juce::Point<int> p = window.localPointToGlobal(local);
-        XImage* image = XGetImage(display, DefaultRootWindow(display), p.x, p.y, 1, 1, AllPlanes, ZPixmap);
-        if (image == nullptr)
-            return 0xFFFFFFFFu;
-        const auto pixel = static_cast<uint32_t>(XGetPixel(image, 0, 0) & 0xFFFFFF);
-        XDestroyImage(image);
-        return pixel;
+        return pointer.PixelAt(window.localPointToGlobal(local));
     }
 
-    static bool Near(uint32_t rgb, uint32_t expected)
-    {
-        for (int shift : {16, 8, 0})
-        {
-            const int a = static_cast<int>((rgb >> shift) & 0xFF);
-            const int b = static_cast<int>((expected >> shift) & 0xFF);
-            if (std::abs(a - b) > 3)
-                return false;
-        }
-        return true;
-    }
+    static bool Near(uint32_t rgb, uint32_t expected) { return TestSupport::XServerPointer::Near(rgb, expected, 3); }
 
     // A black window so that the overlay's alpha shows in the screen's colour.
     class BlackWindow : public juce::Component
@@ -69,7 +48,7 @@ protected:
         void paint(juce::Graphics& g) override { g.fillAll(juce::Colours::black); }
     };
 
-    Display* display = nullptr;
+    TestSupport::XServerPointer pointer;
     BlackWindow window;
     BasicMidiAssignmentManager manager;
     FakeRegistry registry;

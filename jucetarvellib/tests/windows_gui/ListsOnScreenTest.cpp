@@ -7,11 +7,8 @@
 #include "StoreTestSupport.h"
 #include "widgets/lists/DraggableSlot.h"
 #include "widgets/lists/SCList.h"
+#include "XServerPointer.h"
 
-// Last: Xlib's macros (Success, None, Bool) would clash with the project's names.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
 
 namespace
 {
@@ -24,8 +21,7 @@ protected:
     void SetUp() override
     {
         BuilderTest::SetUp();
-        display = XOpenDisplay(nullptr);
-        ASSERT_NE(display, nullptr) << "no X server (run under xvfb-run)";
+        ASSERT_TRUE(pointer.IsOpen()) << "no X server (run under xvfb-run)";
         builder = std::make_unique<StoreBuilder>(&presets, &midi, &root, store);
         root.setBounds(40, 40, 800, 600);
         root.addToDesktop(juce::ComponentPeer::windowIsTemporary);
@@ -33,37 +29,13 @@ protected:
     }
     void TearDown() override
     {
-        if (display != nullptr)
-        {
-            Press(false);
-            XCloseDisplay(display);
-        }
         root.removeFromDesktop();
         root.DeleteAllSmartChildren();
     }
-    void Move(juce::Point<int> p)
-    {
-        XTestFakeMotionEvent(display, -1, p.x, p.y, CurrentTime);
-        XFlush(display);
-    }
-    void Press(bool down)
-    {
-        XTestFakeButtonEvent(display, 1, down ? True : False, CurrentTime);
-        XFlush(display);
-    }
     static void Settle(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
-    uint32_t PixelAt(juce::Point<int> p)
-    {
-        XImage* image = XGetImage(display, DefaultRootWindow(display), p.x, p.y, 1, 1, AllPlanes, ZPixmap);
-        if (image == nullptr)
-            return 0xFFFFFFFFu;
-        const auto pixel = static_cast<uint32_t>(XGetPixel(image, 0, 0) & 0xFFFFFF);
-        XDestroyImage(image);
-        return pixel;
-    }
 
     Store store;
-    Display* display = nullptr;
+    TestSupport::XServerPointer pointer;
 };
 
 TEST_F(ListsOnScreen, DraggingASlotIntoAnotherReordersThem)
@@ -82,21 +54,21 @@ TEST_F(ListsOnScreen, DraggingASlotIntoAnotherReordersThem)
 
     const juce::Point<int> from = a->getScreenBounds().getCentre();
     const juce::Point<int> to = b->getScreenBounds().getCentre();
-    Move(from);
+    pointer.Move(from);
     Settle(50);
-    Press(true);
+    pointer.Press(true);
     Settle(50);
     // Small steps, each given time to land, until the pointer has entered B.
     bool reordered = false;
     for (int step = 1; step <= 20 && !reordered; ++step)
     {
-        Move(from + (to - from) * step / 20);
+        pointer.Move(from + (to - from) * step / 20);
         reordered = OnScreen::PumpUntil([&] { return container->GetSlots().front() == b; }, step == 20 ? 5000 : 60);
     }
     EXPECT_TRUE(reordered) << "the move happens as the pointer enters the other slot";
     EXPECT_EQ(store.blocks[7], std::string("\x01\x00", 2));
     EXPECT_TRUE(OnScreen::PumpUntil([&] { return a->getX() > b->getX(); }));
-    Press(false);
+    pointer.Press(false);
     EXPECT_TRUE(OnScreen::PumpUntil([&] { return a->getAlpha() == 1.0f && !a->IsDragStarted(); }));
     EXPECT_EQ(container->GetSlots().front(), b) << "the release changes nothing more";
 }
@@ -114,14 +86,14 @@ TEST_F(ListsOnScreen, AClickedItemShowsTheActiveColour)
     SmartComponent* second = list->GetItems().at(1).component;
     ASSERT_TRUE(OnScreen::PumpUntil([&] { return second->isShowing(); }));
     const juce::Point<int> centre = second->getScreenBounds().getCentre();
-    ASSERT_TRUE(OnScreen::PumpUntil([&] { return PixelAt(centre) == 0x202020u; }));
-    Move(centre);
+    ASSERT_TRUE(OnScreen::PumpUntil([&] { return pointer.PixelAt(centre) == 0x202020u; }));
+    pointer.Move(centre);
     Settle(50);
-    Press(true);
-    Press(false);
+    pointer.Press(true);
+    pointer.Press(false);
     ASSERT_TRUE(OnScreen::PumpUntil([&] { return list->GetCurrentIndex() == 1; }));
-    EXPECT_TRUE(OnScreen::PumpUntil([&] { return PixelAt(centre) == 0x00FF00u; })) << std::hex << PixelAt(centre);
-    EXPECT_EQ(PixelAt(list->GetItems().at(0).component->getScreenBounds().getCentre()), 0x202020u);
+    EXPECT_TRUE(OnScreen::PumpUntil([&] { return pointer.PixelAt(centre) == 0x00FF00u; })) << std::hex << pointer.PixelAt(centre);
+    EXPECT_EQ(pointer.PixelAt(list->GetItems().at(0).component->getScreenBounds().getCentre()), 0x202020u);
 }
 
 } // namespace

@@ -12,11 +12,8 @@
 #include "widgets/curves/VocalFilterXY.h"
 #include "widgets/highlight/HighlightMenu.h"
 #include "widgets/windows/CornerComponents.h"
+#include "XServerPointer.h"
 
-// Last: Xlib's macros (Success, None, Bool) would clash with the project's names.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
 
 namespace
 {
@@ -29,41 +26,19 @@ protected:
     void SetUp() override
     {
         BuilderTest::SetUp();
-        display = XOpenDisplay(nullptr);
-        ASSERT_NE(display, nullptr) << "no X server (run under xvfb-run)";
+        ASSERT_TRUE(pointer.IsOpen()) << "no X server (run under xvfb-run)";
         root.setBounds(40, 40, 800, 600);
         root.addToDesktop(juce::ComponentPeer::windowIsTemporary);
         root.setVisible(true);
     }
     void TearDown() override
     {
-        if (display != nullptr)
-            XCloseDisplay(display);
         root.removeFromDesktop();
         root.DeleteAllSmartChildren();
     }
-    void Move(juce::Point<int> p)
-    {
-        XTestFakeMotionEvent(display, -1, p.x, p.y, CurrentTime);
-        XFlush(display);
-    }
-    void Press(bool down)
-    {
-        XTestFakeButtonEvent(display, 1, down ? True : False, CurrentTime);
-        XFlush(display);
-    }
     static void Settle(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
-    uint32_t PixelAt(juce::Point<int> p)
-    {
-        XImage* image = XGetImage(display, DefaultRootWindow(display), p.x, p.y, 1, 1, AllPlanes, ZPixmap);
-        if (image == nullptr)
-            return 0xFFFFFFFFu;
-        const auto pixel = static_cast<uint32_t>(XGetPixel(image, 0, 0) & 0xFFFFFF);
-        XDestroyImage(image);
-        return pixel;
-    }
 
-    Display* display = nullptr;
+    TestSupport::XServerPointer pointer;
 };
 
 TEST_F(OnScreenBuild, AClickOpensTheTipsMenu)
@@ -116,10 +91,10 @@ TEST_F(OnScreenBuild, AClickOpensTheTipsMenu)
         return result;
     });
     OnScreen::Watchdog watchdog(15000);
-    Move(menu->getScreenBounds().getCentre());
+    pointer.Move(menu->getScreenBounds().getCentre());
     Settle(50);
-    Press(true);
-    Press(false);
+    pointer.Press(true);
+    pointer.Press(false);
     ASSERT_TRUE(OnScreen::PumpUntil([&] { return result == 0; }, 10000)) << result;
     watch.stopTimer();
     EXPECT_EQ(rows, 5u) << "header, two items, separator, Remove All";
@@ -141,17 +116,17 @@ TEST_F(OnScreenBuild, ADragOfTheScaleCornerSwitchesTheResolution)
     Settle(100);
 
     const juce::Point<int> from = corner->getScreenBounds().getCentre();
-    Move(from);
+    pointer.Move(from);
     Settle(50);
-    Press(true);
+    pointer.Press(true);
     Settle(50);
     for (int i = 1; i <= 10; ++i)
     {
-        Move(from + juce::Point<int>(-19 * i, -15 * i));
+        pointer.Move(from + juce::Point<int>(-19 * i, -15 * i));
         Settle(20);
     }
     EXPECT_TRUE(OnScreen::PumpUntil([&] { return root.getWidth() < 700; })) << root.getWidth();
-    Press(false);
+    pointer.Press(false);
     EXPECT_TRUE(OnScreen::PumpUntil([&] { return builder->GetContext().currentResolution == "75%"; }))
         << builder->GetContext().currentResolution;
     EXPECT_FLOAT_EQ(builder->GetContext().renderScale, 0.75f);
@@ -186,16 +161,16 @@ TEST_F(CurvesOnScreen, APencilDragDrawsTheCurve)
 
     const juce::Point<int> origin = editor->getScreenPosition();
     const juce::Point<int> from = origin + juce::Point<int>(40, 150), to = origin + juce::Point<int>(440, 50);
-    Move(from);
+    pointer.Move(from);
     Settle(30);
-    Press(true);
+    pointer.Press(true);
     Settle(30);
     for (int i = 1; i <= 20; ++i)
     {
-        Move(from + (to - from) * i / 20);
+        pointer.Move(from + (to - from) * i / 20);
         Settle(15);
     }
-    Press(false);
+    pointer.Press(false);
     ASSERT_TRUE(OnScreen::PumpUntil([&] { return std::abs(store.Floats(10)[24]) < 0.1f; }))
         << store.Floats(10)[24] << ": the middle of the stroke crosses 0";
     EXPECT_NEAR(store.Floats(10)[0], -0.9f, 1e-6f) << "left of the stroke is untouched";
@@ -203,9 +178,9 @@ TEST_F(CurvesOnScreen, APencilDragDrawsTheCurve)
     const juce::Point<int> middle = origin + juce::Point<int>(240, 100);
     EXPECT_TRUE(OnScreen::PumpUntil([&] {
         Settle(20);
-        const uint32_t pixel = PixelAt(middle);
+        const uint32_t pixel = pointer.PixelAt(middle);
         return ((pixel >> 16) & 0xFF) > 150 && ((pixel >> 8) & 0xFF) < 120;
-    })) << std::hex << PixelAt(middle) << ": the stroke's colour along the line";
+    })) << std::hex << pointer.PixelAt(middle) << ": the stroke's colour along the line";
 }
 
 TEST_F(CurvesOnScreen, ThePadFollowsItsParametersOnlyWhileShown)

@@ -10,11 +10,8 @@
 #include "gui/routing/RoutingMatrixComponent.h"
 #include "widgets/layout/CustomShapedComponent.h"
 #include "gui/view/BaltaroUIBuilder.h"
+#include "XServerPointer.h"
 
-// Last: Xlib's macros (Success, None, Bool) would clash with the project's names.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
 
 namespace
 {
@@ -36,8 +33,7 @@ protected:
     void SetUp() override
     {
         ViewFixture::SetUp();
-        display = XOpenDisplay(nullptr);
-        ASSERT_NE(display, nullptr) << "no X server (run under xvfb-run)";
+        ASSERT_TRUE(pointer.IsOpen()) << "no X server (run under xvfb-run)";
         ASSERT_TRUE(BuildBase());
         for (const char* d : {"O1", "O2", "O3", "Out"})
             for (const char* s : {"I1", "I2", "P1", "P2", "In", "Pb"})
@@ -56,8 +52,6 @@ protected:
     }
     void TearDown() override
     {
-        if (display != nullptr)
-            XCloseDisplay(display);
         view->removeFromDesktop();
         ViewFixture::TearDown();
     }
@@ -66,35 +60,17 @@ protected:
 
     void Move(juce::Point<int> p)
     {
-        XTestFakeMotionEvent(display, -1, p.x, p.y, CurrentTime);
-        XFlush(display);
+        pointer.Move(p);
         Settle(15);
     }
     void Button(bool down)
     {
-        XTestFakeButtonEvent(display, 1, down ? True : False, CurrentTime);
-        XFlush(display);
+        pointer.Press(down);
         Settle(40);
     }
+    static bool Near(uint32_t a, uint32_t b) { return TestSupport::XServerPointer::Near(a, b, 24); }
 
-    uint32_t PixelAt(juce::Point<int> p)
-    {
-        XImage* image = XGetImage(display, DefaultRootWindow(display), p.x, p.y, 1, 1, AllPlanes, ZPixmap);
-        if (image == nullptr)
-            return 0xFFFFFFFFu;
-        const auto pixel = static_cast<uint32_t>(XGetPixel(image, 0, 0) & 0xFFFFFF);
-        XDestroyImage(image);
-        return pixel;
-    }
-    static bool Near(uint32_t a, uint32_t b)
-    {
-        for (int shift : {0, 8, 16})
-            if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 24)
-                return false;
-        return true;
-    }
-
-    Display* display = nullptr;
+    TestSupport::XServerPointer pointer;
     RoutingMatrixComponent* matrix = nullptr;
     std::map<std::string, uint32_t> ids;
 };
@@ -102,7 +78,7 @@ protected:
 TEST_F(MatrixWindow, APointerDragRoutesThreeCellsAndTheyShowLit)
 {
     ASSERT_TRUE(matrix->EntryCell(0, 0)->isShowing());
-    EXPECT_TRUE(Near(PixelAt(Centre(1, 1)), kDark)) << std::hex << PixelAt(Centre(1, 1));
+    EXPECT_TRUE(Near(pointer.PixelAt(Centre(1, 1)), kDark)) << std::hex << pointer.PixelAt(Centre(1, 1));
 
     const size_t mark = controller->sent.size();
     const juce::Point<int> from = Centre(0, 0);
@@ -124,9 +100,9 @@ TEST_F(MatrixWindow, APointerDragRoutesThreeCellsAndTheyShowLit)
     const std::map<std::string, float> expected{{"Matrix_O1_I1", 1.f}, {"Matrix_O2_I2", 1.f}, {"Matrix_O3_P1", 1.f}};
     EXPECT_EQ(routed, expected);
     for (int k = 0; k < 3; ++k)
-        EXPECT_TRUE(Near(PixelAt(Centre(k, k)), kLit)) << k << ": " << std::hex << PixelAt(Centre(k, k));
+        EXPECT_TRUE(Near(pointer.PixelAt(Centre(k, k)), kLit)) << k << ": " << std::hex << pointer.PixelAt(Centre(k, k));
     // The pointer rests on the last cell: with no hover colours given it keeps its own.
-    EXPECT_TRUE(Near(PixelAt(Centre(1, 0)), kDark)) << std::hex << PixelAt(Centre(1, 0));
+    EXPECT_TRUE(Near(pointer.PixelAt(Centre(1, 0)), kDark)) << std::hex << pointer.PixelAt(Centre(1, 0));
 }
 
 } // namespace

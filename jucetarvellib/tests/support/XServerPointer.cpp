@@ -1,0 +1,73 @@
+#include "XServerPointer.h"
+
+#include <cstdlib>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+namespace TestSupport
+{
+
+namespace
+{
+Display* AsDisplay(void* display)
+{
+    return static_cast<Display*>(display);
+}
+} // namespace
+
+XServerPointer::XServerPointer()
+    : m_display(XOpenDisplay(nullptr))
+{
+}
+
+XServerPointer::~XServerPointer()
+{
+    if (m_display == nullptr)
+        return;
+    // A test that failed half-way must not leave the button held for the next one.
+    XTestFakeButtonEvent(AsDisplay(m_display), 1, False, CurrentTime);
+    XFlush(AsDisplay(m_display));
+    XCloseDisplay(AsDisplay(m_display));
+}
+
+void XServerPointer::Move(juce::Point<int> screen)
+{
+    if (m_display == nullptr)
+        return;
+    XTestFakeMotionEvent(AsDisplay(m_display), -1, screen.x, screen.y, CurrentTime);
+    XFlush(AsDisplay(m_display));
+}
+
+void XServerPointer::Button(unsigned int button, bool down)
+{
+    if (m_display == nullptr)
+        return;
+    XTestFakeButtonEvent(AsDisplay(m_display), button, down ? True : False, CurrentTime);
+    XFlush(AsDisplay(m_display));
+}
+
+uint32_t XServerPointer::PixelAt(juce::Point<int> screen) const
+{
+    if (m_display == nullptr)
+        return 0xFFFFFFFFu;
+    Display* display = AsDisplay(m_display);
+    XImage* image = XGetImage(display, DefaultRootWindow(display), screen.x, screen.y, 1, 1, AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return 0xFFFFFFFFu;
+    const auto pixel = static_cast<uint32_t>(XGetPixel(image, 0, 0) & 0xFFFFFF);
+    XDestroyImage(image);
+    return pixel;
+}
+
+bool XServerPointer::Near(uint32_t rgb, uint32_t expected, int tolerance)
+{
+    for (int shift : {16, 8, 0})
+        if (std::abs(static_cast<int>((rgb >> shift) & 0xFF) - static_cast<int>((expected >> shift) & 0xFF)) >
+            tolerance)
+            return false;
+    return true;
+}
+
+} // namespace TestSupport

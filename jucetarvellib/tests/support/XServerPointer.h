@@ -1,0 +1,36 @@
+// The X server as on-screen tests use it: the pointer moved and its buttons pressed through
+// XTest, as a user's hand would, and the screen's pixels read back. Xlib stays out of the
+// header: its macros (None, Bool, Success) clash with the project's names.
+#pragma once
+
+#include <cstdint>
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace TestSupport
+{
+
+class XServerPointer
+{
+public:
+    XServerPointer();
+    ~XServerPointer();
+    XServerPointer(const XServerPointer&) = delete;
+    XServerPointer& operator=(const XServerPointer&) = delete;
+
+    // False without an X server (the test is then to be run under xvfb-run).
+    bool IsOpen() const { return m_display != nullptr; }
+    void Move(juce::Point<int> screen);
+    // Button 1 is the left one, 3 the right one.
+    void Button(unsigned int button, bool down);
+    void Press(bool down) { Button(1, down); }
+    // RGB of the screen at a point; 0xFFFFFFFF when it cannot be read.
+    uint32_t PixelAt(juce::Point<int> screen) const;
+    // Each of red, green and blue within tolerance of the expected colour.
+    static bool Near(uint32_t rgb, uint32_t expected, int tolerance);
+
+private:
+    void* m_display = nullptr;
+};
+
+} // namespace TestSupport
