@@ -3,7 +3,6 @@
 // under 2 ms per paint; the ratio is reported beside it.
 #include <benchmark/benchmark.h>
 
-#include <clocale>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -79,18 +78,12 @@ BENCHMARK(FillAll)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    std::setlocale(LC_NUMERIC, "C");
-    juce::JUCEApplicationBase::createInstance = &JuceBenchMain::NoApplication;
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    if (const auto ratio = reporter.Ratio("OverlayPaint", "FillAll"))
-        std::printf("ratio tips overlay with 100 cut-outs / one fillAll (1000 x 600): %.2f\n", *ratio);
-    if (const auto paint = reporter.times.find("OverlayPaint"); paint != reporter.times.end())
-        std::printf("overlay paint: %.3f ms (goal: under 2 ms)\n", paint->second / 1000.0);
-    Tarvel::JuceTarvelLib::TFont::DestroyInstance();
-    Tarvel::JuceTarvelLib::TarvelImageManager::DestroyInstance();
-    return 0;
+    return JuceBenchMain::RunWith(argc, argv, [](const RatioReporter& reporter) {
+        if (const auto ratio = reporter.Ratio("OverlayPaint", "FillAll"))
+            std::printf("ratio tips overlay with 100 cut-outs / one fillAll (1000 x 600): %.2f\n", *ratio);
+        if (const auto paint = reporter.times.find("OverlayPaint"); paint != reporter.times.end())
+            std::printf("overlay paint: %.3f ms (goal: under 2 ms)\n", paint->second / 1000.0);
+        Tarvel::JuceTarvelLib::TFont::DestroyInstance();
+        Tarvel::JuceTarvelLib::TarvelImageManager::DestroyInstance();
+    });
 }

@@ -149,6 +149,21 @@ inline std::string FullErrorOf(const std::function<void()>& action)
     return TestSupport::MessageOf(action);
 }
 
+// A left-button event at (2, 2) of the component.
+inline juce::MouseEvent At(juce::Component& c)
+{
+    return MakeSyntheticMouseEvent({2.0f, 2.0f}, &c, {2.0f, 2.0f}, juce::ModifierKeys::leftButtonModifier);
+}
+
+// A click with the pointer over the component (headless, hover has to be forced).
+inline void Click(SmartComponent& c)
+{
+    c.SetForcedHover(true);
+    c.mouseDown(At(c));
+    c.mouseUp(At(c));
+    c.SetForcedHover(false);
+}
+
 class BuilderTest : public ::testing::Test
 {
 protected:

@@ -88,19 +88,6 @@ std::function<Sig> SlotOf(Slots& table, const std::string& name)
     return boost::any_cast<std::function<Sig>>(entry.value);
 }
 
-juce::MouseEvent At(juce::Component& c)
-{
-    return MakeSyntheticMouseEvent({2.0f, 2.0f}, &c, {2.0f, 2.0f}, juce::ModifierKeys::leftButtonModifier);
-}
-
-void Click(SmartComponent& c)
-{
-    c.SetForcedHover(true);
-    c.mouseDown(At(c));
-    c.mouseUp(At(c));
-    c.SetForcedHover(false);
-}
-
 class HighlightTest : public BuilderTest
 {
 protected:

@@ -34,20 +34,6 @@ std::string PopupChildren(const std::string& name, bool checkbox = true, bool me
     return text;
 }
 
-juce::MouseEvent At(juce::Component& c)
-{
-    return MakeSyntheticMouseEvent({2.0f, 2.0f}, &c, {2.0f, 2.0f}, juce::ModifierKeys::leftButtonModifier);
-}
-
-// A click with the pointer over the component (headless, hover has to be forced).
-void Click(SmartComponent& c)
-{
-    c.SetForcedHover(true);
-    c.mouseDown(At(c));
-    c.mouseUp(At(c));
-    c.SetForcedHover(false);
-}
-
 // A parameter controller that counts its writes.
 class CountingController : public FakeController
 {
