@@ -217,6 +217,23 @@ void StoreAssignment(MidiAssignmentConfig& config, const AssignmentRead& read)
     config.SetCCNonExclusive(number, channel, read.nonExclusive);
 }
 
+// The root node of a configuration file, or null (logged) when it cannot be read.
+rapidxml::xml_node<>* OpenConfigFile(const std::string& path, rapidxml::xml_document<>& document, std::string& text)
+{
+    rapidxml::xml_node<>* root = nullptr;
+    try
+    {
+        root = GetRootNode(path, document, text);
+    }
+    catch (const CException&)
+    {
+        root = nullptr;
+    }
+    if (root == nullptr)
+        QC_MIDI_LOG(CLog::Error, " Error on opening XML file : filename_plug_prefmidi = " << path);
+    return root;
+}
+
 } // namespace
 
 void GetMidiConfigsFromXmlDocument(std::vector<MidiAssignmentConfig>& configs, const rapidxml::xml_node<>* node,
@@ -396,20 +413,9 @@ bool MidiConfigManager::LoadConfigsFromFile(const std::string& path, bool fallba
 {
     rapidxml::xml_document<> document;
     std::string text;
-    rapidxml::xml_node<>* root = nullptr;
-    try
-    {
-        root = GetRootNode(path, document, text);
-    }
-    catch (const CException&)
-    {
-        root = nullptr;
-    }
+    rapidxml::xml_node<>* root = OpenConfigFile(path, document, text);
     if (root == nullptr)
-    {
-        QC_MIDI_LOG(CLog::Error, " Error on opening XML file : filename_plug_prefmidi = " << path);
         return false;
-    }
     const bool factoryLoad = !fallback && !merge;
     const bool userLoad = merge && !fallback;
     ConfigList read;
@@ -585,20 +591,9 @@ bool MidiConfigManager::ImportMIDIConfigFromFile(const std::string& path, std::s
 {
     rapidxml::xml_document<> document;
     std::string text;
-    rapidxml::xml_node<>* root = nullptr;
-    try
-    {
-        root = GetRootNode(path, document, text);
-    }
-    catch (const CException&)
-    {
-        root = nullptr;
-    }
+    rapidxml::xml_node<>* root = OpenConfigFile(path, document, text);
     if (root == nullptr)
-    {
-        QC_MIDI_LOG(CLog::Error, " Error on opening XML file : filename_plug_prefmidi = " << path);
         return false;
-    }
     ConfigList read;
     try
     {

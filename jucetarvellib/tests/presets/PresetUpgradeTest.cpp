@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "PresetIdTestSupport.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -17,23 +19,7 @@ namespace
 
 using namespace Tarvel::JuceTarvelLib;
 
-constexpr uint32_t kRelative = 0x80000000u;
-
-std::string Id(uint32_t id)
-{
-    std::string value(4, '\0');
-    for (size_t i = 0; i < 4; ++i)
-        value[i] = static_cast<char>((id >> (8 * i)) & 0xFFu);
-    return value;
-}
-
-uint32_t IdOf(const std::string& value)
-{
-    uint32_t id = 0;
-    for (int i = 3; i >= 0; --i)
-        id = (id << 8) | static_cast<unsigned char>(value.at(static_cast<size_t>(i)));
-    return id;
-}
+using namespace PresetIdTestSupport;
 
 // A synthesizer without a rule of its own.
 PresetDataId Legacy(const std::string& name, const std::string& legacyType, std::vector<std::string> tags)
