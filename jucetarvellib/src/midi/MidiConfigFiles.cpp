@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 
 #include <juce_events/juce_events.h>
@@ -329,13 +330,11 @@ bool MidiConfigManager::WriteDocument(const std::string& path, const rapidxml::x
     return SaveXmlFile(path, document);
 }
 
-bool MidiConfigManager::SaveMIDIConfigs(const std::string& path, bool fallback)
+bool MidiConfigManager::WriteConfigFile(
+    const std::string& path, const std::function<void(rapidxml::xml_document<>&, rapidxml::xml_node<>*)>& fill)
 {
-    JUCE_ASSERT_MESSAGE_THREAD
     try
     {
-        if (fallback)
-            StoreCurrentMidiConfigIfModified(true);
         rapidxml::xml_document<> document;
         rapidxml::xml_node<>* root = CreateXmlDocument(&document);
         if (root == nullptr)
@@ -343,26 +342,7 @@ bool MidiConfigManager::SaveMIDIConfigs(const std::string& path, bool fallback)
             QC_MIDI_LOG(CLog::Error, " Error on opening XML document.");
             return false;
         }
-        AppendAttribute(document, root, "version", "2");
-        if (!fallback)
-        {
-            rapidxml::xml_node<>* defaults = CreateXmlNode(document, "defaultmidiconfig", root);
-            AppendAttribute(document, defaults, "deprecated", "1");
-            AppendAttribute(document, defaults, "name", m_defaultConfig.name);
-            AppendAttribute(document, defaults, "factory", m_defaultConfig.factory ? "1" : "0");
-            for (size_t row = 0; row < m_remembered.size(); ++row)
-            {
-                if (m_remembered[row].empty())
-                    continue;
-                rapidxml::xml_node<>* remembered = CreateXmlNode(document, "defaultconfigcontrollers", root);
-                AppendAttribute(document, remembered, "midicontrollername", ControllerModels()[row]);
-                AppendAttribute(document, remembered, "config", m_remembered[row]);
-            }
-        }
-        const ConfigList configs = fallback ? m_fallbackConfigs : m_configs;
-        for (const MidiAssignmentConfig& config : configs)
-            if (fallback || !config.IsFactory())
-                WriteMidiConfigElement(document, root, config, fallback);
+        fill(document, root);
         if (!WriteDocument(path, &document))
         {
             QC_MIDI_LOG(CLog::Error, " Failed to save midi config pref on file " << path);
@@ -377,6 +357,35 @@ bool MidiConfigManager::SaveMIDIConfigs(const std::string& path, bool fallback)
              "[XML] Error on write midi config file " << path << (what.empty() ? "" : " : ") << what);
         return false;
     }
+}
+
+bool MidiConfigManager::SaveMIDIConfigs(const std::string& path, bool fallback)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (fallback)
+        StoreCurrentMidiConfigIfModified(true);
+    return WriteConfigFile(path, [&](rapidxml::xml_document<>& document, rapidxml::xml_node<>* root) {
+            AppendAttribute(document, root, "version", "2");
+            if (!fallback)
+            {
+                rapidxml::xml_node<>* defaults = CreateXmlNode(document, "defaultmidiconfig", root);
+                AppendAttribute(document, defaults, "deprecated", "1");
+                AppendAttribute(document, defaults, "name", m_defaultConfig.name);
+                AppendAttribute(document, defaults, "factory", m_defaultConfig.factory ? "1" : "0");
+                for (size_t row = 0; row < m_remembered.size(); ++row)
+                {
+                    if (m_remembered[row].empty())
+                        continue;
+                    rapidxml::xml_node<>* remembered = CreateXmlNode(document, "defaultconfigcontrollers", root);
+                    AppendAttribute(document, remembered, "midicontrollername", ControllerModels()[row]);
+                    AppendAttribute(document, remembered, "config", m_remembered[row]);
+                }
+            }
+            const ConfigList configs = fallback ? m_fallbackConfigs : m_configs;
+            for (const MidiAssignmentConfig& config : configs)
+                if (fallback || !config.IsFactory())
+                    WriteMidiConfigElement(document, root, config, fallback);
+    });
 }
 
 bool MidiConfigManager::SaveAllMIDIConfigs()
@@ -558,33 +567,12 @@ bool MidiConfigManager::LoadAllMIDIConfigs(bool withFactory)
 
 bool MidiConfigManager::ExportCurrentMIDIConfigOnFile(const std::string& path, const std::string& name)
 {
-    try
-    {
-        rapidxml::xml_document<> document;
-        rapidxml::xml_node<>* root = CreateXmlDocument(&document);
-        if (root == nullptr)
-        {
-            QC_MIDI_LOG(CLog::Error, " Error on opening XML document.");
-            return false;
-        }
+    return WriteConfigFile(path, [&](rapidxml::xml_document<>& document, rapidxml::xml_node<>* root) {
         MidiAssignmentConfig copy = m_current;
         copy.SetName(name);
         copy.SetFactory(false);
         WriteMidiConfigElement(document, root, copy, false);
-        if (!WriteDocument(path, &document))
-        {
-            QC_MIDI_LOG(CLog::Error, " Failed to save midi config pref on file " << path);
-            return false;
-        }
-        return true;
-    }
-    catch (const std::exception& exception)
-    {
-        const std::string what = exception.what();
-        TLOG("description", CLog::Error,
-             "[XML] Error on write midi config file " << path << (what.empty() ? "" : " : ") << what);
-        return false;
-    }
+    });
 }
 
 bool MidiConfigManager::ImportMIDIConfigFromFile(const std::string& path, std::string& outName)

@@ -153,6 +153,9 @@ private:
     void ResetSlotStates();
     ConfigList& List(bool fallback) { return fallback ? m_fallbackConfigs : m_configs; }
     bool WriteDocument(const std::string& path, const rapidxml::xml_document<char>* document);
+    // Makes a configuration document, lets fill add to its root and writes it; logs failures.
+    bool WriteConfigFile(const std::string& path,
+                         const std::function<void(rapidxml::xml_document<char>&, rapidxml::xml_node<char>*)>& fill);
     bool LoadConfigsFromFile(const std::string& path, bool fallback, const ParamNameResolver& resolver, bool merge);
 
     MidiAssignmentConfig m_empty;
