@@ -191,6 +191,16 @@ protected:
         return ErrorOf([&] { Build(text); });
     }
 
+    // The error of building one element in a fresh root and builder of its own.
+    std::string ElementError(const std::string& element)
+    {
+        SmartComponent fresh("root");
+        RecordingBuilder other(&presets, &midi, &fresh);
+        const std::string path =
+            Write("case.xml", std::string(R"(<r><components x="0" y="0" w="800" h="600">)") + element + "</components></r>");
+        return ErrorOf([&] { other.BuildUI(path); });
+    }
+
     TestSupport::TempFolder folder{"qc-builder"};
     FakePresetManager presets;
     BasicMidiAssignmentManager midi;

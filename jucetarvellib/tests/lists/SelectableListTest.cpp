@@ -278,11 +278,7 @@ TEST_F(BuilderTest, ListDescriptionErrors)
     };
     for (const auto& [element, expected] : cases)
     {
-        SmartComponent fresh("root");
-        RecordingBuilder other(&presets, &midi, &fresh);
-        const std::string path = Write("case.xml", std::string(R"(<r><components x="0" y="0" w="800" h="600">)") +
-                                                       element + "</components></r>");
-        const std::string error = ErrorOf([&] { other.BuildUI(path); });
+        const std::string error = ElementError(element);
         EXPECT_NE(error.find(expected), std::string::npos) << error;
     }
 }
