@@ -5,6 +5,7 @@
 
 #include "../support/TestBrowserController.h"
 #include "BasicToolsTestSupport.h"
+#include "presetbrowser/controller/PresetInfoEditor.h"
 #include "presetbrowser/controller/PresetSelectionInfo.h"
 #include "presetbrowser/view/PresetBrowser.h"
 #include "presets/database/PresetDatabaseQueries.h"
@@ -608,4 +609,26 @@ TEST_F(Filter, SelectionInfoMergesFields)
     info.LoadFromKeys({}, controller);
     EXPECT_TRUE(info.keys.empty());
     EXPECT_TRUE(statements.empty());
+}
+
+TEST_F(Filter, EditingTheCharacteristicsOfTwoPresets)
+{
+    // P1 my_pad {y}, P2 O'Brien {x}; tick y, untick x.
+    PresetInfoEditor editor(controller);
+    editor.info.keys = {"3", "2"};
+    const PresetInfoEditor::EditedCharacteristics edited{{"Mood", {{"y", true}, {"x", false}}}};
+    EXPECT_TRUE(editor.ApplyCharacteristics({}, edited));
+    for (int index : {0, 1})
+    {
+        PresetCharacteristics characteristics;
+        editor.LoadCharacteristics(characteristics, index);
+        EXPECT_EQ(characteristics, (PresetCharacteristics{{"Mood", {"y"}}})) << index;
+    }
+
+    // One preset takes the new set as it is, new names registered first.
+    editor.info.keys = {"3"};
+    EXPECT_TRUE(editor.ApplyCharacteristics({{"Colour", {"Dark"}}}, {}));
+    PresetCharacteristics characteristics;
+    editor.LoadCharacteristics(characteristics, -1);
+    EXPECT_EQ(characteristics, (PresetCharacteristics{{"Colour", {"Dark"}}}));
 }
