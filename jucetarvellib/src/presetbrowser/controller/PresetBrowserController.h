@@ -1,0 +1,151 @@
+#pragma once
+
+// The preset browser's controller: it owns the preset database model, keeps the browser's query
+// state and builds the statements behind the browser's lists. A derived controller supplies the
+// hooks (virtual, neutral by default). Message thread only, except the model and its connection.
+
+#include "SearchFilters.h"
+#include "presetbrowser/db/PresetBrowserModel.h"
+
+#include <cstdint>
+#include <random>
+#include <tuple>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Tarvel::JuceTarvelLib
+{
+
+class IPresetManager;
+class PresetBrowser;
+
+// The ORDER BY term of one sort key (1 name, 2 type then subtype, 3 sound designer,
+// 4 instrument, 5 pack, 6 featured then name); empty for any other key.
+std::string SortKeyExpression(int key, bool descending);
+std::string BuildOrderByClause(bool favoritesFirst, bool featuredNameOrder, int primaryKey, bool primaryDescending,
+                               int secondaryKey, bool secondaryDescending, bool searchOrder);
+// "%" + the text lower-cased + "%": the text's own "%" and "_" keep their LIKE meaning.
+std::string MakeLikePattern(const std::string& text);
+// Generic separators and an upper-case drive letter, made weakly canonical when asked.
+std::string NormalizePresetPath(const std::string& path, bool canonical);
+// Writes " WHERE " before the first condition of the stream and " AND " before the others.
+void AppendCondition(std::ostringstream& stream, const std::string& condition);
+
+class PresetBrowserController
+{
+public:
+    // Instrument arguments: 105 lists every instrument, 60 the instruments in the model's scope.
+    static constexpr uint32_t AllInstruments = 105;
+    static constexpr uint32_t MultiInstrument = 60;
+    // Mode arguments: 2 lists every mode. Factory filter: 0 factory, 1 user, 2 both.
+    static constexpr int AllModes = 2;
+    static constexpr int BothFactoryAndUser = 2;
+
+    PresetBrowserController() = default;
+    virtual ~PresetBrowserController() = default;
+    PresetBrowserController(const PresetBrowserController&) = delete;
+    PresetBrowserController& operator=(const PresetBrowserController&) = delete;
+
+    PresetBrowserModel& Model() { return model; }
+
+    // Preset lists for the menus.
+    std::vector<std::string> GetTypes(int mode, const std::string& packName, int factoryFilter, uint32_t instrument);
+    void GetPresets(std::vector<PresetDataId>& result, int mode, uint32_t instrument);
+    void GetPresetsByTypesAndPacks(std::vector<PresetDataId>& result, int mode, const std::string& packName,
+                                   int factoryFilter, const std::string& typeName, uint32_t instrument,
+                                   const std::string& subtypeName, const std::vector<std::string>& characteristics);
+
+    // Product ids of the presets in scope, and the join and condition that keep presets whose
+    // product id is among them (or who have none).
+    std::set<unsigned> GetAvailableProductIds();
+    void AppendProductIdCondition(std::string& joins, std::string& condition);
+
+    // Look-ups of one preset. The condition's placeholders take the values.
+    void ReadPresetIdByPath(PresetDataId& preset, const std::string& path);
+    void ReadPresetIdFromDatabase(PresetDataId& preset, const std::string& condition, const SqlValues& values = {});
+    void UpdateLastOpenTime(const std::string& path);
+    // Filters the results by the current instrument's variation of this name (none when empty).
+    void SelectVariation(const std::string& name);
+
+    // The result list: one statement for the rows, one for the instruments that still match.
+    void UpdateResults(bool refilter, bool showCurrent);
+    void FilterPresetList(const std::string& searchText, int viewMode, bool favoritesFirst, bool featured,
+                          int primaryKey, bool primaryDescending, int secondaryKey, bool secondaryDescending);
+    bool HasActiveFilters() const;
+
+    // Housekeeping.
+    void RemoveMissingPresetFiles();
+    void CleanUnusedRows(bool useTransaction);
+    void IncrementUpdateCounter();
+
+    // State and navigation.
+    void ActivateFirstResult();
+    void BuildFileWildcard();
+    // Selects the first result row with exactly this file path; without one the selection is
+    // cleared and the result is false.
+    bool SelectPresetByPath(const std::string& path);
+    void SelectPresetRecord(const PresetDataId& preset, const std::string& path);
+    // Moves the browser list's selection one row up, as the toolbar's previous button does.
+    void SelectPreviousResult();
+
+    // Hooks. The scope is a prefix put before a SELECT and a condition over pi and p.
+    virtual std::pair<std::string, std::string> BuildInstrumentScope(const std::vector<int>& instruments, bool)
+    {
+        (void)instruments;
+        return {};
+    }
+    virtual std::string GetExtraCondition(bool filtersOff)
+    {
+        (void)filtersOff;
+        return {};
+    }
+    virtual void LoadCurrentResult() {}
+    virtual bool ScrollOnSelect() { return true; }
+    virtual std::string GetModeCondition() { return {}; }
+    virtual void AdjustConditions(std::ostringstream& conditions, const std::string& scopeCondition,
+                                  const std::string& variationsCondition)
+    {
+        (void)conditions, (void)scopeCondition, (void)variationsCondition;
+    }
+    virtual void RefreshFilterViews() {}
+    virtual void SetAvailableInstruments(const std::set<std::tuple<int, int, int>>& instruments) { (void)instruments; }
+    virtual void ReloadFilterLists(bool) {}
+
+    IPresetManager* presetManager = nullptr;
+    PresetBrowser* browserView = nullptr;
+    std::string variationName;
+    int variationKey = 0;
+    bool variationFilterOn = false;
+    uint32_t instrumentKey = 0;
+    std::string metadataCondition;
+    std::string fileExtension1;
+    std::string fileExtension2;
+    std::string fileWildcard;
+    bool batchMode = false;
+    SearchFilters searchFilters;
+    std::string currentTagName; // the tag view mode 2 lists
+    bool singleRowCheck = false;
+    bool randomOrder = false;
+    std::mt19937 randomEngine;
+    std::string lastCondition;
+    std::vector<PresetResultRecord> auxiliaryResults;
+    // Query state of the result list.
+    int viewMode = 0;
+    bool featured = false;
+    bool activating = false;
+    bool updatingResults = false;
+
+protected:
+    PresetBrowserModel model;
+
+private:
+    // The conditions shared by the preset lists; values go to the bound list in statement order.
+    void AppendVariationAndMetadata(std::ostringstream& where);
+    void RunPresetList(std::vector<PresetDataId>& result, const std::string& prefix, const std::string& body,
+                       const SqlValues& values, bool countFirst, const char* logName);
+};
+
+} // namespace Tarvel::JuceTarvelLib

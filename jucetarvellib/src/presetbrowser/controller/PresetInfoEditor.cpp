@@ -1,0 +1,101 @@
+#include "PresetInfoEditor.h"
+
+#include "PresetBrowserController.h"
+#include "presets/database/PresetDatabaseQueries.h"
+
+#include <algorithm>
+
+namespace Tarvel::JuceTarvelLib
+{
+
+namespace
+{
+
+int ReadNameAndType(void* user, const DatabaseRow& row)
+{
+    if (row.Columns() >= 2 && !row.IsNull(0) && !row.IsNull(1))
+        (*static_cast<PresetCharacteristics*>(user))[std::string(row.Text(1))].emplace_back(row.Text(0));
+    return 0;
+}
+
+void Replace(PresetBrowserController& controller, const PresetCharacteristics& characteristics, const std::string& key)
+{
+    PresetBrowserModel& model = controller.Model();
+    ScopedTransaction transaction(model.Connection());
+    if (!controller.batchMode)
+        transaction.Begin();
+    model.LinkPresetToCharacteristics(characteristics, key, model.LoadCharacteristicKeys());
+    if (transaction.Began())
+        transaction.Commit();
+}
+
+} // namespace
+
+void PresetInfoEditor::LoadCharacteristics(PresetCharacteristics& characteristics, int index)
+{
+    std::vector<std::string> keys = info.keys;
+    if (index >= 0 && index < static_cast<int>(keys.size()))
+        keys = {keys[static_cast<size_t>(index)]};
+    if (keys.empty())
+        return;
+    std::string sql(PresetDatabase::SqlCharacteristicsOfPresets);
+    SqlValues values;
+    for (size_t i = 0; i < keys.size(); ++i)
+    {
+        sql += i == 0 ? "(?" : ",?";
+        values.push_back(KeyValue(keys[i]));
+    }
+    m_controller.Model().Connection().Execute(sql + ") ORDER BY c.name ASC", values, &ReadNameAndType,
+                                              &characteristics);
+}
+
+bool PresetInfoEditor::ApplyCharacteristics(const PresetCharacteristics& newCharacteristics,
+                                            const EditedCharacteristics& edited)
+{
+    DatabaseConnection& connection = m_controller.Model().Connection();
+    for (const auto& [type, names] : newCharacteristics)
+    {
+        connection.Execute("INSERT OR IGNORE INTO Characteristics_Types (name) VALUES (?)", {type});
+        for (const std::string& name : names)
+            connection.Execute("INSERT OR IGNORE INTO Characteristics (name, type_key) VALUES (?, (SELECT key_id "
+                               "FROM Characteristics_Types WHERE name = ?))",
+                               {name, type});
+    }
+    if (info.keys.size() == 1)
+    {
+        Replace(m_controller, newCharacteristics, info.keys.front());
+        return true;
+    }
+    for (size_t i = 0; i < info.keys.size(); ++i)
+    {
+        PresetCharacteristics current;
+        LoadCharacteristics(current, static_cast<int>(i));
+        PresetCharacteristics result;
+        for (const auto& [type, names] : current)
+        {
+            const auto editedType = edited.find(type);
+            for (const std::string& name : names)
+            {
+                const bool unticked =
+                    editedType != edited.end() &&
+                    std::any_of(editedType->second.begin(), editedType->second.end(),
+                                [&](const auto& entry) { return entry.first == name && !entry.second; });
+                if (!unticked)
+                    result[type].push_back(name);
+            }
+        }
+        for (const auto& [type, entries] : edited)
+        {
+            auto& names = result[type];
+            for (const auto& [name, ticked] : entries)
+            {
+                if (ticked && std::find(names.begin(), names.end(), name) == names.end())
+                    names.push_back(name);
+            }
+        }
+        Replace(m_controller, result, info.keys[i]);
+    }
+    return true;
+}
+
+} // namespace Tarvel::JuceTarvelLib
