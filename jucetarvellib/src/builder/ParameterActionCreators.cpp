@@ -3,6 +3,9 @@
 #include "builder/ParameterActionCreators.h"
 
 #include "actions/ComponentFlasher.h"
+#include "actions/blocks/ParamCopier.h"
+#include "actions/layout/AnimatedLayout.h"
+#include "actions/layout/Layout.h"
 #include "actions/values/ABComparison.h"
 #include "actions/values/ExclusiveComboboxValue.h"
 #include "actions/values/Expression.h"
@@ -36,6 +39,18 @@ void RegisterParameterActionCreators()
     RegisterActionCreator("abcomparison", Creator<ABComparison>());
     RegisterActionCreator("component-flasher", Creator<ComponentFlasher>());
     RegisterActionCreator("linkedcompparamdispatcher", Creator<LinkedComponentParamDispatcher>());
+    RegisterActionCreator("layout", [](UIBuilder& builder, const rapidxml::xml_node<>& node, const std::string& title) {
+        auto* layout = new Layout(title, Layout::GetLayoutAttribute(node, builder.GetContext()));
+        builder.AddLayout(layout);
+        return static_cast<ISmartComponentListener*>(layout);
+    });
+    RegisterActionCreator(
+        "animated-layout", [](UIBuilder& builder, const rapidxml::xml_node<>& node, const std::string& title) {
+            AnimatedLayout* layout = AnimatedLayout::Create(node, title, builder.GetContext());
+            builder.AddLayout(layout);
+            return static_cast<ISmartComponentListener*>(layout);
+        });
+    RegisterActionCreator("param_copier", Creator<ParamCopier>());
     RegisterActionCreator("exclusive_combobox", Creator<ExclusiveComboboxValue>());
     RegisterActionCreator("view_linked_controlled", Creator<ViewLinkedControlled>());
     RegisterActionCreator(

@@ -119,6 +119,7 @@ UIBuilder::~UIBuilder()
     for (auto& [name, action] : m_context.actions)
         delete action;
     m_context.actions.clear();
+    m_layouts.clear();
     m_styles.ReleaseDocuments();
 }
 

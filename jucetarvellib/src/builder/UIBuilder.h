@@ -34,6 +34,7 @@ namespace Tarvel::JuceTarvelLib
 class IPresetManager;
 class BasicMidiAssignmentManager;
 class IWindowResizer;
+class Layout;
 class Tooltip;
 class TextTooltipManager;
 class ParamTooltipManager;
@@ -170,6 +171,9 @@ public:
     SShared& GetContext() { return m_context; }
     const SShared& GetContext() const { return m_context; }
     SmartComponent* GetRootComponent() const { return m_root; }
+    // The layouts of the build, in creation order (owned with the other actions).
+    const std::vector<Layout*>& GetLayouts() const { return m_layouts; }
+    void AddLayout(Layout* layout) { m_layouts.push_back(layout); }
     AccessibilityLayersManager& GetAccessibilityLayers() const { return *m_accessibilityLayers; }
     const std::string& GetLastError() const { return m_lastError; }
     const std::string& GetCurrentDocumentPath() const { return m_currentDocumentPath; }
@@ -235,6 +239,7 @@ protected:
     std::unique_ptr<AccessibilityLayersManager> m_accessibilityLayers;
     SShared m_context;
     std::vector<IWindowResizer*> m_windowResizers;
+    std::vector<Layout*> m_layouts;
     std::map<std::string, int64_t> m_componentBuildMicros;
     std::map<std::string, int64_t> m_actionBuildMicros;
     int32_t m_constantsTotalMicros = 0;
