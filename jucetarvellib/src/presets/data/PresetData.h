@@ -32,6 +32,10 @@ public:
     // The variation index from the instrument's selector parameter; false when the parameter
     // is missing (the index is then 0).
     bool UpdateVariationFromParameter();
+    // The variation index of the whole preset (0) or of part 1 or 2 from its selector
+    // parameter: false when the instrument has a selector the preset lacks; an instrument
+    // without variations changes nothing.
+    bool UpdateVariationIndexFromParameter(int which);
 
     // Multi player slots. A false result always leaves the preset unchanged.
     bool ConvertPresetToSorvanelSlot(uint32_t slot, int mode);
@@ -54,6 +58,26 @@ public:
     // The parameter rules of one slot (0, or 1 to the number of children); a larger slot
     // throws std::out_of_range.
     void UpgradeParameters(int slot);
+
+    // Files on disk (root / "Factory" or "User" / pack / name). Malformed files throw
+    // PresetArchiveError naming the file; writes replace the file atomically, so a failed write
+    // leaves the old file as it was.
+    enum ReadFlags
+    {
+        eRead_CheckAgainstFileSystem = 1, // name and pack from where the file lies
+        eRead_Upgrade = 2,
+    };
+    // False when the file cannot be opened (the preset is then untouched).
+    static bool ReadPresetFile(const std::filesystem::path& file, PresetData& preset, int flags);
+    static bool ReadPresetId(const std::filesystem::path& file, PresetDataId& id, int flags);
+    // The favourite flag of a factory preset from its ".info" side file; false when none was read.
+    static bool ReadInfoFile(const std::filesystem::path& file, PresetDataId& id);
+    static void CheckPresetDataAgainstFileSystem(const std::filesystem::path& file, PresetDataId& id);
+    // True when written and its bytes read back equal to the preset.
+    static bool WritePresetFile(const std::filesystem::path& file, PresetData& preset);
+    // Refuses a name or pack that is not a plain file name, so the file stays under root.
+    bool SaveToFile(const std::string& root);
+    bool SaveToFileFromFullPath(const std::string& path);
 
     // Identity, parameters (numbers within 0.00001) and the part identities.
     bool operator==(const PresetData& other) const;

@@ -1,0 +1,283 @@
+#include "presets/data/PresetBundles.h"
+
+#include "presets/data/PresetFiles.h"
+#include "presets/data/PresetLog.h"
+#include "presets/taxonomy/ProductCatalogue.h"
+
+#include "Resources.h"
+#include "ZipFile.h"
+#include "platform/AtomicFile.h"
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace Tarvel::JuceTarvelLib
+{
+
+namespace
+{
+
+constexpr size_t MaxPackNameBytes = 24;
+// A bundle names its files; more than this per preset, or longer paths, is not a preset's.
+constexpr size_t MaxFilesPerPreset = 256;
+constexpr size_t MaxDestinationLength = 1024;
+constexpr std::string_view PngSignature("\x89PNG\r\n\x1a\n", 8);
+
+std::string Trimmed(const std::string& text)
+{
+    auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+    size_t begin = 0;
+    size_t end = text.size();
+    while (begin < end && isBlank(text[begin]))
+        ++begin;
+    while (end > begin && isBlank(text[end - 1]))
+        --end;
+    return text.substr(begin, end - begin);
+}
+
+// At most max bytes, never splitting a UTF-8 character.
+std::string CutUtf8(const std::string& text, size_t max)
+{
+    if (text.size() <= max)
+        return text;
+    size_t cut = max;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return text.substr(0, cut);
+}
+
+// Relative, no "..", no root or drive, not too long: the file stays under the root.
+bool IsSafeDestination(const std::filesystem::path& destination)
+{
+    const std::string text = destination.generic_string();
+    if (text.empty() || text.size() > MaxDestinationLength || destination.is_absolute() || destination.has_root_path())
+        return false;
+    if (text.find('\\') != std::string::npos || text.find(':') != std::string::npos ||
+        text.find('\0') != std::string::npos)
+        return false;
+    for (const auto& part : destination)
+        if (part == ".." || part == ".")
+            return false;
+    return true;
+}
+
+bool WriteAdditionalFiles(const std::vector<FileToImport>& files, const std::filesystem::path& root)
+{
+    bool ok = true;
+    if (files.size() > MaxFilesPerPreset)
+    {
+        PRESET_LOG_LOCATED(CLog::Error, "Too many additional files: " << files.size());
+        return false;
+    }
+    for (const auto& file : files)
+    {
+        if (!file.mDestination.has_parent_path())
+        {
+            PRESET_LOG_LOCATED(CLog::Error, "Additional file: " << file.mDestination.generic_string()
+                                                                << " has an empty parent directory");
+            continue;
+        }
+        if (!IsSafeDestination(file.mDestination))
+        {
+            PRESET_LOG_LOCATED(CLog::Error, "Couldn't import additional file: " << file.mDestination.generic_string());
+            ok = false;
+            continue;
+        }
+        const auto target = root / file.mDestination;
+        std::error_code error;
+        std::filesystem::create_directories(target.parent_path(), error);
+        if (error)
+        {
+            PRESET_LOG_LOCATED(CLog::Error, "Additional file: could not creat folder for : " << target.string());
+            continue;
+        }
+        if (!Platform::WriteFileAtomically(target.string(), file.mContent))
+        {
+            PRESET_LOG_LOCATED(CLog::Error, "Couldn't import additional file: " << target.string());
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+std::string ReadWholeFile(const std::filesystem::path& file, bool& ok)
+{
+    std::ifstream stream(file, std::ios::binary);
+    ok = stream.good();
+    std::string text{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+    if (stream.bad())
+        throw std::runtime_error("Failed to read file.");
+    return text;
+}
+
+} // namespace
+
+void AddFilesToStream(std::ostream& stream, const std::vector<FileToExport>& files)
+{
+    std::vector<FileToImport> read;
+    for (const auto& file : files)
+    {
+        if (!std::filesystem::exists(file.mSource))
+            PRESET_LOG_LOCATED(CLog::Error, "Couldn't find file to export: " << file.mSource.generic_string());
+        bool ok = false;
+        std::string content = ReadWholeFile(file.mSource, ok);
+        if (ok)
+            read.push_back({file.mDestination, std::move(content)});
+    }
+    if (!read.empty())
+        stream << WriteFileToImportArchive(read);
+}
+
+ExportResult ExportPresetBundle(const std::filesystem::path& zip, std::vector<PresetData>& presets,
+                                const ExportHook& hook)
+{
+    if (std::filesystem::exists(zip))
+        PRESET_LOG_LOCATED(CLog::Error,
+                           "This file is already existing, it is replaced when the export succeeds: " << zip.string());
+    if (presets.empty())
+    {
+        PRESET_LOG_LOCATED(CLog::Error, "Cannot export an empty preset list");
+        return {false, "Cannot export an empty preset list"};
+    }
+    zip::ZipFile bundle;
+    for (auto& preset : presets)
+    {
+        auto& id = preset.mId;
+        if (id.mInstrumentIdx == PresetTaxonomy::kMultiProduct && id.mMode == eMode_Single)
+            preset.ConvertSorvanelSlotToPluginSingle(1, false);
+        if (id.mIsFactory)
+        {
+            id.mOriginalFactory = true;
+            id.mOriginalPackName = id.mPackName;
+            id.mOriginalPresetName = id.mName;
+            id.mIsFactory = false;
+        }
+        const std::string instrument = id.mInstrumentIdx < PresetTaxonomy::kProductCount
+                                           ? PresetTaxonomy::GetInstrumentName(id.mInstrumentIdx, true)
+                                           : std::string();
+        const std::string entry = id.GetFilePath(instrument, false).generic_string();
+        std::vector<FileToExport> files;
+        if (hook)
+            hook(preset, files);
+        std::stringstream stream;
+        WritePresetToStream(stream, preset);
+        AddFilesToStream(stream, files);
+        if (!bundle.AddFile(entry, stream))
+        {
+            if (bundle.datas.count(entry) == 0)
+            {
+                PRESET_LOG_LOCATED(CLog::Error, "Preset " << entry << " could not be exported in the zip");
+                return {false, "Cannot export preset " + id.mName};
+            }
+            TLOG("common", CLog::Warning, "This file " << entry << " is already in the ZipFile");
+        }
+    }
+    const std::string bank = presets.front().mId.mPackName;
+    try
+    {
+        const auto image = std::filesystem::path(Resources::GetInstance()->GetPacksImagesFolder()) / (bank + ".png");
+        if (IsPlainFileName(bank) && std::filesystem::exists(image))
+        {
+            std::stringstream stream;
+            AddFilesToStream(stream, {{image, bank + ".png", {}}});
+            if (!bundle.AddFile(bank + ".png", stream))
+                PRESET_LOG_LOCATED(CLog::Error, "Bank image " << bank << ".png could not be exported in the zip");
+        }
+    }
+    catch (const std::runtime_error&)
+    {
+        // No shared folder: a bundle without an image.
+    }
+    std::ostringstream out;
+    bundle.Write(out);
+    std::string error;
+    if (!out.good() || !Platform::WriteFileAtomically(zip.string(), out.str(), &error))
+    {
+        PRESET_LOG_LOCATED(CLog::Error, "Cannot write the preset bundle " << zip.string() << ": " << error);
+        return {false, "Cannot write " + zip.string()};
+    }
+    return {true, ""};
+}
+
+bool ImportPresetBundle(const std::filesystem::path& zip, std::vector<PresetData>& presets,
+                        std::vector<PresetDataId>& failed, const ImportHook& hook,
+                        const std::filesystem::path& filesRoot)
+{
+    if (!std::filesystem::is_regular_file(zip))
+    {
+        PRESET_LOG_LOCATED(CLog::Error, "can only import regular files : " << zip.string());
+        return false;
+    }
+    std::ifstream input(zip, std::ios::binary);
+    zip::ZipFile bundle;
+    bundle.Read(input);
+    const std::filesystem::path root = filesRoot.empty() ? std::filesystem::path(GetPresetsFolder()) : filesRoot;
+    std::vector<PresetData> working = presets;
+    std::vector<PresetDataId> failedHere;
+    for (const auto& [name, content] : bundle.datas)
+    {
+        if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".png") == 0)
+        {
+            auto files = ReadFileToImportArchive(content);
+            if (files.empty())
+                continue;
+            const std::string& image = files.back().mContent;
+            if (image.compare(0, PngSignature.size(), PngSignature) != 0)
+            {
+                PRESET_LOG_LOCATED(CLog::Error, "Bank image " << name << " is not a PNG image");
+                continue;
+            }
+            try
+            {
+                const auto folder = std::filesystem::path(Resources::GetInstance()->GetPacksImagesFolder());
+                std::error_code ignored;
+                std::filesystem::create_directories(folder, ignored);
+                if (!Platform::WriteFileAtomically((folder / "__Bank_Image").string(), image))
+                    PRESET_LOG_LOCATED(CLog::Error, "Couldn't import bank image " << name);
+            }
+            catch (const std::runtime_error&)
+            {
+                PRESET_LOG_LOCATED(CLog::Error, "Couldn't import bank image " << name);
+            }
+            continue;
+        }
+        size_t consumed = 0;
+        PresetData preset;
+        try
+        {
+            preset = ReadPresetArchive(content, &consumed);
+        }
+        catch (const PresetArchiveError& error)
+        {
+            throw PresetArchiveError(error.GetKind(), std::string(error.what()) + " in " + zip.string() + ":" + name);
+        }
+        auto& id = preset.mId;
+        id.mPlaylistPreset = 0;
+        id.mPackName = CutUtf8(Trimmed(id.mPackName), MaxPackNameBytes);
+        id.mName = Trimmed(id.mName);
+        if (!IsPlainFileName(id.mPackName) || !IsPlainFileName(id.mName))
+        {
+            if (!id.mPackName.empty() && !id.mName.empty())
+                PRESET_LOG_LOCATED(CLog::Error, "Skipped preset with an unusable name: " << name);
+            continue;
+        }
+        std::vector<FileToImport> files;
+        if (content.size() >= consumed + 2)
+            files = ReadFileToImportArchive(std::string_view(content).substr(consumed));
+        if (hook)
+            hook(preset, files);
+        if (!WriteAdditionalFiles(files, root))
+        {
+            failedHere.push_back(id);
+            continue;
+        }
+        id.UpgradeTaxonomy();
+        working.push_back(std::move(preset));
+    }
+    presets = std::move(working);
+    failed.insert(failed.end(), failedHere.begin(), failedHere.end());
+    return true;
+}
+
+} // namespace Tarvel::JuceTarvelLib
