@@ -255,17 +255,24 @@ void PresetBrowserController::RunPresetList(std::vector<PresetDataId>& result, c
     model.Connection().Execute(sql, values, &ReadPresetListRow, &result);
 }
 
+PresetBrowserController::ListScope PresetBrowserController::ScopeOf(uint32_t instrument)
+{
+    ListScope scope;
+    if (instrument == MultiInstrument)
+        std::tie(scope.prefix, scope.instrumentCondition) = BuildInstrumentScope(model.instruments, true);
+    else if (instrument != AllInstruments)
+        scope.instrumentCondition = " pi.instrument_key =" + std::to_string(instrument);
+    AppendProductIdCondition(scope.productJoin, scope.productCondition);
+    return scope;
+}
+
 void PresetBrowserController::GetPresets(std::vector<PresetDataId>& result, int mode, uint32_t instrument)
 {
-    std::string prefix;
-    std::string instrumentCondition;
-    if (instrument == MultiInstrument)
-        std::tie(prefix, instrumentCondition) = BuildInstrumentScope(model.instruments, true);
-    else if (instrument != AllInstruments)
-        instrumentCondition = " pi.instrument_key =" + std::to_string(instrument);
-    std::string productJoin;
-    std::string productCondition;
-    AppendProductIdCondition(productJoin, productCondition);
+    const ListScope scope = ScopeOf(instrument);
+    const std::string& prefix = scope.prefix;
+    const std::string& instrumentCondition = scope.instrumentCondition;
+    const std::string& productJoin = scope.productJoin;
+    const std::string& productCondition = scope.productCondition;
 
     std::ostringstream where;
     if (mode != AllModes)
@@ -288,15 +295,11 @@ void PresetBrowserController::GetPresetsByTypesAndPacks(std::vector<PresetDataId
                                                         const std::string& subtypeName,
                                                         const std::vector<std::string>& characteristics)
 {
-    std::string prefix;
-    std::string instrumentCondition;
-    if (instrument == MultiInstrument)
-        std::tie(prefix, instrumentCondition) = BuildInstrumentScope(model.instruments, true);
-    else if (instrument != AllInstruments)
-        instrumentCondition = " pi.instrument_key =" + std::to_string(instrument);
-    std::string productJoin;
-    std::string productCondition;
-    AppendProductIdCondition(productJoin, productCondition);
+    const ListScope scope = ScopeOf(instrument);
+    const std::string& prefix = scope.prefix;
+    const std::string& instrumentCondition = scope.instrumentCondition;
+    const std::string& productJoin = scope.productJoin;
+    const std::string& productCondition = scope.productCondition;
 
     std::ostringstream where;
     SqlValues values;

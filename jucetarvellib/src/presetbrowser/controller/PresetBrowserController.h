@@ -142,6 +142,14 @@ protected:
     PresetBrowserModel model;
 
 private:
+    // What the preset lists of one instrument choice share: the statement's prefix, the
+    // instrument condition, and the product-id join and condition.
+    struct ListScope
+    {
+        std::string prefix, instrumentCondition, productJoin, productCondition;
+    };
+    ListScope ScopeOf(uint32_t instrument);
+
     // The conditions shared by the preset lists; values go to the bound list in statement order.
     void AppendVariationAndMetadata(std::ostringstream& where);
     void RunPresetList(std::vector<PresetDataId>& result, const std::string& prefix, const std::string& body,
