@@ -223,6 +223,15 @@ float Layout::FixedLength(const LayoutItem& item) const
     return (m_horizontal ? item.declaredWidth : item.declaredHeight) * item.component->GetRenderScale();
 }
 
+void Layout::PlaceItem(SmartComponent* component, int at, int length, int cross)
+{
+    const juce::Rectangle<int> bounds =
+        m_horizontal ? juce::Rectangle<int>(at, 0, length, cross) : juce::Rectangle<int>(0, at, cross, length);
+    m_layoutComponent->UpdateChildRecordBounds(component, bounds.getX(), bounds.getY(), bounds.getWidth(),
+                                               bounds.getHeight());
+    SetItemBounds(component, bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight());
+}
+
 void Layout::SetItemBounds(SmartComponent* component, int x, int y, int width, int height)
 {
     component->setBounds(x, y, width, height);
@@ -286,16 +295,7 @@ void Layout::ResizeLayout(SmartComponent* component)
     {
         const int width = CrossSize(*m_layoutComponent);
         const int length = MainSize(*item.component);
-        if (m_horizontal)
-        {
-            m_layoutComponent->UpdateChildRecordBounds(item.component, offset, 0, length, width);
-            SetItemBounds(item.component, offset, 0, length, width);
-        }
-        else
-        {
-            m_layoutComponent->UpdateChildRecordBounds(item.component, 0, offset, width, length);
-            SetItemBounds(item.component, 0, offset, width, length);
-        }
+        PlaceItem(item.component, offset, length, width);
         if (IsShown(item))
         {
             offset += MainSize(*item.component);
@@ -383,16 +383,7 @@ void Layout::LayoutItems(bool keepLayoutCross)
                 item.length = static_cast<float>(size);
         }
         const int cross = keepLayoutCross ? layoutCross : CrossSize(*item.component);
-        if (m_horizontal)
-        {
-            m_layoutComponent->UpdateChildRecordBounds(item.component, position, 0, size, cross);
-            SetItemBounds(item.component, position, 0, size, cross);
-        }
-        else
-        {
-            m_layoutComponent->UpdateChildRecordBounds(item.component, 0, position, cross, size);
-            SetItemBounds(item.component, 0, position, cross, size);
-        }
+        PlaceItem(item.component, position, size, cross);
         if (IsShown(item))
         {
             sum += item.length;
