@@ -223,6 +223,18 @@ float Layout::FixedLength(const LayoutItem& item) const
     return (m_horizontal ? item.declaredWidth : item.declaredHeight) * item.component->GetRenderScale();
 }
 
+void Layout::FitToShownItems()
+{
+    float total = 0.0f;
+    for (const LayoutItem& item : m_items)
+        if (IsShown(item))
+            total += item.length;
+    if (m_horizontal)
+        m_layoutComponent->SetSize(static_cast<int>(total), m_layoutComponent->getHeight());
+    else
+        m_layoutComponent->SetSize(m_layoutComponent->getWidth(), static_cast<int>(total));
+}
+
 void Layout::PlaceItem(SmartComponent* component, int at, int length, int cross)
 {
     const juce::Rectangle<int> bounds =
@@ -420,14 +432,7 @@ void Layout::onAllGUILoaded()
             m_layoutComponent->SetSize(m_layoutComponent->getWidth(), m_fixedHeight);
         else
         {
-            float total = 0.0f;
-            for (const LayoutItem& item : m_items)
-                if (IsShown(item))
-                    total += item.length;
-            if (m_horizontal)
-                m_layoutComponent->SetSize(static_cast<int>(total), m_layoutComponent->getHeight());
-            else
-                m_layoutComponent->SetSize(m_layoutComponent->getWidth(), static_cast<int>(total));
+            FitToShownItems();
         }
         ResizeLayout(m_layoutComponent);
         LayoutItems(true);
@@ -462,14 +467,7 @@ void Layout::onSmartComponentResized(SmartComponent* component)
         if (!m_resizing)
         {
             m_resizing = true;
-            float total = 0.0f;
-            for (const LayoutItem& item : m_items)
-                if (IsShown(item))
-                    total += item.length;
-            if (m_horizontal)
-                m_layoutComponent->SetSize(static_cast<int>(total), m_layoutComponent->getHeight());
-            else
-                m_layoutComponent->SetSize(m_layoutComponent->getWidth(), static_cast<int>(total));
+            FitToShownItems();
             m_resizing = false;
         }
         return;

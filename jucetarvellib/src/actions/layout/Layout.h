@@ -93,6 +93,8 @@ protected:
     int CrossSize(const juce::Component& component) const;
     // Records and applies an item's place: at and length along the layout, cross across it.
     void PlaceItem(DeclarativeUI::SmartComponent* component, int at, int length, int cross);
+    // Sizes the layout component along its direction to the shown items' lengths.
+    void FitToShownItems();
     static bool IsShown(const LayoutItem& item) { return item.component->IsVisibilityRequested(); }
     // The fixed size an item keeps: its current size when it never resizes, else its declared
     // size at the current render scale.

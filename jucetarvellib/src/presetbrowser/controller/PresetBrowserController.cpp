@@ -193,18 +193,25 @@ void PresetBrowserController::AppendVariationAndMetadata(std::ostringstream& whe
     AppendCondition(where, metadataCondition);
 }
 
-std::vector<std::string> PresetBrowserController::GetTypes(int mode, const std::string& packName, int factoryFilter,
-                                                           uint32_t instrument)
+// The pack, bound, and the factory or user side of the preset lists.
+void AppendPackConditions(std::ostringstream& where, SqlValues& values, const std::string& packName,
+                          int factoryFilter)
 {
-    std::ostringstream where;
-    SqlValues values;
     if (!packName.empty())
     {
         AppendCondition(where, " p.name = ?");
         values.emplace_back(packName);
     }
-    if (factoryFilter != BothFactoryAndUser)
+    if (factoryFilter != PresetBrowserController::BothFactoryAndUser)
         AppendCondition(where, std::string(" p.factory = ") + (factoryFilter == 1 ? "0" : "1"));
+}
+
+std::vector<std::string> PresetBrowserController::GetTypes(int mode, const std::string& packName, int factoryFilter,
+                                                           uint32_t instrument)
+{
+    std::ostringstream where;
+    SqlValues values;
+    AppendPackConditions(where, values, packName, factoryFilter);
     if (mode != AllModes)
         AppendCondition(where, "  pi.mode =" + std::to_string(mode));
     if (instrument != AllInstruments)
@@ -303,13 +310,7 @@ void PresetBrowserController::GetPresetsByTypesAndPacks(std::vector<PresetDataId
 
     std::ostringstream where;
     SqlValues values;
-    if (!packName.empty())
-    {
-        AppendCondition(where, " p.name = ?");
-        values.emplace_back(packName);
-    }
-    if (factoryFilter != BothFactoryAndUser)
-        AppendCondition(where, std::string(" p.factory = ") + (factoryFilter == 1 ? "0" : "1"));
+    AppendPackConditions(where, values, packName, factoryFilter);
     if (!typeName.empty())
     {
         AppendCondition(where, "t.name = ? ");
