@@ -10,6 +10,7 @@ namespace Tarvel::JuceTarvelLib
 {
 
 class PresetBrowserController;
+class PresetData;
 class IUndoSystem;
 
 // What the interface asks of the program's preset manager: string preferences (the chosen
@@ -26,6 +27,15 @@ public:
                                      int32_t /*instrumentIndex*/)
     {
     }
+    // False when nothing is stored under the name.
+    virtual bool GetPreferenceFloat(const std::string& /*name*/, float& /*value*/) { return false; }
+    // A usage event (category, action and its value); the base reports nothing.
+    virtual void ReportEvent(const std::string& /*category*/, const std::string& /*action*/,
+                             const nlohmann::json& /*value*/, int /*flag*/)
+    {
+    }
+    // The preset the program has loaded; none here.
+    virtual const PresetData* GetCurrentPreset() const { return nullptr; }
     virtual bool IsSoundDesignMode() const { return false; }
     // The product information of that index (a JSON object with links such as "FAQUrl");
     // false, and the object untouched, when there is none.

@@ -1,6 +1,6 @@
 // The result list header and the preset list header headless: children found by name, sort and
 // option clicks, the option menu through its seam, the count texts, the sort reset and the
-// placement of the filter buttons.
+// placement of the filter buttons, and what the browser controller restores into it.
 #include "ListTestSupport.h"
 
 #include <boost/signals2/signal.hpp>
@@ -9,6 +9,10 @@
 #include "graphics/gl/OpenGLRenderContext.h"
 #include "widgets/buttons/Button.h"
 #include "widgets/lists/PresetsResultListHeader.h"
+
+#include "../support/TestBrowserController.h"
+#include "presetbrowser/view/PresetBrowser.h"
+#include "presets/IPresetManager.h"
 
 namespace ListTest
 {
@@ -255,4 +259,86 @@ TEST(PresetsResultListHeader, TwoColumns)
 }
 
 } // namespace
+} // namespace ListTest
+
+namespace ListTest
+{
+
+TEST(PresetsResultListHeader, BrowserControllerRestoresTheStoredPreferences)
+{
+    struct Manager : IPresetManager
+    {
+        bool GetPreferenceFloat(const std::string& name, float& value) override
+        {
+            const auto found = preferences.find(name);
+            if (found != preferences.end())
+                value = found->second;
+            return found != preferences.end();
+        }
+        std::map<std::string, float> preferences;
+    };
+    const std::string column = "Pref_presetbrowserresultlist_column2_type";
+    const std::string favorites = "Pref_presetbrowserresultlist_favorites";
+    const std::string featured = "Pref_presetbrowserresultlist_featured";
+    const struct
+    {
+        std::map<std::string, float> stored;
+        int64_t option;
+        std::string title;
+        bool favoritesOn, featuredOn;
+        std::vector<std::string> events;
+    } cases[] = {
+        // A missing favourites preference leaves its toggle as it was; featured defaults to on.
+        {{}, 0, "DESIGNER", true, true, {"feat(1,0)"}},
+        {{{column, 1.0f}, {favorites, 0.0f}, {featured, 0.0f}}, 1, "BANK", false, false, {"fav(0,0)", "feat(0,0)"}},
+        {{{column, 1.0f}, {favorites, 2.0f}, {featured, 1.0f}}, 1, "BANK", true, true, {"fav(1,0)", "feat(1,0)"}},
+        // Beyond the options: option 0, the title left as it was.
+        {{{column, 5.0f}}, 0, "OLD", true, true, {"feat(1,0)"}},
+        {{{column, -3.0f}}, 0, "DESIGNER", true, true, {"feat(1,0)"}},
+    };
+    for (const auto& c : cases)
+    {
+        Header h;
+        h.Load();
+        PresetBrowser view;
+        view.SetResultListHeader(&h.header);
+        TestSupport::TestBrowserController controller;
+        controller.browserView = &view;
+        ResultListColumn& third = h.header.GetColumns()[2];
+        third.optionIndex = 1;
+        third.title = "OLD";
+        h.favorites->SetToggleState(true);
+        h.featured->SetToggleState(false);
+
+        controller.RestoreResultListPreferences();
+        EXPECT_EQ(third.optionIndex, 1) << "nothing without a preset manager";
+        EXPECT_TRUE(h.recorder.Take().empty());
+
+        Manager manager;
+        manager.preferences = c.stored;
+        controller.presetManager = &manager;
+        controller.RestoreResultListPreferences();
+        EXPECT_EQ(third.optionIndex, c.option) << c.title;
+        EXPECT_EQ(third.title, c.title);
+        EXPECT_EQ(h.favorites->GetToggleState(), c.favoritesOn) << c.title;
+        EXPECT_EQ(h.featured->GetToggleState(), c.featuredOn) << c.title;
+        EXPECT_EQ(h.recorder.Take(), c.events) << c.title;
+        EXPECT_EQ(h.header.GetColumns()[1].title, "TYPE") << "the single-option column is left alone";
+    }
+}
+
+TEST(PresetsResultListHeader, SelectingAPathOutsideTheResultsCountsNoSelection)
+{
+    Header h;
+    h.Load();
+    PresetBrowser view;
+    view.SetResultListHeader(&h.header);
+    TestSupport::TestBrowserController controller;
+    controller.browserView = &view;
+    controller.Model().Records().resize(3);
+    h.header.SetPresetCounts(1, 3);
+    EXPECT_FALSE(controller.SelectPresetByPath("/presets/missing"));
+    EXPECT_EQ(h.header.GetSubtitle(), "3 presets");
+}
+
 } // namespace ListTest

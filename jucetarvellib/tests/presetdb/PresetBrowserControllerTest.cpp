@@ -8,10 +8,17 @@
 #include "presetbrowser/controller/PresetInfoEditor.h"
 #include "presetbrowser/controller/PresetSelectionInfo.h"
 #include "presetbrowser/view/PresetBrowser.h"
+#include "presets/IPresetManager.h"
+#include "presets/data/PresetData.h"
 #include "presets/database/PresetDatabaseQueries.h"
+#include "presets/taxonomy/ProductCatalogue.h"
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <functional>
+#include <map>
+#include <optional>
 
 using namespace Tarvel::JuceTarvelLib;
 using TestSupport::TempFolder;
@@ -631,4 +638,171 @@ TEST_F(Filter, EditingTheCharacteristicsOfTwoPresets)
     PresetCharacteristics characteristics;
     editor.LoadCharacteristics(characteristics, -1);
     EXPECT_EQ(characteristics, (PresetCharacteristics{{"Colour", {"Dark"}}}));
+}
+
+namespace
+{
+
+// A preset manager with stored float preferences, a current preset and a record of its events.
+class FakePresetManager : public IPresetManager
+{
+public:
+    bool GetPreferenceFloat(const std::string& name, float& value) override
+    {
+        const auto found = preferences.find(name);
+        if (found == preferences.end())
+            return false;
+        value = found->second;
+        return true;
+    }
+    void ReportEvent(const std::string& category, const std::string& action, const nlohmann::json& value,
+                     int flag) override
+    {
+        events.push_back(category + "/" + action + "/" + value.dump() + "/" + std::to_string(flag));
+    }
+    const PresetData* GetCurrentPreset() const override { return current ? &*current : nullptr; }
+
+    std::map<std::string, float> preferences;
+    std::vector<std::string> events;
+    std::optional<PresetData> current;
+};
+
+} // namespace
+
+TEST_F(Filter, FavoritesBranchHasLikedSoundsAndTheMenuTags)
+{
+    Run("INSERT INTO Tags_V2 (key_id, name, display_name, color, show_in_menu, idx) VALUES (3, 'Gig', 'Gig Night', "
+        "'', 1, 2), (4, 'Hidden', 'Hidden', '', 0, 3)");
+    PresetBrowser view;
+    int liked = 0;
+    view.SetLikedSoundsElement(&liked);
+    controller.browserView = &view;
+    controller.BuildFavoritesBranch();
+    controller.BuildFavoritesBranch();
+
+    ASSERT_EQ(controller.treeRoot.children.size(), 1u);
+    const PresetBrowserTreeNode& favorites = *controller.treeRoot.children[0];
+    EXPECT_EQ(favorites.name, "My Favorites");
+    EXPECT_EQ(favorites.kind, PresetBrowserTreeNode::FavoritesGroup);
+    std::vector<std::string> children;
+    for (const auto& child : favorites.children)
+        children.push_back(child->name + ":" + std::to_string(child->kind));
+    EXPECT_EQ(children, (std::vector<std::string>{"Liked Sounds:7", "Live:8", "Other:8", "Gig Night:8"}));
+    EXPECT_EQ(favorites.children[0]->data, &liked);
+    EXPECT_EQ(favorites.children[1]->parent, &favorites);
+}
+
+TEST_F(Filter, SearchTextIsStoredAndReported)
+{
+    controller.SetSearchText("pad");
+    EXPECT_EQ(model().searchText, "pad") << "stored without a preset manager";
+
+    FakePresetManager manager;
+    controller.presetManager = &manager;
+    controller.SetSearchText("O'Brien");
+    controller.SetSearchText("");
+    EXPECT_EQ(model().searchText, "");
+    EXPECT_EQ(manager.events, std::vector<std::string>{"Filter/Search/\"O'Brien\"/1"});
+}
+
+TEST_F(Filter, NameSearchBindsItsPatternAndRefusesOtherIdentifiers)
+{
+    controller.instrumentKey = 3;
+    const auto names = [this](const std::string& table, const std::string& column, const std::string& text) {
+        SqlValues values;
+        const std::string sql = BuildNameSearchQuery(controller, table, MakeLikePattern(text), column, values);
+        return sql.empty() ? std::vector<std::string>{"-"} : connection().ExecuteTexts(sql, values);
+    };
+    EXPECT_EQ(names("Types_V2", "type_v2", "PA"), std::vector<std::string>{"Pads"});
+    EXPECT_EQ(names("Types_V2", "type_v2", "unused"), std::vector<std::string>{}) << "no preset uses it";
+    EXPECT_EQ(names("Characteristics", "characteristic_key", "x"), std::vector<std::string>{"x"});
+    EXPECT_EQ(names("Types_V2", "type_v2", "' OR 1=1 --"), std::vector<std::string>{});
+    EXPECT_EQ(names("Types_V2 t; DROP TABLE Packs; --", "type_v2", "p"), std::vector<std::string>{"-"});
+    EXPECT_EQ(Count("Packs"), 4);
+
+    controller.variationFilterOn = true;
+    controller.variationKey = 1003;
+    EXPECT_EQ(names("Types_V2", "type_v2", "PA"), std::vector<std::string>{"Pads"});
+    controller.variationKey = 1005; // the other instrument's variation
+    EXPECT_EQ(names("Types_V2", "type_v2", "PA"), std::vector<std::string>{});
+}
+
+TEST_F(Filter, FilePathStepAndTheCurrentPresetsLikedState)
+{
+    controller.presetsFolder = folder.Path();
+    PresetDataId dusk("Bank A", "Dusk", "Pads", "Ann");
+    dusk.mInstrumentIdx = 3;
+    dusk.mIsFactory = true;
+    const std::string path = controller.BuildPresetFilePath(dusk);
+    EXPECT_EQ(path, (folder.Path() / PresetTaxonomy::GetInstrumentName(3, true) / "Factory" / "Bank A" / "Dusk")
+                        .generic_string());
+
+    // The current preset's row is found by the path the hook gives.
+    const auto key = AddPreset("Dusk", 1, 2, 3, false);
+    connection().Execute("UPDATE Preset_Id SET file_path = ? WHERE key_id = ?", {path, key});
+    FakePresetManager manager;
+    controller.presetManager = &manager;
+    controller.SetCurrentPresetFavourite(true);
+    EXPECT_TRUE(controller.likedStates.empty()) << "no current preset";
+    manager.current.emplace();
+    manager.current->mId = dusk;
+    controller.SetCurrentPresetFavourite(true);
+    EXPECT_EQ(controller.likedStates, (std::vector<std::pair<std::string, bool>>{{std::to_string(key), true}}));
+
+    // A single-mode preset of the multi player likes its first part.
+    manager.current->mId.mInstrumentIdx = 60;
+    manager.current->mId.mName = "Multi";
+    manager.current->mChildren = {dusk};
+    controller.likedStates.clear();
+    controller.SetCurrentPresetFavourite(false);
+    EXPECT_EQ(controller.likedStates, (std::vector<std::pair<std::string, bool>>{{std::to_string(key), false}}));
+
+    struct Stepper : TestBrowserController
+    {
+        PresetDataId GetPresetAtStep(std::pair<int, float> step) override
+        {
+            steps.push_back(step);
+            stepCount = 9;
+            return {};
+        }
+        int FinishStep() override { return 42 + stepCount; }
+        std::vector<std::pair<int, float>> steps;
+    } stepper;
+    stepper.stepCount = 5;
+    EXPECT_EQ(stepper.StepPreset(1), 51);
+    EXPECT_EQ(stepper.steps, (std::vector<std::pair<int, float>>{{1, 0.0f}}));
+}
+
+TEST_F(Filter, InfoEditorFindsTheRowOfItsPreset)
+{
+    const std::string duskPath = (folder.Path() / "Dusk-1-3").string();
+    const std::string duskKey = connection().ExecuteText("SELECT key_id FROM Preset_Id WHERE name = 'Dusk'");
+    ASSERT_FALSE(duskKey.empty());
+    PresetInfoEditor editor(controller);
+
+    PresetSelectionInfo byPath;
+    byPath.name = "Dusk";
+    byPath.filePath = duskPath;
+    EXPECT_TRUE(editor.SetInfo(byPath));
+    EXPECT_EQ(editor.info.keys, std::vector<std::string>{duskKey});
+    byPath.name = "Dawn"; // same file, other name
+    editor.SetInfo(byPath);
+    EXPECT_TRUE(editor.info.keys.empty());
+
+    PresetSelectionInfo byIdentity;
+    byIdentity.name = "Dusk";
+    byIdentity.packName = "Bank A";
+    byIdentity.instrumentKey = "3";
+    byIdentity.factory = true;
+    editor.SetInfo(byIdentity);
+    EXPECT_EQ(editor.info.keys, std::vector<std::string>{duskKey});
+    for (auto change : std::vector<std::function<void(PresetSelectionInfo&)>>{
+             [](PresetSelectionInfo& i) { i.factory = false; }, [](PresetSelectionInfo& i) { i.hidden = true; },
+             [](PresetSelectionInfo& i) { i.instrumentKey = "5"; }, [](PresetSelectionInfo& i) { i.packName = "Bank B"; }})
+    {
+        PresetSelectionInfo other = byIdentity;
+        change(other);
+        editor.SetInfo(other);
+        EXPECT_TRUE(editor.info.keys.empty());
+    }
 }

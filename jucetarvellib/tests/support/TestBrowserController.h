@@ -1,7 +1,8 @@
 #pragma once
 
 // A browser controller with working hooks over a real preset database: its scope is the model's
-// instrument list.
+// instrument list, a preset's file lies where BuildPresetFilePath puts it, and the liked
+// states it is given are recorded.
 
 #include "presetbrowser/controller/PresetBrowserController.h"
 
@@ -25,8 +26,17 @@ public:
         return {"", condition + ")"};
     }
     void LoadCurrentResult() override { ++loads; }
+    std::string GetPresetFilePath(const Tarvel::JuceTarvelLib::PresetDataId& preset, bool) override
+    {
+        return BuildPresetFilePath(preset);
+    }
+    void SetFavourite(const std::string& presetKey, bool liked, bool) override
+    {
+        likedStates.emplace_back(presetKey, liked);
+    }
 
     int loads = 0;
+    std::vector<std::pair<std::string, bool>> likedStates;
 };
 
 } // namespace TestSupport

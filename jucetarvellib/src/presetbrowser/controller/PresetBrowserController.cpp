@@ -3,8 +3,14 @@
 #include "CLog.h"
 #include "presetbrowser/view/PresetBrowser.h"
 #include "presets/database/PresetDatabaseQueries.h"
+#include "presets/IPresetManager.h"
+#include "presets/data/PresetData.h"
 #include "presets/taxonomy/ProductCatalogue.h"
+#include "widgets/buttons/Button.h"
+#include "widgets/lists/PresetsResultListHeader.h"
 #include "widgets/lists/ResultList.h"
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cctype>
@@ -831,6 +837,8 @@ bool PresetBrowserController::SelectPresetByPath(const std::string& path)
     model.ResetCurrentPreset();
     if (browserView != nullptr && browserView->GetResultList() != nullptr)
         browserView->GetResultList()->SetSelectedRows({}, ScrollOnSelect());
+    if (browserView != nullptr && browserView->GetResultListHeader() != nullptr)
+        browserView->GetResultListHeader()->SetPresetCounts(0, static_cast<int>(model.Records().size()));
     return false;
 }
 
@@ -865,6 +873,147 @@ void PresetBrowserController::SelectPreviousResult()
     list->SetSelectedRows({row}, true);
     // The same event keyboard moves raise, so the browser loads the row.
     list->HandleRowClick(ResultList::kClick, row, 0, juce::ModifierKeys());
+}
+
+namespace
+{
+
+bool IsPlainIdentifier(const std::string& name)
+{
+    return !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
+        return std::isalnum(c) != 0 || c == '_';
+    });
+}
+
+} // namespace
+
+std::string BuildNameSearchQuery(const PresetBrowserController& controller, const std::string& table,
+                                 const std::string& pattern, const std::string& column, SqlValues& values)
+{
+    if (!IsPlainIdentifier(table) || !IsPlainIdentifier(column))
+    {
+        TLOG("database", CLog::Error, "Name search over a table or column that is not a plain name: " << table << "."
+                                                                                                    << column);
+        return {};
+    }
+    std::string sql = "SELECT DISTINCT(t.name) FROM " + table + " t ";
+    if (table == "Characteristics")
+        sql += "INNER JOIN Preset_Characteristics pc ON pc." + column +
+               " = t.key_id LEFT  JOIN Preset_Id pi ON pi.key_id = pc.preset_key ";
+    else
+        sql += "LEFT JOIN Preset_Id pi ON pi." + column + " = t.key_id ";
+    sql += "WHERE pi.hide_in_browser = 0  AND pi.instrument_key = ?";
+    values.emplace_back(int64_t{controller.instrumentKey});
+    if (controller.variationFilterOn)
+    {
+        sql += " AND pi.instrument_variation_key_id = ?";
+        values.emplace_back(int64_t{controller.variationKey});
+    }
+    sql += " AND LOWER(t.name) LIKE ?";
+    values.emplace_back(pattern);
+    return sql;
+}
+
+void PresetBrowserController::BuildFavoritesBranch()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    PresetBrowserTreeNode& favorites = treeRoot.FindOrAddChild("My Favorites", PresetBrowserTreeNode::FavoritesGroup);
+    favorites.ClearChildren();
+    favorites.ReserveChildren(8);
+    favorites.AddChild("Liked Sounds", PresetBrowserTreeNode::LikedSounds, 0,
+                       browserView != nullptr ? browserView->GetLikedSoundsElement() : nullptr);
+    for (const TagRow& tag : model.GetTags(true))
+        favorites.AddChild(tag.displayName, PresetBrowserTreeNode::TagEntry, 0, nullptr);
+}
+
+void PresetBrowserController::SetSearchText(const std::string& text)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    model.searchText = text;
+    if (!text.empty() && presetManager != nullptr)
+        presetManager->ReportEvent("Filter", "Search", nlohmann::json(text), 1);
+}
+
+void PresetBrowserController::RestoreResultListPreferences()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (presetManager == nullptr)
+        return;
+    PresetsResultListHeader* header = browserView != nullptr ? browserView->GetResultListHeader() : nullptr;
+
+    // The third column is the one that switches between "DESIGNER" and "BANK".
+    float value = 0.0f;
+    const bool stored = presetManager->GetPreferenceFloat("Pref_presetbrowserresultlist_column2_type", value);
+    if (header != nullptr && header->GetColumns().size() >= 3)
+    {
+        ResultListColumn& column = header->GetColumns()[2];
+        column.optionIndex = 0;
+        const size_t option = stored && value > 0.0f ? static_cast<size_t>(value) : 0;
+        if (option < column.options.size())
+        {
+            column.optionIndex = static_cast<int64_t>(option);
+            column.title = column.options[option];
+        }
+    }
+
+    const auto notify = [header](auto call) {
+        // A copy: a listener may leave while it is told.
+        const std::set<ResultListHeader::IListener*> listeners = header->GetHeaderListeners();
+        for (ResultListHeader::IListener* listener : listeners)
+            if (auto* presetListener = dynamic_cast<PresetsResultListHeader::IListener*>(listener))
+                call(*presetListener);
+    };
+    if (presetManager->GetPreferenceFloat("Pref_presetbrowserresultlist_favorites", value) && header != nullptr)
+    {
+        const bool on = value > 0.0f;
+        if (header->GetFavoritesButton() != nullptr)
+            header->GetFavoritesButton()->SetToggleState(on);
+        notify([on](PresetsResultListHeader::IListener& listener) { listener.OnFavoritesFilterChanged(on, false); });
+    }
+    const bool featuredStored = presetManager->GetPreferenceFloat("Pref_presetbrowserresultlist_featured", value);
+    if (header != nullptr)
+    {
+        const bool on = !featuredStored || value > 0.0f;
+        if (header->GetFeaturedButton() != nullptr)
+            header->GetFeaturedButton()->SetToggleState(on);
+        notify([on](PresetsResultListHeader::IListener& listener) { listener.OnFeaturedFilterChanged(on, false); });
+    }
+}
+
+std::string PresetBrowserController::BuildPresetFilePath(const PresetDataId& preset) const
+{
+    std::string instrumentFolder = PresetTaxonomy::GetInstrumentName(preset.mInstrumentIdx, true);
+    std::replace(instrumentFolder.begin(), instrumentFolder.end(), '\\', '/');
+    const std::filesystem::path path = preset.GetFilePath(presetsFolder / instrumentFolder, preset.mIsFactory);
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    const std::u8string text = (error ? path : absolute).generic_u8string();
+    return std::string(text.begin(), text.end());
+}
+
+int PresetBrowserController::StepPreset(int step)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    stepCount = 0;
+    (void)GetPresetAtStep({step, 0.0f});
+    return FinishStep();
+}
+
+void PresetBrowserController::SetCurrentPresetFavourite(bool liked)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    const PresetData* current = presetManager != nullptr ? presetManager->GetCurrentPreset() : nullptr;
+    if (current == nullptr)
+        return;
+    PresetDataId identity = current->mId;
+    const uint32_t instrument = identity.mInstrumentIdx;
+    if ((instrument == 1 || instrument == 50 || instrument == 60) && identity.mMode == eMode_Single &&
+        !current->mChildren.empty())
+        identity = current->mChildren.front();
+    const std::string path = GetPresetFilePath(identity, true);
+    if (path.empty())
+        return;
+    SetFavourite(model.GetPresetKeyByPath(path), liked, true);
 }
 
 } // namespace Tarvel::JuceTarvelLib

@@ -4,10 +4,12 @@
 // state and builds the statements behind the browser's lists. A derived controller supplies the
 // hooks (virtual, neutral by default). Message thread only, except the model and its connection.
 
+#include "PresetBrowserTreeNode.h"
 #include "SearchFilters.h"
 #include "presetbrowser/db/PresetBrowserModel.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <random>
 #include <tuple>
 #include <set>
@@ -21,6 +23,7 @@ namespace Tarvel::JuceTarvelLib
 
 class IPresetManager;
 class PresetBrowser;
+class PresetBrowserController;
 
 // The ORDER BY term of one sort key (1 name, 2 type then subtype, 3 sound designer,
 // 4 instrument, 5 pack, 6 featured then name); empty for any other key.
@@ -33,6 +36,13 @@ std::string MakeLikePattern(const std::string& text);
 std::string NormalizePresetPath(const std::string& path, bool canonical);
 // Writes " WHERE " before the first condition of the stream and " AND " before the others.
 void AppendCondition(std::ostringstream& stream, const std::string& condition);
+
+// The names of a category table (type, bank, designer, characteristic...) that presets shown
+// in the browser use and that match a LIKE pattern: the statement, with the pattern (and the
+// variation key when the variation filter is on) appended to the values it binds. Table and
+// column are the caller's fixed identifiers; anything else gives an empty statement.
+std::string BuildNameSearchQuery(const PresetBrowserController& controller, const std::string& table,
+                                 const std::string& pattern, const std::string& column, SqlValues& values);
 
 class PresetBrowserController
 {
@@ -91,6 +101,20 @@ public:
     // Moves the browser list's selection one row up, as the toolbar's previous button does.
     void SelectPreviousResult();
 
+    // The side tree's "My Favorites" branch: "Liked Sounds", then one entry per menu tag.
+    void BuildFavoritesBranch();
+    // Stores the search text and reports a non-empty one to the preset manager.
+    void SetSearchText(const std::string& text);
+    // The result-list header's third column and its favourites and featured toggles from the
+    // stored preferences.
+    void RestoreResultListPreferences();
+    // The presets folder / the instrument's folder / "Factory" or "User" / pack / name.
+    std::string BuildPresetFilePath(const PresetDataId& preset) const;
+    int StepPreset(int step);
+    // The toolbar's liked button: the liked state of the program's current preset (of its
+    // first part for a single-mode multi player preset).
+    void SetCurrentPresetFavourite(bool liked);
+
     // Hooks. The scope is a prefix put before a SELECT and a condition over pi and p.
     virtual std::pair<std::string, std::string> BuildInstrumentScope(const std::vector<int>& instruments, bool)
     {
@@ -113,6 +137,22 @@ public:
     virtual void RefreshFilterViews() {}
     virtual void SetAvailableInstruments(const std::set<std::tuple<int, int, int>>& instruments) { (void)instruments; }
     virtual void ReloadFilterLists(bool) {}
+    // The preset's file path; empty when it has none.
+    virtual std::string GetPresetFilePath(const PresetDataId& preset, bool)
+    {
+        (void)preset;
+        return {};
+    }
+    virtual void SetFavourite(const std::string& presetKey, bool liked, bool)
+    {
+        (void)presetKey, (void)liked;
+    }
+    virtual PresetDataId GetPresetAtStep(std::pair<int, float> step)
+    {
+        (void)step;
+        return {};
+    }
+    virtual int FinishStep() { return 0; }
 
     IPresetManager* presetManager = nullptr;
     PresetBrowser* browserView = nullptr;
@@ -137,6 +177,9 @@ public:
     bool featured = false;
     bool activating = false;
     bool updatingResults = false;
+    PresetBrowserTreeNode treeRoot;
+    std::filesystem::path presetsFolder;
+    int stepCount = 0; // reset by each step
 
 protected:
     PresetBrowserModel model;

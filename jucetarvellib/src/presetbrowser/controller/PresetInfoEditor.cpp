@@ -31,6 +31,31 @@ void Replace(PresetBrowserController& controller, const PresetCharacteristics& c
 
 } // namespace
 
+bool PresetInfoEditor::SetInfo(const PresetSelectionInfo& newInfo)
+{
+    info = newInfo;
+    DatabaseConnection& connection = m_controller.Model().Connection();
+    std::string key;
+    if (!info.filePath.empty())
+    {
+        key = connection.ExecuteText("SELECT key_id FROM Preset_Id WHERE file_path = ? AND name = ?",
+                                     {info.filePath, info.name});
+    }
+    else
+    {
+        key = connection.ExecuteText(
+            "SELECT pi.key_id FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = pi.pack "
+            "INNER JOIN Instruments i ON i.key_id = pi.instrument_key WHERE p.name = ? AND (i.key_id = ? OR "
+            "pi.instrument_key_part1 = ? OR pi.instrument_key_part2 = ?) AND pi.name = ? AND p.factory = ? AND "
+            "pi.hide_in_browser = ?",
+            {info.packName, info.instrumentKey, info.instrumentKey, info.instrumentKey, info.name,
+             int64_t{info.factory ? 1 : 0}, int64_t{info.hidden ? 1 : 0}});
+    }
+    if (!key.empty())
+        info.keys.push_back(key);
+    return true;
+}
+
 void PresetInfoEditor::LoadCharacteristics(PresetCharacteristics& characteristics, int index)
 {
     std::vector<std::string> keys = info.keys;

@@ -24,6 +24,10 @@ public:
     {
     }
 
+    // Takes the info and adds the key of the database row of the same preset, when there is
+    // one: by file path and name, or without a path by pack, instrument (main or part),
+    // name, factory and hidden flags.
+    bool SetInfo(const PresetSelectionInfo& newInfo);
     // The characteristics of every key of the info, or of the key at index when it is one.
     void LoadCharacteristics(PresetCharacteristics& characteristics, int index);
     bool ApplyCharacteristics(const PresetCharacteristics& newCharacteristics, const EditedCharacteristics& edited);
