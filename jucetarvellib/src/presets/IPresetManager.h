@@ -3,6 +3,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
+#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -34,6 +35,8 @@ public:
                              const nlohmann::json& /*value*/, int /*flag*/)
     {
     }
+    // Narrows the product ids the preset queries accept; the base keeps them all.
+    virtual void FilterProductIds(std::set<unsigned>& /*productIds*/, bool /*flag*/) {}
     // The preset the program has loaded; none here.
     virtual const PresetData* GetCurrentPreset() const { return nullptr; }
     virtual bool IsSoundDesignMode() const { return false; }

@@ -219,6 +219,42 @@ TEST_F(Controller, SortKeysFourAndSixListRows)
     EXPECT_EQ(Names(scoped), (std::vector<std::string>{"Alpha/Bank B", "Beta/Bank A"}));
 }
 
+namespace
+{
+
+// A preset manager with stored float preferences, a current preset, withdrawn product ids and a
+// record of its events.
+class FakePresetManager : public IPresetManager
+{
+public:
+    bool GetPreferenceFloat(const std::string& name, float& value) override
+    {
+        const auto found = preferences.find(name);
+        if (found == preferences.end())
+            return false;
+        value = found->second;
+        return true;
+    }
+    void ReportEvent(const std::string& category, const std::string& action, const nlohmann::json& value,
+                     int flag) override
+    {
+        events.push_back(category + "/" + action + "/" + value.dump() + "/" + std::to_string(flag));
+    }
+    const PresetData* GetCurrentPreset() const override { return current ? &*current : nullptr; }
+    void FilterProductIds(std::set<unsigned>& productIds, bool) override
+    {
+        for (unsigned id : withdrawnProductIds)
+            productIds.erase(id);
+    }
+
+    std::map<std::string, float> preferences;
+    std::vector<std::string> events;
+    std::optional<PresetData> current;
+    std::set<unsigned> withdrawnProductIds;
+};
+
+} // namespace
+
 TEST_F(Controller, ProductIdsKeepPresetsWithoutOrWithAnAvailableId)
 {
     const auto a = AddPreset("A", 1, 1, 3);
@@ -229,6 +265,11 @@ TEST_F(Controller, ProductIdsKeepPresetsWithoutOrWithAnAvailableId)
     std::string condition;
     controller.AppendProductIdCondition(joins, condition);
     EXPECT_EQ(condition, "( prod.product_id IS NULL OR prod.product_id IN (7, 12) )");
+
+    FakePresetManager manager;
+    manager.withdrawnProductIds = {12};
+    controller.presetManager = &manager;
+    EXPECT_EQ(controller.GetAvailableProductIds(), (std::set<unsigned>{7}));
 }
 
 TEST_F(Controller, RemovingMissingFilesDropsRowsLinksAndUnusedNames)
@@ -640,34 +681,6 @@ TEST_F(Filter, EditingTheCharacteristicsOfTwoPresets)
     EXPECT_EQ(characteristics, (PresetCharacteristics{{"Colour", {"Dark"}}}));
 }
 
-namespace
-{
-
-// A preset manager with stored float preferences, a current preset and a record of its events.
-class FakePresetManager : public IPresetManager
-{
-public:
-    bool GetPreferenceFloat(const std::string& name, float& value) override
-    {
-        const auto found = preferences.find(name);
-        if (found == preferences.end())
-            return false;
-        value = found->second;
-        return true;
-    }
-    void ReportEvent(const std::string& category, const std::string& action, const nlohmann::json& value,
-                     int flag) override
-    {
-        events.push_back(category + "/" + action + "/" + value.dump() + "/" + std::to_string(flag));
-    }
-    const PresetData* GetCurrentPreset() const override { return current ? &*current : nullptr; }
-
-    std::map<std::string, float> preferences;
-    std::vector<std::string> events;
-    std::optional<PresetData> current;
-};
-
-} // namespace
 
 TEST_F(Filter, FavoritesBranchHasLikedSoundsAndTheMenuTags)
 {

@@ -372,6 +372,8 @@ std::set<unsigned> PresetBrowserController::GetAvailableProductIds()
             "ON pi.key_id = ppid.preset_key JOIN Packs p ON p.key_id = pi.pack WHERE " +
             scope,
         &ReadNumbers, &ids);
+    if (presetManager != nullptr)
+        presetManager->FilterProductIds(ids, true);
     return ids;
 }
 

@@ -143,6 +143,16 @@ public:
         (void)preset;
         return {};
     }
+    // Removes a preset's row and file.
+    virtual void RemovePreset(const std::string& presetKey, const std::string& path)
+    {
+        (void)presetKey, (void)path;
+    }
+    // The bank names of a kind (0 factory, 1 user).
+    virtual void GetPackNames(std::vector<std::string>& names, int kind, int mode, uint32_t instrument)
+    {
+        (void)names, (void)kind, (void)mode, (void)instrument;
+    }
     virtual void SetFavourite(const std::string& presetKey, bool liked, bool)
     {
         (void)presetKey, (void)liked;
