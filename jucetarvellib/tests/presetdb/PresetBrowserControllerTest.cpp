@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <filesystem>
 #include <fstream>
@@ -7,6 +8,7 @@
 #include "BasicToolsTestSupport.h"
 #include "presetbrowser/controller/PresetInfoEditor.h"
 #include "presetbrowser/controller/PresetSelectionInfo.h"
+#include "presetbrowser/controller/SoundStoreController.h"
 #include "presetbrowser/view/PresetBrowser.h"
 #include "presets/IPresetManager.h"
 #include "presets/data/PresetData.h"
@@ -590,6 +592,33 @@ TEST_F(Filter, ActiveFiltersAndVariationSelection)
     EXPECT_FALSE(counting.variationFilterOn);
     EXPECT_EQ(counting.variationKey, 0);
     EXPECT_EQ(counting.refreshes, 3);
+}
+
+TEST_F(Filter, AnOpenStoreListsWithoutTheBrowsersViewModeAndKeepsIt)
+{
+    struct Manager : FakePresetManager
+    {
+        explicit Manager(PresetBrowserController& browserController) { presetBrowserController = &browserController; }
+    };
+    SoundStoreController store;
+    Manager manager(store);
+    controller.presetManager = &manager;
+    controller.viewMode = 1; // liked only
+    model().favoritesFirst = true;
+    controller.UpdateResults(true, false);
+    EXPECT_EQ(Listed().size(), 2u) << "the store is not attached";
+
+    juce::Component storeView;
+    store.storeView = &storeView;
+    store.storeOpen = true;
+    controller.UpdateResults(true, false);
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"Bright Pad", "Dusk", "my_pad", "myXpad", "O'Brien"}));
+    EXPECT_EQ(controller.viewMode, 1);
+    EXPECT_TRUE(model().favoritesFirst);
+
+    store.storeOpen = false;
+    controller.UpdateResults(true, false);
+    EXPECT_EQ(Listed().size(), 2u);
 }
 
 TEST_F(Filter, NestedUpdateIsDropped)

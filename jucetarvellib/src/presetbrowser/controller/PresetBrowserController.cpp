@@ -1,5 +1,7 @@
 #include "PresetBrowserController.h"
 
+#include "SoundStoreController.h"
+
 #include "CLog.h"
 #include "presetbrowser/view/PresetBrowser.h"
 #include "presets/database/PresetDatabaseQueries.h"
@@ -692,9 +694,30 @@ void PresetBrowserController::UpdateResults(bool refilter, bool showCurrent)
     const size_t selectedBefore = browserView != nullptr && browserView->GetResultList() != nullptr
                                       ? browserView->GetResultList()->GetSelection().size()
                                       : 0;
-    if (refilter)
+    const auto* store = presetManager != nullptr && presetManager->HasPresetBrowserController()
+                            ? dynamic_cast<const SoundStoreController*>(&presetManager->GetPresetBrowserController())
+                            : nullptr;
+    const bool storeMode = store != nullptr && store->storeView != nullptr && store->storeOpen;
+    if (refilter && storeMode)
+    {
+        // The store lists without the browser's view mode and orders; the browser's own query
+        // state comes back afterwards.
+        const std::string searchText = model.searchText;
+        const int mode = viewMode;
+        const bool favoritesFirst = model.favoritesFirst;
+        const bool featuredOrder = featured;
+        FilterPresetList(model.searchText, 0, false, false, model.primarySortKey, model.primaryDescending,
+                         model.secondarySortKey, model.secondaryDescending);
+        model.searchText = searchText;
+        viewMode = mode;
+        model.favoritesFirst = favoritesFirst;
+        featured = featuredOrder;
+    }
+    else if (refilter)
+    {
         FilterPresetList(model.searchText, viewMode, model.favoritesFirst, featured, model.primarySortKey,
                          model.primaryDescending, model.secondarySortKey, model.secondaryDescending);
+    }
     if (browserView != nullptr)
     {
         browserView->ShowResults(showCurrent);
