@@ -14,7 +14,7 @@
 #include "graphics/TarvelImageManager.h"
 #include "gui/routing/RoutingMatrixComponent.h"
 #include "midi/BasicMidiAssignmentManager.h"
-#include "presets/IPresetManager.h"
+#include "presets/manager/IPresetManager.h"
 
 namespace
 {

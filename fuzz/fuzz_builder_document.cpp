@@ -21,7 +21,7 @@
 #include "graphics/TLookAndFeel.h"
 #include "graphics/TarvelImageManager.h"
 #include "midi/BasicMidiAssignmentManager.h"
-#include "presets/IPresetManager.h"
+#include "presets/manager/IPresetManager.h"
 
 namespace
 {

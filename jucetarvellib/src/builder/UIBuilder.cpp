@@ -26,7 +26,7 @@
 #include "graphics/TLookAndFeel.h"
 #include "graphics/TarvelImageManager.h"
 #include "midi/BasicMidiAssignmentManager.h"
-#include "presets/IPresetManager.h"
+#include "presets/manager/IPresetManager.h"
 #include "tools/DebugWindow.h"
 #include "widgets/MessageManager.h"
 #include "widgets/ParamTooltipManager.h"

@@ -7,7 +7,7 @@
 #include "language/UIBuilderUtils.h"
 #include "language/XMLUtils.h"
 #include "graphics/TColour.h"
-#include "presets/IPresetManager.h"
+#include "presets/manager/IPresetManager.h"
 #include "presets/taxonomy/ProductCatalogue.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI

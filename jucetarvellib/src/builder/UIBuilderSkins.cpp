@@ -9,7 +9,7 @@
 #include "Resources.h"
 #include "builder/UIBuilder.h"
 #include "language/XMLUtils.h"
-#include "presets/IPresetManager.h"
+#include "presets/manager/IPresetManager.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {

@@ -8,7 +8,7 @@
 #include "view/BaseView.h"
 #include "view/IOpenGLBackground.h"
 #include "view/ViewComp.h"
-#include "presets/IPresetManager.h"
+#include "presets/manager/IPresetManager.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {

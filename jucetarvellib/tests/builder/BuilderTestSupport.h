@@ -20,7 +20,7 @@
 #include "component/SmartComponent.h"
 #include "language/XMLUtils.h"
 #include "midi/BasicMidiAssignmentManager.h"
-#include "presets/IPresetManager.h"
+#include "presets/manager/IPresetManager.h"
 
 namespace BuilderTestSupport
 {

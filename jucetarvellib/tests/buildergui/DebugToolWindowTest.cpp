@@ -6,7 +6,7 @@
 #include "builder/UIBuilder.h"
 #include "component/SmartComponent.h"
 #include "midi/BasicMidiAssignmentManager.h"
-#include "presets/IPresetManager.h"
+#include "presets/manager/IPresetManager.h"
 #include "tools/DebugWindow.h"
 
 namespace

@@ -12,7 +12,7 @@
 
 #include "../support/TestBrowserController.h"
 #include "presetbrowser/view/PresetBrowser.h"
-#include "presets/IPresetManager.h"
+#include "presets/manager/IPresetManager.h"
 
 namespace ListTest
 {

@@ -10,7 +10,7 @@
 #include "presetbrowser/controller/PresetSelectionInfo.h"
 #include "presetbrowser/controller/SoundStoreController.h"
 #include "presetbrowser/view/PresetBrowser.h"
-#include "presets/IPresetManager.h"
+#include "presets/manager/IPresetManager.h"
 #include "presets/data/PresetData.h"
 #include "presets/database/PresetDatabaseQueries.h"
 #include "presets/taxonomy/ProductCatalogue.h"
@@ -224,8 +224,8 @@ TEST_F(Controller, SortKeysFourAndSixListRows)
 namespace
 {
 
-// A preset manager with stored float preferences, a current preset, withdrawn product ids and a
-// record of its events.
+// A preset manager with stored float preferences, withdrawn product ids and a record of its
+// events; its edited preset is open to the tests.
 class FakePresetManager : public IPresetManager
 {
 public:
@@ -242,7 +242,7 @@ public:
     {
         events.push_back(category + "/" + action + "/" + value.dump() + "/" + std::to_string(flag));
     }
-    const PresetData* GetCurrentPreset() const override { return current ? &*current : nullptr; }
+    PresetData& Edited() { return mCurrentEditedPreset; }
     void FilterProductIds(std::set<unsigned>& productIds, bool) override
     {
         for (unsigned id : withdrawnProductIds)
@@ -251,7 +251,6 @@ public:
 
     std::map<std::string, float> preferences;
     std::vector<std::string> events;
-    std::optional<PresetData> current;
     std::set<unsigned> withdrawnProductIds;
 };
 
@@ -596,12 +595,9 @@ TEST_F(Filter, ActiveFiltersAndVariationSelection)
 
 TEST_F(Filter, AnOpenStoreListsWithoutTheBrowsersViewModeAndKeepsIt)
 {
-    struct Manager : FakePresetManager
-    {
-        explicit Manager(PresetBrowserController& browserController) { presetBrowserController = &browserController; }
-    };
-    SoundStoreController store;
-    Manager manager(store);
+    FakePresetManager manager;
+    manager.SetPresetBrowserController(std::make_unique<SoundStoreController>());
+    auto& store = static_cast<SoundStoreController&>(manager.GetPresetBrowserController());
     controller.presetManager = &manager;
     controller.viewMode = 1; // liked only
     model().favoritesFirst = true;
@@ -784,17 +780,14 @@ TEST_F(Filter, FilePathStepAndTheCurrentPresetsLikedState)
     connection().Execute("UPDATE Preset_Id SET file_path = ? WHERE key_id = ?", {path, key});
     FakePresetManager manager;
     controller.presetManager = &manager;
-    controller.SetCurrentPresetFavourite(true);
-    EXPECT_TRUE(controller.likedStates.empty()) << "no current preset";
-    manager.current.emplace();
-    manager.current->mId = dusk;
+    manager.Edited().mId = dusk;
     controller.SetCurrentPresetFavourite(true);
     EXPECT_EQ(controller.likedStates, (std::vector<std::pair<std::string, bool>>{{std::to_string(key), true}}));
 
     // A single-mode preset of the multi player likes its first part.
-    manager.current->mId.mInstrumentIdx = 60;
-    manager.current->mId.mName = "Multi";
-    manager.current->mChildren = {dusk};
+    manager.Edited().mId.mInstrumentIdx = 60;
+    manager.Edited().mId.mName = "Multi";
+    manager.Edited().mChildren = {dusk};
     controller.likedStates.clear();
     controller.SetCurrentPresetFavourite(false);
     EXPECT_EQ(controller.likedStates, (std::vector<std::pair<std::string, bool>>{{std::to_string(key), false}}));

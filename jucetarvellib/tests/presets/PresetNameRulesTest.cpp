@@ -8,7 +8,7 @@
 
 #include "BasicToolsTestSupport.h"
 #include "presetbrowser/db/PresetNameRules.h"
-#include "presets/IPresetManager.h"
+#include "presets/manager/IPresetManager.h"
 
 using namespace Tarvel::JuceTarvelLib;
 

@@ -5,8 +5,8 @@
 #include "CException.h"
 #include "binding/ParametersAttributes.h"
 #include "language/SShared.h"
-#include "presets/IPresetManager.h"
-#include "presets/IUndoSystem.h"
+#include "presets/manager/IPresetManager.h"
+#include "presets/manager/IUndoSystem.h"
 
 namespace Tarvel::JuceTarvelLib
 {

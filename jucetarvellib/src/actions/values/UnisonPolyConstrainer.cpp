@@ -9,7 +9,7 @@
 #include "binding/ParametersAttributes.h"
 #include "language/SShared.h"
 #include "language/XMLUtils.h"
-#include "presets/IPresetManager.h"
+#include "presets/manager/IPresetManager.h"
 
 namespace Tarvel::JuceTarvelLib
 {

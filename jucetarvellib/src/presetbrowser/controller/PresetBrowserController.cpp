@@ -5,7 +5,7 @@
 #include "CLog.h"
 #include "presetbrowser/view/PresetBrowser.h"
 #include "presets/database/PresetDatabaseQueries.h"
-#include "presets/IPresetManager.h"
+#include "presets/manager/IPresetManager.h"
 #include "presets/data/PresetData.h"
 #include "presets/taxonomy/ProductCatalogue.h"
 #include "widgets/buttons/Button.h"
@@ -1027,9 +1027,9 @@ int PresetBrowserController::StepPreset(int step)
 void PresetBrowserController::SetCurrentPresetFavourite(bool liked)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    const PresetData* current = presetManager != nullptr ? presetManager->GetCurrentPreset() : nullptr;
-    if (current == nullptr)
+    if (presetManager == nullptr)
         return;
+    const PresetData* current = &presetManager->GetCurrentEditedPreset();
     PresetDataId identity = current->mId;
     const uint32_t instrument = identity.mInstrumentIdx;
     if ((instrument == 1 || instrument == 50 || instrument == 60) && identity.mMode == eMode_Single &&

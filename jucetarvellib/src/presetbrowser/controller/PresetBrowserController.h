@@ -23,6 +23,7 @@ namespace Tarvel::JuceTarvelLib
 
 class IPresetManager;
 class PresetBrowser;
+class PresetData;
 class PresetBrowserController;
 
 // The ORDER BY term of one sort key (1 name, 2 type then subtype, 3 sound designer,
@@ -143,6 +144,30 @@ public:
         (void)preset;
         return {};
     }
+    // What the preset manager asks of the browser when it saves and loads: the saved preset is
+    // prepared and then registered; a pack (kind 0) or preset (kind 1) clash or a taken name
+    // makes an import pick another name.
+    virtual void PreparePresetForSave(PresetData& preset) { (void)preset; }
+    virtual void RegisterSavedPreset(const PresetDataId& preset, const std::string& path, int, bool)
+    {
+        (void)preset, (void)path;
+    }
+    virtual bool HasSaveClash(const PresetDataId& preset, int kind)
+    {
+        (void)preset, (void)kind;
+        return false;
+    }
+    virtual bool IsPackNameTaken(const std::string& packName)
+    {
+        (void)packName;
+        return false;
+    }
+    virtual bool IsPresetNameTaken(const std::string& name)
+    {
+        (void)name;
+        return false;
+    }
+    virtual void PresetLoaded(const PresetData& preset) { (void)preset; }
     // Removes a preset's row and file.
     virtual void RemovePreset(const std::string& presetKey, const std::string& path)
     {
@@ -187,6 +212,14 @@ public:
     bool featured = false;
     bool activating = false;
     bool updatingResults = false;
+    // The playlist being played: its current entry (negative for none) and its entries.
+    struct PlaylistEntry
+    {
+        bool noPreset = false;
+        std::string filePath;
+    };
+    int currentPlaylistIndex = -1;
+    std::vector<PlaylistEntry> currentPlaylist;
     PresetBrowserTreeNode treeRoot;
     std::filesystem::path presetsFolder;
     int stepCount = 0; // reset by each step

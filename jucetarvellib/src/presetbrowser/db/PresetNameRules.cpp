@@ -1,6 +1,6 @@
 #include "PresetNameRules.h"
 
-#include "presets/IPresetManager.h"
+#include "presets/manager/IPresetManager.h"
 #include "presets/names/PresetConstants.h"
 
 #include <juce_core/juce_core.h>

@@ -1,4 +1,5 @@
 #include "presets/data/PresetData.h"
+#include "presets/data/PresetParts.h"
 
 #include "presets/data/PresetLog.h"
 #include "presets/taxonomy/InstrumentVariations.h"
@@ -11,11 +12,6 @@ namespace Tarvel::JuceTarvelLib
 
 namespace
 {
-
-bool IsMultiPlayerFamily(uint32_t instrument)
-{
-    return instrument == 1 || instrument == 50 || instrument == 60;
-}
 
 void LogMissingSlot(uint32_t slot, size_t count)
 {

@@ -17,11 +17,6 @@ constexpr uint32_t kSlotCount = 2;
 // Slot 2's hardware mappings follow slot 1's twenty entries.
 constexpr uint32_t kSlot2MappingOffset = 20;
 
-bool IsMultiPlayerFamily(uint32_t instrument)
-{
-    return instrument == 1 || instrument == 50 || instrument == 60;
-}
-
 // The multi player's own version stands for the preset's: no build version is known here.
 void SetMultiPlayerVersion(PresetDataId& id)
 {

@@ -15,6 +15,12 @@ uint32_t GetPartCount(uint32_t instrument);
 // for part 0 of the multi player.
 std::pair<std::string, std::string> GetPartLabel(uint32_t part, uint32_t instrument);
 
+// The multi player and the two instruments that share its preset layout (1, 50 and 60).
+inline bool IsMultiPlayerFamily(uint32_t instrument)
+{
+    return instrument == 1 || instrument == 50 || instrument == 60;
+}
+
 // "_Slot" n "_": the prefix of slot n of the multi player.
 std::string SlotPrefix(uint32_t slot);
 

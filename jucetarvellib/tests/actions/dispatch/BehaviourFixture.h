@@ -29,7 +29,7 @@
 #include "component/SmartComponent.h"
 #include "language/XMLUtils.h"
 #include "midi/BasicMidiAssignmentManager.h"
-#include "presets/IPresetManager.h"
+#include "presets/manager/IPresetManager.h"
 
 namespace BehaviourTest
 {

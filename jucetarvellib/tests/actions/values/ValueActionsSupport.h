@@ -15,7 +15,7 @@
 
 #include "../../binding/BindingTestSupport.h"
 #include "language/SShared.h"
-#include "presets/IPresetManager.h"
+#include "presets/manager/IPresetManager.h"
 
 namespace ValueActionsTest
 {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "Controller/Preferences.h"
-#include "presets/IPresetManager.h"
+#include "presets/manager/IPresetManager.h"
 
 namespace Tarvel::Baltaro
 {
@@ -34,9 +34,9 @@ public:
     void SetPreferenceString(const std::string& name, const std::string& value, bool save,
                              int32_t instrumentIndex = 0) override;
     // The stored text read as the longest leading decimal number (0 when there is none).
-    bool GetPreferenceFloat(const std::string& name, float& value);
+    bool GetPreferenceFloat(const std::string& name, float& value) override;
     // Stored in "%f" form: 1.5 is "1.500000".
-    void SetPreferenceFloat(const std::string& name, float value, bool save);
+    void SetPreferenceFloat(const std::string& name, float value, bool save) override;
 
     std::string GetFilePath() { return m_preferences.GetPrefFilePath(); }
 
