@@ -1,5 +1,6 @@
 #include "builder/GraphWidgetCreators.h"
 
+#include "CException.h"
 #include "builder/UIBuilder.h"
 #include "widgets/curves/BasicCurveEditor.h"
 #include "widgets/curves/VelocityCurveEditor.h"
@@ -10,6 +11,27 @@ namespace Tarvel::JuceTarvelLib
 {
 
 using namespace DeclarativeUI;
+
+namespace
+{
+// A creation error names the node it came from; the builder adds the description file.
+WidgetCreator NamingTheNode(std::string_view tag, WidgetCreator creator)
+{
+    return [tag, creator = std::move(creator)](UIBuilder& builder, const rapidxml::xml_node<>& node,
+                                               const std::string& title) -> SmartComponent* {
+        try
+        {
+            return creator(builder, node, title);
+        }
+        catch (const std::exception& error)
+        {
+            throw CException(std::string(error.what()) + "\n  in node " + std::string(tag) + " titled \"" + title +
+                                 "\"",
+                             TARVEL_SOURCE_FILE_NAME, __LINE__);
+        }
+    };
+}
+} // namespace
 
 std::vector<std::pair<std::string_view, WidgetCreator>> GraphWidgetCreators()
 {
@@ -37,6 +59,8 @@ std::vector<std::pair<std::string_view, WidgetCreator>> GraphWidgetCreators()
         [](UIBuilder& builder, const rapidxml::xml_node<>& node, const std::string& title) -> SmartComponent* {
             return ZoomRuler::Create(node, title, builder.GetContext()).release();
         });
+    for (auto& [tag, creator] : creators)
+        creator = NamingTheNode(tag, std::move(creator));
     return creators;
 }
 

@@ -175,7 +175,7 @@ TEST_F(CurveEditorTest, VelocityParameterLists)
 {
     EXPECT_EQ(ElementError(R"(<velocitycurveeditor title="v" x="0" y="0" w="254" h="127">)" + Params(129 + 7) +
                            "</velocitycurveeditor>"),
-              "Velocity curve editor - Wrong number of curve parameters");
+              "Velocity curve editor - Wrong number of curve parameters\n  in node velocitycurveeditor titled \"v\"");
     const std::string shortList = ElementError(R"(<velocitycurveeditor title="short" x="0" y="0" w="254" h="127">)" +
                                                Params(20) + "</velocitycurveeditor>");
     EXPECT_NE(shortList.find("'short'"), std::string::npos) << shortList;

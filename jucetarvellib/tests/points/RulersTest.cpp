@@ -199,8 +199,14 @@ TEST_F(RulerTest, CreationErrors)
         if (error.empty())
             EXPECT_NE(message, "(no exception)") << attributes;
         else
-            EXPECT_EQ(message.substr(0, error.size()), error) << attributes << ": " << message;
+            EXPECT_EQ(message, error + "\n  in node timeruler titled \"r\"") << attributes;
     }
+    const std::string full = FullErrorOf([&] {
+        Build(R"(<ui><components x="0" y="0" w="800" h="600">
+        <timeruler title="r" x="0" y="0" w="400" h="100" max_time="x" ruler_height="20"/></components></ui>)");
+    });
+    EXPECT_NE(full.find("in description file"), std::string::npos) << full;
+    EXPECT_NE(full.find("main.xml"), std::string::npos) << full;
 }
 
 TEST_F(RulerTest, BuiltRulersChainOneWindow)

@@ -156,6 +156,7 @@ void BasicCurveEditor::DeleteAllPoints()
 
 void BasicCurveEditor::ResetPoints()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     DeleteAllPoints();
     AddPoint(0.0f, 1.0f);
     AddPoint(1.0f, 0.0f);
@@ -164,6 +165,7 @@ void BasicCurveEditor::ResetPoints()
 
 int BasicCurveEditor::AddPoint(float x, float y)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     const juce::Point<int> centre{static_cast<int>(x), static_cast<int>(y)};
     auto point = std::make_unique<DraggablePoint>(getName().toStdString() + std::to_string(m_points.size()), this,
                                                   GetPointCount(), centre);
@@ -185,6 +187,7 @@ int BasicCurveEditor::AddPoint(float x, float y)
 
 void BasicCurveEditor::RemovePoint(int index)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (index <= 0 || index >= GetPointCount() - 1)
         return;
     const auto at = m_points.begin() + index;

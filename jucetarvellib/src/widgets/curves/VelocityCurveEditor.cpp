@@ -66,6 +66,7 @@ void VelocityCurveEditor::UpdateAfterChildrenLoading()
 
 void VelocityCurveEditor::UpdateViewFromModel(int32_t id)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (id == -1)
         return;
     if (const auto hit = std::find(m_hitParams.begin(), m_hitParams.end(), id); hit != m_hitParams.end())
@@ -126,6 +127,9 @@ void VelocityCurveEditor::WriteCurveToParameters()
                   false);
     const float w = static_cast<float>(getWidth());
     const float h = static_cast<float>(getHeight());
+    // Without an area the positions divide by zero: nothing sensible to store.
+    if (w <= 0.0f || h <= 0.0f)
+        return;
     for (int i = 0; i < count && 2 * i + 1 < static_cast<int>(m_curveParams.size()); ++i)
     {
         const juce::Point<int> c = GetPoint(i).GetCentre();

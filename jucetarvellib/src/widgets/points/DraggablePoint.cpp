@@ -97,6 +97,7 @@ juce::Component* DraggablePoint::OwnerComponent() const
 
 void DraggablePoint::SetCentre(float x, float y)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (const juce::Component* owner = OwnerComponent();
         owner != nullptr && owner->getWidth() > 0 && owner->getHeight() > 0)
     {
@@ -128,6 +129,7 @@ juce::Point<int> DraggablePoint::GetCentre() const
 
 void DraggablePoint::ApplyStyle(const DraggablePointStyle& style)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     const std::string image = m_style.image;
     m_style = style;
     m_style.image = image;

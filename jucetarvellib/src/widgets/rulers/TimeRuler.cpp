@@ -162,6 +162,7 @@ void TimeRuler::ApplyZoomFactor(float factor)
 
 void TimeRuler::ScrollBy(int dx)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     const int x = std::max(m_baseWidth - getWidth(), std::min(0, getX() + dx));
     setBounds(x, getY(), getWidth(), getHeight());
     m_anchorX += dx;
@@ -169,6 +170,7 @@ void TimeRuler::ScrollBy(int dx)
 
 void TimeRuler::ResetZoomTo(float target)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (!(target > 0.0f))
         target = m_defaultZoom;
     m_zoom = 1.0f;
@@ -181,6 +183,7 @@ void TimeRuler::ResetZoomTo(float target)
 
 void TimeRuler::SetMaxTime(float value)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     m_maxTime = value;
     if (m_minTimeInterval > 0.0f)
     {
@@ -203,11 +206,13 @@ void TimeRuler::EmitZoomChanged()
 
 void TimeRuler::AutoZoom(double fraction)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     ResetZoomTo(fraction != 0.0 ? 1.0f / static_cast<float>(fraction * 1.05) : 0.0f);
 }
 
 void TimeRuler::NewZoom(double visibleFraction, double startFraction)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     m_zoom = 1.0f;
     ApplyZoomFactor(1.0f / static_cast<float>(visibleFraction));
     setBounds(0, getY(), getWidth(), getHeight());

@@ -43,6 +43,7 @@ std::unique_ptr<ZoomRuler> ZoomRuler::Create(const rapidxml::xml_node<>& node, c
 
 void ZoomRuler::SetMaxValue(float value)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     m_maxValue = value;
     repaint();
 }
@@ -60,6 +61,7 @@ void ZoomRuler::EmitZoomChanged()
 
 void ZoomRuler::ResetZoom()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     m_start = 0.0;
     m_end = 1.0;
     EmitZoomChanged();
@@ -68,6 +70,7 @@ void ZoomRuler::ResetZoom()
 
 void ZoomRuler::NewZoom(double visibleFraction, double startFraction)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     m_start = startFraction;
     m_end = startFraction + visibleFraction;
     m_anchor = 0.0;
