@@ -2,6 +2,8 @@
 // points, the gap of the line, layouts, and the velocity editor's parameters and hit markers.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "StoreTestSupport.h"
 #include "widgets/curves/BasicCurveEditor.h"
 #include "widgets/curves/VelocityCurveEditor.h"
@@ -245,6 +247,23 @@ TEST_F(CurveEditorTest, VelocityHitsShowAndFade)
     editor.FadeTick();
     EXPECT_EQ(editor.GetHitCounters()[2], 0);
     EXPECT_FALSE(editor.IsFading());
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(CurveEditorTest, VelocityEditorWithoutAreaStoresNoBrokenPositions)
+{
+    auto& editor =
+        BuildOne<VelocityCurveEditor>("velocitycurveeditor", R"(x="0" y="0" w="254" h="127")", Params(129 + 8));
+    editor.setSize(0, 0);
+    store.writes.clear();
+    editor.WriteCurveToParameters();
+    ASSERT_FALSE(store.writes.empty());
+    for (const auto& [id, value] : store.writes)
+        EXPECT_TRUE(std::isfinite(value)) << id;
 }
 
 } // namespace
