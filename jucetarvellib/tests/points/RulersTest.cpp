@@ -165,6 +165,13 @@ TEST_F(RulerTest, TickStepsFromText)
         r.SetTickSteps(text);
         EXPECT_EQ(r.GetTickSteps(), steps) << text;
     }
+    std::string longList;
+    for (int i = 0; i < 100000; ++i)
+        longList += "1, ";
+    ScreenRuler many("many", 10.0f, 20, 1.0f);
+    EXPECT_TRUE(many.SetTickSteps(longList + "2"));
+    EXPECT_EQ(many.GetTickSteps().size(), 100001u);
+    EXPECT_FALSE(many.SetTickSteps(longList)) << "a comma at the end";
     // (label width, px per unit, tick step, label step)
     const struct
     {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <regex>
+#include <cctype>
 #include <stdexcept>
 
 #include "CException.h"
@@ -123,22 +123,51 @@ void TimeRuler::SetTrackpad(bool scroll, bool zoom)
     m_trackpadZoom = zoom;
 }
 
+namespace
+{
+// The pieces of "1, 2.5,10": decimals without sign or exponent, blanks only after a comma.
+// Checked by hand rather than by a regular expression, whose matcher recurses per character.
+std::optional<std::vector<std::string>> DecimalList(const std::string& text)
+{
+    std::vector<std::string> pieces;
+    size_t i = 0;
+    const auto digits = [&] {
+        const size_t from = i;
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) != 0)
+            ++i;
+        return i > from;
+    };
+    while (true)
+    {
+        const size_t begin = i;
+        if (!digits())
+            return std::nullopt;
+        if (i < text.size() && text[i] == '.')
+        {
+            ++i;
+            if (!digits())
+                return std::nullopt;
+        }
+        pieces.push_back(text.substr(begin, i - begin));
+        if (i == text.size())
+            return pieces;
+        if (text[i] != ',')
+            return std::nullopt;
+        ++i;
+        while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])) != 0)
+            ++i;
+    }
+}
+} // namespace
+
 bool TimeRuler::SetTickSteps(const std::string& text)
 {
-    static const std::regex pattern(R"(([0-9]+(\.[0-9]+)?,\s*)*([0-9]+(\.[0-9]+)?))");
-    if (text.empty() || !std::regex_match(text, pattern))
+    const std::optional<std::vector<std::string>> pieces = DecimalList(text);
+    if (!pieces)
         return false;
     std::vector<float> steps;
-    size_t begin = 0;
-    while (begin <= text.size())
-    {
-        const size_t comma = text.find(',', begin);
-        const size_t end = comma == std::string::npos ? text.size() : comma;
-        steps.push_back(DeclarativeUI::StandardStof(text.substr(begin, end - begin)));
-        if (comma == std::string::npos)
-            break;
-        begin = comma + 1;
-    }
+    for (const std::string& piece : *pieces)
+        steps.push_back(DeclarativeUI::StandardStof(piece));
     m_tickSteps = std::move(steps);
     return true;
 }
