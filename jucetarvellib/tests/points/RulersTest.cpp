@@ -6,6 +6,7 @@
 
 #include "BuilderTestSupport.h"
 #include "language/XMLUtils.h"
+#include "signals/Signals.h"
 #include "widgets/rulers/TimeRuler.h"
 #include "widgets/rulers/ZoomRuler.h"
 
@@ -15,6 +16,7 @@ namespace
 using namespace BuilderTestSupport;
 using Tarvel::JuceTarvelLib::TimeRuler;
 using Tarvel::JuceTarvelLib::ZoomRuler;
+using Tarvel::JuceTarvelLib::DeclarativeUI::SignalConnector;
 
 const juce::ModifierKeys kLeft = juce::ModifierKeys::leftButtonModifier;
 
@@ -230,8 +232,9 @@ TEST_F(RulerTest, BuiltRulersChainOneWindow)
     auto* z = dynamic_cast<ZoomRuler*>(builder->FindComponent("z"));
     ASSERT_TRUE(a != nullptr && b != nullptr && z != nullptr);
     EXPECT_FLOAT_EQ(b->GetZoom(), 2.0f) << "the default zoom after loading";
-    a->zoomChangedSignal.connect([b](double visible, double start) { b->NewZoom(visible, start); });
-    z->zoomChangedSignal.connect([a](double visible, double start) { a->NewZoom(visible, start); });
+    // Wired by name, as a description's connections are.
+    ASSERT_TRUE(SignalConnector(a, b).ConnectSignalToSlot("ZoomChanged", "NewZoom"));
+    ASSERT_TRUE(SignalConnector(z, a).ConnectSignalToSlot("ZoomChanged", "NewZoom"));
     z->NewZoom(0.25, 0.5);
     z->EmitZoomChanged();
     for (const TimeRuler* r : {a, b})
