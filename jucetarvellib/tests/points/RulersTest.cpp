@@ -115,6 +115,9 @@ TEST_F(RulerTest, SlotsAndLimits)
     EXPECT_EQ(emitted.back(), std::make_pair(0.25, 0.5));
     r.NewZoom(1.0 / 1000.0, 0.0);
     EXPECT_FLOAT_EQ(r.GetZoom(), 256.0f);
+    r.NewZoom(0.0, 1e30);
+    EXPECT_FLOAT_EQ(r.GetZoom(), 256.0f);
+    EXPECT_EQ(r.getX(), r.GetBaseWidth() - r.getWidth()) << "a start far beyond the end stops at the end";
 
     r.SetMinTimeInterval(1.0f);
     EXPECT_EQ(r.GetMaxZoom(), 10);

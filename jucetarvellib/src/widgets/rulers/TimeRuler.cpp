@@ -114,7 +114,7 @@ void TimeRuler::SetMinTimeInterval(float interval)
 {
     m_minTimeInterval = interval;
     if (interval > 0.0f)
-        m_maxZoom = std::max(1, static_cast<int>(m_maxTime / interval));
+        m_maxZoom = std::max(1, TruncateToInt32(static_cast<double>(m_maxTime) / interval));
 }
 
 void TimeRuler::SetTrackpad(bool scroll, bool zoom)
@@ -181,10 +181,10 @@ void TimeRuler::ApplyZoomFactor(float factor)
 {
     m_zoom = std::min(static_cast<float>(m_maxZoom), std::max(1.0f, factor * m_zoom));
     m_inZoomUpdate = true;
-    const int w = static_cast<int>(static_cast<float>(m_baseWidth) * m_zoom);
+    const int w = TruncateToInt32(static_cast<double>(static_cast<float>(m_baseWidth) * m_zoom));
     SetWidth(w);
-    const int x = std::max(m_baseWidth - w, std::min(0, -static_cast<int>(static_cast<float>(w) * m_anchorFraction -
-                                                                          static_cast<float>(m_anchorX))));
+    const int x = std::max(m_baseWidth - w, std::min(0, -TruncateToInt32(static_cast<float>(w) * m_anchorFraction -
+                                                                         static_cast<float>(m_anchorX))));
     setBounds(x, getY(), getWidth(), getHeight());
     m_inZoomUpdate = false;
 }
@@ -192,9 +192,10 @@ void TimeRuler::ApplyZoomFactor(float factor)
 void TimeRuler::ScrollBy(int dx)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    const int x = std::max(m_baseWidth - getWidth(), std::min(0, getX() + dx));
+    const int64_t moved = static_cast<int64_t>(getX()) + dx;
+    const int x = static_cast<int>(std::max<int64_t>(m_baseWidth - getWidth(), std::min<int64_t>(0, moved)));
     setBounds(x, getY(), getWidth(), getHeight());
-    m_anchorX += dx;
+    m_anchorX = TruncateToInt32(static_cast<double>(m_anchorX) + dx);
 }
 
 void TimeRuler::ResetZoomTo(float target)
@@ -216,7 +217,7 @@ void TimeRuler::SetMaxTime(float value)
     m_maxTime = value;
     if (m_minTimeInterval > 0.0f)
     {
-        m_maxZoom = std::max(1, static_cast<int>(value / m_minTimeInterval));
+        m_maxZoom = std::max(1, TruncateToInt32(static_cast<double>(value) / m_minTimeInterval));
         if (m_zoom > static_cast<float>(m_maxZoom))
             ApplyZoomFactor(1.0f);
     }
@@ -247,7 +248,7 @@ void TimeRuler::NewZoom(double visibleFraction, double startFraction)
     setBounds(0, getY(), getWidth(), getHeight());
     m_anchorFraction = 0.0f;
     m_anchorX = 0;
-    ScrollBy(static_cast<int>(-(static_cast<float>(getWidth()) * static_cast<float>(startFraction))));
+    ScrollBy(TruncateToInt32(-(static_cast<float>(getWidth()) * static_cast<float>(startFraction))));
     EmitZoomChanged();
     repaint();
 }
