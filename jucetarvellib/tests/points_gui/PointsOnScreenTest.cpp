@@ -118,6 +118,15 @@ TEST(PointsOnScreen, ClickDragOnEmptyCurveAddsAndDragsAPoint)
     window.Send({180.0f, 60.0f});
     ASSERT_EQ(editor.GetPointCount(), 3);
     EXPECT_EQ(editor.GetPoint(2).GetCentre(), juce::Point<int>(180, 60));
+
+    // A right click on a middle point removes it while it handles the press.
+    editor.MovePoint(2, 300, 60);
+    editor.AddPoint(150.0f, 100.0f);
+    ASSERT_EQ(editor.GetPointCount(), 4);
+    window.Send({150.0f, 100.0f});
+    window.Send({150.0f, 100.0f}, juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier));
+    window.Send({150.0f, 100.0f});
+    EXPECT_EQ(editor.GetPointCount(), 3);
 }
 
 TEST(PointsOnScreen, ZoomDragWithHiddenPointerReturnsItToThePress)
