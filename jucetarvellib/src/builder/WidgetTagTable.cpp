@@ -8,6 +8,7 @@
 #include "component/SmartComponentMouseGroup.h"
 #include "builder/DialogCreators.h"
 #include "builder/DisplayWidgets.h"
+#include "builder/GraphWidgetCreators.h"
 #include "builder/ButtonCreators.h"
 #include "builder/ComboboxCreators.h"
 #include "builder/TextWidgetCreators.h"
@@ -287,6 +288,8 @@ std::vector<WidgetCreator>& Creators()
         for (auto& [tag, creator] : DialogWidgetCreators())
             set(tag, std::move(creator));
         for (auto& [tag, creator] : WindowWidgetCreators())
+            set(tag, std::move(creator));
+        for (auto& [tag, creator] : GraphWidgetCreators())
             set(tag, std::move(creator));
         return made;
     }();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <limits>
 #include <stdexcept>
 
@@ -20,6 +21,22 @@ int32_t StandardStoi(const std::string& text)
     if (*value > std::numeric_limits<int32_t>::max() || *value < std::numeric_limits<int32_t>::min())
         throw std::out_of_range("stoi argument out of range");
     return static_cast<int32_t>(*value);
+}
+
+float StandardStof(const std::string& text)
+{
+    size_t begin = 0;
+    while (begin < text.size() && std::isspace(static_cast<unsigned char>(text[begin])) != 0)
+        ++begin;
+    if (begin < text.size() && text[begin] == '+' && (begin + 1 >= text.size() || text[begin + 1] != '-'))
+        ++begin;
+    float value = 0.0f;
+    const auto [end, error] = std::from_chars(text.data() + begin, text.data() + text.size(), value);
+    if (error == std::errc::invalid_argument || end == text.data() + begin)
+        throw std::invalid_argument("invalid stof argument");
+    if (error == std::errc::result_out_of_range)
+        throw std::out_of_range("stof argument out of range");
+    return value;
 }
 
 std::optional<int32_t> ReadPercentage(const std::string& name)

@@ -26,6 +26,9 @@ public:
 // fixed: std::invalid_argument "invalid stoi argument", std::out_of_range "stoi argument out of
 // range".
 int32_t StandardStoi(const std::string& text);
+// std::stof's reading (leading blanks, a sign, a number, the rest ignored) with its error texts
+// fixed: "invalid stof argument", "stof argument out of range".
+float StandardStof(const std::string& text);
 
 // The percentage of a resolution name such as "90%": the name without its last character,
 // read as StandardStoi does; none when that fails.

@@ -1,0 +1,67 @@
+#include "builder/GraphWidgetCreators.h"
+
+#include "CException.h"
+#include "builder/UIBuilder.h"
+#include "widgets/curves/BasicCurveEditor.h"
+#include "widgets/curves/VelocityCurveEditor.h"
+#include "widgets/rulers/TimeRuler.h"
+#include "widgets/rulers/ZoomRuler.h"
+
+namespace Tarvel::JuceTarvelLib
+{
+
+using namespace DeclarativeUI;
+
+namespace
+{
+// A creation error names the node it came from; the builder adds the description file.
+WidgetCreator NamingTheNode(std::string_view tag, WidgetCreator creator)
+{
+    return [tag, creator = std::move(creator)](UIBuilder& builder, const rapidxml::xml_node<>& node,
+                                               const std::string& title) -> SmartComponent* {
+        try
+        {
+            return creator(builder, node, title);
+        }
+        catch (const std::exception& error)
+        {
+            throw CException(std::string(error.what()) + "\n  in node " + std::string(tag) + " titled \"" + title +
+                                 "\"",
+                             TARVEL_SOURCE_FILE_NAME, __LINE__);
+        }
+    };
+}
+} // namespace
+
+std::vector<std::pair<std::string_view, WidgetCreator>> GraphWidgetCreators()
+{
+    std::vector<std::pair<std::string_view, WidgetCreator>> creators;
+    creators.emplace_back(
+        "basiccurveeditor",
+        [](UIBuilder&, const rapidxml::xml_node<>& node, const std::string& title) -> SmartComponent* {
+            return BasicCurveEditor::Create(node, title).release();
+        });
+    creators.emplace_back(
+        "velocitycurveeditor",
+        [](UIBuilder& builder, const rapidxml::xml_node<>& node, const std::string& title) -> SmartComponent* {
+            SShared& context = builder.GetContext();
+            IParameterControllerGenerator* generator =
+                context.parameterControllerGenerator != nullptr ? context.parameterControllerGenerator : &builder;
+            return VelocityCurveEditor::Create(node, title, context, generator).release();
+        });
+    creators.emplace_back(
+        "timeruler",
+        [](UIBuilder& builder, const rapidxml::xml_node<>& node, const std::string& title) -> SmartComponent* {
+            return TimeRuler::Create(node, title, builder.GetContext()).release();
+        });
+    creators.emplace_back(
+        "zoomruler",
+        [](UIBuilder& builder, const rapidxml::xml_node<>& node, const std::string& title) -> SmartComponent* {
+            return ZoomRuler::Create(node, title, builder.GetContext()).release();
+        });
+    for (auto& [tag, creator] : creators)
+        creator = NamingTheNode(tag, std::move(creator));
+    return creators;
+}
+
+} // namespace Tarvel::JuceTarvelLib
