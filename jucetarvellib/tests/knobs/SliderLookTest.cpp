@@ -127,4 +127,59 @@ TEST_F(KnobLook, GhostOnlyInTheColouredBars)
     }
 }
 
+TEST_F(KnobLook, EveryStylePaintsItsParts)
+{
+    const juce::uint32 black = juce::Colours::black.getARGB();
+    const juce::uint32 red = juce::Colours::red.getARGB();
+    const juce::uint32 lime = juce::Colours::lime.getARGB();
+    const juce::uint32 clear = 0;
+    struct Probe
+    {
+        int x, y;
+        juce::uint32 argb;
+    };
+    struct Case
+    {
+        const char* style;
+        const char* image;
+        int w, h;
+        std::vector<Probe> probes;
+    };
+    // Value 0.25 throughout; the cap image is 20 x 10, lime.
+    const Case cases[] = {
+        {"kRotaryKnob", R"(image="knob_64.png")", 20, 20, {{10, 10, red}}}, // tinted with the foreground
+        {"kVerticalFader", R"(image="cap.png")", 20, 100, {{10, 70, lime}, {10, 50, clear}}},
+        {"kVerticalBar", "", 20, 100, {{10, 90, red}, {10, 50, black}}},
+        {"kVerticalFaderAndBar", R"(image="cap.png")", 20, 100, {{10, 70, lime}, {10, 90, red}, {10, 30, black}}},
+        {"kHorizontalFader", R"(image="cap.png")", 100, 20, {{30, 10, lime}, {5, 10, clear}, {80, 10, clear}}},
+        {"kHorizontalBar", "", 100, 20, {{10, 10, red}, {50, 10, black}}},
+        {"kHorizontalFaderAndBar", R"(image="cap.png")", 100, 20, {{5, 10, red}, {30, 10, lime}, {80, 10, black}}},
+        {"kDraggableIcon", "", 20, 100, {{10, 30, red}, {10, 90, black}}},
+    };
+    for (const Case& c : cases)
+    {
+        auto slider = Make(std::string(R"(<fader param="1" style=")") + c.style + "\" " + c.image + "/>", c.w, c.h);
+        Colours(*slider);
+        Set(1, 0.25f);
+        const juce::Image image = Paint(*slider);
+        for (const Probe& p : c.probes)
+            EXPECT_EQ(image.getPixelAt(p.x, p.y).getARGB(), p.argb) << c.style << " at " << p.x << "," << p.y;
+    }
+}
+
+TEST_F(KnobLook, TextStyleShowsTheValue)
+{
+    auto text = Make(R"(<knob param="1" style="kDraggableText" mapping-precision="0"/>)", 80, 24);
+    Colours(*text);
+    text->GetTextDrawable().SetColour(juce::Colours::white);
+    Set(1, 0.42f);
+    EXPECT_EQ(text->GetViewValueText(1), "42");
+    const juce::Image image = Paint(*text);
+    int lit = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            lit += image.getPixelAt(x, y).getBrightness() > 0.5f ? 1 : 0;
+    EXPECT_GT(lit, 10);
+}
+
 } // namespace
