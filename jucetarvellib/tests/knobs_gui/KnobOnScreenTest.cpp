@@ -1,12 +1,11 @@
-// Plain knobs in a real window under Xvfb, driven by the X server's pointer: the pointer put
-// back on the cap after an unbounded drag, and the typed-entry editor of the text style.
+// Plain knobs in a real window under Xvfb: the real pointer put back on the cap after an
+// unbounded drag, and the typed-entry editor of the text style.
 #include <gtest/gtest.h>
 
 #include <chrono>
 
 #include "KnobTestSupport.h"
 #include "MessagePump.h"
-#include "XServerPointer.h"
 
 namespace
 {
@@ -25,7 +24,6 @@ protected:
     void SetUp() override
     {
         KnobFixture::SetUp();
-        ASSERT_TRUE(pointer.IsOpen()) << "needs an X server (xvfb-run)";
         window.setBounds(100, 100, 300, 300);
         window.addToDesktop(juce::ComponentPeer::windowIsTemporary);
         window.setVisible(true);
@@ -45,15 +43,24 @@ protected:
         window.addAndMakeVisible(*slider);
         return slider;
     }
-    // Moves the real pointer to a point of the component and waits until JUCE sees it there.
-    void MoveTo(juce::Component& c, juce::Point<int> local)
+    // One pointer event through the window's peer, as the X server's would arrive, with the
+    // real pointer moved there first (JUCE asks it what lies under the pointer).
+    void Send(juce::Component& c, juce::Point<int> local, juce::ModifierKeys mods = {})
     {
-        const juce::Point<int> screen = c.localPointToGlobal(local);
-        pointer.Move(screen);
-        ASSERT_TRUE(PumpUntil([&] { return juce::Desktop::getMousePosition() == screen; }));
+        juce::ComponentPeer* peer = window.getPeer();
+        ASSERT_NE(peer, nullptr);
+        const juce::Point<int> inWindow = window.getLocalPoint(&c, local);
+        juce::Desktop::setMousePosition(window.localPointToGlobal(inWindow));
+        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, inWindow.toFloat(), mods,
+                               juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                               juce::Time::currentTimeMillis());
+    }
+    void Click(juce::Component& c, juce::Point<int> local)
+    {
+        Send(c, local, juce::ModifierKeys::leftButtonModifier);
+        Send(c, local);
     }
 
-    TestSupport::XServerPointer pointer;
     juce::Component window{"window"};
 };
 
@@ -62,50 +69,40 @@ TEST_F(KnobOnScreen, UnboundedDragPutsThePointerBackOnTheCap)
     // A 40 x 200 fader with a 20 x 10 cap: the cap is 20 px high and travels 180 px.
     auto fader = Place(R"(<fader param="1" style="kVerticalFader" image="cap.png"/>)", {50, 40, 40, 200});
     Set(1, 0.5f);
-    MoveTo(*fader, {20, 100});
-    pointer.Press(true);
-    ASSERT_TRUE(PumpUntil([&] { return registry.gestures.size() == 1; }));
+    const juce::ModifierKeys left(juce::ModifierKeys::leftButtonModifier);
+    Send(*fader, {20, 100});
+    Send(*fader, {20, 100}, left);
     for (int step = 1; step <= 6; ++step)
-    {
-        pointer.Move(fader->localPointToGlobal(juce::Point<int>(20, 100 - 10 * step)));
-        const float before = Value();
-        PumpUntil([&] { return Value() != before; });
-    }
-    pointer.Press(false);
-    ASSERT_TRUE(PumpUntil([&] { return registry.gestures.size() == 2; }));
+        Send(*fader, {20, 100 - 10 * step}, left);
+    Send(*fader, {20, 40});
+    ASSERT_EQ(registry.gestures.size(), 2u);
     const float v = Value();
-    EXPECT_GT(v, 0.6f);
-    const juce::Point<int> cap(20, static_cast<int>((1.0f - v) * 180.0f) + 10);
-    EXPECT_TRUE(PumpUntil([&] { return juce::Desktop::getMousePosition() == fader->localPointToGlobal(cap); }))
-        << "pointer at " << juce::Desktop::getMousePosition().toString() << ", cap centre at "
-        << fader->localPointToGlobal(cap).toString();
+    EXPECT_NEAR(v, 0.74f, 1e-4); // 60 px at 250 px for the range
+    const juce::Point<int> cap =
+        fader->localPointToGlobal(juce::Point<int>(20, static_cast<int>((1.0f - v) * 180.0f) + 10));
+    EXPECT_TRUE(PumpUntil([&] { return juce::Desktop::getMousePosition() == cap; }))
+        << "pointer at " << juce::Desktop::getMousePosition().toString() << ", cap centre at " << cap.toString();
 }
 
 TEST_F(KnobOnScreen, TypedEntryOpensCommitsAndCloses)
 {
     auto text = Place(R"(<knob param="1" style="kDraggableText" type-value="1"/>)", {20, 20, 100, 24});
     juce::TextEditor& editor = *text->GetTextEditor();
-    const auto doubleClick = [&] {
-        MoveTo(*text, {50, 12});
-        for (int i = 0; i < 2; ++i)
-        {
-            pointer.Press(true);
-            pointer.Press(false);
-        }
-        return PumpUntil([&] { return editor.isVisible(); });
-    };
-    ASSERT_TRUE(doubleClick());
+    Send(*text, {50, 12});
+    Click(*text, {50, 12});
+    Click(*text, {50, 12});
+    ASSERT_TRUE(PumpUntil([&] { return editor.isVisible(); }));
     EXPECT_TRUE(text->isCurrentlyModal(false));
     editor.setText("42", false);
     editor.keyPressed(juce::KeyPress(juce::KeyPress::returnKey)); // the editor reports it asynchronously
     EXPECT_TRUE(PumpUntil([&] { return !editor.isVisible() && !text->isCurrentlyModal(false); }));
     EXPECT_NEAR(Value(), 0.42f, 1e-5);
 
-    ASSERT_TRUE(doubleClick());
+    Click(*text, {50, 12});
+    Click(*text, {50, 12});
+    ASSERT_TRUE(PumpUntil([&] { return editor.isVisible(); }));
     editor.setText("7", false);
-    MoveTo(window, {250, 250}); // elsewhere in the window
-    pointer.Press(true);
-    pointer.Press(false);
+    Click(window, {250, 250}); // elsewhere in the window
     EXPECT_TRUE(PumpUntil([&] { return !editor.isVisible() && !text->isCurrentlyModal(false); }));
     EXPECT_NEAR(Value(), 0.42f, 1e-5);
 }

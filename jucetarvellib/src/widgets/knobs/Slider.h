@@ -167,7 +167,6 @@ protected:
 
     // The parameter the slider talks to (the current entry).
     IParameterController& Controller();
-    bool IsDisabled() const { return !isEnabled(); }
     bool LearnTakesMouse();
     // The three rules of GetSensitivity, for subclasses that apply them only sometimes.
     float SpecialSensitivity(const juce::MouseEvent& e, bool& matched);
