@@ -21,6 +21,7 @@
 #include "builder/ViewWidgetCreators.h"
 #include "builder/ParameterActionCreators.h"
 #include "builder/ListWidgetCreators.h"
+#include "builder/KnobWidgetCreators.h"
 #include "builder/StatusWidgetCreators.h"
 #include "builder/BehaviourCreators.h"
 #include "graphics/TLookAndFeel.h"
@@ -95,6 +96,7 @@ UIBuilder::UIBuilder(IPresetManager* presetManager, BasicMidiAssignmentManager* 
     RegisterViewWidgetCreators();
     RegisterStatusWidgetCreators();
     RegisterListWidgetCreators();
+    RegisterKnobWidgetCreators();
     RegisterBehaviourActionCreators();
     RegisterParameterActionCreators();
     if (m_midiManager != nullptr &&

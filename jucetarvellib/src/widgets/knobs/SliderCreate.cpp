@@ -1,0 +1,51 @@
+// The creator of "knob" and "fader".
+#include "CException.h"
+#include "binding/MidiAssignable.h"
+#include "binding/ParametersAttributes.h"
+#include "graphics/TColour.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
+#include "widgets/ParamTooltipManager.h"
+#include "widgets/knobs/Slider.h"
+
+namespace Tarvel::JuceTarvelLib
+{
+
+void Slider::LoadSliderImage(Slider& slider, const SliderAttributes& a, const std::string& title,
+                             const std::string& what)
+{
+    if (a.imageName.empty())
+        return;
+    if (a.imageCount < 2)
+    {
+        if (!slider.SetImageAttribute("image", a.imageName, true))
+            THROW_TARVEL_EXCEPTION("Can't find image " + a.imageName + " for " + what + " " + title);
+    }
+    else if (!slider.LoadImageStripAttribute("image", a.imageName))
+        THROW_TARVEL_EXCEPTION("Can't find image strip " + a.imageName + " for " + what + " " + title);
+}
+
+std::unique_ptr<Slider> Slider::Create(const rapidxml::xml_node<>& node, const std::string& title,
+                                       DeclarativeUI::SShared& context, BasicMidiAssignmentManager* midiManager)
+{
+    const DeclarativeUI::ParametersAttributes params =
+        DeclarativeUI::GetParametersAttributes(node, title, context, "param");
+    const SliderAttributes a = ReadSliderAttributes(node, context);
+    auto slider = std::make_unique<Slider>(title, a, context.parameterControllerGenerator, params.paramId);
+    LoadSliderImage(*slider, a, title, "slider");
+    const XmlNode* style = context.GetNodeStyle(&node);
+    const XmlAttribute* background = GetAttribute("focused-bg-color", &node, style);
+    const XmlAttribute* border = GetAttribute("focused-border-color", &node, style);
+    if (background != nullptr && border != nullptr)
+        slider->SetFocusedColours(TColour::GetColourAttribute(background, context),
+                                  TColour::GetColourAttribute(border, context));
+    if (GetAttribute("type-value", &node, style) != nullptr)
+        slider->SetTypeValue(true);
+    slider->AutoSizeFromImage("image");
+    slider->IViewControlled::InitFromXML(node, title, context, params, false);
+    MidiAssignable::Init(*slider, midiManager, slider.get());
+    DeclarativeUI::RegisterParamTooltip(slider.get(), *slider, context.paramTooltipManager, params);
+    return slider;
+}
+
+} // namespace Tarvel::JuceTarvelLib
