@@ -28,6 +28,7 @@
 #include "graphics/TarvelImageManager.h"
 #include "midi/BasicMidiAssignmentManager.h"
 #include "presets/manager/IPresetManager.h"
+#include "tools/ColorSelector.h"
 #include "tools/DebugWindow.h"
 #include "widgets/MessageManager.h"
 #include "widgets/ParamTooltipManager.h"
@@ -331,7 +332,12 @@ void UIBuilder::BuildSharedComponent(const XmlNode& node)
         THROW_TARVEL_EXCEPTION("Can't have both \"text_tooltip\" and \"messagemanager\".");
     else if (tag == "messagemanager")
         BuildMessageManager(node);
-    else if (tag == "color_selector" || tag == "multi_sample_memory")
+    else if (tag == "color_selector")
+    {
+        m_colorSelector.reset();
+        m_colorSelector = std::make_unique<ColorSelector>();
+    }
+    else if (tag == "multi_sample_memory")
         CLog::Log("gui", CLog::Warning, "Shared component not available in this program, skipped: ", tag);
     else if (!BuildCustomSharedComponent(node))
         THROW_TARVEL_EXCEPTION("sharedcomponent - Node not existing " + tag);

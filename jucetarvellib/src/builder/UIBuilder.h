@@ -33,6 +33,7 @@ namespace Tarvel::JuceTarvelLib
 {
 class IPresetManager;
 class BasicMidiAssignmentManager;
+class ColorSelector;
 class IWindowResizer;
 class Layout;
 class Tooltip;
@@ -164,6 +165,8 @@ public:
     // Removes the window's listener from the components and deletes the window.
     void CloseDebugToolWindow();
     DebugWindow* GetDebugToolWindow() const { return m_debugToolWindow.get(); }
+    // The designers' colour window of the shared component "color_selector" (null: none).
+    ColorSelector* GetColorSelector() const { return m_colorSelector.get(); }
     // Whether the marker file "<mode>mode.txt" exists in the per-user or the system
     // configuration folder.
     static bool IsModeEnabled(const std::string& mode);
@@ -245,6 +248,7 @@ protected:
     int32_t m_constantsTotalMicros = 0;
     Performance::ITimerListener* m_timerListener = nullptr;
     std::unique_ptr<DebugWindow> m_debugToolWindow;
+    std::unique_ptr<ColorSelector> m_colorSelector;
     ISmartComponentListener* m_componentListener = nullptr;
     ISmartComponentListener* m_tutorialEditor = nullptr;
     PredefinedStyles m_styles;

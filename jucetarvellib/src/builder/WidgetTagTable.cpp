@@ -12,6 +12,7 @@
 #include "builder/ButtonCreators.h"
 #include "builder/ComboboxCreators.h"
 #include "builder/TextWidgetCreators.h"
+#include "builder/PanelWidgetCreators.h"
 #include "builder/WindowWidgetCreators.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
@@ -290,6 +291,8 @@ std::vector<WidgetCreator>& Creators()
         for (auto& [tag, creator] : WindowWidgetCreators())
             set(tag, std::move(creator));
         for (auto& [tag, creator] : GraphWidgetCreators())
+            set(tag, std::move(creator));
+        for (auto& [tag, creator] : PanelWidgetCreators())
             set(tag, std::move(creator));
         return made;
     }();

@@ -3,6 +3,7 @@
 #include "builder/UIBuilder.h"
 #include "widgets/windows/MessagePopup.h"
 #include "widgets/windows/ProgressBarPopup.h"
+#include "widgets/windows/TextInputPopup.h"
 
 namespace Tarvel::JuceTarvelLib
 {
@@ -11,8 +12,7 @@ void PopupsHelper::FindPopups(DeclarativeUI::UIBuilder& builder)
 {
     messagePopup = dynamic_cast<MessagePopup*>(builder.FindComponent("MessagePopup"));
     progressBarPopup = dynamic_cast<ProgressBarPopup*>(builder.FindComponent("ProgressBarPopup"));
-    auto* input = dynamic_cast<IMessagePopup*>(builder.FindComponent("TextInputPopup"));
-    textInputPopup = input != nullptr && input->GetPopupTypeName() == "TextInputPopup" ? input : nullptr;
+    textInputPopup = dynamic_cast<TextInputPopup*>(builder.FindComponent("TextInputPopup"));
 }
 
 void PopupsHelper::ShowMessage(const std::string& title, const std::string& message)

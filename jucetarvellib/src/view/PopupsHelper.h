@@ -14,9 +14,9 @@ namespace DeclarativeUI
 {
 class UIBuilder;
 }
-class IMessagePopup;
 class MessagePopup;
 class ProgressBarPopup;
+class TextInputPopup;
 
 class PopupsHelper
 {
@@ -30,8 +30,7 @@ public:
     void ShowMessage(const std::string& title, const std::string& message);
 
     MessagePopup* messagePopup = nullptr;
-    // A text-input popup: any shared popup whose type name is "TextInputPopup".
-    IMessagePopup* textInputPopup = nullptr;
+    TextInputPopup* textInputPopup = nullptr;
     ProgressBarPopup* progressBarPopup = nullptr;
 };
 

@@ -1,0 +1,73 @@
+#include "builder/PanelWidgetCreators.h"
+
+#include <memory>
+
+#include "binding/ParametersAttributes.h"
+#include "builder/UIBuilder.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
+#include "widgets/meters/CpuMeter.h"
+#include "widgets/windows/AboutPanel.h"
+#include "widgets/windows/SampleMissingPopup.h"
+#include "widgets/windows/TextInputPopup.h"
+#include "widgets/windows/WebBrowser.h"
+
+namespace Tarvel::JuceTarvelLib
+{
+
+using DeclarativeUI::SmartComponent;
+using DeclarativeUI::UIBuilder;
+
+namespace
+{
+
+template <class T>
+SmartComponent* CreateTopLevel(UIBuilder& builder, const XmlNode& node, const std::string& title, uint8_t topLevelFlags)
+{
+    auto component = std::make_unique<T>(title, topLevelFlags);
+    component->SetTopLevelAttributes(node, title, builder.GetContext());
+    return component.release();
+}
+
+SmartComponent* CreateCpuMeter(UIBuilder& builder, const XmlNode& node, const std::string& title)
+{
+    DeclarativeUI::SShared& context = builder.GetContext();
+    const DeclarativeUI::ParametersAttributes parameters =
+        DeclarativeUI::GetParametersAttributes(node, title, context, "param");
+    DeclarativeUI::IParameterControllerGenerator* generator = parameters.controllerGenerator;
+    if (generator == nullptr)
+        generator = context.parameterControllerGenerator != nullptr ? context.parameterControllerGenerator : &builder;
+    const int32_t paramId =
+        parameters.paramId < 0 && !parameters.paramIds.empty() ? parameters.paramIds.front() : parameters.paramId;
+    return new CpuMeter(title, generator, paramId);
+}
+
+} // namespace
+
+std::vector<std::pair<std::string_view, DeclarativeUI::WidgetCreator>> PanelWidgetCreators()
+{
+    using Flag = TTopLevelComponent::TopLevelFlag;
+    return {
+        {"text-input-popup",
+         [](UIBuilder& builder, const XmlNode& node, const std::string& title) {
+             return CreateTopLevel<TextInputPopup>(builder, node, title, Flag::DarkeningParent);
+         }},
+        {"aboutpanel",
+         [](UIBuilder& builder, const XmlNode& node, const std::string& title) {
+             return CreateTopLevel<AboutPanel>(builder, node, title, AboutPanel::kDefaultFlags);
+         }},
+        {"cpumeter", CreateCpuMeter},
+        {"sample-missing-popup",
+         [](UIBuilder& builder, const XmlNode& node, const std::string& title) -> SmartComponent* {
+             auto popup = SampleMissingPopup::Create(node, title, builder.GetContext());
+             popup->SetTopLevelAttributes(node, title, builder.GetContext());
+             return popup.release();
+         }},
+        {"webbrowser",
+         [](UIBuilder&, const XmlNode&, const std::string& title) -> SmartComponent* {
+             return WebBrowser::Create(title).release();
+         }},
+    };
+}
+
+} // namespace Tarvel::JuceTarvelLib
