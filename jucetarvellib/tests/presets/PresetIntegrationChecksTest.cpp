@@ -421,4 +421,66 @@ TEST(PresetWavetableRules, SelectorsFollowTheVersionsByteOrder)
     EXPECT_EQ(Findings::Texts(errors)[0].rfind("[Dunralune] P (failed). ERROR : ", 0), 0u);
 }
 
+TEST(PresetWavetableRules, NamePatternsTakeWholeNamesOfAnyLength)
+{
+    // A name standing in for the mod-wheel amount, and whether it counts as one.
+    const std::string longMiddle(1000000, 'x');
+    const struct
+    {
+        std::string name;
+        bool modWheel;
+    } cases[] = {
+        {"Modulations_LFO_MW_Amount", true},
+        {"Modulations_LFO_MW_Amount 2", true},
+        {"Modulations_MW_Amount", false}, // the prefix's "_" is not the pattern's
+        {"Modulations__MW_Amount", true},
+        {"Modulations_LFO_MW_Amount\n", false},
+        {"XModulations_LFO_MW_Amount", false},
+        {"Modulations_" + longMiddle + "_MW_Amount", true},
+        {"Modulations_" + longMiddle + "_SideChain", false}, // a selector, read without a version
+    };
+    for (const auto& c : cases)
+    {
+        PresetData preset = Wavetable("3.1.2");
+        preset.mParameters.erase("Modulations_LFO1_MW_Amount");
+        preset.mParameters[c.name] = 0.0f;
+        const auto findings = WavetableFindings(preset);
+        EXPECT_EQ(findings.empty(), c.modWheel) << c.name.substr(0, 40);
+    }
+
+    // The first "_Macro <1-4>_Amount" names the macro; other numbers name none.
+    const struct
+    {
+        std::string name;
+        bool counts;
+    } macros[] = {{"Modulations_Env_Macro 3_Amount", true},
+                  {"Modulations_Env_Macro 5_Amount_Macro 3_Amount", true},
+                  {"Modulations_Env_Macro 5_Amount", false},
+                  {"Modulations_Macro 3_Amount", false},
+                  {"Modulations_Env_Macro 3_Amoun", false}};
+    for (const auto& c : macros)
+    {
+        PresetData preset = Wavetable("3.1.2");
+        preset.mParameters.erase("Modulations_Env_Macro 3_Amount2");
+        preset.mParameters[c.name] = 0.0f;
+        EXPECT_EQ(WavetableFindings(preset).empty(), c.counts) << c.name;
+    }
+
+    // Selectors: the whole name ends with the suffix.
+    for (const char* name : {"Modulations__SideChain", "Combinate_Source", "CombinateX_Mod", "VCA_Source"})
+    {
+        PresetData preset = Wavetable("3.1.2");
+        preset.mParameters.erase("Modulations_LFO1_MW_Amount");
+        preset.mParameters[name] = (22.5f / 31.0f);
+        EXPECT_TRUE(WavetableFindings(preset).empty()) << name;
+    }
+    for (const char* name : {"Modulations_SideChain", "Combinate_Source2", "Combinate_Mod_"})
+    {
+        PresetData preset = Wavetable("3.1.2");
+        preset.mParameters.erase("Modulations_LFO1_MW_Amount");
+        preset.mParameters[name] = (22.5f / 31.0f);
+        EXPECT_EQ(WavetableFindings(preset).size(), 1u) << name;
+    }
+}
+
 } // namespace

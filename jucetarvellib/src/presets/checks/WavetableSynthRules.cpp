@@ -10,7 +10,7 @@
 #include "CLog.h"
 
 #include <array>
-#include <regex>
+#include <string_view>
 
 namespace Tarvel::JuceTarvelLib
 {
@@ -39,20 +39,62 @@ const SourceLayout& LayoutOfVersion(const std::string& version)
     return layouts[3];
 }
 
-struct NamePatterns
-{
-    std::regex highlight{"^Highlight_.*"};
-    std::regex modWheelAmount{"^Modulations_.*?_MW_Amount.*"};
-    std::regex macroAmount{"^Modulations_.*?_Macro ([1-4])_Amount.*"};
-    std::regex sideChain{"^Modulations_.*?_SideChain"};
-    std::regex combinateSource{"^Combinate.*?_Source"};
-    std::regex combinateMod{"^Combinate.*?_Mod"};
-};
+// The name patterns of the rules, matched against the whole name as the regular expressions
+// "^Highlight_.*", "^Modulations_.*?_MW_Amount.*", "^Modulations_.*?_Macro ([1-4])_Amount.*",
+// "^Modulations_.*?_SideChain", "^Combinate.*?_Source" and "^Combinate.*?_Mod" would be ("."
+// takes no line break). Written out, because the library's regular expressions recurse once
+// per character and a long name from a damaged preset would overflow the stack.
+constexpr std::string_view kModulations = "Modulations_";
+constexpr std::string_view kCombinate = "Combinate";
 
-const NamePatterns& Patterns()
+bool HasLineBreak(std::string_view name)
 {
-    static const NamePatterns patterns;
-    return patterns;
+    return name.find_first_of("\n\r") != std::string_view::npos;
+}
+
+bool StartsWith(std::string_view name, std::string_view prefix)
+{
+    return name.substr(0, prefix.size()) == prefix;
+}
+
+// Prefix, anything, suffix: the whole name.
+bool IsPrefixedAndSuffixed(std::string_view name, std::string_view prefix, std::string_view suffix)
+{
+    return name.size() >= prefix.size() + suffix.size() && StartsWith(name, prefix) &&
+           name.substr(name.size() - suffix.size()) == suffix && !HasLineBreak(name);
+}
+
+bool IsHighlight(std::string_view name)
+{
+    return StartsWith(name, "Highlight_") && !HasLineBreak(name);
+}
+
+bool IsModWheelAmount(std::string_view name)
+{
+    return StartsWith(name, kModulations) && name.find("_MW_Amount", kModulations.size()) != std::string_view::npos &&
+           !HasLineBreak(name);
+}
+
+// The macro (1 to 4) of the first "_Macro <n>_Amount" after the prefix; 0 when none.
+int MacroOfAmount(std::string_view name)
+{
+    if (!StartsWith(name, kModulations) || HasLineBreak(name))
+        return 0;
+    constexpr std::string_view head = "_Macro ";
+    constexpr std::string_view tail = "_Amount";
+    for (size_t at = name.find(head, kModulations.size()); at != std::string_view::npos; at = name.find(head, at + 1))
+    {
+        const std::string_view rest = name.substr(at + head.size());
+        if (rest.size() > tail.size() && rest[0] >= '1' && rest[0] <= '4' && rest.substr(1, tail.size()) == tail)
+            return rest[0] - '0';
+    }
+    return 0;
+}
+
+bool IsSourceSelector(std::string_view name)
+{
+    return name == "VCA_Source" || IsPrefixedAndSuffixed(name, kModulations, "_SideChain") ||
+           IsPrefixedAndSuffixed(name, kCombinate, "_Source") || IsPrefixedAndSuffixed(name, kCombinate, "_Mod");
 }
 
 } // namespace
@@ -62,10 +104,9 @@ void CheckWavetableSynthPreset(PresetValidationReport& errors, PresetValidationR
 {
     if (preset.mId.mInstrumentIdx != 22 || preset.mId.mName == "Default")
         return;
-    const NamePatterns& patterns = Patterns();
     int highlighted = 0;
     for (const auto& entry : preset.mStringParameters)
-        if (std::regex_match(entry.first, patterns.highlight))
+        if (IsHighlight(entry.first))
             ++highlighted;
 
     const std::string& version = preset.mId.mInstrumentVersion;
@@ -75,13 +116,11 @@ void CheckWavetableSynthPreset(PresetValidationReport& errors, PresetValidationR
     bool effect1 = false;
     bool effect2 = false;
     bool versionMissing = false;
-    std::smatch match;
     for (const auto& [name, value] : preset.mParameters)
     {
-        if (std::regex_match(name, patterns.modWheelAmount))
+        if (IsModWheelAmount(name))
             ++modWheel;
-        if (name == "VCA_Source" || std::regex_match(name, patterns.sideChain) ||
-            std::regex_match(name, patterns.combinateSource) || std::regex_match(name, patterns.combinateMod))
+        if (IsSourceSelector(name))
         {
             if (version.empty())
                 versionMissing = true;
@@ -95,8 +134,8 @@ void CheckWavetableSynthPreset(PresetValidationReport& errors, PresetValidationR
                     ++macroUses[static_cast<size_t>(index - layout.firstMacro)];
             }
         }
-        if (std::regex_match(name, match, patterns.macroAmount))
-            ++macroUses[static_cast<size_t>(match.str(1)[0] - '1')];
+        if (const int macro = MacroOfAmount(name); macro != 0)
+            ++macroUses[static_cast<size_t>(macro - 1)];
         if (name == "FX1_ModuleType" && value > 0.0f)
             effect1 = true;
         if (name == "FX2_ModuleType" && value > 0.0f)
