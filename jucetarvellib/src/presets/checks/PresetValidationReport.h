@@ -30,7 +30,7 @@ public:
     explicit PresetValidationReport(std::string root);
 
     // Appends a finding under code. Its path is root / the instrument's name / "Factory" or
-    // "User" / pack / preset name.
+    // "User" / pack / preset name. The entry stays where it is until the next Add of its code.
     ReportEntry& Add(int code, const std::string& text, const PresetData& preset);
 
     bool IsEmpty() const { return entries.empty(); }
