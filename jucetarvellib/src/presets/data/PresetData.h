@@ -16,6 +16,8 @@
 namespace Tarvel::JuceTarvelLib
 {
 
+class PresetValidationReport;
+
 class PresetData
 {
 public:
@@ -78,6 +80,12 @@ public:
     // Refuses a name or pack that is not a plain file name, so the file stays under root.
     bool SaveToFile(const std::string& root);
     bool SaveToFileFromFullPath(const std::string& path);
+
+    // Checks of a pack validation (defined beside the other checks). Whether the variation the
+    // identity declares for the whole preset (0) or part 1 or 2 agrees with its selector
+    // parameter; and the preset name's length and characters with those of its file name.
+    bool CheckInstrumentVariation(int which) const;
+    void CheckNameAndFileName(PresetValidationReport& errors, const std::string& fileName) const;
 
     // Identity, parameters (numbers within 0.00001) and the part identities.
     bool operator==(const PresetData& other) const;

@@ -92,6 +92,11 @@ Sets ParseTaxonomySets(const std::string& json)
     return sets;
 }
 
+const Sets& LoadedSets()
+{
+    return Loaded();
+}
+
 const NameSet& SoundDesignerNames()
 {
     return Loaded().soundDesigners;

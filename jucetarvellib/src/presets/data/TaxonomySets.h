@@ -34,5 +34,7 @@ struct Sets
 // The sets from a JSON text; a malformed text or an entry of the wrong shape throws
 // std::runtime_error naming it.
 Sets ParseTaxonomySets(const std::string& json);
+// The sets read from the resources (empty without the file).
+const Sets& LoadedSets();
 
 } // namespace Tarvel::JuceTarvelLib::TaxonomySets
