@@ -92,6 +92,27 @@ TEST(PresetArchive, RoundTripsThroughTheStreamFunctions)
     EXPECT_EQ(ReadPresetHead(WritePresetArchive(preset)), read.mId);
 }
 
+TEST(PresetArchive, PartsKeepTheirTaxonomy)
+{
+    PresetData preset;
+    preset.mId = PresetDataId("Bank", "Multi", "Pads", "Ann");
+    preset.mId.mInstrumentIdx = 60;
+    preset.mId.mMode = eMode_Multi;
+    PresetDataId part("Bank", "Part", "Keys", "Bob");
+    part.mSubtype = "Soft";
+    part.mArtist = "Someone";
+    preset.mChildren = {part, part};
+    preset.mChildrenOfParts = {{}, {part}};
+    const PresetData read = ReadPresetArchive(WritePresetArchive(preset));
+    for (const PresetDataId& child : {read.mChildren[1], read.mChildrenOfParts[1][0]})
+    {
+        EXPECT_EQ(child.mType, "Keys");
+        EXPECT_EQ(child.mSubtype, "Soft");
+        EXPECT_EQ(child.mArtist, "Someone");
+    }
+    EXPECT_EQ(read, preset);
+}
+
 TEST(PresetArchive, ReadsOlderClassVersions)
 {
     // Version 0: a legacy head, a short identity, numbers kept as texts.

@@ -379,7 +379,14 @@ private:
 
 std::string WritePresetArchive(PresetData& preset)
 {
+    // Every identity carries its later fields in its metadata (the reader decodes them for the
+    // parts too; without this a part's type, subtype and artist were lost on each save).
     preset.mId.WriteMetadataFields();
+    for (PresetDataId& child : preset.mChildren)
+        child.WriteMetadataFields();
+    for (auto& part : preset.mChildrenOfParts)
+        for (PresetDataId& child : part)
+            child.WriteMetadataFields();
     for (auto& [name, value] : preset.mParameters)
         if (!std::isfinite(value))
             value = 0.0f;

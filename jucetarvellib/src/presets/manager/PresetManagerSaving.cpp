@@ -209,10 +209,20 @@ void IPresetManager::AddPresetsToDataBase(std::vector<PresetData>& presets)
             }
         }
     }
-    const boost::filesystem::path images(Resources::GetInstance()->GetPacksImagesFolder());
+    // Without the shared folder there is no packs-images folder, so no image can be waiting.
+    std::string imagesFolder;
+    try
+    {
+        imagesFolder = Resources::GetInstance()->GetPacksImagesFolder();
+    }
+    catch (const std::exception& e)
+    {
+        PRESET_LOG(CLog::Warning, "Import : no packs images folder: " << e.what());
+    }
+    const boost::filesystem::path images(imagesFolder);
     const boost::filesystem::path waiting = images / mBankImageFileName;
     boost::system::error_code error;
-    if (boost::filesystem::exists(waiting, error))
+    if (!imagesFolder.empty() && boost::filesystem::exists(waiting, error))
     {
         if (IsPlainFileName(packName))
             MoveBankImage(waiting, images / (packName + ".png"));
