@@ -434,3 +434,32 @@ TEST(PresetManagerSaving, SavesATwoSlotMulti)
     EXPECT_EQ(read.mChildren.size(), 2u);
     EXPECT_FLOAT_EQ(read.mParameters.at("_Slot2_Cutoff"), 0.6f);
 }
+
+TEST(PresetManagerSaving, APlaylistPresetIsWrittenToItsEntryInsideThePresetsFolder)
+{
+    TempFolder root("presetplaylist");
+    TempFolder elsewhere("presetplaylist-out");
+    Manager manager;
+    auto owned = std::make_unique<NamesController>();
+    NamesController& controller = *owned;
+    controller.presetsFolder = root.Path();
+    manager.SetPresetBrowserController(std::move(owned));
+    PresetData preset;
+    preset.mId = Identity("Bank", "Song Preset");
+    preset.mId.mPlaylistPreset = 3;
+
+    const auto inside = root.Path() / "Playlists" / "Gig" / "Song Preset";
+    controller.currentPlaylist = {{true, ""}, {false, inside.string()}};
+    controller.currentPlaylistIndex = 1;
+    EXPECT_EQ(manager.SavePresetFileAndUpdatePresetList(preset, 0, false, 0), inside.string());
+    EXPECT_TRUE(std::filesystem::exists(inside));
+
+    for (const auto& [index, path] : {std::pair{0, inside}, std::pair{1, elsewhere.Path() / "Song Preset"},
+                                      std::pair{1, root.Path() / ".." / "escaped"}})
+    {
+        controller.currentPlaylist[1].filePath = path.string();
+        controller.currentPlaylistIndex = index;
+        EXPECT_FALSE(manager.SavePresetFileAndUpdatePresetList(preset, 0, false, 0)) << path;
+    }
+    EXPECT_FALSE(std::filesystem::exists(elsewhere.Path() / "Song Preset"));
+}
