@@ -95,6 +95,9 @@ public:
     void CloseDatabase();
     DatabaseConnection& Connection() { return m_connection; }
     const std::string& ReferencePath() const { return m_referencePath; }
+    // The folder of the database file: the presets folder, which playlist and tag paths are
+    // relative to.
+    std::filesystem::path DataFolder() const { return std::filesystem::path(m_referencePath).parent_path(); }
     void SetReferencePath(std::string path) { m_referencePath = std::move(path); }
 
     // Catalogue tables.
