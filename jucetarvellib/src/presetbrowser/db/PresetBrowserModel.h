@@ -146,6 +146,8 @@ public:
 
     // Preset rows.
     std::string GetPresetKeyByPath(const std::string& path);
+    // The keys of those paths that have a row, in statements of at most 500 paths.
+    std::map<std::string, std::string> GetPresetKeysByPaths(const std::vector<std::string>& paths);
     std::string FindVisiblePresetPath(const PresetDataId& preset, bool matchFactory);
     void ReplacePresetPath(const std::string& oldPath, const std::string& newPath);
     std::string RelativePresetPath(const std::string& path) const;

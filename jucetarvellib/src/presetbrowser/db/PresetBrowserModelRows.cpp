@@ -122,6 +122,35 @@ std::string PresetBrowserModel::GetPresetKeyByPath(const std::string& path)
     return m_connection.ExecuteText("SELECT key_id FROM Preset_Id WHERE file_path = ?", {path});
 }
 
+std::map<std::string, std::string> PresetBrowserModel::GetPresetKeysByPaths(const std::vector<std::string>& paths)
+{
+    constexpr size_t kPathsPerStatement = 500;
+    std::map<std::string, std::string> keys;
+    for (size_t first = 0; first < paths.size(); first += kPathsPerStatement)
+    {
+        const size_t last = std::min(paths.size(), first + kPathsPerStatement);
+        std::string sql = "SELECT file_path, key_id FROM Preset_Id WHERE file_path IN (";
+        SqlValues values;
+        values.reserve(last - first);
+        for (size_t i = first; i < last; ++i)
+        {
+            sql += i == first ? "?" : ", ?";
+            values.emplace_back(std::in_place_type<std::string>, paths[i]);
+        }
+        sql += ")";
+        m_connection.Execute(
+            sql, values,
+            [](void* user, const DatabaseRow& row) {
+                if (row.Columns() == 2 && !row.IsNull(0) && !row.IsNull(1))
+                    (*static_cast<std::map<std::string, std::string>*>(user))
+                        .emplace(std::string(row.Text(0)), std::string(row.Text(1)));
+                return 0;
+            },
+            &keys);
+    }
+    return keys;
+}
+
 std::string PresetBrowserModel::FindVisiblePresetPath(const PresetDataId& preset, bool matchFactory)
 {
     if (preset.mPlaylistPreset != 0)

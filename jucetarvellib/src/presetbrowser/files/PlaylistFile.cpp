@@ -253,13 +253,19 @@ bool PlaylistFile::UpdateUUID(const std::string& songName, const std::string& ol
 std::map<std::string, std::string> PlaylistFile::CheckPresets()
 {
     std::map<std::string, std::string> keys;
+    std::vector<std::string> fullPaths;
+    for (const JsonData::PlaylistSong& song : mData.songs)
+        for (const JsonData::PlaylistPreset& preset : song.presets)
+            fullPaths.push_back(mDataFolder + preset.path);
+    const std::map<std::string, std::string> found = mModel->GetPresetKeysByPaths(fullPaths);
     for (JsonData::PlaylistSong& song : mData.songs)
     {
         std::vector<JsonData::PlaylistPreset> kept;
         for (JsonData::PlaylistPreset& preset : song.presets)
         {
             const std::string fullPath = mDataFolder + preset.path;
-            const std::string key = mModel->GetPresetKeyByPath(fullPath);
+            const auto row = found.find(fullPath);
+            const std::string key = row == found.end() ? std::string() : row->second;
             std::error_code error;
             if (key.empty() || (mConvertPresets && !std::filesystem::exists(fullPath, error)))
             {
