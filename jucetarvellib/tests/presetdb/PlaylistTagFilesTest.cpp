@@ -6,6 +6,7 @@
 #include "CException.h"
 #include "presetbrowser/files/PlaylistFile.h"
 #include "presetbrowser/files/TagFile.h"
+#include "presets/data/PresetData.h"
 #include "presets/taxonomy/ProductCatalogue.h"
 
 #include <fstream>
@@ -43,11 +44,12 @@ protected:
     {
         return Root() / instrument / "Playlists" / name;
     }
-    // A preset file with its row.
+    // A preset's row, and a file for it when there is none yet.
     std::string AddPreset(const std::filesystem::path& path)
     {
         std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path) << "x";
+        if (!std::filesystem::exists(path))
+            std::ofstream(path) << "x";
         connection().Execute("INSERT INTO Preset_Id (name, instrument_key, sound_designer, pack, file_path, "
                              "time_last_save) VALUES (?, 3, 1, 1, ?, '0')",
                              {path.filename().string(), path.generic_string()});
@@ -197,4 +199,49 @@ TEST_F(Files, TagsRestoreTheirDefinitionAndFollowTheirPresets)
     EXPECT_EQ(red.Data().display_name, "Favourite");
     red.RemovePreset(known.generic_string());
     EXPECT_EQ(red.Data().presets.size(), 1u);
+}
+
+TEST_F(Files, PresetsAreConvertedToThePlaylistsInstrument)
+{
+    const std::string multiPlayer = PresetTaxonomy::GetInstrumentName(PresetTaxonomy::kMultiProduct, true);
+    const auto write = [this](const std::filesystem::path& path, uint32_t product) {
+        PresetData preset;
+        preset.mId = PresetDataId("Factory Bank", "Pad", "Pads", "Ann");
+        preset.mId.mInstrumentIdx = product;
+        preset.mId.mIsFactory = true;
+        std::filesystem::create_directories(path.parent_path());
+        EXPECT_TRUE(PresetData::WritePresetFile(path, preset));
+        AddPreset(path);
+        connection().Execute("UPDATE Preset_Id SET name = 'Pad' WHERE file_path = ?", {path.generic_string()});
+    };
+
+    // A single preset added to a playlist of the multi player becomes slot 1 of a multi.
+    const auto single = Root() / multiPlayer / "Playlists" / "Multi" / "S" / "u1" / "Pad";
+    write(single, 3);
+    PlaylistFile multi("Multi", multiPlayer, controller, true, false);
+    multi.AddSong("S", -1);
+    multi.AddPresetsToSong(0, {{"u1", single.generic_string()}});
+    ASSERT_EQ(multi.Data().songs[0].presets.size(), 1u);
+    PresetData read;
+    ASSERT_TRUE(PresetData::ReadPresetFile(single, read, 0));
+    EXPECT_EQ(read.mId.mInstrumentIdx, PresetTaxonomy::kMultiProduct);
+    EXPECT_FALSE(read.mId.mIsFactory);
+    EXPECT_EQ(read.mId.mPackName, "User");
+    EXPECT_TRUE(read.mId.mOriginalFactory);
+
+    // A multi player's preset added to another instrument's playlist becomes a single.
+    const auto multiFile = Root() / instrument / "Playlists" / "Single" / "S" / "u2" / "Pad";
+    write(multiFile, 3);
+    PresetData asMulti;
+    ASSERT_TRUE(PresetData::ReadPresetFile(multiFile, asMulti, 0));
+    ASSERT_TRUE(asMulti.ConvertPresetToSorvanelSlot(1, 0));
+    ASSERT_TRUE(PresetData::WritePresetFile(multiFile, asMulti));
+    LogCapture log;
+    PlaylistFile singles("Single", instrument, controller, true, false);
+    singles.AddSong("S", -1);
+    singles.AddPresetsToSong(0, {{"u2", multiFile.generic_string()}});
+    EXPECT_TRUE(log.Contains("[Playlist] Convert preset Pad from a (by mistake) Sorvanel preset to a " + instrument +
+                             " preset."));
+    ASSERT_TRUE(PresetData::ReadPresetFile(multiFile, read, 0));
+    EXPECT_EQ(read.mId.mInstrumentIdx, 3u);
 }
