@@ -2,8 +2,8 @@
 
 // A browser controller with working hooks over a real preset database: its scope is the model's
 // instrument list, a preset's file lies where BuildPresetFilePath puts it, removing a preset
-// drops its row and its file, the bank names are the Packs rows of their kind, and the liked
-// states it is given are recorded.
+// drops its row and its file, the bank names are the Packs rows of their kind, a scanned new
+// file gets its row, and the liked states it is given are recorded.
 
 #include "presetbrowser/controller/PresetBrowserController.h"
 
@@ -45,12 +45,28 @@ public:
         names = Model().Connection().ExecuteTexts("SELECT name FROM Packs WHERE factory = ? ORDER BY name",
                                                   {int64_t{kind == 0 ? 1 : 0}});
     }
+    void InsertPresetRow(const Tarvel::JuceTarvelLib::PresetScanRecord& record, const std::string& path,
+                         const Tarvel::JuceTarvelLib::PresetLookupTables& keys, uint64_t time, bool,
+                         bool hidden) override
+    {
+        auto update = MakeRowUpdate(record.identity, keys, time, hidden);
+        Model().Connection().Execute(
+            "INSERT INTO Preset_Id (name, file_path, time_last_save, instrument_key, sound_designer, pack) "
+            "VALUES (?, ?, '0', ?, ?, ?)",
+            {record.identity.mName, path, int64_t{update.instrument},
+             Tarvel::JuceTarvelLib::KeyValue(update.soundDesignerKey), Tarvel::JuceTarvelLib::KeyValue(update.packKey)});
+        update.presetKey = Model().GetPresetKeyByPath(path);
+        Model().UpdatePresetRow(update);
+        Model().LinkPresetToCharacteristics(record.identity.mCharacteristics, update.presetKey, keys.characteristics);
+        ++inserted;
+    }
     void SetFavourite(const std::string& presetKey, bool liked, bool) override
     {
         likedStates.emplace_back(presetKey, liked);
     }
 
     int loads = 0;
+    int inserted = 0;
     std::vector<std::pair<std::string, bool>> likedStates;
 };
 

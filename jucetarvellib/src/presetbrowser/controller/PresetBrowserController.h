@@ -7,9 +7,11 @@
 #include "PresetBrowserTreeNode.h"
 #include "SearchFilters.h"
 #include "presetbrowser/db/PresetBrowserModel.h"
+#include "presets/data/PresetDataId.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <tuple>
 #include <set>
@@ -44,6 +46,19 @@ void AppendCondition(std::ostringstream& stream, const std::string& condition);
 // column are the caller's fixed identifiers; anything else gives an empty statement.
 std::string BuildNameSearchQuery(const PresetBrowserController& controller, const std::string& table,
                                  const std::string& pattern, const std::string& column, SqlValues& values);
+
+// One new or changed preset file found by a folder scan: its identity, its path (new file) or
+// its row's key (changed file), its modification time and whether it lies under "Playlists".
+struct PresetScanRecord
+{
+    PresetDataId identity;
+    std::string text;
+    uint64_t modificationTime = 0;
+    bool inPlaylists = false;
+};
+
+// file_path to (stored time_last_save, key_id).
+using KnownPresetFiles = std::map<std::string, std::pair<std::string, std::string>>;
 
 class PresetBrowserController
 {
@@ -86,6 +101,25 @@ public:
     void FilterPresetList(const std::string& searchText, int viewMode, bool favoritesFirst, bool featured,
                           int primaryKey, bool primaryDescending, int secondaryKey, bool secondaryDescending);
     bool HasActiveFilters() const;
+
+    // The folder scan: brings the rows of one instrument folder's preset files up to date and
+    // rebuilds the playlists under it. True when a row was inserted or updated.
+    bool processPresetsFiles(const std::string& root, int unused, KnownPresetFiles& known,
+                             const std::string& packFilter, bool hidden);
+    // The rows of that instrument (105: every row).
+    void LoadKnownPresetFiles(KnownPresetFiles& known, uint32_t instrument);
+    void updatePresetFromFile(const PresetScanRecord& record, const std::string& key, const PresetLookupTables& keys,
+                              uint64_t modificationTime, bool hidden);
+    // The row fields of a scanned identity, keys from the caches (0 for a missing name).
+    PresetRowUpdate MakeRowUpdate(const PresetDataId& identity, const PresetLookupTables& keys,
+                                  uint64_t modificationTime, bool hidden);
+    // Inserts the row of a new file; a product's controller implements it.
+    virtual void InsertPresetRow(const PresetScanRecord& record, const std::string& path,
+                                 const PresetLookupTables& keys, uint64_t modificationTime, bool, bool hidden)
+    {
+        (void)record, (void)path, (void)keys, (void)modificationTime, (void)hidden;
+    }
+    bool scanSuspended = false;
 
     // Housekeeping.
     void RemoveMissingPresetFiles();

@@ -77,15 +77,7 @@ void PresetInfoEditor::LoadCharacteristics(PresetCharacteristics& characteristic
 bool PresetInfoEditor::ApplyCharacteristics(const PresetCharacteristics& newCharacteristics,
                                             const EditedCharacteristics& edited)
 {
-    DatabaseConnection& connection = m_controller.Model().Connection();
-    for (const auto& [type, names] : newCharacteristics)
-    {
-        connection.Execute("INSERT OR IGNORE INTO Characteristics_Types (name) VALUES (?)", {type});
-        for (const std::string& name : names)
-            connection.Execute("INSERT OR IGNORE INTO Characteristics (name, type_key) VALUES (?, (SELECT key_id "
-                               "FROM Characteristics_Types WHERE name = ?))",
-                               {name, type});
-    }
+    m_controller.Model().InsertCharacteristics(newCharacteristics);
     if (info.keys.size() == 1)
     {
         Replace(m_controller, newCharacteristics, info.keys.front());

@@ -445,4 +445,45 @@ std::string PresetBrowserModel::ValidateUserName(int code, const std::string& wh
     }
 }
 
+namespace
+{
+
+template <class Names>
+void InsertCharacteristicsOf(PresetBrowserModel& model, const std::map<std::string, Names>& characteristics)
+{
+    std::string sql;
+    SqlValues values;
+    for (const auto& [type, names] : characteristics)
+    {
+        if (names.empty())
+            continue;
+        std::string typeKey = model.GetCharacteristicTypeKey(type);
+        if (typeKey.empty())
+        {
+            model.Connection().Execute("INSERT OR IGNORE INTO Characteristics_Types (name) VALUES (?)", {type});
+            typeKey = model.GetCharacteristicTypeKey(type);
+        }
+        for (const std::string& name : names)
+        {
+            sql += sql.empty() ? "INSERT OR IGNORE INTO Characteristics (name, type_key) VALUES (?, ?)" : ", (?, ?)";
+            values.emplace_back(std::in_place_type<std::string>, name);
+            values.push_back(KeyValue(typeKey));
+        }
+    }
+    if (!sql.empty())
+        model.Connection().Execute(sql, values);
+}
+
+} // namespace
+
+void PresetBrowserModel::InsertCharacteristics(const std::map<std::string, std::set<std::string>>& characteristics)
+{
+    InsertCharacteristicsOf(*this, characteristics);
+}
+
+void PresetBrowserModel::InsertCharacteristics(const std::map<std::string, std::vector<std::string>>& characteristics)
+{
+    InsertCharacteristicsOf(*this, characteristics);
+}
+
 } // namespace Tarvel::JuceTarvelLib

@@ -120,6 +120,9 @@ public:
     void InsertSubtypes(const std::set<std::pair<std::string, std::string>>& subtypes);
     std::string GetSubtypeKey(const std::string& subtype, const std::string& type);
     std::string GetCharacteristicTypeKey(const std::string& group);
+    // Registers the characteristic types and, in one statement, their names.
+    void InsertCharacteristics(const std::map<std::string, std::set<std::string>>& characteristics);
+    void InsertCharacteristics(const std::map<std::string, std::vector<std::string>>& characteristics);
     void InsertInstruments(const std::set<uint32_t>& indices);
     int SelectOrInsertVariation(int variation, uint32_t instrument, bool create);
     void LinkPresetToCharacteristics(const PresetCharacteristics& characteristics, const std::string& presetKey,

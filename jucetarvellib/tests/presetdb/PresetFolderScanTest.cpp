@@ -1,0 +1,118 @@
+// The folder scan over a generated instrument folder and a real preset database.
+#include <gtest/gtest.h>
+
+#include "../support/TestBrowserController.h"
+#include "BasicToolsTestSupport.h"
+#include "presets/data/PresetData.h"
+#include "presets/taxonomy/ProductCatalogue.h"
+
+#include <fstream>
+
+using namespace Tarvel::JuceTarvelLib;
+using TestSupport::LogCapture;
+using TestSupport::TempFolder;
+namespace fs = std::filesystem;
+
+namespace
+{
+
+class FolderScan : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(controller.Model().OpenDatabase(folder.Path()));
+        root = folder.Path() / PresetTaxonomy::GetInstrumentName(3, true);
+        DatabaseConnection& connection = controller.Model().Connection();
+        DatabaseEngine engine = connection.Engine();
+        engine.exec = [this, exec = engine.exec](DatabaseHandle handle, const std::string& sql, const SqlValues& values,
+                                                 DatabaseRowCallback callback, void* user, char** error) {
+            commits += sql.rfind("COMMIT", 0) == 0 ? 1 : 0;
+            return exec(handle, sql, values, callback, user, error);
+        };
+        connection.SetEngine(engine);
+    }
+    void WritePreset(const fs::path& path, const std::string& designer = "Ann")
+    {
+        PresetData preset;
+        preset.mId = PresetDataId(path.parent_path().filename().string(), path.filename().string(), "Pads", designer);
+        preset.mId.mInstrumentIdx = 3;
+        preset.mId.mIsFactory = path.parent_path().parent_path().filename() == "Factory";
+        preset.mId.mCharacteristics = {{"Mood", {"Dark"}}};
+        ASSERT_TRUE(PresetData::WritePresetFile(path, preset));
+    }
+    int Rows() { return controller.Model().Connection().ExecuteScalar("SELECT COUNT(*) FROM Preset_Id"); }
+    bool Scan(const std::string& filter = "")
+    {
+        KnownPresetFiles known;
+        controller.LoadKnownPresetFiles(known, 3);
+        return controller.processPresetsFiles(root.string(), 1, known, filter, false);
+    }
+
+    TempFolder folder{"folderscan"};
+    TestSupport::TestBrowserController controller;
+    fs::path root;
+    int commits = 0;
+};
+
+} // namespace
+
+TEST_F(FolderScan, AGeneratedTreeGetsItsRowsInCommitsOf33)
+{
+    for (int i = 0; i < 70; ++i)
+        WritePreset(root / "Factory" / ("Pack " + std::to_string(i % 3)) / ("Preset " + std::to_string(i)));
+    std::ofstream(root / "Factory" / "Pack 0" / ".DS_Store") << "junk";
+    std::ofstream(root / "Factory" / "loose file") << "junk";
+    fs::create_directories(root / "Playlists" / "Live" / "Intro" / "u1");
+    fs::create_directories(root / "Playlists" / "Live" / "Intro" / "u2");
+    WritePreset(root / "Playlists" / "Live" / "Intro" / "u1" / "Song Pad", "");
+    std::ofstream(root / "Playlists" / "stray") << "x";
+
+    ASSERT_TRUE(Scan());
+    EXPECT_EQ(Rows(), 71);
+    EXPECT_EQ(controller.inserted, 71);
+    EXPECT_GE(commits, 4) << "registration, after 33, after 66, and the last rows";
+    EXPECT_FALSE(fs::exists(root / "Playlists" / "stray"));
+    EXPECT_EQ(controller.Model().Connection().ExecuteText(
+                  "SELECT sd.name FROM Preset_Id pi JOIN Sound_Designers sd ON sd.key_id = pi.sound_designer "
+                  "WHERE pi.name = 'Song Pad'"),
+              "Song Pad")
+        << "a preset without designer takes its file name";
+    EXPECT_EQ(controller.Model().Connection().ExecuteScalar(
+                  "SELECT hide_in_browser FROM Preset_Id WHERE name = 'Song Pad'"),
+              1);
+    EXPECT_EQ(controller.Model().Connection().ExecuteScalar("SELECT COUNT(*) FROM Playlist_Presets"), 1);
+    EXPECT_EQ(controller.Model().Connection().ExecuteScalar("SELECT COUNT(*) FROM Preset_Characteristics"), 71);
+
+    // Unchanged: nothing is queued. One touched file gives one update.
+    const int before = controller.inserted;
+    EXPECT_FALSE(Scan());
+    const auto touched = root / "Factory" / "Pack 1" / "Preset 1";
+    fs::last_write_time(touched, fs::last_write_time(touched) + std::chrono::seconds(5));
+    EXPECT_TRUE(Scan());
+    EXPECT_EQ(controller.inserted, before);
+    EXPECT_EQ(Rows(), 71);
+}
+
+TEST_F(FolderScan, FiltersMissingRootsAndUnreadableTimes)
+{
+    LogCapture log;
+    KnownPresetFiles known;
+    EXPECT_FALSE(controller.processPresetsFiles((root / "missing").string(), 1, known, "", false));
+    EXPECT_TRUE(log.Contains("[DIR NOT FOUND] Cannot process presets " + (root / "missing").string()));
+
+    for (const char* pack : {"Bass", "BASS", "Bass2"})
+        WritePreset(root / "User" / pack / "Low");
+    ASSERT_TRUE(Scan("bass"));
+    EXPECT_EQ(Rows(), 2) << "Bass and BASS, not Bass2";
+
+    controller.Model().Connection().Execute("UPDATE Preset_Id SET time_last_save = 'abc'");
+    fs::last_write_time(root / "User" / "Bass" / "Low", fs::last_write_time(root / "User" / "Bass" / "Low") +
+                                                            std::chrono::seconds(5));
+    EXPECT_FALSE(Scan("bass")) << "an unreadable stored time skips the file";
+    EXPECT_EQ(controller.Model().Connection().ExecuteScalar("SELECT COUNT(*) FROM Preset_Id WHERE time_last_save = 'abc'"),
+              2);
+
+    controller.scanSuspended = true;
+    EXPECT_FALSE(Scan());
+}
