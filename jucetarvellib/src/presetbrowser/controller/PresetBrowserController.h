@@ -5,6 +5,7 @@
 // hooks (virtual, neutral by default). Message thread only, except the model and its connection.
 
 #include "PresetBrowserTreeNode.h"
+#include "PresetSelectionInfo.h"
 #include "SearchFilters.h"
 #include "presetbrowser/db/PresetBrowserModel.h"
 #include "presets/data/PresetDataId.h"
@@ -120,6 +121,31 @@ public:
         (void)record, (void)path, (void)keys, (void)modificationTime, (void)hidden;
     }
     bool scanSuspended = false;
+
+    // Save, move, rename and delete rules. A refusal fills the message shown to the user.
+    bool CheckSaveAllowed(const PresetSelectionInfo& target, const PresetSelectionInfo& previous,
+                          std::string& message);
+    struct SaveRequest
+    {
+        bool forceSaveAs = false;
+        int part = 0;
+    };
+    PresetDataId PrepareSave(SaveRequest& request);
+    void DeleteSelectedPresets();
+    // Refuses "Factory", banks the hook does not list and names that are not one plain folder.
+    bool DeletePack(const std::string& pack);
+    void DeletePackContents(const std::string& pack, uint32_t instrument);
+    // Refuses the factory banks, unknown or taken names, and new names that fail the name rules.
+    bool RenamePack(const std::string& oldName, const std::string& newName);
+    void RenamePackFiles(const std::string& oldName, const std::string& newName);
+    // Whether the database holds a preset of that identity.
+    virtual bool PresetExistsInDatabase(const PresetDataId& preset, bool)
+    {
+        (void)preset;
+        return false;
+    }
+    virtual void SelectRow(int row) { (void)row; }
+    std::filesystem::path userPresetsFolder;
 
     // Housekeeping.
     void RemoveMissingPresetFiles();
