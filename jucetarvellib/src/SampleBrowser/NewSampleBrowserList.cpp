@@ -34,8 +34,7 @@ NewSampleBrowserList::NewSampleBrowserList(const std::string& name)
 
 NewSampleBrowserList::~NewSampleBrowserList()
 {
-    while (!m_items.empty())
-        DeleteItem(m_items.size() - 1);
+    DeleteAllItems();
 }
 
 void NewSampleBrowserList::ReadListAttributes(const rapidxml::xml_node<>& node, DeclarativeUI::SShared& context)
@@ -151,6 +150,20 @@ void NewSampleBrowserList::DeleteItem(size_t index)
     DeleteSmartChild(item);
 }
 
+void NewSampleBrowserList::DeleteAllItems()
+{
+    for (NewSampleBrowserItem* item : m_items)
+        DeclarativeUI::RemoveListener(item, this);
+    // Taking the rows out one by one costs a search each; when they are all the children,
+    // clear the records at once.
+    if (GetSmartChildCount() == m_items.size())
+        DeleteAllSmartChildren();
+    else
+        for (NewSampleBrowserItem* item : m_items)
+            DeleteSmartChild(item);
+    m_items.clear();
+}
+
 void NewSampleBrowserList::SetFolder(const std::string& path, bool force, bool isFactory, bool withDefaultItem)
 {
     JUCE_ASSERT_MESSAGE_THREAD
@@ -159,8 +172,7 @@ void NewSampleBrowserList::SetFolder(const std::string& path, bool force, bool i
     m_folder = path;
     for (NewSampleBrowserItem* item : m_items)
         OnItemRemoved(item);
-    while (!m_items.empty())
-        DeleteItem(m_items.size() - 1);
+    DeleteAllItems();
     std::error_code error;
     if (!std::filesystem::exists(std::filesystem::u8path(path), error))
         return;

@@ -76,6 +76,7 @@ protected:
     void AddItem(NewSampleBrowserItem* item, size_t index);
     // Takes the row out of the list and deletes it.
     void DeleteItem(size_t index);
+    void DeleteAllItems();
     void ScrollToAndFocus(const NewSampleBrowserItem& item);
     void MarkItem(NewSampleBrowserItem& item, bool selected);
     void CaptureLayoutStyle();

@@ -103,10 +103,14 @@ void SampleBrowserList::DeleteItems()
     std::vector<SampleBrowserItem*> items;
     items.swap(m_items);
     for (SampleBrowserItem* item : items)
-    {
         DeclarativeUI::RemoveListener(item, this);
-        DeleteSmartChild(item);
-    }
+    // Taking the rows out one by one costs a search each; when they are all the children,
+    // clear the records at once.
+    if (GetSmartChildCount() == items.size())
+        DeleteAllSmartChildren();
+    else
+        for (SampleBrowserItem* item : items)
+            DeleteSmartChild(item);
 }
 
 void SampleBrowserList::SetFolder(const std::string& path, bool force, bool isFactory, bool withDefaultItem)
