@@ -68,14 +68,8 @@ void NewSampleBankList::FillFactoryAndUser()
     std::vector<std::string> names;
     try
     {
-        fs::path user = fs::u8path(m_folder) / SampleBrowserNames::kUserFolder;
-        if (!bankSubfolder.empty())
-            user /= fs::u8path(bankSubfolder);
-        if (!fs::exists(user))
-            fs::create_directories(user);
-        const fs::path defaultBank = user / fs::u8path(defaultUserBank);
-        if (!fs::exists(defaultBank))
-            fs::create_directories(defaultBank);
+        const fs::path user =
+            SampleFolders::CreateUserBankFolders(fs::u8path(m_folder), bankSubfolder, defaultUserBank);
         names = SampleFolders::ListSubfolders(user, ignoredBanks);
     }
     catch (const fs::filesystem_error& failure)

@@ -67,15 +67,9 @@ void SampleBankList::FillItems(bool, bool)
     std::vector<std::string> names;
     try
     {
-        fs::path path = fs::u8path(m_folder) / SampleBrowserNames::kUserFolder;
-        if (!bankSubfolder.empty())
-            path /= fs::u8path(bankSubfolder);
-        if (!fs::exists(path))
-            fs::create_directories(path);
-        const fs::path defaultBank = path / fs::u8path(defaultUserBank);
-        if (!fs::exists(defaultBank))
-            fs::create_directories(defaultBank);
-        names = SampleFolders::ListSubfolders(path, ignoredBanks);
+        const fs::path user =
+            SampleFolders::CreateUserBankFolders(fs::u8path(m_folder), bankSubfolder, defaultUserBank);
+        names = SampleFolders::ListSubfolders(user, ignoredBanks);
     }
     catch (const fs::filesystem_error& failure)
     {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "SampleBrowser/SampleBrowserNames.h"
+
 namespace Tarvel::JuceTarvelLib::SampleFolders
 {
 
@@ -86,6 +88,41 @@ std::vector<std::string> ListAcceptedFiles(const fs::path& folder, const std::ve
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+namespace
+{
+// Whether path, once "." and ".." are resolved, lies inside base (or is base).
+bool StaysInside(const fs::path& base, const fs::path& path)
+{
+    const fs::path b = base.lexically_normal();
+    const fs::path p = path.lexically_normal();
+    auto bi = b.begin();
+    auto pi = p.begin();
+    for (; bi != b.end() && !bi->empty(); ++bi, ++pi)
+        if (pi == p.end() || *pi != *bi)
+            return false;
+    return true;
+}
+} // namespace
+
+fs::path CreateUserBankFolders(const fs::path& root, const std::string& bankSubfolder,
+                               const std::string& defaultUserBank)
+{
+    const fs::path userArea = root / SampleBrowserNames::kUserFolder;
+    fs::path user = userArea;
+    if (!bankSubfolder.empty())
+        user /= fs::u8path(bankSubfolder);
+    const fs::path defaultBank = user / fs::u8path(defaultUserBank);
+    // The names come from interface descriptions: they may not create folders elsewhere.
+    if (!StaysInside(userArea, user) || !StaysInside(userArea, defaultBank))
+        throw fs::filesystem_error("bank folder outside the user area", defaultBank,
+                                   std::make_error_code(std::errc::permission_denied));
+    if (!fs::exists(user))
+        fs::create_directories(user);
+    if (!fs::exists(defaultBank))
+        fs::create_directories(defaultBank);
+    return user;
 }
 
 std::string ShownName(const std::string& name, bool withExtension)

@@ -30,6 +30,12 @@ std::vector<std::string> ListSubfolders(const std::filesystem::path& folder, con
 std::vector<std::string> ListAcceptedFiles(const std::filesystem::path& folder,
                                            const std::vector<std::string>& extensions);
 
+// The user banks' folder (root / "User" [/ bank subfolder]) and the default user bank in it,
+// created with their parents when missing. A subfolder or bank name that leads out of the
+// root's "User" folder creates nothing. Errors throw std::filesystem::filesystem_error.
+std::filesystem::path CreateUserBankFolders(const std::filesystem::path& root, const std::string& bankSubfolder,
+                                            const std::string& defaultUserBank);
+
 // The last component of a name; without its extension unless withExtension.
 std::string ShownName(const std::string& name, bool withExtension);
 

@@ -111,6 +111,23 @@ TEST_F(SampleListsTest, UserFoldersThatCannotBeCreatedLeaveNoUserRows)
     EXPECT_EQ(Shown(*banks), (std::vector<std::string>{"F1"}));
     EXPECT_EQ(Shown(*newBanks), (std::vector<std::string>{"F1"}));
     EXPECT_TRUE(log.Contains("Failed to create sample default user bank directory: "));
+
+    // Names from a description may not create folders outside the user area.
+    fs::remove(sampleRoot.Path() / "User");
+    for (const char* name : {"../Escape", "/tmp/qc-sample-escape"})
+    {
+        banks->defaultUserBank = newBanks->defaultUserBank = name;
+        banks->SetFolder(Root(), true, true, false);
+        newBanks->SetFolder(Root(), true, true, false);
+        EXPECT_EQ(Shown(*banks), (std::vector<std::string>{"F1"})) << name;
+        EXPECT_EQ(Shown(*newBanks), (std::vector<std::string>{"F1"})) << name;
+    }
+    EXPECT_FALSE(fs::exists(sampleRoot.Path() / "Escape"));
+    EXPECT_FALSE(fs::exists("/tmp/qc-sample-escape"));
+    banks->bankSubfolder = "../../Elsewhere";
+    banks->defaultUserBank = "Mine";
+    banks->SetFolder(Root(), true, true, false);
+    EXPECT_FALSE(fs::exists(sampleRoot.Path().parent_path() / "Elsewhere"));
 }
 
 class SampleListKeysTest : public SampleListsTest
