@@ -21,6 +21,7 @@
 #include "builder/ViewWidgetCreators.h"
 #include "builder/ParameterActionCreators.h"
 #include "builder/ListWidgetCreators.h"
+#include "builder/SampleBrowserCreators.h"
 #include "builder/KnobWidgetCreators.h"
 #include "builder/StatusWidgetCreators.h"
 #include "builder/BehaviourCreators.h"
@@ -97,6 +98,7 @@ UIBuilder::UIBuilder(IPresetManager* presetManager, BasicMidiAssignmentManager* 
     RegisterViewWidgetCreators();
     RegisterStatusWidgetCreators();
     RegisterListWidgetCreators();
+    RegisterSampleBrowserCreators();
     RegisterKnobWidgetCreators();
     RegisterBehaviourActionCreators();
     RegisterParameterActionCreators();

@@ -1,0 +1,134 @@
+// A new sample list showing a folder of 2,000 short WAV files (listing, one row each, layout),
+// against creating 2,000 plain labels in a viewport and deleting them again. Goal: within 2x.
+// Also prints the heap bytes one row holds.
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "JuceBenchMain.h"
+#include "SampleBrowser/NewSampleList.h"
+#include "graphics/TFont.h"
+#include "graphics/TLookAndFeel.h"
+#include "graphics/TarvelImageManager.h"
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using Tarvel::JuceTarvelLib::NewSampleList;
+using Tarvel::JuceTarvelLib::DeclarativeUI::SmartComponent;
+
+constexpr int kFiles = 2000;
+
+// A folder of short WAV files, removed at exit.
+struct SampleFolder
+{
+    SampleFolder()
+    {
+        path = fs::temp_directory_path() / ("qc-bench-samples-" + std::to_string(::getpid()));
+        fs::create_directories(path);
+        // A canonical header of a 16-bit mono file with 4 frames.
+        const unsigned char wav[] = {'R', 'I', 'F',  'F',  44, 0, 0, 0, 'W', 'A', 'V', 'E',  'f',
+                                     'm', 't', ' ',  16,   0,  0, 0, 1, 0,   1,   0,   0x44, 0xAC,
+                                     0,   0,   0x88, 0x58, 1,  0, 2, 0, 16,  0,   'd', 'a',  't',
+                                     'a', 8,   0,    0,    0,  0, 0, 0, 0,   0,   0,   0,    0};
+        for (int i = 0; i < kFiles; ++i)
+            std::ofstream(path / ("sample" + std::to_string(i) + ".wav"), std::ios::binary)
+                .write(reinterpret_cast<const char*>(wav), sizeof(wav));
+    }
+    ~SampleFolder() { fs::remove_all(path); }
+    fs::path path;
+};
+
+SampleFolder& Folder()
+{
+    static SampleFolder folder;
+    return folder;
+}
+
+struct ListScene
+{
+    ListScene()
+    {
+        root.setBounds(0, 0, 300, 400);
+        list = new NewSampleList("List");
+        list->setBounds(0, 0, 300, 400);
+        list->GetItemStyle().itemHeight = 30.0f;
+        list->extensions = {".wav"};
+        root.addAndMakeVisible(list);
+        root.AddSmartChild(list);
+    }
+    SmartComponent root{"root"};
+    NewSampleList* list = nullptr;
+};
+
+size_t HeapInUse()
+{
+    return mallinfo2().uordblks;
+}
+
+double g_bytesPerRow = 0.0;
+
+void NewSampleListSetFolder(benchmark::State& state)
+{
+    const std::string folder = Folder().path.string();
+    ListScene scene;
+    for (auto _ : state)
+    {
+        scene.list->SetFolder(folder, true, false, false);
+        benchmark::DoNotOptimize(scene.list->GetItems().size());
+    }
+    // The heap one filling holds: an empty list against a full one.
+    scene.list->SetFolder((Folder().path / "missing").string(), true, false, false);
+    const size_t before = HeapInUse();
+    scene.list->SetFolder(folder, true, false, false);
+    g_bytesPerRow = static_cast<double>(HeapInUse() - before) / kFiles;
+}
+
+void PlainLabelsInViewport(benchmark::State& state)
+{
+    juce::Viewport viewport;
+    juce::Component content;
+    viewport.setBounds(0, 0, 300, 400);
+    content.setBounds(0, 0, 300, 30 * kFiles);
+    viewport.setViewedComponent(&content, false);
+    std::vector<std::unique_ptr<juce::Label>> rows;
+    rows.reserve(kFiles);
+    for (auto _ : state)
+    {
+        rows.clear();
+        for (int i = 0; i < kFiles; ++i)
+        {
+            auto label = std::make_unique<juce::Label>("sample" + juce::String(i), "sample" + juce::String(i));
+            label->setBounds(0, 30 * i, 290, 30);
+            content.addAndMakeVisible(*label);
+            rows.push_back(std::move(label));
+        }
+        benchmark::DoNotOptimize(rows.size());
+    }
+    rows.clear();
+    viewport.setViewedComponent(nullptr, false);
+}
+
+} // namespace
+
+BENCHMARK(NewSampleListSetFolder)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainLabelsInViewport)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    return JuceBenchMain::Run(argc, argv, "NewSampleListSetFolder", "PlainLabelsInViewport",
+                              "new sample list SetFolder on 2000 WAV files / 2000 labels in a viewport", 2.0, [] {
+                                  std::printf("heap per sample row: %.0f bytes\n", g_bytesPerRow);
+                                  Tarvel::JuceTarvelLib::TLookAndFeel::DestroyInstance();
+                                  Tarvel::JuceTarvelLib::TFont::DestroyInstance();
+                                  Tarvel::JuceTarvelLib::TarvelImageManager::DestroyInstance();
+                              });
+}

@@ -1,0 +1,211 @@
+#include "SampleBrowser/NewSampleBrowserItem.h"
+
+#include <algorithm>
+
+#include "SampleBrowser/SampleBrowserItem.h"
+#include "SampleBrowser/SampleFolders.h"
+#include "graphics/AttributeValue.h"
+#include "presets/manager/SoundDesignModes.h"
+#include "widgets/buttons/Button.h"
+
+namespace Tarvel::JuceTarvelLib
+{
+
+using DeclarativeUI::SmartComponent;
+
+NewSampleBrowserItem::NewSampleBrowserItem(const std::string& name, bool isProtected, bool withLogo,
+                                           const NewSampleBrowserItemStyle& style, bool isDefaultItem, bool isFolder,
+                                           bool explorer)
+    : SmartComponent(name)
+    , ISmartComponentListener(name + "_Listener")
+    , MouseEnterGroup(static_cast<SmartComponent&>(*this))
+    , m_protected(isProtected)
+    , m_isDefaultItem(isDefaultItem)
+    , m_isFolder(isFolder)
+{
+    // The list places its rows itself.
+    SetLayoutMode(LayoutNone);
+    if (!GetTextDrawable().GetEllipsize())
+        GetTextDrawable().SetEllipsize(true);
+    SetDrawableText(SampleFolders::ShownName(name, style.showExtension));
+    if ((!isProtected || GetSoundDesignModes().soundDesignEnabled) && !explorer)
+    {
+        auto* button = new Button(name + "_Remove", false);
+        button->SetLayoutMode(LayoutNone);
+        button->SetFont(SampleBrowserItem::IconFont(), false);
+        button->SetInactiveText(kRemoveGlyph);
+        button->SetActiveText(kRemoveGlyph);
+        DeclarativeUI::AddListener(button, this);
+        addChildComponent(button);
+        AddSmartChild(button);
+        m_removeButton = button;
+    }
+    if (!style.displayIcon)
+        return;
+    if (explorer)
+    {
+        m_explorerIcon = MakeIcon("_ExplorerIcon", isFolder ? style.folderIcon : style.sampleIcon);
+        m_folderIcon = MakeIcon("_FolderIcon", isFolder ? kClosedFolderGlyph : "");
+        return;
+    }
+    std::string logo = style.sampleIcon;
+    if (isFolder)
+        logo = withLogo ? (isProtected ? kFactoryLogoGlyph : kUserLogoGlyph) : style.folderIcon;
+    m_logo = MakeIcon("_Logo", logo);
+}
+
+SmartComponent* NewSampleBrowserItem::MakeIcon(const std::string& suffix, const std::string& text)
+{
+    auto* icon = new SmartComponent(getName().toStdString() + suffix);
+    icon->SetLayoutMode(LayoutNone);
+    icon->SetFont(SampleBrowserItem::IconFont(), false);
+    icon->SetDrawableText(text);
+    // Clicks on the icons belong to the row.
+    icon->setInterceptsMouseClicks(false, false);
+    addAndMakeVisible(icon);
+    AddSmartChild(icon);
+    return icon;
+}
+
+NewSampleBrowserItem::~NewSampleBrowserItem()
+{
+    if (m_removeButton != nullptr)
+    {
+        DeclarativeUI::RemoveListener(m_removeButton, this);
+        DeleteSmartChild(m_removeButton);
+    }
+    for (SmartComponent* icon : {m_logo, m_explorerIcon, m_folderIcon})
+        if (icon != nullptr)
+            DeleteSmartChild(icon);
+}
+
+void NewSampleBrowserItem::UpdateChildrenLayout()
+{
+    SmartComponent::UpdateChildrenLayout();
+    const int w = getWidth();
+    const int h = getHeight();
+    const float big = static_cast<float>(h) * 0.6f;
+    if (m_removeButton != nullptr)
+    {
+        m_removeButton->setBounds(w - h, 0, h, h);
+        m_removeButton->GetTextDrawable().SetFontSize(big);
+    }
+    if (m_logo != nullptr)
+    {
+        m_logo->setBounds(0, 0, h, h);
+        m_logo->GetTextDrawable().SetFontSize(big);
+    }
+    if (m_explorerIcon != nullptr)
+    {
+        m_explorerIcon->setBounds(m_isFolder ? h / 2 : 0, 0, h, h);
+        m_explorerIcon->GetTextDrawable().SetFontSize(big);
+    }
+    if (m_folderIcon != nullptr)
+    {
+        m_folderIcon->setBounds(0, 0, h, h);
+        m_folderIcon->GetTextDrawable().SetFontSize(static_cast<float>(h) * 0.4f);
+    }
+}
+
+void NewSampleBrowserItem::ApplyStyle(const NewSampleBrowserItemStyle& style)
+{
+    const int h = getHeight();
+    SetBackgroundColour(style.backgroundColour);
+    SetTextColour(style.textColour);
+    SetFont(style.font, false);
+    GetTextDrawable().SetFontSize(style.renderScale * style.fontSize);
+    GetTextDrawable().SetJustification(style.justification);
+    SetAttributeValue("hover-color", AttributeValue(style.hoverColour));
+    if (style.borderThickness > 0.0f)
+    {
+        GetBorder().SetThickness(style.borderThickness);
+        SetBorderOn(true);
+    }
+    if (style.cornerSize > 0.0f)
+    {
+        SetRoundedCorners(15);
+        SetRoundedCornersSize(style.cornerSize);
+    }
+    if (m_removeButton != nullptr)
+    {
+        m_removeButton->SetAttributeValue("text-color-hover", AttributeValue(style.textColour));
+        m_removeButton->SetTextColourActive(style.textColour);
+        m_removeButton->SetTextColourInactive(style.textColour.withAlpha(static_cast<juce::uint8>(26)));
+    }
+    int allowance = 0;
+    if (m_logo != nullptr)
+    {
+        m_logo->SetTextColour(style.textColour);
+        allowance = static_cast<int>(static_cast<float>(h) * (m_isFolder ? 0.9f : 0.4f));
+    }
+    if (m_explorerIcon != nullptr)
+        m_explorerIcon->SetTextColour(style.textColour);
+    if (m_folderIcon != nullptr)
+    {
+        m_folderIcon->SetTextColour(style.textColour);
+        allowance = static_cast<int>(static_cast<float>(h) * (m_isFolder ? 0.8f : 0.4f));
+    }
+    const int removeWidth = m_removeButton != nullptr ? m_removeButton->getWidth() : 0;
+    const juce::Rectangle<float> text = GetTextDrawable().GetBounds();
+    const int width = std::max(0, getWidth() - allowance - removeWidth - style.textX);
+    GetTextDrawable().SetBoundsInParent(juce::Rectangle<float>(static_cast<float>(allowance + style.textX), text.getY(),
+                                                               static_cast<float>(width), text.getHeight()));
+}
+
+void NewSampleBrowserItem::SetColours(juce::Colour text, juce::Colour border, juce::Colour background,
+                                      juce::Colour hover)
+{
+    SetTextColour(text);
+    for (SmartComponent* icon : {m_logo, m_explorerIcon})
+        if (icon != nullptr)
+            icon->SetTextColour(text);
+    if (m_removeButton != nullptr)
+    {
+        m_removeButton->SetAttributeValue("text-color-hover", AttributeValue(text));
+        m_removeButton->SetTextColourActive(text);
+        m_removeButton->SetTextColourInactive(text.withAlpha(static_cast<juce::uint8>(178)));
+    }
+    SetBorderColour(border);
+    SetBackgroundColour(background);
+    SetAttributeValue("hover-color", AttributeValue(hover));
+}
+
+void NewSampleBrowserItem::SetFolderIconText(const std::string& glyph)
+{
+    if (m_folderIcon != nullptr)
+        m_folderIcon->SetDrawableText(glyph);
+    repaint();
+}
+
+void NewSampleBrowserItem::onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent&)
+{
+    if (component != nullptr && component == m_removeButton && m_container != nullptr)
+        m_container->RequestRemove(this);
+}
+
+void NewSampleBrowserItem::onSmartComponentDeleted(SmartComponent* component)
+{
+    if (component == nullptr || component != m_removeButton)
+        return;
+    DeclarativeUI::RemoveListener(m_removeButton, this);
+    RemoveSmartChild(m_removeButton);
+    m_removeButton = nullptr;
+}
+
+void NewSampleBrowserItem::MouseEnteredGroup(const juce::MouseEvent&)
+{
+    if (m_removeButton != nullptr)
+        m_removeButton->setVisible(true);
+    SetForcedHover(true);
+    repaint();
+}
+
+void NewSampleBrowserItem::MouseExitedGroup(const juce::MouseEvent&)
+{
+    if (m_removeButton != nullptr)
+        m_removeButton->setVisible(false);
+    SetForcedHover(false);
+    repaint();
+}
+
+} // namespace Tarvel::JuceTarvelLib

@@ -1,0 +1,153 @@
+#include "SampleBrowser/SampleBankList.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "BasicTools.h"
+#include "CLog.h"
+#include "SampleBrowser/SampleBrowserNames.h"
+#include "SampleBrowser/SampleFolders.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
+
+namespace Tarvel::JuceTarvelLib
+{
+
+namespace fs = std::filesystem;
+
+SampleBankList* SampleBankList::Create(const rapidxml::xml_node<>& node, const std::string& name,
+                                       DeclarativeUI::SShared& context)
+{
+    auto list = std::make_unique<SampleBankList>(name);
+    list->SetContext(&context);
+    const auto text = [&](const char* attribute) -> std::optional<std::string> {
+        if (const XmlAttribute* a = FindAttribute(node, attribute))
+            return context.ExpandConstants(std::string(ValueOf(*a)));
+        return std::nullopt;
+    };
+    if (auto banks = text(SampleBrowserNames::kIgnoreBanks))
+        SplitString(*banks, list->ignoredBanks, ",");
+    list->sampleType = text(SampleBrowserNames::kSampleType).value_or("sample");
+    list->additionalElementName = text(SampleBrowserNames::kAdditionalElementName).value_or("");
+    list->ReadSelectionColours(node, context);
+    return list.release();
+}
+
+void SampleBankList::FillItems(bool, bool)
+{
+    size_t factoryRows = 0;
+    if (showFactoryBanks)
+    {
+        fs::path path = fs::u8path(m_folder) / SampleBrowserNames::kFactoryFolder;
+        if (!bankSubfolder.empty())
+            path /= fs::u8path(bankSubfolder);
+        std::vector<std::string> names;
+        std::error_code error;
+        if (fs::exists(path, error))
+        {
+            try
+            {
+                names = SampleFolders::ListSubfolders(path, ignoredBanks);
+            }
+            catch (const fs::filesystem_error& failure)
+            {
+                if (CLog::GetInstance()->IsEnabled("sample", CLog::Error))
+                    CLog::GetInstance()->Log("sample", CLog::Error, failure.what());
+            }
+        }
+        if (!additionalElementName.empty())
+            names.insert(names.begin(), additionalElementName);
+        for (const std::string& name : names)
+            AddItem(new SampleBrowserItem(name, true, true, m_style, false), m_items.size());
+        factoryRows = names.size();
+    }
+    if (!showUserBanks)
+        return;
+    std::vector<std::string> names;
+    try
+    {
+        const fs::path user =
+            SampleFolders::CreateUserBankFolders(fs::u8path(m_folder), bankSubfolder, defaultUserBank);
+        names = SampleFolders::ListSubfolders(user, ignoredBanks);
+    }
+    catch (const fs::filesystem_error& failure)
+    {
+        if (CLog::GetInstance()->IsEnabled("sample", CLog::Error))
+            CLog::GetInstance()->Log("sample", CLog::Error,
+                                     std::string("Failed to create sample default user bank directory: ") +
+                                         failure.what());
+    }
+    for (const std::string& name : names)
+    {
+        const bool isDefault = name == defaultUserBank;
+        auto* item = new SampleBrowserItem(name, isDefault, false, m_style, false);
+        item->SetContainer(this);
+        AddItem(item, isDefault ? factoryRows : m_items.size());
+    }
+}
+
+int SampleBankList::LayoutItems()
+{
+    const float w = static_cast<float>(getWidth());
+    const int h = static_cast<int>(w * 0.17f);
+    const int step = h - static_cast<int>(static_cast<float>(h) * -0.2f);
+    const int rowWidth = static_cast<int>(w * 0.916f);
+    for (size_t i = 0; i < m_items.size(); ++i)
+    {
+        m_items[i]->setBounds(0, step * static_cast<int>(i), rowWidth, h);
+        m_items[i]->ApplyStyle(m_style);
+    }
+    return step * static_cast<int>(m_items.size() + 1);
+}
+
+void SampleBankList::SelectItem(SampleBrowserItem* item)
+{
+    if (item == nullptr)
+        return;
+    if (owner != nullptr)
+    {
+        const std::string name = item->GetName();
+        owner->OnBankChosen(name, item->IsProtected() && name != defaultUserBank);
+        SelectByName(name);
+    }
+    ScrollToAndFocus(*item);
+}
+
+bool SampleBankList::keyPressed(const juce::KeyPress& key)
+{
+    const int code = key.getKeyCode();
+    if (code == juce::KeyPress::upKey || code == juce::KeyPress::downKey)
+    {
+        const int64_t target = ArrowTarget(code == juce::KeyPress::upKey);
+        if (target >= 0 && target < static_cast<int64_t>(m_items.size()))
+        {
+            SelectItem(m_items[static_cast<size_t>(target)]);
+            m_selectedIndex = target;
+        }
+        return true;
+    }
+    if (code == juce::KeyPress::rightKey)
+    {
+        if (owner != nullptr)
+            owner->OnRightKey();
+        return true;
+    }
+    return false;
+}
+
+void SampleBankList::RemoveConfirmed(const std::string& name)
+{
+    if (owner != nullptr)
+        owner->OnRemoveBank(name);
+}
+
+std::string SampleBankList::GetRemoveConfirmationText(const std::string& name)
+{
+    const std::string& t = sampleType;
+    return "Are you sure you want to delete bank " + name + " ? All presets using " + t +
+           "s coming from this bank will be affected.\nIf any " + t +
+           "s of this bank were used in the current preset, they will be removed from their slots.";
+}
+
+} // namespace Tarvel::JuceTarvelLib
