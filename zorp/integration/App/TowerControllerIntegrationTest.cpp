@@ -366,9 +366,14 @@ TEST_F(TowerOnVirtualUnit, ScreenshotIsWrittenToDownloads)
     fs::path written;
     ASSERT_TRUE(PumpUntil(
         [&] {
-            for (const auto& entry : fs::directory_iterator(downloads))
+            // The picture is written beside as a hidden temporary, then renamed over the old
+            // file: only the renamed file counts, and a temporary may vanish while listed.
+            std::error_code error;
+            for (const auto& entry : fs::directory_iterator(downloads, error))
             {
-                if (entry.is_regular_file() && entry.file_size() > 3)
+                std::error_code sizeError;
+                const auto size = entry.file_size(sizeError);
+                if (entry.path().filename().string().rfind('.', 0) != 0 && !sizeError && size > 3)
                     written = entry.path();
             }
             return !written.empty();
