@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "actions/ComponentFlasher.h"
+#include "actions/blocks/ParamBlockModifier.h"
+#include "actions/blocks/ParamBlockSelector.h"
 #include "actions/blocks/ParamCopier.h"
 #include "actions/layout/AnimatedLayout.h"
 #include "actions/layout/Layout.h"
@@ -74,6 +76,8 @@ void RegisterParameterActionCreators()
                               return static_cast<ISmartComponentListener*>(layout);
                           });
     RegisterActionCreator("param_copier", Creator<ParamCopier>());
+    RegisterActionCreator("param_block_selector", Creator<ParamBlockSelector>());
+    RegisterActionCreator("param_block_modifier", Creator<ParamBlockModifier>());
     // A program may bring its own form of a group: the framework's stands in only without one.
     const auto registerForm = [](std::string_view form, ActionCreator creator) {
         if (FindTabbedGroupForm(form) == nullptr)
