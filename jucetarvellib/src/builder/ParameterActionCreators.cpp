@@ -69,12 +69,12 @@ void RegisterParameterActionCreators()
         builder.AddLayout(layout);
         return static_cast<ISmartComponentListener*>(layout);
     });
-    RegisterActionCreator("animated-layout",
-                          [](UIBuilder& builder, const rapidxml::xml_node<>& node, const std::string& title) {
-                              AnimatedLayout* layout = AnimatedLayout::Create(node, title, builder.GetContext());
-                              builder.AddLayout(layout);
-                              return static_cast<ISmartComponentListener*>(layout);
-                          });
+    RegisterActionCreator(
+        "animated-layout", [](UIBuilder& builder, const rapidxml::xml_node<>& node, const std::string& title) {
+            AnimatedLayout* layout = AnimatedLayout::Create(node, title, builder.GetContext());
+            builder.AddLayout(layout);
+            return static_cast<ISmartComponentListener*>(layout);
+        });
     RegisterActionCreator("param_copier", Creator<ParamCopier>());
     RegisterActionCreator("param_block_selector", Creator<ParamBlockSelector>());
     RegisterActionCreator("param_block_modifier", Creator<ParamBlockModifier>());
