@@ -259,7 +259,7 @@ std::string ParamBlockSelector::ParamNameOf(int32_t id)
 
 void ParamBlockSelector::AddTarget(const std::string& title, IViewControlled* view)
 {
-    BlockTarget target{view, {}, {}};
+    BlockTarget target{view, dynamic_cast<SmartComponent*>(view), {}, {}};
     for (size_t k = 0; k < view->GetParamCount(); ++k)
     {
         const int32_t id = view->GetParamIdFromIdx(k);
@@ -292,7 +292,15 @@ void ParamBlockSelector::AddTarget(const std::string& title, IViewControlled* vi
                                    "\" to the exclude list, or check the block-start-param attributes.\n");
         }
     }
+    // A target's component may go before the selector: it is forgotten then.
+    if (target.component != nullptr)
+        AddListener(target.component, this);
     m_targets.push_back(std::move(target));
+}
+
+void ParamBlockSelector::onSmartComponentDeleted(SmartComponent* component)
+{
+    std::erase_if(m_targets, [component](const BlockTarget& target) { return target.component == component; });
 }
 
 void ParamBlockSelector::UpdateViewFromModel(int32_t id)

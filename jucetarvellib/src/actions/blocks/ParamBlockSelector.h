@@ -57,6 +57,8 @@ public:
     struct BlockTarget
     {
         DeclarativeUI::IViewControlled* view = nullptr;
+        // The view's component, when the view is one.
+        DeclarativeUI::SmartComponent* component = nullptr;
         std::vector<const BlockRange*> ranges;
         std::vector<bool> inRange;
     };
@@ -70,6 +72,8 @@ public:
     ~ParamBlockSelector() override;
 
     void onAllGUILoaded() override;
+    // A deleted target component leaves the targets.
+    void onSmartComponentDeleted(DeclarativeUI::SmartComponent* component) override;
     void UpdateViewFromModel(int32_t id) override;
 
     // Adds a view whose parameters follow the blocks; throws on a parameter in two ranges, or

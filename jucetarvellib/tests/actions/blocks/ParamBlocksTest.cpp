@@ -144,6 +144,11 @@ TEST_F(BlocksTest, SelectorChildTargetsAndErrors)
     Set(5, 0.25f);
     EXPECT_EQ(kept->GetParamIdFromIdx(size_t{0}), Id(1, 3));
     EXPECT_EQ(below->GetParamIdFromIdx(size_t{0}), 7);
+    // A deleted target is no longer rebound.
+    root->DeleteSmartChild(kept);
+    ASSERT_EQ(selector->GetTargets().size(), 1u);
+    Set(5, 0.5f);
+    EXPECT_EQ(root->GetParamIdFromIdx(size_t{0}), Id(2, 4));
 
     // A parameter outside the blocks may be left alone when asked.
     auto ignoring = Selector(R"(block-start-param="XBLOCK_IDX_a" ignore-params-outside-block-range="1")",
