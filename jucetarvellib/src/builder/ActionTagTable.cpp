@@ -7,7 +7,7 @@
 
 #include "binding/ParamChangedNotifier.h"
 #include "builder/UIBuilder.h"
-#include "actions/TabbedGroup.h"
+#include "actions/pages/TabbedGroup.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {

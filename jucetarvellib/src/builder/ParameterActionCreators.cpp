@@ -2,10 +2,17 @@
 // the build context.
 #include "builder/ParameterActionCreators.h"
 
+#include <memory>
+
 #include "actions/ComponentFlasher.h"
+#include "actions/blocks/ParamBlockModifier.h"
+#include "actions/blocks/ParamBlockSelector.h"
 #include "actions/blocks/ParamCopier.h"
 #include "actions/layout/AnimatedLayout.h"
 #include "actions/layout/Layout.h"
+#include "actions/pages/ResizableTabbedGroup.h"
+#include "actions/pages/SlidingTabbedGroupControlled.h"
+#include "actions/pages/TabbedGroup.h"
 #include "actions/values/ABComparison.h"
 #include "actions/values/ExclusiveComboboxValue.h"
 #include "actions/values/Expression.h"
@@ -15,6 +22,8 @@
 #include "binding/ParametersAttributes.h"
 #include "builder/ActionTagTable.h"
 #include "builder/UIBuilder.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
 
 namespace Tarvel::JuceTarvelLib
 {
@@ -23,6 +32,22 @@ using namespace DeclarativeUI;
 
 namespace
 {
+// The parameter of a controlled group is named by its "default" child.
+int32_t GroupParamId(const rapidxml::xml_node<>& node, const std::string& title, SShared& context)
+{
+    return GetParametersAttributes(node, title, context, "param").paramId;
+}
+
+template <class Group>
+ActionCreator ControlledGroupCreator()
+{
+    return [](UIBuilder& builder, const rapidxml::xml_node<>& defaultChild, const std::string& title) {
+        SShared& context = builder.GetContext();
+        return static_cast<ISmartComponentListener*>(
+            new Group(title, context.parameterControllerGenerator, GroupParamId(defaultChild, title, context)));
+    };
+}
+
 template <class Action>
 ActionCreator Creator()
 {
@@ -51,6 +76,28 @@ void RegisterParameterActionCreators()
             return static_cast<ISmartComponentListener*>(layout);
         });
     RegisterActionCreator("param_copier", Creator<ParamCopier>());
+    RegisterActionCreator("param_block_selector", Creator<ParamBlockSelector>());
+    RegisterActionCreator("param_block_modifier", Creator<ParamBlockModifier>());
+    // A program may bring its own form of a group: the framework's stands in only without one.
+    const auto registerForm = [](std::string_view form, ActionCreator creator) {
+        if (FindTabbedGroupForm(form) == nullptr)
+            RegisterTabbedGroupForm(form, std::move(creator));
+    };
+    registerForm("TabbedGroupControlled", ControlledGroupCreator<TabbedGroupControlled>());
+    registerForm("ResizableTabbedGroupControlled", ControlledGroupCreator<ResizableTabbedGroupControlled>());
+    registerForm("ResizableTabbedGroup", [](UIBuilder&, const rapidxml::xml_node<>&, const std::string& title) {
+        return static_cast<ISmartComponentListener*>(new ResizableTabbedGroup(title));
+    });
+    RegisterActionCreator("sliding_tabbed_group",
+                          [](UIBuilder& builder, const rapidxml::xml_node<>& node, const std::string& title) {
+                              SShared& context = builder.GetContext();
+                              const rapidxml::xml_node<>* defaultChild = FindChildElement(node, "default");
+                              auto group = std::make_unique<SlidingTabbedGroupControlled>(
+                                  title, context.parameterControllerGenerator,
+                                  defaultChild != nullptr ? GroupParamId(*defaultChild, title, context) : -1);
+                              group->InitFromXML(node, title, context);
+                              return static_cast<ISmartComponentListener*>(group.release());
+                          });
     RegisterActionCreator("exclusive_combobox", Creator<ExclusiveComboboxValue>());
     RegisterActionCreator("view_linked_controlled", Creator<ViewLinkedControlled>());
     RegisterActionCreator(

@@ -2,6 +2,7 @@
 // the pages of tabbed groups.
 #include <array>
 #include <chrono>
+#include <limits>
 #include <memory>
 
 #include "CLog.h"
@@ -11,7 +12,8 @@
 #include "component/SmartComponent.h"
 #include "language/XMLUtils.h"
 #include "signals/Signals.h"
-#include "actions/TabbedGroup.h"
+#include "actions/pages/ResizableTabbedGroup.h"
+#include "actions/pages/TabbedGroup.h"
 #include "widgets/buttons/ButtonBase.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
@@ -223,6 +225,21 @@ ISmartComponentListener* UIBuilder::CreateTabbedGroup(const XmlNode& node, const
     std::unique_ptr<ISmartComponentListener> group((*creator)(*this, controlled ? *defaultChild : node, title));
     if (auto* tabbed = dynamic_cast<TabbedGroup*>(group.get()))
         tabbed->InitFromXML(node, title, m_context);
+    if (auto* resizable = dynamic_cast<ResizableTabbedGroup*>(group.get()))
+    {
+        const auto& constants = m_context.doubleConstants;
+        const double maximum = std::numeric_limits<double>::max();
+        SmartComponent* base = nullptr;
+        if (const XmlAttribute* name = FindAttribute(node, "base-component"))
+            base = FindComponent(m_context.ExpandConstants(std::string(ValueOf(*name))));
+        resizable->SetBase(base, TruncateToInt32(GetDoubleAttribute("base-w", &node, nullptr, 0.0, constants, maximum)),
+                           TruncateToInt32(GetDoubleAttribute("base-h", &node, nullptr, 0.0, constants, maximum)),
+                           TruncateToInt32(GetDoubleAttribute("resize-flags", &node, nullptr,
+                                                              ResizableTabbedGroupBase::ResizeHeight, constants,
+                                                              maximum)));
+        if (base != nullptr)
+            AddListener(base, resizable);
+    }
     BuildGroupControllers(group.get(), node, title);
     return group.release();
 }
@@ -276,7 +293,8 @@ void UIBuilder::BuildGroupControllers(ISmartComponentListener* action, const Xml
                 for (size_t i = 0; i < pages.size(); ++i)
                     if (std::find(pages[i].components.begin(), pages[i].components.end(), target) !=
                         pages[i].components.end())
-                        group->SetActivePage(static_cast<int>(i), false);
+                        // The plain selection: a variant would follow its parameter or slide.
+                        group->TabbedGroup::SetActivePage(static_cast<int>(i), false);
         }
         else
         {

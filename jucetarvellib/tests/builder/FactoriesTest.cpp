@@ -8,7 +8,9 @@
 #include "builder/WidgetTagTable.h"
 #include "component/SmartComponentMouseGroup.h"
 #include "signals/Signals.h"
-#include "actions/TabbedGroup.h"
+#include "actions/pages/ResizableTabbedGroup.h"
+#include "actions/pages/SlidingTabbedGroupControlled.h"
+#include "actions/pages/TabbedGroup.h"
 #include "widgets/IWindowResizer.h"
 #include "widgets/buttons/ButtonBase.h"
 
@@ -437,7 +439,6 @@ TEST_F(FactoriesTest, TabbedGroupFormAndErrors)
         {R"(<controller component="Gain"/><controller component="Pan"/><default idx="2"/>)",
          "Idx 2 not valid for tabbed button group G"},
         {R"(<controller component="Gain"/><default component="Nowhere"/>)", "Widget (Nowhere) not found on node G"},
-        {R"(<default param="p"/>)", "Action tag tabbed_group (TabbedGroupControlled) has no creator in this program"},
     };
     for (const auto& [children, error] : cases)
     {
@@ -445,6 +446,37 @@ TEST_F(FactoriesTest, TabbedGroupFormAndErrors)
         EXPECT_EQ(BuildError(comps, R"(<tabbed_group title="G">)" + children + "</tabbed_group>"), error) << children;
         EXPECT_EQ(builder->FindAction("G"), nullptr);
     }
+    // A form that the program took away is an error (a new builder brings the framework's back).
+    SetUp();
+    RegisterTabbedGroupForm("TabbedGroupControlled", nullptr);
+    EXPECT_EQ(BuildError(comps, R"(<tabbed_group title="G"><default param="p"/></tabbed_group>)"),
+              "Action tag tabbed_group (TabbedGroupControlled) has no creator in this program");
+    EXPECT_EQ(builder->FindAction("G"), nullptr);
+    SetUp();
+}
+
+// The variants: the plain resizable group reads its base from the description; the sliding
+// group reads its timing.
+TEST_F(FactoriesTest, TabbedGroupVariants)
+{
+    const std::string comps = R"(<toggle title="T1"/><toggle title="T2"/><box title="Gain"/><box title="Pan"/>
+                                 <box title="Base"/>)";
+    ASSERT_TRUE(Build(comps, R"(<resizable_tabbed_group title="R" base-component="Base" base-w="10" base-h="5 * 4"
+        resize-flags="3"><controller control="T1" component="Gain"/><controller control="T2" component="Pan"/>
+        </resizable_tabbed_group>
+        <sliding_tabbed_group title="S" time-ms="500" easing="InQuad"><controller component="Gain"/>
+        <controller component="Pan"/><default param="7"/></sliding_tabbed_group>)"));
+    auto* resizable = dynamic_cast<ResizableTabbedGroup*>(builder->FindAction("R"));
+    ASSERT_NE(resizable, nullptr);
+    EXPECT_EQ(resizable->GetBaseComponent(), builder->FindComponent("Base"));
+    builder->FindComponent("Pan")->setSize(40, 30);
+    resizable->SetActivePage(1, false);
+    EXPECT_EQ(builder->FindComponent("Base")->getWidth(), 50);
+    EXPECT_EQ(builder->FindComponent("Base")->getHeight(), 50);
+    auto* sliding = dynamic_cast<SlidingTabbedGroupControlled*>(builder->FindAction("S"));
+    ASSERT_NE(sliding, nullptr);
+    EXPECT_EQ(sliding->GetStepCount(), 10);
+    EXPECT_EQ(sliding->GetPages().size(), 2u);
 }
 
 // The factory wires a converter that its class made from the element's two attribute pairs.

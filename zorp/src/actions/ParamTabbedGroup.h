@@ -13,7 +13,7 @@
 
 #include <rapidxml.hpp>
 
-#include "actions/TabbedGroup.h"
+#include "actions/pages/TabbedGroup.h"
 #include "binding/IViewControlled.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI

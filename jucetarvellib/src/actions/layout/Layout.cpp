@@ -5,7 +5,7 @@
 
 #include "CException.h"
 #include "CLog.h"
-#include "actions/TabbedGroup.h"
+#include "actions/pages/TabbedGroup.h"
 #include "language/SShared.h"
 #include "language/UIBuilderUtils.h"
 #include "language/XMLUtils.h"
