@@ -20,6 +20,7 @@
 #include "language/XMLUtils.h"
 #include "builder/ViewWidgetCreators.h"
 #include "builder/ParameterActionCreators.h"
+#include "builder/AnimationActionCreators.h"
 #include "builder/ListWidgetCreators.h"
 #include "builder/KnobWidgetCreators.h"
 #include "builder/StatusWidgetCreators.h"
@@ -100,6 +101,7 @@ UIBuilder::UIBuilder(IPresetManager* presetManager, BasicMidiAssignmentManager* 
     RegisterKnobWidgetCreators();
     RegisterBehaviourActionCreators();
     RegisterParameterActionCreators();
+    RegisterAnimationActionCreators();
     if (m_midiManager != nullptr &&
         !m_midiManager->CheckMidiAssignmentConfigSizes(kMidiChannels, kMidiControllersPerChannel))
         THROW_TARVEL_EXCEPTION("MidiAssignmentConfig NbChannels/kNbControllersPerChannel not linked to values on VST3 "
