@@ -1,9 +1,12 @@
 #include "builder/AnimationActionCreators.h"
 
+#include "CException.h"
+#include "actions/animation/Animation.h"
 #include "actions/animation/ComponentAnimator.h"
 #include "actions/animation/MultipleStepComponentAnimator.h"
 #include "builder/ActionTagTable.h"
 #include "builder/UIBuilder.h"
+#include "language/XMLUtils.h"
 
 namespace Tarvel::JuceTarvelLib
 {
@@ -30,6 +33,15 @@ void RegisterAnimationActionCreators()
             return static_cast<ISmartComponentListener*>(animator);
         });
     RegisterActionCreator(kMultipleStepComponentAnimatorTag, Creator<MultipleStepComponentAnimator>());
+    RegisterActionCreator(
+        "animation", [](UIBuilder& builder, const rapidxml::xml_node<>& node, const std::string& title) {
+            SShared& context = builder.GetContext();
+            const std::string name = GetRequiredAttribute("component", &node, {});
+            const auto found = context.components.find(name);
+            if (found == context.components.end())
+                THROW_TARVEL_EXCEPTION("The component " + name + " has not been found.");
+            return static_cast<ISmartComponentListener*>(Animation::Create(node, title, found->second, context));
+        });
 }
 
 } // namespace Tarvel::JuceTarvelLib
