@@ -3,6 +3,7 @@
 #include "CException.h"
 #include "actions/animation/Animation.h"
 #include "actions/animation/ComponentAnimator.h"
+#include "actions/animation/FunctionGenerator.h"
 #include "actions/animation/MultipleStepComponentAnimator.h"
 #include "builder/ActionTagTable.h"
 #include "builder/UIBuilder.h"
@@ -42,6 +43,7 @@ void RegisterAnimationActionCreators()
                 THROW_TARVEL_EXCEPTION("The component " + name + " has not been found.");
             return static_cast<ISmartComponentListener*>(Animation::Create(node, title, found->second, context));
         });
+    RegisterActionCreator("function-generator", Creator<FunctionGenerator>());
 }
 
 } // namespace Tarvel::JuceTarvelLib
