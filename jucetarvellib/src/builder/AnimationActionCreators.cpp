@@ -4,6 +4,7 @@
 #include "actions/animation/Animation.h"
 #include "actions/animation/ComponentAnimator.h"
 #include "actions/animation/FunctionGenerator.h"
+#include "actions/animation/KnobMover.h"
 #include "actions/animation/MultipleStepComponentAnimator.h"
 #include "builder/ActionTagTable.h"
 #include "builder/UIBuilder.h"
@@ -44,6 +45,7 @@ void RegisterAnimationActionCreators()
             return static_cast<ISmartComponentListener*>(Animation::Create(node, title, found->second, context));
         });
     RegisterActionCreator("function-generator", Creator<FunctionGenerator>());
+    RegisterActionCreator("knob-mover", Creator<KnobMover>());
 }
 
 } // namespace Tarvel::JuceTarvelLib
