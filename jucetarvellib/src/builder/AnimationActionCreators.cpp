@@ -6,6 +6,8 @@
 #include "actions/animation/FunctionGenerator.h"
 #include "actions/animation/KnobMover.h"
 #include "actions/animation/MultipleStepComponentAnimator.h"
+#include "actions/envelope/MouseBoundsScroll.h"
+#include "actions/envelope/MultiEnvAutoZoom.h"
 #include "builder/ActionTagTable.h"
 #include "builder/UIBuilder.h"
 #include "language/XMLUtils.h"
@@ -46,6 +48,8 @@ void RegisterAnimationActionCreators()
         });
     RegisterActionCreator("function-generator", Creator<FunctionGenerator>());
     RegisterActionCreator("knob-mover", Creator<KnobMover>());
+    RegisterActionCreator("mouseboundsscroll", Creator<MouseBoundsScroll>());
+    RegisterActionCreator("multienvautozoom", Creator<MultiEnvAutoZoom>());
 }
 
 } // namespace Tarvel::JuceTarvelLib
