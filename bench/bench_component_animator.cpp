@@ -75,6 +75,8 @@ void AnimatorTick(benchmark::State& state)
 void DirectBounds(benchmark::State& state)
 {
     Scene scene;
+    // The same components, watched by an idle animator as they are while it runs.
+    ComponentAnimator animator("animator", scene.attribute);
     int x = 0;
     for (auto _ : state)
     {

@@ -269,6 +269,7 @@ void ComponentAnimator::timerCallback()
     if (m_moves.empty())
         return;
     const int64_t now = AnimationNow();
+    bool running = false;
     for (LayoutMove& move : m_moves)
     {
         if (move.tickCount == -1)
@@ -276,8 +277,9 @@ void ComponentAnimator::timerCallback()
         if (move.lastTickTime == 0)
             move.lastTickTime = now;
         StepMove(move, now);
+        running = running || move.tickCount != -1;
     }
-    if (std::any_of(m_moves.begin(), m_moves.end(), [](const LayoutMove& m) { return m.tickCount != -1; }))
+    if (running)
         return;
     m_moves.clear();
     stopTimer();
