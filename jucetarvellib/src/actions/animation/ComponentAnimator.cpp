@@ -184,8 +184,9 @@ void ComponentAnimator::AnimateItem(SmartComponent* component, int x, int y, int
             break;
         }
     component->setSize(width, height);
-    const auto running = std::find_if(m_moves.begin(), m_moves.end(),
-                                      [index](const LayoutMove& move) { return move.itemIndex == index; });
+    const auto running = std::find_if(m_moves.begin(), m_moves.end(), [index](const LayoutMove& move) {
+        return index >= 0 && move.itemIndex == index;
+    });
     if (running != m_moves.end())
     {
         // Heading back takes as long as the way out took so far.

@@ -49,17 +49,23 @@ MouseBoundsScroll::MouseBoundsScroll(const std::string& title, TimeRuler* ruler,
         THROW_TARVEL_EXCEPTION("Dragged Comp " + draggedComponent->getName().toStdString() +
                                " is not a IMouseDragAutoComp ");
     AddListener(m_dragged, this);
+    // Only to learn when the ruler goes: its own mouse events are not ours.
+    AddListener(m_ruler, this);
 }
 
 MouseBoundsScroll::~MouseBoundsScroll()
 {
     if (m_dragged != nullptr)
         RemoveListener(m_dragged, this);
+    if (m_ruler != nullptr)
+        RemoveListener(m_ruler, this);
     stopTimer();
 }
 
 int MouseBoundsScroll::ComputeStep() const
 {
+    if (m_source == nullptr || m_ruler == nullptr)
+        return 0;
     const int x0 = m_ruler->getX();
     const int visible = m_ruler->GetBaseWidth();
     const int width = m_ruler->getWidth();
@@ -79,10 +85,10 @@ int MouseBoundsScroll::ComputeStep() const
     return delta;
 }
 
-void MouseBoundsScroll::onSmartComponentMouseDrag(SmartComponent*, const juce::MouseEvent&)
+void MouseBoundsScroll::onSmartComponentMouseDrag(SmartComponent* component, const juce::MouseEvent&)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    if (m_source == nullptr || m_ruler == nullptr)
+    if (component != m_dragged || m_source == nullptr || m_ruler == nullptr)
         return;
     if (!m_inTick)
         timerCallback();
@@ -92,13 +98,19 @@ void MouseBoundsScroll::onSmartComponentMouseDrag(SmartComponent*, const juce::M
     startTimer(33);
 }
 
-void MouseBoundsScroll::onSmartComponentMouseUp(SmartComponent*, const juce::MouseEvent&)
+void MouseBoundsScroll::onSmartComponentMouseUp(SmartComponent* component, const juce::MouseEvent&)
 {
-    stopTimer();
+    if (component == m_dragged)
+        stopTimer();
 }
 
 void MouseBoundsScroll::onSmartComponentDeleted(SmartComponent* component)
 {
+    if (component == m_ruler)
+    {
+        stopTimer();
+        m_ruler = nullptr;
+    }
     if (component != m_dragged)
         return;
     stopTimer();
