@@ -25,6 +25,11 @@ FakeSlider::~FakeSlider()
     m_real = nullptr;
 }
 
+Slider* FakeSlider::GetRealSlider() const
+{
+    return m_real.getComponent();
+}
+
 void FakeSlider::SyncBounds()
 {
     if (m_real != nullptr && getBounds() != m_real->getBounds())

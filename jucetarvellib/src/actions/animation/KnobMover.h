@@ -31,13 +31,14 @@ public:
     void PaintDrawables(juce::Graphics& g) override;
     void SyncBounds();
 
-    Slider* GetRealSlider() const { return m_real; }
+    Slider* GetRealSlider() const;
     float target = 0.0f;
     float origin = 1.0f;
     float position = 1.0f;
 
 private:
-    Slider* m_real;
+    // Cleared when the real knob goes: the proxy then paints nothing.
+    juce::Component::SafePointer<Slider> m_real;
 };
 
 // Stands for any component: paints the real component's drawables at its own place and opacity.
@@ -50,7 +51,7 @@ public:
     void SyncBounds();
 
 private:
-    DeclarativeUI::SmartComponent* m_real;
+    juce::Component::SafePointer<DeclarativeUI::SmartComponent> m_real;
 };
 
 class KnobMover : public DeclarativeUI::ISmartComponentListener,
