@@ -27,8 +27,8 @@ struct ActionTagRow
     std::string_view className;
 };
 
-// The tag of the multi-step animator, ours to choose.
-inline constexpr std::string_view kMultipleStepComponentAnimatorTag = "multistep-component-animator";
+// The tag of the multi-step animator.
+inline constexpr std::string_view kMultipleStepComponentAnimatorTag = "ms-component-animator";
 
 // A creator returns a new action owned by the caller, or none.
 using ActionCreator = std::function<ISmartComponentListener*(UIBuilder& builder, const rapidxml::xml_node<>& node,

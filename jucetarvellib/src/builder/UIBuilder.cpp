@@ -20,6 +20,7 @@
 #include "language/XMLUtils.h"
 #include "builder/ViewWidgetCreators.h"
 #include "builder/ParameterActionCreators.h"
+#include "builder/AnimationActionCreators.h"
 #include "builder/ListWidgetCreators.h"
 #include "builder/SampleBrowserCreators.h"
 #include "builder/KnobWidgetCreators.h"
@@ -102,6 +103,7 @@ UIBuilder::UIBuilder(IPresetManager* presetManager, BasicMidiAssignmentManager* 
     RegisterKnobWidgetCreators();
     RegisterBehaviourActionCreators();
     RegisterParameterActionCreators();
+    RegisterAnimationActionCreators();
     if (m_midiManager != nullptr &&
         !m_midiManager->CheckMidiAssignmentConfigSizes(kMidiChannels, kMidiControllersPerChannel))
         THROW_TARVEL_EXCEPTION("MidiAssignmentConfig NbChannels/kNbControllersPerChannel not linked to values on VST3 "

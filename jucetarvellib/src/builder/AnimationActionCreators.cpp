@@ -1,0 +1,55 @@
+#include "builder/AnimationActionCreators.h"
+
+#include "CException.h"
+#include "actions/animation/Animation.h"
+#include "actions/animation/ComponentAnimator.h"
+#include "actions/animation/FunctionGenerator.h"
+#include "actions/animation/KnobMover.h"
+#include "actions/animation/MultipleStepComponentAnimator.h"
+#include "actions/envelope/MouseBoundsScroll.h"
+#include "actions/envelope/MultiEnvAutoZoom.h"
+#include "builder/ActionTagTable.h"
+#include "builder/UIBuilder.h"
+#include "language/XMLUtils.h"
+
+namespace Tarvel::JuceTarvelLib
+{
+
+using namespace DeclarativeUI;
+
+namespace
+{
+template <class Action>
+ActionCreator Creator()
+{
+    return [](UIBuilder& builder, const rapidxml::xml_node<>& node, const std::string& title) {
+        return static_cast<ISmartComponentListener*>(Action::Create(node, title, builder.GetContext()));
+    };
+}
+} // namespace
+
+void RegisterAnimationActionCreators()
+{
+    RegisterActionCreator(
+        "component-animator", [](UIBuilder& builder, const rapidxml::xml_node<>& node, const std::string& title) {
+            ComponentAnimator* animator = ComponentAnimator::Create(node, title, builder.GetContext());
+            builder.AddLayout(animator);
+            return static_cast<ISmartComponentListener*>(animator);
+        });
+    RegisterActionCreator(kMultipleStepComponentAnimatorTag, Creator<MultipleStepComponentAnimator>());
+    RegisterActionCreator(
+        "animation", [](UIBuilder& builder, const rapidxml::xml_node<>& node, const std::string& title) {
+            SShared& context = builder.GetContext();
+            const std::string name = GetRequiredAttribute("component", &node, {});
+            const auto found = context.components.find(name);
+            if (found == context.components.end())
+                THROW_TARVEL_EXCEPTION("The component " + name + " has not been found.");
+            return static_cast<ISmartComponentListener*>(Animation::Create(node, title, found->second, context));
+        });
+    RegisterActionCreator("function-generator", Creator<FunctionGenerator>());
+    RegisterActionCreator("knob-mover", Creator<KnobMover>());
+    RegisterActionCreator("mouseboundsscroll", Creator<MouseBoundsScroll>());
+    RegisterActionCreator("multienvautozoom", Creator<MultiEnvAutoZoom>());
+}
+
+} // namespace Tarvel::JuceTarvelLib
