@@ -258,7 +258,8 @@ public:
     virtual void NotifyVisibilityChanged(bool showing);
     virtual void SetAlpha(float alpha, bool recursive);
     virtual void SetClickOnReturnKey(bool on) { m_clickOnReturnKey = on; }
-    virtual void SetOverrideImage(const juce::Image& image);
+    // flush: a widget that keeps something per image (textures) drops it; ignored here.
+    virtual void SetOverrideImage(const juce::Image& image, bool flush = false);
     virtual bool IsHovered() const;
     virtual void AddSmartChild(SmartComponent* child);
     virtual void RemoveSmartChild(SmartComponent* child);

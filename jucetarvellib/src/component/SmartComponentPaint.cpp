@@ -67,7 +67,7 @@ DrawableShape SmartComponent::GetInnerShape() const
     return d.GetInnerShape();
 }
 
-void SmartComponent::SetOverrideImage(const juce::Image& image)
+void SmartComponent::SetOverrideImage(const juce::Image& image, bool)
 {
     if (image == m_overrideImage)
         return;
