@@ -258,8 +258,7 @@ public:
     virtual void NotifyVisibilityChanged(bool showing);
     virtual void SetAlpha(float alpha, bool recursive);
     virtual void SetClickOnReturnKey(bool on) { m_clickOnReturnKey = on; }
-    // flush: a widget that keeps something per image (textures) drops it; ignored here.
-    virtual void SetOverrideImage(const juce::Image& image, bool flush = false);
+    virtual void SetOverrideImage(const juce::Image& image);
     virtual bool IsHovered() const;
     virtual void AddSmartChild(SmartComponent* child);
     virtual void RemoveSmartChild(SmartComponent* child);

@@ -67,7 +67,7 @@ DrawableShape SmartComponent::GetInnerShape() const
     return d.GetInnerShape();
 }
 
-void SmartComponent::SetOverrideImage(const juce::Image& image, bool)
+void SmartComponent::SetOverrideImage(const juce::Image& image)
 {
     if (image == m_overrideImage)
         return;

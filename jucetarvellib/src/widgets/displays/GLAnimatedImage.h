@@ -26,7 +26,9 @@ public:
     explicit GLAnimatedImage(const std::string& name);
     ~GLAnimatedImage() override;
 
-    void SetOverrideImage(const juce::Image& image, bool flush = false) override;
+    void SetOverrideImage(const juce::Image& image) override { SetOverrideImage(image, false); }
+    // flush: drop every cached texture before the next frame.
+    void SetOverrideImage(const juce::Image& image, bool flush);
     void RenderOpenGLContent() override;
     void OpenGLContextClosing() override;
     void UpdateChildrenLayout() override;
