@@ -298,23 +298,28 @@ void FeedbackTracer::AddSamples(const float* samples, size_t count)
     else
         history.push_back({0.0f, samples[0]});
 
-    float anchor = history.back().value;
+    // The last vertex is kept by address (a deque keeps its elements in place on push_back):
+    // this loop runs for every sample of every block.
+    HistoryVertex* last = &history.back();
+    bool several = history.size() > 1;
+    float anchor = last->value;
     float run = 1.0f;
     for (size_t i = 0; i < count; ++i)
     {
         const float h = samples[i];
         const float candidate = (h - anchor) / run;
-        HistoryVertex& last = history.back();
-        if (history.size() > 1 && last.length < MaxSegmentLength &&
+        if (several && last->length < MaxSegmentLength &&
             std::abs(slope - candidate) <= std::abs(slope) * SlopeTolerance + SlopeFloor)
         {
-            last.length += 1.0f;
-            last.value = h;
+            last->length += 1.0f;
+            last->value = h;
             run += 1.0f;
         }
         else
         {
             history.push_back({1.0f, h});
+            last = &history.back();
+            several = true;
             slope = candidate;
             anchor = h;
             run = 1.0f;
