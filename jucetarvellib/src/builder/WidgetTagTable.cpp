@@ -8,6 +8,7 @@
 #include "component/SmartComponentMouseGroup.h"
 #include "builder/DialogCreators.h"
 #include "builder/DisplayWidgets.h"
+#include "builder/FeedbackWidgetCreators.h"
 #include "builder/GraphWidgetCreators.h"
 #include "builder/ButtonCreators.h"
 #include "builder/ComboboxCreators.h"
@@ -280,6 +281,7 @@ std::vector<WidgetCreator>& Creators()
         set("dropcomponentmousegroup", CreateFromTitle<DropComponentMouseGroup>);
         set("smartcomponentover", CreateFromTitle<SmartComponentOver>);
         AddDisplayWidgetCreators(set);
+        AddFeedbackWidgetCreators(set);
         for (auto& [tag, creator] : ButtonWidgetCreators())
             set(tag, std::move(creator));
         for (auto& [tag, creator] : TextBoxWidgetCreators())

@@ -23,14 +23,19 @@ void LayoutResultListColumns(std::vector<ResultListColumn>& columns, int innerWi
 namespace Tarvel::JuceTarvelLib
 {
 
+void ResultListColumn::SetTitles(const std::vector<std::string>& titles)
+{
+    options = titles;
+    if (!titles.empty())
+    {
+        optionIndex = 0;
+        title = titles.front();
+    }
+}
+
 void SetColumnOptions(ResultListColumn& column, const std::vector<std::string>& options)
 {
-    column.options = options;
-    if (!options.empty())
-    {
-        column.optionIndex = 0;
-        column.title = options.front();
-    }
+    column.SetTitles(options);
 }
 
 } // namespace Tarvel::JuceTarvelLib

@@ -32,6 +32,10 @@ struct ResultListColumn
     int x = 0;
     int textX = 0;
     int textWidth = 0;
+
+    // Replaces the titles (the options); a non-empty list makes its first title current, an
+    // empty one keeps the current title and index.
+    void SetTitles(const std::vector<std::string>& titles);
 };
 
 // x starts at startX and advances by each width; width = int(W * widthRatio); text x = x +

@@ -1,0 +1,40 @@
+#include "builder/FeedbackWidgetCreators.h"
+
+#include "binding/ParametersAttributes.h"
+#include "builder/UIBuilder.h"
+#include "language/XMLUtils.h"
+#include "widgets/displays/FeedbackTracer.h"
+#include "widgets/displays/GLAnimatedImage.h"
+#include "widgets/displays/LiveClock.h"
+
+namespace Tarvel::JuceTarvelLib
+{
+
+using namespace DeclarativeUI;
+
+namespace
+{
+IParameterControllerGenerator* GeneratorOf(UIBuilder& builder)
+{
+    SShared& context = builder.GetContext();
+    return context.parameterControllerGenerator != nullptr ? context.parameterControllerGenerator : &builder;
+}
+} // namespace
+
+void AddFeedbackWidgetCreators(const WidgetCreatorSetter& set)
+{
+    set("feedbacktracer", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
+        return FeedbackTracer::Create(node, name, builder.GetContext(), GeneratorOf(builder)).release();
+    });
+    set("liveclock", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
+        const ParametersAttributes parameters = GetParametersAttributes(node, name, builder.GetContext(), "param");
+        const std::vector<int32_t> ids =
+            parameters.paramIds.empty() ? std::vector<int32_t>{parameters.paramId} : parameters.paramIds;
+        return new LiveClock(name, GeneratorOf(builder), ids);
+    });
+    set("glanimatedimage", [](UIBuilder&, const XmlNode&, const std::string& name) -> SmartComponent* {
+        return new GLAnimatedImage(name);
+    });
+}
+
+} // namespace Tarvel::JuceTarvelLib
