@@ -4,6 +4,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
+#include <cstdio>
+
 #include <map>
 #include <optional>
 #include <string>
@@ -35,3 +39,11 @@ public:
     // Time per iteration of every run that completed, by its full name.
     std::map<std::string, double> times;
 };
+
+// The process's peak resident memory, printed after the ratios.
+inline void PrintPeakMemory()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak memory: %.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+}

@@ -195,8 +195,6 @@ int main(int argc, char** argv)
         std::printf("ratio FilterPresetList / plain sqlite3, every preset: %6.2f\n", *ratio);
     if (const auto ratio = reporter.Ratio("browser/filter_search_100000", "floor/sqlite_filter_search_100000"))
         std::printf("ratio FilterPresetList / plain sqlite3, searching: %6.2f\n", *ratio);
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("peak memory: %.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+    PrintPeakMemory();
     return 0;
 }

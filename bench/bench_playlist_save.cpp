@@ -138,8 +138,6 @@ int main(int argc, char** argv)
     // Goal: within 1.5.
     if (const auto ratio = reporter.Ratio("playlist/save_40x25", "floor/sqlite_rows_and_write"))
         std::printf("ratio PlaylistFile::Save(true) / plain sqlite3 and write: %6.2f\n", *ratio);
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("peak memory: %.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+    PrintPeakMemory();
     return 0;
 }

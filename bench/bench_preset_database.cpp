@@ -170,8 +170,6 @@ int main(int argc, char** argv)
         std::printf("ratio Execute read / plain sqlite3 read: %6.2f\n", *ratio);
     if (const auto ratio = reporter.Ratio("presetdb/update_preset_row_10000", "floor/sqlite_update_10000"))
         std::printf("ratio UpdatePresetRow / plain sqlite3 update: %6.2f\n", *ratio);
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("peak memory: %.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+    PrintPeakMemory();
     return 0;
 }

@@ -130,8 +130,6 @@ int main(int argc, char** argv)
     // Goal: within 3.
     if (const auto ratio = reporter.Ratio("presets/save_current_preset_3000", "floor/write_atomically"))
         std::printf("ratio SaveCurrentPreset / atomic write of the same bytes: %6.2f\n", *ratio);
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("peak memory: %.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+    PrintPeakMemory();
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 
+#include "MessagePump.h"
 #include "XServerPointer.h"
 #include "actions/envelope/IMouseBoundsScrollComp.h"
 #include "widgets/points/DraggablePoint.h"
@@ -16,23 +17,8 @@ namespace
 
 using namespace AnimationTest;
 
-void Settle(int ms)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(ms);
-}
-
-// Runs the message loop until done answers true, for at most ten seconds (a loaded CI machine).
-bool WaitFor(const std::function<bool()>& done)
-{
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done())
-    {
-        if (std::chrono::steady_clock::now() > limit)
-            return false;
-        Settle(10);
-    }
-    return true;
-}
+using TestSupport::Settle;
+using TestSupport::WaitFor;
 
 uint32_t Rgb(juce::Colour colour)
 {

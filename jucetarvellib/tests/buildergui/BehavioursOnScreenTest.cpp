@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "widgets/combobox/Combobox.h"
+#include "MessagePump.h"
 #include "XServerPointer.h"
 
 
@@ -15,23 +16,8 @@ namespace
 
 using namespace BehaviourTest;
 
-void Settle(int ms)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(ms);
-}
-
-// Runs the message loop until done answers true, for at most ten seconds (a loaded CI machine).
-bool WaitFor(const std::function<bool()>& done)
-{
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done())
-    {
-        if (std::chrono::steady_clock::now() > limit)
-            return false;
-        Settle(20);
-    }
-    return true;
-}
+using TestSupport::Settle;
+using TestSupport::WaitFor;
 
 class BehavioursOnScreen : public BehaviourFixture
 {

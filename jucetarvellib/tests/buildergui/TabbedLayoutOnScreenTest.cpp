@@ -7,6 +7,7 @@
 #include <functional>
 #include <sstream>
 
+#include "MessagePump.h"
 #include "XServerPointer.h"
 
 namespace
@@ -14,23 +15,8 @@ namespace
 
 using namespace BehaviourTest;
 
-void Settle(int ms)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(ms);
-}
-
-// Runs the message loop until done answers true, for at most ten seconds (a loaded CI machine).
-bool WaitFor(const std::function<bool()>& done)
-{
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done())
-    {
-        if (std::chrono::steady_clock::now() > limit)
-            return false;
-        Settle(20);
-    }
-    return true;
-}
+using TestSupport::Settle;
+using TestSupport::WaitFor;
 
 constexpr uint32_t kRed = 0xFF0000u, kGreen = 0x00FF00u, kBlue = 0x0000FFu, kYellow = 0xFFFF00u, kGround = 0xFF00FFu;
 

@@ -30,4 +30,16 @@ inline void PumpMessagesFor(std::chrono::milliseconds time)
         juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
 }
 
+// The loop for that many milliseconds.
+inline void Settle(int ms)
+{
+    PumpMessagesFor(std::chrono::milliseconds(ms));
+}
+
+// The loop until done answers true, for at most ten seconds (a loaded CI machine).
+inline bool WaitFor(const std::function<bool()>& done)
+{
+    return PumpMessagesUntil(done, std::chrono::seconds(10));
+}
+
 } // namespace TestSupport
