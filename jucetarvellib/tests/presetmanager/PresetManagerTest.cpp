@@ -463,3 +463,80 @@ TEST(PresetManagerSaving, APlaylistPresetIsWrittenToItsEntryInsideThePresetsFold
     }
     EXPECT_FALSE(std::filesystem::exists(elsewhere.Path() / "Song Preset"));
 }
+
+TEST(PresetLoaderRequests, PartsVersionsMalformedFilesAndOptions)
+{
+    TempFolder root("presetloader");
+    class LoadController : public PresetBrowserController
+    {
+    public:
+        void OnPresetLoaded(bool intoPart) override { loaded.push_back(intoPart); }
+        std::vector<bool> loaded;
+    };
+    Manager manager;
+    auto owned = std::make_unique<LoadController>();
+    LoadController& controller = *owned;
+    manager.SetPresetBrowserController(std::move(owned));
+    PresetLoader& loader = manager.GetPresetLoader();
+
+    // A part without a file empties that part of the current multi.
+    PresetData multi;
+    multi.mId = Identity("Bank", "", 60);
+    multi.mId.mMode = eMode_Multi;
+    multi.mChildren = {Identity("B", "One"), Identity("B", "Two")};
+    manager.SetCurrentPreset(multi, "/p", 0);
+    Recorder recorder;
+    manager.AddListener(&recorder);
+    PresetToLoad request;
+    request.path = (root.Path() / "missing").string();
+    request.part = 2;
+    PresetData prepared;
+    EXPECT_EQ(loader.InitPresetToLoad(request, prepared), PresetLoader::kReady);
+    EXPECT_EQ(prepared.mId.mName, "Tmp");
+    EXPECT_TRUE(manager.IsModified());
+    EXPECT_EQ(recorder.events.back(), "shown  2 -1");
+    manager.RemoveListener(&recorder);
+
+    request.part = 0;
+    EXPECT_EQ(loader.Load(request), PresetLoader::kMissingFile);
+
+    // The major version before the first "." must be one the product accepts.
+    uint32_t product = 1;
+    while (PresetTaxonomy::FindProduct(product) == nullptr || PresetTaxonomy::FindProduct(product)->version < 2)
+        ++product;
+    const uint32_t accepted = PresetTaxonomy::FindProduct(product)->version;
+    const auto file = root.Path() / "User" / "Bank" / "Lead";
+    const auto write = [&](const std::string& version) {
+        PresetData preset;
+        preset.mId = Identity("Bank", "Lead", product);
+        preset.mId.mInstrumentVersion = version;
+        ASSERT_TRUE(PresetData::WritePresetFile(file, preset));
+    };
+    request.path = file.string();
+    request.targetInstrument = static_cast<int32_t>(product);
+    for (const auto& [version, code] : std::vector<std::pair<std::string, int>>{
+             {std::to_string(accepted) + ".5", PresetLoader::kReady},
+             {std::to_string(accepted + 1) + ".0", PresetLoader::kRejected},
+             {"no dot", PresetLoader::kReady},
+             {"x.1", PresetLoader::kRejected}})
+    {
+        write(version);
+        EXPECT_EQ(loader.InitPresetToLoad(request, prepared), code) << version;
+    }
+    std::ofstream(file) << "not an archive";
+    EXPECT_EQ(loader.InitPresetToLoad(request, prepared), PresetLoader::kRejected);
+
+    // Applied with an option: neither marked modified nor told to the browser.
+    write(std::to_string(accepted) + ".0");
+    manager.SetCurrentPreset(PresetData(), "/p", 0);
+    request.applyOption = 1;
+    request.markModified = true;
+    EXPECT_EQ(loader.Load(request), PresetLoader::kReady);
+    EXPECT_FALSE(manager.IsModified());
+    EXPECT_TRUE(controller.loaded.empty());
+    request.applyOption = 0;
+    EXPECT_EQ(loader.Load(request), PresetLoader::kReady);
+    EXPECT_TRUE(manager.IsModified());
+    EXPECT_EQ(controller.loaded, std::vector<bool>{false});
+    EXPECT_EQ(loader.GetCurrentPath(), file.string());
+}

@@ -228,6 +228,8 @@ public:
         return false;
     }
     virtual void PresetLoaded(const PresetData& preset) { (void)preset; }
+    // A load request was applied (into a part when the flag is set).
+    virtual void OnPresetLoaded(bool intoPart) { (void)intoPart; }
     // Removes a preset's row and file.
     virtual void RemovePreset(const std::string& presetKey, const std::string& path)
     {

@@ -257,6 +257,17 @@ void IPresetManager::SetChildPresetName(const PresetDataId& id, int32_t part, in
     PostNotification(kShownPresetChanged);
 }
 
+void IPresetManager::MarkPartChanged(uint32_t part)
+{
+    mIsModified = true;
+    if (mListeners.empty())
+        return;
+    mShownPresetId = mCurrentEditedPreset.mId;
+    mShownPart = static_cast<int32_t>(part);
+    mShownIndex = -1;
+    PostNotification(kShownPresetChanged);
+}
+
 bool IPresetManager::LoadPreset(PresetData& preset, const PresetToLoad& request)
 {
     RequireParamWrapper();

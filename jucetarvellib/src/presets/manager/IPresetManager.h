@@ -95,6 +95,8 @@ public:
     virtual bool IsSoundDesignMode() const { return false; }
     virtual bool IsValidatorMode() const { return false; }
     virtual bool GetLoadFlag(const PresetData& /*preset*/, const PresetToLoad& /*request*/) { return false; }
+    // Called by the loader before it reads a request for that part.
+    virtual void PrepareLoad(uint32_t /*part*/) {}
     virtual void SetPartLoading(bool /*loading*/, uint32_t /*part*/) {}
     virtual bool GetStateFlag() const { return mStateFlag; }
     virtual void SetStateFlag(bool value) { mStateFlag = value; }
@@ -164,6 +166,9 @@ public:
     // Throws CException when no parameter wrapper is set.
     void RequireParamWrapper() const;
     std::string GetModifiedMark() const { return mIsModified ? "*" : ""; }
+    void MarkModified() { mIsModified = true; }
+    // A part of the current preset changed: it is marked modified and, with listeners, shown.
+    void MarkPartChanged(uint32_t part);
     void SetChildPresetName(const PresetDataId& id, int32_t part, int32_t index);
     PresetLoader& GetPresetLoader() const { return *mPresetLoader; }
 

@@ -35,6 +35,9 @@ public:
     // export with the bundle's path.
     virtual void PrepareCapture(PresetData& /*preset*/, uint32_t /*part*/, bool /*flag*/) {}
     virtual void PrepareExport(const std::string& /*bundlePath*/, std::vector<PresetData>& /*presets*/) {}
+    // Called by the loader before it applies a preset (primary or secondary preparation).
+    virtual void PrepareLoadPrimary() {}
+    virtual void PrepareLoadSecondary() {}
     // Called by the manager before it lists parameter ids.
     virtual void CollectParameters(std::vector<uint32_t>& /*ids*/, uint32_t /*part*/, int /*option*/) {}
 

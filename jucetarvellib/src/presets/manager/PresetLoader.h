@@ -44,22 +44,28 @@ public:
     PresetLoader(const PresetLoader&) = delete;
     PresetLoader& operator=(const PresetLoader&) = delete;
 
-    // Reads the request's preset and has the manager load it; kRejected when the manager
-    // refuses it.
+    // Reads, checks and applies one request; the code InitPresetToLoad gave (kRejected when the
+    // manager refuses the preset).
     virtual int Load(const PresetToLoad& request);
-    // Reads the request's file into the preset.
+    // Fills the preset of a request: read, version-checked, converted for the target and the
+    // part. A request for a part without a file empties that part of the current preset.
     int InitPresetToLoad(const PresetToLoad& request, PresetData& preset);
-    // Puts the preset's values into the live parameters: through the wrapper's preset load when
-    // primary is set, else by applying the slot's parameters.
+    // Puts the preset's values into the live parameters through the wrapper; false for a
+    // preset without name or bank.
     static bool LoadPreset(PresetData& preset, uint32_t part, IPresetParamWrapper& wrapper, bool primary,
                            unsigned option);
 
     const PresetToLoad& GetRequest() const { return mRequest; }
+    bool IsRequestSet() const { return mRequestSet; }
+    const std::string& GetCurrentPath() const { return mCurrentPath; }
 
 private:
+    int FinishPart(uint32_t part);
+
     PresetToLoad mRequest;
     IPresetManager* mManager;
     std::atomic<bool> mRequestSet{false};
+    std::string mCurrentPath;
 };
 
 } // namespace Tarvel::JuceTarvelLib
