@@ -38,7 +38,13 @@ public:
         uint64_t length = 0;
     };
 
-    virtual ~ISamplesManager() = default;
+    // Listeners hear that the manager goes, so that none calls it afterwards.
+    virtual ~ISamplesManager()
+    {
+        const std::set<IListener*> told = listeners;
+        for (IListener* listener : told)
+            listener->SamplesManagerDeleted(this);
+    }
 
     // The detail text is for the manager's own use; callers may ignore it.
     virtual uint32_t CheckSample(const std::string& path, std::string& detail) = 0;

@@ -38,6 +38,12 @@ protected:
         root.DeleteAllSmartChildren();
         builder.reset();
     }
+    // A fresh root and builder for the next description (a builder keeps what it built).
+    void Restart()
+    {
+        root.DeleteAllSmartChildren();
+        builder = std::make_unique<StoreBuilder>(&presets, &midi, &root, store);
+    }
     template <class T>
     T& BuildOne(const std::string& tag, const std::string& attributes, const std::string& children = "",
                 const std::string& title = "c")
@@ -97,7 +103,7 @@ TEST_F(CurveEditorTest, ConstraintsAndRemoval)
     fixedEditor.MovePoint(0, 50, 300);
     EXPECT_EQ(fixedEditor.GetPoint(0).GetCentre(), juce::Point<int>(0, 200)) << "x stays 0, y is clamped";
     EXPECT_EQ(fixedEditor.GetPoint(1).GetCentre().x, 400);
-    root.DeleteAllSmartChildren();
+    Restart();
 
     auto& editor = BuildOne<BasicCurveEditor>("basiccurveeditor",
                                               R"(x="0" y="0" w="400" h="200" firstxaxisfixed="true")", "", "c2");
@@ -147,7 +153,7 @@ TEST_F(CurveEditorTest, GapScalesWithHeightAndLayoutsKeepPlaces)
     editor.UpdatePath();
     EXPECT_EQ(editor.GetStrokePath().getBounds().getRight(), 380.0f);
 
-    root.DeleteAllSmartChildren();
+    Restart();
     auto& plain = BuildOne<BasicCurveEditor>("basiccurveeditor", R"(x="0" y="0" w="400" h="100")", "", "c2");
     Click(plain, {100, 40});
     plain.setSize(800, 151);
