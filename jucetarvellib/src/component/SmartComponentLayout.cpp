@@ -2,6 +2,7 @@
 
 #include "component/SmartComponentSignals.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -124,14 +125,17 @@ void SmartComponent::UpdateChildrenLayout()
 
 void SmartComponent::UpdateChildRecordBounds(SmartComponent* child, int x, int y, int w, int h)
 {
+    // A record owns its child, so there is at most one; the area is worked out only for it.
+    const auto found = std::find_if(m_children.begin(), m_children.end(),
+                                    [child](const ChildRecord& record) { return record.child.get() == child; });
+    if (found == m_children.end())
+        return;
     const float s = GetRenderScale();
     const juce::Rectangle<float> area = FindParentArea();
     const float aw = area.getWidth();
     const float ah = area.getHeight();
-    for (ChildRecord& record : m_children)
     {
-        if (record.child.get() != child)
-            continue;
+        ChildRecord& record = *found;
         record.relX = static_cast<float>(x) / aw;
         record.relY = static_cast<float>(y) / ah;
         record.relW = static_cast<float>(w) / aw;

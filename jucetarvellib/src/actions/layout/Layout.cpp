@@ -311,9 +311,10 @@ void Layout::ResizeLayout(SmartComponent* component)
         if (IsShown(item))
         {
             offset += MainSize(*item.component);
-            CLog::Log("gui", CLog::Info,
-                      std::string(m_horizontal ? "update width of layout " : "update height of layout ") +
-                          std::to_string(offset) + " by adding component " + item.component->getName().toStdString());
+            // Built only when the line is logged: this runs for every item of every re-stack.
+            TLOG("gui", CLog::Info,
+                 (m_horizontal ? "update width of layout " : "update height of layout ")
+                     << offset << " by adding component " << item.component->getName().toStdString());
         }
     }
     if (m_horizontal)
