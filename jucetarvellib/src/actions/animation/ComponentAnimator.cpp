@@ -108,28 +108,12 @@ int ComponentAnimator::GetLayoutWidth()
 
 bool ComponentAnimator::onSmartComponentVisibilityChangeRequested(SmartComponent* component, bool visible)
 {
-    JUCE_ASSERT_MESSAGE_THREAD
-    if (!m_listenComps)
-        return true;
-    if (m_tabbedGroup == nullptr)
-    {
-        ResizeLayout(component);
-        return true;
-    }
-    return visible || !component->isVisible();
+    return RestackOrHoldHide(component, visible);
 }
 
 void ComponentAnimator::SetLayoutSize(int width, int height)
 {
-    if (m_layoutComponent == nullptr)
-        return;
-    if (!m_initialising && (width < m_layoutComponent->getWidth() || height < m_layoutComponent->getHeight()))
-    {
-        m_pendingWidth = width;
-        m_pendingHeight = height;
-        return;
-    }
-    m_layoutComponent->setBounds(m_layoutComponent->getX(), m_layoutComponent->getY(), width, height);
+    SetLayoutSizeOrHoldShrink(width, height);
 }
 
 void ComponentAnimator::AnimateLayout()
@@ -141,17 +125,7 @@ void ComponentAnimator::AnimateLayout()
     const int height = GetLayoutHeight();
     m_layoutComponent->SetParentArea(
         juce::Rectangle<float>(0, 0, static_cast<float>(width), static_cast<float>(height)));
-    int offset = 0;
-    for (const LayoutItem& item : m_items)
-    {
-        SmartComponent* c = item.component;
-        if (m_horizontal)
-            m_layoutComponent->UpdateChildRecordBounds(c, offset, c->getY(), c->getWidth(), c->getHeight());
-        else
-            m_layoutComponent->UpdateChildRecordBounds(c, c->getX(), offset, c->getWidth(), c->getHeight());
-        if (IsShown(item) && c->getName() == "toolbarfile")
-            offset += MainSize(*c);
-    }
+    RecordStackedOffsets();
     SetLayoutSize(width, height);
     int position = 0;
     for (const LayoutItem& item : m_items)

@@ -68,8 +68,6 @@ protected:
 private:
     void StepMove(LayoutMove& move, int64_t now);
 
-    int m_pendingWidth = -1;
-    int m_pendingHeight = -1;
     int m_duration = 500;
     int m_stepCount = 10;
     std::vector<LayoutMove> m_moves;

@@ -103,29 +103,13 @@ int AnimatedLayout::FindItemIndex(const std::string& name) const
 
 bool AnimatedLayout::onSmartComponentVisibilityChangeRequested(SmartComponent* component, bool visible)
 {
-    JUCE_ASSERT_MESSAGE_THREAD
-    if (!m_listenComps)
-        return true;
-    if (m_tabbedGroup == nullptr)
-    {
-        ResizeLayout(component);
-        return true;
-    }
     // The hide waits until the moves the group starts are over (see timerCallback).
-    return visible || !component->isVisible();
+    return RestackOrHoldHide(component, visible);
 }
 
 void AnimatedLayout::SetLayoutSize(int width, int height)
 {
-    if (m_layoutComponent == nullptr)
-        return;
-    if (!m_initialising && (width < m_layoutComponent->getWidth() || height < m_layoutComponent->getHeight()))
-    {
-        m_pendingWidth = width;
-        m_pendingHeight = height;
-        return;
-    }
-    m_layoutComponent->setBounds(m_layoutComponent->getX(), m_layoutComponent->getY(), width, height);
+    SetLayoutSizeOrHoldShrink(width, height);
 }
 
 void AnimatedLayout::SetItemBounds(SmartComponent* component, int x, int y, int width, int height)
@@ -163,17 +147,7 @@ void AnimatedLayout::ResizeLayout(SmartComponent* /*component*/)
     m_layoutComponent->SetParentArea(
         m_horizontal ? juce::Rectangle<float>(0, 0, mainF, static_cast<float>(m_layoutComponent->getHeight()))
                      : juce::Rectangle<float>(0, 0, static_cast<float>(m_layoutComponent->getWidth()), mainF));
-    int offset = 0;
-    for (const LayoutItem& item : m_items)
-    {
-        SmartComponent* c = item.component;
-        if (m_horizontal)
-            m_layoutComponent->UpdateChildRecordBounds(c, offset, c->getY(), c->getWidth(), c->getHeight());
-        else
-            m_layoutComponent->UpdateChildRecordBounds(c, c->getX(), offset, c->getWidth(), c->getHeight());
-        if (IsShown(item) && c->getName() == "toolbarfile")
-            offset += MainSize(*c);
-    }
+    RecordStackedOffsets();
     if (m_horizontal)
         SetLayoutSize(main, m_layoutComponent->getHeight());
     else

@@ -65,8 +65,6 @@ protected:
     void ForgetComponents() override;
 
 private:
-    int32_t m_pendingWidth = -1;
-    int32_t m_pendingHeight = -1;
     bool m_shrinkDue = false;
     int32_t m_duration = 500;
     int32_t m_steps = 10;

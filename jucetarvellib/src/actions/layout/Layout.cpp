@@ -509,6 +509,47 @@ bool Layout::onSmartComponentVisibilityChangeRequested(SmartComponent* component
     return true;
 }
 
+void Layout::RecordStackedOffsets()
+{
+    int offset = 0;
+    for (const LayoutItem& item : m_items)
+    {
+        SmartComponent* c = item.component;
+        if (m_horizontal)
+            m_layoutComponent->UpdateChildRecordBounds(c, offset, c->getY(), c->getWidth(), c->getHeight());
+        else
+            m_layoutComponent->UpdateChildRecordBounds(c, c->getX(), offset, c->getWidth(), c->getHeight());
+        if (IsShown(item) && c->getName() == "toolbarfile")
+            offset += MainSize(*c);
+    }
+}
+
+void Layout::SetLayoutSizeOrHoldShrink(int width, int height)
+{
+    if (m_layoutComponent == nullptr)
+        return;
+    if (!m_initialising && (width < m_layoutComponent->getWidth() || height < m_layoutComponent->getHeight()))
+    {
+        m_pendingWidth = width;
+        m_pendingHeight = height;
+        return;
+    }
+    m_layoutComponent->setBounds(m_layoutComponent->getX(), m_layoutComponent->getY(), width, height);
+}
+
+bool Layout::RestackOrHoldHide(SmartComponent* component, bool visible)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (!m_listenComps)
+        return true;
+    if (m_tabbedGroup == nullptr)
+    {
+        ResizeLayout(component);
+        return true;
+    }
+    return visible || !component->isVisible();
+}
+
 void Layout::onSmartComponentDeleted(SmartComponent*)
 {
     ForgetComponents();

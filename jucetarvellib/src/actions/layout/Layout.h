@@ -102,6 +102,17 @@ protected:
     // Drops every item and the layout component after one of them was deleted.
     virtual void ForgetComponents();
 
+    // What the gliding layouts share. The items' places are recorded at their stacked offsets
+    // (only the "toolbarfile" item advances the offset).
+    void RecordStackedOffsets();
+    // The layout grows at once; a shrink waits (in the pending size) until the moves are over.
+    void SetLayoutSizeOrHoldShrink(int width, int height);
+    // Re-stacks on a visibility request; while a tabbed group drives the layout a hide waits
+    // until its moves are over.
+    bool RestackOrHoldHide(DeclarativeUI::SmartComponent* component, bool visible);
+    int32_t m_pendingWidth = -1;
+    int32_t m_pendingHeight = -1;
+
     bool m_initialising = false;
     bool m_horizontal = false;
     int32_t m_fixedHeight = -1;
