@@ -7,6 +7,7 @@
 #include "widgets/buttons/ButtonControlled.h"
 #include "widgets/buttons/Buttons.h"
 #include "MessagePump.h"
+#include "PeerWindow.h"
 
 using namespace ButtonTest;
 using namespace std::chrono_literals;
@@ -19,40 +20,17 @@ bool PumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds
     return TestSupport::PumpMessagesUntil(condition, limit);
 }
 
-// Runs the message loop until every message posted so far has been handled.
 void Settle()
 {
-    auto done = std::make_shared<bool>(false);
-    juce::MessageManager::callAsync([done] { *done = true; });
-    ASSERT_TRUE(PumpUntil([done] { return *done; }));
+    TestSupport::SettlePosted();
 }
 
-// A top-level window. The X pointer is moved to each event's place, since JUCE asks the real
-// pointer what is under it; the events then go through the window's peer.
-struct Window
+struct Window : TestSupport::PeerWindow
 {
     Window()
+        : PeerWindow(200, 100)
     {
-        component.setBounds(0, 0, 200, 100);
-        component.addToDesktop(juce::ComponentPeer::windowIsTemporary);
-        component.setVisible(true);
     }
-    ~Window()
-    {
-        component.removeAllChildren();
-        component.removeFromDesktop();
-    }
-    void Send(juce::Point<float> position, juce::ModifierKeys mods = {})
-    {
-        juce::ComponentPeer* peer = component.getPeer();
-        ASSERT_NE(peer, nullptr);
-        juce::Desktop::setMousePosition(component.localPointToGlobal(position).roundToInt());
-        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, position, mods,
-                               juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                               juce::Time::currentTimeMillis());
-        Settle();
-    }
-    juce::Component component{"window"};
 };
 
 } // namespace
