@@ -2,6 +2,7 @@
 // strip frames on screen until its last one, a knob mover's proxy painted over the real knob,
 // and a real drag of a point past the ruler's edge scrolling the ruler.
 #include "../actions/animation/AnimationFixture.h"
+#include "OnScreenFixture.h"
 
 #include <chrono>
 #include <functional>
@@ -63,35 +64,19 @@ public:
     }
 };
 
-class AnimationsOnScreen : public BehaviourFixture
+class AnimationsOnScreen : public BehaviourTest::OnScreenFixture
 {
 protected:
     void SetUp() override
     {
-        BehaviourFixture::SetUp();
-        ASSERT_TRUE(pointer.IsOpen()) << "no X server (run under xvfb-run)";
+        OnScreenFixture::SetUp();
         WriteStripFrames(folder.Path(), "fr");
-    }
-    void TearDown() override
-    {
-        if (root != nullptr && root->isOnDesktop())
-            root->removeFromDesktop();
-        BehaviourFixture::TearDown();
-    }
-    void Show()
-    {
-        root->setBounds(60, 60, 800, 600);
-        root->addToDesktop(juce::ComponentPeer::windowIsTemporary);
-        root->setVisible(true);
-        ASSERT_TRUE(WaitFor([this] { return root->isShowing() && root->getPeer() != nullptr; }));
-        Settle(200);
     }
     uint32_t PixelAtCentre(const std::string& name)
     {
         return pointer.PixelAt(Component(name)->getScreenBounds().getCentre());
     }
 
-    TestSupport::XServerPointer pointer;
 };
 
 TEST_F(AnimationsOnScreen, HideAnimationKeepsItsComponentUntilTheLastFrame)

@@ -1,7 +1,7 @@
 // Behaviours in a real window under Xvfb: a right click made through the X server on a mouse
 // dispatcher's mask, and a parameter-driven positioner moving a component on screen when its
 // combobox changes.
-#include "../actions/dispatch/BehaviourFixture.h"
+#include "OnScreenFixture.h"
 
 #include <chrono>
 #include <functional>
@@ -19,28 +19,9 @@ using namespace BehaviourTest;
 using TestSupport::Settle;
 using TestSupport::WaitFor;
 
-class BehavioursOnScreen : public BehaviourFixture
+class BehavioursOnScreen : public BehaviourTest::OnScreenFixture
 {
 protected:
-    void SetUp() override
-    {
-        BehaviourFixture::SetUp();
-        ASSERT_TRUE(pointer.IsOpen()) << "no X server (run under xvfb-run)";
-    }
-    void TearDown() override
-    {
-        if (root != nullptr && root->isOnDesktop())
-            root->removeFromDesktop();
-        BehaviourFixture::TearDown();
-    }
-    void Show()
-    {
-        root->setBounds(60, 60, 800, 600);
-        root->addToDesktop(juce::ComponentPeer::windowIsTemporary);
-        root->setVisible(true);
-        ASSERT_TRUE(WaitFor([this] { return root->isShowing() && root->getPeer() != nullptr; }));
-        Settle(200);
-    }
     void MoveTo(juce::Point<int> p)
     {
         pointer.Move(p);
@@ -52,7 +33,6 @@ protected:
         Settle(40);
     }
 
-    TestSupport::XServerPointer pointer;
 };
 
 TEST_F(BehavioursOnScreen, ARealRightClickOnTheMaskReachesOnlyTheRightClickTarget)

@@ -1,7 +1,7 @@
 // A tabbed group driving a vertical layout in a real window under Xvfb: real clicks on the page
 // buttons show each page's colour and re-stack the column, and hiding an item shrinks the
 // layout around it (probed on screen).
-#include "../actions/dispatch/BehaviourFixture.h"
+#include "OnScreenFixture.h"
 
 #include <chrono>
 #include <functional>
@@ -20,28 +20,9 @@ using TestSupport::WaitFor;
 
 constexpr uint32_t kRed = 0xFF0000u, kGreen = 0x00FF00u, kBlue = 0x0000FFu, kYellow = 0xFFFF00u, kGround = 0xFF00FFu;
 
-class TabbedLayoutOnScreen : public BehaviourFixture
+class TabbedLayoutOnScreen : public BehaviourTest::OnScreenFixture
 {
 protected:
-    void SetUp() override
-    {
-        BehaviourFixture::SetUp();
-        ASSERT_TRUE(pointer.IsOpen()) << "no X server (run under xvfb-run)";
-    }
-    void TearDown() override
-    {
-        if (root != nullptr && root->isOnDesktop())
-            root->removeFromDesktop();
-        BehaviourFixture::TearDown();
-    }
-    void Show()
-    {
-        root->setBounds(60, 60, 800, 600);
-        root->addToDesktop(juce::ComponentPeer::windowIsTemporary);
-        root->setVisible(true);
-        ASSERT_TRUE(WaitFor([this] { return root->isShowing() && root->getPeer() != nullptr; }));
-        Settle(200);
-    }
     void Click(const std::string& name)
     {
         pointer.Move(Component(name)->getScreenBounds().getCentre());
@@ -71,7 +52,6 @@ protected:
         return text.str();
     }
 
-    TestSupport::XServerPointer pointer;
 };
 
 TEST_F(TabbedLayoutOnScreen, PageButtonsSwitchPagesAndTheLayoutFollows)
