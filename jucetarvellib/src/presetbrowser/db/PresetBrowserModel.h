@@ -100,6 +100,10 @@ public:
     std::filesystem::path DataFolder() const { return std::filesystem::path(m_referencePath).parent_path(); }
     void SetReferencePath(std::string path) { m_referencePath = std::move(path); }
 
+    // Instrument keys (decimal indices) whose playlists an import may accept besides its own
+    // instrument's.
+    std::vector<std::string> acceptedInstrumentKeys;
+
     // Catalogue tables.
     PresetLookupTables LoadLookupTables();
     std::map<std::pair<std::string, std::string>, int> LoadCharacteristicKeys();

@@ -163,10 +163,10 @@ void MakeUniquePlaylistName(std::string& name)
 }
 
 bool UpdatePathPresetToMove(const std::string& playlistFolder, std::vector<LegacyPlaylist>& playlists,
-                            LegacyImportSet& set)
+                            LegacyImportSet& set, const std::string& instrumentFolder)
 {
     std::vector<PresetToMove> moves;
-    const fs::path root = fs::path(GetPresetsFolder()) / "Playlists" / set.name;
+    const fs::path root = fs::path(GetPresetsFolder()) / instrumentFolder / "Playlists" / set.name;
     for (LegacyPlaylist& playlist : playlists)
     {
         std::vector<LegacyPlaylistEntry> kept;

@@ -48,10 +48,11 @@ bool ParseFromFile(std::vector<LegacyPlaylist>& playlists, const std::string& pa
 // Adds " (N)" until no instrument's playlist folder (nor the presets folder's own) has the name.
 void MakeUniquePlaylistName(std::string& name);
 bool ExistsInPresetsFolder(const std::string& relativePath);
-// Plans the copies of the readable presets and points their entries at the copies; entries
-// whose preset cannot be read are dropped. True when something is to be moved.
+// Plans the copies of the readable presets into <presets>/<instrumentFolder>/Playlists/<set>
+// and points their entries at the copies; entries whose preset cannot be read are dropped. True
+// when something is to be moved.
 bool UpdatePathPresetToMove(const std::string& playlistFolder, std::vector<LegacyPlaylist>& playlists,
-                            LegacyImportSet& set);
+                            LegacyImportSet& set, const std::string& instrumentFolder = {});
 // True when every copy is there afterwards.
 bool CopyPlaylists(const std::vector<PresetToMove>& moves);
 // True when the folder is gone or was never there.

@@ -1,0 +1,196 @@
+// The preset folder scan over 10,000 preset files in 20 banks: a first scan (every file read and
+// inserted) and an unchanged rescan, against the floor of a plain loop doing the same walk with
+// its stat and head read and, on the first pass, prepared inserts in transactions of 33 rows
+// through sqlite3. Prints the ratios and the peak memory.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "RatioReporter.h"
+#include "TestBrowserController.h"
+#include "presets/data/PresetData.h"
+#include "presets/taxonomy/ProductCatalogue.h"
+
+namespace
+{
+
+using namespace Tarvel::JuceTarvelLib;
+namespace fs = std::filesystem;
+
+constexpr int Files = 10000;
+constexpr int Banks = 20;
+
+struct Fixture
+{
+    Fixture()
+    {
+        folder = fs::temp_directory_path() / ("bench-scan-" + std::to_string(::getpid()));
+        root = folder / PresetTaxonomy::GetInstrumentName(3, true);
+        for (int i = 0; i < Files; ++i)
+        {
+            PresetData preset;
+            const std::string bank = "Bank " + std::to_string(i % Banks);
+            preset.mId = PresetDataId(bank, "Preset " + std::to_string(i), "Pads", "Designer " + std::to_string(i % 7));
+            preset.mId.mInstrumentIdx = 3;
+            preset.mId.mIsFactory = true;
+            preset.mId.mCharacteristics = {{"Mood", {"Dark"}}};
+            const fs::path path = root / "Factory" / bank / preset.mId.mName;
+            fs::create_directories(path.parent_path());
+            PresetData::WritePresetFile(path, preset);
+        }
+        controller.Model().OpenDatabase(folder);
+        sqlite3_open_v2((folder / "floor.db").c_str(), &plain, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        // The same journal settings as the preset database.
+        sqlite3_exec(plain, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+        sqlite3_exec(plain, "CREATE TABLE Files (file_path TEXT UNIQUE, time_last_save TEXT, head BLOB)", nullptr,
+                     nullptr, nullptr);
+    }
+    ~Fixture()
+    {
+        sqlite3_close(plain);
+        controller.Model().CloseDatabase();
+        fs::remove_all(folder);
+    }
+    bool Scan()
+    {
+        KnownPresetFiles known;
+        controller.LoadKnownPresetFiles(known, 3);
+        return controller.processPresetsFiles(root.string(), 1, known, {}, false);
+    }
+    void ClearRows()
+    {
+        controller.Model().Connection().Execute("DELETE FROM Preset_Characteristics");
+        controller.Model().Connection().Execute("DELETE FROM Preset_Id");
+    }
+    // The floor: walk, stat and head read; new files are inserted 33 to a transaction.
+    void PlainScan(bool insert)
+    {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(plain, "INSERT OR REPLACE INTO Files VALUES (?, ?, ?)", -1, &statement, nullptr);
+        int pending = 0;
+        char head[512];
+        for (const auto& entry : fs::recursive_directory_iterator(root))
+        {
+            struct stat info
+            {
+            };
+            if (::stat(entry.path().c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+                continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            in.read(head, sizeof head);
+            if (!insert)
+                continue;
+            if (pending == 0)
+                sqlite3_exec(plain, "BEGIN", nullptr, nullptr, nullptr);
+            const std::string path = entry.path().generic_string();
+            const std::string time = std::to_string(info.st_mtime);
+            sqlite3_bind_text(statement, 1, path.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(statement, 2, time.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_blob(statement, 3, head, static_cast<int>(in.gcount()), SQLITE_TRANSIENT);
+            sqlite3_step(statement);
+            sqlite3_reset(statement);
+            if (++pending == 33)
+            {
+                sqlite3_exec(plain, "COMMIT", nullptr, nullptr, nullptr);
+                pending = 0;
+            }
+        }
+        if (pending != 0)
+            sqlite3_exec(plain, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_finalize(statement);
+    }
+
+    fs::path folder;
+    fs::path root;
+    TestSupport::TestBrowserController controller;
+    sqlite3* plain = nullptr;
+};
+
+Fixture& Data()
+{
+    static Fixture fixture;
+    return fixture;
+}
+
+void FirstScan(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        Data().ClearRows();
+        state.ResumeTiming();
+        if (!Data().Scan())
+            state.SkipWithError("nothing inserted");
+    }
+}
+
+void Rescan(benchmark::State& state)
+{
+    Data().Scan();
+    for (auto _ : state)
+        if (Data().Scan())
+            state.SkipWithError("an unchanged rescan changed rows");
+}
+
+void PlainFirstScan(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        sqlite3_exec(Data().plain, "DELETE FROM Files", nullptr, nullptr, nullptr);
+        state.ResumeTiming();
+        Data().PlainScan(true);
+    }
+}
+
+// Where a first scan's time goes: reading every file's identity alone.
+void ReadIdentities(benchmark::State& state)
+{
+    for (auto _ : state)
+        for (const auto& entry : fs::recursive_directory_iterator(Data().root))
+        {
+            PresetDataId id;
+            if (entry.is_regular_file())
+                benchmark::DoNotOptimize(PresetData::ReadPresetId(entry.path(), id, PresetData::eRead_Upgrade));
+        }
+}
+
+void PlainRescan(benchmark::State& state)
+{
+    for (auto _ : state)
+        Data().PlainScan(false);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::RegisterBenchmark("scan/first_10000", FirstScan)->Unit(benchmark::kMillisecond)->Iterations(3);
+    benchmark::RegisterBenchmark("floor/first_10000", PlainFirstScan)->Unit(benchmark::kMillisecond)->Iterations(3);
+    benchmark::RegisterBenchmark("part/read_identities_10000", ReadIdentities)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
+    benchmark::RegisterBenchmark("scan/rescan_10000", Rescan)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("floor/rescan_10000", PlainRescan)->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    Data();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    // Goal: within 1.5 for both.
+    if (const auto ratio = reporter.Ratio("scan/first_10000/iterations:3", "floor/first_10000/iterations:3"))
+        std::printf("ratio first scan / plain loop:     %6.2f\n", *ratio);
+    if (const auto ratio = reporter.Ratio("part/read_identities_10000/iterations:3", "scan/first_10000/iterations:3"))
+        std::printf("share of the first scan spent reading identities: %4.0f %%\n", *ratio * 100);
+    if (const auto ratio = reporter.Ratio("scan/rescan_10000", "floor/rescan_10000"))
+        std::printf("ratio unchanged rescan / plain loop: %6.2f\n", *ratio);
+    PrintPeakMemory();
+    return 0;
+}

@@ -1,0 +1,518 @@
+#include "PlaylistController.h"
+
+#include "BasicTools.h"
+#include "CLog.h"
+#include "presetbrowser/controller/PresetBrowserController.h"
+#include "presetbrowser/db/PresetDatabaseFile.h"
+#include "presetbrowser/files/PlaylistFile.h"
+#include "presets/data/PresetFiles.h"
+#include "presets/taxonomy/ProductCatalogue.h"
+
+#include <Poco/Delegate.h>
+#include <Poco/Zip/Decompress.h>
+#include <Poco/Zip/ZipArchive.h>
+#include <juce_events/juce_events.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <future>
+#include <optional>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace Tarvel::JuceTarvelLib
+{
+namespace
+{
+
+constexpr const char* kCategory = "playlists";
+
+std::string Quoted(const std::string& text)
+{
+    return "\"" + text + "\"";
+}
+
+std::string Generic(const fs::path& path)
+{
+    return path.generic_string();
+}
+
+bool Exists(const fs::path& path)
+{
+    std::error_code error;
+    return fs::exists(path, error);
+}
+
+// Counts the unpacker's per-entry errors and keeps the first one's text.
+struct UnpackErrors
+{
+    void OnError(const void*, std::pair<const Poco::Zip::ZipLocalFileHeader, const std::string>& error)
+    {
+        if (count++ == 0)
+            text = error.second;
+    }
+    int count = 0;
+    std::string text;
+};
+
+// Logs the failed rename of step "from to to" the way every rename of the import does.
+bool Rename(const fs::path& from, const fs::path& to)
+{
+    try
+    {
+        fs::rename(from, to);
+    }
+    catch (const fs::filesystem_error& e)
+    {
+        TLOG(kCategory, CLog::Error,
+             "[PlaylistController::Import] Failed to rename  : " << Generic(from) << " to " << Generic(to) << " : "
+                                                                 << e.what());
+        return false;
+    }
+    if (!Exists(to))
+    {
+        TLOG(kCategory, CLog::Error,
+             "[PlaylistController::Import] Failed to rename  : " << Generic(from) << " to " << Generic(to));
+        return false;
+    }
+    return true;
+}
+
+// Directory names below a folder, in text order.
+std::vector<std::string> SubFolders(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        if (it->is_directory(error) && !it->is_symlink(error))
+            names.push_back(it->path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+bool IsSafePlaylistArchiveEntry(std::string_view name)
+{
+    if (name.empty() || name.front() == '/')
+        return false;
+    if (name.find('\\') != std::string_view::npos || name.find('\0') != std::string_view::npos)
+        return false;
+    for (size_t start = 0; start <= name.size();)
+    {
+        const size_t end = std::min(name.find('/', start), name.size());
+        if (name.substr(start, end - start) == "..")
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+bool UnpackPlaylistArchive(const fs::path& archive, const fs::path& into, const PlaylistArchiveLimits& limits,
+                           std::string& firstName, std::string& reason)
+{
+    firstName.clear();
+    try
+    {
+        std::ifstream in(archive, std::ios::binary);
+        if (!in)
+        {
+            reason = "the archive cannot be opened";
+            return false;
+        }
+        std::vector<std::string> names;
+        {
+            // Every entry is checked before anything is written: an archive only fills its folder.
+            const Poco::Zip::ZipArchive listing(in);
+            uint64_t total = 0;
+            for (auto it = listing.headerBegin(); it != listing.headerEnd(); ++it)
+            {
+                names.push_back(it->second.getFileName());
+                total += it->second.getUncompressedSize();
+            }
+            // The central directory may name entries the local headers do not.
+            std::vector<std::string> all = names;
+            for (auto it = listing.fileInfoBegin(); it != listing.fileInfoEnd(); ++it)
+                all.push_back(it->second.getFileName());
+            for (const std::string& name : all)
+                if (!IsSafePlaylistArchiveEntry(name))
+                {
+                    reason = "entry refused: " + name;
+                    return false;
+                }
+            if (names.empty())
+            {
+                reason = "no entry could be read";
+                return false;
+            }
+            if (names.size() > limits.maxEntries || total > limits.maxTotalSize)
+            {
+                reason = "too many entries or too large";
+                return false;
+            }
+        }
+        std::sort(names.begin(), names.end());
+        if (!names.empty())
+            firstName = names.front();
+        while (!firstName.empty() && (firstName.back() == '/' || firstName.back() == '\\'))
+            firstName.pop_back();
+
+        in.clear();
+        in.seekg(0);
+        Poco::Zip::Decompress decompress(in, Poco::Path::forDirectory(Generic(into)));
+        UnpackErrors errors;
+        decompress.EError += Poco::delegate(&errors, &UnpackErrors::OnError);
+        decompress.decompressAllFiles();
+        decompress.EError -= Poco::delegate(&errors, &UnpackErrors::OnError);
+        if (errors.count != 0)
+        {
+            reason = errors.text;
+            return false;
+        }
+    }
+    catch (const std::exception& e)
+    {
+        reason = e.what();
+        return false;
+    }
+    return true;
+}
+
+fs::path PlaylistController::PresetsFolder() const
+{
+    return model != nullptr ? model->DataFolder() : fs::path(GetPresetsFolder());
+}
+
+bool PlaylistController::Import(const std::string& archivePath)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    // The message loop runs while an import waits, so a second request can arrive meanwhile.
+    if (m_importing.exchange(true))
+    {
+        TLOG(kCategory, CLog::Error, "[PlaylistController::Import] An import is already running : " << archivePath);
+        return false;
+    }
+    struct Done
+    {
+        std::atomic<bool>& flag;
+        ~Done() { flag = false; }
+    } done{m_importing};
+
+    std::future<bool> result = std::async(std::launch::async, [this, archivePath] { return RunImport(archivePath); });
+    while (result.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+    if (!result.get())
+        return false;
+    OnPlaylistsChanged();
+    return true;
+}
+
+// Nothing that ends the task may reach the caller's click: a failure is logged and leaves no
+// unpacked files behind.
+bool PlaylistController::RunImport(const std::string& archivePath)
+{
+    try
+    {
+        // The task's statements and transactions stay apart from the message thread's.
+        std::optional<ScopedThreadHandle> handle;
+        if (model != nullptr)
+            handle.emplace(model->Connection());
+        return ImportInNewThread(archivePath);
+    }
+    catch (const std::exception& e)
+    {
+        TLOG(kCategory, CLog::Error,
+             "[PlaylistController::Import] Import of " << archivePath << " failed : " << e.what());
+    }
+    catch (...)
+    {
+        TLOG(kCategory, CLog::Error, "[PlaylistController::Import] Import of " << archivePath << " failed");
+    }
+    if (!m_temporaryFolder.empty())
+        (void)UserPresets::PlaylistLegacyImporter::ClearPath(m_temporaryFolder);
+    return false;
+}
+
+bool PlaylistController::ImportInNewThread(const std::string& archivePath)
+{
+    namespace Legacy = UserPresets::PlaylistLegacyImporter;
+    const fs::path presets = PresetsFolder();
+    const fs::path playlistsFolder = presets / instrumentFolder / "Playlists";
+    std::error_code error;
+    fs::create_directories(playlistsFolder, error);
+
+    const fs::path archive(archivePath);
+    std::string stem = archive.stem().string();
+    if (!IsPlainFileName(stem))
+    {
+        TLOG(kCategory, CLog::Error, "[PlaylistController::Import] Not a playlist name : " << Quoted(stem));
+        return false;
+    }
+
+    // A folder of its own inside the presets folder: the import renames out of it, so it must
+    // be on the same file system, and no other import shares it.
+    std::string pattern = Generic(presets / "tmp-import-XXXXXX");
+    if (::mkdtemp(pattern.data()) == nullptr)
+    {
+        TLOG(kCategory, CLog::Error,
+             "[PlaylistController::Import] Couldn't make a temporary folder in " << Generic(presets));
+        return false;
+    }
+    m_temporaryFolder = pattern;
+    const fs::path temporary = m_temporaryFolder;
+    const auto clearTemporary = [&] { (void)Legacy::ClearPath(temporary); };
+
+    std::string firstName;
+    std::string reason;
+    if (!UnpackPlaylistArchive(archive, temporary, archiveLimits, firstName, reason))
+    {
+        TLOG(kCategory, CLog::Error,
+             "[PlaylistController::Import] Couldn't unzip : " << archivePath << " to " << Generic(temporary) << " : "
+                                                              << reason);
+        clearTemporary();
+        return false;
+    }
+
+    fs::path folder = temporary / stem;
+    if (!Exists(folder))
+    {
+        const fs::path legacyFolder = temporary / (stem + GetPlaylistExtension());
+        if (Exists(legacyFolder))
+        {
+            const bool result = ImportLegacy(stem, Generic(legacyFolder));
+            clearTemporary();
+            return result;
+        }
+        folder = temporary / firstName;
+        if (!IsPlainFileName(firstName) || !Exists(folder))
+        {
+            TLOG(kCategory, CLog::Error,
+                 "[PlaylistController::Import] Couldn't unzip to : " << Quoted(Generic(folder)));
+            clearTemporary();
+            return false;
+        }
+        TLOG(kCategory, CLog::Warning,
+             "[PlaylistController::Import] Playlist filename has been changed from " << firstName << " to " << stem);
+        stem = firstName;
+        if (GetExtension(GetPlaylistExtension()) == GetExtension(firstName))
+        {
+            const bool result = ImportLegacy(RemoveExtension(stem), Generic(folder));
+            clearTemporary();
+            return result;
+        }
+    }
+
+    if (!Exists(folder / (stem + ".json")))
+    {
+        TLOG(kCategory, CLog::Error,
+             "[PlaylistController::Import] The playlist doesn't contain any JSON file : "
+                 << Quoted(Generic(folder / (stem + ".json"))));
+        clearTemporary();
+        return false;
+    }
+
+    std::string name = stem;
+    Legacy::MakeUniquePlaylistName(name);
+    std::map<std::string, std::map<std::string, std::string>> newIds;
+    if (name != stem)
+        for (const std::string& song : SubFolders(folder))
+            for (const std::string& uuid : SubFolders(folder / song))
+                newIds[song][uuid] = RandomHexString("%%%%-%%%%-%%%%-%%%%");
+
+    const fs::path target = playlistsFolder / name;
+    if (!Rename(folder, target))
+    {
+        clearTemporary();
+        return false;
+    }
+    clearTemporary();
+    m_temporaryFolder.clear();
+
+    // From here on a failure removes the moved playlist again.
+    bool imported = false;
+    struct RemoveUnlessImported
+    {
+        const fs::path& target;
+        const bool& imported;
+        ~RemoveUnlessImported()
+        {
+            if (!imported)
+                (void)UserPresets::PlaylistLegacyImporter::ClearPath(target);
+        }
+    } cleanup{target, imported};
+
+    const fs::path jsonFile = target / (name + ".json");
+    if (!Rename(target / (stem + ".json"), jsonFile))
+        return false;
+
+    nlohmann::json json;
+    try
+    {
+        std::ifstream in(jsonFile, std::ios::binary);
+        json = nlohmann::json::parse(in);
+    }
+    catch (const nlohmann::json::exception& e)
+    {
+        TLOG(kCategory, CLog::Error,
+             "[PlaylistController::Import] Failed to load : " << Generic(jsonFile) << " : " << e.what());
+        return false;
+    }
+    if (!json.is_object() || !json.contains("instrument"))
+    {
+        TLOG(kCategory, CLog::Error, "[PlaylistController::Import] Invalid Json file : " << Quoted(Generic(jsonFile)));
+        return false;
+    }
+    const nlohmann::json& instrumentValue = json["instrument"];
+    if (!instrumentValue.is_string())
+    {
+        TLOG(kCategory, CLog::Error, "[PlaylistController::Import] Invalid Json file : " << Quoted(Generic(jsonFile)));
+        return false;
+    }
+    const std::string instrumentName = instrumentValue.get<std::string>();
+    if (!IsInstrumentAccepted(instrumentName))
+    {
+        TLOG(kCategory, CLog::Error,
+             "[PlaylistController::Import] Wrong instrument : " << instrumentName << " | " << instrumentFolder);
+        return false;
+    }
+
+    if (name != stem)
+    {
+        if (browserController == nullptr)
+        {
+            TLOG(kCategory, CLog::Error, "[PlaylistController::Import] No preset browser to rename " << name);
+            return false;
+        }
+        PlaylistFile file(name, instrumentFolder, *browserController, convertPlaylistPresets, GetPlaylistFileOption());
+        for (const auto& [song, ids] : newIds)
+            for (const auto& [oldId, newId] : ids)
+                if (!file.UpdateUUID(song, oldId, newId))
+                    return false;
+        if (!file.Save(false))
+            return false;
+    }
+
+    OnPlaylistImported(name);
+    if (!ProcessPresetsFromImport())
+        return false;
+    imported = true;
+    return true;
+}
+
+bool PlaylistController::IsInstrumentAccepted(const std::string& instrumentName) const
+{
+    if (instrumentName == instrumentFolder)
+        return true;
+    if (!acceptListedInstruments || browserController == nullptr || model == nullptr)
+        return false;
+    const std::string key = std::to_string(PresetTaxonomy::GetInstrumentIndex(instrumentName));
+    const std::vector<std::string>& accepted = model->acceptedInstrumentKeys;
+    return std::find(accepted.begin(), accepted.end(), key) != accepted.end();
+}
+
+bool PlaylistController::ImportLegacy(const std::string& name, const std::string& folder)
+{
+    namespace Legacy = UserPresets::PlaylistLegacyImporter;
+    const fs::path playlistFolder = fs::path(folder) / "Playlist";
+    const std::string xmlFile = Generic(playlistFolder / "plugin.concert.xml");
+    const auto failWith = [&](const std::string& what) {
+        TLOG(kCategory, CLog::Error, "[PlaylistController::ImportLegacy] " << what << " : " << xmlFile);
+        (void)Legacy::ClearPath(folder);
+        return false;
+    };
+
+    std::vector<UserPresets::LegacyPlaylist> legacy;
+    if (!Legacy::ParseFromFile(legacy, xmlFile))
+        return failWith("Couldn't parse");
+    UserPresets::LegacyImportSet set;
+    set.name = name;
+    Legacy::MakeUniquePlaylistName(set.name);
+    // The copies go where the instrument's playlist file and the re-scan look for them.
+    if (!Legacy::UpdatePathPresetToMove(Generic(playlistFolder), legacy, set, instrumentFolder))
+        return failWith("Couldn't UpdatePathPresetToMove");
+    if (!Legacy::CopyPlaylists(set.moves))
+        return failWith("Couldn't CopyPlaylists");
+    WriteImportedPlaylists({{set.name, legacy}});
+    if (!ProcessPresetsFromImport())
+    {
+        (void)Legacy::ClearPath(folder);
+        return false;
+    }
+    // Waits for the message thread, whose import loop keeps dispatching.
+    juce::MessageManager::getInstance()->callFunctionOnMessageThread(
+        [](void* self) -> void* {
+            static_cast<PlaylistController*>(self)->OnPlaylistsChanged();
+            return nullptr;
+        },
+        this);
+    return true;
+}
+
+void PlaylistController::WriteImportedPlaylists(
+    const std::map<std::string, std::vector<UserPresets::LegacyPlaylist>>& playlistsByFile)
+{
+    if (browserController == nullptr)
+    {
+        TLOG(kCategory, CLog::Error, "[PlaylistController::ImportLegacy] No preset browser to write the playlists");
+        return;
+    }
+    for (const auto& [fileName, legacy] : playlistsByFile)
+    {
+        PlaylistFile file(fileName, instrumentFolder, *browserController, convertPlaylistPresets,
+                          GetPlaylistFileOption());
+        for (const UserPresets::LegacyPlaylist& playlist : legacy)
+        {
+            if (playlist.entries.empty())
+                continue;
+            std::vector<std::pair<std::string, std::string>> presets;
+            for (const UserPresets::LegacyPlaylistEntry& entry : playlist.entries)
+                presets.emplace_back(entry.id, entry.path);
+            auto& fileSongs = file.Data().songs;
+            const auto found =
+                std::find_if(fileSongs.begin(), fileSongs.end(),
+                             [&](const JsonData::PlaylistSong& song) { return song.name == playlist.name; });
+            std::optional<size_t> song;
+            if (found != fileSongs.end())
+                song = static_cast<size_t>(found - fileSongs.begin());
+            else
+                song = file.AddSong(playlist.name, -1);
+            if (song)
+                file.AddPresetsToSong(*song, presets);
+        }
+        (void)file.Save(false);
+    }
+}
+
+bool PlaylistController::ProcessPresetsFromImport()
+{
+    if (browserController == nullptr)
+    {
+        TLOG(kCategory, CLog::Error, "[PlaylistController::Import] Failed to processPresetsFiles : no preset browser");
+        return false;
+    }
+    try
+    {
+        uint32_t key = 0;
+        if (!instrumentKey.empty())
+        {
+            key = static_cast<uint32_t>(std::stoul(instrumentKey));
+            if (key == PresetBrowserController::MultiInstrument)
+                key = PresetBrowserController::AllInstruments;
+        }
+        KnownPresetFiles known;
+        browserController->LoadKnownPresetFiles(known, key);
+        (void)browserController->processPresetsFiles(Generic(PresetsFolder() / instrumentFolder), 1, known, {}, false);
+    }
+    catch (const std::exception& e)
+    {
+        TLOG(kCategory, CLog::Error, "[PlaylistController::Import] Failed to processPresetsFiles : " << e.what());
+        return false;
+    }
+    return true;
+}
+
+} // namespace Tarvel::JuceTarvelLib
