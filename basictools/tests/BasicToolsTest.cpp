@@ -1,10 +1,12 @@
 #include "BasicTools.h"
+#include "DecimalText.h"
 #include "CLog.h"
 #include "BasicToolsTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <locale>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -389,3 +391,30 @@ TEST(BasicToolsModules, GetFileVersionReadsTheSidecar)
 }
 
 } // namespace
+
+TEST(DecimalText, ReadsLeadingDigitsWithTheRuntimeTexts)
+{
+    EXPECT_EQ(DecimalToInt32(" -12px"), -12);
+    EXPECT_EQ(DecimalToInt32("-2147483648"), INT32_MIN);
+    EXPECT_EQ(DecimalToUnsigned32("-1"), 4294967295u);
+    const struct
+    {
+        const char* text;
+        bool unsignedForm;
+        const char* message;
+    } failures[] = {{"x1", false, "invalid stoi argument"},  {"2147483648", false, "stoi argument out of range"},
+                    {"- 1", true, "invalid stoul argument"}, {"99999999999999999999", true, "stoul argument out of range"},
+                    {"", true, "invalid stoul argument"}};
+    for (const auto& f : failures)
+    {
+        try
+        {
+            f.unsignedForm ? (void)DecimalToUnsigned32(f.text) : (void)DecimalToInt32(f.text);
+            ADD_FAILURE() << f.text << " was read";
+        }
+        catch (const std::exception& e)
+        {
+            EXPECT_STREQ(e.what(), f.message) << f.text;
+        }
+    }
+}

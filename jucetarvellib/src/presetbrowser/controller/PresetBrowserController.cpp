@@ -677,7 +677,7 @@ bool PresetBrowserController::HasActiveFilters() const
     if (searchFilters.types.GetSelectedItems().size() >= 2)
         return true;
     for (const SearchFilter* filter :
-         {&searchFilters.packs, &searchFilters.subtypes, &searchFilters.characteristics, &searchFilters.variations,
+         {static_cast<const SearchFilter*>(&searchFilters.packs), &searchFilters.subtypes, &searchFilters.characteristics, &searchFilters.variations,
           &searchFilters.artists, &searchFilters.soundDesigners})
     {
         if (!filter->GetSelectedItems().empty())

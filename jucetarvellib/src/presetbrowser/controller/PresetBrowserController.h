@@ -71,7 +71,19 @@ public:
     static constexpr int AllModes = 2;
     static constexpr int BothFactoryAndUser = 2;
 
-    PresetBrowserController() = default;
+    PresetBrowserController()
+    {
+        const std::pair<SearchFilter*, const char*> filters[] = {
+            {&searchFilters.variations, "Variations"}, {&searchFilters.types, "Types"},
+            {&searchFilters.subtypes, "Subtypes"},     {&searchFilters.characteristics, "Characteristics"},
+            {&searchFilters.packs, "Packs"},           {&searchFilters.soundDesigners, "Sound Designers"},
+            {&searchFilters.artists, "Artists"}};
+        for (const auto& [filter, filterName] : filters)
+        {
+            filter->controller = this;
+            filter->name = filterName;
+        }
+    }
     virtual ~PresetBrowserController() = default;
     PresetBrowserController(const PresetBrowserController&) = delete;
     PresetBrowserController& operator=(const PresetBrowserController&) = delete;
@@ -196,6 +208,8 @@ public:
         (void)conditions, (void)scopeCondition, (void)variationsCondition;
     }
     virtual void RefreshFilterViews() {}
+    // Re-applies the filter lists to their views; the search filters call it after a pick.
+    void RefreshSearchFilters() { searchFilters.Refresh(); }
     virtual void SetAvailableInstruments(const std::set<std::tuple<int, int, int>>& instruments) { (void)instruments; }
     virtual void ReloadFilterLists(bool) {}
     // The preset's file path; empty when it has none.

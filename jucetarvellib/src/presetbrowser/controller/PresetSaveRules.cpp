@@ -203,6 +203,7 @@ bool PresetBrowserController::DeletePack(const std::string& pack)
     }
     CleanUnusedRows(true);
     ReloadFilterLists(true);
+    searchFilters.Refresh();
     UpdateResults(true, true);
     return true;
 }
@@ -253,6 +254,7 @@ bool PresetBrowserController::RenamePack(const std::string& oldName, const std::
         return false;
     RenamePackFiles(oldName, newName);
     ReloadFilterLists(true);
+    searchFilters.Refresh();
     UpdateResults(true, true);
     return true;
 }

@@ -1,15 +1,40 @@
 #pragma once
 
-// The browser's search filters as the result query sees them: per category the selected names
-// and the condition over them. Every name is bound; only fixed column names reach the statement.
+// The browser's search filters: per facet (packs, types, subtypes, characteristics, variations,
+// artists, sound designers) the names offered, the names picked and the names that can still be
+// picked, pushed into the filter panels attached to it, and the condition the result query
+// builds over the picked names. Every name is bound; only fixed column names reach the
+// statement. Message thread only.
 
 #include "presetbrowser/db/DatabaseConnection.h"
 
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
+
+namespace juce
+{
+class Component;
+}
 
 namespace Tarvel::JuceTarvelLib
 {
+
+class PresetBrowserController;
+
+// A filter panel as its filter sees it.
+class ISearchFilterPanel
+{
+public:
+    virtual ~ISearchFilterPanel() = default;
+    // The names offered; the panel asks the filter back for what is selected and available.
+    virtual void SetItems(const std::vector<std::string>& names, bool rememberSelections, bool clearRemembered) = 0;
+    // Selection or availability changed: repaint every item from the filter's state.
+    virtual void RefreshFromFilter() = 0;
+    // Taken out of its parent component (nothing when it has none); not deleted.
+    virtual void RemoveFromParent() = 0;
+};
 
 class SearchFilter
 {
@@ -22,22 +47,80 @@ public:
     }
     virtual ~SearchFilter() = default;
 
-    const std::set<std::string>& GetSelectedItems() const { return m_selected; }
-    void SetSelectedItems(std::set<std::string> names) { m_selected = std::move(names); }
+    // A panel is attached once and filled with the names at once.
+    void AddView(ISearchFilterPanel* panel);
+    // Reloads the names from the statement's first column ("All" first when the filter has it);
+    // with pruneSelection the picked names no longer offered are dropped.
+    void LoadItems(const std::string& statement, bool pruneSelection);
+    // Picks or unpicks a name. A single-selection filter replaces its pick unless additive.
+    void ToggleItem(const std::string& item, bool additive, bool notify);
+    // "All" among the names means no selection.
+    void SetSelectedItems(const std::vector<std::string>& names, bool notify = false);
+    void SetAvailableItems(const std::vector<std::string>& names);
+    bool IsItemAvailable(const std::string& item) const { return available.count(item) != 0; }
+    bool IsItemSelected(const std::string& item) const { return selected.count(item) != 0; }
+    // Ascending.
+    std::vector<std::string> GetSelectedItems() const { return {selected.begin(), selected.end()}; }
 
+    // Subtypes filter: one panel per type, filled with that type's subtypes. A panel registered
+    // again for a type replaces the earlier one, which leaves its parent.
+    void RegisterTypePanel(const std::string& typeName, ISearchFilterPanel* panel);
+    std::vector<std::string> GetTypeSubtypes(const std::string& typeName) const;
+
+    virtual void OnItemsLoaded(const std::vector<std::string>& names);
+    // The image of a name, or empty.
+    virtual std::string GetItemImage(const std::string& item)
+    {
+        (void)item;
+        return {};
+    }
+    virtual void OnItemClicked(bool closeOnClick) { (void)closeOnClick; }
+    virtual void PreviewItem(juce::Component* item, int size, bool firstInRow, bool lastInRow)
+    {
+        (void)item, (void)size, (void)firstInRow, (void)lastInRow;
+    }
+    // Empties the selection and refreshes the panels; with refilter the results follow.
+    virtual void Clear(bool refilter);
+    virtual void OnFilterChanged();
+    virtual void NotifySelectionChanged();
+    virtual void OnSingleSelectionReset() {}
     // Appends "(column IN (?, ...))" for the selected names, their values and the filter's join.
     // The separator is the one the browser gives; one IN list serves both, since each joined row
     // carries one name.
     virtual void AppendCondition(std::string& condition, std::string& joins, const std::string& separator,
                                  SqlValues& values) const;
 
+    PresetBrowserController* controller = nullptr;
+    std::vector<ISearchFilterPanel*> views;
+    std::string name;
+    bool multiSelect = true;
     // Characteristics only: keep the presets that carry every selected name.
     bool allOf = false;
+    bool panelVisible = true;
+    bool hasAllItem = false;
+    int markedIndex = -1;
+    std::vector<std::string> items;
+    std::set<std::string> selected;
+    std::set<std::string> available;
+    // Subtypes filter only.
+    std::vector<std::pair<std::string, ISearchFilterPanel*>> typePanels;
+    std::vector<std::pair<std::string, std::vector<std::string>>> typeSubtypes;
 
 private:
     std::string m_column;
     std::string m_join;
-    std::set<std::string> m_selected;
+};
+
+// The packs filter shows each bank's picture.
+class PackSearchFilter : public SearchFilter
+{
+public:
+    using SearchFilter::SearchFilter;
+    // The bank's picture in the packs images folder; empty for a name that is not one plain
+    // folder name or a bank without a picture.
+    std::string GetItemImage(const std::string& bank) override;
+    // Empty: the packs images folder of the shared resources.
+    std::string imagesFolder;
 };
 
 struct SearchFilters
@@ -47,9 +130,20 @@ struct SearchFilters
     SearchFilter subtypes{"st.name"};
     SearchFilter characteristics{"cf.name", " JOIN Preset_Characteristics pcf ON pcf.preset_key = pi.key_id JOIN "
                                             "Characteristics cf ON cf.key_id = pcf.characteristic_key "};
-    SearchFilter packs{"p.name"};
+    PackSearchFilter packs{"p.name"};
     SearchFilter soundDesigners{"sd.name"};
     SearchFilter artists{"a.name"};
+
+    // One entry per picked name, in the order of the filters above.
+    struct ActiveFilter
+    {
+        SearchFilter* filter = nullptr;
+        std::string name;
+    };
+    // Rebuilds the active entries from the seven filters and fills the active-filters panel.
+    void Refresh();
+    std::vector<ActiveFilter> activeFilters;
+    ISearchFilterPanel* activeFiltersPanel = nullptr;
 };
 
 } // namespace Tarvel::JuceTarvelLib

@@ -93,6 +93,11 @@ public:
     }
     virtual bool AcceptPresetForLoading(const PresetData& /*preset*/) { return true; }
     virtual bool IsSoundDesignMode() const { return false; }
+    // A usage event (category, action, JSON payload, count); nothing records them here.
+    virtual void TrackEvent(const std::string& category, const std::string& action, const std::string& json, int count)
+    {
+        (void)category, (void)action, (void)json, (void)count;
+    }
     virtual bool IsValidatorMode() const { return false; }
     virtual bool GetLoadFlag(const PresetData& /*preset*/, const PresetToLoad& /*request*/) { return false; }
     // Called by the loader before it reads a request for that part.
