@@ -18,7 +18,7 @@ ROOMS = [
     ["component"],  # the smart component, its effects and OpenGL-rendered components
     ["binding"],  # parameter controllers, bound views and their MIDI-learn hooks
     ["widgets", "dialogs", "midi", "presets", "presetbrowser", "screens", "tools", "Samples", "SampleBrowser"],  # the families
-    ["actions"],  # actions over widgets (tabbed groups, expressions)
+    ["actions", "tutorials"],  # actions over widgets (tabbed groups, expressions); guided tutorials
     ["builder", "view"],  # the factories and tag tables; the view hosting what they build
 ]
 
