@@ -3,6 +3,8 @@
 #include "CLog.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 namespace Tarvel::JuceTarvelLib::TutoFocusGeometry
 {
@@ -237,6 +239,105 @@ std::vector<Outline> BuildOutlinePath(const std::vector<TutoRect>& rects)
         outlines.push_back(std::move(outline));
     }
     return outlines;
+}
+
+ZoneHandles HandlesOf(const TutoRect& r, int scrollY)
+{
+    const int t = r.y - scrollY;
+    const int innerHeight = r.h < 6 || r.h - 10 < 0 ? 0 : r.h - 10;
+    return {{r.x, t + 5, r.w, innerHeight},
+            {r.x + r.w - 5, t, 10, r.h},
+            {r.x, t + r.h - 5, r.w, 10},
+            {r.x, t - 5, r.w, 10},
+            {r.x - 5, t, 10, r.h}};
+}
+
+bool Contains(const TutoRect& area, const Point& p)
+{
+    return p.x >= area.x && p.y >= area.y && p.x < Right(area) && p.y < Bottom(area);
+}
+
+ZoneDragMode PressedHandle(const ZoneHandles& h, const Point& p)
+{
+    if (Contains(h.inner, p))
+        return kZoneMove;
+    if (Contains(h.right, p))
+        return kZoneRightEdge;
+    if (Contains(h.bottom, p))
+        return kZoneBottomEdge;
+    if (Contains(h.top, p))
+        return kZoneTopEdge;
+    if (Contains(h.left, p))
+        return kZoneLeftEdge;
+    return kZoneNoDrag;
+}
+
+ZoneDragMode HoveredHandle(const ZoneHandles& h, const Point& p)
+{
+    if (Contains(h.inner, p))
+        return kZoneMove;
+    if (Contains(h.right, p))
+        return kZoneRightEdge;
+    if (Contains(h.bottom, p))
+        return kZoneBottomEdge;
+    if (Contains(h.left, p))
+        return kZoneLeftEdge;
+    if (Contains(h.top, p))
+        return kZoneTopEdge;
+    return kZoneNoDrag;
+}
+
+void ApplyZoneDrag(TutoRect& r, ZoneDragMode mode, int dx, int dy, int& lastDx, int& lastDy)
+{
+    const int stepX = dx - lastDx, stepY = dy - lastDy;
+    switch (mode)
+    {
+    case kZoneMove:
+        r.x += stepX, r.y += stepY, lastDx = dx, lastDy = dy;
+        break;
+    case kZoneRightEdge:
+        r.w += stepX, lastDx = dx;
+        break;
+    case kZoneBottomEdge:
+        r.h += stepY, lastDy = dy;
+        break;
+    case kZoneTopEdge:
+        r.y += stepY, r.h = std::max(r.h - stepY, 0), lastDy = dy;
+        if (r.h < 1)
+            r.h = 0;
+        break;
+    case kZoneLeftEdge:
+        r.x += stepX, r.w = std::max(r.w - stepX, 0), lastDx = dx;
+        if (r.w < 1)
+            r.w = 0;
+        break;
+    case kZoneNoDrag:
+        break;
+    }
+}
+
+TutoRect ScaleRect(const TutoRect& d, float scale)
+{
+    const double left = std::floor(d.x * static_cast<double>(scale));
+    const double top = std::floor(d.y * static_cast<double>(scale));
+    const double right = std::ceil((d.x + d.w) * static_cast<double>(scale));
+    const double bottom = std::ceil((d.y + d.h) * static_cast<double>(scale));
+    return {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+            static_cast<int>(bottom - top)};
+}
+
+TutoRect ZoneFromDrag(const Point& start, const Point& end, int scrollY, float scale)
+{
+    if (scale <= 0.0f)
+        return {};
+    const double s = scale;
+    const double left = std::min(start.x, end.x) / s;
+    const double top = (std::min(start.y, end.y) + scrollY) / s;
+    const double right = left + std::abs(end.x - start.x) / s;
+    const double bottom = top + std::abs(end.y - start.y) / s;
+    const double x = std::floor(left), y = std::floor(top);
+    return {static_cast<int>(x), static_cast<int>(y), static_cast<int>(std::ceil(right) - x),
+            static_cast<int>(std::ceil(bottom) - y)};
 }
 
 } // namespace Tarvel::JuceTarvelLib::TutoFocusGeometry

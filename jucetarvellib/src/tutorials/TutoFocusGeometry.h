@@ -33,4 +33,40 @@ void NormaliseRectangles(std::vector<TutoRect>& rects);
 // traced. A walk that does not come back to its start within a bound is closed where it stands.
 std::vector<Outline> BuildOutlinePath(const std::vector<TutoRect>& rects);
 
+// The zone editor's handles of a zone at its scaled rectangle, drawn scrollY higher. Areas hold
+// their left and top edges, not their right and bottom ones.
+struct ZoneHandles
+{
+    TutoRect inner, right, bottom, top, left;
+};
+ZoneHandles HandlesOf(const TutoRect& scaledRect, int scrollY);
+bool Contains(const TutoRect& area, const Point& p);
+
+// What a press or a hover over a zone's handles means: 0 none, 1 move, 2 right edge, 3 bottom
+// edge, 4 top edge, 5 left edge.
+enum ZoneDragMode
+{
+    kZoneNoDrag = 0,
+    kZoneMove = 1,
+    kZoneRightEdge = 2,
+    kZoneBottomEdge = 3,
+    kZoneTopEdge = 4,
+    kZoneLeftEdge = 5,
+};
+// A press tries inner, right, bottom, top, left; the cursor shown on hover tries inner, right,
+// bottom, left, top, so the corner square shared by the top and left bands shows the left-edge
+// cursor but starts a top-edge resize.
+ZoneDragMode PressedHandle(const ZoneHandles& handles, const Point& p);
+ZoneDragMode HoveredHandle(const ZoneHandles& handles, const Point& p);
+
+// Applies the part of a drag (dx, dy from the press) not applied yet; lastDx and lastDy follow
+// the axes the mode changes. A top or left edge dragged past the other edge leaves size 0.
+void ApplyZoneDrag(TutoRect& scaledRect, ZoneDragMode mode, int dx, int dy, int& lastDx, int& lastDy);
+
+// The zone a drag from start to end draws while the view is scrolled by scrollY, in unscaled
+// content units (smallest enclosing integer rectangle; empty for a scale of 0 or less).
+TutoRect ZoneFromDrag(const Point& start, const Point& end, int scrollY, float scale);
+// designRect × scale, as the smallest enclosing integer rectangle.
+TutoRect ScaleRect(const TutoRect& designRect, float scale);
+
 } // namespace Tarvel::JuceTarvelLib::TutoFocusGeometry

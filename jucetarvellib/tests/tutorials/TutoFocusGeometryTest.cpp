@@ -53,3 +53,32 @@ TEST(TutoFocusGeometry, AnyRectangleSetGivesClosedBoundedOutlines)
         EXPECT_LE(outline.size(), 16 * rects.size() + 17);
     }
 }
+
+TEST(TutoZoneEditing, HandlesDragsAndNewZones)
+{
+    const ZoneHandles handles = HandlesOf({100, 100, 50, 40}, 0);
+    EXPECT_EQ(HoveredHandle(handles, {102, 102}), kZoneLeftEdge) << "the corner shows the left-edge cursor";
+    EXPECT_EQ(PressedHandle(handles, {102, 102}), kZoneTopEdge) << "but a press there moves the top edge";
+    EXPECT_EQ(PressedHandle(handles, {120, 120}), kZoneMove);
+    EXPECT_EQ(PressedHandle(handles, {160, 120}), kZoneNoDrag);
+    EXPECT_EQ(HandlesOf({0, 0, 10, 5}, 0).inner.h, 0) << "under 6 pixels there is no inner area";
+    EXPECT_EQ(HandlesOf({0, 50, 10, 20}, 30).top, (TutoRect{0, 15, 10, 10})) << "handles follow the scrolling";
+
+    TutoRect zone{0, 0, 20, 20};
+    int lastDx = 0, lastDy = 0;
+    ApplyZoneDrag(zone, kZoneTopEdge, 0, 15, lastDx, lastDy);
+    ApplyZoneDrag(zone, kZoneTopEdge, 0, 30, lastDx, lastDy);
+    EXPECT_EQ(zone.h, 0) << "dragged past the bottom edge";
+    EXPECT_EQ(lastDy, 30);
+    zone = {0, 0, 20, 20}, lastDx = lastDy = 0;
+    ApplyZoneDrag(zone, kZoneMove, 3, 4, lastDx, lastDy);
+    ApplyZoneDrag(zone, kZoneMove, 5, 4, lastDx, lastDy);
+    EXPECT_EQ(zone, (TutoRect{5, 4, 20, 20}));
+
+    // Drawn at scale 2 while scrolled by 40: kept in content units, drawn where it was drawn.
+    const TutoRect drawn = ZoneFromDrag({30, 50}, {10, 10}, 40, 2.0f);
+    EXPECT_EQ(drawn, (TutoRect{5, 25, 10, 20}));
+    EXPECT_EQ(ScaleRect(drawn, 2.0f), (TutoRect{10, 50, 20, 40}));
+    EXPECT_EQ(ZoneFromDrag({0, 0}, {5, 5}, 0, 0.0f), TutoRect{});
+    EXPECT_EQ(ScaleRect({1, 1, 1, 1}, 1.5f), (TutoRect{1, 1, 2, 2})) << "the smallest enclosing rectangle";
+}
