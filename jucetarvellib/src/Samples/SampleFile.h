@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <sndfile.h>
 
@@ -23,11 +24,16 @@ public:
     SampleFile& operator=(const SampleFile&) = delete;
 
     // Closes the current file first. An empty path opens nothing and answers true, leaving
-    // the previous file's info in place. False when libsndfile cannot open the file.
+    // the previous file's info in place. False when the path names no regular file (links
+    // followed) or libsndfile cannot open it.
     bool Open(const std::string& path);
     void Close();
     // Interleaved frames read, as libsndfile gives them.
     int64_t ReadFrames(float* buffer, int64_t frameCount);
+    // Reads the whole file, or at most maxDurationMs of it (0: no limit): a mono file into
+    // left, a stereo file de-interleaved into left and right. Any other channel count reads
+    // nothing and answers false; otherwise true when every frame asked for was read.
+    bool ReadUpTo(std::vector<float>& left, std::vector<float>& right, uint64_t maxDurationMs);
     // Why the last open failed (libsndfile's text for errors tied to no file).
     static const char* LastErrorText();
 

@@ -4,6 +4,7 @@
 #include "builder/UIBuilder.h"
 #include "widgets/curves/BasicCurveEditor.h"
 #include "widgets/curves/VelocityCurveEditor.h"
+#include "widgets/rulers/GraduationComponent.h"
 #include "widgets/rulers/TimeRuler.h"
 #include "widgets/rulers/ZoomRuler.h"
 
@@ -59,6 +60,11 @@ std::vector<std::pair<std::string_view, WidgetCreator>> GraphWidgetCreators()
         [](UIBuilder& builder, const rapidxml::xml_node<>& node, const std::string& title) -> SmartComponent* {
             return ZoomRuler::Create(node, title, builder.GetContext()).release();
         });
+    // Its attributes are read with the component's own (ReadExtraAttributes).
+    creators.emplace_back("graduation",
+                          [](UIBuilder&, const rapidxml::xml_node<>&, const std::string& title) -> SmartComponent* {
+                              return new GraduationComponent(title);
+                          });
     for (auto& [tag, creator] : creators)
         creator = NamingTheNode(tag, std::move(creator));
     return creators;
