@@ -32,10 +32,19 @@ public:
     };
 
     // A slot's path: a fixed record of 256 characters (NUL-terminated) and its length.
-    struct SamplePath
+    struct SamplePathText
     {
         char text[256] = {};
         uint64_t length = 0;
+
+        // The path as text, bounded by the record whatever its length field says.
+        std::string ToString() const
+        {
+            size_t size = 0;
+            while (size < sizeof(text) && size < length && text[size] != '\0')
+                ++size;
+            return std::string(text, size);
+        }
     };
 
     // Listeners hear that the manager goes, so that none calls it afterwards.
@@ -52,7 +61,7 @@ public:
     virtual uint32_t LoadSample(const std::string& path, uint32_t slotId, bool notify) = 0;
     virtual std::string GetSampleRootFolder() const = 0;
     // Empty when the slot holds no sample.
-    virtual SamplePath GetSamplePath(uint32_t slotId) const = 0;
+    virtual SamplePathText GetSamplePath(uint32_t slotId) const = 0;
     virtual std::vector<uint32_t> GetSampleIds() const = 0;
     // The file extensions accepted for the sample, each with its dot.
     virtual std::vector<std::string> GetAcceptedExtensions(uint32_t slotId) const = 0;

@@ -6,6 +6,7 @@
 #include "widgets/displays/FeedbackTracer.h"
 #include "widgets/displays/GLAnimatedImage.h"
 #include "widgets/displays/LiveClock.h"
+#include "widgets/displays/WaveformDisplay.h"
 
 namespace Tarvel::JuceTarvelLib
 {
@@ -31,6 +32,9 @@ void AddFeedbackWidgetCreators(const WidgetCreatorSetter& set)
         const std::vector<int32_t> ids =
             parameters.paramIds.empty() ? std::vector<int32_t>{parameters.paramId} : parameters.paramIds;
         return new LiveClock(name, GeneratorOf(builder), ids);
+    });
+    set("waveformdisplay", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
+        return WaveformDisplay::Create(node, name, builder.GetContext()).release();
     });
     set("glanimatedimage", [](UIBuilder&, const XmlNode&, const std::string& name) -> SmartComponent* {
         return new GLAnimatedImage(name);

@@ -1,11 +1,16 @@
 #include "builder/GraphWidgetCreators.h"
 
+#include <limits>
+
 #include "CException.h"
 #include "builder/UIBuilder.h"
+#include "language/XMLUtils.h"
 #include "widgets/curves/BasicCurveEditor.h"
 #include "widgets/curves/VelocityCurveEditor.h"
+#include "widgets/rulers/GraduationComponent.h"
 #include "widgets/rulers/TimeRuler.h"
 #include "widgets/rulers/ZoomRuler.h"
+#include "widgets/samples/SampleViewer.h"
 
 namespace Tarvel::JuceTarvelLib
 {
@@ -58,6 +63,19 @@ std::vector<std::pair<std::string_view, WidgetCreator>> GraphWidgetCreators()
         "zoomruler",
         [](UIBuilder& builder, const rapidxml::xml_node<>& node, const std::string& title) -> SmartComponent* {
             return ZoomRuler::Create(node, title, builder.GetContext()).release();
+        });
+    // Its attributes are read with the component's own (ReadExtraAttributes).
+    creators.emplace_back("graduation",
+                          [](UIBuilder&, const rapidxml::xml_node<>&, const std::string& title) -> SmartComponent* {
+                              return new GraduationComponent(title);
+                          });
+    creators.emplace_back(
+        "sampleviewer",
+        [](UIBuilder& builder, const rapidxml::xml_node<>& node, const std::string& title) -> SmartComponent* {
+            SShared& context = builder.GetContext();
+            const int32_t index = GetIntAttribute("memory-index", &node, nullptr, std::numeric_limits<int32_t>::max(),
+                                                  context.doubleConstants, std::numeric_limits<int32_t>::max());
+            return SampleViewer::Create(node, title, context, builder.FindMultiSampleMemory(index)).release();
         });
     for (auto& [tag, creator] : creators)
         creator = NamingTheNode(tag, std::move(creator));

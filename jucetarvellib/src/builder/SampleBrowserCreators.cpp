@@ -1,6 +1,9 @@
 #include "builder/SampleBrowserCreators.h"
 
 #include "SampleBrowser/SampleBankList.h"
+#include "SampleBrowser/SampleBrowser.h"
+#include "SampleBrowser/NewSampleBrowser.h"
+#include "Samples/SampleLoader.h"
 #include "SampleBrowser/NewSampleBankList.h"
 #include "SampleBrowser/NewSampleList.h"
 #include "SampleBrowser/SampleFolderExplorer.h"
@@ -35,6 +38,18 @@ void RegisterSampleBrowserCreators()
     DeclarativeUI::RegisterWidgetCreator("samplefolderexplorer",
                                          [](UIBuilder& builder, const Node& node, const std::string& title) {
                                              return SampleFolderExplorer::Create(node, title, builder.GetContext());
+                                         });
+    DeclarativeUI::RegisterWidgetCreator("samplebrowser",
+                                         [](UIBuilder& builder, const Node& node, const std::string& title) {
+                                             return SampleBrowser::Create(node, title, builder.GetContext()).release();
+                                         });
+    DeclarativeUI::RegisterWidgetCreator("newsamplebrowser",
+                                         [](UIBuilder& builder, const Node& node, const std::string& title) {
+                                             return NewSampleBrowser::Create(node, title, builder.GetContext()).release();
+                                         });
+    DeclarativeUI::RegisterWidgetCreator("sampleloader",
+                                         [](UIBuilder& builder, const Node& node, const std::string& title) {
+                                             return SampleLoader::Create(node, title, builder.GetContext()).release();
                                          });
 }
 

@@ -23,6 +23,7 @@
 #include "builder/AnimationActionCreators.h"
 #include "builder/ListWidgetCreators.h"
 #include "builder/SampleBrowserCreators.h"
+#include "widgets/samples/MultiSampleMemory.h"
 #include "builder/KnobWidgetCreators.h"
 #include "builder/StatusWidgetCreators.h"
 #include "builder/BehaviourCreators.h"
@@ -108,6 +109,14 @@ UIBuilder::UIBuilder(IPresetManager* presetManager, BasicMidiAssignmentManager* 
         !m_midiManager->CheckMidiAssignmentConfigSizes(kMidiChannels, kMidiControllersPerChannel))
         THROW_TARVEL_EXCEPTION("MidiAssignmentConfig NbChannels/kNbControllersPerChannel not linked to values on VST3 "
                                "side");
+}
+
+MultiSampleMemory* UIBuilder::FindMultiSampleMemory(int64_t memoryIndex) const
+{
+    for (const std::unique_ptr<MultiSampleMemory>& memory : m_sampleMemories)
+        if (memory->GetMemoryIndex() == memoryIndex)
+            return memory.get();
+    return nullptr;
 }
 
 UIBuilder::~UIBuilder()
@@ -342,7 +351,7 @@ void UIBuilder::BuildSharedComponent(const XmlNode& node)
         m_colorSelector = std::make_unique<ColorSelector>();
     }
     else if (tag == "multi_sample_memory")
-        CLog::Log("gui", CLog::Warning, "Shared component not available in this program, skipped: ", tag);
+        m_sampleMemories.push_back(MultiSampleMemory::Create(node, m_context));
     else if (!BuildCustomSharedComponent(node))
         THROW_TARVEL_EXCEPTION("sharedcomponent - Node not existing " + tag);
 }

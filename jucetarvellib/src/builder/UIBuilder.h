@@ -35,6 +35,7 @@ class IPresetManager;
 class BasicMidiAssignmentManager;
 class ColorSelector;
 class IWindowResizer;
+class MultiSampleMemory;
 class Layout;
 class Tooltip;
 class TextTooltipManager;
@@ -167,6 +168,8 @@ public:
     DebugWindow* GetDebugToolWindow() const { return m_debugToolWindow.get(); }
     // The designers' colour window of the shared component "color_selector" (null: none).
     ColorSelector* GetColorSelector() const { return m_colorSelector.get(); }
+    // The shared sample memory of that "memory-index" (the first built), or null.
+    MultiSampleMemory* FindMultiSampleMemory(int64_t memoryIndex) const;
     // Whether the marker file "<mode>mode.txt" exists in the per-user or the system
     // configuration folder.
     static bool IsModeEnabled(const std::string& mode);
@@ -269,6 +272,9 @@ protected:
     std::unique_ptr<Tooltip> m_tooltipBubble;
     std::unique_ptr<TextTooltipManager> m_textTooltipManager;
     std::unique_ptr<ParamTooltipManager> m_paramTooltipManager;
+    // The shared sample memories, last so that they go first, while the builder that made
+    // their parameter controllers is whole.
+    std::vector<std::unique_ptr<MultiSampleMemory>> m_sampleMemories;
 };
 
 } // namespace Tarvel::JuceTarvelLib::DeclarativeUI

@@ -407,6 +407,14 @@ void BaseLookAndFeel::DrawGlow(juce::Graphics& g, const juce::Path& path, float 
     }
 }
 
+void BaseLookAndFeel::DrawPathWithGlow(juce::Graphics& g, const juce::Path& path, float thickness, float glowWidth,
+                                       juce::Colour colour)
+{
+    DrawGlow(g, path, glowWidth, colour);
+    g.setColour(colour);
+    g.strokePath(path, juce::PathStrokeType(thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+}
+
 void BaseLookAndFeel::ApplyDefaultColours()
 {
     const TColour* named = TColour::GetInstance();

@@ -55,6 +55,9 @@ public:
     virtual void DrawGlow(juce::Graphics& g, const juce::Path& path, float thickness, juce::Colour colour);
     virtual void DrawGlow(juce::Graphics& g, const juce::Path& path, float thickness,
                           const juce::ColourGradient& gradient);
+    // The glow of DrawGlow at the glow width, then the path itself stroked at the thickness.
+    virtual void DrawPathWithGlow(juce::Graphics& g, const juce::Path& path, float thickness, float glowWidth,
+                                  juce::Colour colour);
     virtual void ApplyDefaultColours();
 
     // An "xmlfile" item: the "lookandfeel" node of another description file. A missing file

@@ -23,6 +23,7 @@ class Component;
 
 namespace Tarvel::JuceTarvelLib
 {
+class ISamplesManager;
 class ParamTooltipManager;
 class TextTooltipManager;
 } // namespace Tarvel::JuceTarvelLib
@@ -155,6 +156,10 @@ public:
     // Set while a template body is expanded: a template used inside it may then reuse the
     // names of existing constants, whose values come back when that use ends.
     bool nodeExpansionGuard = false;
+
+    // The host's samples manager that the sample widgets call (not owned); none in these
+    // programs, so those widgets cannot be built here unless a host sets one.
+    ISamplesManager* samplesManager = nullptr;
 
     // Creates the parameter controllers of the bound views (the builder; not owned).
     IParameterControllerGenerator* parameterControllerGenerator = nullptr;

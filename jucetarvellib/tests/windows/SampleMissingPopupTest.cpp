@@ -28,7 +28,7 @@ public:
     uint32_t CheckSample(const std::string&, std::string&) override { return 0; }
     uint32_t LoadSample(const std::string&, uint32_t, bool) override { return 0; }
     std::string GetSampleRootFolder() const override { return {}; }
-    SamplePath GetSamplePath(uint32_t) const override { return {}; }
+    SamplePathText GetSamplePath(uint32_t) const override { return {}; }
     std::vector<uint32_t> GetSampleIds() const override { return {1, 2, 3}; }
     std::vector<std::string> GetAcceptedExtensions(uint32_t) const override { return {".wav", ".aif"}; }
     uint32_t RelinkSample(const std::string& path, uint32_t id, bool) override
