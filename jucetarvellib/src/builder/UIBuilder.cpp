@@ -22,6 +22,7 @@
 #include "builder/ParameterActionCreators.h"
 #include "builder/AnimationActionCreators.h"
 #include "builder/ListWidgetCreators.h"
+#include "builder/PresetWidgetCreators.h"
 #include "builder/SampleBrowserCreators.h"
 #include "builder/KnobWidgetCreators.h"
 #include "builder/StatusWidgetCreators.h"
@@ -100,6 +101,7 @@ UIBuilder::UIBuilder(IPresetManager* presetManager, BasicMidiAssignmentManager* 
     RegisterStatusWidgetCreators();
     RegisterListWidgetCreators();
     RegisterSampleBrowserCreators();
+    RegisterPresetWidgetCreators();
     RegisterKnobWidgetCreators();
     RegisterBehaviourActionCreators();
     RegisterParameterActionCreators();
