@@ -87,3 +87,55 @@ TEST_F(BatchEdits, MacroResetWithoutInstrumentLeavesThePreset)
 
 } // namespace
 } // namespace SoundDesignTest
+
+namespace SoundDesignTest
+{
+namespace
+{
+
+TEST(VariationCounters, TextAndTheChecksOfANonEffectProduct)
+{
+    EXPECT_EQ(SoundDesignerModeController::VariationCounterText(2, 1, 5), "(Presets :2 created, 1 replaced, 2 left)");
+    EXPECT_EQ(SoundDesignerModeController::VariationCounterText(0, 0, 0), "(Presets :0 created, 0 replaced, 0 left)");
+}
+
+TEST_F(BatchEdits, VariationNeedsAnEffectProduct)
+{
+    sounddesign->ConvertToVariation("");
+    EXPECT_EQ(sounddesign->GetStatusText(), "Variation is empty.");
+    sounddesign->ConvertToVariation("B");
+    EXPECT_EQ(sounddesign->GetStatusText(), "This instrument is not an FX.");
+}
+
+TEST_F(BatchEdits, SameInstrumentSequences)
+{
+    const struct
+    {
+        std::vector<uint32_t> instruments;
+        bool same, sorvanel;
+    } cases[] = {{{0, 5, 5}, true, false}, {{5, 0}, false, false}, {{60, 60}, true, true}, {{5, 5}, true, true}};
+    controller->Model().InsertInstruments({0, 60});
+    sounddesign->LoadPack(SoundDesignerModeController::kFullResultList);
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        controller->Model().Records().clear();
+        for (uint32_t index : c.instruments)
+        {
+            PresetData preset = MakePreset("Same " + std::to_string(n++));
+            preset.mId.mInstrumentIdx = index;
+            const std::string path = PathOf(preset.mId);
+            ASSERT_TRUE(PresetData::WritePresetFile(std::filesystem::u8path(path), preset));
+            PresetResultRecord record;
+            record.preset = preset.mId;
+            record.filePath = path;
+            controller->Model().Records().push_back(record);
+        }
+        sounddesign->CheckSameInstrument();
+        EXPECT_EQ(sounddesign->sameInstrument, c.same) << n;
+        EXPECT_EQ(sounddesign->sameInstrumentIsSorvanel, c.sorvanel) << n;
+    }
+}
+
+} // namespace
+} // namespace SoundDesignTest

@@ -102,6 +102,16 @@ public:
     // and every preset left unsaved is counted in the end status (kind 0).
     void SetAffix(bool isPrefix, bool isAdd, const std::string& affix);
     void FormatNames();
+    void ConvertToMulti();
+    void SetInstrumentId(uint32_t instrument);
+    // The "FXBus" parameters of the selected preset of that name copied into the others.
+    void DuplicateFx(const std::string& basePresetName);
+    // A copy of each selected preset in the bank of one variation of this (effect) product.
+    void ConvertToVariation(const std::string& variationName);
+    // "(Presets :C created, R replaced, L left)", L being total - R - C.
+    static std::string VariationCounterText(int created, int replaced, int total);
+    // The factory presets of every bank.
+    std::vector<PresetDataId> GetAllPresets();
     // Message thread: whether the selected presets share one instrument.
     void CheckSameInstrument();
     bool sameInstrument = false;
