@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -50,6 +51,20 @@ public:
     bool ResetMacroRanges() override { return hostsInstrument; }
     PresetData GetCurrentPresetData() override { return hostsInstrument ? instrumentState : PresetData(); }
 
+    bool GetPreferenceString(const std::string& name, std::string& value) override
+    {
+        const auto found = preferences.find(name);
+        if (found == preferences.end())
+            return false;
+        value = found->second;
+        return true;
+    }
+    void SetPreferenceString(const std::string& name, const std::string& value, bool, int32_t) override
+    {
+        preferences[name] = value;
+    }
+
+    std::map<std::string, std::string> preferences;
     bool hostsInstrument = false;
     PresetData instrumentState;
     std::vector<std::string> loaded;

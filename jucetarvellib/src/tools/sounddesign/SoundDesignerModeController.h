@@ -25,6 +25,7 @@ namespace Tarvel::JuceTarvelLib
 {
 class IPresetManager;
 class PresetBrowserController;
+struct PresetResultRecord;
 } // namespace Tarvel::JuceTarvelLib
 
 namespace Tarvel::JuceTarvelLib::SoundDesignManager
@@ -52,6 +53,21 @@ public:
 protected:
     ~ObserverSoundDesigner() = default;
 };
+
+// How a preset's value V must relate to the given value T.
+enum class ParameterComparison : int
+{
+    Equal = 0,
+    LessOrEqual = 1,
+    GreaterOrEqual = 2,
+    Less = 3,
+    Greater = 4,
+    NotEqual = 5,
+};
+
+// V against T in single precision. A NaN V passes Equal, LessOrEqual, GreaterOrEqual and Greater
+// (each is the negation of the other comparisons), so that broken values are found.
+bool Compare(float value, ParameterComparison comparison, float target);
 
 class SoundDesignerModeController
 {
@@ -112,6 +128,14 @@ public:
     static std::string VariationCounterText(int created, int replaced, int total);
     // The factory presets of every bank.
     std::vector<PresetDataId> GetAllPresets();
+
+    // Filters of the browser's result list (tasks) and one parameter set on every selected
+    // preset. The export folder is the stored preference, else the Desktop.
+    void FilterBySoundDesigner(const std::string& name);
+    void FilterByParameter(const std::string& parameterName, ParameterComparison comparison, float value);
+    void SetParameterForAll(const std::string& parameterName, const std::string& value, bool createIfMissing);
+    void SetExportFolder(const std::string& folder);
+    std::string exportFolder;
     // Message thread: whether the selected presets share one instrument.
     void CheckSameInstrument();
     bool sameInstrument = false;
@@ -153,6 +177,9 @@ private:
     int EditSelectedPresets(const std::function<bool(PresetData&)>& change, bool countProgress);
     // The edited preset in place of the file it was read from (see the batch edits).
     bool StoreEdited(const PresetData& preset, const std::string& oldPath);
+    void RefillExportFolder();
+    // The rows in place of the browser's results, under the message-manager lock.
+    void ShowResultRows(std::vector<PresetResultRecord> rows);
 
     mutable std::mutex m_statusMutex;
     std::string m_statusText;
