@@ -10,7 +10,6 @@
 #include "../support/TestBrowserController.h"
 #include "BasicToolsTestSupport.h"
 #include "presets/manager/IPresetManager.h"
-#include "tools/sounddesign/ISoundDesignHost.h"
 #include "tools/sounddesign/SoundDesignerModeController.h"
 
 #include <filesystem>
@@ -37,7 +36,7 @@ public:
     }
 };
 
-class Manager : public IPresetManager, public ISoundDesignHost
+class Manager : public IPresetManager
 {
 public:
     bool IsSoundDesignMode() const override { return true; }

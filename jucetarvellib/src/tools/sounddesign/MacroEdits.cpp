@@ -2,7 +2,7 @@
 #include "tools/sounddesign/SoundDesignerModeController.h"
 
 #include "presetbrowser/controller/PresetBrowserController.h"
-#include "tools/sounddesign/ISoundDesignHost.h"
+#include "presets/manager/IPresetManager.h"
 
 #include <juce_events/juce_events.h>
 
@@ -43,7 +43,7 @@ bool SoundDesignerModeController::ResetMacrosOfPreset(PresetData& preset, std::o
     }
     if (!twoPart && !macro)
         return true;
-    ISoundDesignHost& host = ISoundDesignHost::Of(presetManager);
+    IPresetManager& host = *presetManager;
     if (!host.LoadPresetIntoInstrument(preset))
     {
         SetStatus(0, "Error when loading preset " + preset.mId.mName);

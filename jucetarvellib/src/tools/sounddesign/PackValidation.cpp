@@ -9,7 +9,6 @@
 #include "presets/manager/IPresetManager.h"
 #include "presets/taxonomy/PresetTaxonomy.h"
 #include "presets/taxonomy/ProductCatalogue.h"
-#include "tools/sounddesign/ISoundDesignHost.h"
 #include "tools/sounddesign/SpellChecker.h"
 
 #include <algorithm>
@@ -90,7 +89,7 @@ void SoundDesignerModeController::ValidatePack()
                                PresetTaxonomy::CharacteristicsOf(instrument), accepted, modified);
         data.CheckNameAndFileName(errorReport, std::filesystem::path(name).filename().string());
         if (std::find(kInstrumentChecks.begin(), kInstrumentChecks.end(), instrument) != kInstrumentChecks.end())
-            ISoundDesignHost::Of(presetManager).ValidateInstrumentPreset(errorReport, data);
+            presetManager->ValidateInstrumentPreset(errorReport, data);
         if (spellChecker != nullptr)
             CheckCommentSpelling(warningReport, data, *spellChecker);
         CheckSorvanelIntegration(errorReport, warningReport, data, modified);

@@ -5,7 +5,6 @@
 #include "BasicTools.h"
 #include "presetbrowser/controller/PresetBrowserController.h"
 #include "presets/manager/IPresetManager.h"
-#include "tools/sounddesign/ISoundDesignHost.h"
 
 #include <juce_events/juce_events.h>
 
@@ -18,17 +17,6 @@
 
 namespace Tarvel::JuceTarvelLib::SoundDesignManager
 {
-
-ISoundDesignHost& ISoundDesignHost::Of(IPresetManager* manager)
-{
-    struct Base : ISoundDesignHost
-    {
-    };
-    static Base base;
-    if (auto* host = dynamic_cast<ISoundDesignHost*>(manager))
-        return *host;
-    return base;
-}
 
 namespace
 {
@@ -185,7 +173,7 @@ bool SoundDesignerModeController::FixPresetData(ReportEntry& entry)
         return true;
     case 12:
     {
-        ISoundDesignHost& host = ISoundDesignHost::Of(presetManager);
+        IPresetManager& host = *presetManager;
         (void)host.LoadPresetIntoInstrument(entry.preset);
         if (!host.ResetMacroRanges())
             return false;
