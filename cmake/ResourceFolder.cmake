@@ -46,6 +46,23 @@ list(APPEND qc_font_outputs ${qc_font_dir}/Tarvel.ttf)
 
 add_custom_target(qc_resource_fonts ALL DEPENDS ${qc_font_outputs})
 
+# The spell checker's dictionary: Debian's en_US files (hunspell-en-us) and the maker's own words.
+set(qc_dictionary_outputs "")
+foreach(source /usr/share/hunspell/en_US.aff /usr/share/hunspell/en_US.dic
+        ${CMAKE_SOURCE_DIR}/resources/dictionary/en_US_tarvel.dic)
+    if(NOT EXISTS ${source})
+        message(FATAL_ERROR "${source} is missing: run scripts/setup (hunspell-en-us)")
+    endif()
+    get_filename_component(target ${source} NAME)
+    add_custom_command(OUTPUT ${QC_RESOURCE_DIR}/dictionary/${target}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${QC_RESOURCE_DIR}/dictionary
+        COMMAND ${CMAKE_COMMAND} -E copy ${source} ${QC_RESOURCE_DIR}/dictionary/${target}
+        DEPENDS ${source}
+        COMMENT "Copying dictionary ${target}" VERBATIM)
+    list(APPEND qc_dictionary_outputs ${QC_RESOURCE_DIR}/dictionary/${target})
+endforeach()
+add_custom_target(qc_resource_dictionary ALL DEPENDS ${qc_dictionary_outputs})
+
 # The shader programs (GLSL 1.20), one folder per program under shaders/.
 file(GLOB_RECURSE qc_shader_sources CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/resources/shaders
     ${CMAKE_SOURCE_DIR}/resources/shaders/*.glsl)

@@ -22,6 +22,7 @@
 #include "builder/ParameterActionCreators.h"
 #include "builder/AnimationActionCreators.h"
 #include "builder/ListWidgetCreators.h"
+#include "builder/PresetWidgetCreators.h"
 #include "builder/SampleBrowserCreators.h"
 #include "widgets/samples/MultiSampleMemory.h"
 #include "builder/KnobWidgetCreators.h"
@@ -101,6 +102,7 @@ UIBuilder::UIBuilder(IPresetManager* presetManager, BasicMidiAssignmentManager* 
     RegisterStatusWidgetCreators();
     RegisterListWidgetCreators();
     RegisterSampleBrowserCreators();
+    RegisterPresetWidgetCreators();
     RegisterKnobWidgetCreators();
     RegisterBehaviourActionCreators();
     RegisterParameterActionCreators();

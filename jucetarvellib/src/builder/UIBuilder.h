@@ -70,6 +70,8 @@ public:
     UIBuilder& operator=(const UIBuilder&) = delete;
 
     IPresetManager* GetPresetManager() const override { return m_presetManager; }
+    // The part of a multi whose interface this builder builds; 0 for the whole preset.
+    virtual int GetPartIndex() const { return 0; }
     BasicMidiAssignmentManager* GetMidiAssignmentManager() const { return m_midiManager; }
 
     // Builds the description at path into the root. False when the file cannot be opened or a

@@ -33,6 +33,16 @@ public:
     // "User" / pack / preset name. The entry stays where it is until the next Add of its code.
     ReportEntry& Add(int code, const std::string& text, const PresetData& preset);
 
+    // A finding without a preset (paths empty), as the archive header check reports them.
+    void AddMessage(int code, const std::string& text);
+    // The class version of the preset record, from the first line of the file: the reference
+    // line is "22 serialization::archive 10 0 5". An unreadable file is code 33, another header
+    // code 37. A line too short to hold the version, or no digit there, gives 0.
+    int CheckArchiveHeader(const std::string& path);
+    // After a fix: the entry leaves its code's list; every other entry of the same file takes
+    // its preset and its display path (as both of its paths).
+    void RemoveFixedEntry(const ReportEntry& entry);
+
     bool IsEmpty() const { return entries.empty(); }
     void Clear() { entries.clear(); }
 

@@ -30,6 +30,7 @@ class IPresetManagerMessageListener;
 class IUndoSystem;
 class PresetBrowserController;
 class PresetLoader;
+class PresetValidationReport;
 struct PresetToLoad;
 struct FileToExport;
 
@@ -143,6 +144,17 @@ public:
     virtual std::vector<uint32_t> CollectParameterIds(uint32_t part, int option);
     // The undo system steps are recorded in; none here.
     virtual IUndoSystem* GetUndoSystem() { return nullptr; }
+    // What the sound-design tools ask of a manager that hosts an instrument and allows repairs.
+    // The base hosts none: no repairs offered, no further instrument checks, loading succeeds
+    // without doing anything, macros cannot be reset and the instrument's state is empty.
+    virtual bool IsFixAllowed() const { return false; }
+    virtual void ValidateInstrumentPreset(PresetValidationReport& /*errors*/, PresetData& /*preset*/) {}
+    virtual bool LoadPresetIntoInstrument(const PresetData& /*preset*/) { return true; }
+    virtual bool ResetMacroRanges() { return false; }
+    // The macros of part 1 or 2, or of slot 0 to 2 (all four without an index).
+    virtual bool ResetPartMacros(uint32_t /*part*/, std::optional<uint32_t> /*macro*/) { return true; }
+    virtual bool ResetSlotMacros(uint32_t /*slot*/, std::optional<uint32_t> /*macro*/) { return true; }
+    virtual PresetData GetCurrentPresetData() { return {}; }
     virtual void BeforeIdentityChange(bool /*flag*/) {}
     virtual void AfterIdentityChange() {}
     virtual void AfterMultiConversion() {}

@@ -1,0 +1,190 @@
+#pragma once
+
+// The model and task runner behind the sound-design window: it picks the presets a tool works
+// on (a pack, the browser's whole result list or its selection), keeps the validation reports,
+// publishes a status text, a status kind and a progress for the information bar, and runs one
+// task at a time, on a worker thread of its own or on the calling thread. Every sound-design
+// tool is a method of this class.
+//
+// Thread: the message thread, except the task run on the worker, which writes the status, the
+// progress, the task state and the reports; it reaches the preset list and database only under
+// the message-manager lock (SavePresetLocked) and reads the browser's selection under it.
+
+#include "presets/checks/PresetValidationReport.h"
+#include "presets/data/PresetDataId.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Tarvel::JuceTarvelLib
+{
+class IPresetManager;
+class PresetBrowserController;
+struct PresetResultRecord;
+} // namespace Tarvel::JuceTarvelLib
+
+namespace Tarvel::JuceTarvelLib::SoundDesignManager
+{
+
+class SpellChecker;
+class TaskThread;
+
+enum TaskState : int
+{
+    Idle = 0,
+    Stop = 1,
+    Running = 2,
+    Done = 3,
+};
+
+// Status kinds: 0 error, 1 success, 2 busy or warning, 3 information, 4 help.
+class ObserverSoundDesigner
+{
+public:
+    virtual void OnPackLoaded() = 0;
+    // A task or a fix ended; the argument is the visible tab.
+    virtual void OnTaskFinished(const int& currentTab) = 0;
+
+protected:
+    ~ObserverSoundDesigner() = default;
+};
+
+// How a preset's value V must relate to the given value T.
+enum class ParameterComparison : int
+{
+    Equal = 0,
+    LessOrEqual = 1,
+    GreaterOrEqual = 2,
+    Less = 3,
+    Greater = 4,
+    NotEqual = 5,
+};
+
+// V against T in single precision. A NaN V passes Equal, LessOrEqual, GreaterOrEqual and Greater
+// (each is the negation of the other comparisons), so that broken values are found.
+bool Compare(float value, ParameterComparison comparison, float target);
+
+class SoundDesignerModeController
+{
+public:
+    using ReportEntry = PresetValidationReport::ReportEntry;
+    static constexpr const char* kFullResultList = "Full Result List";
+    static constexpr const char* kFromSelection = "From Selection";
+    static constexpr const char* kTaskRunning = "A task is running. Wait or cancel it";
+
+    SoundDesignerModeController(IPresetManager* manager, const int& instrumentFilter);
+    virtual ~SoundDesignerModeController();
+    SoundDesignerModeController(const SoundDesignerModeController&) = delete;
+    SoundDesignerModeController& operator=(const SoundDesignerModeController&) = delete;
+
+    // Called by ValidatePack once per preset read; nothing here.
+    virtual void OnPresetValidated(PresetValidationReport& errors, PresetValidationReport& warnings,
+                                   const PresetData& preset);
+
+    void SetStatus(const int& kind, const std::string& text);
+    std::string GetStatusText() const;
+    int GetStatusKind() const;
+    // Hook of the information bar; the window sets it.
+    std::function<void()> refreshInfoBar;
+    void RefreshInfoBar();
+
+    // Runs the task on the worker (threaded) or here; a threaded task while one runs is refused.
+    void RunTask(std::function<void()> task, bool threaded);
+    // What the information bar does when it sees Done: the observers hear of it, then Idle.
+    void FinishTask();
+    bool LoadPack(const std::string& name);
+    std::vector<PresetDataId> GetSelectedPresets();
+    std::vector<std::string> GetPackNames();
+    // The save under the message-manager lock; false when the lock could not be had because the
+    // worker must stop, or when the write failed.
+    bool SavePresetLocked(const PresetData& preset);
+    void DeletePresetByPath(const std::string& path);
+
+    // Pack validation: every selected preset read and checked into the two reports.
+    void ValidatePack();
+
+    // Repairs (message thread). FixPresetData changes entry.preset; FixPreset stores it.
+    bool FixPresetData(ReportEntry& entry);
+    bool FixPreset(ReportEntry& entry, bool notify);
+    bool FixPresets(const std::vector<ReportEntry>& entries);
+
+    // Batch edits of the selected presets (tasks). A preset is saved first and its old file and
+    // row removed only when its path changed; a rename onto another preset's file is skipped,
+    // and every preset left unsaved is counted in the end status (kind 0).
+    void SetAffix(bool isPrefix, bool isAdd, const std::string& affix);
+    void FormatNames();
+    void ConvertToMulti();
+    void SetInstrumentId(uint32_t instrument);
+    // The "FXBus" parameters of the selected preset of that name copied into the others.
+    void DuplicateFx(const std::string& basePresetName);
+    // A copy of each selected preset in the bank of one variation of this (effect) product.
+    void ConvertToVariation(const std::string& variationName);
+    // "(Presets :C created, R replaced, L left)", L being total - R - C.
+    static std::string VariationCounterText(int created, int replaced, int total);
+    // The factory presets of every bank.
+    std::vector<PresetDataId> GetAllPresets();
+
+    // Filters of the browser's result list (tasks) and one parameter set on every selected
+    // preset. The export folder is the stored preference, else the Desktop.
+    void FilterBySoundDesigner(const std::string& name);
+    void FilterByParameter(const std::string& parameterName, ParameterComparison comparison, float value);
+    void SetParameterForAll(const std::string& parameterName, const std::string& value, bool createIfMissing);
+    void SetExportFolder(const std::string& folder);
+    std::string exportFolder;
+    // Message thread: whether the selected presets share one instrument.
+    void CheckSameInstrument();
+    bool sameInstrument = false;
+    bool sameInstrumentIsSorvanel = false;
+
+    // Macros: removal of a macro's parameters (message thread, may ask the hosted instrument)
+    // and default macro names (task).
+    void ResetMacros(std::optional<uint32_t> macro);
+    // False when the preset is to be left as it was (no hosted instrument to take the state from).
+    bool ResetMacrosOfPreset(PresetData& preset, std::optional<uint32_t> macro);
+    void RenameMacros(std::optional<uint32_t> macro);
+
+    bool HasSpellChecker() const { return spellChecker != nullptr; }
+    PresetBrowserController& GetBrowserController() const;
+
+    IPresetManager* presetManager;
+    int instrumentFilter;
+    std::vector<ObserverSoundDesigner*> observers;
+    bool useResultList = false;
+    bool fromSelection = false;
+    PresetValidationReport errorReport;
+    PresetValidationReport warningReport;
+    std::string selectedPack;
+    std::mutex mutex; // held by ValidatePack for each preset
+    std::atomic<int> taskState{Idle};
+    std::atomic<double> progress{0.0};
+    std::string resourcesFolder;
+    int currentTab = 0;
+    // The pause between two fixes (ms), in which the window repaints and CANCEL can be pressed.
+    int fixPause = 100;
+    std::unique_ptr<SpellChecker> spellChecker;
+
+private:
+    // Refused unless Idle: a fix must not race a running task.
+    bool RefuseWhileBusy();
+    void NotifyTaskFinished();
+    // Reads each selected preset, lets change edit it (false: leave this one) and stores it.
+    // Returns the number of presets that could not be stored; -1 when a cancel ended the loop.
+    int EditSelectedPresets(const std::function<bool(PresetData&)>& change, bool countProgress);
+    // The edited preset in place of the file it was read from (see the batch edits).
+    bool StoreEdited(const PresetData& preset, const std::string& oldPath);
+    void RefillExportFolder();
+    // The rows in place of the browser's results, under the message-manager lock.
+    void ShowResultRows(std::vector<PresetResultRecord> rows);
+
+    mutable std::mutex m_statusMutex;
+    std::string m_statusText;
+    int m_statusKind = 0;
+    std::unique_ptr<TaskThread> m_worker;
+};
+
+} // namespace Tarvel::JuceTarvelLib::SoundDesignManager

@@ -1,0 +1,182 @@
+// A preset loader in a real window (Xvfb): the X server's pointer clicks it, its bank menu opens
+// modally, the pointer walks the sub-menus to a preset and Return picks it, which the loader then
+// announces; a disabled loader shows its disable colour on the screen. (A button press faked
+// through the X server while the menu's modal loop runs inside the loader's own press stalls
+// JUCE's Linux event loop, so the last step is the menu's key.)
+#include "PresetWidgetsTestSupport.h"
+
+#include "MessagePump.h"
+#include "XServerPointer.h"
+#include "presets/widgets/PresetLoaderComponent.h"
+
+#include <chrono>
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace PresetWidgetsTest
+{
+namespace
+{
+
+// The menu windows on the desktop, oldest first.
+std::vector<juce::Component*> MenuWindows(const juce::Component* owner)
+{
+    std::vector<juce::Component*> windows;
+    juce::Desktop& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (juce::Component* c = desktop.getComponent(i); c != nullptr && c != owner && c->isShowing())
+            windows.push_back(c);
+    return windows;
+}
+
+// The item of a menu window with that text.
+juce::Component* MenuItem(juce::Component& window, const std::string& text)
+{
+    for (juce::Component* item : window.getChildren())
+        if (juce::AccessibilityHandler* handler = item->getAccessibilityHandler();
+            handler != nullptr && handler->getTitle().toStdString() == text)
+            return item;
+    return nullptr;
+}
+
+// Walks the menus along the labels with the X pointer, from inside the menu's modal loop:
+// hovers each sub-menu's item until the next menu opens, then chooses the last item.
+class MenuWalker
+{
+public:
+    MenuWalker(TestSupport::XServerPointer& pointer, juce::Component& owner, std::vector<std::string> path)
+        : m_pointer(pointer)
+        , m_owner(owner)
+        , m_path(std::move(path))
+    {
+        Tick();
+    }
+    bool Done() const { return *m_done; }
+
+private:
+    void Tick()
+    {
+        if (m_ticks++ > 1000)
+        {
+            // About ten seconds: give up and close the menus, the test then fails on its wait.
+            juce::PopupMenu::dismissAllActiveMenus();
+            return;
+        }
+        const std::vector<juce::Component*> windows = MenuWindows(&m_owner);
+        if (windows.size() > m_level)
+        {
+            if (juce::Component* item = MenuItem(*windows[m_level], m_path[m_level]))
+            {
+                m_pointer.Move(item->getScreenBounds().getCentre());
+                if (m_level + 1 == m_path.size())
+                {
+                    // The pointer rests on the item until the menu highlights it, then Return
+                    // chooses it.
+                    if (m_pressedAt == 0)
+                        m_pressedAt = m_ticks;
+                    else if (m_ticks - m_pressedAt >= 10)
+                    {
+                        *m_done = true;
+                        windows[m_level]->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+                        return;
+                    }
+                }
+                else if (windows.size() > m_level + 1)
+                    ++m_level;
+            }
+        }
+        juce::Timer::callAfterDelay(10, [this, alive = std::weak_ptr<bool>(m_done)] {
+            if (!alive.expired())
+                Tick();
+        });
+    }
+
+    TestSupport::XServerPointer& m_pointer;
+    juce::Component& m_owner;
+    std::vector<std::string> m_path;
+    size_t m_level = 0;
+    int m_ticks = 0;
+    int m_pressedAt = 0;
+    std::shared_ptr<bool> m_done = std::make_shared<bool>(false);
+};
+
+class LoaderOnScreen : public DatabaseFixture
+{
+protected:
+    void SetUp() override
+    {
+        DatabaseFixture::SetUp();
+        ASSERT_TRUE(pointer.IsOpen()) << "no X server (run under xvfb-run)";
+        AddPreset("Alpha", 1, 2);
+        AddPreset("Beta", 1, 2);
+        window.setOpaque(true);
+        window.setBounds(60, 60, 300, 200);
+        loader = std::make_unique<PresetLoaderComponent>("loader", &manager, 2, true);
+        loader->setBounds(20, 20, 160, 30);
+        window.addAndMakeVisible(*loader);
+        window.addToDesktop(juce::ComponentPeer::windowIsTemporary);
+        window.setVisible(true);
+        ASSERT_TRUE(TestSupport::WaitFor([this] { return window.isShowing() && window.getPeer() != nullptr; }));
+        TestSupport::Settle(200);
+    }
+    void TearDown() override
+    {
+        window.removeAllChildren();
+        window.removeFromDesktop();
+        loader.reset();
+    }
+
+    class BlackWindow : public juce::Component
+    {
+        void paint(juce::Graphics& g) override { g.fillAll(juce::Colours::black); }
+    };
+
+    TestSupport::XServerPointer pointer;
+    BlackWindow window;
+    std::unique_ptr<PresetLoaderComponent> loader;
+};
+
+TEST_F(LoaderOnScreen, RealClickOpensTheMenuAndAChosenPresetIsAnnounced)
+{
+    SignalLog log;
+    log.Listen(*loader, "ComponentChanged", "text");
+    MenuWalker walker(pointer, window, {"All Packs", "All Presets", "Beta"});
+    pointer.Move(loader->getScreenBounds().getCentre());
+    TestSupport::Settle(100);
+    pointer.Press(true);
+    TestSupport::Settle(100);
+    pointer.Press(false);
+    EXPECT_TRUE(TestSupport::PumpMessagesUntil([&] { return !log.events.empty(); }, 20s));
+    EXPECT_TRUE(walker.Done());
+    EXPECT_EQ(log.events, std::vector<std::string>{"loader"});
+    EXPECT_EQ(loader->GetShownText(), "Beta");
+    // The menu is gone once the choice is made.
+    EXPECT_TRUE(TestSupport::PumpMessagesUntil([&] { return MenuWindows(&window).empty(); }, 10s));
+}
+
+TEST_F(LoaderOnScreen, DisabledLoaderShowsItsDisableColour)
+{
+    loader->SetDisableColour(juce::Colour(0xFFCC2211));
+    loader->setEnabled(false);
+    const juce::Point<int> centre = loader->getScreenBounds().getCentre();
+    uint32_t seen = 0;
+    EXPECT_TRUE(TestSupport::PumpMessagesUntil(
+        [&] {
+            seen = pointer.PixelAt(centre);
+            return TestSupport::XServerPointer::Near(seen, 0xCC2211u, 3);
+        },
+        10s))
+        << std::hex << "screen 0x" << seen;
+    loader->setEnabled(true);
+    EXPECT_TRUE(TestSupport::PumpMessagesUntil(
+        [&] {
+            seen = pointer.PixelAt(centre);
+            return TestSupport::XServerPointer::Near(seen, 0x000000u, 3);
+        },
+        10s))
+        << std::hex << "screen 0x" << seen;
+}
+
+} // namespace
+} // namespace PresetWidgetsTest

@@ -1,0 +1,239 @@
+// The sound-design controller over a presets root with its database: pack choice, the task
+// frame, the validation of a pack into its reports, the archive header check and the repairs.
+#include "SoundDesignTestSupport.h"
+
+#include "MessagePump.h"
+
+#include <chrono>
+
+namespace SoundDesignTest
+{
+namespace
+{
+
+using namespace std::chrono_literals;
+
+class Observer : public ObserverSoundDesigner
+{
+public:
+    void OnPackLoaded() override { ++packs; }
+    void OnTaskFinished(const int&) override { ++finished; }
+    int packs = 0;
+    int finished = 0;
+};
+
+TEST_F(Fixture, PackChoiceAndTaskFrame)
+{
+    Store(MakePreset("Alpha"));
+    Observer observer;
+    sounddesign->observers.push_back(&observer);
+    EXPECT_FALSE(sounddesign->LoadPack("Nothing"));
+    EXPECT_EQ(sounddesign->GetStatusText(), "No Preset in bank Nothing");
+    EXPECT_TRUE(sounddesign->LoadPack("Test Pack"));
+    EXPECT_EQ(sounddesign->GetStatusText(), "Selected Pack Test Pack");
+    EXPECT_EQ(observer.packs, 2);
+    sounddesign->LoadPack(SoundDesignerModeController::kFromSelection);
+    EXPECT_EQ(sounddesign->selectedPack, "Full Result List");
+
+    // Without threading the observers hear of the task once and the frame is Idle again.
+    sounddesign->RunTask([] {}, false);
+    EXPECT_EQ(observer.finished, 1);
+    EXPECT_EQ(sounddesign->taskState.load(), Idle);
+
+    // A threaded task while one runs is refused; an exception on the worker ends as Done.
+    std::atomic<bool> release{false};
+    sounddesign->RunTask(
+        [&release] {
+            while (!release)
+                std::this_thread::sleep_for(1ms);
+            throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+        },
+        true);
+    bool secondRan = false;
+    sounddesign->RunTask([&secondRan] { secondRan = true; }, true);
+    EXPECT_EQ(sounddesign->GetStatusText(), SoundDesignerModeController::kTaskRunning);
+    EXPECT_EQ(sounddesign->GetStatusKind(), 2);
+    release = true;
+    ASSERT_TRUE(TestSupport::WaitFor([this] { return sounddesign->taskState == Done; }));
+    EXPECT_EQ(sounddesign->GetStatusKind(), 0);
+    EXPECT_EQ(sounddesign->GetStatusText(), "The preset Browser Controller hasn't been created yet");
+    sounddesign->FinishTask();
+    EXPECT_EQ(sounddesign->taskState.load(), Idle);
+    EXPECT_FALSE(secondRan);
+}
+
+TEST(ArchiveHeader, ClassVersionAndHeaderFindings)
+{
+    TestSupport::TempFolder folder{"header"};
+    const struct
+    {
+        std::string line;
+        int version;
+        bool code37;
+    } cases[] = {
+        {"22 serialization::archive 10 0 7 0 7", 7, false},
+        {"22 serialization::archive 10 0 8 0 7", 8, false},
+        {"22 serialization::archive 11 0 7 0 7", 7, true},
+        {"22 serialization::archive 10 0 12 0", 1, false}, // one character is read
+        {"22 serialization::archive 10 0 ", 0, false},     // too short for a version
+        {"garbage", 0, true},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string path = (folder.Path() / "preset").string();
+        std::ofstream(path, std::ios::binary) << c.line << "\n rest";
+        PresetValidationReport report(folder.Path().string());
+        EXPECT_EQ(report.CheckArchiveHeader(path), c.version) << c.line;
+        EXPECT_EQ(report.entries.count(37), c.code37 ? 1u : 0u) << c.line;
+    }
+    PresetValidationReport report(folder.Path().string());
+    EXPECT_EQ(report.CheckArchiveHeader((folder.Path() / "missing").string()), 0);
+    EXPECT_EQ(report.entries.count(33), 1u);
+}
+
+TEST_F(Fixture, ValidationOfAPackFillsBothReports)
+{
+    Store(MakePreset("My_Patch"));
+    const std::string newer = Store(MakePreset("Newer Format"));
+    const std::string other = Store(MakePreset("Other Library"));
+    const std::string broken = Store(MakePreset("Broken"));
+    Store(MakePreset("Lower Comment", "bad comment without an end"));
+    Store(MakePreset("Spelling", "This sound has a mispeled wordd."));
+    std::string text = ReadText(newer);
+    text[31] = '8';
+    WriteText(newer, text);
+    text = ReadText(other);
+    text[27] = '1';
+    WriteText(other, text);
+    WriteText(broken, "not a preset");
+
+    sounddesign->LoadPack("Test Pack");
+    sounddesign->RunTask([this] { sounddesign->ValidatePack(); }, false);
+    const std::vector<int> errors = Codes(sounddesign->errorReport);
+    const std::vector<int> warnings = Codes(sounddesign->warningReport);
+    for (const int code : {4, 36, 37, 42})
+        EXPECT_TRUE(Has(errors, code)) << code;
+    for (const int code : {0, 1})
+        EXPECT_TRUE(Has(warnings, code)) << code;
+    if (sounddesign->HasSpellChecker())
+    {
+        EXPECT_TRUE(Has(warnings, 43));
+    }
+    EXPECT_EQ(sounddesign->errorReport.entries[42].size(), 1u);
+    EXPECT_EQ(sounddesign->GetStatusText(), "Test Pack is not valid");
+    EXPECT_DOUBLE_EQ(sounddesign->progress, 1.0);
+}
+
+TEST_F(Fixture, DictionaryOfTheBuildIsFound)
+{
+    ASSERT_TRUE(sounddesign->HasSpellChecker()) << "dictionary/en_US.aff and .dic in the resources";
+}
+
+TEST_F(Fixture, RepairsByCode)
+{
+    const struct
+    {
+        int code;
+        std::string name, pack;
+        std::string expectedName, expectedPack;
+        bool result;
+    } cases[] = {
+        {4, "My_Great_Patch", "Test Pack", "My Great Patch", "Test Pack", true},
+        {5, "warm pad (dark version) of the night", "Test Pack", "Warm Pad (Dark Version) of the Night", "Test Pack",
+         true},
+        {5, "808 bass", "Test Pack", "808 Bass", "Test Pack", true},
+        {6, "Pad", "_my_pack_", "Pad", "my pack", true},
+        {17, "Pad", "my pack", "Pad", "My Pack", true},
+        {12, "Pad", "Test Pack", "Pad", "Test Pack", false}, // no hosted instrument
+        {21, "Pad", "Test Pack", "Pad", "Test Pack", true},
+    };
+    for (const auto& c : cases)
+    {
+        PresetValidationReport report(root.string());
+        PresetData preset = MakePreset(c.name);
+        preset.mId.mPackName = c.pack;
+        PresetValidationReport::ReportEntry entry = report.Add(c.code, "x", preset);
+        EXPECT_EQ(sounddesign->FixPresetData(entry), c.result) << c.code << " " << c.name;
+        EXPECT_EQ(entry.preset.mId.mName, c.expectedName) << c.code;
+        EXPECT_EQ(entry.preset.mId.mPackName, c.expectedPack) << c.code;
+        if (c.code == 4)
+        {
+            EXPECT_EQ(std::filesystem::path(entry.displayPath).filename().string(), c.expectedName);
+        }
+    }
+    EXPECT_EQ(manager.loaded, std::vector<std::string>{"Pad"}); // code 12 asked the instrument
+}
+
+TEST_F(Fixture, FixRenamesTheFileAndRefusesToOverwriteAnother)
+{
+    const std::string old = Store(MakePreset("My_Patch"));
+    const std::string taken = Store(MakePreset("Taken One"));
+    sounddesign->LoadPack("Test Pack");
+    sounddesign->ValidatePack();
+    ASSERT_EQ(sounddesign->errorReport.entries.count(4), 1u);
+    PresetValidationReport::ReportEntry entry = sounddesign->errorReport.entries[4].front();
+    ASSERT_TRUE(sounddesign->FixPresetData(entry));
+    EXPECT_TRUE(sounddesign->FixPreset(entry, true));
+    EXPECT_EQ(sounddesign->GetStatusText(), "Fixed My Patch");
+    EXPECT_FALSE(std::filesystem::exists(old));
+    EXPECT_TRUE(std::filesystem::exists(PathOf(entry.preset.mId)));
+    EXPECT_EQ(sounddesign->errorReport.entries.count(4), 0u);
+
+    // A rename onto another preset's file is refused and both files stay.
+    PresetData clash = MakePreset("Taken_One");
+    const std::string clashPath = Store(clash);
+    PresetValidationReport report(root.string());
+    PresetValidationReport::ReportEntry onto = report.Add(4, "x", clash);
+    const std::string before = ReadText(taken);
+    ASSERT_TRUE(sounddesign->FixPresetData(onto));
+    EXPECT_FALSE(sounddesign->FixPreset(onto, true));
+    EXPECT_EQ(sounddesign->GetStatusKind(), 0);
+    EXPECT_EQ(ReadText(taken), before);
+    EXPECT_TRUE(std::filesystem::exists(clashPath));
+}
+
+TEST_F(Fixture, FailedSaveKeepsTheOldPreset)
+{
+    // A name the preset files refuse makes the save fail where the preset already lies.
+    const std::string old = Store(MakePreset("Bad/Name", "no end"));
+    const std::string before = ReadText(old);
+    PresetValidationReport report(root.string());
+    PresetValidationReport::ReportEntry entry = report.Add(1, "x", MakePreset("Bad/Name", "no end"));
+    ASSERT_TRUE(sounddesign->FixPresetData(entry));
+    EXPECT_FALSE(sounddesign->FixPreset(entry, true));
+    EXPECT_EQ(sounddesign->GetStatusText(), "Error when trying to fix Bad/Name");
+    EXPECT_EQ(sounddesign->GetStatusKind(), 0);
+    EXPECT_EQ(ReadText(old), before);
+}
+
+TEST_F(Fixture, FixAllEndsWithItsCountOrCancelled)
+{
+    sounddesign->fixPause = 0;
+    std::vector<PresetValidationReport::ReportEntry> entries;
+    PresetValidationReport report(root.string());
+    for (const std::string name : {"One_A", "Two_B", "Three_C"})
+    {
+        Store(MakePreset(name));
+        entries.push_back(report.Add(4, "x", MakePreset(name)));
+    }
+    EXPECT_TRUE(sounddesign->FixPresets(entries));
+    EXPECT_EQ(sounddesign->GetStatusText(), "Fixed 3 Presets");
+    EXPECT_EQ(sounddesign->taskState.load(), Done);
+    sounddesign->FinishTask();
+
+    // A fix while a task runs is refused.
+    sounddesign->taskState = Running;
+    EXPECT_FALSE(sounddesign->FixPresets(entries));
+    EXPECT_EQ(sounddesign->GetStatusText(), SoundDesignerModeController::kTaskRunning);
+    sounddesign->taskState = Idle;
+
+    // CANCEL pressed during the run.
+    juce::MessageManager::callAsync([this] { sounddesign->taskState = Stop; });
+    sounddesign->fixPause = 20;
+    sounddesign->FixPresets(entries);
+    EXPECT_EQ(sounddesign->GetStatusText(), "Fixing cancelled");
+    EXPECT_DOUBLE_EQ(sounddesign->progress, 1.0);
+}
+
+} // namespace
+} // namespace SoundDesignTest
