@@ -10,6 +10,7 @@
 #include "builder/DisplayWidgets.h"
 #include "builder/FeedbackWidgetCreators.h"
 #include "builder/GraphWidgetCreators.h"
+#include "builder/SignalWidgetCreators.h"
 #include "builder/ButtonCreators.h"
 #include "builder/ComboboxCreators.h"
 #include "builder/TextWidgetCreators.h"
@@ -282,6 +283,7 @@ std::vector<WidgetCreator>& Creators()
         set("smartcomponentover", CreateFromTitle<SmartComponentOver>);
         AddDisplayWidgetCreators(set);
         AddFeedbackWidgetCreators(set);
+        AddSignalWidgetCreators(set);
         for (auto& [tag, creator] : ButtonWidgetCreators())
             set(tag, std::move(creator));
         for (auto& [tag, creator] : TextBoxWidgetCreators())
