@@ -8,6 +8,7 @@
 #include "component/SmartComponentMouseGroup.h"
 #include "builder/DialogCreators.h"
 #include "builder/DisplayWidgets.h"
+#include "builder/ParameterEditorCreators.h"
 #include "builder/FeedbackWidgetCreators.h"
 #include "builder/GraphWidgetCreators.h"
 #include "builder/SignalWidgetCreators.h"
@@ -284,6 +285,7 @@ std::vector<WidgetCreator>& Creators()
         AddDisplayWidgetCreators(set);
         AddFeedbackWidgetCreators(set);
         AddSignalWidgetCreators(set);
+        AddParameterEditorCreators(set);
         for (auto& [tag, creator] : ButtonWidgetCreators())
             set(tag, std::move(creator));
         for (auto& [tag, creator] : TextBoxWidgetCreators())
