@@ -3,6 +3,7 @@
 #include "builder/UIBuilder.h"
 #include "language/XMLUtils.h"
 #include "binding/ParametersAttributes.h"
+#include "widgets/displays/CircularBandsViewer.h"
 #include "widgets/displays/DistortionScreen.h"
 #include "widgets/displays/ReverbScreen.h"
 #include "widgets/displays/VoiceModulator.h"
@@ -39,6 +40,9 @@ void AddParameterEditorCreators(const WidgetCreatorSetter& set)
         const ParametersAttributes parameters = GetParametersAttributes(node, name, builder.GetContext(), "param");
         const int32_t id = parameters.paramIds.empty() ? parameters.paramId : parameters.paramIds.front();
         return new DistortionScreen(name, GeneratorOf(builder), id);
+    });
+    set("circular-bands-view", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
+        return CircularBandsViewer::Create(node, name, builder.GetContext(), GeneratorOf(builder)).release();
     });
     set("voicemodulator", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
         return VoiceModulator::Create(node, name, builder.GetContext(), GeneratorOf(builder)).release();

@@ -2,6 +2,7 @@
 
 #include "StreamTestSupport.h"
 #include "component/SmartComponent.h"
+#include "widgets/displays/CircularBandsViewer.h"
 #include "widgets/displays/DistortionScreen.h"
 #include "widgets/displays/ReverbScreen.h"
 #include "widgets/pads/ModulationCurve.h"
@@ -154,4 +155,36 @@ TEST(ParameterScreens, DistortionCurveSteepnessAndCentre)
     }
     screen.setBounds(0, 0, 0, 63);
     EXPECT_TRUE(screen.CurvePath().isEmpty()) << "no width, no curve";
+}
+
+TEST(ParameterScreens, CircularBandsCurveAndLevels)
+{
+    Fakes fakes;
+    const auto element = [](const std::string& bands) {
+        std::string xml = "<circular-bands-view nb-bands=\"" + bands + "\">";
+        for (int j = 0; j < 4; ++j)
+            xml += "<multiple_params param=\"" + std::to_string(1 + j) + "\" title=\"Band" + std::to_string(j) + "\"/>";
+        return xml + "</circular-bands-view>";
+    };
+    Element refused(element("3.9"));
+    EXPECT_EQ(ErrorOf([&] { CircularBandsViewer::Create(refused.Node(), "bands", refused.context, &fakes.generator); }),
+              "bands: You must have at least 4 bands");
+    Element four(element("4"));
+    auto viewer = CircularBandsViewer::Create(four.Node(), "bands", four.context, &fakes.generator);
+    viewer->setBounds(0, 0, 300, 200);
+    viewer->UpdateChildrenLayout();
+    EXPECT_TRUE(viewer->IsDirty());
+    viewer->RebuildCurve();
+    // All bands at 0: a circle of radius 0.035 m around the centre, fully transparent.
+    ASSERT_EQ(viewer->GetCurvePoints().size(), 81u);
+    for (const juce::Point<float>& p : viewer->GetCurvePoints())
+        EXPECT_NEAR(p.getDistanceFrom({150.0f, 100.0f}), 0.035f * 200.0f, 0.01f);
+    EXPECT_EQ(viewer->GetLevel(), 0.0f);
+    for (int id = 1; id <= 4; ++id)
+        fakes.registry.At(id).value = 0.5f;
+    viewer->RebuildCurve();
+    EXPECT_FLOAT_EQ(viewer->GetLevel(), 0.875f);
+    EXPECT_NEAR(CircularBandsViewer::EaseInOut(0.875f), 0.992f, 0.001f);
+    EXPECT_EQ(CircularBandsViewer::AlphaOf(0.8f), 204);
+    EXPECT_EQ(CircularBandsViewer::AlphaOf(0.1f), 26) << "25.5 to the even neighbour";
 }

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "../spectrum/StreamTestSupport.h"
 #include "PeerWindow.h"
 #include "ViewGLSupport.h"
+#include "widgets/displays/CircularBandsViewer.h"
 #include "widgets/spectrum/EQSpectrum.h"
 #include "widgets/spectrum/Spectrum.h"
 #include "widgets/streams/StreamFeedbackTracer.h"
@@ -25,7 +28,8 @@ Widget* AddWidget(ViewComp& comp, std::unique_ptr<Widget> owned, juce::Rectangle
     widget->AttachToParentGLContext();
     widget->UpdateChildrenLayout();
     widget->UpdateAfterChildrenLoading();
-    widget->stopTimer();
+    if constexpr (std::is_base_of_v<juce::Timer, Widget>)
+        widget->stopTimer();
     return widget;
 }
 
@@ -146,4 +150,31 @@ TEST(SignalDisplaysGL, ARealDragOfAnEqHandleWritesFrequencyAndGain)
     EXPECT_NEAR(s.parameters.At(14).value, 0.75f, 0.02f) << "50 px from the top of 200";
     EXPECT_EQ(s.parameters.registry.gestures.front(), "begin 13");
     EXPECT_EQ(s.parameters.registry.gestures.back(), "end 15");
+}
+
+TEST(SignalDisplaysGL, BandsAtTheirTopFillTheBlobFromFaintCentreToStrongRim)
+{
+    Streams s;
+    std::string xml = R"(<circular-bands-view nb-bands="4" curve-color="#FFFF0000">)";
+    for (int j = 0; j < 4; ++j)
+    {
+        xml += "<multiple_params param=\"" + std::to_string(40 + j) + "\" title=\"Band" + std::to_string(j) + "\"/>";
+        s.parameters.At(40 + j).value = 1.0f;
+    }
+    Element element(xml + "</circular-bands-view>");
+    GLView gl(200, 200);
+    AddWidget(gl.comp, CircularBandsViewer::Create(element.Node(), "bands", element.context, &s.generator),
+              {0, 0, 200, 200});
+    ASSERT_TRUE(gl.Attach());
+    juce::Colour centre, nearRim, outside;
+    ASSERT_TRUE(gl.comp.RunAfterFrame([&] {
+        centre = ReadPixel(100, 100);
+        nearRim = ReadPixel(100, 100 + 88); // 0.88 of the disc's radius, inside the curve (0.92)
+        outside = ReadPixel(3, 3);
+    }));
+    // Blended over the view's grey: red = alpha + grey * (1 - alpha / 255).
+    const auto red = [&](double alpha) { return alpha + outside.getRed() * (1.0 - alpha / 255.0); };
+    EXPECT_NEAR(centre.getRed(), red(26), 6) << centre.toDisplayString(true);
+    EXPECT_NEAR(nearRim.getRed(), red(26 + (204 - 26) * 0.88), 8) << nearRim.toDisplayString(true);
+    EXPECT_EQ(outside.getRed(), outside.getGreen()) << "nothing drawn outside the curve";
 }
