@@ -10,6 +10,7 @@
 #include "widgets/eq/ParamEQ.h"
 #include "widgets/pads/ModulationCurve.h"
 #include "widgets/pads/Ribbon.h"
+#include "widgets/pads/XYPad.h"
 
 namespace Tarvel::JuceTarvelLib
 {
@@ -46,6 +47,9 @@ void AddParameterEditorCreators(const WidgetCreatorSetter& set)
     });
     set("voicemodulator", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
         return VoiceModulator::Create(node, name, builder.GetContext(), GeneratorOf(builder)).release();
+    });
+    set("xypad", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
+        return XYPad::Create(node, name, builder.GetContext(), GeneratorOf(builder)).release();
     });
     set("ribbon", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
         return Ribbon::Create(node, name, builder.GetContext(), GeneratorOf(builder)).release();

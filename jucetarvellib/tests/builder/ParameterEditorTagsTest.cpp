@@ -7,6 +7,7 @@
 #include "widgets/eq/ParamEQ.h"
 #include "widgets/pads/ModulationCurve.h"
 #include "widgets/pads/Ribbon.h"
+#include "widgets/pads/XYPad.h"
 
 namespace
 {
@@ -30,6 +31,10 @@ TEST_F(BuilderTest, ParameterEditorTags)
         <voicemodulator title="voices" param="6" x="500" y="100" w="100" h="20">
             <component title="v0" x="0" y="0" w="10" h="10"/><component title="v1" x="10" y="0" w="10" h="10"/>
         </voicemodulator>
+        <xypad title="pad" x="600" y="0" w="100" h="100">
+            <multiple_params param="7" title="XYPad X"/><multiple_params param="8" title="XYPad Y"/>
+            <component title="pad Pin" x="0" y="0" w="10" h="10"/>
+        </xypad>
     </components></rootnode>)"));
     using namespace Tarvel::JuceTarvelLib;
     auto* editor = dynamic_cast<ParamEQ*>(builder->FindComponent("eq"));
@@ -44,6 +49,10 @@ TEST_F(BuilderTest, ParameterEditorTags)
     auto* voices = dynamic_cast<VoiceModulator*>(builder->FindComponent("voices"));
     ASSERT_NE(voices, nullptr);
     EXPECT_EQ(voices->GetSmartChildCount(), 2u);
+    auto* pad = dynamic_cast<XYPad*>(builder->FindComponent("pad"));
+    ASSERT_NE(pad, nullptr);
+    ASSERT_NE(pad->GetPin(), nullptr);
+    EXPECT_EQ(pad->GetPin()->getBounds().getCentre(), juce::Point<int>(50, 50)) << "placed from the values";
     EXPECT_EQ(ElementError(R"(<ribbon title="strip" param="1"/>)"), "Attribute (image) required not defined");
 }
 

@@ -7,6 +7,7 @@
 #include "widgets/displays/ReverbScreen.h"
 #include "widgets/pads/ModulationCurve.h"
 #include "widgets/pads/Ribbon.h"
+#include "widgets/pads/XYPad.h"
 
 using namespace StreamTest;
 
@@ -187,4 +188,96 @@ TEST(ParameterScreens, CircularBandsCurveAndLevels)
     EXPECT_NEAR(CircularBandsViewer::EaseInOut(0.875f), 0.992f, 0.001f);
     EXPECT_EQ(CircularBandsViewer::AlphaOf(0.8f), 204);
     EXPECT_EQ(CircularBandsViewer::AlphaOf(0.1f), 26) << "25.5 to the even neighbour";
+}
+
+namespace
+{
+// A 220 x 120 pad with a 20 x 20 pin; parameters 1 (X), 2 (Y) and, when asked, 3 (lock).
+struct Pad
+{
+    explicit Pad(bool lock, const std::string& attributes = {})
+        : element("<xypad " + attributes + R"(><multiple_params param="1" title="XYPad X"/>
+            <multiple_params param="2" title="XYPad Y"/>)" +
+                  (lock ? std::string(R"(<multiple_params param="3" title="XYPad Lock"/>)") : std::string()) +
+                  "</xypad>")
+    {
+        pad = XYPad::Create(element.Node(), "pad", element.context, &fakes.generator);
+        pad->setBounds(0, 0, 220, 120);
+        auto* pin = new DeclarativeUI::SmartComponent("pad Pin");
+        pin->setBounds(0, 0, 20, 20);
+        pad->addAndMakeVisible(pin);
+        pad->AddSmartChild(pin);
+        auto* overlay = new DeclarativeUI::SmartComponent("pad Pin Hover");
+        overlay->setBounds(0, 0, 20, 20);
+        pin->addAndMakeVisible(overlay);
+        pin->AddSmartChild(overlay);
+        pad->UpdateAfterChildrenLoading();
+    }
+    juce::MouseEvent Event(juce::Point<float> p, juce::Point<float> down)
+    {
+        return DeclarativeUI::MakeSyntheticMouseEvent(p, pad.get(), down, juce::ModifierKeys::leftButtonModifier);
+    }
+    Fakes fakes;
+    Element element;
+    std::unique_ptr<XYPad> pad;
+};
+} // namespace
+
+TEST(ParameterScreens, XYPadFollowsThePointerWithinItsEdges)
+{
+    Pad p(false);
+    const juce::Point<float> press{110.0f, 60.0f};
+    p.pad->mouseDown(p.Event(press, press));
+    EXPECT_FLOAT_EQ(p.fakes.registry.At(1).value, 0.5f);
+    EXPECT_FLOAT_EQ(p.fakes.registry.At(2).value, 0.5f);
+    EXPECT_EQ(p.pad->GetPin()->getBounds().getCentre(), juce::Point<int>(110, 60)) << "the pin's centre under it";
+    p.pad->mouseDrag(p.Event({500.0f, -40.0f}, press));
+    EXPECT_FLOAT_EQ(p.fakes.registry.At(1).value, 1.0f);
+    EXPECT_FLOAT_EQ(p.fakes.registry.At(2).value, 1.0f) << "the top is 1";
+    p.pad->mouseDrag(p.Event({-5.0f, 500.0f}, press));
+    EXPECT_FLOAT_EQ(p.fakes.registry.At(1).value, 0.0f);
+    EXPECT_FLOAT_EQ(p.fakes.registry.At(2).value, 0.0f) << "the bottom is 0";
+    EXPECT_EQ(p.pad->GetPin()->getPosition(), juce::Point<int>(0, 100)) << "bottom-left";
+    p.pad->mouseUp(p.Event({-5.0f, 500.0f}, press));
+    EXPECT_TRUE(p.pad->GetPin()->isVisible()) << "no lock parameter: the pin stays";
+
+    // The pin is placed back from the values: a discrete parameter snaps it.
+    p.fakes.registry.At(1).items = {"a", "b", "c"};
+    p.fakes.registry.At(1).value = 0.5f;
+    p.pad->UpdateViewFromModel(1);
+    EXPECT_EQ(p.pad->GetPin()->getX(), 100);
+
+    // Without jump to mouse a press off the pin does not move it.
+    Pad still(false, R"(jump-to-mouse="0")");
+    still.pad->mouseDown(still.Event({200.0f, 10.0f}, {200.0f, 10.0f}));
+    still.pad->mouseDrag(still.Event({150.0f, 30.0f}, {200.0f, 10.0f}));
+    EXPECT_EQ(still.fakes.registry.writes, 0);
+}
+
+TEST(ParameterScreens, XYPadLockHidesThePinUntilPressed)
+{
+    Pad p(true, R"(force-lock="0")");
+    EXPECT_FALSE(p.pad->GetPin()->isVisible()) << "hidden at load with the lock at 0";
+    p.pad->mouseDown(p.Event({50.0f, 50.0f}, {50.0f, 50.0f}));
+    EXPECT_TRUE(p.pad->GetPin()->isVisible());
+    p.pad->mouseUp(p.Event({50.0f, 50.0f}, {50.0f, 50.0f}));
+    EXPECT_FALSE(p.pad->GetPin()->isVisible()) << "hidden again on release";
+    p.fakes.registry.At(3).value = 1.0f;
+    p.pad->UpdateViewFromModel(3);
+    EXPECT_TRUE(p.pad->GetPin()->isVisible());
+    p.pad->mouseUp(p.Event({50.0f, 50.0f}, {50.0f, 50.0f}));
+    EXPECT_TRUE(p.pad->GetPin()->isVisible()) << "a non-zero lock keeps it";
+
+    Fakes fakes;
+    Element one(R"(<xypad><multiple_params param="1" title="XYPad X"/></xypad>)");
+    EXPECT_EQ(ErrorOf([&] { XYPad::Create(one.Node(), "pad", one.context, &fakes.generator); }),
+              "XYPad pad: needs to have at least X and Y params.");
+    Element bad(R"(<xypad force-lock="on"><multiple_params param="1" title="XYPad X"/>
+        <multiple_params param="2" title="XYPad Y"/></xypad>)");
+    EXPECT_THROW(XYPad::Create(bad.Node(), "pad", bad.context, &fakes.generator), std::invalid_argument);
+    Element noPin(
+        R"(<xypad><multiple_params param="1" title="XYPad X"/><multiple_params param="2" title="XYPad Y"/></xypad>)");
+    auto lonely = XYPad::Create(noPin.Node(), "pad", noPin.context, &fakes.generator);
+    EXPECT_EQ(ErrorOf([&] { lonely->UpdateAfterChildrenLoading(); }),
+              "XYPad pad: needs to have a Pin smartcomponent called \"pad Pin\" inside it.");
 }

@@ -8,6 +8,7 @@
 #include "PeerWindow.h"
 #include "widgets/displays/VoiceModulator.h"
 #include "widgets/eq/ParamEQ.h"
+#include "widgets/pads/XYPad.h"
 
 using namespace StreamTest;
 
@@ -127,4 +128,41 @@ TEST(EqEditorsOnScreen, VoiceLightsFollowTheirParameters)
     EXPECT_FALSE(list.modulator.IsLit(2)) << "a voice that is not the last lit goes off";
     list.modulator.UpdateViewFromModel(25);
     EXPECT_TRUE(list.modulator.IsLit(5)) << "the last lit stays, its timer restarted";
+}
+
+TEST(EqEditorsOnScreen, ThePadsHoverOverlayShowsWhenThePointerEntersThePin)
+{
+    SliderTest::FakeRegistry registry;
+    SliderTest::FakeGenerator generator(registry);
+    registry.At(1).value = 0.5f;
+    registry.At(2).value = 0.5f;
+    Element element(R"(<xypad><multiple_params param="1" title="XYPad X"/>
+        <multiple_params param="2" title="XYPad Y"/></xypad>)");
+    TestSupport::PeerWindow window(240, 140);
+    std::unique_ptr<XYPad> pad = XYPad::Create(element.Node(), "pad", element.context, &generator);
+    pad->setBounds(0, 0, 220, 120);
+    auto* pin = new DeclarativeUI::SmartComponent("pad Pin");
+    pin->setBounds(0, 0, 20, 20);
+    pad->addAndMakeVisible(pin);
+    pad->AddSmartChild(pin);
+    auto* overlay = new DeclarativeUI::SmartComponent("pad Pin Hover");
+    overlay->setBounds(0, 0, 20, 20);
+    pin->addAndMakeVisible(overlay);
+    pin->AddSmartChild(overlay);
+    pad->UpdateAfterChildrenLoading();
+    window.component.addAndMakeVisible(pad.get());
+    ASSERT_EQ(pin->getBounds().getCentre(), juce::Point<int>(110, 60));
+    EXPECT_FALSE(overlay->isVisible());
+
+    TestSupport::SettlePosted();
+    ASSERT_TRUE(TestSupport::PumpMessagesUntil(
+        [&] {
+            window.Send({110.0f, 60.0f});
+            return overlay->isVisible();
+        },
+        std::chrono::seconds(20)));
+    EXPECT_TRUE(pad->IsHovered());
+    window.Send({200.0f, 10.0f});
+    EXPECT_FALSE(overlay->isVisible()) << "off the pin again";
+    window.component.removeAllChildren();
 }
