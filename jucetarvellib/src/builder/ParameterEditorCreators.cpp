@@ -11,6 +11,7 @@
 #include "widgets/pads/ModulationCurve.h"
 #include "widgets/pads/Ribbon.h"
 #include "widgets/pads/XYPad.h"
+#include "widgets/pads/XYParameterPin.h"
 
 namespace Tarvel::JuceTarvelLib
 {
@@ -50,6 +51,9 @@ void AddParameterEditorCreators(const WidgetCreatorSetter& set)
     });
     set("xypad", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
         return XYPad::Create(node, name, builder.GetContext(), GeneratorOf(builder)).release();
+    });
+    set("xyparameterpin", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
+        return XYParameterPin::Create(node, name, builder.GetContext(), GeneratorOf(builder)).release();
     });
     set("ribbon", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
         return Ribbon::Create(node, name, builder.GetContext(), GeneratorOf(builder)).release();

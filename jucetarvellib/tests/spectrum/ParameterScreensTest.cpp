@@ -8,6 +8,7 @@
 #include "widgets/pads/ModulationCurve.h"
 #include "widgets/pads/Ribbon.h"
 #include "widgets/pads/XYPad.h"
+#include "widgets/pads/XYParameterPin.h"
 
 using namespace StreamTest;
 
@@ -280,4 +281,56 @@ TEST(ParameterScreens, XYPadLockHidesThePinUntilPressed)
     auto lonely = XYPad::Create(noPin.Node(), "pad", noPin.context, &fakes.generator);
     EXPECT_EQ(ErrorOf([&] { lonely->UpdateAfterChildrenLoading(); }),
               "XYPad pad: needs to have a Pin smartcomponent called \"pad Pin\" inside it.");
+}
+
+TEST(ParameterScreens, XYParameterPinGlidesAndResets)
+{
+    Fakes fakes;
+    int64_t now = 0;
+    Element element(R"(<xyparameterpin time-ms="200"><multiple_params param="1"/><multiple_params param="2"/>
+        </xyparameterpin>)");
+    DeclarativeUI::SmartComponent parent("parent");
+    parent.setBounds(0, 0, 220, 120);
+    auto pin = XYParameterPin::Create(element.Node(), "pin", element.context, &fakes.generator, [&] { return now; });
+    pin->setSize(20, 20);
+    parent.addAndMakeVisible(pin.get());
+    pin->UpdateChildrenLayout();
+    EXPECT_EQ(pin->getPosition(), juce::Point<int>(0, 100)) << "(0, 0) is the bottom-left";
+
+    // A change from elsewhere glides over 200 ms: ten steps of 20 ms, linearly.
+    fakes.registry.At(1).value = 1.0f;
+    fakes.registry.At(2).value = 1.0f;
+    pin->UpdateViewFromModel(1);
+    EXPECT_TRUE(pin->IsGliding());
+    std::vector<int> xs;
+    for (int step = 1; step <= 10 && pin->IsGliding(); ++step)
+    {
+        now += 20'000'000;
+        pin->GlideStep();
+        xs.push_back(pin->getX());
+    }
+    ASSERT_EQ(xs.size(), 10u);
+    for (size_t k = 0; k < xs.size(); ++k)
+        EXPECT_NEAR(xs[k], 20 * static_cast<int>(k + 1), 1) << "step " << k << ", truncated";
+    EXPECT_EQ(pin->getPosition(), juce::Point<int>(200, 0)) << "(1, 1) is the top-right";
+    EXPECT_FALSE(pin->IsGliding());
+
+    // A double click restores both defaults, unless an assignment mode is on.
+    fakes.registry.At(1).defaultValue = 0.25f;
+    fakes.registry.At(2).defaultValue = 0.75f;
+    const juce::MouseEvent click = DeclarativeUI::MakeSyntheticMouseEvent({5.0f, 5.0f}, pin.get(), {5.0f, 5.0f},
+                                                                          juce::ModifierKeys::leftButtonModifier);
+    const_cast<MidiAssignable&>(pin->GetEntries()[0].assignable).SetDisplayFlag(2, true);
+    pin->mouseDoubleClick(click);
+    EXPECT_EQ(fakes.registry.At(1).value, 1.0f);
+    const_cast<MidiAssignable&>(pin->GetEntries()[0].assignable).SetDisplayFlag(2, false);
+    pin->mouseDoubleClick(click);
+    EXPECT_EQ(fakes.registry.At(1).value, 0.25f);
+    EXPECT_EQ(fakes.registry.At(2).value, 0.75f);
+    EXPECT_EQ(pin->getPosition(), juce::Point<int>(50, 25)) << "placed at once";
+    parent.removeChildComponent(pin.get());
+
+    Element bad(R"(<xyparameterpin time-ms="soon"><multiple_params param="1"/><multiple_params param="2"/>
+        </xyparameterpin>)");
+    EXPECT_THROW(XYParameterPin::Create(bad.Node(), "pin", bad.context, &fakes.generator), std::invalid_argument);
 }

@@ -218,4 +218,10 @@ TEST(SpectrumAnalysis, SlotsTakeStreamNumbersFromOneAndIgnoreOthers)
     spectrum->GetStreams()[1].smoothed.assign(50, 0.3f);
     spectrum->DisplaySpectrum(2, 1);
     EXPECT_EQ(spectrum->GetStreams()[1].smoothed[10], 0.0f);
+
+    // A range of no dB has no scale: no curve rather than a division by 0.
+    spectrum->SetDbScale(-40, -40);
+    EXPECT_FALSE(spectrum->BuildCurve(0));
+    spectrum->SetDbScale(-100, 0);
+    EXPECT_TRUE(spectrum->BuildCurve(0));
 }

@@ -128,6 +128,19 @@ TEST(EqEditorsOnScreen, VoiceLightsFollowTheirParameters)
     EXPECT_FALSE(list.modulator.IsLit(2)) << "a voice that is not the last lit goes off";
     list.modulator.UpdateViewFromModel(25);
     EXPECT_TRUE(list.modulator.IsLit(5)) << "the last lit stays, its timer restarted";
+
+    // Without voices a change lights nothing (no index is taken modulo 0).
+    SliderTest::FakeRegistry registry;
+    SliderTest::FakeGenerator generator(registry);
+    TestSupport::PeerWindow window(40, 40);
+    VoiceModulator empty("none", &generator, {7}, false);
+    empty.setBounds(0, 0, 20, 20);
+    empty.UpdateAfterChildrenLoading();
+    window.component.addAndMakeVisible(empty);
+    registry.At(7).value = 0.5f;
+    empty.UpdateViewFromModel(7);
+    EXPECT_EQ(empty.GetLastLit(), -1);
+    window.component.removeAllChildren();
 }
 
 TEST(EqEditorsOnScreen, ThePadsHoverOverlayShowsWhenThePointerEntersThePin)
