@@ -7,6 +7,7 @@
 #include "widgets/displays/DistortionScreen.h"
 #include "widgets/displays/ReverbScreen.h"
 #include "widgets/displays/VoiceModulator.h"
+#include "widgets/eq/MultiBandEQ.h"
 #include "widgets/eq/ParamEQ.h"
 #include "widgets/pads/ModulationCurve.h"
 #include "widgets/pads/Ribbon.h"
@@ -31,6 +32,9 @@ void AddParameterEditorCreators(const WidgetCreatorSetter& set)
 {
     set("param-eq", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
         return ParamEQ::Create(node, name, builder.GetContext(), GeneratorOf(builder)).release();
+    });
+    set("multibandeq", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
+        return MultiBandEQ::Create(node, name, builder.GetContext(), GeneratorOf(builder)).release();
     });
     set("reverb-screen", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
         return ReverbScreen::Create(node, name, builder.GetContext(), GeneratorOf(builder)).release();

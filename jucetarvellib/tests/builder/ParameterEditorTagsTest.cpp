@@ -4,6 +4,7 @@
 #include "widgets/displays/DistortionScreen.h"
 #include "widgets/displays/ReverbScreen.h"
 #include "widgets/displays/VoiceModulator.h"
+#include "widgets/eq/MultiBandEQ.h"
 #include "widgets/eq/ParamEQ.h"
 #include "widgets/pads/ModulationCurve.h"
 #include "widgets/pads/Ribbon.h"
@@ -31,6 +32,10 @@ TEST_F(BuilderTest, ParameterEditorTags)
         <voicemodulator title="voices" param="6" x="500" y="100" w="100" h="20">
             <component title="v0" x="0" y="0" w="10" h="10"/><component title="v1" x="10" y="0" w="10" h="10"/>
         </voicemodulator>
+        <multibandeq title="bands" x="0" y="200" w="300" h="100">
+            <band type="Peak" default-freq-mapping="1" default-gain-mapping="1">
+                <multiple_params param="9" title="Freq"/><multiple_params param="10" title="Gain"/></band>
+        </multibandeq>
         <xypad title="pad" x="600" y="0" w="100" h="100">
             <multiple_params param="7" title="XYPad X"/><multiple_params param="8" title="XYPad Y"/>
             <component title="pad Pin" x="0" y="0" w="10" h="10"/>
@@ -49,6 +54,9 @@ TEST_F(BuilderTest, ParameterEditorTags)
     auto* voices = dynamic_cast<VoiceModulator*>(builder->FindComponent("voices"));
     ASSERT_NE(voices, nullptr);
     EXPECT_EQ(voices->GetSmartChildCount(), 2u);
+    auto* bands = dynamic_cast<MultiBandEQ*>(builder->FindComponent("bands"));
+    ASSERT_NE(bands, nullptr);
+    EXPECT_EQ(bands->GetBandCount(), 1u);
     auto* pad = dynamic_cast<XYPad*>(builder->FindComponent("pad"));
     ASSERT_NE(pad, nullptr);
     ASSERT_NE(pad->GetPin(), nullptr);
