@@ -51,6 +51,7 @@ public:
     // SmartComponent
     void UpdateAfterChildrenLoading() override;
     void UpdateChildrenLayout() override;
+    using DeclarativeUI::IViewControlled::RegisterSlotImpl;
     bool RegisterSlotImpl(const std::string& name) override;
     juce::Point<int> GetPopupAnchor() const override;
     void mouseMove(const juce::MouseEvent& e) override;

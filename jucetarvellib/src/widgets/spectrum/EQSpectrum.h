@@ -103,6 +103,7 @@ public:
     static std::unique_ptr<EQSpectrum> Create(const XmlNode& node, const std::string& name,
                                               DeclarativeUI::SShared& context,
                                               DeclarativeUI::IParameterControllerGenerator* generator);
+    using Spectrum::InitFromXML;
     void InitFromXML(const XmlNode& node, const std::string& name, DeclarativeUI::SShared& context,
                      size_t streamCount) override;
 

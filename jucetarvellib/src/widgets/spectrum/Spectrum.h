@@ -89,6 +89,7 @@ public:
     static std::unique_ptr<Spectrum> Create(const XmlNode& node, const std::string& name,
                                             DeclarativeUI::SShared& context,
                                             DeclarativeUI::IParameterControllerGenerator* generator);
+    using SmartComponent::InitFromXML;
     virtual void InitFromXML(const XmlNode& node, const std::string& name, DeclarativeUI::SShared& context,
                              size_t streamCount);
 

@@ -21,6 +21,7 @@ public:
     static std::unique_ptr<EnvFollowerVisualizer> Create(const XmlNode& node, const std::string& name,
                                                          DeclarativeUI::SShared& context,
                                                          DeclarativeUI::IParameterControllerGenerator* generator);
+    using StreamFeedbackTracer::InitFromXML;
     void InitFromXML(const XmlNode& node, DeclarativeUI::SShared& context) override;
     void UpdateViewFromModel(int32_t id) override;
 

@@ -85,6 +85,7 @@ public:
     static std::unique_ptr<StreamFeedbackTracer> Create(const XmlNode& node, const std::string& name,
                                                         DeclarativeUI::SShared& context,
                                                         DeclarativeUI::IParameterControllerGenerator* generator);
+    using SmartComponent::InitFromXML;
     virtual void InitFromXML(const XmlNode& node, DeclarativeUI::SShared& context);
 
     // SmartComponent
