@@ -45,7 +45,7 @@ TEST_F(BuilderTest, SignalDisplayTags)
     own.setSize(800, 600);
     StreamBuilder streams(&presets, &midi, &own, parameters, stream);
     ASSERT_TRUE(streams.BuildUI(Write("signals.xml", R"(<rootnode><components x="0" y="0" w="800" h="600">
-        <spectrum title="spec" param="1" x="0" y="0" w="300" h="100"/>
+        <spectrum title="analyser" param="1" x="0" y="0" w="300" h="100"/>
         <eq_spectrum title="eq" param="1" nb-spectrum-streams="1" filter-curve-type="simple-hp-lp" x="0" y="200" w="300" h="100">
             <multiple_params param="1" title="Spectrum Stream 1"/>
             <multiple_params param="21" title="High Pass Frequency"/>
@@ -60,7 +60,7 @@ TEST_F(BuilderTest, SignalDisplayTags)
         </env-follower-visualizer>
     </components></rootnode>)")));
     using namespace Tarvel::JuceTarvelLib;
-    auto* spectrum = dynamic_cast<Spectrum*>(streams.FindComponent("spec"));
+    auto* spectrum = dynamic_cast<Spectrum*>(streams.FindComponent("analyser"));
     ASSERT_NE(spectrum, nullptr);
     EXPECT_TRUE(spectrum->IsOpenGLRendered());
     EXPECT_EQ(spectrum->GetSampleRate(), 48000.0f) << "bound when its children were loaded";

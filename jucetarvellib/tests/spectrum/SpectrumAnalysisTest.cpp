@@ -43,7 +43,7 @@ struct Fixture
         , element("<spectrum param=\"1\" " + attributes + "/>")
     {
         parameters.BindStream(1, stream);
-        spectrum = Spectrum::Create(element.Node(), "spec", element.context, &generator);
+        spectrum = Spectrum::Create(element.Node(), "analyser", element.context, &generator);
         spectrum->setBounds(0, 0, width, 200);
         spectrum->UpdateChildrenLayout();
         spectrum->UpdateAfterChildrenLoading();
@@ -145,7 +145,7 @@ TEST(SpectrumAnalysis, NothingIsPulledBeforeARateNorFromAnUnknownStream)
     TestStream silent(0.0f);
     parameters.BindStream(1, silent);
     Element element("<spectrum param=\"1\"/>");
-    auto spectrum = Spectrum::Create(element.Node(), "spec", element.context, &generator);
+    auto spectrum = Spectrum::Create(element.Node(), "analyser", element.context, &generator);
     spectrum->setBounds(0, 0, 300, 100);
     spectrum->UpdateChildrenLayout();
     spectrum->UpdateAfterChildrenLoading();
@@ -186,7 +186,7 @@ TEST(SpectrumAnalysis, SlotsTakeStreamNumbersFromOneAndIgnoreOthers)
     parameters.BindStream(2, b);
     Element element(R"(<spectrum param="1" spectrum-color-2="#FF00FF00">
         <multiple_params param="1"/><multiple_params param="2"/></spectrum>)");
-    auto spectrum = Spectrum::Create(element.Node(), "spec", element.context, &generator);
+    auto spectrum = Spectrum::Create(element.Node(), "analyser", element.context, &generator);
     ASSERT_EQ(spectrum->GetStreams().size(), 2u);
     EXPECT_EQ(spectrum->GetStreams()[1].colour, juce::Colour(0xFF00FF00u));
     EXPECT_EQ(spectrum->GetStreams()[0].colour, juce::Colour(0xFFFFE4C4u));
@@ -202,8 +202,10 @@ TEST(SpectrumAnalysis, SlotsTakeStreamNumbersFromOneAndIgnoreOthers)
     EXPECT_TRUE(spectrum->GetStreams()[0].display);
 
     // Colour texts are AARRGGBB in hexadecimal; what cannot be read is transparent white.
-    const std::pair<const char*, uint32_t> texts[] = {{"not a colour", 0x00FFFFFFu}, {" 0xFF00FF00", 0xFF00FF00u},
-                                                      {"80123456;", 0x80123456u}, {"1FFFFFFFF", 0x00FFFFFFu},
+    const std::pair<const char*, uint32_t> texts[] = {{"not a colour", 0x00FFFFFFu},
+                                                      {" 0xFF00FF00", 0xFF00FF00u},
+                                                      {"80123456;", 0x80123456u},
+                                                      {"1FFFFFFFF", 0x00FFFFFFu},
                                                       {"0x", 0x00FFFFFFu}};
     for (const auto& [text, argb] : texts)
     {

@@ -14,7 +14,7 @@ struct Built
         , element("<spectrum param=\"1\" " + attributes + "/>")
     {
         parameters.BindStream(1, stream);
-        spectrum = Spectrum::Create(element.Node(), "spec", element.context, &generator);
+        spectrum = Spectrum::Create(element.Node(), "analyser", element.context, &generator);
         spectrum->setBounds(0, 0, width, 200);
         spectrum->UpdateChildrenLayout();
         spectrum->UpdateAfterChildrenLoading();
@@ -36,7 +36,7 @@ std::string CreationError(const std::string& xml, bool stream = true)
         parameters.BindStream(1, live);
     parameters.At(1).name = "Level";
     Element element(xml);
-    return ErrorOf([&] { Spectrum::Create(element.Node(), "spec", element.context, &generator); });
+    return ErrorOf([&] { Spectrum::Create(element.Node(), "analyser", element.context, &generator); });
 }
 } // namespace
 
@@ -48,19 +48,19 @@ TEST(SpectrumTables, CreationChecks)
         bool stream;
         const char* error;
     } cases[] = {
-        {R"(<spectrum window-size-samples="1024"/>)", true, "spec: Stream parameter ID is mandatory."},
+        {R"(<spectrum window-size-samples="1024"/>)", true, "analyser: Stream parameter ID is mandatory."},
         {R"(<spectrum param="1"/>)", false, "Spectrum : Level param must be a stream data."},
         {R"(<spectrum param="1" alpha-mapping-order="0"/>)", true,
-         "spec: Exponential mapping can't have 0 order (not defined)"},
+         "analyser: Exponential mapping can't have 0 order (not defined)"},
         {R"(<spectrum param="1" window-size-samples="1000"/>)", true,
-         "spec: Parameter window-size-samples must be a power of two."},
+         "analyser: Parameter window-size-samples must be a power of two."},
         {R"(<spectrum param="1" window-size-samples="0"/>)", true,
-         "spec: Parameter window-size-samples must be a power of two."},
+         "analyser: Parameter window-size-samples must be a power of two."},
         {R"(<spectrum param="1" window-size-samples="1024"/>)", true, "(no exception)"},
         {R"(<spectrum param="1" frequency-axis="mel"/>)", true,
-         "spec: Parameter frequency-axis has unknown value: mel. Can only be log or lin"},
+         "analyser: Parameter frequency-axis has unknown value: mel. Can only be log or lin"},
         {R"(<spectrum param="1" overlap-factor="2" hop-size-ms="10"/>)", true,
-         "spec: hop-size and overlap-factor are exclusive."},
+         "analyser: hop-size and overlap-factor are exclusive."},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CreationError(c.xml, c.stream), c.error) << c.xml;

@@ -57,8 +57,8 @@ TEST(SignalDisplaysGL, TheSpectrumCurveCrossesItsPeakAndTheGridLiesOnItsDbLines)
     Element element(R"(<spectrum param="1" spectrum-color="#FFFF0000" grid-color="#FF00FF00" min-db="-100" max-db="20"
         min-frequency="20" max-frequency="20000" display-vertical-lines="0" display-amplitude-labels="0"
         spectrum-curve-thickness="4"/>)");
-    auto* spectrum =
-        AddWidget(gl.comp, Spectrum::Create(element.Node(), "spec", element.context, &s.generator), {0, 0, 200, 100});
+    auto* spectrum = AddWidget(gl.comp, Spectrum::Create(element.Node(), "analyser", element.context, &s.generator),
+                               {0, 0, 200, 100});
     s.stream.Write(Sine(1000.0f, 48000.0f, 16384 * 3));
     ASSERT_TRUE(spectrum->PullAndAnalyse());
     ASSERT_TRUE(gl.Attach());
