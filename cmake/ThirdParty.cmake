@@ -42,3 +42,7 @@ foreach(module IN LISTS QC_JUCE_MODULES)
 endforeach()
 pkg_check_modules(QC_FREETYPE REQUIRED IMPORTED_TARGET freetype2 fontconfig)
 target_link_libraries(juce_static PUBLIC PkgConfig::QC_FREETYPE ZLIB::ZLIB png16 jpeg GL dl rt Threads::Threads)
+# juce_dsp's one object also holds code that reads audio files, so whatever uses its FFT pulls
+# in the audio formats' codecs (the Debian packages libsndfile1-dev brings).
+pkg_check_modules(QC_AUDIO_CODECS REQUIRED IMPORTED_TARGET flac vorbisenc vorbisfile vorbis ogg)
+target_link_libraries(juce_static PUBLIC PkgConfig::QC_AUDIO_CODECS)

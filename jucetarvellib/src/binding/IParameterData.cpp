@@ -36,4 +36,10 @@ bool IsUpdateSuspended(const IParameterController& controller)
     return data != nullptr && data->IsUpdateSuspended();
 }
 
+bool IsStreamData(const IParameterController& controller)
+{
+    const IParameterData* data = DataOf(controller);
+    return data != nullptr && data->IsStreamData();
+}
+
 } // namespace Tarvel::JuceTarvelLib

@@ -22,11 +22,14 @@ public:
     virtual bool IsDataParameter() const { return true; }
     virtual std::span<const uint8_t> GetData() const = 0;
     virtual bool IsUpdateSuspended() const { return false; }
+    // A live stream (binding/StreamRecord.h): the data names a stream rather than holding it.
+    virtual bool IsStreamData() const { return false; }
 };
 
 // The answers for any controller.
 bool IsDataParameter(const IParameterController& controller);
 std::span<const uint8_t> GetParameterData(const IParameterController& controller);
 bool IsUpdateSuspended(const IParameterController& controller);
+bool IsStreamData(const IParameterController& controller);
 
 } // namespace Tarvel::JuceTarvelLib

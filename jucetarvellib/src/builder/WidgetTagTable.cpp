@@ -8,8 +8,10 @@
 #include "component/SmartComponentMouseGroup.h"
 #include "builder/DialogCreators.h"
 #include "builder/DisplayWidgets.h"
+#include "builder/ParameterEditorCreators.h"
 #include "builder/FeedbackWidgetCreators.h"
 #include "builder/GraphWidgetCreators.h"
+#include "builder/SignalWidgetCreators.h"
 #include "builder/ButtonCreators.h"
 #include "builder/ComboboxCreators.h"
 #include "builder/TextWidgetCreators.h"
@@ -282,6 +284,8 @@ std::vector<WidgetCreator>& Creators()
         set("smartcomponentover", CreateFromTitle<SmartComponentOver>);
         AddDisplayWidgetCreators(set);
         AddFeedbackWidgetCreators(set);
+        AddSignalWidgetCreators(set);
+        AddParameterEditorCreators(set);
         for (auto& [tag, creator] : ButtonWidgetCreators())
             set(tag, std::move(creator));
         for (auto& [tag, creator] : TextBoxWidgetCreators())

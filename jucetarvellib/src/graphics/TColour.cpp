@@ -105,4 +105,33 @@ juce::Colour TColour::GetColourAttributeOrDefault(std::string_view name, const r
     return attribute == nullptr ? defaultColour : ParseColour(context, ValueOf(*attribute));
 }
 
+juce::Colour ColourFromHexText(std::string_view text)
+{
+    const juce::Colour none(0x00FFFFFFu);
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r'))
+        ++i;
+    if (text.size() - i >= 2 && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X'))
+        i += 2;
+    uint64_t value = 0;
+    size_t digits = 0;
+    for (; i < text.size(); ++i, ++digits)
+    {
+        const char c = text[i];
+        int digit;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else
+            break;
+        value = value * 16 + static_cast<uint64_t>(digit);
+        if (value > 0xFFFFFFFFull)
+            return none;
+    }
+    return digits == 0 ? none : juce::Colour(static_cast<uint32_t>(value));
+}
+
 } // namespace Tarvel::JuceTarvelLib

@@ -58,4 +58,9 @@ private:
     std::map<std::string, juce::Colour, std::less<>> m_colours;
 };
 
+// A text read as a hexadecimal AARRGGBB number (leading blanks and "0x" allowed, reading stops
+// at the first other character); ARGB 00FFFFFF when no number can be read or it needs more
+// than 32 bits. What colour slots take from descriptions and other widgets.
+juce::Colour ColourFromHexText(std::string_view text);
+
 } // namespace Tarvel::JuceTarvelLib

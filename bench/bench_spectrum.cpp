@@ -1,0 +1,105 @@
+// What one analysis frame of the spectrum costs: 16384 samples windowed, transformed by the
+// spectrum's own real FFT and reduced to 1000 pixel columns, against FFTW's real transform of
+// the same frame alone (the floor). The goal is at most twice the floor.
+#include "JuceBenchMain.h"
+#include "widgets/spectrum/Spectrum.h"
+#include "widgets/spectrum/SpectrumFFT.h"
+
+#include <cmath>
+#include <complex>
+#include <numbers>
+#include <vector>
+
+#if QC_HAVE_FFTW
+#include <fftw3.h>
+#endif
+
+using namespace Tarvel::JuceTarvelLib;
+
+namespace
+{
+constexpr size_t kFrame = 16384;
+constexpr size_t kColumns = 1000;
+constexpr float kRate = 48000.0f;
+
+std::vector<float> Frame()
+{
+    std::vector<float> frame(kFrame);
+    for (size_t i = 0; i < kFrame; ++i)
+        frame[i] =
+            static_cast<float>(0.5 * std::sin(2.0 * std::numbers::pi * 1000.0 * static_cast<double>(i) / kRate) +
+                               0.25 * std::sin(2.0 * std::numbers::pi * 5513.0 * static_cast<double>(i) / kRate));
+    return frame;
+}
+
+void SpectrumFrame(benchmark::State& state)
+{
+    const std::vector<float> source = Frame();
+    std::vector<float> window(kFrame);
+    for (size_t j = 0; j < kFrame; ++j)
+        window[j] = static_cast<float>(
+            0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(j) / static_cast<double>(kFrame - 1)));
+    std::vector<float> edges(kColumns + 1);
+    FillSpacedValues(20.0f, 20000.0f, 2, edges.data(), kColumns + 1);
+    SpectrumFFT fft(kFrame);
+    std::vector<float> frame(kFrame);
+    std::vector<float> magnitudes(kFrame / 2 + 1);
+    std::vector<float> peaks(kColumns);
+    const float binWidth = kRate / static_cast<float>(kFrame);
+    for (auto _ : state)
+    {
+        for (size_t j = 0; j < kFrame; ++j)
+            frame[j] = source[j] * window[j];
+        fft.Magnitudes(frame.data(), magnitudes.data());
+        ReduceBinsToColumns(magnitudes.data(), kFrame / 2, binWidth, edges.data(), kColumns, peaks.data());
+        benchmark::DoNotOptimize(peaks.data());
+    }
+}
+
+void SpectrumTransformOnly(benchmark::State& state)
+{
+    const std::vector<float> source = Frame();
+    SpectrumFFT fft(kFrame);
+    std::vector<std::complex<float>> bins(kFrame / 2 + 1);
+    for (auto _ : state)
+    {
+        fft.Forward(source.data(), bins.data());
+        benchmark::DoNotOptimize(bins.data());
+    }
+}
+
+#if QC_HAVE_FFTW
+void FftwRealTransform(benchmark::State& state)
+{
+    std::vector<float> source = Frame();
+    float* in = fftwf_alloc_real(kFrame);
+    fftwf_complex* out = fftwf_alloc_complex(kFrame / 2 + 1);
+    const fftwf_plan plan = fftwf_plan_dft_r2c_1d(static_cast<int>(kFrame), in, out, FFTW_MEASURE);
+    std::copy(source.begin(), source.end(), in);
+    for (auto _ : state)
+    {
+        fftwf_execute(plan);
+        benchmark::DoNotOptimize(out);
+    }
+    fftwf_destroy_plan(plan);
+    fftwf_free(in);
+    fftwf_free(out);
+}
+#endif
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::RegisterBenchmark("spectrum/frame_16384_to_1000_columns", SpectrumFrame)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("spectrum/transform_16384", SpectrumTransformOnly)->Unit(benchmark::kMicrosecond);
+#if QC_HAVE_FFTW
+    benchmark::RegisterBenchmark("floor/fftw_r2c_16384", FftwRealTransform)->Unit(benchmark::kMicrosecond);
+#endif
+    return JuceBenchMain::RunWith(argc, argv, [](const RatioReporter& reporter) {
+        if (const auto ratio = reporter.Ratio("spectrum/frame_16384_to_1000_columns", "floor/fftw_r2c_16384"))
+            std::printf("ratio spectrum frame / FFTW real transform: %.2f (goal: at most 2.0)\n", *ratio);
+        if (const auto ratio = reporter.Ratio("spectrum/transform_16384", "floor/fftw_r2c_16384"))
+            std::printf("ratio spectrum transform alone / FFTW real transform: %.2f\n", *ratio);
+        PrintPeakMemory();
+    });
+}

@@ -1,0 +1,42 @@
+#include "builder/SignalWidgetCreators.h"
+
+#include "builder/UIBuilder.h"
+#include "language/XMLUtils.h"
+#include "widgets/spectrum/EQSpectrum.h"
+#include "widgets/spectrum/Spectrum.h"
+#include "widgets/streams/EnvFollowerVisualizer.h"
+#include "widgets/streams/StreamFeedbackTracer.h"
+
+namespace Tarvel::JuceTarvelLib
+{
+
+using namespace DeclarativeUI;
+
+namespace
+{
+IParameterControllerGenerator* GeneratorOf(UIBuilder& builder)
+{
+    SShared& context = builder.GetContext();
+    return context.parameterControllerGenerator != nullptr ? context.parameterControllerGenerator : &builder;
+}
+} // namespace
+
+void AddSignalWidgetCreators(const WidgetCreatorSetter& set)
+{
+    set("spectrum", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
+        return Spectrum::Create(node, name, builder.GetContext(), GeneratorOf(builder)).release();
+    });
+    set("eq_spectrum", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
+        return EQSpectrum::Create(node, name, builder.GetContext(), GeneratorOf(builder)).release();
+    });
+    set("streamfeedbacktracer",
+        [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
+            return StreamFeedbackTracer::Create(node, name, builder.GetContext(), GeneratorOf(builder)).release();
+        });
+    set("env-follower-visualizer",
+        [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
+            return EnvFollowerVisualizer::Create(node, name, builder.GetContext(), GeneratorOf(builder)).release();
+        });
+}
+
+} // namespace Tarvel::JuceTarvelLib

@@ -1,0 +1,67 @@
+// The equaliser editor and the small parameter screens built from their tags.
+#include "BuilderTestSupport.h"
+
+#include "widgets/displays/DistortionScreen.h"
+#include "widgets/displays/ReverbScreen.h"
+#include "widgets/displays/VoiceModulator.h"
+#include "widgets/eq/MultiBandEQ.h"
+#include "widgets/eq/ParamEQ.h"
+#include "widgets/pads/ModulationCurve.h"
+#include "widgets/pads/Ribbon.h"
+#include "widgets/pads/XYPad.h"
+
+namespace
+{
+
+using namespace BuilderTestSupport;
+
+TEST_F(BuilderTest, ParameterEditorTags)
+{
+    for (int id = 1; id <= 19; ++id)
+        builder->parameters[id] = FakeParameter{"P" + std::to_string(id), {}, 0, 0.5f};
+    std::string eq = R"(<param-eq title="eq" param="1" freq-lines="3" x="0" y="0" w="400" h="200">)";
+    for (int id = 1; id <= 18; ++id)
+        eq += "<multiple_params param=\"" + std::to_string(id) + "\"/>";
+    ASSERT_TRUE(Build(R"(<rootnode><components x="0" y="0" w="800" h="600">)" + eq + R"(</param-eq>
+        <reverb-screen title="reverb" param="1" x="400" y="0" w="100" h="100">
+            <multiple_params param="1"/><multiple_params param="2"/></reverb-screen>
+        <modulation-curve title="mod" param="1" x="400" y="100" w="100" h="100">
+            <multiple_params param="1"/><multiple_params param="2"/><multiple_params param="3"/>
+            <multiple_params param="4"/></modulation-curve>
+        <distortion-screen title="dist" param="5" x="500" y="0" w="100" h="100"/>
+        <voicemodulator title="voices" param="6" x="500" y="100" w="100" h="20">
+            <component title="v0" x="0" y="0" w="10" h="10"/><component title="v1" x="10" y="0" w="10" h="10"/>
+        </voicemodulator>
+        <multibandeq title="bands" x="0" y="200" w="300" h="100">
+            <band type="Peak" default-freq-mapping="1" default-gain-mapping="1">
+                <multiple_params param="9" title="Freq"/><multiple_params param="10" title="Gain"/></band>
+        </multibandeq>
+        <xypad title="pad" x="600" y="0" w="100" h="100">
+            <multiple_params param="7" title="XYPad X"/><multiple_params param="8" title="XYPad Y"/>
+            <component title="pad Pin" x="0" y="0" w="10" h="10"/>
+        </xypad>
+    </components></rootnode>)"));
+    using namespace Tarvel::JuceTarvelLib;
+    auto* editor = dynamic_cast<ParamEQ*>(builder->FindComponent("eq"));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->GetAttributes().freqLines, 3);
+    EXPECT_NE(editor->GetChild("Point 4", false, 0), nullptr);
+    EXPECT_NE(dynamic_cast<ReverbScreen*>(builder->FindComponent("reverb")), nullptr);
+    EXPECT_NE(dynamic_cast<ModulationCurve*>(builder->FindComponent("mod")), nullptr);
+    auto* distortion = dynamic_cast<DistortionScreen*>(builder->FindComponent("dist"));
+    ASSERT_NE(distortion, nullptr);
+    EXPECT_FLOAT_EQ(distortion->drive, 0.5f);
+    auto* voices = dynamic_cast<VoiceModulator*>(builder->FindComponent("voices"));
+    ASSERT_NE(voices, nullptr);
+    EXPECT_EQ(voices->GetSmartChildCount(), 2u);
+    auto* bands = dynamic_cast<MultiBandEQ*>(builder->FindComponent("bands"));
+    ASSERT_NE(bands, nullptr);
+    EXPECT_EQ(bands->GetBandCount(), 1u);
+    auto* pad = dynamic_cast<XYPad*>(builder->FindComponent("pad"));
+    ASSERT_NE(pad, nullptr);
+    ASSERT_NE(pad->GetPin(), nullptr);
+    EXPECT_EQ(pad->GetPin()->getBounds().getCentre(), juce::Point<int>(50, 50)) << "placed from the values";
+    EXPECT_EQ(ElementError(R"(<ribbon title="strip" param="1"/>)"), "Attribute (image) required not defined");
+}
+
+} // namespace
