@@ -257,34 +257,37 @@ bool Contains(const TutoRect& area, const Point& p)
     return p.x >= area.x && p.y >= area.y && p.x < Right(area) && p.y < Bottom(area);
 }
 
+namespace
+{
+
+// The first handle of the order that holds the point.
+ZoneDragMode FirstHandle(const ZoneHandles& h, const Point& p, const ZoneDragMode (&order)[5])
+{
+    for (const ZoneDragMode mode : order)
+    {
+        const TutoRect& area = mode == kZoneMove         ? h.inner
+                               : mode == kZoneRightEdge  ? h.right
+                               : mode == kZoneBottomEdge ? h.bottom
+                               : mode == kZoneTopEdge    ? h.top
+                                                         : h.left;
+        if (Contains(area, p))
+            return mode;
+    }
+    return kZoneNoDrag;
+}
+
+} // namespace
+
 ZoneDragMode PressedHandle(const ZoneHandles& h, const Point& p)
 {
-    if (Contains(h.inner, p))
-        return kZoneMove;
-    if (Contains(h.right, p))
-        return kZoneRightEdge;
-    if (Contains(h.bottom, p))
-        return kZoneBottomEdge;
-    if (Contains(h.top, p))
-        return kZoneTopEdge;
-    if (Contains(h.left, p))
-        return kZoneLeftEdge;
-    return kZoneNoDrag;
+    static constexpr ZoneDragMode order[] = {kZoneMove, kZoneRightEdge, kZoneBottomEdge, kZoneTopEdge, kZoneLeftEdge};
+    return FirstHandle(h, p, order);
 }
 
 ZoneDragMode HoveredHandle(const ZoneHandles& h, const Point& p)
 {
-    if (Contains(h.inner, p))
-        return kZoneMove;
-    if (Contains(h.right, p))
-        return kZoneRightEdge;
-    if (Contains(h.bottom, p))
-        return kZoneBottomEdge;
-    if (Contains(h.left, p))
-        return kZoneLeftEdge;
-    if (Contains(h.top, p))
-        return kZoneTopEdge;
-    return kZoneNoDrag;
+    static constexpr ZoneDragMode order[] = {kZoneMove, kZoneRightEdge, kZoneBottomEdge, kZoneLeftEdge, kZoneTopEdge};
+    return FirstHandle(h, p, order);
 }
 
 void ApplyZoneDrag(TutoRect& r, ZoneDragMode mode, int dx, int dy, int& lastDx, int& lastDy)
