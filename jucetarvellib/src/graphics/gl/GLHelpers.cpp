@@ -13,11 +13,6 @@ using namespace juce::gl;
 namespace
 {
 
-void SetColour(juce::Colour c)
-{
-    glColor4f(c.getFloatRed(), c.getFloatGreen(), c.getFloatBlue(), c.getFloatAlpha());
-}
-
 void BlendForFrameBuffer()
 {
     glEnable(GL_BLEND);
@@ -142,7 +137,7 @@ void FillEllipse(juce::Point<float> centre, float rx, float ry, juce::Colour col
         xy.push_back(p.x);
         xy.push_back(p.y);
     }
-    SetColour(colour);
+    SetGLColour(colour);
     DrawVertexArray(GL_TRIANGLE_FAN, xy);
 }
 
@@ -161,7 +156,7 @@ void DrawEllipseRing(juce::Point<float> centre, float rx, float ry, juce::Colour
         xy.push_back(centre.x + ux * (rx - half));
         xy.push_back(centre.y + uy * (ry - half));
     }
-    SetColour(colour);
+    SetGLColour(colour);
     DrawVertexArray(GL_QUAD_STRIP, xy);
 }
 
@@ -177,10 +172,10 @@ void DrawAnnulusSegment(float radius1, float radius2, juce::Point<float> centre,
     glBegin(GL_QUADS);
     for (size_t i = 0; i + 1 < first.size() && i + 1 < second.size(); ++i)
     {
-        SetColour(colour1);
+        SetGLColour(colour1);
         glVertex2f(first[i].x, first[i].y);
         glVertex2f(first[i + 1].x, first[i + 1].y);
-        SetColour(colour2);
+        SetGLColour(colour2);
         glVertex2f(second[i + 1].x, second[i + 1].y);
         glVertex2f(second[i].x, second[i].y);
     }
@@ -210,9 +205,9 @@ void DrawPolylineBand(const GLPoints& points, juce::Colour edgeColour, juce::Col
         const float length = std::hypot(normal.x, normal.y);
         if (length > 0.0f)
             normal /= length;
-        SetColour(edgeColour);
+        SetGLColour(edgeColour);
         glVertex2f(p.x, p.y);
-        SetColour(outerColour);
+        SetGLColour(outerColour);
         glVertex2f(p.x + normal.x * 3.0f, p.y + normal.y * 3.0f);
     }
     glEnd();
@@ -254,7 +249,7 @@ void DrawEdgeShading(float width, float height, float bandWidth, float bandHeigh
         // or end of the fade direction.
         const auto colourAt = [&](float x, float y) {
             const bool atStart = horizontalFade ? x == x0 : y == y0;
-            SetColour(atStart == darkAtStart ? dark : clear);
+            SetGLColour(atStart == darkAtStart ? dark : clear);
         };
         colourAt(x0, y0);
         glVertex2f(x0, y0);
@@ -266,10 +261,10 @@ void DrawEdgeShading(float width, float height, float bandWidth, float bandHeigh
         glVertex2f(x0, y1);
     };
     glBegin(GL_QUADS);
-    band(0.0f, 0.0f, bandWidth, height, true, true);                  // left
-    band(width - bandWidth, 0.0f, width, height, true, false);        // right
-    band(0.0f, 0.0f, width, bandHeight, false, true);                 // top
-    band(0.0f, height - bandHeight, width, height, false, false);     // bottom
+    band(0.0f, 0.0f, bandWidth, height, true, true);              // left
+    band(width - bandWidth, 0.0f, width, height, true, false);    // right
+    band(0.0f, 0.0f, width, bandHeight, false, true);             // top
+    band(0.0f, height - bandHeight, width, height, false, false); // bottom
     glEnd();
 }
 
@@ -348,6 +343,45 @@ int CheckOpenGLErrorAt(const char* file, int line)
              "[OpenGL Error] " << code << ": " << OpenGLErrorName(code) << " at " << file << ":" << line);
     }
     return found;
+}
+
+void SetGLColour(juce::Colour c)
+{
+    glColor4f(c.getFloatRed(), c.getFloatGreen(), c.getFloatBlue(), c.getFloatAlpha());
+}
+
+void DrawTriangleStrip(const std::vector<float>& vertices)
+{
+    if (vertices.size() < 4)
+        return;
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, vertices.data());
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(vertices.size() / 2));
+    glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+ScopedOrthoBlend::ScopedOrthoBlend(double width, double height, double zNear, double zFar)
+{
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0.0, width, 0.0, height, zNear, zFar);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glPushAttrib(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+ScopedOrthoBlend::~ScopedOrthoBlend()
+{
+    glPopAttrib();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
 }
 
 } // namespace Tarvel::JuceTarvelLib

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <juce_opengl/juce_opengl.h>
 
@@ -29,12 +30,26 @@ void RenderIntoFrameBuffer(juce::OpenGLFrameBuffer* frameBuffer, GLDrawFunction 
                            bool clear);
 // Draws into the frame buffer with an orthographic projection of the projection area (or of
 // the frame buffer when the area is empty); the texture id, or -1 without a frame buffer.
-int RenderToFrameBuffer(juce::OpenGLFrameBuffer* frameBuffer, GLDrawFunction draw,
-                        juce::Rectangle<int> projectionArea);
+int RenderToFrameBuffer(juce::OpenGLFrameBuffer* frameBuffer, GLDrawFunction draw, juce::Rectangle<int> projectionArea);
 void DrawTextureQuad(GLuint textureId, juce::Rectangle<float> area, bool flip, bool clear);
 // One quad over (x0, y0)-(x1, y1) with texture corners (0,0), (0,1), (1,1), (1,0) (reversed
 // when flipped), in the current projection.
 void DrawTexturedRectangle(float x0, float y0, float x1, float y1, bool flip = false);
+
+// The fixed-function colour.
+void SetGLColour(juce::Colour colour);
+// A triangle strip of x, y pairs in the current projection; nothing under two points.
+void DrawTriangleStrip(const std::vector<float>& vertices);
+// An orthographic projection of (0, width) × (0, height) with alpha blending on, while the
+// object lives; the matrices and the colour-buffer state are restored after.
+class ScopedOrthoBlend
+{
+public:
+    ScopedOrthoBlend(double width, double height, double zNear = -1.0, double zFar = 1.0);
+    ~ScopedOrthoBlend();
+    ScopedOrthoBlend(const ScopedOrthoBlend&) = delete;
+    ScopedOrthoBlend& operator=(const ScopedOrthoBlend&) = delete;
+};
 
 void FillEllipse(juce::Point<float> centre, float rx, float ry, juce::Colour colour);
 void DrawEllipseRing(juce::Point<float> centre, float rx, float ry, juce::Colour colour, float thickness);

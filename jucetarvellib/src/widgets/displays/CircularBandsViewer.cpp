@@ -144,16 +144,7 @@ void CircularBandsViewer::RenderOpenGLContent()
         RebuildCurve();
     const float w = static_cast<float>(getWidth());
     const float h = static_cast<float>(getHeight());
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0.0, w, 0.0, h, -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glPushAttrib(GL_COLOR_BUFFER_BIT);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    const ScopedOrthoBlend projection(w, h);
 
     const float e = EaseInOut(m_level);
     const juce::Point<float> centre(w / 2.0f, h / 2.0f);
@@ -172,13 +163,6 @@ void CircularBandsViewer::RenderOpenGLContent()
         glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(m_outline.size() / 2));
         glDisableClientState(GL_VERTEX_ARRAY);
     }
-
-    glPopAttrib();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
 }
 
 } // namespace Tarvel::JuceTarvelLib

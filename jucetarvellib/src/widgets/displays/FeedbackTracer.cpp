@@ -475,16 +475,7 @@ void FeedbackTracer::RenderOpenGLContent()
     const float glow = GetRenderScale() * glowSize * 0.6f;
     const int margin = static_cast<int>(std::max(j, glow));
 
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0.0, w, 0.0, h, -w, w);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glPushAttrib(GL_COLOR_BUFFER_BIT);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    const ScopedOrthoBlend projection(w, h, -w, w);
 
     context->UseShaderProgram("common/FeedbackTracer");
     const auto found = context->programs.find("common/FeedbackTracer");
@@ -509,13 +500,6 @@ void FeedbackTracer::RenderOpenGLContent()
             *found->second);
     }
     context->UseShaderProgram("common/Default");
-
-    glPopAttrib();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
 }
 
 } // namespace Tarvel::JuceTarvelLib

@@ -34,21 +34,6 @@ const char* const kFilterNames[] = {"Low Pass Frequency", "Low Pass Resonance", 
 const char* const kPlateauNames[] = {"High Pass Frequency", "Low Pass Frequency"};
 constexpr float kHitRadius = 20.0f;
 
-void SetColour(juce::Colour c)
-{
-    glColor4f(c.getFloatRed(), c.getFloatGreen(), c.getFloatBlue(), c.getFloatAlpha());
-}
-
-void DrawStrip(const std::vector<float>& vertices)
-{
-    if (vertices.size() < 4)
-        return;
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(2, GL_FLOAT, 0, vertices.data());
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(vertices.size() / 2));
-    glDisableClientState(GL_VERTEX_ARRAY);
-}
-
 // "a,b" (1-based) as a pair of 0-based filter indices; none when either number is missing.
 bool ParsePair(const std::string& text, std::pair<int, int>& pair)
 {
@@ -805,16 +790,7 @@ void EQSpectrum::RenderOpenGLContent()
     const float s = GetRenderScale();
     const size_t columns = static_cast<size_t>(std::max(0, getWidth()));
 
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0.0, width, 0.0, height, -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glPushAttrib(GL_COLOR_BUFFER_BIT);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    const ScopedOrthoBlend projection(width, height);
 
     const float range = filterMaxDb - filterMinDb;
     const auto drawable = [&](const Filter& filter) {
@@ -830,8 +806,8 @@ void EQSpectrum::RenderOpenGLContent()
             filter.curve[j] = {static_cast<float>(j), (filter.response[j] - filterMinDb) / range * height};
         filter.stroke.clear();
         StrokePolyline(filter.curve, s * filter.thickness, filter.stroke);
-        SetColour(colour);
-        DrawStrip(filter.stroke);
+        SetGLColour(colour);
+        DrawTriangleStrip(filter.stroke);
     }
     const juce::Colour fill = m_fillFade.Step();
     for (const auto& [a, b] : m_fillPairs)
@@ -844,7 +820,7 @@ void EQSpectrum::RenderOpenGLContent()
             continue;
         if (!(first.display && second.display) && m_fillFade.counter == -1)
             continue;
-        SetColour(fill);
+        SetGLColour(fill);
         glBegin(GL_QUADS);
         for (size_t i = 0; i + 1 < columns; ++i)
         {
@@ -887,8 +863,8 @@ void EQSpectrum::RenderOpenGLContent()
         line.push_back({h1.x + g, 0.0f});
         std::vector<float> stroke;
         StrokePolyline(line, s * m_filters.front().thickness, stroke);
-        SetColour(m_filters.front().colour);
-        DrawStrip(stroke);
+        SetGLColour(m_filters.front().colour);
+        DrawTriangleStrip(stroke);
     }
     for (int i = 0; i < GetHandleCount(); ++i)
     {
@@ -923,13 +899,6 @@ void EQSpectrum::RenderOpenGLContent()
             DrawEllipseRing(p, 8.0f * s, 8.0f * s, controlPointsColour, 2.0f * s);
         }
     }
-
-    glPopAttrib();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
 }
 
 void EQSpectrum::PaintDrawables(juce::Graphics& g)

@@ -19,20 +19,6 @@ using namespace juce::gl;
 
 namespace
 {
-void SetColour(juce::Colour c)
-{
-    glColor4f(c.getFloatRed(), c.getFloatGreen(), c.getFloatBlue(), c.getFloatAlpha());
-}
-
-void DrawStrip(const std::vector<float>& vertices)
-{
-    if (vertices.size() < 4)
-        return;
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(2, GL_FLOAT, 0, vertices.data());
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(vertices.size() / 2));
-    glDisableClientState(GL_VERTEX_ARRAY);
-}
 
 bool AutoRangeStarted(float minimum, float maximum)
 {
@@ -123,7 +109,7 @@ void Spectrum::DrawGradientColumns(const Stream& stream) const
     for (const juce::Point<float>& p : stream.gradient)
     {
         const long a = std::min(255L, std::lround(alpha * p.y));
-        SetColour(stream.colour.withAlpha(static_cast<uint8_t>(std::max(0L, a))));
+        SetGLColour(stream.colour.withAlpha(static_cast<uint8_t>(std::max(0L, a))));
         glRectf(p.x, 0.0f, p.x + 1.0f, height);
     }
 }
@@ -133,10 +119,10 @@ void Spectrum::DrawFadeQuad(const Stream& stream) const
     const float width = static_cast<float>(getWidth());
     const float height = static_cast<float>(getHeight());
     glBegin(GL_QUADS);
-    SetColour(stream.colour);
+    SetGLColour(stream.colour);
     glVertex2f(0.0f, height);
     glVertex2f(width, height);
-    SetColour(stream.colour.withAlpha(static_cast<uint8_t>(0)));
+    SetGLColour(stream.colour.withAlpha(static_cast<uint8_t>(0)));
     glVertex2f(width, 0.0f);
     glVertex2f(0.0f, 0.0f);
     glEnd();
@@ -152,21 +138,12 @@ void Spectrum::RenderOpenGLContent()
     const float h = GetFontHeight();
     const float drawWidth = static_cast<float>(m_drawWidth);
 
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0.0, width, 0.0, height, -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glPushAttrib(GL_COLOR_BUFFER_BIT);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    const ScopedOrthoBlend projection(width, height);
 
     float top = 0.0f;
     float bottom = 0.0f;
     GetGridRange(top, bottom);
-    SetColour(gridColour);
+    SetGLColour(gridColour);
     if (displayMode != GradientMode && top != bottom)
     {
         const float labelWidth = displayAmplitudeLabels ? 3.2f * h : 0.0f;
@@ -193,7 +170,7 @@ void Spectrum::RenderOpenGLContent()
             else
                 glRectf(line.x, y0, line.x + s, height);
         }
-        SetColour(boldLinesColour);
+        SetGLColour(boldLinesColour);
         for (const GridLine& line : m_majorLines)
         {
             if (frequencyLabelsOnTop)
@@ -224,15 +201,15 @@ void Spectrum::RenderOpenGLContent()
                 FillPolygonWithStencil(stream.fillPolygon, [this, &stream] { DrawFadeQuad(stream); });
             else
                 FillPolygonWithStencil(stream.fillPolygon, [&stream, width, height] {
-                    SetColour(stream.colour);
+                    SetGLColour(stream.colour);
                     glRectf(0.0f, 0.0f, width, height);
                 });
         };
         switch (displayMode)
         {
         case CurveMode:
-            SetColour(stream.colour);
-            DrawStrip(stream.stroke);
+            SetGLColour(stream.colour);
+            DrawTriangleStrip(stream.stroke);
             break;
         case GradientMode:
             DrawGradientColumns(stream);
@@ -245,20 +222,13 @@ void Spectrum::RenderOpenGLContent()
             break;
         case PlainCurveOutlinedMode:
             plainFill();
-            SetColour(stream.outlineColour);
-            DrawStrip(stream.stroke);
+            SetGLColour(stream.outlineColour);
+            DrawTriangleStrip(stream.stroke);
             break;
         default:
             break;
         }
     }
-
-    glPopAttrib();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
 }
 
 void Spectrum::PaintDrawables(juce::Graphics& g)

@@ -30,25 +30,10 @@ namespace
 constexpr int kIdlePeriodMs = 100;
 constexpr int kPullPeriodMs = 20;
 
-void SetColour(juce::Colour c)
-{
-    glColor4f(c.getFloatRed(), c.getFloatGreen(), c.getFloatBlue(), c.getFloatAlpha());
-}
-
 void SetScaledColour(juce::Colour c, float factor)
 {
     const long alpha = std::min(255L, std::lround(static_cast<float>(c.getAlpha()) * factor));
-    SetColour(c.withAlpha(static_cast<uint8_t>(std::max(0L, alpha))));
-}
-
-void DrawStrip(const std::vector<float>& vertices)
-{
-    if (vertices.size() < 4)
-        return;
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(2, GL_FLOAT, 0, vertices.data());
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(vertices.size() / 2));
-    glDisableClientState(GL_VERTEX_ARRAY);
+    SetGLColour(c.withAlpha(static_cast<uint8_t>(std::max(0L, alpha))));
 }
 
 // The two gradients over the whole component, as a strip of quads with an alpha factor at
@@ -559,7 +544,7 @@ void StreamFeedbackTracer::DrawStreams()
             FillPolygonWithStencil(stream.polygon, [&] {
                 if (stream.plain)
                 {
-                    SetColour(stream.colour);
+                    SetGLColour(stream.colour);
                     glRectf(0.0f, 0.0f, width, height);
                 }
                 else
@@ -567,8 +552,8 @@ void StreamFeedbackTracer::DrawStreams()
             });
             if (!stream.outlineVertices.empty())
             {
-                SetColour(stream.lineColour);
-                DrawStrip(stream.outlineVertices);
+                SetGLColour(stream.lineColour);
+                DrawTriangleStrip(stream.outlineVertices);
             }
             return;
         }
@@ -578,8 +563,8 @@ void StreamFeedbackTracer::DrawStreams()
             FillPolygonWithStencil(stream.gradientPolygon, [&] {
                 DrawGradient(stream.colour, width, height, bipolar, false, stream.gradientAlpha);
             });
-        SetColour(stream.colour);
-        DrawStrip(stream.lineVertices);
+        SetGLColour(stream.colour);
+        DrawTriangleStrip(stream.lineVertices);
     };
     for (int pass = 0; pass < 2; ++pass)
         for (size_t k = 0; k < m_streams.size(); ++k)
@@ -610,31 +595,15 @@ void StreamFeedbackTracer::RenderOpenGLContent()
     const float width = static_cast<float>(getWidth());
     const float height = static_cast<float>(getHeight());
     const float s = GetRenderScale();
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0.0, width, 0.0, height, -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glPushAttrib(GL_COLOR_BUFFER_BIT);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    const ScopedOrthoBlend projection(width, height);
 
-    SetColour(GetCurrentDrawable().GetBorder().GetColour());
+    SetGLColour(GetCurrentDrawable().GetBorder().GetColour());
     if (bipolar)
         glRectf(0.0f, height / 2.0f - s, width, height / 2.0f + s);
     else
         glRectf(0.0f, 0.0f, width, 2.0f * s);
     DrawStreams();
     RenderOverStreams();
-
-    glPopAttrib();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
 }
 
 void StreamFeedbackTracer::PaintDrawables(juce::Graphics& g)
