@@ -1,5 +1,7 @@
 #include "builder/DisplayWidgets.h"
 
+#include "builder/CreatorGenerator.h"
+
 #include "binding/ParametersAttributes.h"
 #include "builder/UIBuilder.h"
 #include "language/XMLUtils.h"
@@ -22,11 +24,6 @@ using namespace DeclarativeUI;
 
 namespace
 {
-IParameterControllerGenerator* GeneratorOf(UIBuilder& builder)
-{
-    SShared& context = builder.GetContext();
-    return context.parameterControllerGenerator != nullptr ? context.parameterControllerGenerator : &builder;
-}
 
 template <class Meter>
 SmartComponent* CreateMeter(UIBuilder& builder, const XmlNode& node, const std::string& name)

@@ -1,5 +1,7 @@
 #include "builder/FeedbackWidgetCreators.h"
 
+#include "builder/CreatorGenerator.h"
+
 #include "binding/ParametersAttributes.h"
 #include "builder/UIBuilder.h"
 #include "language/XMLUtils.h"
@@ -12,15 +14,6 @@ namespace Tarvel::JuceTarvelLib
 {
 
 using namespace DeclarativeUI;
-
-namespace
-{
-IParameterControllerGenerator* GeneratorOf(UIBuilder& builder)
-{
-    SShared& context = builder.GetContext();
-    return context.parameterControllerGenerator != nullptr ? context.parameterControllerGenerator : &builder;
-}
-} // namespace
 
 void AddFeedbackWidgetCreators(const WidgetCreatorSetter& set)
 {

@@ -1,5 +1,7 @@
 #include "builder/GraphWidgetCreators.h"
 
+#include "builder/CreatorGenerator.h"
+
 #include <limits>
 
 #include "CException.h"
@@ -49,10 +51,7 @@ std::vector<std::pair<std::string_view, WidgetCreator>> GraphWidgetCreators()
     creators.emplace_back(
         "velocitycurveeditor",
         [](UIBuilder& builder, const rapidxml::xml_node<>& node, const std::string& title) -> SmartComponent* {
-            SShared& context = builder.GetContext();
-            IParameterControllerGenerator* generator =
-                context.parameterControllerGenerator != nullptr ? context.parameterControllerGenerator : &builder;
-            return VelocityCurveEditor::Create(node, title, context, generator).release();
+            return VelocityCurveEditor::Create(node, title, builder.GetContext(), GeneratorOf(builder)).release();
         });
     creators.emplace_back(
         "timeruler",

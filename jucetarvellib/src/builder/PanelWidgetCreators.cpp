@@ -1,5 +1,7 @@
 #include "builder/PanelWidgetCreators.h"
 
+#include "builder/CreatorGenerator.h"
+
 #include <memory>
 
 #include "binding/ParametersAttributes.h"
@@ -36,7 +38,7 @@ SmartComponent* CreateCpuMeter(UIBuilder& builder, const XmlNode& node, const st
         DeclarativeUI::GetParametersAttributes(node, title, context, "param");
     DeclarativeUI::IParameterControllerGenerator* generator = parameters.controllerGenerator;
     if (generator == nullptr)
-        generator = context.parameterControllerGenerator != nullptr ? context.parameterControllerGenerator : &builder;
+        generator = DeclarativeUI::GeneratorOf(builder);
     const int32_t paramId =
         parameters.paramId < 0 && !parameters.paramIds.empty() ? parameters.paramIds.front() : parameters.paramId;
     return new CpuMeter(title, generator, paramId);

@@ -1,5 +1,7 @@
 #include "builder/ParameterEditorCreators.h"
 
+#include "builder/CreatorGenerator.h"
+
 #include "builder/UIBuilder.h"
 #include "language/XMLUtils.h"
 #include "binding/ParametersAttributes.h"
@@ -18,15 +20,6 @@ namespace Tarvel::JuceTarvelLib
 {
 
 using namespace DeclarativeUI;
-
-namespace
-{
-IParameterControllerGenerator* GeneratorOf(UIBuilder& builder)
-{
-    SShared& context = builder.GetContext();
-    return context.parameterControllerGenerator != nullptr ? context.parameterControllerGenerator : &builder;
-}
-} // namespace
 
 void AddParameterEditorCreators(const WidgetCreatorSetter& set)
 {

@@ -1,5 +1,7 @@
 #include "builder/SignalWidgetCreators.h"
 
+#include "builder/CreatorGenerator.h"
+
 #include "builder/UIBuilder.h"
 #include "language/XMLUtils.h"
 #include "widgets/spectrum/EQSpectrum.h"
@@ -11,15 +13,6 @@ namespace Tarvel::JuceTarvelLib
 {
 
 using namespace DeclarativeUI;
-
-namespace
-{
-IParameterControllerGenerator* GeneratorOf(UIBuilder& builder)
-{
-    SShared& context = builder.GetContext();
-    return context.parameterControllerGenerator != nullptr ? context.parameterControllerGenerator : &builder;
-}
-} // namespace
 
 void AddSignalWidgetCreators(const WidgetCreatorSetter& set)
 {
