@@ -11,6 +11,19 @@
 
 using namespace StreamTest;
 
+// Under a sanitizer the allocator is the sanitizer's: the counting new below would be paired
+// with its delete, so the counting is left out there.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define QC_COUNT_ALLOCATIONS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define QC_COUNT_ALLOCATIONS 0
+#endif
+#endif
+#ifndef QC_COUNT_ALLOCATIONS
+#define QC_COUNT_ALLOCATIONS 1
+#endif
+
 namespace
 {
 // Counts the allocations of this program while switched on.
@@ -18,6 +31,7 @@ std::atomic<bool> g_counting{false};
 std::atomic<int> g_allocations{0};
 } // namespace
 
+#if QC_COUNT_ALLOCATIONS
 void* operator new(size_t size)
 {
     if (g_counting.load(std::memory_order_relaxed))
@@ -31,6 +45,7 @@ void* operator new[](size_t size)
     return operator new(size);
 }
 // The library's operator delete frees with free(), which matches the malloc above.
+#endif
 
 namespace
 {
@@ -127,6 +142,8 @@ TEST(SpectrumAnalysis, SilenceDecaysByOneMinusAlphaPerFrame)
 
 TEST(SpectrumAnalysis, ATickAllocatesNothing)
 {
+    if (!QC_COUNT_ALLOCATIONS)
+        GTEST_SKIP() << "the sanitizer owns the allocator";
     Fixture f(kAxis);
     f.Feed(Sine(1000.0f, kRate, 16384)); // warms up what is sized once
     f.stream.Write(Sine(440.0f, kRate, 16384 * 3));
