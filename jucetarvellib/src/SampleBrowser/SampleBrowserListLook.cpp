@@ -70,6 +70,20 @@ void AskBeforeRemoving(MessagePopup& popup, const std::string& text, const std::
     popup.Show();
 }
 
+std::string BankRemovalQuestion(const std::string& bank, const std::string& type, const char* questionMark)
+{
+    return "Are you sure you want to delete bank " + bank + questionMark + " All presets using " + type +
+           "s coming from this bank will be affected.\nIf any " + type +
+           "s of this bank were used in the current preset, they will be removed from their slots.";
+}
+
+std::string SampleRemovalQuestion(const std::string& shownName, const std::string& type, const char* questionMark)
+{
+    return "Are you sure you want to delete " + type + " " + shownName + questionMark +
+           " This will affect all presets using this " + type + ".\nIf this " + type +
+           " was used in the current preset, it will be removed as well.";
+}
+
 void ApplyFrame(DeclarativeUI::SmartComponent& row, const SampleBrowserItemStyle& style)
 {
     if (style.borderThickness > 0.0f)

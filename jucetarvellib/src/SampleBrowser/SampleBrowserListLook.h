@@ -33,6 +33,10 @@ void ScrollToAndFocus(DeclarativeUI::SmartComponent& list, ZoomableComponent* zo
                       const juce::Component& row, bool& savedWantsFocus);
 // The "Warning" popup with the text: "Ok" calls remove, "Cancel" does nothing.
 void AskBeforeRemoving(MessagePopup& popup, const std::string& text, const std::function<void()>& remove);
+// The questions asked before a bank or a sample (by its shown name) of that type is deleted;
+// the question mark is the list's own (" ?" or "?").
+std::string BankRemovalQuestion(const std::string& bank, const std::string& type, const char* questionMark);
+std::string SampleRemovalQuestion(const std::string& shownName, const std::string& type, const char* questionMark);
 
 // The row's border and rounded corners, where the style has them.
 void ApplyFrame(DeclarativeUI::SmartComponent& row, const SampleBrowserItemStyle& style);
