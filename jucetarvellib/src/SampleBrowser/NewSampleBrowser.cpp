@@ -7,22 +7,18 @@
 #include <sstream>
 #include <stdexcept>
 
-#include <boost/signals2/signal.hpp>
-
 #include "platform/AtomicFile.h"
 #include "BasicTools.h"
 #include "CException.h"
 #include "CLog.h"
+#include "SampleBrowser/SampleBrowserCommon.h"
 #include "SampleBrowser/SampleBrowserNames.h"
-#include "SampleBrowser/SampleFolders.h"
+#include "SampleBrowser/SampleBrowserSignals.h"
 #include "SampleBrowser/SampleImports.h"
 #include "Samples/ISamplesManager.h"
-#include "binding/IParameterData.h"
 #include "binding/ParametersAttributes.h"
 #include "language/SShared.h"
-#include "language/XMLUtils.h"
 #include "presets/manager/SoundDesignModes.h"
-#include "widgets/windows/MessagePopup.h"
 
 namespace Tarvel::JuceTarvelLib
 {
@@ -31,6 +27,8 @@ namespace fs = std::filesystem;
 namespace Names = SampleBrowserNames;
 using DeclarativeUI::SmartComponent;
 using DeclarativeUI::SShared;
+namespace Common = SampleBrowserCommon;
+using Common::Utf8;
 using SampleImports::PathOf;
 
 namespace
@@ -38,16 +36,6 @@ namespace
 constexpr const char* kPathPrefix = "sample-path";
 constexpr const char* kCurrentSample = "current-sample";
 constexpr const char* kCuePath = "cue-sample-path";
-
-std::string Utf8(const fs::path& path)
-{
-    return SampleFolders::SlashPath(path);
-}
-
-void LogSampleError(const std::string& text)
-{
-    TLOG("sample", CLog::Error, text);
-}
 
 void LogFileError(const std::string& text)
 {
@@ -89,15 +77,9 @@ bool WriteFolderList(const juce::XmlElement& root, const fs::path& file)
 }
 } // namespace
 
-struct NewSampleBrowser::OwnSignals
+struct NewSampleBrowser::OwnSignals : Common::SharedSignals
 {
-    boost::signals2::signal<void(const std::string&)> fileNameChanged;
     boost::signals2::signal<void(const std::string&)> samplePathChanged;
-    boost::signals2::signal<void()> openFolderNavigator;
-    boost::signals2::signal<void()> openFileNavigator;
-    boost::signals2::signal<void(const std::string&)> removedSample;
-    boost::signals2::signal<void(const std::string&)> removedFolder;
-    boost::signals2::signal<void(int)> switchedToFactoryBankList;
     boost::signals2::signal<void()> sampleDoubleClicked;
 };
 
@@ -106,11 +88,7 @@ std::unique_ptr<NewSampleBrowser> NewSampleBrowser::Create(const rapidxml::xml_n
 {
     const rapidxml::xml_node<>* style = context.GetNodeStyle(&node);
     NewSampleBrowserSettings settings;
-    settings.defaultBank = context.GetRequiredStringAttribute(Names::kDefaultBank, &node, style, {});
-    settings.defaultSample = context.GetRequiredStringAttribute(Names::kDefaultSample, &node, style, {});
-    settings.defaultUserBank = context.GetRequiredStringAttribute(Names::kDefaultUserBank, &node, style, {});
-    if (const XmlAttribute* a = GetAttribute(Names::kBankSubfolder, &node, style))
-        settings.bankSubfolder = context.ExpandConstants(std::string(ValueOf(*a)));
+    Common::ReadBankSettings(node, style, context, settings);
     const DeclarativeUI::ParametersAttributes attributes =
         DeclarativeUI::GetParametersAttributes(node, name, context, "param");
     const std::string root =
@@ -149,17 +127,9 @@ NewSampleBrowser::NewSampleBrowser(const std::string& name, DeclarativeUI::IPara
     // Without a slot there is nothing to browse for: the description is refused.
     if (m_pathParameters.empty())
         THROW_TARVEL_EXCEPTION("SampleBrowser : no sample-path parameter.");
-    if (!m_singleSlot && GetParameterController(m_slotSelector).GetNumValues() != static_cast<int32_t>(m_slotCount))
-        THROW_TARVEL_EXCEPTION(
-            "SampleBrowser : Invalid correspondance between current slot discrete values and nb of samples.");
-    for (const int32_t id : m_pathParameters)
-    {
-        const IParameterController& path = GetParameterController(id);
-        if (!path.IsTextValue() && !IsDataParameter(path))
-            THROW_TARVEL_EXCEPTION("SampleBrowser : Sample path param must be a data.");
-    }
-    if (m_sampleRootFolder.empty())
-        THROW_TARVEL_EXCEPTION("SampleBrowser : sample root folder not defined.");
+    if (const char* fault =
+            Common::SlotParameterFault(*this, m_slotSelector, m_slotCount, m_pathParameters, m_sampleRootFolder))
+        THROW_TARVEL_EXCEPTION(fault);
 }
 
 NewSampleBrowser::~NewSampleBrowser()
@@ -169,25 +139,23 @@ NewSampleBrowser::~NewSampleBrowser()
 
 void NewSampleBrowser::RemoveButtons()
 {
-    for (SmartComponent* button : {m_closeButton, m_importFolderButton, m_importSampleButton})
-        if (button != nullptr)
-            DeclarativeUI::RemoveListener(button, this);
+    Common::StopListening(this, {m_closeButton, m_importFolderButton, m_importSampleButton});
     m_closeButton = m_importFolderButton = m_importSampleButton = nullptr;
 }
 
 std::string NewSampleBrowser::BankSubfolderSuffix() const
 {
-    return m_settings.bankSubfolder.empty() ? std::string() : "/" + m_settings.bankSubfolder;
+    return Common::BankSubfolderSuffix(m_settings.bankSubfolder);
 }
 
 std::string NewSampleBrowser::FactoryBankFolder() const
 {
-    return Names::kFactoryFolder + BankSubfolderSuffix();
+    return Common::FactoryBankFolder(m_settings.bankSubfolder);
 }
 
 std::string NewSampleBrowser::UserBankFolder() const
 {
-    return Names::kUserFolder + BankSubfolderSuffix();
+    return Common::UserBankFolder(m_settings.bankSubfolder);
 }
 
 std::string NewSampleBrowser::UserFolderFile() const
@@ -197,7 +165,7 @@ std::string NewSampleBrowser::UserFolderFile() const
 
 std::string NewSampleBrowser::BankFolderPath(const std::string& areaFolder, const std::string& bank) const
 {
-    return m_sampleRootFolder + "/" + areaFolder + "/" + bank;
+    return Common::BankFolderPath(m_sampleRootFolder, areaFolder, bank);
 }
 
 int32_t NewSampleBrowser::CurrentPathParamId()
@@ -210,23 +178,14 @@ int32_t NewSampleBrowser::CurrentPathParamId()
 
 std::string NewSampleBrowser::PathText(int32_t id)
 {
-    const std::string_view raw = GetParameterController(id).GetTextValue();
-    return std::string(raw.substr(0, std::min(raw.size(), raw.find('\0'))));
+    return Common::TextBeforeNul(GetParameterController(id).GetTextValue());
 }
 
 // ---- Building --------------------------------------------------------------------------------
 
 SmartComponent* NewSampleBrowser::FindPart(const std::string& name)
 {
-    // A list inside a zoomable view is the view's content rather than one of its child
-    // records: the build's table of names finds it, and it must lie inside this browser.
-    if (m_context != nullptr)
-    {
-        const auto found = m_context->components.find(name);
-        if (found != m_context->components.end() && found->second != nullptr && isParentOf(found->second))
-            return found->second;
-    }
-    return GetChild(name, true);
+    return Common::FindPart(*this, m_context, name);
 }
 
 void NewSampleBrowser::UpdateAfterChildrenLoading()
@@ -271,16 +230,7 @@ void NewSampleBrowser::InitAfterAllGUILoaded()
 {
     SmartComponent::InitAfterAllGUILoaded();
     UpdateViewFromModel(CurrentPathParamId());
-    MessagePopup* popup = nullptr;
-    if (m_context != nullptr)
-    {
-        const auto found = m_context->components.find("MessagePopup");
-        if (found != m_context->components.end())
-            popup = dynamic_cast<MessagePopup*>(found->second);
-    }
-    if (popup == nullptr)
-        throw std::runtime_error("Mandatory component MessagePopup not found");
-    m_popup = popup;
+    m_popup = Common::RequireMessagePopup(m_context);
 }
 
 // ---- Signals and slots -----------------------------------------------------------------------
@@ -288,20 +238,10 @@ void NewSampleBrowser::InitAfterAllGUILoaded()
 bool NewSampleBrowser::RegisterSignalImpl(const std::string& name)
 {
     OwnSignals& s = *m_signals;
-    if (name == Names::kFileNameChanged)
-        RegisterSignal(name, &s.fileNameChanged);
-    else if (name == "SamplePathChanged")
+    if (s.Register(*this, name))
+        return true;
+    if (name == "SamplePathChanged")
         RegisterSignal(name, &s.samplePathChanged);
-    else if (name == Names::kOpenFolderNavigator)
-        RegisterSignal(name, &s.openFolderNavigator);
-    else if (name == Names::kOpenFileNavigator)
-        RegisterSignal(name, &s.openFileNavigator);
-    else if (name == Names::kRemovedSample)
-        RegisterSignal(name, &s.removedSample);
-    else if (name == Names::kRemovedFolder)
-        RegisterSignal(name, &s.removedFolder);
-    else if (name == Names::kSwitchedToFactoryBankList)
-        RegisterSignal(name, &s.switchedToFactoryBankList);
     else if (name == "SampleDoubleClicked")
         RegisterSignal(name, &s.sampleDoubleClicked);
     else
@@ -312,11 +252,9 @@ bool NewSampleBrowser::RegisterSignalImpl(const std::string& name)
 bool NewSampleBrowser::RegisterSlotImpl(const std::string& name)
 {
     using Text = void(const std::string&);
-    if (name == Names::kAddFolder)
-        RegisterSlot<Text>(name, [this](const std::string& path) { ImportFolder(path, true); });
-    else if (name == Names::kAddSample)
-        RegisterSlot<Text>(name, [this](const std::string& path) { ImportSample(path, true, true); });
-    else if (name == Names::kAddSamples)
+    if (Common::RegisterSharedSlot(*this, name))
+        return true;
+    if (name == Names::kAddSamples)
         RegisterSlot<Text>(name, [this](const std::string& text) {
             std::vector<std::string> parts;
             SplitString(text, parts, ";");
@@ -325,16 +263,10 @@ bool NewSampleBrowser::RegisterSlotImpl(const std::string& name)
                 ImportSample(part, only, only);
             RefreshLists(false, true, true, false);
         });
-    else if (name == Names::kAddMultipleSamples)
-        RegisterSlot<Text>(name, [this](const std::string& text) { ImportMultiple(text); });
     else if (name == Names::kLoadPrevious)
         RegisterSlot<void()>(name, [this] { LoadRelative(-1, true); });
     else if (name == Names::kLoadNext)
         RegisterSlot<void()>(name, [this] { LoadRelative(1, true); });
-    else if (name == Names::kLoadingFailed)
-        RegisterSlot<void()>(name, [this] { ShowLoadingError({}); });
-    else if (name == Names::kLoadInSampleRoot)
-        RegisterSlot<Text>(name, [this](const std::string& text) { LoadInSampleRoot(text); });
     else if (name == Names::kViewFactoryBankList)
         RegisterSlot<void(int)>(name, [this](int value) { ViewFactoryBankList(value); });
     else if (name == "CloseBrowser")
@@ -361,10 +293,7 @@ void NewSampleBrowser::ViewFactoryBankList(int value)
 
 void NewSampleBrowser::TakeFocus()
 {
-    if (hasKeyboardFocus(true))
-        return;
-    setWantsKeyboardFocus(true);
-    grabKeyboardFocus();
+    Common::TakeFocus(*this);
 }
 
 void NewSampleBrowser::Show()
@@ -427,9 +356,7 @@ void NewSampleBrowser::onSmartComponentClicked(SmartComponent* component, const 
 
 void NewSampleBrowser::onSmartComponentDeleted(SmartComponent* component)
 {
-    for (SmartComponent** button : {&m_closeButton, &m_importFolderButton, &m_importSampleButton})
-        if (*button == component)
-            *button = nullptr;
+    Common::ForgetDeleted(component, {&m_closeButton, &m_importFolderButton, &m_importSampleButton});
 }
 
 // ---- The model -------------------------------------------------------------------------------
@@ -617,18 +544,13 @@ void NewSampleBrowser::OnRightKey()
 
 void NewSampleBrowser::OnLeftKey()
 {
-    if (m_currentBankList != nullptr && !m_currentBankList->hasKeyboardFocus(false))
-    {
-        m_currentBankList->setWantsKeyboardFocus(true);
-        m_currentBankList->grabKeyboardFocus();
-    }
+    Common::FocusList(m_currentBankList);
 }
 
 bool NewSampleBrowser::PathFits(const std::string& path)
 {
-    if (path.size() <= kMaxPathBytes)
+    if (Common::PathFits(path, kMaxPathBytes))
         return true;
-    LogSampleError("The selected sample path is too long to be loaded. (" + path + ").");
     ShowLoadingError("Sample path is too long.");
     return false;
 }
@@ -655,12 +577,7 @@ void NewSampleBrowser::OnCueSampleChosen(const std::string& name, int64_t folder
 
 void NewSampleBrowser::OnRemoveSample(const std::string& name)
 {
-    std::error_code error;
-    const fs::path file = PathOf(name);
-    const fs::file_status status = fs::symlink_status(file, error);
-    if (!fs::is_regular_file(status) && !fs::is_symlink(status))
-        return;
-    if (!fs::remove(file, error) || error)
+    if (!Common::DeleteSampleFile(name))
         return;
     postMessage(new NewSampleBrowserMessage(NewSampleBrowserMessage::SampleDeleted));
     m_signals->removedSample(name);
@@ -697,31 +614,13 @@ void NewSampleBrowser::Activate(int64_t index, bool choosing)
 bool NewSampleBrowser::MoveBank(bool forward)
 {
     const auto n = static_cast<int64_t>(m_currentBankList->GetItems().size());
-    if (n == 0)
-        return false;
     const auto selectBank = [this](int64_t index) {
         NewSampleBrowserItem* item = m_currentBankList->GetItems()[static_cast<size_t>(index)];
         m_currentBankList->SelectItem(item, true);
         m_currentBankList->SelectByName(item->GetName());
     };
-    const int64_t e = m_currentBankList->GetSelectedIndex(true);
-    int64_t target = 0;
-    if (forward)
-        target = e == -1 || e >= n - 1 ? 0 : e + 1;
-    else
-        target = e > 0 ? e - 1 : (e == -1 ? 0 : n - 1);
-    selectBank(target);
-    for (int64_t moves = 1; m_sampleList->GetItems().empty(); ++moves)
-    {
-        if (moves >= n + 1)
-            return false;
-        if (forward)
-            target = target >= n - 1 ? 0 : target + 1;
-        else if (target > 0)
-            --target;
-        selectBank(target);
-    }
-    return true;
+    return Common::StepBank(n, n == 0 ? -1 : m_currentBankList->GetSelectedIndex(true), forward, selectBank,
+                            [this] { return m_sampleList->GetItems().empty(); });
 }
 
 void NewSampleBrowser::LoadRelative(int step, bool choosing)
@@ -771,30 +670,11 @@ void NewSampleBrowser::ImportFolder(const std::string& path, bool refresh)
         RefreshLists(true, true, false, false);
         return;
     }
-    std::error_code error;
-    const fs::path source = PathOf(path).lexically_normal();
-    const fs::path sourceName = source.has_filename() ? source.filename() : source.parent_path().filename();
-    if (!fs::is_directory(source, error) || !SampleImports::IsPlainName(Utf8(sourceName)))
-    {
-        LogSampleError(path + " is not a valid folder path.");
+    std::string bank;
+    if (!Common::ImportFolderInto(
+            path, PathOf(m_sampleRootFolder + "/" + UserBankFolder()),
+            Common::ImportExtensions(m_sampleList != nullptr ? &m_sampleList->extensions : nullptr), bank))
         return;
-    }
-    const fs::path target =
-        SampleImports::FreeFolderName(PathOf(m_sampleRootFolder + "/" + UserBankFolder()) / sourceName);
-    const std::string bank = Utf8(target.filename());
-    fs::create_directories(target, error);
-    if (error)
-        LogSampleError("Cannot create directory " + SampleImports::Quoted(Utf8(target)) + ": " + error.message());
-    const std::vector<std::string> extensions =
-        m_sampleList != nullptr ? m_sampleList->extensions : SampleFolders::ParseWildcard(Names::kDefaultWildcard);
-    for (const fs::path& file : SampleImports::AcceptedFilesIn(source, extensions))
-    {
-        const fs::path copy = target / file.filename();
-        std::string reason;
-        if (!SampleImports::CopyFileWhole(file, copy, reason))
-            LogSampleError("Cannot copy " + SampleImports::Quoted(Utf8(file)) + " to " +
-                           SampleImports::Quoted(Utf8(copy)) + ": " + reason);
-    }
     SelectBankList(false, bank);
     if (refresh)
         RefreshLists(true, true, true, false);
@@ -805,21 +685,8 @@ void NewSampleBrowser::ImportSample(const std::string& path, bool refresh, bool 
     JUCE_ASSERT_MESSAGE_THREAD
     if (!GetSoundDesignModes().soundDesignEnabled && m_shownFolder == FactoryBankFolder())
         SelectBankList(false, m_settings.defaultUserBank);
-    const fs::path folder = PathOf(BankFolderPath(m_shownFolder, m_shownBank));
-    std::error_code error;
-    if (!fs::exists(folder, error))
-    {
-        fs::create_directories(folder, error);
-        if (error)
-            LogSampleError("Cannot create directory " + SampleImports::Quoted(Utf8(folder)) + ": " + error.message());
-    }
-    const fs::path source = PathOf(path);
-    const fs::path target = SampleImports::FreeFileName(folder, source.filename());
-    std::string reason;
-    if (!SampleImports::CopyFileWhole(source, target, reason))
-        LogSampleError("Cannot copy file " + SampleImports::Quoted(Utf8(source)) + " to " + Utf8(target) + ": " +
-                       reason);
-    else if (select)
+    fs::path target;
+    if (Common::ImportSampleInto(path, PathOf(BankFolderPath(m_shownFolder, m_shownBank)), target) && select)
         OnSampleChosen(Utf8(target), false, 0);
     if (refresh)
         RefreshLists(false, true, true, false);
@@ -827,43 +694,26 @@ void NewSampleBrowser::ImportSample(const std::string& path, bool refresh, bool 
 
 void NewSampleBrowser::ImportMultiple(const std::string& paths)
 {
-    std::vector<std::string> parts;
-    SplitString(paths, parts, ";");
-    const std::vector<std::string> extensions =
-        m_sampleList != nullptr ? m_sampleList->extensions : SampleFolders::ParseWildcard(Names::kDefaultWildcard);
-    for (size_t i = 0; i < parts.size(); ++i)
-    {
-        std::error_code error;
-        const fs::path part = PathOf(parts[i]);
-        if (fs::is_directory(part, error))
-            ImportFolder(parts[i], false);
-        else if (fs::is_regular_file(part, error) && std::find(extensions.begin(), extensions.end(),
-                                                               SampleFolders::LowerExtension(part)) != extensions.end())
-            ImportSample(parts[i], false, i + 1 == parts.size());
-    }
+    Common::ForEachImport(
+        paths, Common::ImportExtensions(m_sampleList != nullptr ? &m_sampleList->extensions : nullptr),
+        [this](const std::string& folder) { ImportFolder(folder, false); },
+        [this](const std::string& file, bool last) { ImportSample(file, false, last); });
     RefreshLists(true, true, true, false);
 }
 
 void NewSampleBrowser::LoadInSampleRoot(const std::string& text)
 {
-    std::vector<std::string> parts;
-    SplitString(text, parts, "/");
-    if (parts.size() != 2)
+    std::string bank;
+    std::string sample;
+    if (!Common::SplitBankAndSample(text, bank, sample))
         return;
-    OnBankChosen(parts[0], true);
-    OnSampleChosen(parts[1], parts[1] == m_settings.defaultSample, 0);
+    OnBankChosen(bank, true);
+    OnSampleChosen(sample, sample == m_settings.defaultSample, 0);
 }
 
 void NewSampleBrowser::ShowLoadingError(const std::string& reason)
 {
-    if (m_popup == nullptr)
-        return;
-    m_popup->Reset();
-    m_popup->IMessagePopup::SetTitle("Loading failed");
-    m_popup->IMessagePopup::SetMessage("Failed to load sample" + (reason.empty() ? std::string(".") : ": " + reason));
-    m_popup->IMessagePopup::SetButton(
-        0, "OK", [] { return true; }, true, true);
-    m_popup->Show();
+    Common::ShowLoadingError(m_popup, reason);
 }
 
 // ---- The user-folder file ----------------------------------------------------------------------

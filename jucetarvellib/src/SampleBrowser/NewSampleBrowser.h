@@ -19,6 +19,7 @@
 
 #include "SampleBrowser/NewSampleBankList.h"
 #include "SampleBrowser/NewSampleList.h"
+#include "SampleBrowser/SampleBrowserCommon.h"
 #include "binding/IViewControlled.h"
 #include "component/SmartComponent.h"
 
@@ -27,27 +28,14 @@ namespace Tarvel::JuceTarvelLib
 
 class MessagePopup;
 
-class NewSampleBrowserMessage : public juce::Message
+class NewSampleBrowserMessage : public SampleBrowserMessageBase
 {
 public:
-    enum Kind : int32_t
-    {
-        BankDeleted = 0,
-        SampleDeleted = 1,
-    };
-    explicit NewSampleBrowserMessage(int32_t messageKind)
-        : kind(messageKind)
-    {
-    }
-    const int32_t kind;
+    using SampleBrowserMessageBase::SampleBrowserMessageBase;
 };
 
-struct NewSampleBrowserSettings
+struct NewSampleBrowserSettings : SampleBankSettings
 {
-    std::string defaultBank;
-    std::string defaultSample;
-    std::string defaultUserBank;
-    std::string bankSubfolder;
 };
 
 class NewSampleBrowser : public DeclarativeUI::SmartComponent,

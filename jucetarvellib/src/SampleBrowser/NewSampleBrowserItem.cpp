@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "SampleBrowser/SampleBrowserItem.h"
+#include "SampleBrowser/SampleBrowserListLook.h"
 #include "SampleBrowser/SampleFolders.h"
 #include "graphics/AttributeValue.h"
 #include "presets/manager/SoundDesignModes.h"
@@ -116,22 +117,8 @@ void NewSampleBrowserItem::ApplyStyle(const NewSampleBrowserItemStyle& style)
     GetTextDrawable().SetFontSize(style.renderScale * style.fontSize);
     GetTextDrawable().SetJustification(style.justification);
     SetAttributeValue("hover-color", AttributeValue(style.hoverColour));
-    if (style.borderThickness > 0.0f)
-    {
-        GetBorder().SetThickness(style.borderThickness);
-        SetBorderOn(true);
-    }
-    if (style.cornerSize > 0.0f)
-    {
-        SetRoundedCorners(15);
-        SetRoundedCornersSize(style.cornerSize);
-    }
-    if (m_removeButton != nullptr)
-    {
-        m_removeButton->SetAttributeValue("text-color-hover", AttributeValue(style.textColour));
-        m_removeButton->SetTextColourActive(style.textColour);
-        m_removeButton->SetTextColourInactive(style.textColour.withAlpha(static_cast<juce::uint8>(26)));
-    }
+    SampleBrowserListLook::ApplyFrame(*this, style);
+    SampleBrowserListLook::ColourRemoveButton(m_removeButton, style.textColour, static_cast<juce::uint8>(26));
     int allowance = 0;
     if (m_logo != nullptr)
     {
@@ -145,11 +132,7 @@ void NewSampleBrowserItem::ApplyStyle(const NewSampleBrowserItemStyle& style)
         m_folderIcon->SetTextColour(style.textColour);
         allowance = static_cast<int>(static_cast<float>(h) * (m_isFolder ? 0.8f : 0.4f));
     }
-    const int removeWidth = m_removeButton != nullptr ? m_removeButton->getWidth() : 0;
-    const juce::Rectangle<float> text = GetTextDrawable().GetBounds();
-    const int width = std::max(0, getWidth() - allowance - removeWidth - style.textX);
-    GetTextDrawable().SetBoundsInParent(juce::Rectangle<float>(static_cast<float>(allowance + style.textX), text.getY(),
-                                                               static_cast<float>(width), text.getHeight()));
+    SampleBrowserListLook::PlaceRowText(*this, allowance, style.textX, m_removeButton);
 }
 
 void NewSampleBrowserItem::SetColours(juce::Colour text, juce::Colour border, juce::Colour background,
@@ -159,12 +142,7 @@ void NewSampleBrowserItem::SetColours(juce::Colour text, juce::Colour border, ju
     for (SmartComponent* icon : {m_logo, m_explorerIcon})
         if (icon != nullptr)
             icon->SetTextColour(text);
-    if (m_removeButton != nullptr)
-    {
-        m_removeButton->SetAttributeValue("text-color-hover", AttributeValue(text));
-        m_removeButton->SetTextColourActive(text);
-        m_removeButton->SetTextColourInactive(text.withAlpha(static_cast<juce::uint8>(178)));
-    }
+    SampleBrowserListLook::ColourRemoveButton(m_removeButton, text, static_cast<juce::uint8>(178));
     SetBorderColour(border);
     SetBackgroundColour(background);
     SetAttributeValue("hover-color", AttributeValue(hover));
@@ -194,18 +172,12 @@ void NewSampleBrowserItem::onSmartComponentDeleted(SmartComponent* component)
 
 void NewSampleBrowserItem::MouseEnteredGroup(const juce::MouseEvent&)
 {
-    if (m_removeButton != nullptr)
-        m_removeButton->setVisible(true);
-    SetForcedHover(true);
-    repaint();
+    SampleBrowserListLook::ShowHover(*this, m_removeButton, true);
 }
 
 void NewSampleBrowserItem::MouseExitedGroup(const juce::MouseEvent&)
 {
-    if (m_removeButton != nullptr)
-        m_removeButton->setVisible(false);
-    SetForcedHover(false);
-    repaint();
+    SampleBrowserListLook::ShowHover(*this, m_removeButton, false);
 }
 
 } // namespace Tarvel::JuceTarvelLib

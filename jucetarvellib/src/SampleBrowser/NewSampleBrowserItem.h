@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "SampleBrowser/SampleBrowserItem.h"
 #include "component/SmartComponent.h"
 #include "component/SmartComponentMouseGroup.h"
 
@@ -17,22 +18,12 @@ namespace Tarvel::JuceTarvelLib
 
 class Button;
 
-// The look a new sample browser list hands down to its rows.
-struct NewSampleBrowserItemStyle
+// The look a new sample browser list hands down to its rows: the sample browser's, with
+// backgrounds, icons and its own sizes.
+struct NewSampleBrowserItemStyle : SampleBrowserItemStyle
 {
-    juce::Font font;
-    juce::Colour textColour{0xFFFFFFFFu};
-    juce::Colour selectedTextColour{0xFFFFFFFFu};
-    int32_t justification = 1;
-    int textX = 0;
-    juce::Colour hoverColour{0x00FFFFFFu};
-    float borderThickness = 0.0f;
-    juce::Colour borderColour{0x00FFFFFFu};
-    juce::Colour selectedBorderColour{0x00FFFFFFu};
     juce::Colour backgroundColour{0x00FFFFFFu};
     juce::Colour selectedBackgroundColour{0x00FFFFFFu};
-    float cornerSize = 0.0f;
-    bool showExtension = true;
     bool displayIcon = true;
     float itemHeight = 0.0f;
     float fontSize = 14.0f;

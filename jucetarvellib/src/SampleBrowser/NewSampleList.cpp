@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "CLog.h"
+#include "SampleBrowser/SampleBrowserListLook.h"
 #include "SampleBrowser/SampleBrowserNames.h"
 #include "SampleBrowser/SampleFolders.h"
 #include "language/SShared.h"
@@ -222,10 +223,7 @@ void NewSampleList::RemoveConfirmed(const std::string& name)
 
 std::string NewSampleList::GetRemoveConfirmationText(const std::string& name)
 {
-    const std::string& t = sampleType;
-    return "Are you sure you want to delete " + t + " " + SampleFolders::ShownName(name, false) +
-           "? This will affect all presets using this " + t + ".\nIf this " + t +
-           " was used in the current preset, it will be removed as well.";
+    return SampleBrowserListLook::SampleRemovalQuestion(SampleFolders::ShownName(name, false), sampleType, "?");
 }
 
 } // namespace Tarvel::JuceTarvelLib

@@ -6,6 +6,7 @@
 
 #include "BasicTools.h"
 #include "CLog.h"
+#include "SampleBrowser/SampleBrowserListLook.h"
 #include "SampleBrowser/SampleBrowserNames.h"
 #include "SampleBrowser/SampleFolders.h"
 #include "language/SShared.h"
@@ -144,10 +145,7 @@ void SampleBankList::RemoveConfirmed(const std::string& name)
 
 std::string SampleBankList::GetRemoveConfirmationText(const std::string& name)
 {
-    const std::string& t = sampleType;
-    return "Are you sure you want to delete bank " + name + " ? All presets using " + t +
-           "s coming from this bank will be affected.\nIf any " + t +
-           "s of this bank were used in the current preset, they will be removed from their slots.";
+    return SampleBrowserListLook::BankRemovalQuestion(name, sampleType, " ?");
 }
 
 } // namespace Tarvel::JuceTarvelLib

@@ -2,23 +2,18 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <stdexcept>
-
-#include <boost/signals2/signal.hpp>
 
 #include "BasicTools.h"
 #include "CException.h"
-#include "CLog.h"
+#include "SampleBrowser/SampleBrowserCommon.h"
 #include "SampleBrowser/SampleBrowserNames.h"
-#include "SampleBrowser/SampleFolders.h"
+#include "SampleBrowser/SampleBrowserSignals.h"
 #include "SampleBrowser/SampleImports.h"
 #include "Samples/ISamplesManager.h"
-#include "binding/IParameterData.h"
 #include "binding/ParametersAttributes.h"
 #include "language/SShared.h"
 #include "language/XMLUtils.h"
 #include "presets/manager/SoundDesignModes.h"
-#include "widgets/windows/MessagePopup.h"
 
 namespace Tarvel::JuceTarvelLib
 {
@@ -28,31 +23,14 @@ namespace Names = SampleBrowserNames;
 using DeclarativeUI::SmartComponent;
 using DeclarativeUI::SShared;
 
-namespace
-{
-void LogSampleError(const std::string& text)
-{
-    TLOG("sample", CLog::Error, text);
-}
-
-std::string Utf8(const fs::path& path)
-{
-    return SampleFolders::SlashPath(path);
-}
-
+namespace Common = SampleBrowserCommon;
+using Common::Utf8;
 using SampleImports::PathOf;
 using SampleImports::StartsInRoot;
-} // namespace
 
-struct SampleBrowser::OwnSignals
+struct SampleBrowser::OwnSignals : Common::SharedSignals
 {
-    boost::signals2::signal<void(const std::string&)> fileNameChanged;
     boost::signals2::signal<void(const std::string&, int)> fileNameChangedOnIdx;
-    boost::signals2::signal<void()> openFolderNavigator;
-    boost::signals2::signal<void()> openFileNavigator;
-    boost::signals2::signal<void(const std::string&)> removedSample;
-    boost::signals2::signal<void(const std::string&)> removedFolder;
-    boost::signals2::signal<void(int)> switchedToFactoryBankList;
     boost::signals2::signal<void(int)> additionalDisplaySelected;
 };
 
@@ -61,11 +39,7 @@ std::unique_ptr<SampleBrowser> SampleBrowser::Create(const rapidxml::xml_node<>&
 {
     const rapidxml::xml_node<>* style = context.GetNodeStyle(&node);
     SampleBrowserSettings settings;
-    settings.defaultBank = context.GetRequiredStringAttribute(Names::kDefaultBank, &node, style, {});
-    settings.defaultSample = context.GetRequiredStringAttribute(Names::kDefaultSample, &node, style, {});
-    settings.defaultUserBank = context.GetRequiredStringAttribute(Names::kDefaultUserBank, &node, style, {});
-    if (const XmlAttribute* a = GetAttribute(Names::kBankSubfolder, &node, style))
-        settings.bankSubfolder = context.ExpandConstants(std::string(ValueOf(*a)));
+    Common::ReadBankSettings(node, style, context, settings);
     settings.additionalParameters =
         GetBoolAttributeOrDefault(Names::kAdditionalParameters, &node, style, false, context.doubleConstants);
     const DeclarativeUI::ParametersAttributes attributes =
@@ -92,17 +66,12 @@ SampleBrowser::SampleBrowser(const std::string& name, DeclarativeUI::IParameterC
     const auto n = static_cast<uint32_t>(ids.size());
     m_slotCount = n <= 1 ? 1u : (settings.additionalParameters ? n / 2 : n - 1);
     m_singleSlot = m_slotCount == 1;
-    if (!m_singleSlot && GetParameterController(m_ids[0]).GetNumValues() != static_cast<int32_t>(m_slotCount))
-        THROW_TARVEL_EXCEPTION(
-            "SampleBrowser : Invalid correspondance between current slot discrete values and nb of samples.");
+    std::vector<int32_t> pathIds;
     for (uint32_t k = 0; k < m_slotCount; ++k)
-    {
-        const IParameterController& path = GetParameterController(PathParamId(k));
-        if (!path.IsTextValue() && !IsDataParameter(path))
-            THROW_TARVEL_EXCEPTION("SampleBrowser : Sample path param must be a data.");
-    }
-    if (m_sampleRootFolder.empty())
-        THROW_TARVEL_EXCEPTION("SampleBrowser : sample root folder not defined.");
+        pathIds.push_back(PathParamId(k));
+    if (const char* fault =
+            Common::SlotParameterFault(*this, m_singleSlot ? -1 : m_ids[0], m_slotCount, pathIds, m_sampleRootFolder))
+        THROW_TARVEL_EXCEPTION(fault);
 }
 
 SampleBrowser::~SampleBrowser()
@@ -112,30 +81,28 @@ SampleBrowser::~SampleBrowser()
 
 void SampleBrowser::RemoveButtons()
 {
-    for (SmartComponent* button : {m_closeButton, m_importFolderButton, m_importSampleButton})
-        if (button != nullptr)
-            DeclarativeUI::RemoveListener(button, this);
+    Common::StopListening(this, {m_closeButton, m_importFolderButton, m_importSampleButton});
     m_closeButton = m_importFolderButton = m_importSampleButton = nullptr;
 }
 
 std::string SampleBrowser::BankSubfolderSuffix() const
 {
-    return m_settings.bankSubfolder.empty() ? std::string() : "/" + m_settings.bankSubfolder;
+    return Common::BankSubfolderSuffix(m_settings.bankSubfolder);
 }
 
 std::string SampleBrowser::FactoryBankFolder() const
 {
-    return Names::kFactoryFolder + BankSubfolderSuffix();
+    return Common::FactoryBankFolder(m_settings.bankSubfolder);
 }
 
 std::string SampleBrowser::UserBankFolder() const
 {
-    return Names::kUserFolder + BankSubfolderSuffix();
+    return Common::UserBankFolder(m_settings.bankSubfolder);
 }
 
 std::string SampleBrowser::BankFolderPath(const std::string& areaFolder, const std::string& bank) const
 {
-    return m_sampleRootFolder + "/" + areaFolder + "/" + bank;
+    return Common::BankFolderPath(m_sampleRootFolder, areaFolder, bank);
 }
 
 int32_t SampleBrowser::PathParamId(uint32_t slot) const
@@ -160,24 +127,14 @@ uint32_t SampleBrowser::CurrentSlot()
 
 std::string SampleBrowser::PathText(int32_t id)
 {
-    const std::string_view raw = GetParameterController(id).GetTextValue();
-    // A fixed-size data parameter pads its text with NULs.
-    return std::string(raw.substr(0, std::min(raw.size(), raw.find('\0'))));
+    return Common::TextBeforeNul(GetParameterController(id).GetTextValue());
 }
 
 // ---- Building --------------------------------------------------------------------------------
 
 SmartComponent* SampleBrowser::FindPart(const std::string& name)
 {
-    // A list inside a zoomable view is the view's content rather than one of its child
-    // records: the build's table of names finds it, and it must lie inside this browser.
-    if (m_context != nullptr)
-    {
-        const auto found = m_context->components.find(name);
-        if (found != m_context->components.end() && found->second != nullptr && isParentOf(found->second))
-            return found->second;
-    }
-    return GetChild(name, true);
+    return Common::FindPart(*this, m_context, name);
 }
 
 void SampleBrowser::UpdateAfterChildrenLoading()
@@ -227,16 +184,7 @@ void SampleBrowser::InitAfterAllGUILoaded()
 {
     SmartComponent::InitAfterAllGUILoaded();
     UpdateViewFromModel(PathParamId(CurrentSlot()));
-    MessagePopup* popup = nullptr;
-    if (m_context != nullptr)
-    {
-        const auto found = m_context->components.find("MessagePopup");
-        if (found != m_context->components.end())
-            popup = dynamic_cast<MessagePopup*>(found->second);
-    }
-    if (popup == nullptr)
-        throw std::runtime_error("Mandatory component MessagePopup not found");
-    m_popup = popup;
+    m_popup = Common::RequireMessagePopup(m_context);
 }
 
 // ---- Signals and slots -----------------------------------------------------------------------
@@ -244,20 +192,10 @@ void SampleBrowser::InitAfterAllGUILoaded()
 bool SampleBrowser::RegisterSignalImpl(const std::string& name)
 {
     OwnSignals& s = *m_signals;
-    if (name == Names::kFileNameChanged)
-        RegisterSignal(name, &s.fileNameChanged);
-    else if (name == Names::kFileNameChangedOnIdx)
+    if (s.Register(*this, name))
+        return true;
+    if (name == Names::kFileNameChangedOnIdx)
         RegisterSignal(name, &s.fileNameChangedOnIdx);
-    else if (name == Names::kOpenFolderNavigator)
-        RegisterSignal(name, &s.openFolderNavigator);
-    else if (name == Names::kOpenFileNavigator)
-        RegisterSignal(name, &s.openFileNavigator);
-    else if (name == Names::kRemovedSample)
-        RegisterSignal(name, &s.removedSample);
-    else if (name == Names::kRemovedFolder)
-        RegisterSignal(name, &s.removedFolder);
-    else if (name == Names::kSwitchedToFactoryBankList)
-        RegisterSignal(name, &s.switchedToFactoryBankList);
     else if (name == Names::kAdditionalDisplaySelected)
         RegisterSignal(name, &s.additionalDisplaySelected);
     else
@@ -268,11 +206,9 @@ bool SampleBrowser::RegisterSignalImpl(const std::string& name)
 bool SampleBrowser::RegisterSlotImpl(const std::string& name)
 {
     using Text = void(const std::string&);
-    if (name == Names::kAddFolder)
-        RegisterSlot<Text>(name, [this](const std::string& path) { ImportFolder(path, true); });
-    else if (name == Names::kAddSample)
-        RegisterSlot<Text>(name, [this](const std::string& path) { ImportSample(path, true, true); });
-    else if (name == Names::kAddSamples)
+    if (Common::RegisterSharedSlot(*this, name))
+        return true;
+    if (name == Names::kAddSamples)
         RegisterSlot<Text>(name, [this](const std::string& text) {
             std::vector<std::string> parts;
             SplitString(text, parts, ";");
@@ -281,16 +217,10 @@ bool SampleBrowser::RegisterSlotImpl(const std::string& name)
                 ImportSample(part, only, only);
             RefreshLists(false, true);
         });
-    else if (name == Names::kAddMultipleSamples)
-        RegisterSlot<Text>(name, [this](const std::string& text) { ImportMultiple(text); });
     else if (name == Names::kLoadPrevious)
         RegisterSlot<void()>(name, [this] { LoadRelative(-1); });
     else if (name == Names::kLoadNext)
         RegisterSlot<void()>(name, [this] { LoadRelative(1); });
-    else if (name == Names::kLoadingFailed)
-        RegisterSlot<void()>(name, [this] { ShowLoadingError({}); });
-    else if (name == Names::kLoadInSampleRoot)
-        RegisterSlot<Text>(name, [this](const std::string& text) { LoadInSampleRoot(text); });
     else if (name == Names::kViewFactoryBankList)
         RegisterSlot<void(int)>(name, [this](int value) { ShowBankList(value > 0); });
     else if (name == Names::kAdditionalParamTrigger)
@@ -316,10 +246,7 @@ bool SampleBrowser::RegisterSlotImpl(const std::string& name)
 
 void SampleBrowser::TakeFocus()
 {
-    if (hasKeyboardFocus(true))
-        return;
-    setWantsKeyboardFocus(true);
-    grabKeyboardFocus();
+    Common::TakeFocus(*this);
 }
 
 void SampleBrowser::Show()
@@ -329,11 +256,7 @@ void SampleBrowser::Show()
         ShowBankOf(m_loadedFolder, m_loadedBank);
     RefreshLists(true, true);
     setVisible(true);
-    if (m_currentBankList != nullptr && !m_currentBankList->hasKeyboardFocus(false))
-    {
-        m_currentBankList->setWantsKeyboardFocus(true);
-        m_currentBankList->grabKeyboardFocus();
-    }
+    Common::FocusList(m_currentBankList);
 }
 
 void SampleBrowser::Hide()
@@ -371,9 +294,7 @@ void SampleBrowser::onSmartComponentClicked(SmartComponent* component, const juc
 
 void SampleBrowser::onSmartComponentDeleted(SmartComponent* component)
 {
-    for (SmartComponent** button : {&m_closeButton, &m_importFolderButton, &m_importSampleButton})
-        if (*button == component)
-            *button = nullptr;
+    Common::ForgetDeleted(component, {&m_closeButton, &m_importFolderButton, &m_importSampleButton});
     TTopLevelComponent::onSmartComponentDeleted(component);
 }
 
@@ -565,20 +486,15 @@ void SampleBrowser::OnRightKey()
 
 void SampleBrowser::OnLeftKey()
 {
-    if (m_currentBankList != nullptr && !m_currentBankList->hasKeyboardFocus(false))
-    {
-        m_currentBankList->setWantsKeyboardFocus(true);
-        m_currentBankList->grabKeyboardFocus();
-    }
+    Common::FocusList(m_currentBankList);
 }
 
 void SampleBrowser::OnSampleChosen(const std::string& name, bool isDefaultItem)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     const std::string path = isDefaultItem ? std::string() : name;
-    if (path.size() > kMaxPathBytes)
+    if (!Common::PathFits(path, kMaxPathBytes))
     {
-        LogSampleError("The selected sample path is too long to be loaded. (" + path + ").");
         ShowLoadingError("Sample path is too long.");
         return;
     }
@@ -588,11 +504,7 @@ void SampleBrowser::OnSampleChosen(const std::string& name, bool isDefaultItem)
 
 void SampleBrowser::OnRemoveSample(const std::string& name)
 {
-    std::error_code error;
-    const fs::path file = PathOf(name);
-    if (!fs::is_regular_file(fs::symlink_status(file, error)) && !fs::is_symlink(fs::symlink_status(file, error)))
-        return;
-    if (!fs::remove(file, error) || error)
+    if (!Common::DeleteSampleFile(name))
         return;
     postMessage(new SampleBrowserMessage(SampleBrowserMessage::SampleDeleted));
     m_signals->removedSample(name);
@@ -626,30 +538,11 @@ void SampleBrowser::ChooseSampleAt(int64_t index)
 bool SampleBrowser::MoveBank(bool forward)
 {
     const auto n = static_cast<int64_t>(m_currentBankList->GetItems().size());
-    if (n == 0)
-        return false;
     const auto selectBank = [this](int64_t index) {
         m_currentBankList->SelectItem(m_currentBankList->GetItems()[static_cast<size_t>(index)]);
     };
-    int64_t e = m_currentBankList->GetSelectedIndex();
-    int64_t target = 0;
-    if (forward)
-        target = e == -1 || e >= n - 1 ? 0 : e + 1;
-    else
-        target = e > 0 ? e - 1 : (e == -1 ? 0 : n - 1);
-    selectBank(target);
-    // Empty banks are skipped; after as many moves as there are banks, and one, it gives up.
-    for (int64_t moves = 1; m_sampleList->GetItems().empty(); ++moves)
-    {
-        if (moves >= n + 1)
-            return false;
-        if (forward)
-            target = target >= n - 1 ? 0 : target + 1;
-        else if (target > 0)
-            --target;
-        selectBank(target);
-    }
-    return true;
+    return Common::StepBank(n, n == 0 ? -1 : m_currentBankList->GetSelectedIndex(), forward, selectBank,
+                            [this] { return m_sampleList->GetItems().empty(); });
 }
 
 void SampleBrowser::LoadRelative(int step)
@@ -689,30 +582,11 @@ void SampleBrowser::LoadRelative(int step)
 void SampleBrowser::ImportFolder(const std::string& path, bool refresh)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    std::error_code error;
-    const fs::path source = PathOf(path).lexically_normal();
-    const fs::path sourceName = source.has_filename() ? source.filename() : source.parent_path().filename();
-    if (!fs::is_directory(source, error) || !SampleImports::IsPlainName(Utf8(sourceName)))
-    {
-        LogSampleError(path + " is not a valid folder path.");
+    std::string bank;
+    if (!Common::ImportFolderInto(
+            path, PathOf(m_sampleRootFolder + "/" + UserBankFolder()),
+            Common::ImportExtensions(m_sampleList != nullptr ? &m_sampleList->extensions : nullptr), bank))
         return;
-    }
-    const fs::path target =
-        SampleImports::FreeFolderName(PathOf(m_sampleRootFolder + "/" + UserBankFolder()) / sourceName);
-    const std::string bank = Utf8(target.filename());
-    fs::create_directories(target, error);
-    if (error)
-        LogSampleError("Cannot create directory " + SampleImports::Quoted(Utf8(target)) + ": " + error.message());
-    const std::vector<std::string> extensions =
-        m_sampleList != nullptr ? m_sampleList->extensions : SampleFolders::ParseWildcard(Names::kDefaultWildcard);
-    for (const fs::path& file : SampleImports::AcceptedFilesIn(source, extensions))
-    {
-        const fs::path copy = target / file.filename();
-        std::string reason;
-        if (!SampleImports::CopyFileWhole(file, copy, reason))
-            LogSampleError("Cannot copy " + SampleImports::Quoted(Utf8(file)) + " to " +
-                           SampleImports::Quoted(Utf8(copy)) + ": " + reason);
-    }
     SelectBankList(false, bank);
     if (refresh)
         RefreshLists(true, true);
@@ -723,21 +597,8 @@ void SampleBrowser::ImportSample(const std::string& path, bool refresh, bool sel
     JUCE_ASSERT_MESSAGE_THREAD
     if (!GetSoundDesignModes().soundDesignEnabled && m_shownFolder == FactoryBankFolder())
         SelectBankList(false, m_settings.defaultUserBank);
-    const fs::path folder = PathOf(BankFolderPath(m_shownFolder, m_shownBank));
-    std::error_code error;
-    if (!fs::exists(folder, error))
-    {
-        fs::create_directories(folder, error);
-        if (error)
-            LogSampleError("Cannot create directory " + SampleImports::Quoted(Utf8(folder)) + ": " + error.message());
-    }
-    const fs::path source = PathOf(path);
-    const fs::path target = SampleImports::FreeFileName(folder, source.filename());
-    std::string reason;
-    if (!SampleImports::CopyFileWhole(source, target, reason))
-        LogSampleError("Cannot copy file " + SampleImports::Quoted(Utf8(source)) + " to " + Utf8(target) + ": " +
-                       reason);
-    else if (select)
+    fs::path target;
+    if (Common::ImportSampleInto(path, PathOf(BankFolderPath(m_shownFolder, m_shownBank)), target) && select)
         OnSampleChosen(Utf8(target), false);
     if (refresh)
         RefreshLists(false, true);
@@ -745,43 +606,26 @@ void SampleBrowser::ImportSample(const std::string& path, bool refresh, bool sel
 
 void SampleBrowser::ImportMultiple(const std::string& paths)
 {
-    std::vector<std::string> parts;
-    SplitString(paths, parts, ";");
-    const std::vector<std::string> extensions =
-        m_sampleList != nullptr ? m_sampleList->extensions : SampleFolders::ParseWildcard(Names::kDefaultWildcard);
-    for (size_t i = 0; i < parts.size(); ++i)
-    {
-        std::error_code error;
-        const fs::path part = PathOf(parts[i]);
-        if (fs::is_directory(part, error))
-            ImportFolder(parts[i], false);
-        else if (fs::is_regular_file(part, error) && std::find(extensions.begin(), extensions.end(),
-                                                               SampleFolders::LowerExtension(part)) != extensions.end())
-            ImportSample(parts[i], false, i + 1 == parts.size());
-    }
+    Common::ForEachImport(
+        paths, Common::ImportExtensions(m_sampleList != nullptr ? &m_sampleList->extensions : nullptr),
+        [this](const std::string& folder) { ImportFolder(folder, false); },
+        [this](const std::string& file, bool last) { ImportSample(file, false, last); });
     RefreshLists(true, true);
 }
 
 void SampleBrowser::LoadInSampleRoot(const std::string& text)
 {
-    std::vector<std::string> parts;
-    SplitString(text, parts, "/");
-    if (parts.size() != 2)
+    std::string bank;
+    std::string sample;
+    if (!Common::SplitBankAndSample(text, bank, sample))
         return;
-    OnBankChosen(parts[0], true);
-    OnSampleChosen(parts[1], parts[1] == m_settings.defaultSample);
+    OnBankChosen(bank, true);
+    OnSampleChosen(sample, sample == m_settings.defaultSample);
 }
 
 void SampleBrowser::ShowLoadingError(const std::string& reason)
 {
-    if (m_popup == nullptr)
-        return;
-    m_popup->Reset();
-    m_popup->IMessagePopup::SetTitle("Loading failed");
-    m_popup->IMessagePopup::SetMessage("Failed to load sample" + (reason.empty() ? std::string(".") : ": " + reason));
-    m_popup->IMessagePopup::SetButton(
-        0, "OK", [] { return true; }, true, true);
-    m_popup->Show();
+    Common::ShowLoadingError(m_popup, reason);
 }
 
 } // namespace Tarvel::JuceTarvelLib

@@ -24,6 +24,7 @@
 
 #include "SampleBrowser/SampleBankList.h"
 #include "SampleBrowser/SampleList.h"
+#include "SampleBrowser/SampleBrowserCommon.h"
 #include "binding/IViewControlled.h"
 #include "widgets/windows/TTopLevelComponent.h"
 
@@ -32,27 +33,14 @@ namespace Tarvel::JuceTarvelLib
 
 class MessagePopup;
 
-class SampleBrowserMessage : public juce::Message
+class SampleBrowserMessage : public SampleBrowserMessageBase
 {
 public:
-    enum Kind : int32_t
-    {
-        BankDeleted = 0,
-        SampleDeleted = 1,
-    };
-    explicit SampleBrowserMessage(int32_t messageKind)
-        : kind(messageKind)
-    {
-    }
-    const int32_t kind;
+    using SampleBrowserMessageBase::SampleBrowserMessageBase;
 };
 
-struct SampleBrowserSettings
+struct SampleBrowserSettings : SampleBankSettings
 {
-    std::string defaultBank;
-    std::string defaultSample;
-    std::string defaultUserBank;
-    std::string bankSubfolder;
     bool additionalParameters = false;
 };
 

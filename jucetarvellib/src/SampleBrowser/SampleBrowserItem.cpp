@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "CLog.h"
+#include "SampleBrowser/SampleBrowserListLook.h"
 #include "SampleBrowser/SampleFolders.h"
 #include "graphics/AttributeValue.h"
 #include "graphics/TLookAndFeel.h"
@@ -101,33 +102,15 @@ void SampleBrowserItem::ApplyStyle(const SampleBrowserItemStyle& style)
     SetFont(style.font, true);
     GetTextDrawable().SetJustification(style.justification);
     SetAttributeValue("hover-color", AttributeValue(style.hoverColour));
-    if (style.borderThickness > 0.0f)
-    {
-        GetBorder().SetThickness(style.borderThickness);
-        SetBorderOn(true);
-    }
-    if (style.cornerSize > 0.0f)
-    {
-        SetRoundedCorners(15);
-        SetRoundedCornersSize(style.cornerSize);
-    }
-    if (m_removeButton != nullptr)
-    {
-        m_removeButton->SetAttributeValue("text-color-hover", AttributeValue(style.textColour));
-        m_removeButton->SetTextColourActive(style.textColour);
-        m_removeButton->SetTextColourInactive(style.textColour.withAlpha(static_cast<juce::uint8>(26)));
-    }
+    SampleBrowserListLook::ApplyFrame(*this, style);
+    SampleBrowserListLook::ColourRemoveButton(m_removeButton, style.textColour, static_cast<juce::uint8>(26));
     int logoAllowance = 0;
     if (m_logo != nullptr)
     {
         m_logo->SetTextColour(style.textColour);
         logoAllowance = static_cast<int>(static_cast<float>(getHeight()) * 0.9f);
     }
-    const int removeWidth = m_removeButton != nullptr ? m_removeButton->getWidth() : 0;
-    const juce::Rectangle<float> text = GetTextDrawable().GetBounds();
-    const int width = std::max(0, getWidth() - style.textX - logoAllowance - removeWidth);
-    GetTextDrawable().SetBoundsInParent(juce::Rectangle<float>(
-        static_cast<float>(logoAllowance + style.textX), text.getY(), static_cast<float>(width), text.getHeight()));
+    SampleBrowserListLook::PlaceRowText(*this, logoAllowance, style.textX, m_removeButton);
 }
 
 void SampleBrowserItem::SetColours(juce::Colour text, juce::Colour border)
@@ -135,12 +118,7 @@ void SampleBrowserItem::SetColours(juce::Colour text, juce::Colour border)
     SetTextColour(text);
     if (m_logo != nullptr)
         m_logo->SetTextColour(text);
-    if (m_removeButton != nullptr)
-    {
-        m_removeButton->SetAttributeValue("text-color-hover", AttributeValue(text));
-        m_removeButton->SetTextColourActive(text);
-        m_removeButton->SetTextColourInactive(text.withAlpha(static_cast<juce::uint8>(178)));
-    }
+    SampleBrowserListLook::ColourRemoveButton(m_removeButton, text, static_cast<juce::uint8>(178));
     SetBorderColour(border);
 }
 
@@ -168,10 +146,7 @@ void SampleBrowserItem::onSmartComponentDeleted(SmartComponent* component)
 
 void SampleBrowserItem::MouseEnteredGroup(const juce::MouseEvent&)
 {
-    if (m_removeButton != nullptr)
-        m_removeButton->setVisible(true);
-    SetForcedHover(true);
-    repaint();
+    SampleBrowserListLook::ShowHover(*this, m_removeButton, true);
     if (!hasKeyboardFocus(false))
     {
         m_savedWantsFocus = getWantsKeyboardFocus();
@@ -182,10 +157,7 @@ void SampleBrowserItem::MouseEnteredGroup(const juce::MouseEvent&)
 
 void SampleBrowserItem::MouseExitedGroup(const juce::MouseEvent&)
 {
-    if (m_removeButton != nullptr)
-        m_removeButton->setVisible(false);
-    SetForcedHover(false);
-    repaint();
+    SampleBrowserListLook::ShowHover(*this, m_removeButton, false);
 }
 
 } // namespace Tarvel::JuceTarvelLib

@@ -4,6 +4,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "SampleBrowser/SampleBrowserListLook.h"
 #include "SampleBrowser/SampleBrowserNames.h"
 #include "SampleBrowser/SampleFolders.h"
 #include "graphics/TColour.h"
@@ -40,28 +41,13 @@ void SampleBrowserList::ReadSelectionColours(const rapidxml::xml_node<>& node, D
 
 void SampleBrowserList::CaptureLayoutStyle()
 {
-    m_style.font = GetTextDrawable().GetFont();
-    m_style.textX = static_cast<int>(GetTextDrawable().GetBounds().getX());
-    float thickness = 0.0f;
-    if (GetBorderOn())
-    {
-        thickness = GetBorder().GetThickness();
-        if (thickness > 0.0f && thickness < 0.1f)
-            thickness = 0.1f;
-    }
-    m_style.borderThickness = thickness;
-    m_style.cornerSize = GetRoundedCornersSize();
+    SampleBrowserListLook::CaptureLayout(*this, m_style);
 }
 
 void SampleBrowserList::UpdateAfterChildrenLoading()
 {
     SmartComponent::UpdateAfterChildrenLoading();
-    m_style.justification = GetTextDrawable().GetJustification();
-    m_style.textColour = GetTextDrawable().GetColour();
-    // Only a hover colour of the list's own turns the rows' hover fill on.
-    m_style.hoverColour = GetRepaintOnMouseActivity() ? GetHoverDrawable().GetBackground().GetColour() : UnsetColour;
-    m_style.borderColour = GetBorder().GetColour();
-    CaptureLayoutStyle();
+    SampleBrowserListLook::CaptureLook(*this, m_style);
 }
 
 void SampleBrowserList::UpdateChildrenLayout()
@@ -184,17 +170,7 @@ void SampleBrowserList::onSmartComponentClicked(SmartComponent* component, const
 
 void SampleBrowserList::ScrollToAndFocus(const SampleBrowserItem& item)
 {
-    if (m_zoomableParent != nullptr)
-    {
-        const int h = item.getHeight();
-        m_zoomableParent->AutoScrollAt(item.getX(), item.getY() + h / 2, h / 2, getHeight());
-    }
-    if (!hasKeyboardFocus(false))
-    {
-        m_savedWantsFocus = getWantsKeyboardFocus();
-        setWantsKeyboardFocus(true);
-        grabKeyboardFocus();
-    }
+    SampleBrowserListLook::ScrollToAndFocus(*this, m_zoomableParent, item, m_savedWantsFocus);
 }
 
 void SampleBrowserList::focusLost(FocusChangeType cause)
@@ -222,19 +198,8 @@ void SampleBrowserList::RequestRemove(SampleBrowserItem* item)
     if (item == nullptr || m_messagePopup == nullptr)
         return;
     const std::string name = item->GetName();
-    m_messagePopup->Reset();
-    m_messagePopup->IMessagePopup::SetTitle("Warning");
-    m_messagePopup->IMessagePopup::SetMessage(GetRemoveConfirmationText(name));
-    m_messagePopup->SetButton(
-        0, "Ok",
-        [this, name] {
-            RemoveConfirmed(name);
-            return true;
-        },
-        true, true);
-    m_messagePopup->SetButton(
-        1, "Cancel", [] { return true; }, true, true);
-    m_messagePopup->Show();
+    SampleBrowserListLook::AskBeforeRemoving(*m_messagePopup, GetRemoveConfirmationText(name),
+                                             [this, name] { RemoveConfirmed(name); });
 }
 
 } // namespace Tarvel::JuceTarvelLib
