@@ -193,6 +193,16 @@ int64_t SampleBrowserList::ArrowTarget(bool up) const
     return (s + 1) % n;
 }
 
+void SampleBrowserList::SelectByArrow(bool up)
+{
+    const int64_t target = ArrowTarget(up);
+    if (target >= 0 && target < static_cast<int64_t>(m_items.size()))
+    {
+        SelectItem(m_items[static_cast<size_t>(target)]);
+        m_selectedIndex = target;
+    }
+}
+
 void SampleBrowserList::RequestRemove(SampleBrowserItem* item)
 {
     if (item == nullptr || m_messagePopup == nullptr)

@@ -80,6 +80,8 @@ protected:
     void ScrollToAndFocus(const SampleBrowserItem& item);
     // The target row of an arrow key (-1 for none) from the checked selected index.
     int64_t ArrowTarget(bool up) const;
+    // Selects the row an arrow key moves to, when there is one.
+    void SelectByArrow(bool up);
     // Captures font, text x, border thickness and corner size from the list's own look.
     void CaptureLayoutStyle();
 

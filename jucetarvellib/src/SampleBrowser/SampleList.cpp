@@ -81,12 +81,7 @@ bool SampleList::keyPressed(const juce::KeyPress& key)
     const int code = key.getKeyCode();
     if (code == juce::KeyPress::upKey || code == juce::KeyPress::downKey)
     {
-        const int64_t target = ArrowTarget(code == juce::KeyPress::upKey);
-        if (target >= 0 && target < static_cast<int64_t>(m_items.size()))
-        {
-            SelectItem(m_items[static_cast<size_t>(target)]);
-            m_selectedIndex = target;
-        }
+        SelectByArrow(code == juce::KeyPress::upKey);
         return true;
     }
     if (code == juce::KeyPress::leftKey)
