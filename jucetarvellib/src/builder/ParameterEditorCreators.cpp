@@ -15,6 +15,8 @@
 #include "widgets/pads/Ribbon.h"
 #include "widgets/pads/XYPad.h"
 #include "widgets/pads/XYParameterPin.h"
+#include "widgets/plinv1/DeprecatedParamEQ.h"
+#include "widgets/ParamTooltipManager.h"
 
 namespace Tarvel::JuceTarvelLib
 {
@@ -24,7 +26,15 @@ using namespace DeclarativeUI;
 void AddParameterEditorCreators(const WidgetCreatorSetter& set)
 {
     set("param-eq", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
-        return ParamEQ::Create(node, name, builder.GetContext(), GeneratorOf(builder)).release();
+        SShared& context = builder.GetContext();
+        if (builder.UsesLegacyKeyboardWidgets())
+        {
+            auto editor = DeprecatedParamEQ::Create(node, name, context, GeneratorOf(builder));
+            RegisterParamTooltip(editor.get(), *editor, context.paramTooltipManager,
+                                 GetParametersAttributes(node, name, context, "param"));
+            return editor.release();
+        }
+        return ParamEQ::Create(node, name, context, GeneratorOf(builder)).release();
     });
     set("multibandeq", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
         return MultiBandEQ::Create(node, name, builder.GetContext(), GeneratorOf(builder)).release();

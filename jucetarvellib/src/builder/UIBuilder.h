@@ -57,6 +57,10 @@ class BaseView;
 class Signals;
 class Slots;
 
+// The keyboard instrument whose descriptions, when the mode word asks for other products'
+// variants, build the older equaliser and velocity-curve editors.
+inline constexpr std::string_view kLegacyKeyboardInstrument = "Tamanor";
+
 class UIBuilder : public IParameterControllerGenerator
 {
 public:
@@ -185,6 +189,12 @@ public:
     AccessibilityLayersManager& GetAccessibilityLayers() const { return *m_accessibilityLayers; }
     const std::string& GetLastError() const { return m_lastError; }
     const std::string& GetCurrentDocumentPath() const { return m_currentDocumentPath; }
+    const std::string& GetInstrumentName() const { return m_instrumentName; }
+    // True when the older keyboard instrument's widget variants are to be built.
+    bool UsesLegacyKeyboardWidgets() const
+    {
+        return m_context.modeWord != 0 && m_instrumentName == kLegacyKeyboardInstrument;
+    }
     const std::map<std::string, int64_t>& GetComponentBuildTimes() const { return m_componentBuildMicros; }
     void AddWindowResizer(IWindowResizer* resizer) { m_windowResizers.push_back(resizer); }
     void SetTimerListener(Performance::ITimerListener* listener) { m_timerListener = listener; }

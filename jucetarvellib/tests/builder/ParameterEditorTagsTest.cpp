@@ -9,6 +9,7 @@
 #include "widgets/pads/ModulationCurve.h"
 #include "widgets/pads/Ribbon.h"
 #include "widgets/pads/XYPad.h"
+#include "widgets/plinv1/DeprecatedParamEQ.h"
 
 namespace
 {
@@ -62,6 +63,37 @@ TEST_F(BuilderTest, ParameterEditorTags)
     ASSERT_NE(pad->GetPin(), nullptr);
     EXPECT_EQ(pad->GetPin()->getBounds().getCentre(), juce::Point<int>(50, 50)) << "placed from the values";
     EXPECT_EQ(ElementError(R"(<ribbon title="strip" param="1"/>)"), "Attribute (image) required not defined");
+}
+
+TEST_F(BuilderTest, ParamEqBuildsTheOlderEditorOnlyForTheLegacyKeyboardVariant)
+{
+    using namespace Tarvel::JuceTarvelLib;
+    for (int id = 1; id <= 14; ++id)
+        builder->parameters[id] = FakeParameter{"P" + std::to_string(id), {}, 0, 0.5f};
+    std::string text = R"(<rootnode><components x="0" y="0" w="800" h="600">)"
+                       R"(<param-eq title="eq" param="1" x="0" y="0" w="400" h="200">)";
+    for (int id = 1; id <= 14; ++id)
+        text += "<multiple_params param=\"" + std::to_string(id) + "\"/>";
+    const std::string path = Write("main.xml", text + "</param-eq></components></rootnode>");
+    struct Case
+    {
+        uint32_t modeWord;
+        std::string instrument;
+        bool older;
+    };
+    for (const Case& c : {Case{1, std::string(kLegacyKeyboardInstrument), true}, Case{0, "Tamanor", false},
+                          Case{1, "Vinador", false}, Case{1, "", false}})
+    {
+        SmartComponent fresh("root");
+        fresh.setSize(800, 600);
+        RecordingBuilder other(&presets, &midi, &fresh);
+        other.parameters = builder->parameters;
+        other.GetContext().modeWord = c.modeWord;
+        ASSERT_TRUE(other.BuildUI(path, c.instrument)) << other.GetLastError();
+        SmartComponent* eq = other.FindComponent("eq");
+        EXPECT_EQ(dynamic_cast<DeprecatedParamEQ*>(eq) != nullptr, c.older) << c.modeWord << " " << c.instrument;
+        EXPECT_EQ(dynamic_cast<ParamEQ*>(eq) != nullptr, !c.older) << c.modeWord << " " << c.instrument;
+    }
 }
 
 } // namespace

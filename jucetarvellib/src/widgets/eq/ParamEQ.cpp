@@ -5,6 +5,7 @@
 #include <complex>
 #include <numbers>
 #include <stdexcept>
+#include <utility>
 
 #include "CException.h"
 #include "binding/ParametersAttributes.h"
@@ -115,13 +116,109 @@ std::string LabelText(double value)
         std::snprintf(text, sizeof(text), "%.1f", shown);
     return std::string(text) + (kilo ? "K" : "");
 }
+
+namespace
+{
+// The table entries in use between fmin and fmax: first..last, both inclusive (last < first
+// when the axis holds fewer than two of them).
+std::pair<int, int> TableSpan(int fmin, int fmax)
+{
+    int below = -1, last = -1;
+    for (int i = 0; i < static_cast<int>(kFrequencies.size()); ++i)
+    {
+        if (kFrequencies[static_cast<size_t>(i)] <= fmin)
+            below = i;
+        if (kFrequencies[static_cast<size_t>(i)] <= fmax)
+            last = i;
+    }
+    return {below + 1, last};
+}
+} // namespace
+
+double TableFrequency(double v, int fmin, int fmax)
+{
+    const auto [first, last] = TableSpan(fmin, fmax);
+    if (v >= 1.0)
+        return fmax;
+    if (first > last || first >= static_cast<int>(kFrequencies.size()))
+        return fmin;
+    if (v < 0.0 || first == last)
+        return kFrequencies[static_cast<size_t>(first)];
+    const double p = v * static_cast<double>(last - first);
+    const size_t i = static_cast<size_t>(first) + static_cast<size_t>(p);
+    return kFrequencies[i] + (kFrequencies[i + 1] - kFrequencies[i]) * (p - std::trunc(p));
+}
+
+double NormalisedTableFrequency(double f, int fmin, int fmax)
+{
+    const auto [first, last] = TableSpan(fmin, fmax);
+    if (first >= last)
+        return 0.0;
+    int l = -1;
+    for (int i = first; i <= last; ++i)
+        if (f >= kFrequencies[static_cast<size_t>(i)])
+            l = i;
+    if (l < 0)
+        return 0.0;
+    if (l == last)
+        return 1.0;
+    const size_t k = static_cast<size_t>(l);
+    return ((f - kFrequencies[k]) / (kFrequencies[k + 1] - kFrequencies[k]) + static_cast<double>(l - first)) /
+           static_cast<double>(last - first);
+}
+
+double IntoRange(double f, double low, double high)
+{
+    const double c = std::clamp((f - 20.0) / (20000.0 - 20.0), 0.0, 1.0);
+    return low + c * (high - low);
+}
+
+double OutOfRange(double f, double low, double high)
+{
+    const double m = std::clamp((f - low) / (high - low), 0.0, 1.0);
+    return 20.0 + m * (20000.0 - 20.0);
+}
+
+double QScale(int fmin, int fmax)
+{
+    return std::pow(2.0, 1.0 - std::log10(static_cast<double>(fmax / fmin)) / std::log10(static_cast<double>(20000 / 20)));
+}
+
+void BuildResponsePaths(const std::vector<float>& samples, std::vector<float>& smoothed, float left, float startY,
+                        float width, float baseY, juce::Path& curve, juce::Path& area)
+{
+    curve.clear();
+    area.clear();
+    const size_t n = samples.size();
+    smoothed.resize(n);
+    for (size_t i = 0; i < n; ++i)
+    {
+        const size_t a = std::min<size_t>({2, i, n - 1 - i});
+        float sum = 0.0f;
+        for (size_t k = i - a; k <= i + a; ++k)
+            sum += samples[k];
+        smoothed[i] = sum / static_cast<float>(2 * a + 1);
+    }
+    curve.startNewSubPath(left, startY);
+    area.startNewSubPath(0.0f, baseY);
+    if (n > 0)
+        area.lineTo(0.0f, smoothed.front());
+    for (size_t i = 0; i < n; ++i)
+    {
+        const float x = left + 1.0f + static_cast<float>(i);
+        curve.lineTo(x, smoothed[i]);
+        area.lineTo(x, smoothed[i]);
+    }
+    if (n > 0)
+        area.lineTo(width, smoothed.back());
+    area.lineTo(width, baseY);
+    area.closeSubPath();
+}
 } // namespace EqMath
 
 namespace
 {
-// Peaks' Q is scaled by 2^(1 - log10(1666) / log10(1000)), with the axes' integer quotients.
-const double kQScale = std::pow(2.0, 1.0 - std::log10(static_cast<double>(EqMath::kFrequencyRatio)) /
-                                               std::log10(static_cast<double>(20000 / 20)));
+const double kQScale = EqMath::QScale(EqMath::kMinFrequency, EqMath::kMaxFrequency);
 
 bool IsPeak(int band)
 {
@@ -283,15 +380,8 @@ int ParamEQ::ColumnOfFrequency(double f) const
 double ParamEQ::BandFrequency(int k) const
 {
     const Band& band = m_bands[static_cast<size_t>(k)];
-    double f = EqMath::TableFrequency(band.frequency);
-    if (band.frequency >= 1.0f)
-        f = EqMath::kMaxFrequency;
-    if (band.HasRange())
-    {
-        const double c = std::clamp((f - 20.0) / (20000.0 - 20.0), 0.0, 1.0);
-        f = band.low + c * (band.high - band.low);
-    }
-    return f;
+    const double f = EqMath::TableFrequency(band.frequency, EqMath::kMinFrequency, EqMath::kMaxFrequency);
+    return band.HasRange() ? EqMath::IntoRange(f, band.low, band.high) : f;
 }
 
 double ParamEQ::NormalisedFrequencyOfColumn(int k, double x) const
@@ -299,23 +389,8 @@ double ParamEQ::NormalisedFrequencyOfColumn(int k, double x) const
     const Band& band = m_bands[static_cast<size_t>(k)];
     double f = FrequencyOfColumn(std::trunc(x));
     if (band.HasRange())
-    {
-        const double m = std::clamp((f - band.low) / static_cast<double>(band.high - band.low), 0.0, 1.0);
-        f = 20.0 + m * (20000.0 - 20.0);
-    }
-    // The table runs from 20 Hz (index 0, the first above 12 Hz) to 20 kHz (index 10).
-    static constexpr std::array<double, 11> table{20.0,      130.105,  319.81,    661.677,   1204.197, 2018.0,
-                                                  3242.0581, 5129.896, 8095.8008, 12761.026, 20000.0};
-    int last = -1;
-    for (int l = 0; l <= 10; ++l)
-        if (f >= table[static_cast<size_t>(l)])
-            last = l;
-    if (last < 0)
-        return 0.0;
-    if (last == 10)
-        return 1.0;
-    const size_t l = static_cast<size_t>(last);
-    return ((f - table[l]) / (table[l + 1] - table[l]) + static_cast<double>(last)) / 10.0;
+        f = EqMath::OutOfRange(f, band.low, band.high);
+    return EqMath::NormalisedTableFrequency(f, EqMath::kMinFrequency, EqMath::kMaxFrequency);
 }
 
 double ParamEQ::ResponseDb(double frequency) const
@@ -337,38 +412,14 @@ float ParamEQ::RowOfDb(double db) const
 
 void ParamEQ::RecomputeResponse()
 {
-    m_curve.clear();
-    m_area.clear();
     const double end = kMarginLeft + (ColumnOfFrequency(EqMath::kMaxFrequency) - kMarginLeft - 0.5);
     m_samples.clear();
     for (int j = kMarginLeft + 1; j < end; ++j)
         m_samples.push_back(RowOfDb(ResponseDb(FrequencyOfColumn(j))));
-    const size_t n = m_samples.size();
-    m_smoothed.resize(n);
-    for (size_t i = 0; i < n; ++i)
-    {
-        const size_t a = std::min<size_t>({2, i, n - 1 - i});
-        float sum = 0.0f;
-        for (size_t k = i - a; k <= i + a; ++k)
-            sum += m_samples[k];
-        m_smoothed[i] = sum / static_cast<float>(2 * a + 1);
-    }
-    const float h = static_cast<float>(getHeight());
-    const float p = h - kMarginTop - kMarginBottom;
-    m_curve.startNewSubPath(static_cast<float>(kMarginLeft), RowOfDb(ResponseDb(EqMath::kMinFrequency)));
-    m_area.startNewSubPath(0.0f, p / 2.0f);
-    if (n > 0)
-        m_area.lineTo(0.0f, m_smoothed.front());
-    for (size_t i = 0; i < n; ++i)
-    {
-        const float x = static_cast<float>(kMarginLeft + 1 + static_cast<int>(i));
-        m_curve.lineTo(x, m_smoothed[i]);
-        m_area.lineTo(x, m_smoothed[i]);
-    }
-    if (n > 0)
-        m_area.lineTo(static_cast<float>(getWidth()), m_smoothed.back());
-    m_area.lineTo(static_cast<float>(getWidth()), p / 2.0f);
-    m_area.closeSubPath();
+    const float p = static_cast<float>(getHeight() - kMarginTop - kMarginBottom);
+    EqMath::BuildResponsePaths(m_samples, m_smoothed, static_cast<float>(kMarginLeft),
+                               RowOfDb(ResponseDb(EqMath::kMinFrequency)), static_cast<float>(getWidth()), p / 2.0f,
+                               m_curve, m_area);
 }
 
 void ParamEQ::SelectBand(int band)

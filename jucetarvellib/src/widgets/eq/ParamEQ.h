@@ -51,12 +51,26 @@ struct Biquad
 
 // Table look-ups of a normalised value, interpolated between neighbours.
 double TableFrequency(double normalised);
+// The same on an axis from fmin to fmax: only the table entries above fmin and up to fmax
+// are used, and a value of 1 or more is fmax.
+double TableFrequency(double normalised, int fmin, int fmax);
+// Back from hertz to the normalised value of the table between fmin and fmax.
+double NormalisedTableFrequency(double frequency, int fmin, int fmax);
+// A band's own range lo..hi stretches the table's 20 Hz..20 kHz over it, and back.
+double IntoRange(double frequency, double low, double high);
+double OutOfRange(double frequency, double low, double high);
+// Peaks' Q is scaled by 2^(1 - log10(fmax div fmin) / log10(1000)), with integer quotients.
+double QScale(int fmin, int fmax);
 double TableGain(double normalised); // linear amplitude: 0.5 is 1
 double TableQ(double normalised);
 // The DAFX shelving and peak designs; a cut is the exact inverse of the boost.
 Biquad Design(BandType type, double frequency, double gainDb, double q);
 // "12", "142.2", "1.6K", "20K".
 std::string LabelText(double value);
+// The curve through a row per column from left + 1 on, smoothed by a centred moving average
+// of up to five samples, and the area between it and the row baseY across the width.
+void BuildResponsePaths(const std::vector<float>& samples, std::vector<float>& smoothed, float left, float startY,
+                        float width, float baseY, juce::Path& curve, juce::Path& area);
 } // namespace EqMath
 
 class ParamEQ : public DeclarativeUI::SmartComponent,
