@@ -9,6 +9,7 @@
 #include "builder/DialogCreators.h"
 #include "builder/DisplayWidgets.h"
 #include "builder/ParameterEditorCreators.h"
+#include "builder/FilterPanelCreators.h"
 #include "builder/FeedbackWidgetCreators.h"
 #include "builder/GraphWidgetCreators.h"
 #include "builder/SignalWidgetCreators.h"
@@ -286,6 +287,7 @@ std::vector<WidgetCreator>& Creators()
         AddFeedbackWidgetCreators(set);
         AddSignalWidgetCreators(set);
         AddParameterEditorCreators(set);
+        AddFilterPanelCreators(set);
         for (auto& [tag, creator] : ButtonWidgetCreators())
             set(tag, std::move(creator));
         for (auto& [tag, creator] : TextBoxWidgetCreators())

@@ -27,6 +27,14 @@ void SearchFilter::AddView(ISearchFilterPanel* panel)
     panel->SetItems(items, false, true);
 }
 
+void SearchFilter::RemoveView(ISearchFilterPanel* panel)
+{
+    views.erase(std::remove(views.begin(), views.end(), panel), views.end());
+    for (auto& entry : typePanels)
+        if (entry.second == panel)
+            entry.second = nullptr;
+}
+
 void SearchFilter::LoadItems(const std::string& statement, bool pruneSelection)
 {
     items.clear();
@@ -43,6 +51,20 @@ void SearchFilter::LoadItems(const std::string& statement, bool pruneSelection)
 
 void SearchFilter::ToggleItem(const std::string& itemName, bool additive, bool notify)
 {
+    // No name: a single-selection filter only drops its pick (a name "" would filter out every
+    // preset).
+    if (itemName.empty())
+    {
+        if (!multiSelect && !additive && !selected.empty())
+        {
+            selected.clear();
+            OnSingleSelectionReset();
+            OnFilterChanged();
+            if (notify)
+                NotifySelectionChanged();
+        }
+        return;
+    }
     if (selected.count(itemName) == 0)
     {
         if (!multiSelect && !additive)

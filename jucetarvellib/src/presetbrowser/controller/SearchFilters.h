@@ -49,6 +49,9 @@ public:
 
     // A panel is attached once and filled with the names at once.
     void AddView(ISearchFilterPanel* panel);
+    // A panel going away leaves the views, and its type's place keeps no panel; nothing calls it
+    // again.
+    void RemoveView(ISearchFilterPanel* panel);
     // Reloads the names from the statement's first column ("All" first when the filter has it);
     // with pruneSelection the picked names no longer offered are dropped.
     void LoadItems(const std::string& statement, bool pruneSelection);

@@ -1,0 +1,32 @@
+#include "builder/FilterPanelCreators.h"
+
+#include "builder/UIBuilder.h"
+#include "language/XMLUtils.h"
+#include "presetbrowser/filters/SmartFilledComponent.h"
+
+namespace Tarvel::JuceTarvelLib
+{
+
+using namespace DeclarativeUI;
+
+void AddFilterPanelCreators(const WidgetCreatorSetter& set)
+{
+    set("simplefilledcomponent", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
+        return SimpleFilledComponent::Create(node, name, builder.GetContext()).release();
+    });
+    set("smartfilledcomponent", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
+        return SmartFilledComponent::Create(node, name, builder.GetContext()).release();
+    });
+    set("editablesmartfilledcomponent",
+        [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
+            return EditableSmartFilledComponent::Create(node, name, builder.GetContext()).release();
+        });
+    set("smartfilledicon", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
+        return SmartFilledIcon::Create(node, name, builder.GetContext()).release();
+    });
+    set("smartfilledwithimage", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
+        return SmartFilledWithImage::Create(node, name, builder.GetContext()).release();
+    });
+}
+
+} // namespace Tarvel::JuceTarvelLib
