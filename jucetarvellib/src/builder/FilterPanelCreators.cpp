@@ -2,7 +2,7 @@
 
 #include "builder/UIBuilder.h"
 #include "language/XMLUtils.h"
-#include "presetbrowser/filters/SmartFilledComponent.h"
+#include "presetbrowser/filters/SmartFilledTypes.h"
 
 namespace Tarvel::JuceTarvelLib
 {
@@ -23,6 +23,9 @@ void AddFilterPanelCreators(const WidgetCreatorSetter& set)
         });
     set("smartfilledicon", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
         return SmartFilledIcon::Create(node, name, builder.GetContext()).release();
+    });
+    set("smartfilledtypes", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
+        return SmartFilledTypes::Create(node, name, builder.GetContext()).release();
     });
     set("smartfilledwithimage", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
         return SmartFilledWithImage::Create(node, name, builder.GetContext()).release();

@@ -6,7 +6,8 @@
 
 #include "BasicToolsTestSupport.h"
 #include "language/SShared.h"
-#include "presetbrowser/filters/SmartFilledComponent.h"
+#include "presetbrowser/filters/SmartFilledTypes.h"
+#include "widgets/layout/ZoomableComponent.h"
 #include "widgets/buttons/EditableButton.h"
 
 using namespace PresetWidgetsTest;
@@ -24,6 +25,8 @@ struct Panel
         document.parse<0>(text.data());
         if (tag == "editablesmartfilledcomponent")
             panel = EditableSmartFilledComponent::Create(*document.first_node(), "types", context);
+        else if (tag == "smartfilledtypes")
+            panel = SmartFilledTypes::Create(*document.first_node(), "types", context);
         else if (tag == "smartfilledwithimage")
             panel = SmartFilledWithImage::Create(*document.first_node(), "types", context);
         else
@@ -384,6 +387,72 @@ TEST(FilterPanel, PictureChildFollowsTheItemsName)
     filter.OnItemsLoaded(filter.items);
     EXPECT_EQ(p.Item(0).GetChild("types image A", false), nullptr) << "the old name's picture is gone";
     EXPECT_NE(p.Item(0).GetChild("types image B", false), nullptr);
+}
+
+TEST(FilterPanel, TypesOpenOneSubtypePanelEach)
+{
+    TestSupport::TestBrowserController controller;
+    SearchFilter& types = controller.searchFilters.types;
+    SearchFilter& subtypes = controller.searchFilters.subtypes;
+    types.items = {"Bass", "Keys"};
+    types.available = {"Bass", "Keys"};
+    subtypes.typeSubtypes = {{"Bass", {"Sub", "Acid"}}, {"Keys", {"EP"}}};
+    Panel p(R"(item-h="120" elem-by-row="2" display-title-out-of-element="1" title-bounds="5,5,100,20")", 600,
+            "smartfilledtypes");
+    auto& panel = static_cast<SmartFilledTypes&>(*p.panel);
+    panel.Bind(&types);
+    ASSERT_EQ(p.Texts(), types.items);
+    SmartFilledComponent* bass = panel.SubtypesOf(p.Item(0), "Bass");
+    ASSERT_NE(bass, nullptr);
+    EXPECT_EQ(bass->getName(), juce::String("types subtypes filter Bass"));
+    EXPECT_EQ(bass->filter, &subtypes);
+    EXPECT_EQ(bass->GetItems(), (std::vector<std::string>{}));
+    const std::vector<std::string> bassNames{bass->GetItem(0)->GetText(), bass->GetItem(1)->GetText()};
+    EXPECT_EQ(bassNames, (std::vector<std::string>{"Sub", "Acid"})) << "filled with its type's subtypes";
+    ZoomableComponent* container = panel.ContainerOf(p.Item(0), "Bass");
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(bass->zoomableAncestor, container);
+    EXPECT_EQ(bass->attributes.itemHeight, 40);
+    EXPECT_EQ(bass->attributes.padding, 6);
+
+    // Refreshing again builds nothing new; an unavailable type hides its pair.
+    panel.RefreshItem(0);
+    EXPECT_EQ(panel.SubtypesOf(p.Item(0), "Bass"), bass);
+    EXPECT_EQ(subtypes.typePanels.size(), 2u);
+    types.available = {"Keys"};
+    panel.RefreshItem(0);
+    EXPECT_FALSE(bass->isVisible());
+    EXPECT_FALSE(container->isVisible());
+    EXPECT_EQ(panel.SubtypesOf(p.Item(0), "Bass"), bass) << "hidden, not deleted";
+
+    // Laid out: the container as wide as the subtype panel's width, the look at scale 1.
+    panel.UpdateLayout();
+    EXPECT_EQ(container->getWidth(), SmartFilledTypes::kSubtypePanelWidth);
+    EXPECT_EQ(bass->getWidth(), container->getWidth() - 15);
+    EXPECT_FLOAT_EQ(bass->GetCurrentDrawable().GetTextDrawable().GetFontSize(), 29.0f);
+    EXPECT_FLOAT_EQ(bass->GetCurrentDrawable().GetRoundedCornersSize(), 10.0f);
+
+    // A type whose name changed loses its pair, which leaves the subtypes filter.
+    types.items = {"Pads", "Keys"};
+    types.OnItemsLoaded(types.items);
+    EXPECT_EQ(panel.SubtypesOf(p.Item(0), "Bass"), nullptr);
+    EXPECT_NE(panel.SubtypesOf(p.Item(0), "Pads"), nullptr);
+    for (const auto& [type, registered] : subtypes.typePanels)
+        EXPECT_EQ(registered == nullptr, type == "Bass") << type;
+}
+
+TEST(FilterPanel, TypesWithoutTitlesOrFilterStayPlain)
+{
+    Panel untitled(R"(item-h="120")", 600, "smartfilledtypes");
+    untitled.Slot("FillWithNames", "Bass");
+    EXPECT_EQ(static_cast<SmartFilledTypes&>(*untitled.panel).SubtypesOf(untitled.Item(0), "Bass"), nullptr);
+    Panel unbound(R"(item-h="120" display-title-out-of-element="1" title-bounds="5,5,100,20")", 600,
+                  "smartfilledtypes");
+    unbound.Slot("FillWithNames", "Bass");
+    SmartFilledComponent* panel = static_cast<SmartFilledTypes&>(*unbound.panel).SubtypesOf(unbound.Item(0), "Bass");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->filter, nullptr);
+    EXPECT_EQ(panel->shownCount, 0u) << "unbound and empty";
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "presetbrowser/filters/SimpleFilledComponent.h"
 #include "presetbrowser/filters/SmartFilledComponent.h"
 #include "widgets/buttons/EditableButton.h"
+#include "widgets/layout/ZoomableComponent.h"
 
 namespace Tarvel::JuceTarvelLib
 {
@@ -219,12 +220,15 @@ void SimpleFilledComponent::DeleteForeignChildren(EditableButton& item, const st
                 foreign.push_back(child);
     for (SmartComponent* child : foreign)
     {
-        if (child->GetSmartChildCount() > 0)
-            if (auto* panel = dynamic_cast<SmartFilledComponent*>(child->GetSmartChild(0)))
-            {
-                panel->DetachFromFilter();
-                RemoveListener(panel, this);
-            }
+        // A subtype panel sits in a zoomable view, which keeps it out of its child records.
+        SmartComponent* first = child->GetSmartChildCount() > 0 ? child->GetSmartChild(0) : nullptr;
+        if (auto* zoomable = dynamic_cast<ZoomableComponent*>(child))
+            first = zoomable->GetAttached();
+        if (auto* panel = dynamic_cast<SmartFilledComponent*>(first))
+        {
+            panel->DetachFromFilter();
+            RemoveListener(panel, this);
+        }
         RemoveListener(child, this);
         item.DeleteSmartChild(child);
     }
