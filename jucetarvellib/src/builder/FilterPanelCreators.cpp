@@ -2,6 +2,7 @@
 
 #include "builder/UIBuilder.h"
 #include "language/XMLUtils.h"
+#include "presetbrowser/filters/SmartFilledBank.h"
 #include "presetbrowser/filters/SmartFilledTypes.h"
 
 namespace Tarvel::JuceTarvelLib
@@ -23,6 +24,12 @@ void AddFilterPanelCreators(const WidgetCreatorSetter& set)
         });
     set("smartfilledicon", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
         return SmartFilledIcon::Create(node, name, builder.GetContext()).release();
+    });
+    set("smartfilledbanklist", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
+        return SmartFilledBankList::Create(node, name, builder.GetContext()).release();
+    });
+    set("smartfilledbankimage", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
+        return SmartFilledBankImage::Create(node, name, builder.GetContext()).release();
     });
     set("smartfilledtypes", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
         return SmartFilledTypes::Create(node, name, builder.GetContext()).release();

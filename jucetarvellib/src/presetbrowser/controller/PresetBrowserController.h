@@ -249,6 +249,8 @@ public:
     {
         (void)presetKey, (void)path;
     }
+    // Exports a bank through the preset toolbar; a program without one exports nothing.
+    virtual void ExportBank(const std::string& bank) { (void)bank; }
     // The bank names of a kind (0 factory, 1 user).
     virtual void GetPackNames(std::vector<std::string>& names, int kind, int mode, uint32_t instrument)
     {
