@@ -389,6 +389,9 @@ void SimpleFilledComponent::SetItemText(size_t index, const std::string& text)
     if (index >= items.size())
         throw std::out_of_range("SmartFilledComponent: index out of range");
     EditableButton& item = *items[index];
+    // Only a picked item's name is part of the selection.
+    if (item.GetToggleState())
+        m_selectionCache.reset();
     item.SetText(text);
     item.SetAccessibilityTexts(text + accessibilitySuffix, {}, {}, false);
     item.SetEditable(text == GetAddItemText());
@@ -407,13 +410,21 @@ void SimpleFilledComponent::SetItemText(size_t index, const std::string& text)
 
 std::vector<std::string> SimpleFilledComponent::GetSelectedItems()
 {
+    if (m_selectionCache)
+        return *m_selectionCache;
     std::set<std::string> selected;
     for (const auto& item : items)
         if (item->GetToggleState())
             if (const std::string text = TextOf(*item);
                 text != GetAddItemText() && (text != attributes.lastElementName || !attributes.lastElement))
                 selected.insert(text);
-    return {selected.begin(), selected.end()};
+    m_selectionCache.emplace(selected.begin(), selected.end());
+    return *m_selectionCache;
+}
+
+void SimpleFilledComponent::onSmartComponentToggleStateChanged(SmartComponent*)
+{
+    m_selectionCache.reset();
 }
 
 std::vector<std::string> SimpleFilledComponent::GetItems()

@@ -123,6 +123,7 @@ public:
     void onSmartComponentDoubleClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& e) override;
     void onSmartComponentFocusGained(DeclarativeUI::SmartComponent* component) override;
     void onSmartComponentFocusLost(DeclarativeUI::SmartComponent* component) override;
+    void onSmartComponentToggleStateChanged(DeclarativeUI::SmartComponent* component) override;
 
     virtual std::vector<std::string> GetSelectedItems();
     virtual std::vector<std::string> GetItems();
@@ -219,6 +220,10 @@ protected:
 
     struct OwnSignals;
     std::unique_ptr<OwnSignals> m_signals;
+
+private:
+    // The selected names while no item's text or state changed (every refresh asks).
+    std::optional<std::vector<std::string>> m_selectionCache;
 };
 
 } // namespace Tarvel::JuceTarvelLib

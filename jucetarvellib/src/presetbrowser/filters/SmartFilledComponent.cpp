@@ -220,6 +220,7 @@ std::unique_ptr<EditableSmartFilledComponent> EditableSmartFilledComponent::Crea
 
 void EditableSmartFilledComponent::onSmartComponentToggleStateChanged(SmartComponent* component)
 {
+    SmartFilledComponent::onSmartComponentToggleStateChanged(component);
     auto* item = dynamic_cast<EditableButton*>(component);
     if (inRefresh || item == nullptr || shownCount == 0 || item != GetItem(shownCount - 1))
         return;
