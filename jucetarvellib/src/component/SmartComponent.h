@@ -91,6 +91,14 @@ public:
     {
     }
     void Add(juce::Component* component) { m_order.emplace_back(component); }
+    // Inserts the component at that place of the order; false for a place outside it.
+    bool AddChild(juce::Component* component, int position)
+    {
+        if (position < 0 || static_cast<size_t>(position) > m_order.size())
+            return false;
+        m_order.emplace(m_order.begin() + position, component);
+        return true;
+    }
     // The next (or previous) component of the order after the current position, which moves there.
     juce::Component* Step(juce::Component* from, bool forward);
     void SetCurrent(juce::Component* component) { m_current = component; }

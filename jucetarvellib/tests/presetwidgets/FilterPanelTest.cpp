@@ -272,6 +272,24 @@ TEST(FilterPanel, BoundPanelHandsPicksToItsFilter)
     EXPECT_EQ(p.panel->GetItemColour(0, false), juce::Colour(0x66FFFFFFu));
 }
 
+TEST(FilterPanel, TabbedItemsFollowThePanelInItsLayer)
+{
+    Panel p(R"(item-h="20")");
+    juce::Component before, after;
+    DeclarativeUI::AccessibilityLayer layer;
+    layer.Add(&before);
+    layer.Add(p.panel.get());
+    layer.Add(&after);
+    p.panel->SetAccessibilityLayer(&layer);
+    p.panel->arrowKeyNavigation = false;
+    p.Slot("FillWithNames", "a,b");
+    p.panel->RefreshItem(0);
+    std::vector<juce::Component*> order;
+    for (const auto& entry : layer.GetOrder())
+        order.push_back(entry.getComponent());
+    EXPECT_EQ(order, (std::vector<juce::Component*>{&before, p.panel.get(), &p.Item(0), &p.Item(1), &after}));
+}
+
 class PreviewFilter : public SearchFilter
 {
 public:

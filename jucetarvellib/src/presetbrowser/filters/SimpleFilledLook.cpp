@@ -208,6 +208,21 @@ void SimpleFilledComponent::RefreshItem(size_t index)
     OnItemRefreshed(item, name, selected, available);
     item.repaint();
     inRefresh = false;
+    // Items that are their own accessible elements follow the panel in its layer's Tab order.
+    if (AccessibilityLayer* layer = GetAccessibilityLayer(); layer != nullptr && !arrowKeyNavigation)
+    {
+        const auto& order = layer->GetOrder();
+        const auto listed = [&order](const juce::Component* c) {
+            return std::find_if(order.begin(), order.end(), [c](const auto& entry) { return entry.getComponent() == c; });
+        };
+        if (listed(&item) == order.end())
+        {
+            const auto own = listed(this);
+            const int position = own == order.end() ? -1 : static_cast<int>(own - order.begin());
+            if (layer->AddChild(&item, position + accessibilityInsertOffset))
+                ++accessibilityInsertOffset;
+        }
+    }
 }
 
 void SimpleFilledComponent::DeleteForeignChildren(EditableButton& item, const std::string& keep1,
