@@ -26,6 +26,7 @@
 #include "builder/SampleBrowserCreators.h"
 #include "widgets/samples/MultiSampleMemory.h"
 #include "builder/KnobWidgetCreators.h"
+#include "builder/SelectorWidgetCreators.h"
 #include "builder/StatusWidgetCreators.h"
 #include "builder/BehaviourCreators.h"
 #include "graphics/TLookAndFeel.h"
@@ -104,6 +105,7 @@ UIBuilder::UIBuilder(IPresetManager* presetManager, BasicMidiAssignmentManager* 
     RegisterSampleBrowserCreators();
     RegisterPresetWidgetCreators();
     RegisterKnobWidgetCreators();
+    RegisterSelectorWidgetCreators();
     RegisterBehaviourActionCreators();
     RegisterParameterActionCreators();
     RegisterAnimationActionCreators();
