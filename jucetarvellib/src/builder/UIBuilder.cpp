@@ -26,6 +26,7 @@
 #include "builder/SampleBrowserCreators.h"
 #include "widgets/samples/MultiSampleMemory.h"
 #include "builder/KnobWidgetCreators.h"
+#include "builder/MusicalWidgetCreators.h"
 #include "builder/SelectorWidgetCreators.h"
 #include "builder/StatusWidgetCreators.h"
 #include "builder/BehaviourCreators.h"
@@ -106,6 +107,7 @@ UIBuilder::UIBuilder(IPresetManager* presetManager, BasicMidiAssignmentManager* 
     RegisterPresetWidgetCreators();
     RegisterKnobWidgetCreators();
     RegisterSelectorWidgetCreators();
+    RegisterMusicalWidgetCreators();
     RegisterBehaviourActionCreators();
     RegisterParameterActionCreators();
     RegisterAnimationActionCreators();
