@@ -20,7 +20,9 @@ TEST(ScalePresetsTest, EveryScaleHoldsCAtFullWeight)
             const bool in = ((scale.notes >> i) & 1u) != 0;
             // Notes outside weigh 1, except the blue B.
             if (!in && !(name == "Blues" && i == 11))
+            {
                 EXPECT_EQ(scale.weights[i], 1) << name << " " << NoteNames()[i];
+            }
         }
     }
 }
