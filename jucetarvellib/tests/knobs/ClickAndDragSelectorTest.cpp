@@ -118,6 +118,7 @@ TEST_F(SweepFixture, SweepBelowTheFadersFindsTheColumnAndReleasesEachOnce)
     EXPECT_TRUE(selector->IsHandoverStarted());
     EXPECT_FLOAT_EQ(Value(3), 0.0f) << "pressed below its bottom";
     EXPECT_TRUE(faders[0]->IsSelectorDriven());
+    EXPECT_FALSE(faders[0]->IsHandOver()) << "the press fader has handed the gesture over";
     // At the faders' height over the second one: it takes the value at the pointer.
     selector->onSmartComponentMouseDrag(faders[0], Sweep(*faders[0], {70, 25}, {20, 50}));
     EXPECT_NEAR(Value(2), 0.75f, 1e-4);
@@ -129,6 +130,7 @@ TEST_F(SweepFixture, SweepBelowTheFadersFindsTheColumnAndReleasesEachOnce)
     selector->onSmartComponentMouseUp(faders[0], Event(*faders[0], 20, 50));
     EXPECT_EQ(Ends(2), 1);
     EXPECT_EQ(Ends(3), 1);
+    EXPECT_TRUE(faders[0]->IsHandOver());
     for (Slider* fader : faders)
     {
         EXPECT_FALSE(fader->IsSelectorDriven()) << fader->getName();

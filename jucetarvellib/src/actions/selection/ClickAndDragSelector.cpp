@@ -188,6 +188,7 @@ void ClickAndDragSelector::DragSlider(Slider& origin, const juce::MouseEvent& e)
     {
         m_handoverStarted = true;
         origin.SetSelectorDriven(true);
+        origin.SetHandOver(false);
         origin.mouseExit(e);
     }
     if (m_handoverStarted)
@@ -225,12 +226,15 @@ void ClickAndDragSelector::DragISlider(ISlider& origin, const juce::MouseEvent& 
     {
         m_handoverStarted = true;
         origin.mDragSuppressed = true;
+        origin.SetHandOver(false);
         origin.mouseExit(e);
+        target->SetHandOver(false);
     }
     else if (m_handoverStarted)
     {
         origin.mDragSuppressed = true;
         target->mouseDown(e.getEventRelativeTo(target));
+        target->SetHandOver(false);
     }
     if (target != &origin && target != m_currentISlider)
         AddOnce(m_touchedISliders, target);
@@ -254,6 +258,7 @@ void ClickAndDragSelector::onSmartComponentMouseUp(SmartComponent* component, co
     {
         slider->mouseUp(e.getEventRelativeTo(slider));
         slider->mDragSuppressed = false;
+        slider->SetHandOver(true);
     }
     m_touchedISliders.clear();
     if (auto* slider = dynamic_cast<Slider*>(component))
@@ -268,6 +273,8 @@ void ClickAndDragSelector::onSmartComponentMouseUp(SmartComponent* component, co
     m_releasing = false;
     m_dragValue = -1.0f;
     m_handoverStarted = false;
+    if (auto* bound = dynamic_cast<DeclarativeUI::IViewControlled*>(component))
+        bound->SetHandOver(true);
 }
 
 void ClickAndDragSelector::onSmartComponentDeleted(SmartComponent*)
