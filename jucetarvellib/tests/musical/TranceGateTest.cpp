@@ -159,6 +159,23 @@ TEST_F(GateFixture, DuplicateAndCount)
     EXPECT_EQ(Steps(32), before);
 }
 
+TEST_F(GateFixture, RotationsWrapTheLaidOutSteps)
+{
+    registry.At(3).value = 2.0f / 30.0f; // 4 steps
+    auto gate = Make();
+    SetStep(0, true, true);
+    SetStep(1, true);
+    SignalSlotEntry slot;
+    ASSERT_TRUE(gate->GetSlot("RotateLeft", slot));
+    boost::any_cast<std::function<void()>>(slot.value)();
+    EXPECT_EQ(Steps(5), "10010");
+    EXPECT_EQ(Ties(5), "00010");
+    ASSERT_TRUE(gate->GetSlot("RotateRight", slot));
+    boost::any_cast<std::function<void()>>(slot.value)();
+    EXPECT_EQ(Steps(5), "11000");
+    EXPECT_EQ(Ties(5), "10000");
+}
+
 TEST_F(GateFixture, LongAndShortValues)
 {
     auto gate = Make();

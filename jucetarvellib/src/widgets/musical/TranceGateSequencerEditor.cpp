@@ -154,12 +154,12 @@ void TranceGateSequencerEditor::Rotate(bool left)
     const auto count = static_cast<std::ptrdiff_t>(m_stepCount);
     if (count > 1)
     {
-        for (auto* flags : {&m_stepOn, &m_tie})
+        for (auto* pattern : {&m_stepOn, &m_tie})
         {
             if (left)
-                std::rotate(flags->begin(), flags->begin() + 1, flags->begin() + count);
+                std::rotate(pattern->begin(), pattern->begin() + 1, pattern->begin() + count);
             else
-                std::rotate(flags->begin(), flags->begin() + count - 1, flags->begin() + count);
+                std::rotate(pattern->begin(), pattern->begin() + count - 1, pattern->begin() + count);
         }
     }
     WriteSequence();
