@@ -177,6 +177,10 @@ public:
     void SetTooltipPopup(bool on) { m_tooltipPopup = on ? 1 : 0; }
     bool IsTooltipInStatus() const { return m_tooltipInStatus != 0; }
     void SetTooltipInStatus(bool on) { m_tooltipInStatus = on ? 1 : 0; }
+    // Cleared while a click-and-drag selector has handed its gesture over to another control;
+    // set otherwise. Only the selector changes it.
+    bool IsHandOver() const { return m_handOver; }
+    void SetHandOver(bool on) { m_handOver = on; }
 
 protected:
     // The component's name, or an empty text without component.
@@ -205,6 +209,7 @@ private:
     uint8_t m_tooltipInStatus = 1;
     uint8_t m_hasController = 0;
     uint32_t m_tooltipColour = kTooltipColourUnset;
+    bool m_handOver = true;
     IParameterControllerGenerator* m_generator;
     SmartComponent* m_component;
     // Tells whether the component still exists when the view goes.

@@ -26,6 +26,8 @@
 #include "builder/SampleBrowserCreators.h"
 #include "widgets/samples/MultiSampleMemory.h"
 #include "builder/KnobWidgetCreators.h"
+#include "builder/MusicalWidgetCreators.h"
+#include "builder/SelectorWidgetCreators.h"
 #include "builder/StatusWidgetCreators.h"
 #include "builder/BehaviourCreators.h"
 #include "graphics/TLookAndFeel.h"
@@ -104,6 +106,8 @@ UIBuilder::UIBuilder(IPresetManager* presetManager, BasicMidiAssignmentManager* 
     RegisterSampleBrowserCreators();
     RegisterPresetWidgetCreators();
     RegisterKnobWidgetCreators();
+    RegisterSelectorWidgetCreators();
+    RegisterMusicalWidgetCreators();
     RegisterBehaviourActionCreators();
     RegisterParameterActionCreators();
     RegisterAnimationActionCreators();
