@@ -9,6 +9,8 @@
 #include "language/XMLUtils.h"
 #include "widgets/curves/BasicCurveEditor.h"
 #include "widgets/curves/VelocityCurveEditor.h"
+#include "widgets/envelopes/BasicMultiPointEnvelopEditor.h"
+#include "widgets/envelopes/LoopableMultipointEnvelopEditor.h"
 #include "widgets/rulers/GraduationComponent.h"
 #include "widgets/rulers/TimeRuler.h"
 #include "widgets/rulers/ZoomRuler.h"
@@ -52,6 +54,18 @@ std::vector<std::pair<std::string_view, WidgetCreator>> GraphWidgetCreators()
         "velocitycurveeditor",
         [](UIBuilder& builder, const rapidxml::xml_node<>& node, const std::string& title) -> SmartComponent* {
             return VelocityCurveEditor::Create(node, title, builder.GetContext(), GeneratorOf(builder)).release();
+        });
+    creators.emplace_back(
+        "multisegment",
+        [](UIBuilder& builder, const rapidxml::xml_node<>& node, const std::string& title) -> SmartComponent* {
+            return BasicMultiPointEnvelopEditor::Create(node, title, builder.GetContext(), GeneratorOf(builder))
+                .release();
+        });
+    creators.emplace_back(
+        "loopablemultisegment",
+        [](UIBuilder& builder, const rapidxml::xml_node<>& node, const std::string& title) -> SmartComponent* {
+            return LoopableMultipointEnvelopEditor::Create(node, title, builder.GetContext(), GeneratorOf(builder))
+                .release();
         });
     creators.emplace_back(
         "timeruler",
