@@ -440,6 +440,27 @@ TEST_F(EnvelopeEditorTest, CountsListsAndErrors)
               std::string::npos);
 }
 
+TEST_F(EnvelopeEditorTest, RandomRangesByName)
+{
+    std::string extra;
+    const std::vector<std::pair<int32_t, std::string>> names{
+        {520, "RandX2"}, {521, "RandX9"}, {522, "RandY3"}, {523, "RandXY"}, {524, "Env Rand X1"}};
+    for (const auto& [id, name] : names)
+    {
+        store.params[id] = {name, 0, 0.0f};
+        extra += R"(<multiple_params param=")" + std::to_string(id) + R"("/>)";
+    }
+    auto& editor = Editor("max-points=\"4\" show-random=\"1\"", Block(4, 4, {kCount}) + extra);
+    const int first = 3 * 4 - 1 + 1; // the coordinates, the tensions and the count come first
+    EXPECT_EQ(editor.randomParams, (std::vector<int32_t>{-1, -1, first, -1, -1, first + 2, -1, -1}))
+        << "numbers outside 1 ... max-points and other names are ignored";
+    store.Set(522, 0.6f);
+    EXPECT_FLOAT_EQ(editor.randomY[2], 0.6f);
+    EXPECT_FLOAT_EQ(editor.GetMarker(2)->verticalAmount, 0.6f);
+    store.Set(520, 0.4f);
+    EXPECT_FLOAT_EQ(editor.randomX[1], 0.4f);
+}
+
 // ---- Loop pins ------------------------------------------------------------------------------
 
 TEST_F(EnvelopeEditorTest, SustainPointRules)
