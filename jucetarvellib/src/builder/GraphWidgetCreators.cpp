@@ -11,6 +11,7 @@
 #include "widgets/curves/VelocityCurveEditor.h"
 #include "widgets/envelopes/BasicMultiPointEnvelopEditor.h"
 #include "widgets/envelopes/LoopableMultipointEnvelopEditor.h"
+#include "widgets/envelopes/MsegRegenDrawingFeature.h"
 #include "widgets/rulers/GraduationComponent.h"
 #include "widgets/rulers/TimeRuler.h"
 #include "widgets/rulers/ZoomRuler.h"
@@ -65,6 +66,20 @@ std::vector<std::pair<std::string_view, WidgetCreator>> GraphWidgetCreators()
         "loopablemultisegment",
         [](UIBuilder& builder, const rapidxml::xml_node<>& node, const std::string& title) -> SmartComponent* {
             return LoopableMultipointEnvelopEditor::Create(node, title, builder.GetContext(), GeneratorOf(builder))
+                .release();
+        });
+    creators.emplace_back(
+        "regen-drawing_multisegment",
+        [](UIBuilder& builder, const rapidxml::xml_node<>& node, const std::string& title) -> SmartComponent* {
+            return MsegRegenDrawingFeature<BasicMultiPointEnvelopEditor>::Create(node, title, builder.GetContext(),
+                                                                                 GeneratorOf(builder))
+                .release();
+        });
+    creators.emplace_back(
+        "regen-drawing_loopablemultisegment",
+        [](UIBuilder& builder, const rapidxml::xml_node<>& node, const std::string& title) -> SmartComponent* {
+            return MsegRegenDrawingFeature<LoopableMultipointEnvelopEditor>::Create(node, title, builder.GetContext(),
+                                                                                    GeneratorOf(builder))
                 .release();
         });
     creators.emplace_back(

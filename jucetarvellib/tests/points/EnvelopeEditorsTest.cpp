@@ -12,6 +12,7 @@
 #include "widgets/envelopes/BasicMultiPointEnvelopEditor.h"
 #include "widgets/envelopes/InterpolateCurve.h"
 #include "widgets/envelopes/LoopableMultipointEnvelopEditor.h"
+#include "widgets/envelopes/MsegRegenDrawingFeature.h"
 
 namespace
 {
@@ -22,6 +23,8 @@ using Tarvel::JuceTarvelLib::DraggablePoint;
 using Tarvel::JuceTarvelLib::IMultiPointEnvelopeEditor;
 using Tarvel::JuceTarvelLib::InterpolateCurve;
 using Tarvel::JuceTarvelLib::LoopableMultipointEnvelopEditor;
+using Tarvel::JuceTarvelLib::MsegRegenDrawingFeature;
+using RegenEditor = MsegRegenDrawingFeature<BasicMultiPointEnvelopEditor>;
 
 const juce::ModifierKeys kLeft = juce::ModifierKeys::leftButtonModifier;
 const juce::ModifierKeys kRight = juce::ModifierKeys::rightButtonModifier;
@@ -36,7 +39,7 @@ juce::MouseEvent At(juce::Component& c, juce::Point<float> p, juce::ModifierKeys
 constexpr int32_t kCoord = 100;
 constexpr int32_t kCount = 500, kEdited = 501, kEditedX = 502, kEditedY = 503, kPhase = 504, kPhasePos = 505,
                   kBipolar = 506, kLink = 507, kScale = 508, kSnap = 509, kSustain = 510, kLoopStart = 511,
-                  kLoopMode = 512;
+                  kLoopMode = 512, kRegenOn = 513, kRegenAmount = 514, kTool = 515;
 
 class EnvelopeEditorTest : public BuilderTest
 {
@@ -80,7 +83,10 @@ protected:
                                                           {kSnap, "Env1 Snap To Grid"},
                                                           {kSustain, "Env1 Sustain Point"},
                                                           {kLoopStart, "Env1 Loop Start"},
-                                                          {kLoopMode, "Env1 Display Sust Point"}};
+                                                          {kLoopMode, "Env1 Display Sust Point"},
+                                                          {kRegenOn, "Regen On"},
+                                                          {kRegenAmount, "Env1 Regen Amount"},
+                                                          {kTool, "Drawing Tool"}};
         for (const int32_t id : named)
         {
             EnvParam param{names.at(id), 0, 0.0f};
@@ -88,6 +94,8 @@ protected:
                 param.items = maxPoints;
             if (id == kPhase)
                 param.items = maxPoints + 1;
+            if (id == kTool || id == kSnap)
+                param.items = id == kTool ? 4 : 2;
             if (id == kCount)
                 param.value = static_cast<float>(pointCount - 1) / static_cast<float>(maxPoints - 1);
             store.params[id] = param;
@@ -532,6 +540,160 @@ TEST_F(EnvelopeEditorTest, LoopPinsDragInsertAndShow)
     }
     editor.SetStatus(3);
     EXPECT_TRUE(editor.GetPin(0).isVisible());
+}
+
+// ---- Regeneration, column drawing and range erasing ---------------------------------------
+
+class RegenDrawingTest : public EnvelopeEditorTest
+{
+protected:
+    RegenEditor& Drawing(int tool, int maxPoints = 8)
+    {
+        auto& editor =
+            Editor<RegenEditor>(R"(max-points=")" + std::to_string(maxPoints) + R"(" grid-size="16")",
+                                Block(maxPoints, 2, {kCount, kSnap, kTool}), 160, 200, "regen-drawing_multisegment");
+        store.SetIndex(kTool, tool);
+        return editor;
+    }
+    // The centres of the points whose x lies in the column 30 ... 40, in point order.
+    static std::vector<juce::Point<int>> Column(const IMultiPointEnvelopeEditor& editor, int left, int right)
+    {
+        std::vector<juce::Point<int>> found;
+        for (int i = 0; i < editor.numPoints; ++i)
+            if (const juce::Point<int> c = editor.GetPoint(i)->GetCentre(); c.x >= left && c.x <= right)
+                found.push_back(c);
+        return found;
+    }
+};
+
+TEST_F(RegenDrawingTest, AmountsMorphFromTheCapturedLevelsToTheTargets)
+{
+    auto& editor = Editor<RegenEditor>("max-points=\"4\"", Block(4, 4, {kCount, kRegenOn, kRegenAmount}), 400, 200,
+                                       "regen-drawing_multisegment");
+    for (int i = 0; i < 4; ++i)
+        store.Set(kCoord + 2 * i + 1, 0.2f * static_cast<float>(i + 1));
+    const std::vector<float> captured(editor.y.begin(), editor.y.begin() + 4);
+    store.Set(kRegenOn, 1.0f);
+    ASSERT_TRUE(editor.regenActive);
+    // The targets of a fresh generator at the standard seed, one draw per point.
+    std::mt19937 fresh(5489u);
+    std::uniform_real_distribution<float> spread(-1.0f, 1.0f);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FLOAT_EQ(editor.regenTarget[static_cast<size_t>(i)], captured[static_cast<size_t>(i)] + spread(fresh))
+            << i;
+
+    store.Set(kRegenAmount, 1.0f);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FLOAT_EQ(store.params[kCoord + 2 * i + 1].value,
+                        std::clamp(editor.regenTarget[static_cast<size_t>(i)], 0.0f, 1.0f));
+    store.writes.clear();
+    store.Set(kRegenAmount, 1.0f);
+    EXPECT_TRUE(store.writes.empty()) << "the same amount again changes nothing";
+    store.Set(kRegenAmount, 0.0f);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FLOAT_EQ(editor.y[static_cast<size_t>(i)], captured[static_cast<size_t>(i)]);
+
+    // "Regen On" must be named exactly; "Regen Amount" may be part of a name.
+    EXPECT_EQ(editor.regenOnParam, 3 * 4 - 1 + 1);
+    EXPECT_EQ(editor.regenAmountParam, 3 * 4 - 1 + 2);
+
+    // Hidden, the editor leaves both parameters to the base editor.
+    editor.setVisible(false);
+    store.Set(kRegenAmount, 0.5f);
+    EXPECT_FLOAT_EQ(editor.appliedRegenAmount, 0.0f);
+    EXPECT_FLOAT_EQ(editor.y[1], captured[1]);
+}
+
+TEST_F(RegenDrawingTest, LinkedEndsAndASecondEditorDrawTheSameTargets)
+{
+    std::vector<std::vector<float>> targets;
+    for (int run = 0; run < 2; ++run)
+    {
+        auto& editor =
+            Editor<RegenEditor>(R"(max-points="4" link-first-last="1")", Block(4, 4, {kCount, kRegenOn, kRegenAmount}),
+                                400, 200, "regen-drawing_multisegment");
+        store.Set(kRegenOn, 0.0f);
+        store.Set(kRegenOn, 1.0f);
+        targets.push_back(editor.regenTarget);
+        store.Set(kRegenAmount, 0.7f);
+        EXPECT_FLOAT_EQ(editor.y[3], editor.y[0]) << "the last point ends at the first one's level";
+    }
+    EXPECT_EQ(targets[0], targets[1]);
+}
+
+TEST_F(RegenDrawingTest, ToolsShapeOneColumnWithFourPoints)
+{
+    for (const int tool : {1, 2, 3})
+    {
+        auto& editor = Drawing(tool);
+        ASSERT_EQ(editor.gridX, 16);
+        editor.mouseDown(At(editor, {35, 100}));
+        editor.mouseDrag(At(editor, {36, 60}, kLeft, {35, 100}));
+        const std::vector<juce::Point<int>> column = Column(editor, 26, 44);
+        ASSERT_EQ(column.size(), 4u) << tool;
+        EXPECT_EQ(column[0].x, 30);
+        EXPECT_EQ(column[1].x, 30);
+        EXPECT_EQ(column[2].x, 40);
+        EXPECT_EQ(column[3].x, 40);
+        EXPECT_NEAR(column[0].y, 100, 1) << "on the old curve";
+        EXPECT_NEAR(column[3].y, 100, 1);
+        const int bottom = 200 - 32; // the lowest centre a point reaches
+        const std::pair<int, int> inner = tool == 1   ? std::pair{60, 60}
+                                          : tool == 2 ? std::pair{bottom, 60}
+                                                      : std::pair{60, bottom};
+        EXPECT_NEAR(column[1].y, inner.first, 1) << tool;
+        EXPECT_NEAR(column[2].y, inner.second, 1) << tool;
+        editor.mouseUp(At(editor, {36, 60}, kLeft, {35, 100}));
+        EXPECT_EQ(editor.lastColumn, -1);
+    }
+}
+
+TEST_F(RegenDrawingTest, FirstAndLastColumnsAndAFullEditor)
+{
+    auto& first = Drawing(1);
+    first.mouseDown(At(first, {5, 100}));
+    first.mouseUp(At(first, {5, 100}));
+    EXPECT_EQ(first.GetPoint(0)->GetCentre().y, 200 - 32) << "column 0 starts on the bottom edge";
+
+    auto& last = Drawing(1);
+    last.mouseDown(At(last, {155, 100}));
+    last.mouseUp(At(last, {155, 100}));
+    EXPECT_EQ(last.numPoints, 5);
+    EXPECT_EQ(last.GetPoint(4)->GetCentre(), juce::Point<int>(160, 100)) << "the last column's right point stays";
+
+    // Three slots: the column gets what fits and the missing points are not moved.
+    auto& full = Drawing(1, 3);
+    full.mouseDown(At(full, {75, 100}));
+    full.mouseDrag(At(full, {75, 50}, kLeft, {75, 100}));
+    full.mouseUp(At(full, {75, 50}, kLeft, {75, 100}));
+    EXPECT_EQ(full.numPoints, 3);
+
+    // Without a grid nothing is drawn.
+    auto& plain = Drawing(1);
+    plain.gridX = -1;
+    plain.mouseDown(At(plain, {75, 100}));
+    plain.mouseUp(At(plain, {75, 100}));
+    EXPECT_EQ(plain.numPoints, 3) << "only the click's own point";
+}
+
+TEST_F(RegenDrawingTest, RightDragsEraseABand)
+{
+    auto& editor = Editor<RegenEditor>(R"(max-points="6" min-points="1" constrained-last-point="0")",
+                                       Block(6, 4, {kCount}), 100, 200, "regen-drawing_multisegment");
+    for (const auto& [i, x] : std::vector<std::pair<int, float>>{{1, 0.6f}, {2, 0.8f}, {3, 1.0f}})
+        store.Set(kCoord + 2 * i, x);
+    editor.mouseDown(At(editor, {100, 50}, kRight));
+    editor.mouseUp(At(editor, {100, 50}, kRight));
+    EXPECT_EQ(editor.numPoints, 4) << "a still right click removes nothing";
+
+    editor.mouseDown(At(editor, {100, 50}, kRight));
+    editor.mouseDrag(At(editor, {60, 50}, kRight, {100, 50}));
+    EXPECT_EQ(editor.selection, juce::Rectangle<int>(60, 0, 40, 200));
+    const juce::Image image = Paint(editor);
+    EXPECT_EQ(image.getPixelAt(70, 5).getAlpha(), 38);
+    editor.mouseUp(At(editor, {60, 50}, kRight, {100, 50}));
+    EXPECT_EQ(editor.numPoints, 1) << "only point 0 is left";
+    EXPECT_TRUE(editor.selection.isEmpty());
 }
 
 } // namespace
