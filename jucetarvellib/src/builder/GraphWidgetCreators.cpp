@@ -12,6 +12,7 @@
 #include "widgets/envelopes/BasicMultiPointEnvelopEditor.h"
 #include "widgets/envelopes/LoopableMultipointEnvelopEditor.h"
 #include "widgets/envelopes/MsegRegenDrawingFeature.h"
+#include "widgets/envelopes/NoteCurveEditor.h"
 #include "widgets/rulers/GraduationComponent.h"
 #include "widgets/rulers/TimeRuler.h"
 #include "widgets/rulers/ZoomRuler.h"
@@ -81,6 +82,11 @@ std::vector<std::pair<std::string_view, WidgetCreator>> GraphWidgetCreators()
             return MsegRegenDrawingFeature<LoopableMultipointEnvelopEditor>::Create(node, title, builder.GetContext(),
                                                                                     GeneratorOf(builder))
                 .release();
+        });
+    creators.emplace_back(
+        "notecurveeditor",
+        [](UIBuilder& builder, const rapidxml::xml_node<>& node, const std::string& title) -> SmartComponent* {
+            return NoteCurveEditor::Create(node, title, builder.GetContext(), GeneratorOf(builder)).release();
         });
     creators.emplace_back(
         "timeruler",

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "BuilderTestSupport.h"
+#include "binding/IParameterData.h"
 #include "binding/IViewControlled.h"
 
 namespace BuilderTestSupport
@@ -28,6 +30,9 @@ struct EnvStore
     std::map<int32_t, std::set<IViewControlled*>> views;
     std::vector<std::pair<int32_t, float>> writes;
     std::vector<std::string> gestures;
+    // Data parameters: their bytes, and how many times each was written.
+    std::map<int32_t, std::string> blocks;
+    std::map<int32_t, int> blockWrites;
 
     void Set(int32_t id, float value)
     {
@@ -52,7 +57,7 @@ struct EnvStore
     }
 };
 
-class EnvController : public IParameterController
+class EnvController : public IParameterController, public IParameterData
 {
 public:
     EnvController(int32_t id, EnvStore& store, IViewControlled* view)
@@ -88,7 +93,19 @@ public:
         else
             m_store.params[GetParamId()].value = value;
     }
-    void SetValueText(std::string_view, bool) override {}
+    void SetValueText(std::string_view text, bool notify) override
+    {
+        m_store.blocks[GetParamId()] = std::string(text);
+        ++m_store.blockWrites[GetParamId()];
+        if (notify)
+            m_store.Set(GetParamId(), P().value);
+    }
+    bool IsDataParameter() const override { return m_store.blocks.count(GetParamId()) != 0; }
+    std::span<const uint8_t> GetData() const override
+    {
+        const std::string& bytes = m_store.blocks[GetParamId()];
+        return {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
+    }
     bool BeginGesture() override
     {
         m_store.gestures.push_back("begin " + std::to_string(GetParamId()));
