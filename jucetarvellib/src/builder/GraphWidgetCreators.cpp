@@ -10,6 +10,8 @@
 #include "widgets/curves/BasicCurveEditor.h"
 #include "widgets/curves/VelocityCurveEditor.h"
 #include "widgets/envelopes/BasicMultiPointEnvelopEditor.h"
+#include "widgets/envelopes/EnvelopeEditor.h"
+#include "widgets/envelopes/EnvelopeMixer.h"
 #include "widgets/envelopes/LoopableMultipointEnvelopEditor.h"
 #include "widgets/envelopes/MsegRegenDrawingFeature.h"
 #include "widgets/envelopes/NoteCurveEditor.h"
@@ -87,6 +89,16 @@ std::vector<std::pair<std::string_view, WidgetCreator>> GraphWidgetCreators()
         "notecurveeditor",
         [](UIBuilder& builder, const rapidxml::xml_node<>& node, const std::string& title) -> SmartComponent* {
             return NoteCurveEditor::Create(node, title, builder.GetContext(), GeneratorOf(builder)).release();
+        });
+    creators.emplace_back(
+        "envelopeeditor",
+        [](UIBuilder& builder, const rapidxml::xml_node<>& node, const std::string& title) -> SmartComponent* {
+            return EnvelopeEditor::Create(node, title, builder.GetContext(), GeneratorOf(builder)).release();
+        });
+    creators.emplace_back(
+        "envelopemixer",
+        [](UIBuilder& builder, const rapidxml::xml_node<>& node, const std::string& title) -> SmartComponent* {
+            return EnvelopeMixer::Create(node, title, builder.GetContext(), GeneratorOf(builder)).release();
         });
     creators.emplace_back(
         "timeruler",
