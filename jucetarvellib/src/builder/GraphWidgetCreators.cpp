@@ -9,6 +9,7 @@
 #include "language/XMLUtils.h"
 #include "widgets/curves/BasicCurveEditor.h"
 #include "widgets/curves/VelocityCurveEditor.h"
+#include "widgets/envelopes/ADSREnvelope.h"
 #include "widgets/envelopes/BasicMultiPointEnvelopEditor.h"
 #include "widgets/envelopes/EnvelopeEditor.h"
 #include "widgets/envelopes/EnvelopeMixer.h"
@@ -99,6 +100,11 @@ std::vector<std::pair<std::string_view, WidgetCreator>> GraphWidgetCreators()
         "envelopemixer",
         [](UIBuilder& builder, const rapidxml::xml_node<>& node, const std::string& title) -> SmartComponent* {
             return EnvelopeMixer::Create(node, title, builder.GetContext(), GeneratorOf(builder)).release();
+        });
+    creators.emplace_back(
+        "adsrenvelope",
+        [](UIBuilder& builder, const rapidxml::xml_node<>& node, const std::string& title) -> SmartComponent* {
+            return ADSREnvelope::Create(node, title, builder.GetContext(), GeneratorOf(builder)).release();
         });
     creators.emplace_back(
         "timeruler",
