@@ -112,6 +112,9 @@ public:
     void SetClock(Clock clock) { m_clock = std::move(clock); }
     // The colour of grid column c of the software painting and of the OpenGL grid.
     juce::Colour GridColumnColour(int c) const;
+    // The curve as painted, one sample per pixel on bent segments; dotX is where the running
+    // envelope's level crosses the feedback segment.
+    juce::Path BuildPath(float& dotX) const;
     // The feedback dot's centre, when one is drawn.
     std::optional<juce::Point<float>> FeedbackDot() const;
 
@@ -177,7 +180,6 @@ private:
     juce::Colour CurveColour() const;
     bool DisabledColour(juce::Colour& colour) const;
     void ShowPoints();
-    juce::Path BuildPath(float& dotX) const;
 
     float m_dragOrigin = 0.0f;
     std::unique_ptr<EnvelopeSignals> m_signals;
