@@ -214,6 +214,27 @@ TEST_F(ADSRTest, StatusSlotsAndLastPointPosition)
     root.addChildComponent(envelope);
 }
 
+TEST_F(ADSRTest, RuntimeAttributesAndColourSlots)
+{
+    auto& envelope = Envelope(R"(index="2" hl-color="#112233")", Basic(0.5f, 0.5f, 0.5f, 0.5f));
+    const auto& table = envelope.GetAttributeDescriptors();
+    EXPECT_EQ(GetAttributeDescriptorByName(table, "index").getter(envelope).ToIntChecked(), 2);
+    GetAttributeDescriptorByName(table, "hl-color").setter(envelope, AttributeValue(juce::Colour(0xFF445566u)));
+    EXPECT_EQ(envelope.settings.hlColour, juce::Colour(0xFF445566u));
+    GetAttributeDescriptorByName(table, "linear-time").setter(envelope, AttributeValue(false));
+    EXPECT_FALSE(envelope.settings.linearTime);
+    EXPECT_EQ(GetAttributeDescriptorByName(table, "sustain-style").type, AttributeType::Int);
+
+    // Colour texts are hexadecimal ARGB; anything else gives transparent white.
+    SignalSlotEntry slot;
+    ASSERT_TRUE(envelope.GetSlot("SetPointInnerDotColor", slot));
+    auto dotColour = boost::any_cast<std::function<void(const std::string&)>>(slot.value);
+    dotColour("FF00FF00");
+    EXPECT_EQ(envelope.GetPoint(2).GetStyle().dotColour, juce::Colour(0xFF00FF00u));
+    dotColour("green");
+    EXPECT_EQ(envelope.GetPoint(2).GetStyle().dotColour, juce::Colour(0x00FFFFFFu));
+}
+
 TEST_F(ADSRTest, DescriptionErrors)
 {
     EXPECT_EQ(ElementError(Element("", {{ADSREnvelope::Attack, 0.5f}, {ADSREnvelope::Sustain, 0.5f}})),

@@ -514,6 +514,29 @@ void ADSREnvelope::SendLastPointPosition()
     m_signals->lastPointPosition(value);
 }
 
+const AttributeTable& ADSREnvelope::GetAttributeDescriptors() const
+{
+    static const AttributeTable table = [this] {
+        AttributeTable t(SmartComponent::GetAttributeDescriptors(), "adsrenvelope");
+        t.AddAccessors<ADSREnvelope>("index", int32_t{-1}, &ADSREnvelope::GetIndex, &ADSREnvelope::SetIndex);
+        t.AddAccessors<ADSREnvelope>("sustain-style", int32_t{0}, &ADSREnvelope::GetSustainStyle,
+                                     &ADSREnvelope::SetSustainStyle);
+        t.AddAccessors<ADSREnvelope>("sustain-size", 1.0f, &ADSREnvelope::GetSustainSize,
+                                     &ADSREnvelope::SetSustainSize);
+        t.AddAccessors<ADSREnvelope>("using-rates", false, &ADSREnvelope::GetUsingRates, &ADSREnvelope::SetUsingRates);
+        t.AddAccessors<ADSREnvelope>("linear-time", true, &ADSREnvelope::GetLinearTime, &ADSREnvelope::SetLinearTime);
+        t.AddAccessors<ADSREnvelope>("default-color", Settings{}.defaultColour, &ADSREnvelope::GetDefaultColour,
+                                     &ADSREnvelope::SetDefaultColour);
+        t.AddAccessors<ADSREnvelope>("hl-color", juce::Colour(0x0000A8FFu), &ADSREnvelope::GetHlColour,
+                                     &ADSREnvelope::SetHlColour);
+        t.AddAccessors<ADSREnvelope>("draw-glow", true, &ADSREnvelope::GetDrawGlow, &ADSREnvelope::SetDrawGlow);
+        t.AddAccessors<ADSREnvelope>("shift-drag-enable", false, &ADSREnvelope::GetShiftDragEnable,
+                                     &ADSREnvelope::SetShiftDragEnable);
+        return t;
+    }();
+    return table;
+}
+
 bool ADSREnvelope::hitTest(int x, int y)
 {
     if (status != 3)

@@ -118,6 +118,28 @@ public:
     // The feedback dot's centre, when one is drawn.
     std::optional<juce::Point<float>> FeedbackDot() const;
 
+    // The runtime attributes ("adsrenvelope"): a setter stores the value and repaints when it
+    // changed; the plateau and the points follow at the next layout.
+    const AttributeTable& GetAttributeDescriptors() const override;
+    int32_t GetIndex() const { return settings.index; }
+    void SetIndex(int32_t v) { Change(settings.index, v); }
+    int32_t GetSustainStyle() const { return settings.sustainStyle; }
+    void SetSustainStyle(int32_t v) { Change(settings.sustainStyle, v); }
+    float GetSustainSize() const { return static_cast<float>(settings.sustainSize); }
+    void SetSustainSize(float v) { Change(settings.sustainSize, static_cast<double>(v)); }
+    bool GetUsingRates() const { return settings.usingRates; }
+    void SetUsingRates(bool v) { Change(settings.usingRates, v); }
+    bool GetLinearTime() const { return settings.linearTime; }
+    void SetLinearTime(bool v) { Change(settings.linearTime, v); }
+    juce::Colour GetDefaultColour() const { return settings.defaultColour; }
+    void SetDefaultColour(juce::Colour v) { Change(settings.defaultColour, v); }
+    juce::Colour GetHlColour() const { return settings.hlColour; }
+    void SetHlColour(juce::Colour v) { Change(settings.hlColour, v); }
+    bool GetDrawGlow() const { return settings.drawGlow; }
+    void SetDrawGlow(bool v) { Change(settings.drawGlow, v); }
+    bool GetShiftDragEnable() const { return settings.shiftDragEnable; }
+    void SetShiftDragEnable(bool v) { Change(settings.shiftDragEnable, v); }
+
     bool hitTest(int x, int y) override;
     void UpdateAfterChildrenLoading() override;
     void PaintDrawables(juce::Graphics& g) override;
@@ -180,6 +202,14 @@ private:
     juce::Colour CurveColour() const;
     bool DisabledColour(juce::Colour& colour) const;
     void ShowPoints();
+    template <class V>
+    void Change(V& field, V value)
+    {
+        if (field == value)
+            return;
+        field = value;
+        repaint();
+    }
 
     float m_dragOrigin = 0.0f;
     std::unique_ptr<EnvelopeSignals> m_signals;
