@@ -235,6 +235,20 @@ TEST_F(ADSRTest, RuntimeAttributesAndColourSlots)
     EXPECT_EQ(envelope.GetPoint(2).GetStyle().dotColour, juce::Colour(0x00FFFFFFu));
 }
 
+TEST_F(ADSRTest, CurveHandlesSitOnTheirSegments)
+{
+    auto roles = Basic(1.0f, 1.0f, 0.5f, 0.5f);
+    roles[ADSREnvelope::AttackCurve] = 0.0f;
+    auto& envelope = Envelope(R"(linear-time="0" allow-curve-edition="1" pt-color="#00FF00")", roles);
+    ASSERT_NE(envelope.GetSegment(0), nullptr);
+    EXPECT_EQ(envelope.GetSegment(1), nullptr) << "no handle without its curve role";
+    EXPECT_EQ(envelope.GetSegment(0)->colour, juce::Colour(0xFF00FF00u)) << "the point colour by default";
+    const juce::Point<int> a = envelope.GetPoint(1).GetCentre();
+    const juce::Point<int> b = envelope.GetPoint(2).GetCentre();
+    EXPECT_EQ(envelope.GetSegment(0)->getBounds().getCentre(), juce::Point<int>(a.x + (b.x - a.x) / 2, (a.y + b.y) / 2))
+        << "straight: the middle of the attack";
+}
+
 TEST_F(ADSRTest, DescriptionErrors)
 {
     EXPECT_EQ(ElementError(Element("", {{ADSREnvelope::Attack, 0.5f}, {ADSREnvelope::Sustain, 0.5f}})),

@@ -493,6 +493,20 @@ TEST_F(EnvelopeEditorTest, SustainPointRules)
     EXPECT_EQ(editor.loopEnd, 1) << "no sustain change in loop mode";
 }
 
+TEST_F(EnvelopeEditorTest, ALoopEndPastTheLastPointIsPulledBack)
+{
+    auto& editor = Editor<LoopableMultipointEnvelopEditor>(
+        "max-points=\"6\"", Block(6, 5, {kCount, kSustain, kLoopStart, kLoopMode}), 400, 200, "loopablemultisegment");
+    store.Set(kLoopMode, 1.0f);
+    store.SetIndex(kSustain, 2);
+    store.SetIndex(kLoopStart, 1);
+    TestSupport::LogCapture log;
+    store.SetIndex(kSustain, 4); // the last point, without "loop-on-last-point"
+    EXPECT_EQ(editor.loopEnd, 3);
+    EXPECT_EQ(store.Index(kSustain), 3);
+    EXPECT_TRUE(log.Contains("gui", CLog::Warning, "[MSEG] Pt 3"));
+}
+
 TEST_F(EnvelopeEditorTest, LoopPinsDragInsertAndShow)
 {
     auto& editor = Editor<LoopableMultipointEnvelopEditor>(

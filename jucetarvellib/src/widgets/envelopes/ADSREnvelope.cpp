@@ -141,9 +141,7 @@ ADSREnvelope::~ADSREnvelope()
 {
     for (auto& point : points)
         removeChildComponent(point.get());
-    for (auto& segment : segments)
-        if (segment != nullptr)
-            RemoveSmartChild(segment.get());
+    // The handles belong to the child records, which delete them with the component.
 }
 
 std::unique_ptr<ADSREnvelope> ADSREnvelope::Create(const rapidxml::xml_node<>& node, const std::string& name,
@@ -431,15 +429,14 @@ void ADSREnvelope::UpdateAfterChildrenLoading()
         {
             if (!IsBound(AttackCurve + i) || segments[static_cast<size_t>(i)] != nullptr)
                 continue;
-            auto segment =
-                std::make_unique<BendableSegment>(getName().toStdString() + " Segments " + std::to_string(i), this, i);
-            addAndMakeVisible(segment.get());
+            auto* segment = new BendableSegment(getName().toStdString() + " Segments " + std::to_string(i), this, i);
+            addAndMakeVisible(segment);
             segment->toFront(false);
             segment->setBounds(segment->getX(), segment->getY(), 50, 50);
             segment->colour = settings.segmentPointColour;
             segment->arrowsOnHover = true;
-            AddSmartChild(segment.get());
-            segments[static_cast<size_t>(i)] = std::move(segment);
+            AddSmartChild(segment);
+            segments[static_cast<size_t>(i)] = segment;
         }
     }
     SetOpenGLRendered(settings.feedbackType.has_value());

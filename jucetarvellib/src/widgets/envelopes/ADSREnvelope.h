@@ -166,12 +166,13 @@ public:
     DraggablePoint* GetDraggedPoint(int index) override;
 
     DraggablePoint& GetPoint(int k) const { return *points[static_cast<size_t>(k)]; }
-    BendableSegment* GetSegment(int i) const { return segments[static_cast<size_t>(i)].get(); }
+    BendableSegment* GetSegment(int i) const { return segments[static_cast<size_t>(i)]; }
     bool IsBound(int role) const;
 
     Settings settings;
     std::array<std::unique_ptr<DraggablePoint>, 5> points;
-    std::array<std::unique_ptr<BendableSegment>, 3> segments;
+    // Owned by the component's child records; null where absent.
+    std::array<BendableSegment*, 3> segments{};
     std::array<float, RoleCount> roleValues{};
     float sustainWidth = 0.0f;
     int32_t status = 3;
