@@ -391,6 +391,7 @@ void ADSREnvelope::ApplyRole(int role, bool noCascade)
 
 void ADSREnvelope::UpdateViewFromModel(int32_t id)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (id != -1)
         for (int role = 0; role < RoleCount; ++role)
             if (RoleId(role) == id && UpdateRoleValue(role))

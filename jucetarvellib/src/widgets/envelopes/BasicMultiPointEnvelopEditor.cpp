@@ -676,6 +676,7 @@ void BasicMultiPointEnvelopEditor::SetGridSize(double gx)
 
 void BasicMultiPointEnvelopEditor::UpdateViewFromModel(int32_t a)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (a == -1)
         return;
     const auto& entries = GetEntries();

@@ -162,6 +162,7 @@ void EnvelopeEditor::UpdateChildrenLayout()
 
 void EnvelopeEditor::UpdateViewFromModel(int32_t)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     for (int k = 1; k <= 5; ++k)
         RefreshPoint(k);
     RepaintPaintBounds();

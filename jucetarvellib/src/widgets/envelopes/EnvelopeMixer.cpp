@@ -150,6 +150,7 @@ void EnvelopeMixer::UpdateAfterChildrenLoading()
 
 void EnvelopeMixer::UpdateViewFromModel(int32_t)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     Refresh();
     RepaintPaintBounds();
 }

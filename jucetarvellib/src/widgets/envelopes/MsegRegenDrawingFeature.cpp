@@ -163,6 +163,7 @@ void MsegRegenDrawingFeature<T>::RegenStart()
 template <class T>
 void MsegRegenDrawingFeature<T>::UpdateViewFromModel(int32_t a)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     const auto& entries = this->GetEntries();
     const auto is = [&entries, a](int32_t position) {
         return a != -1 && position >= 0 && static_cast<size_t>(position) < entries.size() &&

@@ -281,6 +281,7 @@ void NoteCurveEditor::ComputeNoteTable(std::array<float, kNotes>& table)
 
 void NoteCurveEditor::UpdateViewFromModel(int32_t a)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (a == -1)
         return;
     const auto& entries = GetEntries();
