@@ -116,8 +116,9 @@ TEST_F(NoteCurveTest, AFullBlockGoesOutAsItCameIn)
         if (i < 31)
             curve.curvature[i] = static_cast<float>(static_cast<int>(i % 7) - 3);
     }
-    auto& editor = Editor(curve);
+    auto& editor = Editor(curve, R"(max-points="40")");
     ASSERT_EQ(editor.numPoints, 32);
+    EXPECT_EQ(editor.maxPoints, 32) << "no more points than the block holds";
     editor.SendFrom(0);
     ASSERT_EQ(store.blocks[kCurve].size(), 384u);
     const NoteCurveBlock out = Read(store.blocks[kCurve]);

@@ -112,6 +112,12 @@ void NoteCurveEditor::InitFromXML(const ParametersAttributes& parameters, const 
                                   SShared& context)
 {
     IMultiPointEnvelopeEditor::InitFromXML(parameters, node, context);
+    // The block holds 32 points at most: more could be added but never stored.
+    if (maxPoints > NoteCurveBlock::kMaxPoints)
+    {
+        maxPoints = NoteCurveBlock::kMaxPoints;
+        ResizeModel();
+    }
     const XmlNode* style = context.GetNodeStyle(&node);
     if (GetAttribute("send-to-processor", &node, style) != nullptr)
         sendToProcessor =
