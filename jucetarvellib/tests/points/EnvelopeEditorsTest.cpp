@@ -291,6 +291,30 @@ TEST_F(EnvelopeEditorTest, LevelFlipsTheCurveAndScaleFlattensIt)
     EXPECT_EQ(editor.GetPoint(0)->GetCentre().y, high);
 }
 
+TEST_F(EnvelopeEditorTest, APartialRepaintDrawsWhatAFullOneDrawsThere)
+{
+    auto& editor = Editor("max-points=\"6\"", Block(6, 5, {kCount}), 600, 200);
+    for (int i = 0; i < 5; ++i)
+        store.Set(kCoord + 2 * i + 1, i % 2 == 0 ? 0.1f : 0.9f);
+    store.Set(kCoord + 12, 0.8f); // segment 0 bent
+    const juce::Image full = Paint(editor);
+    juce::Image part(juce::Image::ARGB, 600, 200, true);
+    {
+        juce::Graphics g(part);
+        g.reduceClipRegion(200, 0, 80, 200);
+        editor.paintEntireComponent(g, false);
+    }
+    ASSERT_FALSE(juce::Rectangle<float>(200, 0, 80, 200).expanded(24).contains(editor.GetCurvePath().getBounds()));
+    int differing = 0;
+    // The clip's own edge columns are antialiased by the renderer either way.
+    for (int x = 201; x < 279; ++x)
+        for (int y = 0; y < 200; y += 2)
+            if (std::abs(full.getPixelAt(x, y).getAlpha() - part.getPixelAt(x, y).getAlpha()) > 2)
+                ++differing;
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(part.getPixelAt(100, 100).getAlpha(), 0) << "nothing outside the clip";
+}
+
 TEST_F(EnvelopeEditorTest, GridSizesSnappingAndLines)
 {
     auto& editor =

@@ -723,12 +723,8 @@ void IMultiPointEnvelopeEditor::UpdateCurvePath()
         return;
     }
     m_pathPending = false;
-    const float h = static_cast<float>(getHeight());
     const float width = static_cast<float>(getWidth());
-    const float b =
-        bipolar
-            ? h / 2.0f
-            : (fillBottom ? h : h + static_cast<float>(static_cast<int>(GetRenderScale() * widgetsScale * -64.0f) / 2));
+    const float b = Baseline();
     juce::Path path;
     if (numPoints > 0 && GetPoint(0) != nullptr)
     {
@@ -903,13 +899,18 @@ void IMultiPointEnvelopeEditor::PaintDrawables(juce::Graphics& g)
     const float k = referenceHeight > 0 ? static_cast<float>(h) / static_cast<float>(referenceHeight) : 1.0f;
     const float thickness = segmentThickness * k;
     const float glow = segmentThickness * 8.0f * k;
+    // A repaint of a small area strokes only the part of a long curve that reaches it.
+    const float margin = std::ceil(drawGlow ? glow : thickness);
+    const juce::Rectangle<float> clip = g.getClipBounds().toFloat();
+    const juce::Path shown = clip.expanded(margin).contains(curvePath.getBounds())
+                                 ? curvePath
+                                 : PathBetween(clip.getX() - margin, clip.getRight() + margin);
     if (drawGlow)
-        TLookAndFeel::GetInstance()->StrokePathWithGlow(g, curvePath, thickness, glow, segmentColour);
+        TLookAndFeel::GetInstance()->StrokePathWithGlow(g, shown, thickness, glow, segmentColour);
     else
     {
         g.setColour(segmentColour);
-        g.strokePath(curvePath,
-                     juce::PathStrokeType(thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+        g.strokePath(shown, juce::PathStrokeType(thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
     }
     if (drawAlpha)
     {
@@ -926,8 +927,55 @@ void IMultiPointEnvelopeEditor::PaintDrawables(juce::Graphics& g)
         }
         else
             g.setColour(segmentColour.withAlpha(a));
-        g.fillPath(curvePath);
+        g.fillPath(shown);
     }
+}
+
+float IMultiPointEnvelopeEditor::Baseline() const
+{
+    const float h = static_cast<float>(getHeight());
+    if (bipolar)
+        return h / 2.0f;
+    if (fillBottom)
+        return h;
+    return h + static_cast<float>(static_cast<int>(GetRenderScale() * widgetsScale * -64.0f) / 2);
+}
+
+juce::Path IMultiPointEnvelopeEditor::PathBetween(float left, float right) const
+{
+    // The curve's own vertices, without the drops at both ends.
+    std::vector<juce::Point<float>> vertices;
+    for (juce::Path::Iterator it(curvePath); it.next();)
+        vertices.emplace_back(it.x1, it.y1);
+    if (vertices.size() < 6 || left >= right)
+        return curvePath;
+    vertices.erase(vertices.begin(), vertices.begin() + 2);
+    vertices.erase(vertices.end() - 2, vertices.end());
+    const float b = Baseline();
+    const auto yAt = [&vertices](float at) {
+        if (at <= vertices.front().x)
+            return vertices.front().y;
+        for (size_t i = 1; i < vertices.size(); ++i)
+            if (vertices[i].x >= at)
+            {
+                const juce::Point<float> a = vertices[i - 1], c = vertices[i];
+                return c.x > a.x ? a.y + (c.y - a.y) * (at - a.x) / (c.x - a.x) : c.y;
+            }
+        return vertices.back().y;
+    };
+    const float yLeft = yAt(left);
+    const float yRight = yAt(right);
+    juce::Path path;
+    path.startNewSubPath(left - 5.0f, b);
+    path.lineTo(left - 5.0f, yLeft);
+    path.lineTo(left, yLeft);
+    for (const juce::Point<float>& v : vertices)
+        if (v.x > left && v.x < right)
+            path.lineTo(v);
+    path.lineTo(right, yRight);
+    path.lineTo(right + 5.0f, yRight);
+    path.lineTo(right + 5.0f, b);
+    return path;
 }
 
 void IMultiPointEnvelopeEditor::mouseDown(const juce::MouseEvent& e)

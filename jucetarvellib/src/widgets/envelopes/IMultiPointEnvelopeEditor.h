@@ -121,6 +121,11 @@ public:
     void UpdateSegmentHandle(int i);
     void UpdateSegmentsFrom(int i);
     void UpdatePointsFrom(int i);
+    // The curve cut at two x positions, with the same drops to the baseline 5 pixels beyond.
+    juce::Path PathBetween(float left, float right) const;
+    // Where the fill under the curve ends: the middle when bipolar, else the bottom edge (or the
+    // centre line of points at level 0 without "fill-bottom").
+    float Baseline() const;
     // Display level of a pixel y (the vertical scale "level" around the baseline).
     float DisplayY(float y) const;
     int GetPointSize() const;
