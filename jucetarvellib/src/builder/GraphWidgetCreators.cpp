@@ -9,6 +9,13 @@
 #include "language/XMLUtils.h"
 #include "widgets/curves/BasicCurveEditor.h"
 #include "widgets/curves/VelocityCurveEditor.h"
+#include "widgets/envelopes/ADSREnvelope.h"
+#include "widgets/envelopes/BasicMultiPointEnvelopEditor.h"
+#include "widgets/envelopes/EnvelopeEditor.h"
+#include "widgets/envelopes/EnvelopeMixer.h"
+#include "widgets/envelopes/LoopableMultipointEnvelopEditor.h"
+#include "widgets/envelopes/MsegRegenDrawingFeature.h"
+#include "widgets/envelopes/NoteCurveEditor.h"
 #include "widgets/rulers/GraduationComponent.h"
 #include "widgets/rulers/TimeRuler.h"
 #include "widgets/rulers/ZoomRuler.h"
@@ -52,6 +59,52 @@ std::vector<std::pair<std::string_view, WidgetCreator>> GraphWidgetCreators()
         "velocitycurveeditor",
         [](UIBuilder& builder, const rapidxml::xml_node<>& node, const std::string& title) -> SmartComponent* {
             return VelocityCurveEditor::Create(node, title, builder.GetContext(), GeneratorOf(builder)).release();
+        });
+    creators.emplace_back(
+        "multisegment",
+        [](UIBuilder& builder, const rapidxml::xml_node<>& node, const std::string& title) -> SmartComponent* {
+            return BasicMultiPointEnvelopEditor::Create(node, title, builder.GetContext(), GeneratorOf(builder))
+                .release();
+        });
+    creators.emplace_back(
+        "loopablemultisegment",
+        [](UIBuilder& builder, const rapidxml::xml_node<>& node, const std::string& title) -> SmartComponent* {
+            return LoopableMultipointEnvelopEditor::Create(node, title, builder.GetContext(), GeneratorOf(builder))
+                .release();
+        });
+    creators.emplace_back(
+        "regen-drawing_multisegment",
+        [](UIBuilder& builder, const rapidxml::xml_node<>& node, const std::string& title) -> SmartComponent* {
+            return MsegRegenDrawingFeature<BasicMultiPointEnvelopEditor>::Create(node, title, builder.GetContext(),
+                                                                                 GeneratorOf(builder))
+                .release();
+        });
+    creators.emplace_back(
+        "regen-drawing_loopablemultisegment",
+        [](UIBuilder& builder, const rapidxml::xml_node<>& node, const std::string& title) -> SmartComponent* {
+            return MsegRegenDrawingFeature<LoopableMultipointEnvelopEditor>::Create(node, title, builder.GetContext(),
+                                                                                    GeneratorOf(builder))
+                .release();
+        });
+    creators.emplace_back(
+        "notecurveeditor",
+        [](UIBuilder& builder, const rapidxml::xml_node<>& node, const std::string& title) -> SmartComponent* {
+            return NoteCurveEditor::Create(node, title, builder.GetContext(), GeneratorOf(builder)).release();
+        });
+    creators.emplace_back(
+        "envelopeeditor",
+        [](UIBuilder& builder, const rapidxml::xml_node<>& node, const std::string& title) -> SmartComponent* {
+            return EnvelopeEditor::Create(node, title, builder.GetContext(), GeneratorOf(builder)).release();
+        });
+    creators.emplace_back(
+        "envelopemixer",
+        [](UIBuilder& builder, const rapidxml::xml_node<>& node, const std::string& title) -> SmartComponent* {
+            return EnvelopeMixer::Create(node, title, builder.GetContext(), GeneratorOf(builder)).release();
+        });
+    creators.emplace_back(
+        "adsrenvelope",
+        [](UIBuilder& builder, const rapidxml::xml_node<>& node, const std::string& title) -> SmartComponent* {
+            return ADSREnvelope::Create(node, title, builder.GetContext(), GeneratorOf(builder)).release();
         });
     creators.emplace_back(
         "timeruler",

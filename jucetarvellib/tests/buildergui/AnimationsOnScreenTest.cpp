@@ -9,7 +9,7 @@
 
 #include "MessagePump.h"
 #include "XServerPointer.h"
-#include "actions/envelope/IMouseBoundsScrollComp.h"
+#include "widgets/points/IMouseBoundsScrollComp.h"
 #include "widgets/points/DraggablePoint.h"
 #include "widgets/rulers/TimeRuler.h"
 

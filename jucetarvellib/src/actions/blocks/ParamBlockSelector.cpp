@@ -11,6 +11,7 @@
 #include "language/SShared.h"
 #include "language/UIBuilderUtils.h"
 #include "language/XMLUtils.h"
+#include "widgets/envelopes/BasicMultiPointEnvelopEditor.h"
 
 namespace Tarvel::JuceTarvelLib
 {
@@ -345,7 +346,17 @@ void ParamBlockSelector::SelectBlock(int32_t block)
 
 void ParamBlockSelector::onAllGUILoaded()
 {
-    // The envelope editors that take "BlockUpdating" come with their own widget family.
+    // Envelope editors hold back their write-backs while their block is being switched.
+    for (const BlockTarget& target : m_targets)
+    {
+        auto* editor = dynamic_cast<BasicMultiPointEnvelopEditor*>(target.view);
+        if (editor == nullptr)
+            continue;
+        if (!SignalConnector(this, editor).ConnectSignalToSlot("BlockUpdating", "UpdatingParamBlock"))
+            THROW_TARVEL_EXCEPTION(std::string("Cannot connect signal ") + "BlockUpdating" +
+                                   " from ParamBlockSelector to slot " + "UpdatingParamBlock" +
+                                   " from BasicMultiPointEnvelopEditor");
+    }
 }
 
 } // namespace Tarvel::JuceTarvelLib

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "CException.h"
-#include "actions/envelope/IMouseBoundsScrollComp.h"
+#include "widgets/points/IMouseBoundsScrollComp.h"
 #include "language/SShared.h"
 #include "language/XMLUtils.h"
 #include "widgets/points/DraggablePoint.h"

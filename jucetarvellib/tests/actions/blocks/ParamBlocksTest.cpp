@@ -9,6 +9,7 @@
 #include "CException.h"
 #include "actions/blocks/ParamBlockModifier.h"
 #include "actions/blocks/ParamBlockSelector.h"
+#include "widgets/envelopes/BasicMultiPointEnvelopEditor.h"
 
 namespace
 {
@@ -125,6 +126,28 @@ TEST_F(BlocksTest, SelectorRebindsTargetsToTheChosenBlock)
     Set(5, 0.25f);
     EXPECT_EQ(other.GetParamIdFromIdx(size_t{0}), Id(0, 1));
     context.actions.clear();
+}
+
+TEST_F(BlocksTest, SelectorTellsEnvelopeEditorsWhileItRebinds)
+{
+    auto editor = std::make_unique<BasicMultiPointEnvelopEditor>("Env", &generator, std::vector<int32_t>{Id(0, 0)});
+    context.components["Env"] = editor.get();
+    auto selector = Selector(R"(block-start-param="XBLOCK_IDX_a")", R"(<smartcomponent title="Env"/>)");
+    selector->onAllGUILoaded();
+    // Connected after the editor, the probe sees the editor's state at each emission.
+    struct Probe : Slots
+    {
+        explicit Probe(BasicMultiPointEnvelopEditor& e)
+        {
+            RegisterSlot<void(int)>("Int", [this, &e](int) { seen.push_back(e.updatingParamBlock ? 1 : 0); });
+        }
+        std::vector<int> seen;
+    } probe(*editor);
+    ASSERT_TRUE(SignalConnector(selector.get(), &probe).ConnectSignalToSlot("BlockUpdating", "Int"));
+    Set(5, 0.25f);
+    EXPECT_EQ(probe.seen, (std::vector<int>{1, 0}));
+    EXPECT_EQ(editor->GetParamIdFromIdx(size_t{0}), Id(1, 0));
+    context.components.clear();
 }
 
 TEST_F(BlocksTest, SelectorChildTargetsAndErrors)

@@ -2,7 +2,7 @@
 // zoom, over an editor of the test's own that offers the scroll interface and owns a point.
 #include "../dispatch/BehaviourFixture.h"
 
-#include "actions/envelope/IMouseBoundsScrollComp.h"
+#include "widgets/points/IMouseBoundsScrollComp.h"
 #include "actions/envelope/MouseBoundsScroll.h"
 #include "actions/envelope/MultiEnvAutoZoom.h"
 #include "widgets/points/DraggablePoint.h"

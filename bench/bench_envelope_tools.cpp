@@ -1,0 +1,143 @@
+// Two envelope tools against their floors:
+// - rebuilding a 2,000-pixel ADSR curve with three bent segments (the painted path and the
+//   OpenGL vertices) against the same 2,000 curve samples in a plain loop (goal: within 3x);
+// - a drawing drag over 16 grid cells of an envelope of 64 point slots (each cell gathers its four
+//   points and shapes them) against moving the same points directly (goal: within 2x).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "JuceBenchMain.h"
+#include "MemoryParameters.h"
+#include "graphics/TFont.h"
+#include "graphics/TLookAndFeel.h"
+#include "graphics/TarvelImageManager.h"
+#include "widgets/envelopes/ADSREnvelope.h"
+#include "widgets/envelopes/BasicMultiPointEnvelopEditor.h"
+#include "widgets/envelopes/MsegRegenDrawingFeature.h"
+
+namespace
+{
+
+using namespace Tarvel::JuceTarvelLib;
+using Regen = MsegRegenDrawingFeature<BasicMultiPointEnvelopEditor>;
+
+constexpr int kWidth = 2000;
+constexpr int kCells = 16;
+constexpr int kPoints = 64;
+
+void AdsrCurveRebuild(benchmark::State& state)
+{
+    BenchParameters::MemoryGenerator generator;
+    DeclarativeUI::ParamListSpec spec;
+    spec.paramIds = {1, 2, 3, 4, 5, 6, 7};
+    spec.paramNames = {"attack", "decay", "sustain", "release", "att_curve", "dec_curve", "rel_curve"};
+    ADSREnvelope envelope("adsr", spec, &generator, false);
+    envelope.settings.linearTime = false;
+    envelope.setBounds(0, 0, kWidth, 300);
+    envelope.UpdateAfterChildrenLoading();
+    for (auto _ : state)
+    {
+        float dot = 0.0f;
+        const juce::Path path = envelope.BuildPath(dot);
+        envelope.BuildVertices();
+        benchmark::DoNotOptimize(path.getBounds());
+        benchmark::DoNotOptimize(envelope.vertices.data());
+    }
+}
+
+void PlainCurveSamples(benchmark::State& state)
+{
+    std::vector<juce::Point<float>> samples(kWidth);
+    for (auto _ : state)
+    {
+        const float k = 0.5f;
+        for (int s = 0; s < kWidth; ++s)
+            samples[static_cast<size_t>(s)] = {static_cast<float>(s),
+                                               32.0f + std::expm1(k * static_cast<float>(s % 667) / 667.0f) /
+                                                           std::expm1(k) * 200.0f};
+        benchmark::DoNotOptimize(samples.data());
+    }
+}
+
+std::unique_ptr<Regen> DrawingEditor(BenchParameters::MemoryGenerator& generator)
+{
+    std::vector<int32_t> ids;
+    for (int p = 0; p < 3 * kPoints - 1; ++p)
+        ids.push_back(p);
+    auto editor = std::make_unique<Regen>("env", &generator, ids);
+    editor->maxPoints = kPoints;
+    editor->x.resize(kPoints);
+    editor->y.resize(kPoints);
+    editor->randomX.resize(kPoints);
+    editor->randomY.resize(kPoints);
+    editor->tension.resize(kPoints - 1, 0.5f);
+    editor->BuildParamIndexTables();
+    editor->gridX = kCells;
+    editor->drawingTool = 1;
+    editor->AddEnvelopeListener(editor.get());
+    editor->setBounds(0, 0, 1600, 300);
+    editor->UpdateAfterChildrenLoading();
+    return editor;
+}
+
+void DrawingDrag(benchmark::State& state)
+{
+    BenchParameters::MemoryGenerator generator;
+    auto editor = DrawingEditor(generator);
+    const auto event = [&](int x, int y, juce::Point<float> down) {
+        return MakeSyntheticMouseEvent({static_cast<float>(x), static_cast<float>(y)}, editor.get(), down,
+                                       juce::ModifierKeys::leftButtonModifier);
+    };
+    int step = 0;
+    for (auto _ : state)
+    {
+        const int y = (step++ & 1) != 0 ? 100 : 200;
+        const juce::Point<float> down{50.0f, static_cast<float>(y)};
+        editor->DrawColumn(event(50, y, down));
+        for (int cell = 1; cell < kCells; ++cell)
+            editor->DrawColumn(event(cell * 100 + 50, y, down));
+        editor->lastColumn = -1;
+    }
+    state.counters["points"] = editor->numPoints;
+}
+
+void DirectMoves(benchmark::State& state)
+{
+    BenchParameters::MemoryGenerator generator;
+    auto editor = DrawingEditor(generator);
+    // The same 64 points, placed as the drag leaves them, each moved once per pass.
+    for (int cell = 0; cell < kCells; ++cell)
+        editor->DrawColumn(MakeSyntheticMouseEvent({static_cast<float>(cell * 100 + 50), 150.0f}, editor.get(),
+                                                   {50.0f, 150.0f}, juce::ModifierKeys::leftButtonModifier));
+    int step = 0;
+    for (auto _ : state)
+    {
+        const int y = (step++ & 1) != 0 ? 100 : 200;
+        for (int i = 0; i < editor->numPoints; ++i)
+            editor->MovePoint(editor->GetPoint(i)->GetCentre().x, y, i, true, false);
+    }
+}
+
+} // namespace
+
+BENCHMARK(AdsrCurveRebuild)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PlainCurveSamples)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DrawingDrag)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DirectMoves)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv)
+{
+    return JuceBenchMain::RunWith(argc, argv, [](const RatioReporter& reporter) {
+        if (const auto ratio = reporter.Ratio("AdsrCurveRebuild", "PlainCurveSamples"))
+            std::printf("ratio ADSR curve rebuild at 2,000 px / plain samples: %.2f (goal: at most 3.0)\n", *ratio);
+        if (const auto ratio = reporter.Ratio("DrawingDrag", "DirectMoves"))
+            std::printf("ratio 16-cell drawing drag on 64 points / direct moves: %.2f (goal: at most 2.0)\n", *ratio);
+        Tarvel::JuceTarvelLib::TLookAndFeel::DestroyInstance();
+        Tarvel::JuceTarvelLib::TFont::DestroyInstance();
+        Tarvel::JuceTarvelLib::TarvelImageManager::DestroyInstance();
+    });
+}
