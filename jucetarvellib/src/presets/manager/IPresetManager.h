@@ -148,6 +148,8 @@ public:
     // The base hosts none: no repairs offered, no further instrument checks, loading succeeds
     // without doing anything, macros cannot be reset and the instrument's state is empty.
     virtual bool IsFixAllowed() const { return false; }
+    // Only the validation page of the sound-design window is offered.
+    virtual bool IsValidatorOnly() const { return false; }
     virtual void ValidateInstrumentPreset(PresetValidationReport& /*errors*/, PresetData& /*preset*/) {}
     virtual bool LoadPresetIntoInstrument(const PresetData& /*preset*/) { return true; }
     virtual bool ResetMacroRanges() { return false; }

@@ -14,6 +14,7 @@
 #include "presets/data/PresetDataId.h"
 
 #include <atomic>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -31,6 +32,7 @@ struct PresetResultRecord;
 namespace Tarvel::JuceTarvelLib::SoundDesignManager
 {
 
+class BottomInfoBar;
 class SpellChecker;
 class TaskThread;
 
@@ -43,15 +45,14 @@ enum TaskState : int
 };
 
 // Status kinds: 0 error, 1 success, 2 busy or warning, 3 information, 4 help.
+// An observer leaves the controller's list before it goes (RemoveObserver).
 class ObserverSoundDesigner
 {
 public:
+    virtual ~ObserverSoundDesigner() = default;
     virtual void OnPackLoaded() = 0;
     // A task or a fix ended; the argument is the visible tab.
     virtual void OnTaskFinished(const int& currentTab) = 0;
-
-protected:
-    ~ObserverSoundDesigner() = default;
 };
 
 // How a preset's value V must relate to the given value T.
@@ -89,12 +90,23 @@ public:
     void SetStatus(const int& kind, const std::string& text);
     std::string GetStatusText() const;
     int GetStatusKind() const;
-    // Hook of the information bar; the window sets it.
+    // Hook of the information bar, which sets it with infoBar and clears both when it goes.
     std::function<void()> refreshInfoBar;
+    BottomInfoBar* infoBar = nullptr;
     void RefreshInfoBar();
 
-    // Runs the task on the worker (threaded) or here; a threaded task while one runs is refused.
+    void AddObserver(ObserverSoundDesigner* observer) { observers.push_back(observer); }
+    void RemoveObserver(ObserverSoundDesigner* observer);
+
+    // Runs the task on the worker (threaded) or here; a task while another runs is refused
+    // (threaded: silently while the end of the last one is pending).
     void RunTask(std::function<void()> task, bool threaded);
+    // Unless Idle: shows that a task runs (kind 2) and answers true. Inside a task run here by
+    // RunTask the frame is that task's own and nothing is refused.
+    bool RefuseWhileBusy();
+    // A failure that reached a widget's callback (no preset browser, most often): shown as an
+    // error status instead of leaving the callback.
+    void ShowFailure(const std::exception& error);
     // What the information bar does when it sees Done: the observers hear of it, then Idle.
     void FinishTask();
     bool LoadPack(const std::string& name);
@@ -168,10 +180,9 @@ public:
     int fixPause = 100;
     std::unique_ptr<SpellChecker> spellChecker;
 
-private:
-    // Refused unless Idle: a fix must not race a running task.
-    bool RefuseWhileBusy();
     void NotifyTaskFinished();
+
+private:
     // Reads each selected preset, lets change edit it (false: leave this one) and stores it.
     // Returns the number of presets that could not be stored; -1 when a cancel ended the loop.
     int EditSelectedPresets(const std::function<bool(PresetData&)>& change, bool countProgress);
@@ -185,6 +196,7 @@ private:
     std::string m_statusText;
     int m_statusKind = 0;
     std::unique_ptr<TaskThread> m_worker;
+    bool m_synchronousTask = false;
 };
 
 } // namespace Tarvel::JuceTarvelLib::SoundDesignManager
