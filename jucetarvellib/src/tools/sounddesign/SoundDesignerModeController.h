@@ -147,7 +147,23 @@ public:
     void FilterByParameter(const std::string& parameterName, ParameterComparison comparison, float value);
     void SetParameterForAll(const std::string& parameterName, const std::string& value, bool createIfMissing);
     void SetExportFolder(const std::string& folder);
+    // The export folder from the stored preference, else the Desktop (kept when neither is had).
+    void RefillExportFolder();
     std::string exportFolder;
+
+    // Reports of the selected presets, written into the export folder (tasks): the bank's
+    // store description "<pack>_info.yml", the preset list "<pack>.csv", the comments
+    // "<pack>_COMMENTS.txt", the artists "<pack>_ARTISTS.csv", and the spelling findings of the
+    // last validation "preset_spell_issues.txt". A pack name that is no plain file name writes
+    // nothing.
+    void ExportToYaml();
+    void ExportToCsv();
+    void ExportCommentsToText();
+    void ExportArtistsToCsv();
+    void ExportSpellIssuesToText();
+    // A scalar of the store description: as it is, or double-quoted where YAML would read it
+    // otherwise (": ", " #", a line break, a leading "-", "&" or "*").
+    static std::string YamlScalar(const std::string& text);
     // Message thread: whether the selected presets share one instrument.
     void CheckSameInstrument();
     bool sameInstrument = false;
@@ -188,7 +204,11 @@ private:
     int EditSelectedPresets(const std::function<bool(PresetData&)>& change, bool countProgress);
     // The edited preset in place of the file it was read from (see the batch edits).
     bool StoreEdited(const PresetData& preset, const std::string& oldPath);
-    void RefillExportFolder();
+    // The export folder refilled and the file's path in it; none (status kind 0) for a name that
+    // would leave the folder.
+    std::optional<std::string> ExportFilePath(const std::string& fileName);
+    // The file written whole; false (status kind 0) when it could not be.
+    bool WriteExport(const std::string& path, const std::string& text);
     // The rows in place of the browser's results, under the message-manager lock.
     void ShowResultRows(std::vector<PresetResultRecord> rows);
 
