@@ -2,7 +2,9 @@
 // list, comments, artists and spelling findings; names that would leave the folder refused.
 #include "SoundDesignTestSupport.h"
 
+#include "MessagePump.h"
 #include "presets/taxonomy/ProductCatalogue.h"
+#include "tools/sounddesign/TabExport.h"
 
 namespace SoundDesignTest
 {
@@ -212,6 +214,47 @@ TEST_F(Exports, PresetListCommentsArtistsAndSpelling)
     sounddesign->taskState = Idle;
     EXPECT_EQ(sounddesign->GetStatusText(), "Export cancelled");
     EXPECT_EQ(Written("Test Pack.csv"), "Preset,Designer,Bank,Instrument,Type,Subtype,Artist,Comment,Styles\n");
+}
+
+} // namespace
+} // namespace SoundDesignTest
+
+namespace SoundDesignTest
+{
+namespace
+{
+
+TEST_F(Exports, ExportPageStartsReportsAndKeepsTheFolder)
+{
+    TabExport page(sounddesign.get());
+    EXPECT_EQ(page.folderLabel.getText().toStdString(), "Export Folder: " + out.string());
+    page.setSize(600, 640); // buttons 100 x 40
+    EXPECT_EQ(page.csvButton.getBounds(), juce::Rectangle<int>(200, 40, 100, 40));
+    EXPECT_EQ(page.spellButton.getBounds(), juce::Rectangle<int>(500, 40, 100, 40));
+    EXPECT_EQ(page.folderButton.getBounds(), juce::Rectangle<int>(300, 0, 300, 20));
+    EXPECT_EQ(page.actionsLabel.getBounds(), juce::Rectangle<int>(0, 170, 300, 20));
+    EXPECT_FALSE(page.yamlButton.isShowing());
+
+    // A cancelled dialog changes nothing; a chosen folder is stored and shown.
+    const std::string chosen = (folder.Path() / "chosen").string();
+    std::filesystem::create_directories(chosen);
+    std::string answer;
+    page.chooseFolder = [&answer](const std::string& title) {
+        EXPECT_EQ(title, "Choose a directory...");
+        return answer;
+    };
+    page.buttonClicked(&page.folderButton);
+    EXPECT_EQ(manager.preferences["SoundDesign_export_folder_path"], out.string());
+    answer = chosen;
+    page.buttonClicked(&page.folderButton);
+    EXPECT_EQ(page.folderLabel.getText().toStdString(), "Export path: " + chosen);
+    EXPECT_EQ(sounddesign->exportFolder, chosen);
+
+    AsResults({Made("One", "Ann", "Keys", 5)});
+    page.buttonClicked(&page.commentsButton);
+    ASSERT_TRUE(TestSupport::WaitFor([this] { return sounddesign->taskState == Done; }));
+    sounddesign->FinishTask();
+    EXPECT_EQ(ReadText(chosen + "/Full Result List_COMMENTS.txt"), "[One] A warm piano for slow songs.\n\n");
 }
 
 } // namespace

@@ -67,7 +67,7 @@ TEST_F(Frame, ContentBandsAndWindowPlace)
 TEST_F(Frame, PagesTellTheControllerAndTheValidateButton)
 {
     juce::TextButton& button = toolbar->GetValidateButton();
-    EXPECT_EQ(tabs->getNumTabs(), 2);
+    EXPECT_EQ(tabs->getNumTabs(), 3);
     EXPECT_EQ(button.getButtonText(), "Validate/Refresh");
     const struct
     {

@@ -9,6 +9,7 @@
 #include "tools/sounddesign/GroupPresetToValidate.h"
 #include "tools/sounddesign/SoundDesignerWindow.h"
 #include "tools/sounddesign/Tab.h"
+#include "tools/sounddesign/TabExport.h"
 #include "tools/sounddesign/TabPresetValidator.h"
 #include "tools/sounddesign/ToolbarSoundDesigner.h"
 
@@ -105,6 +106,46 @@ TEST_F(Fixture, FixClickedOnScreenRenamesThePreset)
     const juce::Point<int> probe = bar.getScreenBounds().getTopLeft() + juce::Point<int>(5, 2);
     EXPECT_TRUE(TestSupport::PumpMessagesUntil([&] { return Greenish(pointer.PixelAt(probe)); }, 10s))
         << std::hex << pointer.PixelAt(probe);
+}
+
+TEST_F(Fixture, ExportPageClickWritesThePresetList)
+{
+    TestSupport::XServerPointer pointer;
+    ASSERT_TRUE(pointer.IsOpen()) << "no X server (run under xvfb-run)";
+    Store(MakePreset("Alpha"));
+    const std::filesystem::path out = folder.Path() / "chosen";
+    std::filesystem::create_directories(out);
+    manager.preferences["SoundDesign_export_folder_path"] = out.string();
+    sounddesign.reset();
+
+    Window window(&manager, true, 1600.0f, 1200.0f);
+    window.Build();
+    window.setBounds(100, 100, 700, 800);
+    window.setVisible(true);
+    window.GetController()->LoadPack("Test Pack");
+    window.GetTabs()->setCurrentTabIndex(2);
+    auto* page = dynamic_cast<TabExport*>(window.GetTabs()->getTabContentComponent(2));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(TestSupport::WaitFor([page] { return page->csvButton.isShowing(); }));
+    const juce::Rectangle<int> button = page->csvButton.getScreenBounds();
+    ASSERT_TRUE(TestSupport::WaitFor([&] {
+        return TestSupport::XServerPointer::Near(pointer.PixelAt({button.getX() + 6, button.getCentreY()}), 0x47464d,
+                                                 10);
+    })) << std::hex
+        << pointer.PixelAt({button.getX() + 6, button.getCentreY()});
+
+    pointer.Move(button.getCentre());
+    TestSupport::Settle(50);
+    pointer.Press(true);
+    TestSupport::Settle(20);
+    pointer.Press(false);
+    const std::filesystem::path written = out / "Test Pack.csv";
+    ASSERT_TRUE(TestSupport::WaitFor(
+        [&] { return window.GetController()->GetStatusText() == "Successfully exported to CSV"; }));
+    const std::string text = ReadText(written.string());
+    EXPECT_EQ(text.rfind("Preset,Designer,Bank,Instrument,Type,Subtype,Artist,Comment,Styles\nAlpha,Ann,Test Pack,", 0),
+              0u)
+        << text;
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 #pragma once
 
-// The "Sound Design Manager" window: the toolbar above, the pages "Validation" and "Utilities"
-// in the middle and the information bar below, all driven by one controller that the window
-// creates first and deletes last. The preset browser's hidden menu opens it. Message thread
-// only.
+// The "Sound Design Manager" window: the toolbar above, the pages "Validation", "Utilities" and
+// "Export" in the middle and the information bar below, all driven by one controller that the
+// window creates first and deletes last. The preset browser's hidden menu opens it. Message
+// thread only.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

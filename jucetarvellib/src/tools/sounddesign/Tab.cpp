@@ -2,6 +2,7 @@
 
 #include "presets/manager/IPresetManager.h"
 #include "tools/sounddesign/SoundDesignerModeController.h"
+#include "tools/sounddesign/TabExport.h"
 #include "tools/sounddesign/TabPresetValidator.h"
 #include "tools/sounddesign/TabUtils.h"
 #include "tools/sounddesign/ToolbarSoundDesigner.h"
@@ -16,7 +17,10 @@ Tab::Tab(SoundDesignerModeController* owner, ToolbarSoundDesigner* bar, float sc
 {
     addTab("Validation", tabColour, new TabPresetValidator(controller, screenWidth - 40.0f, screenHeight), true);
     if (controller->presetManager == nullptr || !controller->presetManager->IsValidatorOnly())
+    {
         addTab("Utilities", tabColour, new TabUtils(controller), true);
+        addTab("Export", tabColour, new TabExport(controller), true);
+    }
     setTabBarDepth(static_cast<int>(tabBarDepth));
 }
 

@@ -1,0 +1,99 @@
+#include "tools/sounddesign/TabExport.h"
+
+#include "tools/sounddesign/SoundDesignerModeController.h"
+
+namespace Tarvel::JuceTarvelLib::SoundDesignManager
+{
+
+namespace
+{
+
+std::string ChooseFolder(const std::string& title)
+{
+    juce::FileChooser chooser(juce::String::fromUTF8(title.c_str()), juce::File(), "*", true);
+#if JUCE_MODAL_LOOPS_PERMITTED
+    if (!chooser.browseForDirectory())
+        return {};
+    return chooser.getResult().getFullPathName().toStdString();
+#else
+    return {};
+#endif
+}
+
+} // namespace
+
+TabExport::TabExport(SoundDesignerModeController* owner)
+    : chooseFolder(&ChooseFolder)
+    , controller(owner)
+    , background(juce::Colour::fromString("FF27272d"))
+{
+    controller->RefillExportFolder();
+    folderLabel.setText(juce::String::fromUTF8(("Export Folder: " + controller->exportFolder).c_str()),
+                        juce::dontSendNotification);
+    folderLabel.setJustificationType(juce::Justification::centred);
+    for (juce::TextButton* button : {&commentsButton, &artistsButton, &csvButton, &spellButton, &folderButton})
+    {
+        button->setColour(juce::TextButton::buttonColourId, juce::Colour(0xff47464d));
+        button->setColour(juce::TextButton::textColourOffId, juce::Colours::white);
+        button->setLookAndFeel(&look);
+        button->addListener(this);
+        addAndMakeVisible(*button);
+    }
+    actionsLabel.setLookAndFeel(&look);
+    addAndMakeVisible(actionsLabel);
+}
+
+TabExport::~TabExport()
+{
+    for (juce::Component* child : getChildren())
+        child->setLookAndFeel(nullptr);
+}
+
+void TabExport::paint(juce::Graphics& g)
+{
+    g.fillAll(background);
+}
+
+void TabExport::resized()
+{
+    const int w = getWidth();
+    const int h = getHeight();
+    const int b = h / 16;
+    const int c = w / 6;
+    folderLabel.setBounds(0, 0, w / 2, h / 32);
+    folderButton.setBounds(w / 2, 0, w / 2, h / 32);
+    yamlButton.setBounds(0, b, c, b);
+    csvButton.setBounds(2 * c, b, c, b);
+    commentsButton.setBounds(3 * c, b, c, b);
+    artistsButton.setBounds(4 * c, b, c, b);
+    spellButton.setBounds(5 * c, b, c, b);
+    actionsLabel.setBounds(0, 5 * b - (3 * b) / 4, w / 2, b / 2);
+}
+
+void TabExport::buttonClicked(juce::Button* button)
+{
+    SoundDesignerModeController* owner = controller;
+    const auto task = [owner](void (SoundDesignerModeController::*method)()) {
+        owner->RunTask([owner, method] { (owner->*method)(); }, true);
+    };
+    if (button == &csvButton)
+        task(&SoundDesignerModeController::ExportToCsv);
+    else if (button == &commentsButton)
+        task(&SoundDesignerModeController::ExportCommentsToText);
+    else if (button == &artistsButton)
+        task(&SoundDesignerModeController::ExportArtistsToCsv);
+    else if (button == &spellButton)
+        task(&SoundDesignerModeController::ExportSpellIssuesToText);
+    else if (button == &yamlButton)
+        task(&SoundDesignerModeController::ExportToYaml);
+    else if (button == &folderButton)
+    {
+        const std::string folder = chooseFolder ? chooseFolder("Choose a directory...") : std::string();
+        if (folder.empty())
+            return;
+        folderLabel.setText(juce::String::fromUTF8(("Export path: " + folder).c_str()), juce::dontSendNotification);
+        owner->SetExportFolder(folder);
+    }
+}
+
+} // namespace Tarvel::JuceTarvelLib::SoundDesignManager
