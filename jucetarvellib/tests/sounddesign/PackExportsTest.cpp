@@ -259,3 +259,42 @@ TEST_F(Exports, ExportPageStartsReportsAndKeepsTheFolder)
 
 } // namespace
 } // namespace SoundDesignTest
+
+namespace SoundDesignTest
+{
+namespace
+{
+
+TEST_F(Exports, RecommendationListAndDataset)
+{
+    for (const char* name : {"Lead", "Bass", "Pad"})
+        Store(MakePreset(name));
+    const std::string run = (folder.Path() / "run").string();
+    const std::string product = PresetTaxonomy::GetInstrumentName(5, true);
+    sounddesign->LoadPack("Test Pack");
+    EXPECT_TRUE(sounddesign->GenerateRecommendations(run, false, false, true, true, true));
+    EXPECT_EQ(sounddesign->GetStatusText(), "Generated 3 / 3 files");
+    EXPECT_EQ(sounddesign->GetStatusKind(), 1);
+    const std::string list = ReadText(run + "/recommendation/Test Pack_GENERATED.txt");
+    EXPECT_NE(list.find("Test Pack/Lead - " + product + " - Path : " + product + "/Factory/Test Pack/Lead\n"),
+              std::string::npos)
+        << list;
+    EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 3);
+    EXPECT_EQ(ReadText(run + "/recommendation/dataset_mfcc.json"), "null");
+
+    EXPECT_TRUE(sounddesign->GenerateRecommendations(run, false, true, false, true, true));
+    EXPECT_EQ(sounddesign->GetStatusText(), "Failed to generate 3 files");
+    EXPECT_EQ(sounddesign->GetStatusKind(), 2);
+    EXPECT_TRUE(std::filesystem::exists(run + "/recommendation/Test Pack_CHECKED.txt"));
+
+    // Without a pack nothing is handled and no list written.
+    sounddesign->selectedPack.clear();
+    const std::string empty = (folder.Path() / "empty").string();
+    EXPECT_TRUE(sounddesign->GenerateRecommendations(empty, false, false, true, false, true));
+    EXPECT_EQ(sounddesign->GetStatusText(), "Generated 0 / 0 files");
+    EXPECT_FALSE(sounddesign->GenerateRecommendations(empty, false, false, true, true, true));
+    EXPECT_FALSE(std::filesystem::exists(empty + "/recommendation/_GENERATED.txt"));
+}
+
+} // namespace
+} // namespace SoundDesignTest

@@ -161,6 +161,11 @@ public:
     void ExportCommentsToText();
     void ExportArtistsToCsv();
     void ExportSpellIssuesToText();
+    // The recommendation data of the pack's presets (or of every bank's) in the folder's
+    // "recommendation": the dataset (an empty JSON value) and the list of the presets handled.
+    // False when failWhenEmpty and none was handled.
+    bool GenerateRecommendations(const std::string& folder, bool allPresets, bool checkMode, bool writeDataset,
+                                 bool failWhenEmpty, bool reserved);
     // A scalar of the store description: as it is, or double-quoted where YAML would read it
     // otherwise (": ", " #", a line break, a leading "-", "&" or "*").
     static std::string YamlScalar(const std::string& text);
