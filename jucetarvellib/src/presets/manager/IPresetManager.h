@@ -22,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+struct VersionTriple;
+
 namespace Tarvel::JuceTarvelLib
 {
 
@@ -157,6 +159,14 @@ public:
     virtual bool ResetPartMacros(uint32_t /*part*/, std::optional<uint32_t> /*macro*/) { return true; }
     virtual bool ResetSlotMacros(uint32_t /*slot*/, std::optional<uint32_t> /*macro*/) { return true; }
     virtual PresetData GetCurrentPresetData() { return {}; }
+    // What the preset comparison shows: a parameter's label and value text (here the name and
+    // the value printed with "%f"), a data parameter's label (the name), the name of a mapping
+    // target (none), and the hosted instrument made ready for an instrument (nothing done).
+    virtual std::pair<std::string, std::string> DescribeParameter(uint32_t instrument, const std::string& name,
+                                                                  float value, const VersionTriple& version);
+    virtual std::string DescribeDataParameter(uint32_t /*instrument*/, const std::string& name) { return name; }
+    virtual std::string GetMappedTargetName(int32_t /*index*/) { return {}; }
+    virtual bool PrepareInstrument(uint32_t /*instrument*/) { return false; }
     virtual void BeforeIdentityChange(bool /*flag*/) {}
     virtual void AfterIdentityChange() {}
     virtual void AfterMultiConversion() {}

@@ -166,6 +166,15 @@ public:
     // False when failWhenEmpty and none was handled.
     bool GenerateRecommendations(const std::string& folder, bool allPresets, bool checkMode, bool writeDataset,
                                  bool failWhenEmpty, bool reserved);
+    // The presets selected in the result list side by side, one line per field (identity,
+    // metadata, parameters, data parameters), one column per preset; with diffOnly the fields
+    // on which all agree are left out, and for two presets the parameters only one has are set
+    // apart. Multi presets give three blocks: the multi and its two parts.
+    void DiffPresetsToCsv(const std::string& path, bool diffOnly);
+    // A data parameter's value as the comparison shows it.
+    std::string FormatDataParameterValue(const std::string& name, const std::string& bytes);
+    // Nothing for an empty cell, else the text in double quotes with its own doubled.
+    static std::string QuoteCsvCell(const std::optional<std::string>& cell);
     // A scalar of the store description: as it is, or double-quoted where YAML would read it
     // otherwise (": ", " #", a line break, a leading "-", "&" or "*").
     static std::string YamlScalar(const std::string& text);

@@ -20,10 +20,25 @@ std::string ChooseFolder(const std::string& title)
 #endif
 }
 
+std::string ChooseFileToSave(const std::string& title, const std::string& initialFile, const std::string& pattern)
+{
+    juce::FileChooser chooser(juce::String::fromUTF8(title.c_str()),
+                              juce::File(juce::String::fromUTF8(initialFile.c_str())),
+                              juce::String::fromUTF8(pattern.c_str()), true);
+#if JUCE_MODAL_LOOPS_PERMITTED
+    if (!chooser.browseForFileToSave(true))
+        return {};
+    return chooser.getResult().getFullPathName().toStdString();
+#else
+    return {};
+#endif
+}
+
 } // namespace
 
 TabExport::TabExport(SoundDesignerModeController* owner)
     : chooseFolder(&ChooseFolder)
+    , chooseFileToSave(&ChooseFileToSave)
     , controller(owner)
     , background(juce::Colour::fromString("FF27272d"))
 {
@@ -31,7 +46,8 @@ TabExport::TabExport(SoundDesignerModeController* owner)
     folderLabel.setText(juce::String::fromUTF8(("Export Folder: " + controller->exportFolder).c_str()),
                         juce::dontSendNotification);
     folderLabel.setJustificationType(juce::Justification::centred);
-    for (juce::TextButton* button : {&commentsButton, &artistsButton, &csvButton, &spellButton, &folderButton})
+    for (juce::TextButton* button :
+         {&commentsButton, &artistsButton, &csvButton, &spellButton, &folderButton, &allParamsButton, &diffButton})
     {
         button->setColour(juce::TextButton::buttonColourId, juce::Colour(0xff47464d));
         button->setColour(juce::TextButton::textColourOffId, juce::Colours::white);
@@ -68,6 +84,8 @@ void TabExport::resized()
     artistsButton.setBounds(4 * c, b, c, b);
     spellButton.setBounds(5 * c, b, c, b);
     actionsLabel.setBounds(0, 5 * b - (3 * b) / 4, w / 2, b / 2);
+    allParamsButton.setBounds(0, 5 * b, c, b);
+    diffButton.setBounds(c, 5 * b, c, b);
 }
 
 void TabExport::buttonClicked(juce::Button* button)
@@ -86,6 +104,8 @@ void TabExport::buttonClicked(juce::Button* button)
         task(&SoundDesignerModeController::ExportSpellIssuesToText);
     else if (button == &yamlButton)
         task(&SoundDesignerModeController::ExportToYaml);
+    else if (button == &allParamsButton || button == &diffButton)
+        ExportParameters(button == &diffButton);
     else if (button == &folderButton)
     {
         const std::string folder = chooseFolder ? chooseFolder("Choose a directory...") : std::string();
@@ -94,6 +114,18 @@ void TabExport::buttonClicked(juce::Button* button)
         folderLabel.setText(juce::String::fromUTF8(("Export path: " + folder).c_str()), juce::dontSendNotification);
         owner->SetExportFolder(folder);
     }
+}
+
+void TabExport::ExportParameters(bool diffOnly)
+{
+    SoundDesignerModeController* owner = controller;
+    owner->RefillExportFolder();
+    const std::string initial = owner->exportFolder + (diffOnly ? "/presets_diff.csv" : "/presets.csv");
+    const std::string path =
+        chooseFileToSave ? chooseFileToSave("Export params to...", initial, "*.csv") : std::string();
+    if (path.empty())
+        return;
+    owner->RunTask([owner, path, diffOnly] { owner->DiffPresetsToCsv(path, diffOnly); }, true);
 }
 
 } // namespace Tarvel::JuceTarvelLib::SoundDesignManager
