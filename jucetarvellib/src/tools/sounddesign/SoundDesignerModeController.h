@@ -175,6 +175,11 @@ public:
     std::string FormatDataParameterValue(const std::string& name, const std::string& bytes);
     // Nothing for an empty cell, else the text in double quotes with its own doubled.
     static std::string QuoteCsvCell(const std::optional<std::string>& cell);
+    // The preset's sample references checked against the factory samples of the source tree:
+    // missing factory samples copied there from the installed ones, user samples found among
+    // them pointed at, the preview slot emptied (changed is set when the preset changed). The
+    // text lists what could not be resolved; empty when nothing was left.
+    std::string CheckFactorySamples(PresetData& preset, bool& changed);
     // A scalar of the store description: as it is, or double-quoted where YAML would read it
     // otherwise (": ", " #", a line break, a leading "-", "&" or "*").
     static std::string YamlScalar(const std::string& text);
