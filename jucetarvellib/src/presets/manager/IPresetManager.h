@@ -35,6 +35,7 @@ class PresetLoader;
 class PresetValidationReport;
 struct PresetToLoad;
 struct FileToExport;
+struct FileToImport;
 
 // The answer of CheckPresetBeforeSave: a refusal has the title and text to show.
 struct SaveCheckResult
@@ -138,6 +139,8 @@ public:
                                             bool keepName);
     virtual bool SupportsSysex() { return false; }
     virtual void AddExtraFilesToExport(PresetData& /*preset*/, std::vector<FileToExport>& /*files*/, bool /*flag*/) {}
+    // The extra files that came with an imported preset; nothing here.
+    virtual void CollectFilesToImport(PresetData& /*preset*/, std::vector<FileToImport>& /*files*/, bool /*flag*/) {}
     virtual std::string GetParameterLabel(uint32_t id);
     virtual std::string GetParameterPresetName(uint32_t id);
     virtual std::vector<uint32_t> GetParameterIds(uint32_t part);

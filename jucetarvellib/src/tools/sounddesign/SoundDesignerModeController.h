@@ -180,6 +180,14 @@ public:
     // them pointed at, the preview slot emptied (changed is set when the preset changed). The
     // text lists what could not be resolved; empty when nothing was left.
     std::string CheckFactorySamples(PresetData& preset, bool& changed);
+    // Bank imports of the bundle at importFilePath (tasks): its one preset as the instrument's
+    // "Default" template, or every preset as a factory preset of the bank factoryBankName with
+    // its samples checked. Preset and bank names must be plain file names; a preset that is
+    // not written is counted in the end status (kind 0).
+    void ImportAsDefault();
+    void ImportAsFactoryBank();
+    std::string importFilePath;
+    std::string factoryBankName;
     // A scalar of the store description: as it is, or double-quoted where YAML would read it
     // otherwise (": ", " #", a line break, a leading "-", "&" or "*").
     static std::string YamlScalar(const std::string& text);

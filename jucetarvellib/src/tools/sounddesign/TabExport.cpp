@@ -1,5 +1,6 @@
 #include "tools/sounddesign/TabExport.h"
 
+#include "presets/taxonomy/ProductCatalogue.h"
 #include "tools/sounddesign/SoundDesignerModeController.h"
 
 namespace Tarvel::JuceTarvelLib::SoundDesignManager
@@ -34,11 +35,44 @@ std::string ChooseFileToSave(const std::string& title, const std::string& initia
 #endif
 }
 
+std::string ChooseFileToOpen(const std::string& title, const std::string& pattern)
+{
+    juce::FileChooser chooser(juce::String::fromUTF8(title.c_str()), juce::File(),
+                              juce::String::fromUTF8(pattern.c_str()), true);
+#if JUCE_MODAL_LOOPS_PERMITTED
+    if (!chooser.browseForFileToOpen())
+        return {};
+    return chooser.getResult().getFullPathName().toStdString();
+#else
+    return {};
+#endif
+}
+
+int ShowMenu(const juce::PopupMenu& menu, juce::Component& target)
+{
+#if JUCE_MODAL_LOOPS_PERMITTED
+    juce::PopupMenu shown(menu);
+    return shown.showMenu(juce::PopupMenu::Options().withTargetComponent(&target));
+#else
+    (void)menu, (void)target;
+    return 0;
+#endif
+}
+
 } // namespace
+
+std::vector<std::string> TabExport::FactoryBankNames()
+{
+    if (PresetTaxonomy::IsCurrentProductEffect())
+        return {"Factory", "Mono", "Stereo", "MonoToStereo"};
+    return {"Factory", "Vintage Factory"};
+}
 
 TabExport::TabExport(SoundDesignerModeController* owner)
     : chooseFolder(&ChooseFolder)
     , chooseFileToSave(&ChooseFileToSave)
+    , chooseFileToOpen(&ChooseFileToOpen)
+    , runMenu(&ShowMenu)
     , controller(owner)
     , background(juce::Colour::fromString("FF27272d"))
 {
@@ -46,8 +80,8 @@ TabExport::TabExport(SoundDesignerModeController* owner)
     folderLabel.setText(juce::String::fromUTF8(("Export Folder: " + controller->exportFolder).c_str()),
                         juce::dontSendNotification);
     folderLabel.setJustificationType(juce::Justification::centred);
-    for (juce::TextButton* button :
-         {&commentsButton, &artistsButton, &csvButton, &spellButton, &folderButton, &allParamsButton, &diffButton})
+    for (juce::TextButton* button : {&commentsButton, &artistsButton, &csvButton, &spellButton, &folderButton,
+                                     &allParamsButton, &diffButton, &importDefaultButton, &importFactoryButton})
     {
         button->setColour(juce::TextButton::buttonColourId, juce::Colour(0xff47464d));
         button->setColour(juce::TextButton::textColourOffId, juce::Colours::white);
@@ -84,6 +118,8 @@ void TabExport::resized()
     artistsButton.setBounds(4 * c, b, c, b);
     spellButton.setBounds(5 * c, b, c, b);
     actionsLabel.setBounds(0, 5 * b - (3 * b) / 4, w / 2, b / 2);
+    importDefaultButton.setBounds(0, 3 * b, c, b);
+    importFactoryButton.setBounds(c, 3 * b, c, b);
     allParamsButton.setBounds(0, 5 * b, c, b);
     diffButton.setBounds(c, 5 * b, c, b);
 }
@@ -104,6 +140,8 @@ void TabExport::buttonClicked(juce::Button* button)
         task(&SoundDesignerModeController::ExportSpellIssuesToText);
     else if (button == &yamlButton)
         task(&SoundDesignerModeController::ExportToYaml);
+    else if (button == &importDefaultButton || button == &importFactoryButton)
+        Import(button == &importFactoryButton);
     else if (button == &allParamsButton || button == &diffButton)
         ExportParameters(button == &diffButton);
     else if (button == &folderButton)
@@ -114,6 +152,36 @@ void TabExport::buttonClicked(juce::Button* button)
         folderLabel.setText(juce::String::fromUTF8(("Export path: " + folder).c_str()), juce::dontSendNotification);
         owner->SetExportFolder(folder);
     }
+}
+
+void TabExport::Import(bool asFactory)
+{
+    SoundDesignerModeController* owner = controller;
+    std::string bank;
+    if (asFactory)
+    {
+        const std::vector<std::string> banks = FactoryBankNames();
+        juce::PopupMenu menu;
+        for (size_t i = 0; i < banks.size(); ++i)
+            menu.addItem(static_cast<int>(i) + 1, juce::String::fromUTF8(banks[i].c_str()));
+        const int chosen = runMenu ? runMenu(menu, importFactoryButton) : 0;
+        if (chosen < 1 || chosen > static_cast<int>(banks.size()))
+            return;
+        bank = banks[static_cast<size_t>(chosen - 1)];
+    }
+    const std::string path =
+        chooseFileToOpen ? chooseFileToOpen(asFactory ? "Choose an exported file..." : "Choose a exported file...", "*")
+                         : std::string();
+    if (path.empty())
+        return;
+    owner->importFilePath = path;
+    if (asFactory)
+    {
+        owner->factoryBankName = bank;
+        owner->RunTask([owner] { owner->ImportAsFactoryBank(); }, true);
+    }
+    else
+        owner->RunTask([owner] { owner->ImportAsDefault(); }, true);
 }
 
 void TabExport::ExportParameters(bool diffOnly)

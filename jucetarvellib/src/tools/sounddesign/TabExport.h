@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace Tarvel::JuceTarvelLib::SoundDesignManager
 {
@@ -33,8 +34,18 @@ public:
     void resized() override;
     void buttonClicked(juce::Button* button) override;
 
+    // A file to read chosen in the desktop's open dialog; empty when cancelled.
+    using FileOpener = std::function<std::string(const std::string& title, const std::string& pattern)>;
+    // Shows the menu at the component and answers the chosen id (0 when dismissed).
+    using MenuRunner = std::function<int(const juce::PopupMenu& menu, juce::Component& target)>;
+
+    // The banks a factory import may fill: the effect products' four, else two.
+    static std::vector<std::string> FactoryBankNames();
+
     FolderChooser chooseFolder;
     FileSaver chooseFileToSave;
+    FileOpener chooseFileToOpen;
+    MenuRunner runMenu;
 
     juce::TextButton yamlButton{"Export to Yaml"};
     juce::TextButton csvButton{"Export to .CSV"};
@@ -42,6 +53,8 @@ public:
     juce::TextButton artistsButton{"Export Artists"};
     juce::TextButton spellButton{"Spell Issues"};
     juce::Label actionsLabel{{}, "Actions on presets selected in the result list:"};
+    juce::TextButton importDefaultButton{"Import As Default"};
+    juce::TextButton importFactoryButton{"Import As Factory"};
     juce::TextButton allParamsButton{"Export all params\nto .CSV"};
     juce::TextButton diffButton{"Export diff between\npresets to .CSV"};
     juce::TextButton folderButton{"Select Folder"};
@@ -49,6 +62,7 @@ public:
 
 private:
     void ExportParameters(bool diffOnly);
+    void Import(bool asFactory);
 
     SDLookAndFeel look;
     SoundDesignerModeController* controller;
