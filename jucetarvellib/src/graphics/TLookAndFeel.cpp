@@ -8,8 +8,16 @@ namespace Tarvel::JuceTarvelLib
 
 TLookAndFeel::TLookAndFeel() : BaseLookAndFeel(std::string()) {}
 
+TLookAndFeel::TLookAndFeel(OwnLook)
+    : BaseLookAndFeel(std::string())
+    , m_ownsSharedServices(false)
+{
+}
+
 TLookAndFeel::~TLookAndFeel()
 {
+    if (!m_ownsSharedServices)
+        return;
     TColour::DestroyInstance();
     TFont::DestroyInstance();
 }

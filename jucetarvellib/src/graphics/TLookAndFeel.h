@@ -22,8 +22,17 @@ public:
     void InitFromXML(const rapidxml::xml_node<>& node, DeclarativeUI::SShared& context) override;
     using BaseLookAndFeel::InitFromXML;
 
+protected:
+    // A look of its own (a tool window's widgets each own one): it shares the named colours and
+    // fonts but leaves them alive when it goes.
+    struct OwnLook
+    {
+    };
+    explicit TLookAndFeel(OwnLook);
+
 private:
     TLookAndFeel();
+    bool m_ownsSharedServices = true;
 };
 
 } // namespace Tarvel::JuceTarvelLib

@@ -34,13 +34,20 @@ public:
     {
         names = Model().Connection().ExecuteTexts("SELECT name FROM Packs ORDER BY name");
     }
+    void LoadPresetFile(bool, int, const std::string& path, int mode, bool) override
+    {
+        opened.push_back(path);
+        openModes.push_back(mode);
+    }
+    std::vector<std::string> opened;
+    std::vector<int> openModes;
 };
 
 class Manager : public IPresetManager
 {
 public:
     bool IsSoundDesignMode() const override { return true; }
-    bool IsFixAllowed() const override { return true; }
+    bool IsFixAllowed() const override { return allowFixes; }
     // Without an instrument: the base answers.
     bool LoadPresetIntoInstrument(const PresetData& preset) override
     {
@@ -63,6 +70,21 @@ public:
         preferences[name] = value;
     }
 
+    // The parameter names of the hosted instrument, by id = position.
+    std::vector<uint32_t> GetParameterIds(uint32_t) override
+    {
+        std::vector<uint32_t> ids(parameterNames.size());
+        for (size_t i = 0; i < ids.size(); ++i)
+            ids[i] = static_cast<uint32_t>(i);
+        return ids;
+    }
+    std::string GetParameterPresetName(uint32_t id) override
+    {
+        return id < parameterNames.size() ? parameterNames[id] : std::string();
+    }
+
+    bool allowFixes = true;
+    std::vector<std::string> parameterNames;
     std::map<std::string, std::string> preferences;
     bool hostsInstrument = false;
     PresetData instrumentState;

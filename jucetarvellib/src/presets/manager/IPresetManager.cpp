@@ -309,6 +309,14 @@ std::vector<uint32_t> IPresetManager::GetParameterIds(uint32_t part)
     return mPresetParamWrapper->GetParameterIds(part, 0);
 }
 
+std::pair<std::string, std::string> IPresetManager::DescribeParameter(uint32_t, const std::string& name, float value,
+                                                                    const VersionTriple&)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%f", static_cast<double>(value));
+    return {name, text};
+}
+
 std::pair<std::string, std::string> IPresetManager::GetParameterDisplay(uint32_t /*id*/, const std::string& name,
                                                                         float value)
 {

@@ -22,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+struct VersionTriple;
+
 namespace Tarvel::JuceTarvelLib
 {
 
@@ -33,6 +35,7 @@ class PresetLoader;
 class PresetValidationReport;
 struct PresetToLoad;
 struct FileToExport;
+struct FileToImport;
 
 // The answer of CheckPresetBeforeSave: a refusal has the title and text to show.
 struct SaveCheckResult
@@ -136,6 +139,8 @@ public:
                                             bool keepName);
     virtual bool SupportsSysex() { return false; }
     virtual void AddExtraFilesToExport(PresetData& /*preset*/, std::vector<FileToExport>& /*files*/, bool /*flag*/) {}
+    // The extra files that came with an imported preset; nothing here.
+    virtual void CollectFilesToImport(PresetData& /*preset*/, std::vector<FileToImport>& /*files*/, bool /*flag*/) {}
     virtual std::string GetParameterLabel(uint32_t id);
     virtual std::string GetParameterPresetName(uint32_t id);
     virtual std::vector<uint32_t> GetParameterIds(uint32_t part);
@@ -148,6 +153,8 @@ public:
     // The base hosts none: no repairs offered, no further instrument checks, loading succeeds
     // without doing anything, macros cannot be reset and the instrument's state is empty.
     virtual bool IsFixAllowed() const { return false; }
+    // Only the validation page of the sound-design window is offered.
+    virtual bool IsValidatorOnly() const { return false; }
     virtual void ValidateInstrumentPreset(PresetValidationReport& /*errors*/, PresetData& /*preset*/) {}
     virtual bool LoadPresetIntoInstrument(const PresetData& /*preset*/) { return true; }
     virtual bool ResetMacroRanges() { return false; }
@@ -155,6 +162,14 @@ public:
     virtual bool ResetPartMacros(uint32_t /*part*/, std::optional<uint32_t> /*macro*/) { return true; }
     virtual bool ResetSlotMacros(uint32_t /*slot*/, std::optional<uint32_t> /*macro*/) { return true; }
     virtual PresetData GetCurrentPresetData() { return {}; }
+    // What the preset comparison shows: a parameter's label and value text (here the name and
+    // the value printed with "%f"), a data parameter's label (the name), the name of a mapping
+    // target (none), and the hosted instrument made ready for an instrument (nothing done).
+    virtual std::pair<std::string, std::string> DescribeParameter(uint32_t instrument, const std::string& name,
+                                                                  float value, const VersionTriple& version);
+    virtual std::string DescribeDataParameter(uint32_t /*instrument*/, const std::string& name) { return name; }
+    virtual std::string GetMappedTargetName(int32_t /*index*/) { return {}; }
+    virtual bool PrepareInstrument(uint32_t /*instrument*/) { return false; }
     virtual void BeforeIdentityChange(bool /*flag*/) {}
     virtual void AfterIdentityChange() {}
     virtual void AfterMultiConversion() {}

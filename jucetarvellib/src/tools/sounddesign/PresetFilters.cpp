@@ -67,9 +67,9 @@ bool Compare(float value, ParameterComparison comparison, float target)
 void SoundDesignerModeController::RefillExportFolder()
 {
     std::string folder;
-    if (!presetManager->GetPreferenceString(kExportFolderPreference, folder))
-        (void)GetKnownFolderPath(KnownFolder::Desktop, folder);
-    exportFolder = folder;
+    if (presetManager->GetPreferenceString(kExportFolderPreference, folder) ||
+        GetKnownFolderPath(KnownFolder::Desktop, folder))
+        exportFolder = folder;
 }
 
 void SoundDesignerModeController::SetExportFolder(const std::string& folder)

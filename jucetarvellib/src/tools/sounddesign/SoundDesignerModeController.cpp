@@ -120,9 +120,15 @@ void SoundDesignerModeController::RefreshInfoBar()
 
 void SoundDesignerModeController::NotifyTaskFinished()
 {
+    // By index: an observer may leave the list while it hears of the end.
     const int tab = currentTab;
-    for (ObserverSoundDesigner* observer : observers)
-        observer->OnTaskFinished(tab);
+    for (size_t i = 0; i < observers.size(); ++i)
+        observers[i]->OnTaskFinished(tab);
+}
+
+void SoundDesignerModeController::RemoveObserver(ObserverSoundDesigner* observer)
+{
+    observers.erase(std::remove(observers.begin(), observers.end(), observer), observers.end());
 }
 
 void SoundDesignerModeController::RunTask(std::function<void()> task, bool threaded)
@@ -130,8 +136,12 @@ void SoundDesignerModeController::RunTask(std::function<void()> task, bool threa
     JUCE_ASSERT_MESSAGE_THREAD
     if (!threaded)
     {
+        // Running here beside a worker's task would overwrite its frame.
+        if (RefuseWhileBusy())
+            return;
         progress = 0.0;
         taskState = Running;
+        m_synchronousTask = true;
         RefreshInfoBar();
         try
         {
@@ -141,6 +151,7 @@ void SoundDesignerModeController::RunTask(std::function<void()> task, bool threa
         {
             SetStatus(0, error.what());
         }
+        m_synchronousTask = false;
         NotifyTaskFinished();
         taskState = Idle;
         return;
@@ -174,11 +185,17 @@ void SoundDesignerModeController::FinishTask()
 
 bool SoundDesignerModeController::RefuseWhileBusy()
 {
-    if (taskState == Idle)
+    if (taskState == Idle || m_synchronousTask)
         return false;
     SetStatus(2, kTaskRunning);
     RefreshInfoBar();
     return true;
+}
+
+void SoundDesignerModeController::ShowFailure(const std::exception& error)
+{
+    SetStatus(0, error.what());
+    RefreshInfoBar();
 }
 
 PresetBrowserController& SoundDesignerModeController::GetBrowserController() const
@@ -195,8 +212,8 @@ bool SoundDesignerModeController::LoadPack(const std::string& name)
     const std::vector<PresetDataId> presets = GetSelectedPresets();
     const bool found = !presets.empty();
     SetStatus(found ? 1 : 0, (found ? "Selected Pack " : "No Preset in bank ") + name);
-    for (ObserverSoundDesigner* observer : observers)
-        observer->OnPackLoaded();
+    for (size_t i = 0; i < observers.size(); ++i)
+        observers[i]->OnPackLoaded();
     RefreshInfoBar();
     return found;
 }

@@ -14,6 +14,7 @@
 #include "presets/data/PresetDataId.h"
 
 #include <atomic>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -31,6 +32,7 @@ struct PresetResultRecord;
 namespace Tarvel::JuceTarvelLib::SoundDesignManager
 {
 
+class BottomInfoBar;
 class SpellChecker;
 class TaskThread;
 
@@ -43,15 +45,14 @@ enum TaskState : int
 };
 
 // Status kinds: 0 error, 1 success, 2 busy or warning, 3 information, 4 help.
+// An observer leaves the controller's list before it goes (RemoveObserver).
 class ObserverSoundDesigner
 {
 public:
+    virtual ~ObserverSoundDesigner() = default;
     virtual void OnPackLoaded() = 0;
     // A task or a fix ended; the argument is the visible tab.
     virtual void OnTaskFinished(const int& currentTab) = 0;
-
-protected:
-    ~ObserverSoundDesigner() = default;
 };
 
 // How a preset's value V must relate to the given value T.
@@ -89,12 +90,23 @@ public:
     void SetStatus(const int& kind, const std::string& text);
     std::string GetStatusText() const;
     int GetStatusKind() const;
-    // Hook of the information bar; the window sets it.
+    // Hook of the information bar, which sets it with infoBar and clears both when it goes.
     std::function<void()> refreshInfoBar;
+    BottomInfoBar* infoBar = nullptr;
     void RefreshInfoBar();
 
-    // Runs the task on the worker (threaded) or here; a threaded task while one runs is refused.
+    void AddObserver(ObserverSoundDesigner* observer) { observers.push_back(observer); }
+    void RemoveObserver(ObserverSoundDesigner* observer);
+
+    // Runs the task on the worker (threaded) or here; a task while another runs is refused
+    // (threaded: silently while the end of the last one is pending).
     void RunTask(std::function<void()> task, bool threaded);
+    // Unless Idle: shows that a task runs (kind 2) and answers true. Inside a task run here by
+    // RunTask the frame is that task's own and nothing is refused.
+    bool RefuseWhileBusy();
+    // A failure that reached a widget's callback (no preset browser, most often): shown as an
+    // error status instead of leaving the callback.
+    void ShowFailure(const std::exception& error);
     // What the information bar does when it sees Done: the observers hear of it, then Idle.
     void FinishTask();
     bool LoadPack(const std::string& name);
@@ -135,7 +147,50 @@ public:
     void FilterByParameter(const std::string& parameterName, ParameterComparison comparison, float value);
     void SetParameterForAll(const std::string& parameterName, const std::string& value, bool createIfMissing);
     void SetExportFolder(const std::string& folder);
+    // The export folder from the stored preference, else the Desktop (kept when neither is had).
+    void RefillExportFolder();
     std::string exportFolder;
+
+    // Reports of the selected presets, written into the export folder (tasks): the bank's
+    // store description "<pack>_info.yml", the preset list "<pack>.csv", the comments
+    // "<pack>_COMMENTS.txt", the artists "<pack>_ARTISTS.csv", and the spelling findings of the
+    // last validation "preset_spell_issues.txt". A pack name that is no plain file name writes
+    // nothing.
+    void ExportToYaml();
+    void ExportToCsv();
+    void ExportCommentsToText();
+    void ExportArtistsToCsv();
+    void ExportSpellIssuesToText();
+    // The recommendation data of the pack's presets (or of every bank's) in the folder's
+    // "recommendation": the dataset (an empty JSON value) and the list of the presets handled.
+    // False when failWhenEmpty and none was handled.
+    bool GenerateRecommendations(const std::string& folder, bool allPresets, bool checkMode, bool writeDataset,
+                                 bool failWhenEmpty, bool reserved);
+    // The presets selected in the result list side by side, one line per field (identity,
+    // metadata, parameters, data parameters), one column per preset; with diffOnly the fields
+    // on which all agree are left out, and for two presets the parameters only one has are set
+    // apart. Multi presets give three blocks: the multi and its two parts.
+    void DiffPresetsToCsv(const std::string& path, bool diffOnly);
+    // A data parameter's value as the comparison shows it.
+    std::string FormatDataParameterValue(const std::string& name, const std::string& bytes);
+    // Nothing for an empty cell, else the text in double quotes with its own doubled.
+    static std::string QuoteCsvCell(const std::optional<std::string>& cell);
+    // The preset's sample references checked against the factory samples of the source tree:
+    // missing factory samples copied there from the installed ones, user samples found among
+    // them pointed at, the preview slot emptied (changed is set when the preset changed). The
+    // text lists what could not be resolved; empty when nothing was left.
+    std::string CheckFactorySamples(PresetData& preset, bool& changed);
+    // Bank imports of the bundle at importFilePath (tasks): its one preset as the instrument's
+    // "Default" template, or every preset as a factory preset of the bank factoryBankName with
+    // its samples checked. Preset and bank names must be plain file names; a preset that is
+    // not written is counted in the end status (kind 0).
+    void ImportAsDefault();
+    void ImportAsFactoryBank();
+    std::string importFilePath;
+    std::string factoryBankName;
+    // A scalar of the store description: as it is, or double-quoted where YAML would read it
+    // otherwise (": ", " #", a line break, a leading "-", "&" or "*").
+    static std::string YamlScalar(const std::string& text);
     // Message thread: whether the selected presets share one instrument.
     void CheckSameInstrument();
     bool sameInstrument = false;
@@ -168,16 +223,19 @@ public:
     int fixPause = 100;
     std::unique_ptr<SpellChecker> spellChecker;
 
-private:
-    // Refused unless Idle: a fix must not race a running task.
-    bool RefuseWhileBusy();
     void NotifyTaskFinished();
+
+private:
     // Reads each selected preset, lets change edit it (false: leave this one) and stores it.
     // Returns the number of presets that could not be stored; -1 when a cancel ended the loop.
     int EditSelectedPresets(const std::function<bool(PresetData&)>& change, bool countProgress);
     // The edited preset in place of the file it was read from (see the batch edits).
     bool StoreEdited(const PresetData& preset, const std::string& oldPath);
-    void RefillExportFolder();
+    // The export folder refilled and the file's path in it; none (status kind 0) for a name that
+    // would leave the folder.
+    std::optional<std::string> ExportFilePath(const std::string& fileName);
+    // The file written whole; false (status kind 0) when it could not be.
+    bool WriteExport(const std::string& path, const std::string& text);
     // The rows in place of the browser's results, under the message-manager lock.
     void ShowResultRows(std::vector<PresetResultRecord> rows);
 
@@ -185,6 +243,7 @@ private:
     std::string m_statusText;
     int m_statusKind = 0;
     std::unique_ptr<TaskThread> m_worker;
+    bool m_synchronousTask = false;
 };
 
 } // namespace Tarvel::JuceTarvelLib::SoundDesignManager
