@@ -92,7 +92,7 @@ protected:
 
     // A roll of 32 steps by 12 rows (10 pixels a step, 10 a row), with a velocity roll and a range
     // display under and over it.
-    void BuildAll(const std::string& rollAttributes = R"(rows-count="12")")
+    void BuildAll(const std::string& rollAttributes = R"(rows-count="12")", const std::string& extra = "")
     {
         ASSERT_TRUE(Build(R"(<ui><components x="0" y="0" w="800" h="600">
             <freepianoroll title="roll" x="0" y="20" w="320" h="120" )" +
@@ -100,8 +100,8 @@ protected:
             <freevelocityroll title="vel" x="0" y="140" w="320" h="254" free-ziraz-roll="roll">
               <multiple_params param="4" title="TrackLength"/></freevelocityroll>
             <freepianoroll-rangedisplay title="range" x="0" y="0" w="320" h="20" free-ziraz-roll="roll"
-              bg-color="FF000000" border-color="FF0000FF" fg-color="FF00FF00"/>
-            </components></ui>)"));
+              bg-color="FF000000" border-color="FF0000FF" fg-color="FF00FF00"/>)" +
+                          extra + "</components></ui>"));
         roll = dynamic_cast<Roll*>(builder->FindComponent("roll"));
         velocity = dynamic_cast<VelocityRoll*>(builder->FindComponent("vel"));
         range = dynamic_cast<RangeDisplay*>(builder->FindComponent("range"));
@@ -364,9 +364,17 @@ TEST_F(ZirazRollWidgetsTest, MidiImport)
     EXPECT_EQ(Stored(store.blocks[kData]).count, 1u);
 }
 
-TEST_F(ZirazRollWidgetsTest, MidiImportErrorsKeepTheNotes)
+TEST_F(ZirazRollWidgetsTest, MidiImportErrorsKeepTheNotesAndShowInThePopup)
 {
-    BuildAll(R"(rows-count="128")");
+    std::string popupElement = R"(<message-popup x="300" y="200" w="400" h="200" title="MessagePopup" hide="1">
+        <button x="0" y="0" w="400" h="30" title="MessagePopup Title"/>
+        <component x="20" y="40" w="360" h="60" title="MessagePopup Message"/>)";
+    for (int i = 1; i <= 3; ++i)
+        popupElement +=
+            R"(<button x="0" y="150" w="100" h="30" title="MessagePopup Buttons )" + std::to_string(i) + R"("/>)";
+    BuildAll(R"(rows-count="128")", popupElement + "</message-popup>");
+    auto* popup = dynamic_cast<Tarvel::JuceTarvelLib::MessagePopup*>(builder->FindComponent("MessagePopup"));
+    ASSERT_NE(popup, nullptr);
     LoadNotes({Note(1, 1, 60)});
     std::ofstream(folder.Path() / "text.mid") << "not a MIDI file at all";
     std::filesystem::create_directories(folder.Path() / "folder.mid");
@@ -382,8 +390,12 @@ TEST_F(ZirazRollWidgetsTest, MidiImportErrorsKeepTheNotes)
         Tarvel::JuceTarvelLib::FreeZirazRollNoteList list;
         const std::string error = Tarvel::JuceTarvelLib::ReadFreeZirazRollMidiFile(c.path, 32, list);
         EXPECT_EQ(error, "An error occured when trying to open the file " + c.path + c.ending);
+        popup->setVisible(false);
         roll->LoadMidiFile(c.path);
         EXPECT_EQ(roll->GetModel().GetCommitted().count, 1u) << c.path;
+        EXPECT_TRUE(popup->isVisible()) << c.path;
+        EXPECT_EQ(popup->title->GetText(), "Error");
+        EXPECT_EQ(popup->message->GetText(), error);
     }
 }
 
