@@ -287,6 +287,12 @@ TEST_F(ZirazRollWidgetsTest, PaintingProbes)
     const auto darkLight = static_cast<uint8_t>(0x54 * 0.8333333f);
     EXPECT_NE(image.getPixelAt(40, noteY), juce::Colour(darkLight, darkLight, darkLight));
     EXPECT_EQ(image.getPixelAt(41, noteY), juce::Colour(darkLight, darkLight, darkLight));
+    // The caret at step 0 in notes-color (phase 0); the track length (all 32 steps) marked two
+    // pixels left of the right edge, the inactive strip right of it.
+    EXPECT_EQ(image.getPixelAt(1, 50), juce::Colour(0xFF202020u));
+    EXPECT_EQ(image.getPixelAt(318, 50), juce::Colour(0xFFFFFFFFu));
+    EXPECT_EQ(image.getPixelAt(319, 50), juce::Colour(0xFF404040u));
+    EXPECT_NE(image.getPixelAt(317, 50), juce::Colour(0xFFFFFFFFu));
 }
 
 TEST_F(ZirazRollWidgetsTest, NoBackgroundBelowFourColumnsAndScaleTint)
