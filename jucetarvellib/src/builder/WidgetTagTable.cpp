@@ -18,6 +18,7 @@
 #include "builder/TextWidgetCreators.h"
 #include "builder/PanelWidgetCreators.h"
 #include "builder/WindowWidgetCreators.h"
+#include "builder/ZirazRollCreators.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {
@@ -288,6 +289,7 @@ std::vector<WidgetCreator>& Creators()
         AddSignalWidgetCreators(set);
         AddParameterEditorCreators(set);
         AddFilterPanelCreators(set);
+        AddZirazRollCreators(set);
         for (auto& [tag, creator] : ButtonWidgetCreators())
             set(tag, std::move(creator));
         for (auto& [tag, creator] : TextBoxWidgetCreators())

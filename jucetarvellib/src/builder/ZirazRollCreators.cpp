@@ -1,0 +1,29 @@
+#include "builder/ZirazRollCreators.h"
+
+#include "builder/CreatorGenerator.h"
+#include "builder/UIBuilder.h"
+#include "language/XMLUtils.h"
+#include "widgets/zirazroll/FreeVelocityRoll.h"
+#include "widgets/zirazroll/FreeZirazRoll.h"
+#include "widgets/zirazroll/FreeZirazRollRangeDisplay.h"
+
+namespace Tarvel::JuceTarvelLib
+{
+
+using namespace DeclarativeUI;
+
+void AddZirazRollCreators(const WidgetCreatorSetter& set)
+{
+    set("freepianoroll", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
+        return FreeZirazRoll<1024>::Create(node, name, builder.GetContext(), GeneratorOf(builder)).release();
+    });
+    set("freevelocityroll", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
+        return FreeVelocityRoll<1024>::Create(node, name, builder.GetContext(), GeneratorOf(builder)).release();
+    });
+    set("freepianoroll-rangedisplay",
+        [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
+            return FreeZirazRollRangeDisplay<1024>::Create(node, name, builder.GetContext()).release();
+        });
+}
+
+} // namespace Tarvel::JuceTarvelLib
