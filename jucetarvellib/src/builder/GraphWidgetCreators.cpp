@@ -17,6 +17,7 @@
 #include "widgets/envelopes/MsegRegenDrawingFeature.h"
 #include "widgets/envelopes/NoteCurveEditor.h"
 #include "widgets/rulers/GraduationComponent.h"
+#include "widgets/rulers/SyncedTimeRuler.h"
 #include "widgets/rulers/TimeRuler.h"
 #include "widgets/rulers/ZoomRuler.h"
 #include "widgets/samples/SampleViewer.h"
@@ -110,6 +111,11 @@ std::vector<std::pair<std::string_view, WidgetCreator>> GraphWidgetCreators()
         "timeruler",
         [](UIBuilder& builder, const rapidxml::xml_node<>& node, const std::string& title) -> SmartComponent* {
             return TimeRuler::Create(node, title, builder.GetContext()).release();
+        });
+    creators.emplace_back(
+        "syncedtimeruler",
+        [](UIBuilder& builder, const rapidxml::xml_node<>& node, const std::string& title) -> SmartComponent* {
+            return SyncedTimeRuler::Create(node, title, builder.GetContext(), GeneratorOf(builder)).release();
         });
     creators.emplace_back(
         "zoomruler",
