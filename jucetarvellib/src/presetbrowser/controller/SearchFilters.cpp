@@ -181,26 +181,30 @@ void SearchFilter::AppendCondition(std::string& condition, std::string& joins, c
     joins += m_join;
 }
 
-std::string PackSearchFilter::GetItemImage(const std::string& bank)
+std::string PackImagePath(const std::string& bank, const std::string& folder)
 {
-    // Bank names come from imported bundles too: only a plain folder name reaches a path.
     if (!IsPlainFileName(bank))
         return {};
-    std::string folder = imagesFolder;
-    if (folder.empty())
+    std::string base = folder;
+    if (base.empty())
     {
         try
         {
-            folder = Resources::GetInstance()->GetPacksImagesFolder();
+            base = Resources::GetInstance()->GetPacksImagesFolder();
         }
         catch (const std::exception&)
         {
             return {}; // no shared folder: no pictures
         }
     }
-    const std::string path = folder + "/" + bank + ".png";
+    return base + "/" + bank + ".png";
+}
+
+std::string PackSearchFilter::GetItemImage(const std::string& bank)
+{
+    const std::string path = PackImagePath(bank, imagesFolder);
     std::error_code error;
-    return std::filesystem::is_regular_file(path, error) ? path : std::string();
+    return !path.empty() && std::filesystem::is_regular_file(path, error) ? path : std::string();
 }
 
 void SearchFilters::Refresh()

@@ -114,6 +114,11 @@ private:
     std::string m_join;
 };
 
+// Where a bank's picture goes: "<folder>/<bank>.png", the folder being the packs images folder
+// of the shared resources when empty. Empty for a bank name that is not one plain file name (bank
+// names come from imported bundles too) and when there is no shared folder.
+std::string PackImagePath(const std::string& bank, const std::string& folder);
+
 // The packs filter shows each bank's picture.
 class PackSearchFilter : public SearchFilter
 {

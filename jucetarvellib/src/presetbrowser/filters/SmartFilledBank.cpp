@@ -4,7 +4,6 @@
 
 #include "platform/AtomicFile.h"
 #include "CLog.h"
-#include "Resources.h"
 #include "graphics/TFont.h"
 #include "graphics/TarvelImageManager.h"
 #include "presetbrowser/controller/PresetBrowserController.h"
@@ -92,22 +91,7 @@ bool ISmartFilledBank<T>::IsReservedBank(const std::string& bank)
 template <class T>
 std::string ISmartFilledBank<T>::BankImagePath(const std::string& bank) const
 {
-    // Bank names come from imported bundles too: only a plain file name reaches a path.
-    if (!IsPlainFileName(bank))
-        return {};
-    std::string folder = imagesFolder;
-    if (folder.empty())
-    {
-        try
-        {
-            folder = Resources::GetInstance()->GetPacksImagesFolder();
-        }
-        catch (const std::exception&)
-        {
-            return {};
-        }
-    }
-    return folder + "/" + bank + ".png";
+    return PackImagePath(bank, imagesFolder);
 }
 
 template <class T>

@@ -179,6 +179,21 @@ double OutOfRange(double f, double low, double high)
     return 20.0 + m * (20000.0 - 20.0);
 }
 
+float RowOfDb(double db, double range, double h, double top, double bottom)
+{
+    const double p = h - top - bottom;
+    const double y = (h - bottom) - (range + db) * p / (2.0 * range);
+    return static_cast<float>(std::max(top, std::min(y, top + p)));
+}
+
+float ReadOr(IViewControlled& view, int32_t id, float fallback)
+{
+    // An entry without a parameter keeps its default.
+    if (id == -1 || view.GetParamIdxFromId(id) < 0)
+        return fallback;
+    return view.GetParameterController(id).GetNormalizedValue();
+}
+
 double QScale(int fmin, int fmax)
 {
     return std::pow(2.0, 1.0 - std::log10(static_cast<double>(fmax / fmin)) / std::log10(static_cast<double>(20000 / 20)));
@@ -331,10 +346,7 @@ int32_t ParamEQ::ParamOf(int band, int role) const
 
 float ParamEQ::ReadParam(int32_t id, float fallback)
 {
-    // An entry without a parameter keeps its default.
-    if (id == -1 || GetParamIdxFromId(id) < 0)
-        return fallback;
-    return GetParameterController(id).GetNormalizedValue();
+    return EqMath::ReadOr(*this, id, fallback);
 }
 
 void ParamEQ::UpdateBand(int k)
@@ -395,19 +407,12 @@ double ParamEQ::NormalisedFrequencyOfColumn(int k, double x) const
 
 double ParamEQ::ResponseDb(double frequency) const
 {
-    double total = 1.0;
-    for (const Band& band : m_bands)
-        if (band.enabled > 0)
-            total *= band.filter.MagnitudeAt(frequency);
-    return 20.0 * std::log10(total);
+    return EqMath::ResponseDb(m_bands, frequency);
 }
 
 float ParamEQ::RowOfDb(double db) const
 {
-    const double h = getHeight();
-    const double p = h - kMarginTop - kMarginBottom;
-    const double y = (h - kMarginBottom) - (30.0 + db) * p / 60.0;
-    return static_cast<float>(std::clamp(y, static_cast<double>(kMarginTop), kMarginTop + p));
+    return EqMath::RowOfDb(db, 30.0, getHeight(), kMarginTop, kMarginBottom);
 }
 
 void ParamEQ::RecomputeResponse()

@@ -9,6 +9,7 @@
 // Thread: the message thread only.
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -67,6 +68,21 @@ double TableQ(double normalised);
 Biquad Design(BandType type, double frequency, double gainDb, double q);
 // "12", "142.2", "1.6K", "20K".
 std::string LabelText(double value);
+// The level in dB of the bands that are on (an "enabled" above 0), at a frequency.
+template <class Bands>
+double ResponseDb(const Bands& bands, double frequency)
+{
+    double total = 1.0;
+    for (const auto& band : bands)
+        if (band.enabled > 0)
+            total *= band.filter.MagnitudeAt(frequency);
+    return 20.0 * std::log10(total);
+}
+// The row of a level on a plot of range dB each way between the top and the bottom margin
+// (height h), clamped to the plot; a plot with no height keeps its top row.
+float RowOfDb(double db, double range, double h, double top, double bottom);
+// The normalised value of a bound parameter; the fallback for an entry without one.
+float ReadOr(DeclarativeUI::IViewControlled& view, int32_t id, float fallback);
 // The curve through a row per column from left + 1 on, smoothed by a centred moving average
 // of up to five samples, and the area between it and the row baseY across the width.
 void BuildResponsePaths(const std::vector<float>& samples, std::vector<float>& smoothed, float left, float startY,

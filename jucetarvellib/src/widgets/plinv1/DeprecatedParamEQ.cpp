@@ -36,12 +36,6 @@ std::optional<int32_t> ReadInt(const XmlNode& node, const XmlNode* style, std::s
     const std::string text = context.ExpandConstants(std::string(ValueOf(*attribute)));
     return static_cast<int32_t>(std::clamp<int64_t>(LeadingInteger(text).value_or(0), INT32_MIN, INT32_MAX));
 }
-
-// A row clamped to the plot; a plot with no height keeps its top row.
-double ClampRow(double y, double top, double bottom)
-{
-    return std::max(top, std::min(y, bottom));
-}
 } // namespace
 
 DeprecatedParamEQ::Attributes DeprecatedParamEQ::GetParamEQAttribute(const XmlNode& node, SShared& context)
@@ -122,9 +116,7 @@ int32_t DeprecatedParamEQ::ParamOf(int band, int role) const
 
 float DeprecatedParamEQ::ReadParam(int32_t id, float fallback)
 {
-    if (id == -1 || GetParamIdxFromId(id) < 0)
-        return fallback;
-    return GetParameterController(id).GetNormalizedValue();
+    return EqMath::ReadOr(*this, id, fallback);
 }
 
 void DeprecatedParamEQ::UpdateBands()
@@ -182,19 +174,12 @@ double DeprecatedParamEQ::NormalisedFrequencyOfColumn(int k, double x) const
 
 double DeprecatedParamEQ::ResponseDb(double frequency) const
 {
-    double total = 1.0;
-    for (const Band& band : m_bands)
-        if (band.enabled > 0)
-            total *= band.filter.MagnitudeAt(frequency);
-    return 20.0 * std::log10(total);
+    return EqMath::ResponseDb(m_bands, frequency);
 }
 
 float DeprecatedParamEQ::RowOfDb(double db) const
 {
-    const double h = getHeight();
-    const double p = h - MarginTop() - MarginBottom();
-    const double y = (h - MarginBottom()) - (kDbRange + db) * p / (2.0 * kDbRange);
-    return static_cast<float>(ClampRow(y, MarginTop(), MarginTop() + p));
+    return EqMath::RowOfDb(db, kDbRange, getHeight(), MarginTop(), MarginBottom());
 }
 
 juce::Point<int> DeprecatedParamEQ::PinCentre(int k) const
