@@ -1,4 +1,5 @@
 #include "widgets/envelopes/EnvelopeEditor.h"
+#include "widgets/envelopes/ParamListAccess.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,19 +63,12 @@ std::unique_ptr<EnvelopeEditor> EnvelopeEditor::Create(const rapidxml::xml_node<
 
 float EnvelopeEditor::Read(size_t position) const
 {
-    const auto& entries = GetEntries();
-    if (position >= entries.size() || entries[position].controller == nullptr || entries[position].paramId == -1)
-        return 0.0f;
-    return entries[position].controller->GetNormalizedValue();
+    return ReadListedParam(*this, position);
 }
 
 void EnvelopeEditor::Write(size_t position, float value)
 {
-    // A role the list does not bind is left alone rather than written through id -1.
-    const auto& entries = GetEntries();
-    if (position >= entries.size() || entries[position].controller == nullptr || entries[position].paramId == -1)
-        return;
-    SetParamValue(entries[position].paramId, value, false);
+    WriteListedParam(*this, position, value);
 }
 
 void EnvelopeEditor::ComputeXs()

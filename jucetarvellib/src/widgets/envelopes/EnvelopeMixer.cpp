@@ -1,4 +1,5 @@
 #include "widgets/envelopes/EnvelopeMixer.h"
+#include "widgets/envelopes/ParamListAccess.h"
 
 #include <algorithm>
 #include <cmath>
@@ -89,18 +90,12 @@ std::unique_ptr<EnvelopeMixer> EnvelopeMixer::Create(const rapidxml::xml_node<>&
 
 float EnvelopeMixer::Read(size_t position) const
 {
-    const auto& entries = GetEntries();
-    if (position >= entries.size() || entries[position].controller == nullptr || entries[position].paramId == -1)
-        return 0.0f;
-    return entries[position].controller->GetNormalizedValue();
+    return ReadListedParam(*this, position);
 }
 
 void EnvelopeMixer::Write(size_t position, float value)
 {
-    const auto& entries = GetEntries();
-    if (position >= entries.size() || entries[position].controller == nullptr || entries[position].paramId == -1)
-        return;
-    SetParamValue(entries[position].paramId, value, false);
+    WriteListedParam(*this, position, value);
 }
 
 void EnvelopeMixer::Refresh()
