@@ -300,13 +300,26 @@ bool ADSREnvelope::UpdateRoleValue(int role)
     return changed;
 }
 
+namespace
+{
+// base + sign × the value's whole pixels; a widget laid out at no size can make values huge or
+// not finite, which must not reach an int.
+int PixelSum(int base, double value, double sign)
+{
+    if (!std::isfinite(value))
+        return base;
+    const double sum = static_cast<double>(base) + sign * std::trunc(value);
+    return static_cast<int>(std::clamp(sum, -1.0e9, 1.0e9));
+}
+} // namespace
+
 void ADSREnvelope::ApplyRole(int role, bool noCascade)
 {
     if (role >= RoleCount)
         return;
     const int h = getHeight();
     const auto v = [this](int r) { return roleValues[static_cast<size_t>(r)]; };
-    const auto levelY = [&](int k, int r) { points[static_cast<size_t>(k)]->SetCentreY(h - static_cast<int>(v(r))); };
+    const auto levelY = [&](int k, int r) { points[static_cast<size_t>(k)]->SetCentreY(PixelSum(h, v(r), -1.0)); };
     int cascade = role;
     while (cascade >= 0)
     {
@@ -333,24 +346,24 @@ void ADSREnvelope::ApplyRole(int role, bool noCascade)
                 levelY(0, ReleaseLevel);
             break;
         case Delay:
-            points[1]->SetCentreX(static_cast<int>(v(Delay)));
+            points[1]->SetCentreX(PixelSum(0, v(Delay), 1.0));
             if (!noCascade)
                 cascade = Attack;
             break;
         case Attack:
-            points[2]->SetCentreX(Cx(1) + static_cast<int>(v(Attack)));
+            points[2]->SetCentreX(PixelSum(Cx(1), v(Attack), 1.0));
             UpdateSegment(0);
             if (!noCascade)
                 cascade = Decay;
             break;
         case Decay:
-            points[3]->SetCentreX(Cx(2) + static_cast<int>(v(Decay)));
+            points[3]->SetCentreX(PixelSum(Cx(2), v(Decay), 1.0));
             UpdateSegment(1);
             if (!noCascade)
                 cascade = Release;
             break;
         case Release:
-            points[4]->SetCentreX(Cx(3) + static_cast<int>(sustainWidth + v(Release)));
+            points[4]->SetCentreX(PixelSum(Cx(3), sustainWidth + v(Release), 1.0));
             UpdateSegment(2);
             break;
         default:
