@@ -290,6 +290,26 @@ TEST(FilterPanel, TabbedItemsFollowThePanelInItsLayer)
     EXPECT_EQ(order, (std::vector<juce::Component*>{&before, p.panel.get(), &p.Item(0), &p.Item(1), &after}));
 }
 
+TEST(FilterPanel, PanelAndFilterGoInEitherOrder)
+{
+    {
+        auto filter = std::make_unique<SearchFilter>("t.name");
+        Panel p(R"(item-h="20")");
+        p.panel->Bind(filter.get());
+        filter.reset();
+        EXPECT_EQ(p.panel->filter, nullptr) << "the panel forgot the filter that went first";
+    }
+    SearchFilter filter("t.name");
+    {
+        Panel p(R"(item-h="20")");
+        p.panel->Bind(&filter);
+        filter.RegisterTypePanel("Bass", p.panel.get());
+    }
+    EXPECT_TRUE(filter.views.empty());
+    ASSERT_EQ(filter.typePanels.size(), 1u);
+    EXPECT_EQ(filter.typePanels.front().second, nullptr) << "the panel left the filter when it went";
+}
+
 class PreviewFilter : public SearchFilter
 {
 public:

@@ -19,20 +19,52 @@ namespace
 constexpr const char* kAll = "All";
 }
 
+namespace
+{
+void Unlink(std::vector<SearchFilter*>& filters, const SearchFilter* filter)
+{
+    filters.erase(std::remove(filters.begin(), filters.end(), filter), filters.end());
+}
+} // namespace
+
+ISearchFilterPanel::~ISearchFilterPanel()
+{
+    const std::vector<SearchFilter*> attached = m_attachedTo;
+    for (SearchFilter* filter : attached)
+        filter->RemoveView(this);
+}
+
+SearchFilter::~SearchFilter()
+{
+    std::vector<ISearchFilterPanel*> attached = views;
+    for (const auto& entry : typePanels)
+        if (entry.second != nullptr)
+            attached.push_back(entry.second);
+    for (ISearchFilterPanel* panel : attached)
+    {
+        Unlink(panel->m_attachedTo, this);
+        panel->ForgetFilter(this);
+    }
+}
+
 void SearchFilter::AddView(ISearchFilterPanel* panel)
 {
     if (panel == nullptr || std::find(views.begin(), views.end(), panel) != views.end())
         return;
     views.push_back(panel);
+    panel->m_attachedTo.push_back(this);
     panel->SetItems(items, false, true);
 }
 
 void SearchFilter::RemoveView(ISearchFilterPanel* panel)
 {
+    if (panel == nullptr)
+        return;
     views.erase(std::remove(views.begin(), views.end(), panel), views.end());
     for (auto& entry : typePanels)
         if (entry.second == panel)
             entry.second = nullptr;
+    Unlink(panel->m_attachedTo, this);
 }
 
 void SearchFilter::LoadItems(const std::string& statement, bool pruneSelection)
@@ -111,13 +143,24 @@ void SearchFilter::RegisterTypePanel(const std::string& typeName, ISearchFilterP
         std::find_if(typePanels.begin(), typePanels.end(), [&](const auto& entry) { return entry.first == typeName; });
     if (found != typePanels.end())
     {
-        if (found->second != nullptr)
-            found->second->RemoveFromParent();
+        ISearchFilterPanel* replaced = found->second;
         typePanels.erase(found);
+        if (replaced != nullptr)
+        {
+            const bool stillListed =
+                std::find(views.begin(), views.end(), replaced) != views.end() ||
+                std::any_of(typePanels.begin(), typePanels.end(), [&](const auto& e) { return e.second == replaced; });
+            if (!stillListed)
+                Unlink(replaced->m_attachedTo, this);
+            replaced->RemoveFromParent();
+        }
     }
     typePanels.emplace_back(typeName, panel);
     if (panel != nullptr)
+    {
+        panel->m_attachedTo.push_back(this);
         panel->SetItems(GetTypeSubtypes(typeName), false, true);
+    }
 }
 
 std::vector<std::string> SearchFilter::GetTypeSubtypes(const std::string& typeName) const

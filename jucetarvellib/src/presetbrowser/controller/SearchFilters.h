@@ -23,17 +23,30 @@ namespace Tarvel::JuceTarvelLib
 
 class PresetBrowserController;
 
-// A filter panel as its filter sees it.
+class SearchFilter;
+
+// A filter panel as its filter sees it. Panel and filter may go in either order: a panel leaves
+// the filters it is attached to when it goes, and a filter that goes first is forgotten by its
+// panels.
 class ISearchFilterPanel
 {
 public:
-    virtual ~ISearchFilterPanel() = default;
+    ISearchFilterPanel() = default;
+    ISearchFilterPanel(const ISearchFilterPanel&) = delete;
+    ISearchFilterPanel& operator=(const ISearchFilterPanel&) = delete;
+    virtual ~ISearchFilterPanel();
     // The names offered; the panel asks the filter back for what is selected and available.
     virtual void SetItems(const std::vector<std::string>& names, bool rememberSelections, bool clearRemembered) = 0;
     // Selection or availability changed: repaint every item from the filter's state.
     virtual void RefreshFromFilter() = 0;
     // Taken out of its parent component (nothing when it has none); not deleted.
     virtual void RemoveFromParent() = 0;
+    // The filter is going away: a panel that keeps it forgets it.
+    virtual void ForgetFilter(const SearchFilter* filter) { (void)filter; }
+
+private:
+    friend class SearchFilter;
+    std::vector<SearchFilter*> m_attachedTo;
 };
 
 class SearchFilter
@@ -45,7 +58,8 @@ public:
         , m_join(std::move(join))
     {
     }
-    virtual ~SearchFilter() = default;
+    // The panels still attached forget the filter, so that none calls into it afterwards.
+    virtual ~SearchFilter();
 
     // A panel is attached once and filled with the names at once.
     void AddView(ISearchFilterPanel* panel);

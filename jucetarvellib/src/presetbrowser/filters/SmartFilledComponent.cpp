@@ -187,6 +187,12 @@ void SmartFilledComponent::RefreshFromFilter()
     NotifyListenersColour();
 }
 
+void SmartFilledComponent::ForgetFilter(const SearchFilter* gone)
+{
+    if (filter == gone)
+        filter = nullptr;
+}
+
 void SmartFilledComponent::RemoveFromParent()
 {
     if (juce::Component* parent = getParentComponent())

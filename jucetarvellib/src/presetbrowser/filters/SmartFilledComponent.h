@@ -44,6 +44,7 @@ public:
     void SetItems(const std::vector<std::string>& names, bool rememberSelections, bool clearRemembered) override;
     void RefreshFromFilter() override;
     void RemoveFromParent() override;
+    void ForgetFilter(const SearchFilter* gone) override;
 
     SearchFilter* filter = nullptr;
     bool focusResultsOnClick = false;
