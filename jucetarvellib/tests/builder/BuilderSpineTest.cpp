@@ -117,7 +117,14 @@ TEST_F(BuilderTest, ManySiblingsBuildInLinearTime)
     text += "</components></rootnode>";
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(Build(text));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // The sanitizer builds are unoptimised and check every access; a quadratic build still
+    // takes far longer.
+    const auto limit = std::chrono::seconds(10);
+#else
+    const auto limit = std::chrono::seconds(1);
+#endif
+    EXPECT_LT(std::chrono::steady_clock::now() - start, limit);
     ASSERT_NE(builder->FindComponent("b29999"), nullptr);
 }
 
