@@ -186,6 +186,11 @@ float RowOfDb(double db, double range, double h, double top, double bottom)
     return static_cast<float>(std::max(top, std::min(y, top + p)));
 }
 
+std::vector<int32_t> ListedParamIds(const ParametersAttributes& parameters)
+{
+    return parameters.paramIds.empty() ? std::vector<int32_t>{parameters.paramId} : parameters.paramIds;
+}
+
 float ReadOr(IViewControlled& view, int32_t id, float fallback)
 {
     // An entry without a parameter keeps its default.
@@ -280,10 +285,8 @@ std::unique_ptr<ParamEQ> ParamEQ::Create(const XmlNode& node, const std::string&
                                          IParameterControllerGenerator* generator)
 {
     const ParametersAttributes parameters = GetParametersAttributes(node, name, context, "param");
-    const Attributes attributes = GetParamEQAttribute(node, context);
-    const std::vector<int32_t> ids =
-        parameters.paramIds.empty() ? std::vector<int32_t>{parameters.paramId} : parameters.paramIds;
-    return std::make_unique<ParamEQ>(name, generator, ids, attributes);
+    return std::make_unique<ParamEQ>(name, generator, EqMath::ListedParamIds(parameters),
+                                     GetParamEQAttribute(node, context));
 }
 
 ParamEQ::ParamEQ(const std::string& name, IParameterControllerGenerator* generator,

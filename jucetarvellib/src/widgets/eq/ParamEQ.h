@@ -25,6 +25,7 @@ namespace Tarvel::JuceTarvelLib
 namespace DeclarativeUI
 {
 class SShared;
+struct ParametersAttributes;
 }
 
 // The arithmetic the equaliser editors share: their frequency axis, the tables that turn
@@ -83,6 +84,8 @@ double ResponseDb(const Bands& bands, double frequency)
 float RowOfDb(double db, double range, double h, double top, double bottom);
 // The normalised value of a bound parameter; the fallback for an entry without one.
 float ReadOr(DeclarativeUI::IViewControlled& view, int32_t id, float fallback);
+// The ids the editors bind: the "multiple_params" list, else the single "param".
+std::vector<int32_t> ListedParamIds(const DeclarativeUI::ParametersAttributes& parameters);
 // The curve through a row per column from left + 1 on, smoothed by a centred moving average
 // of up to five samples, and the area between it and the row baseY across the width.
 void BuildResponsePaths(const std::vector<float>& samples, std::vector<float>& smoothed, float left, float startY,

@@ -79,10 +79,8 @@ std::unique_ptr<DeprecatedParamEQ> DeprecatedParamEQ::Create(const XmlNode& node
                                                              IParameterControllerGenerator* generator)
 {
     const ParametersAttributes parameters = GetParametersAttributes(node, name, context, "param");
-    const Attributes attributes = GetParamEQAttribute(node, context);
-    const std::vector<int32_t> ids =
-        parameters.paramIds.empty() ? std::vector<int32_t>{parameters.paramId} : parameters.paramIds;
-    return std::make_unique<DeprecatedParamEQ>(name, generator, ids, attributes);
+    return std::make_unique<DeprecatedParamEQ>(name, generator, EqMath::ListedParamIds(parameters),
+                                               GetParamEQAttribute(node, context));
 }
 
 DeprecatedParamEQ::DeprecatedParamEQ(const std::string& name, IParameterControllerGenerator* generator,
