@@ -210,6 +210,11 @@ juce::Colour SimpleFilledComponent::PanelTextColour()
     return GetCurrentDrawable().GetTextDrawable().GetColour();
 }
 
+bool SimpleFilledComponent::IsNamedItem(const std::string& text) const
+{
+    return text != GetAddItemText() && (text != attributes.lastElementName || !attributes.lastElement);
+}
+
 void SimpleFilledComponent::EmitSelectedNames()
 {
     if (m_signals->selectedNames)
@@ -416,7 +421,7 @@ std::vector<std::string> SimpleFilledComponent::GetSelectedItems()
     for (const auto& item : items)
         if (item->GetToggleState())
             if (const std::string text = TextOf(*item);
-                text != GetAddItemText() && (text != attributes.lastElementName || !attributes.lastElement))
+                IsNamedItem(text))
                 selected.insert(text);
     m_selectionCache.emplace(selected.begin(), selected.end());
     return *m_selectionCache;
@@ -441,7 +446,7 @@ std::vector<std::string> SimpleFilledComponent::GetVisibleItems() const
     for (const auto& item : items)
         if (item->isVisible())
             if (const std::string text = TextOf(*item);
-                text != GetAddItemText() && (text != attributes.lastElementName || !attributes.lastElement))
+                IsNamedItem(text))
                 visible.insert(text);
     return {visible.begin(), visible.end()};
 }

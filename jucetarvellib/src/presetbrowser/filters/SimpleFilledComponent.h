@@ -213,6 +213,8 @@ protected:
     int LayoutGrid(int columns);
     int LayoutFlow();
     bool PagingActive() const;
+    // Neither the add item nor the last element: an item that names something.
+    bool IsNamedItem(const std::string& text) const;
     void EmitSelectedNames();
     void EmitIsEmpty(int value);
     void RefreshTitle(EditableButton& item, const std::string& name, bool selected, bool available);
