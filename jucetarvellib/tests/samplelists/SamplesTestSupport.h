@@ -124,6 +124,38 @@ inline void WriteWav(const fs::path& path, int frames, double rate = 48000.0, in
         writer->writeFromAudioSampleBuffer(buffer, 0, frames);
 }
 
+// A 32-bit float WAV file holding these channels (all of the first one's length) exactly.
+inline void WriteWavData(const fs::path& path, const std::vector<std::vector<float>>& channels, double rate = 48000.0)
+{
+    fs::create_directories(path.parent_path());
+    juce::WavAudioFormat format;
+    auto stream = std::make_unique<juce::FileOutputStream>(juce::File(path.string()));
+    stream->setPosition(0);
+    stream->truncate();
+    std::unique_ptr<juce::AudioFormatWriter> writer(format.createWriterFor(
+        stream.get(), rate, static_cast<unsigned int>(channels.size()), 32, {}, 0));
+    if (writer == nullptr)
+        throw std::runtime_error("cannot write " + path.string());
+    stream.release(); // the writer owns it now
+    const auto frames = static_cast<int>(channels.front().size());
+    juce::AudioBuffer<float> buffer(static_cast<int>(channels.size()), std::max(frames, 1));
+    buffer.clear();
+    for (size_t c = 0; c < channels.size(); ++c)
+        for (int i = 0; i < frames; ++i)
+            buffer.setSample(static_cast<int>(c), i, channels[c][static_cast<size_t>(i)]);
+    if (frames > 0)
+        writer->writeFromAudioSampleBuffer(buffer, 0, frames);
+}
+
+// Calls a slot of a component by name with the arguments of its signature.
+template <class Signature, class... Args>
+void CallSlot(DeclarativeUI::Slots& slots, const std::string& name, Args... args)
+{
+    DeclarativeUI::SignalSlotEntry entry;
+    ASSERT_TRUE(slots.GetSlot(name, entry)) << name;
+    boost::any_cast<std::function<Signature>>(entry.value)(args...);
+}
+
 // The shared message popup of the descriptions.
 inline std::string MessagePopupElement()
 {
