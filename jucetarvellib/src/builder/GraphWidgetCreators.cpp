@@ -20,7 +20,9 @@
 #include "widgets/rulers/SyncedTimeRuler.h"
 #include "widgets/rulers/TimeRuler.h"
 #include "widgets/rulers/ZoomRuler.h"
+#include "widgets/samples/SampleMarker.h"
 #include "widgets/samples/SampleViewer.h"
+#include "widgets/samples/SampleWaveformViewer.h"
 
 namespace Tarvel::JuceTarvelLib
 {
@@ -134,6 +136,16 @@ std::vector<std::pair<std::string_view, WidgetCreator>> GraphWidgetCreators()
             const int32_t index = GetIntAttribute("memory-index", &node, nullptr, std::numeric_limits<int32_t>::max(),
                                                   context.doubleConstants, std::numeric_limits<int32_t>::max());
             return SampleViewer::Create(node, title, context, builder.FindMultiSampleMemory(index)).release();
+        });
+    creators.emplace_back(
+        "samplewaveformviewer",
+        [](UIBuilder& builder, const rapidxml::xml_node<>& node, const std::string& title) -> SmartComponent* {
+            return SampleWaveformViewer::Create(node, title, builder.GetContext(), GeneratorOf(builder)).release();
+        });
+    creators.emplace_back(
+        "samplemarker",
+        [](UIBuilder& builder, const rapidxml::xml_node<>& node, const std::string& title) -> SmartComponent* {
+            return SampleMarker::Create(node, title, builder.GetContext(), GeneratorOf(builder)).release();
         });
     for (auto& [tag, creator] : creators)
         creator = NamingTheNode(tag, std::move(creator));
