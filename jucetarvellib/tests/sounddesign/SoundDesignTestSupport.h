@@ -9,6 +9,7 @@
 
 #include "../support/TestBrowserController.h"
 #include "BasicToolsTestSupport.h"
+#include "presets/data/PresetBundles.h"
 #include "presets/manager/IPresetManager.h"
 #include "tools/sounddesign/SoundDesignerModeController.h"
 
@@ -83,7 +84,16 @@ public:
         return id < parameterNames.size() ? parameterNames[id] : std::string();
     }
 
+    // The extra files of a preset, by its name.
+    void AddExtraFilesToExport(PresetData& preset, std::vector<FileToExport>& files, bool) override
+    {
+        const auto found = extraFiles.find(preset.mId.mName);
+        if (found != extraFiles.end())
+            files.insert(files.end(), found->second.begin(), found->second.end());
+    }
+
     bool allowFixes = true;
+    std::map<std::string, std::vector<FileToExport>> extraFiles;
     std::vector<std::string> parameterNames;
     std::map<std::string, std::string> preferences;
     bool hostsInstrument = false;

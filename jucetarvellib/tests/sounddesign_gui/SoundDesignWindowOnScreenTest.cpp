@@ -146,6 +146,22 @@ TEST_F(Fixture, ExportPageClickWritesThePresetList)
     EXPECT_EQ(text.rfind("Preset,Designer,Bank,Instrument,Type,Subtype,Artist,Comment,Styles\nAlpha,Ann,Test Pack,", 0),
               0u)
         << text;
+
+    // The in-app package, once the information bar has ended the first task.
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return window.GetController()->taskState == Idle; }));
+    ASSERT_TRUE(page->inAppButton.isShowing());
+    pointer.Move(page->inAppButton.getScreenBounds().getCentre());
+    TestSupport::Settle(50);
+    pointer.Press(true);
+    TestSupport::Settle(20);
+    pointer.Press(false);
+    ASSERT_TRUE(TestSupport::WaitFor(
+        [&] { return window.GetController()->GetStatusText() == "Successfully exported Test Pack to InApp"; }))
+        << window.GetController()->GetStatusText();
+    bool zipped = false;
+    for (const auto& entry : std::filesystem::directory_iterator(out / "Test Pack_InApp"))
+        zipped = zipped || entry.path().extension() == ".zip";
+    EXPECT_TRUE(zipped);
 }
 
 } // namespace

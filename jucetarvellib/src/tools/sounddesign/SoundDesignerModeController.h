@@ -14,6 +14,7 @@
 #include "presets/data/PresetDataId.h"
 
 #include <atomic>
+#include <ctime>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -161,6 +162,13 @@ public:
     void ExportCommentsToText();
     void ExportArtistsToCsv();
     void ExportSpellIssuesToText();
+    // The in-app package of the selected presets in "<pack>_InApp/<YYYYMMDD_HHhMM>" of the export
+    // folder (task): copies of the preset files by product slug, the samples they use, the
+    // bundle, the recommendation data, then a zip of the run folder beside it. Report entries
+    // found on the way go to "_CONVERSION_INVALID.txt" in the run folder.
+    void ExportToInApp();
+    // The local time that names a package's run folder.
+    std::function<std::tm()> localClock;
     // The recommendation data of the pack's presets (or of every bank's) in the folder's
     // "recommendation": the dataset (an empty JSON value) and the list of the presets handled.
     // False when failWhenEmpty and none was handled.

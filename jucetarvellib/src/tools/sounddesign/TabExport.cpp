@@ -80,8 +80,9 @@ TabExport::TabExport(SoundDesignerModeController* owner)
     folderLabel.setText(juce::String::fromUTF8(("Export Folder: " + controller->exportFolder).c_str()),
                         juce::dontSendNotification);
     folderLabel.setJustificationType(juce::Justification::centred);
-    for (juce::TextButton* button : {&commentsButton, &artistsButton, &csvButton, &spellButton, &folderButton,
-                                     &allParamsButton, &diffButton, &importDefaultButton, &importFactoryButton})
+    for (juce::TextButton* button : {&commentsButton, &artistsButton, &csvButton, &inAppButton, &spellButton,
+                                     &folderButton, &allParamsButton, &diffButton, &importDefaultButton,
+                                     &importFactoryButton})
     {
         button->setColour(juce::TextButton::buttonColourId, juce::Colour(0xff47464d));
         button->setColour(juce::TextButton::textColourOffId, juce::Colours::white);
@@ -113,6 +114,7 @@ void TabExport::resized()
     folderLabel.setBounds(0, 0, w / 2, h / 32);
     folderButton.setBounds(w / 2, 0, w / 2, h / 32);
     yamlButton.setBounds(0, b, c, b);
+    inAppButton.setBounds(c, b, c, b);
     csvButton.setBounds(2 * c, b, c, b);
     commentsButton.setBounds(3 * c, b, c, b);
     artistsButton.setBounds(4 * c, b, c, b);
@@ -140,6 +142,8 @@ void TabExport::buttonClicked(juce::Button* button)
         task(&SoundDesignerModeController::ExportSpellIssuesToText);
     else if (button == &yamlButton)
         task(&SoundDesignerModeController::ExportToYaml);
+    else if (button == &inAppButton)
+        task(&SoundDesignerModeController::ExportToInApp);
     else if (button == &importDefaultButton || button == &importFactoryButton)
         Import(button == &importFactoryButton);
     else if (button == &allParamsButton || button == &diffButton)

@@ -48,6 +48,7 @@ public:
     MenuRunner runMenu;
 
     juce::TextButton yamlButton{"Export to Yaml"};
+    juce::TextButton inAppButton{"Export to InApp"};
     juce::TextButton csvButton{"Export to .CSV"};
     juce::TextButton commentsButton{"Export Comments"};
     juce::TextButton artistsButton{"Export Artists"};
