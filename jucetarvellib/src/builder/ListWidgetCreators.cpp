@@ -3,12 +3,15 @@
 #include <memory>
 
 #include "XmlTools.h"
+#include "builder/CreatorGenerator.h"
 #include "builder/UIBuilder.h"
 #include "builder/WidgetTagTable.h"
 #include "component/FileDropTarget.h"
 #include "graphics/TColour.h"
 #include "language/SShared.h"
 #include "language/XMLUtils.h"
+#include "midi/BasicMidiAssignmentManager.h"
+#include "midi/MidiAssignmentResultList.h"
 #include "widgets/lists/DraggableSlot.h"
 #include "widgets/lists/DynaList.h"
 #include "widgets/lists/SCList.h"
@@ -63,6 +66,21 @@ void RegisterListWidgetCreators()
                                          [](UIBuilder& builder, const Node& node, const std::string& title) {
                                              return DraggableSlot::Create(node, title, builder.GetContext());
                                          });
+    DeclarativeUI::RegisterWidgetCreator(
+        "midiassignmentresultlist", [](UIBuilder& builder, const Node& node, const std::string& title) {
+            SShared& context = builder.GetContext();
+            const ResultListStyle style = ResultListStyle::InitFromXML(node, context);
+            const MidiAssignmentListAttributes attributes = MidiAssignmentListAttributes::Read(node, context);
+            BasicMidiAssignmentManager* midi = builder.GetMidiAssignmentManager();
+            auto* list = new MidiAssignmentResultList(title, style, builder.GetPresetManager(), midi, midi,
+                                                      GeneratorOf(builder), attributes);
+            list->context = &context;
+            return list;
+        });
+    DeclarativeUI::RegisterWidgetCreator(
+        "midiassignmentresultlistheader", [](UIBuilder& builder, const Node& node, const std::string& title) {
+            return new MidiAssignmentResultListHeader(title, ResultListStyle::InitFromXML(node, builder.GetContext()));
+        });
     DeclarativeUI::RegisterWidgetCreator("draggable_slot_container",
                                          [](UIBuilder& builder, const Node& node, const std::string& title) {
                                              return DraggableSlotContainer::Create(node, title, builder.GetContext());

@@ -621,6 +621,11 @@ void ResultList::NotifySelectionChanged(const std::vector<int>& rows)
         l->OnSelectionChanged(copy);
 }
 
+void ResultList::EmitListChanged()
+{
+    m_signals->listChanged();
+}
+
 void ResultList::NotifyRowHovered(int row)
 {
     for (IListener* l : std::set<IListener*>(m_listeners))

@@ -151,6 +151,8 @@ public:
     juce::Font RowFont() const;
 
 protected:
+    // Announces "ListChanged" (the rows a list shows were replaced).
+    void EmitListChanged();
     // Empties the selection and reports it before a new row is added.
     void ClearSelectionForNewRow();
     // The row under the pointer, clamped to [0, row count].
