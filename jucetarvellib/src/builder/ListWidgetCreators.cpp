@@ -12,6 +12,7 @@
 #include "language/XMLUtils.h"
 #include "midi/BasicMidiAssignmentManager.h"
 #include "midi/MidiAssignmentResultList.h"
+#include "midi/TarvelToolbarMidiConfig.h"
 #include "widgets/lists/DraggableSlot.h"
 #include "widgets/lists/DynaList.h"
 #include "widgets/lists/SCList.h"
@@ -80,6 +81,22 @@ void RegisterListWidgetCreators()
     DeclarativeUI::RegisterWidgetCreator(
         "midiassignmentresultlistheader", [](UIBuilder& builder, const Node& node, const std::string& title) {
             return new MidiAssignmentResultListHeader(title, ResultListStyle::InitFromXML(node, builder.GetContext()));
+        });
+    // Only a build in the standard mode has the MIDI configuration menu.
+    DeclarativeUI::RegisterWidgetCreator(
+        "toolbar_midiconfig", [](UIBuilder& builder, const Node& node, const std::string& title) -> SmartComponent* {
+            SShared& context = builder.GetContext();
+            if (context.modeWord != 0)
+                return nullptr;
+            const rapidxml::xml_node<>* style = context.GetNodeStyle(&node);
+            const XmlAttribute* extension = GetAttribute("extension", &node, style);
+            BasicMidiAssignmentManager* midi = builder.GetMidiAssignmentManager();
+            auto* toolbar = new TarvelToolbarMidiConfig(
+                title, midi, midi,
+                extension != nullptr ? context.ExpandConstants(std::string(ValueOf(*extension))) : std::string(),
+                GeneratorOf(builder));
+            toolbar->context = &context;
+            return toolbar;
         });
     DeclarativeUI::RegisterWidgetCreator("draggable_slot_container",
                                          [](UIBuilder& builder, const Node& node, const std::string& title) {

@@ -138,6 +138,11 @@ public:
     const ConfigList& GetMidiConfigs() const { return m_configs; }
     const ConfigList& GetFallbackConfigs() const { return m_fallbackConfigs; }
     const std::string& GetRememberedConfig(int32_t row) const { return m_remembered.at(static_cast<size_t>(row)); }
+    // The configuration remembered for a controller model (empty: its factory default).
+    void SetRememberedConfig(int32_t row, const std::string& name)
+    {
+        m_remembered.at(static_cast<size_t>(row)) = MidiAssignmentConfig::CutName(name);
+    }
     const MidiConfigKey& GetDefaultConfig() const { return m_defaultConfig; }
     void SetXmlFileWriter(XmlFileWriter writer) { m_writer = std::move(writer); }
 
