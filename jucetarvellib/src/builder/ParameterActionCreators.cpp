@@ -8,6 +8,7 @@
 #include "actions/blocks/ParamBlockModifier.h"
 #include "actions/blocks/ParamBlockSelector.h"
 #include "actions/blocks/ParamCopier.h"
+#include "actions/presets/LocalPresetManager.h"
 #include "actions/layout/AnimatedLayout.h"
 #include "actions/layout/Layout.h"
 #include "actions/pages/ResizableTabbedGroup.h"
@@ -78,6 +79,11 @@ void RegisterParameterActionCreators()
     RegisterActionCreator("param_copier", Creator<ParamCopier>());
     RegisterActionCreator("param_block_selector", Creator<ParamBlockSelector>());
     RegisterActionCreator("param_block_modifier", Creator<ParamBlockModifier>());
+    RegisterActionCreator(
+        "localpresetmanager", [](UIBuilder& builder, const rapidxml::xml_node<>& node, const std::string& title) {
+            return static_cast<ISmartComponentListener*>(
+                LocalPresetManager::Create(node, title, builder.GetPresetManager(), builder.GetContext()));
+        });
     // A program may bring its own form of a group: the framework's stands in only without one.
     const auto registerForm = [](std::string_view form, ActionCreator creator) {
         if (FindTabbedGroupForm(form) == nullptr)
