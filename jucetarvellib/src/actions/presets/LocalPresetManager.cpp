@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <set>
 #include <system_error>
 
@@ -453,7 +454,16 @@ bool LocalPresetManager::LoadPreset(uint64_t preset, uint64_t block)
         const int32_t id = mParamRefs[record.id].paramId;
         IParameterController& controller = GetParameterController(id);
         if (!controller.IsTextValue())
-            SetParamValue(id, static_cast<float>(LeadingNumber(record.value)), true);
+        {
+            const auto value = static_cast<float>(LeadingNumber(record.value));
+            // "nan" or "inf" in a file is no value: the parameter keeps to its default.
+            if (!std::isfinite(value))
+            {
+                LPM_LOG("LoadPreset", " Value refused for param index " << position << ": " << record.value);
+                continue;
+            }
+            SetParamValue(id, value, true);
+        }
         else if (controller.IsPath())
         {
             std::string value = record.value;

@@ -137,6 +137,11 @@ TEST_F(LocalPresets, APresetWithGapsKeepsWhatItLoads)
     lp->RefreshPresetList();
     ASSERT_TRUE(lp->LoadPreset(1, 0));
     EXPECT_FLOAT_EQ(registry.At(1).value, 0.25f);
+    // A value that is no number goes to the default, never into the parameter.
+    WriteFile(Folder() / "User" / "nan.lpr", Preset("User", 1, R"(<param id="0" value="nan"/>)"));
+    lp->RefreshPresetList();
+    ASSERT_TRUE(lp->LoadPreset(1, 0));
+    EXPECT_FLOAT_EQ(registry.At(1).value, 0.0f);
 }
 
 TEST_F(LocalPresets, DeletionAndNamesAreKeptInsideUser)
