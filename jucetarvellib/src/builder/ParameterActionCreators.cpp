@@ -8,6 +8,7 @@
 #include "actions/blocks/ParamBlockModifier.h"
 #include "actions/blocks/ParamBlockSelector.h"
 #include "actions/blocks/ParamCopier.h"
+#include "actions/modulation/ModulationManager.h"
 #include "actions/presets/LocalPresetManager.h"
 #include "actions/layout/AnimatedLayout.h"
 #include "actions/layout/Layout.h"
@@ -76,6 +77,7 @@ void RegisterParameterActionCreators()
             builder.AddLayout(layout);
             return static_cast<ISmartComponentListener*>(layout);
         });
+    RegisterActionCreator("modulationmanager", Creator<ModulationManager>());
     RegisterActionCreator("param_copier", Creator<ParamCopier>());
     RegisterActionCreator("param_block_selector", Creator<ParamBlockSelector>());
     RegisterActionCreator("param_block_modifier", Creator<ParamBlockModifier>());
