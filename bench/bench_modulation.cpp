@@ -209,7 +209,6 @@ struct Presets
         }
         manager = std::make_unique<LocalPresetManager>("LP", &generator, ids, nullptr);
         manager->mBlocks = {block};
-        manager->mPresetNames.assign(1, std::string());
         manager->mExtension = "lpr";
         manager->InitPresetFolders(folder);
     }
