@@ -10,6 +10,7 @@
 #include "actions/blocks/ParamCopier.h"
 #include "actions/modulation/ModulationManager.h"
 #include "actions/presets/LocalPresetManager.h"
+#include "actions/presets/MiniPresetManager.h"
 #include "actions/layout/AnimatedLayout.h"
 #include "actions/layout/Layout.h"
 #include "actions/pages/ResizableTabbedGroup.h"
@@ -78,6 +79,11 @@ void RegisterParameterActionCreators()
             return static_cast<ISmartComponentListener*>(layout);
         });
     RegisterActionCreator("modulationmanager", Creator<ModulationManager>());
+    RegisterActionCreator(
+        "mini_preset_manager", [](UIBuilder& builder, const rapidxml::xml_node<>& node, const std::string& title) {
+            return static_cast<ISmartComponentListener*>(
+                MiniPresetManager::CreateImpl(node, title, builder.GetContext(), builder.GetPresetManager()));
+        });
     RegisterActionCreator("param_copier", Creator<ParamCopier>());
     RegisterActionCreator("param_block_selector", Creator<ParamBlockSelector>());
     RegisterActionCreator("param_block_modifier", Creator<ParamBlockModifier>());

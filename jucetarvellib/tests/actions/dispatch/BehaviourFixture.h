@@ -43,6 +43,7 @@ struct Param
     int32_t valueCount = -1;        // the number of values when not -1, else that of the items
     float value = 0.0f;
     bool data = false;
+    bool path = false; // a data parameter holding a file path
     std::string bytes; // data bytes, or the text of a text parameter
     std::set<IViewControlled*> views;
 };
@@ -141,6 +142,7 @@ public:
             m_registry.Notify(GetParamId());
     }
     bool IsDataParameter() const override { return P().data; }
+    bool IsDataPath() const override { return P().path; }
     std::span<const uint8_t> GetData() const override
     {
         return {reinterpret_cast<const uint8_t*>(P().bytes.data()), P().bytes.size()};
