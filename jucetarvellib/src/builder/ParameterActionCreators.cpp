@@ -8,6 +8,7 @@
 #include "actions/blocks/ParamBlockModifier.h"
 #include "actions/blocks/ParamBlockSelector.h"
 #include "actions/blocks/ParamCopier.h"
+#include "actions/envelope/EnvelopePanelManagers.h"
 #include "actions/modulation/ModulationManager.h"
 #include "actions/presets/LocalPresetManager.h"
 #include "actions/presets/MiniPresetManager.h"
@@ -79,6 +80,9 @@ void RegisterParameterActionCreators()
             return static_cast<ISmartComponentListener*>(layout);
         });
     RegisterActionCreator("modulationmanager", Creator<ModulationManager>());
+    RegisterActionCreator("envelopepanelmanager", Creator<EnvelopePanelManager>());
+    RegisterActionCreator("msegpanelmanager", Creator<MsegPanelManager>());
+    RegisterActionCreator("env_tabbed_group", Creator<EnvelopeTabbedGroup>());
     RegisterActionCreator(
         "mini_preset_manager", [](UIBuilder& builder, const rapidxml::xml_node<>& node, const std::string& title) {
             return static_cast<ISmartComponentListener*>(
