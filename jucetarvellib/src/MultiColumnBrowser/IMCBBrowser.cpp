@@ -131,8 +131,7 @@ IMCBBrowser::IMCBBrowser(const std::string& name, SShared* context, const Declar
 
 IMCBBrowser::~IMCBBrowser()
 {
-    if (m_context != nullptr && m_context->rootComponent != nullptr)
-        DeclarativeUI::RemoveListener(m_context->rootComponent, this);
+    // The listener base stops observing the root component itself.
     m_selectedNode = m_preSelectedNode = nullptr;
     m_columns.clear();
 }

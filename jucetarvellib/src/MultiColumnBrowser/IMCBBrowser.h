@@ -156,6 +156,7 @@ public:
     void SetSelectedNode(MCBTreeNode* node) { m_selectedNode = node; }
     void SetPreSelectedNode(MCBTreeNode* node) { m_preSelectedNode = node; }
     uint64_t GetCurrentColumn() const { return m_currentColumn; }
+    void SetCurrentColumn(uint64_t column) { m_currentColumn = column; }
     const std::vector<MCBBrowserListContainer*>& GetColumns() const { return m_columns; }
     const MCBBrowserSettings& GetSettings() const { return m_settings; }
     MCBBrowserSettings& Settings() { return m_settings; }

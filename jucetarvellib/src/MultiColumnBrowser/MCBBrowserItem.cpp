@@ -110,9 +110,9 @@ void IMCBBrowserItem::UpdateAfterChildrenLoading()
 {
     const std::string name = getName().toStdString();
     if (m_subMenuIconTemplate == nullptr)
-        m_subMenuIconTemplate = GetChild(name + "_SubMenuIcon", true);
+        m_subMenuIconTemplate = GetFirstChildNamed(name + "_SubMenuIcon");
     if (m_deleteIconTemplate == nullptr)
-        m_deleteIconTemplate = GetChild(name + "_DeleteIcon", true);
+        m_deleteIconTemplate = GetFirstChildNamed(name + "_DeleteIcon");
     // Icon templates are patterns, not parts of the template's own look.
     for (const SmartComponent* icon : {m_subMenuIconTemplate, m_deleteIconTemplate})
         if (icon != nullptr && icon->getParentComponent() == this)
@@ -426,8 +426,11 @@ void MCBBrowserItem::ReadItemAttributes(const rapidxml::xml_node<>& node)
 void MCBBrowserItem::UpdateAfterChildrenLoading()
 {
     const std::string name = getName().toStdString();
-    m_itemIconTemplate = GetChild(name + "_ItemIcon", true);
-    m_selectedIconTemplate = GetChild(name + "_SelectedIcon", true);
+    // A clone keeps the icon templates of the item it was made from.
+    if (SmartComponent* icon = GetFirstChildNamed(name + "_ItemIcon"))
+        m_itemIconTemplate = icon;
+    if (SmartComponent* icon = GetFirstChildNamed(name + "_SelectedIcon"))
+        m_selectedIconTemplate = icon;
     for (const SmartComponent* icon : {m_itemIconTemplate, m_selectedIconTemplate})
         if (icon != nullptr && icon->getParentComponent() == this)
             const_cast<SmartComponent*>(icon)->setVisible(false);

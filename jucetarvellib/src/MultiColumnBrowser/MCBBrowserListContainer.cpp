@@ -115,6 +115,7 @@ void MCBBrowserListContainer::UpdateAfterChildrenLoading()
     adaptToChildrenWidth = false;
     viewport.setScrollBarsShown(true, false, true, false);
     ClearContent();
+    UpdateChildrenLayout();
 }
 
 void MCBBrowserListContainer::InitAfterAllGUILoaded()

@@ -358,8 +358,9 @@ MCBTreeNode* MCBFileBrowser::GetDefaultNode()
         return firstLeaf();
     if (pathId == -1 && nameId != -1)
     {
-        MCBTreeNode* leaf = root != nullptr ? root->FindLeaf(std::string(GetParameterController(nameId).GetTextValue()))
-                                            : nullptr;
+        std::string name(GetParameterController(nameId).GetTextValue());
+        name = name.substr(0, name.find('\0'));
+        MCBTreeNode* leaf = root != nullptr ? root->FindLeaf(name) : nullptr;
         return leaf != nullptr ? found(leaf) : firstLeaf();
     }
     std::string text = pathId != -1 ? std::string(GetParameterController(pathId).GetTextValue()) : std::string();
@@ -450,6 +451,7 @@ void MCBFileBrowser::UpdateViewFromModel(int32_t id)
             m_preSelectedNode = m_selectedNode;
         if (MCBTreeNode* node = m_selectedNode)
         {
+            SetCurrentColumn(static_cast<uint64_t>(std::max<int64_t>(0, node->GetDepth())));
             const std::vector<uint64_t> path = node->GetIndexPath();
             for (size_t i = 0; i < path.size(); ++i)
                 GetOrCreateList(i)->SelectRow(path[i], true);

@@ -57,13 +57,13 @@ TEST_F(MCBBrowserTest, DummyItemPathMakesFoldersAndAMarkedLeaf)
 TEST_F(MCBBrowserTest, ConversionFileChoosesImagesAndIcons)
 {
     Write("conv.txt", "ziraz;grand;grand_ico\nziraz;other;other\nshort;x\n");
-    builder->userKeys = {"Mine"};
+    userKeys = {"Mine"};
     const std::string item = R"(<MCBBrowsertextitem x="0" y="0" w="300" h="20" title="Item" image-folder="F"
         image-extension=".png" image-is-background="1" icon-folder="I" item-conversion-file="conv.txt">
         <component x="2" y="2" w="16" h="16" title="Item_ItemIcon"/></MCBBrowsertextitem>)";
     std::string children = BrowserChildren();
     children.replace(children.find("<MCBBrowsertextitem"), std::string::npos, item);
-    builder->paths = {"Ziraz", "Other", "Mine"};
+    paths = {"Ziraz", "Other", "Mine"};
     ASSERT_TRUE(Build(BrowserUi("testbrowser", {}, children)));
     auto* browser = dynamic_cast<TestMCBBrowser*>(builder->FindComponent("B"));
     ASSERT_NE(browser, nullptr);
@@ -112,7 +112,7 @@ TEST_F(MCBBrowserTest, GridColumnsPlaceItemsAndSeparatorsByCell)
                      R"(title="Col0" number-of-column="3")");
     children.replace(children.find(R"(w="300" h="20" title="Item")"), std::string(R"(w="300" h="20")").size(),
                      R"(w="100" h="20")");
-    builder->paths = {"a", "b", "c", "d", "e", "f"};
+    paths = {"a", "b", "c", "d", "e", "f"};
     ASSERT_TRUE(Build(BrowserUi("testbrowser", {}, children)));
     auto* browser = dynamic_cast<TestMCBBrowser*>(builder->FindComponent("B"));
     ASSERT_NE(browser, nullptr);
@@ -263,7 +263,7 @@ TEST_F(MCBBrowserTest, LeftAndRightStopAtTheEdgesOfTheTree)
 
 TEST_F(MCBBrowserTest, RemovingTheSelectedLeafAfterConfirmation)
 {
-    builder->defaultKey = "b1";
+    defaultKey = "b1";
     TestMCBBrowser* browser = BuildTestBrowser({"A/a1", "B/b1"});
     ASSERT_NE(browser, nullptr);
     ASSERT_EQ(browser->GetSelectedNode()->GetFullPath(), "/B/b1");
@@ -309,7 +309,7 @@ protected:
     void SetUp() override
     {
         MCBTestBase::SetUp();
-        builder->paths = {"A/a1"};
+        paths = {"A/a1"};
         std::string text = R"(<ui><components x="0" y="0" w="1200" h="600">
             <MCBDispatcher x="0" y="0" w="900" h="300" title="D" default-browser="B1">)";
         for (const char* n : {"1", "2"})

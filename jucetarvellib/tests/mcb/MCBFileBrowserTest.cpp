@@ -85,7 +85,7 @@ TEST_F(MCBFileBrowserTest, RootFoldersPairFactoryAndUser)
     EXPECT_EQ(browser->GetRootFolders(), (std::vector<std::string>{"Presets/Factory", "Presets/User"}));
     RootOnlySamples samples;
     samples.root = folder.Path().string();
-    builder->GetContext().samplesManager = &samples;
+    samplesManager = &samples;
     MCBFileBrowser* sampled = BuildFileBrowser(R"(wildcards=".xml" uses-sample-folder="1")", false);
     ASSERT_NE(sampled, nullptr);
     EXPECT_EQ(sampled->GetRootFolders(), (std::vector<std::string>{"Factory/Presets", "User/Presets"}));
@@ -93,7 +93,7 @@ TEST_F(MCBFileBrowserTest, RootFoldersPairFactoryAndUser)
     MCBFileBrowser* single = BuildFileBrowser(R"(wildcards=".xml" uses-factory-user-path="0")", false);
     ASSERT_NE(single, nullptr);
     EXPECT_EQ(single->GetRootFolders(), std::vector<std::string>{"Presets"});
-    builder->GetContext().samplesManager = nullptr;
+    samplesManager = nullptr;
 }
 
 TEST_F(MCBFileBrowserTest, TopLevelSortsFactoryFirstUserLastAndNumbersByValue)

@@ -11,6 +11,7 @@
 #include "../binding/BindingTestSupport.h"
 #include "BuilderTestSupport.h"
 #include "MultiColumnBrowser/IMCBBrowser.h"
+#include "Samples/ISamplesManager.h"
 #include "MultiColumnBrowser/MCBBrowserItem.h"
 #include "MultiColumnBrowser/MCBBrowserListContainer.h"
 #include "MultiColumnBrowser/MCBDispatcher.h"
@@ -153,13 +154,24 @@ protected:
         std::ofstream(path, std::ios::binary) << text;
         return path.string();
     }
-    bool Build(const std::string& text) { return builder->BuildUI(Write("main.xml", text)); }
+    // Builds the description in a fresh builder and root content (components of an earlier
+    // build are deleted).
+    bool Build(const std::string& text)
+    {
+        root.DeleteAllSmartChildren();
+        builder = std::make_unique<MCBBuilder>(registry, &presets, &midi, &root);
+        builder->paths = paths;
+        builder->userKeys = userKeys;
+        builder->defaultKey = defaultKey;
+        builder->GetContext().samplesManager = samplesManager;
+        return builder->BuildUI(Write("main.xml", text));
+    }
 
     // Builds the test browser over the paths; false when the build failed.
     TestMCBBrowser* BuildTestBrowser(const std::vector<std::string>& paths, const std::string& attributes = {},
                                      const std::string& extra = {}, int columns = 2, bool withListTemplate = true)
     {
-        builder->paths = paths;
+        this->paths = paths;
         if (!Build(BrowserUi("testbrowser", attributes, BrowserChildren(extra, columns), withListTemplate)))
             return nullptr;
         auto* browser = dynamic_cast<TestMCBBrowser*>(builder->FindComponent("B"));
@@ -170,7 +182,12 @@ protected:
         }
         return browser;
     }
-    std::string Text(int32_t id) { return registry.At(id).text; }
+    // A parameter's text up to its first NUL (texts are stored at their full length).
+    std::string Text(int32_t id)
+    {
+        const std::string& text = registry.At(id).text;
+        return text.substr(0, text.find('\0'));
+    }
 
     TestSupport::TempFolder folder{"qc-mcb"};
     BindingTest::FakeRegistry registry;
@@ -179,6 +196,11 @@ protected:
     SmartComponent root{"root"};
     std::unique_ptr<MCBBuilder> builder;
     SignalLog signals;
+    // What the next build's builder gets.
+    std::vector<std::string> paths;
+    std::vector<std::string> userKeys;
+    std::string defaultKey;
+    ISamplesManager* samplesManager = nullptr;
 };
 
 // The rows' shown texts of a column (created rows only).

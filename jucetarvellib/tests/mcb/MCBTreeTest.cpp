@@ -46,14 +46,16 @@ TEST(MCBTreeTest, IndicesFollowAdditionsAndRemovals)
 TEST(MCBTreeTest, AddingToALeafIsAnAssertionInGui)
 {
     TestSupport::LogCapture log;
-    CLog::GetInstance()->SetCategoryLevel("gui", CLog::Error);
     MCBTreeNode leaf("leaf", true);
-    leaf.AddChild(std::make_unique<MCBTreeNode>("child", true));
+    // Logging "gui" (which includes the except level) logs the assertion and raises it.
+    CLog::GetInstance()->SetCategoryLevel("gui", CLog::Error);
+    EXPECT_THROW(leaf.AddChild(std::make_unique<MCBTreeNode>("child", true)), std::logic_error);
     EXPECT_TRUE(log.Contains("gui", CLog::Error, "assert fail  => !IsLeaf()"));
     EXPECT_TRUE(log.Contains("MCBTreeNode::AddChild: node cannot be a leaf (dangles the unique_ptr)"));
-    EXPECT_EQ(leaf.GetChildCount(), 1u); // added all the same
-    CLog::GetInstance()->SetCategoryLevel("gui", CLog::Except);
-    EXPECT_THROW(leaf.AddChild(std::make_unique<MCBTreeNode>("other", true)), std::logic_error);
+    // Without it, the child is added all the same.
+    CLog::GetInstance()->SetCategoryLevel("gui", CLog::Assert);
+    leaf.AddChild(std::make_unique<MCBTreeNode>("other", true));
+    EXPECT_EQ(leaf.GetChildCount(), 1u);
     CLog::GetInstance()->SetCategoryLevel("gui", CLog::Debug);
 }
 

@@ -105,8 +105,12 @@ TEST_F(MCBFileBrowserWindow, ArrowsPreSelectAndADoubleClickCommits)
     DoubleClick({450.0f, 10.0f});
     ASSERT_NE(browser->GetSelectedNode(), nullptr);
     EXPECT_EQ(browser->GetSelectedNode()->GetName(), "b1");
-    EXPECT_EQ(registry.At(10).text, (descriptions.Path() / "Presets" / "Factory" / "B" / "b1.xml").string());
-    EXPECT_EQ(registry.At(12).text, "b1");
+    const auto text = [this](int32_t id) {
+        const std::string& t = registry.At(id).text;
+        return t.substr(0, t.find('\0'));
+    };
+    EXPECT_EQ(text(10), (descriptions.Path() / "Presets" / "Factory" / "B" / "b1.xml").string());
+    EXPECT_EQ(text(12), "b1");
     EXPECT_FALSE(browser->isVisible()) << "closed by the double click";
 }
 
