@@ -19,6 +19,8 @@
 #include "MultiColumnBrowser/MCBBrowserItem.h"
 #include "MultiColumnBrowser/MCBBrowserListContainer.h"
 #include "MultiColumnBrowser/MCBFileBrowser.h"
+#include "binding/IParameterController.h"
+#include "binding/IParameterControllerGenerator.h"
 #include "graphics/TFont.h"
 #include "graphics/TLookAndFeel.h"
 #include "graphics/TarvelImageManager.h"
@@ -55,14 +57,28 @@ TreeFolder& Folder()
     return folder;
 }
 
+// The browser binds no parameter; its bound-view base still wants a generator.
+struct NoParameters : DeclarativeUI::IParameterControllerGenerator
+{
+    IParameterController* CreateParameterController(int32_t, DeclarativeUI::SmartComponent*,
+                                                                   DeclarativeUI::IViewControlled*) override
+    {
+        return nullptr;
+    }
+    void ReleaseParameterController(IParameterController*, int32_t) override {}
+};
+
 std::unique_ptr<MCBFileBrowser> MakeBrowser()
 {
+    static NoParameters generator;
+    DeclarativeUI::ParamListSpec params;
+    params.generator = &generator;
     MCBBrowserSettings settings;
     settings.usesFactoryUserPath = false;
     MCBFileBrowserSettings file;
     file.rootFolder = "tree";
     file.wildcards = ".xml";
-    return std::make_unique<MCBFileBrowser>("Bench", nullptr, DeclarativeUI::ParamListSpec(), settings, file,
+    return std::make_unique<MCBFileBrowser>("Bench", nullptr, params, settings, file,
                                             Folder().path.string());
 }
 

@@ -61,10 +61,48 @@ std::string ProductDataFolder()
     return resources->GetProgramDataFolder() + "/Tarvel/" + resources->GetProductName();
 }
 
+// The order of CompareNodes on names and their lower-case forms computed once per node.
+struct SortKey
+{
+    std::string name;
+    std::string lower;
+    MCBTreeNode* node;
+    // "Factory" goes first, "User" last (among names that differ).
+    int rank = 1;
+};
+
+SortKey MakeKey(std::string name, MCBTreeNode* node)
+{
+    SortKey key{std::move(name), {}, node};
+    key.lower = Lower(key.name);
+    key.rank = key.name == "Factory" ? 0 : (key.name == "User" ? 2 : 1);
+    return key;
+}
+
+bool KeyBefore(const SortKey& a, const SortKey& b)
+{
+    if (a.rank != b.rank)
+        return a.rank < b.rank;
+    if (a.rank != 1)
+        return false; // the same special name
+    return stlutils::NaturalCompare(a.lower, b.lower);
+}
+
 void SortTree(MCBTreeNode& node, bool always)
 {
     if (always || node.GetChildCount() >= 2)
-        node.SortChildren([](const MCBTreeNode& a, const MCBTreeNode& b) { return MCBFileBrowser::CompareNodes(a, b); });
+    {
+        std::vector<SortKey> keys;
+        keys.reserve(node.GetChildCount());
+        for (const auto& child : node.GetChildren())
+            keys.push_back(MakeKey(child->GetName(), child.get()));
+        std::stable_sort(keys.begin(), keys.end(), KeyBefore);
+        std::vector<MCBTreeNode*> order;
+        order.reserve(keys.size());
+        for (const SortKey& key : keys)
+            order.push_back(key.node);
+        node.ReorderChildren(order);
+    }
     for (const auto& child : node.GetChildren())
         SortTree(*child, false);
 }
@@ -74,12 +112,19 @@ void SortTree(MCBTreeNode& node, bool always)
 
 std::string MCBFileBrowserTreeNode::GetName() const
 {
-    return Slashes(fs::path(Slashes(std::string(GetKey()))).stem().string());
+    // The stem of the key read as a path, by text (as the path type does it, without parsing).
+    const std::string key = Slashes(std::string(GetKey()));
+    const size_t slash = key.find_last_of('/');
+    std::string fileName = slash == std::string::npos ? key : key.substr(slash + 1);
+    const size_t dot = fileName.rfind('.');
+    if (dot != std::string::npos && dot != 0 && fileName != "..")
+        fileName.resize(dot);
+    return fileName;
 }
 
 std::string MCBFileBrowserTreeNode::GetFullPath(bool withoutOwnPart) const
 {
-    const std::string own = withoutOwnPart ? std::string() : GetPath().string();
+    const std::string own = withoutOwnPart ? std::string() : GetPathText();
     const auto* parent = dynamic_cast<const MCBFileBrowserTreeNode*>(GetParent());
     if (HasCompletePath() || GetParent() == nullptr)
         return own;
@@ -202,22 +247,25 @@ std::vector<MCBTreeNode*> MCBFileBrowser::AddFolderContents(MCBTreeNode& parent,
     {
         std::error_code error;
         const bool isDirectory = entry.is_directory(error);
+        // Name and extension by text: parsing a path per entry costs more than the listing.
+        const std::string& native = entry.path().native();
+        const size_t slash = native.find_last_of('/');
+        const std::string fileName = slash == std::string::npos ? native : native.substr(slash + 1);
         if (!isDirectory && !m_wildcards.empty())
         {
-            const std::string extension = entry.path().extension().string();
-            if (extension.empty() || m_wildcards.find(extension) == std::string::npos)
+            const size_t dot = fileName.rfind('.');
+            if (dot == std::string::npos || dot == 0 ||
+                m_wildcards.find(std::string_view(fileName).substr(dot)) == std::string::npos)
                 continue;
         }
         if (entry.is_symlink(error))
             continue;
-        const std::string fileName = entry.path().filename().string();
         if (isDirectory &&
             (std::find(m_ignoredFolders.begin(), m_ignoredFolders.end(), fileName) != m_ignoredFolders.end() ||
              (m_ignoreAllSubfolders && parent.GetParent() != nullptr)))
             continue;
-        auto node = std::make_unique<MCBFileBrowserTreeNode>(fileName,
-                                                             completePath ? entry.path().string() : fileName,
-                                                             !isDirectory);
+        auto node =
+            std::make_unique<MCBFileBrowserTreeNode>(fileName, completePath ? native : fileName, !isDirectory);
         node->SetDepth(parent.GetDepth() + 1);
         node->SetHasCompletePath(completePath);
         node->SetFactory(parent.IsFactory());
@@ -293,19 +341,7 @@ void MCBFileBrowser::CreateDataTree()
 
 bool MCBFileBrowser::CompareNodes(const MCBTreeNode& a, const MCBTreeNode& b)
 {
-    const std::string na = a.GetName(), nb = b.GetName();
-    // Equal names are equivalent (a sort needs a strict order).
-    if (na == nb)
-        return false;
-    if (na == "Factory")
-        return true;
-    if (na == "User")
-        return false;
-    if (nb == "Factory")
-        return false;
-    if (nb == "User")
-        return true;
-    return stlutils::NaturalCompare(Lower(na), Lower(nb));
+    return KeyBefore(MakeKey(a.GetName(), nullptr), MakeKey(b.GetName(), nullptr));
 }
 
 void MCBFileBrowser::OnDataTreeCreated()
@@ -394,7 +430,7 @@ MCBTreeNode* MCBFileBrowser::GetDefaultNode()
         fs::path rest;
         for (const auto& child : current->GetChildren())
         {
-            const fs::path& own = child->GetPath();
+            const fs::path own = child->GetPath();
             if (own.empty())
             {
                 if (r.generic_string().rfind(std::string(child->GetKey()) + m_settings.mergeSimilarNodeDelimiter, 0) == 0)

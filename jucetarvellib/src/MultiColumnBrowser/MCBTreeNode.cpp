@@ -42,8 +42,8 @@ MCBTreeNode::~MCBTreeNode() = default;
 std::string MCBTreeNode::GetFullPath() const
 {
     if (m_parent == nullptr)
-        return m_path.string();
-    return m_parent->GetFullPath() + m_path.string();
+        return m_path;
+    return m_parent->GetFullPath() + m_path;
 }
 
 void MCBTreeNode::AddChild(std::unique_ptr<MCBTreeNode> child)
@@ -283,6 +283,28 @@ void MCBTreeNode::SortChildren(const std::function<bool(const MCBTreeNode&, cons
     Renumber();
 }
 
+void MCBTreeNode::ReorderChildren(const std::vector<MCBTreeNode*>& order)
+{
+    if (order.size() != m_children.size())
+        return;
+    std::unordered_map<const MCBTreeNode*, std::unique_ptr<MCBTreeNode>> owned;
+    owned.reserve(m_children.size());
+    for (auto& child : m_children)
+        owned.emplace(child.get(), std::move(child));
+    m_children.clear();
+    for (MCBTreeNode* node : order)
+    {
+        auto found = owned.find(node);
+        if (found != owned.end() && found->second != nullptr)
+            m_children.push_back(std::move(found->second));
+    }
+    // A malformed order loses nobody: the rest keeps its place at the end.
+    for (auto& [node, child] : owned)
+        if (child != nullptr)
+            m_children.push_back(std::move(child));
+    Renumber();
+}
+
 void MCBTreeNode::GroupLeavesByDelimiter(const std::string& delimiter)
 {
     if (delimiter.empty())
@@ -346,7 +368,7 @@ void MCBTreeNode::MoveChildrenByTable(const Table& table)
             if (child == nullptr || destination == source)
                 continue;
             std::unique_ptr<MCBTreeNode> taken = source->Detach(child);
-            taken->m_path = source->m_path / taken->m_path;
+            taken->m_path = (std::filesystem::path(source->m_path) / taken->m_path).string();
             taken->m_hasCompletePath = true;
             destination->AddChild(std::move(taken));
         }

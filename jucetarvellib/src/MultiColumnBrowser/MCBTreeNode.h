@@ -17,6 +17,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+
+#include <tsl/robin_map.h>
 #include <vector>
 
 namespace Tarvel::JuceTarvelLib
@@ -69,6 +71,8 @@ public:
     void PruneEmptyChildren();
     // Orders the children (stably) by the comparison and renumbers them.
     void SortChildren(const std::function<bool(const MCBTreeNode&, const MCBTreeNode&)>& less);
+    // Puts the children in the given order (each child once) and renumbers them.
+    void ReorderChildren(const std::vector<MCBTreeNode*>& order);
     void GroupLeavesByDelimiter(const std::string& delimiter);
     void MoveChildrenByTable(const Table& table);
 
@@ -86,8 +90,10 @@ public:
     void SetDepth(int64_t depth) { m_depth = depth; }
     const std::string& GetOwnName() const { return m_name; }
     void SetName(const std::string& name) { m_name = name; }
-    const std::filesystem::path& GetPath() const { return m_path; }
-    void SetPath(const std::filesystem::path& path) { m_path = path; }
+    // Kept as text: most nodes never need it parsed.
+    std::filesystem::path GetPath() const { return std::filesystem::path(m_path); }
+    const std::string& GetPathText() const { return m_path; }
+    void SetPath(const std::filesystem::path& path) { m_path = path.string(); }
     bool HasCompletePath() const { return m_hasCompletePath; }
     void SetHasCompletePath(bool on) { m_hasCompletePath = on; }
     bool IsFactory() const { return m_isFactory; }
@@ -103,11 +109,12 @@ private:
     MCBTreeNode* DescendTo(int64_t depth, bool first);
 
     std::vector<std::unique_ptr<MCBTreeNode>> m_children;
-    std::unordered_map<std::string, MCBTreeNode*> m_childrenByKey;
+    // Flat (open addressing): one per node, so its cost counts in large trees.
+    tsl::robin_map<std::string, MCBTreeNode*> m_childrenByKey;
     std::optional<uint64_t> m_index;
     bool m_hasCompletePath = false;
     std::string m_name;
-    std::filesystem::path m_path;
+    std::string m_path;
     MCBTreeNode* m_parent = nullptr;
     int64_t m_depth = 0;
     bool m_isLeaf;
