@@ -509,9 +509,21 @@ void IMCBBrowser::RemoveConfirmed(MCBTreeNode* node)
         m_preSelectedNode = nullptr;
     if (IsWithin(m_selectedNode, node))
         m_selectedNode = nullptr;
+    MCBTreeNode* parent = node->GetParent();
+    const uint64_t depth = DepthOf(*node);
     RemoveNode(node);
     m_selectedNode = m_preSelectedNode;
     ShowSelection();
+    // The column that showed the removed row drops it, unless the selection shown above
+    // refilled it already.
+    if (parent == nullptr || depth >= m_columns.size())
+        return;
+    const MCBTreeNode* shownParent = depth == 0 ? m_root.get() : FindNodeInColumn(depth - 1, m_columns[depth - 1]->GetPreSelectedRow());
+    if (shownParent != parent || (m_selectedNode != nullptr && m_selectedNode->GetDepth() >= static_cast<int64_t>(depth) &&
+                                  AncestorAt(m_selectedNode, static_cast<int64_t>(depth) - 1) == parent))
+        return;
+    m_columns[depth]->SetRowCount(parent->GetChildCount());
+    ClearListsFrom(depth + 1);
 }
 
 void IMCBBrowser::RemoveNode(MCBTreeNode* node)

@@ -132,6 +132,21 @@ TEST_F(MCBBrowserTest, GridColumnsPlaceItemsAndSeparatorsByCell)
     EXPECT_NE(content->GetChild("VSep_3", false), nullptr);
 }
 
+TEST_F(MCBBrowserTest, TwoItemsPerLineShareTheLineAndTheGaps)
+{
+    MCBBrowserListContainer column("Two", nullptr, 2);
+    MCBBrowserItem itemTemplate("T", nullptr, "t");
+    itemTemplate.setBounds(4, 0, 100, 20);
+    const juce::Point<int> expected[] = {{4, 0}, {110, 2}, {4, 24}};
+    for (int row = 0; row < 3; ++row)
+    {
+        MCBBrowserItem item("tmp", nullptr, "x");
+        item.SetColumn(&column);
+        item.Layout(itemTemplate, row, {6, 4});
+        EXPECT_EQ(item.getBounds(), juce::Rectangle<int>(expected[row].x, expected[row].y, 100, 20)) << row;
+    }
+}
+
 TEST_F(MCBBrowserTest, SeparatorsArePlacedFromTheirRow)
 {
     MCBSeparator vertical("V", nullptr);

@@ -31,14 +31,20 @@ protected:
         user = fs::path(resources->GetProgramDataFolder()) / "Tarvel" / resources->GetProductName() / "Presets" / "User";
         for (const char* file : {"A/a1.xml", "A/a2.xml", "B/b1.xml"})
             Touch(factory / file);
-        fs::create_directories(user);
+        Touch(user / "U" / "mine.xml");
         window.setBounds(100, 100, 600, 200);
         root.setBounds(0, 0, 600, 200);
         window.addAndMakeVisible(root);
         const fs::path description = descriptions.Path() / "main.xml";
+        // The item template has a green delete control at its right end.
+        std::string children = BrowserChildren();
+        const std::string item = R"(bg-color-pre-selected="#0000FF"/>)";
+        children.replace(children.find(item), item.size(),
+                         R"(bg-color-pre-selected="#0000FF"><component x="280" y="2" w="16" h="16" )"
+                         R"(title="Item_DeleteIcon" bg-color="#00FF00"/></MCBBrowsertextitem>)");
         std::ofstream(description) << BrowserUi(
             "MCBFileBrowser", R"(root-folder="Presets" wildcards=".xml" close-on-click="0" select-on-click="0")",
-            BrowserChildren());
+            children);
         ASSERT_TRUE(builder.BuildUI(description.string()));
         browser = dynamic_cast<MCBFileBrowser*>(builder.FindComponent("B"));
         ASSERT_NE(browser, nullptr);
@@ -56,6 +62,12 @@ protected:
     {
         const juce::Image screen = window.createComponentSnapshot(window.getLocalBounds(), false);
         return screen.getPixelAt(x, y);
+    }
+    void MoveTo(juce::Point<float> at)
+    {
+        window.getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys(),
+                                           0.f, 0.f, juce::Time::currentTimeMillis());
+        TextGui::Settle();
     }
     // Two presses close together through the peer: JUCE counts a double click.
     void DoubleClick(juce::Point<float> at)
@@ -112,6 +124,28 @@ TEST_F(MCBFileBrowserWindow, ArrowsPreSelectAndADoubleClickCommits)
     EXPECT_EQ(text(10), (descriptions.Path() / "Presets" / "Factory" / "B" / "b1.xml").string());
     EXPECT_EQ(text(12), "b1");
     EXPECT_FALSE(browser->isVisible()) << "closed by the double click";
+}
+
+TEST_F(MCBFileBrowserWindow, TheDeleteControlOfAUserItemRemovesItsFileAfterConfirmation)
+{
+    ASSERT_EQ(RowTexts(*browser->GetColumns()[0]), (std::vector<std::string>{"A", "B", "U"}));
+    const juce::Colour green(0xFF00FF00u);
+    // Factory rows have no delete control; the user's own row shows it while hovered.
+    MoveTo({450.0f, 10.0f});
+    EXPECT_NE(At(588, 10), green) << "factory row a1";
+    Click({150.0f, 50.0f}); // opens the user's folder U
+    ASSERT_EQ(RowTexts(*browser->GetColumns()[1]), std::vector<std::string>{"mine"});
+    MoveTo({450.0f, 10.0f});
+    EXPECT_EQ(At(588, 10), green) << "hovered user row";
+    Click({588.0f, 10.0f});
+    auto* popup = dynamic_cast<MessagePopup*>(builder.FindComponent("MessagePopup"));
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->message->GetTextDrawable().GetText(), "Are you sure you want to remove this file ?");
+    popup->OnComponentClicked(popup->buttons[0].button); // "Ok"
+    TextGui::Settle();
+    EXPECT_FALSE(fs::exists(user / "U" / "mine.xml"));
+    EXPECT_TRUE(browser->GetColumns()[1]->GetRows().empty()) << "the removed row is gone";
 }
 
 } // namespace
