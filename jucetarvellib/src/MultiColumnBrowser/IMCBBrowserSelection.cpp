@@ -396,7 +396,9 @@ bool IMCBBrowser::keyPressed(const juce::KeyPress& key)
         Hide();
         return true;
     }
-    const bool pre = m_settings.preSelection;
+    // The arrows always move the pre-selected node: without pre-selection they wait until a
+    // concrete browser sets one.
+    const bool pre = true;
     if (key == juce::KeyPress::leftKey)
         return Guarded("Left", [this] { return GoToParent(); });
     if (key == juce::KeyPress::rightKey)

@@ -316,6 +316,80 @@ TEST_F(MCBBrowserTest, RandomChoiceWithoutLeavesDoesNothing)
     EXPECT_EQ(empty->GetSelectedNode(), nullptr);
 }
 
+void CallSlot(Slots& target, const std::string& name)
+{
+    SignalSlotEntry slot;
+    ASSERT_TRUE(target.GetSlot(name, slot)) << name;
+    boost::any_cast<std::function<void()>>(slot.value)();
+}
+
+TEST_F(MCBBrowserTest, SlotsStepValidateAndGoBack)
+{
+    TestMCBBrowser* browser = BuildTestBrowser({"A/a1", "A/a2", "B/b1"});
+    ASSERT_NE(browser, nullptr);
+    CallSlot(*browser, "Next");
+    EXPECT_EQ(browser->GetPreSelectedNode()->GetFullPath(), "/A/a2");
+    CallSlot(*browser, "Validate");
+    EXPECT_EQ(browser->GetSelectedNode()->GetFullPath(), "/A/a2");
+    EXPECT_EQ(signals.Take(), (std::vector<std::string>{"ParentItemNameChanged=A", "ItemNameChanged=a2",
+                                                        "ItemPathChanged=/A/a2"}));
+    EXPECT_TRUE(browser->isVisible()) << "Validate commits without hiding";
+    CallSlot(*browser, "Back");
+    EXPECT_EQ(browser->GetPreSelectedNode()->GetFullPath(), "/A");
+    CallSlot(*browser, "Validate"); // on a folder: into its first child
+    EXPECT_EQ(browser->GetPreSelectedNode()->GetFullPath(), "/A/a1");
+    CallSlot(*browser, "Previous");
+    EXPECT_EQ(browser->GetPreSelectedNode()->GetFullPath(), "/B/b1") << "wraps to the end of the tree";
+    CallSlot(*browser, "ToggleVisibleBrowser");
+    EXPECT_FALSE(browser->isVisible());
+
+    // Without pre-selection the steps move the selected node itself.
+    TestMCBBrowser* direct = BuildTestBrowser({"A/a1", "A/a2"}, R"(pre-selection="0")");
+    ASSERT_NE(direct, nullptr);
+    EXPECT_EQ(direct->GetPreSelectedNode(), nullptr);
+    EXPECT_FALSE(direct->keyPressed(juce::KeyPress(juce::KeyPress::downKey))) << "no pre-selected node";
+    CallSlot(*direct, "Next");
+    EXPECT_EQ(direct->GetSelectedNode()->GetFullPath(), "/A/a2");
+    EXPECT_EQ(Text(10), "/A/a2");
+}
+
+TEST_F(MCBBrowserTest, ReorderFileMovesNodesAndSkipsIllFormedLines)
+{
+    Write("order.txt", "b1;B;Moved\nbad;line\n;;\nnone;Missing;X\n");
+    TestSupport::LogCapture log;
+    CLog::GetInstance()->SetCategoryLevel("gui", CLog::Debug);
+    TestMCBBrowser* browser = BuildTestBrowser({"A/a1", "B/b1", "B/b2"}, R"(reorder-file="order.txt")");
+    ASSERT_NE(browser, nullptr);
+    EXPECT_TRUE(log.Contains("gui", CLog::Warning, "has an ill-formed line: bad;line"));
+    EXPECT_TRUE(log.Contains("gui", CLog::Warning, "has an ill-formed line: ;;"));
+    MCBTreeNode* moved = browser->GetRoot()->GetChildByKey("Moved");
+    ASSERT_NE(moved, nullptr);
+    EXPECT_NE(moved->GetChildByKey("b1"), nullptr);
+    EXPECT_EQ(browser->GetRoot()->GetChildByKey("B")->GetChildCount(), 1u);
+    EXPECT_EQ(browser->GetRoot()->GetChildByKey("X"), nullptr);
+    TestMCBBrowser* unopened = BuildTestBrowser({"A/a1"}, R"(reorder-file="absent.txt")");
+    ASSERT_NE(unopened, nullptr);
+    EXPECT_TRUE(log.Contains("gui", CLog::Warning, "Unable to open file: "));
+    EXPECT_EQ(unopened->GetRoot()->GetChildCount(), 1u);
+}
+
+TEST_F(MCBBrowserTest, RandomChoiceStaysInTheRestrictedFolders)
+{
+    Write("random.txt", "A;C\nB\n");
+    defaultKey = "a1";
+    TestMCBBrowser* browser = BuildTestBrowser({"A/a1", "B/b1", "B/b2", "C/c1"}, R"(random-restriction-file="random.txt")");
+    ASSERT_NE(browser, nullptr);
+    for (int i = 0; i < 20; ++i)
+    {
+        browser->SelectRandom();
+        ASSERT_NE(browser->GetSelectedNode(), nullptr);
+        const std::string top(browser->GetSelectedNode()->GetParent()->GetKey());
+        EXPECT_TRUE(top == "A" || top == "C") << top;
+        if (top == "C")
+            break; // the next choice would start from C's line, which names no folder
+    }
+}
+
 // ---- Dispatcher -----------------------------------------------------------------------------
 
 class MCBDispatcherTest : public MCBTestBase
@@ -368,6 +442,23 @@ TEST_F(MCBDispatcherTest, UnknownNamesChangeNothingAndClicksActivate)
     EXPECT_EQ(activations, std::vector<int>{1});
     dispatcher->OnBrowserClicked(second);
     EXPECT_EQ(activations, std::vector<int>{1}) << "clicking the active browser does nothing";
+}
+
+TEST_F(MCBDispatcherTest, SlotsAndSignalsFollowTheActiveBrowser)
+{
+    auto* first = dynamic_cast<TestMCBBrowser*>(dispatcher->GetBrowsers()[0]);
+    ASSERT_NE(first, nullptr);
+    SignalSlotEntry entry;
+    ASSERT_TRUE(dispatcher->GetSignal("ItemNameChanged", entry));
+    std::vector<std::string> names;
+    boost::signals2::scoped_connection named =
+        boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(entry.value)->connect(
+            [&names](const std::string& name) { names.push_back(name); });
+    CallSlot(*dispatcher, "Validate");
+    EXPECT_EQ(names, std::vector<std::string>{"a1"});
+    // A signal of a browser that is not active goes nowhere.
+    dispatcher->OnBrowserSignal(dispatcher->GetBrowsers()[1], "ItemNameChanged", "x");
+    EXPECT_EQ(names, std::vector<std::string>{"a1"});
 }
 
 TEST_F(MCBDispatcherTest, CloseBrowserHidesTheDispatcher)
