@@ -355,6 +355,7 @@ MCBTreeNode::Table IMCBBrowser::ReadReorderTable() const
 
 void IMCBBrowser::BuildDataTree()
 {
+    ++m_treeGeneration;
     CreateDataTree();
     if (m_root == nullptr)
         return;
@@ -396,6 +397,7 @@ void IMCBBrowser::BuildDataTree()
 
 void IMCBBrowser::RefreshData()
 {
+    ++m_treeGeneration;
     m_root.reset();
     m_selectedNode = m_preSelectedNode = nullptr;
     BuildDataTree();

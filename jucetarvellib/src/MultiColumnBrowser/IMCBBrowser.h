@@ -150,6 +150,7 @@ public:
     bool Guarded(const char* what, const std::function<bool()>& action);
 
     MCBTreeNode* GetRoot() const { return m_root.get(); }
+    uint64_t GetTreeGeneration() const { return m_treeGeneration; }
     void SetRoot(std::unique_ptr<MCBTreeNode> root) { m_root = std::move(root); }
     MCBTreeNode* GetSelectedNode() const { return m_selectedNode; }
     MCBTreeNode* GetPreSelectedNode() const { return m_preSelectedNode; }
@@ -185,6 +186,9 @@ protected:
     MCBTreeNode* m_preSelectedNode = nullptr;
     MCBTreeNode* m_selectedNode = nullptr;
     IMessagePopup* m_messagePopup = nullptr;
+    // Counts the rebuilds of the tree: node pointers held across a signal or a parameter
+    // write are dropped when it changed.
+    uint64_t m_treeGeneration = 0;
 
 private:
     void ScrollColumnCentred(MCBBrowserListContainer& column);

@@ -150,26 +150,40 @@ void IMCBBrowser::SelectNode(MCBTreeNode* node, bool preSelect, bool)
             item->OnPreSelectedShown();
         }
     }
-    else
+    // Receivers of the signals and parameters may rebuild the tree (or delete the browser):
+    // the node is not used once that happened.
+    const juce::Component::SafePointer<IMCBBrowser> alive(this);
+    const uint64_t generation = m_treeGeneration;
+    const auto treeKept = [&alive, this, generation] { return alive != nullptr && m_treeGeneration == generation; };
+    const bool isLeaf = node->IsLeaf();
+    const std::string fullPath = node->IsDummy() ? std::string() : node->GetFullPath();
+    const std::string name = node->IsDummy() ? std::string() : node->GetName();
+    if (!preSelect)
     {
         m_selectedNode = node;
         column->SelectRow(row, true);
+        const std::string parentName = node->GetParent() != nullptr ? node->GetParent()->GetName() : std::string();
         if (node->GetParent() != nullptr)
-            EmitSignal("ParentItemNameChanged", node->GetParent()->GetName());
-        EmitSignal("ItemNameChanged", node->GetName());
-        EmitSignal("ItemPathChanged", node->GetFullPath());
+            EmitSignal("ParentItemNameChanged", parentName);
+        if (treeKept())
+            EmitSignal("ItemNameChanged", node->GetName());
+        if (treeKept())
+            EmitSignal("ItemPathChanged", node->GetFullPath());
+        if (!treeKept())
+            return;
     }
-    if (m_settings.notifyParamChange && node->IsLeaf())
+    if (m_settings.notifyParamChange && isLeaf)
     {
         const int32_t pathId = ParamId(preSelect ? kPreSelectedPath : kSelectedPath);
         const int32_t nameId = ParamId(preSelect ? kPreSelectedName : kSelectedName);
-        const juce::Component::SafePointer<IMCBBrowser> alive(this);
         if (pathId != -1)
-            SetParamTextValue(pathId, node->IsDummy() ? std::string() : node->GetFullPath(), true);
+            SetParamTextValue(pathId, fullPath, true);
         if (alive == nullptr)
             return;
-        if (nameId != -1 && node == (preSelect ? m_preSelectedNode : m_selectedNode))
-            SetParamTextValue(nameId, node->IsDummy() ? std::string() : node->GetName(), true);
+        if (nameId != -1)
+            SetParamTextValue(nameId, name, true);
+        if (!treeKept())
+            return;
     }
     if (!preSelect && m_selectedNode != nullptr && m_selectedNode->GetDepth() > 0)
     {
@@ -252,7 +266,10 @@ bool IMCBBrowser::MoveSelection(int64_t steps, bool usePreSelection, bool rotate
         ClearListsFrom(j);
     }
     m_currentColumn = DepthOf(*target);
+    const uint64_t generation = m_treeGeneration;
     SelectNode(target, usePreSelection, true);
+    if (generation != m_treeGeneration)
+        return true;
     if (m_currentColumn < m_columns.size())
         m_columns[m_currentColumn]->ScrollToPreSelectedRow(false, up);
     uint64_t last = m_currentColumn;
@@ -357,7 +374,10 @@ bool IMCBBrowser::OnItemClicked(uint64_t column, uint64_t row)
     if (node == nullptr)
         return false;
     const bool direct = node->IsLeaf() && (m_settings.closeOnClick || m_settings.selectOnClick);
+    const uint64_t generation = m_treeGeneration;
     SelectNode(node, !direct && m_settings.preSelection, false);
+    if (generation != m_treeGeneration)
+        return true;
     // A direct click has selected the leaf already: it is not committed a second time.
     if (m_settings.selectOnClick && !direct && m_preSelectedNode != nullptr && m_preSelectedNode->IsLeaf())
         CommitPreSelected();
@@ -493,7 +513,8 @@ void IMCBBrowser::ConfirmRemove(MCBTreeNode* node)
 
 void IMCBBrowser::RemoveConfirmed(MCBTreeNode* node)
 {
-    if (!RemoveItem(node))
+    const uint64_t generation = m_treeGeneration;
+    if (!RemoveItem(node) || generation != m_treeGeneration)
         return;
     if (node == m_selectedNode)
     {
@@ -503,6 +524,8 @@ void IMCBBrowser::RemoveConfirmed(MCBTreeNode* node)
             MoveSelection(1, false, true);
         else
             MoveSelection(-1, false, false);
+        if (generation != m_treeGeneration)
+            return;
         if (m_selectedNode == node)
             m_selectedNode = nullptr;
     }

@@ -353,6 +353,29 @@ TEST_F(MCBBrowserTest, SlotsStepValidateAndGoBack)
     EXPECT_EQ(Text(10), "/A/a2");
 }
 
+TEST_F(MCBBrowserTest, AReceiverThatRebuildsTheTreeDuringASelection)
+{
+    TestMCBBrowser* browser = BuildTestBrowser({"A/a1", "A/a2", "B/b1"});
+    ASSERT_NE(browser, nullptr);
+    SignalSlotEntry entry;
+    ASSERT_TRUE(browser->GetSignal("ItemNameChanged", entry));
+    int rebuilds = 0;
+    boost::signals2::scoped_connection connection =
+        boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(entry.value)->connect(
+            [browser, &rebuilds](const std::string&) {
+                ++rebuilds;
+                browser->RefreshData();
+            });
+    CallSlot(*browser, "Next");
+    CallSlot(*browser, "Validate");
+    EXPECT_EQ(rebuilds, 1);
+    ASSERT_NE(browser->GetSelectedNode(), nullptr);
+    EXPECT_EQ(browser->GetSelectedNode()->GetFullPath(), "/A/a1") << "the rebuilt tree's default";
+    EXPECT_EQ(Text(10), "") << "nothing was written from the old tree";
+    Click(*browser->GetColumns()[1]->GetRowItem(1));
+    EXPECT_EQ(rebuilds, 2);
+}
+
 TEST_F(MCBBrowserTest, ReorderFileMovesNodesAndSkipsIllFormedLines)
 {
     Write("order.txt", "b1;B;Moved\nbad;line\n;;\nnone;Missing;X\n");
