@@ -147,6 +147,20 @@ TEST_F(MCBBrowserTest, TwoItemsPerLineShareTheLineAndTheGaps)
     }
 }
 
+TEST_F(MCBBrowserTest, ARowPitchOfZeroShowsOneRow)
+{
+    MCBBrowserListContainer column("Flat", nullptr, 1);
+    auto item = std::make_unique<MCBBrowserItem>("T", nullptr, "t");
+    item->setBounds(0, 0, 100, 0);
+    column.SetItemTemplate(std::move(item));
+    column.UpdateAfterChildrenLoading();
+    column.setBounds(0, 0, 100, 200);
+    EXPECT_EQ(column.GetRowPitch(), 0);
+    EXPECT_EQ(column.GetVisibleRows(), 1);
+    column.SetRowCount(10);
+    EXPECT_EQ(column.GetLiveItemCount(), 3u) << "the window of one visible row";
+}
+
 TEST_F(MCBBrowserTest, SeparatorsArePlacedFromTheirRow)
 {
     MCBSeparator vertical("V", nullptr);
