@@ -386,7 +386,11 @@ TEST_F(MCBBrowserTest, AReceiverThatRebuildsTheTreeDuringASelection)
     ASSERT_NE(browser->GetSelectedNode(), nullptr);
     EXPECT_EQ(browser->GetSelectedNode()->GetFullPath(), "/A/a1") << "the rebuilt tree's default";
     EXPECT_EQ(Text(10), "") << "nothing was written from the old tree";
-    Click(*browser->GetColumns()[1]->GetRowItem(1));
+    // The rebuild deletes the clicked row while it handles the release: nothing touches it after.
+    IMCBBrowserItem* row = browser->GetColumns()[1]->GetRowItem(1);
+    const juce::MouseEvent press = At(*row);
+    row->mouseDown(press);
+    row->mouseUp(press);
     EXPECT_EQ(rebuilds, 2);
 }
 
