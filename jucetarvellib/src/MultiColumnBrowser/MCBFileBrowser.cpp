@@ -206,6 +206,16 @@ MCBFileBrowser::MCBFileBrowser(const std::string& name, SShared* context, const 
         start = p + 1;
     }
     m_ignoreAllSubfolders = !m_ignoredFolders.empty() && m_ignoredFolders.front() == "all";
+    // The "User" half of a resources-based browser lies in the per-user data folder, which
+    // no installer made: it is created here (a missing one would stop the tree after the
+    // "Factory" half's first level).
+    if (!m_usesSampleFolder && settings.usesFactoryUserPath)
+    {
+        std::error_code error;
+        fs::create_directories(RootFolderPath(1), error);
+        if (error)
+            TLOG("init", CLog::Warning, "Could not create folder " << Quoted(RootFolderPath(1)) << ": " << error.message());
+    }
     if (file.createUserDirectory && settings.usesFactoryUserPath)
     {
         m_userFolder = fs::path(RootFolderPath(1)) / "User";

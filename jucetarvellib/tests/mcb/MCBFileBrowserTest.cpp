@@ -138,10 +138,15 @@ TEST_F(MCBFileBrowserTest, AMissingSecondRootLeavesTheFirstLevelOnly)
 {
     Touch(factory / "sub" / "f.xml");
     fs::remove_all(user);
-    TestSupport::LogCapture log;
-    CLog::GetInstance()->SetCategoryLevel("filesystem", CLog::Debug);
     MCBFileBrowser* browser = BuildFileBrowser(R"(wildcards=".xml")");
     ASSERT_NE(browser, nullptr);
+    EXPECT_TRUE(fs::is_directory(user)) << "the per-user half is made with the browser";
+    ASSERT_NE(browser->GetRoot()->GetChildByKey("sub"), nullptr);
+    EXPECT_EQ(browser->GetRoot()->GetChildByKey("sub")->GetChildCount(), 1u);
+    fs::remove_all(user);
+    TestSupport::LogCapture log;
+    CLog::GetInstance()->SetCategoryLevel("filesystem", CLog::Debug);
+    browser->RefreshData();
     EXPECT_TRUE(log.Contains("filesystem", CLog::Error, "not found on disk. Cannot create data tree"));
     MCBTreeNode* sub = browser->GetRoot()->GetChildByKey("sub");
     ASSERT_NE(sub, nullptr);
