@@ -9,6 +9,7 @@
 #include "actions/blocks/ParamBlockSelector.h"
 #include "actions/blocks/ParamCopier.h"
 #include "actions/envelope/EnvelopePanelManagers.h"
+#include "actions/groups/GroupDispatcher.h"
 #include "actions/modulation/ModulationManager.h"
 #include "actions/presets/LocalPresetManager.h"
 #include "actions/presets/MiniPresetManager.h"
@@ -83,6 +84,8 @@ void RegisterParameterActionCreators()
     RegisterActionCreator("envelopepanelmanager", Creator<EnvelopePanelManager>());
     RegisterActionCreator("msegpanelmanager", Creator<MsegPanelManager>());
     RegisterActionCreator("env_tabbed_group", Creator<EnvelopeTabbedGroup>());
+    RegisterActionCreator("group_dispatcher", Creator<GroupDispatcher>());
+    RegisterActionCreator("view_linked_group", Creator<ViewLinkedGroup>());
     RegisterActionCreator(
         "mini_preset_manager", [](UIBuilder& builder, const rapidxml::xml_node<>& node, const std::string& title) {
             return static_cast<ISmartComponentListener*>(
