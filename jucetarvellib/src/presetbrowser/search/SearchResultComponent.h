@@ -45,7 +45,7 @@ public:
 
     SearchFilters::ActiveFilter filter;
     int index;
-    SmartSearchBarPresetBrowser* searchBar;
+    juce::Component::SafePointer<SmartSearchBarPresetBrowser> searchBar;
 
 private:
     juce::Colour m_hoverBackground;

@@ -141,7 +141,7 @@ void SearchResultDialog::Search(const std::string& text, int x, int y, int width
         for (const std::string& name : FilterSuggestions::Find(*m_controller, category, text))
             created.push_back(std::make_unique<SearchResultComponent>(
                 static_cast<SearchFilters::FiltersCategories>(category), name, static_cast<int>(created.size()),
-                colours, m_controller, m_store, searchBar));
+                colours, m_controller, m_store, searchBar.getComponent()));
 
     std::array<int, kCategoryCount> counts{};
     std::array<int, kCategoryCount> rightEdges{};

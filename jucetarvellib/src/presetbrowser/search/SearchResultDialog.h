@@ -69,7 +69,7 @@ public:
     // Moves the highlight off every result (index -1).
     void ClearHighlight();
 
-    SmartSearchBarPresetBrowser* searchBar = nullptr;
+    juce::Component::SafePointer<SmartSearchBarPresetBrowser> searchBar;
     juce::Colour itemBackgroundColour{0};
     juce::Colour itemTextColour{0};
     juce::Colour activeItemTextColour{0};

@@ -89,6 +89,11 @@ std::unique_ptr<SmartSearchBarPresetBrowser> SmartSearchBarPresetBrowser::Create
     return bar;
 }
 
+SearchResultDialog* SmartSearchBarPresetBrowser::GetResultDialog() const
+{
+    return m_dialog.getComponent();
+}
+
 void SmartSearchBarPresetBrowser::InitAfterAllGUILoaded()
 {
     SmartSearchBar::InitAfterAllGUILoaded();
@@ -170,7 +175,7 @@ bool SmartSearchBarPresetBrowser::ApplyResult(int index)
     JUCE_ASSERT_MESSAGE_THREAD
     if (m_dialog == nullptr || index < 0 || static_cast<size_t>(index) >= m_dialog->GetResults().size())
         return false;
-    SearchResultComponent* result = m_dialog->GetResults()[static_cast<size_t>(index)];
+    juce::Component::SafePointer<SearchResultComponent> result = m_dialog->GetResults()[static_cast<size_t>(index)];
     if (result == nullptr)
         return false;
     m_dialog->ClearHighlight();
@@ -199,7 +204,7 @@ std::string SmartSearchBarPresetBrowser::ActiveFilterDescription() const
 {
     if (m_activeFilters == nullptr)
         return "Currently no active filters.";
-    const std::vector<std::string> names = m_activeFilters->GetActiveFilterNames();
+    const std::vector<std::string> names = m_activeFilters.getComponent()->GetActiveFilterNames();
     if (names.empty())
         return "Currently  no active filters.";
     std::string text = "Currently " + std::to_string(names.size()) + " Active filters : ";

@@ -53,7 +53,7 @@ public:
     bool ApplyResult(int index);
     std::string ActiveFilterDescription() const;
 
-    SearchResultDialog* GetResultDialog() const { return m_dialog; }
+    SearchResultDialog* GetResultDialog() const;
 
     // The build context the dialog is found in after the interface is built (not owned).
     DeclarativeUI::SShared* context = nullptr;
@@ -68,9 +68,9 @@ private:
     struct BarSignals;
     std::unique_ptr<BarSignals> m_barSignals;
     juce::Component* m_root;
-    ActiveFiltersComponent* m_activeFilters = nullptr;
+    juce::Component::SafePointer<ActiveFiltersComponent> m_activeFilters;
     PresetBrowserController* m_controller;
-    SearchResultDialog* m_dialog = nullptr;
+    juce::Component::SafePointer<SearchResultDialog> m_dialog;
 };
 
 } // namespace Tarvel::JuceTarvelLib
