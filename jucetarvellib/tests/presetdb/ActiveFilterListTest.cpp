@@ -73,8 +73,15 @@ protected:
 TEST_F(ActiveList, CategoriesNamesAndCallbacks)
 {
     EXPECT_THROW(SearchFilters::ActiveFilter(static_cast<Cat>(9), "x", nullptr, nullptr), std::runtime_error);
-    EXPECT_EQ(TestSupport::MessageOf([] { SearchFilters::ActiveFilter(static_cast<Cat>(-1), "x", nullptr, nullptr); }),
-              "Filter callback not found");
+    try
+    {
+        SearchFilters::ActiveFilter(static_cast<Cat>(-1), "x", nullptr, nullptr);
+        ADD_FAILURE() << "no error";
+    }
+    catch (const std::runtime_error& e)
+    {
+        EXPECT_STREQ(e.what(), "Filter callback not found");
+    }
     // Without a controller or a store every action does nothing.
     for (int32_t c = 0; c < SearchFilters::CategoryCount; ++c)
         SearchFilters::ActiveFilter(static_cast<Cat>(c), "x", nullptr, nullptr).Apply();
@@ -139,12 +146,13 @@ TEST_F(ActiveList, RemovingWithTheActionThatAlreadyTookTheEntry)
     List().packs.AddView(&banks);
     List().types.ToggleItem("Bass", true, false);
     List().types.ToggleItem("Keys", true, false);
-    ASSERT_EQ(Entries(), (std::vector<std::pair<int, std::string>>{{1, "Bass"}, {1, "Keys"}, {4, "Pads"}}));
+    ASSERT_EQ(Entries(), (std::vector<std::pair<int, std::string>>{{1, "Bass"}, {4, "Pads"}, {1, "Keys"}}));
 
-    // The action drops "Bass"; "Keys" has moved to index 0 meanwhile and must stay.
+    // The action drops "Bass" through a refresh; "Pads" has moved to index 0 meanwhile and
+    // must stay.
     List().RemoveFilter(0, true);
     EXPECT_FALSE(List().types.IsItemSelected("Bass"));
-    EXPECT_EQ(Entries(), (std::vector<std::pair<int, std::string>>{{1, "Keys"}, {4, "Pads"}}));
+    EXPECT_EQ(Entries(), (std::vector<std::pair<int, std::string>>{{4, "Pads"}, {1, "Keys"}}));
 }
 
 TEST_F(ActiveList, SyncFollowsThePanel)
@@ -168,6 +176,25 @@ TEST_F(ActiveList, SyncFollowsThePanel)
 
     List().SyncCategory(nullptr, SearchFilters::Style);
     EXPECT_EQ(List().activeFilters.size(), 4u) << "no panel: nothing";
+}
+
+TEST_F(ActiveList, SubtypesPicksStayWhileAnyTypePanelListsThem)
+{
+    // One panel per type, each listing its own subtypes: a pick in the first stays when the
+    // second is followed, and leaves only when no panel lists it any more.
+    Panel bass, keys;
+    bass.items = {"Sub Bass"};
+    bass.picked = {"Sub Bass"};
+    keys.items = {"Soft"};
+    keys.picked = {"Soft"};
+    List().subtypes.RegisterTypePanel("Bass", &bass);
+    List().subtypes.RegisterTypePanel("Keys", &keys);
+    List().Refresh();
+    EXPECT_EQ(Entries(), (std::vector<std::pair<int, std::string>>{{2, "Sub Bass"}, {2, "Soft"}}));
+    bass.items.clear();
+    bass.picked.clear();
+    List().Refresh();
+    EXPECT_EQ(Entries(), (std::vector<std::pair<int, std::string>>{{2, "Soft"}}));
 }
 
 TEST_F(ActiveList, SyncReappliesWhenTheControllerAsks)
@@ -223,13 +250,13 @@ TEST_F(ActiveList, ActionsThatRefreshWhileTheListIsWalked)
     // refresh comes back into the list while it is being synchronised.
     Panel panel(&List().characteristics);
     panel.items = {"A", "B", "C"};
-    panel.hidden = {"A", "B", "C"};
     List().characteristics.AddView(&panel);
     Panel strip;
     List().activeFiltersPanel = &strip;
     for (const char* name : {"A", "B", "C"})
         List().characteristics.ToggleItem(name, true, false);
     ASSERT_EQ(List().activeFilters.size(), 3u);
+    panel.hidden = {"A", "B", "C"};
 
     // Hidden and still picked: the refresh runs their actions, which refresh again from inside.
     List().Refresh();

@@ -399,17 +399,48 @@ void SearchFilters::RemoveFilter(int index, bool invokeCallback)
 
 void SearchFilters::SyncCategory(ISearchFilterPanel* view, FiltersCategories category)
 {
+    if (view != nullptr)
+        SyncCategory(std::vector<ISearchFilterPanel*>{view}, category);
+}
+
+void SearchFilters::SyncCategory(const std::vector<ISearchFilterPanel*>& panels, FiltersCategories category)
+{
     JUCE_ASSERT_MESSAGE_THREAD
-    if (view == nullptr)
+    std::vector<ISearchFilterPanel*> views;
+    for (ISearchFilterPanel* panel : panels)
+        if (panel != nullptr && std::find(views.begin(), views.end(), panel) == views.end())
+            views.push_back(panel);
+    if (views.empty())
         return;
-    const std::vector<std::string> selection = view->GetSelectedItems();
+    // The picks at the start, in panel order, each once.
+    std::vector<std::string> selection;
+    for (ISearchFilterPanel* view : views)
+        for (const std::string& name : view->GetSelectedItems())
+            if (std::find(selection.begin(), selection.end(), name) == selection.end())
+                selection.push_back(name);
     const bool reapply = controller != nullptr && controller->ShouldReapplyFilters();
     const auto inSelection = [&selection](const std::string& name) {
         return std::find(selection.begin(), selection.end(), name) != selection.end();
     };
+    const auto panelListing = [&views](const std::string& name) -> ISearchFilterPanel* {
+        for (ISearchFilterPanel* view : views)
+        {
+            const std::vector<std::string> items = view->GetItems();
+            if (std::find(items.begin(), items.end(), name) != items.end())
+                return view;
+        }
+        return nullptr;
+    };
+    // The entry's own action, run on a copy: it toggles a filter whose refresh may edit the list.
+    const auto apply = [this, category](const std::string& name) {
+        const int index = FindIndex(category, name);
+        if (index < 0)
+            return;
+        const ActiveFilter entry = activeFilters[static_cast<size_t>(index)];
+        entry.Apply();
+    };
 
-    // The actions run below toggle filters, whose refresh may edit this list: walk a snapshot
-    // of the category's names and find each entry again before touching it.
+    // Walks a snapshot of the category's names and finds each entry again before touching it.
     std::vector<std::string> names;
     for (const ActiveFilter& entry : activeFilters)
         if (entry.category == category)
@@ -419,30 +450,16 @@ void SearchFilters::SyncCategory(ISearchFilterPanel* view, FiltersCategories cat
     {
         if (FindIndex(category, name) < 0)
             continue;
-        const std::vector<std::string> items = view->GetItems();
-        if (std::find(items.begin(), items.end(), name) == items.end())
+        ISearchFilterPanel* view = panelListing(name);
+        if (view == nullptr)
             leaving.push_back(name);
         else if (view->IsItemSelected(name))
         {
             if (view->IsItemHidden(name))
-            {
-                const int index = FindIndex(category, name);
-                if (index >= 0)
-                {
-                    const ActiveFilter entry = activeFilters[static_cast<size_t>(index)];
-                    entry.Apply();
-                }
-            }
+                apply(name);
         }
         else if (reapply || inSelection(name))
-        {
-            const int index = FindIndex(category, name);
-            if (index >= 0)
-            {
-                const ActiveFilter entry = activeFilters[static_cast<size_t>(index)];
-                entry.Apply();
-            }
-        }
+            apply(name);
         else
             leaving.push_back(name);
     }
@@ -477,13 +494,13 @@ void SearchFilters::Refresh()
     {
         m_refreshAgain = false;
         SyncCategory(types.views.empty() ? nullptr : types.views.front(), Type);
-        const auto typePanels = subtypes.typePanels;
-        for (const auto& [typeName, panel] : typePanels)
-            SyncCategory(panel, Subtype);
+        std::vector<ISearchFilterPanel*> typePanels;
+        for (const auto& [typeName, panel] : subtypes.typePanels)
+            typePanels.push_back(panel);
+        SyncCategory(typePanels, Subtype);
         if (variations.enabled)
             SyncCategory(variations.views.empty() ? nullptr : variations.views.front(), Instrument);
-        for (ISearchFilterPanel* panel : std::vector<ISearchFilterPanel*>(characteristics.views))
-            SyncCategory(panel, Style);
+        SyncCategory(std::vector<ISearchFilterPanel*>(characteristics.views), Style);
         SyncCategory(packs.views.empty() ? nullptr : packs.views.front(), Bank);
         SyncCategory(soundDesigners.views.empty() ? nullptr : soundDesigners.views.front(), Designer);
         SyncCategory(artists.views.empty() ? nullptr : artists.views.front(), Artist);

@@ -179,8 +179,6 @@ struct SearchFilters
         if (activeFiltersPanel != nullptr)
             activeFiltersPanel->ForgetActiveList(this);
     }
-    SearchFilters(const SearchFilters&) = delete;
-    SearchFilters& operator=(const SearchFilters&) = delete;
 
     SearchFilter variations{"v.name"};
     SearchFilter types{"t.name"};
@@ -239,7 +237,7 @@ struct SearchFilters
     // Removes entry index, first running its action when asked; an action that already took the
     // entry out (through a refresh) leaves the list as it is. An index out of range does nothing.
     void RemoveFilter(int index, bool invokeCallback);
-    // Makes the entries of one category agree with one panel: values the panel no longer lists
+    // Makes the entries of one category agree with its panel: values the panel no longer lists
     // leave silently, picked values hidden in the panel are dropped through their action, listed
     // values no longer picked are re-applied or leave, and the panel's new picks join the list.
     void SyncCategory(ISearchFilterPanel* view, FiltersCategories category);
@@ -258,6 +256,10 @@ struct SearchFilters
 
 private:
     int FindIndex(FiltersCategories category, const std::string& name) const;
+    // One category shown by several panels (one per type for the subtypes): a value leaves as
+    // no longer listed only when none of them lists it, and each value is checked in the panel
+    // that lists it.
+    void SyncCategory(const std::vector<ISearchFilterPanel*>& views, FiltersCategories category);
     bool m_refreshing = false;
     bool m_refreshAgain = false;
 };
