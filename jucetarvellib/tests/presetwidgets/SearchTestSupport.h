@@ -46,6 +46,23 @@ public:
     void RowsChanged() override { UpdateChildrenLayout(); }
 };
 
+// Records the signals connected to it: "number" (int) as the number, "none" (no argument) as
+// "-".
+class Events : public DeclarativeUI::Slots
+{
+public:
+    Events()
+    {
+        RegisterSlot<void(int)>("number", [this](int v) { events.push_back(std::to_string(v)); });
+        RegisterSlot<void()>("none", [this] { events.emplace_back("-"); });
+    }
+    bool Listen(DeclarativeUI::Signals& source, const std::string& signal, const std::string& slot)
+    {
+        return DeclarativeUI::SignalConnector(&source, this).ConnectSignalToSlot(signal, slot);
+    }
+    std::vector<std::string> events;
+};
+
 inline constexpr juce::uint32 kDialogBackground = 0xFF404040u;
 inline constexpr juce::uint32 kItemBackground = 0xFF202020u;
 inline constexpr juce::uint32 kItemText = 0xFFFFFFFFu;
@@ -69,7 +86,11 @@ inline std::string Description(int rowWidth = 600)
         <search-result-dialog x="0" y="0" w="600" h="400" title="SearchResultDialog" bg-color="#FF404040"
             text-color="#FFEEEEEE" item-bg-color="#FF202020" item-text-color="#FFFFFFFF"
             item-text-color-active="#FFFF0000">)" +
-           zones + "</search-result-dialog></components></r>";
+           zones + R"(</search-result-dialog>
+        <message-popup x="300" y="200" w="400" h="200" title="MessagePopup" hide="1">
+          <button x="0" y="0" w="400" h="30" title="MessagePopup Title"/>
+          <component x="20" y="40" w="360" h="60" title="MessagePopup Message"/>
+        </message-popup></components></r>)";
 }
 
 class SearchUiTest : public BuilderTestSupport::BuilderTest
@@ -81,7 +102,7 @@ protected:
         auto owned = std::make_unique<TestSupport::TestBrowserController>();
         controller = owned.get();
         presets.SetPresetBrowserController(std::move(owned));
-        ASSERT_TRUE(controller->Model().OpenDatabase(folder.Path() / "db"));
+        ASSERT_TRUE(controller->Model().OpenDatabase(folder.Path()));
         FillDatabase();
         view.SetResultList(&list);
         controller->browserView = &view;

@@ -20,6 +20,20 @@ namespace
 using BuilderTestSupport::Click;
 using Strings = std::vector<std::string>;
 
+// The message of whatever the action throws.
+std::string AnyErrorOf(const std::function<void()>& action)
+{
+    try
+    {
+        action();
+    }
+    catch (const std::exception& e)
+    {
+        return e.what();
+    }
+    return "(no exception)";
+}
+
 juce::KeyPress Key(int code, juce::ModifierKeys mods = {})
 {
     return juce::KeyPress(code, mods, 0);
@@ -120,7 +134,7 @@ TEST_F(Search, KeysMoveTheHighlightAcrossCategories)
     } steps[] = {{juce::KeyPress::downKey, 0, 1},  {juce::KeyPress::rightKey, 1, 1}, {juce::KeyPress::downKey, 3, 2},
                  {juce::KeyPress::downKey, 5, 3},  {juce::KeyPress::downKey, 8, 4},  {juce::KeyPress::downKey, 10, 6},
                  {juce::KeyPress::downKey, 11, 6}, {juce::KeyPress::downKey, 11, 6}, {juce::KeyPress::upKey, 8, 4},
-                 {juce::KeyPress::leftKey, 7, 3},  {juce::KeyPress::upKey, 3, 2},    {juce::KeyPress::upKey, 0, 1}};
+                 {juce::KeyPress::upKey, 5, 3},    {juce::KeyPress::upKey, 3, 2},    {juce::KeyPress::upKey, 0, 1}};
     for (const auto& step : steps)
     {
         SCOPED_TRACE(step.highlighted);
@@ -129,6 +143,11 @@ TEST_F(Search, KeysMoveTheHighlightAcrossCategories)
         EXPECT_EQ(dialog->HighlightedIndex(), step.highlighted);
         EXPECT_EQ(dialog->CategoryOfHighlight(), step.category);
     }
+    // Left and Right stop on results within the dialog's width (300, the bar's).
+    EXPECT_TRUE(key(juce::KeyPress::rightKey));
+    EXPECT_LE(dialog->GetResults()[static_cast<size_t>(dialog->HighlightedIndex())]->getRight(), dialog->getWidth());
+    EXPECT_TRUE(key(juce::KeyPress::leftKey));
+    EXPECT_EQ(dialog->HighlightedIndex(), 0);
     // The highlighted result takes the hover background; the others the item colours.
     EXPECT_EQ(dialog->GetResults()[0]->BackgroundColour(), dialog->GetResults()[0]->HoverBackgroundColour());
     EXPECT_EQ(dialog->GetResults()[1]->BackgroundColour(), juce::Colour(kItemBackground));
@@ -156,9 +175,9 @@ TEST_F(Search, ActiveValuesAreDrawnInTheActiveColour)
 TEST_F(Search, ReturnAppliesTheHighlightOrRunsTheNameSearch)
 {
     BuildSearch();
-    PresetWidgetsTest::SignalLog log;
-    log.Listen(*bar, "FilterValidated", "number");
-    log.Listen(*bar, "FilterValidatedVoid", "text");
+    Events log;
+    ASSERT_TRUE(log.Listen(*bar, "FilterValidated", "number"));
+    ASSERT_TRUE(log.Listen(*bar, "FilterValidatedVoid", "none"));
     const auto pressReturn = [this] {
         bar->textEditorReturnKeyPressed(bar->GetEditor());
         clock.Advance(bar->GetSearchDelay() + 5);
@@ -187,7 +206,7 @@ TEST_F(Search, ReturnAppliesTheHighlightOrRunsTheNameSearch)
     EXPECT_EQ(controller->loads, 1) << "the first result is loaded";
     EXPECT_EQ(list.GetSelection(), std::vector<int>{0});
     EXPECT_TRUE(controller->searchFilters.types.IsItemSelected("Bass")) << "nothing toggled again";
-    EXPECT_EQ(log.events, (Strings{"1", "0", "", "1", "0", ""}));
+    EXPECT_EQ(log.events, (Strings{"1", "0", "-", "1", "0", "-"}));
 
     EXPECT_FALSE(bar->ApplyResult(-1));
     EXPECT_FALSE(bar->ApplyResult(99));
@@ -196,8 +215,8 @@ TEST_F(Search, ReturnAppliesTheHighlightOrRunsTheNameSearch)
 TEST_F(Search, KeysOfTheBar)
 {
     BuildSearch();
-    PresetWidgetsTest::SignalLog log;
-    log.Listen(*bar, "DeleteKeyPressed", "text");
+    Events log;
+    ASSERT_TRUE(log.Listen(*bar, "DeleteKeyPressed", "none"));
     AccessibilityAnnouncements::spoken.clear();
     // Outside the editor: Delete asks for the chip's removal, Down announces nothing.
     EXPECT_TRUE(bar->keyPressed(Key(juce::KeyPress::deleteKey, juce::ModifierKeys::shiftModifier)));
@@ -265,15 +284,14 @@ TEST_F(Search, StripChipsRemoveTheirFilterByPosition)
 TEST_F(Search, StripArrowsAtTheEndsGoToTheSearchBar)
 {
     BuildSearch();
-    PresetWidgetsTest::SignalLog log;
-    log.Listen(view, "ShowHideBanksPanel", "number");
-    log.Listen(view, "ShowHideSearchAndFiltersPanel", "number");
-    log.Listen(view, "CloseFilterPanels", "text");
-    log.Listen(view, "ShowHideResultButton", "number");
+    Events log;
+    for (const char* signal : {"ShowHideBanksPanel", "ShowHideSearchAndFiltersPanel", "ShowHideResultButton"})
+        ASSERT_TRUE(log.Listen(view, signal, "number"));
+    ASSERT_TRUE(log.Listen(view, "CloseFilterPanels", "none"));
     strip->SetItems({"A", "B"}, false, true);
     strip->keyboardIndex = strip->shownCount - 1;
     EXPECT_TRUE(strip->keyPressed(Key(juce::KeyPress::rightKey)));
-    EXPECT_EQ(log.events, (Strings{"0", "1", "", "0"}));
+    EXPECT_EQ(log.events, (Strings{"0", "1", "-", "0"}));
     strip->keyboardIndex = 0;
     EXPECT_TRUE(strip->keyPressed(Key(juce::KeyPress::leftKey)));
     EXPECT_TRUE(strip->keyPressed(Key(juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier)));
@@ -313,10 +331,12 @@ TEST_F(Combobox, ChildrenAndErrors)
     EXPECT_NE(ElementError(R"(<browsercombobox x="0" y="0" w="10" h="10" title="c"/>)")
                   .find("Attribute (item-type) required not defined"),
               std::string::npos);
-    EXPECT_NE(ElementError(R"(<browsercombobox x="0" y="0" w="10" h="10" title="c" item-type="Packs">
-                  <box x="0" y="0" w="5" h="5" title="my text"/></browsercombobox>)")
-                  .find("TextBox is nullptr"),
-              std::string::npos);
+    DeclarativeUI::SmartComponent fresh("root");
+    BuilderTestSupport::RecordingBuilder other(&presets, &midi, &fresh);
+    const std::string path = Write("case.xml", R"(<r><components x="0" y="0" w="800" h="600">
+        <browsercombobox x="0" y="0" w="10" h="10" title="c" item-type="Packs">
+        <box x="0" y="0" w="5" h="5" title="my text"/></browsercombobox></components></r>)");
+    EXPECT_NE(AnyErrorOf([&] { other.BuildUI(path); }).find("TextBox is nullptr"), std::string::npos);
 }
 
 TEST_F(Combobox, TypesMenuIdsAndNewSubtype)

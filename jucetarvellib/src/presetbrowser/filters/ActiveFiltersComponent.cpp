@@ -94,6 +94,13 @@ void ActiveFiltersComponent::OnItemRefreshed(EditableButton& item, const std::st
         item.CreateDeleteButton(kDeleteGlyph);
 }
 
+void ActiveFiltersComponent::OnItemLaidOut(size_t index)
+{
+    SimpleFilledComponent::OnItemLaidOut(index);
+    if (EditableButton* item = GetItem(index); item != nullptr && IsLastElement(item) && shownCount == 1)
+        item->setVisible(false);
+}
+
 void ActiveFiltersComponent::onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent&)
 {
     if (IsLastElement(component))

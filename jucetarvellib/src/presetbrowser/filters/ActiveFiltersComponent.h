@@ -34,6 +34,8 @@ public:
     // Every chip counts as picked when its colour is chosen; the refresh then draws it untoggled.
     bool IsItemSelected(const std::string& name) override;
     void OnItemRefreshed(EditableButton& item, const std::string& name, bool selected, bool available) override;
+    // The layout shows every item again: the last element alone stays hidden.
+    void OnItemLaidOut(size_t index) override;
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& e) override;
     void onSmartComponentFocusGained(DeclarativeUI::SmartComponent* component) override;
     void onSmartComponentFocusLost(DeclarativeUI::SmartComponent* component) override;
