@@ -68,6 +68,7 @@ inline constexpr juce::uint32 kItemBackground = 0xFF202020u;
 inline constexpr juce::uint32 kItemText = 0xFFFFFFFFu;
 inline constexpr juce::uint32 kActiveText = 0xFFFF0000u;
 inline constexpr juce::uint32 kChipText = 0xFF00FF00u;
+inline constexpr juce::uint32 kChipBackground = 0xFF0000C0u;
 
 // The description: the dialog's eight zones are 50 high and 600 wide, each with a flex row.
 inline std::string Description(int rowWidth = 600)
@@ -82,7 +83,8 @@ inline std::string Description(int rowWidth = 600)
         <smartsearchbarpresetbrowser x="10" y="10" w="300" h="30" title="searchbar" bg-color="#FF101010"
             text-color="#FFFFFFFF"/>
         <activefilterscomponent x="10" y="50" w="700" h="30" title="strip" item-h="30" last-element="1"
-            last-element-name="Clear all" title-text-color="#FF00FF00" dynamic-width="1" cross="0"/>
+            last-element-name="Clear all" title-text-color="#FF00FF00" item-bg-color="#FF0000C0" dynamic-width="1"
+            cross="0"/>
         <search-result-dialog x="0" y="0" w="600" h="400" title="SearchResultDialog" bg-color="#FF404040"
             text-color="#FFEEEEEE" item-bg-color="#FF202020" item-text-color="#FFFFFFFF"
             item-text-color-active="#FFFF0000">)" +

@@ -103,7 +103,7 @@ TEST_F(SearchOnScreen, TypingShowsResultsAndReturnAddsAChipThatAClickRemoves)
     SearchResultComponent& first = *dialog->GetResults()[0];
     EXPECT_EQ(first.filter.name, "Bass");
     // The dialog's own background below the results, and a result's item background.
-    EXPECT_TRUE(ScreenNear(dialog->getScreenBounds().getBottomLeft() + juce::Point<int>(590, -5), kDialogBackground));
+    EXPECT_TRUE(ScreenNear(dialog->getScreenBounds().getBottomRight() - juce::Point<int>(5, 5), kDialogBackground));
     EXPECT_TRUE(ScreenNear(first.getScreenBounds().getTopLeft() + juce::Point<int>(4, first.getHeight() / 2),
                            kItemBackground));
 
@@ -118,7 +118,8 @@ TEST_F(SearchOnScreen, TypingShowsResultsAndReturnAddsAChipThatAClickRemoves)
     ASSERT_EQ(strip->GetActiveFilterNames(), std::vector<std::string>{"Bass"});
     EditableButton& chip = *strip->GetItem(0);
     ASSERT_TRUE(chip.isShowing());
-    // The chip's text is drawn in the strip's title colour.
+    // The chip's own background, and its text in the strip's title colour.
+    EXPECT_TRUE(ScreenNear(chip.getScreenPosition() + juce::Point<int>(3, chip.getHeight() / 2), kChipBackground));
     bool green = false;
     for (int x = 2; x < chip.getWidth() - 2 && !green; ++x)
         for (int y = 2; y < chip.getHeight() - 2 && !green; ++y)
@@ -131,6 +132,8 @@ TEST_F(SearchOnScreen, TypingShowsResultsAndReturnAddsAChipThatAClickRemoves)
     EXPECT_FALSE(controller->searchFilters.types.IsItemSelected("Bass"));
     EXPECT_TRUE(strip->GetActiveFilterNames().empty());
     EXPECT_TRUE(TestSupport::PumpMessagesUntil([&] { return !chip.isShowing() || chip.GetText() != "Bass"; }, 10s));
+    // The strip's place shows the window again.
+    EXPECT_TRUE(ScreenNear(strip->getScreenPosition() + juce::Point<int>(3, 15), 0xFF000000u));
 }
 
 } // namespace

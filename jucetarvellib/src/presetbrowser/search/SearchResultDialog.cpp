@@ -108,6 +108,8 @@ void SearchResultDialog::InitAfterAllGUILoaded()
             throw std::runtime_error("SearchResultDialog: given filter category (" +
                                      std::string(GetFilterCategoryName(category)) +
                                      ") does not match any result category");
+    // Hidden until a search finds something.
+    HideResults();
 }
 
 juce::Colour SearchResultDialog::HoverColour() const
