@@ -52,6 +52,8 @@ public:
 class ActiveList : public testing::Test
 {
 protected:
+    // The tests' strips are gone by now.
+    void TearDown() override { List().activeFiltersPanel = nullptr; }
     SearchFilters& List() { return controller.searchFilters; }
     std::vector<std::pair<int, std::string>> Entries()
     {

@@ -33,6 +33,17 @@ protected:
         window.setVisible(true);
         window.addAndMakeVisible(root);
         ASSERT_TRUE(TestSupport::WaitFor([this] { return window.isShowing() && window.getPeer() != nullptr; }));
+        // A press and release this window sees: a button an earlier window's menu kept down is let
+        // go, and the keyboard comes here.
+        window.toFront(true);
+        pointer.Move(window.getScreenBounds().getBottomRight() - juce::Point<int>(10, 10));
+        TestSupport::Settle(100);
+        for (const unsigned button : {1u, 3u})
+        {
+            pointer.Button(button, true);
+            pointer.Button(button, false);
+        }
+        TestSupport::Settle(200);
     }
     void TearDown() override
     {
