@@ -136,6 +136,7 @@ Fixture& Data()
 
 void ThroughDialog(benchmark::State& state)
 {
+    Data(); // seeded before the timing
     for (auto _ : state)
         Data().dialog->Search(SearchText, 0, 40, 600);
     state.counters["results"] = static_cast<double>(Data().dialog->GetResults().size());
