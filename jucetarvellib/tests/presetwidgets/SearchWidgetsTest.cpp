@@ -226,6 +226,16 @@ TEST_F(Search, KeysOfTheBar)
     EXPECT_TRUE(bar->keyPressed(Key(juce::KeyPress::upKey)));
     EXPECT_TRUE(AccessibilityAnnouncements::spoken.empty());
 
+    // The arrows move along the chips; with none, "No active filter" is spoken while the switch
+    // is on.
+    EXPECT_TRUE(bar->keyPressed(Key(juce::KeyPress::leftKey)));
+    EXPECT_TRUE(AccessibilityAnnouncements::spoken.empty());
+    AccessibilityAnnouncements::enabled = true;
+    EXPECT_TRUE(bar->keyPressed(Key(juce::KeyPress::rightKey)));
+    AccessibilityAnnouncements::enabled = false;
+    EXPECT_EQ(AccessibilityAnnouncements::spoken, Strings{"No active filter"});
+    AccessibilityAnnouncements::spoken.clear();
+
     // Escape while the dialog shows hides it.
     Type("b");
     ASSERT_TRUE(dialog->IsShown());
