@@ -1,6 +1,7 @@
 #include "view/PopupsHelper.h"
 
 #include "builder/UIBuilder.h"
+#include "dialogs/BrowserComboboxMessagePopup.h"
 #include "widgets/windows/MessagePopup.h"
 #include "widgets/windows/ProgressBarPopup.h"
 #include "widgets/windows/TextInputPopup.h"
@@ -13,6 +14,8 @@ void PopupsHelper::FindPopups(DeclarativeUI::UIBuilder& builder)
     messagePopup = dynamic_cast<MessagePopup*>(builder.FindComponent("MessagePopup"));
     progressBarPopup = dynamic_cast<ProgressBarPopup*>(builder.FindComponent("ProgressBarPopup"));
     textInputPopup = dynamic_cast<TextInputPopup*>(builder.FindComponent("TextInputPopup"));
+    browserComboboxPopup = dynamic_cast<BrowserComboboxMessagePopup*>(
+        builder.FindComponent(BrowserComboboxMessagePopup::kTypeName));
 }
 
 void PopupsHelper::ShowMessage(const std::string& title, const std::string& message)
