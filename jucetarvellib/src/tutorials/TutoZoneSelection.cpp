@@ -98,12 +98,12 @@ int TutoZoneSelection::ScrollY() const
     return viewport != nullptr && viewport->GetAttached() != nullptr ? viewport->GetViewport().getViewPositionY() : 0;
 }
 
-void TutoZoneSelection::SetCursor(juce::MouseCursor::StandardCursorType cursor)
+void TutoZoneSelection::SetCursor(juce::MouseCursor::StandardCursorType shown)
 {
-    if (cursor == currentCursor)
+    if (shown == currentCursor)
         return;
-    currentCursor = cursor;
-    setMouseCursor(cursor);
+    currentCursor = shown;
+    setMouseCursor(shown);
 }
 
 void TutoZoneSelection::mouseMove(const juce::MouseEvent& e)

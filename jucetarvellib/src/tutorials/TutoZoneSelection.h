@@ -63,7 +63,7 @@ public:
 
 private:
     int ScrollY() const;
-    void SetCursor(juce::MouseCursor::StandardCursorType cursor);
+    void SetCursor(juce::MouseCursor::StandardCursorType shown);
     // Applies a menu answer to zone index; false when the menu was dismissed.
     bool ApplyMenuResult(size_t index, int result);
 };

@@ -35,9 +35,9 @@ struct Overlay
     TutoFocusComponent overlay{"Tutorial_Focus", nullptr};
 };
 
-juce::MouseEvent Press(Component& component, juce::Point<float> at, juce::ModifierKeys::Flags button)
+juce::MouseEvent Press(juce::Component& component, juce::Point<float> at, int buttons)
 {
-    return MakeSyntheticMouseEvent(at, &component, at, juce::ModifierKeys(button));
+    return MakeSyntheticMouseEvent(at, &component, at, juce::ModifierKeys(buttons));
 }
 
 } // namespace
@@ -139,7 +139,7 @@ TEST(TutoZoneSelectionMouse, ZonesAreDrawnMovedAndRenamedWithTheMouse)
     EXPECT_EQ(selection.zones[0].designRect, (TutoRect{20, 30, 100, 60}));
 
     // The corner square: the left-edge cursor on hover, a top-edge resize on press.
-    selection.mouseMove(Press(selection, {22, 32}, {}));
+    selection.mouseMove(Press(selection, {22, 32}, 0));
     EXPECT_EQ(selection.currentCursor, juce::MouseCursor::LeftEdgeResizeCursor);
     selection.mouseDown(Press(selection, {22, 32}, left));
     EXPECT_EQ(selection.mode, TutoFocusGeometry::kZoneTopEdge);

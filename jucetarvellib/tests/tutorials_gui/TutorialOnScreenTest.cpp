@@ -6,6 +6,7 @@
 
 #include "MessagePump.h"
 #include "XServerPointer.h"
+#include "tutorials/TutoZoneSelection.h"
 #include "widgets/buttons/Button.h"
 
 namespace
@@ -124,4 +125,36 @@ TEST_F(TutorialOnScreen, AClickOnTheListRunsATutorialOverADarkenedInterface)
     Click(*builder->FindComponent("tuto_TextBox_Close"));
     EXPECT_EQ(action->GetCurrentTutoIndex(), -1);
     EXPECT_FALSE(builder->FindComponent("Tutorial_Focus")->isVisible());
+}
+
+TEST_F(TutorialOnScreen, AZoneIsDrawnAndMovedWithTheRealPointer)
+{
+    SmartComponent window("Zone Window");
+    TutoZoneSelection selection("Zones");
+    window.setBounds(60, 60, 400, 300);
+    selection.setBounds(0, 0, 400, 300);
+    window.addAndMakeVisible(selection);
+    window.addToDesktop(juce::ComponentPeer::windowIsTemporary);
+    window.setVisible(true);
+    ASSERT_TRUE(WaitFor([&] { return window.isShowing() && window.getPeer() != nullptr; }));
+    Settle(200);
+    const juce::Point<int> origin = selection.getScreenPosition();
+    const auto drag = [&](juce::Point<int> from, juce::Point<int> to) {
+        pointer.Move(origin + from);
+        Settle(40);
+        pointer.Button(1, true);
+        Settle(40);
+        pointer.Move(origin + (from + to) / 2);
+        Settle(40);
+        pointer.Move(origin + to);
+        Settle(40);
+        pointer.Button(1, false);
+        Settle(60);
+    };
+    drag({50, 40}, {150, 120});
+    ASSERT_EQ(selection.zones.size(), 1u);
+    EXPECT_EQ(selection.zones[0].designRect, (TutoRect{50, 40, 100, 80}));
+    drag({100, 80}, {130, 100}); // inside: moved
+    EXPECT_EQ(selection.zones[0].scaledRect, (TutoRect{80, 60, 100, 80}));
+    window.removeFromDesktop();
 }
