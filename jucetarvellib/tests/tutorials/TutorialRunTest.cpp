@@ -224,3 +224,56 @@ TEST(TutorialDisplayNames, TheNameAfterANumberOrTheFirstPart)
         EXPECT_EQ(TutorialAction::GetDisplayName(tutorial), shown) << name;
     }
 }
+
+TEST_F(TutorialRun, TheHostParameterChoosesTheRoutingHelpEntry)
+{
+    for (const char* name : {"Ableton Live", "Unknown Host"})
+        WriteTutorial(name, R"(<category title="Routing Help"/><screen cond="next" title="Route"/>)");
+    registry.At(7).items = {"None", "Ableton Live 11 Suite", "Bitwig"};
+    Build({}, R"(param="7")", R"(<connect src="Tutorial" signal="TutoHelpLaunched" dest="Panel" slot="Void"/>)");
+    const auto entries = [&] {
+        std::vector<std::string> names;
+        for (const auto& group : list->groups)
+            for (const auto& button : group.buttons)
+                names.push_back(button->getName().toStdString());
+        return names;
+    };
+    EXPECT_EQ(entries(), std::vector<std::string>{"Unknown Host"});
+    registry.At(7).value = 0.5f; // "Ableton Live 11 Suite"
+    registry.Notify(7);
+    EXPECT_EQ(action->GetHelpTutoName(), "Ableton Live");
+    EXPECT_EQ(entries(), std::vector<std::string>{"Ableton Live"});
+
+    calls.clear();
+    SignalSlotEntry entry;
+    ASSERT_TRUE(action->GetSlot("LoadTutoHelp", entry));
+    boost::any_cast<std::function<void()>>(entry.value)();
+    EXPECT_EQ(action->GetCurrentTutoIndex(), 0);
+    EXPECT_EQ(calls, std::vector<std::string>{"Panel.Void()"});
+
+    registry.At(7).value = 0.9f; // "Bitwig": no tutorial of its own
+    registry.Notify(7);
+    EXPECT_EQ(action->GetHelpTutoName(), "Bitwig");
+    EXPECT_EQ(entries(), std::vector<std::string>{"Unknown Host"});
+}
+
+TEST_F(TutorialRun, AModifiedPresetIsWarnedOfAndAnUnknownNameReported)
+{
+    WriteTutorial("Intro", R"(<screen cond="next" title="One"/>)");
+    Build();
+    MessagePopup* popup = Popup("MessagePopup");
+    ASSERT_NE(popup, nullptr);
+    presets.MarkModified();
+    action->LaunchTutoByName("Intro");
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->title->GetText(), "Warning");
+    EXPECT_EQ(action->GetCurrentTutoIndex(), -1) << "nothing starts before the answer";
+    ASSERT_TRUE(popup->buttons[0].callback());
+    EXPECT_EQ(action->GetCurrentTutoIndex(), 0);
+
+    popup->Hide();
+    action->LaunchTutoByName("Nothing");
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->title->GetText(), "Error");
+    EXPECT_EQ(popup->message->GetText(), "Error while loading Tutorial : Nothing");
+}
