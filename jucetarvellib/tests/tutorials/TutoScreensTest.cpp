@@ -174,3 +174,34 @@ TEST(TutoZoneSelectionMouse, ZonesAreDrawnMovedAndRenamedWithTheMouse)
     selection.mouseDown(Press(selection, {55, 50}, right));
     EXPECT_EQ(selection.zones.size(), 2u) << "Delete";
 }
+
+TEST(TutoFocusOverlay, AHoveredZoneShowsItsTooltipAboveIt)
+{
+    Overlay o;
+    o.overlay.setVisible(true);
+    TutoZone zone;
+    zone.id = "z";
+    zone.designRect = zone.scaledRect = {100, 150, 100, 60};
+    TutoTooltip tip;
+    tip.id = "z";
+    tip.text = "Turn it";
+    tip.autoPlaced = true;
+    o.overlay.SetZones({zone});
+    o.overlay.SetTooltips({{"z", {tip}}});
+    o.overlay.UpdateFocusArea();
+    EXPECT_FALSE(o.overlay.hovering);
+
+    EXPECT_FALSE(o.overlay.hitTest(150, 180));
+    EXPECT_TRUE(o.overlay.hovering);
+    EXPECT_EQ(o.overlay.hoveredZone, "z");
+    const TutoRect placed = o.overlay.tooltips.at("z")[0].scaledRect;
+    EXPECT_GT(placed.h, 0);
+    EXPECT_EQ(placed.x, 100);
+    EXPECT_EQ(placed.w, 100);
+    EXPECT_EQ(placed.y + placed.h + 20, 150) << "half a label height above the zone";
+    EXPECT_FALSE(o.overlay.darkRegion.containsPoint({150, placed.y + placed.h / 2})) << "the tooltip is lit";
+
+    EXPECT_TRUE(o.overlay.hitTest(10, 10));
+    EXPECT_FALSE(o.overlay.hovering);
+    EXPECT_TRUE(o.overlay.darkRegion.containsPoint({150, placed.y + placed.h / 2}));
+}
