@@ -21,6 +21,7 @@
 #include "builder/ViewWidgetCreators.h"
 #include "builder/ParameterActionCreators.h"
 #include "builder/AnimationActionCreators.h"
+#include "builder/TutorialCreators.h"
 #include "builder/ListWidgetCreators.h"
 #include "builder/PresetWidgetCreators.h"
 #include "builder/SampleBrowserCreators.h"
@@ -113,6 +114,7 @@ UIBuilder::UIBuilder(IPresetManager* presetManager, BasicMidiAssignmentManager* 
     RegisterBehaviourActionCreators();
     RegisterParameterActionCreators();
     RegisterAnimationActionCreators();
+    RegisterTutorialCreators();
     if (m_midiManager != nullptr &&
         !m_midiManager->CheckMidiAssignmentConfigSizes(kMidiChannels, kMidiControllersPerChannel))
         THROW_TARVEL_EXCEPTION("MidiAssignmentConfig NbChannels/kNbControllersPerChannel not linked to values on VST3 "

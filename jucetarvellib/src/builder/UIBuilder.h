@@ -40,6 +40,8 @@ class Layout;
 class Tooltip;
 class TextTooltipManager;
 class ParamTooltipManager;
+class TutorialAction;
+class TutoZoneSelection;
 namespace Performance
 {
 class ITimerListener;
@@ -180,6 +182,13 @@ public:
     // configuration folder.
     static bool IsModeEnabled(const std::string& mode);
 
+    // The tutorial action built last and the zone selection created last, for the tutorial
+    // editor (not owned; the action belongs to the actions, the selection to its parent).
+    TutorialAction* GetTutorialAction() const { return m_tutorialAction; }
+    void SetTutorialAction(TutorialAction* action) { m_tutorialAction = action; }
+    TutoZoneSelection* GetLastZoneSelection() const { return m_lastZoneSelection; }
+    void SetLastZoneSelection(TutoZoneSelection* selection) { m_lastZoneSelection = selection; }
+
     SShared& GetContext() { return m_context; }
     const SShared& GetContext() const { return m_context; }
     SmartComponent* GetRootComponent() const { return m_root; }
@@ -266,6 +275,8 @@ protected:
     std::unique_ptr<ColorSelector> m_colorSelector;
     ISmartComponentListener* m_componentListener = nullptr;
     ISmartComponentListener* m_tutorialEditor = nullptr;
+    TutorialAction* m_tutorialAction = nullptr;
+    TutoZoneSelection* m_lastZoneSelection = nullptr;
     PredefinedStyles m_styles;
     std::vector<std::unique_ptr<ParsedXmlDocument>> m_styleDocuments;
     std::vector<std::unique_ptr<ParsedXmlDocument>> m_templateDocuments;

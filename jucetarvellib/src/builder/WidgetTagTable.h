@@ -47,7 +47,7 @@ struct WidgetTagRow
 // the sample browser and the zone selection of the tutorial editor.
 inline constexpr std::string_view kTextBoxControlledTag = "textboxcontrolled";
 inline constexpr std::string_view kMCBToolbarBrowserTag = "MCBToolbarBrowser";
-inline constexpr std::string_view kTutoZoneSelectionTag = "tuto_zone_selection";
+inline constexpr std::string_view kTutoZoneSelectionTag = "tuto_zones_selection";
 
 // A creator receives the builder (for its context, its MIDI assignment and preset managers)
 // and returns a new widget owned by the caller. It releases what it allocated when it throws.

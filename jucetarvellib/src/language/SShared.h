@@ -177,6 +177,9 @@ public:
     std::unordered_map<std::string, juce::Component*> tooltipContainers;
 
     bool strict = false;
+    // Not 0: components that a widget or action requires may be missing (a partial interface
+    // such as an editor's preview); they then stay unbound instead of failing the build.
+    int32_t tolerant = 0;
     // Components that ask for it ("check-bounds") must lie inside their parent.
     bool checkBounds = false;
     bool hosted = false;

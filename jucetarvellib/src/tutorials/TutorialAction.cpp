@@ -142,7 +142,9 @@ bool ReadScreen(const Node& element, Tutorial& tutorial, TutorialStep& step, std
         newsTutoName = tutorial.name;
     if (Attribute(element, "preset") != nullptr)
     {
-        const std::string preset = context.ExpandConstants(Raw(element, "preset"));
+        // Written with either separator; read with "/".
+        std::string preset = context.ExpandConstants(Raw(element, "preset"));
+        std::replace(preset.begin(), preset.end(), '\\', '/');
         if (!Exists(GetPresetsFolder() + preset) && !Exists(preset))
         {
             error = true;

@@ -101,8 +101,32 @@ struct TutorialAction::PreSignals
 };
 
 TutorialAction::TutorialAction()
-    : m_preSignals(std::make_unique<PreSignals>())
+    : ISmartComponentListener("Tutorial"),
+      IViewControlled(nullptr, std::vector<int32_t>{}, nullptr),
+      title("Tutorial"),
+      m_preSignals(std::make_unique<PreSignals>())
 {
+    RegisterSignalsAndSlots();
+}
+
+TutorialAction::TutorialAction(const std::string& actionTitle, const std::string& listTitleText,
+                               IPresetManager* manager, const std::vector<int32_t>& ids,
+                               const std::vector<Tutorial>& tutos, SShared* buildContext, const std::string& folder,
+                               bool categories, const std::string& newsName)
+    : ISmartComponentListener(actionTitle),
+      IViewControlled(buildContext != nullptr ? buildContext->parameterControllerGenerator : nullptr, ids, nullptr),
+      context(buildContext),
+      presetManager(manager),
+      tutorials(tutos),
+      hasCategories(categories),
+      newsTutoName(newsName),
+      paramIds(ids),
+      tutosFolder(folder),
+      listTitle(listTitleText),
+      title(actionTitle),
+      m_preSignals(std::make_unique<PreSignals>())
+{
+    RegisterSignalsAndSlots();
 }
 
 // The signals go before the Signals base that lists them; their destruction ends their

@@ -35,10 +35,11 @@ public:
     {
         names = Model().Connection().ExecuteTexts("SELECT name FROM Packs ORDER BY name");
     }
-    void LoadPresetFile(bool, int, const std::string& path, int mode, bool) override
+    bool LoadPresetFile(bool, int, const std::string& path, int mode, bool) override
     {
         opened.push_back(path);
         openModes.push_back(mode);
+        return true;
     }
     std::vector<std::string> opened;
     std::vector<int> openModes;

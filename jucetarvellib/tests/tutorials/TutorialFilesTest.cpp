@@ -70,7 +70,7 @@ TEST_F(TutorialFiles, AStepCarriesItsSettingsTextsZonesAndTooltips)
         std::string(R"(<category title="Synths"/>)") +
             R"(<set><multiple_params param="Gain" title="SetToMapped:0.5"/>)"
             R"(<multiple_params param="Pan" title="Normalised"/><signal dest="Panel" slot="Show"/></set>)"
-            R"(<screen cond="next" title="Welcome" text="First words" components="A;B" preset="/Bank/Warm">)"
+            R"(<screen cond="next" title="Welcome" text="First words" components="A;B" preset="\Bank\Warm">)"
             R"(<body style="tips" text="Hint"/><body style="image" path="img/a.png"/><body style="tips" text="Hidden" hide="TWO"/>)"
             R"(<signal dest="Knob" slot="Set" value="1"/>)"
             R"(<zone x="10" y="20px" w="30" h="40" id="z" parent="P" offset-y="-5"/><zone x="1" y="1" w="1" h="1" hide="-1"/>)"
@@ -87,7 +87,7 @@ TEST_F(TutorialFiles, AStepCarriesItsSettingsTextsZonesAndTooltips)
     EXPECT_TRUE(step.paramValues[0].setToMapped);
     ASSERT_EQ(step.preSignals.size(), 2u);
     EXPECT_EQ(step.preSignals[1].value, "1");
-    EXPECT_EQ(step.preset, "/Bank/Warm") << "kept as written";
+    EXPECT_EQ(step.preset, "/Bank/Warm") << "relative to the presets folder, kept with \"/\" for \"\\\"";
     const TutorialScreen& screen = step.screen;
     EXPECT_EQ(screen.title, "Welcome");
     ASSERT_EQ(screen.texts.size(), 4u);

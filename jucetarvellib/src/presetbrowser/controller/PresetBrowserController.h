@@ -246,11 +246,13 @@ public:
         return false;
     }
     virtual void PresetLoaded(const PresetData& preset) { (void)preset; }
-    // Opens a preset file as the current preset (the sound-design tools pass 0, 0, path, 3,
-    // false); a product's controller implements it.
-    virtual void LoadPresetFile(bool flag, int value, const std::string& path, int mode, bool last)
+    // Opens a preset file as the current preset (the sound-design tools and the tutorials pass
+    // 0, 0, path, 3, false); a product's controller implements it. False when nothing was
+    // loaded, as here.
+    virtual bool LoadPresetFile(bool flag, int value, const std::string& path, int mode, bool last)
     {
         (void)flag, (void)value, (void)path, (void)mode, (void)last;
+        return false;
     }
     // A load request was applied (into a part when the flag is set).
     virtual void OnPresetLoaded(bool intoPart) { (void)intoPart; }

@@ -234,8 +234,14 @@ public:
     bool LoadPresetIntoPart(const PresetDataId& id, int32_t child, uint32_t entry);
     bool CopyPart(uint32_t sourceEntry, uint32_t destinationEntry);
 
+    // A manager hosted by another program that shows its own tours answers true: the
+    // tutorials then offer nothing on start. None of ours does.
+    virtual bool DefersToHost() const { return false; }
+
     // Set by the preset toolbar before it asks the view to rebuild; every build clears it.
     bool rebuildRequested = false;
+    // Keeps the tutorials' welcome tour from being offered; clear in these programs.
+    bool welcomeSuppressed = false;
 
 protected:
     std::string mBankImageFileName = "__Bank_Image";
