@@ -90,9 +90,9 @@ TEST_F(PresetResultList, CreatorsReadTheirAttributes)
     for (const Case& c : cases)
     {
         // The attribute goes on a style of its own that both widgets use, or on the node.
-        const std::string styles = std::string("<predefined-styles>") + kListStyle +
-                                   R"(<predefined-style title="Cols" predefined-style="PRLStyle" )" + c.style +
-                                   "/></predefined-styles>";
+        std::string cols = std::regex_replace(kListStyle, std::regex("PRLStyle"), "Cols");
+        cols.insert(cols.rfind("/>"), std::string(" ") + c.style);
+        const std::string styles = "<predefined-styles>" + cols + "</predefined-styles>";
         const std::string ui =
             "<ui>" + styles + R"(<components x="0" y="0" w="900" h="700">
             <presetbrowserresultlistheader x="0" y="0" w="400" h="30" title="H" predefined-style="Cols" )" +
@@ -155,7 +155,6 @@ TEST_F(PresetResultList, CreationErrors)
 
 TEST_F(PresetResultList, PresetCountAndPlaylistsConstant)
 {
-    DeclarativeUI::SmartComponent other("other");
     SignalLog log;
     log.Listen(*list, "NbPresetsChanged", "text");
     for (const auto& [rows, text] : std::vector<std::pair<size_t, std::string>>{{0, "0 preset"}, {1, "1 preset"},
@@ -165,8 +164,13 @@ TEST_F(PresetResultList, PresetCountAndPlaylistsConstant)
         list->RowsChanged();
         EXPECT_EQ(log.events.back(), text);
     }
-    ASSERT_TRUE(BuildList("", R"(<constants><double name="IS_USING_PLAYLISTS" value="0"/></constants>)"));
-    EXPECT_FALSE(list->UsesPlaylists());
+    DeclarativeUI::SmartComponent other("other");
+    BuilderTestSupport::RecordingBuilder b(&manager, &midi, &other);
+    const std::filesystem::path path = folder.Path() / "ui" / "noplaylists.xml";
+    std::ofstream(path, std::ios::binary) << ListDescription(
+        "", R"(<constants><double name="IS_USING_PLAYLISTS" value="0"/></constants>)");
+    ASSERT_TRUE(b.BuildUI(path.string()));
+    EXPECT_FALSE(dynamic_cast<PresetsResultList&>(*b.FindComponent("PRL")).UsesPlaylists());
 }
 
 TEST_F(PresetResultList, LikeIconBoundary)
@@ -277,6 +281,7 @@ TEST_F(PresetResultList, RowsAndRecordsOfDifferentLengthsNeverThrow)
 {
     // The view still shows five rows while the model already holds two records.
     list->rows.push_back(SBrowserRow{"E", "Bass", "Ann"});
+    const std::vector<PresetResultRecord> saved = Model().Records();
     Model().Records().resize(2);
     EXPECT_FALSE(list->IsRowEnabled(7));
     EXPECT_FALSE(list->IsRowEnabled(-1));
@@ -286,9 +291,26 @@ TEST_F(PresetResultList, RowsAndRecordsOfDifferentLengthsNeverThrow)
     juce::Image image(juce::Image::ARGB, 400, 200, true);
     juce::Graphics g(image);
     EXPECT_NO_THROW(list->paintEntireComponent(g, false));
-    // A drag source over rows past the records answers nothing.
-    EXPECT_NO_THROW(EXPECT_EQ(list->GetSinglePresetPath(), ""));
-    EXPECT_NO_THROW(EXPECT_TRUE(list->GetDraggedPresets().empty()));
+
+    // Rows dragged from a list whose records then shrink: nothing to load, nothing read.
+    struct DragRoot : juce::Component, juce::DragAndDropContainer
+    {
+    } holder;
+    holder.setSize(400, 400);
+    ResultListStyle style;
+    style.rowHeight = 20.0f;
+    PresetsResultList dragged("D", style, std::make_unique<PresetsResultListController>(controller, &Model()), 2);
+    holder.addAndMakeVisible(dragged);
+    dragged.setBounds(0, 0, 400, 200);
+    dragged.UpdateAfterChildrenLoading();
+    dragged.rows = list->rows;
+    dragged.RowsChanged();
+    dragged.mouseDrag(EventAt(dragged, 220.0f, 70.0f, ListTest::kLeft, 1000, {200.0f, 70.0f}));
+    ASSERT_EQ(dragged.GetDraggedRows(), std::vector<int>{3});
+    EXPECT_NO_THROW(EXPECT_EQ(dragged.GetSinglePresetPath(), ""));
+    EXPECT_NO_THROW(EXPECT_TRUE(dragged.GetDraggedPresets().empty()));
+    Model().Records() = saved;
+    EXPECT_EQ(dragged.GetSinglePresetPath(), PathOf("D")) << "found again with its record";
 }
 
 TEST_F(PresetResultList, ContextMenuModel)
