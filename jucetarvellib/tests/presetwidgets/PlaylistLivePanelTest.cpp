@@ -207,8 +207,15 @@ TEST_F(LivePanel, PlaylistMenu)
 TEST_F(LivePanel, Errors)
 {
     Manager bare;
-    EXPECT_EQ(TestSupport::MessageOf([&] { PlaylistLivePanel other("P", bare); }),
-              "The preset Browser Controller hasn't been created yet");
+    try
+    {
+        PlaylistLivePanel other("P", bare);
+        ADD_FAILURE() << "made without a browser controller";
+    }
+    catch (const std::runtime_error& error)
+    {
+        EXPECT_STREQ(error.what(), "The preset Browser Controller hasn't been created yet");
+    }
     DeclarativeUI::SShared empty;
     PlaylistLiveComponent alone("Alone");
     alone.SetBuildContext(&empty);

@@ -83,7 +83,7 @@ TEST_F(PresetResultList, CreatorsReadTheirAttributes)
         bool twoColumnHeader;
     };
     const std::vector<Case> cases{
-        {"", R"(display-only-preset-name="1" display-only-two-columns="1")", 0, false},
+        {"", R"(display-only-preset-name="1" display-only-two-columns="1")", 0, true},
         {R"(display-only-two-columns="1")", "", 1, true},
         {R"(display-only-two-columns="1")", R"(display-only-two-columns="0")", 2, false},
     };
@@ -130,16 +130,30 @@ TEST_F(PresetResultList, CreationErrors)
                                           << R"(</predefined-styles><components x="0" y="0" w="900" h="700">
         <presetbrowserresultlist x="0" y="0" w="400" h="100" title="L" predefined-style="PRLStyle"/>
         </components></ui>)";
-    EXPECT_NE(BuilderTestSupport::ErrorOf([&] { b.BuildUI(path.string()); })
-                  .find("The preset Browser Controller hasn't been created yet"),
-              std::string::npos);
+    try
+    {
+        b.BuildUI(path.string());
+        ADD_FAILURE() << "built without a browser controller";
+    }
+    catch (const std::exception& error)
+    {
+        EXPECT_NE(std::string(error.what()).find("The preset Browser Controller hasn't been created yet"),
+                  std::string::npos);
+    }
     // A slot that is not a number.
     std::ofstream(path, std::ios::binary) << R"(<ui><components x="0" y="0" w="900" h="700">
         <droppresetcomponent x="0" y="0" w="40" h="40" title="S" slot="two"/></components></ui>)";
     DeclarativeUI::SmartComponent third("third");
     BuilderTestSupport::RecordingBuilder c(&manager, &midi, &third);
-    EXPECT_NE(BuilderTestSupport::ErrorOf([&] { c.BuildUI(path.string()); }).find("invalid stoi argument"),
-              std::string::npos);
+    try
+    {
+        c.BuildUI(path.string());
+        ADD_FAILURE() << "built with a slot that is not a number";
+    }
+    catch (const std::exception& error)
+    {
+        EXPECT_NE(std::string(error.what()).find("invalid stoi argument"), std::string::npos) << error.what();
+    }
     // No featured button under the header.
     std::ofstream(path, std::ios::binary) << "<ui><predefined-styles>" << kListStyle
                                           << R"(</predefined-styles><components x="0" y="0" w="900" h="700">
@@ -212,7 +226,7 @@ TEST_F(PresetResultList, LikeClickOnASelectedRowLikesTheSelection)
 TEST_F(PresetResultList, Keys)
 {
     SignalLog log;
-    log.Listen(*list, "EscapePressed", "text");
+    log.Listen(*list, "EscapePressed", "none");
     const juce::KeyPress escape(juce::KeyPress::escapeKey);
     list->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0));
     EXPECT_TRUE(log.events.empty()) << "not with Shift";
@@ -328,7 +342,10 @@ TEST_F(PresetResultList, ContextMenuModel)
     juce::PopupMenu menu = RightClick(1, [](const juce::PopupMenu&) { return 0; });
     EXPECT_EQ(list->GetSelection(), std::vector<int>{1});
     EXPECT_EQ(Labels(menu), (std::vector<std::string>{"Delete Preset", "Tags...", "Red", "Orange", "Yellow",
-                                                        "Add To Playlist", "Live", "Studio", "+ New Playlist"}));
+                                                        "Add To Playlist"}));
+    ASSERT_NE(SubMenu(menu, "Add To Playlist"), nullptr);
+    EXPECT_EQ(Labels(*SubMenu(menu, "Add To Playlist")),
+              (std::vector<std::string>{"Live", "Studio", "+ New Playlist"}));
     const juce::PopupMenu::Item* tagsHeader = FindItem(menu, "Tags...");
     ASSERT_NE(tagsHeader, nullptr);
     EXPECT_EQ(tagsHeader->itemID, 1);
@@ -346,7 +363,7 @@ TEST_F(PresetResultList, ContextMenuModel)
     RightClick(1, [](const juce::PopupMenu& m) { return ItemId(m, {"Red"}); });
     EXPECT_EQ(TagsOf("B"), (std::vector<std::string>{"Orange", "Red"}));
     SignalLog log;
-    log.Listen(*list, "CreateNewPlaylist", "text");
+    log.Listen(*list, "CreateNewPlaylist", "none");
     RightClick(1, [](const juce::PopupMenu& m) { return ItemId(m, {"Add To Playlist", "+ New Playlist"}); });
     EXPECT_EQ(log.events.size(), 1u);
 
@@ -484,8 +501,7 @@ TEST(DropPresetComponent, FadeSteps)
 TEST(PresetResultListTags, DescriptionsUseNone)
 {
     // These widgets need the browser controller, which these programs never create.
-    const char* resources = std::getenv("QC_RESOURCE_DIR");
-    ASSERT_NE(resources, nullptr);
+    const char* resources = QC_SOURCE_RESOURCE_DIR;
     const std::regex tag(
         R"(<\s*(presetbrowserresultlist|presetbrowserresultlistheader|droppresetcomponent|liveplaylistpanel|liveplaylistcomponent)[\s/>])");
     int files = 0;

@@ -102,7 +102,8 @@ TEST_F(ResultListOnScreen, LikeAndFeaturedGlyphsAreOnTheScreen)
         return juce::Rectangle<int>((c0.textX - c0.x) / 2 + pad - k / 2, row * k, k, k);
     };
     const auto featuredBox = [&](int row) {
-        return juce::Rectangle<int>(c0.width + pad - k / 2 - 40, row * k, k, k);
+        const int offset = static_cast<int>(list->GetRenderScale() * 40.0f);
+        return juce::Rectangle<int>(c0.width + pad - k / 2 - offset, row * k, k, k);
     };
     EXPECT_TRUE(TestSupport::PumpMessagesUntil([&] { return BoxShows(likeBox(1), 0xFFFFFF); }, 10s))
         << "the filled like glyph of the liked row";
