@@ -41,7 +41,7 @@ public:
     int textX = 0;
 };
 
-// One song row.
+// One song row. Rows take clicks over their whole bounds, where no background is painted too.
 class PlaylistLiveItem : public Button
 {
 public:
@@ -49,6 +49,7 @@ public:
         : Button(name, true)
     {
     }
+    bool hitTest(int x, int y) override { return juce::Component::hitTest(x, y); }
 };
 
 // One preset row of the current song.
@@ -61,6 +62,7 @@ public:
         , presetIndex(preset)
     {
     }
+    bool hitTest(int x, int y) override { return juce::Component::hitTest(x, y); }
     int songIndex;
     int presetIndex;
 };
