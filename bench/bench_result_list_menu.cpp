@@ -36,7 +36,7 @@ struct Fixture
         PresetBrowserModel& model = controller.Model();
         model.OpenDatabase(folder);
         DatabaseConnection& connection = model.Connection();
-        for (const char* tag : {"Red", "Orange", "Yellow", "Green", "Blue", "Purple", "Grey"})
+        for (const char* tag : {"Red", "Orange", "Yellow", "Green", "Blue", "Purple", "Gray"})
             TagFile(tag, controller);
         ScopedTransaction transaction(connection);
         transaction.Begin();
@@ -44,9 +44,11 @@ struct Fixture
         for (int i = 0; i < PresetCount; ++i)
         {
             const std::string path = (folder / ("Preset " + std::to_string(i))).string();
-            connection.Execute("INSERT INTO Preset_Id (key_id, name, instrument_key, pack, file_path, "
-                               "time_last_save) VALUES (?, ?, 0, 1, ?, '0')",
-                               {int64_t{i + 1}, "Preset " + std::to_string(i), path});
+            if (connection.Execute("INSERT INTO Preset_Id (key_id, name, type_v2, subtype_v2, instrument_key, "
+                                   "sound_designer, pack, file_path, time_last_save, mode) "
+                                   "VALUES (?, ?, 1, 1, 0, 1, 1, ?, '0', 0)",
+                                   {int64_t{i + 1}, "Preset " + std::to_string(i), path}) != 0)
+                std::fprintf(stderr, "preset row %d not inserted\n", i);
             // Two tags on most presets.
             for (int t : {i % 7, (i / 7) % 7})
                 connection.Execute("INSERT OR IGNORE INTO Preset_Tags_V2 (preset_key, tag_key, date_added) "
