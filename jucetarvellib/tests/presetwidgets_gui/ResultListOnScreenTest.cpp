@@ -76,6 +76,14 @@ protected:
     // Presses at the row and moves in steps to the target, then waits; released by the caller.
     void DragTo(int row, juce::Point<int> target)
     {
+        // A plain click on the empty part of the window first: a menu chosen by a key in an
+        // earlier test can leave the desktop's mouse source believing a button is still down.
+        pointer.Move(window.localPointToGlobal(juce::Point<int>(880, 680)));
+        TestSupport::Settle(50);
+        pointer.Press(true);
+        TestSupport::Settle(50);
+        pointer.Press(false);
+        TestSupport::Settle(100);
         const juce::Point<int> from = RowCentre(row);
         pointer.Move(from);
         TestSupport::Settle(100);
