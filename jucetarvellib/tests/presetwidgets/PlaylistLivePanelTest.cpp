@@ -134,6 +134,28 @@ TEST_F(LivePanel, RowsSlotsKeysAndClicks)
     EXPECT_EQ(panel->GetCurrentSong(), 0) << "nothing before the first song";
 }
 
+TEST_F(LivePanel, RevealAndPendingItems)
+{
+    model.Load(kTwoSongs);
+    // A pending item in another song marks the song change, which the next rebuild settles.
+    panel->SelectedItemChanged(6);
+    EXPECT_TRUE(panel->IsSongChangePending());
+    model.selectedIndex = 6;
+    model.Load(kTwoSongs);
+    EXPECT_FALSE(panel->IsSongChangePending());
+    panel->SelectedItemChanged(0);
+    EXPECT_FALSE(panel->IsSongChangePending()) << "a song header is no pending preset";
+
+    // Revealing an item of the second song shows that song, later, without loading anything.
+    panel->ShowItem(6);
+    EXPECT_EQ(panel->GetCurrentSong(), 0);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_EQ(panel->GetCurrentSong(), 1);
+    EXPECT_TRUE(model.selected.empty());
+    ASSERT_EQ(live.GetPresetItems().size(), 2u);
+    EXPECT_EQ(live.GetSongName(), "Verse");
+}
+
 TEST_F(LivePanel, PlaylistMenu)
 {
     model.Load(kTwoSongs);
