@@ -325,6 +325,20 @@ TEST_F(PresetResultList, RowsAndRecordsOfDifferentLengthsNeverThrow)
     EXPECT_NO_THROW(EXPECT_TRUE(dragged.GetDraggedPresets().empty()));
     Model().Records() = saved;
     EXPECT_EQ(dragged.GetSinglePresetPath(), PathOf("D")) << "found again with its record";
+
+    // The mouse-up that ends the drag announces the drop and runs a target's action once, later.
+    SignalLog log;
+    log.Listen(dragged, "PresetDropped", "none");
+    int runs = 0;
+    dragged.pendingDropAction = [&runs] { ++runs; };
+    ASSERT_TRUE(dragged.IsDragInProgress());
+    dragged.mouseUp(EventAt(dragged, 220.0f, 70.0f, ListTest::kLeft, 1100, {200.0f, 70.0f}));
+    EXPECT_EQ(log.events.size(), 1u);
+    EXPECT_FALSE(dragged.IsDragInProgress());
+    EXPECT_EQ(runs, 0);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(dragged.pendingDropAction);
 }
 
 TEST_F(PresetResultList, ContextMenuModel)
