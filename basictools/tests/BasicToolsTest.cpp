@@ -418,3 +418,33 @@ TEST(DecimalText, ReadsLeadingDigitsWithTheRuntimeTexts)
         }
     }
 }
+
+// ---- NaturalCompare --------------------------------------------------------------------------
+
+#include "stlutils/NaturalCompare.h"
+
+TEST(NaturalCompareTest, OrdersDigitRunsByValueAndPrefixesFirst)
+{
+    struct Case
+    {
+        const char* a;
+        const char* b;
+        bool before;
+    };
+    const Case cases[] = {
+        {"item9", "item10", true}, {"item10", "item9", false}, {"Item2", "Item3", true},
+        {"abc", "abcd", true},     {"abcd", "abc", false},     {"a", "a", false},
+        {"a2b", "a2c", true},      {"x", "1", false},          {"file 2", "file 12", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(stlutils::NaturalCompare(c.a, c.b), c.before) << c.a << " vs " << c.b;
+}
+
+TEST(NaturalCompareTest, RunBeyondSixtyFourBitsIsLoggedAndCountsAsLargest)
+{
+    TestSupport::LogCapture log;
+    CLog::GetInstance()->SetCategoryLevel("common", CLog::Debug);
+    EXPECT_TRUE(stlutils::NaturalCompare("a5", "a99999999999999999999999"));
+    EXPECT_FALSE(stlutils::NaturalCompare("a99999999999999999999999", "a5"));
+    EXPECT_TRUE(log.Contains("common", CLog::Error, "Conversion from string to Long Long Int reached out of range."));
+}

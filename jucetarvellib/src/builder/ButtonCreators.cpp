@@ -7,6 +7,7 @@
 #include "widgets/buttons/Buttons.h"
 #include "widgets/buttons/CircularButton.h"
 #include "widgets/buttons/EditableButton.h"
+#include "widgets/buttons/ModulableButton.h"
 
 namespace Tarvel::JuceTarvelLib
 {
@@ -33,7 +34,11 @@ std::vector<std::pair<std::string_view, DeclarativeUI::WidgetCreator>> ButtonWid
     const auto editable = [](UIBuilder& builder, const XmlNode& node, const std::string& title) -> SmartComponent* {
         return EditableButton::Create(node, title, builder.GetContext()).release();
     };
+    const auto modulable = [](UIBuilder& builder, const XmlNode& node, const std::string& title) -> SmartComponent* {
+        return ModulableButton::Create(node, title, builder.GetContext(), builder.GetMidiAssignmentManager()).release();
+    };
     return {{"ibutton", ibutton},
+            {"modbutton", modulable},
             {"editablebutton", editable},
             {"button", button},
             {"icon-button", button},

@@ -8,7 +8,11 @@
 #include "actions/blocks/ParamBlockModifier.h"
 #include "actions/blocks/ParamBlockSelector.h"
 #include "actions/blocks/ParamCopier.h"
+#include "actions/envelope/EnvelopePanelManagers.h"
+#include "actions/groups/GroupDispatcher.h"
+#include "actions/modulation/ModulationManager.h"
 #include "actions/presets/LocalPresetManager.h"
+#include "actions/presets/MiniPresetManager.h"
 #include "actions/layout/AnimatedLayout.h"
 #include "actions/layout/Layout.h"
 #include "actions/pages/ResizableTabbedGroup.h"
@@ -75,6 +79,17 @@ void RegisterParameterActionCreators()
             AnimatedLayout* layout = AnimatedLayout::Create(node, title, builder.GetContext());
             builder.AddLayout(layout);
             return static_cast<ISmartComponentListener*>(layout);
+        });
+    RegisterActionCreator("modulationmanager", Creator<ModulationManager>());
+    RegisterActionCreator("envelopepanelmanager", Creator<EnvelopePanelManager>());
+    RegisterActionCreator("msegpanelmanager", Creator<MsegPanelManager>());
+    RegisterActionCreator("env_tabbed_group", Creator<EnvelopeTabbedGroup>());
+    RegisterActionCreator("group_dispatcher", Creator<GroupDispatcher>());
+    RegisterActionCreator("view_linked_group", Creator<ViewLinkedGroup>());
+    RegisterActionCreator(
+        "mini_preset_manager", [](UIBuilder& builder, const rapidxml::xml_node<>& node, const std::string& title) {
+            return static_cast<ISmartComponentListener*>(
+                MiniPresetManager::CreateImpl(node, title, builder.GetContext(), builder.GetPresetManager()));
         });
     RegisterActionCreator("param_copier", Creator<ParamCopier>());
     RegisterActionCreator("param_block_selector", Creator<ParamBlockSelector>());

@@ -24,6 +24,7 @@
 #include "builder/ListWidgetCreators.h"
 #include "builder/PresetWidgetCreators.h"
 #include "builder/SampleBrowserCreators.h"
+#include "builder/MultiColumnBrowserCreators.h"
 #include "widgets/samples/MultiSampleMemory.h"
 #include "builder/KnobWidgetCreators.h"
 #include "builder/MusicalWidgetCreators.h"
@@ -104,6 +105,7 @@ UIBuilder::UIBuilder(IPresetManager* presetManager, BasicMidiAssignmentManager* 
     RegisterStatusWidgetCreators();
     RegisterListWidgetCreators();
     RegisterSampleBrowserCreators();
+    RegisterMultiColumnBrowserCreators();
     RegisterPresetWidgetCreators();
     RegisterKnobWidgetCreators();
     RegisterSelectorWidgetCreators();

@@ -17,6 +17,7 @@
 #include "builder/ComboboxCreators.h"
 #include "builder/TextWidgetCreators.h"
 #include "builder/PanelWidgetCreators.h"
+#include "builder/SearchWidgetCreators.h"
 #include "builder/WindowWidgetCreators.h"
 #include "builder/ZirazRollCreators.h"
 
@@ -289,6 +290,7 @@ std::vector<WidgetCreator>& Creators()
         AddSignalWidgetCreators(set);
         AddParameterEditorCreators(set);
         AddFilterPanelCreators(set);
+        AddSearchWidgetCreators(set);
         AddZirazRollCreators(set);
         for (auto& [tag, creator] : ButtonWidgetCreators())
             set(tag, std::move(creator));

@@ -330,8 +330,8 @@ TEST_F(FactoriesTest, ActionSectionErrors)
         {R"(<wired_action title="A"/>)", "Name already used for component A."},
         {R"(<wired_action title="X"/><wired_action title="X"/>)", "ComponentListener X already found."},
         {R"(<mystery title="m"/>)", "Actions - Node not existing mystery title = m"},
-        {R"(<modulationmanager title="m"/>)",
-         "Action tag modulationmanager (ModulationManager) has no creator in this program"},
+        {R"(<copyselector title="m"/>)",
+         "Action tag copyselector (CopySelector) has no creator in this program"},
         {R"(<wired_action title="Q"/><connect signal="Fire" src="Q" slot="Poke" dest="A"/>)",
          "Action 'Q' can't send signals."},
     };

@@ -122,6 +122,16 @@ TEST_F(FilterDatabase, ToggleReplacesOnlyASingleSelectionAndTracksPicks)
     controller.presetManager = &manager;
     SearchFilter& types = controller.searchFilters.types;
     types.multiSelect = false;
+    // A panel showing the filter's picks, which the active filter list follows.
+    struct PickPanel : RecordingPanel
+    {
+        explicit PickPanel(SearchFilter& f) : filter(f) {}
+        std::vector<std::string> GetSelectedItems() override { return filter.GetSelectedItems(); }
+        std::vector<std::string> GetItems() override { return {"A", "B"}; }
+        bool IsItemSelected(const std::string& name) override { return filter.IsItemSelected(name); }
+        SearchFilter& filter;
+    } panel(types);
+    types.AddView(&panel);
     types.ToggleItem("A", false, false);
     types.ToggleItem("B", false, false);
     EXPECT_EQ(types.GetSelectedItems(), std::vector<std::string>{"B"});

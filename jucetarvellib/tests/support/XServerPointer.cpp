@@ -48,6 +48,19 @@ void XServerPointer::Button(unsigned int button, bool down)
     XFlush(AsDisplay(m_display));
 }
 
+void XServerPointer::TypeKey(const char* keysymName)
+{
+    if (m_display == nullptr)
+        return;
+    Display* display = AsDisplay(m_display);
+    const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(keysymName));
+    if (code == 0)
+        return;
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    XFlush(display);
+}
+
 uint32_t XServerPointer::PixelAt(juce::Point<int> screen) const
 {
     if (m_display == nullptr)

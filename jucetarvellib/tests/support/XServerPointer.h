@@ -24,6 +24,9 @@ public:
     // Button 1 is the left one, 3 the right one.
     void Button(unsigned int button, bool down);
     void Press(bool down) { Button(1, down); }
+    // Presses and releases the key of an X key symbol name ("a", "Down", "Return"), as typed on
+    // the keyboard the server has.
+    void TypeKey(const char* keysymName);
     // RGB of the screen at a point; 0xFFFFFFFF when it cannot be read.
     uint32_t PixelAt(juce::Point<int> screen) const;
     // Each of red, green and blue within tolerance of the expected colour.

@@ -93,6 +93,7 @@ public:
             filter->controller = this;
             filter->name = filterName;
         }
+        searchFilters.controller = this;
     }
     virtual ~PresetBrowserController() = default;
     PresetBrowserController(const PresetBrowserController&) = delete;
@@ -220,6 +221,9 @@ public:
     virtual void RefreshFilterViews() {}
     // Re-applies the filter lists to their views; the search filters call it after a pick.
     void RefreshSearchFilters() { searchFilters.Refresh(); }
+    // Whether the active filter list re-applies a value its panel still lists but no longer
+    // shows picked (instead of letting it leave the list).
+    virtual bool ShouldReapplyFilters() { return false; }
     virtual void SetAvailableInstruments(const std::set<std::tuple<int, int, int>>& instruments) { (void)instruments; }
     virtual void ReloadFilterLists(bool) {}
     // The preset's file path; empty when it has none.
@@ -342,6 +346,14 @@ public:
     PresetBrowserTreeNode treeRoot;
     std::filesystem::path presetsFolder;
     int stepCount = 0; // reset by each step
+    // The page the browser shows, linked to the one it was opened from (not owned). Removing
+    // the last active filter of a filter page (kind 2) goes back to the previous page.
+    struct PageRecord
+    {
+        int kind = 0;
+        PageRecord* previous = nullptr;
+    };
+    PageRecord* currentPage = nullptr;
 
 protected:
     PresetBrowserModel model;

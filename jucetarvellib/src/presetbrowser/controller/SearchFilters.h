@@ -8,6 +8,7 @@
 
 #include "presetbrowser/db/DatabaseConnection.h"
 
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
@@ -22,8 +23,10 @@ namespace Tarvel::JuceTarvelLib
 {
 
 class PresetBrowserController;
+class SoundStoreController;
 
 class SearchFilter;
+struct SearchFilters;
 
 // A filter panel as its filter sees it. Panel and filter may go in either order: a panel leaves
 // the filters it is attached to when it goes, and a filter that goes first is forgotten by its
@@ -43,6 +46,22 @@ public:
     virtual void RemoveFromParent() = 0;
     // The filter is going away: a panel that keeps it forgets it.
     virtual void ForgetFilter(const SearchFilter* filter) { (void)filter; }
+    // The active filter list showing itself in this panel is going away.
+    virtual void ForgetActiveList(const SearchFilters* list) { (void)list; }
+    // What the active filter list reads of a panel when it follows the panels' selections.
+    virtual std::vector<std::string> GetSelectedItems() { return {}; }
+    virtual std::vector<std::string> GetItems() { return {}; }
+    virtual bool IsItemSelected(const std::string& name)
+    {
+        (void)name;
+        return false;
+    }
+    // The named item's button is hidden or not showing.
+    virtual bool IsItemHidden(const std::string& name)
+    {
+        (void)name;
+        return false;
+    }
 
 private:
     friend class SearchFilter;
@@ -114,6 +133,9 @@ public:
     // Characteristics only: keep the presets that carry every selected name.
     bool allOf = false;
     bool panelVisible = true;
+    // Only the variations filter is ever switched off: it then takes no part in the active
+    // filter list.
+    bool enabled = true;
     bool hasAllItem = false;
     int markedIndex = -1;
     std::vector<std::string> items;
@@ -145,8 +167,19 @@ public:
     std::string imagesFolder;
 };
 
+// The seven filters of the browser and the active filter list: every name the filter panels
+// show as picked, across all categories, in the order in which it was first picked. The list
+// follows the panels (SyncCategory) and is shown by the active-filters strip, which removes
+// entries through RemoveFilter. Message thread only.
 struct SearchFilters
 {
+    SearchFilters() { variations.enabled = false; }
+    ~SearchFilters()
+    {
+        if (activeFiltersPanel != nullptr)
+            activeFiltersPanel->ForgetActiveList(this);
+    }
+
     SearchFilter variations{"v.name"};
     SearchFilter types{"t.name"};
     SearchFilter subtypes{"st.name"};
@@ -156,16 +189,90 @@ struct SearchFilters
     SearchFilter soundDesigners{"sd.name"};
     SearchFilter artists{"a.name"};
 
-    // One entry per picked name, in the order of the filters above.
+    // The nine categories of a filter value; their names and tables are in
+    // presets/names/PresetBrowserViewNames.h.
+    enum FiltersCategories : int32_t
+    {
+        Instrument = 0,
+        Type = 1,
+        Subtype = 2,
+        Style = 3,
+        Bank = 4,
+        StoreBank = 5,
+        StorePreset = 6,
+        Designer = 7,
+        Artist = 8,
+    };
+    static constexpr int32_t CategoryCount = 9;
+
+    // Applies (or, for a picked name, drops) a value of the category.
+    using FilterCallback =
+        std::function<void(const std::string& name, PresetBrowserController* controller, SoundStoreController* store)>;
+
+    // One filter value: a suggestion of the search or an entry of the active list.
     struct ActiveFilter
     {
-        SearchFilter* filter = nullptr;
+        // Throws std::runtime_error "Filter callback not found" outside 0 to 8.
+        ActiveFilter(FiltersCategories category, std::string name, PresetBrowserController* controller,
+                     SoundStoreController* store);
+        // The category's action on this value.
+        void Apply() const
+        {
+            if (callback)
+                callback(name, controller, store);
+        }
+
+        FiltersCategories category;
         std::string name;
+        FilterCallback callback;
+        PresetBrowserController* controller = nullptr;
+        SoundStoreController* store = nullptr;
     };
-    // Rebuilds the active entries from the seven filters and fills the active-filters panel.
+
+    // The category's action; throws std::runtime_error "Filter callback not found" outside 0 to 8.
+    static FilterCallback CallbackOf(int32_t category);
+
+    // False (list unchanged) when an entry of the same category and name is there already.
+    bool AddFilter(ActiveFilter&& filter);
+    // Removes entry index, first running its action when asked; an action that already took the
+    // entry out (through a refresh) leaves the list as it is. An index out of range does nothing.
+    void RemoveFilter(int index, bool invokeCallback);
+    // Makes the entries of one category agree with its panel: values the panel no longer lists
+    // leave silently, picked values hidden in the panel are dropped through their action, listed
+    // values no longer picked are re-applied or leave, and the panel's new picks join the list.
+    void SyncCategory(ISearchFilterPanel* view, FiltersCategories category);
+    // Follows every panel of the seven filters (the variations one only while enabled), then
+    // fills the strip. An action run meanwhile that refreshes again only asks for one more pass.
     void Refresh();
+    // The entry of that category and name, or null.
+    const ActiveFilter* Find(FiltersCategories category, const std::string& name) const;
+
     std::vector<ActiveFilter> activeFilters;
+    // The owning controller (set by it) and the store given to the entries the list creates.
+    PresetBrowserController* controller = nullptr;
+    SoundStoreController* store = nullptr;
+    // The strip showing the list; may be null.
     ISearchFilterPanel* activeFiltersPanel = nullptr;
+
+private:
+    int FindIndex(FiltersCategories category, const std::string& name) const;
+    // One category shown by several panels (one per type for the subtypes): a value leaves as
+    // no longer listed only when none of them lists it, and each value is checked in the panel
+    // that lists it.
+    void SyncCategory(const std::vector<ISearchFilterPanel*>& views, FiltersCategories category);
+    bool m_refreshing = false;
+    bool m_refreshAgain = false;
 };
+
+// Off unless set: while on, the preset browser's widgets have short texts spoken by the screen
+// reader (there is no screen-reader backend here; the texts are kept for tests).
+struct AccessibilityAnnouncements
+{
+    static bool enabled;
+    static std::vector<std::string> spoken;
+    static void Announce(const std::string& text);
+};
+// "No active filter", when announcements are on.
+void AnnounceNoActiveFilter();
 
 } // namespace Tarvel::JuceTarvelLib

@@ -17,6 +17,12 @@ namespace Tarvel::JuceTarvelLib
 class SoundStoreController : public PresetBrowserController
 {
 public:
+    // Makes the name the only pick of the first store filter listing it (the store view's page
+    // reset first); nothing without a store view. The store builds it.
+    virtual void SelectFilterItem(const std::string& name) { (void)name; }
+    // The store view selects and shows its result row of that name; nothing when none matches.
+    virtual void SelectStoreResultByName(const std::string& name) { (void)name; }
+
     juce::Component* storeView = nullptr;
     bool storeOpen = false;
 };

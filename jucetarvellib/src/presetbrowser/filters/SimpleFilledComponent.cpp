@@ -462,6 +462,15 @@ bool SimpleFilledComponent::IsItemSelected(const std::string& name)
     return std::binary_search(selected.begin(), selected.end(), name);
 }
 
+bool SimpleFilledComponent::IsItemHidden(const std::string& name)
+{
+    // Whether the panel itself is on screen does not count: a closed side panel keeps its picks.
+    for (size_t i = 0; i < items.size(); ++i)
+        if (TextOf(*items[i]) == name)
+            return i >= shownCount || !items[i]->isVisible();
+    return false;
+}
+
 bool SimpleFilledComponent::IsItemDisabled(const std::string& name)
 {
     for (const auto& item : items)

@@ -130,6 +130,8 @@ public:
     virtual bool IsItemAvailable(const std::string& name);
     virtual bool IsItemSelected(const std::string& name);
     virtual bool IsItemDisabled(const std::string& name);
+    // The named item's button is hidden in the panel (false for a name the panel does not list).
+    virtual bool IsItemHidden(const std::string& name);
     virtual void AddItem(const std::string& name);
     virtual void FocusBoundaryItem(bool forward);
     virtual void FocusPanel();

@@ -33,6 +33,7 @@ public:
     std::vector<std::string> GetItems() override;
     bool IsItemAvailable(const std::string& name) override;
     bool IsItemSelected(const std::string& name) override;
+    bool IsItemHidden(const std::string& name) override { return SimpleFilledComponent::IsItemHidden(name); }
     void AddItem(const std::string& name) override;
     void SetItemSelected(bool selected, const std::string& name, bool additive, bool notify) override;
     void SetItemsSelected(const std::vector<std::string>& names, bool additive, bool notify) override;

@@ -2,18 +2,32 @@
 
 // The preset browser view as its controller sees it: the result list the browser shows its
 // presets in (the second of its lists), that list's header and the side tree's liked-sounds
-// element. The view's own building and refreshing live elsewhere.
+// element, its search bar, and the side-panel closing its strip and search bar ask for. The
+// view's own building and refreshing live elsewhere. Message thread only.
+
+#include <memory>
+
+#include "signals/Signals.h"
 
 namespace Tarvel::JuceTarvelLib
 {
 
 class ResultList;
 class PresetsResultListHeader;
+class TextBox;
 
-class PresetBrowser
+class PresetBrowser : public DeclarativeUI::Signals
 {
 public:
-    virtual ~PresetBrowser() = default;
+    PresetBrowser();
+    ~PresetBrowser() override;
+
+    // Hides the banks panel (shows the search and filters panel), then closes the filter panels
+    // and hides the result button: "ShowHideBanksPanel" 0, "ShowHideSearchAndFiltersPanel" 1,
+    // "CloseFilterPanels", "ShowHideResultButton" 0.
+    void CloseSidePanels();
+    // The child "searchbar"; null until the view is wired.
+    TextBox* searchBar = nullptr;
 
     // Rebuilds the display rows from the model's results; with showCurrent it also selects and
     // scrolls to the current preset.
@@ -28,6 +42,8 @@ public:
     void SetLikedSoundsElement(void* element) { m_likedSounds = element; }
 
 private:
+    struct BrowserSignals;
+    std::unique_ptr<BrowserSignals> m_browserSignals;
     ResultList* m_resultList = nullptr;
     PresetsResultListHeader* m_header = nullptr;
     void* m_likedSounds = nullptr;

@@ -1,5 +1,6 @@
 #include "widgets/windows/PopupsHelper.h"
 
+#include "dialogs/BrowserComboboxMessagePopup.h"
 #include "language/SShared.h"
 #include "widgets/windows/MessagePopup.h"
 #include "widgets/windows/ProgressBarPopup.h"
@@ -17,6 +18,7 @@ void PopupsHelper::FindPopups(const DeclarativeUI::SShared& context)
     messagePopup = dynamic_cast<MessagePopup*>(find("MessagePopup"));
     progressBarPopup = dynamic_cast<ProgressBarPopup*>(find("ProgressBarPopup"));
     textInputPopup = dynamic_cast<TextInputPopup*>(find("TextInputPopup"));
+    browserComboboxPopup = dynamic_cast<BrowserComboboxMessagePopup*>(find(BrowserComboboxMessagePopup::kTypeName));
 }
 
 void PopupsHelper::ShowMessage(const std::string& title, const std::string& message)

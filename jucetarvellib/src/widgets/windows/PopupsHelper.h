@@ -1,7 +1,7 @@
 #pragma once
 
 // How a view finds the shared popups of its interface ("MessagePopup", "TextInputPopup",
-// "ProgressBarPopup") and shows an information message.
+// "BrowserComboboxMessagePopup", "ProgressBarPopup") and shows an information message.
 //
 // Thread: the message thread only.
 
@@ -15,6 +15,7 @@ namespace DeclarativeUI
 class SShared;
 class UIBuilder;
 }
+class BrowserComboboxMessagePopup;
 class MessagePopup;
 class ProgressBarPopup;
 class TextInputPopup;
@@ -35,6 +36,7 @@ public:
 
     MessagePopup* messagePopup = nullptr;
     TextInputPopup* textInputPopup = nullptr;
+    BrowserComboboxMessagePopup* browserComboboxPopup = nullptr;
     ProgressBarPopup* progressBarPopup = nullptr;
 };
 

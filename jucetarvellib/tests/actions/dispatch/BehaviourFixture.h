@@ -40,8 +40,10 @@ using namespace Tarvel::JuceTarvelLib::DeclarativeUI;
 struct Param
 {
     std::vector<std::string> items; // discrete when not empty
+    int32_t valueCount = -1;        // the number of values when not -1, else that of the items
     float value = 0.0f;
     bool data = false;
+    bool path = false; // a data parameter holding a file path
     std::string bytes; // data bytes, or the text of a text parameter
     std::set<IViewControlled*> views;
 };
@@ -89,11 +91,23 @@ public:
             P().views.erase(m_view);
     }
     Param& P() const { return m_registry.At(GetParamId()); }
+    // Binds the controller to another parameter, as the application's builder does.
+    void Retarget(int32_t id)
+    {
+        if (m_view != nullptr)
+            P().views.erase(m_view);
+        SetParamId(id);
+        if (m_view != nullptr)
+            P().views.insert(m_view);
+    }
 
     float GetNormalizedValue() const override { return P().value; }
     std::string_view GetTextValue() const override { return P().bytes; }
     bool IsDiscrete() const override { return !P().items.empty(); }
-    int32_t GetNumValues() const override { return static_cast<int32_t>(P().items.size()); }
+    int32_t GetNumValues() const override
+    {
+        return P().valueCount >= 0 ? P().valueCount : static_cast<int32_t>(P().items.size());
+    }
     int32_t GetValueIndex() const override
     {
         const int32_t n = GetNumValues();
@@ -128,6 +142,7 @@ public:
             m_registry.Notify(GetParamId());
     }
     bool IsDataParameter() const override { return P().data; }
+    bool IsDataPath() const override { return P().path; }
     std::span<const uint8_t> GetData() const override
     {
         return {reinterpret_cast<const uint8_t*>(P().bytes.data()), P().bytes.size()};
@@ -222,7 +237,11 @@ public:
     {
         return m_registry.params.count(id) != 0 ? new Controller(m_registry, id, view) : nullptr;
     }
-    void ReleaseParameterController(IParameterController*, int32_t) override {}
+    void ReleaseParameterController(IParameterController* controller, int32_t id) override
+    {
+        if (auto* own = dynamic_cast<Controller*>(controller); own != nullptr && id >= 0)
+            own->Retarget(id);
+    }
 
 private:
     Registry& m_registry;

@@ -286,7 +286,7 @@ void WithModulationDisplay::FillTooltip(std::vector<ParamTooltipInfo>& lines)
     lines.push_back(std::move(info));
 }
 
-void WithModulationDisplay::SetDestIndex(int64_t index)
+void WithModulationDisplay::SetDestIndex(uint64_t index)
 {
     if (mDestIndexAsOffset)
     {

@@ -8,7 +8,7 @@
 
 #include <boost/signals2/signal.hpp>
 
-#include "ModulationManagerDest.h"
+#include "binding/ModulationManagerDest.h"
 #include "WithFeedback.h"
 
 namespace Tarvel::JuceTarvelLib
@@ -32,12 +32,15 @@ public:
     virtual float MapModulationAmount(float amount) { return amount; }
 
     // ModulationManagerDest
-    int32_t GetAmountParamIndex() const override { return mAmountIndex; }
-    int32_t GetActivatedParamIndex() const override { return mActivatedIndex; }
-    int32_t GetAssignedParamIndex() const override { return mAssignedIndex; }
-    void SetDestIndex(int64_t index) override;
+    int32_t GetModAmountIndex() const override { return mAmountIndex; }
+    int32_t GetModActivatedIndex() const override { return mActivatedIndex; }
+    int32_t GetAssignedIndex() const override { return mAssignedIndex; }
+    void SetDestIndex(uint64_t index) override;
     float GetNeutralAmount() const override { return 0.5f; }
-    void SetModulationActive(bool active) override;
+    void SetModulationEditable(bool editable) override { SetModulationActive(editable); }
+
+    // Shows or hides the modulation display (the amount span and its drag).
+    void SetModulationActive(bool active);
 
     void SetBipolarAmount(bool bipolar);
     // The dragged amount with its dead zones (the centre, and the span's end meeting 0 or 1).
