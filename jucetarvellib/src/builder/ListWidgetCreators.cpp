@@ -13,6 +13,11 @@
 #include "midi/BasicMidiAssignmentManager.h"
 #include "midi/MidiAssignmentResultList.h"
 #include "midi/TarvelToolbarMidiConfig.h"
+#include "presetbrowser/controller/PresetBrowserController.h"
+#include "presetbrowser/lists/DropPresetComponent.h"
+#include "presetbrowser/lists/PresetsResultList.h"
+#include "presets/manager/IPresetManager.h"
+#include "widgets/lists/PresetsResultListHeader.h"
 #include "widgets/lists/DraggableSlot.h"
 #include "widgets/lists/DynaList.h"
 #include "widgets/lists/SCList.h"
@@ -49,10 +54,61 @@ SmartComponent* CreateSCList(UIBuilder& builder, const Node& node, const std::st
     return list.release();
 }
 
+constexpr int32_t kIntMaximum = 2147483647;
+
+SmartComponent* CreatePresetBrowserResultListHeader(UIBuilder& builder, const Node& node, const std::string& title)
+{
+    SShared& context = builder.GetContext();
+    ResultListStyle style = ResultListStyle::InitFromXML(node, context);
+    // The count text lives in the subtitle, which this header never paints; its column titles
+    // take the secondary text colour.
+    style.displayTitle = false;
+    style.headerColour = style.secondaryTextColour;
+    auto header = std::make_unique<PresetBrowserResultListHeader>(title, style);
+    const Node* predefined = context.GetNodeStyle(&node);
+    header->SetupColumns(GetBoolAttributeOrDefault("display-only-two-columns", &node, predefined,
+                                                   header->IsTwoColumns(), context.doubleConstants));
+    header->SetFeaturedIconOffset(GetIntAttribute("featured-icon-middle-offset-x", &node, predefined,
+                                                  header->GetFeaturedIconOffset(), context.doubleConstants,
+                                                  kIntMaximum));
+    return header.release();
+}
+
+SmartComponent* CreatePresetBrowserResultList(UIBuilder& builder, const Node& node, const std::string& title)
+{
+    SShared& context = builder.GetContext();
+    const Node* predefined = context.GetNodeStyle(&node);
+    const ResultListStyle style = ResultListStyle::InitFromXML(node, context);
+    const auto flag = [&](const char* name) {
+        return GetBoolAttributeOrDefault(name, &node, predefined, false, context.doubleConstants);
+    };
+    const int columnMode = flag("display-only-preset-name") ? 0 : (flag("display-only-two-columns") ? 1 : 2);
+    IPresetManager* manager = builder.GetPresetManager();
+    if (manager == nullptr || !manager->HasPresetBrowserController())
+        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+    PresetBrowserController& controller = manager->GetPresetBrowserController();
+    auto list = std::make_unique<PresetBrowserResultList>(
+        title, style, std::make_unique<PresetsResultListController>(&controller, &controller.Model()), columnMode);
+    list->SetFavoriteX(GetIntAttribute("favorite-x", &node, predefined, -1, context.doubleConstants, kIntMaximum));
+    list->repaint();
+    list->SetUsesPlaylists(context.IsUsingPlaylists());
+    list->SetFeaturedIconOffset(GetIntAttribute("featured-icon-middle-offset-x", &node, predefined,
+                                                list->GetFeaturedIconOffset(), context.doubleConstants, kIntMaximum));
+    list->SetBuildContext(&context);
+    return list.release();
+}
+
 } // namespace
 
 void RegisterListWidgetCreators()
 {
+    DeclarativeUI::RegisterWidgetCreator("presetbrowserresultlist", CreatePresetBrowserResultList);
+    DeclarativeUI::RegisterWidgetCreator("presetbrowserresultlistheader", CreatePresetBrowserResultListHeader);
+    DeclarativeUI::RegisterWidgetCreator("droppresetcomponent",
+                                         [](UIBuilder& builder, const Node& node, const std::string& title) {
+                                             return DropPresetComponent::Create(node, title, builder.GetContext())
+                                                 .release();
+                                         });
     DeclarativeUI::RegisterWidgetCreator("sclist", CreateSCList);
     DeclarativeUI::RegisterWidgetCreator("dynalist",
                                          [](UIBuilder& builder, const Node& node, const std::string& title) {

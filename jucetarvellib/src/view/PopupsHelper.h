@@ -1,39 +1,4 @@
 #pragma once
 
-// How a view finds the shared popups of its interface ("MessagePopup", "TextInputPopup",
-// "BrowserComboboxMessagePopup", "ProgressBarPopup") and shows an information message.
-//
-// Thread: the message thread only.
-
-#include <string>
-
-namespace Tarvel::JuceTarvelLib
-{
-
-namespace DeclarativeUI
-{
-class UIBuilder;
-}
-class BrowserComboboxMessagePopup;
-class MessagePopup;
-class ProgressBarPopup;
-class TextInputPopup;
-
-class PopupsHelper
-{
-public:
-    virtual ~PopupsHelper() = default;
-
-    // Keeps each popup the builder registered under its name when it is of the expected class.
-    virtual void FindPopups(DeclarativeUI::UIBuilder& builder);
-    // Reset, the title and message, one "Ok" button that closes, then shown; nothing without
-    // a message popup.
-    void ShowMessage(const std::string& title, const std::string& message);
-
-    MessagePopup* messagePopup = nullptr;
-    TextInputPopup* textInputPopup = nullptr;
-    BrowserComboboxMessagePopup* browserComboboxPopup = nullptr;
-    ProgressBarPopup* progressBarPopup = nullptr;
-};
-
-} // namespace Tarvel::JuceTarvelLib
+// The helper lives with the popups it finds; this name stays for the views that include it here.
+#include "widgets/windows/PopupsHelper.h"

@@ -59,7 +59,9 @@ public:
     PresetData& Edited() { return mCurrentEditedPreset; }
     void SetCurrentPartForTest(uint32_t part) { mCurrentPart = part; }
     IUndoSystem* GetUndoSystem() override { return undo; }
+    bool IsFactoryEditAllowed() const override { return factoryEditAllowed; }
     IUndoSystem* undo = nullptr;
+    bool factoryEditAllowed = false;
 };
 
 // Records what would be undone; replays nothing.
@@ -89,6 +91,9 @@ public:
         RegisterSlot<void(int)>("number", [this](int v) { events.push_back(std::to_string(v)); });
         RegisterSlot<void(int, int)>(
             "pair", [this](int a, int b) { events.push_back(std::to_string(a) + "," + std::to_string(b)); });
+        RegisterSlot<void(const std::string&, int)>(
+            "text_number", [this](const std::string& t, int v) { events.push_back(t + "," + std::to_string(v)); });
+        RegisterSlot<void()>("none", [this] { events.push_back("-"); });
     }
     // Listens to that signal of the source under a slot of matching arguments.
     void Listen(DeclarativeUI::Signals& source, const std::string& signal, const std::string& slot)
@@ -97,6 +102,15 @@ public:
     }
     std::vector<std::string> events;
 };
+
+// Calls a slot of the object by its name.
+template <typename Sig, typename... Args>
+void CallSlot(DeclarativeUI::Slots& target, const std::string& name, Args... args)
+{
+    DeclarativeUI::SignalSlotEntry slot;
+    ASSERT_TRUE(target.GetSlot(name, slot)) << name;
+    boost::any_cast<std::function<Sig>>(slot.value)(args...);
+}
 
 // The labels of a menu's items (separators and headers left out), a sub-menu by its label,
 // and the identifier of an item by its label, searched depth first.

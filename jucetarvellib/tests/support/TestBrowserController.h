@@ -3,7 +3,8 @@
 // A browser controller with working hooks over a real preset database: its scope is the model's
 // instrument list, a preset's file lies where BuildPresetFilePath puts it, removing a preset
 // drops its row and its file, the bank names are the Packs rows of their kind, a scanned new
-// file gets its row, and the liked states it is given are recorded.
+// file gets its row, and the liked states it is given are recorded. It hands out the playlist
+// controller a test gives it, takes the one key a test names and counts clicks on unusable rows.
 
 #include "presetbrowser/controller/PresetBrowserController.h"
 
@@ -60,11 +61,17 @@ public:
         Model().LinkPresetToCharacteristics(record.identity.mCharacteristics, update.presetKey, keys.characteristics);
         ++inserted;
     }
+    Tarvel::JuceTarvelLib::IPlaylistController* GetPlaylistController() override { return playlistController; }
+    bool HandleKeyPress(int keyCode, int) override { return keyCode == takenKey; }
+    void OnUnusablePresetClicked() override { ++unusableClicks; }
     void SetFavourite(const std::string& presetKey, bool liked, bool) override
     {
         likedStates.emplace_back(presetKey, liked);
     }
 
+    Tarvel::JuceTarvelLib::IPlaylistController* playlistController = nullptr;
+    int takenKey = -1;
+    int unusableClicks = 0;
     int loads = 0;
     int inserted = 0;
     std::vector<std::pair<std::string, bool>> likedStates;

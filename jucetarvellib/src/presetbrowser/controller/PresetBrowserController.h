@@ -7,12 +7,14 @@
 #include "PresetBrowserTreeNode.h"
 #include "PresetSelectionInfo.h"
 #include "SearchFilters.h"
+#include "TagModel.h"
 #include "presetbrowser/db/PresetBrowserModel.h"
 #include "presets/data/PresetDataId.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <random>
 #include <tuple>
 #include <set>
@@ -21,9 +23,17 @@
 #include <utility>
 #include <vector>
 
+namespace juce
+{
+class PopupMenu;
+}
+
 namespace Tarvel::JuceTarvelLib
 {
 
+class IPlaylistController;
+class MessagePopup;
+class TextInputPopup;
 class IPresetManager;
 class PresetBrowser;
 class PresetData;
@@ -279,6 +289,31 @@ public:
     }
     virtual int FinishStep() { return 0; }
 
+    // What the preset result list asks of the product's controller. A key the controller takes
+    // first (JUCE key code and modifier flags): true when it used it.
+    virtual bool HandleKeyPress(int keyCode, int modifierFlags)
+    {
+        (void)keyCode, (void)modifierFlags;
+        return false;
+    }
+    virtual void OnUnusablePresetClicked() {}
+    // The list's extra context sub-menu: its title and items; the targeted row when the
+    // selection held at most one row.
+    virtual void FillResultListMenu(std::string& title, juce::PopupMenu& menu, std::optional<int> row)
+    {
+        (void)title, (void)menu, (void)row;
+    }
+    // Further named sub-menus for the targeted presets' files.
+    virtual void FillResultListSubMenus(std::map<std::string, juce::PopupMenu>& menus,
+                                        const std::vector<std::string>& paths, MessagePopup* messagePopup,
+                                        TextInputPopup* textInputPopup)
+    {
+        (void)menus, (void)paths, (void)messagePopup, (void)textInputPopup;
+    }
+    // The playlist model the playlist widgets read; a product's controller owns it.
+    virtual IPlaylistController* GetPlaylistController() { return nullptr; }
+    TagModel& GetTagModel() { return tagModel; }
+
     IPresetManager* presetManager = nullptr;
     PresetBrowser* browserView = nullptr;
     std::string variationName;
@@ -324,6 +359,7 @@ public:
 
 protected:
     PresetBrowserModel model;
+    TagModel tagModel{*this};
 
 private:
     // What the preset lists of one instrument choice share: the statement's prefix, the

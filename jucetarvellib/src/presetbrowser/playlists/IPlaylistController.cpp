@@ -119,6 +119,50 @@ std::vector<PlaylistSongInfo> IPlaylistController::GetSongInfos(const std::set<i
     return infos;
 }
 
+int IPlaylistController::SongPosition(int32_t key) const
+{
+    for (size_t i = 0; i < songs.size(); ++i)
+        if (songs[i].key == key)
+            return static_cast<int>(i);
+    return -1;
+}
+
+bool IPlaylistController::SelectPresetOfSong(int songIndex, int presetIndex)
+{
+    if (songIndex < 0 || static_cast<size_t>(songIndex) >= songs.size())
+        return false;
+    const PlaylistSongInfo& song = songs[static_cast<size_t>(songIndex)];
+    if (presetIndex < 0 || static_cast<size_t>(presetIndex) >= song.presets.size())
+        return false;
+    for (size_t i = 0; i < items.size(); ++i)
+    {
+        if (!items[i].songHeader || items[i].song.key != song.key)
+            continue;
+        SelectItem(static_cast<int>(i) + presetIndex + 1, false);
+        return true;
+    }
+    return false;
+}
+
+std::pair<std::string, std::string> IPlaylistController::GetCurrentSongAndPresetNames() const
+{
+    if (currentIndex == -1)
+        return {};
+    const PlaylistSongInfo song = GetSongOfItem(currentIndex);
+    const int position = song.key < 0 ? -1 : SongPosition(song.key);
+    if (position < 0)
+        return {};
+    std::pair<std::string, std::string> names{song.name, {}};
+    const bool onEntry = currentIndex >= 0 && static_cast<size_t>(currentIndex) < items.size() &&
+                         !items[static_cast<size_t>(currentIndex)].songHeader;
+    const int entry = onEntry ? items[static_cast<size_t>(currentIndex)].preset.idx : -1;
+    if (entry < 0)
+        names.second = "No preset";
+    else if (static_cast<size_t>(entry) < song.presets.size())
+        names.second = song.presets[static_cast<size_t>(entry)].name;
+    return names;
+}
+
 PlaylistSongInfo IPlaylistController::GetSongOfItem(int index) const
 {
     if (index < 0 || static_cast<size_t>(index) >= items.size())

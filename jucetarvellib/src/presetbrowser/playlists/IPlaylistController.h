@@ -166,6 +166,15 @@ public:
     // The open playlist's name and its current entry's preset name ("No preset" when the entry
     // holds none); both empty without a current entry.
     std::pair<std::string, std::string> GetCurrentEntryTitle() const;
+    // Selects the preset at presetIndex of the song at songIndex (positions in their lists);
+    // false, selecting nothing, when either is out of range.
+    bool SelectPresetOfSong(int songIndex, int presetIndex);
+    // The current entry's song name and preset name: both empty without a current entry or
+    // song; "No preset" for a song header or an entry without a preset; an empty preset name
+    // for an entry index past the song's presets.
+    std::pair<std::string, std::string> GetCurrentSongAndPresetNames() const;
+    // The position in the song list of the song with that key; -1 when none has it.
+    int SongPosition(int32_t key) const;
 
     PresetBrowserModel* model = nullptr;
     void* reserved = nullptr;

@@ -155,6 +155,8 @@ public:
     virtual bool IsFixAllowed() const { return false; }
     // Only the validation page of the sound-design window is offered.
     virtual bool IsValidatorOnly() const { return false; }
+    // Whether factory presets may be deleted and edited like the user's own.
+    virtual bool IsFactoryEditAllowed() const { return false; }
     virtual void ValidateInstrumentPreset(PresetValidationReport& /*errors*/, PresetData& /*preset*/) {}
     virtual bool LoadPresetIntoInstrument(const PresetData& /*preset*/) { return true; }
     virtual bool ResetMacroRanges() { return false; }

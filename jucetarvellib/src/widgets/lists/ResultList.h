@@ -125,9 +125,11 @@ public:
     void SetClickMode(int mode) { m_clickMode = mode; }
     void SetMultiSelect(bool on) { m_multiSelect = on; }
     void SetSelectionLocked(bool on) { m_selectionLocked = on; }
+    bool IsSelectionLocked() const { return m_selectionLocked; }
     void SetDeleteKeyEnabled(bool on) { m_deleteKeyEnabled = on; }
     void SetExtraRows(int rows) { m_extraRows = rows; }
     void SetNoAutoScroll(bool on) { m_noAutoScroll = on; }
+    bool IsNoAutoScroll() const { return m_noAutoScroll; }
     void SetNoEllipsis(bool on) { m_noEllipsis = on; }
     void SetRightClickActivates(bool on) { m_rightClickActivates = on; }
     void SetDragEnabled(bool on) { m_dragEnabled = on; }
@@ -151,6 +153,9 @@ public:
     juce::Font RowFont() const;
 
 protected:
+    const std::set<IListener*>& GetListeners() const { return m_listeners; }
+    // Forgets the hovered row without reporting it (the rows were replaced).
+    void ClearHoveredRow() { m_hoveredRow = -1; }
     // Announces "ListChanged" (the rows a list shows were replaced).
     void EmitListChanged();
     // Empties the selection and reports it before a new row is added.
