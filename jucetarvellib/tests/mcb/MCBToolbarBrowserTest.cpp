@@ -239,12 +239,18 @@ TEST_F(MCBToolbarBrowserTest, FilterNodesSurviveTheSearchBeingRerun)
     ASSERT_NE(browser, nullptr) << builder->GetLastError();
     ASSERT_NE(Category(*browser, "Filter"), nullptr);
     // The first choice resets the search and refills "Filter"; the second reruns the search
-    // under the same category, leaving "Filter"'s nodes in place over new results.
+    // under the same category, over a list that grew meanwhile, and leaves "Filter"'s nodes in
+    // place while the results they were made from are replaced.
     Choose(*browser, "Keys", "K1");
     ASSERT_EQ(Keys(Category(*browser, "Filter")), (Names{"K1", "K2"}));
+    Add("K0", 2, 3, 3);
     Choose(*browser, "Keys", "K2");
+    ASSERT_EQ(controller->Model().Records().size(), 3u);
+    ASSERT_EQ(controller->Model().Records().front().preset.mName, "K0");
+    ASSERT_EQ(Keys(Category(*browser, "Filter")), (Names{"K1", "K2"}));
     Choose(*browser, "Filter", "K1");
     EXPECT_EQ(controller->Model().CurrentPreset().mName, "K1");
+    EXPECT_NE(controller->Model().CurrentPresetPath().find("K13"), std::string::npos);
     EXPECT_EQ(browser->GetSelectedNode()->GetParent()->GetKey(), "Filter");
 }
 
