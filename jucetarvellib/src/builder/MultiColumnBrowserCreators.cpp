@@ -5,6 +5,7 @@
 #include "MultiColumnBrowser/MCBDispatcher.h"
 #include "MultiColumnBrowser/MCBFileBrowser.h"
 #include "MultiColumnBrowser/MCBSeparator.h"
+#include "MultiColumnBrowser/MCBToolbarBrowser.h"
 #include "builder/UIBuilder.h"
 #include "builder/WidgetTagTable.h"
 
@@ -27,6 +28,11 @@ void RegisterMultiColumnBrowserCreators()
     DeclarativeUI::RegisterWidgetCreator("MCBFileBrowser",
                                          [](UIBuilder& builder, const Node& node, const std::string& title) {
                                              return MCBFileBrowser::Create(node, title, builder.GetContext());
+                                         });
+    DeclarativeUI::RegisterWidgetCreator(DeclarativeUI::kMCBToolbarBrowserTag,
+                                         [](UIBuilder& builder, const Node& node, const std::string& title) {
+                                             return MCBToolbarBrowser::Create(node, title, builder.GetContext(),
+                                                                              builder.GetPresetManager());
                                          });
     DeclarativeUI::RegisterWidgetCreator("MCBItemseparator",
                                          [](UIBuilder& builder, const Node& node, const std::string& title) {

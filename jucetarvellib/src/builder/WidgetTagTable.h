@@ -46,7 +46,7 @@ struct WidgetTagRow
 // The three tags whose texts are ours to choose: another spelling of "textbox", the toolbar of
 // the sample browser and the zone selection of the tutorial editor.
 inline constexpr std::string_view kTextBoxControlledTag = "textboxcontrolled";
-inline constexpr std::string_view kMCBToolbarBrowserTag = "MCBToolbarBrowser";
+inline constexpr std::string_view kMCBToolbarBrowserTag = "MCBToolbarPresetBrowser";
 inline constexpr std::string_view kTutoZoneSelectionTag = "tuto_zones_selection";
 
 // A creator receives the builder (for its context, its MIDI assignment and preset managers)

@@ -44,6 +44,8 @@ public:
     {
         preferences[name] = value;
     }
+    // The current preset as a test sets it, without loading anything.
+    PresetData& EditedPreset() { return mCurrentEditedPreset; }
     std::map<std::string, std::string> preferences;
 };
 
