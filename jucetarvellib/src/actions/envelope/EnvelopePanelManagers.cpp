@@ -63,28 +63,49 @@ void SetVisible(const PanelPointer& panel, bool visible)
         panel->SetVisibleIfPositive(visible ? 1 : 0);
 }
 
-// The envelope navigation both panel managers share: the parameter whose panel is to show
-// after a change of id, or -1 when the change shows nothing.
-int32_t NavigatedParam(IViewControlled& view, const std::vector<int32_t>& ids, int32_t envelopeCount,
-                       int32_t& selected, int32_t id)
+} // namespace
+
+// ---- Envelope selection ---------------------------------------------------------------------------
+
+EnvelopeSelectionPanels::EnvelopeSelectionPanels(const std::string& title, IParameterControllerGenerator* generator,
+                                                 const std::vector<int32_t>& ids, int32_t envelopeCount)
+    : IViewControlled(generator, ids, nullptr)
+    , ISmartComponentListener(title)
+    , mEnvelopeCount(envelopeCount)
+    , mIds(ids)
 {
-    const auto found = std::find(ids.begin(), ids.end(), id);
-    if (found == ids.end())
-        return -1;
-    const auto j = static_cast<int32_t>(found - ids.begin());
+}
+
+void EnvelopeSelectionPanels::UpdateViewFromModel(int32_t id)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    const auto found = std::find(mIds.begin(), mIds.end(), id);
+    if (found == mIds.end())
+        return;
+    const auto j = static_cast<int32_t>(found - mIds.begin());
+    int32_t shown = id;
     if (j == 0)
     {
-        const int32_t k = view.GetParameterController(id).GetValueIndex();
-        if (k < 0 || static_cast<size_t>(k) >= ids.size())
-            return -1;
-        selected = k - 1;
-        return ids[static_cast<size_t>(k)];
+        // The selector: its value index k selects envelope k, whose own parameter shows (k = 0
+        // names the selector itself).
+        const int32_t k = GetParameterController(id).GetValueIndex();
+        if (k < 0 || static_cast<size_t>(k) >= mIds.size())
+            return;
+        mSelectedEnvelope = k - 1;
+        shown = mIds[static_cast<size_t>(k)];
     }
-    if (j > envelopeCount || j != selected + 1)
-        return -1;
-    return id;
+    else if (j > mEnvelopeCount || j != mSelectedEnvelope + 1)
+    {
+        // Another envelope than the selected one changed: nothing to show.
+        return;
+    }
+    ShowPanel(PanelFor(shown));
 }
-} // namespace
+
+void EnvelopeSelectionPanels::onAllGUILoaded()
+{
+    UpdateViewFromModel(mIds.front());
+}
 
 // ---- Envelope panel manager ---------------------------------------------------------------------
 
@@ -106,26 +127,9 @@ EnvelopePanelManager* EnvelopePanelManager::Create(const rapidxml::xml_node<>& n
     return manager.release();
 }
 
-EnvelopePanelManager::EnvelopePanelManager(const std::string& title, IParameterControllerGenerator* generator,
-                                           const std::vector<int32_t>& ids, int32_t envelopeCount)
-    : IViewControlled(generator, ids, nullptr)
-    , ISmartComponentListener(title)
-    , mEnvelopeCount(envelopeCount)
-    , mIds(ids)
+int32_t EnvelopePanelManager::PanelFor(int32_t paramId)
 {
-}
-
-void EnvelopePanelManager::UpdateViewFromModel(int32_t id)
-{
-    JUCE_ASSERT_MESSAGE_THREAD
-    const int32_t shown = NavigatedParam(*this, mIds, mEnvelopeCount, mSelectedEnvelope, id);
-    if (shown != -1)
-        ShowPanel(GetParameterController(shown).GetValueIndex());
-}
-
-void EnvelopePanelManager::onAllGUILoaded()
-{
-    UpdateViewFromModel(mIds.front());
+    return GetParameterController(paramId).GetValueIndex();
 }
 
 void EnvelopePanelManager::ShowPanel(int32_t index)
@@ -163,26 +167,9 @@ MsegPanelManager* MsegPanelManager::Create(const rapidxml::xml_node<>& node, con
     return manager.release();
 }
 
-MsegPanelManager::MsegPanelManager(const std::string& title, IParameterControllerGenerator* generator,
-                                   const std::vector<int32_t>& ids, int32_t envelopeCount)
-    : IViewControlled(generator, ids, nullptr)
-    , ISmartComponentListener(title)
-    , mEnvelopeCount(envelopeCount)
-    , mIds(ids)
+int32_t MsegPanelManager::PanelFor(int32_t paramId)
 {
-}
-
-void MsegPanelManager::UpdateViewFromModel(int32_t id)
-{
-    JUCE_ASSERT_MESSAGE_THREAD
-    const int32_t shown = NavigatedParam(*this, mIds, mEnvelopeCount, mSelectedEnvelope, id);
-    if (shown != -1)
-        ShowPanel(GetParameterController(shown).GetNormalizedValue() > 0.0f ? 1 : 0);
-}
-
-void MsegPanelManager::onAllGUILoaded()
-{
-    UpdateViewFromModel(mIds.front());
+    return GetParameterController(paramId).GetNormalizedValue() > 0.0f ? 1 : 0;
 }
 
 void MsegPanelManager::ShowPanel(int32_t index)

@@ -31,51 +31,61 @@ class SShared;
 
 using PanelPointer = juce::Component::SafePointer<DeclarativeUI::SmartComponent>;
 
-class EnvelopePanelManager : public DeclarativeUI::IViewControlled, public DeclarativeUI::ISmartComponentListener
+// The envelope selection both panel managers share: parameter 0 chooses the envelope (value
+// index - 1), parameters 1 .. count are the envelopes' own; a change shows the panels for the
+// selected envelope's parameter.
+class EnvelopeSelectionPanels : public DeclarativeUI::IViewControlled, public DeclarativeUI::ISmartComponentListener
 {
 public:
-    // Declaration errors are Tarvel::CException.
-    static EnvelopePanelManager* Create(const rapidxml::xml_node<>& node, const std::string& title,
-                                        DeclarativeUI::SShared& context);
-    EnvelopePanelManager(const std::string& title, DeclarativeUI::IParameterControllerGenerator* generator,
-                         const std::vector<int32_t>& ids, int32_t envelopeCount);
+    EnvelopeSelectionPanels(const std::string& title, DeclarativeUI::IParameterControllerGenerator* generator,
+                            const std::vector<int32_t>& ids, int32_t envelopeCount);
 
     void UpdateViewFromModel(int32_t id) override;
     void onAllGUILoaded() override;
-    void ShowPanel(int32_t index);
+    virtual void ShowPanel(int32_t index) = 0;
 
     int32_t GetSelectedEnvelope() const { return mSelectedEnvelope; }
     int32_t GetShownPanel() const { return mShownPanel; }
     std::vector<PanelPointer> mPanels;
 
+protected:
+    // The panel index the parameter's value chooses.
+    virtual int32_t PanelFor(int32_t paramId) = 0;
+
+    int32_t mShownPanel = 0;
+
 private:
     int32_t mEnvelopeCount;
     int32_t mSelectedEnvelope = 0;
-    int32_t mShownPanel = 0;
     std::vector<int32_t> mIds;
 };
 
-class MsegPanelManager : public DeclarativeUI::IViewControlled, public DeclarativeUI::ISmartComponentListener
+class EnvelopePanelManager : public EnvelopeSelectionPanels
+{
+public:
+    // Declaration errors are Tarvel::CException.
+    static EnvelopePanelManager* Create(const rapidxml::xml_node<>& node, const std::string& title,
+                                        DeclarativeUI::SShared& context);
+    using EnvelopeSelectionPanels::EnvelopeSelectionPanels;
+
+    void ShowPanel(int32_t index) override;
+
+protected:
+    int32_t PanelFor(int32_t paramId) override;
+};
+
+class MsegPanelManager : public EnvelopeSelectionPanels
 {
 public:
     static MsegPanelManager* Create(const rapidxml::xml_node<>& node, const std::string& title,
                                     DeclarativeUI::SShared& context);
-    MsegPanelManager(const std::string& title, DeclarativeUI::IParameterControllerGenerator* generator,
-                     const std::vector<int32_t>& ids, int32_t envelopeCount);
+    using EnvelopeSelectionPanels::EnvelopeSelectionPanels;
 
-    void UpdateViewFromModel(int32_t id) override;
-    void onAllGUILoaded() override;
-    void ShowPanel(int32_t index);
-
-    int32_t GetShownPanel() const { return mShownPanel; }
-    std::vector<PanelPointer> mPanels;
+    void ShowPanel(int32_t index) override;
     std::vector<PanelPointer> mPresets;
 
-private:
-    int32_t mEnvelopeCount;
-    int32_t mSelectedEnvelope = 0;
-    int32_t mShownPanel = 0;
-    std::vector<int32_t> mIds;
+protected:
+    int32_t PanelFor(int32_t paramId) override;
 };
 
 class EnvelopeTabbedGroup : public DeclarativeUI::IViewControlled, public DeclarativeUI::ISmartComponentListener
