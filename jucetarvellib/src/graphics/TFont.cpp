@@ -1,5 +1,6 @@
 #include "graphics/TFont.h"
 
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -91,6 +92,11 @@ juce::Typeface::Ptr TFont::LoadFont(const std::string& fileName)
     const std::string path = folder + relative;
     CheckPathCase(path);
 
+    // Only a regular file holds a face: a folder (an empty font name names "fonts/" itself)
+    // opens as a stream whose end lies at the largest offset.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(std::filesystem::u8path(path), error))
+        return nullptr;
     std::ifstream file(path, std::ios::binary);
     if (!file)
         throw CException("Failed to open file " + path, "Tarvel::JuceTarvelLib::TFont::LoadFont", __LINE__);

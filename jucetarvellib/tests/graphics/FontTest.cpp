@@ -148,3 +148,13 @@ TEST_F(FontTest, FileWithoutAFontGivesTheDefaultFontAndIsTriedAgainLater)
     CopyBuiltFont(resources, TarvelIconFontFile, "Broken.ttf");
     EXPECT_EQ(TFont::GetInstance()->GetFont("Broken.ttf").getTypefaceName(), "Tarvel");
 }
+
+TEST_F(FontTest, AFolderInPlaceOfAFontFileGivesTheDefaultFont)
+{
+    ScopedResources resources("fonttest");
+    std::filesystem::create_directories(resources.Resources() / "fonts" / "Folder.ttf");
+    // An empty name names the fonts folder itself.
+    for (const char* name : {"Folder.ttf", ""})
+        EXPECT_EQ(TFont::GetInstance()->GetFont(name).getTypefaceName(), juce::Font::getDefaultSansSerifFontName())
+            << name;
+}
