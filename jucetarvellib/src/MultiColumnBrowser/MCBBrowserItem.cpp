@@ -625,23 +625,22 @@ juce::Image MCBBrowserItem::GetStateImage(bool on) const
 void MCBBrowserItem::mouseEnter(const juce::MouseEvent& e)
 {
     IMCBBrowserItem::mouseEnter(e);
-    if (m_itemIcon != nullptr)
-    {
-        m_itemIcon->SetForcedHover(true);
-        if (m_itemIcon->isVisible())
-            m_itemIcon->repaint();
-    }
+    SetIconHover(true);
 }
 
 void MCBBrowserItem::mouseExit(const juce::MouseEvent& e)
 {
     IMCBBrowserItem::mouseExit(e);
-    if (m_itemIcon != nullptr)
-    {
-        m_itemIcon->SetForcedHover(false);
-        if (m_itemIcon->isVisible())
-            m_itemIcon->repaint();
-    }
+    SetIconHover(false);
+}
+
+void MCBBrowserItem::SetIconHover(bool hovered)
+{
+    if (m_itemIcon == nullptr)
+        return;
+    m_itemIcon->SetForcedHover(hovered);
+    if (m_itemIcon->isVisible())
+        m_itemIcon->repaint();
 }
 
 } // namespace Tarvel::JuceTarvelLib

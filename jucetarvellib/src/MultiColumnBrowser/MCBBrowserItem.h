@@ -155,6 +155,8 @@ public:
     DeclarativeUI::SmartComponent* GetSelectedIcon() const { return m_selectedIcon; }
 
 private:
+    // The delete icon follows the row's hover.
+    void SetIconHover(bool hovered);
     void RecolourItemIcon(const IMCBBrowserItem& itemTemplate, int look);
     void SetItemIconName(const std::string& icon);
 

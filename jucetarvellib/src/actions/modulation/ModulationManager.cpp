@@ -931,7 +931,6 @@ void ModulationManager::ShowRemoveMenu(uint64_t dest)
     if (m > 1)
         menu.addItem(m + 3, "Remove All");
 
-    juce::Component::SafePointer<juce::Component> guard(target);
     const int choice = runMenu ? runMenu(menu, target) : 0;
     if (choice <= 0)
         return;
