@@ -1,6 +1,7 @@
 // Building a description: the order of its sections, the component walk and its errors.
 #include "BuilderTestSupport.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "BasicToolsTestSupport.h"
@@ -110,22 +111,30 @@ TEST_F(BuilderTest, ComponentsChildrenAndPassedOverNodes)
 
 TEST_F(BuilderTest, ManySiblingsBuildInLinearTime)
 {
-    constexpr int kSiblings = 30000;
-    std::string text = R"(<rootnode><components x="0" y="0" w="800" h="600">)";
-    for (int i = 0; i < kSiblings; ++i)
-        text += "<box title=\"b" + std::to_string(i) + R"(" x="0" y="0" w="1" h="1"/>)";
-    text += "</components></rootnode>";
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(Build(text));
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    // The sanitizer builds are unoptimised and check every access; a quadratic build still
-    // takes far longer.
-    const auto limit = std::chrono::seconds(10);
-#else
-    const auto limit = std::chrono::seconds(1);
-#endif
-    EXPECT_LT(std::chrono::steady_clock::now() - start, limit);
-    ASSERT_NE(builder->FindComponent("b29999"), nullptr);
+    // Four times the siblings may take about four times as long, not sixteen. The ratio of two
+    // sizes (best of two builds each) holds on a loaded or unoptimised build, where a limit in
+    // seconds does not.
+    int round = 0;
+    const auto timeBuild = [this, &round](int siblings) {
+        auto best = std::chrono::steady_clock::duration::max();
+        for (int run = 0; run < 2; ++run)
+        {
+            // Titles stay unique across the builds of one builder.
+            const std::string prefix = "r" + std::to_string(round++) + "b";
+            std::string text = R"(<rootnode><components x="0" y="0" w="800" h="600">)";
+            for (int i = 0; i < siblings; ++i)
+                text += "<box title=\"" + prefix + std::to_string(i) + R"(" x="0" y="0" w="1" h="1"/>)";
+            text += "</components></rootnode>";
+            const auto start = std::chrono::steady_clock::now();
+            EXPECT_TRUE(Build(text));
+            best = std::min(best, std::chrono::steady_clock::now() - start);
+            EXPECT_NE(builder->FindComponent(prefix + std::to_string(siblings - 1)), nullptr);
+        }
+        return std::chrono::duration<double>(best).count();
+    };
+    const double small = timeBuild(5000);
+    const double large = timeBuild(20000);
+    EXPECT_LT(large / small, 9.0) << small << " s for 5000 siblings, " << large << " s for 20000";
 }
 
 TEST_F(BuilderTest, GeometryConstantsFollowThePreviousSibling)

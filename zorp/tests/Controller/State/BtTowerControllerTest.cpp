@@ -102,6 +102,10 @@ class BtTowerController : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The fader timer needs a message manager when it first starts: JUCE starts its timer
+        // thread through an async message, which is lost (and the thread never started, for the
+        // rest of the process) when there is none.
+        juce::MessageManager::getInstance();
         StateTest::LoadRegistry(registry, "BtTower");
         controller =
             std::make_unique<BaltaroTowerStateController>(&host, BaltaroTowerStateController::DeviceRef{}, &registry);
@@ -459,6 +463,10 @@ class BtTowerCallbacks : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The fader timer needs a message manager when it first starts: JUCE starts its timer
+        // thread through an async message, which is lost (and the thread never started, for the
+        // rest of the process) when there is none.
+        juce::MessageManager::getInstance();
         StateTest::LoadRegistry(registry, "BtTower");
         controller =
             std::make_unique<BaltaroTowerStateController>(&host, BaltaroTowerStateController::DeviceRef{}, &registry);
