@@ -6,6 +6,7 @@
 #include "widgets/buttons/ButtonControlled.h"
 #include "widgets/buttons/Buttons.h"
 #include "widgets/buttons/CircularButton.h"
+#include "widgets/buttons/CopyIcon.h"
 #include "widgets/buttons/EditableButton.h"
 #include "widgets/buttons/ModulableButton.h"
 
@@ -37,7 +38,11 @@ std::vector<std::pair<std::string_view, DeclarativeUI::WidgetCreator>> ButtonWid
     const auto modulable = [](UIBuilder& builder, const XmlNode& node, const std::string& title) -> SmartComponent* {
         return ModulableButton::Create(node, title, builder.GetContext(), builder.GetMidiAssignmentManager()).release();
     };
+    const auto copyIcon = [](UIBuilder& builder, const XmlNode& node, const std::string& title) -> SmartComponent* {
+        return CopyIcon::Create(node, title, builder.GetContext()).release();
+    };
     return {{"ibutton", ibutton},
+            {"copyicon", copyIcon},
             {"modbutton", modulable},
             {"editablebutton", editable},
             {"button", button},

@@ -13,6 +13,8 @@
 #include "actions/modulation/ModulationManager.h"
 #include "actions/presets/LocalPresetManager.h"
 #include "actions/presets/MiniPresetManager.h"
+#include "actions/groups/CopySelector.h"
+#include "actions/groups/GroupVoiceManager.h"
 #include "actions/layout/AnimatedLayout.h"
 #include "actions/layout/Layout.h"
 #include "actions/pages/ResizableTabbedGroup.h"
@@ -91,6 +93,12 @@ void RegisterParameterActionCreators()
             return static_cast<ISmartComponentListener*>(
                 MiniPresetManager::CreateImpl(node, title, builder.GetContext(), builder.GetPresetManager()));
         });
+    RegisterActionCreator(
+        "groupvoicemanager", [](UIBuilder& builder, const rapidxml::xml_node<>& node, const std::string& title) {
+            return static_cast<ISmartComponentListener*>(
+                GroupVoiceManager::Create(node, title, builder.GetPresetManager(), builder.GetContext()));
+        });
+    RegisterActionCreator("copyselector", Creator<CopySelector>());
     RegisterActionCreator("param_copier", Creator<ParamCopier>());
     RegisterActionCreator("param_block_selector", Creator<ParamBlockSelector>());
     RegisterActionCreator("param_block_modifier", Creator<ParamBlockModifier>());

@@ -16,6 +16,7 @@
 #include "language/BuilderText.h"
 #include "Performance/CTiming.h"
 #include "language/UIBuilderUtils.h"
+#include "component/AccessibilityLayers.h"
 #include "component/SmartComponent.h"
 #include "language/XMLUtils.h"
 #include "builder/ViewWidgetCreators.h"
@@ -141,9 +142,10 @@ UIBuilder::~UIBuilder()
     SetComponentListener(nullptr);
     SetTutorialEditor(nullptr);
     m_debugToolWindow.reset();
-    // Actions belong to the builder; components belong to their parents.
+    // Actions belong to the builder, layers to their manager; components belong to their parents.
     for (auto& [name, action] : m_context.actions)
-        delete action;
+        if (!m_accessibilityLayers->IsLayer(action))
+            delete action;
     m_context.actions.clear();
     m_layouts.clear();
     m_styles.ReleaseDocuments();

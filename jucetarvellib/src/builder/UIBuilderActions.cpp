@@ -9,6 +9,7 @@
 #include "builder/ActionTagTable.h"
 #include "builder/UIBuilder.h"
 #include "language/UIBuilderUtils.h"
+#include "component/AccessibilityLayers.h"
 #include "component/SmartComponent.h"
 #include "language/XMLUtils.h"
 #include "signals/Signals.h"

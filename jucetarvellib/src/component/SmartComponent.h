@@ -81,86 +81,6 @@ private:
 void AddListener(SmartComponent* component, ISmartComponentListener* listener);
 void RemoveListener(SmartComponent* component, ISmartComponentListener* listener);
 
-// A keyboard-focus layer: the focus order of some components and the manager it belongs to.
-// Components deleted while the layer lives drop out of the order.
-class AccessibilityLayer
-{
-public:
-    explicit AccessibilityLayer(AccessibilityLayersManager* manager = nullptr, std::string name = {})
-        : m_manager(manager), m_name(std::move(name))
-    {
-    }
-    void Add(juce::Component* component) { m_order.emplace_back(component); }
-    // Inserts the component at that place of the order; false for a place outside it.
-    bool AddChild(juce::Component* component, int position)
-    {
-        if (position < 0 || static_cast<size_t>(position) > m_order.size())
-            return false;
-        m_order.emplace(m_order.begin() + position, component);
-        return true;
-    }
-    // The next (or previous) component of the order after the current position, which moves there.
-    juce::Component* Step(juce::Component* from, bool forward);
-    void SetCurrent(juce::Component* component) { m_current = component; }
-    AccessibilityLayersManager* GetManager() const { return m_manager; }
-    const std::string& GetName() const { return m_name; }
-    const std::vector<juce::Component::SafePointer<juce::Component>>& GetOrder() const { return m_order; }
-
-private:
-    AccessibilityLayersManager* m_manager;
-    std::string m_name;
-    std::vector<juce::Component::SafePointer<juce::Component>> m_order;
-    juce::Component* m_current = nullptr;
-};
-
-// The focus layers of a window and its keyboard shortcuts. Descriptions declare layers among
-// their actions: each declaration is recorded while the description is read, and Build makes
-// the layers once every component of the build exists. The layers belong to the manager, which
-// takes them off their components when it goes.
-class AccessibilityLayersManager
-{
-public:
-    struct ShortcutEntry
-    {
-        juce::Component* component = nullptr;
-    };
-
-    explicit AccessibilityLayersManager(std::string rootLayerName = "Main Layer");
-    ~AccessibilityLayersManager();
-    AccessibilityLayersManager(const AccessibilityLayersManager&) = delete;
-    AccessibilityLayersManager& operator=(const AccessibilityLayersManager&) = delete;
-
-    // Records the layer an "accessibilitylayer" element declares: its components by title, in
-    // focus order, and its nested layers. parentName is empty for a top-level element.
-    void AddLayerFromXML(const rapidxml::xml_node<>& node, const std::string& title, SShared& context,
-                         const std::string& parentName, int order);
-    // Makes the layers of the recorded declarations, the root layer and the ones nested in
-    // another layer; a name already built is an error.
-    void Build(SShared& context);
-    AccessibilityLayer* FindLayer(const std::string& name) const;
-
-    void AddLayer(AccessibilityLayer* layer) { m_layers.push_back(layer); }
-    static juce::Component* FocusNext(juce::Component* component, bool forward);
-    juce::Component* GetFirstFocusable() const;
-    std::unordered_map<std::string, ShortcutEntry> shortcuts;
-
-    static AccessibilityLayer* LayerOf(juce::Component* component);
-    static bool IsFocusCandidate(juce::Component* component);
-
-private:
-    struct Declaration
-    {
-        std::string parent;
-        int order = 0;
-        std::vector<std::string> children;
-    };
-
-    std::string m_rootLayerName;
-    std::map<std::string, Declaration> m_declarations;
-    std::map<std::string, std::unique_ptr<AccessibilityLayer>> m_built;
-    std::vector<AccessibilityLayer*> m_layers;
-};
-
 // A mouse event from the desktop's main mouse source, for simulated clicks.
 juce::MouseEvent MakeSyntheticMouseEvent(juce::Point<float> position, juce::Component* eventComponent,
                                          juce::Point<float> mouseDownPosition, juce::ModifierKeys modifiers);
@@ -280,6 +200,9 @@ public:
                                        const std::string& help, bool notify);
     // The class's own attributes, read last when the component's element is applied.
     virtual void ReadExtraAttributes(const rapidxml::xml_node<>&, const rapidxml::xml_node<>*, SShared&) {}
+    // The attributes an accessibility layer's entry for this component adds to its texts
+    // (for components that generate focusable cells of their own).
+    virtual void ReadAccessibilityLayerAttributes(const rapidxml::xml_node<>&, SShared&) {}
 
     // Applies the attributes of the component's element (after the builder gave it its JUCE
     // parent, before its child record): geometry, images, drawables, colours, mouse and

@@ -3,7 +3,7 @@
 #include "component/SmartComponentSignals.h"
 
 #include "CLog.h"
-#include "language/ShortcutStrings.h"
+#include "component/AccessibilityLayers.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {
@@ -216,24 +216,22 @@ bool SmartComponent::keyPressed(const juce::KeyPress& key)
         AccessibilityLayersManager* manager = m_accessibilityLayer->GetManager();
         if (key.getKeyCode() == juce::KeyPress::tabKey)
         {
-            juce::Component* next = AccessibilityLayersManager::FocusNext(this, !key.getModifiers().isShiftDown());
+            const bool forward = !key.getModifiers().isShiftDown();
+            SmartComponent* next = AccessibilityLayersManager::FocusNext(this, forward);
             if (next == nullptr && manager != nullptr)
-                next = manager->GetFirstFocusable();
-            if (next == nullptr)
+                next = manager->GetFirstFocusable(forward);
+            // Nothing that can take the focus: the key goes on to the parents.
+            if (!AccessibilityLayersManager::IsFocusCandidate(next))
                 return false;
             next->grabKeyboardFocus();
             return true;
         }
         if (manager != nullptr)
-        {
-            const auto it = manager->shortcuts.find(
-                MakeShortcutString(key.getModifiers().getRawFlags(), key.getKeyCode()));
-            if (it != manager->shortcuts.end() && it->second.component != nullptr)
+            if (SmartComponent* target = manager->FindShortcut(key))
             {
-                it->second.component->grabKeyboardFocus();
+                target->grabKeyboardFocus();
                 return true;
             }
-        }
     }
     if (key.getKeyCode() == juce::KeyPress::returnKey)
     {
@@ -253,77 +251,6 @@ bool SmartComponent::keyPressed(const juce::KeyPress& key)
     if (key.getKeyCode() == juce::KeyPress::escapeKey)
         return AnyListener([&](ISmartComponentListener* l) { return l->onSmartComponentEscapeKeyPressed(this); });
     return false;
-}
-
-// ---- Focus layers ------------------------------------------------------------------------------
-
-juce::Component* AccessibilityLayer::Step(juce::Component* from, bool forward)
-{
-    // Components deleted since they were added leave empty places behind.
-    std::erase_if(m_order, [](const auto& component) { return component.getComponent() == nullptr; });
-    if (m_order.empty())
-        return nullptr;
-    juce::Component* start = m_current != nullptr ? m_current : from;
-    const auto it = std::find_if(m_order.begin(), m_order.end(),
-                                 [start](const auto& component) { return component.getComponent() == start; });
-    const auto n = static_cast<std::ptrdiff_t>(m_order.size());
-    std::ptrdiff_t index = it == m_order.end() ? (forward ? -1 : n) : it - m_order.begin();
-    index = forward ? index + 1 : index - 1;
-    if (index < 0 || index >= n)
-        index = (index + n) % n;
-    m_current = m_order[static_cast<size_t>(index)].getComponent();
-    return m_current;
-}
-
-AccessibilityLayer* AccessibilityLayersManager::LayerOf(juce::Component* component)
-{
-    if (auto* smart = dynamic_cast<SmartComponent*>(component))
-        return smart->GetAccessibilityLayer();
-    return nullptr;
-}
-
-bool AccessibilityLayersManager::IsFocusCandidate(juce::Component* c)
-{
-    if (c == nullptr || !c->isShowing() || !c->isEnabled() || !c->getWantsKeyboardFocus())
-        return false;
-    if (juce::AccessibilityHandler* handler = c->getAccessibilityHandler())
-        if (handler->getRole() == juce::AccessibilityRole::ignored || handler->getCurrentState().isIgnored())
-            return false;
-    return true;
-}
-
-juce::Component* AccessibilityLayersManager::FocusNext(juce::Component* component, bool forward)
-{
-    AccessibilityLayer* layer = LayerOf(component);
-    if (layer == nullptr)
-        return nullptr;
-    juce::Component* from = component;
-    // Each candidate that fails becomes its layer's position; the order is finite, so stop
-    // after one full turn.
-    for (size_t tries = 0; tries <= layer->GetOrder().size(); ++tries)
-    {
-        juce::Component* candidate = layer->Step(from, forward);
-        if (candidate == nullptr)
-            return nullptr;
-        if (IsFocusCandidate(candidate))
-            return candidate;
-        AccessibilityLayer* next = LayerOf(candidate);
-        if (next == nullptr)
-            return nullptr;
-        next->SetCurrent(candidate);
-        layer = next;
-        from = candidate;
-    }
-    return nullptr;
-}
-
-juce::Component* AccessibilityLayersManager::GetFirstFocusable() const
-{
-    for (AccessibilityLayer* layer : m_layers)
-        for (juce::Component* c : layer->GetOrder())
-            if (IsFocusCandidate(c))
-                return c;
-    return nullptr;
 }
 
 } // namespace Tarvel::JuceTarvelLib::DeclarativeUI

@@ -330,8 +330,6 @@ TEST_F(FactoriesTest, ActionSectionErrors)
         {R"(<wired_action title="A"/>)", "Name already used for component A."},
         {R"(<wired_action title="X"/><wired_action title="X"/>)", "ComponentListener X already found."},
         {R"(<mystery title="m"/>)", "Actions - Node not existing mystery title = m"},
-        {R"(<copyselector title="m"/>)",
-         "Action tag copyselector (CopySelector) has no creator in this program"},
         {R"(<wired_action title="Q"/><connect signal="Fire" src="Q" slot="Poke" dest="A"/>)",
          "Action 'Q' can't send signals."},
     };
@@ -339,6 +337,15 @@ TEST_F(FactoriesTest, ActionSectionErrors)
     {
         SetUp();
         EXPECT_EQ(BuildError(comps, actions), error) << actions;
+    }
+    // A tag of the table whose class the program does not make.
+    {
+        SetUp();
+        const ActionCreator saved = GetActionCreator(*FindActionTag("copyselector"));
+        RegisterActionCreator("copyselector", nullptr);
+        EXPECT_EQ(BuildError(comps, R"(<copyselector title="m"/>)"),
+                  "Action tag copyselector (CopySelector) has no creator in this program");
+        RegisterActionCreator("copyselector", saved);
     }
     // Tags outside the table go to the program's listeners.
     SetUp();

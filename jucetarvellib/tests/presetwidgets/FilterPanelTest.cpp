@@ -5,6 +5,7 @@
 #include <rapidxml.hpp>
 
 #include "BasicToolsTestSupport.h"
+#include "component/AccessibilityLayers.h"
 #include "language/SShared.h"
 #include "presetbrowser/filters/SmartFilledTypes.h"
 #include "widgets/layout/ZoomableComponent.h"
@@ -275,19 +276,16 @@ TEST(FilterPanel, BoundPanelHandsPicksToItsFilter)
 TEST(FilterPanel, TabbedItemsFollowThePanelInItsLayer)
 {
     Panel p(R"(item-h="20")");
-    juce::Component before, after;
+    DeclarativeUI::SmartComponent before("before"), after("after");
     DeclarativeUI::AccessibilityLayer layer;
     layer.Add(&before);
     layer.Add(p.panel.get());
     layer.Add(&after);
-    p.panel->SetAccessibilityLayer(&layer);
     p.panel->arrowKeyNavigation = false;
     p.Slot("FillWithNames", "a,b");
     p.panel->RefreshItem(0);
-    std::vector<juce::Component*> order;
-    for (const auto& entry : layer.GetOrder())
-        order.push_back(entry.getComponent());
-    EXPECT_EQ(order, (std::vector<juce::Component*>{&before, p.panel.get(), &p.Item(0), &p.Item(1), &after}));
+    EXPECT_EQ(layer.GetChildren(), (std::vector<DeclarativeUI::SmartComponent*>{&before, p.panel.get(), &p.Item(0),
+                                                                                &p.Item(1), &after}));
 }
 
 TEST(FilterPanel, PanelAndFilterGoInEitherOrder)

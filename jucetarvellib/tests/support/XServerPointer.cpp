@@ -61,6 +61,22 @@ void XServerPointer::TypeKey(const char* keysymName)
     XFlush(display);
 }
 
+void XServerPointer::TypeKeyWith(const char* modifierKeysymName, const char* keysymName)
+{
+    if (m_display == nullptr)
+        return;
+    Display* display = AsDisplay(m_display);
+    const KeyCode modifier = XKeysymToKeycode(display, XStringToKeysym(modifierKeysymName));
+    const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(keysymName));
+    if (modifier == 0 || code == 0)
+        return;
+    XTestFakeKeyEvent(display, modifier, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    XTestFakeKeyEvent(display, modifier, False, CurrentTime);
+    XFlush(display);
+}
+
 uint32_t XServerPointer::PixelAt(juce::Point<int> screen) const
 {
     if (m_display == nullptr)

@@ -27,6 +27,8 @@ public:
     // Presses and releases the key of an X key symbol name ("a", "Down", "Return"), as typed on
     // the keyboard the server has.
     void TypeKey(const char* keysymName);
+    // The same with a modifier key held ("Shift_L", "Control_L").
+    void TypeKeyWith(const char* modifierKeysymName, const char* keysymName);
     // RGB of the screen at a point; 0xFFFFFFFF when it cannot be read.
     uint32_t PixelAt(juce::Point<int> screen) const;
     // Each of red, green and blue within tolerance of the expected colour.

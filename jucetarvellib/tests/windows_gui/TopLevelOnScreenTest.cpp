@@ -4,6 +4,7 @@
 
 #include "OnScreenSupport.h"
 #include "widgets/textbox/TextBox.h"
+#include "component/AccessibilityLayers.h"
 #include "widgets/windows/TTopLevelComponent.h"
 
 namespace

@@ -215,6 +215,15 @@ bool SimpleFilledComponent::IsNamedItem(const std::string& text) const
     return text != GetAddItemText() && (text != attributes.lastElementName || !attributes.lastElement);
 }
 
+void SimpleFilledComponent::ReadAccessibilityLayerAttributes(const XmlNode& node, DeclarativeUI::SShared& context)
+{
+    if (FindAttribute(node, "simplefilled-arrow-keys-navigation") != nullptr)
+        arrowKeyNavigation = GetBoolAttributeOrDefault("simplefilled-arrow-keys-navigation", &node, nullptr,
+                                                       arrowKeyNavigation, context.doubleConstants);
+    if (const XmlAttribute* end = FindAttribute(node, "simplefilled-accessibility-title-end"))
+        accessibilitySuffix = context.ExpandConstants(std::string(ValueOf(*end)));
+}
+
 void SimpleFilledComponent::EmitSelectedNames()
 {
     if (m_signals->selectedNames)

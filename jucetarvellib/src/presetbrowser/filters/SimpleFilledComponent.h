@@ -118,6 +118,9 @@ public:
     void UpdateChildrenLayout() override;
     bool RegisterSignalImpl(const std::string& name) override;
     bool RegisterSlotImpl(const std::string& name) override;
+    // "simplefilled-arrow-keys-navigation" and "simplefilled-accessibility-title-end" of the
+    // panel's entry in an accessibility layer, each when present.
+    void ReadAccessibilityLayerAttributes(const XmlNode& node, DeclarativeUI::SShared& context) override;
     // ISmartComponentListener, of the items
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& e) override;
     void onSmartComponentDoubleClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& e) override;

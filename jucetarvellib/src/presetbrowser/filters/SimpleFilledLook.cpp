@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "CLog.h"
+#include "component/AccessibilityLayers.h"
 #include "component/SmartComponentSignals.h"
 #include "presetbrowser/filters/SimpleFilledSignals.h"
 #include "graphics/AttributeValue.h"
@@ -211,10 +212,8 @@ void SimpleFilledComponent::RefreshItem(size_t index)
     // Items that are their own accessible elements follow the panel in its layer's Tab order.
     if (AccessibilityLayer* layer = GetAccessibilityLayer(); layer != nullptr && !arrowKeyNavigation)
     {
-        const auto& order = layer->GetOrder();
-        const auto listed = [&order](const juce::Component* c) {
-            return std::find_if(order.begin(), order.end(), [c](const auto& entry) { return entry.getComponent() == c; });
-        };
+        const auto& order = layer->GetChildren();
+        const auto listed = [&order](const juce::Component* c) { return std::find(order.begin(), order.end(), c); };
         if (listed(&item) == order.end())
         {
             const auto own = listed(this);

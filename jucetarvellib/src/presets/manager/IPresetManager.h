@@ -149,6 +149,8 @@ public:
     virtual std::vector<uint32_t> CollectParameterIds(uint32_t part, int option);
     // The undo system steps are recorded in; none here.
     virtual IUndoSystem* GetUndoSystem() { return nullptr; }
+    // Copies the settings of one part of the current preset into another; no parts here.
+    virtual bool CopyChild(int32_t /*sourcePart*/, int32_t /*targetPart*/) { return false; }
     // What the sound-design tools ask of a manager that hosts an instrument and allows repairs.
     // The base hosts none: no repairs offered, no further instrument checks, loading succeeds
     // without doing anything, macros cannot be reset and the instrument's state is empty.

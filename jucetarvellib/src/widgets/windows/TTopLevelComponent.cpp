@@ -1,6 +1,7 @@
 #include "widgets/windows/TTopLevelComponent.h"
 
 #include "CException.h"
+#include "component/AccessibilityLayers.h"
 #include "CLog.h"
 #include "language/SShared.h"
 #include "language/XMLUtils.h"
@@ -194,7 +195,7 @@ void TTopLevelComponent::Hide()
     else if (DeclarativeUI::AccessibilityLayer* layer = GetAccessibilityLayer())
     {
         if (DeclarativeUI::AccessibilityLayersManager* manager = layer->GetManager())
-            if (juce::Component* first = manager->GetFirstFocusable())
+            if (juce::Component* first = manager->GetFirstFocusable(true))
                 first->grabKeyboardFocus();
     }
     setVisible(false);
