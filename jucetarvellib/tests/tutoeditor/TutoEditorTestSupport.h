@@ -23,6 +23,23 @@ public:
     float scale;
 };
 
+// Whether the component paints its highlight: the red wash over its middle.
+inline bool IsHighlighted(Tarvel::JuceTarvelLib::DeclarativeUI::SmartComponent& component)
+{
+    if (component.getWidth() <= 0 || component.getHeight() <= 0)
+        component.setSize(20, 20);
+    const juce::Image image = component.createComponentSnapshot(component.getLocalBounds(), false, 1.0f);
+    const juce::Colour middle = image.getPixelAt(component.getWidth() / 2, component.getHeight() / 2);
+    return middle.getRed() > 0 && middle.getGreen() == 0 && middle.getAlpha() > 0;
+}
+
+// A plain click event on the component (the controller only looks at the component).
+inline juce::MouseEvent ClickOn(juce::Component& component)
+{
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                            &component, &component, juce::Time(), {}, juce::Time(), 1, false);
+}
+
 // A document over its own copy of the text.
 struct ParsedText
 {
