@@ -3,6 +3,8 @@
 #include "BasicToolsTestSupport.h"
 #include "XmlTools.h"
 #include "language/SShared.h"
+#include "platform/AtomicFile.h"
+#include "presets/manager/IPresetManager.h"
 #include "tools/sounddesign/SpellChecker.h"
 #include "tools/tutoeditor/TutoEditorController.h"
 #include "tutorials/TutorialAction.h"
@@ -10,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
@@ -311,4 +314,62 @@ TEST_F(EditorFixture, CreateDuplicateAndDelete)
     EXPECT_FALSE(editor.loaded);
     editor.AddStep();
     EXPECT_TRUE(editor.steps.empty());
+}
+
+namespace
+{
+
+// Writes a fixed preset as the live state's temporary file.
+class TempPresetManager : public IPresetManager
+{
+public:
+    explicit TempPresetManager(std::string path) : m_path(std::move(path)) {}
+    bool SaveLiveStateToTemporaryFile(std::string& outPath) override
+    {
+        std::ofstream(m_path, std::ios::binary) << "PRESET" << ++m_count;
+        outPath = m_path;
+        return true;
+    }
+
+private:
+    std::string m_path;
+    int m_count = 0;
+};
+
+struct ScopedWriteFault
+{
+    explicit ScopedWriteFault(int error) { Tarvel::Platform::SetAtomicWriteFaultForTesting(error); }
+    ~ScopedWriteFault() { Tarvel::Platform::SetAtomicWriteFaultForTesting(0); }
+};
+
+} // namespace
+
+TEST_F(EditorFixture, StepPresetsAndSavesGoThroughTheAtomicWrite)
+{
+    TestSupport::LogCapture log;
+    TempPresetManager manager(folder.File("live.tmp"));
+    AddTutorial("Intro", R"(<rootnode><screen title="a"/><screen title="b"/></rootnode>)");
+    TutoEditorController editor(&manager, &action, &zones, &context, false);
+    editor.tutorialsPresetFolder = folder.File("presets/Tutorials");
+    editor.LoadTutoFromName("Intro");
+    editor.SelectStep(1);
+    editor.SaveStepPreset();
+    const std::string target = folder.File("presets/Tutorials/Intro_Step2");
+    EXPECT_EQ(ReadFileToString(target), "PRESET1");
+    EXPECT_FALSE(fs::exists(folder.File("live.tmp")));
+    EXPECT_EQ(editor.CurrentStep()->preset, "\\\\Tutorials\\Intro_Step2");
+
+    ScopedWriteFault fault(ENOSPC);
+    editor.CurrentStep()->preset.clear();
+    editor.SaveStepPreset();
+    EXPECT_EQ(ReadFileToString(target), "PRESET1"); // the step's previous preset stays
+    EXPECT_TRUE(editor.CurrentStep()->preset.empty());
+    EXPECT_TRUE(log.Contains("gui", CLog::Error, "[SaveStepPreset] Could not write " + target));
+
+    const std::string before = ReadFileToString(tutorials + "/Intro.xml");
+    editor.CurrentStep()->title = "changed";
+    EXPECT_FALSE(editor.SaveTuto());
+    EXPECT_EQ(ReadFileToString(tutorials + "/Intro.xml"), before);
+    EXPECT_FALSE(editor.CreateTuto("Unwritable", false));
+    EXPECT_TRUE(log.Contains("gui", CLog::Error, "[CreateTuto] Could not write"));
 }

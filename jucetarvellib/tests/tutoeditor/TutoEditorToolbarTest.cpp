@@ -172,7 +172,18 @@ TEST_F(ToolbarFixture, MigrationAnchorsZonesOfEveryScreenAndKeepsTheRest)
                          "<screen cond=\"next\" title=\"one\"><zone x=\"1\" y=\"200\" w=\"3\" h=\"4\"/></screen>\n"
                          "<screen cond=\"next\" title=\"two\"><!-- kept --><zone x=\"5\" y=\"300\" w=\"7\" h=\"8\"/></screen>\n"
                          "</rootnode>\n");
+    // Self-closing screens leave no "</screen>" for the later steps: what was rewritten stays.
+    AddTutorial("Short", "<rootnode>\n"
+                         "<screen cond=\"next\" title=\"one\"><zone x=\"2\" y=\"150\" w=\"3\" h=\"4\"/></screen>\n"
+                         "<screen cond=\"next\" title=\"two\"/>\n<screen cond=\"next\" title=\"three\"/>\n"
+                         "</rootnode>\n");
+    TestSupport::LogCapture log;
     Click(Toolbar().migrationButton);
+    const std::string shortText = ReadFileToString(tutorials + "/Short.xml");
+    EXPECT_NE(shortText.find(R"(<zone x="2" y="150" w="3" h="4" id="" parent="Main Viewport" offset-y="50" />)"),
+              std::string::npos)
+        << shortText;
+    EXPECT_TRUE(log.Contains("gui", CLog::Warning, "No screen end for step 2"));
     const std::string text = ReadFileToString(tutorials + "/Zoned.xml");
     EXPECT_NE(text.find(R"(<zone x="1" y="200" w="3" h="4" id="" parent="Main Viewport" offset-y="100" />)"),
               std::string::npos)
