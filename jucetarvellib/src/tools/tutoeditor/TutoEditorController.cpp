@@ -175,6 +175,7 @@ void TutoEditorController::LoadTutoFromName(const std::string& name)
 
 void TutoEditorController::LoadTutoFromPath(const std::string& path)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     tutoPath = path;
     if (!Exists(path))
         return;
@@ -228,6 +229,7 @@ void TutoEditorController::LoadTutoFromPath(const std::string& path)
 
 bool TutoEditorController::SaveTuto()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (!Exists(tutoPath) || !loaded || root == nullptr)
         return false;
     AnchorZones();
@@ -407,6 +409,7 @@ int TutoEditorController::NextStepId() const
 
 void TutoEditorController::AddStep()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (!loaded || root == nullptr)
         return;
     StepController step(NextStepId(), *document, zoneSelection);
@@ -437,6 +440,7 @@ void TutoEditorController::SelectStep(int stepId)
 
 void TutoEditorController::RemoveStep(int stepId)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     auto found = std::find_if(steps.begin(), steps.end(), [stepId](const StepController& s) { return s.id == stepId; });
     if (found == steps.end())
         return;
@@ -591,6 +595,7 @@ void TutoEditorController::ApplyMode()
 
 void TutoEditorController::onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent&)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (!loaded || component == nullptr)
         return;
     StepController* step = CurrentStep();
