@@ -145,3 +145,81 @@ TEST_F(TutoEditorOnScreen, PickingALiveButtonHighlightsItAndSavesItsName)
     EXPECT_EQ(content.stepsContainer.getNumChildComponents(), 2);
     EXPECT_EQ(window->controller.CurrentStep()->title, "No Title");
 }
+
+TEST_F(TutoEditorOnScreen, StepListStepEditorAndToolbarByPointer)
+{
+    ContentWindow& content = window->content;
+    TutoEditorToolbar& toolbar = content.toolbar;
+    TutoStepEditor& editor = content.stepEditor;
+    TutoEditorController& controller = window->controller;
+    int menuAnswer = 8;
+    toolbar.showMenu = [&menuAnswer](juce::PopupMenu&, juce::Component&) { return menuAnswer; };
+    Click(toolbar.menuButton);
+    ASSERT_TRUE(controller.loaded);
+
+    // The list: a new step, a click on the first row, then "Move Down".
+    Click(content.newStepButton);
+    ASSERT_EQ(content.stepsContainer.getNumChildComponents(), 2);
+    Click(*content.Row(0));
+    EXPECT_EQ(controller.CurrentStep()->title, "Pick it");
+    ASSERT_TRUE(TestSupport::WaitFor([&] {
+        return TestSupport::XServerPointer::Near(Pixel(*content.Row(0), 0, 17), 0x007491, 30);
+    })) << std::hex << Pixel(*content.Row(0), 0, 17);
+    EXPECT_EQ(editor.nameField.getText(), "Pick it");
+    Click(content.moveDownButton);
+    EXPECT_EQ(controller.steps[1].title, "Pick it");
+    EXPECT_EQ(controller.currentStep, 1u);
+    EXPECT_TRUE(content.Row(1)->current);
+
+    // A text row: added, typed into, removed.
+    Click(editor.addTextButton);
+    ASSERT_EQ(editor.RowCount(), 1);
+    Click(editor.Row(0)->textField);
+    pointer.TypeKey("h");
+    pointer.TypeKey("i");
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return controller.CurrentStep()->texts[0].text == "hi"; }))
+        << controller.CurrentStep()->texts[0].text;
+    Click(editor.Row(0)->removeButton);
+    EXPECT_EQ(editor.RowCount(), 0);
+    EXPECT_TRUE(controller.CurrentStep()->texts.empty());
+
+    // Zones: editing on, then committed.
+    Click(editor.zonesButton);
+    EXPECT_EQ(controller.mode, ModeZoneEditing);
+    EXPECT_EQ(editor.zonesButton.getButtonText(), "Save Zones");
+    Click(editor.zonesButton);
+    EXPECT_EQ(controller.mode, ModeNone);
+    EXPECT_EQ(editor.zonesButton.getButtonText(), "Zones Selection");
+
+    // A signal target: its button, then the live button; the caption names it.
+    Click(*editor.signalTargetButtons[0]);
+    EXPECT_EQ(controller.mode, ModeSignalTarget);
+    Click(button);
+    EXPECT_EQ(controller.GetSignalTargetComponent(0), &button);
+    EXPECT_EQ(editor.signalTargetButtons[0]->getButtonText(), "LiveButton");
+    EXPECT_TRUE(editor.slotBoxes[0]->isShowing());
+    EXPECT_EQ(controller.CurrentStep()->signals.at("LiveButton"), SwitchOn);
+    Click(editor.checkSpellButton);
+    EXPECT_EQ(editor.SpellLineCount(), 0);
+
+    // The toolbar: a new tutorial named in the strip, then deleted after a "No".
+    menuAnswer = TutoEditorToolbar::MenuNew;
+    Click(toolbar.menuButton);
+    ASSERT_TRUE(toolbar.cancelButton.isShowing());
+    Click(toolbar.nameField);
+    pointer.TypeKey("z");
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return toolbar.nameField.getText() == "z"; }));
+    Click(toolbar.nameSaveButton);
+    EXPECT_TRUE(fs::exists(tutorials + "/z.xml"));
+    EXPECT_EQ(toolbar.titleLabel.getText(), "z");
+    EXPECT_TRUE(editor.isShowing());
+    menuAnswer = TutoEditorToolbar::MenuDelete;
+    Click(toolbar.menuButton);
+    ASSERT_TRUE(toolbar.noButton.isShowing());
+    Click(toolbar.noButton);
+    EXPECT_TRUE(fs::exists(tutorials + "/z.xml"));
+    Click(toolbar.menuButton);
+    Click(toolbar.yesButton);
+    EXPECT_FALSE(fs::exists(tutorials + "/z.xml"));
+    EXPECT_TRUE(toolbar.titleLabel.getText().isEmpty());
+}

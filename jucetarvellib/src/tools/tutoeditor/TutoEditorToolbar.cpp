@@ -9,6 +9,8 @@
 #include "platform/AtomicFile.h"
 #include "tutorials/TutorialAction.h"
 
+#include <algorithm>
+
 namespace Tarvel::JuceTarvelLib::TutoEditor
 {
 
@@ -72,14 +74,21 @@ void TutoEditorToolbar::resized()
     migrationButton.setBounds(u + 5, 0, u, h);
     titleLabel.setBounds(u, 0, w - 2 * u, h);
     saveButton.setBounds(w - u, 0, u, h);
-    namePrompt.setBounds(10, 0, 200, h);
-    nameField.setBounds(200, 0, 200, h);
-    nameSaveButton.setBounds(400, 0, u, h);
-    cancelButton.setBounds(u + 400, 0, u, h);
-    nameTakenLabel.setBounds(10, 0, 200, h);
-    deleteQuestion.setBounds(10, 0, 200, h);
-    yesButton.setBounds(200, 0, u, h);
-    noButton.setBounds(u + 200, 0, u, h);
+    // The name and delete rows keep their positions while the strip is wide enough for them;
+    // a narrower strip (a third of the window) squeezes them so that "Cancel" and "No" stay on it.
+    const auto place = [h](juce::Component& c, int x, int width, double k) {
+        c.setBounds(static_cast<int>(x * k), 0, static_cast<int>(width * k), h);
+    };
+    const double nameScale = std::min(1.0, static_cast<double>(w) / (400 + 2 * u));
+    place(namePrompt, 10, 200, nameScale);
+    place(nameField, 200, 200, nameScale);
+    place(nameSaveButton, 400, u, nameScale);
+    place(cancelButton, u + 400, u, nameScale);
+    place(nameTakenLabel, 10, 200, nameScale);
+    const double deleteScale = std::min(1.0, static_cast<double>(w) / (200 + 2 * u));
+    place(deleteQuestion, 10, 200, deleteScale);
+    place(yesButton, 200, u, deleteScale);
+    place(noButton, u + 200, u, deleteScale);
 }
 
 void TutoEditorToolbar::SetMode(int mode)

@@ -38,9 +38,9 @@ TutoStepItem::~TutoStepItem()
 
 juce::String TutoStepItem::ShownTitle(const std::string& title)
 {
-    std::string shown = title.substr(0, std::min(title.size(), MaxTitleLength));
-    shown.erase(std::remove(shown.begin(), shown.end(), '\n'), shown.end());
-    return juce::String::fromUTF8(shown.c_str());
+    return juce::String::fromUTF8(title.c_str())
+        .substring(0, static_cast<int>(MaxTitleLength))
+        .removeCharacters("\n");
 }
 
 void TutoStepItem::paint(juce::Graphics& g)
@@ -99,7 +99,6 @@ ContentWindow::ContentWindow(TutoEditorController& owner)
     addChildComponent(stepEditor);
     stepsViewport.setScrollBarThickness(5);
     stepsViewport.setViewedComponent(&stepsContainer, false);
-    addAndMakeVisible(stepsContainer);
     addAndMakeVisible(stepsViewport);
     newStepButton.setColour(juce::TextButton::buttonColourId, juce::Colour(0xFF008000));
     newStepButton.setColour(juce::TextButton::buttonOnColourId, juce::Colour(0xFF008000));
@@ -138,7 +137,8 @@ void ContentWindow::resized()
     const int n = static_cast<int>(controller.steps.size());
     toolbar.setBounds(0, 0, w / 3, 30);
     stepsViewport.setBounds(0, 30, w / 3 - 20, h - 60);
-    stepsContainer.setBounds(0, 30, w / 3 - 40, 35 * n);
+    // The viewport places its content; only the size is the list's.
+    stepsContainer.setSize(w / 3 - 40, 35 * n);
     for (int i = 0; i < n && i < stepsContainer.getNumChildComponents(); ++i)
         stepsContainer.getChildComponent(i)->setBounds(20, 35 * i, w / 3 - 60, 35);
     const int b = w / 9 - 20;
