@@ -126,6 +126,9 @@ TEST_F(ToolbarFixture, NameEntryCreatesChecksAndCancels)
     EXPECT_FALSE(Toolbar().menuButton.isVisible());
     EXPECT_FALSE(content.stepEditor.isVisible());
     EXPECT_FALSE(Toolbar().migrationButton.isVisible());
+    // The strip is a third of the window (500 here): the whole name row stays on it.
+    EXPECT_LE(Toolbar().cancelButton.getRight(), Toolbar().getWidth());
+    EXPECT_LT(Toolbar().nameSaveButton.getRight(), Toolbar().cancelButton.getX() + 1);
 
     Toolbar().nameField.setText("a/b", false);
     Click(Toolbar().nameSaveButton);

@@ -5,6 +5,7 @@
 #include "MessagePump.h"
 #include "XServerPointer.h"
 #include "XmlTools.h"
+#include "dialogs/TarvelDialog.h"
 #include "language/SShared.h"
 #include "tools/tutoeditor/TutoEditorWindow.h"
 #include "tutorials/TutorialAction.h"
@@ -222,4 +223,37 @@ TEST_F(TutoEditorOnScreen, StepListStepEditorAndToolbarByPointer)
     Click(toolbar.yesButton);
     EXPECT_FALSE(fs::exists(tutorials + "/z.xml"));
     EXPECT_TRUE(toolbar.titleLabel.getText().isEmpty());
+}
+
+TEST_F(TutoEditorOnScreen, ImportDialogRunsTheParserOnAClick)
+{
+    // A parser of the project's own that writes one tutorial named after the id.
+    const fs::path parser = folder.Path() / "parse_tuto";
+    fs::create_directories(parser);
+    fs::permissions(parser, fs::perms::owner_all, fs::perm_options::replace);
+    std::ofstream(parser / "parse_tuto")
+        << "#!/bin/sh\nprintf '<rootnode><screen cond=\"next\" title=\"x\"/></rootnode>' > \"$4/$2.xml\"\n";
+    fs::permissions(parser / "parse_tuto", fs::perms::owner_all, fs::perm_options::replace);
+    TutoEditorToolbar& toolbar = window->content.toolbar;
+    toolbar.import.parserFolder = parser.string() + "/";
+    toolbar.showMenu = [](juce::PopupMenu&, juce::Component&) { return TutoEditorToolbar::MenuParseGoogleDocs; };
+
+    // The dialog runs modally: the pointer's click on "Parse" and the close are queued first.
+    std::string message;
+    juce::Timer::callAfterDelay(400, [&] {
+        ASSERT_NE(toolbar.parseDialog, nullptr);
+        toolbar.parseDialog->GetTextField("tuto_id")->setText("Parsed", false);
+        pointer.Move(toolbar.parseDialog->GetButton(0)->getScreenBounds().getCentre());
+        pointer.Button(1, true);
+        pointer.Button(1, false);
+        juce::Timer::callAfterDelay(1500, [&] {
+            message = toolbar.parseDialog->GetDescription().getText().toStdString();
+            toolbar.parseDialog->Hide();
+        });
+    });
+    Click(toolbar.menuButton);
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return !message.empty(); }));
+    EXPECT_EQ(message, "Tutorials successfully parsed");
+    EXPECT_TRUE(fs::exists(tutorials + "/Parsed.xml"));
+    EXPECT_FALSE(fs::exists(tutorials + "/Pick.xml"));
 }
