@@ -42,7 +42,8 @@ std::string FiftySteps()
         if (i % 3 == 0)
             text += "\t\t<body path=\"images/step" + n + ".png\" style=\"image\"/>\n";
         text += "\t\t<zone x=\"" + std::to_string(10 + i) + "\" y=\"20\" w=\"300\" h=\"40\" id=\"1\"/>\n";
-        text += "\t\t<zone x=\"5\" y=\"" + std::to_string(100 + i) + "\" w=\"80\" h=\"60\" id=\"2\" parent=\"Panel\" "
+        text += "\t\t<zone x=\"5\" y=\"" + std::to_string(100 + i) +
+                "\" w=\"80\" h=\"60\" id=\"2\" parent=\"Panel\" "
                 "offset-y=\"12\"/>\n";
         text += "\t</screen>\n";
     }

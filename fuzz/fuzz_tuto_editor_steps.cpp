@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         step.WriteComponentsAndListeners(document);
     try
     {
-        (void) NodeToString(root);
+        (void)NodeToString(root);
     }
     catch (const std::exception&) // invalid UTF-8 in a value
     {

@@ -82,12 +82,12 @@ TEST(StepController, TextsStylesAndSignalsRoundTrip)
 
     step.texts.push_back({"bad", 42});
     step.WriteComponentsAndListeners(xml.document);
-    EXPECT_TRUE(log.Contains("gui", CLog::Warning, "[StepController::WriteComponentsAndListeners] Style not found : 42"));
-    EXPECT_EQ(xml.Print(xml.Screen()),
-              R"(<screen title="T" preset="p"><other/>)"
-              R"(<signal dest="b1" slot="SwitchOff" value="1"/>)"
-              R"(<body text="Hello" style="body"/><body text="tip" style="tips"/>)"
-              R"(<body path="img.png" style="image"/></screen>)");
+    EXPECT_TRUE(
+        log.Contains("gui", CLog::Warning, "[StepController::WriteComponentsAndListeners] Style not found : 42"));
+    EXPECT_EQ(xml.Print(xml.Screen()), R"(<screen title="T" preset="p"><other/>)"
+                                       R"(<signal dest="b1" slot="SwitchOff" value="1"/>)"
+                                       R"(<body text="Hello" style="body"/><body text="tip" style="tips"/>)"
+                                       R"(<body path="img.png" style="image"/></screen>)");
 }
 
 TEST(StepController, ZonesAtRenderScales)

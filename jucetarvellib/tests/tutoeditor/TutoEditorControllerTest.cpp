@@ -34,7 +34,9 @@ void WriteFile(const std::string& path, const std::string& text)
 // and the controller over them.
 struct EditorFixture : ::testing::Test
 {
-    EditorFixture() : folder("tutoeditor"), zones(1.0f)
+    EditorFixture()
+        : folder("tutoeditor")
+        , zones(1.0f)
     {
         tutorials = (folder.Path() / "gui_xml" / "tutorials").string();
         fs::create_directories(tutorials);
@@ -75,11 +77,12 @@ struct EditorFixture : ::testing::Test
     std::unique_ptr<TutoEditorController> controller;
 };
 
-const char* const ThreeSteps = "<rootnode>\n"
-                               "\t<screen title=\"one\" components=\"a\"/>\n"
-                               "\t<screen title=\"two\" text=\"kept\"><zone x=\"ten\" y=\"1\" w=\"1\" h=\"1\"/></screen>\n"
-                               "\t<screen title=\"three\"/>\n"
-                               "</rootnode>\n";
+const char* const ThreeSteps =
+    "<rootnode>\n"
+    "\t<screen title=\"one\" components=\"a\"/>\n"
+    "\t<screen title=\"two\" text=\"kept\"><zone x=\"ten\" y=\"1\" w=\"1\" h=\"1\"/></screen>\n"
+    "\t<screen title=\"three\"/>\n"
+    "</rootnode>\n";
 
 std::vector<int> Ids(const TutoEditorController& controller)
 {
@@ -98,7 +101,8 @@ TEST_F(EditorFixture, BadZoneDropsItsStepAndKeepsItsElement)
     Controller().LoadTutoFromName("Intro");
     EXPECT_EQ(Ids(Controller()), (std::vector<int>{0, 2}));
     EXPECT_EQ(Controller().tutoIndex, 0);
-    EXPECT_TRUE(log.Contains("gui", CLog::Error, "[LoadTutoFromPath] Failed to load tutorial" + tutorials + "/Intro.xml : "));
+    EXPECT_TRUE(
+        log.Contains("gui", CLog::Error, "[LoadTutoFromPath] Failed to load tutorial" + tutorials + "/Intro.xml : "));
     ASSERT_TRUE(Controller().SaveTuto());
     const std::string saved = ReadFileToString(tutorials + "/Intro.xml");
     EXPECT_NE(saved.find(R"(<screen title="two" text="kept">)"), std::string::npos) << saved;
@@ -128,8 +132,9 @@ TEST_F(EditorFixture, UnreadableFilesLoadNoSteps)
 TEST_F(EditorFixture, SavesAtScaleOneAndAQuarterAreStable)
 {
     zones.scale = 1.25f;
-    AddTutorial("Zones", "<rootnode><screen title=\"z\"><zone x=\"10\" y=\"20\" w=\"30\" h=\"40\" id=\"1\"/>"
-                         "<zone x=\"3\" y=\"7\" w=\"11\" h=\"13\" parent=\"Panel\" offset-y=\"5\"/></screen></rootnode>");
+    AddTutorial("Zones",
+                "<rootnode><screen title=\"z\"><zone x=\"10\" y=\"20\" w=\"30\" h=\"40\" id=\"1\"/>"
+                "<zone x=\"3\" y=\"7\" w=\"11\" h=\"13\" parent=\"Panel\" offset-y=\"5\"/></screen></rootnode>");
     Controller().LoadTutoFromName("Zones");
     std::vector<std::string> saves;
     for (int i = 0; i < 3; ++i)
@@ -271,9 +276,10 @@ TEST_F(EditorFixture, AnchorZonesToTheToolbarAndWriteThemInText)
     SmartComponent& main = Register("Main Viewport");
     main.setBounds(0, 100, 800, 400);
     rootComponent.addAndMakeVisible(main);
-    AddTutorial("Anchor", R"(<rootnode><screen><zone x="5" y="10" w="20" h="20" id="1"/>)"
-                          R"(<zone x="5" y="200" w="20" h="20"/><zone x="1" y="1" w="1" h="1" parent="X" offset-y="2"/>)"
-                          R"(</screen></rootnode>)");
+    AddTutorial("Anchor",
+                R"(<rootnode><screen><zone x="5" y="10" w="20" h="20" id="1"/>)"
+                R"(<zone x="5" y="200" w="20" h="20"/><zone x="1" y="1" w="1" h="1" parent="X" offset-y="2"/>)"
+                R"(</screen></rootnode>)");
     auto& editor = Controller();
     editor.InitAfterAllGUILoaded();
     editor.LoadTutoFromName("Anchor");
@@ -323,7 +329,10 @@ namespace
 class TempPresetManager : public IPresetManager
 {
 public:
-    explicit TempPresetManager(std::string path) : m_path(std::move(path)) {}
+    explicit TempPresetManager(std::string path)
+        : m_path(std::move(path))
+    {
+    }
     bool SaveLiveStateToTemporaryFile(std::string& outPath) override
     {
         std::ofstream(m_path, std::ios::binary) << "PRESET" << ++m_count;

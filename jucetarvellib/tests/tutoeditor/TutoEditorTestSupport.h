@@ -18,7 +18,11 @@ namespace TutoEditorTest
 class ScaledZoneSelection : public Tarvel::JuceTarvelLib::TutoZoneSelection
 {
 public:
-    explicit ScaledZoneSelection(float s = 1.0f) : TutoZoneSelection("zones"), scale(s) {}
+    explicit ScaledZoneSelection(float s = 1.0f)
+        : TutoZoneSelection("zones")
+        , scale(s)
+    {
+    }
     float GetRenderScale() const override { return scale; }
     float scale;
 };
@@ -43,7 +47,8 @@ inline juce::MouseEvent ClickOn(juce::Component& component)
 // A document over its own copy of the text.
 struct ParsedText
 {
-    explicit ParsedText(std::string xml) : text(std::move(xml))
+    explicit ParsedText(std::string xml)
+        : text(std::move(xml))
     {
         text.push_back('\0');
         document.parse<0>(text.data());

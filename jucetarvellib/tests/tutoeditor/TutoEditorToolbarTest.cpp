@@ -23,7 +23,8 @@ namespace
 
 struct ToolbarFixture : ::testing::Test
 {
-    ToolbarFixture() : folder("tutotoolbar")
+    ToolbarFixture()
+        : folder("tutotoolbar")
     {
         tutorials = (folder.Path() / "gui_xml" / "tutorials").string();
         fs::create_directories(tutorials);
@@ -80,14 +81,14 @@ TEST_F(ToolbarFixture, MenuItemsAndTheirIds)
             items.emplace_back(item.itemID, item.text.toStdString());
     }
     EXPECT_EQ(items, (std::vector<std::pair<int, std::string>>{{1, "New"},
-                                                                 {2, "Duplicate"},
-                                                                 {8, "Alpha"},
-                                                                 {9, "Beta"},
-                                                                 {7, "Parse Google Docs"},
-                                                                 {3, "Delete"},
-                                                                 {4, "Export"},
-                                                                 {5, "Export All"},
-                                                                 {6, "Run Tuto"}}));
+                                                               {2, "Duplicate"},
+                                                               {8, "Alpha"},
+                                                               {9, "Beta"},
+                                                               {7, "Parse Google Docs"},
+                                                               {3, "Delete"},
+                                                               {4, "Export"},
+                                                               {5, "Export All"},
+                                                               {6, "Run Tuto"}}));
     EXPECT_TRUE(Toolbar().migrationButton.isVisible());
 
     Choose(0); // dismissed: nothing changes
@@ -171,10 +172,11 @@ TEST_F(ToolbarFixture, MigrationAnchorsZonesOfEveryScreenAndKeepsTheRest)
     rootComponent.addAndMakeVisible(main);
     context.components["Main Viewport"] = &main;
     controller.InitAfterAllGUILoaded();
-    AddTutorial("Zoned", "<rootnode>\n"
-                         "<screen cond=\"next\" title=\"one\"><zone x=\"1\" y=\"200\" w=\"3\" h=\"4\"/></screen>\n"
-                         "<screen cond=\"next\" title=\"two\"><!-- kept --><zone x=\"5\" y=\"300\" w=\"7\" h=\"8\"/></screen>\n"
-                         "</rootnode>\n");
+    AddTutorial("Zoned",
+                "<rootnode>\n"
+                "<screen cond=\"next\" title=\"one\"><zone x=\"1\" y=\"200\" w=\"3\" h=\"4\"/></screen>\n"
+                "<screen cond=\"next\" title=\"two\"><!-- kept --><zone x=\"5\" y=\"300\" w=\"7\" h=\"8\"/></screen>\n"
+                "</rootnode>\n");
     // Self-closing screens leave no "</screen>" for the later steps: what was rewritten stays.
     AddTutorial("Short", "<rootnode>\n"
                          "<screen cond=\"next\" title=\"one\"><zone x=\"2\" y=\"150\" w=\"3\" h=\"4\"/></screen>\n"
@@ -191,8 +193,9 @@ TEST_F(ToolbarFixture, MigrationAnchorsZonesOfEveryScreenAndKeepsTheRest)
     EXPECT_NE(text.find(R"(<zone x="1" y="200" w="3" h="4" id="" parent="Main Viewport" offset-y="100" />)"),
               std::string::npos)
         << text;
-    EXPECT_NE(text.find(R"(<!-- kept --><zone x="5" y="300" w="7" h="8" id="" parent="Main Viewport" offset-y="200" />)"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find(R"(<!-- kept --><zone x="5" y="300" w="7" h="8" id="" parent="Main Viewport" offset-y="200" />)"),
+        std::string::npos)
         << text;
     EXPECT_FALSE(Toolbar().migrationButton.isVisible());
     rootComponent.removeAllChildren();
@@ -218,7 +221,8 @@ esac
 
 struct ImportFixture : ToolbarFixture
 {
-    ImportFixture() : parser(folder.Path() / "parse_tuto")
+    ImportFixture()
+        : parser(folder.Path() / "parse_tuto")
     {
         fs::create_directories(parser);
         fs::permissions(parser, fs::perms::owner_all, fs::perm_options::replace);

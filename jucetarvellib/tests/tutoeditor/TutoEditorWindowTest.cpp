@@ -27,7 +27,8 @@ struct CountingObserver : TutoCompObserver
 // An editor window's content over a tutorials folder, without a window.
 struct ContentFixture : ::testing::Test
 {
-    ContentFixture() : folder("tutocontent")
+    ContentFixture()
+        : folder("tutocontent")
     {
         tutorials = (folder.Path() / "tutorials").string();
         fs::create_directories(tutorials);
@@ -134,10 +135,10 @@ TEST_F(ContentFixture, StepEditorEditsTheCurrentStep)
         const char* title;
         const char* field;
     };
-    for (const NameCase& c : {NameCase{"Intro (2) done", "Intro (2) done", "Intro (2) done"},
-                              NameCase{"Caf\xc3\xa9", "Intro (2) done", "Wrong character in step name !"},
-                              NameCase{"Stop!", "Intro (2) done", "Wrong character in step name !"},
-                              NameCase{"", "", ""}})
+    for (const NameCase& c :
+         {NameCase{"Intro (2) done", "Intro (2) done", "Intro (2) done"},
+          NameCase{"Caf\xc3\xa9", "Intro (2) done", "Wrong character in step name !"},
+          NameCase{"Stop!", "Intro (2) done", "Wrong character in step name !"}, NameCase{"", "", ""}})
     {
         editor.nameField.setText(juce::String::fromUTF8(c.typed), false);
         editor.textEditorTextChanged(editor.nameField);
@@ -213,7 +214,7 @@ TEST(TELookAndFeel, ButtonJoinedOnTheLeftHasSquareLeftCorners)
     juce::Image image(juce::Image::ARGB, 100, 40, true);
     juce::Graphics g(image);
     look.drawButtonBackground(g, button, juce::Colours::red, false, false);
-    EXPECT_GT(image.getPixelAt(2, 2).getRed(), 100);    // square corner: filled
+    EXPECT_GT(image.getPixelAt(2, 2).getRed(), 100);   // square corner: filled
     EXPECT_LT(image.getPixelAt(98, 1).getAlpha(), 40); // rounded corner: outside the shape
     EXPECT_GT(image.getPixelAt(50, 20).getRed(), 100);
 }

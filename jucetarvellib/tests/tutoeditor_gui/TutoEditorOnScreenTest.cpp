@@ -113,8 +113,10 @@ TEST_F(TutoEditorOnScreen, PickingALiveButtonHighlightsItAndSavesItsName)
     ASSERT_TRUE(window->controller.loaded);
     EXPECT_EQ(content.toolbar.titleLabel.getText(), "Pick");
     ASSERT_TRUE(content.stepEditor.isShowing());
-    ASSERT_TRUE(TestSupport::WaitFor([&] { return TestSupport::XServerPointer::Near(Pixel(button, 60, 30), 0x808080, 24); }))
-        << std::hex << Pixel(button, 60, 30);
+    ASSERT_TRUE(TestSupport::WaitFor([&] {
+        return TestSupport::XServerPointer::Near(Pixel(button, 60, 30), 0x808080, 24);
+    })) << std::hex
+        << Pixel(button, 60, 30);
 
     Click(content.stepEditor.componentSelectionButton);
     EXPECT_EQ(window->controller.mode, ModeComponentSelection);
@@ -124,7 +126,8 @@ TEST_F(TutoEditorOnScreen, PickingALiveButtonHighlightsItAndSavesItsName)
     ASSERT_TRUE(TestSupport::WaitFor([&] {
         const uint32_t middle = Pixel(button, 60, 30);
         return Red(middle) > Green(middle) + 30;
-    })) << std::hex << Pixel(button, 60, 30);
+    })) << std::hex
+        << Pixel(button, 60, 30);
     const uint32_t edge = Pixel(button, 1, 30);
     EXPECT_GT(Red(edge), 200) << std::hex << edge;
     EXPECT_LT(Green(edge), 60) << std::hex << edge;
@@ -138,8 +141,10 @@ TEST_F(TutoEditorOnScreen, PickingALiveButtonHighlightsItAndSavesItsName)
     // A second click on the button takes it back out, and the highlight goes.
     Click(button);
     EXPECT_TRUE(window->controller.CurrentStep()->components.empty());
-    EXPECT_TRUE(TestSupport::WaitFor([&] { return TestSupport::XServerPointer::Near(Pixel(button, 60, 30), 0x808080, 24); }))
-        << std::hex << Pixel(button, 60, 30);
+    EXPECT_TRUE(TestSupport::WaitFor([&] {
+        return TestSupport::XServerPointer::Near(Pixel(button, 60, 30), 0x808080, 24);
+    })) << std::hex
+        << Pixel(button, 60, 30);
 
     // "New Step" adds a row to the list on the screen.
     Click(content.newStepButton);
@@ -165,7 +170,8 @@ TEST_F(TutoEditorOnScreen, StepListStepEditorAndToolbarByPointer)
     EXPECT_EQ(controller.CurrentStep()->title, "Pick it");
     ASSERT_TRUE(TestSupport::WaitFor([&] {
         return TestSupport::XServerPointer::Near(Pixel(*content.Row(0), 0, 17), 0x007491, 30);
-    })) << std::hex << Pixel(*content.Row(0), 0, 17);
+    })) << std::hex
+        << Pixel(*content.Row(0), 0, 17);
     EXPECT_EQ(editor.nameField.getText(), "Pick it");
     Click(content.moveDownButton);
     EXPECT_EQ(controller.steps[1].title, "Pick it");

@@ -64,8 +64,7 @@ void RemoveChildren(rapidxml::xml_node<>* node, std::string_view name)
     }
 }
 
-rapidxml::xml_node<>* AppendChild(rapidxml::xml_document<>& document, rapidxml::xml_node<>* node,
-                                  std::string_view name)
+rapidxml::xml_node<>* AppendChild(rapidxml::xml_document<>& document, rapidxml::xml_node<>* node, std::string_view name)
 {
     auto* child = document.allocate_node(rapidxml::node_element, Copy(document, name), nullptr, name.size());
     node->append_node(child);
@@ -173,7 +172,9 @@ TutoRect DesignRectToWrite(const TutoZone& zone, float scale)
 }
 
 StepController::StepController(int stepId, rapidxml::xml_node<>* screen, TutoZoneSelection* overlay)
-    : id(stepId), node(screen), zoneSelection(overlay)
+    : id(stepId)
+    , node(screen)
+    , zoneSelection(overlay)
 {
     auto* listenersAttribute = FindAttribute(node, "listeners");
     auto* componentsAttribute = FindAttribute(node, "components");
@@ -268,7 +269,9 @@ StepController::StepController(int stepId, rapidxml::xml_node<>* screen, TutoZon
 }
 
 StepController::StepController(int stepId, rapidxml::xml_document<>& document, TutoZoneSelection* overlay)
-    : id(stepId), zoneSelection(overlay), title("No Title")
+    : id(stepId)
+    , zoneSelection(overlay)
+    , title("No Title")
 {
     node = document.allocate_node(rapidxml::node_element, "screen", nullptr, 6);
     node->append_attribute(MakeAttribute(document, "cond", "next"));

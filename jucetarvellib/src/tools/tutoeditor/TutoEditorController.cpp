@@ -65,18 +65,17 @@ void EraseFirst(List& list, const std::string& name)
 
 } // namespace
 
-TutoEditorController::TutoEditorController(IPresetManager* manager, TutorialAction* action,
-                                           TutoZoneSelection* overlay, DeclarativeUI::SShared* builder,
-                                           bool migration)
-    : DeclarativeUI::ISmartComponentListener("Tuto Editor Listener"),
-      DeclarativeUI::SmartComponent("Tuto Editor"),
-      presetManager(manager),
-      document(std::make_unique<rapidxml::xml_document<>>()),
-      tutorialAction(action),
-      zoneSelection(overlay),
-      tutorialsPresetSubfolder("\\\\Tutorials"),
-      uiBuilder(builder),
-      migrationAllowed(migration)
+TutoEditorController::TutoEditorController(IPresetManager* manager, TutorialAction* action, TutoZoneSelection* overlay,
+                                           DeclarativeUI::SShared* builder, bool migration)
+    : DeclarativeUI::ISmartComponentListener("Tuto Editor Listener")
+    , DeclarativeUI::SmartComponent("Tuto Editor")
+    , presetManager(manager)
+    , document(std::make_unique<rapidxml::xml_document<>>())
+    , tutorialAction(action)
+    , zoneSelection(overlay)
+    , tutorialsPresetSubfolder("\\\\Tutorials")
+    , uiBuilder(builder)
+    , migrationAllowed(migration)
 {
     const std::string affix = FoundFile("dictionary/en_US.aff");
     const std::string dictionary = FoundFile("dictionary/en_US.dic");
@@ -209,7 +208,8 @@ void TutoEditorController::LoadTutoFromPath(const std::string& path)
                 break;
             }
     int position = 0;
-    for (auto* screen = root->first_node("screen"); screen != nullptr; screen = screen->next_sibling("screen"), ++position)
+    for (auto* screen = root->first_node("screen"); screen != nullptr;
+         screen = screen->next_sibling("screen"), ++position)
     {
         try
         {
@@ -390,7 +390,8 @@ void TutoEditorController::ExportTutorials(std::string destination, bool all)
     }
     catch (const std::exception& failure)
     {
-        TLOG("gui", CLog::Error, "[ExportTutorials] Could not zip " << exportFolder.string() << " : " << failure.what());
+        TLOG("gui", CLog::Error,
+             "[ExportTutorials] Could not zip " << exportFolder.string() << " : " << failure.what());
         return;
     }
     std::string reason;
@@ -473,8 +474,7 @@ void TutoEditorController::SaveStepPreset()
     const std::string folder = PresetFolder();
     std::error_code error;
     fs::create_directories(folder, error);
-    const std::string name =
-        fs::path(tutoPath).stem().string() + "_Step" + std::to_string(currentStep + 1);
+    const std::string name = fs::path(tutoPath).stem().string() + "_Step" + std::to_string(currentStep + 1);
     const std::string target = folder + "/" + name;
     // Replaced in one step: a failure keeps the previous preset of the step.
     const std::string content = ReadFileToString(temporary);
@@ -616,7 +616,8 @@ void TutoEditorController::onSmartComponentClicked(SmartComponent* component, co
         else
         {
             Highlight(component, true);
-            if (step != nullptr && std::find(step->components.begin(), step->components.end(), name) == step->components.end() &&
+            if (step != nullptr &&
+                std::find(step->components.begin(), step->components.end(), name) == step->components.end() &&
                 std::find(step->listeners.begin(), step->listeners.end(), name) == step->listeners.end())
                 step->components.push_back(name);
             selectedComponents.push_back(component);
@@ -639,11 +640,13 @@ void TutoEditorController::onSmartComponentClicked(SmartComponent* component, co
         }
         if (!done)
         {
-            const bool taken = std::any_of(signalTargets.begin(), signalTargets.end(),
-                                           [component](const auto& entry) { return entry.second->component == component; });
+            const bool taken = std::any_of(signalTargets.begin(), signalTargets.end(), [component](const auto& entry) {
+                return entry.second->component == component;
+            });
             if (!taken)
             {
-                signalTargets[signalTargetIndex] = std::make_unique<SignalTarget>(SignalTarget{name, SwitchOn, component});
+                signalTargets[signalTargetIndex] =
+                    std::make_unique<SignalTarget>(SignalTarget{name, SwitchOn, component});
                 SetSignalSlot(name, SwitchOn);
             }
         }
@@ -678,8 +681,7 @@ void TutoEditorController::AnchorZones()
             parent = rootComponent->GetChild(zone.parentName, true);
         else if (toolbarContainer != nullptr && y <= 0.5f * static_cast<float>(toolbarContainer->getBottom()))
             parent = toolbarContainer;
-        else if (bottomToolbar != nullptr &&
-                 h <= static_cast<float>(bottomToolbar->getHeight()) + 10.0f * s &&
+        else if (bottomToolbar != nullptr && h <= static_cast<float>(bottomToolbar->getHeight()) + 10.0f * s &&
                  y + h >= static_cast<float>(rootComponent->getY() + rootComponent->getHeight()) -
                               (static_cast<float>(bottomToolbar->getHeight()) + 10.0f * s))
             parent = bottomToolbar;

@@ -22,7 +22,9 @@ const char* const ScreenEnd = "</screen>";
 } // namespace
 
 TutoEditorToolbar::TutoEditorToolbar(TutoEditorController& owner, ContentWindow& content)
-    : controller(owner), contentWindow(content), backgroundColour(juce::Colour::fromString("FF27272d"))
+    : controller(owner)
+    , contentWindow(content)
+    , backgroundColour(juce::Colour::fromString("FF27272d"))
 {
     menuButton.setColour(juce::TextButton::buttonColourId, juce::Colour(0xFF00008B));
     migrationButton.setColour(juce::TextButton::buttonColourId, juce::Colour(0xFF008B8B));
@@ -36,16 +38,17 @@ TutoEditorToolbar::TutoEditorToolbar(TutoEditorController& owner, ContentWindow&
     migrationButton.setVisible(controller.migrationAllowed);
     addAndMakeVisible(titleLabel);
     addChildComponent(saveButton);
-    for (auto* hidden : std::initializer_list<juce::Component*>{&namePrompt, &nameField, &nameSaveButton,
-                                                                 &cancelButton, &nameTakenLabel, &yesButton, &noButton,
-                                                                 &deleteQuestion})
+    for (auto* hidden :
+         std::initializer_list<juce::Component*>{&namePrompt, &nameField, &nameSaveButton, &cancelButton,
+                                                 &nameTakenLabel, &yesButton, &noButton, &deleteQuestion})
         addChildComponent(hidden);
-    for (auto* button : {&menuButton, &migrationButton, &saveButton, &nameSaveButton, &cancelButton, &yesButton,
-                         &noButton})
+    for (auto* button :
+         {&menuButton, &migrationButton, &saveButton, &nameSaveButton, &cancelButton, &yesButton, &noButton})
         button->addListener(this);
 
     showMenu = [](juce::PopupMenu& menu, juce::Component& target) {
-        return menu.showMenu(juce::PopupMenu::Options().withTargetComponent(&target).withMinimumWidth(target.getWidth()));
+        return menu.showMenu(
+            juce::PopupMenu::Options().withTargetComponent(&target).withMinimumWidth(target.getWidth()));
     };
     chooseFolder = [](const juce::String& title) {
         juce::FileChooser chooser(title, juce::File(), "*");
@@ -172,8 +175,8 @@ void TutoEditorToolbar::HandleMenuResult(int id)
         break;
     }
     const int i = id - MenuFirstTutorial;
-    const auto names = controller.tutorialAction != nullptr ? controller.tutorialAction->GetTutoNames()
-                                                            : std::vector<std::string>();
+    const auto names =
+        controller.tutorialAction != nullptr ? controller.tutorialAction->GetTutoNames() : std::vector<std::string>();
     if (i >= 0 && static_cast<size_t>(i) < names.size())
     {
         controller.LoadTutoFromName(names[static_cast<size_t>(i)]);
@@ -266,13 +269,17 @@ void TutoEditorToolbar::RunMigration()
         return;
     for (const auto& name : action->GetTutoNames())
     {
-        TLOG("gui", CLog::Info, "Migration" << "Start migrating tuto: " << name);
+        TLOG("gui", CLog::Info,
+             "Migration"
+                 << "Start migrating tuto: " << name);
         action->LoadTuto(action->GetTutoIdFromName(name));
         controller.LoadTutoFromName(name);
         std::string text = ReadFileToString(controller.tutoPath);
         if (text.empty())
         {
-            TLOG("gui", CLog::Warning, "Migration" << "Can not read tuto file: " << controller.tutoPath);
+            TLOG("gui", CLog::Warning,
+                 "Migration"
+                     << "Can not read tuto file: " << controller.tutoPath);
             continue;
         }
         size_t position = 0;
@@ -286,7 +293,9 @@ void TutoEditorToolbar::RunMigration()
             if (end == std::string::npos)
             {
                 // The file's screens no longer match its steps: keep what was rewritten so far.
-                TLOG("gui", CLog::Warning, "Migration" << "No screen end for step " << step << " in " << controller.tutoPath);
+                TLOG("gui", CLog::Warning,
+                     "Migration"
+                         << "No screen end for step " << step << " in " << controller.tutoPath);
                 break;
             }
             position = end + std::char_traits<char>::length(ScreenEnd);
@@ -296,9 +305,13 @@ void TutoEditorToolbar::RunMigration()
         action->CloseTuto();
         std::string reason;
         if (!Platform::WriteFileAtomically(controller.tutoPath, text, &reason))
-            TLOG("gui", CLog::Error, "Migration" << "Can not write tuto file: " << controller.tutoPath << " : " << reason);
+            TLOG("gui", CLog::Error,
+                 "Migration"
+                     << "Can not write tuto file: " << controller.tutoPath << " : " << reason);
     }
-    TLOG("gui", CLog::Info, "Migration" << "End migration of all tuto");
+    TLOG("gui", CLog::Info,
+         "Migration"
+             << "End migration of all tuto");
     migrationButton.setVisible(false);
 }
 

@@ -9,13 +9,13 @@ namespace Tarvel::JuceTarvelLib::TutoEditor
 
 TutoStepItem::TutoStepItem(TutoEditorController& owner, unsigned int position, const std::string& title, int id,
                            bool isCurrent)
-    : juce::ToggleButton("Step " + juce::String(position)),
-      controller(owner),
-      stepId(id),
-      backgroundColour(juce::Colour::fromString("FF27272d")),
-      currentFrameColour(juce::Colour::fromString("FF007491")),
-      hoverColour(juce::Colour::fromString("FF47474d")),
-      current(isCurrent)
+    : juce::ToggleButton("Step " + juce::String(position))
+    , controller(owner)
+    , stepId(id)
+    , backgroundColour(juce::Colour::fromString("FF27272d"))
+    , currentFrameColour(juce::Colour::fromString("FF007491"))
+    , hoverColour(juce::Colour::fromString("FF47474d"))
+    , current(isCurrent)
 {
     stepLabel.setText("Step " + juce::String(position) + ": ", juce::dontSendNotification);
     titleLabel.setText(ShownTitle(title), juce::dontSendNotification);
@@ -38,9 +38,7 @@ TutoStepItem::~TutoStepItem()
 
 juce::String TutoStepItem::ShownTitle(const std::string& title)
 {
-    return juce::String::fromUTF8(title.c_str())
-        .substring(0, static_cast<int>(MaxTitleLength))
-        .removeCharacters("\n");
+    return juce::String::fromUTF8(title.c_str()).substring(0, static_cast<int>(MaxTitleLength)).removeCharacters("\n");
 }
 
 void TutoStepItem::paint(juce::Graphics& g)
@@ -90,10 +88,10 @@ void TutoStepItem::buttonClicked(juce::Button* button)
 // ---- ContentWindow ------------------------------------------------------------------------------
 
 ContentWindow::ContentWindow(TutoEditorController& owner)
-    : controller(owner),
-      backgroundColour(juce::Colour::fromString("FF1b1b20")),
-      toolbar(owner, *this),
-      stepEditor(owner)
+    : controller(owner)
+    , backgroundColour(juce::Colour::fromString("FF1b1b20"))
+    , toolbar(owner, *this)
+    , stepEditor(owner)
 {
     addAndMakeVisible(toolbar);
     addChildComponent(stepEditor);
@@ -217,9 +215,9 @@ TutoEditorWindow::TutoEditorWindow(const juce::String& title, juce::Colour backg
                                    IPresetManager* presetManager, TutorialAction* tutorialAction,
                                    TutoZoneSelection* zoneSelection, DeclarativeUI::SShared* uiBuilder,
                                    bool migrationAllowed)
-    : juce::DocumentWindow(title, background, buttons),
-      controller(presetManager, tutorialAction, zoneSelection, uiBuilder, migrationAllowed),
-      content(controller)
+    : juce::DocumentWindow(title, background, buttons)
+    , controller(presetManager, tutorialAction, zoneSelection, uiBuilder, migrationAllowed)
+    , content(controller)
 {
     setContentNonOwned(&content, false);
 }
@@ -235,8 +233,7 @@ void TutoEditorWindow::closeButtonPressed()
         closeCallback();
 }
 
-std::unique_ptr<TutoEditorWindow> TutoEditorWindow::Open(IPresetManager* presetManager,
-                                                         TutorialAction* tutorialAction,
+std::unique_ptr<TutoEditorWindow> TutoEditorWindow::Open(IPresetManager* presetManager, TutorialAction* tutorialAction,
                                                          TutoZoneSelection* zoneSelection,
                                                          DeclarativeUI::SShared* uiBuilder, bool migrationAllowed,
                                                          std::function<void()> onClose)

@@ -90,9 +90,8 @@ public:
 
     // The opener's window: titled "Tutorial Editor", resizable, placed on the main display.
     static std::unique_ptr<TutoEditorWindow> Open(IPresetManager* presetManager, TutorialAction* tutorialAction,
-                                                  TutoZoneSelection* zoneSelection,
-                                                  DeclarativeUI::SShared* uiBuilder, bool migrationAllowed,
-                                                  std::function<void()> onClose);
+                                                  TutoZoneSelection* zoneSelection, DeclarativeUI::SShared* uiBuilder,
+                                                  bool migrationAllowed, std::function<void()> onClose);
 
     std::function<void()> closeCallback;
     TutoEditorController controller;

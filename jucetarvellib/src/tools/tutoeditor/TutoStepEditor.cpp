@@ -12,8 +12,8 @@ namespace Tarvel::JuceTarvelLib::TutoEditor
 namespace
 {
 
-const char* const StyleBoxNames[] = {"header", "body",  "header2", "body2",     "header3",
-                                     "body3",  "tips",  "image",   "maintitle", "above-header"};
+const char* const StyleBoxNames[] = {"header", "body", "header2", "body2",     "header3",
+                                     "body3",  "tips", "image",   "maintitle", "above-header"};
 
 void WriteTitleAttribute(TutoEditorController& controller, StepController& step)
 {
@@ -40,7 +40,9 @@ bool IsAllowedName(const juce::String& text)
 // ---- SubstepComponent ---------------------------------------------------------------------------
 
 SubstepComponent::SubstepComponent(int rowIndex, TutoEditorController& owner)
-    : index(rowIndex), controller(owner), backgroundColour(juce::Colour::fromString("FF27272d"))
+    : index(rowIndex)
+    , controller(owner)
+    , backgroundColour(juce::Colour::fromString("FF27272d"))
 {
     textField.setMultiLine(true, true);
     textField.setReturnKeyStartsNewLine(true);
@@ -110,7 +112,8 @@ void SubstepComponent::textEditorTextChanged(juce::TextEditor& editor)
 // ---- TutoStepEditor ----------------------------------------------------------------------------
 
 TutoStepEditor::TutoStepEditor(TutoEditorController& owner)
-    : controller(owner), backgroundColour(juce::Colour::fromString("FF27272d"))
+    : controller(owner)
+    , backgroundColour(juce::Colour::fromString("FF27272d"))
 {
     nameField.addListener(this);
     presetButton.addListener(this);
@@ -131,10 +134,9 @@ TutoStepEditor::TutoStepEditor(TutoEditorController& owner)
         button->addListener(this);
     }
     checkSpellButton.addListener(this);
-    for (auto* child : std::initializer_list<juce::Component*>{&titleLabel, &nameField, &presetLabel, &presetButton,
-                                                                &rowsViewport, &addTextButton, &spellViewport,
-                                                                &spellCaption, &componentSelectionButton,
-                                                                &zonesButton, &checkSpellButton})
+    for (auto* child : std::initializer_list<juce::Component*>{
+             &titleLabel, &nameField, &presetLabel, &presetButton, &rowsViewport, &addTextButton, &spellViewport,
+             &spellCaption, &componentSelectionButton, &zonesButton, &checkSpellButton})
         addAndMakeVisible(child);
     for (int i = 0; i < SignalTargetCount; ++i)
     {
@@ -193,7 +195,8 @@ void TutoStepEditor::resized()
     const int h = getHeight();
     bottomButtonWidth = w / 6;
     const int b = bottomButtonWidth;
-    const int titleWidth = static_cast<int>(std::ceil(titleLabel.getFont().getStringWidthFloat(titleLabel.getText()))) + 10;
+    const int titleWidth =
+        static_cast<int>(std::ceil(titleLabel.getFont().getStringWidthFloat(titleLabel.getText()))) + 10;
     titleLabel.setBounds(10, 0, titleWidth, topRowHeight);
     nameField.setBounds(titleWidth + 20, 0, wideControlWidth, topRowHeight);
     presetLabel.setBounds((w - wideControlWidth) / 2, 0, wideControlWidth, topRowHeight);
@@ -210,7 +213,8 @@ void TutoStepEditor::resized()
     rowsContainer.setSize(w - 40, (rowHeight + rowGap) * rows);
     for (int k = 0; k < rows; ++k)
         rowsContainer.getChildComponent(k)->setBounds(0, (rowHeight + rowGap) * k, w - 40, rowHeight);
-    const int captionWidth = static_cast<int>(std::ceil(spellCaption.getFont().getStringWidthFloat(spellCaption.getText())));
+    const int captionWidth =
+        static_cast<int>(std::ceil(spellCaption.getFont().getStringWidthFloat(spellCaption.getText())));
     const int spellTop = rowsTop + v + margin;
     spellCaption.setBounds(0, spellTop, captionWidth, 20);
     checkSpellButton.setBounds(captionWidth + 10, spellTop, captionWidth, 20);
