@@ -73,7 +73,10 @@ bool IsTutorial(const fs::path& file)
 
 TutorialImport::TutorialImport()
 {
-    parserFolder = Resources::GetInstance()->GetProgramDataFolder() + "/Tarvel/parse_tuto/";
+    // Without a data folder there is no parser: never a path from the file system's root.
+    const std::string dataFolder = Resources::GetInstance()->GetProgramDataFolder();
+    if (!dataFolder.empty())
+        parserFolder = dataFolder + "/Tarvel/parse_tuto/";
 }
 
 bool TutorialImport::IsTrustedProgram(const std::string& folder, const std::string& program)
@@ -97,7 +100,7 @@ TutorialImport::Result TutorialImport::Run(const std::string& tutoId, TutoEditor
         return {false, "Error parsing the tutorial (internal)."};
     const std::string program = parserFolder + "parse_tuto";
     const std::string token = parserFolder + "token.json";
-    if (!IsTrustedProgram(parserFolder, program))
+    if (parserFolder.empty() || !IsTrustedProgram(parserFolder, program))
     {
         TLOG("TutoEditor", CLog::Error, "[ParseTutorials] Parser refused or missing: " << program);
         return {false, "The parser hasn't been found in : " + parserFolder};
