@@ -5,6 +5,7 @@
 #include "language/SShared.h"
 #include "tools/tutoeditor/TutoEditorWindow.h"
 #include "tutorials/TutorialAction.h"
+#include "widgets/buttons/Button.h"
 
 #include <gtest/gtest.h>
 
@@ -217,4 +218,29 @@ TEST(TELookAndFeel, ButtonJoinedOnTheLeftHasSquareLeftCorners)
     EXPECT_GT(image.getPixelAt(2, 2).getRed(), 100);   // square corner: filled
     EXPECT_LT(image.getPixelAt(98, 1).getAlpha(), 40); // rounded corner: outside the shape
     EXPECT_GT(image.getPixelAt(50, 20).getRed(), 100);
+}
+
+TEST_F(ContentFixture, SlotAndStyleBoxesWriteIntoTheStep)
+{
+    Button target("b", false);
+    context.components["b"] = &target;
+    Load("Slots",
+         R"(<rootnode><screen><body text="t" style="body"/><signal dest="b" slot="SwitchOn"/></screen></rootnode>)");
+    TutoStepEditor& editor = content.stepEditor;
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_EQ(editor.signalTargetButtons[0]->getButtonText(), "b");
+    EXPECT_TRUE(editor.slotBoxes[0]->isVisible());
+    EXPECT_FALSE(editor.slotBoxes[1]->isVisible());
+
+    editor.slotBoxes[0]->setSelectedId(SwitchOff, juce::sendNotificationSync);
+    EXPECT_EQ(controller.CurrentStep()->signals.at("b"), SwitchOff);
+    EXPECT_EQ(controller.signalTargets.at(0)->slot, SwitchOff);
+
+    editor.Row(0)->styleBox.setSelectedId(StyleTips, juce::sendNotificationSync);
+    EXPECT_EQ(controller.CurrentStep()->texts[0].style, StyleTips);
+    editor.Row(0)->textField.setText("changed", false);
+    editor.Row(0)->textEditorTextChanged(editor.Row(0)->textField);
+    EXPECT_EQ(controller.CurrentStep()->texts[0].text, "changed");
+    context.components.clear();
+    controller.RefreshSelection();
 }
