@@ -1,6 +1,9 @@
 #include "ProcessLauncher.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <thread>
 
@@ -62,6 +65,42 @@ bool RunProcessAndWait(const std::string& path, const std::vector<std::string>& 
     if (!Spawn(path, arguments, child, error))
         return false;
     exitCode = WaitFor(child);
+    return true;
+}
+
+bool RunProcessAndWait(const std::string& path, const std::vector<std::string>& arguments,
+                       std::chrono::milliseconds timeout, int& exitCode, bool& timedOut, std::string* error)
+{
+    timedOut = false;
+    pid_t child = -1;
+    if (!Spawn(path, arguments, child, error))
+        return false;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    auto pause = std::chrono::milliseconds(1);
+    while (true)
+    {
+        int status = 0;
+        const pid_t done = ::waitpid(child, &status, WNOHANG);
+        if (done == child)
+        {
+            exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            return true;
+        }
+        if (done < 0 && errno != EINTR)
+        {
+            exitCode = -1;
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            break;
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(50));
+    }
+    // Only our own child, which has not been reaped yet, so its id cannot have been reused.
+    ::kill(child, SIGKILL);
+    WaitFor(child);
+    timedOut = true;
+    exitCode = -1;
     return true;
 }
 

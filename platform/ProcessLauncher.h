@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,11 @@ namespace Tarvel::Platform
 // not be started.
 bool RunProcessAndWait(const std::string& path, const std::vector<std::string>& arguments, int& exitCode,
                        std::string* error = nullptr);
+
+// The same, bounded: a child still running after timeout is killed and reaped (timedOut set,
+// exitCode -1). Only that child is ever signalled.
+bool RunProcessAndWait(const std::string& path, const std::vector<std::string>& arguments,
+                       std::chrono::milliseconds timeout, int& exitCode, bool& timedOut, std::string* error = nullptr);
 
 // Starts the program and lets it run on its own; a thread of this process reaps it when it
 // ends. False, with error filled, when it could not be started.

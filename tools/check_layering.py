@@ -19,10 +19,21 @@ ROOMS = [
     ["binding"],  # parameter controllers, bound views and their MIDI-learn hooks
     ["widgets", "dialogs", "midi", "presets", "presetbrowser", "screens", "tools", "Samples", "SampleBrowser", "MultiColumnBrowser"],  # the families
     ["actions", "tutorials"],  # actions over widgets (tabbed groups, expressions); guided tutorials
+    ["tools/tutoeditor"],  # the tutorial editor, which works on the guided tutorials
     ["builder", "view"],  # the factories and tag tables; the view hosting what they build
 ]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
+
+
+def room_of(path, levels):
+    """The room of a file: the longest listed folder that holds it (a room may be a sub-folder)."""
+    parts = path.split(os.sep)[:-1]
+    for count in range(len(parts), 0, -1):
+        candidate = "/".join(parts[:count])
+        if candidate in levels:
+            return candidate
+    return parts[0] if parts else ""
 
 
 def room_levels():
@@ -46,7 +57,7 @@ def main():
     known = set(files)
     errors = []
     for path in sorted(files):
-        room = path.split(os.sep)[0] if os.sep in path else ""
+        room = room_of(path, levels)
         if room not in levels:
             errors.append(f"{path}: stands in no room (put it in a folder listed in ROOMS of {__file__})")
             continue
@@ -60,7 +71,7 @@ def main():
                 target = os.path.normpath(written)
                 if target not in known:
                     continue  # another library's header
-            target_room = target.split(os.sep)[0]
+            target_room = room_of(target, levels)
             if target_room in levels and levels[target_room] > levels[room]:
                 line = text.count("\n", 0, match.start()) + 1
                 errors.append(f'{path}:{line}: includes "{written}" of the room {target_room}/, above {room}/')

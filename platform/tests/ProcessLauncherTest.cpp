@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -89,3 +91,29 @@ TEST_F(ProcessLauncherTest, ReplaceProcessStartsTheProgramAndEndsWithZero)
 }
 
 } // namespace
+
+TEST_F(ProcessLauncherTest, BoundedWaitKillsAndReapsOnlyItsOwnLateChild)
+{
+    const auto script = RecordingScript(folder, 4);
+    int code = 0;
+    bool timedOut = true;
+    ASSERT_TRUE(RunProcessAndWait(script.string(), {script.string(), "x"}, std::chrono::seconds(20), code, timedOut));
+    EXPECT_FALSE(timedOut);
+    EXPECT_EQ(code, 4);
+
+    // A neighbour started beside it must survive the kill.
+    const pid_t neighbour = ::fork();
+    if (neighbour == 0)
+    {
+        ::sleep(5);
+        ::_exit(0);
+    }
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(RunProcessAndWait("/bin/sleep", {"sleep", "30"}, std::chrono::milliseconds(200), code, timedOut));
+    EXPECT_TRUE(timedOut);
+    EXPECT_EQ(code, -1);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    EXPECT_EQ(::kill(neighbour, 0), 0);
+    ::kill(neighbour, SIGKILL);
+    ::waitpid(neighbour, nullptr, 0);
+}
