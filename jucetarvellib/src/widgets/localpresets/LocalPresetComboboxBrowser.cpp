@@ -428,13 +428,14 @@ void LocalPresetComboboxBrowser::RunChoice(int chosen, const MenuIds& ids, bool 
     {
         if (m_messagePopup == nullptr)
             return;
-        MessagePopup& popup = *m_messagePopup;
+        IMessagePopup& popup = *m_messagePopup;
         popup.Reset();
-        popup.IMessagePopup::SetTitle("Delete Preset");
-        popup.IMessagePopup::SetMessage("Are you sure you want to remove this preset ?");
-        popup.IMessagePopup::SetButton(0, "Ok", [this] { return ConfirmDelete(); }, true, true);
-        popup.IMessagePopup::SetButton(1, "Cancel", [] { return true; }, true, true);
-        popup.Show();
+        popup.SetTitle("Delete Preset");
+        popup.SetMessage("Are you sure you want to remove this preset ?");
+        const SafePointer<LocalPresetComboboxBrowser> self(this);
+        popup.SetButton(0, "Ok", [self] { return self != nullptr && self->ConfirmDelete(); }, true, true);
+        popup.SetButton(1, "Cancel", [] { return true; }, true, true);
+        popup.GetComponent().Show();
         m_pendingDeletion = index;
         return;
     }
@@ -481,12 +482,12 @@ void LocalPresetComboboxBrowser::ShowError()
         TLOG("gui", CLog::Error, "Local Preset Combo Browser : " << (mManager ? mManager->GetErrorText() : ""));
         return;
     }
-    MessagePopup& popup = *m_messagePopup;
+    IMessagePopup& popup = *m_messagePopup;
     popup.Reset();
-    popup.IMessagePopup::SetTitle("Error");
-    popup.IMessagePopup::SetMessage(mManager != nullptr ? mManager->GetErrorText() : std::string());
-    popup.IMessagePopup::SetButton(0, "Ok", [] { return true; }, true, true);
-    popup.Show();
+    popup.SetTitle("Error");
+    popup.SetMessage(mManager != nullptr ? mManager->GetErrorText() : std::string());
+    popup.SetButton(0, "Ok", [] { return true; }, true, true);
+    popup.GetComponent().Show();
 }
 
 // ---- Controlled variant ------------------------------------------------------------------------

@@ -29,7 +29,7 @@ namespace DeclarativeUI
 {
 class SShared;
 }
-class MessagePopup;
+class IMessagePopup;
 class TextInputPopup;
 class LocalPresetPopupItem;
 
@@ -122,7 +122,7 @@ public:
     int GetPendingDeletion() const { return m_pendingDeletion; }
     uint64_t GetTarget() const { return m_target; }
     void SetTarget(uint64_t target) { m_target = target; }
-    void SetPopups(TextInputPopup* input, MessagePopup* message)
+    void SetPopups(TextInputPopup* input, IMessagePopup* message)
     {
         m_textInputPopup = input;
         m_messagePopup = message;
@@ -146,7 +146,7 @@ protected:
     uint64_t m_target = 0;
     DeclarativeUI::SShared* m_context = nullptr;
     TextInputPopup* m_textInputPopup = nullptr;
-    MessagePopup* m_messagePopup = nullptr;
+    IMessagePopup* m_messagePopup = nullptr;
     int m_pendingDeletion = -1;
     std::unique_ptr<boost::signals2::signal<void()>> m_customItemClicked;
     std::unique_ptr<boost::signals2::signal<void(int)>> m_globalPresetClicked;
