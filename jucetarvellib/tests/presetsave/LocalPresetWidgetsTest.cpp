@@ -181,6 +181,14 @@ TEST_F(PresetCombo, MenuListsFoldersCrossesAndSave)
     // 255 - (255 - c) * 0.8333333 of 0x20, 0x60, 0xA0.
     EXPECT_EQ((*ticked)->GetBackground().GetColour(), juce::Colour(0xFF457AAFu));
     EXPECT_EQ((*ticked)->GetShownTextColour(), again.highlightedTextColour);
+    // Painted: the lightened colour left of the text.
+    LocalPresetPopupItem& row = **ticked;
+    juce::Image image(juce::Image::ARGB, row.getWidth(), row.getHeight(), true);
+    {
+        juce::Graphics g(image);
+        row.paintEntireComponent(g, false);
+    }
+    EXPECT_EQ(image.getPixelAt(2, row.getHeight() / 2).getARGB(), 0xFF457AAFu);
 
     // A factory preset: "Save" off again.
     Choose(*combo, "Bright");

@@ -69,7 +69,9 @@ TEST_F(ComboOnScreen, ARealClickOpensTheMenuAndTheRowUnderThePointerLoads)
 {
     LocalPresetComboboxBrowser* combo = Make();
     ASSERT_NE(combo, nullptr);
-    ASSERT_TRUE(combo->mManager->LoadPreset(2, 0)); // "Global", ticked in the menu
+    // "Global", ticked in the menu: loaded, and the browser told as by a name parameter.
+    ASSERT_TRUE(combo->mManager->LoadPreset(2, 0));
+    combo->OnPresetNameChanged(0, "Global");
     screen.Open(*root);
     EXPECT_EQ(combo->GetText(), "Global");
 

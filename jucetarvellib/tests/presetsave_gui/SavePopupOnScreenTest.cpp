@@ -106,6 +106,7 @@ TEST_F(MultiSaveOnScreen, TheLoadersSaveButtonOpensThisPopupAndOkSavesThatSingle
             if (child != save)
                 child->setBounds(200 * (i - 1) + 50, 30, 10, 10);
             multi->AddSmartChild(child);
+            multi->addAndMakeVisible(child);
         }
     }
     multi->UpdateAfterChildrenLoading();
@@ -117,8 +118,12 @@ TEST_F(MultiSaveOnScreen, TheLoadersSaveButtonOpensThisPopupAndOkSavesThatSingle
     screen.Open(root);
 
     manager.Wrapper().live["P2"] = 0.75f;
-    screen.Click(*multi->GetSingles().at(1).saveButton);
-    ASSERT_TRUE(TestSupport::PumpMessagesUntil([&] { return popup->isShowing(); }, 10s));
+    Button& saveButton = *multi->GetSingles().at(1).saveButton;
+    ASSERT_TRUE(saveButton.isShowing());
+    screen.Click(saveButton);
+    ASSERT_TRUE(TestSupport::PumpMessagesUntil([&] { return popup->isShowing(); }, 10s))
+        << saveButton.getScreenBounds().toString() << " popup listener " << (popup->GetListener() != nullptr)
+        << " visible " << popup->isVisible();
     EXPECT_EQ(popup->GetNameEditor()->GetText(), "B");
     popup->GetNameEditor()->SetText("Saved");
     screen.Click(*popup->GetOkButton());
