@@ -78,7 +78,7 @@ int OpenAndClose(juce::PopupMenu& menu, juce::Component& target)
     return 0;
 }
 
-void LocalPresetMenu(benchmark::State& state)
+void OpenLocalPresetMenu(benchmark::State& state)
 {
     LocalPresetComboboxBrowser& browser = *Data().browser;
     browser.menuShower = [](Tarvel::JuceTarvelLib::LocalPresetMenu& menu, juce::Component& target) {
@@ -109,7 +109,7 @@ void PlainMenu(benchmark::State& state)
 int main(int argc, char** argv)
 {
     RunUnderXvfbWithoutDisplay(argc, argv);
-    benchmark::RegisterBenchmark("localpresets/open_menu_500", LocalPresetMenu)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("localpresets/open_menu_500", OpenLocalPresetMenu)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("floor/plain_menu_500", PlainMenu)->Unit(benchmark::kMillisecond);
     return JuceBenchMain::RunWith(argc, argv, [](const RatioReporter& reporter) {
         if (const auto ratio = reporter.Ratio("localpresets/open_menu_500", "floor/plain_menu_500"))
