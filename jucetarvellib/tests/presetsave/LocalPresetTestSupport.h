@@ -94,10 +94,10 @@ protected:
 class MsegStrip : public LocalPresetWidgets
 {
 protected:
-    // presets user presets p1.., slots slots and buttons (numbers as given) in the strip.
-    MsegPresetBrowser* Make(int presets, int slots, const std::vector<int>& buttons, const std::string& attributes)
+    // count user presets p1.., slots slots and buttons (numbers as given) in the strip.
+    MsegPresetBrowser* Make(int count, int slots, const std::vector<int>& buttons, const std::string& attributes)
     {
-        for (int i = 1; i <= presets; ++i)
+        for (int i = 1; i <= count; ++i)
             WriteFile(Folder() / "User" / ("p" + std::to_string(i) + ".lpr"), Preset("User", "0.5"));
         std::string strip = R"(<msegpresetbrowser x="0" y="0" w="700" h="40" title="MS" param="9" )" + attributes +
                             R"(><button x="0" y="0" w="20" h="40" title="MS_ScrollLeft" bg-color="FF333333"/>
