@@ -14,6 +14,9 @@
 #include "widgets/textbox/TextBox.h"
 #include "widgets/windows/MessagePopup.h"
 #include "widgets/windows/TextInputPopup.h"
+#include "presets/manager/IPresetManager.h"
+#include "presets/manager/IUndoSystem.h"
+#include "binding/IParameterControllerGenerator.h"
 
 namespace LocalPresetTest
 {

@@ -1,8 +1,8 @@
 // The MSEG preset strip and the local-preset combobox over a real local preset manager whose
 // presets lie in a temporary folder: the strip's window and scroll steps, the envelope a preset
-// loads into, a failed load; the combobox's menu (headers, crosses, "Save"), deletion from the
-// right of a row, loads, navigation without a current preset, "Global", and the controlled
-// variant's target.
+// loads into, a failed load, its undo step; the combobox's menu (headers, crosses, "Save"), deletion from the
+// right of a row, loads, navigation without a current preset, "Global", a browser deleted while
+// its menu is open, and the controlled variant's target.
 #include "LocalPresetTestSupport.h"
 
 namespace LocalPresetTest
@@ -302,6 +302,138 @@ TEST_F(PresetCombo, ControlledFollowsItsParameter)
     EXPECT_NE(BuildError(R"(<localpresetcombobrowser x="0" y="0" w="200" h="30" title="LPB"/>)" + kPopups, "")
                   .find("Local Preset Combo Browser : no manager linked."),
               std::string::npos);
+}
+
+} // namespace
+} // namespace LocalPresetTest
+
+namespace LocalPresetTest
+{
+namespace
+{
+
+// A store that answers loads as told and records them.
+class FakeStore : public ILocalPresetStore
+{
+public:
+    bool LoadPreset(uint64_t preset, uint64_t target) override
+    {
+        loads.push_back(std::to_string(preset) + "->" + std::to_string(target));
+        return succeed;
+    }
+    bool SavePreset(const std::string&, uint64_t, bool) override { return false; }
+    bool DeletePreset(uint64_t) override { return false; }
+    std::string GetErrorText() const override { return "No error."; }
+    void RefreshPresetList() override {}
+    const std::vector<std::string>& GetFactoryPresets() const override { return factory; }
+    const std::vector<std::string>& GetUserPresets() const override { return user; }
+    std::string GetPresetNameFromIdx(uint64_t) override { return {}; }
+    void SetPresetNameParam(uint64_t, const std::string&) override {}
+    const std::vector<std::string>& GetPresetNames() const override { return names; }
+    void RemoveHandler(LocalPresetGuiHandler*) override {}
+
+    std::vector<std::string> factory{"a", "b"};
+    std::vector<std::string> user;
+    std::vector<std::string> names;
+    std::vector<std::string> loads;
+    bool succeed = true;
+};
+
+class Undo : public IUndoSystem
+{
+public:
+    void AddAction(std::function<void()> redo, std::function<void()> undo, const std::string& name) override
+    {
+        steps.push_back({std::move(redo), std::move(undo)});
+        labels.push_back("action " + name);
+    }
+    bool IsRecordingEnabled() const override { return true; }
+    void SetRecordingSuspended(bool) override {}
+    bool IsBusy() const override { return busy; }
+    void BeginTransaction(const std::string& name, bool) override { labels.push_back("begin " + name); }
+    void EndTransaction(bool) override { labels.push_back("end"); }
+    bool IsTransactionBlocked() const override { return false; }
+    std::vector<std::pair<std::function<void()>, std::function<void()>>> steps;
+    std::vector<std::string> labels;
+    bool busy = false;
+};
+
+class UndoManager : public IPresetManager
+{
+public:
+    IUndoSystem* GetUndoSystem() override { return &undo; }
+    Undo undo;
+};
+
+class Generator : public IParameterControllerGenerator
+{
+public:
+    IParameterController* CreateParameterController(int32_t, SmartComponent*, IViewControlled*) override
+    {
+        return nullptr;
+    }
+    void ReleaseParameterController(IParameterController*, int32_t) override {}
+    IPresetManager* GetPresetManager() const override { return manager; }
+    IPresetManager* manager = nullptr;
+};
+
+TEST(MsegStripUndo, ALoadIsOneStepWhoseUndoAndRedoAnnounceIt)
+{
+    UndoManager manager;
+    Generator generator;
+    generator.manager = &manager;
+    MsegPresetBrowser strip("MS", &generator, {}, 1, false, nullptr);
+    for (const char* name : {"MS_ScrollLeft", "MS_ScrollRight", "MS_Slot1", "MS_Preset1", "MS_Preset2"})
+        strip.AddSmartChild(new SmartComponent(name));
+    strip.UpdateAfterChildrenLoading();
+    FakeStore store;
+    strip.mManager = &store;
+    strip.InitAfterAllGUILoaded();
+    SignalLog log;
+    log.Listen(strip, "PresetLoaded", "none");
+    SmartComponent* second = strip.GetPresetButtons()[1];
+    const auto press = [&] {
+        strip.onSmartComponentClicked(second, MakeSyntheticMouseEvent({1.0f, 1.0f}, second, {1.0f, 1.0f},
+                                                                     juce::ModifierKeys::leftButtonModifier));
+    };
+    press();
+    EXPECT_EQ(store.loads, std::vector<std::string>{"1->0"});
+    EXPECT_EQ(manager.undo.labels,
+              (std::vector<std::string>{"begin MSEG Envelope : Preset Load", "action ", "end"}));
+    EXPECT_EQ(log.events.size(), 1u);
+    ASSERT_EQ(manager.undo.steps.size(), 1u);
+    manager.undo.steps[0].second();
+    manager.undo.steps[0].first();
+    EXPECT_EQ(log.events.size(), 3u);
+
+    // While the undo system replays, nothing is recorded; a refused load emits nothing.
+    manager.undo.busy = true;
+    store.succeed = false;
+    press();
+    EXPECT_EQ(manager.undo.labels.size(), 3u);
+    EXPECT_EQ(log.events.size(), 3u);
+    EXPECT_EQ(store.loads.size(), 2u);
+    strip.mManager = nullptr;
+}
+
+TEST_F(PresetCombo, ABrowserDeletedWhileItsMenuIsOpenIsLeftAlone)
+{
+    LocalPresetComboboxBrowser* combo = Make();
+    ASSERT_NE(combo, nullptr);
+    SmartComponent* parent = dynamic_cast<SmartComponent*>(combo->getParentComponent());
+    ASSERT_NE(parent, nullptr);
+    // The interface is rebuilt while the menu runs: the browser goes, its choice with it.
+    combo->menuShower = [parent, combo](LocalPresetMenu& menu, juce::Component&) {
+        int chosen = 0;
+        for (juce::PopupMenu::MenuItemIterator it(menu.menu); it.next();)
+            if (it.getItem().text == "Mine")
+                chosen = it.getItem().itemID;
+        parent->DeleteSmartChild(combo);
+        return chosen;
+    };
+    combo->mouseDown(MakeSyntheticMouseEvent({5.0f, 5.0f}, combo, {5.0f, 5.0f}, juce::ModifierKeys::leftButtonModifier));
+    EXPECT_FLOAT_EQ(registry.At(1).value, 0.1f) << "nothing loaded";
+    EXPECT_TRUE(Action<LocalPresetManager>("LP")->GetHandlers().empty());
 }
 
 } // namespace
