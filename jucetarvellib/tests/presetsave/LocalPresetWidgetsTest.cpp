@@ -1,8 +1,8 @@
 // The MSEG preset strip and the local-preset combobox over a real local preset manager whose
 // presets lie in a temporary folder: the strip's window and scroll steps, the envelope a preset
-// loads into, a failed load, its undo step; the combobox's menu (headers, crosses, "Save"), deletion from the
-// right of a row, loads, navigation without a current preset, "Global", a browser deleted while
-// its menu is open, and the controlled variant's target.
+// loads into, a failed load, its undo step; the combobox's menu (headers, crosses, "Save"),
+// deletion from the right of a row, loads, navigation without a current preset, "Global", a
+// browser deleted while its menu is open, and the controlled variant's target.
 #include "LocalPresetTestSupport.h"
 
 namespace LocalPresetTest
