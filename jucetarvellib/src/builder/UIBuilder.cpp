@@ -25,6 +25,7 @@
 #include "builder/TutorialCreators.h"
 #include "builder/ListWidgetCreators.h"
 #include "builder/PresetWidgetCreators.h"
+#include "builder/SavePopupCreators.h"
 #include "builder/SampleBrowserCreators.h"
 #include "builder/MultiColumnBrowserCreators.h"
 #include "widgets/samples/MultiSampleMemory.h"
@@ -109,6 +110,7 @@ UIBuilder::UIBuilder(IPresetManager* presetManager, BasicMidiAssignmentManager* 
     RegisterSampleBrowserCreators();
     RegisterMultiColumnBrowserCreators();
     RegisterPresetWidgetCreators();
+    RegisterSavePopupCreators();
     RegisterKnobWidgetCreators();
     RegisterSelectorWidgetCreators();
     RegisterMusicalWidgetCreators();

@@ -37,6 +37,9 @@ class BasicMidiAssignmentManager : public MidiConfigManager,
 public:
     BasicMidiAssignmentManager();
     ~BasicMidiAssignmentManager() override = default;
+
+    // The name MIDI assignment logs give a parameter: none here.
+    std::string GetParameterName(int32_t /*paramId*/) const { return {}; }
 };
 
 } // namespace Tarvel::JuceTarvelLib

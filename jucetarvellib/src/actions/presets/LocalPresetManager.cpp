@@ -93,13 +93,6 @@ bool IsContainedName(const std::string& name)
 }
 } // namespace
 
-LocalPresetManager::GuiHandler::~GuiHandler()
-{
-    if (mManager != nullptr)
-        mManager->RemoveHandler(this);
-    mManager = nullptr;
-}
-
 LocalPresetManager::LocalPresetManager(const std::string& name, IParameterControllerGenerator* generator,
                                        const std::vector<int32_t>& ids, IPresetManager* presets)
     : IViewControlled(generator, ids, nullptr)

@@ -17,6 +17,7 @@
 
 #include "binding/IViewControlled.h"
 #include "component/SmartComponent.h"
+#include "widgets/localpresets/LocalPresetGuiHandler.h"
 #include "signals/Signals.h"
 
 namespace Tarvel::JuceTarvelLib
@@ -47,17 +48,12 @@ enum LocalPresetError : int32_t
 class LocalPresetManager : public DeclarativeUI::IViewControlled,
                            public DeclarativeUI::ISmartComponentListener,
                            public DeclarativeUI::Slots,
-                           public DeclarativeUI::Signals
+                           public DeclarativeUI::Signals,
+                           public ILocalPresetStore
 {
 public:
     // A widget that shows the presets of a manager.
-    class GuiHandler
-    {
-    public:
-        virtual ~GuiHandler();
-        virtual void OnPresetNameChanged(uint64_t /*block*/, const std::string& /*name*/) {}
-        LocalPresetManager* mManager = nullptr;
-    };
+    using GuiHandler = LocalPresetGuiHandler;
 
     struct ControlledEntry
     {
@@ -78,16 +74,16 @@ public:
                        const std::vector<int32_t>& ids, IPresetManager* presets);
     ~LocalPresetManager() override;
 
-    bool LoadPreset(uint64_t preset, uint64_t block);
-    bool SavePreset(const std::string& name, uint64_t block, bool rejectExisting);
-    bool DeletePreset(uint64_t preset);
-    std::string GetErrorText() const;
-    void RefreshPresetList();
-    const std::vector<std::string>& GetFactoryPresets() const { return mFactoryPresets; }
-    const std::vector<std::string>& GetUserPresets() const { return mUserPresets; }
+    bool LoadPreset(uint64_t preset, uint64_t block) override;
+    bool SavePreset(const std::string& name, uint64_t block, bool rejectExisting) override;
+    bool DeletePreset(uint64_t preset) override;
+    std::string GetErrorText() const override;
+    void RefreshPresetList() override;
+    const std::vector<std::string>& GetFactoryPresets() const override { return mFactoryPresets; }
+    const std::vector<std::string>& GetUserPresets() const override { return mUserPresets; }
     std::string GetPresetPathFromIdx(uint64_t preset);
-    std::string GetPresetNameFromIdx(uint64_t preset);
-    void SetPresetNameParam(uint64_t block, const std::string& name);
+    std::string GetPresetNameFromIdx(uint64_t preset) override;
+    void SetPresetNameParam(uint64_t block, const std::string& name) override;
     bool InitParamIdsFromTarget(uint64_t block);
     rapidxml::xml_node<>* OpenPreset(const std::string& path, rapidxml::xml_document<>& document, std::string& text);
     bool IsPresetValid(const rapidxml::xml_node<>* root, size_t& count);
@@ -95,12 +91,12 @@ public:
     void UpdateViewFromModel(int32_t id) override;
     // Creates the preset folder with "Factory" and "User" and lists the presets.
     void InitPresetFolders(const std::filesystem::path& folder);
-    void RemoveHandler(GuiHandler* handler);
+    void RemoveHandler(GuiHandler* handler) override;
 
-    uint64_t PresetCount() const { return mFactoryPresets.size() + mUserPresets.size(); }
+    using ILocalPresetStore::PresetCount;
     int32_t GetLastError() const { return mLastError; }
     const std::filesystem::path& GetPresetFolder() const { return mPresetFolder; }
-    const std::vector<std::string>& GetPresetNames() const { return mPresetNames; }
+    const std::vector<std::string>& GetPresetNames() const override { return mPresetNames; }
     const std::vector<GuiHandler*>& GetHandlers() const { return mHandlers; }
     uint64_t GetCurrentPreset() const { return mCurrentPreset; }
 

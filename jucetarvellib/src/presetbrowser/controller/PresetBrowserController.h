@@ -168,6 +168,8 @@ public:
         return false;
     }
     virtual void SelectRow(int row) { (void)row; }
+    // Fills each characteristic set's name with the characteristics it offers; none here.
+    virtual void GetCharacteristicSets(std::map<std::string, std::vector<std::string>>& sets) { (void)sets; }
     std::filesystem::path userPresetsFolder;
 
     // Housekeeping.

@@ -264,14 +264,14 @@ bool PresetData::ConvertPresetChildXToChildY(int sourcePart, int destinationPart
         PRESET_LOG(CLog::Info, "Do not convert when src and dest are identical");
         return false;
     }
-    if (GetPartLabel(0, mId.mInstrumentIdx).first.empty())
+    if (GetPartParameterPrefixAndLabel(0, mId.mInstrumentIdx).first.empty())
     {
         PRESET_LOG_LOCATED(CLog::Error, "Cannot convert slot when no instrument specified - " << mId.ToString());
         return false;
     }
-    const std::string sourcePrefix = GetPartLabel(static_cast<uint32_t>(sourcePart + 1), mId.mInstrumentIdx).first;
+    const std::string sourcePrefix = GetPartParameterPrefixAndLabel(static_cast<uint32_t>(sourcePart + 1), mId.mInstrumentIdx).first;
     const std::string destinationPrefix =
-        GetPartLabel(static_cast<uint32_t>(destinationPart + 1), mId.mInstrumentIdx).first;
+        GetPartParameterPrefixAndLabel(static_cast<uint32_t>(destinationPart + 1), mId.mInstrumentIdx).first;
     KeepPrefixed(mParameters, sourcePrefix, destinationPrefix);
     KeepPrefixed(mStringParameters, sourcePrefix, destinationPrefix);
     return true;

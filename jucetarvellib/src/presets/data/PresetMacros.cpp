@@ -27,7 +27,7 @@ std::string Macro(int macro)
 
 std::string PartPrefix(int part, uint32_t instrument)
 {
-    return part == 0 ? std::string() : GetPartLabel(static_cast<uint32_t>(part), instrument).first;
+    return part == 0 ? std::string() : GetPartParameterPrefixAndLabel(static_cast<uint32_t>(part), instrument).first;
 }
 
 } // namespace
@@ -77,7 +77,7 @@ bool PresetData::SetDefaultMacroNames(std::optional<int> macroIndex)
 {
     // A single of the multi player writes into the slot that holds its instrument.
     const uint32_t part = GetMainInstrumentAndPart().second;
-    const std::string prefix = GetPartLabel(part, mId.mInstrumentIdx).first;
+    const std::string prefix = GetPartParameterPrefixAndLabel(part, mId.mInstrumentIdx).first;
     for (int m = 1; m <= kMacroCount; ++m)
         if (!macroIndex || *macroIndex + 1 == m)
             mStringParameters[prefix + "__" + Macro(m) + "_Name"] = kDefaultMacroNames[static_cast<size_t>(m - 1)];

@@ -21,7 +21,7 @@ uint32_t GetPartCount(uint32_t instrument)
     }
 }
 
-std::pair<std::string, std::string> GetPartLabel(uint32_t part, uint32_t instrument)
+std::pair<std::string, std::string> GetPartParameterPrefixAndLabel(uint32_t part, uint32_t instrument)
 {
     const std::string number = std::to_string(part);
     switch (instrument)
@@ -36,6 +36,9 @@ std::pair<std::string, std::string> GetPartLabel(uint32_t part, uint32_t instrum
         return {"Patch" + number + "_", "Patch " + std::to_string(part + 1)};
     case 7:
         return {"PROG" + number + "_", part == 0 ? "Upper" : "Lower"};
+    case 13:
+    case 26:
+        return {"Voice" + number + "_", "Voice " + std::to_string(part + 1)};
     default:
         return {};
     }

@@ -11,9 +11,10 @@ namespace Tarvel::JuceTarvelLib
 
 // Parts of a multi of that instrument; 0 for an instrument without parts.
 uint32_t GetPartCount(uint32_t instrument);
-// (parameter prefix, display label) of a part; both empty for an instrument without parts and
+// (parameter prefix, display label) of a part: the prefix begins the names of the part's
+// parameters, the label names it to the user. Both empty for an instrument without parts and
 // for part 0 of the multi player.
-std::pair<std::string, std::string> GetPartLabel(uint32_t part, uint32_t instrument);
+std::pair<std::string, std::string> GetPartParameterPrefixAndLabel(uint32_t part, uint32_t instrument);
 
 // The multi player and the two instruments that share its preset layout (1, 50 and 60).
 inline bool IsMultiPlayerFamily(uint32_t instrument)

@@ -189,7 +189,7 @@ void PresetPopupMenu::AddPresetItems(const std::vector<PresetDataId>& presets, j
         {
             added.push_back({preset, part});
             parts.addItem(identifier++,
-                          GetPartLabel(static_cast<uint32_t>(part), static_cast<uint32_t>(m_instrument)).second, true,
+                          GetPartParameterPrefixAndLabel(static_cast<uint32_t>(part), static_cast<uint32_t>(m_instrument)).second, true,
                           sameName && part == selection.child);
         }
         out.addSubMenu(preset.mName, parts, true, NoIcon(), sameName);

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace Tarvel::JuceTarvelLib
+{
+
+// Registers the preset save popup, the MSEG preset browser and the local-preset comboboxes.
+void RegisterSavePopupCreators();
+
+} // namespace Tarvel::JuceTarvelLib
