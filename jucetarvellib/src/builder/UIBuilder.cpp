@@ -23,6 +23,7 @@
 #include "builder/AnimationActionCreators.h"
 #include "builder/TutorialCreators.h"
 #include "builder/ListWidgetCreators.h"
+#include "builder/PresetToolbarCreators.h"
 #include "builder/PresetWidgetCreators.h"
 #include "builder/SampleBrowserCreators.h"
 #include "builder/MultiColumnBrowserCreators.h"
@@ -108,6 +109,7 @@ UIBuilder::UIBuilder(IPresetManager* presetManager, BasicMidiAssignmentManager* 
     RegisterSampleBrowserCreators();
     RegisterMultiColumnBrowserCreators();
     RegisterPresetWidgetCreators();
+    RegisterPresetToolbarCreators();
     RegisterKnobWidgetCreators();
     RegisterSelectorWidgetCreators();
     RegisterMusicalWidgetCreators();
