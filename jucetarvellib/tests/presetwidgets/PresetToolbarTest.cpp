@@ -466,8 +466,9 @@ TEST_F(ToolbarFixture, ExportBankLeavesUnreadableRowsOutAndNamesThem)
     const std::string goodPath = controller->BuildPresetFilePath(good.mId);
     std::filesystem::create_directories(std::filesystem::path(goodPath).parent_path());
     ASSERT_TRUE(PresetData::WritePresetFile(goodPath, good));
-    Run("INSERT INTO Preset_Id (name, type_v2, instrument_key, sound_designer, pack, file_path, time_last_save, "
-        "mode) VALUES ('Good', 1, 0, 1, 2, '" + goodPath + "', '1', 0), ('Gone', 1, 0, 1, 2, 'x', '1', 0)");
+    Run("INSERT INTO Preset_Id (name, type_v2, subtype_v2, instrument_key, sound_designer, pack, file_path, "
+        "time_last_save, mode) VALUES ('Good', 1, 1, 0, 1, 2, '" + goodPath + "', '1', 0), ('Gone', 1, 1, 0, 1, 2, "
+        "'x', '1', 0)");
     const std::string bundle = (folder.Path() / "bank.bundle").string();
     toolbar->fileChooser = [&](const std::string&, const juce::File&, const std::string&, bool, bool) {
         return std::vector<std::string>{bundle};

@@ -189,6 +189,7 @@ protected:
         controller->Model().instruments = {3, 60};
         Run("INSERT INTO Packs (key_id, name, factory) VALUES (1, 'Bank A', 1), (2, 'Bank B', 0)");
         Run("INSERT INTO Types_V2 (key_id, name) VALUES (1, 'Bass'), (2, 'Keys')");
+        Run("INSERT INTO Subtypes_V2 (key_id, name, type_key) VALUES (1, 'Sub Bass', 1)");
         Run("INSERT INTO Sound_Designers (key_id, name) VALUES (1, 'Ann')");
         PresetData& current = manager.Edited();
         current.mId.mName = "Lead";
