@@ -181,6 +181,16 @@ void BrowserToolbarPreset::ReadExtensions(const rapidxml::xml_node<>& node, IPre
     controller.BuildFileWildcard();
 }
 
+bool BrowserToolbarPreset::IsStandalone(const DeclarativeUI::SShared& context)
+{
+    return context.standalone;
+}
+
+int BrowserToolbarPreset::BuildModeOf(const DeclarativeUI::SShared& context)
+{
+    return static_cast<int>(context.modeWord);
+}
+
 void BrowserToolbarPreset::ReadNode(const rapidxml::xml_node<>& node, DeclarativeUI::SShared& context,
                                     IToolbarHost* host)
 {

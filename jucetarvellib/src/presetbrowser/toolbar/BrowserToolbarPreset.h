@@ -100,8 +100,7 @@ public:
                                      IToolbarHost* host)
     {
         ReadExtensions(node, manager, context);
-        auto toolbar = std::make_unique<T>(name, manager, context.standalone, static_cast<int>(context.modeWord),
-                                           partIndex);
+        auto toolbar = std::make_unique<T>(name, manager, IsStandalone(context), BuildModeOf(context), partIndex);
         toolbar->ReadNode(node, context, host);
         return toolbar;
     }
@@ -251,6 +250,8 @@ protected:
     // Sets the controller's extensions from "extension" and "backup-extension" unless hosted.
     static void ReadExtensions(const rapidxml::xml_node<>& node, IPresetManager* manager,
                                DeclarativeUI::SShared& context);
+    static bool IsStandalone(const DeclarativeUI::SShared& context);
+    static int BuildModeOf(const DeclarativeUI::SShared& context);
     void ReadNode(const rapidxml::xml_node<>& node, DeclarativeUI::SShared& context, IToolbarHost* host);
     PresetBrowserController& Controller() const;
     int ShowMenu(juce::PopupMenu& menu, const juce::PopupMenu::Options& options);
