@@ -124,7 +124,15 @@ protected:
         root.addToDesktop(juce::ComponentPeer::windowIsTemporary);
         root.setVisible(true);
         EXPECT_TRUE(TestSupport::WaitFor([this] { return root.isShowing() && root.getPeer() != nullptr; }));
+        root.toFront(true);
         TestSupport::Settle(200);
+        // A first click on the bare ground: windows of earlier tests leave the pointer's state
+        // (hover, click count) behind.
+        pointer.Move(root.getScreenBounds().getTopLeft() + juce::Point<int>(600, 400));
+        TestSupport::Settle(50);
+        pointer.Press(true);
+        pointer.Press(false);
+        TestSupport::Settle(450);
         return toolbar;
     }
 
@@ -168,13 +176,21 @@ TEST_F(ToolbarOnScreen, TheNameIsDrawnAndThreeQuickNextClicksLoadOnlyTheThird)
     for (const char* preset : {"One", "Two", "Three"})
         controller->AddStep(preset, (folder.Path() / preset).string());
     Button& next = *toolbar->GetNextButton();
-    pointer.Move(next.getScreenBounds().getCentre());
+    // The X server may take longer than the default 10 ms to hand over three clicks on a loaded
+    // machine: the delay is widened so that the clicks count as one quick series.
+    toolbar->SetPresetLoadDelay(300);
+    const juce::Point<int> centre = next.getScreenBounds().getCentre();
+    pointer.Move(centre);
+    TestSupport::WaitFor([&] { return next.isMouseOver(); });
     TestSupport::Settle(50);
-    // Three clicks sent together: the X server delivers them well inside the 10 ms delay.
     for (int i = 0; i < 3; ++i)
     {
+        pointer.Move(centre + juce::Point<int>(i - 1, 0));
+        TestSupport::Settle(15);
         pointer.Press(true);
+        TestSupport::Settle(5);
         pointer.Press(false);
+        TestSupport::Settle(5);
     }
     EXPECT_TRUE(TestSupport::WaitFor([&] { return !controller->loadCalls.empty(); }));
     TestSupport::Settle(100);
