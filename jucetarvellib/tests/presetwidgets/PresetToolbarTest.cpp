@@ -318,6 +318,43 @@ TEST_F(ToolbarFixture, StepsShowEachNameAndLoadOnlyTheLast)
     EXPECT_EQ(toolbar->GetPendingPresetPath(), (folder.Path() / "Three").string());
 }
 
+TEST_F(ToolbarFixture, PresetMenuPickSelectsAndSchedulesTheLoad)
+{
+    Toolbar* toolbar = Build();
+    Run("INSERT INTO Preset_Id (name, type_v2, subtype_v2, instrument_key, sound_designer, pack, file_path, "
+        "time_last_save, mode) VALUES ('Alpha', 2, 1, 3, 1, 2, 'alpha', '1', 0)");
+    SignalLog log;
+    log.Listen(*toolbar, "PresetSelectedInToolbar", "none");
+    // The first preset of the menu is picked.
+    std::function<int(const juce::PopupMenu&)> first = [&first](const juce::PopupMenu& menu) {
+        for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+        {
+            const juce::PopupMenu::Item& item = it.getItem();
+            if (item.subMenu != nullptr)
+            {
+                if (const int id = first(*item.subMenu); id > 0)
+                    return id;
+            }
+            else if (item.itemID > 0)
+                return item.itemID;
+        }
+        return 0;
+    };
+    toolbar->menuShower = [&](juce::PopupMenu& menu, const juce::PopupMenu::Options&) { return first(menu); };
+    toolbar->SetPresetLoadDelay(60000);
+    toolbar->ShowPresetMenu();
+    EXPECT_FALSE(toolbar->GetPresetButton()->GetToggleState());
+    EXPECT_EQ(toolbar->GetPresetPopupMenu().selection.id.mName, "Alpha");
+    // Not among the results: the filters are cleared and the toolbar says so.
+    EXPECT_EQ(controller->filterClears, 1);
+    EXPECT_EQ(log.events, (std::vector<std::string>{"-"}));
+    EXPECT_EQ(toolbar->GetPendingPresetPath(), controller->GetPresetFilePath(toolbar->GetPresetPopupMenu().selection.id, true));
+    EXPECT_EQ(toolbar->GetPresetButton()->GetTextDrawable().GetText(), "Alpha");
+    toolbar->timerCallback(0);
+    ASSERT_EQ(controller->loadCalls.size(), 1u);
+    EXPECT_EQ(controller->loadCalls[0].path, toolbar->GetPendingPresetPath());
+}
+
 // ---- the simple toolbar ----------------------------------------------------------------------
 
 TEST_F(ToolbarFixture, SimpleMenuIdsAndFilterModes)

@@ -293,10 +293,44 @@ TEST_F(ToolbarOnScreen, SoundDesignWindowStandsWhereTheDisplaySays)
     ASSERT_NE(toolbar.GetSoundDesignWindow(), nullptr);
     EXPECT_EQ(toolbar.GetSoundDesignWindow()->getBounds(), juce::Rectangle<int>(600, 68, 720, 945));
     EXPECT_TRUE(toolbar.GetSoundDesignWindow()->isVisible());
-    juce::DocumentWindow* first = toolbar.GetSoundDesignWindow();
+    // A second opening replaces the window.
     toolbar.OpenSoundDesignWindow();
-    EXPECT_NE(toolbar.GetSoundDesignWindow(), nullptr);
-    (void)first;
+    ASSERT_NE(toolbar.GetSoundDesignWindow(), nullptr);
+    EXPECT_EQ(toolbar.GetSoundDesignWindow()->getBounds(), juce::Rectangle<int>(600, 68, 720, 945));
+}
+
+class EditorHost : public IToolbarHost
+{
+public:
+    std::vector<Skin> GetSkins() const override { return {}; }
+    std::string GetCurrentSkin() const override { return {}; }
+    void SetSkin(const Skin&) override {}
+    std::vector<std::string> GetResolutions() const override { return {}; }
+    std::string GetCurrentResolution() const override { return {}; }
+    void SetResolution(const std::string&) override {}
+    bool IsModeEnabled(const std::string&) const override { return false; }
+    void OpenDebugWindow() override {}
+    bool ReloadInterface() override { return false; }
+    std::unique_ptr<juce::Component> CreateTutorialEditor(bool) override
+    {
+        ++created;
+        return std::make_unique<juce::Component>();
+    }
+    void ForgetTutorialEditor() override {}
+    int created = 0;
+};
+
+TEST_F(ToolbarOnScreen, TutorialEditorWindowOpensOnce)
+{
+    BrowserToolbarPreset toolbar("E", &manager, false, 0, 1);
+    EditorHost host;
+    toolbar.SetHost(&host);
+    toolbar.userArea = [] { return std::optional<juce::Rectangle<int>>({0, 0, 1920, 1080}); };
+    toolbar.OpenTutorialEditorWindow();
+    ASSERT_NE(toolbar.GetTutorialEditorWindow(), nullptr);
+    EXPECT_EQ(toolbar.GetTutorialEditorWindow()->getBounds(), juce::Rectangle<int>(240, 68, 1440, 864));
+    toolbar.OpenTutorialEditorWindow();
+    EXPECT_EQ(host.created, 1);
 }
 
 } // namespace
