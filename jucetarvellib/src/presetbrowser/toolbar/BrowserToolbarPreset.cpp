@@ -4,6 +4,7 @@
 
 #include "CException.h"
 #include "CLog.h"
+#include "Resources.h"
 #include "graphics/TarvelImageManager.h"
 #include "language/SShared.h"
 #include "language/XMLUtils.h"
@@ -83,8 +84,7 @@ BrowserToolbarPreset::BrowserToolbarPreset(const std::string& name, IPresetManag
     , m_presetMenu(manager, 2, true)
     , m_buildMode(buildMode)
 {
-    // The product's name is not known to the framework; the message keeps its place.
-    m_versionMessage = std::string("This preset can't be opened in this version of ") + "" +
+    m_versionMessage = "This preset can't be opened in this version of " + Resources::GetInstance()->GetProductName() +
                        ".\nPlease update to the latest version.";
     m_lastFolder = juce::File::getSpecialLocation(juce::File::userDocumentsDirectory);
     if (m_manager != nullptr)

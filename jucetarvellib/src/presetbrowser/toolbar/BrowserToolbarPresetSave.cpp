@@ -77,7 +77,7 @@ void BrowserToolbarPreset::RequestSave(SaveRequest& request)
         if (m_savePopup == nullptr)
             return;
         identity.mPlaylistPreset = 0;
-        m_savePopup->PrepareSave(identity, requestedMode, this, requestedMode);
+        m_savePopup->PrepareSave(identity, request.mode, this, requestedMode);
         m_savePopup->ShowSavePopup();
         return;
     }
