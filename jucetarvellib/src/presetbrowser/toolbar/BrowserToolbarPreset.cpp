@@ -204,8 +204,9 @@ void BrowserToolbarPreset::ReadNode(const rapidxml::xml_node<>& node, Declarativ
 
     const bool showSubtypes = ReadBool(node, style, "popup-show-subtype", false);
     const bool keepTypeOrder = ReadBool(node, style, "popup-preserve-type-order", true);
-    const std::string characteristics = ReadExpanded(context, GetAttribute("popup-shown-characs", &node, style));
-    m_presetMenu.ConfigureTypes(showSubtypes, characteristics, keepTypeOrder);
+    // The preset menu lists no characteristics yet: the list is kept for it.
+    m_shownCharacteristics = ReadExpanded(context, GetAttribute("popup-shown-characs", &node, style));
+    m_presetMenu.ConfigureTypes(showSubtypes, {}, keepTypeOrder);
     m_presetMenu.expandedTypes = context.GetStringListAttribute("popup-show-subtype-for-types", &node, style, ",");
 
     m_host = host;

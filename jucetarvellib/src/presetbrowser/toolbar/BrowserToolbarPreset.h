@@ -300,6 +300,7 @@ protected:
     IToolbarHost* m_host = nullptr;
     int32_t m_presetLoadDelay = 10;
     int32_t m_buildMode = 0;
+    std::string m_shownCharacteristics;
     DeclarativeUI::SShared* m_context = nullptr;
 };
 
