@@ -446,6 +446,7 @@ void BrowserToolbarPreset::PresetManagerChanged()
 
 void BrowserToolbarPreset::CurrentPresetChanged()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (m_presetButton != nullptr)
     {
         m_presetButton->SetDrawableText(GetDisplayedName());
@@ -507,6 +508,7 @@ bool BrowserToolbarPreset::IsSavePopupVisible() const
 
 void BrowserToolbarPreset::LoadNextPreset()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (IsSavePopupVisible())
         return;
     TLOG("preset", CLog::Notice, "Load Next Preset - val:" << 1);
@@ -525,6 +527,7 @@ void BrowserToolbarPreset::LoadNextPreset()
 
 void BrowserToolbarPreset::LoadPreviousPreset()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (IsSavePopupVisible())
         return;
     TLOG("preset", CLog::Notice, "Load Previous Preset - val:" << 1);
@@ -574,6 +577,7 @@ void BrowserToolbarPreset::SelectPresetAndScheduleLoad()
 
 void BrowserToolbarPreset::timerCallback(int timerId)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (timerId > 0)
         return;
     PresetBrowserController& controller = Controller();

@@ -128,6 +128,7 @@ void BrowserToolbarPreset::AddImportExportItems(juce::PopupMenu& menu)
 
 void BrowserToolbarPreset::ExportPreset()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     const PresetData& current = m_manager->GetCurrentEditedPreset();
     const PresetDataId& id = current.mId;
     const std::string product = id.mInstrumentIdx < 105 ? PresetTaxonomy::GetInstrumentName(id.mInstrumentIdx, true)
@@ -155,6 +156,7 @@ void BrowserToolbarPreset::ExportPreset()
 
 void BrowserToolbarPreset::ExportBank(const std::string& bank)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     const juce::File defaultFile = m_lastFolder.getChildFile(juce::String::fromUTF8(
         (PresetTaxonomy::GetInstrumentName(0, true) + "_Bank_" + bank + "_" + FormatExportDate()).c_str()));
     ShowWaitPopup("Export Bank", "Exporting, please wait . . .");
@@ -204,6 +206,7 @@ void BrowserToolbarPreset::ExportBank(const std::string& bank)
 
 void BrowserToolbarPreset::ImportFiles(const std::string& wildcard)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     PresetBrowserController& controller = Controller();
     IPlaylistController* playlists = controller.GetPlaylistController();
     auto* playlistController = dynamic_cast<PlaylistController*>(playlists);

@@ -86,6 +86,7 @@ juce::PopupMenu BrowserToolbarPreset::BuildSettingsMenu()
 
 void BrowserToolbarPreset::OpenSettingsMenu()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     juce::PopupMenu menu = BuildSettingsMenu();
     if (m_settingsButton != nullptr)
         m_settingsButton->SetToggleState(true);

@@ -66,6 +66,7 @@ void BrowserToolbarPreset::RequestQuickSave()
 
 void BrowserToolbarPreset::RequestSave(SaveRequest& request)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     const int requestedMode = request.mode;
     PresetBrowserController::SaveRequest prepared{request.saveAs, request.mode};
     PresetDataId identity = Controller().PrepareSave(prepared);
