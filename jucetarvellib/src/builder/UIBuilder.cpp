@@ -24,6 +24,7 @@
 #include "builder/AnimationActionCreators.h"
 #include "builder/TutorialCreators.h"
 #include "builder/ListWidgetCreators.h"
+#include "builder/PresetToolbarCreators.h"
 #include "builder/PresetWidgetCreators.h"
 #include "builder/SavePopupCreators.h"
 #include "builder/SampleBrowserCreators.h"
@@ -111,6 +112,7 @@ UIBuilder::UIBuilder(IPresetManager* presetManager, BasicMidiAssignmentManager* 
     RegisterMultiColumnBrowserCreators();
     RegisterPresetWidgetCreators();
     RegisterSavePopupCreators();
+    RegisterPresetToolbarCreators();
     RegisterKnobWidgetCreators();
     RegisterSelectorWidgetCreators();
     RegisterMusicalWidgetCreators();

@@ -13,7 +13,7 @@
 #include "language/SShared.h"
 #include "language/XMLUtils.h"
 #include "presetbrowser/controller/PresetBrowserController.h"
-#include "presetbrowser/view/BrowserToolbarPreset.h"
+#include "presetbrowser/toolbar/BrowserToolbarPreset.h"
 #include "presets/manager/IPresetManager.h"
 #include "presets/taxonomy/ProductCatalogue.h"
 #include "widgets/buttons/Button.h"

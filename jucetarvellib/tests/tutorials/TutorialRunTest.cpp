@@ -2,7 +2,7 @@
 // their counter, a failing step, the offer made on start, and closing.
 #include "TutorialInterface.h"
 
-#include "presetbrowser/view/BrowserToolbarPreset.h"
+#include "presetbrowser/toolbar/BrowserToolbarPreset.h"
 #include "widgets/buttons/Button.h"
 
 using namespace TutorialTest;
@@ -202,7 +202,7 @@ TEST_F(TutorialRun, AfterAnUpdateYesStartsTheNewsTutorial)
     ASSERT_TRUE(popup->isVisible());
     EXPECT_EQ(popup->title->GetText(), "Thank You For Updating!");
     // The toolbar is a program's own widget: put one in by hand.
-    auto* toolbar = new BrowserToolbarPreset("ToolbarPreset");
+    auto* toolbar = new BrowserToolbarPreset("ToolbarPreset", nullptr, false, 0, 0);
     root->AddSmartChild(toolbar);
     builder->GetContext().components["ToolbarPreset"] = toolbar;
     int clicked = 0;

@@ -879,6 +879,14 @@ void PresetBrowserController::SelectPresetRecord(const PresetDataId& preset, con
                                                       ScrollOnSelect());
 }
 
+PresetDataId PresetBrowserController::SelectPresetFromPath(const std::string& path)
+{
+    for (const PresetResultRecord& record : model.Records())
+        if (record.filePath == path)
+            return record.preset;
+    return {};
+}
+
 void PresetBrowserController::SelectPreviousResult()
 {
     ResultList* list = browserView != nullptr ? browserView->GetResultList() : nullptr;

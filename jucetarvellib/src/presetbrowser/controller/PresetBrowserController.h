@@ -37,6 +37,7 @@ class TextInputPopup;
 class IPresetManager;
 class PresetBrowser;
 class PresetData;
+class BrowserToolbarPreset;
 class PresetBrowserController;
 
 // The ORDER BY term of one sort key (1 name, 2 type then subtype, 3 sound designer,
@@ -312,6 +313,41 @@ public:
     {
         (void)menus, (void)paths, (void)messagePopup, (void)textInputPopup;
     }
+    // What the preset toolbar asks of a product's controller; neutral here. Steps answer a
+    // negative number when there is no preset in that direction.
+    virtual void RegisterToolbar(BrowserToolbarPreset* toolbar) { (void)toolbar; }
+    virtual int SelectNextPreset(int step)
+    {
+        (void)step;
+        return -1;
+    }
+    virtual int SelectPreviousPreset(int step)
+    {
+        (void)step;
+        return -1;
+    }
+    virtual void RefreshFavourites(int flag) { (void)flag; }
+    virtual bool CanSave() { return false; }
+    virtual bool CanSaveAs() { return false; }
+    virtual bool CanDelete() { return false; }
+    virtual bool SavePreset(const PresetDataId& preset, int mode)
+    {
+        (void)preset, (void)mode;
+        return false;
+    }
+    virtual void ClearFilters(bool refilter) { (void)refilter; }
+    virtual void GetNewPresetTemplatePath(std::string& path) { path.clear(); }
+    virtual void SetCurrentPresetPath(const std::string& path) { (void)path; }
+    // The model's current preset path; false when none is selected.
+    virtual bool GetSelectedPresetPath(std::string& path)
+    {
+        path = model.CurrentPresetPath();
+        return !path.empty();
+    }
+    // The identity of the result row with exactly this file path (empty when none).
+    PresetDataId SelectPresetFromPath(const std::string& path);
+    bool similarPresetsShown = false;
+
     // The playlist model the playlist widgets read; a product's controller owns it.
     virtual IPlaylistController* GetPlaylistController() { return nullptr; }
     TagModel& GetTagModel() { return tagModel; }

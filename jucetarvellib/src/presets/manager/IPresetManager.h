@@ -57,6 +57,8 @@ public:
         virtual void OnManagerHook() {}
         // The shown identity, its part and its index within that part changed.
         virtual void ShownPresetChanged(const PresetDataId& /*id*/, int32_t /*part*/, int32_t /*index*/) {}
+        // Every preset of a series of loads has been applied.
+        virtual void PresetsLoadingDone() {}
     };
 
     // Notification codes.
@@ -237,6 +239,21 @@ public:
     std::vector<PresetDataId>& GetEditedChildrenList();
     bool LoadPresetIntoPart(const PresetDataId& id, int32_t child, uint32_t entry);
     bool CopyPart(uint32_t sourceEntry, uint32_t destinationEntry);
+
+    // What the preset toolbar offers besides; the base has none of it.
+    virtual bool HasSimilarPresetsView() const { return false; }
+    virtual bool ShowsSoundDesignModeItem() const { return false; }
+    virtual bool ShowsSoundDesignWindowItem() const { return false; }
+    virtual void SetSoundDesignMode(bool /*on*/) {}
+    virtual void OpenNks2Viewer() {}
+    // The presets of a Sysex file, named after name; none here.
+    virtual void ConvertSysexToPresets(const std::string& /*path*/, std::vector<PresetData>& /*presets*/,
+                                       const std::string& /*name*/)
+    {
+    }
+    // One preset of an imported bundle, with the files that came with it.
+    virtual void OnPresetImported(PresetData& /*preset*/, std::vector<FileToImport>& /*files*/, int /*flag*/) {}
+    virtual void ReportSimpleEvent(const std::string& /*category*/, const std::string& /*action*/, int /*value*/) {}
 
     // A manager hosted by another program that shows its own tours answers true: the
     // tutorials then offer nothing on start. None of ours does.

@@ -74,6 +74,7 @@ public:
     int GetListMode() const { return m_listMode; }
     bool GetShowParts() const { return m_showParts; }
     int GetInstrument() const { return m_instrument; }
+    bool GetShowSubtypes() const { return m_showSubtypes; }
     const std::vector<TypeGroup>& GetTypeGroups() const { return m_typeGroups; }
 
     // Set by the owners.
