@@ -48,7 +48,7 @@ TEST(BrowserViewBuild, ControllerAndResultListAreRequired)
 
 TEST_F(ViewsFixture, BrowserWithoutResultListIsABuildError)
 {
-    builder = std::make_unique<BuilderTestSupport::RecordingBuilder>(&manager, &midi, &root);
+    builder = std::make_unique<ViewsBuilder>(&manager, &midi, &root);
     const std::filesystem::path path = folder.Path() / "broken.xml";
     std::ofstream(path) << R"(<ui><components x="0" y="0" w="100" h="100">
         <presetbrowser title="Browser" x="0" y="0" w="100" h="100"><box title="x" x="0" y="0" w="1" h="1"/>

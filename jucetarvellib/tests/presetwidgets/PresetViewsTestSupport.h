@@ -110,7 +110,8 @@ inline const char* kViewConnections = R"(
         <connect signal="ToggleStatus" src="Types Filter Button" slot="OpenOrClose" dest="Grid Filter Panel"/>
         <connect signal="ToggleStatus" src="Packs Filter Button" slot="SetPacksFilterVisible" dest="Browser"/>
         <connect signal="CloseFilterPanels" src="Browser" slot="CloseComponentVoid" dest="Grid Filter Panel"/>
-        <connect signal="ResultListSelectionChanged" src="Browser" slot="UpdateInfo" dest="Viewer"/>)";
+        <connect signal="ResultListSelectionChanged" src="Browser" slot="UpdateInfo" dest="Viewer"/>
+        <connect signal="ToggleOn" src="Delete Button" slot="delete-preset" dest="Viewer"/>)";
 
 inline const char* kViewButton = R"(bg-color="#FF303030" text-color="#FFFFFFFF" font="Inter-Regular.ttf" fontsize="12")";
 
@@ -147,6 +148,7 @@ inline std::string ViewsDescription(const std::string& browserExtra = "", const 
         <presetbrowserresultlistheader x="0" y="40" w="400" h="30" title="PRL Header" predefined-style="PRLStyle">
           <button x="0" y="0" w="20" h="20" title="PRL Header Favorites Button"/>
           <button x="0" y="0" w="20" h="20" title="PRL Header Featured Button"/>
+          <button x="100" y="5" w="20" h="20" title="PRL Header Sort Button 1" bg-color="#FF505050"/>
         </presetbrowserresultlistheader>
         <presetbrowserresultlist x="0" y="70" w="400" h="600" title="PRL Body" predefined-style="PRLStyle"
           text-color="#FFFFFFFF" bg-color="#FF000000"/>)" +
@@ -162,13 +164,30 @@ inline std::string ViewsDescription(const std::string& browserExtra = "", const 
                      combo("Preset Type Selector", 120, "Types") + combo("Preset Pack Selector", 150, "Packs") +
                      panel("preset_viewer_characteristics", 180) + panel("Characteristics Set Styles", 230) +
                      panel("Characteristics Set Genres", 280) + panel("Characteristics Set Characteristics", 330) +
-                     R"(<box title="Preset Playlist Title" x="0" y="380" w="300" h="20"/></preset-viewer></box>
+                     R"(<box title="Preset Playlist Title" x="0" y="380" w="300" h="20"/>)" +
+                     button("Delete Button", 0, 410, R"(monostable="1")") + R"(</preset-viewer></box>
 )";
     if (withPopup)
-        ui += R"(<message-popup x="300" y="200" w="400" h="200" title="MessagePopup" hide="1">)" +
-              PopupChildren("MessagePopup") + "</message-popup>";
+    {
+        ui += R"(<message-popup x="300" y="200" w="400" h="200" title="MessagePopup" hide="1" bg-color="#FF0000C0">
+            <button x="0" y="0" w="400" h="30" title="MessagePopup Title"/>
+            <component x="20" y="40" w="360" h="60" title="MessagePopup Message"/>)";
+        for (int i = 1; i <= 3; ++i)
+            ui += "<button x=\"" + std::to_string(20 + 120 * (i - 1)) +
+                  "\" y=\"150\" w=\"100\" h=\"30\" bg-color=\"#FF606060\" monostable=\"1\" title=\"MessagePopup Buttons " +
+                  std::to_string(i) + "\"/>";
+        ui += "</message-popup>";
+    }
     return ui + "</components><actions>" + kViewConnections + "</actions></ui>";
 }
+
+// The recording builder, with the description's connections made.
+class ViewsBuilder : public BuilderTestSupport::RecordingBuilder
+{
+public:
+    using RecordingBuilder::RecordingBuilder;
+    bool BuildActionsNode(const XmlNode* node) override { return UIBuilder::BuildActionsNode(node); }
+};
 
 class ViewsFixture : public ::testing::Test
 {
@@ -223,7 +242,7 @@ protected:
         // A second build starts from an empty root.
         builder.reset();
         root.DeleteAllSmartChildren();
-        builder = std::make_unique<BuilderTestSupport::RecordingBuilder>(&manager, &midi, &root);
+        builder = std::make_unique<ViewsBuilder>(&manager, &midi, &root);
         const std::filesystem::path path = folder.Path() / "ui" / "main.xml";
         std::filesystem::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary) << ViewsDescription(browserExtra, viewerAttributes, withPopup);
@@ -249,7 +268,7 @@ protected:
     ViewsController* controller = nullptr;
     BasicMidiAssignmentManager midi;
     DeclarativeUI::SmartComponent root{"root"};
-    std::unique_ptr<BuilderTestSupport::RecordingBuilder> builder;
+    std::unique_ptr<ViewsBuilder> builder;
     PresetBrowser* browser = nullptr;
     PresetInfoViewer* viewer = nullptr;
     MessagePopup* popup = nullptr;

@@ -104,11 +104,6 @@ void PresetSelectionInfo::MergeField(int field, const std::string& value)
     }
 }
 
-void PresetSelectionInfo::LoadFromKeys(const std::vector<unsigned>& presetKeys, PresetBrowserController& controller)
-{
-    LoadFromKeys(std::vector<int64_t>(presetKeys.begin(), presetKeys.end()), controller);
-}
-
 void PresetSelectionInfo::LoadFromKeys(const std::vector<int64_t>& presetKeys, PresetBrowserController& controller)
 {
     Clear();
