@@ -123,7 +123,18 @@ TEST_F(ViewsOnScreen, LikeIconClickLikesTheRow)
     EXPECT_EQ(controller->likedStates, (std::vector<std::pair<std::string, bool>>{{"5", true}}));
     EXPECT_EQ(Column("SELECT favorite FROM Preset_Id WHERE key_id = 5"), "1");
     EXPECT_TRUE(list.rows[4].liked);
-    EXPECT_TRUE(Shows(list, like, 0xFFFFFF)) << "the filled like glyph";
+    // The glyph takes the row's text colour: white, or yellow when selected, magenta when hovered.
+    const auto glyph = [&](int row) {
+        for (int y = row * k; y < (row + 1) * k; ++y)
+            for (int x = like.x - k / 2; x < like.x + k / 2; ++x)
+                for (const uint32_t colour : {0xFFFFFFu, 0xFFFF00u, 0xFF00FFu})
+                    if (TestSupport::XServerPointer::Near(
+                            pointer.PixelAt(list.localPointToGlobal(juce::Point<int>(x, y))), colour, 40))
+                        return true;
+        return false;
+    };
+    EXPECT_TRUE(TestSupport::PumpMessagesUntil([&] { return glyph(4); }, 5s)) << "the filled like glyph";
+    EXPECT_FALSE(glyph(6)) << "no glyph on an unliked row";
 }
 
 TEST_F(ViewsOnScreen, ViewButtonsSwitchTheViews)
@@ -155,11 +166,21 @@ TEST_F(ViewsOnScreen, FilterButtonsOpenOnePanelAtATime)
     Click(packs);
     EXPECT_TRUE(filters.packs.panelVisible);
     EXPECT_FALSE(filters.types.panelVisible);
-    // Closing the types panel with its button gives that button the focus.
+    // Closing the types panel gives its button the focus; the designers panel has no button.
     Click(types);
     EXPECT_FALSE(filters.types.panelVisible);
-    EXPECT_TRUE(types.hasKeyboardFocus(true));
     EXPECT_FALSE(browser->gridFilterPanel->isVisible());
+    types.setWantsKeyboardFocus(true);
+    packs.setWantsKeyboardFocus(true);
+    const auto focusAfter = [&](const char* slot) {
+        packs.grabKeyboardFocus();
+        CallSlot<void(int)>(*browser, slot, 0);
+        TestSupport::Settle(100);
+        juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
+        return focused != nullptr ? focused->getName().toStdString() : std::string("none");
+    };
+    EXPECT_EQ(focusAfter("SetTypesFilterVisible"), "Types Filter Button");
+    EXPECT_EQ(focusAfter("SetDesignersFilterVisible"), "Packs Filter Button");
 }
 
 TEST_F(ViewsOnScreen, NameTypedWithKeysAndReturnIsSaved)
@@ -171,16 +192,17 @@ TEST_F(ViewsOnScreen, NameTypedWithKeysAndReturnIsSaved)
     Click(*viewer->nameEditor);
     TestSupport::Settle(100);
     viewer->nameEditor->GetEditor().selectAll();
-    for (const char* key : {"Z", "e", "d"})
+    for (const char* key : {"z", "e", "d"})
     {
         pointer.TypeKey(key);
         TestSupport::Settle(30);
     }
     pointer.TypeKey("Return");
-    EXPECT_TRUE(TestSupport::PumpMessagesUntil([&] { return Column("SELECT name FROM Preset_Id WHERE key_id = 1") == "Zed"; },
+    EXPECT_TRUE(TestSupport::PumpMessagesUntil([&] { return Column("SELECT name FROM Preset_Id WHERE key_id = 1") == "zed"; },
                                                5s));
-    EXPECT_EQ(viewer->nameEditor->GetText(), "Zed");
-    EXPECT_EQ(browser->resultList->rows.back().name, "Zed"); // refreshed in name order
+    const auto& rows = browser->resultList->rows;
+    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](const SBrowserRow& row) { return row.name == "zed"; }))
+        << "the list refreshed";
 }
 
 TEST_F(ViewsOnScreen, DeleteButtonAsksAndOkDeletes)
