@@ -6,6 +6,7 @@
 #include "presetbrowser/controller/SearchFilters.h"
 
 #include <stdexcept>
+#include <typeinfo>
 
 namespace PresetWidgetsTest
 {
@@ -64,6 +65,24 @@ TEST_F(ViewsFixture, BrowserWithoutResultListIsABuildError)
         error = e.what();
     }
     EXPECT_NE(error.find("Failed to load mandatory component PRL Body"), std::string::npos) << error;
+}
+
+TEST_F(ViewsFixture, OtherModesGetPlainPlaceholders)
+{
+    Manager bare; // no controller: the real views could not be made
+    builder = std::make_unique<ViewsBuilder>(&bare, &midi, &root);
+    builder->GetContext().modeWord = 1;
+    const std::filesystem::path path = folder.Path() / "placeholders.xml";
+    std::ofstream(path) << R"(<ui><components x="0" y="0" w="100" h="100">
+        <presetbrowser title="B" x="0" y="0" w="50" h="50"/><preset-viewer title="V" x="50" y="0" w="50" h="50"/>
+        </components></ui>)";
+    ASSERT_TRUE(builder->BuildUI(path.string())) << builder->GetLastError();
+    for (const char* name : {"B", "V"})
+    {
+        DeclarativeUI::SmartComponent* placeholder = builder->FindComponent(name);
+        ASSERT_NE(placeholder, nullptr) << name;
+        EXPECT_EQ(typeid(*placeholder), typeid(DeclarativeUI::SmartComponent)) << name;
+    }
 }
 
 TEST_F(BrowserView, BindsAndFillsRowsInResultOrder)
