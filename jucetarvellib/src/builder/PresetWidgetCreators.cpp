@@ -3,6 +3,10 @@
 #include "builder/UIBuilder.h"
 #include "builder/WidgetTagTable.h"
 #include "presetbrowser/playlists/PlaylistLivePanel.h"
+#include "presetbrowser/views/PresetBrowser.h"
+#include "presetbrowser/views/PresetInfoViewer.h"
+#include "language/XMLUtils.h"
+#include "language/SShared.h"
 #include "presets/manager/IPresetManager.h"
 #include "presets/widgets/PresetLoaderComponent.h"
 #include "presets/widgets/PresetMultiLoaderComponent.h"
@@ -35,6 +39,26 @@ void RegisterPresetWidgetCreators()
             return PresetMultiLoaderComponent::Create(node, title, builder.GetPresetManager(), builder.GetContext(),
                                                       builder.GetPartIndex())
                 .release();
+        });
+    // The browser views; a build in another product's mode gets plain placeholders.
+    DeclarativeUI::RegisterWidgetCreator(
+        "presetbrowser", [](UIBuilder& builder, const Node&, const std::string& title) -> DeclarativeUI::SmartComponent* {
+            if (builder.GetContext().modeWord != 0)
+                return new DeclarativeUI::SmartComponent(title);
+            auto browser = std::make_unique<PresetBrowser>(title, builder.GetPresetManager());
+            browser->SetBuildContext(&builder.GetContext());
+            return browser.release();
+        });
+    DeclarativeUI::RegisterWidgetCreator(
+        "preset-viewer", [](UIBuilder& builder, const Node& node, const std::string& title) -> DeclarativeUI::SmartComponent* {
+            DeclarativeUI::SShared& context = builder.GetContext();
+            if (context.modeWord != 0)
+                return new DeclarativeUI::SmartComponent(title);
+            auto viewer = std::make_unique<PresetInfoViewer>(title, builder.GetPresetManager());
+            viewer->SetBuildContext(&context);
+            viewer->characteristicsEditable = GetBoolAttributeOrDefault(
+                "editable-characteristics", &node, context.GetNodeStyle(&node), true, context.doubleConstants);
+            return viewer.release();
         });
 }
 

@@ -612,7 +612,7 @@ int ReadFilterResultRow(void* user, const DatabaseRow& row)
     preset.mInstVersionPart2 = row.Text(23);
     preset.mArtist = row.Text(25);
     PresetResultRecord record;
-    PresetBrowserModel::SetResultRecord(record, preset, static_cast<int>(ParseInt(row.Text(4))),
+    PresetBrowserModel::SetResultRecord(record, preset, ParseInt(row.Text(4)),
                                         std::string(row.Text(5)), !row.IsNull(15), row.Text(24) == "1");
     static_cast<PresetBrowserModel*>(user)->Records().push_back(std::move(record));
     return 0;

@@ -395,6 +395,55 @@ public:
     };
     PageRecord* currentPage = nullptr;
 
+    // What the browser and info views ask of a product's controller (neutral here).
+    // Filter selections emptied (all of them when the flag is set).
+    virtual void ClearFilters(bool all) { (void)all; }
+    // 0 all presets, 1 liked, 2 the current tag's, 3 user presets; refreshed when asked.
+    virtual void SetViewMode(int mode, bool refresh) { (void)mode, (void)refresh; }
+    virtual void AttachBrowser(PresetBrowser* view) { browserView = view; }
+    virtual void DetachBrowser() { browserView = nullptr; }
+    virtual void OnBrowserLoaded() {}
+    virtual void StartBrowser(int) {}
+    // Switches the browser to its filter view; callers drop the result.
+    virtual PresetDataId SwitchToFilterMode(bool) { return {}; }
+    virtual PresetDataId GetCurrentPresetId() { return {}; }
+    virtual PresetDataId GetLoadedPresetId() { return {}; }
+    // The result list's third column when its header asks for the controller's text.
+    virtual std::string GetThirdColumnText(const PresetResultRecord& record)
+    {
+        (void)record;
+        return {};
+    }
+    // Whether the row of the record can be used (clicked and loaded).
+    virtual bool GetRecordFlag(const PresetResultRecord& record)
+    {
+        (void)record;
+        return true;
+    }
+    virtual void OnCurrentTagChanged() {}
+    virtual void MoveCurrentResult(int step) { (void)step; }
+    // Moves the current result by the step, then loads it.
+    void LoadNextResult(int step)
+    {
+        MoveCurrentResult(step);
+        LoadCurrentResult();
+    }
+    // Set name to the characteristic names the set offers.
+    virtual void GetCharacteristicSets(std::map<std::string, std::vector<std::string>>& sets) { (void)sets; }
+    virtual bool CanEditSelection() { return false; }
+    virtual bool CanShowPresetInfo() { return true; }
+    virtual bool IsEditLocked() { return false; }
+    // Writes the edited information to one preset.
+    virtual void ApplyInfoToPreset(const PresetSelectionInfo& target, const std::string& presetKey,
+                                   bool characteristicsApplied)
+    {
+        (void)target, (void)presetKey, (void)characteristicsApplied;
+    }
+    // Set by the product: while on, the browser keeps its children unbound and the info view may
+    // save and delete.
+    bool editing = false;
+    bool secondaryView = false;
+
 protected:
     PresetBrowserModel model;
     TagModel tagModel{*this};

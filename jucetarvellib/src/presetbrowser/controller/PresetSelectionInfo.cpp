@@ -104,7 +104,7 @@ void PresetSelectionInfo::MergeField(int field, const std::string& value)
     }
 }
 
-void PresetSelectionInfo::LoadFromKeys(const std::vector<unsigned>& presetKeys, PresetBrowserController& controller)
+void PresetSelectionInfo::LoadFromKeys(const std::vector<int64_t>& presetKeys, PresetBrowserController& controller)
 {
     Clear();
     // Bound in chunks; rows come back in the database's order within each chunk.
@@ -116,7 +116,7 @@ void PresetSelectionInfo::LoadFromKeys(const std::vector<unsigned>& presetKeys, 
         for (size_t i = 0; i < n; ++i)
         {
             sql += i == 0 ? "?" : ",?";
-            values.emplace_back(int64_t{presetKeys[start + i]});
+            values.emplace_back(presetKeys[start + i]);
         }
         controller.Model().Connection().Execute(sql + ")", values, &ReadSelectionRow, this);
     }

@@ -36,7 +36,8 @@ struct PresetSelectionInfo
 
     void Clear();
     void MergeField(int field, const std::string& value);
-    void LoadFromKeys(const std::vector<unsigned>& presetKeys, PresetBrowserController& controller);
+    // Keys as the database gives them: 64-bit.
+    void LoadFromKeys(const std::vector<int64_t>& presetKeys, PresetBrowserController& controller);
     std::string* FieldText(int field);
 
     std::string name;

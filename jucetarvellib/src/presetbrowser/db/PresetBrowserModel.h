@@ -36,7 +36,7 @@ struct PresetLookupTables
 struct PresetResultRecord
 {
     PresetDataId preset;
-    int key = 0;
+    int64_t key = 0; // the row's key_id, which may exceed 32 bits
     std::string filePath;
     bool featured = false;
     bool multiInstrumentFactory = false;
@@ -143,7 +143,7 @@ public:
     static std::string ValidateUserName(int code, const std::string& what);
 
     // Result records and the current preset.
-    static void SetResultRecord(PresetResultRecord& record, const PresetDataId& preset, int key,
+    static void SetResultRecord(PresetResultRecord& record, const PresetDataId& preset, int64_t key,
                                 const std::string& filePath, bool featured, bool multiInstrumentFactory);
     void ClearRows();
     PresetDataId GetRowPreset(int row) const;
@@ -196,6 +196,8 @@ public:
     int secondarySortKey = 0;
     bool secondaryDescending = false;
     std::vector<int> instruments;
+    // The rows selected in the browser's list, as the browser last reported them.
+    std::vector<int> selectedRows;
 
     const PresetDataId& CurrentPreset() const { return m_currentPreset; }
     const std::string& CurrentPresetPath() const { return m_currentPresetPath; }

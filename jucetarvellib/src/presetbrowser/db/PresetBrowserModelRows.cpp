@@ -61,7 +61,7 @@ SqlValue Flag(bool on)
 }
 } // namespace
 
-void PresetBrowserModel::SetResultRecord(PresetResultRecord& record, const PresetDataId& preset, int key,
+void PresetBrowserModel::SetResultRecord(PresetResultRecord& record, const PresetDataId& preset, int64_t key,
                                          const std::string& filePath, bool featured, bool multiInstrumentFactory)
 {
     record.preset = preset;

@@ -259,6 +259,25 @@ public:
     // tutorials then offer nothing on start. None of ours does.
     virtual bool DefersToHost() const { return false; }
 
+    // What the preset browser and info views ask of a product's manager (neutral here).
+    virtual bool IsSecondaryResultViewMode() const { return false; }
+    virtual bool IsCharacteristicSetsDisabled() const { return false; }
+    virtual void NotifyPresetBrowserLoaded(float) {}
+    virtual void SelectMidiController(const std::string& name) { (void)name; }
+    // The next save leaves the result list as it is (cleared by that save).
+    void SetSkipListRefresh(bool skip) { mSkipListRefresh = skip; }
+    bool GetSkipListRefresh() const { return mSkipListRefresh; }
+    // Shows that identity of that part and index as the selected one (notification 0).
+    void SetShownPreset(const PresetDataId& id, int32_t part, int32_t index)
+    {
+        mShownPresetId = id;
+        mShownPart = part;
+        mShownIndex = index;
+        PostNotification(kShownPresetChanged);
+    }
+    // On while the info view refreshes the result list after a save.
+    bool infoRefresh = false;
+
     // Set by the preset toolbar before it asks the view to rebuild; every build clears it.
     bool rebuildRequested = false;
     // Keeps the tutorials' welcome tour from being offered; clear in these programs.
