@@ -169,8 +169,6 @@ public:
         return false;
     }
     virtual void SelectRow(int row) { (void)row; }
-    // Fills each characteristic set's name with the characteristics it offers; none here.
-    virtual void GetCharacteristicSets(std::map<std::string, std::vector<std::string>>& sets) { (void)sets; }
     std::filesystem::path userPresetsFolder;
 
     // Housekeeping.
@@ -335,7 +333,6 @@ public:
         (void)preset, (void)mode;
         return false;
     }
-    virtual void ClearFilters(bool refilter) { (void)refilter; }
     virtual void GetNewPresetTemplatePath(std::string& path) { path.clear(); }
     virtual void SetCurrentPresetPath(const std::string& path) { (void)path; }
     // The model's current preset path; false when none is selected.
