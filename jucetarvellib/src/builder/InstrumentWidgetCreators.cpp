@@ -1,0 +1,23 @@
+// The instrument widget tags and creators.
+#include "builder/InstrumentWidgetCreators.h"
+
+#include "builder/UIBuilder.h"
+#include "builder/WidgetTagTable.h"
+#include "widgets/keyboards/Keyboard.h"
+
+namespace Tarvel::JuceTarvelLib
+{
+
+using DeclarativeUI::SmartComponent;
+using DeclarativeUI::UIBuilder;
+using Node = rapidxml::xml_node<>;
+
+void RegisterInstrumentWidgetCreators()
+{
+    DeclarativeUI::RegisterWidgetCreator(
+        "keyboard", [](UIBuilder& builder, const Node& node, const std::string& title) -> SmartComponent* {
+            return Keyboard::Create(node, title, builder.GetContext()).release();
+        });
+}
+
+} // namespace Tarvel::JuceTarvelLib
