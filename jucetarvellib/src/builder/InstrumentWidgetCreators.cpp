@@ -4,6 +4,7 @@
 #include "builder/UIBuilder.h"
 #include "builder/WidgetTagTable.h"
 #include "widgets/keyboards/Keyboard.h"
+#include "widgets/keyboards/SoftKeyboard.h"
 
 namespace Tarvel::JuceTarvelLib
 {
@@ -17,6 +18,10 @@ void RegisterInstrumentWidgetCreators()
     DeclarativeUI::RegisterWidgetCreator(
         "keyboard", [](UIBuilder& builder, const Node& node, const std::string& title) -> SmartComponent* {
             return Keyboard::Create(node, title, builder.GetContext()).release();
+        });
+    DeclarativeUI::RegisterWidgetCreator(
+        "soft-keyboard", [](UIBuilder& builder, const Node& node, const std::string& title) -> SmartComponent* {
+            return SoftKeyboard::Create(node, title, builder.GetContext()).release();
         });
 }
 
