@@ -3,6 +3,7 @@
 
 #include "builder/UIBuilder.h"
 #include "builder/WidgetTagTable.h"
+#include "widgets/keyboards/EightPositionsKeyboard.h"
 #include "widgets/keyboards/Keyboard.h"
 #include "widgets/keyboards/SoftKeyboard.h"
 
@@ -22,6 +23,11 @@ void RegisterInstrumentWidgetCreators()
     DeclarativeUI::RegisterWidgetCreator(
         "soft-keyboard", [](UIBuilder& builder, const Node& node, const std::string& title) -> SmartComponent* {
             return SoftKeyboard::Create(node, title, builder.GetContext()).release();
+        });
+    DeclarativeUI::RegisterWidgetCreator(
+        "eight-positions-keyboard",
+        [](UIBuilder& builder, const Node& node, const std::string& title) -> SmartComponent* {
+            return EightPositionsKeyboard::Create(node, title, builder.GetContext()).release();
         });
 }
 
