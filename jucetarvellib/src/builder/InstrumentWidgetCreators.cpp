@@ -3,6 +3,8 @@
 
 #include "builder/UIBuilder.h"
 #include "builder/WidgetTagTable.h"
+#include "widgets/cables/CableJacks.h"
+#include "widgets/cables/CableManager.h"
 #include "widgets/keyboards/EightPositionsKeyboard.h"
 #include "widgets/keyboards/Keyboard.h"
 #include "widgets/keyboards/SoftKeyboard.h"
@@ -28,6 +30,28 @@ void RegisterInstrumentWidgetCreators()
         "eight-positions-keyboard",
         [](UIBuilder& builder, const Node& node, const std::string& title) -> SmartComponent* {
             return EightPositionsKeyboard::Create(node, title, builder.GetContext()).release();
+        });
+    DeclarativeUI::RegisterWidgetCreator(
+        "cablemanager", [](UIBuilder& builder, const Node& node, const std::string& title) -> SmartComponent* {
+            return CableManager::Create(node, title, builder.GetContext()).release();
+        });
+    DeclarativeUI::RegisterWidgetCreator(
+        "cableinput", [](UIBuilder& builder, const Node& node, const std::string& title) -> SmartComponent* {
+            return CableInput::Create(node, title, builder.GetContext()).release();
+        });
+    DeclarativeUI::RegisterWidgetCreator(
+        "cableoutput", [](UIBuilder& builder, const Node& node, const std::string& title) -> SmartComponent* {
+            return CableOutput::Create(node, title, builder.GetContext()).release();
+        });
+    DeclarativeUI::RegisterWidgetCreator(
+        "stackable_cableinput",
+        [](UIBuilder& builder, const Node& node, const std::string& title) -> SmartComponent* {
+            return StackableCableInput::Create(node, title, builder.GetContext()).release();
+        });
+    DeclarativeUI::RegisterWidgetCreator(
+        "stackable_cableoutput",
+        [](UIBuilder& builder, const Node& node, const std::string& title) -> SmartComponent* {
+            return StackableCableOutput::Create(node, title, builder.GetContext()).release();
         });
 }
 
