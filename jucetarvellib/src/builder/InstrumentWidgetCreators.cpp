@@ -8,6 +8,9 @@
 #include "widgets/keyboards/EightPositionsKeyboard.h"
 #include "widgets/keyboards/Keyboard.h"
 #include "widgets/keyboards/SoftKeyboard.h"
+#include "widgets/racks/EffectPedals.h"
+#include "widgets/racks/ModuleManager.h"
+#include "widgets/racks/Stomps.h"
 
 namespace Tarvel::JuceTarvelLib
 {
@@ -52,6 +55,22 @@ void RegisterInstrumentWidgetCreators()
         "stackable_cableoutput",
         [](UIBuilder& builder, const Node& node, const std::string& title) -> SmartComponent* {
             return StackableCableOutput::Create(node, title, builder.GetContext()).release();
+        });
+    DeclarativeUI::RegisterWidgetCreator(
+        "effect-pedals", [](UIBuilder& builder, const Node& node, const std::string& title) -> SmartComponent* {
+            return EffectPedals::Create(node, title, builder.GetContext()).release();
+        });
+    DeclarativeUI::RegisterWidgetCreator(
+        "stomps", [](UIBuilder& builder, const Node& node, const std::string& title) -> SmartComponent* {
+            return Stomps::Create(node, title, builder.GetContext()).release();
+        });
+    DeclarativeUI::RegisterWidgetCreator(
+        "stomp-cable", [](UIBuilder& builder, const Node& node, const std::string& title) -> SmartComponent* {
+            return StompCable::Create(node, title, builder.GetContext()).release();
+        });
+    DeclarativeUI::RegisterWidgetCreator(
+        "modulemanager", [](UIBuilder& builder, const Node& node, const std::string& title) -> SmartComponent* {
+            return ModuleManager::Create(node, title, builder.GetContext()).release();
         });
 }
 
