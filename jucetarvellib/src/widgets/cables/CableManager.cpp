@@ -24,6 +24,16 @@ namespace
 
 constexpr const char* kSource = "jucetarvellib/src/widgets/CableManager";
 
+// Visible up to a window on the desktop (without asking whether that window is minimised).
+bool IsVisibleOnDesktop(const juce::Component& component)
+{
+    const juce::Component* c = &component;
+    for (; c->getParentComponent() != nullptr; c = c->getParentComponent())
+        if (!c->isVisible())
+            return false;
+    return c->isVisible() && c->isOnDesktop();
+}
+
 [[noreturn]] void Fail(const std::string& message)
 {
     throw CException(message, kSource, __LINE__);
@@ -375,10 +385,27 @@ void CableManager::Tick()
     }
     m_current->SetSuspendFading(down);
     const int32_t now = clock();
-    m_current->Step(now);
-    m_current->UpdatePathIfMoved();
+    // The cables are the manager's own children: one is showing when it is visible and the
+    // manager is showing. Whether the window is minimised is a question to the window system,
+    // asked at most once a second rather than once per cable and tick.
+    if (now - m_showingCheckedAt >= 1000 || now < m_showingCheckedAt || !m_showingChecked)
+    {
+        m_managerShowing = isShowing();
+        m_showingCheckedAt = now;
+        m_showingChecked = true;
+    }
+    else
+        m_managerShowing = m_managerShowing && IsVisibleOnDesktop(*this);
+    if (!m_managerShowing)
+        return;
+    // A cable that is not showing is not simulated: the current cable only during a drag.
+    if (m_current->GetStyle().isVisible())
+    {
+        m_current->Step(now);
+        m_current->UpdatePathIfMoved();
+    }
     for (auto& cable : m_cables)
-        if (cable != nullptr && cable->GetStyle().isShowing())
+        if (cable != nullptr && cable->GetStyle().isVisible())
         {
             cable->Step(now);
             cable->UpdatePathIfMoved();

@@ -146,6 +146,9 @@ private:
     int m_dragMode = 0;
     std::vector<CableSubMenu> m_inputMenus;
     std::vector<CableSubMenu> m_outputMenus;
+    bool m_managerShowing = false;
+    bool m_showingChecked = false;
+    int32_t m_showingCheckedAt = 0;
 };
 
 } // namespace Tarvel::JuceTarvelLib

@@ -73,6 +73,31 @@ KeyboardKey::KeyboardKey(const std::string& name, int note, DeclarativeUI::IPara
     SetLayoutMode(LayoutScaled);
 }
 
+bool KeyboardKey::hitTest(int x, int y)
+{
+    const bool base = juce::Component::hitTest(x, y);
+    if (IsAlphaHitTestOff() && base)
+        return true;
+    std::optional<juce::Image>& cached = m_pictures[GetToggleState() ? 1 : 0];
+    if (!cached)
+        cached = GetImageAttribute(GetToggleState() ? "img-on" : "img-off");
+    const juce::Image& image = *cached;
+    bool pass = false;
+    if (image.isValid() && getWidth() > 0 && getHeight() > 0)
+    {
+        const int px = static_cast<int>(static_cast<float>(image.getWidth()) / static_cast<float>(getWidth()) *
+                                        static_cast<float>(x));
+        const int py = static_cast<int>(static_cast<float>(image.getHeight()) / static_cast<float>(getHeight()) *
+                                        static_cast<float>(y));
+        const bool inside = px >= 0 && py >= 0 && px < image.getWidth() && py < image.getHeight();
+        const int alpha = inside ? image.getPixelAt(px, py).getAlpha() : 0;
+        pass = static_cast<float>(alpha) / 255.0f >= GetAlphaHitTestThreshold();
+    }
+    else
+        pass = GetBackground().GetColour().getAlpha() != 0;
+    return pass && base;
+}
+
 void KeyboardKey::SetVelocity(int velocity)
 {
     JUCE_ASSERT_MESSAGE_THREAD

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 
@@ -28,12 +29,16 @@ public:
                 int32_t paramId);
     void mouseDown(const juce::MouseEvent& e) override { SmartComponent::mouseDown(e); }
     void mouseUp(const juce::MouseEvent& e) override { SmartComponent::mouseUp(e); }
+    // The button's alpha hit test over the state pictures, read once: a glissando asks it at
+    // every drag step.
+    bool hitTest(int x, int y) override;
     // Writes velocity / 127 inside a gesture.
     void SetVelocity(int velocity);
     int GetNote() const { return m_note; }
 
 private:
     int m_note;
+    std::optional<juce::Image> m_pictures[2];
 };
 
 class Keyboard : public DeclarativeUI::SmartComponent,
