@@ -153,6 +153,11 @@ TEST_F(CableManagerTest, CreationErrors)
     a.release();
     b.release();
     EXPECT_NE(ErrorOf([&] { small->UpdateAfterChildrenLoading(); }).find("S Out 2"), std::string::npos);
+
+    XmlFixture output("<cableoutput cable-color=\"#FF0000\"/>");
+    EXPECT_NE(ErrorOf([&] { CableOutput::Create(*output.node, "o", output.context); })
+                  .find("Attribute (out-target) required not defined"),
+              std::string::npos);
 }
 
 TEST_F(CableManagerTest, ParametersShowAndHideCables)

@@ -6,6 +6,7 @@
 
 #include "CException.h"
 #include "InstrumentTestSupport.h"
+#include "graphics/gl/OpenGLRenderContext.h"
 #include "widgets/keyboards/Keyboard.h"
 
 namespace
@@ -22,12 +23,12 @@ protected:
     void TearDown() override { TarvelImageManager::DestroyInstance(); }
 
     // Up and down images of a key, w x h pixels, at POSXSTART x.
-    void Key(int note, int x, int w, int h = 100, const std::string& folder = "keys")
+    void Key(int note, int x, int w, int h = 100, const std::string& part = "")
     {
         for (const char* state : {"up", "down"})
-            WriteFile(resources.Resources() / folder /
+            WriteFile(resources.Resources() / "keys" /
                           ("key_" + std::string(state) + "_" + std::to_string(note) + "_bounds_" + std::to_string(x) +
-                           "_" + std::to_string(x + w) + ".png"),
+                           "_" + std::to_string(x + w) + part + ".png"),
                       Png(w, h, juce::Colours::white));
     }
     std::unique_ptr<Keyboard> Make(const std::string& attributes)
@@ -150,6 +151,40 @@ TEST_F(KeyboardTest, GlissandoReleasesBeforeItPresses)
     const float v = 63 * 0.007874016f;
     const std::vector<std::pair<int32_t, float>> expected{{1, v}, {1, 0.0f}, {3, v}, {3, 0.0f}, {1, v}, {1, 0.0f}};
     EXPECT_EQ(registry.history, expected);
+    EXPECT_TRUE(keyboard->GetHeldNotes().empty());
+}
+
+TEST_F(KeyboardTest, SplitKeysMoveOnlyPastTheScaledMargin)
+{
+    for (const char* part : {"_top", "_bottom"})
+    {
+        Key(60, 0, 30, 100, part);
+        Key(62, 30, 30, 100, part);
+    }
+    Key(61, 25, 10);
+    auto keyboard = Make("midi-first=\"60\" nb-keys=\"3\" drag-margin=\"10\"");
+    Tarvel::JuceTarvelLib::DeclarativeUI::OpenGLRenderContext context;
+    context.renderScale = 1.5f;
+    keyboard->SetRenderContext(&context);
+    keyboard->setBounds(0, 0, 90, 100);
+    keyboard->setVisible(true);
+    keyboard->InitAsynchronouslyAtTheEnd();
+    ASSERT_TRUE(keyboard->HasSplitKeys());
+    ASSERT_NE(keyboard->GetKeys().at(60).bottom, nullptr);
+    EXPECT_EQ(keyboard->GetKeys().at(61).bottom, nullptr);
+    KeyboardKey& k60 = KeyOf(*keyboard, 60);
+    // The layout scales the keys' places by 1.5: 61 spans 38 to 48, 62 starts at 45 (its full-height
+    // bottom part is stacked in front of 61).
+    ASSERT_EQ(KeyOf(*keyboard, 61).getX(), 38);
+    k60.mouseDown(At(k60, 29, 50));
+    registry.history.clear();
+    k60.mouseDrag(At(k60, 44, 50, {29, 50})); // over 61, 15 pixels on: not past the margin
+    EXPECT_TRUE(registry.history.empty());
+    k60.mouseDrag(At(k60, 46, 50, {29, 50})); // over 62, 17 pixels on
+    const float v = 63 * 0.007874016f;
+    EXPECT_EQ(registry.history, (std::vector<std::pair<int32_t, float>>{{1, 0.0f}, {3, v}}));
+    k60.mouseUp(At(k60, 46, 50, {29, 50}));
+    EXPECT_EQ(registry.At(3).value, 0.0f);
     EXPECT_TRUE(keyboard->GetHeldNotes().empty());
 }
 

@@ -123,6 +123,11 @@ TEST_F(EffectPedalsTest, EffectsAreExclusiveAndPlacedBySlot)
     EXPECT_FALSE(board->GetEffects()[3]->isVisible());
     EXPECT_EQ(board->GetPedals().size(), 2u);
     EXPECT_EQ(board->GetEffects().size(), 4u);
+
+    XmlFixture one(R"(<effect-pedals nb-slots="1" slot-width="100" param="1"/>)");
+    one.context.parameterControllerGenerator = &generator;
+    EXPECT_NE(ErrorOf([&] { EffectPedals::Create(*one.node, "one", one.context); }).find("route and a pedal"),
+              std::string::npos);
 }
 
 // ---- Stomp rack ----------------------------------------------------------------------------
