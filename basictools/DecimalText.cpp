@@ -1,5 +1,6 @@
 #include "DecimalText.h"
 
+#include <charconv>
 #include <limits>
 #include <stdexcept>
 
@@ -51,4 +52,20 @@ uint32_t DecimalToUnsigned32(std::string_view text)
         throw std::out_of_range("stoul argument out of range");
     const auto value = static_cast<uint32_t>(magnitude);
     return negative ? static_cast<uint32_t>(0u - value) : value;
+}
+
+float DecimalToFloat(std::string_view text)
+{
+    size_t begin = 0;
+    while (begin < text.size() && (text[begin] == ' ' || (text[begin] >= '\t' && text[begin] <= '\r')))
+        ++begin;
+    if (begin < text.size() && text[begin] == '+' && (begin + 1 >= text.size() || text[begin + 1] != '-'))
+        ++begin;
+    float value = 0.0f;
+    const auto [end, error] = std::from_chars(text.data() + begin, text.data() + text.size(), value);
+    if (error == std::errc::invalid_argument || end == text.data() + begin)
+        throw std::invalid_argument("invalid stof argument");
+    if (error == std::errc::result_out_of_range)
+        throw std::out_of_range("stof argument out of range");
+    return value;
 }

@@ -419,6 +419,27 @@ TEST(DecimalText, ReadsLeadingDigitsWithTheRuntimeTexts)
     }
 }
 
+TEST(DecimalText, ReadsLeadingFloatsWithTheRuntimeTexts)
+{
+    EXPECT_FLOAT_EQ(DecimalToFloat(" 2.5e2px"), 250.0f);
+    EXPECT_FLOAT_EQ(DecimalToFloat("+0.04"), 0.04f);
+    EXPECT_FLOAT_EQ(DecimalToFloat("-3"), -3.0f);
+    for (const auto& [text, message] : {std::pair{"x1", "invalid stof argument"}, std::pair{"", "invalid stof argument"},
+                                        std::pair{"+-1", "invalid stof argument"},
+                                        std::pair{"1e99", "stof argument out of range"}})
+    {
+        try
+        {
+            (void)DecimalToFloat(text);
+            ADD_FAILURE() << text << " was read";
+        }
+        catch (const std::exception& e)
+        {
+            EXPECT_STREQ(e.what(), message) << text;
+        }
+    }
+}
+
 // ---- NaturalCompare --------------------------------------------------------------------------
 
 #include "stlutils/NaturalCompare.h"

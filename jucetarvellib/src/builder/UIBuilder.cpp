@@ -32,6 +32,7 @@
 #include "widgets/samples/MultiSampleMemory.h"
 #include "builder/KnobWidgetCreators.h"
 #include "builder/MusicalWidgetCreators.h"
+#include "builder/InstrumentWidgetCreators.h"
 #include "builder/SelectorWidgetCreators.h"
 #include "builder/StatusWidgetCreators.h"
 #include "builder/BehaviourCreators.h"
@@ -116,6 +117,7 @@ UIBuilder::UIBuilder(IPresetManager* presetManager, BasicMidiAssignmentManager* 
     RegisterKnobWidgetCreators();
     RegisterSelectorWidgetCreators();
     RegisterMusicalWidgetCreators();
+    RegisterInstrumentWidgetCreators();
     RegisterBehaviourActionCreators();
     RegisterParameterActionCreators();
     RegisterAnimationActionCreators();
