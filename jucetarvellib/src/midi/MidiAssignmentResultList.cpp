@@ -10,6 +10,7 @@
 #include "binding/IParameterControllerGenerator.h"
 #include "graphics/TColour.h"
 #include "language/SShared.h"
+#include "widgets/windows/ModalMenu.h"
 #include "language/XMLUtils.h"
 #include "math/mapping/ValueFormatting.h"
 #include "midi/BasicMidiAssignmentManager.h"
@@ -35,16 +36,7 @@ std::string IdText(int32_t paramId)
 
 int ShowMidiMenu(const juce::PopupMenu& menu, juce::Component* target)
 {
-#if JUCE_MODAL_LOOPS_PERMITTED
-    juce::PopupMenu shown(menu);
-    juce::PopupMenu::Options options = juce::PopupMenu::Options().withMinimumWidth(200);
-    if (target != nullptr)
-        options = options.withTargetComponent(target);
-    return shown.showMenu(options);
-#else
-    (void)menu, (void)target;
-    return 0;
-#endif
+    return ShowMenuModally(menu, target, 200);
 }
 
 // ---- Row widgets -----------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "presets/manager/IPresetManager.h"
 #include "widgets/buttons/Button.h"
 #include "widgets/combobox/Combobox.h"
+#include "widgets/windows/ModalMenu.h"
 
 namespace Tarvel::JuceTarvelLib
 {
@@ -20,20 +21,6 @@ using namespace DeclarativeUI;
 
 namespace
 {
-
-int ShowGroupMenu(const juce::PopupMenu& menu, juce::Component* target)
-{
-#if JUCE_MODAL_LOOPS_PERMITTED
-    juce::PopupMenu shown(menu);
-    juce::PopupMenu::Options options;
-    if (target != nullptr)
-        options = options.withTargetComponent(target);
-    return shown.showMenu(options);
-#else
-    (void)menu, (void)target;
-    return 0;
-#endif
-}
 
 // The named component of a voice attribute, which must exist.
 SmartComponent* VoiceComponent(const rapidxml::xml_node<>& child, const char* attribute, const std::string& title,
@@ -84,7 +71,7 @@ GroupVoiceManager::GroupVoiceManager(const std::string& title, int32_t voiceCoun
                                      IParameterControllerGenerator* generator, int32_t paramId)
     : ISmartComponentListener(title + "_Listener")
     , IViewControlled(generator, std::vector<int32_t>{paramId}, nullptr)
-    , runMenu(&ShowGroupMenu)
+    , runMenu([](const juce::PopupMenu& menu, juce::Component* target) { return ShowMenuModally(menu, target); })
     , mPresetManager(presetManager)
     , mVoiceCount(voiceCount)
 {

@@ -14,6 +14,7 @@
 #include "graphics/TColour.h"
 #include "language/LeadingInteger.h"
 #include "language/SShared.h"
+#include "widgets/windows/ModalMenu.h"
 #include "language/UIBuilderUtils.h"
 #include "language/XMLUtils.h"
 #include "math/ArithmeticExpression.h"
@@ -249,16 +250,7 @@ std::vector<int32_t> ReadGroupList(const std::string& text, const SShared& conte
 
 int ShowModulationMenu(const juce::PopupMenu& menu, juce::Component* target)
 {
-#if JUCE_MODAL_LOOPS_PERMITTED
-    juce::PopupMenu shown(menu);
-    juce::PopupMenu::Options options;
-    if (target != nullptr)
-        options = options.withTargetComponent(target);
-    return shown.showMenu(options);
-#else
-    (void)menu, (void)target;
-    return 0;
-#endif
+    return ShowMenuModally(menu, target);
 }
 
 // ---- Creation ----------------------------------------------------------------------------------
