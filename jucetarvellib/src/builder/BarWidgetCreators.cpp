@@ -1,0 +1,22 @@
+#include "builder/BarWidgetCreators.h"
+
+#include "builder/CreatorGenerator.h"
+#include "builder/UIBuilder.h"
+#include "language/XMLUtils.h"
+#include "widgets/bars/StepSequencer.h"
+
+namespace Tarvel::JuceTarvelLib
+{
+
+using namespace DeclarativeUI;
+
+void AddBarWidgetCreators(const WidgetCreatorSetter& set)
+{
+    set("step-sequencer", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
+        return StepSequencer::Create(node, name, builder.GetContext(), GeneratorOf(builder),
+                                     builder.GetMidiAssignmentManager())
+            .release();
+    });
+}
+
+} // namespace Tarvel::JuceTarvelLib
