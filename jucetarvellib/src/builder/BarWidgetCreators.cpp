@@ -3,6 +3,7 @@
 #include "builder/CreatorGenerator.h"
 #include "builder/UIBuilder.h"
 #include "language/XMLUtils.h"
+#include "widgets/bars/MatrixLine.h"
 #include "widgets/bars/StepSequencer.h"
 
 namespace Tarvel::JuceTarvelLib
@@ -16,6 +17,14 @@ void AddBarWidgetCreators(const WidgetCreatorSetter& set)
         return StepSequencer::Create(node, name, builder.GetContext(), GeneratorOf(builder),
                                      builder.GetMidiAssignmentManager())
             .release();
+    });
+    set("matrixline", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
+        return MatrixLine::Create(node, name, builder.GetContext(), GeneratorOf(builder),
+                                  builder.GetMidiAssignmentManager())
+            .release();
+    });
+    set("matrixhighlight", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
+        return MatrixHighlight::Create(node, name, builder.GetContext()).release();
     });
 }
 
