@@ -3,6 +3,7 @@
 #include "builder/CreatorGenerator.h"
 #include "builder/UIBuilder.h"
 #include "language/XMLUtils.h"
+#include "widgets/bars/Histogram.h"
 #include "widgets/bars/MatrixLine.h"
 #include "widgets/bars/StepSequencer.h"
 
@@ -25,6 +26,9 @@ void AddBarWidgetCreators(const WidgetCreatorSetter& set)
     });
     set("matrixhighlight", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
         return MatrixHighlight::Create(node, name, builder.GetContext()).release();
+    });
+    set("histogram", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
+        return Histogram::Create(node, name, builder.GetContext(), GeneratorOf(builder)).release();
     });
 }
 
