@@ -3,6 +3,7 @@
 #include "builder/CreatorGenerator.h"
 #include "builder/UIBuilder.h"
 #include "language/XMLUtils.h"
+#include "widgets/bars/BrezzoWaveDrawer.h"
 #include "widgets/bars/Histogram.h"
 #include "widgets/bars/MatrixLine.h"
 #include "widgets/bars/StepSequencer.h"
@@ -29,6 +30,9 @@ void AddBarWidgetCreators(const WidgetCreatorSetter& set)
     });
     set("histogram", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
         return Histogram::Create(node, name, builder.GetContext(), GeneratorOf(builder)).release();
+    });
+    set("brezzo-wavedrawer", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
+        return BrezzoWaveDrawer::Create(node, name, builder.GetContext(), GeneratorOf(builder)).release();
     });
 }
 
