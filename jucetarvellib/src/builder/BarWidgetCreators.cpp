@@ -7,6 +7,8 @@
 #include "widgets/bars/Histogram.h"
 #include "widgets/bars/MatrixLine.h"
 #include "widgets/bars/StepSequencer.h"
+#include "widgets/lists/UndoSystemDisplay.h"
+#include "presets/manager/IPresetManager.h"
 
 namespace Tarvel::JuceTarvelLib
 {
@@ -33,6 +35,18 @@ void AddBarWidgetCreators(const WidgetCreatorSetter& set)
     });
     set("brezzo-wavedrawer", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
         return BrezzoWaveDrawer::Create(node, name, builder.GetContext(), GeneratorOf(builder)).release();
+    });
+    const auto undoSystemOf = [](UIBuilder& builder) -> IUndoSystem* {
+        IPresetManager* presets = builder.GetPresetManager();
+        return presets != nullptr ? presets->GetUndoSystem() : nullptr;
+    };
+    set("undosystemdisplay", [undoSystemOf](UIBuilder& builder, const XmlNode& node,
+                                            const std::string& name) -> SmartComponent* {
+        return UndoSystemDisplay::Create(node, name, builder.GetContext(), undoSystemOf(builder)).release();
+    });
+    set("undosystemdisplaylist", [undoSystemOf](UIBuilder& builder, const XmlNode& node,
+                                                const std::string& name) -> SmartComponent* {
+        return UndoSystemDisplayList::Create(node, name, builder.GetContext(), undoSystemOf(builder)).release();
     });
 }
 
