@@ -150,7 +150,8 @@ std::unique_ptr<StepSequencer> StepSequencer::Create(const XmlNode& node, const 
 
 float StepSequencer::NormalizedOf(size_t position)
 {
-    return GetParameterController(m_params[position]).GetNormalizedValue();
+    // Entries follow the id list one for one: reach them by index, not by id.
+    return GetParameterControllerAt(position).GetNormalizedValue();
 }
 
 void StepSequencer::ReadGridChoices(size_t position, std::vector<uint8_t>& list)
@@ -166,8 +167,19 @@ void StepSequencer::ReadGridChoices(size_t position, std::vector<uint8_t>& list)
 void StepSequencer::UpdateAfterChildrenLoading()
 {
     m_steps.clear();
+    m_sliderSteps.clear();
+    m_oldSteps.clear();
     for (size_t i = 0; i < GetSmartChildCount(); ++i)
-        m_steps.push_back(GetSmartChild(static_cast<int>(i)));
+    {
+        SmartComponent* step = GetSmartChild(static_cast<int>(i));
+        m_steps.push_back(step);
+        m_sliderSteps.push_back(dynamic_cast<ISlider*>(step));
+        m_oldSteps.push_back(dynamic_cast<Slider*>(step));
+    }
+    m_touched.assign(m_steps.size(), false);
+    m_stepColours.clear();
+    for (SmartComponent* step : m_steps)
+        m_stepColours.push_back(step->GetForeground().GetColour());
     if (m_steps.size() != m_n)
         THROW_TARVEL_EXCEPTION("Incompatible number of steps and sliders in sequencer");
     m_stepBackgroundColour = m_steps.front()->GetBackground().GetColour();
@@ -235,6 +247,7 @@ void StepSequencer::UpdateChildrenLayout()
             }
         }
     }
+    CheckStepOrder();
     if (m_settings.link && !m_steps.empty())
     {
         m_stepWidths.clear();
@@ -242,6 +255,13 @@ void StepSequencer::UpdateChildrenLayout()
             m_stepWidths.push_back(step->getWidth());
         UpdateStepAppearance();
     }
+}
+
+void StepSequencer::CheckStepOrder()
+{
+    m_stepsOrdered = true;
+    for (size_t i = 1; i < m_steps.size() && m_stepsOrdered; ++i)
+        m_stepsOrdered = StepX(i - 1) <= StepX(i);
 }
 
 void StepSequencer::UpdateFromModel()
@@ -304,17 +324,19 @@ void StepSequencer::UpdateStepAppearance()
             colour = m_settings.currentColour;
         else if (m_settings.accent && m_accentValues[i] > 0.f)
             colour = m_settings.accentColour;
-        if (step->GetForeground().GetColour() != colour)
+        // The colour last written (or found at loading) stands for the step's, saving a
+        // property look-up per step.
+        if (i < m_stepColours.size() && m_stepColours[i] != colour)
         {
+            m_stepColours[i] = colour;
             step->GetForeground().SetColour(colour);
             step->repaint();
         }
         if (m_settings.link && i + 1 < n && i < m_stepWidths.size())
         {
-            if (m_linkValues[i] > 0.f)
-                step->SetWidth(StepX(i + 1) - StepX(i));
-            else
-                step->SetWidth(m_stepWidths[i]);
+            const int width = m_linkValues[i] > 0.f ? StepX(i + 1) - StepX(i) : m_stepWidths[i];
+            if (step->getWidth() != width)
+                step->SetWidth(width);
         }
     }
 }
@@ -322,54 +344,65 @@ void StepSequencer::UpdateStepAppearance()
 size_t StepSequencer::StepIndexAt(int x) const
 {
     const size_t n = m_steps.size();
+    if (n == 0)
+        return 0;
+    // The first step whose successor starts right of x; steps laid out left to right (as the
+    // last layout found them) allow a binary search, any other order the plain scan.
+    if (m_stepsOrdered)
+    {
+        size_t lo = 0, hi = n - 1; // answer in [lo, hi]
+        while (lo < hi)
+        {
+            const size_t mid = (lo + hi) / 2;
+            if (StepX(mid + 1) > x)
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        return lo;
+    }
     for (size_t i = 0; i + 1 < n; ++i)
         if (StepX(i + 1) > x)
             return i;
-    return n == 0 ? 0 : n - 1;
+    return n - 1;
 }
 
-void StepSequencer::OpenGesture(SmartComponent* step)
+void StepSequencer::OpenGesture(size_t index)
 {
-    if (auto* slider = dynamic_cast<ISlider*>(step))
-    {
-        const int32_t id = slider->GetActiveParamId();
-        if (id != -1)
-            slider->GetParameterController(id).BeginGesture();
-    }
-    else if (IViewControlled* view = ViewOf(step); view != nullptr && view->CurrentParamId() != -1)
-    {
-        view->GetParameterController(view->CurrentParamId()).BeginGesture();
-    }
+    IViewControlled* view = m_sliderSteps[index] != nullptr ? static_cast<IViewControlled*>(m_sliderSteps[index])
+                                                            : static_cast<IViewControlled*>(m_oldSteps[index]);
+    const int32_t id = m_sliderSteps[index] != nullptr ? m_sliderSteps[index]->GetActiveParamId()
+                       : view != nullptr                 ? view->CurrentParamId()
+                                                         : -1;
+    if (id != -1)
+        view->GetParameterController(id).BeginGesture();
 }
 
-void StepSequencer::CloseGesture(SmartComponent* step)
+void StepSequencer::CloseGesture(size_t index)
 {
-    if (auto* slider = dynamic_cast<ISlider*>(step))
-    {
-        const int32_t id = slider->GetActiveParamId();
-        if (id != -1)
-            slider->GetParameterController(id).EndGesture();
-    }
-    else if (IViewControlled* view = ViewOf(step); view != nullptr && view->CurrentParamId() != -1)
-    {
-        view->GetParameterController(view->CurrentParamId()).EndGesture();
-    }
+    IViewControlled* view = m_sliderSteps[index] != nullptr ? static_cast<IViewControlled*>(m_sliderSteps[index])
+                                                            : static_cast<IViewControlled*>(m_oldSteps[index]);
+    const int32_t id = m_sliderSteps[index] != nullptr ? m_sliderSteps[index]->GetActiveParamId()
+                       : view != nullptr                 ? view->CurrentParamId()
+                                                         : -1;
+    if (id != -1)
+        view->GetParameterController(id).EndGesture();
 }
 
 void StepSequencer::SetStepValue(size_t index, float value)
 {
     if (index >= m_n || index >= m_steps.size())
         return;
-    SmartComponent* step = m_steps[index];
-    if (std::find(m_touchedSteps.begin(), m_touchedSteps.end(), step) == m_touchedSteps.end())
+    if (!m_touched[index])
     {
-        m_touchedSteps.push_back(step);
-        OpenGesture(step);
+        m_touched[index] = true;
+        m_touchedSteps.push_back(index);
+        OpenGesture(index);
     }
     value = std::clamp(value, 0.f, 1.f);
-    if (auto* slider = dynamic_cast<ISlider*>(step))
+    if (ISlider* slider = m_sliderSteps[index])
         slider->SetNormalizedValue(value);
-    else if (auto* old = dynamic_cast<Slider*>(step))
+    else if (Slider* old = m_oldSteps[index])
         old->SetNormalizedValue(value);
 }
 
@@ -428,10 +461,11 @@ void StepSequencer::onSmartComponentMouseUp(SmartComponent* step, const juce::Mo
     if (e.mods.isRightButtonDown())
         m_activeTool = m_selectedTool;
     SetStepTooltip(step, true);
-    for (SmartComponent* touched : m_touchedSteps)
-        if (touched != step)
+    for (const size_t touched : m_touchedSteps)
+        if (m_steps[touched] != step)
             CloseGesture(touched);
     m_touchedSteps.clear();
+    m_touched.assign(m_steps.size(), false);
 }
 
 void StepSequencer::ApplyTool(int x, float y)

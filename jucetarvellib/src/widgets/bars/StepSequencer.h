@@ -26,6 +26,8 @@ namespace DeclarativeUI
 class SShared;
 }
 class BasicMidiAssignmentManager;
+class ISlider;
+class Slider;
 
 enum class StepTool : int32_t
 {
@@ -119,13 +121,20 @@ private:
     float NormalizedOf(size_t position);
     void ReadGridChoices(size_t position, std::vector<uint8_t>& list);
     int StepX(size_t i) const;
-    void OpenGesture(DeclarativeUI::SmartComponent* step);
-    void CloseGesture(DeclarativeUI::SmartComponent* step);
+    void CheckStepOrder();
+    void OpenGesture(size_t index);
+    void CloseGesture(size_t index);
     void SetStepTooltip(DeclarativeUI::SmartComponent* step, bool on);
 
     StepSequencerSettings m_settings;
     std::vector<int32_t> m_params;
     std::vector<DeclarativeUI::SmartComponent*> m_steps;
+    // The steps as the slider kind they are (null for the other kind).
+    std::vector<ISlider*> m_sliderSteps;
+    std::vector<Slider*> m_oldSteps;
+    std::vector<bool> m_touched;
+    bool m_stepsOrdered = false;
+    std::vector<juce::Colour> m_stepColours;
     std::vector<float> m_linkValues, m_accentValues;
     std::vector<int> m_stepWidths;
     StepTool m_activeTool = StepTool::Draw;
@@ -136,7 +145,8 @@ private:
     uint64_t m_length = 0;
     uint64_t m_n = 0;
     juce::Colour m_stepBackgroundColour, m_stepColour, m_inactiveColour;
-    std::vector<DeclarativeUI::SmartComponent*> m_touchedSteps;
+    // The indices of the steps written since the last release, in order.
+    std::vector<size_t> m_touchedSteps;
     uint64_t m_horizontalGrid = 1, m_verticalGrid = 1;
     size_t m_linkStart = 2, m_accentStart = 0, m_horizontalGridIndex = 0, m_verticalGridIndex = 0;
     std::vector<uint8_t> m_horizontalGridChoices, m_verticalGridChoices;
