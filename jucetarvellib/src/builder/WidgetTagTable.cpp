@@ -9,6 +9,7 @@
 #include "builder/DialogCreators.h"
 #include "builder/DisplayWidgets.h"
 #include "builder/ParameterEditorCreators.h"
+#include "builder/BarWidgetCreators.h"
 #include "builder/FilterPanelCreators.h"
 #include "builder/FeedbackWidgetCreators.h"
 #include "builder/GraphWidgetCreators.h"
@@ -289,6 +290,7 @@ std::vector<WidgetCreator>& Creators()
         AddFeedbackWidgetCreators(set);
         AddSignalWidgetCreators(set);
         AddParameterEditorCreators(set);
+        AddBarWidgetCreators(set);
         AddFilterPanelCreators(set);
         AddSearchWidgetCreators(set);
         AddZirazRollCreators(set);

@@ -1,0 +1,53 @@
+#include "builder/BarWidgetCreators.h"
+
+#include "builder/CreatorGenerator.h"
+#include "builder/UIBuilder.h"
+#include "language/XMLUtils.h"
+#include "widgets/bars/BrezzoWaveDrawer.h"
+#include "widgets/bars/Histogram.h"
+#include "widgets/bars/MatrixLine.h"
+#include "widgets/bars/StepSequencer.h"
+#include "widgets/lists/UndoSystemDisplay.h"
+#include "presets/manager/IPresetManager.h"
+
+namespace Tarvel::JuceTarvelLib
+{
+
+using namespace DeclarativeUI;
+
+void AddBarWidgetCreators(const WidgetCreatorSetter& set)
+{
+    set("step-sequencer", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
+        return StepSequencer::Create(node, name, builder.GetContext(), GeneratorOf(builder),
+                                     builder.GetMidiAssignmentManager())
+            .release();
+    });
+    set("matrixline", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
+        return MatrixLine::Create(node, name, builder.GetContext(), GeneratorOf(builder),
+                                  builder.GetMidiAssignmentManager())
+            .release();
+    });
+    set("matrixhighlight", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
+        return MatrixHighlight::Create(node, name, builder.GetContext()).release();
+    });
+    set("histogram", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
+        return Histogram::Create(node, name, builder.GetContext(), GeneratorOf(builder)).release();
+    });
+    set("brezzo-wavedrawer", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
+        return BrezzoWaveDrawer::Create(node, name, builder.GetContext(), GeneratorOf(builder)).release();
+    });
+    const auto undoSystemOf = [](UIBuilder& builder) -> IUndoSystem* {
+        IPresetManager* presets = builder.GetPresetManager();
+        return presets != nullptr ? presets->GetUndoSystem() : nullptr;
+    };
+    set("undosystemdisplay", [undoSystemOf](UIBuilder& builder, const XmlNode& node,
+                                            const std::string& name) -> SmartComponent* {
+        return UndoSystemDisplay::Create(node, name, builder.GetContext(), undoSystemOf(builder)).release();
+    });
+    set("undosystemdisplaylist", [undoSystemOf](UIBuilder& builder, const XmlNode& node,
+                                                const std::string& name) -> SmartComponent* {
+        return UndoSystemDisplayList::Create(node, name, builder.GetContext(), undoSystemOf(builder)).release();
+    });
+}
+
+} // namespace Tarvel::JuceTarvelLib
