@@ -7,6 +7,7 @@
 #include "MessagePump.h"
 #include "XServerPointer.h"
 
+#include <algorithm>
 #include <chrono>
 
 using namespace std::chrono_literals;
@@ -63,8 +64,15 @@ protected:
     {
         PresetBrowserResultList& list = *browser->resultList;
         ClickAt(list.localPointToGlobal(juce::Point<int>(200, row * list.RowPx() + list.RowPx() / 2)));
-        // A single click is told once the double-click time has passed.
+        // A single click is told once the double-click time has passed; a loaded machine may
+        // take longer to deliver it.
         TestSupport::PumpMessagesFor(std::chrono::milliseconds(ResultList::kDoubleClickMs + 150));
+        TestSupport::PumpMessagesUntil(
+            [&] {
+                const std::vector<int> selection = list.GetSelection();
+                return std::find(selection.begin(), selection.end(), row) != selection.end();
+            },
+            5s);
     }
     bool Shows(juce::Component& component, juce::Point<int> local, uint32_t rgb)
     {
