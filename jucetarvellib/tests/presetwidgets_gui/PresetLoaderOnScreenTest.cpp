@@ -6,6 +6,7 @@
 #include "PresetWidgetsTestSupport.h"
 
 #include "MessagePump.h"
+#include "MenuWalker.h"
 #include "XServerPointer.h"
 #include "presets/widgets/PresetLoaderComponent.h"
 
@@ -18,88 +19,6 @@ namespace PresetWidgetsTest
 {
 namespace
 {
-
-// The menu windows on the desktop, oldest first.
-std::vector<juce::Component*> MenuWindows(const juce::Component* owner)
-{
-    std::vector<juce::Component*> windows;
-    juce::Desktop& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (juce::Component* c = desktop.getComponent(i); c != nullptr && c != owner && c->isShowing())
-            windows.push_back(c);
-    return windows;
-}
-
-// The item of a menu window with that text.
-juce::Component* MenuItem(juce::Component& window, const std::string& text)
-{
-    for (juce::Component* item : window.getChildren())
-        if (juce::AccessibilityHandler* handler = item->getAccessibilityHandler();
-            handler != nullptr && handler->getTitle().toStdString() == text)
-            return item;
-    return nullptr;
-}
-
-// Walks the menus along the labels with the X pointer, from inside the menu's modal loop:
-// hovers each sub-menu's item until the next menu opens, then chooses the last item.
-class MenuWalker
-{
-public:
-    MenuWalker(TestSupport::XServerPointer& pointer, juce::Component& owner, std::vector<std::string> path)
-        : m_pointer(pointer)
-        , m_owner(owner)
-        , m_path(std::move(path))
-    {
-        Tick();
-    }
-    bool Done() const { return *m_done; }
-
-private:
-    void Tick()
-    {
-        if (m_ticks++ > 1000)
-        {
-            // About ten seconds: give up and close the menus, the test then fails on its wait.
-            juce::PopupMenu::dismissAllActiveMenus();
-            return;
-        }
-        const std::vector<juce::Component*> windows = MenuWindows(&m_owner);
-        if (windows.size() > m_level)
-        {
-            if (juce::Component* item = MenuItem(*windows[m_level], m_path[m_level]))
-            {
-                m_pointer.Move(item->getScreenBounds().getCentre());
-                if (m_level + 1 == m_path.size())
-                {
-                    // The pointer rests on the item until the menu highlights it, then Return
-                    // chooses it.
-                    if (m_pressedAt == 0)
-                        m_pressedAt = m_ticks;
-                    else if (m_ticks - m_pressedAt >= 10)
-                    {
-                        *m_done = true;
-                        windows[m_level]->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
-                        return;
-                    }
-                }
-                else if (windows.size() > m_level + 1)
-                    ++m_level;
-            }
-        }
-        juce::Timer::callAfterDelay(10, [this, alive = std::weak_ptr<bool>(m_done)] {
-            if (!alive.expired())
-                Tick();
-        });
-    }
-
-    TestSupport::XServerPointer& m_pointer;
-    juce::Component& m_owner;
-    std::vector<std::string> m_path;
-    size_t m_level = 0;
-    int m_ticks = 0;
-    int m_pressedAt = 0;
-    std::shared_ptr<bool> m_done = std::make_shared<bool>(false);
-};
 
 class LoaderOnScreen : public DatabaseFixture
 {
