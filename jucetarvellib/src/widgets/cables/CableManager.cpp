@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "BasicTools.h"
 #include "CException.h"
 #include "DecimalText.h"
 #include "binding/IParameterController.h"
@@ -22,6 +23,14 @@ using DeclarativeUI::SmartComponent;
 namespace
 {
 
+// The pieces between underscores, empty ones left out.
+std::vector<std::string> SplitAtUnderscores(const std::string& text)
+{
+    std::vector<std::string> pieces;
+    SplitString(text, pieces, "_");
+    return pieces;
+}
+
 constexpr const char* kSource = "jucetarvellib/src/widgets/CableManager";
 
 // Visible up to a window on the desktop (without asking whether that window is minimised).
@@ -37,26 +46,6 @@ bool IsVisibleOnDesktop(const juce::Component& component)
 [[noreturn]] void Fail(const std::string& message)
 {
     throw CException(message, kSource, __LINE__);
-}
-
-std::vector<std::string> SplitUnderscore(const std::string& text)
-{
-    std::vector<std::string> pieces;
-    std::string current;
-    for (char c : text)
-    {
-        if (c == '_')
-        {
-            if (!current.empty())
-                pieces.push_back(current);
-            current.clear();
-        }
-        else
-            current += c;
-    }
-    if (!current.empty())
-        pieces.push_back(current);
-    return pieces;
 }
 
 } // namespace
@@ -213,7 +202,7 @@ std::vector<CableSubMenu> CableManager::ParseSubMenu(const std::string& title, c
                                                      const char* where)
 {
     const std::string prefix = "display-order " + order + " attribute on component " + getName().toStdString();
-    const std::vector<std::string> tokens = SplitUnderscore(order);
+    const std::vector<std::string> tokens = SplitAtUnderscores(order);
     const auto valueCount =
         m_ids.empty() ? size_t{0} : static_cast<size_t>(std::max(0, GetParamNumValues(m_ids.front())));
     const size_t maxTokens = output ? m_ids.size() : valueCount;

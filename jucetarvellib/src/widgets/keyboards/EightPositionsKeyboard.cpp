@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "BasicTools.h"
 #include "CException.h"
 #include "CLog.h"
 #include "DecimalText.h"
@@ -22,39 +23,19 @@ using DeclarativeUI::SmartComponent;
 namespace
 {
 
-constexpr const char* kSourcePath = "jucetarvellib/src/widgets/EightPositionsKeyboard";
-
-void ReplaceAll(std::string& text, const std::string& from, const std::string& to)
+// The pieces between underscores, empty ones left out.
+std::vector<std::string> SplitAtUnderscores(const std::string& text)
 {
-    if (from.empty())
-        return;
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
+    std::vector<std::string> pieces;
+    SplitString(text, pieces, "_");
+    return pieces;
 }
+
+constexpr const char* kSourcePath = "jucetarvellib/src/widgets/EightPositionsKeyboard";
 
 std::string ScaleName()
 {
     return TarvelImageManager::GetInstance()->GetScaleName();
-}
-
-std::vector<std::string> SplitPieces(const std::string& text)
-{
-    std::vector<std::string> pieces;
-    std::string current;
-    for (char c : text)
-    {
-        if (c == '_')
-        {
-            if (!current.empty())
-                pieces.push_back(current);
-            current.clear();
-        }
-        else
-            current += c;
-    }
-    if (!current.empty())
-        pieces.push_back(current);
-    return pieces;
 }
 
 int LeadingInt(const XmlAttribute* attribute)
@@ -120,7 +101,7 @@ std::string EightPositionsKeyboardKey::GetKeyPositionImagePath(int index) const
              TARVEL_SOURCE_FILE_NAME << ":" << __LINE__
                                      << " [GetKeyPositionImagePath] [EightPositionsKeyboard] Position path is an empty "
                                         "string");
-    ReplaceAll(path, "__SIZE__", ScaleName());
+    ReplaceAllInPlace(path, "__SIZE__", ScaleName());
     return path;
 }
 
@@ -175,7 +156,7 @@ EightPositionsKeyboard::EightPositionsKeyboard(const std::string& name, const Se
     , m_inner(std::make_unique<SmartComponent>(name + "_Transformed"))
 {
     std::string folder = settings.imagePath;
-    ReplaceAll(folder, "__SIZE__", ScaleName());
+    ReplaceAllInPlace(folder, "__SIZE__", ScaleName());
     std::string base;
     if (!Resources::GetInstance()->FindFile(folder + "/info.txt", base))
         THROW_TARVEL_EXCEPTION("[CONF] File not found on " + folder + "/info.txt");
@@ -216,7 +197,7 @@ void EightPositionsKeyboard::FillMapKeysInfos(const std::string& folder)
         if (!entry.is_directory())
             continue;
         const std::string folderName = entry.path().filename().string();
-        const std::vector<std::string> keyPieces = SplitPieces(folderName);
+        const std::vector<std::string> keyPieces = SplitAtUnderscores(folderName);
         if (keyPieces.empty() || keyPieces[0] != "key")
         {
             TLOG("gui", CLog::Error,
@@ -236,7 +217,7 @@ void EightPositionsKeyboard::FillMapKeysInfos(const std::string& folder)
             if (file.is_directory())
                 continue;
             const std::string full = file.path().string();
-            const std::vector<std::string> p = SplitPieces(file.path().stem().string());
+            const std::vector<std::string> p = SplitAtUnderscores(file.path().stem().string());
             bool lower = false;
             int position = 0;
             int x = 0;
@@ -257,7 +238,7 @@ void EightPositionsKeyboard::FillMapKeysInfos(const std::string& folder)
             if (position < 1 || position > 8)
                 fail(full);
             std::string stored = full;
-            ReplaceAll(stored, scale, "__SIZE__");
+            ReplaceAllInPlace(stored, scale, "__SIZE__");
             KeyRecord& key = m_keys[note];
             const auto index = static_cast<size_t>(position - 1);
             (lower ? key.lower : key.upper)[index] = stored;
@@ -305,7 +286,7 @@ void EightPositionsKeyboard::InitAsynchronouslyAtTheEnd()
         {
             key.upperKey->PositionPaths().push_back(key.upper[n]);
             std::string path = key.upper[n];
-            ReplaceAll(path, "__SIZE__", ScaleName());
+            ReplaceAllInPlace(path, "__SIZE__", ScaleName());
             int32_t w = 0;
             int32_t hh = 0;
             images.GetImageSize(path, w, hh, true);
@@ -317,7 +298,7 @@ void EightPositionsKeyboard::InitAsynchronouslyAtTheEnd()
             {
                 key.lowerKey->PositionPaths().push_back(key.lower[n]);
                 std::string lowerPath = key.lower[n];
-                ReplaceAll(lowerPath, "__SIZE__", ScaleName());
+                ReplaceAllInPlace(lowerPath, "__SIZE__", ScaleName());
                 int32_t lw = 0;
                 int32_t lh = 0;
                 if (images.GetImageSize(lowerPath, lw, lh, true))

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "BasicTools.h"
 #include "CException.h"
 #include "CLog.h"
 #include "DecimalText.h"
@@ -24,29 +25,11 @@ using DeclarativeUI::SmartComponent;
 namespace
 {
 
-void ReplaceAll(std::string& text, const std::string& from, const std::string& to)
-{
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-}
-
-std::vector<std::string> SplitPieces(const std::string& text)
+// The pieces between underscores, empty ones left out.
+std::vector<std::string> SplitAtUnderscores(const std::string& text)
 {
     std::vector<std::string> pieces;
-    std::string current;
-    for (char c : text)
-    {
-        if (c == '_')
-        {
-            if (!current.empty())
-                pieces.push_back(current);
-            current.clear();
-        }
-        else
-            current += c;
-    }
-    if (!current.empty())
-        pieces.push_back(current);
+    SplitString(text, pieces, "_");
     return pieces;
 }
 
@@ -122,7 +105,7 @@ Keyboard::Keyboard(const std::string& name, const Settings& settings,
     , m_settings(settings)
 {
     std::string relative = settings.imagePath;
-    ReplaceAll(relative, "__SIZE__", TarvelImageManager::GetInstance()->GetScaleName());
+    ReplaceAllInPlace(relative, "__SIZE__", TarvelImageManager::GetInstance()->GetScaleName());
     std::string base;
     std::string folder;
     if (Resources::GetInstance()->FindFile(relative, base))
@@ -204,7 +187,7 @@ void Keyboard::LoadKeyImages(const std::string& folder, const std::string& image
                 continue;
             const std::string stem = entry.path().stem().string();
             const std::string full = entry.path().string();
-            const std::vector<std::string> pieces = SplitPieces(stem);
+            const std::vector<std::string> pieces = SplitAtUnderscores(stem);
             if (pieces.size() < 5)
                 continue;
             if (pieces[0] != "key" || pieces[3] != "bounds")
