@@ -1,11 +1,10 @@
 #include "language/BuilderText.h"
 
 #include <algorithm>
-#include <cctype>
-#include <charconv>
 #include <limits>
 #include <stdexcept>
 
+#include "DecimalText.h"
 #include "ParsedXmlDocument.h"
 #include "XmlToolsInternal.h"
 #include "language/LeadingInteger.h"
@@ -25,18 +24,7 @@ int32_t StandardStoi(const std::string& text)
 
 float StandardStof(const std::string& text)
 {
-    size_t begin = 0;
-    while (begin < text.size() && std::isspace(static_cast<unsigned char>(text[begin])) != 0)
-        ++begin;
-    if (begin < text.size() && text[begin] == '+' && (begin + 1 >= text.size() || text[begin + 1] != '-'))
-        ++begin;
-    float value = 0.0f;
-    const auto [end, error] = std::from_chars(text.data() + begin, text.data() + text.size(), value);
-    if (error == std::errc::invalid_argument || end == text.data() + begin)
-        throw std::invalid_argument("invalid stof argument");
-    if (error == std::errc::result_out_of_range)
-        throw std::out_of_range("stof argument out of range");
-    return value;
+    return DecimalToFloat(text);
 }
 
 std::optional<int32_t> ReadPercentage(const std::string& name)
