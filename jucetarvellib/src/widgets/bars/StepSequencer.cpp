@@ -367,26 +367,27 @@ size_t StepSequencer::StepIndexAt(int x) const
     return n - 1;
 }
 
+namespace
+{
+// The controller of the parameter a step shows, or none.
+IParameterController* ShownController(ISlider* slider, Slider* old)
+{
+    IViewControlled* view = slider != nullptr ? static_cast<IViewControlled*>(slider) : static_cast<IViewControlled*>(old);
+    const int32_t id = slider != nullptr ? slider->GetActiveParamId() : view != nullptr ? view->CurrentParamId() : -1;
+    return id != -1 ? &view->GetParameterController(id) : nullptr;
+}
+} // namespace
+
 void StepSequencer::OpenGesture(size_t index)
 {
-    IViewControlled* view = m_sliderSteps[index] != nullptr ? static_cast<IViewControlled*>(m_sliderSteps[index])
-                                                            : static_cast<IViewControlled*>(m_oldSteps[index]);
-    const int32_t id = m_sliderSteps[index] != nullptr ? m_sliderSteps[index]->GetActiveParamId()
-                       : view != nullptr                 ? view->CurrentParamId()
-                                                         : -1;
-    if (id != -1)
-        view->GetParameterController(id).BeginGesture();
+    if (IParameterController* controller = ShownController(m_sliderSteps[index], m_oldSteps[index]))
+        controller->BeginGesture();
 }
 
 void StepSequencer::CloseGesture(size_t index)
 {
-    IViewControlled* view = m_sliderSteps[index] != nullptr ? static_cast<IViewControlled*>(m_sliderSteps[index])
-                                                            : static_cast<IViewControlled*>(m_oldSteps[index]);
-    const int32_t id = m_sliderSteps[index] != nullptr ? m_sliderSteps[index]->GetActiveParamId()
-                       : view != nullptr                 ? view->CurrentParamId()
-                                                         : -1;
-    if (id != -1)
-        view->GetParameterController(id).EndGesture();
+    if (IParameterController* controller = ShownController(m_sliderSteps[index], m_oldSteps[index]))
+        controller->EndGesture();
 }
 
 void StepSequencer::SetStepValue(size_t index, float value)
