@@ -37,7 +37,16 @@ protected:
         window.addToDesktop(juce::ComponentPeer::windowIsTemporary);
         window.setVisible(true);
         ASSERT_TRUE(TestSupport::WaitFor([this] { return window.isShowing() && window.getPeer() != nullptr; }));
+        // A press and release this window sees: a button an earlier window's menu kept down is let
+        // go, and the keyboard comes here.
+        window.toFront(true);
         pointer.Move(window.localPointToGlobal(juce::Point<int>(990, 690)));
+        TestSupport::Settle(100);
+        for (const unsigned button : {1u, 3u})
+        {
+            pointer.Button(button, true);
+            pointer.Button(button, false);
+        }
         TestSupport::Settle(300);
     }
     void TearDown() override
