@@ -9,6 +9,8 @@
 #include "language/XMLUtils.h"
 #include "widgets/curves/BasicCurveEditor.h"
 #include "widgets/curves/VelocityCurveEditor.h"
+#include "widgets/plinv1/BrowsableVelocityEditor.h"
+#include "widgets/plinv1/DeprecatedVelocityCurveEditor.h"
 #include "widgets/envelopes/ADSREnvelope.h"
 #include "widgets/envelopes/BasicMultiPointEnvelopEditor.h"
 #include "widgets/envelopes/EnvelopeEditor.h"
@@ -61,7 +63,15 @@ std::vector<std::pair<std::string_view, WidgetCreator>> GraphWidgetCreators()
     creators.emplace_back(
         "velocitycurveeditor",
         [](UIBuilder& builder, const rapidxml::xml_node<>& node, const std::string& title) -> SmartComponent* {
+            if (builder.UsesLegacyKeyboardWidgets())
+                return DeprecatedVelocityCurveEditor::Create(node, title, builder.GetContext(), GeneratorOf(builder))
+                    .release();
             return VelocityCurveEditor::Create(node, title, builder.GetContext(), GeneratorOf(builder)).release();
+        });
+    creators.emplace_back(
+        "browsablevelocityeditor",
+        [](UIBuilder& builder, const rapidxml::xml_node<>& node, const std::string& title) -> SmartComponent* {
+            return BrowsableVelocityEditor::Create(node, title, builder.GetContext()).release();
         });
     creators.emplace_back(
         "multisegment",
