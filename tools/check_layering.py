@@ -20,7 +20,9 @@ ROOMS = [
     ["widgets", "dialogs", "midi", "presets", "presetbrowser", "screens", "tools", "Samples", "SampleBrowser", "MultiColumnBrowser"],  # the families
     ["actions", "tutorials"],  # actions over widgets (tabbed groups, expressions); guided tutorials
     ["tools/tutoeditor"],  # the tutorial editor, which works on the guided tutorials
-    ["builder", "view"],  # the factories and tag tables; the view hosting what they build
+    # the factories and tag tables; the view hosting what they build; the debug tools, which
+    # open on a built view and build widgets themselves
+    ["builder", "view", "tools/debug"],
 ]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)

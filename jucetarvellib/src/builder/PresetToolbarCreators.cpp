@@ -44,7 +44,7 @@ public:
     std::string GetCurrentResolution() const override { return m_builder.GetContext().currentResolution; }
     void SetResolution(const std::string& name) override { m_builder.SetResolution(name); }
     bool IsModeEnabled(const std::string& mode) const override { return UIBuilder::IsModeEnabled(mode); }
-    void OpenDebugWindow() override { m_builder.OpenDebugToolWindow(); }
+    void OpenDebugWindow() override { m_builder.OpenDebugWindow(); }
     bool ReloadInterface() override
     {
         DeclarativeUI::BaseView* view = m_builder.GetHostView();

@@ -41,7 +41,7 @@
 #include "midi/BasicMidiAssignmentManager.h"
 #include "presets/manager/IPresetManager.h"
 #include "tools/ColorSelector.h"
-#include "tools/DebugWindow.h"
+#include "tools/debug/DebugWindow.h"
 #include "widgets/MessageManager.h"
 #include "widgets/ParamTooltipManager.h"
 #include "widgets/TextTooltipManager.h"
@@ -145,7 +145,7 @@ UIBuilder::~UIBuilder()
     m_tooltipBubble.reset();
     m_context.messageManager = nullptr;
     m_messageManager.reset();
-    SetComponentListener(nullptr);
+    SetDebugListener(nullptr);
     SetTutorialEditor(nullptr);
     m_debugToolWindow.reset();
     // Actions belong to the builder, layers to their manager; components belong to their parents.

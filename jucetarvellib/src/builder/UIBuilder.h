@@ -46,6 +46,10 @@ namespace Performance
 {
 class ITimerListener;
 }
+namespace Debug
+{
+class DebugWindow;
+}
 } // namespace Tarvel::JuceTarvelLib
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
@@ -54,7 +58,7 @@ namespace Tarvel::JuceTarvelLib::DeclarativeUI
 class SmartComponent;
 class ISmartComponentListener;
 class AccessibilityLayersManager;
-class DebugWindow;
+using Debug::DebugWindow;
 class BaseView;
 class Signals;
 class Slots;
@@ -168,12 +172,12 @@ public:
     DescriptionFile ReadDescriptionFile(const std::string& path);
 
     // Developer hooks.
-    void SetComponentListener(ISmartComponentListener* listener);
+    void SetDebugListener(ISmartComponentListener* listener);
     void SetTutorialEditor(ISmartComponentListener* editor);
-    void OpenDebugToolWindow();
+    void OpenDebugWindow();
     // Removes the window's listener from the components and deletes the window.
-    void CloseDebugToolWindow();
-    DebugWindow* GetDebugToolWindow() const { return m_debugToolWindow.get(); }
+    void CloseDebugWindow();
+    DebugWindow* GetDebugWindow() const { return m_debugToolWindow.get(); }
     // The designers' colour window of the shared component "color_selector" (null: none).
     ColorSelector* GetColorSelector() const { return m_colorSelector.get(); }
     // The shared sample memory of that "memory-index" (the first built), or null.

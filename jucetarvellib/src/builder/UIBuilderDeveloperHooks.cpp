@@ -6,7 +6,7 @@
 #include "platform/PlatformFolders.h"
 #include "builder/UIBuilder.h"
 #include "component/SmartComponent.h"
-#include "tools/DebugWindow.h"
+#include "tools/debug/DebugWindow.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {
@@ -26,12 +26,12 @@ void UIBuilder::ExchangeListener(ISmartComponentListener*& current, ISmartCompon
                 AddListener(component, replacement);
 }
 
-void UIBuilder::SetComponentListener(ISmartComponentListener* listener)
+void UIBuilder::SetDebugListener(ISmartComponentListener* listener)
 {
     if (listener == m_componentListener)
         return;
-    if (auto* controller = dynamic_cast<DebugController*>(listener))
-        controller->SetView(this);
+    if (auto* controller = dynamic_cast<Debug::DebugController*>(listener))
+        controller->SetBuilder(this);
     ExchangeListener(m_componentListener, listener);
 }
 
@@ -44,13 +44,13 @@ void UIBuilder::SetTutorialEditor(ISmartComponentListener* editor)
         component->InitAfterAllGUILoaded();
 }
 
-void UIBuilder::OpenDebugToolWindow()
+void UIBuilder::OpenDebugWindow()
 {
     JUCE_ASSERT_MESSAGE_THREAD
     if (m_debugToolWindow != nullptr)
         return;
     m_debugToolWindow = std::make_unique<DebugWindow>(m_presetManager, [this] {
-        SetComponentListener(nullptr);
+        SetDebugListener(nullptr);
         // Deleted after the click that closes it has been handled.
         juce::MessageManager::callAsync(
             [window = std::shared_ptr<DebugWindow>(m_debugToolWindow.release())] { (void) window; });
@@ -58,15 +58,15 @@ void UIBuilder::OpenDebugToolWindow()
     m_debugToolWindow->setUsingNativeTitleBar(true);
     m_debugToolWindow->setBounds(100, 100, 500, 680);
     m_debugToolWindow->setVisible(true);
-    SetComponentListener(&m_debugToolWindow->GetController());
+    SetDebugListener(&m_debugToolWindow->GetController());
 }
 
-void UIBuilder::CloseDebugToolWindow()
+void UIBuilder::CloseDebugWindow()
 {
     JUCE_ASSERT_MESSAGE_THREAD
     if (m_debugToolWindow == nullptr)
         return;
-    SetComponentListener(nullptr);
+    SetDebugListener(nullptr);
     m_debugToolWindow.reset();
 }
 

@@ -4,6 +4,7 @@
 
 #include "CLog.h"
 #include "component/AccessibilityLayers.h"
+#include "component/ShiftLock.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {
@@ -75,6 +76,11 @@ void SmartComponent::LogMouseEvent(const char* eventName, const juce::MouseEvent
 
 void SmartComponent::mouseDown(const juce::MouseEvent& e)
 {
+    if (IsShiftLockedGesture(*this, e))
+    {
+        ForEachListener([&](ISmartComponentListener* l) { l->onSmartComponentMouseDown(this, e); });
+        return;
+    }
     BuiltInSignals& s = SignalsStore();
     EmitIfCreated(s.mouseDown, getName().toStdString());
     EmitIfCreated(s.mouseDownVoid);
@@ -99,6 +105,8 @@ void SmartComponent::mouseDown(const juce::MouseEvent& e)
 
 void SmartComponent::mouseUp(const juce::MouseEvent& e)
 {
+    if (IsShiftLockedGesture(*this, e))
+        return;
     BuiltInSignals& s = SignalsStore();
     EmitIfCreated(s.mouseUpVoid);
     EmitIfCreated(s.mouseClick, 0);
@@ -121,9 +129,9 @@ void SmartComponent::mouseDrag(const juce::MouseEvent& e)
 {
     LogMouseEvent("Drag", e);
     juce::Component::SafePointer<SmartComponent> self(this);
-    if (isEnabled())
+    if (isEnabled() || IsShiftLocked(*this))
         ForEachListener([&](ISmartComponentListener* l) { l->onSmartComponentMouseDrag(this, e); });
-    if (self != nullptr)
+    if (self != nullptr && !IsShiftLockedGesture(*this, e))
         EmitIfCreated(SignalsStore().componentDraggedY, e.getEventRelativeTo(this).getPosition().y);
 }
 

@@ -79,6 +79,7 @@ public:
     IOpenGLBackground* GetOpenGLBackground() const { return m_openGLBackground; }
     bool IsRenderingEnabled() const { return m_renderingEnabled.load(); }
     void SetHighlightRepaints(bool on) { m_highlightRepaints = on; }
+    bool IsHighlightingRepaints() const { return m_highlightRepaints; }
     void SetMultisampling(bool on) { m_multisampling = on; }
     void SetMaxFrameRate(int framesPerSecond) { m_maxFrameRate = framesPerSecond; }
     // Called with every new context before it is attached.

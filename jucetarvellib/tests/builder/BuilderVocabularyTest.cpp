@@ -44,14 +44,14 @@ TEST_F(BuilderTest, ComponentListenerFollowsEveryComponent)
         const auto& all = c->GetListeners();
         return std::find(all.begin(), all.end(), l) != all.end();
     };
-    builder->SetComponentListener(&first);
-    builder->SetComponentListener(&first);
+    builder->SetDebugListener(&first);
+    builder->SetDebugListener(&first);
     EXPECT_EQ(builder->FindComponent("a")->GetListeners().size(), 1u);
-    builder->SetComponentListener(&second);
+    builder->SetDebugListener(&second);
     EXPECT_FALSE(listensTo(builder->FindComponent("a"), &first));
     EXPECT_TRUE(listensTo(builder->FindComponent("b"), &second));
     EXPECT_TRUE(listensTo(&root, &second));
-    builder->SetComponentListener(nullptr);
+    builder->SetDebugListener(nullptr);
     EXPECT_TRUE(builder->FindComponent("b")->GetListeners().empty());
 }
 

@@ -7,7 +7,7 @@
 #include "component/SmartComponent.h"
 #include "midi/BasicMidiAssignmentManager.h"
 #include "presets/manager/IPresetManager.h"
-#include "tools/DebugWindow.h"
+#include "tools/debug/DebugWindow.h"
 
 namespace
 {
@@ -38,20 +38,20 @@ TEST(DebugToolWindow, OneWindowListensUntilItIsClosed)
     SmartComponent root("root");
     PlainBuilder builder(&presets, &midi, &root);
 
-    builder.OpenDebugToolWindow();
-    DebugWindow* window = builder.GetDebugToolWindow();
+    builder.OpenDebugWindow();
+    DebugWindow* window = builder.GetDebugWindow();
     ASSERT_NE(window, nullptr);
-    builder.OpenDebugToolWindow();
-    EXPECT_EQ(builder.GetDebugToolWindow(), window);
+    builder.OpenDebugWindow();
+    EXPECT_EQ(builder.GetDebugWindow(), window);
     EXPECT_TRUE(window->isOnDesktop());
     EXPECT_EQ(window->getName(), "Debug Tool Window");
     EXPECT_EQ(window->getBounds().getPosition(), juce::Point<int>(100, 100));
-    DebugController* controller = &window->GetController();
-    EXPECT_EQ(controller->GetView(), &builder);
+    Debug::DebugController* controller = &window->GetController();
+    EXPECT_EQ(controller->GetBuilder(), &builder);
     EXPECT_TRUE(Listens(root, controller));
 
     window->closeButtonPressed();
-    EXPECT_EQ(builder.GetDebugToolWindow(), nullptr);
+    EXPECT_EQ(builder.GetDebugWindow(), nullptr);
     EXPECT_TRUE(root.GetListeners().empty());
     // The window goes once the click that closed it has been handled.
     juce::MessageManager::getInstance()->runDispatchLoopUntil(50);

@@ -77,6 +77,18 @@ void XServerPointer::TypeKeyWith(const char* modifierKeysymName, const char* key
     XFlush(display);
 }
 
+void XServerPointer::Key(const char* keysymName, bool down)
+{
+    if (m_display == nullptr)
+        return;
+    Display* display = AsDisplay(m_display);
+    const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(keysymName));
+    if (code == 0)
+        return;
+    XTestFakeKeyEvent(display, code, down ? True : False, CurrentTime);
+    XFlush(display);
+}
+
 uint32_t XServerPointer::PixelAt(juce::Point<int> screen) const
 {
     if (m_display == nullptr)

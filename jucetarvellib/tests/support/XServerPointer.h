@@ -29,6 +29,8 @@ public:
     void TypeKey(const char* keysymName);
     // The same with a modifier key held ("Shift_L", "Control_L").
     void TypeKeyWith(const char* modifierKeysymName, const char* keysymName);
+    // Holds or lets go of one key ("Alt_L" held over a click).
+    void Key(const char* keysymName, bool down);
     // RGB of the screen at a point; 0xFFFFFFFF when it cannot be read.
     uint32_t PixelAt(juce::Point<int> screen) const;
     // Each of red, green and blue within tolerance of the expected colour.

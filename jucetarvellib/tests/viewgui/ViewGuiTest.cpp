@@ -9,7 +9,7 @@
 #include "ViewGLSupport.h"
 #include "graphics/gl/GLHelpers.h"
 #include "component/GlowRenderer.h"
-#include "tools/DebugWindow.h"
+#include "tools/debug/DebugWindow.h"
 
 using namespace ViewGL;
 
@@ -301,17 +301,17 @@ TEST(ViewGL, ARebuildReopensTheDebugWindowWhereItWas)
 
     view.RequestRebuild(10);
     ASSERT_TRUE(PumpUntil([&] { return view.rebuilds == 1; }));
-    EXPECT_EQ(builder.GetDebugToolWindow(), nullptr) << "no window was open: none opens";
+    EXPECT_EQ(builder.GetDebugWindow(), nullptr) << "no window was open: none opens";
 
-    builder.OpenDebugToolWindow();
-    ASSERT_NE(builder.GetDebugToolWindow(), nullptr);
-    builder.GetDebugToolWindow()->setBounds(120, 130, 500, 600);
-    const juce::Rectangle<int> bounds = builder.GetDebugToolWindow()->getBounds();
+    builder.OpenDebugWindow();
+    ASSERT_NE(builder.GetDebugWindow(), nullptr);
+    builder.GetDebugWindow()->setBounds(120, 130, 500, 600);
+    const juce::Rectangle<int> bounds = builder.GetDebugWindow()->getBounds();
     view.RequestRebuild(10);
     ASSERT_TRUE(PumpUntil([&] { return view.rebuilds == 2; }));
-    ASSERT_NE(builder.GetDebugToolWindow(), nullptr);
-    EXPECT_EQ(builder.GetDebugToolWindow()->getBounds(), bounds);
-    builder.CloseDebugToolWindow();
+    ASSERT_NE(builder.GetDebugWindow(), nullptr);
+    EXPECT_EQ(builder.GetDebugWindow()->getBounds(), bounds);
+    builder.CloseDebugWindow();
 }
 
 // A frame asked for while the view cannot draw (the message thread busy, or the host not

@@ -30,6 +30,11 @@ namespace Tarvel::JuceTarvelLib
 class IPresetParamWrapper;
 class IPresetManagerMessageListener;
 class IUndoSystem;
+namespace DeclarativeUI
+{
+class SmartComponent;
+class UIBuilder;
+} // namespace DeclarativeUI
 class PresetBrowserController;
 class PresetLoader;
 class PresetValidationReport;
@@ -151,6 +156,15 @@ public:
     virtual std::vector<uint32_t> CollectParameterIds(uint32_t part, int option);
     // The undo system steps are recorded in; none here.
     virtual IUndoSystem* GetUndoSystem() { return nullptr; }
+    // The builder of the product's interface, whose constants the widget editor reads (none
+    // by default).
+    virtual DeclarativeUI::UIBuilder* GetUIBuilder() { return nullptr; }
+    // A new builder of the product's widgets over root, for a widget preview; the caller owns
+    // it. None by default: previews then show that they are not available.
+    virtual DeclarativeUI::UIBuilder* CreateUIBuilder(int /*kind*/, DeclarativeUI::SmartComponent* /*root*/)
+    {
+        return nullptr;
+    }
     // Copies the settings of one part of the current preset into another; no parts here.
     virtual bool CopyChild(int32_t /*sourcePart*/, int32_t /*targetPart*/) { return false; }
     // What the sound-design tools ask of a manager that hosts an instrument and allows repairs.

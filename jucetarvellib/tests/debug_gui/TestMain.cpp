@@ -1,0 +1,11 @@
+#include "../JuceTestMain.h"
+#include "graphics/TFont.h"
+#include "graphics/TarvelImageManager.h"
+
+int main(int argc, char** argv)
+{
+    return JuceTestMain::Run(argc, argv, [] {
+        Tarvel::JuceTarvelLib::TFont::DestroyInstance();
+        Tarvel::JuceTarvelLib::TarvelImageManager::DestroyInstance();
+    });
+}
