@@ -235,8 +235,9 @@ TEST_F(DragSourceTest, AReleaseWithin150MsStartsNoDrag)
 TEST_F(DragSourceTest, AttributeErrorsAndTwoDisplays)
 {
     EXPECT_EQ(ErrorOf([&] { Make(R"(<modulation_drag_source/>)"); }), "Attribute (source-index) required not defined");
-    EXPECT_NE(ErrorOf([&] { Make(R"(<modulation_drag_source source-index="256"/>)"); })
-                  .find("attribute source-index too big: 256 (max 255)"),
+    EXPECT_NE(ErrorOf([&] {
+                  Make(R"(<modulation_drag_source source-index="256"/>)");
+              }).find("attribute source-index too big: 256 (max 255)"),
               std::string::npos);
     auto source = Make(R"(<modulation_drag_source source-index="0"/>)");
     AddComponent(*source, new ModulationDragSourceDisplay("A"), {0, 0, 10, 10});

@@ -148,7 +148,7 @@ TEST_F(MatrixTest, CellsAndOutOfRangeCellsAreLoggedAndWriteNothing)
     editor->ClearParameter(-1);
     EXPECT_TRUE(registry.history.empty()) << "a -1 cell reaches no parameter";
     EXPECT_FLOAT_EQ(registry.At(1000).value, 0.5f) << "first-amount left alone";
-    EXPECT_TRUE(log.Contains("param", CLog::Error, "An IViewControlled does not have its IParameterController"));
+    EXPECT_TRUE(log.Contains("param", CLog::Error, "does not have a IParameterController"));
 }
 
 TEST_F(MatrixTest, NeutralCellsHiddenDestinationsAndNames)

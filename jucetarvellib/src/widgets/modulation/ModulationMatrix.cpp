@@ -47,10 +47,12 @@ int32_t ModulationMatrixCells::Cell(size_t block, int32_t s, int32_t d, int32_t 
 
 IParameterController* ModulationMatrixCells::WorkController(int32_t id)
 {
-    m_list.SetParamId(m_workIndex, id);
+    if (m_list.GetEntries()[m_workIndex].paramId != id)
+        m_list.SetParamId(m_workIndex, id);
     try
     {
-        return &m_list.GetParameterController(id);
+        // The work entry's own controller: no look-up by id over the whole list.
+        return &m_list.GetParameterControllerAt(m_workIndex);
     }
     catch (const Tarvel::CException& e)
     {

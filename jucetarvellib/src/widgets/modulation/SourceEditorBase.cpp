@@ -87,12 +87,18 @@ IDragSource* DragSourceOf(const juce::DragAndDropTarget::SourceDetails& details)
 }
 
 // Bounds in the parent, kept in the parent's child record so that later layouts keep them.
-void Place(juce::Component& child, juce::Rectangle<int> bounds)
+void Place(SmartComponent& child, juce::Rectangle<int> bounds)
 {
     child.setBounds(bounds);
-    if (auto* smart = dynamic_cast<SmartComponent*>(&child))
-        if (SmartComponent* parent = smart->FindSmartParent())
-            parent->UpdateChildRecordBounds(smart, bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight());
+    if (SmartComponent* parent = child.FindSmartParent())
+        parent->UpdateChildRecordBounds(&child, bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight());
+}
+
+// Visibility changes notify the whole subtree: only real changes are made.
+void SetShown(juce::Component& component, bool shown)
+{
+    if (component.isVisible() != shown)
+        component.setVisible(shown);
 }
 
 int Scaled(float scale, int size)
@@ -349,13 +355,14 @@ void SourceEditorBase::RefreshContent()
     }
     for (size_t i = m_entries.size(); i < m_amountKnobs.size(); ++i)
     {
-        m_amountKnobs[i]->setVisible(false);
+        SetShown(*m_amountKnobs[i], false);
         if (consistent)
-            m_dropZones[i]->setVisible(false);
+            SetShown(*m_dropZones[i], false);
     }
     for (size_t i = m_entries.size(); i < m_sidechainKnobs.size(); ++i)
-        m_sidechainKnobs[i]->setVisible(false);
-    Show();
+        SetShown(*m_sidechainKnobs[i], false);
+    if (!isVisible())
+        Show();
 }
 
 void SourceEditorBase::KeepKnobPositions()
@@ -396,14 +403,12 @@ void SourceEditorBase::ColourKnobs(size_t place, const ModulationEntry& e, bool 
         const juce::Colour colour = amountActive ? e.colour : e.colour.withAlpha(kDimmedAlpha);
         m_amountKnobs[place]->GetForeground().SetColour(colour);
         m_amountKnobs[place]->GetBorder().SetColour(colour);
-        m_amountKnobs[place]->repaint();
     }
     if (place < m_sidechainKnobs.size())
     {
         const juce::Colour colour = sidechainActive ? e.sidechainColour : e.sidechainColour.withAlpha(kDimmedAlpha);
         m_sidechainKnobs[place]->GetForeground().SetColour(colour);
         m_sidechainKnobs[place]->GetBorder().SetColour(colour);
-        m_sidechainKnobs[place]->repaint();
     }
 }
 
@@ -430,20 +435,20 @@ void SourceEditorBase::PlaceItem(size_t item, int x, int y, const std::vector<Sm
         RebindParam(knob, 0, e.amountId);
         if (!sourceTooltips.empty())
             knob.mStandardTooltip = GetSourceTooltip(e.source) + ": @";
-        knob.setVisible(true);
+        SetShown(knob, true);
     }
     if (item < m_sidechainKnobs.size())
     {
         SoftKnob& knob = *m_sidechainKnobs[item];
         if (!e.hasSidechain)
-            knob.setVisible(false);
+            SetShown(knob, false);
         else
         {
             Place(knob, {x + (K - H) / 2, y + K, H, H});
             RebindParam(knob, 0, e.sidechainAmountId);
             if (!sourceTooltips.empty())
                 knob.mStandardTooltip = GetSourceTooltip(e.sidechainSource) + " SC: @";
-            knob.setVisible(true);
+            SetShown(knob, true);
         }
     }
     ColourKnobs(item, e, active, active && IsSidechainActive(e.source, dest));
