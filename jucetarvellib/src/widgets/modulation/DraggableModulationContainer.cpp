@@ -2,7 +2,7 @@
 
 #include <boost/signals2/signal.hpp>
 
-#include "widgets/modulation/IDragSource.h"
+#include "widgets/modulation/ModulationBinding.h"
 #include "widgets/modulation/ModulationDragSource.h"
 
 namespace Tarvel::JuceTarvelLib
@@ -12,19 +12,6 @@ struct DraggableModulationContainer::ContainerSignals
 {
     boost::signals2::signal<void(int)> focusedSrc;
 };
-
-namespace
-{
-void AdoptSources(juce::Component& component, DraggableModulationContainer& container)
-{
-    for (juce::Component* child : component.getChildren())
-    {
-        if (auto* source = dynamic_cast<ModulationDragSource*>(child))
-            source->SetContainer(&container);
-        AdoptSources(*child, container);
-    }
-}
-} // namespace
 
 DraggableModulationContainer::DraggableModulationContainer(const std::string& name)
     : SmartComponent(name)
@@ -38,12 +25,15 @@ DraggableModulationContainer::~DraggableModulationContainer() = default;
 void DraggableModulationContainer::UpdateAfterChildrenLoading()
 {
     SmartComponent::UpdateAfterChildrenLoading();
-    AdoptSources(*this, *this);
+    std::vector<ModulationDragSource*> sources;
+    CollectDescendants(*this, sources);
+    for (ModulationDragSource* source : sources)
+        source->SetContainer(this);
 }
 
 void DraggableModulationContainer::dragOperationEnded(const juce::DragAndDropTarget::SourceDetails& details)
 {
-    if (auto* source = dynamic_cast<IDragSource*>(details.sourceComponent.get()))
+    if (IDragSource* source = DragSourceOf(details))
         source->EndDrag();
 }
 

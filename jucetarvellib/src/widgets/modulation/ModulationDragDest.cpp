@@ -18,24 +18,6 @@ namespace Tarvel::JuceTarvelLib
 
 using DeclarativeUI::SmartComponent;
 
-namespace
-{
-void CollectDisplays(juce::Component& component, std::vector<WithModulationDisplay*>& displays)
-{
-    for (juce::Component* child : component.getChildren())
-    {
-        if (auto* display = dynamic_cast<WithModulationDisplay*>(child))
-            displays.push_back(display);
-        CollectDisplays(*child, displays);
-    }
-}
-
-const IDragSource* DragSourceOf(const juce::DragAndDropTarget::SourceDetails& details)
-{
-    return dynamic_cast<const IDragSource*>(details.sourceComponent.get());
-}
-} // namespace
-
 ModulationDragDest::ModulationDragDest(SmartComponent* owner, DeclarativeUI::SShared& context, int32_t destIndex,
                                        std::string sourceEditorName)
     : MouseEnterGroup(owner != nullptr
@@ -63,7 +45,7 @@ void ModulationDragDest::InitSourceEditorRef()
     else
         m_sourceEditor = dynamic_cast<SourceEditorBase*>(found->second);
     m_displays.clear();
-    CollectDisplays(*m_owner, m_displays);
+    CollectDescendants(*m_owner, m_displays);
     for (WithModulationDisplay* display : m_displays)
         display->SetDestIndex(static_cast<uint64_t>(static_cast<int64_t>(m_destIndex)));
     if (!m_displays.empty() && m_sourceEditor != nullptr)

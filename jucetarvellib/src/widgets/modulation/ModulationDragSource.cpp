@@ -8,6 +8,7 @@
 #include "language/XMLUtils.h"
 #include "widgets/modulation/DestinationEditorBase.h"
 #include "widgets/modulation/DraggableModulationContainer.h"
+#include "widgets/modulation/ModulationBinding.h"
 
 namespace Tarvel::JuceTarvelLib
 {
@@ -16,15 +17,6 @@ using DeclarativeUI::SmartComponent;
 
 namespace
 {
-void CollectDisplays(juce::Component& component, std::vector<ModulationDragSourceDisplay*>& displays)
-{
-    for (juce::Component* child : component.getChildren())
-    {
-        if (auto* display = dynamic_cast<ModulationDragSourceDisplay*>(child))
-            displays.push_back(display);
-        CollectDisplays(*child, displays);
-    }
-}
 
 // The point, given in from's coordinates, lies in [0, width) x [0, height) of component.
 bool Inside(const juce::Component& from, juce::Point<int> point, const juce::Component& component)
@@ -84,7 +76,7 @@ void ModulationDragSource::UpdateAfterChildrenLoading()
 {
     Button::UpdateAfterChildrenLoading();
     std::vector<ModulationDragSourceDisplay*> displays;
-    CollectDisplays(*this, displays);
+    CollectDescendants(*this, displays);
     if (displays.size() > 1)
         throw Tarvel::CException("[ModulationDragSource] Several ModulationDragSourceDisplay have been defined inside "
                                  "the dragsource. There must be only one",
@@ -241,7 +233,7 @@ juce::Rectangle<int> ModulationDragSource::GetBoundsForEditor() const
 
 bool ModulationDragSource::isInterestedInDragSource(const SourceDetails& details)
 {
-    return dynamic_cast<IDragSource*>(details.sourceComponent.get()) != nullptr;
+    return DragSourceOf(details) != nullptr;
 }
 
 void ModulationDragSource::itemDragEnter(const SourceDetails&)

@@ -7,7 +7,7 @@
 #include "CException.h"
 #include "language/SShared.h"
 #include "language/XMLUtils.h"
-#include "widgets/modulation/IDragSource.h"
+#include "widgets/modulation/ModulationBinding.h"
 
 namespace Tarvel::JuceTarvelLib
 {
@@ -34,7 +34,7 @@ ModulationDragTargetT<View>::~ModulationDragTargetT()
 template <class View>
 bool ModulationDragTargetT<View>::isInterestedInDragSource(const juce::DragAndDropTarget::SourceDetails& details)
 {
-    return dynamic_cast<IDragSource*>(details.sourceComponent.get()) != nullptr;
+    return DragSourceOf(details) != nullptr;
 }
 
 template <class View>

@@ -81,11 +81,6 @@ SourceEditorAttributes ReadSourceEditorAttributes(DeclarativeUI::SShared& contex
     return a;
 }
 
-IDragSource* DragSourceOf(const juce::DragAndDropTarget::SourceDetails& details)
-{
-    return dynamic_cast<IDragSource*>(details.sourceComponent.get());
-}
-
 // Bounds in the parent, kept in the parent's child record so that later layouts keep them.
 void Place(SmartComponent& child, juce::Rectangle<int> bounds)
 {
