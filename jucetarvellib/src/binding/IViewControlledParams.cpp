@@ -88,7 +88,6 @@ void IViewControlled::SetParamId(size_t index, int32_t id)
     if (id == -1)
     {
         entry.controller.reset();
-        UpdateHasController();
         return;
     }
     if (entry.controller != nullptr)
@@ -101,8 +100,6 @@ void IViewControlled::SetParamId(size_t index, int32_t id)
         entry.controller.reset(m_generator->CreateParameterController(id, m_component, this));
     }
     entry.assignable.BindController(entry.controller.get());
-    // A view re-bound from no parameter to one (or back) reads and paints it like one built so.
-    UpdateHasController();
 }
 
 void IViewControlled::ReapplyParamIds()
