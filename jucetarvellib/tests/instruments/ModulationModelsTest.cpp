@@ -6,6 +6,7 @@
 #include "ModulationTestSupport.h"
 #include "widgets/modulation/ModulationMatrix.h"
 #include "widgets/modulation/ModulationSlots.h"
+#include "widgets/sliders/views/SoftKnob.h"
 
 namespace
 {
@@ -212,6 +213,46 @@ TEST_F(MatrixTest, SidechainDropWritesItAndExitClearsTheSource)
     editor->CleanUpSidechain(1, 0);
     EXPECT_FLOAT_EQ(registry.At(2001).value, 0.f);
     EXPECT_FLOAT_EQ(registry.At(1001).value, 0.5f);
+}
+
+TEST_F(MatrixTest, TheDropZoneAssignsASidechainWhileHoveredAndKeepsItOnDrop)
+{
+    Root root;
+    auto editor = Source();
+    root.addChildComponent(editor.get());
+    SmartComponent* background = AddComponent(*editor, new SmartComponent("E Background"), {0, 0, 10, 10});
+    AddSlider(*background, R"(<softknob param="999"/>)", "E Amount 1", generator);
+    AddSlider(*background, R"(<softknob param="998"/>)", "E Sidechain 1", generator);
+    editor->UpdateAfterChildrenLoading();
+    ASSERT_EQ(editor->GetDropZones().size(), 1u);
+    FakeOwner owner;
+    owner.bounds = {300, 100, 60, 30};
+    editor->SetOwner(&owner);
+    registry.At(1001).value = 0.7f; // source 1 on destination 0
+    editor->SetDragOverMode(true);
+    editor->RefreshContent();
+    SidechainDropZone& zone = *editor->GetDropZones()[0];
+    ASSERT_TRUE(zone.isVisible()) << "the entry has no sidechain yet";
+    EXPECT_EQ(zone.GetSourceIndex(), 1);
+
+    FakeDrag drag(2);
+    zone.itemDragEnter(drag.Details());
+    EXPECT_FLOAT_EQ(registry.At(3001).value, 0.75f);
+    EXPECT_FLOAT_EQ(registry.At(2001).value, 3.f / 4.f);
+    EXPECT_EQ(editor->GetPendingSidechain(), std::optional<int32_t>(2001));
+    zone.itemDragExit(drag.Details());
+    EXPECT_FLOAT_EQ(registry.At(2001).value, 0.f) << "leaving the zone clears the sidechain source";
+    EXPECT_FALSE(editor->GetPendingSidechain().has_value());
+
+    zone.itemDragEnter(drag.Details());
+    zone.itemDropped(drag.Details());
+    EXPECT_FLOAT_EQ(registry.At(2001).value, 3.f / 4.f) << "kept on drop";
+    EXPECT_FALSE(editor->IsDragOverMode());
+    EXPECT_FALSE(editor->GetPendingSidechain().has_value());
+    ASSERT_TRUE(editor->GetModulationEntries().at(0).hasSidechain);
+    EXPECT_EQ(editor->GetSidechainKnobs()[0]->GetParamIdFromIdx(size_t{0}), 3001);
+    EXPECT_TRUE(editor->GetSidechainKnobs()[0]->isVisible());
+    EXPECT_FALSE(zone.isVisible());
 }
 
 TEST_F(MatrixTest, AModulationEditedElsewhereFreezesTheSourceEditor)
