@@ -33,6 +33,7 @@
 #include "builder/KnobWidgetCreators.h"
 #include "builder/MusicalWidgetCreators.h"
 #include "builder/InstrumentWidgetCreators.h"
+#include "builder/ModulationWidgetCreators.h"
 #include "builder/SelectorWidgetCreators.h"
 #include "builder/StatusWidgetCreators.h"
 #include "builder/BehaviourCreators.h"
@@ -118,6 +119,7 @@ UIBuilder::UIBuilder(IPresetManager* presetManager, BasicMidiAssignmentManager* 
     RegisterSelectorWidgetCreators();
     RegisterMusicalWidgetCreators();
     RegisterInstrumentWidgetCreators();
+    RegisterModulationWidgetCreators();
     RegisterBehaviourActionCreators();
     RegisterParameterActionCreators();
     RegisterAnimationActionCreators();

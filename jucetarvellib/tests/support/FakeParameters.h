@@ -65,6 +65,15 @@ public:
             m_registry.At(GetParamId()).views.erase(m_view);
     }
     FakeParameter& P() const { return m_registry.At(GetParamId()); }
+    // A controller handed back to the generator for another parameter follows it.
+    void Retarget(int32_t id)
+    {
+        if (m_view)
+            m_registry.At(GetParamId()).views.erase(m_view);
+        SetParamId(id);
+        if (m_view)
+            m_registry.At(id).views.insert(m_view);
+    }
 
     float GetNormalizedValue() const override { return P().value; }
     std::string_view GetTextValue() const override { return {}; }
@@ -122,7 +131,11 @@ public:
     {
         return new FakeController(m_registry, paramId, view);
     }
-    void ReleaseParameterController(IParameterController*, int32_t) override {}
+    void ReleaseParameterController(IParameterController* controller, int32_t paramId) override
+    {
+        if (paramId != -1)
+            static_cast<FakeController*>(controller)->Retarget(paramId);
+    }
 
 private:
     FakeRegistry& m_registry;

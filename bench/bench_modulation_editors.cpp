@@ -1,0 +1,173 @@
+// The modulation editors' models against their floor: a refresh of a matrix source editor (32
+// sources x 128 destinations, 16 modulations on the shown destination) against reading the same
+// 32 amount cells through controllers of their own (goal: within 3x); and the slots model's
+// list of what a source modulates over 128 destinations x 8 slots, in microseconds. Prints the
+// ratio after the table; never fails.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FakeParameters.h"
+#include "JuceBenchMain.h"
+#include "XmlTools.h"
+#include "language/SShared.h"
+#include "widgets/modulation/ModulationMatrix.h"
+#include "widgets/modulation/ModulationSlots.h"
+#include "widgets/sliders/ISlider.h"
+#include "widgets/sliders/Sliders.h"
+
+using namespace Tarvel::JuceTarvelLib;
+using namespace Tarvel::JuceTarvelLib::DeclarativeUI;
+
+namespace
+{
+constexpr int kSources = 32;
+constexpr int kDestinations = 128;
+constexpr int kModulations = 16;
+constexpr int kShownDestination = 5;
+constexpr int32_t kFirstAmount = 10000;
+
+struct Description
+{
+    explicit Description(const std::string& xml, SliderTest::FakeGenerator& generator)
+        : document(ParseXmlString("<r>" + xml + "</r>", false))
+    {
+        context.parameterControllerGenerator = &generator;
+        context.parameterIdResolver = [](const std::string&, const std::string& name, bool&) {
+            return static_cast<int32_t>(std::stol(name));
+        };
+    }
+    const rapidxml::xml_node<>& Node() const { return *document->GetRootNode()->first_node(); }
+    std::unique_ptr<ParsedXmlDocument> document;
+    SShared context;
+};
+
+struct Owner : IModulationEditor::OwnerComp
+{
+    bool IsHovered() const override { return true; }
+    int GetIndex() const override { return kShownDestination; }
+    juce::Rectangle<int> GetBoundsForEditor() const override { return {300, 100, 60, 30}; }
+    juce::Component* GetComponent() override { return &component; }
+    juce::Component component;
+};
+
+int32_t AmountCell(int source, int dest)
+{
+    return kFirstAmount + source + kSources * dest;
+}
+
+struct Matrix
+{
+    Matrix()
+    {
+        for (int s = 0; s < kSources; ++s)
+            for (int d = 0; d < kDestinations; ++d)
+                registry.At(AmountCell(s, d)).value = 0.5f;
+        for (int s = 0; s < kModulations; ++s)
+            registry.At(AmountCell(2 * s, kShownDestination)).value = 0.7f;
+        std::string colours;
+        for (int s = 0; s < kSources; ++s)
+            colours += std::string(s == 0 ? "" : ",") + "#FF8000";
+        Description description(R"(<e nb-src="32" nb-dest="128" src-limit="16" src-colors=")" + colours +
+                                    R"("><multiple_params param="10000" title="first-amount"/></e>)",
+                                generator);
+        editor = SourceEditorWithMatrix::Create(description.Node(), "E", description.context);
+        root.setBounds(0, 0, 1200, 900);
+        root.addChildComponent(editor.get());
+        auto* background = new SmartComponent("E Background");
+        editor->addAndMakeVisible(background);
+        editor->AddSmartChild(background);
+        for (int j = 1; j <= kModulations; ++j)
+        {
+            Description knob(R"(<softknob param="1"/>)", generator);
+            ISlider* slider = CreateSliderComposer(knob.Node(), "E Amount " + std::to_string(j), nullptr, knob.context);
+            background->addAndMakeVisible(slider);
+            background->AddSmartChild(slider);
+        }
+        editor->UpdateAfterChildrenLoading();
+        editor->SetOwner(&owner);
+        editor->stopTimer(IModulationEditor::ShowTimer);
+    }
+    ~Matrix() { root.removeAllChildren(); }
+
+    SliderTest::FakeRegistry registry;
+    SliderTest::FakeGenerator generator{registry};
+    juce::Component root;
+    Owner owner;
+    std::unique_ptr<SourceEditorWithMatrix> editor;
+};
+
+void MatrixRefresh(benchmark::State& state)
+{
+    Matrix matrix;
+    for (auto _ : state)
+        matrix.editor->RefreshContent();
+    state.counters["knobs"] = static_cast<double>(matrix.editor->GetModulationEntries().size());
+}
+
+void AmountCellReads(benchmark::State& state)
+{
+    SliderTest::FakeRegistry registry;
+    SliderTest::FakeGenerator generator{registry};
+    std::vector<std::unique_ptr<IParameterController>> controllers;
+    for (int s = 0; s < kSources; ++s)
+        controllers.emplace_back(
+            generator.CreateParameterController(AmountCell(s, kShownDestination), nullptr, nullptr));
+    for (auto _ : state)
+    {
+        int modulated = 0;
+        for (const auto& controller : controllers)
+            modulated += controller->GetNormalizedValue() != 0.5f ? 1 : 0;
+        benchmark::DoNotOptimize(modulated);
+    }
+}
+
+void SlotsSourceModulations(benchmark::State& state)
+{
+    SliderTest::FakeRegistry registry;
+    SliderTest::FakeGenerator generator{registry};
+    std::string xml = R"(<e nb-src="32" nb-dest="128" src-limit="8" src-colors=")";
+    for (int s = 0; s < kSources; ++s)
+        xml += std::string(s == 0 ? "" : ",") + "#FF8000";
+    xml += R"(" dest-names=")";
+    for (int d = 0; d < kDestinations; ++d)
+        xml += std::string(d == 0 ? "" : ",") + "d" + std::to_string(d);
+    xml += "\">";
+    for (int d = 0; d < kDestinations; ++d)
+    {
+        const int32_t amount = 20000 + 16 * d, source = 40000 + 16 * d;
+        xml += "<multiple_params param=\"" + std::to_string(amount) + "\"/><multiple_params param=\"" +
+               std::to_string(source) + "\"/>";
+        for (int j = 0; j < 8; ++j)
+        {
+            registry.At(amount + j).value = j % 2 == 0 ? 0.7f : 0.5f;
+            auto& items = registry.At(source + j).items;
+            items.assign(kSources + 1, "s");
+            registry.At(source + j).value = static_cast<float>((d + j) % kSources + 1) / kSources;
+        }
+    }
+    xml += "</e>";
+    Description description(xml, generator);
+    auto editor = DestinationEditorWithSlots::Create(description.Node(), "D", description.context);
+    size_t found = 0;
+    for (auto _ : state)
+    {
+        found = editor->GetSourceModulations(3).size();
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["destinations"] = static_cast<double>(found);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::RegisterBenchmark("matrix_source_editor/refresh32x128", MatrixRefresh)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("amount_cells/read32", AmountCellReads)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("slots_destination_editor/source128x8", SlotsSourceModulations)
+        ->Unit(benchmark::kMicrosecond);
+    return JuceBenchMain::Run(argc, argv, "matrix_source_editor/refresh32x128", "amount_cells/read32",
+                              "matrix source editor refresh vs amount cell reads", 3.0);
+}
