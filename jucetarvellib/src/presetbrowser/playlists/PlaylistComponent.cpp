@@ -178,7 +178,8 @@ void PlaylistComponent::EmitItemDropped()
 void PlaylistComponent::CurrentItemChanged(int index)
 {
     for (size_t i = 0; i < items.size(); ++i)
-        items[i]->SetToggleState(static_cast<int>(i) == index);
+        if (items[i]->GetToggleState() != (static_cast<int>(i) == index))
+            items[i]->SetToggleState(static_cast<int>(i) == index);
     repaint();
 }
 

@@ -220,7 +220,6 @@ void UserPresetsViewBase::AddItem(std::unique_ptr<Button> item)
     DeclarativeUI::AddListener(item.get(), this);
     item->setWantsKeyboardFocus(true);
     items.push_back(std::move(item));
-    draggingLine->toFront(false);
     m_signals->isEmpty(0);
 }
 
