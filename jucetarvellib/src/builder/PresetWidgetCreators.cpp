@@ -2,7 +2,12 @@
 
 #include "builder/UIBuilder.h"
 #include "builder/WidgetTagTable.h"
+#include "presetbrowser/controller/PresetBrowserController.h"
+#include "presetbrowser/playlists/NewPlaylistButton.h"
+#include "presetbrowser/playlists/PlaylistComponent.h"
 #include "presetbrowser/playlists/PlaylistLivePanel.h"
+#include "presetbrowser/playlists/PlaylistsMenu.h"
+#include "presetbrowser/tags/TagsListComponent.h"
 #include "presetbrowser/views/PresetBrowser.h"
 #include "presetbrowser/views/PresetInfoViewer.h"
 #include "language/XMLUtils.h"
@@ -16,6 +21,19 @@ namespace Tarvel::JuceTarvelLib
 
 using DeclarativeUI::UIBuilder;
 using Node = rapidxml::xml_node<>;
+
+namespace
+{
+
+PresetBrowserController& RequireBrowserController(UIBuilder& builder)
+{
+    IPresetManager* manager = builder.GetPresetManager();
+    if (manager == nullptr)
+        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+    return manager->GetPresetBrowserController();
+}
+
+} // namespace
 
 void RegisterPresetWidgetCreators()
 {
@@ -40,9 +58,40 @@ void RegisterPresetWidgetCreators()
                                                       builder.GetPartIndex())
                 .release();
         });
+    // The user's playlists and tags; each needs the browser controller.
+    DeclarativeUI::RegisterWidgetCreator(
+        "playlistcomponent", [](UIBuilder& builder, const Node& node, const std::string& title) {
+            PresetBrowserController& controller = RequireBrowserController(builder);
+            auto view = std::make_unique<PlaylistComponent>(title, controller.GetPlaylistController());
+            view->ReadItemAttributes(node, builder.GetContext());
+            view->SetBuildContext(&builder.GetContext());
+            return view.release();
+        });
+    DeclarativeUI::RegisterWidgetCreator(
+        "playlistsmenu", [](UIBuilder& builder, const Node& node, const std::string& title) {
+            PresetBrowserController& controller = RequireBrowserController(builder);
+            auto menu =
+                std::make_unique<PlaylistsMenu>(title, builder.GetPresetManager(), controller.GetPlaylistController());
+            menu->ReadItemAttributes(node, builder.GetContext());
+            menu->icon = Button::GetIconAttribute(node, builder.GetContext());
+            menu->hasIcon = !menu->icon.text.empty();
+            menu->SetBuildContext(&builder.GetContext());
+            return menu.release();
+        });
+    DeclarativeUI::RegisterWidgetCreator(
+        "newplaylistbutton", [](UIBuilder& builder, const Node& node, const std::string& title) {
+            RequireBrowserController(builder);
+            return NewPlaylistButton::Create(node, title, *builder.GetPresetManager(), builder.GetContext()).release();
+        });
+    DeclarativeUI::RegisterWidgetCreator(
+        "tagslistcomponent", [](UIBuilder& builder, const Node& node, const std::string& title) {
+            RequireBrowserController(builder);
+            return TagsListComponent::Create(node, title, *builder.GetPresetManager(), builder.GetContext()).release();
+        });
     // The browser views; a build in another product's mode gets plain placeholders.
     DeclarativeUI::RegisterWidgetCreator(
-        "presetbrowser", [](UIBuilder& builder, const Node&, const std::string& title) -> DeclarativeUI::SmartComponent* {
+        "presetbrowser",
+        [](UIBuilder& builder, const Node&, const std::string& title) -> DeclarativeUI::SmartComponent* {
             if (builder.GetContext().modeWord != 0)
                 return new DeclarativeUI::SmartComponent(title);
             auto browser = std::make_unique<PresetBrowser>(title, builder.GetPresetManager());
@@ -50,7 +99,8 @@ void RegisterPresetWidgetCreators()
             return browser.release();
         });
     DeclarativeUI::RegisterWidgetCreator(
-        "preset-viewer", [](UIBuilder& builder, const Node& node, const std::string& title) -> DeclarativeUI::SmartComponent* {
+        "preset-viewer",
+        [](UIBuilder& builder, const Node& node, const std::string& title) -> DeclarativeUI::SmartComponent* {
             DeclarativeUI::SShared& context = builder.GetContext();
             if (context.modeWord != 0)
                 return new DeclarativeUI::SmartComponent(title);

@@ -56,7 +56,8 @@ protected:
             shown = menu;
             return choose(menu);
         });
-        list->mouseUp(EventAt(*list, 200.0f, static_cast<float>(RowMiddle(row)), ListTest::kRight, 10000 + ++clicks * 1000));
+        list->mouseUp(
+            EventAt(*list, 200.0f, static_cast<float>(RowMiddle(row)), ListTest::kRight, 10000 + ++clicks * 1000));
         return shown;
     }
     int clicks = 0;
@@ -93,13 +94,12 @@ TEST_F(PresetResultList, CreatorsReadTheirAttributes)
         std::string cols = std::regex_replace(kListStyle, std::regex("PRLStyle"), "Cols");
         cols.insert(cols.rfind("/>"), std::string(" ") + c.style);
         const std::string styles = "<predefined-styles>" + cols + "</predefined-styles>";
-        const std::string ui =
-            "<ui>" + styles + R"(<components x="0" y="0" w="900" h="700">
+        const std::string ui = "<ui>" + styles + R"(<components x="0" y="0" w="900" h="700">
             <presetbrowserresultlistheader x="0" y="0" w="400" h="30" title="H" predefined-style="Cols" )" +
-            c.node + R"(><button title="H Favorites Button" x="0" y="0" w="5" h="5"/>
+                               c.node + R"(><button title="H Favorites Button" x="0" y="0" w="5" h="5"/>
             <button title="H Featured Button" x="0" y="0" w="5" h="5"/></presetbrowserresultlistheader>
             <presetbrowserresultlist x="0" y="30" w="400" h="100" title="L" predefined-style="Cols" )" +
-            c.node + R"( favorite-x="7" featured-icon-middle-offset-x="12"/></components></ui>)";
+                               c.node + R"( favorite-x="7" featured-icon-middle-offset-x="12"/></components></ui>)";
         DeclarativeUI::SmartComponent other("other");
         BuilderTestSupport::RecordingBuilder b(&manager, &midi, &other);
         const std::filesystem::path path = folder.Path() / "ui" / "case.xml";
@@ -126,8 +126,8 @@ TEST_F(PresetResultList, CreationErrors)
     DeclarativeUI::SmartComponent other("other");
     BuilderTestSupport::RecordingBuilder b(&bare, &midi, &other);
     const std::filesystem::path path = folder.Path() / "ui" / "bare.xml";
-    std::ofstream(path, std::ios::binary) << "<ui><predefined-styles>" << kListStyle
-                                          << R"(</predefined-styles><components x="0" y="0" w="900" h="700">
+    std::ofstream(path, std::ios::binary)
+        << "<ui><predefined-styles>" << kListStyle << R"(</predefined-styles><components x="0" y="0" w="900" h="700">
         <presetbrowserresultlist x="0" y="0" w="400" h="100" title="L" predefined-style="PRLStyle"/>
         </components></ui>)";
     try
@@ -155,15 +155,16 @@ TEST_F(PresetResultList, CreationErrors)
         EXPECT_NE(std::string(error.what()).find("invalid stoi argument"), std::string::npos) << error.what();
     }
     // No featured button under the header.
-    std::ofstream(path, std::ios::binary) << "<ui><predefined-styles>" << kListStyle
-                                          << R"(</predefined-styles><components x="0" y="0" w="900" h="700">
+    std::ofstream(path, std::ios::binary)
+        << "<ui><predefined-styles>" << kListStyle << R"(</predefined-styles><components x="0" y="0" w="900" h="700">
         <presetbrowserresultlistheader x="0" y="0" w="400" h="30" title="PRL Header" predefined-style="PRLStyle">
         <button title="PRL Header Favorites Button" x="0" y="0" w="5" h="5"/></presetbrowserresultlistheader>
         </components></ui>)";
     DeclarativeUI::SmartComponent fourth("fourth");
     BuilderTestSupport::RecordingBuilder d(&manager, &midi, &fourth);
-    EXPECT_NE(BuilderTestSupport::ErrorOf([&] { d.BuildUI(path.string()); })
-                  .find("PRL component is missing : PRL Header Featured Button"),
+    EXPECT_NE(BuilderTestSupport::ErrorOf([&] {
+                  d.BuildUI(path.string());
+              }).find("PRL component is missing : PRL Header Featured Button"),
               std::string::npos);
 }
 
@@ -171,8 +172,8 @@ TEST_F(PresetResultList, PresetCountAndPlaylistsConstant)
 {
     SignalLog log;
     log.Listen(*list, "NbPresetsChanged", "text");
-    for (const auto& [rows, text] : std::vector<std::pair<size_t, std::string>>{{0, "0 preset"}, {1, "1 preset"},
-                                                                                 {2, "2 presets"}})
+    for (const auto& [rows, text] :
+         std::vector<std::pair<size_t, std::string>>{{0, "0 preset"}, {1, "1 preset"}, {2, "2 presets"}})
     {
         list->rows.resize(rows);
         list->RowsChanged();
@@ -181,8 +182,8 @@ TEST_F(PresetResultList, PresetCountAndPlaylistsConstant)
     DeclarativeUI::SmartComponent other("other");
     BuilderTestSupport::RecordingBuilder b(&manager, &midi, &other);
     const std::filesystem::path path = folder.Path() / "ui" / "noplaylists.xml";
-    std::ofstream(path, std::ios::binary) << ListDescription(
-        "", R"(<constants><double name="IS_USING_PLAYLISTS" value="0"/></constants>)");
+    std::ofstream(path, std::ios::binary)
+        << ListDescription("", R"(<constants><double name="IS_USING_PLAYLISTS" value="0"/></constants>)");
     ASSERT_TRUE(b.BuildUI(path.string()));
     EXPECT_FALSE(dynamic_cast<PresetsResultList&>(*b.FindComponent("PRL")).UsesPlaylists());
 }
@@ -252,7 +253,7 @@ TEST_F(PresetResultList, Keys)
     EXPECT_TRUE(list->keyPressed(juce::KeyPress('9', juce::ModifierKeys::ctrlModifier, '9'))) << "no ninth tag";
 
     // Delete takes the shown tag off the selection; without one it is the list's own delete.
-    controller->GetTagModel(); // the model reads the controller's current tag
+    controller->GetTagsListModel(); // the model reads the controller's current tag
     list->keyPressed(ctrl2);
     controller->currentTagName = "Orange";
     EXPECT_TRUE(list->keyPressed(juce::KeyPress(juce::KeyPress::deleteKey)));
@@ -268,7 +269,7 @@ TEST_F(PresetResultList, Keys)
 TEST_F(PresetResultList, CollectAndToggleTags)
 {
     AddRow("O'Neil"); // a quote in the path is data, not SQL
-    ASSERT_TRUE(controller->GetTagModel().AddPresetsToTag({PathOf("A"), PathOf("O'Neil")}, "Red"));
+    ASSERT_TRUE(controller->GetTagsListModel().AddPresetsToTag({PathOf("A"), PathOf("O'Neil")}, "Red"));
 
     const SelectionTagInfo info = list->CollectSelectionTags({0, 4, 99, -1, 1});
     EXPECT_EQ(info.paths, (std::vector<std::string>{PathOf("A"), PathOf("O'Neil"), PathOf("B")}));
@@ -349,14 +350,14 @@ TEST_F(PresetResultList, ContextMenuModel)
     Model().InsertPlaylist("Studio", "0", 1);
     RecordingPlaylists playlists;
     controller->playlistController = &playlists;
-    ASSERT_TRUE(controller->GetTagModel().AddPresetsToTag({PathOf("B")}, "Orange"));
+    ASSERT_TRUE(controller->GetTagsListModel().AddPresetsToTag({PathOf("B")}, "Orange"));
 
     // A right click on an unselected row makes it the selection and targets it.
     list->SetSelectedRows({2, 3}, false);
     juce::PopupMenu menu = RightClick(1, [](const juce::PopupMenu&) { return 0; });
     EXPECT_EQ(list->GetSelection(), std::vector<int>{1});
-    EXPECT_EQ(Labels(menu), (std::vector<std::string>{"Delete Preset", "Tags...", "Red", "Orange", "Yellow",
-                                                        "Add To Playlist"}));
+    EXPECT_EQ(Labels(menu),
+              (std::vector<std::string>{"Delete Preset", "Tags...", "Red", "Orange", "Yellow", "Add To Playlist"}));
     ASSERT_NE(SubMenu(menu, "Add To Playlist"), nullptr);
     EXPECT_EQ(Labels(*SubMenu(menu, "Add To Playlist")),
               (std::vector<std::string>{"Live", "Studio", "+ New Playlist"}));
@@ -517,7 +518,8 @@ TEST(PresetResultListTags, DescriptionsUseNone)
     // These widgets need the browser controller, which these programs never create.
     const char* resources = QC_SOURCE_RESOURCE_DIR;
     const std::regex tag(
-        R"(<\s*(presetbrowserresultlist|presetbrowserresultlistheader|droppresetcomponent|liveplaylistpanel|liveplaylistcomponent)[\s/>])");
+        R"(<\s*(presetbrowserresultlist|presetbrowserresultlistheader|droppresetcomponent|liveplaylistpanel|)"
+        R"(liveplaylistcomponent|playlistcomponent|playlistsmenu|newplaylistbutton|tagslistcomponent)[\s/>])");
     int files = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(resources))
     {

@@ -7,8 +7,8 @@
 #include "PresetBrowserTreeNode.h"
 #include "PresetSelectionInfo.h"
 #include "SearchFilters.h"
-#include "TagModel.h"
 #include "presetbrowser/db/PresetBrowserModel.h"
+#include "presetbrowser/tags/TagsListModel.h"
 #include "presets/data/PresetDataId.h"
 
 #include <cstdint>
@@ -147,8 +147,7 @@ public:
     bool scanSuspended = false;
 
     // Save, move, rename and delete rules. A refusal fills the message shown to the user.
-    bool CheckSaveAllowed(const PresetSelectionInfo& target, const PresetSelectionInfo& previous,
-                          std::string& message);
+    bool CheckSaveAllowed(const PresetSelectionInfo& target, const PresetSelectionInfo& previous, std::string& message);
     struct SaveRequest
     {
         bool forceSaveAs = false;
@@ -268,10 +267,7 @@ public:
     // A load request was applied (into a part when the flag is set).
     virtual void OnPresetLoaded(bool intoPart) { (void)intoPart; }
     // Removes a preset's row and file.
-    virtual void RemovePreset(const std::string& presetKey, const std::string& path)
-    {
-        (void)presetKey, (void)path;
-    }
+    virtual void RemovePreset(const std::string& presetKey, const std::string& path) { (void)presetKey, (void)path; }
     // Exports a bank through the preset toolbar; a program without one exports nothing.
     virtual void ExportBank(const std::string& bank) { (void)bank; }
     // The bank names of a kind (0 factory, 1 user).
@@ -279,10 +275,7 @@ public:
     {
         (void)names, (void)kind, (void)mode, (void)instrument;
     }
-    virtual void SetFavourite(const std::string& presetKey, bool liked, bool)
-    {
-        (void)presetKey, (void)liked;
-    }
+    virtual void SetFavourite(const std::string& presetKey, bool liked, bool) { (void)presetKey, (void)liked; }
     virtual PresetDataId GetPresetAtStep(std::pair<int, float> step)
     {
         (void)step;
@@ -347,7 +340,7 @@ public:
 
     // The playlist model the playlist widgets read; a product's controller owns it.
     virtual IPlaylistController* GetPlaylistController() { return nullptr; }
-    TagModel& GetTagModel() { return tagModel; }
+    TagsListModel& GetTagsListModel() { return tagsListModel; }
 
     IPresetManager* presetManager = nullptr;
     PresetBrowser* browserView = nullptr;
@@ -443,7 +436,7 @@ public:
 
 protected:
     PresetBrowserModel model;
-    TagModel tagModel{*this};
+    TagsListModel tagsListModel{*this};
 
 private:
     // What the preset lists of one instrument choice share: the statement's prefix, the

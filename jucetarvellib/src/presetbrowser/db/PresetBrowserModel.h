@@ -47,6 +47,7 @@ struct TagRow
     std::string name;
     std::string displayName;
     std::string color;
+    bool showInMenu = false;
 };
 
 // The columns UpdatePresetRow writes. Key texts are as the look-ups returned them; an empty

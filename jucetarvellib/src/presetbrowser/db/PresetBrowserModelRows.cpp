@@ -26,7 +26,7 @@ int ReadTag(void* user, const DatabaseRow& row)
 {
     if (row.Columns() == 3)
         static_cast<std::vector<TagRow>*>(user)->push_back(
-            {std::string(row.Text(0)), std::string(row.Text(1)), std::string(row.Text(2))});
+            {std::string(row.Text(0)), std::string(row.Text(1)), std::string(row.Text(2)), false});
     return 0;
 }
 

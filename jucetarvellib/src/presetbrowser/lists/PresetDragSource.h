@@ -26,6 +26,16 @@ public:
     virtual std::vector<PresetData> GetDraggedPresets() = 0;
     virtual int GetDraggedCount() = 0;
 
+    // What a drop target takes: the prepared presets (given up) when there are, else a read.
+    std::vector<PresetData> TakeDraggedPresets()
+    {
+        if (!prepared)
+            return GetDraggedPresets();
+        prepared = false;
+        return std::move(preparedPresets);
+    }
+    int DraggedPresetCount() { return prepared ? static_cast<int>(preparedPresets.size()) : GetDraggedCount(); }
+
     std::function<void()> pendingDropAction;
     std::vector<PresetData> preparedPresets;
     bool prepared = false;

@@ -44,9 +44,8 @@ juce::Colour HalfAlpha(juce::Colour colour)
 int ShowMenuModally(const juce::PopupMenu& menu, juce::Component& list, juce::Point<int> at)
 {
     juce::PopupMenu shown(menu);
-    return shown.showMenu(juce::PopupMenu::Options()
-                              .withTargetComponent(&list)
-                              .withTargetScreenArea(juce::Rectangle<int>(at.x, at.y, 1, 1)));
+    return shown.showMenu(juce::PopupMenu::Options().withTargetComponent(&list).withTargetScreenArea(
+        juce::Rectangle<int>(at.x, at.y, 1, 1)));
 }
 
 } // namespace
@@ -357,10 +356,10 @@ bool PresetsResultList::keyPressed(const juce::KeyPress& key)
     if (code == juce::KeyPress::deleteKey)
     {
         PresetBrowserController* controller = GetBrowserController();
-        if (controller != nullptr && !controller->GetTagModel().GetCurrentTagName().empty())
+        if (controller != nullptr && !controller->GetTagsListModel().GetCurrentTagName().empty())
         {
             // Every selected preset carries the shown tag, so the toggle takes it off them.
-            const std::string tag = controller->GetTagModel().GetCurrentTagName();
+            const std::string tag = controller->GetTagsListModel().GetCurrentTagName();
             ToggleTagOnSelection(tag, CollectSelectionTags(GetSelection()));
             return true;
         }
@@ -372,7 +371,7 @@ void PresetsResultList::focusGained(FocusChangeType cause)
 {
     std::string tag;
     if (PresetBrowserController* controller = GetBrowserController())
-        tag = controller->GetTagModel().GetCurrentTagDisplayName();
+        tag = controller->GetTagsListModel().GetSelectedTagDisplayName();
     UpdateAccessibilityTitle(tag, false);
     SmartComponent::focusGained(cause);
     EmitPresetCount();

@@ -112,7 +112,7 @@ bool PresetsResultList::ToggleTagOnSelection(const std::string& tag, const Selec
     const bool carried = info.tags.count(tag) != 0;
     if (controller != nullptr)
     {
-        TagModel& tags = controller->GetTagModel();
+        TagsListModel& tags = controller->GetTagsListModel();
         if (carried)
             tags.RemovePresetsFromTag(info.paths, tag);
         else

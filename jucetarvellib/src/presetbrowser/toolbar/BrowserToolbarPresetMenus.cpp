@@ -267,9 +267,9 @@ void BrowserToolbarPreset::AddTagItems(juce::PopupMenu& menu, const PresetDataId
         item.setAction([this, preset, name = tag.name, ticked] {
             const std::vector<std::string> paths = GetSelectedPresets(preset);
             if (ticked)
-                Controller().GetTagModel().RemovePresetsFromTag(paths, name);
+                Controller().GetTagsListModel().RemovePresetsFromTag(paths, name);
             else
-                Controller().GetTagModel().AddPresetsToTag(paths, name);
+                Controller().GetTagsListModel().AddPresetsToTag(paths, name);
         });
         menu.addItem(std::move(item));
     }

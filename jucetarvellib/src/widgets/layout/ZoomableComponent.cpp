@@ -1,5 +1,7 @@
 #include "widgets/layout/ZoomableComponent.h"
 
+#include "widgets/ManualTimerClock.h"
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -15,6 +17,22 @@ namespace Tarvel::JuceTarvelLib
 {
 
 using namespace DeclarativeUI;
+
+struct ZoomableComponent::DragStepper : ClockedMultiTimer
+{
+    explicit DragStepper(ZoomableComponent& zoomable)
+        : owner(zoomable)
+    {
+    }
+    ~DragStepper() override { StopTimerId(0); }
+    void timerCallback(int) override
+    {
+        const juce::Point<int> position = owner.viewport.getViewPosition();
+        owner.viewport.setViewPosition(position.x, position.y + step);
+    }
+    ZoomableComponent& owner;
+    int step = 0;
+};
 
 namespace
 {
@@ -194,18 +212,18 @@ void ZoomableComponent::PlaceBarsClearOfHeaders()
     {
         switch (header->fixedEdge)
         {
-            case ZoomableHeaderEdge::Top:
-                viewport.SetVerticalBarPlacement(juce::Range<int>(header->getHeight(), vh));
-                break;
-            case ZoomableHeaderEdge::Bottom:
-                viewport.SetVerticalBarPlacement(juce::Range<int>(0, vh - header->getHeight()));
-                break;
-            case ZoomableHeaderEdge::Left:
-                viewport.SetHorizontalBarPlacement(juce::Range<int>(header->getWidth(), vw));
-                break;
-            case ZoomableHeaderEdge::Right:
-                viewport.SetHorizontalBarPlacement(juce::Range<int>(0, vw - header->getWidth()));
-                break;
+        case ZoomableHeaderEdge::Top:
+            viewport.SetVerticalBarPlacement(juce::Range<int>(header->getHeight(), vh));
+            break;
+        case ZoomableHeaderEdge::Bottom:
+            viewport.SetVerticalBarPlacement(juce::Range<int>(0, vh - header->getHeight()));
+            break;
+        case ZoomableHeaderEdge::Left:
+            viewport.SetHorizontalBarPlacement(juce::Range<int>(header->getWidth(), vw));
+            break;
+        case ZoomableHeaderEdge::Right:
+            viewport.SetHorizontalBarPlacement(juce::Range<int>(0, vw - header->getWidth()));
+            break;
         }
     }
 }
@@ -340,17 +358,49 @@ void ZoomableComponent::MoveContentBy(int axis, int delta)
     if (m_attached == nullptr)
         return;
     if (axis == 0)
-        m_attached->setTopLeftPosition(m_attached->getX(),
-                                       std::max(std::min(m_attached->getY() + delta, 0), getHeight() - m_attached->getHeight()));
+        m_attached->setTopLeftPosition(m_attached->getX(), std::max(std::min(m_attached->getY() + delta, 0),
+                                                                    getHeight() - m_attached->getHeight()));
     else
-        m_attached->setTopLeftPosition(std::max(std::min(m_attached->getX() + delta, 0), getWidth() - m_attached->getWidth()),
-                                       m_attached->getY());
+        m_attached->setTopLeftPosition(
+            std::max(std::min(m_attached->getX() + delta, 0), getWidth() - m_attached->getWidth()), m_attached->getY());
     UpdateScrollProportion();
 }
 
 void ZoomableComponent::AutoScrollAt(int x, int y, int border, int speed)
 {
     viewport.autoScroll(x - viewport.getX(), y - viewport.getY(), border, speed);
+}
+
+void ZoomableComponent::SetAutoScrollMode(int mode)
+{
+    m_autoScrollMode = mode;
+    if (mode != 1 && m_dragStepper != nullptr)
+        m_dragStepper->StopTimerId(0);
+}
+
+void ZoomableComponent::DragAutoScroll(int y)
+{
+    if (m_autoScrollMode != 1)
+        return;
+    if (m_dragStepper == nullptr)
+        m_dragStepper = std::make_unique<DragStepper>(*this);
+    const int step = y <= 9 ? -kDragScrollStep : (y >= getHeight() - 10 ? kDragScrollStep : 0);
+    if (step == 0)
+    {
+        m_dragStepper->StopTimerId(0);
+        return;
+    }
+    // Moves near the edge keep the running interval: each step comes 500 ms after the last.
+    if (step != m_dragStepper->step || !m_dragStepper->IsTimerOn(0))
+        m_dragStepper->StartTimerMs(0, kDragScrollIntervalMs);
+    m_dragStepper->step = step;
+}
+
+void ZoomableComponent::SetDragScrollClock(ManualTimerClock* clock)
+{
+    if (m_dragStepper == nullptr)
+        m_dragStepper = std::make_unique<DragStepper>(*this);
+    m_dragStepper->SetTimerClock(clock);
 }
 
 void ZoomableComponent::ZoomHorizontally(double factor, int m)
@@ -509,9 +559,9 @@ ZoomableHeader* ZoomableHeader::Create(const XmlNode& node, const std::string& n
     else if (edge == "right")
         fixed = ZoomableHeaderEdge::Right;
     else
-        THROW_TARVEL_EXCEPTION(name +
-                               " : zoomable header fixed-edge attribute should be one of \"top\", \"bottom\", \"left\", "
-                               "\"right\".");
+        THROW_TARVEL_EXCEPTION(
+            name + " : zoomable header fixed-edge attribute should be one of \"top\", \"bottom\", \"left\", "
+                   "\"right\".");
     return new ZoomableHeader(name, fixed);
 }
 
@@ -547,22 +597,22 @@ void ZoomableHeader::OnVisibleAreaChanged(const juce::Rectangle<int>&)
     int x = X, y = Y;
     switch (fixedEdge)
     {
-        case ZoomableHeaderEdge::Left:
-            x = verticalOn && verticalOnLeft ? T : X;
-            y = Y - V;
-            break;
-        case ZoomableHeaderEdge::Right:
-            x = X - (verticalOn && !verticalOnLeft ? T : 0);
-            y = Y - V;
-            break;
-        case ZoomableHeaderEdge::Top:
-            x = X - H;
-            y = horizontalOn && horizontalOnTop ? T : Y;
-            break;
-        case ZoomableHeaderEdge::Bottom:
-            x = X - H;
-            y = Y - (horizontalOn && !horizontalOnTop ? T : 0);
-            break;
+    case ZoomableHeaderEdge::Left:
+        x = verticalOn && verticalOnLeft ? T : X;
+        y = Y - V;
+        break;
+    case ZoomableHeaderEdge::Right:
+        x = X - (verticalOn && !verticalOnLeft ? T : 0);
+        y = Y - V;
+        break;
+    case ZoomableHeaderEdge::Top:
+        x = X - H;
+        y = horizontalOn && horizontalOnTop ? T : Y;
+        break;
+    case ZoomableHeaderEdge::Bottom:
+        x = X - H;
+        y = Y - (horizontalOn && !horizontalOnTop ? T : 0);
+        break;
     }
     setBounds(x, y, static_cast<int>(unscaledSize.x * s), static_cast<int>(unscaledSize.y * s));
 }

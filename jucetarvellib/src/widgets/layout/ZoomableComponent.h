@@ -10,6 +10,7 @@
 //
 // Thread: message thread only (mouse events and the two timers).
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -28,6 +29,7 @@ class SShared;
 }
 
 class ButtonBase;
+class ManualTimerClock;
 class ZoomableHeader;
 
 class ZoomableComponent : public DeclarativeUI::SmartComponent,
@@ -54,6 +56,16 @@ public:
 
     virtual void MoveContentBy(int axis, int delta);
     virtual void AutoScrollAt(int x, int y, int border, int speed);
+    // The drag auto-scroll of mode 1: while on, DragAutoScroll steps the view 10 pixels up when
+    // y (in this component) is within 9 of the top, down within 10 of the bottom, every 500 ms,
+    // and stops in between. Mode 0 stops it.
+    void SetAutoScrollMode(int mode);
+    int GetAutoScrollMode() const { return m_autoScrollMode; }
+    void DragAutoScroll(int y);
+    // Moves the 500 ms steps onto a manual clock (null: JUCE's timers).
+    void SetDragScrollClock(ManualTimerClock* clock);
+    static constexpr int kDragScrollStep = 10;
+    static constexpr int kDragScrollIntervalMs = 500;
 
     void UpdateAfterChildrenLoading() override;
     void InitAfterAllGUILoaded() override;
@@ -111,6 +123,7 @@ public:
     boost::signals2::signal<void(int)> isScrollingSignal;
 
 private:
+    struct DragStepper;
     void UpdateScrollProportion();
     void ApplyScrollBarThickness();
     void PlaceBarsClearOfHeaders();
@@ -120,6 +133,8 @@ private:
     DeclarativeUI::SmartComponent* m_controller = nullptr;
     int m_appliedThickness = -1;
     bool m_destroying = false;
+    int m_autoScrollMode = 0;
+    std::unique_ptr<DragStepper> m_dragStepper;
 };
 
 enum class ZoomableHeaderEdge : int32_t
