@@ -206,8 +206,8 @@ private:
     std::filesystem::path m_ownTemporaryFolder;
     // Product id to the name GetPackName finds, rebuilt with the catalogue.
     std::unordered_map<int32_t, std::string> m_namesById;
+    void EnterMachineState(int32_t state);
     void EnterInstallFinished();
-    void EnterReady();
     // Removes what a failed or finished installation left in a pack's download folder.
     void RemoveDownloadedParts(const std::string& name);
 };

@@ -141,13 +141,12 @@ void SoundStoreController::SetPageState(int32_t state)
     UpdateCurrentPackState();
 }
 
-// InstallFinished from the machine and the installations: the download signal ends only.
-void SoundStoreController::EnterInstallFinished()
+// The page machine's own entries: the download signal only ends, when the page left a download
+// or added presets.
+void SoundStoreController::EnterMachineState(int32_t state)
 {
-    if (pageState == InstallFinished)
-        return;
     const int32_t old = pageState;
-    pageState = InstallFinished;
+    pageState = state;
     if (store != nullptr && (old == Downloading || old == FullPackAdded || old == PreviewAdded))
         store->EmitPackDownloading(0);
     if (viewer != nullptr)
@@ -155,15 +154,10 @@ void SoundStoreController::EnterInstallFinished()
     UpdateCurrentPackState();
 }
 
-void SoundStoreController::EnterReady()
+void SoundStoreController::EnterInstallFinished()
 {
-    const int32_t old = pageState;
-    pageState = Ready;
-    if (store != nullptr && (old == Downloading || old == FullPackAdded || old == PreviewAdded))
-        store->EmitPackDownloading(0);
-    if (viewer != nullptr)
-        viewer->UpdatePresetCount();
-    UpdateCurrentPackState();
+    if (pageState != InstallFinished)
+        EnterMachineState(InstallFinished);
 }
 
 void SoundStoreController::ProcessPackPage()
@@ -186,19 +180,11 @@ void SoundStoreController::ProcessPackPage()
                 return;
             }
             if (pageState != next)
-            {
-                const int32_t old = pageState;
-                pageState = next;
-                if (store != nullptr && (old == FullPackAdded || old == PreviewAdded))
-                    store->EmitPackDownloading(0);
-                if (viewer != nullptr)
-                    viewer->UpdatePresetCount();
-                UpdateCurrentPackState();
-            }
+                EnterMachineState(next);
             break;
         }
         case FullPackAdded:
-            EnterReady();
+            EnterMachineState(Ready);
             break;
         case Ready:
             if (AddDownloadedPreviewPresets())
