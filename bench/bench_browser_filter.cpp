@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "RatioReporter.h"
+#include "SqliteReplay.h"
 #include "presetbrowser/controller/PresetBrowserController.h"
 
 namespace
@@ -32,12 +33,6 @@ public:
     {
         return {"", "pi.instrument_key IN (1,2)"};
     }
-};
-
-struct Statement
-{
-    std::string sql;
-    SqlValues values;
 };
 
 struct Fixture
@@ -97,22 +92,9 @@ struct Fixture
     }
 
     // The statements one filter runs, with their values.
-    std::vector<Statement> Record(const std::string& searchText)
+    std::vector<BenchSqlite::Statement> Record(const std::string& searchText)
     {
-        DatabaseConnection& connection = controller.Model().Connection();
-        const DatabaseEngine engine = connection.Engine();
-        std::vector<Statement> statements;
-        DatabaseEngine recording = engine;
-        recording.exec = [&statements, exec = engine.exec](DatabaseHandle handle, const std::string& sql,
-                                                            const SqlValues& values, DatabaseRowCallback callback,
-                                                            void* user, char** error) {
-            statements.push_back({sql, values});
-            return exec(handle, sql, values, callback, user, error);
-        };
-        connection.SetEngine(recording);
-        Filter(searchText);
-        connection.SetEngine(engine);
-        return statements;
+        return BenchSqlite::Record(controller.Model().Connection(), [this, &searchText] { Filter(searchText); });
     }
 
     std::filesystem::path folder;
@@ -135,38 +117,10 @@ void ThroughController(benchmark::State& state, const std::string& searchText)
 
 void ThroughSqlite(benchmark::State& state, const std::string& searchText)
 {
-    const std::vector<Statement> statements = Data().Record(searchText);
+    const std::vector<BenchSqlite::Statement> statements = Data().Record(searchText);
     int64_t rows = 0;
     for (auto _ : state)
-    {
-        rows = 0;
-        for (const Statement& recorded : statements)
-        {
-            sqlite3_stmt* statement = nullptr;
-            sqlite3_prepare_v2(Data().plain, recorded.sql.c_str(), -1, &statement, nullptr);
-            for (size_t i = 0; i < recorded.values.size(); ++i)
-            {
-                const int index = static_cast<int>(i) + 1;
-                if (const auto* number = std::get_if<int64_t>(&recorded.values[i]))
-                    sqlite3_bind_int64(statement, index, *number);
-                else
-                {
-                    const std::string& text = std::get<std::string>(recorded.values[i]);
-                    sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
-                }
-            }
-            while (sqlite3_step(statement) == SQLITE_ROW)
-            {
-                for (int column = 0; column < sqlite3_column_count(statement); ++column)
-                {
-                    benchmark::DoNotOptimize(sqlite3_column_text(statement, column));
-                    benchmark::DoNotOptimize(sqlite3_column_bytes(statement, column));
-                }
-                ++rows;
-            }
-            sqlite3_finalize(statement);
-        }
-    }
+        rows = BenchSqlite::Replay(Data().plain, statements);
     state.counters["rows"] = static_cast<double>(rows);
 }
 

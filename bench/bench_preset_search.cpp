@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "JuceBenchMain.h"
+#include "SqliteReplay.h"
 #include "presetbrowser/controller/PresetBrowserController.h"
 #include "presetbrowser/search/FilterSuggestions.h"
 #include "presetbrowser/search/SearchResultDialog.h"
@@ -28,11 +29,7 @@ using DeclarativeUI::SmartComponent;
 constexpr int PresetCount = 100000;
 const std::string SearchText = "pa";
 
-struct Statement
-{
-    std::string sql;
-    SqlValues values;
-};
+using BenchSqlite::Statement;
 
 class Manager : public IPresetManager
 {
@@ -147,31 +144,7 @@ void ThroughSqlite(benchmark::State& state)
     const std::vector<Statement> statements = Data().Statements();
     int64_t rows = 0;
     for (auto _ : state)
-    {
-        rows = 0;
-        for (const Statement& recorded : statements)
-        {
-            sqlite3_stmt* statement = nullptr;
-            sqlite3_prepare_v2(Data().plain, recorded.sql.c_str(), -1, &statement, nullptr);
-            for (size_t i = 0; i < recorded.values.size(); ++i)
-            {
-                const int index = static_cast<int>(i) + 1;
-                if (const auto* number = std::get_if<int64_t>(&recorded.values[i]))
-                    sqlite3_bind_int64(statement, index, *number);
-                else
-                {
-                    const std::string& text = std::get<std::string>(recorded.values[i]);
-                    sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
-                }
-            }
-            while (sqlite3_step(statement) == SQLITE_ROW)
-            {
-                benchmark::DoNotOptimize(sqlite3_column_text(statement, 0));
-                ++rows;
-            }
-            sqlite3_finalize(statement);
-        }
-    }
+        rows = BenchSqlite::Replay(Data().plain, statements, 1);
     state.counters["results"] = static_cast<double>(rows);
 }
 

@@ -17,7 +17,7 @@ ROOMS = [
     ["graphics"],  # colours, drawables, fonts, images, look-and-feel, attribute values, GL helpers
     ["component"],  # the smart component, its effects and OpenGL-rendered components
     ["binding"],  # parameter controllers, bound views and their MIDI-learn hooks
-    ["widgets", "dialogs", "midi", "presets", "presetbrowser", "screens", "tools", "Samples", "SampleBrowser", "MultiColumnBrowser"],  # the families
+    ["widgets", "dialogs", "midi", "presets", "presetbrowser", "soundstore", "screens", "tools", "Samples", "SampleBrowser", "MultiColumnBrowser"],  # the families
     ["actions", "tutorials"],  # actions over widgets (tabbed groups, expressions); guided tutorials
     ["tools/tutoeditor"],  # the tutorial editor, which works on the guided tutorials
     # the factories and tag tables; the view hosting what they build; the debug tools, which

@@ -22,6 +22,7 @@
 #include "builder/ViewWidgetCreators.h"
 #include "builder/ParameterActionCreators.h"
 #include "builder/AnimationActionCreators.h"
+#include "builder/SoundStoreCreators.h"
 #include "builder/TutorialCreators.h"
 #include "builder/ListWidgetCreators.h"
 #include "builder/PresetToolbarCreators.h"
@@ -124,6 +125,7 @@ UIBuilder::UIBuilder(IPresetManager* presetManager, BasicMidiAssignmentManager* 
     RegisterParameterActionCreators();
     RegisterAnimationActionCreators();
     RegisterTutorialCreators();
+    RegisterSoundStoreCreators();
     if (m_midiManager != nullptr &&
         !m_midiManager->CheckMidiAssignmentConfigSizes(kMidiChannels, kMidiControllersPerChannel))
         THROW_TARVEL_EXCEPTION("MidiAssignmentConfig NbChannels/kNbControllersPerChannel not linked to values on VST3 "

@@ -22,6 +22,15 @@ public:
                      const std::string& prefix, bool readBounds) override;
 
     const std::string& GetImagePath() const { return m_imagePath; }
+    // Replaces the image file only when it is another one.
+    void SetImagePath(const std::string& path)
+    {
+        if (path != m_imagePath)
+        {
+            m_imagePath = path;
+            NotifyChanged();
+        }
+    }
 
 private:
     void DrawImage(juce::Graphics& g) const;

@@ -114,6 +114,9 @@ TEST_F(LivePanel, RowsSlotsKeysAndClicks)
     EXPECT_EQ(live.GetPresetItems()[1]->presetIndex, 2);
     EXPECT_TRUE(live.GetPresetItems()[0]->GetToggleState());
     EXPECT_EQ(log.events.back(), "Verse : Bass");
+    CallSlot<void()>(*panel, "next-song");
+    EXPECT_EQ(panel->GetCurrentSong(), 1) << "nothing after the last song";
+    EXPECT_EQ(model.selected, std::vector<int>{4});
 
     // Up from the second song's first preset: onto its header, then the first song's last.
     EXPECT_TRUE(panel->keyPressed(juce::KeyPress(juce::KeyPress::upKey)));

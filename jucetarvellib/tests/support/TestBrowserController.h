@@ -5,6 +5,7 @@
 // drops its row and its file, the bank names are the Packs rows of their kind, a scanned new
 // file gets its row, and the liked states it is given are recorded. It hands out the playlist
 // controller a test gives it, takes the one key a test names and counts clicks on unusable rows.
+// The same hooks serve over any controller class derived from the browser's (the store's).
 
 #include "presetbrowser/controller/PresetBrowserController.h"
 
@@ -17,9 +18,14 @@
 namespace TestSupport
 {
 
-class TestBrowserController : public Tarvel::JuceTarvelLib::PresetBrowserController
+template <class Base = Tarvel::JuceTarvelLib::PresetBrowserController>
+class TestBrowserControllerOf : public Base
 {
 public:
+    using Base::BuildPresetFilePath;
+    using Base::MakeRowUpdate;
+    using Base::Model;
+
     std::pair<std::string, std::string> BuildInstrumentScope(const std::vector<int>& instruments, bool) override
     {
         if (instruments.empty())
@@ -55,7 +61,8 @@ public:
             "INSERT INTO Preset_Id (name, file_path, time_last_save, instrument_key, sound_designer, pack) "
             "VALUES (?, ?, '0', ?, ?, ?)",
             {record.identity.mName, path, int64_t{update.instrument},
-             Tarvel::JuceTarvelLib::KeyValue(update.soundDesignerKey), Tarvel::JuceTarvelLib::KeyValue(update.packKey)});
+             Tarvel::JuceTarvelLib::KeyValue(update.soundDesignerKey),
+             Tarvel::JuceTarvelLib::KeyValue(update.packKey)});
         update.presetKey = Model().GetPresetKeyByPath(path);
         Model().UpdatePresetRow(update);
         Model().LinkPresetToCharacteristics(record.identity.mCharacteristics, update.presetKey, keys.characteristics);
@@ -76,5 +83,7 @@ public:
     int inserted = 0;
     std::vector<std::pair<std::string, bool>> likedStates;
 };
+
+using TestBrowserController = TestBrowserControllerOf<>;
 
 } // namespace TestSupport

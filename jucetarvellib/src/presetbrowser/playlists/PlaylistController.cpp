@@ -187,6 +187,13 @@ fs::path PlaylistController::PresetsFolder() const
     return model != nullptr ? model->DataFolder() : fs::path(GetPresetsFolder());
 }
 
+PlaylistController::~PlaylistController()
+{
+    m_alive.reset();
+    if (m_importResult.valid())
+        m_importResult.wait();
+}
+
 bool PlaylistController::Import(const std::string& archivePath)
 {
     JUCE_ASSERT_MESSAGE_THREAD
@@ -196,15 +203,26 @@ bool PlaylistController::Import(const std::string& archivePath)
         TLOG(kCategory, CLog::Error, "[PlaylistController::Import] An import is already running : " << archivePath);
         return false;
     }
+    const std::weak_ptr<bool> alive = m_alive;
     struct Done
     {
         std::atomic<bool>& flag;
-        ~Done() { flag = false; }
-    } done{m_importing};
+        const std::weak_ptr<bool>& alive;
+        ~Done()
+        {
+            if (!alive.expired())
+                flag = false;
+        }
+    } done{m_importing, alive};
 
-    std::future<bool> result = std::async(std::launch::async, [this, archivePath] { return RunImport(archivePath); });
+    m_importResult = std::async(std::launch::async, [this, archivePath] { return RunImport(archivePath); }).share();
+    const std::shared_future<bool> result = m_importResult;
     while (result.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
+    {
         juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+        if (alive.expired())
+            return false; // destroyed meanwhile; its destructor waited for the worker
+    }
     if (!result.get())
         return false;
     OnPlaylistsChanged();

@@ -11,6 +11,8 @@
 
 #include <atomic>
 #include <filesystem>
+#include <future>
+#include <memory>
 #include <map>
 #include <string>
 #include <string_view>
@@ -39,6 +41,9 @@ bool UnpackPlaylistArchive(const std::filesystem::path& archive, const std::file
 class PlaylistController : public IPlaylistController
 {
 public:
+    PlaylistController() = default;
+    // Waits for a running import's worker, which uses the controller.
+    ~PlaylistController() override;
     // Message thread. Returns when the import has ended; false when it failed or when an import
     // is already running (the message loop runs during an import, so a second request can come).
     bool Import(const std::string& archivePath);
@@ -72,6 +77,10 @@ private:
     std::filesystem::path PresetsFolder() const;
 
     std::atomic<bool> m_importing{false};
+    // The running import's result; the worker holds the controller until it is ready.
+    std::shared_future<bool> m_importResult;
+    // Lets a waiting Import see that the controller went while it dispatched messages.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     std::filesystem::path m_temporaryFolder; // of the running import; the task's own
 };
 

@@ -91,6 +91,21 @@ public:
     {
     }
     virtual void TrackUserAction(const std::string& /*category*/, const std::string& /*action*/, int /*value*/) {}
+    // The sound store's hooks. No program here downloads packs: a download request is refused.
+    virtual bool DownloadStorePack(int32_t /*productId*/, const std::string& /*destinationFolder*/,
+                                   const std::string& /*contentKind*/)
+    {
+        return false;
+    }
+    virtual void OnStoreFirstOpened() {}
+    virtual bool SetStoreActive(bool /*active*/) { return false; }
+    virtual void ReportStoreEvent(const std::string& /*category*/, const std::string& /*action*/,
+                                  const std::string& /*payload*/, int /*value*/)
+    {
+    }
+    virtual void StopAudioDemo() {}
+    // Whether the store hides an instrument of a pack; none is hidden here.
+    virtual bool IsStoreInstrumentExcluded(int32_t /*instrumentId*/) { return false; }
     // Narrows the product ids the preset queries accept; the base keeps them all.
     virtual void FilterProductIds(std::set<unsigned>& /*productIds*/, bool /*flag*/) {}
     // The product information of that index (a JSON object with links such as "FAQUrl");

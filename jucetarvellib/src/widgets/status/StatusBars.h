@@ -130,6 +130,8 @@ public:
     // The arc for a value at the current render scale.
     juce::Path ArcPath(double v) const;
     float StrokeThickness() const { return GetRenderScale() * thickness; }
+    float GetRadius() const { return radius; }
+    float GetThickness() const { return thickness; }
 
 private:
     float radius = 0.0f;

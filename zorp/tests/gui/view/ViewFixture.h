@@ -57,10 +57,11 @@ protected:
     {
         return view->BuildBaseGUI(Write("gui_base.xml", text));
     }
-    bool BuildDevice(const std::string& components)
+    bool BuildDevice(const std::string& components, const std::string& constants = {})
     {
-        return view->BuildDeviceGUI(Write("devices/Test/gui.xml", R"(<rootnode syntax_version="2">
-<components x="0" y="0" w="1000" h="600">)" + components + "</components></rootnode>"));
+        return view->BuildDeviceGUI(Write("devices/Test/gui.xml", R"(<rootnode syntax_version="2">)" + constants +
+                                                                      R"(<components x="0" y="0" w="1000" h="600">)" +
+                                                                      components + "</components></rootnode>"));
     }
 
     std::unique_ptr<Tarvel::Baltaro::QuilletView> view;

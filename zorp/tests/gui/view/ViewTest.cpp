@@ -105,6 +105,29 @@ TEST_F(MainView, BrokenDescriptionsShowTheErrorPanelNamingTheFile)
     EXPECT_TRUE(view->IsGuiLoaded());
 }
 
+// The console creates no store controller: a description naming the store's widgets fails.
+TEST_F(MainView, StoreTagsFailWithoutAStoreController)
+{
+    ASSERT_TRUE(BuildBase());
+    const std::pair<const char*, const char*> cases[] = {
+        {R"(<soundstore title="s" x="0" y="0" w="10" h="10"/>)",
+         "Can't use the SoundStore if there's no SoundStoreController !"},
+        {R"(<purchasablepacksfilter title="p" x="0" y="0" w="10" h="10" item-h="10"/>)",
+         "Can't use PurchasablePacksFilter if there's no SoundStoreController !"},
+        {R"(<pack-info-viewer title="v" x="0" y="0" w="10" h="10"/>)",
+         "Can't use PackInfoViewer if there's no SoundStoreController !"}};
+    for (const auto& [element, message] : cases)
+    {
+        ControllerTest::LogCapture log({"gui", "description"});
+        const std::string constants = R"(<constants><string name="STORE_FONT" value="Inter"/>
+            <string name="STORE_BOLD_FONT" value="Inter"/><color name="STORE_TEXT_COLOR" value="#FFFFFFFF"/>
+            <color name="STORE_BRIGHT_TEXT_COLOR" value="#FFFFFFFF"/></constants>)";
+        EXPECT_FALSE(BuildDevice(element, constants)) << element;
+        EXPECT_NE((log.Messages("error") + view->GetPanelErrorText()).find(message), std::string::npos)
+            << log.Messages("error") << view->GetPanelErrorText();
+    }
+}
+
 TEST_F(MainView, NoDevicePanelCoversTheDeviceViewBelowTheToolbar)
 {
     ASSERT_TRUE(BuildBase());

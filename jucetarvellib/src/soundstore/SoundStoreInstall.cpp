@@ -1,0 +1,592 @@
+// The store controller's installation side: the page state machine of the current pack, the
+// download through the preset manager's hook into the temporary folder, and the move of a
+// downloaded pack's presets, shared files and samples into place. Nothing of a pack is run.
+#include "soundstore/SoundStoreController.h"
+
+#include "CLog.h"
+#include "Performance/CTiming.h"
+#include "presets/manager/IPresetManager.h"
+#include "presets/names/PlaylistStoreNames.h"
+#include "soundstore/PackInfoViewer.h"
+#include "soundstore/PresetPackFile.h"
+#include "soundstore/SoundStore.h"
+#include "widgets/status/StatusBars.h"
+
+#include <juce_events/juce_events.h>
+#include <nlohmann/json.hpp>
+
+#include <cerrno>
+#include <cstdlib>
+#include <random>
+#include <set>
+#include <system_error>
+#include <unistd.h>
+
+namespace Tarvel::JuceTarvelLib
+{
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+constexpr const char* kCategory = "soundstore";
+
+bool Exists(const fs::path& path)
+{
+    std::error_code error;
+    const bool exists = fs::exists(fs::symlink_status(path, error));
+    return exists && !error;
+}
+
+bool IsRealFolder(const fs::path& path)
+{
+    std::error_code error;
+    return fs::symlink_status(path, error).type() == fs::file_type::directory && !error;
+}
+
+void RemoveTree(const fs::path& path)
+{
+    std::error_code error;
+    fs::remove_all(path, error);
+}
+
+// A free name beside the target for the copy that replaces it.
+fs::path BesideName(const fs::path& target)
+{
+    static std::mt19937 engine{std::random_device{}()};
+    for (;;)
+    {
+        fs::path candidate = target;
+        candidate += ".part-" + std::to_string(engine());
+        std::error_code error;
+        if (!fs::exists(fs::symlink_status(candidate, error)))
+            return candidate;
+    }
+}
+
+void StopStatusBar(PackInfoViewer* viewer)
+{
+    if (viewer != nullptr && viewer->statusBar != nullptr)
+        viewer->statusBar->Stop();
+}
+
+} // namespace
+
+fs::path SoundStoreController::DownloadFolder(const std::string& name) const
+{
+    if (!IsSafePackName(name) || temporaryFolder.empty())
+        return {};
+    return temporaryFolder / name;
+}
+
+int32_t SoundStoreController::GetDownloadStatus(int32_t productId) const
+{
+    const auto found = downloadStatus.find(productId);
+    return found != downloadStatus.end() ? found->second : 0;
+}
+
+void SoundStoreController::CreateTemporaryFolder(fs::path& path)
+{
+    std::error_code error;
+    if (path.empty())
+    {
+        // A folder of our own, private to the user, removed when the controller goes.
+        const char* base = std::getenv("XDG_RUNTIME_DIR");
+        if (base == nullptr || *base == '\0')
+            base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/tarvel-store-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr)
+        {
+            TLOG("init", CLog::Error,
+                 "SoundStoreController: failed to create temporary directory: "
+                     << std::generic_category().message(errno));
+            return;
+        }
+        path = pattern;
+        m_ownTemporaryFolder = path;
+        return;
+    }
+    if (fs::exists(path, error))
+        return;
+    fs::create_directories(path, error);
+    if (error)
+        TLOG("init", CLog::Error, "SoundStoreController: failed to create temporary directory: " << error.message());
+}
+
+void SoundStoreController::SetPageState(int32_t state)
+{
+    if (state == pageState)
+        return;
+    const int32_t old = pageState;
+    pageState = state;
+    if (state == NoPack)
+    {
+        currentPack = PackDetails();
+        currentPackName.clear();
+    }
+    if (store != nullptr)
+    {
+        const bool added = old == FullPackAdded || old == PreviewAdded;
+        if ((old == Downloading && state != FullPackAdded && state != PreviewAdded) || added)
+            store->EmitPackDownloading(0);
+        else if (state == Downloading)
+        {
+            StopStatusBar(viewer);
+            store->EmitPackDownloading(1);
+        }
+    }
+    if (viewer != nullptr)
+        viewer->UpdatePresetCount();
+    UpdateCurrentPackState();
+}
+
+// The page machine's own entries: the download signal only ends, when the page left a download
+// or added presets.
+void SoundStoreController::EnterMachineState(int32_t state)
+{
+    const int32_t old = pageState;
+    pageState = state;
+    if (store != nullptr && (old == Downloading || old == FullPackAdded || old == PreviewAdded))
+        store->EmitPackDownloading(0);
+    if (viewer != nullptr)
+        viewer->UpdatePresetCount();
+    UpdateCurrentPackState();
+}
+
+void SoundStoreController::EnterInstallFinished()
+{
+    if (pageState != InstallFinished)
+        EnterMachineState(InstallFinished);
+}
+
+void SoundStoreController::ProcessPackPage()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    const std::string name = currentPack.name;
+    const int32_t id = currentPack.productId;
+    for (;;)
+    {
+        switch (pageState)
+        {
+        case CheckFiles:
+        {
+            int32_t next = FullPackAdded;
+            if (AddDownloadedPreviewPresets())
+                next = PreviewAdded;
+            else if (!AddDownloadedFullPackPresets())
+            {
+                DownloadPack(id, name, 1);
+                return;
+            }
+            if (pageState != next)
+                EnterMachineState(next);
+            break;
+        }
+        case FullPackAdded:
+            EnterMachineState(Ready);
+            break;
+        case Ready:
+            if (AddDownloadedPreviewPresets())
+                DownloadPack(id, name, 1);
+            else if (IsPackInstalled(name))
+            {
+                if (CheckDownloadedPack(name, false))
+                {
+                    RemoveDownloadedParts(name);
+                    RemoveMissingPresetFiles();
+                }
+                EnterInstallFinished();
+                installRequested = false;
+            }
+            else if (installRequested)
+                InstallCurrentPack();
+            return;
+        case PreviewAdded:
+            DownloadPack(id, name, 1);
+            return;
+        default:
+            return;
+        }
+    }
+}
+
+void SoundStoreController::RemoveDownloadedParts(const std::string& name)
+{
+    const fs::path folder = DownloadFolder(name);
+    if (folder.empty())
+        return;
+    for (const fs::path& part : {folder / "Presets", folder / "Samples", folder / SharedFolderName() / name})
+        if (Exists(part))
+            RemoveTree(part);
+}
+
+bool SoundStoreController::AddDownloadedPreviewPresets()
+{
+    const std::string& name = currentPack.name;
+    if (IsPackInstalled(name))
+        return false;
+    const bool result = CheckDownloadedPack(name, true);
+    if (result && model.Records().empty())
+        AddPackPresetsToDB(currentPack.productId, true);
+    return result;
+}
+
+bool SoundStoreController::AddDownloadedFullPackPresets()
+{
+    const std::string& name = currentPack.name;
+    const bool full = CheckDownloadedPack(name, false);
+    const bool installed = IsPackInstalled(name);
+    if (!full && !installed)
+        return false;
+    if (model.Records().empty())
+        AddPackPresetsToDB(currentPack.productId, full);
+    return true;
+}
+
+void SoundStoreController::OnPackPageAction()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    const auto found = packStates.find(currentPack.productId);
+    if (found != packStates.end() && found->second == Installable)
+        InstallCurrentPack();
+}
+
+void SoundStoreController::OnPackActionClicked(const std::string& name)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    const int32_t id = GetPackProductId(name);
+    if (!IsPackInstalled(name))
+        InstallPack(id, name);
+}
+
+void SoundStoreController::DownloadPack(int32_t productId, const std::string& name, int32_t retries)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    const std::string kind = CheckDownloadedPack(GetPackName(productId), true)
+                                 ? std::string(SoundStoreNames::ContentSamples)
+                                 : std::string();
+    SetPackState(productId, Pending);
+    TLOG("timing", CLog::Notice, "[SoundStore] Download pack " << name << " starting...");
+    downloadRetries = retries;
+    if (productId == 0 || presetManager == nullptr)
+    {
+        if (currentPack.productId != 0)
+            installRequested = false;
+        return;
+    }
+    CreateTemporaryFolder(temporaryFolder);
+    const fs::path destination = DownloadFolder(name);
+    if (destination.empty())
+    {
+        TLOG(kCategory, CLog::Error, "[SoundStore] Refused pack name " << name);
+        ComputePackState(productId);
+        return;
+    }
+    SetDownloadStatus(productId, 1);
+    if (!presetManager->DownloadStorePack(productId, destination.string(), kind))
+    {
+        const int32_t left = downloadRetries;
+        downloadRetries = left - 1;
+        if (left <= 0)
+        {
+            SetDownloadStatus(productId, 0);
+            // The request is over: the pack is no longer pending.
+            ComputePackState(productId);
+        }
+        else
+        {
+            m_retryProductId = productId;
+            m_retryName = name;
+            StartTimerMs(kRetryTimer, kRetryTimerMs);
+        }
+        return;
+    }
+    if (productId == currentPack.productId && pageState != Downloading)
+    {
+        const int32_t old = pageState;
+        pageState = Downloading;
+        if (store != nullptr)
+        {
+            if (old == FullPackAdded || old == PreviewAdded)
+                store->EmitPackDownloading(0);
+            else
+            {
+                StopStatusBar(viewer);
+                store->EmitPackDownloading(1);
+            }
+        }
+        if (viewer != nullptr)
+            viewer->UpdatePresetCount();
+        UpdateCurrentPackState();
+    }
+}
+
+void SoundStoreController::SetDownloadStatus(int32_t productId, int32_t status)
+{
+    downloadStatus[productId] = status;
+    ResetPackProgressInLists(productId);
+    const std::string name = GetPackName(productId);
+    library.UpdatePackDownloadButtons(name);
+    allPacks.UpdatePackDownloadButtons(name);
+}
+
+void SoundStoreController::ResetPackProgressInLists(int32_t productId)
+{
+    const std::string name = GetPackName(productId);
+    library.ResetPackProgress(name);
+    allPacks.ResetPackProgress(name);
+    if (productId == currentPack.productId)
+        StopStatusBar(viewer);
+}
+
+void SoundStoreController::InstallPack(int32_t productId, const std::string& name)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    CTiming timing("[SoundStore] InstallPack", CLog::Info, "timing");
+    if (IsPackInstalled(name) || GetDownloadStatus(productId) != 0)
+        return;
+    const bool extracted = IsPackExtracted(name);
+    if (!IsPackInstalled(name) && !extracted)
+    {
+        DownloadPack(productId, name, 1);
+        return;
+    }
+    SetPackState(productId, Pending);
+    if (!InstallDownloadedPack(name))
+    {
+        ComputePackState(productId);
+        return;
+    }
+    if (productId == currentPack.productId)
+    {
+        EnterInstallFinished();
+        installRequested = false;
+    }
+    RemoveMissingPresetFiles();
+    AddPackPresetsToDB(productId, false);
+    SetDownloadStatus(productId, 0);
+    ComputePackState(productId);
+    if (presetManager != nullptr)
+        presetManager->ReportStoreEvent("Store", "Install Pack", name, 0);
+}
+
+void SoundStoreController::InstallCurrentPack()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    CTiming timing("[SoundStore] InstallCurrentPack", CLog::Info, "timing");
+    const std::string name = currentPack.name;
+    if (pageState == Downloading || IsTimerOn(kRetryTimer))
+    {
+        installRequested = true;
+        return;
+    }
+    if (!AddDownloadedFullPackPresets())
+    {
+        installRequested = true;
+        if (const fs::path descriptor = InstalledDescriptor(name); !descriptor.empty() && Exists(descriptor))
+        {
+            std::error_code error;
+            fs::remove(descriptor, error);
+            if (error)
+                TLOG("filesystem", CLog::Error, "Error when deleting file :" << error.message());
+        }
+        ProcessPackPage();
+        return;
+    }
+    if (pageState != Ready)
+        return;
+    if (IsPackInstalled(name))
+    {
+        EnterInstallFinished();
+        installRequested = false;
+    }
+    else if (InstallDownloadedPack(name))
+    {
+        EnterInstallFinished();
+        RemoveMissingPresetFiles();
+        AddPackPresetsToDB(currentPack.productId, false);
+        installRequested = false;
+        if (presetManager != nullptr)
+            presetManager->ReportStoreEvent("Store", "Install Current Pack", name, 0);
+    }
+}
+
+bool SoundStoreController::InstallDownloadedPack(const std::string& name)
+{
+    const fs::path folder = DownloadFolder(name);
+    if (folder.empty())
+    {
+        TLOG(kCategory, CLog::Error,
+             "Error when installing downloaded preset pack:"
+                 << " refused pack name " << name);
+        return false;
+    }
+    const fs::path presetsSource = folder / "Presets";
+    const fs::path samplesSource = folder / "Samples";
+    const fs::path sharedSource = folder / SharedFolderName();
+    const fs::path sharedTarget = presetsFolder / ".." / SharedFolderName();
+    try
+    {
+        if (!IsRealFolder(presetsSource))
+            return false;
+        for (const fs::directory_entry& entry : fs::directory_iterator(presetsSource))
+        {
+            if (!IsRealFolder(entry.path()))
+                continue;
+            const std::string entryName = entry.path().filename().generic_string();
+            for (const auto& [deprecated, current] : deprecatedInstruments)
+            {
+                if (deprecated.empty() || entryName != deprecated || !IsSafePackName(current))
+                    continue;
+                TLOG(kCategory, CLog::Warning,
+                     "Deprecated instrument " << deprecated << ", move presets into " << current);
+                std::error_code error;
+                fs::create_directories(presetsSource / current, error);
+                if (CopyDirectoryContents(entry.path(), presetsSource / current))
+                    RemoveTree(entry.path());
+            }
+        }
+        std::error_code error;
+        fs::create_directories(presetsFolder, error);
+        if (!CopyDirectoryContents(presetsSource, presetsFolder))
+            return false;
+        RemoveTree(presetsSource);
+        if (Exists(sharedSource))
+        {
+            fs::create_directories(sharedTarget, error);
+            if (CopyDirectoryContents(sharedSource, sharedTarget))
+                RemoveTree(sharedSource);
+        }
+        if (Exists(samplesSource))
+            if (const std::string samplesTarget = GetSamplesFolder({}); !samplesTarget.empty())
+                if (CopyDirectoryContents(samplesSource, samplesTarget))
+                    RemoveTree(samplesSource);
+        return true;
+    }
+    catch (const fs::filesystem_error& e)
+    {
+        TLOG(kCategory, CLog::Error, "Error when installing downloaded preset pack:" << e.what());
+        return false;
+    }
+}
+
+bool SoundStoreController::CopyTree(const fs::path& source, const fs::path& destinationFolder)
+{
+    const fs::path target = destinationFolder / source.filename();
+    std::error_code error;
+    try
+    {
+        // Only plain files and folders are copied; a link could lead the copy anywhere.
+        const fs::file_type sourceType = fs::symlink_status(source).type();
+        if (sourceType != fs::file_type::regular && sourceType != fs::file_type::directory)
+        {
+            TLOG(kCategory, CLog::Error,
+                 "Error when copying file:"
+                     << " refused " << source.string());
+            return false;
+        }
+        const fs::file_type targetType = fs::symlink_status(target, error).type();
+        if (targetType == fs::file_type::symlink)
+        {
+            TLOG(kCategory, CLog::Error,
+                 "Error when copying file:"
+                     << " refused link " << target.string());
+            return false;
+        }
+        if (sourceType == fs::file_type::directory && targetType == fs::file_type::directory)
+        {
+            bool copied = true;
+            for (const fs::directory_entry& entry : fs::directory_iterator(source))
+                copied = CopyTree(entry.path(), target) && copied;
+            return copied;
+        }
+        // Copied beside the target first, so that a failed copy leaves the target as it was.
+        const fs::path beside = BesideName(target);
+        bool copied = true;
+        if (sourceType == fs::file_type::regular)
+            fs::copy_file(source, beside);
+        else
+        {
+            fs::create_directory(beside);
+            for (const fs::directory_entry& entry : fs::directory_iterator(source))
+                copied = CopyTree(entry.path(), beside) && copied;
+        }
+        if (!copied)
+        {
+            RemoveTree(beside);
+            return false;
+        }
+        if (targetType != fs::file_type::not_found && targetType != fs::file_type::none &&
+            (targetType == fs::file_type::directory || sourceType == fs::file_type::directory))
+            fs::remove_all(target);
+        fs::rename(beside, target);
+        return true;
+    }
+    catch (const fs::filesystem_error& e)
+    {
+        TLOG(kCategory, CLog::Error, "Error when copying file:" << e.what());
+        return false;
+    }
+}
+
+bool SoundStoreController::CopyDirectoryContents(const fs::path& sourceFolder, const fs::path& destinationFolder)
+{
+    if (!IsRealFolder(sourceFolder))
+        return false;
+    bool copied = true;
+    std::error_code error;
+    for (fs::directory_iterator entry(sourceFolder, error), end; !error && entry != end; entry.increment(error))
+        copied = CopyTree(entry->path(), destinationFolder) && copied;
+    return copied && !error;
+}
+
+void SoundStoreController::AddPackPresetsToDB(int32_t productId, bool isPreview)
+{
+    CTiming timing("[SoundStore] AddPackPresetsToDB " + std::to_string(productId), CLog::Info, "timing");
+    const std::string packName =
+        model.Connection().ExecuteText("SELECT name FROM Purchasable_Packs WHERE product_id = ? AND instrument_id = ?",
+                                       {int64_t{productId}, int64_t{storeInstrumentId}});
+    std::error_code error;
+    fs::path folder;
+    if (const fs::path download = DownloadFolder(GetPackName(productId)); !download.empty())
+        folder = fs::weakly_canonical(download / "Presets", error);
+    if (folder.empty() || !IsRealFolder(folder))
+        folder = presetsFolder;
+    {
+        CTiming processing("[SoundStore] Processing Files " + std::to_string(productId), CLog::Info, "timing");
+        try
+        {
+            KnownPresetFiles known;
+            for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+                if (IsRealFolder(entry.path()))
+                    processPresetsFiles(entry.path().string(), 1, known, packName, isPreview);
+        }
+        catch (const fs::filesystem_error& e)
+        {
+            TLOG(kCategory, CLog::Error, "Error when adding presets from downloaded pack:" << e.what());
+        }
+    }
+    OnPresetsChanged();
+    UpdateStoreResults(false);
+    if (!isPreview)
+        UpdateResults(true, true);
+}
+
+bool SoundStoreController::IsPackExtracted(const std::string& name)
+{
+    const fs::path folder = DownloadFolder(name);
+    return !folder.empty() && Exists(folder / "Presets" / (name + ".json"));
+}
+
+bool SoundStoreController::CheckDownloadedPack(const std::string& name, bool isPreview)
+{
+    if (!IsPackExtracted(name))
+        return false;
+    nlohmann::json document;
+    JsonData::PresetPack pack;
+    JsonFile<JsonData::PresetPack>::ParseJsonFile(DownloadFolder(name) / "Presets" / (name + ".json"), document, pack);
+    return pack.is_preview == isPreview;
+}
+
+} // namespace Tarvel::JuceTarvelLib
