@@ -115,14 +115,22 @@ TEST_F(SearchOnScreen, TypingShowsResultsAndReturnAddsAChipThatAClickRemoves)
     EXPECT_EQ(first.filter.name, "Bass");
     // The dialog's own background below the results, and a result's item background.
     EXPECT_TRUE(ScreenNear(dialog->getScreenBounds().getBottomRight() - juce::Point<int>(5, 5), kDialogBackground));
-    EXPECT_TRUE(ScreenNear(first.getScreenBounds().getTopLeft() + juce::Point<int>(4, first.getHeight() / 2),
-                           kItemBackground));
+    EXPECT_TRUE(
+        ScreenNear(first.getScreenBounds().getTopLeft() + juce::Point<int>(4, first.getHeight() / 2), kItemBackground));
 
     pointer.TypeKey("Down");
     ASSERT_TRUE(TestSupport::PumpMessagesUntil([&] { return first.hasKeyboardFocus(false); }, 10s));
+    // Xvfb now and then drops a key typed while the focus moves inside the window: the Return
+    // is typed again while the result still has the focus and the dialog shows it.
+    const auto applied = [&] { return controller->searchFilters.activeFilters.size() == 1u; };
+    TestSupport::Settle(150);
     pointer.TypeKey("Return");
-    ASSERT_TRUE(TestSupport::PumpMessagesUntil([&] { return controller->searchFilters.activeFilters.size() == 1u; },
-                                               10s));
+    for (int retry = 0; retry < 2 && !TestSupport::PumpMessagesUntil(applied, 3s); ++retry)
+    {
+        ASSERT_TRUE(first.hasKeyboardFocus(false) && dialog->IsShown()) << "the result lost the focus";
+        pointer.TypeKey("Return");
+    }
+    ASSERT_TRUE(TestSupport::PumpMessagesUntil(applied, 5s));
     EXPECT_TRUE(controller->searchFilters.types.IsItemSelected("Bass"));
     EXPECT_EQ(bar->GetText(), "");
     EXPECT_FALSE(dialog->isVisible());
@@ -134,8 +142,8 @@ TEST_F(SearchOnScreen, TypingShowsResultsAndReturnAddsAChipThatAClickRemoves)
     bool green = false;
     for (int x = 2; x < chip.getWidth() - 2 && !green; ++x)
         for (int y = 2; y < chip.getHeight() - 2 && !green; ++y)
-            green = TestSupport::XServerPointer::Near(pointer.PixelAt(chip.getScreenPosition() + juce::Point<int>(x, y)),
-                                                      kChipText & 0xFFFFFFu, 60);
+            green = TestSupport::XServerPointer::Near(
+                pointer.PixelAt(chip.getScreenPosition() + juce::Point<int>(x, y)), kChipText & 0xFFFFFFu, 60);
     EXPECT_TRUE(green) << "the chip's text is on the screen";
 
     ClickAt(chip.getScreenBounds().getCentre());
