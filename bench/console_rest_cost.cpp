@@ -4,9 +4,11 @@
 // frames per second it logged and its busiest threads. Goals: at most 0.10 of a core with the
 // meters moving, at most 0.01 with nothing moving. Needs a display: without one the program
 // runs itself again under xvfb-run.
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -137,7 +139,11 @@ Result Measure(const char* what, const std::string& scenario, bool silent, const
     if (silent)
         for (uint32_t meter = 0; meter < 16; ++meter)
             qcsim_set_meter(kSerial, meter, 0);
-    const fs::path log = root / (std::string("console-") + (silent ? "silent" : "moving") + ".log");
+    std::string name = what;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '-';
+    const fs::path log = root / ("console-" + name + ".log");
     const pid_t console = Spawn({QC_CONSOLE_PROGRAM}, log);
     // Start-up, the first build of the interface and its first frames.
     const auto started = std::chrono::steady_clock::now();
@@ -152,14 +158,33 @@ Result Measure(const char* what, const std::string& scenario, bool silent, const
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     const long after = Ticks(stat);
     const auto threadsAfter = ThreadTicks(console);
-    const size_t framesAfter = Frames(ReadText(log));
+    const std::string text = ReadText(log);
+    const size_t framesAfter = Frames(text);
     Stop(console);
+    // How much of the window the frames drew: the changed parts only, or all of it.
+    size_t parts = 0, wholes = 0;
+    std::string lastPart;
+    for (size_t at = text.find("rendered with OpenGL, "); at != std::string::npos;
+         at = text.find("rendered with OpenGL, ", at + 1))
+    {
+        const size_t kind = at + std::strlen("rendered with OpenGL, ");
+        if (text.compare(kind, 5, "part ") == 0)
+        {
+            ++parts;
+            lastPart = text.substr(kind, text.find('\n', kind) - kind);
+        }
+        else
+            ++wholes;
+    }
 
     const double hz = static_cast<double>(::sysconf(_SC_CLK_TCK));
     result.coreShare = static_cast<double>(after - before) / hz / seconds;
     result.framesPerSecond = static_cast<double>(framesAfter - framesBefore) / seconds;
     std::printf("%s: %.3f of a core, %.1f frames/s, %zu threads\n", what, result.coreShare, result.framesPerSecond,
                 threadsAfter.size());
+    if (parts + wholes > 0)
+        std::printf("    OpenGL frames since start: %zu of the changed parts (last: %s), %zu whole\n", parts,
+                    lastPart.c_str(), wholes);
     std::multimap<long, std::string, std::greater<>> busiest;
     for (const auto& [id, thread] : threadsAfter)
     {

@@ -46,7 +46,9 @@ function(qc_add_test name)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 600)
     endif()
-    set(environment "QC_SOURCE_DIR=${CMAKE_SOURCE_DIR};QC_BINARY_DIR=${CMAKE_BINARY_DIR};${ARG_ENV}")
+    # The only OpenGL of the test machines is Mesa's software rasterizer, on which the views
+    # would paint in software: the tests keep OpenGL on unless they say otherwise.
+    set(environment "QC_SOURCE_DIR=${CMAKE_SOURCE_DIR};QC_BINARY_DIR=${CMAKE_BINARY_DIR};QC_RENDERER=opengl;${ARG_ENV}")
     if(ARG_GUI)
         add_test(NAME ${name}
             COMMAND xvfb-run -a -s "-screen 0 1600x1200x24 +extension GLX" $<TARGET_FILE:${name}>)

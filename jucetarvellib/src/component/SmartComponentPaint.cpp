@@ -193,8 +193,8 @@ void SmartComponent::paint(juce::Graphics& g)
         g.saveState();
         const float w = static_cast<float>(getWidth());
         const float h = static_cast<float>(getHeight());
-        g.reduceClipRegion(juce::Rectangle<float>(m_clipX * w, m_clipY * h, m_clipW * w, m_clipH * h)
-                               .getSmallestIntegerContainer());
+        g.reduceClipRegion(
+            juce::Rectangle<float>(m_clipX * w, m_clipY * h, m_clipW * w, m_clipH * h).getSmallestIntegerContainer());
     }
     m_inCachedTree = AncestorInCachedTree();
     // Nothing refreshes snapshots ahead of painting in stock JUCE: a dirty one is made now.
@@ -405,7 +405,9 @@ void SmartComponent::TriggerGLRepaint()
     if (context == nullptr || context->openGLContext == nullptr || !isShowing() ||
         !context->openGLContext->isAttached())
         return;
-    if (context->requestFrame)
+    if (context->requestFrameFor && context->root != nullptr)
+        context->requestFrameFor(context->root->getLocalArea(this, getLocalBounds()));
+    else if (context->requestFrame)
         context->requestFrame();
     else
         context->openGLContext->triggerRepaint();
@@ -444,8 +446,8 @@ void SmartComponent::RenderOpenGL(juce::Point<int> origin)
                                            .transformedBy(childTransform)
                                            .transformedBy(context->transform)
                                            .toNearestIntEdges();
-        context->PushClip({origin.x + r.getX(), rootHeight - (origin.y + r.getY()) - r.getHeight(), r.getWidth(),
-                            r.getHeight()});
+        context->PushClip(
+            {origin.x + r.getX(), rootHeight - (origin.y + r.getY()) - r.getHeight(), r.getWidth(), r.getHeight()});
         bool pushedMatrix = false;
         const bool transformed = !childTransform.isIdentity();
         if (transformed)

@@ -1,7 +1,9 @@
 // The root component of a built interface and its OpenGL rendering.
 #include "view/ViewComp.h"
 
+#include <array>
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <limits>
 #include <mutex>
@@ -13,6 +15,7 @@
 #include "widgets/windows/IGuiErrorPopup.h"
 #include "view/IOpenGLBackground.h"
 #include "graphics/TarvelImageManager.h"
+#include "graphics/gl/BackBufferAge.h"
 #include "platform/ProcessLauncher.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
@@ -59,6 +62,10 @@ float LargestDisplayScale()
 }
 
 constexpr auto kLockWaitLimit = std::chrono::milliseconds(200);
+// Frames whose regions are kept for a back buffer that is older than the last frame.
+constexpr size_t kDamageHistory = 4;
+// Past this many rectangles a frame draws the box around them instead.
+constexpr int kMaxDamageRectangles = 64;
 
 } // namespace
 
@@ -131,7 +138,8 @@ ViewComp::ViewComp(const std::string& name)
     RegisterSlot<void(int)>("SetOpenGLRendering", [this](int value) { m_renderingEnabled = value == 0; });
     m_renderContext = std::make_unique<OpenGLRenderContext>();
     m_renderContext->root = this;
-    m_renderContext->requestFrame = [this] { RequestFrame(); };
+    m_renderContext->requestFrame = [this] { RequestFullFrame(); };
+    m_renderContext->requestFrameFor = [this](juce::Rectangle<int> area) { RequestFrameFor(area); };
     SetRenderContext(m_renderContext.get());
     SetBackgroundColour(juce::Colour(0xEE2A2A2Au));
     setOpaque(true);
@@ -289,7 +297,15 @@ void ViewComp::AttachToParentGLContext()
     m_contextCheck.startTimer(m_contextCheckDelayMs);
 }
 
-void ViewComp::HandleOpenGLVersion(const char* version)
+bool ViewComp::IsSoftwareRasterizer(const std::string& renderer)
+{
+    for (const char* name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        if (renderer.rfind(name, 0) == 0)
+            return true;
+    return false;
+}
+
+void ViewComp::HandleOpenGLVersion(const char* version, const std::string& renderer)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     m_versionReported = true;
@@ -304,12 +320,23 @@ void ViewComp::HandleOpenGLVersion(const char* version)
         m_hostView->SetOpenGLVersion(version);
     if (m_context != nullptr)
         m_context->setContinuousRepainting(m_openGLBackground != nullptr);
+    // OpenGL drawn by the processor costs several times what JUCE's own painting of the changed
+    // areas does: without an animated background such a machine paints in software too.
+    const char* choice = std::getenv("QC_RENDERER");
+    const bool rasterizerKept = choice != nullptr && std::string(choice) == "opengl";
     if (version[0] <= '1')
+    {
         ReleaseContext();
-    if (m_context != nullptr)
-        CLog::Log("gui", CLog::Notice, "Renderer: OpenGL ", std::string(version));
-    else
         CLog::Log("gui", CLog::Notice, "Renderer: software (OpenGL below 2: ", std::string(version) + ")");
+    }
+    else if (IsSoftwareRasterizer(renderer) && m_openGLBackground == nullptr && !rasterizerKept)
+    {
+        ReleaseContext();
+        CLog::Log("gui", CLog::Notice, "Renderer: software (OpenGL ",
+                  std::string(version) + " is the software rasterizer " + renderer + ")");
+    }
+    else if (m_context != nullptr)
+        CLog::Log("gui", CLog::Notice, "Renderer: OpenGL ", std::string(version) + " (" + renderer + ")");
     TLOG("gui", CLog::Notice, "Found OpenGl version : " << (version[0] - '0'));
     TLOG("timing", CLog::Notice,
          "[Images] Total Loading time : " << TarvelImageManager::GetInstance()->GetLoadTimeMicroseconds() / 1000
@@ -333,10 +360,119 @@ void ViewComp::ReleaseContext()
     m_frameRendered = false;
 }
 
+void ViewComp::RequestFullFrame()
+{
+    {
+        std::lock_guard<std::mutex> guard(m_damageMutex);
+        m_fullFramePending = true;
+    }
+    RequestFrame();
+}
+
+void ViewComp::RequestFrameFor(juce::Rectangle<int> area)
+{
+    {
+        std::lock_guard<std::mutex> guard(m_damageMutex);
+        m_pendingDamage.add(area);
+    }
+    RequestFrame();
+}
+
+juce::RectangleList<int> ViewComp::GetLastFrameRegion() const
+{
+    std::lock_guard<std::mutex> guard(m_damageMutex);
+    return m_lastFrameRegion;
+}
+
+const char* ViewComp::ChooseFrameRegion(juce::RectangleList<int>& region)
+{
+    const juce::Rectangle<int> bounds = getLocalBounds();
+    juce::RectangleList<int> damage;
+    bool asked = false;
+    {
+        std::lock_guard<std::mutex> guard(m_damageMutex);
+        damage.swapWith(m_pendingDamage);
+        asked = std::exchange(m_fullFramePending, false);
+    }
+    // What the tree repainted in software since the last frame goes into the texture now.
+    if (CachedTexture* texture = GetCachedTexture())
+        damage.add(texture->GetInvalidRegion());
+    damage.clipTo(bounds);
+
+    // A whole frame for anything this bookkeeping cannot follow: a request that names no area,
+    // a new size or scale, an animated background, the repaint highlight. Components that draw
+    // with OpenGL say what changed through repaint or TriggerGLRepaint, and draw inside their
+    // bounds.
+    // The window's own size too: a window manager may resize it after the interface changed
+    // its size, and a resized drawable's back buffer starts anew.
+    int drawableWidth = 0;
+    int drawableHeight = 0;
+    QueryDrawableSize(drawableWidth, drawableHeight);
+    const std::array<int, 6> target{drawableWidth,
+                                    drawableHeight,
+                                    m_frameViewport[2],
+                                    m_frameViewport[3],
+                                    static_cast<int>(static_cast<float>(getWidth()) * m_renderContext->pixelScale),
+                                    static_cast<int>(static_cast<float>(getHeight()) * m_renderContext->pixelScale)};
+    if (target != m_lastFrameTarget)
+        TLOG("render", CLog::Debug,
+             "Frame target: window " << target[0] << "x" << target[1] << ", viewport " << target[2] << "x" << target[3]
+                                     << ", interface " << target[4] << "x" << target[5]);
+    const char* whole = nullptr;
+    if (asked)
+        whole = "asked for";
+    else if (target != m_lastFrameTarget)
+        whole = "new size";
+    else if (m_openGLBackground != nullptr)
+        whole = "animated background";
+    else if (m_highlightRepaints)
+        whole = "repaint highlight";
+    m_lastFrameTarget = target;
+
+    // The back buffer lacks the changes of every frame drawn since the one it holds.
+    int age = whole != nullptr ? 0 : QueryBackBufferAge();
+    // Mesa's software rasterizers copy the back buffer to the window on a swap and keep it,
+    // without reporting its age.
+    if (age == 0 && m_backBufferKept)
+        age = 1;
+    if (whole == nullptr && (age <= 0 || static_cast<size_t>(age - 1) > m_damageHistory.size()))
+        whole = "back buffer of unknown content";
+    if (whole == nullptr)
+    {
+        region = damage;
+        for (size_t i = 0; i + 1 < static_cast<size_t>(age); ++i)
+        {
+            if (m_damageHistory[i].first)
+                whole = "back buffer older than the last whole frame";
+            region.add(m_damageHistory[i].second);
+        }
+        region.consolidate();
+        if (region.getNumRectangles() > kMaxDamageRectangles)
+            region = juce::RectangleList<int>(region.getBounds());
+        // Most of the window: drawing all of it costs as much.
+        int64_t area = 0;
+        for (const juce::Rectangle<int>& r : region)
+            area += static_cast<int64_t>(r.getWidth()) * r.getHeight();
+        if (whole == nullptr && area * 2 > static_cast<int64_t>(bounds.getWidth()) * bounds.getHeight())
+            whole = "most of it changed";
+    }
+    m_damageHistory.emplace_front(whole != nullptr, damage);
+    while (m_damageHistory.size() > kDamageHistory)
+        m_damageHistory.pop_back();
+    if (whole != nullptr)
+        region = juce::RectangleList<int>(bounds);
+    {
+        std::lock_guard<std::mutex> guard(m_damageMutex);
+        m_lastFrameRegion = region;
+    }
+    return whole;
+}
+
 void ViewComp::SetOpenGLBackground(IOpenGLBackground* background)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     m_openGLBackground = background;
+    RequestFullFrame();
     if (m_context != nullptr && m_versionReported)
         m_context->setContinuousRepainting(background != nullptr);
 }
@@ -346,17 +482,23 @@ void ViewComp::newOpenGLContextCreated()
     const auto* text = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const bool found = text != nullptr;
     std::string version = found ? std::string(text) : std::string();
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string rendererName = renderer != nullptr ? renderer : "";
+    m_backBufferKept = IsSoftwareRasterizer(rendererName);
     m_contextCreatedPending = true;
-    juce::MessageManager::callAsync([safe = m_self, context = m_context.get(), found, version = std::move(version)] {
-        if (safe != nullptr && safe->m_context.get() == context)
-            safe->HandleOpenGLVersion(found ? version.c_str() : nullptr);
-    });
+    juce::MessageManager::callAsync(
+        [safe = m_self, context = m_context.get(), found, version = std::move(version), rendererName] {
+            if (safe != nullptr && safe->m_context.get() == context)
+                safe->HandleOpenGLVersion(found ? version.c_str() : nullptr, rendererName);
+        });
 }
 
 void ViewComp::renderOpenGL()
 {
     if (!m_renderingEnabled || m_detaching)
         return;
+    // The viewport JUCE set for the window as it knows it.
+    glGetIntegerv(GL_VIEWPORT, m_frameViewport.data());
     // At most maxFrameRate frames a second: the context itself has no limit.
     if (m_maxFrameRate > 0 && m_lastFrameStart != 0)
     {
@@ -396,11 +538,44 @@ void ViewComp::renderOpenGL()
                     LargestDisplayScale());
     rc.BeginFrame();
 
+    // Only what changed is drawn when the back buffer still holds the rest: each changed area
+    // is cleared and the tree drawn again inside it (the texture is brought up to date once).
+    juce::RectangleList<int> region;
+    const char* whole = ChooseFrameRegion(region);
+    const bool partial = whole == nullptr;
+    if (!partial)
+        RenderTree();
+    else
+    {
+        const int height = getHeight();
+        for (const juce::Rectangle<int>& area : region)
+        {
+            rc.damageScissor = juce::Rectangle<float>(static_cast<float>(area.getX()) * rc.pixelScale,
+                                                      static_cast<float>(height - area.getBottom()) * rc.pixelScale,
+                                                      static_cast<float>(area.getWidth()) * rc.pixelScale,
+                                                      static_cast<float>(area.getHeight()) * rc.pixelScale)
+                                   .getSmallestIntegerContainer();
+            rc.hasDamageScissor = true;
+            RenderTree();
+        }
+        rc.hasDamageScissor = false;
+    }
+    rc.CountDownCacheLifetimes();
+    m_frameRendered = true;
+    const uint64_t frame = ++m_frameCount;
+    TLOG("render", CLog::Debug,
+         "Frame " << frame << " rendered with OpenGL, "
+                  << (partial ? "part " + region.getBounds().toString().toStdString()
+                              : "whole (" + std::string(whole) + ")"));
+}
+
+void ViewComp::RenderTree()
+{
+    OpenGLRenderContext& rc = *m_renderContext;
+    rc.PushClip({0, 0, getWidth(), getHeight()});
+    rc.ApplyClip();
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    rc.PushClip({0, 0, getWidth(), getHeight()});
-    glEnable(GL_SCISSOR_TEST);
-    rc.ApplyClip();
     if (m_openGLBackground != nullptr)
         m_openGLBackground->RenderOpenGLBackground(m_animationTime);
     glMatrixMode(GL_PROJECTION);
@@ -411,10 +586,6 @@ void ViewComp::renderOpenGL()
     rc.ApplyClip();
     rc.PopClip();
     glDisable(GL_SCISSOR_TEST);
-    rc.CountDownCacheLifetimes();
-    m_frameRendered = true;
-    const uint64_t frame = ++m_frameCount;
-    TLOG("render", CLog::Debug, "Frame " << frame << " rendered with OpenGL");
 }
 
 void ViewComp::OpenGLContextCreated()
@@ -424,6 +595,7 @@ void ViewComp::OpenGLContextCreated()
     // this component in software before the texture existed.
     if (CachedTexture* texture = GetCachedTexture())
         texture->StopRepaintsHere([this] { m_frameRequest.triggerAsyncUpdate(); });
+    RequestFullFrame();
     if (m_hostView != nullptr)
         m_hostView->repaint();
 }

@@ -15,11 +15,15 @@
 // waited for when the message thread is detaching the context); a frame that cannot take it
 // is skipped.
 
+#include <array>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
 
 #include <boost/signals2/signal.hpp>
 #include <juce_opengl/juce_opengl.h>
@@ -67,8 +71,12 @@ public:
     void openGLContextClosing() override;
 
     // The version text the context reported (message thread): stored in the host view; OpenGL
-    // stays on only for major version 2 or later. Null: no version, OpenGL off.
-    void HandleOpenGLVersion(const char* version);
+    // stays on only for major version 2 or later. Null: no version, OpenGL off. On a software
+    // rasterizer (renderer) OpenGL stays on only for an OpenGL background, or when the
+    // environment variable QC_RENDERER is "opengl".
+    void HandleOpenGLVersion(const char* version, const std::string& renderer = {});
+    // Mesa's renderers that draw with the processor.
+    static bool IsSoftwareRasterizer(const std::string& renderer);
     // Detaches and deletes the context.
     void ReleaseContext();
     // Lets a render frame that waits for the message thread give up (it skips the frame): the
@@ -78,7 +86,11 @@ public:
     void SetOpenGLBackground(IOpenGLBackground* background);
     IOpenGLBackground* GetOpenGLBackground() const { return m_openGLBackground; }
     bool IsRenderingEnabled() const { return m_renderingEnabled.load(); }
-    void SetHighlightRepaints(bool on) { m_highlightRepaints = on; }
+    void SetHighlightRepaints(bool on)
+    {
+        m_highlightRepaints = on;
+        RequestFullFrame();
+    }
     bool IsHighlightingRepaints() const { return m_highlightRepaints; }
     void SetMultisampling(bool on) { m_multisampling = on; }
     void SetMaxFrameRate(int framesPerSecond) { m_maxFrameRate = framesPerSecond; }
@@ -92,6 +104,13 @@ public:
     // Asks for an OpenGL frame. Requests made while the message thread handles one message
     // (every meter moving on one tick, several repaints) are answered by one frame.
     void RequestFrame() { m_frameRequest.triggerAsyncUpdate(); }
+    // Asks for a frame that redraws the whole window, or one that redraws at least area (in this
+    // component's coordinates). Any thread.
+    void RequestFullFrame();
+    void RequestFrameFor(juce::Rectangle<int> area);
+    // The part of the window the last OpenGL frame drew, in this component's coordinates: all
+    // of it, or the areas that changed since the frame the back buffer held.
+    juce::RectangleList<int> GetLastFrameRegion() const;
     float GetAnimationTime() const { return m_animationTime; }
     OpenGLRenderContext& GetViewRenderContext() { return *m_renderContext; }
     IGuiErrorPopup* GetErrorPopup() const { return m_errorPopup; }
@@ -120,6 +139,11 @@ public:
 
 private:
     void CreateContext();
+    // The part of the window this frame must draw (render thread, message-manager lock held):
+    // null, or why it draws all of it. What changed accumulates between frames; the back
+    // buffer's age says how many frames' changes it lacks.
+    const char* ChooseFrameRegion(juce::RectangleList<int>& region);
+    void RenderTree();
     void ShowLoadingErrorAlert();
 
     std::string m_unusedText;
@@ -191,6 +215,19 @@ private:
     int64_t m_lastFrameStart = 0;
     // Made on the message thread, copied by the render thread to post back to this view.
     juce::Component::SafePointer<ViewComp> m_self;
+
+    // What changed since the last frame, and the regions of the frames before it (newest first;
+    // an empty entry stands for a whole frame). Guarded by m_damageMutex.
+    mutable std::mutex m_damageMutex;
+    juce::RectangleList<int> m_pendingDamage;
+    bool m_fullFramePending = true;
+    std::deque<std::pair<bool, juce::RectangleList<int>>> m_damageHistory;
+    std::array<int, 6> m_lastFrameTarget{};
+    std::array<GLint, 4> m_frameViewport{};
+    juce::RectangleList<int> m_lastFrameRegion;
+    // The context's renderer keeps the back buffer's content across swaps without reporting
+    // its age (render thread).
+    bool m_backBufferKept = false;
 };
 
 } // namespace Tarvel::JuceTarvelLib::DeclarativeUI

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <juce_opengl/juce_opengl.h>
@@ -41,6 +42,11 @@ public:
         }
         const uint64_t before = GetFrameCount();
         ViewComp::renderOpenGL();
+        if (GetFrameCount() != before)
+        {
+            std::lock_guard<std::mutex> guard(m_mutex);
+            m_regions.push_back(GetLastFrameRegion());
+        }
         if (GetFrameCount() == before)
         {
             std::lock_guard<std::mutex> guard(m_mutex);
@@ -78,7 +84,15 @@ public:
         });
     }
 
+    // The regions the frames drew since the last call.
+    std::vector<juce::RectangleList<int>> TakeFrameRegions()
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        return std::exchange(m_regions, {});
+    }
+
 private:
+    std::vector<juce::RectangleList<int>> m_regions;
     std::mutex m_mutex;
     std::function<void()> m_job;
     std::atomic<int> m_jobsDone{0};
@@ -88,7 +102,8 @@ private:
 // frame rendered.
 struct GLView
 {
-    explicit GLView(int width = 200, int height = 100) : view(&comp)
+    explicit GLView(int width = 200, int height = 100)
+        : view(&comp)
     {
         view.addToDesktop(juce::ComponentPeer::windowIsTemporary);
         view.setVisible(true);

@@ -75,6 +75,8 @@ TEST(ViewGL, SetOpenGLRenderingOneStopsFramesAndZeroResumesThem)
     ASSERT_TRUE(gl.comp.GetSlot("SetOpenGLRendering", slot));
     const auto set = boost::any_cast<std::function<void(int)>>(slot.value);
     set(1);
+    // A frame already under way when rendering stops still ends.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
     const uint64_t frames = gl.comp.GetFrameCount();
     for (int i = 0; i < 10; ++i)
     {
@@ -105,6 +107,47 @@ TEST(ViewGL, ASmallRepaintRepaintsOnlyThatAreaOfTheTexture)
     }));
     EXPECT_TRUE(Near(repainted, juce::Colours::lime)) << repainted.toString();
     EXPECT_TRUE(Near(kept, juce::Colours::red)) << kept.toString();
+}
+
+// A frame draws only what changed: the back buffer keeps the rest of the last frame, so a
+// repainted patch is drawn alone and its neighbour is still there; a request that names no area
+// draws the whole window.
+TEST(ViewGL, AChangeDrawsOnlyItsPartAndTheWindowKeepsTheRest)
+{
+    GLView gl(300, 100);
+    Patch* left = AddPatch(gl.comp, {0, 0, 100, 100});
+    Patch* right = AddPatch(gl.comp, {200, 0, 100, 100});
+    right->colour = juce::Colours::blue;
+    ASSERT_TRUE(gl.Attach());
+    ASSERT_TRUE(gl.comp.WaitForFrames(3));
+    // What the frames since a point drew, all together.
+    const auto drawnSince = [&] {
+        juce::RectangleList<int> drawn;
+        for (const juce::RectangleList<int>& region : gl.comp.TakeFrameRegions())
+            drawn.add(region);
+        return drawn.getBounds();
+    };
+    drawnSince();
+    ASSERT_TRUE(gl.comp.WaitForFrames(2));
+    EXPECT_EQ(drawnSince(), juce::Rectangle<int>()) << "frames with nothing changed draw nothing";
+
+    left->colour = juce::Colours::lime;
+    left->repaint();
+    juce::Colour changed, kept, between;
+    ASSERT_TRUE(gl.comp.RunAfterFrame([&] {
+        changed = ReadPixel(50, 50);
+        kept = ReadPixel(250, 50);
+        between = ReadPixel(150, 50);
+    }));
+    EXPECT_EQ(drawnSince(), juce::Rectangle<int>(0, 0, 100, 100));
+    EXPECT_TRUE(Near(changed, juce::Colours::lime)) << changed.toString();
+    EXPECT_TRUE(Near(kept, juce::Colours::blue)) << kept.toString();
+    EXPECT_TRUE(Near(between, juce::Colour(0x27, 0x27, 0x27), 12)) << between.toString();
+
+    gl.comp.RequestFullFrame();
+    ASSERT_TRUE(gl.comp.RunAfterFrame([&] { kept = ReadPixel(250, 50); }));
+    EXPECT_EQ(drawnSince(), gl.comp.getLocalBounds());
+    EXPECT_TRUE(Near(kept, juce::Colours::blue)) << kept.toString();
 }
 
 // Components are laid out at the interface's scale already: the frame buffer holds their window

@@ -1262,8 +1262,9 @@ TEST_F(ConsoleProgramTest, ASoftwareMixerPresetSavedChangedAndLoadedHoldsOnTheWi
 }
 
 // A console at rest draws nothing: with its unit's meters silent it renders no frame for 2 s,
-// and a change on the unit brings a frame that shows it. Both with OpenGL and, on a machine
-// whose OpenGL is older than 2, painted in software.
+// and a change on the unit brings a frame that shows it. Both with OpenGL and painted in
+// software, as on a machine whose OpenGL is the processor's (Xvfb's llvmpipe, unless the
+// environment keeps OpenGL on).
 TEST_F(ConsoleProgramTest, AConsoleAtRestDrawsOnlyWhatChanges)
 {
     for (const bool software : {false, true})
@@ -1274,14 +1275,16 @@ TEST_F(ConsoleProgramTest, AConsoleAtRestDrawsOnlyWhatChanges)
         for (uint32_t meter = 0; meter < 16; ++meter)
             ASSERT_EQ(qcsim_set_meter("QL4X240117", meter, 0), QCSIM_OK) << qcsim_last_error();
         std::ofstream(root / "data/Tarvel/Quillet Console/resources/log.conf", std::ios::app) << "render debug\n";
+        const std::string renderer = software ? "Renderer: software (OpenGL" : "Renderer: OpenGL";
         if (software)
-            setenv("MESA_GL_VERSION_OVERRIDE", "1.4", 1);
+            unsetenv("QC_RENDERER");
+        else
+            setenv("QC_RENDERER", "opengl", 1);
         StartConsole();
-        unsetenv("MESA_GL_VERSION_OVERRIDE");
+        setenv("QC_RENDERER", "opengl", 1);
         const Window window = WaitForWindow();
         ASSERT_NE(window, 0u) << ConsoleOutput(index);
         ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, kStartLimit)) << ConsoleOutput(index);
-        const std::string renderer = software ? "Renderer: software" : "Renderer: OpenGL";
         ASSERT_TRUE(WaitUntil([&] { return ConsoleOutput(index).find(renderer) != std::string::npos; }, 30s))
             << ConsoleOutput(index);
 

@@ -15,15 +15,14 @@ namespace Tarvel::JuceTarvelLib::DeclarativeUI
 void OpenGLRenderContext::PushClip(juce::Rectangle<int> r)
 {
     const float s = pixelScale;
-    const juce::Rectangle<int> scaled = juce::Rectangle<float>(static_cast<float>(r.getX()) * s,
-                                                               static_cast<float>(r.getY()) * s,
-                                                               static_cast<float>(r.getWidth()) * s,
-                                                               static_cast<float>(r.getHeight()) * s)
-                                            .getSmallestIntegerContainer();
+    const juce::Rectangle<int> scaled =
+        juce::Rectangle<float>(static_cast<float>(r.getX()) * s, static_cast<float>(r.getY()) * s,
+                               static_cast<float>(r.getWidth()) * s, static_cast<float>(r.getHeight()) * s)
+            .getSmallestIntegerContainer();
     viewportStack.push_back(scaled);
     if (clipStack.empty())
     {
-        clipStack.push_back(scaled);
+        clipStack.push_back(hasDamageScissor ? scaled.getIntersection(damageScissor) : scaled);
         return;
     }
     const juce::Rectangle<int> top = clipStack.back();
@@ -127,13 +126,15 @@ void OpenGLRenderContext::PrepareReadbackImage()
     }
     if (root == nullptr || root->getWidth() <= 0 || root->getHeight() <= 0)
         return;
-    const juce::Rectangle<int> wanted =
-        root->getBounds().toFloat().transformedBy(juce::AffineTransform::scale(pixelScale)).getSmallestIntegerContainer();
+    const juce::Rectangle<int> wanted = root->getBounds()
+                                            .toFloat()
+                                            .transformedBy(juce::AffineTransform::scale(pixelScale))
+                                            .getSmallestIntegerContainer();
     if (readbackImage.isValid() && readbackImage.getWidth() >= wanted.getWidth() &&
         readbackImage.getHeight() >= wanted.getHeight())
         return;
-    readbackImage = juce::Image(juce::Image::ARGB, wanted.getWidth(), wanted.getHeight(), true,
-                                juce::NativeImageType());
+    readbackImage =
+        juce::Image(juce::Image::ARGB, wanted.getWidth(), wanted.getHeight(), true, juce::NativeImageType());
     juce::Image::BitmapData data(readbackImage, juce::Image::BitmapData::readWrite);
     readbackPixels = data.data;
 }
@@ -143,8 +144,7 @@ void OpenGLRenderContext::ReadFramebuffer()
     using namespace juce::gl;
     if (!readbackImage.isValid() || readbackPixels == nullptr)
         return;
-    glReadPixels(0, 0, readbackImage.getWidth(), readbackImage.getHeight(), GL_BGRA, GL_UNSIGNED_BYTE,
-                 readbackPixels);
+    glReadPixels(0, 0, readbackImage.getWidth(), readbackImage.getHeight(), GL_BGRA, GL_UNSIGNED_BYTE, readbackPixels);
 }
 
 void OpenGLRenderContext::BeginFrame()

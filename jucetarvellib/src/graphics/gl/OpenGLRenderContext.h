@@ -16,20 +16,20 @@ namespace Tarvel::JuceTarvelLib::DeclarativeUI
 // context is current; it takes no lock.
 struct OpenGLRenderContext
 {
-    juce::Component* root = nullptr;                   // the root smart component, not owned
-    juce::OpenGLContext* openGLContext = nullptr;      // not owned
-    juce::AffineTransform transform;                   // current transform of the traversal
-    juce::Image readbackImage;                         // frame-buffer copy
-    uint8_t* readbackPixels = nullptr;                 // into readbackImage
-    std::deque<juce::Rectangle<int>> clipStack;        // scissor rectangles, top = last pushed
-    std::deque<juce::Rectangle<int>> viewportStack;    // viewports, top = last pushed
-    std::string currentProgram;                        // shader program in use
+    juce::Component* root = nullptr;                // the root smart component, not owned
+    juce::OpenGLContext* openGLContext = nullptr;   // not owned
+    juce::AffineTransform transform;                // current transform of the traversal
+    juce::Image readbackImage;                      // frame-buffer copy
+    uint8_t* readbackPixels = nullptr;              // into readbackImage
+    std::deque<juce::Rectangle<int>> clipStack;     // scissor rectangles, top = last pushed
+    std::deque<juce::Rectangle<int>> viewportStack; // viewports, top = last pushed
+    std::string currentProgram;                     // shader program in use
     std::map<std::string, std::unique_ptr<juce::OpenGLShaderProgram>> programs;
-    float renderScale = 1.0f;                          // scale of the interface
-    float desktopScale = 1.0f;                         // largest display scale, at least 1
-    float pixelScale = 1.0f;                           // OpenGL rendering scale of the window
-    bool needsOpenGL = false;                          // some component renders with OpenGL
-    float animationTime = 0.0f;                        // seconds, advanced by the view each frame
+    float renderScale = 1.0f;   // scale of the interface
+    float desktopScale = 1.0f;  // largest display scale, at least 1
+    float pixelScale = 1.0f;    // OpenGL rendering scale of the window
+    bool needsOpenGL = false;   // some component renders with OpenGL
+    float animationTime = 0.0f; // seconds, advanced by the view each frame
     // Textures the tree's widgets keep between frames, by key; freed when the context closes.
     std::map<std::string, std::unique_ptr<juce::OpenGLTexture>> textureCache;
     // Frames left before a cache is dropped; 0 or less: kept. The texture cache, and the
@@ -37,8 +37,14 @@ struct OpenGLRenderContext
     int textureCacheFrames = 0;
     int readbackCacheFrames = 0;
     // Asks the view for a frame; requests made in one turn of the message loop share it. Set by
-    // the view; without it a request goes to the OpenGL context at once.
+    // the view; without it a request goes to the OpenGL context at once. requestFrameFor names
+    // the part of the root (in its coordinates) that changed; requestFrame asks for all of it.
     std::function<void()> requestFrame;
+    std::function<void(juce::Rectangle<int>)> requestFrameFor;
+    // While set, the clips stay inside damageScissor (pixels, bottom-left origin): the view
+    // redraws only the part of the window that changed, and components outside it are skipped.
+    bool hasDamageScissor = false;
+    juce::Rectangle<int> damageScissor;
 
     // transform = transform followed by t.
     void ApplyTransform(const juce::AffineTransform& t) { transform = transform.followedBy(t); }

@@ -233,6 +233,7 @@ TEST_F(DeviceMeterGL, GlowSizeZeroFillsTheWidth)
     SetLevel(0.5f);
     EXPECT_HUE(At(50.f, 2), Hue::None);
     meter->glowSize = 0.0f;
+    meter->repaint();
     EXPECT_HUE(At(50.f, 2), Hue::Signal);
     EXPECT_HUE(At(50.f, 38), Hue::Signal);
 }
