@@ -314,7 +314,8 @@ TEST_F(DeviceFader, AttributeTableReadsAndWritesTheLiveFader)
 TEST_F(DeviceFader, KeptTrackAndCapPaintAsTheDrawnOnes)
 {
     const std::string element =
-        std::string(R"(<softbar param="1" bg-color="#FF203040" fg-color="#FF80C0FF" inner-circle-color="#FFE0E0E0"
+        std::string(
+            R"(<softbar param="1" x="0" y="0" w="40" h="200" bg-color="#FF203040" fg-color="#FF80C0FF" inner-circle-color="#FFE0E0E0"
         outer-circle-color="#FF303030" bar-inner-shadow="1" bar-inner-shadow-color="#C0000000"
         bar-inner-shadow-radius="4" bar-inner-shadow-offset="0,2" bar-drop-shadow="1" bar-drop-shadow-color="#80000000"
         bar-drop-shadow-radius="3">)") +
@@ -347,8 +348,15 @@ TEST_F(DeviceFader, KeptTrackAndCapPaintAsTheDrawnOnes)
         SCOPED_TRACE("size x" + std::to_string(c.size) + ", display scale " + std::to_string(c.pixelScale));
         pointerOver = false;
         registry.At(1).value = 0.f;
-        auto kept = MakeSet<SoftBar, BTFader>(element);
-        auto drawn = MakeSet<SoftBar, BTFader>(element);
+        // With the component's own colours, as the builder reads them after the slider.
+        const auto make = [&] {
+            auto fader = MakeSet<SoftBar, BTFader>(element);
+            XmlFixture xml(element);
+            fader->GetSmartComponentAttribute(*xml.node, xml.context);
+            return fader;
+        };
+        auto kept = make();
+        auto drawn = make();
         drawn->SetTrackCaching(false);
         drawn->SetCapCaching(false);
         for (auto* fader : {kept.get(), drawn.get()})

@@ -77,6 +77,7 @@ public:
     // image kept between paints; on by default. The image is made again when anything it shows
     // changes: the size, the scale, a colour, the corners or a shadow.
     void SetTrackCaching(bool on) { mTrack.SetEnabled(on); }
+    bool HasTrackImage() const { return mTrack.IsKept(); }
 
 private:
     // Everything the track image shows besides its pixel grid.
