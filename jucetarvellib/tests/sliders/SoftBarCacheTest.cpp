@@ -1,9 +1,11 @@
 // The bar view keeps its shadowed track as an image: painted through it, a bar shows the
 // pixels of one that draws everything each time, on displays of scale 1 and 2, and the image
-// follows every change of what it shows.
+// follows every change of what it shows. Square corners are filled as rectangles, with the
+// pixels of the rounded outline.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -25,15 +27,18 @@ constexpr const char* kBar =
     bar-inner-shadow-color="#C0000000" bar-inner-shadow-radius="4" bar-inner-shadow-offset="0,2" bar-drop-shadow="1"
     bar-drop-shadow-color="#A0000000" bar-drop-shadow-radius="4" bar-drop-shadow-position="background"/>)";
 
-bool Near(juce::Colour a, juce::Colour b)
+// Within blend rounding, compared as stored (premultiplied): the colour of a faint edge
+// pixel moves much more than its stored levels.
+bool Near(juce::Colour a, juce::Colour b, int levels = 2)
 {
-    const auto near = [](uint8_t x, uint8_t y) { return std::abs(int(x) - int(y)) <= 2; };
-    return near(a.getAlpha(), b.getAlpha()) && near(a.getRed(), b.getRed()) && near(a.getGreen(), b.getGreen()) &&
-           near(a.getBlue(), b.getBlue());
+    const juce::PixelARGB p = a.getPixelARGB(), q = b.getPixelARGB();
+    const auto near = [levels](uint8_t x, uint8_t y) { return std::abs(int(x) - int(y)) <= levels; };
+    return near(p.getAlpha(), q.getAlpha()) && near(p.getRed(), q.getRed()) && near(p.getGreen(), q.getGreen()) &&
+           near(p.getBlue(), q.getBlue());
 }
 
-// Pixels that differ by more than blend rounding; every pixel when the sizes differ.
-int Differing(const juce::Image& a, const juce::Image& b)
+// Pixels that differ by more than rounding; every pixel when the sizes differ.
+int Differing(const juce::Image& a, const juce::Image& b, int levels = 2)
 {
     if (a.getBounds() != b.getBounds())
         return std::max(a.getWidth() * a.getHeight(), b.getWidth() * b.getHeight());
@@ -42,7 +47,7 @@ int Differing(const juce::Image& a, const juce::Image& b)
     int count = 0;
     for (int y = 0; y < a.getHeight(); ++y)
         for (int x = 0; x < a.getWidth(); ++x)
-            count += Near(pa.getPixelColour(x, y), pb.getPixelColour(x, y)) ? 0 : 1;
+            count += Near(pa.getPixelColour(x, y), pb.getPixelColour(x, y), levels) ? 0 : 1;
     return count;
 }
 
@@ -50,9 +55,9 @@ class SoftBarCache : public FeatureFixture
 {
 protected:
     // Built as the builder builds it: the slider, then the component's own attributes.
-    std::unique_ptr<Bar> MakeBar()
+    std::unique_ptr<Bar> MakeBar(const char* element = kBar)
     {
-        XmlFixture xml(kBar);
+        XmlFixture xml(element);
         xml.context.parameterControllerGenerator = &generator;
         auto bar = Bar::Create(*xml.node, "bar", nullptr, xml.context);
         bar->GetSmartComponentAttribute(*xml.node, xml.context);
@@ -144,6 +149,39 @@ TEST_F(SoftBarCache, KeptTrackPaintsAsTheDrawnOneThroughEveryChange)
             EXPECT_FALSE(Near(seen(0), seen(1))) << "the value bar does not cover the track";
             EXPECT_EQ(Differing(a, b), 0) << "pixels that differ";
         }
+    }
+}
+
+// The bar's layers as drawn with their rounded outlines: both background layers, then the
+// value bar. Fractional edges everywhere, on displays of three scales.
+TEST_F(SoftBarCache, SquareCornersPaintAsTheRoundedOutline)
+{
+    registry.At(1).value = 0.37f;
+    auto bar = MakeBar(R"(<softbar param="1" x="0" y="0" w="40" h="200" inner-width="27" inner-height="183"
+        bg-color="#C0203040" fg-color="#E080C0FF"/>)");
+    bar->setBounds(0, 0, 41, 203);
+    for (const float pixelScale : {1.f, 1.5f, 2.f})
+    {
+        SCOPED_TRACE("display scale " + std::to_string(pixelScale));
+        const juce::Image painted = Paint(*bar, pixelScale);
+        juce::Image expected(juce::Image::ARGB, painted.getWidth(), painted.getHeight(), true);
+        {
+            juce::Graphics g(expected);
+            g.addTransform(juce::AffineTransform::scale(pixelScale));
+            const SoftBarGeometry geometry = bar->GetGeometry();
+            g.setColour(juce::Colour(0xC0203040u));
+            g.fillRoundedRectangle(geometry.Bar(), 0.f);
+            g.fillRoundedRectangle(geometry.Bar(), 0.f);
+            g.setColour(juce::Colour(0xE080C0FFu));
+            g.fillRoundedRectangle(geometry.ValueBar(0.37f, false, false), 0.f);
+        }
+        // JUCE's rectangle fill covers a fractional edge a little more exactly than its outline
+        // rasteriser: a level or two per layer, at edge pixels only.
+        EXPECT_EQ(Differing(painted, expected, 4), 0);
+        // The bar's fractional edges are where the outlines could part.
+        const juce::Rectangle<float> edges = bar->GetGeometry().Bar() * pixelScale;
+        EXPECT_NE(edges.getX(), std::floor(edges.getX()));
+        EXPECT_NE(edges.getY(), std::floor(edges.getY()));
     }
 }
 

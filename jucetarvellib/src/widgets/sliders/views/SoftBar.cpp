@@ -30,6 +30,16 @@ bool IsSet(juce::Colour colour)
     return colour != UnsetColour;
 }
 
+// Square corners are filled as a rectangle: the same pixels (within a level of rounding) for a
+// fraction of the cost of rasterising the rounded outline.
+void FillRounded(juce::Graphics& g, juce::Rectangle<float> rect, float corner)
+{
+    if (corner == 0.f && rect.getWidth() >= 0.f && rect.getHeight() >= 0.f)
+        g.fillRect(rect);
+    else
+        g.fillRoundedRectangle(rect, corner);
+}
+
 void ReadSizePair(const XmlNode* node, const XmlNode* style, const SShared& context, const char* inner,
                   const char* margin, const std::string& name, float& factor)
 {
@@ -132,7 +142,7 @@ bool SoftBar::TrackKey::operator==(const TrackKey& other) const
 void SoftBar::FillLayer(juce::Graphics& g, juce::Rectangle<float> rect, float corner, bool foreground, bool fill) const
 {
     if (fill)
-        g.fillRoundedRectangle(rect, corner);
+        FillRounded(g, rect, corner);
     const float scale = GetRenderScale();
     const auto applies = [foreground, scale](const ShadowEffect& shadow, RingShadowPosition position) {
         return shadow.enabled && shadow.PixelRadius(scale) >= 1 && shadow.colour.getAlpha() != 0 &&
@@ -252,7 +262,7 @@ void SoftBar::PaintDrawables(juce::Graphics& g)
     if (!mCenterColour.isTransparent())
     {
         g.setColour(mCenterColour);
-        g.fillRoundedRectangle(geometry.CentreLine(GetRenderScale() * mCenterThickness, mInnerCenter), corner);
+        FillRounded(g, geometry.CentreLine(GetRenderScale() * mCenterThickness, mInnerCenter), corner);
     }
 
     float thickness = 0.f;
