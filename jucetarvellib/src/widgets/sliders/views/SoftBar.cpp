@@ -30,7 +30,7 @@ bool IsSet(juce::Colour colour)
     return colour != UnsetColour;
 }
 
-// Square corners are filled as a rectangle: the same pixels (within a level of rounding) for a
+// Square corners are filled as a rectangle: the same pixels (within a level or two at edges) for a
 // fraction of the cost of rasterising the rounded outline.
 void FillRounded(juce::Graphics& g, juce::Rectangle<float> rect, float corner)
 {
