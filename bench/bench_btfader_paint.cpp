@@ -1,11 +1,15 @@
 // Painting a mixer strip's worth of device faders: 16 "btfader" sliders on the SoftBar view
 // against 16 LinearVertical juce::Slider of the same size, at the size they were loaded with
-// (scale 1) and at twice that size (scale 2, as after a skin change). Goal: within 2x.
+// (scale 1) and at twice that size (scale 2, as after a skin change). Goal: within 2x in CPU
+// time, the median of interleaved repetitions, so that other load on the machine does not
+// count.
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -148,7 +152,21 @@ int main(int argc, char** argv)
         ->Arg(1)
         ->Arg(2)
         ->Unit(benchmark::kMicrosecond);
-    benchmark::Initialize(&argc, argv);
+    // Unless the command line says otherwise: five repetitions, interleaved at random, so that
+    // a burst of load falls on both sides of a ratio.
+    std::vector<char*> args(argv, argv + argc);
+    std::string repetitions = "--benchmark_repetitions=5", interleaving = "--benchmark_enable_random_interleaving=true";
+    const auto given = [&](const char* flag) {
+        return std::any_of(args.begin() + 1, args.end(),
+                           [flag](const char* a) { return std::strncmp(a, flag, std::strlen(flag)) == 0; });
+    };
+    if (!given("--benchmark_repetitions"))
+        args.push_back(repetitions.data());
+    if (!given("--benchmark_enable_random_interleaving"))
+        args.push_back(interleaving.data());
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
@@ -156,13 +174,14 @@ int main(int argc, char** argv)
     {
         const std::string fader = "btfader_softbar/paint16/" + scale, bar = "softbar/paint16/" + scale,
                           peer = "juce_linear_vertical/paint16/" + scale;
-        if (const auto ratio = reporter.Ratio(fader, peer))
-            std::printf("ratio btfader paint vs juce::Slider at scale %s: %.2f (goal: at most 2.0)\n", scale.c_str(),
-                        *ratio);
+        if (const auto ratio = reporter.CpuRatio(fader, peer))
+            std::printf("ratio (CPU time) btfader paint vs juce::Slider at scale %s: %.2f (goal: at most 2.0)\n",
+                        scale.c_str(), *ratio);
         // What the fader adds over its view, against the same peer.
-        if (reporter.times.count(fader) && reporter.times.count(bar) && reporter.times.count(peer))
-            std::printf("ratio fader drawing alone vs juce::Slider at scale %s: %.2f\n", scale.c_str(),
-                        (reporter.times[fader] - reporter.times[bar]) / reporter.times[peer]);
+        const auto f = reporter.CpuTime(fader), b = reporter.CpuTime(bar), p = reporter.CpuTime(peer);
+        if (f && b && p && *p > 0)
+            std::printf("ratio (CPU time) fader drawing alone vs juce::Slider at scale %s: %.2f\n", scale.c_str(),
+                        (*f - *b) / *p);
     }
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "WithBaltaroFader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -281,36 +282,60 @@ void WithBaltaroFader::PaintZeroBar(juce::Graphics& g, const BaltaroFaderGeometr
         g.fillRect(juce::Rectangle<float>(x, y, w, line));
 }
 
-void WithBaltaroFader::PaintCircles(juce::Graphics& g, const BaltaroFaderGeometry& geometry) const
+void WithBaltaroFader::PaintCircles(juce::Graphics& g, const BaltaroFaderGeometry& geometry)
 {
     const ISlider& slider = *GetSlider();
     const BaltaroFaderState state = GetColourState(geometry.atZero);
-    const juce::Point<float> centre = geometry.thumb.getCentre();
-    const float line = geometry.line;
-    const float outer = mOuterCircleWidth > 0 ? geometry.scale * static_cast<float>(mOuterCircleWidth)
-                                              : geometry.thumb.getWidth() - 2.f * line;
-    const auto circle = [&](float diameter) { return juce::Rectangle<float>(diameter, diameter).withCentre(centre); };
+    CapLook cap;
+    cap.centre = geometry.thumb.getCentre();
+    cap.line = geometry.line;
+    cap.outer = mOuterCircleWidth > 0 ? geometry.scale * static_cast<float>(mOuterCircleWidth)
+                                      : geometry.thumb.getWidth() - 2.f * geometry.line;
+    cap.inner = cap.outer * (slider.IsHovered() ? mInnerCircleHoverSize : mInnerCircleSize);
+    cap.outerFill = ColourOf(*this, kOuterFill, state);
+    cap.outerBorder = ColourOf(*this, kOuterBorder, state);
+    cap.innerFill = ColourOf(*this, kInnerFill, state);
+    cap.innerBorder = ColourOf(*this, kInnerBorder, state);
+    // The cap is the same at each value but for its place: its circles and glow are drawn once
+    // into an image and copied while the fader rests. Borders reach half a line out, edges one
+    // pixel more.
+    const float extent = std::max({std::abs(cap.outer), std::abs(cap.inner), std::abs(cap.outer) * kGlowRatio}) +
+                         std::abs(cap.line) + 2.f;
+    if (!std::isfinite(extent))
+    {
+        DrawCap(g, cap);
+        return;
+    }
+    mCap.Paint(g, juce::Rectangle<float>(extent, extent).withCentre(cap.centre), cap,
+               [&cap](juce::Graphics& target) { DrawCap(target, cap); });
+}
+
+void WithBaltaroFader::DrawCap(juce::Graphics& g, const CapLook& cap)
+{
+    const auto circle = [&](float diameter) {
+        return juce::Rectangle<float>(diameter, diameter).withCentre(cap.centre);
+    };
     // JUCE rasterises a transparent fill or outline all the same: those are left out.
-    const auto disc = [&](float diameter, const StateColours& fill, const StateColours& border) {
-        if (const juce::Colour c = ColourOf(*this, fill, state); !c.isTransparent())
+    const auto disc = [&](float diameter, juce::Colour fill, juce::Colour border) {
+        if (!fill.isTransparent())
         {
-            g.setColour(c);
+            g.setColour(fill);
             g.fillEllipse(circle(diameter));
         }
-        if (const juce::Colour c = ColourOf(*this, border, state); !c.isTransparent())
+        if (!border.isTransparent())
         {
-            g.setColour(c);
-            g.drawEllipse(circle(diameter), line);
+            g.setColour(border);
+            g.drawEllipse(circle(diameter), cap.line);
         }
     };
-    disc(outer, kOuterFill, kOuterBorder);
-    disc(outer * (slider.IsHovered() ? mInnerCircleHoverSize : mInnerCircleSize), kInnerFill, kInnerBorder);
+    disc(cap.outer, cap.outerFill, cap.outerBorder);
+    disc(cap.inner, cap.innerFill, cap.innerBorder);
 
-    const float glow = outer * kGlowRatio;
-    const juce::Colour inner = ColourOf(*this, kInnerFill, state);
-    g.setGradientFill(juce::ColourGradient(inner.withAlpha(static_cast<uint8_t>(128)), centre,
-                                           inner.withAlpha(static_cast<uint8_t>(0)), {centre.x - glow * 0.5f, centre.y},
-                                           true));
+    const float glow = cap.outer * kGlowRatio;
+    const juce::Point<float> centre = cap.centre;
+    g.setGradientFill(juce::ColourGradient(cap.innerFill.withAlpha(static_cast<uint8_t>(128)), centre,
+                                           cap.innerFill.withAlpha(static_cast<uint8_t>(0)),
+                                           {centre.x - glow * 0.5f, centre.y}, true));
     g.fillEllipse(circle(glow));
 }
 

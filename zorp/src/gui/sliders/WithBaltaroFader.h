@@ -15,6 +15,7 @@
 
 #include "graphics/AttributesHolder.h"
 #include "widgets/sliders/features/SliderFeature.h"
+#include "widgets/sliders/views/PaintCache.h"
 
 namespace Tarvel::JuceTarvelLib
 {
@@ -101,9 +102,25 @@ public:
         return c.isMouseOver(false);
     };
 
+    // Whether the drawn cap (the circles) comes from an image kept between paints; on by
+    // default. The image is made again when the cap's place, size, scale or colours change.
+    void SetCapCaching(bool on) { mCap.SetEnabled(on); }
+
 private:
+    // Everything the drawn cap shows besides its pixel grid.
+    struct CapLook
+    {
+        juce::Point<float> centre;
+        float outer = 0.f, inner = 0.f, line = 0.f; // diameters, line thickness
+        juce::Colour outerFill, outerBorder, innerFill, innerBorder;
+        bool operator==(const CapLook&) const = default;
+    };
+
     void PaintZeroBar(juce::Graphics& g, const BaltaroFaderGeometry& geometry) const;
-    void PaintCircles(juce::Graphics& g, const BaltaroFaderGeometry& geometry) const;
+    void PaintCircles(juce::Graphics& g, const BaltaroFaderGeometry& geometry);
+    static void DrawCap(juce::Graphics& g, const CapLook& cap);
+
+    PaintCache<CapLook> mCap;
 };
 
 } // namespace Tarvel::JuceTarvelLib::Baltaro

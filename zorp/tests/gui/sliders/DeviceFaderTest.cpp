@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "BaltaroSliderFixture.h"
@@ -306,13 +307,15 @@ TEST_F(DeviceFader, AttributeTableReadsAndWritesTheLiveFader)
     EXPECT_EQ(fader->GetPopupAnchor(), fader->SmartComponent::GetPopupAnchor());
 }
 
-// The bar view draws its track (fills and shadows) from an image it keeps: the fader paints
-// the same pixels as one drawing everything each time, at its loaded size, at twice that size
-// and on a display of scale 2, before and after the value moves.
-TEST_F(DeviceFader, KeptTrackPaintsAsTheDrawnOne)
+// The bar view draws its track (fills and shadows) and the fader its cap from images they
+// keep: the fader paints the same pixels as one drawing everything each time, at its loaded
+// size, at twice that size and on a display of scale 2, and keeps doing so through changes
+// of the value, the cap's state and the size.
+TEST_F(DeviceFader, KeptTrackAndCapPaintAsTheDrawnOnes)
 {
     const std::string element =
-        std::string(R"(<softbar param="1" bg-color="#FF203040" fg-color="#FF80C0FF" inner-circle-color="#FFE0E0E0"
+        std::string(
+            R"(<softbar param="1" x="0" y="0" w="40" h="200" bg-color="#FF203040" fg-color="#FF80C0FF" inner-circle-color="#FFE0E0E0"
         outer-circle-color="#FF303030" bar-inner-shadow="1" bar-inner-shadow-color="#C0000000"
         bar-inner-shadow-radius="4" bar-inner-shadow-offset="0,2" bar-drop-shadow="1" bar-drop-shadow-color="#80000000"
         bar-drop-shadow-radius="3">)") +
@@ -322,14 +325,45 @@ TEST_F(DeviceFader, KeptTrackPaintsAsTheDrawnOne)
         int size;         // times the loaded size
         float pixelScale; // of the display
     };
+    using Fader = ComposerOf<SoftBar, BTFader>;
+    bool pointerOver = false;
+    // Applied in turn to both faders; each changes what the cap or the track shows.
+    struct Step
+    {
+        const char* what;
+        std::function<void(Fader&)> apply;
+    };
+    const Step steps[] = {
+        {"value 0.25", [&](Fader&) { registry.At(1).value = 0.25f; }},
+        {"value 0.7", [&](Fader&) { registry.At(1).value = 0.7f; }},
+        {"at zero", [&](Fader& f) { registry.At(1).value = f.mZeroPosition; }},
+        {"pointer over", [&](Fader&) { pointerOver = true; }},
+        {"hovered", [&](Fader& f) { f.SetForcedHover(true); }},
+        {"resized", [&](Fader& f) { f.setBounds(0, 0, f.getWidth() * 3 / 2, f.getHeight() * 3 / 2); }},
+        {"value 0.4", [&](Fader&) { registry.At(1).value = 0.4f; }},
+        {"disabled", [&](Fader& f) { f.setEnabled(false); }},
+    };
     for (const Case c : {Case{1, 1.f}, Case{2, 1.f}, Case{1, 2.f}})
     {
         SCOPED_TRACE("size x" + std::to_string(c.size) + ", display scale " + std::to_string(c.pixelScale));
-        auto kept = MakeSet<SoftBar, BTFader>(element);
-        auto drawn = MakeSet<SoftBar, BTFader>(element);
+        pointerOver = false;
+        registry.At(1).value = 0.f;
+        // With the component's own colours, as the builder reads them after the slider.
+        const auto make = [&] {
+            auto fader = MakeSet<SoftBar, BTFader>(element);
+            XmlFixture xml(element);
+            fader->GetSmartComponentAttribute(*xml.node, xml.context);
+            return fader;
+        };
+        auto kept = make();
+        auto drawn = make();
         drawn->SetTrackCaching(false);
+        drawn->SetCapCaching(false);
         for (auto* fader : {kept.get(), drawn.get()})
+        {
             fader->setBounds(0, 0, 40 * c.size, 200 * c.size);
+            fader->mIsPointerOver = [&](const juce::Component&) { return pointerOver; };
+        }
         const auto paint = [&](juce::Component& fader) {
             const int w = static_cast<int>(static_cast<float>(fader.getWidth()) * c.pixelScale);
             const int h = static_cast<int>(static_cast<float>(fader.getHeight()) * c.pixelScale);
@@ -339,30 +373,39 @@ TEST_F(DeviceFader, KeptTrackPaintsAsTheDrawnOne)
             fader.paintEntireComponent(g, false);
             return image;
         };
-        for (const float value : {0.25f, 0.7f})
+        for (const Step& step : steps)
         {
-            registry.At(1).value = value;
+            SCOPED_TRACE(step.what);
+            step.apply(*kept);
+            step.apply(*drawn);
             const juce::Image a = paint(*kept);
             const juce::Image b = paint(*drawn);
-            const float s = static_cast<float>(c.size) * c.pixelScale;
-            const juce::Point<float> cap = kept->ComputeGeometry().thumb.getCentre() * c.pixelScale;
+            // The cap's centre; the track well away from the cap; the inner shadow under the
+            // bar's top edge.
+            const float s = c.pixelScale, w = static_cast<float>(kept->getWidth()),
+                        h = static_cast<float>(kept->getHeight());
+            const juce::Point<float> cap = kept->ComputeGeometry().thumb.getCentre() * s;
+            const juce::Point<float> track(w / 2.f * s, (cap.y < h / 2.f * s ? 0.8f : 0.3f) * h * s);
+            const juce::Point<float> shadow(w / 2.f * s, 2.f * s * static_cast<float>(c.size));
             const auto at = [&](const juce::Image& image, juce::Point<float> p) {
                 return image.getPixelAt(static_cast<int>(p.x), static_cast<int>(p.y));
             };
-            const juce::Point<float> track(20.f * s, (value < 0.5f ? 60.f : 190.f) * s);
-            const juce::Point<float> shadow(20.f * s, 2.f * s);
             EXPECT_TRUE(Is(at(a, cap), at(b, cap))) << "cap " << at(a, cap).toDisplayString(true);
             EXPECT_TRUE(Is(at(a, track), at(b, track))) << "track " << at(a, track).toDisplayString(true);
             EXPECT_TRUE(Is(at(a, shadow), at(b, shadow))) << "shadow " << at(a, shadow).toDisplayString(true);
-            // The probes see what they are meant to: the cap's light; the shadow, over a track
-            // left without colour here.
-            EXPECT_GT(at(a, cap).getBrightness(), 0.8f);
-            EXPECT_GT(at(a, shadow).getAlpha(), 0x40) << at(a, shadow).toDisplayString(true);
+            // The probes see what they are meant to: the cap's inner circle, not the track; the
+            // shadow darker than the track (until the disabled colour covers the bar).
+            EXPECT_FALSE(Is(at(a, cap), at(a, track))) << "cap " << at(a, cap).toDisplayString(true);
+            if (kept->isEnabled())
+            {
+                EXPECT_LT(at(a, shadow).getBrightness(), juce::Colour(0xFF203040u).getBrightness() * 0.8f)
+                    << at(a, shadow).toDisplayString(true);
+            }
             int different = 0;
             for (int y = 0; y < a.getHeight(); ++y)
                 for (int x = 0; x < a.getWidth(); ++x)
                     different += Is(a.getPixelAt(x, y), b.getPixelAt(x, y)) ? 0 : 1;
-            EXPECT_EQ(different, 0) << "pixels that differ at the value " << value;
+            EXPECT_EQ(different, 0) << "pixels that differ";
         }
     }
 }

@@ -30,6 +30,16 @@ bool IsSet(juce::Colour colour)
     return colour != UnsetColour;
 }
 
+// Square corners are filled as a rectangle: the same pixels (within a level or two at edges) for a
+// fraction of the cost of rasterising the rounded outline.
+void FillRounded(juce::Graphics& g, juce::Rectangle<float> rect, float corner)
+{
+    if (corner == 0.f && rect.getWidth() >= 0.f && rect.getHeight() >= 0.f)
+        g.fillRect(rect);
+    else
+        g.fillRoundedRectangle(rect, corner);
+}
+
 void ReadSizePair(const XmlNode* node, const XmlNode* style, const SShared& context, const char* inner,
                   const char* margin, const std::string& name, float& factor)
 {
@@ -112,26 +122,47 @@ bool SoftBar::IsHoveredByBehaviour() const
     return IsHovered() || mIsDragging;
 }
 
+namespace
+{
+bool SameShadow(const ShadowEffect& a, const ShadowEffect& b)
+{
+    return a.enabled == b.enabled && a.colour == b.colour && a.radius == b.radius && a.offset == b.offset &&
+           a.inner == b.inner;
+}
+} // namespace
+
+bool SoftBar::TrackKey::operator==(const TrackKey& other) const
+{
+    return renderScale == other.renderScale && corner == other.corner && first == other.first &&
+           second == other.second && bar == other.bar && SameShadow(innerShadow, other.innerShadow) &&
+           SameShadow(dropShadow, other.dropShadow) && innerShadowPosition == other.innerShadowPosition &&
+           dropShadowPosition == other.dropShadowPosition;
+}
+
 void SoftBar::FillLayer(juce::Graphics& g, juce::Rectangle<float> rect, float corner, bool foreground, bool fill) const
 {
     if (fill)
-        g.fillRoundedRectangle(rect, corner);
+        FillRounded(g, rect, corner);
     const float scale = GetRenderScale();
-    const auto applies = [foreground](RingShadowPosition position) {
-        return position == RingShadowPosition::All ||
-               (foreground ? position == RingShadowPosition::Foreground : position == RingShadowPosition::Background);
+    const auto applies = [foreground, scale](const ShadowEffect& shadow, RingShadowPosition position) {
+        return shadow.enabled && shadow.PixelRadius(scale) >= 1 && shadow.colour.getAlpha() != 0 &&
+               (position == RingShadowPosition::All ||
+                (foreground ? position == RingShadowPosition::Foreground : position == RingShadowPosition::Background));
     };
+    const bool inner = applies(mInnerShadow, mInnerShadowPosition);
+    const bool drop = applies(mDropShadow, mDropShadowPosition);
+    if (!inner && !drop)
+        return;
     juce::Path path;
     path.addRoundedRectangle(rect, corner);
-    if (mInnerShadow.enabled && applies(mInnerShadowPosition))
+    if (inner)
         mInnerShadow.DrawForPath(g, path, scale);
-    if (mDropShadow.enabled && applies(mDropShadowPosition))
+    if (drop)
         mDropShadow.DrawForPath(g, path, scale);
 }
 
-// The track is the same from one value to the next; its rounded fills and shadows (blurs) are
-// most of a paint, so they are drawn once into an image at the device's pixel scale and the
-// image is copied pixel for pixel.
+// The track is the same from one value to the next; its shadows (blurs) are most of a paint
+// when it has any, so it is then drawn once into an image on the device's pixels and copied.
 void SoftBar::PaintTrack(juce::Graphics& g, juce::Rectangle<float> bar, float corner, juce::Colour first,
                          juce::Colour second)
 {
@@ -150,46 +181,39 @@ void SoftBar::PaintTrack(juce::Graphics& g, juce::Rectangle<float> bar, float co
         return shadow.enabled && shadow.colour.getAlpha() != 0 && shadow.PixelRadius(GetRenderScale()) >= 1 &&
                position != RingShadowPosition::Foreground;
     };
-    if (!shadowed(mInnerShadow, mInnerShadowPosition) && !shadowed(mDropShadow, mDropShadowPosition))
-    {
-        draw(g);
-        return;
-    }
-    const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const int w = static_cast<int>(std::ceil(static_cast<float>(getWidth()) * pixelScale));
-    const int h = static_cast<int>(std::ceil(static_cast<float>(getHeight()) * pixelScale));
     // A slider painting outside its bounds (a shadow beyond them) draws directly.
-    if (!mTrackCaching || isPaintingUnclipped() || w <= 0 || h <= 0 || pixelScale <= 0.f ||
-        static_cast<int64_t>(w) * h > (1 << 22))
+    if ((!shadowed(mInnerShadow, mInnerShadowPosition) && !shadowed(mDropShadow, mDropShadowPosition)) ||
+        isPaintingUnclipped())
     {
+        mTrack.Clear();
         draw(g);
         return;
     }
-    const TrackKey key{getWidth(), getHeight(), pixelScale, GetRenderScale(), corner, first, second, bar};
-    if (!(key == mTrackKey) || !mTrack.isValid())
-    {
-        mTrack = juce::Image(juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
-        juce::Graphics target(mTrack);
-        target.addTransform(juce::AffineTransform::scale(pixelScale));
-        draw(target);
-        mTrackKey = key;
-    }
-    g.drawImageTransformed(mTrack, juce::AffineTransform::scale(1.f / pixelScale));
+    const TrackKey key{.renderScale = GetRenderScale(),
+                       .corner = corner,
+                       .first = first,
+                       .second = second,
+                       .bar = bar,
+                       .innerShadow = mInnerShadow,
+                       .dropShadow = mDropShadow,
+                       .innerShadowPosition = mInnerShadowPosition,
+                       .dropShadowPosition = mDropShadowPosition};
+    mTrack.Paint(g, getLocalBounds().toFloat(), key, draw);
 }
 
-void SoftBar::FillValueBarColour(juce::Graphics& g, juce::Rectangle<float> bar, juce::Colour colour) const
+bool SoftBar::FillValueBarColour(juce::Graphics& g, juce::Rectangle<float> bar, juce::Colour colour) const
 {
     const FilledDrawable& foreground = GetForeground();
     if (!foreground.IsGradientOn())
     {
         g.setColour(colour);
-        return;
+        return !colour.isTransparent();
     }
     const Gradient& gradient = foreground.GetGradientRef();
     if (!gradient.colours.empty())
     {
         SetGradientFill(g, gradient.MakeColourGradient(bar, colour), bar);
-        return;
+        return true;
     }
     juce::ColourGradient fill;
     if (IsHorizontal())
@@ -210,6 +234,7 @@ void SoftBar::FillValueBarColour(juce::Graphics& g, juce::Rectangle<float> bar, 
             fill.addColour(1.0 - x, colour.withAlpha(static_cast<uint8_t>(std::clamp(alpha, 0L, 255L))));
         }
     g.setGradientFill(fill);
+    return true;
 }
 
 void SoftBar::PaintDrawables(juce::Graphics& g)
@@ -229,14 +254,15 @@ void SoftBar::PaintDrawables(juce::Graphics& g)
     {
         const float s = GetSliderValue(GetDisplayedParamId());
         const juce::Colour fill = hovered && IsSet(mBarHoverColour) ? mBarHoverColour : GetForeground().GetColour();
-        FillValueBarColour(g, bar, fill);
-        FillLayer(g, geometry.ValueBar(s, mBipolar, mReverseBarDrawing), corner, true);
+        // A transparent bar is left out (JUCE would rasterise it); its shadows are not.
+        const bool visible = FillValueBarColour(g, bar, fill);
+        FillLayer(g, geometry.ValueBar(s, mBipolar, mReverseBarDrawing), corner, true, visible);
     }
 
     if (!mCenterColour.isTransparent())
     {
         g.setColour(mCenterColour);
-        g.fillRoundedRectangle(geometry.CentreLine(GetRenderScale() * mCenterThickness, mInnerCenter), corner);
+        FillRounded(g, geometry.CentreLine(GetRenderScale() * mCenterThickness, mInnerCenter), corner);
     }
 
     float thickness = 0.f;

@@ -10,6 +10,7 @@
 #include "graphics/ShadowEffect.h"
 #include "widgets/sliders/ISlider.h"
 #include "widgets/sliders/views/KnobGeometry.h"
+#include "widgets/sliders/views/PaintCache.h"
 #include "widgets/sliders/views/SoftBarGeometry.h"
 
 namespace Tarvel::JuceTarvelLib
@@ -73,19 +74,22 @@ public:
     RingShadowPosition mDropShadowPosition = RingShadowPosition::All;
 
     // Whether the track (the bar's background layers with their shadows) is drawn from an
-    // image kept between paints; on by default. The image is made again when the size, the
-    // scale or a colour changes.
-    void SetTrackCaching(bool on) { mTrackCaching = on; }
+    // image kept between paints; on by default. The image is made again when anything it shows
+    // changes: the size, the scale, a colour, the corners or a shadow.
+    void SetTrackCaching(bool on) { mTrack.SetEnabled(on); }
+    bool HasTrackImage() const { return mTrack.IsKept(); }
 
 private:
-    // What the track image was drawn for.
+    // Everything the track image shows besides its pixel grid.
     struct TrackKey
     {
-        int width = 0, height = 0;
-        float pixelScale = 0.f, renderScale = 0.f, corner = 0.f;
+        float renderScale = 0.f, corner = 0.f;
         juce::Colour first, second;
         juce::Rectangle<float> bar;
-        bool operator==(const TrackKey&) const = default;
+        ShadowEffect innerShadow, dropShadow;
+        RingShadowPosition innerShadowPosition = RingShadowPosition::All;
+        RingShadowPosition dropShadowPosition = RingShadowPosition::All;
+        bool operator==(const TrackKey& other) const;
     };
 
     void PaintTrack(juce::Graphics& g, juce::Rectangle<float> bar, float corner, juce::Colour first,
@@ -93,13 +97,12 @@ private:
     // The rounded fill (unless fill is false) and the shadows that apply to the layer.
     void FillLayer(juce::Graphics& g, juce::Rectangle<float> rect, float corner, bool foreground,
                    bool fill = true) const;
-    void FillValueBarColour(juce::Graphics& g, juce::Rectangle<float> bar, juce::Colour colour) const;
+    // Sets the value bar's fill; false when it would paint nothing (a transparent colour).
+    bool FillValueBarColour(juce::Graphics& g, juce::Rectangle<float> bar, juce::Colour colour) const;
     void UpdateCursor();
     bool IsHoveredByBehaviour() const;
 
-    bool mTrackCaching = true;
-    TrackKey mTrackKey;
-    juce::Image mTrack;
+    PaintCache<TrackKey> mTrack;
 };
 
 } // namespace Tarvel::JuceTarvelLib
