@@ -86,29 +86,39 @@ TEST_F(VelocityProfilesOnScreen, ARealClickOnARowLoadsItAndItShowsCurrentNextTim
         return nullptr;
     };
 
+    // Each 10 ms while the menu shows "Mine", until step answers true; the menu is dismissed
+    // after 10 s.
+    int waited = 0;
+    const auto whileMineShows = [&](std::function<bool(VelocityCurvePopupItem&)> step) {
+        waited = 0;
+        Every10ms([&, step = std::move(step)] {
+            if (++waited > 1000)
+                return juce::PopupMenu::dismissAllActiveMenus(), true;
+            VelocityCurvePopupItem* mine = row("Mine");
+            return mine != nullptr && step(*mine);
+        });
+    };
+    const juce::Point<int> button = widget->GetListButton()->getScreenBounds().getCentre();
+    const auto clickButton = [&] {
+        pointer.Move(button);
+        Settle(50);
+        pointer.Press(true);
+        Settle(40);
+        pointer.Press(false);
+    };
+
     // The pointer rests on "Mine" (left of its delete mark), which the menu then highlights,
     // and Return takes it inside the menu's own loop.
     int rested = 0;
-    int waited = 0;
-    Every10ms([&] {
-        if (++waited > 1000)
-            return juce::PopupMenu::dismissAllActiveMenus(), true;
-        VelocityCurvePopupItem* mine = row("Mine");
-        if (mine == nullptr)
-            return false;
-        pointer.Move(mine->getScreenBounds().getCentre().withX(mine->getScreenX() + mine->getWidth() / 3));
+    whileMineShows([&](VelocityCurvePopupItem& mine) {
+        pointer.Move(mine.getScreenBounds().getCentre().withX(mine.getScreenX() + mine.getWidth() / 3));
         if (++rested < 15)
             return false;
-        if (juce::Component* menu = mine->getTopLevelComponent())
+        if (juce::Component* menu = mine.getTopLevelComponent())
             menu->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
         return true;
     });
-    const juce::Point<int> button = widget->GetListButton()->getScreenBounds().getCentre();
-    pointer.Move(button);
-    Settle(50);
-    pointer.Press(true);
-    Settle(40);
-    pointer.Press(false);
+    clickButton();
     ASSERT_TRUE(TestSupport::PumpMessagesUntil([&] { return widget->GetCurrentName() == "Mine"; }, 20s))
         << widget->GetCurrentName();
     DeprecatedVelocityCurveEditor& editor = *widget->GetEditor();
@@ -121,13 +131,8 @@ TEST_F(VelocityProfilesOnScreen, ARealClickOnARowLoadsItAndItShowsCurrentNextTim
     uint32_t seen = 0;
     bool current = false;
     int shownTicks = 0;
-    Every10ms([&] {
-        if (++waited > 1000)
-            return juce::PopupMenu::dismissAllActiveMenus(), true;
-        VelocityCurvePopupItem* mine = row("Mine");
-        if (mine == nullptr)
-            return false;
-        seen = pointer.PixelAt(mine->getScreenPosition() + juce::Point<int>(3, mine->getHeight() / 2));
+    whileMineShows([&](VelocityCurvePopupItem& mine) {
+        seen = pointer.PixelAt(mine.getScreenPosition() + juce::Point<int>(3, mine.getHeight() / 2));
         current = TestSupport::XServerPointer::Near(seen, 0x5F6D7Au, 6);
         if (current || ++shownTicks > 50)
         {
@@ -136,12 +141,7 @@ TEST_F(VelocityProfilesOnScreen, ARealClickOnARowLoadsItAndItShowsCurrentNextTim
         }
         return false;
     });
-    waited = 0;
-    pointer.Move(button);
-    Settle(50);
-    pointer.Press(true);
-    Settle(40);
-    pointer.Press(false);
+    clickButton();
     EXPECT_TRUE(TestSupport::PumpMessagesUntil([&] { return current; }, 20s)) << std::hex << "screen 0x" << seen;
     EXPECT_TRUE(WaitFor([&] { return open == nullptr; }));
 }
