@@ -405,11 +405,8 @@ const char* ViewComp::ChooseFrameRegion(juce::RectangleList<int>& region)
     // bounds.
     // The window's own size too: a window manager may resize it after the interface changed
     // its size, and a resized drawable's back buffer starts anew.
-    int drawableWidth = 0;
-    int drawableHeight = 0;
-    QueryDrawableSize(drawableWidth, drawableHeight);
-    const std::array<int, 6> target{drawableWidth,
-                                    drawableHeight,
+    const std::array<int, 6> target{m_frameDrawable[0],
+                                    m_frameDrawable[1],
                                     m_frameViewport[2],
                                     m_frameViewport[3],
                                     static_cast<int>(static_cast<float>(getWidth()) * m_renderContext->pixelScale),
@@ -430,7 +427,7 @@ const char* ViewComp::ChooseFrameRegion(juce::RectangleList<int>& region)
     m_lastFrameTarget = target;
 
     // The back buffer lacks the changes of every frame drawn since the one it holds.
-    int age = whole != nullptr ? 0 : QueryBackBufferAge();
+    int age = whole != nullptr ? 0 : m_frameBackBufferAge;
     // Mesa's software rasterizers copy the back buffer to the window on a swap and keep it,
     // without reporting its age.
     if (age == 0 && m_backBufferKept)
@@ -497,8 +494,11 @@ void ViewComp::renderOpenGL()
 {
     if (!m_renderingEnabled || m_detaching)
         return;
-    // The viewport JUCE set for the window as it knows it.
+    // The viewport JUCE set for the window as it knows it, the window's own size and its back
+    // buffer's age: asked before the message thread is held (they may ask the X server).
     glGetIntegerv(GL_VIEWPORT, m_frameViewport.data());
+    QueryDrawableSize(m_frameDrawable[0], m_frameDrawable[1]);
+    m_frameBackBufferAge = QueryBackBufferAge();
     // At most maxFrameRate frames a second: the context itself has no limit.
     if (m_maxFrameRate > 0 && m_lastFrameStart != 0)
     {

@@ -224,6 +224,8 @@ private:
     std::deque<std::pair<bool, juce::RectangleList<int>>> m_damageHistory;
     std::array<int, 6> m_lastFrameTarget{};
     std::array<GLint, 4> m_frameViewport{};
+    std::array<int, 2> m_frameDrawable{};
+    int m_frameBackBufferAge = 0;
     juce::RectangleList<int> m_lastFrameRegion;
     // The context's renderer keeps the back buffer's content across swaps without reporting
     // its age (render thread).
