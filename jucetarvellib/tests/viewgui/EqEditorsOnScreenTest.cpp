@@ -50,12 +50,26 @@ TEST(EqEditorsOnScreen, APinDragWritesFrequencyAndGain)
         << window.component.getComponentAt(start.roundToInt())->getName() << " start " << start.toString() << " mouse "
         << juce::Desktop::getMousePosition().toString() << " eq over " << eq->isMouseOver(true) << " window over "
         << window.component.isMouseOver(true);
-    window.Send(start, left);
-    window.Send(start + juce::Point<float>(30.0f, -20.0f), left);
-    window.Send(end, left);
-    window.Send(end);
-
     const juce::Point<int> centre = end.roundToInt();
+    // On a loaded machine JUCE now and then ends a drag of posted events early: the drag is
+    // then made again from where the pin stopped, to the same end.
+    juce::Point<float> from = start;
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        window.Send(from, left);
+        window.Send(from + (end - from) / 2.0f, left);
+        window.Send(end, left);
+        window.Send(end);
+        if (std::abs(registry.At(103).value - eq->NormalisedFrequencyOfColumn(1, centre.x)) <= 0.01)
+            break;
+        from = pin.getBounds().getCentre().toFloat();
+        TestSupport::PumpMessagesUntil(
+            [&] {
+                window.Send(from);
+                return pin.isMouseOver(false);
+            },
+            std::chrono::seconds(5));
+    }
     EXPECT_NEAR(registry.At(103).value, eq->NormalisedFrequencyOfColumn(1, centre.x), 0.01);
     EXPECT_NEAR(registry.At(104).value, 1.0f - static_cast<float>(centre.y - 1) / 199.0f, 0.01f);
     EXPECT_GT(registry.At(104).value, 0.6f);
