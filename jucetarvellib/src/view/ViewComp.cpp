@@ -297,14 +297,6 @@ void ViewComp::AttachToParentGLContext()
     m_contextCheck.startTimer(m_contextCheckDelayMs);
 }
 
-bool ViewComp::IsSoftwareRasterizer(const std::string& renderer)
-{
-    for (const char* name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
-        if (renderer.rfind(name, 0) == 0)
-            return true;
-    return false;
-}
-
 void ViewComp::HandleOpenGLVersion(const char* version, const std::string& renderer)
 {
     JUCE_ASSERT_MESSAGE_THREAD
@@ -427,11 +419,7 @@ const char* ViewComp::ChooseFrameRegion(juce::RectangleList<int>& region)
     m_lastFrameTarget = target;
 
     // The back buffer lacks the changes of every frame drawn since the one it holds.
-    int age = whole != nullptr ? 0 : m_frameBackBufferAge;
-    // Mesa's software rasterizers copy the back buffer to the window on a swap and keep it,
-    // without reporting its age.
-    if (age == 0 && m_backBufferKept)
-        age = 1;
+    const int age = whole != nullptr ? 0 : m_frameBackBufferAge;
     if (whole == nullptr && (age <= 0 || static_cast<size_t>(age - 1) > m_damageHistory.size()))
         whole = "back buffer of unknown content";
     if (whole == nullptr)
@@ -481,7 +469,6 @@ void ViewComp::newOpenGLContextCreated()
     std::string version = found ? std::string(text) : std::string();
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     const std::string rendererName = renderer != nullptr ? renderer : "";
-    m_backBufferKept = IsSoftwareRasterizer(rendererName);
     m_contextCreatedPending = true;
     juce::MessageManager::callAsync(
         [safe = m_self, context = m_context.get(), found, version = std::move(version), rendererName] {

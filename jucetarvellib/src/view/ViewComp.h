@@ -75,8 +75,6 @@ public:
     // rasterizer (renderer) OpenGL stays on only for an OpenGL background, or when the
     // environment variable QC_RENDERER is "opengl".
     void HandleOpenGLVersion(const char* version, const std::string& renderer = {});
-    // Mesa's renderers that draw with the processor.
-    static bool IsSoftwareRasterizer(const std::string& renderer);
     // Detaches and deletes the context.
     void ReleaseContext();
     // Lets a render frame that waits for the message thread give up (it skips the frame): the
@@ -227,9 +225,6 @@ private:
     std::array<int, 2> m_frameDrawable{};
     int m_frameBackBufferAge = 0;
     juce::RectangleList<int> m_lastFrameRegion;
-    // The context's renderer keeps the back buffer's content across swaps without reporting
-    // its age (render thread).
-    bool m_backBufferKept = false;
 };
 
 } // namespace Tarvel::JuceTarvelLib::DeclarativeUI

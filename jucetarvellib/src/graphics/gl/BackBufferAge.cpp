@@ -41,11 +41,29 @@ int QueryBackBufferAge()
         checked = display;
         supported = HasExtension(glXQueryExtensionsString(display, DefaultScreen(display)), "GLX_EXT_buffer_age");
     }
-    if (!supported)
-        return 0;
     unsigned int age = 0;
-    glXQueryDrawable(display, drawable, GLX_BACK_BUFFER_AGE_EXT, &age);
-    return static_cast<int>(age);
+    if (supported)
+        glXQueryDrawable(display, drawable, GLX_BACK_BUFFER_AGE_EXT, &age);
+    if (age != 0)
+        return static_cast<int>(age);
+    // The renderer is asked once per context.
+    thread_local GLXContext rendererChecked = nullptr;
+    thread_local bool keptByRasterizer = false;
+    if (const GLXContext context = glXGetCurrentContext(); context != rendererChecked)
+    {
+        rendererChecked = context;
+        const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        keptByRasterizer = renderer != nullptr && IsSoftwareRasterizer(renderer);
+    }
+    return keptByRasterizer ? 1 : 0;
+}
+
+bool IsSoftwareRasterizer(const std::string& renderer)
+{
+    for (const char* name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        if (renderer.rfind(name, 0) == 0)
+            return true;
+    return false;
 }
 
 bool QueryDrawableSize(int& width, int& height)

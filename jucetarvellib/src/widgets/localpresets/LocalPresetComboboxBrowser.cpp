@@ -8,6 +8,7 @@
 #include "binding/IParameterController.h"
 #include "binding/ParametersAttributes.h"
 #include "graphics/AttributeValue.h"
+#include "graphics/ColourSteps.h"
 #include "graphics/TColour.h"
 #include "graphics/TFont.h"
 #include "language/BuilderText.h"
@@ -26,14 +27,6 @@ using namespace DeclarativeUI;
 namespace
 {
 constexpr uint32_t kNoColourArgb = 0x00FFFFFFu;
-
-// Each channel moved a sixth of the way to white.
-juce::Colour Lightened(juce::Colour colour)
-{
-    const auto channel = [](uint8_t c) { return static_cast<uint8_t>(255.0 - (255.0 - c) * 0.8333333); };
-    return juce::Colour(channel(colour.getRed()), channel(colour.getGreen()), channel(colour.getBlue()),
-                        colour.getAlpha());
-}
 
 juce::String Utf8(const std::string& text)
 {
@@ -347,7 +340,7 @@ void LocalPresetComboboxBrowser::AddPresetItem(LocalPresetMenu& menu, int id, co
         item->SetRepaintOnMouseActivity(true);
     }
     if (ticked)
-        item->SetBackgroundColour(Lightened(menu.highlightedBackgroundColour));
+        item->SetBackgroundColour(SixthTowardsWhite(menu.highlightedBackgroundColour));
     const int width = static_cast<int>(std::ceil(menu.font.getStringWidthFloat(Utf8(text)))) +
                       static_cast<int>(50.0f * item->GetRenderScale());
     item->setSize(width, menu.rowHeight);
@@ -433,8 +426,10 @@ void LocalPresetComboboxBrowser::RunChoice(int chosen, const MenuIds& ids, bool 
         popup.SetTitle("Delete Preset");
         popup.SetMessage("Are you sure you want to remove this preset ?");
         const SafePointer<LocalPresetComboboxBrowser> self(this);
-        popup.SetButton(0, "Ok", [self] { return self != nullptr && self->ConfirmDelete(); }, true, true);
-        popup.SetButton(1, "Cancel", [] { return true; }, true, true);
+        popup.SetButton(
+            0, "Ok", [self] { return self != nullptr && self->ConfirmDelete(); }, true, true);
+        popup.SetButton(
+            1, "Cancel", [] { return true; }, true, true);
         popup.GetComponent().Show();
         m_pendingDeletion = index;
         return;
@@ -486,7 +481,8 @@ void LocalPresetComboboxBrowser::ShowError()
     popup.Reset();
     popup.SetTitle("Error");
     popup.SetMessage(mManager != nullptr ? mManager->GetErrorText() : std::string());
-    popup.SetButton(0, "Ok", [] { return true; }, true, true);
+    popup.SetButton(
+        0, "Ok", [] { return true; }, true, true);
     popup.GetComponent().Show();
 }
 
@@ -500,9 +496,9 @@ LocalPresetComboboxBrowserControlled::LocalPresetComboboxBrowserControlled(const
 {
 }
 
-std::unique_ptr<LocalPresetComboboxBrowserControlled> LocalPresetComboboxBrowserControlled::Create(
-    const rapidxml::xml_node<>& node, const std::string& name, SShared& context,
-    IParameterControllerGenerator* generator)
+std::unique_ptr<LocalPresetComboboxBrowserControlled>
+LocalPresetComboboxBrowserControlled::Create(const rapidxml::xml_node<>& node, const std::string& name,
+                                             SShared& context, IParameterControllerGenerator* generator)
 {
     const ParametersAttributes parameters = GetParametersAttributes(node, name, context, "param");
     auto browser = std::make_unique<LocalPresetComboboxBrowserControlled>(name, generator, parameters.paramId);

@@ -6,6 +6,7 @@
 #include "CException.h"
 #include "CLog.h"
 #include "dialogs/OkCancelDialog.h"
+#include "graphics/ColourSteps.h"
 #include "graphics/TColour.h"
 #include "graphics/TFont.h"
 #include "language/SShared.h"
@@ -23,14 +24,6 @@ namespace
 constexpr const char* kLogCategory = "midi";
 constexpr uint32_t kNoHoverArgb = 0x00FFFFFFu;
 constexpr int kLoadHeightItem = 52;
-
-// Each channel moved a sixth of the way to white, alpha kept.
-juce::Colour TowardsWhite(juce::Colour colour)
-{
-    const auto channel = [](uint8_t c) { return static_cast<uint8_t>(255.0 - (255.0 - c) * 0.8333333); };
-    return juce::Colour(channel(colour.getRed()), channel(colour.getGreen()), channel(colour.getBlue()),
-                        colour.getAlpha());
-}
 
 juce::String Utf8(const std::string& text)
 {
@@ -54,7 +47,7 @@ void VelocityCurvePopup::AddProfileItem(int id, const std::string& name, bool is
     item->SetTextColour(buttonTextColour);
     item->currentTextColour = currentTextColour;
     if (current)
-        item->SetBackgroundColour(TowardsWhite(hoverColour));
+        item->SetBackgroundColour(SixthTowardsWhite(hoverColour));
     const auto at = static_cast<size_t>(id - 1);
     if (items.size() <= at)
         items.resize(at + 1);
