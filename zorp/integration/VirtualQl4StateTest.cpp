@@ -279,6 +279,28 @@ TEST_F(VirtualQl4, AUnitTurnedBackAfterAConsoleWriteIsNoticed)
     }
 }
 
+// A silent unit is reported silent once: further silent polls post nothing. Any signal is
+// reported, and so is the silence that follows it.
+TEST_F(VirtualQl4, SilenceIsReportedOnceAndSignalEveryPoll)
+{
+    for (uint32_t i = 0; i < Quillet4StateController::kMeterCount; ++i)
+        ASSERT_EQ(qcsim_set_meter(kSerial, i, 0), QCSIM_OK);
+    const auto polls = [&](int count) {
+        host.Clear();
+        for (int i = 0; i < count; ++i)
+            controller->ReadMeters();
+        return ValuesOf("Input_VU_4");
+    };
+    EXPECT_EQ(polls(3), std::vector<float>{0.0f}) << "the first silent poll";
+    EXPECT_TRUE(polls(2).empty());
+    ASSERT_EQ(qcsim_set_meter(kSerial, 4, 1 << 30), QCSIM_OK);
+    EXPECT_EQ(polls(2), std::vector<float>(2, 0.50000006f)) << "a steady signal is sent every poll";
+    ASSERT_EQ(qcsim_set_meter(kSerial, 4, 0), QCSIM_OK);
+    EXPECT_EQ(polls(2), std::vector<float>{0.0f});
+    ASSERT_EQ(qcsim_set_meter(kSerial, 9, 5), QCSIM_OK);
+    EXPECT_EQ(polls(1), std::vector<float>{0.0f}) << "another meter's signal sends the whole block";
+}
+
 // A level/pan write that fails while a state read overlaps it: the next poll reports the
 // unit's real words instead of leaving the console's value shown.
 TEST_F(VirtualQl4, AFailedLevelWriteIsCorrectedByTheNextPoll)

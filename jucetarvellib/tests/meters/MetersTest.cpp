@@ -19,7 +19,6 @@ std::unique_ptr<Meter> MakeMeter(Fixture& f, int w = 10, int h = 100)
     meter->ReadMeterAttributes(*f.node, f.context);
     meter->setBounds(0, 0, w, h);
     meter->UpdateAfterChildrenLoading();
-    meter->stopTimer(); // the tests drive the ticks
     return meter;
 }
 
@@ -51,26 +50,30 @@ TEST(PpmCurve, TickCountsStayInsideTheIntRange)
     EXPECT_EQ(MillisecondsToTicks(std::nan("")), 0);
 }
 
-TEST(SoftVuMeterTest, FullBarEmptiesInTenTicksAndRisesAtOnce)
+// The tests step the meters themselves: a tick is IVuMeter::TickMovingMeters.
+TEST(SoftVuMeterTest, FullBarEmptiesInTenStepsAndRisesAtOnce)
 {
     Fixture f(R"(<softvumeter release-time="400" vu-mapping="param"/>)");
     auto meter = MakeMeter<SoftVuMeter>(f);
     EXPECT_EQ(meter->releaseTicks, 10);
     EXPECT_FALSE(meter->showPeak);
-    meter->startTimer(kMeterTickMs);
     SetLevel(f, 1.0f);
-    meter->UpdateLevels();
     EXPECT_FLOAT_EQ(meter->level, 1.0f);
+    EXPECT_FALSE(meter->IsMoving()) << "a bar on its level needs no ticks";
     SetLevel(f, 0.0f);
-    for (int tick = 1; tick <= 9; ++tick)
+    EXPECT_NEAR(meter->level, 0.9f, 1e-5f) << "the first step is at once";
+    EXPECT_TRUE(meter->IsMoving());
+    for (int tick = 2; tick <= 9; ++tick)
     {
-        meter->timerCallback();
+        IVuMeter::TickMovingMeters();
         EXPECT_NEAR(meter->level, 1.0f - 0.1f * static_cast<float>(tick), 1e-5f) << tick;
     }
-    meter->timerCallback();
-    EXPECT_NEAR(meter->level, 0.0f, 1e-5f);
+    SetLevel(f, 0.05f);
+    EXPECT_NEAR(meter->level, 0.1f, 1e-5f) << "a moving meter takes a new level at its tick";
+    IVuMeter::TickMovingMeters();
+    EXPECT_NEAR(meter->level, 0.05f, 1e-5f);
+    EXPECT_FALSE(meter->IsMoving());
     SetLevel(f, 0.7f);
-    meter->timerCallback();
     EXPECT_FLOAT_EQ(meter->level, 0.7f);
 }
 
@@ -81,35 +84,64 @@ TEST(SoftVuMeterTest, PeakHoldsThenFallsNeverBelowTheTarget)
     auto meter = MakeMeter<SoftVuMeter>(f);
     ASSERT_TRUE(meter->showPeak);
     EXPECT_FLOAT_EQ(meter->peakCursorRatio, 0.02f);
-    SetLevel(f, 0.8f); // no timer: applied at once
+    SetLevel(f, 0.8f);
     EXPECT_FLOAT_EQ(meter->peak, 0.8f);
-    meter->startTimer(kMeterTickMs);
     SetLevel(f, 0.55f);
-    for (int tick = 0; tick < 3; ++tick)
+    EXPECT_FLOAT_EQ(meter->peak, 0.8f) << "hold 0";
+    for (int tick = 1; tick < 3; ++tick)
     {
-        meter->timerCallback();
+        IVuMeter::TickMovingMeters();
         EXPECT_FLOAT_EQ(meter->peak, 0.8f) << "hold " << tick;
     }
-    meter->timerCallback();
+    IVuMeter::TickMovingMeters();
     EXPECT_NEAR(meter->peak, 0.7f, 1e-5f);
-    meter->timerCallback();
+    IVuMeter::TickMovingMeters();
     EXPECT_NEAR(meter->peak, 0.6f, 1e-5f);
-    meter->timerCallback();
+    IVuMeter::TickMovingMeters();
     EXPECT_NEAR(meter->peak, 0.55f, 1e-5f);
+    EXPECT_FALSE(meter->IsMoving());
 }
 
 TEST(SoftVuMeterTest, InfinitePeakStaysUntilReached)
 {
     Fixture f(R"(<softvumeter release-time="400" peak-cursor-size="2" infinite-peak="1" vu-mapping="param"/>)");
     auto meter = MakeMeter<SoftVuMeter>(f);
-    meter->startTimer(kMeterTickMs);
     SetLevel(f, 0.9f);
-    meter->timerCallback();
     SetLevel(f, 0.1f);
     for (int tick = 0; tick < 40; ++tick)
-        meter->timerCallback();
+        IVuMeter::TickMovingMeters();
     EXPECT_FLOAT_EQ(meter->peak, 0.9f);
     EXPECT_NEAR(meter->level, 0.1f, 1e-5f);
+    EXPECT_FALSE(meter->IsMoving()) << "a held peak above the bar does not keep the meter moving";
+}
+
+// Silent meters must cost nothing: the shared clock runs only while a meter moves, and every
+// moving meter steps in the same tick.
+TEST(SoftVuMeterTest, TheClockRunsOnlyWhileAMeterMoves)
+{
+    Fixture f(R"(<softvumeter release-time="120" vu-mapping="param"/>)");
+    auto slow = MakeMeter<SoftVuMeter>(f);
+    auto other = std::make_unique<SoftVuMeter>("other", &f.generator, 2);
+    other->ReadMeterAttributes(*f.node, f.context);
+    other->setBounds(0, 0, 10, 100);
+    EXPECT_FALSE(IVuMeter::ClockRuns());
+    SetLevel(f, 0.9f);
+    SetLevel(f, 0.9f, 2);
+    EXPECT_FALSE(IVuMeter::ClockRuns()) << "levels reached at once";
+    SetLevel(f, 0.0f);
+    SetLevel(f, 0.0f, 2);
+    EXPECT_TRUE(IVuMeter::ClockRuns());
+    IVuMeter::TickMovingMeters();
+    EXPECT_NEAR(slow->level, other->level, 1e-6f) << "both step in the same tick";
+    other.reset(); // a moving meter destroyed leaves the clock
+    IVuMeter::TickMovingMeters();
+    EXPECT_FALSE(slow->IsMoving());
+    EXPECT_FALSE(IVuMeter::ClockRuns());
+    SetLevel(f, 0.6f);
+    SetLevel(f, 0.0f);
+    EXPECT_TRUE(IVuMeter::ClockRuns());
+    slow.reset();
+    EXPECT_FALSE(IVuMeter::ClockRuns());
 }
 
 TEST(SoftVuMeterTest, InvalidLevelsShowAnEmptyBar)

@@ -1,8 +1,12 @@
 #include "widgets/meters/IVuMeter.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <vector>
+
+#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include "CException.h"
 #include "XmlTools.h"
@@ -15,6 +19,79 @@ namespace Tarvel::JuceTarvelLib
 
 using namespace DeclarativeUI;
 
+namespace
+{
+
+// The shared 40 ms clock and the meters on it, in the order they joined.
+class MeterClock : public juce::Timer
+{
+public:
+    static MeterClock& Instance()
+    {
+        static MeterClock clock;
+        return clock;
+    }
+
+    void Join(IVuMeter* meter)
+    {
+        meters.push_back(meter);
+        if (!isTimerRunning())
+            startTimer(kMeterTickMs);
+    }
+
+    // A meter that leaves during a tick keeps its place until the tick ends.
+    void Leave(IVuMeter* meter)
+    {
+        const auto at = std::find(meters.begin(), meters.end(), meter);
+        if (at == meters.end())
+            return;
+        if (ticking)
+            *at = nullptr;
+        else
+            meters.erase(at);
+        if (!ticking && meters.empty())
+            stopTimer();
+    }
+
+    void Tick(const std::function<bool(IVuMeter&)>& step)
+    {
+        ticking = true;
+        minimised.clear();
+        // Meters that join during the tick step in the next one.
+        const size_t count = meters.size();
+        for (size_t i = 0; i < count; ++i)
+            if (meters[i] != nullptr && !step(*meters[i]))
+                meters[i] = nullptr;
+        ticking = false;
+        meters.erase(std::remove(meters.begin(), meters.end(), nullptr), meters.end());
+        if (meters.empty())
+            stopTimer();
+    }
+
+    // Whether the window of peer is minimised, asked once per tick.
+    bool IsMinimised(juce::ComponentPeer& peer)
+    {
+        if (!ticking)
+            return peer.isMinimised();
+        for (const auto& [known, answer] : minimised)
+            if (known == &peer)
+                return answer;
+        minimised.emplace_back(&peer, peer.isMinimised());
+        return minimised.back().second;
+    }
+
+    bool Runs() const { return isTimerRunning() && !meters.empty(); }
+
+private:
+    void timerCallback() override { IVuMeter::TickMovingMeters(); }
+
+    std::vector<IVuMeter*> meters;
+    std::vector<std::pair<juce::ComponentPeer*, bool>> minimised;
+    bool ticking = false;
+};
+
+} // namespace
+
 IVuMeter::IVuMeter(const std::string& name, IParameterControllerGenerator* generator, int32_t paramId)
     : SmartComponent(name)
     , IViewControlled(generator, paramId, this)
@@ -23,7 +100,43 @@ IVuMeter::IVuMeter(const std::string& name, IParameterControllerGenerator* gener
 
 IVuMeter::~IVuMeter()
 {
-    stopTimer();
+    if (moving)
+        MeterClock::Instance().Leave(this);
+}
+
+void IVuMeter::TickMovingMeters()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    MeterClock::Instance().Tick([](IVuMeter& meter) {
+        meter.UpdateLevels();
+        if (meter.AtRest())
+            meter.moving = false;
+        return meter.moving;
+    });
+}
+
+bool IVuMeter::ClockRuns()
+{
+    return MeterClock::Instance().Runs();
+}
+
+bool IVuMeter::AtRest() const
+{
+    if (level != targetLevel)
+        return false;
+    if (!showPeak)
+        return true;
+    // A peak on the level keeps its hold full; an infinite one above it never falls.
+    return peak == targetLevel || (infinitePeak && peak > targetLevel);
+}
+
+bool IVuMeter::ShownForRepaint() const
+{
+    for (const juce::Component* c = this; c != nullptr; c = c->getParentComponent())
+        if (!c->isVisible())
+            return false;
+    juce::ComponentPeer* peer = getPeer();
+    return peer != nullptr && !MeterClock::Instance().IsMinimised(*peer);
 }
 
 void IVuMeter::ReadMeterAttributes(const rapidxml::xml_node<>& node, SShared& context)
@@ -68,31 +181,6 @@ void IVuMeter::UpdateAfterChildrenLoading()
     const int length = BarLength();
     // A meter built without a length has no marker thickness rather than an infinite one.
     peakCursorRatio = length > 0 ? static_cast<float>(peakCursorSize) / static_cast<float>(length) : 0.0f;
-    if (releaseTicks > 0 || showPeak)
-    {
-        startTimer(kMeterTickMs);
-        AlignTicks();
-    }
-}
-
-// Meters built one after the other start their timers a little apart, and then each tick would
-// be a frame of its own. The timers still running on the next turn of the message loop are
-// restarted together, so that one tick moves every meter and they share the frame.
-void IVuMeter::AlignTicks()
-{
-    static std::vector<juce::Component::SafePointer<IVuMeter>> pending;
-    pending.emplace_back(this);
-    if (pending.size() > 1)
-        return;
-    const bool posted = juce::MessageManager::callAsync([] {
-        const auto meters = std::move(pending);
-        pending.clear();
-        for (const auto& meter : meters)
-            if (meter != nullptr && meter->isTimerRunning())
-                meter->startTimer(kMeterTickMs);
-    });
-    if (!posted)
-        pending.clear();
 }
 
 float IVuMeter::MapValue(float normalized) const
@@ -106,7 +194,8 @@ void IVuMeter::UpdateViewFromModel(int32_t)
     if (GetParamCount() == 0 || GetEntries()[0].controller == nullptr)
         return;
     targetLevel = MapValue(GetParameterControllerAt(0).GetNormalizedValue());
-    if (!isTimerRunning())
+    // A moving meter takes the new target at its next tick.
+    if (!moving)
         UpdateLevels();
 }
 
@@ -123,11 +212,21 @@ void IVuMeter::UpdateLevels()
     level = next;
     OnLevelChanged();
     EmitParameterValueChanged(level);
-    if (isShowing() && NeedsRepaint(oldLevel, level, false))
+    if (NeedsRepaint(oldLevel, level, false) && ShownForRepaint())
         RepaintLevels();
 
-    if (!showPeak)
-        return;
+    if (showPeak)
+        StepPeak();
+
+    if (!moving && HasBallistics() && !AtRest())
+    {
+        moving = true;
+        MeterClock::Instance().Join(this);
+    }
+}
+
+void IVuMeter::StepPeak()
+{
     const float oldPeak = peak;
     if (peak <= targetLevel)
     {
@@ -153,7 +252,7 @@ void IVuMeter::UpdateLevels()
         }
     }
     OnPeakChanged();
-    if (isShowing() && NeedsRepaint(oldPeak, peak, true))
+    if (NeedsRepaint(oldPeak, peak, true) && ShownForRepaint())
         RepaintLevels();
 }
 

@@ -4,9 +4,7 @@
 // (the bar rises at once and falls at a set speed, the peak marker holds and then falls)
 // and the attributes both views share. Views decide what a change must repaint and draw.
 //
-// Thread: message thread only (parameter notifications and the 40 ms timer).
-
-#include <juce_events/juce_events.h>
+// Thread: message thread only (parameter notifications and the 40 ms ticks).
 
 #include "binding/IViewControlled.h"
 #include "component/SmartComponent.h"
@@ -26,7 +24,11 @@ enum class VuMapping : int32_t
     Param = 1,
 };
 
-class IVuMeter : public DeclarativeUI::SmartComponent, public DeclarativeUI::IViewControlled, public juce::Timer
+// Meters step on one shared 40 ms clock, and only while they move: a new level is drawn at
+// once, the ticks that follow run the fall and the peak hold, and a meter whose bar and peak
+// rest on the level leaves the clock. The clock stops when no meter moves, so silent meters
+// cost nothing, and every moving meter steps in the same tick, so they share the frame.
+class IVuMeter : public DeclarativeUI::SmartComponent, public DeclarativeUI::IViewControlled
 {
 public:
     IVuMeter(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator, int32_t paramId);
@@ -41,10 +43,19 @@ public:
 
     void UpdateAfterChildrenLoading() override;
     void UpdateViewFromModel(int32_t id) override;
-    void timerCallback() override { UpdateLevels(); }
 
-    // One step of the ballistics towards the last target read.
+    // One step of the ballistics towards the last target read. A meter that is still moving
+    // afterwards joins the clock.
     void UpdateLevels();
+    // True while the meter is on the clock.
+    bool IsMoving() const { return moving; }
+    // True when another tick would change nothing.
+    bool AtRest() const;
+
+    // One tick of the clock: a step of every moving meter. The clock calls it every 40 ms.
+    static void TickMovingMeters();
+    // True while some meter is on the clock and the clock runs.
+    static bool ClockRuns();
 
     // The parameter value as a bar position under the meter's mapping.
     float MapValue(float normalized) const;
@@ -67,9 +78,17 @@ public:
     bool peakColourSet = false;
 
 protected:
-    void AlignTicks();
     // The bar's length in pixels along its direction.
     int BarLength() const { return vertical ? getHeight() : getWidth(); }
+
+private:
+    void StepPeak();
+    bool HasBallistics() const { return releaseTicks > 0 || showPeak; }
+    // Whether a repaint can show: isShowing, asking the window system whether the window is
+    // minimised once per tick instead of once per meter.
+    bool ShownForRepaint() const;
+
+    bool moving = false;
 };
 
 } // namespace Tarvel::JuceTarvelLib

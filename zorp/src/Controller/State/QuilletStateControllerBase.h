@@ -353,9 +353,16 @@ protected:
         std::vector<int32_t> read;
         if (ReadMeterBlock(*model, read) && read.size() == N)
         {
-            std::array<int32_t, N> block{};
-            std::copy(read.begin(), read.end(), block.begin());
-            send(block);
+            // Silence after silence changes no meter, whatever the routing: a silent unit posts
+            // nothing to the message thread.
+            const bool silent = std::all_of(read.begin(), read.end(), [](int32_t raw) { return raw == 0; });
+            if (!silent || !m_lastMetersSilent)
+            {
+                std::array<int32_t, N> block{};
+                std::copy(read.begin(), read.end(), block.begin());
+                send(block);
+            }
+            m_lastMetersSilent = silent;
         }
         if (m_mixer)
             m_mixer->UpdateMeters();
@@ -566,6 +573,8 @@ private:
     // thread, and replaces the buffer-size items.
     std::mutex m_rateLock;
     Record* m_bufferSize = nullptr;
+    // The last meter block polled was all silence; polling thread only.
+    bool m_lastMetersSilent = false;
 };
 
 } // namespace Tarvel::Quillet

@@ -44,7 +44,7 @@ protected:
         USBParameter& param = Param(name);
         param.value.SetNumber(value);
         meter.UpdateViewFromModel(static_cast<int32_t>(param.id));
-        // The meter's timer runs the ballistics; a test steps them itself.
+        // The shared meter clock runs the ballistics; a test steps them itself.
         meter.UpdateLevels();
     }
 
