@@ -7,6 +7,7 @@
 #include "CLog.h"
 #include "Controller/Quillet/QuilletController.h"
 #include "Resources.h"
+#include "graphics/DisplayRefreshRate.h"
 #include "graphics/TFont.h"
 #include "graphics/TLookAndFeel.h"
 #include "graphics/TarvelImageManager.h"
@@ -34,6 +35,8 @@ BaltaroApplication::BaltaroApplication()
     setResizable(false, false);
     setBackgroundColour(juce::Colour(0xFF000000));
     setWantsKeyboardFocus(true);
+    // Before the window exists: it reads its display's refresh rate when it is made.
+    JuceTarvelLib::GiveDisplaysWithoutRateTheStandardRate();
     addToDesktop();
 }
 
