@@ -57,23 +57,21 @@ TEST(SoftVuMeterTest, FullBarEmptiesInTenStepsAndRisesAtOnce)
     auto meter = MakeMeter<SoftVuMeter>(f);
     EXPECT_EQ(meter->releaseTicks, 10);
     EXPECT_FALSE(meter->showPeak);
+    EXPECT_FALSE(meter->IsMoving());
     SetLevel(f, 1.0f);
-    EXPECT_FLOAT_EQ(meter->level, 1.0f);
-    EXPECT_FALSE(meter->IsMoving()) << "a bar on its level needs no ticks";
-    SetLevel(f, 0.0f);
-    EXPECT_NEAR(meter->level, 0.9f, 1e-5f) << "the first step is at once";
+    EXPECT_FLOAT_EQ(meter->level, 1.0f) << "the first level shows at once";
     EXPECT_TRUE(meter->IsMoving());
-    for (int tick = 2; tick <= 9; ++tick)
+    SetLevel(f, 0.0f);
+    EXPECT_FLOAT_EQ(meter->level, 1.0f) << "a meter on the clock takes a new level at its tick";
+    for (int tick = 1; tick <= 9; ++tick)
     {
         IVuMeter::TickMovingMeters();
         EXPECT_NEAR(meter->level, 1.0f - 0.1f * static_cast<float>(tick), 1e-5f) << tick;
     }
-    SetLevel(f, 0.05f);
-    EXPECT_NEAR(meter->level, 0.1f, 1e-5f) << "a moving meter takes a new level at its tick";
     IVuMeter::TickMovingMeters();
-    EXPECT_NEAR(meter->level, 0.05f, 1e-5f);
-    EXPECT_FALSE(meter->IsMoving());
+    EXPECT_NEAR(meter->level, 0.0f, 1e-5f);
     SetLevel(f, 0.7f);
+    IVuMeter::TickMovingMeters();
     EXPECT_FLOAT_EQ(meter->level, 0.7f);
 }
 
@@ -87,8 +85,7 @@ TEST(SoftVuMeterTest, PeakHoldsThenFallsNeverBelowTheTarget)
     SetLevel(f, 0.8f);
     EXPECT_FLOAT_EQ(meter->peak, 0.8f);
     SetLevel(f, 0.55f);
-    EXPECT_FLOAT_EQ(meter->peak, 0.8f) << "hold 0";
-    for (int tick = 1; tick < 3; ++tick)
+    for (int tick = 0; tick < 3; ++tick)
     {
         IVuMeter::TickMovingMeters();
         EXPECT_FLOAT_EQ(meter->peak, 0.8f) << "hold " << tick;
@@ -99,7 +96,6 @@ TEST(SoftVuMeterTest, PeakHoldsThenFallsNeverBelowTheTarget)
     EXPECT_NEAR(meter->peak, 0.6f, 1e-5f);
     IVuMeter::TickMovingMeters();
     EXPECT_NEAR(meter->peak, 0.55f, 1e-5f);
-    EXPECT_FALSE(meter->IsMoving());
 }
 
 TEST(SoftVuMeterTest, InfinitePeakStaysUntilReached)
@@ -112,33 +108,34 @@ TEST(SoftVuMeterTest, InfinitePeakStaysUntilReached)
         IVuMeter::TickMovingMeters();
     EXPECT_FLOAT_EQ(meter->peak, 0.9f);
     EXPECT_NEAR(meter->level, 0.1f, 1e-5f);
-    EXPECT_FALSE(meter->IsMoving()) << "a held peak above the bar does not keep the meter moving";
 }
 
-// Silent meters must cost nothing: the shared clock runs only while a meter moves, and every
-// moving meter steps in the same tick.
-TEST(SoftVuMeterTest, TheClockRunsOnlyWhileAMeterMoves)
+// One clock for every meter: they step in the same tick, a meter without a fall or a peak
+// never joins it, and it stops with the last meter on it.
+TEST(SoftVuMeterTest, MetersShareOneClockThatStopsWithTheLast)
 {
     Fixture f(R"(<softvumeter release-time="120" vu-mapping="param"/>)");
     auto slow = MakeMeter<SoftVuMeter>(f);
     auto other = std::make_unique<SoftVuMeter>("other", &f.generator, 2);
     other->ReadMeterAttributes(*f.node, f.context);
     other->setBounds(0, 0, 10, 100);
+    Fixture plain(R"(<softvumeter release-time="0" vu-mapping="param"/>)");
+    auto instant = MakeMeter<SoftVuMeter>(plain);
     EXPECT_FALSE(IVuMeter::ClockRuns());
+    SetLevel(plain, 0.4f);
+    EXPECT_FLOAT_EQ(instant->level, 0.4f);
+    EXPECT_FALSE(IVuMeter::ClockRuns()) << "a meter without a fall or a peak needs no ticks";
     SetLevel(f, 0.9f);
     SetLevel(f, 0.9f, 2);
-    EXPECT_FALSE(IVuMeter::ClockRuns()) << "levels reached at once";
+    EXPECT_TRUE(IVuMeter::ClockRuns());
     SetLevel(f, 0.0f);
     SetLevel(f, 0.0f, 2);
-    EXPECT_TRUE(IVuMeter::ClockRuns());
     IVuMeter::TickMovingMeters();
-    EXPECT_NEAR(slow->level, other->level, 1e-6f) << "both step in the same tick";
-    other.reset(); // a moving meter destroyed leaves the clock
+    EXPECT_NEAR(slow->level, 0.9f - 1.0f / 3.0f, 1e-5f);
+    EXPECT_NEAR(other->level, slow->level, 1e-6f) << "both step in the same tick";
+    other.reset(); // a meter destroyed leaves the clock
     IVuMeter::TickMovingMeters();
-    EXPECT_FALSE(slow->IsMoving());
-    EXPECT_FALSE(IVuMeter::ClockRuns());
-    SetLevel(f, 0.6f);
-    SetLevel(f, 0.0f);
+    EXPECT_NEAR(slow->level, 0.9f - 2.0f / 3.0f, 1e-5f);
     EXPECT_TRUE(IVuMeter::ClockRuns());
     slow.reset();
     EXPECT_FALSE(IVuMeter::ClockRuns());

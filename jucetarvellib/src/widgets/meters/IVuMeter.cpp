@@ -109,25 +109,13 @@ void IVuMeter::TickMovingMeters()
     JUCE_ASSERT_MESSAGE_THREAD
     MeterClock::Instance().Tick([](IVuMeter& meter) {
         meter.UpdateLevels();
-        if (meter.AtRest())
-            meter.moving = false;
-        return meter.moving;
+        return true;
     });
 }
 
 bool IVuMeter::ClockRuns()
 {
     return MeterClock::Instance().Runs();
-}
-
-bool IVuMeter::AtRest() const
-{
-    if (level != targetLevel)
-        return false;
-    if (!showPeak)
-        return true;
-    // A peak on the level keeps its hold full; an infinite one above it never falls.
-    return peak == targetLevel || (infinitePeak && peak > targetLevel);
 }
 
 bool IVuMeter::ShownForRepaint() const
@@ -194,7 +182,7 @@ void IVuMeter::UpdateViewFromModel(int32_t)
     if (GetParamCount() == 0 || GetEntries()[0].controller == nullptr)
         return;
     targetLevel = MapValue(GetParameterControllerAt(0).GetNormalizedValue());
-    // A moving meter takes the new target at its next tick.
+    // A meter on the clock takes the new target at its next tick.
     if (!moving)
         UpdateLevels();
 }
@@ -218,7 +206,7 @@ void IVuMeter::UpdateLevels()
     if (showPeak)
         StepPeak();
 
-    if (!moving && HasBallistics() && !AtRest())
+    if (!moving && HasBallistics())
     {
         moving = true;
         MeterClock::Instance().Join(this);

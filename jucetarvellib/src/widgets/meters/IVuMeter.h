@@ -24,10 +24,11 @@ enum class VuMapping : int32_t
     Param = 1,
 };
 
-// Meters step on one shared 40 ms clock, and only while they move: a new level is drawn at
-// once, the ticks that follow run the fall and the peak hold, and a meter whose bar and peak
-// rest on the level leaves the clock. The clock stops when no meter moves, so silent meters
-// cost nothing, and every moving meter steps in the same tick, so they share the frame.
+// Meters with a fall or a peak step on one shared 40 ms clock from their first level on: the
+// first level is drawn at once, the ticks run the fall and the peak hold, and every meter steps
+// in the same tick, so they share the frame. A step that changes nothing costs a few
+// comparisons: whether the window shows is asked only for a change that needs a repaint, and
+// then once per tick. The clock stops with the last meter.
 class IVuMeter : public DeclarativeUI::SmartComponent, public DeclarativeUI::IViewControlled
 {
 public:
@@ -44,15 +45,13 @@ public:
     void UpdateAfterChildrenLoading() override;
     void UpdateViewFromModel(int32_t id) override;
 
-    // One step of the ballistics towards the last target read. A meter that is still moving
-    // afterwards joins the clock.
+    // One step of the ballistics towards the last target read; a meter with a fall or a peak
+    // joins the clock at its first step.
     void UpdateLevels();
     // True while the meter is on the clock.
     bool IsMoving() const { return moving; }
-    // True when another tick would change nothing.
-    bool AtRest() const;
 
-    // One tick of the clock: a step of every moving meter. The clock calls it every 40 ms.
+    // One tick of the clock: a step of every meter on it. The clock calls it every 40 ms.
     static void TickMovingMeters();
     // True while some meter is on the clock and the clock runs.
     static bool ClockRuns();
