@@ -214,17 +214,19 @@ private:
     // Made on the message thread, copied by the render thread to post back to this view.
     juce::Component::SafePointer<ViewComp> m_self;
 
-    // What changed since the last frame, and the regions of the frames before it (newest first;
-    // an empty entry stands for a whole frame). Guarded by m_damageMutex.
+    // What changed since the last frame and whether a whole frame was asked for, and the region
+    // the last frame drew: guarded by m_damageMutex, which requests from any thread take.
     mutable std::mutex m_damageMutex;
     juce::RectangleList<int> m_pendingDamage;
     bool m_fullFramePending = true;
+    juce::RectangleList<int> m_lastFrameRegion;
+    // Render thread only: the changes of the frames before (newest first; true: a whole frame),
+    // the size the last frame was drawn for, and what this frame asked of the window system.
     std::deque<std::pair<bool, juce::RectangleList<int>>> m_damageHistory;
     std::array<int, 6> m_lastFrameTarget{};
     std::array<GLint, 4> m_frameViewport{};
     std::array<int, 2> m_frameDrawable{};
     int m_frameBackBufferAge = 0;
-    juce::RectangleList<int> m_lastFrameRegion;
 };
 
 } // namespace Tarvel::JuceTarvelLib::DeclarativeUI

@@ -50,28 +50,28 @@ TEST(PpmCurve, TickCountsStayInsideTheIntRange)
     EXPECT_EQ(MillisecondsToTicks(std::nan("")), 0);
 }
 
-// The tests step the meters themselves: a tick is IVuMeter::TickMovingMeters.
+// The tests step the meters themselves: a tick is IVuMeter::TickClock.
 TEST(SoftVuMeterTest, FullBarEmptiesInTenStepsAndRisesAtOnce)
 {
     Fixture f(R"(<softvumeter release-time="400" vu-mapping="param"/>)");
     auto meter = MakeMeter<SoftVuMeter>(f);
     EXPECT_EQ(meter->releaseTicks, 10);
     EXPECT_FALSE(meter->showPeak);
-    EXPECT_FALSE(meter->IsMoving());
+    EXPECT_FALSE(meter->IsOnClock());
     SetLevel(f, 1.0f);
     EXPECT_FLOAT_EQ(meter->level, 1.0f) << "the first level shows at once";
-    EXPECT_TRUE(meter->IsMoving());
+    EXPECT_TRUE(meter->IsOnClock());
     SetLevel(f, 0.0f);
     EXPECT_FLOAT_EQ(meter->level, 1.0f) << "a meter on the clock takes a new level at its tick";
     for (int tick = 1; tick <= 9; ++tick)
     {
-        IVuMeter::TickMovingMeters();
+        IVuMeter::TickClock();
         EXPECT_NEAR(meter->level, 1.0f - 0.1f * static_cast<float>(tick), 1e-5f) << tick;
     }
-    IVuMeter::TickMovingMeters();
+    IVuMeter::TickClock();
     EXPECT_NEAR(meter->level, 0.0f, 1e-5f);
     SetLevel(f, 0.7f);
-    IVuMeter::TickMovingMeters();
+    IVuMeter::TickClock();
     EXPECT_FLOAT_EQ(meter->level, 0.7f);
 }
 
@@ -87,14 +87,14 @@ TEST(SoftVuMeterTest, PeakHoldsThenFallsNeverBelowTheTarget)
     SetLevel(f, 0.55f);
     for (int tick = 0; tick < 3; ++tick)
     {
-        IVuMeter::TickMovingMeters();
+        IVuMeter::TickClock();
         EXPECT_FLOAT_EQ(meter->peak, 0.8f) << "hold " << tick;
     }
-    IVuMeter::TickMovingMeters();
+    IVuMeter::TickClock();
     EXPECT_NEAR(meter->peak, 0.7f, 1e-5f);
-    IVuMeter::TickMovingMeters();
+    IVuMeter::TickClock();
     EXPECT_NEAR(meter->peak, 0.6f, 1e-5f);
-    IVuMeter::TickMovingMeters();
+    IVuMeter::TickClock();
     EXPECT_NEAR(meter->peak, 0.55f, 1e-5f);
 }
 
@@ -105,7 +105,7 @@ TEST(SoftVuMeterTest, InfinitePeakStaysUntilReached)
     SetLevel(f, 0.9f);
     SetLevel(f, 0.1f);
     for (int tick = 0; tick < 40; ++tick)
-        IVuMeter::TickMovingMeters();
+        IVuMeter::TickClock();
     EXPECT_FLOAT_EQ(meter->peak, 0.9f);
     EXPECT_NEAR(meter->level, 0.1f, 1e-5f);
 }
@@ -130,11 +130,11 @@ TEST(SoftVuMeterTest, MetersShareOneClockThatStopsWithTheLast)
     EXPECT_TRUE(IVuMeter::ClockRuns());
     SetLevel(f, 0.0f);
     SetLevel(f, 0.0f, 2);
-    IVuMeter::TickMovingMeters();
+    IVuMeter::TickClock();
     EXPECT_NEAR(slow->level, 0.9f - 1.0f / 3.0f, 1e-5f);
     EXPECT_NEAR(other->level, slow->level, 1e-6f) << "both step in the same tick";
     other.reset(); // a meter destroyed leaves the clock
-    IVuMeter::TickMovingMeters();
+    IVuMeter::TickClock();
     EXPECT_NEAR(slow->level, 0.9f - 2.0f / 3.0f, 1e-5f);
     EXPECT_TRUE(IVuMeter::ClockRuns());
     slow.reset();

@@ -1,7 +1,6 @@
 #include "widgets/meters/IVuMeter.h"
 
 #include <algorithm>
-#include <functional>
 #include <limits>
 #include <vector>
 
@@ -53,15 +52,16 @@ public:
             stopTimer();
     }
 
-    void Tick(const std::function<bool(IVuMeter&)>& step)
+    // One step of every meter on the clock.
+    void Tick()
     {
         ticking = true;
         minimised.clear();
         // Meters that join during the tick step in the next one.
         const size_t count = meters.size();
         for (size_t i = 0; i < count; ++i)
-            if (meters[i] != nullptr && !step(*meters[i]))
-                meters[i] = nullptr;
+            if (meters[i] != nullptr)
+                meters[i]->UpdateLevels();
         ticking = false;
         meters.erase(std::remove(meters.begin(), meters.end(), nullptr), meters.end());
         if (meters.empty())
@@ -80,10 +80,9 @@ public:
         return minimised.back().second;
     }
 
-    bool Runs() const { return isTimerRunning() && !meters.empty(); }
 
 private:
-    void timerCallback() override { IVuMeter::TickMovingMeters(); }
+    void timerCallback() override { Tick(); }
 
     std::vector<IVuMeter*> meters;
     std::vector<std::pair<juce::ComponentPeer*, bool>> minimised;
@@ -100,22 +99,19 @@ IVuMeter::IVuMeter(const std::string& name, IParameterControllerGenerator* gener
 
 IVuMeter::~IVuMeter()
 {
-    if (moving)
+    if (onClock)
         MeterClock::Instance().Leave(this);
 }
 
-void IVuMeter::TickMovingMeters()
+void IVuMeter::TickClock()
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    MeterClock::Instance().Tick([](IVuMeter& meter) {
-        meter.UpdateLevels();
-        return true;
-    });
+    MeterClock::Instance().Tick();
 }
 
 bool IVuMeter::ClockRuns()
 {
-    return MeterClock::Instance().Runs();
+    return MeterClock::Instance().isTimerRunning();
 }
 
 bool IVuMeter::ShownForRepaint() const
@@ -183,7 +179,7 @@ void IVuMeter::UpdateViewFromModel(int32_t)
         return;
     targetLevel = MapValue(GetParameterControllerAt(0).GetNormalizedValue());
     // A meter on the clock takes the new target at its next tick.
-    if (!moving)
+    if (!onClock)
         UpdateLevels();
 }
 
@@ -206,9 +202,9 @@ void IVuMeter::UpdateLevels()
     if (showPeak)
         StepPeak();
 
-    if (!moving && HasBallistics())
+    if (!onClock && HasBallistics())
     {
-        moving = true;
+        onClock = true;
         MeterClock::Instance().Join(this);
     }
 }

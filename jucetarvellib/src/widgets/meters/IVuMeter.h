@@ -49,11 +49,11 @@ public:
     // joins the clock at its first step.
     void UpdateLevels();
     // True while the meter is on the clock.
-    bool IsMoving() const { return moving; }
+    bool IsOnClock() const { return onClock; }
 
     // One tick of the clock: a step of every meter on it. The clock calls it every 40 ms.
-    static void TickMovingMeters();
-    // True while some meter is on the clock and the clock runs.
+    static void TickClock();
+    // True while some meter is on the clock.
     static bool ClockRuns();
 
     // The parameter value as a bar position under the meter's mapping.
@@ -87,7 +87,7 @@ private:
     // minimised once per tick instead of once per meter.
     bool ShownForRepaint() const;
 
-    bool moving = false;
+    bool onClock = false;
 };
 
 } // namespace Tarvel::JuceTarvelLib
