@@ -48,6 +48,22 @@ void XServerPointer::Button(unsigned int button, bool down)
     XFlush(AsDisplay(m_display));
 }
 
+void XServerPointer::ExposeArea(uint64_t window, juce::Rectangle<int> area)
+{
+    if (m_display == nullptr)
+        return;
+    XEvent event{};
+    event.xexpose.type = Expose;
+    event.xexpose.window = static_cast<Window>(window);
+    event.xexpose.x = area.getX();
+    event.xexpose.y = area.getY();
+    event.xexpose.width = area.getWidth();
+    event.xexpose.height = area.getHeight();
+    event.xexpose.count = 0;
+    XSendEvent(AsDisplay(m_display), static_cast<Window>(window), False, ExposureMask, &event);
+    XFlush(AsDisplay(m_display));
+}
+
 void XServerPointer::TypeKey(const char* keysymName)
 {
     if (m_display == nullptr)

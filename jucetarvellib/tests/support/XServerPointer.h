@@ -31,6 +31,9 @@ public:
     void TypeKeyWith(const char* modifierKeysymName, const char* keysymName);
     // Holds or lets go of one key ("Alt_L" held over a click).
     void Key(const char* keysymName, bool down);
+    // Tells a window (its X id) that the server lost an area of it, in the window's pixels, as
+    // a server without a copy of covered windows does when a window over it goes away.
+    void ExposeArea(uint64_t window, juce::Rectangle<int> area);
     // RGB of the screen at a point; 0xFFFFFFFF when it cannot be read.
     uint32_t PixelAt(juce::Point<int> screen) const;
     // Each of red, green and blue within tolerance of the expected colour.

@@ -8,6 +8,7 @@
 #include "Controller/Quillet/QuilletController.h"
 #include "Resources.h"
 #include "graphics/DisplayRefreshRate.h"
+#include "graphics/WindowPaintPacer.h"
 #include "graphics/TFont.h"
 #include "graphics/TLookAndFeel.h"
 #include "graphics/TarvelImageManager.h"
@@ -38,6 +39,8 @@ BaltaroApplication::BaltaroApplication()
     // Before the window exists: it reads its display's refresh rate when it is made.
     JuceTarvelLib::GiveDisplaysWithoutRateTheStandardRate();
     addToDesktop();
+    // The console sits open all day, mostly still: its window's paint timer rests meanwhile.
+    JuceTarvelLib::PaceWindowPaints(*this);
 }
 
 BaltaroApplication::~BaltaroApplication()

@@ -1,0 +1,41 @@
+#pragma once
+
+// A JUCE window on X11 paints the areas it has gathered on a timer that runs at its display's
+// refresh rate for as long as the window exists: a window where nothing changes still wakes two
+// threads 60 times a second. Pacing lets that timer run at the display's rate while the window
+// repaints, and slows it to a resting rate once the window has asked for no repaint for a while.
+// The first repaint asked for afterwards, an area the X server exposes among them, puts the
+// timer back at the display's rate at once, so that paint comes as soon as it would have
+// without pacing.
+//
+// The pacing sits on the window's top-level component and sees every repaint that goes up to
+// it; OpenGL contexts inside the window draw on their own thread and need no window timer.
+//
+// Thread: message thread.
+namespace juce
+{
+class Component;
+class ComponentPeer;
+} // namespace juce
+
+namespace Tarvel::JuceTarvelLib
+{
+
+// The window's paint timer, in frames per second, while the window rests.
+inline constexpr int kRestingPaintRateHz = 2;
+// Timer ticks without a repaint after which the window rests.
+inline constexpr int kQuietTicksBeforeRest = 30;
+
+// Paces the paint timer of the window, a top-level component, for as long as it lives. Answers
+// false where the windows are not X11 ones (the timer is then left as it is). The window must
+// not use a cached image of its own (setBufferedToImage).
+bool PaceWindowPaints(juce::Component& window, int restingRateHz = kRestingPaintRateHz);
+
+// True while the paced window's timer runs at the resting rate.
+bool WindowPaintsRest(juce::Component& window);
+
+// Restarts the paint timer of a window's peer at the given rate, the display's own when the
+// rate is 0. Answers false where that cannot be done (no X11 display, a peer of another kind).
+bool RestartWindowPaintTimer(juce::ComponentPeer& peer, int rateHz);
+
+} // namespace Tarvel::JuceTarvelLib

@@ -1,0 +1,164 @@
+// A paced window's paint timer rests while nothing repaints, and a repaint asked of the window
+// or an area the X server exposes is painted as soon as at the display's rate.
+#include <gtest/gtest.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <chrono>
+#include <cstdint>
+#include <thread>
+
+#include "OnScreenSupport.h"
+#include "XServerPointer.h"
+#include "graphics/WindowPaintPacer.h"
+
+namespace
+{
+
+using namespace Tarvel::JuceTarvelLib;
+using Clock = std::chrono::steady_clock;
+
+struct Patch : juce::Component
+{
+    void paint(juce::Graphics& g) override
+    {
+        ++paints;
+        g.fillAll(juce::Colours::orange);
+    }
+    int paints = 0;
+};
+
+struct Window : juce::Component
+{
+    Window()
+    {
+        setOpaque(true);
+        addAndMakeVisible(patch);
+        patch.setBounds(20, 20, 60, 40);
+        setBounds(100, 100, 200, 160);
+    }
+    void paint(juce::Graphics& g) override { g.fillAll(juce::Colours::darkgrey); }
+    Patch patch;
+};
+
+// A resting rate well apart from the display's, so that a paint that waited for a resting tick
+// shows in the time it took.
+constexpr int kTestRestingRateHz = 1;
+
+struct Scene
+{
+    Scene()
+    {
+        window.addToDesktop(juce::ComponentPeer::windowIsTemporary);
+        window.setVisible(true);
+        paced = PaceWindowPaints(window, kTestRestingRateHz);
+        ticks = std::make_unique<juce::VBlankAttachment>(&window, [this] { ++tickCount; });
+    }
+
+    bool Rest(int limitMs = 4000)
+    {
+        return OnScreen::PumpUntil([&] { return WindowPaintsRest(window); }, limitMs);
+    }
+
+    int TicksDuring(int ms)
+    {
+        const int before = tickCount;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(ms);
+        return tickCount - before;
+    }
+
+    // How long the patch took to paint again, in ms, or -1 after the limit.
+    long MsUntilThePatchPaints(int limitMs = 2000)
+    {
+        const int before = window.patch.paints;
+        const auto start = Clock::now();
+        if (!OnScreen::PumpUntil([&] { return window.patch.paints > before; }, limitMs))
+            return -1;
+        return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+    }
+
+    Window window;
+    bool paced = false;
+    int tickCount = 0;
+    std::unique_ptr<juce::VBlankAttachment> ticks;
+};
+
+TEST(WindowPaintPacerOnScreen, AStillWindowRestsAndARepaintWakesItAtOnce)
+{
+    Scene scene;
+    ASSERT_TRUE(scene.paced);
+    ASSERT_TRUE(scene.Rest()) << "a window where nothing repaints comes to rest";
+    EXPECT_LE(scene.TicksDuring(1500), 3) << "at rest the timer ticks about once a second";
+
+    scene.window.patch.repaint();
+    EXPECT_FALSE(WindowPaintsRest(scene.window)) << "a repaint wakes the window at once";
+    const long ms = scene.MsUntilThePatchPaints();
+    EXPECT_GE(ms, 0);
+    EXPECT_LT(ms, 300) << "the repaint waited for a resting tick";
+    EXPECT_GE(scene.TicksDuring(300), 6) << "awake, the timer runs at the display's rate again";
+
+    ASSERT_TRUE(scene.Rest()) << "and rests again once nothing repaints";
+    scene.window.repaint(); // the whole window, as a resize asks
+    EXPECT_FALSE(WindowPaintsRest(scene.window));
+    const long whole = scene.MsUntilThePatchPaints();
+    EXPECT_GE(whole, 0);
+    EXPECT_LT(whole, 300);
+}
+
+TEST(WindowPaintPacerOnScreen, AnAreaTheServerExposesPaintsAtOnceWhileTheWindowRests)
+{
+    Scene scene;
+    ASSERT_TRUE(scene.paced);
+    ASSERT_TRUE(scene.Rest());
+    // The test server keeps the pixels of covered windows and exposes nothing itself: the
+    // expose comes as a window whose cover went away gets it from a server without that copy.
+    TestSupport::XServerPointer server;
+    ASSERT_TRUE(server.IsOpen());
+    const auto window = reinterpret_cast<uintptr_t>(scene.window.getPeer()->getNativeHandle());
+    server.ExposeArea(window, {0, 0, 120, 90});
+    const long ms = scene.MsUntilThePatchPaints();
+    EXPECT_GE(ms, 0) << "the exposed area was painted again";
+    EXPECT_LT(ms, 300) << "the exposed area waited for a resting tick";
+    EXPECT_FALSE(WindowPaintsRest(scene.window));
+}
+
+TEST(WindowPaintPacerOnScreen, AnEventReadDuringAnotherRoundTripIsHandledWhileTheWindowRests)
+{
+    Scene scene;
+    ASSERT_TRUE(scene.paced);
+    ASSERT_TRUE(scene.Rest());
+    TestSupport::XServerPointer server;
+    ASSERT_TRUE(server.IsOpen());
+    const auto window = reinterpret_cast<uintptr_t>(scene.window.getPeer()->getNativeHandle());
+    // From a posted message, outside JUCE's X event handler: the expose reaches the window's
+    // connection, and asking the server where the pointer is reads it into Xlib's queue, where
+    // JUCE does not look until the connection has bytes again.
+    bool asked = false;
+    OnScreen::Post([&] {
+        server.ExposeArea(window, {0, 0, 120, 90});
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        juce::Desktop::getMousePosition();
+        asked = true;
+    });
+    ASSERT_TRUE(OnScreen::PumpUntil([&] { return asked; }));
+    const long ms = scene.MsUntilThePatchPaints(3000);
+    EXPECT_GE(ms, 0) << "the expose stayed in Xlib's queue";
+}
+
+TEST(WindowPaintPacerOnScreen, AWindowGivenANewPeerIsPacedOnIt)
+{
+    Scene scene;
+    ASSERT_TRUE(scene.paced);
+    ASSERT_TRUE(scene.Rest());
+    // A new peer, as a change of title bar makes: it starts at the display's rate.
+    scene.window.addToDesktop(juce::ComponentPeer::windowIsTemporary | juce::ComponentPeer::windowHasDropShadow);
+    scene.window.setVisible(true);
+    EXPECT_FALSE(WindowPaintsRest(scene.window));
+    ASSERT_TRUE(scene.Rest()) << "the new peer rests too";
+    scene.window.patch.repaint();
+    const long ms = scene.MsUntilThePatchPaints();
+    EXPECT_GE(ms, 0);
+    EXPECT_LT(ms, 300);
+}
+
+} // namespace
