@@ -110,6 +110,47 @@ TEST(SoftVuMeterTest, InfinitePeakStaysUntilReached)
     EXPECT_NEAR(meter->level, 0.1f, 1e-5f);
 }
 
+// The clock ticks only while some meter on it moves: a fall, a peak that holds or falls.
+// Silence after silence wakes nothing; a new level wakes it, and a peak kept for good rests.
+TEST(SoftVuMeterTest, TheClockRestsWhileEveryMeterRestsAndWakesForANewLevel)
+{
+    Fixture f(R"(<softvumeter release-time="120" peak-hold-time="80" peak-release-time="120"
+                  peak-cursor-size="2" vu-mapping="param"/>)");
+    auto meter = MakeMeter<SoftVuMeter>(f);
+    SetLevel(f, 0.9f);
+    SetLevel(f, 0.0f);
+    ASSERT_TRUE(IVuMeter::ClockRuns());
+    int ticks = 0;
+    while (IVuMeter::ClockRuns() && ticks < 20)
+    {
+        IVuMeter::TickClock();
+        ++ticks;
+    }
+    EXPECT_EQ(ticks, 5) << "the peak holds two ticks and falls in three, the level falls meanwhile";
+    EXPECT_FLOAT_EQ(meter->level, 0.0f);
+    EXPECT_FLOAT_EQ(meter->peak, 0.0f);
+    EXPECT_TRUE(meter->IsOnClock()) << "a resting meter stays on the clock";
+
+    SetLevel(f, 0.0f);
+    EXPECT_FALSE(IVuMeter::ClockRuns()) << "the same level again";
+    SetLevel(f, 0.5f);
+    EXPECT_TRUE(IVuMeter::ClockRuns());
+    IVuMeter::TickClock();
+    EXPECT_FLOAT_EQ(meter->level, 0.5f);
+    EXPECT_FALSE(IVuMeter::ClockRuns()) << "a rise is drawn in one tick";
+
+    Fixture kept(R"(<softvumeter release-time="0" peak-cursor-size="2" infinite-peak="1" vu-mapping="param"/>)");
+    auto held = std::make_unique<SoftVuMeter>("held", &kept.generator, 1);
+    held->ReadMeterAttributes(*kept.node, kept.context);
+    held->setBounds(0, 0, 10, 100);
+    held->UpdateAfterChildrenLoading();
+    SetLevel(kept, 0.8f);
+    SetLevel(kept, 0.2f);
+    IVuMeter::TickClock();
+    EXPECT_FLOAT_EQ(held->peak, 0.8f);
+    EXPECT_FALSE(IVuMeter::ClockRuns()) << "a peak kept for good does not move";
+}
+
 // One clock for every meter: they step in the same tick, a meter without a fall or a peak
 // never joins it, and it stops with the last meter on it.
 TEST(SoftVuMeterTest, MetersShareOneClockThatStopsWithTheLast)

@@ -52,20 +52,38 @@ public:
             stopTimer();
     }
 
-    // One step of every meter on the clock.
+    // Ticks again after a rest: a meter on the clock has something to step.
+    void Wake()
+    {
+        if (!ticking && !meters.empty() && !isTimerRunning())
+            startTimer(kMeterTickMs);
+    }
+
+    // One step of every meter on the clock. The clock rests once every meter does, until a
+    // meter has a new target.
     void Tick()
     {
         ticking = true;
         minimised.clear();
         // Meters that join during the tick step in the next one.
         const size_t count = meters.size();
+        bool moving = false;
         for (size_t i = 0; i < count; ++i)
-            if (meters[i] != nullptr)
-                meters[i]->UpdateLevels();
+        {
+            if (meters[i] == nullptr)
+                continue;
+            meters[i]->UpdateLevels();
+            // A meter deleted by its own step (a listener's doing) is no longer looked at.
+            if (meters[i] != nullptr && !meters[i]->AtRest())
+                moving = true;
+        }
+        moving = moving || meters.size() > count;
         ticking = false;
         meters.erase(std::remove(meters.begin(), meters.end(), nullptr), meters.end());
-        if (meters.empty())
+        if (meters.empty() || !moving)
             stopTimer();
+        else if (!isTimerRunning())
+            startTimer(kMeterTickMs);
     }
 
     // Whether the window of peer is minimised, asked once per tick.
@@ -181,6 +199,16 @@ void IVuMeter::UpdateViewFromModel(int32_t)
     // A meter on the clock takes the new target at its next tick.
     if (!onClock)
         UpdateLevels();
+    else if (!AtRest())
+        MeterClock::Instance().Wake();
+}
+
+bool IVuMeter::AtRest() const
+{
+    if (level != targetLevel)
+        return false;
+    // A peak above the level holds and then falls, unless it stays for good.
+    return !showPeak || peak == targetLevel || (infinitePeak && peak > targetLevel);
 }
 
 void IVuMeter::UpdateLevels()
@@ -206,6 +234,10 @@ void IVuMeter::UpdateLevels()
     {
         onClock = true;
         MeterClock::Instance().Join(this);
+    }
+    else if (onClock && !AtRest())
+    {
+        MeterClock::Instance().Wake(); // stepped from elsewhere (a new peak hold)
     }
 }
 

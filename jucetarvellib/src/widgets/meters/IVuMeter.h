@@ -28,7 +28,8 @@ enum class VuMapping : int32_t
 // first level is drawn at once, the ticks run the fall and the peak hold, and every meter steps
 // in the same tick, so they share the frame. A step that changes nothing costs a few
 // comparisons: whether the window shows is asked only for a change that needs a repaint, and
-// then once per tick. The clock stops with the last meter.
+// then once per tick. The clock rests while every meter on it rests, and stops with the last
+// meter.
 class IVuMeter : public DeclarativeUI::SmartComponent, public DeclarativeUI::IViewControlled
 {
 public:
@@ -51,9 +52,14 @@ public:
     // True while the meter is on the clock.
     bool IsOnClock() const { return onClock; }
 
-    // One tick of the clock: a step of every meter on it. The clock calls it every 40 ms.
+    // True when a step would change nothing: the level is at its target and the peak neither
+    // holds nor falls.
+    bool AtRest() const;
+
+    // One tick of the clock: a step of every meter on it. The clock calls it every 40 ms while
+    // some meter on it moves.
     static void TickClock();
-    // True while some meter is on the clock.
+    // True while the clock ticks.
     static bool ClockRuns();
 
     // The parameter value as a bar position under the meter's mapping.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <exception>
@@ -109,12 +110,28 @@ public:
         }
         // Unchanged, so that the views redraw it with the new items.
         Report(m_bufferSize->id, m_bufferSize->value.GetNumber());
+        m_bufferSizeHandedOver = -1; // the sizes the rate offers changed
+    }
+
+    // A buffer-size write the driver may have refused: the next size read is compared again.
+    bool SetParam(uint32_t id, float value, const std::string& text) override
+    {
+        const bool written = IDeviceStateController::SetParam(id, value, text);
+        if (id == m_bufferSize->id)
+            m_bufferSizeHandedOver = -1;
+        return written;
     }
 
     // A buffer size the driver reports; ignored when the current rate does not offer it.
-    // Compared on the message thread: the record's item list changes there with the rate.
+    // Compared on the message thread: the record's item list changes there with the rate. A
+    // size the same as the last one handed over waits for a buffer-size write, a new rate or
+    // every kBufferSizeRecheckPolls-th poll, which puts right a record changed some other way.
     void OnBufferSizeRead(uint32_t size)
     {
+        if (m_bufferSizeHandedOver.exchange(size) == static_cast<int64_t>(size) &&
+            ++m_sameBufferSizeReads % kBufferSizeRecheckPolls != 0)
+            return;
+        m_sameBufferSizeReads = 0;
         uint32_t rate = 0;
         {
             std::lock_guard<std::mutex> lock(m_rateLock);
@@ -573,6 +590,11 @@ private:
     // thread, and replaces the buffer-size items.
     std::mutex m_rateLock;
     Record* m_bufferSize = nullptr;
+    // The buffer size last handed to the message thread, -1 for none; and how many reads in a
+    // row gave it again (polling thread only).
+    static constexpr uint32_t kBufferSizeRecheckPolls = 20;
+    std::atomic<int64_t> m_bufferSizeHandedOver{-1};
+    uint32_t m_sameBufferSizeReads = 0;
     // The last meter block polled was all silence; polling thread only.
     bool m_lastMetersSilent = false;
 };

@@ -100,6 +100,37 @@ TEST_F(QuilletTemplate, SampleRateInstallsTheBufferSizesItOffers)
     EXPECT_TRUE(host.Reports().empty()) << "equal to the registry";
 }
 
+// The buffer-size task reads every 50 ms; a size read again is handed to the message thread
+// again only after a buffer-size write (which the driver may have refused) or a new rate, and
+// every twentieth read, which puts right a record changed some other way.
+TEST_F(QuilletTemplate, ASizeReadAgainIsComparedAfterAWriteANewRateOrTwentyReads)
+{
+    BareQuillet controller(&host, &registry);
+    const auto& bufferSize = Param("Buffer Size");
+    StateTest::SetScaled(registry, "Sample Rate", 48000.0f);
+    controller.OnSampleRateChanged(0, 40, 48000);
+    StateTest::SetScaled(registry, "Buffer Size", 256.0f);
+    const auto sentAfter = [&](auto&& step) {
+        host.Clear();
+        step();
+        return host.ReportsOf(bufferSize.id).size();
+    };
+
+    EXPECT_EQ(sentAfter([&] { controller.OnBufferSizeRead(512); }), 1u);
+    EXPECT_EQ(sentAfter([&] {
+                  for (int i = 0; i < 19; ++i)
+                      controller.OnBufferSizeRead(512);
+              }),
+              0u);
+    EXPECT_EQ(sentAfter([&] { controller.OnBufferSizeRead(512); }), 1u) << "the twentieth read again";
+    EXPECT_EQ(sentAfter([&] { controller.OnBufferSizeRead(1024); }), 1u) << "a new size";
+
+    controller.SetParam(bufferSize.id, bufferSize.value.GetNumber(), std::string());
+    EXPECT_EQ(sentAfter([&] { controller.OnBufferSizeRead(1024); }), 1u) << "after a write";
+    controller.OnSampleRateChanged(0, 40, 96000);
+    EXPECT_EQ(sentAfter([&] { controller.OnBufferSizeRead(1024); }), 1u) << "after a new rate";
+}
+
 // The interface's poll thread and the polling thread both follow the rate, and the rate
 // replaces the buffer-size items the buffer-size task reads.
 TEST_F(QuilletTemplate, RateAndBufferSizeFromTwoThreads)
