@@ -183,11 +183,15 @@ NamedPipeServer::NamedPipeServer(std::string name)
     , m_ownUid(::geteuid())
 {
     m_sessions.reserve(5);
+    // For the object's whole life: any thread may wake the server thread, even while it stops.
+    m_wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
 }
 
 NamedPipeServer::~NamedPipeServer()
 {
     Stop();
+    if (m_wakeFd >= 0)
+        ::close(m_wakeFd);
 }
 
 void NamedPipeServer::SetThreadName(const std::string& name)
@@ -230,6 +234,7 @@ bool NamedPipeServer::Stop()
 {
     std::lock_guard<std::mutex> lifecycle(m_lifecycleMutex);
     m_stopRequested = true;
+    Wake();
     if (m_workerValid)
     {
         try
@@ -248,8 +253,11 @@ void NamedPipeServer::SendNotification(const std::shared_ptr<Session>& session, 
 {
     if (!IsRunning() || !session)
         return;
-    std::lock_guard<std::mutex> guard(m_notificationMutex);
-    m_notifications.emplace_back(session, text);
+    {
+        std::lock_guard<std::mutex> guard(m_notificationMutex);
+        m_notifications.emplace_back(session, text);
+    }
+    Wake();
 }
 
 bool NamedPipeServer::HasPendingNotifications()
@@ -290,8 +298,11 @@ void NamedPipeServer::PostLocalMessage(const std::string& source, const std::str
 {
     if (!IsRunning())
         return;
-    std::lock_guard<std::mutex> guard(m_localMessageMutex);
-    m_localMessages.emplace_back(source, message);
+    {
+        std::lock_guard<std::mutex> guard(m_localMessageMutex);
+        m_localMessages.emplace_back(source, message);
+    }
+    Wake();
 }
 
 void NamedPipeServer::Run()
@@ -300,7 +311,6 @@ void NamedPipeServer::Run()
         pthread_setname_np(pthread_self(), m_threadName.substr(0, 15).c_str()); // the kernel keeps 15 bytes
     m_readBuffer.resize(MaxFrameSize);
     m_listenProblemLogged = false;
-    m_wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     TryListen();
 
     const int32_t initial = m_pendingListeners;
@@ -330,9 +340,6 @@ void NamedPipeServer::Run()
     DeliverNotifications();
     ReleaseSessions();
     CloseListener();
-    if (m_wakeFd >= 0)
-        ::close(m_wakeFd);
-    m_wakeFd = -1;
 }
 
 void NamedPipeServer::Dispatch(const std::shared_ptr<NamedPipeSession>& session, std::string body, bool replyRequested)
@@ -480,6 +487,33 @@ void NamedPipeServer::AcceptClient()
     ::close(fd);
 }
 
+// A pass comes with every event on the polled descriptors and with every wake (a stop, a local
+// message, a notification, a handler's end). Without one it comes after a tick only for what is
+// tried again: a notification to a busy session, a listener that found no free slot; and at the
+// next attempt to listen. A server with nothing to do sleeps.
+int NamedPipeServer::WaitMilliseconds()
+{
+    if (m_stopRequested)
+        return 0;
+    {
+        std::lock_guard<std::mutex> guard(m_notificationMutex);
+        if (!m_notifications.empty())
+            return TickMilliseconds;
+    }
+    {
+        std::lock_guard<std::mutex> guard(m_sessionMutex);
+        if (m_pendingListeners > 0 && m_listenFd >= 0)
+            return TickMilliseconds;
+    }
+    if (m_listenFd < 0 && m_nextListenAttempt != std::chrono::steady_clock::time_point::max())
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_nextListenAttempt -
+                                                                                std::chrono::steady_clock::now());
+        return static_cast<int>(std::clamp<int64_t>(left.count() + 1, 0, m_listenRetryInterval.count() + 1));
+    }
+    return -1;
+}
+
 void NamedPipeServer::WaitAndServe()
 {
     std::vector<pollfd> polled;
@@ -515,7 +549,7 @@ void NamedPipeServer::WaitAndServe()
         }
     }
     // Only this thread opens and closes the polled descriptors, so they stay valid unlocked.
-    if (::poll(polled.data(), polled.size(), TickMilliseconds) <= 0)
+    if (::poll(polled.data(), polled.size(), WaitMilliseconds()) <= 0)
         return; // the tick passed, or a signal came
 
     struct Request

@@ -108,6 +108,7 @@ private:
     void CloseListener();
     void AddListener();
     void AcceptClient();
+    int WaitMilliseconds();
     void WaitAndServe();
     void DeliverNotifications();
     void DeliverLocalMessages();

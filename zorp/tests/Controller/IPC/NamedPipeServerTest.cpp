@@ -307,6 +307,48 @@ TEST_F(ServerTest, LocalMessagesReachTheHandlerInOrder)
     EXPECT_EQ(replies, (std::vector<bool>{false, false}));
 }
 
+namespace
+{
+// The server thread's voluntary context switches so far, found by its name.
+long ServerThreadSwitches(const std::string& name)
+{
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+    {
+        std::ifstream comm(task.path() / "comm");
+        std::string line;
+        if (!std::getline(comm, line) || line != name)
+            continue;
+        std::ifstream status(task.path() / "status");
+        while (std::getline(status, line))
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                return std::stol(line.substr(line.find(':') + 1));
+    }
+    return -1;
+}
+} // namespace
+
+// With nothing to serve the server thread sleeps, a connected client or not; a local message
+// and a stop each wake it.
+TEST_F(ServerTest, AnIdleServerSleepsUntilSomethingComes)
+{
+    recorder.SetAction(Echo());
+    server.SetThreadName("qc-idle-server");
+    ASSERT_TRUE(server.Start(recorder.Handler()));
+    Client client(path);
+    ASSERT_EQ(client.Ask(RequestFrame("C", "a")), Reply("echo:a"));
+    const long before = ServerThreadSwitches("qc-idle-server");
+    ASSERT_GE(before, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_LE(ServerThreadSwitches("qc-idle-server") - before, 2) << "a 50 ms tick would be a dozen";
+
+    server.PostLocalMessage("local", "1");
+    EXPECT_TRUE(WaitFor([&] { return recorder.Count() == 2u; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_TRUE(server.Stop());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(40)) << "the stop waited for a tick";
+}
+
 TEST_F(ServerTest, StartStopLifecycle)
 {
     EXPECT_FALSE(server.Stop()); // never started
