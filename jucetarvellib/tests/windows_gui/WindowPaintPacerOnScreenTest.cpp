@@ -83,57 +83,61 @@ struct Scene
     std::unique_ptr<juce::VBlankAttachment> ticks;
 };
 
-TEST(WindowPaintPacerOnScreen, AStillWindowRestsAndARepaintWakesItAtOnce)
+// The paint came at the display's rate, not at a resting tick.
+void ExpectPaintedSoon(long ms, const char* what)
 {
+    EXPECT_GE(ms, 0) << what << ": no paint";
+    EXPECT_LT(ms, 300) << what << ": the paint waited for a resting tick";
+}
+
+// A paced window already at rest, and a connection of the test's own to its X server.
+class RestingWindowOnScreen : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(scene.paced);
+        ASSERT_TRUE(scene.Rest()) << "a window where nothing repaints comes to rest";
+        ASSERT_TRUE(server.IsOpen());
+    }
+
+    uintptr_t WindowId() { return reinterpret_cast<uintptr_t>(scene.window.getPeer()->getNativeHandle()); }
+
     Scene scene;
-    ASSERT_TRUE(scene.paced);
-    ASSERT_TRUE(scene.Rest()) << "a window where nothing repaints comes to rest";
+    TestSupport::XServerPointer server;
+};
+
+TEST_F(RestingWindowOnScreen, AStillWindowRestsAndARepaintWakesItAtOnce)
+{
     EXPECT_LE(scene.TicksDuring(1500), 3) << "at rest the timer ticks about once a second";
 
     scene.window.patch.repaint();
     EXPECT_FALSE(WindowPaintsRest(scene.window)) << "a repaint wakes the window at once";
-    const long ms = scene.MsUntilThePatchPaints();
-    EXPECT_GE(ms, 0);
-    EXPECT_LT(ms, 300) << "the repaint waited for a resting tick";
+    ExpectPaintedSoon(scene.MsUntilThePatchPaints(), "a component's repaint");
     EXPECT_GE(scene.TicksDuring(300), 6) << "awake, the timer runs at the display's rate again";
 
     ASSERT_TRUE(scene.Rest()) << "and rests again once nothing repaints";
     scene.window.repaint(); // the whole window, as a resize asks
     EXPECT_FALSE(WindowPaintsRest(scene.window));
-    const long whole = scene.MsUntilThePatchPaints();
-    EXPECT_GE(whole, 0);
-    EXPECT_LT(whole, 300);
+    ExpectPaintedSoon(scene.MsUntilThePatchPaints(), "the window's repaint");
 }
 
-TEST(WindowPaintPacerOnScreen, AnAreaTheServerExposesPaintsAtOnceWhileTheWindowRests)
+TEST_F(RestingWindowOnScreen, AnAreaTheServerExposesPaintsAtOnce)
 {
-    Scene scene;
-    ASSERT_TRUE(scene.paced);
-    ASSERT_TRUE(scene.Rest());
     // The test server keeps the pixels of covered windows and exposes nothing itself: the
     // expose comes as a window whose cover went away gets it from a server without that copy.
-    TestSupport::XServerPointer server;
-    ASSERT_TRUE(server.IsOpen());
-    const auto window = reinterpret_cast<uintptr_t>(scene.window.getPeer()->getNativeHandle());
-    server.ExposeArea(window, {0, 0, 120, 90});
-    const long ms = scene.MsUntilThePatchPaints();
-    EXPECT_GE(ms, 0) << "the exposed area was painted again";
-    EXPECT_LT(ms, 300) << "the exposed area waited for a resting tick";
+    server.ExposeArea(WindowId(), {0, 0, 120, 90});
+    ExpectPaintedSoon(scene.MsUntilThePatchPaints(), "an exposed area");
     EXPECT_FALSE(WindowPaintsRest(scene.window));
 }
 
-TEST(WindowPaintPacerOnScreen, AnEventReadDuringAnotherRoundTripIsHandledWhileTheWindowRests)
+TEST_F(RestingWindowOnScreen, AnEventReadDuringAnotherRoundTripIsHandled)
 {
-    Scene scene;
-    ASSERT_TRUE(scene.paced);
-    ASSERT_TRUE(scene.Rest());
-    TestSupport::XServerPointer server;
-    ASSERT_TRUE(server.IsOpen());
-    const auto window = reinterpret_cast<uintptr_t>(scene.window.getPeer()->getNativeHandle());
     // From a posted message, outside JUCE's X event handler: the expose reaches the window's
     // connection, and asking the server where the pointer is reads it into Xlib's queue, where
     // JUCE does not look until the connection has bytes again.
     bool asked = false;
+    const uintptr_t window = WindowId();
     OnScreen::Post([&] {
         server.ExposeArea(window, {0, 0, 120, 90});
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -141,24 +145,18 @@ TEST(WindowPaintPacerOnScreen, AnEventReadDuringAnotherRoundTripIsHandledWhileTh
         asked = true;
     });
     ASSERT_TRUE(OnScreen::PumpUntil([&] { return asked; }));
-    const long ms = scene.MsUntilThePatchPaints(3000);
-    EXPECT_GE(ms, 0) << "the expose stayed in Xlib's queue";
+    EXPECT_GE(scene.MsUntilThePatchPaints(3000), 0) << "the expose stayed in Xlib's queue";
 }
 
-TEST(WindowPaintPacerOnScreen, AWindowGivenANewPeerIsPacedOnIt)
+TEST_F(RestingWindowOnScreen, AWindowGivenANewPeerIsPacedOnIt)
 {
-    Scene scene;
-    ASSERT_TRUE(scene.paced);
-    ASSERT_TRUE(scene.Rest());
     // A new peer, as a change of title bar makes: it starts at the display's rate.
     scene.window.addToDesktop(juce::ComponentPeer::windowIsTemporary | juce::ComponentPeer::windowHasDropShadow);
     scene.window.setVisible(true);
     EXPECT_FALSE(WindowPaintsRest(scene.window));
     ASSERT_TRUE(scene.Rest()) << "the new peer rests too";
     scene.window.patch.repaint();
-    const long ms = scene.MsUntilThePatchPaints();
-    EXPECT_GE(ms, 0);
-    EXPECT_LT(ms, 300);
+    ExpectPaintedSoon(scene.MsUntilThePatchPaints(), "a repaint on the new peer");
 }
 
 } // namespace
