@@ -26,12 +26,15 @@ namespace
 // The atom of the event the pacer sends its own window, which nothing handles.
 Atom g_nudgeAtom = 0;
 
-// Xlib reads every event that arrives while it waits for a reply into a queue of its own, and
-// JUCE reads events only when the X connection has bytes for it. An event read during a round
-// trip made outside JUCE's event handler (a timer's, ours) therefore waits for the next bytes
-// the server sends, which a still window does not get: a click would stay unhandled. An event
-// sent to the window itself brings those bytes.
-void NudgeQueuedEvents(juce::ComponentPeer& peer)
+// Xlib reads every event that arrives while it waits for a reply into a queue of its own (or
+// leaves it in the queue of the connection library beneath it), and JUCE reads events only when
+// the X connection has bytes for it. An event read during a round trip made outside JUCE's event
+// handler (a timer's, ours) therefore waits for the next bytes the server sends, which a still
+// window does not get: a click would stay unhandled. An event sent to the window itself brings
+// those bytes. Asked always after a round trip of ours and at a resting tick; otherwise only
+// when Xlib's own queue holds events (the events beneath it cannot be counted without reading
+// them from the connection, which would take the bytes JUCE waits for).
+void NudgeQueuedEvents(juce::ComponentPeer& peer, bool always)
 {
     auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
     ::Display* display = system != nullptr ? system->getDisplay() : nullptr;
@@ -40,7 +43,7 @@ void NudgeQueuedEvents(juce::ComponentPeer& peer)
     auto* x = juce::X11Symbols::getInstance();
     const auto window = reinterpret_cast<::Window>(peer.getNativeHandle());
     juce::XWindowSystemUtilities::ScopedXLock lock;
-    if (x->xEventsQueued(display, QueuedAlready) == 0)
+    if (!always && x->xEventsQueued(display, QueuedAlready) == 0)
         return;
     XEvent event{};
     event.xclient.type = ClientMessage;
@@ -141,7 +144,7 @@ private:
         juce::ComponentPeer* peer = FollowPeer();
         if (peer == nullptr)
             return;
-        NudgeQueuedEvents(*peer);
+        NudgeQueuedEvents(*peer, m_resting);
         if (m_resting || m_unpaced)
             return;
         if (++m_quietTicks < kQuietTicksBeforeRest)
@@ -231,7 +234,7 @@ bool RestartWindowPaintTimer(juce::ComponentPeer& peer, int rateHz)
     if (displays.displays.begin() == list && index < displays.displays.size())
         displays.displays.getReference(index).verticalFrequencyHz = own;
     // Taking the bounds asked the X server twice, from wherever this was called.
-    NudgeQueuedEvents(peer);
+    NudgeQueuedEvents(peer, true);
     return true;
 }
 
