@@ -2,6 +2,7 @@
 // before it, or the window system's declarations stay out.
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
 
 #include "graphics/WindowPaintPacer.h"
 
@@ -23,36 +24,19 @@ namespace Tarvel::JuceTarvelLib
 namespace
 {
 
-// The atom of the event the pacer sends its own window, which nothing handles.
-Atom g_nudgeAtom = 0;
-
 // Xlib reads every event that arrives while it waits for a reply into a queue of its own (or
 // leaves it in the queue of the connection library beneath it), and JUCE reads events only when
 // the X connection has bytes for it. An event read during a round trip made outside JUCE's event
 // handler (a timer's, ours) therefore waits for the next bytes the server sends, which a still
-// window does not get: a click would stay unhandled. An event sent to the window itself brings
-// those bytes. Asked always after a round trip of ours and at a resting tick; otherwise only
-// when Xlib's own queue holds events (the events beneath it cannot be counted without reading
-// them from the connection, which would take the bytes JUCE waits for).
-void NudgeQueuedEvents(juce::ComponentPeer& peer, bool always)
+// window does not get: a click would stay unhandled. JUCE's own handler of the connection is
+// run here as if the connection had bytes; with nothing queued it returns at once.
+void HandleQueuedEvents()
 {
     auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
     ::Display* display = system != nullptr ? system->getDisplay() : nullptr;
-    if (display == nullptr || g_nudgeAtom == 0)
+    if (display == nullptr)
         return;
-    auto* x = juce::X11Symbols::getInstance();
-    const auto window = reinterpret_cast<::Window>(peer.getNativeHandle());
-    juce::XWindowSystemUtilities::ScopedXLock lock;
-    if (!always && x->xEventsQueued(display, QueuedAlready) == 0)
-        return;
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.display = display;
-    event.xclient.window = window;
-    event.xclient.message_type = g_nudgeAtom;
-    event.xclient.format = 32;
-    x->xSendEvent(display, window, False, NoEventMask, &event);
-    x->xFlush(display);
+    juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(juce::X11Symbols::getInstance()->xConnectionNumber(display));
 }
 
 class ExposeListener final : public juce::Component
@@ -144,7 +128,7 @@ private:
         juce::ComponentPeer* peer = FollowPeer();
         if (peer == nullptr)
             return;
-        NudgeQueuedEvents(*peer, m_resting);
+        HandleQueuedEvents();
         if (m_resting || m_unpaced)
             return;
         if (++m_quietTicks < kQuietTicksBeforeRest)
@@ -233,8 +217,9 @@ bool RestartWindowPaintTimer(juce::ComponentPeer& peer, int rateHz)
     // A display list the desktop made again meanwhile holds the displays' own rates already.
     if (displays.displays.begin() == list && index < displays.displays.size())
         displays.displays.getReference(index).verticalFrequencyHz = own;
-    // Taking the bounds asked the X server twice, from wherever this was called.
-    NudgeQueuedEvents(peer, true);
+    // Taking the bounds asked the X server, from wherever this was called; the events that read
+    // are handled after what runs now, not inside it.
+    juce::MessageManager::callAsync([] { HandleQueuedEvents(); });
     return true;
 }
 
@@ -247,8 +232,6 @@ bool PaceWindowPaints(juce::Component& window, int restingRateHz)
     if (dynamic_cast<PacedImage*>(window.getCachedComponentImage()) != nullptr)
         return true;
     jassert(window.getCachedComponentImage() == nullptr);
-    if (g_nudgeAtom == 0)
-        g_nudgeAtom = juce::XWindowSystemUtilities::Atoms::getCreating(system->getDisplay(), "_QC_PAINT_PACER_NUDGE");
     window.setCachedComponentImage(new PacedImage(window, restingRateHz));
     return true;
 }
