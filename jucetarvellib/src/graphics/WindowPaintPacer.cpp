@@ -39,6 +39,20 @@ void HandleQueuedEvents()
     juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(juce::X11Symbols::getInstance()->xConnectionNumber(display));
 }
 
+// The handling runs from the message loop itself, after what runs now: an event it hands on
+// (a click on a close button, one that opens a menu) must not run inside a window's tick.
+void PostQueuedEventsHandling()
+{
+    static bool posted = false; // message thread only
+    if (posted)
+        return;
+    posted = true;
+    juce::MessageManager::callAsync([] {
+        posted = false;
+        HandleQueuedEvents();
+    });
+}
+
 class ExposeListener final : public juce::Component
 {
 public:
@@ -128,7 +142,7 @@ private:
         juce::ComponentPeer* peer = FollowPeer();
         if (peer == nullptr)
             return;
-        HandleQueuedEvents();
+        PostQueuedEventsHandling();
         if (m_resting || m_unpaced)
             return;
         if (++m_quietTicks < kQuietTicksBeforeRest)
@@ -217,9 +231,8 @@ bool RestartWindowPaintTimer(juce::ComponentPeer& peer, int rateHz)
     // A display list the desktop made again meanwhile holds the displays' own rates already.
     if (displays.displays.begin() == list && index < displays.displays.size())
         displays.displays.getReference(index).verticalFrequencyHz = own;
-    // Taking the bounds asked the X server, from wherever this was called; the events that read
-    // are handled after what runs now, not inside it.
-    juce::MessageManager::callAsync([] { HandleQueuedEvents(); });
+    // Taking the bounds asked the X server, from wherever this was called.
+    PostQueuedEventsHandling();
     return true;
 }
 
