@@ -170,7 +170,6 @@ private:
             m_wakeWanted = true;
             return;
         }
-        m_wakeWanted = false;
         juce::ComponentPeer* peer = FollowPeer();
         if (!m_resting || peer == nullptr)
             return;
@@ -213,13 +212,12 @@ bool RestartWindowPaintTimer(juce::ComponentPeer& peer, int rateHz)
     const auto* found = displays.getDisplayForRect(peer.getBounds());
     if (found == nullptr)
         return false;
-    const int index = static_cast<int>(found - displays.displays.begin());
-    if (index < 0 || index >= displays.displays.size())
-        return false;
+    // The display is one of the desktop's list; the desktop may make that list again.
+    auto* display = const_cast<juce::Displays::Display*>(found);
     const juce::Displays::Display* list = displays.displays.begin();
-    const std::optional<double> own = found->verticalFrequencyHz;
+    const std::optional<double> own = display->verticalFrequencyHz;
     if (rateHz > 0)
-        displays.displays.getReference(index).verticalFrequencyHz = static_cast<double>(rateHz);
+        display->verticalFrequencyHz = static_cast<double>(rateHz);
 
     XEvent event{};
     event.xgravity.type = GravityNotify;
@@ -229,8 +227,8 @@ bool RestartWindowPaintTimer(juce::ComponentPeer& peer, int rateHz)
     system->handleWindowMessage(reinterpret_cast<juce::LinuxComponentPeer*>(&peer), event);
 
     // A display list the desktop made again meanwhile holds the displays' own rates already.
-    if (displays.displays.begin() == list && index < displays.displays.size())
-        displays.displays.getReference(index).verticalFrequencyHz = own;
+    if (displays.displays.begin() == list)
+        display->verticalFrequencyHz = own;
     // Taking the bounds asked the X server, from wherever this was called.
     PostQueuedEventsHandling();
     return true;
