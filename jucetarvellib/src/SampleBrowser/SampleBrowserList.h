@@ -7,7 +7,7 @@
 //
 // Thread: the message thread only.
 
-#include <boost/signals2.hpp>
+#include <boost/signals2/signal.hpp>
 #include <rapidxml.hpp>
 #include <string>
 #include <vector>

@@ -13,7 +13,7 @@
 #include "widgets/textbox/SmartSearchBar.h"
 #include "widgets/windows/MessagePopup.h"
 
-#include <boost/signals2.hpp>
+#include <boost/signals2/signal.hpp>
 
 #include <charconv>
 

@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include <boost/any.hpp>
-#include <boost/signals2.hpp>
+#include <boost/signals2/signal.hpp>
 #include <cmath>
 #include <limits>
 

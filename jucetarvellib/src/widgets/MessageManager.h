@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include <boost/signals2.hpp>
+#include <boost/signals2/signal.hpp>
 #include <juce_events/juce_events.h>
 
 #include "binding/IViewControlled.h"

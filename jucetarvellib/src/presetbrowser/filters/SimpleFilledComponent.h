@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include <boost/signals2.hpp>
+#include <boost/signals2/signal.hpp>
 
 #include "component/SmartComponent.h"
 #include "widgets/buttons/Button.h"

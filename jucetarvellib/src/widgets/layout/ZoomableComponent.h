@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-#include <boost/signals2.hpp>
+#include <boost/signals2/signal.hpp>
 #include <juce_events/juce_events.h>
 
 #include "component/SmartComponent.h"

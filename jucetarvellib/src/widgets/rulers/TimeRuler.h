@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include <boost/signals2.hpp>
+#include <boost/signals2/signal.hpp>
 
 #include "component/SmartComponent.h"
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include <boost/signals2.hpp>
+#include <boost/signals2/signal.hpp>
 
 #include "component/SmartComponent.h"
 

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include <boost/signals2.hpp>
+#include <boost/signals2/signal.hpp>
 
 #include "binding/IViewControlledWithParamList.h"
 #include "component/SmartComponent.h"
