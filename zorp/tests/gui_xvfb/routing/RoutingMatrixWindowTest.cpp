@@ -10,6 +10,7 @@
 #include "gui/routing/RoutingMatrixComponent.h"
 #include "widgets/layout/CustomShapedComponent.h"
 #include "gui/view/BaltaroUIBuilder.h"
+#include "MessagePump.h"
 #include "XServerPointer.h"
 
 
@@ -87,20 +88,30 @@ TEST_F(MatrixWindow, APointerDragRoutesThreeCellsAndTheyShowLit)
     Button(true);
     for (int i = 1; i <= 10; ++i)
         Move(from + (to - from) * i / 10);
-    EXPECT_TRUE(matrix->GetDragLine()->isVisible()) << "the line follows the drag";
+    // A loaded machine delivers the X server's events late: wait for what they do, not a time.
+    constexpr std::chrono::seconds kLimit{10};
+    EXPECT_TRUE(TestSupport::PumpMessagesUntil([&] { return matrix->GetDragLine()->isVisible(); }, kLimit))
+        << "the line follows the drag";
     Button(false);
-    Settle(200);
+    EXPECT_TRUE(TestSupport::PumpMessagesUntil([&] { return !matrix->GetDragLine()->isVisible(); }, kLimit));
 
-    EXPECT_FALSE(matrix->GetDragLine()->isVisible());
-    std::map<std::string, float> routed;
-    for (size_t i = mark; i < controller->sent.size(); ++i)
-        for (const char* name : {"Matrix_O1_I1", "Matrix_O2_I2", "Matrix_O3_P1", "Matrix_O1_I2", "Matrix_O3_P2"})
-            if (controller->sent[i].id == ids.at(name))
-                routed[name] = controller->sent[i].value;
     const std::map<std::string, float> expected{{"Matrix_O1_I1", 1.f}, {"Matrix_O2_I2", 1.f}, {"Matrix_O3_P1", 1.f}};
-    EXPECT_EQ(routed, expected);
+    const auto routedSoFar = [&] {
+        std::map<std::string, float> routed;
+        for (size_t i = mark; i < controller->sent.size(); ++i)
+            for (const char* name : {"Matrix_O1_I1", "Matrix_O2_I2", "Matrix_O3_P1", "Matrix_O1_I2", "Matrix_O3_P2"})
+                if (controller->sent[i].id == ids.at(name))
+                    routed[name] = controller->sent[i].value;
+        return routed;
+    };
+    TestSupport::PumpMessagesUntil([&] { return routedSoFar().size() >= expected.size(); }, kLimit);
+    Settle(200); // nothing more may follow
+    EXPECT_EQ(routedSoFar(), expected);
     for (int k = 0; k < 3; ++k)
+    {
+        TestSupport::PumpMessagesUntil([&] { return Near(pointer.PixelAt(Centre(k, k)), kLit); }, kLimit);
         EXPECT_TRUE(Near(pointer.PixelAt(Centre(k, k)), kLit)) << k << ": " << std::hex << pointer.PixelAt(Centre(k, k));
+    }
     // The pointer rests on the last cell: with no hover colours given it keeps its own.
     EXPECT_TRUE(Near(pointer.PixelAt(Centre(1, 0)), kDark)) << std::hex << pointer.PixelAt(Centre(1, 0));
 }
