@@ -20,7 +20,7 @@ namespace
 // A leading integer as atoi reads it: blanks, a sign, digits up to the first other
 // character; no digits gives 0. Out-of-range values saturate (atoi leaves them undefined)
 // unless strictRange asks for 0 instead.
-int ReadLeadingInt(const std::string& text, bool strictRange = false)
+int CLogConfigurationReadLeadingInt(const std::string& text, bool strictRange = false)
 {
     size_t pos = 0;
     while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t' || text[pos] == '\n' || text[pos] == '\r' ||
@@ -129,34 +129,34 @@ CLog::Settings CLog::ReadConfiguration(const std::string& path)
             announce();
             // Rotation already asked for wins over the time stamp.
             if (settings.rotationCount == 0)
-                settings.extendedFileName = ReadLeadingInt(value) > 0;
+                settings.extendedFileName = CLogConfigurationReadLeadingInt(value) > 0;
         }
         else if (key == "LogRotate")
         {
             announce();
-            settings.rotationCount = ReadLeadingInt(value);
+            settings.rotationCount = CLogConfigurationReadLeadingInt(value);
             if (settings.rotationCount > 0)
                 settings.extendedFileName = false;
         }
         else if (key == "LogInRelease")
         {
             announce();
-            settings.consoleLogging = ReadLeadingInt(value) > 0;
+            settings.consoleLogging = CLogConfigurationReadLeadingInt(value) > 0;
         }
         else if (key == "LogOutputColors")
         {
             announce();
-            settings.colours = ReadLeadingInt(value) > 0;
+            settings.colours = CLogConfigurationReadLeadingInt(value) > 0;
         }
         else if (key == "DebugAllFlag")
         {
             announce();
-            debugAll = ReadLeadingInt(value, true) >= 1;
+            debugAll = CLogConfigurationReadLeadingInt(value, true) >= 1;
         }
         else if (key == "CsvFormat")
         {
             announce();
-            settings.csvFormat = ReadLeadingInt(value) > 0;
+            settings.csvFormat = CLogConfigurationReadLeadingInt(value) > 0;
         }
         else
         {

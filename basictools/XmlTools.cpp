@@ -23,12 +23,12 @@ char* PoolCopy(rapidxml::xml_document<>& document, std::string_view text)
     return copy;
 }
 
-std::string_view ValueOf(const rapidxml::xml_attribute<>* attribute)
+std::string_view XmlToolsValueOf(const rapidxml::xml_attribute<>* attribute)
 {
     return {attribute->value(), attribute->value_size()};
 }
 
-std::string_view NameOf(const rapidxml::xml_attribute<>* attribute)
+std::string_view XmlToolsNameOf(const rapidxml::xml_attribute<>* attribute)
 {
     return {attribute->name(), attribute->name_size()};
 }
@@ -151,7 +151,7 @@ rapidxml::xml_node<>* CopyXmlNode(rapidxml::xml_document<>& document, std::strin
         return copy;
     for (const rapidxml::xml_attribute<>* attribute = source->first_attribute(); attribute != nullptr;
          attribute = attribute->next_attribute())
-        AppendAttribute(document, copy, NameOf(attribute), ValueOf(attribute));
+        AppendAttribute(document, copy, XmlToolsNameOf(attribute), XmlToolsValueOf(attribute));
     // Only element children are copied: text, comments and the like have no name and
     // would become nameless elements, which no parser reads back.
     for (const rapidxml::xml_node<>* child = source->first_node(); child != nullptr; child = child->next_sibling())
@@ -177,7 +177,7 @@ bool ReadBoolAttribute(const rapidxml::xml_attribute<>* attribute, std::string_v
 {
     if (attribute == nullptr)
         ThrowAttributeEmpty(nodeName);
-    return GetBoolAttribute(ValueOf(attribute), nodeName, NameOf(attribute));
+    return GetBoolAttribute(XmlToolsValueOf(attribute), nodeName, XmlToolsNameOf(attribute));
 }
 
 bool ReadNodeAttribute(const rapidxml::xml_attribute<>* attribute, std::string_view nodeName,
@@ -185,7 +185,7 @@ bool ReadNodeAttribute(const rapidxml::xml_attribute<>* attribute, std::string_v
 {
     if (attribute == nullptr)
         ThrowAttributeEmpty(nodeName);
-    return ResolveBoolValue(ValueOf(attribute), nodeName, NameOf(attribute), numericConstants);
+    return ResolveBoolValue(XmlToolsValueOf(attribute), nodeName, XmlToolsNameOf(attribute), numericConstants);
 }
 
 bool ReadExpandedBoolAttribute(const rapidxml::xml_attribute<>* attribute, std::string_view nodeName,
@@ -194,13 +194,13 @@ bool ReadExpandedBoolAttribute(const rapidxml::xml_attribute<>* attribute, std::
 {
     if (attribute == nullptr)
         ThrowAttributeEmpty(nodeName);
-    const std::string_view value = ValueOf(attribute);
+    const std::string_view value = XmlToolsValueOf(attribute);
     if (value == "0" || value == "1" || value == "true" || value == "false")
-        return GetBoolAttribute(value, nodeName, NameOf(attribute));
+        return GetBoolAttribute(value, nodeName, XmlToolsNameOf(attribute));
     const std::string text(value);
     const std::string expanded =
         newSyntax ? ExpandConstantReferences(text, stringConstants) : ExpandConstantsByName(text, stringConstants);
-    return ResolveBoolValue(expanded, nodeName, NameOf(attribute), numericConstants);
+    return ResolveBoolValue(expanded, nodeName, XmlToolsNameOf(attribute), numericConstants);
 }
 
 bool ResolveBoolValue(std::string_view valueText, std::string_view nodeName, std::string_view attributeName,
@@ -232,7 +232,7 @@ std::string GetStyleName(const rapidxml::xml_node<>* node)
         node->first_attribute(name == "predefined-style" ? "title" : "predefined-style");
     if (attribute == nullptr)
         return {};
-    return std::string(ValueOf(attribute));
+    return std::string(XmlToolsValueOf(attribute));
 }
 
 size_t FindAttributeAssignment(std::string_view text, std::string_view attributeName)
@@ -278,7 +278,7 @@ std::optional<XmlTextSpan> LocateNodeInText(std::string_view text, const rapidxm
     if (title == nullptr)
         return std::nullopt;
 
-    const std::string needle = "title=\"" + std::string(ValueOf(title)) + "\"";
+    const std::string needle = "title=\"" + std::string(XmlToolsValueOf(title)) + "\"";
     const size_t found = text.find(needle, from);
     if (found == std::string_view::npos)
         return std::nullopt;

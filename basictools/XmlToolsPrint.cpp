@@ -100,8 +100,14 @@ void PutEscaped(Sink& sink, std::string_view value, Quote quote)
     }
 }
 
-std::string_view NameOf(const Node* node) { return {node->name(), node->name_size()}; }
-std::string_view ValueOf(const Node* node) { return {node->value(), node->value_size()}; }
+std::string_view XmlToolsPrintNameOf(const Node* node)
+{
+    return {node->name(), node->name_size()};
+}
+std::string_view XmlToolsPrintValueOf(const Node* node)
+{
+    return {node->value(), node->value_size()};
+}
 
 template <class Sink>
 void PutTabs(Sink& sink, int level)
@@ -136,7 +142,7 @@ void PrintElement(Sink& sink, const Node* node, int level)
 {
     PutTabs(sink, level);
     sink.Put('<');
-    sink.Put(NameOf(node));
+    sink.Put(XmlToolsPrintNameOf(node));
     PutAttributes(sink, node);
 
     const Node* firstChild = node->first_node();
@@ -149,11 +155,11 @@ void PrintElement(Sink& sink, const Node* node, int level)
     sink.Put('>');
     if (firstChild == nullptr)
     {
-        PutEscaped(sink, ValueOf(node), Quote::None);
+        PutEscaped(sink, XmlToolsPrintValueOf(node), Quote::None);
     }
     else if (firstChild->next_sibling() == nullptr && firstChild->type() == rapidxml::node_data)
     {
-        PutEscaped(sink, ValueOf(firstChild), Quote::None);
+        PutEscaped(sink, XmlToolsPrintValueOf(firstChild), Quote::None);
     }
     else
     {
@@ -163,7 +169,7 @@ void PrintElement(Sink& sink, const Node* node, int level)
         PutTabs(sink, level);
     }
     sink.Put("</");
-    sink.Put(NameOf(node));
+    sink.Put(XmlToolsPrintNameOf(node));
     sink.Put('>');
 }
 
@@ -181,18 +187,18 @@ void PrintNode(Sink& sink, const Node* node, int level)
         break;
     case rapidxml::node_data:
         PutTabs(sink, level);
-        PutEscaped(sink, ValueOf(node), Quote::None);
+        PutEscaped(sink, XmlToolsPrintValueOf(node), Quote::None);
         break;
     case rapidxml::node_cdata:
         PutTabs(sink, level);
         sink.Put("<![CDATA[");
-        sink.Put(ValueOf(node));
+        sink.Put(XmlToolsPrintValueOf(node));
         sink.Put("]]>");
         break;
     case rapidxml::node_comment:
         PutTabs(sink, level);
         sink.Put("<!--");
-        sink.Put(ValueOf(node));
+        sink.Put(XmlToolsPrintValueOf(node));
         sink.Put("-->");
         break;
     case rapidxml::node_declaration:
@@ -204,15 +210,15 @@ void PrintNode(Sink& sink, const Node* node, int level)
     case rapidxml::node_doctype:
         PutTabs(sink, level);
         sink.Put("<!DOCTYPE ");
-        sink.Put(ValueOf(node));
+        sink.Put(XmlToolsPrintValueOf(node));
         sink.Put('>');
         break;
     case rapidxml::node_pi:
         PutTabs(sink, level);
         sink.Put("<?");
-        sink.Put(NameOf(node));
+        sink.Put(XmlToolsPrintNameOf(node));
         sink.Put(' ');
-        sink.Put(ValueOf(node));
+        sink.Put(XmlToolsPrintValueOf(node));
         sink.Put("?>");
         break;
     }

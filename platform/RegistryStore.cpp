@@ -18,7 +18,7 @@ char LowerAscii(char c)
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool EqualsIgnoreAsciiCase(const std::string& a, const std::string& b)
+bool RegistryStoreEqualsIgnoreAsciiCase(const std::string& a, const std::string& b)
 {
     if (a.size() != b.size())
         return false;
@@ -28,7 +28,7 @@ bool EqualsIgnoreAsciiCase(const std::string& a, const std::string& b)
     return true;
 }
 
-bool LookUp(const std::string& file, const std::string& key, std::string& out)
+bool RegistryStoreLookUp(const std::string& file, const std::string& key, std::string& out)
 {
     if (file.empty())
         return false;
@@ -42,7 +42,7 @@ bool LookUp(const std::string& file, const std::string& key, std::string& out)
         return false;
     for (const auto& [name, value] : root.items())
     {
-        if (value.is_string() && EqualsIgnoreAsciiCase(name, key))
+        if (value.is_string() && RegistryStoreEqualsIgnoreAsciiCase(name, key))
         {
             out = value.get<std::string>();
             return true;
@@ -66,11 +66,12 @@ bool ReadRegistryString(RegistryRoot root, const std::string& subKey, const std:
     switch (root)
     {
     case RegistryRoot::CurrentUser:
-        return LookUp(locations.userRegistryFile, key, out);
+        return RegistryStoreLookUp(locations.userRegistryFile, key, out);
     case RegistryRoot::LocalMachine:
-        return LookUp(locations.machineRegistryFile, key, out);
+        return RegistryStoreLookUp(locations.machineRegistryFile, key, out);
     case RegistryRoot::ClassesRoot:
-        return LookUp(locations.userRegistryFile, key, out) || LookUp(locations.machineRegistryFile, key, out);
+        return RegistryStoreLookUp(locations.userRegistryFile, key, out) ||
+               RegistryStoreLookUp(locations.machineRegistryFile, key, out);
     }
     return false;
 }

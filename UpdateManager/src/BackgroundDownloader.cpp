@@ -20,7 +20,7 @@ namespace Tarvel::UpdateManager
 namespace
 {
 
-constexpr const char* kCategory = "download";
+constexpr const char* kBackgroundDownloaderCategory = "download";
 
 int64_t FileSizeOrZero(const std::string& path)
 {
@@ -69,7 +69,7 @@ void BackgroundDownloader::Start(const DownloadMessage& message, bool single)
     {
         const auto size = std::filesystem::file_size(copy.mDestination, error);
         if (error)
-            TLOG(kCategory, CLog::Error,
+            TLOG(kBackgroundDownloaderCategory, CLog::Error,
                  "Error while reading file size for" << copy.mDestination << " : " << error.message());
         else
             copy.mStartingPosition = static_cast<int64_t>(size);
@@ -85,7 +85,8 @@ void BackgroundDownloader::Start(const DownloadMessage& message, bool single)
     if (StartsWithFtp(copy.mUrl))
     {
         // Nothing here speaks FTP: a status that never moves would leave the product waiting for good.
-        TLOG(kCategory, CLog::Error, "Download of " << UrlForLog(copy.mUrl) << " refused: ftp is not supported");
+        TLOG(kBackgroundDownloaderCategory, CLog::Error,
+             "Download of " << UrlForLog(copy.mUrl) << " refused: ftp is not supported");
         mStatus = StatusFailed;
         return;
     }
@@ -155,9 +156,9 @@ double BackgroundDownloader::Progress() const
 void BackgroundDownloader::Download(const DownloadMessage& message)
 {
     const std::string& destination = message.mDestination;
-    TLOG(kCategory, CLog::Notice, "Download start " << UrlForLog(message.mUrl));
+    TLOG(kBackgroundDownloaderCategory, CLog::Notice, "Download start " << UrlForLog(message.mUrl));
     int64_t fileSize = FileSizeOrZero(destination);
-    TLOG(kCategory, CLog::Info,
+    TLOG(kBackgroundDownloaderCategory, CLog::Info,
          "Download -> " << destination << "\n[LOG] ## inMsg.mExpectedSize = " << message.mExpectedSize
                         << "\n[LOG] ## inMsg.mExpectedChecksum = " << message.mExpectedChecksum
                         << "\n[LOG] ## inMsg.mStartingPosition = " << message.mStartingPosition
@@ -177,13 +178,14 @@ void BackgroundDownloader::Download(const DownloadMessage& message)
         int64_t start = 0;
         if (fileSize != message.mStartingPosition)
         {
-            TLOG(kCategory, CLog::Info, "Download (restart): the file is already existing but has the wrong size");
+            TLOG(kBackgroundDownloaderCategory, CLog::Info,
+                 "Download (restart): the file is already existing but has the wrong size");
             std::filesystem::remove(destination);
             fileSize = 0;
         }
         else if (fileSize > 0)
         {
-            TLOG(kCategory, CLog::Info, "Download (resume)");
+            TLOG(kBackgroundDownloaderCategory, CLog::Info, "Download (resume)");
             start = fileSize > kResumeOverlap ? fileSize - kResumeOverlap : 0;
         }
 
@@ -214,7 +216,7 @@ void BackgroundDownloader::Download(const DownloadMessage& message)
         if (mClient.IsAccepted() && start > 0 && mClient.GetStatus() == 200)
         {
             // The server ignored the range and sends the whole file: it is written from the start.
-            TLOG(kCategory, CLog::Warning, "Download (restart): the server sent the whole file");
+            TLOG(kBackgroundDownloaderCategory, CLog::Warning, "Download (restart): the server sent the whole file");
             file.close();
             std::filesystem::resize_file(destination, 0);
             file.open(destination, std::ios::binary | std::ios::in | std::ios::out);
@@ -226,7 +228,7 @@ void BackgroundDownloader::Download(const DownloadMessage& message)
         }
         // Without an announced length there is no total to check against.
         mTotalLenght = mClient.GetContentLength() < 0 ? 0 : mClient.GetStartPosition() + mClient.GetContentLength();
-        TLOG(kCategory, CLog::Info,
+        TLOG(kBackgroundDownloaderCategory, CLog::Info,
              "Download: setup http client\n[LOG] ## mTotalLenght = " << mTotalLenght
                                                                      << "\n[LOG] ## starting_position = " << start);
 
@@ -238,17 +240,18 @@ void BackgroundDownloader::Download(const DownloadMessage& message)
             if (mClient.GetResult() == HttpClient::ResultTlsFailed)
             {
                 // Resuming would meet the same certificate: an error, never an interruption.
-                TLOG(kCategory, CLog::Error, "Download refused: the secure connection failed");
+                TLOG(kBackgroundDownloaderCategory, CLog::Error, "Download refused: the secure connection failed");
                 outcome = StatusFailed;
             }
             else if (mClient.GetResult() == HttpClient::ResultNoConnection)
             {
-                TLOG(kCategory, CLog::Warning, "Download connection failed");
+                TLOG(kBackgroundDownloaderCategory, CLog::Warning, "Download connection failed");
                 outcome = StatusInterrupted;
             }
             else
             {
-                TLOG(kCategory, CLog::Warning, "Download unknown error (size: " << mSize.load() << ")");
+                TLOG(kBackgroundDownloaderCategory, CLog::Warning,
+                     "Download unknown error (size: " << mSize.load() << ")");
                 outcome = BrokenOffStatus(mSize.load());
             }
         }
@@ -264,7 +267,7 @@ void BackgroundDownloader::Download(const DownloadMessage& message)
                 const int64_t n = mClient.ReadChunk(file);
                 if (n <= 0)
                 {
-                    TLOG(kCategory, CLog::Warning, "Download probably interrupted");
+                    TLOG(kBackgroundDownloaderCategory, CLog::Warning, "Download probably interrupted");
                     outcome = StatusInterrupted;
                     break;
                 }
@@ -272,7 +275,7 @@ void BackgroundDownloader::Download(const DownloadMessage& message)
                 mSize = mClient.GetPosition();
                 if (mRunFlag.exchange(1) == 0)
                 {
-                    TLOG(kCategory, CLog::Warning,
+                    TLOG(kBackgroundDownloaderCategory, CLog::Warning,
                          "Download paused (progress: " << mProgress.load() << ", size: " << mSize.load() << ")");
                     outcome = StatusPaused;
                     break;
@@ -282,16 +285,17 @@ void BackgroundDownloader::Download(const DownloadMessage& message)
             {
                 if (mClient.GetResult() == HttpClient::ResultInterrupted)
                 {
-                    TLOG(kCategory, CLog::Warning, "Download in progress, connection interrupted");
+                    TLOG(kBackgroundDownloaderCategory, CLog::Warning, "Download in progress, connection interrupted");
                     outcome = StatusInterrupted;
                 }
                 else if (mClient.GetResult() != HttpClient::ResultComplete)
                 {
-                    TLOG(kCategory, CLog::Warning, "Download in progress, error (size: " << mSize.load() << ")");
+                    TLOG(kBackgroundDownloaderCategory, CLog::Warning,
+                         "Download in progress, error (size: " << mSize.load() << ")");
                     outcome = BrokenOffStatus(mSize.load());
                 }
             }
-            TLOG(kCategory, CLog::Info,
+            TLOG(kBackgroundDownloaderCategory, CLog::Info,
                  "Download done\n[LOG] ## mStatus = " << outcome << "\n[LOG] ## mProgress = " << mProgress.load()
                                                       << "\n[LOG] ## mSize = " << mSize.load());
         }
@@ -303,7 +307,8 @@ void BackgroundDownloader::Download(const DownloadMessage& message)
         {
             const auto elapsed =
                 std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-            TLOG(kCategory, CLog::Notice, "Download complete (" << destination << ") " << elapsed.count() << " ms");
+            TLOG(kBackgroundDownloaderCategory, CLog::Notice,
+                 "Download complete (" << destination << ") " << elapsed.count() << " ms");
             const int32_t result = Verify(message);
             if (result == StatusComplete && !single)
             {
@@ -322,7 +327,7 @@ void BackgroundDownloader::Download(const DownloadMessage& message)
             // the failure must not find the file still there.
             if (result == StatusFailed && std::filesystem::exists(destination))
             {
-                TLOG(kCategory, CLog::Notice, "Download failed, remove file " << destination);
+                TLOG(kBackgroundDownloaderCategory, CLog::Notice, "Download failed, remove file " << destination);
                 std::error_code ignored;
                 std::filesystem::remove(destination, ignored);
             }
@@ -331,7 +336,7 @@ void BackgroundDownloader::Download(const DownloadMessage& message)
     }
     catch (const std::exception& e)
     {
-        TLOG(kCategory, CLog::Error,
+        TLOG(kBackgroundDownloaderCategory, CLog::Error,
              "Error while downloading " << UrlForLog(message.mUrl) << " to " << destination << " : " << e.what());
         mStatus = BrokenOffStatus(mSize.load());
     }
@@ -346,11 +351,12 @@ int32_t BackgroundDownloader::Verify(const DownloadMessage& message)
     mSize = FileSizeOrZero(destination);
     if (mTotalLenght <= 0)
     {
-        TLOG(kCategory, CLog::Error, "Invalid expected size for " << destination << " (" << mTotalLenght << ")");
+        TLOG(kBackgroundDownloaderCategory, CLog::Error,
+             "Invalid expected size for " << destination << " (" << mTotalLenght << ")");
         // Nothing announced the length: the catalogue's size is all that tells a cut body.
         if (message.mExpectedSize > 0 && mSize.load() != message.mExpectedSize)
         {
-            TLOG(kCategory, CLog::Error,
+            TLOG(kBackgroundDownloaderCategory, CLog::Error,
                  "The size of " << destination << " is " << mSize.load() << " while " << message.mExpectedSize
                                 << " is expected");
             result = StatusFailed;
@@ -358,7 +364,7 @@ int32_t BackgroundDownloader::Verify(const DownloadMessage& message)
     }
     else if (mSize.load() != mTotalLenght)
     {
-        TLOG(kCategory, CLog::Error,
+        TLOG(kBackgroundDownloaderCategory, CLog::Error,
              "The size of " << destination << " is " << mSize.load() << " while " << mTotalLenght << " is expected");
         result = StatusFailed;
     }
@@ -370,7 +376,7 @@ int32_t BackgroundDownloader::Verify(const DownloadMessage& message)
         checksum = FileMd5(destination);
         if (checksum != message.mExpectedChecksum)
         {
-            TLOG(kCategory, CLog::Error,
+            TLOG(kBackgroundDownloaderCategory, CLog::Error,
                  "Bad checksum for " << destination << "\n[LOG] ## checksum = " << checksum
                                      << "\n[LOG] ## inMsg.mExpectedChecksum = " << message.mExpectedChecksum);
             result = StatusFailed;
@@ -378,11 +384,12 @@ int32_t BackgroundDownloader::Verify(const DownloadMessage& message)
     }
     else
     {
-        TLOG(kCategory, CLog::Warning, "No expected checksum for " << destination << ". Can't verify download.");
+        TLOG(kBackgroundDownloaderCategory, CLog::Warning,
+             "No expected checksum for " << destination << ". Can't verify download.");
     }
     if (!message.mExpectedSha256.empty() && FileSha256(destination) != message.mExpectedSha256)
     {
-        TLOG(kCategory, CLog::Error, "Bad SHA-256 for " << destination);
+        TLOG(kBackgroundDownloaderCategory, CLog::Error, "Bad SHA-256 for " << destination);
         result = StatusFailed;
     }
     return result;

@@ -11,7 +11,7 @@ namespace Tarvel::UpdateManager
 
 namespace
 {
-constexpr const char* kCategory = "install";
+constexpr const char* kInstallThreadCategory = "install";
 } // namespace
 
 bool InstallerRing::Push(Installer* installer)
@@ -67,7 +67,7 @@ bool InstallThread::Push(Installer* installer)
         return false;
     if (!mPending.Push(installer))
     {
-        TLOG(kCategory, CLog::Error,
+        TLOG(kInstallThreadCategory, CLog::Error,
              "Installer command for " << installer->mInstallerPath.string() << " failed to be pushed in the queue.");
         return false;
     }
@@ -81,7 +81,7 @@ Installer* InstallThread::PopCompleted()
 
 void InstallThread::Run()
 {
-    TLOG(kCategory, CLog::Info, "Start install thread");
+    TLOG(kInstallThreadCategory, CLog::Info, "Start install thread");
     while (!mStop.load())
     {
         Installer* installer = mPending.Pop();

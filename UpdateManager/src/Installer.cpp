@@ -23,7 +23,7 @@ namespace pt = boost::property_tree;
 namespace
 {
 
-constexpr const char* kCategory = "update_manager";
+constexpr const char* kInstallerCategory = "update_manager";
 
 std::string OwnExtension(const std::filesystem::path& file)
 {
@@ -156,7 +156,7 @@ bool Installer::IsPatchInstall() const
 void Installer::ComputeStatus(const std::string& localVersion, const std::string& latestVersion)
 {
     const int32_t current = mState.load();
-    TLOG(kCategory, CLog::Info,
+    TLOG(kInstallerCategory, CLog::Info,
          "Installer computing status " << ProductStatusText(current) << " localVersion:" << localVersion
                                        << " latestVersion:" << latestVersion);
     // The install thread owns the record from "installer start" to "install complete", and
@@ -211,7 +211,7 @@ void Installer::ComputeStatus(const std::string& localVersion, const std::string
     }
     catch (const std::filesystem::filesystem_error& e)
     {
-        TLOG(kCategory, CLog::Warning, "Failed to check file existence. (" << e.what() << ")");
+        TLOG(kInstallerCategory, CLog::Warning, "Failed to check file existence. (" << e.what() << ")");
     }
 
     bool paused = false;
@@ -270,7 +270,7 @@ void Installer::ComputeStatus(const std::string& localVersion, const std::string
             }
         }
     }
-    TLOG(kCategory, CLog::Info,
+    TLOG(kInstallerCategory, CLog::Info,
          "Download computing status " << ProductStatusText(mState.load()) << " download_has_paused:" << (paused ? 1 : 0)
                                       << " download_has_complete:" << (complete ? 1 : 0));
 }
@@ -348,7 +348,7 @@ bool ReadConfirmFile(const std::filesystem::path& file, const std::filesystem::p
     std::string text;
     if (!ReadText(confirmation, text))
     {
-        TLOG(kCategory, CLog::Error, "Error reading confirm file " << confirmation.string());
+        TLOG(kInstallerCategory, CLog::Error, "Error reading confirm file " << confirmation.string());
     }
     else
     {
@@ -357,14 +357,15 @@ bool ReadConfirmFile(const std::filesystem::path& file, const std::filesystem::p
         if (ParseConfirmText(text, content, error))
             stored = content.size;
         else
-            TLOG(kCategory, CLog::Error, "Error reading confirm file " << confirmation.string() << "(" << error << ")");
+            TLOG(kInstallerCategory, CLog::Error,
+                 "Error reading confirm file " << confirmation.string() << "(" << error << ")");
     }
     if (size != 0 && static_cast<int64_t>(size) == stored)
         return true;
     std::error_code removeError;
     std::filesystem::remove(confirmation, removeError);
     if (removeError)
-        TLOG(kCategory, CLog::Error,
+        TLOG(kInstallerCategory, CLog::Error,
              "Failed to remove " << confirmation.string() << "(" << removeError.message() << ")");
     return false;
 }

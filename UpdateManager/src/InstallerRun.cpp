@@ -21,7 +21,7 @@ namespace Tarvel::UpdateManager
 namespace
 {
 
-constexpr const char* kCategory = "install";
+constexpr const char* kInstallerRunCategory = "install";
 
 // The path between double quotes, a double quote or "&" inside it preceded by "&".
 std::string QuotedForLog(const std::string& path)
@@ -37,7 +37,7 @@ std::string QuotedForLog(const std::string& path)
 }
 
 // An archive entry may only name a place inside the target folder.
-bool IsSafeEntryName(const std::string& name)
+bool InstallerRunIsSafeEntryName(const std::string& name)
 {
     if (name.empty() || name.front() == '/' || name.front() == '\\' || name.find('\\') != std::string::npos ||
         (name.size() > 1 && name[1] == ':'))
@@ -144,7 +144,7 @@ bool RunProgram(const std::string& path, const std::vector<std::string>& argumen
     std::string error;
     if (!Platform::RunProcessAndWait(path, arguments, exitCode, &error))
     {
-        TLOG(kCategory, CLog::Error, "Cannot start " << path << ": " << error);
+        TLOG(kInstallerRunCategory, CLog::Error, "Cannot start " << path << ": " << error);
         return false;
     }
     return exitCode == 0;
@@ -154,7 +154,7 @@ bool RunProgram(const std::string& path, const std::vector<std::string>& argumen
 
 bool Installer::RunInstaller(const std::string& path, bool silent)
 {
-    TLOG(kCategory, CLog::Notice, "Open" << (silent ? " silent" : "") << " installer " << path);
+    TLOG(kInstallerRunCategory, CLog::Notice, "Open" << (silent ? " silent" : "") << " installer " << path);
     const std::string extra = GetExtraArgument();
     const bool ok = RunProgram(path, InstallerArguments(path, silent, extra));
     SetExtraArgument(std::string());
@@ -163,7 +163,7 @@ bool Installer::RunInstaller(const std::string& path, bool silent)
 
 bool RunUninstaller(const std::string& path, bool silent)
 {
-    TLOG(kCategory, CLog::Notice, "Open" << (silent ? " silent" : "") << " uninstaller " << path);
+    TLOG(kInstallerRunCategory, CLog::Notice, "Open" << (silent ? " silent" : "") << " uninstaller " << path);
     return RunProgram(path, InstallerArguments(path, silent, std::string()));
 }
 
@@ -173,7 +173,7 @@ bool Installer::VerifyPayload(const std::filesystem::path& path, const std::stri
     // Nothing from the catalogue runs or unpacks unless its SHA-256 is known and matches.
     if ((!md5.empty() && FileMd5(path) != md5) || sha256.empty() || FileSha256(path) != sha256)
     {
-        TLOG(kCategory, CLog::Error, "Invalid checksum of installer " << text);
+        TLOG(kInstallerRunCategory, CLog::Error, "Invalid checksum of installer " << text);
         SetErrorText("Checksum failed " + text + "\n");
         return false;
     }
@@ -183,12 +183,12 @@ bool Installer::VerifyPayload(const std::filesystem::path& path, const std::stri
 void Installer::Install()
 {
     const std::string path = mInstallerPath.string();
-    TLOG(kCategory, CLog::Notice, "Run " << path << " " << GetExtraArgument());
+    TLOG(kInstallerRunCategory, CLog::Notice, "Run " << path << " " << GetExtraArgument());
     try
     {
         if (!std::filesystem::exists(mInstallerPath))
         {
-            TLOG(kCategory, CLog::Error, QuotedForLog(path) << " does not exist");
+            TLOG(kInstallerRunCategory, CLog::Error, QuotedForLog(path) << " does not exist");
             SetErrorText("Installer file does not exist on disk:\n" + path + "\n");
             mState.store(StatusInstallError);
             return;
@@ -206,7 +206,7 @@ void Installer::Install()
             }
             else
             {
-                TLOG(kCategory, CLog::Error, "Unzip failed of installer " << path);
+                TLOG(kInstallerRunCategory, CLog::Error, "Unzip failed of installer " << path);
                 SetErrorText("Unzip failed " + path + "\n");
                 mState.store(StatusError);
             }
@@ -217,24 +217,25 @@ void Installer::Install()
                                      std::filesystem::perm_options::add);
         if (RunInstaller(path, mSilent))
         {
-            TLOG(kCategory, CLog::Notice, "Install ok for installer " << path);
+            TLOG(kInstallerRunCategory, CLog::Notice, "Install ok for installer " << path);
             mState.store(StatusInstallComplete);
         }
         else if (mSilent && RunInstaller(path, false))
         {
-            TLOG(kCategory, CLog::Notice, "Install firstly failed with silent install then succeed for installer " << path);
+            TLOG(kInstallerRunCategory, CLog::Notice,
+                 "Install firstly failed with silent install then succeed for installer " << path);
             mState.store(StatusInstallComplete);
         }
         else
         {
-            TLOG(kCategory, CLog::Error, "Install failed for installer " << path);
+            TLOG(kInstallerRunCategory, CLog::Error, "Install failed for installer " << path);
             AppendErrorText("\nInstall failed " + path + "\n");
             mState.store(StatusInstallError);
         }
     }
     catch (const std::filesystem::filesystem_error& e)
     {
-        TLOG(kCategory, CLog::Error, "Failed to run installer: " << e.what());
+        TLOG(kInstallerRunCategory, CLog::Error, "Failed to run installer: " << e.what());
         SetErrorText("Failed to run installer " + path + " " + e.what() + "\n");
         mState.store(StatusInstallError);
     }
@@ -259,7 +260,7 @@ void Installer::InstallComponents(const std::string& componentKind)
     {
         if (!InstallComponent(i))
         {
-            TLOG(kCategory, CLog::Error, "Failed to run installer: " << mComponents[i].path.string());
+            TLOG(kInstallerRunCategory, CLog::Error, "Failed to run installer: " << mComponents[i].path.string());
             mState.store(StatusInstallError);
             return;
         }
@@ -273,12 +274,12 @@ bool Installer::InstallComponent(size_t index)
     if (mComponentKind.empty() && GetComponentState(index) != StatusInstallerAvailable)
         return true;
     const std::string path = component.path.string();
-    TLOG(kCategory, CLog::Notice, "Run " << path << " " << GetExtraArgument());
+    TLOG(kInstallerRunCategory, CLog::Notice, "Run " << path << " " << GetExtraArgument());
     try
     {
         if (!std::filesystem::exists(component.path))
         {
-            TLOG(kCategory, CLog::Error, QuotedForLog(path) << " does not exist");
+            TLOG(kInstallerRunCategory, CLog::Error, QuotedForLog(path) << " does not exist");
             SetErrorText("File not existing " + path + "\n");
             mState.store(StatusInstallError);
             return false;
@@ -295,7 +296,7 @@ bool Installer::InstallComponent(size_t index)
             }
             SetComponentState(index, StatusError);
             mState.store(StatusError);
-            TLOG(kCategory, CLog::Error, "Unzip failed for installer " << path);
+            TLOG(kInstallerRunCategory, CLog::Error, "Unzip failed for installer " << path);
             SetErrorText("Unzip failed " + path + "\n");
             return false;
         }
@@ -304,18 +305,19 @@ bool Installer::InstallComponent(size_t index)
         bool ok = RunInstaller(path, true);
         if (ok)
         {
-            TLOG(kCategory, CLog::Notice, "Install ok for installer " << path);
+            TLOG(kInstallerRunCategory, CLog::Notice, "Install ok for installer " << path);
         }
         else if (mSilent && RunInstaller(path, false))
         {
-            TLOG(kCategory, CLog::Notice, "Install firstly failed with silent install then succeed for installer " << path);
+            TLOG(kInstallerRunCategory, CLog::Notice,
+                 "Install firstly failed with silent install then succeed for installer " << path);
             ok = true;
         }
         if (!ok)
         {
             mState.store(StatusInstallError);
             AppendErrorText("\nInstall failed " + path + "\n");
-            TLOG(kCategory, CLog::Error, "Error during install of " << path);
+            TLOG(kInstallerRunCategory, CLog::Error, "Error during install of " << path);
             return false;
         }
         SetComponentState(index, StatusInstallComplete);
@@ -324,7 +326,7 @@ bool Installer::InstallComponent(size_t index)
     }
     catch (const std::filesystem::filesystem_error& e)
     {
-        TLOG(kCategory, CLog::Error, "Failed to run installer: " << e.what());
+        TLOG(kInstallerRunCategory, CLog::Error, "Failed to run installer: " << e.what());
         SetErrorText("Failed to run installer " + path + " " + e.what() + "\n");
         mState.store(StatusInstallError);
         return false;
@@ -346,17 +348,17 @@ bool Installer::Unzip(const std::string& zipPath)
             const Poco::Zip::ZipArchive archive(in);
             for (auto it = archive.fileInfoBegin(); it != archive.fileInfoEnd(); ++it)
             {
-                if (!IsSafeEntryName(it->second.getFileName()))
+                if (!InstallerRunIsSafeEntryName(it->second.getFileName()))
                 {
-                    TLOG(kCategory, CLog::Error, "Archive entry refused: " << it->second.getFileName());
+                    TLOG(kInstallerRunCategory, CLog::Error, "Archive entry refused: " << it->second.getFileName());
                     return false;
                 }
             }
             for (auto it = archive.headerBegin(); it != archive.headerEnd(); ++it)
             {
-                if (!IsSafeEntryName(it->second.getFileName()))
+                if (!InstallerRunIsSafeEntryName(it->second.getFileName()))
                 {
-                    TLOG(kCategory, CLog::Error, "Archive entry refused: " << it->second.getFileName());
+                    TLOG(kInstallerRunCategory, CLog::Error, "Archive entry refused: " << it->second.getFileName());
                     return false;
                 }
             }
@@ -374,7 +376,7 @@ bool Installer::Unzip(const std::string& zipPath)
     }
     catch (const std::exception& e)
     {
-        TLOG(kCategory, CLog::Error, "Unzip of " << zipPath << " failed: " << e.what());
+        TLOG(kInstallerRunCategory, CLog::Error, "Unzip of " << zipPath << " failed: " << e.what());
         return false;
     }
 }

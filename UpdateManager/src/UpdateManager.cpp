@@ -24,7 +24,7 @@ namespace pt = boost::property_tree;
 namespace
 {
 
-constexpr const char* kCategory = "update_manager";
+constexpr const char* kUpdateManagerCategory = "update_manager";
 
 std::string Join(const std::vector<std::string>& parts, const char* separator)
 {
@@ -39,7 +39,7 @@ std::string Join(const std::vector<std::string>& parts, const char* separator)
 }
 
 // A catalogue kind names a file of the install folder: it must stay a plain name.
-bool IsPlainFileName(const std::string& name)
+bool UpdateManagerIsPlainFileName(const std::string& name)
 {
     return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
 }
@@ -77,12 +77,12 @@ UpdateManager::UpdateManager(const std::string& scannerDefinitionPath, const std
     std::string downloads;
     if (GetKnownFolderPath(KnownFolder::Downloads, downloads))
         mDownloadFolder = downloads;
-    TLOG(kCategory, CLog::Info, " Initialize UpdateManager");
+    TLOG(kUpdateManagerCategory, CLog::Info, " Initialize UpdateManager");
 }
 
 UpdateManager::~UpdateManager()
 {
-    TLOG(kCategory, CLog::Info, " Terminate UpdateManager");
+    TLOG(kUpdateManagerCategory, CLog::Info, " Terminate UpdateManager");
     if (mInstallThread)
     {
         // The install thread points at this manager's records while it installs them.
@@ -121,14 +121,14 @@ std::filesystem::path UpdateManager::GetDownloadFilePath(const std::string& url)
 {
     const size_t slash = url.rfind('/');
     const std::string name = slash == std::string::npos ? url : url.substr(slash + 1);
-    if (!IsPlainFileName(name))
+    if (!UpdateManagerIsPlainFileName(name))
         return std::filesystem::path();
     return mDownloadFolder / name;
 }
 
 void UpdateManager::ProcessProductInfo(const std::vector<ProductInfo>& infos)
 {
-    TLOG(kCategory, CLog::Info, " Getting descriptions for all products");
+    TLOG(kUpdateManagerCategory, CLog::Info, " Getting descriptions for all products");
     std::map<std::string, std::vector<std::string>> skusByType;
     for (const auto& info : infos)
     {
@@ -146,7 +146,7 @@ void UpdateManager::QueryResourcesServer(const std::map<std::string, std::vector
 {
     if (mServerUrl.size() < 8 || ::strncasecmp(mServerUrl.c_str(), "https://", 8) != 0)
     {
-        TLOG(kCategory, CLog::Error,
+        TLOG(kUpdateManagerCategory, CLog::Error,
              " The update server " << UrlForLog(mServerUrl) << " is not an https address: the catalogue is not asked.");
         return;
     }
@@ -162,7 +162,8 @@ void UpdateManager::QueryResourcesServer(const std::map<std::string, std::vector
         }
         catch (const Poco::Exception& e)
         {
-            TLOG(kCategory, CLog::Error, " Bad update server address " << UrlForLog(url) << ": " << e.displayText());
+            TLOG(kUpdateManagerCategory, CLog::Error,
+                 " Bad update server address " << UrlForLog(url) << ": " << e.displayText());
             return;
         }
         if (!received)
@@ -170,10 +171,10 @@ void UpdateManager::QueryResourcesServer(const std::map<std::string, std::vector
             if (client.GetResult() == HttpClient::ResultNoConnection ||
                 client.GetResult() == HttpClient::ResultTlsFailed)
             {
-                TLOG(kCategory, CLog::Error, " Could not connect to resources server.");
+                TLOG(kUpdateManagerCategory, CLog::Error, " Could not connect to resources server.");
                 return;
             }
-            TLOG(kCategory, CLog::Error,
+            TLOG(kUpdateManagerCategory, CLog::Error,
                  " Could not get product information for " << Join(skus, ";")
                                                            << ": invalid response (no response or invalid json format");
             continue;
@@ -192,12 +193,13 @@ void UpdateManager::QueryResourcesServer(const std::map<std::string, std::vector
                 found = mProducts.find(ProductKey{sku, type});
             if (found == mProducts.end())
             {
-                TLOG(kCategory, CLog::Error,
-                     "Server gave an unknown sku/product_id: \n[LOG] ## sku = " << sku << "\n[LOG] ## product_id = " << id);
+                TLOG(kUpdateManagerCategory, CLog::Error,
+                     "Server gave an unknown sku/product_id: \n[LOG] ## sku = " << sku
+                                                                                << "\n[LOG] ## product_id = " << id);
                 continue;
             }
             if (!found->second.description.AddResourceServerInfo(element, mReleaseNotesFolder))
-                TLOG(kCategory, CLog::Warning,
+                TLOG(kUpdateManagerCategory, CLog::Warning,
                      " Could not get product information for " << found->first.sku << ": invalid description data");
         }
     }
@@ -214,7 +216,7 @@ void UpdateManager::LoadComponentInfo(Product& product)
     {
         std::string installedHash;
         bool shared = false;
-        if (IsPlainFileName(component.kind))
+        if (UpdateManagerIsPlainFileName(component.kind))
         {
             const std::string fileName = component.kind + ".info";
             const std::filesystem::path own =
@@ -405,7 +407,7 @@ void UpdateManager::SwitchProductState()
         const int32_t after = installer.GetState();
         if (check && after != before)
         {
-            TLOG(kCategory, CLog::Info,
+            TLOG(kUpdateManagerCategory, CLog::Info,
                  "State for product " << key.sku << " (" << key.type << ") switch from " << ProductStatusText(before)
                                       << " to " << ProductStatusText(after));
             Raise(ProductChangedEvent{key});
@@ -450,7 +452,7 @@ void UpdateManager::CompleteDownload(const ProductKey& key, Product& product)
     }
     catch (const std::exception& e)
     {
-        TLOG(kCategory, CLog::Error, "Cannot write the confirmation of " << key.sku << ": " << e.what());
+        TLOG(kUpdateManagerCategory, CLog::Error, "Cannot write the confirmation of " << key.sku << ": " << e.what());
     }
     installer.SetState(StatusInstallerAvailable);
     Raise(DownloadProgressEvent{key, 100.0, true, false});
@@ -464,7 +466,8 @@ bool UpdateManager::LaunchDownload(const ProductKey& key, int flags, const std::
     const auto found = mProducts.find(key);
     if (found == mProducts.end())
     {
-        TLOG(kCategory, CLog::Error, "Could not find product info for " << key.sku << " while launching download");
+        TLOG(kUpdateManagerCategory, CLog::Error,
+             "Could not find product info for " << key.sku << " while launching download");
         return false;
     }
     Product& product = found->second;
@@ -482,7 +485,7 @@ bool UpdateManager::LaunchDownload(const ProductKey& key, int flags, const std::
     if ((flags & kLaunchRestart) == 0 && state != StatusUpdateNeeded && state != StatusWaitingForOtherDownloads &&
         state != StatusDownloadPaused && state != StatusDownloadInterrupted && state != StatusDownloadError)
     {
-        TLOG(kCategory, CLog::Warning,
+        TLOG(kUpdateManagerCategory, CLog::Warning,
              " Attempt to launch download for " << description.name << " (" << key.type << "/" << key.sku
                                                 << ") but status is " << ProductStatusText(state));
         return false;
@@ -491,7 +494,8 @@ bool UpdateManager::LaunchDownload(const ProductKey& key, int flags, const std::
     const std::filesystem::path folder = installer.mInstallerPath.parent_path();
     if (installer.mInstallerPath.empty())
     {
-        TLOG(kCategory, CLog::Error, "Can't download " << description.name << ": its address names no file");
+        TLOG(kUpdateManagerCategory, CLog::Error,
+             "Can't download " << description.name << ": its address names no file");
         installer.SetState(StatusDownloadError);
         return false;
     }
@@ -503,14 +507,16 @@ bool UpdateManager::LaunchDownload(const ProductKey& key, int flags, const std::
             if (!std::filesystem::create_directory(folder, error))
             {
                 if (error)
-                    TLOG(kCategory, CLog::Error, "Can't create download dir '" << folder.string() << "': " << error.message());
+                    TLOG(kUpdateManagerCategory, CLog::Error,
+                         "Can't create download dir '" << folder.string() << "': " << error.message());
                 else
-                    TLOG(kCategory, CLog::Error, "Can't create download dir '" << folder.string() << "'.");
+                    TLOG(kUpdateManagerCategory, CLog::Error, "Can't create download dir '" << folder.string() << "'.");
                 return false;
             }
         }
     }
-    TLOG(kCategory, CLog::Info, " Launch download for " << description.name << " (" << key.type << "/" << key.sku << ")");
+    TLOG(kUpdateManagerCategory, CLog::Info,
+         " Launch download for " << description.name << " (" << key.type << "/" << key.sku << ")");
 
     std::vector<DownloadMessage> messages;
     if (patch)
@@ -534,8 +540,9 @@ bool UpdateManager::LaunchDownload(const ProductKey& key, int flags, const std::
         }
         if (messages.empty())
         {
-            TLOG(kCategory, CLog::Error,
-                 "Can't start downloading components for product " << description.name << ": no components to install.'");
+            TLOG(kUpdateManagerCategory, CLog::Error,
+                 "Can't start downloading components for product " << description.name
+                                                                   << ": no components to install.'");
             return false;
         }
     }
@@ -553,7 +560,8 @@ bool UpdateManager::LaunchDownload(const ProductKey& key, int flags, const std::
         }
         if (chosen == nullptr)
         {
-            TLOG(kCategory, CLog::Error, "Component " << text << " not found for product " << description.name);
+            TLOG(kUpdateManagerCategory, CLog::Error,
+                 "Component " << text << " not found for product " << description.name);
             return false;
         }
         const InstallerComponent* record = nullptr;
@@ -562,7 +570,8 @@ bool UpdateManager::LaunchDownload(const ProductKey& key, int flags, const std::
                 record = &candidate;
         if (record == nullptr)
         {
-            TLOG(kCategory, CLog::Error, "Component " << text << " installer not found for product " << description.name);
+            TLOG(kUpdateManagerCategory, CLog::Error,
+                 "Component " << text << " installer not found for product " << description.name);
             return false;
         }
         messages.push_back(DownloadMessage{record->url, record->path.string(), chosen->checksum,
@@ -581,7 +590,7 @@ bool UpdateManager::LaunchDownload(const ProductKey& key, int flags, const std::
         // Installers and firmware come only over a verified connection.
         if (!IsHttps(message.mUrl) || message.mDestination.empty())
         {
-            TLOG(kCategory, CLog::Error,
+            TLOG(kUpdateManagerCategory, CLog::Error,
                  "Download of " << UrlForLog(message.mUrl) << " refused: not an https address naming a file");
             installer.SetState(StatusDownloadError);
             return false;
@@ -600,11 +609,13 @@ bool UpdateManager::StopDownload(const ProductKey& key)
     const auto found = mProducts.find(key);
     if (found == mProducts.end())
     {
-        TLOG(kCategory, CLog::Error, "Could not find product info for " << key.sku << " while stopping download");
+        TLOG(kUpdateManagerCategory, CLog::Error,
+             "Could not find product info for " << key.sku << " while stopping download");
         return false;
     }
     Product& product = found->second;
-    TLOG(kCategory, CLog::Info, "Stop download for " << product.description.name << " (" << key.sku << ")");
+    TLOG(kUpdateManagerCategory, CLog::Info,
+         "Stop download for " << product.description.name << " (" << key.sku << ")");
     if (product.installer.GetState() == StatusDownloadInterrupted)
         product.installer.SetState(StatusDownloadPaused);
     product.downloader->Pause();
@@ -613,7 +624,7 @@ bool UpdateManager::StopDownload(const ProductKey& key)
 
 bool UpdateManager::CancelDownload(const ProductKey& key)
 {
-    TLOG(kCategory, CLog::Info, "Cancel download for product " << key.sku);
+    TLOG(kUpdateManagerCategory, CLog::Info, "Cancel download for product " << key.sku);
     if (!StopDownload(key))
         return false;
     Product& product = mProducts.find(key)->second;
@@ -633,7 +644,8 @@ bool UpdateManager::CancelDownload(const ProductKey& key)
     }
     if (error)
     {
-        TLOG(kCategory, CLog::Error, "Cannot delete the download of " << key.sku << ": " << error.message());
+        TLOG(kUpdateManagerCategory, CLog::Error,
+             "Cannot delete the download of " << key.sku << ": " << error.message());
         return false;
     }
     if (installer.GetState() == StatusDownloadInProgress)
@@ -644,18 +656,18 @@ bool UpdateManager::CancelDownload(const ProductKey& key)
 
 void UpdateManager::DumpProducts()
 {
-    if (!CLog::GetInstance()->IsEnabled(kCategory, CLog::Debug))
+    if (!CLog::GetInstance()->IsEnabled(kUpdateManagerCategory, CLog::Debug))
         return;
-    TLOG(kCategory, CLog::Debug, "  Local computed data:");
+    TLOG(kUpdateManagerCategory, CLog::Debug, "  Local computed data:");
     for (const auto& [key, product] : mProducts)
     {
         const ProductDescription& d = product.description;
-        TLOG(kCategory, CLog::Debug,
-             "Data for " << d.name << ":\n  URL:            " << UrlForLog(d.permalink) << "\n  SKU:            "
-                         << key.sku << "\n  Type:           " << key.type << "\n  Local version:  " << d.localVersion
-                         << "\n  Latest Version: " << d.version << "\n  Installer File: "
-                         << product.installer.mInstallerPath.string() << "\n  Status:         "
-                         << ProductStatusText(product.installer.GetState()));
+        TLOG(kUpdateManagerCategory, CLog::Debug,
+             "Data for " << d.name << ":\n  URL:            " << UrlForLog(d.permalink)
+                         << "\n  SKU:            " << key.sku << "\n  Type:           " << key.type
+                         << "\n  Local version:  " << d.localVersion << "\n  Latest Version: " << d.version
+                         << "\n  Installer File: " << product.installer.mInstallerPath.string()
+                         << "\n  Status:         " << ProductStatusText(product.installer.GetState()));
     }
 }
 

@@ -9,7 +9,7 @@ namespace Tarvel::UpdateManager
 
 namespace
 {
-constexpr const char* kCategory = "update_manager";
+constexpr const char* kUpdateManagerInstallCategory = "update_manager";
 } // namespace
 
 bool UpdateManager::LaunchInstall(const ProductKey& key, bool silent, const std::string& extraArgument,
@@ -19,7 +19,7 @@ bool UpdateManager::LaunchInstall(const ProductKey& key, bool silent, const std:
     const auto found = mProducts.find(resolved);
     if (found == mProducts.end())
     {
-        TLOG(kCategory, CLog::Warning,
+        TLOG(kUpdateManagerInstallCategory, CLog::Warning,
              "Could not find product info for " << resolved.sku << " while launching install");
         return false;
     }
@@ -29,12 +29,13 @@ bool UpdateManager::LaunchInstall(const ProductKey& key, bool silent, const std:
     // 12: a second attempt after a failed one; the file is checked again before it runs.
     if (state != StatusInstallerAvailable && state != StatusInstallError)
     {
-        TLOG(kCategory, CLog::Warning,
+        TLOG(kUpdateManagerInstallCategory, CLog::Warning,
              "Attempt to launch installer for " << product.description.name << " (" << resolved.sku
                                                 << ") but installer is not available.");
         return false;
     }
-    TLOG(kCategory, CLog::Info, "Launch download for " << product.description.name << " (" << resolved.sku << ")");
+    TLOG(kUpdateManagerInstallCategory, CLog::Info,
+         "Launch download for " << product.description.name << " (" << resolved.sku << ")");
     // The install thread sees the record only once SwitchProductState has queued it.
     installer.mSilent = silent;
     installer.SetExtraArgument(extraArgument);
@@ -54,7 +55,7 @@ void UpdateManager::ProcessCompletedInstaller()
         const auto found = mProducts.find(entry->mKey);
         if (found == mProducts.end())
         {
-            TLOG(kCategory, CLog::Error,
+            TLOG(kUpdateManagerInstallCategory, CLog::Error,
                  " Could not find product information for " << entry->mKey.sku << " to process completed installer");
             return;
         }
@@ -62,11 +63,11 @@ void UpdateManager::ProcessCompletedInstaller()
         const int32_t status = entry->GetState();
         const bool uninstall = status == StatusUninstallComplete;
         if (uninstall)
-            TLOG(kCategory, CLog::Notice,
+            TLOG(kUpdateManagerInstallCategory, CLog::Notice,
                  "Uninstallation of " << product.description.name << entry->mUninstallerPath.string()
                                       << " complete with status " << ProductStatusText(status));
         else
-            TLOG(kCategory, CLog::Notice,
+            TLOG(kUpdateManagerInstallCategory, CLog::Notice,
                  "Installation of " << product.description.name << " complete with status "
                                     << ProductStatusText(status));
 
@@ -77,14 +78,14 @@ void UpdateManager::ProcessCompletedInstaller()
         const auto again = mProducts.find(ResolveProductKey(key));
         if (again == mProducts.end())
         {
-            TLOG(kCategory, CLog::Error, "Product '" << key.sku << "' disapeared after install.");
+            TLOG(kUpdateManagerInstallCategory, CLog::Error, "Product '" << key.sku << "' disapeared after install.");
             Raise(InstallFinishedEvent{key, false, uninstall});
             continue;
         }
         const int32_t now = again->second.installer.GetState();
         const bool success = uninstall ? now != StatusUpToDate : now == StatusUpToDate;
         Raise(InstallFinishedEvent{key, success, uninstall});
-        TLOG(kCategory, CLog::Notice,
+        TLOG(kUpdateManagerInstallCategory, CLog::Notice,
              "Install of product '" << key.type << "/" << key.sku << "' "
                                     << (success ? "succeeded" : "failed or was cancelled") << " with new status "
                                     << ProductStatusText(now));

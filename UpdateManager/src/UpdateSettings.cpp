@@ -14,7 +14,7 @@ namespace Tarvel::UpdateManager
 namespace
 {
 
-constexpr const char* kCategory = "update";
+constexpr const char* kUpdateSettingsCategory = "update";
 
 std::string TextSetting(const nlohmann::json& settings, const char* key, const std::string& file)
 {
@@ -23,7 +23,8 @@ std::string TextSetting(const nlohmann::json& settings, const char* key, const s
         return std::string();
     if (!found->is_string())
     {
-        TLOG(kCategory, CLog::Warning, "Update setting " << key << " of " << file << " is not a text; ignored");
+        TLOG(kUpdateSettingsCategory, CLog::Warning,
+             "Update setting " << key << " of " << file << " is not a text; ignored");
         return std::string();
     }
     return found->get<std::string>();
@@ -52,7 +53,7 @@ UpdateSettings LoadUpdateSettings(const std::string& folder)
     const nlohmann::json json = nlohmann::json::parse(in, nullptr, false);
     if (json.is_discarded() || !json.is_object())
     {
-        TLOG(kCategory, CLog::Error, "Update settings file " << path << " is not a JSON object; ignored");
+        TLOG(kUpdateSettingsCategory, CLog::Error, "Update settings file " << path << " is not a JSON object; ignored");
         return settings;
     }
     settings.server = TextSetting(json, "server", path);

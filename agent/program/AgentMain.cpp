@@ -32,7 +32,7 @@ void OnQuitSignal(int)
     [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
 }
 
-void InstallQuitSignals()
+void AgentMainInstallQuitSignals()
 {
     if (::pipe2(g_signalPipe, O_CLOEXEC) != 0)
         return;
@@ -77,7 +77,7 @@ int RunAgentProgram(int argc, char* argv[])
         break;
     }
     // After JUCE's own start-up, which sets a keyboard-break handler of its own.
-    Agent::beforeInitialise = &InstallQuitSignals;
+    Agent::beforeInitialise = &AgentMainInstallQuitSignals;
     juce::JUCEApplicationBase::createInstance = &CreateAgentApplication;
     return juce::JUCEApplicationBase::main(argc, const_cast<const char**>(argv));
 }

@@ -12,7 +12,7 @@ using ParseState = ArithmeticExpression::ParseState;
 
 constexpr int kEnd = -1;
 
-[[noreturn]] void Fail(const ParseState& state, const std::string& error)
+[[noreturn]] void ArithmeticExpressionFail(const ParseState& state, const std::string& error)
 {
     std::string message;
     message.reserve(error.size() + 2 * state.text.size() + state.position + 24);
@@ -66,7 +66,7 @@ public:
     {
         if (state.nesting >= ArithmeticExpression::kMaxNesting)
         {
-            Fail(state, "Expression nested too deeply");
+            ArithmeticExpressionFail(state, "Expression nested too deeply");
         }
         ++state.nesting;
     }
@@ -113,7 +113,7 @@ void ArithmeticExpression::ExpectEnd(ParseState& state)
 {
     if (Peek(state) != kEnd)
     {
-        Fail(state, "Unknown character or missing operator");
+        ArithmeticExpressionFail(state, "Unknown character or missing operator");
     }
 }
 
@@ -221,8 +221,8 @@ double ArithmeticExpression::ParseRelational(ParseState& state, const Constants&
                 {
                     found += static_cast<char>(next);
                 }
-                Fail(state, "Unknown operator '" + found + "', did you mean " +
-                                (less ? "'lt' or 'le'" : "'gt' or 'ge'") + " ?");
+                ArithmeticExpressionFail(state, "Unknown operator '" + found + "', did you mean " +
+                                                    (less ? "'lt' or 'le'" : "'gt' or 'ge'") + " ?");
             }
         }
         else
@@ -296,7 +296,7 @@ double ArithmeticExpression::ParseUnary(ParseState& state, const Constants& cons
         switch (c)
         {
         case kEnd:
-            Fail(state, "Unexpected end");
+            ArithmeticExpressionFail(state, "Unexpected end");
         case '!':
         {
             NestingGuard guard(state);
@@ -310,7 +310,7 @@ double ArithmeticExpression::ParseUnary(ParseState& state, const Constants& cons
             const double value = ParseOr(state, constants);
             if (Peek(state) != ')')
             {
-                Fail(state, "Mismatched parentheses");
+                ArithmeticExpressionFail(state, "Mismatched parentheses");
             }
             ++state.position;
             return value;
@@ -374,7 +374,7 @@ double ArithmeticExpression::ParseCount(ParseState& state)
     if (close == std::string_view::npos)
     {
         state.position = start;
-        Fail(state, "Mismatched parentheses for count().");
+        ArithmeticExpressionFail(state, "Mismatched parentheses for count().");
     }
     state.position = close + 1;
     if (close == start)
@@ -394,12 +394,12 @@ double ArithmeticExpression::ParseConstant(ParseState& state, const Constants& c
     const std::string_view name = ReadConstantName(state, end);
     if (name.empty())
     {
-        Fail(state, "Missing operand");
+        ArithmeticExpressionFail(state, "Missing operand");
     }
     const double* value = FindConstant(constants, state.nameBuffer, name);
     if (value == nullptr)
     {
-        Fail(state, "Unknown constant: " + std::string(name));
+        ArithmeticExpressionFail(state, "Unknown constant: " + std::string(name));
     }
     state.position = end;
     return *value;
@@ -452,8 +452,9 @@ void ArithmeticExpression::ExpectOperator(ParseState& state, std::string_view op
     {
         if (Peek(state) != static_cast<unsigned char>(expected))
         {
-            Fail(state, "Unknown operator '" + std::string(state.text.substr(start, state.position - start)) +
-                            "', did you mean '" + std::string(op) + "' ?");
+            ArithmeticExpressionFail(state, "Unknown operator '" +
+                                                std::string(state.text.substr(start, state.position - start)) +
+                                                "', did you mean '" + std::string(op) + "' ?");
         }
         ++state.position;
     }

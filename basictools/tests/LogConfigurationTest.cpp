@@ -34,7 +34,7 @@ std::string ReadFile(const fs::path& path)
     return text.str();
 }
 
-void WriteFile(const fs::path& path, const std::string& content)
+void LogConfigurationWriteFile(const fs::path& path, const std::string& content)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << content;
@@ -99,7 +99,7 @@ protected:
     fs::path Conf(const std::string& content)
     {
         const fs::path path = m_root / "log.conf";
-        WriteFile(path, content);
+        LogConfigurationWriteFile(path, content);
         return path;
     }
 
@@ -394,7 +394,7 @@ TEST_F(LogConfigurationTest, RotationOverSuccessiveStarts)
     }
 
     // A counter that is not a number restarts at 0; no leftovers of the counter's rewrite.
-    WriteFile(m_root / "logs/app_N.log", "garbage");
+    LogConfigurationWriteFile(m_root / "logs/app_N.log", "garbage");
     Init(Conf("LogRotate 3\nOutputFile " + (m_root / "logs/app.log").string() + "\n"));
     CLog::DestroyInstance();
     EXPECT_EQ(ReadFile(m_root / "logs/app_N.log"), "0");

@@ -28,7 +28,7 @@ const std::string kNotWellFormedTail =
 
 using TestSupport::MessageOf;
 
-bool StartsWith(const std::string& text, const std::string& prefix)
+bool PotardMappingFactoryStartsWith(const std::string& text, const std::string& prefix)
 {
     return text.rfind(prefix, 0) == 0;
 }
@@ -83,10 +83,12 @@ TEST(PotardMappingFactoryTest, KindsMakeTheirMappings)
     const PotardMappingValue potA = CreatePotardMapping(MappingPotA, 1.f, 2.f);
     EXPECT_EQ(Bits(AsPotardMapping(potA).FirstShapeValue()), 0x408dbe60u);
 
-    EXPECT_TRUE(StartsWith(MessageOf([] { CreatePotardMapping(17, 1.f); }), "Potard Mapping not found.("));
-    EXPECT_TRUE(StartsWith(MessageOf([] { CreatePotardMapping(0xffffffffu, 1.f); }), "Potard Mapping not found.("));
-    EXPECT_TRUE(StartsWith(MessageOf([] { CreatePotardMapping(MappingInverse, 5.f, 1.f); }),
-                           "Max value must be bigger than min value("));
+    EXPECT_TRUE(
+        PotardMappingFactoryStartsWith(MessageOf([] { CreatePotardMapping(17, 1.f); }), "Potard Mapping not found.("));
+    EXPECT_TRUE(PotardMappingFactoryStartsWith(MessageOf([] { CreatePotardMapping(0xffffffffu, 1.f); }),
+                                               "Potard Mapping not found.("));
+    EXPECT_TRUE(PotardMappingFactoryStartsWith(MessageOf([] { CreatePotardMapping(MappingInverse, 5.f, 1.f); }),
+                                               "Max value must be bigger than min value("));
 }
 
 TEST(PotardMappingFactoryTest, NamesMakeTheirMappings)
@@ -159,7 +161,7 @@ TEST(PotardMappingFactoryTest, BadNamesThrowTheirMessages)
     for (const auto& c : cases)
     {
         const std::string message = MessageOf([&] { CreatePotardMappingFromName(c.name); });
-        EXPECT_TRUE(StartsWith(message, c.message)) << c.name << ": " << message;
+        EXPECT_TRUE(PotardMappingFactoryStartsWith(message, c.message)) << c.name << ": " << message;
     }
 }
 

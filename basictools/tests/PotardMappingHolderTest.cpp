@@ -11,7 +11,7 @@ using namespace Tarvel::MappingTools;
 
 namespace
 {
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
+const float kPotardMappingHolderNaN = std::numeric_limits<float>::quiet_NaN();
 const float kInf = std::numeric_limits<float>::infinity();
 
 PotardMappingHolder MakeHolder(const char* mapping, float min, float max, bool reversed = false)
@@ -50,7 +50,7 @@ TEST(PotardMappingHolderTest, ConversionsClampBothWays)
         {"linear", MakeHolder("linear", 0.f, 10.f), 5.f, 0.5f, 0.25f, 2.5f},
         {"above range", MakeHolder("linear", 0.f, 10.f), 12.f, 1.f, 1.5f, 10.f},
         {"below range", MakeHolder("linear", 0.f, 10.f), -3.f, 0.f, -0.5f, 0.f},
-        {"NaN", MakeHolder("linear", 0.f, 10.f), kNaN, 0.f, kNaN, 0.f},
+        {"NaN", MakeHolder("linear", 0.f, 10.f), kPotardMappingHolderNaN, 0.f, kPotardMappingHolderNaN, 0.f},
         {"reversed", MakeHolder("linear", 0.f, 10.f, true), 2.5f, 0.75f, 0.75f, 2.5f},
         {"reversed outside", MakeHolder("linear", 0.f, 10.f, true), 12.f, 0.f, -1.f, 10.f},
         {"descending", MakeHolder("linear", 10.f, 0.f), 2.5f, 0.75f, 0.75f, 2.5f},

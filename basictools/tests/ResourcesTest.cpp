@@ -16,7 +16,7 @@ namespace
 
 using Tarvel::Resources;
 
-class LogCapture : public TestSupport::LogCapture
+class ResourcesLogCapture : public TestSupport::LogCapture
 {
 public:
     // The message part of the only line logged, with its level.
@@ -69,7 +69,7 @@ private:
 
 TEST_F(ResourcesTest, ConstructionAndSearchList)
 {
-    LogCapture capture;
+    ResourcesLogCapture capture;
     auto resources = Make("program.bin");
     EXPECT_EQ(resources->GetProductName(), "program");
     EXPECT_EQ(resources->GetProgramDataFolder(), programData); // trailing separator removed
@@ -99,7 +99,7 @@ TEST_F(ResourcesTest, ConstructionAndSearchList)
 
 TEST_F(ResourcesTest, MissingInputsAreLogged)
 {
-    LogCapture capture;
+    ResourcesLogCapture capture;
     auto resources = Resources::CreateForTesting("", "", false);
     EXPECT_TRUE(capture.Contains(CLog::Error, "[CONF] ProgramData not found - Path : \n"));
     EXPECT_TRUE(capture.Contains(CLog::Notice, "[CONF] DyLibFullPath not found - Path : \n"));
@@ -141,7 +141,7 @@ TEST_F(ResourcesTest, FindFileFollowsTheSearchOrder)
 
     std::string found;
     {
-        LogCapture capture;
+        ResourcesLogCapture capture;
         ASSERT_TRUE(resources->FindFile("sub/file.xml", found, true, first, list));
         EXPECT_EQ(found, first);
         EXPECT_EQ(capture.Only(CLog::Info), "[CONF] File found on " + first + "sub/file.xml");
@@ -149,7 +149,7 @@ TEST_F(ResourcesTest, FindFileFollowsTheSearchOrder)
     std::filesystem::remove(first + "sub/file.xml");
     for (const auto& folder : list)
     {
-        LogCapture capture;
+        ResourcesLogCapture capture;
         ASSERT_TRUE(resources->FindFile("sub\\file.xml", found, true, first, list)) << folder;
         EXPECT_EQ(found, folder);
         EXPECT_EQ(capture.Only(CLog::Info), "[CONF] File found on " + folder + "sub/file.xml");
@@ -163,7 +163,7 @@ TEST_F(ResourcesTest, FindFileFollowsTheSearchOrder)
     found = "kept";
     for (bool warn : {true, false})
     {
-        LogCapture capture;
+        ResourcesLogCapture capture;
         EXPECT_FALSE(resources->FindFile("sub/file.xml", found, warn, first, list));
         EXPECT_EQ(found, "kept");
         EXPECT_EQ(capture.Only(warn ? CLog::Warning : CLog::Info), expected);
@@ -178,7 +178,7 @@ TEST_F(ResourcesTest, AbsoluteNames)
     Touch(file);
     std::string found = "kept";
     {
-        LogCapture capture;
+        ResourcesLogCapture capture;
         EXPECT_TRUE(resources->FindFile(file, found, true, bin, list));
         EXPECT_EQ(found, "");
         EXPECT_TRUE(capture.lines.empty());
@@ -187,7 +187,7 @@ TEST_F(ResourcesTest, AbsoluteNames)
     {
         for (bool warn : {true, false})
         {
-            LogCapture capture;
+            ResourcesLogCapture capture;
             found = "kept";
             EXPECT_FALSE(resources->FindFile(missing, found, warn, bin, list));
             EXPECT_EQ(found, "");
@@ -221,7 +221,7 @@ TEST_F(ResourcesTest, QuietLogsNothing)
     auto resources = Make();
     resources->EnsureInitialised();
     Touch(bin + "here.txt");
-    LogCapture capture;
+    ResourcesLogCapture capture;
     std::string found;
     EXPECT_TRUE(resources->FindFile("here.txt", found, true, true));
     EXPECT_FALSE(resources->FindFile("absent.txt", found, true, true));
@@ -233,7 +233,7 @@ TEST_F(ResourcesTest, AddNewResourcesPathAndResourcesFolder)
 {
     auto resources = Make();
     {
-        LogCapture capture;
+        ResourcesLogCapture capture;
         EXPECT_EQ(resources->GetResourcesFolder(), "");
         EXPECT_EQ(capture.Only(CLog::Error), "Resources Folder not yet defined");
     }
@@ -241,7 +241,7 @@ TEST_F(ResourcesTest, AddNewResourcesPathAndResourcesFolder)
     const auto initial = resources->GetSearchList();
     const std::string added = root + "/added";
     {
-        LogCapture capture;
+        ResourcesLogCapture capture;
         resources->AddNewResourcesPath(added);
         EXPECT_EQ(capture.Only(CLog::Info), "AddNewResourcesPath : " + added);
     }

@@ -20,7 +20,7 @@ namespace
 using namespace Tarvel::JuceTarvelLib;
 using namespace Tarvel::JuceTarvelLib::DeclarativeUI;
 
-std::string ErrorOf(const std::function<void()>& action)
+std::string ComponentTemplatesErrorOf(const std::function<void()>& action)
 {
     const std::string what = TestSupport::MessageOf(action);
     return what == "(no exception)" ? "<no error>" : what.substr(0, what.rfind('('));
@@ -39,7 +39,7 @@ protected:
     }
     std::string LoadError(const std::string& xml)
     {
-        return ErrorOf([&] { Load(xml); });
+        return ComponentTemplatesErrorOf([&] { Load(xml); });
     }
     // The children a use expands to: "tag v=value" with v evaluated or expanded.
     std::string Use(const std::string& xml)

@@ -20,7 +20,7 @@ namespace
 
 using namespace Tarvel::JuceTarvelLib;
 
-std::string ErrorOf(const std::function<void()>& action)
+std::string DescLangAttributeErrorOf(const std::function<void()>& action)
 {
     try
     {
@@ -110,11 +110,11 @@ TEST_F(AttributeTest, NumbersAreExpressionsTruncatedAndBounded)
          "Node null when accessing to attribute hover-bg-image"},
     };
     for (const auto& e : errors)
-        EXPECT_EQ(ErrorOf(e.read), e.message);
+        EXPECT_EQ(DescLangAttributeErrorOf(e.read), e.message);
 
-    EXPECT_EQ(FirstLine(ErrorOf([&] { GetIntAttribute("width", m_node, nullptr, 0, kIntMax); })),
+    EXPECT_EQ(FirstLine(DescLangAttributeErrorOf([&] { GetIntAttribute("width", m_node, nullptr, 0, kIntMax); })),
               "Unknown constant: PW in expression:");
-    EXPECT_EQ(FirstLine(ErrorOf([&] { EvaluateAttribute("junk", m_node, nullptr); })),
+    EXPECT_EQ(FirstLine(DescLangAttributeErrorOf([&] { EvaluateAttribute("junk", m_node, nullptr); })),
               "Unknown character or missing operator in expression:");
 }
 
@@ -129,8 +129,9 @@ TEST_F(AttributeTest, LookUpGoesFromTheNodeToItsStyleOnly)
     EXPECT_TRUE(HasAnyAttribute("hover-", nullptr, m_node));
 
     EXPECT_EQ(GetRequiredAttribute("width", m_node, ""), "PW/2");
-    EXPECT_EQ(ErrorOf([&] { GetRequiredAttribute("only", m_node, ""); }), "Attribute (only) required not defined");
-    EXPECT_EQ(ErrorOf([&] { m_context.GetRequiredResolvedAttribute("only", m_node, "ctx"); }),
+    EXPECT_EQ(DescLangAttributeErrorOf([&] { GetRequiredAttribute("only", m_node, ""); }),
+              "Attribute (only) required not defined");
+    EXPECT_EQ(DescLangAttributeErrorOf([&] { m_context.GetRequiredResolvedAttribute("only", m_node, "ctx"); }),
               "ctx: Attribute (only) required not defined");
 }
 
@@ -162,7 +163,7 @@ TEST_F(AttributeTest, TextsHaveTheirConstantsExpanded)
 {
     m_context.dollarSyntax = true;
     EXPECT_EQ(m_context.GetRequiredResolvedAttribute("ref", m_node, ""), "text-${NOPE}");
-    EXPECT_EQ(ErrorOf([&] { m_context.GetRequiredStringAttribute("ref", m_node, nullptr, ""); }),
+    EXPECT_EQ(DescLangAttributeErrorOf([&] { m_context.GetRequiredStringAttribute("ref", m_node, nullptr, ""); }),
               "In string \"${T}-${NOPE}\", constant not found: NOPE");
     EXPECT_EQ(m_context.GetRequiredStringAttribute("only", m_node, m_style, ""), "PW");
 
@@ -180,12 +181,12 @@ TEST_F(AttributeTest, BooleansReadDoubleConstantReferences)
     EXPECT_TRUE(GetBoolAttributeOrDefault("absent", m_node, nullptr, true, d));
 
     m_context.doubleConstants["ENABLED"] = 1.6;
-    EXPECT_EQ(ErrorOf([&] { GetBoolAttributeOrDefault("on", m_node, nullptr, false, d); }),
+    EXPECT_EQ(DescLangAttributeErrorOf([&] { GetBoolAttributeOrDefault("on", m_node, nullptr, false, d); }),
               "Invalid argument for attribute on in node n: required one of 0, false, 1, true instead of : 2");
-    EXPECT_EQ(ErrorOf([&] { GetBoolAttributeOrDefault("bad", m_node, nullptr, false, d); }),
+    EXPECT_EQ(DescLangAttributeErrorOf([&] { GetBoolAttributeOrDefault("bad", m_node, nullptr, false, d); }),
               "Invalid argument for attribute bad in node n: required one of 0, false, 1, true instead of : yes");
     m_context.doubleConstants.erase("ENABLED");
-    EXPECT_EQ(ErrorOf([&] { GetBoolAttributeOrDefault("on", m_node, nullptr, false, d); }),
+    EXPECT_EQ(DescLangAttributeErrorOf([&] { GetBoolAttributeOrDefault("on", m_node, nullptr, false, d); }),
               "Invalid argument for attribute on in node n: required one of 0, false, 1, true instead of : ${ENABLED}");
 }
 

@@ -20,7 +20,7 @@ namespace
 using namespace Tarvel::JuceTarvelLib;
 using namespace Tarvel::JuceTarvelLib::DeclarativeUI;
 
-std::string ErrorOf(const std::function<void()>& action)
+std::string DescLangContextErrorOf(const std::function<void()>& action)
 {
     try
     {
@@ -38,13 +38,14 @@ TEST(ConstantStore, NameSyntaxRefusesNamesContainedInOneAnother)
 {
     BasicShared names;
     names.AddStringConstant("COLOR_BG", "x", false);
-    EXPECT_EQ(ErrorOf([&] { names.AddStringConstant("COLOR", "y", false); }),
+    EXPECT_EQ(DescLangContextErrorOf([&] { names.AddStringConstant("COLOR", "y", false); }),
               "Conflict in constant names (one is a substring of the other): COLOR vs COLOR_BG ");
-    EXPECT_EQ(ErrorOf([&] { names.AddStringConstant("COLOR_BG_2", "y", true); }),
+    EXPECT_EQ(DescLangContextErrorOf([&] { names.AddStringConstant("COLOR_BG_2", "y", true); }),
               "Conflict in constant names (one is a substring of the other): COLOR_BG_2 vs COLOR_BG ");
     EXPECT_FALSE(names.AddStringConstant("COLOR_BG", "z", true));
     EXPECT_EQ(names.stringConstants.at("COLOR_BG"), "x");
-    EXPECT_EQ(ErrorOf([&] { names.AddStringConstant("COLOR_BG", "z", false); }), "String constant COLOR_BG already exists !");
+    EXPECT_EQ(DescLangContextErrorOf([&] { names.AddStringConstant("COLOR_BG", "z", false); }),
+              "String constant COLOR_BG already exists !");
 
     // The first conflicting name in table order decides.
     BasicShared ordered;
@@ -53,14 +54,15 @@ TEST(ConstantStore, NameSyntaxRefusesNamesContainedInOneAnother)
     EXPECT_FALSE(ordered.AddStringConstant("B", "3", true));
     ordered.stringConstants.erase("B");
     ordered.stringConstants["AB"] = "4";
-    EXPECT_EQ(ErrorOf([&] { ordered.AddStringConstant("B", "3", true); }),
+    EXPECT_EQ(DescLangContextErrorOf([&] { ordered.AddStringConstant("B", "3", true); }),
               "Conflict in constant names (one is a substring of the other): B vs AB ");
 
     BasicShared references;
     references.dollarSyntax = true;
     references.AddStringConstant("COLOR_BG", "x", false);
     EXPECT_TRUE(references.AddStringConstant("COLOR", "y", false));
-    EXPECT_EQ(ErrorOf([&] { references.AddStringConstant("COLOR", "y", false); }), "String constant COLOR already exists !");
+    EXPECT_EQ(DescLangContextErrorOf([&] { references.AddStringConstant("COLOR", "y", false); }),
+              "String constant COLOR already exists !");
 }
 
 TEST(ConstantStore, ColourAndDoubleConstants)
@@ -70,13 +72,15 @@ TEST(ConstantStore, ColourAndDoubleConstants)
     context.AddDoubleConstant("WIDE", 2, false); // no substring rule for numbers
     context.AddDoubleConstant("W", 5, true);
     EXPECT_EQ(context.doubleConstants.at("W"), 1.0);
-    EXPECT_EQ(ErrorOf([&] { context.AddDoubleConstant("W", 5, false); }), "Double constant Walready exists !");
+    EXPECT_EQ(DescLangContextErrorOf([&] { context.AddDoubleConstant("W", 5, false); }),
+              "Double constant Walready exists !");
 
     context.AddColourConstant("C", 0xFF000000u, false);
     context.AddColourConstant("CC", 0xFF000001u, false);
     context.AddColourConstant("C", 0xFF000002u, true);
     EXPECT_EQ(context.colourConstants.at("C"), 0xFF000000u);
-    EXPECT_EQ(ErrorOf([&] { context.AddColourConstant("C", 0, false); }), "Color constant C already exists !");
+    EXPECT_EQ(DescLangContextErrorOf([&] { context.AddColourConstant("C", 0, false); }),
+              "Color constant C already exists !");
 }
 
 TEST(ConstantStore, OverridesApplyInOrderToExistingTextsOnly)
@@ -89,7 +93,9 @@ TEST(ConstantStore, OverridesApplyInOrderToExistingTextsOnly)
     EXPECT_EQ(context.stringConstants.at("B"), "new!");
 
     context.AddDoubleConstant("D", 1, false);
-    EXPECT_EQ(ErrorOf([&] { context.OverrideStringConstants({{"A", "x"}, {"D", "2"}}, true); }),
+    EXPECT_EQ(DescLangContextErrorOf([&] {
+                  context.OverrideStringConstants({{"A", "x"}, {"D", "2"}}, true);
+              }),
               "Constant D has not been defined in string constants");
     EXPECT_EQ(context.stringConstants.at("A"), "x"); // the ones before the failure keep their texts
 }
@@ -97,9 +103,10 @@ TEST(ConstantStore, OverridesApplyInOrderToExistingTextsOnly)
 TEST(BuildContext, LookUpsAndTheirMessages)
 {
     SShared context;
-    EXPECT_EQ(ErrorOf([&] { context.GetRequiredComponent("Knob", "", ""); }), "Mandatory component Knob not found.");
+    EXPECT_EQ(DescLangContextErrorOf([&] { context.GetRequiredComponent("Knob", "", ""); }),
+              "Mandatory component Knob not found.");
     context.components["Empty"] = nullptr;
-    EXPECT_EQ(ErrorOf([&] { context.GetRequiredComponent("Empty", "Popup", "It shows the value."); }),
+    EXPECT_EQ(DescLangContextErrorOf([&] { context.GetRequiredComponent("Empty", "Popup", "It shows the value."); }),
               "[Popup] Mandatory component Empty not found. It shows the value.");
     try
     {
@@ -119,8 +126,12 @@ TEST(BuildContext, LookUpsAndTheirMessages)
     EXPECT_EQ(context.GetNodeStyle(FindChildElement(*root, "n")), FindChildElement(*root, "s"));
     EXPECT_EQ(context.GetNodeStyle(FindChildElement(*root, "m")), nullptr);
     EXPECT_EQ(context.GetNodeStyle(nullptr), nullptr);
-    EXPECT_EQ(ErrorOf([&] { context.GetNodeStyle(FindChildElement(*root, "x")); }), "Style nope not existing");
-    EXPECT_EQ(ErrorOf([&] { SShared::FindPredefinedStyle(FindChildElement(*root, "n")->first_attribute(), context.predefinedStyles); }),
+    EXPECT_EQ(DescLangContextErrorOf([&] { context.GetNodeStyle(FindChildElement(*root, "x")); }),
+              "Style nope not existing");
+    EXPECT_EQ(DescLangContextErrorOf([&] {
+                  SShared::FindPredefinedStyle(FindChildElement(*root, "n")->first_attribute(),
+                                               context.predefinedStyles);
+              }),
               "Style ${P} not existing");
 
     EXPECT_EQ(context.GetStringListAttribute("list", FindChildElement(*root, "m"), FindChildElement(*root, "s"), ", "),
@@ -152,7 +163,7 @@ TEST(BuildContext, ItemListBecomesTheValueNamesOfADiscreteParameter)
     EXPECT_EQ(context.ExpandConstants("item_list(${P})"), "44.1k,48k");
     EXPECT_EQ(askedComponent, "with");
     EXPECT_EQ(context.ExpandConstants("list(${P})"), "list(Rate)");
-    EXPECT_EQ(ErrorOf([&] { context.ExpandConstants("item_list(Gain)"); }),
+    EXPECT_EQ(DescLangContextErrorOf([&] { context.ExpandConstants("item_list(Gain)"); }),
               "item_list(param) needs a discrete parameter. Gain is not discrete.");
 }
 
@@ -162,7 +173,7 @@ TEST(BuildContext, AFileThatIncludesItselfIsRefused)
     {
         SShared::IncludeScope main(context, "gui_xml/main.xml");
         SShared::IncludeScope part(context, "gui_xml/part.xml");
-        EXPECT_EQ(ErrorOf([&] { SShared::IncludeScope again(context, "gui_xml/main.xml"); }),
+        EXPECT_EQ(DescLangContextErrorOf([&] { SShared::IncludeScope again(context, "gui_xml/main.xml"); }),
                   "Description file gui_xml/main.xml includes itself");
         EXPECT_EQ(context.openIncludes.size(), 2u);
     }

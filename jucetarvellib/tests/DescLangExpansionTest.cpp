@@ -26,7 +26,7 @@ using UIBuilderUtils::ExpandFlags;
 
 constexpr ExpandFlags kComponentFlags = ExpandFlags::PublishDoubles | ExpandFlags::TimeArrays;
 
-std::string ErrorOf(const std::function<void()>& action)
+std::string DescLangExpansionErrorOf(const std::function<void()>& action)
 {
     try
     {
@@ -285,15 +285,15 @@ TEST_F(ExpansionTest, MalformedStructuralNodesAreRefusedWithTheirMessages)
         m_context.doubleConstants.clear();
         m_context.dollarSyntax = true;
         m_context.AddStringConstant("S", "s", false);
-        EXPECT_EQ(ErrorOf([&] { Expand(c.xml); }), c.message) << c.xml;
+        EXPECT_EQ(DescLangExpansionErrorOf([&] { Expand(c.xml); }), c.message) << c.xml;
         EXPECT_EQ(StringNames(), std::set<std::string>{"S"}) << c.xml;
         EXPECT_EQ(m_context.expansionDepth, 0u) << c.xml;
     }
 
     m_context.stringConstants.clear();
-    EXPECT_EQ(ErrorOf([&] { Expand("<r><array><b/></array></r>", ExpandFlags::ForbidReplace); }),
+    EXPECT_EQ(DescLangExpansionErrorOf([&] { Expand("<r><array><b/></array></r>", ExpandFlags::ForbidReplace); }),
               "<array> and <replace> nodes are not supported in this context. Use <for> instead.");
-    EXPECT_EQ(ErrorOf([&] { Expand("<r><group/></r>", ExpandFlags::ForbidReplace); }),
+    EXPECT_EQ(DescLangExpansionErrorOf([&] { Expand("<r><group/></r>", ExpandFlags::ForbidReplace); }),
               "<array> and <replace> nodes are not supported in this context. Use <for> instead.");
 }
 
@@ -303,7 +303,7 @@ TEST_F(ExpansionTest, ConstantsOfStructuresDoNotOutliveAFailure)
     m_context.AddStringConstant("KEEP", "k", false);
     Load(R"(<r><with src="W" string="w" src2="D" double2="1" src3="C" color3="red"><for src="I" from="1" to="3" index="K"><for src="J" in="x,y"><b/><boom/></for></for></with></r>)");
     int built = 0;
-    const std::string error = ErrorOf([&] {
+    const std::string error = DescLangExpansionErrorOf([&] {
         UIBuilderUtils::ForEachChildNode(Root(), m_context, [&](const XmlNode& node) {
             if (NameOf(node) == "boom" && built == 3)
                 THROW_TARVEL_EXCEPTION("failed in the callback");
@@ -317,7 +317,8 @@ TEST_F(ExpansionTest, ConstantsOfStructuresDoNotOutliveAFailure)
 
     // A loop whose second source fails on its first step leaves nothing of the first.
     m_context.AddDoubleConstant("J", 1, false);
-    EXPECT_EQ(ErrorOf([&] { Expand(R"(<r><for src="I" from="1" to="2" src2="J" from2="1" to2="2"><b/></for></r>)"); }),
+    EXPECT_EQ(DescLangExpansionErrorOf(
+                  [&] { Expand(R"(<r><for src="I" from="1" to="2" src2="J" from2="1" to2="2"><b/></for></r>)"); }),
               "Double constant Jalready exists !");
     EXPECT_EQ(StringNames(), std::set<std::string>{"KEEP"});
     EXPECT_EQ(DoubleNames(), std::set<std::string>{"J"});
@@ -359,7 +360,7 @@ TEST_F(ExpansionTest, TemplatesBindTypedParametersAndRestoreWhatTheyOverwrite)
 
     // At the outermost level a parameter may not take the name of an existing constant.
     m_context.AddDoubleConstant("w", 1, false);
-    EXPECT_EQ(ErrorOf([&] { ExpandChildren(Child("body")); }),
+    EXPECT_EQ(DescLangExpansionErrorOf([&] { ExpandChildren(Child("body")); }),
               "template:: attribute w is already defined in the map, probably declared twice in the definition node");
     EXPECT_EQ(m_context.doubleConstants.at("w"), 1.0);
     EXPECT_TRUE(m_context.stringConstants.empty());
@@ -389,16 +390,18 @@ TEST_F(ExpansionTest, TemplateUseErrors)
     AddTemplate("fails", "fails", {{"f", "1", TemplateParameter::Type::Double}});
 
     // A template that uses itself, directly or through another, is refused instead of recursing.
-    EXPECT_EQ(ErrorOf([&] { ExpandChildren(Child("self")); }), "template: template 'loop' is used inside its own body.");
-    EXPECT_EQ(ErrorOf([&] { ExpandChildren(Child("mutual")); }), "template: template 'ping' is used inside its own body.");
-    EXPECT_EQ(ErrorOf([&] { ExpandChildren(Child("missing")); }),
+    EXPECT_EQ(DescLangExpansionErrorOf([&] { ExpandChildren(Child("self")); }),
+              "template: template 'loop' is used inside its own body.");
+    EXPECT_EQ(DescLangExpansionErrorOf([&] { ExpandChildren(Child("mutual")); }),
+              "template: template 'ping' is used inside its own body.");
+    EXPECT_EQ(DescLangExpansionErrorOf([&] { ExpandChildren(Child("missing")); }),
               "template:: attribute w must be defined or have a default value");
-    EXPECT_EQ(ErrorOf([&] { ExpandChildren(Child("empty")); }), "template:: attribute has no value");
+    EXPECT_EQ(DescLangExpansionErrorOf([&] { ExpandChildren(Child("empty")); }), "template:: attribute has no value");
     EXPECT_TRUE(m_context.activeTemplates.empty());
     EXPECT_TRUE(m_context.doubleConstants.empty());
 
     // A failure inside a body: the parameters go and the guard comes back.
-    ErrorOf([&] { ExpandChildren(Child("failing")); });
+    DescLangExpansionErrorOf([&] { ExpandChildren(Child("failing")); });
     EXPECT_TRUE(m_context.doubleConstants.empty());
     EXPECT_FALSE(m_context.nodeExpansionGuard);
     EXPECT_TRUE(m_context.activeTemplates.empty());
@@ -414,7 +417,7 @@ TEST_F(ExpansionTest, ChainsOfTemplatesDeeperThanTheLimitAreRefused)
     Load(xml);
     for (int i = 0; i <= count; ++i)
         AddTemplate("t" + std::to_string(i), ("d" + std::to_string(i)).c_str(), {});
-    const std::string error = ErrorOf([&] { ExpandChildren(Child("top")); });
+    const std::string error = DescLangExpansionErrorOf([&] { ExpandChildren(Child("top")); });
     EXPECT_EQ(error.rfind("Description nodes nested too deeply", 0), 0u) << error;
     EXPECT_EQ(m_context.expansionDepth, 0u);
     EXPECT_TRUE(m_context.activeTemplates.empty());
@@ -427,18 +430,18 @@ TEST_F(ExpansionTest, BudgetBoundsLoopPassesDuplicatesAndTemplateUses)
     m_context.expansionBudget = 10;
     EXPECT_EQ(Expand(R"(<r><for src="I" from="1" to="10"><b/></for></r>)").size(), 10 * 2 - 1u);
     m_context.expansionBudget = 10;
-    EXPECT_EQ(ErrorOf([&] { Expand(R"(<r><for src="I" from="1" to="11"><b/></for></r>)"); }),
+    EXPECT_EQ(DescLangExpansionErrorOf([&] { Expand(R"(<r><for src="I" from="1" to="11"><b/></for></r>)"); }),
               "Description expansion stopped: more loop passes, duplicates and template uses than this build allows");
     m_context.expansionBudget = 10;
     // A replace range is counted before its duplicates are made.
-    EXPECT_EQ(ErrorOf([&] { Expand(R"(<r><replace src="X" from="0" to="2000000000"/><b/></r>)"); }),
+    EXPECT_EQ(DescLangExpansionErrorOf([&] { Expand(R"(<r><replace src="X" from="0" to="2000000000"/><b/></r>)"); }),
               "Description expansion stopped: more loop passes, duplicates and template uses than this build allows");
 
     // Template uses count too: templates that each use the next several times multiply.
     Load(R"(<r><defs><t><x/></t></defs><body><template:t/><template:t/></body></r>)");
     AddTemplate("t", "t", {});
     m_context.expansionBudget = 1;
-    EXPECT_EQ(ErrorOf([&] { ExpandChildren(Child("body")); }),
+    EXPECT_EQ(DescLangExpansionErrorOf([&] { ExpandChildren(Child("body")); }),
               "Description expansion stopped: more loop passes, duplicates and template uses than this build allows");
 }
 
@@ -459,7 +462,7 @@ TEST_F(ExpansionTest, MessageNodesLogOnlyWhenGuiNoticesAreEnabled)
 
     log->SetConsoleLoggingForTesting(true);
     log->SetCategoryLevel("gui", CLog::Notice);
-    const std::string error = ErrorOf([&] { Expand(xml); });
+    const std::string error = DescLangExpansionErrorOf([&] { Expand(xml); });
     log->SetCategoryLevel("gui", CLog::Warning);
     log->SetConsoleLoggingForTesting(false);
     log->SetOutput(nullptr);

@@ -18,7 +18,7 @@ namespace
 using namespace Tarvel::JuceTarvelLib;
 using namespace Tarvel::JuceTarvelLib::DeclarativeUI;
 
-std::string ErrorOf(const std::function<void()>& action)
+std::string DescLangStylesErrorOf(const std::function<void()>& action)
 {
     try
     {
@@ -33,7 +33,7 @@ std::string ErrorOf(const std::function<void()>& action)
 }
 
 // "name=value ..." of an element, then its child elements' tags.
-std::string Describe(const XmlNode* node)
+std::string DescLangStylesDescribe(const XmlNode* node)
 {
     if (node == nullptr)
         return "<none>";
@@ -58,7 +58,7 @@ protected:
     std::string Style(const std::string& name) const
     {
         const auto found = m_context.predefinedStyles.find(name);
-        return Describe(found == m_context.predefinedStyles.end() ? nullptr : found->second);
+        return DescLangStylesDescribe(found == m_context.predefinedStyles.end() ? nullptr : found->second);
     }
 
     SShared m_context;
@@ -136,13 +136,14 @@ TEST_F(StylesTest, MalformedSectionsAreRefused)
         SShared context;
         PredefinedStyles styles(context, nullptr);
         auto document = ParseXmlString(std::string(c.xml), false);
-        EXPECT_EQ(ErrorOf([&] { styles.BuildPredefinedStylesNode(document->GetRootNode()); }), c.message) << c.xml;
+        EXPECT_EQ(DescLangStylesErrorOf([&] { styles.BuildPredefinedStylesNode(document->GetRootNode()); }), c.message)
+            << c.xml;
     }
 
     SShared context;
     PredefinedStyles styles(context, nullptr);
     auto document = ParseXmlString(R"(<p><predef-xml-file filename="x.xml"/></p>)", false);
-    EXPECT_EQ(ErrorOf([&] { styles.BuildPredefinedStylesNode(document->GetRootNode()); }),
+    EXPECT_EQ(DescLangStylesErrorOf([&] { styles.BuildPredefinedStylesNode(document->GetRootNode()); }),
               "predef-xml-file: style files cannot be included here");
 }
 

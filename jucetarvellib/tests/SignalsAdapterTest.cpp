@@ -20,7 +20,7 @@ using SignalsTestSupport::LogCapture;
 namespace
 {
 
-std::vector<std::string> Log(const std::string& line)
+std::vector<std::string> SignalsAdapterLog(const std::string& line)
 {
     return {line};
 }
@@ -197,28 +197,28 @@ TEST(SignalAdapterTokens, ReferencesAndConstants)
     const std::vector<TokenCase> cases = {
         // References: exactly "$1" to "$3", of exactly the parameter's type.
         {e_void_int, 'i', "$1", {true, 1, "-99"}, {}},
-        {e_void_int, 'i', "$2", unsetInt, Log(CountError("$2", 1, 1))},
-        {e_void_void, 'i', "$1", unsetInt, Log(CountError("$1", 1, 0))},
-        {e_void_void, 'f', "$2", {false, 0, "-99"}, Log(CountError("$2", 2, 0))},
-        {e_void_void, 'd', "$3", {false, 0, "-99"}, Log(CountError("$3", 1, 0))},
-        {e_void_void, 's', "$3", unsetString, Log(CountError("$3", 1, 0))},
-        {e_void_int, 'd', "$1", {false, 0, "-99"}, Log(TypeError("$1", 1))},
-        {e_void_int, 'f', "$1", {false, 0, "-99"}, Log(TypeError("$1", 2))},
+        {e_void_int, 'i', "$2", unsetInt, SignalsAdapterLog(CountError("$2", 1, 1))},
+        {e_void_void, 'i', "$1", unsetInt, SignalsAdapterLog(CountError("$1", 1, 0))},
+        {e_void_void, 'f', "$2", {false, 0, "-99"}, SignalsAdapterLog(CountError("$2", 2, 0))},
+        {e_void_void, 'd', "$3", {false, 0, "-99"}, SignalsAdapterLog(CountError("$3", 1, 0))},
+        {e_void_void, 's', "$3", unsetString, SignalsAdapterLog(CountError("$3", 1, 0))},
+        {e_void_int, 'd', "$1", {false, 0, "-99"}, SignalsAdapterLog(TypeError("$1", 1))},
+        {e_void_int, 'f', "$1", {false, 0, "-99"}, SignalsAdapterLog(TypeError("$1", 2))},
         {e_void_int_float, 'f', "$2", {true, 2, "-99"}, {}},
-        {e_void_int_float, 'i', "$2", unsetInt, Log(TypeError("$2", 1))},
-        {e_void_int_float, 'i', "$3", unsetInt, Log(CountError("$3", 1, 2))},
+        {e_void_int_float, 'i', "$2", unsetInt, SignalsAdapterLog(TypeError("$2", 1))},
+        {e_void_int_float, 'i', "$3", unsetInt, SignalsAdapterLog(CountError("$3", 1, 2))},
         {e_void_string_int, 's', "$1", {true, 1, "\"unset\""}, {}},
-        {e_void_string_int, 's', "$2", unsetString, Log(TypeError("$2", 1))},
+        {e_void_string_int, 's', "$2", unsetString, SignalsAdapterLog(TypeError("$2", 1))},
         {e_void_string_int, 'i', "$2", {true, 2, "-99"}, {}},
-        {e_void_string_int, 'i', "$1", unsetInt, Log(TypeError("$1", 1))},
+        {e_void_string_int, 'i', "$1", unsetInt, SignalsAdapterLog(TypeError("$1", 1))},
         {e_void_double_int, 'd', "$1", {true, 1, "-99"}, {}},
-        {e_void_double_int, 'i', "$1", unsetInt, Log(TypeError("$1", 1))},
+        {e_void_double_int, 'i', "$1", unsetInt, SignalsAdapterLog(TypeError("$1", 1))},
         {e_void_string_int_int, 'i', "$3", {true, 3, "-99"}, {}},
-        {e_void_double, 'f', "$1", {false, 0, "-99"}, Log(TypeError("$1", 2))},
+        {e_void_double, 'f', "$1", {false, 0, "-99"}, SignalsAdapterLog(TypeError("$1", 2))},
         // Anything else is a constant.
-        {e_void_int, 'i', "$4", unsetInt, Log(ValueError("$4", 1, "int", "invalid stoi argument"))},
-        {e_void_int, 'i', "$0", unsetInt, Log(ValueError("$0", 1, "int", "invalid stoi argument"))},
-        {e_void_int, 's', "$4", unsetString, Log(StringError("$4"))},
+        {e_void_int, 'i', "$4", unsetInt, SignalsAdapterLog(ValueError("$4", 1, "int", "invalid stoi argument"))},
+        {e_void_int, 'i', "$0", unsetInt, SignalsAdapterLog(ValueError("$0", 1, "int", "invalid stoi argument"))},
+        {e_void_int, 's', "$4", unsetString, SignalsAdapterLog(StringError("$4"))},
         {e_void_int, 'i', "12abc", {true, 0, "12"}, {}},
         {e_void_int, 'i', "1.9", {true, 0, "1"}, {}},
         {e_void_int, 'i', "0x1A", {true, 0, "0"}, {}},
@@ -227,36 +227,58 @@ TEST(SignalAdapterTokens, ReferencesAndConstants)
         {e_void_int, 'i', "\t5", {true, 0, "5"}, {}},
         {e_void_int, 'i', "2147483647", {true, 0, "2147483647"}, {}},
         {e_void_int, 'i', "-2147483648", {true, 0, "-2147483648"}, {}},
-        {e_void_int, 'i', "2147483648", unsetInt, Log(ValueError("2147483648", 1, "int", "stoi argument out of range"))},
-        {e_void_int, 'i', "-2147483649", unsetInt, Log(ValueError("-2147483649", 1, "int", "stoi argument out of range"))},
+        {e_void_int, 'i', "2147483648", unsetInt,
+         SignalsAdapterLog(ValueError("2147483648", 1, "int", "stoi argument out of range"))},
+        {e_void_int, 'i', "-2147483649", unsetInt,
+         SignalsAdapterLog(ValueError("-2147483649", 1, "int", "stoi argument out of range"))},
         {e_void_int, 'i', "99999999999999999999", unsetInt,
-         Log(ValueError("99999999999999999999", 1, "int", "stoi argument out of range"))},
-        {e_void_int, 'i', "-", unsetInt, Log(ValueError("-", 1, "int", "invalid stoi argument"))},
-        {e_void_int, 'i', "'12'", unsetInt, Log(ValueError("'12'", 1, "int", "invalid stoi argument"))},
+         SignalsAdapterLog(ValueError("99999999999999999999", 1, "int", "stoi argument out of range"))},
+        {e_void_int, 'i', "-", unsetInt, SignalsAdapterLog(ValueError("-", 1, "int", "invalid stoi argument"))},
+        {e_void_int, 'i', "'12'", unsetInt, SignalsAdapterLog(ValueError("'12'", 1, "int", "invalid stoi argument"))},
         {e_void_double, 'd', "1e3", {true, 0, "1000"}, {}},
         {e_void_double, 'd', "0x10", {true, 0, "16"}, {}},
         {e_void_double, 'd', "-2.5xyz", {true, 0, "-2.5"}, {}},
-        {e_void_double, 'd', "abc", {false, 0, "-99"}, Log(ValueError("abc", 1, "double", "invalid stod argument"))},
-        {e_void_double, 'd', "1e400", {false, 0, "-99"},
-         Log(ValueError("1e400", 1, "double", "stod argument out of range"))},
-        {e_void_double, 'd', "1e-400", {false, 0, "-99"},
-         Log(ValueError("1e-400", 1, "double", "stod argument out of range"))},
+        {e_void_double,
+         'd',
+         "abc",
+         {false, 0, "-99"},
+         SignalsAdapterLog(ValueError("abc", 1, "double", "invalid stod argument"))},
+        {e_void_double,
+         'd',
+         "1e400",
+         {false, 0, "-99"},
+         SignalsAdapterLog(ValueError("1e400", 1, "double", "stod argument out of range"))},
+        {e_void_double,
+         'd',
+         "1e-400",
+         {false, 0, "-99"},
+         SignalsAdapterLog(ValueError("1e-400", 1, "double", "stod argument out of range"))},
         {e_void_int_float, 'f', "0.5", {true, 0, "0.5"}, {}},
-        {e_void_int_float, 'f', "1e39", {false, 0, "-99"},
-         Log(ValueError("1e39", 2, "float", "stof argument out of range"))},
-        {e_void_int_float, 'f', "1e-50", {false, 0, "-99"},
-         Log(ValueError("1e-50", 2, "float", "stof argument out of range"))},
+        {e_void_int_float,
+         'f',
+         "1e39",
+         {false, 0, "-99"},
+         SignalsAdapterLog(ValueError("1e39", 2, "float", "stof argument out of range"))},
+        {e_void_int_float,
+         'f',
+         "1e-50",
+         {false, 0, "-99"},
+         SignalsAdapterLog(ValueError("1e-50", 2, "float", "stof argument out of range"))},
         // A denormal is a value, not an underflow.
         {e_void_int_float, 'f', "1e-45", {true, 0, "1e-45"}, {}},
-        {e_void_int_float, 'f', "x", {false, 0, "-99"}, Log(ValueError("x", 2, "float", "invalid stof argument"))},
+        {e_void_int_float,
+         'f',
+         "x",
+         {false, 0, "-99"},
+         SignalsAdapterLog(ValueError("x", 2, "float", "invalid stof argument"))},
         {e_void_string, 's', "'abc'", {true, 0, "\"abc\""}, {}},
         {e_void_string, 's', "`a b`", {true, 0, "\"a b\""}, {}},
         {e_void_string, 's', "''", {true, 0, "\"\""}, {}},
         {e_void_string, 's', "'it's'", {true, 0, "\"it's\""}, {}},
         {e_void_string, 's', "'$1'", {true, 0, "\"$1\""}, {}},
-        {e_void_string, 's', "'", unsetString, Log(StringError("'"))},
-        {e_void_string, 's', "'abc`", unsetString, Log(StringError("'abc`"))},
-        {e_void_string, 's', "abc", unsetString, Log(StringError("abc"))},
+        {e_void_string, 's', "'", unsetString, SignalsAdapterLog(StringError("'"))},
+        {e_void_string, 's', "'abc`", unsetString, SignalsAdapterLog(StringError("'abc`"))},
+        {e_void_string, 's', "abc", unsetString, SignalsAdapterLog(StringError("abc"))},
     };
     for (const bool logging : {true, false})
     {
@@ -289,7 +311,7 @@ std::string SignalName(int code)
     return "sig_" + ShortName(code);
 }
 
-std::string SlotName(int code)
+std::string SignalsAdapterSlotName(int code)
 {
     return "slot_" + ShortName(code);
 }
@@ -339,7 +361,8 @@ private:
     {
         using Sig = typename SignatureOf<Code>::type;
         RegisterSignal(SignalName(Code), &std::get<Code>(m_signals));
-        RegisterSlot<Sig>(SlotName(Code), MakeSlot(static_cast<Sig*>(nullptr), SlotName(Code)));
+        RegisterSlot<Sig>(SignalsAdapterSlotName(Code),
+                          MakeSlot(static_cast<Sig*>(nullptr), SignalsAdapterSlotName(Code)));
     }
 
     template <typename... P>
@@ -438,7 +461,7 @@ TEST(SignalAdapterConnections, EveryPairOfSignaturesThroughAGeneratedList)
         for (int slot = 0; slot < SignatureTypeCount; ++slot)
         {
             std::string arguments;
-            std::string expected = SlotName(slot) + "(";
+            std::string expected = SignalsAdapterSlotName(slot) + "(";
             const char* separator = "";
             for (const char type : parameters(slot))
             {
@@ -459,14 +482,14 @@ TEST(SignalAdapterConnections, EveryPairOfSignaturesThroughAGeneratedList)
                 }
             }
             expected += ")";
-            const std::string slotText = SlotName(slot) + "(" + arguments + ")";
+            const std::string slotText = SignalsAdapterSlotName(slot) + "(" + arguments + ")";
             SCOPED_TRACE(SignalName(signal) + " -> " + slotText);
 
             ASSERT_TRUE(connector.ConnectSignalToSlot(SignalName(signal), slotText));
             board.calls.clear();
             board.Emit(signal);
             EXPECT_EQ(board.calls, std::vector<std::string>{expected});
-            ASSERT_TRUE(connector.Disconnect(SignalName(signal), SlotName(slot)));
+            ASSERT_TRUE(connector.Disconnect(SignalName(signal), SignalsAdapterSlotName(slot)));
             ++pairs;
         }
     }

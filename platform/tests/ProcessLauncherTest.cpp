@@ -29,7 +29,7 @@ std::filesystem::path RecordingScript(const std::filesystem::path& folder, int c
     return script;
 }
 
-std::string ReadAll(const std::filesystem::path& file)
+std::string ProcessLauncherReadAll(const std::filesystem::path& file)
 {
     std::ifstream in(file);
     std::ostringstream text;
@@ -57,7 +57,7 @@ TEST_F(ProcessLauncherTest, ArgumentsArriveLiterallyAndTheExitCodeIsRead)
     // Blanks, quotes and shell characters are plain text to the child.
     ASSERT_TRUE(RunProcessAndWait(script.string(), {script.string(), "a b", "\"q\"", "$(id)", ";|"}, code));
     EXPECT_EQ(code, 3);
-    EXPECT_EQ(ReadAll(folder / "argv"), script.string() + "\na b\n\"q\"\n$(id)\n;|\n");
+    EXPECT_EQ(ProcessLauncherReadAll(folder / "argv"), script.string() + "\na b\n\"q\"\n$(id)\n;|\n");
 }
 
 TEST_F(ProcessLauncherTest, RelativeOrMissingProgramsAreNotStarted)
@@ -87,7 +87,7 @@ TEST_F(ProcessLauncherTest, ReplaceProcessStartsTheProgramAndEndsWithZero)
     EXPECT_EQ(WEXITSTATUS(status), 0);
     for (int i = 0; i < 500 && !std::filesystem::exists(folder / "argv"); ++i)
         ::usleep(10000);
-    EXPECT_EQ(ReadAll(folder / "argv"), script.string() + "\n--x\n");
+    EXPECT_EQ(ProcessLauncherReadAll(folder / "argv"), script.string() + "\n--x\n");
 }
 
 } // namespace

@@ -10,7 +10,7 @@ namespace qcsim
 namespace
 {
 
-constexpr uint8_t kReqMemory = 0x03;
+constexpr uint8_t kBt2ReqMemory = 0x03;
 constexpr uint16_t kTalkbackControl = 0x0103;
 constexpr uint8_t kTalkbackOffset = 173; // speaker, phone 1, phone 2
 constexpr uint16_t kNameControl = 0x0905;
@@ -21,7 +21,7 @@ constexpr uint16_t kButtonsControl = 0x0100;
 constexpr uint8_t kPllLocked = 0x01;
 constexpr uint8_t kRateValid = 0x02;
 
-std::vector<uint8_t> FixedText(const std::string& text, uint32_t size)
+std::vector<uint8_t> Bt2FirmwareFixedText(const std::string& text, uint32_t size)
 {
     std::vector<uint8_t> out(size, 0);
     std::copy_n(text.begin(), std::min<size_t>(text.size(), size), out.begin());
@@ -110,8 +110,8 @@ const std::vector<Bt2Firmware::Field>& Bt2Firmware::Fields()
 }
 
 Bt2Firmware::Bt2Firmware(const DeviceConfig& config)
-    : m_name(FixedText(config.product, kNameSize))
-    , m_serial(FixedText(config.serial, kSerialSize))
+    : m_name(Bt2FirmwareFixedText(config.product, kNameSize))
+    , m_serial(Bt2FirmwareFixedText(config.serial, kSerialSize))
     , m_meters(config.meterSeed)
 {
     const auto byte = [](uint8_t offset) { return std::vector<Segment>{{offset, 0, 1}}; };
@@ -291,7 +291,7 @@ uint32_t Bt2Firmware::RequestIn(uint8_t request, uint8_t entity, uint16_t contro
                                 double seconds, std::vector<uint8_t>& reply) const
 {
     reply.clear();
-    if (request != kReqMemory || length == 0)
+    if (request != kBt2ReqMemory || length == 0)
         return TSTATUS_REQUEST_STALLED;
     auto block = Block(entity, control, clock, seconds);
     if (!block)
@@ -370,7 +370,7 @@ bool Bt2Firmware::Write(uint8_t entity, uint16_t control, const uint8_t* data, u
 uint32_t Bt2Firmware::RequestOut(uint8_t request, uint8_t entity, uint16_t control, const uint8_t* data,
                                  uint32_t length)
 {
-    if (request != kReqMemory || !Write(entity, control, data, length, true))
+    if (request != kBt2ReqMemory || !Write(entity, control, data, length, true))
         return TSTATUS_REQUEST_STALLED;
     return TSTATUS_SUCCESS;
 }

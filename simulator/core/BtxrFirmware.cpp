@@ -12,7 +12,7 @@ namespace qcsim
 namespace
 {
 
-enum class Shape : uint8_t
+enum class BtxrFirmwareShape : uint8_t
 {
     Word,
     Bits,  // one flag per index
@@ -20,9 +20,9 @@ enum class Shape : uint8_t
     Text,  // 8 words, 16 bytes
 };
 
-struct Field
+struct BtxrFirmwareField
 {
-    Shape shape = Shape::Word;
+    BtxrFirmwareShape shape = BtxrFirmwareShape::Word;
     uint8_t indices = 0;  // valid indices of bits and arrays
     uint8_t markWord = 0; // the section mark a write sets (0: none)
     uint8_t markValue = 0;
@@ -30,82 +30,82 @@ struct Field
     bool present = false;
 };
 
-using FieldTable = std::array<Field, BtxrFirmware::kWords>;
+using BtxrFirmwareFieldTable = std::array<BtxrFirmwareField, BtxrFirmware::kWords>;
 
-FieldTable MakeFields()
+BtxrFirmwareFieldTable BtxrFirmwareMakeFields()
 {
-    FieldTable t{};
-    auto put = [&](uint32_t code, Shape shape, uint8_t indices, uint8_t mark = 0, uint8_t value = 0) {
-        t[code] = Field{shape, indices, mark, value, false, true};
+    BtxrFirmwareFieldTable t{};
+    auto put = [&](uint32_t code, BtxrFirmwareShape shape, uint8_t indices, uint8_t mark = 0, uint8_t value = 0) {
+        t[code] = BtxrFirmwareField{shape, indices, mark, value, false, true};
     };
     // Inputs and output routing (section mark word 3).
-    put(3, Shape::Word, 0);
-    put(4, Shape::Array, 8, 3, 1);
-    put(12, Shape::Bits, 8, 3, 1);
-    put(13, Shape::Bits, 2, 3, 1);
-    put(14, Shape::Bits, 8, 3, 1);
+    put(3, BtxrFirmwareShape::Word, 0);
+    put(4, BtxrFirmwareShape::Array, 8, 3, 1);
+    put(12, BtxrFirmwareShape::Bits, 8, 3, 1);
+    put(13, BtxrFirmwareShape::Bits, 2, 3, 1);
+    put(14, BtxrFirmwareShape::Bits, 8, 3, 1);
     for (uint32_t c = 15; c <= 18; ++c)
-        put(c, Shape::Word, 0, 3, 1);
-    put(19, Shape::Bits, 8);
-    put(20, Shape::Bits, 2);
-    put(21, Shape::Array, 10);
+        put(c, BtxrFirmwareShape::Word, 0, 3, 1);
+    put(19, BtxrFirmwareShape::Bits, 8);
+    put(20, BtxrFirmwareShape::Bits, 2);
+    put(21, BtxrFirmwareShape::Array, 10);
     t[21].unit = true;
     // Mixer (mark word 31).
-    put(31, Shape::Word, 0);
-    put(32, Shape::Array, 24, 31, 1);
-    put(56, Shape::Array, 24, 31, 2);
-    put(80, Shape::Bits, 16, 31, 4);
-    put(81, Shape::Bits, 8, 31, 4);
-    put(82, Shape::Bits, 16, 31, 4);
-    put(83, Shape::Bits, 8, 31, 4);
-    put(84, Shape::Bits, 16);
-    put(85, Shape::Word, 0, 31, 4);
-    put(86, Shape::Bits, 8, 31, 4);
-    put(87, Shape::Bits, 16, 31, 4);
-    put(88, Shape::Bits, 12, 31, 4);
-    put(89, Shape::Array, 8);
+    put(31, BtxrFirmwareShape::Word, 0);
+    put(32, BtxrFirmwareShape::Array, 24, 31, 1);
+    put(56, BtxrFirmwareShape::Array, 24, 31, 2);
+    put(80, BtxrFirmwareShape::Bits, 16, 31, 4);
+    put(81, BtxrFirmwareShape::Bits, 8, 31, 4);
+    put(82, BtxrFirmwareShape::Bits, 16, 31, 4);
+    put(83, BtxrFirmwareShape::Bits, 8, 31, 4);
+    put(84, BtxrFirmwareShape::Bits, 16);
+    put(85, BtxrFirmwareShape::Word, 0, 31, 4);
+    put(86, BtxrFirmwareShape::Bits, 8, 31, 4);
+    put(87, BtxrFirmwareShape::Bits, 16, 31, 4);
+    put(88, BtxrFirmwareShape::Bits, 12, 31, 4);
+    put(89, BtxrFirmwareShape::Array, 8);
     // Device settings (mark word 97).
-    put(97, Shape::Word, 0);
+    put(97, BtxrFirmwareShape::Word, 0);
     for (uint32_t c = 98; c <= 103; ++c)
-        put(c, Shape::Word, 0, 97, 1);
-    put(104, Shape::Text, 1, 97, 1);
-    put(112, Shape::Word, 0, 97, 1);
-    put(113, Shape::Word, 0, 97, 1);
-    put(114, Shape::Text, 1, 97, 1);
-    put(122, Shape::Array, 4, 97, 1);
-    put(126, Shape::Array, 4, 97, 1);
-    put(130, Shape::Word, 0, 97, 1);
-    put(131, Shape::Word, 0, 97, 1);
-    put(132, Shape::Word, 0);
+        put(c, BtxrFirmwareShape::Word, 0, 97, 1);
+    put(104, BtxrFirmwareShape::Text, 1, 97, 1);
+    put(112, BtxrFirmwareShape::Word, 0, 97, 1);
+    put(113, BtxrFirmwareShape::Word, 0, 97, 1);
+    put(114, BtxrFirmwareShape::Text, 1, 97, 1);
+    put(122, BtxrFirmwareShape::Array, 4, 97, 1);
+    put(126, BtxrFirmwareShape::Array, 4, 97, 1);
+    put(130, BtxrFirmwareShape::Word, 0, 97, 1);
+    put(131, BtxrFirmwareShape::Word, 0, 97, 1);
+    put(132, BtxrFirmwareShape::Word, 0);
     return t;
 }
 
-const FieldTable& Fields()
+const BtxrFirmwareFieldTable& BtxrFirmwareFields()
 {
-    static const FieldTable table = MakeFields();
+    static const BtxrFirmwareFieldTable table = BtxrFirmwareMakeFields();
     return table;
 }
 
-const Field* Resolve(uint16_t code, uint16_t index)
+const BtxrFirmwareField* BtxrFirmwareResolve(uint16_t code, uint16_t index)
 {
-    if (code >= BtxrFirmware::kWords || !Fields()[code].present)
+    if (code >= BtxrFirmware::kWords || !BtxrFirmwareFields()[code].present)
         return nullptr;
-    const Field& f = Fields()[code];
-    if (f.shape == Shape::Word)
+    const BtxrFirmwareField& f = BtxrFirmwareFields()[code];
+    if (f.shape == BtxrFirmwareShape::Word)
         return &f;
-    if (f.shape == Shape::Text)
+    if (f.shape == BtxrFirmwareShape::Text)
         return index == 0 ? &f : nullptr;
     return index < f.indices ? &f : nullptr;
 }
 
-struct Section
+struct BtxrFirmwareSection
 {
     uint32_t offset;
     uint32_t length;
 };
-constexpr Section kSections[] = {{6, 56}, {62, 204}, {0, 2 * BtxrFirmware::kWords}};
+constexpr BtxrFirmwareSection kBtxrFirmwareSections[] = {{6, 56}, {62, 204}, {0, 2 * BtxrFirmware::kWords}};
 
-constexpr uint32_t kTextBytes = 16;
+constexpr uint32_t kBtxrFirmwareTextBytes = 16;
 
 // Connector kinds: 0 nothing, 1 microphone, 2 jack; inputs 1 and 2 have a second connector.
 // The pad of the microphone preamp needs a microphone, line pad and instrument a jack, the
@@ -163,31 +163,31 @@ uint32_t BtxrFirmware::RequestIn(uint8_t request, uint8_t entity, uint16_t contr
         break;
     case kStateEntity:
     {
-        if (control >= std::size(kSections))
+        if (control >= std::size(kBtxrFirmwareSections))
             return TSTATUS_REQUEST_STALLED;
-        PutRecordBytes(kSections[control].offset, kSections[control].length, reply);
+        PutRecordBytes(kBtxrFirmwareSections[control].offset, kBtxrFirmwareSections[control].length, reply);
         break;
     }
     case kFieldEntity:
     {
         const auto code = static_cast<uint16_t>(control >> 8);
         const auto index = static_cast<uint16_t>(control & 0xFF);
-        const Field* f = Resolve(code, index);
+        const BtxrFirmwareField* f = BtxrFirmwareResolve(code, index);
         if (!f)
             return TSTATUS_REQUEST_STALLED;
         switch (f->shape)
         {
-        case Shape::Word:
+        case BtxrFirmwareShape::Word:
             PutWord(reply, m_words[code]);
             break;
-        case Shape::Bits:
+        case BtxrFirmwareShape::Bits:
             PutWord(reply, static_cast<uint16_t>((m_words[code] >> index) & 1u));
             break;
-        case Shape::Array:
+        case BtxrFirmwareShape::Array:
             PutWord(reply, m_words[code + index]);
             break;
-        case Shape::Text:
-            for (uint32_t w = 0; w < kTextBytes / 2; ++w)
+        case BtxrFirmwareShape::Text:
+            for (uint32_t w = 0; w < kBtxrFirmwareTextBytes / 2; ++w)
                 PutWord(reply, m_words[code + w]);
             break;
         }
@@ -208,10 +208,10 @@ uint32_t BtxrFirmware::RequestOut(uint8_t request, uint8_t entity, uint16_t cont
         return TSTATUS_REQUEST_STALLED;
     const auto code = static_cast<uint16_t>(control >> 8);
     const auto index = static_cast<uint16_t>(control & 0xFF);
-    const Field* f = Resolve(code, index);
+    const BtxrFirmwareField* f = BtxrFirmwareResolve(code, index);
     if (!f)
         return TSTATUS_REQUEST_STALLED;
-    if (f->shape == Shape::Text)
+    if (f->shape == BtxrFirmwareShape::Text)
     {
         // The unit stores what it is sent from the field's first byte on: a text longer than
         // the field runs into the settings after it.
@@ -235,11 +235,11 @@ uint32_t BtxrFirmware::RequestOut(uint8_t request, uint8_t entity, uint16_t cont
         const auto value = static_cast<uint16_t>(data[0] | (length > 1 ? data[1] << 8 : 0));
         switch (f->shape)
         {
-        case Shape::Bits:
+        case BtxrFirmwareShape::Bits:
             m_words[code] = value != 0 ? static_cast<uint16_t>(m_words[code] | (1u << index))
                                        : static_cast<uint16_t>(m_words[code] & ~(1u << index));
             break;
-        case Shape::Array:
+        case BtxrFirmwareShape::Array:
             m_words[code + index] = value;
             break;
         default:

@@ -132,7 +132,7 @@ std::vector<uint16_t> DefaultState(const ModelDef& def)
     return s;
 }
 
-void PutLe(std::vector<uint8_t>& out, uint32_t value, int bytes)
+void QuilletFirmwarePutLe(std::vector<uint8_t>& out, uint32_t value, int bytes)
 {
     for (int i = 0; i < bytes; ++i)
         out.push_back(static_cast<uint8_t>(value >> (8 * i)));
@@ -218,13 +218,13 @@ uint32_t QuilletFirmware::RequestIn(uint8_t request, uint16_t wValue, uint32_t l
         if (wValue != 0)
             return TSTATUS_REQUEST_STALLED;
         for (uint16_t w : m_state)
-            PutLe(reply, w, 2);
+            QuilletFirmwarePutLe(reply, w, 2);
         break;
     case kReqMeterRead:
         if (wValue != 0 || m_bootMode)
             return TSTATUS_REQUEST_STALLED;
         for (int32_t m : Meters(seconds))
-            PutLe(reply, static_cast<uint32_t>(m), 4);
+            QuilletFirmwarePutLe(reply, static_cast<uint32_t>(m), 4);
         break;
     case kReqFieldRead:
     {
@@ -234,14 +234,14 @@ uint32_t QuilletFirmware::RequestIn(uint8_t request, uint16_t wValue, uint32_t l
         {
             if (wValue & 0xFF)
                 return TSTATUS_REQUEST_STALLED;
-            PutLe(reply, m_lastInitValue, static_cast<int>(length));
+            QuilletFirmwarePutLe(reply, m_lastInitValue, static_cast<int>(length));
             break;
         }
         const auto f = Resolve(wValue);
         if (!f)
             return TSTATUS_REQUEST_STALLED;
         const uint16_t word = m_state[f->word];
-        PutLe(reply, f->bit < 0 ? word : (word >> f->bit) & 1u, static_cast<int>(length));
+        QuilletFirmwarePutLe(reply, f->bit < 0 ? word : (word >> f->bit) & 1u, static_cast<int>(length));
         break;
     }
     case kReqMem:

@@ -20,7 +20,7 @@ constexpr uint8_t kClockValid = 2;
 constexpr uint8_t kMute = 1;
 constexpr uint8_t kVolume = 2;
 
-void PutLe(std::vector<uint8_t>& out, uint32_t value, int bytes)
+void VirtualDevicePutLe(std::vector<uint8_t>& out, uint32_t value, int bytes)
 {
     for (int i = 0; i < bytes; ++i)
         out.push_back(static_cast<uint8_t>(value >> (8 * i)));
@@ -287,21 +287,21 @@ uint32_t VirtualDevice::ClockIn(const ClockConfig& clock, const ControlSetup& se
         return TSTATUS_REQUEST_STALLED;
     if (setup.request == kCur && selector == kClockFrequency)
     {
-        PutLe(reply, ClockRate(clock), 4);
+        VirtualDevicePutLe(reply, ClockRate(clock), 4);
     }
     else if (setup.request == kCur && selector == kClockValid)
     {
-        PutLe(reply, clock.valid ? 1 : 0, 1);
+        VirtualDevicePutLe(reply, clock.valid ? 1 : 0, 1);
     }
     else if (setup.request == kRange && selector == kClockFrequency)
     {
         const auto& rates = clock.internal ? m_config.rates : std::vector<uint32_t>{clock.rate};
-        PutLe(reply, static_cast<uint32_t>(rates.size()), 2);
+        VirtualDevicePutLe(reply, static_cast<uint32_t>(rates.size()), 2);
         for (uint32_t r : rates)
         {
-            PutLe(reply, r, 4);
-            PutLe(reply, r, 4);
-            PutLe(reply, 0, 4);
+            VirtualDevicePutLe(reply, r, 4);
+            VirtualDevicePutLe(reply, r, 4);
+            VirtualDevicePutLe(reply, 0, 4);
         }
     }
     else
@@ -319,18 +319,18 @@ uint32_t VirtualDevice::FeatureIn(FeatureUnit& unit, const ControlSetup& setup, 
         return TSTATUS_REQUEST_STALLED;
     if (setup.request == kCur && selector == kMute)
     {
-        PutLe(reply, unit.mute[channel], 1);
+        VirtualDevicePutLe(reply, unit.mute[channel], 1);
     }
     else if (setup.request == kCur && selector == kVolume)
     {
-        PutLe(reply, static_cast<uint16_t>(unit.volume[channel]), 2);
+        VirtualDevicePutLe(reply, static_cast<uint16_t>(unit.volume[channel]), 2);
     }
     else if (setup.request == kRange && selector == kVolume)
     {
-        PutLe(reply, 1, 2);
-        PutLe(reply, static_cast<uint16_t>(unit.config.volumeMin), 2);
-        PutLe(reply, static_cast<uint16_t>(unit.config.volumeMax), 2);
-        PutLe(reply, static_cast<uint16_t>(unit.config.volumeStep), 2);
+        VirtualDevicePutLe(reply, 1, 2);
+        VirtualDevicePutLe(reply, static_cast<uint16_t>(unit.config.volumeMin), 2);
+        VirtualDevicePutLe(reply, static_cast<uint16_t>(unit.config.volumeMax), 2);
+        VirtualDevicePutLe(reply, static_cast<uint16_t>(unit.config.volumeStep), 2);
     }
     else
     {
@@ -559,7 +559,7 @@ std::optional<std::pair<uint32_t, std::vector<uint8_t>>> VirtualDevice::TurnCont
     {
         const auto v = static_cast<int16_t>(std::clamp<int32_t>(value, fu->config.volumeMin, fu->config.volumeMax));
         fu->volume[channel] = v;
-        PutLe(payload, static_cast<uint16_t>(v), 2);
+        VirtualDevicePutLe(payload, static_cast<uint16_t>(v), 2);
         return std::make_pair(uint32_t{TUSBAUDIO_NOTIFY_VOLUME}, payload);
     }
     if (selector == kMute)
@@ -581,8 +581,8 @@ void VirtualDevice::BuildConfigDescriptor()
         for (int b : list)
             d.push_back(static_cast<uint8_t>(b));
     };
-    auto word = [&](uint32_t v) { PutLe(d, v, 2); };
-    auto dword = [&](uint32_t v) { PutLe(d, v, 4); };
+    auto word = [&](uint32_t v) { VirtualDevicePutLe(d, v, 2); };
+    auto dword = [&](uint32_t v) { VirtualDevicePutLe(d, v, 4); };
     const bool dfu = (m_config.flags & TUSBAUDIO_DEVPROP_FLAG_DFU_SUPPORTED) != 0;
     const uint8_t clockId = static_cast<uint8_t>(m_config.clocks.front().entity);
     const uint32_t maxRate = *std::max_element(m_config.rates.begin(), m_config.rates.end());

@@ -90,7 +90,7 @@ void WriteText16(Writer& w, const std::vector<char16_t>& buffer, bool present)
     w.Bytes(buffer.data(), units * sizeof(char16_t));
 }
 
-std::string ErrnoText(const std::string& what)
+std::string ServerErrnoText(const std::string& what)
 {
     return what + ": " + std::strerror(errno);
 }
@@ -139,7 +139,7 @@ bool Server::Listen(const std::string& path, std::string& error)
     m_lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (m_lockFd < 0)
     {
-        error = ErrnoText("cannot open " + lockPath);
+        error = ServerErrnoText("cannot open " + lockPath);
         return false;
     }
     if (::flock(m_lockFd, LOCK_EX | LOCK_NB) != 0)

@@ -92,7 +92,7 @@ namespace
 // Runs a driver call on the daemon's driver when QC_SIM_DAEMON names one, else on this
 // process's own.
 template <class Fn>
-TUsbAudioStatus Guard(Fn&& fn) noexcept
+TUsbAudioStatus TusbAudioExportsGuard(Fn&& fn) noexcept
 {
     try
     {
@@ -132,7 +132,7 @@ extern "C"
 
     TUsbAudioStatus TUSBAUDIO_CheckApiVersion(uint32_t major, uint32_t minor)
     {
-        return Guard([&](auto& d) { return d.CheckApiVersion(major, minor); });
+        return TusbAudioExportsGuard([&](auto& d) { return d.CheckApiVersion(major, minor); });
     }
 
     const char* TUSBAUDIO_StatusCodeStringA(TUsbAudioStatus status)
@@ -142,7 +142,7 @@ extern "C"
 
     TUsbAudioStatus TUSBAUDIO_EnumerateDevices(void)
     {
-        return Guard([&](auto& d) { return d.EnumerateDevices(); });
+        return TusbAudioExportsGuard([&](auto& d) { return d.EnumerateDevices(); });
     }
 
     uint32_t TUSBAUDIO_GetDeviceCount(void)
@@ -161,27 +161,27 @@ extern "C"
 
     TUsbAudioStatus TUSBAUDIO_OpenDeviceByIndex(uint32_t deviceIndex, TUsbAudioHandle* handle)
     {
-        return Guard([&](auto& d) { return d.OpenDeviceByIndex(deviceIndex, handle); });
+        return TusbAudioExportsGuard([&](auto& d) { return d.OpenDeviceByIndex(deviceIndex, handle); });
     }
 
     TUsbAudioStatus TUSBAUDIO_CloseDevice(TUsbAudioHandle handle)
     {
-        return Guard([&](auto& d) { return d.CloseDevice(handle); });
+        return TusbAudioExportsGuard([&](auto& d) { return d.CloseDevice(handle); });
     }
 
     TUsbAudioStatus TUSBAUDIO_GetDeviceProperties(TUsbAudioHandle handle, TUsbAudioDeviceProperties* properties)
     {
-        return Guard([&](auto& d) { return d.GetDeviceProperties(handle, properties); });
+        return TusbAudioExportsGuard([&](auto& d) { return d.GetDeviceProperties(handle, properties); });
     }
 
     TUsbAudioStatus TUSBAUDIO_GetDeviceInstanceIdString(TUsbAudioHandle handle, char16_t* buffer, uint32_t bufferSize)
     {
-        return Guard([&](auto& d) { return d.GetDeviceInstanceIdString(handle, buffer, bufferSize); });
+        return TusbAudioExportsGuard([&](auto& d) { return d.GetDeviceInstanceIdString(handle, buffer, bufferSize); });
     }
 
     TUsbAudioStatus TUSBAUDIO_UnregisterPnpNotification(void)
     {
-        return Guard([&](auto& d) { return d.UnregisterPnpNotification(); });
+        return TusbAudioExportsGuard([&](auto& d) { return d.UnregisterPnpNotification(); });
     }
 
     TUsbAudioStatus TUSBAUDIO_AudioControlRequestGet(TUsbAudioHandle handle, uint8_t entityId, uint8_t request,
@@ -189,7 +189,7 @@ extern "C"
                                                      uint32_t dataLength, uint32_t* bytesTransferred,
                                                      uint32_t timeoutMs)
     {
-        return Guard([&](auto& d) {
+        return TusbAudioExportsGuard([&](auto& d) {
             return d.AudioControlRequest(true, handle, entityId, request, controlSelector, channelOrMixerControl, data,
                                          dataLength, bytesTransferred, timeoutMs);
         });
@@ -200,7 +200,7 @@ extern "C"
                                                      const void* data, uint32_t dataLength, uint32_t* bytesTransferred,
                                                      uint32_t timeoutMs)
     {
-        return Guard([&](auto& d) {
+        return TusbAudioExportsGuard([&](auto& d) {
             return d.AudioControlRequest(false, handle, entityId, request, controlSelector, channelOrMixerControl,
                                          const_cast<void*>(data), dataLength, bytesTransferred, timeoutMs);
         });
@@ -211,7 +211,7 @@ extern "C"
                                                    uint32_t dataLength, void* data, uint32_t* bytesTransferred,
                                                    uint32_t timeoutMs)
     {
-        return Guard([&](auto& d) {
+        return TusbAudioExportsGuard([&](auto& d) {
             return d.ClassVendorRequest(true, handle, recipient, classRequest, request, wIndex, wValue, dataLength,
                                         data, bytesTransferred, timeoutMs);
         });
@@ -222,7 +222,7 @@ extern "C"
                                                     uint32_t dataLength, const void* data, uint32_t* bytesTransferred,
                                                     uint32_t timeoutMs)
     {
-        return Guard([&](auto& d) {
+        return TusbAudioExportsGuard([&](auto& d) {
             return d.ClassVendorRequest(false, handle, recipient, classRequest, request, wIndex, wValue, dataLength,
                                         const_cast<void*>(data), bytesTransferred, timeoutMs);
         });
@@ -231,13 +231,14 @@ extern "C"
     TUsbAudioStatus TUSBAUDIO_GetUsbConfigDescriptor(TUsbAudioHandle handle, void* buffer, uint32_t bufferSize,
                                                      uint32_t* bytesReturned)
     {
-        return Guard([&](auto& d) { return d.GetUsbConfigDescriptor(handle, buffer, bufferSize, bytesReturned); });
+        return TusbAudioExportsGuard(
+            [&](auto& d) { return d.GetUsbConfigDescriptor(handle, buffer, bufferSize, bytesReturned); });
     }
 
     TUsbAudioStatus TUSBAUDIO_GetUsbStringDescriptorString(TUsbAudioHandle handle, uint8_t stringIndex,
                                                            uint16_t languageId, char16_t* buffer, uint32_t bufferSize)
     {
-        return Guard([&](auto& d) {
+        return TusbAudioExportsGuard([&](auto& d) {
             return d.GetUsbStringDescriptorString(handle, stringIndex, languageId, buffer, bufferSize);
         });
     }
@@ -245,112 +246,117 @@ extern "C"
     TUsbAudioStatus TUSBAUDIO_GetSupportedClockSources(TUsbAudioHandle handle, uint32_t maxCount,
                                                        TUsbAudioClockSource* clockSources, uint32_t* count)
     {
-        return Guard([&](auto& d) { return d.GetSupportedClockSources(handle, maxCount, clockSources, count); });
+        return TusbAudioExportsGuard(
+            [&](auto& d) { return d.GetSupportedClockSources(handle, maxCount, clockSources, count); });
     }
 
     TUsbAudioStatus TUSBAUDIO_GetCurrentClockSource(TUsbAudioHandle handle, TUsbAudioClockSource* clockSource)
     {
-        return Guard([&](auto& d) { return d.GetCurrentClockSource(handle, clockSource); });
+        return TusbAudioExportsGuard([&](auto& d) { return d.GetCurrentClockSource(handle, clockSource); });
     }
 
     TUsbAudioStatus TUSBAUDIO_SetCurrentClockSource(TUsbAudioHandle handle, uint32_t clockSourceId)
     {
-        return Guard([&](auto& d) { return d.SetCurrentClockSource(handle, clockSourceId); });
+        return TusbAudioExportsGuard([&](auto& d) { return d.SetCurrentClockSource(handle, clockSourceId); });
     }
 
     TUsbAudioStatus TUSBAUDIO_GetSupportedSampleRates(TUsbAudioHandle handle, uint32_t maxCount, uint32_t* sampleRates,
                                                       uint32_t* count)
     {
-        return Guard([&](auto& d) { return d.GetSupportedSampleRates(handle, maxCount, sampleRates, count); });
+        return TusbAudioExportsGuard(
+            [&](auto& d) { return d.GetSupportedSampleRates(handle, maxCount, sampleRates, count); });
     }
 
     TUsbAudioStatus TUSBAUDIO_SetSampleRate(TUsbAudioHandle handle, uint32_t sampleRate)
     {
-        return Guard([&](auto& d) { return d.SetSampleRate(handle, sampleRate); });
+        return TusbAudioExportsGuard([&](auto& d) { return d.SetSampleRate(handle, sampleRate); });
     }
 
     TUsbAudioStatus TUSBAUDIO_GetCurrentStreamFormat(TUsbAudioHandle handle, uint32_t direction,
                                                      TUsbAudioStreamFormat* format)
     {
-        return Guard([&](auto& d) { return d.GetCurrentStreamFormat(handle, direction, format); });
+        return TusbAudioExportsGuard([&](auto& d) { return d.GetCurrentStreamFormat(handle, direction, format); });
     }
 
     TUsbAudioStatus TUSBAUDIO_SetCurrentStreamFormat(TUsbAudioHandle handle, uint32_t direction, uint32_t formatId)
     {
-        return Guard([&](auto& d) { return d.SetCurrentStreamFormat(handle, direction, formatId); });
+        return TusbAudioExportsGuard([&](auto& d) { return d.SetCurrentStreamFormat(handle, direction, formatId); });
     }
 
     TUsbAudioStatus TUSBAUDIO_GetStreamFormatSelectionMode(TUsbAudioHandle handle, uint32_t* mode)
     {
-        return Guard([&](auto& d) { return d.GetStreamFormatSelectionMode(handle, mode); });
+        return TusbAudioExportsGuard([&](auto& d) { return d.GetStreamFormatSelectionMode(handle, mode); });
     }
 
     TUsbAudioStatus TUSBAUDIO_GetASIOInstanceInfo(uint32_t instance, TUsbAudioAsioInstanceInfo* info)
     {
-        return Guard([&](auto& d) { return d.GetASIOInstanceInfo(instance, info); });
+        return TusbAudioExportsGuard([&](auto& d) { return d.GetASIOInstanceInfo(instance, info); });
     }
 
     TUsbAudioStatus TUSBAUDIO_SetASIOBufferPreferredSize(uint32_t instance, uint32_t instanceId, uint32_t bufferSize,
                                                          uint32_t flags)
     {
-        return Guard([&](auto& d) { return d.SetASIOBufferPreferredSize(instance, instanceId, bufferSize, flags); });
+        return TusbAudioExportsGuard(
+            [&](auto& d) { return d.SetASIOBufferPreferredSize(instance, instanceId, bufferSize, flags); });
     }
 
     TUsbAudioStatus TUSBAUDIO_SetPreferredASIODevice(TUsbAudioHandle handle, uint32_t flags)
     {
-        return Guard([&](auto& d) { return d.SetPreferredASIODevice(handle, flags); });
+        return TusbAudioExportsGuard([&](auto& d) { return d.SetPreferredASIODevice(handle, flags); });
     }
 
     TUsbAudioStatus TUSBAUDIO_GetDspProperty(TUsbAudioHandle handle, void* block, uint32_t blockSize)
     {
-        return Guard([&](auto& d) { return d.GetDspProperty(handle, block, blockSize); });
+        return TusbAudioExportsGuard([&](auto& d) { return d.GetDspProperty(handle, block, blockSize); });
     }
 
     TUsbAudioStatus TUSBAUDIO_SetDspProperty(TUsbAudioHandle handle, const void* block, uint32_t blockSize)
     {
-        return Guard([&](auto& d) { return d.SetDspProperty(handle, block, blockSize); });
+        return TusbAudioExportsGuard([&](auto& d) { return d.SetDspProperty(handle, block, blockSize); });
     }
 
     TUsbAudioStatus TUSBAUDIO_ReadDeviceNotification(TUsbAudioHandle handle, uint32_t* kind, void* buffer,
                                                      uint32_t bufferSize, uint32_t* count)
     {
-        return Guard([&](auto& d) { return d.ReadDeviceNotification(handle, kind, buffer, bufferSize, count); });
+        return TusbAudioExportsGuard(
+            [&](auto& d) { return d.ReadDeviceNotification(handle, kind, buffer, bufferSize, count); });
     }
 
     TUsbAudioStatus TUSBAUDIO_LoadFirmwareImageFromFile(const char16_t* path, uint32_t flags)
     {
-        return Guard([&](auto& d) { return d.LoadFirmwareImageFromFile(path, flags); });
+        return TusbAudioExportsGuard([&](auto& d) { return d.LoadFirmwareImageFromFile(path, flags); });
     }
 
     TUsbAudioStatus TUSBAUDIO_GetFirmwareImageSize(uint32_t* size, uint32_t flags)
     {
-        return Guard([&](auto& d) { return d.GetFirmwareImageSize(size, flags); });
+        return TusbAudioExportsGuard([&](auto& d) { return d.GetFirmwareImageSize(size, flags); });
     }
 
     TUsbAudioStatus TUSBAUDIO_GetFirmwareImage(void* buffer, uint32_t bufferSize, uint32_t* bytesCopied, uint32_t flags)
     {
-        return Guard([&](auto& d) { return d.GetFirmwareImage(buffer, bufferSize, bytesCopied, flags); });
+        return TusbAudioExportsGuard(
+            [&](auto& d) { return d.GetFirmwareImage(buffer, bufferSize, bytesCopied, flags); });
     }
 
     TUsbAudioStatus TUSBAUDIO_StartDfuDownload(uint32_t deviceIndex, uint32_t image, uint32_t flags)
     {
-        return Guard([&](auto& d) { return d.StartDfuDownload(deviceIndex, image, flags); });
+        return TusbAudioExportsGuard([&](auto& d) { return d.StartDfuDownload(deviceIndex, image, flags); });
     }
 
     TUsbAudioStatus TUSBAUDIO_StartDfuUpload(uint32_t deviceIndex, uint32_t image, uint32_t flags)
     {
-        return Guard([&](auto& d) { return d.StartDfuUpload(deviceIndex, image, flags); });
+        return TusbAudioExportsGuard([&](auto& d) { return d.StartDfuUpload(deviceIndex, image, flags); });
     }
 
     TUsbAudioStatus TUSBAUDIO_GetDfuStatus(uint32_t* state, uint32_t* bytesDone, uint32_t* bytesTotal,
                                            TUsbAudioStatus* error)
     {
-        return Guard([&](auto& d) { return d.GetDfuStatus(state, bytesDone, bytesTotal, error); });
+        return TusbAudioExportsGuard([&](auto& d) { return d.GetDfuStatus(state, bytesDone, bytesTotal, error); });
     }
 
     TUsbAudioStatus TUSBAUDIO_EndDfuProc(void)
     {
-        return Guard([&](auto& d) { return d.EndDfuProc(); });
+        return TusbAudioExportsGuard([&](auto& d) { return d.EndDfuProc(); });
     }
 
 } // extern "C"

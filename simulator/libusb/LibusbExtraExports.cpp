@@ -55,3 +55,5 @@ extern "C"
     }
 
 } // extern "C"
+
+#undef QCUSB_EXPORT

@@ -20,7 +20,7 @@ namespace
 thread_local std::string t_lastError;
 
 template <class Fn>
-int Guard(Fn&& fn) noexcept
+int UsbControlExportsGuard(Fn&& fn) noexcept
 {
     return qcsim::control::Guard<UsbControlError>(t_lastError, std::forward<Fn>(fn));
 }
@@ -46,7 +46,7 @@ extern "C"
 {
     int qcsim_usb_reset(const char* scenario_json)
     {
-        return Guard([&] {
+        return UsbControlExportsGuard([&] {
             Bus::Instance().Reset(scenario_json ? qcsim::usb::ParseUsbScenario(scenario_json)
                                                 : Bus::ScenarioFromEnvironment());
         });
@@ -54,7 +54,7 @@ extern "C"
 
     int qcsim_usb_reset_from_file(const char* path)
     {
-        return Guard([&] {
+        return UsbControlExportsGuard([&] {
             if (!path)
                 throw UsbControlError(QCSIM_E_ARGUMENT, "no path given");
             Bus::Instance().Reset(qcsim::usb::LoadUsbScenarioFile(path));
@@ -80,7 +80,7 @@ extern "C"
 
     int qcsim_usb_device_get(uint32_t position, qcsim_usb_device_info* info)
     {
-        return Guard([&] {
+        return UsbControlExportsGuard([&] {
             const auto devices = Bus::Instance().Devices();
             if (!info || position >= devices.size())
                 throw UsbControlError(QCSIM_E_ARGUMENT, "no unit at that position");
@@ -90,7 +90,7 @@ extern "C"
 
     int qcsim_usb_device_find(const char* serial, qcsim_usb_device_info* info)
     {
-        return Guard([&] {
+        return UsbControlExportsGuard([&] {
             const auto found = Bus::Instance().FindDevice(Serial(serial));
             if (info)
                 *info = found;
@@ -99,7 +99,7 @@ extern "C"
 
     int qcsim_usb_add_device(const char* device_json)
     {
-        return Guard([&] {
+        return UsbControlExportsGuard([&] {
             if (!device_json)
                 throw UsbControlError(QCSIM_E_ARGUMENT, "no unit description given");
             Bus::Instance().AddDevice(device_json);
@@ -108,17 +108,17 @@ extern "C"
 
     int qcsim_usb_plug(const char* serial)
     {
-        return Guard([&] { Bus::Instance().Plug(Serial(serial)); });
+        return UsbControlExportsGuard([&] { Bus::Instance().Plug(Serial(serial)); });
     }
 
     int qcsim_usb_unplug(const char* serial)
     {
-        return Guard([&] { Bus::Instance().Unplug(Serial(serial)); });
+        return UsbControlExportsGuard([&] { Bus::Instance().Unplug(Serial(serial)); });
     }
 
     int qcsim_usb_script_status(const char* serial, const qcsim_usb_status_step* steps, uint32_t count)
     {
-        return Guard([&] {
+        return UsbControlExportsGuard([&] {
             if (count > 0 && !steps)
                 throw UsbControlError(QCSIM_E_ARGUMENT, "no steps given");
             std::vector<qcsim::usb::StatusStep> list;
@@ -144,12 +144,12 @@ extern "C"
 
     int qcsim_usb_clear_script(const char* serial)
     {
-        return Guard([&] { Bus::Instance().ClearScript(Serial(serial)); });
+        return UsbControlExportsGuard([&] { Bus::Instance().ClearScript(Serial(serial)); });
     }
 
     int qcsim_usb_set_latency(const char* serial, uint32_t control_latency_ms)
     {
-        return Guard([&] {
+        return UsbControlExportsGuard([&] {
             if (control_latency_ms > 600000)
                 throw UsbControlError(QCSIM_E_ARGUMENT, "latency above 600000 ms");
             Bus::Instance().SetLatency(Optional(serial), control_latency_ms);
@@ -169,7 +169,7 @@ extern "C"
 
     int qcsim_usb_add_fault(const qcsim_usb_fault* fault)
     {
-        return Guard([&] {
+        return UsbControlExportsGuard([&] {
             if (!fault)
                 throw UsbControlError(QCSIM_E_ARGUMENT, "no fault given");
             if (fault->result > 0)
@@ -202,12 +202,12 @@ extern "C"
 
     int qcsim_usb_bulk_queue(const char* serial, uint8_t endpoint, const void* data, uint32_t size)
     {
-        return Guard([&] { Bus::Instance().BulkQueue(Serial(serial), endpoint, Bytes(data, size)); });
+        return UsbControlExportsGuard([&] { Bus::Instance().BulkQueue(Serial(serial), endpoint, Bytes(data, size)); });
     }
 
     int qcsim_usb_read_flash(const char* serial, uint16_t image, void* buffer, uint32_t capacity, uint32_t* size)
     {
-        return Guard([&] {
+        return UsbControlExportsGuard([&] {
             if (capacity > 0 && !buffer)
                 throw UsbControlError(QCSIM_E_ARGUMENT, "no buffer given");
             const auto bytes = Bus::Instance().ReadFlash(Serial(serial), image);
@@ -221,7 +221,7 @@ extern "C"
 
     int qcsim_usb_write_flash(const char* serial, uint16_t image, const void* data, uint32_t size)
     {
-        return Guard([&] { Bus::Instance().WriteFlash(Serial(serial), image, Bytes(data, size)); });
+        return UsbControlExportsGuard([&] { Bus::Instance().WriteFlash(Serial(serial), image, Bytes(data, size)); });
     }
 
     uint32_t qcsim_usb_log_count(void)
@@ -238,7 +238,7 @@ extern "C"
 
     int qcsim_usb_log_get(uint32_t index, qcsim_usb_log_entry* entry, uint8_t* data, uint32_t data_capacity)
     {
-        return Guard([&] {
+        return UsbControlExportsGuard([&] {
             qcsim::usb::UsbLogRecord record;
             if (!Bus::Instance().LogEntry(index, record))
                 throw UsbControlError(QCSIM_E_ARGUMENT, "no log entry " + std::to_string(index));

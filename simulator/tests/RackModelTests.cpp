@@ -323,7 +323,7 @@ TEST_F(RackModel, UpdateLoopFaultKeepsTheChainGoing)
     EXPECT_EQ(GetUpdate(h, 3, 2).continuation, 0) << "counted rule used up";
 }
 
-uint16_t Pattern(uint32_t x, uint32_t y)
+uint16_t RackModelPattern(uint32_t x, uint32_t y)
 {
     return static_cast<uint16_t>((((x / 8) % 32) << 11) | (((y / 4) % 64) << 5) | ((x + y) % 32));
 }
@@ -369,7 +369,7 @@ TEST_F(RackModel, ScreenshotPagesEqualTheTestPattern)
         ASSERT_EQ(image.size(), 2u * c.width * c.height);
         for (uint32_t y = 0; y < c.height; ++y)
             for (uint32_t x = 0; x < c.width; ++x)
-                ASSERT_EQ(Word(image, y * c.width + x), Pattern(x, y)) << x << "," << y;
+                ASSERT_EQ(Word(image, y * c.width + x), RackModelPattern(x, y)) << x << "," << y;
         std::vector<uint8_t> control(image.size() + 1);
         uint32_t size = 0;
         ASSERT_EQ(qcsim_get_screen("R1", nullptr, nullptr, nullptr, control.data(),

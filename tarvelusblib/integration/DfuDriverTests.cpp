@@ -23,7 +23,7 @@ using namespace std::chrono_literals;
 namespace
 {
 
-constexpr const char* kScenario = R"({
+constexpr const char* kDfuDriverScenario = R"({
     "dfu": {"enter_ms": 0, "bytes_per_ms": 100000, "leave_ms": 0},
     "devices": [{"model": "QL4", "serial": "QL4X240117", "firmware_size": 4096}]
 })";
@@ -43,7 +43,7 @@ protected:
     {
         folder = fs::temp_directory_path() / ("driver_dfu_" + std::to_string(::getpid()));
         fs::create_directories(folder);
-        ASSERT_EQ(qcsim_reset(kScenario), QCSIM_OK) << qcsim_last_error();
+        ASSERT_EQ(qcsim_reset(kDfuDriverScenario), QCSIM_OK) << qcsim_last_error();
         ASSERT_EQ(api.LoadByPath(QC_TUSBAUDIO_SIM), 0u) << api.GetLastError();
         ASSERT_EQ(api.Call(&TUsbAudioApiFunctions::EnumerateDevices), 0u);
         record.identifier.uid = "USB\\VID_1D5A&PID_AF70\\QL4X240117";

@@ -17,7 +17,7 @@ using Tarvel::USB::DeviceStatus;
 namespace
 {
 
-constexpr const char* kSerial = "X8A";
+constexpr const char* kFacadeVendorSerial = "X8A";
 
 // The simulated unit's test image: RGB565 value of pixel (x, y).
 uint16_t TestImagePixel(uint32_t x, uint32_t y)
@@ -66,7 +66,7 @@ TEST_F(FacadeBtx8, ParameterByNameInTheStateBlock)
     const uint8_t routing[2] = {0x34, 0x12};
     ASSERT_TRUE(device->SetParam(std::string("iAUDIOROUTING"), 3, routing, 0));
     uint16_t value = 0;
-    ASSERT_EQ(qcsim_get_block_value(kSerial, 0, 28, 3, &value), QCSIM_OK);
+    ASSERT_EQ(qcsim_get_block_value(kFacadeVendorSerial, 0, 28, 3, &value), QCSIM_OK);
     EXPECT_EQ(value, 0x1234);
     uint8_t back[2] = {0, 0};
     ASSERT_TRUE(device->GetParam(std::string("iAUDIOROUTING"), 3, back, 0));
@@ -129,7 +129,7 @@ TEST_F(FacadeBtx8, ScreenPagesDecodeToTheTestImage)
     }
 
     // A page cut short by the unit fails the whole image.
-    ASSERT_EQ(qcsim_inject_short_reply(kSerial, "ClassVendorRequestIn", 200, 1000, 1), QCSIM_OK);
+    ASSERT_EQ(qcsim_inject_short_reply(kFacadeVendorSerial, "ClassVendorRequestIn", 200, 1000, 1), QCSIM_OK);
     pixels.clear();
     EXPECT_FALSE(device->ReadScreenshot(screen, pixels));
     EXPECT_TRUE(pixels.empty());

@@ -19,16 +19,16 @@ using namespace std::chrono_literals;
 namespace
 {
 
-constexpr const char* kSerial = "QL4X240117";
+constexpr const char* kFwUpdateIntegrationSerial = "QL4X240117";
 constexpr int32_t kPid = 0xAF70;
 
-const char* const Scenario = R"({
+const char* const FwUpdateIntegrationScenario = R"({
     "dfu": {"init_ms": 10, "enter_ms": 20, "bytes_per_ms": 64, "leave_ms": 30},
     "devices": [{"model": "QL4", "serial": "QL4X240117", "revision": "0x0120"}]
 })";
 
 // An image the simulated unit takes its revision from.
-std::string Image(uint16_t revision, size_t size)
+std::string FwUpdateIntegrationImage(uint16_t revision, size_t size)
 {
     std::string image(size, '\x5A');
     image.replace(0, 4, "QCFW");
@@ -88,7 +88,7 @@ public:
     {
         TempBase::SetUp();
         ::setenv(Tarvel::Platform::kDriverLibraryEnvironmentVariable, QC_TUSBAUDIO_SIM, 1);
-        ASSERT_EQ(qcsim_reset(Scenario), QCSIM_OK) << qcsim_last_error();
+        ASSERT_EQ(qcsim_reset(FwUpdateIntegrationScenario), QCSIM_OK) << qcsim_last_error();
         updater.driverClassId = "{8C5B4A1E-5E53-4B6C-9F2A-1D5A0000AF70}";
         updater.SetProgression(&progression);
         updater.SetSleepInhibitor(std::make_unique<NoInhibitor>());
@@ -98,8 +98,8 @@ public:
                                 {"image_num": 1, "file_name": "fw/app.bin", "kind": "FW"},
                                 {"image_num": 0, "file_name": "boot.bin", "kind": "OS"}]})",
                             true},
-                           {"boot.bin", Image(0x0150, 3000), true},
-                           {"fw/app.bin", Image(0x0200, 6000)}});
+                           {"boot.bin", FwUpdateIntegrationImage(0x0150, 3000), true},
+                           {"fw/app.bin", FwUpdateIntegrationImage(0x0200, 6000)}});
     }
 
     void TearDown() override
@@ -112,7 +112,7 @@ public:
     uint16_t Revision()
     {
         qcsim_device_info info{};
-        EXPECT_EQ(qcsim_device_find(kSerial, &info), QCSIM_OK);
+        EXPECT_EQ(qcsim_device_find(kFwUpdateIntegrationSerial, &info), QCSIM_OK);
         return info.revision;
     }
 
@@ -191,8 +191,8 @@ TEST_F(FwUpdateOverDriver, UnitStuckInAnyStateIsAbandonedAndAPlainRetryWorks)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(qcsim_reset(Scenario), QCSIM_OK) << qcsim_last_error();
-        ASSERT_EQ(qcsim_script_dfu(kSerial, QCSIM_DFU_STUCK, c.state), QCSIM_OK);
+        ASSERT_EQ(qcsim_reset(FwUpdateIntegrationScenario), QCSIM_OK) << qcsim_last_error();
+        ASSERT_EQ(qcsim_script_dfu(kFwUpdateIntegrationSerial, QCSIM_DFU_STUCK, c.state), QCSIM_OK);
         FwTest::LogCapture log({"usb"});
         const auto start = std::chrono::steady_clock::now();
         UpdateResult result = updater.UpdateFirmware(device, package, nullptr);
@@ -208,7 +208,8 @@ TEST_F(FwUpdateOverDriver, UnitStuckInAnyStateIsAbandonedAndAPlainRetryWorks)
 
         // The unit comes back by itself with its old firmware; nobody replugs it.
         qcsim_device_info info{};
-        for (int i = 0; i < 500 && !(qcsim_device_find(kSerial, &info) == QCSIM_OK && info.plugged); ++i)
+        for (int i = 0; i < 500 && !(qcsim_device_find(kFwUpdateIntegrationSerial, &info) == QCSIM_OK && info.plugged);
+             ++i)
             std::this_thread::sleep_for(2ms);
         ASSERT_EQ(info.plugged, 1);
         EXPECT_EQ(Revision(), 0x0120);
@@ -223,7 +224,7 @@ TEST_F(FwUpdateOverDriver, UnitStuckInAnyStateIsAbandonedAndAPlainRetryWorks)
 
 TEST_F(FwUpdateOverDriver, UnitUnpluggedDuringTheTransfer)
 {
-    ASSERT_EQ(qcsim_script_dfu(kSerial, QCSIM_DFU_UNPLUG, 0), QCSIM_OK);
+    ASSERT_EQ(qcsim_script_dfu(kFwUpdateIntegrationSerial, QCSIM_DFU_UNPLUG, 0), QCSIM_OK);
     const UpdateResult result = updater.UpdateFirmware(device, package, nullptr);
     EXPECT_FALSE(result.success);
     const std::string expected = "Firmware download failed for device ";
@@ -231,7 +232,7 @@ TEST_F(FwUpdateOverDriver, UnitUnpluggedDuringTheTransfer)
     EXPECT_NE(result.message.find(". Reason: "), std::string::npos) << result.message;
     EXPECT_EQ(FwTest::CountEntries(runtime), 0u);
     qcsim_device_info info{};
-    ASSERT_EQ(qcsim_device_find(kSerial, &info), QCSIM_OK);
+    ASSERT_EQ(qcsim_device_find(kFwUpdateIntegrationSerial, &info), QCSIM_OK);
     EXPECT_EQ(info.plugged, 0);
     EXPECT_EQ(info.revision, 0x0120) << "the old firmware stays";
 }

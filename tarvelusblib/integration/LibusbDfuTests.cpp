@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 namespace
 {
 
-constexpr const char* kScenario = R"({"libusb": {"leave_ms": 5, "away_ms": 20, "devices": [
+constexpr const char* kLibusbDfuScenario = R"({"libusb": {"leave_ms": 5, "away_ms": 20, "devices": [
     {"serial": "DFU001", "mode": "dfu", "transfer_size": 1024, "firmware_size": 3000},
     {"serial": "BULK01", "product_id": "0xAF90", "interfaces": ["bulk", "loader"], "bulk_echo": false}]}})";
 
@@ -65,7 +65,7 @@ protected:
     {
         folder = fs::temp_directory_path() / ("libusb_dfu_" + std::to_string(::getpid()));
         fs::create_directories(folder);
-        ASSERT_EQ(qcsim_usb_reset(kScenario), QCSIM_OK) << qcsim_usb_last_error();
+        ASSERT_EQ(qcsim_usb_reset(kLibusbDfuScenario), QCSIM_OK) << qcsim_usb_last_error();
         auto owned = std::make_unique<Libusb>(std::string(QC_LIBUSB_SIM));
         ASSERT_TRUE(owned->IsLoaded()) << owned->GetLoadError();
         binding = owned.get();

@@ -24,12 +24,12 @@ using namespace std::chrono_literals;
 namespace
 {
 
-constexpr const char* kClassId = "{2C7F7E4A-9B1D-4F6E-8A3C-5D2B1E0F9A77}";
-constexpr const char* kQl4 = "QL4X240117";
-constexpr const char* kQl1 = "QL1X240001";
-constexpr const char* kQl2 = "QL2X240002";
+constexpr const char* kManagerDriverClassId = "{2C7F7E4A-9B1D-4F6E-8A3C-5D2B1E0F9A77}";
+constexpr const char* kManagerDriverQl4 = "QL4X240117";
+constexpr const char* kManagerDriverQl1 = "QL1X240001";
+constexpr const char* kManagerDriverQl2 = "QL2X240002";
 
-constexpr const char* kScenario = R"({
+constexpr const char* kManagerDriverScenario = R"({
   "reenumerate_delay_ms": 0,
   "dfu": {"enter_ms": 20, "bytes_per_ms": 64, "leave_ms": 20},
   "devices": [
@@ -90,7 +90,7 @@ protected:
     void SetUp() override
     {
         ::setenv("QC_TUSBAUDIO_LIBRARY", QC_TUSBAUDIO_SIM, 1);
-        ASSERT_EQ(qcsim_reset(kScenario), QCSIM_OK) << qcsim_last_error();
+        ASSERT_EQ(qcsim_reset(kManagerDriverScenario), QCSIM_OK) << qcsim_last_error();
     }
     void TearDown() override
     {
@@ -102,7 +102,7 @@ protected:
     {
         DeviceManagerConfig config;
         config.kind = 3;
-        config.classId = kClassId;
+        config.classId = kManagerDriverClassId;
         config.products = &products;
         return CreateDeviceManager(config);
     }
@@ -127,11 +127,11 @@ TEST_F(DriverManager, EnumeratesTheScenarioWithSerialsAndOpensInterfacesOnce)
     EXPECT_EQ(manager->GetDeviceCount(), 2);
     const std::set<UniqueDeviceIdentifier> devices = manager->GetDevices();
     ASSERT_EQ(devices.size(), 2u);
-    const UniqueDeviceIdentifier ql4 = Find(*manager, kQl4);
-    const UniqueDeviceIdentifier ql1 = Find(*manager, kQl1);
-    EXPECT_EQ(ql4.uid, UidOf(kQl4, 0xAF70));
+    const UniqueDeviceIdentifier ql4 = Find(*manager, kManagerDriverQl4);
+    const UniqueDeviceIdentifier ql1 = Find(*manager, kManagerDriverQl1);
+    EXPECT_EQ(ql4.uid, UidOf(kManagerDriverQl4, 0xAF70));
     EXPECT_EQ(ql4.pid, 0xAF70);
-    EXPECT_EQ(ql1.uid, UidOf(kQl1, 0xAF80));
+    EXPECT_EQ(ql1.uid, UidOf(kManagerDriverQl1, 0xAF80));
 
     qcsim_log_clear();
     const std::shared_ptr<AudioInterface> audio = manager->GetAudioInterface(ql4).lock();
@@ -140,7 +140,7 @@ TEST_F(DriverManager, EnumeratesTheScenarioWithSerialsAndOpensInterfacesOnce)
     EXPECT_EQ(audio->GetSupportedSampleRates(0, 40, rates), DeviceStatus::Success);
     EXPECT_FALSE(rates.empty());
     EXPECT_EQ(manager->GetAudioInterface(ql4).lock(), audio);
-    EXPECT_EQ(CountCalls("OpenDeviceByIndex", kQl4), 1u);
+    EXPECT_EQ(CountCalls("OpenDeviceByIndex", kManagerDriverQl4), 1u);
     EXPECT_NE(manager->GetDfuInterface(ql4).lock(), nullptr);
     EXPECT_TRUE(manager->GetBulkInterface(ql4).expired());
 }
@@ -153,22 +153,22 @@ TEST_F(DriverManager, UnknownProductIdsAreNeitherListedNorAnnounced)
     listener.Attach(manager.get());
     ASSERT_EQ(manager->GetDevices().size(), 1u);
 
-    ASSERT_EQ(qcsim_unplug(kQl1), QCSIM_OK);
-    ASSERT_EQ(qcsim_plug(kQl1), QCSIM_OK);
-    ASSERT_EQ(qcsim_plug(kQl2), QCSIM_OK);
+    ASSERT_EQ(qcsim_unplug(kManagerDriverQl1), QCSIM_OK);
+    ASSERT_EQ(qcsim_plug(kManagerDriverQl1), QCSIM_OK);
+    ASSERT_EQ(qcsim_plug(kManagerDriverQl2), QCSIM_OK);
     ASSERT_TRUE(listener.WaitFor(1));
     std::this_thread::sleep_for(200ms);
     const std::vector<RecordedEvent> events = listener.Events();
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].device.serial, kQl2);
+    EXPECT_EQ(events[0].device.serial, kManagerDriverQl2);
     EXPECT_EQ(manager->GetDevices().size(), 2u);
 
     // The product kind 0 gives an audio interface; asking twice does not reopen it.
-    const UniqueDeviceIdentifier ql2 = Find(*manager, kQl2);
+    const UniqueDeviceIdentifier ql2 = Find(*manager, kManagerDriverQl2);
     ASSERT_NE(manager->GetAudioInterface(ql2).lock(), nullptr);
     qcsim_log_clear();
     ASSERT_NE(manager->GetAudioInterface(ql2).lock(), nullptr);
-    EXPECT_EQ(CountCalls("OpenDeviceByIndex", kQl2), 0u);
+    EXPECT_EQ(CountCalls("OpenDeviceByIndex", kManagerDriverQl2), 0u);
 }
 
 TEST_F(DriverManager, PlugAndUnplugReachListenersInOrderThroughAStorm)
@@ -177,20 +177,20 @@ TEST_F(DriverManager, PlugAndUnplugReachListenersInOrderThroughAStorm)
     const auto manager = Create();
     listener.Attach(manager.get());
 
-    ASSERT_EQ(qcsim_unplug(kQl1), QCSIM_OK);
-    ASSERT_EQ(qcsim_plug(kQl1), QCSIM_OK);
+    ASSERT_EQ(qcsim_unplug(kManagerDriverQl1), QCSIM_OK);
+    ASSERT_EQ(qcsim_plug(kManagerDriverQl1), QCSIM_OK);
     ASSERT_TRUE(listener.WaitFor(2));
     std::vector<RecordedEvent> events = listener.Events();
     EXPECT_FALSE(events[0].plugged);
-    EXPECT_EQ(events[0].device.uid, UidOf(kQl1, 0xAF80));
+    EXPECT_EQ(events[0].device.uid, UidOf(kManagerDriverQl1, 0xAF80));
     EXPECT_TRUE(events[1].plugged);
-    EXPECT_EQ(events[1].device.serial, kQl1); // filled in from the device
+    EXPECT_EQ(events[1].device.serial, kManagerDriverQl1); // filled in from the device
 
     constexpr size_t kCycles = 500;
     for (size_t i = 0; i < kCycles; ++i)
     {
-        ASSERT_EQ(qcsim_unplug(kQl1), QCSIM_OK);
-        ASSERT_EQ(qcsim_plug(kQl1), QCSIM_OK);
+        ASSERT_EQ(qcsim_unplug(kManagerDriverQl1), QCSIM_OK);
+        ASSERT_EQ(qcsim_plug(kManagerDriverQl1), QCSIM_OK);
     }
     ASSERT_TRUE(listener.WaitFor(2 + 2 * kCycles, 60s));
     events = listener.Events();
@@ -198,10 +198,10 @@ TEST_F(DriverManager, PlugAndUnplugReachListenersInOrderThroughAStorm)
     for (size_t i = 0; i < events.size(); ++i)
     {
         ASSERT_EQ(events[i].plugged, i % 2 == 1) << i;
-        ASSERT_EQ(events[i].device.uid, UidOf(kQl1, 0xAF80)) << i;
+        ASSERT_EQ(events[i].device.uid, UidOf(kManagerDriverQl1, 0xAF80)) << i;
     }
     EXPECT_EQ(manager->GetDevices().size(), 2u);
-    EXPECT_TRUE(manager->HasDevice(Find(*manager, kQl1)));
+    EXPECT_TRUE(manager->HasDevice(Find(*manager, kManagerDriverQl1)));
 }
 
 TEST_F(DriverManager, ArrivalReindexesRenumberedDevicesAndReopensTheirInterfaces)
@@ -212,7 +212,7 @@ TEST_F(DriverManager, ArrivalReindexesRenumberedDevicesAndReopensTheirInterfaces
     ASSERT_NE(driver, nullptr);
     listener.Attach(manager.get());
 
-    const UniqueDeviceIdentifier ql4 = Find(*manager, kQl4);
+    const UniqueDeviceIdentifier ql4 = Find(*manager, kManagerDriverQl4);
     const std::shared_ptr<AudioInterface> audio = manager->GetAudioInterface(ql4).lock();
     ASSERT_NE(audio, nullptr);
     uint32_t index = 99;
@@ -220,22 +220,22 @@ TEST_F(DriverManager, ArrivalReindexesRenumberedDevicesAndReopensTheirInterfaces
     EXPECT_EQ(index, 0u);
 
     // QL1 moves in front of QL4; the arriving QL2 comes last.
-    const char* order[] = {kQl1, kQl4};
+    const char* order[] = {kManagerDriverQl1, kManagerDriverQl4};
     ASSERT_EQ(qcsim_renumber(order, 2), QCSIM_OK);
     qcsim_log_clear();
-    ASSERT_EQ(qcsim_plug(kQl2), QCSIM_OK);
+    ASSERT_EQ(qcsim_plug(kManagerDriverQl2), QCSIM_OK);
     ASSERT_TRUE(listener.WaitFor(1));
     EXPECT_TRUE(listener.Events()[0].plugged);
 
     ASSERT_TRUE(driver->GetDeviceIndex(ql4, index));
     EXPECT_EQ(index, 1u);
-    ASSERT_TRUE(driver->GetDeviceIndex(Find(*manager, kQl1), index));
+    ASSERT_TRUE(driver->GetDeviceIndex(Find(*manager, kManagerDriverQl1), index));
     EXPECT_EQ(index, 0u);
-    ASSERT_TRUE(driver->GetDeviceIndex(Find(*manager, kQl2), index));
+    ASSERT_TRUE(driver->GetDeviceIndex(Find(*manager, kManagerDriverQl2), index));
     EXPECT_EQ(index, 2u);
     // Closed and opened again at its new index; the holder's object still works.
-    EXPECT_GE(CountCalls("CloseDevice", kQl4), 1u);
-    EXPECT_GE(CountCalls("OpenDeviceByIndex", kQl4, 1), 1u);
+    EXPECT_GE(CountCalls("CloseDevice", kManagerDriverQl4), 1u);
+    EXPECT_GE(CountCalls("OpenDeviceByIndex", kManagerDriverQl4, 1), 1u);
     std::vector<uint32_t> rates;
     EXPECT_EQ(audio->GetSupportedSampleRates(0, 40, rates), DeviceStatus::Success);
 }
@@ -249,7 +249,7 @@ TEST_F(DriverManager, DestroyingOneManagerKeepsTheOtherHearing)
         const auto second = Create();
         EXPECT_EQ(second->GetDevices().size(), 2u);
     }
-    ASSERT_EQ(qcsim_unplug(kQl4), QCSIM_OK);
+    ASSERT_EQ(qcsim_unplug(kManagerDriverQl4), QCSIM_OK);
     ASSERT_TRUE(listener.WaitFor(1));
     EXPECT_FALSE(listener.Events()[0].plugged);
     // Listeners hear of a removal before the device leaves the list.
@@ -262,8 +262,8 @@ TEST_F(DriverManager, DestroyingOneManagerKeepsTheOtherHearing)
 TEST_F(DriverManager, FirmwareDownloadThroughTheDriver)
 {
     const auto manager = Create();
-    const UniqueDeviceIdentifier ql4 = Find(*manager, kQl4);
-    const UniqueDeviceIdentifier ql1 = Find(*manager, kQl1);
+    const UniqueDeviceIdentifier ql4 = Find(*manager, kManagerDriverQl4);
+    const UniqueDeviceIdentifier ql1 = Find(*manager, kManagerDriverQl1);
 
     DfuProgress progress;
     EXPECT_EQ(manager->GetDfuProgress(progress), DeviceStatus::InvalidDevice);
@@ -304,6 +304,6 @@ TEST_F(DriverManager, FirmwareDownloadThroughTheDriver)
     EXPECT_EQ(progress.total, 32768u);
     EXPECT_EQ(manager->EndDfu(true), DeviceStatus::Success);
     EXPECT_FALSE(manager->HasDfuDevice());
-    EXPECT_EQ(CountCalls("StartDfuDownload", kQl4, 0), 1u);
+    EXPECT_EQ(CountCalls("StartDfuDownload", kManagerDriverQl4, 0), 1u);
     std::filesystem::remove(image);
 }

@@ -27,7 +27,7 @@ namespace
 {
 
 // The unit keeps its product id in DFU mode, so it is found again when it comes back.
-constexpr const char* kScenario = R"({"libusb": {"leave_ms": 5, "away_ms": 30, "devices": [
+constexpr const char* kManagerLibusbScenario = R"({"libusb": {"leave_ms": 5, "away_ms": 30, "devices": [
     {"serial": "APP001", "product_id": "0xAF70", "dfu_product_id": "0xAF70", "interfaces": ["audio", "dfu"],
      "transfer_size": 1024, "ports": [2]},
     {"serial": "BULK01", "product_id": "0xAF90", "interfaces": ["bulk", "loader"], "bulk_echo": false,
@@ -58,7 +58,7 @@ class LibusbManager : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(qcsim_usb_reset(kScenario), QCSIM_OK) << qcsim_usb_last_error();
+        ASSERT_EQ(qcsim_usb_reset(kManagerLibusbScenario), QCSIM_OK) << qcsim_usb_last_error();
         auto binding = std::make_unique<Libusb>(std::string(QC_LIBUSB_SIM));
         ASSERT_TRUE(binding->IsLoaded()) << binding->GetLoadError();
         LibusbWrapper::GetInstance()->SetLibusb(std::move(binding));

@@ -18,22 +18,22 @@ using namespace std::chrono_literals;
 namespace
 {
 
-constexpr const char* kSerial = "QL4X240117";
+constexpr const char* kVirtualQl4Serial = "QL4X240117";
 
-struct LoggedCall
+struct VirtualQl4LoggedCall
 {
     qcsim_log_entry entry{};
     std::vector<uint8_t> data;
     std::string Call() const { return entry.call; }
 };
 
-std::vector<LoggedCall> RequestLog()
+std::vector<VirtualQl4LoggedCall> VirtualQl4RequestLog()
 {
-    std::vector<LoggedCall> out;
+    std::vector<VirtualQl4LoggedCall> out;
     const uint32_t count = qcsim_log_count();
     for (uint32_t i = 0; i < count; ++i)
     {
-        LoggedCall call;
+        VirtualQl4LoggedCall call;
         call.data.resize(256);
         if (qcsim_log_get(i, &call.entry, call.data.data(), static_cast<uint32_t>(call.data.size())) != QCSIM_OK)
             continue;
@@ -104,10 +104,10 @@ TEST_F(VirtualQl4, ClassRequestsOnTheWire)
     ASSERT_EQ(audio->ClassRequestIn(0, 0, 0x0800, 2, read, transferred, 100, 0xA2), DeviceStatus::Success);
     EXPECT_EQ(read[0], 0x2A);
     uint16_t word = 0;
-    ASSERT_EQ(qcsim_get_state_word(kSerial, 8, &word), QCSIM_OK);
+    ASSERT_EQ(qcsim_get_state_word(kVirtualQl4Serial, 8, &word), QCSIM_OK);
     EXPECT_EQ(word, 0x2A);
 
-    const auto log = RequestLog();
+    const auto log = VirtualQl4RequestLog();
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[0].Call(), "AudioControlRequestSet");
     EXPECT_EQ(log[0].entry.request, 0x22);
@@ -126,7 +126,7 @@ TEST_F(VirtualQl4, ClassRequestsOnTheWire)
     std::vector<uint8_t> state(190, 0xEE);
     ASSERT_EQ(audio->ClassRequestIn(0, 0, 0x0000, 190, state.data(), transferred, 100, 0xB2), DeviceStatus::Success);
     EXPECT_EQ(state[16], 0x2A) << "word 8 of the record";
-    ASSERT_EQ(qcsim_inject_short_reply(kSerial, "AudioControlRequestGet", 0xB2, 100, 1), QCSIM_OK);
+    ASSERT_EQ(qcsim_inject_short_reply(kVirtualQl4Serial, "AudioControlRequestGet", 0xB2, 100, 1), QCSIM_OK);
     EXPECT_EQ(audio->ClassRequestIn(0, 0, 0x0000, 190, state.data(), transferred, 100, 0xB2),
               DeviceStatus::BadDeviceResponse);
 }
@@ -147,7 +147,7 @@ TEST_F(VirtualQl4, WatchedBlockIsReadEveryNTicks)
 
     // Between two block reads the poll thread ran four ticks, each ending with one
     // notification read, and about 4 x 50 ms passed.
-    const auto log = RequestLog();
+    const auto log = VirtualQl4RequestLog();
     std::vector<size_t> reads;
     for (size_t i = 0; i < log.size(); ++i)
     {
@@ -206,7 +206,7 @@ TEST_F(VirtualQl4WithClocksAndMixer, CrosspointWriteReachesTheDriverMixer)
     ASSERT_TRUE(audio->GetMixer()->IsEnabled());
     qcsim_log_clear();
     audio->SetCrosspointGain(0, 4, 0.5);
-    const auto log = RequestLog();
+    const auto log = VirtualQl4RequestLog();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].Call(), "SetDspProperty");
     EXPECT_EQ(log[0].entry.request, 200);

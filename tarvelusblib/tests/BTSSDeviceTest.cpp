@@ -21,15 +21,15 @@ using Strings = std::vector<std::string>;
 namespace
 {
 
-constexpr uint16_t kRack = 0xAF20;
-constexpr uint16_t kCompanion = 0xAF21;
+constexpr uint16_t kBTSSDeviceRack = 0xAF20;
+constexpr uint16_t kBTSSDeviceCompanion = 0xAF21;
 
 class RackDevice : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        audio = manager.Add(MakeId(kRack, "BTSS01"));
+        audio = manager.Add(MakeId(kBTSSDeviceRack, "BTSS01"));
         device = std::make_shared<BTSSDevice>(audio, &manager);
     }
     void TearDown() override { device.reset(); }
@@ -180,16 +180,16 @@ TEST_F(RackDevice, RateWithoutStreamFormatSendsNothing)
 TEST(RackCompanion, OnlyTheCompanionWithTheSameSerialIsTaken)
 {
     FakeDeviceManager manager;
-    const auto audioA = manager.Add(MakeId(kRack, "BTSSA"));
-    const auto audioB = manager.Add(MakeId(kRack, "BTSSB"));
+    const auto audioA = manager.Add(MakeId(kBTSSDeviceRack, "BTSSA"));
+    const auto audioB = manager.Add(MakeId(kBTSSDeviceRack, "BTSSB"));
     std::atomic<int> readyA{0};
     std::atomic<int> readyB{0};
     auto deviceA = std::make_shared<BTSSDevice>(audioA, &manager);
     auto deviceB = std::make_shared<BTSSDevice>(audioB, &manager);
     ASSERT_TRUE(deviceA->StoreReadyNotification([&] { ++readyA; }));
     ASSERT_TRUE(deviceB->StoreReadyNotification([&] { ++readyB; }));
-    const auto companionB = manager.Add(MakeId(kCompanion, "BTSSB"));
-    const auto stranger = manager.Add(MakeId(kCompanion, "BTSSX"));
+    const auto companionB = manager.Add(MakeId(kBTSSDeviceCompanion, "BTSSB"));
+    const auto stranger = manager.Add(MakeId(kBTSSDeviceCompanion, "BTSSX"));
 
     ASSERT_TRUE(WaitUntil([&] { return deviceB->IsReady(); }));
     EXPECT_TRUE(deviceB->IsSearchStopped());
@@ -207,7 +207,7 @@ TEST(RackCompanion, OnlyTheCompanionWithTheSameSerialIsTaken)
     EXPECT_TRUE(audioB->Calls().empty());
     EXPECT_TRUE(stranger->Calls().empty());
 
-    const auto companionA = manager.Add(MakeId(kCompanion, "BTSSA"));
+    const auto companionA = manager.Add(MakeId(kBTSSDeviceCompanion, "BTSSA"));
     ASSERT_TRUE(WaitUntil([&] { return deviceA->IsReady(); }));
     EXPECT_EQ(readyA.load(), 1);
 
@@ -216,7 +216,7 @@ TEST(RackCompanion, OnlyTheCompanionWithTheSameSerialIsTaken)
     ASSERT_TRUE(WaitUntil([&] { return readyA.load() == 2; }));
 
     // A searching device goes at once, not after its next walk.
-    auto searching = std::make_shared<BTSSDevice>(manager.Add(MakeId(kRack, "BTSSC")), &manager);
+    auto searching = std::make_shared<BTSSDevice>(manager.Add(MakeId(kBTSSDeviceRack, "BTSSC")), &manager);
     std::this_thread::sleep_for(50ms);
     const auto start = std::chrono::steady_clock::now();
     searching.reset();
@@ -229,7 +229,7 @@ TEST(RackCompanion, DeviceReleasedInsideItsReadyNotification)
 {
     ManagerLogCapture log({"usb"});
     FakeDeviceManager manager;
-    const auto audio = manager.Add(MakeId(kRack, "BTSSA"));
+    const auto audio = manager.Add(MakeId(kBTSSDeviceRack, "BTSSA"));
     auto device = std::make_shared<BTSSDevice>(audio, &manager);
     std::weak_ptr<BTSSDevice> watch = device;
     std::shared_ptr<BTSSDevice> holder = device;
@@ -242,7 +242,7 @@ TEST(RackCompanion, DeviceReleasedInsideItsReadyNotification)
         released = true;
     });
 
-    manager.Add(MakeId(kCompanion, "BTSSA"));
+    manager.Add(MakeId(kBTSSDeviceCompanion, "BTSSA"));
     ASSERT_TRUE(WaitUntil([&] { return released.load(); }));
     EXPECT_NE(notifiedOn, std::this_thread::get_id());
     EXPECT_TRUE(watch.expired());

@@ -17,7 +17,7 @@ using namespace std::chrono_literals;
 namespace
 {
 
-std::string PathOf(uint16_t vid, uint16_t pid, const std::string& serial)
+std::string HotplugHandlerPathOf(uint16_t vid, uint16_t pid, const std::string& serial)
 {
     char ids[64];
     std::snprintf(ids, sizeof ids, "\\\\?\\USB#VID_%04X&PID_%04X#", vid, pid);
@@ -26,11 +26,15 @@ std::string PathOf(uint16_t vid, uint16_t pid, const std::string& serial)
 
 // A manager as the handler sees it: it registers in its constructor and unregisters in its
 // destructor, and holds a HotplugHandler member that shuts the handler down.
-class FakeManager : public HotplugHandler::HotplugListener
+class HotplugHandlerFakeManager : public HotplugHandler::HotplugListener
 {
 public:
-    explicit FakeManager(bool throwing = false) : m_throwing(throwing) { m_handler.AddListener(this); }
-    ~FakeManager() override { m_handler.RemoveListener(this); }
+    explicit HotplugHandlerFakeManager(bool throwing = false)
+        : m_throwing(throwing)
+    {
+        m_handler.AddListener(this);
+    }
+    ~HotplugHandlerFakeManager() override { m_handler.RemoveListener(this); }
 
     void OnHotplugEvent(UniqueDeviceIdentifier& device, bool arrived) override
     {
@@ -71,7 +75,8 @@ TEST(HotplugPath, ParsesIdsAndUidInEitherCase)
         std::string uid;
     };
     const Case cases[] = {
-        {PathOf(0x1D5A, 0xAF70, "QL4X240117"), true, 0x1D5A, 0xAF70, "USB\\VID_1D5A&PID_AF70\\QL4X240117"},
+        {HotplugHandlerPathOf(0x1D5A, 0xAF70, "QL4X240117"), true, 0x1D5A, 0xAF70,
+         "USB\\VID_1D5A&PID_AF70\\QL4X240117"},
         {"\\\\?\\usb#vid_1d5a&pid_af80#ql1x240001#{a5dcbf10-6530-11d2-901f-00c04fb951ed}", true, 0x1D5A, 0xAF80,
          "USB\\vid_1d5a&pid_af80\\QL1X240001"},
         // Two separators only: ids, but no uid.
@@ -96,10 +101,11 @@ TEST(HotplugPath, ParsesIdsAndUidInEitherCase)
 
 TEST_F(HotplugHandlerTest, EventsReachManagersInOrderEvenInAStorm)
 {
-    FakeManager manager;
+    HotplugHandlerFakeManager manager;
     constexpr int kEvents = 1000;
     for (int i = 0; i < kEvents; ++i)
-        ASSERT_TRUE(LinuxHotplugHandler::PostDevicePath(PathOf(0x1D5A, 0xAF70, "S" + std::to_string(i / 2)), i % 2 == 0));
+        ASSERT_TRUE(LinuxHotplugHandler::PostDevicePath(
+            HotplugHandlerPathOf(0x1D5A, 0xAF70, "S" + std::to_string(i / 2)), i % 2 == 0));
     ASSERT_TRUE(manager.recorder.WaitFor(kEvents));
     const std::vector<RecordedEvent> events = manager.recorder.Events();
     ASSERT_EQ(events.size(), static_cast<size_t>(kEvents));
@@ -112,12 +118,12 @@ TEST_F(HotplugHandlerTest, EventsReachManagersInOrderEvenInAStorm)
 
 TEST_F(HotplugHandlerTest, OtherVendorsAreQueuedOnlyWithoutFilterAndNeverDelivered)
 {
-    FakeManager manager;
-    EXPECT_FALSE(LinuxHotplugHandler::PostDevicePath(PathOf(0x0BDA, 0x1234, "OTHER"), true));
+    HotplugHandlerFakeManager manager;
+    EXPECT_FALSE(LinuxHotplugHandler::PostDevicePath(HotplugHandlerPathOf(0x0BDA, 0x1234, "OTHER"), true));
     LinuxHotplugHandler::SetVendorFilter(false);
-    EXPECT_TRUE(LinuxHotplugHandler::PostDevicePath(PathOf(0x0BDA, 0x1234, "OTHER"), true));
+    EXPECT_TRUE(LinuxHotplugHandler::PostDevicePath(HotplugHandlerPathOf(0x0BDA, 0x1234, "OTHER"), true));
     // A maker's event after it: once it is delivered, the other one has been dropped.
-    ASSERT_TRUE(LinuxHotplugHandler::PostDevicePath(PathOf(0x1D5A, 0xAF70, "MINE"), true));
+    ASSERT_TRUE(LinuxHotplugHandler::PostDevicePath(HotplugHandlerPathOf(0x1D5A, 0xAF70, "MINE"), true));
     ASSERT_TRUE(manager.recorder.WaitFor(1));
     std::this_thread::sleep_for(50ms);
     const std::vector<RecordedEvent> events = manager.recorder.Events();
@@ -127,15 +133,15 @@ TEST_F(HotplugHandlerTest, OtherVendorsAreQueuedOnlyWithoutFilterAndNeverDeliver
 
 TEST_F(HotplugHandlerTest, NoticesWithoutRegistrationAreDropped)
 {
-    EXPECT_FALSE(LinuxHotplugHandler::PostDevicePath(PathOf(0x1D5A, 0xAF70, "A"), true));
+    EXPECT_FALSE(LinuxHotplugHandler::PostDevicePath(HotplugHandlerPathOf(0x1D5A, 0xAF70, "A"), true));
 }
 
 TEST_F(HotplugHandlerTest, DoubleRegistrationIsCalledTwiceAndRemovedAtOnce)
 {
-    FakeManager manager;
+    HotplugHandlerFakeManager manager;
     manager.Handler().AddListener(&manager);
     EXPECT_EQ(LinuxHotplugHandler::RegistrationCount(), 2u);
-    ASSERT_TRUE(LinuxHotplugHandler::PostDevicePath(PathOf(0x1D5A, 0xAF70, "A"), true));
+    ASSERT_TRUE(LinuxHotplugHandler::PostDevicePath(HotplugHandlerPathOf(0x1D5A, 0xAF70, "A"), true));
     ASSERT_TRUE(manager.recorder.WaitFor(2));
     manager.Handler().RemoveListener(&manager);
     EXPECT_EQ(LinuxHotplugHandler::RegistrationCount(), 0u);
@@ -143,24 +149,24 @@ TEST_F(HotplugHandlerTest, DoubleRegistrationIsCalledTwiceAndRemovedAtOnce)
 
 TEST_F(HotplugHandlerTest, DestroyingOneManagerKeepsDeliveringToTheOther)
 {
-    FakeManager first;
+    HotplugHandlerFakeManager first;
     {
-        FakeManager second;
-        ASSERT_TRUE(LinuxHotplugHandler::PostDevicePath(PathOf(0x1D5A, 0xAF70, "A"), true));
+        HotplugHandlerFakeManager second;
+        ASSERT_TRUE(LinuxHotplugHandler::PostDevicePath(HotplugHandlerPathOf(0x1D5A, 0xAF70, "A"), true));
         ASSERT_TRUE(second.recorder.WaitFor(1));
     }
     EXPECT_TRUE(LinuxHotplugHandler::IsRunning());
-    ASSERT_TRUE(LinuxHotplugHandler::PostDevicePath(PathOf(0x1D5A, 0xAF70, "A"), false));
+    ASSERT_TRUE(LinuxHotplugHandler::PostDevicePath(HotplugHandlerPathOf(0x1D5A, 0xAF70, "A"), false));
     ASSERT_TRUE(first.recorder.WaitFor(2));
     EXPECT_FALSE(first.recorder.Events()[1].plugged);
 }
 
 TEST_F(HotplugHandlerTest, AFailingManagerNeitherStopsTheThreadNorTheOthers)
 {
-    FakeManager failing(true);
-    FakeManager healthy;
+    HotplugHandlerFakeManager failing(true);
+    HotplugHandlerFakeManager healthy;
     for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(LinuxHotplugHandler::PostDevicePath(PathOf(0x1D5A, 0xAF70, "A"), i % 2 == 0));
+        ASSERT_TRUE(LinuxHotplugHandler::PostDevicePath(HotplugHandlerPathOf(0x1D5A, 0xAF70, "A"), i % 2 == 0));
     ASSERT_TRUE(healthy.recorder.WaitFor(3));
     EXPECT_EQ(failing.recorder.Size(), 3u);
 }
@@ -186,7 +192,7 @@ TEST_F(HotplugHandlerTest, RegistrationFromTheHotplugThreadIsRefused)
         }
     } manager;
     manager.handler.AddListener(&manager);
-    ASSERT_TRUE(LinuxHotplugHandler::PostDevicePath(PathOf(0x1D5A, 0xAF70, "A"), true));
+    ASSERT_TRUE(LinuxHotplugHandler::PostDevicePath(HotplugHandlerPathOf(0x1D5A, 0xAF70, "A"), true));
     ASSERT_TRUE(manager.recorder.WaitFor(1));
     EXPECT_TRUE(manager.recorder.Events()[0].plugged);
     manager.handler.RemoveListener(&manager);

@@ -74,7 +74,7 @@ private:
     uint8_t* m_data = nullptr;
 };
 
-bool Parse(const Bytes& bytes, ConfigDescriptor& out, std::string& error)
+bool LibusbConfigParserParse(const Bytes& bytes, ConfigDescriptor& out, std::string& error)
 {
     GuardedBuffer guarded(bytes);
     return ParseConfigurationDescriptor(guarded.data(), bytes.size(), out, &error);
@@ -99,7 +99,7 @@ TEST(LibusbConfigParser, ParsesInterfacesAlternatesEndpointsAndClassBytes)
     ConfigDescriptor config;
     std::string error;
     const Bytes bytes = GoodConfig();
-    ASSERT_TRUE(Parse(bytes, config, error)) << error;
+    ASSERT_TRUE(LibusbConfigParserParse(bytes, config, error)) << error;
     EXPECT_EQ(config.wTotalLength, bytes.size());
     EXPECT_EQ(config.bConfigurationValue, 1);
     EXPECT_EQ(config.extra, (Bytes{8, 0x0B, 0, 2, 1, 1, 0, 0}));
@@ -136,7 +136,7 @@ TEST(LibusbConfigParser, ParsesInterfacesAlternatesEndpointsAndClassBytes)
     Bytes longer = bytes;
     longer.insert(longer.end(), {0, 0, 0});
     ConfigDescriptor again;
-    ASSERT_TRUE(Parse(longer, again, error)) << error;
+    ASSERT_TRUE(LibusbConfigParserParse(longer, again, error)) << error;
     EXPECT_EQ(again.interfaces.size(), 3u);
 }
 
@@ -173,7 +173,7 @@ TEST(LibusbConfigParser, RefusesTruncatedAndLyingDescriptors)
         ConfigDescriptor out;
         out.bConfigurationValue = 77;
         std::string error;
-        EXPECT_FALSE(Parse(c.bytes, out, error)) << c.what;
+        EXPECT_FALSE(LibusbConfigParserParse(c.bytes, out, error)) << c.what;
         EXPECT_FALSE(error.empty()) << c.what;
         EXPECT_EQ(out.bConfigurationValue, 77) << c.what << ": output changed";
     }
@@ -187,7 +187,7 @@ TEST(LibusbConfigParser, EveryCutOfAGoodDescriptorIsRefusedWithoutOverRead)
         const Bytes prefix(bytes.begin(), bytes.begin() + static_cast<long>(cut));
         ConfigDescriptor out;
         std::string error;
-        EXPECT_FALSE(Parse(prefix, out, error)) << "cut at " << cut;
+        EXPECT_FALSE(LibusbConfigParserParse(prefix, out, error)) << "cut at " << cut;
 
         // The same cut with a total length that agrees: parsed or refused, never past the data.
         if (cut >= 4)
@@ -195,7 +195,7 @@ TEST(LibusbConfigParser, EveryCutOfAGoodDescriptorIsRefusedWithoutOverRead)
             Bytes agreeing = prefix;
             agreeing[2] = static_cast<uint8_t>(cut);
             agreeing[3] = 0;
-            (void)Parse(agreeing, out, error);
+            (void)LibusbConfigParserParse(agreeing, out, error);
         }
     }
 }

@@ -10,7 +10,7 @@ using namespace Tarvel::FwUpdate;
 namespace
 {
 
-struct RecordingListener : ProgressListener
+struct ProgressionRecordingListener : ProgressListener
 {
     struct Call
     {
@@ -88,7 +88,7 @@ TEST(Progression, ListenersAndLogOnlyOnChangeWithEntries)
 {
     FwTest::LogCapture log({"usb.update", "usb.update.progression"});
     Progression progression;
-    RecordingListener listener;
+    ProgressionRecordingListener listener;
     progression.AddListener(&listener);
 
     // Before any entry the values are only stored.

@@ -178,3 +178,5 @@ uint32_t Crc32Portable(const void* data, size_t size, uint32_t crc)
 }
 
 } // namespace Tarvel::zip
+
+#undef QC_CRC32_CLMUL

@@ -556,3 +556,5 @@ ZipFile& ZipFile::Read(std::istream& input)
 }
 
 } // namespace Tarvel::zip
+
+#undef ZIP_FAIL

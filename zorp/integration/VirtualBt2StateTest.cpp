@@ -25,8 +25,8 @@ using Tarvel::BaltaroLib::BT2Device;
 namespace
 {
 
-constexpr const char* kSerial = "BT2X0001";
-const VirtualUnitTest::Unit kUnit{"BT2", kSerial, 0xAF02};
+constexpr const char* kVirtualBt2StateSerial = "BT2X0001";
+const VirtualUnitTest::Unit kUnit{"BT2", kVirtualBt2StateSerial, 0xAF02};
 
 // The recording host, with the dialogs of a fake view and the reopen requests counted.
 class Bt2Host : public StateTest::RecordingHost
@@ -98,13 +98,15 @@ protected:
 
     void SetUnitRecord(const StateRecord& state)
     {
-        ASSERT_EQ(qcsim_set_memory(kSerial, 71, 0, state.data(), static_cast<uint32_t>(state.size())), QCSIM_OK);
+        ASSERT_EQ(qcsim_set_memory(kVirtualBt2StateSerial, 71, 0, state.data(), static_cast<uint32_t>(state.size())),
+                  QCSIM_OK);
     }
 
     StateRecord UnitRecord()
     {
         StateRecord state{};
-        EXPECT_EQ(qcsim_get_memory(kSerial, 71, 0, state.data(), static_cast<uint32_t>(state.size())), QCSIM_OK);
+        EXPECT_EQ(qcsim_get_memory(kVirtualBt2StateSerial, 71, 0, state.data(), static_cast<uint32_t>(state.size())),
+                  QCSIM_OK);
         return state;
     }
 
@@ -210,7 +212,7 @@ TEST_F(VirtualBt2, AFailedReadAllReportsNothingAndTheFirstWatchedRecordStandsIn)
 {
     SetUnitRecord(Bt2Test::Record({{5, -1, -256}}));
     Make();
-    ASSERT_EQ(qcsim_inject_failure(kSerial, "", 3, 0xEE000064u, 0), QCSIM_OK);
+    ASSERT_EQ(qcsim_inject_failure(kVirtualBt2StateSerial, "", 3, 0xEE000064u, 0), QCSIM_OK);
     controller->ReadAll();
     qcsim_clear_faults();
     EXPECT_FALSE(controller->IsInitialised());
@@ -320,7 +322,7 @@ TEST_F(VirtualBt2, DeviceNameFillsTheNameBlockAndReopensTheDevice)
 
     // The unit reports its name back on the next read of the block.
     std::vector<uint8_t> block(14);
-    ASSERT_EQ(qcsim_get_memory(kSerial, 70, 0x0905, block.data(), 14), QCSIM_OK);
+    ASSERT_EQ(qcsim_get_memory(kVirtualBt2StateSerial, 70, 0x0905, block.data(), 14), QCSIM_OK);
     EXPECT_EQ(block, writes[0].bytes);
 }
 
@@ -495,7 +497,7 @@ TEST_F(VirtualBt2, WatchesBringTheUnitsChanges)
     Bt2Test::SetField(state, {19, 0, 1});
     SetUnitRecord(state);
     EXPECT_TRUE(reported("Master MUTE", 1.0f));
-    ASSERT_EQ(qcsim_press_button(kSerial), QCSIM_OK);
+    ASSERT_EQ(qcsim_press_button(kVirtualBt2StateSerial), QCSIM_OK);
     EXPECT_TRUE(reported("OPEN_ZORP", 1.0f));
 
     // The sender thread writes while the poll thread evaluates records.

@@ -18,8 +18,8 @@ using Tarvel::Quillet::QL1::Quillet1StateController;
 namespace
 {
 
-constexpr const char* kSerial = "QL1X240001";
-constexpr VirtualUnitTest::Unit kUnit{"QL1", kSerial, 0xAF80};
+constexpr const char* kVirtualQl1StateSerial = "QL1X240001";
+constexpr VirtualUnitTest::Unit kVirtualQl1StateUnit{"QL1", kVirtualQl1StateSerial, 0xAF80};
 
 // The primary parameter of every handler, in table order.
 const std::vector<std::string> kHandlerNames = {
@@ -43,7 +43,10 @@ const std::vector<std::string> kHandlerNames = {
 class VirtualQl1 : public VirtualUnitTest::Fixture<QL1Device, Quillet1StateController>
 {
 protected:
-    VirtualQl1() : Fixture(kUnit) {}
+    VirtualQl1()
+        : Fixture(kVirtualQl1StateUnit)
+    {
+    }
 };
 
 TEST_F(VirtualQl1, ReadAllReportsEveryHandlerOnce)
@@ -99,7 +102,7 @@ TEST_F(VirtualQl1, PollingCarriesDeviceChangesAndMeters)
     StartPolling();
     ExpectPolledSwitch(4, "Input_48V");
 
-    ASSERT_EQ(qcsim_set_meter(kSerial, 3, static_cast<int32_t>(0x7FFFFF00)), QCSIM_OK);
+    ASSERT_EQ(qcsim_set_meter(kVirtualQl1StateSerial, 3, static_cast<int32_t>(0x7FFFFF00)), QCSIM_OK);
     const uint32_t right = IdOf("Loopback_VU_RIGHT");
     EXPECT_TRUE(host.WaitFor([&](const Report& r) { return r.id == right && r.value == 1.0f; }, 1s));
     EXPECT_TRUE(controller->PausePolling());
@@ -110,7 +113,7 @@ TEST_F(VirtualQl1, BootModeControllerReadsNoMeters)
     controller.reset();
     controller = std::make_unique<Quillet1StateController>(&host, device, &registry, true);
     StartPolling();
-    ASSERT_EQ(qcsim_set_meter(kSerial, 0, 1 << 30), QCSIM_OK);
+    ASSERT_EQ(qcsim_set_meter(kVirtualQl1StateSerial, 0, 1 << 30), QCSIM_OK);
     SetWord(0, 1);
     const uint32_t inst = IdOf("Input_INST");
     EXPECT_TRUE(host.WaitFor([&](const Report& r) { return r.id == inst && r.value == 1.f; }, 1s));

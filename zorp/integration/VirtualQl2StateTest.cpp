@@ -24,8 +24,8 @@ using VirtualUnitTest::Word32;
 namespace
 {
 
-constexpr const char* kSerial = "QL2X240002";
-constexpr VirtualUnitTest::Unit kUnit{"QL2", kSerial, 0xAF90};
+constexpr const char* kVirtualQl2StateSerial = "QL2X240002";
+constexpr VirtualUnitTest::Unit kVirtualQl2StateUnit{"QL2", kVirtualQl2StateSerial, 0xAF90};
 
 // The driver's 8.24 gain of a linear factor.
 uint32_t Fixed(double gain)
@@ -38,7 +38,10 @@ uint32_t Fixed(double gain)
 class VirtualQl2 : public VirtualUnitTest::Fixture<QL2Device, Quillet2StateController>
 {
 protected:
-    VirtualQl2() : Fixture(kUnit) {}
+    VirtualQl2()
+        : Fixture(kVirtualQl2StateUnit)
+    {
+    }
 
     void SetUp() override
     {
@@ -80,9 +83,9 @@ TEST_F(VirtualQl2, ForcedReadReportsEveryHandlerAndAnUnchangedReadNothing)
     EXPECT_TRUE(host.Reports().empty());
 
     // A failed or short state request changes nothing, forced or not.
-    ASSERT_EQ(qcsim_inject_failure(kSerial, "AudioControlRequestGet", 0xB2, 0xEE000001, 1), QCSIM_OK);
+    ASSERT_EQ(qcsim_inject_failure(kVirtualQl2StateSerial, "AudioControlRequestGet", 0xB2, 0xEE000001, 1), QCSIM_OK);
     controller->ReadState(true);
-    ASSERT_EQ(qcsim_inject_short_reply(kSerial, "AudioControlRequestGet", 0xB2, 40, 1), QCSIM_OK);
+    ASSERT_EQ(qcsim_inject_short_reply(kVirtualQl2StateSerial, "AudioControlRequestGet", 0xB2, 40, 1), QCSIM_OK);
     controller->ReadState(true);
     EXPECT_TRUE(host.Reports().empty());
 }
@@ -117,7 +120,7 @@ TEST_F(VirtualQl2, OneChangedBitOrWordReportsOnlyItsHandler)
     for (const uint16_t word : {0x0000, 0x0002, 0x0000})
     {
         host.Clear();
-        ASSERT_EQ(qcsim_set_state_word(kSerial, 0, word), QCSIM_OK);
+        ASSERT_EQ(qcsim_set_state_word(kVirtualQl2StateSerial, 0, word), QCSIM_OK);
         controller->ReadState(true);
         ASSERT_EQ(host.ReportsOf(IdOf("Input_INST_1")).size(), 1u);
         EXPECT_EQ(host.ReportsOf(IdOf("Input_INST_1"))[0].value, word != 0 ? 1.0f : 0.0f);
@@ -285,7 +288,7 @@ TEST_F(VirtualQl2, PollingBesideTheWritingThread)
     const uint32_t inst1 = IdOf("Input_INST_1");
     for (const uint16_t word : {0x0002, 0x0000, 0x0002})
     {
-        ASSERT_EQ(qcsim_set_state_word(kSerial, 0, word), QCSIM_OK);
+        ASSERT_EQ(qcsim_set_state_word(kVirtualQl2StateSerial, 0, word), QCSIM_OK);
         const float expected = word != 0 ? 1.0f : 0.0f;
         EXPECT_TRUE(host.WaitFor([&](const Report& r) { return r.id == inst1 && r.value == expected; }, 5s));
         host.Clear();
@@ -303,8 +306,8 @@ TEST_F(VirtualQl2, PollingBesideTheWritingThread)
 
 TEST_F(VirtualQl2, ReadAllTakesEachSwitchFromItsOwnBit)
 {
-    ASSERT_EQ(qcsim_set_state_word(kSerial, 0, 0x0002), QCSIM_OK);
-    ASSERT_EQ(qcsim_set_state_word(kSerial, 18, 0x003E), QCSIM_OK);
+    ASSERT_EQ(qcsim_set_state_word(kVirtualQl2StateSerial, 0, 0x0002), QCSIM_OK);
+    ASSERT_EQ(qcsim_set_state_word(kVirtualQl2StateSerial, 18, 0x003E), QCSIM_OK);
     controller->ReadAll();
     const struct
     {
@@ -330,7 +333,7 @@ TEST_F(VirtualQl2, ReadAllTakesEachSwitchFromItsOwnBit)
 TEST_F(VirtualQl2, RegistryWritesReachTheStateWords)
 {
     for (uint32_t word = 0; word < 23; ++word)
-        ASSERT_EQ(qcsim_set_state_word(kSerial, word, 0), QCSIM_OK);
+        ASSERT_EQ(qcsim_set_state_word(kVirtualQl2StateSerial, word, 0), QCSIM_OK);
     controller->ReadState(true);
 
     const struct
@@ -384,7 +387,7 @@ TEST_F(VirtualQl2, MeterValuesAreTheUpperBitsAsAFractionOfFullScale)
 
     const int32_t block[] = {0x40000000, 0x20000000, 0, 0};
     for (uint32_t i = 0; i < 4; ++i)
-        ASSERT_EQ(qcsim_set_meter(kSerial, i, block[i]), QCSIM_OK);
+        ASSERT_EQ(qcsim_set_meter(kVirtualQl2StateSerial, i, block[i]), QCSIM_OK);
     controller->ReadMeters();
     const std::vector<std::string> meters = {"Input_VU_0", "Input_VU_1", "Loopback_VU_LEFT", "Loopback_VU_RIGHT"};
     const std::vector<std::string> names = ReportedNames();
@@ -401,7 +404,7 @@ TEST_F(VirtualQl2, MeterValuesAreTheUpperBitsAsAFractionOfFullScale)
 
     // A failed meter read sends no interface meter, but the mixer's still.
     host.Clear();
-    ASSERT_EQ(qcsim_inject_failure(kSerial, "AudioControlRequestGet", 0xC2, 0xEE000001, 1), QCSIM_OK);
+    ASSERT_EQ(qcsim_inject_failure(kVirtualQl2StateSerial, "AudioControlRequestGet", 0xC2, 0xEE000001, 1), QCSIM_OK);
     controller->ReadMeters();
     EXPECT_TRUE(host.ReportsOf(IdOf("Input_VU_0")).empty());
     EXPECT_GT(host.ReportsOf(IdOf("SLS_Mixer_Vu_1_R")).size(), 0u);
@@ -422,12 +425,12 @@ TEST_F(VirtualQl2, DeviceChangesReachTheHostWithinTheirPeriod)
     host.Clear();
 
     const uint32_t loopBack = IdOf("LoopBack");
-    ASSERT_EQ(qcsim_set_state_word(kSerial, 19, StateWord(19) != 0 ? 0 : 1), QCSIM_OK);
+    ASSERT_EQ(qcsim_set_state_word(kVirtualQl2StateSerial, 19, StateWord(19) != 0 ? 0 : 1), QCSIM_OK);
     ASSERT_TRUE(clock->RunUntilMs(clock->NowMs() + 250));
     EXPECT_TRUE(host.WaitFor([&](const Report& r) { return r.id == loopBack; }, 5s)) << "within one state period";
 
     const uint32_t meter = IdOf("Input_VU_1");
-    ASSERT_EQ(qcsim_set_meter(kSerial, 1, 0x40000000), QCSIM_OK);
+    ASSERT_EQ(qcsim_set_meter(kVirtualQl2StateSerial, 1, 0x40000000), QCSIM_OK);
     ASSERT_TRUE(clock->RunUntilMs(clock->NowMs() + 50));
     EXPECT_TRUE(host.WaitFor([&](const Report& r) { return r.id == meter && r.value > 0.49f; }, 5s))
         << "within one meter period";
@@ -438,12 +441,12 @@ TEST_F(VirtualQl2, BootModeReadsNoMetersButStillPollsTheState)
     controller->PausePolling();
     controller->DetachFromInterface();
     controller.reset();
-    ASSERT_EQ(qcsim_set_meter(kSerial, 0, 0x40000000), QCSIM_OK);
+    ASSERT_EQ(qcsim_set_meter(kVirtualQl2StateSerial, 0, 0x40000000), QCSIM_OK);
     controller = std::make_unique<Quillet2StateController>(&host, device, &registry, true);
     StartPolling();
 
     const uint32_t loopBack = IdOf("LoopBack");
-    ASSERT_EQ(qcsim_set_state_word(kSerial, 19, StateWord(19) != 0 ? 0 : 1), QCSIM_OK);
+    ASSERT_EQ(qcsim_set_state_word(kVirtualQl2StateSerial, 19, StateWord(19) != 0 ? 0 : 1), QCSIM_OK);
     ASSERT_TRUE(host.WaitFor([&](const Report& r) { return r.id == loopBack; }, 5s));
     std::this_thread::sleep_for(300ms); // several meter periods
     for (const char* name : {"Input_VU_0", "Input_VU_1", "Loopback_VU_LEFT", "Loopback_VU_RIGHT", "SLS_Mixer_Vu_1_R"})

@@ -20,8 +20,8 @@ using Tarvel::Quillet::QL4::Quillet4StateController;
 namespace
 {
 
-constexpr const char* kSerial = "QL4X240117";
-constexpr VirtualUnitTest::Unit kUnit{"QL4", kSerial, 0xAF70};
+constexpr const char* kVirtualQl4StateSerial = "QL4X240117";
+constexpr VirtualUnitTest::Unit kVirtualQl4StateUnit{"QL4", kVirtualQl4StateSerial, 0xAF70};
 
 // The primary parameter of every handler, in registration order.
 std::vector<std::string> HandlerNames()
@@ -66,7 +66,10 @@ std::vector<std::string> HandlerNames()
 class VirtualQl4 : public VirtualUnitTest::Fixture<QL4Device, Quillet4StateController>
 {
 protected:
-    VirtualQl4() : Fixture(kUnit) {}
+    VirtualQl4()
+        : Fixture(kVirtualQl4StateUnit)
+    {
+    }
 
     float Icon(float number) { return registry.GetParamByName("Input_ICON_0").ToNormalized(number); }
 };
@@ -136,9 +139,9 @@ TEST_F(VirtualQl4, PollingCarriesDeviceChangesAndMeters)
 {
     StartPolling();
     ExpectPolledSwitch(6, "Input_3_4_Link");
-    ASSERT_EQ(qcsim_press_button(kSerial), QCSIM_OK);
+    ASSERT_EQ(qcsim_press_button(kVirtualQl4StateSerial), QCSIM_OK);
 
-    ASSERT_EQ(qcsim_set_meter(kSerial, 4, 1 << 30), QCSIM_OK);
+    ASSERT_EQ(qcsim_set_meter(kVirtualQl4StateSerial, 4, 1 << 30), QCSIM_OK);
     const uint32_t vu = IdOf("Input_VU_4");
     EXPECT_TRUE(host.WaitFor([&](const Report& r) { return r.id == vu && r.value == 0.50000006f; }, 1s));
     EXPECT_TRUE(controller->PausePolling());
@@ -284,7 +287,7 @@ TEST_F(VirtualQl4, AUnitTurnedBackAfterAConsoleWriteIsNoticed)
 TEST_F(VirtualQl4, SilenceIsReportedOnceAndSignalEveryPoll)
 {
     for (uint32_t i = 0; i < Quillet4StateController::kMeterCount; ++i)
-        ASSERT_EQ(qcsim_set_meter(kSerial, i, 0), QCSIM_OK);
+        ASSERT_EQ(qcsim_set_meter(kVirtualQl4StateSerial, i, 0), QCSIM_OK);
     const auto polls = [&](int count) {
         host.Clear();
         for (int i = 0; i < count; ++i)
@@ -293,11 +296,11 @@ TEST_F(VirtualQl4, SilenceIsReportedOnceAndSignalEveryPoll)
     };
     EXPECT_EQ(polls(3), std::vector<float>{0.0f}) << "the first silent poll";
     EXPECT_TRUE(polls(2).empty());
-    ASSERT_EQ(qcsim_set_meter(kSerial, 4, 1 << 30), QCSIM_OK);
+    ASSERT_EQ(qcsim_set_meter(kVirtualQl4StateSerial, 4, 1 << 30), QCSIM_OK);
     EXPECT_EQ(polls(2), std::vector<float>(2, 0.50000006f)) << "a steady signal is sent every poll";
-    ASSERT_EQ(qcsim_set_meter(kSerial, 4, 0), QCSIM_OK);
+    ASSERT_EQ(qcsim_set_meter(kVirtualQl4StateSerial, 4, 0), QCSIM_OK);
     EXPECT_EQ(polls(2), std::vector<float>{0.0f});
-    ASSERT_EQ(qcsim_set_meter(kSerial, 9, 5), QCSIM_OK);
+    ASSERT_EQ(qcsim_set_meter(kVirtualQl4StateSerial, 9, 5), QCSIM_OK);
     EXPECT_EQ(polls(1), std::vector<float>{0.0f}) << "another meter's signal sends the whole block";
 }
 
@@ -309,7 +312,7 @@ TEST_F(VirtualQl4, AFailedLevelWriteIsCorrectedByTheNextPoll)
     controller->ReadState(true);
     const auto before = controller->CurrentState();
     // The write waits, then fails: long enough for a read to overlap it.
-    const qcsim_fault fault{kSerial, "AudioControlRequestSet", -1, 0xEE000001, -1, 300, 1};
+    const qcsim_fault fault{kVirtualQl4StateSerial, "AudioControlRequestSet", -1, 0xEE000001, -1, 300, 1};
     ASSERT_EQ(qcsim_add_fault(&fault), QCSIM_OK);
     StateTest::SetScaled(registry, level, -12.f);
     std::thread writer([&] { controller->SetStateParam(IdOf(level), 0.f, ""); });

@@ -17,7 +17,7 @@ using VirtualUnitTest::LoggedCalls;
 namespace
 {
 
-constexpr const char* kSerial = "BTSSX0001";
+constexpr const char* kVirtualRackMultistateSerial = "BTSSX0001";
 constexpr uint32_t kStalled = 0xEE000064u;
 constexpr uint32_t kDisconnected = 0xEE000071u;
 
@@ -26,7 +26,7 @@ std::shared_ptr<Tarvel::USB::TUSBAudioInterface> OpenInterface(Tarvel::USB::TUsb
 {
     record.identifier.vid = 0x1D5A;
     record.identifier.pid = pid;
-    record.identifier.uid = "USB\\VID_1D5A&PID_" + Hex4(pid) + "\\" + kSerial;
+    record.identifier.uid = "USB\\VID_1D5A&PID_" + Hex4(pid) + "\\" + kVirtualRackMultistateSerial;
     Tarvel::USB::InterfaceContext context;
     context.driverApi = &api;
     context.managerKind = 3;
@@ -71,7 +71,7 @@ protected:
     void SetUp() override
     {
         const std::string scenario =
-            std::string(R"({"devices": [{"model": "BTSS", "serial": ")") + kSerial +
+            std::string(R"({"devices": [{"model": "BTSS", "serial": ")") + kVirtualRackMultistateSerial +
             R"(", "screen": {"width": 320, "height": 240}, "state": {"1.iMAINMIXLEVELCHANNEL[5]": "0xF000"}}]})";
         ASSERT_EQ(qcsim_reset(scenario.c_str()), QCSIM_OK) << qcsim_last_error();
         ASSERT_EQ(api.LoadByPath(QC_TUSBAUDIO_SIM), 0u);
@@ -105,7 +105,8 @@ protected:
 
     static void SetValue(uint8_t block, uint16_t index, uint16_t sub, uint16_t value)
     {
-        ASSERT_EQ(qcsim_set_block_value(kSerial, block, index, sub, value), QCSIM_OK) << qcsim_last_error();
+        ASSERT_EQ(qcsim_set_block_value(kVirtualRackMultistateSerial, block, index, sub, value), QCSIM_OK)
+            << qcsim_last_error();
     }
 
     Tarvel::USB::TUsbAudioApiDll api;
@@ -149,7 +150,7 @@ TEST_F(VirtualRack, ReadAllReadsTheFourBlocksWhole)
     // A short reply is no full read: nothing notified, the block as it was.
     controller->ClearEvents();
     SetValue(1, Fw::iMAINMIXLEVELCHANNEL, 5, 0x0100);
-    ASSERT_EQ(qcsim_inject_short_reply(kSerial, "ClassVendorRequestIn", 0x81, 1000, 1), QCSIM_OK);
+    ASSERT_EQ(qcsim_inject_short_reply(kVirtualRackMultistateSerial, "ClassVendorRequestIn", 0x81, 1000, 1), QCSIM_OK);
     controller->ReadStateBlock(1, true);
     EXPECT_TRUE(controller->Events().empty());
     uint16_t value = 0;
@@ -175,7 +176,7 @@ TEST_F(VirtualRack, RepliesOfOneFiveAndNinetySevenWords)
 
     // One word: nothing to apply, still counted.
     SetValue(1, Fw::iSENDCHANNELAUX1, 0, 1);
-    ASSERT_EQ(qcsim_inject_short_reply(kSerial, "ClassVendorRequestIn", 0x89, 2, 1), QCSIM_OK);
+    ASSERT_EQ(qcsim_inject_short_reply(kVirtualRackMultistateSerial, "ClassVendorRequestIn", 0x89, 2, 1), QCSIM_OK);
     controller->RunUpdateCycle();
     EXPECT_TRUE(controller->Events().empty());
     EXPECT_EQ(controller->GetUpdateCounter(), 4);
@@ -183,7 +184,7 @@ TEST_F(VirtualRack, RepliesOfOneFiveAndNinetySevenWords)
     // Five words: one entry, the fourth and fifth words dropped.
     SetValue(1, Fw::iSENDCHANNELAUX1, 1, 11);
     SetValue(1, Fw::iSENDCHANNELAUX1, 2, 12);
-    ASSERT_EQ(qcsim_inject_short_reply(kSerial, "ClassVendorRequestIn", 0x89, 10, 1), QCSIM_OK);
+    ASSERT_EQ(qcsim_inject_short_reply(kVirtualRackMultistateSerial, "ClassVendorRequestIn", 0x89, 10, 1), QCSIM_OK);
     controller->RunUpdateCycle();
     EXPECT_EQ(Changed(controller->Events()), std::vector<std::string>{"Aux1_1"});
     EXPECT_EQ(controller->GetUpdateCounter(), 8);
@@ -239,7 +240,7 @@ TEST_F(VirtualRack, TheCounterWrapsAt65536)
 TEST_F(VirtualRack, AChainThatNeverEndsIsCutEveryPeriod)
 {
     Open();
-    const qcsim_fault loop{kSerial, "UpdateLoop", -1, 0, -1, 0, 0};
+    const qcsim_fault loop{kVirtualRackMultistateSerial, "UpdateLoop", -1, 0, -1, 0, 0};
     ASSERT_EQ(qcsim_add_fault(&loop), QCSIM_OK);
     StateTest::LogLines lines({"state"});
     controller->RunUpdateCycle();
@@ -266,7 +267,8 @@ TEST_F(VirtualRack, AChainThatNeverEndsIsCutEveryPeriod)
 TEST_F(VirtualRack, AFailureMidChainEndsTheCycle)
 {
     Open();
-    ASSERT_EQ(qcsim_inject_failure(kSerial, "ClassVendorRequestIn", 0x8A, kDisconnected, 1), QCSIM_OK);
+    ASSERT_EQ(qcsim_inject_failure(kVirtualRackMultistateSerial, "ClassVendorRequestIn", 0x8A, kDisconnected, 1),
+              QCSIM_OK);
     {
         StateTest::LogLines lines({"state"});
         controller->RunUpdateCycle();
@@ -290,9 +292,9 @@ TEST_F(VirtualRack, StatusesOfTheHeaderAct)
     StateTest::LogLines lines({"state"});
     EXPECT_FALSE(controller->ReadStateUpdate(4, header));
     EXPECT_EQ(lines.Count("[UPDATE] StateId doesn't exist", "state"), 1u);
-    ASSERT_EQ(qcsim_inject_failure(kSerial, "ClassVendorRequestIn", 0x88, kStalled, 1), QCSIM_OK);
+    ASSERT_EQ(qcsim_inject_failure(kVirtualRackMultistateSerial, "ClassVendorRequestIn", 0x88, kStalled, 1), QCSIM_OK);
     EXPECT_FALSE(controller->ReadStateUpdate(0, header));
-    ASSERT_EQ(qcsim_inject_short_reply(kSerial, "ClassVendorRequestIn", 0x88, 1, 1), QCSIM_OK);
+    ASSERT_EQ(qcsim_inject_short_reply(kVirtualRackMultistateSerial, "ClassVendorRequestIn", 0x88, 1, 1), QCSIM_OK);
     EXPECT_FALSE(controller->ReadStateUpdate(0, header));
     EXPECT_EQ(lines.Count("GET_UPDATE response has size 0 for state 0", "state"), 1u);
     EXPECT_EQ(controller->GetUpdateCounter(), 0);
@@ -373,9 +375,9 @@ TEST_F(VirtualRack, ScreenshotIsReadInPagesAndMatchesTheUnit)
     uint16_t width = 0, height = 0;
     uint8_t format = 0;
     uint32_t size = 0;
-    ASSERT_EQ(
-        qcsim_get_screen(kSerial, &width, &height, &format, screen.data(), static_cast<uint32_t>(screen.size()), &size),
-        QCSIM_OK);
+    ASSERT_EQ(qcsim_get_screen(kVirtualRackMultistateSerial, &width, &height, &format, screen.data(),
+                               static_cast<uint32_t>(screen.size()), &size),
+              QCSIM_OK);
     auto widen = [](uint32_t c, uint32_t max) { return static_cast<uint8_t>(c * 255.0 / max + 0.5); };
     int wrong = 0;
     for (int y = 0; y < 240; ++y)
@@ -391,7 +393,7 @@ TEST_F(VirtualRack, ScreenshotIsReadInPagesAndMatchesTheUnit)
     EXPECT_EQ(wrong, 0);
 
     // A missing page leaves the image alone.
-    ASSERT_EQ(qcsim_inject_short_reply(kSerial, "ClassVendorRequestIn", 0xC8, 100, 0), QCSIM_OK);
+    ASSERT_EQ(qcsim_inject_short_reply(kVirtualRackMultistateSerial, "ClassVendorRequestIn", 0xC8, 100, 0), QCSIM_OK);
     juce::Image untouched;
     EXPECT_FALSE(controller->ReadScreenshot(untouched));
     EXPECT_TRUE(untouched.isNull());

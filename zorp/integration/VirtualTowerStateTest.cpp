@@ -29,14 +29,14 @@ using Tarvel::Baltaro::ParamValueType;
 using Tarvel::Baltaro::USBParameter;
 using Tarvel::Baltaro::BtTower::BaltaroTowerStateController;
 
-constexpr const char* kSerial = "BTSSX0001";
+constexpr const char* kVirtualTowerStateSerial = "BTSSX0001";
 
-std::shared_ptr<Tarvel::USB::TUSBAudioInterface> OpenInterface(Tarvel::USB::TUsbAudioApiDll& api,
-                                                               Tarvel::USB::DeviceRecord& record, uint16_t pid)
+std::shared_ptr<Tarvel::USB::TUSBAudioInterface>
+VirtualTowerStateOpenInterface(Tarvel::USB::TUsbAudioApiDll& api, Tarvel::USB::DeviceRecord& record, uint16_t pid)
 {
     record.identifier.vid = 0x1D5A;
     record.identifier.pid = pid;
-    record.identifier.uid = "USB\\VID_1D5A&PID_" + Hex4(pid) + "\\" + kSerial;
+    record.identifier.uid = "USB\\VID_1D5A&PID_" + Hex4(pid) + "\\" + kVirtualTowerStateSerial;
     Tarvel::USB::InterfaceContext context;
     context.driverApi = &api;
     context.managerKind = 3;
@@ -47,7 +47,7 @@ std::shared_ptr<Tarvel::USB::TUSBAudioInterface> OpenInterface(Tarvel::USB::TUsb
     return audio;
 }
 
-struct Write
+struct VirtualTowerStateWrite
 {
     uint8_t request;
     uint16_t wValue;
@@ -56,12 +56,12 @@ struct Write
 };
 
 // The vendor OUT requests of the log, oldest first.
-std::vector<Write> Writes()
+std::vector<VirtualTowerStateWrite> Writes()
 {
-    std::vector<Write> out;
+    std::vector<VirtualTowerStateWrite> out;
     for (const Logged& logged : LoggedCalls("ClassVendorRequestOut"))
-        out.push_back(
-            Write{static_cast<uint8_t>(logged.entry.request), logged.entry.w_value, logged.entry.w_index, logged.data});
+        out.push_back(VirtualTowerStateWrite{static_cast<uint8_t>(logged.entry.request), logged.entry.w_value,
+                                             logged.entry.w_index, logged.data});
     return out;
 }
 
@@ -127,13 +127,14 @@ protected:
 
     void Open(const std::string& state = "{}")
     {
-        const std::string scenario =
-            std::string(R"({"devices": [{"model": "BTSS", "serial": ")") + kSerial + R"(", "state": )" + state + "}]}";
+        const std::string scenario = std::string(R"({"devices": [{"model": "BTSS", "serial": ")") +
+                                     kVirtualTowerStateSerial + R"(", "state": )" + state + "}]}";
         ASSERT_EQ(qcsim_reset(scenario.c_str()), QCSIM_OK) << qcsim_last_error();
         ASSERT_EQ(api.LoadByPath(QC_TUSBAUDIO_SIM), 0u);
         ASSERT_EQ(api.Call(&Tarvel::USB::TUsbAudioApiFunctions::EnumerateDevices), 0u);
-        audio = OpenInterface(api, audioRecord, Tarvel::BaltaroLib::BTSSDevice::kProductId);
-        companion = OpenInterface(api, companionRecord, Tarvel::BaltaroLib::BTSSDevice::kCompanionProductId);
+        audio = VirtualTowerStateOpenInterface(api, audioRecord, Tarvel::BaltaroLib::BTSSDevice::kProductId);
+        companion =
+            VirtualTowerStateOpenInterface(api, companionRecord, Tarvel::BaltaroLib::BTSSDevice::kCompanionProductId);
         ASSERT_TRUE(audio && companion);
         device = std::make_shared<Tarvel::BaltaroLib::BTSSDevice>(audio, nullptr);
         device->StopCompanionSearch();
@@ -205,7 +206,7 @@ TEST_F(VirtualTower, EveryBindingReadsTheUnitsFieldAfterReadAll)
                 continue;
             const auto& field = handler.fields.at("default");
             uint16_t unit = 0;
-            ASSERT_EQ(qcsim_get_block_value(kSerial, blockId, static_cast<uint16_t>(field.index),
+            ASSERT_EQ(qcsim_get_block_value(kVirtualTowerStateSerial, blockId, static_cast<uint16_t>(field.index),
                                             static_cast<uint16_t>(field.sub), &unit),
                       QCSIM_OK)
                 << record->name;
@@ -233,7 +234,7 @@ TEST_F(VirtualTower, ReadAllPostsTheConversionOfEachField)
     EXPECT_NEAR(last("MainMixPanChannel_4")->value, 0.25f, 1e-6f);
     const USBParameter& clock = registry.GetParamByName("ClockSrcSelected");
     EXPECT_EQ(last("ClockSrcSelected")->value, clock.ToNormalized(2.f));
-    EXPECT_EQ(last("SerialNumber")->text, kSerial);
+    EXPECT_EQ(last("SerialNumber")->text, kVirtualTowerStateSerial);
 }
 
 TEST_F(VirtualTower, StandardKindsWriteTheirWord)
@@ -258,7 +259,7 @@ TEST_F(VirtualTower, StandardKindsWriteTheirWord)
     {
         qcsim_log_clear();
         EXPECT_TRUE(Set(c.name, c.value)) << c.name;
-        const std::vector<Write> writes = Writes();
+        const std::vector<VirtualTowerStateWrite> writes = Writes();
         ASSERT_EQ(writes.size(), 1u) << c.name;
         EXPECT_EQ(writes[0].request, 0x11) << c.name;
         EXPECT_EQ(writes[0].wValue, c.index) << c.name;
@@ -287,13 +288,13 @@ TEST_F(VirtualTower, WritesOfLinksSelectorsAndStatusWords)
     ASSERT_EQ(writes.size(), 2u);
     EXPECT_EQ(writes[0].wValue, Fw::iMIDISOURCEDINJACK1);
     EXPECT_EQ(writes[1].wValue, Fw::iMIDISOURCEUSBHOSTJACK1);
-    for (const Write& write : writes)
+    for (const VirtualTowerStateWrite& write : writes)
     {
         EXPECT_EQ(write.wIndex, 7);
         EXPECT_EQ(write.data, (std::vector<uint8_t>{1, 0}));
     }
     uint16_t bit = 0;
-    ASSERT_EQ(qcsim_get_block_value(kSerial, 1, Fw::iMIDISOURCEUSBHOSTJACK1, 7, &bit), QCSIM_OK);
+    ASSERT_EQ(qcsim_get_block_value(kVirtualTowerStateSerial, 1, Fw::iMIDISOURCEUSBHOSTJACK1, 7, &bit), QCSIM_OK);
     EXPECT_EQ(bit, 1);
 
     // Status words of the unit are read only.
@@ -370,7 +371,7 @@ TEST_F(VirtualTower, SenderWritesDuringTheCycle)
     scheduler.join();
     // The last writes reached the unit.
     uint16_t mute = 0;
-    ASSERT_EQ(qcsim_get_block_value(kSerial, 1, Fw::iMAINMIXMUTECHANNEL, 7, &mute), QCSIM_OK);
+    ASSERT_EQ(qcsim_get_block_value(kVirtualTowerStateSerial, 1, Fw::iMAINMIXMUTECHANNEL, 7, &mute), QCSIM_OK);
     EXPECT_EQ(mute, 1);
 }
 
@@ -436,7 +437,7 @@ TEST_F(VirtualTower, ASchedulerWaitEndsWithTheController)
     host.dropCalls = true;
     controller->SetInitialized();
     // A name changed on the unit: its update cycle reads the globals again and shows the name.
-    ASSERT_EQ(qcsim_set_block_value(kSerial, 3, Fw::iDEVICENAME, 0, 0x4241), QCSIM_OK);
+    ASSERT_EQ(qcsim_set_block_value(kVirtualTowerStateSerial, 3, Fw::iDEVICENAME, 0, 0x4241), QCSIM_OK);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (host.dropped.load() == 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

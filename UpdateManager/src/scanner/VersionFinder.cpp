@@ -15,7 +15,7 @@ namespace Tarvel::UpdateManager
 namespace
 {
 
-constexpr const char* kCategory = "update_manager";
+constexpr const char* kVersionFinderCategory = "update_manager";
 
 std::optional<Platform::RegistryStoreLocations>& TestLocations()
 {
@@ -38,7 +38,8 @@ bool FileVersionFinder::FindVersion(std::string& version, bool& found)
         return false;
     if (!GetFileVersion(mPath.string(), version))
         return false;
-    TLOG(kCategory, CLog::Debug, "FileVersion: Found version " << version << " for item " << mPath.string());
+    TLOG(kVersionFinderCategory, CLog::Debug,
+         "FileVersion: Found version " << version << " for item " << mPath.string());
     return true;
 }
 
@@ -55,12 +56,13 @@ bool JsonVersionFinder::FindVersion(std::string& version, bool& found)
     }
     catch (const boost::property_tree::ptree_error& e)
     {
-        TLOG(kCategory, CLog::Warning, "Bad json syntax in file '" << mPath.string() << "': " << e.what());
+        TLOG(kVersionFinderCategory, CLog::Warning, "Bad json syntax in file '" << mPath.string() << "': " << e.what());
         return false;
     }
     if (version.empty())
         return false;
-    TLOG(kCategory, CLog::Debug, "JsonVersion: Found version " << version << " for item " << mPath.string());
+    TLOG(kVersionFinderCategory, CLog::Debug,
+         "JsonVersion: Found version " << version << " for item " << mPath.string());
     return true;
 }
 
@@ -132,7 +134,7 @@ bool RegKeyVersionFinder::FindVersion(std::string& version, bool& found)
         return false;
     if (!GetFileVersion(path.string(), version))
         return false;
-    TLOG(kCategory, CLog::Debug,
+    TLOG(kVersionFinderCategory, CLog::Debug,
          "RegKeyVersion: Found version " << version << " for item " << mKeyPath << "/" << mValueName);
     return true;
 }
@@ -151,7 +153,7 @@ bool VersionFinderSet::FindVersion(std::string& version, bool& found)
     }
     if (!found)
         version = "not_installed";
-    TLOG(kCategory, CLog::Debug, "VersionFinderSet: Didn't find any version number.");
+    TLOG(kVersionFinderCategory, CLog::Debug, "VersionFinderSet: Didn't find any version number.");
     return false;
 }
 

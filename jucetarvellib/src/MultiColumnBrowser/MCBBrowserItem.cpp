@@ -32,7 +32,7 @@ int Floor(float v)
     return static_cast<int>(std::floor(v));
 }
 
-void ReplaceAll(std::string& text, const std::string& what, const std::string& with)
+void MCBBrowserItemReplaceAll(std::string& text, const std::string& what, const std::string& with)
 {
     for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + with.size()))
         text.replace(p, what.size(), with);
@@ -454,8 +454,8 @@ void MCBBrowserItem::LoadConversionFile()
         catch (const std::exception&)
         {
         }
-        ReplaceAll(path, "IMG_SHARED_PATH_QN7", sharedFolder + "/qn7_images/");
-        ReplaceAll(path, "__SHARED__", sharedFolder);
+        MCBBrowserItemReplaceAll(path, "IMG_SHARED_PATH_QN7", sharedFolder + "/qn7_images/");
+        MCBBrowserItemReplaceAll(path, "__SHARED__", sharedFolder);
     }
     else
     {

@@ -27,7 +27,7 @@ struct MCBBrowserListContainer::OwnSignals
 
 namespace
 {
-int Floor(float v)
+int MCBBrowserListContainerFloor(float v)
 {
     return static_cast<int>(std::floor(v));
 }
@@ -133,18 +133,23 @@ void MCBBrowserListContainer::Hide()
 
 int MCBBrowserListContainer::GetRowHeight() const
 {
-    return m_itemTemplate != nullptr ? Floor(static_cast<float>(m_itemTemplate->getHeight()) * GetRenderScale()) : 0;
+    return m_itemTemplate != nullptr
+               ? MCBBrowserListContainerFloor(static_cast<float>(m_itemTemplate->getHeight()) * GetRenderScale())
+               : 0;
 }
 
 int MCBBrowserListContainer::GetGapHeight() const
 {
-    return m_firstSeparator != nullptr ? Floor(static_cast<float>(m_firstSeparator->getHeight()) * GetRenderScale())
-                                       : 0;
+    return m_firstSeparator != nullptr
+               ? MCBBrowserListContainerFloor(static_cast<float>(m_firstSeparator->getHeight()) * GetRenderScale())
+               : 0;
 }
 
 int MCBBrowserListContainer::ItemWidth() const
 {
-    return m_itemTemplate != nullptr ? Floor(static_cast<float>(m_itemTemplate->getWidth()) * GetRenderScale()) : 0;
+    return m_itemTemplate != nullptr
+               ? MCBBrowserListContainerFloor(static_cast<float>(m_itemTemplate->getWidth()) * GetRenderScale())
+               : 0;
 }
 
 int MCBBrowserListContainer::GetVisibleRows() const
@@ -161,8 +166,8 @@ juce::Point<int> MCBBrowserListContainer::Gaps() const
     if (m_firstSeparator == nullptr)
         return {0, 0};
     const float s = GetRenderScale();
-    return {Floor(static_cast<float>(m_firstSeparator->getWidth()) * s),
-            Floor(static_cast<float>(m_firstSeparator->getHeight()) * s)};
+    return {MCBBrowserListContainerFloor(static_cast<float>(m_firstSeparator->getWidth()) * s),
+            MCBBrowserListContainerFloor(static_cast<float>(m_firstSeparator->getHeight()) * s)};
 }
 
 size_t MCBBrowserListContainer::GetLiveItemCount() const
@@ -177,13 +182,16 @@ void MCBBrowserListContainer::SetRowCount(uint64_t n)
     double height = static_cast<double>(GetRowHeight()) * static_cast<double>(n);
     double width = ItemWidth();
     if (m_firstSeparator != nullptr && n > 0)
-        height += static_cast<double>(Floor(static_cast<float>(m_firstSeparator->getHeight()) * s)) *
-                  static_cast<double>(n - 1);
+        height +=
+            static_cast<double>(MCBBrowserListContainerFloor(static_cast<float>(m_firstSeparator->getHeight()) * s)) *
+            static_cast<double>(n - 1);
     if (m_columns > 1)
     {
         const auto k = static_cast<double>(m_columns);
         if (m_secondSeparator != nullptr)
-            width += static_cast<double>(Floor(static_cast<float>(m_secondSeparator->getWidth()) * s)) * (k - 1.0);
+            width += static_cast<double>(
+                         MCBBrowserListContainerFloor(static_cast<float>(m_secondSeparator->getWidth()) * s)) *
+                     (k - 1.0);
         width *= k;
         height /= k;
     }

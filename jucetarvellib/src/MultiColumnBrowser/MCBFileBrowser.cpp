@@ -34,14 +34,14 @@ namespace
 {
 constexpr const char* kCreateDataTree = "Tarvel::JuceTarvelLib::MCBFileBrowser::CreateDataTree";
 
-std::string Quoted(const std::string& text)
+std::string MCBFileBrowserQuoted(const std::string& text)
 {
     std::ostringstream stream;
     stream << std::quoted(text, '"', '&');
     return stream.str();
 }
 
-std::string Lower(std::string text)
+std::string MCBFileBrowserLower(std::string text)
 {
     for (char& c : text)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -74,7 +74,7 @@ struct SortKey
 SortKey MakeKey(std::string name, MCBTreeNode* node)
 {
     SortKey key{std::move(name), {}, node};
-    key.lower = Lower(key.name);
+    key.lower = MCBFileBrowserLower(key.name);
     key.rank = key.name == "Factory" ? 0 : (key.name == "User" ? 2 : 1);
     return key;
 }
@@ -214,13 +214,15 @@ MCBFileBrowser::MCBFileBrowser(const std::string& name, SShared* context, const 
         std::error_code error;
         fs::create_directories(RootFolderPath(1), error);
         if (error)
-            TLOG("init", CLog::Warning, "Could not create folder " << Quoted(RootFolderPath(1)) << ": " << error.message());
+            TLOG("init", CLog::Warning,
+                 "Could not create folder " << MCBFileBrowserQuoted(RootFolderPath(1)) << ": " << error.message());
     }
     if (file.createUserDirectory && settings.usesFactoryUserPath)
     {
         m_userFolder = fs::path(RootFolderPath(1)) / "User";
         if (!fs::create_directories(m_userFolder))
-            TLOG("init", CLog::Debug, "Could not create folder. Path is : " << Quoted(m_userFolder.string()));
+            TLOG("init", CLog::Debug,
+                 "Could not create folder. Path is : " << MCBFileBrowserQuoted(m_userFolder.string()));
     }
 }
 
@@ -294,8 +296,8 @@ void MCBFileBrowser::CreateDataTree()
     if (error || !fs::exists(status))
     {
         TLOG("filesystem", CLog::Error,
-             "Root folder " << Quoted(m_baseFolder) << "not found on disk. Cannot create data tree" << kCreateDataTree
-                            << "229");
+             "Root folder " << MCBFileBrowserQuoted(m_baseFolder) << "not found on disk. Cannot create data tree"
+                            << kCreateDataTree << "229");
         return;
     }
     if (m_root != nullptr)
@@ -327,8 +329,8 @@ void MCBFileBrowser::CreateDataTree()
         if (!fs::is_directory(userFolder, error))
         {
             TLOG("filesystem", CLog::Warning,
-                 "Folder " << Quoted(userFolder.string()) << " not found on disk. Did not add it to the data-tree."
-                           << kCreateDataTree << "312");
+                 "Folder " << MCBFileBrowserQuoted(userFolder.string())
+                           << " not found on disk. Did not add it to the data-tree." << kCreateDataTree << "312");
             continue;
         }
         auto node = std::make_unique<MCBFileBrowserTreeNode>(userFolder.string(), userFolder.string(), false);

@@ -21,7 +21,7 @@ using DeclarativeUI::SShared;
 namespace
 {
 
-std::vector<std::string> SplitNames(const std::string& text)
+std::vector<std::string> MCBToolbarBrowserSplitNames(const std::string& text)
 {
     std::vector<std::string> names;
     size_t start = 0;
@@ -74,7 +74,7 @@ MCBToolbarBrowser* MCBToolbarBrowser::Create(const rapidxml::xml_node<>& node, c
         params.generator = context.parameterControllerGenerator;
     std::vector<std::string> subtypeTypes;
     if (const auto* attribute = GetAttribute("show-subtypes-for-types", &node, style))
-        subtypeTypes = SplitNames(context.ExpandConstants(std::string(ValueOf(*attribute))));
+        subtypeTypes = MCBToolbarBrowserSplitNames(context.ExpandConstants(std::string(ValueOf(*attribute))));
     return new MCBToolbarBrowser(name, &context, params, settings, presetManager, std::move(subtypeTypes));
 }
 

@@ -20,7 +20,7 @@ std::string LowerAscii(std::string text)
     return text;
 }
 
-std::string Utf8(const fs::path& path)
+std::string SampleFoldersUtf8(const fs::path& path)
 {
     const std::u8string text = path.u8string();
     return std::string(text.begin(), text.end());
@@ -50,14 +50,14 @@ std::vector<std::string> ParseWildcard(const std::string& wildcard)
 
 std::string SlashPath(const fs::path& path)
 {
-    std::string text = Utf8(path);
+    std::string text = SampleFoldersUtf8(path);
     std::replace(text.begin(), text.end(), '\\', '/');
     return text;
 }
 
 std::string LowerExtension(const fs::path& path)
 {
-    return LowerAscii(Utf8(path.extension()));
+    return LowerAscii(SampleFoldersUtf8(path.extension()));
 }
 
 std::vector<std::string> ListSubfolders(const fs::path& folder, const std::vector<std::string>& ignored)

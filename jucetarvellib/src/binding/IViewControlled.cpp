@@ -86,8 +86,8 @@ namespace
 // A signal somebody asked for by name. One the table already points at is kept: replacing it
 // would leave the table's entry pointing at a deleted signal.
 template <class Sig>
-bool CreateAndRegister(SmartComponent& component, std::unique_ptr<boost::signals2::signal<Sig>>& member,
-                       const std::string& name)
+bool IViewControlledCreateAndRegister(SmartComponent& component, std::unique_ptr<boost::signals2::signal<Sig>>& member,
+                                      const std::string& name)
 {
     if (member == nullptr)
         member = std::make_unique<boost::signals2::signal<Sig>>();
@@ -109,11 +109,11 @@ bool IViewControlled::RegisterSignalImpl(SmartComponent* /*requester*/, const st
     if (m_component == nullptr)
         return false;
     if (name == "ParameterValueChanged")
-        return CreateAndRegister(*m_component, m_signals->parameterValueChanged, name);
+        return IViewControlledCreateAndRegister(*m_component, m_signals->parameterValueChanged, name);
     if (name == "ParameterValueChangedWithParamId")
-        return CreateAndRegister(*m_component, m_signals->parameterValueChangedWithParamId, name);
+        return IViewControlledCreateAndRegister(*m_component, m_signals->parameterValueChangedWithParamId, name);
     if (name == "DiscreteParameterValueChanged")
-        return CreateAndRegister(*m_component, m_signals->discreteParameterValueChanged, name);
+        return IViewControlledCreateAndRegister(*m_component, m_signals->discreteParameterValueChanged, name);
     return false;
 }
 

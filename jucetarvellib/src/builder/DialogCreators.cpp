@@ -25,7 +25,7 @@ namespace
 // The parent darkening under a dialog with "darkening-parent".
 constexpr juce::uint32 kDarkening = 0x80000000u;
 
-int ParseDecimal(std::string_view text, std::string_view name, const std::string& component)
+int DialogCreatorsParseDecimal(std::string_view text, std::string_view name, const std::string& component)
 {
     const std::string value(text);
     try
@@ -51,9 +51,9 @@ SmartComponent* TarvelDialog::Create(DeclarativeUI::UIBuilder& builder, const ra
     auto dialog = std::make_unique<TarvelDialog>(name, 0, 0, builder.GetHostView(), true);
     dialog->title = windowTitle;
     if (const XmlAttribute* padding = FindAttribute(node, "padding-w"))
-        dialog->fieldPadding = ParseDecimal(ValueOf(*padding), "padding-w", name);
+        dialog->fieldPadding = DialogCreatorsParseDecimal(ValueOf(*padding), "padding-w", name);
     if (const XmlAttribute* length = FindAttribute(node, "edit-length"))
-        dialog->maxTextLength = ParseDecimal(ValueOf(*length), "edit-length", name);
+        dialog->maxTextLength = DialogCreatorsParseDecimal(ValueOf(*length), "edit-length", name);
     if (const XmlAttribute* darkening = FindAttribute(node, "darkening-parent"))
         dialog->m_panel.SetBackgroundColour(juce::Colour(
             ReadNodeAttribute(darkening, NameOf(node), context.doubleConstants) ? kDarkening : 0x00FFFFFFu));

@@ -47,7 +47,7 @@ std::string ConnectError(const std::string& prefix, const std::string& signal, c
 }
 
 // The leading decimal digits of a text; 0 without any.
-int LeadingInteger(std::string_view text)
+int UIBuilderActionsLeadingInteger(std::string_view text)
 {
     int value = 0;
     for (size_t i = 0; i < text.size() && text[i] >= '0' && text[i] <= '9' && value < 100000000; ++i)
@@ -300,7 +300,7 @@ void UIBuilder::BuildGroupControllers(ISmartComponentListener* action, const Xml
         else
         {
             const XmlAttribute* idx = FindAttribute(*defaultChild, "idx");
-            const int index = idx != nullptr ? LeadingInteger(ValueOf(*idx)) : -1;
+            const int index = idx != nullptr ? UIBuilderActionsLeadingInteger(ValueOf(*idx)) : -1;
             if (group->IsSetActiveOnShow())
                 group->SetActivePage(index, false);
         }

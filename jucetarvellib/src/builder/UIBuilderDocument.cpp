@@ -22,7 +22,7 @@ namespace Tarvel::JuceTarvelLib::DeclarativeUI
 namespace
 {
 
-constexpr int32_t kMaxInt = std::numeric_limits<int32_t>::max();
+constexpr int32_t kUIBuilderDocumentMaxInt = std::numeric_limits<int32_t>::max();
 
 // An included file's path for messages: relative to the resources folder, with "/".
 std::string RelativeToResources(const std::string& path, const std::string& resourcesFolder)
@@ -34,7 +34,7 @@ std::string RelativeToResources(const std::string& path, const std::string& reso
     return relative;
 }
 
-std::set<std::string> StyleNames(const SShared& context)
+std::set<std::string> UIBuilderDocumentStyleNames(const SShared& context)
 {
     std::set<std::string> names;
     for (const auto& [name, style] : context.predefinedStyles)
@@ -90,7 +90,8 @@ UIBuilder::DescriptionFile UIBuilder::ReadDescriptionFile(const std::string& pat
     if (root == nullptr)
         THROW_TARVEL_EXCEPTION("File " + path + " has no root node.");
     InDescriptionFile(path, [&] {
-        file.syntaxVersion = GetIntAttribute("syntax_version", root, nullptr, 1, m_context.doubleConstants, kMaxInt);
+        file.syntaxVersion =
+            GetIntAttribute("syntax_version", root, nullptr, 1, m_context.doubleConstants, kUIBuilderDocumentMaxInt);
     });
     return file;
 }
@@ -143,7 +144,7 @@ void UIBuilder::IncludeDocument(const XmlNode& node, std::vector<std::unique_ptr
 
 void UIBuilder::IncludeStyleFile(const XmlNode& node)
 {
-    const std::set<std::string> before = StyleNames(m_context);
+    const std::set<std::string> before = UIBuilderDocumentStyleNames(m_context);
     IncludeDocument(node, m_styleDocuments, [this](XmlNode& root) {
         BuildConstantsAndMacrosNode(FindChildElement(root, "constants"), true);
         BuildPredefinedStylesNode(const_cast<XmlNode*>(FindChildElement(root, "predefined-styles")));
@@ -191,7 +192,7 @@ void UIBuilder::BuildXMLFileComponentNode(SmartComponent* parent, int depth, con
         if (const XmlNode* constants = FindChildElement(root, "constants"))
             BuildConstantsAndMacrosNode(constants, false);
         XmlNode* styles = const_cast<XmlNode*>(FindChildElement(root, "predefined-styles"));
-        const std::set<std::string> stylesBefore = StyleNames(m_context);
+        const std::set<std::string> stylesBefore = UIBuilderDocumentStyleNames(m_context);
         if (styles != nullptr)
             BuildPredefinedStylesNode(styles);
         const XmlNode* templates = FindChildElement(root, "templates");

@@ -17,7 +17,7 @@ namespace Tarvel::JuceTarvelLib::DeclarativeUI
 namespace
 {
 
-constexpr int32_t kMaxInt = std::numeric_limits<int32_t>::max();
+constexpr int32_t kUIBuilderResolutionsMaxInt = std::numeric_limits<int32_t>::max();
 
 void LogInvalidResolutionName(const std::string& name)
 {
@@ -46,8 +46,10 @@ bool UIBuilder::BuildResolutionsNode(const XmlNode* node)
             const XmlAttribute* path = FindAttribute(*child, "path");
             entry.imagePath = path != nullptr ? m_context.BasicShared::ExpandConstants(std::string(ValueOf(*path)))
                                               : entry.name;
-            entry.width = GetIntAttribute("w", child, nullptr, 0, m_context.doubleConstants, kMaxInt);
-            entry.height = GetIntAttribute("h", child, nullptr, 0, m_context.doubleConstants, kMaxInt);
+            entry.width =
+                GetIntAttribute("w", child, nullptr, 0, m_context.doubleConstants, kUIBuilderResolutionsMaxInt);
+            entry.height =
+                GetIntAttribute("h", child, nullptr, 0, m_context.doubleConstants, kUIBuilderResolutionsMaxInt);
             m_context.resolutions.push_back(std::move(entry));
         }
     }

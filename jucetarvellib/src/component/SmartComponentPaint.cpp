@@ -18,7 +18,7 @@ bool HasRoundedCorners(const TDrawable& d)
     return d.GetRoundedCornersSize() > 0.0f && d.GetRoundedCorners() != 0;
 }
 
-juce::Path PathOf(const DrawableShape& shape)
+juce::Path SmartComponentPaintPathOf(const DrawableShape& shape)
 {
     if (shape.kind == DrawableShape::Path)
         return shape.path;
@@ -134,8 +134,8 @@ std::optional<juce::Path> SmartComponent::GetChildrenClipPath() const
     if (!m_clipChildren)
         return std::nullopt;
     if (m_clipInsideBorders && HasVisibleBorder())
-        return PathOf(GetInnerShape());
-    return PathOf(GetShapePath());
+        return SmartComponentPaintPathOf(GetInnerShape());
+    return SmartComponentPaintPathOf(GetShapePath());
 }
 
 void SmartComponent::ClipToAncestorPaths(juce::Graphics& g) const
@@ -269,7 +269,7 @@ void SmartComponent::PaintBackgroundImage(juce::Graphics& g, TDrawable& d)
             if (corners)
             {
                 g.saveState();
-                g.reduceClipRegion(PathOf(d.GetShapePath()));
+                g.reduceClipRegion(SmartComponentPaintPathOf(d.GetShapePath()));
             }
             g.drawImage(image, area, juce::RectanglePlacement::stretchToFit);
             if (corners)
@@ -286,7 +286,7 @@ void SmartComponent::PaintBackgroundImage(juce::Graphics& g, TDrawable& d)
             if (corners)
             {
                 g.saveState();
-                g.reduceClipRegion(PathOf(d.GetShapePath()));
+                g.reduceClipRegion(SmartComponentPaintPathOf(d.GetShapePath()));
             }
             g.setTiledImageFill(noise, 0, 0, m_backgroundNoiseAlpha);
             g.fillRect(getLocalBounds());
@@ -325,7 +325,7 @@ void SmartComponent::PaintOver(juce::Graphics& g)
         return;
     TDrawable::FillShape(g, juce::Colour(0x33FF0000u));
     g.setColour(juce::Colour(0xFFFF0000u));
-    g.strokePath(PathOf(TDrawable::GetShapePath()), juce::PathStrokeType(3.0f));
+    g.strokePath(SmartComponentPaintPathOf(TDrawable::GetShapePath()), juce::PathStrokeType(3.0f));
 }
 
 // ---- Snapshots --------------------------------------------------------------------------------

@@ -34,12 +34,12 @@ constexpr float kMaxFloat = 3.4028234663852886e38f;
 // Stands for a position or size not worked out yet.
 constexpr double kUnset = -1.0;
 
-[[noreturn]] void Fail(const std::string& message, unsigned line)
+[[noreturn]] void SmartComponentXMLFail(const std::string& message, unsigned line)
 {
     throw CException(message, kSource, line);
 }
 
-std::string Fixed(double value)
+std::string SmartComponentXMLFixed(double value)
 {
     char text[64];
     std::snprintf(text, sizeof text, "%f", value);
@@ -156,7 +156,7 @@ void SmartComponent::ReadGeometry(const rapidxml::xml_node<>& node, const rapidx
     {
         const SmartComponent* previous = smartParent->GetChild(smartParent->GetLastChildName(), false);
         if (previous == nullptr)
-            Fail("Error when getting previous component of component " + name, 2306);
+            SmartComponentXMLFail("Error when getting previous component of component " + name, 2306);
         const juce::Rectangle<int> b = previous->getBounds();
         k["PXB"] = b.getX();
         k["PXE"] = b.getRight();
@@ -174,7 +174,8 @@ void SmartComponent::ReadGeometry(const rapidxml::xml_node<>& node, const rapidx
     {
         const std::string text = Expanded(*image, context);
         if (!SetImageAttribute("bg-image", text, true))
-            Fail("Can't find background image " + std::string(ValueOf(*image)) + " for component " + name, 2331);
+            SmartComponentXMLFail(
+                "Can't find background image " + std::string(ValueOf(*image)) + " for component " + name, 2331);
         AutoSizeFromImage("bg-image");
         (void) SetImageAttribute("bg-image-hover", text, true);
         int w = -1, h = -1;
@@ -233,31 +234,31 @@ void SmartComponent::ReadGeometry(const rapidxml::xml_node<>& node, const rapidx
     if (attributeX != nullptr)
         x = Evaluate(*attributeX, context);
     if (x == kUnset)
-        Fail(Prefixed(name, "Attribute (x) required not defined"), 2410);
+        SmartComponentXMLFail(Prefixed(name, "Attribute (x) required not defined"), 2410);
     if (attributeY != nullptr)
         y = Evaluate(*attributeY, context);
     if (y == kUnset)
-        Fail(Prefixed(name, "Attribute (y) required not defined"), 2417);
+        SmartComponentXMLFail(Prefixed(name, "Attribute (y) required not defined"), 2417);
 
     // Size; FILL is the room left in the parent.
     k["FILL"] = centredX ? 2.0 * std::min(x, k["PW"] - x) : k["PW"] - x;
     const XmlAttribute* attributeW = Attr("w", node, style);
     if (width == kUnset && attributeW == nullptr)
-        Fail(Prefixed(name, "Attribute (w) required not defined"), 2428);
+        SmartComponentXMLFail(Prefixed(name, "Attribute (w) required not defined"), 2428);
     const bool scaleW = attributeW != nullptr && ValueOf(*attributeW) == "scale";
     if (attributeW != nullptr && !scaleW)
         width = Evaluate(*attributeW, context);
     k["FILL"] = centredY ? 2.0 * std::min(y, k["PH"] - y) : k["PH"] - y;
     const XmlAttribute* attributeH = Attr("h", node, style);
     if (height == kUnset && attributeH == nullptr)
-        Fail(Prefixed(name, "Attribute (h) required not defined"), 2445);
+        SmartComponentXMLFail(Prefixed(name, "Attribute (h) required not defined"), 2445);
     const std::string scaleOnlyWithImage = Prefixed(name, "'scale' is available only when using an image to deduce the size.");
     if (attributeH != nullptr && ValueOf(*attributeH) == "scale")
     {
         if (scaleW)
-            Fail(Prefixed(name, "can't use 'scale' for both w and h."), 2455);
+            SmartComponentXMLFail(Prefixed(name, "can't use 'scale' for both w and h."), 2455);
         if (!(iw > 0 && ih > 0))
-            Fail(scaleOnlyWithImage, 2452);
+            SmartComponentXMLFail(scaleOnlyWithImage, 2452);
         height = ih * width / iw;
     }
     else if (attributeH != nullptr)
@@ -265,15 +266,17 @@ void SmartComponent::ReadGeometry(const rapidxml::xml_node<>& node, const rapidx
         height = Evaluate(*attributeH, context);
     }
     if (!(height > 0))
-        Fail("Height is negative or null for component " + name + " (h=" + Fixed(height) + ")", 2462);
+        SmartComponentXMLFail(
+            "Height is negative or null for component " + name + " (h=" + SmartComponentXMLFixed(height) + ")", 2462);
     if (scaleW)
     {
         if (!(iw > 0 && ih > 0))
-            Fail(scaleOnlyWithImage, 2468);
+            SmartComponentXMLFail(scaleOnlyWithImage, 2468);
         width = iw * height / ih;
     }
     if (!(width > 0))
-        Fail("Width is negative or null for component " + name + " (w=" + Fixed(width) + ")", 2473);
+        SmartComponentXMLFail(
+            "Width is negative or null for component " + name + " (w=" + SmartComponentXMLFixed(width) + ")", 2473);
     const double left = centredX ? x - width / 2.0 : x;
     const double top = centredY ? y - height / 2.0 : y;
 
@@ -289,7 +292,7 @@ void SmartComponent::ReadGeometry(const rapidxml::xml_node<>& node, const rapidx
     if (resizing != nullptr || desktopScale.has_value() || usingScale)
     {
         if (usingScale && desktopScale.value_or(false))
-            Fail(Prefixed(name, "Can't use both 'using-scale' and 'using-desktop-scale'"), 2498);
+            SmartComponentXMLFail(Prefixed(name, "Can't use both 'using-scale' and 'using-desktop-scale'"), 2498);
         if (usingScale)
             m_layoutMode = LayoutScaled;
         else if (desktopScale.value_or(false))
@@ -310,19 +313,21 @@ void SmartComponent::ReadGeometry(const rapidxml::xml_node<>& node, const rapidx
         const double pw = parent->getWidth(), ph = parent->getHeight();
         const std::string parentName = parent->getName().toStdString();
         if (left < 0)
-            Fail("Position X is negative for component " + name + " (x=" + Fixed(left) + ")", 2519);
+            SmartComponentXMLFail(
+                "Position X is negative for component " + name + " (x=" + SmartComponentXMLFixed(left) + ")", 2519);
         if (top < 0)
-            Fail("Position Y is negative for component " + name + " (y=" + Fixed(top) + ")", 2520);
+            SmartComponentXMLFail(
+                "Position Y is negative for component " + name + " (y=" + SmartComponentXMLFixed(top) + ")", 2520);
         if (left + width > pw)
-            Fail("Horizontal Bounds Failure: " + name + " (x:" + Fixed(left) + ",w:" + Fixed(width) +
-                     ",right:" + Fixed(left + width) + ") Parent : " + parentName + " (w:" +
-                     std::to_string(parent->getWidth()) + ")\n",
-                 2525);
+            SmartComponentXMLFail("Horizontal Bounds Failure: " + name + " (x:" + SmartComponentXMLFixed(left) + ",w:" +
+                                      SmartComponentXMLFixed(width) + ",right:" + SmartComponentXMLFixed(left + width) +
+                                      ") Parent : " + parentName + " (w:" + std::to_string(parent->getWidth()) + ")\n",
+                                  2525);
         if (top + height > ph)
-            Fail("Vertical Bounds Failure: " + name + " (y:" + Fixed(top) + ",h:" + Fixed(height) +
-                     ",bot:" + Fixed(top + height) + ") Parent : " + parentName + " (h:" +
-                     std::to_string(parent->getHeight()) + ")\n",
-                 2531);
+            SmartComponentXMLFail("Vertical Bounds Failure: " + name + " (y:" + SmartComponentXMLFixed(top) + ",h:" +
+                                      SmartComponentXMLFixed(height) + ",bot:" + SmartComponentXMLFixed(top + height) +
+                                      ") Parent : " + parentName + " (h:" + std::to_string(parent->getHeight()) + ")\n",
+                                  2531);
     }
 
     setBounds(TruncateToInt32(left), TruncateToInt32(top), TruncateToInt32(width), TruncateToInt32(height));
@@ -340,7 +345,7 @@ void SmartComponent::ReadMouseAndImages(const rapidxml::xml_node<>& node, const 
         std::vector<std::string> parts;
         SplitString(Expanded(*excluded, context), parts, ",", false);
         if (parts.size() != 4)
-            Fail("Excluded region must explicit x, y, w & h coordinates for component " + name, 2559);
+            SmartComponentXMLFail("Excluded region must explicit x, y, w & h coordinates for component " + name, 2559);
         const auto& k = context.doubleConstants;
         const float cw = static_cast<float>(getWidth()), ch = static_cast<float>(getHeight());
         const float w = static_cast<float>(ArithmeticExpression::Evaluate(parts[2], k));
@@ -363,8 +368,8 @@ void SmartComponent::ReadMouseAndImages(const rapidxml::xml_node<>& node, const 
     if (hoverImage == nullptr)
         hoverImage = Attr("bg-image-hover", node, style);
     if (hoverImage != nullptr && !SetImageAttribute("bg-image-hover", Expanded(*hoverImage, context), true))
-        Fail("Can't find background image hover " + std::string(ValueOf(*hoverImage)) + " for component " + name,
-             2598);
+        SmartComponentXMLFail(
+            "Can't find background image hover " + std::string(ValueOf(*hoverImage)) + " for component " + name, 2598);
 
     m_backgroundImageCorners = ConstantBool("bg-image-corners", node, style, context).value_or(false);
     const float marginX = GetFloatAttribute("bg-image-margin-x", &node, style, 0.0f, context.doubleConstants, kMaxFloat);
@@ -398,7 +403,7 @@ void SmartComponent::ReadTooltipAndVisibility(const rapidxml::xml_node<>& node, 
         const std::string containerName = Expanded(*container, context);
         const auto found = context.tooltipContainers.find(containerName);
         if (found == context.tooltipContainers.end())
-            Fail("The tooltip container " + containerName + " has not been found.", 2665);
+            SmartComponentXMLFail("The tooltip container " + containerName + " has not been found.", 2665);
         m_tooltipContainer = found->second;
     }
 
@@ -408,7 +413,7 @@ void SmartComponent::ReadTooltipAndVisibility(const rapidxml::xml_node<>& node, 
     if (StrictBool("clip-children", node, style).value_or(false))
     {
         if (Attr("excluded-region", node, style) != nullptr)
-            Fail(Prefixed(name, "excluded-region and clip-children are incompatible"), 2683);
+            SmartComponentXMLFail(Prefixed(name, "excluded-region and clip-children are incompatible"), 2683);
         m_clipChildren = true;
         m_clipInsideBorders = StrictBool("clip-inside-borders", node, style).value_or(false);
     }
@@ -447,9 +452,10 @@ void SmartComponent::ReadTextFitAndPopup(const rapidxml::xml_node<>& node, const
     if (fitHeight)
     {
         if (fitWidth)
-            Fail(Prefixed(name, "fit-height-to-text and fit-width-to-text are incompatible"), 2718);
+            SmartComponentXMLFail(Prefixed(name, "fit-height-to-text and fit-width-to-text are incompatible"), 2718);
         if (text.GetEllipsize())
-            Fail(Prefixed(name, "fit-height-to-text=\"1\" is not compatible with ellipsize=\"1\""), 2719);
+            SmartComponentXMLFail(Prefixed(name, "fit-height-to-text=\"1\" is not compatible with ellipsize=\"1\""),
+                                  2719);
         SetFitHeightToText(true);
         if (multiLine)
         {
@@ -460,7 +466,7 @@ void SmartComponent::ReadTextFitAndPopup(const rapidxml::xml_node<>& node, const
     else if (fitWidth)
     {
         if (multiLine)
-            Fail(Prefixed(name, "fit-width-to-text and text-multiline are incompatible"), 2726);
+            SmartComponentXMLFail(Prefixed(name, "fit-width-to-text and text-multiline are incompatible"), 2726);
         SetFitWidthToText(true);
         m_paddingForFitToText = GetIntAttribute("padding-for-fit-to-text", &node, style, 0, k, kMaxInt);
         FitWidthToText();
@@ -471,12 +477,12 @@ void SmartComponent::ReadTextFitAndPopup(const rapidxml::xml_node<>& node, const
         std::vector<std::string> parts;
         SplitString(Expanded(*popup, context), parts, ",", false);
         if (parts.size() != 2)
-            Fail("Poupup position must be defined as a string \"x,y\" for component " + name, 2739);
+            SmartComponentXMLFail("Poupup position must be defined as a string \"x,y\" for component " + name, 2739);
         const std::optional<int> px = IsIntegerString(parts[0]) ? ParseInt(parts[0]) : std::nullopt;
         const std::optional<int> py = IsIntegerString(parts[1]) ? ParseInt(parts[1]) : std::nullopt;
         // A number beyond 32 bits is no usable position either.
         if (!px || !py)
-            Fail("x and y position for popup must be integers for component " + name, 2742);
+            SmartComponentXMLFail("x and y position for popup must be integers for component " + name, 2742);
         m_popupAnchor = {*px, *py};
     }
 }
@@ -506,7 +512,7 @@ void SmartComponent::ReadFlexItemAttributes(const rapidxml::xml_node<>& node, co
     const auto found = std::find_if(std::begin(keywords), std::end(keywords),
                                     [&keyword](const auto& entry) { return keyword == entry.first; });
     if (found == std::end(keywords))
-        Fail("align-self: '" + keyword + "' doesn't exist.", 2262);
+        SmartComponentXMLFail("align-self: '" + keyword + "' doesn't exist.", 2262);
 
     alignSelf = found->second;
     flexOrder = order;

@@ -22,7 +22,7 @@ namespace
 {
 
 // Where description errors of the look-and-feel say they come from.
-constexpr const char* kSource = "jucetarvellib/src/TLookAndFeel";
+constexpr const char* kBaseLookAndFeelSource = "jucetarvellib/src/TLookAndFeel";
 constexpr const char* kInitFromXML = "Tarvel::JuceTarvelLib::BaseLookAndFeel::InitFromXML";
 
 struct CustomisableColour
@@ -94,7 +94,7 @@ std::string RequiredItemAttribute(const rapidxml::xml_node<>& item, std::string_
 {
     const rapidxml::xml_attribute<>* attribute = FindAttribute(item, name);
     if (attribute == nullptr)
-        ThrowRequiredAttribute(name, {}, kSource, line);
+        ThrowRequiredAttribute(name, {}, kBaseLookAndFeelSource, line);
     return std::string(ValueOf(*attribute));
 }
 
@@ -240,7 +240,7 @@ void BaseLookAndFeel::InitFromXML(const rapidxml::xml_node<>& node, DeclarativeU
         {
             const std::string name = RequiredItemAttribute(*item, "name", 178);
             if (FindAttribute(*item, "value") == nullptr)
-                ThrowRequiredAttribute("value", {}, kSource, 179);
+                ThrowRequiredAttribute("value", {}, kBaseLookAndFeelSource, 179);
             colourCallback(name, TColour::GetColourAttribute(FindAttribute(*item, "value"), context));
         }
         else if (kind == "constants")
@@ -264,7 +264,7 @@ void BaseLookAndFeel::InitFromXML(const rapidxml::xml_node<>& node, DeclarativeU
         }
         else
         {
-            throw CException("[XML] Invalid Node in LookAndFeel: " + std::string(kind), kSource, 199);
+            throw CException("[XML] Invalid Node in LookAndFeel: " + std::string(kind), kBaseLookAndFeelSource, 199);
         }
     }
 }
@@ -289,7 +289,8 @@ void BaseLookAndFeel::LoadXMLFile(const rapidxml::xml_node<>& node, DeclarativeU
     std::string text;
     const rapidxml::xml_node<>* root = GetRootNode(path, document, text);
     if (root == nullptr)
-        throw CException("rootnode in file " + path + ": Node (rootnode) required not defined ", kSource, 152);
+        throw CException("rootnode in file " + path + ": Node (rootnode) required not defined ", kBaseLookAndFeelSource,
+                         152);
     if (const rapidxml::xml_node<>* lookAndFeel = FindChildElement(*root, "lookandfeel"))
         InitFromXML(*lookAndFeel, context, colourCallback);
 }

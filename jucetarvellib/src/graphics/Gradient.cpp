@@ -18,7 +18,7 @@ namespace
 
 constexpr const char* kLocation = "jucetarvellib/src/graphics/Gradient";
 
-[[noreturn]] void Fail(const std::string& message, unsigned line)
+[[noreturn]] void GradientFail(const std::string& message, unsigned line)
 {
     throw CException(message, kLocation, line);
 }
@@ -29,7 +29,7 @@ juce::Colour ParseStopColour(const std::string& text, const BasicShared* context
         return TColour::ParseColour(*context, text);
     if (const auto colour = TColour::ParseHexColour(text))
         return *colour;
-    Fail("Attribute color malformed " + text, __LINE__);
+    GradientFail("Attribute color malformed " + text, __LINE__);
 }
 
 std::string ExpandedText(const BasicShared& context, const std::string& name, const rapidxml::xml_node<>& node,
@@ -58,15 +58,17 @@ std::vector<GradientStop> ParseGradientStops(const std::string& text, const Basi
     {
         const size_t comma = piece.find(',');
         if (comma == std::string::npos)
-            Fail("Bad syntax for gradient-color attribute. Expected \"rel_pos,color;rel_pos,color;...\"", __LINE__);
+            GradientFail("Bad syntax for gradient-color attribute. Expected \"rel_pos,color;rel_pos,color;...\"",
+                         __LINE__);
         const double position = ArithmeticExpression::Evaluate(
             std::string_view(piece).substr(0, comma), context != nullptr ? context->doubleConstants : kNoConstants);
         stops.push_back({static_cast<float>(position), ParseStopColour(piece.substr(comma + 1), context)});
     }
     if (stops.size() < 2 || stops.front().position != 0.0f || stops.back().position != 1.0f)
-        Fail("gradient-color attribute malformed. You must define at least 2 positions & colors. First position "
-             "must be 0.0 and last one must be 1.0.",
-             __LINE__);
+        GradientFail(
+            "gradient-color attribute malformed. You must define at least 2 positions & colors. First position "
+            "must be 0.0 and last one must be 1.0.",
+            __LINE__);
     return stops;
 }
 
@@ -84,8 +86,9 @@ std::array<float, 4> ParseGradientDirection(const std::string& text, const std::
     std::vector<std::string> pieces;
     SplitString(text, pieces, ",", false);
     if (pieces.size() != 4)
-        Fail("[Gradient] GradientDirection must explicit x0, y0, x1 & y1 coordinates for component " + componentName,
-             __LINE__);
+        GradientFail("[Gradient] GradientDirection must explicit x0, y0, x1 & y1 coordinates for component " +
+                         componentName,
+                     __LINE__);
     static const ArithmeticExpression::ConstantMap kNoConstants;
     std::array<float, 4> values{};
     for (size_t i = 0; i < 4; ++i)
@@ -129,7 +132,7 @@ void ParseGradient(Gradient& gradient, const rapidxml::xml_node<>& node, const r
     else if (type == "angular")
         gradient.type = GradientType::Angular;
     else if (!type.empty())
-        Fail("Unknown gradient-type value. Authorized values are: linear, radial & angular.", __LINE__);
+        GradientFail("Unknown gradient-type value. Authorized values are: linear, radial & angular.", __LINE__);
     else
     {
         const XmlAttribute* radial = GetAttribute(prefix + "radial-gradient", &node, style);

@@ -16,7 +16,7 @@ namespace Tarvel::JuceTarvelLib
 namespace
 {
 
-constexpr float kMaxFloat = std::numeric_limits<float>::max();
+constexpr float kIDrawableMaxFloat = std::numeric_limits<float>::max();
 
 bool IsUsable(juce::Rectangle<float> area)
 {
@@ -178,7 +178,7 @@ std::optional<float> IDrawable::ReadOptionalFloat(const BasicShared& context, st
 {
     if (GetAttribute(name, &node, style) == nullptr)
         return std::nullopt;
-    return GetFloatAttribute(name, &node, style, 0.0f, context.doubleConstants, kMaxFloat);
+    return GetFloatAttribute(name, &node, style, 0.0f, context.doubleConstants, kIDrawableMaxFloat);
 }
 
 std::optional<int32_t> IDrawable::ReadOptionalInt(const BasicShared& context, std::string_view name,

@@ -21,7 +21,7 @@ namespace
 constexpr const char* kLocation = "jucetarvellib/src/graphics/TextDrawable";
 constexpr float kDegreesToRadians = 0.017453294f;
 
-[[noreturn]] void Fail(const std::string& message, unsigned line)
+[[noreturn]] void TextDrawableFail(const std::string& message, unsigned line)
 {
     throw CException(message, kLocation, line);
 }
@@ -51,7 +51,7 @@ int32_t TextDrawable::GetJustificationFromAttribute(const std::string& text, con
 
     const std::string quoted = " for drawable " + name + ": \"" + text + "\".";
     if (text.empty() || text.size() > 2)
-        Fail("Bad justification type" + quoted, __LINE__);
+        TextDrawableFail("Bad justification type" + quoted, __LINE__);
     int32_t flags = 0;
     bool horizontal = false;
     bool vertical = false;
@@ -81,12 +81,12 @@ int32_t TextDrawable::GetJustificationFromAttribute(const std::string& text, con
         case 'c':
             break;
         default:
-            Fail(std::string("Unknown justification flag '") + written + "'" + quoted, __LINE__);
+            TextDrawableFail(std::string("Unknown justification flag '") + written + "'" + quoted, __LINE__);
         }
         if (isHorizontal && horizontal)
-            Fail("2 horizontal flags in justification type" + quoted, __LINE__);
+            TextDrawableFail("2 horizontal flags in justification type" + quoted, __LINE__);
         if (isVertical && vertical)
-            Fail("2 vertical flags in justification type" + quoted, __LINE__);
+            TextDrawableFail("2 vertical flags in justification type" + quoted, __LINE__);
         horizontal = horizontal || isHorizontal;
         vertical = vertical || isVertical;
         flags |= flag;
@@ -383,13 +383,13 @@ void TextDrawable::InitFromXML(const XmlNode& node, const XmlNode* style, const 
         else if (*rotateStyle == "center")
             m_rotationStyle = RotateAroundCentre;
         else
-            Fail("[TextDrawable] Invalid rotation type attribute: " + *rotateStyle, __LINE__);
+            TextDrawableFail("[TextDrawable] Invalid rotation type attribute: " + *rotateStyle, __LINE__);
     }
 
     const std::optional<bool> multiline = ReadOptionalBool(context, name("text-multiline"), node, style);
     const std::optional<bool> fitted = ReadOptionalBool(context, name("text-fitted"), node, style);
     if (multiline.value_or(false) && fitted.value_or(false))
-        Fail("[TextDrawable] Attributes text-multiline and text-fitted are exclusive.", __LINE__);
+        TextDrawableFail("[TextDrawable] Attributes text-multiline and text-fitted are exclusive.", __LINE__);
     if (multiline || fitted)
         m_layoutMode = multiline.value_or(false) ? MultiLine : fitted.value_or(false) ? Fitted : SingleLine;
 
@@ -398,8 +398,8 @@ void TextDrawable::InitFromXML(const XmlNode& node, const XmlNode* style, const 
     const std::optional<bool> title = ReadOptionalBool(context, name("text-titlecase"), node, style);
     const int switchedOn = int{upper.value_or(false)} + int{lower.value_or(false)} + int{title.value_or(false)};
     if (switchedOn > 1)
-        Fail("[TextDrawable] Attributes text-uppercase and text-lowercase and text-titlecase are exclusive.",
-             __LINE__);
+        TextDrawableFail(
+            "[TextDrawable] Attributes text-uppercase and text-lowercase and text-titlecase are exclusive.", __LINE__);
     if (upper || lower || title)
         m_caseMode = upper.value_or(false)   ? CaseUpper
                      : lower.value_or(false) ? CaseLower

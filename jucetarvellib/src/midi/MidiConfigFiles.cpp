@@ -20,11 +20,12 @@ namespace Tarvel::JuceTarvelLib
 namespace
 {
 
-constexpr const char* kCategory = "midi";
+constexpr const char* kMidiConfigFilesCategory = "midi";
 
 // Located messages: file name, line, function, then the text.
 #define QC_MIDI_LOG(level, streamExpr)                                                                                 \
-    TLOG(kCategory, (level), TARVEL_SOURCE_FILE_NAME << ":" << __LINE__ << " [" << __func__ << "] " << streamExpr)
+    TLOG(kMidiConfigFilesCategory, (level),                                                                            \
+         TARVEL_SOURCE_FILE_NAME << ":" << __LINE__ << " [" << __func__ << "] " << streamExpr)
 
 const rapidxml::xml_attribute<>* Attr(const rapidxml::xml_node<>* node, const char* name)
 {
@@ -466,7 +467,7 @@ bool MidiConfigManager::LoadConfigsFromFile(const std::string& path, bool fallba
                 known = known || config.GetName() == family;
             if (!known)
             {
-                TLOG(kCategory, CLog::Error,
+                TLOG(kMidiConfigFilesCategory, CLog::Error,
                      "The factory midi config " << config.GetName()
                                                 << " is not recognized as one of the expected layout");
                 return false;
@@ -539,7 +540,7 @@ bool MidiConfigManager::LoadMIDIConfigs(const std::string& path, bool factory)
 {
     const bool loaded = LoadMIDIConfigs(path, false, ParamNameResolver(), !factory);
     if (!loaded && factory)
-        TLOG(kCategory, CLog::Error, "Failed to load factory MIDI Config on file " << path);
+        TLOG(kMidiConfigFilesCategory, CLog::Error, "Failed to load factory MIDI Config on file " << path);
     return loaded;
 }
 
@@ -547,7 +548,7 @@ bool MidiConfigManager::LoadFallbackMIDIConfigs(const std::string& path, const P
 {
     const bool loaded = LoadMIDIConfigs(path, true, resolver, merge);
     if (!loaded)
-        TLOG(kCategory, CLog::Error, "Failed to load controller MIDI Config on file " << path);
+        TLOG(kMidiConfigFilesCategory, CLog::Error, "Failed to load controller MIDI Config on file " << path);
     return loaded;
 }
 
@@ -688,3 +689,5 @@ bool MidiConfigManager::SetCurrentMidiConfigFromXml(const std::string& text)
 }
 
 } // namespace Tarvel::JuceTarvelLib
+
+#undef QC_MIDI_LOG

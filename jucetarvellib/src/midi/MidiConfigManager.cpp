@@ -17,7 +17,7 @@ namespace
 {
 
 constexpr const char* kEmptyName = "Empty";
-constexpr const char* kCategory = "midi";
+constexpr const char* kMidiConfigManagerCategory = "midi";
 
 } // namespace
 
@@ -168,7 +168,7 @@ void MidiConfigManager::SetCurrentMidiConfigName(const MidiConfigKey& key)
     if (name != m_currentName)
         ResetSlotStates();
     m_currentName = name;
-    TLOG(kCategory, CLog::Notice, "SetCurrentMidiConfigName " << name);
+    TLOG(kMidiConfigManagerCategory, CLog::Notice, "SetCurrentMidiConfigName " << name);
     const int32_t index = FindMidiConfigIndex({name, key.factory}, m_configs);
     if (index >= 0)
     {
@@ -193,7 +193,7 @@ void MidiConfigManager::SetCurrentFallbackMidiConfigName(const std::string& name
             m_fallbackConfigs[static_cast<size_t>(old)] = m_currentFallback;
         changed = true;
     }
-    TLOG(kCategory, CLog::Notice, "SetCurrentFallbackMidiConfigName " << name);
+    TLOG(kMidiConfigManagerCategory, CLog::Notice, "SetCurrentFallbackMidiConfigName " << name);
     const int32_t index = FindMidiConfigIndex({name, true}, m_fallbackConfigs);
     if (index >= 0)
     {
@@ -262,7 +262,8 @@ void MidiConfigManager::StoreCurrentMidiConfigIfModified(bool fallback)
         return;
     }
     list.push_back(config);
-    TLOG(kCategory, CLog::Warning, "Cannot find current midi config in list. A new one will be created.");
+    TLOG(kMidiConfigManagerCategory, CLog::Warning,
+         "Cannot find current midi config in list. A new one will be created.");
 }
 
 void MidiConfigManager::SetMIDICCRelative(bool relative, int32_t controller, int32_t channel, bool fallback)
@@ -315,7 +316,8 @@ void MidiConfigManager::SetMIDIRPNNonExclusive(bool on, int32_t number, int32_t 
 bool MidiConfigManager::SetMIDICCAssigned(int32_t paramId, int32_t controller, int32_t channel, bool fallback)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    TLOG(kCategory, CLog::Info, "MidiConfigManager::SetMIDICCAssigned [CC " << controller << ",Ch" << channel << "]");
+    TLOG(kMidiConfigManagerCategory, CLog::Info,
+         "MidiConfigManager::SetMIDICCAssigned [CC " << controller << ",Ch" << channel << "]");
     MidiAssignmentConfig& config = GetCurrentMidiConfig(fallback);
     if (controller == -1)
     {
@@ -425,7 +427,7 @@ int32_t MidiConfigManager::GetMidiControllerIndex(const std::string& controllerN
         if (controllerName == models[row])
             return static_cast<int32_t>(row);
     if (!controllerName.empty())
-        TLOG(kCategory, CLog::Error, "Unknown midi controller name required " << controllerName);
+        TLOG(kMidiConfigManagerCategory, CLog::Error, "Unknown midi controller name required " << controllerName);
     return 0;
 }
 

@@ -88,7 +88,7 @@ int ReadInstalledCount(void* user, const DatabaseRow& row)
     return 0;
 }
 
-bool Exists(const fs::path& path)
+bool SoundStoreCatalogueExists(const fs::path& path)
 {
     std::error_code error;
     const bool exists = fs::exists(path, error);
@@ -106,9 +106,10 @@ bool IsSafePackName(const std::string& name)
 std::string PackIcon::GetIconPath(const PackInfo& pack)
 {
     const std::string prefix = pack.iconsFolder.empty() ? std::string() : pack.iconsFolder + "/";
-    if (const std::string candidate = prefix + std::to_string(pack.productId) + ".png"; Exists(candidate))
+    if (const std::string candidate = prefix + std::to_string(pack.productId) + ".png";
+        SoundStoreCatalogueExists(candidate))
         return candidate;
-    if (const std::string fallback = prefix + "default.png"; Exists(fallback))
+    if (const std::string fallback = prefix + "default.png"; SoundStoreCatalogueExists(fallback))
         return fallback;
     return {};
 }
@@ -320,7 +321,7 @@ void SoundStoreController::ShowPackPage(const std::string& name)
     SetPageState(NoPack);
     currentPack = std::move(details);
     currentPackName = name;
-    const bool descriptorFound = Exists(InstalledDescriptor(name));
+    const bool descriptorFound = SoundStoreCatalogueExists(InstalledDescriptor(name));
     SetPageState(descriptorFound && !HasPackPresetsInDatabase(name) ? CheckFiles : Ready);
     if (packFilter != nullptr)
         packFilter->SetSelectedItems({name}, false);
@@ -448,7 +449,7 @@ fs::path SoundStoreController::InstalledDescriptor(const std::string& name) cons
 bool SoundStoreController::IsPackInstalled(const std::string& name)
 {
     const fs::path descriptor = InstalledDescriptor(name);
-    if (descriptor.empty() || !Exists(descriptor))
+    if (descriptor.empty() || !SoundStoreCatalogueExists(descriptor))
         return false;
     if (store != nullptr && HasPackPresetsInDatabase(name))
         return true;

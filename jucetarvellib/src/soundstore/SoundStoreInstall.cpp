@@ -30,9 +30,9 @@ namespace fs = std::filesystem;
 namespace
 {
 
-constexpr const char* kCategory = "soundstore";
+constexpr const char* kSoundStoreInstallCategory = "soundstore";
 
-bool Exists(const fs::path& path)
+bool SoundStoreInstallExists(const fs::path& path)
 {
     std::error_code error;
     const bool exists = fs::exists(fs::symlink_status(path, error));
@@ -217,7 +217,7 @@ void SoundStoreController::RemoveDownloadedParts(const std::string& name)
     if (folder.empty())
         return;
     for (const fs::path& part : {folder / "Presets", folder / "Samples", folder / SharedFolderName() / name})
-        if (Exists(part))
+        if (SoundStoreInstallExists(part))
             RemoveTree(part);
 }
 
@@ -279,7 +279,7 @@ void SoundStoreController::DownloadPack(int32_t productId, const std::string& na
     const fs::path destination = DownloadFolder(name);
     if (destination.empty())
     {
-        TLOG(kCategory, CLog::Error, "[SoundStore] Refused pack name " << name);
+        TLOG(kSoundStoreInstallCategory, CLog::Error, "[SoundStore] Refused pack name " << name);
         ComputePackState(productId);
         return;
     }
@@ -384,7 +384,8 @@ void SoundStoreController::InstallCurrentPack()
     if (!AddDownloadedFullPackPresets())
     {
         installRequested = true;
-        if (const fs::path descriptor = InstalledDescriptor(name); !descriptor.empty() && Exists(descriptor))
+        if (const fs::path descriptor = InstalledDescriptor(name);
+            !descriptor.empty() && SoundStoreInstallExists(descriptor))
         {
             std::error_code error;
             fs::remove(descriptor, error);
@@ -417,7 +418,7 @@ bool SoundStoreController::InstallDownloadedPack(const std::string& name)
     const fs::path folder = DownloadFolder(name);
     if (folder.empty())
     {
-        TLOG(kCategory, CLog::Error,
+        TLOG(kSoundStoreInstallCategory, CLog::Error,
              "Error when installing downloaded preset pack:"
                  << " refused pack name " << name);
         return false;
@@ -439,7 +440,7 @@ bool SoundStoreController::InstallDownloadedPack(const std::string& name)
             {
                 if (deprecated.empty() || entryName != deprecated || !IsSafePackName(current))
                     continue;
-                TLOG(kCategory, CLog::Warning,
+                TLOG(kSoundStoreInstallCategory, CLog::Warning,
                      "Deprecated instrument " << deprecated << ", move presets into " << current);
                 std::error_code error;
                 fs::create_directories(presetsSource / current, error);
@@ -452,13 +453,13 @@ bool SoundStoreController::InstallDownloadedPack(const std::string& name)
         if (!CopyDirectoryContents(presetsSource, presetsFolder))
             return false;
         RemoveTree(presetsSource);
-        if (Exists(sharedSource))
+        if (SoundStoreInstallExists(sharedSource))
         {
             fs::create_directories(sharedTarget, error);
             if (CopyDirectoryContents(sharedSource, sharedTarget))
                 RemoveTree(sharedSource);
         }
-        if (Exists(samplesSource))
+        if (SoundStoreInstallExists(samplesSource))
             if (const std::string samplesTarget = GetSamplesFolder({}); !samplesTarget.empty())
                 if (CopyDirectoryContents(samplesSource, samplesTarget))
                     RemoveTree(samplesSource);
@@ -466,7 +467,7 @@ bool SoundStoreController::InstallDownloadedPack(const std::string& name)
     }
     catch (const fs::filesystem_error& e)
     {
-        TLOG(kCategory, CLog::Error, "Error when installing downloaded preset pack:" << e.what());
+        TLOG(kSoundStoreInstallCategory, CLog::Error, "Error when installing downloaded preset pack:" << e.what());
         return false;
     }
 }
@@ -481,7 +482,7 @@ bool SoundStoreController::CopyTree(const fs::path& source, const fs::path& dest
         const fs::file_type sourceType = fs::symlink_status(source).type();
         if (sourceType != fs::file_type::regular && sourceType != fs::file_type::directory)
         {
-            TLOG(kCategory, CLog::Error,
+            TLOG(kSoundStoreInstallCategory, CLog::Error,
                  "Error when copying file:"
                      << " refused " << source.string());
             return false;
@@ -489,7 +490,7 @@ bool SoundStoreController::CopyTree(const fs::path& source, const fs::path& dest
         const fs::file_type targetType = fs::symlink_status(target, error).type();
         if (targetType == fs::file_type::symlink)
         {
-            TLOG(kCategory, CLog::Error,
+            TLOG(kSoundStoreInstallCategory, CLog::Error,
                  "Error when copying file:"
                      << " refused link " << target.string());
             return false;
@@ -525,7 +526,7 @@ bool SoundStoreController::CopyTree(const fs::path& source, const fs::path& dest
     }
     catch (const fs::filesystem_error& e)
     {
-        TLOG(kCategory, CLog::Error, "Error when copying file:" << e.what());
+        TLOG(kSoundStoreInstallCategory, CLog::Error, "Error when copying file:" << e.what());
         return false;
     }
 }
@@ -564,7 +565,8 @@ void SoundStoreController::AddPackPresetsToDB(int32_t productId, bool isPreview)
         }
         catch (const fs::filesystem_error& e)
         {
-            TLOG(kCategory, CLog::Error, "Error when adding presets from downloaded pack:" << e.what());
+            TLOG(kSoundStoreInstallCategory, CLog::Error,
+                 "Error when adding presets from downloaded pack:" << e.what());
         }
     }
     OnPresetsChanged();
@@ -576,7 +578,7 @@ void SoundStoreController::AddPackPresetsToDB(int32_t productId, bool isPreview)
 bool SoundStoreController::IsPackExtracted(const std::string& name)
 {
     const fs::path folder = DownloadFolder(name);
-    return !folder.empty() && Exists(folder / "Presets" / (name + ".json"));
+    return !folder.empty() && SoundStoreInstallExists(folder / "Presets" / (name + ".json"));
 }
 
 bool SoundStoreController::CheckDownloadedPack(const std::string& name, bool isPreview)

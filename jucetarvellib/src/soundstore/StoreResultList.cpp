@@ -35,7 +35,7 @@ std::vector<ResultListColumn> MakeColumns(bool withTitles)
 }
 
 // Leading blanks and a sign, then digits up to the first other character; 0 without a digit.
-int32_t LeadingInt(std::string_view text)
+int32_t StoreResultListLeadingInt(std::string_view text)
 {
     size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
@@ -81,11 +81,11 @@ int FillStoreResultRow(void* user, const DatabaseRow& row)
     made.presetName = text(1);
     made.typeName = text(2);
     made.packName = text(3);
-    made.presetKey = LeadingInt(row.Text(4));
+    made.presetKey = StoreResultListLeadingInt(row.Text(4));
     made.filePath = text(5);
     made.soundDesigner = text(6);
     if (fill.instrumentName)
-        made.instrumentName = fill.instrumentName(LeadingInt(row.Text(11)));
+        made.instrumentName = fill.instrumentName(StoreResultListLeadingInt(row.Text(11)));
     fill.rows->push_back(std::move(made));
     return 0;
 }

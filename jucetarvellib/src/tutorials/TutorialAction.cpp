@@ -48,7 +48,7 @@ int32_t Expression(const Node& node, const char* name, const SShared& context)
 }
 
 // The leading decimal integer; no digits read as 0.
-int32_t LeadingInteger(const std::string& text)
+int32_t TutorialActionLeadingInteger(const std::string& text)
 {
     try
     {
@@ -89,7 +89,7 @@ TutorialPreSignal ReadSignal(const Node& node, const SShared& context, std::stri
     return signal;
 }
 
-bool Exists(const std::string& path)
+bool TutorialActionExists(const std::string& path)
 {
     std::error_code error;
     return !path.empty() && fs::exists(path, error);
@@ -145,7 +145,7 @@ bool ReadScreen(const Node& element, Tutorial& tutorial, TutorialStep& step, std
         // Written with either separator; read with "/".
         std::string preset = context.ExpandConstants(Raw(element, "preset"));
         std::replace(preset.begin(), preset.end(), '\\', '/');
-        if (!Exists(GetPresetsFolder() + preset) && !Exists(preset))
+        if (!TutorialActionExists(GetPresetsFolder() + preset) && !TutorialActionExists(preset))
         {
             error = true;
             TUTO_ERROR("Preset not found  : " << preset << " " << tutorial.name);
@@ -194,8 +194,9 @@ bool ReadScreen(const Node& element, Tutorial& tutorial, TutorialStep& step, std
         if (Expression(*zone, "hide", context) != 0)
             continue;
         TutoZone read;
-        read.designRect = {LeadingInteger(Raw(*zone, "x")), LeadingInteger(Raw(*zone, "y")),
-                           LeadingInteger(Raw(*zone, "w")), LeadingInteger(Raw(*zone, "h"))};
+        read.designRect = {TutorialActionLeadingInteger(Raw(*zone, "x")), TutorialActionLeadingInteger(Raw(*zone, "y")),
+                           TutorialActionLeadingInteger(Raw(*zone, "w")),
+                           TutorialActionLeadingInteger(Raw(*zone, "h"))};
         read.id = Raw(*zone, "id");
         read.parentName = Raw(*zone, "parent");
         if (Attribute(*zone, "parent") != nullptr && Attribute(*zone, "offset-y") != nullptr)
@@ -216,8 +217,9 @@ bool ReadScreen(const Node& element, Tutorial& tutorial, TutorialStep& step, std
         tooltip.text = ReplaceLineBreaks(Raw(*tip, "text"));
         std::vector<TutoTooltip>& sameId = screen.tooltips[tooltip.id];
         if (Attribute(*tip, "x") != nullptr && Attribute(*tip, "y") != nullptr && Attribute(*tip, "w") != nullptr)
-            tooltip.designRect = {LeadingInteger(Raw(*tip, "x")), LeadingInteger(Raw(*tip, "y")),
-                                  LeadingInteger(Raw(*tip, "w")), 1};
+            tooltip.designRect = {TutorialActionLeadingInteger(Raw(*tip, "x")),
+                                  TutorialActionLeadingInteger(Raw(*tip, "y")),
+                                  TutorialActionLeadingInteger(Raw(*tip, "w")), 1};
         else
         {
             if (std::any_of(sameId.begin(), sameId.end(), [](const TutoTooltip& t) { return t.autoPlaced; }))

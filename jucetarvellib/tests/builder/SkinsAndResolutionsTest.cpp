@@ -130,7 +130,7 @@ TEST_F(BuilderTest, ResolutionNamesThatAreNoPercentageKeepTheScale)
     }
 }
 
-struct Resizer : IWindowResizer
+struct SkinsAndResolutionsResizer : IWindowResizer
 {
     std::function<void()> onChange;
     int calls = 0;
@@ -149,7 +149,7 @@ struct Resizer : IWindowResizer
 TEST_F(BuilderTest, ResolutionChangesAreNotReentrant)
 {
     ASSERT_TRUE(Build(kResolutions));
-    Resizer resizer;
+    SkinsAndResolutionsResizer resizer;
     builder->AddWindowResizer(&resizer);
     resizer.onChange = [&] { builder->SetResolution("50%"); };
     builder->SetResolution("100%");

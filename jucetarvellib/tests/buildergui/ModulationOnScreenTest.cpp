@@ -108,10 +108,12 @@ protected:
 
 // Acts inside the menu's modal loop: once the menu is up, probes it and picks its last item
 // with the keyboard, as a user would.
-class MenuPicker : public juce::Timer
+class ModulationOnScreenMenuPicker : public juce::Timer
 {
 public:
-    MenuPicker(juce::Component* root, TestSupport::XServerPointer& pointer) : m_root(root), m_pointer(pointer)
+    ModulationOnScreenMenuPicker(juce::Component* root, TestSupport::XServerPointer& pointer)
+        : m_root(root)
+        , m_pointer(pointer)
     {
         startTimer(50);
     }
@@ -176,7 +178,7 @@ TEST_F(ModulationOnScreen, HoverPreviewsTheRemoveMenuWritesAndTitlesShowTheAssig
         << std::hex << pointer.PixelAt(centre("Src1"));
 
     // A real right click opens the real menu; its last item, "Remove All", is picked.
-    MenuPicker picker(root.get(), pointer);
+    ModulationOnScreenMenuPicker picker(root.get(), pointer);
     registry.TakeWrites();
     Click(*Component("Sel1"), 3);
     ASSERT_TRUE(WaitFor([&] { return picker.picked; }));

@@ -10,7 +10,7 @@ using namespace ComponentTest;
 namespace
 {
 template <class Sig, class... Args>
-void CallSlot(SmartComponent& c, const std::string& name, Args&&... args)
+void ComponentSlotsCallSlot(SmartComponent& c, const std::string& name, Args&&... args)
 {
     SignalSlotEntry entry;
     ASSERT_TRUE(c.GetSlot(name, entry)) << name;
@@ -96,12 +96,12 @@ TEST(SmartComponentSlots, EffectSlotSwitchesItsEffect)
     SmartComponent c("c");
     auto* fx = new StubEffect(c);
     c.GetEffects().emplace_back(fx);
-    CallSlot<void(int)>(c, "ActivateComponentFX_1", 0);
+    ComponentSlotsCallSlot<void(int)>(c, "ActivateComponentFX_1", 0);
     EXPECT_FALSE(fx->IsEnabled());
-    CallSlot<void(int)>(c, "ActivateComponentFX_1", 1);
+    ComponentSlotsCallSlot<void(int)>(c, "ActivateComponentFX_1", 1);
     EXPECT_TRUE(fx->IsEnabled());
     c.GetEffects().clear();
-    CallSlot<void(int)>(c, "ActivateComponentFX_1", 0); // the effect is gone: only repaints
+    ComponentSlotsCallSlot<void(int)>(c, "ActivateComponentFX_1", 0); // the effect is gone: only repaints
 }
 
 TEST(SmartComponentSlots, RefusedAttributeValuesAreLoggedAndChangeNothing)
@@ -112,11 +112,13 @@ TEST(SmartComponentSlots, RefusedAttributeValuesAreLoggedAndChangeNothing)
     ComponentLog log;
 
     // Each would throw a conversion error out of the slot into JUCE's callback.
-    EXPECT_NO_THROW(CallSlot<void(const std::string&, int)>(c, "SetAttributeInt", std::string("disable-color"), 5));
-    EXPECT_NO_THROW(CallSlot<void(const std::string&, int)>(c, "SetAttributeInt", std::string("url"), 7));
     EXPECT_NO_THROW(
-        CallSlot<void(const std::string&, double)>(c, "SetAttributeDouble", std::string("w"), 1e12));
-    EXPECT_NO_THROW(CallSlot<void(const std::string&, double)>(c, "SetAttributeDouble", std::string("nope"), 1.0));
+        ComponentSlotsCallSlot<void(const std::string&, int)>(c, "SetAttributeInt", std::string("disable-color"), 5));
+    EXPECT_NO_THROW(ComponentSlotsCallSlot<void(const std::string&, int)>(c, "SetAttributeInt", std::string("url"), 7));
+    EXPECT_NO_THROW(
+        ComponentSlotsCallSlot<void(const std::string&, double)>(c, "SetAttributeDouble", std::string("w"), 1e12));
+    EXPECT_NO_THROW(
+        ComponentSlotsCallSlot<void(const std::string&, double)>(c, "SetAttributeDouble", std::string("nope"), 1.0));
     EXPECT_EQ(c.GetDisableColour(), disableColour);
     EXPECT_EQ(c.GetURL(), "");
     EXPECT_EQ(c.getWidth(), 40);
@@ -132,7 +134,7 @@ TEST(SmartComponentSlots, RefusedAttributeValuesAreLoggedAndChangeNothing)
     EXPECT_EQ(lines[2].rfind("gui/error: Slot SetAttributeDouble: attribute 'w'", 0), 0u) << lines[2];
     EXPECT_EQ(lines[3], "gui/error: Slot SetAttributeDouble: attribute 'nope' not found in component knob");
 
-    CallSlot<void(const std::string&, int)>(c, "SetAttributeInt", std::string("w"), 55);
+    ComponentSlotsCallSlot<void(const std::string&, int)>(c, "SetAttributeInt", std::string("w"), 55);
     EXPECT_EQ(c.getWidth(), 55) << "an accepted value still applies";
 }
 
@@ -145,17 +147,17 @@ TEST(SmartComponentSlots, UnloadableImagesLeaveTheImageAttributes)
     SmartComponent c("c");
     ASSERT_TRUE(c.SetImageAttribute("bg-image", good, true));
 
-    CallSlot<TextSlot>(c, "SetBackgroundImage", std::string("missing.png"));
+    ComponentSlotsCallSlot<TextSlot>(c, "SetBackgroundImage", std::string("missing.png"));
     EXPECT_EQ(c.GetStringAttribute("bg-image"), good);
-    CallSlot<TextSlot>(c, "SetBackgroundAndHoverImages", std::string("missing.png"));
+    ComponentSlotsCallSlot<TextSlot>(c, "SetBackgroundAndHoverImages", std::string("missing.png"));
     EXPECT_EQ(c.GetStringAttribute("bg-image"), good);
     EXPECT_FALSE(c.HasAttribute("bg-image-hover")) << "the hover image follows only a loaded one";
-    CallSlot<TextSlot>(c, "SetImage", std::string("missing.png"));
+    ComponentSlotsCallSlot<TextSlot>(c, "SetImage", std::string("missing.png"));
     EXPECT_FALSE(c.HasAttribute("image"));
 
-    CallSlot<TextSlot>(c, "SetBackgroundAndHoverImages", std::string("good.png"));
+    ComponentSlotsCallSlot<TextSlot>(c, "SetBackgroundAndHoverImages", std::string("good.png"));
     EXPECT_EQ(c.GetStringAttribute("bg-image-hover"), good);
-    CallSlot<TextSlot>(c, "SetBackgroundImage", std::string());
+    ComponentSlotsCallSlot<TextSlot>(c, "SetBackgroundImage", std::string());
     EXPECT_FALSE(c.HasAttribute("bg-image"));
     EXPECT_TRUE(c.HasAttribute("bg-image-hover"));
 }

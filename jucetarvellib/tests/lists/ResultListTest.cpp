@@ -279,7 +279,7 @@ TEST(ResultList, WithEllipsisTheMarqueeMovesNothing)
         EXPECT_EQ(offset, 0);
 }
 
-juce::Image Paint(juce::Component& c)
+juce::Image ResultListPaint(juce::Component& c)
 {
     juce::Image image(juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
     juce::Graphics g(image);
@@ -301,7 +301,7 @@ TEST(ResultList, PaintsSelectionHoverSeparatorsAndFadedRows)
     TextList list(10);
     list.SetSelectedRows({1}, false);
     list.mouseMove(EventAt(list, 50.0f, 105.0f, {}, 0));
-    const juce::Image image = Paint(list);
+    const juce::Image image = ResultListPaint(list);
     EXPECT_EQ(image.getPixelAt(190, 25), juce::Colour(0xFF0000FFu)) << "selected row";
     EXPECT_EQ(image.getPixelAt(190, 105), juce::Colour(0xFF00FF00u)) << "hovered row";
     EXPECT_EQ(image.getPixelAt(190, 70), juce::Colours::black) << "plain row";
@@ -319,7 +319,7 @@ TEST(ResultList, PaintsSelectionHoverSeparatorsAndFadedRows)
     TextList faded(3, style);
     faded.rows[0].name = faded.rows[1].name = "WWW";
     faded.disabled = {1};
-    const juce::Image fadedImage = Paint(faded);
+    const juce::Image fadedImage = ResultListPaint(faded);
     EXPECT_GE(Brightest(fadedImage, {0, 0, 100, 39}), 250);
     EXPECT_NEAR(Brightest(fadedImage, {0, 40, 100, 39}), 128, 8) << "half the alpha";
 }

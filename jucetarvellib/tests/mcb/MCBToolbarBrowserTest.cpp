@@ -103,7 +103,7 @@ protected:
     TestSupport::TestBrowserController* controller = nullptr;
 };
 
-using Names = std::vector<std::string>;
+using MCBToolbarBrowserNames = std::vector<std::string>;
 
 } // namespace
 
@@ -112,11 +112,11 @@ TEST_F(MCBToolbarBrowserTest, CategoriesFollowTypesSubtypesAndSearch)
     MCBToolbarBrowser* browser = BuildToolbar();
     ASSERT_NE(browser, nullptr) << builder->GetLastError();
     // Bass is shown by its sub-types with presets, in the table's order, before the other types.
-    EXPECT_EQ(Keys(browser->GetRoot()), (Names{"All", "Hard Bass", "Sub Bass", "Keys"}));
-    EXPECT_EQ(Keys(Category(*browser, "All")), (Names{"B1", "B2", "K1", "K2", "Loose"}));
-    EXPECT_EQ(Keys(Category(*browser, "Sub Bass")), (Names{"B1"}));
-    EXPECT_EQ(Keys(Category(*browser, "Keys")), (Names{"K1", "K2"}));
-    EXPECT_EQ(RowTexts(*browser->GetColumns()[0]), (Names{"All", "Hard Bass", "Sub Bass", "Keys"}));
+    EXPECT_EQ(Keys(browser->GetRoot()), (MCBToolbarBrowserNames{"All", "Hard Bass", "Sub Bass", "Keys"}));
+    EXPECT_EQ(Keys(Category(*browser, "All")), (MCBToolbarBrowserNames{"B1", "B2", "K1", "K2", "Loose"}));
+    EXPECT_EQ(Keys(Category(*browser, "Sub Bass")), (MCBToolbarBrowserNames{"B1"}));
+    EXPECT_EQ(Keys(Category(*browser, "Keys")), (MCBToolbarBrowserNames{"K1", "K2"}));
+    EXPECT_EQ(RowTexts(*browser->GetColumns()[0]), (MCBToolbarBrowserNames{"All", "Hard Bass", "Sub Bass", "Keys"}));
     EXPECT_EQ(browser->GetInstrumentType(), 3u);
     EXPECT_EQ(browser->GetQueryMode(), 2);
 
@@ -124,8 +124,8 @@ TEST_F(MCBToolbarBrowserTest, CategoriesFollowTypesSubtypesAndSearch)
     controller->Model().searchText = "k";
     controller->UpdateResults(true, false);
     browser->CallSlot("RefreshData");
-    EXPECT_EQ(Keys(browser->GetRoot()), (Names{"All", "Filter", "Hard Bass", "Sub Bass", "Keys"}));
-    EXPECT_EQ(Keys(Category(*browser, "Filter")), (Names{"K1", "K2"}));
+    EXPECT_EQ(Keys(browser->GetRoot()), (MCBToolbarBrowserNames{"All", "Filter", "Hard Bass", "Sub Bass", "Keys"}));
+    EXPECT_EQ(Keys(Category(*browser, "Filter")), (MCBToolbarBrowserNames{"K1", "K2"}));
     controller->Model().searchText.clear();
     controller->viewMode = 2;
     browser->CallSlot("RefreshData");
@@ -137,7 +137,7 @@ TEST_F(MCBToolbarBrowserTest, CategoriesFollowTypesSubtypesAndSearch)
     SetCurrent("K2", "Keys", "Lofi Keys", 0);
     browser = BuildToolbar("");
     ASSERT_NE(browser, nullptr) << builder->GetLastError();
-    EXPECT_EQ(Keys(browser->GetRoot()), (Names{"All", "Bass", "Keys"}));
+    EXPECT_EQ(Keys(browser->GetRoot()), (MCBToolbarBrowserNames{"All", "Bass", "Keys"}));
     EXPECT_EQ(browser->GetInstrumentType(), 105u);
     EXPECT_EQ(Keys(Category(*browser, "All")).size(), 6u);
     SetCurrent("K2", "Keys", "Lofi Keys", 26);
@@ -150,7 +150,7 @@ TEST_F(MCBToolbarBrowserTest, CategoriesFollowTypesSubtypesAndSearch)
     SetCurrent("K2", "Keys", "Lofi Keys", 3);
     browser = BuildToolbar();
     ASSERT_NE(browser, nullptr) << builder->GetLastError();
-    EXPECT_EQ(Keys(browser->GetRoot()), (Names{"All"}));
+    EXPECT_EQ(Keys(browser->GetRoot()), (MCBToolbarBrowserNames{"All"}));
     EXPECT_TRUE(Keys(Category(*browser, "All")).empty());
 }
 
@@ -194,7 +194,7 @@ TEST_F(MCBToolbarBrowserTest, ChoosingLoadsThePresetAndAdjustsTheFilters)
 
     // Under a type category the type becomes the only type filter and the search reruns.
     Choose(*browser, "Keys", "K1");
-    EXPECT_EQ(controller->searchFilters.types.GetSelectedItems(), (Names{"Keys"}));
+    EXPECT_EQ(controller->searchFilters.types.GetSelectedItems(), (MCBToolbarBrowserNames{"Keys"}));
     EXPECT_EQ(controller->Model().CurrentPreset().mName, "K1");
     EXPECT_NE(controller->Model().CurrentPresetPath().find("K13"), std::string::npos);
     EXPECT_EQ(controller->Model().CurrentRow(), -1);
@@ -203,7 +203,7 @@ TEST_F(MCBToolbarBrowserTest, ChoosingLoadsThePresetAndAdjustsTheFilters)
 
     // A sub-type category standing for a type sets the sub-type filter.
     Choose(*browser, "Sub Bass", "B1");
-    EXPECT_EQ(controller->searchFilters.subtypes.GetSelectedItems(), (Names{"Sub Bass"}));
+    EXPECT_EQ(controller->searchFilters.subtypes.GetSelectedItems(), (MCBToolbarBrowserNames{"Sub Bass"}));
 
     // Under "All" the search is reset from the preset.
     controller->Model().searchText = "b";
@@ -242,12 +242,12 @@ TEST_F(MCBToolbarBrowserTest, FilterNodesSurviveTheSearchBeingRerun)
     // under the same category, over a list that grew meanwhile, and leaves "Filter"'s nodes in
     // place while the results they were made from are replaced.
     Choose(*browser, "Keys", "K1");
-    ASSERT_EQ(Keys(Category(*browser, "Filter")), (Names{"K1", "K2"}));
+    ASSERT_EQ(Keys(Category(*browser, "Filter")), (MCBToolbarBrowserNames{"K1", "K2"}));
     Add("K0", 2, 3, 3);
     Choose(*browser, "Keys", "K2");
     ASSERT_EQ(controller->Model().Records().size(), 3u);
     ASSERT_EQ(controller->Model().Records().front().preset.mName, "K0");
-    ASSERT_EQ(Keys(Category(*browser, "Filter")), (Names{"K1", "K2"}));
+    ASSERT_EQ(Keys(Category(*browser, "Filter")), (MCBToolbarBrowserNames{"K1", "K2"}));
     Choose(*browser, "Filter", "K1");
     EXPECT_EQ(controller->Model().CurrentPreset().mName, "K1");
     EXPECT_NE(controller->Model().CurrentPresetPath().find("K13"), std::string::npos);

@@ -10,8 +10,8 @@ namespace
 
 using namespace MCBTest;
 
-const juce::Colour kSelected(0xFFFF0000u);
-const juce::Colour kNormal(0xFF202020u);
+const juce::Colour kMCBToolbarBrowserOnScreenSelected(0xFFFF0000u);
+const juce::Colour kMCBToolbarBrowserOnScreenNormal(0xFF202020u);
 
 class MCBToolbarBrowserWindow : public TextGui::Window
 {
@@ -88,16 +88,16 @@ TEST_F(MCBToolbarBrowserWindow, AClickOnAPresetRowMakesItCurrentAndShowsItSelect
     ASSERT_EQ(RowTexts(*browser->GetColumns()[0]), (std::vector<std::string>{"All", "Bass", "Keys"}));
     ASSERT_EQ(RowTexts(*browser->GetColumns()[1]), (std::vector<std::string>{"B1", "B2", "K1", "K2"}));
     // The current preset starts selected under "All".
-    EXPECT_EQ(At(280, 10), kSelected) << "All";
-    EXPECT_EQ(At(580, 70), kSelected) << "K2";
+    EXPECT_EQ(At(280, 10), kMCBToolbarBrowserOnScreenSelected) << "All";
+    EXPECT_EQ(At(580, 70), kMCBToolbarBrowserOnScreenSelected) << "K2";
 
     Click({450.0f, 50.0f}); // K1
     EXPECT_EQ(controller->Model().CurrentPreset().mName, "K1");
     EXPECT_EQ(controller->Model().CurrentPresetPath(), (descriptions.Path() / "db" / "K1").string());
     ASSERT_NE(browser->GetSelectedNode(), nullptr);
     EXPECT_EQ(browser->GetSelectedNode()->GetName(), "K1");
-    EXPECT_EQ(At(580, 50), kSelected) << "K1 selected";
-    EXPECT_EQ(At(580, 70), kNormal) << "K2 no longer selected";
+    EXPECT_EQ(At(580, 50), kMCBToolbarBrowserOnScreenSelected) << "K1 selected";
+    EXPECT_EQ(At(580, 70), kMCBToolbarBrowserOnScreenNormal) << "K2 no longer selected";
     EXPECT_TRUE(browser->isVisible());
 }
 

@@ -29,9 +29,10 @@ public:
 };
 
 // A root view with the description label and a message manager inside it.
-struct Scene
+struct TooltipScene
 {
-    explicit Scene(const std::string& managerElement = "<messagemanager/>") : xml(managerElement)
+    explicit TooltipScene(const std::string& managerElement = "<messagemanager/>")
+        : xml(managerElement)
     {
         root.setBounds(0, 0, 400, 300);
         xml.context.rootComponent = &root;
@@ -45,7 +46,7 @@ struct Scene
         manager->UpdateAfterChildrenLoading();
         manager->InitAfterAllGUILoaded();
     }
-    ~Scene() { manager.reset(); }
+    ~TooltipScene() { manager.reset(); }
     Fixture xml;
     SmartComponent root{"root"};
     AutoScrollLabel* label = nullptr;
@@ -55,7 +56,7 @@ struct Scene
 
 TEST(MessageManagerTest, PlainManagerWritesTheDescriptionLine)
 {
-    Scene scene;
+    TooltipScene scene;
     EXPECT_EQ(dynamic_cast<MessageManagerControlled*>(scene.manager.get()), nullptr);
     EXPECT_TRUE(scene.manager->popupActive);
     EXPECT_FALSE(scene.manager->textPopupActive);
@@ -73,7 +74,7 @@ TEST(MessageManagerTest, PlainManagerWritesTheDescriptionLine)
 
 TEST(MessageManagerTest, PopupShowsOnlyWhenArmedWithLines)
 {
-    Scene scene;
+    TooltipScene scene;
     TooltipComponent& popup = scene.manager->GetPopup();
     const std::vector<ParameterInfo> line{{1, "Cutoff", "50 %", kTooltipColourUnset, 0, "0.500000", "cutoff"}};
     scene.manager->ShowMessages(line, nullptr);
@@ -103,7 +104,7 @@ TEST(MessageManagerTest, MissingParentOrRootIsReported)
 
 TEST(MessageManagerTest, ControlledModesCombineTheEngineAnswer)
 {
-    Scene scene(R"(<messagemanager><multiple_params param="7"/><multiple_params param="8"/></messagemanager>)");
+    TooltipScene scene(R"(<messagemanager><multiple_params param="7"/><multiple_params param="8"/></messagemanager>)");
     auto* controlled = dynamic_cast<MessageManagerControlled*>(scene.manager.get());
     ASSERT_NE(controlled, nullptr);
     const auto label = [&scene] { return scene.label->TDrawable::GetText(); };
@@ -141,7 +142,7 @@ TEST(ParamTooltipManagerTest, DescriptionModes)
                                                  {2, "Cutoff: 0.500000 [Frequency]"}};
     for (const auto& [mode, expected] : modes)
     {
-        Scene scene;
+        TooltipScene scene;
         scene.xml.registry.At(1).name = "Frequency";
         scene.xml.registry.At(1).value = 0.5f;
         BoundWidget widget(&scene.xml.generator, 1);
@@ -157,7 +158,7 @@ TEST(ParamTooltipManagerTest, DescriptionModes)
 
 TEST(TextTooltipManagerTest, DeletedComponentIsHiddenAndForgotten)
 {
-    Scene scene;
+    TooltipScene scene;
     TextTooltipManager manager(scene.manager.get());
     auto button = std::make_unique<SmartComponent>("button");
     button->SetAttributeValue("tooltip", AttributeValue(std::string("Play")));
@@ -174,7 +175,7 @@ TEST(TextTooltipManagerTest, DeletedComponentIsHiddenAndForgotten)
 
 TEST(TextTooltipManagerTest, ClickingAComboBoxHidesItsHint)
 {
-    Scene scene;
+    TooltipScene scene;
     scene.xml.registry.At(1).items = {"A", "B"};
     Combobox box("box", &scene.xml.generator, {1});
     box.SetAttributeValue("tooltip", AttributeValue(std::string("Pick one")));

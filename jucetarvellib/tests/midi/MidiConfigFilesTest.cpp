@@ -18,7 +18,7 @@ using namespace Tarvel::JuceTarvelLib;
 using TestSupport::LogCapture;
 using TestSupport::TempFolder;
 
-void Write(const std::string& path, const std::string& text)
+void MidiConfigFilesWrite(const std::string& path, const std::string& text)
 {
     std::ofstream(path, std::ios::binary) << text;
 }
@@ -82,10 +82,11 @@ TEST_F(MidiConfigFiles, UserFileRoundTrip)
 TEST_F(MidiConfigFiles, DefaultConfigurationAndRememberedControllers)
 {
     const std::string path = folder.File("user.xml");
-    Write(path, Document("<defaultmidiconfig deprecated=\"1\" name=\"Mine\" factory=\"0\"/>\n"
-                         "<defaultconfigcontrollers midicontrollername=\"Tarvel Keys 49\" config=\"Mine\"/>\n"
-                         "<midiconfig name=\"Mine\" factory=\"0\"><assignment controller=\"3\" paramid=\"4\" "
-                         "channel=\"0\"/></midiconfig>\n"));
+    MidiConfigFilesWrite(path,
+                         Document("<defaultmidiconfig deprecated=\"1\" name=\"Mine\" factory=\"0\"/>\n"
+                                  "<defaultconfigcontrollers midicontrollername=\"Tarvel Keys 49\" config=\"Mine\"/>\n"
+                                  "<midiconfig name=\"Mine\" factory=\"0\"><assignment controller=\"3\" paramid=\"4\" "
+                                  "channel=\"0\"/></midiconfig>\n"));
     BasicMidiAssignmentManager manager;
     ASSERT_TRUE(manager.LoadMIDIConfigs(path, false));
     EXPECT_EQ(manager.GetCurrentMidiConfigName(), "Mine");
@@ -101,15 +102,16 @@ TEST_F(MidiConfigFiles, DefaultConfigurationAndRememberedControllers)
 TEST_F(MidiConfigFiles, FactoryLoad)
 {
     const std::string path = folder.File("factory.xml");
-    Write(path, Document("<midiconfig name=\"Default\"><assignment controller=\"7\" paramid=\"1\" channel=\"0\"/>"
-                         "</midiconfig>\n"));
+    MidiConfigFilesWrite(
+        path, Document("<midiconfig name=\"Default\"><assignment controller=\"7\" paramid=\"1\" channel=\"0\"/>"
+                       "</midiconfig>\n"));
     BasicMidiAssignmentManager manager;
     ASSERT_TRUE(manager.LoadMIDIConfigs(path, true));
     EXPECT_EQ(manager.GetMidiConfigNames(true), (std::vector<std::string>{"Generic", "Empty"}));
     EXPECT_EQ(manager.GetMidiConfig({"Generic", true}).GetCCParam(7, 0), 1);
 
-    Write(path, Document("<midiconfig name=\"Tarvel Keys\"/><midiconfig name=\"Strange\"/>"
-                         "<midiconfig name=\"Tarvel Pads\"/>\n"));
+    MidiConfigFilesWrite(path, Document("<midiconfig name=\"Tarvel Keys\"/><midiconfig name=\"Strange\"/>"
+                                        "<midiconfig name=\"Tarvel Pads\"/>\n"));
     BasicMidiAssignmentManager other;
     EXPECT_FALSE(other.LoadMIDIConfigs(path, true));
     EXPECT_EQ(other.GetMidiConfigNames(true), std::vector<std::string>{"Tarvel Keys"});
@@ -121,8 +123,9 @@ TEST_F(MidiConfigFiles, FactoryLoad)
 TEST_F(MidiConfigFiles, ImportAddsSuffixesWhileTheNameIsTaken)
 {
     const std::string path = folder.File("a.xml");
-    Write(path, Document("<midiconfig name=\"A\"><assignment controller=\"5\" paramid=\"2\" channel=\"1\"/>"
-                         "</midiconfig>\n"));
+    MidiConfigFilesWrite(path,
+                         Document("<midiconfig name=\"A\"><assignment controller=\"5\" paramid=\"2\" channel=\"1\"/>"
+                                  "</midiconfig>\n"));
     BasicMidiAssignmentManager manager;
     std::string name;
     for (const char* expected : {"A", "A_1", "A_1_1"})
@@ -143,20 +146,21 @@ TEST_F(MidiConfigFiles, ImportAddsSuffixesWhileTheNameIsTaken)
 TEST_F(MidiConfigFiles, AssignmentsReadWithTheirRangesAndReservedNumbers)
 {
     const std::string path = folder.File("odd.xml");
-    Write(path, Document("<midiconfig name=\"Odd\">\n"
-                         "<assignment controller=\"0\" paramid=\"1\" channel=\"0\"/>\n"
-                         "<assignment controller=\"32\" paramid=\"2\" channel=\"0\"/>\n"
-                         "<assignment controller=\"120\" paramid=\"3\" channel=\"0\" min=\"-0.5\" max=\"2\"/>\n"
-                         "<assignment controller=\"8\" paramid=\"4\" channel=\"16\"/>\n"
-                         "<assignment controller=\"-3\" paramid=\"5\" channel=\"0\"/>\n"
-                         "<assignment controller=\"130\" paramid=\"6\" channel=\"0\"/>\n"
-                         "<assignment nrpn=\"16384\" paramid=\"7\" channel=\"0\"/>\n"
-                         "<assignment nrpn=\"16383\" paramid=\"8\" channel=\"15\" min=\"0.5\"/>\n"
-                         "<assignment controller=\"9\" rpn=\"3\" paramid=\"9\" channel=\"0\"/>\n"
-                         "<assignment controller=\"10\" param=\"Gain\" channel=\"0\"/>\n"
-                         "<assignment controller=\"11\" paramid=\"11\" channel=\"0\" takeover=\"sideways\"/>\n"
-                         "<assignment controller=\"12\" paramid=\"12\" channel=\"0\" takeover=\"hook\"/>\n"
-                         "</midiconfig>\n"));
+    MidiConfigFilesWrite(
+        path, Document("<midiconfig name=\"Odd\">\n"
+                       "<assignment controller=\"0\" paramid=\"1\" channel=\"0\"/>\n"
+                       "<assignment controller=\"32\" paramid=\"2\" channel=\"0\"/>\n"
+                       "<assignment controller=\"120\" paramid=\"3\" channel=\"0\" min=\"-0.5\" max=\"2\"/>\n"
+                       "<assignment controller=\"8\" paramid=\"4\" channel=\"16\"/>\n"
+                       "<assignment controller=\"-3\" paramid=\"5\" channel=\"0\"/>\n"
+                       "<assignment controller=\"130\" paramid=\"6\" channel=\"0\"/>\n"
+                       "<assignment nrpn=\"16384\" paramid=\"7\" channel=\"0\"/>\n"
+                       "<assignment nrpn=\"16383\" paramid=\"8\" channel=\"15\" min=\"0.5\"/>\n"
+                       "<assignment controller=\"9\" rpn=\"3\" paramid=\"9\" channel=\"0\"/>\n"
+                       "<assignment controller=\"10\" param=\"Gain\" channel=\"0\"/>\n"
+                       "<assignment controller=\"11\" paramid=\"11\" channel=\"0\" takeover=\"sideways\"/>\n"
+                       "<assignment controller=\"12\" paramid=\"12\" channel=\"0\" takeover=\"hook\"/>\n"
+                       "</midiconfig>\n"));
     BasicMidiAssignmentManager manager;
     std::string name;
     ASSERT_TRUE(manager.ImportMIDIConfigFromFile(path, name));
@@ -184,7 +188,7 @@ TEST_F(MidiConfigFiles, BadFilesFailAndKeepWhatWasStored)
 {
     BasicMidiAssignmentManager manager;
     const std::string good = folder.File("good.xml");
-    Write(good, Document("<midiconfig name=\"Kept\"/>\n"));
+    MidiConfigFilesWrite(good, Document("<midiconfig name=\"Kept\"/>\n"));
     ASSERT_TRUE(manager.LoadMIDIConfigs(good, false));
 
     struct Case
@@ -206,7 +210,7 @@ TEST_F(MidiConfigFiles, BadFilesFailAndKeepWhatWasStored)
     {
         SCOPED_TRACE(c.name);
         const std::string path = folder.File("bad.xml");
-        Write(path, c.text);
+        MidiConfigFilesWrite(path, c.text);
         log.lines.clear();
         EXPECT_FALSE(manager.LoadMIDIConfigs(path, false));
         EXPECT_TRUE(log.Contains(c.message));
@@ -218,12 +222,13 @@ TEST_F(MidiConfigFiles, BadFilesFailAndKeepWhatWasStored)
 
 TEST_F(MidiConfigFiles, IncludesReadOnlyPlainFileNamesBesideTheFile)
 {
-    Write(folder.File("layouts.xml"), Document("<midiconfig name=\"Included\"/>\n"));
+    MidiConfigFilesWrite(folder.File("layouts.xml"), Document("<midiconfig name=\"Included\"/>\n"));
     std::filesystem::create_directories(folder.Path() / "sub");
-    Write(folder.File("sub/inner.xml"), Document("<midiconfig name=\"Reached\"/>\n"));
+    MidiConfigFilesWrite(folder.File("sub/inner.xml"), Document("<midiconfig name=\"Reached\"/>\n"));
     const std::string path = folder.File("sub/main.xml");
-    Write(path, Document("<include controllers=\"../layouts.xml\"/>\n<include controllers=\"/etc/passwd\"/>\n"
-                         "<include controllers=\"inner.xml\"/>\n<include controllers=\"absent.xml\"/>\n"));
+    MidiConfigFilesWrite(path,
+                         Document("<include controllers=\"../layouts.xml\"/>\n<include controllers=\"/etc/passwd\"/>\n"
+                                  "<include controllers=\"inner.xml\"/>\n<include controllers=\"absent.xml\"/>\n"));
     BasicMidiAssignmentManager manager;
     ASSERT_TRUE(manager.LoadMIDIConfigs(path, false));
     EXPECT_EQ(manager.GetMidiConfigNames(false), std::vector<std::string>{"Reached"});
@@ -234,7 +239,7 @@ TEST_F(MidiConfigFiles, IncludesReadOnlyPlainFileNamesBesideTheFile)
 TEST_F(MidiConfigFiles, AFailedWriteKeepsTheOldFileAndTheModifiedMark)
 {
     const std::string path = folder.File("user.xml");
-    Write(path, Document("<midiconfig name=\"Old\"/>\n"));
+    MidiConfigFilesWrite(path, Document("<midiconfig name=\"Old\"/>\n"));
     const std::string before = ReadFileToString(path);
     BasicMidiAssignmentManager manager;
     manager.SetXmlFileWriter([](const std::string&, const rapidxml::xml_document<>*) { return false; });

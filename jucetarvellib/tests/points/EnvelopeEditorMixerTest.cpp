@@ -16,7 +16,7 @@ using namespace BuilderTestSupport;
 using Tarvel::JuceTarvelLib::EnvelopeEditor;
 using Tarvel::JuceTarvelLib::EnvelopeMixer;
 
-const juce::ModifierKeys kLeft = juce::ModifierKeys::leftButtonModifier;
+const juce::ModifierKeys kEnvelopeEditorMixerLeft = juce::ModifierKeys::leftButtonModifier;
 const juce::ModifierKeys kCtrl(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
 
 class EnvelopeWidgetsTest : public BuilderTest
@@ -56,12 +56,13 @@ protected:
         store.writes.clear();
         return *widget;
     }
-    static juce::MouseEvent At(juce::Component& c, juce::Point<int> p, juce::ModifierKeys mods = kLeft,
-                               juce::Point<int> down = {-1, -1})
+    static juce::MouseEvent At(juce::Component& c, juce::Point<int> p,
+                               juce::ModifierKeys mods = kEnvelopeEditorMixerLeft, juce::Point<int> down = {-1, -1})
     {
         return MakeSyntheticMouseEvent(p.toFloat(), &c, (down.x < 0 ? p : down).toFloat(), mods);
     }
-    static void Drag(juce::Component& c, juce::Point<int> from, juce::Point<int> to, juce::ModifierKeys mods = kLeft)
+    static void Drag(juce::Component& c, juce::Point<int> from, juce::Point<int> to,
+                     juce::ModifierKeys mods = kEnvelopeEditorMixerLeft)
     {
         c.mouseDown(At(c, from, mods));
         c.mouseDrag(At(c, to, mods, from));
@@ -81,8 +82,8 @@ TEST_F(EnvelopeWidgetsTest, EditorPicksTheEarlierHandleAndDragsBothWays)
     const juce::Point<int> p1 = editor.ToPixel(0.0f, 0.5f);
     editor.mouseDown(At(editor, p1));
     EXPECT_EQ(editor.selectedPoint, 1);
-    editor.mouseDrag(At(editor, p1 + juce::Point<int>(0, -20), kLeft, p1));
-    editor.mouseUp(At(editor, p1 + juce::Point<int>(0, -20), kLeft, p1));
+    editor.mouseDrag(At(editor, p1 + juce::Point<int>(0, -20), kEnvelopeEditorMixerLeft, p1));
+    editor.mouseUp(At(editor, p1 + juce::Point<int>(0, -20), kEnvelopeEditorMixerLeft, p1));
     EXPECT_NEAR(Value(0), 0.7f, 0.011f) << "L0 follows the mouse";
     EXPECT_FLOAT_EQ(Value(2), 0.5f) << "P2 was not picked";
     EXPECT_EQ(store.gestures, (std::vector<std::string>{"begin 300", "end 300"}));

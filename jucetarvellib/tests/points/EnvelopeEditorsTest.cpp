@@ -26,11 +26,11 @@ using Tarvel::JuceTarvelLib::LoopableMultipointEnvelopEditor;
 using Tarvel::JuceTarvelLib::MsegRegenDrawingFeature;
 using RegenEditor = MsegRegenDrawingFeature<BasicMultiPointEnvelopEditor>;
 
-const juce::ModifierKeys kLeft = juce::ModifierKeys::leftButtonModifier;
-const juce::ModifierKeys kRight = juce::ModifierKeys::rightButtonModifier;
+const juce::ModifierKeys kEnvelopeEditorsLeft = juce::ModifierKeys::leftButtonModifier;
+const juce::ModifierKeys kEnvelopeEditorsRight = juce::ModifierKeys::rightButtonModifier;
 
-juce::MouseEvent At(juce::Component& c, juce::Point<float> p, juce::ModifierKeys mods = kLeft,
-                    juce::Point<float> down = {-1, -1})
+juce::MouseEvent EnvelopeEditorsAt(juce::Component& c, juce::Point<float> p,
+                                   juce::ModifierKeys mods = kEnvelopeEditorsLeft, juce::Point<float> down = {-1, -1})
 {
     return MakeSyntheticMouseEvent(p, &c, down.x < 0 ? p : down, mods);
 }
@@ -121,12 +121,12 @@ protected:
         return *editor;
     }
 
-    static void Drag(DraggablePoint& point, juce::Point<float> travel, juce::ModifierKeys mods = kLeft)
+    static void Drag(DraggablePoint& point, juce::Point<float> travel, juce::ModifierKeys mods = kEnvelopeEditorsLeft)
     {
         const juce::Point<float> down{5, 5};
-        point.mouseDown(At(point, down, mods));
-        point.mouseDrag(At(point, down + travel, mods, down));
-        point.mouseUp(At(point, down + travel, mods, down));
+        point.mouseDown(EnvelopeEditorsAt(point, down, mods));
+        point.mouseDrag(EnvelopeEditorsAt(point, down + travel, mods, down));
+        point.mouseUp(EnvelopeEditorsAt(point, down + travel, mods, down));
     }
     static std::vector<int> CentresX(const IMultiPointEnvelopeEditor& editor)
     {
@@ -169,10 +169,10 @@ TEST_F(EnvelopeEditorTest, ClicksInsertPointsKeepingTheLeftTension)
     editor.UpdateViewFromModel(kCoord + 8);
     ASSERT_FLOAT_EQ(editor.tension[0], 0.8f);
 
-    const auto mouse = At(editor, {200, 100});
+    const auto mouse = EnvelopeEditorsAt(editor, {200, 100});
     editor.mouseDown(mouse);
-    editor.mouseDrag(At(editor, {220, 80}, kLeft, {200, 100}));
-    editor.mouseUp(At(editor, {220, 80}, kLeft, {200, 100}));
+    editor.mouseDrag(EnvelopeEditorsAt(editor, {220, 80}, kEnvelopeEditorsLeft, {200, 100}));
+    editor.mouseUp(EnvelopeEditorsAt(editor, {220, 80}, kEnvelopeEditorsLeft, {200, 100}));
     ASSERT_EQ(editor.numPoints, 3);
     EXPECT_FLOAT_EQ(editor.tension[0], 0.8f) << "the left segment keeps its bend";
     EXPECT_FLOAT_EQ(editor.tension[1], 0.5f) << "the right one is straight";
@@ -180,13 +180,13 @@ TEST_F(EnvelopeEditorTest, ClicksInsertPointsKeepingTheLeftTension)
     EXPECT_EQ(store.Index(kCount), 2);
     EXPECT_NEAR(store.params[kCoord + 2].value, 220.0f / 400.0f, 1e-6f);
 
-    editor.mouseDown(At(editor, {100, 100}));
-    editor.mouseUp(At(editor, {100, 100}));
+    editor.mouseDown(EnvelopeEditorsAt(editor, {100, 100}));
+    editor.mouseUp(EnvelopeEditorsAt(editor, {100, 100}));
     ASSERT_EQ(editor.numPoints, 4);
-    editor.mouseDown(At(editor, {300, 100}));
-    editor.mouseUp(At(editor, {300, 100}));
+    editor.mouseDown(EnvelopeEditorsAt(editor, {300, 100}));
+    editor.mouseUp(EnvelopeEditorsAt(editor, {300, 100}));
     EXPECT_EQ(editor.numPoints, 4) << "nothing beyond max-points";
-    editor.mouseDown(At(editor, {300, 100}, kRight));
+    editor.mouseDown(EnvelopeEditorsAt(editor, {300, 100}, kEnvelopeEditorsRight));
     EXPECT_EQ(editor.numPoints, 4);
 }
 
@@ -197,23 +197,23 @@ TEST_F(EnvelopeEditorTest, RightClicksRemoveAtReleaseButNeverTheEnds)
     EXPECT_EQ(editor.GetPoint(3)->GetCentre().x, 400) << "the last point is pinned to the right edge";
 
     DraggablePoint& first = *editor.GetPoint(0);
-    first.mouseDown(At(first, {5, 5}, kRight));
-    first.mouseUp(At(first, {5, 5}, kRight));
+    first.mouseDown(EnvelopeEditorsAt(first, {5, 5}, kEnvelopeEditorsRight));
+    first.mouseUp(EnvelopeEditorsAt(first, {5, 5}, kEnvelopeEditorsRight));
     DraggablePoint& last = *editor.GetPoint(3);
-    last.mouseDown(At(last, {5, 5}, kRight));
-    last.mouseUp(At(last, {5, 5}, kRight));
+    last.mouseDown(EnvelopeEditorsAt(last, {5, 5}, kEnvelopeEditorsRight));
+    last.mouseUp(EnvelopeEditorsAt(last, {5, 5}, kEnvelopeEditorsRight));
     EXPECT_EQ(editor.numPoints, 4);
 
     DraggablePoint& second = *editor.GetPoint(1);
-    second.mouseDown(At(second, {5, 5}, kRight));
+    second.mouseDown(EnvelopeEditorsAt(second, {5, 5}, kEnvelopeEditorsRight));
     EXPECT_EQ(editor.numPoints, 4) << "only at release";
-    second.mouseUp(At(second, {5, 5}, kRight));
+    second.mouseUp(EnvelopeEditorsAt(second, {5, 5}, kEnvelopeEditorsRight));
     EXPECT_EQ(editor.numPoints, 3);
     EXPECT_EQ(store.Index(kCount), 2);
 
     DraggablePoint& next = *editor.GetPoint(1);
-    next.mouseDown(At(next, {5, 5}, kRight));
-    next.mouseUp(At(next, {5, 5}, kRight));
+    next.mouseDown(EnvelopeEditorsAt(next, {5, 5}, kEnvelopeEditorsRight));
+    next.mouseUp(EnvelopeEditorsAt(next, {5, 5}, kEnvelopeEditorsRight));
     EXPECT_EQ(editor.numPoints, 3) << "min-points";
 }
 
@@ -221,10 +221,10 @@ TEST_F(EnvelopeEditorTest, DoubleClicksDragsAndNeighbours)
 {
     auto& editor = Editor("max-points=\"4\"", Block(4, 3, {kCount}));
     DraggablePoint& middle = *editor.GetPoint(1);
-    middle.mouseDoubleClick(At(middle, {5, 5}));
+    middle.mouseDoubleClick(EnvelopeEditorsAt(middle, {5, 5}));
     EXPECT_FLOAT_EQ(store.params[kCoord + 3].value, 0.0f);
     editor.SetBipolar(true);
-    middle.mouseDoubleClick(At(middle, {5, 5}));
+    middle.mouseDoubleClick(EnvelopeEditorsAt(middle, {5, 5}));
     EXPECT_FLOAT_EQ(store.params[kCoord + 3].value, 0.5f);
     editor.SetBipolar(false);
 
@@ -245,15 +245,15 @@ TEST_F(EnvelopeEditorTest, HandleDragsBendBySteps)
     auto* handle = editor.GetSegment(0);
     ASSERT_NE(handle, nullptr);
     for (const auto& [mods, expected] : std::vector<std::pair<juce::ModifierKeys, float>>{
-             {kLeft, std::exp(-1.0f) - 1.0f},
+             {kEnvelopeEditorsLeft, std::exp(-1.0f) - 1.0f},
              {juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier),
               std::exp(-0.1f) - 1.0f}})
     {
-        handle->mouseDoubleClick(At(*handle, {5, 5}));
+        handle->mouseDoubleClick(EnvelopeEditorsAt(*handle, {5, 5}));
         ASSERT_FLOAT_EQ(handle->curvature, 0.0f);
-        handle->mouseDown(At(*handle, {5, 50}, mods));
-        handle->mouseDrag(At(*handle, {5, 0}, mods, {5, 50}));
-        handle->mouseUp(At(*handle, {5, 0}, mods, {5, 50}));
+        handle->mouseDown(EnvelopeEditorsAt(*handle, {5, 50}, mods));
+        handle->mouseDrag(EnvelopeEditorsAt(*handle, {5, 0}, mods, {5, 50}));
+        handle->mouseUp(EnvelopeEditorsAt(*handle, {5, 0}, mods, {5, 50}));
         EXPECT_NEAR(handle->curvature, expected, 1e-4f);
         EXPECT_NEAR(store.params[kCoord + 6].value, (expected + 10.0f) / 20.0f, 1e-5f) << "written as a tension";
     }
@@ -408,7 +408,7 @@ TEST_F(EnvelopeEditorTest, EndPointRules)
         Drag(*editor.GetPoint(2), {0, -50});
         EXPECT_FLOAT_EQ(store.params[kCoord + 1].value, editor.y[2]) << "the first level follows the last";
         DraggablePoint& first = *editor.GetPoint(0);
-        first.mouseDoubleClick(At(first, {5, 5}));
+        first.mouseDoubleClick(EnvelopeEditorsAt(first, {5, 5}));
         EXPECT_FLOAT_EQ(store.params[kCoord + 5].value, 0.0f) << "a reset of one end resets both";
     }
 }
@@ -505,7 +505,7 @@ TEST_F(EnvelopeEditorTest, SustainPointRules)
     EXPECT_TRUE(editor.GetPoint(2)->GetStyle().displayImage);
 
     DraggablePoint& one = *editor.GetPoint(1);
-    one.mouseDoubleClick(At(one, {5, 5}));
+    one.mouseDoubleClick(EnvelopeEditorsAt(one, {5, 5}));
     EXPECT_EQ(editor.loopEnd, 1);
     EXPECT_EQ(store.Index(kSustain), 1);
     EXPECT_FALSE(editor.GetPoint(2)->GetStyle().displayImage);
@@ -513,7 +513,7 @@ TEST_F(EnvelopeEditorTest, SustainPointRules)
     store.Set(kLoopMode, 1.0f);
     ASSERT_TRUE(editor.loopMode);
     DraggablePoint& two = *editor.GetPoint(2);
-    two.mouseDoubleClick(At(two, {5, 5}));
+    two.mouseDoubleClick(EnvelopeEditorsAt(two, {5, 5}));
     EXPECT_EQ(editor.loopEnd, 1) << "no sustain change in loop mode";
 }
 
@@ -548,16 +548,16 @@ TEST_F(EnvelopeEditorTest, LoopPinsDragInsertAndShow)
 
     // The end pin dragged far left stops one point after the start.
     auto& end = editor.GetPin(1);
-    end.mouseDown(At(end, {2, 2}));
-    end.mouseDrag(At(end, {-300, 2}, kLeft, {2, 2}));
-    end.mouseUp(At(end, {-300, 2}, kLeft, {2, 2}));
+    end.mouseDown(EnvelopeEditorsAt(end, {2, 2}));
+    end.mouseDrag(EnvelopeEditorsAt(end, {-300, 2}, kEnvelopeEditorsLeft, {2, 2}));
+    end.mouseUp(EnvelopeEditorsAt(end, {-300, 2}, kEnvelopeEditorsLeft, {2, 2}));
     EXPECT_EQ(editor.loopEnd, 3);
     EXPECT_EQ(store.Index(kSustain), 3);
 
     // A point inserted before the loop shifts both ends.
     const int left = editor.GetPoint(1)->GetCentre().x;
-    editor.mouseDown(At(editor, {static_cast<float>(left + 10), 100}));
-    editor.mouseUp(At(editor, {static_cast<float>(left + 10), 100}));
+    editor.mouseDown(EnvelopeEditorsAt(editor, {static_cast<float>(left + 10), 100}));
+    editor.mouseUp(EnvelopeEditorsAt(editor, {static_cast<float>(left + 10), 100}));
     ASSERT_EQ(editor.numPoints, 6);
     EXPECT_EQ(editor.loopStart, 3);
     EXPECT_EQ(editor.loopEnd, 4);
@@ -665,8 +665,8 @@ TEST_F(RegenDrawingTest, ToolsShapeOneColumnWithFourPoints)
     {
         auto& editor = Drawing(tool);
         ASSERT_EQ(editor.gridX, 16);
-        editor.mouseDown(At(editor, {35, 100}));
-        editor.mouseDrag(At(editor, {36, 60}, kLeft, {35, 100}));
+        editor.mouseDown(EnvelopeEditorsAt(editor, {35, 100}));
+        editor.mouseDrag(EnvelopeEditorsAt(editor, {36, 60}, kEnvelopeEditorsLeft, {35, 100}));
         const std::vector<juce::Point<int>> column = Column(editor, 26, 44);
         ASSERT_EQ(column.size(), 4u) << tool;
         EXPECT_EQ(column[0].x, 30);
@@ -681,7 +681,7 @@ TEST_F(RegenDrawingTest, ToolsShapeOneColumnWithFourPoints)
                                                       : std::pair{60, bottom};
         EXPECT_NEAR(column[1].y, inner.first, 1) << tool;
         EXPECT_NEAR(column[2].y, inner.second, 1) << tool;
-        editor.mouseUp(At(editor, {36, 60}, kLeft, {35, 100}));
+        editor.mouseUp(EnvelopeEditorsAt(editor, {36, 60}, kEnvelopeEditorsLeft, {35, 100}));
         EXPECT_EQ(editor.lastColumn, -1);
     }
 }
@@ -689,28 +689,28 @@ TEST_F(RegenDrawingTest, ToolsShapeOneColumnWithFourPoints)
 TEST_F(RegenDrawingTest, FirstAndLastColumnsAndAFullEditor)
 {
     auto& first = Drawing(1);
-    first.mouseDown(At(first, {5, 100}));
-    first.mouseUp(At(first, {5, 100}));
+    first.mouseDown(EnvelopeEditorsAt(first, {5, 100}));
+    first.mouseUp(EnvelopeEditorsAt(first, {5, 100}));
     EXPECT_EQ(first.GetPoint(0)->GetCentre().y, 200 - 32) << "column 0 starts on the bottom edge";
 
     auto& last = Drawing(1);
-    last.mouseDown(At(last, {155, 100}));
-    last.mouseUp(At(last, {155, 100}));
+    last.mouseDown(EnvelopeEditorsAt(last, {155, 100}));
+    last.mouseUp(EnvelopeEditorsAt(last, {155, 100}));
     EXPECT_EQ(last.numPoints, 5);
     EXPECT_EQ(last.GetPoint(4)->GetCentre(), juce::Point<int>(160, 100)) << "the last column's right point stays";
 
     // Three slots: the column gets what fits and the missing points are not moved.
     auto& full = Drawing(1, 3);
-    full.mouseDown(At(full, {75, 100}));
-    full.mouseDrag(At(full, {75, 50}, kLeft, {75, 100}));
-    full.mouseUp(At(full, {75, 50}, kLeft, {75, 100}));
+    full.mouseDown(EnvelopeEditorsAt(full, {75, 100}));
+    full.mouseDrag(EnvelopeEditorsAt(full, {75, 50}, kEnvelopeEditorsLeft, {75, 100}));
+    full.mouseUp(EnvelopeEditorsAt(full, {75, 50}, kEnvelopeEditorsLeft, {75, 100}));
     EXPECT_EQ(full.numPoints, 3);
 
     // Without a grid nothing is drawn.
     auto& plain = Drawing(1);
     plain.gridX = -1;
-    plain.mouseDown(At(plain, {75, 100}));
-    plain.mouseUp(At(plain, {75, 100}));
+    plain.mouseDown(EnvelopeEditorsAt(plain, {75, 100}));
+    plain.mouseUp(EnvelopeEditorsAt(plain, {75, 100}));
     EXPECT_EQ(plain.numPoints, 3) << "only the click's own point";
 }
 
@@ -720,16 +720,16 @@ TEST_F(RegenDrawingTest, RightDragsEraseABand)
                                        Block(6, 4, {kCount}), 100, 200, "regen-drawing_multisegment");
     for (const auto& [i, x] : std::vector<std::pair<int, float>>{{1, 0.6f}, {2, 0.8f}, {3, 1.0f}})
         store.Set(kCoord + 2 * i, x);
-    editor.mouseDown(At(editor, {100, 50}, kRight));
-    editor.mouseUp(At(editor, {100, 50}, kRight));
+    editor.mouseDown(EnvelopeEditorsAt(editor, {100, 50}, kEnvelopeEditorsRight));
+    editor.mouseUp(EnvelopeEditorsAt(editor, {100, 50}, kEnvelopeEditorsRight));
     EXPECT_EQ(editor.numPoints, 4) << "a still right click removes nothing";
 
-    editor.mouseDown(At(editor, {100, 50}, kRight));
-    editor.mouseDrag(At(editor, {60, 50}, kRight, {100, 50}));
+    editor.mouseDown(EnvelopeEditorsAt(editor, {100, 50}, kEnvelopeEditorsRight));
+    editor.mouseDrag(EnvelopeEditorsAt(editor, {60, 50}, kEnvelopeEditorsRight, {100, 50}));
     EXPECT_EQ(editor.selection, juce::Rectangle<int>(60, 0, 40, 200));
     const juce::Image image = Paint(editor);
     EXPECT_EQ(image.getPixelAt(70, 5).getAlpha(), 38);
-    editor.mouseUp(At(editor, {60, 50}, kRight, {100, 50}));
+    editor.mouseUp(EnvelopeEditorsAt(editor, {60, 50}, kEnvelopeEditorsRight, {100, 50}));
     EXPECT_EQ(editor.numPoints, 1) << "only point 0 is left";
     EXPECT_TRUE(editor.selection.isEmpty());
 }

@@ -24,7 +24,7 @@ std::string Bytes(const NoteCurveBlock& block)
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-NoteCurveBlock Read(const std::string& bytes)
+NoteCurveBlock NoteCurveEditorRead(const std::string& bytes)
 {
     NoteCurveBlock block;
     EXPECT_TRUE(block.Unpack({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}));
@@ -121,7 +121,7 @@ TEST_F(NoteCurveTest, AFullBlockGoesOutAsItCameIn)
     EXPECT_EQ(editor.maxPoints, 32) << "no more points than the block holds";
     editor.SendFrom(0);
     ASSERT_EQ(store.blocks[kCurve].size(), 384u);
-    const NoteCurveBlock out = Read(store.blocks[kCurve]);
+    const NoteCurveBlock out = NoteCurveEditorRead(store.blocks[kCurve]);
     EXPECT_EQ(out.count, 32);
     EXPECT_EQ(out.x, curve.x);
     EXPECT_EQ(out.y, curve.y);
@@ -129,7 +129,8 @@ TEST_F(NoteCurveTest, AFullBlockGoesOutAsItCameIn)
         EXPECT_NEAR(out.curvature[i], curve.curvature[i], 1e-5f) << i;
     // Little-endian, field by field: the count's low byte first, x[1] at offset 8.
     EXPECT_EQ(store.blocks[kCurve][0], char{32});
-    EXPECT_EQ(Read(store.blocks[kCurve]).x[1], std::bit_cast<float>(std::bit_cast<uint32_t>(1.0f / 31.0f)));
+    EXPECT_EQ(NoteCurveEditorRead(store.blocks[kCurve]).x[1],
+              std::bit_cast<float>(std::bit_cast<uint32_t>(1.0f / 31.0f)));
 
     // A drag writes the whole block at every step.
     DraggablePoint& point = *editor.GetPoint(3);

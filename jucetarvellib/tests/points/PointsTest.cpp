@@ -39,7 +39,7 @@ juce::MouseEvent EventOn(juce::Component& c, juce::Point<float> at, juce::Point<
     return MakeSyntheticMouseEvent(at, &c, down, mods);
 }
 
-juce::Image Paint(SmartComponent& c)
+juce::Image PointsPaint(SmartComponent& c)
 {
     juce::Image image(juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
     juce::Graphics g(image);
@@ -131,12 +131,12 @@ TEST_F(PointTest, FillAlphaFollowsHoverUnlessPtFill)
 {
     DraggablePoint point("p", &owner, 0, {50, 50});
     point.ApplyStyle(StyleOf(R"(pt-color="#FFFFFFFF")"));
-    EXPECT_EQ(Paint(point).getPixelAt(13, 13).getAlpha(), 76);
+    EXPECT_EQ(PointsPaint(point).getPixelAt(13, 13).getAlpha(), 76);
     point.SetForcedHover(true);
-    EXPECT_EQ(Paint(point).getPixelAt(13, 13).getAlpha(), 153);
+    EXPECT_EQ(PointsPaint(point).getPixelAt(13, 13).getAlpha(), 153);
     point.SetForcedHover(false);
     point.ApplyStyle(StyleOf(R"(pt-fill="1" pt-fill-color="#80FF0000")"));
-    const juce::Colour filled = Paint(point).getPixelAt(13, 13);
+    const juce::Colour filled = PointsPaint(point).getPixelAt(13, 13);
     EXPECT_EQ(filled.getAlpha(), 0x80);
     EXPECT_GT(filled.getRed(), 200);
 }
@@ -153,7 +153,7 @@ TEST_F(PointTest, ShapeAndImageAttributes)
     const auto centreOf = [&](const std::string& attributes) {
         DraggablePoint point("p", &owner, 0, {50, 50});
         point.ApplyStyle(StyleOf("pt-img=\"" + image + "\" " + attributes));
-        return Paint(point).getPixelAt(13, 13);
+        return PointsPaint(point).getPixelAt(13, 13);
     };
     // (attributes, whether the image shows)
     const std::pair<const char*, bool> cases[] = {
@@ -234,7 +234,7 @@ TEST(RandomnessMarkerTest, ConesOnlyBeyondThePoint)
     marker.setBounds(0, 0, 100, 100);
     marker.pointSize = 20;
     const auto lit = [&] {
-        const juce::Image image = Paint(marker);
+        const juce::Image image = PointsPaint(marker);
         int count = 0;
         for (int y = 0; y < 100; ++y)
             for (int x = 0; x < 100; ++x)

@@ -18,7 +18,7 @@ using Tarvel::JuceTarvelLib::TimeRuler;
 using Tarvel::JuceTarvelLib::ZoomRuler;
 using Tarvel::JuceTarvelLib::DeclarativeUI::SignalConnector;
 
-const juce::ModifierKeys kLeft = juce::ModifierKeys::leftButtonModifier;
+const juce::ModifierKeys kRulersLeft = juce::ModifierKeys::leftButtonModifier;
 
 // A ruler on a screen of its own, so that drags work without a display.
 class ScreenRuler : public TimeRuler
@@ -51,13 +51,13 @@ protected:
     // A drag from the press point through the given steps (component coordinates at the press).
     void Drag(juce::Component& c, juce::Point<float> press, const std::vector<juce::Point<float>>& path)
     {
-        c.mouseDown(MakeSyntheticMouseEvent(press, &c, press, kLeft));
+        c.mouseDown(MakeSyntheticMouseEvent(press, &c, press, kRulersLeft));
         for (const juce::Point<float>& p : path)
-            c.mouseDrag(MakeSyntheticMouseEvent(p, &c, press, kLeft));
+            c.mouseDrag(MakeSyntheticMouseEvent(p, &c, press, kRulersLeft));
     }
     void Release(juce::Component& c, juce::Point<float> press)
     {
-        c.mouseUp(MakeSyntheticMouseEvent(press, &c, press, kLeft));
+        c.mouseUp(MakeSyntheticMouseEvent(press, &c, press, kRulersLeft));
     }
     SmartComponent window{"window"};
     std::unique_ptr<ScreenRuler> ruler;
@@ -73,9 +73,9 @@ TEST_F(RulerTest, DragThresholdZoomAndScroll)
 
     Drag(r, {100, 5}, {{100, 10}, {100, 14}});
     EXPECT_FLOAT_EQ(r.GetZoom(), 1.0f) << "9 px is under half the strip";
-    r.mouseDrag(MakeSyntheticMouseEvent({100, 16}, &r, {100, 5}, kLeft));
+    r.mouseDrag(MakeSyntheticMouseEvent({100, 16}, &r, {100, 5}, kRulersLeft));
     EXPECT_FLOAT_EQ(r.GetZoom(), 1.0f) << "the first zoom step has the factor 1";
-    r.mouseDrag(MakeSyntheticMouseEvent({100, 66}, &r, {100, 5}, kLeft));
+    r.mouseDrag(MakeSyntheticMouseEvent({100, 66}, &r, {100, 5}, kRulersLeft));
     EXPECT_FLOAT_EQ(r.GetZoom(), 1.5f);
     EXPECT_EQ(r.getWidth(), 600);
     EXPECT_EQ(r.getX(), -50) << "the time under the anchor keeps its place";

@@ -37,7 +37,7 @@ struct Window : TestSupport::PeerWindow
     }
 };
 
-const juce::ModifierKeys kLeft{juce::ModifierKeys::leftButtonModifier};
+const juce::ModifierKeys kPointsOnScreenLeft{juce::ModifierKeys::leftButtonModifier};
 
 class Owner : public Tarvel::JuceTarvelLib::DeclarativeUI::SmartComponent, public DraggablePoint::Owner
 {
@@ -90,10 +90,10 @@ TEST(PointsOnScreen, ClickDragOnEmptyCurveAddsAndDragsAPoint)
         window.Send({150.0f, 100.0f});
         return editor.isMouseOver(true);
     }));
-    window.Send({150.0f, 100.0f}, kLeft);
+    window.Send({150.0f, 100.0f}, kPointsOnScreenLeft);
     ASSERT_EQ(editor.GetPointCount(), 3);
-    window.Send({170.0f, 80.0f}, kLeft);
-    window.Send({180.0f, 60.0f}, kLeft);
+    window.Send({170.0f, 80.0f}, kPointsOnScreenLeft);
+    window.Send({180.0f, 60.0f}, kPointsOnScreenLeft);
     window.Send({180.0f, 60.0f});
     ASSERT_EQ(editor.GetPointCount(), 3);
     EXPECT_EQ(editor.GetPoint(2).GetCentre(), juce::Point<int>(180, 60));
@@ -122,9 +122,9 @@ TEST(PointsOnScreen, ZoomDragWithHiddenPointerReturnsItToThePress)
         window.Send(press);
         return ruler.isMouseOver(false);
     }));
-    window.Send(press, kLeft);
+    window.Send(press, kPointsOnScreenLeft);
     for (int y = 20; y <= 80; y += 20)
-        window.Send({100.0f, static_cast<float>(y)}, kLeft);
+        window.Send({100.0f, static_cast<float>(y)}, kPointsOnScreenLeft);
     window.Send({100.0f, 80.0f});
     EXPECT_GT(ruler.GetZoom(), 1.0f);
     const juce::Point<int> expected = window.component.localPointToGlobal(press).roundToInt();

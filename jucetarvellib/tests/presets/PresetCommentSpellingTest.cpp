@@ -26,7 +26,7 @@ std::vector<std::string> Texts(const PresetValidationReport& report)
     return texts;
 }
 
-PresetData Preset(uint32_t instrument, const std::string& name)
+PresetData PresetCommentSpellingPreset(uint32_t instrument, const std::string& name)
 {
     PresetData preset;
     preset.mId.mInstrumentIdx = instrument;
@@ -83,7 +83,7 @@ TEST(PresetCommentSpelling, TokensOfAWord)
 TEST(PresetCommentSpelling, OneWarningPerMisspelledToken)
 {
     FakeSpellChecker checker;
-    PresetData preset = Preset(2, "Glow");
+    PresetData preset = PresetCommentSpellingPreset(2, "Glow");
     preset.mId.mComment = "Warm pads with a brigt/leed lead.";
     PresetValidationReport warnings("/p");
     CheckCommentSpelling(warnings, preset, checker);
@@ -96,7 +96,7 @@ TEST(PresetCommentSpelling, OneWarningPerMisspelledToken)
 
     for (const uint32_t instrument : {16u, 18u})
     {
-        PresetData skipped = Preset(instrument, "Glow");
+        PresetData skipped = PresetCommentSpellingPreset(instrument, "Glow");
         skipped.mId.mComment = "brigt leed";
         PresetValidationReport report("/p");
         CheckCommentSpelling(report, skipped, checker);

@@ -27,7 +27,7 @@ public:
     ~PresetLog() override { CLog::GetInstance()->SetCategoryLevel("preset", CLog::Warning); }
 };
 
-std::string ErrorOf(const std::function<void()>& action)
+std::string PresetDataErrorOf(const std::function<void()>& action)
 {
     try
     {
@@ -274,9 +274,9 @@ TEST(PresetMetadata, NumbersAndFlagsFromArchiveTexts)
     EXPECT_TRUE(read("2").mPlaylistPresetMappingInitialized);
     EXPECT_EQ(read("12abc").mHardwareVersion, 12);
     EXPECT_EQ(read(" -7").mHardwareVersion, -7);
-    EXPECT_EQ(ErrorOf([&] { read("x"); }), "invalid stoi argument");
-    EXPECT_EQ(ErrorOf([&] { read("abc"); }), "invalid stoi argument");
-    EXPECT_EQ(ErrorOf([&] { read("99999999999"); }), "stoi argument out of range");
+    EXPECT_EQ(PresetDataErrorOf([&] { read("x"); }), "invalid stoi argument");
+    EXPECT_EQ(PresetDataErrorOf([&] { read("abc"); }), "invalid stoi argument");
+    EXPECT_EQ(PresetDataErrorOf([&] { read("99999999999"); }), "stoi argument out of range");
     EXPECT_THROW(read("x"), std::invalid_argument);
     EXPECT_THROW(read("99999999999"), std::out_of_range);
 

@@ -33,7 +33,7 @@ void WriteText(const fs::path& file, const std::string& text)
     std::ofstream(file, std::ios::binary) << text;
 }
 
-PresetData Preset(const std::string& pack, const std::string& name)
+PresetData PresetFilesPreset(const std::string& pack, const std::string& name)
 {
     PresetData preset;
     preset.mId.mName = name;
@@ -52,7 +52,7 @@ struct PresetsRoot
 TEST(PresetFiles, SavesReadsAndRepairsWhereTheFileLies)
 {
     PresetsRoot root;
-    PresetData preset = Preset("Keys", "Bright");
+    PresetData preset = PresetFilesPreset("Keys", "Bright");
     ASSERT_TRUE(preset.SaveToFile(root.Synth().string()));
     const fs::path file = root.Synth() / "User" / "Keys" / "Bright";
     ASSERT_TRUE(fs::exists(file));
@@ -75,7 +75,7 @@ TEST(PresetFiles, SavesReadsAndRepairsWhereTheFileLies)
     EXPECT_EQ(reread.mId.mPackName, "Pads");
 
     // A playlist preset keeps its stored pack.
-    PresetData playlist = Preset("Live", "Song");
+    PresetData playlist = PresetFilesPreset("Live", "Song");
     playlist.mId.mPlaylistPreset = 4;
     const fs::path playlistFile = root.Synth() / "User" / "Elsewhere" / "Renamed";
     ASSERT_TRUE(PresetData::WritePresetFile(playlistFile, playlist));
@@ -83,7 +83,7 @@ TEST(PresetFiles, SavesReadsAndRepairsWhereTheFileLies)
     EXPECT_EQ(id.mName, "Renamed");
     EXPECT_EQ(id.mPackName, "Live");
 
-    PresetData untouched = Preset("Keys", "Kept");
+    PresetData untouched = PresetFilesPreset("Keys", "Kept");
     EXPECT_FALSE(PresetData::ReadPresetFile(root.Synth() / "missing", untouched, 0));
     EXPECT_EQ(untouched.mId.mName, "Kept");
 }
@@ -91,7 +91,7 @@ TEST(PresetFiles, SavesReadsAndRepairsWhereTheFileLies)
 TEST(PresetFiles, FactoryFavouriteComesFromTheSideFile)
 {
     PresetsRoot root;
-    PresetData preset = Preset("Vintage Factory", "Bright");
+    PresetData preset = PresetFilesPreset("Vintage Factory", "Bright");
     preset.mId.mIsFactory = true;
     const fs::path file = root.Synth() / "Factory" / "Vintage Factory" / "Bright";
     ASSERT_TRUE(PresetData::WritePresetFile(file, preset));
@@ -118,7 +118,7 @@ TEST(PresetFiles, FactoryFavouriteComesFromTheSideFile)
 TEST(PresetFiles, AFailedWriteKeepsTheOldFile)
 {
     PresetsRoot root;
-    PresetData preset = Preset("Keys", "Bright");
+    PresetData preset = PresetFilesPreset("Keys", "Bright");
     const fs::path file = root.Synth() / "User" / "Keys" / "Bright";
     ASSERT_TRUE(PresetData::WritePresetFile(file, preset));
     const std::string before = Contents(file);
@@ -145,14 +145,14 @@ TEST(PresetFiles, NamesThatWouldLeaveTheirFolderAreRefused)
     };
     for (const auto& [pack, name] : cases)
     {
-        PresetData preset = Preset(pack, name);
+        PresetData preset = PresetFilesPreset(pack, name);
         EXPECT_FALSE(preset.SaveToFile(root.Synth().string())) << pack << " / " << name;
     }
     EXPECT_FALSE(fs::exists(root.Synth()));
     EXPECT_FALSE(fs::exists(root.folder.Path().parent_path() / "escape"));
     EXPECT_TRUE(IsPlainFileName("Wow... v1.2"));
 
-    PresetData preset = Preset("Keys", "Bright");
+    PresetData preset = PresetFilesPreset("Keys", "Bright");
     EXPECT_FALSE(preset.SaveToFileFromFullPath(""));
 }
 

@@ -19,7 +19,7 @@ namespace
 using namespace Tarvel::JuceTarvelLib;
 using PresetIdTestSupport::Id;
 
-struct Findings
+struct PresetIntegrationChecksFindings
 {
     PresetValidationReport errors{"/p"};
     PresetValidationReport warnings{"/p"};
@@ -37,7 +37,7 @@ struct Findings
     }
 };
 
-PresetData Preset(uint32_t instrument, const std::string& name = "P")
+PresetData PresetIntegrationChecksPreset(uint32_t instrument, const std::string& name = "P")
 {
     PresetData preset;
     preset.mId.mInstrumentIdx = instrument;
@@ -49,8 +49,8 @@ TEST(PresetIntegrationChecks, OnlyTheInstrumentsOwnRulesAct)
 {
     for (const uint32_t instrument : {2u, 9u, 200u})
     {
-        Findings run;
-        PresetData preset = Preset(instrument);
+        PresetIntegrationChecksFindings run;
+        PresetData preset = PresetIntegrationChecksPreset(instrument);
         preset.mParameters["VST3_CtrlModWheel"] = 0.25f;
         run.Check(preset);
         EXPECT_TRUE(run.errors.IsEmpty()) << instrument;
@@ -58,27 +58,28 @@ TEST(PresetIntegrationChecks, OnlyTheInstrumentsOwnRulesAct)
         EXPECT_FALSE(run.modified);
     }
     // The eight-voice polysynth has the mod-wheel rule only, and not for templates.
-    Findings run;
-    PresetData poly = Preset(7);
+    PresetIntegrationChecksFindings run;
+    PresetData poly = PresetIntegrationChecksPreset(7);
     poly.mParameters["VST3_CtrlModWheel"] = 0.25f;
     run.Check(poly);
-    EXPECT_EQ(Findings::Texts(run.warnings), std::vector<std::string>{"[Pelemek] P - Mod Wheel activated 0.250000."});
+    EXPECT_EQ(PresetIntegrationChecksFindings::Texts(run.warnings),
+              std::vector<std::string>{"[Pelemek] P - Mod Wheel activated 0.250000."});
     poly.mId.mType = "Template";
-    Findings templ;
+    PresetIntegrationChecksFindings templ;
     templ.Check(poly);
     EXPECT_TRUE(templ.warnings.IsEmpty());
 }
 
 TEST(PresetIntegrationChecks, StringEnsembleReadsCreateAndRepairsSetVolumes)
 {
-    Findings run;
-    PresetData preset = Preset(12);
+    PresetIntegrationChecksFindings run;
+    PresetData preset = PresetIntegrationChecksPreset(12);
     run.Check(preset);
     EXPECT_TRUE(run.warnings.IsEmpty());
     EXPECT_EQ(preset.mParameters.at("Bass Volume"), 0.0f);
     EXPECT_EQ(preset.mParameters.at("Upper Volume"), 0.0f);
 
-    PresetData active = Preset(12);
+    PresetData active = PresetIntegrationChecksPreset(12);
     active.mParameters["Cello"] = 1.0f;
     active.mParameters["Horn"] = 0.3f;
     run.Check(active);
@@ -94,7 +95,7 @@ TEST(PresetIntegrationChecks, ComboOrganSlots)
 {
     const char* effects[] = {"Flanger On/Off", "Phaser On/Off", "Chorus On/Off", "Delay On/Off", "Overdrive On/Off"};
     auto organ = [&](std::vector<float> slots, std::set<int> on) {
-        PresetData preset = Preset(14);
+        PresetData preset = PresetIntegrationChecksPreset(14);
         for (int slot = 1; slot <= 5; ++slot)
             preset.mParameters["FX " + std::to_string(slot)] = slots[static_cast<size_t>(slot - 1)];
         for (int effect = 0; effect < 5; ++effect)
@@ -102,21 +103,21 @@ TEST(PresetIntegrationChecks, ComboOrganSlots)
         return preset;
     };
 
-    Findings all;
+    PresetIntegrationChecksFindings all;
     PresetData full = organ({0.0f, 0.25f, 0.5f, 0.75f, 1.0f}, {0, 1, 2, 3, 4});
     const PresetData before = full;
     all.Check(full);
-    EXPECT_EQ(Findings::Texts(all.warnings),
+    EXPECT_EQ(PresetIntegrationChecksFindings::Texts(all.warnings),
               std::vector<std::string>{"[Dunelia] P - All slots active. Knob 5 will not be accessible on Sorvanel."});
     EXPECT_TRUE(all.errors.IsEmpty());
     EXPECT_FALSE(all.modified);
     EXPECT_EQ(full, before);
 
     // Only the overdrive of slot 5 is on: it moves to slot 1, the others follow in table order.
-    Findings reorder;
+    PresetIntegrationChecksFindings reorder;
     PresetData fifth = organ({0.0f, 0.25f, 0.5f, 0.75f, 1.0f}, {4});
     reorder.Check(fifth);
-    EXPECT_EQ(Findings::Texts(reorder.warnings),
+    EXPECT_EQ(PresetIntegrationChecksFindings::Texts(reorder.warnings),
               std::vector<std::string>{"[Dunelia] P - FX 5 active will not be "
                                        "accessible on Sorvanel - please reorder your fx."});
     EXPECT_TRUE(reorder.errors.IsEmpty());
@@ -126,17 +127,18 @@ TEST(PresetIntegrationChecks, ComboOrganSlots)
         EXPECT_EQ(fifth.mParameters.at("FX " + std::to_string(slot)), expected[slot - 1]) << slot;
 
     // A value without an effect: one finding each time slot 5 is tested.
-    Findings unknown;
+    PresetIntegrationChecksFindings unknown;
     PresetData odd = organ({0.0f, 0.25f, 0.5f, 0.75f, 0.3f}, {0, 1, 2, 3, 4});
     unknown.Check(odd);
-    EXPECT_EQ(Findings::Texts(unknown.warnings, 40), (std::vector<std::string>{"[Brezzo] P", "[Brezzo] P"}));
+    EXPECT_EQ(PresetIntegrationChecksFindings::Texts(unknown.warnings, 40),
+              (std::vector<std::string>{"[Brezzo] P", "[Brezzo] P"}));
     EXPECT_FALSE(unknown.modified);
 
     // One effect in two slots cannot be reordered.
-    Findings twice;
+    PresetIntegrationChecksFindings twice;
     PresetData doubled = organ({0.5f, 0.25f, 0.75f, 0.0f, 0.5f}, {2});
     twice.Check(doubled);
-    EXPECT_EQ(Findings::Texts(twice.errors, 41), std::vector<std::string>{"[Brezzo] P"});
+    EXPECT_EQ(PresetIntegrationChecksFindings::Texts(twice.errors, 41), std::vector<std::string>{"[Brezzo] P"});
     EXPECT_EQ(doubled.mParameters.at("FX 1"), 0.5f);
     EXPECT_FALSE(twice.modified);
 }
@@ -144,20 +146,20 @@ TEST(PresetIntegrationChecks, ComboOrganSlots)
 TEST(PresetIntegrationChecks, MonoSynthLfoOnCutoff)
 {
     const float freeInput = std::nextafter(0.8f, 1.0f);
-    Findings none;
-    PresetData busy = Preset(3);
+    PresetIntegrationChecksFindings none;
+    PresetData busy = PresetIntegrationChecksPreset(3);
     busy.mParameters["TRAPPE_MODUL"] = 1.0f;
     none.Check(busy);
-    EXPECT_EQ(Findings::Texts(none.warnings),
+    EXPECT_EQ(PresetIntegrationChecksFindings::Texts(none.warnings),
               std::vector<std::string>{"[Ashizan] P - LFO must be connected on CUTOFF on modulation matrix."});
     EXPECT_FALSE(none.modified);
 
-    Findings repair;
-    PresetData free = Preset(3);
+    PresetIntegrationChecksFindings repair;
+    PresetData free = PresetIntegrationChecksPreset(3);
     free.mParameters["MODULATION03_INPUT"] = freeInput;
     free.mParameters["MODULATION05_INPUT"] = freeInput;
     repair.Check(free);
-    EXPECT_EQ(Findings::Texts(repair.warnings),
+    EXPECT_EQ(PresetIntegrationChecksFindings::Texts(repair.warnings),
               (std::vector<std::string>{
                   "[Ashizan] P - LFO must be connected on CUTOFF on modulation matrix (Slot 5 Available).",
                   "[Ashizan] P - Modulation Matrix OFF."}));
@@ -168,7 +170,7 @@ TEST(PresetIntegrationChecks, MonoSynthLfoOnCutoff)
     EXPECT_EQ(free.mParameters.at("MODULATION03_INPUT"), freeInput);
 
     // Connected now: the next run has nothing to say about it.
-    Findings again;
+    PresetIntegrationChecksFindings again;
     again.Check(free);
     EXPECT_EQ(again.warnings.entries.at(16).size(), 1u);
 }
@@ -184,24 +186,25 @@ TEST(PresetIntegrationChecks, ExpanderSynthRepairsOnlyWhenNothingElseChanged)
     } cases[] = {{false, true, 0, true}, {false, false, 1, false}, {true, true, 0, false}, {true, false, 0, false}};
     for (const auto& c : cases)
     {
-        Findings run;
+        PresetIntegrationChecksFindings run;
         run.modified = c.modifiedBefore;
-        PresetData preset = Preset(8);
+        PresetData preset = PresetIntegrationChecksPreset(8);
         for (int k = 1; k <= 8; ++k)
             preset.mParameters["Modulation " + std::to_string(k) + " Source"] = (c.freeSlot && k == 6) ? 0.0f : 0.25f;
         run.Check(preset);
-        EXPECT_EQ(Findings::Texts(run.warnings).size(), 1u);
-        EXPECT_EQ(Findings::Texts(run.errors).size(), c.failures);
+        EXPECT_EQ(PresetIntegrationChecksFindings::Texts(run.warnings).size(), 1u);
+        EXPECT_EQ(PresetIntegrationChecksFindings::Texts(run.errors).size(), c.failures);
         EXPECT_EQ(preset.mParameters.at("Modulation 6 Source") == 0.875f, c.repaired);
         EXPECT_EQ(run.modified, c.modifiedBefore || c.repaired);
         if (c.failures != 0)
         {
-            EXPECT_EQ(Findings::Texts(run.errors).at(0), "[Ravisol] P (failed). LFO not connected - no empty slot.");
+            EXPECT_EQ(PresetIntegrationChecksFindings::Texts(run.errors).at(0),
+                      "[Ravisol] P (failed). LFO not connected - no empty slot.");
         }
     }
     // A routed LFO: nothing at all.
-    Findings routed;
-    PresetData preset = Preset(8);
+    PresetIntegrationChecksFindings routed;
+    PresetData preset = PresetIntegrationChecksPreset(8);
     preset.mParameters["Modulation 4 Source"] = 1.0f;
     routed.Check(preset);
     EXPECT_TRUE(routed.warnings.IsEmpty());
@@ -209,8 +212,8 @@ TEST(PresetIntegrationChecks, ExpanderSynthRepairsOnlyWhenNothingElseChanged)
 
 TEST(PresetIntegrationChecks, ModMatrixPolySynthAssignsAFreeEnvelope)
 {
-    Findings run;
-    PresetData preset = Preset(13);
+    PresetIntegrationChecksFindings run;
+    PresetData preset = PresetIntegrationChecksPreset(13);
     // Envelope 1 already feeds the lag; slot 1 is taken by an LFO.
     preset.mParameters["Voice1_Lag_In"] = 11 * 0.037037037f;
     preset.mParameters["Voice1_ModSlot1_src"] = 16 * 0.037037037f;
@@ -221,18 +224,19 @@ TEST(PresetIntegrationChecks, ModMatrixPolySynthAssignsAFreeEnvelope)
     EXPECT_EQ(preset.mParameters.at("Voice1_ModSlot2_dest"), 0.14893617f);
     EXPECT_EQ(preset.mParameters.at("Voice1_Env2_Decay"), 0.41269842f);
     EXPECT_EQ(preset.mParameters.at("Voice1_Env2_Amp"), 1.0f);
-    EXPECT_EQ(Findings::Texts(run.warnings),
+    EXPECT_EQ(PresetIntegrationChecksFindings::Texts(run.warnings),
               std::vector<std::string>{"[Quinrorin] P - No Envelope assigned to filter."});
-    EXPECT_EQ(Findings::Texts(run.errors), std::vector<std::string>{"[Quinrorin] P (failed). No Env mapped on VCA2."});
+    EXPECT_EQ(PresetIntegrationChecksFindings::Texts(run.errors),
+              std::vector<std::string>{"[Quinrorin] P (failed). No Env mapped on VCA2."});
 
     // No free slot: the failure, nothing assigned.
-    Findings full;
-    PresetData busy = Preset(13);
+    PresetIntegrationChecksFindings full;
+    PresetData busy = PresetIntegrationChecksPreset(13);
     for (int slot = 1; slot <= 40; ++slot)
         busy.mParameters["Voice1_ModSlot" + std::to_string(slot) + "_src"] = 0.9f;
     full.Check(busy);
     EXPECT_FALSE(full.modified);
-    EXPECT_EQ(Findings::Texts(full.errors).at(0),
+    EXPECT_EQ(PresetIntegrationChecksFindings::Texts(full.errors).at(0),
               "[Quinrorin] P (failed). No Env mapped on Filter Freq/Res - no Env available.");
 }
 
@@ -246,8 +250,8 @@ TEST(PresetIntegrationChecks, SamplingWorkstationVoices)
     } cases[] = {{{}, 10, true}, {{9}, 10, true}, {{2}, 10, false}, {{8, 9}, 10, false}, {{}, 9, false}};
     for (const auto& c : cases)
     {
-        Findings run;
-        PresetData preset = Preset(26);
+        PresetIntegrationChecksFindings run;
+        PresetData preset = PresetIntegrationChecksPreset(26);
         preset.mChildren.resize(c.parts);
         for (size_t part = 0; part < c.parts; ++part)
             preset.mChildren[part].mName = c.empty.count(part) ? "Empty" : "Voice";
@@ -271,8 +275,8 @@ TEST(PresetIntegrationChecks, UnisonPolySynthCounts)
     };
     for (const auto& c : cases)
     {
-        Findings run;
-        PresetData preset = Preset(51);
+        PresetIntegrationChecksFindings run;
+        PresetData preset = PresetIntegrationChecksPreset(51);
         preset.mParameters["UnisonNb"] = c.unison;
         preset.mParameters["Polyphony"] = c.polyphony;
         preset.mParameters["UnisonOn"] = c.on;
@@ -281,28 +285,28 @@ TEST(PresetIntegrationChecks, UnisonPolySynthCounts)
             preset.mParameters[name] = 1.0f;
         run.Check(preset);
         EXPECT_TRUE(run.errors.IsEmpty()) << c.unison;
-        EXPECT_EQ(Findings::Texts(run.warnings), c.warnings) << c.unison;
+        EXPECT_EQ(PresetIntegrationChecksFindings::Texts(run.warnings), c.warnings) << c.unison;
     }
-    Findings failures;
-    PresetData bare = Preset(51);
+    PresetIntegrationChecksFindings failures;
+    PresetData bare = PresetIntegrationChecksPreset(51);
     failures.Check(bare);
-    EXPECT_EQ(Findings::Texts(failures.errors).size(), 5u);
-    PresetData named = Preset(51, "Default");
-    Findings skipped;
+    EXPECT_EQ(PresetIntegrationChecksFindings::Texts(failures.errors).size(), 5u);
+    PresetData named = PresetIntegrationChecksPreset(51, "Default");
+    PresetIntegrationChecksFindings skipped;
     skipped.Check(named);
     EXPECT_TRUE(skipped.errors.IsEmpty());
 }
 
 TEST(PresetIntegrationChecks, ZirazFmAndMultiPlayerRules)
 {
-    Findings ziraz;
-    PresetData eq = Preset(28);
+    PresetIntegrationChecksFindings ziraz;
+    PresetData eq = PresetIntegrationChecksPreset(28);
     eq.mParameters["Equalizer High Shelf Active"] = 1.0f;
     eq.mParameters["Equalizer Band 2 Q"] = 0.1f;
     eq.mParameters["Equalizer Band 3 Gain"] = 0.7f;
     eq.mParameters["Equalizer Band 3 Active"] = 1.0f;
     ziraz.Check(eq);
-    EXPECT_EQ(Findings::Texts(ziraz.warnings),
+    EXPECT_EQ(PresetIntegrationChecksFindings::Texts(ziraz.warnings),
               (std::vector<std::string>{"[Vinador] P - Equalizer Low Shelf Not Active.",
                                         "[Vinador] P - Bad Equalizer Band 1 Q default value -> set to 0.1f."}));
     EXPECT_EQ(eq.mParameters.at("Equalizer Low Shelf Active"), 1.0f);
@@ -310,14 +314,14 @@ TEST(PresetIntegrationChecks, ZirazFmAndMultiPlayerRules)
     EXPECT_EQ(eq.mParameters.at("Equalizer Band 1 Q"), 0.1f);
     EXPECT_TRUE(ziraz.modified);
 
-    Findings fm;
-    PresetData macros = Preset(25);
+    PresetIntegrationChecksFindings fm;
+    PresetData macros = PresetIntegrationChecksPreset(25);
     macros.mStringParameters["Macro 3 Name"] = std::string("Carr Env RM\0junk", 16);
     fm.Check(macros);
-    EXPECT_EQ(Findings::Texts(fm.warnings).size(), 1u);
+    EXPECT_EQ(PresetIntegrationChecksFindings::Texts(fm.warnings).size(), 1u);
 
-    Findings multi;
-    PresetData player = Preset(60);
+    PresetIntegrationChecksFindings multi;
+    PresetData player = PresetIntegrationChecksPreset(60);
     player.mStringParameters["__Macro1_Name"] = "Cutoff";
     player.mStringParameters["__Macro2_Name"] = "Drive";
     player.mStringParameters["_Slot1_Macro2_Mapped4"] = "x"; // too short to say "none"
@@ -329,7 +333,7 @@ TEST(PresetIntegrationChecks, ZirazFmAndMultiPlayerRules)
     player.mParameters["FX1_OnOff"] = 0.0f;
     player.mParameters["MasterReverb_OnOff"] = 1.0f;
     multi.Check(player);
-    EXPECT_EQ(Findings::Texts(multi.warnings),
+    EXPECT_EQ(PresetIntegrationChecksFindings::Texts(multi.warnings),
               (std::vector<std::string>{"[Sorvanel] P - Macro 1 has a defined name but no assigned paramaters.",
                                         "[Sorvanel] P - Macro 4 has a defined name but no assigned paramaters.",
                                         "[Sorvanel] P - : FX1_OnOff is OFF."}));
@@ -339,7 +343,7 @@ TEST(PresetIntegrationChecks, ZirazFmAndMultiPlayerRules)
 // The wavetable synth with every rule met except what a case changes.
 PresetData Wavetable(const std::string& version)
 {
-    PresetData preset = Preset(22);
+    PresetData preset = PresetIntegrationChecksPreset(22);
     preset.mId.mInstrumentVersion = version;
     preset.mStringParameters["Highlight_A"] = "";
     preset.mStringParameters["Highlight_B"] = "";
@@ -355,7 +359,7 @@ std::vector<std::string> WavetableFindings(const PresetData& preset, PresetValid
 {
     PresetValidationReport ownErrors("/p"), warnings("/p");
     CheckWavetableSynthPreset(errors != nullptr ? *errors : ownErrors, warnings, preset);
-    return Findings::Texts(warnings);
+    return PresetIntegrationChecksFindings::Texts(warnings);
 }
 
 TEST(PresetWavetableRules, CompletePresetPassesAndEachRuleReports)
@@ -371,7 +375,7 @@ TEST(PresetWavetableRules, CompletePresetPassesAndEachRuleReports)
     EXPECT_EQ(WavetableFindings(highlights),
               std::vector<std::string>{head + ": Invalid number (2-8) of highlighted parameters. Current: 9."});
 
-    PresetData bare = Preset(22);
+    PresetData bare = PresetIntegrationChecksPreset(22);
     bare.mId.mInstrumentVersion = "3.1.2";
     EXPECT_EQ(WavetableFindings(bare),
               (std::vector<std::string>{head + ": Invalid number (2-8) of highlighted parameters. Current: 0.",
@@ -417,8 +421,8 @@ TEST(PresetWavetableRules, SelectorsFollowTheVersionsByteOrder)
     EXPECT_TRUE(errors.IsEmpty());
     unversioned.mParameters["Modulations_Osc1_SideChain"] = 0.5f;
     WavetableFindings(unversioned, &errors);
-    ASSERT_EQ(Findings::Texts(errors).size(), 1u);
-    EXPECT_EQ(Findings::Texts(errors)[0].rfind("[Dunralune] P (failed). ERROR : ", 0), 0u);
+    ASSERT_EQ(PresetIntegrationChecksFindings::Texts(errors).size(), 1u);
+    EXPECT_EQ(PresetIntegrationChecksFindings::Texts(errors)[0].rfind("[Dunralune] P (failed). ERROR : ", 0), 0u);
 }
 
 TEST(PresetWavetableRules, NamePatternsTakeWholeNamesOfAnyLength)

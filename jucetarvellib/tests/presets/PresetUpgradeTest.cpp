@@ -128,7 +128,7 @@ TEST(PresetTaxonomyUpgrade, FilterAndFixTheType)
 // ---------------------------------------------------------------------------------------
 // Parameters
 
-PresetData Preset(uint32_t instrument, const std::string& version, bool factory = false)
+PresetData PresetUpgradePreset(uint32_t instrument, const std::string& version, bool factory = false)
 {
     PresetData preset;
     preset.mId.mName = "P";
@@ -144,25 +144,25 @@ TEST(PresetParameterUpgrade, AlgorithmRescale)
         {3.0f / 32.0f, 3.0f / 31.0f}, {1.0f, 1.0f}, {5.0f / 31.0f, 5.0f / 31.0f}, {0.3f, 0.3f}};
     for (const auto& [before, after] : cases)
     {
-        PresetData preset = Preset(25, "2.0.0");
+        PresetData preset = PresetUpgradePreset(25, "2.0.0");
         preset.mParameters["Algorithm"] = before;
         preset.Upgrade();
         EXPECT_FLOAT_EQ(preset.mParameters.at("Algorithm"), after) << before;
     }
-    PresetData missing = Preset(25, "2.0.0");
+    PresetData missing = PresetUpgradePreset(25, "2.0.0");
     EXPECT_NO_THROW(missing.Upgrade());
     EXPECT_EQ(missing.mParameters.count("Algorithm"), 0u);
 }
 
 TEST(PresetParameterUpgrade, VersionRulesOfCompressorVibratoAndMacros)
 {
-    PresetData early = Preset(51, "0.90.1");
+    PresetData early = PresetUpgradePreset(51, "0.90.1");
     early.mParameters = {{"FX1_Compressor_InputGain", 0.6f}, {"Vibrato_Depth", 0.5f}};
     early.Upgrade();
     EXPECT_FLOAT_EQ(early.mParameters.at("FX1_Compressor_InputGain"), 0.7f);
     EXPECT_NEAR(early.mParameters.at("Vibrato_Depth"), 0.89359f, 1e-4);
 
-    PresetData later = Preset(51, "0.90.2");
+    PresetData later = PresetUpgradePreset(51, "0.90.2");
     later.mParameters = {{"FX1_Compressor_InputGain", 0.6f}, {"Vibrato_Depth", 0.5f}};
     later.Upgrade();
     EXPECT_FLOAT_EQ(later.mParameters.at("FX1_Compressor_InputGain"), 0.6f);
@@ -170,7 +170,7 @@ TEST(PresetParameterUpgrade, VersionRulesOfCompressorVibratoAndMacros)
 
     for (const char* version : {"4.89.9", "4.90.0"})
     {
-        PresetData multi = Preset(60, version);
+        PresetData multi = PresetUpgradePreset(60, version);
         multi.mParameters["Macro2"] = 0.3f;
         multi.mStringParameters["Macro2_Name"] = "Bright";
         multi.Upgrade();
@@ -188,15 +188,15 @@ TEST(PresetParameterUpgrade, VersionRulesOfCompressorVibratoAndMacros)
 
 TEST(PresetParameterUpgrade, FactoryFixUpsAndUserRebases)
 {
-    PresetData factory = Preset(28, "1.0.0", true);
+    PresetData factory = PresetUpgradePreset(28, "1.0.0", true);
     factory.Upgrade();
     EXPECT_EQ(factory.mParameters.at("Equalizer Low Shelf Active"), 1.0f);
     EXPECT_EQ(factory.mParameters.at("Equalizer Low Shelf Gain"), 0.5f);
-    PresetData user = Preset(28, "1.0.0");
+    PresetData user = PresetUpgradePreset(28, "1.0.0");
     user.Upgrade();
     EXPECT_EQ(user.mParameters.count("Equalizer Low Shelf Active"), 0u);
 
-    PresetData multi = Preset(60, "5.0.0", true);
+    PresetData multi = PresetUpgradePreset(60, "5.0.0", true);
     multi.mId.mMode = eMode_Multi;
     multi.mChildren.resize(2);
     multi.mChildrenOfParts.resize(2);
@@ -204,7 +204,7 @@ TEST(PresetParameterUpgrade, FactoryFixUpsAndUserRebases)
     multi.Upgrade();
     EXPECT_EQ(multi.mParameters.at("Equalizer High Shelf Active"), 1.0f);
 
-    PresetData userMappings = Preset(11, "2.5.0");
+    PresetData userMappings = PresetUpgradePreset(11, "2.5.0");
     userMappings.mStringParameters["__Mapped__0"] = Id(120);
     PresetData factoryMappings = userMappings;
     factoryMappings.mId.mIsFactory = true;
@@ -216,7 +216,7 @@ TEST(PresetParameterUpgrade, FactoryFixUpsAndUserRebases)
 
 TEST(PresetParameterUpgrade, PartsOfSingleInstrument58AreDropped)
 {
-    PresetData single = Preset(58, "1.0.0");
+    PresetData single = PresetUpgradePreset(58, "1.0.0");
     single.mChildren.resize(2);
     single.mChildrenOfParts.resize(2);
     single.Upgrade();
@@ -227,7 +227,7 @@ TEST(PresetParameterUpgrade, PartsOfSingleInstrument58AreDropped)
 
 TEST(PresetParameterUpgrade, EffectMixDoublesOncePerUpgrade)
 {
-    PresetData multi = Preset(60, "5.4.2");
+    PresetData multi = PresetUpgradePreset(60, "5.4.2");
     multi.mId.mMode = eMode_Multi;
     multi.mChildren.resize(2);
     multi.mChildrenOfParts.resize(2);

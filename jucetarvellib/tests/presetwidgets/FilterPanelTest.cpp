@@ -375,7 +375,7 @@ TEST(FilterPanel, EditableAddItemConfirmedEmptyAddsNothing)
     EXPECT_EQ(static_cast<EditableSmartFilledComponent&>(*plain.panel).lastItemWidth, 100);
 }
 
-void WritePng(const std::filesystem::path& path)
+void FilterPanelWritePng(const std::filesystem::path& path)
 {
     std::filesystem::create_directories(path.parent_path());
     juce::Image square(juce::Image::ARGB, 8, 8, true);
@@ -386,10 +386,10 @@ void WritePng(const std::filesystem::path& path)
 TEST(FilterPanel, ItemImagesStayInTheirFolder)
 {
     TestSupport::TempFolder folder("filterimages");
-    WritePng(folder.Path() / "images" / "Keys.png");
-    WritePng(folder.Path() / "images" / "hover" / "Keys.png");
-    WritePng(folder.Path() / "images" / "default.png");
-    WritePng(folder.Path() / "x.png");
+    FilterPanelWritePng(folder.Path() / "images" / "Keys.png");
+    FilterPanelWritePng(folder.Path() / "images" / "hover" / "Keys.png");
+    FilterPanelWritePng(folder.Path() / "images" / "default.png");
+    FilterPanelWritePng(folder.Path() / "x.png");
     Panel p("item-h=\"20\" image-path=\"" + (folder.Path() / "images").string() + "/\"");
     EXPECT_EQ(p.panel->GetItemImage("Keys", false, false), (folder.Path() / "images" / "Keys.png").string());
     EXPECT_EQ(p.panel->GetItemImage("Keys", true, false), (folder.Path() / "images" / "hover" / "Keys.png").string());
@@ -411,7 +411,7 @@ TEST(FilterPanel, PictureChildFollowsTheItemsName)
 {
     TestSupport::TempFolder folder("filterpictures");
     const std::string path = (folder.Path() / "a.png").string();
-    WritePng(path);
+    FilterPanelWritePng(path);
     PictureFilter filter("p.name");
     filter.items = {"A"};
     filter.available = {"A", "B"};

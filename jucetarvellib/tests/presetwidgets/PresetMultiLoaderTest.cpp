@@ -19,7 +19,7 @@ namespace
 using DeclarativeUI::MakeSyntheticMouseEvent;
 using DeclarativeUI::SmartComponent;
 
-juce::MouseEvent At(juce::Component& c)
+juce::MouseEvent PresetMultiLoaderAt(juce::Component& c)
 {
     return MakeSyntheticMouseEvent({2.0f, 2.0f}, &c, {2.0f, 2.0f}, juce::ModifierKeys::leftButtonModifier);
 }
@@ -174,7 +174,7 @@ TEST_F(MultiLoader, MovesIntoNewGroupsKeepOneGroupSuffix)
         offered = Labels(menu);
         return ItemId(menu, {"Create New group"});
     };
-    widget->onSmartComponentClicked(Single(1).groupComponent, At(*Single(1).groupComponent));
+    widget->onSmartComponentClicked(Single(1).groupComponent, PresetMultiLoaderAt(*Single(1).groupComponent));
     EXPECT_EQ(offered.front(), "G1: A");
     EXPECT_EQ(offered.back(), "Create New group");
     EXPECT_EQ(Single(1).identity.mName, "A (12)");
@@ -215,7 +215,7 @@ TEST_F(MultiLoader, RenameAndResetOfAGroup)
 
     manager.Wrapper().live["P2"] = 0.7f;
     log.events.clear();
-    widget->onSmartComponentClicked(Single(1).resetButton, At(*Single(1).resetButton));
+    widget->onSmartComponentClicked(Single(1).resetButton, PresetMultiLoaderAt(*Single(1).resetButton));
     EXPECT_EQ(messagePopup.messageText.GetText(), "Are you sure you want to reset this voice ?");
     EXPECT_TRUE(messagePopup.panel.isVisible());
     ASSERT_TRUE(messagePopup.buttons[0].callback);
@@ -230,14 +230,15 @@ TEST_F(MultiLoader, ResetWithoutMessagePopupIsCaughtAtTheClick)
 {
     Build({"A", "B"});
     widget->SetMessagePopup(nullptr);
-    EXPECT_NO_THROW(widget->onSmartComponentClicked(Single(1).resetButton, At(*Single(1).resetButton)));
+    EXPECT_NO_THROW(
+        widget->onSmartComponentClicked(Single(1).resetButton, PresetMultiLoaderAt(*Single(1).resetButton)));
     EXPECT_THROW(widget->RequestReset(1), std::runtime_error);
 }
 
 TEST_F(MultiLoader, SaveOfOneSingleReachesThePopupAndLoadsTheResult)
 {
     Build({"A", "B", "A"});
-    widget->onSmartComponentClicked(Single(1).saveButton, At(*Single(1).saveButton));
+    widget->onSmartComponentClicked(Single(1).saveButton, PresetMultiLoaderAt(*Single(1).saveButton));
     EXPECT_EQ(savePopup.number, 2);
     EXPECT_EQ(savePopup.shownPreset, "B/0");
     EXPECT_EQ(savePopup.shown, 1);

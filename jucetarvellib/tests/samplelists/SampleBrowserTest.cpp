@@ -15,7 +15,7 @@ namespace
 
 using namespace SamplesTestSupport;
 
-void Touch(const fs::path& path)
+void SampleBrowserTouch(const fs::path& path)
 {
     fs::create_directories(path.parent_path());
     std::ofstream(path) << "x";
@@ -45,7 +45,7 @@ protected:
         SamplesTest::SetUp();
         for (const char* file :
              {"Factory/Kicks/k1.wav", "Factory/Kicks/k2.wav", "Factory/Snares/s1.wav", "User/My Samples/u1.wav"})
-            Touch(sampleRoot.Path() / file);
+            SampleBrowserTouch(sampleRoot.Path() / file);
         fs::create_directories(sampleRoot.Path() / "Factory" / "Zeros");
     }
 
@@ -253,17 +253,17 @@ TEST_F(SampleBrowserTest, ImportsTakeFreeNames)
 {
     BuildSingle(P("User/My Samples/u1.wav"));
     TestSupport::TempFolder source{"qc-import"};
-    Touch(source.Path() / "a.wav");
-    Touch(sampleRoot.Path() / "User/My Samples/a.wav");
-    Touch(sampleRoot.Path() / "User/My Samples/a(1).wav");
+    SampleBrowserTouch(source.Path() / "a.wav");
+    SampleBrowserTouch(sampleRoot.Path() / "User/My Samples/a.wav");
+    SampleBrowserTouch(sampleRoot.Path() / "User/My Samples/a(1).wav");
     CallSlot("AddSample", (source.Path() / "a.wav").string());
     EXPECT_TRUE(fs::exists(sampleRoot.Path() / "User/My Samples/a(2).wav"));
     EXPECT_EQ(Text(10), P("User/My Samples/a(2).wav"));
 
     // A folder named like an existing bank becomes Kicks(1), shown in the user list.
     fs::create_directories(sampleRoot.Path() / "User" / "Kicks");
-    Touch(source.Path() / "Kicks" / "k.wav");
-    Touch(source.Path() / "Kicks" / "notes.txt");
+    SampleBrowserTouch(source.Path() / "Kicks" / "k.wav");
+    SampleBrowserTouch(source.Path() / "Kicks" / "notes.txt");
     CallSlot("AddFolder", (source.Path() / "Kicks").string());
     EXPECT_TRUE(fs::exists(sampleRoot.Path() / "User/Kicks(1)/k.wav"));
     EXPECT_FALSE(fs::exists(sampleRoot.Path() / "User/Kicks(1)/notes.txt"));
@@ -271,8 +271,8 @@ TEST_F(SampleBrowserTest, ImportsTakeFreeNames)
     EXPECT_EQ(browser->GetCurrentBankList(), browser->GetUserBankList());
 
     // "AddSamples" selects its one sample, and neither of two.
-    Touch(source.Path() / "b.wav");
-    Touch(source.Path() / "c.wav");
+    SampleBrowserTouch(source.Path() / "b.wav");
+    SampleBrowserTouch(source.Path() / "c.wav");
     CallSlot("AddSamples", (source.Path() / "b.wav").string());
     EXPECT_EQ(Text(10), P("User/Kicks(1)/b.wav"));
     CallSlot("AddSamples", (source.Path() / "c.wav").string() + ";" + (source.Path() / "a.wav").string());
@@ -297,7 +297,7 @@ TEST_F(SampleBrowserTest, DeletingABankStaysInsideTheUserArea)
 {
     BuildSingle(P("User/My Samples/u1.wav"));
     TestSupport::TempFolder outside{"qc-outside"};
-    Touch(outside.Path() / "keep.wav");
+    SampleBrowserTouch(outside.Path() / "keep.wav");
     fs::create_symlink(outside.Path(), sampleRoot.Path() / "User" / "Linked");
     browser->ShowBankList(false);
     ASSERT_EQ(browser->GetCurrentBankList(), browser->GetUserBankList());

@@ -15,10 +15,10 @@ namespace
 
 using namespace SamplesTestSupport;
 
-class Reports : public DeclarativeUI::Slots
+class SampleWaveformViewerReports : public DeclarativeUI::Slots
 {
 public:
-    Reports()
+    SampleWaveformViewerReports()
     {
         RegisterSlot<void(double)>("Seconds", [this](double v) { seconds.push_back(v); });
         RegisterSlot<void(int)>("Frames", [this](int v) { frames.push_back(v); });
@@ -74,7 +74,7 @@ protected:
     }
 
     SampleWaveformViewer* viewer = nullptr;
-    Reports reports;
+    SampleWaveformViewerReports reports;
 };
 
 TEST_F(SampleWaveformViewerTest, AFileLoadsOnTheTimerAndReportsItsLength)

@@ -26,7 +26,7 @@ std::vector<int> Tokens(const std::string& text)
     return types;
 }
 
-void Log(int level, const std::string& text)
+void LoggerOutputViewLog(int level, const std::string& text)
 {
     std::ostringstream message;
     message << text;
@@ -52,18 +52,18 @@ TEST(LoggerOutputViewTest, OnlyTheLastViewReceivesLinesAndItsEndDetaches)
     first->AttachToLogger();
     auto second = std::make_unique<LoggerOutputView>("log2");
     second->AttachToLogger();
-    Log(CLog::Info, "to the second");
+    LoggerOutputViewLog(CLog::Info, "to the second");
     first->FlushPending();
     second->FlushPending();
     EXPECT_TRUE(first->GetDocument().getAllContent().isEmpty());
     EXPECT_TRUE(second->GetDocument().getAllContent().contains("to the second"));
     // The first view's end leaves the second attached.
     first.reset();
-    Log(CLog::Info, "still there");
+    LoggerOutputViewLog(CLog::Info, "still there");
     second->FlushPending();
     EXPECT_TRUE(second->GetDocument().getAllContent().contains("still there"));
     second.reset();
-    Log(CLog::Info, "to nobody"); // must not reach the destroyed view
+    LoggerOutputViewLog(CLog::Info, "to nobody"); // must not reach the destroyed view
 }
 
 } // namespace

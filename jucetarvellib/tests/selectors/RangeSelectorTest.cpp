@@ -12,7 +12,7 @@ namespace
 using namespace SliderTest;
 using Tarvel::JuceTarvelLib::RangeSelector;
 
-juce::MouseEvent At(juce::Component& c, float x, float y)
+juce::MouseEvent RangeSelectorAt(juce::Component& c, float x, float y)
 {
     return MakeSyntheticMouseEvent({x, y}, &c, {x, y}, juce::ModifierKeys::leftButtonModifier);
 }
@@ -66,19 +66,19 @@ TEST_F(RangeFixture, PressNearAMarkerTopGrabsIt)
     const Case cases[] = {{23, 5, true, 1}, {23, 11, false, -1}, {77, 10, true, 2}, {50, 2, false, -1}};
     for (const Case& c : cases)
     {
-        rs->mouseDown(At(*rs, c.x, c.y));
+        rs->mouseDown(RangeSelectorAt(*rs, c.x, c.y));
         EXPECT_EQ(rs->IsDragging(), c.grabbed) << c.x << "," << c.y;
         if (c.grabbed)
         {
             EXPECT_EQ(rs->GetSelectedParam(), c.selected);
         }
         EXPECT_EQ(keyboard->IsDrawingEnabled(), !c.grabbed) << "the keyboard stops drawing during a drag";
-        rs->mouseUp(At(*rs, c.x, c.y));
+        rs->mouseUp(RangeSelectorAt(*rs, c.x, c.y));
         EXPECT_TRUE(keyboard->IsDrawingEnabled());
     }
     // Markers on one spot: the start wins.
     registry.At(2).value = 0.2f;
-    rs->mouseDown(At(*rs, 20, 0));
+    rs->mouseDown(RangeSelectorAt(*rs, 20, 0));
     EXPECT_EQ(rs->GetSelectedParam(), 1);
 }
 
@@ -86,25 +86,25 @@ TEST_F(RangeFixture, PressesOnTheKeyboardUseTheSelectorsCoordinates)
 {
     auto rs = Make({}, 40);
     // The start marker stands at 40 + 20 = 60; a press on the keyboard 2 px right of it grabs it.
-    rs->mouseDown(At(*keyboard, 22, 4));
+    rs->mouseDown(RangeSelectorAt(*keyboard, 22, 4));
     ASSERT_TRUE(rs->IsDragging());
     EXPECT_EQ(rs->GetSelectedParam(), 1);
-    rs->mouseDrag(At(*keyboard, 50, 4));
+    rs->mouseDrag(RangeSelectorAt(*keyboard, 50, 4));
     EXPECT_FLOAT_EQ(registry.At(1).value, 0.5f);
 }
 
 TEST_F(RangeFixture, DraggingPastTheOtherMarkerHandsOver)
 {
     auto rs = Make();
-    rs->mouseDown(At(*rs, 20, 5));
-    rs->mouseDrag(At(*rs, 50, 5));
+    rs->mouseDown(RangeSelectorAt(*rs, 20, 5));
+    rs->mouseDrag(RangeSelectorAt(*rs, 50, 5));
     EXPECT_FLOAT_EQ(registry.At(1).value, 0.5f);
     EXPECT_EQ(registry.gestures, (std::vector<std::string>{"begin 1", "end 1"}));
-    rs->mouseDrag(At(*rs, 90, 5));
+    rs->mouseDrag(RangeSelectorAt(*rs, 90, 5));
     EXPECT_EQ(rs->GetSelectedParam(), 2);
     EXPECT_FLOAT_EQ(registry.At(1).value, 0.5f) << "the start stays where it was";
     EXPECT_FLOAT_EQ(registry.At(2).value, 0.9f);
-    rs->mouseDrag(At(*rs, 500, 5));
+    rs->mouseDrag(RangeSelectorAt(*rs, 500, 5));
     EXPECT_FLOAT_EQ(registry.At(2).value, 1.0f) << "beyond the keyboard's end";
 }
 
@@ -133,9 +133,9 @@ TEST_F(RangeFixture, SplitParametersMoveTheirMarkerOnly)
 TEST_F(RangeFixture, OnePixelKeyboardReadsAsItsStart)
 {
     auto rs = Make({}, 0, 1);
-    rs->mouseDown(At(*rs, 0, 5));
+    rs->mouseDown(RangeSelectorAt(*rs, 0, 5));
     ASSERT_TRUE(rs->IsDragging());
-    rs->mouseDrag(At(*rs, 30, 5));
+    rs->mouseDrag(RangeSelectorAt(*rs, 30, 5));
     EXPECT_FLOAT_EQ(registry.At(1).value, 0.0f);
 }
 

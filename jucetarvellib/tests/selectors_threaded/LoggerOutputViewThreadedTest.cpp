@@ -15,7 +15,7 @@ namespace
 {
 using Tarvel::JuceTarvelLib::LoggerOutputView;
 
-void Log(const std::string& text)
+void LoggerOutputViewThreadedLog(const std::string& text)
 {
     std::ostringstream message;
     message << text;
@@ -35,13 +35,13 @@ TEST(LoggerOutputViewThreadedTest, WorkersAndTheMessageThreadLogTogether)
             while (!go.load())
                 std::this_thread::yield();
             for (int i = 0; i < kLines; ++i)
-                Log("worker " + std::to_string(t) + " line " + std::to_string(i));
+                LoggerOutputViewThreadedLog("worker " + std::to_string(t) + " line " + std::to_string(i));
         });
     go = true;
     // The message thread logs too, and keeps its loop running so the view can insert lines.
     for (int i = 0; i < kLines; ++i)
     {
-        Log("message thread line " + std::to_string(i));
+        LoggerOutputViewThreadedLog("message thread line " + std::to_string(i));
         juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
     }
     for (std::thread& worker : workers)

@@ -16,7 +16,7 @@ namespace
 {
 using namespace SliderTest;
 using namespace GraphicsTest;
-using Image = SliderComposer<ImageSlider, NoFeature, WithNoFeature>;
+using ImageSliderImage = SliderComposer<ImageSlider, NoFeature, WithNoFeature>;
 
 class ImageSliderTest : public ::testing::Test
 {
@@ -41,19 +41,19 @@ protected:
     }
     void TearDown() override { TarvelImageManager::DestroyInstance(); }
 
-    std::unique_ptr<Image> Make(const std::string& element, int w = 20, int h = 20)
+    std::unique_ptr<ImageSliderImage> Make(const std::string& element, int w = 20, int h = 20)
     {
         XmlFixture xml(element);
         ISliderAttribute a;
         ReadSliderAttributes(*xml.node, xml.context, "img", a);
-        auto slider = std::make_unique<Image>("img", a, &generator, std::vector<int32_t>{1});
+        auto slider = std::make_unique<ImageSliderImage>("img", a, &generator, std::vector<int32_t>{1});
         slider->setBounds(0, 0, w, h);
         slider->LoadViewAttributes(*xml.node, xml.context);
         MidiAssignable::Init(*slider, nullptr, slider.get());
         slider->UpdateAfterChildrenLoading();
         return slider;
     }
-    int FrameAt(Image& slider, float value)
+    int FrameAt(ImageSliderImage& slider, float value)
     {
         registry.At(1).value = value;
         registry.Notify(1);

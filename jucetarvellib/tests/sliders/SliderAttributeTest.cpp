@@ -8,7 +8,7 @@ namespace
 {
 using namespace SliderTest;
 
-ISliderAttribute Read(const std::string& element)
+ISliderAttribute SliderAttributeRead(const std::string& element)
 {
     XmlFixture xml(element);
     ISliderAttribute a;
@@ -18,7 +18,7 @@ ISliderAttribute Read(const std::string& element)
 
 TEST(SliderAttributes, DefaultsWhenTheNodeSaysNothing)
 {
-    const ISliderAttribute a = Read("<slider/>");
+    const ISliderAttribute a = SliderAttributeRead("<slider/>");
     EXPECT_EQ(a.mOrientation, 0);
     EXPECT_FLOAT_EQ(a.mSensitivity, 0.004f);
     EXPECT_FLOAT_EQ(a.mFineSensitivity, 0.00025f);
@@ -33,7 +33,7 @@ TEST(SliderAttributes, DefaultsWhenTheNodeSaysNothing)
 
 TEST(SliderAttributes, ReadsEverySettingWithExpressionsAndConstants)
 {
-    const ISliderAttribute a = Read(
+    const ISliderAttribute a = SliderAttributeRead(
         R"(<slider horizontal="true" reverse="1" sensitivity="0.008" value-wrap="true" use-wheel="true"
                    wheel-nb-items-offset="2" discrete-wheel="true" show-standard-tooltip="Gain @"
                    drag-release-pos="${POS}" discrete-wheel-step-mapped="0.5" mapping="linear" mapping-min="-10"
@@ -75,11 +75,12 @@ TEST(SliderAttributes, LoadErrorsNameWhatIsWrong)
         {R"(<slider mapping="nosuch" mapping-min="0" mapping-max="1"/>)", "Potard Mapping not found"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ErrorOf([&] { Read(c.element); }).rfind(c.error, 0), 0u)
-            << c.element << " gave " << ErrorOf([&] { Read(c.element); });
-    EXPECT_NE(
-        ErrorOf([] { Read(R"(<slider sensitivity="340282350000000000000000000000000000000*10"/>)"); }).find("too big"),
-        std::string::npos);
+        EXPECT_EQ(ErrorOf([&] { SliderAttributeRead(c.element); }).rfind(c.error, 0), 0u)
+            << c.element << " gave " << ErrorOf([&] { SliderAttributeRead(c.element); });
+    EXPECT_NE(ErrorOf([] {
+                  SliderAttributeRead(R"(<slider sensitivity="340282350000000000000000000000000000000*10"/>)");
+              }).find("too big"),
+              std::string::npos);
 }
 
 TEST(SliderAttributes, MouseModifiersAndReleasePositions)

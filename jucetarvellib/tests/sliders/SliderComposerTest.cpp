@@ -16,11 +16,11 @@ namespace
 using namespace SliderTest;
 
 // Two test features recording what the composer asks them.
-struct Log
+struct SliderComposerLog
 {
     std::vector<std::string> calls;
 };
-Log* g_log = nullptr;
+SliderComposerLog* g_log = nullptr;
 
 class WithFirst : public SliderFeature
 {
@@ -78,7 +78,7 @@ protected:
     }
     ~ComposerTest() override { g_log = nullptr; }
 
-    Log log;
+    SliderComposerLog log;
     FakeRegistry registry;
     FakeGenerator generator{registry};
     std::unique_ptr<Composed> slider;

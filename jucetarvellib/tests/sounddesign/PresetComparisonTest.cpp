@@ -14,7 +14,7 @@ namespace SoundDesignTest
 namespace
 {
 
-class Rows : public ISRows
+class PresetComparisonRows : public ISRows
 {
 public:
     int GetRowCount() const override { return count; }
@@ -26,7 +26,7 @@ public:
 class SelectionList : public ResultList
 {
 public:
-    explicit SelectionList(Rows* rows)
+    explicit SelectionList(PresetComparisonRows* rows)
         : ResultList("list", ResultListStyle{}, rows)
     {
     }
@@ -76,7 +76,7 @@ protected:
         return text.substr(from, end == std::string::npos ? std::string::npos : end + 1 - from);
     }
 
-    Rows rows;
+    PresetComparisonRows rows;
     SelectionList list{&rows};
     PresetBrowser view;
     std::string output = (folder.Path() / "presets.csv").string();

@@ -15,7 +15,7 @@ namespace
 
 using Call = UtilityRequest::Call;
 
-class Counter : public ObserverSoundDesigner
+class UtilitiesTabCounter : public ObserverSoundDesigner
 {
 public:
     void OnPackLoaded() override {}
@@ -218,7 +218,7 @@ TEST_F(Utilities, SetOperatorsLiftTheValueRestrictionWithoutClearing)
 
 TEST_F(Utilities, ClicksRunOrAreTurnedAway)
 {
-    Counter counter;
+    UtilitiesTabCounter counter;
     sounddesign->AddObserver(&counter);
     Store(MakePreset("Alpha"));
     Store(MakePreset("Beta"));

@@ -14,9 +14,9 @@ using namespace StreamTest;
 namespace
 {
 // Band parameters are ids 100.. in list order; 118 is the selected band.
-struct Eq
+struct ParamEQEq
 {
-    explicit Eq(int entries = 18, const std::string& attributes = {}, int width = 1000, int height = 200)
+    explicit ParamEQEq(int entries = 18, const std::string& attributes = {}, int width = 1000, int height = 200)
         : element(MakeXml(entries, attributes))
     {
         for (int i = 0; i < 18; ++i)
@@ -80,7 +80,7 @@ double BandMagnitude(int type, double f0, double gainDb, double q, double f)
 
 TEST(ParamEQ, ResponseMatchesTheBandFiltersEvaluatedApart)
 {
-    Eq eq;
+    ParamEQEq eq;
     // Low shelf 0.3 -> 661.677 Hz on its 20..20000 range; mid 1 at 0.5 -> 2018 Hz; high shelf off.
     eq.registry.At(100).value = 0.3f;
     eq.registry.At(101).value = 0.8f; // gain table 0.8 * 18 = 14.4 -> 6.4
@@ -102,7 +102,7 @@ TEST(ParamEQ, ResponseMatchesTheBandFiltersEvaluatedApart)
 
 TEST(ParamEQ, RowsOfFlatBoostedAndCutCurves)
 {
-    Eq eq(18, {}, 1000, 200);
+    ParamEQEq eq(18, {}, 1000, 200);
     const float h = 200.0f, p = h - 1.0f;
     const juce::Rectangle<float> flat = eq.eq->GetCurvePath().getBounds();
     EXPECT_NEAR(flat.getY(), (h - 0.0f) - p / 2.0f, 0.01f);
@@ -129,9 +129,9 @@ TEST(ParamEQ, RowsOfFlatBoostedAndCutCurves)
 
 TEST(ParamEQ, InvertedQRunsTheOtherWay)
 {
-    Eq plain;
-    Eq inverted(18, "inverted-q=\"1\"");
-    for (Eq* e : {&plain, &inverted})
+    ParamEQEq plain;
+    ParamEQEq inverted(18, "inverted-q=\"1\"");
+    for (ParamEQEq* e : {&plain, &inverted})
     {
         e->registry.At(104).value = 0.9f;
         for (const int off : {102, 110, 114, 117})
@@ -147,7 +147,7 @@ TEST(ParamEQ, InvertedQRunsTheOtherWay)
 
 TEST(ParamEQ, PinGestures)
 {
-    Eq eq(19);
+    ParamEQEq eq(19);
     DraggablePoint& bell = eq.Point(1);
     const juce::Point<float> inside{5.0f, 5.0f};
     eq.eq->OnPointMouseDown(&bell, 1, bell.getBounds().getCentre(), eq.Event(bell, inside, inside));
@@ -182,7 +182,7 @@ TEST(ParamEQ, PinGestures)
 
 TEST(ParamEQ, WithoutASelectedBandParameterNothingIsSelected)
 {
-    Eq eq(18);
+    ParamEQEq eq(18);
     DraggablePoint& bell = eq.Point(2);
     const int writes = eq.registry.writes;
     eq.eq->OnPointMouseDown(&bell, 2, {}, eq.Event(bell, {1.0f, 1.0f}, {1.0f, 1.0f}));
@@ -219,7 +219,7 @@ TEST(ParamEQ, GridLabelsAndCreationChecks)
 
 TEST(ParamEQ, PaintsTheCurveAndTheFaintArea)
 {
-    Eq eq(18, "draw-grid=\"0\"", 300, 120);
+    ParamEQEq eq(18, "draw-grid=\"0\"", 300, 120);
     eq.registry.At(101).value = 1.0f;
     eq.Refresh();
     juce::Image image(juce::Image::ARGB, 300, 120, true);

@@ -244,3 +244,5 @@ TEST(SpectrumAnalysis, SlotsTakeStreamNumbersFromOneAndIgnoreOthers)
     spectrum->SetDbScale(-100, 0);
     EXPECT_TRUE(spectrum->BuildCurve(0));
 }
+
+#undef QC_COUNT_ALLOCATIONS

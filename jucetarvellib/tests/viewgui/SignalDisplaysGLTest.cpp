@@ -19,7 +19,7 @@ using namespace StreamTest;
 namespace
 {
 template <class Widget>
-Widget* AddWidget(ViewComp& comp, std::unique_ptr<Widget> owned, juce::Rectangle<int> bounds)
+Widget* SignalDisplaysGLAddWidget(ViewComp& comp, std::unique_ptr<Widget> owned, juce::Rectangle<int> bounds)
 {
     Widget* widget = owned.release();
     widget->setBounds(bounds);
@@ -57,8 +57,8 @@ TEST(SignalDisplaysGL, TheSpectrumCurveCrossesItsPeakAndTheGridLiesOnItsDbLines)
     Element element(R"(<spectrum param="1" spectrum-color="#FFFF0000" grid-color="#FF00FF00" min-db="-100" max-db="20"
         min-frequency="20" max-frequency="20000" display-vertical-lines="0" display-amplitude-labels="0"
         spectrum-curve-thickness="4"/>)");
-    auto* spectrum = AddWidget(gl.comp, Spectrum::Create(element.Node(), "analyser", element.context, &s.generator),
-                               {0, 0, 200, 100});
+    auto* spectrum = SignalDisplaysGLAddWidget(
+        gl.comp, Spectrum::Create(element.Node(), "analyser", element.context, &s.generator), {0, 0, 200, 100});
     s.stream.Write(Sine(1000.0f, 48000.0f, 16384 * 3));
     ASSERT_TRUE(spectrum->PullAndAnalyse());
     ASSERT_TRUE(gl.Attach());
@@ -87,9 +87,9 @@ TEST(SignalDisplaysGL, TheTracerDrawsTheNewestValuesAtTheRightEdge)
     Element element(R"(<streamfeedbacktracer nb-val-streams="1" nb-seconds-shown="2" y-relative-padding="0"
         ValStream0-color="#FFFF0000" ValStream0-line-thickness="4">
         <multiple_params param="11" title="ValStream0"/></streamfeedbacktracer>)");
-    auto* tracer =
-        AddWidget(gl.comp, StreamFeedbackTracer::Create(element.Node(), "trace", element.context, &s.generator),
-                  {0, 0, 200, 100});
+    auto* tracer = SignalDisplaysGLAddWidget(
+        gl.comp, StreamFeedbackTracer::Create(element.Node(), "trace", element.context, &s.generator),
+        {0, 0, 200, 100});
     values.Write(std::vector<float>(50, 0.5f)); // the last half second
     ASSERT_TRUE(tracer->PullStreams());
     ASSERT_TRUE(gl.Attach());
@@ -121,8 +121,8 @@ TEST(SignalDisplaysGL, ARealDragOfAnEqHandleWritesFrequencyAndGain)
         xml += "<multiple_params param=\"" + std::to_string(10 + r) + "\" title=\"" + roles[r] + "\"/>";
     Element element(xml + "</eq_spectrum>");
     GLView gl(400, 200);
-    auto* eq =
-        AddWidget(gl.comp, EQSpectrum::Create(element.Node(), "eq", element.context, &s.generator), {0, 0, 400, 200});
+    auto* eq = SignalDisplaysGLAddWidget(
+        gl.comp, EQSpectrum::Create(element.Node(), "eq", element.context, &s.generator), {0, 0, 400, 200});
     ASSERT_TRUE(gl.Attach());
 
     juce::ComponentPeer* peer = gl.view.getPeer();
@@ -163,8 +163,8 @@ TEST(SignalDisplaysGL, BandsAtTheirTopFillTheBlobFromFaintCentreToStrongRim)
     }
     Element element(xml + "</circular-bands-view>");
     GLView gl(200, 200);
-    AddWidget(gl.comp, CircularBandsViewer::Create(element.Node(), "bands", element.context, &s.generator),
-              {0, 0, 200, 200});
+    SignalDisplaysGLAddWidget(
+        gl.comp, CircularBandsViewer::Create(element.Node(), "bands", element.context, &s.generator), {0, 0, 200, 200});
     ASSERT_TRUE(gl.Attach());
     juce::Colour centre, nearRim, outside;
     ASSERT_TRUE(gl.comp.RunAfterFrame([&] {

@@ -18,7 +18,7 @@ namespace
 using namespace BuilderTestSupport;
 
 // The children of a message popup named name, in a 400 x 200 popup.
-std::string PopupChildren(const std::string& name, bool checkbox = true, bool message = true)
+std::string MessagePopupPopupChildren(const std::string& name, bool checkbox = true, bool message = true)
 {
     std::string text = R"(<button x="0" y="0" w="400" h="30" title=")" + name + R"( Title"/>)";
     if (message)
@@ -84,11 +84,11 @@ protected:
     MessagePopup* BuildPopup(const std::string& name = "MessagePopup", const std::string& attributes = "",
                              const std::string& children = "", const std::string& more = "")
     {
-        const bool built =
-            Build(R"(<ui><components x="0" y="0" w="1000" h="600">
+        const bool built = Build(R"(<ui><components x="0" y="0" w="1000" h="600">
             <message-popup x="300" y="200" w="400" h="200" title=")" +
-                  name + R"(" hide="1" )" + attributes + ">" + (children.empty() ? PopupChildren(name) : children) +
-                  "</message-popup>" + more + "</components></ui>");
+                                 name + R"(" hide="1" )" + attributes + ">" +
+                                 (children.empty() ? MessagePopupPopupChildren(name) : children) + "</message-popup>" +
+                                 more + "</components></ui>");
         EXPECT_TRUE(built);
         return dynamic_cast<MessagePopup*>(builder->FindComponent(name));
     }
@@ -129,7 +129,7 @@ TEST_F(MessagePopupTest, BindingAndReset)
 
 TEST_F(MessagePopupTest, BindingErrors)
 {
-    const std::string children = PopupChildren("Other");
+    const std::string children = MessagePopupPopupChildren("Other");
     EXPECT_EQ(
         BuildError(
             R"(<ui><components x="0" y="0" w="1000" h="600"><message-popup x="0" y="0" w="400" h="200" title="Other">)" +
@@ -139,18 +139,18 @@ TEST_F(MessagePopupTest, BindingErrors)
     EXPECT_EQ(
         BuildError(
             R"(<ui><components x="0" y="0" w="1000" h="600"><message-popup x="0" y="0" w="400" h="200" title="MessagePopup">)" +
-            PopupChildren("MessagePopup", false, false) + "</message-popup></components></ui>"),
+            MessagePopupPopupChildren("MessagePopup", false, false) + "</message-popup></components></ui>"),
         "Missing mandatory component in IMessagePopup");
     Restart();
     EXPECT_EQ(
         BuildError(
             R"(<ui><components x="0" y="0" w="1000" h="600"><progressbar-popup x="0" y="0" w="400" h="200" title="ProgressBarPopup">)" +
-            PopupChildren("ProgressBarPopup") + "</progressbar-popup></components></ui>"),
+            MessagePopupPopupChildren("ProgressBarPopup") + "</progressbar-popup></components></ui>"),
         "Missing mandatory ProgressBar in ProgressBarPopup");
 
     // A popup without a check box warns and goes on without one.
     Restart();
-    MessagePopup* popup = BuildPopup("MessagePopup", "", PopupChildren("MessagePopup", false));
+    MessagePopup* popup = BuildPopup("MessagePopup", "", MessagePopupPopupChildren("MessagePopup", false));
     ASSERT_NE(popup, nullptr);
     popup->SetCheckbox("Don't show this again", [] { return true; }, {0});
     EXPECT_FALSE(popup->checkboxActive);
@@ -248,7 +248,7 @@ TEST_F(MessagePopupTest, DetailsOpenBelowAndResetClosesThem)
     // Laid out proportionally (the default): opening the details moves the buttons once.
     MessagePopup* popup =
         BuildPopup("MessagePopup", R"(auto-resize="0")",
-                   PopupChildren("MessagePopup") +
+                   MessagePopupPopupChildren("MessagePopup") +
                        R"(<textbox x="20" y="100" w="360" h="1" title="MessagePopup_Message_Details"/>)");
     ASSERT_NE(popup, nullptr);
     ASSERT_NE(popup->GetDetails(), nullptr);
@@ -277,7 +277,7 @@ TEST_F(MessagePopupTest, HelperProgressPopupAndLoadingErrors)
     MessagePopup* popup = BuildPopup(
         "MessagePopup", "", "",
         R"(<progressbar-popup x="300" y="200" w="400" h="200" title="ProgressBarPopup" hide="1">)" +
-            PopupChildren("ProgressBarPopup") +
+            MessagePopupPopupChildren("ProgressBarPopup") +
             R"(<progressbar x="20" y="120" w="360" h="10" title="ProgressBarPopup ProgressBar"/></progressbar-popup>)");
     ASSERT_NE(popup, nullptr);
     PopupsHelper helper;

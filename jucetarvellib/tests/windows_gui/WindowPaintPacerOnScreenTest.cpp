@@ -45,9 +45,9 @@ struct Window : juce::Component
 // shows in the time it took.
 constexpr int kTestRestingRateHz = 1;
 
-struct Scene
+struct WindowPaintPacerOnScreenScene
 {
-    Scene()
+    WindowPaintPacerOnScreenScene()
     {
         window.addToDesktop(juce::ComponentPeer::windowIsTemporary);
         window.setVisible(true);
@@ -103,7 +103,7 @@ protected:
 
     uintptr_t WindowId() { return reinterpret_cast<uintptr_t>(scene.window.getPeer()->getNativeHandle()); }
 
-    Scene scene;
+    WindowPaintPacerOnScreenScene scene;
     TestSupport::XServerPointer server;
 };
 

@@ -40,7 +40,8 @@ juce::MouseEvent At(juce::Component& c, juce::Point<float> p, juce::ModifierKeys
     return MakeSyntheticMouseEvent(p, &c, p, mods);
 }
 
-FreeZirazRollNote Note(float start, float length, uint8_t pitch, uint8_t velocity = 100, uint8_t flags = 0)
+FreeZirazRollNote ZirazRollWidgetsNote(float start, float length, uint8_t pitch, uint8_t velocity = 100,
+                                       uint8_t flags = 0)
 {
     FreeZirazRollNote note;
     note.start = start;
@@ -51,7 +52,7 @@ FreeZirazRollNote Note(float start, float length, uint8_t pitch, uint8_t velocit
     return note;
 }
 
-std::string Block(const std::vector<FreeZirazRollNote>& notes)
+std::string ZirazRollWidgetsBlock(const std::vector<FreeZirazRollNote>& notes)
 {
     FreeZirazRollNoteList list;
     for (const auto& note : notes)
@@ -112,7 +113,7 @@ protected:
 
     void LoadNotes(const std::vector<FreeZirazRollNote>& notes)
     {
-        store.blocks[kData] = Block(notes);
+        store.blocks[kData] = ZirazRollWidgetsBlock(notes);
         store.Notify(kData);
     }
 
@@ -144,7 +145,8 @@ TEST_F(ZirazRollWidgetsTest, CreationChecksTheDataSize)
 TEST_F(ZirazRollWidgetsTest, DataParameterDrivesTheRollAndItsCompanions)
 {
     BuildAll();
-    LoadNotes({Note(2.0f, 1.0f, 5, 100, FreeZirazRollNote::kSelected), Note(6.0f, 1.0f, 7, 20)});
+    LoadNotes({ZirazRollWidgetsNote(2.0f, 1.0f, 5, 100, FreeZirazRollNote::kSelected),
+               ZirazRollWidgetsNote(6.0f, 1.0f, 7, 20)});
     EXPECT_EQ(roll->GetModel().GetCommitted().count, 2u);
     EXPECT_EQ(velocity->GetCommitted().count, 2u);
     EXPECT_FALSE(roll->GetModel().GetCommitted().notes[0].IsSelected());
@@ -175,7 +177,7 @@ TEST_F(ZirazRollWidgetsTest, VelocityDragsCoverTheWholeRangeIn95PercentOfTheHeig
     const float h = 254.0f;
     for (const Case c : {Case{-0.95f * h, 127}, Case{0.95f * h, 1}})
     {
-        LoadNotes({Note(2.0f, 2.0f, 5, 100)});
+        LoadNotes({ZirazRollWidgetsNote(2.0f, 2.0f, 5, 100)});
         const float top = (0.95f - 99.0f * 0.95f / 127.0f) * h;
         const juce::Point<float> handle(22.0f, top + 3.0f);
         velocity->mouseDown(At(*velocity, handle));
@@ -186,7 +188,8 @@ TEST_F(ZirazRollWidgetsTest, VelocityDragsCoverTheWholeRangeIn95PercentOfTheHeig
     }
 
     // Two selected notes at 10 and 120, dragged up by a little over 20 velocity units.
-    LoadNotes({Note(2.0f, 2.0f, 5, 10, FreeZirazRollNote::kSelected), Note(8.0f, 2.0f, 6, 120)});
+    LoadNotes({ZirazRollWidgetsNote(2.0f, 2.0f, 5, 10, FreeZirazRollNote::kSelected),
+               ZirazRollWidgetsNote(8.0f, 2.0f, 6, 120)});
     roll->GetModel().KeyPressed(Tarvel::JuceTarvelLib::FreeZirazRollModel::Key::A, {.ctrl = true});
     const float top = (0.95f - 9.0f * 0.95f / 127.0f) * h;
     const juce::Point<float> handle(22.0f, top + 3.0f);
@@ -209,7 +212,7 @@ TEST_F(ZirazRollWidgetsTest, VelocityDragsCoverTheWholeRangeIn95PercentOfTheHeig
 TEST_F(ZirazRollWidgetsTest, RubberBandOverStemsSelectsNothing)
 {
     BuildAll();
-    LoadNotes({Note(2.0f, 4.0f, 5, 64)});
+    LoadNotes({ZirazRollWidgetsNote(2.0f, 4.0f, 5, 64)});
     const float top = (0.95f - 63.0f * 0.95f / 127.0f) * 254.0f;
     velocity->mouseDown(At(*velocity, {35.0f, top - 10.0f})); // right of the handle, above the stem
     velocity->mouseDrag(At(*velocity, {55.0f, top + 20.0f}));
@@ -225,7 +228,7 @@ TEST_F(ZirazRollWidgetsTest, RubberBandOverStemsSelectsNothing)
 TEST_F(ZirazRollWidgetsTest, HoveringAHandleAndLeavingWritesDataWithoutLiveBits)
 {
     BuildAll();
-    LoadNotes({Note(2.0f, 2.0f, 5, 64)});
+    LoadNotes({ZirazRollWidgetsNote(2.0f, 2.0f, 5, 64)});
     store.blocks[kData].clear();
     const float top = (0.95f - 63.0f * 0.95f / 127.0f) * 254.0f;
     velocity->mouseMove(At(*velocity, {22.0f, top + 3.0f}));
@@ -247,9 +250,19 @@ TEST_F(ZirazRollWidgetsTest, RangeDisplayBarCoversRangeAndSelectedNotes)
         float lo, hi;
     };
     const std::vector<Case> cases{
-        {"nothing", {3.0f, 3.0f}, {Note(2, 1, 5)}, false, 0, 0},
-        {"caret and a note", {3.0f, 3.0f}, {Note(2, 1, 5, 100, FreeZirazRollNote::kSelected)}, true, 2, 3},
-        {"range and a note", {1.0f, 4.0f}, {Note(6, 1, 5, 100, FreeZirazRollNote::kSelected)}, true, 1, 7},
+        {"nothing", {3.0f, 3.0f}, {ZirazRollWidgetsNote(2, 1, 5)}, false, 0, 0},
+        {"caret and a note",
+         {3.0f, 3.0f},
+         {ZirazRollWidgetsNote(2, 1, 5, 100, FreeZirazRollNote::kSelected)},
+         true,
+         2,
+         3},
+        {"range and a note",
+         {1.0f, 4.0f},
+         {ZirazRollWidgetsNote(6, 1, 5, 100, FreeZirazRollNote::kSelected)},
+         true,
+         1,
+         7},
     };
     for (const auto& c : cases)
     {
@@ -275,7 +288,7 @@ TEST_F(ZirazRollWidgetsTest, RangeDisplayBarCoversRangeAndSelectedNotes)
 TEST_F(ZirazRollWidgetsTest, PaintingProbes)
 {
     BuildAll();
-    LoadNotes({Note(4.0f, 0.0f, 3, 127)});
+    LoadNotes({ZirazRollWidgetsNote(4.0f, 0.0f, 3, 127)});
     const juce::Image image = Paint(*roll);
     // Band 0 is bg-dark; pitch 0 is the bottom row, pitch 1 a black key above it.
     EXPECT_EQ(image.getPixelAt(15, 115), juce::Colour(0xFF4C4C4Cu));
@@ -381,7 +394,7 @@ TEST_F(ZirazRollWidgetsTest, MidiImportErrorsKeepTheNotesAndShowInThePopup)
     BuildAll(R"(rows-count="128")", popupElement + "</message-popup>");
     auto* popup = dynamic_cast<Tarvel::JuceTarvelLib::MessagePopup*>(builder->FindComponent("MessagePopup"));
     ASSERT_NE(popup, nullptr);
-    LoadNotes({Note(1, 1, 60)});
+    LoadNotes({ZirazRollWidgetsNote(1, 1, 60)});
     std::ofstream(folder.Path() / "text.mid") << "not a MIDI file at all";
     std::filesystem::create_directories(folder.Path() / "folder.mid");
     struct Case

@@ -54,7 +54,7 @@ uint32_t OpenUnit(RemoteDriver& d, const std::string& serial)
     return 0;
 }
 
-uint32_t Read(RemoteDriver& d, uint32_t h, uint16_t wValue, uint16_t& value)
+uint32_t DaemonRead(RemoteDriver& d, uint32_t h, uint16_t wValue, uint16_t& value)
 {
     uint8_t b[2] = {};
     uint32_t n = 0;
@@ -64,14 +64,14 @@ uint32_t Read(RemoteDriver& d, uint32_t h, uint16_t wValue, uint16_t& value)
     return st;
 }
 
-uint16_t Read(RemoteDriver& d, uint32_t h, uint16_t wValue)
+uint16_t DaemonRead(RemoteDriver& d, uint32_t h, uint16_t wValue)
 {
     uint16_t value = 0;
-    EXPECT_EQ(Read(d, h, wValue, value), TSTATUS_SUCCESS);
+    EXPECT_EQ(DaemonRead(d, h, wValue, value), TSTATUS_SUCCESS);
     return value;
 }
 
-uint32_t Write(RemoteDriver& d, uint32_t h, uint16_t wValue, uint16_t value)
+uint32_t DaemonWrite(RemoteDriver& d, uint32_t h, uint16_t wValue, uint16_t value)
 {
     uint8_t b[2] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};
     uint32_t n = 0;
@@ -126,14 +126,14 @@ TEST_F(SharedDaemon, TwoClientsSeeOneUnitAndKeepTheirOwnHandles)
     ASSERT_NE(ha, 0u);
     ASSERT_NE(hb, 0u);
 
-    EXPECT_EQ(Write(a, ha, kLevel, 0xFA00), TSTATUS_SUCCESS);
-    EXPECT_EQ(Read(b, hb, kLevel), 0xFA00);
+    EXPECT_EQ(DaemonWrite(a, ha, kLevel, 0xFA00), TSTATUS_SUCCESS);
+    EXPECT_EQ(DaemonRead(b, hb, kLevel), 0xFA00);
 
-    const uint16_t presses = Read(a, ha, kButton);
+    const uint16_t presses = DaemonRead(a, ha, kButton);
     std::string output;
     ASSERT_EQ(RunTool(runtime, {"press", kSerial}, &output), 0) << output;
-    EXPECT_EQ(Read(a, ha, kButton), presses + 1);
-    EXPECT_EQ(Read(b, hb, kButton), presses + 1);
+    EXPECT_EQ(DaemonRead(a, ha, kButton), presses + 1);
+    EXPECT_EQ(DaemonRead(b, hb, kButton), presses + 1);
 
     // A knob turned on the unit queues a notification on each client's handle.
     a.SetControl(kSerial, 10, 2, 1, -256);
@@ -148,9 +148,9 @@ TEST_F(SharedDaemon, TwoClientsSeeOneUnitAndKeepTheirOwnHandles)
 
     // One client's handle is unknown to the other, and stays good for its owner.
     uint16_t value = 0;
-    EXPECT_EQ(Read(b, ha, kButton, value), TSTATUS_INVALID_HANDLE);
+    EXPECT_EQ(DaemonRead(b, ha, kButton, value), TSTATUS_INVALID_HANDLE);
     EXPECT_EQ(b.CloseDevice(ha), TSTATUS_INVALID_HANDLE);
-    EXPECT_EQ(Read(a, ha, kButton, value), TSTATUS_SUCCESS);
+    EXPECT_EQ(DaemonRead(a, ha, kButton, value), TSTATUS_SUCCESS);
     const auto log = a.Log();
     ASSERT_FALSE(log.empty());
     EXPECT_STREQ(log.back().entry.call, "AudioControlRequestGet") << "the log is everybody's";
@@ -228,7 +228,7 @@ TEST_F(SharedDaemon, AClientThatDiesFreesItsHandlesAndTheOthersGoOn)
     };
     EXPECT_TRUE(WaitFor(closedByTheDaemon));
     uint16_t value = 0;
-    EXPECT_EQ(Read(a, mine, kButton, value), TSTATUS_SUCCESS);
+    EXPECT_EQ(DaemonRead(a, mine, kButton, value), TSTATUS_SUCCESS);
     EXPECT_NE(OpenUnit(b, kSerial), 0u);
 }
 

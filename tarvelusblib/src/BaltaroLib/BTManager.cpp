@@ -148,7 +148,7 @@ namespace
 {
 
 // The class id is an ASCII GUID in practice; anything else is kept as UTF-8.
-std::string ToUtf8(const std::wstring& text)
+std::string BTManagerToUtf8(const std::wstring& text)
 {
     std::string result;
     result.reserve(text.size());
@@ -250,7 +250,7 @@ void BTManager::Init(const std::set<uint16_t>& productIds, const std::wstring& c
     config.kind = USB::DriverManagerAudio;
     config.products = &products;
     config.hotplug = true;
-    config.classId = ToUtf8(classId.empty() ? std::wstring(kDefaultClassId) : classId);
+    config.classId = BTManagerToUtf8(classId.empty() ? std::wstring(kDefaultClassId) : classId);
     config.vendorFilter = true;
 
     std::unique_ptr<USB::IDeviceManager> manager;

@@ -21,7 +21,7 @@ constexpr std::array<std::string_view, 30> kNameList = {
     "iAUDIOROUTING",       "iBTX8_MAX_PARAM_VALUE",
 };
 
-constexpr auto MakeTable()
+constexpr auto BTX8DeviceMakeTable()
 {
     std::array<ParamName, kNameList.size()> table{};
     for (size_t i = 0; i < kNameList.size(); ++i)
@@ -29,7 +29,7 @@ constexpr auto MakeTable()
     return table;
 }
 
-constexpr auto kNames = MakeTable();
+constexpr auto kNames = BTX8DeviceMakeTable();
 
 } // namespace
 

@@ -7,13 +7,13 @@ namespace Tarvel::BaltaroLib
 namespace
 {
 
-constexpr auto kNames = Ql12Names("QL1_MAX_PARAM_VALUE");
+constexpr auto kQL1DeviceNames = Ql12Names("QL1_MAX_PARAM_VALUE");
 
 } // namespace
 
 std::span<const ParamName> Ql1Model::Names()
 {
-    return kNames;
+    return kQL1DeviceNames;
 }
 
 template class QLDevice<Ql1Model>;

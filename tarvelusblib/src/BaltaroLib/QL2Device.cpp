@@ -7,13 +7,13 @@ namespace Tarvel::BaltaroLib
 namespace
 {
 
-constexpr auto kNames = Ql12Names("QL2_MAX_PARAM_VALUE");
+constexpr auto kQL2DeviceNames = Ql12Names("QL2_MAX_PARAM_VALUE");
 
 } // namespace
 
 std::span<const ParamName> Ql2Model::Names()
 {
-    return kNames;
+    return kQL2DeviceNames;
 }
 
 template class QLDevice<Ql2Model>;

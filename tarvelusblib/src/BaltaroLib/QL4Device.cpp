@@ -8,7 +8,7 @@ namespace
 
 // Ids are word indices in the state block; a parameter spanning one word per channel is
 // named by its first word.
-constexpr ParamName kNames[] = {
+constexpr ParamName kQL4DeviceNames[] = {
     {"INPUT_INST", 0},
     {"INPUT_TYPE", 1},
     {"INPUT_VU", 2},
@@ -56,7 +56,7 @@ constexpr uint16_t kButtonParam = 7;
 
 std::span<const ParamName> Ql4Model::Names()
 {
-    return kNames;
+    return kQL4DeviceNames;
 }
 
 template class QLDevice<Ql4Model>;

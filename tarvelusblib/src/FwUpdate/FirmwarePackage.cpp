@@ -21,7 +21,7 @@ namespace Tarvel::FwUpdate
 namespace
 {
 
-const char* const Category = "usb";
+const char* const FirmwarePackageCategory = "usb";
 
 // Deeper "info.json" nesting than this is refused before parsing: the JSON reader recurses
 // once per level.
@@ -181,7 +181,7 @@ UpdateResult FillPackageInfoFromJson(int32_t productId, const JsonValue& tree, F
     {
         const auto known = MethodFromText(method->data());
         if (!known)
-            TLOG(Category, CLog::Warning, "No known update method could be found in the json.");
+            TLOG(FirmwarePackageCategory, CLog::Warning, "No known update method could be found in the json.");
         package.method = known.value_or(UpdateMethod::None);
     }
 
@@ -199,7 +199,8 @@ UpdateResult FillPackageInfoFromJson(int32_t productId, const JsonValue& tree, F
                 id = defaultProductId;
             if (id == -1)
             {
-                TLOG(Category, CLog::Error, "Invalid info.json in firmware package. Image productid unknown.");
+                TLOG(FirmwarePackageCategory, CLog::Error,
+                     "Invalid info.json in firmware package. Image productid unknown.");
                 return {false, "Invalid FW File"};
             }
             if (id != productId)
@@ -226,7 +227,7 @@ UpdateResult FillPackageInfoFromJson(int32_t productId, const JsonValue& tree, F
             if (known)
                 image.method = *known;
             else
-                TLOG(Category, CLog::Warning,
+                TLOG(FirmwarePackageCategory, CLog::Warning,
                      "FillPackageInfoFromJson: image " << image.fileName << " contains unknown method "
                                                        << method->data() << ". Fallback to global package method.");
         }
@@ -235,7 +236,7 @@ UpdateResult FillPackageInfoFromJson(int32_t productId, const JsonValue& tree, F
         {
             const auto known = KindFromText(kind->data());
             if (!known)
-                TLOG(Category, CLog::Warning, "No known update kind could be found in the json.");
+                TLOG(FirmwarePackageCategory, CLog::Warning, "No known update kind could be found in the json.");
             image.kind = known.value_or(ImageKind::Unspecified);
         }
 
@@ -243,7 +244,7 @@ UpdateResult FillPackageInfoFromJson(int32_t productId, const JsonValue& tree, F
         // driver knows (they would reach it as huge unsigned ones).
         if (image.imageNumber < -1)
         {
-            TLOG(Category, CLog::Error,
+            TLOG(FirmwarePackageCategory, CLog::Error,
                  "Invalid info.json in firmware package. Image number " << image.imageNumber << " is negative.");
             return {false, "Invalid FW File"};
         }
@@ -251,7 +252,7 @@ UpdateResult FillPackageInfoFromJson(int32_t productId, const JsonValue& tree, F
         // and flash another image.
         if (image.imageNumber > MaxImageNumber)
         {
-            TLOG(Category, CLog::Error,
+            TLOG(FirmwarePackageCategory, CLog::Error,
                  "Invalid info.json in firmware package. Image number " << image.imageNumber << " is above "
                                                                         << MaxImageNumber << ".");
             return {false, "Invalid FW File"};
@@ -299,7 +300,8 @@ UpdateResult LoadPackage(int32_t productId, FirmwarePackage& package, const std:
     std::string error;
     if (!folder.Create(error))
     {
-        TLOG(Category, CLog::Error, "The temporary directory to extract the FW cannot be used: " << error);
+        TLOG(FirmwarePackageCategory, CLog::Error,
+             "The temporary directory to extract the FW cannot be used: " << error);
         return {false, "Error while extracting the firware."};
     }
     package.folder = folder.Path();

@@ -41,7 +41,7 @@ uint32_t U32(const unsigned char* p)
            static_cast<uint32_t>(p[3]) << 24;
 }
 
-[[noreturn]] void Fail(const std::string& text)
+[[noreturn]] void PackageArchiveFail(const std::string& text)
 {
     throw PackageError(text);
 }
@@ -49,12 +49,12 @@ uint32_t U32(const unsigned char* p)
 void ReadAt(std::istream& in, uint64_t size, uint64_t offset, void* destination, size_t count, const char* what)
 {
     if (offset > size || count > size - offset)
-        Fail(std::string("the firmware package is truncated in ") + what);
+        PackageArchiveFail(std::string("the firmware package is truncated in ") + what);
     in.clear();
     in.seekg(static_cast<std::streamoff>(offset));
     in.read(static_cast<char*>(destination), static_cast<std::streamsize>(count));
     if (static_cast<size_t>(in.gcount()) != count)
-        Fail(std::string("the firmware package cannot be read in ") + what);
+        PackageArchiveFail(std::string("the firmware package cannot be read in ") + what);
 }
 
 class Inflater
@@ -63,7 +63,7 @@ public:
     Inflater()
     {
         if (inflateInit2(&m_stream, -MAX_WBITS) != Z_OK)
-            Fail("the firmware package cannot be unpacked: no memory for inflating");
+            PackageArchiveFail("the firmware package cannot be unpacked: no memory for inflating");
     }
     ~Inflater() { inflateEnd(&m_stream); }
     Inflater(const Inflater&) = delete;
@@ -127,10 +127,10 @@ PackageArchive::PackageArchive(std::istream& input, const PackageLimits& limits)
     m_input.seekg(0, std::ios::end);
     const std::streamoff end = m_input.tellg();
     if (!m_input || end < 0)
-        Fail("the firmware package cannot be read");
+        PackageArchiveFail("the firmware package cannot be read");
     m_size = static_cast<uint64_t>(end);
     if (m_size < EndRecordSize)
-        Fail("the firmware package is not a zip archive");
+        PackageArchiveFail("the firmware package is not a zip archive");
 
     // The end record sits in the last 22 bytes plus at most a 64 KiB comment.
     const uint64_t tailSize = std::min(m_size, EndRecordSize + MaxCommentSize);
@@ -146,7 +146,7 @@ PackageArchive::PackageArchive(std::istream& input, const PackageLimits& limits)
         }
     }
     if (record == nullptr)
-        Fail("the firmware package is not a zip archive");
+        PackageArchiveFail("the firmware package is not a zip archive");
 
     const uint16_t disk = U16(record + 4);
     const uint16_t directoryDisk = U16(record + 6);
@@ -155,15 +155,15 @@ PackageArchive::PackageArchive(std::istream& input, const PackageLimits& limits)
     const uint32_t directorySize = U32(record + 12);
     const uint32_t directoryOffset = U32(record + 16);
     if (disk != 0 || directoryDisk != 0 || entriesOnDisk != entriesTotal)
-        Fail("the firmware package spans several disks");
+        PackageArchiveFail("the firmware package spans several disks");
     if (entriesTotal == 0xFFFF || directorySize == 0xFFFFFFFFu || directoryOffset == 0xFFFFFFFFu)
-        Fail("the firmware package is a zip64 archive, which is not supported");
+        PackageArchiveFail("the firmware package is a zip64 archive, which is not supported");
     if (entriesTotal > limits.maxEntries)
-        Fail("the firmware package holds " + std::to_string(entriesTotal) + " entries, more than the " +
-             std::to_string(limits.maxEntries) + " allowed");
+        PackageArchiveFail("the firmware package holds " + std::to_string(entriesTotal) + " entries, more than the " +
+                           std::to_string(limits.maxEntries) + " allowed");
     const uint64_t recordOffset = m_size - tailSize + static_cast<uint64_t>(record - tail.data());
     if (uint64_t{directoryOffset} + directorySize > recordOffset)
-        Fail("the firmware package's central directory lies outside the archive");
+        PackageArchiveFail("the firmware package's central directory lies outside the archive");
 
     std::vector<unsigned char> directory(directorySize);
     ReadAt(m_input, m_size, directoryOffset, directory.data(), directory.size(), "its central directory");
@@ -174,7 +174,7 @@ PackageArchive::PackageArchive(std::istream& input, const PackageLimits& limits)
     for (size_t index = 0; index < entriesTotal; ++index)
     {
         if (directory.size() - pos < CentralHeaderSize || U32(&directory[pos]) != CentralHeaderSignature)
-            Fail("the firmware package's central directory is damaged");
+            PackageArchiveFail("the firmware package's central directory is damaged");
         const unsigned char* h = &directory[pos];
         const uint16_t flags = U16(h + 8);
         PackageEntry entry;
@@ -189,37 +189,37 @@ PackageArchive::PackageArchive(std::istream& input, const PackageLimits& limits)
         const uint32_t localOffset = U32(h + 42);
         const uint64_t headerSize = CentralHeaderSize + nameLength + extraLength + commentLength;
         if (directory.size() - pos < headerSize)
-            Fail("the firmware package's central directory is damaged");
+            PackageArchiveFail("the firmware package's central directory is damaged");
         entry.name.assign(reinterpret_cast<const char*>(h + CentralHeaderSize), nameLength);
         pos += static_cast<size_t>(headerSize);
 
         if (!IsSafeEntryName(entry.name))
-            Fail("the firmware package holds an entry with an unsafe name: " + entry.name);
+            PackageArchiveFail("the firmware package holds an entry with an unsafe name: " + entry.name);
         if (((externalAttributes >> 16) & ModeTypeMask) == ModeSymlink)
-            Fail("the firmware package holds a link: " + entry.name);
+            PackageArchiveFail("the firmware package holds a link: " + entry.name);
         if (!names.insert(entry.name).second)
-            Fail("the firmware package holds " + entry.name + " twice");
+            PackageArchiveFail("the firmware package holds " + entry.name + " twice");
         if ((flags & FlagEncrypted) != 0)
-            Fail("the firmware package holds an encrypted entry: " + entry.name);
+            PackageArchiveFail("the firmware package holds an encrypted entry: " + entry.name);
         if (entry.method != MethodStored && entry.method != MethodDeflated)
-            Fail("the firmware package holds " + entry.name + " compressed with the unsupported method " +
-                 std::to_string(entry.method));
+            PackageArchiveFail("the firmware package holds " + entry.name + " compressed with the unsupported method " +
+                               std::to_string(entry.method));
         if (entry.method == MethodStored && entry.compressedSize != entry.size)
-            Fail("the firmware package's stored entry " + entry.name + " has two different sizes");
+            PackageArchiveFail("the firmware package's stored entry " + entry.name + " has two different sizes");
         entry.isDirectory = entry.name.back() == '/';
 
         total += entry.size;
         if (total > limits.maxTotalSize)
-            Fail("the firmware package unpacks to more than the " + std::to_string(limits.maxTotalSize) +
-                 " bytes allowed");
+            PackageArchiveFail("the firmware package unpacks to more than the " + std::to_string(limits.maxTotalSize) +
+                               " bytes allowed");
 
         unsigned char local[LocalHeaderSize];
         ReadAt(m_input, m_size, localOffset, local, sizeof local, "a local header");
         if (U32(local) != LocalHeaderSignature)
-            Fail("the firmware package's local header of " + entry.name + " is damaged");
+            PackageArchiveFail("the firmware package's local header of " + entry.name + " is damaged");
         entry.dataOffset = uint64_t{localOffset} + LocalHeaderSize + U16(local + 26) + U16(local + 28);
         if (entry.dataOffset > directoryOffset || entry.compressedSize > directoryOffset - entry.dataOffset)
-            Fail("the firmware package's entry " + entry.name + " lies outside the archive");
+            PackageArchiveFail("the firmware package's entry " + entry.name + " lies outside the archive");
         m_entries.push_back(std::move(entry));
     }
 }
@@ -243,7 +243,7 @@ void PackageArchive::Stream(const PackageEntry& entry, const std::function<void(
     const auto deliver = [&](const char* data, size_t count)
     {
         if (count > entry.size - produced)
-            Fail("the firmware package's entry " + entry.name + " is larger than it says");
+            PackageArchiveFail("the firmware package's entry " + entry.name + " is larger than it says");
         produced += count;
         crc = crc32(crc, reinterpret_cast<const Bytef*>(data), static_cast<uInt>(count));
         sink(data, count);
@@ -262,7 +262,7 @@ void PackageArchive::Stream(const PackageEntry& entry, const std::function<void(
         const size_t count = static_cast<size_t>(std::min<uint64_t>(left, Slice));
         m_input.read(in.data(), static_cast<std::streamsize>(count));
         if (static_cast<size_t>(m_input.gcount()) != count)
-            Fail("the firmware package cannot be read in " + entry.name);
+            PackageArchiveFail("the firmware package cannot be read in " + entry.name);
         left -= count;
         if (!inflater)
         {
@@ -278,8 +278,8 @@ void PackageArchive::Stream(const PackageEntry& entry, const std::function<void(
             z.avail_out = static_cast<uInt>(out.size());
             const int result = inflate(&z, Z_NO_FLUSH);
             if (result != Z_OK && result != Z_STREAM_END)
-                Fail("the firmware package's entry " + entry.name + " cannot be unpacked: " +
-                     (z.msg != nullptr ? z.msg : "inflate error " + std::to_string(result)));
+                PackageArchiveFail("the firmware package's entry " + entry.name + " cannot be unpacked: " +
+                                   (z.msg != nullptr ? z.msg : "inflate error " + std::to_string(result)));
             deliver(out.data(), out.size() - z.avail_out);
             ended = result == Z_STREAM_END;
         }
@@ -292,17 +292,17 @@ void PackageArchive::Stream(const PackageEntry& entry, const std::function<void(
         z.avail_out = static_cast<uInt>(out.size());
         const int result = inflate(&z, Z_NO_FLUSH);
         if (result != Z_OK && result != Z_STREAM_END)
-            Fail("the firmware package's entry " + entry.name + " is truncated");
+            PackageArchiveFail("the firmware package's entry " + entry.name + " is truncated");
         const size_t count = out.size() - z.avail_out;
         deliver(out.data(), count);
         ended = result == Z_STREAM_END;
         if (!ended && count == 0)
-            Fail("the firmware package's entry " + entry.name + " is truncated");
+            PackageArchiveFail("the firmware package's entry " + entry.name + " is truncated");
     }
     if (produced != entry.size)
-        Fail("the firmware package's entry " + entry.name + " is smaller than it says");
+        PackageArchiveFail("the firmware package's entry " + entry.name + " is smaller than it says");
     if (static_cast<uint32_t>(crc) != entry.crc32)
-        Fail("the firmware package's entry " + entry.name + " is damaged (CRC-32 mismatch)");
+        PackageArchiveFail("the firmware package's entry " + entry.name + " is damaged (CRC-32 mismatch)");
 }
 
 std::string PackageArchive::Read(const PackageEntry& entry)
@@ -330,7 +330,7 @@ void PackageArchive::Extract(const PackageEntry& entry, const std::filesystem::p
     std::filesystem::create_directories(target.parent_path());
     FileHandle file(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (file.Get() < 0)
-        Fail("the firmware package's entry " + entry.name + " cannot be written: " + ErrorText(errno));
+        PackageArchiveFail("the firmware package's entry " + entry.name + " cannot be written: " + ErrorText(errno));
     Stream(entry,
            [&file, &entry](const char* data, size_t count)
            {
@@ -340,14 +340,14 @@ void PackageArchive::Extract(const PackageEntry& entry, const std::filesystem::p
                    if (written < 0 && errno == EINTR)
                        continue;
                    if (written <= 0)
-                       Fail("the firmware package's entry " + entry.name +
-                            " cannot be written: " + ErrorText(errno));
+                       PackageArchiveFail("the firmware package's entry " + entry.name +
+                                          " cannot be written: " + ErrorText(errno));
                    data += written;
                    count -= static_cast<size_t>(written);
                }
            });
     if (::close(file.Release()) != 0)
-        Fail("the firmware package's entry " + entry.name + " cannot be written: " + ErrorText(errno));
+        PackageArchiveFail("the firmware package's entry " + entry.name + " cannot be written: " + ErrorText(errno));
 }
 
 } // namespace Tarvel::FwUpdate

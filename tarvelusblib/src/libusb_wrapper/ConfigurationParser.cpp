@@ -22,7 +22,7 @@ uint16_t Word(const uint8_t* at)
     return static_cast<uint16_t>(at[0] | (at[1] << 8));
 }
 
-bool Fail(std::string* error, const std::string& text)
+bool ConfigurationParserFail(std::string* error, const std::string& text)
 {
     if (error != nullptr)
         *error = text;
@@ -44,7 +44,7 @@ bool CheckEndpointCount(const InterfaceDescriptor* current, std::string* error)
     std::ostringstream stream;
     stream << "interface " << int(current->bInterfaceNumber) << " alternate " << int(current->bAlternateSetting)
            << " announces " << int(current->bNumEndpoints) << " endpoints but has " << current->endpoints.size();
-    return Fail(error, stream.str());
+    return ConfigurationParserFail(error, stream.str());
 }
 
 } // namespace
@@ -52,11 +52,11 @@ bool CheckEndpointCount(const InterfaceDescriptor* current, std::string* error)
 bool ParseConfigurationDescriptor(const uint8_t* data, size_t size, ConfigDescriptor& out, std::string* error)
 {
     if (data == nullptr || size < kConfigHeaderSize)
-        return Fail(error, "shorter than a configuration descriptor header");
+        return ConfigurationParserFail(error, "shorter than a configuration descriptor header");
     if (data[1] != LIBUSB_DT_CONFIG)
-        return Fail(error, "not a configuration descriptor");
+        return ConfigurationParserFail(error, "not a configuration descriptor");
     if (data[0] < kConfigHeaderSize)
-        return Fail(error, "configuration header length below 9");
+        return ConfigurationParserFail(error, "configuration header length below 9");
 
     ConfigDescriptor config;
     config.bLength = data[0];
@@ -70,12 +70,12 @@ bool ParseConfigurationDescriptor(const uint8_t* data, size_t size, ConfigDescri
 
     const size_t limit = config.wTotalLength;
     if (limit < config.bLength)
-        return Fail(error, "total length shorter than the configuration header");
+        return ConfigurationParserFail(error, "total length shorter than the configuration header");
     if (limit > size)
     {
         std::ostringstream stream;
         stream << "truncated: " << size << " of " << limit << " bytes";
-        return Fail(error, stream.str());
+        return ConfigurationParserFail(error, stream.str());
     }
 
     enum class Owner
@@ -91,20 +91,20 @@ bool ParseConfigurationDescriptor(const uint8_t* data, size_t size, ConfigDescri
     while (pos < limit)
     {
         if (limit - pos < 2)
-            return Fail(error, At(pos) + " is cut after its first byte");
+            return ConfigurationParserFail(error, At(pos) + " is cut after its first byte");
         const uint8_t length = data[pos];
         const uint8_t type = data[pos + 1];
         if (length < 2)
-            return Fail(error, At(pos) + " has a length below 2");
+            return ConfigurationParserFail(error, At(pos) + " has a length below 2");
         if (length > limit - pos)
-            return Fail(error, At(pos) + " runs past the total length");
+            return ConfigurationParserFail(error, At(pos) + " runs past the total length");
         const uint8_t* d = data + pos;
 
         switch (type)
         {
         case LIBUSB_DT_INTERFACE: {
             if (length < kInterfaceSize)
-                return Fail(error, At(pos) + ": interface descriptor shorter than 9 bytes");
+                return ConfigurationParserFail(error, At(pos) + ": interface descriptor shorter than 9 bytes");
             if (!CheckEndpointCount(current, error))
                 return false;
             InterfaceDescriptor iface;
@@ -136,12 +136,12 @@ bool ParseConfigurationDescriptor(const uint8_t* data, size_t size, ConfigDescri
         }
         case LIBUSB_DT_ENDPOINT: {
             if (current == nullptr)
-                return Fail(error, At(pos) + ": endpoint before any interface");
+                return ConfigurationParserFail(error, At(pos) + ": endpoint before any interface");
             if (length < kEndpointSize)
-                return Fail(error, At(pos) + ": endpoint descriptor shorter than 7 bytes");
+                return ConfigurationParserFail(error, At(pos) + ": endpoint descriptor shorter than 7 bytes");
             if (current->endpoints.size() >= current->bNumEndpoints)
-                return Fail(error, At(pos) + ": more endpoints than interface " +
-                                       std::to_string(current->bInterfaceNumber) + " announces");
+                return ConfigurationParserFail(error, At(pos) + ": more endpoints than interface " +
+                                                          std::to_string(current->bInterfaceNumber) + " announces");
             EndpointDescriptor endpoint;
             endpoint.bLength = d[0];
             endpoint.bDescriptorType = d[1];
@@ -160,7 +160,7 @@ bool ParseConfigurationDescriptor(const uint8_t* data, size_t size, ConfigDescri
         }
         case LIBUSB_DT_CONFIG:
         case LIBUSB_DT_DEVICE:
-            return Fail(error, At(pos) + ": unexpected device or configuration descriptor");
+            return ConfigurationParserFail(error, At(pos) + ": unexpected device or configuration descriptor");
         default: {
             // Class- and vendor-specific descriptors belong to what precedes them.
             std::vector<uint8_t>& extra = owner == Owner::Config      ? config.extra
@@ -178,7 +178,7 @@ bool ParseConfigurationDescriptor(const uint8_t* data, size_t size, ConfigDescri
     {
         std::ostringstream stream;
         stream << "announces " << int(config.bNumInterfaces) << " interfaces but holds " << config.interfaces.size();
-        return Fail(error, stream.str());
+        return ConfigurationParserFail(error, stream.str());
     }
     out = std::move(config);
     return true;
@@ -331,23 +331,25 @@ void ReleaseParsedConfiguration(libusb_config_descriptor& config)
 bool CheckLibusbConfiguration(const libusb_config_descriptor& config, std::string* error)
 {
     if (config.bNumInterfaces > 0 && config.interface == nullptr)
-        return Fail(error, "interfaces announced but not listed");
+        return ConfigurationParserFail(error, "interfaces announced but not listed");
     for (uint8_t i = 0; i < config.bNumInterfaces; ++i)
     {
         const libusb_interface& iface = config.interface[i];
         if (iface.num_altsetting < 1 || iface.altsetting == nullptr)
-            return Fail(error, "interface " + std::to_string(i) + " has no alternate setting");
+            return ConfigurationParserFail(error, "interface " + std::to_string(i) + " has no alternate setting");
         for (int a = 0; a < iface.num_altsetting; ++a)
         {
             const libusb_interface_descriptor& alt = iface.altsetting[a];
             if (alt.bNumEndpoints > 0 && alt.endpoint == nullptr)
-                return Fail(error, "interface " + std::to_string(i) + " announces endpoints but lists none");
+                return ConfigurationParserFail(error, "interface " + std::to_string(i) +
+                                                          " announces endpoints but lists none");
             if (alt.extra_length < 0 || (alt.extra_length > 0 && alt.extra == nullptr))
-                return Fail(error, "interface " + std::to_string(i) + " has inconsistent extra bytes");
+                return ConfigurationParserFail(error,
+                                               "interface " + std::to_string(i) + " has inconsistent extra bytes");
         }
     }
     if (config.extra_length < 0 || (config.extra_length > 0 && config.extra == nullptr))
-        return Fail(error, "configuration has inconsistent extra bytes");
+        return ConfigurationParserFail(error, "configuration has inconsistent extra bytes");
     return true;
 }
 

@@ -51,7 +51,7 @@ std::string Uid(const DeviceRecord* record)
     return record != nullptr ? record->identifier.uid : std::string();
 }
 
-DeviceDescriptor Convert(const libusb_device_descriptor& d)
+DeviceDescriptor LibusbInterfaceConvert(const libusb_device_descriptor& d)
 {
     DeviceDescriptor out;
     out.bLength = d.bLength;
@@ -488,7 +488,7 @@ DeviceStatus LibusbInterface::ReadDeviceDescriptor(DeviceDescriptor& out)
     const int result = Binding()->libusb_get_device_descriptor(device, &descriptor);
     if (result != 0)
         return LibusbErrorToDeviceStatus(result);
-    out = Convert(descriptor);
+    out = LibusbInterfaceConvert(descriptor);
     return DeviceStatus::Success;
 }
 

@@ -85,7 +85,7 @@ struct LoggedRequest
     uint32_t request;
 };
 
-std::vector<LoggedRequest> Log()
+std::vector<LoggedRequest> Bt4ControllerIntegrationLog()
 {
     std::vector<LoggedRequest> out;
     for (uint32_t i = 0; i < qcsim_log_count(); ++i)
@@ -104,7 +104,7 @@ std::vector<LoggedRequest> Log()
 std::vector<std::vector<uint8_t>> FieldWrites(uint16_t code, uint16_t sub)
 {
     std::vector<std::vector<uint8_t>> out;
-    for (const LoggedRequest& r : Log())
+    for (const LoggedRequest& r : Bt4ControllerIntegrationLog())
         if (r.call == "AudioControlRequestSet" && r.request == 3 && (r.wIndex >> 8) == 79 &&
             r.wValue == static_cast<uint16_t>(code | (sub << 10)))
             out.push_back(r.data);
@@ -270,7 +270,7 @@ TEST_F(Bt4OnVirtualUnit, RateChangesOrderFormatAndRate)
     PumpUntil([] { return false; }, 300ms);
     auto order = [] {
         std::vector<std::string> calls;
-        for (const LoggedRequest& r : Log())
+        for (const LoggedRequest& r : Bt4ControllerIntegrationLog())
             if (r.call == "SetSampleRate" || r.call == "SetCurrentStreamFormat")
                 calls.push_back(r.call);
         return calls;

@@ -25,7 +25,7 @@ using Tarvel::Baltaro::BTXR::BaltaroXrStateController;
 namespace
 {
 
-constexpr const char* kSerial = "BTXRX0001";
+constexpr const char* kBtxrControllerIntegrationSerial = "BTXRX0001";
 
 // The application controller as it runs for the Baltaro line, remembering what reached the
 // registry from the device.
@@ -66,10 +66,10 @@ private:
     std::set<uint32_t> reported;
 };
 
-uint16_t Word(uint32_t word)
+uint16_t BtxrControllerIntegrationWord(uint32_t word)
 {
     uint16_t value = 0;
-    EXPECT_EQ(qcsim_get_state_word(kSerial, word, &value), QCSIM_OK);
+    EXPECT_EQ(qcsim_get_state_word(kBtxrControllerIntegrationSerial, word, &value), QCSIM_OK);
     return value;
 }
 
@@ -88,7 +88,8 @@ protected:
     void Load(const std::string& keys = "")
     {
         const std::string scenario = R"({"reenumerate_delay_ms": 100, "devices": [{"model": "BTXR", "serial": ")" +
-                                     std::string(kSerial) + "\"" + (keys.empty() ? "" : ", " + keys) + "}]}";
+                                     std::string(kBtxrControllerIntegrationSerial) + "\"" +
+                                     (keys.empty() ? "" : ", " + keys) + "}]}";
         ASSERT_EQ(qcsim_reset(scenario.c_str()), QCSIM_OK) << qcsim_last_error();
     }
     void Open()
@@ -163,7 +164,7 @@ TEST_F(BtxrOnVirtualUnit, FailedWholeReadIsTriedAgain)
     Load(R"("state": {"80": 1, "104": "0x6952"})");
     StateTest::LogLines log({"param"});
     // Every memory read comes back short: the whole record at start-up fails.
-    ASSERT_EQ(qcsim_inject_short_reply(kSerial, "AudioControlRequestGet", 3, 20, 0), QCSIM_OK);
+    ASSERT_EQ(qcsim_inject_short_reply(kBtxrControllerIntegrationSerial, "AudioControlRequestGet", 3, 20, 0), QCSIM_OK);
     Open();
     EXPECT_GE(log.Count("Could not read the BTXR state record", "param"), 1u);
     PumpUntil([] { return false; }, 300ms);
@@ -185,7 +186,7 @@ TEST_F(BtxrOnVirtualUnit, UnitChangesReachTheRegistry)
     PumpUntil([] { return false; }, 300ms); // the start-up settles
     ASSERT_EQ(Value("Input 3 Mic"), 0.f);
     controller->stateReads.Arm(Id("Input 3 Mic"));
-    ASSERT_EQ(qcsim_set_state_word(kSerial, 23, 1), QCSIM_OK);
+    ASSERT_EQ(qcsim_set_state_word(kBtxrControllerIntegrationSerial, 23, 1), QCSIM_OK);
     ASSERT_TRUE(PumpUntil([&] { return Value("Input 3 Mic") == 1.f; }));
     // Two state periods: the read under way when the word changed, then the next one.
     const std::optional<uint32_t> reads = controller->stateReads.ReadsOf(BaltaroXrStateController::kStateEntity);
@@ -194,7 +195,7 @@ TEST_F(BtxrOnVirtualUnit, UnitChangesReachTheRegistry)
     EXPECT_FLOAT_EQ(Value("Input 3 Type"), 0.33333334f);
 
     // Meters, with the outputs they feed.
-    ASSERT_EQ(qcsim_set_meter(kSerial, 36, 0x40000000), QCSIM_OK);
+    ASSERT_EQ(qcsim_set_meter(kBtxrControllerIntegrationSerial, 36, 0x40000000), QCSIM_OK);
     EXPECT_TRUE(
         PumpUntil([&] { return Value("Mixer Output Main Vu L") == 0.5f && Value("ADAT Output 1 Vu") == 0.5f; }));
 }
@@ -206,18 +207,20 @@ TEST_F(BtxrOnVirtualUnit, WritesReachTheUnit)
     // A mixer cell: both gain words, 0 dB centred.
     SetScaled("Mixer ADAT 3 Pan", 0.5f);
     WidgetSets("Mixer ADAT 3 Level", 0.f);
-    EXPECT_TRUE(PumpUntil([&] { return Word(32 + 10) == 0xFCFE && Word(56 + 10) == 0xFCFE; }))
-        << Word(42) << " " << Word(66);
+    EXPECT_TRUE(PumpUntil([&] {
+        return BtxrControllerIntegrationWord(32 + 10) == 0xFCFE && BtxrControllerIntegrationWord(56 + 10) == 0xFCFE;
+    })) << BtxrControllerIntegrationWord(42)
+        << " " << BtxrControllerIntegrationWord(66);
     WidgetSets("Input 2 PAD Mic", 2.f);
-    EXPECT_TRUE(PumpUntil([&] { return Word(5) == 2; }));
+    EXPECT_TRUE(PumpUntil([&] { return BtxrControllerIntegrationWord(5) == 2; }));
     WidgetSets("Analog 3-4 Source", 3.f);
-    EXPECT_TRUE(PumpUntil([&] { return Word(123) == 8; }));
+    EXPECT_TRUE(PumpUntil([&] { return BtxrControllerIntegrationWord(123) == 8; }));
 
     // The name is exactly 16 bytes: the setting after it stays as it was.
     EXPECT_TRUE(State().SetStateParam(Id("Device Name"), 0.f, "A rather long unit name"));
-    EXPECT_EQ(Word(104), 'A' | (' ' << 8));
-    EXPECT_EQ(Word(111), 'u' | ('n' << 8));
-    EXPECT_EQ(Word(112), 0) << "Wordclock Impedance";
+    EXPECT_EQ(BtxrControllerIntegrationWord(104), 'A' | (' ' << 8));
+    EXPECT_EQ(BtxrControllerIntegrationWord(111), 'u' | ('n' << 8));
+    EXPECT_EQ(BtxrControllerIntegrationWord(112), 0) << "Wordclock Impedance";
 }
 
 TEST_F(BtxrOnVirtualUnit, RefusedWriteIsLoggedAsNotSent)
@@ -229,7 +232,7 @@ TEST_F(BtxrOnVirtualUnit, RefusedWriteIsLoggedAsNotSent)
     WidgetSets("Input 2 PAD Mic", 1.f);
     EXPECT_TRUE(
         PumpUntil([&] { return log.Count("Param Input 2 PAD Mic could not be sent to device", "param") == 1; }));
-    EXPECT_EQ(Word(5), 0);
+    EXPECT_EQ(BtxrControllerIntegrationWord(5), 0);
 }
 
 TEST_F(BtxrOnVirtualUnit, DeviceModeRestartsTheUnit)
@@ -239,7 +242,7 @@ TEST_F(BtxrOnVirtualUnit, DeviceModeRestartsTheUnit)
     WidgetSets("Device Mode", 1.f);
     ASSERT_TRUE(PumpUntil([&] { return controller->GetStateController() == nullptr; })) << "the unit left the bus";
     ASSERT_TRUE(Opened()) << "and came back opened";
-    EXPECT_EQ(Word(102), 1);
+    EXPECT_EQ(BtxrControllerIntegrationWord(102), 1);
     EXPECT_TRUE(PumpUntil([&] {
         return Value("Device Mode") == controller->GetParameters().GetParamByName("Device Mode").ToNormalized(1.f);
     }));

@@ -31,7 +31,7 @@ namespace
 {
 
 namespace Fw = Tarvel::Baltaro::BtTower::BtTowerFw;
-constexpr const char* kSerial = "BTSSX0001";
+constexpr const char* kTowerControllerIntegrationSerial = "BTSSX0001";
 
 // The application controller as it runs for the Baltaro line, counting what reached the
 // registry from the device.
@@ -149,8 +149,8 @@ protected:
 
     void Start(const std::string& state = "{}")
     {
-        const std::string scenario =
-            std::string(R"({"devices": [{"model": "BTSS", "serial": ")") + kSerial + R"(", "state": )" + state + "}]}";
+        const std::string scenario = std::string(R"({"devices": [{"model": "BTSS", "serial": ")") +
+                                     kTowerControllerIntegrationSerial + R"(", "state": )" + state + "}]}";
         ASSERT_EQ(qcsim_reset(scenario.c_str()), QCSIM_OK) << qcsim_last_error();
         controller = std::make_unique<TowerAppController>();
         controller->SetView(&view);
@@ -198,13 +198,14 @@ TEST_F(TowerOnVirtualUnit, OpensAndFollowsTheUnitsChanges)
     Start(R"({"1.iMAINMIXLEVELCHANNEL[2]": "0xF400", "0.iCLOCKFREQINTERNAL": 2})");
     // The full read at open.
     EXPECT_TRUE(PumpUntil([&] { return std::abs(Scaled("MainMixLevelChannel_2") + 12.f) < 0.01f; }));
-    EXPECT_TRUE(PumpUntil([&] { return Record("SerialNumber").value.GetText() == kSerial; }));
+    EXPECT_TRUE(PumpUntil([&] { return Record("SerialNumber").value.GetText() == kTowerControllerIntegrationSerial; }));
 
     // A level changed on the unit arrives through the update cycle.
-    ASSERT_EQ(qcsim_set_block_value(kSerial, 1, Fw::iMAINMIXLEVELCHANNEL, 7, static_cast<uint16_t>(-6 * 256)),
+    ASSERT_EQ(qcsim_set_block_value(kTowerControllerIntegrationSerial, 1, Fw::iMAINMIXLEVELCHANNEL, 7,
+                                    static_cast<uint16_t>(-6 * 256)),
               QCSIM_OK);
     EXPECT_TRUE(PumpUntil([&] { return std::abs(Scaled("MainMixLevelChannel_7") + 6.f) < 0.01f; }));
-    ASSERT_EQ(qcsim_set_block_value(kSerial, 1, Fw::iMAINMIXMUTECHANNEL, 7, 1), QCSIM_OK);
+    ASSERT_EQ(qcsim_set_block_value(kTowerControllerIntegrationSerial, 1, Fw::iMAINMIXMUTECHANNEL, 7, 1), QCSIM_OK);
     EXPECT_TRUE(PumpUntil([&] { return Value("MainMixMuteChannel_7") == 1.f; }));
 }
 
@@ -233,7 +234,8 @@ TEST_F(TowerOnVirtualUnit, AWrittenLevelIgnoresItsEchoWhileHeld)
 
     // Once the hold has ended, a change on the unit is shown again.
     ASSERT_TRUE(PumpUntil([&] { return !State().IsHeld(id); }, 10s));
-    ASSERT_EQ(qcsim_set_block_value(kSerial, 1, Fw::iMAINMIXLEVELCHANNEL, 5, static_cast<uint16_t>(-20 * 256)),
+    ASSERT_EQ(qcsim_set_block_value(kTowerControllerIntegrationSerial, 1, Fw::iMAINMIXLEVELCHANNEL, 5,
+                                    static_cast<uint16_t>(-20 * 256)),
               QCSIM_OK);
     EXPECT_TRUE(PumpUntil([&] { return std::abs(Scaled("MainMixLevelChannel_5") + 20.f) < 0.01f; }));
     EXPECT_GT(controller->ReportCount(id), before);
@@ -330,7 +332,8 @@ TEST_F(TowerOnVirtualUnit, MutesAndMatrixCellsReachTheUnit)
     EXPECT_TRUE(PumpUntil(
         [&] {
             uint16_t source = 0;
-            return qcsim_get_block_value(kSerial, 1, Fw::iOUTPUTSOURCESELECTION, 12, &source) == QCSIM_OK &&
+            return qcsim_get_block_value(kTowerControllerIntegrationSerial, 1, Fw::iOUTPUTSOURCESELECTION, 12,
+                                         &source) == QCSIM_OK &&
                    source == 65;
         },
         10s));
@@ -454,13 +457,14 @@ TEST_F(TowerOnVirtualUnit, OutOfRangeWordsLeaveThePollingRunning)
 {
     Start();
     StateTest::LogLines log({"state"});
-    ASSERT_EQ(qcsim_set_block_value(kSerial, 3, Fw::iCURRENTPRESET, 0, 9), QCSIM_OK);
-    ASSERT_EQ(qcsim_set_block_value(kSerial, 3, Fw::iMIDIMIXCTLCHANNELSPERBANK, 0, 12), QCSIM_OK);
+    ASSERT_EQ(qcsim_set_block_value(kTowerControllerIntegrationSerial, 3, Fw::iCURRENTPRESET, 0, 9), QCSIM_OK);
+    ASSERT_EQ(qcsim_set_block_value(kTowerControllerIntegrationSerial, 3, Fw::iMIDIMIXCTLCHANNELSPERBANK, 0, 12),
+              QCSIM_OK);
     EXPECT_TRUE(PumpUntil([&] { return Value("CurrentPreset") == 9.f; }, 10s));
     EXPECT_TRUE(PumpUntil([&] { return Value("MidiMixCtlChannelsPerBank") == 12.f; }, 10s));
     EXPECT_EQ(log.Count("Current preset 9", "state"), 1u);
     EXPECT_EQ(log.Count("channels per bank 12", "state"), 1u);
 
-    ASSERT_EQ(qcsim_set_block_value(kSerial, 1, Fw::iMAINMIXMUTECHANNEL, 3, 1), QCSIM_OK);
+    ASSERT_EQ(qcsim_set_block_value(kTowerControllerIntegrationSerial, 1, Fw::iMAINMIXMUTECHANNEL, 3, 1), QCSIM_OK);
     EXPECT_TRUE(PumpUntil([&] { return Value("MainMixMuteChannel_3") == 1.f; }, 10s));
 }

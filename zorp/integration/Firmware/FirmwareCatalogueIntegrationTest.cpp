@@ -35,7 +35,7 @@ namespace
 {
 
 const std::string kSource = QC_DEFAULT_SOURCE_DIR;
-constexpr const char* kSerial = "QL4X240117";
+constexpr const char* kFirmwareCatalogueIntegrationSerial = "QL4X240117";
 
 const char* const kScenario = R"({
     "reenumerate_delay_ms": 0,
@@ -164,8 +164,9 @@ TEST_F(FirmwareThroughTheCatalogue, APackageWhoseSha256MatchesIsFlashed)
     ASSERT_TRUE(PumpUntil([&] { return controller->Text("Upgrade Status") == "Success"; }, 60s))
         << controller->Text("Upgrade Status");
     // The unit reports its new revision once it is back.
-    EXPECT_TRUE(PumpUntil([&] { return FirmwarePackage::Revision(kSerial) == 0x0135; }, 30s))
-        << FirmwarePackage::Revision(kSerial);
+    EXPECT_TRUE(
+        PumpUntil([&] { return FirmwarePackage::Revision(kFirmwareCatalogueIntegrationSerial) == 0x0135; }, 30s))
+        << FirmwarePackage::Revision(kFirmwareCatalogueIntegrationSerial);
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(folder / "home") / "Downloads" / "ql4_1.3.5.ql4"));
 }
 
@@ -176,5 +177,5 @@ TEST_F(FirmwareThroughTheCatalogue, APackageWithoutSha256IsRefused)
     ASSERT_TRUE(PumpUntil([&] { return controller->Text("Upgrade Status") == refusal; }, 30s))
         << controller->Text("Upgrade Status");
     Pump(200ms);
-    EXPECT_EQ(FirmwarePackage::Revision(kSerial), 0x0120);
+    EXPECT_EQ(FirmwarePackage::Revision(kFirmwareCatalogueIntegrationSerial), 0x0120);
 }

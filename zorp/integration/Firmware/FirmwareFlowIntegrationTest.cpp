@@ -23,20 +23,20 @@ using Tarvel::BaltaroLib::BTDevice;
 namespace
 {
 
-const std::string kSource = QC_DEFAULT_SOURCE_DIR;
-constexpr const char* kSerial = "QL4X240117";
+const std::string kFirmwareFlowIntegrationSource = QC_DEFAULT_SOURCE_DIR;
+constexpr const char* kFirmwareFlowIntegrationSerial = "QL4X240117";
 
-const char* const kScenario = R"({
+const char* const kFirmwareFlowIntegrationScenario = R"({
     "reenumerate_delay_ms": 0,
     "dfu": {"init_ms": 10, "enter_ms": 20, "bytes_per_ms": 64, "leave_ms": 30},
     "devices": [{"model": "QL4", "serial": "QL4X240117", "revision": "0x0120"}]
 })";
 
 // The controller of the console for the QL4 alone.
-class Ql4Controller : public BaltaroController
+class FirmwareFlowIntegrationQl4Controller : public BaltaroController
 {
 public:
-    ~Ql4Controller() override { Shutdown(); }
+    ~FirmwareFlowIntegrationQl4Controller() override { Shutdown(); }
     const std::set<uint16_t>& GetProductIdSet() const override { return QuilletProductIds(); }
     void CreateStateController(std::weak_ptr<BTDevice>& dev, ParameterSet& registry) override
     {
@@ -53,9 +53,9 @@ public:
     bool Opened() { return GetStateController() && BTDevice::IsConnected(GetDeviceRef()); }
 };
 
-uint16_t Revision()
+uint16_t FirmwareFlowIntegrationRevision()
 {
-    return FirmwarePackage::Revision(kSerial);
+    return FirmwarePackage::Revision(kFirmwareFlowIntegrationSerial);
 }
 
 class FirmwareOnVirtualQl4 : public ::testing::Test
@@ -65,14 +65,15 @@ protected:
     {
         std::filesystem::create_directories(folder / "runtime");
         std::filesystem::permissions(folder / "runtime", std::filesystem::perms::owner_all);
-        std::filesystem::copy(kSource + "/resources", folder / "resources", std::filesystem::copy_options::recursive);
+        std::filesystem::copy(kFirmwareFlowIntegrationSource + "/resources", folder / "resources",
+                              std::filesystem::copy_options::recursive);
         previousResources = Tarvel::Resources::GetInstance()->GetResourcesFolder();
         Tarvel::Resources::GetInstance()->SetResourcesFolder(folder / "resources/");
         // The catalogue is asked only when a server is set.
         folder.Write("config/Tarvel/Quillet Console/update.json", R"({"server": "https://updates.test"})");
-        ASSERT_EQ(qcsim_reset(kScenario), QCSIM_OK) << qcsim_last_error();
+        ASSERT_EQ(qcsim_reset(kFirmwareFlowIntegrationScenario), QCSIM_OK) << qcsim_last_error();
 
-        controller = std::make_unique<Ql4Controller>();
+        controller = std::make_unique<FirmwareFlowIntegrationQl4Controller>();
         controller->SetView(&view);
         controller->SetDialogFactory(dialogs.Factory());
         controller->Init(LaunchOptions{}, true, false);
@@ -112,7 +113,7 @@ protected:
     FakeView view;
     DialogRecorder dialogs;
     std::string previousResources;
-    std::unique_ptr<Ql4Controller> controller;
+    std::unique_ptr<FirmwareFlowIntegrationQl4Controller> controller;
 };
 
 } // namespace
@@ -135,7 +136,7 @@ TEST_F(FirmwareOnVirtualQl4, APackageUpdateReportsItsEndAndStopsTheProgressTimer
         ASSERT_TRUE(PumpUntil([&] { return controller->Opened(); }));
         if (c.fail)
         {
-            ASSERT_EQ(qcsim_script_dfu(kSerial, QCSIM_DFU_FAIL, 0), QCSIM_OK);
+            ASSERT_EQ(qcsim_script_dfu(kFirmwareFlowIntegrationSerial, QCSIM_DFU_FAIL, 0), QCSIM_OK);
         }
 
         controller->StartFirmwareUpdate(true, package, "1.3.5");
@@ -153,7 +154,7 @@ TEST_F(FirmwareOnVirtualQl4, APackageUpdateReportsItsEndAndStopsTheProgressTimer
             // The unit restarts with the new firmware before it shows it.
             EXPECT_TRUE(PumpUntil([&] { return controller->Text("Firmware Version") == "1.3.5"; }, 30s));
         }
-        EXPECT_EQ(Revision(), c.revision);
+        EXPECT_EQ(FirmwareFlowIntegrationRevision(), c.revision);
     }
     // The unit comes back with the new firmware and is opened again.
     EXPECT_TRUE(PumpUntil([&] { return controller->Opened() && controller->Text("Firmware Version") == "1.3.5"; }));

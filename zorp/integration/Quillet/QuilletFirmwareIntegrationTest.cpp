@@ -10,7 +10,7 @@ using namespace QuilletIntegration;
 namespace
 {
 
-std::string Scenario(const std::string& device)
+std::string QuilletFirmwareIntegrationScenario(const std::string& device)
 {
     return R"({"reenumerate_delay_ms": 0,
                "dfu": {"init_ms": 10, "enter_ms": 20, "bytes_per_ms": 64, "leave_ms": 30},
@@ -78,7 +78,7 @@ protected:
 // A QL4 never waits for a reconnection nor retries: one procedure per update.
 TEST_F(QuilletFirmware, Ql4UpdateReportsItsEndOnceAndStopsTheProgressTimer)
 {
-    Start(Scenario(R"({"model": "QL4", "serial": "QL4X240117"})"));
+    Start(QuilletFirmwareIntegrationScenario(R"({"model": "QL4", "serial": "QL4X240117"})"));
     const std::string package = FirmwarePackage::Write(env.folder / "firmware.ql4", "0xAF70", "1.3.5", 0x0135);
     const std::vector<Case> cases = {
         {"failed", true, "Failed, please restart your device.", 1, 0x0120},
@@ -95,7 +95,8 @@ TEST_F(QuilletFirmware, Ql4UpdateReportsItsEndOnceAndStopsTheProgressTimer)
 TEST_F(QuilletFirmware, BootModeQl1IsRetriedOnTheUnitThatCameBack)
 {
     const char* serial = "QL1X240001";
-    Start(Scenario(R"({"model": "QL1", "serial": "QL1X240001", "product": "Quillet 1 Boot 0 Mode"})"));
+    Start(QuilletFirmwareIntegrationScenario(
+        R"({"model": "QL1", "serial": "QL1X240001", "product": "Quillet 1 Boot 0 Mode"})"));
     ASSERT_TRUE(PumpUntil([&] { return Opened<Quillet1StateController>() != nullptr; }));
     ASSERT_TRUE(Opened<Quillet1StateController>()->IsBoot0());
     const std::string package = FirmwarePackage::Write(env.folder / "firmware.ql1", "0xAF80", "1.3.5", 0x0135);

@@ -41,7 +41,7 @@ int DigitValue(char c)
 
 // strtol's reading: sign, base prefix, digits. The magnitude saturates above 64 bits so the
 // range check below never sees a wrapped value.
-bool ReadInteger(std::string_view text, bool prefixed, bool& negative, uint64_t& magnitude)
+bool MapNumbersReadInteger(std::string_view text, bool prefixed, bool& negative, uint64_t& magnitude)
 {
     size_t i = SkipSpace(text);
     negative = false;
@@ -81,7 +81,7 @@ int32_t ParseSigned(std::string_view text, bool prefixed)
 {
     bool negative = false;
     uint64_t magnitude = 0;
-    if (!ReadInteger(text, prefixed, negative, magnitude))
+    if (!MapNumbersReadInteger(text, prefixed, negative, magnitude))
         throw std::invalid_argument("invalid stoi argument");
     const uint64_t limit = negative ? uint64_t{1} << 31 : (uint64_t{1} << 31) - 1;
     if (magnitude > limit)
@@ -105,7 +105,7 @@ uint32_t ParseUnsigned(std::string_view text)
 {
     bool negative = false;
     uint64_t magnitude = 0;
-    if (!ReadInteger(text, false, negative, magnitude))
+    if (!MapNumbersReadInteger(text, false, negative, magnitude))
         throw std::invalid_argument("invalid stoul argument");
     if (magnitude > std::numeric_limits<uint32_t>::max())
         throw std::out_of_range("stoul argument out of range");

@@ -12,7 +12,7 @@ namespace Tarvel::Baltaro
 namespace
 {
 
-constexpr const char* kCategory = "parameters";
+constexpr const char* kParameterSetCategory = "parameters";
 constexpr std::string_view kBasePrefix = "BASE_";
 
 std::out_of_range NoSuchId(uint32_t id)
@@ -99,10 +99,9 @@ USBParameter& ParameterSet::GetAudioControlParam(int32_t interfaceId, int32_t en
     });
     if (found != nullptr)
         return *found;
-    TLOG(kCategory, CLog::Warning,
-         "Audio control parameter not found (interface:" << interfaceId << ", unit:" << entityId
-                                                          << ", control:" << controlSelector << ", channel: " << channel
-                                                          << ")");
+    TLOG(kParameterSetCategory, CLog::Warning,
+         "Audio control parameter not found (interface:" << interfaceId << ", unit:" << entityId << ", control:"
+                                                         << controlSelector << ", channel: " << channel << ")");
     return defaultParam;
 }
 
@@ -111,7 +110,7 @@ USBParameter& ParameterSet::GetClockParam()
     USBParameter* found = FindDevice([](const USBParameter& p) { return p.address.type == ParamAddressType::Clock; });
     if (found != nullptr)
         return *found;
-    TLOG(kCategory, CLog::Warning, "Clock parameter not found.");
+    TLOG(kParameterSetCategory, CLog::Warning, "Clock parameter not found.");
     return defaultParam;
 }
 
@@ -123,7 +122,7 @@ USBParameter& ParameterSet::GetSampleRateParam(int32_t interfaceId, int32_t enti
     });
     if (found != nullptr)
         return *found;
-    TLOG(kCategory, CLog::Warning,
+    TLOG(kParameterSetCategory, CLog::Warning,
          "Sample rate parameter not found (interface:" << interfaceId << ", unit:" << entityId << ")");
     return defaultParam;
 }
@@ -136,7 +135,8 @@ USBParameter& ParameterSet::GetAsioParam(int32_t interfaceId, int32_t entityId)
     });
     if (found != nullptr)
         return *found;
-    TLOG(kCategory, CLog::Warning, "ASIO parameter not found (interface:" << interfaceId << ", unit:" << entityId << ")");
+    TLOG(kParameterSetCategory, CLog::Warning,
+         "ASIO parameter not found (interface:" << interfaceId << ", unit:" << entityId << ")");
     return defaultParam;
 }
 
@@ -191,7 +191,7 @@ void ParameterSet::SetParamValue(uint32_t id, float value, bool notify)
     }
     catch (const std::out_of_range& e)
     {
-        TLOG(kCategory, CLog::Error, "SetParamValue failed: " << e.what());
+        TLOG(kParameterSetCategory, CLog::Error, "SetParamValue failed: " << e.what());
     }
 }
 
@@ -211,7 +211,7 @@ void ParameterSet::SetParamText(uint32_t id, const std::string& text, bool notif
     }
     catch (const std::out_of_range& e)
     {
-        TLOG(kCategory, CLog::Error, "SetParamValue failed: " << e.what());
+        TLOG(kParameterSetCategory, CLog::Error, "SetParamValue failed: " << e.what());
     }
 }
 
@@ -224,7 +224,7 @@ void ParameterSet::AttachView(uint32_t id, IViewControlled* view)
     }
     catch (const std::out_of_range& e)
     {
-        TLOG(kCategory, CLog::Error, "AttachView failed: " << e.what());
+        TLOG(kParameterSetCategory, CLog::Error, "AttachView failed: " << e.what());
     }
 }
 
@@ -237,7 +237,7 @@ void ParameterSet::DetachView(uint32_t id, IViewControlled* view)
     }
     catch (const std::out_of_range& e)
     {
-        TLOG(kCategory, CLog::Error, "DetachView failed: " << e.what());
+        TLOG(kParameterSetCategory, CLog::Error, "DetachView failed: " << e.what());
     }
 }
 

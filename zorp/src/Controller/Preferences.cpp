@@ -15,7 +15,7 @@ namespace Tarvel::Baltaro
 namespace
 {
 
-constexpr const char* kCategory = "gui";
+constexpr const char* kPreferencesCategory = "gui";
 
 std::string Located(const char* function, int line)
 {
@@ -52,13 +52,14 @@ std::string Preferences::GetPrefFilePath()
     std::string configHome;
     if (!Tarvel::Platform::GetConfigHome(configHome))
     {
-        TLOG(kCategory, CLog::Error, "No configuration folder for the preferences (HOME and XDG_CONFIG_HOME unset)");
+        TLOG(kPreferencesCategory, CLog::Error,
+             "No configuration folder for the preferences (HOME and XDG_CONFIG_HOME unset)");
         return {};
     }
     std::string relative = fileName;
     std::replace(relative.begin(), relative.end(), '\\', '/');
     const std::string path = configHome + "/Tarvel/" + product + "/" + relative;
-    TLOG(kCategory, CLog::Info, "Get pref file returne " << path);
+    TLOG(kPreferencesCategory, CLog::Info, "Get pref file returne " << path);
     return path;
 }
 
@@ -69,7 +70,7 @@ void Preferences::SetPref(const std::string& name, const std::string& value)
         TLOG("internal", CLog::Error, "Cannot write preference " << name << " with value " << value);
         return;
     }
-    TLOG(kCategory, CLog::Info, "Set pref " << name << " to " << value);
+    TLOG(kPreferencesCategory, CLog::Info, "Set pref " << name << " to " << value);
     std::lock_guard<std::mutex> guard(lock);
     for (auto& entry : entries)
     {
@@ -84,7 +85,7 @@ void Preferences::SetPref(const std::string& name, const std::string& value)
 
 bool Preferences::Load()
 {
-    TLOG(kCategory, CLog::Info, "Loading Preferences");
+    TLOG(kPreferencesCategory, CLog::Info, "Loading Preferences");
     std::lock_guard<std::mutex> guard(lock);
     entries.clear();
     damaged = false;
@@ -95,7 +96,7 @@ bool Preferences::Load()
         if (!exists)
             return;
         damaged = true;
-        TLOG(kCategory, CLog::Warning,
+        TLOG(kPreferencesCategory, CLog::Warning,
              "The preferences file " << path << " is damaged: it will be kept as " << path << ".bad");
     };
 
@@ -109,11 +110,12 @@ bool Preferences::Load()
     }
     catch (const std::exception& e)
     {
-        TLOG(kCategory, CLog::Error, e.what());
+        TLOG(kPreferencesCategory, CLog::Error, e.what());
     }
     if (root == nullptr)
     {
-        TLOG(kCategory, CLog::Error, Located("Load", __LINE__) << " Error on opening preferences XML file : " << path);
+        TLOG(kPreferencesCategory, CLog::Error,
+             Located("Load", __LINE__) << " Error on opening preferences XML file : " << path);
         markDamaged();
         return false;
     }
@@ -132,13 +134,13 @@ bool Preferences::Load()
     }
     catch (const std::exception& e)
     {
-        TLOG(kCategory, CLog::Error, "[XML] Error on parse preferences file " << path << " : " << e.what());
+        TLOG(kPreferencesCategory, CLog::Error, "[XML] Error on parse preferences file " << path << " : " << e.what());
         markDamaged();
         return false;
     }
     catch (...)
     {
-        TLOG(kCategory, CLog::Error, "[XML] Error on parse preferences file " << path);
+        TLOG(kPreferencesCategory, CLog::Error, "[XML] Error on parse preferences file " << path);
         markDamaged();
         return false;
     }
@@ -150,14 +152,14 @@ bool Preferences::Save()
     // Callers save from destructors and while shutting down: nothing may escape from here.
     try
     {
-        TLOG(kCategory, CLog::Info, "Saving Preferences");
+        TLOG(kPreferencesCategory, CLog::Info, "Saving Preferences");
         const std::string path = GetPrefFilePath();
 
         rapidxml::xml_document<> document;
         rapidxml::xml_node<>* root = CreateXmlDocument(&document);
         if (root == nullptr || path.empty())
         {
-            TLOG(kCategory, CLog::Error, Located("Save", __LINE__) << " Error on opening XML document.");
+            TLOG(kPreferencesCategory, CLog::Error, Located("Save", __LINE__) << " Error on opening XML document.");
             return false;
         }
 
@@ -171,13 +173,13 @@ bool Preferences::Save()
                 std::filesystem::rename(path, kept, error);
                 if (error && error != std::errc::no_such_file_or_directory)
                 {
-                    TLOG(kCategory, CLog::Error,
+                    TLOG(kPreferencesCategory, CLog::Error,
                          "The damaged preferences file " << path << " cannot be kept as " << kept << " ("
                                                          << error.message() << "): the preferences are not saved");
                     return false;
                 }
                 if (!error)
-                    TLOG(kCategory, CLog::Warning, "The damaged preferences file is kept as " << kept);
+                    TLOG(kPreferencesCategory, CLog::Warning, "The damaged preferences file is kept as " << kept);
                 damaged = false;
             }
             for (const auto& [name, value] : entries)
@@ -193,18 +195,19 @@ bool Preferences::Save()
         CreatePathIfNeeded(path);
         if (Tarvel::Platform::WriteFileAtomically(path, content, &error))
             return true;
-        TLOG(kCategory, CLog::Error,
+        TLOG(kPreferencesCategory, CLog::Error,
              Located("Save", __LINE__) << " Failed to save preferences on file " << path << " (" << error << ")");
         return false;
     }
     catch (const std::exception& e)
     {
-        TLOG(kCategory, CLog::Error, Located("Save", __LINE__) << " Failed to save preferences: " << e.what());
+        TLOG(kPreferencesCategory, CLog::Error,
+             Located("Save", __LINE__) << " Failed to save preferences: " << e.what());
         return false;
     }
     catch (...)
     {
-        TLOG(kCategory, CLog::Error, Located("Save", __LINE__) << " Failed to save preferences");
+        TLOG(kPreferencesCategory, CLog::Error, Located("Save", __LINE__) << " Failed to save preferences");
         return false;
     }
 }

@@ -18,7 +18,7 @@ constexpr const char* kCategory = "parameters";
 std::atomic<ViewUpdateFunction> g_viewUpdate{nullptr};
 
 // Truncation toward zero that saturates instead of being undefined (NaN gives 0).
-int64_t TruncateToInt64(double value)
+int64_t USBParameterTruncateToInt64(double value)
 {
     if (!(value == value))
         return 0;
@@ -35,7 +35,7 @@ float ItemIndexToNormalized(float scaled, size_t count)
     if (count <= 1)
         return 0.f;
     // An index outside the list is clamped to it, so the position stays within [0, 1].
-    const int64_t index = std::clamp<int64_t>(TruncateToInt64(scaled), 0, static_cast<int64_t>(count - 1));
+    const int64_t index = std::clamp<int64_t>(USBParameterTruncateToInt64(scaled), 0, static_cast<int64_t>(count - 1));
     return static_cast<float>(index) / static_cast<float>(count - 1);
 }
 
@@ -132,7 +132,7 @@ float USBParameter::ToNormalized(float scaled) const
     {
     case ParamAddressType::AudioControl:
     {
-        const int64_t whole = TruncateToInt64(scaled);
+        const int64_t whole = USBParameterTruncateToInt64(scaled);
         int64_t signedValue = 0;
         switch (GetControlSize())
         {
@@ -163,7 +163,7 @@ float USBParameter::ToNormalized(float scaled) const
         {
             if (scaled == 0.f)
                 return 0.f;
-            const std::string text = std::to_string(TruncateToInt64(scaled));
+            const std::string text = std::to_string(USBParameterTruncateToInt64(scaled));
             for (size_t i = 0; i < items.size(); ++i)
             {
                 if (items[i] == text)

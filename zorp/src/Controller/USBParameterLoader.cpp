@@ -242,17 +242,17 @@ struct USBParameterLoader::Targets
 namespace
 {
 
-constexpr const char* kCategory = "parameters";
+constexpr const char* kUSBParameterLoaderCategory = "parameters";
 constexpr const char* kUnknownName = "UNKNOWN_IDX";
 
 void LogError(const std::string& text)
 {
-    TLOG(kCategory, CLog::Error, text);
+    TLOG(kUSBParameterLoaderCategory, CLog::Error, text);
 }
 
 void LogNotice(const std::string& text)
 {
-    TLOG(kCategory, CLog::Notice, text);
+    TLOG(kUSBParameterLoaderCategory, CLog::Notice, text);
 }
 
 // "<file>:<line> [<function>]", the prefix of the file-level error lines.
@@ -350,7 +350,7 @@ int32_t TimesBlock(int32_t blockId)
 void SetDataMode(USBParameter& param, size_t bytes, const std::string& name)
 {
     param.value.SetBytes(nullptr, bytes);
-    TLOG(kCategory, CLog::Info, "[XML] this parameters is set to data mode: " << name);
+    TLOG(kUSBParameterLoaderCategory, CLog::Info, "[XML] this parameters is set to data mode: " << name);
 }
 
 // The identity of a file being read (its device and inode), so that the same file reached
@@ -1077,7 +1077,8 @@ bool USBParameterLoader::ReadParamDefinition(Targets& targets, const ElementAttr
         }
         else
         {
-            TLOG(kCategory, CLog::Warning, "Unknown valtype (" << *valueType << ") for parameter " << name);
+            TLOG(kUSBParameterLoaderCategory, CLog::Warning,
+                 "Unknown valtype (" << *valueType << ") for parameter " << name);
         }
     }
 

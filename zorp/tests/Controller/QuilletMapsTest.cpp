@@ -176,14 +176,14 @@ std::vector<std::string> LoopbackNames(int inputs)
     return names;
 }
 
-struct Model
+struct QuilletMapsModel
 {
     const char* folder;
     int productId;
     std::vector<std::string> names;
 };
 
-std::vector<Model> Models()
+std::vector<QuilletMapsModel> Models()
 {
     auto with = [](std::vector<std::string> names) {
         for (const std::string& name : ControllerNames())
@@ -242,7 +242,7 @@ TEST_F(QuilletMapsTest, TheBaseMapHoldsTheApplicationsParameters)
 
 TEST_F(QuilletMapsTest, EveryLookedUpNameIsThereOnceWithTheKindItsRecordNeeds)
 {
-    for (const Model& model : Models())
+    for (const QuilletMapsModel& model : Models())
     {
         SCOPED_TRACE(model.folder);
         int32_t vendor = 0;

@@ -70,7 +70,7 @@ std::string Join(const std::vector<std::string>& texts)
     return out;
 }
 
-std::string Bytes(const Tarvel::ParamValue& value)
+std::string USBParameterLoaderBytes(const Tarvel::ParamValue& value)
 {
     std::string out;
     for (size_t i = 0; i < value.GetByteSize(); ++i)
@@ -261,8 +261,10 @@ TEST_F(LoaderTest, IdsRangesItemsIncludesAndAddressesFollowTheMap)
                     std::to_string(r.Named("Norm").defaultNormValue) + "=" +
                     std::to_string(r.Named("Norm").value.GetNumber()) + " mapped " +
                     std::to_string(mapped.defaultNormValue) + (mapped.resetable ? " resetable" : " fixed") +
-                    (r.Named("Norm").resetable ? "/resetable" : "/fixed") + " data " + Bytes(r.Named("Padded").value) +
-                    "|" + Bytes(r.Named("Long").value) + "|" + Bytes(r.Named("Long").defaultValue);
+                    (r.Named("Norm").resetable ? "/resetable" : "/fixed") + " data " +
+                    USBParameterLoaderBytes(r.Named("Padded").value) + "|" +
+                    USBParameterLoaderBytes(r.Named("Long").value) + "|" +
+                    USBParameterLoaderBytes(r.Named("Long").defaultValue);
          },
          "flags 0,42,64 norm 0.250000=0.250000 mapped 0.909091 fixed/resetable data abc\\0\\0|abcdef|d"},
     };

@@ -17,7 +17,7 @@ using namespace DeclarativeUI;
 
 namespace
 {
-int LeadingInteger(const rapidxml::xml_attribute<>& attribute)
+int ComponentAnimatorLeadingInteger(const rapidxml::xml_attribute<>& attribute)
 {
     const char* c = attribute.value();
     const bool negative = *c == '-';
@@ -61,8 +61,8 @@ ComponentAnimator* ComponentAnimator::Create(const rapidxml::xml_node<>& node, c
         const float iy = fraction("initial-pos-y");
         const float fy = fraction("final-pos-y");
         if (name != nullptr && time != nullptr && steps != nullptr)
-            animator->AddPositionEntry(std::string(ValueOf(*name)), LeadingInteger(*time), LeadingInteger(*steps), ix,
-                                       iy, fx, fy);
+            animator->AddPositionEntry(std::string(ValueOf(*name)), ComponentAnimatorLeadingInteger(*time),
+                                       ComponentAnimatorLeadingInteger(*steps), ix, iy, fx, fy);
     }
     return animator.release();
 }

@@ -20,7 +20,7 @@ namespace
 {
 constexpr float kTwoPi = 6.2831855f;
 
-int LeadingInteger(std::string_view text)
+int FunctionGeneratorLeadingInteger(std::string_view text)
 {
     return static_cast<int>(
         std::clamp<long long>(std::strtoll(std::string(text).c_str(), nullptr, 10), INT32_MIN, INT32_MAX));
@@ -63,15 +63,15 @@ int FunctionGenerator::ParseFunctionType(std::string_view name)
 FunctionGeneratorSettings FunctionGenerator::ReadSettings(const rapidxml::xml_node<>& node)
 {
     FunctionGeneratorSettings settings;
-    settings.incrementTime = LeadingInteger(Required(node, "increment-time"));
-    settings.functionTime = LeadingInteger(Required(node, "function-time"));
+    settings.incrementTime = FunctionGeneratorLeadingInteger(Required(node, "increment-time"));
+    settings.functionTime = FunctionGeneratorLeadingInteger(Required(node, "function-time"));
     // An increment of zero or less would make the period endless.
     if (settings.incrementTime <= 0 || settings.incrementTime >= settings.functionTime / 2)
         THROW_TARVEL_EXCEPTION("Invalid increment time for this action");
     settings.type = ParseFunctionType(Required(node, "function-type"));
     settings.reversed = ReadBool(node, "reverse");
     if (const rapidxml::xml_attribute<>* maxTime = FindAttribute(node, "max-time"))
-        settings.maxTime = LeadingInteger(ValueOf(*maxTime));
+        settings.maxTime = FunctionGeneratorLeadingInteger(ValueOf(*maxTime));
     if (const rapidxml::xml_attribute<>* minimum = FindAttribute(node, "min-val"))
     {
         const float low = LeadingNumber(ValueOf(*minimum));

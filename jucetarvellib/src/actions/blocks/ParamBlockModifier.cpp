@@ -22,7 +22,7 @@ namespace
 constexpr const char* kModifierTag = "param_block_modifier";
 constexpr const char* kFirstParamOfBlock = "first-param-block-";
 
-bool Contains(const std::vector<int32_t>& sorted, int32_t id)
+bool ParamBlockModifierContains(const std::vector<int32_t>& sorted, int32_t id)
 {
     return std::binary_search(sorted.begin(), sorted.end(), id);
 }
@@ -273,7 +273,7 @@ void ParamBlockModifier::SwapBlock(int32_t left, int32_t right)
         {
             const int32_t leftId = a.start + Offset(left, a) + k;
             const int32_t rightId = b.start + Offset(right, a) + k;
-            if (Contains(a.swapIgnore, leftId - Offset(left, a)))
+            if (ParamBlockModifierContains(a.swapIgnore, leftId - Offset(left, a)))
                 continue;
             IParameterController& leftController = GetParameterController(leftId);
             IParameterController& rightController = GetParameterController(rightId);
@@ -321,7 +321,7 @@ void ParamBlockModifier::CopyPasteBlock(int32_t source, int32_t destination, boo
             const int32_t sourceId = s.start + Offset(source, s) + k;
             const int32_t destinationId = d.start + Offset(destination, d) + k;
             IParameterController& controller = GetParameterController(sourceId);
-            if (!Contains(s.copyIgnore, sourceId - Offset(source, s)))
+            if (!ParamBlockModifierContains(s.copyIgnore, sourceId - Offset(source, s)))
             {
                 if (controller.IsTextValue())
                     SetParamValueFromText(destinationId, std::string(controller.GetTextValue()), true);

@@ -36,7 +36,7 @@ std::string ControllerName(IParameterControllerGenerator* generator, int32_t id)
     return controller != nullptr ? controller->GetParameterName() : std::string();
 }
 
-std::vector<std::string> SplitNames(std::string_view text)
+std::vector<std::string> ParamBlockSelectorSplitNames(std::string_view text)
 {
     std::vector<std::string> names;
     size_t begin = 0;
@@ -61,7 +61,7 @@ std::vector<std::string> StartParamNames(const rapidxml::xml_node<>& node)
     for (const XmlAttribute* attribute = node.first_attribute(); attribute != nullptr;
          attribute = attribute->next_attribute())
         if (NameOf(*attribute) == kStartParam)
-            for (std::string& name : SplitNames(ValueOf(*attribute)))
+            for (std::string& name : ParamBlockSelectorSplitNames(ValueOf(*attribute)))
                 names.push_back(std::move(name));
     return names;
 }
@@ -204,7 +204,7 @@ void ParamBlockSelector::ReadTargetNode(const rapidxml::xml_node<>& child, SShar
         for (const XmlAttribute* attribute = child.first_attribute(); attribute != nullptr;
              attribute = attribute->next_attribute())
             if (NameOf(*attribute) == "exclude")
-                for (const std::string& piece : SplitNames(ValueOf(*attribute)))
+                for (const std::string& piece : ParamBlockSelectorSplitNames(ValueOf(*attribute)))
                     excluded.push_back(context.ExpandConstants(piece));
         auto* view = dynamic_cast<IViewControlled*>(found->second);
         if (GetBoolAttributeOrDefault("include-children", &child, nullptr, false, context.doubleConstants))

@@ -17,7 +17,7 @@ using namespace DeclarativeUI;
 namespace
 {
 // The leading decimal digits of an attribute, 0 when it is absent or starts otherwise.
-int32_t LeadingInteger(const rapidxml::xml_node<>& node, const char* name)
+int32_t ParamCopierLeadingInteger(const rapidxml::xml_node<>& node, const char* name)
 {
     const rapidxml::xml_attribute<>* attribute = node.first_attribute(name);
     if (attribute == nullptr)
@@ -30,7 +30,7 @@ int32_t LeadingInteger(const rapidxml::xml_node<>& node, const char* name)
 
 bool Flag(const rapidxml::xml_node<>& node, const char* name)
 {
-    return LeadingInteger(node, name) == 1;
+    return ParamCopierLeadingInteger(node, name) == 1;
 }
 
 std::string Text(const rapidxml::xml_node<>& node, const char* name)
@@ -57,8 +57,8 @@ ParamCopier* ParamCopier::Create(const rapidxml::xml_node<>& node, const std::st
     const ParametersAttributes attributes = GetParametersAttributes(node, title, context, "param");
     const std::vector<int32_t>& listed = attributes.paramIds;
     Options options;
-    options.selectorCount = LeadingInteger(node, "selectors_count");
-    const int32_t jump = LeadingInteger(node, "jump");
+    options.selectorCount = ParamCopierLeadingInteger(node, "selectors_count");
+    const int32_t jump = ParamCopierLeadingInteger(node, "jump");
     options.isData = Flag(node, "is_data");
     options.copyAsReset = Flag(node, "reset");
     options.pasteInSelected = Flag(node, "paste-in-selected");

@@ -19,7 +19,7 @@ namespace
 {
 const juce::Colour kWhite{0xFFFFFFFFu};
 
-std::string OptionalText(const rapidxml::xml_node<>& node, const char* attribute, const SShared& context)
+std::string GroupDispatcherOptionalText(const rapidxml::xml_node<>& node, const char* attribute, const SShared& context)
 {
     const rapidxml::xml_attribute<>* a = FindAttribute(node, attribute);
     return a != nullptr ? context.ExpandConstants(std::string(ValueOf(*a))) : std::string();
@@ -52,7 +52,7 @@ GroupDispatcher* GroupDispatcher::Create(const rapidxml::xml_node<>& node, const
          child = child->next_sibling("node"))
     {
         GroupElement element;
-        element.name = OptionalText(*child, "name", context);
+        element.name = GroupDispatcherOptionalText(*child, "name", context);
         const ParametersAttributes params = GetParametersAttributes(*child, element.name, context, "param");
         element.paramId = params.paramId != -1 ? params.paramId : params.paramIds.empty() ? -1 : params.paramIds.front();
         if (element.paramId == -1)
@@ -61,7 +61,7 @@ GroupDispatcher* GroupDispatcher::Create(const rapidxml::xml_node<>& node, const
         for (const rapidxml::xml_node<>* c = child->first_node("component"); c != nullptr;
              c = c->next_sibling("component"))
         {
-            const std::string name = OptionalText(*c, "name", context);
+            const std::string name = GroupDispatcherOptionalText(*c, "name", context);
             const auto found = context.components.find(name);
             if (found == context.components.end() || found->second == nullptr)
                 THROW_TARVEL_EXCEPTION("[Group Dispatcher] " + title + " : Child component " + name + " of node " +

@@ -17,7 +17,7 @@ using namespace DeclarativeUI;
 
 namespace
 {
-int32_t LeadingInteger(const rapidxml::xml_attribute<>& attribute)
+int32_t AnimatedLayoutLeadingInteger(const rapidxml::xml_attribute<>& attribute)
 {
     int64_t value = 0;
     for (const char* c = attribute.value(); std::isdigit(static_cast<unsigned char>(*c)) != 0; ++c)
@@ -61,8 +61,8 @@ AnimatedLayout* AnimatedLayout::Create(const rapidxml::xml_node<>& node, const s
         });
         if (names)
         {
-            duration = LeadingInteger(*time);
-            steps = LeadingInteger(*count);
+            duration = AnimatedLayoutLeadingInteger(*time);
+            steps = AnimatedLayoutLeadingInteger(*count);
         }
     }
     auto* layout = new AnimatedLayout(title, attribute);

@@ -19,7 +19,7 @@ namespace
 {
 constexpr const char* kLocation = "jucetarvellib/src/actions/Layout";
 
-[[noreturn]] void Fail(const std::string& message, int line)
+[[noreturn]] void LayoutFail(const std::string& message, int line)
 {
     throw CException(message, kLocation, line);
 }
@@ -49,10 +49,10 @@ LayoutItem ReadItem(const rapidxml::xml_node<>& child, const LayoutAttribute& la
     const std::string title = Expanded(child, "title", context);
     SmartComponent* component = layout.layoutComponent->GetChild(title, false);
     if (component == nullptr)
-        Fail("The layout child component " + title +
-                 " has not been found. Must be a DIRECT child of layout component " +
-                 layout.layoutComponent->getName().toStdString(),
-             __LINE__);
+        LayoutFail("The layout child component " + title +
+                       " has not been found. Must be a DIRECT child of layout component " +
+                       layout.layoutComponent->getName().toStdString(),
+                   __LINE__);
     LayoutItem item;
     item.component = component;
     if (Has(child, "fixed-length"))
@@ -60,17 +60,18 @@ LayoutItem ReadItem(const rapidxml::xml_node<>& child, const LayoutAttribute& la
     else if (Has(child, "fixed-width"))
     {
         if (!layout.horizontal)
-            Fail("Can't have items with fixed-width in a vertical layout. Prefer to use fixed-length instead of "
-                 "fixed-width or fixed-height.",
-                 __LINE__);
+            LayoutFail("Can't have items with fixed-width in a vertical layout. Prefer to use fixed-length instead of "
+                       "fixed-width or fixed-height.",
+                       __LINE__);
         item.fixed = flag("fixed-width");
     }
     else if (Has(child, "fixed-height"))
     {
         if (layout.horizontal)
-            Fail("Can't have items with fixed-height in an horizontal layout. Prefer to use fixed-length instead of "
-                 "fixed-width or fixed-height.",
-                 __LINE__);
+            LayoutFail(
+                "Can't have items with fixed-height in an horizontal layout. Prefer to use fixed-length instead of "
+                "fixed-width or fixed-height.",
+                __LINE__);
         item.fixed = flag("fixed-height");
     }
     if (item.fixed)
@@ -86,24 +87,26 @@ LayoutItem ReadItem(const rapidxml::xml_node<>& child, const LayoutAttribute& la
         if (Has(child, "min-width"))
         {
             if (!layout.horizontal)
-                Fail("Can't have items with min-width in a vertical layout. Prefer to use min-length instead of "
-                     "min-width or min-height.",
-                     __LINE__);
+                LayoutFail("Can't have items with min-width in a vertical layout. Prefer to use min-length instead of "
+                           "min-width or min-height.",
+                           __LINE__);
             item.minLength = Length(child, "min-width", 0, context);
         }
         else if (Has(child, "min-height"))
         {
             if (layout.horizontal)
-                Fail("Can't have items with min-height in an horizontal layout. Prefer to use min-length instead of "
-                     "min-width or min-height.",
-                     __LINE__);
+                LayoutFail(
+                    "Can't have items with min-height in an horizontal layout. Prefer to use min-length instead of "
+                    "min-width or min-height.",
+                    __LINE__);
             item.minLength = Length(child, "min-height", 0, context);
         }
     }
     item.keepRatio = flag("keep-ratio");
     if (item.keepRatio && (item.fixed || item.minLength > 0))
-        Fail("Layout item  " + title + ": can't have both \"keep-ratio\" and (\"fixed-length\" or \"min-length\")",
-             __LINE__);
+        LayoutFail("Layout item  " + title +
+                       ": can't have both \"keep-ratio\" and (\"fixed-length\" or \"min-length\")",
+                   __LINE__);
     const float scale = std::max(component->GetRenderScale(), 1e-6f);
     item.declaredWidth = static_cast<float>(component->getWidth()) / scale;
     item.declaredHeight = static_cast<float>(component->getHeight()) / scale;
@@ -126,7 +129,7 @@ LayoutAttribute Layout::GetLayoutAttribute(const rapidxml::xml_node<>& node, SSh
         const std::string title = Expanded(node, "component", context);
         const auto found = context.components.find(title);
         if (found == context.components.end() || found->second == nullptr)
-            Fail("The layout component " + title + " has not been found.", __LINE__);
+            LayoutFail("The layout component " + title + " has not been found.", __LINE__);
         layout.layoutComponent = found->second;
     }
     if (Has(node, "tabbed-group"))
@@ -135,7 +138,7 @@ LayoutAttribute Layout::GetLayoutAttribute(const rapidxml::xml_node<>& node, SSh
         const auto found = context.actions.find(title);
         auto* group = found != context.actions.end() ? dynamic_cast<TabbedGroup*>(found->second) : nullptr;
         if (group == nullptr)
-            Fail("The layout component " + title + " has not been found.", __LINE__);
+            LayoutFail("The layout component " + title + " has not been found.", __LINE__);
         layout.tabbedGroup = group;
     }
     layout.horizontal = flag("horizontal", false);
@@ -147,7 +150,7 @@ LayoutAttribute Layout::GetLayoutAttribute(const rapidxml::xml_node<>& node, SSh
         else if (text == "1" || text == "true")
             layout.listenComps = true;
         else
-            Fail("Invalid argument for attribute listen-comps: " + std::string(text), __LINE__);
+            LayoutFail("Invalid argument for attribute listen-comps: " + std::string(text), __LINE__);
     }
     if (layout.layoutComponent != nullptr)
     {
@@ -162,9 +165,9 @@ LayoutAttribute Layout::GetLayoutAttribute(const rapidxml::xml_node<>& node, SSh
         if (tag == "group" || tag == "replace")
             return;
         if (tag != "smartcomponent")
-            Fail("[LAYOUT] Unknown node " + std::string(tag), __LINE__);
+            LayoutFail("[LAYOUT] Unknown node " + std::string(tag), __LINE__);
         if (layout.layoutComponent == nullptr)
-            Fail("The layout component has not been found.", __LINE__);
+            LayoutFail("The layout component has not been found.", __LINE__);
         layout.items.push_back(ReadItem(child, layout, context));
     });
     return layout;
@@ -418,9 +421,9 @@ void Layout::onAllGUILoaded()
             !SignalConnector(source, this).ConnectSignalToSlot("ChangeFinishedForComponent", "resize-end"))
         {
             m_initialising = false;
-            Fail("[LAYOUT] Cannot connect tabbed group " + m_tabbedGroup->GetListenerName() + " to layout " +
-                     GetListenerName(),
-                 __LINE__);
+            LayoutFail("[LAYOUT] Cannot connect tabbed group " + m_tabbedGroup->GetListenerName() + " to layout " +
+                           GetListenerName(),
+                       __LINE__);
         }
     }
     for (LayoutItem& item : m_items)

@@ -40,7 +40,7 @@ enum Timer : int
     kSrcOnDestTimer = 2,
 };
 
-[[noreturn]] void Fail(const std::string& message)
+[[noreturn]] void ModulationManagerFail(const std::string& message)
 {
     throw CException(message, kSourcePath, 0);
 }
@@ -54,7 +54,7 @@ const std::vector<std::string>& EntryTitles()
 }
 
 // The leading decimal digits of the text; 0 when there are none.
-int32_t LeadingInt(const std::string& text)
+int32_t ModulationManagerLeadingInt(const std::string& text)
 {
     const std::optional<int64_t> value = LeadingInteger(text);
     return value ? static_cast<int32_t>(std::clamp<int64_t>(*value, std::numeric_limits<int32_t>::min(), kIntMax))
@@ -92,7 +92,7 @@ T* TypedComponent(SmartComponent* component, const std::string& name, const std:
 {
     if (auto* typed = dynamic_cast<T*>(component))
         return typed;
-    Fail("[" + manager + "] Mandatory component " + name + " has wrong type. " + hint);
+    ModulationManagerFail("[" + manager + "] Mandatory component " + name + " has wrong type. " + hint);
 }
 
 // Reads the declaration into the attributes record.
@@ -134,7 +134,7 @@ private:
             SmartComponent* component = Lookup(name);
             auto* view = dynamic_cast<IViewControlled*>(component);
             if (view == nullptr)
-                Fail(m_name + ": Amount Component " + name + " doesn't control a parameter.");
+                ModulationManagerFail(m_name + ": Amount Component " + name + " doesn't control a parameter.");
             m_attributes.srcAmounts.push_back({src, component, view, 0});
         });
         const auto views = [&](const char* attribute, std::vector<ModulationManagerAttributes::SrcView>& list,
@@ -155,7 +155,7 @@ private:
             {
                 ModulationManagerAttributes::AssignRestriction restriction{src, {}};
                 for (const std::string& piece : Split(text, ","))
-                    restriction.groups.push_back(LeadingInt(piece));
+                    restriction.groups.push_back(ModulationManagerLeadingInt(piece));
                 m_attributes.assignRestrictions.push_back(std::move(restriction));
             }
         }
@@ -166,8 +166,8 @@ private:
         const bool hasAttributes = node.first_attribute() != nullptr;
         const bool hasChildren = HasChildElement(node);
         if (hasAttributes && hasChildren)
-            Fail("[ModulationManager]" + m_name +
-                 ": <dest/> nodes should either have attibutes or child nodes, but not both.");
+            ModulationManagerFail("[ModulationManager]" + m_name +
+                                  ": <dest/> nodes should either have attibutes or child nodes, but not both.");
         if (!hasAttributes)
         {
             UIBuilderUtils::ExpandNode(
@@ -189,7 +189,7 @@ private:
                                                                                 dest, component})
                                       .second;
             if (!inserted || m_attributes.titleMap.count(component) != 0)
-                Fail(m_name + ": Component " + name + " already used in another select or in a title");
+                ModulationManagerFail(m_name + ": Component " + name + " already used in another select or in a title");
         });
     }
 
@@ -198,16 +198,17 @@ private:
         SmartComponent* component = Lookup(name);
         const bool inserted = m_attributes.titleMap.emplace(component, ModulationManagerAttributes::DestTitle{}).second;
         if (!inserted || m_attributes.selectMap.count(component) != 0)
-            Fail(m_name + ": title Component " + name + " already used in another select or in another title");
+            ModulationManagerFail(m_name + ": title Component " + name +
+                                  " already used in another select or in another title");
         ModulationManagerAttributes::DestTitle& record = m_attributes.titleMap[component];
         record.dest = dest;
         record.component = component;
         record.view = dynamic_cast<IViewControlled*>(component);
         if (record.view == nullptr)
-            Fail(m_name + ": Component " + name + " doesn't control a parameter.");
+            ModulationManagerFail(m_name + ": Component " + name + " doesn't control a parameter.");
         record.destination = dynamic_cast<ModulationManagerDest*>(component);
         if (record.destination == nullptr)
-            Fail(m_name + ": Component " + name + " doesn't have a parameter for modulation amount.");
+            ModulationManagerFail(m_name + ": Component " + name + " doesn't have a parameter for modulation amount.");
         record.destination->SetDestIndex(dest);
         record.onlyOneSrc = onlyOne;
         if (const rapidxml::xml_attribute<>* a = FindAttribute(node, "group"))
@@ -217,10 +218,10 @@ private:
             {
                 std::vector<std::string> pieces = Split(text, ",");
                 if (pieces.size() > 3)
-                    Fail(m_name + ": dests are currently limited to " + "3" + " groups maximum.");
+                    ModulationManagerFail(m_name + ": dests are currently limited to " + "3" + " groups maximum.");
                 pieces.resize(3, "0");
                 for (size_t i = 0; i < 3; ++i)
-                    record.groups[i] = LeadingInt(pieces[i]);
+                    record.groups[i] = ModulationManagerLeadingInt(pieces[i]);
             }
         }
     }
@@ -276,7 +277,8 @@ ModulationManager* ModulationManager::Create(const rapidxml::xml_node<>& node, c
     }
     attributes.coloursSet = attributes.assignedColour != kUnsetColour || attributes.defaultColour != kUnsetColour;
     if (params.paramIds.size() < 2)
-        Fail(name + ": ModulationManager requires at least 2 parameters: first mod amount and current mod src");
+        ModulationManagerFail(
+            name + ": ModulationManager requires at least 2 parameters: first mod amount and current mod src");
     attributes.hoverOnSrc = GetBoolAttributeOrDefault("hover-on-src", &node, style, false, context.doubleConstants);
     attributes.signalAssignedToDst =
         GetBoolAttributeOrDefault("signal-assigned-to-dst", &node, style, false, context.doubleConstants);
@@ -293,11 +295,13 @@ ModulationManager* ModulationManager::Create(const rapidxml::xml_node<>& node, c
         UIBuilderUtils::ForEachChildNode(style, context,
                                          [&](const rapidxml::xml_node<>& child) { reader.ReadChildNode(child); });
         if (nodeDests > 0 && attributes.destCount > nodeDests)
-            Fail(name + ": can't have dest nodes in the predefined-style if there are dests in the modulationmanager "
-                        "node. (the order would be ambiguous)");
+            ModulationManagerFail(
+                name + ": can't have dest nodes in the predefined-style if there are dests in the modulationmanager "
+                       "node. (the order would be ambiguous)");
         if (nodeSrcs > 0 && attributes.srcCount > nodeSrcs)
-            Fail(name + ": can't have src nodes in the predefined-style if there are srcs in the modulationmanager "
-                        "node. (the order would be ambiguous)");
+            ModulationManagerFail(
+                name + ": can't have src nodes in the predefined-style if there are srcs in the modulationmanager "
+                       "node. (the order would be ambiguous)");
     }
 
     auto manager = std::make_unique<ModulationManager>(name, context.parameterControllerGenerator, std::move(params),
@@ -387,16 +391,16 @@ void ModulationManager::Construct()
     };
     const int64_t srcValues = valueCount(kCurrentModSrc);
     if (srcValues != static_cast<int64_t>(srcCount) + 1)
-        Fail(name + ": modulationmanager has " + std::to_string(srcCount) +
-             " sources, but the param for current mod source has " + std::to_string(srcValues) +
-             " discrete values. It should have " + std::to_string(srcCount + 1) +
-             " values. (counting the value 0 for no src)");
+        ModulationManagerFail(name + ": modulationmanager has " + std::to_string(srcCount) +
+                              " sources, but the param for current mod source has " + std::to_string(srcValues) +
+                              " discrete values. It should have " + std::to_string(srcCount + 1) +
+                              " values. (counting the value 0 for no src)");
     const int64_t destValues = Declared(kCurrentModDest) ? valueCount(kCurrentModDest) : 0;
     if (Declared(kCurrentModDest) && destValues != static_cast<int64_t>(destCount) + 1)
-        Fail(name + ": modulationmanager has " + std::to_string(destCount) +
-             " destinations, but the param for current mod dest has " + std::to_string(destValues) +
-             " discrete values. It should have " + std::to_string(destCount + 1) +
-             " values. (counting the value 0 for no dest)");
+        ModulationManagerFail(name + ": modulationmanager has " + std::to_string(destCount) +
+                              " destinations, but the param for current mod dest has " + std::to_string(destValues) +
+                              " discrete values. It should have " + std::to_string(destCount + 1) +
+                              " values. (counting the value 0 for no dest)");
 
     const auto stateOn = [](uint64_t index, int64_t values) {
         return values - 1 == 0 ? 0.0f : static_cast<float>(index + 1) / static_cast<float>(values - 1);
@@ -405,8 +409,9 @@ void ModulationManager::Construct()
     {
         ButtonControlled* button = title.button.getComponent();
         if (button->GetParamIdFromIdx(size_t{0}) != EntryId(kCurrentModSrc))
-            Fail(name + ": src " + std::to_string(title.src) + ": component " + button->getName().toStdString() +
-                 " should be a buttoncontrolled" + " connected to the current-mod-src param.");
+            ModulationManagerFail(name + ": src " + std::to_string(title.src) + ": component " +
+                                  button->getName().toStdString() + " should be a buttoncontrolled" +
+                                  " connected to the current-mod-src param.");
         button->onValue = stateOn(title.src, srcValues);
         if (hoverOnSrc)
             AddListener(button, this);
@@ -415,14 +420,15 @@ void ModulationManager::Construct()
     {
         if (!SignalConnector(amount.component.getComponent(), this)
                  .ConnectSignalToSlot("ParameterValueChangedWithParamId", "SrcAmountChanged"))
-            Fail("ModulationManager: Src Amount component should have a signal ParameterValueChangedWithParamId");
+            ModulationManagerFail(
+                "ModulationManager: Src Amount component should have a signal ParameterValueChangedWithParamId");
         AddListener(amount.component.getComponent(), this);
     }
     const auto connect = [this](const std::vector<SrcView>& list, const char* slot, const char* message) {
         for (const SrcView& widget : list)
             if (SmartComponent* component = widget.component.getComponent())
                 if (!SignalConnector(component, this).ConnectSignalToSlot("ParameterValueChangedWithParamId", slot))
-                    Fail(message);
+                    ModulationManagerFail(message);
     };
     if (Declared(kFirstSidechainAmount))
         connect(sidechainAmounts, "SrcSCAmountChanged",
@@ -447,9 +453,9 @@ void ModulationManager::Construct()
             if (auto* button = dynamic_cast<ButtonControlled*>(component))
             {
                 if (button->GetParamIdFromIdx(size_t{0}) != EntryId(kCurrentModDest))
-                    Fail(name + ": dest " + std::to_string(select.dest) + ": 'select' component " +
-                         component->getName().toStdString() + " should be a buttoncontrolled" +
-                         " connected to the current-mod-dest param.");
+                    ModulationManagerFail(name + ": dest " + std::to_string(select.dest) + ": 'select' component " +
+                                          component->getName().toStdString() + " should be a buttoncontrolled" +
+                                          " connected to the current-mod-dest param.");
                 button->onValue = stateOn(select.dest, destValues);
             }
             AddListener(component, this);
@@ -999,7 +1005,7 @@ void ModulationManager::ReadSlotNode(const rapidxml::xml_node<>& node, SShared& 
     const std::string slot = context.GetRequiredStringAttribute("slot", &node, nullptr, GetListenerName());
     const std::string type = context.GetRequiredStringAttribute("type", &node, nullptr, GetListenerName());
     if (type != "void" && type != "int" && type != "string")
-        Fail(GetListenerName() + ": slot \"type\" must be \"string\", \"int\" or \"void\".");
+        ModulationManagerFail(GetListenerName() + ": slot \"type\" must be \"string\", \"int\" or \"void\".");
     AddGroupSlot(title, list, slot, type);
 }
 
@@ -1014,9 +1020,9 @@ void ModulationManager::ReadSignalNode(const rapidxml::xml_node<>& node, SShared
     const std::string type = context.GetRequiredStringAttribute("type", &node, nullptr, GetListenerName());
     const std::string combine = context.GetRequiredStringAttribute("combine", &node, nullptr, GetListenerName());
     if (type != "int")
-        Fail(GetListenerName() + ": signal \"type\" only supports \"int\".");
+        ModulationManagerFail(GetListenerName() + ": signal \"type\" only supports \"int\".");
     if (combine != "Or" && combine != "And")
-        Fail(GetListenerName() + ": signal \"combine\" method must be \"Or\" or \"And\".");
+        ModulationManagerFail(GetListenerName() + ": signal \"combine\" method must be \"Or\" or \"And\".");
     AddGroupSignal(title, list, signal, combine);
 }
 

@@ -19,7 +19,7 @@ namespace
 
 // The C library's reading of a decimal number: leading blanks, the longest number at the
 // start, 0 when there is none; independent of the locale.
-float LeadingFloat(std::string_view text)
+float RelativePositionnerLeadingFloat(std::string_view text)
 {
     size_t begin = 0;
     while (begin < text.size() && std::isspace(static_cast<unsigned char>(text[begin])) != 0)
@@ -100,7 +100,7 @@ PlacementRule RelativePositionner::GetInfo(const rapidxml::xml_node<>& node, con
             THROW_TARVEL_EXCEPTION("Direction " + text + " unknown for Positionner " + title);
     }
     if (const rapidxml::xml_attribute<>* offset = FindAttribute(node, "offset"))
-        rule.offset = LeadingFloat(ValueOf(*offset));
+        rule.offset = RelativePositionnerLeadingFloat(ValueOf(*offset));
     rule.adaptSize = GetBoolAttributeOrDefault("adapt_size", &node, nullptr, false, context.doubleConstants);
     rule.adaptVisibility = GetBoolAttributeOrDefault("adapt_visibility", &node, nullptr, true, context.doubleConstants);
     bool placement = false;

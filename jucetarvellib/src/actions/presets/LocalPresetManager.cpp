@@ -37,7 +37,7 @@ constexpr size_t kMaxPathBytes = 256;
     TLOG(kCategory, CLog::Error, "LocalPresetManager:" << __LINE__ << " [" << method << "] " << text)
 
 // "%f": six decimals with "." whatever the locale.
-std::string FixedText(double value)
+std::string LocalPresetManagerFixedText(double value)
 {
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
@@ -56,7 +56,7 @@ double LeadingNumber(std::string_view text)
     return result.ec == std::errc() ? value : 0.0;
 }
 
-int64_t LeadingInteger(std::string_view text)
+int64_t LocalPresetManagerLeadingInteger(std::string_view text)
 {
     int64_t value = 0;
     for (const char c : text)
@@ -304,7 +304,7 @@ bool LocalPresetManager::IsPresetValid(const rapidxml::xml_node<>* root, size_t&
     size_t params = 0;
     for (const rapidxml::xml_node<>* p = root->first_node("param"); p != nullptr; p = p->next_sibling("param"))
         ++params;
-    if (static_cast<size_t>(LeadingInteger(text)) != params)
+    if (static_cast<size_t>(LocalPresetManagerLeadingInteger(text)) != params)
     {
         LPM_LOG("IsPresetValid", " Invalid preset : inconsistent nb of param between size node and param nodes.");
         mLastError = kLocalPresetCorrupted;
@@ -429,7 +429,8 @@ bool LocalPresetManager::LoadPreset(uint64_t preset, uint64_t block)
             mLastError = kLocalPresetRead;
             return finish(false);
         }
-        records.push_back({id != nullptr ? static_cast<size_t>(LeadingInteger(id)) : records.size(), value});
+        records.push_back(
+            {id != nullptr ? static_cast<size_t>(LocalPresetManagerLeadingInteger(id)) : records.size(), value});
     }
     IParameterControllerGenerator* generator = GetGenerator();
     IPresetManager* owner = generator != nullptr ? generator->GetPresetManager() : nullptr;
@@ -553,7 +554,8 @@ bool LocalPresetManager::SavePreset(const std::string& name, uint64_t block, boo
                 const std::string mapped =
                     controller.IsDiscrete() && index >= 0 && static_cast<size_t>(index) < names.size()
                         ? names[static_cast<size_t>(index)]
-                        : FixedText(controller.GetMapping().FromNormalized(controller.GetNormalizedValue()));
+                        : LocalPresetManagerFixedText(
+                              controller.GetMapping().FromNormalized(controller.GetNormalizedValue()));
                 AppendAttribute(document, param, "mapped-value", mapped);
             }
         }
@@ -574,7 +576,7 @@ bool LocalPresetManager::SavePreset(const std::string& name, uint64_t block, boo
             value = juce::Base64::toBase64(bytes.data(), bytes.size()).toStdString();
         }
         else
-            value = FixedText(controller.GetNormalizedValue());
+            value = LocalPresetManagerFixedText(controller.GetNormalizedValue());
         AppendAttribute(document, param, "value", value);
     }
     if (!SaveXmlFile(file.string(), &document))
@@ -775,11 +777,13 @@ LocalPresetManager* LocalPresetManager::Create(const rapidxml::xml_node<>& node,
     {
         const std::string text(ValueOf(*a));
         const bool negative = !text.empty() && text.front() == '-';
-        const int64_t value =
-            LeadingInteger(negative || (!text.empty() && text.front() == '+') ? text.substr(1) : text);
+        const int64_t value = LocalPresetManagerLeadingInteger(
+            negative || (!text.empty() && text.front() == '+') ? text.substr(1) : text);
         manager->mPrioritaryParam = static_cast<int32_t>(negative ? -value : value);
     }
     return manager.release();
 }
 
 } // namespace Tarvel::JuceTarvelLib
+
+#undef LPM_LOG

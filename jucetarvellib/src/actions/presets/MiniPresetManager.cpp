@@ -35,8 +35,8 @@ namespace fs = std::filesystem;
 
 namespace
 {
-constexpr const char* kCategory = "MiniPresetManager";
-constexpr size_t kMaxPathBytes = 256;
+constexpr const char* kMiniPresetManagerCategory = "MiniPresetManager";
+constexpr size_t kMiniPresetManagerMaxPathBytes = 256;
 
 std::string Slashes(std::string text)
 {
@@ -284,7 +284,7 @@ int32_t MiniPresetManager::ReadAndNotifyValue(const std::string& key, const std:
         {
             if (!IsNumber(text))
             {
-                TLOG(kCategory, CLog::Error, " cannot decode float value for key " << key);
+                TLOG(kMiniPresetManagerCategory, CLog::Error, " cannot decode float value for key " << key);
                 return kMiniPresetCorrupted;
             }
             value = controller.GetMapping().ToNormalized(static_cast<float>(std::strtod(text.c_str(), nullptr)));
@@ -299,7 +299,7 @@ int32_t MiniPresetManager::ReadAndNotifyValue(const std::string& key, const std:
         juce::MemoryOutputStream decoded;
         if (!juce::Base64::convertFromBase64(decoded, juce::String::fromUTF8(text.c_str())))
         {
-            TLOG(kCategory, CLog::Error, " cannot decode data for key " << key);
+            TLOG(kMiniPresetManagerCategory, CLog::Error, " cannot decode data for key " << key);
             return kMiniPresetCorrupted;
         }
         bytes.assign(static_cast<const char*>(decoded.getData()), decoded.getDataSize());
@@ -317,12 +317,13 @@ int32_t MiniPresetManager::ReadAndNotifyValue(const std::string& key, const std:
             // A preset names files inside the sample folder, never elsewhere.
             if (!StaysInside(path))
             {
-                TLOG(kCategory, CLog::Error, " path value for key " << key << " leaves the sample folder, refused");
+                TLOG(kMiniPresetManagerCategory, CLog::Error,
+                     " path value for key " << key << " leaves the sample folder, refused");
                 return kMiniPresetCorrupted;
             }
             bytes = mSampleFolder + path;
         }
-        size = std::min(bytes.size(), kMaxPathBytes);
+        size = std::min(bytes.size(), kMiniPresetManagerMaxPathBytes);
     }
     bytes.resize(size, '\0');
     SetParamValueFromText(param->paramId, bytes, false);
@@ -438,7 +439,7 @@ int32_t MiniPresetManager::SaveInternal(const std::string& path)
     rapidxml::xml_node<>* root = CreateXmlDocument(&document);
     if (root == nullptr)
     {
-        TLOG(kCategory, CLog::Error, " Error on creating XML document.");
+        TLOG(kMiniPresetManagerCategory, CLog::Error, " Error on creating XML document.");
         return kMiniPresetNotCreatable;
     }
     rapidxml::xml_node<>* version = document.allocate_node(rapidxml::node_element, "instrument_version");
@@ -469,13 +470,14 @@ int32_t MiniPresetManager::SaveInternal(const std::string& path)
         fs::create_directory(fs::u8path(folder), error);
         if (error)
         {
-            TLOG(kCategory, CLog::Error, " Failed to create folder " << folder << ": " << error.message());
+            TLOG(kMiniPresetManagerCategory, CLog::Error,
+                 " Failed to create folder " << folder << ": " << error.message());
             return kMiniPresetNotWritable;
         }
     }
     if (!SaveXmlFile(slashed, &document))
     {
-        TLOG(kCategory, CLog::Error, " Failed to save preset " << path);
+        TLOG(kMiniPresetManagerCategory, CLog::Error, " Failed to save preset " << path);
         return kMiniPresetNotWritable;
     }
     return kMiniPresetOk;

@@ -18,8 +18,8 @@ using DeclarativeUI::SmartComponent;
 namespace
 {
 
-std::string RequiredText(const rapidxml::xml_node<>& node, std::string_view attribute,
-                         const DeclarativeUI::SShared& context)
+std::string ClickAndDragSelectorRequiredText(const rapidxml::xml_node<>& node, std::string_view attribute,
+                                             const DeclarativeUI::SShared& context)
 {
     const XmlAttribute* given = FindAttribute(node, attribute);
     if (given == nullptr)
@@ -27,7 +27,7 @@ std::string RequiredText(const rapidxml::xml_node<>& node, std::string_view attr
     return context.ExpandConstants(std::string(ValueOf(*given)));
 }
 
-std::string NameOf(const juce::Component* component)
+std::string ClickAndDragSelectorNameOf(const juce::Component* component)
 {
     return component != nullptr ? component->getName().toStdString() : std::string();
 }
@@ -54,7 +54,7 @@ void AddOnce(std::vector<T*>& list, T* item)
 std::unique_ptr<ClickAndDragSelector>
 ClickAndDragSelector::Create(const rapidxml::xml_node<>& node, const std::string& name, DeclarativeUI::SShared& context)
 {
-    const std::string parentName = RequiredText(node, "parent-name", context);
+    const std::string parentName = ClickAndDragSelectorRequiredText(node, "parent-name", context);
     const auto found = context.components.find(parentName);
     if (found == context.components.end() || found->second == nullptr)
         throw CException("Parentcomponent " + parentName + " not found for ClickAndDragSelector " + name,
@@ -75,7 +75,7 @@ ClickAndDragSelector::~ClickAndDragSelector() = default;
 
 void ClickAndDragSelector::AddChild(const rapidxml::xml_node<>& node, const DeclarativeUI::SShared& context)
 {
-    const std::string name = RequiredText(node, "component", context);
+    const std::string name = ClickAndDragSelectorRequiredText(node, "component", context);
     SmartComponent* member = m_parent != nullptr ? m_parent->GetChild(name, true) : nullptr;
     if (member == nullptr)
         throw CException("Child component " + name + " not found for ClickAndDragSelector " + GetListenerName(),
@@ -132,7 +132,7 @@ void ClickAndDragSelector::onSmartComponentClicked(SmartComponent* component, co
         return;
     TLOG("gui", CLog::Debug,
          TARVEL_SOURCE_FILE_NAME << ":" << __LINE__ << " [ClickAndDragSelector::onSmartComponentClicked] Click on "
-                                 << kind << " " << NameOf(component)
+                                 << kind << " " << ClickAndDragSelectorNameOf(component)
                                  << " on the ClickAndDragSelector : " << m_dragValue);
 }
 
@@ -147,7 +147,8 @@ void ClickAndDragSelector::onSmartComponentMouseDrag(SmartComponent* component, 
         if (button->GetToggleState() != on)
         {
             TLOG("gui", CLog::Info,
-                 "Drag on button " << NameOf(component) << "->" << NameOf(button)
+                 "Drag on button " << ClickAndDragSelectorNameOf(component) << "->"
+                                   << ClickAndDragSelectorNameOf(button)
                                    << " on the ClickAndDragSelector : " << m_dragValue);
             button->SetToggleState(on);
         }

@@ -19,7 +19,7 @@ using namespace DeclarativeUI;
 namespace
 {
 // The leading decimal digits of the text; 0 without any.
-int32_t LeadingDecimal(std::string_view text)
+int32_t UnisonPolyConstrainerLeadingDecimal(std::string_view text)
 {
     int32_t value = 0;
     std::from_chars(text.data(), text.data() + text.size(), value);
@@ -49,7 +49,7 @@ UnisonPolyConstrainer* UnisonPolyConstrainer::Create(const rapidxml::xml_node<>&
         for (size_t begin = 0;;)
         {
             const size_t comma = std::min(text.find(',', begin), text.size());
-            values.push_back(LeadingDecimal(text.substr(begin, comma - begin)));
+            values.push_back(UnisonPolyConstrainerLeadingDecimal(text.substr(begin, comma - begin)));
             if (comma == text.size())
                 break;
             begin = comma + 1;

@@ -25,7 +25,7 @@ struct ViewLinked::OwnSignal
 
 namespace
 {
-int32_t LeadingDecimal(std::string_view text)
+int32_t ViewLinkedLeadingDecimal(std::string_view text)
 {
     int32_t value = 0;
     std::from_chars(text.data(), text.data() + text.size(), value);
@@ -83,7 +83,7 @@ ViewLinked* ViewLinked::CreateVL(const rapidxml::xml_node<>& node, const std::st
         for (size_t begin = 0; begin <= text.size();)
         {
             const size_t end = std::min(text.find(';', begin), text.size());
-            const int32_t index = LeadingDecimal(text.substr(begin, end - begin));
+            const int32_t index = ViewLinkedLeadingDecimal(text.substr(begin, end - begin));
             if (index < 0 || static_cast<size_t>(index) >= action->m_linkedIds.size())
                 THROW_TARVEL_EXCEPTION("[ViewLinked] Resettable idx bigger than param list size.");
             action->m_resetOnUnlink[static_cast<size_t>(index)] = true;
@@ -97,8 +97,8 @@ ViewLinked* ViewLinked::CreateVL(const rapidxml::xml_node<>& node, const std::st
         if (index == nullptr)
             THROW_TARVEL_EXCEPTION("[ViewLinked] " + title +
                                    " have ignore-updates-condition attribute set to 1 but no idx is set. ");
-        action->m_ignoreUpdatesCondition = LeadingDecimal(ValueOf(*condition)) == 1;
-        action->m_conditionIndex = LeadingDecimal(ValueOf(*index));
+        action->m_ignoreUpdatesCondition = ViewLinkedLeadingDecimal(ValueOf(*condition)) == 1;
+        action->m_conditionIndex = ViewLinkedLeadingDecimal(ValueOf(*index));
     }
     return action.release();
 }

@@ -36,7 +36,7 @@ constexpr std::string_view PartVariationJoins =
 // name and text is bound. Many keys go in chunks so a statement never exceeds SQLite's limit.
 constexpr size_t KeyChunk = 500;
 
-std::string Placeholders(size_t count)
+std::string PresetBrowserControllerPlaceholders(size_t count)
 {
     std::string text;
     for (size_t i = 0; i < count; ++i)
@@ -331,7 +331,7 @@ void PresetBrowserController::GetPresetsByTypesAndPacks(std::vector<PresetDataId
     }
     if (!characteristics.empty())
     {
-        AppendCondition(where, "c.name IN ( " + Placeholders(characteristics.size()) + " )");
+        AppendCondition(where, "c.name IN ( " + PresetBrowserControllerPlaceholders(characteristics.size()) + " )");
         for (const std::string& name : characteristics)
             values.emplace_back(name);
     }
@@ -426,7 +426,8 @@ void PresetBrowserController::RemoveMissingPresetFiles()
             const size_t n = std::min(KeyChunk, missing.size() - start);
             SqlValues keys(missing.begin() + static_cast<std::ptrdiff_t>(start),
                            missing.begin() + static_cast<std::ptrdiff_t>(start + n));
-            model.Connection().Execute("DELETE FROM Preset_Id WHERE key_id IN (" + Placeholders(n) + ")", keys);
+            model.Connection().Execute(
+                "DELETE FROM Preset_Id WHERE key_id IN (" + PresetBrowserControllerPlaceholders(n) + ")", keys);
         }
         if (transaction.Began())
             transaction.Commit();

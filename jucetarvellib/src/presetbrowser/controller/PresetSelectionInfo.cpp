@@ -11,7 +11,7 @@ namespace Tarvel::JuceTarvelLib
 namespace
 {
 
-constexpr size_t KeyChunk = 500;
+constexpr size_t PresetSelectionInfoKeyChunk = 500;
 
 struct SelectionRead
 {
@@ -108,9 +108,9 @@ void PresetSelectionInfo::LoadFromKeys(const std::vector<int64_t>& presetKeys, P
 {
     Clear();
     // Bound in chunks; rows come back in the database's order within each chunk.
-    for (size_t start = 0; start < presetKeys.size(); start += KeyChunk)
+    for (size_t start = 0; start < presetKeys.size(); start += PresetSelectionInfoKeyChunk)
     {
-        const size_t n = std::min(KeyChunk, presetKeys.size() - start);
+        const size_t n = std::min(PresetSelectionInfoKeyChunk, presetKeys.size() - start);
         std::string sql(PresetDatabase::SqlPresetsByKeys);
         SqlValues values;
         for (size_t i = 0; i < n; ++i)

@@ -15,7 +15,7 @@ namespace Tarvel::JuceTarvelLib
 
 namespace
 {
-constexpr const char* Category = "database";
+constexpr const char* PresetDatabaseFileCategory = "database";
 
 struct StatementFinalizer
 {
@@ -23,7 +23,7 @@ struct StatementFinalizer
 };
 using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 
-int Fail(sqlite3* db, int code, char** error, const char* message = nullptr)
+int PresetDatabaseFileFail(sqlite3* db, int code, char** error, const char* message = nullptr)
 {
     if (error != nullptr)
         *error = sqlite3_mprintf("%s", message != nullptr ? message : sqlite3_errmsg(db));
@@ -56,22 +56,22 @@ int SqliteExec(DatabaseHandle handle, const std::string& sql, const SqlValues& v
         const char* tail = nullptr;
         int code = sqlite3_prepare_v2(db, next, static_cast<int>(end - next), &raw, &tail);
         if (code != SQLITE_OK)
-            return Fail(db, code, error);
+            return PresetDatabaseFileFail(db, code, error);
         next = tail;
         if (raw == nullptr) // blanks or a comment
             continue;
         Statement statement(raw);
         const auto parameters = static_cast<size_t>(sqlite3_bind_parameter_count(raw));
         if (values.size() - valueIndex < parameters)
-            return Fail(db, SQLITE_RANGE, error, "fewer bound values than placeholders");
+            return PresetDatabaseFileFail(db, SQLITE_RANGE, error, "fewer bound values than placeholders");
         // Values left over for no statement: refused before the last statement runs.
         const bool last = std::all_of(next, end, [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
         if (last && values.size() - valueIndex > parameters)
-            return Fail(db, SQLITE_RANGE, error, "more bound values than placeholders");
+            return PresetDatabaseFileFail(db, SQLITE_RANGE, error, "more bound values than placeholders");
         for (int parameter = 1; parameter <= static_cast<int>(parameters); ++parameter)
         {
             if ((code = Bind(raw, parameter, values[valueIndex++])) != SQLITE_OK)
-                return Fail(db, code, error);
+                return PresetDatabaseFileFail(db, code, error);
         }
         const int columns = sqlite3_column_count(raw);
         texts.resize(static_cast<size_t>(columns));
@@ -89,13 +89,13 @@ int SqliteExec(DatabaseHandle handle, const std::string& sql, const SqlValues& v
                 names[c] = sqlite3_column_name(raw, column);
             }
             if (callback(user, DatabaseRow(columns, texts.data(), sizes.data(), names.data())) != 0)
-                return Fail(db, SQLITE_ABORT, error, "query aborted");
+                return PresetDatabaseFileFail(db, SQLITE_ABORT, error, "query aborted");
         }
         if (code != SQLITE_DONE)
-            return Fail(db, code, error);
+            return PresetDatabaseFileFail(db, code, error);
     }
     if (valueIndex != values.size())
-        return Fail(db, SQLITE_RANGE, error, "more bound values than placeholders");
+        return PresetDatabaseFileFail(db, SQLITE_RANGE, error, "more bound values than placeholders");
     return SQLITE_OK;
 }
 
@@ -113,7 +113,7 @@ sqlite3* OpenHandle(const std::string& file)
     }
     if (code != SQLITE_OK)
     {
-        TLOG(Category, CLog::Error,
+        TLOG(PresetDatabaseFileCategory, CLog::Error,
              "could not open the preset database "
                  << file << " (" << code << ", " << (db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code)) << ")");
         sqlite3_close(db);
@@ -185,7 +185,8 @@ bool OpenPresetDatabase(DatabaseConnection& connection, const std::filesystem::p
     connection.Open(MakeSqliteEngine(), db);
     if (ReadUserVersion(connection) == 0 && !CreateTables(connection))
     {
-        TLOG(Category, CLog::Error, "could not create the tables of the preset database " << file.string());
+        TLOG(PresetDatabaseFileCategory, CLog::Error,
+             "could not create the tables of the preset database " << file.string());
         ClosePresetDatabase(connection);
         return false;
     }
@@ -218,7 +219,7 @@ ScopedThreadHandle::~ScopedThreadHandle()
     if (m_handle == nullptr)
         return;
     if (std::this_thread::get_id() != m_thread)
-        TLOG(Category, CLog::Error, "ScopedThreadHandle: ended on a thread other than its own");
+        TLOG(PresetDatabaseFileCategory, CLog::Error, "ScopedThreadHandle: ended on a thread other than its own");
     m_connection.UnregisterThreadHandle(m_thread);
     sqlite3_close_v2(static_cast<sqlite3*>(m_handle));
 }

@@ -16,7 +16,7 @@ namespace
 {
 
 // Rows per insert, well below SQLite's limit on bound values.
-constexpr size_t kRowsPerInsert = 500;
+constexpr size_t kTagFileRowsPerInsert = 500;
 
 const DefaultTag& RequireDefaultTag(const std::string& name)
 {
@@ -143,10 +143,10 @@ bool TagFile::UpdateDatabase()
     for (const JsonData::TagPreset& preset : mData.presets)
         if (const auto found = keys.find(preset.path); found != keys.end() && !found->second.empty())
             rows.push_back(&preset);
-    for (size_t first = 0; first < rows.size(); first += kRowsPerInsert)
+    for (size_t first = 0; first < rows.size(); first += kTagFileRowsPerInsert)
     {
         std::string sql = "INSERT INTO Preset_Tags_V2 (preset_key, tag_key, date_added) VALUES ";
-        const size_t last = std::min(rows.size(), first + kRowsPerInsert);
+        const size_t last = std::min(rows.size(), first + kTagFileRowsPerInsert);
         SqlValues values;
         values.reserve(3 * (last - first));
         for (size_t i = first; i < last; ++i)

@@ -37,7 +37,7 @@ std::string Joined(const std::vector<std::string>& names)
     return text;
 }
 
-std::vector<std::string> SplitNames(const std::string& text)
+std::vector<std::string> SimpleFilledComponentSplitNames(const std::string& text)
 {
     std::vector<std::string> parts;
     SplitString(text, parts, ",");
@@ -48,7 +48,7 @@ std::vector<std::string> SplitNames(const std::string& text)
 // Four comma-separated integers, or none.
 std::vector<int> ReadBounds(const std::string& text)
 {
-    std::vector<std::string> parts = SplitNames(text);
+    std::vector<std::string> parts = SimpleFilledComponentSplitNames(text);
     std::vector<int> bounds;
     if (parts.size() != 4)
         return bounds;
@@ -276,12 +276,13 @@ bool SimpleFilledComponent::RegisterSlotImpl(const std::string& name)
     using Text = void(const std::string&);
     if (name == "FillWithNames")
         RegisterSlot<Text>(name, [this](const std::string& text) {
-            const std::vector<std::string> names = SplitNames(text);
+            const std::vector<std::string> names = SimpleFilledComponentSplitNames(text);
             SetItems(names, false, true);
             SelectItems(names, false);
         });
     else if (name == "SelectedNames")
-        RegisterSlot<Text>(name, [this](const std::string& text) { SelectItems(SplitNames(text), false); });
+        RegisterSlot<Text>(
+            name, [this](const std::string& text) { SelectItems(SimpleFilledComponentSplitNames(text), false); });
     else if (name == "ClearSelection")
         RegisterSlot<void()>(name, [this] { ClearSelection(false); });
     else if (name == "ClearSelectionAndRefilter")

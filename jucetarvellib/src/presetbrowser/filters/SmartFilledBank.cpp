@@ -41,7 +41,7 @@ std::optional<std::string> ChoosePngWithNativeDialog(const std::string& title, c
     return chooser.getResult().getFullPathName().toStdString();
 }
 
-void Log(int level, const char* category, const std::string& text)
+void SmartFilledBankLog(int level, const char* category, const std::string& text)
 {
     CLog::Log(category, level, text);
 }
@@ -159,13 +159,13 @@ void ISmartFilledBank<T>::RunMenuChoice(int id, const std::string& bank, const s
             AskRename(bank);
             break;
         case ExportBank:
-            Log(CLog::Info, "gui", "Right-Click - Export " + itemName);
+            SmartFilledBankLog(CLog::Info, "gui", "Right-Click - Export " + itemName);
             if (PresetBrowserController* controller = Controller())
                 controller->ExportBank(bank);
             break;
         case ImportImage:
         {
-            Log(CLog::Info, "gui", "Right-Click - Import Pack Image " + itemName);
+            SmartFilledBankLog(CLog::Info, "gui", "Right-Click - Import Pack Image " + itemName);
             if (path.empty() || !fileChooser)
                 break;
             const std::optional<std::string> chosen = fileChooser("Import png Image", "*.png");
@@ -186,7 +186,8 @@ void ISmartFilledBank<T>::RunMenuChoice(int id, const std::string& bank, const s
     }
     catch (const std::exception& error)
     {
-        Log(CLog::Error, "preset", "could not find bank image for : " + path + ". error : " + error.what());
+        SmartFilledBankLog(CLog::Error, "preset",
+                           "could not find bank image for : " + path + ". error : " + error.what());
     }
 }
 
@@ -200,7 +201,7 @@ juce::Image ISmartFilledBank<T>::CentreSquare(const juce::Image& image)
 template <class T>
 void ISmartFilledBank<T>::AskDelete(const std::string& bank, const std::string& itemName)
 {
-    Log(CLog::Info, "gui", "Right-Click - Delete " + itemName);
+    SmartFilledBankLog(CLog::Info, "gui", "Right-Click - Delete " + itemName);
     pendingBank = bank;
     if (this->messagePopup == nullptr)
         return;

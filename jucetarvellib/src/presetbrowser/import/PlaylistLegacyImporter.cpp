@@ -44,7 +44,7 @@ bool IsInsidePath(const std::string& path)
     return true;
 }
 
-std::string Quoted(const std::string& text)
+std::string PlaylistLegacyImporterQuoted(const std::string& text)
 {
     std::string quoted = "\"";
     for (char c : text)
@@ -250,7 +250,8 @@ bool ClearPath(const fs::path& folder)
     std::error_code error;
     if (!fs::exists(folder, error))
     {
-        IMPORT_LOG(CLog::Notice, "[ImportLegacySRN::ClearPath] The directory doesn't exist : " << Quoted(folder.string()));
+        IMPORT_LOG(CLog::Notice, "[ImportLegacySRN::ClearPath] The directory doesn't exist : "
+                                     << PlaylistLegacyImporterQuoted(folder.string()));
         return true;
     }
     try
@@ -265,17 +266,20 @@ bool ClearPath(const fs::path& folder)
     }
     catch (...)
     {
-        IMPORT_LOG(CLog::Error, "[ImportLegacySRN::ClearPath] Failed to delete old playlist directory (Unknown Error) : "
-                                    << Quoted(folder.string()));
+        IMPORT_LOG(CLog::Error,
+                   "[ImportLegacySRN::ClearPath] Failed to delete old playlist directory (Unknown Error) : "
+                       << PlaylistLegacyImporterQuoted(folder.string()));
         return false;
     }
     if (fs::exists(folder, error))
     {
-        IMPORT_LOG(CLog::Error,
-                   "[ImportLegacySRN::ClearPath] Failed to delete old playlist directory : " << Quoted(folder.string()));
+        IMPORT_LOG(CLog::Error, "[ImportLegacySRN::ClearPath] Failed to delete old playlist directory : "
+                                    << PlaylistLegacyImporterQuoted(folder.string()));
         return false;
     }
     return true;
 }
 
 } // namespace Tarvel::JuceTarvelLib::UserPresets::PlaylistLegacyImporter
+
+#undef IMPORT_LOG

@@ -41,7 +41,7 @@ juce::Colour HalfAlpha(juce::Colour colour)
     return colour.withAlpha(static_cast<juce::uint8>(std::min(255, juce::roundToInt(colour.getAlpha() * 0.5))));
 }
 
-int ShowMenuModally(const juce::PopupMenu& menu, juce::Component& list, juce::Point<int> at)
+int PresetsResultListShowMenuModally(const juce::PopupMenu& menu, juce::Component& list, juce::Point<int> at)
 {
     juce::PopupMenu shown(menu);
     return shown.showMenu(juce::PopupMenu::Options().withTargetComponent(&list).withTargetScreenArea(
@@ -80,7 +80,7 @@ PresetsResultList::PresetsResultList(const std::string& name, const ResultListSt
     , m_columnMode(columnMode)
     , m_controller(std::move(controller))
     , m_signals(std::make_unique<OwnSignals>())
-    , m_menuShower(ShowMenuModally)
+    , m_menuShower(PresetsResultListShowMenuModally)
     , m_sideMargin(style.sideMargin)
 {
     rows.push_back(SBrowserRow{});

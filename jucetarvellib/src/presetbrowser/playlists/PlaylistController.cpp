@@ -31,7 +31,7 @@ namespace
 
 constexpr const char* kCategory = "playlists";
 
-std::string Quoted(const std::string& text)
+std::string PlaylistControllerQuoted(const std::string& text)
 {
     return "\"" + text + "\"";
 }
@@ -267,7 +267,8 @@ bool PlaylistController::ImportInNewThread(const std::string& archivePath)
     std::string stem = archive.stem().string();
     if (!IsPlainFileName(stem))
     {
-        TLOG(kCategory, CLog::Error, "[PlaylistController::Import] Not a playlist name : " << Quoted(stem));
+        TLOG(kCategory, CLog::Error,
+             "[PlaylistController::Import] Not a playlist name : " << PlaylistControllerQuoted(stem));
         return false;
     }
 
@@ -309,7 +310,7 @@ bool PlaylistController::ImportInNewThread(const std::string& archivePath)
         if (!IsPlainFileName(firstName) || !Exists(folder))
         {
             TLOG(kCategory, CLog::Error,
-                 "[PlaylistController::Import] Couldn't unzip to : " << Quoted(Generic(folder)));
+                 "[PlaylistController::Import] Couldn't unzip to : " << PlaylistControllerQuoted(Generic(folder)));
             clearTemporary();
             return false;
         }
@@ -328,7 +329,7 @@ bool PlaylistController::ImportInNewThread(const std::string& archivePath)
     {
         TLOG(kCategory, CLog::Error,
              "[PlaylistController::Import] The playlist doesn't contain any JSON file : "
-                 << Quoted(Generic(folder / (stem + ".json"))));
+                 << PlaylistControllerQuoted(Generic(folder / (stem + ".json"))));
         clearTemporary();
         return false;
     }
@@ -381,13 +382,15 @@ bool PlaylistController::ImportInNewThread(const std::string& archivePath)
     }
     if (!json.is_object() || !json.contains("instrument"))
     {
-        TLOG(kCategory, CLog::Error, "[PlaylistController::Import] Invalid Json file : " << Quoted(Generic(jsonFile)));
+        TLOG(kCategory, CLog::Error,
+             "[PlaylistController::Import] Invalid Json file : " << PlaylistControllerQuoted(Generic(jsonFile)));
         return false;
     }
     const nlohmann::json& instrumentValue = json["instrument"];
     if (!instrumentValue.is_string())
     {
-        TLOG(kCategory, CLog::Error, "[PlaylistController::Import] Invalid Json file : " << Quoted(Generic(jsonFile)));
+        TLOG(kCategory, CLog::Error,
+             "[PlaylistController::Import] Invalid Json file : " << PlaylistControllerQuoted(Generic(jsonFile)));
         return false;
     }
     const std::string instrumentName = instrumentValue.get<std::string>();

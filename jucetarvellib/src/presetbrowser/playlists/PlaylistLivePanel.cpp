@@ -18,7 +18,7 @@ using DeclarativeUI::SmartComponent;
 namespace
 {
 
-int ShowMenuModally(const juce::PopupMenu& menu, juce::Component& target)
+int PlaylistLivePanelShowMenuModally(const juce::PopupMenu& menu, juce::Component& target)
 {
     juce::PopupMenu shown(menu);
     return shown.showMenu(juce::PopupMenu::Options().withTargetComponent(&target));
@@ -177,7 +177,7 @@ PlaylistLivePanel::PlaylistLivePanel(const std::string& name, IPresetManager& ma
     , ISmartComponentListener(name + "_Listener")
     , presetManager(manager)
     , signals(std::make_unique<OwnSignals>())
-    , menuShower(ShowMenuModally)
+    , menuShower(PlaylistLivePanelShowMenuModally)
 {
     playlistController = manager.GetPresetBrowserController().GetPlaylistController();
     RegisterSignal("song-name-changed", &signals->songName);

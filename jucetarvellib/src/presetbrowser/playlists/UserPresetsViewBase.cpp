@@ -22,7 +22,7 @@ using DeclarativeUI::SmartComponent;
 namespace
 {
 
-int ShowMenuModally(const juce::PopupMenu& menu, juce::Component& target)
+int UserPresetsViewBaseShowMenuModally(const juce::PopupMenu& menu, juce::Component& target)
 {
     juce::PopupMenu shown(menu);
     return shown.showMenu(juce::PopupMenu::Options().withTargetComponent(&target));
@@ -99,7 +99,7 @@ UserPresetsViewBase::UserPresetsViewBase(const std::string& name)
     , ISmartComponentListener(name + "_Listener")
     , mouseButtonDown([] { return juce::ModifierKeys::getCurrentModifiersRealtime().isAnyMouseButtonDown(); })
     , componentUnderMouse([] { return juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse(); })
-    , menuShower(ShowMenuModally)
+    , menuShower(UserPresetsViewBaseShowMenuModally)
     , dragStarter([this](juce::DragAndDropContainer& container, const juce::String& description,
                          const juce::Image& image, juce::Point<int> offset) {
         container.startDragging(description, this, juce::ScaledImage(image), false, &offset, nullptr);

@@ -732,3 +732,5 @@ void BrowserToolbarPreset::ShowPresetMenu()
 }
 
 } // namespace Tarvel::JuceTarvelLib
+
+#undef TOOLBAR_LOG_ERROR

@@ -8,7 +8,7 @@ namespace Tarvel::JuceTarvelLib
 
 namespace
 {
-BasicParametersDescriptors& Table()
+BasicParametersDescriptors& BasicPresetParamWrapperTable()
 {
     return *BasicParametersDescriptors::GetInstance();
 }
@@ -16,7 +16,7 @@ BasicParametersDescriptors& Table()
 
 void BasicPresetParamWrapper::ApplyParameter(PresetData& preset, uint32_t id, unsigned)
 {
-    BasicParameterDescriptor* entry = Table().Find(id);
+    BasicParameterDescriptor* entry = BasicPresetParamWrapperTable().Find(id);
     if (entry == nullptr)
         return;
     const std::string name = GetParameterPresetName(id);
@@ -32,7 +32,7 @@ void BasicPresetParamWrapper::ApplyParameter(PresetData& preset, uint32_t id, un
 
 void BasicPresetParamWrapper::CaptureParameter(PresetData& preset, uint32_t id, int)
 {
-    const BasicParameterDescriptor& descriptor = Table().Get(id);
+    const BasicParameterDescriptor& descriptor = BasicPresetParamWrapperTable().Get(id);
     const std::string name = GetParameterPresetName(id);
     if (descriptor.ownsData)
         preset.mStringParameters[name] = descriptor.DataText();
@@ -42,22 +42,22 @@ void BasicPresetParamWrapper::CaptureParameter(PresetData& preset, uint32_t id, 
 
 std::string BasicPresetParamWrapper::GetParameterLabel(uint32_t id)
 {
-    return Table().Get(id).displayName;
+    return BasicPresetParamWrapperTable().Get(id).displayName;
 }
 
 std::string BasicPresetParamWrapper::GetParameterPresetName(uint32_t id)
 {
-    return Table().Get(id).name;
+    return BasicPresetParamWrapperTable().Get(id).name;
 }
 
 uint32_t BasicPresetParamWrapper::GetParameterPart(uint32_t id)
 {
-    return static_cast<uint32_t>(Table().Get(id).id);
+    return static_cast<uint32_t>(BasicPresetParamWrapperTable().Get(id).id);
 }
 
 std::vector<uint32_t> BasicPresetParamWrapper::GetParameterIds(uint32_t, int)
 {
-    return Table().GetParameterIds();
+    return BasicPresetParamWrapperTable().GetParameterIds();
 }
 
 std::string BasicPresetParamWrapper::GetInstrumentVersion(uint32_t instrument)

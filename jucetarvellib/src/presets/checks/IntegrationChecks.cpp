@@ -600,3 +600,5 @@ void CheckSorvanelIntegration(PresetValidationReport& errors, PresetValidationRe
 }
 
 } // namespace Tarvel::JuceTarvelLib
+
+#undef GUIDELINE_LOG

@@ -54,7 +54,7 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-bool Contains(std::string_view text, std::string_view part)
+bool PresetMetadataValidationContains(std::string_view text, std::string_view part)
 {
     return text.find(part) != std::string_view::npos;
 }
@@ -194,13 +194,13 @@ void CheckNames(PresetValidationReport& errors, const PresetData& preset, const 
     const std::vector<std::string_view> packWords = SplitAtBlanks(id.mPackName);
     if (std::any_of(packWords.begin(), packWords.end(), StartsLowerCase))
         errors.Add(17, "Pack " + id.mPackName + " for file " + label, preset);
-    if (Contains(id.mPackName, "_"))
+    if (PresetMetadataValidationContains(id.mPackName, "_"))
         errors.Add(6, id.mPackName, preset);
 
     std::string lower = id.mName;
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](char c) { return IsUpper(c) ? static_cast<char>(c - 'A' + 'a') : c; });
-    if (id.mName != kExemptName && Contains(lower, kForbiddenWord))
+    if (id.mName != kExemptName && PresetMetadataValidationContains(lower, kForbiddenWord))
         errors.Add(28, id.mName, preset);
 
     if (id.mPackName.size() > kMaxPackNameLength)
@@ -209,11 +209,11 @@ void CheckNames(PresetValidationReport& errors, const PresetData& preset, const 
                        PresetTaxonomy::GetInstrumentDisplayName(id.mInstrumentIdx),
                    preset);
 
-    if (Contains(id.mName, "( "))
+    if (PresetMetadataValidationContains(id.mName, "( "))
         errors.Add(2, label, preset);
-    if (Contains(id.mName, " )"))
+    if (PresetMetadataValidationContains(id.mName, " )"))
         errors.Add(3, label, preset);
-    if (Contains(id.mName, "_"))
+    if (PresetMetadataValidationContains(id.mName, "_"))
         errors.Add(4, label, preset);
 
     const std::vector<std::string_view> nameWords = SplitAtBlanks(id.mName);
@@ -300,7 +300,7 @@ void ValidatePresetMetadata(PresetValidationReport& errors, PresetValidationRepo
     }
 
     for (const auto& [name, value] : preset.mStringParameters)
-        if (Contains(name, kReservedMarker))
+        if (PresetMetadataValidationContains(name, kReservedMarker))
         {
             warnings.Add(15, "Data param __STATE__RESERVED__ found for file " + label, preset);
             break;

@@ -52,7 +52,7 @@ bool HasLineBreak(std::string_view name)
     return name.find_first_of("\n\r") != std::string_view::npos;
 }
 
-bool StartsWith(std::string_view name, std::string_view prefix)
+bool WavetableSynthRulesStartsWith(std::string_view name, std::string_view prefix)
 {
     return name.substr(0, prefix.size()) == prefix;
 }
@@ -60,25 +60,25 @@ bool StartsWith(std::string_view name, std::string_view prefix)
 // Prefix, anything, suffix: the whole name.
 bool IsPrefixedAndSuffixed(std::string_view name, std::string_view prefix, std::string_view suffix)
 {
-    return name.size() >= prefix.size() + suffix.size() && StartsWith(name, prefix) &&
+    return name.size() >= prefix.size() + suffix.size() && WavetableSynthRulesStartsWith(name, prefix) &&
            name.substr(name.size() - suffix.size()) == suffix && !HasLineBreak(name);
 }
 
 bool IsHighlight(std::string_view name)
 {
-    return StartsWith(name, "Highlight_") && !HasLineBreak(name);
+    return WavetableSynthRulesStartsWith(name, "Highlight_") && !HasLineBreak(name);
 }
 
 bool IsModWheelAmount(std::string_view name)
 {
-    return StartsWith(name, kModulations) && name.find("_MW_Amount", kModulations.size()) != std::string_view::npos &&
-           !HasLineBreak(name);
+    return WavetableSynthRulesStartsWith(name, kModulations) &&
+           name.find("_MW_Amount", kModulations.size()) != std::string_view::npos && !HasLineBreak(name);
 }
 
 // The macro (1 to 4) of the first "_Macro <n>_Amount" after the prefix; 0 when none.
 int MacroOfAmount(std::string_view name)
 {
-    if (!StartsWith(name, kModulations) || HasLineBreak(name))
+    if (!WavetableSynthRulesStartsWith(name, kModulations) || HasLineBreak(name))
         return 0;
     constexpr std::string_view head = "_Macro ";
     constexpr std::string_view tail = "_Amount";

@@ -15,7 +15,7 @@ namespace Tarvel::JuceTarvelLib
 namespace
 {
 
-constexpr std::string_view Signature = "serialization::archive";
+constexpr std::string_view PresetArchiveSignature = "serialization::archive";
 constexpr unsigned WrittenLibraryVersion = 10;
 // Newer releases of the serialization library write their own number; their tokens for these
 // types are the same.
@@ -49,7 +49,7 @@ class Writer
 public:
     Writer()
     {
-        Text(Signature);
+        Text(PresetArchiveSignature);
         Unsigned(WrittenLibraryVersion);
     }
 
@@ -167,7 +167,7 @@ public:
     explicit Reader(std::string_view text)
         : mIn(text)
     {
-        if (Text() != Signature)
+        if (Text() != PresetArchiveSignature)
             throw PresetArchiveError(PresetArchiveError::eInvalidSignature, "Invalid archive signature");
         mLibraryVersion = static_cast<unsigned>(Unsigned(std::numeric_limits<uint32_t>::max()));
         if (mLibraryVersion > HighestLibraryVersion)

@@ -37,7 +37,7 @@ std::string Trimmed(const std::string& text)
 }
 
 // At most max bytes, never splitting a UTF-8 character.
-std::string CutUtf8(const std::string& text, size_t max)
+std::string PresetBundlesCutUtf8(const std::string& text, size_t max)
 {
     if (text.size() <= max)
         return text;
@@ -254,7 +254,7 @@ bool ImportPresetBundle(const std::filesystem::path& zip, std::vector<PresetData
         }
         auto& id = preset.mId;
         id.mPlaylistPreset = 0;
-        id.mPackName = CutUtf8(Trimmed(id.mPackName), MaxPackNameBytes);
+        id.mPackName = PresetBundlesCutUtf8(Trimmed(id.mPackName), MaxPackNameBytes);
         id.mName = Trimmed(id.mName);
         if (!IsPlainFileName(id.mPackName) || !IsPlainFileName(id.mName))
         {

@@ -104,7 +104,7 @@ void SetOrErase(std::map<std::string, std::string>& map, std::string_view key, b
         map.erase(std::string(key));
 }
 
-const std::string* Find(const std::map<std::string, std::string>& map, std::string_view key)
+const std::string* PresetDataIdFind(const std::map<std::string, std::string>& map, std::string_view key)
 {
     const auto found = map.find(std::string(key));
     return found != map.end() ? &found->second : nullptr;
@@ -112,13 +112,13 @@ const std::string* Find(const std::map<std::string, std::string>& map, std::stri
 
 int32_t ReadDecimal(const std::map<std::string, std::string>& map, std::string_view key, int32_t missing)
 {
-    const std::string* value = Find(map, key);
+    const std::string* value = PresetDataIdFind(map, key);
     return value != nullptr ? DeclarativeUI::StandardStoi(*value) : missing;
 }
 
 std::string ReadText(const std::map<std::string, std::string>& map, std::string_view key)
 {
-    const std::string* value = Find(map, key);
+    const std::string* value = PresetDataIdFind(map, key);
     return value != nullptr ? *value : std::string();
 }
 
@@ -189,7 +189,7 @@ void PresetDataId::ReadMetadataFields()
     mArtist = ReadText(map, Keys::Artist);
     mSubtype = ReadText(map, Keys::Subtype);
     mType = ReadText(map, Keys::Type);
-    const std::string* characteristics = Find(map, Keys::Characteristics);
+    const std::string* characteristics = PresetDataIdFind(map, Keys::Characteristics);
     mCharacteristics =
         characteristics != nullptr ? Keys::DecodeCharacteristics(*characteristics) : PresetCharacteristics();
     mHardwareVersion = hardwareVersion;

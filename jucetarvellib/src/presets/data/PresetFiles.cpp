@@ -19,7 +19,7 @@ namespace Tarvel::JuceTarvelLib
 namespace
 {
 
-std::string Quoted(const std::filesystem::path& path)
+std::string PresetFilesQuoted(const std::filesystem::path& path)
 {
     std::ostringstream out;
     out << path;
@@ -27,7 +27,7 @@ std::string Quoted(const std::filesystem::path& path)
 }
 
 // The whole file, or nothing when it cannot be opened.
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& file)
+std::optional<std::string> PresetFilesReadWholeFile(const std::filesystem::path& file)
 {
     std::ifstream stream(file, std::ios::binary);
     if (!stream.good())
@@ -54,7 +54,7 @@ auto ParseFile(const std::filesystem::path& file, std::string_view text, Parse p
 
 std::string RequireFile(const std::filesystem::path& file)
 {
-    auto text = ReadWholeFile(file);
+    auto text = PresetFilesReadWholeFile(file);
     if (!text)
         throw PresetArchiveError(PresetArchiveError::eInputStream, "Could not read preset file " + file.string());
     return std::move(*text);
@@ -70,7 +70,7 @@ void WriteAtomically(const std::filesystem::path& file, const std::string& text)
         throw PresetArchiveError(PresetArchiveError::eOutputStream,
                                  "Could not write preset file " + file.string() + ": " + error);
     }
-    PRESET_LOG_LOCATED(CLog::Notice, "save preset to file : " << Quoted(file));
+    PRESET_LOG_LOCATED(CLog::Notice, "save preset to file : " << PresetFilesQuoted(file));
 }
 
 std::string FolderPart(const std::string& path)
@@ -89,10 +89,10 @@ bool IsPlainFileName(std::string_view name)
 
 bool PresetData::ReadPresetFile(const std::filesystem::path& file, PresetData& preset, int flags)
 {
-    auto text = ReadWholeFile(file);
+    auto text = PresetFilesReadWholeFile(file);
     if (!text)
     {
-        PRESET_LOG_LOCATED(CLog::Error, "Could not read preset. File not found: " << Quoted(file));
+        PRESET_LOG_LOCATED(CLog::Error, "Could not read preset. File not found: " << PresetFilesQuoted(file));
         return false;
     }
     PresetData read = ParseFile(file, *text, [](std::string_view t) { return ReadPresetArchive(t); });
@@ -110,7 +110,7 @@ bool PresetData::ReadPresetFile(const std::filesystem::path& file, PresetData& p
     if ((flags & eRead_Upgrade) != 0)
         read.Upgrade();
     PRESET_LOG_LOCATED(CLog::Info, "+ preset " << read.mId.mName << " in bank " << read.mId.mPackName << " from file "
-                                               << Quoted(file));
+                                               << PresetFilesQuoted(file));
     preset = std::move(read);
     return true;
 }
@@ -141,7 +141,7 @@ bool PresetData::ReadInfoFile(const std::filesystem::path& file, PresetDataId& i
             bank = "Factory";
         const auto info = root / "FactoryEdit" / instrumentFolder.filename() / kindFolder.filename() / bank /
                           (file.filename().string() + ".info");
-        auto text = ReadWholeFile(info);
+        auto text = PresetFilesReadWholeFile(info);
         if (!text)
             return false;
         id.mIsFavorite = ReadFactoryModifiedArchive(*text);

@@ -14,11 +14,12 @@ namespace Tarvel::JuceTarvelLib
 namespace
 {
 
-constexpr int kMacroCount = 4;
+constexpr int kPresetMacrosMacroCount = 4;
 constexpr int kDestinationCount = 36;
 constexpr int kEnvelopePointCount = 32;
 constexpr int kMappingCount = 20;
-constexpr std::array<const char*, kMacroCount> kDefaultMacroNames{"Brightness", "Timbre", "Time", "Movement"};
+constexpr std::array<const char*, kPresetMacrosMacroCount> kDefaultMacroNames{"Brightness", "Timbre", "Time",
+                                                                              "Movement"};
 
 std::string Macro(int macro)
 {
@@ -41,7 +42,7 @@ bool PresetData::RemoveMacrosParameters(int part, std::optional<uint32_t> macroI
         return false;
     }
     const int first = macroIndex ? static_cast<int>(*macroIndex) + 1 : 1;
-    const int last = macroIndex ? first : kMacroCount;
+    const int last = macroIndex ? first : kPresetMacrosMacroCount;
     std::vector<std::string> numeric;
     std::vector<std::string> texts;
     for (int m = first; m <= last; ++m)
@@ -78,7 +79,7 @@ bool PresetData::SetDefaultMacroNames(std::optional<int> macroIndex)
     // A single of the multi player writes into the slot that holds its instrument.
     const uint32_t part = GetMainInstrumentAndPart().second;
     const std::string prefix = GetPartParameterPrefixAndLabel(part, mId.mInstrumentIdx).first;
-    for (int m = 1; m <= kMacroCount; ++m)
+    for (int m = 1; m <= kPresetMacrosMacroCount; ++m)
         if (!macroIndex || *macroIndex + 1 == m)
             mStringParameters[prefix + "__" + Macro(m) + "_Name"] = kDefaultMacroNames[static_cast<size_t>(m - 1)];
     return true;
@@ -103,7 +104,7 @@ bool PresetData::RemoveReservedStateParameters()
 bool PresetData::RemoveMacroMappings()
 {
     bool removed = false;
-    for (int m = 1; m <= kMacroCount; ++m)
+    for (int m = 1; m <= kPresetMacrosMacroCount; ++m)
         for (int j = 1; j <= kDestinationCount; ++j)
             removed |= mStringParameters.erase(Macro(m) + "_Mapped" + std::to_string(j)) != 0;
     return removed;

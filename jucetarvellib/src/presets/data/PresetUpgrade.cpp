@@ -50,7 +50,7 @@ bool IsLowerOrEqual(const VersionTriple& version, const char* limit)
     return IsVersionLowerOrEqual(version, ParseVersionQuietly(limit));
 }
 
-bool IsLower(const VersionTriple& version, const char* limit)
+bool PresetUpgradeIsLower(const VersionTriple& version, const char* limit)
 {
     const VersionTriple other = ParseVersionQuietly(limit);
     return IsVersionLowerOrEqual(version, other) &&
@@ -473,7 +473,7 @@ void UpgradeSlot(PresetData& preset, int slot, bool& mixDoubled)
     }
 
     if ((id.mInstrumentIdx == 60 || id.mInstrumentIdx == 1) &&
-        IsLower(ParseVersionQuietly(id.mInstrumentVersion), "4.90.0"))
+        PresetUpgradeIsLower(ParseVersionQuietly(id.mInstrumentVersion), "4.90.0"))
         for (int m = 1; m <= 4; ++m)
         {
             const std::string number = std::to_string(m);
@@ -508,7 +508,7 @@ void UpgradeSlot(PresetData& preset, int slot, bool& mixDoubled)
     if (!mixDoubled && id.mInstrumentIdx == 60 && id.mMode == eMode_Multi)
     {
         const VersionTriple slotVersion = ParseVersion(version);
-        if (!IsLower(slotVersion, "5.4.1") && IsLowerOrEqual(slotVersion, "5.4.3.B"))
+        if (!PresetUpgradeIsLower(slotVersion, "5.4.1") && IsLowerOrEqual(slotVersion, "5.4.3.B"))
         {
             DoubleEffectMix(preset);
             mixDoubled = true;

@@ -13,7 +13,8 @@ namespace
 {
 
 // The file in the first folder that has it; empty when neither has.
-std::filesystem::path Find(const std::string& userFolder, const std::string& systemFolder, const char* name)
+std::filesystem::path SoundDesignModesFind(const std::string& userFolder, const std::string& systemFolder,
+                                           const char* name)
 {
     std::error_code error;
     for (const std::string& folder : {userFolder, systemFolder})
@@ -32,8 +33,8 @@ std::filesystem::path Find(const std::string& userFolder, const std::string& sys
 SoundDesignModes GetSoundDesignModes(const std::string& userFolder, const std::string& systemFolder)
 {
     SoundDesignModes modes;
-    const bool validatorFile = !Find(userFolder, systemFolder, "validatormode.txt").empty();
-    const std::filesystem::path soundDesign = Find(userFolder, systemFolder, "sounddesignmode.txt");
+    const bool validatorFile = !SoundDesignModesFind(userFolder, systemFolder, "validatormode.txt").empty();
+    const std::filesystem::path soundDesign = SoundDesignModesFind(userFolder, systemFolder, "sounddesignmode.txt");
     if (soundDesign.empty())
     {
         modes.validatorMode = validatorFile;

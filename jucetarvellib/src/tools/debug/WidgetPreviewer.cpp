@@ -33,7 +33,7 @@ constexpr const char* kMessageText = "text=\"No widget to show\"";
 constexpr const char* kMessageEnd = "/>";
 
 // A style's name: its title up to the first colon.
-std::string StyleName(const std::string& style)
+std::string WidgetPreviewerStyleName(const std::string& style)
 {
     return FindAttributeValueInText(style, "title", true);
 }
@@ -197,7 +197,7 @@ std::string WidgetPreviewer::ExpandStyle(const std::string& name, const std::vec
         }
         for (const std::string& style : styles)
         {
-            if (StyleName(style) != current)
+            if (WidgetPreviewerStyleName(style) != current)
                 continue;
             result += StripStyleElement(style);
             if (const std::string parent = ParentName(style); !parent.empty())
@@ -221,10 +221,10 @@ std::string WidgetPreviewer::ComposePreviewXml(const std::string& component, con
     }
     for (const std::string& style : styles)
     {
-        const std::string reference = "predefined-style=\"" + StyleName(style) + "\"";
+        const std::string reference = "predefined-style=\"" + WidgetPreviewerStyleName(style) + "\"";
         for (size_t at = text.find(reference); at != std::string::npos; at = text.find(reference, at))
         {
-            const std::string expanded = ExpandStyle(StyleName(style), styles);
+            const std::string expanded = ExpandStyle(WidgetPreviewerStyleName(style), styles);
             text.replace(at, reference.size(), expanded);
             at += expanded.size();
         }

@@ -28,7 +28,7 @@ std::filesystem::path InstrumentFolder(const PresetDataId& id)
 }
 
 // Writes over the old file only once the new one is complete.
-bool Write(const std::filesystem::path& path, PresetData& preset)
+bool BankImportsWrite(const std::filesystem::path& path, PresetData& preset)
 {
     try
     {
@@ -102,7 +102,7 @@ void SoundDesignerModeController::ImportAsDefault()
     id.mSubtype.clear();
     id.mCharacteristics.clear();
     // The old default stays until the new one is complete.
-    if (Write(id.GetFilePath(InstrumentFolder(id), true), preset))
+    if (BankImportsWrite(id.GetFilePath(InstrumentFolder(id), true), preset))
         SetStatus(1, "Successfully imported as Default preset");
     else
         SetStatus(0, "Cannot write Default preset");
@@ -162,7 +162,7 @@ void SoundDesignerModeController::ImportAsFactoryBank()
             CLog::Log("preset", CLog::Error, "Preset not imported, its name leaves its folder: ", id.mName);
             ++notWritten;
         }
-        else if (!Write(id.GetFilePath(InstrumentFolder(id), true), preset))
+        else if (!BankImportsWrite(id.GetFilePath(InstrumentFolder(id), true), preset))
             ++notWritten;
         if (taskState == Stop)
         {

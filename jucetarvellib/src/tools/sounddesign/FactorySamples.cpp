@@ -20,7 +20,7 @@ namespace
 
 namespace fs = std::filesystem;
 
-bool Exists(const std::string& path)
+bool FactorySamplesExists(const std::string& path)
 {
     std::error_code error;
     return fs::exists(fs::u8path(path), error);
@@ -55,7 +55,7 @@ std::string SoundDesignerModeController::CheckFactorySamples(PresetData& preset,
         resources.pop_back();
     const std::string installedSamples =
         (fs::u8path(resources).parent_path() / "sample" / fs::u8path(name)).generic_string() + "/";
-    if (!Exists(codeFolder) || !Exists(sourceSamples))
+    if (!FactorySamplesExists(codeFolder) || !FactorySamplesExists(sourceSamples))
         return {};
     const std::string& presetName = preset.mId.mName;
     std::string problems;
@@ -89,11 +89,11 @@ std::string SoundDesignerModeController::CheckFactorySamples(PresetData& preset,
         const std::string sourceFile = sourceSamples + reference;
         const std::string installedFile = installedSamples + reference;
         const std::string head = reference.substr(0, reference.find('/'));
-        if (Exists(sourceFile))
+        if (FactorySamplesExists(sourceFile))
             continue;
         if (head == "Factory" || head == "Tarvel" || head == "Glimmerfold")
         {
-            if (Exists(installedFile))
+            if (FactorySamplesExists(installedFile))
             {
                 fs::create_directories(fs::u8path(sourceFile).parent_path());
                 fs::copy_file(fs::u8path(installedFile), fs::u8path(sourceFile), fs::copy_options::overwrite_existing);
@@ -119,7 +119,7 @@ std::string SoundDesignerModeController::CheckFactorySamples(PresetData& preset,
             problems += "User Sample in preset : " + presetName + " not found in Factory : " + reference + "\n";
             continue;
         }
-        if (Exists(installedFile))
+        if (FactorySamplesExists(installedFile))
         {
             if (fs::file_size(fs::u8path(installedFile)) != fs::file_size(fs::u8path(sourceSamples + relative)))
             {

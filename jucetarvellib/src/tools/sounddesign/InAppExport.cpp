@@ -27,7 +27,7 @@ namespace
 
 namespace fs = std::filesystem;
 
-constexpr uint32_t kMultiInstrument = 60;
+constexpr uint32_t kInAppExportMultiInstrument = 60;
 constexpr uint32_t kProductsWithSlug = 105;
 
 std::tm LocalNow()
@@ -66,7 +66,7 @@ uint32_t ProductOfSample(const fs::path& named)
     return 0;
 }
 
-bool ReadPreset(const std::string& path, PresetData& preset)
+bool InAppExportReadPreset(const std::string& path, PresetData& preset)
 {
     try
     {
@@ -155,7 +155,7 @@ void SoundDesignerModeController::ExportToInApp()
             std::string relative = id.GetFilePath("", id.mIsFactory).generic_string();
             std::replace(relative.begin(), relative.end(), '\\', '/');
             PresetData original;
-            if (!ReadPreset(path, original))
+            if (!InAppExportReadPreset(path, original))
             {
                 PresetData unread;
                 unread.mId = id;
@@ -163,7 +163,7 @@ void SoundDesignerModeController::ExportToInApp()
                 continue;
             }
             PresetData preset = original;
-            if (preset.mId.mInstrumentIdx == kMultiInstrument && preset.mId.mMode == eMode_Single)
+            if (preset.mId.mInstrumentIdx == kInAppExportMultiInstrument && preset.mId.mMode == eMode_Single)
                 preset.ConvertSorvanelSlotToPluginSingle(1, false);
             // An older record is brought up to date where it lies, as it was read: the slot
             // conversion above is for the package only.

@@ -15,7 +15,7 @@ namespace Tarvel::JuceTarvelLib::SoundDesignManager
 namespace
 {
 
-bool Read(const std::string& path, PresetData& preset)
+bool MacroEditsRead(const std::string& path, PresetData& preset)
 {
     try
     {
@@ -90,7 +90,7 @@ void SoundDesignerModeController::ResetMacros(std::optional<uint32_t> macro)
     {
         const std::string path = controller.GetPresetFilePath(id, true);
         PresetData preset;
-        if (!Read(path, preset))
+        if (!MacroEditsRead(path, preset))
         {
             SetStatus(0, "Error when loading preset " + preset.mId.mName);
             return;
@@ -114,7 +114,7 @@ void SoundDesignerModeController::RenameMacros(std::optional<uint32_t> macro)
     {
         const std::string path = controller.GetPresetFilePath(id, true);
         PresetData preset;
-        if (!Read(path, preset))
+        if (!MacroEditsRead(path, preset))
         {
             SetStatus(0, "Error when loading preset " + preset.mId.mName);
             return;

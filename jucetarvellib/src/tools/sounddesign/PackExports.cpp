@@ -58,7 +58,7 @@ std::string Lowered(std::string text)
     return text;
 }
 
-bool ReadPreset(const std::string& path, PresetData& preset)
+bool PackExportsReadPreset(const std::string& path, PresetData& preset)
 {
     try
     {
@@ -206,7 +206,7 @@ void SoundDesignerModeController::ExportToCsv()
     for (const PresetDataId& id : presets)
     {
         PresetData preset;
-        if (!ReadPreset(controller.GetPresetFilePath(id, true), preset))
+        if (!PackExportsReadPreset(controller.GetPresetFilePath(id, true), preset))
             continue;
         if (taskState == Stop)
         {

@@ -50,7 +50,7 @@ void SetCell(Cells& cells, size_t position, std::string text)
     cells[position] = std::move(text);
 }
 
-bool StartsWith(const std::string& text, const char* prefix)
+bool PresetComparisonStartsWith(const std::string& text, const char* prefix)
 {
     return text.rfind(prefix, 0) == 0;
 }
@@ -64,8 +64,9 @@ bool IsMulti(const PresetDataId& id)
 bool Takes(bool multi, int part, const std::string& name)
 {
     if (part == 0)
-        return !multi || (!StartsWith(name, kPartPrefixes[1]) && !StartsWith(name, kPartPrefixes[2]));
-    return multi && StartsWith(name, kPartPrefixes[part]);
+        return !multi || (!PresetComparisonStartsWith(name, kPartPrefixes[1]) &&
+                          !PresetComparisonStartsWith(name, kPartPrefixes[2]));
+    return multi && PresetComparisonStartsWith(name, kPartPrefixes[part]);
 }
 
 template <typename K>
@@ -106,7 +107,7 @@ std::string JoinCells(const Cells& cells)
     return line;
 }
 
-std::string JoinNames(const std::vector<std::string>& names)
+std::string PresetComparisonJoinNames(const std::vector<std::string>& names)
 {
     std::string line;
     for (size_t i = 0; i < names.size(); ++i)
@@ -116,7 +117,7 @@ std::string JoinNames(const std::vector<std::string>& names)
 
 void WriteTable(std::string& out, const ComparisonTable& table, const std::string& title, bool pairMode)
 {
-    out += title + "," + JoinNames(table.names) + "\n";
+    out += title + "," + PresetComparisonJoinNames(table.names) + "\n";
     const auto section = [&out](const std::string& heading, const auto& entries) {
         out += "\n" + heading + "\n";
         for (const auto& [key, cells] : entries)
@@ -152,8 +153,8 @@ std::string SoundDesignerModeController::QuoteCsvCell(const std::optional<std::s
 
 std::string SoundDesignerModeController::FormatDataParameterValue(const std::string& name, const std::string& bytes)
 {
-    if (StartsWith(name, "__Mapped") || StartsWith(name, "__HW_Mapped") ||
-        (StartsWith(name, "Macro") && name.find("Mapped") != std::string::npos))
+    if (PresetComparisonStartsWith(name, "__Mapped") || PresetComparisonStartsWith(name, "__HW_Mapped") ||
+        (PresetComparisonStartsWith(name, "Macro") && name.find("Mapped") != std::string::npos))
     {
         // Missing bytes of a short value read as 0.
         uint32_t raw = 0;
@@ -383,7 +384,7 @@ void SoundDesignerModeController::DiffPresetsToCsv(const std::string& path, bool
     std::string out;
     if (someMulti)
     {
-        out += "Preset," + JoinNames(names) + "\n\n----------------\n";
+        out += "Preset," + PresetComparisonJoinNames(names) + "\n\n----------------\n";
         WriteTable(out, tables[0], "Sorvanel Preset", pairMode);
         const char* titles[] = {"", "Part 1 Preset", "Part 2 Preset"};
         for (int part = 1; part <= 2; ++part)

@@ -22,7 +22,7 @@ namespace
 
 constexpr const char* kExportFolderPreference = "SoundDesign_export_folder_path";
 
-bool ReadPreset(const std::string& path, PresetData& preset)
+bool PresetFiltersReadPreset(const std::string& path, PresetData& preset)
 {
     try
     {
@@ -129,7 +129,7 @@ void SoundDesignerModeController::FilterByParameter(const std::string& parameter
     {
         const std::string path = controller.GetPresetFilePath(id, true);
         PresetData preset;
-        (void)ReadPreset(path, preset);
+        (void)PresetFiltersReadPreset(path, preset);
         const auto found = preset.mParameters.find(searched);
         if (found == preset.mParameters.end() || !Compare(found->second, comparison, target))
             continue;
@@ -173,7 +173,7 @@ void SoundDesignerModeController::SetParameterForAll(const std::string& paramete
     {
         const std::string path = controller.GetPresetFilePath(id, true);
         PresetData preset;
-        if (!ReadPreset(path, preset))
+        if (!PresetFiltersReadPreset(path, preset))
         {
             SetStatus(0, "Error when loading preset");
             continue;

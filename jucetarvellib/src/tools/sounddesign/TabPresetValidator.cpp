@@ -16,7 +16,7 @@ namespace Tarvel::JuceTarvelLib::SoundDesignManager
 namespace
 {
 
-std::string RemoveCommas(std::string text)
+std::string TabPresetValidatorRemoveCommas(std::string text)
 {
     text.erase(std::remove(text.begin(), text.end(), ','), text.end());
     return text;
@@ -31,8 +31,9 @@ void WriteRows(std::ostringstream& out, const PresetValidationReport& report)
             const PresetTaxonomy::ProductInfo* product = PresetTaxonomy::FindProduct(id.mInstrumentIdx);
             out << id.mName << ',' << id.mSoundDesigner << ',' << id.mPackName << ','
                 << (product != nullptr ? std::string(product->name) : std::string()) << ',' << id.mType << ','
-                << RemoveCommas(id.mComment) << ',' << RemoveCommas(PresetTaxonomy::GetValidationMessage(code)) << ','
-                << RemoveCommas(entry.text);
+                << TabPresetValidatorRemoveCommas(id.mComment) << ','
+                << TabPresetValidatorRemoveCommas(PresetTaxonomy::GetValidationMessage(code)) << ','
+                << TabPresetValidatorRemoveCommas(entry.text);
             for (const auto& [group, names] : id.mCharacteristics)
             {
                 out << ", ";
@@ -56,7 +57,7 @@ std::string ChooseCsvFile(const std::string& title, const std::string& pattern)
 #endif
 }
 
-std::tm LocalNow()
+std::tm TabPresetValidatorLocalNow()
 {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -101,7 +102,7 @@ void PresetValidatorContainer::Clear()
 
 TabPresetValidator::TabPresetValidator(SoundDesignerModeController* owner, float width, float height)
     : chooseFile(&ChooseCsvFile)
-    , clock(&LocalNow)
+    , clock(&TabPresetValidatorLocalNow)
     , mainDisplayWidth(&MainDisplayWidth)
     , warningsFrame({}, "Warnings ")
     , errorsFrame({}, "Errors ")
@@ -245,8 +246,9 @@ void TabPresetValidator::ExportResultsToCsv()
     const std::string path = chooseFile ? chooseFile("Export validation results", "*.csv") : std::string();
     if (path.empty())
         return;
-    const std::string text = BuildValidationCsv(controller->selectedPack, clock ? clock() : LocalNow(),
-                                                controller->errorReport, controller->warningReport);
+    const std::string text =
+        BuildValidationCsv(controller->selectedPack, clock ? clock() : TabPresetValidatorLocalNow(),
+                           controller->errorReport, controller->warningReport);
     // A file that cannot be written ends the export without a word, as a cancelled dialog does.
     (void)Platform::WriteFileAtomically(path, text);
 }

@@ -18,12 +18,12 @@ bool NameIs(const rapidxml::xml_base<>* item, std::string_view name)
     return item != nullptr && std::string_view(item->name(), item->name_size()) == name;
 }
 
-std::string_view ValueOf(const rapidxml::xml_base<>* item)
+std::string_view StepControllerValueOf(const rapidxml::xml_base<>* item)
 {
     return std::string_view(item->value(), item->value_size());
 }
 
-rapidxml::xml_attribute<>* FindAttribute(rapidxml::xml_node<>* node, std::string_view name)
+rapidxml::xml_attribute<>* StepControllerFindAttribute(rapidxml::xml_node<>* node, std::string_view name)
 {
     for (auto* attribute = node->first_attribute(); attribute != nullptr; attribute = attribute->next_attribute())
         if (NameIs(attribute, name))
@@ -34,7 +34,7 @@ rapidxml::xml_attribute<>* FindAttribute(rapidxml::xml_node<>* node, std::string
 // Decimal integer as the files hold them: leading blanks and a sign, trailing text ignored.
 int ReadZoneNumber(rapidxml::xml_attribute<>* attribute)
 {
-    return std::stoi(std::string(ValueOf(attribute)));
+    return std::stoi(std::string(StepControllerValueOf(attribute)));
 }
 
 const char* Copy(rapidxml::xml_document<>& document, std::string_view text)
@@ -76,7 +76,7 @@ rapidxml::xml_node<>* AppendChild(rapidxml::xml_document<>& document, rapidxml::
 void WriteNames(rapidxml::xml_document<>& document, rapidxml::xml_node<>* node, std::string_view name,
                 const std::string& joined)
 {
-    if (auto* attribute = FindAttribute(node, name))
+    if (auto* attribute = StepControllerFindAttribute(node, name))
     {
         SetValue(document, attribute, joined);
         return;
@@ -84,7 +84,7 @@ void WriteNames(rapidxml::xml_document<>& document, rapidxml::xml_node<>* node, 
     if (joined.empty())
         return;
     auto* attribute = MakeAttribute(document, name, joined);
-    if (auto* text = FindAttribute(node, "text"))
+    if (auto* text = StepControllerFindAttribute(node, "text"))
         node->insert_attribute(text, attribute);
     else
         node->append_attribute(attribute);
@@ -176,48 +176,48 @@ StepController::StepController(int stepId, rapidxml::xml_node<>* screen, TutoZon
     , node(screen)
     , zoneSelection(overlay)
 {
-    auto* listenersAttribute = FindAttribute(node, "listeners");
-    auto* componentsAttribute = FindAttribute(node, "components");
-    auto* focusAttribute = FindAttribute(node, "focus");
-    auto* condAttribute = FindAttribute(node, "cond");
+    auto* listenersAttribute = StepControllerFindAttribute(node, "listeners");
+    auto* componentsAttribute = StepControllerFindAttribute(node, "components");
+    auto* focusAttribute = StepControllerFindAttribute(node, "focus");
+    auto* condAttribute = StepControllerFindAttribute(node, "cond");
     if (listenersAttribute != nullptr)
-        listeners = SplitNames(ValueOf(listenersAttribute));
+        listeners = SplitNames(StepControllerValueOf(listenersAttribute));
     if (componentsAttribute != nullptr)
-        components = SplitNames(ValueOf(componentsAttribute));
+        components = SplitNames(StepControllerValueOf(componentsAttribute));
     if (focusAttribute != nullptr)
     {
         // The older "focus" names the components, or the listeners of a step that waits for a
         // condition.
         if (condAttribute == nullptr)
-            components = SplitNames(ValueOf(focusAttribute));
+            components = SplitNames(StepControllerValueOf(focusAttribute));
         else if (condAttribute->value_size() > 0)
-            listeners = SplitNames(ValueOf(focusAttribute));
+            listeners = SplitNames(StepControllerValueOf(focusAttribute));
     }
-    auto* textAttribute = FindAttribute(node, "text");
+    auto* textAttribute = StepControllerFindAttribute(node, "text");
     if (textAttribute != nullptr)
-        texts.push_back({std::string(ValueOf(textAttribute)), StyleBody});
-    if (auto* attribute = FindAttribute(node, "title"))
-        title = ValueOf(attribute);
-    if (auto* attribute = FindAttribute(node, "preset"))
-        preset = ValueOf(attribute);
+        texts.push_back({std::string(StepControllerValueOf(textAttribute)), StyleBody});
+    if (auto* attribute = StepControllerFindAttribute(node, "title"))
+        title = StepControllerValueOf(attribute);
+    if (auto* attribute = StepControllerFindAttribute(node, "preset"))
+        preset = StepControllerValueOf(attribute);
 
     for (auto* child = node->first_node(); child != nullptr; child = child->next_sibling())
     {
         if (child->type() != rapidxml::node_element || !NameIs(child, "body"))
             continue;
-        auto* styleAttribute = FindAttribute(child, "style");
+        auto* styleAttribute = StepControllerFindAttribute(child, "style");
         if (styleAttribute == nullptr)
             continue;
-        const auto style = StepTables::StyleFromName(ValueOf(styleAttribute));
+        const auto style = StepTables::StyleFromName(StepControllerValueOf(styleAttribute));
         if (!style)
         {
             TLOG("gui", CLog::Warning,
-                 "[StepController::StepController] Style not found : " << ValueOf(styleAttribute));
+                 "[StepController::StepController] Style not found : " << StepControllerValueOf(styleAttribute));
             continue;
         }
-        auto* textOf = FindAttribute(child, *style == StyleImage ? "path" : "text");
+        auto* textOf = StepControllerFindAttribute(child, *style == StyleImage ? "path" : "text");
         if (textOf != nullptr)
-            texts.push_back({std::string(ValueOf(textOf)), *style});
+            texts.push_back({std::string(StepControllerValueOf(textOf)), *style});
     }
 
     const float scale = RenderScale();
@@ -225,20 +225,20 @@ StepController::StepController(int stepId, rapidxml::xml_node<>* screen, TutoZon
     {
         if (child->type() != rapidxml::node_element || !NameIs(child, "zone"))
             continue;
-        auto* x = FindAttribute(child, "x");
-        auto* y = FindAttribute(child, "y");
-        auto* w = FindAttribute(child, "w");
-        auto* h = FindAttribute(child, "h");
+        auto* x = StepControllerFindAttribute(child, "x");
+        auto* y = StepControllerFindAttribute(child, "y");
+        auto* w = StepControllerFindAttribute(child, "w");
+        auto* h = StepControllerFindAttribute(child, "h");
         if (x == nullptr || y == nullptr || w == nullptr || h == nullptr)
             continue;
         TutoZone zone;
         zone.designRect = {ReadZoneNumber(x), ReadZoneNumber(y), ReadZoneNumber(w), ReadZoneNumber(h)};
-        if (auto* zoneId = FindAttribute(child, "id"))
-            zone.id = ValueOf(zoneId);
-        if (auto* parent = FindAttribute(child, "parent"))
+        if (auto* zoneId = StepControllerFindAttribute(child, "id"))
+            zone.id = StepControllerValueOf(zoneId);
+        if (auto* parent = StepControllerFindAttribute(child, "parent"))
         {
-            zone.parentName = ValueOf(parent);
-            if (auto* offset = FindAttribute(child, "offset-y"))
+            zone.parentName = StepControllerValueOf(parent);
+            if (auto* offset = StepControllerFindAttribute(child, "offset-y"))
                 zone.offsetY = ReadZoneNumber(offset);
         }
         zone.scaledRect = TutoFocusGeometry::ScaleRect(zone.designRect, scale);
@@ -250,17 +250,18 @@ StepController::StepController(int stepId, rapidxml::xml_node<>* screen, TutoZon
     {
         if (child->type() != rapidxml::node_element || !NameIs(child, "signal"))
             continue;
-        auto* dest = FindAttribute(child, "dest");
-        auto* slotAttribute = FindAttribute(child, "slot");
+        auto* dest = StepControllerFindAttribute(child, "dest");
+        auto* slotAttribute = StepControllerFindAttribute(child, "slot");
         if (dest == nullptr || slotAttribute == nullptr)
             continue;
-        const auto slot = StepTables::SlotFromName(ValueOf(slotAttribute));
+        const auto slot = StepTables::SlotFromName(StepControllerValueOf(slotAttribute));
         if (!slot)
         {
-            TLOG("gui", CLog::Warning, "[StepController::StepController] slot not found : " << ValueOf(slotAttribute));
+            TLOG("gui", CLog::Warning,
+                 "[StepController::StepController] slot not found : " << StepControllerValueOf(slotAttribute));
             continue;
         }
-        signals[std::string(ValueOf(dest))] = *slot;
+        signals[std::string(StepControllerValueOf(dest))] = *slot;
     }
 
     // Only now that nothing can throw: a step dropped for a bad zone keeps its element as it was.
@@ -289,9 +290,9 @@ void StepController::SetPreset(const std::string& presetPath, rapidxml::xml_docu
     if (node == nullptr)
         return;
     preset = presetPath;
-    if (FindAttribute(node, "preset") == nullptr && !preset.empty())
+    if (StepControllerFindAttribute(node, "preset") == nullptr && !preset.empty())
         node->append_attribute(MakeAttribute(document, "preset", preset));
-    if (auto* attribute = FindAttribute(node, "preset"))
+    if (auto* attribute = StepControllerFindAttribute(node, "preset"))
         SetValue(document, attribute, preset);
 }
 
@@ -301,7 +302,7 @@ void StepController::WriteComponentsAndListeners(rapidxml::xml_document<>& docum
         return;
     const std::string joinedComponents = JoinNames(components);
     const std::string joinedListeners = JoinNames(listeners);
-    if (auto* focus = FindAttribute(node, "focus"))
+    if (auto* focus = StepControllerFindAttribute(node, "focus"))
         node->remove_attribute(focus);
     WriteNames(document, node, "components", joinedComponents);
     WriteNames(document, node, "listeners", joinedListeners);

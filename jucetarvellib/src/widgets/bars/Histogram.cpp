@@ -18,7 +18,7 @@ using namespace DeclarativeUI;
 
 namespace
 {
-int LeadingInt(const XmlNode& node, std::string_view name, int defaultValue)
+int HistogramLeadingInt(const XmlNode& node, std::string_view name, int defaultValue)
 {
     const XmlAttribute* attribute = FindAttribute(node, name);
     if (attribute == nullptr)
@@ -93,8 +93,8 @@ std::unique_ptr<Histogram> Histogram::Create(const XmlNode& node, const std::str
     std::vector<int32_t> ids = parameters.paramIds;
     if (ids.empty() && parameters.paramId != -1)
         ids.push_back(parameters.paramId);
-    const bool signedBars = LeadingInt(node, "signed", 0) == 1;
-    const bool feedback = LeadingInt(node, "feedback-mode", 0) == 1;
+    const bool signedBars = HistogramLeadingInt(node, "signed", 0) == 1;
+    const bool feedback = HistogramLeadingInt(node, "feedback-mode", 0) == 1;
     float shift = 0.f;
     if (const XmlAttribute* attribute = FindAttribute(node, "shift"))
     {
@@ -112,7 +112,7 @@ std::unique_ptr<Histogram> Histogram::Create(const XmlNode& node, const std::str
             THROW_TARVEL_EXCEPTION("stof argument out of range");
         }
     }
-    const int count = LeadingInt(node, "bars-count", 16);
+    const int count = HistogramLeadingInt(node, "bars-count", 16);
     auto histogram = std::make_unique<Histogram>(name, generator, ids, count, signedBars, shift, feedback);
     if (const XmlAttribute* text = FindAttribute(node, "tooltip-text"))
         histogram->SetTooltipText(std::string(ValueOf(*text)));

@@ -31,7 +31,7 @@ std::vector<std::string> SplitAtUnderscores(const std::string& text)
     return pieces;
 }
 
-constexpr const char* kSource = "jucetarvellib/src/widgets/CableManager";
+constexpr const char* kCableManagerSource = "jucetarvellib/src/widgets/CableManager";
 
 // Visible up to a window on the desktop (without asking whether that window is minimised).
 bool IsVisibleOnDesktop(const juce::Component& component)
@@ -43,9 +43,9 @@ bool IsVisibleOnDesktop(const juce::Component& component)
     return c->isVisible() && c->isOnDesktop();
 }
 
-[[noreturn]] void Fail(const std::string& message)
+[[noreturn]] void CableManagerFail(const std::string& message)
 {
-    throw CException(message, kSource, __LINE__);
+    throw CException(message, kCableManagerSource, __LINE__);
 }
 
 } // namespace
@@ -65,7 +65,7 @@ std::unique_ptr<CableManager> CableManager::Create(const rapidxml::xml_node<>& n
     {
         const XmlAttribute* attribute = FindAttribute(node, names[i]);
         if (attribute == nullptr)
-            ThrowRequiredAttribute(names[i], {}, kSource, __LINE__);
+            ThrowRequiredAttribute(names[i], {}, kCableManagerSource, __LINE__);
         counts[i] = std::atoi(std::string(ValueOf(*attribute)).c_str());
     }
     CablePhysicsSettings physics;
@@ -114,7 +114,7 @@ CableManager::CableManager(const std::string& name, DeclarativeUI::IParameterCon
 {
     m_current = std::make_unique<SimulatedCable>("Current Cable", 0, 0, 0, 0, &m_physics);
     if (inputCount != static_cast<int>(paramIds.size()))
-        Fail("Cable Manager - The number of cable inputs does not match the number of parameters");
+        CableManagerFail("Cable Manager - The number of cable inputs does not match the number of parameters");
     for (int32_t id : paramIds)
         GetDiscreteValueCount(id);
     addChildComponent(m_current->GetStyle());
@@ -250,10 +250,11 @@ void CableManager::UpdateAfterChildrenLoading()
         const std::string jackName = name + " In " + std::to_string(i);
         auto* input = dynamic_cast<CableInput*>(GetChild(jackName, true));
         if (input == nullptr)
-            Fail("Cable Manager - Cable input not found: " + jackName);
+            CableManagerFail("Cable Manager - Cable input not found: " + jackName);
         const auto found = std::find(m_ids.begin(), m_ids.end(), input->GetParamId());
         if (found == m_ids.end())
-            Fail("Cable Manager - Param id for cable input: " + jackName + " not found in the cable manager param list");
+            CableManagerFail("Cable Manager - Param id for cable input: " + jackName +
+                             " not found in the cable manager param list");
         const auto k = static_cast<size_t>(found - m_ids.begin());
         m_inputs[k] = input;
         DeclarativeUI::AddListener(input, this);
@@ -273,16 +274,16 @@ void CableManager::UpdateAfterChildrenLoading()
         const std::string jackName = name + " Out " + std::to_string(j);
         auto* output = dynamic_cast<CableOutput*>(GetChild(jackName, true));
         if (output == nullptr)
-            Fail("Cable Manager - Cable output not found: " + jackName);
+            CableManagerFail("Cable Manager - Cable output not found: " + jackName);
         const auto found = std::find(names.begin(), names.end(), output->GetOutTarget());
         if (found == names.end())
-            Fail("Cable Manager - Target : " + output->GetOutTarget() + ", for cable ouput: " + jackName +
-                 " not found in the cable manager out target list");
+            CableManagerFail("Cable Manager - Target : " + output->GetOutTarget() + ", for cable ouput: " + jackName +
+                             " not found in the cable manager out target list");
         const auto index = static_cast<size_t>(found - names.begin());
         // An output must have a place among the outputs: a target beyond the count names no jack.
         if (index >= m_outputs.size())
-            Fail("Cable Manager - Target : " + output->GetOutTarget() + ", for cable ouput: " + jackName +
-                 " is beyond nb-outputs");
+            CableManagerFail("Cable Manager - Target : " + output->GetOutTarget() + ", for cable ouput: " + jackName +
+                             " is beyond nb-outputs");
         m_outputs[index] = output;
         DeclarativeUI::AddListener(output, this);
     }

@@ -16,11 +16,11 @@ namespace Tarvel::JuceTarvelLib
 namespace
 {
 
-constexpr uint32_t kUnsetArgb = 0x00FFFFFFu;
+constexpr uint32_t kComboboxViewUnsetArgb = 0x00FFFFFFu;
 
 bool IsSet(juce::Colour colour)
 {
-    return colour.getARGB() != kUnsetArgb;
+    return colour.getARGB() != kComboboxViewUnsetArgb;
 }
 
 } // namespace
@@ -71,11 +71,11 @@ void ComboboxView::SetComboboxViewAttributes(const rapidxml::xml_node<>& node, D
                                          std::numeric_limits<float>::max());
     const juce::Font font = TFont::GetInstance()->GetFont(text("drop-down-font", kDefaultDropDownFont));
     const bool responsive = flag("responsive-drop-down", false);
-    const juce::Colour colour =
-        TColour::GetColourAttributeOrDefault("drop-down-color", &node, style, juce::Colour(kUnsetArgb), context);
+    const juce::Colour colour = TColour::GetColourAttributeOrDefault("drop-down-color", &node, style,
+                                                                     juce::Colour(kComboboxViewUnsetArgb), context);
     const bool onLeft = flag("drop-down-on-left", false);
-    const juce::Colour hover =
-        TColour::GetColourAttributeOrDefault("drop-down-hover-color", &node, style, juce::Colour(kUnsetArgb), context);
+    const juce::Colour hover = TColour::GetColourAttributeOrDefault("drop-down-hover-color", &node, style,
+                                                                    juce::Colour(kComboboxViewUnsetArgb), context);
     if (GetAttribute("drop-down-hover-color", &node, style) != nullptr)
         SetRepaintOnMouseActivity(true);
     SetUpDropDown(displayed, colour, hover, font, icon, size, responsive, offsetX, offsetY, onLeft);

@@ -14,7 +14,7 @@ namespace Tarvel::JuceTarvelLib
 namespace
 {
 // The leading decimal integer of a text (blanks and a sign allowed); 0 when there is none.
-int LeadingInt(std::string_view text)
+int BasicCurveEditorLeadingInt(std::string_view text)
 {
     size_t begin = 0;
     while (begin < text.size() && std::isspace(static_cast<unsigned char>(text[begin])) != 0)
@@ -29,7 +29,7 @@ int LeadingInt(std::string_view text)
 int NodeInt(const rapidxml::xml_node<>& node, const char* name)
 {
     const XmlAttribute* attribute = FindAttribute(node, name);
-    return attribute != nullptr ? LeadingInt(ValueOf(*attribute)) : 0;
+    return attribute != nullptr ? BasicCurveEditorLeadingInt(ValueOf(*attribute)) : 0;
 }
 } // namespace
 

@@ -12,7 +12,7 @@ namespace
 {
 constexpr float TwoPi = 6.2831855f;
 
-juce::Colour ScaledAlpha(juce::Colour colour, float factor)
+juce::Colour LiveClockScaledAlpha(juce::Colour colour, float factor)
 {
     const int alpha = std::min(255, static_cast<int>(std::lround(colour.getAlpha() * factor)));
     return colour.withAlpha(static_cast<uint8_t>(alpha));
@@ -74,7 +74,7 @@ void LiveClock::PaintDrawables(juce::Graphics& g)
     {
         juce::Path sector;
         sector.addPieSegment(inset, inset, w - 2.0f * inset, h - 2.0f * inset, angles[n - i], angles[n - 1 - i], 0.0f);
-        g.setColour(ScaledAlpha(foreground, static_cast<float>(i) / static_cast<float>(n)));
+        g.setColour(LiveClockScaledAlpha(foreground, static_cast<float>(i) / static_cast<float>(n)));
         g.fillPath(sector);
     }
     const float a = angles.front();

@@ -44,7 +44,7 @@ juce::uint8 AlphaOf(float a)
     return static_cast<juce::uint8>(std::nearbyint(a * 255.0f));
 }
 
-juce::Colour ScaledAlpha(juce::Colour c, float factor)
+juce::Colour ADSREnvelopeScaledAlpha(juce::Colour c, float factor)
 {
     return c.withAlpha(
         static_cast<juce::uint8>(std::min(255.0f, std::nearbyint(static_cast<float>(c.getAlpha()) * factor))));
@@ -63,7 +63,7 @@ bool IsTime(int role)
            role == ADSREnvelope::Delay;
 }
 
-int64_t SteadyNanoseconds()
+int64_t ADSREnvelopeSteadyNanoseconds()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
@@ -96,7 +96,7 @@ ADSREnvelope::ADSREnvelope(const std::string& name, const ParamListSpec& spec, I
     : SmartComponent(name)
     , IViewControlledWithParamList(generator, this, RoleCount, RoleNames(), spec.paramIds, spec.paramNames)
     , m_signals(std::make_unique<EnvelopeSignals>())
-    , m_clock(SteadyNanoseconds)
+    , m_clock(ADSREnvelopeSteadyNanoseconds)
 {
     settings.shiftDragEnable = shiftDragEnable;
     for (size_t role : {size_t{Attack}, size_t{Decay}, size_t{Sustain}, size_t{Release}})
@@ -927,7 +927,7 @@ juce::Colour ADSREnvelope::GridColumnColour(int c) const
         factor = c % 8 == 0 ? 1.0f : (c % 4 == 0 ? 0.675f : 0.35f);
     else if (n > 12)
         factor = c % 8 == 0 ? 1.0f : 0.35f;
-    return ScaledAlpha(settings.gridColour, factor);
+    return ADSREnvelopeScaledAlpha(settings.gridColour, factor);
 }
 
 std::optional<juce::Point<float>> ADSREnvelope::FeedbackDot() const
@@ -974,7 +974,7 @@ void ADSREnvelope::PaintDrawables(juce::Graphics& g)
         g.drawRect(juce::Rectangle<int>(static_cast<int>(static_cast<int64_t>(c) * (w - 2) / n) + 1, 1, 2, h - 2), 1);
     }
     const int m = settings.verticalGrid;
-    g.setColour(ScaledAlpha(settings.gridColour, 0.35f));
+    g.setColour(ADSREnvelopeScaledAlpha(settings.gridColour, 0.35f));
     for (int r = 1; r <= m - 1; ++r)
         g.drawRect(juce::Rectangle<int>(1, static_cast<int>(static_cast<int64_t>(r) * (h - 2) / m) + 1, w - 2, 2), 1);
 
@@ -1010,7 +1010,7 @@ void ADSREnvelope::PaintDrawables(juce::Graphics& g)
     {
         juce::Colour dotColour = status == 2 ? settings.hlColour : GetCurrentDrawable().GetForeground().GetColour();
         if (status != 3)
-            dotColour = ScaledAlpha(dotColour, 0.4f);
+            dotColour = ADSREnvelopeScaledAlpha(dotColour, 0.4f);
         const float size = z * settings.feedbackPointSize;
         g.setColour(dotColour);
         g.fillEllipse(dot->x - size / 2.0f, dot->y - size / 2.0f, size, size);
@@ -1104,7 +1104,7 @@ void ADSREnvelope::RenderOpenGLContent()
             const float x = static_cast<float>(c) * w / static_cast<float>(n);
             glRectf(x, 0.0f, x + 2.0f, h);
         }
-        const juce::Colour row = ScaledAlpha(settings.gridColour, 0.35f);
+        const juce::Colour row = ADSREnvelopeScaledAlpha(settings.gridColour, 0.35f);
         glColor4f(row.getFloatRed(), row.getFloatGreen(), row.getFloatBlue(), row.getFloatAlpha());
         const int m = settings.verticalGrid;
         for (int r = 1; r <= m - 1; ++r)

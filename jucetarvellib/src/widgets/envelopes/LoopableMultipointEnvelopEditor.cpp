@@ -16,7 +16,7 @@ using namespace DeclarativeUI;
 
 namespace
 {
-const juce::Colour kUnsetWhite{0x00FFFFFFu};
+const juce::Colour kLoopableMultipointEnvelopEditorUnsetWhite{0x00FFFFFFu};
 }
 
 LoopableMultipointEnvelopEditor::LoopableMultipointEnvelopEditor(const std::string& name,
@@ -291,7 +291,7 @@ int LoopableMultipointEnvelopEditor::AddPoint(int px, int py, float leftTension,
         WriteY(last);
         UpdatePoint(last);
     }
-    if (!points.empty() && points.back()->GetStyle().colour == kUnsetWhite)
+    if (!points.empty() && points.back()->GetStyle().colour == kLoopableMultipointEnvelopEditorUnsetWhite)
         points.back()->SetColour(statusColour);
     SetPointsInteractive(status == 3);
     if (k >= 0 && notify)
@@ -414,7 +414,7 @@ void LoopableMultipointEnvelopEditor::UpdateAfterChildrenLoading()
 {
     BasicMultiPointEnvelopEditor::UpdateAfterChildrenLoading();
     for (auto& point : points)
-        if (point->GetStyle().colour == kUnsetWhite)
+        if (point->GetStyle().colour == kLoopableMultipointEnvelopEditorUnsetWhite)
             point->SetColour(statusColour);
     for (auto& pin : pins)
     {

@@ -37,7 +37,7 @@ uint32_t GetWord(std::span<const uint8_t> in, size_t at)
     return v;
 }
 
-juce::uint8 AlphaByte(float a)
+juce::uint8 NoteCurveEditorAlphaByte(float a)
 {
     if (a <= 0.0f)
         return 0;
@@ -367,7 +367,7 @@ void NoteCurveEditor::PaintDrawables(juce::Graphics& g)
         {
             const int k = px - centre;
             const float root = static_cast<float>((5 - std::abs(k)) * counter);
-            const juce::Colour colour = segmentColour.withAlpha(AlphaByte(root * root * 0.0001f));
+            const juce::Colour colour = segmentColour.withAlpha(NoteCurveEditorAlphaByte(root * root * 0.0001f));
             if (o < fh)
             {
                 g.setColour(colour);

@@ -252,12 +252,12 @@ constexpr std::array<std::array<float, 3>, ParamEQ::kBands> kDefaults{
     {{0.0f, 0.6f, 0.5f}, {0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}, {0.7f, 0.6f, 0.5f}}};
 constexpr size_t kSelectedBandEntry = 18;
 
-int LeadingInt(const XmlAttribute* attribute, SShared& context, int fallback)
+int ParamEQLeadingInt(const XmlAttribute* attribute, SShared& context, int fallback)
 {
     if (attribute == nullptr)
         return fallback;
     const std::string text = context.ExpandConstants(std::string(ValueOf(*attribute)));
-    return static_cast<int>(std::clamp<int64_t>(LeadingInteger(text).value_or(0), INT32_MIN, INT32_MAX));
+    return static_cast<int>(std::clamp<int64_t>(DeclarativeUI::LeadingInteger(text).value_or(0), INT32_MIN, INT32_MAX));
 }
 } // namespace
 
@@ -266,9 +266,9 @@ ParamEQ::Attributes ParamEQ::GetParamEQAttribute(const XmlNode& node, SShared& c
     const XmlNode* style = context.GetNodeStyle(&node);
     Attributes a;
     a.colour = TColour::GetColourAttributeOrDefault("color", &node, style, a.colour, context);
-    a.pointSize = LeadingInt(GetAttribute("point-size", &node, style), context, a.pointSize);
-    a.dbLines = LeadingInt(GetAttribute("dB-lines", &node, style), context, a.dbLines);
-    a.freqLines = LeadingInt(GetAttribute("freq-lines", &node, style), context, a.freqLines);
+    a.pointSize = ParamEQLeadingInt(GetAttribute("point-size", &node, style), context, a.pointSize);
+    a.dbLines = ParamEQLeadingInt(GetAttribute("dB-lines", &node, style), context, a.dbLines);
+    a.freqLines = ParamEQLeadingInt(GetAttribute("freq-lines", &node, style), context, a.freqLines);
     const auto flag = [&](std::string_view name, bool fallback) {
         const XmlAttribute* attribute = GetAttribute(name, &node, style);
         return attribute == nullptr ? fallback : ValueOf(*attribute) == "1";

@@ -16,7 +16,7 @@ using DeclarativeUI::SmartComponent;
 
 namespace
 {
-const std::vector<std::string> kParamNames{"highlight-on", "highlight-edit", "highlight-hover"};
+const std::vector<std::string> kHighlightMenuParamNames{"highlight-on", "highlight-edit", "highlight-hover"};
 }
 
 struct HighlightMenu::OwnSignals
@@ -34,7 +34,7 @@ HighlightMenu::HighlightMenu(const std::string& name, bool toggleable,
     , m_signals(std::make_unique<OwnSignals>())
 {
     RegisterSignal("RemoveAll", &m_signals->removeAll);
-    for (size_t i = 0; i < kParamNames.size(); ++i)
+    for (size_t i = 0; i < kHighlightMenuParamNames.size(); ++i)
         RequireParam(name, i);
     m_runner = [](const juce::PopupMenu& menu, HighlightMenu& button) {
         juce::PopupMenu shown(menu);
@@ -54,7 +54,7 @@ std::unique_ptr<HighlightMenu> HighlightMenu::Create(const rapidxml::xml_node<>&
     const ToggleAttributes toggle = GetToggleAttribute(node, context);
     DeclarativeUI::ParamListSpec spec = DeclarativeUI::ParamListSpec::WithParamNames(
         DeclarativeUI::ParamListSpec(DeclarativeUI::GetParametersAttributes(node, title, context, "param")),
-        kParamNames);
+        kHighlightMenuParamNames);
     const std::string target = context.ExpandConstants(GetRequiredAttribute("button", &node, title));
     auto menu =
         std::make_unique<HighlightMenu>(title, toggle.toggleable, context.parameterControllerGenerator, spec, target);

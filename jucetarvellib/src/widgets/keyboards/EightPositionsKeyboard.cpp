@@ -38,7 +38,7 @@ std::string ScaleName()
     return TarvelImageManager::GetInstance()->GetScaleName();
 }
 
-int LeadingInt(const XmlAttribute* attribute)
+int EightPositionsKeyboardLeadingInt(const XmlAttribute* attribute)
 {
     return attribute != nullptr ? std::atoi(std::string(ValueOf(*attribute)).c_str()) : 0;
 }
@@ -136,13 +136,13 @@ std::unique_ptr<EightPositionsKeyboard> EightPositionsKeyboard::Create(const rap
         if (FindAttribute(node, required) == nullptr)
             ThrowRequiredAttribute(required, {}, kSourcePath, __LINE__);
     s.imagePath = context.ExpandConstants(std::string(ValueOf(*FindAttribute(node, "img-path"))));
-    s.midiFirst = LeadingInt(FindAttribute(node, "midi-first"));
-    s.keyCount = LeadingInt(FindAttribute(node, "nb-keys"));
+    s.midiFirst = EightPositionsKeyboardLeadingInt(FindAttribute(node, "midi-first"));
+    s.keyCount = EightPositionsKeyboardLeadingInt(FindAttribute(node, "nb-keys"));
     if (const XmlAttribute* scale = FindAttribute(node, "scale-keys-pos-x"))
         s.keyScale = static_cast<float>(std::atof(std::string(ValueOf(*scale)).c_str()));
-    s.transparency = LeadingInt(FindAttribute(node, "transparency")) > 0;
+    s.transparency = EightPositionsKeyboardLeadingInt(FindAttribute(node, "transparency")) > 0;
     if (const XmlAttribute* black = FindAttribute(node, "black-key-height"))
-        s.blackKeyHeight = LeadingInt(black);
+        s.blackKeyHeight = EightPositionsKeyboardLeadingInt(black);
     s.firstParamId = DeclarativeUI::GetParametersAttributes(node, name, context, "param").paramId;
     return std::make_unique<EightPositionsKeyboard>(name, s, context.parameterControllerGenerator);
 }

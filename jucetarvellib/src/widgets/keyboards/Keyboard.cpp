@@ -26,7 +26,7 @@ namespace
 {
 
 // The pieces between underscores, empty ones left out.
-std::vector<std::string> SplitAtUnderscores(const std::string& text)
+std::vector<std::string> KeyboardSplitAtUnderscores(const std::string& text)
 {
     std::vector<std::string> pieces;
     SplitString(text, pieces, "_");
@@ -34,7 +34,7 @@ std::vector<std::string> SplitAtUnderscores(const std::string& text)
 }
 
 // The leading decimal digits of an attribute (atoi-like: none gives 0).
-int LeadingInt(const XmlAttribute* attribute)
+int KeyboardLeadingInt(const XmlAttribute* attribute)
 {
     return attribute != nullptr ? std::atoi(std::string(ValueOf(*attribute)).c_str()) : 0;
 }
@@ -158,12 +158,12 @@ std::unique_ptr<Keyboard> Keyboard::Create(const rapidxml::xml_node<>& node, con
     for (const char* required : {"midi-first", "nb-keys"})
         if (FindAttribute(node, required) == nullptr)
             ThrowRequiredAttribute(required, {}, TARVEL_SOURCE_FILE_NAME, __LINE__);
-    s.midiFirst = LeadingInt(FindAttribute(node, "midi-first"));
-    s.keyCount = LeadingInt(FindAttribute(node, "nb-keys"));
+    s.midiFirst = KeyboardLeadingInt(FindAttribute(node, "midi-first"));
+    s.keyCount = KeyboardLeadingInt(FindAttribute(node, "nb-keys"));
     if (const XmlAttribute* scale = FindAttribute(node, "scale-keys-pos-x"))
         s.xScale = static_cast<float>(std::atof(std::string(ValueOf(*scale)).c_str()));
-    s.transparency = LeadingInt(FindAttribute(node, "transparency")) > 0;
-    s.adjustSpacing = LeadingInt(FindAttribute(node, "adjust-spacing")) > 0;
+    s.transparency = KeyboardLeadingInt(FindAttribute(node, "transparency")) > 0;
+    s.adjustSpacing = KeyboardLeadingInt(FindAttribute(node, "adjust-spacing")) > 0;
     s.minimalSpacing = GetIntAttribute("minimal-spacing", &node, nullptr, 0, context.doubleConstants, 2147483647);
     if (const XmlAttribute* margin = GetAttribute("drag-margin", &node, style))
         s.dragMargin = TruncateToInt32(ArithmeticExpression::Evaluate(ValueOf(*margin), context.doubleConstants));
@@ -187,7 +187,7 @@ void Keyboard::LoadKeyImages(const std::string& folder, const std::string& image
                 continue;
             const std::string stem = entry.path().stem().string();
             const std::string full = entry.path().string();
-            const std::vector<std::string> pieces = SplitAtUnderscores(stem);
+            const std::vector<std::string> pieces = KeyboardSplitAtUnderscores(stem);
             if (pieces.size() < 5)
                 continue;
             if (pieces[0] != "key" || pieces[3] != "bounds")

@@ -47,7 +47,7 @@ float ParseLeadingFloat(const std::string& text)
 
 // std::stof's rules (leading blanks, the leading number, the rest ignored); the error kinds
 // of the standard conversion, with texts of our own.
-float StandardStof(const std::string& text)
+float SliderStandardStof(const std::string& text)
 {
     const char* begin = text.c_str();
     char* end = nullptr;
@@ -544,7 +544,7 @@ void Slider::CommitTypedText(const std::string& text)
     try
     {
         if (m_valueCount < 1)
-            p = m_mapping.ToNormalized(StandardStof(text));
+            p = m_mapping.ToNormalized(SliderStandardStof(text));
         else
         {
             const int32_t i = DeclarativeUI::StandardStoi(text);

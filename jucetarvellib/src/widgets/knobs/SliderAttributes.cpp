@@ -28,7 +28,7 @@ constexpr const char* kStyleNames[] = {
     "kRotaryKnob",    "kVerticalFader",         "kVerticalBar",   "kVerticalFaderAndBar", "kHorizontalFader",
     "kHorizontalBar", "kHorizontalFaderAndBar", "kDraggableText", "kDraggableIcon"};
 
-std::optional<std::string> ReadText(const char* name, const XmlNode* node, const XmlNode* style)
+std::optional<std::string> SliderAttributesReadText(const char* name, const XmlNode* node, const XmlNode* style)
 {
     if (const XmlAttribute* attribute = GetAttribute(name, node, style))
         return std::string(ValueOf(*attribute));
@@ -108,23 +108,23 @@ SliderAttributes ReadSliderAttributes(const rapidxml::xml_node<>& xml, const Dec
     SliderAttributes a;
 
     const auto readBool = [&](const char* name, bool& field) {
-        if (const auto text = ReadText(name, node, style))
+        if (const auto text = SliderAttributesReadText(name, node, style))
             field = GetBoolAttribute(*text, nodeName, name);
     };
     const auto readBoolOrConstant = [&](const char* name, bool& field) {
-        if (const auto text = ReadText(name, node, style))
+        if (const auto text = SliderAttributesReadText(name, node, style))
             field = ResolveBoolValue(*text, nodeName, name, constants);
     };
 
-    if (const auto text = ReadText("style", node, style))
+    if (const auto text = SliderAttributesReadText("style", node, style))
         if (!SliderStyleFromName(*text, a.style))
         {
             TLOG("description", CLog::Warning, "unknown style :" << *text << ", set it to default value kRotaryKnob");
             a.style = kRotaryKnob;
         }
-    if (const auto text = ReadText("inner-width", node, style))
+    if (const auto text = SliderAttributesReadText("inner-width", node, style))
         a.innerWidth = LeadingFloat(*text);
-    if (const auto text = ReadText("shift-px", node, style))
+    if (const auto text = SliderAttributesReadText("shift-px", node, style))
     {
         const float shift = LeadingFloat(*text);
         a.shiftPx = std::fabs(shift) < 2.0e9f ? static_cast<int32_t>(shift) : 0;
@@ -134,10 +134,10 @@ SliderAttributes ReadSliderAttributes(const rapidxml::xml_node<>& xml, const Dec
     readBool("fine-tune", a.fineTune);
     readBool("follow-mouse", a.followMouse);
     readBoolOrConstant("unbounded-drag", a.unboundedDrag);
-    if (const auto image = ReadText("image", node, style))
+    if (const auto image = SliderAttributesReadText("image", node, style))
     {
         a.imageName = context.ExpandConstants(*image);
-        if (const auto count = ReadText("image-nb", node, style))
+        if (const auto count = SliderAttributesReadText("image-nb", node, style))
             a.imageCount =
                 DeclarativeUI::StandardStoi(IsIntegerString(*count) ? *count : context.ExpandConstants(*count));
         else if (!ImageCountFromName(a.imageName, a.imageCount))
@@ -149,9 +149,9 @@ SliderAttributes ReadSliderAttributes(const rapidxml::xml_node<>& xml, const Dec
     }
     readBoolOrConstant("show-ghost", a.showGhost);
 
-    const auto mappingName = ReadText("mapping", node, style);
-    const auto mappingMin = ReadText("mapping-min", node, style);
-    const auto mappingMax = ReadText("mapping-max", node, style);
+    const auto mappingName = SliderAttributesReadText("mapping", node, style);
+    const auto mappingMin = SliderAttributesReadText("mapping-min", node, style);
+    const auto mappingMax = SliderAttributesReadText("mapping-max", node, style);
     if (mappingName || mappingMin || mappingMax)
     {
         if (!mappingMin)
@@ -166,12 +166,12 @@ SliderAttributes ReadSliderAttributes(const rapidxml::xml_node<>& xml, const Dec
         a.mapping.reversed = false;
         a.mappingGiven = true;
     }
-    if (const auto text = ReadText("mapping-precision", node, style))
+    if (const auto text = SliderAttributesReadText("mapping-precision", node, style))
     {
         a.displayPrecision = LeadingInt(*text);
         a.displayPrecisionGiven = true;
     }
-    if (const auto text = ReadText("mapping-precision-finetune", node, style))
+    if (const auto text = SliderAttributesReadText("mapping-precision-finetune", node, style))
         a.finePrecision = LeadingInt(*text);
     if (GetAttribute("automatic-reset-ms", node, style))
     {
@@ -182,9 +182,9 @@ SliderAttributes ReadSliderAttributes(const rapidxml::xml_node<>& xml, const Dec
     a.discreteValueOffset =
         GetIntAttribute("discrete-value-offset", node, style, a.discreteValueOffset, constants, INT_MAX);
     a.origin = GetFloatAttribute("origin", node, style, a.origin, constants, FLT_MAX);
-    if (const auto text = ReadText("cropping-min", node, style))
+    if (const auto text = SliderAttributesReadText("cropping-min", node, style))
         a.croppingMin = LeadingInt(*text);
-    if (const auto text = ReadText("cropping-max", node, style))
+    if (const auto text = SliderAttributesReadText("cropping-max", node, style))
         a.croppingMax = LeadingInt(*text);
     return a;
 }

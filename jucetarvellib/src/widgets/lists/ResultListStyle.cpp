@@ -15,7 +15,7 @@ namespace
 
 constexpr float kMaxFloat = 3.402823466e+38f;
 
-void Read(ResultListStyle& style, const rapidxml::xml_node<>& node, const SShared& context)
+void ResultListStyleRead(ResultListStyle& style, const rapidxml::xml_node<>& node, const SShared& context)
 {
     using namespace DeclarativeUI;
     const rapidxml::xml_node<>* styleNode = context.GetNodeStyle(&node);
@@ -55,28 +55,28 @@ ResultListStyle ResultListStyle::InitFromXML(const rapidxml::xml_node<>& node, c
                                              const SShared& context)
 {
     ResultListStyle style;
-    Read(style, node, context);
+    ResultListStyleRead(style, node, context);
     return style;
 }
 
 ResultListStyle ResultListStyle::InitFromXML(const rapidxml::xml_node<>& node, const SShared& context)
 {
     ResultListStyle style;
-    Read(style, node, context);
+    ResultListStyleRead(style, node, context);
     return style;
 }
 
 void ResultListStyle::InitFromXML(ResultListStyle& style, const SShared& context, const std::string&,
                                   const rapidxml::xml_node<>& node)
 {
-    Read(style, node, context);
+    ResultListStyleRead(style, node, context);
 }
 
 ResultListStyle ResultListStyle::InitFromXML(const rapidxml::xml_node<>& node)
 {
     const SShared context;
     ResultListStyle style;
-    Read(style, node, context);
+    ResultListStyleRead(style, node, context);
     return style;
 }
 

@@ -28,7 +28,7 @@ namespace
 {
 constexpr uint32_t kNoColourArgb = 0x00FFFFFFu;
 
-juce::String Utf8(const std::string& text)
+juce::String LocalPresetComboboxBrowserUtf8(const std::string& text)
 {
     return juce::String::fromUTF8(text.c_str());
 }
@@ -79,8 +79,8 @@ void LocalPresetPopupItem::PaintDrawables(juce::Graphics& g)
     cross = std::min(cross, w2 - left);
     g.setColour(GetShownTextColour());
     g.setFont(GetTextDrawable().GetFont());
-    g.drawText(Utf8(getName().toStdString()), juce::Rectangle<int>(left + 1, 1, w2 - left - cross, h2),
-               juce::Justification::centredLeft, true);
+    g.drawText(LocalPresetComboboxBrowserUtf8(getName().toStdString()),
+               juce::Rectangle<int>(left + 1, 1, w2 - left - cross, h2), juce::Justification::centredLeft, true);
     if (m_deletable)
     {
         g.setFont(m_iconFont.withHeight(static_cast<float>(h) * 0.75f));
@@ -277,7 +277,7 @@ LocalPresetComboboxBrowser::MenuIds LocalPresetComboboxBrowser::FillMenu(LocalPr
     menu.menu.clear();
     menu.items.clear();
     if (!m_header.empty())
-        menu.menu.addSectionHeader(Utf8(m_header));
+        menu.menu.addSectionHeader(LocalPresetComboboxBrowserUtf8(m_header));
     if (m_currentIndex != -1 && mManager->GetPresetNameFromIdx(static_cast<uint64_t>(m_currentIndex)) != m_currentName)
         m_currentIndex = -1;
     int id = 1;
@@ -300,7 +300,7 @@ LocalPresetComboboxBrowser::MenuIds LocalPresetComboboxBrowser::FillMenu(LocalPr
     {
         menu.menu.addSeparator();
         ids.custom = id++;
-        menu.menu.addItem(ids.custom, Utf8(m_customItem), true);
+        menu.menu.addItem(ids.custom, LocalPresetComboboxBrowserUtf8(m_customItem), true);
     }
     return ids;
 }
@@ -320,7 +320,7 @@ void LocalPresetComboboxBrowser::AddMenuEntry(LocalPresetMenu& menu, int id, con
         const std::string folder = entry.substr(0, slash);
         if (folder != menu.currentFolder)
         {
-            menu.menu.addSectionHeader(Utf8(folder));
+            menu.menu.addSectionHeader(LocalPresetComboboxBrowserUtf8(folder));
             menu.currentFolder = folder;
         }
         text = entry.substr(slash + 1);
@@ -341,10 +341,10 @@ void LocalPresetComboboxBrowser::AddPresetItem(LocalPresetMenu& menu, int id, co
     }
     if (ticked)
         item->SetBackgroundColour(SixthTowardsWhite(menu.highlightedBackgroundColour));
-    const int width = static_cast<int>(std::ceil(menu.font.getStringWidthFloat(Utf8(text)))) +
+    const int width = static_cast<int>(std::ceil(menu.font.getStringWidthFloat(LocalPresetComboboxBrowserUtf8(text)))) +
                       static_cast<int>(50.0f * item->GetRenderScale());
     item->setSize(width, menu.rowHeight);
-    menu.menu.addCustomItem(id, *item, width, menu.rowHeight, true, nullptr, Utf8(text));
+    menu.menu.addCustomItem(id, *item, width, menu.rowHeight, true, nullptr, LocalPresetComboboxBrowserUtf8(text));
     menu.items.push_back(std::move(item));
 }
 

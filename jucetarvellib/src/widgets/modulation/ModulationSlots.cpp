@@ -9,8 +9,8 @@ namespace Tarvel::JuceTarvelLib
 
 namespace
 {
-constexpr float kNeutralAmount = 0.5f;
-constexpr float kStartAmount = 0.625f;
+constexpr float kModulationSlotsNeutralAmount = 0.5f;
+constexpr float kModulationSlotsStartAmount = 0.625f;
 
 int32_t Stride(bool withActivation)
 {
@@ -169,7 +169,7 @@ std::vector<ModulationEntry> SourceEditorWithSlots::GetDestinationModulations(in
     for (int32_t j = 0; j < m_srcLimit; ++j)
     {
         const int32_t v = SourceValueIndex(j, dest);
-        if (v == 0 || Amount(j, dest) == kNeutralAmount)
+        if (v == 0 || Amount(j, dest) == kModulationSlotsNeutralAmount)
             continue;
         ModulationEntry entry;
         entry.source = static_cast<uint8_t>(v - 1);
@@ -185,11 +185,11 @@ ModulationAssignment SourceEditorWithSlots::AssignSource(int32_t src, int32_t de
         return {};
     for (int32_t j = 0; j < m_srcLimit; ++j)
     {
-        if (SourceValueIndex(j, dest) != 0 && Amount(j, dest) != kNeutralAmount)
+        if (SourceValueIndex(j, dest) != 0 && Amount(j, dest) != kModulationSlotsNeutralAmount)
             continue;
         const float source = m_nbSrc == 0 ? 0.f : static_cast<float>(src + 1) / static_cast<float>(m_nbSrc);
         SetParamValue(SourceId(j, dest), source, true);
-        SetParamValue(AmountId(j, dest), kStartAmount, true);
+        SetParamValue(AmountId(j, dest), kModulationSlotsStartAmount, true);
         return {AmountId(j, dest), true};
     }
     return {};
@@ -201,7 +201,7 @@ void SourceEditorWithSlots::RemoveAssignment(int32_t amountId)
         for (int32_t k = 0; k < m_nbDest; ++k)
             if (AmountId(j, k) == amountId)
             {
-                SetParamValue(amountId, kNeutralAmount, true);
+                SetParamValue(amountId, kModulationSlotsNeutralAmount, true);
                 SetParamValue(SourceId(j, k), 0.f, true);
                 return;
             }
@@ -231,7 +231,7 @@ std::vector<DestinationEntry> DestinationEditorWithSlots::GetSourceModulations(i
         for (int32_t j = 0; j < m_srcLimit; ++j)
         {
             const int32_t c = SourceValueIndex(j, k);
-            if (c != 0 && Amount(j, k) != kNeutralAmount)
+            if (c != 0 && Amount(j, k) != kModulationSlotsNeutralAmount)
                 m_usedSlots.push_back({c - 1, k, j});
         }
     std::vector<DestinationEntry> entries;

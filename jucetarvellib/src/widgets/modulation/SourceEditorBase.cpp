@@ -82,7 +82,7 @@ SourceEditorAttributes ReadSourceEditorAttributes(DeclarativeUI::SShared& contex
 }
 
 // Bounds in the parent, kept in the parent's child record so that later layouts keep them.
-void Place(SmartComponent& child, juce::Rectangle<int> bounds)
+void SourceEditorBasePlace(SmartComponent& child, juce::Rectangle<int> bounds)
 {
     child.setBounds(bounds);
     if (SmartComponent* parent = child.FindSmartParent())
@@ -325,10 +325,10 @@ void SourceEditorBase::RefreshContent()
     }
     else if (ex < 0)
         ex = 0;
-    Place(*this, {ex, ey, width, height});
+    SourceEditorBasePlace(*this, {ex, ey, width, height});
     if (m_background != nullptr)
     {
-        Place(*m_background, {G, G, W, Hc});
+        SourceEditorBasePlace(*m_background, {G, G, W, Hc});
         m_background->GetBorder().SetThickness(backgroundBorderThickness * s);
         m_background->SetRoundedCornersSize(static_cast<float>(backgroundCornerSize) * s);
     }
@@ -415,7 +415,7 @@ void SourceEditorBase::PlaceItem(size_t item, int x, int y, const std::vector<Sm
     {
         const size_t p = item - m_entries.size();
         if (p < placeholders.size())
-            Place(*placeholders[p], {x, y, K, K});
+            SourceEditorBasePlace(*placeholders[p], {x, y, K, K});
         return;
     }
     const ModulationEntry& e = m_entries[item];
@@ -426,7 +426,7 @@ void SourceEditorBase::PlaceItem(size_t item, int x, int y, const std::vector<Sm
     if (item < m_amountKnobs.size())
     {
         SoftKnob& knob = *m_amountKnobs[item];
-        Place(knob, {x, y, K, K});
+        SourceEditorBasePlace(knob, {x, y, K, K});
         RebindParam(knob, 0, e.amountId);
         if (!sourceTooltips.empty())
             knob.mStandardTooltip = GetSourceTooltip(e.source) + ": @";
@@ -439,7 +439,7 @@ void SourceEditorBase::PlaceItem(size_t item, int x, int y, const std::vector<Sm
             SetShown(knob, false);
         else
         {
-            Place(knob, {x + (K - H) / 2, y + K, H, H});
+            SourceEditorBasePlace(knob, {x + (K - H) / 2, y + K, H, H});
             RebindParam(knob, 0, e.sidechainAmountId);
             if (!sourceTooltips.empty())
                 knob.mStandardTooltip = GetSourceTooltip(e.sidechainSource) + " SC: @";
@@ -455,7 +455,7 @@ void SourceEditorBase::PlaceDropZone(size_t place, const ModulationEntry& e, int
         return;
     const float s = GetRenderScale();
     SidechainDropZone& zone = *m_dropZones[place];
-    Place(zone, {x, y, Scaled(s, knobSize), Scaled(s, knobSize) + Scaled(s, sidechainKnobSize)});
+    SourceEditorBasePlace(zone, {x, y, Scaled(s, knobSize), Scaled(s, knobSize) + Scaled(s, sidechainKnobSize)});
     zone.SetSourceIndex(e.source);
     const bool shown = m_dragOver && !e.hasSidechain;
     zone.setVisible(shown);

@@ -19,12 +19,12 @@ namespace fs = std::filesystem;
 
 namespace
 {
-constexpr const char* kLogCategory = "midi";
+constexpr const char* kVelocityProfilesLogCategory = "midi";
 
 void LogError(const std::string& message)
 {
-    if (CLog::GetInstance()->IsEnabled(kLogCategory, CLog::Error))
-        CLog::GetInstance()->Log(kLogCategory, CLog::Error, message);
+    if (CLog::GetInstance()->IsEnabled(kVelocityProfilesLogCategory, CLog::Error))
+        CLog::GetInstance()->Log(kVelocityProfilesLogCategory, CLog::Error, message);
 }
 
 // The last regular file of the folder whose name without extension is the profile's name.

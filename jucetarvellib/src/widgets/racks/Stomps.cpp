@@ -19,13 +19,13 @@ using DeclarativeUI::SmartComponent;
 namespace
 {
 
-constexpr const char* kSource = "jucetarvellib/src/widgets/Stomps";
+constexpr const char* kStompsSource = "jucetarvellib/src/widgets/Stomps";
 
 int RequiredLeadingInt(const XmlNode& node, const char* name)
 {
     const XmlAttribute* attribute = FindAttribute(node, name);
     if (attribute == nullptr)
-        ThrowRequiredAttribute(name, {}, kSource, __LINE__);
+        ThrowRequiredAttribute(name, {}, kStompsSource, __LINE__);
     return std::atoi(std::string(ValueOf(*attribute)).c_str());
 }
 

@@ -28,7 +28,7 @@ float HalfAlpha(juce::Colour colour)
     return std::min(255.0f, std::nearbyint(static_cast<float>(colour.getAlpha()) * 0.5f));
 }
 
-void SetColour(juce::Colour colour, float alpha)
+void SampleWaveformViewerSetColour(juce::Colour colour, float alpha)
 {
     using namespace juce::gl;
     glColor4f(colour.getFloatRed(), colour.getFloatGreen(), colour.getFloatBlue(), alpha / 255.0f);
@@ -331,14 +331,14 @@ void SampleWaveformViewer::Draw(float w, float h)
 
     glEnable(GL_LINE_SMOOTH);
     glLineWidth(b / 2.0f);
-    SetColour(curveColour, HalfAlpha(curveColour));
+    SampleWaveformViewerSetColour(curveColour, HalfAlpha(curveColour));
     glBegin(GL_LINES);
     glVertex2f(0.0f, mid);
     glVertex2f(w, mid);
     glEnd();
 
     glLineWidth(b);
-    SetColour(curveColour, static_cast<float>(curveColour.getAlpha()));
+    SampleWaveformViewerSetColour(curveColour, static_cast<float>(curveColour.getAlpha()));
     if (drawPoints)
     {
         glBegin(GL_LINE_STRIP);
@@ -371,10 +371,10 @@ void SampleWaveformViewer::Draw(float w, float h)
             const float qy = amplitude * m_points[i + 1].second + mid;
             for (const float side : {glow, -glow})
             {
-                SetColour(glowColour, a);
+                SampleWaveformViewerSetColour(glowColour, a);
                 glVertex2f(px, py);
                 glVertex2f(qx, qy);
-                SetColour(glowColour, 0.0f);
+                SampleWaveformViewerSetColour(glowColour, 0.0f);
                 glVertex2f(qx, qy + side);
                 glVertex2f(px, py + side);
             }
@@ -390,12 +390,12 @@ void SampleWaveformViewer::Draw(float w, float h)
             const auto x = static_cast<float>(i);
             const float top = amplitude * m_highs[i] + mid - 1.0f;
             const float bottom = amplitude * m_lows[i] + mid + 1.0f;
-            SetColour(glowColour, a);
+            SampleWaveformViewerSetColour(glowColour, a);
             glVertex2f(x, top);
-            SetColour(glowColour, 0.0f);
+            SampleWaveformViewerSetColour(glowColour, 0.0f);
             glVertex2f(x, top - glow);
             glVertex2f(x, bottom + glow);
-            SetColour(glowColour, a);
+            SampleWaveformViewerSetColour(glowColour, a);
             glVertex2f(x, bottom);
         }
         glEnd();

@@ -54,8 +54,8 @@ juce::Colour Required(std::string_view name, const XmlNode& node, const XmlNode*
     return TColour::GetRequiredColourAttribute(name, &node, style, context, widget);
 }
 
-juce::Colour Optional(std::string_view name, const XmlNode& node, const XmlNode* style,
-                      const DeclarativeUI::SShared& context, juce::Colour fallback)
+juce::Colour KeyboardSelectorOptional(std::string_view name, const XmlNode& node, const XmlNode* style,
+                                      const DeclarativeUI::SShared& context, juce::Colour fallback)
 {
     return TColour::GetColourAttributeOrDefault(name, &node, style, fallback, context);
 }
@@ -135,19 +135,19 @@ KeyboardSelectorAttribute KeyboardSelector::GetKeyboardSelectorAttribute(const r
     a.whiteActive = Required("white-active", node, style, context, name);
     a.blackInactive = Required("black-inactive", node, style, context, name);
     a.blackActive = Required("black-active", node, style, context, name);
-    a.whitePressedActive =
-        Optional("white-pressed-active", node, style, context, a.whiteInactive.interpolatedWith(a.whiteActive, 0.7f));
-    a.whitePressedInactive =
-        Optional("white-pressed-inactive", node, style, context, a.whiteInactive.interpolatedWith(a.whiteActive, 0.3f));
-    a.blackPressedActive =
-        Optional("black-pressed-active", node, style, context, a.blackInactive.interpolatedWith(a.blackActive, 0.7f));
-    a.blackPressedInactive =
-        Optional("black-pressed-inactive", node, style, context, a.blackInactive.interpolatedWith(a.blackActive, 0.3f));
-    a.rootInactive = Optional("root-inactive", node, style, context, a.whiteActive);
-    a.rootActive = Optional("root-active", node, style, context, a.whiteInactive);
-    a.cBorder = Optional("c-border-color", node, style, context, juce::Colour(0u));
-    a.fading = Optional("fading-color", node, style, context, juce::Colour(0x00FFFFFFu));
-    a.fadingBar = Optional("fading-bar-color", node, style, context, a.fading);
+    a.whitePressedActive = KeyboardSelectorOptional("white-pressed-active", node, style, context,
+                                                    a.whiteInactive.interpolatedWith(a.whiteActive, 0.7f));
+    a.whitePressedInactive = KeyboardSelectorOptional("white-pressed-inactive", node, style, context,
+                                                      a.whiteInactive.interpolatedWith(a.whiteActive, 0.3f));
+    a.blackPressedActive = KeyboardSelectorOptional("black-pressed-active", node, style, context,
+                                                    a.blackInactive.interpolatedWith(a.blackActive, 0.7f));
+    a.blackPressedInactive = KeyboardSelectorOptional("black-pressed-inactive", node, style, context,
+                                                      a.blackInactive.interpolatedWith(a.blackActive, 0.3f));
+    a.rootInactive = KeyboardSelectorOptional("root-inactive", node, style, context, a.whiteActive);
+    a.rootActive = KeyboardSelectorOptional("root-active", node, style, context, a.whiteInactive);
+    a.cBorder = KeyboardSelectorOptional("c-border-color", node, style, context, juce::Colour(0u));
+    a.fading = KeyboardSelectorOptional("fading-color", node, style, context, juce::Colour(0x00FFFFFFu));
+    a.fadingBar = KeyboardSelectorOptional("fading-bar-color", node, style, context, a.fading);
     a.realKeyboard = GetBoolAttributeOrDefault("is-real-kbd", &node, style, false, constants);
     a.hideWhenAllRangeAvailable =
         GetBoolAttributeOrDefault("dontDisplayIfAllRangeAvailable", &node, style, false, constants);

@@ -101,7 +101,8 @@ std::vector<float> ReadList(std::string_view name, const XmlNode& node, const Xm
     return values;
 }
 
-bool ReadBool(std::string_view name, const XmlNode& node, const XmlNode* style, bool current, SShared& context)
+bool StreamFeedbackTracerReadBool(std::string_view name, const XmlNode& node, const XmlNode* style, bool current,
+                                  SShared& context)
 {
     return GetBoolAttributeOrDefault(name, &node, style, current, context.doubleConstants);
 }
@@ -187,7 +188,7 @@ void StreamFeedbackTracer::InitFromXML(const XmlNode& node, SShared& context)
     const auto colour = [&](const std::string& name, juce::Colour current) {
         return TColour::GetColourAttributeOrDefault(name, &node, style, current, context);
     };
-    bipolar = ReadBool("bipolar", node, style, bipolar, context);
+    bipolar = StreamFeedbackTracerReadBool("bipolar", node, style, bipolar, context);
     const float padding = number("y-relative-padding", relativePadding);
     if (!(padding >= 0.0f && padding < 0.5f))
         THROW_TARVEL_EXCEPTION(std::string("StreamFeedbackTracer: ") + "y-relative-padding" +
@@ -201,16 +202,16 @@ void StreamFeedbackTracer::InitFromXML(const XmlNode& node, SShared& context)
                                          : "ValStream" + std::to_string(k - static_cast<size_t>(m_audioStreams));
         stream.colour = colour(prefix + "-color", stream.colour);
         stream.defaultValue = number(prefix + "-default", stream.defaultValue);
-        stream.invert = ReadBool(prefix + "-invert", node, style, stream.invert, context);
+        stream.invert = StreamFeedbackTracerReadBool(prefix + "-invert", node, style, stream.invert, context);
         stream.lineThickness = number(prefix + "-line-thickness", stream.lineThickness);
-        stream.mirror = ReadBool(prefix + "-mirror", node, style, stream.mirror, context);
+        stream.mirror = StreamFeedbackTracerReadBool(prefix + "-mirror", node, style, stream.mirror, context);
         if (audio)
         {
-            stream.plain = ReadBool(prefix + "-plain", node, style, stream.plain, context);
+            stream.plain = StreamFeedbackTracerReadBool(prefix + "-plain", node, style, stream.plain, context);
             stream.lineColour = colour(prefix + "-line-color", stream.lineColour);
             continue;
         }
-        stream.gradient = ReadBool(prefix + "-gradient", node, style, stream.gradient, context);
+        stream.gradient = StreamFeedbackTracerReadBool(prefix + "-gradient", node, style, stream.gradient, context);
         stream.gradientAlpha = number(prefix + "-gradient-alpha", stream.gradientAlpha);
         const std::string attribute = prefix + "-value-computing-type";
         if (const XmlAttribute* type = GetAttribute(attribute, &node, style))

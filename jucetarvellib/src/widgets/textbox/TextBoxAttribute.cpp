@@ -15,7 +15,7 @@ namespace Tarvel::JuceTarvelLib
 namespace
 {
 
-constexpr uint32_t kUnsetArgb = 0x00FFFFFFu;
+constexpr uint32_t kTextBoxAttributeUnsetArgb = 0x00FFFFFFu;
 
 struct DataTypeName
 {
@@ -68,9 +68,9 @@ juce::Colour ReadSetColour(const char* name, const rapidxml::xml_node<>& node, c
 {
     const XmlAttribute* attribute = GetAttribute(name, &node, style);
     if (attribute == nullptr)
-        return juce::Colour(kUnsetArgb);
+        return juce::Colour(kTextBoxAttributeUnsetArgb);
     const juce::Colour colour = TColour::GetColourAttribute(attribute, context);
-    if (colour.getARGB() == kUnsetArgb)
+    if (colour.getARGB() == kTextBoxAttributeUnsetArgb)
         throw Tarvel::CException("Cannot use transparentwhite colour for attribute " + std::string(name) +
                                      " on component " + std::string(NameOf(node)) + " as it is the default value",
                                  "Tarvel::JuceTarvelLib::TextBox::GetTextBoxAttribute", __LINE__);

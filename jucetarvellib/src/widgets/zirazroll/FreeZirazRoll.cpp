@@ -20,7 +20,7 @@ using namespace DeclarativeUI;
 namespace
 {
 
-const std::vector<std::string>& RoleNames()
+const std::vector<std::string>& FreeZirazRollRoleNames()
 {
     // "CurentPosition" is spelled as the descriptions spell it.
     static const std::vector<std::string> names{"IsRunning",   "CurentPosition", "Data",
@@ -133,7 +133,7 @@ std::unique_ptr<FreeZirazRoll<Capacity>> FreeZirazRoll<Capacity>::Create(const X
                                                                          IParameterControllerGenerator* generator)
 {
     const ParamListSpec spec = ParamListSpec::WithParamNames(
-        ParamListSpec(GetParametersAttributes(node, name, context, "param")), RoleNames());
+        ParamListSpec(GetParametersAttributes(node, name, context, "param")), FreeZirazRollRoleNames());
     const XmlNode* style = context.GetNodeStyle(&node);
     const int32_t rows = GetIntAttribute("rows-count", &node, style, 128, 2147483647);
     const int32_t trackMax = GetIntAttribute("track-max-length", &node, style, 32, 2147483647);

@@ -9,7 +9,7 @@ namespace
 
 using namespace AnimationTest;
 
-const std::string kPanel = R"(<box title="Box" x="0" y="0" w="100" h="100">
+const std::string kKnobMoverPanel = R"(<box title="Box" x="0" y="0" w="100" h="100">
     <knob title="K" param="1" image="fr.png" image-nb="4" x="10" y="10" w="8" h="8"/>
     <box title="L" x="40" y="10" w="20" h="8"/></box>
     <rec title="Ended" x="0" y="0" w="1" h="1"/><rec title="Last" x="0" y="0" w="1" h="1"/>)";
@@ -26,8 +26,8 @@ protected:
     KnobMover* BuildMover(const std::string& type, int steps)
     {
         Reset();
-        EXPECT_TRUE(Build(kPanel, R"(<knob-mover title="KM" component="Box" time-ms="100" nb-step=")" +
-                                      std::to_string(steps) + R"(" type=")" + type + R"(">
+        EXPECT_TRUE(Build(kKnobMoverPanel, R"(<knob-mover title="KM" component="Box" time-ms="100" nb-step=")" +
+                                               std::to_string(steps) + R"(" type=")" + type + R"(">
             <knob title="K"/><smartcomponent title="L"/></knob-mover>
             <connect signal="AnimationEnded" src="KM" slot="Void" dest="Ended"/>
             <connect signal="AnimationLastStep" src="KM" slot="Void" dest="Last"/>)"));
@@ -147,7 +147,7 @@ TEST_F(KnobMoverTest, DeclarationErrors)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.node);
-        const std::string error = BuildError(kPanel, c.node);
+        const std::string error = BuildError(kKnobMoverPanel, c.node);
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
         EXPECT_FALSE(error.empty());
     }

@@ -20,13 +20,13 @@ protected:
     }
 };
 
-const std::string kRecs = R"(<box title="Parent" x="0" y="0" w="400" h="300">
+const std::string kMouseDispatcherRecs = R"(<box title="Parent" x="0" y="0" w="400" h="300">
     <rec title="R" x="0" y="0" w="50" h="50"/><rec title="L1" x="0" y="0" w="50" h="50"/>
     <rec title="L2" x="0" y="0" w="50" h="50"/><rec title="Mask" x="0" y="0" w="50" h="50"/></box>)";
 
 TEST_F(MouseDispatcherTest, ButtonsSelectTheTargets)
 {
-    ASSERT_TRUE(Build(kRecs, R"(<mouse_dispatcher title="M" mask-name="Mask">
+    ASSERT_TRUE(Build(kMouseDispatcherRecs, R"(<mouse_dispatcher title="M" mask-name="Mask">
         <smartcomponent title="L1" event_type="left"/><smartcomponent title="R" event_type="right_click"/>
         <smartcomponent title="L2" event_type="click"/></mouse_dispatcher>
         <mouse_dispatcher title="E" mask-name="L2"/>)"));
@@ -93,7 +93,7 @@ TEST_F(MouseDispatcherTest, DeclarationErrors)
     };
     for (const auto& [actions, error] : cases)
     {
-        EXPECT_EQ(BuildError(kRecs, actions), error) << actions;
+        EXPECT_EQ(BuildError(kMouseDispatcherRecs, actions), error) << actions;
         EXPECT_EQ(builder->FindAction("X"), nullptr) << actions;
     }
 }

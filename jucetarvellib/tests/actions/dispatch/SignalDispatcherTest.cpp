@@ -8,7 +8,8 @@ namespace
 
 using namespace BehaviourTest;
 
-const std::string kRecs = R"(<rec title="A" x="0" y="0" w="10" h="10"/><rec title="B" x="0" y="0" w="10" h="10"/>
+const std::string kSignalDispatcherRecs =
+    R"(<rec title="A" x="0" y="0" w="10" h="10"/><rec title="B" x="0" y="0" w="10" h="10"/>
                              <rec title="C" x="0" y="0" w="10" h="10"/>)";
 
 class SignalDispatcherTest : public BehaviourFixture
@@ -16,7 +17,7 @@ class SignalDispatcherTest : public BehaviourFixture
 protected:
     SignalDispatcher& Build(const std::string& dispatcher)
     {
-        EXPECT_TRUE(BehaviourFixture::Build(kRecs, dispatcher));
+        EXPECT_TRUE(BehaviourFixture::Build(kSignalDispatcherRecs, dispatcher));
         auto* d = Action<SignalDispatcher>("D");
         EXPECT_NE(d, nullptr);
         return *d;
@@ -32,9 +33,10 @@ TEST_F(SignalDispatcherTest, AdapterArgumentsShapeTheInputAndLeaveTheMode)
     Rec("A")->fireInt(7);
     EXPECT_EQ(TakeCalls(), std::vector<std::string>{"C.Int(7)"});
 
-    EXPECT_EQ(BuildError(kRecs, R"x(<signal_dispatcher title="D" slot_transfered="TransfertIntToChildren)">
+    EXPECT_EQ(
+        BuildError(kSignalDispatcherRecs, R"x(<signal_dispatcher title="D" slot_transfered="TransfertIntToChildren)">
         <target title="A" slot="Int"/></signal_dispatcher>)x"),
-              "The SignalDispatcher D cannot handle slot TransfertIntToChildren)");
+        "The SignalDispatcher D cannot handle slot TransfertIntToChildren)");
 }
 
 TEST_F(SignalDispatcherTest, TransfertReachesTheIndexedTargetAndCountsEmptyOnes)
@@ -156,7 +158,7 @@ TEST_F(SignalDispatcherTest, DisabledDispatcherStoresAndReemitSendsTheLastValue)
 
 TEST_F(SignalDispatcherTest, CodeBuildsAnInternalDispatcher)
 {
-    ASSERT_TRUE(BehaviourFixture::Build(kRecs, ""));
+    ASSERT_TRUE(BehaviourFixture::Build(kSignalDispatcherRecs, ""));
     SignalDispatcher d("inner", "SignalAllString", 0, {});
     d.GetTargets().emplace_back(Rec("C"), "C", "String");
     d.GetTargets().emplace_back(Rec("A"), "A", "StringInt($1, 4)");
@@ -205,11 +207,11 @@ TEST_F(SignalDispatcherTest, DeclarationErrors)
     for (const auto& [actions, error] : cases)
     {
         ErrorLog log;
-        EXPECT_EQ(BuildError(kRecs, actions), error) << actions;
+        EXPECT_EQ(BuildError(kSignalDispatcherRecs, actions), error) << actions;
         EXPECT_EQ(builder->FindAction("D"), nullptr) << actions;
     }
     ErrorLog log;
-    BuildError(kRecs, d(R"(slot_transfered="SignalAllInt")", R"(<target title="A" slot="Nope"/>)"));
+    BuildError(kSignalDispatcherRecs, d(R"(slot_transfered="SignalAllInt")", R"(<target title="A" slot="Nope"/>)"));
     const std::vector<std::string> errors = log.Errors();
     EXPECT_NE(std::find(errors.begin(), errors.end(),
                         "gui/error: SignalDispatcher D: Can't connect SignalAllInt to slot Nope of component A"),

@@ -26,7 +26,7 @@ private:
     Registry& m_registry;
 };
 
-juce::MouseEvent At(juce::Component& c)
+juce::MouseEvent GroupVoiceManagerAt(juce::Component& c)
 {
     return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {2.f, 2.f}, {}, 0.f, 0.f, 0.f, 0.f, 0.f,
                             &c, &c, juce::Time(0), {2.f, 2.f}, juce::Time(0), 1, false);
@@ -121,7 +121,7 @@ TEST_F(VoiceGroups, TheMenuOffersTheUsedGroupsAndANewOneCopiedFromTheEditedGroup
     // Voice 3 to a new group: the lowest free number, 2, after the edited group's part was
     // copied into it.
     manager->runMenu = [](const juce::PopupMenu&, juce::Component*) { return 5; };
-    manager->onSmartComponentClicked(Component("V3"), At(*Component("V3")));
+    manager->onSmartComponentClicked(Component("V3"), GroupVoiceManagerAt(*Component("V3")));
     EXPECT_EQ(registry.TakeWrites(), (std::vector<std::string>{"copy 0->2", "13=0.666666687!"}));
     EXPECT_EQ(manager->GetEditedGroup(), 2);
     EXPECT_EQ(LitButtons(4), "0001");
@@ -129,17 +129,17 @@ TEST_F(VoiceGroups, TheMenuOffersTheUsedGroupsAndANewOneCopiedFromTheEditedGroup
 
     // Moving to an existing group makes it the edited one; a dismissed menu changes nothing.
     manager->runMenu = [](const juce::PopupMenu&, juce::Component*) { return 2; };
-    manager->onSmartComponentClicked(Component("V0"), At(*Component("V0")));
+    manager->onSmartComponentClicked(Component("V0"), GroupVoiceManagerAt(*Component("V0")));
     EXPECT_EQ(registry.TakeWrites(), std::vector<std::string>{"10=0.333333343!"});
     EXPECT_EQ(manager->GetEditedGroup(), 1);
     EXPECT_EQ(LitButtons(4), "1010");
     manager->runMenu = [](const juce::PopupMenu&, juce::Component*) { return 0; };
-    manager->onSmartComponentClicked(Component("V0"), At(*Component("V0")));
+    manager->onSmartComponentClicked(Component("V0"), GroupVoiceManagerAt(*Component("V0")));
     EXPECT_TRUE(registry.TakeWrites().empty());
     EXPECT_EQ(manager->GetEditedGroup(), 1);
 
     // An edit button makes its voice's group the edited one.
-    manager->onSmartComponentClicked(Component("E1"), At(*Component("E1")));
+    manager->onSmartComponentClicked(Component("E1"), GroupVoiceManagerAt(*Component("E1")));
     EXPECT_EQ(manager->GetEditedGroup(), 0);
     EXPECT_EQ(LitButtons(4), "0100");
 }

@@ -28,7 +28,7 @@ bool MustHopToMessageThread()
     return manager != nullptr && !manager->isThisTheMessageThread();
 }
 
-bool ParseFloat(const std::string& text, float& out)
+bool BaltaroControllerParamsParseFloat(const std::string& text, float& out)
 {
     const char* begin = text.data();
     const char* end = begin + text.size();
@@ -431,7 +431,7 @@ void BaltaroController::ApplyStoredPreferences()
         if (record->value.IsNumber())
         {
             float value = 0.0f;
-            if (!ParseFloat(storedValue, value))
+            if (!BaltaroControllerParamsParseFloat(storedValue, value))
                 continue;
             SetParamValueAndSend(id, value, true);
         }

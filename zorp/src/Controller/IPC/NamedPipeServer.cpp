@@ -22,7 +22,7 @@ namespace Tarvel::IPC
 namespace
 {
 
-constexpr const char* LogCategory = "internal";
+constexpr const char* NamedPipeServerLogCategory = "internal";
 constexpr int TickMilliseconds = 50;
 // Polled entries that are no session.
 constexpr size_t WakeSlot = SIZE_MAX;
@@ -38,11 +38,11 @@ void CallHandlerSafely(Call&& call)
     }
     catch (const std::exception& e)
     {
-        TLOG(LogCategory, CLog::Error, "Message handler failed: " << e.what());
+        TLOG(NamedPipeServerLogCategory, CLog::Error, "Message handler failed: " << e.what());
     }
     catch (...)
     {
-        TLOG(LogCategory, CLog::Error, "Message handler failed");
+        TLOG(NamedPipeServerLogCategory, CLog::Error, "Message handler failed");
     }
 }
 
@@ -112,7 +112,7 @@ bool NamedPipeSession::CompleteRead(std::vector<char>& readBuffer, std::string& 
     }
     if ((message.msg_flags & MSG_TRUNC) != 0)
     {
-        TLOG(LogCategory, CLog::Warning,
+        TLOG(NamedPipeServerLogCategory, CLog::Warning,
              "Message of client session " << m_id << " is longer than " << MaxFrameSize << " bytes; connection closed");
         Close();
         return false;
@@ -131,7 +131,8 @@ bool NamedPipeSession::ProcessMessage(std::string& body, bool& replyRequested)
     m_assembly.clear();
     if (!good)
     {
-        TLOG(LogCategory, CLog::Warning, "Malformed message header from client session " << m_id << "; connection closed");
+        TLOG(NamedPipeServerLogCategory, CLog::Warning,
+             "Malformed message header from client session " << m_id << "; connection closed");
         Close();
         return false;
     }
@@ -360,7 +361,7 @@ void NamedPipeServer::Dispatch(const std::shared_ptr<NamedPipeSession>& session,
     catch (const std::system_error& e)
     {
         // No thread to be had: served here, the way a single-threaded server would.
-        TLOG(LogCategory, CLog::Warning, "Message handler runs on the server thread: " << e.what());
+        TLOG(NamedPipeServerLogCategory, CLog::Warning, "Message handler runs on the server thread: " << e.what());
         call();
     }
 }
@@ -394,13 +395,13 @@ void NamedPipeServer::TryListen()
     else
         result = OpenListeningSocket(m_socketPath, fd, m_boundInode, error);
     if (!warning.empty())
-        TLOG(LogCategory, CLog::Warning, warning);
+        TLOG(NamedPipeServerLogCategory, CLog::Warning, warning);
 
     if (result == ListenResult::Listening)
     {
         std::lock_guard<std::mutex> guard(m_sessionMutex);
         m_listenFd = fd;
-        TLOG(LogCategory, CLog::Info, "Message server listening on " << m_socketPath);
+        TLOG(NamedPipeServerLogCategory, CLog::Info, "Message server listening on " << m_socketPath);
         return;
     }
     // Logged once at its level; the retries every few seconds only in the debug log.
@@ -409,16 +410,16 @@ void NamedPipeServer::TryListen()
     if (result == ListenResult::Refused)
     {
         // Another user's folder stays another user's: nothing is served from it, ever.
-        TLOG(LogCategory, CLog::Error, "Message server not started: " << error);
+        TLOG(NamedPipeServerLogCategory, CLog::Error, "Message server not started: " << error);
         m_nextListenAttempt = std::chrono::steady_clock::time_point::max();
         return;
     }
     if (result == ListenResult::NameTaken)
-        TLOG(LogCategory, level,
+        TLOG(NamedPipeServerLogCategory, level,
              "Another running program serves " << m_socketPath << "; trying again every "
-                                                 << m_listenRetryInterval.count() << " ms");
+                                               << m_listenRetryInterval.count() << " ms");
     else
-        TLOG(LogCategory, level, "Message server cannot listen: " << error);
+        TLOG(NamedPipeServerLogCategory, level, "Message server cannot listen: " << error);
     m_nextListenAttempt = std::chrono::steady_clock::now() + m_listenRetryInterval;
 }
 
@@ -468,7 +469,7 @@ void NamedPipeServer::AcceptClient()
     {
         uid_t peer = 0;
         const bool known = GetPeerUid(fd, peer);
-        TLOG(LogCategory, CLog::Warning,
+        TLOG(NamedPipeServerLogCategory, CLog::Warning,
              "Message server refused a client of another user (uid " << (known ? std::to_string(peer) : "unknown")
                                                                      << ")");
         ::close(fd);
@@ -483,7 +484,8 @@ void NamedPipeServer::AcceptClient()
             return;
         }
     }
-    TLOG(LogCategory, CLog::Warning, "Message server has " << MaxSessions << " clients; a further client is refused");
+    TLOG(NamedPipeServerLogCategory, CLog::Warning,
+         "Message server has " << MaxSessions << " clients; a further client is refused");
     ::close(fd);
 }
 

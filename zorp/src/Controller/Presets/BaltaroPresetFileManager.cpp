@@ -26,7 +26,7 @@ namespace Tarvel::Baltaro
 namespace
 {
 
-constexpr const char* kCategory = "preset";
+constexpr const char* kBaltaroPresetFileManagerCategory = "preset";
 constexpr const char* kVersionCategory = "BaltaroPresetFileManager";
 
 constexpr const char* kExportError = "Fail to export preset to file.";
@@ -120,7 +120,8 @@ void AppendPair(std::string& out, const USBParameter& param)
 {
     if (param.name.find_first_of("\r\n") != std::string::npos)
     {
-        TLOG(kCategory, CLog::Warning, "Parameter name with a line break left out of the preset: " << param.name);
+        TLOG(kBaltaroPresetFileManagerCategory, CLog::Warning,
+             "Parameter name with a line break left out of the preset: " << param.name);
         return;
     }
     std::ostringstream value;
@@ -130,7 +131,8 @@ void AppendPair(std::string& out, const USBParameter& param)
         // Such a file could never be read back, and would take every other value with it.
         if (!std::isfinite(param.value.GetNumber()))
         {
-            TLOG(kCategory, CLog::Warning, "Parameter " << param.name << " left out of the preset: not a number");
+            TLOG(kBaltaroPresetFileManagerCategory, CLog::Warning,
+                 "Parameter " << param.name << " left out of the preset: not a number");
             return;
         }
         param.value.WriteTo(value);
@@ -140,7 +142,8 @@ void AppendPair(std::string& out, const USBParameter& param)
         const std::string text = param.value.GetText();
         const std::string line = FirstLineOf(text);
         if (line.size() != text.size())
-            TLOG(kCategory, CLog::Warning, "Text of " << param.name << " cut at its first line break in the preset");
+            TLOG(kBaltaroPresetFileManagerCategory, CLog::Warning,
+                 "Text of " << param.name << " cut at its first line break in the preset");
         value << line;
     }
     out += param.name;
@@ -268,7 +271,7 @@ void BaltaroPresetFileManager::WaitForLastJob()
 
 void BaltaroPresetFileManager::ReportJobError(const std::exception& error)
 {
-    TLOG(kCategory, CLog::Error, "Preset job failed: " << error.what());
+    TLOG(kBaltaroPresetFileManagerCategory, CLog::Error, "Preset job failed: " << error.what());
     const std::string message = std::string("  ") + error.what();
     const std::pair<const char*, std::string> steps[] = {
         {kLoadingScreen, std::string()}, {kErrorMessage, message}, {kShowError, std::string()}};
@@ -280,7 +283,8 @@ void BaltaroPresetFileManager::ReportJobError(const std::exception& error)
         }
         catch (const std::exception& failure)
         {
-            TLOG(kCategory, CLog::Error, "Cannot report the failed preset job through " << name << ": " << failure.what());
+            TLOG(kBaltaroPresetFileManagerCategory, CLog::Error,
+                 "Cannot report the failed preset job through " << name << ": " << failure.what());
         }
     }
 }
@@ -294,13 +298,13 @@ void BaltaroPresetFileManager::Export(const std::string& path)
     }
     catch (const std::exception& error)
     {
-        TLOG(kCategory, CLog::Warning, "Cannot collect the preset values: " << error.what());
+        TLOG(kBaltaroPresetFileManagerCategory, CLog::Warning, "Cannot collect the preset values: " << error.what());
         throw std::runtime_error(kExportError);
     }
     std::string reason;
     if (!Platform::WriteFileAtomically(path, content, &reason))
     {
-        TLOG(kCategory, CLog::Warning, "Cannot write preset file " << path << ": " << reason);
+        TLOG(kBaltaroPresetFileManagerCategory, CLog::Warning, "Cannot write preset file " << path << ": " << reason);
         throw std::runtime_error(kExportError);
     }
 }
@@ -356,7 +360,8 @@ void BaltaroPresetFileManager::Import(const std::string& path)
     }
     catch (const std::exception& error)
     {
-        TLOG(kCategory, CLog::Warning, "Preset import of " << path << " stopped: " << error.what());
+        TLOG(kBaltaroPresetFileManagerCategory, CLog::Warning,
+             "Preset import of " << path << " stopped: " << error.what());
         UndoFailedImport(snapshot, sentinelId, importingId);
     }
     catch (...)
@@ -373,7 +378,7 @@ void BaltaroPresetFileManager::UndoFailedImport(const ParamMap& snapshot, uint32
     }
     catch (...)
     {
-        TLOG(kCategory, CLog::Error, "Fail to restore presets after a failed import.");
+        TLOG(kBaltaroPresetFileManagerCategory, CLog::Error, "Fail to restore presets after a failed import.");
     }
     FinishFailedImport(sentinelId, importingId);
     throw std::runtime_error(kImportError);
@@ -387,7 +392,8 @@ void BaltaroPresetFileManager::FinishFailedImport(uint32_t sentinelId, uint32_t 
     }
     catch (const std::exception& error)
     {
-        TLOG(kCategory, CLog::Error, "Cannot queue the end of the preset import: " << error.what());
+        TLOG(kBaltaroPresetFileManagerCategory, CLog::Error,
+             "Cannot queue the end of the preset import: " << error.what());
         controller->GetStateUpdatesSuspended().exchange(0);
     }
     try
@@ -396,7 +402,7 @@ void BaltaroPresetFileManager::FinishFailedImport(uint32_t sentinelId, uint32_t 
     }
     catch (const std::exception& error)
     {
-        TLOG(kCategory, CLog::Error, "Cannot lower " << kImporting << ": " << error.what());
+        TLOG(kBaltaroPresetFileManagerCategory, CLog::Error, "Cannot lower " << kImporting << ": " << error.what());
     }
 }
 
@@ -456,7 +462,8 @@ void BaltaroPresetFileManager::ReadBody(std::istream& stream, bool strip)
         throw std::runtime_error("no parameter of this device in the preset (" + std::to_string(skipped) +
                                  " names, another model's file?)");
     if (skipped > 0)
-        TLOG(kCategory, CLog::Info, "Preset import skipped " << skipped << " names unknown to this device");
+        TLOG(kBaltaroPresetFileManagerCategory, CLog::Info,
+             "Preset import skipped " << skipped << " names unknown to this device");
 
     for (const Pair& pair : matched)
     {

@@ -23,9 +23,9 @@ namespace Tarvel::Baltaro
 namespace
 {
 
-constexpr const char* kCategory = "preset";
-constexpr const char* kExportError = "Fail to export preset to file.";
-constexpr const char* kImportError = "Fail to import preset from file.";
+constexpr const char* kPresetFileCommandsCategory = "preset";
+constexpr const char* kPresetFileCommandsExportError = "Fail to export preset to file.";
+constexpr const char* kPresetFileCommandsImportError = "Fail to import preset from file.";
 
 bool IsPresetParam(uint32_t id, const USBParameter& param)
 {
@@ -123,8 +123,8 @@ void ExportPresetFile(IPresetFileHost& controller, const std::string& path)
     std::string reason;
     if (!Platform::WriteFileAtomically(path, out.str(), &reason))
     {
-        TLOG(kCategory, CLog::Warning, "Cannot write preset file " << path << ": " << reason);
-        throw std::runtime_error(kExportError);
+        TLOG(kPresetFileCommandsCategory, CLog::Warning, "Cannot write preset file " << path << ": " << reason);
+        throw std::runtime_error(kPresetFileCommandsExportError);
     }
 }
 
@@ -135,10 +135,10 @@ bool ReadPresetVersion(std::istream& stream)
     int version = 0;
     if (!(stream >> word >> version))
     {
-        TLOG(kCategory, CLog::Warning, "Failed to read preset file version number");
+        TLOG(kPresetFileCommandsCategory, CLog::Warning, "Failed to read preset file version number");
         return false;
     }
-    TLOG(kCategory, CLog::Info, "Preset file version number: " << version);
+    TLOG(kPresetFileCommandsCategory, CLog::Info, "Preset file version number: " << version);
     return true;
 }
 
@@ -170,7 +170,8 @@ void ApplyPresetLines(IPresetFileHost& controller, std::istream& stream, bool cr
             const std::optional<float> number = ReadNormalised(value);
             if (!number)
             {
-                TLOG(kCategory, CLog::Warning, "Fail to read float value of param with id=" << id << ".");
+                TLOG(kPresetFileCommandsCategory, CLog::Warning,
+                     "Fail to read float value of param with id=" << id << ".");
                 continue;
             }
             if (*number != param.value.GetNumber())
@@ -203,8 +204,8 @@ void ImportPresetFile(IPresetFileHost& controller, const std::string& path)
     std::ifstream file(path, std::ios::in | std::ios::binary);
     if (!file.is_open())
     {
-        TLOG(kCategory, CLog::Warning, "Cannot open preset file " << path);
-        throw std::runtime_error(kImportError);
+        TLOG(kPresetFileCommandsCategory, CLog::Warning, "Cannot open preset file " << path);
+        throw std::runtime_error(kPresetFileCommandsImportError);
     }
     const ParamMap snapshot = controller.GetParameterSet().deviceParams;
     try
@@ -227,16 +228,16 @@ void ImportPresetFile(IPresetFileHost& controller, const std::string& path)
     }
     catch (const std::exception& error)
     {
-        TLOG(kCategory, CLog::Warning, "Preset import of " << path << " stopped: " << error.what());
+        TLOG(kPresetFileCommandsCategory, CLog::Warning, "Preset import of " << path << " stopped: " << error.what());
         try
         {
             RestorePresetParameters(controller, snapshot);
         }
         catch (...)
         {
-            TLOG(kCategory, CLog::Error, "Fail to restore presets after a failed import.");
+            TLOG(kPresetFileCommandsCategory, CLog::Error, "Fail to restore presets after a failed import.");
         }
-        throw std::runtime_error(kImportError);
+        throw std::runtime_error(kPresetFileCommandsImportError);
     }
 }
 

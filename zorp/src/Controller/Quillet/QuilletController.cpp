@@ -41,7 +41,7 @@ constexpr Product kProducts[] = {
     {0xAF82, Model::QL1, true},  {0xAF90, Model::QL2, false}, {0xAF92, Model::QL2, true},
 };
 
-const Product* FindProduct(int32_t productId)
+const Product* QuilletControllerFindProduct(int32_t productId)
 {
     for (const Product& product : kProducts)
     {
@@ -155,7 +155,7 @@ std::string QuilletController::GetAppShortName()
 
 std::string QuilletController::ManualFileFor(int32_t productId)
 {
-    const Product* product = FindProduct(productId);
+    const Product* product = QuilletControllerFindProduct(productId);
     if (product != nullptr && product->model == Model::QL4)
         return "quillet4_manual_1.0.pdf";
     if (product != nullptr && product->model == Model::QL1)
@@ -217,7 +217,7 @@ void QuilletController::CreateStateController(std::weak_ptr<BTDevice>& dev, Balt
     if (usb == nullptr || Baltaro::Internal::IsDfuInProgress(usb))
         return;
 
-    const Product* entry = FindProduct(id.pid);
+    const Product* entry = QuilletControllerFindProduct(id.pid);
     if (entry == nullptr)
         return;
     if (entry->awaitingInit)
@@ -418,7 +418,7 @@ void QuilletController::StartFirmwareUpdate(bool upgrade, const std::string& fil
 
     // A QL1 or QL2 running its boot firmware leaves the bus during the update.
     const StateControllerPtr controller = GetStateController();
-    const Product* entry = FindProduct(task->device.pid);
+    const Product* entry = QuilletControllerFindProduct(task->device.pid);
     bool bootMode = false;
     if (entry != nullptr && entry->model == Model::QL1)
     {

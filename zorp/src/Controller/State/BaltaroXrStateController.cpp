@@ -24,16 +24,17 @@ constexpr uint16_t kMeterBlockBytes = BaltaroXrStateController::kMeterCount * 4;
 constexpr uint32_t kStatePollEvery = 4;
 constexpr uint32_t kMeterPollEvery = 1;
 constexpr uint32_t kClockPollEvery = 8;
-constexpr uint32_t kReadAllTimeoutMs = 500;
+constexpr uint32_t kBaltaroXrStateControllerReadAllTimeoutMs = 500;
 constexpr uint16_t kWholeRecord = 2;
 
 // Sections of the record by block selector: first byte and length.
-struct Section
+struct BaltaroXrStateControllerSection
 {
     size_t offset;
     size_t length;
 };
-constexpr Section kSections[] = {{6, kStateBlockBytes}, {62, 204}, {0, BtxrFw::btxr_state_t::kBytes}};
+constexpr BaltaroXrStateControllerSection kBaltaroXrStateControllerSections[] = {
+    {6, kStateBlockBytes}, {62, 204}, {0, BtxrFw::btxr_state_t::kBytes}};
 
 // A gain word (signed dB x 256) as a linear gain, limited to -64..12 dB.
 float GainOfWord(uint16_t word)
@@ -206,8 +207,9 @@ bool BaltaroXrStateController::ReadWholeRecord(const DevicePtr& device)
 {
     std::array<uint8_t, Record::kBytes> buffer{};
     uint32_t transferred = 0;
-    const bool read = device->GetControl(kStateEntity, kWholeRecord, static_cast<uint16_t>(buffer.size()),
-                                         buffer.data(), &transferred, kReadAllTimeoutMs, BTDevice::kMemoryRequest);
+    const bool read =
+        device->GetControl(kStateEntity, kWholeRecord, static_cast<uint16_t>(buffer.size()), buffer.data(),
+                           &transferred, kBaltaroXrStateControllerReadAllTimeoutMs, BTDevice::kMemoryRequest);
     if (!read || transferred < buffer.size())
     {
         TLOG("param", CLog::Error,
@@ -236,9 +238,9 @@ void BaltaroXrStateController::OnMemoryBlockChanged(const USB::UniqueDeviceIdent
 
 void BaltaroXrStateController::ApplyStateBlock(uint16_t selector, const std::vector<uint8_t>& bytes)
 {
-    if (selector >= std::size(kSections))
+    if (selector >= std::size(kBaltaroXrStateControllerSections))
         return;
-    const Section section = kSections[selector];
+    const BaltaroXrStateControllerSection section = kBaltaroXrStateControllerSections[selector];
     // A short block would leave part of the section unknown: ignored, the next poll repeats it.
     if (bytes.size() < section.length)
         return;

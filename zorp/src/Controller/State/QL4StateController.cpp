@@ -14,7 +14,7 @@ namespace
 
 std::atomic<int64_t> g_fadeStepUs{Quillet4StateController::kFadeStep.count()};
 
-uint16_t TruncatedWord(float value)
+uint16_t QL4StateControllerTruncatedWord(float value)
 {
     if (!(std::fabs(value) < 2147483648.0f))
         return 0;
@@ -162,7 +162,7 @@ void Quillet4StateController::AddInstrumentHandler(int32_t input)
         },
         [this, input](Handler& h) {
             WriteHandlerWord(h, h.fields.at(kInstrument),
-                             TruncatedWord(h.params.at(kInstrument)->value.GetNumber()));
+                             QL4StateControllerTruncatedWord(h.params.at(kInstrument)->value.GetNumber()));
             IconsFromRegistry(h, input);
         });
     handler.AddField(kInstrument, INPUT_INST, input, instrument);
@@ -181,7 +181,8 @@ void Quillet4StateController::AddPhantomHandler()
             IconsFromRecord(h, 1);
         },
         [this](Handler& h) {
-            WriteHandlerWord(h, h.fields.at(k48V), TruncatedWord(h.params.at(k48V)->value.GetNumber()));
+            WriteHandlerWord(h, h.fields.at(k48V),
+                             QL4StateControllerTruncatedWord(h.params.at(k48V)->value.GetNumber()));
             IconsFromRegistry(h, 0);
             IconsFromRegistry(h, 1);
         });
@@ -231,7 +232,8 @@ void Quillet4StateController::AddSelectorHandler(Record& record, ql4_state_param
         },
         [this](Handler& h) {
             const Record& r = *h.params.at(kDefault);
-            WriteHandlerWord(h, h.fields.at(kDefault), TruncatedWord(r.ToScaled(r.value.GetNumber())));
+            WriteHandlerWord(h, h.fields.at(kDefault),
+                             QL4StateControllerTruncatedWord(r.ToScaled(r.value.GetNumber())));
         }));
 }
 

@@ -100,7 +100,7 @@ private:
     bool& m_shown;
 };
 
-[[noreturn]] void Fail(const std::string& text)
+[[noreturn]] void BaltaroPresetComponentFail(const std::string& text)
 {
     TLOG(kCategory, CLog::Error, text);
     throw CException("BaltaroPresetComponent: " + text, TARVEL_SOURCE_FILE_NAME, __LINE__);
@@ -157,19 +157,19 @@ void BaltaroPresetComponent::UpdateAfterChildrenLoading()
     const auto child = [&](const char* suffix, const char* failure) {
         SmartComponent* found = GetChild(base + suffix, true);
         if (found == nullptr)
-            Fail(failure);
+            BaltaroPresetComponentFail(failure);
         return found;
     };
     const auto button = [&](const char* suffix, const char* failure) {
         auto* found = dynamic_cast<Button*>(child(suffix, failure));
         if (found == nullptr)
-            Fail(failure);
+            BaltaroPresetComponentFail(failure);
         return found;
     };
     nameDisplay = child("_Name", "Failed to get preset name component");
     nameField = dynamic_cast<TextBox*>(child("_EditName", "Failed to get edit name component"));
     if (nameField == nullptr)
-        Fail("Failed to get edit name component");
+        BaltaroPresetComponentFail("Failed to get edit name component");
     loadAsButton = button("_LoadAs", "Failed to get load as button component");
     saveAsButton = button("_SaveAs", "Failed to get save as button component");
     loadAsPanel = child("_LoadAsCombo", "Failed to get load as dropdown component");

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 namespace
 {
 
-constexpr const char* kCategory = "preset";
+constexpr const char* kSoftwareMixerPresetFilesCategory = "preset";
 
 bool Exists(const std::string& path)
 {
@@ -133,7 +133,8 @@ std::vector<PresetListEntry> SoftwareMixerToolbar::ListPresets(const std::vector
             list.push_back({NameOfPath(path), it->path().parent_path().filename() == "Factory"});
         }
         if (error)
-            TLOG(kCategory, CLog::Warning, "Preset search stopped in " << root << ": " << error.message());
+            TLOG(kSoftwareMixerPresetFilesCategory, CLog::Warning,
+                 "Preset search stopped in " << root << ": " << error.message());
     }
     return list;
 }
@@ -168,7 +169,7 @@ void SoftwareMixerToolbar::ApplyPreset(const std::string& name, bool factory)
         UntickOtherEntries();
         return;
     }
-    TLOG(kCategory, CLog::Error, "Cannot find factory default preset.");
+    TLOG(kSoftwareMixerPresetFilesCategory, CLog::Error, "Cannot find factory default preset.");
     if (m_controller != nullptr)
         ResetPresetParameters(*m_controller);
     m_currentName = kDefaultPreset;

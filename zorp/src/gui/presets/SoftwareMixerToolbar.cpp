@@ -45,7 +45,7 @@ using JuceTarvelLib::DeclarativeUI::UIBuilder;
 namespace
 {
 
-constexpr const char* kCategory = "preset";
+constexpr const char* kSoftwareMixerToolbarCategory = "preset";
 
 int RunMenuModally(const juce::PopupMenu& menu, const juce::PopupMenu::Options& options)
 {
@@ -525,7 +525,7 @@ void SoftwareMixerToolbar::Guarded(const std::function<void()>& f)
     }
     catch (const std::exception& e)
     {
-        TLOG(kCategory, CLog::Error, e.what());
+        TLOG(kSoftwareMixerToolbarCategory, CLog::Error, e.what());
         ShowFailure("Preset Error", e.what());
     }
 }
@@ -744,7 +744,7 @@ void SoftwareMixerToolbar::ImportPreset()
     }
     catch (const std::exception& e)
     {
-        TLOG(kCategory, CLog::Error, e.what());
+        TLOG(kSoftwareMixerToolbarCategory, CLog::Error, e.what());
         ShowImportFailed(e.what());
     }
 }

@@ -105,7 +105,7 @@ constexpr float kGlowRatio = 0.6f;
 }
 
 template <class V>
-void AddField(AttributeTable& t, const char* name, V Base::*field)
+void WithBaltaroFaderAddField(AttributeTable& t, const char* name, V Base::*field)
 {
     static const Base defaults;
     SliderFeatures::AddFeatureField<WithBaltaroFader, V>(t, name, defaults.*field,
@@ -116,15 +116,15 @@ void AddField(AttributeTable& t, const char* name, V Base::*field)
 void WithBaltaroFader::AddAttributeDescriptors(AttributeTable& t)
 {
     for (const ColourSetting& c : kColours)
-        AddField(t, c.name, c.field);
-    AddField(t, "inner-circle-size", &Base::mInnerCircleSize);
-    AddField(t, "inner-circle-hover-size", &Base::mInnerCircleHoverSize);
-    AddField(t, "outer-circle-width", &Base::mOuterCircleWidth);
+        WithBaltaroFaderAddField(t, c.name, c.field);
+    WithBaltaroFaderAddField(t, "inner-circle-size", &Base::mInnerCircleSize);
+    WithBaltaroFaderAddField(t, "inner-circle-hover-size", &Base::mInnerCircleHoverSize);
+    WithBaltaroFaderAddField(t, "outer-circle-width", &Base::mOuterCircleWidth);
     for (const ColourSetting& c : kZeroBarColours)
-        AddField(t, c.name, c.field);
-    AddField(t, "display-zero-bar", &Base::mDisplayZeroBar);
-    AddField(t, "split-zero-bar", &Base::mSplitZeroBar);
-    AddField(t, "zero-bar-width", &Base::mZeroBarWidth);
+        WithBaltaroFaderAddField(t, c.name, c.field);
+    WithBaltaroFaderAddField(t, "display-zero-bar", &Base::mDisplayZeroBar);
+    WithBaltaroFaderAddField(t, "split-zero-bar", &Base::mSplitZeroBar);
+    WithBaltaroFaderAddField(t, "zero-bar-width", &Base::mZeroBarWidth);
     // The images act on the component's image attribute of the same name; the drawing keeps
     // the keys read at creation.
     for (const ImageSetting& image : kImages)

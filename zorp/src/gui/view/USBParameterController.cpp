@@ -320,3 +320,5 @@ std::string FormatMappedValue(const MappingTools::PotardMappingHolder& holder, f
 }
 
 } // namespace Tarvel::Baltaro
+
+#undef QC_ASSERT_MESSAGE_THREAD_LOCKED

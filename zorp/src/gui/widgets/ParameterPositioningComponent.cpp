@@ -36,7 +36,7 @@ namespace
 constexpr const char* kPositionsAttribute = "discrete-parameter-values";
 
 // An optionally signed run of decimal digits and nothing else.
-bool IsIntegerString(const std::string& text)
+bool ParameterPositioningComponentIsIntegerString(const std::string& text)
 {
     size_t i = (!text.empty() && (text[0] == '-' || text[0] == '+')) ? 1 : 0;
     if (i >= text.size())
@@ -100,7 +100,7 @@ ParameterPositioningComponent* ParameterPositioningComponent::Create(const XmlNo
         {
             const size_t end = std::min(list.find(',', start), list.size());
             const std::string item = list.substr(start, end - start);
-            if (!IsIntegerString(item))
+            if (!ParameterPositioningComponentIsIntegerString(item))
                 THROW_TARVEL_EXCEPTION(std::string("Each position defined in ") + kPositionsAttribute +
                                        " must be an integer");
             positionList.push_back(static_cast<float>(std::stod(item)));

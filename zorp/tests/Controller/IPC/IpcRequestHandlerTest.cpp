@@ -23,7 +23,7 @@ using USB::UniqueDeviceIdentifier;
 namespace
 {
 
-UniqueDeviceIdentifier Unit(const std::string& uid, const std::string& location)
+UniqueDeviceIdentifier IpcRequestHandlerUnit(const std::string& uid, const std::string& location)
 {
     UniqueDeviceIdentifier unit;
     unit.vid = 0x1234;
@@ -195,8 +195,8 @@ protected:
 
 TEST_F(HandlerTest, SwitchesBetweenTwoUnits)
 {
-    const auto unitA = Unit("A", "1");
-    const auto unitB = Unit("B", "2");
+    const auto unitA = IpcRequestHandlerUnit("A", "1");
+    const auto unitB = IpcRequestHandlerUnit("B", "2");
     FakeController controller(unitA, Switching::Opens);
     Serve(controller);
 
@@ -213,7 +213,7 @@ TEST_F(HandlerTest, SwitchesBetweenTwoUnits)
 
 TEST_F(HandlerTest, TheCurrentDeviceIsConfirmedAtOnce)
 {
-    const auto unitA = Unit("A", "1");
+    const auto unitA = IpcRequestHandlerUnit("A", "1");
     FakeController controller(unitA, Switching::Opens);
     Serve(controller);
     EXPECT_EQ(ReplyJson(Ask(RequestFrame("ZorpAgentClient", SwitchBody(unitA)))), SuccessJson);
@@ -226,10 +226,10 @@ TEST_F(HandlerTest, ASwitchThatFailsOrIsNotAnsweredInTimeIsRefused)
     constexpr auto kLimit = std::chrono::milliseconds(100);
     {
         // Refused on the message thread: answered as soon as it is known.
-        FakeController controller(Unit("A", "1"), Switching::Refuses);
+        FakeController controller(IpcRequestHandlerUnit("A", "1"), Switching::Refuses);
         Serve(controller, kLimit * 50);
         const auto started = std::chrono::steady_clock::now();
-        EXPECT_EQ(ReplyJson(Ask(RequestFrame("ZorpAgentClient", SwitchBody(Unit("B", "2"))))),
+        EXPECT_EQ(ReplyJson(Ask(RequestFrame("ZorpAgentClient", SwitchBody(IpcRequestHandlerUnit("B", "2"))))),
                   ErrorJson("switch_failed"));
         EXPECT_LT(std::chrono::steady_clock::now() - started, kLimit * 50);
         EXPECT_EQ(controller.Selected().size(), 1u);
@@ -237,10 +237,10 @@ TEST_F(HandlerTest, ASwitchThatFailsOrIsNotAnsweredInTimeIsRefused)
     }
     {
         // Not answered: the reply comes at the time limit.
-        FakeController controller(Unit("A", "1"), Switching::NeverAnswers);
+        FakeController controller(IpcRequestHandlerUnit("A", "1"), Switching::NeverAnswers);
         Serve(controller, kLimit);
         const auto started = std::chrono::steady_clock::now();
-        EXPECT_EQ(ReplyJson(Ask(RequestFrame("ZorpAgentClient", SwitchBody(Unit("B", "2"))))),
+        EXPECT_EQ(ReplyJson(Ask(RequestFrame("ZorpAgentClient", SwitchBody(IpcRequestHandlerUnit("B", "2"))))),
                   ErrorJson("switch_failed"));
         EXPECT_GE(std::chrono::steady_clock::now() - started, kLimit);
         server.Stop();
@@ -264,7 +264,8 @@ TEST_F(HandlerTest, EachFailureHasItsReplyAndLogLine)
     const std::string invalid = "Received message is invalid.";
     const std::string unparseable = "Received message is unparseable.";
     const Case cases[] = {
-        {"ZorpAgentClientX", SwitchBody(Unit("A", "1")), "unknown_client", "Client is unknown: ZorpAgentClientX"},
+        {"ZorpAgentClientX", SwitchBody(IpcRequestHandlerUnit("A", "1")), "unknown_client",
+         "Client is unknown: ZorpAgentClientX"},
         {"zorpagentclient", "{}", "unknown_client", "Client is unknown: zorpagentclient"},
         {"ZorpAgentClient", "not json", "unparseable_message", unparseable},
         {"ZorpAgentClient", R"({"type":"switch_device","timestamp":1} x)", "unparseable_message", unparseable},
@@ -298,17 +299,17 @@ TEST_F(HandlerTest, EachFailureHasItsReplyAndLogLine)
 
 TEST_F(HandlerTest, LocalMessagesAreFromUnknownClients)
 {
-    FakeController controller(Unit("A", "1"), Switching::Opens);
+    FakeController controller(IpcRequestHandlerUnit("A", "1"), Switching::Opens);
     Serve(controller);
-    server.PostLocalMessage("console", SwitchBody(Unit("B", "2")));
+    server.PostLocalMessage("console", SwitchBody(IpcRequestHandlerUnit("B", "2")));
     ASSERT_TRUE(IpcTest::WaitFor([&] { return log.Has("error", "Client is unknown: console"); }));
     EXPECT_TRUE(controller.Selected().empty());
 }
 
 TEST(IpcRequestHandler, NoSessionNoWork)
 {
-    FakeController controller(Unit("A", "1"), Switching::Opens);
+    FakeController controller(IpcRequestHandlerUnit("A", "1"), Switching::Opens);
     IpcRequestHandler handler(controller);
-    handler.OnIpcRequest(nullptr, SwitchBody(Unit("B", "2")), true);
+    handler.OnIpcRequest(nullptr, SwitchBody(IpcRequestHandlerUnit("B", "2")), true);
     EXPECT_TRUE(controller.Selected().empty());
 }

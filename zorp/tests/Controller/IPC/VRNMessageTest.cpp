@@ -8,7 +8,7 @@ namespace pt = boost::property_tree;
 namespace
 {
 
-pt::ptree Parse(const std::string& json)
+pt::ptree VRNMessageParse(const std::string& json)
 {
     pt::ptree tree;
     EXPECT_TRUE(ParseJsonText(json, tree)) << json;
@@ -41,7 +41,7 @@ TEST(VRNMessage, ReadsTypeAndWholeIntegerTime)
     };
     for (const Case& c : cases)
     {
-        const VRNMessage message(Parse(c.json));
+        const VRNMessage message(VRNMessageParse(c.json));
         EXPECT_EQ(message.valid, c.valid) << c.json;
         EXPECT_EQ(message.type, c.type) << c.json;
         EXPECT_EQ(message.timestamp, c.timestamp) << c.json;
@@ -50,9 +50,9 @@ TEST(VRNMessage, ReadsTypeAndWholeIntegerTime)
 
 TEST(VRNMessage, CommandNeedsAPayload)
 {
-    EXPECT_TRUE(VRNCommand(Parse(R"({"type":"t","timestamp":1,"payload":{}})")).valid);
-    EXPECT_FALSE(VRNCommand(Parse(R"({"type":"t","timestamp":1})")).valid);
-    VRNCommand command(Parse(R"({"type":"t","timestamp":1,"payload":{"x":1}})"));
+    EXPECT_TRUE(VRNCommand(VRNMessageParse(R"({"type":"t","timestamp":1,"payload":{}})")).valid);
+    EXPECT_FALSE(VRNCommand(VRNMessageParse(R"({"type":"t","timestamp":1})")).valid);
+    VRNCommand command(VRNMessageParse(R"({"type":"t","timestamp":1,"payload":{"x":1}})"));
     EXPECT_EQ(ToJsonText(command), "{\n    \"type\": \"t\",\n    \"timestamp\": \"1\",\n    \"payload\": \"\"\n}\n");
 }
 
@@ -93,14 +93,14 @@ TEST(SwitchDeviceCommand, ReadsAndWritesTheDevice)
     unit.locationId = "17";
     const std::string json = R"({"type":"switch_device","timestamp":3,"payload":{"device":")" + unit.ToString() + "\"}}";
 
-    const Tarvel::Baltaro::SwitchDeviceCommand command(Parse(json));
+    const Tarvel::Baltaro::SwitchDeviceCommand command(VRNMessageParse(json));
     EXPECT_TRUE(command.valid);
     EXPECT_TRUE(command.deviceRead);
     EXPECT_TRUE(command.device.IsSameDevice(unit));
     EXPECT_EQ(command.device.uid, "unit-b");
 
     // Written and read back.
-    const Tarvel::Baltaro::SwitchDeviceCommand again(Parse(ToJsonText(command)));
+    const Tarvel::Baltaro::SwitchDeviceCommand again(VRNMessageParse(ToJsonText(command)));
     EXPECT_TRUE(again.valid && again.deviceRead);
     EXPECT_EQ(again.device.ToString(), unit.ToString());
 }
@@ -124,7 +124,7 @@ TEST(SwitchDeviceCommand, WithoutAReadableDevice)
     };
     for (const Case& c : cases)
     {
-        const Tarvel::Baltaro::SwitchDeviceCommand command(Parse(c.json));
+        const Tarvel::Baltaro::SwitchDeviceCommand command(VRNMessageParse(c.json));
         EXPECT_EQ(command.valid, c.valid) << c.json;
         EXPECT_FALSE(command.deviceRead) << c.json;
         EXPECT_EQ(command.device.vid, -1) << c.json;

@@ -15,7 +15,7 @@ using Tarvel::FwUpdate::UpdateResult;
 namespace
 {
 
-UniqueDeviceIdentifier Unit(int32_t pid, const std::string& serial)
+UniqueDeviceIdentifier QuilletControllerUnit(int32_t pid, const std::string& serial)
 {
     UniqueDeviceIdentifier id;
     id.vid = 0x1D5A;
@@ -100,7 +100,7 @@ TEST_F(QuilletUnit, NamesProductIdsAndManualFiles)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.pid);
-        controller->SetCurrentDevice(Unit(c.pid, "X1"));
+        controller->SetCurrentDevice(QuilletControllerUnit(c.pid, "X1"));
         EXPECT_EQ(controller->GetManualFileName(), c.manual);
     }
 }
@@ -209,8 +209,8 @@ protected:
 TEST(QuilletFirmwareRetry, RetryTakesTheUnitThatCameBack)
 {
     Environment env;
-    const UniqueDeviceIdentifier first = Unit(0xAF80, "QL1X1");
-    const UniqueDeviceIdentifier back = Unit(0xAF80, "QL1X2");
+    const UniqueDeviceIdentifier first = QuilletControllerUnit(0xAF80, "QL1X1");
+    const UniqueDeviceIdentifier back = QuilletControllerUnit(0xAF80, "QL1X2");
 
     const struct
     {
@@ -239,7 +239,7 @@ TEST(QuilletFirmwareRetry, RetryTakesTheUnitThatCameBack)
 
         // A unit recorded by an earlier update.
         controller.ExpectReconnect();
-        controller.OnDeviceConnectionChanged(Unit(0xAF90, "OLD"), true);
+        controller.OnDeviceConnectionChanged(QuilletControllerUnit(0xAF90, "OLD"), true);
 
         if (c.retry)
             controller.ExpectReconnect();

@@ -26,7 +26,7 @@ namespace
 {
 
 // Words of the record as bytes, from `firstWord` on.
-std::vector<uint8_t> Bytes(const std::map<int, uint16_t>& words, size_t firstWord, size_t count)
+std::vector<uint8_t> BtxrControllerBytes(const std::map<int, uint16_t>& words, size_t firstWord, size_t count)
 {
     std::vector<uint8_t> bytes(2 * count, 0);
     for (const auto& [word, value] : words)
@@ -78,11 +78,11 @@ protected:
 
     void Section0(const std::map<int, uint16_t>& words)
     {
-        controller->OnMemoryBlockChanged({}, 0, 13, 0, Bytes(words, 3, 28));
+        controller->OnMemoryBlockChanged({}, 0, 13, 0, BtxrControllerBytes(words, 3, 28));
     }
     void Whole(const std::map<int, uint16_t>& words)
     {
-        controller->OnMemoryBlockChanged({}, 0, 13, 2, Bytes(words, 0, 133));
+        controller->OnMemoryBlockChanged({}, 0, 13, 2, BtxrControllerBytes(words, 0, 133));
     }
     void MeterBlock(const std::map<size_t, double>& levels)
     {

@@ -13,7 +13,7 @@ namespace
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-std::string Bytes(std::initializer_list<int> values)
+std::string EncodingBytes(std::initializer_list<int> values)
 {
     std::string bytes;
     for (int value : values)
@@ -47,13 +47,13 @@ TEST(LevelPanEncoding, DbToWord)
 
 TEST(LevelPanEncoding, LevelWordBytesAreLowFirstAndRaisedToFourTimesTheMinimum)
 {
-    EXPECT_EQ(EncodeLevelWord(-0.5f, -60.f, false), Bytes({0x80, 0xFF}));
-    EXPECT_EQ(EncodeLevelWord(-100.f, -10.f, false), Bytes({0x00, 0xD8})); // raised to -40 dB
+    EXPECT_EQ(EncodeLevelWord(-0.5f, -60.f, false), EncodingBytes({0x80, 0xFF}));
+    EXPECT_EQ(EncodeLevelWord(-100.f, -10.f, false), EncodingBytes({0x00, 0xD8})); // raised to -40 dB
     // -inf is raised to 4 × -60 dB, which then saturates to the silence word.
-    EXPECT_EQ(EncodeLevelWord(-kInf, -60.f, false), Bytes({0x00, 0x80}));
+    EXPECT_EQ(EncodeLevelWord(-kInf, -60.f, false), EncodingBytes({0x00, 0x80}));
     // Only an infinite minimum leaves the level infinite: then the flag decides.
-    EXPECT_EQ(EncodeLevelWord(-kInf, -kInf, true), Bytes({0x00, 0x80}));
-    EXPECT_EQ(EncodeLevelWord(-kInf, -kInf, false), Bytes({0x00, 0x00}));
+    EXPECT_EQ(EncodeLevelWord(-kInf, -kInf, true), EncodingBytes({0x00, 0x80}));
+    EXPECT_EQ(EncodeLevelWord(-kInf, -kInf, false), EncodingBytes({0x00, 0x00}));
 }
 
 namespace
@@ -83,7 +83,7 @@ TEST(LevelPanEncoding, LevelWordOfARecordUsesItsCurrentValue)
 {
     FakeRecord record;
     record.value.number = 0.5f; // -27 dB
-    EXPECT_EQ(EncodeLevelWord(record, false), Bytes({0x00, 0xE5})); // -6912
+    EXPECT_EQ(EncodeLevelWord(record, false), EncodingBytes({0x00, 0xE5})); // -6912
 }
 
 TEST(LevelPanEncoding, PairEncoding)
@@ -145,7 +145,7 @@ TEST(LevelPanEncoding, PanLaw)
         EXPECT_EQ(words.left, Word(c.left)) << c.pan << " " << c.db;
         EXPECT_EQ(words.right, Word(c.right)) << c.pan << " " << c.db;
     }
-    EXPECT_EQ(PanLawBytes(0.25f, 0.f, -60.f), Bytes({0x50, 0xFF, 0xA9, 0xF7}));
+    EXPECT_EQ(PanLawBytes(0.25f, 0.f, -60.f), EncodingBytes({0x50, 0xFF, 0xA9, 0xF7}));
 }
 
 TEST(LevelPanEncoding, ReversePanLaw)

@@ -35,12 +35,12 @@ struct FakeParam
     float max = 6.f;
 };
 
-struct Write
+struct MixChannelWrite
 {
     std::string key;
     uint16_t value;
     std::chrono::milliseconds at; // virtual time
-    bool operator==(const Write&) const = default;
+    bool operator==(const MixChannelWrite&) const = default;
 };
 
 // The handler's view of a controller: a current copy by field key, registry records by
@@ -86,7 +86,7 @@ public:
     std::map<std::string, FakeParam> params;
     bool deviceGone = false;
     std::set<std::string> failingWrites;
-    std::vector<Write> writes;
+    std::vector<MixChannelWrite> writes;
     std::vector<std::pair<uint32_t, float>> reports;
     std::chrono::milliseconds now{1000};
     std::function<void()> onSleep;
@@ -137,7 +137,7 @@ TEST(MixChannel, LevelPanSetterStoresThenWritesTheTwoWords5msApart)
         LevelPanSetter(access);
         EXPECT_EQ(access.current["LevelLeft"], c.left) << c.db << " " << c.pan;
         EXPECT_EQ(access.current["LevelRight"], c.right) << c.db << " " << c.pan;
-        const std::vector<Write> expected = {{"LevelLeft", c.left, 1000ms}, {"LevelRight", c.right, 1005ms}};
+        const std::vector<MixChannelWrite> expected = {{"LevelLeft", c.left, 1000ms}, {"LevelRight", c.right, 1005ms}};
         EXPECT_EQ(access.writes, expected) << c.db << " " << c.pan;
         EXPECT_TRUE(access.reports.empty());
     }
@@ -243,7 +243,7 @@ TEST(MixChannel, ReplicatedLevelSetterWritesOneWordToBothFields)
         ReplicatedLevelSetter(access);
         EXPECT_EQ(access.current["default"], c.word) << c.db;
         EXPECT_EQ(access.current["replicated"], c.word) << c.db;
-        const std::vector<Write> expected = {{"default", c.word, 1000ms}, {"replicated", c.word, 1005ms}};
+        const std::vector<MixChannelWrite> expected = {{"default", c.word, 1000ms}, {"replicated", c.word, 1005ms}};
         EXPECT_EQ(access.writes, expected) << c.db;
     }
 
@@ -280,7 +280,7 @@ TEST(MixChannel, ReplicatedOnOffWritesBothBitsWithoutPause)
     access.params["default"] = FakeParam{kMuteId, 1.0f, 1.0f};
     access.failingWrites = {"default"}; // the second write does not depend on the first
     ReplicatedOnOffSetter(access);
-    const std::vector<Write> expected = {{"default", 1, 1000ms}, {"replicated", 1, 1000ms}};
+    const std::vector<MixChannelWrite> expected = {{"default", 1, 1000ms}, {"replicated", 1, 1000ms}};
     EXPECT_EQ(access.writes, expected);
     EXPECT_EQ(access.current["default"], 0); // the copy is left to the next read
 

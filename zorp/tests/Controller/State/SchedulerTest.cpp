@@ -26,7 +26,7 @@ namespace
 {
 
 // Lines come from the scheduler's thread.
-class LogCapture : public TestSupport::LogCapture
+class SchedulerLogCapture : public TestSupport::LogCapture
 {
 public:
     void WriteLine(const std::string& line) override
@@ -194,7 +194,7 @@ TEST(PollingScheduler, LateTaskCatchesUpOnItsFixedSchedule)
 
 TEST(PollingScheduler, TaskThatThrowsEndsPollingForGood)
 {
-    LogCapture log;
+    SchedulerLogCapture log;
     PollingScheduler scheduler;
     std::atomic<int> otherRuns{0};
     std::atomic<int> throwingRuns{0};
@@ -271,7 +271,7 @@ TEST(PollingScheduler, StopRunsTheLastActOnItsThreadAfterTheTasks)
     };
     for (const Before before : {Before::Running, Before::Paused, Before::Threw})
     {
-        LogCapture log;
+        SchedulerLogCapture log;
         PollingScheduler scheduler;
         std::atomic<int> runs{0};
         std::atomic<bool> lastDone{false};

@@ -15,7 +15,7 @@ using Tarvel::Baltaro::USBParameter;
 namespace
 {
 
-struct Record
+struct StateHandlerRecord
 {
     uint16_t words[8];
 };
@@ -38,8 +38,8 @@ USBParameter Typed(ParamValueType kind, int32_t dataSize = 2, const std::string&
     return record;
 }
 
-using Handler = SParamHandler<Record, P>;
-using ShiftedHandler = SParamHandler<Record, P, 1, kShift>;
+using Handler = SParamHandler<StateHandlerRecord, P>;
+using ShiftedHandler = SParamHandler<StateHandlerRecord, P, 1, kShift>;
 
 } // namespace
 
@@ -66,7 +66,7 @@ TEST(StateField, BitAndWordFieldsAddressTheirWordAndKeepTheOthers)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        Record state{};
+        StateHandlerRecord state{};
         state.words[c.wordIndex] = 0x8001;
         USBParameter& record = *c.record;
         Handler plain(record, c.index, c.sub, "default", nullptr, nullptr);
@@ -95,7 +95,7 @@ TEST(StateField, BitAndWordFieldsAddressTheirWordAndKeepTheOthers)
     }
 
     // Bits: 2 sets a clear bit, 0 clears it, the neighbours stay.
-    Record state{};
+    StateHandlerRecord state{};
     state.words[1] = 0x0005;
     Handler bit(bits, P::First, 17, "default", nullptr, nullptr);
     const auto& field = bit.fields.at("default");
@@ -109,9 +109,9 @@ TEST(StateField, OutsideTheRecordReadsZeroAndStoresNothing)
 {
     USBParameter bits = Typed(ParamValueType::Bitfield);
     USBParameter word = Typed(ParamValueType::Level);
-    Record state{};
+    StateHandlerRecord state{};
     std::memset(&state, 0xFF, sizeof(state));
-    const Record before = state;
+    const StateHandlerRecord before = state;
 
     Handler farBit(bits, P::Third, 16 * 8, "default", nullptr, nullptr);
     Handler farWord(word, P::Third, 4, "default", nullptr, nullptr);
@@ -132,8 +132,8 @@ TEST(StateField, ArrayKindGetsTheDummyAccessors)
     EXPECT_EQ(log.Count("GetValFromState function cannot be deduced for param Some_Array", "state"), 1u);
     EXPECT_EQ(log.Count("SetValFromState function cannot be deduced for param Some_Array", "state"), 1u);
 
-    Record current{};
-    Record previous{};
+    StateHandlerRecord current{};
+    StateHandlerRecord previous{};
     current.words[2] = 7;
     const auto& field = handler.fields.at("default");
     EXPECT_EQ(handler.Read(field, current), 0);
@@ -163,8 +163,8 @@ TEST(SParamHandler, TextFieldsCompareTheirBytesThenTheirWord)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        Record previous{};
-        Record current{};
+        StateHandlerRecord previous{};
+        StateHandlerRecord current{};
         reinterpret_cast<unsigned char*>(&current)[c.byte] = 0x41;
         EXPECT_EQ(handler.HasChanged(current, previous), c.changed);
     }
@@ -172,8 +172,8 @@ TEST(SParamHandler, TextFieldsCompareTheirBytesThenTheirWord)
     // A text running past the record compares what is there.
     USBParameter longText = Typed(ParamValueType::String, 64);
     Handler tail(longText, P::Third, 0, "default", nullptr, nullptr);
-    Record previous{};
-    Record current{};
+    StateHandlerRecord previous{};
+    StateHandlerRecord current{};
     current.words[7] = 1;
     EXPECT_TRUE(tail.HasChanged(current, previous));
 }
@@ -197,8 +197,8 @@ TEST(SParamHandler, MultiFieldHandlerWatchesEveryFieldAndRefersToItsParams)
     EXPECT_TRUE(handler.RefersTo(102));
     EXPECT_FALSE(handler.RefersTo(103)) << "a typing record is not one of the handler's params";
 
-    Record previous{};
-    Record current{};
+    StateHandlerRecord previous{};
+    StateHandlerRecord current{};
     EXPECT_FALSE(handler.HasChanged(current, previous));
     current.words[3] = 0xC400; // LevelRight
     EXPECT_TRUE(handler.HasChanged(current, previous));

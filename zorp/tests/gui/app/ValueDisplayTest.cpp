@@ -37,7 +37,7 @@ bool Near(juce::Colour a, uint32_t b)
            std::abs(a.getBlue() - c.getBlue()) <= 8;
 }
 
-juce::Image Paint(juce::Component& component)
+juce::Image ValueDisplayPaint(juce::Component& component)
 {
     juce::Image image(juce::Image::ARGB, component.getWidth(), component.getHeight(), true);
     juce::Graphics g(image);
@@ -142,7 +142,7 @@ TEST_F(ValueDisplay, EverySliderDrawsItsValue)
             for (const float v : {0.f, 0.5f, 1.f})
             {
                 Registry().SetParamValue(id, v, true);
-                images.push_back(Paint(*slider));
+                images.push_back(ValueDisplayPaint(*slider));
             }
             EXPECT_FALSE(SameImage(images[0], images[1])) << name << ": 0 and 0.5 look alike";
             EXPECT_FALSE(SameImage(images[1], images[2])) << name << ": 0.5 and 1 look alike";
@@ -168,7 +168,7 @@ TEST_F(ValueDisplay, KnobsPointAtTheirValue)
     {
         SCOPED_TRACE(value);
         Set("Mixer 1 Channel 0 Pan", value);
-        const juce::Image image = Paint(knob);
+        const juce::Image image = ValueDisplayPaint(knob);
         for (const float other : {0.f, 0.5f, 1.f})
         {
             const juce::Point<int> p = along(other);
@@ -178,7 +178,7 @@ TEST_F(ValueDisplay, KnobsPointAtTheirValue)
     }
     // Hard right: the arc runs from the top to the right end, in the accent colour.
     Set("Mixer 1 Channel 0 Pan", 1.f);
-    const juce::Image image = Paint(knob);
+    const juce::Image image = ValueDisplayPaint(knob);
     const float ring = 0.8f * r0; // inside the ring band (0.6 to 1.0 of the radius)
     EXPECT_TRUE(Near(image.getPixelAt(juce::roundToInt(cx + ring), juce::roundToInt(cy)), kAccent));
     EXPECT_FALSE(Near(image.getPixelAt(juce::roundToInt(cx - ring), juce::roundToInt(cy)), kAccent));
@@ -196,10 +196,10 @@ TEST_F(ValueDisplay, BusFadersFillUpToTheirValue)
         const int x = 4; // beside the cap, inside the bar
         const int high = slider.getHeight() / 10, low = slider.getHeight() * 9 / 10;
         Set(parameter, 1.f);
-        juce::Image image = Paint(slider);
+        juce::Image image = ValueDisplayPaint(slider);
         EXPECT_TRUE(Near(image.getPixelAt(x, high), kAccent)) << image.getPixelAt(x, high).toDisplayString(true);
         Set(parameter, 0.5f);
-        image = Paint(slider);
+        image = ValueDisplayPaint(slider);
         EXPECT_TRUE(Near(image.getPixelAt(x, high), kTrack)) << image.getPixelAt(x, high).toDisplayString(true);
         EXPECT_TRUE(Near(image.getPixelAt(x, low), kAccent)) << image.getPixelAt(x, low).toDisplayString(true);
     }

@@ -262,3 +262,5 @@ TEST_F(DeviceMeterGL, AResizedMeterGlowsUpToItsLevel)
 }
 
 } // namespace
+
+#undef EXPECT_HUE

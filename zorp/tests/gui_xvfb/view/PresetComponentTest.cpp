@@ -18,7 +18,7 @@ using Tarvel::JuceTarvelLib::Button;
 using Tarvel::JuceTarvelLib::TextBox;
 using Tarvel::JuceTarvelLib::DeclarativeUI::SmartComponent;
 
-void Settle()
+void PresetComponentSettle()
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
 }
@@ -62,7 +62,7 @@ protected:
         view->setBounds(50, 50, 1000, 640);
         view->addToDesktop(juce::ComponentPeer::windowIsTemporary);
         view->setVisible(true);
-        Settle();
+        PresetComponentSettle();
     }
     void TearDown() override
     {
@@ -77,7 +77,7 @@ protected:
             without));
         if (!built)
             return false;
-        Settle();
+        PresetComponentSettle();
         component = dynamic_cast<BaltaroPresetComponent*>(Find("P"));
         return component != nullptr;
     }
@@ -87,7 +87,7 @@ protected:
     void Set(uint32_t id, float value)
     {
         Registry().SetParamValue(id, value, true);
-        Settle();
+        PresetComponentSettle();
     }
     void Click(SmartComponent& c)
     {
@@ -100,7 +100,7 @@ protected:
         c.mouseDown(event);
         c.mouseUp(event);
         c.SetForcedHover(false);
-        Settle();
+        PresetComponentSettle();
     }
     // The colour the widget paints inside the panel, under its entry.
     juce::uint32 PanelPixel(const std::string& panel)
@@ -135,7 +135,7 @@ TEST_F(PresetComponent, UnsavedMarkAndEditableFlag)
     EXPECT_EQ(component->GetPresetName(), "Factory");
     Set(modified, 0.5f);
     Registry().SetParamText(nameId, "Live", true);
-    Settle();
+    PresetComponentSettle();
     EXPECT_EQ(Shown(), "Live *");
     const int unsavedInk = Ink(*Find("P_Name"));
     Set(modified, 0.f);
@@ -157,7 +157,7 @@ TEST_F(PresetComponent, UnsavedMarkAndEditableFlag)
 
     // A new name while editing: the display text changes, the field stays open.
     Registry().SetParamText(nameId, "Studio", true);
-    Settle();
+    PresetComponentSettle();
     EXPECT_TRUE(Find("P_EditName")->isVisible());
     EXPECT_EQ(Shown(), "Studio");
 }
@@ -207,7 +207,7 @@ TEST_F(PresetComponent, PanelsExcludeEachOtherAndFollowTheSlotAtTheNextRefresh)
 TEST_F(PresetComponent, OneParameterLeavesTheNameAndEditing)
 {
     ASSERT_TRUE(BuildDevice(Description(R"(param="Preset Modified")")));
-    Settle();
+    PresetComponentSettle();
     component = dynamic_cast<BaltaroPresetComponent*>(Find("P"));
     ASSERT_NE(component, nullptr);
     Set(editable, 1.f);

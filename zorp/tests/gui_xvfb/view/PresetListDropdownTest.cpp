@@ -22,7 +22,7 @@ using Tarvel::JuceTarvelLib::IButton;
 using Tarvel::JuceTarvelLib::ZoomableComponent;
 using Tarvel::JuceTarvelLib::DeclarativeUI::SmartComponent;
 
-void Settle()
+void PresetListDropdownSettle()
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
 }
@@ -44,14 +44,14 @@ protected:
         view->setBounds(50, 50, 1000, 640);
         view->addToDesktop(juce::ComponentPeer::windowIsTemporary);
         view->setVisible(true);
-        Settle();
+        PresetListDropdownSettle();
         std::string description = SoftwareMixerToolbarDescription::Description();
         // A coloured icon to find on screen.
         const std::string icon = R"(<smartcomponent title="Icon" x="280" y="10" w="10" h="10"/>)";
         description.replace(description.find(icon), icon.size(),
                             R"(<smartcomponent title="Icon" x="280" y="10" w="10" h="10" bg-color="#FFE04848"/>)");
         ASSERT_TRUE(BuildDevice(description));
-        Settle();
+        PresetListDropdownSettle();
         toolbar = dynamic_cast<SoftwareMixerToolbar*>(Find("Presets"));
         ASSERT_NE(toolbar, nullptr);
         toolbar->SetPresetRoots(env.folder / "resources/preset", env.folder / "data/preset");
@@ -82,7 +82,7 @@ protected:
         name.mouseDown(event);
         name.mouseUp(event);
         name.SetForcedHover(false);
-        Settle();
+        PresetListDropdownSettle();
     }
     juce::uint32 PixelIn(SmartComponent& c, int x, int y)
     {
@@ -137,7 +137,7 @@ TEST_F(PresetListDropdown, EntriesIconsAndTheCurrentOne)
                                                   juce::Time(),
                                                   1,
                                                   false});
-    Settle();
+    PresetListDropdownSettle();
     EXPECT_FALSE(Find("Preset List Dropdown")->isVisible());
     EXPECT_EQ(toolbar->GetCurrentName(), toolbar->GetPresetList()[0].name);
 }
@@ -158,7 +158,7 @@ TEST_F(PresetListDropdown, ALongListIsCappedAndScrolls)
     for (int i = 2; i < 12; ++i)
         fs::remove(env.folder / ("data/preset/User/Mix " + std::to_string(i) + ".qlp"));
     Find("Preset List Dropdown")->Hide();
-    Settle();
+    PresetListDropdownSettle();
     Open();
     EXPECT_EQ(toolbar->GetEntryButtons().size(), 2u);
     EXPECT_EQ(Find("Preset List Dropdown")->getHeight(), 80);

@@ -15,7 +15,7 @@ using namespace ViewTest;
 using Tarvel::Baltaro::MixerComponent;
 using Tarvel::JuceTarvelLib::DeclarativeUI::SmartComponent;
 
-void Settle()
+void ViewWindowSettle()
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
 }
@@ -30,7 +30,7 @@ protected:
         view->setBounds(50, 50, 1000, 640);
         view->addToDesktop(juce::ComponentPeer::windowIsTemporary);
         view->setVisible(true);
-        Settle();
+        ViewWindowSettle();
     }
     void TearDown() override
     {
@@ -49,7 +49,7 @@ TEST_F(ViewWindow, AFaderDragReachesTheDevice)
     USBParameter& level = AddParam({"Out 1 Level"});
     level.value.SetNumber(0.5f);
     ASSERT_TRUE(BuildDevice(R"(<softbar title="Out Fader" x="100" y="100" w="20" h="200" param="Out 1 Level"/>)"));
-    Settle();
+    ViewWindowSettle();
     SmartComponent* fader = view->GetDeviceBuilder()->FindComponent("Out Fader");
     ASSERT_NE(fader, nullptr);
     ASSERT_TRUE(fader->isShowing());
@@ -58,7 +58,7 @@ TEST_F(ViewWindow, AFaderDragReachesTheDevice)
     fader->mouseDown(Event(*fader, {10.f, 100.f}, {10.f, 100.f}));
     fader->mouseDrag(Event(*fader, {10.f, 40.f}, {10.f, 100.f}));
     fader->mouseUp(Event(*fader, {10.f, 40.f}, {10.f, 100.f}));
-    Settle();
+    ViewWindowSettle();
     ASSERT_FALSE(controller->sent.empty());
     EXPECT_EQ(controller->sent.back().id, level.id);
     EXPECT_GT(controller->sent.back().value, 0.5f);
@@ -71,7 +71,7 @@ TEST_F(ViewWindow, NoDeviceMessageIsCentredWithItsWidth)
                                  "to reboot it.";
     const std::string message = sentence + " " + sentence + " " + sentence;
     view->ShowNoDevice(true, message);
-    Settle();
+    ViewWindowSettle();
     SmartComponent* panel = view->GetNoDevicePanel();
     ASSERT_TRUE(panel->isShowing());
     SmartComponent* label = panel->GetChild("No Device Label", false);
@@ -89,7 +89,7 @@ TEST_F(ViewWindow, SelectionShortcutsReachTheShowingMixersOnly)
 {
     ASSERT_TRUE(BuildDevice(R"(<mixer title="Main Mixer Channels" x="0" y="0" w="640" h="200"/>
         <mixer title="Cue Mixer Channels" x="0" y="200" w="640" h="200"/>)"));
-    Settle();
+    ViewWindowSettle();
     auto* main = dynamic_cast<MixerComponent*>(view->GetDeviceBuilder()->FindComponent("Main Mixer Channels"));
     auto* cue = dynamic_cast<MixerComponent*>(view->GetDeviceBuilder()->FindComponent("Cue Mixer Channels"));
     ASSERT_TRUE(main != nullptr && cue != nullptr);

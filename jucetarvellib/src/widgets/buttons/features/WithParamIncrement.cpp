@@ -14,9 +14,9 @@ namespace Tarvel::JuceTarvelLib
 namespace
 {
 
-constexpr const char* kSource = "jucetarvellib/src/widgets/buttons/features/WithParamIncrement";
+constexpr const char* kWithParamIncrementSource = "jucetarvellib/src/widgets/buttons/features/WithParamIncrement";
 
-int32_t PositiveModulo(int64_t a, int32_t n)
+int32_t WithParamIncrementPositiveModulo(int64_t a, int32_t n)
 {
     const int64_t r = a % n;
     return static_cast<int32_t>(r < 0 ? r + n : r);
@@ -39,10 +39,10 @@ void WithParamIncrement::SetAttributes(const rapidxml::xml_node<>& node, const r
     IButton& button = GetButton();
     const std::string name = "[WithParamIncrement] " + button.getName().toStdString();
     if (!button.IsBound() || !button.HasController())
-        throw CException(name + " doesn't control any parameter.", kSource, __LINE__);
+        throw CException(name + " doesn't control any parameter.", kWithParamIncrementSource, __LINE__);
     const int32_t n = button.GetParamNumValues(button.CurrentParamId());
     if (!button.IsParamDiscrete(button.CurrentParamId()) || n <= 0)
-        throw CException(name + " doesn't control a discrete parameter.", kSource, __LINE__);
+        throw CException(name + " doesn't control a discrete parameter.", kWithParamIncrementSource, __LINE__);
     button.SetMonostable(true);
     const auto& numbers = context.doubleConstants;
     m_increment = GetIntAttribute("increment", &node, style, 1, numbers, 2147483647) % n;
@@ -58,11 +58,11 @@ void WithParamIncrement::SetAttributes(const rapidxml::xml_node<>& node, const r
         if (!std::isfinite(value) || value < 0.0 || value >= static_cast<double>(m_enabledValues.size()))
             throw CException(name + ": invalid skipped value " + ValueText(value) + ". Parameter only has " +
                                  std::to_string(m_enabledValues.size()) + " discrete values.",
-                             kSource, __LINE__);
+                             kWithParamIncrementSource, __LINE__);
         m_enabledValues[static_cast<size_t>(value)] = 0;
     }
     if (std::all_of(m_enabledValues.begin(), m_enabledValues.end(), [](uint8_t v) { return v == 0; }))
-        throw CException(name + ": all its values are skipped, wtf bro ?", kSource, __LINE__);
+        throw CException(name + ": all its values are skipped, wtf bro ?", kWithParamIncrementSource, __LINE__);
 }
 
 float WithParamIncrement::NextValue(bool state)
@@ -93,7 +93,8 @@ float WithParamIncrement::NextValue(bool state)
         highest = last - static_cast<int32_t>(end - m_enabledValues.rbegin());
     }
     const auto place = [&](int64_t k) {
-        return m_wrap ? PositiveModulo(k, n) : static_cast<int32_t>(std::clamp<int64_t>(k, lowest, highest));
+        return m_wrap ? WithParamIncrementPositiveModulo(k, n)
+                      : static_cast<int32_t>(std::clamp<int64_t>(k, lowest, highest));
     };
     int32_t k = place(static_cast<int64_t>(current) + m_increment);
     if (masked)

@@ -8,8 +8,8 @@ namespace Tarvel::JuceTarvelLib
 
 namespace
 {
-const char* const kPrefixes[] = {"switch-",        "switch-hover-",        "switch-disable-",
-                                 "switch-active-", "switch-hover-active-", "switch-disable-active-"};
+const char* const kWithToggleSwitchPrefixes[] = {"switch-",        "switch-hover-",        "switch-disable-",
+                                                 "switch-active-", "switch-hover-active-", "switch-disable-active-"};
 } // namespace
 
 WithToggleSwitch::WithToggleSwitch()
@@ -31,7 +31,7 @@ void WithToggleSwitch::SetAttributes(const rapidxml::xml_node<>& node, const rap
     TDrawable* knobs[] = {&m_switch,       &m_switchHover,       &m_switchDisable,
                           &m_switchActive, &m_switchHoverActive, &m_switchDisableActive};
     for (size_t i = 0; i < 6; ++i)
-        knobs[i]->InitFromXML(node, style, context, kPrefixes[i], i == 0);
+        knobs[i]->InitFromXML(node, style, context, kWithToggleSwitchPrefixes[i], i == 0);
     m_shadow.InitDropShadowFromXML(node, style, context, "switch-");
     const std::string title = button.getName().toStdString();
     for (const auto& [attribute, side] : {std::pair{"switch-pos", &m_offSide}, {"switch-active-pos", &m_onSide}})
@@ -98,11 +98,12 @@ void WithToggleSwitch::AddAttributeDescriptors(AttributeTable& table)
                               &WithToggleSwitch::m_switchDisable, &WithToggleSwitch::m_switchActive,
                               &WithToggleSwitch::m_switchHoverActive, &WithToggleSwitch::m_switchDisableActive};
     for (size_t i = 0; i < 6; ++i)
-        table.AddPrefixed(kPrefixes[i],
-                          [member = members[i]](AttributesHolder& h) -> AttributesHolder& {
-                              return AttributeTable::Cast<ToggleSwitchIButton>(h).*member;
-                          },
-                          drawable);
+        table.AddPrefixed(
+            kWithToggleSwitchPrefixes[i],
+            [member = members[i]](AttributesHolder& h) -> AttributesHolder& {
+                return AttributeTable::Cast<ToggleSwitchIButton>(h).*member;
+            },
+            drawable);
     table.Add("switch-pos", {AttributeType::Int, AttributeValue(int32_t{4}),
                              [](const AttributesHolder& h) {
                                  return AttributeValue(AttributeTable::Cast<ToggleSwitchIButton>(h).m_offSide);

@@ -20,7 +20,7 @@ using namespace DeclarativeUI;
 
 namespace
 {
-[[noreturn]] void Throw(const std::string& message, unsigned line)
+[[noreturn]] void WithHighlightedRegionThrow(const std::string& message, unsigned line)
 {
     throw CException(message, TARVEL_SOURCE_FILE_NAME, line);
 }
@@ -62,15 +62,17 @@ void WithHighlightedRegion::Init(const rapidxml::xml_node<>& node, const std::st
     mDisplayExtremities = GetBoolAttributeOrDefault("highlight-display-extremities", &node, style, true, c);
     mRegionIndex = SliderFeatures::FindParamTitle(params, "highlighted-region");
     if (mRegionIndex < 0)
-        Throw("WithHighlightedRegion: Can't find highlighted-region parameter for component " + name, __LINE__);
+        WithHighlightedRegionThrow(
+            "WithHighlightedRegion: Can't find highlighted-region parameter for component " + name, __LINE__);
     if (slider.HasController())
     {
         IParameterController& region = slider.GetParameterController(slider.GetParamIdFromIdx(mRegionIndex));
         if (!IsDataParameter(region) || GetParameterData(region).size() != 8)
-            Throw("WithHighlightedRegion: highlighted-region parameter must be a data of size 8. (min value & max "
-                  "value)" +
-                      name,
-                  __LINE__);
+            WithHighlightedRegionThrow(
+                "WithHighlightedRegion: highlighted-region parameter must be a data of size 8. (min value & max "
+                "value)" +
+                    name,
+                __LINE__);
     }
     mOnIndex = SliderFeatures::FindParamTitle(params, "highlight-on");
     mEditIndex = SliderFeatures::FindParamTitle(params, "highlight-edit");

@@ -21,7 +21,7 @@ using namespace DeclarativeUI;
 
 namespace
 {
-[[noreturn]] void Fail(const std::string& name, const std::string& rest, unsigned line)
+[[noreturn]] void WithMagnetismFail(const std::string& name, const std::string& rest, unsigned line)
 {
     SliderFeatures::ThrowFeatureError(name, rest, TARVEL_SOURCE_FILE_NAME, line);
 }
@@ -83,7 +83,7 @@ void WithMagnetism::Init(const rapidxml::xml_node<>& node, const std::string& na
     if (HasChild(&node, "magnet-values"))
     {
         if (HasChild(&node, "zone"))
-            Fail(name, exclusive, __LINE__);
+            WithMagnetismFail(name, exclusive, __LINE__);
         loadMagnets(&node);
         mZones = BuildMagnetZones(std::move(magnets));
     }
@@ -94,7 +94,7 @@ void WithMagnetism::Init(const rapidxml::xml_node<>& node, const std::string& na
         else
         {
             if (HasChild(style, "zone"))
-                Fail(name, exclusive, __LINE__);
+                WithMagnetismFail(name, exclusive, __LINE__);
             loadMagnets(style);
             mZones = BuildMagnetZones(std::move(magnets));
         }
@@ -106,7 +106,7 @@ void WithMagnetism::Init(const rapidxml::xml_node<>& node, const std::string& na
         return a.dragFrom != b.dragFrom ? a.dragFrom < b.dragFrom : a.dragTo < b.dragTo;
     });
     if (mZones.empty())
-        Fail(name, "WithMagnetism: need at least one <zone>.", __LINE__);
+        WithMagnetismFail(name, "WithMagnetism: need at least one <zone>.", __LINE__);
 
     // Rescaling and wrapping divide by the whole drag extent, and a magnet outside the value
     // range can never be reached: both are description errors.
@@ -114,13 +114,14 @@ void WithMagnetism::Init(const rapidxml::xml_node<>& node, const std::string& na
     const float normalize = GetFloatAttribute("normalize-drag", &node, style, 0.f, context.doubleConstants, FLT_MAX);
     const float extent = mZones.back().dragTo;
     if ((normalize != 0.f || slider.mValueWrap) && !(extent > 0.f))
-        Fail(name, "WithMagnetism: the zones have no drag extent to normalize or wrap.", __LINE__);
+        WithMagnetismFail(name, "WithMagnetism: the zones have no drag extent to normalize or wrap.", __LINE__);
     const auto outside = [](float v) { return !(v >= 0.f && v <= 1.f); };
     for (const MagnetZone& z : mZones)
         if (outside(z.valueFrom) || outside(z.valueTo))
-            Fail(name,
-                 "WithMagnetism: zone value outside 0..1: " + std::to_string(outside(z.valueFrom) ? z.valueFrom : z.valueTo),
-                 __LINE__);
+            WithMagnetismFail(name,
+                              "WithMagnetism: zone value outside 0..1: " +
+                                  std::to_string(outside(z.valueFrom) ? z.valueFrom : z.valueTo),
+                              __LINE__);
     if (normalize != 0.f)
         for (MagnetZone& z : mZones)
         {
@@ -160,16 +161,17 @@ void WithMagnetism::LoadZone(const XmlNode& zone, const std::string& name, SShar
         to = num("to", 0.f);
     }
     else if (a == b)
-        Fail(name, "WithMagnetism: zones with val or mapped-val must have a size or from/to attributes", __LINE__);
+        WithMagnetismFail(name, "WithMagnetism: zones with val or mapped-val must have a size or from/to attributes",
+                          __LINE__);
     else
         to = from + (b - a);
     const bool skip = GetBoolAttributeOrDefault("skip-at-drag-start", &zone, nullptr, false, c);
     if (to == from && a != b)
-        Fail(name, "WithMagnetism: punctual zone can't have a val-from and a val-to", __LINE__);
+        WithMagnetismFail(name, "WithMagnetism: punctual zone can't have a val-from and a val-to", __LINE__);
     if (to < from)
-        Fail(name, "WithMagnetism: zone attribute 'to' must be greater than attribute 'from'.", __LINE__);
+        WithMagnetismFail(name, "WithMagnetism: zone attribute 'to' must be greater than attribute 'from'.", __LINE__);
     if (a != b && skip)
-        Fail(name, "WithMagnetism: skip-at-drag-start is only for zones with a single 'val'.", __LINE__);
+        WithMagnetismFail(name, "WithMagnetism: skip-at-drag-start is only for zones with a single 'val'.", __LINE__);
     std::string tooltip;
     if (const XmlAttribute* t = GetAttribute("tooltip", &zone, nullptr))
         tooltip = context.ExpandConstants(std::string(ValueOf(*t)));
@@ -189,7 +191,7 @@ void WithMagnetism::LoadMagnetValues(const XmlNode& element, const std::string& 
     const XmlAttribute* norm = GetAttribute("norm-values", &element, nullptr);
     const XmlAttribute* mapped = GetAttribute("mapped-values", &element, nullptr);
     if ((norm == nullptr) == (mapped == nullptr))
-        Fail(name, "magnet-values: needs either norm-values or mapped-values attribute.", __LINE__);
+        WithMagnetismFail(name, "magnet-values: needs either norm-values or mapped-values attribute.", __LINE__);
     const bool after = GetBoolAttributeOrDefault("use-tooltip-after", &element, nullptr, false, c);
     const std::string list = context.ExpandConstants(std::string(ValueOf(norm != nullptr ? *norm : *mapped)));
     for (const std::string& piece : SplitCommas(list))

@@ -18,7 +18,7 @@ using namespace DeclarativeUI;
 
 namespace
 {
-[[noreturn]] void Throw(const std::string& message, unsigned line)
+[[noreturn]] void WithSwitchThrow(const std::string& message, unsigned line)
 {
     throw CException(message, TARVEL_SOURCE_FILE_NAME, line);
 }
@@ -46,12 +46,12 @@ void WithSwitch::Init(const rapidxml::xml_node<>& node, const std::string& name,
     {
         mSwitchImage = context.ExpandConstants(std::string(ValueOf(*a)));
         if (!slider.SetImageAttribute("switch-img", mSwitchImage, true))
-            Throw("Can't find switch image " + mSwitchImage + " for component " + name, __LINE__);
+            WithSwitchThrow("Can't find switch image " + mSwitchImage + " for component " + name, __LINE__);
     }
     const bool onMin = GetAttribute("switch-on-min", &node, style) != nullptr;
     const bool onMax = GetAttribute("switch-on-max", &node, style) != nullptr;
     if (onMin && onMax)
-        Throw("Can't have both switch-on-min & switch-on-max in Switch Slider " + name, __LINE__);
+        WithSwitchThrow("Can't have both switch-on-min & switch-on-max in Switch Slider " + name, __LINE__);
     if (onMin)
         mSwitchAtMin = GetBoolAttributeOrDefault("switch-on-min", &node, style, true, c);
     if (onMax)
@@ -61,7 +61,7 @@ void WithSwitch::Init(const rapidxml::xml_node<>& node, const std::string& name,
     mSwitchSensitivity = GetFloatAttribute("switch-sensitivity", &node, style, 0.15f, c, FLT_MAX);
     mSwitchIndex = SliderFeatures::FindParamTitle(params, "Switch");
     if (mSwitchIndex < 0)
-        Throw("Can't find switch parameter for component " + name, __LINE__);
+        WithSwitchThrow("Can't find switch parameter for component " + name, __LINE__);
     if (const XmlAttribute* a = GetAttribute("tooltip-on", &node, style))
         mTooltipOn = context.ExpandConstants(std::string(ValueOf(*a)));
     if (const XmlAttribute* a = GetAttribute("tooltip-off", &node, style))

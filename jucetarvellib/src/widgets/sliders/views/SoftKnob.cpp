@@ -22,7 +22,7 @@ namespace
 {
 constexpr float Pi = juce::MathConstants<float>::pi;
 
-bool IsSet(juce::Colour colour)
+bool SoftKnobIsSet(juce::Colour colour)
 {
     return colour != UnsetColour;
 }
@@ -185,7 +185,7 @@ void SoftKnob::LoadViewAttributes(const rapidxml::xml_node<>& xml, SShared& cont
 
 void SoftKnob::UpdateHasCentre()
 {
-    mHasCentre = IsSet(mCenterColour) || IsSet(mCenterHoverColour) || IsSet(mCenterValueColour);
+    mHasCentre = SoftKnobIsSet(mCenterColour) || SoftKnobIsSet(mCenterHoverColour) || SoftKnobIsSet(mCenterValueColour);
 }
 
 // ---- painting ----
@@ -402,7 +402,7 @@ void SoftKnob::PaintDrawables(juce::Graphics& g)
     if (GetBorderOn())
     {
         const juce::Colour border =
-            enabled && hovered && mHoverZone != KnobHoverZone::Center && IsSet(mBorderHoverColour)
+            enabled && hovered && mHoverZone != KnobHoverZone::Center && SoftKnobIsSet(mBorderHoverColour)
                 ? mBorderHoverColour
                 : GetBorder().GetColour();
         float width = GetBorder().GetThickness();
@@ -415,7 +415,8 @@ void SoftKnob::PaintDrawables(juce::Graphics& g)
     if (mViewPaintMode != 2 && HasController())
     {
         const float v = GetKnobValue();
-        const juce::Colour arc = hovered && IsSet(mRingHoverColour) ? mRingHoverColour : GetForeground().GetColour();
+        const juce::Colour arc =
+            hovered && SoftKnobIsSet(mRingHoverColour) ? mRingHoverColour : GetForeground().GetColour();
         const Gradient* gradient = GetForeground().IsGradientOn() ? &mRingGradient : nullptr;
         float s = 0.f, n = v;
         if (mBipolar)
@@ -491,7 +492,7 @@ void SoftKnob::mouseMove(const juce::MouseEvent& e)
 void SoftKnob::mouseEnter(const juce::MouseEvent& e)
 {
     ISlider::mouseEnter(e);
-    const bool changesNothing = mCenterHoverColour == mCenterColour && !IsSet(mRingHoverColour);
+    const bool changesNothing = mCenterHoverColour == mCenterColour && !SoftKnobIsSet(mRingHoverColour);
     if (!changesNothing)
         repaint();
 }

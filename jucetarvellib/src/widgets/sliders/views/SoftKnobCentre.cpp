@@ -18,7 +18,7 @@ using namespace DeclarativeUI;
 
 namespace
 {
-constexpr float Pi = juce::MathConstants<float>::pi;
+constexpr float SoftKnobCentrePi = juce::MathConstants<float>::pi;
 
 juce::Colour Lightened(juce::Colour c, float contrast)
 {
@@ -201,9 +201,9 @@ void SoftKnob::PaintCenterOutline(juce::Graphics& g, const CenterOutline& o, flo
         const juce::Colour start = o.startColour != UnsetColour ? o.startColour : Lightened(base, o.contrast);
         const juce::Colour end = o.endColour != UnsetColour ? o.endColour : Darkened(base, o.contrast);
         const float phi =
-            o.gradientAngle * Pi + mAngles.Clamp(mAngles.Theta(o.followValue ? GetKnobValue() : 0.5f));
+            o.gradientAngle * SoftKnobCentrePi + mAngles.Clamp(mAngles.Theta(o.followValue ? GetKnobValue() : 0.5f));
         g.setGradientFill(juce::ColourGradient(start, KnobGeometry::PointAt(cx, cy, u, phi), end,
-                                               KnobGeometry::PointAt(cx, cy, u, phi + Pi), false));
+                                               KnobGeometry::PointAt(cx, cy, u, phi + SoftKnobCentrePi), false));
     }
     else
         g.setColour(highlighted && o.hoverColour != UnsetColour ? o.hoverColour : o.colour);

@@ -13,7 +13,7 @@ namespace Tarvel::JuceTarvelLib
 
 namespace
 {
-constexpr float Pi = juce::MathConstants<float>::pi;
+constexpr float SoftKnobFeaturePaintingPi = juce::MathConstants<float>::pi;
 
 uint8_t AlphaByte(float a)
 {
@@ -142,7 +142,7 @@ void SoftKnob::RepaintSpan(float from, float to)
         juce::Rectangle<float>(KnobGeometry::PointAt(cx, cy, radius, mAngles.Theta(from)),
                                KnobGeometry::PointAt(cx, cy, radius, mAngles.Theta(to)));
     const float span = mAngles.angle + mAngles.leftAngle;
-    for (const float theta : {-Pi / 2.f, mAngles.Theta(0.5f), Pi / 2.f})
+    for (const float theta : {-SoftKnobFeaturePaintingPi / 2.f, mAngles.Theta(0.5f), SoftKnobFeaturePaintingPi / 2.f})
     {
         const float fraction = span != 0.f ? (theta + mAngles.leftAngle) / span : -1.f;
         if (fraction > std::min(from, to) && fraction < std::max(from, to))
@@ -170,8 +170,9 @@ void SoftKnob::PaintValueRange(juce::Graphics& g, const SliderValueRange& range,
                                          c.withAlpha(AlphaByte(range.endAlpha)),
                                          KnobGeometry::PointAt(cx, cy, r0, u).x, KnobGeometry::PointAt(cx, cy, r0, u).y,
                                          false);
-    fill.gradient.addColour(std::clamp((v - u) / (2.f * Pi), 0.f, 1.f), c);
-    fill.gradient.addColour(std::clamp((m - u) / (2.f * Pi), 0.f, 1.f), c.withAlpha(AlphaByte(range.endAlpha)));
+    fill.gradient.addColour(std::clamp((v - u) / (2.f * SoftKnobFeaturePaintingPi), 0.f, 1.f), c);
+    fill.gradient.addColour(std::clamp((m - u) / (2.f * SoftKnobFeaturePaintingPi), 0.f, 1.f),
+                            c.withAlpha(AlphaByte(range.endAlpha)));
     SetGradientFill(g, fill, getLocalBounds().toFloat());
     const float radius = r0 * (1.f - GetCurrentRingThickness() / 2.f);
     juce::Path arc;

@@ -32,7 +32,7 @@ bool Pressed(float value)
     return value == 1.0f;
 }
 
-int Truncated(float value)
+int BtTowerCommandsTruncated(float value)
 {
     return std::isfinite(value) ? static_cast<int>(std::clamp(std::trunc(value), -1.0e9f, 1.0e9f)) : 0;
 }
@@ -117,7 +117,8 @@ bool BaltaroTowerStateController::SetStateParam(uint32_t id, float value, const 
     {
         if (Pressed(value))
         {
-            SavePreset(static_cast<uint16_t>(std::clamp(Truncated(currentPreset->value.GetNumber()), 0, 0xFFFF)));
+            SavePreset(static_cast<uint16_t>(
+                std::clamp(BtTowerCommandsTruncated(currentPreset->value.GetNumber()), 0, 0xFFFF)));
             ShowLoadingScreen(loadingScreenSeconds.load());
         }
         return true;
@@ -133,7 +134,7 @@ bool BaltaroTowerStateController::SetStateParam(uint32_t id, float value, const 
     }
     if (id == currentPresetNameId)
     {
-        const int n = Truncated(currentPreset->value.GetNumber());
+        const int n = BtTowerCommandsTruncated(currentPreset->value.GetNumber());
         if (n < 1 || n > kPresetSlots)
             return true;
         USBParameter& target = GetParamByName("PresetName" + std::to_string(n));
@@ -226,16 +227,16 @@ void BaltaroTowerStateController::MidiMixAssignment(const std::string& name)
     static const std::regex kPattern("MidiMixCtl([a-zA-Z]+)_(.+)");
     const std::string suffix = Group(name, kPattern, 2);
     USBParameter& field = GetParamByName("MIDIMIXCTL" + suffix);
-    const int channel = Truncated(ScaledOf("MidiMixCtlChannel_" + suffix));
-    const int type = Truncated(ScaledOf("MidiMixCtlType_" + suffix));
-    const int value = Truncated(ScaledOf("MidiMixCtlValue_" + suffix));
+    const int channel = BtTowerCommandsTruncated(ScaledOf("MidiMixCtlChannel_" + suffix));
+    const int type = BtTowerCommandsTruncated(ScaledOf("MidiMixCtlType_" + suffix));
+    const int value = BtTowerCommandsTruncated(ScaledOf("MidiMixCtlValue_" + suffix));
     if (static_cast<unsigned>(channel) > 15 || static_cast<unsigned>(value) > 127)
         return;
     const auto code = static_cast<uint16_t>(type * 16384 + channel * 256 + value);
-    if (code == Truncated(field.value.GetNumber()))
+    if (code == BtTowerCommandsTruncated(field.value.GetNumber()))
         return;
     SetValueAndWait(field.id, static_cast<float>(code));
-    CheckMidiMixConflicts(field.id, code, Truncated(channelsPerBank->value.GetNumber()), false);
+    CheckMidiMixConflicts(field.id, code, BtTowerCommandsTruncated(channelsPerBank->value.GetNumber()), false);
     SetStateParam(field.id, static_cast<float>(code), std::string());
     MarkHeld(field.id);
 }
@@ -339,8 +340,8 @@ void BaltaroTowerStateController::MidiLearnSelection(uint32_t id, const std::str
 {
     static const std::regex kPattern("MidiLearn_(.+)");
     const auto [strip, control] = LearnTarget(Group(name, kPattern));
-    const int code = Truncated(value) * 256 + strip * 16 + control;
-    if (code == Truncated(midiLearn->value.GetNumber()))
+    const int code = BtTowerCommandsTruncated(value) * 256 + strip * 16 + control;
+    if (code == BtTowerCommandsTruncated(midiLearn->value.GetNumber()))
         return;
     SetValueAndWait(midiLearn->id, static_cast<float>(code));
     MarkHeld(id);
@@ -349,7 +350,7 @@ void BaltaroTowerStateController::MidiLearnSelection(uint32_t id, const std::str
 
 void BaltaroTowerStateController::OnMidiLearnChanged(float value)
 {
-    const int word = Truncated(value);
+    const int word = BtTowerCommandsTruncated(value);
     const float active = static_cast<float>((word >> 8) & 1);
     const int strip = (word >> 4) & 15;
     const int control = word & 15;
