@@ -1,14 +1,18 @@
 include(GoogleTest)
 
-# qc_add_library(name DIRS dir... [LIBS ...] [PUBLIC_LIBS ...])
-# Globs the sources of the given folders (not their tests/) into one static library.
+# qc_add_library(name DIRS dir... [EXCLUDE_DIRS dir...] [PRIVATE_LIBS ...] [PUBLIC_LIBS ...])
+# Globs the sources of the given folders (not their tests/, nor the excluded folders, which
+# belong to another library) into one static library.
 function(qc_add_library name)
-    cmake_parse_arguments(ARG "" "" "DIRS;PUBLIC_LIBS;PRIVATE_LIBS;INCLUDE_DIRS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "DIRS;EXCLUDE_DIRS;PUBLIC_LIBS;PRIVATE_LIBS;INCLUDE_DIRS" ${ARGN})
     set(sources "")
     foreach(dir IN LISTS ARG_DIRS)
         file(GLOB_RECURSE found CONFIGURE_DEPENDS
             ${dir}/*.cpp ${dir}/*.c)
         list(FILTER found EXCLUDE REGEX "/tests/")
+        foreach(excluded IN LISTS ARG_EXCLUDE_DIRS)
+            list(FILTER found EXCLUDE REGEX "^${excluded}/")
+        endforeach()
         list(APPEND sources ${found})
     endforeach()
     if(NOT sources)
@@ -24,6 +28,25 @@ function(qc_add_library name)
         target_include_directories(${name} PUBLIC ${ARG_INCLUDE_DIRS})
     endif()
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+endfunction()
+
+# qc_test_program_flags(target [BENCH])
+# Test, benchmark and fuzz-replay programs carry no debug information of their own and strip
+# what the libraries bring at the link: a failing test names its file and line through its
+# assertion, and the programs shipped keep theirs. Sanitizer and fuzz builds keep everything,
+# for their reports' stack traces. The programs' own code compiles at -O1: the code under test
+# is the libraries', compiled as they ship. Benchmarks are measured in the Release build that
+# scripts/bench makes, where they keep the full optimisation; in other builds they are only
+# compiled.
+function(qc_test_program_flags target)
+    cmake_parse_arguments(ARG "BENCH" "" "" ${ARGN})
+    if(QC_SANITIZE STREQUAL "" AND NOT QC_FUZZ)
+        target_compile_options(${target} PRIVATE -g0)
+        target_link_options(${target} PRIVATE -Wl,--strip-debug)
+    endif()
+    if(NOT QC_FUZZ AND NOT (ARG_BENCH AND CMAKE_BUILD_TYPE STREQUAL "Release"))
+        target_compile_options(${target} PRIVATE -O1)
+    endif()
 endfunction()
 
 # qc_add_test(name DIR dir LABELS label... LIBS lib... [GUI] [ENV var=value...] [EXCLUDE_DIRS dir...])
@@ -42,6 +65,8 @@ function(qc_add_test name)
     endif()
     add_executable(${name} ${sources})
     target_compile_options(${name} PRIVATE ${QC_WARNINGS})
+    qc_test_program_flags(${name})
+    qc_program_pch(${name} TEST)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock Threads::Threads)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 600)
@@ -52,8 +77,10 @@ function(qc_add_test name)
     if(ARG_GUI)
         add_test(NAME ${name}
             COMMAND xvfb-run -a -s "-screen 0 1600x1200x24 +extension GLX" $<TARGET_FILE:${name}>)
+        # A GUI binary runs all its tests in one process and waits on a real X server, so it is
+        # among the longest: CTest starts it first rather than leaving it at the end of the run.
         set_tests_properties(${name} PROPERTIES
-            LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${environment}")
+            LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${environment}" COST 1000)
         return()
     endif()
     # The tests are listed when CTest starts (not at build time, so sanitizer builds and
@@ -71,4 +98,80 @@ function(qc_add_test name)
         "endforeach()\n")
     file(GENERATE OUTPUT ${properties} CONTENT "${content}")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties})
+endfunction()
+
+# Unity builds: the sources of a target are compiled in batches, each batch one translation
+# unit, so the heavy headers (JUCE, boost) are read once per batch instead of once per file.
+# File-local names must be unique within a batch (tools/check_unity_names.py checks it). A test
+# program's batch holds sources of one folder that import the same test-support namespaces:
+# a using-directive at file scope stays in force for the rest of its batch. A
+# source that includes X11 or OpenGL system headers (whose macros break the headers of the files
+# after it) or that sets a library's configuration macro before its includes is compiled alone.
+function(qc_unity_batches)
+    set(dirs ${CMAKE_SOURCE_DIR})
+    set(targets "")
+    while(dirs)
+        list(POP_FRONT dirs dir)
+        get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+        list(APPEND dirs ${subdirs})
+        get_property(dir_targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+        list(APPEND targets ${dir_targets})
+    endwhile()
+    foreach(target IN LISTS targets)
+        get_target_property(unity ${target} UNITY_BUILD)
+        get_target_property(type ${target} TYPE)
+        if(NOT unity OR type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
+            continue()
+        endif()
+        set(by_folder OFF)
+        if(type STREQUAL "EXECUTABLE")
+            set(by_folder ON)
+            set_target_properties(${target} PROPERTIES UNITY_BUILD_MODE GROUP)
+        endif()
+        get_target_property(source_dir ${target} SOURCE_DIR)
+        get_target_property(sources ${target} SOURCES)
+        set(folders "")
+        foreach(source IN LISTS sources)
+            if(NOT source MATCHES "\\.(cpp|cc|cxx|c)$")
+                continue()
+            endif()
+            set(path ${source})
+            if(NOT IS_ABSOLUTE ${path})
+                set(path ${source_dir}/${path})
+            endif()
+            if(NOT EXISTS ${path})
+                continue()
+            endif()
+            file(STRINGS ${path} alone LIMIT_COUNT 1
+                REGEX "^[ \t]*#[ \t]*(include[ \t]*<(X11|GL)/|define[ \t]+(JUCE_|BOOST_|GL_|GLX_))")
+            if(alone)
+                set_source_files_properties(${source} TARGET_DIRECTORY ${target}
+                    PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+                continue()
+            endif()
+            if(NOT by_folder)
+                continue()
+            endif()
+            get_filename_component(folder ${path} DIRECTORY)
+            file(STRINGS ${path} usings REGEX "^using namespace [A-Za-z_:]+;")
+            list(FILTER usings EXCLUDE REGEX "namespace (Tarvel|Tarvel::JuceTarvelLib|std|std::.*);")
+            list(SORT usings)
+            # The simulated driver's header declares the driver's records as the product's own
+            # driver header does: the two never meet in one batch.
+            file(STRINGS ${path} simulated_driver LIMIT_COUNT 1 REGEX "#[ \t]*include[ \t]*[\"<]tusbaudio_sim\\.h")
+            if(simulated_driver)
+                list(APPEND usings simulated_driver)
+            endif()
+            string(MAKE_C_IDENTIFIER "${folder}${usings}" folder_id)
+            if(NOT folder_id IN_LIST folders)
+                list(APPEND folders ${folder_id})
+                set(count_${folder_id} 0)
+            endif()
+            math(EXPR batch "${count_${folder_id}} / ${QC_UNITY_BATCH}")
+            math(EXPR count_${folder_id} "${count_${folder_id}} + 1")
+            list(FIND folders ${folder_id} folder_index)
+            set_source_files_properties(${source} TARGET_DIRECTORY ${target}
+                PROPERTIES UNITY_GROUP "f${folder_index}_${batch}")
+        endforeach()
+    endforeach()
 endfunction()

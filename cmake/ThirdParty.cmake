@@ -12,6 +12,8 @@ target_include_directories(qc_rapidxml SYSTEM INTERFACE /usr/include/rapidxml)
 # only include folders and configuration flags on to the targets that use it.
 find_package(JUCE CONFIG REQUIRED)
 add_library(juce_static STATIC)
+# JUCE's modules are one translation unit each already.
+set_target_properties(juce_static PROPERTIES UNITY_BUILD OFF)
 set(QC_JUCE_MODULES
     juce::juce_core juce::juce_events juce::juce_data_structures juce::juce_graphics
     juce::juce_gui_basics juce::juce_gui_extra juce::juce_opengl
