@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks the rooms of the UI framework: a file of jucetarvellib/src may include files of its
-own room and of the rooms below it, never of a room above. Prints every offending file and
-include and exits with 1 when there is one.
+own room and of the rooms below it, never of a room above, nor of a library above its own
+(the lowest rooms form a library of their own). Prints every offending file and include and
+exits with 1 when there is one.
 
 Usage: check_layering.py [SRC_DIR]   (default: jucetarvellib/src beside this script's folder)
 """
@@ -25,6 +26,13 @@ ROOMS = [
     ["builder", "view", "tools/debug"],
 ]
 
+# The libraries the rooms are built into, bottom to top (jucetarvellib/CMakeLists.txt links them
+# so): a file never includes one of a library above its own, and each library holds whole rooms.
+LIBRARIES = [
+    ("tarvel_language", ["signals", "Performance", "language"]),  # below the UI: the controller links only it
+    ("jucetarvellib", None),  # every other room
+]
+
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
 
 
@@ -44,6 +52,30 @@ def room_levels():
         for folder in folders:
             levels[folder] = level
     return levels
+
+
+def library_of(room):
+    for index, (name, rooms) in enumerate(LIBRARIES):
+        if rooms is None or room in rooms or room.split("/")[0] in rooms:
+            return index, name
+    return len(LIBRARIES), "?"
+
+
+def check_library_rooms(src):
+    """The language library's folders in the CMake file are the ones LIBRARIES lists."""
+    cmake = os.path.join(os.path.dirname(src), "CMakeLists.txt")
+    if not os.path.exists(cmake):
+        return []
+    with open(cmake, encoding="utf-8") as listing:
+        text = listing.read()
+    match = re.search(r"set\(QC_LANGUAGE_ROOMS([^)]*)\)", text)
+    if not match:
+        return [f"{cmake}: QC_LANGUAGE_ROOMS is not set"]
+    in_cmake = sorted(re.findall(r"/src/([A-Za-z_/]+)", match.group(1)))
+    listed = sorted(LIBRARIES[0][1])
+    if in_cmake != listed:
+        return [f"{cmake}: QC_LANGUAGE_ROOMS holds {in_cmake}, {__file__} lists {listed}"]
+    return []
 
 
 def main():
@@ -74,9 +106,14 @@ def main():
                 if target not in known:
                     continue  # another library's header
             target_room = room_of(target, levels)
+            line = text.count("\n", 0, match.start()) + 1
             if target_room in levels and levels[target_room] > levels[room]:
-                line = text.count("\n", 0, match.start()) + 1
                 errors.append(f'{path}:{line}: includes "{written}" of the room {target_room}/, above {room}/')
+            own_library, own_name = library_of(room)
+            target_library, target_name = library_of(target_room)
+            if target_library > own_library:
+                errors.append(f'{path}:{line}: includes "{written}" of the library {target_name}, above {own_name}')
+    errors.extend(check_library_rooms(src))
     for error in errors:
         print(error)
     if errors:
