@@ -46,6 +46,10 @@ function(qc_test_program_flags target)
     endif()
     if(NOT QC_FUZZ AND NOT (ARG_BENCH AND CMAKE_BUILD_TYPE STREQUAL "Release"))
         target_compile_options(${target} PRIVATE -O1)
+        if(ARG_BENCH AND QC_SANITIZE STREQUAL "")
+            # Only compiled here: not even their symbols are kept.
+            target_link_options(${target} PRIVATE -Wl,--strip-all)
+        endif()
     endif()
 endfunction()
 
