@@ -24,6 +24,7 @@ function(qc_add_library name)
     endif()
     add_library(${name} STATIC ${sources})
     target_compile_options(${name} PRIVATE ${QC_WARNINGS})
+    qc_program_pch(${name} LIBRARY)
     if(ARG_INCLUDE_DIRS)
         target_include_directories(${name} PUBLIC ${ARG_INCLUDE_DIRS})
     endif()
@@ -149,8 +150,9 @@ function(qc_unity_batches)
             file(STRINGS ${path} alone LIMIT_COUNT 1
                 REGEX "^[ \t]*#[ \t]*(include[ \t]*<(X11|GL)/|define[ \t]+(JUCE_|BOOST_|GL_|GLX_))")
             if(alone)
+                # Such a source comes before every other header, the precompiled ones included.
                 set_source_files_properties(${source} TARGET_DIRECTORY ${target}
-                    PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+                    PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON)
                 continue()
             endif()
             if(NOT by_folder)
