@@ -132,9 +132,13 @@ public:
     void DownloadPack(int32_t productId, const std::string& name, int32_t retries);
     void InstallPack(int32_t productId, const std::string& name);
     void InstallCurrentPack();
+    // Adds the pack's files where nothing lies: none replaces, removes or passes through what is
+    // in place, none goes into the user's own folders (banks, playlists, tags) or beside the
+    // database; a refused or failed install takes back what it added and keeps the download.
     bool InstallDownloadedPack(const std::string& name);
     void AddPackPresetsToDB(int32_t productId, bool isPreview);
     void CreateTemporaryFolder(std::filesystem::path& path);
+    // Merges folders and adds files; refuses (false) to replace anything that differs.
     bool CopyTree(const std::filesystem::path& source, const std::filesystem::path& destinationFolder);
     bool CopyDirectoryContents(const std::filesystem::path& sourceFolder,
                                const std::filesystem::path& destinationFolder);

@@ -15,9 +15,13 @@
 #include <juce_events/juce_events.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
-#include <random>
+#include <cstring>
+#include <fstream>
+#include <functional>
 #include <set>
 #include <system_error>
 #include <unistd.h>
@@ -51,18 +55,192 @@ void RemoveTree(const fs::path& path)
     fs::remove_all(path, error);
 }
 
-// A free name beside the target for the copy that replaces it.
-fs::path BesideName(const fs::path& target)
+// Whether two regular files hold the same bytes: a pack file already in place is no conflict.
+bool PackInstallSameBytes(const fs::path& first, const fs::path& second)
 {
-    static std::mt19937 engine{std::random_device{}()};
-    for (;;)
+    std::error_code error;
+    const auto size = fs::file_size(first, error);
+    if (error || fs::file_size(second, error) != size || error)
+        return false;
+    std::ifstream a(first, std::ios::binary);
+    std::ifstream b(second, std::ios::binary);
+    std::array<char, 65536> bufferA{};
+    std::array<char, 65536> bufferB{};
+    while (a && b)
     {
-        fs::path candidate = target;
-        candidate += ".part-" + std::to_string(engine());
-        std::error_code error;
-        if (!fs::exists(fs::symlink_status(candidate, error)))
-            return candidate;
+        a.read(bufferA.data(), bufferA.size());
+        b.read(bufferB.data(), bufferB.size());
+        if (a.gcount() != b.gcount() ||
+            std::memcmp(bufferA.data(), bufferB.data(), static_cast<size_t>(a.gcount())) != 0)
+            return false;
     }
+    return a.eof() && b.eof();
+}
+
+void PackInstallRefused(const std::string& what)
+{
+    TLOG(kSoundStoreInstallCategory, CLog::Error, "Error when installing downloaded preset pack: " << what);
+}
+
+// The files of a pack, checked before anything is written: each goes to a free place (or finds
+// the same bytes already there), none replaces, removes or passes through what lies in place.
+// An install that fails part-way takes back the files and folders it made.
+class PackInstallPlan
+{
+public:
+    // Tells whether a file or folder at this path relative to its part may be installed at all.
+    using Placement = std::function<bool(const fs::path& relative, bool folder)>;
+
+    // Plans every file below sourceFolder for the same place below targetRoot; false, with the
+    // reason logged, when one cannot go there. The file at lastRelative is copied last.
+    bool Add(const fs::path& sourceFolder, const fs::path& targetRoot, const Placement& allowed,
+             const fs::path& lastRelative = {})
+    {
+        std::error_code error;
+        const fs::file_type rootType = fs::status(targetRoot, error).type();
+        if (rootType != fs::file_type::directory && rootType != fs::file_type::not_found)
+        {
+            PackInstallRefused("no folder at " + targetRoot.string());
+            return false;
+        }
+        fs::recursive_directory_iterator it(sourceFolder, error);
+        for (const fs::recursive_directory_iterator end; !error && it != end; it.increment(error))
+        {
+            const fs::path& source = it->path();
+            const fs::path relative = source.lexically_relative(sourceFolder);
+            const fs::file_type type = fs::symlink_status(source, error).type();
+            if (error)
+                break;
+            if (type == fs::file_type::directory)
+            {
+                if (!allowed(relative, true))
+                {
+                    PackInstallRefused("not the pack's place: " + relative.generic_string());
+                    return false;
+                }
+                continue;
+            }
+            if (type != fs::file_type::regular)
+            {
+                PackInstallRefused("neither file nor folder: " + source.string());
+                return false;
+            }
+            const bool last = !lastRelative.empty() && relative == lastRelative;
+            if (!last && !allowed(relative, false))
+            {
+                PackInstallRefused("not the pack's place: " + relative.generic_string());
+                return false;
+            }
+            if (!Plan(source, targetRoot, relative, last))
+                return false;
+        }
+        if (error)
+        {
+            PackInstallRefused(error.message());
+            return false;
+        }
+        return true;
+    }
+
+    bool Carry()
+    {
+        // The descriptor goes last: a pack counts as installed only once its files are in place.
+        std::stable_partition(m_copies.begin(), m_copies.end(), [](const PlannedCopy& copy) { return !copy.last; });
+        for (const PlannedCopy& copy : m_copies)
+        {
+            std::error_code error;
+            if (!MakeFolders(copy.target.parent_path()) ||
+                !fs::copy_file(copy.source, copy.target, fs::copy_options::none, error) || error)
+            {
+                PackInstallRefused("cannot write " + copy.target.string() + (error ? ": " + error.message() : ""));
+                TakeBack();
+                return false;
+            }
+            m_madeFiles.push_back(copy.target);
+        }
+        return true;
+    }
+
+private:
+    struct PlannedCopy
+    {
+        fs::path source;
+        fs::path target;
+        bool last = false;
+    };
+
+    bool Plan(const fs::path& source, const fs::path& targetRoot, const fs::path& relative, bool last = false)
+    {
+        std::error_code error;
+        fs::path at = targetRoot;
+        for (const fs::path& part : relative.parent_path())
+        {
+            at /= part;
+            const fs::file_type type = fs::symlink_status(at, error).type();
+            if (type == fs::file_type::not_found)
+                break;
+            if (type != fs::file_type::directory)
+            {
+                PackInstallRefused("a file or link lies where a folder must go: " + at.string());
+                return false;
+            }
+        }
+        const fs::path target = targetRoot / relative;
+        const fs::file_type type = fs::symlink_status(target, error).type();
+        if (type == fs::file_type::not_found)
+        {
+            m_copies.push_back({source, target, last});
+            return true;
+        }
+        if (type == fs::file_type::regular && PackInstallSameBytes(source, target))
+            return true;
+        PackInstallRefused("would replace " + target.string());
+        return false;
+    }
+
+    bool MakeFolders(const fs::path& folder)
+    {
+        std::vector<fs::path> missing;
+        std::error_code error;
+        for (fs::path at = folder; !at.empty() && fs::symlink_status(at, error).type() == fs::file_type::not_found;
+             at = at.parent_path())
+            missing.push_back(at);
+        for (auto it = missing.rbegin(); it != missing.rend(); ++it)
+        {
+            if (!fs::create_directory(*it, error) || error)
+                return false;
+            m_madeFolders.push_back(*it);
+        }
+        return fs::symlink_status(folder, error).type() == fs::file_type::directory;
+    }
+
+    void TakeBack()
+    {
+        std::error_code error;
+        for (auto it = m_madeFiles.rbegin(); it != m_madeFiles.rend(); ++it)
+            fs::remove(*it, error);
+        for (auto it = m_madeFolders.rbegin(); it != m_madeFolders.rend(); ++it)
+            fs::remove(*it, error); // only when empty
+    }
+
+    std::vector<PlannedCopy> m_copies;
+    std::vector<fs::path> m_madeFiles;
+    std::vector<fs::path> m_madeFolders;
+};
+
+// Folders of the presets folder that hold the user's own files, never a pack's.
+bool IsUserPresetRootName(const std::string& name)
+{
+    for (std::string_view reserved : {"Factory", "User", "FactoryEdit", "Shared", "Tags", "Playlists", "tmp"})
+        if (name == reserved)
+            return true;
+    return name.rfind("tmp-import-", 0) == 0;
+}
+
+// Folders of an instrument folder that hold the user's own presets, playlists and tags.
+bool IsUserInstrumentFolderName(const std::string& name)
+{
+    return name == "User" || name == "Playlists" || name == "Tags";
 }
 
 void StopStatusBar(PackInfoViewer* viewer)
@@ -448,21 +626,38 @@ bool SoundStoreController::InstallDownloadedPack(const std::string& name)
                     RemoveTree(entry.path());
             }
         }
-        std::error_code error;
-        fs::create_directories(presetsFolder, error);
-        if (!CopyDirectoryContents(presetsSource, presetsFolder))
+
+        // The presets folder takes the descriptor and instrument folders; the folders and files
+        // that are the user's own (banks, playlists, tags, the database) are no pack's place.
+        const auto presetsPlace = [](const fs::path& relative, bool isFolder) {
+            std::vector<std::string> parts;
+            for (const fs::path& part : relative)
+                parts.push_back(part.string());
+            if (parts.empty() || IsUserPresetRootName(parts[0]))
+                return false;
+            if (parts.size() == 1)
+                return isFolder;
+            if (IsUserInstrumentFolderName(parts[1]))
+                return false;
+            return parts.size() > 2 || isFolder;
+        };
+        const auto anywhere = [](const fs::path&, bool) { return true; };
+        PackInstallPlan plan;
+        if (!plan.Add(presetsSource, presetsFolder, presetsPlace, name + ".json"))
+            return false;
+        const bool withShared = SoundStoreInstallExists(sharedSource);
+        if (withShared && !plan.Add(sharedSource, sharedTarget, anywhere))
+            return false;
+        const std::string samplesTarget = SoundStoreInstallExists(samplesSource) ? GetSamplesFolder({}) : std::string();
+        if (!samplesTarget.empty() && !plan.Add(samplesSource, samplesTarget, anywhere))
+            return false;
+        if (!plan.Carry())
             return false;
         RemoveTree(presetsSource);
-        if (SoundStoreInstallExists(sharedSource))
-        {
-            fs::create_directories(sharedTarget, error);
-            if (CopyDirectoryContents(sharedSource, sharedTarget))
-                RemoveTree(sharedSource);
-        }
-        if (SoundStoreInstallExists(samplesSource))
-            if (const std::string samplesTarget = GetSamplesFolder({}); !samplesTarget.empty())
-                if (CopyDirectoryContents(samplesSource, samplesTarget))
-                    RemoveTree(samplesSource);
+        if (withShared)
+            RemoveTree(sharedSource);
+        if (!samplesTarget.empty())
+            RemoveTree(samplesSource);
         return true;
     }
     catch (const fs::filesystem_error& e)
@@ -472,13 +667,14 @@ bool SoundStoreController::InstallDownloadedPack(const std::string& name)
     }
 }
 
+// Never removes or replaces: folders merge, a file goes only where nothing lies or where the same
+// bytes lie already, and a link is neither followed nor replaced.
 bool SoundStoreController::CopyTree(const fs::path& source, const fs::path& destinationFolder)
 {
     const fs::path target = destinationFolder / source.filename();
     std::error_code error;
     try
     {
-        // Only plain files and folders are copied; a link could lead the copy anywhere.
         const fs::file_type sourceType = fs::symlink_status(source).type();
         if (sourceType != fs::file_type::regular && sourceType != fs::file_type::directory)
         {
@@ -488,41 +684,28 @@ bool SoundStoreController::CopyTree(const fs::path& source, const fs::path& dest
             return false;
         }
         const fs::file_type targetType = fs::symlink_status(target, error).type();
-        if (targetType == fs::file_type::symlink)
+        if (sourceType == fs::file_type::directory &&
+            (targetType == fs::file_type::directory || targetType == fs::file_type::not_found))
         {
-            TLOG(kSoundStoreInstallCategory, CLog::Error,
-                 "Error when copying file:"
-                     << " refused link " << target.string());
-            return false;
-        }
-        if (sourceType == fs::file_type::directory && targetType == fs::file_type::directory)
-        {
+            if (targetType == fs::file_type::not_found)
+                fs::create_directory(target);
             bool copied = true;
             for (const fs::directory_entry& entry : fs::directory_iterator(source))
                 copied = CopyTree(entry.path(), target) && copied;
             return copied;
         }
-        // Copied beside the target first, so that a failed copy leaves the target as it was.
-        const fs::path beside = BesideName(target);
-        bool copied = true;
-        if (sourceType == fs::file_type::regular)
-            fs::copy_file(source, beside);
-        else
+        if (sourceType == fs::file_type::regular && targetType == fs::file_type::not_found)
         {
-            fs::create_directory(beside);
-            for (const fs::directory_entry& entry : fs::directory_iterator(source))
-                copied = CopyTree(entry.path(), beside) && copied;
+            fs::copy_file(source, target, fs::copy_options::none);
+            return true;
         }
-        if (!copied)
-        {
-            RemoveTree(beside);
-            return false;
-        }
-        if (targetType != fs::file_type::not_found && targetType != fs::file_type::none &&
-            (targetType == fs::file_type::directory || sourceType == fs::file_type::directory))
-            fs::remove_all(target);
-        fs::rename(beside, target);
-        return true;
+        if (sourceType == fs::file_type::regular && targetType == fs::file_type::regular &&
+            PackInstallSameBytes(source, target))
+            return true;
+        TLOG(kSoundStoreInstallCategory, CLog::Error,
+             "Error when copying file:"
+                 << " refused to replace " << target.string());
+        return false;
     }
     catch (const fs::filesystem_error& e)
     {

@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -295,6 +297,40 @@ TEST(PresetDatabaseFile, TablesWithoutAVersionAreKept)
     EXPECT_FALSE(log.Contains(CLog::Error, ""));
     EXPECT_EQ(model.Connection().ExecuteText("SELECT name FROM Genres"), "Old");
     EXPECT_EQ(model.Connection().ExecuteScalar("PRAGMA user_version"), 1);
+}
+
+TEST(PresetDatabaseFile, ANewerSchemaVersionIsRefusedAndLeftAsItIs)
+{
+    TempFolder folder("presetdb");
+    const std::filesystem::path file = folder.Path() / "presets.db";
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE Later (x); PRAGMA user_version = 2;", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    const auto bytes = [&file] {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string before = bytes();
+    LogCapture log;
+    PresetBrowserModel model;
+    EXPECT_FALSE(model.OpenDatabase(folder.Path()));
+    EXPECT_TRUE(log.Contains("database", CLog::Error, "has schema version 2, newer than this program's 1"));
+    EXPECT_FALSE(model.Connection().IsOpen());
+    EXPECT_EQ(bytes(), before) << "not even the journal mode changed";
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "presets.db-wal"));
+}
+
+TEST_F(OpenDatabase, ACheckedScalarTellsAFailureFromZero)
+{
+    LogCapture log;
+    EXPECT_EQ(connection().ExecuteScalarChecked("SELECT COUNT(*) FROM Genres WHERE name = 'none'"), 0);
+    EXPECT_EQ(connection().ExecuteScalarChecked("SELECT 42"), 42);
+    EXPECT_EQ(connection().ExecuteScalarChecked("SELECT key_id FROM NoSuchTable"), std::nullopt);
+    EXPECT_EQ(connection().ExecuteScalar("SELECT key_id FROM NoSuchTable"), 0) << "the plain form keeps its 0";
 }
 
 TEST(PresetDatabaseFile, CorruptFileLeavesTheConnectionClosed)

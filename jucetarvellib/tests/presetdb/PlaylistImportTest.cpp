@@ -9,13 +9,17 @@
 #include "presets/data/PresetData.h"
 #include "presets/taxonomy/ProductCatalogue.h"
 
+#include <Poco/Checksum.h>
+#include <Poco/DeflatingStream.h>
 #include <juce_events/juce_events.h>
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 #include <atomic>
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -60,6 +64,87 @@ std::string PresetBytes(const std::string& bank, const std::string& name)
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     fs::remove(scratch);
     return bytes;
+}
+
+// Little-endian fields of a zip record.
+void PutLe(std::string& out, uint64_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out += static_cast<char>((value >> (8 * i)) & 0xff);
+}
+
+// An archive of stored entries plus one deflated entry whose sizes come after its data (a data
+// descriptor) and whose declared size is a lie: it inflates to inflated bytes of zeros.
+std::string ZipWithInflatingEntry(const std::map<std::string, std::string>& stored, const std::string& bombName,
+                                  size_t inflated, uint32_t declared)
+{
+    std::string out;
+    std::string directory;
+    uint16_t count = 0;
+    const auto add = [&](const std::string& name, const std::string& data, uint16_t flags, uint16_t method,
+                         uint32_t crc, uint32_t size, bool descriptor) {
+        const uint32_t offset = static_cast<uint32_t>(out.size());
+        PutLe(out, 0x04034b50, 4);
+        PutLe(out, 20, 2);
+        PutLe(out, flags, 2);
+        PutLe(out, method, 2);
+        PutLe(out, 0, 4); // time and date
+        PutLe(out, descriptor ? 0 : crc, 4);
+        PutLe(out, descriptor ? 0 : data.size(), 4);
+        PutLe(out, descriptor ? 0 : size, 4);
+        PutLe(out, name.size(), 2);
+        PutLe(out, 0, 2);
+        out += name;
+        out += data;
+        if (descriptor)
+        {
+            PutLe(out, 0x08074b50, 4);
+            PutLe(out, crc, 4);
+            PutLe(out, data.size(), 4);
+            PutLe(out, size, 4);
+        }
+        PutLe(directory, 0x02014b50, 4);
+        PutLe(directory, 20, 2);
+        PutLe(directory, 20, 2);
+        PutLe(directory, flags, 2);
+        PutLe(directory, method, 2);
+        PutLe(directory, 0, 4);
+        PutLe(directory, crc, 4);
+        PutLe(directory, data.size(), 4);
+        PutLe(directory, size, 4);
+        PutLe(directory, name.size(), 2);
+        PutLe(directory, 0, 6); // extra, comment, disk
+        PutLe(directory, 0, 6); // attributes
+        PutLe(directory, offset, 4);
+        directory += name;
+        ++count;
+    };
+    for (const auto& [name, content] : stored)
+    {
+        Poco::Checksum crc(Poco::Checksum::TYPE_CRC32);
+        crc.update(content.data(), static_cast<unsigned>(content.size()));
+        add(name, content, 0, 0, crc.checksum(), static_cast<uint32_t>(content.size()), false);
+    }
+    const std::string zeros(inflated, '\0');
+    Poco::Checksum crc(Poco::Checksum::TYPE_CRC32);
+    crc.update(zeros.data(), static_cast<unsigned>(zeros.size()));
+    std::ostringstream deflated;
+    {
+        Poco::DeflatingOutputStream deflate(deflated, -15, 9);
+        deflate.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+        deflate.close();
+    }
+    add(bombName, deflated.str(), 8, 8, crc.checksum(), declared, true);
+    const uint32_t directoryOffset = static_cast<uint32_t>(out.size());
+    out += directory;
+    PutLe(out, 0x06054b50, 4);
+    PutLe(out, 0, 4);
+    PutLe(out, count, 2);
+    PutLe(out, count, 2);
+    PutLe(out, directory.size(), 4);
+    PutLe(out, directoryOffset, 4);
+    PutLe(out, 0, 2);
+    return out;
 }
 
 // The presets folder is <temp>/resources/preset, where the database lives too.
@@ -114,6 +199,31 @@ protected:
                 {top + "/Intro/u1/Song Pad", PresetBytes("Live", "Song Pad")}};
     }
     int Rows() { return browser.Model().Connection().ExecuteScalar("SELECT COUNT(*) FROM Preset_Id"); }
+    std::string WriteBytes(const std::string& fileName, const std::string& bytes)
+    {
+        const fs::path path = folder.Path() / fileName;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path.string();
+    }
+    // The user's files beside the database, with their bytes ("/" for a folder).
+    std::map<std::string, std::string> UserFiles()
+    {
+        std::map<std::string, std::string> tree;
+        for (const auto& entry : fs::recursive_directory_iterator(Presets()))
+        {
+            const std::string name = entry.path().lexically_relative(Presets()).generic_string();
+            if (name.rfind("presets.db", 0) == 0)
+                continue;
+            if (entry.is_directory())
+                tree[name] = "/";
+            else
+            {
+                std::ifstream in(entry.path(), std::ios::binary);
+                tree[name] = std::string(std::istreambuf_iterator<char>(in), {});
+            }
+        }
+        return tree;
+    }
     // Nothing of an import is left beside the presets once it ended.
     void ExpectNoTemporaryFolder()
     {
@@ -164,32 +274,108 @@ TEST_F(PlaylistImport, ATakenNameGetsASuffixAndFreshPresetIds)
 
 TEST_F(PlaylistImport, RefusedArchivesLeaveNothingBehind)
 {
+    // The user's own playlist and presets, which no refused archive may touch.
+    const fs::path mine = Playlists() / "Mine";
+    fs::create_directories(mine / "Intro" / "u9");
+    std::ofstream(mine / "Mine.json") << "{\"mine\":true}";
+    std::ofstream(mine / "Intro" / "u9" / "My Pad", std::ios::binary) << PresetBytes("Live", "My Pad");
+    fs::create_directories(Presets() / instrument / "User" / "Bank");
+    std::ofstream(Presets() / instrument / "User" / "Bank" / "Lead") << "lead";
+    const auto user = UserFiles();
+
     auto slip = CurrentFormat("Live", instrument);
     slip["../../escaped"] = "x";
+    auto intoUser = CurrentFormat("Live", instrument);
+    intoUser["Live/../../User/Bank/Lead"] = "replaced";
+    auto fileAsFolder = CurrentFormat("Live", instrument);
+    fileAsFolder["Live/Intro/u1/Song Pad/inner"] = "x";
+    // Two entries of one name: the second would replace the first.
+    auto twice = CurrentFormat("Live", instrument);
+    twice["Live/Intro/u1/Song Paf"] = PresetBytes("Live", "Other");
+    std::string twiceBytes;
+    {
+        std::ifstream in(WriteZip("twice.zip", twice), std::ios::binary);
+        twiceBytes.assign(std::istreambuf_iterator<char>(in), {});
+        for (size_t at = twiceBytes.find("Song Paf"); at != std::string::npos; at = twiceBytes.find("Song Paf"))
+            twiceBytes[at + 7] = 'd';
+    }
     const struct
     {
         std::string name;
-        std::map<std::string, std::string> entries;
+        std::string archive;
         std::string logged;
     } cases[] = {
-        {"wrong", CurrentFormat("Live", "Some Other Synth"), "Wrong instrument : Some Other Synth | " + instrument},
-        {"number", CurrentFormat("Live", 7), "Invalid Json file"},
-        {"slip", slip, "Couldn't unzip"},
-        {"nojson", {{"Live/", ""}, {"Live/notes.txt", "x"}}, "The playlist doesn't contain any JSON file"},
-        {"empty", {}, "Couldn't unzip : "},
+        {"wrong", WriteZip("wrong.qlplaylist", CurrentFormat("Live", "Some Other Synth")),
+         "Wrong instrument : Some Other Synth | " + instrument},
+        {"number", WriteZip("number.qlplaylist", CurrentFormat("Live", 7)), "Invalid Json file"},
+        {"slip", WriteZip("slip.qlplaylist", slip), "Couldn't unzip"},
+        {"into a user's bank", WriteZip("user.qlplaylist", intoUser), "entry refused"},
+        {"a file where a folder must go", WriteZip("file.qlplaylist", fileAsFolder), "Couldn't unzip"},
+        {"an entry name twice", WriteBytes("twice.qlplaylist", twiceBytes), "entry given twice: Live/Intro/u1/Song Pad"},
+        {"nojson", WriteZip("nojson.qlplaylist", {{"Live/", ""}, {"Live/notes.txt", "x"}}),
+         "The playlist doesn't contain any JSON file"},
+        {"empty", WriteZip("empty.qlplaylist", {}), "Couldn't unzip : "},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
         LogCapture log;
-        EXPECT_FALSE(controller.Import(WriteZip(c.name + ".qlplaylist", c.entries)));
+        EXPECT_FALSE(controller.Import(c.archive));
         EXPECT_TRUE(log.Contains(c.logged));
-        EXPECT_FALSE(fs::exists(Playlists() / "Live"));
+        EXPECT_EQ(UserFiles(), user) << "nothing of the user's changed and nothing added";
         EXPECT_FALSE(fs::exists(folder.Path() / "escaped"));
         EXPECT_FALSE(fs::exists(folder.Path() / "resources" / "escaped"));
         ExpectNoTemporaryFolder();
     }
     EXPECT_EQ(controller.changed, 0);
+    EXPECT_EQ(Rows(), 0);
+}
+
+// The size limit counts the bytes written: an entry whose declared size is small but which
+// inflates far beyond it is stopped once the limit is passed, and nothing of it stays.
+TEST_F(PlaylistImport, AnEntryInflatingBeyondItsDeclaredSizeIsStoppedAtTheLimit)
+{
+    controller.archiveLimits.maxTotalSize = 1 << 20;
+    fs::create_directories(Playlists());
+    const auto user = UserFiles();
+    const std::string archive =
+        WriteBytes("Live.qlplaylist", ZipWithInflatingEntry(CurrentFormat("Live", instrument), "Live/Intro/u1/big",
+                                                            8u << 20, 100));
+    ASSERT_LT(fs::file_size(archive), 64u << 10);
+    LogCapture log;
+    EXPECT_FALSE(controller.Import(archive));
+    EXPECT_TRUE(log.Contains("too large: more than 1048576 bytes unpacked"));
+    EXPECT_EQ(UserFiles(), user);
+    ExpectNoTemporaryFolder();
+
+    // Within the limit the same kind of entry unpacks.
+    controller.archiveLimits.maxTotalSize = 16u << 20;
+    EXPECT_TRUE(controller.Import(archive));
+    EXPECT_EQ(fs::file_size(Playlists() / "Live" / "Intro" / "u1" / "big"), 8u << 20);
+}
+
+// Another program holds the database: no row can be written, so the import fails and takes its
+// playlist back instead of reporting success with nothing in the database.
+TEST_F(PlaylistImport, ABusyDatabaseFailsTheImport)
+{
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((Presets() / "presets.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE; INSERT INTO Genres (name) VALUES ('held');", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    fs::create_directories(Playlists());
+    const auto user = UserFiles();
+    LogCapture log;
+    EXPECT_FALSE(controller.Import(WriteZip("Live.qlplaylist", CurrentFormat("Live", instrument))));
+    EXPECT_TRUE(log.Contains("the preset database did not take the presets of"));
+    EXPECT_EQ(UserFiles(), user);
+    EXPECT_EQ(controller.changed, 0);
+    ExpectNoTemporaryFolder();
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    EXPECT_TRUE(controller.Import(WriteZip("Live.qlplaylist", CurrentFormat("Live", instrument))));
+    EXPECT_EQ(Rows(), 1);
 }
 
 TEST_F(PlaylistImport, AnUnreadableArchiveThenACleanImport)

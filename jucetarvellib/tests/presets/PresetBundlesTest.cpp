@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 
 namespace
@@ -144,6 +145,137 @@ TEST(PresetBundles, HostileDestinationsLeaveNothingOutside)
     EXPECT_THROW(ImportPresetBundle(zip, presets, failed, {}, root), PresetArchiveError);
     EXPECT_EQ(presets.size(), 3u);
     EXPECT_FALSE(ImportPresetBundle(folder.Path(), presets, failed, {}, root));
+}
+
+// Every file below root with its bytes ("/" for a folder).
+std::map<std::string, std::string> Tree(const fs::path& root)
+{
+    std::map<std::string, std::string> tree;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+    {
+        const std::string name = entry.path().lexically_relative(root).generic_string();
+        if (entry.is_directory())
+            tree[name] = "/";
+        else
+        {
+            std::ifstream in(entry.path(), std::ios::binary);
+            tree[name] = std::string(std::istreambuf_iterator<char>(in), {});
+        }
+    }
+    return tree;
+}
+
+// Bundles whose files meet the user's presets, samples and playlists: no file of the user's is
+// replaced, a preset's files land all or none, and a preset whose files cannot land fails.
+TEST(PresetBundles, ExtraFilesNeverReplaceTheUsersFiles)
+{
+    const std::map<std::string, std::string> user = {{"Synth/User/Mine/My Preset", "my preset"},
+                                                     {"Samples/s.wav", "my wave"},
+                                                     {"Synth/Playlists/Set/Set.json", "{}"}};
+    using Files = std::vector<FileToImport>;
+    const struct
+    {
+        const char* name;
+        std::vector<Files> presets; // the files of each preset, in entry order
+        std::vector<std::string> imported;
+        std::map<std::string, std::string> added;
+    } cases[] = {
+        {"a user's preset", {{{"Synth/User/Mine/My Preset", "x"}}}, {}, {}},
+        {"a user's sample", {{{"Samples/s.wav", "other"}}}, {}, {}},
+        {"a user's playlist", {{{"Synth/Playlists/Set/Set.json", "x"}}}, {}, {}},
+        {"a file where a folder must go", {{{"Samples/s.wav/inner.wav", "x"}}}, {}, {}},
+        {"one good file and one that would replace",
+         {{{"Samples/new.wav", "new"}, {"Samples/s.wav", "other"}}},
+         {},
+         {}},
+        {"one destination given twice", {{{"Samples/new.wav", "a"}, {"Samples/new.wav", "b"}}}, {}, {}},
+        {"the same bytes already in place", {{{"Samples/s.wav", "my wave"}}}, {"0"}, {}},
+        {"two presets, one file",
+         {{{"Samples/new.wav", "one"}}, {{"Samples/new.wav", "two"}}},
+         {"0"},
+         {{"Samples/new.wav", "one"}}},
+        {"new files", {{{"Samples/Pack/new.wav", "new"}}}, {"0"}, {{"Samples/Pack", "/"}, {"Samples/Pack/new.wav", "new"}}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TestSupport::TempFolder folder("qc-bundles");
+        const fs::path root = folder.Path() / "root";
+        for (const auto& [path, bytes] : user)
+        {
+            fs::create_directories((root / path).parent_path());
+            std::ofstream(root / path, std::ios::binary) << bytes;
+        }
+        const auto before = Tree(root);
+        std::vector<std::pair<PresetData, std::vector<FileToImport>>> entries;
+        for (size_t i = 0; i < c.presets.size(); ++i)
+            entries.push_back({Preset("Pack", std::to_string(i)), c.presets[i]});
+        const fs::path zip = folder.Path() / "in.zip";
+        WriteBundle(zip, entries);
+
+        std::vector<PresetData> presets;
+        std::vector<PresetDataId> failed;
+        ASSERT_TRUE(ImportPresetBundle(zip, presets, failed, {}, root));
+        std::vector<std::string> imported;
+        for (const PresetData& preset : presets)
+            imported.push_back(preset.mId.mName);
+        EXPECT_EQ(imported, c.imported);
+        EXPECT_EQ(failed.size(), c.presets.size() - c.imported.size()) << "a preset whose files fail is reported";
+        auto expected = before;
+        expected.insert(c.added.begin(), c.added.end());
+        EXPECT_EQ(Tree(root), expected);
+    }
+}
+
+// A bundle naming an entry twice is refused whole: the zip reader would keep only one of them.
+TEST(PresetBundles, ADuplicateEntryNameIsRefused)
+{
+    TestSupport::TempFolder folder("qc-bundles");
+    const fs::path root = folder.Path() / "root";
+    const fs::path zip = folder.Path() / "in.zip";
+    WriteBundle(zip, {{Preset("Pack", "A"), {{"Dup/a.txt", "a"}}}, {Preset("Pack", "B"), {{"Dup/b.txt", "b"}}}});
+    std::string bytes;
+    {
+        std::ifstream in(zip, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    // Both entries under the name of the first, in the local headers and the central directory.
+    for (size_t at = bytes.find("Synth/User/Pack/1"); at != std::string::npos; at = bytes.find("Synth/User/Pack/1"))
+        bytes[at + 16] = '0';
+    std::ofstream(zip, std::ios::binary | std::ios::trunc) << bytes;
+
+    std::vector<PresetData> presets;
+    std::vector<PresetDataId> failed;
+    TestSupport::LogCapture log;
+    EXPECT_FALSE(ImportPresetBundle(zip, presets, failed, {}, root));
+    EXPECT_TRUE(log.Contains("the entry Synth/User/Pack/0 appears twice"));
+    EXPECT_TRUE(presets.empty());
+    EXPECT_TRUE(failed.empty());
+    EXPECT_FALSE(fs::exists(root));
+}
+
+// A malformed entry after a good one leaves no file of the good one behind.
+TEST(PresetBundles, AMalformedEntryWritesNothing)
+{
+    TestSupport::TempFolder folder("qc-bundles");
+    const fs::path root = folder.Path() / "root";
+    const fs::path zip = folder.Path() / "in.zip";
+    Tarvel::zip::ZipFile bundle;
+    std::stringstream good;
+    PresetData preset = Preset("Pack", "Good");
+    WritePresetToStream(good, preset);
+    good << WriteFileToImportArchive({{"Samples/good.wav", "good"}});
+    ASSERT_TRUE(bundle.AddFile("Synth/User/Pack/A", good));
+    std::istringstream garbage("22 serialization::archive 10 0 7 0 7 999 x");
+    ASSERT_TRUE(bundle.AddFile("Synth/User/Pack/B", garbage));
+    {
+        std::ofstream out(zip, std::ios::binary);
+        bundle.Write(out);
+    }
+    std::vector<PresetData> presets;
+    std::vector<PresetDataId> failed;
+    EXPECT_THROW(ImportPresetBundle(zip, presets, failed, {}, root), PresetArchiveError);
+    EXPECT_FALSE(fs::exists(root / "Samples" / "good.wav"));
 }
 
 } // namespace

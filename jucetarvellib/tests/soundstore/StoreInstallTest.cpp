@@ -13,12 +13,21 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
 #include <sys/stat.h>
 
 namespace SoundStoreTest
 {
 namespace
 {
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 TEST(PresetPackDescriptor, ReadsOrLogsInvalid)
 {
@@ -209,15 +218,132 @@ TEST_F(Install, AFailedCopyKeepsTheSources)
     EXPECT_TRUE(manager.events.empty());
     EXPECT_EQ(store->packStates[103], Installable) << "not left pending";
 
-    // A file replaced by a folder of that name, a folder merged into an existing one.
+    // A folder never replaces a file of its name; a folder merges into an existing one.
     WriteText(folder.Path() / "src" / "a" / "b", "b");
     WriteText(folder.Path() / "dst" / "a", "file");
     WriteText(folder.Path() / "dst2" / "a" / "c", "c");
-    EXPECT_TRUE(store->CopyTree(folder.Path() / "src" / "a", folder.Path() / "dst"));
-    EXPECT_TRUE(fs::is_regular_file(folder.Path() / "dst" / "a" / "b"));
+    EXPECT_FALSE(store->CopyTree(folder.Path() / "src" / "a", folder.Path() / "dst"));
+    EXPECT_EQ(ReadText(folder.Path() / "dst" / "a"), "file");
     EXPECT_TRUE(store->CopyTree(folder.Path() / "src" / "a", folder.Path() / "dst2"));
     EXPECT_TRUE(fs::exists(folder.Path() / "dst2" / "a" / "b"));
     EXPECT_TRUE(fs::exists(folder.Path() / "dst2" / "a" / "c"));
+}
+
+// Every file and folder below root, with its bytes ("/" for a folder, "->" for a link); the
+// database, which the store's queries write, is compared by the caller where it matters.
+std::map<std::string, std::string> Snapshot(const fs::path& root, const fs::path& skip)
+{
+    std::map<std::string, std::string> tree;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it)
+    {
+        if (it->path() == skip)
+        {
+            it.disable_recursion_pending();
+            continue;
+        }
+        const std::string name = it->path().lexically_relative(root).generic_string();
+        if (it->path().filename().string().rfind("presets.db", 0) == 0)
+            continue;
+        if (it->is_symlink())
+            tree[name] = "->";
+        else if (it->is_directory())
+            tree[name] = "/";
+        else
+            tree[name] = ReadText(it->path());
+    }
+    return tree;
+}
+
+// Hostile packs against a user's presets, playlists, database, shared files and samples: each
+// is refused as a whole, leaves every file of the user as it was and adds nothing.
+TEST_F(Install, HostilePacksLeaveTheUsersFilesAsTheyWere)
+{
+    const fs::path samples = folder.Path() / "data" / "Tarvel" / "Samples";
+    WriteText(presetsRoot / "New Synth" / "User" / "Mine" / "My Preset", "my preset");
+    WriteText(presetsRoot / "New Synth" / "Playlists" / "Set" / "Set.json", "{}");
+    WriteText(folder.Path() / "Shared" / "images" / "mine.png", "png");
+    WriteText(samples / "Mine" / "s.wav", "my wave");
+    const fs::path outside = folder.Path() / "outside";
+    WriteText(outside / "keep", "keep");
+
+    const struct
+    {
+        const char* name;
+        std::function<void(const fs::path& pack)> add;
+    } cases[] = {
+        {"a file named like the user's instrument folder",
+         [](const fs::path& pack) {
+             fs::remove_all(pack / "Presets" / "New Synth");
+             WriteText(pack / "Presets" / "New Synth", "x");
+         }},
+        {"the database", [](const fs::path& pack) { WriteText(pack / "Presets" / "presets.db", "x"); }},
+        {"a user's preset",
+         [](const fs::path& pack) { WriteText(pack / "Presets" / "New Synth" / "User" / "Mine" / "My Preset", "x"); }},
+        {"a new file in a user's bank",
+         [](const fs::path& pack) { WriteText(pack / "Presets" / "New Synth" / "User" / "Mine" / "Extra", "x"); }},
+        {"a file in place of the Playlists folder",
+         [](const fs::path& pack) { WriteText(pack / "Presets" / "New Synth" / "Playlists", "x"); }},
+        {"a playlist", [](const fs::path& pack) { WriteText(pack / "Presets" / "Other" / "Playlists" / "Set.json", "x"); }},
+        {"a file at the top of the presets folder",
+         [](const fs::path& pack) { WriteText(pack / "Presets" / "notes.txt", "x"); }},
+        {"a file in place of a samples folder", [](const fs::path& pack) { WriteText(pack / "Samples" / "Mine", "x"); }},
+        {"a user's sample", [](const fs::path& pack) { WriteText(pack / "Samples" / "Mine" / "s.wav", "other"); }},
+        {"a file where a shared folder lies",
+         [](const fs::path& pack) { WriteText(pack / "Shared" / "images", "x"); }},
+        {"a folder where a shared file lies",
+         [](const fs::path& pack) { WriteText(pack / "Shared" / "images" / "mine.png" / "x", "x"); }},
+        {"a link among the presets",
+         [&outside](const fs::path& pack) {
+             fs::create_directory_symlink(outside, pack / "Presets" / "New Synth" / "Zeta" / "link");
+         }},
+    };
+    const auto user = Snapshot(folder.Path(), store->temporaryFolder);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(download);
+        Unpack();
+        c.add(download);
+        const auto pack = Snapshot(download, {});
+        TestSupport::LogCapture log;
+        EXPECT_FALSE(store->InstallDownloadedPack("Zeta"));
+        EXPECT_TRUE(log.Contains("Error when installing downloaded preset pack:"));
+        EXPECT_EQ(Snapshot(folder.Path(), store->temporaryFolder), user) << "nothing removed, replaced or added";
+        EXPECT_EQ(Snapshot(download, {}), pack) << "the download stays for another try";
+    }
+    EXPECT_EQ(ReadText(presetsRoot / "presets.db").substr(0, 16), std::string("SQLite format 3\0", 16))
+        << "the database is still the user's";
+    store->InstallPack(103, "Zeta");
+    EXPECT_TRUE(manager.events.empty());
+    EXPECT_EQ(store->packStates[103], Installable);
+
+    // The same pack again, over the files it installed before: the same bytes are no conflict.
+    fs::remove_all(download);
+    Unpack();
+    ASSERT_TRUE(store->InstallDownloadedPack("Zeta"));
+    fs::remove(presetsRoot / "Zeta.json");
+    Unpack();
+    EXPECT_TRUE(store->InstallDownloadedPack("Zeta"));
+    EXPECT_EQ(ReadText(presetsRoot / "New Synth" / "User" / "Mine" / "My Preset"), "my preset");
+}
+
+// A copy that fails once files are in place takes them back, and the descriptor never lands.
+TEST_F(Install, AnInstallThatFailsPartWayTakesItsFilesBack)
+{
+    // A samples folder where nothing can be made, whatever the rights of the test.
+    const fs::path samples = folder.Path() / "data" / "Tarvel" / "Samples";
+    if (!fs::is_directory("/proc/sys"))
+        GTEST_SKIP() << "no /proc/sys";
+    fs::remove_all(samples);
+    fs::create_directory_symlink("/proc/sys", samples);
+    WriteText(presetsRoot / "New Synth" / "User" / "Mine" / "My Preset", "my preset");
+    const auto user = Snapshot(folder.Path(), store->temporaryFolder);
+    Unpack();
+    TestSupport::LogCapture log;
+    EXPECT_FALSE(store->InstallDownloadedPack("Zeta"));
+    EXPECT_TRUE(log.Contains("cannot write"));
+    EXPECT_EQ(Snapshot(folder.Path(), store->temporaryFolder), user);
+    EXPECT_TRUE(fs::exists(download / "Presets" / "Zeta.json"));
 }
 
 TEST_F(Install, RejectedDownloadsRetryThenClear)

@@ -199,6 +199,14 @@ int DatabaseConnection::ExecuteScalar(const std::string& sql, const SqlValues& v
     return ReadLeadingInt(collector.text);
 }
 
+std::optional<int> DatabaseConnection::ExecuteScalarChecked(const std::string& sql, const SqlValues& values)
+{
+    TextCollector collector;
+    if (Execute(sql, values, &KeepLastSingleColumn, &collector) != 0)
+        return std::nullopt;
+    return ReadLeadingInt(collector.text);
+}
+
 std::string DatabaseConnection::ExecuteText(const std::string& sql, const SqlValues& values)
 {
     TextCollector collector;

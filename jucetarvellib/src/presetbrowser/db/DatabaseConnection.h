@@ -140,8 +140,11 @@ public:
     int Execute(const std::string& sql, const SqlValues& values, DatabaseRowCallback callback = nullptr,
                 void* user = nullptr);
     // The single column of the last one-column row read as a decimal int; 0 for no row, NULL,
-    // empty or non-numeric text and on failure.
+    // empty or non-numeric text and on failure. Where a failure must not pass for 0 (a count,
+    // a version, a key that decides what is written next), use ExecuteScalarChecked.
     int ExecuteScalar(const std::string& sql, const SqlValues& values = {});
+    // As ExecuteScalar, but empty when the statement failed.
+    std::optional<int> ExecuteScalarChecked(const std::string& sql, const SqlValues& values = {});
     // The text of the single column of the last row; empty for no row, NULL and on failure.
     std::string ExecuteText(const std::string& sql, const SqlValues& values = {});
     // Every non-null column of every row, in order.

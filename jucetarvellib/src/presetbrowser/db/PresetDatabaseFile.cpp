@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 namespace Tarvel::JuceTarvelLib
@@ -122,9 +123,28 @@ sqlite3* OpenHandle(const std::string& file)
     return db;
 }
 
-int ReadUserVersion(DatabaseConnection& connection)
+// The version of an existing file, read without changing it (the handles of OpenHandle switch
+// the journal mode); empty when there is no readable file.
+std::optional<int> PeekUserVersion(const std::string& file)
 {
-    return connection.ExecuteScalar("PRAGMA user_version");
+    sqlite3* db = nullptr;
+    std::optional<int> version;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+    {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW)
+            version = sqlite3_column_int(statement, 0);
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return version;
+}
+
+// Empty when the file cannot be read (busy, locked by another program).
+std::optional<int> ReadUserVersion(DatabaseConnection& connection)
+{
+    return connection.ExecuteScalarChecked("PRAGMA user_version");
 }
 
 // The table a creation statement makes: the word before its column list.
@@ -151,8 +171,11 @@ bool CreateTables(DatabaseConnection& connection)
     for (std::string_view statement : PresetDatabase::SqlCreateTables)
     {
         const SqlValues table{CreatedTable(statement)};
-        if (connection.ExecuteScalar("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?", table) !=
-            0)
+        const std::optional<int> present =
+            connection.ExecuteScalarChecked("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?", table);
+        if (!present)
+            return false;
+        if (*present != 0)
             continue;
         if (connection.Execute(std::string(statement)) != 0)
             return false;
@@ -179,11 +202,40 @@ bool OpenPresetDatabase(DatabaseConnection& connection, const std::filesystem::p
 {
     if (connection.IsOpen())
         ClosePresetDatabase(connection);
+    // A newer program's tables may mean something else: such a file is left as it is.
+    std::error_code missing;
+    if (std::filesystem::exists(file, missing))
+        if (const std::optional<int> version = PeekUserVersion(file.string());
+            version && *version > PresetDatabaseSchemaVersion)
+        {
+            TLOG(PresetDatabaseFileCategory, CLog::Error,
+                 "the preset database " << file.string() << " has schema version " << *version
+                                        << ", newer than this program's " << PresetDatabaseSchemaVersion
+                                        << "; it is not opened");
+            return false;
+        }
     sqlite3* db = OpenHandle(file.string());
     if (db == nullptr)
         return false;
     connection.Open(MakeSqliteEngine(), db);
-    if (ReadUserVersion(connection) == 0 && !CreateTables(connection))
+    const std::optional<int> version = ReadUserVersion(connection);
+    if (!version)
+    {
+        TLOG(PresetDatabaseFileCategory, CLog::Error,
+             "could not read the schema version of the preset database " << file.string());
+        ClosePresetDatabase(connection);
+        return false;
+    }
+    if (*version > PresetDatabaseSchemaVersion)
+    {
+        TLOG(PresetDatabaseFileCategory, CLog::Error,
+             "the preset database " << file.string() << " has schema version " << *version
+                                    << ", newer than this program's " << PresetDatabaseSchemaVersion
+                                    << "; it is not opened");
+        ClosePresetDatabase(connection);
+        return false;
+    }
+    if (*version == 0 && !CreateTables(connection))
     {
         TLOG(PresetDatabaseFileCategory, CLog::Error,
              "could not create the tables of the preset database " << file.string());

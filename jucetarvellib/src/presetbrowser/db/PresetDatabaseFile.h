@@ -25,7 +25,9 @@ DatabaseEngine MakeSqliteEngine();
 // Opens the file (created when missing) as the connection's default handle, owned by the
 // calling thread. A fresh file (user_version 0) gets every table in one transaction and then
 // the schema version; an existing one runs no creation statement. False, with the reason
-// logged and the connection left closed, when the file cannot be opened or is no database.
+// logged and the connection left closed, when the file cannot be opened, is no database, its
+// version cannot be read, or it carries a newer schema version than this code's (such a file is
+// left untouched).
 bool OpenPresetDatabase(DatabaseConnection& connection, const std::filesystem::path& file);
 // Closes the default handle; thread handles must have gone before.
 void ClosePresetDatabase(DatabaseConnection& connection);

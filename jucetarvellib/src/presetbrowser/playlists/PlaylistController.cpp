@@ -8,9 +8,11 @@
 #include "presets/data/PresetFiles.h"
 #include "presets/taxonomy/ProductCatalogue.h"
 
-#include <Poco/Delegate.h>
-#include <Poco/Zip/Decompress.h>
+#include <Poco/Zip/ParseCallback.h>
+#include <Poco/Zip/SkipCallback.h>
 #include <Poco/Zip/ZipArchive.h>
+#include <Poco/Zip/ZipLocalFileHeader.h>
+#include <Poco/Zip/ZipStream.h>
 #include <juce_events/juce_events.h>
 #include <nlohmann/json.hpp>
 
@@ -20,7 +22,12 @@
 #include <fstream>
 #include <future>
 #include <optional>
+#include <set>
+#include <utility>
 #include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -47,16 +54,106 @@ bool Exists(const fs::path& path)
     return fs::exists(path, error);
 }
 
-// Counts the unpacker's per-entry errors and keeps the first one's text.
-struct UnpackErrors
+// The names the local headers give, in order; a name given twice is refused here, before the
+// archive's own lists (one entry per name) would hide it.
+class PlaylistEntryNames : public Poco::Zip::SkipCallback
 {
-    void OnError(const void*, std::pair<const Poco::Zip::ZipLocalFileHeader, const std::string>& error)
+public:
+    bool handleZipEntry(std::istream& zipStream, const Poco::Zip::ZipLocalFileHeader& header) override
     {
-        if (count++ == 0)
-            text = error.second;
+        if (!m_seen.insert(header.getFileName()).second)
+            throw std::runtime_error("entry given twice: " + header.getFileName());
+        names.push_back(header.getFileName());
+        return SkipCallback::handleZipEntry(zipStream, header);
     }
-    int count = 0;
-    std::string text;
+    std::vector<std::string> names;
+
+private:
+    std::set<std::string> m_seen;
+};
+
+// Writes each entry below the folder and counts the bytes as they are written. An entry never
+// replaces another (a file is created only where nothing lies) nor passes through a file.
+class PlaylistArchiveWriter : public Poco::Zip::ParseCallback
+{
+public:
+    PlaylistArchiveWriter(const fs::path& into, uint64_t limit)
+        : m_into(into)
+        , m_limit(limit)
+    {
+    }
+
+    bool handleZipEntry(std::istream& zipStream, const Poco::Zip::ZipLocalFileHeader& header) override
+    {
+        const std::string name = header.getFileName();
+        if (!IsSafePlaylistArchiveEntry(name))
+            Fail("entry refused: " + name);
+        const fs::path target = m_into / fs::path(name).relative_path();
+        if (header.isDirectory())
+        {
+            MakeFolder(target);
+            return true;
+        }
+        MakeFolder(target.parent_path());
+        const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0)
+            Fail("cannot write " + name + ": " + std::generic_category().message(errno));
+        struct Closer
+        {
+            int fd;
+            ~Closer() { ::close(fd); }
+        } closer{fd};
+        Poco::Zip::ZipInputStream in(zipStream, header, false);
+        std::vector<char> buffer(1 << 16);
+        uint64_t entryBytes = 0;
+        while (in)
+        {
+            in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+            const std::streamsize got = in.gcount();
+            if (got <= 0)
+                break;
+            entryBytes += static_cast<uint64_t>(got);
+            m_written += static_cast<uint64_t>(got);
+            if (m_written > m_limit)
+                Fail("too large: more than " + std::to_string(m_limit) + " bytes unpacked");
+            for (std::streamsize done = 0; done < got;)
+            {
+                const ssize_t wrote = ::write(fd, buffer.data() + done, static_cast<size_t>(got - done));
+                if (wrote < 0 && errno == EINTR)
+                    continue;
+                if (wrote <= 0)
+                    Fail("cannot write " + name + ": " + std::generic_category().message(errno));
+                done += wrote;
+            }
+        }
+        if (in.bad() || !in.crcValid())
+            Fail("CRC mismatch. Corrupt file: " + name);
+        if (!header.searchCRCAndSizesAfterData() && entryBytes != header.getUncompressedSize())
+            Fail("size mismatch: " + name);
+        return true;
+    }
+
+    const std::string& Reason() const { return m_reason; }
+
+private:
+    [[noreturn]] void Fail(const std::string& reason)
+    {
+        if (m_reason.empty())
+            m_reason = reason;
+        throw std::runtime_error(reason);
+    }
+    void MakeFolder(const fs::path& folder)
+    {
+        std::error_code error;
+        fs::create_directories(folder, error);
+        if (error || fs::symlink_status(folder, error).type() != fs::file_type::directory)
+            Fail("a file lies where the folder " + Generic(folder.lexically_relative(m_into)) + " must go");
+    }
+
+    fs::path m_into;
+    uint64_t m_limit;
+    uint64_t m_written = 0;
+    std::string m_reason;
 };
 
 // Logs the failed rename of step "from to to" the way every rename of the import does.
@@ -80,6 +177,19 @@ bool Rename(const fs::path& from, const fs::path& to)
         return false;
     }
     return true;
+}
+
+// A text matched literally by LIKE ... ESCAPE '!'.
+std::string PlaylistImportLikePattern(const std::string& text)
+{
+    std::string escaped;
+    for (char c : text)
+    {
+        if (c == '%' || c == '_' || c == '!')
+            escaped += '!';
+        escaped += c;
+    }
+    return escaped;
 }
 
 // Directory names below a folder, in text order.
@@ -127,13 +237,12 @@ bool UnpackPlaylistArchive(const fs::path& archive, const fs::path& into, const 
         std::vector<std::string> names;
         {
             // Every entry is checked before anything is written: an archive only fills its folder.
-            const Poco::Zip::ZipArchive listing(in);
-            uint64_t total = 0;
+            PlaylistEntryNames local;
+            const Poco::Zip::ZipArchive listing(in, local);
+            uint64_t declared = 0;
             for (auto it = listing.headerBegin(); it != listing.headerEnd(); ++it)
-            {
-                names.push_back(it->second.getFileName());
-                total += it->second.getUncompressedSize();
-            }
+                declared += it->second.getUncompressedSize();
+            names = local.names;
             // The central directory may name entries the local headers do not.
             std::vector<std::string> all = names;
             for (auto it = listing.fileInfoBegin(); it != listing.fileInfoEnd(); ++it)
@@ -149,7 +258,8 @@ bool UnpackPlaylistArchive(const fs::path& archive, const fs::path& into, const 
                 reason = "no entry could be read";
                 return false;
             }
-            if (names.size() > limits.maxEntries || total > limits.maxTotalSize)
+            // The declared sizes only refuse early; the writer counts what it writes.
+            if (names.size() > limits.maxEntries || declared > limits.maxTotalSize)
             {
                 reason = "too many entries or too large";
                 return false;
@@ -163,14 +273,19 @@ bool UnpackPlaylistArchive(const fs::path& archive, const fs::path& into, const 
 
         in.clear();
         in.seekg(0);
-        Poco::Zip::Decompress decompress(in, Poco::Path::forDirectory(Generic(into)));
-        UnpackErrors errors;
-        decompress.EError += Poco::delegate(&errors, &UnpackErrors::OnError);
-        decompress.decompressAllFiles();
-        decompress.EError -= Poco::delegate(&errors, &UnpackErrors::OnError);
-        if (errors.count != 0)
+        PlaylistArchiveWriter writer(into, limits.maxTotalSize);
+        try
         {
-            reason = errors.text;
+            const Poco::Zip::ZipArchive unpacked(in, writer);
+        }
+        catch (const std::exception& e)
+        {
+            reason = writer.Reason().empty() ? std::string(e.what()) : writer.Reason();
+            return false;
+        }
+        if (!writer.Reason().empty())
+        {
+            reason = writer.Reason();
             return false;
         }
     }
@@ -418,9 +533,51 @@ bool PlaylistController::ImportInNewThread(const std::string& archivePath)
     }
 
     OnPlaylistImported(name);
-    if (!ProcessPresetsFromImport())
+    m_importedPlaylist = target;
+    const bool processed = ProcessPresetsFromImport();
+    m_importedPlaylist.clear();
+    if (!processed)
         return false;
     imported = true;
+    return true;
+}
+
+// The scan writes no row when the database is busy or unwritable and only logs it: each preset
+// copy of the imported playlist (the song / entry / file folders the scan reads) must be found.
+bool PlaylistController::ImportedPresetsInDatabase()
+{
+    if (model == nullptr)
+        return false;
+    std::set<std::string> stored;
+    const int result = model->Connection().Execute(
+        "SELECT file_path FROM Preset_Id WHERE file_path LIKE ? ESCAPE '!'",
+        {PlaylistImportLikePattern(Generic(m_importedPlaylist)) + "/%"},
+        [](void* user, const DatabaseRow& row) {
+            if (row.Columns() == 1)
+                static_cast<std::set<std::string>*>(user)->emplace(row.Text(0));
+            return 0;
+        },
+        &stored);
+    if (result != 0)
+        return false;
+    std::error_code error;
+    for (const std::string& song : SubFolders(m_importedPlaylist))
+        for (const std::string& entry : SubFolders(m_importedPlaylist / song))
+        {
+            bool holdsFiles = false;
+            bool found = false;
+            for (fs::directory_iterator it(m_importedPlaylist / song / entry, error), end; !error && it != end;
+                 it.increment(error))
+            {
+                const std::string file = it->path().filename().string();
+                if (!it->is_regular_file(error) || (file.size() >= 2 && file[0] == '.'))
+                    continue;
+                holdsFiles = true;
+                found = found || stored.count(it->path().generic_string()) != 0;
+            }
+            if (error || (holdsFiles && !found))
+                return false;
+        }
     return true;
 }
 
@@ -458,9 +615,13 @@ bool PlaylistController::ImportLegacy(const std::string& name, const std::string
     if (!Legacy::CopyPlaylists(set.moves))
         return failWith("Couldn't CopyPlaylists");
     WriteImportedPlaylists({{set.name, legacy}});
-    if (!ProcessPresetsFromImport())
+    m_importedPlaylist = PresetsFolder() / instrumentFolder / "Playlists" / set.name;
+    const bool processed = ProcessPresetsFromImport();
+    const fs::path added = std::exchange(m_importedPlaylist, {});
+    if (!processed)
     {
         (void)Legacy::ClearPath(folder);
+        (void)Legacy::ClearPath(Generic(added)); // the copies and the file written above
         return false;
     }
     // Waits for the message thread, whose import loop keeps dispatching.
@@ -527,6 +688,14 @@ bool PlaylistController::ProcessPresetsFromImport()
         KnownPresetFiles known;
         browserController->LoadKnownPresetFiles(known, key);
         (void)browserController->processPresetsFiles(Generic(PresetsFolder() / instrumentFolder), 1, known, {}, false);
+        if (!m_importedPlaylist.empty() && !ImportedPresetsInDatabase())
+        {
+            TLOG(kCategory, CLog::Error,
+                 "[PlaylistController::Import] Failed to processPresetsFiles : the preset database did not take the "
+                 "presets of "
+                     << Generic(m_importedPlaylist));
+            return false;
+        }
     }
     catch (const std::exception& e)
     {

@@ -21,20 +21,23 @@
 namespace Tarvel::JuceTarvelLib
 {
 
-// What an archive may hold before anything of it is unpacked.
+// What an archive may hold: the entries are counted before anything is unpacked, the size is
+// counted in the bytes actually written (a size the archive declares is not trusted).
 struct PlaylistArchiveLimits
 {
     size_t maxEntries = 20000;
-    uint64_t maxTotalSize = 4ull << 30; // as the entries' headers declare it
+    uint64_t maxTotalSize = 4ull << 30;
 };
 
 // A relative entry name that stays inside the folder it is unpacked into: not empty, not
 // absolute, no "..", no "\" and no NUL.
 bool IsSafePlaylistArchiveEntry(std::string_view name);
 
-// Unpacks every entry of a playlist archive into a folder, after checking every entry name and
-// the limits. firstName is the first entry name in byte order without trailing separators.
-// False with the reason on any refusal or unpacking error.
+// Unpacks every entry of a playlist archive into a folder, after checking every entry name
+// (none given twice) and the entry count; an entry never replaces another nor passes through a
+// file, and the unpacking stops once more than the size limit was written. firstName is the
+// first entry name in byte order without trailing separators. False with the reason on any
+// refusal or unpacking error; the caller removes the folder.
 bool UnpackPlaylistArchive(const std::filesystem::path& archive, const std::filesystem::path& into,
                            const PlaylistArchiveLimits& limits, std::string& firstName, std::string& reason);
 
@@ -53,7 +56,8 @@ public:
     bool ImportLegacy(const std::string& name, const std::string& folder);
     // Playlist file name to the older playlists it receives, as songs.
     void WriteImportedPlaylists(const std::map<std::string, std::vector<UserPresets::LegacyPlaylist>>& playlistsByFile);
-    // Re-scans the instrument's presets folder into the database.
+    // Re-scans the instrument's presets folder into the database; false when the presets of
+    // the imported playlist did not reach it (the database busy or unwritable).
     bool ProcessPresetsFromImport();
 
     // The extension of playlist archives and older playlist folders, with its dot.
@@ -74,6 +78,7 @@ public:
 private:
     bool RunImport(const std::string& archivePath);
     bool IsInstrumentAccepted(const std::string& instrumentName) const;
+    bool ImportedPresetsInDatabase();
     std::filesystem::path PresetsFolder() const;
 
     std::atomic<bool> m_importing{false};
@@ -82,6 +87,7 @@ private:
     // Lets a waiting Import see that the controller went while it dispatched messages.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     std::filesystem::path m_temporaryFolder; // of the running import; the task's own
+    std::filesystem::path m_importedPlaylist; // the folder the running import added; the task's own
 };
 
 } // namespace Tarvel::JuceTarvelLib

@@ -10,6 +10,8 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <set>
 #include <sstream>
 
 namespace Tarvel::JuceTarvelLib
@@ -62,14 +64,35 @@ bool IsSafeDestination(const std::filesystem::path& destination)
     return true;
 }
 
+// Whether the file at path holds exactly content.
+bool HoldsSameBytes(const std::filesystem::path& path, const std::string& content)
+{
+    std::error_code error;
+    if (std::filesystem::file_size(path, error) != content.size() || error)
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return !in.bad() && bytes == content;
+}
+
+// A preset's files, all or none: every destination is checked first, a file only goes where
+// nothing lies (the same bytes already there count as written), and what was written is taken
+// back when a later file fails. Nothing of the user's is replaced.
 bool WriteAdditionalFiles(const std::vector<FileToImport>& files, const std::filesystem::path& root)
 {
-    bool ok = true;
+    namespace fs = std::filesystem;
     if (files.size() > MaxFilesPerPreset)
     {
         PRESET_LOG_LOCATED(CLog::Error, "Too many additional files: " << files.size());
         return false;
     }
+    struct Planned
+    {
+        fs::path target;
+        const std::string* content;
+    };
+    std::vector<Planned> planned;
+    std::map<std::string, const std::string*> seen;
     for (const auto& file : files)
     {
         if (!file.mDestination.has_parent_path())
@@ -81,24 +104,77 @@ bool WriteAdditionalFiles(const std::vector<FileToImport>& files, const std::fil
         if (!IsSafeDestination(file.mDestination))
         {
             PRESET_LOG_LOCATED(CLog::Error, "Couldn't import additional file: " << file.mDestination.generic_string());
-            ok = false;
-            continue;
+            return false;
         }
-        const auto target = root / file.mDestination;
+        const std::string key = file.mDestination.lexically_normal().generic_string();
+        if (const auto found = seen.find(key); found != seen.end())
+        {
+            if (*found->second == file.mContent)
+                continue;
+            PRESET_LOG_LOCATED(CLog::Error, "Couldn't import additional file: " << key << " is given twice");
+            return false;
+        }
+        seen.emplace(key, &file.mContent);
+        const fs::path target = root / file.mDestination;
         std::error_code error;
-        std::filesystem::create_directories(target.parent_path(), error);
-        if (error)
+        fs::path at = root;
+        for (const fs::path& part : file.mDestination.parent_path())
         {
-            PRESET_LOG_LOCATED(CLog::Error, "Additional file: could not creat folder for : " << target.string());
-            continue;
+            at /= part;
+            const fs::file_type type = fs::status(at, error).type();
+            if (type == fs::file_type::not_found)
+                break;
+            if (type != fs::file_type::directory)
+            {
+                PRESET_LOG_LOCATED(CLog::Error, "Additional file: could not creat folder for : "
+                                                    << target.string() << " (a file lies at " << at.string() << ")");
+                return false;
+            }
         }
-        if (!Platform::WriteFileAtomically(target.string(), file.mContent))
+        const fs::file_type type = fs::symlink_status(target, error).type();
+        if (type == fs::file_type::not_found)
+            planned.push_back({target, &file.mContent});
+        else if (type != fs::file_type::regular || !HoldsSameBytes(target, file.mContent))
         {
-            PRESET_LOG_LOCATED(CLog::Error, "Couldn't import additional file: " << target.string());
-            ok = false;
+            PRESET_LOG_LOCATED(CLog::Error,
+                               "Couldn't import additional file: " << target.string() << " would replace a file in place");
+            return false;
         }
     }
-    return ok;
+
+    std::vector<fs::path> made;
+    const auto takeBack = [&made] {
+        std::error_code ignored;
+        for (auto it = made.rbegin(); it != made.rend(); ++it)
+            fs::remove(*it, ignored); // a folder only when empty
+    };
+    for (const Planned& file : planned)
+    {
+        std::vector<fs::path> missing;
+        std::error_code error;
+        for (fs::path at = file.target.parent_path();
+             !at.empty() && fs::symlink_status(at, error).type() == fs::file_type::not_found; at = at.parent_path())
+            missing.push_back(at);
+        for (auto it = missing.rbegin(); it != missing.rend(); ++it)
+        {
+            if (!fs::create_directory(*it, error) || error)
+            {
+                PRESET_LOG_LOCATED(CLog::Error, "Additional file: could not creat folder for : " << file.target.string());
+                takeBack();
+                return false;
+            }
+            made.push_back(*it);
+        }
+        if (fs::symlink_status(file.target, error).type() != fs::file_type::not_found ||
+            !Platform::WriteFileAtomically(file.target.string(), *file.content))
+        {
+            PRESET_LOG_LOCATED(CLog::Error, "Couldn't import additional file: " << file.target.string());
+            takeBack();
+            return false;
+        }
+        made.push_back(file.target);
+    }
+    return true;
 }
 
 std::string ReadWholeFile(const std::filesystem::path& file, bool& ok)
@@ -212,34 +288,33 @@ bool ImportPresetBundle(const std::filesystem::path& zip, std::vector<PresetData
     std::ifstream input(zip, std::ios::binary);
     zip::ZipFile bundle;
     bundle.Read(input);
+    // The entries are read by name: a second entry of a name would be dropped unseen.
+    std::set<std::string> names;
+    for (const auto& entry : bundle.directories)
+        if (!names.insert(entry.fileName).second)
+        {
+            PRESET_LOG_LOCATED(CLog::Error,
+                               "Refused the preset bundle " << zip.string() << ": the entry " << entry.fileName
+                                                            << " appears twice");
+            return false;
+        }
     const std::filesystem::path root = filesRoot.empty() ? std::filesystem::path(GetPresetsFolder()) : filesRoot;
-    std::vector<PresetData> working = presets;
-    std::vector<PresetDataId> failedHere;
+
+    // Every entry is read before anything is written: a malformed one leaves no file behind.
+    struct BundledPreset
+    {
+        PresetData preset;
+        std::vector<FileToImport> files;
+    };
+    std::vector<BundledPreset> bundled;
+    std::vector<std::pair<std::string, std::string>> images;
     for (const auto& [name, content] : bundle.datas)
     {
         if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".png") == 0)
         {
             auto files = ReadFileToImportArchive(content);
-            if (files.empty())
-                continue;
-            const std::string& image = files.back().mContent;
-            if (image.compare(0, PngSignature.size(), PngSignature) != 0)
-            {
-                PRESET_LOG_LOCATED(CLog::Error, "Bank image " << name << " is not a PNG image");
-                continue;
-            }
-            try
-            {
-                const auto folder = std::filesystem::path(Resources::GetInstance()->GetPacksImagesFolder());
-                std::error_code ignored;
-                std::filesystem::create_directories(folder, ignored);
-                if (!Platform::WriteFileAtomically((folder / "__Bank_Image").string(), image))
-                    PRESET_LOG_LOCATED(CLog::Error, "Couldn't import bank image " << name);
-            }
-            catch (const std::runtime_error&)
-            {
-                PRESET_LOG_LOCATED(CLog::Error, "Couldn't import bank image " << name);
-            }
+            if (!files.empty())
+                images.emplace_back(name, std::move(files.back().mContent));
             continue;
         }
         size_t consumed = 0;
@@ -267,16 +342,42 @@ bool ImportPresetBundle(const std::filesystem::path& zip, std::vector<PresetData
             files = ReadFileToImportArchive(std::string_view(content).substr(consumed));
         if (hook)
             hook(preset, files);
-        if (!WriteAdditionalFiles(files, root))
+        bundled.push_back({std::move(preset), std::move(files)});
+    }
+
+    for (const auto& [name, image] : images)
+    {
+        if (image.compare(0, PngSignature.size(), PngSignature) != 0)
         {
-            failedHere.push_back(id);
+            PRESET_LOG_LOCATED(CLog::Error, "Bank image " << name << " is not a PNG image");
             continue;
         }
-        id.UpgradeTaxonomy();
-        working.push_back(std::move(preset));
+        try
+        {
+            const auto folder = std::filesystem::path(Resources::GetInstance()->GetPacksImagesFolder());
+            std::error_code ignored;
+            std::filesystem::create_directories(folder, ignored);
+            if (!Platform::WriteFileAtomically((folder / "__Bank_Image").string(), image))
+                PRESET_LOG_LOCATED(CLog::Error, "Couldn't import bank image " << name);
+        }
+        catch (const std::runtime_error&)
+        {
+            PRESET_LOG_LOCATED(CLog::Error, "Couldn't import bank image " << name);
+        }
+    }
+
+    std::vector<PresetData> working = presets;
+    for (BundledPreset& entry : bundled)
+    {
+        if (!WriteAdditionalFiles(entry.files, root))
+        {
+            failed.push_back(entry.preset.mId);
+            continue;
+        }
+        entry.preset.mId.UpgradeTaxonomy();
+        working.push_back(std::move(entry.preset));
     }
     presets = std::move(working);
-    failed.insert(failed.end(), failedHere.begin(), failedHere.end());
     return true;
 }
 

@@ -37,8 +37,11 @@ ExportResult ExportPresetBundle(const std::filesystem::path& zip, std::vector<Pr
 
 // Appends the bundle's presets to presets; presets whose files could not be written go to
 // failed instead. Files land only under filesRoot (the presets folder when empty): absolute
-// destinations and ones that climb out fail their preset. Malformed entries throw, leaving
-// presets as they were.
+// destinations and ones that climb out fail their preset. A file never replaces one in place
+// (the same bytes already there count as written) nor goes where a file blocks its folder; a
+// preset's files land all or none. Every entry is read before anything is written: malformed
+// entries throw, leaving presets and the disk as they were. A bundle naming an entry twice is
+// refused (false, logged).
 bool ImportPresetBundle(const std::filesystem::path& zip, std::vector<PresetData>& presets,
                         std::vector<PresetDataId>& failed, const ImportHook& hook,
                         const std::filesystem::path& filesRoot = {});
