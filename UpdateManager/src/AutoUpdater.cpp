@@ -1,5 +1,6 @@
 #include "AutoUpdater.h"
 
+#include "RunFolderMark.h"
 #include "VersionNumber.h"
 
 #include "CLog.h"
@@ -116,7 +117,8 @@ bool AutoUpdater::FindUpdaterTool(const std::filesystem::path& source, const std
     {
         folder = MakePrivateFolder();
         temporaryFolder = folder.string();
-        if (CopyRecursively(source, folder))
+        // The updater removes only a folder that carries this mark when it ends.
+        if (WriteRunFolderMark(folder) && CopyRecursively(source, folder))
             return true;
     }
     catch (const std::filesystem::filesystem_error&)

@@ -34,8 +34,9 @@ public:
     // The updater's argument vector, its executable first.
     std::vector<std::string> UpdaterArguments(const std::string& executable, const std::string& program,
                                               const std::vector<std::string>& relaunchArguments) const;
-    // Copies source into a new private folder (mode 0700) under the runtime folder; false when
-    // the updater is missing or the copy failed (nothing is left behind then).
+    // Copies source into a new private folder (mode 0700) under the runtime folder, marked as
+    // made for this run (RunFolderMark.h); false when the updater is missing or the copy
+    // failed (nothing is left behind then).
     bool FindUpdaterTool(const std::filesystem::path& source, const std::filesystem::path& updaterPath,
                          std::string& temporaryFolder);
 

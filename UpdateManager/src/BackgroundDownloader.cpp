@@ -41,6 +41,15 @@ int32_t BrokenOffStatus(int64_t size)
                                                         : BackgroundDownloader::StatusInterrupted;
 }
 
+// A transfer that ended without a byte leaves no empty file: there is nothing in it to
+// resume from, and an empty "installer" must not sit in the user's folder.
+void RemoveEmptyDownload(const std::string& path)
+{
+    std::error_code error;
+    if (std::filesystem::is_regular_file(path, error) && std::filesystem::file_size(path, error) == 0 && !error)
+        std::filesystem::remove(path, error);
+}
+
 } // namespace
 
 BackgroundDownloader::~BackgroundDownloader()
@@ -301,6 +310,8 @@ void BackgroundDownloader::Download(const DownloadMessage& message)
         }
         if (file.is_open())
             file.close();
+        if (outcome != StatusDownloading)
+            RemoveEmptyDownload(destination);
         mStatus = outcome;
 
         if (mStatus.load() == StatusDownloading)
@@ -338,6 +349,7 @@ void BackgroundDownloader::Download(const DownloadMessage& message)
     {
         TLOG(kBackgroundDownloaderCategory, CLog::Error,
              "Error while downloading " << UrlForLog(message.mUrl) << " to " << destination << " : " << e.what());
+        RemoveEmptyDownload(destination);
         mStatus = BrokenOffStatus(mSize.load());
     }
 }

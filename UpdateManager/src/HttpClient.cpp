@@ -56,6 +56,65 @@ std::string PathExtension(const Poco::URI& uri)
     return dot == std::string::npos ? std::string() : last.substr(dot);
 }
 
+// A header name is a token; a value holds no control character but the tab, so neither
+// can end its line and start another header or the body.
+bool IsHeaderToken(const std::string& name)
+{
+    static constexpr std::string_view kTokenPunctuation = "!#$%&'*+-.^_`|~";
+    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+               kTokenPunctuation.find(c) != std::string_view::npos;
+    });
+}
+
+bool IsHeaderValue(const std::string& value)
+{
+    return std::none_of(value.begin(), value.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte < 0x20 && byte != '\t') || byte == 0x7F;
+    });
+}
+
+// The request target exactly as the URL spells it (its path and query, without the
+// fragment), so that an escaped "/", "?" or "#" inside a path part stays escaped; what may
+// not appear raw in a request line is escaped. A URL holding a control character is
+// refused as one that cannot be parsed.
+std::string RequestTarget(const std::string& url)
+{
+    for (const char c : url)
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F)
+            throw Poco::SyntaxException("The URL holds a control character");
+    }
+    const size_t scheme = url.find("://");
+    const size_t authority = scheme == std::string::npos ? 0 : scheme + 3;
+    const size_t start = url.find_first_of("/?#", authority);
+    std::string raw = start == std::string::npos ? std::string() : url.substr(start);
+    raw = raw.substr(0, raw.find('#'));
+    if (raw.empty() || raw.front() == '?')
+        raw.insert(0, "/");
+    static constexpr std::string_view kNotRaw = " \"<>\\^`{|}";
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string target;
+    for (const char c : raw)
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80 || kNotRaw.find(c) != std::string_view::npos)
+        {
+            target += '%';
+            target += kHex[byte >> 4];
+            target += kHex[byte & 0x0F];
+        }
+        else
+        {
+            target += c;
+        }
+    }
+    return target;
+}
+
 } // namespace
 
 // Shuts the socket of a read that outlives its deadline, from a thread of its own: a
@@ -226,7 +285,21 @@ void HttpClient::SendRequest(const std::string& requestedUrl, const std::map<std
     const std::string loggedUrl = UrlForLog(url);
 
     const Poco::URI uri(url); // a syntax error is the caller's
+    const std::string target = RequestTarget(url);
     mExtension = PathExtension(uri);
+    mTarget = target.substr(0, target.find('?'));
+    for (const auto& [name, value] : headers)
+    {
+        if (!IsHeaderToken(name) || !IsHeaderValue(value))
+        {
+            // The value is not logged: it is what could not be sent.
+            TLOG("web", CLog::Error,
+                 "Request " << mTarget << " refused: the header " << (IsHeaderToken(name) ? name : "name")
+                            << " holds a character a header cannot carry");
+            mResult = ResultFailed;
+            return;
+        }
+    }
 
     try
     {
@@ -234,10 +307,6 @@ void HttpClient::SendRequest(const std::string& requestedUrl, const std::map<std
         if (mSecure != secure || mSession->getHost() != uri.getHost() || mSession->getPort() != port)
             ResetSession(secure, uri.getHost(), port);
 
-        std::string target = uri.getPathAndQuery();
-        if (target.empty())
-            target = "/";
-        mTarget = target.substr(0, target.find('?'));
         TLOG("web", CLog::Info, "Request URI: " << mTarget);
 
         Poco::Net::HTTPRequest request(Poco::Net::HTTPRequest::HTTP_GET, target, Poco::Net::HTTPMessage::HTTP_1_1);

@@ -52,8 +52,12 @@ public:
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
-    // Sends the GET and reads the answer's head. A URL that cannot be parsed throws
-    // Poco::SyntaxException; every other failure ends in GetResult().
+    // Sends the GET and reads the answer's head. A URL that cannot be parsed (or holds a
+    // control character) throws Poco::SyntaxException; every other failure ends in
+    // GetResult(). The request target is the URL's path and query as written: escapes in it
+    // reach the server unchanged. A header whose name is no token or whose value holds a
+    // control character (other than the tab) is never sent: nothing is, and the result is
+    // ResultFailed.
     void SendRequest(const std::string& url, const std::map<std::string, std::string>& headers);
     bool HasBytesToRead();
     // Up to one chunk of the body into out; 0 or less when nothing could be read.

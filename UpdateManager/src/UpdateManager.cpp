@@ -235,13 +235,42 @@ void UpdateManager::LoadComponentInfo(Product& product)
     }
 }
 
+std::string EncodePathPart(const std::string& part)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    // A part of dots alone would be a "." or ".." segment that a server resolves.
+    const bool onlyDots = !part.empty() && part.find_first_not_of('.') == std::string::npos;
+    std::string out;
+    for (const char c : part)
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool plain = (byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z') ||
+                           (byte >= 'A' && byte <= 'Z') || c == '-' || c == '_' || c == '~' || (c == '.' && !onlyDots);
+        if (plain)
+        {
+            out += c;
+            continue;
+        }
+        out += '%';
+        out += kHex[byte >> 4];
+        out += kHex[byte & 0x0F];
+    }
+    return out;
+}
+
 std::string BuildResourcesUrl(const std::string& serverUrl, const std::string& type, const std::vector<std::string>& ids,
                               const std::string& platform, const std::string& last)
 {
-    std::string url = serverUrl + "/api/resources/" + type + "/" + Join(ids, ";");
+    // Each part is one piece of the path whatever it holds: a "/", "?", "#" or ";" of a sku
+    // cannot move the request elsewhere, add a query or split the list of ids.
+    std::vector<std::string> encodedIds;
+    encodedIds.reserve(ids.size());
+    for (const std::string& id : ids)
+        encodedIds.push_back(EncodePathPart(id));
+    std::string url = serverUrl + "/api/resources/" + EncodePathPart(type) + "/" + Join(encodedIds, ";");
     if (!platform.empty())
-        url += "/" + platform;
-    return url + "/" + last;
+        url += "/" + EncodePathPart(platform);
+    return url + "/" + EncodePathPart(last);
 }
 
 } // namespace Tarvel::UpdateManager

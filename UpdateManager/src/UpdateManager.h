@@ -149,7 +149,11 @@ private:
     std::shared_ptr<InstallThread> mInstallThread;
 };
 
-// serverUrl + "/api/resources/" + type + "/" + ids joined by ";" + ("/" + platform) + "/" + last.
+// A path part as one segment: every byte but letters, digits and "-._~" percent-encoded, and
+// the dots too of a part made of dots alone.
+std::string EncodePathPart(const std::string& part);
+// serverUrl + "/api/resources/" + type + "/" + ids joined by ";" + ("/" + platform) + "/" + last,
+// each of type, ids, platform and last percent-encoded (EncodePathPart).
 std::string BuildResourcesUrl(const std::string& serverUrl, const std::string& type, const std::vector<std::string>& ids,
                               const std::string& platform, const std::string& last);
 

@@ -7,6 +7,7 @@
 #include <Poco/Net/HTTPServerRequest.h>
 #include <Poco/Net/HTTPServerResponse.h>
 #include <Poco/Net/ServerSocket.h>
+#include <Poco/URI.h>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,8 @@ protected:
                     std::lock_guard<std::mutex> lock(mutex);
                     paths.push_back(request.getURI());
                     headers.push_back(request.get("X-Update", "<none>"));
+                    if (request.has("X-Injected"))
+                        ++injected;
                     const auto found = answers.find(request.getURI());
                     if (found != answers.end())
                         body = found->second;
@@ -66,6 +69,7 @@ protected:
     std::map<std::string, std::string> answers;
     std::vector<std::string> paths;
     std::vector<std::string> headers;
+    int injected = 0; // requests that carried a header no one set
 };
 
 TEST_F(CatalogueTest, OneRequestPerTypeFillsTheDescriptions)
@@ -128,6 +132,82 @@ TEST_F(CatalogueTest, AConnectionFailureStopsTheRemainingTypes)
     unreachable.ProcessProductInfo({Info("A", "soft"), Info("F", "firmware")});
     EXPECT_EQ(log.Count(" Could not connect to resources server."), 1u);
     EXPECT_EQ(log.Count("Error connecting to "), 1u);
+}
+
+// A sku stays one piece of the request's path, whatever it holds: the service reads it back
+// from that segment, and it cannot move the request, add a query or split the list of ids.
+TEST_F(CatalogueTest, ASkuStaysOnePieceOfThePath)
+{
+    const struct
+    {
+        std::string sku;
+        std::string part; // how it reaches the server
+    } skus[] = {
+        {"../../../admin/x?debug=1#", "..%2F..%2F..%2Fadmin%2Fx%3Fdebug%3D1%23"},
+        {"..", "%2E%2E"},
+        {"A;B", "A%3BB"},
+        {"a b\r\nX-Injected: 1", "a%20b%0D%0AX-Injected%3A%201"},
+        {"ql4.fw-2_x~", "ql4.fw-2_x~"},
+        {"b\xc3\xaata%41", "b%C3%AAta%2541"},
+    };
+    for (const auto& c : skus)
+    {
+        UpdateManager plain("", server->BaseUrl(), "linux", {});
+        plain.ProcessProductInfo({Info(c.sku, "soft")});
+        std::lock_guard<std::mutex> lock(mutex);
+        ASSERT_FALSE(paths.empty()) << c.sku;
+        EXPECT_EQ(paths.back(), "/api/resources/soft/" + c.part + "/linux/latest") << c.sku;
+        // The server reads the sku back from that one segment.
+        const std::string segment = paths.back().substr(20, paths.back().size() - 20 - 13);
+        std::string decoded;
+        Poco::URI::decode(segment, decoded);
+        EXPECT_EQ(decoded, c.sku);
+    }
+}
+
+// A header value (or name) that would end its line, adding a header or a request, is never
+// sent, and neither is its request; a tab or UTF-8 in a value goes as it is.
+TEST_F(CatalogueTest, AHeaderThatWouldEndItsLineIsNotSent)
+{
+    const struct
+    {
+        std::string value;
+        bool sent;
+    } values[] = {
+        {"beta\r\nX-Injected: 1", false},
+        {"beta\nX-Injected: 1", false},
+        {"beta\rX-Injected: 1", false},
+        {"beta\r\n\r\nGET /smuggled HTTP/1.1\r\nX-Injected: 1\r\n", false},
+        {std::string("beta\0X-Injected: 1", 18), false},
+        {"beta\x7f", false},
+        {"beta\tchannel", true},
+        {"b\xc3\xaata", true},
+    };
+    for (const auto& c : values)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            paths.clear();
+            headers.clear();
+        }
+        UpdateManager channel("", server->BaseUrl(), "linux", {{"X-Update", c.value}});
+        channel.ProcessProductInfo({Info("A", "soft")});
+        std::lock_guard<std::mutex> lock(mutex);
+        if (c.sent)
+        {
+            EXPECT_EQ(paths, std::vector<std::string>{"/api/resources/soft/A/linux/latest"});
+            EXPECT_EQ(headers, std::vector<std::string>{c.value});
+        }
+        else
+        {
+            EXPECT_TRUE(paths.empty()) << c.value;
+        }
+    }
+    UpdateManager badName("", server->BaseUrl(), "linux", {{"X-Update: yes\r\nX-Injected", "1"}});
+    badName.ProcessProductInfo({Info("A", "soft")});
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(injected, 0);
+    EXPECT_TRUE(log.Contains("refused: the header X-Update holds a character a header cannot carry"));
 }
 
 TEST_F(CatalogueTest, InstalledComponentInformation)

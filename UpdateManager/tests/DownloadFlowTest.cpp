@@ -347,7 +347,7 @@ TEST_F(DownloaderTest, ACutBodyWithoutLengthFailsAgainstTheCatalogueSize)
 
 // A server that keeps sending, too slowly, must not keep the download going for good: the
 // stall limit (less than a chunk in its time) and the total limit end it as interrupted,
-// with what arrived kept for the resume.
+// with what arrived kept for the resume (and no empty file when no chunk arrived whole).
 TEST_F(DownloaderTest, ASlowServerEndsInterruptedWithinTheLimits)
 {
     using namespace std::chrono_literals;
@@ -381,13 +381,19 @@ TEST_F(DownloaderTest, ASlowServerEndsInterruptedWithinTheLimits)
         downloader.Start(DownloadMessage{dripping.BaseUrl() + "/drip.bin", file, "", 100000, 0, "", ""}, true);
         EXPECT_EQ(WaitForEnd(downloader), BackgroundDownloader::StatusInterrupted) << c.label << "\n" << log.All();
         EXPECT_LT(std::chrono::steady_clock::now() - start, 3s) << c.label;
-        EXPECT_TRUE(std::filesystem::exists(file)) << c.label;
-        std::filesystem::remove(file);
+        std::error_code error;
+        const auto size = std::filesystem::file_size(file, error);
+        if (c.piece >= HttpClient::kChunkSize)
+            EXPECT_GT(size, 0u) << c.label << " " << error.message();
+        else
+            EXPECT_TRUE(error || size > 0) << c.label;
+        std::filesystem::remove(file, error);
     }
 }
 
 // A refused answer leaves no file behind, and a refused certificate is an error: trying it
-// again as a resume would meet the same certificate.
+// again as a resume would meet the same certificate. An accepted answer whose body never
+// comes is interrupted, and leaves no empty file either.
 TEST_F(DownloaderTest, FailedDownloadsLeaveNoFile)
 {
     const TestHttps::Handler answer = [](Poco::Net::HTTPServerRequest& request,
@@ -408,21 +414,24 @@ TEST_F(DownloaderTest, FailedDownloadsLeaveNoFile)
     };
     TestHttps::LocalServer good(&Pki::Get().localhost, answer);
     TestHttps::LocalServer expired(&Pki::Get().expired, answer);
+    UpdateTest::RawServer headOnly("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n");
     const struct
     {
         const char* label;
         std::string url;
+        int32_t status;
     } cases[] = {
-        {"redirect", good.BaseUrl() + "/moved.bin"},
-        {"not found", good.BaseUrl() + "/missing.bin"},
-        {"expired certificate", expired.BaseUrl() + "/file.bin"},
+        {"redirect", good.BaseUrl() + "/moved.bin", BackgroundDownloader::StatusFailed},
+        {"not found", good.BaseUrl() + "/missing.bin", BackgroundDownloader::StatusFailed},
+        {"expired certificate", expired.BaseUrl() + "/file.bin", BackgroundDownloader::StatusFailed},
+        {"no body after the head", headOnly.BaseUrl() + "/file.bin", BackgroundDownloader::StatusInterrupted},
     };
     for (const auto& c : cases)
     {
         BackgroundDownloader downloader;
         const std::string file = (folder / "failed.bin").string();
         downloader.Start(DownloadMessage{c.url, file, "", 100000, 0, "", ""}, true);
-        EXPECT_EQ(WaitForEnd(downloader), BackgroundDownloader::StatusFailed) << c.label << "\n" << log.All();
+        EXPECT_EQ(WaitForEnd(downloader), c.status) << c.label << "\n" << log.All();
         EXPECT_FALSE(std::filesystem::exists(file)) << c.label;
     }
 }

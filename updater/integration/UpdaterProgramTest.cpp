@@ -12,6 +12,7 @@
 #include <Poco/MD5Engine.h>
 #include <Poco/Net/HTTPServerRequest.h>
 #include <Poco/Net/HTTPServerResponse.h>
+#include <Poco/Net/ServerSocket.h>
 #include <Poco/SHA2Engine.h>
 #include <Poco/URI.h>
 
@@ -24,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -271,6 +273,7 @@ enum class Serve
 {
     Normal,
     DropEveryBody, // announces the rest of the file, sends half of it, hangs up
+    HeadOnly,      // announces the file, sends none of it, hangs up
 };
 
 class UpdaterProgramTest : public ::testing::Test
@@ -337,11 +340,16 @@ protected:
     {
         const std::string path = Poco::URI(request.getURI()).getPath();
         std::unique_lock<std::mutex> lock(mutex);
+        targets.push_back(request.getURI());
+        if (request.has("X-Injected"))
+            ++injected;
         if (path == std::string("/api/resources/soft/") + kSku + "/linux/latest")
         {
             channels.push_back(request.get("X-Channel", "<none>"));
             const std::string body = catalogue;
+            const int status = catalogueStatus;
             lock.unlock();
+            response.setStatus(static_cast<Poco::Net::HTTPResponse::HTTPStatus>(status));
             response.setContentLength(static_cast<std::streamsize>(body.size()));
             response.send() << body;
             return;
@@ -361,6 +369,12 @@ protected:
         {
             TestHttps::ServeResource(request, response, installer);
             return;
+        }
+        if (how == Serve::HeadOnly)
+        {
+            response.setContentLength64(static_cast<Poco::Int64>(installer.size()));
+            response.send().flush();
+            throw Poco::IOException("dropped on purpose");
         }
         size_t start = 0;
         const std::string range = request.get("Range", "");
@@ -408,6 +422,9 @@ protected:
     Serve serve = Serve::Normal;
     std::vector<std::string> ranges;
     std::vector<std::string> channels; // the X-Channel header of each catalogue request
+    std::vector<std::string> targets;  // the request target of every request, as sent
+    int injected = 0;                  // requests that carried a header no one set
+    int catalogueStatus = 200;
     // What the console would give after "--": blanks, an empty word and quotes included.
     const Arguments relaunch{"--serial", "QL4X 240117", "", "\"quoted\"", "--server"};
     fs::path Download() const { return root / "home/Downloads" / kInstallerName; }
@@ -431,6 +448,30 @@ protected:
         expected.emplace_back("--disable-auto-update");
         EXPECT_EQ(ReadText((root / "product.args").string()), Bracketed(expected));
         EXPECT_FALSE(fs::exists(root / "installer.args"));
+    }
+
+    // The console's hand-over to a private copy, its sku and affinity replaced by these
+    // (the console's own check, with the plain values, is forgotten).
+    Arguments HostileHandOver(fs::path& copyFolder, const std::string& sku, const std::string& affinity)
+    {
+        const Arguments given = ConsoleHandOver(copyFolder);
+        Arguments arguments{given.front(), "--product-sku", sku, "--server", server->BaseUrl()};
+        if (!affinity.empty())
+            arguments.insert(arguments.end(), {"--affinity", affinity});
+        arguments.insert(arguments.end(), std::find(given.begin(), given.end(), "--"), given.end());
+        ForgetTheRun();
+        return arguments;
+    }
+
+    void ForgetTheRun()
+    {
+        std::error_code ignored;
+        fs::remove(root / "product.args", ignored);
+        std::lock_guard<std::mutex> lock(mutex);
+        targets.clear();
+        ranges.clear();
+        channels.clear();
+        injected = 0;
     }
 };
 
@@ -492,16 +533,15 @@ TEST_F(UpdaterProgramTest, AnInstallerWithoutChecksumRunsNothingAndTheWindowOffe
     EXPECT_TRUE(WaitUntil([&] { return InstallFailedShown(x); }, 10s));
     EXPECT_FALSE(fs::exists(root / "installer.args"));
 
-    // "Quit": the program ends without starting the product.
+    // "Quit": the program ends and the product starts again, told not to update.
     x.Click(x.Find("Auto Update"), kPanelX + 375, kPanelY + 80);
     EXPECT_EQ(updater.ExitCode(20s), 0) << ReadText(Output());
-    std::this_thread::sleep_for(500ms);
-    EXPECT_FALSE(fs::exists(root / "product.args"));
-    EXPECT_FALSE(fs::exists(root / "installer.args"));
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(root / "product.args"); }, 20s)) << ReadText(Output());
+    ExpectTheProductToldNotToUpdate();
     EXPECT_FALSE(fs::exists(copyFolder));
 }
 
-TEST_F(UpdaterProgramTest, TheTitleBarsCrossTurnsGreyUnderThePointerAndEndsWithoutRelaunch)
+TEST_F(UpdaterProgramTest, TheTitleBarsCrossTurnsGreyUnderThePointerAndEndsAsQuitDoes)
 {
     SetCatalogue(std::string());
     fs::path copyFolder;
@@ -525,8 +565,8 @@ TEST_F(UpdaterProgramTest, TheTitleBarsCrossTurnsGreyUnderThePointerAndEndsWitho
 
     x.Click(window, kCloseX + 20, 1 + 23);
     EXPECT_EQ(updater.ExitCode(20s), 0) << ReadText(Output());
-    std::this_thread::sleep_for(500ms);
-    EXPECT_FALSE(fs::exists(root / "product.args"));
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(root / "product.args"); }, 20s)) << ReadText(Output());
+    ExpectTheProductToldNotToUpdate();
     EXPECT_FALSE(fs::exists(copyFolder));
 }
 
@@ -561,21 +601,143 @@ TEST_F(UpdaterProgramTest, ABrokenDownloadIsResumedFiveTimesThenTheProductStarts
     EXPECT_EQ(requests.front(), "<none>");
     for (size_t i = 1; i < requests.size(); ++i)
         EXPECT_EQ(requests[i].rfind("bytes=", 0), 0u) << requests[i];
+    EXPECT_FALSE(fs::exists(Download())); // the next run starts afresh: the part is of no use
 }
 
-TEST_F(UpdaterProgramTest, AProductTheServiceDoesNotKnowEndsWithOneAndStartsNothing)
+TEST_F(UpdaterProgramTest, ADownloadWithoutABodyLeavesNoEmptyInstallerInDownloads)
 {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        serve = Serve::HeadOnly;
+    }
     fs::path copyFolder;
     const Arguments arguments = ConsoleHandOver(copyFolder);
+
+    RunUntilTheProductStarts(arguments);
+    if (HasFatalFailure())
+        return;
+    ExpectTheProductToldNotToUpdate();
+    EXPECT_EQ(Ranges().size(), 6u) << ReadText(Output());
+    EXPECT_TRUE(fs::is_empty(root / "home/Downloads"));
+}
+
+// Every way an update cannot even start ends with the product started again, told not to
+// update, before any window shows: the user is never left with nothing running.
+TEST_F(UpdaterProgramTest, AnUpdateThatCannotStartStartsTheProductToldNotToUpdate)
+{
+    Poco::Net::ServerSocket closed(Poco::Net::SocketAddress("127.0.0.1", 0));
+    const std::string unreachable = "https://localhost:" + std::to_string(closed.address().port());
+    closed.close();
+    const std::string sha256 = Digest(Poco::SHA2Engine(Poco::SHA2Engine::SHA_256), installer);
+    const struct
+    {
+        const char* label;
+        std::function<void()> fail;
+        std::string server; // empty: the test's
+    } cases[] = {
+        {"the service does not know the product", [&] { SetCatalogue(sha256, true); }, ""},
+        {"the catalogue answers 500",
+         [&] {
+             std::lock_guard<std::mutex> lock(mutex);
+             catalogueStatus = 500;
+         },
+         ""},
+        {"the catalogue is no JSON",
+         [&] {
+             std::lock_guard<std::mutex> lock(mutex);
+             catalogue = "not json";
+         },
+         ""},
+        {"the service cannot be reached", [] {}, unreachable},
+        {"the first download is refused",
+         [&] {
+             std::lock_guard<std::mutex> lock(mutex);
+             const size_t at = catalogue.find("\"permalink\": \"https://");
+             catalogue.replace(at + 14, 8, "http://");
+         },
+         ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        SetCatalogue(sha256);
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            catalogueStatus = 200;
+        }
+        fs::path copyFolder;
+        Arguments arguments = ConsoleHandOver(copyFolder);
+        ForgetTheRun();
+        c.fail();
+        if (!c.server.empty())
+            *std::next(std::find(arguments.begin(), arguments.end(), "--server")) = c.server;
+
+        Child updater(arguments, Output());
+        ASSERT_TRUE(updater.Started());
+        EXPECT_EQ(updater.ExitCode(60s), 0) << ReadText(Output());
+        ASSERT_TRUE(WaitUntil([&] { return fs::exists(root / "product.args"); }, 20s)) << ReadText(Output());
+        ExpectTheProductToldNotToUpdate();
+        EXPECT_TRUE(Ranges().empty());
+        EXPECT_FALSE(fs::exists(copyFolder));
+    }
+}
+
+// Outside values given to the updater stay what they are in its requests: an affinity that
+// would add a header or a request is not sent at all, a sku stays one piece of the path.
+// Either way the update cannot go on, and the product starts again told not to update.
+TEST_F(UpdaterProgramTest, HostileArgumentsDoNotReshapeTheRequests)
+{
+    WriteFile(root / "config/Tarvel/Quillet Console/update.json",
+              R"({"server": ")" + server->BaseUrl() + R"(", "headerName": "X-Channel"})");
+    const struct
+    {
+        std::string sku;
+        std::string affinity;
+        std::vector<std::string> targets; // what reaches the server
+    } cases[] = {
+        {kSku, "beta\r\nX-Injected: 1", {}},
+        {kSku, "beta\nX-Injected: 1", {}},
+        {kSku, "beta\r\n\r\nGET /smuggled HTTP/1.1\r\nX-Injected: 1", {}},
+        {"../../../admin/x?debug=1#", "", {"/api/resources/soft/..%2F..%2F..%2Fadmin%2Fx%3Fdebug%3D1%23/linux/latest"}},
+        {"qc/../qc", "", {"/api/resources/soft/qc%2F..%2Fqc/linux/latest"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.sku + " " + c.affinity);
+        fs::path copyFolder;
+        const Arguments arguments = HostileHandOver(copyFolder, c.sku, c.affinity);
+        Child updater(arguments, Output());
+        ASSERT_TRUE(updater.Started());
+        EXPECT_EQ(updater.ExitCode(60s), 0) << ReadText(Output());
+        ASSERT_TRUE(WaitUntil([&] { return fs::exists(root / "product.args"); }, 20s)) << ReadText(Output());
+        ExpectTheProductToldNotToUpdate();
+        std::lock_guard<std::mutex> lock(mutex);
+        EXPECT_EQ(targets, c.targets);
+        EXPECT_EQ(injected, 0);
+        EXPECT_FALSE(fs::exists(copyFolder));
+    }
+}
+
+// Only the folder the console made for the run is removed: a folder of the user's with such
+// a name, the program in it, outlives the run.
+TEST_F(UpdaterProgramTest, AUsersFolderOfThePrivateFoldersNameSurvives)
+{
+    const fs::path own = root / "home" / "quillet-updater-mine01";
+    fs::create_directories(own);
+    fs::copy_file(QC_UPDATER_PROGRAM, own / "quillet-updater");
+    WriteFile(own / "notes.txt", "mine");
+    fs::permissions(own, fs::perms::owner_all);
+    fs::path copyFolder;
+    Arguments arguments = ConsoleHandOver(copyFolder);
+    arguments.front() = (own / "quillet-updater").string();
     SetCatalogue(std::string(), true);
 
     Child updater(arguments, Output());
     ASSERT_TRUE(updater.Started());
-    EXPECT_EQ(updater.ExitCode(60s), 1) << ReadText(Output());
-    std::this_thread::sleep_for(300ms);
-    EXPECT_FALSE(fs::exists(root / "product.args"));
-    EXPECT_TRUE(Ranges().empty());
-    EXPECT_FALSE(fs::exists(copyFolder));
+    EXPECT_EQ(updater.ExitCode(60s), 0) << ReadText(Output());
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(root / "product.args"); }, 20s)) << ReadText(Output());
+    EXPECT_TRUE(fs::exists(own / "quillet-updater"));
+    EXPECT_EQ(ReadText((own / "notes.txt").string()), "mine");
 }
 
 TEST_F(UpdaterProgramTest, ABadCommandLineGetsTheUsageWithoutADisplay)

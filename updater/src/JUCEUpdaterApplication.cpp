@@ -8,10 +8,7 @@
 #include "platform/PlatformFolders.h"
 #include "platform/ProcessLauncher.h"
 
-#include <cstdio>
 #include <iostream>
-
-#include <unistd.h>
 
 namespace Tarvel::Updater
 {
@@ -36,14 +33,6 @@ void RemoveRunFolder()
 }
 
 } // namespace
-
-void EndProcessNow(int exitCode)
-{
-    RemoveRunFolder();
-    std::cout.flush();
-    std::fflush(nullptr);
-    ::_exit(exitCode);
-}
 
 JUCEUpdaterApplication::JUCEUpdaterApplication() = default;
 
@@ -81,11 +70,7 @@ void JUCEUpdaterApplication::initialise(const juce::String&)
 void JUCEUpdaterApplication::shutdown()
 {
     if (window)
-    {
-        UpdaterProcess& process = GetUpdaterProcess();
-        process.relaunchRequested = window->relaunch;
-        AddRelaunchFlag(process.relaunchArguments, window->installComplete);
-    }
+        GetUpdaterProcess().installComplete = window->installComplete;
     window.reset();
     juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
 }
@@ -118,7 +103,10 @@ int RunUpdaterProgram(int argc, char* argv[])
     juce::JUCEApplicationBase::main(argc, const_cast<const char**>(argv));
 
     RemoveRunFolder();
-    if (ShouldRelaunch(process.relaunchRequested, process.relaunchArguments))
+    // However the run ended (the update failed or was never started, the user quit, the
+    // install completed): the user is not left without the product.
+    AddRelaunchFlag(process.relaunchArguments, process.installComplete);
+    if (ShouldRelaunch(process.relaunchArguments))
     {
         // Ends this process when the product starts; a path that is not absolute never does.
         Platform::ReplaceProcess(process.relaunchArguments.front(), process.relaunchArguments);

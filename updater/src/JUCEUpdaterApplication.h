@@ -16,7 +16,7 @@ class UpdaterLookAndFeel;
 class UpdaterWindow;
 
 // The updater program's JUCE application: its window does the update; at shutdown it keeps
-// the window's relaunch decision for the program's end, which outlives this object.
+// whether the install completed for the program's end, which outlives this object.
 // Message (main) thread only.
 class JUCEUpdaterApplication : public juce::JUCEApplication
 {
@@ -42,7 +42,9 @@ private:
 struct UpdaterProcess
 {
     UpdaterCommandLine commandLine;
-    bool relaunchRequested = false;
+    // The product starts again however the run ends; only after a completed install is it
+    // let to update itself.
+    bool installComplete = false;
     std::vector<std::string> relaunchArguments; // element 0 names the program to start
     // The private folder the console started this copy from (empty: none); removed before
     // the program relaunches or exits, whichever way.
@@ -50,18 +52,14 @@ struct UpdaterProcess
 };
 UpdaterProcess& GetUpdaterProcess();
 
-// Ends the process at once with that exit code, the private folder removed: nothing more is
-// shown, logged or started.
-[[noreturn]] void EndProcessNow(int exitCode);
-
 // JUCE's application factory.
 juce::JUCEApplicationBase* CreateUpdaterApplication();
 
 // The program: reads the argument vector (usage on standard output and exit code 1 when it is
 // invalid, before any display is needed), runs the application, then starts the product again
-// in this process's place when the window asked for it. Returns 0 when nothing was to be
-// started, 1 when the product could not be started; a started product ends this process
-// with 0.
+// in this process's place, whichever way the run ended ("--disable-auto-update" added unless
+// the install completed). Returns 0 when nothing was to be started, 1 when the product could
+// not be started; a started product ends this process with 0.
 int RunUpdaterProgram(int argc, char* argv[]);
 
 } // namespace Tarvel::Updater

@@ -63,9 +63,9 @@ void AddRelaunchFlag(std::vector<std::string>& relaunchArguments, bool installCo
         relaunchArguments.emplace_back(kDisableAutoUpdate);
 }
 
-bool ShouldRelaunch(bool relaunchRequested, const std::vector<std::string>& relaunchArguments)
+bool ShouldRelaunch(const std::vector<std::string>& relaunchArguments)
 {
-    return relaunchRequested && !relaunchArguments.empty();
+    return !relaunchArguments.empty();
 }
 
 } // namespace Tarvel::Updater

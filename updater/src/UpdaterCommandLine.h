@@ -39,10 +39,11 @@ UpdaterCommandLine ParseUpdaterCommandLine(const std::vector<std::string>& argum
 void WriteUsage(std::ostream& out);
 
 // What the relaunch starts with, as the end of the program decides it: the given arguments,
-// then "--disable-auto-update" unless the install completed (whether a relaunch is due or not).
+// then "--disable-auto-update" unless the install completed.
 void AddRelaunchFlag(std::vector<std::string>& relaunchArguments, bool installComplete);
 
-// Whether the end of the program starts something: a relaunch asked for and a program to start.
-bool ShouldRelaunch(bool relaunchRequested, const std::vector<std::string>& relaunchArguments);
+// Whether the end of the program starts something: every ending of a run does, when there is
+// a program to start.
+bool ShouldRelaunch(const std::vector<std::string>& relaunchArguments);
 
 } // namespace Tarvel::Updater

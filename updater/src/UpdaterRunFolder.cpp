@@ -1,5 +1,7 @@
 #include "UpdaterRunFolder.h"
 
+#include "RunFolderMark.h"
+
 #include <string>
 
 #include <sys/stat.h>
@@ -27,6 +29,9 @@ std::filesystem::path PrivateRunFolder(const std::filesystem::path& executable)
     };
     if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() ||
         (info.st_mode & 07777) != 0700)
+        return {};
+    // A folder of the user's that happens to have such a name is not the updater's to remove.
+    if (!UpdateManager::HasRunFolderMark(folder))
         return {};
     return folder;
 }

@@ -1,7 +1,5 @@
 #include "UpdaterWindow.h"
 
-#include "JUCEUpdaterApplication.h"
-
 #include "CLog.h"
 
 #include <iostream>
@@ -88,9 +86,19 @@ void UpdaterWindow::ShowInstallFailed()
 
 void UpdaterWindow::FailUpdate()
 {
-    // Quit at the next tick; the product is started again, told not to update itself.
+    // Quit at the next tick; the product is started again, told not to update itself. What a
+    // download that failed for good left is of no use: the next run starts afresh.
+    if (!finished && !installStarted)
+        updateManager.CancelDownload(productKey);
     finished = true;
-    relaunch = true;
+}
+
+void UpdaterWindow::EndBeforeStart()
+{
+    // The message loop has not run yet: it ends on its first message, the window never shown.
+    finished = true;
+    StopUpdate();
+    closeButtonPressed();
 }
 
 void UpdaterWindow::ReportMissingProduct()
@@ -120,15 +128,24 @@ void UpdaterWindow::StartUpdate()
     {
         const int32_t state = updateManager.GetProduct(productKey).installer.GetState();
         if (state == Lib::StatusUnknown || state == Lib::StatusError)
-            EndProcessNow(1);
+        {
+            TLOG("update_manager", CLog::Error,
+                 "No update of " << productKey.sku << " can start (" << Lib::ProductStatusText(state) << ")");
+            EndBeforeStart();
+            return;
+        }
     }
     catch (const std::out_of_range&)
     {
-        EndProcessNow(1);
+        EndBeforeStart();
+        return;
     }
     // Restart: whatever an earlier run left is removed and fetched again.
     if (!updateManager.LaunchDownload(productKey, Lib::kLaunchRestart, std::string(), std::string()))
-        EndProcessNow(1);
+    {
+        EndBeforeStart();
+        return;
+    }
 
     SetMessage(kDownloading);
     setUsingNativeTitleBar(false);
@@ -211,7 +228,6 @@ void UpdaterWindow::OnProductChanged(const Lib::ProductChangedEvent&)
         break;
     case Lib::StatusInstallComplete:
         updateManager.CancelDownload(productKey); // the downloaded files are not needed any more
-        relaunch = true;
         installComplete = true;
         finished = true;
         closeButtonPressed();

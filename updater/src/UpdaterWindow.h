@@ -16,7 +16,7 @@ namespace Tarvel::Updater
 // The "Auto Update" window and the whole update of one product: it registers the product
 // with its own update manager, downloads the latest installer (resuming a broken download up
 // to five times), runs it silently, shows how far it got, and quits the application, leaving
-// relaunch and installComplete for the program's end to act on.
+// installComplete for the program's end, which starts the product again in any case.
 //
 // Everything runs on the message thread: a 50 ms timer makes the update manager switch
 // product states and take in finished installs; its product-changed events reach the window
@@ -44,9 +44,9 @@ public:
     ~UpdaterWindow() override;
 
     void closeButtonPressed() override;
-    // Registers the product and starts its download, then shows the window. Ends the process
-    // with exit code 1, showing and logging nothing, when the product cannot be updated at all
-    // (unknown to the service, in its error state, or its download refused).
+    // Registers the product and starts its download, then shows the window. When the product
+    // cannot be updated at all (the catalogue failed or does not know it, it is in its error
+    // state, or its download is refused) it quits at once, showing nothing.
     virtual void StartUpdate();
     virtual void StopUpdate();
 
@@ -60,7 +60,6 @@ public:
     UpdateManager::UpdateManager updateManager;
     bool finished = false;
     UpdateManager::ProductKey productKey;
-    bool relaunch = false;        // the program's end starts the product again
     bool installComplete = false; // false: "--disable-auto-update" goes with the relaunch
     bool installStarted = false;  // the silent install was launched (at most once)
     uint32_t retryCount = 0;      // download resumptions since StartUpdate
@@ -69,6 +68,7 @@ private:
     void SetMessage(const juce::String& text);
     void ShowInstallFailed();
     void FailUpdate();
+    void EndBeforeStart();
     void ReportMissingProduct();
 };
 

@@ -67,10 +67,10 @@ TEST(UpdaterCommandLineTest, NothingAfterTheSeparatorMeansNoRelaunch)
     const UpdaterCommandLine line = ParseUpdaterCommandLine({"--product-sku", "qc", "--"});
     ASSERT_TRUE(line.valid);
     EXPECT_TRUE(line.relaunchArguments.empty());
-    // Completed: nothing is added, so there is nothing to start even though the window asks.
+    // Completed: nothing is added, so there is nothing to start.
     Arguments relaunch = line.relaunchArguments;
     AddRelaunchFlag(relaunch, true);
-    EXPECT_FALSE(ShouldRelaunch(true, relaunch));
+    EXPECT_FALSE(ShouldRelaunch(relaunch));
 }
 
 TEST(UpdaterCommandLineTest, WordsAfterTheSeparatorAreKeptVerbatim)
@@ -97,15 +97,14 @@ TEST(UpdaterCommandLineTest, UnlessTheInstallCompletedTheProductIsToldNotToUpdat
     EXPECT_EQ(relaunch, (Arguments{"/opt/qc/quillet-console", "--serial", "QL4X240117"}));
     AddRelaunchFlag(relaunch, false);
     EXPECT_EQ(relaunch, (Arguments{"/opt/qc/quillet-console", "--serial", "QL4X240117", "--disable-auto-update"}));
-    EXPECT_TRUE(ShouldRelaunch(true, relaunch));
-    EXPECT_FALSE(ShouldRelaunch(false, relaunch));
+    EXPECT_TRUE(ShouldRelaunch(relaunch));
 }
 
 TEST(UpdaterCommandLineTest, AFailureWithoutRelaunchArgumentsStartsNothing)
 {
     Arguments relaunch;
     AddRelaunchFlag(relaunch, false);
-    ASSERT_TRUE(ShouldRelaunch(true, relaunch));
+    ASSERT_TRUE(ShouldRelaunch(relaunch));
     // "--disable-auto-update" is then the program path: not absolute, so never started (the
     // program ends with 1).
     std::string error;

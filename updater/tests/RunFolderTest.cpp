@@ -1,5 +1,7 @@
 #include "UpdaterRunFolder.h"
 
+#include "RunFolderMark.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -40,13 +42,44 @@ protected:
     fs::path base;
 };
 
-TEST_F(RunFolderTest, ThePrivateCopysFolderIsFound)
+// A folder made with the console's pattern and mode, holding the program; marked as the
+// console marks the one it makes for a run when mark is set.
+fs::path MakeConsoleLikeFolder(const fs::path& base, bool mark)
 {
     std::string pattern = (base / "quillet-updater-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    if (::mkdtemp(pattern.data()) == nullptr)
+        return {};
     const fs::path folder = pattern;
     std::ofstream(folder / "quillet-updater") << "program";
+    if (mark && !Tarvel::UpdateManager::WriteRunFolderMark(folder))
+        return {};
+    return folder;
+}
+
+TEST_F(RunFolderTest, ThePrivateCopysFolderIsFound)
+{
+    const fs::path folder = MakeConsoleLikeFolder(base, true);
+    ASSERT_FALSE(folder.empty());
     EXPECT_EQ(PrivateRunFolder(folder / "quillet-updater"), folder);
+}
+
+// A folder of the user's that looks like one the console makes, down to its mode, is not
+// the updater's to remove; nor is a copy of a marked one.
+TEST_F(RunFolderTest, ALookAlikeFolderIsNotTakenForIt)
+{
+    const fs::path own = MakeConsoleLikeFolder(base, false);
+    const fs::path marked = MakeConsoleLikeFolder(base, true);
+    ASSERT_FALSE(own.empty());
+    ASSERT_FALSE(marked.empty());
+    const fs::path copy = base / "quillet-updater-copied";
+    fs::copy(marked, copy);
+    ::chmod(copy.c_str(), 0700);
+    ASSERT_TRUE(fs::exists(copy / Tarvel::UpdateManager::kRunFolderMarkName));
+    for (const fs::path& folder : {own, copy})
+    {
+        SCOPED_TRACE(folder.string());
+        EXPECT_TRUE(PrivateRunFolder(folder / "quillet-updater").empty());
+    }
 }
 
 TEST_F(RunFolderTest, NoOtherFolderIsTakenForIt)
