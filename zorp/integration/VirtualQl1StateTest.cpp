@@ -124,6 +124,7 @@ TEST_F(VirtualQl1, BootModeControllerReadsNoMeters)
 
 TEST_F(VirtualQl1, RegistryWritesReachTheStateWords)
 {
+    controller->ReadState(true); // nothing is written before the unit's state is read
     const struct
     {
         const char* name;

@@ -149,6 +149,7 @@ TEST_F(VirtualQl4, PollingCarriesDeviceChangesAndMeters)
 
 TEST_F(VirtualQl4, RegistryWritesReachTheStateWords)
 {
+    controller->ReadState(true); // nothing is written before the unit's state is read
     const struct
     {
         const char* name;

@@ -288,6 +288,7 @@ TEST(VirtualUnits, EveryStateWriteLandsOnTheUnit)
     ForEachModel([](auto model) {
         WithOpenedRig(model, VirtualUnitTest::Scenario(model.unit), [&](auto& rig) {
             rig.MakeController();
+            rig.controller->ReadState(true); // nothing is written before the unit's state is read
             qcsim_log_clear();
             size_t written = 0;
             for (const auto& [id, record] : rig.registry.deviceParams)

@@ -406,6 +406,58 @@ TEST_F(ConsoleProgramTest, UnitAndScreenFollowEachOther)
     EXPECT_EQ(console.WaitFor(0ms), -1) << "the console ended";
 }
 
+// A unit whose state reads fail while the console starts: its panels show the state as not
+// known, nothing is written to it, and once a read succeeds the screen shows what the unit
+// holds, which is what it held before. A click after that is written once.
+TEST_F(ConsoleProgramTest, AUnitWhoseFirstReadsFailIsNotOverwritten)
+{
+    constexpr const char* kSerial = "QL4X240117";
+    constexpr uint32_t kQl4Words = 95;
+    ASSERT_EQ(qcsim_set_state_word(kSerial, kMainMixMuteWord, 1), QCSIM_OK) << qcsim_last_error();
+    const auto words = [&] {
+        std::vector<uint16_t> out(kQl4Words, 0);
+        for (uint32_t i = 0; i < kQl4Words; ++i)
+            EXPECT_EQ(qcsim_get_state_word(kSerial, i, &out[i]), QCSIM_OK);
+        return out;
+    };
+    const std::vector<uint16_t> before = words();
+    const qcsim_fault fault{kSerial, "AudioControlRequestGet", 0xB2, 0xEE000001u, -1, 0, 0};
+    ASSERT_EQ(qcsim_add_fault(&fault), QCSIM_OK) << qcsim_last_error();
+    const uint32_t mark = qcsim_log_count();
+
+    Child& console = StartConsole();
+    const Window window = WaitForWindow();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    const auto failedReads = [&] {
+        return Requests(mark, [&](const qcsim_log_entry& e) {
+                   return e.request == 0xB2 && e.status != 0 && std::string(e.serial) == kSerial;
+               }).size();
+    };
+    ASSERT_TRUE(WaitUntil([&] { return failedReads() >= 8; }, kStartLimit)) << ConsoleOutput();
+    // The panels of the unit's state are dimmed.
+    EXPECT_TRUE(WaitUntil([&] { return IsDarkened(x.PixelAt(window, kQuietX, kQuietY), kPanelColour); }, kStartLimit))
+        << "the state is not shown as not known: " << std::hex << x.PixelAt(window, kQuietX, kQuietY);
+
+    qcsim_clear_faults();
+    ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kMuteOnColour, 30s))
+        << "the unit's mute is not shown: " << std::hex << x.PixelAt(window, kMuteX, kMuteY);
+    EXPECT_TRUE(WaitForColour(window, kQuietX, kQuietY, kPanelColour, 10s)) << "the panels stay dimmed";
+    ASSERT_TRUE(WaitForQuiet(IsFieldWrite));
+    EXPECT_EQ(Requests(mark, IsFieldWrite).size(), 0u) << "written to the unit though nobody changed anything";
+    EXPECT_EQ(words(), before) << "the unit's state changed";
+
+    const uint32_t clicked = qcsim_log_count();
+    x.Click(window, kMuteX + 28, kMuteY);
+    ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, 10s));
+    ASSERT_TRUE(WaitUntil([&] { return !Requests(clicked, IsFieldWrite).empty(); }, 5s));
+    ASSERT_TRUE(WaitForQuiet(IsFieldWrite));
+    EXPECT_EQ(Requests(clicked, IsFieldWrite).size(), 1u);
+    uint16_t mutes = 0xFFFF;
+    ASSERT_EQ(qcsim_get_state_word(kSerial, kMainMixMuteWord, &mutes), QCSIM_OK);
+    EXPECT_EQ(mutes, 0);
+    EXPECT_EQ(console.WaitFor(0ms), -1) << "the console ended";
+}
+
 TEST_F(ConsoleProgramTest, SwitchFromTheAgentAndUnplug)
 {
     StartConsole();

@@ -103,6 +103,9 @@ protected:
     void StopScheduler(std::function<void()> last = {});
     // For that final act: waits on the scheduler thread by the scheduler's clock.
     void SchedulerSleep(std::chrono::microseconds duration) { m_scheduler.SleepFor(duration); }
+    // Lets the tasks run without reporting "IsInit": for a model that reports it itself once
+    // it knows the unit's state. Returns whether polling ran before.
+    bool RunTasks() { return m_scheduler.SetRunning(true); }
 
     // Registry look-up; an unknown name throws std::out_of_range.
     USBParameter& GetParamByName(const std::string& name);

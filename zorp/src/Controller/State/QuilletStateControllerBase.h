@@ -48,6 +48,14 @@ const std::vector<std::string>* BufferSizeListFor(uint32_t sampleRate);
 // hold mixerLock for the whole of a pair's writes, and their callbacks only try it. Lock
 // order: mixerLock, then the record lock; the record lock is never held while calling out.
 //
+// The unit's state is unknown until a whole record has been read: the registry holds the
+// map's defaults, not the unit's values. Until then no setter runs (SetStateParam writes
+// nothing and answers false) and "IsInit" stays 0, so that the views show the state as not
+// known and take nothing they show for the unit's. The first record read reports every
+// handler, as a forced read does, and then, once the application has called SetInitialized,
+// "IsInit" = 1 after those values. ReadAll is that read when the unit answers at once;
+// otherwise the state task's first successful read is.
+//
 // A model constructor builds its handlers (and mixer), then calls Start().
 template <typename State, typename ParamEnum, typename IndexEnum, typename Device>
 class QuilletStateControllerBase : public Baltaro::IDeviceStateController
@@ -160,13 +168,37 @@ public:
         ReadState(true);
     }
 
+    // Lets the tasks run. "IsInit" = 1 only when the unit's state is known; otherwise the
+    // first full read reports it after the unit's values. A registry without "IsInit"
+    // throws std::out_of_range before polling starts.
     bool SetInitialized() override
     {
-        const bool running = IDeviceStateController::SetInitialized();
+        GetParamByName("IsInit"); // a map without it is refused before polling starts
+        bool known = false;
+        {
+            std::lock_guard<std::mutex> lock(m_knownLock);
+            m_initialisedAsked = true;
+            known = m_stateKnown.load();
+        }
+        bool running = false;
+        if (known)
+        {
+            running = IDeviceStateController::SetInitialized();
+        }
+        else
+        {
+            TLOG("state", CLog::Warning,
+                 "The unit's state could not be read yet: it is read again before anything is written");
+            RunTasks();
+            running = true;
+        }
         if (m_mixer)
             m_mixer->LoadDefaultPresetIfEmpty();
         return running;
     }
+
+    // Whether a whole state record has been read from the unit. Any thread.
+    bool IsStateKnown() const { return m_stateKnown.load(); }
 
     // The software mixer first, then every handler bound to the id, in handler order. The
     // setters read the new value from the registry, which the application set first.
@@ -185,14 +217,23 @@ public:
             TLOG("parameters", CLog::Warning, "ParamId " << id << " is not recorded as a StateParam.");
             return false;
         }
+        // What the registry holds before the first full read is the map's default, never the
+        // unit's value: it is not written.
+        if (!m_stateKnown.load())
+        {
+            TLOG("parameters", CLog::Warning,
+                 "ParamId " << id << " is not written: the unit's state has not been read yet.");
+            return false;
+        }
         for (Handler* handler : bound)
             handler->setter(*handler);
         return true;
     }
 
     // One state poll: with force, every handler reports; otherwise those whose fields
-    // changed. A device that is gone, of another model, or that fails the request changes
-    // nothing.
+    // changed. The first record read while the state is unknown reports every handler too,
+    // then makes the state known (and reports "IsInit" = 1 when SetInitialized was called).
+    // A device that is gone, of another model, or that fails the request changes nothing.
     void ReadState(bool force)
     {
         const DevicePtr device = LockDevice();
@@ -202,6 +243,8 @@ public:
         State fresh{};
         if (!ReadStateBlock(*model, fresh))
             return;
+        const bool firstRecord = !m_stateKnown.load();
+        force = force || firstRecord;
 
         std::vector<Handler*> changed;
         {
@@ -219,6 +262,8 @@ public:
         }
         for (Handler* handler : changed)
             handler->onChange(*handler);
+        if (firstRecord)
+            MarkStateKnown();
     }
 
     // A field of the current copy.
@@ -513,6 +558,25 @@ private:
 
     using MixCallback = void (*)(IMixChannelAccess&);
 
+    // After the first full read's reports: the state is known from here on, and "IsInit" = 1
+    // follows those reports when the application has asked for it already.
+    void MarkStateKnown()
+    {
+        bool reportInit = false;
+        {
+            std::lock_guard<std::mutex> lock(m_knownLock);
+            if (m_stateKnown.load())
+                return;
+            m_stateKnown.store(true);
+            reportInit = m_initialisedAsked;
+        }
+        if (reportInit)
+        {
+            TLOG("state", CLog::Info, "The unit's state has been read");
+            Report(GetParamByName("IsInit").id, 1.0f);
+        }
+    }
+
     void WithMixAccess(Handler& handler, MixCallback callback)
     {
         MixAccess access(*this, handler);
@@ -586,6 +650,11 @@ private:
     std::unique_ptr<SoftwareMixerController> m_mixer;
 
     mutable std::mutex m_recordLock; // m_current and m_previous
+    // A whole record has been read (set after its reports); and the application has called
+    // SetInitialized. Changed together under m_knownLock, which is never held calling out.
+    std::atomic<bool> m_stateKnown{false};
+    bool m_initialisedAsked = false;
+    std::mutex m_knownLock;
     // The rate and buffer-size logic runs on the polling thread and on the interface's poll
     // thread, and replaces the buffer-size items.
     std::mutex m_rateLock;

@@ -14,6 +14,7 @@ void ConsoleView::LoadDeviceGUI(const std::string& path)
     deviceGuiFailed = !BuildDeviceGUI(path);
     if (deviceView != nullptr)
         deviceView->setTopLeftPosition(position);
+    WatchUnitState();
     if (deviceGuiFailed)
         QuilletView::ShowNoDevice(true, lastMessage);
     else if (settingsPending)

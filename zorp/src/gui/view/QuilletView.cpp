@@ -1,9 +1,83 @@
 #include "gui/view/QuilletView.h"
 
 #include <cmath>
+#include <stdexcept>
+
+#include "Controller/App/BaltaroController.h"
+#include "binding/IViewControlled.h"
 
 namespace Tarvel::Baltaro
 {
+
+// Bound to "IsInit" through the device interface's builder: every change of it reaches the
+// view.
+class QuilletView::StateWatch : public JuceTarvelLib::DeclarativeUI::IViewControlled
+{
+public:
+    StateWatch(QuilletView& view, JuceTarvelLib::DeclarativeUI::IParameterControllerGenerator* generator,
+               int32_t isInit)
+        : IViewControlled(generator, isInit, nullptr), m_view(view), m_isInit(isInit)
+    {
+    }
+
+    void UpdateViewFromModel(int32_t id) override
+    {
+        if (id == m_isInit)
+            Apply();
+    }
+
+    void Apply() { m_view.ShowStateKnown(GetParameterController(m_isInit).GetNormalizedValue() >= 0.5f); }
+
+private:
+    QuilletView& m_view;
+    const int32_t m_isInit;
+};
+
+QuilletView::QuilletView() = default;
+
+QuilletView::~QuilletView() = default;
+
+void QuilletView::WatchUnitState()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    m_stateWatch.reset();
+    m_stateShownUnknown = false;
+    if (m_controller == nullptr || m_deviceBuilder == nullptr)
+        return;
+    int32_t isInit = -1;
+    try
+    {
+        isInit = static_cast<int32_t>(m_controller->GetParameters().GetParamByName("IsInit").id);
+    }
+    catch (const std::out_of_range&)
+    {
+        return; // a description without the unit's state
+    }
+    m_stateWatch = std::make_unique<StateWatch>(*this, m_deviceBuilder.get(), isInit);
+    m_stateWatch->Apply();
+}
+
+void QuilletView::UnloadDeviceGUI()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    // Its binding goes before the builder that made it.
+    m_stateWatch.reset();
+    m_stateShownUnknown = false;
+    BaltaroView::UnloadDeviceGUI();
+}
+
+void QuilletView::ShowStateKnown(bool known)
+{
+    m_stateShownUnknown = !known;
+    for (const char* name : kStatePanels)
+    {
+        if (SmartComponent* panel = FindDeviceComponent(name))
+        {
+            panel->SetAlpha(known ? 1.0f : kUnknownStateAlpha, false);
+            panel->setEnabled(known);
+        }
+    }
+}
 
 void QuilletView::CycleCurrentMixer()
 {

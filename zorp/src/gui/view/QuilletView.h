@@ -1,9 +1,14 @@
 #pragma once
 
 // The main view of Quillet Console: the shared view plus the Tab shortcuts of the small
-// interfaces (Ctrl + Tab cycles "Current Mixer", Tab toggles "GUI Mode").
+// interfaces (Ctrl + Tab cycles "Current Mixer", Tab toggles "GUI Mode"), and the panels
+// that show the unit's state dimmed and closed to input while that state is not known
+// ("IsInit" below 0.5: the unit's state has not been read yet).
 //
 // Thread: message thread only.
+
+#include <memory>
+#include <string>
 
 #include "gui/view/BaltaroView.h"
 
@@ -13,7 +18,19 @@ namespace Tarvel::Baltaro
 class QuilletView : public BaltaroView
 {
 public:
-    using BaltaroView::BaltaroView;
+    // The panels of the device descriptions that show the unit's state.
+    static constexpr const char* kStatePanels[] = {"IO Panel", "IO Settings", "Outputs Panel", "Mixer Area"};
+    // Their opacity while the state is not known.
+    static constexpr float kUnknownStateAlpha = 0.35f;
+
+    QuilletView();
+    ~QuilletView() override;
+
+    // Follows "IsInit" for the device interface just built; nothing without one.
+    void WatchUnitState();
+    void UnloadDeviceGUI() override;
+    // Whether the state panels show the unit's state as not known.
+    bool IsStateShownUnknown() const { return m_stateShownUnknown; }
 
     // "Current Mixer" 0 → 1 → 2 → 0, and "GUI Mode" on and off; changed in the registry
     // without notification, then their views are told. Never sent to the device; a missing
@@ -23,6 +40,14 @@ public:
 
 protected:
     bool HandleKey(const juce::KeyPress& key) override;
+
+private:
+    class StateWatch;
+
+    void ShowStateKnown(bool known);
+
+    std::unique_ptr<StateWatch> m_stateWatch;
+    bool m_stateShownUnknown = false;
 };
 
 } // namespace Tarvel::Baltaro
