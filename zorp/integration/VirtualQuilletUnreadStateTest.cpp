@@ -3,6 +3,7 @@
 // 0; the first full read reports every handler before "IsInit" = 1; a change made after it
 // reaches the unit once.
 #include "VirtualUnitTestSupport.h"
+#include "WaitUntil.h"
 #include "Controller/State/QL2StateController.h"
 #include "Controller/State/QL4StateController.h"
 
@@ -10,7 +11,6 @@
 #include <cstdint>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -132,10 +132,7 @@ protected:
         this->controller->SetInitialized();
         PushEveryHandlerParameter();
         // A few more reads fail while polling runs.
-        const auto deadline = std::chrono::steady_clock::now() + 30s;
-        while (StateReads() < 3 && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(10ms);
-        ASSERT_GE(StateReads(), 3u);
+        ASSERT_TRUE(TestSupport::WaitUntil([&] { return StateReads() >= 3; }, 30s)) << StateReads();
         PushEveryHandlerParameter();
         EXPECT_EQ(InitialisedAt(), -1) << "initialised before the unit's state was read";
         EXPECT_TRUE(FieldWrites().empty()) << "written before the unit's state was read";

@@ -194,9 +194,7 @@ int DatabaseConnection::Execute(const std::string& sql, const SqlValues& values,
 
 int DatabaseConnection::ExecuteScalar(const std::string& sql, const SqlValues& values)
 {
-    TextCollector collector;
-    Execute(sql, values, &KeepLastSingleColumn, &collector);
-    return ReadLeadingInt(collector.text);
+    return ExecuteScalarChecked(sql, values).value_or(0);
 }
 
 std::optional<int> DatabaseConnection::ExecuteScalarChecked(const std::string& sql, const SqlValues& values)
