@@ -1,17 +1,11 @@
-# The precompiled headers: JUCE's GUI headers, boost's signals, rapidxml, robin_map, the common
-# standard headers and, for the test programs, GoogleTest, compiled once by a host target per set
-# of flags and reused by every target compiled with the same flags (qc_program_pch). They save
-# about eight seconds of header reading per unity batch.
-option(QC_PCH "Precompile the headers the libraries and programs share" ON)
+# The precompiled header of the test, benchmark and fuzz programs: JUCE's GUI headers, boost's
+# signals, rapidxml, robin_map, GoogleTest and the common standard headers, compiled once by the
+# host program below and reused by every program compiled with the same flags (qc_program_pch).
+# The libraries build in unity batches, where a precompiled header gains next to nothing.
+option(QC_PCH "Precompile the headers the test, benchmark and fuzz programs share" ON)
 if(QC_PCH)
     find_package(Boost REQUIRED)
-    # The libraries' host: position-independent, with the libraries' optimisation and debug
-    # information.
-    add_library(qc_library_pch_host STATIC ${CMAKE_CURRENT_LIST_DIR}/pch/LibraryPch.cpp)
-    target_link_libraries(qc_library_pch_host PRIVATE juce_static qc_rapidxml tsl::robin_map Boost::headers)
-    target_compile_options(qc_library_pch_host PRIVATE ${QC_WARNINGS})
-    target_precompile_headers(qc_library_pch_host PRIVATE ${CMAKE_CURRENT_LIST_DIR}/pch/ProgramPch.h)
-    # Two program hosts: the test programs' header adds GoogleTest, whose definitions the others lack.
+    # Two hosts: the test programs' header adds GoogleTest, whose definitions the others lack.
     foreach(kind program test)
         add_executable(qc_${kind}_pch_host ${CMAKE_CURRENT_LIST_DIR}/pch/ProgramPch.cpp)
         target_link_libraries(qc_${kind}_pch_host PRIVATE juce_static qc_rapidxml tsl::robin_map Boost::headers
@@ -26,19 +20,17 @@ if(QC_PCH)
     target_precompile_headers(qc_test_pch_host PRIVATE ${CMAKE_CURRENT_LIST_DIR}/pch/TestPch.h)
 endif()
 
-# qc_program_pch(target [TEST|LIBRARY]): the target reuses the shared precompiled header (the
-# test programs' one with TEST, the libraries' with LIBRARY), once its links are known (qc_apply_program_pch, at the end of the
+# qc_program_pch(target [TEST]): the program reuses the shared precompiled header (the test
+# programs' one with TEST), once its links are known (qc_apply_program_pch, at the end of the
 # top-level file): only a program that links JUCE may read JUCE's headers, whose inline parts
 # need the library. A source whose definitions differ from the host's (those a library such as
 # Poco passes on) compiles without it: GCC says so with -Winvalid-pch and reads the headers.
 function(qc_program_pch target)
-    cmake_parse_arguments(ARG "TEST;LIBRARY" "" "" ${ARGN})
+    cmake_parse_arguments(ARG "TEST" "" "" ${ARGN})
     if(QC_PCH)
         set(kind program)
         if(ARG_TEST)
             set(kind test)
-        elseif(ARG_LIBRARY)
-            set(kind library)
         endif()
         set_property(TARGET ${target} PROPERTY QC_PCH_HOST qc_${kind}_pch_host)
         set_property(GLOBAL APPEND PROPERTY QC_PCH_PROGRAMS ${target})
