@@ -38,7 +38,7 @@ struct Levels
     {
         for (int32_t id = 1; id <= kFaders; ++id)
         {
-            SliderTest::FakeParameter& level = registry.At(id);
+            SliderTest::FakeSliderParameter& level = registry.At(id);
             level.mapping.min = -60.f;
             level.mapping.max = 6.f;
             level.value = id == 1 ? 60.f / 66.f : static_cast<float>(id) / kFaders;

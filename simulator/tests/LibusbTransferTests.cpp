@@ -13,7 +13,7 @@ using namespace std::chrono_literals;
 namespace
 {
 
-struct HotplugRecord
+struct TransferHotplugRecord
 {
     std::string serial; // read in the callback, as a host would
     libusb_hotplug_event event;
@@ -23,10 +23,10 @@ struct HotplugRecord
 struct HotplugLog
 {
     std::mutex mutex;
-    std::vector<HotplugRecord> records;
+    std::vector<TransferHotplugRecord> records;
     int stopAfter = 0; // answer 1 (deregister) after this many calls; 0 never
 
-    std::vector<HotplugRecord> Take()
+    std::vector<TransferHotplugRecord> Take()
     {
         std::lock_guard lock(mutex);
         return std::exchange(records, {});

@@ -224,7 +224,7 @@ TEST_F(FacadeQl4, EveryCallFailsSoftlyOnceTheUnitIsUnplugged)
     for (const Call& call : calls)
     {
         SCOPED_TRACE(call.name);
-        LogCapture log;
+        BTDeviceLogCapture log;
         EXPECT_TRUE(call.fails());
         EXPECT_EQ(log.Count("Cannot access audio interface", "internal", "warning"), call.warnings);
     }

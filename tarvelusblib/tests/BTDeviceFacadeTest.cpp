@@ -58,7 +58,7 @@ TEST_F(BTDeviceFacade, ClosureCallAnswersTheFailureOfEachKindOnceTheInterfaceIsG
               record.identifier.uid);
 
     audio.reset();
-    LogCapture log;
+    BTDeviceLogCapture log;
     int calls = 0;
     EXPECT_EQ(device.CallInterface([&](const BTDevice::InterfacePtr&) { ++calls; return DeviceStatus::Success; }),
               DeviceStatus::InvalidDevice);
@@ -82,7 +82,7 @@ TEST_F(BTDeviceFacade, ClosureCallAnswersTheFailureOfEachKindOnceTheInterfaceIsG
 
 TEST_F(BTDeviceFacade, EmptyReferenceAndEmptyClosure)
 {
-    LogCapture log;
+    BTDeviceLogCapture log;
     BT2Device orphan(nullptr);
     EXPECT_EQ(log.Count("Couldn't get audio interface", "init", "error"), 1u);
     EXPECT_FALSE(orphan.SetSampleRate(48000, 100));

@@ -8,10 +8,10 @@
 #include <vector>
 
 // Collects formatted log lines while alive, with "internal" logging from debug up.
-class LogCapture : public CLog::Output
+class BTDeviceLogCapture : public CLog::Output
 {
 public:
-    LogCapture()
+    BTDeviceLogCapture()
     {
         CLog* log = CLog::GetInstance();
         log->SetCategoryLevel("internal", CLog::Debug);
@@ -19,7 +19,7 @@ public:
         log->SetConsoleLoggingForTesting(true);
         log->SetOutput(this);
     }
-    ~LogCapture() override
+    ~BTDeviceLogCapture() override
     {
         CLog* log = CLog::GetInstance();
         log->SetOutput(nullptr);

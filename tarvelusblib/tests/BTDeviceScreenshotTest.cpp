@@ -98,7 +98,7 @@ TEST_F(BTDeviceScreenshot, PageCountsAndFailures)
     EXPECT_TRUE(pixels.empty());
     EXPECT_TRUE(Pages().empty());
 
-    LogCapture log;
+    BTDeviceLogCapture log;
     EXPECT_FALSE(device.ReadScreenshot(Screen{320, 240, 1}, pixels));
     EXPECT_EQ(log.Count("SCREENSHOT : Cannot find a pixel converter for this pixel format.", "state", "error"), 1u);
     EXPECT_TRUE(Pages().empty());

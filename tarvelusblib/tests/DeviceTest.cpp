@@ -65,7 +65,7 @@ protected:
     }
     void TearDown() override { LibusbWrapper::GetInstance()->SetLibusb(nullptr); }
 
-    void Install() { LibusbWrapper::GetInstance()->SetLibusb(std::make_unique<FakeLibusb>(std::vector{&unit})); }
+    void Install() { LibusbWrapper::GetInstance()->SetLibusb(std::make_unique<ManagerFakeLibusb>(std::vector{&unit})); }
 
     FakeUsbDevice unit;
     UniqueDeviceIdentifier identifier;

@@ -36,7 +36,7 @@ public:
         TempBase::SetUp();
         image = (work / "image.bin").string();
         WriteFile(image, "firmware image");
-        device = Device(0x0218, "USB\\VID_1D5A&PID_0218\\S1");
+        device = FwDeviceId(0x0218, "USB\\VID_1D5A&PID_0218\\S1");
         progression.AddEntry({"image.bin", 100, 0.0f, 0.0f, 1.0f});
         progression.SetCurrentEntry(0);
         progression.AddListener(&recorder);

@@ -207,7 +207,7 @@ private:
     }
 };
 
-inline UniqueDeviceIdentifier Device(int32_t pid, const std::string& uid, const std::string& serial = "S1")
+inline UniqueDeviceIdentifier FwDeviceId(int32_t pid, const std::string& uid, const std::string& serial = "S1")
 {
     UniqueDeviceIdentifier device;
     device.vid = 0x1D5A;

@@ -22,7 +22,7 @@ public:
     void SetUp() override
     {
         TempBase::SetUp();
-        device = Device(kPid, "USB\\VID_1D5A&PID_0218\\S1");
+        device = FwDeviceId(kPid, "USB\\VID_1D5A&PID_0218\\S1");
         manager.devices = {device};
         manager.scripts = {FakeManager::GoodTransfer()};
         updater.SetProgression(&progression);
@@ -115,7 +115,7 @@ TEST_F(FirmwareUpdater, PackageImagesGoInOrderWithOneUpdater)
 TEST_F(FirmwareUpdater, DeviceBackUnderANewIdentityGetsANewUpdater)
 {
     LogCapture log({"usb"});
-    const UniqueDeviceIdentifier renamed = Device(kPid, "USB\\VID_1D5A&PID_0218\\S1-NEW");
+    const UniqueDeviceIdentifier renamed = FwDeviceId(kPid, "USB\\VID_1D5A&PID_0218\\S1-NEW");
     manager.resolve = [&](UniqueDeviceIdentifier& identifier)
     {
         // The device re-enumerates after its first image.
@@ -244,7 +244,7 @@ TEST_F(FirmwareUpdater, ManagersMadeForTheUpdate)
         device.pid = c.pid;
         updater.driverClassId = c.classId;
         auto made = std::make_unique<FakeManager>();
-        made->devices = {Device(0x1111, "other"), Device(c.pid, "found", "S9")};
+        made->devices = {FwDeviceId(0x1111, "other"), FwDeviceId(c.pid, "found", "S9")};
         made->scripts = {FakeManager::GoodTransfer()};
         FakeManager* seen = made.get();
         factoryManager = std::move(made);
@@ -288,7 +288,7 @@ TEST_F(FirmwareUpdater, ManagersMadeForTheUpdate)
 TEST_F(FirmwareUpdater, FindDevicePicksTheFirstOfTheProduct)
 {
     FakeManager two;
-    two.devices = {Device(kPid, "b", "S2"), Device(kPid, "a", "S1"), Device(0x0406, "c", "S0")};
+    two.devices = {FwDeviceId(kPid, "b", "S2"), FwDeviceId(kPid, "a", "S1"), FwDeviceId(0x0406, "c", "S0")};
     UniqueDeviceIdentifier found;
     ASSERT_TRUE(TarvelUpdater::FindDevice(two, kPid, found));
     EXPECT_EQ(found.serial, "S1") << "ordered by serial";

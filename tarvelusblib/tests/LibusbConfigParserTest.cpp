@@ -19,33 +19,33 @@ using namespace Tarvel::USB;
 namespace
 {
 
-using Bytes = std::vector<uint8_t>;
+using ConfigParserBytes = std::vector<uint8_t>;
 
-Bytes Header(uint8_t interfaces, uint16_t total)
+ConfigParserBytes Header(uint8_t interfaces, uint16_t total)
 {
     return {9, 2, uint8_t(total & 0xFF), uint8_t(total >> 8), interfaces, 1, 0, 0x80, 50};
 }
 
-Bytes Interface(uint8_t number, uint8_t alternate, uint8_t endpoints, uint8_t cls, uint8_t sub, uint8_t protocol = 0)
+ConfigParserBytes Interface(uint8_t number, uint8_t alternate, uint8_t endpoints, uint8_t cls, uint8_t sub, uint8_t protocol = 0)
 {
     return {9, 4, number, alternate, endpoints, cls, sub, protocol, 0};
 }
 
-Bytes Endpoint(uint8_t address, uint8_t length = 7)
+ConfigParserBytes Endpoint(uint8_t address, uint8_t length = 7)
 {
-    Bytes e = {length, 5, address, 2, 0x00, 0x02, 0};
+    ConfigParserBytes e = {length, 5, address, 2, 0x00, 0x02, 0};
     e.resize(length, 0x11);
     return e;
 }
 
 // Joins the parts and sets wTotalLength (unless told otherwise) and bNumInterfaces.
-Bytes Config(uint8_t interfaces, std::initializer_list<Bytes> parts, int total = -1)
+ConfigParserBytes Config(uint8_t interfaces, std::initializer_list<ConfigParserBytes> parts, int total = -1)
 {
-    Bytes out;
-    for (const Bytes& part : parts)
+    ConfigParserBytes out;
+    for (const ConfigParserBytes& part : parts)
         out.insert(out.end(), part.begin(), part.end());
     const size_t length = 9 + out.size();
-    Bytes header = Header(interfaces, static_cast<uint16_t>(total < 0 ? length : total));
+    ConfigParserBytes header = Header(interfaces, static_cast<uint16_t>(total < 0 ? length : total));
     out.insert(out.begin(), header.begin(), header.end());
     return out;
 }
@@ -55,7 +55,7 @@ Bytes Config(uint8_t interfaces, std::initializer_list<Bytes> parts, int total =
 class GuardedBuffer
 {
 public:
-    explicit GuardedBuffer(const Bytes& bytes)
+    explicit GuardedBuffer(const ConfigParserBytes& bytes)
     {
         m_page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
         m_base = static_cast<uint8_t*>(
@@ -74,21 +74,21 @@ private:
     uint8_t* m_data = nullptr;
 };
 
-bool LibusbConfigParserParse(const Bytes& bytes, ConfigDescriptor& out, std::string& error)
+bool LibusbConfigParserParse(const ConfigParserBytes& bytes, ConfigDescriptor& out, std::string& error)
 {
     GuardedBuffer guarded(bytes);
     return ParseConfigurationDescriptor(guarded.data(), bytes.size(), out, &error);
 }
 
-const Bytes kDfuFunctional = {9, 0x21, 0x0B, 0xE8, 0x03, 0x00, 0x04, 0x10, 0x01};
-const Bytes kClassSpecific = {5, 0x24, 1, 2, 3};
+const ConfigParserBytes kDfuFunctional = {9, 0x21, 0x0B, 0xE8, 0x03, 0x00, 0x04, 0x10, 0x01};
+const ConfigParserBytes kClassSpecific = {5, 0x24, 1, 2, 3};
 
 // Audio control with its class descriptor, a streaming interface with two alternates (the
 // second with two audio endpoints, one carrying a class descriptor), and a DFU interface.
-Bytes GoodConfig()
+ConfigParserBytes GoodConfig()
 {
-    return Config(3, {Bytes{8, 0x0B, 0, 2, 1, 1, 0, 0}, Interface(0, 0, 0, 1, 1), kClassSpecific,
-                      Interface(1, 0, 0, 1, 2), Interface(1, 1, 2, 1, 2), Endpoint(0x01, 9), Bytes{7, 0x25, 1, 0, 0, 0, 0},
+    return Config(3, {ConfigParserBytes{8, 0x0B, 0, 2, 1, 1, 0, 0}, Interface(0, 0, 0, 1, 1), kClassSpecific,
+                      Interface(1, 0, 0, 1, 2), Interface(1, 1, 2, 1, 2), Endpoint(0x01, 9), ConfigParserBytes{7, 0x25, 1, 0, 0, 0, 0},
                       Endpoint(0x82, 9), Interface(2, 0, 0, 0xFE, 1, 2), kDfuFunctional});
 }
 
@@ -98,11 +98,11 @@ TEST(LibusbConfigParser, ParsesInterfacesAlternatesEndpointsAndClassBytes)
 {
     ConfigDescriptor config;
     std::string error;
-    const Bytes bytes = GoodConfig();
+    const ConfigParserBytes bytes = GoodConfig();
     ASSERT_TRUE(LibusbConfigParserParse(bytes, config, error)) << error;
     EXPECT_EQ(config.wTotalLength, bytes.size());
     EXPECT_EQ(config.bConfigurationValue, 1);
-    EXPECT_EQ(config.extra, (Bytes{8, 0x0B, 0, 2, 1, 1, 0, 0}));
+    EXPECT_EQ(config.extra, (ConfigParserBytes{8, 0x0B, 0, 2, 1, 1, 0, 0}));
     ASSERT_EQ(config.interfaces.size(), 3u);
     EXPECT_EQ(config.interfaces[0][0].extra, kClassSpecific);
     ASSERT_EQ(config.interfaces[1].size(), 2u);
@@ -111,7 +111,7 @@ TEST(LibusbConfigParser, ParsesInterfacesAlternatesEndpointsAndClassBytes)
     EXPECT_EQ(streaming.endpoints[0].bEndpointAddress, 0x01);
     EXPECT_EQ(streaming.endpoints[0].wMaxPacketSize, 0x200);
     EXPECT_EQ(streaming.endpoints[0].bRefresh, 0x11);
-    EXPECT_EQ(streaming.endpoints[0].extra, (Bytes{7, 0x25, 1, 0, 0, 0, 0}));
+    EXPECT_EQ(streaming.endpoints[0].extra, (ConfigParserBytes{7, 0x25, 1, 0, 0, 0, 0}));
     EXPECT_EQ(streaming.endpoints[1].bEndpointAddress, 0x82);
 
     DfuFunctionalDescriptor functional;
@@ -132,8 +132,8 @@ TEST(LibusbConfigParser, ParsesInterfacesAlternatesEndpointsAndClassBytes)
     ReleaseParsedConfiguration(raw);
     EXPECT_EQ(raw.interface, nullptr);
 
-    // Bytes after wTotalLength are not part of the configuration.
-    Bytes longer = bytes;
+    // ConfigParserBytes after wTotalLength are not part of the configuration.
+    ConfigParserBytes longer = bytes;
     longer.insert(longer.end(), {0, 0, 0});
     ConfigDescriptor again;
     ASSERT_TRUE(LibusbConfigParserParse(longer, again, error)) << error;
@@ -145,22 +145,22 @@ TEST(LibusbConfigParser, RefusesTruncatedAndLyingDescriptors)
     struct Case
     {
         const char* what;
-        Bytes bytes;
+        ConfigParserBytes bytes;
     };
-    const Bytes one = Interface(0, 0, 0, 0xFF, 0);
+    const ConfigParserBytes one = Interface(0, 0, 0, 0xFF, 0);
     const std::vector<Case> cases = {
         {"empty", {}},
-        {"short header", Bytes{9, 2, 9, 0, 0, 1, 0, 0}},
-        {"not a configuration", Bytes{9, 1, 9, 0, 0, 1, 0, 0, 0}},
-        {"header length 8", Bytes{8, 2, 9, 0, 0, 1, 0, 0, 0}},
+        {"short header", ConfigParserBytes{9, 2, 9, 0, 0, 1, 0, 0}},
+        {"not a configuration", ConfigParserBytes{9, 1, 9, 0, 0, 1, 0, 0, 0}},
+        {"header length 8", ConfigParserBytes{8, 2, 9, 0, 0, 1, 0, 0, 0}},
         {"total below header", Config(0, {}, 8)},
         {"total beyond data", Config(1, {one}, 40)},
-        {"zero-length descriptor", Config(1, {one, Bytes{0, 0x24, 0}})},
-        {"descriptor past total", Config(1, {one, Bytes{9, 0x24, 0}})},
-        {"dangling byte", Config(1, {one, Bytes{3}})},
-        {"interface too short", Config(1, {Bytes{5, 4, 0, 0, 0}})},
+        {"zero-length descriptor", Config(1, {one, ConfigParserBytes{0, 0x24, 0}})},
+        {"descriptor past total", Config(1, {one, ConfigParserBytes{9, 0x24, 0}})},
+        {"dangling byte", Config(1, {one, ConfigParserBytes{3}})},
+        {"interface too short", Config(1, {ConfigParserBytes{5, 4, 0, 0, 0}})},
         {"endpoint outside interface", Config(1, {Endpoint(0x81), one})},
-        {"endpoint too short", Config(1, {Interface(0, 0, 1, 0xFF, 0), Bytes{5, 5, 0x81, 2, 0}})},
+        {"endpoint too short", Config(1, {Interface(0, 0, 1, 0xFF, 0), ConfigParserBytes{5, 5, 0x81, 2, 0}})},
         {"fewer endpoints than announced", Config(1, {Interface(0, 0, 2, 0xFF, 0), Endpoint(0x81)})},
         {"more endpoints than announced", Config(1, {Interface(0, 0, 1, 0xFF, 0), Endpoint(0x81), Endpoint(0x02)})},
         {"fewer interfaces than announced", Config(2, {one})},
@@ -181,10 +181,10 @@ TEST(LibusbConfigParser, RefusesTruncatedAndLyingDescriptors)
 
 TEST(LibusbConfigParser, EveryCutOfAGoodDescriptorIsRefusedWithoutOverRead)
 {
-    const Bytes bytes = GoodConfig();
+    const ConfigParserBytes bytes = GoodConfig();
     for (size_t cut = 0; cut < bytes.size(); ++cut)
     {
-        const Bytes prefix(bytes.begin(), bytes.begin() + static_cast<long>(cut));
+        const ConfigParserBytes prefix(bytes.begin(), bytes.begin() + static_cast<long>(cut));
         ConfigDescriptor out;
         std::string error;
         EXPECT_FALSE(LibusbConfigParserParse(prefix, out, error)) << "cut at " << cut;
@@ -192,7 +192,7 @@ TEST(LibusbConfigParser, EveryCutOfAGoodDescriptorIsRefusedWithoutOverRead)
         // The same cut with a total length that agrees: parsed or refused, never past the data.
         if (cut >= 4)
         {
-            Bytes agreeing = prefix;
+            ConfigParserBytes agreeing = prefix;
             agreeing[2] = static_cast<uint8_t>(cut);
             agreeing[3] = 0;
             (void)LibusbConfigParserParse(agreeing, out, error);

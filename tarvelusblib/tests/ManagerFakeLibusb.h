@@ -64,10 +64,10 @@ struct FakeUsbDevice
     static FakeUsbDevice* From(libusb_device* device) { return reinterpret_cast<FakeUsbDevice*>(device); }
 };
 
-class FakeLibusb : public Tarvel::USB::NullLibusb
+class ManagerFakeLibusb : public Tarvel::USB::NullLibusb
 {
 public:
-    explicit FakeLibusb(std::vector<FakeUsbDevice*> devices) : m_devices(std::move(devices))
+    explicit ManagerFakeLibusb(std::vector<FakeUsbDevice*> devices) : m_devices(std::move(devices))
     {
         for (FakeUsbDevice* device : m_devices)
             device->Build();

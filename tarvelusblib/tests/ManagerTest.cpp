@@ -119,7 +119,7 @@ protected:
 
     void Start(bool vendorFilter = true, std::vector<ProductEntry> products = {})
     {
-        auto binding = std::make_unique<FakeLibusb>(std::vector{&audio, &dfuOnly, &foreign, &returning});
+        auto binding = std::make_unique<ManagerFakeLibusb>(std::vector{&audio, &dfuOnly, &foreign, &returning});
         fake = binding.get();
         LibusbWrapper::GetInstance()->SetLibusb(std::move(binding));
         manager = std::make_unique<LibusbDeviceManager>(0, products, 2, false, vendorFilter);
@@ -140,7 +140,7 @@ protected:
     FakeUsbDevice dfuOnly;
     FakeUsbDevice foreign;
     FakeUsbDevice returning;
-    FakeLibusb* fake = nullptr;
+    ManagerFakeLibusb* fake = nullptr;
     Recorder listener;
     std::unique_ptr<LibusbDeviceManager> manager;
 };
@@ -304,7 +304,7 @@ TEST_F(LibusbManagerTest, UnitThatMakesConstructionThrowIsSkippedAlsoOnTheHotplu
 
     // The same through the hot-plug thread: the unit is skipped, the next one still comes.
     manager.reset();
-    auto binding = std::make_unique<FakeLibusb>(std::vector{&audio, &dfuOnly});
+    auto binding = std::make_unique<ManagerFakeLibusb>(std::vector{&audio, &dfuOnly});
     LibusbWrapper::GetInstance()->SetLibusb(std::move(binding));
     manager = std::make_unique<LibusbDeviceManager>(0, std::vector<ProductEntry>{}, 2, true, true);
     manager->AddListener(&listener);

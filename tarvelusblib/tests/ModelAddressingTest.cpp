@@ -146,7 +146,7 @@ TEST_F(ModelAddressing, ParametersByName)
         fake.ClearRequests();
         fake.inReply = {1, 0};
         uint8_t value[2] = {0, 0};
-        LogCapture log;
+        BTDeviceLogCapture log;
         const bool got = device->GetParam(std::string(c.name), 3, value, c.block);
         const bool set = device->SetParam(std::string(c.name), 3, value, c.block);
         const auto requests = fake.Requests();
@@ -238,7 +238,7 @@ TEST_F(ModelAddressing, SmallInterfaceExtras)
 
     // Without an interface the small models' memory requests fail without a log.
     audio.reset();
-    LogCapture log;
+    BTDeviceLogCapture log;
     const uint8_t value[2] = {1, 0};
     EXPECT_FALSE(ql4.WriteMemory(0, 0x0100, 2, value, nullptr, 500));
     uint8_t read[2];

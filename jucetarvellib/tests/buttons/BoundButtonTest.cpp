@@ -12,11 +12,11 @@ namespace
 {
 
 // Controllers that may take a press for themselves.
-class PressController : public SliderTest::FakeController, public IButtonPressHandler
+class PressController : public SliderTest::FakeSliderController, public IButtonPressHandler
 {
 public:
     PressController(FakeRegistry& registry, int32_t id, IViewControlled* view, const bool& takesPress)
-        : FakeController(registry, id, view)
+        : FakeSliderController(registry, id, view)
         , m_takesPress(takesPress)
     {
     }
@@ -64,7 +64,7 @@ protected:
     }
     std::string ControlledError(const std::string& attributes)
     {
-        return ErrorOf([&] { MakeControlled(attributes); });
+        return SliderErrorOf([&] { MakeControlled(attributes); });
     }
 
     PressGenerator generator{registry};
@@ -117,7 +117,7 @@ TEST_F(BoundButton, DiscreteOnValueMatchesOneIndex)
         SetValue(static_cast<float>(index) / 4.0f);
         EXPECT_EQ(b->GetToggleState(), index == 2) << index;
     }
-    EXPECT_EQ(ErrorOf([&] { MakeControlled("state-on-discrete-value=\"4\""); }), "<no error>");
+    EXPECT_EQ(SliderErrorOf([&] { MakeControlled("state-on-discrete-value=\"4\""); }), "<no error>");
 }
 
 TEST_F(BoundButton, StateValueErrors)
@@ -261,11 +261,11 @@ TEST_F(BoundButton, CircularWithEveryValueSkippedKeepsTheValue)
 TEST_F(BoundButton, CircularCreationAndClicks)
 {
     Discrete(3);
-    EXPECT_EQ(ErrorOf([&] { MakeCircular("values-skipped=\"0,1\""); }), "<no error>");
-    EXPECT_EQ(ErrorOf([&] { MakeCircular("values-skipped=\"0,1,2\""); }),
+    EXPECT_EQ(SliderErrorOf([&] { MakeCircular("values-skipped=\"0,1\""); }), "<no error>");
+    EXPECT_EQ(SliderErrorOf([&] { MakeCircular("values-skipped=\"0,1,2\""); }),
               "[CircularButton] You should not skip as many values as the number of discrete values of the parameter "
               "controlled");
-    EXPECT_EQ(ErrorOf([&] { MakeCircular("values-skipped=\"1,x\""); }), "std: invalid stoi argument");
+    EXPECT_EQ(SliderErrorOf([&] { MakeCircular("values-skipped=\"1,x\""); }), "std: invalid stoi argument");
 
     // On from press to release; the step comes with the release, or the press with the trigger.
     registry.At(3).value = 0.0f;

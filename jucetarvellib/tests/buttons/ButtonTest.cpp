@@ -243,12 +243,12 @@ TEST_F(ButtonFixture, CreationErrorsKeepTheirTexts)
           {R"(<icon-button icon-rotation="361"/>)", "attribute icon-rotation too big: 361.000000 (max 360.000000)"}})
     {
         Element e(c.element);
-        const std::string error = ErrorOf([&] { Button::Create(*e, "b", e.context); });
+        const std::string error = SliderErrorOf([&] { Button::Create(*e, "b", e.context); });
         EXPECT_EQ(error.substr(0, c.message.size()), c.message) << c.element;
     }
     // Transparent black is an ordinary colour.
     Element ok(R"(<button text-color-active="0x00000000"/>)");
-    EXPECT_EQ(ErrorOf([&] { Button::Create(*ok, "b", ok.context); }), "<no error>");
+    EXPECT_EQ(SliderErrorOf([&] { Button::Create(*ok, "b", ok.context); }), "<no error>");
 }
 
 TEST_F(ButtonFixture, ImagePathNamesTheFourStateImages)

@@ -27,7 +27,7 @@ using ComponentTest::SignalRecorder;
 using GraphicsTest::Canvas;
 using SliderTest::FakeGenerator;
 using SliderTest::FakeRegistry;
-using SliderTest::ErrorOf;
+using SliderTest::SliderErrorOf;
 using SliderTest::ExpectRect;
 
 // One parsed element with a build context whose parameter names are their ids.

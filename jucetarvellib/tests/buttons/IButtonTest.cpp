@@ -26,7 +26,7 @@ protected:
     }
     std::string ErrorFor(const std::string& element)
     {
-        return ErrorOf([&] { Make(element); });
+        return SliderErrorOf([&] { Make(element); });
     }
 
     FakeGenerator generator{registry};

@@ -9,7 +9,7 @@
 #include "graphics/DrawableLine.h"
 
 using namespace ComponentTest;
-using GraphicsTest::ErrorOf;
+using GraphicsTest::GraphicsErrorOf;
 using GraphicsTest::Node;
 
 namespace
@@ -103,7 +103,7 @@ TEST(SmartComponentDrawables, GraphicsChildErrorsKeepWhatWasReadBefore)
         Described d(k.xml);
         Node style(R"(<s title="from-style"/>)");
         d.context.predefinedStyles["S"] = style.get();
-        EXPECT_EQ(ErrorOf([&] { d.component.ReadAddedDrawables(*d.node, d.context); }), k.error) << k.xml;
+        EXPECT_EQ(GraphicsErrorOf([&] { d.component.ReadAddedDrawables(*d.node, d.context); }), k.error) << k.xml;
         EXPECT_EQ(d.component.GetAddedDrawables().size(), k.keptBefore) << k.xml;
     }
 }
@@ -137,6 +137,6 @@ TEST(SmartComponentDrawables, CopyKeepsTheDynamicClassAndTheSettings)
     EXPECT_EQ(typedLine->GetThickness(), 3.0f);
 
     FilledDrawable fill("plain fill");
-    EXPECT_EQ(ErrorOf([&] { SmartComponent::CopyDrawable(&fill); }),
+    EXPECT_EQ(GraphicsErrorOf([&] { SmartComponent::CopyDrawable(&fill); }),
               "Can't copy drawable plain fill: Unknown drawable type.");
 }

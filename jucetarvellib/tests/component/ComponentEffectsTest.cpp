@@ -10,7 +10,7 @@
 
 using namespace ComponentTest;
 using GraphicsTest::Canvas;
-using GraphicsTest::ErrorOf;
+using GraphicsTest::GraphicsErrorOf;
 using GraphicsTest::Node;
 
 namespace
@@ -72,7 +72,7 @@ TEST(ComponentEffects, StackFromNumberedAttributes)
         EXPECT_EQ(placements, c.placements);
     }
     Effects blur(R"(fx1="blur")");
-    EXPECT_EQ(ErrorOf([&] { blur.Read(); }), "[ComponentFXStack] Unknown fx type : blur");
+    EXPECT_EQ(GraphicsErrorOf([&] { blur.Read(); }), "[ComponentFXStack] Unknown fx type : blur");
 }
 
 TEST(ComponentEffects, DropShadowBoundsGrowByTheScaledRadius)

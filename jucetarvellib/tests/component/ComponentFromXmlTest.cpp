@@ -9,7 +9,7 @@
 #include "widgets/Flex.h"
 
 using namespace ComponentTest;
-using GraphicsTest::ErrorOf;
+using GraphicsTest::GraphicsErrorOf;
 using GraphicsTest::Node;
 
 namespace
@@ -43,7 +43,7 @@ struct Scene
     }
     std::string ErrorReading(const std::string& xml, const std::string& name = "c")
     {
-        return ErrorOf([&] { Read(xml, name); });
+        return GraphicsErrorOf([&] { Read(xml, name); });
     }
 
     std::unique_ptr<SmartComponent> parent;

@@ -9,7 +9,7 @@
 #include "language/SShared.h"
 
 using namespace ComponentTest;
-using GraphicsTest::ErrorOf;
+using GraphicsTest::GraphicsErrorOf;
 using GraphicsTest::Node;
 
 namespace
@@ -55,7 +55,7 @@ TEST(ReferencePosition, AlignmentSyntax)
         {"", "\"\""}, {"T", "\"T\""}, {"TOL", "\"TOL\""}, {"XO", "\"XO\""}, {"TOXO", "\"XO\""},
     };
     for (const auto& [text, shown] : errors)
-        EXPECT_EQ(ErrorOf([input = text] { ReferencePosition::ParseAlignment(input); }),
+        EXPECT_EQ(GraphicsErrorOf([input = text] { ReferencePosition::ParseAlignment(input); }),
                   std::string("bad alignment syntax for reference position: ") + shown)
             << text;
 }
@@ -103,17 +103,17 @@ TEST(ReferencePosition, ClampedIntoTheParentThenChecked)
     Placement wide;
     wide.popup->setSize(400, 30);
     wide.Read(R"(rf-alignment="C")");
-    EXPECT_EQ(ErrorOf([&] { wide.position.InitRefPosition(*wide.popup); }),
+    EXPECT_EQ(GraphicsErrorOf([&] { wide.position.InitRefPosition(*wide.popup); }),
               "Component too large - x:0.000000 w:400 pw:300 for component ref");
 
     Placement onlyX;
     onlyX.Read(R"(rf-x="10")");
-    EXPECT_EQ(ErrorOf([&] { onlyX.position.InitRefPosition(*onlyX.popup); }),
+    EXPECT_EQ(GraphicsErrorOf([&] { onlyX.position.InitRefPosition(*onlyX.popup); }),
               "Component not well positionned - y:-1.000000");
 
     Placement tall;
     tall.Read(R"(rf-x="0" rf-y="180")");
-    EXPECT_EQ(ErrorOf([&] { tall.position.InitRefPosition(*tall.popup); }),
+    EXPECT_EQ(GraphicsErrorOf([&] { tall.position.InitRefPosition(*tall.popup); }),
               "Component too high - y:180.000000 h:30 ph:200 for component ref");
 }
 
@@ -141,11 +141,11 @@ TEST(ReferencePosition, OlderNamesStillWorkAndWarn)
     EXPECT_EQ(relative.position.paddingX, 0) << "an alignment without padding resets the paddings";
 
     Placement both;
-    EXPECT_EQ(ErrorOf([&] { both.Read(R"(rf-x="1" rf-alignment="TO")"); }),
+    EXPECT_EQ(GraphicsErrorOf([&] { both.Read(R"(rf-x="1" rf-alignment="TO")"); }),
               "popup : rf-alignment is not compatible with rf-{x|y}[-rel]");
     Placement missing;
     missing.position.referenceName = "nope";
-    EXPECT_EQ(ErrorOf([&] { missing.position.ResolveReference(missing.panel); }),
+    EXPECT_EQ(GraphicsErrorOf([&] { missing.position.ResolveReference(missing.panel); }),
               "The parent reference component nope has not been found.");
 }
 

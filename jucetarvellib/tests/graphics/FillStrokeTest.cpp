@@ -120,7 +120,7 @@ TEST(FillStrokeTest, ReadingReplacesOrClearsEachSetting)
     EXPECT_EQ(fill.GetColour(), juce::Colour(0xFF00FF00u));
     EXPECT_TRUE(fill.IsGradientOn());
 
-    const std::string error = GraphicsTest::ErrorOf([&] {
+    const std::string error = GraphicsTest::GraphicsErrorOf([&] {
         fill.InitFromXML(*Node(R"(<c bg-color="#FF0000FF" bg-gradient-type="spiral"/>)"), nullptr, context, "bg-",
                          false);
     });

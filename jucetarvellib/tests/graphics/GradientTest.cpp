@@ -12,7 +12,7 @@ namespace
 {
 
 using namespace Tarvel::JuceTarvelLib;
-using GraphicsTest::ErrorOf;
+using GraphicsTest::GraphicsErrorOf;
 using GraphicsTest::Node;
 
 const std::string kBadStops = "Bad syntax for gradient-color attribute. Expected \"rel_pos,color;rel_pos,color;...\"";
@@ -23,7 +23,7 @@ const std::string kDirection = "[Gradient] GradientDirection must explicit x0, y
 std::string StopsOutcome(const std::string& text)
 {
     std::string result;
-    const std::string error = ErrorOf([&] { result = GradientStopsText(ParseGradientStops(text, nullptr)); });
+    const std::string error = GraphicsErrorOf([&] { result = GradientStopsText(ParseGradientStops(text, nullptr)); });
     return error == "<no error>" ? result : error;
 }
 
@@ -67,13 +67,13 @@ TEST(GradientTest, DirectionSyntax)
     for (const auto& c : cases)
     {
         std::array<float, 4> points{};
-        const std::string error = ErrorOf([&] { points = ParseGradientDirection(c.text, "knob"); });
+        const std::string error = GraphicsErrorOf([&] { points = ParseGradientDirection(c.text, "knob"); });
         if (c.error.empty())
             EXPECT_EQ(points, c.points) << c.text;
         else
             EXPECT_EQ(error, c.error) << c.text;
     }
-    EXPECT_NE(ErrorOf([] { ParseGradientDirection("0,0,1,1x", ""); }).find("Unknown character or missing operator"),
+    EXPECT_NE(GraphicsErrorOf([] { ParseGradientDirection("0,0,1,1x", ""); }).find("Unknown character or missing operator"),
               std::string::npos);
 }
 
@@ -97,7 +97,7 @@ TEST(GradientTest, ReadingFromANode)
     for (const auto& c : cases)
     {
         std::optional<Gradient> gradient;
-        const std::string error = ErrorOf([&] { gradient = ReadOptionalGradient(*Node(c.xml), nullptr, context, ""); });
+        const std::string error = GraphicsErrorOf([&] { gradient = ReadOptionalGradient(*Node(c.xml), nullptr, context, ""); });
         if (c.error.empty())
             EXPECT_EQ(gradient->type, c.type) << c.xml;
         else

@@ -30,7 +30,7 @@ private:
 
 // The message of the Tarvel::CException the action throws, without its location;
 // "<no error>" when it throws nothing.
-inline std::string ErrorOf(const std::function<void()>& action)
+inline std::string GraphicsErrorOf(const std::function<void()>& action)
 {
     const std::string what = TestSupport::MessageOf(action);
     return what == "(no exception)" ? "<no error>" : what.substr(0, what.rfind('('));

@@ -15,7 +15,7 @@
 using namespace Tarvel::JuceTarvelLib;
 using DeclarativeUI::SShared;
 using GraphicsTest::Canvas;
-using GraphicsTest::ErrorOf;
+using GraphicsTest::GraphicsErrorOf;
 using GraphicsTest::Near;
 using GraphicsTest::Node;
 using GraphicsTest::ScopedResources;
@@ -85,7 +85,7 @@ TEST_F(LookAndFeelTest, ItemErrorsKeepWhatWasReadBefore)
         BaseLookAndFeel laf("panel");
         const std::string xml = std::string(R"(<lookandfeel><constants name="combo-txt-padding" value="7"/>)") +
                                 c.items + "</lookandfeel>";
-        EXPECT_EQ(ErrorOf([&] { laf.InitFromXML(*Node(xml), context); }), c.error);
+        EXPECT_EQ(GraphicsErrorOf([&] { laf.InitFromXML(*Node(xml), context); }), c.error);
         EXPECT_EQ(laf.GetValue("combo-txt-padding"), 7.0f);
     }
 }
@@ -100,7 +100,7 @@ TEST_F(LookAndFeelTest, SingletonColourItemsRedefineNamedColours)
                      context);
     EXPECT_EQ(TColour::GetInstance()->GetColour("orvik-blue"), juce::Colour(0xFF112233u));
     EXPECT_EQ(laf->findColour(juce::PopupMenu::backgroundColourId), juce::Colour(0xFF445566u));
-    EXPECT_EQ(ErrorOf([&] { laf->InitFromXML(*Node(R"(<lookandfeel><colour name="nope" value="red"/></lookandfeel>)"),
+    EXPECT_EQ(GraphicsErrorOf([&] { laf->InitFromXML(*Node(R"(<lookandfeel><colour name="nope" value="red"/></lookandfeel>)"),
                                              context); }),
               "Colour nope not defined.");
 
@@ -143,12 +143,12 @@ TEST_F(LookAndFeelTest, IncludedFiles)
     EXPECT_TRUE(log.Contains("gui", CLog::Info, "Read xmlfilecomponent "));
 
     const std::string noRoot = resources.Path("noroot.xml");
-    EXPECT_EQ(ErrorOf([&] { laf.InitFromXML(*Node(R"(<lookandfeel><xmlfile filename="noroot.xml"/></lookandfeel>)"),
+    EXPECT_EQ(GraphicsErrorOf([&] { laf.InitFromXML(*Node(R"(<lookandfeel><xmlfile filename="noroot.xml"/></lookandfeel>)"),
                                             context); }),
               "rootnode in file " + noRoot + ": Node (rootnode) required not defined ");
 
     const std::string loop = resources.Path("loop.xml");
-    EXPECT_EQ(ErrorOf([&] { laf.InitFromXML(*Node(R"(<lookandfeel><xmlfile filename="loop.xml"/></lookandfeel>)"),
+    EXPECT_EQ(GraphicsErrorOf([&] { laf.InitFromXML(*Node(R"(<lookandfeel><xmlfile filename="loop.xml"/></lookandfeel>)"),
                                             context); }),
               "Description file " + loop + " includes itself");
     EXPECT_TRUE(context.openIncludes.empty());

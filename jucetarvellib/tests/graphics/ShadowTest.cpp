@@ -11,7 +11,7 @@ namespace
 
 using namespace Tarvel::JuceTarvelLib;
 using GraphicsTest::Canvas;
-using GraphicsTest::ErrorOf;
+using GraphicsTest::GraphicsErrorOf;
 using GraphicsTest::Node;
 
 TEST(ShadowTest, OffsetSyntax)
@@ -33,7 +33,7 @@ TEST(ShadowTest, OffsetSyntax)
     {
         ShadowEffect shadow;
         const std::string xml = std::string(R"(<c drop-shadow="1" drop-shadow-offset=")") + c.offset + R"("/>)";
-        const std::string error = ErrorOf([&] { shadow.InitDropShadowFromXML(*Node(xml), nullptr, context, ""); });
+        const std::string error = GraphicsErrorOf([&] { shadow.InitDropShadowFromXML(*Node(xml), nullptr, context, ""); });
         if (c.fails)
             EXPECT_EQ(error, std::string("[ShadowEffect] wrong offset declaration, expecting \"x,y\", but using \"") +
                                  c.offset + "\".");

@@ -13,7 +13,7 @@ namespace
 
 using namespace Tarvel::JuceTarvelLib;
 using GraphicsTest::Canvas;
-using GraphicsTest::ErrorOf;
+using GraphicsTest::GraphicsErrorOf;
 using GraphicsTest::Node;
 
 // "M x,y L x,y C x,y x,y x,y" with numbers rounded to 0.01.
@@ -74,7 +74,7 @@ TEST(TDrawableTest, SideFlags)
     for (const auto& c : cases)
     {
         int32_t sides = -1;
-        const std::string error = ErrorOf([&] { sides = TDrawable::GetSidesFromAttribute(c.text, "box", c.maximum); });
+        const std::string error = GraphicsErrorOf([&] { sides = TDrawable::GetSidesFromAttribute(c.text, "box", c.maximum); });
         if (c.error.empty())
             EXPECT_EQ(sides, c.sides) << c.text;
         else
@@ -151,7 +151,7 @@ TEST_F(LooksTest, UnprefixedLegacyAttributesApplyToTheNormalLookOnly)
 
 TEST_F(LooksTest, MalformedSidesThrowAndKeepWhatWasRead)
 {
-    const std::string error = ErrorOf([&] { Read(R"(<c bg-color="#FF123456" rounded-corners="x"/>)"); });
+    const std::string error = GraphicsErrorOf([&] { Read(R"(<c bg-color="#FF123456" rounded-corners="x"/>)"); });
     EXPECT_EQ(error, "Unknown Corner flag 'x' for drawable normal: \"x\".");
     EXPECT_EQ(normal.GetBackground().GetColour(), juce::Colour(0xFF123456u));
 }

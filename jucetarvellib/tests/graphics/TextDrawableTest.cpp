@@ -10,7 +10,7 @@ namespace
 
 using namespace Tarvel::JuceTarvelLib;
 using GraphicsTest::Canvas;
-using GraphicsTest::ErrorOf;
+using GraphicsTest::GraphicsErrorOf;
 using GraphicsTest::Node;
 
 TEST(TextDrawableTest, JustificationSyntax)
@@ -39,7 +39,7 @@ TEST(TextDrawableTest, JustificationSyntax)
     for (const auto& c : cases)
     {
         int32_t flags = -1;
-        const std::string error = ErrorOf([&] { flags = TextDrawable::GetJustificationFromAttribute(c.text, "knob"); });
+        const std::string error = GraphicsErrorOf([&] { flags = TextDrawable::GetJustificationFromAttribute(c.text, "knob"); });
         if (c.error.empty())
             EXPECT_EQ(flags, c.flags) << c.text;
         else
@@ -65,7 +65,7 @@ TEST(TextDrawableTest, ReadingErrorsKeepWhatWasReadBefore)
     for (const auto& c : cases)
     {
         TextDrawable text;
-        EXPECT_EQ(ErrorOf([&] { text.InitFromXML(*Node(c.xml), nullptr, context, "", false); }), c.error);
+        EXPECT_EQ(GraphicsErrorOf([&] { text.InitFromXML(*Node(c.xml), nullptr, context, "", false); }), c.error);
         EXPECT_EQ(text.GetColour(), juce::Colours::black) << c.xml;
     }
 

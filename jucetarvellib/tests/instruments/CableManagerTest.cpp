@@ -102,15 +102,15 @@ protected:
 
 TEST_F(CableManagerTest, CreationErrors)
 {
-    EXPECT_EQ(ErrorOf([&] {
+    EXPECT_EQ(SliderErrorOf([&] {
                   Make(R"(<cablemanager nb-inputs="2" nb-outputs="3" none-index="0"><multiple_params param="1"/>
                       <multiple_params param="2"/><multiple_params param="3"/></cablemanager>)");
               }).rfind("Cable Manager - The number of cable inputs does not match the number of parameters", 0),
               0u);
-    EXPECT_NE(ErrorOf([&] { Make(R"(<cablemanager nb-inputs="1" nb-outputs="3" param="1"/>)"); })
+    EXPECT_NE(SliderErrorOf([&] { Make(R"(<cablemanager nb-inputs="1" nb-outputs="3" param="1"/>)"); })
                   .find("Attribute (none-index) required not defined"),
               std::string::npos);
-    EXPECT_NE(ErrorOf([&] { Make(R"(<cablemanager nb-inputs="1" nb-outputs="3" none-index="0" param="1" gravity="x"/>)"); })
+    EXPECT_NE(SliderErrorOf([&] { Make(R"(<cablemanager nb-inputs="1" nb-outputs="3" none-index="0" param="1" gravity="x"/>)"); })
                   .find("invalid stof argument"),
               std::string::npos);
     struct Case
@@ -125,7 +125,7 @@ TEST_F(CableManagerTest, CreationErrors)
                  {"0_x", false, "invalid stoi argument"}};
     for (const Case& c : cases)
     {
-        const std::string error = ErrorOf([&] {
+        const std::string error = SliderErrorOf([&] {
             c.output ? manager->AddOutputSubMenu("T", c.order) : manager->AddInputSubMenu("T", c.order);
         });
         const std::string expected = c.tail.rfind(" ", 0) == 0
@@ -152,10 +152,10 @@ TEST_F(CableManagerTest, CreationErrors)
     in.release();
     a.release();
     b.release();
-    EXPECT_NE(ErrorOf([&] { small->UpdateAfterChildrenLoading(); }).find("S Out 2"), std::string::npos);
+    EXPECT_NE(SliderErrorOf([&] { small->UpdateAfterChildrenLoading(); }).find("S Out 2"), std::string::npos);
 
     XmlFixture output("<cableoutput cable-color=\"#FF0000\"/>");
-    EXPECT_NE(ErrorOf([&] { CableOutput::Create(*output.node, "o", output.context); })
+    EXPECT_NE(SliderErrorOf([&] { CableOutput::Create(*output.node, "o", output.context); })
                   .find("Attribute (out-target) required not defined"),
               std::string::npos);
 }

@@ -155,7 +155,7 @@ TEST_F(EightPositionsTest, BadNamesAndPositionsAreRefused)
         std::filesystem::remove_all(resources.Resources() / "eight" / "key_60");
         Key(60, 0, 40, 100, 1);
         WriteFile(resources.Resources() / "eight" / "key_60" / (name + ".png"), Png(2, 2));
-        const std::string error = ErrorOf([&] { Make("midi-first=\"60\" nb-keys=\"1\"", 40); });
+        const std::string error = SliderErrorOf([&] { Make("midi-first=\"60\" nb-keys=\"1\"", 40); });
         EXPECT_EQ(error.rfind("EightPositionsKeyboard bitmap name not well formed : "
                               "key_up_MIDI_bounds_POSXSTART_POSXEND ",
                               0),

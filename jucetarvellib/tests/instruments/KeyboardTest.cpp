@@ -64,9 +64,9 @@ TEST_F(KeyboardTest, OneKeyBoundToItsParameterAndCountsChecked)
     EXPECT_EQ(key.CurrentParamId(), 1);
     EXPECT_EQ(key.getBounds(), juce::Rectangle<int>(0, 0, 30, 100));
 
-    EXPECT_EQ(ErrorOf([&] { Make("midi-first=\"60\" nb-keys=\"2\""); }),
+    EXPECT_EQ(SliderErrorOf([&] { Make("midi-first=\"60\" nb-keys=\"2\""); }),
               "Nb keys in xml (2) is different of nb resources files (1)");
-    EXPECT_NE(ErrorOf([&] { Make("nb-keys=\"1\""); }).find("Attribute (midi-first) required not defined"),
+    EXPECT_NE(SliderErrorOf([&] { Make("nb-keys=\"1\""); }).find("Attribute (midi-first) required not defined"),
               std::string::npos);
 }
 
@@ -88,7 +88,7 @@ TEST_F(KeyboardTest, BadNamesAreRefusedWithTheirMessage)
         std::filesystem::remove_all(resources.Resources() / "keys");
         Key(60, 0, 30);
         WriteFile(resources.Resources() / "keys" / (c.file + ".png"), Png(2, 2));
-        const std::string error = ErrorOf([&] { Make("midi-first=\"60\" nb-keys=\"1\""); });
+        const std::string error = SliderErrorOf([&] { Make("midi-first=\"60\" nb-keys=\"1\""); });
         EXPECT_EQ(error.rfind(c.message, 0), 0u) << c.file << ": " << error;
         EXPECT_NE(error.find(c.file + ".png"), std::string::npos) << c.file;
     }
@@ -106,7 +106,7 @@ TEST_F(KeyboardTest, ScaledStartAndDiscreteParameterRefused)
 
     registry.At(1).items = {"off", "on"};
     auto discrete = Make("midi-first=\"60\" nb-keys=\"1\"");
-    EXPECT_NE(ErrorOf([&] { discrete->InitAsynchronouslyAtTheEnd(); }).find("Do not use a discrete parameter"),
+    EXPECT_NE(SliderErrorOf([&] { discrete->InitAsynchronouslyAtTheEnd(); }).find("Do not use a discrete parameter"),
               std::string::npos);
 }
 

@@ -196,10 +196,10 @@ TEST(ModulationDragDestComponent, AttributesAndErrors)
         EXPECT_EQ(dest->GetSourceEditorName(), "E");
     }
     XmlFixture missing(R"(<modulation_drag_dest dest-index="1"/>)");
-    EXPECT_EQ(ErrorOf([&] { ModulationDragDestComponent::Create(*missing.node, "D", missing.context); }),
+    EXPECT_EQ(SliderErrorOf([&] { ModulationDragDestComponent::Create(*missing.node, "D", missing.context); }),
               "Attribute (source-editor-name) required not defined");
     XmlFixture broken(R"(<modulation_drag_dest dest-index="2 +* 1" source-editor-name="E"/>)");
-    EXPECT_NE(ErrorOf([&] { ModulationDragDestComponent::Create(*broken.node, "D", broken.context); }), "<no error>");
+    EXPECT_NE(SliderErrorOf([&] { ModulationDragDestComponent::Create(*broken.node, "D", broken.context); }), "<no error>");
 }
 
 // ---- Drag source and display -------------------------------------------------------------------
@@ -234,8 +234,8 @@ TEST_F(DragSourceTest, AReleaseWithin150MsStartsNoDrag)
 
 TEST_F(DragSourceTest, AttributeErrorsAndTwoDisplays)
 {
-    EXPECT_EQ(ErrorOf([&] { Make(R"(<modulation_drag_source/>)"); }), "Attribute (source-index) required not defined");
-    EXPECT_NE(ErrorOf([&] {
+    EXPECT_EQ(SliderErrorOf([&] { Make(R"(<modulation_drag_source/>)"); }), "Attribute (source-index) required not defined");
+    EXPECT_NE(SliderErrorOf([&] {
                   Make(R"(<modulation_drag_source source-index="256"/>)");
               }).find("attribute source-index too big: 256 (max 255)"),
               std::string::npos);
@@ -243,7 +243,7 @@ TEST_F(DragSourceTest, AttributeErrorsAndTwoDisplays)
     AddComponent(*source, new ModulationDragSourceDisplay("A"), {0, 0, 10, 10});
     SmartComponent* inner = AddComponent(*source, new SmartComponent("Inner"), {0, 0, 10, 10});
     AddComponent(*inner, new ModulationDragSourceDisplay("B"), {0, 0, 10, 10});
-    EXPECT_EQ(ErrorOf([&] { source->UpdateAfterChildrenLoading(); }),
+    EXPECT_EQ(SliderErrorOf([&] { source->UpdateAfterChildrenLoading(); }),
               "[ModulationDragSource] Several ModulationDragSourceDisplay have been defined inside the dragsource. "
               "There must be only one");
 }
@@ -318,7 +318,7 @@ TEST(ModulationDragTarget, ViewsDelaysAndErrors)
                   ModulationDragTarget::Create(*group.node, "G", group.context).get()),
               nullptr);
     XmlFixture slider(R"(<modulation-drag-target view="slider"/>)");
-    EXPECT_EQ(ErrorOf([&] { ModulationDragTarget::Create(*slider.node, "S", slider.context); }),
+    EXPECT_EQ(SliderErrorOf([&] { ModulationDragTarget::Create(*slider.node, "S", slider.context); }),
               "[ModulationDragTarget] Unsupported view: slider. You might need to implement it in "
               "ModulationDragTarget.h file first.");
 }

@@ -145,7 +145,7 @@ TEST(SourceEditorAttributes, ConstructionErrors)
     for (const auto& [element, message] : cases)
     {
         XmlFixture xml(element);
-        const std::string what = ErrorOf([&] { ScriptedSourceEditor editor(xml.context, "E", *xml.node); });
+        const std::string what = SliderErrorOf([&] { ScriptedSourceEditor editor(xml.context, "E", *xml.node); });
         EXPECT_NE(what.find(message), std::string::npos) << element << "\n" << what;
     }
     XmlFixture bipolar(R"(<e nb-src="4" nb-dest="1" src-colors="#FF0000,#00FF00,#0000FF,#FFFFFF" src-bipolar="0,3"/>)");
@@ -279,17 +279,17 @@ TEST_F(DestinationEditorTest, GroupsFromRangesListsAndRunningIds)
 TEST_F(DestinationEditorTest, NameChecks)
 {
     XmlFixture few(R"(<d nb-src="2" nb-dest="4" dest-names="a,b,c"/>)");
-    EXPECT_EQ(ErrorOf([&] { ScriptedDestinationEditor editor(few.context, "D", *few.node); }),
+    EXPECT_EQ(SliderErrorOf([&] { ScriptedDestinationEditor editor(few.context, "D", *few.node); }),
               "[DestinationEditorBase] dest-names: Must declare 4 destination names. Only 3 destination names are "
               "declared");
     XmlFixture none(R"(<d nb-src="2" nb-dest="4"/>)");
     ScriptedDestinationEditor editor(none.context, "D", *none.node);
-    EXPECT_EQ(ErrorOf([&] { editor.UpdateAfterChildrenLoading(); }),
+    EXPECT_EQ(SliderErrorOf([&] { editor.UpdateAfterChildrenLoading(); }),
               "[DestinationEditorBase] wrong number of destination names defined 0 (param) vs 4 (gui attribute)");
     XmlFixture rowless(R"(<d nb-src="2" nb-dest="1" dest-names="a"/>)");
     ScriptedDestinationEditor broken(rowless.context, "D", *rowless.node);
     AddComponent(broken, new SmartComponent("D Dest 1 Container"), {0, 0, 10, 10});
-    EXPECT_EQ(ErrorOf([&] { broken.UpdateAfterChildrenLoading(); }),
+    EXPECT_EQ(SliderErrorOf([&] { broken.UpdateAfterChildrenLoading(); }),
               "[DestinationEditorBase] must define a Text component and an Amount Slider");
 }
 

@@ -25,7 +25,7 @@ TEST(ModulationSlots, NamesIdsAndErrors)
               (std::vector<std::string>{"dest0-INTERNAL-amount-1", "dest0-INTERNAL-src-1", "dest1-INTERNAL-amount-1",
                                         "dest1-INTERNAL-src-1"}));
     EXPECT_EQ(C::SlotParamIds({10, 20, 30, 40}, 2, 3, 2), (std::vector<int32_t>{10, 20, 30, 40, 11, 21, 31, 41}));
-    EXPECT_EQ(ErrorOf([] {
+    EXPECT_EQ(SliderErrorOf([] {
                   C::SlotParamIds({1, 2, 3, 4, 5}, 2, 3, 2);
               }),
               "[ModulationSlotsParamController] Must declare 4 or  9 param ids");

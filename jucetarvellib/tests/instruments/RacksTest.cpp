@@ -126,7 +126,7 @@ TEST_F(EffectPedalsTest, EffectsAreExclusiveAndPlacedBySlot)
 
     XmlFixture one(R"(<effect-pedals nb-slots="1" slot-width="100" param="1"/>)");
     one.context.parameterControllerGenerator = &generator;
-    EXPECT_NE(ErrorOf([&] { EffectPedals::Create(*one.node, "one", one.context); }).find("route and a pedal"),
+    EXPECT_NE(SliderErrorOf([&] { EffectPedals::Create(*one.node, "one", one.context); }).find("route and a pedal"),
               std::string::npos);
 }
 
@@ -249,7 +249,7 @@ TEST_F(ModuleManagerTest, SlotsPlaceModulesAndMovesEmptyTheOldSlot)
     Set(registry, 1, 0); // slot 0 emptied
     EXPECT_FALSE(manager->GetModules()[2]->isVisible());
     EXPECT_EQ(events, (std::vector<std::pair<int, int>>{{2, 0}}));
-    EXPECT_NE(ErrorOf([&] { ModuleManager("one", &generator, {1}, 0); })
+    EXPECT_NE(SliderErrorOf([&] { ModuleManager("one", &generator, {1}, 0); })
                   .find("Module Manager - This component must contain at least two modules"),
               std::string::npos);
 }

@@ -146,9 +146,9 @@ TEST_F(SoftKeyboardTest, NoWhiteKeyOrNoWidthLaysOutNothing)
         if (width > 0)
             Paint(*k);
     }
-    EXPECT_NE(ErrorOf([&] { Make("first-midi-note=\"60\""); }).find("Attribute (nb-keys) required not defined"),
+    EXPECT_NE(SliderErrorOf([&] { Make("first-midi-note=\"60\""); }).find("Attribute (nb-keys) required not defined"),
               std::string::npos);
-    EXPECT_NE(ErrorOf([&] { Make("nb-keys=\"x\" first-midi-note=\"60\""); }).find("invalid stoi argument"),
+    EXPECT_NE(SliderErrorOf([&] { Make("nb-keys=\"x\" first-midi-note=\"60\""); }).find("invalid stoi argument"),
               std::string::npos);
 }
 

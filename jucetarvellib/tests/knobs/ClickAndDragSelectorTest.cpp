@@ -141,12 +141,12 @@ TEST_F(SweepFixture, SweepBelowTheFadersFindsTheColumnAndReleasesEachOnce)
 TEST_F(SweepFixture, DescriptionErrors)
 {
     AddButtons(false);
-    EXPECT_EQ(ErrorOf([&] { Make(Members("b")); }),
+    EXPECT_EQ(SliderErrorOf([&] { Make(Members("b")); }),
               "Button b0 should be istrigonmousedown=\"1\" to be used on ClickAndDragSelector");
-    EXPECT_EQ(ErrorOf([&] { Make({}, "nowhere"); }), "Parentcomponent nowhere not found for ClickAndDragSelector sel");
-    EXPECT_EQ(ErrorOf([&] { Make(R"(<children component="zz"/>)"); }),
+    EXPECT_EQ(SliderErrorOf([&] { Make({}, "nowhere"); }), "Parentcomponent nowhere not found for ClickAndDragSelector sel");
+    EXPECT_EQ(SliderErrorOf([&] { Make(R"(<children component="zz"/>)"); }),
               "Child component zz not found for ClickAndDragSelector sel");
-    EXPECT_EQ(ErrorOf([&] { Make(R"(<children/>)"); }), "Attribute (component) required not defined");
+    EXPECT_EQ(SliderErrorOf([&] { Make(R"(<children/>)"); }), "Attribute (component) required not defined");
 }
 
 } // namespace

@@ -54,7 +54,7 @@ TEST_F(PairedKnobs, OffsetOnAContinuousSecondParameter)
     registry.At(1).items = {"a", "b", "c"};
     const std::string element =
         R"(<double_knob param="1" image="knob_64.png" discrete-value-offset="1"><multiple_params param="2"/></double_knob>)";
-    EXPECT_EQ(ErrorOf([&] { Make<DoubleSlider>(element); }),
+    EXPECT_EQ(SliderErrorOf([&] { Make<DoubleSlider>(element); }),
               "The slider attribute discrete-value-offset can be used only for discrete parameters.");
     // Should a description get past the creator, a press never throws out of the handler.
     XmlFixture xml(element);
@@ -72,7 +72,7 @@ TEST_F(PairedKnobs, HoverableHitCircle)
     EXPECT_FLOAT_EQ(knob->GetHitRadius(), 0.81f);
     EXPECT_FALSE(knob->hitTest(50 + 47, 50)); // 0.95 of the half width
     EXPECT_TRUE(knob->hitTest(50 + 42, 50));  // 0.85
-    EXPECT_EQ(ErrorOf([&] { Make<HoverableSlider>(R"(<hoverable_knob param="1" image="knob_64.png"/>)"); }),
+    EXPECT_EQ(SliderErrorOf([&] { Make<HoverableSlider>(R"(<hoverable_knob param="1" image="knob_64.png"/>)"); }),
               "Attribute (hover-image) required not defined");
 }
 
@@ -134,10 +134,10 @@ TEST_F(JoystickTest, CreatorReadsTheFrameCountFromTheName)
     XmlFixture xml(R"(<joystick param="1" image="pad_25.png"><multiple_params param="2"/></joystick>)");
     xml.context.parameterControllerGenerator = &generator;
     EXPECT_EQ(Tarvel::JuceTarvelLib::ReadJoystickAttributes(*xml.node, xml.context).imageCount, 25);
-    EXPECT_EQ(ErrorOf([&] { Joystick::Create(*xml.node, "pad", xml.context, nullptr); }),
+    EXPECT_EQ(SliderErrorOf([&] { Joystick::Create(*xml.node, "pad", xml.context, nullptr); }),
               "Can't find image pad_25.png for joystick pad");
     XmlFixture unnamed(R"(<joystick param="1" image="pad.png"/>)");
-    EXPECT_EQ(ErrorOf([&] { Tarvel::JuceTarvelLib::ReadJoystickAttributes(*unnamed.node, unnamed.context); }),
+    EXPECT_EQ(SliderErrorOf([&] { Tarvel::JuceTarvelLib::ReadJoystickAttributes(*unnamed.node, unnamed.context); }),
               "Attribute (image-nb) required not defined");
 }
 

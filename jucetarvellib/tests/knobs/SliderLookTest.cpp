@@ -66,7 +66,7 @@ TEST_F(KnobLook, DescriptionErrors)
          "The slider attribute discrete-value-offset can be used only for discrete parameters."},
     };
     for (const auto& [element, expected] : cases)
-        EXPECT_EQ(ErrorOf([&] { Make(element); }), expected) << element;
+        EXPECT_EQ(SliderErrorOf([&] { Make(element); }), expected) << element;
 }
 
 TEST_F(KnobLook, ShiftedCapAtTwiceTheDesignHeight)

@@ -12,11 +12,11 @@ using namespace MeterTest;
 namespace
 {
 // A parameter whose value is a block of bytes.
-class DataController : public SliderTest::FakeController
+class DataController : public SliderTest::FakeSliderController
 {
 public:
     DataController(FakeRegistry& registry, int32_t id, IViewControlled* view, const std::string& data)
-        : FakeController(registry, id, view)
+        : FakeSliderController(registry, id, view)
         , m_data(data)
     {
     }
@@ -254,7 +254,7 @@ TEST(FeedbackTracerTest, AttributesAreReadAndAnUnknownDataTypeIsRefused)
     EXPECT_EQ(sized->GetHistorySize(), 24u) << "the data block's size in bytes";
 
     Scene bad(R"(<feedbacktracer param="1" feedback-data-type="Float"/>)");
-    EXPECT_EQ(ErrorOf([&] { FeedbackTracer::Create(*bad.fixture.node, "trace", bad.fixture.context, &bad.generator); }),
+    EXPECT_EQ(SliderErrorOf([&] { FeedbackTracer::Create(*bad.fixture.node, "trace", bad.fixture.context, &bad.generator); }),
               "trace: feedback-data-type unknown: Float");
 }
 

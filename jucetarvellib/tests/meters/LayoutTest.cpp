@@ -89,7 +89,7 @@ TEST(FlexTest, FlexZeroMakesAFlexibleItem)
 TEST(FlexTest, UnknownValueNamesAreRejected)
 {
     Fixture hyphen(R"(<flex-horizontal wrap="wrap-reverse"/>)");
-    EXPECT_EQ(ErrorOf([&] { delete Flex::Create(*hyphen.node, "f", hyphen.context, true); }),
+    EXPECT_EQ(SliderErrorOf([&] { delete Flex::Create(*hyphen.node, "f", hyphen.context, true); }),
               "wrap: 'wrap-reverse' doesn't exist.");
     Fixture ignored(R"(<flex-horizontal vertical-align="nowhere" wrap="wrapReverse"/>)");
     std::unique_ptr<Flex> flex(Flex::Create(*ignored.node, "f", ignored.context, true));
@@ -191,19 +191,19 @@ std::vector<juce::Point<float>> CubicPoints(const juce::Path& path)
 TEST(CustomShapeTest, PointCountsAndEndCapsAreChecked)
 {
     Fixture closedTwo(R"(<custom-shaped-component><point x="0" y="0"/><point x="10" y="0"/></custom-shaped-component>)");
-    EXPECT_EQ(ErrorOf([&] { delete CustomShapedComponent::Create(*closedTwo.node, "s", closedTwo.context); }),
+    EXPECT_EQ(SliderErrorOf([&] { delete CustomShapedComponent::Create(*closedTwo.node, "s", closedTwo.context); }),
               "CustomShapedComponent s needs at least 2 points to be drawn, 3 points if closed");
     Fixture openTwo(R"(<custom-shaped-component closed-shape="0" end-cap-style="rounded"><point x="0" y="0"/><point x="10" y="0"/></custom-shaped-component>)");
     std::unique_ptr<CustomShapedComponent> line(CustomShapedComponent::Create(*openTwo.node, "s", openTwo.context));
     EXPECT_EQ(line->endCapStyle, juce::PathStrokeType::rounded);
     Fixture badCap(R"(<custom-shaped-component closed-shape="0" end-cap-style="flat"><point x="0" y="0"/><point x="10" y="0"/></custom-shaped-component>)");
-    EXPECT_EQ(ErrorOf([&] { delete CustomShapedComponent::Create(*badCap.node, "s", badCap.context); }),
+    EXPECT_EQ(SliderErrorOf([&] { delete CustomShapedComponent::Create(*badCap.node, "s", badCap.context); }),
               "CustomShapedComponent s has invalid end-cap-style : flat");
     Fixture closedCap(R"(<custom-shaped-component end-cap-style="flat"><point x="0" y="0"/><point x="10" y="0"/><point x="0" y="9"/></custom-shaped-component>)");
-    EXPECT_EQ(ErrorOf([&] { delete CustomShapedComponent::Create(*closedCap.node, "s", closedCap.context); }),
+    EXPECT_EQ(SliderErrorOf([&] { delete CustomShapedComponent::Create(*closedCap.node, "s", closedCap.context); }),
               "<no error>") << "a closed shape does not read the end caps";
     Fixture noY(R"(<custom-shaped-component><point x="0"/><point x="10" y="0"/><point x="0" y="9"/></custom-shaped-component>)");
-    EXPECT_EQ(ErrorOf([&] { delete CustomShapedComponent::Create(*noY.node, "s", noY.context); }),
+    EXPECT_EQ(SliderErrorOf([&] { delete CustomShapedComponent::Create(*noY.node, "s", noY.context); }),
               "Attribute (y) required not defined");
 }
 

@@ -15,7 +15,7 @@ namespace MeterTest
 {
 using namespace Tarvel::JuceTarvelLib;
 using namespace Tarvel::JuceTarvelLib::DeclarativeUI;
-using SliderTest::ErrorOf;
+using SliderTest::SliderErrorOf;
 using SliderTest::FakeGenerator;
 using SliderTest::FakeRegistry;
 

@@ -241,7 +241,7 @@ TEST(SoftVuMeterTest, UnknownMappingIsRejected)
 {
     Fixture f(R"(<softvumeter vu-mapping="db"/>)");
     SoftVuMeter meter("m1", &f.generator, 1);
-    EXPECT_EQ(ErrorOf([&] { meter.ReadMeterAttributes(*f.node, f.context); }),
+    EXPECT_EQ(SliderErrorOf([&] { meter.ReadMeterAttributes(*f.node, f.context); }),
               "vu-mappingargument for component m1is not a valid vu-meter mapping.");
 }
 
@@ -313,11 +313,11 @@ TEST(VuMeterTest, WithoutImageFillsTheBarAndDrawsTheEdge)
 TEST(VuMeterTest, MissingImagesAreReported)
 {
     Fixture f(R"(<vumeter param="1" fg-image="nothing_here.png"/>)");
-    EXPECT_EQ(ErrorOf([&] { delete VuMeter::Create("vu", *f.node, f.context, &f.generator); }),
+    EXPECT_EQ(SliderErrorOf([&] { delete VuMeter::Create("vu", *f.node, f.context, &f.generator); }),
               "Can't find image nothing_here.png for vumeter vu");
     Fixture strip(R"(<imagevumeter param="1" fg-image="nothing.tstr" image-nb="4"/>)");
     ImageVuMeter meter("iv", &strip.generator, 1);
-    EXPECT_EQ(ErrorOf([&] { meter.ReadMeterAttributes(*strip.node, strip.context); }),
+    EXPECT_EQ(SliderErrorOf([&] { meter.ReadMeterAttributes(*strip.node, strip.context); }),
               "Can't find image strip nothing.tstr for vumeter iv");
 }
 

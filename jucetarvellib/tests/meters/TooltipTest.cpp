@@ -97,9 +97,9 @@ TEST(MessageManagerTest, MissingParentOrRootIsReported)
     SmartComponent root("root");
     xml.context.rootComponent = &root;
     std::unique_ptr<MessageManager> manager(MessageManager::Create(*xml.node, xml.context));
-    EXPECT_EQ(ErrorOf([&] { manager->UpdateAfterChildrenLoading(); }),
+    EXPECT_EQ(SliderErrorOf([&] { manager->UpdateAfterChildrenLoading(); }),
               "The parent component of toplevel Message Manager should be a smartcomponent");
-    EXPECT_EQ(ErrorOf([&] { manager->InitAfterAllGUILoaded(); }), "[messagemanager] Mandatory component nowhere not found.");
+    EXPECT_EQ(SliderErrorOf([&] { manager->InitAfterAllGUILoaded(); }), "[messagemanager] Mandatory component nowhere not found.");
 }
 
 TEST(MessageManagerTest, ControlledModesCombineTheEngineAnswer)

@@ -19,11 +19,11 @@ public:
     std::map<int32_t, std::string> bytes;
 };
 
-class BytesController : public FakeController
+class BytesController : public FakeSliderController
 {
 public:
     BytesController(BytesRegistry& registry, int32_t id, IViewControlled* view)
-        : FakeController(registry, id, view)
+        : FakeSliderController(registry, id, view)
         , m_registry(registry)
     {
     }
@@ -63,7 +63,7 @@ private:
 };
 
 // A parameter of n discrete values.
-inline void MakeDiscrete(FakeParameter& parameter, int n)
+inline void MakeDiscrete(FakeSliderParameter& parameter, int n)
 {
     parameter.items.clear();
     for (int i = 0; i < n; ++i)

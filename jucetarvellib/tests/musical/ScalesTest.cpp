@@ -155,13 +155,13 @@ TEST_F(ScalesFixture, WeightsFollowTheBars)
 
 TEST_F(ScalesFixture, DescriptionErrors)
 {
-    EXPECT_EQ(ErrorOf([&] { Make({}, kUser, 11); }), "[Scales] : if using weights, 12 weight sliders must be defined");
-    EXPECT_EQ(ErrorOf([&] { Make({}, kUser, 12, 5); }),
+    EXPECT_EQ(SliderErrorOf([&] { Make({}, kUser, 11); }), "[Scales] : if using weights, 12 weight sliders must be defined");
+    EXPECT_EQ(SliderErrorOf([&] { Make({}, kUser, 12, 5); }),
               "[Scales] : weights sliders must use a discrete parameter with 6 values");
-    EXPECT_EQ(ErrorOf([&] { Make(R"( scales-to-use="Major,Nope")", std::string(kUser) + kPreset); }),
+    EXPECT_EQ(SliderErrorOf([&] { Make(R"( scales-to-use="Major,Nope")", std::string(kUser) + kPreset); }),
               "[Scales] : Scale Nope does not exist");
     MakeDiscrete(registry.At(1), 100);
-    EXPECT_EQ(ErrorOf([&] { Make({}, kUser); }), "[Scales] : ScaleData parameter has not a valid size.");
+    EXPECT_EQ(SliderErrorOf([&] { Make({}, kUser); }), "[Scales] : ScaleData parameter has not a valid size.");
 }
 
 TEST_F(ScalesFixture, ForgottenButtonsAreSkipped)

@@ -20,7 +20,7 @@ using Tarvel::JuceTarvelLib::VelocityCurveEditor;
 const juce::ModifierKeys kLeft = juce::ModifierKeys::leftButtonModifier;
 const juce::ModifierKeys kRight = juce::ModifierKeys::rightButtonModifier;
 
-juce::MouseEvent At(juce::Component& c, juce::Point<float> p, juce::ModifierKeys mods = kLeft)
+juce::MouseEvent CurveEditorsAt(juce::Component& c, juce::Point<float> p, juce::ModifierKeys mods = kLeft)
 {
     return MakeSyntheticMouseEvent(p, &c, p, mods);
 }
@@ -64,8 +64,8 @@ protected:
     }
     static void Click(juce::Component& c, juce::Point<float> p, juce::ModifierKeys mods = kLeft)
     {
-        c.mouseDown(At(c, p, mods));
-        c.mouseUp(At(c, p, mods));
+        c.mouseDown(CurveEditorsAt(c, p, mods));
+        c.mouseUp(CurveEditorsAt(c, p, mods));
     }
     static std::vector<int> Xs(const BasicCurveEditor& editor)
     {
@@ -125,11 +125,11 @@ TEST_F(CurveEditorTest, ConstraintsAndRemoval)
     for (const int index : {0, 3})
     {
         auto& point = editor.GetPoint(index);
-        point.mouseDown(At(point, {5, 5}, kRight));
+        point.mouseDown(CurveEditorsAt(point, {5, 5}, kRight));
         EXPECT_EQ(editor.GetPointCount(), 4);
     }
     auto& middle = editor.GetPoint(1);
-    middle.mouseDown(At(middle, {5, 5}, kRight));
+    middle.mouseDown(CurveEditorsAt(middle, {5, 5}, kRight));
     ASSERT_EQ(editor.GetPointCount(), 3);
     EXPECT_EQ(editor.GetPoint(1).GetIndex(), 1);
     EXPECT_EQ(editor.GetPoint(1).GetCentre().x, 200);
@@ -175,7 +175,7 @@ TEST_F(CurveEditorTest, DeprecatedEditorAddsWithoutDraggingAndMarksModified)
     EXPECT_TRUE(editor.modified);
     EXPECT_EQ(editor.GetPoint(1).getPosition(), juce::Point<int>(80, 30));
     auto& middle = editor.GetPoint(1);
-    middle.mouseDown(At(middle, {5, 5}, kRight));
+    middle.mouseDown(CurveEditorsAt(middle, {5, 5}, kRight));
     EXPECT_EQ(editor.GetPointCount(), 2);
 }
 

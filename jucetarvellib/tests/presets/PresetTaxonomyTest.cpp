@@ -244,7 +244,7 @@ TEST(PresetTaxonomy, NamesAndFactoryBanks)
     for (const char* name : {"A+B", "A:B", "Caf\xC3\xA9"})
         EXPECT_FALSE(IsValidPresetName(name)) << name;
     EXPECT_EQ(PresetNameCharacters().size(), 74u);
-    EXPECT_EQ(PresetTextExtraCharacters().size(), 13u);
+    EXPECT_EQ(PresetTaxonomy::PresetTextExtraCharacters().size(), 13u);
 
     EXPECT_TRUE(IsFactoryBank("Factory"));
     EXPECT_TRUE(IsFactoryBank("Vintage Factory"));

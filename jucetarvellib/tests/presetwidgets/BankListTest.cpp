@@ -27,7 +27,7 @@ public:
     std::vector<std::string> exported;
 };
 
-std::vector<std::string> Labels(const juce::PopupMenu& menu)
+std::vector<std::string> BankListLabels(const juce::PopupMenu& menu)
 {
     std::vector<std::string> labels;
     for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
@@ -84,13 +84,13 @@ TEST_F(BankListTest, MenuOffersWhatTheBankAllows)
 {
     EXPECT_FALSE(banks->BuildMenu("Factory").has_value());
     EXPECT_FALSE(banks->BuildMenu("Sorvanel Factory").has_value());
-    EXPECT_EQ(Labels(*banks->BuildMenu("Other")), std::vector<std::string>{"Delete bank Other"});
-    EXPECT_EQ(Labels(*banks->BuildMenu("Mine")),
+    EXPECT_EQ(BankListLabels(*banks->BuildMenu("Other")), std::vector<std::string>{"Delete bank Other"});
+    EXPECT_EQ(BankListLabels(*banks->BuildMenu("Mine")),
               (std::vector<std::string>{"Delete bank Mine", "Rename bank Mine", "Export bank Mine", "Import image"}));
     WritePng(Picture("Mine"), 4, 4);
-    EXPECT_EQ(Labels(*banks->BuildMenu("Mine")).back(), "Delete image");
+    EXPECT_EQ(BankListLabels(*banks->BuildMenu("Mine")).back(), "Delete image");
     // A user bank whose name is no plain file name gets no picture items.
-    EXPECT_EQ(Labels(*banks->BuildMenu("../x")),
+    EXPECT_EQ(BankListLabels(*banks->BuildMenu("../x")),
               (std::vector<std::string>{"Delete bank ../x", "Rename bank ../x", "Export bank ../x"}));
 
     // A right click on a reserved bank shows nothing; on another, the menu at the item.

@@ -63,7 +63,7 @@ struct Panel
     std::unique_ptr<SmartFilledComponent> panel;
 };
 
-juce::MouseEvent Click(juce::Component& item)
+juce::MouseEvent FilterPanelClick(juce::Component& item)
 {
     return DeclarativeUI::MakeSyntheticMouseEvent({1.0f, 1.0f}, &item, {1.0f, 1.0f},
                                                   juce::ModifierKeys::leftButtonModifier);
@@ -328,13 +328,13 @@ TEST(FilterPanel, PreviewsKnowTheirRowEnds)
     SignalLog log;
     log.Listen(*unbound.panel, "ElementClickedString", "text");
     unbound.Slot("FillWithNames", "a,b");
-    unbound.panel->onSmartComponentClicked(&unbound.Item(0), Click(unbound.Item(0)));
+    unbound.panel->onSmartComponentClicked(&unbound.Item(0), FilterPanelClick(unbound.Item(0)));
     EXPECT_TRUE(log.events.empty()) << "an unbound preview panel ignores clicks";
 
     Panel p(R"(item-h="20" elem-by-row="4" preview-panel="1")");
     p.panel->Bind(&filter);
     for (const int i : {0, 3, 4, 7})
-        p.panel->onSmartComponentClicked(&p.Item(static_cast<size_t>(i)), Click(p.Item(static_cast<size_t>(i))));
+        p.panel->onSmartComponentClicked(&p.Item(static_cast<size_t>(i)), FilterPanelClick(p.Item(static_cast<size_t>(i))));
     EXPECT_EQ(filter.previews, (std::vector<std::string>{"types filters button 0 first", "types filters button 3 last",
                                                          "types filters button 4 first",
                                                          "types filters button 7 last"}));
@@ -344,7 +344,7 @@ TEST(FilterPanel, PreviewsKnowTheirRowEnds)
     paged.panel->firstShownIndex = 8;
     for (const int i : {8, 11})
         paged.panel->onSmartComponentClicked(&paged.Item(static_cast<size_t>(i)),
-                                             Click(paged.Item(static_cast<size_t>(i))));
+                                             FilterPanelClick(paged.Item(static_cast<size_t>(i))));
     EXPECT_EQ(filter.previews,
               (std::vector<std::string>{"types filters button 8 first", "types filters button 11 last"}));
 }

@@ -14,7 +14,7 @@ namespace
 
 using Tarvel::JuceTarvelLib::DeclarativeUI::MakeSyntheticMouseEvent;
 
-juce::MouseEvent At(juce::Component& c)
+juce::MouseEvent PresetLoaderAt(juce::Component& c)
 {
     return MakeSyntheticMouseEvent({2.0f, 2.0f}, &c, {2.0f, 2.0f}, juce::ModifierKeys::leftButtonModifier);
 }
@@ -47,8 +47,8 @@ protected:
         loader.GetMenu().menuShower = [label](juce::PopupMenu& menu, const juce::PopupMenu::Options&) {
             return ItemId(menu, {"All Packs", "All Presets", label});
         };
-        loader.mouseDown(At(loader));
-        loader.mouseUp(At(loader));
+        loader.mouseDown(PresetLoaderAt(loader));
+        loader.mouseUp(PresetLoaderAt(loader));
     }
 
     PresetLoaderComponent loader{"loader", &manager, 2, true};
@@ -109,7 +109,7 @@ TEST(LoaderWithoutController, ClickChangesNothingAndDoesNotThrow)
     SignalLog log;
     log.Listen(loader, "ComponentChanged", "text");
     loader.SetCurrentPreset({PresetDataId("Bank A", "Kept", "Keys", "Ann"), 0}, false);
-    EXPECT_NO_THROW(loader.mouseDown(At(loader)));
+    EXPECT_NO_THROW(loader.mouseDown(PresetLoaderAt(loader)));
     EXPECT_EQ(loader.GetShownText(), "Kept");
     EXPECT_TRUE(log.events.empty());
 }
@@ -122,8 +122,8 @@ TEST_F(Loader, HoverNamesThePartOfAMulti)
     multi.mInstrumentIdx = 1;
     multi.mMode = eMode_Multi;
     loader.SetCurrentPreset({multi, 1}, false);
-    loader.mouseEnter(At(loader));
-    loader.mouseExit(At(loader));
+    loader.mouseEnter(PresetLoaderAt(loader));
+    loader.mouseExit(PresetLoaderAt(loader));
     EXPECT_EQ(log.events, (std::vector<std::string>{"Duo Part 1", ""}));
 }
 

@@ -25,7 +25,7 @@ public:
 };
 
 // Records the presets added to playlists.
-class RecordingPlaylists : public IPlaylistController
+class ResultListRecordingPlaylists : public IPlaylistController
 {
 public:
     void AddPresetFilesToPlaylist(const std::vector<std::string>& files, const std::string& playlist) override
@@ -348,7 +348,7 @@ TEST_F(PresetResultList, ContextMenuModel)
     list->RowsChanged();
     Model().InsertPlaylist("Live", "0", 0);
     Model().InsertPlaylist("Studio", "0", 1);
-    RecordingPlaylists playlists;
+    ResultListRecordingPlaylists playlists;
     controller->playlistController = &playlists;
     ASSERT_TRUE(controller->GetTagsListModel().AddPresetsToTag({PathOf("B")}, "Orange"));
 

@@ -13,7 +13,7 @@ namespace
 using namespace SamplesTestSupport;
 using Key = juce::KeyPress;
 
-void Touch(const fs::path& path)
+void NewSampleBrowserTouch(const fs::path& path)
 {
     fs::create_directories(path.parent_path());
     std::ofstream(path) << "x";
@@ -42,7 +42,7 @@ protected:
     {
         SamplesTest::SetUp();
         for (const char* file : {"Factory/Kicks/k1.wav", "Factory/Kicks/k2.wav", "User/My Samples/u1.wav"})
-            Touch(sampleRoot.Path() / file);
+            NewSampleBrowserTouch(sampleRoot.Path() / file);
     }
 
     static std::string Zoomed(const std::string& element, const std::string& name, int x)
@@ -142,7 +142,7 @@ TEST_F(NewSampleBrowserTest, AUserFolderIsRecordedOnceAndForgottenWithoutDeletin
 {
     BuildNew(false, false);
     TestSupport::TempFolder outside{"qc-outside"};
-    Touch(outside.Path() / "keep.wav");
+    NewSampleBrowserTouch(outside.Path() / "keep.wav");
     browser->ViewFactoryBankList(0);
     ASSERT_TRUE(browser->IsUserFolderView());
     const std::string added = outside.Path().string();
@@ -181,7 +181,7 @@ TEST_F(NewSampleBrowserTest, ABankNameLeadingOutOfTheUserAreaDeletesNothing)
 {
     BuildNew(false, false);
     TestSupport::TempFolder outside{"qc-outside"};
-    Touch(outside.Path() / "keep.wav");
+    NewSampleBrowserTouch(outside.Path() / "keep.wav");
     for (const std::string& name : {outside.Path().string(), std::string(".."), std::string("../Factory")})
         browser->OnRemoveBank(name);
     EXPECT_TRUE(fs::exists(outside.Path() / "keep.wav"));

@@ -19,11 +19,11 @@ using namespace SliderTest;
 using Tarvel::JuceTarvelLib::FileNavigator;
 
 // A text parameter of 256 bytes.
-class TextController : public FakeController
+class TextController : public FakeSliderController
 {
 public:
     TextController(FakeRegistry& registry, int32_t id, IViewControlled* view, std::string& text)
-        : FakeController(registry, id, view)
+        : FakeSliderController(registry, id, view)
         , m_text(text)
         , m_registry(registry)
     {

@@ -16,7 +16,7 @@ using Tarvel::JuceTarvelLib::KeyboardSelector;
 constexpr const char* kColours =
     R"( white-inactive="#FF404040" white-active="#FFF0F0F0" black-inactive="#FF000000" black-active="#FF0000C0" root-active="#FFFF0000" root-inactive="#FF00FF00" fading-color="#FF00FFFF" fading-bar-color="#FFFFFF00")";
 
-juce::MouseEvent At(juce::Component& c, float x, float y)
+juce::MouseEvent KeyboardSelectorAt(juce::Component& c, float x, float y)
 {
     return MakeSyntheticMouseEvent({x, y}, &c, {x, y}, juce::ModifierKeys::leftButtonModifier);
 }
@@ -53,7 +53,7 @@ protected:
     }
     std::string Error(const std::string& attributes, const std::string& params = {})
     {
-        return ErrorOf([&] { Make(attributes, params); });
+        return SliderErrorOf([&] { Make(attributes, params); });
     }
     void Set(int32_t id, float value)
     {
@@ -197,14 +197,14 @@ TEST_F(KeyboardFixture, RealKeyboardPlaysOneKeyAtATime)
 {
     // 36 white keys 20 px wide from C 36: E 40 covers 39..59, F 41 59..79.
     auto kbd = Make(R"( nb-keys="61" first-key="36" is-real-kbd="1")", Param("NotePressed", 100), 720);
-    kbd->mouseDown(At(*kbd, 52, 90));
+    kbd->mouseDown(KeyboardSelectorAt(*kbd, 52, 90));
     EXPECT_FLOAT_EQ(registry.At(104).value, 1.0f);
     EXPECT_TRUE(kbd->IsPressed(40));
-    kbd->mouseDrag(At(*kbd, 65, 90));
+    kbd->mouseDrag(KeyboardSelectorAt(*kbd, 65, 90));
     EXPECT_FLOAT_EQ(registry.At(104).value, 0.0f);
     EXPECT_FLOAT_EQ(registry.At(105).value, 1.0f);
     EXPECT_FALSE(kbd->IsPressed(40));
-    kbd->mouseUp(At(*kbd, 65, 90));
+    kbd->mouseUp(KeyboardSelectorAt(*kbd, 65, 90));
     EXPECT_FLOAT_EQ(registry.At(105).value, 0.0f);
     EXPECT_EQ(kbd->GetHeldNote(), KeyboardSelector::kNone);
 }
@@ -218,19 +218,19 @@ TEST_F(KeyboardFixture, ZoneDragStaysInsideTheNotes)
     std::vector<std::pair<int, int>> dragged;
     Listen<void(int, int)>(*kbd, "ActiveZoneDragged", [&](int low, int high) { dragged.emplace_back(low, high); });
     const float middle = static_cast<float>(kbd->GetKeyBounds(110).getCentreX());
-    kbd->mouseDown(At(*kbd, middle, 50));
+    kbd->mouseDown(KeyboardSelectorAt(*kbd, middle, 50));
     ASSERT_EQ(kbd->GetMode(), KeyboardSelector::ModeZone);
-    kbd->mouseDrag(At(*kbd, 749, 50));
+    kbd->mouseDrag(KeyboardSelectorAt(*kbd, 749, 50));
     EXPECT_EQ(kbd->GetZoneLow(), 107);
     EXPECT_EQ(kbd->GetZoneHigh(), 127);
-    kbd->mouseDrag(At(*kbd, 0, 50));
+    kbd->mouseDrag(KeyboardSelectorAt(*kbd, 0, 50));
     EXPECT_EQ(kbd->GetZoneLow(), 0);
     EXPECT_EQ(kbd->GetZoneHigh(), 20);
-    kbd->mouseUp(At(*kbd, 0, 50));
+    kbd->mouseUp(KeyboardSelectorAt(*kbd, 0, 50));
     ASSERT_FALSE(dragged.empty());
     EXPECT_EQ(dragged.back(), std::make_pair(127, 0)) << "the release ends the drag";
     // Pressing left of the zone takes its low end.
-    kbd->mouseDown(At(*kbd, static_cast<float>(kbd->GetKeyBounds(60).getCentreX()), 90));
+    kbd->mouseDown(KeyboardSelectorAt(*kbd, static_cast<float>(kbd->GetKeyBounds(60).getCentreX()), 90));
     EXPECT_EQ(kbd->GetMode(), KeyboardSelector::ModeZoneHigh);
     EXPECT_EQ(kbd->GetZoneHigh(), 60);
 }

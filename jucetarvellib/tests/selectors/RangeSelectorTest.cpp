@@ -142,7 +142,7 @@ TEST_F(RangeFixture, OnePixelKeyboardReadsAsItsStart)
 TEST_F(RangeFixture, CreationErrors)
 {
     const auto error = [&](const std::string& element) {
-        return ErrorOf([&] {
+        return SliderErrorOf([&] {
             XmlFixture xml(element);
             xml.context.parameterControllerGenerator = &generator;
             auto rs = RangeSelector::Create(*xml.node, "rs", xml.context);

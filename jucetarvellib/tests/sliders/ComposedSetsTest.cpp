@@ -40,7 +40,7 @@ protected:
     {
         XmlFixture xml(element);
         xml.context.parameterControllerGenerator = &regions;
-        return ErrorOf([&] { std::unique_ptr<ISlider>(CreateSliderComposer(*xml.node, "comp", nullptr, xml.context)); });
+        return SliderErrorOf([&] { std::unique_ptr<ISlider>(CreateSliderComposer(*xml.node, "comp", nullptr, xml.context)); });
     }
 
     // A gesture on a vertical slider: press at y, drags to further y, release where it ends.

@@ -79,11 +79,11 @@ private:
 // path as the slider writes it, read back as a block of any length.
 class RegionGenerator : public IParameterControllerGenerator
 {
-    class Region : public FakeController, public IParameterData
+    class Region : public FakeSliderController, public IParameterData
     {
     public:
         Region(FakeRegistry& r, int32_t id, IViewControlled* view, std::vector<uint8_t>& block)
-            : FakeController(r, id, view)
+            : FakeSliderController(r, id, view)
             , m_registry(r)
             , m_block(block)
         {
@@ -108,7 +108,7 @@ public:
     {
         if (id == 5)
             return new Region(m_registry, id, view, block);
-        return new FakeController(m_registry, id, view);
+        return new FakeSliderController(m_registry, id, view);
     }
     void ReleaseParameterController(IParameterController*, int32_t) override {}
 
@@ -156,7 +156,7 @@ protected:
     template <class View, class... Mixins>
     std::string ErrorMaking(const std::string& element)
     {
-        return ErrorOf([&] { Make<View, Mixins...>(element); });
+        return SliderErrorOf([&] { Make<View, Mixins...>(element); });
     }
     static juce::MouseEvent Event(juce::Component& c, juce::ModifierKeys mods = {}, juce::Point<float> at = {10.f, 50.f})
     {

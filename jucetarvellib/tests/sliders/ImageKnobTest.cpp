@@ -64,14 +64,14 @@ TEST_F(ImageKnobTest, CentreImageDefaultsAndScalesWithHeight)
 
 TEST_F(ImageKnobTest, LoadErrors)
 {
-    EXPECT_EQ(ErrorOf([&] { Make<SoftImageKnob>("<softimageknob/>"); }),
+    EXPECT_EQ(SliderErrorOf([&] { Make<SoftImageKnob>("<softimageknob/>"); }),
               "Can't find center-hover-image  for component knob");
-    EXPECT_EQ(ErrorOf([&] { Make<SoftImageKnob>(R"(<softimageknob center-image="nope.png"/>)"); }),
+    EXPECT_EQ(SliderErrorOf([&] { Make<SoftImageKnob>(R"(<softimageknob center-image="nope.png"/>)"); }),
               "Can't find center-image nope.png for component knob");
-    EXPECT_EQ(ErrorOf([&] { Make<SoftImageKnob>(R"(<softimageknob center-image="NO_IMAGE"/>)"); }), "<no error>");
-    EXPECT_EQ(ErrorOf([&] { Make<SlidingKnob>(R"(<slidingknob bipolar="true"/>)"); }),
+    EXPECT_EQ(SliderErrorOf([&] { Make<SoftImageKnob>(R"(<softimageknob center-image="NO_IMAGE"/>)"); }), "<no error>");
+    EXPECT_EQ(SliderErrorOf([&] { Make<SlidingKnob>(R"(<slidingknob bipolar="true"/>)"); }),
               "knob: SlidingKnob can't be bipolar.");
-    EXPECT_EQ(ErrorOf([&] { Make<SlidingKnob>(R"(<slidingknob thumb-position="middle"/>)"); }),
+    EXPECT_EQ(SliderErrorOf([&] { Make<SlidingKnob>(R"(<slidingknob thumb-position="middle"/>)"); }),
               "knob: thumb-position unknown: 'middle'.");
 }
 

@@ -120,8 +120,8 @@ TEST_F(ImageSliderTest, LoadErrorsNameTheSlider)
          "img: Attribute (marker-image-nb) required not defined"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ErrorOf([&] { Make(c.element); }), c.error) << c.element;
-    EXPECT_EQ(ErrorOf([&] { Make("<imageslider/>"); }).find("Attribute (image) required not defined") !=
+        EXPECT_EQ(SliderErrorOf([&] { Make(c.element); }), c.error) << c.element;
+    EXPECT_EQ(SliderErrorOf([&] { Make("<imageslider/>"); }).find("Attribute (image) required not defined") !=
                   std::string::npos,
               true);
 }

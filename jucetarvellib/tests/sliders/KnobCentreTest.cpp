@@ -168,7 +168,7 @@ TEST_F(KnobCentreProbes, NoiseIconAndText)
     const juce::Colour mixed = Draw([&](juce::Graphics& g) { noisy->PaintCenter(g, false, true); }).getPixelAt(50, 50);
     EXPECT_NEAR(mixed.getRed(), 192, 4);
     EXPECT_NEAR(mixed.getGreen(), 64, 4);
-    EXPECT_EQ(ErrorOf([&] { Make(R"(<softknob center-noise="true"/>)"); }),
+    EXPECT_EQ(SliderErrorOf([&] { Make(R"(<softknob center-noise="true"/>)"); }),
               "knob: Attribute (center-noise-texture) required not defined");
 
     // The value as the icon font's glyph, above the centre at 0.5; nothing where the line would start.

@@ -100,8 +100,8 @@ TEST_F(KnobView, LoadErrorsNameTheElement)
         {R"(<softknob ring-drop-shadow-position="x"/>)", "softknob: unknown ring shadow position : 'x'"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ErrorOf([&] { Make(c.element); }), c.error) << c.element;
-    EXPECT_NE(ErrorOf([&] { Make(R"(<softknob background-value-span-min="0.1" ring-outline-3D="true"/>)"); }),
+        EXPECT_EQ(SliderErrorOf([&] { Make(c.element); }), c.error) << c.element;
+    EXPECT_NE(SliderErrorOf([&] { Make(R"(<softknob background-value-span-min="0.1" ring-outline-3D="true"/>)"); }),
               "<no error>");
 }
 

@@ -130,9 +130,9 @@ TEST_F(Magnetism, LoadErrorsNameTheComponent)
         {R"(<magnet-values norm-values="1.5"/>)", "(comp) WithMagnetism: zone value outside 0..1: 1.500000"},
     };
     for (const auto& [inner, message] : cases)
-        EXPECT_EQ(ErrorOf([&, inner = inner] { Magnetic(inner); }), message) << inner;
+        EXPECT_EQ(SliderErrorOf([&, inner = inner] { Magnetic(inner); }), message) << inner;
     // Normalizing needs a drag extent to divide by.
-    EXPECT_EQ(ErrorOf([&] { Magnetic(R"(<zone val="0.5" size="0"/>)", R"(normalize-drag="1")"); }),
+    EXPECT_EQ(SliderErrorOf([&] { Magnetic(R"(<zone val="0.5" size="0"/>)", R"(normalize-drag="1")"); }),
               "(comp) WithMagnetism: the zones have no drag extent to normalize or wrap.");
 }
 

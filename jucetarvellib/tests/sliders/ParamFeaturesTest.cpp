@@ -14,11 +14,11 @@ namespace
 using namespace SliderTest;
 
 // A fake data parameter: its value is a block of bytes.
-class DataController : public FakeController, public IParameterData
+class DataController : public FakeSliderController, public IParameterData
 {
 public:
     DataController(FakeRegistry& r, int32_t id, IViewControlled* view, std::vector<uint8_t>& block)
-        : FakeController(r, id, view)
+        : FakeSliderController(r, id, view)
         , m_block(block)
     {
     }
@@ -36,7 +36,7 @@ public:
     {
         if (id == m_dataId)
             return new DataController(m_registry, id, view, block);
-        return new FakeController(m_registry, id, view);
+        return new FakeSliderController(m_registry, id, view);
     }
     void ReleaseParameterController(IParameterController*, int32_t) override {}
     std::vector<uint8_t> block;
@@ -156,7 +156,7 @@ TEST_F(ParamFeatures, FeedbackLoadErrors)
         XmlFixture xml(std::string("<slider param=\"1\" ") + attributes +
                        "><multiple_params param=\"5\" title=\"feedback\"/></slider>");
         xml.context.parameterControllerGenerator = &data;
-        EXPECT_EQ(ErrorOf([&] {
+        EXPECT_EQ(SliderErrorOf([&] {
                       SliderComposer<ISlider, TestSet<WithFeedback>, WithFeedback>::Create(*xml.node, "comp", nullptr,
                                                                                           xml.context);
                   }),

@@ -75,9 +75,9 @@ TEST(SliderAttributes, LoadErrorsNameWhatIsWrong)
         {R"(<slider mapping="nosuch" mapping-min="0" mapping-max="1"/>)", "Potard Mapping not found"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ErrorOf([&] { SliderAttributeRead(c.element); }).rfind(c.error, 0), 0u)
-            << c.element << " gave " << ErrorOf([&] { SliderAttributeRead(c.element); });
-    EXPECT_NE(ErrorOf([] {
+        EXPECT_EQ(SliderErrorOf([&] { SliderAttributeRead(c.element); }).rfind(c.error, 0), 0u)
+            << c.element << " gave " << SliderErrorOf([&] { SliderAttributeRead(c.element); });
+    EXPECT_NE(SliderErrorOf([] {
                   SliderAttributeRead(R"(<slider sensitivity="340282350000000000000000000000000000000*10"/>)");
               }).find("too big"),
               std::string::npos);
@@ -88,7 +88,7 @@ TEST(SliderAttributes, MouseModifiersAndReleasePositions)
     EXPECT_EQ(ParseMouseModifiers("ctrl+left"), 18);
     EXPECT_EQ(ParseMouseModifiers("shift+any"), 0);
     EXPECT_EQ(ParseMouseModifiers("cmd+alt+right+middle"), 2 | 4 | 32 | 64);
-    EXPECT_EQ(ErrorOf([] { ParseMouseModifiers("left+meta"); }), "unknown mouse modifier 'meta'");
+    EXPECT_EQ(SliderErrorOf([] { ParseMouseModifiers("left+meta"); }), "unknown mouse modifier 'meta'");
 
     XmlFixture xml(R"(<slider mods="shift+right" empty=""/>)");
     EXPECT_EQ(GetMouseModifiersAttribute("mods", xml.node, nullptr, 7, xml.context), 33);

@@ -196,9 +196,9 @@ TEST_F(BarPaint, MarginBipolarAndReversedBarsWithPixelProbes)
 
 TEST_F(BarPaint, LoadErrorsNameTheSlider)
 {
-    EXPECT_EQ(ErrorOf([&] { Make(R"(<softbar inner-width="10" margin-width="2"/>)", 100, 20); }),
+    EXPECT_EQ(SliderErrorOf([&] { Make(R"(<softbar inner-width="10" margin-width="2"/>)", 100, 20); }),
               "Can't have both margin-width and inner-width for slider bar");
-    EXPECT_EQ(ErrorOf([&] { Make(R"(<softbar bar-drop-shadow-position="sides"/>)", 100, 20); }),
+    EXPECT_EQ(SliderErrorOf([&] { Make(R"(<softbar bar-drop-shadow-position="sides"/>)", 100, 20); }),
               "bar: unknown shadow position : 'sides'");
 }
 
@@ -222,7 +222,7 @@ TEST(ComposerCreate, BuildsBindsAndShowsTheFirstParameter)
 
     XmlFixture bad(R"(<softbar param="3" drag-release-pos="left"/>)");
     bad.context.parameterControllerGenerator = &generator;
-    EXPECT_EQ(ErrorOf([&] {
+    EXPECT_EQ(SliderErrorOf([&] {
                   SliderComposer<SoftBar, NoFeature, WithNoFeature>::Create(*bad.node, "fader", nullptr, bad.context);
               }),
               "fader: unknown drag-release-pos : 'left'");

@@ -138,7 +138,7 @@ TEST_F(Creation, FailuresLeaveNoSliderAllocatedOrBound)
     // After the binding steps: the error passes unchanged, and the slider is gone with its
     // registrations (the tooltip manager, the parameters' views).
     g_failInInit = true;
-    EXPECT_EQ(ErrorOf([&] { Create(R"(<softbar param="4"><multiple_params param="5" title="x"/></softbar>)"); }),
+    EXPECT_EQ(SliderErrorOf([&] { Create(R"(<softbar param="4"><multiple_params param="5" title="x"/></softbar>)"); }),
               "(comp) WithStep misses a title");
     EXPECT_EQ(g_trace, (std::vector<std::string>{"construct 1", "construct 2", "view attributes", "init 1", "init 2",
                                                  "destroy 2", "destroy 1", "destroy view"}));
@@ -149,7 +149,7 @@ TEST_F(Creation, FailuresLeaveNoSliderAllocatedOrBound)
     // The view rejecting its attributes, after the binding too.
     g_trace.clear();
     g_failInInit = false;
-    EXPECT_EQ(ErrorOf([&] { Create(R"(<softbar param="4" inner-width="3" margin-width="2"/>)"); }),
+    EXPECT_EQ(SliderErrorOf([&] { Create(R"(<softbar param="4" inner-width="3" margin-width="2"/>)"); }),
               "Can't have both margin-width and inner-width for slider comp");
     EXPECT_EQ(g_trace.back(), "destroy view");
     EXPECT_TRUE(tooltips.GetRegistered().empty());
@@ -158,16 +158,16 @@ TEST_F(Creation, FailuresLeaveNoSliderAllocatedOrBound)
     // A mixin constructor: the parts built so far are destroyed, nothing else runs.
     g_trace.clear();
     g_failInConstructor = true;
-    EXPECT_EQ(ErrorOf([&] { Create(R"(<softbar param="4"/>)"); }), "std: constructor");
+    EXPECT_EQ(SliderErrorOf([&] { Create(R"(<softbar param="4"/>)"); }), "std: constructor");
     EXPECT_EQ(g_trace, (std::vector<std::string>{"construct 1", "construct 2", "destroy 1", "destroy view"}));
 
     // No parameter at all: -1 goes first and the slider base finds no controller for it.
     g_trace.clear();
     g_failInConstructor = false;
-    EXPECT_EQ(ErrorOf([&] { Create("<softbar/>"); }),
+    EXPECT_EQ(SliderErrorOf([&] { Create("<softbar/>"); }),
               "An IViewControlled does not have its IParameterController param_id 4294967295");
     EXPECT_TRUE(g_trace.empty());
-    EXPECT_EQ(ErrorOf([&] { Create(R"(<softbar param="-1"><multiple_params param="5" title="x"/></softbar>)"); }),
+    EXPECT_EQ(SliderErrorOf([&] { Create(R"(<softbar param="-1"><multiple_params param="5" title="x"/></softbar>)"); }),
               "An IViewControlled does not have its IParameterController param_id 4294967295");
     EXPECT_TRUE(registry.At(5).views.empty());
 }

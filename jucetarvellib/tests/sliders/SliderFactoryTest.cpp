@@ -20,24 +20,24 @@ using namespace SliderTest;
 using namespace GraphicsTest;
 
 // Parameter 5 is an 8-byte data parameter (a highlighted region).
-class RegionGenerator : public IParameterControllerGenerator
+class SliderFactoryRegionGenerator : public IParameterControllerGenerator
 {
-    class Region : public FakeController, public IParameterData
+    class Region : public FakeSliderController, public IParameterData
     {
     public:
-        using FakeController::FakeController;
+        using FakeSliderController::FakeSliderController;
         std::span<const uint8_t> GetData() const override { return bytes; }
         int32_t GetMaxTextLength() const override { return 8; }
         std::array<uint8_t, 8> bytes{};
     };
 
 public:
-    explicit RegionGenerator(FakeRegistry& r) : m_registry(r) {}
+    explicit SliderFactoryRegionGenerator(FakeRegistry& r) : m_registry(r) {}
     IParameterController* CreateParameterController(int32_t id, SmartComponent*, IViewControlled* view) override
     {
         if (id == 5)
             return new Region(m_registry, id, view);
-        return new FakeController(m_registry, id, view);
+        return new FakeSliderController(m_registry, id, view);
     }
     void ReleaseParameterController(IParameterController*, int32_t) override {}
 
@@ -86,7 +86,7 @@ protected:
 
     ScopedResources resources{"slider-factory"};
     FakeRegistry registry;
-    RegionGenerator generator{registry};
+    SliderFactoryRegionGenerator generator{registry};
 };
 
 // Everything any feature set requires.
@@ -155,7 +155,7 @@ TEST_F(SliderFactory, ViewAndTypeChoiceAndRecords)
     for (const auto& [element, message] : errors)
     {
         SShared failed;
-        EXPECT_EQ(ErrorOf([&, element = element] { Build(element, &failed); }), message) << element;
+        EXPECT_EQ(SliderErrorOf([&, element = element] { Build(element, &failed); }), message) << element;
         EXPECT_TRUE(failed.usedTags.empty()) << element;
     }
 }
@@ -231,7 +231,7 @@ TEST_F(SliderFactory, ApplicationSetsOnlyThroughTheExtension)
         {
             const std::string tag(view.view);
             SShared record;
-            EXPECT_EQ(ErrorOf([&] { Build("<" + tag + R"( param="1" type=")" + type + R"("/>)", &record); }),
+            EXPECT_EQ(SliderErrorOf([&] { Build("<" + tag + R"( param="1" type=")" + type + R"("/>)", &record); }),
                       "ISlider: slider unknown. view:'" + tag + "', type='" + type + "'");
             EXPECT_TRUE(record.usedTags.empty());
         }
@@ -263,7 +263,7 @@ TEST_F(SliderFactory, ApplicationSetsOnlyThroughTheExtension)
     for (const auto& [element, message] : errors)
     {
         SShared failed;
-        EXPECT_EQ(ErrorOf([&, element = element] { Build(element, &failed, &kApp); }), message) << element;
+        EXPECT_EQ(SliderErrorOf([&, element = element] { Build(element, &failed, &kApp); }), message) << element;
         EXPECT_TRUE(failed.usedTags.empty()) << element;
     }
 }
@@ -305,7 +305,7 @@ TEST_F(SliderFactory, NamesFromStylesAndConstantsMatchedWholeAndExactly)
         {R"(<slider param="1" predefined-style="T"/>)", "Style T not existing"},
     };
     for (const auto& [element, message] : errors)
-        EXPECT_EQ(ErrorOf([&, element = element] { build(element, ""); }).substr(0, std::string(message).size()), message) << element;
+        EXPECT_EQ(SliderErrorOf([&, element = element] { build(element, ""); }).substr(0, std::string(message).size()), message) << element;
 }
 
 } // namespace

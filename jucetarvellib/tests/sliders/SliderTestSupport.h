@@ -20,7 +20,7 @@ using namespace Tarvel::JuceTarvelLib;
 using namespace Tarvel::JuceTarvelLib::DeclarativeUI;
 
 // The message of the CException an action throws, without its location; "<no error>".
-inline std::string ErrorOf(const std::function<void()>& action)
+inline std::string SliderErrorOf(const std::function<void()>& action)
 {
     try
     {

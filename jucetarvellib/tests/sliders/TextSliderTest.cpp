@@ -138,11 +138,11 @@ TEST_F(TextSliderTest, HoverTextColourAppliesOnlyWithoutAnOwnHoverColour)
 
 TEST_F(TextSliderTest, LoadErrors)
 {
-    EXPECT_EQ(ErrorOf([&] { Make(R"(<textslider text-for-value="0.5"/>)"); }),
+    EXPECT_EQ(SliderErrorOf([&] { Make(R"(<textslider text-for-value="0.5"/>)"); }),
               "text-for-value attribute malformed in txt. Should be 'value_in_float;text'.");
-    EXPECT_EQ(ErrorOf([&] { Make(R"(<textslider display-arrows="true"/>)"); }),
+    EXPECT_EQ(SliderErrorOf([&] { Make(R"(<textslider display-arrows="true"/>)"); }),
               "Attribute (arrows-color) required not defined");
-    EXPECT_EQ(ErrorOf([&] { Make<ImageTextSlider>("<imagetextslider/>"); }),
+    EXPECT_EQ(SliderErrorOf([&] { Make<ImageTextSlider>("<imagetextslider/>"); }),
               "txt: Attribute (image) required not defined");
 }
 

@@ -117,11 +117,11 @@ TEST(KnobGeometry, ThumbStartsAndKeywords)
     EXPECT_FLOAT_EQ(KnobGeometry::SlidingThumbStart(ThumbPosition::Centered, 0.f, e), -e / 2.f);
     EXPECT_FLOAT_EQ(KnobGeometry::SlidingThumbStart(ThumbPosition::Left, 0.5f, e), 0.5f - e);
     EXPECT_EQ(KnobGeometry::ParseCenterLayer("over-outlines", "center-position", "k"), CenterLayer::OverOutlines);
-    EXPECT_EQ(ErrorOf([] { KnobGeometry::ParseCenterLayer("Over", "center-shadow-position", "k"); }),
+    EXPECT_EQ(SliderErrorOf([] { KnobGeometry::ParseCenterLayer("Over", "center-shadow-position", "k"); }),
               "k: unknown center-shadow-position : 'Over'");
-    EXPECT_EQ(ErrorOf([] { KnobGeometry::ParseRingShadowPosition("none", "k"); }),
+    EXPECT_EQ(SliderErrorOf([] { KnobGeometry::ParseRingShadowPosition("none", "k"); }),
               "k: unknown ring shadow position : 'none'");
-    EXPECT_EQ(ErrorOf([] { KnobGeometry::ParseThumbPosition("mid", "k"); }), "k: thumb-position unknown: 'mid'.");
+    EXPECT_EQ(SliderErrorOf([] { KnobGeometry::ParseThumbPosition("mid", "k"); }), "k: thumb-position unknown: 'mid'.");
 }
 
 TEST(ImageSliderFrames, CountsFramesAndTables)
@@ -131,9 +131,9 @@ TEST(ImageSliderFrames, CountsFramesAndTables)
     EXPECT_FALSE(ImageSliderFrames::CountFromName("fader.png").has_value());
     EXPECT_FALSE(ImageSliderFrames::CountFromName("fader_-.png").has_value());
     EXPECT_THROW(ImageSliderFrames::CountFromName("f_99999999999.png"), std::out_of_range);
-    EXPECT_EQ(ErrorOf([] { ImageSliderFrames::RequiredCountFromName("fader.png", "image-nb", "vol"); }),
+    EXPECT_EQ(SliderErrorOf([] { ImageSliderFrames::RequiredCountFromName("fader.png", "image-nb", "vol"); }),
               "vol: Attribute (image-nb) required not defined");
-    EXPECT_EQ(ErrorOf([] { ImageSliderFrames::RequiredCountFromName("fader.png", "image-nb", ""); }),
+    EXPECT_EQ(SliderErrorOf([] { ImageSliderFrames::RequiredCountFromName("fader.png", "image-nb", ""); }),
               "Attribute (image-nb) required not defined");
 
     struct Case
@@ -149,11 +149,11 @@ TEST(ImageSliderFrames, CountsFramesAndTables)
     const auto table = ImageSliderFrames::ParseMappingTable("0, HALF/2, 1", xml.context, "vol");
     for (const Case& c : {Case{5, 0.25f, 1}, Case{5, 0.5f, 2}, Case{5, 0.75f, 4}})
         EXPECT_EQ(ImageSliderFrames::ComputeFrame(c.n, c.v, table.get()), c.frame) << c.v;
-    EXPECT_EQ(ErrorOf([&] { ImageSliderFrames::ParseMappingTable("-0.1,1", xml.context, "vol"); }),
+    EXPECT_EQ(SliderErrorOf([&] { ImageSliderFrames::ParseMappingTable("-0.1,1", xml.context, "vol"); }),
               "Can't read attribute image-mapping-table (must be bounded between 0 and 1) for slider vol");
-    EXPECT_EQ(ErrorOf([&] { ImageSliderFrames::ParseMappingTable("0,1.2", xml.context, "vol"); }),
+    EXPECT_EQ(SliderErrorOf([&] { ImageSliderFrames::ParseMappingTable("0,1.2", xml.context, "vol"); }),
               "Can't read attribute image-mapping-table (must be bounded between 0 and 1) for slider vol");
-    EXPECT_EQ(ErrorOf([&] { ImageSliderFrames::ParseMappingTable("0,0.5,0.5", xml.context, "vol"); }),
+    EXPECT_EQ(SliderErrorOf([&] { ImageSliderFrames::ParseMappingTable("0,0.5,0.5", xml.context, "vol"); }),
               "std: TablePotardMapping: table is not striclty increasing.");
 }
 
@@ -174,7 +174,7 @@ TEST(TextSliderValues, TextForValueEntries)
     const auto entry = TextSliderValues::ParseTextForValue("HALF;Centre;a", xml.context, "pan");
     EXPECT_FLOAT_EQ(entry.first, 0.5f);
     EXPECT_EQ(entry.second, "Centre;a");
-    EXPECT_EQ(ErrorOf([&] { TextSliderValues::ParseTextForValue("0.5", xml.context, "pan"); }),
+    EXPECT_EQ(SliderErrorOf([&] { TextSliderValues::ParseTextForValue("0.5", xml.context, "pan"); }),
               "text-for-value attribute malformed in pan. Should be 'value_in_float;text'.");
 }
 

@@ -74,14 +74,14 @@ struct Parameters
         const auto* bytes = reinterpret_cast<const uint8_t*>(values.data());
         blocks[id].assign(bytes, bytes + values.size() * sizeof(float));
     }
-    SliderTest::FakeParameter& At(int32_t id) { return registry.At(id); }
+    SliderTest::FakeSliderParameter& At(int32_t id) { return registry.At(id); }
 };
 
-class Controller : public SliderTest::FakeController, public IParameterData
+class Controller : public SliderTest::FakeSliderController, public IParameterData
 {
 public:
     Controller(Parameters& parameters, int32_t id, IViewControlled* view)
-        : FakeController(parameters.registry, id, view)
+        : FakeSliderController(parameters.registry, id, view)
         , m_parameters(parameters)
     {
     }

@@ -19,7 +19,7 @@ namespace SliderTest
 using namespace Tarvel::JuceTarvelLib;
 using namespace Tarvel::JuceTarvelLib::DeclarativeUI;
 
-struct FakeParameter
+struct FakeSliderParameter
 {
     std::string name = "P";
     float value = 0.f;
@@ -34,24 +34,24 @@ struct FakeParameter
 class FakeRegistry
 {
 public:
-    FakeParameter& At(int32_t id) { return parameters[id]; }
+    FakeSliderParameter& At(int32_t id) { return parameters[id]; }
     void Notify(int32_t id)
     {
         const std::set<IViewControlled*> views = At(id).views;
         for (IViewControlled* view : views)
             view->UpdateViewFromModel(id);
     }
-    std::map<int32_t, FakeParameter> parameters;
+    std::map<int32_t, FakeSliderParameter> parameters;
     std::vector<std::string> gestures;
     // Every write in order: (id, value).
     std::vector<std::pair<int32_t, float>> history;
     int writes = 0;
 };
 
-class FakeController : public IParameterController
+class FakeSliderController : public IParameterController
 {
 public:
-    FakeController(FakeRegistry& registry, int32_t id, IViewControlled* view)
+    FakeSliderController(FakeRegistry& registry, int32_t id, IViewControlled* view)
         : IParameterController(id)
         , m_registry(registry)
         , m_view(view)
@@ -59,12 +59,12 @@ public:
         if (m_view)
             m_registry.At(id).views.insert(m_view);
     }
-    ~FakeController() override
+    ~FakeSliderController() override
     {
         if (m_view)
             m_registry.At(GetParamId()).views.erase(m_view);
     }
-    FakeParameter& P() const { return m_registry.At(GetParamId()); }
+    FakeSliderParameter& P() const { return m_registry.At(GetParamId()); }
     // A controller handed back to the generator for another parameter follows it.
     void Retarget(int32_t id)
     {
@@ -129,12 +129,12 @@ public:
     }
     IParameterController* CreateParameterController(int32_t paramId, SmartComponent*, IViewControlled* view) override
     {
-        return new FakeController(m_registry, paramId, view);
+        return new FakeSliderController(m_registry, paramId, view);
     }
     void ReleaseParameterController(IParameterController* controller, int32_t paramId) override
     {
         if (paramId != -1)
-            static_cast<FakeController*>(controller)->Retarget(paramId);
+            static_cast<FakeSliderController*>(controller)->Retarget(paramId);
     }
 
 private:

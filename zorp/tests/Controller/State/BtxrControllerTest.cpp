@@ -19,7 +19,8 @@
 #include <string>
 #include <vector>
 
-using namespace Tarvel::Baltaro::BTXR;
+using Tarvel::Baltaro::BTXR::BaltaroXrStateController;
+using Tarvel::Baltaro::BTXR::BtxrParameterTable;
 using StateTest::Report;
 
 namespace
@@ -121,7 +122,7 @@ TEST_F(BtxrController, TableOfTheShippedMap)
                   {"SMUX Mode", 131, 0, 0}};
     for (const auto& d : direct)
     {
-        const FieldAddress& a = table.directWrites.at(static_cast<int32_t>(Id(d.name)));
+        const Tarvel::Baltaro::BTXR::FieldAddress& a = table.directWrites.at(static_cast<int32_t>(Id(d.name)));
         EXPECT_EQ(a.code, d.code) << d.name;
         EXPECT_EQ(a.index, d.index) << d.name;
         EXPECT_EQ(a.sub, d.sub) << d.name;
@@ -135,7 +136,7 @@ TEST_F(BtxrController, TableOfTheShippedMap)
                    {"Analog 7-8 Source", 122, -1}, {"Loopback Source", 130, -1}, {"Clock Source", 98, -1}};
     for (const auto& h : handled)
     {
-        const std::vector<FieldAddress>& list = table.handledWrites.at(static_cast<int32_t>(Id(h.name)));
+        const std::vector<Tarvel::Baltaro::BTXR::FieldAddress>& list = table.handledWrites.at(static_cast<int32_t>(Id(h.name)));
         ASSERT_EQ(list.size(), 1u) << h.name;
         EXPECT_EQ(list.front().code, h.code) << h.name;
         EXPECT_EQ(list.front().sub, h.sub) << h.name;

@@ -63,7 +63,7 @@ TEST_F(BaltaroSliderFactory, ConsoleSetsOnlyThroughTheConsoleFactory)
         EXPECT_EQ(slider->GetViewName(), "softknob");
         EXPECT_EQ(recorded, (Tags{"ISlider", std::string(type) + "_softknob", "custom_slider_features"}));
 
-        EXPECT_EQ(ErrorOf([&] { Build(kFramework, element, recorded); }),
+        EXPECT_EQ(SliderErrorOf([&] { Build(kFramework, element, recorded); }),
                   std::string("ISlider: slider unknown. view:'softknob', type='") + type + "'");
         EXPECT_TRUE(recorded.empty());
     }
@@ -103,13 +103,13 @@ TEST_F(BaltaroSliderFactory, UnknownNamesAndCreatorErrorsRecordNothing)
     for (const auto& [element, message] : errors)
     {
         Tags recorded{"untouched"};
-        EXPECT_EQ(ErrorOf([&, element = element] { Build(kConsole, element, recorded); }), message) << element;
+        EXPECT_EQ(SliderErrorOf([&, element = element] { Build(kConsole, element, recorded); }), message) << element;
         EXPECT_TRUE(recorded.empty()) << element;
         EXPECT_TRUE(registry.At(1).views.empty()) << element;
     }
     registry.At(1).mapping.min = 1.f;
     Tags recorded;
-    EXPECT_EQ(ErrorOf([&] { Build(kConsole, "<softbar type=\"btfader\"" + kDeviceFader + "</softbar>", recorded); }),
+    EXPECT_EQ(SliderErrorOf([&] { Build(kConsole, "<softbar type=\"btfader\"" + kDeviceFader + "</softbar>", recorded); }),
               "WithBaltaroFader: mapping attached to parameter doesn't cross 0.");
     EXPECT_TRUE(registry.At(1).views.empty());
 }

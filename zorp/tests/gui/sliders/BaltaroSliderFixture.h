@@ -48,7 +48,7 @@ protected:
     template <class View, class Set>
     std::string ErrorMakingSet(const std::string& element)
     {
-        return ErrorOf([&] { MakeSet<View, Set>(element); });
+        return SliderErrorOf([&] { MakeSet<View, Set>(element); });
     }
 
     GraphicsTest::ScopedResources images{"baltaro-sliders"};

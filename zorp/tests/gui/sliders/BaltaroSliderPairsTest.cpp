@@ -75,11 +75,11 @@ TEST_F(BaltaroSliderPairs, FailedCreationLeavesNothingBound)
 {
     registry.At(1).mapping.min = 1.f; // no 0 in the range: the fader's check fails after binding
     const SliderCreator fader = BaltaroSliderViews()[1].creators()[0].create;
-    EXPECT_EQ(ErrorOf([&] { Build(fader, "<softbar" + kEverything + "</softbar>"); }),
+    EXPECT_EQ(SliderErrorOf([&] { Build(fader, "<softbar" + kEverything + "</softbar>"); }),
               "WithBaltaroFader: mapping attached to parameter doesn't cross 0.");
     EXPECT_TRUE(registry.At(1).views.empty());
     const SliderCreator knob = BaltaroSliderViews()[1].creators()[1].create;
-    EXPECT_NE(ErrorOf([&] { Build(knob, R"(<softbar param="1"/>)"); }), "<no error>");
+    EXPECT_NE(SliderErrorOf([&] { Build(knob, R"(<softbar param="1"/>)"); }), "<no error>");
     EXPECT_TRUE(registry.At(1).views.empty());
 }
 
