@@ -36,7 +36,7 @@ inline int Peek(ParseState& state)
     return state.position < text.size() ? static_cast<unsigned char>(text[state.position]) : kEnd;
 }
 
-inline bool IsDigit(int c)
+inline bool ArithmeticExpressionIsDigit(int c)
 {
     return c >= '0' && c <= '9';
 }
@@ -327,7 +327,7 @@ double ArithmeticExpression::ParseUnary(ParseState& state, const Constants& cons
         default:
             break;
         }
-        if (IsDigit(c) || c == '.')
+        if (ArithmeticExpressionIsDigit(c) || c == '.')
         {
             return ParseNumber(state);
         }
@@ -344,7 +344,7 @@ double ArithmeticExpression::ParseNumber(ParseState& state)
     // Digit by digit, as descriptions have always been read: no locale, no exponent.
     double value = 0.0;
     int c = Peek(state);
-    while (IsDigit(c))
+    while (ArithmeticExpressionIsDigit(c))
     {
         value = value * 10.0 + (c - '0');
         ++state.position;
@@ -355,7 +355,7 @@ double ArithmeticExpression::ParseNumber(ParseState& state)
         ++state.position;
         double factor = 0.1;
         c = Peek(state);
-        while (IsDigit(c))
+        while (ArithmeticExpressionIsDigit(c))
         {
             value += (c - '0') * factor;
             factor *= 0.1;

@@ -19,7 +19,7 @@ namespace pt = boost::property_tree;
 namespace
 {
 
-constexpr const char* kCategory = "update_manager";
+constexpr const char* kScannerCategory = "update_manager";
 
 // A direct member by its exact name (names may hold dots).
 const pt::ptree* Member(const pt::ptree& node, const std::string& name)
@@ -101,7 +101,7 @@ bool Scanner::LoadDefinitionFile(const std::filesystem::path& path)
             return false;
         if (!exists)
         {
-            TLOG(kCategory, CLog::Warning, "Could not find scanner definition file: " << path.string());
+            TLOG(kScannerCategory, CLog::Warning, "Could not find scanner definition file: " << path.string());
             return false;
         }
     }
@@ -109,7 +109,7 @@ bool Scanner::LoadDefinitionFile(const std::filesystem::path& path)
     if (!in)
     {
         Clear();
-        TLOG(kCategory, CLog::Error,
+        TLOG(kScannerCategory, CLog::Error,
              " Caught exception while parsing json file " << path.string() << ": " << path.string()
                                                            << ": cannot open file");
         return false;
@@ -127,7 +127,7 @@ bool Scanner::LoadDefinition(std::istream& in, const std::string& name)
     }
     catch (const pt::ptree_error& e)
     {
-        TLOG(kCategory, CLog::Error, " Caught exception while parsing json file " << name << ": " << e.what());
+        TLOG(kScannerCategory, CLog::Error, " Caught exception while parsing json file " << name << ": " << e.what());
         return false;
     }
 
@@ -147,14 +147,14 @@ bool Scanner::LoadDefinition(std::istream& in, const std::string& name)
             }
             catch (const pt::ptree_error& e)
             {
-                TLOG(kCategory, CLog::Warning,
+                TLOG(kScannerCategory, CLog::Warning,
                      "Bad scanner definition for product '" << entry.get<std::string>("name", "") << "': " << e.what());
             }
         }
     }
     catch (const pt::ptree_error& e)
     {
-        TLOG(kCategory, CLog::Error, "'scanner' node not found in scanner definition file: " << e.what());
+        TLOG(kScannerCategory, CLog::Error, "'scanner' node not found in scanner definition file: " << e.what());
     }
 
     std::stable_sort(mProducts.begin(), mProducts.end(),
@@ -163,7 +163,7 @@ bool Scanner::LoadDefinition(std::istream& in, const std::string& name)
     {
         if (mProducts[i - 1].Key() == mProducts[i].Key())
         {
-            TLOG(kCategory, CLog::Error,
+            TLOG(kScannerCategory, CLog::Error,
                  "Duplicate product in scanner file! sku: " << mProducts[i].sku << " type: " << mProducts[i].type);
             break;
         }
@@ -215,7 +215,7 @@ void Scanner::ParseProduct(const pt::ptree& entry)
         if (found == mMacros.end())
         {
             const std::string message = "Scanner definition file: Unknown macro " + macroName;
-            TLOG(kCategory, CLog::Error, message);
+            TLOG(kScannerCategory, CLog::Error, message);
             THROW_TARVEL_EXCEPTION(message);
         }
         macro = found->second;
@@ -264,7 +264,7 @@ void Scanner::ParseProduct(const pt::ptree& entry)
     if (const pt::ptree* rules = MemberOrMacro(entry, macro, "rules"))
         for (const auto& [ignored, rule] : *rules)
             AddRule(rule, set, product);
-    TLOG(kCategory, CLog::Info, set.Size() << " scan rules to find (" << key.sku << "," << key.type << ")");
+    TLOG(kScannerCategory, CLog::Info, set.Size() << " scan rules to find (" << key.sku << "," << key.type << ")");
 }
 
 void Scanner::AddRule(const pt::ptree& rule, VersionFinderSet& set, const ProductInfo& product)
@@ -288,11 +288,11 @@ void Scanner::AddRule(const pt::ptree& rule, VersionFinderSet& set, const Produc
         if (texts.size() == 2 || texts.size() == 3)
             set.Add(std::make_unique<RegKeyVersionFinder>(texts[0], texts[1], texts.size() == 3 ? texts[2] : ""));
         else
-            TLOG(kCategory, CLog::Warning, "Missing a string in RegkeyVersionFinder definition in json '" << kind << "'");
+            TLOG(kScannerCategory, CLog::Warning, "Missing a string in RegkeyVersionFinder definition in json '" << kind << "'");
     }
     else
     {
-        TLOG(kCategory, CLog::Warning, "Could not add Unknown Rule '" << kind << "'");
+        TLOG(kScannerCategory, CLog::Warning, "Could not add Unknown Rule '" << kind << "'");
     }
 }
 
@@ -309,7 +309,7 @@ const VersionFinderSet* Scanner::GetFinderSet(const ProductKey& key) const
 
 ProductInfo Scanner::FindInstalledVersion(const ProductKey& key)
 {
-    TLOG(kCategory, CLog::Info, "Searching for (" << key.sku << ", " << key.type << ")");
+    TLOG(kScannerCategory, CLog::Info, "Searching for (" << key.sku << ", " << key.type << ")");
     const auto found = std::lower_bound(mProducts.begin(), mProducts.end(), key,
                                         [](const ProductInfo& product, const ProductKey& k) { return product.Key() < k; });
     if (found == mProducts.end() || found->Key() != key)
@@ -327,7 +327,7 @@ ProductInfo Scanner::FindInstalledVersion(const ProductKey& key)
     {
         bool anything = false;
         set->second.FindVersion(found->localVersion, anything);
-        TLOG(kCategory, CLog::Info,
+        TLOG(kScannerCategory, CLog::Info,
              "Searching for " << key.sku << ", Found " << found->name << "/" << found->localVersion);
     }
     found->FindUninstaller();

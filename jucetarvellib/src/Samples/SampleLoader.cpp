@@ -26,7 +26,7 @@ namespace
 // Frames above this overflow frames × 1000 in 64 bits: such a file counts as too long.
 constexpr uint64_t kMaxCheckedFrames = 18446744073709551ull;
 
-std::string Slashed(std::string text)
+std::string SampleLoaderSlashed(std::string text)
 {
     for (char& c : text)
         if (c == '\\')
@@ -281,7 +281,7 @@ void SampleLoader::LoadSampleForParam(const std::string& path, uint32_t slotId)
     if (m_manager == nullptr)
         return;
     const uint32_t code = m_manager->LoadSample(path, slotId, true);
-    const fs::path file = fs::path(Slashed(path)).filename();
+    const fs::path file = fs::path(SampleLoaderSlashed(path)).filename();
     const std::u8string name = file.u8string();
     const std::u8string stem = file.stem().u8string();
     m_nameSignals->nameLoaded(std::string(name.begin(), name.end()));
@@ -298,7 +298,7 @@ bool SampleLoader::PathsMatch(const std::string& given, const std::string& curre
         return false;
     const auto components = [](const std::string& text) {
         std::vector<std::string> parts;
-        for (const fs::path& part : fs::path(Slashed(text)).lexically_normal())
+        for (const fs::path& part : fs::path(SampleLoaderSlashed(text)).lexically_normal())
             if (!part.empty())
                 parts.push_back(part.string());
         return parts;
@@ -313,7 +313,7 @@ void SampleLoader::ClearIfMatch(const std::string& path, bool folder, uint32_t s
 {
     if (m_manager == nullptr)
         return;
-    std::string current = Slashed(m_manager->GetSamplePath(slotId).ToString());
+    std::string current = SampleLoaderSlashed(m_manager->GetSamplePath(slotId).ToString());
     if (folder)
         current = fs::path(current).parent_path().string();
     if (PathsMatch(path, current))

@@ -29,7 +29,7 @@ namespace
 {
 
 template <class T>
-SmartComponent* CreateTopLevel(UIBuilder& builder, const XmlNode& node, const std::string& title, uint8_t topLevelFlags)
+SmartComponent* WindowWidgetCreatorsCreateTopLevel(UIBuilder& builder, const XmlNode& node, const std::string& title, uint8_t topLevelFlags)
 {
     auto component = std::make_unique<T>(title, topLevelFlags);
     component->SetTopLevelAttributes(node, title, builder.GetContext());
@@ -110,7 +110,7 @@ std::vector<std::pair<std::string_view, DeclarativeUI::WidgetCreator>> WindowWid
     return {
         {"toplevel",
          [](UIBuilder& builder, const XmlNode& node, const std::string& title) {
-             return CreateTopLevel<TTopLevelComponent>(builder, node, title, Flag::CenterOnOpening);
+             return WindowWidgetCreatorsCreateTopLevel<TTopLevelComponent>(builder, node, title, Flag::CenterOnOpening);
          }},
         {"window", CreateWindow},
         {"scalecornercomponent", CreateScaleCorner},
@@ -139,11 +139,11 @@ std::vector<std::pair<std::string_view, DeclarativeUI::WidgetCreator>> WindowWid
          }},
         {"message-popup",
          [](UIBuilder& builder, const XmlNode& node, const std::string& title) {
-             return CreateTopLevel<MessagePopup>(builder, node, title, kPopupFlags);
+             return WindowWidgetCreatorsCreateTopLevel<MessagePopup>(builder, node, title, kPopupFlags);
          }},
         {"progressbar-popup",
          [](UIBuilder& builder, const XmlNode& node, const std::string& title) {
-             return CreateTopLevel<ProgressBarPopup>(builder, node, title, kPopupFlags);
+             return WindowWidgetCreatorsCreateTopLevel<ProgressBarPopup>(builder, node, title, kPopupFlags);
          }},
         {"confirmationbutton",
          [](UIBuilder& builder, const XmlNode& node, const std::string& title) -> SmartComponent* {

@@ -23,8 +23,8 @@ using namespace DeclarativeUI;
 
 namespace
 {
-constexpr int kChannels = 16;
-constexpr int kControllers = 130;
+constexpr int kTarvelToolbarMidiConfigChannels = 16;
+constexpr int kTarvelToolbarMidiConfigControllers = 130;
 
 std::string ChooseFileOnDesktop(const std::string& title, const std::string& pattern, const std::string& initialFile,
                                 bool save)
@@ -206,8 +206,8 @@ void TarvelToolbarMidiConfig::Withdraw()
         if (bound != nullptr)
             bound->SetValueText(std::string_view(reinterpret_cast<const char*>(record.data()), record.size()), true);
     };
-    for (int cc = 0; cc < kControllers; ++cc)
-        for (int channel = 0; channel < kChannels; ++channel)
+    for (int cc = 0; cc < kTarvelToolbarMidiConfigControllers; ++cc)
+        for (int channel = 0; channel < kTarvelToolbarMidiConfigChannels; ++channel)
         {
             const MidiAssignmentInfo info = m_manager->GetMidiAssignmentInfo(cc, channel, false);
             if (info.assigned && info.paramId != -1)
@@ -220,8 +220,8 @@ void TarvelToolbarMidiConfig::Publish()
 {
     IParameterController* bound = GetParamCount() != 0 ? GetEntries().front().controller.get() : nullptr;
     if (bound != nullptr)
-        for (int cc = 0; cc < kControllers; ++cc)
-            for (int channel = 0; channel < kChannels; ++channel)
+        for (int cc = 0; cc < kTarvelToolbarMidiConfigControllers; ++cc)
+            for (int channel = 0; channel < kTarvelToolbarMidiConfigChannels; ++channel)
             {
                 const MidiAssignmentInfo info = m_manager->GetMidiAssignmentInfo(cc, channel, false);
                 if (!info.assigned || info.paramId == -1)
@@ -285,8 +285,8 @@ juce::PopupMenu TarvelToolbarMidiConfig::BuildMenu()
 
 void TarvelToolbarMidiConfig::OpenMenu()
 {
-    for (int cc = 0; cc < kControllers; ++cc)
-        for (int channel = 0; channel < kChannels; ++channel)
+    for (int cc = 0; cc < kTarvelToolbarMidiConfigControllers; ++cc)
+        for (int channel = 0; channel < kTarvelToolbarMidiConfigChannels; ++channel)
         {
             const MidiAssignmentInfo info = m_manager->GetMidiAssignmentInfo(cc, channel, false);
             if (info.assigned && info.paramId != -1)

@@ -20,7 +20,7 @@ using USB::UniqueDeviceIdentifier;
 namespace
 {
 
-const char* const Category = "usb";
+const char* const TarvelUpdaterCategory = "usb";
 
 // No method has this value: the first image always gets an updater.
 constexpr int32_t NoMethod = 4;
@@ -105,7 +105,7 @@ UpdateResult TarvelUpdater::UpdateFirmware(const UniqueDeviceIdentifier& device,
                                            IDeviceManager* manager)
 {
     FirmwarePackage package;
-    TLOG(Category, CLog::Notice, "Burning " << packagePath << " on device " << device.ToString());
+    TLOG(TarvelUpdaterCategory, CLog::Notice, "Burning " << packagePath << " on device " << device.ToString());
     if (m_progression != nullptr)
         m_progression->SetStatus(UpdateStatus::Unknown, 0.0f);
     package.productId = static_cast<uint16_t>(device.pid);
@@ -129,7 +129,7 @@ void TarvelUpdater::StartKeepAwake()
 void TarvelUpdater::KeepAwakeOnce()
 {
     if (!m_inhibitor || !m_inhibitor->KeepAwake())
-        TLOG(Category, CLog::Warning, "Failed to prevent system to go into sleep mode");
+        TLOG(TarvelUpdaterCategory, CLog::Warning, "Failed to prevent system to go into sleep mode");
 }
 
 void TarvelUpdater::StopKeepAwake()
@@ -165,7 +165,7 @@ void TarvelUpdater::CleanUpAfterUpdate(FirmwarePackage& package)
     const std::filesystem::path folder = package.storage.Path();
     std::error_code error;
     if (!package.storage.Remove(error))
-        TLOG(Category, CLog::Warning,
+        TLOG(TarvelUpdaterCategory, CLog::Warning,
              "The extracted files from the FW update failed to be cleaned. Path: " << ToGenericPathText(folder)
                                                                                    << " Error: " << error.message());
     package.checked = false;
@@ -272,22 +272,22 @@ UpdateResult TarvelUpdater::InstallImages(const UniqueDeviceIdentifier& device, 
                 }
                 catch (const std::exception& error)
                 {
-                    TLOG(Category, CLog::Error, "Cannot create updater: " << error.what());
+                    TLOG(TarvelUpdaterCategory, CLog::Error, "Cannot create updater: " << error.what());
                     return finish({false, FailedUpdaterText(image)});
                 }
                 currentMethod = static_cast<int32_t>(image.method);
                 context = UpdaterContext{manager, m_device, package.version, false};
-                TLOG(Category, CLog::Notice, "Setup updater of type " << currentMethod);
+                TLOG(TarvelUpdaterCategory, CLog::Notice, "Setup updater of type " << currentMethod);
                 const UpdateResult setup = m_updater->Setup(context);
                 if (!setup.success && !ignoreErrors)
                     return finish({false, setup.message});
-                TLOG(Category, CLog::Notice,
+                TLOG(TarvelUpdaterCategory, CLog::Notice,
                      "Setup OK updater of type " << currentMethod << " (" << setup.message << ")");
             }
 
             if (image.method != UpdateMethod::Dfu)
             {
-                TLOG(Category, CLog::Error, "Cannot create update parameters: Unknown UpdateParameters type to construct.");
+                TLOG(TarvelUpdaterCategory, CLog::Error, "Cannot create update parameters: Unknown UpdateParameters type to construct.");
                 return finish({false, "Failed to initialize update parameters for image " +
                                           std::to_string(int64_t{image.imageNumber} + 1) + " (" + image.fileName +
                                           ")"});
@@ -312,7 +312,7 @@ UpdateResult TarvelUpdater::InstallImages(const UniqueDeviceIdentifier& device, 
                 m_sleep(RetryPause);
                 if (!manager->HasDevice(m_device))
                     attemptsLeft = 0;
-                TLOG(Category, CLog::Error,
+                TLOG(TarvelUpdaterCategory, CLog::Error,
                      "[RETRY] failed to install image " << image.fileName
                                                         << ". Number of attempts remaining: " << attemptsLeft);
             }
@@ -387,7 +387,7 @@ UpdateResult TarvelUpdater::InstallImageFiles(uint16_t productId, const UniqueDe
             parameters.startDelay = startDelay;
             result = m_updater->Update(parameters);
             if (!result.success && retryOnFailure)
-                TLOG(Category, CLog::Error,
+                TLOG(TarvelUpdaterCategory, CLog::Error,
                      "[RETRY] failed to install image " << files[k] << ". Number of attempts remaining: "
                                                         << attemptsLeft);
             if (result.success || !retryOnFailure || attemptsLeft <= 0)
@@ -424,7 +424,7 @@ std::unique_ptr<IDeviceManager> TarvelUpdater::CreateDfuDeviceManager(uint16_t p
                                                                       const FirmwarePackage& package,
                                                                       const std::string& classId)
 {
-    TLOG(Category, CLog::Info,
+    TLOG(TarvelUpdaterCategory, CLog::Info,
          "DFUUpdater Init with PID " << productId << " in mode "
                                      << (package.method == UpdateMethod::Dfu ? " DFU." : " Bulk."));
     const std::vector<USB::ProductEntry> products = {USB::ProductEntry{productId, "", USB::ProductEntry{}.kind}};
@@ -452,7 +452,7 @@ std::unique_ptr<IDeviceManager> TarvelUpdater::CreateDfuDeviceManager(uint16_t p
     }
     catch (const std::exception& error)
     {
-        TLOG(Category, CLog::Error, "DeviceManager failed to be init: " << error.what());
+        TLOG(TarvelUpdaterCategory, CLog::Error, "DeviceManager failed to be init: " << error.what());
         throw std::runtime_error(error.what());
     }
 }
@@ -472,7 +472,7 @@ void TarvelUpdater::WaitForDevice(IDeviceManager& manager)
     {
         if (waited >= ReturnLimit)
         {
-            TLOG(Category, CLog::Warning, "The device " << m_device.ToString() << " has not come back after its update");
+            TLOG(TarvelUpdaterCategory, CLog::Warning, "The device " << m_device.ToString() << " has not come back after its update");
             return;
         }
         m_sleep(ReturnPoll);
@@ -482,12 +482,12 @@ void TarvelUpdater::WaitForDevice(IDeviceManager& manager)
 
 bool TarvelUpdater::FindDevice(IDeviceManager& manager, uint16_t productId, UniqueDeviceIdentifier& found)
 {
-    TLOG(Category, CLog::Notice, "Searching for device with PID=" << productId);
+    TLOG(TarvelUpdaterCategory, CLog::Notice, "Searching for device with PID=" << productId);
     found = UniqueDeviceIdentifier();
     const std::set<UniqueDeviceIdentifier> devices = manager.GetDevices();
     if (devices.empty())
     {
-        TLOG(Category, CLog::Error,
+        TLOG(TarvelUpdaterCategory, CLog::Error,
              "Device not found. Please verify that you have specified the correct PID, or try unplugging/re-plugging "
              "the device.");
         return false;
@@ -496,12 +496,12 @@ bool TarvelUpdater::FindDevice(IDeviceManager& manager, uint16_t productId, Uniq
     {
         if (candidate.pid == productId)
         {
-            TLOG(Category, CLog::Notice, "TarvelUpdater::FindDevice: device found.");
+            TLOG(TarvelUpdaterCategory, CLog::Notice, "TarvelUpdater::FindDevice: device found.");
             found = candidate;
             return true;
         }
     }
-    TLOG(Category, CLog::Error, "TarvelUpdater::FindDevice: device not found");
+    TLOG(TarvelUpdaterCategory, CLog::Error, "TarvelUpdater::FindDevice: device not found");
     return false;
 }
 

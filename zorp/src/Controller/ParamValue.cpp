@@ -12,7 +12,7 @@ namespace Tarvel
 
 namespace
 {
-constexpr const char* kCategory = "internal";
+constexpr const char* kParamValueCategory = "internal";
 }
 
 ParamValue::ParamValue() : m_inline{} {}
@@ -185,19 +185,19 @@ bool ParamValue::SetData(const void* source, int32_t kind, size_t size)
         m_number = number;
         if (size == sizeof(number))
             return true;
-        TLOG(kCategory, CLog::Error, "datasize should be 4");
+        TLOG(kParamValueCategory, CLog::Error, "datasize should be 4");
         return false;
     }
     if (kind == Bytes)
     {
         if (m_kind != Bytes)
         {
-            TLOG(kCategory, CLog::Error, "param value : data copied but buffer not initialized ");
+            TLOG(kParamValueCategory, CLog::Error, "param value : data copied but buffer not initialized ");
             return false;
         }
         if (size > m_byteSize)
         {
-            TLOG(kCategory, CLog::Error,
+            TLOG(kParamValueCategory, CLog::Error,
                  "param value : data copied is bigger than the buffer size " << "\n"
                                                                                << "[LOG] ## " << "mDataByteSize"
                                                                                << " = " << m_byteSize << "\n"
@@ -212,7 +212,7 @@ bool ParamValue::SetData(const void* source, int32_t kind, size_t size)
         std::memcpy(storage, copy.data(), size);
         return true;
     }
-    TLOG(kCategory, CLog::Error, "\n" << "[LOG] ## " << "mType" << " = " << m_kind);
+    TLOG(kParamValueCategory, CLog::Error, "\n" << "[LOG] ## " << "mType" << " = " << m_kind);
     return false;
 }
 

@@ -32,7 +32,7 @@ int64_t SteadyNanoseconds()
 }
 
 // The coordinate after t of the way, truncated, never past the target.
-int Towards(int start, int target, double t)
+int AnimatedLayoutTowards(int start, int target, double t)
 {
     const auto moved = static_cast<int>(start + (target - start) * t);
     return target >= start ? std::min(moved, target) : std::max(moved, target);
@@ -191,8 +191,8 @@ void AnimatedLayout::StepAnimation(LayoutAnimation& animation, int64_t now)
     if (animation.itemIndex >= 0 && static_cast<size_t>(animation.itemIndex) < m_items.size())
     {
         SmartComponent* component = m_items[static_cast<size_t>(animation.itemIndex)].component;
-        component->setTopLeftPosition(Towards(animation.startX, animation.targetX, t),
-                                      Towards(animation.startY, animation.targetY, t));
+        component->setTopLeftPosition(AnimatedLayoutTowards(animation.startX, animation.targetX, t),
+                                      AnimatedLayoutTowards(animation.startY, animation.targetY, t));
         component->repaint();
     }
     if (animation.elapsed <= m_duration)

@@ -45,7 +45,7 @@ std::string LocalPresetManagerFixedText(double value)
 }
 
 // The leading number of the text, 0 when there is none.
-double LeadingNumber(std::string_view text)
+double LocalPresetManagerLeadingNumber(std::string_view text)
 {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
         text.remove_prefix(1);
@@ -449,7 +449,7 @@ bool LocalPresetManager::LoadPreset(uint64_t preset, uint64_t block)
         IParameterController& controller = GetParameterController(id);
         if (!controller.IsTextValue())
         {
-            const auto value = static_cast<float>(LeadingNumber(record.value));
+            const auto value = static_cast<float>(LocalPresetManagerLeadingNumber(record.value));
             // "nan" or "inf" in a file is no value: the parameter keeps to its default.
             if (!std::isfinite(value))
             {

@@ -23,7 +23,7 @@ namespace
 {
 using Characteristics = std::map<std::pair<std::string, std::string>, int>;
 
-std::string Text(const DatabaseRow& row, int column)
+std::string PresetBrowserModelText(const DatabaseRow& row, int column)
 {
     return std::string(row.Text(column));
 }
@@ -32,34 +32,34 @@ std::string Text(const DatabaseRow& row, int column)
 // map keeps the rows read before.
 int Number(const DatabaseRow& row, int column)
 {
-    return std::stoi(Text(row, column));
+    return std::stoi(PresetBrowserModelText(row, column));
 }
 
 int ReadPack(void* user, const DatabaseRow& row)
 {
     if (row.Columns() == 3)
-        (*static_cast<PresetLookupTables*>(user)).packs[{Text(row, 0), row.Text(1) == "1"}] = Number(row, 2);
+        (*static_cast<PresetLookupTables*>(user)).packs[{PresetBrowserModelText(row, 0), row.Text(1) == "1"}] = Number(row, 2);
     return 0;
 }
 
 int ReadNamedKey(void* user, const DatabaseRow& row)
 {
     if (row.Columns() == 2)
-        (*static_cast<std::map<std::string, int>*>(user))[Text(row, 0)] = Number(row, 1);
+        (*static_cast<std::map<std::string, int>*>(user))[PresetBrowserModelText(row, 0)] = Number(row, 1);
     return 0;
 }
 
 int ReadSubtype(void* user, const DatabaseRow& row)
 {
     if (row.Columns() == 3)
-        (*static_cast<PresetLookupTables*>(user)).subtypes[{Text(row, 0), Number(row, 1)}] = Number(row, 2);
+        (*static_cast<PresetLookupTables*>(user)).subtypes[{PresetBrowserModelText(row, 0), Number(row, 1)}] = Number(row, 2);
     return 0;
 }
 
 int ReadCharacteristic(void* user, const DatabaseRow& row)
 {
     if (row.Columns() == 3)
-        (*static_cast<Characteristics*>(user))[{Text(row, 0), Text(row, 1)}] = Number(row, 2);
+        (*static_cast<Characteristics*>(user))[{PresetBrowserModelText(row, 0), PresetBrowserModelText(row, 1)}] = Number(row, 2);
     return 0;
 }
 
@@ -76,7 +76,7 @@ int ReadVariation(void* user, const DatabaseRow& row)
     {
         auto& variation = *static_cast<FoundVariation*>(user);
         variation.key = Number(row, 0);
-        variation.name = Text(row, 1);
+        variation.name = PresetBrowserModelText(row, 1);
         variation.found = true;
     }
     return 0;

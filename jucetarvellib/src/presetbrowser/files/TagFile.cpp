@@ -31,7 +31,7 @@ const DefaultTag& RequireDefaultTag(const std::string& name)
 std::filesystem::path TagFile::FolderFor(const std::string& name, PresetBrowserController& controller)
 {
     (void)RequireDefaultTag(name); // before any file is opened
-    return controller.Model().DataFolder() / std::string(SharedFolderName) / std::string(TagsFolderName);
+    return controller.Model().DataFolder() / std::string(SharedContentFolderName) / std::string(TagsFolderName);
 }
 
 TagFile::TagFile(const std::string& name, PresetBrowserController& controller)

@@ -90,7 +90,7 @@ bool IsNameWordException(std::string_view word)
            (first == '\'' && IsDigit(second)) || (first == '(' && (IsUpper(second) || IsDigit(second)));
 }
 
-std::string Trim(const std::string& text)
+std::string PresetMetadataValidationTrim(const std::string& text)
 {
     constexpr const char* blanks = " \t\n\v\f\r";
     const size_t first = text.find_first_not_of(blanks);
@@ -118,7 +118,7 @@ bool IsExtraPack(const TaxonomySets::Sets& names, uint32_t instrument, const std
 void CheckComment(PresetValidationReport& warnings, PresetData& preset, const std::string& label)
 {
     std::string& comment = preset.mId.mComment;
-    comment = Trim(comment);
+    comment = PresetMetadataValidationTrim(comment);
     if (comment.size() < 2)
     {
         warnings.Add(19, label, preset);

@@ -30,7 +30,8 @@ inline constexpr std::string_view FactoryFolderName = "Factory";
 inline constexpr std::string_view UserFolderName = "User";
 inline constexpr std::array<std::string_view, 2> BankRootNames{FactoryFolderName, UserFolderName};
 inline constexpr std::string_view FactoryEditFolderName = "FactoryEdit";
-inline constexpr std::string_view SharedFolderName = "Shared";
+// The shared content folder (SharedFolderName() gives it as a path).
+inline constexpr std::string_view SharedContentFolderName = "Shared";
 inline constexpr std::string_view TagsFolderName = "Tags";
 inline constexpr std::string_view PlaylistsFolderName = "Playlists";
 inline constexpr std::string_view TemporaryFolderName = "tmp";

@@ -13,7 +13,7 @@ namespace Tarvel::JuceTarvelLib::SoundDesignManager
 namespace
 {
 
-std::string Lowered(std::string text)
+std::string TypeaheadEditorLowered(std::string text)
 {
     for (char& c : text)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -36,7 +36,7 @@ bool AnotherProcessInForeground()
 void FilterNames(const std::vector<std::string>& names, const std::vector<std::string>& lowered,
                  const std::string& typed, std::vector<std::string>& matches)
 {
-    const std::string wanted = Lowered(typed);
+    const std::string wanted = TypeaheadEditorLowered(typed);
     for (size_t i = 0; i < names.size(); ++i)
         if (lowered[i].find(wanted) != std::string::npos)
             matches.push_back(names[i]);
@@ -130,7 +130,7 @@ void TypeaheadEditor::resized()
 void TypeaheadEditor::AddName(const std::string& name)
 {
     names.push_back(name);
-    loweredNames.push_back(Lowered(name));
+    loweredNames.push_back(TypeaheadEditorLowered(name));
 }
 
 void TypeaheadEditor::mouseDown(const juce::MouseEvent& event)

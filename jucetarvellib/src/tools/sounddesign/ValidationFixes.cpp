@@ -86,7 +86,7 @@ std::string Prefix(const std::string& path, const std::string& old)
     return at == std::string::npos ? path : path.substr(0, at);
 }
 
-bool SamePath(const std::string& a, const std::string& b)
+bool ValidationFixesSamePath(const std::string& a, const std::string& b)
 {
     return std::filesystem::path(a).lexically_normal().generic_string() ==
            std::filesystem::path(b).lexically_normal().generic_string();
@@ -210,7 +210,7 @@ bool SoundDesignerModeController::FixPreset(ReportEntry& entry, bool notify)
     PresetBrowserController& controller = GetBrowserController();
     const std::string& name = entry.preset.mId.mName;
     const std::string target = controller.GetPresetFilePath(entry.preset.mId, true);
-    const bool moved = !target.empty() && !SamePath(target, entry.filePath);
+    const bool moved = !target.empty() && !ValidationFixesSamePath(target, entry.filePath);
     std::error_code error;
     bool ok = false;
     std::string failure = "Error when trying to fix " + name;

@@ -39,7 +39,7 @@ int64_t SteadyNanoseconds()
         .count();
 }
 
-juce::Colour ScaledAlpha(juce::Colour colour, float factor)
+juce::Colour FeedbackTracerScaledAlpha(juce::Colour colour, float factor)
 {
     const long alpha = std::lround(static_cast<float>(colour.getAlpha()) * factor);
     return colour.withAlpha(static_cast<uint8_t>(std::clamp(alpha, 0L, 255L)));
@@ -363,7 +363,7 @@ juce::Colour FeedbackTracer::GridLineColour(juce::Colour grid, uint64_t division
         factor = i % 8 == 0 ? 1.0f : (i % 4 == 0 ? 0.675f : 0.35f);
     else
         factor = i % 8 == 0 ? 1.0f : 0.35f;
-    return ScaledAlpha(grid, factor);
+    return FeedbackTracerScaledAlpha(grid, factor);
 }
 
 void FeedbackTracer::PaintDrawables(juce::Graphics& g)
@@ -385,7 +385,7 @@ void FeedbackTracer::PaintDrawables(juce::Graphics& g)
     Outline(g, 1.0f, 1.0f, w - 2.0f, 2.0f);
     Outline(g, 1.0f, h - 1.0f, w - 2.0f, 2.0f);
 
-    g.setColour(ScaledAlpha(gridColour, 0.35f));
+    g.setColour(FeedbackTracerScaledAlpha(gridColour, 0.35f));
     for (uint64_t k = 1; k < verticalGrid; ++k)
         Outline(g, 1.0f, static_cast<float>(k) * (h - 2.0f) / static_cast<float>(verticalGrid) + 1.0f, w - 2.0f, 2.0f);
 
@@ -409,7 +409,7 @@ void FeedbackTracer::PaintGraduations(juce::Graphics& g, float w, float h, float
     const float inner = h - 2.0f * j;
     if (graduationColour.getAlpha() != 0)
     {
-        setFill(ScaledAlpha(graduationColour, feedbackShown ? 1.0f : 0.1f));
+        setFill(FeedbackTracerScaledAlpha(graduationColour, feedbackShown ? 1.0f : 0.1f));
         constexpr std::array<float, 4> unipolarLevels{0.625f, 0.75f, 0.875f, 1.0f};
         constexpr std::array<float, 4> bipolarLevels{0.0f, 0.25f, 0.75f, 1.0f};
         for (const float p : bipolar ? bipolarLevels : unipolarLevels)
@@ -419,7 +419,7 @@ void FeedbackTracer::PaintGraduations(juce::Graphics& g, float w, float h, float
         }
     }
     const juce::Colour centre = centreColour.getARGB() == 0x00FFFFFFu ? graduationColour : centreColour;
-    setFill(ScaledAlpha(centre, feedbackShown ? 1.0f : 0.5f));
+    setFill(FeedbackTracerScaledAlpha(centre, feedbackShown ? 1.0f : 0.5f));
     const float y = bipolar ? std::round(j + inner / 2.0f - j / 4.0f) : std::round(j + inner - j / 4.0f);
     g.fillRect(juce::Rectangle<float>(j, y, w - 2.0f * j, lineHeight));
 }

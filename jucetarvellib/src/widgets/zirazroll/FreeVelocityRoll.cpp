@@ -15,7 +15,7 @@ using namespace DeclarativeUI;
 namespace
 {
 
-const std::vector<std::string>& RoleNames()
+const std::vector<std::string>& FreeVelocityRollRoleNames()
 {
     static const std::vector<std::string> names{"IsRunning", "CurentPosition", "TrackLength"};
     return names;
@@ -48,7 +48,7 @@ FreeVelocityRoll<Capacity>::Create(const XmlNode& node, const std::string& name,
                                    IParameterControllerGenerator* generator)
 {
     const ParamListSpec spec = ParamListSpec::WithParamNames(
-        ParamListSpec(GetParametersAttributes(node, name, context, "param")), RoleNames());
+        ParamListSpec(GetParametersAttributes(node, name, context, "param")), FreeVelocityRollRoleNames());
     const XmlNode* style = context.GetNodeStyle(&node);
     const int32_t trackMax = GetIntAttribute("track-max-length", &node, style, 32, 2147483647);
     std::string rollName;

@@ -36,7 +36,7 @@ std::unique_ptr<juce::DrawableText> MakeIcon(juce::juce_wchar glyph)
     return icon;
 }
 
-int RunMenuModally(const juce::PopupMenu& menu, const juce::PopupMenu::Options& options)
+int BaltaroToolbarRunMenuModally(const juce::PopupMenu& menu, const juce::PopupMenu::Options& options)
 {
 #if JUCE_MODAL_LOOPS_PERMITTED
     juce::PopupMenu shown(menu);
@@ -78,7 +78,7 @@ BaltaroToolbar::BaltaroToolbar(const std::string& name)
     , m_menuIcon(MakeIcon(kMenuGlyph))
     , m_resizeIcon(MakeIcon(kResizeGlyph))
     , m_presetIcon(MakeIcon(kPresetGlyph))
-    , m_menuRunner(&RunMenuModally)
+    , m_menuRunner(&BaltaroToolbarRunMenuModally)
     , m_fileChooser(&ChoosePresetFile)
     , m_documentOpener(&OpenWithDesktop)
 {
