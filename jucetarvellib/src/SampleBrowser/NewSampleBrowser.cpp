@@ -19,6 +19,7 @@
 #include "binding/ParametersAttributes.h"
 #include "language/SShared.h"
 #include "presets/manager/SoundDesignModes.h"
+#include "language/UserXml.h"
 
 namespace Tarvel::JuceTarvelLib
 {
@@ -57,12 +58,7 @@ std::unique_ptr<juce::XmlElement> ReadFolderList(const fs::path& file, bool must
             return nullptr;
         return std::make_unique<juce::XmlElement>("rootnode");
     }
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream)
-        ThrowCorrupt();
-    std::ostringstream text;
-    text << stream.rdbuf();
-    std::unique_ptr<juce::XmlElement> root = juce::parseXML(juce::String::fromUTF8(text.str().c_str()));
+    std::unique_ptr<juce::XmlElement> root = ReadUserXmlFile(file);
     if (root == nullptr || !root->hasTagName("rootnode"))
         ThrowCorrupt();
     return root;

@@ -49,8 +49,11 @@ int64_t SampleFile::ReadFrames(float* buffer, int64_t frameCount)
     return library.sf_readf_float(m_handle, buffer, frameCount);
 }
 
-bool SampleFile::ReadUpTo(std::vector<float>& left, std::vector<float>& right, uint64_t maxDurationMs)
+bool SampleFile::ReadUpTo(std::vector<float>& left, std::vector<float>& right, uint64_t maxDurationMs,
+                          uint64_t maxFrames)
 {
+    left.clear();
+    right.clear();
     const int channels = m_info.channels;
     if (channels != 1 && channels != 2)
         return false;
@@ -58,27 +61,31 @@ bool SampleFile::ReadUpTo(std::vector<float>& left, std::vector<float>& right, u
     const auto rate = static_cast<uint64_t>(std::max(m_info.samplerate, 0));
     if (maxDurationMs != 0 && (rate == 0 || maxDurationMs <= std::numeric_limits<uint64_t>::max() / rate))
         n = std::min(n, maxDurationMs * rate / 1000u);
-    left.resize(n);
-    if (channels == 1)
-        return static_cast<uint64_t>(std::max<int64_t>(ReadFrames(left.data(), static_cast<int64_t>(n)), 0)) ==
-               left.size();
-    right.resize(n);
-    constexpr uint64_t kBlock = 512;
-    float buffer[2 * kBlock];
+    if (n > maxFrames)
+        return false;
+    // The header's frame count is the file's word, not its content: the vectors grow with the
+    // frames actually read, block by block, so a file that declares more than it holds costs
+    // no more memory than it holds.
+    constexpr uint64_t kBlock = 4096;
+    std::vector<float> buffer(static_cast<size_t>(channels) * kBlock);
     uint64_t done = 0;
     while (done < n)
     {
-        const int64_t read = ReadFrames(buffer, static_cast<int64_t>(std::min(kBlock, n - done)));
+        const int64_t read = ReadFrames(buffer.data(), static_cast<int64_t>(std::min(kBlock, n - done)));
         if (read <= 0)
             break;
-        for (int64_t i = 0; i < read; ++i)
-        {
-            left[done + static_cast<uint64_t>(i)] = buffer[2 * i];
-            right[done + static_cast<uint64_t>(i)] = buffer[2 * i + 1];
-        }
+        const auto count = static_cast<size_t>(read);
+        if (channels == 1)
+            left.insert(left.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(count));
+        else
+            for (size_t i = 0; i < count; ++i)
+            {
+                left.push_back(buffer[2 * i]);
+                right.push_back(buffer[2 * i + 1]);
+            }
         done += static_cast<uint64_t>(read);
     }
-    return done == left.size();
+    return done == n;
 }
 
 const char* SampleFile::LastErrorText()

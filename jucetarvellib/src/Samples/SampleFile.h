@@ -31,9 +31,13 @@ public:
     // Interleaved frames read, as libsndfile gives them.
     int64_t ReadFrames(float* buffer, int64_t frameCount);
     // Reads the whole file, or at most maxDurationMs of it (0: no limit): a mono file into
-    // left, a stereo file de-interleaved into left and right. Any other channel count reads
+    // left, a stereo file de-interleaved into left and right, as many frames as the file
+    // really holds. Any other channel count, or more frames asked for than maxFrames, reads
     // nothing and answers false; otherwise true when every frame asked for was read.
-    bool ReadUpTo(std::vector<float>& left, std::vector<float>& right, uint64_t maxDurationMs);
+    bool ReadUpTo(std::vector<float>& left, std::vector<float>& right, uint64_t maxDurationMs,
+                  uint64_t maxFrames = kMaxReadFrames);
+    // About 12 minutes at 48 kHz: 128 MiB of samples per channel.
+    static constexpr uint64_t kMaxReadFrames = uint64_t{1} << 25;
     // Why the last open failed (libsndfile's text for errors tied to no file).
     static const char* LastErrorText();
 

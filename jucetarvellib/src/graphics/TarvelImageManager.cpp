@@ -15,6 +15,7 @@
 #include "ConstantExpansion.h"
 #include "Resources.h"
 #include "graphics/ImageDecoding.h"
+#include "language/UserXml.h"
 
 namespace Tarvel::JuceTarvelLib
 {
@@ -544,7 +545,7 @@ juce::Drawable* TarvelImageManager::GetDrawable(const std::string& name)
         std::unique_ptr<juce::Drawable> drawable;
         if (IsAbsolutePath(path))
         {
-            const std::unique_ptr<juce::XmlElement> svg = juce::XmlDocument::parse(juce::File(path));
+            const std::unique_ptr<juce::XmlElement> svg = ReadUserXmlFile(std::filesystem::u8path(path));
             if (svg != nullptr && svg->hasTagName("svg"))
                 drawable = juce::Drawable::createFromSVG(*svg);
         }

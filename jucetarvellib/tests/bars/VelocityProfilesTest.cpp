@@ -112,6 +112,13 @@ TEST_F(VelocityProfilesTest, LoadingClampsAndRefusesBadFiles)
                                          "<velocity-curve-point x=\"1\" y=\"1\"/></rootnode>";
     EXPECT_FALSE(store.Load("NoY", true, 8).has_value());
     EXPECT_FALSE(store.Load("Missing", true, 8).has_value());
+    // Nested 100,000 deep: refused before JUCE's recursive parser could exhaust the stack.
+    {
+        std::ofstream deep(User() / "Deep.vel");
+        for (int i = 0; i < 100000; ++i)
+            deep << "<rootnode>";
+    }
+    EXPECT_FALSE(store.Load("Deep", true, 8).has_value());
 }
 
 } // namespace

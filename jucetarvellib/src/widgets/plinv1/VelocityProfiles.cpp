@@ -11,6 +11,7 @@
 #include "CLog.h"
 #include "platform/PlatformFolders.h"
 #include "Resources.h"
+#include "language/UserXml.h"
 
 namespace Tarvel::JuceTarvelLib
 {
@@ -109,7 +110,7 @@ std::optional<std::vector<VelocityPoint>> VelocityProfileStore::Load(const std::
     const std::optional<fs::path> file = FindProfileFile(isUser ? m_userFolder : m_factoryFolder, name);
     if (!file)
         return std::nullopt;
-    const std::unique_ptr<juce::XmlElement> root = juce::XmlDocument::parse(juce::File(file->string()));
+    const std::unique_ptr<juce::XmlElement> root = ReadUserXmlFile(*file);
     if (root == nullptr || !root->hasTagName("rootnode"))
     {
         LogError("Velocity curve profile cannot be read: " + file->string());
