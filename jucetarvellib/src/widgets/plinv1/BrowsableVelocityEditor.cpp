@@ -24,11 +24,6 @@ namespace
 constexpr const char* kLogCategory = "midi";
 constexpr uint32_t kNoHoverArgb = 0x00FFFFFFu;
 constexpr int kLoadHeightItem = 52;
-
-juce::String BrowsableVelocityEditorUtf8(const std::string& text)
-{
-    return juce::String::fromUTF8(text.c_str(), static_cast<int>(text.size()));
-}
 } // namespace
 
 // ---- Menu ------------------------------------------------------------------------------------
