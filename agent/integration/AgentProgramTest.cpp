@@ -130,10 +130,30 @@ protected:
 
     std::string ConsoleLog() const { return (root / "console.log").string(); }
 
-    Child& StartAgent()
+    Child& StartAgent(const std::string& program = QC_AGENT_PROGRAM)
     {
-        agents.push_back(std::make_unique<Child>(std::vector<std::string>{QC_AGENT_PROGRAM}));
+        agents.push_back(std::make_unique<Child>(std::vector<std::string>{program}));
         return *agents.back();
+    }
+
+    // Presses until the stub console has written its whole line (the first read of the
+    // button word only records it); false when it never does.
+    bool PressUntilTheConsoleStarts()
+    {
+        const bool started = WaitUntil(
+            [&] {
+                if (fs::exists(ConsoleLog()))
+                    return true;
+                EXPECT_TRUE(Press());
+                return WaitUntil([&] { return fs::exists(ConsoleLog()); }, 500ms);
+            },
+            30s);
+        return started && WaitUntil(
+                              [&] {
+                                  return fs::exists(ConsoleLog()) &&
+                                         ReadText(ConsoleLog()).find('\n') != std::string::npos;
+                              },
+                              10s);
     }
 
     bool Press()
@@ -160,26 +180,30 @@ TEST_F(AgentProgram, PressStartsTheConsoleForTheUnitAndSigtermEndsTheAgent)
     ASSERT_NE(secondStatus, -1) << "the second agent keeps running";
     EXPECT_TRUE(WIFEXITED(secondStatus) && WEXITSTATUS(secondStatus) == 0);
 
-    // The first read only records the word, so press until the agent has read it once. The
-    // stub console may have created its log without having written it yet: wait for a whole line.
-    const auto consoleWroteItsLine = [&] {
-        return fs::exists(ConsoleLog()) && ReadText(ConsoleLog()).find('\n') != std::string::npos;
-    };
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            if (fs::exists(ConsoleLog()))
-                return true;
-            EXPECT_TRUE(Press());
-            return WaitUntil([&] { return fs::exists(ConsoleLog()); }, 500ms);
-        },
-        30s));
-    ASSERT_TRUE(WaitUntil(consoleWroteItsLine, 10s));
+    ASSERT_TRUE(PressUntilTheConsoleStarts());
     EXPECT_EQ(ReadText(ConsoleLog()), std::string("--serial\t") + kSerial + "\n");
 
     agent.Signal(SIGTERM);
     const int status = agent.WaitFor(10s);
     ASSERT_NE(status, -1) << "SIGTERM did not end the agent";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// As installed: the maps and descriptions beside the programs, none in the user's data folder.
+TEST_F(AgentProgram, ReadsTheMapsBesideItsProgramWhenTheUserHasNoCopy)
+{
+    fs::remove_all(root / "data/Tarvel/Quillet Console/resources");
+    const fs::path bin = root / "bin";
+    fs::create_directories(bin);
+    const fs::path testBin = fs::path(QC_AGENT_PROGRAM).parent_path();
+    for (const char* program : {"quillet-console-agent", "quillet-console"})
+        fs::copy_file(testBin / program, bin / program);
+    fs::create_directory_symlink(fs::path(std::getenv("QC_SOURCE_DIR")) / "resources", bin / "resources");
+
+    Child& agent = StartAgent((bin / "quillet-console-agent").string());
+    ASSERT_TRUE(agent.Started());
+    ASSERT_TRUE(PressUntilTheConsoleStarts()) << "the agent watches no unit";
+    EXPECT_EQ(ReadText(ConsoleLog()), std::string("--serial\t") + kSerial + "\n");
 }
 
 } // namespace

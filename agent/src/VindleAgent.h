@@ -8,6 +8,7 @@
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "AgentResources.h"
 #include "Controller/App/LaunchOptions.h"
 #include "Resources.h"
 #include "graphics/TLookAndFeel.h"
@@ -46,7 +47,7 @@ public:
         {
             Resources* resources = Resources::GetInstance();
             resources->EnsureInitialised();
-            resources->AddNewResourcesPath(resources->GetProgramDataFolder() + "/Tarvel/Quillet Console" + "/resources");
+            UseAgentResourcesFolder(*resources);
             controller.Init(Baltaro::LaunchOptions{}, true, false);
         }
         catch (const std::exception&)

@@ -629,33 +629,44 @@ TEST_F(UpdaterProgramTest, AnUpdateThatCannotStartStartsTheProductToldNotToUpdat
     const std::string unreachable = "https://localhost:" + std::to_string(closed.address().port());
     closed.close();
     const std::string sha256 = Digest(Poco::SHA2Engine(Poco::SHA2Engine::SHA_256), installer);
+    const std::string noUpdate = "Error: the update service at " + server->BaseUrl() + " gave no update of " + kSku +
+                                 " (it cannot be reached, or it does not know the product): the product starts "
+                                 "again without updating.\n";
     const struct
     {
         const char* label;
         std::function<void()> fail;
-        std::string server; // empty: the test's
+        std::string server; // empty: the test's; "none": no --server, and none in update.json
+        std::string said;   // on standard output
     } cases[] = {
-        {"the service does not know the product", [&] { SetCatalogue(sha256, true); }, ""},
+        {"the service does not know the product", [&] { SetCatalogue(sha256, true); }, "", noUpdate},
         {"the catalogue answers 500",
          [&] {
              std::lock_guard<std::mutex> lock(mutex);
              catalogueStatus = 500;
          },
-         ""},
+         "", noUpdate},
         {"the catalogue is no JSON",
          [&] {
              std::lock_guard<std::mutex> lock(mutex);
              catalogue = "not json";
          },
-         ""},
-        {"the service cannot be reached", [] {}, unreachable},
+         "", noUpdate},
+        {"the service cannot be reached", [] {}, unreachable,
+         "Error: the update service at " + unreachable + " gave no update of " + kSku +
+             " (it cannot be reached, or it does not know the product): the product starts again without "
+             "updating.\n"},
         {"the first download is refused",
          [&] {
              std::lock_guard<std::mutex> lock(mutex);
              const size_t at = catalogue.find("\"permalink\": \"https://");
              catalogue.replace(at + 14, 8, "http://");
          },
-         ""},
+         "", std::string("Error: the download of the update of ") + kSku +
+                 " was refused: the product starts again without updating.\n"},
+        {"no service is set", [] {}, "none",
+         "Error: no update service is set: give --server URL or set \"server\" in " +
+             (root / "config/Tarvel/Quillet Console/update.json").string() + ". Nothing is updated.\n"},
     };
     for (const auto& c : cases)
     {
@@ -669,13 +680,17 @@ TEST_F(UpdaterProgramTest, AnUpdateThatCannotStartStartsTheProductToldNotToUpdat
         Arguments arguments = ConsoleHandOver(copyFolder);
         ForgetTheRun();
         c.fail();
-        if (!c.server.empty())
-            *std::next(std::find(arguments.begin(), arguments.end(), "--server")) = c.server;
+        const auto serverOption = std::find(arguments.begin(), arguments.end(), "--server");
+        if (c.server == "none")
+            arguments.erase(serverOption, serverOption + 2);
+        else if (!c.server.empty())
+            *std::next(serverOption) = c.server;
 
         Child updater(arguments, Output());
         ASSERT_TRUE(updater.Started());
         EXPECT_EQ(updater.ExitCode(60s), 0) << ReadText(Output());
         ASSERT_TRUE(WaitUntil([&] { return fs::exists(root / "product.args"); }, 20s)) << ReadText(Output());
+        EXPECT_NE(ReadText(Output()).find(c.said), std::string::npos) << ReadText(Output());
         ExpectTheProductToldNotToUpdate();
         EXPECT_TRUE(Ranges().empty());
         EXPECT_FALSE(fs::exists(copyFolder));
@@ -742,6 +757,9 @@ TEST_F(UpdaterProgramTest, AUsersFolderOfThePrivateFoldersNameSurvives)
 
 TEST_F(UpdaterProgramTest, ABadCommandLineGetsTheUsageWithoutADisplay)
 {
+    const std::string kUsage = "Usage: updater --product-sku SKU [--server URL] [--affinity AFFINITY] [-- RELAUNCH_ARG "
+                               "[RELAUNCH_ARG ...]]\nExample: updater --product-sku myproduct --affinity staging -- "
+                               "\"/opt/Tarvel/My Product/my-product\" myarg1 myarg2\n";
     // No display at all: the usage needs none.
     std::vector<std::string> variables;
     for (char** variable = environ; *variable != nullptr; ++variable)
@@ -758,10 +776,17 @@ TEST_F(UpdaterProgramTest, ABadCommandLineGetsTheUsageWithoutADisplay)
         Child updater(arguments, Output(), environment.data());
         ASSERT_TRUE(updater.Started());
         EXPECT_EQ(updater.ExitCode(20s), 1);
-        EXPECT_EQ(ReadText(Output().string()),
-                  "Usage: updater --product-sku SKU [--server URL] [--affinity AFFINITY] [-- RELAUNCH_ARG "
-                  "[RELAUNCH_ARG ...]]\nExample: updater --product-sku myproduct --affinity staging -- "
-                  "\"/Application/Tarvel/My Product.app\" myarg1 myarg2\n");
+        EXPECT_EQ(ReadText(Output().string()), kUsage);
+    }
+    // Asked for, the usage is no error, whatever else the line holds before "--".
+    for (const Arguments& arguments : {Arguments{QC_UPDATER_PROGRAM, "--help"}, Arguments{QC_UPDATER_PROGRAM, "-h"},
+                                       Arguments{QC_UPDATER_PROGRAM, "--product-sku", kSku, "--help", "--", "/bin/true"}})
+    {
+        SCOPED_TRACE(::testing::PrintToString(arguments));
+        Child updater(arguments, Output(), environment.data());
+        ASSERT_TRUE(updater.Started());
+        EXPECT_EQ(updater.ExitCode(20s), 0);
+        EXPECT_EQ(ReadText(Output().string()), kUsage);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "UpdaterWindow.h"
 
 #include "CLog.h"
+#include "UpdateSettings.h"
 #include "platform/PlatformFolders.h"
 #include "platform/ProcessLauncher.h"
 
@@ -30,6 +31,23 @@ void RemoveRunFolder()
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
     folder.clear();
+}
+
+// The service the update would ask: --server, else "server" of the user's update settings.
+// Empty: none is set, and the user is told where to set one.
+std::string UpdaterServiceAddress(const UpdaterCommandLine& commandLine)
+{
+    if (!commandLine.server.empty())
+        return commandLine.server;
+    const std::string folder = Tarvel::UpdateManager::UpdateSettingsFolder();
+    const std::string server = Tarvel::UpdateManager::LoadUpdateSettings(folder).server;
+    if (server.empty())
+        std::cout << "Error: no update service is set: give --server URL or set \"server\" in "
+                  << (folder.empty() ? std::string(Tarvel::UpdateManager::kUpdateSettingsFileName)
+                                     : folder + "/" + Tarvel::UpdateManager::kUpdateSettingsFileName)
+                  << ". Nothing is updated.\n"
+                  << std::flush;
+    return server;
 }
 
 } // namespace
@@ -91,16 +109,21 @@ int RunUpdaterProgram(int argc, char* argv[])
         process.runFolder = PrivateRunFolder(executable);
 
     process.commandLine = ParseUpdaterCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
-    if (!process.commandLine.valid)
+    if (process.commandLine.help || !process.commandLine.valid)
     {
         WriteUsage(std::cout);
         RemoveRunFolder();
-        return 1;
+        return process.commandLine.help ? 0 : 1;
     }
     process.relaunchArguments = process.commandLine.relaunchArguments;
 
-    juce::JUCEApplicationBase::createInstance = &CreateUpdaterApplication;
-    juce::JUCEApplicationBase::main(argc, const_cast<const char**>(argv));
+    // Without a service there is nothing to ask: no window, and the product starts again as
+    // after any update that could not start.
+    if (!UpdaterServiceAddress(process.commandLine).empty())
+    {
+        juce::JUCEApplicationBase::createInstance = &CreateUpdaterApplication;
+        juce::JUCEApplicationBase::main(argc, const_cast<const char**>(argv));
+    }
 
     RemoveRunFolder();
     // However the run ended (the update failed or was never started, the user quit, the

@@ -56,7 +56,8 @@ UpdaterProcess& GetUpdaterProcess();
 juce::JUCEApplicationBase* CreateUpdaterApplication();
 
 // The program: reads the argument vector (usage on standard output and exit code 1 when it is
-// invalid, before any display is needed), runs the application, then starts the product again
+// invalid, 0 when "--help" asked for it, before any display is needed), says so and shows no
+// window when no update service is set, otherwise runs the application, then starts the product again
 // in this process's place, whichever way the run ended ("--disable-auto-update" added unless
 // the install completed). Returns 0 when nothing was to be started, 1 when the product could
 // not be started; a started product ends this process with 0.

@@ -28,6 +28,8 @@ UpdaterCommandLine ParseUpdaterCommandLine(const std::vector<std::string>& argum
                 expect = Expect::Affinity;
             else if (argument == "--")
                 expect = Expect::Relaunch;
+            else if (argument == "--help" || argument == "-h")
+                result.help = true;
             break;
         case Expect::Sku:
             result.sku = argument;

@@ -13,6 +13,7 @@ namespace Tarvel::Updater
 struct UpdaterCommandLine
 {
     bool valid = false;
+    bool help = false;    // "--help" or "-h" before "--": the usage is asked for
     std::string sku;
     std::string server;   // empty: the "server" of the user's update settings
     std::string affinity; // empty: no update channel is sent
@@ -24,15 +25,15 @@ struct UpdaterCommandLine
 inline constexpr const char* kUsageLine =
     "Usage: updater --product-sku SKU [--server URL] [--affinity AFFINITY] [-- RELAUNCH_ARG [RELAUNCH_ARG ...]]";
 inline constexpr const char* kExampleLine =
-    "Example: updater --product-sku myproduct --affinity staging -- \"/Application/Tarvel/My Product.app\" myarg1 "
+    "Example: updater --product-sku myproduct --affinity staging -- \"/opt/Tarvel/My Product/my-product\" myarg1 "
     "myarg2";
 // Appended to the relaunch arguments unless the install completed.
 inline constexpr const char* kDisableAutoUpdate = "--disable-auto-update";
 
 // arguments: the process's argument vector without its element 0. Option words are exact and
 // case-sensitive; a value is taken as it is, even when it begins with "--"; a repeated option
-// replaces the earlier value; other words before "--" are ignored. Invalid when an option
-// lacks its value or the SKU is empty.
+// replaces the earlier value; "--help" and "-h" ask for the usage; other words before "--" are
+// ignored. Invalid when an option lacks its value or the SKU is empty.
 UpdaterCommandLine ParseUpdaterCommandLine(const std::vector<std::string>& arguments);
 
 // The usage and example lines, each ended and flushed.

@@ -1,6 +1,7 @@
 #include "UpdaterWindow.h"
 
 #include "CLog.h"
+#include "HttpHeaders.h"
 
 #include <iostream>
 #include <stdexcept>
@@ -93,8 +94,10 @@ void UpdaterWindow::FailUpdate()
     finished = true;
 }
 
-void UpdaterWindow::EndBeforeStart()
+void UpdaterWindow::EndBeforeStart(const std::string& reason)
 {
+    // No window is shown: the reason is the only word the user gets.
+    std::cout << "Error: " << reason << ": the product starts again without updating.\n" << std::flush;
     // The message loop has not run yet: it ends on its first message, the window never shown.
     finished = true;
     StopUpdate();
@@ -131,19 +134,21 @@ void UpdaterWindow::StartUpdate()
         {
             TLOG("update_manager", CLog::Error,
                  "No update of " << productKey.sku << " can start (" << Lib::ProductStatusText(state) << ")");
-            EndBeforeStart();
+            EndBeforeStart("the update service at " + Lib::UrlForLog(updateManager.GetServerUrl()) +
+                           " gave no update of " + productKey.sku +
+                           " (it cannot be reached, or it does not know the product)");
             return;
         }
     }
     catch (const std::out_of_range&)
     {
-        EndBeforeStart();
+        EndBeforeStart("the update service does not know the product " + productKey.sku);
         return;
     }
     // Restart: whatever an earlier run left is removed and fetched again.
     if (!updateManager.LaunchDownload(productKey, Lib::kLaunchRestart, std::string(), std::string()))
     {
-        EndBeforeStart();
+        EndBeforeStart("the download of the update of " + productKey.sku + " was refused");
         return;
     }
 

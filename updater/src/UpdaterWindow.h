@@ -68,7 +68,8 @@ private:
     void SetMessage(const juce::String& text);
     void ShowInstallFailed();
     void FailUpdate();
-    void EndBeforeStart();
+    // Ends the run before the window shows; the reason goes to standard output.
+    void EndBeforeStart(const std::string& reason);
     void ReportMissingProduct();
 };
 

@@ -31,8 +31,28 @@ TEST(UpdaterCommandLineTest, TheUsageIsTwoLines)
     EXPECT_EQ(
         out.str(),
         "Usage: updater --product-sku SKU [--server URL] [--affinity AFFINITY] [-- RELAUNCH_ARG [RELAUNCH_ARG ...]]\n"
-        "Example: updater --product-sku myproduct --affinity staging -- \"/Application/Tarvel/My Product.app\" "
+        "Example: updater --product-sku myproduct --affinity staging -- \"/opt/Tarvel/My Product/my-product\" "
         "myarg1 myarg2\n");
+}
+
+TEST(UpdaterCommandLineTest, HelpAsksForTheUsageOnlyBeforeTheRelaunchCommand)
+{
+    const struct
+    {
+        Arguments arguments;
+        bool help;
+    } cases[] = {
+        {{"--help"}, true},
+        {{"-h"}, true},
+        {{"--product-sku", "qc", "--help"}, true},
+        {{"--product-sku", "--help"}, false}, // the sku's value
+        {{"--product-sku", "qc", "--", "/opt/qc/quillet-console", "--help"}, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        EXPECT_EQ(ParseUpdaterCommandLine(c.arguments).help, c.help);
+    }
 }
 
 TEST(UpdaterCommandLineTest, AllOptions)

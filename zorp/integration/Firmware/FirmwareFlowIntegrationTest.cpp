@@ -4,8 +4,12 @@
 #include "Firmware/FirmwareTestSupport.h"
 #include "TestSupport.h"
 #include "FirmwarePackageSupport.h"
+#include "VirtualUnitTestSupport.h"
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
 
 #include <gtest/gtest.h>
 #include <qcsim_control.h>
@@ -250,4 +254,143 @@ TEST_F(FirmwareOnVirtualQl4, AFirmwareBelowTheMinimumIsOutOfDate)
     const ShownDialog offer = dialogs.Shown().back();
     EXPECT_EQ(offer.message, "This firmware version (1.2.0.65535) is out of date. Please update it.");
     EXPECT_EQ(offer.Labels(), (std::vector<std::string>{"Update", "Cancel"}));
+}
+
+namespace
+{
+
+// A package whose entries are given: name, then content.
+std::string FirmwareFlowIntegrationZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries)
+{
+    Tarvel::zip::ZipFile zip;
+    for (const auto& [name, content] : entries)
+    {
+        std::istringstream bytes(content);
+        EXPECT_TRUE(zip.AddFile(name, bytes));
+    }
+    EXPECT_TRUE(zip.WriteToFile(path));
+    return path;
+}
+
+bool FirmwareFlowIntegrationSomethingFlashed()
+{
+    return !VirtualUnitTest::LoggedCalls("StartDfuDownload").empty() ||
+           !VirtualUnitTest::LoggedCalls("LoadFirmwareImageFromFile").empty();
+}
+
+} // namespace
+
+// UPDATE FROM FILE: the chosen package is checked, the user confirms, and only then is the unit
+// flashed; "Cancel" flashes nothing.
+TEST_F(FirmwareOnVirtualQl4, APackageFromAFileIsFlashedOnceConfirmed)
+{
+    view.chosenFile = Package(0x0135);
+    qcsim_log_clear();
+    controller->SendParamToDevice(controller->Id("Firmware Upgrade"), 0.0f, "", false);
+    ASSERT_EQ(dialogs.Count("Firmware Update"), 1u);
+    const ShownDialog cancelled = dialogs.Shown().back();
+    EXPECT_EQ(cancelled.message, "Update the firmware of this unit to 1.3.5 from firmware.ql4 ? Do not unplug the unit "
+                                 "until it is back with its new firmware.");
+    EXPECT_EQ(cancelled.Labels(), (std::vector<std::string>{"Update", "Cancel"}));
+    cancelled.Click("Cancel");
+    Pump(200ms);
+    EXPECT_FALSE(FirmwareFlowIntegrationSomethingFlashed());
+    EXPECT_FLOAT_EQ(controller->Value("Currently Upgrading"), 0.0f);
+
+    controller->SendParamToDevice(controller->Id("Firmware Upgrade"), 0.0f, "", false);
+    ASSERT_EQ(dialogs.Count("Firmware Update"), 2u);
+    dialogs.Shown().back().Click("Update");
+    EXPECT_EQ(controller->Text("Upgrade Status"), "Upgrading to firmware 1.3.5");
+    ASSERT_TRUE(PumpUntil([&] { return controller->Text("Upgrade Status") == "Success"; }, 30s))
+        << controller->Text("Upgrade Status");
+    EXPECT_TRUE(PumpUntil([&] { return controller->Opened() && controller->Text("Firmware Version") == "1.3.5"; }, 30s));
+    EXPECT_EQ(FirmwareFlowIntegrationRevision(), 0x0135);
+}
+
+// A file that is no package for this unit is refused in words before anything reaches it:
+// no question, nothing flashed.
+TEST_F(FirmwareOnVirtualQl4, AFileThatIsNoPackageForTheUnitIsRefusedInWords)
+{
+    const std::string info = R"({"version_number": "1.3.5", "productid": "0xAF70",
+        "images": [{"image_num": 0, "file_name": "app.bin", "kind": "FW"}]})";
+    const std::string image = FirmwarePackage::Image(0x0135, 6000);
+    const struct
+    {
+        const char* name;
+        std::function<std::string(const std::string&)> make;
+        std::string said;
+    } cases[] = {
+        {"not an archive",
+         [](const std::string& path) {
+             std::ofstream(path, std::ios::binary) << "not a zip archive at all";
+             return path;
+         },
+         "Firmware file refused: Package reading, exception occurred: "},
+        {"no description", [&](const std::string& path) { return FirmwareFlowIntegrationZip(path, {{"app.bin", image}}); },
+         "Firmware file refused: Invalid Firmware file."},
+        {"for another unit",
+         [](const std::string& path) { return FirmwarePackage::Write(path, "0xAF80", "1.3.5", 0x0135); },
+         "Firmware file refused: it is made for another unit (product 0xAF80)."},
+        {"an image missing", [&](const std::string& path) { return FirmwareFlowIntegrationZip(path, {{"info.json", info}}); },
+         "Firmware file refused: Missing update image file: app.bin"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        view.chosenFile = c.make(folder / "broken.ql4");
+        qcsim_log_clear();
+        controller->SendParamToDevice(controller->Id("Firmware Upgrade"), 0.0f, "", false);
+        EXPECT_EQ(controller->Text("Upgrade Status").rfind(c.said, 0), 0u) << controller->Text("Upgrade Status");
+        Pump(200ms);
+        EXPECT_EQ(dialogs.Count("Firmware Update"), 0u);
+        EXPECT_FALSE(FirmwareFlowIntegrationSomethingFlashed());
+        EXPECT_FLOAT_EQ(controller->Value("Currently Upgrading"), 0.0f);
+    }
+    EXPECT_EQ(FirmwareFlowIntegrationRevision(), 0x0120);
+}
+
+// A flash that fails says why beside its status; the next update clears it.
+TEST_F(FirmwareOnVirtualQl4, AFailedFlashSaysWhy)
+{
+    ASSERT_EQ(qcsim_script_dfu(kFirmwareFlowIntegrationSerial, QCSIM_DFU_FAIL, 0), QCSIM_OK);
+    controller->StartFirmwareUpdate(true, Package(0x0135), "1.3.5");
+    ASSERT_TRUE(PumpUntil([&] { return !view.warningLabel.empty(); }, 30s)) << controller->Text("Upgrade Status");
+    EXPECT_EQ(controller->Text("Upgrade Status"), "Failed, please restart your device.");
+    EXPECT_EQ(view.warningLabel.rfind("The update stopped", 0), 0u) << view.warningLabel;
+    ASSERT_TRUE(PumpUntil([&] { return controller->Opened(); }, 30s));
+    controller->StartFirmwareUpdate(true, Package(0x0135), "1.3.5");
+    EXPECT_EQ(view.warningLabel, "");
+    EXPECT_TRUE(PumpUntil([&] { return controller->Text("Upgrade Status") == "Success"; }, 30s));
+}
+
+// UPDATE with no update service set, or one that does not answer, says so.
+TEST_F(FirmwareOnVirtualQl4, UpdateWithoutAServiceSaysSo)
+{
+    controller.reset();
+    std::filesystem::remove(folder / "config/Tarvel/Quillet Console/update.json");
+    controller = std::make_unique<FirmwareFlowIntegrationQl4Controller>();
+    controller->SetView(&view);
+    controller->SetDialogFactory(dialogs.Factory());
+    controller->Init(LaunchOptions{}, true, false);
+    ASSERT_TRUE(PumpUntil([&] { return controller->Opened(); }));
+    controller->SendParamToDevice(controller->Id("Download Latest Firmware"), 0.0f, "", false);
+    EXPECT_EQ(controller->Text("Upgrade Status"), "No update service is set: put its address as \"server\" in " +
+                                                      (folder / "config/Tarvel/Quillet Console") + "/update.json.");
+    EXPECT_FALSE(controller->isTimerRunning(BaltaroController::FirmwareDownloadTimer));
+}
+
+TEST_F(FirmwareOnVirtualQl4, UpdateWhenTheServiceGaveNothingSaysSo)
+{
+    // The fake catalogue knows no firmware: the service is asked once more, then it is said.
+    const size_t before = updates.fake->RefreshCount();
+    controller->SendParamToDevice(controller->Id("Download Latest Firmware"), 0.0f, "", false);
+    EXPECT_EQ(controller->Text("Upgrade Status"), "Asking the update service for the latest firmware...");
+    const std::string said =
+        "The update service at https://updates.test cannot be reached, or it has no firmware for this unit.";
+    EXPECT_TRUE(PumpUntil([&] { return controller->Text("Upgrade Status") == said; }, 20s))
+        << controller->Text("Upgrade Status");
+    EXPECT_GT(updates.fake->RefreshCount(), before);
+    EXPECT_FALSE(controller->isTimerRunning(BaltaroController::FirmwareDownloadTimer));
+    std::lock_guard<std::mutex> lock(updates.fake->mutex);
+    EXPECT_EQ(updates.fake->downloads, 0);
 }

@@ -181,6 +181,12 @@ public:
                                  uint32_t upgradingId, uint32_t progressId);
     void HandleFirmwareActionParam(const USBParameter& param, float value);
     void DownloadLatestFirmware(const ProductKey& key);
+    // On the check thread, when UPDATE found the catalogue without the firmware: asks it once
+    // more, then goes on with the download or says that the service gave nothing.
+    void AnswerFirmwareCatalogueRequest();
+    // "Firmware Upgrade": the file the user picks, checked as a package before anything is
+    // sent to the unit, and flashed once the user has confirmed (message thread).
+    void UpgradeFromChosenFile();
     void UpgradeToLatestFirmware(const ProductKey& key);
     void UpdateFirmwareDownloadProgress();
     void RunFirmwareCheckLoop();
@@ -271,6 +277,10 @@ protected:
     std::thread firmwareThread;
     // Catalogue checksum of the package the next StartFirmwareUpdate installs (message thread).
     std::string nextPackageSha256;
+    // UPDATE was pressed before the catalogue had the firmware: the check thread asks it.
+    std::atomic<bool> firmwareCatalogueRequested{false};
+    // The reason of a failed update is in the firmware warning label (message thread).
+    bool firmwareFailureShown = false;
     // From the start of a firmware update to its reported end, retries included: a unit that
     // re-enumerates meanwhile is still upgrading.
     std::atomic<bool> firmwareFlowRunning{false};

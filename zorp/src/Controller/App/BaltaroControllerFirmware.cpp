@@ -2,15 +2,22 @@
 #include "Controller/App/BaltaroController.h"
 
 #include <algorithm>
+#include <boost/property_tree/json_parser.hpp>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "BaltaroLib/BTDevice.h"
 #include "CLog.h"
+#include "HttpHeaders.h"
+#include "UpdateSettings.h"
 #include "Controller/App/ControllerInternals.h"
+#include "Controller/MessageThreadCheck.h"
+#include "FwUpdate/FirmwarePackage.h"
 #include "FwUpdate/IUpdater.h"
+#include "FwUpdate/PackageArchive.h"
 #include "IUsbGenericIface.h"
 #include "UsbDescriptors.h"
 #include "managers/IDeviceManager.h"
@@ -53,6 +60,43 @@ std::string ExtensionOf(const std::string& path)
     const std::string name = FileNameOf(path);
     const size_t dot = name.rfind('.');
     return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+// The unit a package's description names for its images ("productid" at its root); -1 when it
+// names none or cannot be read (the package's own checks say why).
+int32_t PackageRootProductId(const std::string& path)
+{
+    try
+    {
+        std::ifstream in(path, std::ios::binary);
+        FwUpdate::PackageArchive archive(in);
+        const FwUpdate::PackageEntry* info = archive.Find("info.json");
+        if (info == nullptr)
+            return -1;
+        std::istringstream text(archive.Read(*info));
+        FwUpdate::JsonValue tree;
+        boost::property_tree::read_json(text, tree);
+        const boost::optional<std::string> root = tree.get_optional<std::string>("productid");
+        return root ? FwUpdate::ParseProductId(*root) : -1;
+    }
+    catch (const std::exception&)
+    {
+        return -1;
+    }
+}
+
+// Whether the catalogue has given a version of the product: a failed request leaves the
+// product without one.
+bool CatalogueHasVersion(IUpdateManager& manager, const ProductKey& key)
+{
+    try
+    {
+        return !manager.GetProduct(key).version.empty();
+    }
+    catch (const std::out_of_range&)
+    {
+        return false;
+    }
 }
 } // namespace
 
@@ -196,6 +240,11 @@ bool BaltaroController::PrepareFirmwareUpdate(bool upgrade, const std::string& f
     firmwareFlowRunning = true;
     if (view != nullptr)
         view->ShowUpgradeStatusBar(true);
+    if (view != nullptr && firmwareFailureShown)
+    {
+        view->SetFirmwareWarningLabel(std::string());
+        firmwareFailureShown = false;
+    }
     UpdateParamFromDevice(upgradingId, 1.0f, std::string(), true);
     UpdateParamFromDevice(progressId, 0.0f, std::string(), true);
     SetParamTextInGuiThread(statusId, version.empty() ? std::string("Upgrading firmware")
@@ -312,6 +361,13 @@ void BaltaroController::ReportFirmwareUpdateEnd(const FwUpdate::UpdateResult& re
                          << result.message << ")");
         SetParamTextInGuiThread(statusId, "Failed, please restart your device.");
         UpdateParamFromDevice(upgradingId, 0.0f, std::string(), true);
+        // What stopped it, in words, beside the status.
+        const std::string reason =
+            result.message.empty() ? std::string("The update stopped.") : "The update stopped: " + result.message;
+        CallInGuiThread([this, reason] {
+            if (view != nullptr && view->SetFirmwareWarningLabel(reason))
+                firmwareFailureShown = true;
+        });
     }
 }
 
@@ -321,7 +377,7 @@ void BaltaroController::HandleFirmwareActionParam(const USBParameter& param, flo
         return;
     const ProductKey key{parameters.usbIds.sku, kFirmwareComponent};
     if (param.name == "Firmware Upgrade")
-        StartFirmwareUpdate(true, std::string(), std::string());
+        UpgradeFromChosenFile();
     else if (param.name == "Firmware Upload")
         StartFirmwareUpdate(false, std::string(), std::string());
     else if (param.name == "Download Latest Firmware")
@@ -332,14 +388,124 @@ void BaltaroController::HandleFirmwareActionParam(const USBParameter& param, flo
         TLOG("parameters", CLog::Error, "Could not send parameter to device: " << param.name);
 }
 
+void BaltaroController::UpgradeFromChosenFile()
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    if (!GetStateController() || view == nullptr)
+        return;
+    std::string wildcard = GetFirmwareFileWildcard();
+    if (IsBlank(wildcard))
+        wildcard = "*";
+    const std::string path = view->ChooseFirmwareFile("Select your Firmware File", wildcard, false);
+    if (path.empty())
+    {
+        TLOG("usb", CLog::Notice, "User cancelled firmware upgrade.");
+        return;
+    }
+    uint32_t statusId = 0;
+    try
+    {
+        statusId = parameters.GetParamByName("Upgrade Status").id;
+    }
+    catch (const std::out_of_range& error)
+    {
+        TLOG("parameters", CLog::Error, "Firmware update impossible: " << error.what());
+        return;
+    }
+    if (firmwareFlowRunning)
+    {
+        parameters.SetParamText(statusId, "A firmware update is running already.", true);
+        return;
+    }
+
+    // A package is read and checked before anything reaches the unit: its archive, its
+    // description, that it is made for this unit, every image in it. The update reads and
+    // checks it once more, from the bytes it flashes.
+    std::string version;
+    if (ExtensionOf(path) != ".bin")
+    {
+        FwUpdate::FirmwarePackage package;
+        const FwUpdate::UpdateResult checked =
+            FwUpdate::LoadPackage(GetCurrentDeviceIdentifier().pid, package, path);
+        if (!checked.success || package.images.empty())
+        {
+            const std::string text = "Firmware file refused: " +
+                                     (checked.success ? std::string("it holds no image for this unit.")
+                                                      : checked.message);
+            TLOG("usb", CLog::Error, text << " (" << path << ")");
+            parameters.SetParamText(statusId, text, true);
+            return;
+        }
+        // Images without a product of their own would be taken for any unit: a package that
+        // names another unit is not flashed here.
+        const int32_t named = PackageRootProductId(path);
+        if (named != -1 && named != GetCurrentDeviceIdentifier().pid)
+        {
+            std::ostringstream text;
+            text << "Firmware file refused: it is made for another unit (product 0x" << std::hex << std::uppercase
+                 << named << ").";
+            TLOG("usb", CLog::Error, text.str() << " (" << path << ")");
+            parameters.SetParamText(statusId, text.str(), true);
+            return;
+        }
+        version = package.version;
+    }
+    else if (wildcard == "*.bin" && !IsFirmwareFileValid(path))
+    {
+        TLOG("usb", CLog::Error, kInvalidFileText);
+        parameters.SetParamText(statusId, kInvalidFileText, true);
+        return;
+    }
+
+    std::unique_ptr<ITarvelDialog> dialog =
+        dialogFactory ? dialogFactory("Firmware Update", 600, 160, view, false) : nullptr;
+    if (!dialog)
+    {
+        // Nobody can confirm: nothing is flashed.
+        TLOG("usb", CLog::Notice, "No confirmation of the firmware update could be asked: nothing is flashed.");
+        return;
+    }
+    dialog->SetMessage("Update the firmware of this unit" + (version.empty() ? std::string() : " to " + version) +
+                           " from " + FileNameOf(path) +
+                           " ? Do not unplug the unit until it is back with its new firmware.",
+                       -1);
+    dialog->AddButton("Update", HidingButton([this, path, version](ITarvelDialog*) {
+                          StartFirmwareUpdate(true, path, version);
+                          return true;
+                      }));
+    dialog->AddButton("Cancel", HidingButton([](ITarvelDialog*) {
+                          TLOG("usb", CLog::Notice, "User cancelled firmware upgrade.");
+                          return true;
+                      }));
+    dialog->Show();
+}
+
 void BaltaroController::DownloadLatestFirmware(const ProductKey& key)
 {
     if (!updateManager)
         return;
     try
     {
+        const uint32_t statusId = parameters.GetParamByName("Upgrade Status").id;
+        if (updateServer.empty())
+        {
+            const std::string text = std::string("No update service is set: put its address as \"server\" in ") +
+                                     Tarvel::UpdateManager::UpdateSettingsFolder() + "/" +
+                                     Tarvel::UpdateManager::kUpdateSettingsFileName + ".";
+            TLOG("update", CLog::Warning, text);
+            parameters.SetParamText(statusId, text, true);
+            return;
+        }
+        if (!CatalogueHasVersion(*updateManager, key))
+        {
+            // Nothing is known of the firmware yet (or the service did not answer before): the
+            // catalogue is asked now, off the message thread.
+            parameters.SetParamText(statusId, "Asking the update service for the latest firmware...", true);
+            firmwareCatalogueRequested = true;
+            return;
+        }
         updateManager->LaunchDownload(key, false, std::string(), std::string());
-        parameters.SetParamText(parameters.GetParamByName("Upgrade Status").id, "Downloading latest firmware", false);
+        parameters.SetParamText(statusId, "Downloading latest firmware", true);
         if (view != nullptr)
         {
             view->ShowUpgradeStatusBar(true);
@@ -438,11 +604,65 @@ void BaltaroController::UpgradeToLatestFirmware(const ProductKey& key)
     }
 }
 
+void BaltaroController::AnswerFirmwareCatalogueRequest()
+{
+    struct Snapshot
+    {
+        bool valid = false;
+        std::string version;
+        std::string sku;
+    } before;
+    CallInGuiThreadAndWait([this, &before] {
+        try
+        {
+            before.version = parameters.GetParamByName("Firmware Version").GetText();
+            before.sku = parameters.usbIds.sku;
+            before.valid = !before.sku.empty();
+        }
+        catch (const std::out_of_range& error)
+        {
+            TLOG("parameters", CLog::Error, "Can't ask for the latest firmware: " << error.what());
+        }
+    });
+    if (!before.valid || !updateManager)
+        return;
+    const ProductKey key{before.sku, kFirmwareComponent};
+    try
+    {
+        updateManager->RefreshProduct(ProductDescription{key, before.version + ".65535"});
+    }
+    catch (const std::exception& error)
+    {
+        TLOG("update", CLog::Error, "Firmware catalogue request failed: " << error.what());
+    }
+    const bool known = CatalogueHasVersion(*updateManager, key);
+    CallInGuiThread([this, key, known] {
+        if (known)
+        {
+            DownloadLatestFirmware(key);
+            return;
+        }
+        const std::string text = "The update service at " + Tarvel::UpdateManager::UrlForLog(updateServer) +
+                                 " cannot be reached, or it has no firmware for this unit.";
+        TLOG("update", CLog::Error, text);
+        try
+        {
+            parameters.SetParamText(parameters.GetParamByName("Upgrade Status").id, text, true);
+        }
+        catch (const std::out_of_range& error)
+        {
+            TLOG("parameters", CLog::Error, error.what());
+        }
+    });
+}
+
 void BaltaroController::RunFirmwareCheckLoop()
 {
     int pass = kFirstCheckPass;
     while (!stopThreads.load())
     {
+        if (firmwareCatalogueRequested.exchange(false))
+            AnswerFirmwareCatalogueRequest();
         USB::IDeviceManager* usb = GetUsbDeviceManager();
         if (pass > 100 && usb != nullptr && !IsDfuInProgress(usb) && BTDevice::IsConnected(GetDeviceRef()))
         {

@@ -4,6 +4,7 @@
 
 #include "CLog.h"
 #include "Controller/App/BaltaroController.h"
+#include "Controller/App/ITarvelDialog.h"
 #include "Controller/MessageThreadCheck.h"
 #include "platform/PlatformFolders.h"
 #include "platform/ProcessLauncher.h"
@@ -233,11 +234,35 @@ void BaltaroToolbar::OpenManual()
     const std::string name = m_controller != nullptr ? m_controller->GetManualFileName() : std::string();
     std::string folder;
     if (!Resources::GetInstance()->FindFile("manual/" + name, folder))
+    {
+        TellAboutManual("The manual " + name + " is not installed.");
         return;
+    }
     const std::string path = folder + "manual/" + name;
     std::string error;
     if (!m_documentOpener || !m_documentOpener(path, error))
+    {
         CLog::Log("gui", CLog::Error, "Failed to open " + path + " with error : ", error);
+        // The desktop's opener is missing (the xdg-utils package) or could not start.
+        TellAboutManual("The manual cannot be opened: /usr/bin/xdg-open could not be started (" + error +
+                        "). Install xdg-utils, or open it yourself: " + path);
+    }
+}
+
+void BaltaroToolbar::TellAboutManual(const std::string& message)
+{
+    if (m_controller == nullptr)
+        return;
+    std::unique_ptr<ITarvelDialog> notice = m_controller->MakeDialog("Manual", 600, 160);
+    if (!notice)
+        return;
+    notice->SetMessage(message, -1);
+    notice->AddButton("Ok", [](ITarvelDialog* shown) {
+        if (shown != nullptr)
+            shown->Hide();
+        return true;
+    });
+    notice->Show();
 }
 
 void BaltaroToolbar::RunPresetFileCommand(bool exporting)

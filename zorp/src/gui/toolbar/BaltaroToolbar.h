@@ -96,6 +96,8 @@ public:
 private:
     juce::PopupMenu MakePopupMenu(const std::vector<SettingsMenuItem>& items) const;
     void OpenManual();
+    // A notice with the message and "Ok", through the controller's dialogs.
+    void TellAboutManual(const std::string& message);
     void RunPresetFileCommand(bool exporting);
 
     JuceTarvelLib::DeclarativeUI::SmartComponent* m_settingsButton = nullptr;

@@ -345,11 +345,14 @@ TEST_F(UpdateFlowTest, TheDownloadTimerFollowsTheProductState)
         {ProductDownloadError, "Failed to download firmware.", false},
         {ProductInstallerAvailable, "Downloading latest firmware", true},
     };
+    // A service is set and its catalogue has given the firmware.
+    controller->UseServer("https://updates.test");
     for (const Case& c : cases)
     {
         ProductRecord record;
         record.state = ProductDownloadInProgress;
         record.downloadProgress = 0.25;
+        record.version = "1.3.0";
         fake->SetProduct(record);
         int ticks = 0;
         fake->onSwitch = [&ticks, c](ProductRecord& product) {

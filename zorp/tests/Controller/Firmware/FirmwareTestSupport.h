@@ -84,12 +84,20 @@ public:
     void ShowUpgradeStatusBar(bool show) override { statusBar.push_back(show); }
     void UpdateFirmwareButtons(int state, bool newer) override { buttons.emplace_back(state, newer); }
     void ClickPreferencesButton() override { ++preferenceClicks; }
-    // Records "title|wildcard|save or open" and cancels.
+    // Records "title|wildcard|save or open" and answers chosenFile (empty: cancelled).
     std::string ChooseFirmwareFile(const std::string& title, const std::string& wildcard, bool save) override
     {
         chooser.push_back(title + "|" + wildcard + "|" + (save ? "save" : "open"));
-        return {};
+        return chosenFile;
     }
+    bool SetFirmwareWarningLabel(const std::string& text) override
+    {
+        warningLabel = text;
+        return true;
+    }
+
+    std::string chosenFile;
+    std::string warningLabel;
 
     std::vector<bool> statusBar;
     std::vector<std::string> chooser;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Controller/App/ITarvelDialog.h"
 #include "ViewFixture.h"
 #include "gui/toolbar/BaltaroToolbar.h"
 #include "widgets/buttons/Button.h"
@@ -183,6 +184,48 @@ TEST_F(Toolbar, TheManualOpensFromTheResourcesOrIsLogged)
     ControllerTest::LogCapture log({"gui"});
     toolbar->RunMenuItem(BaltaroToolbar::Manual);
     EXPECT_NE(log.Messages("error").find("Failed to open " + opened[0] + " with error : exit 3"), std::string::npos);
+}
+
+// A notice the toolbar shows, as the controller's dialogs are made.
+class ToolbarTestNotice : public Tarvel::Baltaro::ITarvelDialog
+{
+public:
+    explicit ToolbarTestNotice(std::vector<std::string>& shownMessages) : shown(shownMessages) {}
+    void SetModal(bool) override {}
+    void SetMessage(const std::string& text, int) override { message = text; }
+    void AddButton(const std::string& label, ButtonHandler) override { buttons.push_back(label); }
+    void Show() override { shown.push_back(message + " [" + (buttons.empty() ? "" : buttons.front()) + "]"); }
+    void Hide() override {}
+
+private:
+    std::vector<std::string>& shown;
+    std::string message;
+    std::vector<std::string> buttons;
+};
+
+// Without the desktop's opener (or without the manual) the user is told, not only the log.
+TEST_F(Toolbar, AManualThatCannotBeOpenedIsSaidToTheUser)
+{
+    BuildWithToolbar();
+    std::vector<std::string> notices;
+    controller->SetDialogFactory([&](const std::string&, int, int, Tarvel::Baltaro::IBaltaroView*, bool) {
+        return std::make_unique<ToolbarTestNotice>(notices);
+    });
+    toolbar->SetDocumentOpener([](const std::string&, std::string& error) {
+        error = "No such file or directory";
+        return false;
+    });
+    const std::string name = controller->GetManualFileName();
+    toolbar->RunMenuItem(BaltaroToolbar::Manual);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0], "The manual " + name + " is not installed. [Ok]");
+
+    const std::string path = Write("manual/" + name, "%PDF");
+    toolbar->RunMenuItem(BaltaroToolbar::Manual);
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[1], "The manual cannot be opened: /usr/bin/xdg-open could not be started (No such file or "
+                          "directory). Install xdg-utils, or open it yourself: " +
+                              std::filesystem::path(path).lexically_normal().string() + " [Ok]");
 }
 
 } // namespace

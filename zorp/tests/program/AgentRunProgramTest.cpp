@@ -1,0 +1,175 @@
+// scripts/run as a user starts it on a desktop (Xvfb with openbox): the console starts the
+// agent from the programs' folder, which reads the device maps found there, and a press on
+// the unit brings the iconified console back to the front.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <sys/stat.h>
+
+#include "ConsoleProgramSupport.h"
+#include "platform/ProcessLauncher.h"
+
+namespace
+{
+
+using namespace ConsoleProgram;
+namespace fs = std::filesystem;
+
+constexpr const char* kAgentRunSerial = "QL4X240117";
+
+// The process holding an flock on the file (from /proc/locks); 0 when none does.
+pid_t AgentRunLockHolder(const fs::path& path)
+{
+    struct stat info{};
+    if (::stat(path.c_str(), &info) != 0)
+        return 0;
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    const std::string inode = ":" + std::to_string(info.st_ino) + " ";
+    while (std::getline(locks, line))
+    {
+        if (line.find("FLOCK") == std::string::npos || line.find(inode) == std::string::npos)
+            continue;
+        // "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF"
+        std::istringstream words(line);
+        std::string word;
+        for (int i = 0; i < 5 && (words >> word); ++i)
+        {
+        }
+        return static_cast<pid_t>(std::atol(word.c_str()));
+    }
+    return 0;
+}
+
+// The children of a process (from /proc/<pid>/task/<pid>/children).
+std::vector<pid_t> AgentRunChildren(pid_t parent)
+{
+    std::ifstream file("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children");
+    std::vector<pid_t> children;
+    long pid = 0;
+    while (file >> pid)
+        children.push_back(static_cast<pid_t>(pid));
+    return children;
+}
+
+// An X connection of the test's own, for the window manager's side of things.
+struct AgentRunScreen
+{
+    AgentRunScreen() : display(XOpenDisplay(nullptr)) {}
+    ~AgentRunScreen()
+    {
+        if (display != nullptr)
+            XCloseDisplay(display);
+    }
+    int MapState(Window window)
+    {
+        XWindowAttributes attributes{};
+        return XGetWindowAttributes(display, window, &attributes) ? attributes.map_state : IsUnmapped;
+    }
+    Display* display;
+};
+
+TEST(AgentRunProgramTest, APressOnTheUnitRaisesTheConsoleThatScriptsRunStarted)
+{
+    XServer x;
+    AgentRunScreen screen;
+    ASSERT_TRUE(x.Open() && screen.display != nullptr) << "no X server (run under xvfb-run)";
+    std::string pattern = (fs::temp_directory_path() / "qc-agent-run-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const fs::path root = pattern;
+    fs::create_directories(root / "run");
+    fs::permissions(root / "run", fs::perms::owner_all);
+    // A user's session: nothing copied into the data folder, the programs' own resources.
+    setenv("HOME", root.c_str(), 1);
+    setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+    setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
+    setenv("QC_RUN_NO_BUILD", "1", 1);
+    setenv("QC_RUN_BUILD_DIR", std::getenv("QC_BINARY_DIR"), 1);
+    unsetenv("QC_SIM_DAEMON");
+    unsetenv("QC_SIM_SCENARIO");
+    unsetenv("QC_TUSBAUDIO_LIBRARY");
+    unsetenv("QC_AGENT_START_DELAY_MS");
+
+    Child manager({"/usr/bin/openbox"}, (root / "openbox.log").string());
+    ASSERT_TRUE(manager.Started());
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(root / "openbox.log"); }, 10s));
+    std::this_thread::sleep_for(1s); // the manager takes the screen
+
+    const std::string runLog = (root / "run.log").string();
+    auto run = std::make_unique<Child>(
+        std::vector<std::string>{(fs::path(std::getenv("QC_SOURCE_DIR")) / "scripts/run").string()}, runLog);
+    ASSERT_TRUE(run->Started());
+    Window window = 0;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const std::vector<Window> found = x.FindWindows("Quillet Console");
+            window = found.empty() ? 0 : found.front();
+            return window != 0;
+        },
+        90s))
+        << ReadText(runLog);
+    const std::string meet = "run: the console and the simulator daemon meet at ";
+    const std::string text = ReadText(runLog);
+    ASSERT_NE(text.find(meet), std::string::npos) << text;
+    const std::string socket = text.substr(text.find(meet) + meet.size(), text.find('\n', text.find(meet)) -
+                                                                           text.find(meet) - meet.size());
+
+    // The console starts the agent of this session. (An agent of this user elsewhere on the
+    // machine, as a parallel test's, keeps it from doing so: then the same program is started
+    // here as the console would have.)
+    const fs::path lock = root / "run/Tarvel/quillet-console-agent.lock";
+    const fs::path agentProgram = fs::path(std::getenv("QC_BINARY_DIR")) / "bin/quillet-console-agent";
+    std::unique_ptr<Child> ownAgent;
+    if (!WaitUntil([&] { return AgentRunLockHolder(lock) != 0; }, 20s))
+    {
+        setenv("QC_SIM_DAEMON", socket.c_str(), 1);
+        ownAgent = std::make_unique<Child>(std::vector<std::string>{agentProgram.string()},
+                                           (root / "agent.log").string());
+        ASSERT_TRUE(WaitUntil([&] { return AgentRunLockHolder(lock) != 0; }, 20s)) << "no agent runs";
+    }
+    const pid_t agent = AgentRunLockHolder(lock);
+
+    // The console out of sight, another window active.
+    XIconifyWindow(screen.display, window, DefaultScreen(screen.display));
+    XSync(screen.display, False);
+    ASSERT_TRUE(WaitUntil([&] { return screen.MapState(window) != IsViewable; }, 10s)) << "not iconified";
+
+    // The agent waits a while before it watches, and its first read only records the word:
+    // press until the console is back.
+    setenv("QC_SIM_DAEMON", socket.c_str(), 1);
+    const std::string qcsim = (fs::path(std::getenv("QC_BINARY_DIR")) / "bin/qcsim").string();
+    const bool raised = WaitUntil(
+        [&] {
+            int exitCode = -1;
+            EXPECT_TRUE(Tarvel::Platform::RunProcessAndWait(qcsim, {qcsim, "press", kAgentRunSerial}, exitCode));
+            return WaitUntil([&] { return screen.MapState(window) == IsViewable; }, 1s);
+        },
+        60s);
+    EXPECT_TRUE(raised) << "the press did not raise the console\n" << ReadText(runLog);
+
+    // The agent goes, then the console, and scripts/run stops its daemon.
+    if (agent > 0)
+        kill(agent, SIGTERM);
+    ownAgent.reset();
+    for (const pid_t child : AgentRunChildren(run->Pid()))
+        kill(child, SIGTERM);
+    EXPECT_NE(run->WaitFor(30s), -1) << "scripts/run did not end";
+    run.reset();
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+}
+
+} // namespace

@@ -1,0 +1,339 @@
+// A firmware update from a file as a user makes it: SETTINGS, UPDATE FROM FILE, the path typed
+// into the file chooser, the confirmation, and the simulated QL4 flashed, gone and back with
+// its new firmware; a broken package is refused before anything reaches the unit.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <X11/XKBlib.h>
+#include <X11/keysym.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include "ConsoleProgramSupport.h"
+#include "ZipFile.h"
+#include "qcsim_control.h"
+
+namespace
+{
+
+using namespace ConsoleProgram;
+namespace fs = std::filesystem;
+
+constexpr const char* kFirmwareProgramSerial = "QL4X240117";
+constexpr const char* kFirmwareProgramScenario = R"({"reenumerate_delay_ms": 0,
+    "dfu": {"init_ms": 50, "enter_ms": 100, "bytes_per_ms": 64, "leave_ms": 200},
+    "devices": [{"model": "QL4", "serial": "QL4X240117", "revision": "0x0120"}]})";
+constexpr auto kFirmwareProgramStartLimit = 90s;
+
+// Window pixels at the first size (half the description's): the settings panel's origin is
+// at (250, 188) in the unit's area.
+constexpr int kFirmwareProgramSettingsX = 939, kFirmwareProgramSettingsY = 68; // SETTINGS tab
+constexpr int kFirmwareProgramFromFileX = 499, kFirmwareProgramFromFileY = 346; // UPDATE FROM FILE
+constexpr int kFirmwareProgramVersionX = 460, kFirmwareProgramVersionY = 300;   // "Firmware Version"
+constexpr int kFirmwareProgramVersionW = 100, kFirmwareProgramVersionH = 24;
+constexpr int kFirmwareProgramStatusX = 266, kFirmwareProgramStatusY = 383; // "Upgrade Status"
+constexpr int kFirmwareProgramStatusW = 468, kFirmwareProgramStatusH = 23;
+constexpr int kFirmwareProgramMuteX = 278, kFirmwareProgramMuteY = 314; // the main mix's first mute
+constexpr long kFirmwareProgramButtonColour = 0x2A2E35;
+constexpr long kFirmwareProgramPanelColour = 0x1E2126;
+constexpr long kFirmwareProgramTextColour = 0xE6E8EB;
+
+bool FirmwareProgramNear(long a, long b, int tolerance = 3)
+{
+    if (a < 0 || b < 0)
+        return false;
+    for (int shift : {0, 8, 16})
+        if (std::abs(((a >> shift) & 0xFF) - ((b >> shift) & 0xFF)) > tolerance)
+            return false;
+    return true;
+}
+
+int FirmwareProgramTextPixels(const std::vector<long>& pixels)
+{
+    int count = 0;
+    for (const long pixel : pixels)
+        count += FirmwareProgramNear(pixel, kFirmwareProgramTextColour, 40) ? 1 : 0;
+    return count;
+}
+
+// The simulated firmware takes its revision from the "QCFW" header of the image.
+std::string FirmwareProgramPackage(const fs::path& path, uint16_t revision, bool withImage)
+{
+    std::string image(6000, '\x5A');
+    image.replace(0, 4, "QCFW");
+    image[4] = static_cast<char>(revision & 0xFF);
+    image[5] = static_cast<char>(revision >> 8);
+    Tarvel::zip::ZipFile zip;
+    std::istringstream info(R"({"version_number": "1.3.5", "productid": "0xAF70",
+        "images": [{"image_num": 0, "file_name": "app.bin", "kind": "FW"}]})");
+    std::istringstream bytes(image);
+    EXPECT_TRUE(zip.AddFile("info.json", info));
+    if (withImage)
+    {
+        EXPECT_TRUE(zip.AddFile("app.bin", bytes));
+    }
+    EXPECT_TRUE(zip.WriteToFile(path.string()));
+    return path.string();
+}
+
+// Types text with the keyboard (US layout, Shift where the character needs it) into the
+// window that has the focus.
+void FirmwareProgramType(const std::string& text)
+{
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
+    for (const char c : text)
+    {
+        const KeySym symbol = static_cast<KeySym>(static_cast<unsigned char>(c));
+        const KeyCode key = XKeysymToKeycode(display, symbol);
+        ASSERT_NE(key, 0) << "no key for " << c;
+        const bool shifted = XkbKeycodeToKeysym(display, key, 0, 0) != symbol;
+        if (shifted)
+            XTestFakeKeyEvent(display, shift, True, CurrentTime);
+        XTestFakeKeyEvent(display, key, True, CurrentTime);
+        XTestFakeKeyEvent(display, key, False, CurrentTime);
+        if (shifted)
+            XTestFakeKeyEvent(display, shift, False, CurrentTime);
+        XSync(display, False);
+        std::this_thread::sleep_for(15ms);
+    }
+    XCloseDisplay(display);
+}
+
+size_t FirmwareProgramCalls(const char* call)
+{
+    size_t count = 0;
+    const uint32_t total = qcsim_log_count();
+    for (uint32_t i = 0; i < total; ++i)
+    {
+        qcsim_log_entry entry{};
+        if (qcsim_log_get(i, &entry, nullptr, 0) == QCSIM_OK && std::string(entry.call) == call)
+            ++count;
+    }
+    return count;
+}
+
+uint16_t FirmwareProgramRevision()
+{
+    qcsim_device_info info{};
+    EXPECT_EQ(qcsim_device_find(kFirmwareProgramSerial, &info), QCSIM_OK);
+    return info.revision;
+}
+
+class FirmwareUpdateProgramTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        std::string pattern = (fs::temp_directory_path() / "qc-fw-run-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        runtime = pattern;
+        fs::permissions(runtime, fs::perms::owner_all);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        // The socket by its path: this process's driver library keeps one client per value,
+        // and another suite's daemon may have been the default one.
+        setenv("QC_SIM_DAEMON", (runtime / "Tarvel/qcsim").c_str(), 1);
+        daemon = new Child({QC_QCSIM, "daemon"}, (runtime / "daemon.log").string());
+        ASSERT_TRUE(daemon->Started());
+        ASSERT_TRUE(WaitUntil([&] { return fs::exists(runtime / "Tarvel/qcsim"); }, 10s));
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete daemon;
+        daemon = nullptr;
+        std::error_code ignored;
+        fs::remove_all(runtime, ignored);
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(x.Open()) << "no X server (run under xvfb-run)";
+        ASSERT_NE(daemon, nullptr);
+        std::string pattern = (fs::temp_directory_path() / "qc-fw-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        const fs::path resources = root / "data/Tarvel/Quillet Console/resources";
+        fs::create_directories(resources);
+        for (const char* folder : {QC_PROGRAM_RESOURCE_DIR, QC_RESOURCE_DIR})
+            for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+            {
+                const fs::path link = resources / entry.path().filename();
+                if (entry.path().filename() != "log.conf" && !fs::exists(link))
+                    fs::create_symlink(entry.path(), link);
+            }
+        std::ofstream(resources / "log.conf") << "LogInRelease 1\nLogOutputColors 0\ninit notice\nusb notice\n";
+        setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+        setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
+        setenv("HOME", root.c_str(), 1);
+        setenv("QC_TUSBAUDIO_LIBRARY", QC_TUSBAUDIO_SIM, 1);
+        ASSERT_EQ(qcsim_reset(kFirmwareProgramScenario), QCSIM_OK) << qcsim_last_error();
+
+        manager = std::make_unique<Child>(std::vector<std::string>{"/usr/bin/openbox"}, (root / "openbox.log").string());
+        ASSERT_TRUE(manager->Started());
+        ASSERT_TRUE(WaitUntil([&] { return fs::exists(root / "openbox.log"); }, 10s));
+        std::this_thread::sleep_for(1s); // the manager takes the screen
+        console = std::make_unique<Child>(std::vector<std::string>{QC_CONSOLE_PROGRAM}, Output());
+        ASSERT_TRUE(console->Started());
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                const std::vector<Window> found = x.FindWindows("Quillet Console");
+                window = found.empty() ? 0 : found.front();
+                return window != 0;
+            },
+            kFirmwareProgramStartLimit))
+            << ReadText(Output());
+        ASSERT_TRUE(WaitUntil([&] { return Shows(kFirmwareProgramMuteX, kFirmwareProgramMuteY, kFirmwareProgramButtonColour); },
+                              kFirmwareProgramStartLimit))
+            << ReadText(Output());
+    }
+
+    void TearDown() override
+    {
+        console.reset();
+        manager.reset();
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+
+    std::string Output() const { return (root / "console.log").string(); }
+    bool Shows(int px, int py, long colour) { return FirmwareProgramNear(x.PixelAt(window, px, py), colour); }
+
+    void OpenSettings()
+    {
+        x.Click(window, kFirmwareProgramSettingsX, kFirmwareProgramSettingsY);
+        ASSERT_TRUE(WaitUntil([&] { return Shows(300, 480, kFirmwareProgramPanelColour); }, 10s)) << "no settings";
+    }
+
+    std::vector<long> VersionPixels()
+    {
+        return x.Pixels(window, kFirmwareProgramVersionX, kFirmwareProgramVersionY, kFirmwareProgramVersionW,
+                        kFirmwareProgramVersionH);
+    }
+    std::vector<long> StatusPixels()
+    {
+        return x.Pixels(window, kFirmwareProgramStatusX, kFirmwareProgramStatusY, kFirmwareProgramStatusW,
+                        kFirmwareProgramStatusH);
+    }
+
+    // UPDATE FROM FILE, then the path typed into the file chooser.
+    void ChooseFile(const std::string& path)
+    {
+        x.Click(window, kFirmwareProgramFromFileX, kFirmwareProgramFromFileY);
+        Window chooser = 0;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                const std::vector<Window> found = x.FindWindows("Select your Firmware File");
+                chooser = found.empty() ? 0 : found.front();
+                return chooser != 0;
+            },
+            20s))
+            << "no file chooser\n"
+            << ReadText(Output());
+        std::this_thread::sleep_for(500ms); // the chooser lists its folder
+        int width = 0;
+        int height = 0;
+        ASSERT_TRUE(x.Size(chooser, width, height));
+        // The file name box runs along the bottom, above the buttons.
+        x.Click(chooser, width / 2, height - 62);
+        FirmwareProgramType(path);
+        x.Key(chooser, "Return");
+        x.Key(chooser, "Return");
+        ASSERT_TRUE(WaitUntil([&] { return x.FindWindows("Select your Firmware File").empty(); }, 10s))
+            << "the chooser stays";
+    }
+
+    static inline fs::path runtime;
+    static inline Child* daemon = nullptr;
+    XServer x;
+    fs::path root;
+    std::unique_ptr<Child> manager;
+    std::unique_ptr<Child> console;
+    Window window = 0;
+};
+
+TEST_F(FirmwareUpdateProgramTest, APackageFromAFileIsFlashedAndTheNewVersionShows)
+{
+    const std::string package = FirmwareProgramPackage(root / "QL4 firmware 1.3.5.ql4", 0x0135, true);
+    OpenSettings();
+    ASSERT_TRUE(WaitUntil([&] { return FirmwareProgramTextPixels(VersionPixels()) > 5; }, 10s)) << "no version shown";
+    const std::vector<long> before = VersionPixels();
+    qcsim_log_clear();
+
+    ASSERT_NO_FATAL_FAILURE(ChooseFile(package));
+    Window question = 0;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const std::vector<Window> found = x.FindWindows("Firmware Update");
+            question = found.empty() ? 0 : found.front();
+            return question != 0;
+        },
+        20s))
+        << "no confirmation\n"
+        << ReadText(Output());
+    EXPECT_EQ(FirmwareProgramCalls("StartDfuDownload"), 0u) << "flashed before the confirmation";
+    // Two buttons at the bottom right of its 600 x 160 content: "Update", then "Cancel".
+    std::this_thread::sleep_for(500ms);
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(x.Size(question, width, height));
+    const int border = std::max(0, (width - 600) / 2);
+    x.Click(question, border + 440, height - border - 16);
+    ASSERT_TRUE(WaitUntil([&] { return x.FindWindows("Firmware Update").empty(); }, 10s)) << "the question stays";
+
+    EXPECT_TRUE(WaitUntil([&] { return FirmwareProgramCalls("StartDfuDownload") == 1; }, 30s)) << ReadText(Output());
+    ASSERT_TRUE(WaitUntil([&] { return FirmwareProgramRevision() == 0x0135; }, 60s)) << ReadText(Output());
+
+    // Back with its new firmware and opened again: the settings (still open, or opened again)
+    // show another version.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return Shows(300, 480, kFirmwareProgramPanelColour) ||
+                   Shows(kFirmwareProgramMuteX, kFirmwareProgramMuteY, kFirmwareProgramButtonColour);
+        },
+        60s))
+        << ReadText(Output());
+    if (!Shows(300, 480, kFirmwareProgramPanelColour))
+        OpenSettings();
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const std::vector<long> now = VersionPixels();
+            return FirmwareProgramTextPixels(now) > 5 && now != before;
+        },
+        20s))
+        << "the version on screen did not change\n"
+        << ReadText(Output());
+    EXPECT_EQ(FirmwareProgramCalls("StartDfuDownload"), 1u);
+}
+
+TEST_F(FirmwareUpdateProgramTest, ABrokenPackageIsRefusedInWordsAndNothingIsFlashed)
+{
+    const std::string package = FirmwareProgramPackage(root / "broken.ql4", 0x0135, false);
+    OpenSettings();
+    const int textBefore = FirmwareProgramTextPixels(StatusPixels());
+    qcsim_log_clear();
+
+    ASSERT_NO_FATAL_FAILURE(ChooseFile(package));
+    EXPECT_TRUE(WaitUntil([&] { return FirmwareProgramTextPixels(StatusPixels()) > textBefore + 20; }, 10s))
+        << "no words on screen\n"
+        << ReadText(Output());
+    EXPECT_NE(ReadText(Output()).find("Firmware file refused: Missing update image file: app.bin"), std::string::npos)
+        << ReadText(Output());
+    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(x.FindWindows("Firmware Update").empty()) << "asked to flash a broken package";
+    EXPECT_EQ(FirmwareProgramCalls("StartDfuDownload"), 0u);
+    EXPECT_EQ(FirmwareProgramCalls("LoadFirmwareImageFromFile"), 0u);
+    EXPECT_EQ(FirmwareProgramRevision(), 0x0120);
+}
+
+} // namespace
