@@ -20,13 +20,13 @@ std::unique_ptr<juce::XmlElement> ReadUserXmlFile(const std::filesystem::path& f
     std::error_code error;
     if (!std::filesystem::is_regular_file(file, error))
     {
-        CLog::Log("xml", CLog::Error, "Not a regular file, not read: ", name);
+        CLog::Log("xml", CLog::Warning, "Not a regular file, not read: ", name);
         return nullptr;
     }
     const uintmax_t size = std::filesystem::file_size(file, error);
     if (error || size > maxBytes)
     {
-        CLog::Log("xml", CLog::Error, "File too large or unmeasurable, not read: ", name);
+        CLog::Log("xml", CLog::Warning, "File too large or unmeasurable, not read: ", name);
         return nullptr;
     }
     std::ifstream stream(file, std::ios::binary);
@@ -35,7 +35,7 @@ std::unique_ptr<juce::XmlElement> ReadUserXmlFile(const std::filesystem::path& f
     text.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
     if (!stream.good() && !stream.eof())
     {
-        CLog::Log("xml", CLog::Error, "File cannot be read: ", name);
+        CLog::Log("xml", CLog::Warning, "File cannot be read: ", name);
         return nullptr;
     }
     // The XML tools' own parser checks the nesting without recursion, then the syntax.
@@ -45,7 +45,7 @@ std::unique_ptr<juce::XmlElement> ReadUserXmlFile(const std::filesystem::path& f
     }
     catch (const Tarvel::CException& e)
     {
-        CLog::Log("xml", CLog::Error, e.what());
+        CLog::Log("xml", CLog::Warning, e.what());
         return nullptr;
     }
     return juce::parseXML(juce::String::fromUTF8(text.data(), static_cast<int>(text.size())));

@@ -18,7 +18,8 @@ namespace Tarvel::JuceTarvelLib
 // The default size limit of a user's XML file.
 inline constexpr size_t kMaxUserXmlBytes = size_t{32} << 20;
 
-// The file's root element; null, with the reason logged, when the path names no regular file
+// The file's root element; null, with the reason logged as a warning (the caller reports the
+// failure in its own words), when the path names no regular file
 // (a FIFO would block the caller), the file is larger than maxBytes or cannot be read, or its
 // text is not well formed or nests elements more deeply than the XML tools accept.
 std::unique_ptr<juce::XmlElement> ReadUserXmlFile(const std::filesystem::path& file,
