@@ -92,6 +92,10 @@ const std::vector<ParamControllerRef>& MidiAssignmentConfig::GetRefsOfParam(int3
 
 void MidiAssignmentConfig::AddRef(int32_t paramId, const ParamControllerRef& ref)
 {
+    // A slot bound to no parameter (-1, as an ignored controller is) drives nothing: a reverse
+    // entry for it would outlive the slot's next assignment.
+    if (paramId == -1)
+        return;
     m_reverse[paramId].push_back(ref);
 }
 

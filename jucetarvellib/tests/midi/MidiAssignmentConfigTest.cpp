@@ -80,6 +80,30 @@ TEST(MidiAssignmentConfig, IgnoreEntrySurvivesUnbindAndABindOverItLeavesNoStaleR
     EXPECT_EQ(Slots(config, 4), Strings{"0:7/1"});
 }
 
+// An ignored controller bound to no parameter, then bound to one: "no parameter" keeps no
+// reverse entry that would name the slot after it drives the parameter.
+TEST(MidiAssignmentConfig, AnIgnoredSlotOfNoParameterLeavesNoReverseEntry)
+{
+    for (const bool rpn : {false, true})
+    {
+        MidiAssignmentConfig config;
+        if (rpn)
+        {
+            config.AssignRPN(1, 1, -1, false, true);
+            config.AssignRPN(1, 1, 2, false, true);
+        }
+        else
+        {
+            config.AssignCC(1, 1, -1, true, false);
+            config.AssignCC(1, 1, 2, false, false);
+            EXPECT_EQ(config.GetCCParam(1, 1), 2);
+        }
+        EXPECT_TRUE(Slots(config, -1).empty()) << rpn;
+        EXPECT_EQ(config.GetReverseTable().size(), 1u) << rpn;
+        EXPECT_EQ(Slots(config, 2).size(), 1u) << rpn;
+    }
+}
+
 TEST(MidiAssignmentConfig, CopyEditableFromMovesReverseEntries)
 {
     MidiAssignmentConfig factory;
