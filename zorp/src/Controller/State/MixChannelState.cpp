@@ -75,7 +75,10 @@ void LevelPanOnChange(IMixChannelAccess& access)
         level = -60.0;
 
     access.Report(access.ParamId(kLevel), access.ParamToNormalized(kLevel, static_cast<float>(level)));
-    access.Report(access.ParamId(kPan), result.pan);
+    // A silent pair keeps the pan shown (the map's centre on a fresh mix), so that the
+    // channel raised from silence sounds where its knob points, not hard right.
+    if (result.panKnown)
+        access.Report(access.ParamId(kPan), result.pan);
     LogChannel(access.FieldSub(kLevelLeft), level, result.pan);
 }
 
