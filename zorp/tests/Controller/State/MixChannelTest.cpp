@@ -48,7 +48,7 @@ struct MixChannelWrite
 class FakeAccess : public IMixChannelAccess
 {
 public:
-    std::mutex& MixerLock() override { return *mixerLock; }
+    std::recursive_mutex& MixerLock() override { return *mixerLock; }
     uint16_t ReadField(std::string_view key) override { return current.at(std::string(key)); }
     void StoreField(std::string_view key, uint16_t value) override { current[std::string(key)] = value; }
     int32_t FieldSub(std::string_view key) override { return subs.at(std::string(key)); }
@@ -80,7 +80,7 @@ public:
         now = std::max(now, std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()));
     }
 
-    std::unique_ptr<std::mutex> mixerLock = std::make_unique<std::mutex>();
+    std::unique_ptr<std::recursive_mutex> mixerLock = std::make_unique<std::recursive_mutex>();
     std::map<std::string, uint16_t> current;
     std::map<std::string, int32_t> subs;
     std::map<std::string, FakeParam> params;
