@@ -362,3 +362,33 @@ TEST_F(ConsoleMixerTest, AGroupedDragKeepsEachChannelsPan)
             break;
     }
 }
+
+// Under a window manager that takes Alt + click, Ctrl + Shift does what Alt does: a solo
+// click solos every channel of the main mix, and a trim turned moves the other one.
+TEST_F(ConsoleMixerTest, CtrlShiftActsOnEveryStripAndBothTrimsUnderAWindowManager)
+{
+    constexpr uint32_t kMainSoloWord = 79;
+    constexpr uint32_t kTrimWord = 74; // inputs 3 and 4: this word and the next
+    const Window window = Start(true);
+    ASSERT_NE(window, 0u) << Output();
+    ASSERT_EQ(Word(kMainSoloWord), 0);
+
+    x.HoldKey("Control_L", true);
+    x.HoldKey("Shift_L", true);
+    x.Click(window, kStripMuteX, kStripSoloY);
+    x.HoldKey("Shift_L", false);
+    x.HoldKey("Control_L", false);
+    EXPECT_TRUE(WaitUntil([] { return Word(kMainSoloWord) == 0xFF; }, 10s)) << std::hex << Word(kMainSoloWord);
+    ASSERT_TRUE(Quiet());
+
+    constexpr int kTrimX = 140, kTrimY = 280;
+    const uint16_t trim = Word(kTrimWord);
+    x.HoldKey("Control_L", true);
+    x.HoldKey("Shift_L", true);
+    x.Drag(window, kTrimX, kTrimY, kTrimX, kTrimY - 40, 10);
+    x.HoldKey("Shift_L", false);
+    x.HoldKey("Control_L", false);
+    ASSERT_TRUE(WaitUntil([&] { return Word(kTrimWord) != trim; }, 10s)) << "the trim wrote nothing";
+    ASSERT_TRUE(Quiet());
+    EXPECT_EQ(Word(kTrimWord + 1), Word(kTrimWord));
+}

@@ -359,7 +359,11 @@ bool MixerChannel::SeveralSelected() const
 bool MixerChannel::AltHeld() const
 {
     MixerComponent* mixer = GetMixer();
-    return mixer != nullptr && mixer->GetModifiers().isAltDown();
+    if (mixer == nullptr)
+        return false;
+    // Ctrl + Shift stands for Alt, which window managers take for moving windows.
+    const juce::ModifierKeys held = mixer->GetModifiers();
+    return held.isAltDown() || (held.isCtrlDown() && held.isShiftDown());
 }
 
 void MixerChannel::UpdateViewFromModel(int32_t id)

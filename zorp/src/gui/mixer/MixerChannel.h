@@ -7,7 +7,8 @@
 //   mono side, resets the dependent parameters (unless "update-params" is off);
 // - the meters are enabled by solo and mute, mixer-wide;
 // - solo, mute, pan, aux sends and fader moves made in the console reach the other selected
-//   strips of the mixer, solo and mute every strip while Alt is held; values the unit
+//   strips of the mixer, solo and mute every strip while Alt (or Ctrl + Shift, for desktops
+//   whose window manager takes Alt + click) is held; values the unit
 //   reports stay on their own channel;
 // - it reports whether it lies in the mixer's current MIDI controller bank;
 // - it can ignore its notifications for a while, as a mix is copied into it.

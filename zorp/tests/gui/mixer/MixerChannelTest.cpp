@@ -166,13 +166,24 @@ TEST_F(Strips, ShowingSideOneMutesCentresAndLeavesStereo)
     EXPECT_EQ(Writes(), (Strings{"S0 Mute1", "S0 Solo1", "S0 Select1"}));
 }
 
-TEST_F(Strips, AltSoloReachesEveryVisibleSide)
+namespace
+{
+// Alt, or Ctrl + Shift where the window manager takes Alt + click.
+class AllStrips : public Strips, public ::testing::WithParamInterface<int>
+{
+};
+} // namespace
+INSTANTIATE_TEST_SUITE_P(Modifiers, AllStrips,
+                         ::testing::Values(juce::ModifierKeys::altModifier,
+                                           juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier));
+
+TEST_P(AllStrips, SoloReachesEveryVisibleSide)
 {
     BuildAndInit(StripNode("S0") + StripNode("S1") + StripNode("S2"));
     ShowAll({"S0", "S1"});
     Registry().SetParamValue(ids["S1 Show1"], 0.0f, false); // hidden: not reached
     Registry().SetParamValue(ids["S2 ShowStereo"], 1.0f, false);
-    Hold(juce::ModifierKeys(juce::ModifierKeys::altModifier));
+    Hold(juce::ModifierKeys(GetParam()));
     Set("S0 Solo0", 1.0f);
     for (const char* name : {"S0 Solo1", "S1 Solo0", "S2 Solo0", "S2 Solo1"})
         EXPECT_FLOAT_EQ(Get(name), 1.0f) << name;
