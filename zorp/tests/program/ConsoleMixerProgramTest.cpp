@@ -392,3 +392,93 @@ TEST_F(ConsoleMixerTest, CtrlShiftActsOnEveryStripAndBothTrimsUnderAWindowManage
     ASSERT_TRUE(Quiet());
     EXPECT_EQ(Word(kTrimWord + 1), Word(kTrimWord));
 }
+
+namespace
+{
+
+constexpr long kFocusRingColour = 0xFF9F1C;
+
+// Whether the focus ring shows on the column x (or its neighbours) at row y.
+bool RingAt(XServer& x, Window window, int column, int row)
+{
+    for (int dx = -1; dx <= 2; ++dx)
+        if (Near(x.PixelAt(window, column + dx, row), kFocusRingColour))
+            return true;
+    return false;
+}
+
+// Presses Tab until the focus ring shows at (column, row); false after presses Tabs.
+bool TabTo(XServer& x, Window window, int column, int row, int presses = 80)
+{
+    for (int i = 0; i < presses; ++i)
+    {
+        x.Key(window, "Tab");
+        if (WaitUntil([&] { return RingAt(x, window, column, row); }, 300ms))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// By keys alone: Tab shows a focus ring and walks the page's controls in the description's
+// order, Space presses a button (the CUE MIX tab, IN 2's mute), Page Down lowers the focused
+// fader by its mapping's page (USB 1 by 6 dB), Home puts it back to its default.
+TEST_F(ConsoleMixerTest, TheKeyboardAloneOpensTheCueMixMutesAndLowersAFader)
+{
+    constexpr uint32_t kUsb1 = 4; // the cue mix's channel of USB 1
+    ASSERT_EQ(qcsim_set_state_word(kMixerSerial, kCue1Left + kUsb1, 0xFCFE), QCSIM_OK);
+    ASSERT_EQ(qcsim_set_state_word(kMixerSerial, kCue1Right + kUsb1, 0xFCFE), QCSIM_OK);
+    const Window window = Start(true);
+    ASSERT_NE(window, 0u) << Output();
+
+    // The first Tab: the IO tab (its left edge at x = 12), then on to CUE MIX (x = 248).
+    x.Key(window, "Tab");
+    EXPECT_TRUE(WaitUntil([&] { return RingAt(x, window, 12, 68); }, 5s))
+        << "no focus ring on the IO tab: " << std::hex << x.PixelAt(window, 12, 68);
+    ASSERT_TRUE(TabTo(x, window, 248, 68, 4)) << "CUE MIX is not the third control";
+    uint32_t mark = qcsim_log_count();
+    x.Key(window, "space");
+    // The cue mix shows: its muted channel 1 tells it from the main mix.
+    ASSERT_EQ(qcsim_set_state_word(kMixerSerial, kCue1MuteWord, 1), QCSIM_OK);
+    ASSERT_TRUE(WaitForPixel(window, kStripMuteX, kStripMuteY, kStripMuteOnColour)) << "Space did not open CUE MIX";
+    ASSERT_EQ(qcsim_set_state_word(kMixerSerial, kCue1MuteWord, 0), QCSIM_OK);
+    ASSERT_TRUE(WaitForPixel(window, kStripMuteX, kStripMuteY, kStripButtonColour));
+    EXPECT_TRUE(WritesSince(mark).empty()) << "a page change wrote to the unit";
+
+    // IN 2's mute (its left edge at x = 354), then Space.
+    ASSERT_TRUE(TabTo(x, window, 274 + kSideStep, 324)) << "Tab never reached IN 2's mute";
+    mark = qcsim_log_count();
+    x.Key(window, "space");
+    EXPECT_TRUE(WaitForPixel(window, kStripMuteX + kSideStep, kStripMuteY, kStripMuteOnColour)) << "IN 2 not muted";
+    EXPECT_TRUE(WaitUntil([] { return Word(kCue1MuteWord) == 0x2; }, 10s)) << std::hex << Word(kCue1MuteWord);
+    ASSERT_TRUE(Quiet());
+    EXPECT_EQ(WritesSince(mark).size(), 1u);
+
+    // USB 1's fader (two pairs further right; its left edge at x = 600), then Page Down.
+    constexpr int kUsbFaderLeft = 268 + 2 * 160 + 12;
+    ASSERT_TRUE(TabTo(x, window, kUsbFaderLeft, 250)) << "Tab never reached USB 1's fader";
+    mark = qcsim_log_count();
+    x.Key(window, "Next");
+    ASSERT_TRUE(WaitUntil([&] { return Word(kCue1Left + kUsb1) != 0xFCFE; }, 10s)) << "Page Down wrote nothing";
+    ASSERT_TRUE(Quiet());
+    EXPECT_NEAR(CentredLevelDb(Word(kCue1Left + kUsb1)), -6.0, 0.05);
+    EXPECT_EQ(Word(kCue1Left + kUsb1), Word(kCue1Right + kUsb1)) << "the pan moved";
+    for (const qcsim_log_entry& e : WritesSince(mark))
+        EXPECT_EQ(e.w_value & 0xFF, kUsb1) << "another channel was written";
+    // On screen: the cap is lower, 6/66 of its 98 px travel below the 0 dB mark.
+    const int capX = kUsbFaderLeft + 12;
+    const int capY = static_cast<int>(std::lround(296.0 - 98.0 * 54.0 / 66.0));
+    EXPECT_TRUE(WaitUntil([&] { return Light(x.PixelAt(window, capX, capY)); }, 5s))
+        << std::hex << x.PixelAt(window, capX, capY);
+
+    // Home: back to the default, 0 dB.
+    x.Key(window, "Home");
+    EXPECT_TRUE(WaitUntil([] { return Word(kCue1Left + kUsb1) == 0xFCFE; }, 10s))
+        << std::hex << Word(kCue1Left + kUsb1);
+
+    // Shift + Tab goes back: USB 1's pan knob (its left edge at x = 608).
+    x.Key(window, "Tab", false, true);
+    EXPECT_TRUE(WaitUntil([&] { return RingAt(x, window, kUsbFaderLeft - 12 + 20, 146); }, 5s))
+        << "Shift + Tab did not go back to USB 1's pan";
+}

@@ -175,6 +175,7 @@ private:
     void ClearDeviceGuiError();
     void ForEachShowingMixer(const std::function<void(MixerComponent&)>& action);
     void SizeKey(int step);
+    bool FocusFirstControl(const juce::KeyPress& key);
 };
 
 } // namespace Tarvel::Baltaro

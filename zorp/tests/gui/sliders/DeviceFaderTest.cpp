@@ -439,3 +439,30 @@ TEST_F(DeviceFader, DragKeepsTheCapUnderThePointerAtEverySize)
         fader->mouseUp(Event(*fader, {}, {x, capY(start) + travel}));
     }
 }
+
+// Keys on a focused fader: the arrows by 1 dB, Page Up and Down by 6 dB, Home to the default;
+// with Ctrl held they are left to the application's shortcuts.
+TEST_F(DeviceFader, KeysStepTheLevelByItsMapping)
+{
+    auto fader = Fader();
+    const auto dB = [&] { return -60.f + 66.f * registry.At(1).value; };
+    registry.At(1).value = 60.f / 66.f; // 0 dB
+    registry.At(1).defaultValue = 60.f / 66.f;
+    struct Step
+    {
+        int key;
+        float expected;
+    };
+    const Step steps[] = {
+        {juce::KeyPress::pageDownKey, -6.f}, {juce::KeyPress::downKey, -7.f}, {juce::KeyPress::leftKey, -8.f},
+        {juce::KeyPress::upKey, -7.f},       {juce::KeyPress::pageUpKey, -1.f}, {juce::KeyPress::pageUpKey, 5.f},
+        {juce::KeyPress::pageUpKey, 6.f},    {juce::KeyPress::homeKey, 0.f},
+    };
+    for (const Step& s : steps)
+    {
+        EXPECT_TRUE(fader->keyPressed(juce::KeyPress(s.key)));
+        EXPECT_NEAR(dB(), s.expected, 1e-3f) << "key " << s.key;
+    }
+    EXPECT_FALSE(fader->keyPressed(juce::KeyPress(juce::KeyPress::downKey, juce::ModifierKeys::ctrlModifier, 0)));
+    EXPECT_NEAR(dB(), 0.f, 1e-3f);
+}
