@@ -222,7 +222,7 @@ void SmartComponent::PaintFocusRing(juce::Graphics& g)
         return;
     // Inside the bounds (a parent may clip the outside), two pixels wide at every scale.
     constexpr float kRing = 2.0f;
-    g.setColour(FocusRingColour);
+    g.setColour(juce::Colour(FocusRingColour));
     g.drawRect(getLocalBounds().toFloat(), kRing);
 }
 

@@ -213,6 +213,7 @@ protected:
     std::unique_ptr<Child> console;
 };
 
+
 // Where a pan knob's pointer tip is for a turn of 0..1.
 std::pair<int, int> PointerTip(int knobX, int knobY, double turn)
 {
@@ -339,7 +340,7 @@ TEST_F(ConsoleMixerTest, AGroupedDragKeepsEachChannelsPan)
     ASSERT_NE(window, 0u) << Output();
 
     // IN 1's name, then IN 2's with Ctrl: both show the accent colour.
-    constexpr int kNameX = 306, kNameY = 118, kNameEdgeX = 273;
+    constexpr int kNameX = 306, kNameY = 107, kNameEdgeX = 273;
     x.Click(window, kNameX, kNameY);
     ASSERT_TRUE(WaitForPixel(window, kNameEdgeX, kNameY, kStripAccentColour))
         << std::hex << x.PixelAt(window, kNameEdgeX, kNameY);
@@ -348,11 +349,13 @@ TEST_F(ConsoleMixerTest, AGroupedDragKeepsEachChannelsPan)
     x.HoldKey("Control_L", false);
     ASSERT_TRUE(WaitForPixel(window, kNameEdgeX + kSideStep, kNameY, kStripAccentColour));
 
-    for (int round = 0; round < 12; ++round)
+    // The unit's reads meet a pair half written now and then (about one drag in ten): many
+    // drags of many steps.
+    for (int round = 0; round < 20; ++round)
     {
         SCOPED_TRACE(round);
         const int from = round % 2 == 0 ? 210 : 250;
-        x.Drag(window, kStripFaderX, from, kStripFaderX, 460 - from, 8);
+        x.Drag(window, kStripFaderX, from, kStripFaderX, 460 - from, 12);
         ASSERT_TRUE(Quiet(600ms));
         EXPECT_EQ(Word(kMainRight), kSilent) << "IN 1 is no longer hard left";
         EXPECT_EQ(Word(kMainLeft + 1), kSilent) << "IN 2 is no longer hard right";
@@ -465,7 +468,7 @@ TEST_F(ConsoleMixerTest, TheKeyboardAloneOpensTheCueMixMutesAndLowersAFader)
     EXPECT_NEAR(CentredLevelDb(Word(kCue1Left + kUsb1)), -6.0, 0.05);
     EXPECT_EQ(Word(kCue1Left + kUsb1), Word(kCue1Right + kUsb1)) << "the pan moved";
     for (const qcsim_log_entry& e : WritesSince(mark))
-        EXPECT_EQ(e.w_value & 0xFF, kUsb1) << "another channel was written";
+        EXPECT_EQ(static_cast<uint32_t>(e.w_value & 0xFF), kUsb1) << "another channel was written";
     // On screen: the cap is lower, 6/66 of its 98 px travel below the 0 dB mark.
     const int capX = kUsbFaderLeft + 12;
     const int capY = static_cast<int>(std::lround(296.0 - 98.0 * 54.0 / 66.0));
