@@ -84,8 +84,9 @@ TEST_F(VirtualQl4, ReadAllReportsEveryHandlerOnce)
     ASSERT_EQ(handlers.size(), 129u);
     for (const std::string& name : handlers)
         EXPECT_EQ(std::count(reported.begin(), reported.end(), name), 1) << name;
-    // Besides: the pan of each of the 26 channels and the icons (instrument 1 and 2, phantom both).
-    EXPECT_EQ(reported.size(), 1u + 129u + 26u + 4u);
+    // Besides: the pan of each of the 4 sounding channels (a fresh unit's other 22 are silent
+    // on both sides, which holds no pan) and the icons (instrument 1 and 2, phantom both).
+    EXPECT_EQ(reported.size(), 1u + 129u + 4u + 4u);
     for (const Report& report : host.Reports())
         EXPECT_TRUE(report.fromDevice && report.text.empty());
 
@@ -181,23 +182,18 @@ TEST_F(VirtualQl4, RegistryWritesReachTheStateWords)
     ASSERT_TRUE(controller->SetStateParam(IdOf("MainMixBusLevel"), 0.f, ""));
     EXPECT_EQ(StateWord(69), static_cast<uint16_t>(-6 * 256));
 
-    // The icon record is listed by both the instrument and the phantom-power handler.
+    // INST is the instrument handler's: the phantom-power handler only reads it for the
+    // icons, so the 48V word (0 on the unit, 1 in the registry) is not written again.
     SetWord(0, 0);
     SetWord(3, 0);
     StateTest::SetNormalized(registry, "Input_INST_0", 1.f);
     StateTest::SetNormalized(registry, "Input_48V", 1.f);
     host.Clear();
-    ASSERT_TRUE(controller->SetStateParam(IdOf("Input_ICON_0"), 0.f, ""));
+    ASSERT_TRUE(controller->SetStateParam(IdOf("Input_INST_0"), 0.f, ""));
     EXPECT_EQ(StateWord(0) & 1, 1);
-    EXPECT_EQ(StateWord(3), 1);
-    const std::vector<std::string> icons = {"Input_ICON_0", "Input_ICON_0", "Input_ICON_1"};
-    EXPECT_EQ(ReportedNames(), icons);
-    const std::vector<float> values = {Icon(1), Icon(1), Icon(2)};
-    EXPECT_EQ(ValuesOf("Input_ICON_0").size(), 2u);
-    std::vector<float> all;
-    for (const Report& report : host.Reports())
-        all.push_back(report.value);
-    EXPECT_EQ(all, values);
+    EXPECT_EQ(StateWord(3), 0) << "the unchanged 48V word was written";
+    EXPECT_EQ(ReportedNames(), std::vector<std::string>{"Input_ICON_0"});
+    EXPECT_EQ(ValuesOf("Input_ICON_0"), std::vector<float>{Icon(1)});
 }
 
 TEST_F(VirtualQl4, MeterConversionAndOutputRouting)
@@ -326,15 +322,18 @@ TEST_F(VirtualQl4, AFailedLevelWriteIsCorrectedByTheNextPoll)
     while (!stored() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::yield();
     const bool overlapped = stored();
-    controller->ReadState(false); // overlaps the write: the channel's callback stands aside
+    host.Clear();
+    // A read meanwhile waits for the pair's writes to end, then finds the unit's old words.
+    controller->ReadState(false);
     writer.join();
     ASSERT_TRUE(overlapped);
-
-    host.Clear();
-    controller->ReadState(false);
     const std::vector<float> reported = ValuesOf(level);
     ASSERT_EQ(reported.size(), 1u) << "the failed write was not corrected";
     EXPECT_NE(registry.GetParamByName(level).ToScaled(reported[0]), -12.f);
+
+    host.Clear();
+    controller->ReadState(false);
+    EXPECT_TRUE(ValuesOf(level).empty());
 }
 
 // The meters fall to silence in steps when the controller goes, rather than freeze at the

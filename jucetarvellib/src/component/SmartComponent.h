@@ -126,6 +126,8 @@ public:
     void enablementChanged() override;
     void paint(juce::Graphics& g) override;
     void paintOverChildren(juce::Graphics& g) override;
+    // The ring drawn over a component of the Tab order while it has the keyboard focus.
+    static constexpr juce::uint32 FocusRingColour = 0xFFFF9F1Cu;
     bool keyPressed(const juce::KeyPress& key) override;
     void focusGained(FocusChangeType cause) override;
     void focusLost(FocusChangeType cause) override;
@@ -186,6 +188,7 @@ public:
     virtual void NotifyVisibilityChanged(bool showing);
     virtual void SetAlpha(float alpha, bool recursive);
     virtual void SetClickOnReturnKey(bool on) { m_clickOnReturnKey = on; }
+    bool GetClickOnReturnKey() const { return m_clickOnReturnKey; }
     virtual void SetOverrideImage(const juce::Image& image);
     virtual bool IsHovered() const;
     virtual void AddSmartChild(SmartComponent* child);
@@ -372,6 +375,7 @@ protected:
     BuiltInSignals& SignalsStore();
     void LogMouseEvent(const char* eventName, const juce::MouseEvent& e) const;
     void SimulateClick(bool down, bool up);
+    void PaintFocusRing(juce::Graphics& g);
     void RepaintIfOnMouseActivity();
     juce::Image TakeSnapshot();
 

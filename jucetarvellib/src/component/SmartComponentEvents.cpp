@@ -158,11 +158,16 @@ void SmartComponent::mouseDoubleClick(const juce::MouseEvent& e)
 
 void SmartComponent::focusGained(FocusChangeType)
 {
+    // The focus ring of a component of the Tab order (see paintOverChildren).
+    if (m_accessibilityLayer != nullptr)
+        repaint();
     ForEachListener([&](ISmartComponentListener* l) { l->onSmartComponentFocusGained(this); });
 }
 
 void SmartComponent::focusLost(FocusChangeType)
 {
+    if (m_accessibilityLayer != nullptr)
+        repaint();
     ForEachListener([&](ISmartComponentListener* l) { l->onSmartComponentFocusLost(this); });
 }
 
@@ -222,7 +227,10 @@ bool SmartComponent::keyPressed(const juce::KeyPress& key)
     if (m_accessibilityLayer != nullptr)
     {
         AccessibilityLayersManager* manager = m_accessibilityLayer->GetManager();
-        if (key.getKeyCode() == juce::KeyPress::tabKey)
+        // Ctrl + Tab and the like are the application's shortcuts, not focus moves.
+        const juce::ModifierKeys mods = key.getModifiers();
+        if (key.getKeyCode() == juce::KeyPress::tabKey && !mods.isCtrlDown() && !mods.isAltDown() &&
+            !mods.isCommandDown())
         {
             const bool forward = !key.getModifiers().isShiftDown();
             SmartComponent* next = AccessibilityLayersManager::FocusNext(this, forward);

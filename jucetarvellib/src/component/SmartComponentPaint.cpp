@@ -216,8 +216,24 @@ void SmartComponent::paint(juce::Graphics& g)
         g.restoreState();
 }
 
+void SmartComponent::PaintFocusRing(juce::Graphics& g)
+{
+    if (m_accessibilityLayer == nullptr || !hasKeyboardFocus(false))
+        return;
+    // Inside the bounds (a parent may clip the outside), two pixels wide at every scale.
+    constexpr float kRing = 2.0f;
+    g.setColour(juce::Colour(FocusRingColour));
+    g.drawRect(getLocalBounds().toFloat(), kRing);
+}
+
 void SmartComponent::paintOverChildren(juce::Graphics& g)
 {
+    struct RingLast
+    {
+        SmartComponent& self;
+        juce::Graphics& g;
+        ~RingLast() { self.PaintFocusRing(g); }
+    } ring{*this, g};
     if (m_cacheInUse)
         return;
     const juce::Graphics::ScopedSaveState whole(g);

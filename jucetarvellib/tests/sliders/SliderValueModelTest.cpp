@@ -103,6 +103,41 @@ TEST(SliderValueModel, DiscreteWheelStepsAndTheOneValueParameter)
     EXPECT_FLOAT_EQ(SliderMath::DiscreteWheelValue(a, 0.5f, false, Continuous, range), 0.45f);
 }
 
+// The keyboard's steps come from the mapping: a level of -60..6 dB moves by 1 dB and 6 dB, a
+// plain 0..1 value by 0.01 and 0.1, a precision by its last digit, a discrete one by a value.
+TEST(SliderValueModel, KeyboardStepsFollowTheMapping)
+{
+    struct Case
+    {
+        float min, max;
+        int32_t precision;
+        SliderParamFacts facts;
+        float step, page;
+    };
+    const Case cases[] = {
+        {-60.f, 6.f, -1, Continuous, 1.f, 6.f},   {0.f, 1.f, -1, Continuous, 0.01f, 0.1f},
+        {-12.f, 12.f, -1, Continuous, 1.f, 2.f},  {0.f, 100.f, 1, Continuous, 0.1f, 10.f},
+        {0.f, 4.f, -1, Discrete(5), 1.f, 1.f},    {0.f, 1.f, 0, Continuous, 1.f, 1.f},
+    };
+    for (const Case& c : cases)
+    {
+        PotardMappingHolder mapping;
+        mapping.min = c.min;
+        mapping.max = c.max;
+        mapping.precision = c.precision;
+        const SliderMath::KeyboardSteps steps = SliderMath::KeyboardStepsOf(mapping, c.facts);
+        EXPECT_FLOAT_EQ(steps.step, c.step) << c.min << ".." << c.max;
+        EXPECT_FLOAT_EQ(steps.page, c.page) << c.min << ".." << c.max;
+    }
+    PotardMappingHolder level;
+    level.min = -60.f;
+    level.max = 6.f;
+    EXPECT_NEAR(level.FromNormalized(SliderMath::KeyboardMovedValue(level, level.ToNormalized(0.f), -6.f)), -6.f,
+                1e-4f);
+    EXPECT_FLOAT_EQ(SliderMath::KeyboardMovedValue(level, level.ToNormalized(3.f), 6.f), 1.f) << "held at the top";
+    EXPECT_FLOAT_EQ(SliderMath::KeyboardMovedValue(level, 0.f, -1.f), 0.f);
+}
+
 TEST(SliderValueModel, TooltipTemplateReplacesTheFirstAt)
 {
     EXPECT_EQ(SliderMath::ApplyTooltipTemplate("Gain @", "3 dB"), "Gain 3 dB");

@@ -57,6 +57,22 @@ public:
     void SetParamValue(uint32_t id, float value, bool notify);
     void SetParamText(uint32_t id, const std::string& text, bool notify);
 
+    // While one lives, the values set are what the unit reported, not changes of the user:
+    // views take them without acting on other parameters (a group, the strips under Alt).
+    class DeviceReport
+    {
+    public:
+        explicit DeviceReport(ParameterSet& registry) : m_registry(registry) { ++m_registry.deviceReports; }
+        ~DeviceReport() { --m_registry.deviceReports; }
+        DeviceReport(const DeviceReport&) = delete;
+        DeviceReport& operator=(const DeviceReport&) = delete;
+
+    private:
+        ParameterSet& m_registry;
+    };
+    // Whether the change being notified is a value the unit reported.
+    bool IsDeviceReport() const { return deviceReports > 0; }
+
     void AttachView(uint32_t id, IViewControlled* view);
     void DetachView(uint32_t id, IViewControlled* view);
 
@@ -76,6 +92,7 @@ public:
     UsbIds usbIds;
     std::string deviceParamFile;
     bool loaded = false;
+    int deviceReports = 0; // live DeviceReport scopes (message thread)
     USBParameter defaultParam;
 
 private:

@@ -57,8 +57,10 @@ bool ParamLinker::LinkEnabled() const
     if (m_key.empty())
         return true;
     const juce::ModifierKeys held = m_modifiers();
+    // Window managers take Alt + click and Alt + drag for themselves: Ctrl + Shift, which
+    // desktops leave alone, stands for Alt.
     if (m_key == "alt")
-        return held.isAltDown();
+        return held.isAltDown() || (held.isCtrlDown() && held.isShiftDown());
     if (m_key == "ctrl")
         return held.isCtrlDown();
     if (m_key == "shift")

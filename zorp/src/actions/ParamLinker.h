@@ -3,7 +3,7 @@
 // Keeps a set of device parameters at one value ("param_linker"): a change of any bound
 // parameter is written, as its normalised value, into every linked one (titles starting with
 // "Param"), optionally only while a modifier key is held ("key": "alt", "ctrl" or "shift";
-// any other text never links). Linked parameters can be excluded at run time.
+// any other text never links; Ctrl + Shift counts as Alt, which window managers take). Linked parameters can be excluded at run time.
 //
 // Slot: "EnableOrDisableParam" (link index, enabled).
 //

@@ -44,6 +44,18 @@ public:
         return const_cast<ButtonBase*>(this)->GetHoverDrawable().GetBackground().GetColour();
     }
 
+    // Space presses a focused button as Return does (a click: press, then release).
+    bool keyPressed(const juce::KeyPress& key) override
+    {
+        if (key.getKeyCode() == juce::KeyPress::spaceKey && !key.getModifiers().isAnyModifierKeyDown() &&
+            GetClickOnReturnKey())
+        {
+            SimulateClick(true, true);
+            return true;
+        }
+        return SmartComponent::keyPressed(key);
+    }
+
     void SetAlphaHitTestOff(bool off) { SetAttributeValue("alpha-hit-test", AttributeValue(!off)); }
     float GetAlphaHitTestThreshold() const { return GetAttributeValue("alpha-hit-test-threshold").ToFloatChecked(); }
 

@@ -615,6 +615,41 @@ void ISlider::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDe
         mWheelOffset = pos;
 }
 
+// ---- keys ----
+
+bool ISlider::keyPressed(const juce::KeyPress& key)
+{
+    const juce::ModifierKeys mods = key.getModifiers();
+    const int code = key.getKeyCode();
+    const bool plain = !mods.isCtrlDown() && !mods.isAltDown() && !mods.isCommandDown();
+    const bool valueKey = code == juce::KeyPress::upKey || code == juce::KeyPress::downKey ||
+                          code == juce::KeyPress::leftKey || code == juce::KeyPress::rightKey ||
+                          code == juce::KeyPress::pageUpKey || code == juce::KeyPress::pageDownKey ||
+                          code == juce::KeyPress::homeKey;
+    if (!plain || !valueKey || !HasController() || !IsEnabledForEvents())
+        return SmartComponent::keyPressed(key);
+    const int32_t id = GetActiveParamId();
+    IParameterController& controller = GetParameterController(id);
+    const MappingTools::PotardMappingHolder& mapping = controller.GetMapping();
+    float p = controller.GetNormalizedValue();
+    if (code == juce::KeyPress::homeKey)
+        p = controller.GetDefaultNormalizedValue();
+    else
+    {
+        const SliderMath::KeyboardSteps steps = SliderMath::KeyboardStepsOf(mapping, GetParamFacts(id));
+        const bool paging = code == juce::KeyPress::pageUpKey || code == juce::KeyPress::pageDownKey;
+        const bool raise = code == juce::KeyPress::upKey || code == juce::KeyPress::rightKey ||
+                           code == juce::KeyPress::pageUpKey;
+        p = SliderMath::KeyboardMovedValue(mapping, p, (raise ? 1.f : -1.f) * (paging ? steps.page : steps.step));
+    }
+    if (p == controller.GetNormalizedValue())
+        return true;
+    // The slider value is the parameter's, seen through the reverse flag.
+    ApplyNormalizedValue(mReverse ? 1.f - p : p, id, mMapping, false);
+    repaint();
+    return true;
+}
+
 // ---- attribute table ----
 
 const AttributeTable& ISlider::GetAttributeDescriptors() const

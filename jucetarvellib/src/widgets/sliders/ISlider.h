@@ -65,6 +65,9 @@ public:
     void mouseUp(const juce::MouseEvent& e) override;
     void mouseDoubleClick(const juce::MouseEvent& e) override;
     void mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    // Focused: the arrow keys move the value by a step of its mapping (up and right raise it),
+    // Page Up and Page Down by a page (SliderMath::KeyboardStepsOf), Home puts the default back.
+    bool keyPressed(const juce::KeyPress& key) override;
     void UpdateAfterChildrenLoading() override;
     const AttributeTable& GetAttributeDescriptors() const override;
     using SmartComponent::RegisterSignalImpl;

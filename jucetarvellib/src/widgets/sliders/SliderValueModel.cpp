@@ -95,6 +95,31 @@ float DisplayValue(const ISliderAttribute& a, float p, const SliderParamFacts& p
     return mapping.FromNormalized(p);
 }
 
+KeyboardSteps KeyboardStepsOf(const MappingTools::PotardMappingHolder& mapping, const SliderParamFacts& param)
+{
+    const float range = std::fabs(mapping.max - mapping.min);
+    KeyboardSteps steps;
+    if (param.numValues > 1)
+        steps.step = range / static_cast<float>(param.numValues - 1);
+    else if (mapping.precision >= 0)
+        steps.step = static_cast<float>(std::pow(10.0, -static_cast<double>(mapping.precision)));
+    else
+        steps.step = range >= 10.f ? 1.f : range / 100.f;
+    if (!(steps.step > 0.f) || !std::isfinite(steps.step))
+        steps.step = 0.01f;
+    const float wholeSteps = std::floor(range / 10.f / steps.step + 1e-4f);
+    steps.page = std::max(1.f, wholeSteps) * steps.step;
+    return steps;
+}
+
+float KeyboardMovedValue(const MappingTools::PotardMappingHolder& mapping, float p, float delta)
+{
+    const float low = std::min(mapping.min, mapping.max);
+    const float high = std::max(mapping.min, mapping.max);
+    const float mapped = std::clamp(mapping.FromNormalized(p) + delta, low, high);
+    return ClampUnit(mapping.ToNormalized(mapped));
+}
+
 float DiscreteWheelValue(const ISliderAttribute& a, float s, bool up, const SliderParamFacts& param,
                          const MappingTools::PotardMappingHolder& parameterMapping)
 {

@@ -56,6 +56,20 @@ float DisplayValue(const ISliderAttribute& a, float p, const SliderParamFacts& p
 
 // The new slider value after one "discrete-wheel" step; up when dy is not negative.
 // A discrete parameter with fewer than two values does not move.
+// The keyboard's steps of a parameter, in its mapped units: an arrow key moves by one step
+// (one value of a discrete parameter; the last digit of the mapping's precision; else one unit
+// where the range spans ten or more, a hundredth of it below), Page Up and Page Down by the
+// whole steps in a tenth of the range (at least one step). A level of -60..6 dB moves by 1 and
+// 6 dB, a 0..1 pan by 0.01 and 0.1.
+struct KeyboardSteps
+{
+    float step = 0.f;
+    float page = 0.f;
+};
+KeyboardSteps KeyboardStepsOf(const MappingTools::PotardMappingHolder& mapping, const SliderParamFacts& param);
+// The normalised value of a parameter at p moved by delta mapped units, within its range.
+float KeyboardMovedValue(const MappingTools::PotardMappingHolder& mapping, float p, float delta);
+
 float DiscreteWheelValue(const ISliderAttribute& a, float s, bool up, const SliderParamFacts& param,
                          const MappingTools::PotardMappingHolder& parameterMapping);
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
 
 #include "CLog.h"
 #include "Controller/App/CallInGuiThreadMessage.h"
@@ -229,6 +230,9 @@ void BaltaroController::UpdateParamFromDevice(uint32_t id, float value, const st
 {
     auto apply = [this, id, value, text, fromDevice] {
         const USBParameter& record = parameters.GetParamById(id);
+        std::optional<ParameterSet::DeviceReport> report;
+        if (fromDevice)
+            report.emplace(parameters);
         if (!record.value.IsNumber())
             parameters.SetParamText(id, text, true);
         else

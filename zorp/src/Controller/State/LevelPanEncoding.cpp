@@ -136,7 +136,14 @@ PanLevel ReversePanLaw(int16_t left, int16_t right, float rangeMinimum, float ra
 
     PanLevel result;
     float gain = 0.f;
-    if (left == kSilenceWord)
+    if (left == kSilenceWord && right == kSilenceWord)
+    {
+        // Nothing on either side: the words say nothing about where the channel sits.
+        result.pan = 0.5f;
+        result.panKnown = false;
+        gain = sideGain(left);
+    }
+    else if (left == kSilenceWord)
     {
         result.pan = 1.0f;
         gain = sideGain(right);

@@ -52,6 +52,9 @@ struct PanLevel
 {
     float pan = 0.f;
     float levelDb = 0.f;
+    // False when both words are silent: such a pair carries no pan (a fresh unit's silent
+    // channels), and pan holds the centre.
+    bool panKnown = true;
 };
 
 // Two words back to pan and level. No -60 dB floor here.

@@ -47,7 +47,7 @@ uint16_t TruncatedLow16(float value)
 
 void LevelPanSetter(IMixChannelAccess& access)
 {
-    std::lock_guard<std::mutex> lock(access.MixerLock());
+    std::lock_guard<std::recursive_mutex> lock(access.MixerLock());
     const float level = access.ParamToScaled(kLevel, access.ParamNormalized(kLevel));
     const float pan = access.ParamNormalized(kPan);
     const PanWords words = PanLaw(pan, level, access.ParamMappingMin(kLevel));
@@ -64,7 +64,7 @@ void LevelPanOnChange(IMixChannelAccess& access)
 {
     // A setter in progress holds the lock between the two writes of a pair: skip rather
     // than report the half-written state; the next change runs this again.
-    std::unique_lock<std::mutex> lock(access.MixerLock(), std::try_to_lock);
+    std::unique_lock<std::recursive_mutex> lock(access.MixerLock(), std::try_to_lock);
     if (!lock.owns_lock())
         return;
     const auto left = static_cast<int16_t>(access.ReadField(kLevelLeft));
@@ -75,13 +75,16 @@ void LevelPanOnChange(IMixChannelAccess& access)
         level = -60.0;
 
     access.Report(access.ParamId(kLevel), access.ParamToNormalized(kLevel, static_cast<float>(level)));
-    access.Report(access.ParamId(kPan), result.pan);
+    // A silent pair keeps the pan shown (the map's centre on a fresh mix), so that the
+    // channel raised from silence sounds where its knob points, not hard right.
+    if (result.panKnown)
+        access.Report(access.ParamId(kPan), result.pan);
     LogChannel(access.FieldSub(kLevelLeft), level, result.pan);
 }
 
 void ReplicatedLevelSetter(IMixChannelAccess& access)
 {
-    std::lock_guard<std::mutex> lock(access.MixerLock());
+    std::lock_guard<std::recursive_mutex> lock(access.MixerLock());
     const float level = access.ParamToScaled(kDefault, access.ParamNormalized(kDefault));
     const auto word = static_cast<uint16_t>(EncodePairWord(level, access.ParamMappingMin(kDefault)));
     access.StoreField(kDefault, word);
@@ -91,7 +94,7 @@ void ReplicatedLevelSetter(IMixChannelAccess& access)
 
 void ReplicatedLevelOnChange(IMixChannelAccess& access)
 {
-    std::unique_lock<std::mutex> lock(access.MixerLock(), std::try_to_lock);
+    std::unique_lock<std::recursive_mutex> lock(access.MixerLock(), std::try_to_lock);
     if (!lock.owns_lock())
         return;
     // Only the first word is read: a change of the second one alone reports the first.

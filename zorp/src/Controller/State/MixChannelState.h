@@ -28,8 +28,9 @@ public:
 
     virtual ~IMixChannelAccess() = default;
 
-    // The controller's lock of the mix words in its current state copy.
-    virtual std::mutex& MixerLock() = 0;
+    // The controller's lock of the mix words in its current state copy. Recursive: a state
+    // read holds it across its callbacks, which take it again.
+    virtual std::recursive_mutex& MixerLock() = 0;
 
     // Fields of the handler, by key.
     virtual uint16_t ReadField(std::string_view key) = 0;               // from the current copy

@@ -188,10 +188,12 @@ void Quillet4StateController::AddPhantomHandler()
         });
     handler.AddField(k48V, INPUT_48V, 0, phantom);
     handler.AddParam(k48V, phantom);
-    handler.AddParam("InputIcon1", GetParamByName("Input_ICON_0"));
-    handler.AddParam("InputIcon2", GetParamByName("Input_ICON_1"));
-    handler.AddParam("Instrument1", GetParamByName("Input_INST_0"));
-    handler.AddParam("Instrument2", GetParamByName("Input_INST_1"));
+    // The icons follow both switches, but an INST change is the instrument handler's to
+    // write: it must not write the unchanged 48V word a second time.
+    handler.AddReadParam("InputIcon1", GetParamByName("Input_ICON_0"));
+    handler.AddReadParam("InputIcon2", GetParamByName("Input_ICON_1"));
+    handler.AddReadParam("Instrument1", GetParamByName("Input_INST_0"));
+    handler.AddReadParam("Instrument2", GetParamByName("Input_INST_1"));
     AddHandler(std::move(handler));
 }
 

@@ -45,8 +45,10 @@ const std::vector<std::string>* BufferSizeListFor(uint32_t sampleRate);
 // the handlers that changed; their callbacks run after the lock is released and read
 // fields through CurrentValue, which locks again. Setters that store into current
 // (StoreCurrentValue) take the record lock for the store only. The mix-channel setters also
-// hold mixerLock for the whole of a pair's writes, and their callbacks only try it. Lock
-// order: mixerLock, then the record lock; the record lock is never held while calling out.
+// hold mixerLock for the whole of a pair's writes, and their callbacks only try it; a state
+// read holds mixerLock from the block read through its callbacks, so that it never sees half
+// a pair. Lock order: mixerLock, then the record lock; the record lock is never held while
+// calling out.
 //
 // The unit's state is unknown until a whole record has been read: the registry holds the
 // map's defaults, not the unit's values. Until then no setter runs (SetStateParam writes
@@ -240,6 +242,10 @@ public:
         auto* model = dynamic_cast<Device*>(device.get());
         if (model == nullptr)
             return;
+        // Never between the two words of a pair being written: a block read there holds one
+        // new and one old word, a level and pan that nobody set, which the views would take
+        // (and pass on to the other strips of a group). The setter holds the lock for one pair.
+        std::lock_guard<std::recursive_mutex> pairs(m_mixerLock);
         State fresh{};
         if (!ReadStateBlock(*model, fresh))
             return;
@@ -316,7 +322,7 @@ public:
     // one step above 2^-23 (1/8388607), not 2^-23 itself.
     static float MeterValue(int32_t raw) { return static_cast<float>(raw >> 8) * 1.192093e-7f; }
 
-    std::mutex& MixerLock() { return m_mixerLock; }
+    std::recursive_mutex& MixerLock() { return m_mixerLock; }
     bool IsBoot0() const { return m_boot0; }
     const std::vector<Handler>& Handlers() const { return m_handlers; }
     SoftwareMixerController* Mixer() const { return m_mixer.get(); }
@@ -516,7 +522,7 @@ private:
     public:
         MixAccess(QuilletStateControllerBase& owner, Handler& handler) : m_owner(owner), m_handler(handler) {}
 
-        std::mutex& MixerLock() override { return m_owner.m_mixerLock; }
+        std::recursive_mutex& MixerLock() override { return m_owner.m_mixerLock; }
         uint16_t ReadField(std::string_view key) override { return m_owner.CurrentValue(m_handler, FieldOf(key)); }
         void StoreField(std::string_view key, uint16_t value) override
         {
@@ -646,7 +652,7 @@ private:
     std::vector<bool> m_reread; // per handler, under m_recordLock: report at the next poll
     uint32_t m_sampleRate = 0; // under m_rateLock
     const bool m_boot0;
-    std::mutex m_mixerLock;
+    std::recursive_mutex m_mixerLock;
     std::unique_ptr<SoftwareMixerController> m_mixer;
 
     mutable std::mutex m_recordLock; // m_current and m_previous

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "CLog.h"
@@ -183,6 +184,13 @@ public:
     }
 
     void AddParam(const std::string& key, USBParameter& record) { params[key] = &record; }
+    // A parameter the callbacks only read: its changes are another handler's to write, so
+    // they do not run this handler's setter.
+    void AddReadParam(const std::string& key, USBParameter& record)
+    {
+        params[key] = &record;
+        readOnly.insert(key);
+    }
 
     uint16_t Read(const Field& field, const State& state) const
     {
@@ -208,13 +216,16 @@ public:
         return false;
     }
 
+    // Whether a change of the parameter runs this handler's setter.
     bool RefersTo(uint32_t id) const
     {
-        return std::any_of(params.begin(), params.end(),
-                           [id](const auto& entry) { return entry.second != nullptr && entry.second->id == id; });
+        return std::any_of(params.begin(), params.end(), [&](const auto& entry) {
+            return entry.second != nullptr && entry.second->id == id && readOnly.count(entry.first) == 0;
+        });
     }
 
     std::unordered_map<std::string, USBParameter*> params;
+    std::unordered_set<std::string> readOnly; // keys of params added by AddReadParam
     std::unordered_map<std::string, Field> fields;
     Callback onChange;
     Callback setter;

@@ -13,6 +13,7 @@
 #include "binding/ParametersAttributes.h"
 #include "builder/UIBuilder.h"
 #include "gui/mixer/MixerComponent.h"
+#include "gui/view/USBParameterController.h"
 #include "language/SShared.h"
 #include "language/XMLUtils.h"
 
@@ -358,7 +359,11 @@ bool MixerChannel::SeveralSelected() const
 bool MixerChannel::AltHeld() const
 {
     MixerComponent* mixer = GetMixer();
-    return mixer != nullptr && mixer->GetModifiers().isAltDown();
+    if (mixer == nullptr)
+        return false;
+    // Ctrl + Shift stands for Alt, which window managers take for moving windows.
+    const juce::ModifierKeys held = mixer->GetModifiers();
+    return held.isAltDown() || (held.isCtrlDown() && held.isShiftDown());
 }
 
 void MixerChannel::UpdateViewFromModel(int32_t id)
@@ -506,22 +511,39 @@ void MixerChannel::ApplyShowRule(int32_t id)
     }
 }
 
+bool MixerChannel::IsDeviceReport(int32_t id)
+{
+    try
+    {
+        const auto* controller = dynamic_cast<const USBParameterController*>(&GetParameterController(id));
+        return controller != nullptr && controller->IsDeviceReport();
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
+}
+
 void MixerChannel::PropagateChange(int32_t id)
 {
     MixerComponent* mixer = GetMixer();
     if (mixer == nullptr)
         return;
+    // What the unit reports is one channel's own value: passed on to a group or to every
+    // strip, a report of IN 2 (read while a group's writes went out) became IN 1's pan. Only
+    // the console's own changes reach the other strips.
+    const bool own = !IsDeviceReport(id);
 
     if (const size_t side = Find(m_solo, id); side < m_solo.size())
     {
         const bool on = Value(id) > 0.0f;
-        if (AltHeld())
+        if (own && AltHeld())
             for (MixerChannel* strip : MixerStrips())
             {
                 strip->SetSolo(on, 0);
                 strip->SetSolo(on, 1);
             }
-        if (SeveralSelected() && IsSelected(static_cast<int>(side)))
+        if (own && SeveralSelected() && IsSelected(static_cast<int>(side)))
             for (MixerChannel* strip : SelectedStrips())
                 for (int s = 0; s < 2; ++s)
                     if (strip->IsSelected(s))
@@ -533,13 +555,13 @@ void MixerChannel::PropagateChange(int32_t id)
     if (const size_t side = Find(m_mute, id); side < m_mute.size())
     {
         const bool on = Value(id) > 0.0f;
-        if (AltHeld())
+        if (own && AltHeld())
             for (MixerChannel* strip : MixerStrips())
             {
                 strip->SetMute(on, 0);
                 strip->SetMute(on, 1);
             }
-        if (SeveralSelected() && IsSelected(static_cast<int>(side)))
+        if (own && SeveralSelected() && IsSelected(static_cast<int>(side)))
             for (MixerChannel* strip : SelectedStrips())
                 for (int s = 0; s < 2; ++s)
                     if (strip->IsSelected(s))
@@ -553,7 +575,8 @@ void MixerChannel::PropagateChange(int32_t id)
         const float value = Value(id);
         m_moving[side] = true;
         m_virtualLevels[side] = value;
-        mixer->MoveSelectedFaders(value, m_referenceLevels[side], this, static_cast<int>(side));
+        if (own)
+            mixer->MoveSelectedFaders(value, m_referenceLevels[side], this, static_cast<int>(side));
         m_referenceLevels[side] = value;
         m_moving[side] = false;
     }
@@ -561,7 +584,7 @@ void MixerChannel::PropagateChange(int32_t id)
     if (const size_t side = Find(m_pan, id); side < m_pan.size())
     {
         const float value = Value(id);
-        if (SeveralSelected() && IsSelected(static_cast<int>(side)))
+        if (own && SeveralSelected() && IsSelected(static_cast<int>(side)))
         {
             const bool stereo = IsStereo();
             for (MixerChannel* strip : SelectedStrips())
@@ -588,7 +611,7 @@ void MixerChannel::PropagateChange(int32_t id)
         if (const size_t side = Find(levels, id); side < levels.size())
         {
             const float value = Value(id);
-            if (SeveralSelected() && IsSelected(static_cast<int>(side)))
+            if (own && SeveralSelected() && IsSelected(static_cast<int>(side)))
                 for (MixerChannel* strip : SelectedStrips())
                     for (int s = 0; s < 2; ++s)
                         if (strip->IsSelected(s))
@@ -598,13 +621,13 @@ void MixerChannel::PropagateChange(int32_t id)
         if (const size_t side = Find(mutes, id); side < mutes.size())
         {
             const bool on = Value(id) > 0.0f;
-            if (AltHeld())
+            if (own && AltHeld())
                 for (MixerChannel* strip : MixerStrips())
                 {
                     strip->SetAuxMute(bus, on, 0);
                     strip->SetAuxMute(bus, on, 1);
                 }
-            if (SeveralSelected() && IsSelected(static_cast<int>(side)))
+            if (own && SeveralSelected() && IsSelected(static_cast<int>(side)))
                 for (MixerChannel* strip : SelectedStrips())
                     for (int s = 0; s < 2; ++s)
                         if (strip->IsSelected(s))

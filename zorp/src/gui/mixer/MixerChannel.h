@@ -6,8 +6,10 @@
 // - a strip is one stereo channel or two mono sides ("ShowStereo"); switching, or showing a
 //   mono side, resets the dependent parameters (unless "update-params" is off);
 // - the meters are enabled by solo and mute, mixer-wide;
-// - solo, mute, pan, aux sends and fader moves reach the other selected strips of the mixer,
-//   solo and mute every strip while Alt is held;
+// - solo, mute, pan, aux sends and fader moves made in the console reach the other selected
+//   strips of the mixer, solo and mute every strip while Alt (or Ctrl + Shift, for desktops
+//   whose window manager takes Alt + click) is held; values the unit
+//   reports stay on their own channel;
 // - it reports whether it lies in the mixer's current MIDI controller bank;
 // - it can ignore its notifications for a while, as a mix is copied into it.
 //
@@ -165,6 +167,8 @@ private:
     void ResetLevel(int side);
     void ApplyShowStereoRule(int32_t id);
     void ApplyShowRule(int32_t id);
+    // Whether the notification of the id is a value the unit reported.
+    bool IsDeviceReport(int32_t id);
     void PropagateChange(int32_t id);
     void SetFlag(int32_t id, bool on, int side);
     void EmitMidi(int which, bool inBank);

@@ -10,6 +10,7 @@
 #include "graphics/TColour.h"
 #include "graphics/TarvelImageManager.h"
 #include "widgets/sliders/ISlider.h"
+#include "widgets/sliders/SliderValueModel.h"
 #include "widgets/sliders/features/FeatureSupport.h"
 
 namespace Tarvel::JuceTarvelLib::Baltaro
@@ -209,6 +210,25 @@ BaltaroFaderGeometry WithBaltaroFader::ComputeGeometry() const
     geometry.scale = slider.GetHeightScale();
     geometry.line = geometry.scale * 1.5f;
     return geometry;
+}
+
+float WithBaltaroFader::GetCapTravel() const
+{
+    const ISlider& slider = *GetSlider();
+    const float width = static_cast<float>(slider.getWidth());
+    const juce::Point<float> low = slider.GetThumbBounds(0.f, width).getCentre();
+    const juce::Point<float> high = slider.GetThumbBounds(1.f, width).getCentre();
+    return slider.IsHorizontal() ? std::abs(high.x - low.x) : std::abs(high.y - low.y);
+}
+
+float WithBaltaroFader::GetSensitivity(const juce::MouseEvent& e, int32_t)
+{
+    const ISlider& slider = *GetSlider();
+    if (slider.mDragEventKind == ISlider::WheelDrag ||
+        (slider.mFineTune && (e.mods.isCtrlDown() || e.mods.isRightButtonDown())))
+        return SliderMath::NoSensitivityOpinion;
+    const float travel = GetCapTravel();
+    return travel >= 1.f ? 1.f / travel : SliderMath::NoSensitivityOpinion;
 }
 
 BaltaroFaderState WithBaltaroFader::GetColourState(bool atZero) const

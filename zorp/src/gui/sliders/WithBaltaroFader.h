@@ -87,6 +87,11 @@ public:
     // Needs the main parameter bound: its mapping's range must contain 0.
     void Init(const rapidxml::xml_node<>& node, const std::string& name, DeclarativeUI::SShared& context);
     void Paint(juce::Graphics& g);
+    // A drag moves the cap with the pointer at any size: one pixel is the cap's travel's
+    // share of the value range. Fine drags and the wheel keep the slider's own steps.
+    float GetSensitivity(const juce::MouseEvent& e, int32_t paramId);
+    // The distance in pixels between the cap's centres at the two ends of the range.
+    float GetCapTravel() const;
 
     BaltaroFaderGeometry ComputeGeometry() const;
     BaltaroFaderState GetColourState(bool atZero) const;

@@ -10,6 +10,7 @@
 #include "Controller/App/BaltaroController.h"
 #include "Controller/ParameterSet.h"
 #include "actions/ComponentFlasher.h"
+#include "component/AccessibilityLayers.h"
 #include "component/SmartComponent.h"
 #include "signals/Signals.h"
 #include "graphics/TarvelImageManager.h"
@@ -519,6 +520,26 @@ void BaltaroView::SizeKey(int step)
         SetWindowSize(plain - 1);
 }
 
+// Tab or Shift + Tab while no control has the focus: the first (last) control of the unit's
+// page that can take it, in the description's focus order. From there the controls pass the
+// focus on themselves.
+bool BaltaroView::FocusFirstControl(const juce::KeyPress& key)
+{
+    const juce::ModifierKeys mods = key.getModifiers();
+    if (key.getKeyCode() != juce::KeyPress::tabKey || mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown() ||
+        m_deviceBuilder == nullptr)
+        return false;
+    using JuceTarvelLib::DeclarativeUI::AccessibilityLayersManager;
+    const bool forward = !mods.isShiftDown();
+    SmartComponent* first = m_deviceBuilder->GetAccessibilityLayers().GetFirstFocusable(forward);
+    if (first != nullptr && !AccessibilityLayersManager::IsFocusCandidate(first))
+        first = AccessibilityLayersManager::FocusNext(first, forward);
+    if (!AccessibilityLayersManager::IsFocusCandidate(first))
+        return false;
+    first->grabKeyboardFocus();
+    return true;
+}
+
 bool BaltaroView::HandleKey(const juce::KeyPress& key)
 {
     JUCE_ASSERT_MESSAGE_THREAD
@@ -527,6 +548,8 @@ bool BaltaroView::HandleKey(const juce::KeyPress& key)
         UnselectAllMixerChannels();
         return true;
     }
+    if (FocusFirstControl(key))
+        return true;
     if (!IsExactlyCtrl(key))
         return false;
     int code = key.getKeyCode();

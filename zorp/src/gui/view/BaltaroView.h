@@ -139,6 +139,9 @@ public:
 protected:
     // The shortcuts of the table; true when the key is consumed.
     virtual bool HandleKey(const juce::KeyPress& key);
+    // Tab or Shift + Tab while no control has the keyboard focus: focuses the first (last)
+    // control of the unit's page that can take it; false when there is none.
+    bool FocusFirstControl(const juce::KeyPress& key);
     // A component of the device interface, null without one (or without device interface).
     SmartComponent* FindDeviceComponent(const std::string& name) const;
     // mouseDown then mouseExit, from the desktop's main mouse source without modifiers.

@@ -109,9 +109,12 @@ bool QuilletView::HandleKey(const juce::KeyPress& key)
             CycleCurrentMixer();
             return true;
         }
+        // Tab walks the controls where the unit's description gives them a focus order; the
+        // GUI mode toggle keeps the key otherwise.
         if (modifiers == juce::ModifierKeys())
         {
-            ToggleGuiMode();
+            if (!FocusFirstControl(key))
+                ToggleGuiMode();
             return true;
         }
     }

@@ -122,6 +122,11 @@ void USBParameterController::Attach(bool attach)
     }
 }
 
+bool USBParameterController::IsDeviceReport() const
+{
+    return m_controller != nullptr && m_controller->GetParameters().IsDeviceReport();
+}
+
 const USBParameter& USBParameterController::Record() const
 {
     QC_ASSERT_MESSAGE_THREAD_LOCKED();

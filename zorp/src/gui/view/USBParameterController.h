@@ -73,6 +73,10 @@ public:
     std::string GetText() const;
     const std::string& GetAlternateName() const { return GetParameterName(); }
 
+    // Whether the change being notified is a value the unit reported rather than a change
+    // made in the console (ParameterSet::DeviceReport).
+    bool IsDeviceReport() const;
+
     BaltaroController* GetController() const { return m_controller; }
     IViewControlled* GetListener() const { return m_listener; }
 

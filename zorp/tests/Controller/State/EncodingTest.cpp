@@ -160,8 +160,8 @@ TEST(LevelPanEncoding, ReversePanLaw)
     const Case cases[] = {
         {0xFCFE, 0xFCFE, 0.5f, 0.0f}, {0x8000, 0x0000, 1.0f, 0.0f},      {0x0000, 0x8000, 0.0f, 0.0f},
         {0x0000, 0x0000, 0.5f, 3.0103f}, {0xC400, 0xC400, 0.5f, -56.9897f}, {0xFF50, 0xF7A9, 0.25f, 0.0f},
-        // No floor here: a silent pair gives 4 × the minimum.
-        {0x8000, 0x8000, 1.0f, -128.0f},
+        // No floor here: a silent pair gives 4 × the minimum, and no pan (the centre).
+        {0x8000, 0x8000, 0.5f, -128.0f},
     };
     for (const Case& c : cases)
     {
@@ -170,6 +170,8 @@ TEST(LevelPanEncoding, ReversePanLaw)
         EXPECT_NEAR(result.levelDb, c.db, 1e-2f) << std::hex << c.left << " " << c.right;
     }
     EXPECT_EQ(ReversePanLaw(Word(0xFCFE), Word(0xFCFE), -60.f, 6.f).levelDb, 0.0f);
+    EXPECT_FALSE(ReversePanLaw(Word(0x8000), Word(0x8000), -60.f, 6.f).panKnown);
+    EXPECT_TRUE(ReversePanLaw(Word(0x8000), Word(0xC400), -60.f, 6.f).panKnown) << "hard right at -60 dB";
 }
 
 TEST(LevelPanEncoding, MixerPanLaw)

@@ -48,7 +48,7 @@ struct MixChannelWrite
 class FakeAccess : public IMixChannelAccess
 {
 public:
-    std::mutex& MixerLock() override { return *mixerLock; }
+    std::recursive_mutex& MixerLock() override { return *mixerLock; }
     uint16_t ReadField(std::string_view key) override { return current.at(std::string(key)); }
     void StoreField(std::string_view key, uint16_t value) override { current[std::string(key)] = value; }
     int32_t FieldSub(std::string_view key) override { return subs.at(std::string(key)); }
@@ -80,7 +80,7 @@ public:
         now = std::max(now, std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()));
     }
 
-    std::unique_ptr<std::mutex> mixerLock = std::make_unique<std::mutex>();
+    std::unique_ptr<std::recursive_mutex> mixerLock = std::make_unique<std::recursive_mutex>();
     std::map<std::string, uint16_t> current;
     std::map<std::string, int32_t> subs;
     std::map<std::string, FakeParam> params;
@@ -178,7 +178,6 @@ TEST(MixChannel, LevelPanOnChangeReportsLevelThenPan)
     const Case cases[] = {
         {0xFCFE, 0xFCFE, 0.5f, 0.f},       {0x0000, 0x8000, 0.0f, 0.f},       {0x8000, 0x0000, 1.0f, 0.f},
         {0x0000, 0x0000, 0.5f, 3.0103f},   {0xC400, 0xC400, 0.5f, -56.9897f},
-        {0x8000, 0x8000, 1.0f, -60.f}, // -128 dB read back is floored
     };
     for (const Case& c : cases)
     {
@@ -192,6 +191,26 @@ TEST(MixChannel, LevelPanOnChangeReportsLevelThenPan)
         EXPECT_NEAR(access.reports[1].second, c.pan, 1e-4f) << std::hex << c.left << " " << c.right;
         EXPECT_TRUE(access.writes.empty());
     }
+}
+
+// Both words silent (a fresh unit's cue mixes and USB channels) say nothing about the pan:
+// only the level is reported, so the knob keeps the pan it shows and a raise from silence
+// writes both sides by that pan instead of the right side alone.
+TEST(MixChannel, ASilentPairReportsItsLevelAndKeepsThePan)
+{
+    FakeAccess access = LevelPanChannel(0.f, 0.5f);
+    access.current = {{"LevelLeft", 0x8000}, {"LevelRight", 0x8000}};
+    LevelPanOnChange(access);
+    ASSERT_EQ(access.reports.size(), 1u);
+    EXPECT_EQ(access.reports[0].first, kLevelId);
+    EXPECT_NEAR(access.reports[0].second, -60.f, 1e-3f) << "-128 dB read back is floored";
+
+    // Raised to -20 dB at the pan shown: both sides sound, alike.
+    FakeAccess raised = LevelPanChannel(-20.f, 0.5f);
+    LevelPanSetter(raised);
+    ASSERT_EQ(raised.writes.size(), 2u);
+    EXPECT_NE(raised.writes[0].value, 0x8000u) << "the left side stays silent";
+    EXPECT_EQ(raised.writes[0].value, raised.writes[1].value);
 }
 
 TEST(MixChannel, StateReadDuringASetterReportsNothing)

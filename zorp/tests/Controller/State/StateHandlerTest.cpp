@@ -197,6 +197,13 @@ TEST(SParamHandler, MultiFieldHandlerWatchesEveryFieldAndRefersToItsParams)
     EXPECT_TRUE(handler.RefersTo(102));
     EXPECT_FALSE(handler.RefersTo(103)) << "a typing record is not one of the handler's params";
 
+    // A parameter the callbacks only read stays readable but runs no setter of this handler.
+    USBParameter instrument = Typed(ParamValueType::Bitfield);
+    instrument.id = 104;
+    handler.AddReadParam("Instrument", instrument);
+    EXPECT_EQ(handler.params.at("Instrument"), &instrument);
+    EXPECT_FALSE(handler.RefersTo(104));
+
     StateHandlerRecord previous{};
     StateHandlerRecord current{};
     EXPECT_FALSE(handler.HasChanged(current, previous));

@@ -74,6 +74,9 @@ TEST_F(Linker, AKeyMustBeHeld)
     } cases[] = {
         {"alt", {}, false},
         {"alt", juce::ModifierKeys(juce::ModifierKeys::altModifier), true},
+        // Ctrl + Shift stands for Alt where the window manager takes Alt + drag; either alone does not.
+        {"alt", juce::ModifierKeys(juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier), true},
+        {"alt", juce::ModifierKeys(juce::ModifierKeys::shiftModifier), false},
         {"ctrl", juce::ModifierKeys(juce::ModifierKeys::ctrlModifier), true},
         {"shift", juce::ModifierKeys(juce::ModifierKeys::altModifier), false},
         {"shift", juce::ModifierKeys(juce::ModifierKeys::shiftModifier), true},

@@ -166,13 +166,24 @@ TEST_F(Strips, ShowingSideOneMutesCentresAndLeavesStereo)
     EXPECT_EQ(Writes(), (Strings{"S0 Mute1", "S0 Solo1", "S0 Select1"}));
 }
 
-TEST_F(Strips, AltSoloReachesEveryVisibleSide)
+namespace
+{
+// Alt, or Ctrl + Shift where the window manager takes Alt + click.
+class AllStrips : public Strips, public ::testing::WithParamInterface<int>
+{
+};
+} // namespace
+INSTANTIATE_TEST_SUITE_P(Modifiers, AllStrips,
+                         ::testing::Values(juce::ModifierKeys::altModifier,
+                                           juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier));
+
+TEST_P(AllStrips, SoloReachesEveryVisibleSide)
 {
     BuildAndInit(StripNode("S0") + StripNode("S1") + StripNode("S2"));
     ShowAll({"S0", "S1"});
     Registry().SetParamValue(ids["S1 Show1"], 0.0f, false); // hidden: not reached
     Registry().SetParamValue(ids["S2 ShowStereo"], 1.0f, false);
-    Hold(juce::ModifierKeys(juce::ModifierKeys::altModifier));
+    Hold(juce::ModifierKeys(GetParam()));
     Set("S0 Solo0", 1.0f);
     for (const char* name : {"S0 Solo1", "S1 Solo0", "S2 Solo0", "S2 Solo1"})
         EXPECT_FLOAT_EQ(Get(name), 1.0f) << name;
@@ -397,3 +408,56 @@ TEST_F(Strips, AuxSendsFollowTheSelectionAndGroupsClearWithTheirSide)
 }
 
 } // namespace
+
+// What the unit reports stays on its channel: with both sides of S0 and S1 selected and Alt
+// held, reports of S0's right side (its pan, level, solo, mute), arriving in any order among
+// the group's own moves, never reach the other sides. The group's own moves still do.
+TEST_F(Strips, UnitReportsNeverSpreadToTheGroup)
+{
+    BuildAndInit(StripNode("S0") + StripNode("S1"));
+    ShowAll({"S0", "S1"});
+    Set("S0 Pan0", 0.0f);
+    Set("S0 Pan1", 1.0f);
+    Set("S1 Pan0", 0.25f);
+    Set("S1 Pan1", 0.75f);
+    Set("S0 Select0", 1.0f);
+    Hold(juce::ModifierKeys(juce::ModifierKeys::ctrlModifier));
+    Set("S0 Select1", 1.0f);
+    Set("S1 Select0", 1.0f);
+    Set("S1 Select1", 1.0f);
+    ASSERT_EQ(Mixer()->GetSelection().size(), 4u);
+    Hold(juce::ModifierKeys(juce::ModifierKeys::altModifier | juce::ModifierKeys::ctrlModifier));
+    Writes();
+
+    const auto report = [&](const std::string& name, float value) {
+        Tarvel::Baltaro::ParameterSet::DeviceReport unit(Registry());
+        Set(name, value);
+    };
+    for (int round = 0; round < 500; ++round)
+    {
+        SCOPED_TRACE(round);
+        // The group's own move: every selected fader follows.
+        const float level = round % 2 == 0 ? 0.6f : 0.4f;
+        const float from = Get("S0 Level0");
+        const float other = Get("S1 Level0");
+        Set("S0 Level0", level);
+        ASSERT_NEAR(Get("S1 Level0") - other, level - from, 1e-5);
+        // Then what the unit reads back of the other side, halfway through the writes.
+        report("S0 Pan1", 1.0f - 0.001f * static_cast<float>(round % 7));
+        report("S0 Level1", 0.3f + 0.001f * static_cast<float>(round % 11));
+        report("S0 Solo1", static_cast<float>(round % 2));
+        report("S0 Mute1", static_cast<float>((round / 2) % 2));
+        ASSERT_FLOAT_EQ(Get("S0 Pan0"), 0.0f) << "S0's left side took the right side's pan";
+        ASSERT_FLOAT_EQ(Get("S1 Pan0"), 0.25f);
+        ASSERT_FLOAT_EQ(Get("S1 Pan1"), 0.75f);
+        ASSERT_FLOAT_EQ(Get("S0 Solo0"), 0.0f) << "a reported solo acted as if Alt-clicked";
+        ASSERT_FLOAT_EQ(Get("S1 Mute1"), 0.0f);
+    }
+    for (const std::string& written : Writes())
+        EXPECT_EQ(written.find("Pan"), std::string::npos) << written << " written for a report";
+
+    // A pan turned in the console still reaches the group.
+    Set("S0 Pan1", 0.5f);
+    EXPECT_FLOAT_EQ(Get("S0 Pan0"), 0.5f);
+    EXPECT_FLOAT_EQ(Get("S1 Pan1"), 0.5f);
+}

@@ -411,3 +411,58 @@ TEST_F(DeviceFader, KeptTrackAndCapPaintAsTheDrawnOnes)
 }
 
 } // namespace
+
+// A drag holds the cap under the pointer at every size (the window's scales): from the 0 dB
+// magnet, half the cap's travel down is half the range lower, the whole travel the bottom.
+TEST_F(DeviceFader, DragKeepsTheCapUnderThePointerAtEverySize)
+{
+    struct Size
+    {
+        int w, h;
+    };
+    for (const Size size : {Size{24, 122}, Size{40, 200}, Size{36, 183}, Size{60, 300}})
+    {
+        SCOPED_TRACE(std::to_string(size.w) + " x " + std::to_string(size.h));
+        auto fader = MakeSet<ISlider, BTFader>(
+            R"(<slider param="1"><magnet-values mapped-values="0" dead-zone-size="0.04"/></slider>)", size.w, size.h);
+        const float travel = static_cast<float>(size.h - size.w);
+        EXPECT_FLOAT_EQ(fader->GetCapTravel(), travel);
+        const auto capY = [&](float value) { return travel * (1.f - value) + static_cast<float>(size.w) / 2.f; };
+        const float start = fader->mZeroPosition;
+        registry.At(1).value = start;
+        const float x = static_cast<float>(size.w) / 2.f;
+        fader->mouseDown(Event(*fader, {}, {x, capY(start)}));
+        fader->mouseDrag(Event(*fader, {}, {x, capY(start) + travel / 2.f}));
+        EXPECT_NEAR(registry.At(1).value, start - 0.5f, 1.5f / travel) << "the cap lags the pointer";
+        fader->mouseDrag(Event(*fader, {}, {x, capY(start) + travel}));
+        EXPECT_NEAR(registry.At(1).value, 0.f, 1e-6f) << "a drag over the whole travel ends at the bottom";
+        fader->mouseUp(Event(*fader, {}, {x, capY(start) + travel}));
+    }
+}
+
+// Keys on a focused fader: the arrows by 1 dB, Page Up and Down by 6 dB, Home to the default;
+// with Ctrl held they are left to the application's shortcuts.
+TEST_F(DeviceFader, KeysStepTheLevelByItsMapping)
+{
+    auto fader = Fader();
+    const auto dB = [&] { return -60.f + 66.f * registry.At(1).value; };
+    registry.At(1).value = 60.f / 66.f; // 0 dB
+    registry.At(1).defaultValue = 60.f / 66.f;
+    struct Step
+    {
+        int key;
+        float expected;
+    };
+    const Step steps[] = {
+        {juce::KeyPress::pageDownKey, -6.f}, {juce::KeyPress::downKey, -7.f}, {juce::KeyPress::leftKey, -8.f},
+        {juce::KeyPress::upKey, -7.f},       {juce::KeyPress::pageUpKey, -1.f}, {juce::KeyPress::pageUpKey, 5.f},
+        {juce::KeyPress::pageUpKey, 6.f},    {juce::KeyPress::homeKey, 0.f},
+    };
+    for (const Step& s : steps)
+    {
+        EXPECT_TRUE(fader->keyPressed(juce::KeyPress(s.key)));
+        EXPECT_NEAR(dB(), s.expected, 1e-3f) << "key " << s.key;
+    }
+    EXPECT_FALSE(fader->keyPressed(juce::KeyPress(juce::KeyPress::downKey, juce::ModifierKeys::ctrlModifier, 0)));
+    EXPECT_NEAR(dB(), 0.f, 1e-3f);
+}

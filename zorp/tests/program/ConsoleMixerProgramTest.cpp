@@ -1,0 +1,487 @@
+// Quillet Console driven as a musician drives it, by real clicks, drags and keys on the
+// simulated QL4 (under Xvfb, openbox where a window manager matters): the mixes' faders and
+// pans, the input switches, grouped strips and the keyboard, each checked on screen and in
+// the simulator's request log.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "ConsoleProgramSupport.h"
+#include "qcsim_control.h"
+
+namespace
+{
+
+using namespace ConsoleProgram;
+namespace fs = std::filesystem;
+
+constexpr const char* kMixerTitle = "Quillet Console";
+constexpr const char* kMixerSerial = "QL4X240117";
+constexpr auto kMixerStartLimit = 90s;
+
+// Window pixels at the first size (half the descriptions' sizes), as in the other program
+// tests: the first strip's mute and solo, its fader and its pan knob; the tabs.
+constexpr int kStripMuteX = 278, kStripMuteY = 314, kStripSoloY = 342;
+constexpr int kStripFaderX = 292;
+constexpr int kStripKnobX = 306, kStripKnobY = 136;
+constexpr int kSideStep = 80; // from IN 1's strip to IN 2's
+constexpr int kTabsY = 68, kCueMixTabX = 308;
+constexpr long kStripButtonColour = 0x2A2E35;
+constexpr long kStripMuteOnColour = 0xE04848;
+constexpr long kStripAccentColour = 0x3FA7D6;
+
+// State words of the QL4: channel n of a mix's left and right sums at + n.
+constexpr uint32_t kInstWord = 0;
+constexpr uint32_t kPhantomWord = 3;
+constexpr uint32_t kMainLeft = 9, kMainRight = 19;
+constexpr uint32_t kCue1Left = 29, kCue1Right = 39;
+constexpr uint32_t kCue1MuteWord = 77;
+constexpr uint16_t kSilent = 0x8000;
+
+bool Near(long a, long b)
+{
+    if (a < 0 || b < 0)
+        return false;
+    for (int shift : {0, 8, 16})
+        if (std::abs(((a >> shift) & 0xFF) - ((b >> shift) & 0xFF)) > 3)
+            return false;
+    return true;
+}
+
+// Red above this: the light pointer of a knob, not its dark disc.
+bool Light(long colour)
+{
+    return colour >= 0 && ((colour >> 16) & 0xFF) > 0x80;
+}
+
+uint16_t Word(uint32_t index)
+{
+    uint16_t value = 0;
+    qcsim_get_state_word(kMixerSerial, index, &value);
+    return value;
+}
+
+// The level in dB that a centred channel's side word stands for (each side 3.01 dB down).
+double CentredLevelDb(uint16_t sideWord)
+{
+    return static_cast<int16_t>(sideWord) / 256.0 + 3.0103;
+}
+
+bool IsWrite(const qcsim_log_entry& e)
+{
+    return e.request == 0x22 && e.direction == QCSIM_DIR_OUT;
+}
+
+std::vector<qcsim_log_entry> WritesSince(uint32_t first)
+{
+    std::vector<qcsim_log_entry> found;
+    for (uint32_t i = first; i < qcsim_log_count(); ++i)
+    {
+        qcsim_log_entry entry{};
+        if (qcsim_log_get(i, &entry, nullptr, 0) == QCSIM_OK && IsWrite(entry))
+            found.push_back(entry);
+    }
+    return found;
+}
+
+// No write for the quiet time, so late writes of a gesture are not taken for the next one's.
+bool Quiet(std::chrono::milliseconds quiet = 800ms, std::chrono::milliseconds limit = 20s)
+{
+    size_t last = WritesSince(0).size();
+    auto since = std::chrono::steady_clock::now();
+    return WaitUntil(
+        [&] {
+            const size_t now = WritesSince(0).size();
+            if (now != last)
+            {
+                last = now;
+                since = std::chrono::steady_clock::now();
+            }
+            return std::chrono::steady_clock::now() - since >= quiet;
+        },
+        limit);
+}
+
+// A daemon of the suite's own, named by its socket path (the other program suites use the
+// default one in theirs), and for each test private folders and a fresh QL4.
+class ConsoleMixerTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        std::string pattern = (fs::temp_directory_path() / "qc-mixer-run-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        runtime = pattern;
+        fs::permissions(runtime, fs::perms::owner_all);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        const std::string socket = (runtime / "qcsim").string();
+        setenv("QC_SIM_DAEMON", socket.c_str(), 1);
+        daemon = new Child({QC_QCSIM, "daemon"}, (runtime / "daemon.log").string());
+        ASSERT_TRUE(daemon->Started());
+        ASSERT_TRUE(WaitUntil([&] { return fs::exists(socket); }, 10s)) << ReadText((runtime / "daemon.log").string());
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete daemon;
+        daemon = nullptr;
+        std::error_code ignored;
+        fs::remove_all(runtime, ignored);
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(x.Open()) << "no X server (run under xvfb-run)";
+        ASSERT_NE(daemon, nullptr);
+        std::string pattern = (fs::temp_directory_path() / "qc-mixer-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        const fs::path resources = root / "data/Tarvel/Quillet Console/resources";
+        fs::create_directories(resources);
+        for (const char* folder : {QC_PROGRAM_RESOURCE_DIR, QC_RESOURCE_DIR})
+            for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+            {
+                const fs::path link = resources / entry.path().filename();
+                if (entry.path().filename() != "log.conf" && !fs::exists(link))
+                    fs::create_symlink(entry.path(), link);
+            }
+        std::ofstream(resources / "log.conf") << "LogInRelease 1\nLogOutputColors 0\ninit notice\n";
+        setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+        setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
+        setenv("HOME", root.c_str(), 1);
+        setenv("QC_TUSBAUDIO_LIBRARY", QC_TUSBAUDIO_SIM, 1);
+        ASSERT_EQ(qcsim_reset(R"({"devices": [{"model": "QL4", "serial": "QL4X240117"}]})"), QCSIM_OK)
+            << qcsim_last_error();
+    }
+
+    void TearDown() override
+    {
+        console.reset();
+        manager.reset();
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+
+    std::string Output() const { return ReadText((root / "console.log").string()); }
+
+    // Starts the console (under openbox when asked) and waits until the main mix is drawn.
+    Window Start(bool windowManager = false)
+    {
+        if (windowManager)
+        {
+            manager = std::make_unique<Child>(std::vector<std::string>{"/usr/bin/openbox"},
+                                              (root / "openbox.log").string());
+            EXPECT_TRUE(WaitUntil([&] { return fs::exists(root / "openbox.log"); }, 10s));
+            std::this_thread::sleep_for(1s); // the manager takes the screen
+        }
+        console = std::make_unique<Child>(std::vector<std::string>{QC_CONSOLE_PROGRAM}, (root / "console.log").string());
+        Window window = 0;
+        WaitUntil(
+            [&] {
+                const std::vector<Window> found = x.FindWindows(kMixerTitle);
+                window = found.empty() ? 0 : found.front();
+                return window != 0;
+            },
+            kMixerStartLimit);
+        if (window != 0 &&
+            !WaitUntil([&] { return Near(x.PixelAt(window, kStripMuteX, kStripMuteY), kStripButtonColour); },
+                       kMixerStartLimit))
+            return 0;
+        Quiet();
+        return window;
+    }
+
+    bool WaitForPixel(Window window, int px, int py, long colour, std::chrono::milliseconds limit = 10s)
+    {
+        return WaitUntil([&] { return Near(x.PixelAt(window, px, py), colour); }, limit);
+    }
+
+    static inline fs::path runtime;
+    static inline Child* daemon = nullptr;
+    XServer x;
+    fs::path root;
+    std::unique_ptr<Child> manager;
+    std::unique_ptr<Child> console;
+};
+
+
+// Where a pan knob's pointer tip is for a turn of 0..1.
+std::pair<int, int> PointerTip(int knobX, int knobY, double turn)
+{
+    const double angle = (turn * 2.0 - 1.0) * 0.85 * 3.14159265358979;
+    return {knobX + static_cast<int>(std::lround(7.0 * std::sin(angle))),
+            knobY - static_cast<int>(std::lround(7.0 * std::cos(angle)))};
+}
+
+} // namespace
+
+// A fresh unit's cue mix is silent: its channels hold no pan, so the knobs show the centre,
+// and a channel raised from silence sounds on both sides alike, not in the right ear alone.
+TEST_F(ConsoleMixerTest, AChannelRaisedFromSilenceSoundsWhereItsPanShows)
+{
+    const Window window = Start();
+    ASSERT_NE(window, 0u) << Output();
+    ASSERT_EQ(Word(kCue1Left), kSilent);
+    ASSERT_EQ(Word(kCue1Right), kSilent);
+    x.Click(window, kCueMixTabX, kTabsY);
+    ASSERT_TRUE(qcsim_set_state_word(kMixerSerial, kCue1MuteWord, 1) == QCSIM_OK);
+    ASSERT_TRUE(WaitForPixel(window, kStripMuteX, kStripMuteY, kStripMuteOnColour)) << "no cue mix";
+    ASSERT_EQ(qcsim_set_state_word(kMixerSerial, kCue1MuteWord, 0), QCSIM_OK);
+    ASSERT_TRUE(WaitForPixel(window, kStripMuteX, kStripMuteY, kStripButtonColour));
+
+    const auto [upX, upY] = PointerTip(kStripKnobX, kStripKnobY, 0.5);
+    const auto [rightX, rightY] = PointerTip(kStripKnobX, kStripKnobY, 1.0);
+    EXPECT_TRUE(WaitUntil([&, upX = upX, upY = upY] { return Light(x.PixelAt(window, upX, upY)); }, 5s))
+        << "IN 1's pan does not show the centre";
+    EXPECT_FALSE(Light(x.PixelAt(window, rightX, rightY))) << "IN 1's pan shows hard right";
+
+    // IN 1 up from the bottom.
+    const uint32_t mark = qcsim_log_count();
+    x.Drag(window, kStripFaderX, 290, kStripFaderX, 230, 12);
+    ASSERT_TRUE(WaitUntil([&] { return !WritesSince(mark).empty(); }, 10s)) << "the fader wrote nothing";
+    ASSERT_TRUE(Quiet());
+    const uint16_t left = Word(kCue1Left);
+    const uint16_t right = Word(kCue1Right);
+    EXPECT_NE(left, kSilent) << "the left ear stays silent";
+    EXPECT_EQ(left, right) << std::hex << left << " " << right;
+    EXPECT_GT(CentredLevelDb(left), -50.0);
+}
+
+// The cap stays under the pointer whatever the window's size: from 0 dB, half its travel down
+// is half the range lower; a drag over the whole travel (134 px at 100 %) ends at the bottom.
+TEST_F(ConsoleMixerTest, TheFaderCapStaysUnderThePointerAtEveryScale)
+{
+    const Window window = Start(true);
+    ASSERT_NE(window, 0u) << Output();
+    struct Scale
+    {
+        double factor;
+        int width;
+    };
+    for (const Scale scale : {Scale{1.0, 1000}, Scale{1.25, 1250}})
+    {
+        SCOPED_TRACE(scale.factor);
+        if (scale.factor != 1.0)
+        {
+            x.Key(window, "equal", true);
+            ASSERT_TRUE(WaitUntil(
+                [&] {
+                    int w = 0, h = 0;
+                    return x.Size(window, w, h) && w == scale.width;
+                },
+                10s));
+            std::this_thread::sleep_for(1s); // laid out again
+        }
+        const auto at = [&](double v) { return static_cast<int>(std::lround(v * scale.factor)); };
+        // IN 1 of the main mix at 0 dB: its cap 98 px (at 100 %) of travel above the bottom.
+        ASSERT_EQ(Word(kMainLeft), 0xFCFE);
+        const double travel = 98.0;
+        const double zeroY = 296.0 - travel * 60.0 / 66.0;
+        x.Drag(window, at(kStripFaderX), at(zeroY), at(kStripFaderX), at(zeroY + travel / 2.0), 10);
+        ASSERT_TRUE(Quiet());
+        // 0 dB sits at 60/66 of the range: half the travel lower is 0.409 of it, -33 dB.
+        EXPECT_NEAR(CentredLevelDb(Word(kMainLeft)), -33.0, 2.5) << "the cap does not follow the pointer";
+
+        const uint32_t mark = qcsim_log_count();
+        x.Drag(window, at(kStripFaderX), at(zeroY), at(kStripFaderX), at(zeroY + 134.0), 10);
+        ASSERT_TRUE(Quiet());
+        EXPECT_FALSE(WritesSince(mark).empty());
+        EXPECT_LE(CentredLevelDb(Word(kMainLeft)), -59.5) << "a whole-travel drag stops short of the bottom";
+
+        // Back to 0 dB for the next size.
+        ASSERT_EQ(qcsim_set_state_word(kMixerSerial, kMainLeft, 0xFCFE), QCSIM_OK);
+        ASSERT_EQ(qcsim_set_state_word(kMixerSerial, kMainRight, 0xFCFE), QCSIM_OK);
+        std::this_thread::sleep_for(1s);
+        ASSERT_TRUE(Quiet());
+    }
+}
+
+// INST on IN 1 and IN 2 writes the INST word once and leaves the 48V word alone.
+TEST_F(ConsoleMixerTest, InstWritesItsWordOnce)
+{
+    const Window window = Start();
+    ASSERT_NE(window, 0u) << Output();
+    constexpr int kInstX = 86;
+    constexpr int kInstY[] = {136, 204};
+    for (int input = 0; input < 2; ++input)
+    {
+        SCOPED_TRACE(input);
+        const uint32_t mark = qcsim_log_count();
+        x.Click(window, kInstX, kInstY[input]);
+        ASSERT_TRUE(WaitUntil([&] { return (Word(kInstWord) >> input & 1) == 1; }, 10s));
+        ASSERT_TRUE(Quiet());
+        const std::vector<qcsim_log_entry> writes = WritesSince(mark);
+        ASSERT_EQ(writes.size(), 1u);
+        EXPECT_EQ(writes[0].w_value, kInstWord << 8 | static_cast<uint32_t>(input));
+        for (const qcsim_log_entry& e : writes)
+            EXPECT_NE(e.w_value >> 8, kPhantomWord) << "the unchanged 48V word was written";
+    }
+}
+
+// IN 1 hard left and IN 2 hard right, both selected: however often the group's faders are
+// dragged, each keeps its own pan, whatever the unit reports of the other while the writes go
+// out.
+TEST_F(ConsoleMixerTest, AGroupedDragKeepsEachChannelsPan)
+{
+    ASSERT_EQ(qcsim_set_state_word(kMixerSerial, kMainLeft, 0), QCSIM_OK);
+    ASSERT_EQ(qcsim_set_state_word(kMixerSerial, kMainRight, kSilent), QCSIM_OK);
+    ASSERT_EQ(qcsim_set_state_word(kMixerSerial, kMainLeft + 1, kSilent), QCSIM_OK);
+    ASSERT_EQ(qcsim_set_state_word(kMixerSerial, kMainRight + 1, 0), QCSIM_OK);
+    const Window window = Start();
+    ASSERT_NE(window, 0u) << Output();
+
+    // IN 1's name, then IN 2's with Ctrl: both show the accent colour.
+    constexpr int kNameX = 306, kNameY = 107, kNameEdgeX = 273;
+    x.Click(window, kNameX, kNameY);
+    ASSERT_TRUE(WaitForPixel(window, kNameEdgeX, kNameY, kStripAccentColour))
+        << std::hex << x.PixelAt(window, kNameEdgeX, kNameY);
+    x.HoldKey("Control_L", true);
+    x.Click(window, kNameX + kSideStep, kNameY);
+    x.HoldKey("Control_L", false);
+    ASSERT_TRUE(WaitForPixel(window, kNameEdgeX + kSideStep, kNameY, kStripAccentColour));
+
+    // The unit's reads meet a pair half written now and then (about one drag in ten): many
+    // drags of many steps.
+    for (int round = 0; round < 20; ++round)
+    {
+        SCOPED_TRACE(round);
+        const int from = round % 2 == 0 ? 210 : 250;
+        x.Drag(window, kStripFaderX, from, kStripFaderX, 460 - from, 12);
+        ASSERT_TRUE(Quiet(600ms));
+        EXPECT_EQ(Word(kMainRight), kSilent) << "IN 1 is no longer hard left";
+        EXPECT_EQ(Word(kMainLeft + 1), kSilent) << "IN 2 is no longer hard right";
+        EXPECT_NE(Word(kMainLeft), kSilent);
+        EXPECT_NE(Word(kMainRight + 1), kSilent);
+        if (HasFailure())
+            break;
+    }
+}
+
+// Under a window manager that takes Alt + click, Ctrl + Shift does what Alt does: a solo
+// click solos every channel of the main mix, and a trim turned moves the other one.
+TEST_F(ConsoleMixerTest, CtrlShiftActsOnEveryStripAndBothTrimsUnderAWindowManager)
+{
+    constexpr uint32_t kMainSoloWord = 79;
+    constexpr uint32_t kTrimWord = 74; // inputs 3 and 4: this word and the next
+    const Window window = Start(true);
+    ASSERT_NE(window, 0u) << Output();
+    ASSERT_EQ(Word(kMainSoloWord), 0);
+
+    x.HoldKey("Control_L", true);
+    x.HoldKey("Shift_L", true);
+    x.Click(window, kStripMuteX, kStripSoloY);
+    x.HoldKey("Shift_L", false);
+    x.HoldKey("Control_L", false);
+    EXPECT_TRUE(WaitUntil([] { return Word(kMainSoloWord) == 0xFF; }, 10s)) << std::hex << Word(kMainSoloWord);
+    ASSERT_TRUE(Quiet());
+
+    constexpr int kTrimX = 140, kTrimY = 280;
+    const uint16_t trim = Word(kTrimWord);
+    x.HoldKey("Control_L", true);
+    x.HoldKey("Shift_L", true);
+    x.Drag(window, kTrimX, kTrimY, kTrimX, kTrimY - 40, 10);
+    x.HoldKey("Shift_L", false);
+    x.HoldKey("Control_L", false);
+    ASSERT_TRUE(WaitUntil([&] { return Word(kTrimWord) != trim; }, 10s)) << "the trim wrote nothing";
+    ASSERT_TRUE(Quiet());
+    EXPECT_EQ(Word(kTrimWord + 1), Word(kTrimWord));
+}
+
+namespace
+{
+
+constexpr long kFocusRingColour = 0xFF9F1C;
+
+// Whether the focus ring shows on the column x (or its neighbours) at row y.
+bool RingAt(XServer& x, Window window, int column, int row)
+{
+    for (int dx = -1; dx <= 2; ++dx)
+        if (Near(x.PixelAt(window, column + dx, row), kFocusRingColour))
+            return true;
+    return false;
+}
+
+// Presses Tab until the focus ring shows at (column, row); false after presses Tabs.
+bool TabTo(XServer& x, Window window, int column, int row, int presses = 80)
+{
+    for (int i = 0; i < presses; ++i)
+    {
+        x.Key(window, "Tab");
+        if (WaitUntil([&] { return RingAt(x, window, column, row); }, 300ms))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// By keys alone: Tab shows a focus ring and walks the page's controls in the description's
+// order, Space presses a button (the CUE MIX tab, IN 2's mute), Page Down lowers the focused
+// fader by its mapping's page (USB 1 by 6 dB), Home puts it back to its default.
+TEST_F(ConsoleMixerTest, TheKeyboardAloneOpensTheCueMixMutesAndLowersAFader)
+{
+    constexpr uint32_t kUsb1 = 4; // the cue mix's channel of USB 1
+    ASSERT_EQ(qcsim_set_state_word(kMixerSerial, kCue1Left + kUsb1, 0xFCFE), QCSIM_OK);
+    ASSERT_EQ(qcsim_set_state_word(kMixerSerial, kCue1Right + kUsb1, 0xFCFE), QCSIM_OK);
+    const Window window = Start(true);
+    ASSERT_NE(window, 0u) << Output();
+
+    // The first Tab: the IO tab (its left edge at x = 12), then on to CUE MIX (x = 248).
+    x.Key(window, "Tab");
+    EXPECT_TRUE(WaitUntil([&] { return RingAt(x, window, 12, 68); }, 5s))
+        << "no focus ring on the IO tab: " << std::hex << x.PixelAt(window, 12, 68);
+    ASSERT_TRUE(TabTo(x, window, 248, 68, 4)) << "CUE MIX is not the third control";
+    uint32_t mark = qcsim_log_count();
+    x.Key(window, "space");
+    // The cue mix shows: its muted channel 1 tells it from the main mix.
+    ASSERT_EQ(qcsim_set_state_word(kMixerSerial, kCue1MuteWord, 1), QCSIM_OK);
+    ASSERT_TRUE(WaitForPixel(window, kStripMuteX, kStripMuteY, kStripMuteOnColour)) << "Space did not open CUE MIX";
+    ASSERT_EQ(qcsim_set_state_word(kMixerSerial, kCue1MuteWord, 0), QCSIM_OK);
+    ASSERT_TRUE(WaitForPixel(window, kStripMuteX, kStripMuteY, kStripButtonColour));
+    EXPECT_TRUE(WritesSince(mark).empty()) << "a page change wrote to the unit";
+
+    // IN 2's mute (its left edge at x = 354), then Space.
+    ASSERT_TRUE(TabTo(x, window, 274 + kSideStep, 324)) << "Tab never reached IN 2's mute";
+    mark = qcsim_log_count();
+    x.Key(window, "space");
+    EXPECT_TRUE(WaitForPixel(window, kStripMuteX + kSideStep, kStripMuteY, kStripMuteOnColour)) << "IN 2 not muted";
+    EXPECT_TRUE(WaitUntil([] { return Word(kCue1MuteWord) == 0x2; }, 10s)) << std::hex << Word(kCue1MuteWord);
+    ASSERT_TRUE(Quiet());
+    EXPECT_EQ(WritesSince(mark).size(), 1u);
+
+    // USB 1's fader (two pairs further right; its left edge at x = 600), then Page Down.
+    constexpr int kUsbFaderLeft = 268 + 2 * 160 + 12;
+    ASSERT_TRUE(TabTo(x, window, kUsbFaderLeft, 250)) << "Tab never reached USB 1's fader";
+    mark = qcsim_log_count();
+    x.Key(window, "Next");
+    ASSERT_TRUE(WaitUntil([&] { return Word(kCue1Left + kUsb1) != 0xFCFE; }, 10s)) << "Page Down wrote nothing";
+    ASSERT_TRUE(Quiet());
+    EXPECT_NEAR(CentredLevelDb(Word(kCue1Left + kUsb1)), -6.0, 0.05);
+    EXPECT_EQ(Word(kCue1Left + kUsb1), Word(kCue1Right + kUsb1)) << "the pan moved";
+    for (const qcsim_log_entry& e : WritesSince(mark))
+        EXPECT_EQ(static_cast<uint32_t>(e.w_value & 0xFF), kUsb1) << "another channel was written";
+    // On screen: the cap is lower, 6/66 of its 98 px travel below the 0 dB mark.
+    const int capX = kUsbFaderLeft + 12;
+    const int capY = static_cast<int>(std::lround(296.0 - 98.0 * 54.0 / 66.0));
+    EXPECT_TRUE(WaitUntil([&] { return Light(x.PixelAt(window, capX, capY)); }, 5s))
+        << std::hex << x.PixelAt(window, capX, capY);
+
+    // Home: back to the default, 0 dB.
+    x.Key(window, "Home");
+    EXPECT_TRUE(WaitUntil([] { return Word(kCue1Left + kUsb1) == 0xFCFE; }, 10s))
+        << std::hex << Word(kCue1Left + kUsb1);
+
+    // Shift + Tab goes back: USB 1's pan knob (its left edge at x = 608).
+    x.Key(window, "Tab", false, true);
+    EXPECT_TRUE(WaitUntil([&] { return RingAt(x, window, kUsbFaderLeft - 12 + 20, 146); }, 5s))
+        << "Shift + Tab did not go back to USB 1's pan";
+}
