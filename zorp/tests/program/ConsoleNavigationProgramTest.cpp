@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -525,6 +526,81 @@ TEST_F(ConsoleNavigationTest, WindowSizesStayOnAFullHdScreen)
     screen.Key(window, "minus", true);
     EXPECT_TRUE(hasSize(1250, 810)) << "Ctrl + -";
     EXPECT_TRUE(onScreen());
+}
+
+// The software mixer's preset toolbar of the small units (window pixels at the first size),
+// the second entry of its list, and the serial of the QL2 of these tests.
+constexpr int kNavPresetMenuX = 544, kNavToolbarY = 68, kNavPresetNameX = 736;
+constexpr int kNavPresetNameLeft = 632, kNavPresetNameRight = 840;
+constexpr int kNavFirstEntryY = 96, kNavSecondEntryY = 120, kNavEntryEdgeX = 640;
+constexpr const char* kNavQl2 = "QL2X240002";
+
+// A write of one of the driver mixer's crosspoints.
+bool NavIsDspWrite(const qcsim_log_entry& e)
+{
+    return std::string(e.call) == "SetDspProperty" && e.request == 200;
+}
+
+// Waits until no DSP record has been written for a second.
+bool NavDspQuiet(std::chrono::milliseconds limit = 30s)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    size_t seen = NavRequests(0, NavIsDspWrite).size();
+    auto since = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() < end)
+    {
+        std::this_thread::sleep_for(100ms);
+        const size_t now = NavRequests(0, NavIsDspWrite).size();
+        if (now != seen)
+        {
+            seen = now;
+            since = std::chrono::steady_clock::now();
+        }
+        else if (std::chrono::steady_clock::now() - since >= 1000ms)
+            return true;
+    }
+    return false;
+}
+
+// A QL2 with a user's preset loaded, unplugged and plugged again: its mixer is not written
+// again and the preset is not shown as changed.
+TEST_F(ConsoleNavigationTest, ASmallUnitPluggedAgainKeepsItsPresetUnchanged)
+{
+    ASSERT_EQ(qcsim_reset(R"({"devices": [{"model": "QL2", "serial": "QL2X240002"}]})"), QCSIM_OK)
+        << qcsim_last_error();
+    const fs::path userPresets = root / "data/Tarvel/Quillet Console/preset/User";
+    fs::create_directories(userPresets);
+    // The factory preset with every level at half its travel.
+    std::string preset = ReadText((fs::path(QC_PROGRAM_RESOURCE_DIR) / "preset/Factory/Default.qlp").string());
+    for (size_t at = preset.find("0.90909094"); at != std::string::npos; at = preset.find("0.90909094", at))
+        preset.replace(at, 10, "0.5");
+    std::ofstream(userPresets / "Studio A.qlp") << preset;
+    StartConsole();
+    const Window window = WaitForWindow();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    ASSERT_TRUE(WaitForColour(window, kNavMuteX, kNavSoloY, kNavStripColour, kNavStartLimit)) << "no QL2 interface";
+    const auto name = [&] {
+        return x.Pixels(window, kNavPresetNameLeft, kNavToolbarY - 8, kNavPresetNameRight - kNavPresetNameLeft, 16);
+    };
+    ASSERT_TRUE(NavDspQuiet());
+
+    // "Studio A" from the list.
+    x.Click(window, kNavPresetNameX, kNavToolbarY);
+    ASSERT_TRUE(WaitForColour(window, kNavEntryEdgeX, kNavFirstEntryY, kNavAccentColour, 10s)) << "no preset list";
+    x.Click(window, kNavPresetNameX, kNavSecondEntryY);
+    ASSERT_TRUE(WaitUntil([&] { return !NavSameColour(x.PixelAt(window, kNavEntryEdgeX, kNavSecondEntryY), kNavAccentColour); }, 10s));
+    ASSERT_TRUE(WaitUntil([&] { return !NavRequests(0, NavIsDspWrite).empty(); }, 10s)) << "the preset wrote nothing";
+    ASSERT_TRUE(NavDspQuiet());
+    const std::vector<long> loaded = name();
+
+    ASSERT_EQ(qcsim_unplug(kNavQl2), QCSIM_OK) << qcsim_last_error();
+    ASSERT_TRUE(WaitForColour(window, kNavMuteX, kNavMuteY, kNavBackgroundColour, 20s)) << "no \"No Device\" panel";
+    const uint32_t mark = qcsim_log_count();
+    ASSERT_EQ(qcsim_plug(kNavQl2), QCSIM_OK) << qcsim_last_error();
+    ASSERT_TRUE(WaitForColour(window, kNavMuteX, kNavSoloY, kNavStripColour, 20s)) << "the QL2 does not come back";
+    ASSERT_TRUE(NavDspQuiet());
+    EXPECT_EQ(NavRequests(mark, NavIsDspWrite).size(), 0u) << "the unchanged mixer was written again";
+    EXPECT_TRUE(WaitUntil([&] { return name() == loaded; }, 10s)) << "the preset shows as another or as changed";
 }
 
 } // namespace
