@@ -79,11 +79,6 @@ std::vector<qcsim_log_entry> NavRequests(uint32_t first, const std::function<boo
     return found;
 }
 
-bool NavIsFieldWrite(const qcsim_log_entry& entry)
-{
-    return entry.request == 0x22 && entry.direction == QCSIM_DIR_OUT;
-}
-
 // Waits until the log has not grown for the quiet time.
 bool NavWireQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds limit)
 {
@@ -400,11 +395,17 @@ TEST_F(ConsoleNavigationTest, CtrlTabShowsEachMixUnderItsOwnTab)
         EXPECT_TRUE(WaitForColour(window, kNavMuteX, mix.probeY, mix.probeColour, 10s)) << "the mix does not show";
         EXPECT_TRUE(WaitForColour(window, mix.tabEdgeX, kNavTabEdgeY, kNavAccentColour, 10s)) << "its tab is not lit";
         for (const int other : {kNavIoTabEdgeX, kNavMainTabEdgeX, kNavCueTabEdgeX, kNavCue2TabEdgeX})
+        {
             if (other != mix.tabEdgeX)
+            {
                 EXPECT_TRUE(NavSameColour(x.PixelAt(window, other, kNavTabEdgeY), kNavButtonColour))
                     << "another tab is lit at x " << other;
+            }
+        }
         if (mix.probeY != kNavMuteY)
+        {
             EXPECT_TRUE(NavSameColour(x.PixelAt(window, kNavMuteX, kNavMuteY), kNavButtonColour)) << "cue 1 shows";
+        }
     };
     shows(main);
     for (const Mix* next : {&cue1, &cue2, &main})
@@ -479,9 +480,19 @@ TEST_F(ConsoleNavigationTest, WindowSizesStayOnAFullHdScreen)
         ~RestoreDisplay() { setenv("DISPLAY", value.c_str(), 1); }
     } restore{previousDisplay};
     setenv("DISPLAY", displayName.c_str(), 1);
-    Child manager({"/usr/bin/openbox"}, (root / "openbox.log").string());
-    ASSERT_TRUE(manager.Started());
-    ASSERT_TRUE(WaitUntil([&] { return NavWindowManagerRuns(displayName); }, 20s)) << "no window manager";
+    // The server may answer its first clients a moment after it said its number; a manager
+    // that could not reach it yet is started again.
+    std::unique_ptr<Child> manager;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            if (manager == nullptr || manager->WaitFor(0ms) != -1)
+                manager = std::make_unique<Child>(std::vector<std::string>{"/usr/bin/openbox"},
+                                                  (root / "openbox.log").string());
+            return NavWindowManagerRuns(displayName);
+        },
+        30s))
+        << "no window manager on " << displayName << "\n"
+        << ReadText((root / "openbox.log").string());
     XServer screen;
     ASSERT_TRUE(screen.Open());
 

@@ -1,7 +1,9 @@
 #include "gui/view/BaltaroView.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
 #include <limits>
 #include <stdexcept>
 
@@ -339,9 +341,17 @@ bool BaltaroView::SizeFitsScreen(size_t index) const
     if (const juce::ComponentPeer* peer = window != nullptr ? window->getPeer() : nullptr)
         if (const auto border = peer->getFrameSizeIfPresent())
             frame = *border;
+    // The interface scales as a whole: the window at that size is the window now, scaled by
+    // the ratio of the two sizes' widths.
+    const std::string& currentName = m_baseBuilder.GetContext().currentResolution;
+    const auto current = std::find_if(sizes.begin(), sizes.end(),
+                                      [&](const ResolutionEntry& entry) { return entry.name == currentName; });
+    if (current == sizes.end() || current->width <= 0 || getWidth() <= 0 || getHeight() <= 0)
+        return true;
+    const double ratio = static_cast<double>(sizes[index].width) / static_cast<double>(current->width);
     const juce::Rectangle<int> area = display->userArea;
-    return sizes[index].width + frame.getLeftAndRight() <= area.getWidth() &&
-           sizes[index].height + frame.getTopAndBottom() <= area.getHeight();
+    return std::lround(getWidth() * ratio) + frame.getLeftAndRight() <= area.getWidth() &&
+           std::lround(getHeight() * ratio) + frame.getTopAndBottom() <= area.getHeight();
 }
 
 void BaltaroView::ShowUpgradeStatusBar(bool show)
