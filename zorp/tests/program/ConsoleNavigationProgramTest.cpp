@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -443,6 +444,24 @@ bool NavWindowManagerRuns(const std::string& displayName)
     return runs;
 }
 
+// Openbox on the display, once it manages it; null when it does not within the limit. The
+// server may answer its first clients a moment after it said its number: a manager that could
+// not reach it yet is started again.
+std::unique_ptr<Child> NavStartWindowManager(const std::string& displayName, const fs::path& log)
+{
+    std::unique_ptr<Child> manager;
+    const bool runs = WaitUntil(
+        [&] {
+            if (manager == nullptr || manager->WaitFor(0ms) != -1)
+                manager = std::make_unique<Child>(std::vector<std::string>{"/usr/bin/openbox"}, log.string());
+            return NavWindowManagerRuns(displayName);
+        },
+        30s);
+    if (!runs)
+        manager.reset();
+    return manager;
+}
+
 // The display number an X server started with -displayfd 1 wrote into its log: the first line
 // that holds digits only.
 std::string NavDisplayNumber(const std::string& log)
@@ -480,17 +499,8 @@ TEST_F(ConsoleNavigationTest, WindowSizesStayOnAFullHdScreen)
         ~RestoreDisplay() { setenv("DISPLAY", value.c_str(), 1); }
     } restore{previousDisplay};
     setenv("DISPLAY", displayName.c_str(), 1);
-    // The server may answer its first clients a moment after it said its number; a manager
-    // that could not reach it yet is started again.
-    std::unique_ptr<Child> manager;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            if (manager == nullptr || manager->WaitFor(0ms) != -1)
-                manager = std::make_unique<Child>(std::vector<std::string>{"/usr/bin/openbox"},
-                                                  (root / "openbox.log").string());
-            return NavWindowManagerRuns(displayName);
-        },
-        30s))
+    const std::unique_ptr<Child> manager = NavStartWindowManager(displayName, root / "openbox.log");
+    ASSERT_NE(manager, nullptr)
         << "no window manager on " << displayName << "\n"
         << ReadText((root / "openbox.log").string());
     XServer screen;
@@ -612,6 +622,60 @@ TEST_F(ConsoleNavigationTest, ASmallUnitPluggedAgainKeepsItsPresetUnchanged)
     ASSERT_TRUE(NavDspQuiet());
     EXPECT_EQ(NavRequests(mark, NavIsDspWrite).size(), 0u) << "the unchanged mixer was written again";
     EXPECT_TRUE(WaitUntil([&] { return name() == loaded; }, 10s)) << "the preset shows as another or as changed";
+}
+
+// The name popups of the preset toolbar, centred in the unit's area: their CANCEL.
+constexpr int kNavPopupCancelX = 500, kNavPopupCancelY = 383;
+
+// The preset menu's name popups take the keys as they open, and New and Rename can be left
+// with CANCEL.
+TEST_F(ConsoleNavigationTest, PresetNamePopupsTakeTheKeysAndCanBeCancelled)
+{
+    // Under a window manager, which gives the window its focus back after a menu.
+    const std::string displayName = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
+    const std::unique_ptr<Child> manager = NavStartWindowManager(displayName, root / "openbox.log");
+    ASSERT_NE(manager, nullptr) << ReadText((root / "openbox.log").string());
+    StartConsole({"--serial", kNavQl1});
+    const Window window = WaitForWindow();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    ASSERT_TRUE(WaitForColour(window, kNavMuteX, kNavSoloY, kNavStripColour, kNavStartLimit)) << "no QL1 interface";
+    const fs::path userPresets = root / "data/Tarvel/Quillet Console/preset/User";
+    const auto popupShown = [&] { return NavIsDarkened(x.PixelAt(window, kNavQuietX, kNavQuietY), kNavPanelColour); };
+    // The preset menu's item "downs" Down presses from its top: 1 New, 2 Save, 6 Rename.
+    const auto menuItem = [&](int downs) {
+        const std::vector<Window> menus = x.OverrideRedirectWindows();
+        x.Click(window, kNavPresetMenuX, kNavToolbarY);
+        EXPECT_TRUE(WaitUntil([&] { return x.NewMenu(menus) != 0; }, 10s)) << "no preset menu";
+        for (int i = 0; i < downs; ++i)
+            x.Key(window, "Down");
+        x.Key(window, "Return");
+        return WaitUntil(popupShown, 10s);
+    };
+    const auto type = [&](const char* text) {
+        for (const char* c = text; *c != '\0'; ++c)
+        {
+            const char key[2] = {*c, '\0'};
+            x.Key(window, key);
+        }
+        x.Key(window, "Return");
+    };
+
+    // "Save" of the factory preset asks for a name, and the keys go straight into it.
+    ASSERT_TRUE(menuItem(2)) << "no save popup";
+    type("mine");
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(userPresets / "mine.qlp"); }, 10s)) << "the typed name was not saved";
+    ASSERT_TRUE(WaitUntil([&] { return !popupShown(); }, 10s));
+
+    // New and Rename close with CANCEL, changing nothing.
+    for (const int downs : {6, 1})
+    {
+        SCOPED_TRACE(downs);
+        ASSERT_TRUE(menuItem(downs)) << "no popup";
+        x.Click(window, kNavPopupCancelX, kNavPopupCancelY);
+        EXPECT_TRUE(WaitUntil([&] { return !popupShown(); }, 10s)) << "CANCEL left the popup open";
+    }
+    EXPECT_TRUE(fs::exists(userPresets / "mine.qlp"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(userPresets), fs::directory_iterator()), 1);
 }
 
 } // namespace
