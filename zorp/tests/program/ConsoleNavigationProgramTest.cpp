@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <set>
@@ -676,6 +677,52 @@ TEST_F(ConsoleNavigationTest, PresetNamePopupsTakeTheKeysAndCanBeCancelled)
     }
     EXPECT_TRUE(fs::exists(userPresets / "mine.qlp"));
     EXPECT_EQ(std::distance(fs::directory_iterator(userPresets), fs::directory_iterator()), 1);
+}
+
+// The QL4's output meters: columns through the left meters of OUT 1-2 and LOOPBACK, the state
+// word of the loopback's source and a raw meter level of about -6 dB.
+constexpr int kNavOut12MeterX = 303, kNavLoopbackMeterX = 543, kNavMeterTop = 430, kNavMeterBottom = 634;
+constexpr uint32_t kNavLoopbackSourceWord = 90;
+constexpr int32_t kNavHalfScaleMeter = 0x40000000;
+constexpr long kNavMeterTrackColour = 0x0E1013;
+
+// The LOOPBACK meter shows the source the loopback takes: a USB playback pair, or the main
+// mix as OUT 1-2 shows it.
+TEST_F(ConsoleNavigationTest, TheLoopbackMeterShowsItsSource)
+{
+    const Window window = StartOnTheQl4();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    for (uint32_t meter = 0; meter < 16; ++meter)
+        ASSERT_EQ(qcsim_set_meter(kNavQl4, meter, 0), QCSIM_OK) << qcsim_last_error();
+    // Lit pixels of a meter's column.
+    const auto lit = [&](int x0) {
+        int count = 0;
+        for (int y = kNavMeterTop; y <= kNavMeterBottom; ++y)
+            count += NavSameColour(x.PixelAt(window, x0, y), kNavMeterTrackColour) ? 0 : 1;
+        return count;
+    };
+    const auto pin = [&](std::initializer_list<uint32_t> meters, int32_t raw) {
+        for (const uint32_t meter : meters)
+            ASSERT_EQ(qcsim_set_meter(kNavQl4, meter, raw), QCSIM_OK) << qcsim_last_error();
+    };
+
+    // USB 1-2 (meters 4 and 5) as the source.
+    ASSERT_EQ(qcsim_set_state_word(kNavQl4, kNavLoopbackSourceWord, 0), QCSIM_OK) << qcsim_last_error();
+    pin({4, 5}, kNavHalfScaleMeter);
+    EXPECT_TRUE(WaitUntil([&] { return lit(kNavLoopbackMeterX) > 20; }, 10s)) << "USB 1-2 plays, the meter is empty";
+    pin({4, 5}, 0);
+    EXPECT_TRUE(WaitUntil([&] { return lit(kNavLoopbackMeterX) < 3; }, 10s)) << "USB 1-2 is silent, the meter is not";
+
+    // The main mix (meters 10 and 11, which OUT 1-2 shows too) as the source.
+    ASSERT_EQ(qcsim_set_state_word(kNavQl4, kNavLoopbackSourceWord, 1), QCSIM_OK) << qcsim_last_error();
+    pin({10, 11}, kNavHalfScaleMeter);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const int out = lit(kNavOut12MeterX);
+            return out > 20 && std::abs(lit(kNavLoopbackMeterX) - out) <= 2;
+        },
+        10s))
+        << "LOOPBACK " << lit(kNavLoopbackMeterX) << " px, OUT 1-2 " << lit(kNavOut12MeterX) << " px";
 }
 
 } // namespace
