@@ -1,5 +1,6 @@
 #include "DesktopWindows.h"
 
+#include <cstdlib>
 #include <ctime>
 #include <mutex>
 #include <vector>
@@ -243,6 +244,26 @@ private:
 std::unique_ptr<IDesktopWindows> CreateX11DesktopWindows(const std::string& displayName)
 {
     return std::make_unique<X11DesktopWindows>(displayName);
+}
+
+bool IsDisplayReachable(const std::string& displayName, std::string* tried)
+{
+    std::string name = displayName;
+    if (name.empty())
+    {
+        const char* variable = std::getenv("DISPLAY");
+        name = variable != nullptr ? variable : "";
+    }
+    if (tried != nullptr)
+        *tried = name;
+    // Xlib would read $DISPLAY itself for an empty name; unset, there is nothing to try.
+    if (name.empty())
+        return false;
+    Display* display = XOpenDisplay(name.c_str());
+    if (display == nullptr)
+        return false;
+    XCloseDisplay(display);
+    return true;
 }
 
 } // namespace Tarvel::Platform

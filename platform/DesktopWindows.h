@@ -30,4 +30,10 @@ public:
 // children are searched and the window is mapped, raised and focused.
 std::unique_ptr<IDesktopWindows> CreateX11DesktopWindows(const std::string& displayName = std::string());
 
+// Whether an X server answers at $DISPLAY (or at the given display name): a connection is
+// opened and closed again. False with $DISPLAY unset or empty, as over SSH without X
+// forwarding or on a Wayland session without XWayland; displayName then says which display
+// was tried ("" for none). Threads: any.
+bool IsDisplayReachable(const std::string& displayName = std::string(), std::string* tried = nullptr);
+
 } // namespace Tarvel::Platform

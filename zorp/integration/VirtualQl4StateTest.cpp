@@ -217,13 +217,18 @@ TEST_F(VirtualQl4, MeterConversionAndOutputRouting)
         float usb12;
         float usb34;
         float loopback;
-        std::vector<float> out1, out2, out3; // empty out3: not sent
+        std::vector<float> out1, out2, out3;
     } cases[] = {
+        // The loopback's sources in the order of its items: USB 1-2, the main mix, USB 3-4,
+        // the cue 1 mix, USB 5-6, the cue 2 mix, OUT 1-2 and OUT 3-4 as they are routed.
+        {0, 0, 0, {meter(10), meter(11)}, {meter(12), meter(13)}, {meter(4), meter(5)}},
+        {0, 0, 1, {meter(10), meter(11)}, {meter(12), meter(13)}, {meter(10), meter(11)}},
+        {0, 0, 2, {meter(10), meter(11)}, {meter(12), meter(13)}, {meter(6), meter(7)}},
+        {0, 0, 3, {meter(10), meter(11)}, {meter(12), meter(13)}, {meter(12), meter(13)}},
         {0, 0, 4, {meter(10), meter(11)}, {meter(12), meter(13)}, {meter(8), meter(9)}},
         {1, 1, 5, {meter(4), meter(5)}, {meter(6), meter(7)}, {meter(14), meter(15)}},
         {1, 0, 6, {meter(4), meter(5)}, {meter(12), meter(13)}, {meter(4), meter(5)}},
         {0, 1, 7, {meter(10), meter(11)}, {meter(6), meter(7)}, {meter(6), meter(7)}},
-        {0, 0, 3, {meter(10), meter(11)}, {meter(12), meter(13)}, {}},
     };
     for (const auto& c : cases)
     {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "gui/app/BaltaroApplication.h"
+#include "platform/DesktopWindows.h"
 #include "platform/InstanceLock.h"
 
 namespace
@@ -33,6 +34,17 @@ std::string ScreenshotArgument(int argc, char* argv[])
 int main(int argc, char* argv[])
 {
     std::setlocale(LC_NUMERIC, "C");
+    // The console is an X11 program (under Wayland through XWayland); without a server to
+    // talk to, the toolkit would fail on its first window.
+    std::string display;
+    if (!Tarvel::Platform::IsDisplayReachable(std::string(), &display))
+    {
+        if (display.empty())
+            std::fprintf(stderr, "quillet-console: no X display is reachable: DISPLAY is not set\n");
+        else
+            std::fprintf(stderr, "quillet-console: no X display is reachable at DISPLAY=%s\n", display.c_str());
+        return 1;
+    }
     std::unique_ptr<Tarvel::Platform::InstanceLock> lock;
     std::string error;
     switch (Tarvel::Platform::InstanceLock::TryAcquire("quillet-console", lock, &error))

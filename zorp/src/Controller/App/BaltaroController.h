@@ -9,6 +9,7 @@
 #include <future>
 #include <map>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -149,7 +150,10 @@ public:
     // thread.
     std::future<bool> RequestDeviceSwitch(const USB::UniqueDeviceIdentifier& id) override;
     void SaveParamToPreferences(const USBParameter& param, const std::string& text);
-    void ApplyStoredPreferences();
+    // Applies the stored preferences of the application and of the open unit. With
+    // keepUnchanged, an entry that the registry holds already is not applied again: the
+    // registry holds the unit's own values (it is the unit opened last, plugged again).
+    void ApplyStoredPreferences(bool keepUnchanged = false);
     std::string GetPreferenceValue(const std::string& name);
     // Replaces the items and notifies the views when they changed; the current item is cut
     // before its first "(" unless the items are to be kept as given.
@@ -266,6 +270,15 @@ protected:
     std::deque<ParamRequest> paramQueue;
     std::atomic<bool> stopThreads{false};
     std::atomic<bool> acceptNextDevice{false};
+    // The unit that was the driver's ASIO device when it went away (message thread): the
+    // driver hands that role to another unit meanwhile, and gives it back when the unit is
+    // opened again, so that its buffer size is the one shown.
+    std::optional<USB::UniqueDeviceIdentifier> departedAsioDevice;
+    // The unit whose values the device registry holds: the one opened last (message thread).
+    std::optional<USB::UniqueDeviceIdentifier> registryDevice;
+    // Set while stored preferences are applied (message thread): restoring the values is no
+    // change of the user's to the preset.
+    bool applyingStoredPreferences = false;
     mutable std::mutex paramQueueMutex;
     std::condition_variable paramQueueCondition;
     std::unique_ptr<LatestVersionInfo> latestSoftwareInfo;

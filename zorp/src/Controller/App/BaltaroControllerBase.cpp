@@ -1,9 +1,11 @@
 #include "Controller/App/BaltaroControllerBase.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <utility>
 
 #include <utf8.h>
 
@@ -146,6 +148,21 @@ USB::UniqueDeviceIdentifier BaltaroControllerBase::SelectDevice(const USB::Uniqu
             }
         }
     }
+    // The manager lists a unit plugged again after the others; the list keeps its place.
+    const auto placeOf = [this](const USB::UniqueDeviceIdentifier& device) {
+        for (size_t i = 0; i < devicesSeen.size(); ++i)
+            if (devicesSeen[i].IsSameDevice(device))
+                return i;
+        devicesSeen.push_back(device);
+        return devicesSeen.size() - 1;
+    };
+    std::vector<std::pair<size_t, USB::UniqueDeviceIdentifier>> placed;
+    for (const USB::UniqueDeviceIdentifier& device : connectedDevices)
+        placed.emplace_back(placeOf(device), device);
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < placed.size(); ++i)
+        connectedDevices[i] = placed[i].second;
     return choice;
 }
 

@@ -92,6 +92,9 @@ protected:
     std::unique_ptr<IPreferences> preferences;
     std::unique_ptr<BaltaroLib::BTManager> deviceManager;
     std::vector<USB::UniqueDeviceIdentifier> connectedDevices;
+    // Every unit met since the start, in the order first met: connectedDevices keeps that
+    // order, so a unit plugged again takes its old place in the selection list.
+    std::vector<USB::UniqueDeviceIdentifier> devicesSeen;
     DeviceFolderMap deviceFolders;
     ParameterSet parameters;
     std::vector<USB::DeviceIdentifier> knownModels;

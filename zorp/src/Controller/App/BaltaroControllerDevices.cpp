@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <iterator>
+#include <stdexcept>
 
 #include <utf8.h>
 
@@ -112,6 +113,16 @@ void BaltaroController::HandleDeviceConnectionChanged(const USB::UniqueDeviceIde
     if (aboutCurrent)
     {
         TLOG("usb", CLog::Info, " unplugging current device");
+        departedAsioDevice.reset();
+        try
+        {
+            if (parameters.GetParamByName("SetCurrentAsioDevice").value.GetNumber() >= 0.5f)
+                departedAsioDevice = current;
+        }
+        catch (const std::out_of_range&)
+        {
+            // a map without the ASIO device's parameter
+        }
         CloseCurrentStateController();
         CallInGuiThread([this] { ShowNoDevice(); });
         SetCurrentDevice(USB::UniqueDeviceIdentifier());
@@ -465,7 +476,12 @@ bool BaltaroController::OpenDevice(const USB::UniqueDeviceIdentifier& id, bool r
         }
     }
     SetCurrentDevice(opened);
+    const std::string mapBefore = parameters.deviceParamFile;
     LoadParamXml(ProductOf(id), false);
+    // The unit opened last, plugged again, with its map kept: the registry holds its values.
+    const bool sameValues = registryDevice && registryDevice->IsSameDevice(opened) &&
+                            parameters.deviceParamFile == mapBefore;
+    registryDevice = opened;
 
     try
     {
@@ -475,7 +491,7 @@ bool BaltaroController::OpenDevice(const USB::UniqueDeviceIdentifier& id, bool r
             const uint32_t shown = parameters.GetParamByName("Last Shown Firmware Version").id;
             CallInGuiThread([this, shown] { parameters.SetParamText(shown, "0.0.0", true); });
         }
-        ApplyStoredPreferences();
+        ApplyStoredPreferences(sameValues);
     }
     catch (const std::out_of_range&)
     {
@@ -609,6 +625,12 @@ void BaltaroController::LoadDeviceParameters(const std::string& paramMapPath, bo
     {
         const StateControllerPtr controller = GetStateController();
         AttachStateController(locked, controller.get());
+        if (departedAsioDevice && departedAsioDevice->IsSameDevice(GetCurrentDeviceIdentifier()))
+        {
+            departedAsioDevice.reset();
+            if (!locked->SetPreferredAsioDevice())
+                TLOG("usb", CLog::Warning, "The unit plugged again could not be made the ASIO device again");
+        }
     }
 }
 

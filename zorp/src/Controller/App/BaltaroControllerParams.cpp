@@ -398,8 +398,17 @@ void BaltaroController::SaveParamToPreferences(const USBParameter& param, const 
     preferences->Save();
 }
 
-void BaltaroController::ApplyStoredPreferences()
+void BaltaroController::ApplyStoredPreferences(bool keepUnchanged)
 {
+    struct Applying
+    {
+        bool& flag;
+        const bool before;
+        explicit Applying(bool& f) : flag(f), before(f) { flag = true; }
+        ~Applying() { flag = before; }
+        Applying(const Applying&) = delete;
+        Applying& operator=(const Applying&) = delete;
+    } applying(applyingStoredPreferences);
     std::string deviceKey = parameters.GetDeviceFolderName();
     if (GetCurrentDevice())
         deviceKey = GetCurrentDeviceIdentifier().serial;
@@ -437,10 +446,14 @@ void BaltaroController::ApplyStoredPreferences()
             float value = 0.0f;
             if (!BaltaroControllerParamsParseFloat(storedValue, value))
                 continue;
+            if (keepUnchanged && record->value.GetNumber() == value)
+                continue;
             SetParamValueAndSend(id, value, true);
         }
         else
         {
+            if (keepUnchanged && record->GetText() == storedValue)
+                continue;
             parameters.SetParamText(id, storedValue, true);
             SendParamToDevice(id, 0.0f, storedValue, true);
         }

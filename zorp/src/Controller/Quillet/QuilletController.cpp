@@ -345,7 +345,7 @@ void QuilletController::timerCallback(int timerId)
 
 void QuilletController::OnInternalParamChanged(const USBParameter& param, float value, const std::string& text)
 {
-    if ((param.flags & Baltaro::ParamFlags::SavedInPreset) != 0)
+    if ((param.flags & Baltaro::ParamFlags::SavedInPreset) != 0 && !applyingStoredPreferences)
     {
         const USBParameter& modified = parameters.GetParamByName("SLS_Preset_Modified");
         if (modified.value.GetNumber() < 0.5f)

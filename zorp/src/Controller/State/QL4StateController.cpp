@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <iterator>
 
 namespace Tarvel::Quillet::QL4
 {
@@ -295,15 +296,13 @@ void Quillet4StateController::ProcessMeters(const MeterBlock& meters)
         const Pair out2 = r2 == 0.0f ? Pair{12, 13} : (r2 == 1.0f ? Pair{6, 7} : Pair{0, 0});
         MeterPair("Output_VU_2", out2.left, out2.right, meters);
 
+        // The loopback meter shows the source the loopback takes, in the order of its items:
+        // the USB playback pairs (meters 4 to 9), the three mixes (10 to 15) and the outputs.
         const float r3 = scaled("AudioRoutingLoopbackOutput");
-        if (r3 == 4.0f)
-            MeterPair("Output_VU_3", 8, 9, meters);
-        else if (r3 == 5.0f)
-            MeterPair("Output_VU_3", 14, 15, meters);
-        else if (r3 == 6.0f)
-            MeterPair("Output_VU_3", out1.left, out1.right, meters);
-        else if (r3 == 7.0f)
-            MeterPair("Output_VU_3", out2.left, out2.right, meters);
+        const Pair sources[] = {{4, 5}, {10, 11}, {6, 7}, {12, 13}, {8, 9}, {14, 15}, out1, out2};
+        const auto source = static_cast<int>(r3);
+        if (source >= 0 && static_cast<float>(source) == r3 && source < static_cast<int>(std::size(sources)))
+            MeterPair("Output_VU_3", sources[source].left, sources[source].right, meters);
     });
 }
 

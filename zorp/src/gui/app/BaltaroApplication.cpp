@@ -1,5 +1,6 @@
 #include "gui/app/BaltaroApplication.h"
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <mutex>
@@ -242,6 +243,29 @@ void BaltaroApplication::childBoundsChanged(juce::Component* child)
         FixWindowSize(fixedWidth, fixedHeight);
     }
     juce::DocumentWindow::childBoundsChanged(child);
+    if (child != nullptr && child == getContentComponent())
+        KeepOnScreen();
+}
+
+void BaltaroApplication::KeepOnScreen()
+{
+    auto* peer = getPeer();
+    if (peer == nullptr || !isVisible() || fixedWidth <= 0 || fixedHeight <= 0)
+        return;
+    const juce::Rectangle<int> bounds(getX(), getY(), fixedWidth, fixedHeight);
+    const juce::Displays::Display* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(bounds);
+    if (display == nullptr)
+        return;
+    juce::BorderSize<int> frame;
+    if (const auto border = peer->getFrameSizeIfPresent())
+        frame = *border;
+    const juce::Rectangle<int> area = frame.subtractedFrom(display->userArea);
+    // The top left corner wins where the window is larger than the area: the title bar and
+    // the toolbar stay reachable.
+    const int x = std::max(area.getX(), std::min(bounds.getX(), area.getRight() - bounds.getWidth()));
+    const int y = std::max(area.getY(), std::min(bounds.getY(), area.getBottom() - bounds.getHeight()));
+    if (x != bounds.getX() || y != bounds.getY())
+        setTopLeftPosition(x, y);
 }
 
 void BaltaroApplication::parentHierarchyChanged()

@@ -72,6 +72,9 @@ private:
     // Keeps the window manager from resizing the window (JUCE's own hints do not last).
     void FixWindowSize();
     void FixWindowSize(int width, int height);
+    // Moves the window, frame included, back inside the usable area of the screen it is on
+    // when a larger size would take part of it off that screen.
+    void KeepOnScreen();
     // The folder of the running program, where the agent lives.
     static std::string ProgramFolder();
 

@@ -49,6 +49,18 @@ bool EndsWith(const std::string& text, const std::string& end)
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
+// Compares two names as a reader does, ASCII letters case aside (UTF-8 bytes beyond ASCII as
+// they are): below, equal or above 0.
+int SoftwareMixerPresetFilesCompareFolded(const std::string& a, const std::string& b)
+{
+    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : static_cast<unsigned char>(c); };
+    const size_t common = std::min(a.size(), b.size());
+    for (size_t i = 0; i < common; ++i)
+        if (fold(a[i]) != fold(b[i]))
+            return fold(a[i]) < fold(b[i]) ? -1 : 1;
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
 } // namespace
 
 // ---- Names ----------------------------------------------------------------------------------
@@ -136,6 +148,14 @@ std::vector<PresetListEntry> SoftwareMixerToolbar::ListPresets(const std::vector
             TLOG(kSoftwareMixerPresetFilesCategory, CLog::Warning,
                  "Preset search stopped in " << root << ": " << error.message());
     }
+    // The folders list their files in no particular order: the factory presets come first,
+    // then the user's, each by name as a reader looks a name up (case aside).
+    std::stable_sort(list.begin(), list.end(), [](const PresetListEntry& a, const PresetListEntry& b) {
+        if (a.factory != b.factory)
+            return a.factory;
+        const int folded = SoftwareMixerPresetFilesCompareFolded(a.name, b.name);
+        return folded != 0 ? folded < 0 : a.name < b.name;
+    });
     return list;
 }
 

@@ -811,6 +811,30 @@ void SoftwareMixerToolbar::OpenEntryPopup(TTopLevelComponent* popup, TextBox* fi
     popup->Show();
     field->SetText(text);
     field->StartEditing();
+    // Opened from the preset menu, the popup shows while the menu's window still has the
+    // keyboard: the field's grab does not take, and the window, focused again once the menu
+    // is gone, gives its focus back to the view. The field takes it once the window has it.
+    FocusFieldWhenActive(popup, field, kFocusTries);
+}
+
+void SoftwareMixerToolbar::FocusFieldWhenActive(TTopLevelComponent* popup, TextBox* field, int tries)
+{
+    juce::Component::SafePointer<TTopLevelComponent> shownPopup(popup);
+    juce::Component::SafePointer<TextBox> shownField(field);
+    juce::Timer::callAfterDelay(kFocusRetryMs, [shownPopup, shownField, tries] {
+        if (shownPopup == nullptr || shownField == nullptr || !shownPopup->isVisible() || tries <= 0)
+            return;
+        if (shownField->hasKeyboardFocus(true))
+            return;
+        juce::ComponentPeer* peer = shownField->getPeer();
+        if (peer != nullptr && peer->isFocused())
+        {
+            shownField->StartEditing();
+            if (shownField->hasKeyboardFocus(true))
+                return;
+        }
+        FocusFieldWhenActive(shownPopup.getComponent(), shownField.getComponent(), tries - 1);
+    });
 }
 
 void SoftwareMixerToolbar::ShowSaveAsPopup()

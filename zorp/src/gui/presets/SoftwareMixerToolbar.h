@@ -191,6 +191,12 @@ private:
     void ExportPreset();
     void AskRename();
     void AskDelete();
+    // Gives the field the keyboard once its window has it, retrying every kFocusRetryMs up
+    // to tries times while the popup stays open and the field has not got it.
+    static void FocusFieldWhenActive(JuceTarvelLib::TTopLevelComponent* popup, JuceTarvelLib::TextBox* field,
+                                     int tries);
+    static constexpr int kFocusRetryMs = 40;
+    static constexpr int kFocusTries = 50;
     void OpenEntryPopup(JuceTarvelLib::TTopLevelComponent* popup, JuceTarvelLib::TextBox* field,
                         const std::string& text);
     void ClickOk(JuceTarvelLib::IButton* ok);

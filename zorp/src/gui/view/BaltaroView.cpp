@@ -1,7 +1,9 @@
 #include "gui/view/BaltaroView.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
 #include <limits>
 #include <stdexcept>
 
@@ -76,6 +78,12 @@ std::string LoadingErrorText(const UIBuilder& builder, const std::string& path)
 bool IsExactlyCtrl(const juce::KeyPress& key)
 {
     return key.getModifiers().withoutMouseButtons() == juce::ModifierKeys(juce::ModifierKeys::ctrlModifier);
+}
+
+bool IsCtrlAndShift(const juce::KeyPress& key)
+{
+    return key.getModifiers().withoutMouseButtons() ==
+           juce::ModifierKeys(juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier);
 }
 
 } // namespace
@@ -264,8 +272,14 @@ void BaltaroView::ShowNoDevice(bool show, const std::string& message)
     if (m_noDevicePanel == nullptr)
         return;
     m_noDevicePanel->setVisible(show);
+    UpdateNoDeviceSelection();
     if (!show)
         return;
+    // The unit's panels stay where they are under the "No Device" panel: one left open (or
+    // opened by a shortcut meanwhile) must not greet the user when a unit is shown again.
+    CloseSettingsWindow();
+    if (SmartComponent* shortcuts = FindDeviceComponent("ShortcutsPanel"); shortcuts != nullptr && shortcuts->isVisible())
+        shortcuts->Hide();
     LayoutNoDevice();
     SmartComponent* label = m_noDevicePanel->GetChild("No Device Label", false);
     if (label == nullptr)
@@ -308,6 +322,37 @@ void BaltaroView::SetWindowSize(int index)
     const float value = size.ToNormalized(static_cast<float>(index));
     registry.SetParamValue(size.id, value, false);
     m_controller->SendParamToDevice(size.id, value, std::string(), false);
+}
+
+bool BaltaroView::SizeFitsScreen(size_t index) const
+{
+    const std::vector<ResolutionEntry>& sizes = m_baseBuilder.GetContext().resolutions;
+    if (index >= sizes.size())
+        return false;
+    if (index == 0)
+        return true;
+    const juce::Displays& displays = juce::Desktop::getInstance().getDisplays();
+    const juce::Component* window = getTopLevelComponent();
+    const juce::Displays::Display* display =
+        window != nullptr && window->isOnDesktop() ? displays.getDisplayForRect(window->getScreenBounds())
+                                                   : displays.getPrimaryDisplay();
+    if (display == nullptr)
+        return true; // no screen to measure: every size, as before
+    juce::BorderSize<int> frame;
+    if (const juce::ComponentPeer* peer = window != nullptr ? window->getPeer() : nullptr)
+        if (const auto border = peer->getFrameSizeIfPresent())
+            frame = *border;
+    // The interface scales as a whole: the window at that size is the window now, scaled by
+    // the ratio of the two sizes' widths.
+    const std::string& currentName = m_baseBuilder.GetContext().currentResolution;
+    const auto current = std::find_if(sizes.begin(), sizes.end(),
+                                      [&](const ResolutionEntry& entry) { return entry.name == currentName; });
+    if (current == sizes.end() || current->width <= 0 || getWidth() <= 0 || getHeight() <= 0)
+        return true;
+    const double ratio = static_cast<double>(sizes[index].width) / static_cast<double>(current->width);
+    const juce::Rectangle<int> area = display->userArea;
+    return std::lround(getWidth() * ratio) + frame.getLeftAndRight() <= area.getWidth() &&
+           std::lround(getHeight() * ratio) + frame.getTopAndBottom() <= area.getHeight();
 }
 
 void BaltaroView::ShowUpgradeStatusBar(bool show)
@@ -473,6 +518,53 @@ void BaltaroView::RequestDeviceSelectionItemsUpdate()
     // has just replaced, when it next shows the parameter.
     if (auto* combo = dynamic_cast<Combobox*>(FindDeviceComponent("Device Selection")))
         combo->UpdateViewFromModel(-1);
+    if (auto* combo = dynamic_cast<Combobox*>(FindNoDeviceSelection()))
+        combo->UpdateViewFromModel(-1);
+    UpdateNoDeviceSelection();
+}
+
+SmartComponent* BaltaroView::FindNoDeviceSelection() const
+{
+    return m_noDevicePanel != nullptr ? m_noDevicePanel->GetChild("No Device Selection", false) : nullptr;
+}
+
+void BaltaroView::UpdateNoDeviceSelection()
+{
+    SmartComponent* selection = FindNoDeviceSelection();
+    if (selection == nullptr)
+        return;
+    bool plugged = false;
+    if (m_controller != nullptr)
+    {
+        try
+        {
+            // The controller lists the units plugged in, and only those, as the items.
+            plugged = !m_controller->GetParameters().GetParamByName("BASE_Device Selection").items.empty();
+        }
+        catch (const std::out_of_range&)
+        {
+        }
+    }
+    selection->setVisible(plugged && IsNoDeviceShown());
+}
+
+void BaltaroView::OpenSettingsOrDeviceSelection()
+{
+    if (!IsNoDeviceShown())
+    {
+        ClickPreferencesButton();
+        return;
+    }
+    // The unit's own settings are hidden with it; the list opens after the key's handling,
+    // as a click on it would.
+    auto* selection = dynamic_cast<Combobox*>(FindNoDeviceSelection());
+    if (selection == nullptr || !selection->isVisible())
+        return;
+    juce::Component::SafePointer<Combobox> alive(selection);
+    juce::MessageManager::callAsync([alive] {
+        if (alive != nullptr && alive->isShowing())
+            alive->ShowPopup();
+    });
 }
 
 bool BaltaroView::SetFirmwareWarningLabel(const std::string& text)
@@ -514,7 +606,7 @@ void BaltaroView::SizeKey(int step)
     const USBParameter& size = m_controller->GetParameters().GetParamByName("BASE_Size");
     const auto plain = static_cast<int>(size.ToScaled(size.value.GetNumber()));
     const auto count = static_cast<int>(m_baseBuilder.GetContext().resolutions.size());
-    if (step > 0 && plain + 1 < count)
+    if (step > 0 && plain + 1 < count && SizeFitsScreen(static_cast<size_t>(plain + 1)))
         SetWindowSize(plain + 1);
     else if (step < 0 && plain >= 1)
         SetWindowSize(plain - 1);
@@ -550,15 +642,16 @@ bool BaltaroView::HandleKey(const juce::KeyPress& key)
     }
     if (FocusFirstControl(key))
         return true;
-    if (!IsExactlyCtrl(key))
-        return false;
     int code = key.getKeyCode();
+    // "+" is Shift + "=" on many layouts: Ctrl + Shift + "=" is Ctrl + "+", as Ctrl + "=" is.
+    const bool larger = code == '+' || code == '=' || code == juce::KeyPress::numberPadAdd;
+    if (!IsExactlyCtrl(key) && !(larger && IsCtrlAndShift(key)))
+        return false;
     if (code >= 'a' && code <= 'z')
         code = std::toupper(code);
     try
     {
-        // "=" is the unshifted "+" key of many layouts: Ctrl + "+" would need Shift there.
-        if (code == '+' || code == '=' || code == juce::KeyPress::numberPadAdd)
+        if (larger)
         {
             SizeKey(1);
             return true;
@@ -577,7 +670,7 @@ bool BaltaroView::HandleKey(const juce::KeyPress& key)
     switch (code)
     {
     case ',':
-        ClickPreferencesButton();
+        OpenSettingsOrDeviceSelection();
         return true;
     case '1':
     case '2':

@@ -101,6 +101,10 @@ public:
     // Selects resolution index of the base interface through "BASE_Size" and the controller.
     // Throws std::out_of_range without that parameter.
     void SetWindowSize(int index);
+    // Whether the window at size index of the base interface, its frame included, fits the
+    // usable area of the screen the window is on (the main screen before it shows). The
+    // smallest size is always offered, so that there is one.
+    bool SizeFitsScreen(size_t index) const;
     // Places the "No Device" panel below the toolbar over "Device View", and its label.
     void LayoutNoDevice();
     // Tab buttons 1 to 6 (another n clicks nothing).
@@ -174,6 +178,14 @@ protected:
 
 private:
     BaltaroToolbar* FindToolbar() const;
+    // The "No Device" panel's list of the units plugged in: shown with the panel while at least
+    // one unit is plugged; null without one in the base description.
+    SmartComponent* FindNoDeviceSelection() const;
+    void UpdateNoDeviceSelection();
+    bool IsNoDeviceShown() const { return m_noDevicePanel != nullptr && m_noDevicePanel->isVisible(); }
+    // Ctrl + ",": the settings of the unit shown, or, while no unit is, the list of those
+    // plugged in.
+    void OpenSettingsOrDeviceSelection();
     // Takes the device description's error panel away (the base one stays).
     void ClearDeviceGuiError();
     void ForEachShowingMixer(const std::function<void(MixerComponent&)>& action);

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "Controller/App/BaltaroController.h"
+#include "Controller/ParameterSet.h"
 #include "binding/IViewControlled.h"
 
 namespace Tarvel::Baltaro
@@ -81,6 +82,26 @@ void QuilletView::ShowStateKnown(bool known)
 
 void QuilletView::CycleCurrentMixer()
 {
+    // Where the mixes have tabs, the next mix's tab is clicked: the page, the lit tab and the
+    // mix shown then agree, as after a click of the user's.
+    static constexpr const char* kMixTabs[] = {"Main Mixer Button", "Cue Mixer Button", "Cue 2 Mixer Button"};
+    if (m_controller != nullptr)
+    {
+        try
+        {
+            const USBParameter& mixer = m_controller->GetParameters().GetParamByName("Current Mixer");
+            const auto next = (static_cast<int>(std::lround(mixer.ToScaled(mixer.value.GetNumber()))) + 1) % 3;
+            if (SmartComponent* tab = FindDeviceComponent(kMixTabs[next]))
+            {
+                SimulateClick(tab);
+                return;
+            }
+        }
+        catch (const std::out_of_range&)
+        {
+            return; // the device interface does not have it
+        }
+    }
     SetParamAndNotify("Current Mixer", [](float, float plain) {
         switch (static_cast<int>(std::lround(plain)))
         {

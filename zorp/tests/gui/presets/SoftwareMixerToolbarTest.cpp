@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "../view/ViewFixture.h"
 #include "SoftwareMixerToolbarDescription.h"
@@ -359,6 +362,25 @@ TEST_F(SoftwareMixerToolbarTest, OverwriteQuestionFollowsThePreferenceAndCountsU
     EXPECT_EQ(controller->GetPreferenceValue(SoftwareMixerToolbar::kWarnOverwrite), "0.000000");
     EXPECT_FALSE(Popup().isVisible());
     EXPECT_EQ(toolbar->GetCurrentName(), "Live");
+}
+
+// The folders hand their files out in no useful order: the list shows the factory presets
+// first, then the user's, each by name with case aside, and steps through them in that order.
+TEST_F(SoftwareMixerToolbarTest, TheListIsSortedFactoryFirstThenByName)
+{
+    ASSERT_TRUE(Build());
+    for (const char* name : {"Studio", "Default", "acoustic"})
+        WritePreset(factoryRoot / "Factory" / (std::string(name) + ".qlp"), 0.5f);
+    for (const char* name : {"b", "Zed", "C", "alpha", "a", "Alpha"})
+        WritePreset(userRoot / "User" / (std::string(name) + ".qlp"), 0.5f);
+    toolbar->RefreshPresetList();
+    std::vector<std::pair<std::string, bool>> order;
+    for (const PresetListEntry& e : toolbar->GetPresetList())
+        order.emplace_back(e.name, e.factory);
+    const std::vector<std::pair<std::string, bool>> expected = {
+        {"acoustic", true}, {"Default", true}, {"Studio", true}, {"a", false},   {"Alpha", false},
+        {"alpha", false},   {"b", false},      {"C", false},     {"Zed", false}};
+    EXPECT_EQ(order, expected);
 }
 
 TEST_F(SoftwareMixerToolbarTest, PreviousAndNextStopAtTheEnds)

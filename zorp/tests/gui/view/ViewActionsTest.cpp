@@ -61,6 +61,8 @@ protected:
         ViewFixture::SetUp();
         ASSERT_TRUE(BuildBase(BaseDescription(kBaseResolutions, "baltaro-toolbar")));
         ASSERT_TRUE(BuildDevice(kDevice));
+        // A unit is shown: its shortcuts reach its interface, not the "No Device" panel.
+        view->ShowNoDevice(false, std::string());
         for (const char* name : {"Upgrade Latest Button", "Firmware Upgrade Button", "Preferences Button",
                                  "Presets_Save", "MIDI Learn Button", "IO Button", "Immersive Button"})
             Tarvel::JuceTarvelLib::DeclarativeUI::AddListener(Device(name), &recorder);

@@ -164,7 +164,9 @@ TEST_F(MainView, ShortcutTable)
     EXPECT_EQ(size(), "200%");
     EXPECT_TRUE(press('+', ctrl)) << "consumed at the largest size";
     EXPECT_EQ(size(), "200%");
-    EXPECT_FALSE(press('+', ctrlShift));
+    // "+" is Shift + "=" on many layouts: with Shift it is the same shortcut.
+    EXPECT_TRUE(press('+', ctrlShift));
+    EXPECT_EQ(size(), "200%");
     EXPECT_TRUE(press(juce::KeyPress::numberPadSubtract, ctrl));
     EXPECT_EQ(size(), "175%");
     for (int i = 0; i < 5; ++i)
@@ -175,7 +177,9 @@ TEST_F(MainView, ShortcutTable)
     // "=" is the key of "+" without Shift.
     EXPECT_TRUE(press('=', ctrl));
     EXPECT_EQ(size(), "150%");
-    EXPECT_FALSE(press('=', ctrlShift));
+    EXPECT_TRUE(press('=', ctrlShift));
+    EXPECT_EQ(size(), "175%");
+    EXPECT_FALSE(press('-', ctrlShift));
     EXPECT_TRUE(press('-', ctrl));
 
     EXPECT_TRUE(press('A', ctrl));

@@ -1,0 +1,728 @@
+// Quillet Console as a user finds their way around it: starting it without a display, choosing
+// a unit while others come and go, a unit plugged again, the mix tabs, the window sizes, the
+// preset dialogs and the meters. The real program over a simulator daemon of this suite's own,
+// watched and driven through the X server.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <iterator>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <sys/wait.h>
+
+#include "ConsoleProgramSupport.h"
+#include "qcsim_control.h"
+
+namespace
+{
+
+using namespace ConsoleProgram;
+namespace fs = std::filesystem;
+
+constexpr const char* kNavTitle = "Quillet Console";
+constexpr const char* kNavQl4 = "QL4X240117";
+constexpr const char* kNavQl1 = "QL1X240001";
+constexpr const char* kNavScenario = R"({"devices": [
+    {"model": "QL4", "serial": "QL4X240117"},
+    {"model": "QL1", "serial": "QL1X240001"}]})";
+constexpr auto kNavStartLimit = 90s;
+
+// Window pixels at the first size (half the size the descriptions give).
+constexpr int kNavMuteX = 278, kNavMuteY = 314, kNavSoloY = 342;
+constexpr long kNavButtonColour = 0x2A2E35;
+constexpr long kNavMuteOnColour = 0xE04848;
+constexpr long kNavStripColour = 0x23272D;      // where the QL1's strip has no solo button
+constexpr long kNavBackgroundColour = 0x15171A; // the "No Device" panel
+constexpr long kNavPanelColour = 0x1E2126;
+constexpr long kNavAccentColour = 0x3FA7D6; // a tab that is on
+constexpr int kNavTabY = 68, kNavSettingsX = 939;
+constexpr int kNavQuietX = 40, kNavQuietY = 620;
+constexpr int kNavSettingsInsideX = 300, kNavSettingsInsideY = 480;
+constexpr int kNavDeviceSelectionX = 550, kNavDeviceSelectionY = 436;
+
+bool NavSameColour(long a, long b)
+{
+    if (a < 0 || b < 0)
+        return false;
+    for (int shift : {0, 8, 16})
+        if (std::abs(((a >> shift) & 0xFF) - ((b >> shift) & 0xFF)) > 3)
+            return false;
+    return true;
+}
+
+bool NavIsDarkened(long colour, long original)
+{
+    return colour >= 0 && !NavSameColour(colour, original) && (colour & 0xFF) < (original & 0xFF);
+}
+
+// Requests of the log from entry first on that match.
+std::vector<qcsim_log_entry> NavRequests(uint32_t first, const std::function<bool(const qcsim_log_entry&)>& match)
+{
+    std::vector<qcsim_log_entry> found;
+    const uint32_t count = qcsim_log_count();
+    for (uint32_t i = first; i < count; ++i)
+    {
+        qcsim_log_entry entry{};
+        if (qcsim_log_get(i, &entry, nullptr, 0) == QCSIM_OK && match(entry))
+            found.push_back(entry);
+    }
+    return found;
+}
+
+// Waits until the log has not grown for the quiet time.
+bool NavWireQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    uint32_t seen = qcsim_log_count();
+    auto since = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() < end)
+    {
+        std::this_thread::sleep_for(50ms);
+        const uint32_t now = qcsim_log_count();
+        if (now != seen)
+        {
+            seen = now;
+            since = std::chrono::steady_clock::now();
+        }
+        else if (std::chrono::steady_clock::now() - since >= quiet)
+            return true;
+    }
+    return false;
+}
+
+// The suite's daemon listens on a socket path of its own (QC_SIM_DAEMON), so that its driver
+// client in this process is not the one of another suite of the binary.
+class ConsoleNavigationTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        std::string pattern = (fs::temp_directory_path() / "qc-console-nav-run-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        runtime = pattern;
+        fs::permissions(runtime, fs::perms::owner_all);
+        previousRuntime = std::getenv("XDG_RUNTIME_DIR") != nullptr ? std::getenv("XDG_RUNTIME_DIR") : "";
+        previousDaemon = std::getenv("QC_SIM_DAEMON") != nullptr ? std::getenv("QC_SIM_DAEMON") : "";
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        fs::create_directories(runtime / "Tarvel");
+        fs::permissions(runtime / "Tarvel", fs::perms::owner_all);
+        setenv("QC_SIM_DAEMON", (runtime / "Tarvel/qcsim").c_str(), 1);
+        daemon = new Child({QC_QCSIM, "daemon"}, (runtime / "daemon.log").string());
+        ASSERT_TRUE(daemon->Started());
+        ASSERT_TRUE(WaitUntil([&] { return fs::exists(runtime / "Tarvel/qcsim"); }, 10s));
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete daemon;
+        daemon = nullptr;
+        std::error_code ignored;
+        fs::remove_all(runtime, ignored);
+        const auto restore = [](const char* name, const std::string& value) {
+            if (value.empty())
+                unsetenv(name);
+            else
+                setenv(name, value.c_str(), 1);
+        };
+        restore("XDG_RUNTIME_DIR", previousRuntime);
+        restore("QC_SIM_DAEMON", previousDaemon);
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(x.Open()) << "no X server (run under xvfb-run)";
+        ASSERT_NE(daemon, nullptr);
+        std::string pattern = (fs::temp_directory_path() / "qc-console-nav-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        MakeResourceFolder();
+        setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+        setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
+        setenv("HOME", root.c_str(), 1);
+        setenv("QC_TUSBAUDIO_LIBRARY", QC_TUSBAUDIO_SIM, 1);
+        ASSERT_EQ(qcsim_reset(kNavScenario), QCSIM_OK) << qcsim_last_error();
+    }
+
+    void TearDown() override
+    {
+        consoles.clear();
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+
+    // The build's resource folder as the console's ProgramData copy, with a logging
+    // configuration that writes the start-up lines to standard output.
+    void MakeResourceFolder()
+    {
+        const fs::path resources = root / "data/Tarvel/Quillet Console/resources";
+        fs::create_directories(resources);
+        for (const char* folder : {QC_PROGRAM_RESOURCE_DIR, QC_RESOURCE_DIR})
+            for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+            {
+                const fs::path link = resources / entry.path().filename();
+                if (entry.path().filename() != "log.conf" && !fs::exists(link))
+                    fs::create_symlink(entry.path(), link);
+            }
+        std::ofstream(resources / "log.conf")
+            << "LogInRelease 1\nLogOutputColors 0\ninit notice\ngui info\nexit info\n";
+    }
+
+    Child& StartConsole(std::vector<std::string> arguments = {})
+    {
+        arguments.insert(arguments.begin(), QC_CONSOLE_PROGRAM);
+        return StartProgram(arguments);
+    }
+
+    // Any program (the console behind /usr/bin/env, say), its output in the next log.
+    Child& StartProgram(const std::vector<std::string>& arguments)
+    {
+        const std::string output = (root / ("console" + std::to_string(consoles.size()) + ".log")).string();
+        consoles.push_back(std::make_unique<Child>(arguments, output));
+        return *consoles.back();
+    }
+
+    std::string ConsoleOutput(size_t index = 0) const
+    {
+        return ReadText((root / ("console" + std::to_string(index) + ".log")).string());
+    }
+
+    Window WaitForWindow()
+    {
+        Window window = 0;
+        WaitUntil(
+            [&] {
+                const std::vector<Window> found = x.FindWindows(kNavTitle);
+                window = found.empty() ? 0 : found.front();
+                return window != 0;
+            },
+            kNavStartLimit);
+        return window;
+    }
+
+    bool WaitForColour(Window window, int x0, int y0, long colour, std::chrono::milliseconds limit)
+    {
+        return WaitUntil([&] { return NavSameColour(x.PixelAt(window, x0, y0), colour); }, limit);
+    }
+
+    // Starts the console and waits for the QL4's main mix; 0 when it does not show.
+    Window StartOnTheQl4(std::vector<std::string> arguments = {})
+    {
+        StartConsole(std::move(arguments));
+        const Window window = WaitForWindow();
+        if (window != 0 && !WaitForColour(window, kNavMuteX, kNavSoloY, kNavButtonColour, kNavStartLimit))
+            return 0;
+        return window;
+    }
+
+    bool SettingsShown(Window window)
+    {
+        return NavSameColour(x.PixelAt(window, kNavSettingsInsideX, kNavSettingsInsideY), kNavPanelColour) &&
+               NavIsDarkened(x.PixelAt(window, kNavQuietX, kNavQuietY), kNavPanelColour);
+    }
+
+    static inline fs::path runtime;
+    static inline std::string previousRuntime;
+    static inline std::string previousDaemon;
+    static inline Child* daemon = nullptr;
+    XServer x;
+    fs::path root;
+    std::vector<std::unique_ptr<Child>> consoles;
+};
+
+// Over SSH without X forwarding, or on Wayland without XWayland, there is no display: the
+// console says so and ends with an error, whatever its arguments, instead of crashing.
+TEST_F(ConsoleNavigationTest, WithoutADisplayTheConsoleSaysSoAndFails)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {"/usr/bin/env", "-u", "DISPLAY", QC_CONSOLE_PROGRAM},
+        {"/usr/bin/env", "-u", "DISPLAY", QC_CONSOLE_PROGRAM, "--settings", "--serial", kNavQl1},
+        {"/usr/bin/env", "-u", "DISPLAY", QC_CONSOLE_PROGRAM, "--screenshot", (root / "picture.png").string()},
+        {"/usr/bin/env", "DISPLAY=:97", QC_CONSOLE_PROGRAM},
+    };
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        Child& console = StartProgram(cases[i]);
+        ASSERT_TRUE(console.Started());
+        const int status = console.WaitFor(30s);
+        ASSERT_NE(status, -1) << "the console keeps running\n" << ConsoleOutput(i);
+        EXPECT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << ConsoleOutput(i);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << status;
+        EXPECT_NE(ConsoleOutput(i).find("no X display is reachable"), std::string::npos) << ConsoleOutput(i);
+    }
+    EXPECT_TRUE(x.FindWindows(kNavTitle).empty());
+}
+
+// The list of units on the "No Device" panel (window pixels at the first size), and the buffer
+// size of the settings panel.
+constexpr int kNavNoDeviceSelectionX = 500, kNavNoDeviceSelectionY = 390;
+// The toolbar where it shows only its colour, or the flash of a unit plugged in.
+constexpr int kNavToolbarQuietX = 318, kNavToolbarQuietY = 6;
+constexpr int kNavBufferSizeLeft = 464, kNavBufferSizeTop = 270, kNavBufferSizeWidth = 172, kNavBufferSizeHeight = 20;
+
+// The shown unit unplugged while another stays: Ctrl + "," and the "No Device" panel's list
+// offer the units still plugged in, and a choice opens one.
+TEST_F(ConsoleNavigationTest, AfterTheShownUnitIsUnpluggedAnotherCanBeChosen)
+{
+    const Window window = StartOnTheQl4();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+
+    ASSERT_EQ(qcsim_unplug(kNavQl4), QCSIM_OK) << qcsim_last_error();
+    ASSERT_TRUE(WaitForColour(window, kNavMuteX, kNavMuteY, kNavBackgroundColour, 20s)) << "no \"No Device\" panel";
+    std::vector<Window> menus = x.OverrideRedirectWindows();
+    x.Key(window, "comma", true);
+    ASSERT_TRUE(WaitUntil([&] { return x.NewMenu(menus) != 0; }, 10s)) << "Ctrl + , offers no unit";
+    x.Key(window, "Down");
+    x.Key(window, "Return");
+    ASSERT_TRUE(WaitForColour(window, kNavMuteX, kNavSoloY, kNavStripColour, 20s)) << "the QL1 does not show";
+
+    // The QL4 back and the QL1 away: the panel's list, clicked, opens the QL4.
+    ASSERT_TRUE(WaitForColour(window, kNavToolbarQuietX, kNavToolbarQuietY, kNavPanelColour, 20s));
+    ASSERT_EQ(qcsim_plug(kNavQl4), QCSIM_OK) << qcsim_last_error();
+    // The toolbar flashes once the console has listed it.
+    ASSERT_TRUE(WaitForColour(window, kNavToolbarQuietX, kNavToolbarQuietY, kNavAccentColour, 20s)) << "no flash";
+    EXPECT_TRUE(NavSameColour(x.PixelAt(window, kNavMuteX, kNavSoloY), kNavStripColour)) << "the QL1 gave way";
+    ASSERT_EQ(qcsim_unplug(kNavQl1), QCSIM_OK) << qcsim_last_error();
+    ASSERT_TRUE(WaitForColour(window, kNavMuteX, kNavMuteY, kNavBackgroundColour, 20s)) << "no \"No Device\" panel";
+    menus = x.OverrideRedirectWindows();
+    x.Click(window, kNavNoDeviceSelectionX, kNavNoDeviceSelectionY);
+    ASSERT_TRUE(WaitUntil([&] { return x.NewMenu(menus) != 0; }, 10s)) << "the panel offers no unit";
+    x.Key(window, "Down");
+    x.Key(window, "Return");
+    ASSERT_TRUE(WaitForColour(window, kNavMuteX, kNavSoloY, kNavButtonColour, 20s)) << "the QL4 does not show";
+
+    // With no unit plugged there is nothing to offer.
+    ASSERT_EQ(qcsim_unplug(kNavQl4), QCSIM_OK) << qcsim_last_error();
+    ASSERT_TRUE(WaitForColour(window, kNavMuteX, kNavMuteY, kNavBackgroundColour, 20s));
+    ASSERT_TRUE(NavWireQuiet(1000ms, 20s));
+    EXPECT_TRUE(NavSameColour(x.PixelAt(window, kNavNoDeviceSelectionX, kNavNoDeviceSelectionY), kNavBackgroundColour))
+        << "a list of no units";
+}
+
+// A unit plugged in again comes back as it was: a shortcut pressed meanwhile is not kept for
+// it, its settings show the buffer size it holds, and the units keep their places in the list.
+TEST_F(ConsoleNavigationTest, AUnitPluggedAgainComesBackAsItWas)
+{
+    ASSERT_EQ(qcsim_reset(R"({"devices": [
+        {"model": "QL4", "serial": "QL4X240117", "asio": {"buffer_size": 512}},
+        {"model": "QL1", "serial": "QL1X240001"}]})"),
+              QCSIM_OK)
+        << qcsim_last_error();
+    const Window window = StartOnTheQl4();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    const auto bufferSize = [&] {
+        return x.Pixels(window, kNavBufferSizeLeft, kNavBufferSizeTop, kNavBufferSizeWidth, kNavBufferSizeHeight);
+    };
+    // Its text drawn: more than the list's colour and its text's.
+    const auto drawn = [&] {
+        const std::vector<long> pixels = bufferSize();
+        return std::set<long>(pixels.begin(), pixels.end()).size() > 2;
+    };
+    x.Key(window, "comma", true);
+    ASSERT_TRUE(WaitUntil([&] { return SettingsShown(window); }, 10s)) << "no settings";
+    ASSERT_TRUE(WaitUntil(drawn, 10s)) << "no buffer size";
+    const std::vector<long> unitsSize = bufferSize();
+    x.Key(window, "Escape");
+    ASSERT_TRUE(WaitUntil([&] { return !SettingsShown(window); }, 10s));
+
+    ASSERT_EQ(qcsim_unplug(kNavQl4), QCSIM_OK) << qcsim_last_error();
+    ASSERT_TRUE(WaitForColour(window, kNavMuteX, kNavMuteY, kNavBackgroundColour, 20s)) << "no \"No Device\" panel";
+    // Ctrl + "," while the unit is away, its answer put away.
+    const std::vector<Window> menus = x.OverrideRedirectWindows();
+    x.Key(window, "comma", true);
+    ASSERT_TRUE(WaitUntil([&] { return x.NewMenu(menus) != 0; }, 10s));
+    x.Key(window, "Escape");
+    ASSERT_TRUE(WaitUntil([&] { return x.NewMenu(menus) == 0; }, 10s));
+
+    ASSERT_EQ(qcsim_plug(kNavQl4), QCSIM_OK) << qcsim_last_error();
+    ASSERT_TRUE(WaitForColour(window, kNavMuteX, kNavSoloY, kNavButtonColour, 20s)) << "the QL4 does not come back";
+    EXPECT_FALSE(WaitUntil([&] { return SettingsShown(window); }, 3s)) << "the settings opened by themselves";
+
+    x.Key(window, "comma", true);
+    ASSERT_TRUE(WaitUntil([&] { return SettingsShown(window); }, 10s)) << "no settings";
+    EXPECT_TRUE(WaitUntil([&] { return bufferSize() == unitsSize; }, 10s)) << "the buffer size is not the unit's";
+
+    // The QL4 is still first in the list, the QL1 second.
+    const std::vector<Window> known = x.OverrideRedirectWindows();
+    x.Click(window, kNavDeviceSelectionX, kNavDeviceSelectionY);
+    ASSERT_TRUE(WaitUntil([&] { return x.NewMenu(known) != 0; }, 10s)) << "no unit list";
+    x.Key(window, "Down");
+    x.Key(window, "Down");
+    x.Key(window, "Return");
+    EXPECT_TRUE(WaitForColour(window, kNavMuteX, kNavSoloY, kNavStripColour, 20s)) << "the list changed its order";
+}
+
+// The mix tabs of the QL4, beside their names where a lit tab shows its colour, and the state
+// words that tell the mixes apart.
+constexpr int kNavTabEdgeY = 56, kNavIoTabEdgeX = 20, kNavMainTabEdgeX = 128, kNavCueTabEdgeX = 256,
+              kNavCue2TabEdgeX = 384;
+constexpr int kNavIoTabX = 62, kNavCue2TabX = 436;
+constexpr uint32_t kNavCueMixMuteWord = 77, kNavCue2SoloWord = 81;
+constexpr long kNavSoloOnColour = 0xE8C547;
+
+// Ctrl + Tab steps through the main, cue 1 and cue 2 mixes, each under its own lit tab; from
+// another page it shows the mixer page with the next mix.
+TEST_F(ConsoleNavigationTest, CtrlTabShowsEachMixUnderItsOwnTab)
+{
+    const Window window = StartOnTheQl4();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    ASSERT_EQ(qcsim_set_state_word(kNavQl4, kNavCueMixMuteWord, 1), QCSIM_OK) << qcsim_last_error();
+    ASSERT_EQ(qcsim_set_state_word(kNavQl4, kNavCue2SoloWord, 1), QCSIM_OK) << qcsim_last_error();
+
+    struct Mix
+    {
+        const char* name;
+        int tabEdgeX;
+        int probeY;
+        long probeColour;
+    };
+    const Mix main{"main", kNavMainTabEdgeX, kNavMuteY, kNavButtonColour};
+    const Mix cue1{"cue 1", kNavCueTabEdgeX, kNavMuteY, kNavMuteOnColour};
+    const Mix cue2{"cue 2", kNavCue2TabEdgeX, kNavSoloY, kNavSoloOnColour};
+    const auto shows = [&](const Mix& mix) {
+        SCOPED_TRACE(mix.name);
+        EXPECT_TRUE(WaitForColour(window, kNavMuteX, mix.probeY, mix.probeColour, 10s)) << "the mix does not show";
+        EXPECT_TRUE(WaitForColour(window, mix.tabEdgeX, kNavTabEdgeY, kNavAccentColour, 10s)) << "its tab is not lit";
+        for (const int other : {kNavIoTabEdgeX, kNavMainTabEdgeX, kNavCueTabEdgeX, kNavCue2TabEdgeX})
+        {
+            if (other != mix.tabEdgeX)
+            {
+                EXPECT_TRUE(NavSameColour(x.PixelAt(window, other, kNavTabEdgeY), kNavButtonColour))
+                    << "another tab is lit at x " << other;
+            }
+        }
+        if (mix.probeY != kNavMuteY)
+        {
+            EXPECT_TRUE(NavSameColour(x.PixelAt(window, kNavMuteX, kNavMuteY), kNavButtonColour)) << "cue 1 shows";
+        }
+    };
+    shows(main);
+    for (const Mix* next : {&cue1, &cue2, &main})
+    {
+        x.Key(window, "Tab", true);
+        shows(*next);
+    }
+    // Its own tab shows cue 2; from the IO page, Ctrl + Tab goes on to the main mix.
+    x.Click(window, kNavCue2TabX, kNavTabY);
+    shows(cue2);
+    x.Click(window, kNavIoTabX, kNavTabY);
+    ASSERT_TRUE(WaitForColour(window, kNavIoTabEdgeX, kNavTabEdgeY, kNavAccentColour, 10s)) << "no IO page";
+    x.Key(window, "Tab", true);
+    shows(main);
+}
+
+// Whether a window manager runs on the display: _NET_SUPPORTING_WM_CHECK of the root names a
+// window that exists.
+bool NavWindowManagerRuns(const std::string& displayName)
+{
+    Display* display = XOpenDisplay(displayName.c_str());
+    if (display == nullptr)
+        return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool runs = XGetWindowProperty(display, DefaultRootWindow(display),
+                                   XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False), 0, 1, False, XA_WINDOW,
+                                   &type, &format, &count, &after, &data) == Success &&
+                data != nullptr && count == 1;
+    if (data != nullptr)
+        XFree(data);
+    XCloseDisplay(display);
+    return runs;
+}
+
+// Openbox on the display, once it manages it; null when it does not within the limit. The
+// server may answer its first clients a moment after it said its number: a manager that could
+// not reach it yet is started again.
+std::unique_ptr<Child> NavStartWindowManager(const std::string& displayName, const fs::path& log)
+{
+    std::unique_ptr<Child> manager;
+    const bool runs = WaitUntil(
+        [&] {
+            if (manager == nullptr || manager->WaitFor(0ms) != -1)
+                manager = std::make_unique<Child>(std::vector<std::string>{"/usr/bin/openbox"}, log.string());
+            return NavWindowManagerRuns(displayName);
+        },
+        30s);
+    if (!runs)
+        manager.reset();
+    return manager;
+}
+
+// The display number an X server started with -displayfd 1 wrote into its log: the first line
+// that holds digits only.
+std::string NavDisplayNumber(const std::string& log)
+{
+    size_t begin = 0;
+    while (begin < log.size())
+    {
+        const size_t end = log.find('\n', begin);
+        if (end == std::string::npos)
+            break;
+        const std::string line = log.substr(begin, end - begin);
+        if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos)
+            return line;
+        begin = end + 1;
+    }
+    return std::string();
+}
+
+// On a 1920 x 1080 screen under a window manager, the window grows only to the sizes that fit,
+// by Ctrl + "=" and Ctrl + Shift + "=" alike, and stays on the screen as it grows.
+TEST_F(ConsoleNavigationTest, WindowSizesStayOnAFullHdScreen)
+{
+    Child server({"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"},
+                 (root / "xvfb.log").string());
+    ASSERT_TRUE(server.Started());
+    std::string number;
+    ASSERT_TRUE(WaitUntil([&] { return !(number = NavDisplayNumber(ReadText((root / "xvfb.log").string()))).empty(); },
+                          20s))
+        << ReadText((root / "xvfb.log").string());
+    const std::string displayName = ":" + number;
+    const std::string previousDisplay = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
+    struct RestoreDisplay
+    {
+        std::string value;
+        ~RestoreDisplay() { setenv("DISPLAY", value.c_str(), 1); }
+    } restore{previousDisplay};
+    setenv("DISPLAY", displayName.c_str(), 1);
+    const std::unique_ptr<Child> manager = NavStartWindowManager(displayName, root / "openbox.log");
+    ASSERT_NE(manager, nullptr)
+        << "no window manager on " << displayName << "\n"
+        << ReadText((root / "openbox.log").string());
+    XServer screen;
+    ASSERT_TRUE(screen.Open());
+
+    StartConsole();
+    Window window = 0;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const std::vector<Window> found = screen.FindWindows(kNavTitle);
+            window = found.empty() ? 0 : found.front();
+            return window != 0;
+        },
+        kNavStartLimit))
+        << ConsoleOutput();
+    ASSERT_TRUE(WaitUntil([&] { return NavSameColour(screen.PixelAt(window, kNavMuteX, kNavMuteY), kNavButtonColour); },
+                          kNavStartLimit))
+        << ConsoleOutput();
+    const auto hasSize = [&](int width, int height) {
+        return WaitUntil(
+            [&] {
+                int w = 0, h = 0;
+                return screen.Size(window, w, h) && w == width && h == height;
+            },
+            10s);
+    };
+    const auto onScreen = [&] {
+        int left = 0, top = 0, w = 0, h = 0;
+        return screen.Origin(window, left, top) && screen.Size(window, w, h) && left >= 0 && top >= 0 &&
+               left + w <= 1920 && top + h <= 1080;
+    };
+    ASSERT_TRUE(hasSize(1000, 648));
+    screen.Key(window, "equal", true);
+    ASSERT_TRUE(hasSize(1250, 810)) << "Ctrl + =";
+    EXPECT_TRUE(WaitUntil(onScreen, 10s)) << "125 % runs off the screen";
+    screen.Key(window, "equal", true, true);
+    ASSERT_TRUE(hasSize(1500, 972)) << "Ctrl + Shift + =";
+    EXPECT_TRUE(WaitUntil(onScreen, 10s)) << "150 % runs off the screen";
+    // 175 % (1750 x 1134) does not fit: the window stays at 150 %.
+    screen.Key(window, "equal", true);
+    screen.Key(window, "equal", true, true);
+    EXPECT_FALSE(hasSize(1750, 1134)) << "a size larger than the screen";
+    EXPECT_TRUE(hasSize(1500, 972));
+    screen.Key(window, "minus", true);
+    EXPECT_TRUE(hasSize(1250, 810)) << "Ctrl + -";
+    EXPECT_TRUE(onScreen());
+}
+
+// The software mixer's preset toolbar of the small units (window pixels at the first size),
+// the second entry of its list, and the serial of the QL2 of these tests.
+constexpr int kNavPresetMenuX = 544, kNavToolbarY = 68, kNavPresetNameX = 736;
+constexpr int kNavPresetNameLeft = 632, kNavPresetNameRight = 840;
+constexpr int kNavFirstEntryY = 96, kNavSecondEntryY = 120, kNavEntryEdgeX = 640;
+constexpr const char* kNavQl2 = "QL2X240002";
+
+// A write of one of the driver mixer's crosspoints.
+bool NavIsDspWrite(const qcsim_log_entry& e)
+{
+    return std::string(e.call) == "SetDspProperty" && e.request == 200;
+}
+
+// Waits until no DSP record has been written for a second.
+bool NavDspQuiet(std::chrono::milliseconds limit = 30s)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    size_t seen = NavRequests(0, NavIsDspWrite).size();
+    auto since = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() < end)
+    {
+        std::this_thread::sleep_for(100ms);
+        const size_t now = NavRequests(0, NavIsDspWrite).size();
+        if (now != seen)
+        {
+            seen = now;
+            since = std::chrono::steady_clock::now();
+        }
+        else if (std::chrono::steady_clock::now() - since >= 1000ms)
+            return true;
+    }
+    return false;
+}
+
+// A QL2 with a user's preset loaded, unplugged and plugged again: its mixer is not written
+// again and the preset is not shown as changed.
+TEST_F(ConsoleNavigationTest, ASmallUnitPluggedAgainKeepsItsPresetUnchanged)
+{
+    ASSERT_EQ(qcsim_reset(R"({"devices": [{"model": "QL2", "serial": "QL2X240002"}]})"), QCSIM_OK)
+        << qcsim_last_error();
+    const fs::path userPresets = root / "data/Tarvel/Quillet Console/preset/User";
+    fs::create_directories(userPresets);
+    // The factory preset with every level at half its travel.
+    std::string preset = ReadText((fs::path(QC_PROGRAM_RESOURCE_DIR) / "preset/Factory/Default.qlp").string());
+    for (size_t at = preset.find("0.90909094"); at != std::string::npos; at = preset.find("0.90909094", at))
+        preset.replace(at, 10, "0.5");
+    std::ofstream(userPresets / "Studio A.qlp") << preset;
+    StartConsole();
+    const Window window = WaitForWindow();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    ASSERT_TRUE(WaitForColour(window, kNavMuteX, kNavSoloY, kNavStripColour, kNavStartLimit)) << "no QL2 interface";
+    const auto name = [&] {
+        return x.Pixels(window, kNavPresetNameLeft, kNavToolbarY - 8, kNavPresetNameRight - kNavPresetNameLeft, 16);
+    };
+    ASSERT_TRUE(NavDspQuiet());
+
+    // "Studio A" from the list.
+    x.Click(window, kNavPresetNameX, kNavToolbarY);
+    ASSERT_TRUE(WaitForColour(window, kNavEntryEdgeX, kNavFirstEntryY, kNavAccentColour, 10s)) << "no preset list";
+    x.Click(window, kNavPresetNameX, kNavSecondEntryY);
+    ASSERT_TRUE(WaitUntil([&] { return !NavSameColour(x.PixelAt(window, kNavEntryEdgeX, kNavSecondEntryY), kNavAccentColour); }, 10s));
+    ASSERT_TRUE(WaitUntil([&] { return !NavRequests(0, NavIsDspWrite).empty(); }, 10s)) << "the preset wrote nothing";
+    ASSERT_TRUE(NavDspQuiet());
+    const std::vector<long> loaded = name();
+
+    ASSERT_EQ(qcsim_unplug(kNavQl2), QCSIM_OK) << qcsim_last_error();
+    ASSERT_TRUE(WaitForColour(window, kNavMuteX, kNavMuteY, kNavBackgroundColour, 20s)) << "no \"No Device\" panel";
+    const uint32_t mark = qcsim_log_count();
+    ASSERT_EQ(qcsim_plug(kNavQl2), QCSIM_OK) << qcsim_last_error();
+    ASSERT_TRUE(WaitForColour(window, kNavMuteX, kNavSoloY, kNavStripColour, 20s)) << "the QL2 does not come back";
+    ASSERT_TRUE(NavDspQuiet());
+    EXPECT_EQ(NavRequests(mark, NavIsDspWrite).size(), 0u) << "the unchanged mixer was written again";
+    EXPECT_TRUE(WaitUntil([&] { return name() == loaded; }, 10s)) << "the preset shows as another or as changed";
+}
+
+// The name popups of the preset toolbar, centred in the unit's area: their CANCEL.
+constexpr int kNavPopupCancelX = 500, kNavPopupCancelY = 383;
+
+// The preset menu's name popups take the keys as they open, and New and Rename can be left
+// with CANCEL.
+TEST_F(ConsoleNavigationTest, PresetNamePopupsTakeTheKeysAndCanBeCancelled)
+{
+    // Under a window manager, which gives the window its focus back after a menu.
+    const std::string displayName = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
+    const std::unique_ptr<Child> manager = NavStartWindowManager(displayName, root / "openbox.log");
+    ASSERT_NE(manager, nullptr) << ReadText((root / "openbox.log").string());
+    StartConsole({"--serial", kNavQl1});
+    const Window window = WaitForWindow();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    ASSERT_TRUE(WaitForColour(window, kNavMuteX, kNavSoloY, kNavStripColour, kNavStartLimit)) << "no QL1 interface";
+    const fs::path userPresets = root / "data/Tarvel/Quillet Console/preset/User";
+    const auto popupShown = [&] { return NavIsDarkened(x.PixelAt(window, kNavQuietX, kNavQuietY), kNavPanelColour); };
+    // The preset menu's item "downs" Down presses from its top: 1 New, 2 Save, 6 Rename.
+    const auto menuItem = [&](int downs) {
+        const std::vector<Window> menus = x.OverrideRedirectWindows();
+        x.Click(window, kNavPresetMenuX, kNavToolbarY);
+        EXPECT_TRUE(WaitUntil([&] { return x.NewMenu(menus) != 0; }, 10s)) << "no preset menu";
+        for (int i = 0; i < downs; ++i)
+            x.Key(window, "Down");
+        x.Key(window, "Return");
+        return WaitUntil(popupShown, 10s);
+    };
+    const auto type = [&](const char* text) {
+        for (const char* c = text; *c != '\0'; ++c)
+        {
+            const char key[2] = {*c, '\0'};
+            x.Key(window, key);
+        }
+        x.Key(window, "Return");
+    };
+
+    // "Save" of the factory preset asks for a name, and the keys go straight into it.
+    ASSERT_TRUE(menuItem(2)) << "no save popup";
+    type("mine");
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(userPresets / "mine.qlp"); }, 10s)) << "the typed name was not saved";
+    ASSERT_TRUE(WaitUntil([&] { return !popupShown(); }, 10s));
+
+    // New and Rename close with CANCEL, changing nothing.
+    for (const int downs : {6, 1})
+    {
+        SCOPED_TRACE(downs);
+        ASSERT_TRUE(menuItem(downs)) << "no popup";
+        x.Click(window, kNavPopupCancelX, kNavPopupCancelY);
+        EXPECT_TRUE(WaitUntil([&] { return !popupShown(); }, 10s)) << "CANCEL left the popup open";
+    }
+    EXPECT_TRUE(fs::exists(userPresets / "mine.qlp"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(userPresets), fs::directory_iterator()), 1);
+}
+
+// The QL4's output meters: columns through the left meters of OUT 1-2 and LOOPBACK, the state
+// word of the loopback's source and a raw meter level of about -6 dB.
+constexpr int kNavOut12MeterX = 303, kNavLoopbackMeterX = 543, kNavMeterTop = 430, kNavMeterBottom = 634;
+constexpr uint32_t kNavLoopbackSourceWord = 90;
+constexpr int32_t kNavHalfScaleMeter = 0x40000000;
+constexpr long kNavMeterTrackColour = 0x0E1013;
+
+// The LOOPBACK meter shows the source the loopback takes: a USB playback pair, or the main
+// mix as OUT 1-2 shows it.
+TEST_F(ConsoleNavigationTest, TheLoopbackMeterShowsItsSource)
+{
+    const Window window = StartOnTheQl4();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    for (uint32_t meter = 0; meter < 16; ++meter)
+        ASSERT_EQ(qcsim_set_meter(kNavQl4, meter, 0), QCSIM_OK) << qcsim_last_error();
+    // Lit pixels of a meter's column.
+    const auto lit = [&](int x0) {
+        int count = 0;
+        for (int y = kNavMeterTop; y <= kNavMeterBottom; ++y)
+            count += NavSameColour(x.PixelAt(window, x0, y), kNavMeterTrackColour) ? 0 : 1;
+        return count;
+    };
+    const auto pin = [&](std::initializer_list<uint32_t> meters, int32_t raw) {
+        for (const uint32_t meter : meters)
+            ASSERT_EQ(qcsim_set_meter(kNavQl4, meter, raw), QCSIM_OK) << qcsim_last_error();
+    };
+
+    // USB 1-2 (meters 4 and 5) as the source.
+    ASSERT_EQ(qcsim_set_state_word(kNavQl4, kNavLoopbackSourceWord, 0), QCSIM_OK) << qcsim_last_error();
+    pin({4, 5}, kNavHalfScaleMeter);
+    EXPECT_TRUE(WaitUntil([&] { return lit(kNavLoopbackMeterX) > 20; }, 10s)) << "USB 1-2 plays, the meter is empty";
+    pin({4, 5}, 0);
+    EXPECT_TRUE(WaitUntil([&] { return lit(kNavLoopbackMeterX) < 3; }, 10s)) << "USB 1-2 is silent, the meter is not";
+
+    // The main mix (meters 10 and 11, which OUT 1-2 shows too) as the source.
+    ASSERT_EQ(qcsim_set_state_word(kNavQl4, kNavLoopbackSourceWord, 1), QCSIM_OK) << qcsim_last_error();
+    pin({10, 11}, kNavHalfScaleMeter);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const int out = lit(kNavOut12MeterX);
+            return out > 20 && std::abs(lit(kNavLoopbackMeterX) - out) <= 2;
+        },
+        10s))
+        << "LOOPBACK " << lit(kNavLoopbackMeterX) << " px, OUT 1-2 " << lit(kNavOut12MeterX) << " px";
+}
+
+} // namespace
