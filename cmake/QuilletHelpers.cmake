@@ -53,13 +53,16 @@ function(qc_test_program_flags target)
     endif()
 endfunction()
 
-# qc_add_test(name DIR dir LABELS label... LIBS lib... [GUI] [ENV var=value...] [EXCLUDE_DIRS dir...])
+# qc_add_test(name DIR dir LABELS label... LIBS lib... [GUI] [SUITES suite...] [LOCKED suite...]
+#             [ENV var=value...] [EXCLUDE_DIRS dir...])
 # One test binary per library or area: every .cpp under dir, except under the excluded folders
-# (another area's binary). GUI tests run under xvfb-run as one CTest test; the others are
-# registered test by test (named <binary>.<Suite>.<Test>), so that ctest -j spreads a
+# (another area's binary). GUI tests run under xvfb-run as one CTest test, or one per suite
+# named in SUITES (<binary>.<Suite>, each with an X server of its own, so that the longest
+# binaries run beside each other; the suites of LOCKED never run at the same time); the others
+# are registered test by test (named <binary>.<Suite>.<Test>), so that ctest -j spreads a
 # binary's tests over the cores.
 function(qc_add_test name)
-    cmake_parse_arguments(ARG "GUI" "DIR;TIMEOUT" "LABELS;LIBS;ENV;EXCLUDE_DIRS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI" "DIR;TIMEOUT" "LABELS;LIBS;ENV;EXCLUDE_DIRS;SUITES;LOCKED" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
     foreach(excluded IN LISTS ARG_EXCLUDE_DIRS)
         list(FILTER sources EXCLUDE REGEX "^${excluded}/")
@@ -79,12 +82,29 @@ function(qc_add_test name)
     # would paint in software: the tests keep OpenGL on unless they say otherwise.
     set(environment "QC_SOURCE_DIR=${CMAKE_SOURCE_DIR};QC_BINARY_DIR=${CMAKE_BINARY_DIR};QC_RENDERER=opengl;${ARG_ENV}")
     if(ARG_GUI)
-        add_test(NAME ${name}
-            COMMAND xvfb-run -a -s "-screen 0 1600x1200x24 +extension GLX" $<TARGET_FILE:${name}>)
-        # A GUI binary runs all its tests in one process and waits on a real X server, so it is
+        # A GUI binary runs its tests in one process and waits on a real X server, so it is
         # among the longest: CTest starts it first rather than leaving it at the end of the run.
-        set_tests_properties(${name} PROPERTIES
-            LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${environment}" COST 1000)
+        set(xvfb xvfb-run -a -s "-screen 0 1600x1200x24 +extension GLX" $<TARGET_FILE:${name}>)
+        if(NOT ARG_SUITES)
+            add_test(NAME ${name} COMMAND ${xvfb})
+            set_tests_properties(${name} PROPERTIES
+                LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${environment}" COST 1000)
+            return()
+        endif()
+        set(others "")
+        foreach(suite IN LISTS ARG_SUITES)
+            add_test(NAME ${name}.${suite} COMMAND ${xvfb} --gtest_filter=${suite}.*)
+            set_tests_properties(${name}.${suite} PROPERTIES
+                LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${environment}" COST 1000)
+            if(suite IN_LIST ARG_LOCKED)
+                set_tests_properties(${name}.${suite} PROPERTIES RESOURCE_LOCK ${name}_locked)
+            endif()
+            string(APPEND others ":${suite}.*")
+        endforeach()
+        # Whatever suite the list does not name still runs.
+        add_test(NAME ${name}.others COMMAND ${xvfb} --gtest_filter=-${others})
+        set_tests_properties(${name}.others PROPERTIES
+            LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${environment}" RESOURCE_LOCK ${name}_locked)
         return()
     endif()
     # The tests are listed when CTest starts (not at build time, so sanitizer builds and

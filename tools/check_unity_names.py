@@ -32,12 +32,14 @@ SOURCE_FOLDERS = ("jucetarvellib", "zorp", "tarvelusblib", "simulator", "basicto
                   "UpdateManager", "agent", "platform", "ziptool", "bench", "fuzz")
 
 
-def file_local_names(path):
-    """The names a source defines at file scope with internal linkage."""
+def file_local_names(paths):
+    """The names each source defines at file scope with internal linkage: {path: {name: text}}.
+    One run of the tagger for all of them."""
     result = subprocess.run(
-        ["ctags", "--output-format=json", "--fields=+KzsfS", "--c++-kinds=+l-m-p", "--language-force=C++", "-f", "-", path],
-        capture_output=True, text=True, check=False)
-    names = {}
+        ["ctags", "--output-format=json", "--fields=+KzsfS", "--c++-kinds=+l-m-p", "--language-force=C++", "-f", "-",
+         "-L", "-"],
+        input="\n".join(paths) + "\n", capture_output=True, text=True, check=False)
+    all_names = {path: {} for path in paths}
     for line in result.stdout.splitlines():
         try:
             tag = json.loads(line)
@@ -45,6 +47,8 @@ def file_local_names(path):
             continue
         if tag.get("_type") != "tag" or tag.get("kind") not in KINDS:
             continue
+        path = tag.get("path", "")
+        names = all_names.setdefault(path, {})
         scope = tag.get("scope", "")
         scope_kind = tag.get("scopeKind", "")
         in_anonymous = scope_kind == "namespace" and scope.split("::")[-1].startswith("__anon")
@@ -53,7 +57,7 @@ def file_local_names(path):
             # An alias may be declared again for the same type: only its text tells them apart.
             same_text = tag.get("pattern", "").strip("/^$ ") if tag["kind"] in ("typedef", "alias") else path
             names[tag["name"]] = same_text
-    return names
+    return all_names
 
 
 def leaked_macros(path):
@@ -149,16 +153,17 @@ def main():
     if not batches:
         print("check_unity_names: no unity batches under %s" % build)
         return 0
-    cache = {}
+    sources_of = {}
+    for batch in batches:
+        with open(batch) as unity:
+            sources_of[batch] = INCLUDE.findall(unity.read())
+    cache = file_local_names(sorted({source for sources in sources_of.values() for source in sources}))
     problems = []
     members, header_globals = namespace_members(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     for batch in batches:
-        with open(batch) as unity:
-            sources = INCLUDE.findall(unity.read())
+        sources = sources_of[batch]
         owners = {}
         for index, source in enumerate(sources):
-            if source not in cache:
-                cache[source] = file_local_names(source)
             for name, text in cache[source].items():
                 if name in owners and owners[name][0] != source and owners[name][1] != text:
                     problems.append("%s: '%s' is file-local in both %s and %s" % (os.path.relpath(batch, build), name, owners[name][0], source))

@@ -207,12 +207,13 @@ namespace
 {
 
 // A stand-in parser: by its id it writes a tutorial (named after the id, so that an id with
-// blanks shows it came as one argument), nothing, a file that is no tutorial, or hangs.
+// blanks shows it came as one argument), nothing, a file that is no tutorial, or hangs (as
+// the process itself: a child would hold the test's output open after the parser is killed).
 const char* const StubParser = R"(#!/bin/sh
 id="$2"; out="$4"
 [ "$1" = "-id" ] && [ "$3" = "-o" ] && [ "$5" = "-token" ] || exit 3
 case "$id" in
-  hang) sleep 30 ;;
+  hang) exec sleep 30 ;;
   none) ;;
   junk) echo "not xml" > "$out/junk.txt" ;;
   *) printf '<rootnode><screen cond="next" title="%s"/></rootnode>' "$6" > "$out/$id.xml" ;;
