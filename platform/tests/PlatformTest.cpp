@@ -1,6 +1,7 @@
 #include "platform/PlatformConsole.h"
 #include "platform/PlatformFolders.h"
 #include "platform/PlatformLibrary.h"
+#include "platform/RegularFile.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -350,3 +352,49 @@ TEST_F(AtomicFileTest, SymbolicLinksAreWrittenThrough)
     EXPECT_FALSE(why.empty());
     EXPECT_EQ(Names(folder / "real"), (std::vector<std::string>{"created.xml", "prefs.xml"}));
 }
+
+namespace
+{
+
+using Tarvel::Platform::ReadRegularFile;
+using Tarvel::Platform::RegularFileRead;
+
+// Each kind of path, read with a limit: only a regular file within it gives content, and a
+// FIFO without a writer is refused at once instead of blocking the reader.
+TEST(RegularFile, ReadsOnlyRegularFilesWithinTheLimit)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "regular-XXXXXX").string();
+    const std::string root = mkdtemp(pattern.data());
+    std::ofstream(root + "/file") << "abcdef";
+    std::ofstream(root + "/empty").close();
+    std::filesystem::create_symlink(root + "/file", root + "/link");
+    std::filesystem::create_directory(root + "/folder");
+    ASSERT_EQ(mkfifo((root + "/fifo").c_str(), 0600), 0);
+    const struct
+    {
+        const char* name;
+        size_t limit;
+        RegularFileRead result;
+        const char* content;
+    } cases[] = {
+        {"file", 6, RegularFileRead::Read, "abcdef"},
+        {"empty", 6, RegularFileRead::Read, ""},
+        {"link", 6, RegularFileRead::Read, "abcdef"},
+        {"file", 5, RegularFileRead::TooLarge, ""},
+        {"folder", 6, RegularFileRead::NotRegular, ""},
+        {"fifo", 6, RegularFileRead::NotRegular, ""},
+        {"missing", 6, RegularFileRead::NotRegular, ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string content = "stale";
+        std::string reason;
+        EXPECT_EQ(ReadRegularFile(root + "/" + c.name, c.limit, content, &reason), c.result);
+        EXPECT_EQ(content, c.content);
+        EXPECT_EQ(reason.empty(), c.result == RegularFileRead::Read);
+    }
+    std::filesystem::remove_all(root);
+}
+
+} // namespace

@@ -240,6 +240,59 @@ TEST_F(DriverManager, ArrivalReindexesRenumberedDevicesAndReopensTheirInterfaces
     EXPECT_EQ(audio->GetSupportedSampleRates(0, 40, rates), DeviceStatus::Success);
 }
 
+// Handles the unit's interface opened and has not closed, from the request log.
+long ManagerDriverOpenHandles(const char* serial)
+{
+    long open = 0;
+    for (uint32_t i = 0; i < qcsim_log_count(); ++i)
+    {
+        qcsim_log_entry entry{};
+        if (qcsim_log_get(i, &entry, nullptr, 0) != QCSIM_OK || entry.status != 0 || std::string(entry.serial) != serial)
+            continue;
+        open += std::string(entry.call) == "OpenDeviceByIndex" ? 1 : 0;
+        open -= std::string(entry.call) == "CloseDevice" ? 1 : 0;
+    }
+    return open;
+}
+
+// Calls answered "disconnected" (a renumbered unit, or the failures a soak injects) make the
+// interface take its handle again: each time the old one is closed, so the driver ends with
+// the handles it began with.
+TEST_F(DriverManager, HandlesTakenAgainCloseTheOldOnes)
+{
+    const auto manager = Create();
+    qcsim_log_clear();
+    const std::shared_ptr<AudioInterface> audio = manager->GetAudioInterface(Find(*manager, kManagerDriverQl4)).lock();
+    ASSERT_NE(audio, nullptr);
+    const long before = ManagerDriverOpenHandles(kManagerDriverQl4);
+
+    // Whoever makes the call that meets the fault (this test or the interface's own watch)
+    // takes the handle again.
+    const auto disconnectedReplies = [] {
+        size_t count = 0;
+        for (uint32_t k = 0; k < qcsim_log_count(); ++k)
+        {
+            qcsim_log_entry entry{};
+            if (qcsim_log_get(k, &entry, nullptr, 0) == QCSIM_OK && entry.status == 0xEE000071u)
+                ++count;
+        }
+        return count;
+    };
+    constexpr size_t kCycles = 30;
+    for (size_t i = 0; i < kCycles; ++i)
+    {
+        ASSERT_EQ(qcsim_inject_failure(kManagerDriverQl4, "GetCurrentClockSource", -1, 0xEE000071u, 1), QCSIM_OK);
+        uint32_t rate = 0;
+        ASSERT_TRUE(WaitUntil([&] {
+            audio->GetCurrentSampleRate(0, 40, rate, 100);
+            return disconnectedReplies() > i;
+        })) << "cycle " << i;
+    }
+    uint32_t rate = 0;
+    EXPECT_EQ(audio->GetCurrentSampleRate(0, 40, rate, 100), DeviceStatus::Success) << "the handle taken again works";
+    EXPECT_LE(ManagerDriverOpenHandles(kManagerDriverQl4), before);
+}
+
 TEST_F(DriverManager, DestroyingOneManagerKeepsTheOtherHearing)
 {
     CallingBackListener listener;

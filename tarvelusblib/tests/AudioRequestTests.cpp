@@ -4,6 +4,10 @@
 
 #include <CLog.h>
 
+#include <functional>
+#include <mutex>
+#include <vector>
+
 using namespace Tarvel::USB;
 
 namespace
@@ -293,6 +297,50 @@ TEST_F(AudioRequests, UnpluggedDeviceReopensOnceAndStaysQuiet)
 
     log->SetOutput(nullptr);
     log->SetConsoleLoggingForTesting(false);
+}
+
+// A unit the driver renumbered answers its old handle as disconnected: the handle taken
+// again replaces the old one, which is closed, whichever call found it out.
+TEST_F(AudioRequests, ReopeningAfterARenumberClosesTheOldHandle)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<Tarvel::USB::DeviceStatus()> call;
+    };
+    uint32_t rate = 0;
+    uint16_t value = 0;
+    const std::vector<Case> cases = {
+        {"clock source", [&] { return audio->GetCurrentSampleRate(0, 40, rate, 10); }},
+        {"control request",
+         [&] {
+             uint32_t transferred = 0;
+             return audio->GetGenericInterface()->ControlTransfer(0x21, 1, 0x0100, 0, reinterpret_cast<uint8_t*>(&value),
+                                                                 2, transferred, 10);
+         }},
+    };
+    TUsbAudioHandle next = 20;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto generic = std::dynamic_pointer_cast<Tarvel::USB::TUsbInterface>(audio->GetGenericInterface());
+        ASSERT_NE(generic, nullptr);
+        const TUsbAudioHandle old = generic->GetHandle();
+        {
+            std::lock_guard<std::mutex> lock(fake.mutex);
+            fake.closedHandles.clear();
+            fake.handle = next;
+            fake.currentClockCode = TSTATUS_NO_DEVICES; // 0xEE000071: disconnected
+            fake.outCode = TSTATUS_NO_DEVICES;
+        }
+        EXPECT_EQ(c.call(), DeviceStatus::InvalidDevice);
+        EXPECT_EQ(generic->GetHandle(), next);
+        std::lock_guard<std::mutex> lock(fake.mutex);
+        EXPECT_EQ(fake.closedHandles, std::vector<TUsbAudioHandle>{old});
+        fake.currentClockCode = 0;
+        fake.outCode = 0;
+        ++next;
+    }
 }
 
 TEST_F(AudioRequests, MixerCrosspointsAndLevels)

@@ -42,8 +42,10 @@ TUsbAudioStatus OpenDeviceByIndex(uint32_t, TUsbAudioHandle* handle)
     return 0;
 }
 
-TUsbAudioStatus CloseDevice(TUsbAudioHandle)
+TUsbAudioStatus CloseDevice(TUsbAudioHandle handle)
 {
+    std::lock_guard<std::mutex> lock(Fake().mutex);
+    Fake().closedHandles.push_back(handle);
     return 0;
 }
 

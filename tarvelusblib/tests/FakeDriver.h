@@ -61,6 +61,7 @@ public:
     TUsbAudioHandle handle = 7;
     uint32_t openCode = 0;
     uint32_t openCalls = 0;
+    std::vector<TUsbAudioHandle> closedHandles;
     TUsbAudioDeviceProperties properties{};
     InHandler inHandler;
     std::vector<uint8_t> inReply;

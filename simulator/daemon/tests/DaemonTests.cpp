@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 
 #include <sys/eventfd.h>
@@ -230,6 +231,58 @@ TEST_F(SharedDaemon, AClientThatDiesFreesItsHandlesAndTheOthersGoOn)
     uint16_t value = 0;
     EXPECT_EQ(DaemonRead(a, mine, kButton, value), TSTATUS_SUCCESS);
     EXPECT_NE(OpenUnit(b, kSerial), 0u);
+}
+
+// The daemon's open files, as its /proc folder lists them.
+size_t DaemonOpenFiles(pid_t pid)
+{
+    std::error_code error;
+    size_t count = 0;
+    for (std::filesystem::directory_iterator it("/proc/" + std::to_string(pid) + "/fd", error), end;
+         !error && it != end; it.increment(error))
+        ++count;
+    return count;
+}
+
+// Clients that come and go while units leave and arrive: the daemon ends with the files it
+// began with, and every handle opened is closed again.
+TEST_F(SharedDaemon, ClientsAndPlugCyclesLeaveNoFileOrHandleOpen)
+{
+    ASSERT_NE(OpenUnit(a, kSerial), 0u); // a stays for the whole test
+    a.ClearLog();
+    const size_t before = DaemonOpenFiles(daemon.Pid());
+    ASSERT_GT(before, 0u);
+    constexpr int kCycles = 30;
+    for (int i = 0; i < kCycles; ++i)
+    {
+        Notices notices;
+        RemoteDriver client{runtime.Socket()};
+        client.SetHotplugCallback(notices.Callback());
+        const uint32_t h = OpenUnit(client, kSerial);
+        ASSERT_NE(h, 0u) << "cycle " << i;
+        client.Unplug(kSerial);
+        client.Plug(kSerial);
+        const uint32_t again = OpenUnit(client, kSerial);
+        ASSERT_NE(again, 0u) << "cycle " << i;
+        if (i % 2 == 0)
+            client.CloseDevice(again); // the other half is left for the daemon to close
+        client.CloseDevice(h);
+    }
+    EXPECT_TRUE(WaitFor([&] { return DaemonOpenFiles(daemon.Pid()) <= before; }, std::chrono::seconds(20)))
+        << DaemonOpenFiles(daemon.Pid()) << " files open, " << before << " before";
+
+    const auto balanced = [&] {
+        long open = 0;
+        for (const auto& r : a.Log())
+        {
+            if (r.entry.status != TSTATUS_SUCCESS)
+                continue;
+            open += std::string(r.entry.call) == "OpenDeviceByIndex" ? 1 : 0;
+            open -= std::string(r.entry.call) == "CloseDevice" ? 1 : 0;
+        }
+        return open == 0;
+    };
+    EXPECT_TRUE(WaitFor(balanced, std::chrono::seconds(20))) << "a handle opened was never closed";
 }
 
 TEST_F(SharedDaemon, ASecondDaemonOnTheFolderStopsWithAClearMessage)

@@ -270,7 +270,7 @@ DeviceStatus TUSBAudioInterface::GetCurrentSampleRate(uint8_t /*iface*/, uint8_t
     if (status == DeviceStatus::Success)
         rate = record.sampleRate;
     else if (status == DeviceStatus::InvalidDevice)
-        driver.generic->Open(); // the driver may have renumbered the unit
+        driver.generic->Reopen(driver.handle); // the driver may have renumbered the unit
     return status;
 }
 

@@ -48,8 +48,13 @@ TUsbAudioDeviceProperties TUsbInterface::GetDeviceProperties() const
 
 DeviceStatus TUsbInterface::Open()
 {
+    // A handle still held is closed first: dropped, it would stay open in the driver for good.
     if (m_record != nullptr)
-        m_record->handle.store(0);
+    {
+        const uint64_t previous = m_record->handle.exchange(0);
+        if (previous != 0 && m_context.driverApi != nullptr)
+            m_context.driverApi->Call(&TUsbAudioApiFunctions::CloseDevice, static_cast<TUsbAudioHandle>(previous));
+    }
 
     DeviceStatus status = DeviceStatus::GenericFailure;
     if (m_context.driverApi != nullptr && m_record != nullptr)
@@ -76,6 +81,14 @@ DeviceStatus TUsbInterface::Open()
     }
     TLOG("usb", CLog::Info, "Failed to open device: " << IdentifierText(m_record));
     return status;
+}
+
+DeviceStatus TUsbInterface::Reopen(TUsbAudioHandle failed)
+{
+    std::lock_guard<std::mutex> lock(m_reopenMutex);
+    if (GetHandle() != failed)
+        return DeviceStatus::Success; // opened again since the call that failed
+    return Open();
 }
 
 DeviceStatus TUsbInterface::Close()
@@ -184,9 +197,9 @@ DeviceStatus TUsbInterface::ControlTransfer(uint8_t bmRequestType, uint8_t bRequ
 
     transferred = 0;
     uint32_t code = kDriverCodeNotSupported;
+    const TUsbAudioHandle handle = GetHandle();
     if (m_context.driverApi != nullptr)
     {
-        const TUsbAudioHandle handle = GetHandle();
         if (bmRequestType & 0x80)
             code = m_context.driverApi->Call(&TUsbAudioApiFunctions::ClassVendorRequestIn, handle, recipient, classFlag,
                                              bRequest, wIndex, wValue, static_cast<uint32_t>(wLength),
@@ -201,7 +214,7 @@ DeviceStatus TUsbInterface::ControlTransfer(uint8_t bmRequestType, uint8_t bRequ
 
     const DeviceStatus status = ToDeviceStatus(code);
     if (status == DeviceStatus::InvalidDevice)
-        Open(); // the driver may have renumbered the unit: take the handle again
+        Reopen(handle); // the driver may have renumbered the unit: take the handle again
     return status;
 }
 

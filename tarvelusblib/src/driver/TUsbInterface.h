@@ -49,6 +49,10 @@ public:
     DeviceStatus ToDeviceStatus(uint32_t driverCode) override;
 
     DeviceStatus ReadDeviceProperties(TUsbAudioDeviceProperties& out);
+    // After a call on the handle failed as no longer valid (the driver renumbered the unit):
+    // the unit is opened again unless another thread did so since the call. Open closes the
+    // old handle, which the driver keeps until it is closed.
+    DeviceStatus Reopen(TUsbAudioHandle failed);
 
     // A copy of the properties read by Open.
     TUsbAudioDeviceProperties GetDeviceProperties() const;
@@ -59,6 +63,7 @@ private:
     DeviceRecord* const m_record; // not owned
     const InterfaceContext m_context;
     mutable std::mutex m_propertiesMutex; // Open may run again on another thread
+    std::mutex m_reopenMutex;             // one reopening at a time
     TUsbAudioDeviceProperties m_properties{};
 };
 

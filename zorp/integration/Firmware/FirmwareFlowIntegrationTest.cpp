@@ -12,6 +12,8 @@
 #include <sstream>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 #include <qcsim_control.h>
 
 #include "BaltaroLib/BTDevice.h"
@@ -333,6 +335,13 @@ TEST_F(FirmwareOnVirtualQl4, AFileThatIsNoPackageForTheUnitIsRefusedInWords)
          "Firmware file refused: it is made for another unit (product 0xAF80)."},
         {"an image missing", [&](const std::string& path) { return FirmwareFlowIntegrationZip(path, {{"info.json", info}}); },
          "Firmware file refused: Missing update image file: app.bin"},
+        {"a FIFO",
+         [](const std::string& path) {
+             const std::string pipe = path + ".bin";
+             ::mkfifo(pipe.c_str(), 0600);
+             return pipe;
+         },
+         "Firmware file refused: it is not a regular file."},
     };
     for (const auto& c : cases)
     {

@@ -1,7 +1,11 @@
 #include "Controller/Preferences.h"
 
+#include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+
+#include <unistd.h>
 
 #include "CException.h"
 #include "CLog.h"
@@ -38,6 +42,43 @@ std::string AttributeText(const rapidxml::xml_node<>& node, const std::string& n
     if (attribute == nullptr)
         THROW_TARVEL_EXCEPTION("Attribute (" + name + ") required not defined");
     return std::string(attribute->value(), attribute->value_size());
+}
+
+// Moves the file to "<path>.bad", or to "<path>.bad.2" and on when a copy kept earlier is
+// there: an earlier copy is never replaced. The name used is left in kept.
+std::error_code PreferencesKeepAside(const std::string& path, std::string& kept)
+{
+    for (int attempt = 1; attempt <= 100; ++attempt)
+    {
+        kept = path + ".bad" + (attempt == 1 ? std::string() : "." + std::to_string(attempt));
+        // link fails on a name that exists; the rename that follows cannot replace anything.
+        if (::link(path.c_str(), kept.c_str()) == 0)
+        {
+            if (::unlink(path.c_str()) == 0)
+                return {};
+            const std::error_code error(errno, std::generic_category());
+            ::unlink(kept.c_str());
+            return error;
+        }
+        if (errno != EEXIST)
+        {
+            const std::error_code error(errno, std::generic_category());
+            if (error == std::errc::no_such_file_or_directory)
+                return error;
+            // A file system without hard links: a plain rename onto a free name.
+            std::error_code status;
+            if (error == std::errc::operation_not_permitted || error == std::errc::function_not_supported ||
+                error == std::errc::cross_device_link)
+            {
+                if (std::filesystem::exists(kept, status))
+                    continue;
+                std::filesystem::rename(path, kept, status);
+                return status;
+            }
+            return error;
+        }
+    }
+    return std::make_error_code(std::errc::file_exists);
 }
 
 } // namespace
@@ -99,6 +140,19 @@ bool Preferences::Load()
         TLOG(kPreferencesCategory, CLog::Warning,
              "The preferences file " << path << " is damaged: it will be kept as " << path << ".bad");
     };
+
+    // A file far larger than any set of preferences is not read: parsing it and writing it back
+    // on every save would hold the message thread for seconds. It is kept aside like a
+    // damaged one.
+    const std::uintmax_t size = exists ? std::filesystem::file_size(path, status) : 0;
+    if (exists && !status && size > kMaxFileSize)
+    {
+        TLOG(kPreferencesCategory, CLog::Error,
+             "The preferences file " << path << " is too large (" << size << " bytes, at most " << kMaxFileSize
+                                     << "): it is not read");
+        markDamaged();
+        return false;
+    }
 
     rapidxml::xml_document<> document;
     std::string text;
@@ -168,9 +222,8 @@ bool Preferences::Save()
             std::lock_guard<std::mutex> guard(lock);
             if (damaged)
             {
-                const std::string kept = path + ".bad";
-                std::error_code error;
-                std::filesystem::rename(path, kept, error);
+                std::string kept;
+                std::error_code error = PreferencesKeepAside(path, kept);
                 if (error && error != std::errc::no_such_file_or_directory)
                 {
                     TLOG(kPreferencesCategory, CLog::Error,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -34,6 +35,8 @@ class Preferences : public IPreferences
 {
 public:
     static constexpr const char* kDefaultProduct = "Quillet Console";
+    // A larger file is refused by Load and kept aside by the next Save, as a damaged one is.
+    static constexpr std::uintmax_t kMaxFileSize = 1024 * 1024;
 
     explicit Preferences(std::string fileName, std::string product = kDefaultProduct);
 
@@ -42,7 +45,7 @@ public:
     // Names and values must be 7-bit ASCII; anything else is logged and refused.
     void SetPref(const std::string& name, const std::string& value) override;
     // Replaces the entries with the file's; false (logged) when the file is missing,
-    // unreadable or malformed. Entries read before a malformed one stay.
+    // unreadable, malformed or larger than kMaxFileSize. Entries read before a malformed one stay.
     bool Load() override;
     // A file Load found damaged is first kept beside it as "<name>.bad", so that writing the
     // defaults never loses what the user had; when it cannot be kept, nothing is written.

@@ -154,6 +154,33 @@ TEST_F(PreferencesTest, MissingMalformedAndIncompleteFilesGiveDefaultsAndALogLin
     }
 }
 
+// A file far too large for preferences is not parsed nor written back on each save: it is
+// refused with a log line and moved aside whole, never over a copy kept earlier.
+TEST_F(PreferencesTest, AnOversizedFileIsRefusedAndKeptAsideWithoutReplacingAnEarlierCopy)
+{
+    std::string big = "<rootnode><param name=\"Big\" value=\"";
+    big.append(Preferences::kMaxFileSize, 'x');
+    big += "\"/></rootnode>";
+    WriteFile(big);
+    const std::string bad = PrefPath() + ".bad";
+    m_folder.Write("Tarvel/Quillet Console/tmp/bt.pref.xml.bad", "earlier");
+
+    LogCapture log({"gui"});
+    Preferences prefs(kControllerPreferencesFile);
+    EXPECT_FALSE(prefs.Load());
+    EXPECT_TRUE(prefs.GetPrefs().empty());
+    EXPECT_TRUE(log.Has("error", "is too large")) << log.Messages("error");
+
+    prefs.SetPref("After", "1");
+    ASSERT_TRUE(prefs.Save());
+    EXPECT_EQ(ReadFile(bad), "earlier");
+    EXPECT_EQ(ReadFile(bad + ".2"), big);
+    EXPECT_LT(std::filesystem::file_size(PrefPath()), 1024u);
+    Preferences reread(kControllerPreferencesFile);
+    ASSERT_TRUE(reread.Load());
+    EXPECT_EQ(reread.GetPrefs(), (PreferenceEntries{{"After", "1"}}));
+}
+
 TEST_F(PreferencesTest, AnUnwritableFileIsReportedNeverThrown)
 {
     LogCapture log({"gui"});

@@ -48,8 +48,12 @@ void PresetValidationReport::AddMessage(int code, const std::string& text)
 int PresetValidationReport::CheckArchiveHeader(const std::string& path)
 {
     static constexpr std::string_view kHeader = "22 serialization::archive 10 0 5";
-    std::ifstream file(std::filesystem::u8path(path), std::ios::binary);
-    if (!file)
+    // Only a regular file: a FIFO among the files checked would hold the check for good.
+    std::error_code status;
+    std::ifstream file;
+    if (std::filesystem::is_regular_file(std::filesystem::u8path(path), status))
+        file.open(std::filesystem::u8path(path), std::ios::binary);
+    if (!file.is_open())
     {
         AddMessage(33, path);
         return 0;

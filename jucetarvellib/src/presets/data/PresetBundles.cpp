@@ -7,9 +7,11 @@
 #include "Resources.h"
 #include "ZipFile.h"
 #include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
 
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <set>
 #include <sstream>
@@ -177,13 +179,16 @@ bool WriteAdditionalFiles(const std::vector<FileToImport>& files, const std::fil
     return true;
 }
 
+// A file a preset names: read only when it is a regular file (a FIFO would block the export
+// for good), at most what a stored zip entry can hold.
 std::string ReadWholeFile(const std::filesystem::path& file, bool& ok)
 {
-    std::ifstream stream(file, std::ios::binary);
-    ok = stream.good();
-    std::string text{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
-    if (stream.bad())
-        throw std::runtime_error("Failed to read file.");
+    std::string text;
+    std::string reason;
+    const auto read = Platform::ReadRegularFile(file.string(), std::numeric_limits<uint32_t>::max(), text, &reason);
+    ok = read == Platform::RegularFileRead::Read;
+    if (!ok)
+        PRESET_LOG_LOCATED(CLog::Error, "Refused file to export " << file.generic_string() << ": " << reason);
     return text;
 }
 

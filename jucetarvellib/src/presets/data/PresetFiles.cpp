@@ -7,6 +7,7 @@
 
 #include "Resources.h"
 #include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
 #include "platform/PlatformFolders.h"
 
 #include <fstream>
@@ -26,14 +27,13 @@ std::string PresetFilesQuoted(const std::filesystem::path& path)
     return out.str();
 }
 
-// The whole file, or nothing when it cannot be opened.
+// The whole file, or nothing when it is no regular file or cannot be read: a FIFO picked as
+// a preset would otherwise block the reader for good.
 std::optional<std::string> PresetFilesReadWholeFile(const std::filesystem::path& file)
 {
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream.good())
-        return std::nullopt;
-    std::string text{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
-    if (stream.bad())
+    constexpr size_t kPresetFilesMaxBytes = 256u * 1024 * 1024;
+    std::string text;
+    if (Platform::ReadRegularFile(file.string(), kPresetFilesMaxBytes, text) != Platform::RegularFileRead::Read)
         return std::nullopt;
     return text;
 }

@@ -252,7 +252,7 @@ private:
 inline std::string Text(const std::string& what)
 {
     std::string text = what.substr(0, what.find("\n  in description file "));
-    return std::regex_replace(text, std::regex(R"(\([A-Za-z_:./]+:[0-9]+\))"), "");
+    return std::regex_replace(text, std::regex(R"(\([A-Za-z0-9_:./-]+:[0-9]+\))"), "");
 }
 
 class BehaviourFixture : public ::testing::Test

@@ -418,6 +418,16 @@ void BaltaroController::UpgradeFromChosenFile()
         return;
     }
 
+    // Only a regular file: a FIFO or a device would hold whoever reads it for good.
+    std::error_code fileStatus;
+    if (!std::filesystem::is_regular_file(path, fileStatus))
+    {
+        const std::string text = "Firmware file refused: it is not a regular file.";
+        TLOG("usb", CLog::Error, text << " (" << path << ")");
+        parameters.SetParamText(statusId, text, true);
+        return;
+    }
+
     // A package is read and checked before anything reaches the unit: its archive, its
     // description, that it is made for this unit, every image in it. The update reads and
     // checks it once more, from the bytes it flashes.

@@ -346,7 +346,8 @@ void BaltaroController::RunQueuedSwitch()
         return;
     const USB::UniqueDeviceIdentifier target = askers.back().id;
     // Asked for again while the switch to it ran: it is open already, nothing to build.
-    bool switched = target.IsSameDevice(GetCurrentDeviceIdentifier()) && GetStateController() != nullptr;
+    bool switched = target.IsSameDevice(GetCurrentDeviceIdentifier()) && GetStateController() != nullptr &&
+                    BaltaroLib::BTDevice::IsConnected(GetDeviceRef());
     if (!switched)
         RunGuarded([&] { switched = SwitchDevice(target); }, "Failure switching the device");
     lastSwitchEnd = std::chrono::steady_clock::now();

@@ -114,12 +114,9 @@ void IpcRequestHandler::HandleRequest(const std::shared_ptr<IPC::IMessageServer:
             return;
         }
         const USB::UniqueDeviceIdentifier& requested = command.device;
-        if (requested.IsSameDevice(m_target.GetCurrentDeviceIdentifier()))
-        {
-            SendSuccess(*session, message.type);
-            return;
-        }
         // The switch runs on the message thread, which owns the device list and the registry.
+        // A unit that is current already goes there too: it is named current while it is
+        // still being opened, and only the message thread knows when that has ended.
         std::future<bool> switched = m_target.RequestDeviceSwitch(requested);
         bool done = false;
         if (switched.valid() && switched.wait_for(m_switchTimeLimit) == std::future_status::ready)

@@ -19,6 +19,7 @@
 #include "CLog.h"
 #include "Controller/ParameterSet.h"
 #include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
 
 namespace Tarvel::Baltaro
 {
@@ -90,23 +91,6 @@ bool ReadLine(std::istream& stream, std::string& line, bool strip)
     if (strip && !line.empty() && line.back() == '\r')
         line.pop_back();
     return true;
-}
-
-// The whole file, refused when it is larger than a preset can be.
-std::string ReadBounded(std::istream& file)
-{
-    std::string content;
-    char buffer[64 * 1024];
-    while (file.read(buffer, sizeof buffer) || file.gcount() > 0)
-    {
-        content.append(buffer, static_cast<size_t>(file.gcount()));
-        if (content.size() > BaltaroPresetFileManager::kMaxFileSize)
-            throw std::length_error("preset file larger than " +
-                                    std::to_string(BaltaroPresetFileManager::kMaxFileSize) + " bytes");
-    }
-    if (file.bad())
-        throw std::runtime_error("cannot read the preset file");
-    return content;
 }
 
 // The file's lines cannot hold a line break: the rest of such a text would be read as the
@@ -311,23 +295,26 @@ void BaltaroPresetFileManager::Export(const std::string& path)
 
 void BaltaroPresetFileManager::Import(const std::string& path)
 {
-    std::ifstream file;
+    std::string fileContent;
+    Platform::RegularFileRead read = Platform::RegularFileRead::Failed;
     uint32_t sentinelId = 0;
     uint32_t importingId = 0;
     ParamMap snapshot;
     try
     {
         // Only a regular file: opening a FIFO would wait for a writer for good, with the
-        // updates suspended.
-        std::error_code status;
-        if (std::filesystem::is_regular_file(path, status))
-            file.open(path, std::ios::in | std::ios::binary);
+        // updates suspended. Read whole and bounded first: a file too large fails before
+        // anything is applied.
+        std::string reason;
+        read = Platform::ReadRegularFile(path, kMaxFileSize, fileContent, &reason);
+        if (read != Platform::RegularFileRead::Read)
+            TLOG(kBaltaroPresetFileManagerCategory, CLog::Warning, "Cannot read preset file " << path << ": " << reason);
         OnMessageThread([&] {
             ParameterSet& registry = controller->GetParameterSet();
             sentinelId = registry.GetParamByName(kSentinel).id;
             importingId = registry.GetParamByName(kImporting).id;
         });
-        if (!file.is_open())
+        if (read != Platform::RegularFileRead::Read && read != Platform::RegularFileRead::TooLarge)
             throw std::runtime_error(kImportError);
         OnMessageThread([&] { snapshot = controller->GetParameterSet().deviceParams; });
     }
@@ -342,8 +329,9 @@ void BaltaroPresetFileManager::Import(const std::string& path)
     try
     {
         OnMessageThread([&] { controller->UpdateParamFromDevice(importingId, 1.f, std::string(), true); });
-        // Read whole and bounded first: a file too large fails before anything is applied.
-        std::istringstream content(ReadBounded(file));
+        if (read == Platform::RegularFileRead::TooLarge)
+            throw std::length_error("preset file larger than " + std::to_string(kMaxFileSize) + " bytes");
+        std::istringstream content(std::move(fileContent));
         if (!ReadVersion(content))
             throw std::runtime_error("no preset file version number");
         if (!content.eof())

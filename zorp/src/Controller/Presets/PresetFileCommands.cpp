@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <istream>
 #include <locale>
 #include <optional>
@@ -16,6 +15,7 @@
 #include "Controller/Presets/BaltaroPresetFileManager.h"
 #include "Controller/Presets/IPresetFileHost.h"
 #include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
 
 namespace Tarvel::Baltaro
 {
@@ -70,22 +70,6 @@ bool ReadPresetLine(std::istream& stream, std::string& line, bool crLf)
             line.pop_back();
     }
     return true;
-}
-
-// The whole file, refused when it is larger than a preset can be.
-std::string ReadBoundedFile(std::istream& file)
-{
-    std::string content;
-    char buffer[16 * 1024];
-    while (file.read(buffer, sizeof buffer) || file.gcount() > 0)
-    {
-        content.append(buffer, static_cast<size_t>(file.gcount()));
-        if (content.size() > BaltaroPresetFileManager::kMaxFileSize)
-            throw std::length_error("preset file too large");
-    }
-    if (file.bad())
-        throw std::runtime_error("preset file unreadable");
-    return content;
 }
 
 void SetPresetParam(IPresetFileHost& controller, uint32_t id, const ParamValue& wanted, const ParamValue& current)
@@ -198,19 +182,23 @@ void RestorePresetParameters(IPresetFileHost& controller, const ParamMap& snapsh
     }
 }
 
-void ImportPresetFile(IPresetFileHost& controller, const std::string& path)
+bool ImportPresetFile(IPresetFileHost& controller, const std::string& path)
 {
     QC_ASSERT_MESSAGE_THREAD();
-    std::ifstream file(path, std::ios::in | std::ios::binary);
-    if (!file.is_open())
+    // Only a regular file is read: a FIFO would hold the message thread until a writer came.
+    std::string content;
+    std::string reason;
+    const Platform::RegularFileRead read =
+        Platform::ReadRegularFile(path, BaltaroPresetFileManager::kMaxFileSize, content, &reason);
+    if (read != Platform::RegularFileRead::Read)
     {
-        TLOG(kPresetFileCommandsCategory, CLog::Warning, "Cannot open preset file " << path);
+        TLOG(kPresetFileCommandsCategory, CLog::Warning, "Cannot read preset file " << path << ": " << reason);
         throw std::runtime_error(kPresetFileCommandsImportError);
     }
     const ParamMap snapshot = controller.GetParameterSet().deviceParams;
     try
     {
-        std::istringstream stream(ReadBoundedFile(file));
+        std::istringstream stream(std::move(content));
         ReadPresetVersion(stream);
         if (stream.fail())
         {
@@ -218,13 +206,15 @@ void ImportPresetFile(IPresetFileHost& controller, const std::string& path)
             // version line that is there but unreadable fails the import.
             if (!stream.eof())
                 throw std::runtime_error("preset version line unreadable");
+            return false;
         }
-        else if (!stream.eof())
+        if (!stream.eof())
         {
             std::string rest;
             ReadPresetLine(stream, rest, false);
             ApplyPresetLines(controller, stream, !rest.empty() && rest.front() == '\r');
         }
+        return true;
     }
     catch (const std::exception& error)
     {

@@ -21,8 +21,10 @@ void ExportPresetFile(IPresetFileHost& controller, const std::string& path);
 
 // Reads the file as one transaction: on any failure the parameters it changed are put back
 // and std::runtime_error "Fail to import preset from file." is thrown. Unknown and non-preset
-// names are skipped; a value that is not a number in 0..1 is skipped with a warning.
-void ImportPresetFile(IPresetFileHost& controller, const std::string& path);
+// names are skipped; a value that is not a number in 0..1 is skipped with a warning. Only a
+// regular file is read. False when the file holds no version line to read (empty, or cut
+// short within it): nothing was changed and the file is no preset.
+bool ImportPresetFile(IPresetFileHost& controller, const std::string& path);
 
 // Every preset parameter back to its default.
 void ResetPresetParameters(IPresetFileHost& controller);

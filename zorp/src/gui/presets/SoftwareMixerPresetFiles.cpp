@@ -273,8 +273,10 @@ void SoftwareMixerToolbar::ImportPresetFromFile(const std::string& path)
     const std::string name = NameOfPath(path);
     if (!IsImportableName(name))
         return ShowImportFailed(kUnsupportedName);
-    if (m_controller != nullptr)
-        ImportPresetFile(*m_controller, path);
+    // A file that is no preset (empty, a folder, cut short) is refused: saving it would make a
+    // preset of whatever the mixer holds now.
+    if (m_controller == nullptr || !ImportPresetFile(*m_controller, path))
+        return ShowImportFailed(kImportError);
     SavePresetAs(name);
 }
 

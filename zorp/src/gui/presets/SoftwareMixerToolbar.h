@@ -60,6 +60,7 @@ public:
     static constexpr const char* kExtension = ".qlp";
     static constexpr const char* kDefaultPreset = "Default";
     static constexpr const char* kUnsupportedName = "The filename contains some unsuported characters.";
+    static constexpr const char* kImportError = "Fail to import preset from file.";
     static constexpr const char* kWarnOverwrite = "Pref_WarnAboutPresetOverwrite";
     static constexpr const char* kWarnDelete = "Pref_WarnAboutPresetDelete";
     static constexpr const char* kSaveAsPopup = "Preset Save";

@@ -2,10 +2,12 @@
 #include "Controller/IPC/NamedPipeServer.h"
 #include "Controller/IPC/VRNMessage.h"
 #include "IpcTestSupport.h"
+#include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <future>
@@ -79,14 +81,30 @@ public:
             return result;
         }
         m_posted.push_back([this, id, done] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(30)); // opening takes a while
+            std::chrono::milliseconds openTime{};
+            {
+                std::lock_guard<std::mutex> inner(m_mutex);
+                // The unit that is open already is confirmed without opening it again.
+                if (m_open && id.IsSameDevice(m_current))
+                {
+                    done->set_value(true);
+                    return;
+                }
+                // As the controller does, the unit becomes current before its opening ends.
+                if (m_switching == Switching::Opens)
+                {
+                    m_current = id;
+                    m_open = false;
+                }
+                openTime = m_openTime;
+            }
+            std::this_thread::sleep_for(openTime); // opening takes a while
             std::lock_guard<std::mutex> inner(m_mutex);
             m_selected.push_back(id);
             m_refreshed.push_back(id);
             m_switchThreads.push_back(std::this_thread::get_id());
-            if (m_switching == Switching::Opens)
-                m_current = id;
-            done->set_value(m_switching == Switching::Opens);
+            m_open = m_switching == Switching::Opens;
+            done->set_value(m_open);
         });
         m_wake.notify_all();
         return result;
@@ -109,6 +127,11 @@ public:
     {
         std::lock_guard<std::mutex> guard(m_mutex);
         return m_refreshed.size();
+    }
+    void SetOpenTime(std::chrono::milliseconds time)
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_openTime = time;
     }
     int Reads()
     {
@@ -138,6 +161,8 @@ private:
     UniqueDeviceIdentifier m_current;
     Switching m_switching;
     bool m_quit = false;
+    bool m_open = true;
+    std::chrono::milliseconds m_openTime{30};
     mutable int m_reads = 0;
     std::deque<std::function<void()>> m_posted;
     std::vector<UniqueDeviceIdentifier> m_selected;
@@ -211,7 +236,7 @@ TEST_F(HandlerTest, SwitchesBetweenTwoUnits)
     EXPECT_TRUE(controller.SwitchedOnMessageThread());
 }
 
-TEST_F(HandlerTest, TheCurrentDeviceIsConfirmedAtOnce)
+TEST_F(HandlerTest, TheCurrentDeviceIsConfirmedWithoutOpeningItAgain)
 {
     const auto unitA = IpcRequestHandlerUnit("A", "1");
     FakeController controller(unitA, Switching::Opens);
@@ -219,6 +244,34 @@ TEST_F(HandlerTest, TheCurrentDeviceIsConfirmedAtOnce)
     EXPECT_EQ(ReplyJson(Ask(RequestFrame("ZorpAgentClient", SwitchBody(unitA)))), SuccessJson);
     EXPECT_TRUE(controller.Selected().empty());
     EXPECT_EQ(controller.Refreshed(), 0u);
+}
+
+// A second request for the unit being opened is answered once the opening has ended, not
+// as soon as the unit is named current.
+TEST_F(HandlerTest, ASecondSwitchToTheUnitBeingOpenedWaitsForTheOpening)
+{
+    const auto unitA = IpcRequestHandlerUnit("A", "1");
+    const auto unitB = IpcRequestHandlerUnit("B", "2");
+    FakeController controller(unitA, Switching::Opens);
+    controller.SetOpenTime(std::chrono::milliseconds(800));
+    Serve(controller);
+
+    std::atomic<bool> firstAnswered{false};
+    std::string first;
+    std::thread asking([&] {
+        first = Ask(RequestFrame("ZorpAgentClient", SwitchBody(unitB)), 20000);
+        firstAnswered = true;
+    });
+    ASSERT_TRUE(TestSupport::WaitUntil(
+        [&] { return controller.GetCurrentDeviceIdentifier().IsSameDevice(unitB) || firstAnswered.load(); },
+        std::chrono::seconds(20)));
+    const std::string second = Ask(RequestFrame("ZorpAgentClient", SwitchBody(unitB)), 20000);
+    const bool openedBeforeTheAnswer = controller.Selected().size() == 1;
+    asking.join();
+    EXPECT_EQ(ReplyJson(first), SuccessJson);
+    EXPECT_EQ(ReplyJson(second), SuccessJson);
+    EXPECT_TRUE(openedBeforeTheAnswer) << "the second request was answered before the unit was open";
+    EXPECT_EQ(controller.Selected().size(), 1u) << "opened once";
 }
 
 TEST_F(HandlerTest, ASwitchThatFailsOrIsNotAnsweredInTimeIsRefused)

@@ -3,17 +3,24 @@
 // operations and their refusals, the questions, stepping and the flows that save first.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "../view/ViewFixture.h"
 #include "SoftwareMixerToolbarDescription.h"
 #include "Controller/Presets/PresetFileCommands.h"
 #include "TestSupport.h"
+#include "WaitUntil.h"
 #include "gui/presets/SoftwareMixerToolbar.h"
 #include "widgets/buttons/Button.h"
 #include "widgets/buttons/IButton.h"
@@ -270,6 +277,48 @@ TEST_F(SoftwareMixerToolbarTest, ImportRefusesForeignNamesAndKeepsEverythingOnAC
     EXPECT_FLOAT_EQ(Level(), 0.6f);
     EXPECT_EQ(UserFiles(), std::set<std::string>{"Stage.qlp"});
     EXPECT_EQ(toolbar->GetCurrentName(), "Stage");
+}
+
+// A file that holds no preset is refused whole: no preset made of the current mixer, no
+// value changed. A FIFO is refused without waiting for a writer; should the import block on
+// it, the watchdog opens it for writing after a generous bound so the test ends and fails.
+TEST_F(SoftwareMixerToolbarTest, ImportOfAFileThatHoldsNoPresetIsRefusedAndCreatesNothing)
+{
+    ASSERT_TRUE(Build());
+    const fs::path outside = env.folder / "outside";
+    fs::create_directories(outside / "Folder.qlp");
+    std::ofstream(outside / "Empty.qlp").close();
+    std::ofstream(outside / "Cut.qlp") << "PresetVers";
+    std::ofstream(outside / "Blank.qlp") << "\n\n  \n";
+    ASSERT_EQ(mkfifo((outside / "Pipe.qlp").c_str(), 0600), 0);
+    for (const char* name : {"Empty.qlp", "Cut.qlp", "Blank.qlp", "Folder.qlp", "Pipe.qlp", "Missing.qlp"})
+    {
+        SCOPED_TRACE(name);
+        SetLevel(0.7f);
+        const fs::path file = outside / name;
+        std::atomic<bool> done{false};
+        std::atomic<bool> released{false};
+        std::thread watchdog([&] {
+            if (!TestSupport::WaitUntil([&] { return done.load(); }, std::chrono::seconds(10)) &&
+                fs::is_fifo(file))
+            {
+                released = true;
+                const int fd = ::open(file.c_str(), O_WRONLY);
+                if (fd >= 0)
+                    ::close(fd);
+            }
+        });
+        chosenFile = file.string();
+        toolbar->ImportPreset();
+        done = true;
+        watchdog.join();
+        EXPECT_FALSE(released) << "the import waited on the FIFO";
+        EXPECT_EQ(PopupTitle(), "Import Preset Failed");
+        EXPECT_EQ(PopupMessage(), "Fail to import preset from file.");
+        EXPECT_FLOAT_EQ(Level(), 0.7f);
+        EXPECT_TRUE(UserFiles().empty());
+        EXPECT_NE(toolbar->GetCurrentName(), fs::path(name).stem().string());
+    }
 }
 
 TEST_F(SoftwareMixerToolbarTest, RenameReplacesAnotherAndDeleteFallsBackToDefault)
