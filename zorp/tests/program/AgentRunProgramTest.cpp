@@ -105,8 +105,7 @@ TEST(AgentRunProgramTest, APressOnTheUnitRaisesTheConsoleThatScriptsRunStarted)
 
     Child manager({"/usr/bin/openbox"}, (root / "openbox.log").string());
     ASSERT_TRUE(manager.Started());
-    ASSERT_TRUE(WaitUntil([&] { return fs::exists(root / "openbox.log"); }, 10s));
-    std::this_thread::sleep_for(1s); // the manager takes the screen
+    ASSERT_TRUE(WaitUntil([] { return WindowManagerRuns(); }, 30s)) << "no window manager";
 
     const std::string runLog = (root / "run.log").string();
     auto run = std::make_unique<Child>(

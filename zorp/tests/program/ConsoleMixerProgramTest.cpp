@@ -180,8 +180,7 @@ protected:
         {
             manager = std::make_unique<Child>(std::vector<std::string>{"/usr/bin/openbox"},
                                               (root / "openbox.log").string());
-            EXPECT_TRUE(WaitUntil([&] { return fs::exists(root / "openbox.log"); }, 10s));
-            std::this_thread::sleep_for(1s); // the manager takes the screen
+            EXPECT_TRUE(WaitUntil([] { return WindowManagerRuns(); }, 30s)) << "no window manager";
         }
         console = std::make_unique<Child>(std::vector<std::string>{QC_CONSOLE_PROGRAM}, (root / "console.log").string());
         Window window = 0;

@@ -424,27 +424,6 @@ TEST_F(ConsoleNavigationTest, CtrlTabShowsEachMixUnderItsOwnTab)
     shows(main);
 }
 
-// Whether a window manager runs on the display: _NET_SUPPORTING_WM_CHECK of the root names a
-// window that exists.
-bool NavWindowManagerRuns(const std::string& displayName)
-{
-    Display* display = XOpenDisplay(displayName.c_str());
-    if (display == nullptr)
-        return false;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    bool runs = XGetWindowProperty(display, DefaultRootWindow(display),
-                                   XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False), 0, 1, False, XA_WINDOW,
-                                   &type, &format, &count, &after, &data) == Success &&
-                data != nullptr && count == 1;
-    if (data != nullptr)
-        XFree(data);
-    XCloseDisplay(display);
-    return runs;
-}
-
 // Openbox on the display, once it manages it; null when it does not within the limit. The
 // server may answer its first clients a moment after it said its number: a manager that could
 // not reach it yet is started again.
@@ -455,7 +434,7 @@ std::unique_ptr<Child> NavStartWindowManager(const std::string& displayName, con
         [&] {
             if (manager == nullptr || manager->WaitFor(0ms) != -1)
                 manager = std::make_unique<Child>(std::vector<std::string>{"/usr/bin/openbox"}, log.string());
-            return NavWindowManagerRuns(displayName);
+            return WindowManagerRuns(displayName);
         },
         30s);
     if (!runs)

@@ -303,4 +303,25 @@ void XServer::Drag(Window window, int fromX, int fromY, int toX, int toY, int st
     send([&] { XTestFakeButtonEvent(display, 1, False, CurrentTime); });
 }
 
+// Whether a window manager runs on the display: _NET_SUPPORTING_WM_CHECK of the root names a
+// window that exists.
+bool WindowManagerRuns(const std::string& displayName)
+{
+    Display* display = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
+    if (display == nullptr)
+        return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool runs = XGetWindowProperty(display, DefaultRootWindow(display),
+                                   XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False), 0, 1, False, XA_WINDOW,
+                                   &type, &format, &count, &after, &data) == Success &&
+                data != nullptr && count == 1;
+    if (data != nullptr)
+        XFree(data);
+    XCloseDisplay(display);
+    return runs;
+}
+
 } // namespace ConsoleProgram

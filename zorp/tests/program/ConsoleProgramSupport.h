@@ -86,4 +86,8 @@ private:
     Display* display = nullptr;
 };
 
+// Whether a window manager runs on the display (empty: $DISPLAY): _NET_SUPPORTING_WM_CHECK of
+// the root names a window that exists.
+bool WindowManagerRuns(const std::string& displayName = "");
+
 } // namespace ConsoleProgram

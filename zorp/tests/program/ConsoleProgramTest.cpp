@@ -791,8 +791,7 @@ TEST_F(ConsoleProgramTest, WindowSizeFollowsTheKeysUnderAWindowManager)
 {
     Child manager({"/usr/bin/openbox"}, (root / "openbox.log").string());
     ASSERT_TRUE(manager.Started());
-    ASSERT_TRUE(WaitUntil([&] { return fs::exists(root / "openbox.log"); }, 10s));
-    std::this_thread::sleep_for(1s); // the manager takes the screen
+    ASSERT_TRUE(WaitUntil([] { return WindowManagerRuns(); }, 30s)) << "no window manager";
     StartConsole();
     const Window window = WaitForWindow();
     ASSERT_NE(window, 0u) << ConsoleOutput();

@@ -181,8 +181,7 @@ protected:
 
         manager = std::make_unique<Child>(std::vector<std::string>{"/usr/bin/openbox"}, (root / "openbox.log").string());
         ASSERT_TRUE(manager->Started());
-        ASSERT_TRUE(WaitUntil([&] { return fs::exists(root / "openbox.log"); }, 10s));
-        std::this_thread::sleep_for(1s); // the manager takes the screen
+        ASSERT_TRUE(WaitUntil([] { return WindowManagerRuns(); }, 30s)) << "no window manager";
         console = std::make_unique<Child>(std::vector<std::string>{QC_CONSOLE_PROGRAM}, Output());
         ASSERT_TRUE(console->Started());
         ASSERT_TRUE(WaitUntil(
@@ -329,7 +328,7 @@ TEST_F(FirmwareUpdateProgramTest, ABrokenPackageIsRefusedInWordsAndNothingIsFlas
         << ReadText(Output());
     EXPECT_NE(ReadText(Output()).find("Firmware file refused: Missing update image file: app.bin"), std::string::npos)
         << ReadText(Output());
-    std::this_thread::sleep_for(1s);
+    // The refusal comes from the package check, which runs before any confirmation is asked.
     EXPECT_TRUE(x.FindWindows("Firmware Update").empty()) << "asked to flash a broken package";
     EXPECT_EQ(FirmwareProgramCalls("StartDfuDownload"), 0u);
     EXPECT_EQ(FirmwareProgramCalls("LoadFirmwareImageFromFile"), 0u);
