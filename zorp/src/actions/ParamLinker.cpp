@@ -6,6 +6,7 @@
 #include "actions/WritePause.h"
 #include "binding/ParametersAttributes.h"
 #include "builder/UIBuilder.h"
+#include "gui/view/USBParameterController.h"
 #include "language/SShared.h"
 #include "language/XMLUtils.h"
 
@@ -39,6 +40,8 @@ ParamLinker::ParamLinker(const std::string& name, IParameterControllerGenerator*
     for (size_t i = 0; i < paramIds.size() && i < titles.size(); ++i)
         if (titles[i].rfind("Param") == 0)
             m_linked.push_back(paramIds[i]);
+        else if (titles[i] == "Switch")
+            m_switch = paramIds[i];
     RegisterSlot<void(int, int)>("EnableOrDisableParam",
                                  [this](int index, int enabled) { EnableOrDisableParam(index, enabled); });
 }
@@ -52,8 +55,23 @@ void ParamLinker::EnableOrDisableParam(int index, int enabled)
         m_excluded.push_back(index);
 }
 
-bool ParamLinker::LinkEnabled() const
+bool ParamLinker::IsDeviceReport(int32_t id)
 {
+    try
+    {
+        const auto* controller = dynamic_cast<const USBParameterController*>(&GetParameterController(id));
+        return controller != nullptr && controller->IsDeviceReport();
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
+}
+
+bool ParamLinker::LinkEnabled()
+{
+    if (m_switch >= 0 && GetParameterController(m_switch).GetNormalizedValue() < 0.5f)
+        return false;
     if (m_key.empty())
         return true;
     const juce::ModifierKeys held = m_modifiers();
@@ -77,7 +95,8 @@ void ParamLinker::UpdateViewFromModel(int32_t id)
                   "ParamLinker " + GetListenerName() + " parameter update ignored because it's still updating params.");
         return;
     }
-    if (id < 0)
+    // The switch itself links nothing: turning it on leaves both sides as the unit holds them.
+    if (id < 0 || id == m_switch || IsDeviceReport(id))
         return;
     m_updating = true;
     struct ClearOnExit

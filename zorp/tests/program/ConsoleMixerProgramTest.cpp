@@ -484,3 +484,64 @@ TEST_F(ConsoleMixerTest, TheKeyboardAloneOpensTheCueMixMutesAndLowersAFader)
     EXPECT_TRUE(WaitUntil([&] { return RingAt(x, window, kUsbFaderLeft - 12 + 20, 146); }, 5s))
         << "Shift + Tab did not go back to USB 1's pan";
 }
+
+namespace
+{
+
+// Whether some pixel of the rectangle shows the accent colour (the text of a label).
+bool AccentIn(XServer& x, Window window, int left, int top, int right, int bottom)
+{
+    for (int py = top; py <= bottom; ++py)
+        for (int px = left; px <= right; ++px)
+        {
+            const long colour = x.PixelAt(window, px, py);
+            if (colour >= 0 && (colour & 0xFF) > 0xB0 && ((colour >> 16) & 0xFF) < 0x70)
+                return true;
+        }
+    return false;
+}
+
+} // namespace
+
+// LINK 3-4 links the pair: the trims move together while it is on (and only then), and the
+// inputs panel and the pair's strips say that IN 3 and IN 4 are linked.
+TEST_F(ConsoleMixerTest, LinkThreeFourMovesBothTrimsAndThePairSaysSo)
+{
+    constexpr uint32_t kLinkWord = 6;
+    constexpr uint32_t kTrimWord = 74; // inputs 3 and 4: this word and the next
+    constexpr int kLinkX = 116, kLinkY = 408;
+    constexpr int kTrimX = 140, kTrimY = 280;
+    const auto ioLabelShown = [&](Window window) { return AccentIn(x, window, 116, 296, 164, 316); };
+    const auto stripLabelShown = [&](Window window) { return AccentIn(x, window, 430, 355, 582, 364); };
+
+    const Window window = Start();
+    ASSERT_NE(window, 0u) << Output();
+    ASSERT_EQ(Word(kLinkWord), 0);
+    EXPECT_FALSE(ioLabelShown(window));
+    EXPECT_FALSE(stripLabelShown(window));
+
+    // Unlinked, a trim moves alone.
+    uint16_t trim = Word(kTrimWord);
+    const uint16_t other = Word(kTrimWord + 1);
+    x.Drag(window, kTrimX, kTrimY, kTrimX, kTrimY - 30, 10);
+    ASSERT_TRUE(WaitUntil([&] { return Word(kTrimWord) != trim; }, 10s)) << "the trim wrote nothing";
+    ASSERT_TRUE(Quiet());
+    EXPECT_EQ(Word(kTrimWord + 1), other);
+
+    x.Click(window, kLinkX, kLinkY);
+    ASSERT_TRUE(WaitUntil([] { return Word(kLinkWord) == 1; }, 10s)) << Word(kLinkWord);
+    EXPECT_TRUE(WaitUntil([&] { return ioLabelShown(window); }, 10s)) << "the inputs panel does not say linked";
+    EXPECT_TRUE(WaitUntil([&] { return stripLabelShown(window); }, 10s)) << "the strips do not say linked";
+    ASSERT_TRUE(Quiet());
+    EXPECT_EQ(Word(kTrimWord + 1), other) << "linking alone moved a trim";
+
+    trim = Word(kTrimWord);
+    x.Drag(window, kTrimX, kTrimY, kTrimX, kTrimY + 20, 10);
+    ASSERT_TRUE(WaitUntil([&] { return Word(kTrimWord) != trim; }, 10s)) << "the trim wrote nothing";
+    ASSERT_TRUE(Quiet());
+    EXPECT_EQ(Word(kTrimWord + 1), Word(kTrimWord)) << "the linked trim did not follow";
+
+    x.Click(window, kLinkX, kLinkY);
+    ASSERT_TRUE(WaitUntil([] { return Word(kLinkWord) == 0; }, 10s));
+    EXPECT_TRUE(WaitUntil([&] { return !ioLabelShown(window) && !stripLabelShown(window); }, 10s));
+}

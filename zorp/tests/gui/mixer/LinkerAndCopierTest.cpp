@@ -95,6 +95,35 @@ TEST_F(Linker, AKeyMustBeHeld)
     }
 }
 
+TEST_F(Linker, ASwitchLinksWhileOnAndTheUnitsReportsAreNeverPassedOn)
+{
+    ParamLinker* linker = BuildLinker("", {"Switch", "Param1", "Param2"});
+    ASSERT_NE(linker, nullptr);
+    EXPECT_EQ(linker->GetSwitch(), static_cast<int32_t>(ids.at("P0")));
+    Set("P1", 0.3f);
+    EXPECT_EQ(Writes(), Strings{}) << "the switch is off";
+
+    Set("P0", 1.0f);
+    EXPECT_EQ(Writes(), Strings{}) << "turning the link on leaves both sides as the unit holds them";
+    Set("P1", 0.4f);
+    EXPECT_EQ(Writes(), Strings{"P2"});
+    EXPECT_FLOAT_EQ(Get("P2"), 0.4f);
+    Set("P2", 0.7f);
+    EXPECT_EQ(Writes(), Strings{"P1"});
+
+    {
+        // A read of the unit after a slow start: each side is its own value, nothing is written.
+        Tarvel::Baltaro::ParameterSet::DeviceReport unit(Registry());
+        Set("P1", 0.2f);
+    }
+    EXPECT_EQ(Writes(), Strings{});
+    EXPECT_FLOAT_EQ(Get("P2"), 0.7f);
+
+    Set("P0", 0.0f);
+    Set("P1", 0.9f);
+    EXPECT_EQ(Writes(), Strings{}) << "unlinked again";
+}
+
 class Copier : public StripFixture
 {
 protected:
