@@ -73,6 +73,8 @@ inline constexpr std::string_view DateAdded = "date_added";
 } // namespace PresetFileKeys
 
 // The top-level fields of a built-in tag file; built-in tags start without presets.
+// Every built-in tag is shown in the tag menus (show_in_menu true): the user hides one from
+// the tag list, and the table never starts one hidden.
 struct DefaultTag
 {
     int version;
