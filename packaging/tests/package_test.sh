@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# The install step and the Debian package, as a user gets them: `cmake --install` into a
+# temporary root, its file list; the package built by CPack, its file list, its control data
+# and lintian (no error); the desktop entry and the AppStream file validated; the package
+# unpacked into a temporary root and the console started from there on the simulated units
+# until it has drawn the unit's state.
+# Usage: package_test.sh BUILD_DIR
+set -euo pipefail
+build="$(cd "$1" && pwd)"
+work="$(mktemp -d "${TMPDIR:-/tmp}/qc-package-XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# Every path a user relies on, relative to the prefix.
+expected=(
+  bin/quillet-console bin/quillet-console-agent bin/quillet-updater
+  lib/quillet-console/quillet-console lib/quillet-console/quillet-console-agent
+  lib/quillet-console/quillet-updater lib/quillet-console/libtusbaudio_sim.so
+  lib/quillet-console/resources/log.conf lib/quillet-console/resources/gui_base.xml
+  lib/quillet-console/resources/param_base.xml lib/quillet-console/resources/devices/QL4/gui.xml
+  lib/quillet-console/resources/devices/QL1/param.xml lib/quillet-console/resources/fonts/Tarvel.ttf
+  lib/quillet-console/resources/shaders
+  share/applications/com.tarvel.QuilletConsole.desktop
+  share/metainfo/com.tarvel.QuilletConsole.metainfo.xml
+  share/icons/hicolor/scalable/apps/com.tarvel.QuilletConsole.svg
+  share/icons/hicolor/48x48/apps/com.tarvel.QuilletConsole.png
+  share/icons/hicolor/256x256/apps/com.tarvel.QuilletConsole.png
+  share/man/man1/quillet-console.1.gz share/man/man1/quillet-console-agent.1.gz
+  share/man/man1/quillet-updater.1.gz share/doc/quillet-console/copyright
+)
+
+# 1. cmake --install into a prefix.
+DESTDIR="$work/destdir" cmake --install "$build" --prefix /opt/qc --strip >"$work/install.log" 2>&1 ||
+  { cat "$work/install.log"; fail "cmake --install"; }
+for path in "${expected[@]}"; do
+  [ -e "$work/destdir/opt/qc/$path" ] || fail "not installed: $path"
+done
+for program in quillet-console quillet-console-agent quillet-updater; do
+  [ "$(readlink "$work/destdir/opt/qc/bin/$program")" = "../lib/quillet-console/$program" ] ||
+    fail "bin/$program is not a relative link to the program"
+done
+
+# 2. The package.
+cpack -G DEB -B "$work/package" --config "$build/CPackConfig.cmake" >"$work/cpack.log" 2>&1 ||
+  { cat "$work/cpack.log"; fail "cpack"; }
+deb="$(ls "$work"/package/*.deb 2>/dev/null | head -n 1)"
+if [ -z "$deb" ]; then
+  fail "no package built"
+else
+  dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./usr/||' >"$work/contents.txt"
+  for path in "${expected[@]}"; do
+    grep -qx "$path/\?" "$work/contents.txt" || fail "not in the package: $path"
+  done
+  [ "$(dpkg-deb -f "$deb" Package)" = quillet-console ] || fail "package name"
+  depends="$(dpkg-deb -f "$deb" Depends)"
+  for dependency in libusb-1.0-0 libc6 libstdc++6 libx11-6 libsqlite3-0; do
+    [[ "$depends" == *"$dependency"* ]] || fail "the package does not depend on $dependency: $depends"
+  done
+  if command -v lintian >/dev/null 2>&1; then
+    lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 || { cat "$work/lintian.log"; fail "lintian reports an error"; }
+  else
+    echo "lintian is not installed (scripts/setup installs it): not checked"
+  fi
+
+  # 3. The desktop entry and the AppStream metainfo as the package holds them.
+  dpkg-deb -x "$deb" "$work/root"
+  if command -v desktop-file-validate >/dev/null 2>&1; then
+    desktop-file-validate "$work/root/usr/share/applications/com.tarvel.QuilletConsole.desktop" ||
+      fail "desktop-file-validate"
+  fi
+  if command -v appstreamcli >/dev/null 2>&1; then
+    appstreamcli validate --no-net "$work/root/usr/share/metainfo/com.tarvel.QuilletConsole.metainfo.xml" >"$work/appstream.log" 2>&1 ||
+      { cat "$work/appstream.log"; fail "appstreamcli validate"; }
+  fi
+
+  # 4. The unpacked console on the simulated units: no variable points it at the build, its
+  # resources and driver come from beside the program.
+  home="$work/home"
+  mkdir -p "$home/config" "$home/data" "$home/state" "$home/run"
+  chmod 700 "$home/run"
+  picture="$work/console.png"
+  status=0
+  env -u QC_TUSBAUDIO_LIBRARY -u QC_SIM_DAEMON -u QC_RESOURCE_DIR HOME="$home" \
+    XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_STATE_HOME="$home/state" \
+    XDG_RUNTIME_DIR="$home/run" timeout 300 xvfb-run -a -s "-screen 0 1600x1200x24 +extension GLX" \
+    "$work/root/usr/bin/quillet-console" --screenshot "$picture" >"$work/console.log" 2>&1 || status=$?
+  if [ "$status" -ne 0 ] || [ ! -s "$picture" ]; then
+    cat "$work/console.log"
+    fail "the unpacked console did not draw the unit (exit $status)"
+  elif [ "$(stat -c %s "$picture")" -lt 10000 ]; then
+    fail "the unpacked console drew an empty window"
+  fi
+fi
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures failure(s)"
+  exit 1
+fi
+echo "the install step and the package hold what a user needs"
