@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <iterator>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <X11/Xatom.h>
@@ -705,3 +707,59 @@ TEST_F(ConsoleNavigationTest, TheLoopbackMeterShowsItsSource)
 }
 
 } // namespace
+
+// The window opens where the user left it, as long as it fits on a screen there; the position
+// is kept in a file of its own beside the preferences.
+TEST_F(ConsoleNavigationTest, TheWindowOpensWhereItWasLeft)
+{
+    const std::string displayName = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
+    const std::unique_ptr<Child> manager = NavStartWindowManager(displayName, root / "openbox.log");
+    ASSERT_NE(manager, nullptr) << ReadText((root / "openbox.log").string());
+    const fs::path placement = root / "config/Tarvel/Quillet Console/window.json";
+    const auto origin = [&](Window window) {
+        std::pair<int, int> at{-1, -1};
+        x.Origin(window, at.first, at.second);
+        return at;
+    };
+    const auto quit = [&] {
+        Child& console = *consoles.back();
+        kill(console.Pid(), SIGTERM);
+        return console.WaitFor(30s) != -1;
+    };
+    const auto near = [](std::pair<int, int> a, std::pair<int, int> b) {
+        return std::abs(a.first - b.first) <= 2 && std::abs(a.second - b.second) <= 2;
+    };
+
+    Window window = StartOnTheQl4();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    const std::pair<int, int> centred = origin(window);
+    x.Move(window, 120, 90);
+    ASSERT_TRUE(WaitUntil([&] { return origin(window) != centred; }, 10s)) << "the window did not move";
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::pair<int, int> now = origin(window);
+        std::this_thread::sleep_for(200ms);
+        return origin(window) == now;
+    }, 10s));
+    const std::pair<int, int> moved = origin(window);
+    ASSERT_TRUE(quit()) << "the console did not end on SIGTERM";
+    ASSERT_TRUE(fs::exists(placement)) << "the position was not kept";
+
+    window = StartOnTheQl4();
+    ASSERT_NE(window, 0u) << ConsoleOutput(1);
+    EXPECT_TRUE(WaitUntil([&] { return near(origin(window), moved); }, 10s))
+        << origin(window).first << "," << origin(window).second << " instead of " << moved.first << ","
+        << moved.second;
+    ASSERT_TRUE(quit());
+
+    // Off every screen (a screen unplugged since), or not understood: centred.
+    for (const char* kept : {R"({"x": 5000, "y": 4000})", "not json"})
+    {
+        SCOPED_TRACE(kept);
+        std::ofstream(placement) << kept;
+        window = StartOnTheQl4();
+        ASSERT_NE(window, 0u);
+        EXPECT_TRUE(WaitUntil([&] { return near(origin(window), centred); }, 10s))
+            << origin(window).first << "," << origin(window).second;
+        ASSERT_TRUE(quit());
+    }
+}

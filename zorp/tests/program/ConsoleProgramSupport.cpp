@@ -271,6 +271,12 @@ bool XServer::Origin(Window window, int& x, int& y)
     return XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child) != 0;
 }
 
+void XServer::Move(Window window, int x, int y)
+{
+    XMoveWindow(display, window, x, y);
+    XSync(display, False);
+}
+
 void XServer::HoldKey(const char* keysym, bool down)
 {
     XTestFakeKeyEvent(display, XKeysymToKeycode(display, XStringToKeysym(keysym)), down ? True : False, CurrentTime);

@@ -75,6 +75,9 @@ public:
     long PixelAt(Window window, int x, int y);
     // Position of the window's origin on the root window.
     bool Origin(Window window, int& x, int& y);
+    // Asks for the window to move, as a user's drag of its title bar ends (under a window
+    // manager, the manager moves its frame).
+    void Move(Window window, int x, int y);
     void Click(Window window, int x, int y);
     // Presses (down) or releases a key (an X keysym name such as "Alt_L") and leaves it so,
     // for clicks and drags with a modifier held.

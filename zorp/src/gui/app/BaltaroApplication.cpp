@@ -4,6 +4,7 @@
 #include <exception>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 
 #include "CLog.h"
 #include "Controller/Quillet/QuilletController.h"
@@ -19,6 +20,7 @@
 #include "gui/app/ConsoleView.h"
 #include "gui/app/QuitSignals.h"
 #include "gui/app/ScreenshotWriter.h"
+#include "gui/app/WindowPlacement.h"
 #include "platform/PlatformFolders.h"
 #include "platform/WindowSizeHints.h"
 
@@ -132,6 +134,7 @@ void BaltaroApplication::ShowWindow()
         view->setSize(800, 600);
     centreWithSize(view->getWidth(), view->getHeight());
     setContentNonOwned(view.get(), true);
+    RestoreWindowPosition();
     setVisible(true);
     FixWindowSize();
     view->AttachOpenGLContext();
@@ -163,10 +166,48 @@ void BaltaroApplication::ShowWindow()
     }
 }
 
+void BaltaroApplication::RestoreWindowPosition()
+{
+    // A picture is taken of the window where it opens; only a user's window moves.
+    if (!screenshotPath.empty())
+        return;
+    const std::optional<WindowPlacement::Position> saved = WindowPlacement::Load(WindowPlacement::FilePath());
+    if (!saved)
+        return;
+    // Only where the whole window is on one of the screens there are now: a screen unplugged
+    // since, or a smaller one, leaves it centred.
+    const juce::Rectangle<int> wanted = getBounds().withPosition(saved->x, saved->y);
+    for (const juce::Displays::Display& display : juce::Desktop::getInstance().getDisplays().displays)
+        if (display.userArea.contains(wanted))
+        {
+            setTopLeftPosition(saved->x, saved->y);
+            return;
+        }
+    TLOG("gui", CLog::Info, "The saved window position is off the screens; the window opens centred.");
+}
+
+void BaltaroApplication::SaveWindowPosition()
+{
+    if (!screenshotPath.empty() || !isShowing())
+        return;
+    // The window manager places a window by its frame: kept is the frame's corner, so that the
+    // window comes back where it was rather than a title bar lower.
+    int left = 0;
+    int top = 0;
+    if (const juce::ComponentPeer* peer = getPeer())
+        if (const auto frame = peer->getFrameSizeIfPresent())
+        {
+            left = frame->getLeft();
+            top = frame->getTop();
+        }
+    WindowPlacement::Save(WindowPlacement::FilePath(), {getX() - left, getY() - top});
+}
+
 void BaltaroApplication::shutdown()
 {
     JUCE_ASSERT_MESSAGE_THREAD
     TLOG("exit", CLog::Info, "Shutdown called");
+    SaveWindowPosition();
     screenshot.reset();
     // The controller must not reach the view from here on; both are deleted with the
     // application, the view first.

@@ -69,6 +69,8 @@ public:
 private:
     void InitialiseController();
     void ShowWindow();
+    void RestoreWindowPosition();
+    void SaveWindowPosition();
     // Keeps the window manager from resizing the window (JUCE's own hints do not last).
     void FixWindowSize();
     void FixWindowSize(int width, int height);
