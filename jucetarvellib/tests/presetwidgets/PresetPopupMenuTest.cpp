@@ -57,6 +57,32 @@ TEST_F(PopupMenu, TypeRowsSortedByLabelUnlessTheOrderIsKept)
     EXPECT_EQ(Labels(types), (std::vector<std::string>{"All Presets", "Sub Bass", "arp", "Keys"}));
 }
 
+// Each type row holds the bank's presets of that type, in name order, and its items lead to
+// them: the rows are cut from one listing of the bank.
+TEST_F(PopupMenu, EachTypeRowHoldsTheBanksPresetsOfThatType)
+{
+    AddPreset("Piano", 1, 2);
+    AddPreset("Low", 1, 1);
+    AddPreset("Organ", 1, 2);
+    AddPreset("Bells", 2, 2); // another bank
+    AddPreset("Arp", 1, 3);
+    PresetPopupMenu menu(&manager, 2, true);
+    juce::PopupMenu bank;
+    menu.ShowPopupMenu(0, false);
+    menu.BuildBankMenu(bank);
+    const juce::PopupMenu* bankA = SubMenu(bank, "Bank A");
+    ASSERT_NE(bankA, nullptr);
+    EXPECT_EQ(Labels(*SubMenu(*bankA, "Keys")), (std::vector<std::string>{"Organ", "Piano"}));
+    EXPECT_EQ(Labels(*SubMenu(*bankA, "arp")), std::vector<std::string>{"Arp"});
+    EXPECT_EQ(Labels(*SubMenu(*SubMenu(bank, "Bank B"), "Keys")), std::vector<std::string>{"Bells"});
+
+    EXPECT_GT(Choose(menu, {"Bank A", "Keys", "Piano"}), 0);
+    EXPECT_EQ(menu.selection.id.mName, "Piano");
+    EXPECT_EQ(menu.selection.id.mPackName, "Bank A");
+    EXPECT_GT(Choose(menu, {"Bank B", "Keys", "Bells"}), 0);
+    EXPECT_EQ(menu.selection.id.mName, "Bells");
+}
+
 TEST_F(PopupMenu, TypeGroupsAreParsedWithTheirDefaultSubtypes)
 {
     PresetPopupMenu menu(&manager, 2, true);

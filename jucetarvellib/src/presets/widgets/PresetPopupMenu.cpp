@@ -272,9 +272,23 @@ void PresetPopupMenu::BuildTypeMenu(const std::string& bankName, int bankKind, j
         }
         if (!m_keepTypeOrder)
             std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.label < b.label; });
+        // One query for the bank, each row taking its type's (and subtype's) presets from it in
+        // the query's order: a query per row read the whole table again for every type.
+        std::vector<PresetDataId> bankPresets;
+        if (!rows.empty())
+        {
+            controller.GetPresetsByTypesAndPacks(bankPresets, m_modeFilter, bankName, bankKind, {},
+                                                 static_cast<uint32_t>(m_instrument), {}, {});
+            std::erase_if(bankPresets, [](const PresetDataId& preset) { return preset.mPlaylistPreset != 0; });
+        }
+        std::vector<PresetDataId> rowPresets;
         for (const Row& row : rows)
         {
-            FetchPresets(bankName, bankKind, row.type, row.subtype, {}, sub);
+            rowPresets.clear();
+            for (const PresetDataId& preset : bankPresets)
+                if (preset.mType == row.type && (row.subtype.empty() || preset.mSubtype == row.subtype))
+                    rowPresets.push_back(preset);
+            AddPresetItems(rowPresets, sub);
             if (sub.getNumItems() > 0)
                 result.addSubMenu(row.label, sub, true, NoIcon(), row.ticked);
         }
