@@ -7,6 +7,8 @@
 #include "presets/widgets/PresetWidgetLog.h"
 
 #include <algorithm>
+#include <map>
+#include <utility>
 #include <memory>
 
 namespace Tarvel::JuceTarvelLib
@@ -160,6 +162,15 @@ void PresetPopupMenu::FetchPresets(const std::string& bankName, int bankKind, co
 
 void PresetPopupMenu::AddPresetItems(const std::vector<PresetDataId>& presets, juce::PopupMenu& out)
 {
+    std::vector<const PresetDataId*> listed;
+    listed.reserve(presets.size());
+    for (const PresetDataId& preset : presets)
+        listed.push_back(&preset);
+    AddPresetItems(listed, out);
+}
+
+void PresetPopupMenu::AddPresetItems(const std::vector<const PresetDataId*>& presets, juce::PopupMenu& out)
+{
     out = juce::PopupMenu();
     const auto partCount = static_cast<int>(GetPartCount(static_cast<uint32_t>(m_instrument)));
     if (entries.empty())
@@ -167,8 +178,9 @@ void PresetPopupMenu::AddPresetItems(const std::vector<PresetDataId>& presets, j
     int identifier = static_cast<int>(entries.size()) + 1;
     std::vector<Entry> added;
     added.reserve(presets.size());
-    for (const PresetDataId& preset : presets)
+    for (const PresetDataId* listedPreset : presets)
     {
+        const PresetDataId& preset = *listedPreset;
         if (preset.mName.empty())
         {
             added.push_back({preset, 0});
@@ -188,9 +200,10 @@ void PresetPopupMenu::AddPresetItems(const std::vector<PresetDataId>& presets, j
         for (int part = 0; part < partCount; ++part)
         {
             added.push_back({preset, part});
-            parts.addItem(identifier++,
-                          GetPartParameterPrefixAndLabel(static_cast<uint32_t>(part), static_cast<uint32_t>(m_instrument)).second, true,
-                          sameName && part == selection.child);
+            parts.addItem(
+                identifier++,
+                GetPartParameterPrefixAndLabel(static_cast<uint32_t>(part), static_cast<uint32_t>(m_instrument)).second,
+                true, sameName && part == selection.child);
         }
         out.addSubMenu(preset.mName, parts, true, NoIcon(), sameName);
     }
@@ -213,17 +226,63 @@ void PresetPopupMenu::AddResultItems(juce::PopupMenu& out)
 
 void PresetPopupMenu::BuildTypeMenu(const std::string& bankName, int bankKind, juce::PopupMenu& out)
 {
+    BuildTypeMenu(bankName, bankKind, out, nullptr);
+}
+
+void PresetPopupMenu::BuildTypeMenu(const std::string& bankName, int bankKind, juce::PopupMenu& out,
+                                    const std::vector<const PresetDataId*>* listed)
+{
     Performance::ScopedTimer timer("Popup Menu : Types", CLog::Info, "timing", nullptr);
     PresetBrowserController& controller = m_manager->GetPresetBrowserController();
-    std::vector<std::string> types =
-        controller.GetTypes(m_modeFilter, bankName, bankKind, static_cast<uint32_t>(m_instrument));
+    std::vector<std::string> types;
+    if (listed != nullptr && !bankName.empty())
+    {
+        // A bank's types are those of its listed presets, in the database's order of types (by
+        // their lower-case names): a type without a listed preset would give an empty row.
+        for (const PresetDataId* preset : *listed)
+            if (!preset->mType.empty() && std::find(types.begin(), types.end(), preset->mType) == types.end())
+                types.push_back(preset->mType);
+        const auto lower = [](std::string text) {
+            std::transform(text.begin(), text.end(), text.begin(),
+                           [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+            return text;
+        };
+        std::stable_sort(types.begin(), types.end(),
+                         [&](const std::string& a, const std::string& b) { return lower(a) < lower(b); });
+    }
+    else
+        types = controller.GetTypes(m_modeFilter, bankName, bankKind, static_cast<uint32_t>(m_instrument));
     const bool typeFilter = !controller.searchFilters.types.GetSelectedItems().empty();
     const bool subtypeFilter = !controller.searchFilters.subtypes.GetSelectedItems().empty();
     const bool filtered = controller.HasActiveFilters() || controller.viewMode == 1 || controller.viewMode == 2;
 
+    // The bank's presets, listed once: its "All Presets" and every type row are cut from them
+    // (a query per row read the whole table again for every type).
+    std::vector<PresetDataId> bankPresets;
+    std::vector<const PresetDataId*> bankListing;
+    bool bankListed = false;
+    const auto listBank = [&]() -> const std::vector<const PresetDataId*>& {
+        if (listed != nullptr)
+            return *listed;
+        if (!bankListed)
+        {
+            controller.GetPresetsByTypesAndPacks(bankPresets, m_modeFilter, bankName, bankKind, {},
+                                                 static_cast<uint32_t>(m_instrument), {}, {});
+            for (const PresetDataId& preset : bankPresets)
+                if (preset.mPlaylistPreset == 0)
+                    bankListing.push_back(&preset);
+            bankListed = true;
+        }
+        return bankListing;
+    };
+
     juce::PopupMenu result;
     juce::PopupMenu sub;
-    FetchPresets(bankName, bankKind, {}, {}, {}, sub);
+    // The whole library of both kinds has a listing of its own.
+    if (bankName.empty() && bankKind == 2)
+        FetchPresets(bankName, bankKind, {}, {}, {}, sub);
+    else
+        AddPresetItems(listBank(), sub);
     if (sub.getNumItems() > 0)
         result.addSubMenu("All Presets", sub, true, NoIcon(), !typeFilter && !filtered);
     result.addSeparator();
@@ -272,21 +331,12 @@ void PresetPopupMenu::BuildTypeMenu(const std::string& bankName, int bankKind, j
         }
         if (!m_keepTypeOrder)
             std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.label < b.label; });
-        // One query for the bank, each row taking its type's (and subtype's) presets from it in
-        // the query's order: a query per row read the whole table again for every type.
-        std::vector<PresetDataId> bankPresets;
-        if (!rows.empty())
-        {
-            controller.GetPresetsByTypesAndPacks(bankPresets, m_modeFilter, bankName, bankKind, {},
-                                                 static_cast<uint32_t>(m_instrument), {}, {});
-            std::erase_if(bankPresets, [](const PresetDataId& preset) { return preset.mPlaylistPreset != 0; });
-        }
-        std::vector<PresetDataId> rowPresets;
+        std::vector<const PresetDataId*> rowPresets;
         for (const Row& row : rows)
         {
             rowPresets.clear();
-            for (const PresetDataId& preset : bankPresets)
-                if (preset.mType == row.type && (row.subtype.empty() || preset.mSubtype == row.subtype))
+            for (const PresetDataId* preset : listBank())
+                if (preset->mType == row.type && (row.subtype.empty() || preset->mSubtype == row.subtype))
                     rowPresets.push_back(preset);
             AddPresetItems(rowPresets, sub);
             if (sub.getNumItems() > 0)
@@ -332,23 +382,41 @@ void PresetPopupMenu::BuildBankMenu(juce::PopupMenu& out)
     controller.GetPackNames(factoryBanks, 0, m_modeFilter, instrument);
     controller.GetPackNames(userBanks, 1, m_modeFilter, instrument);
 
+    // Every bank's presets in one listing, cut by bank in its order: a listing per bank read the
+    // whole table again for each.
+    std::vector<PresetDataId> library;
+    controller.GetPresetsByTypesAndPacks(library, m_modeFilter, {}, 2, {}, instrument, {}, {});
+    std::vector<const PresetDataId*> listing;
+    std::map<std::pair<bool, std::string>, std::vector<const PresetDataId*>> banks;
+    for (const PresetDataId& preset : library)
+        if (preset.mPlaylistPreset == 0)
+        {
+            listing.push_back(&preset);
+            banks[{preset.mIsFactory, preset.mPackName}].push_back(&preset);
+        }
+    const std::vector<const PresetDataId*> none;
+    const auto bankOf = [&](bool factory, const std::string& name) {
+        const auto found = banks.find({factory, name});
+        return found == banks.end() ? &none : &found->second;
+    };
+
     juce::PopupMenu result;
     juce::PopupMenu sub;
-    BuildTypeMenu({}, 2, sub);
+    BuildTypeMenu({}, 2, sub, &listing);
     if (sub.getNumItems() > 0)
         result.addSubMenu("All Packs", sub, true, NoIcon(), false);
     result.addSeparator();
     const PresetDataId& chosen = selection.id;
     for (const std::string& bank : factoryBanks)
     {
-        BuildTypeMenu(bank, 0, sub);
+        BuildTypeMenu(bank, 0, sub, bankOf(true, bank));
         if (sub.getNumItems() > 0)
             result.addSubMenu(bank, sub, true, NoIcon(), bank == chosen.mPackName && chosen.mIsFactory);
     }
     result.addSeparator();
     for (const std::string& bank : userBanks)
     {
-        BuildTypeMenu(bank, 1, sub);
+        BuildTypeMenu(bank, 1, sub, bankOf(false, bank));
         if (sub.getNumItems() > 0)
             result.addSubMenu(bank, sub, true, NoIcon(), bank == chosen.mPackName && !chosen.mIsFactory);
     }

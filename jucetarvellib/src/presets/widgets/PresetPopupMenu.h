@@ -61,9 +61,14 @@ public:
     void BuildBankMenu(juce::PopupMenu& out);
     // bankKind: 0 factory banks, 1 user banks, 2 any bank (the name is then empty).
     void BuildTypeMenu(const std::string& bankName, int bankKind, juce::PopupMenu& out);
+    // The same from the bank's presets as listed already (in the listing's order); the bank's
+    // types are then those of the listed presets.
+    void BuildTypeMenu(const std::string& bankName, int bankKind, juce::PopupMenu& out,
+                       const std::vector<const PresetDataId*>* listed);
     void FetchPresets(const std::string& bankName, int bankKind, const std::string& type, const std::string& subtype,
                       const std::vector<std::string>& characteristics, juce::PopupMenu& out);
     void AddPresetItems(const std::vector<PresetDataId>& presets, juce::PopupMenu& out);
+    void AddPresetItems(const std::vector<const PresetDataId*>& presets, juce::PopupMenu& out);
     // The "Filter" sub-menu: the browser's current results.
     void AddResultItems(juce::PopupMenu& out);
 
