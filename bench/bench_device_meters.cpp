@@ -117,6 +117,9 @@ BENCHMARK(BM_SoftMeterFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
 int main(int argc, char** argv)
 {
     RunUnderXvfbWithoutDisplay(argc, argv);
+    // What is measured is OpenGL drawing: on a software rasterizer the view would otherwise
+    // give its context up and paint in software, leaving no OpenGL frame to time.
+    ::setenv("QC_RENDERER", "opengl", 1);
     Tarvel::Resources::GetInstance()->AddNewResourcesPath(QC_BENCH_RESOURCE_DIR);
     return JuceBenchMain::Run(argc, argv, "BM_DeviceMeterFrame/real_time", "BM_SoftMeterFrame/real_time",
                               "frame of 24 device meters / 24 software meters", 2.0, [] {

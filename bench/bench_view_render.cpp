@@ -166,6 +166,9 @@ BENCHMARK(BM_JuceOpenGLFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
 int main(int argc, char** argv)
 {
     RunUnderXvfbWithoutDisplay(argc, argv);
+    // What is measured is OpenGL drawing: on a software rasterizer the view would otherwise
+    // give its context up and paint in software, leaving no OpenGL frame to time.
+    ::setenv("QC_RENDERER", "opengl", 1);
     return JuceBenchMain::Run(argc, argv, "BM_ViewCompFrame/real_time", "BM_JuceOpenGLFrame/real_time",
                               "frame of a view with 200 OpenGL-rendered components / JUCE's painting", 1.5, [] {
                                   TFont::DestroyInstance();
