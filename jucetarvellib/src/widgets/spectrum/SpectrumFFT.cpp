@@ -1,70 +1,71 @@
 #include "widgets/spectrum/SpectrumFFT.h"
 
 #include <cmath>
-#include <numbers>
+#include <cstring>
+#include <mutex>
 
-#include <juce_dsp/juce_dsp.h>
+#include <fftw3.h>
 
 namespace Tarvel::JuceTarvelLib
 {
 
 namespace
 {
-bool IsUsableLength(size_t n)
+
+bool SpectrumFFTUsableLength(size_t n)
 {
     return n >= 4 && (n & (n - 1)) == 0;
 }
 
-// Bin k of the real spectrum from the half-size transform Z: with E = (Z[k] + conj Z[M-k]) / 2
-// and O = (Z[k] - conj Z[M-k]) / 2i, X[k] = E + W^k O. Written out, since std::complex's
-// product checks for infinities on every call.
-inline void SplitBin(const std::complex<float>& z, const std::complex<float>& m, const std::complex<float>& w,
-                     float& re, float& im)
+// FFTW's planner and its plan destruction are not thread-safe; executing a plan is.
+std::mutex& SpectrumFFTPlannerMutex()
 {
-    const float er = 0.5f * (z.real() + m.real());
-    const float ei = 0.5f * (z.imag() - m.imag());
-    const float or_ = 0.5f * (z.imag() + m.imag());
-    const float oi = -0.5f * (z.real() - m.real());
-    re = er + w.real() * or_ - w.imag() * oi;
-    im = ei + w.real() * oi + w.imag() * or_;
+    static std::mutex mutex;
+    return mutex;
 }
 
-int Log2(size_t n)
-{
-    int order = 0;
-    while ((size_t{1} << order) < n)
-        ++order;
-    return order;
-}
+static_assert(sizeof(fftwf_complex) == sizeof(std::complex<float>), "fftwf_complex is two floats");
+
 } // namespace
 
 SpectrumFFT::SpectrumFFT(size_t length)
 {
-    if (!IsUsableLength(length))
+    if (!SpectrumFFTUsableLength(length))
         return;
-    m_length = length;
-    const size_t half = length / 2;
-    m_fft = std::make_unique<juce::dsp::FFT>(Log2(half));
-    m_packed.resize(half);
-    m_half.resize(half);
-    m_twiddles.resize(half + 1);
-    for (size_t k = 0; k <= half; ++k)
+    std::lock_guard<std::mutex> lock(SpectrumFFTPlannerMutex());
+    m_input = fftwf_alloc_real(length);
+    auto* output = fftwf_alloc_complex(length / 2 + 1);
+    m_output = reinterpret_cast<std::complex<float>*>(output);
+    // FFTW_ESTIMATE plans at once without timing trial runs (and leaves the buffers alone).
+    const fftwf_plan plan =
+        m_input != nullptr && output != nullptr
+            ? fftwf_plan_dft_r2c_1d(static_cast<int>(length), m_input, output, FFTW_ESTIMATE | FFTW_DESTROY_INPUT)
+            : nullptr;
+    if (plan == nullptr)
     {
-        const double angle = -2.0 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(length);
-        m_twiddles[k] = {static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle))};
+        fftwf_free(m_input);
+        fftwf_free(output);
+        m_input = nullptr;
+        m_output = nullptr;
+        return;
     }
+    m_plan = plan;
+    m_length = length;
 }
 
-SpectrumFFT::~SpectrumFFT() = default;
+SpectrumFFT::~SpectrumFFT()
+{
+    std::lock_guard<std::mutex> lock(SpectrumFFTPlannerMutex());
+    if (m_plan != nullptr)
+        fftwf_destroy_plan(static_cast<fftwf_plan>(m_plan));
+    fftwf_free(m_input);
+    fftwf_free(reinterpret_cast<fftwf_complex*>(m_output));
+}
 
 void SpectrumFFT::Transform(const float* input)
 {
-    const size_t half = m_length / 2;
-    // Even samples as the real parts, odd ones as the imaginary parts.
-    for (size_t n = 0; n < half; ++n)
-        m_packed[n] = {input[2 * n], input[2 * n + 1]};
-    m_fft->perform(reinterpret_cast<const juce::dsp::Complex<float>*>(m_packed.data()),
-                   reinterpret_cast<juce::dsp::Complex<float>*>(m_half.data()), false);
+    std::memcpy(m_input, input, m_length * sizeof(float));
+    fftwf_execute(static_cast<fftwf_plan>(m_plan));
 }
 
 void SpectrumFFT::Forward(const float* input, std::complex<float>* bins)
@@ -72,14 +73,7 @@ void SpectrumFFT::Forward(const float* input, std::complex<float>* bins)
     if (m_length == 0)
         return;
     Transform(input);
-    const size_t half = m_length / 2;
-    for (size_t k = 0; k <= half; ++k)
-    {
-        float re = 0.0f;
-        float im = 0.0f;
-        SplitBin(m_half[k == half ? 0 : k], m_half[k == 0 ? 0 : half - k], m_twiddles[k], re, im);
-        bins[k] = {re, im};
-    }
+    std::memcpy(static_cast<void*>(bins), m_output, (m_length / 2 + 1) * sizeof(std::complex<float>));
 }
 
 void SpectrumFFT::Magnitudes(const float* input, float* magnitudes)
@@ -87,12 +81,11 @@ void SpectrumFFT::Magnitudes(const float* input, float* magnitudes)
     if (m_length == 0)
         return;
     Transform(input);
-    const size_t half = m_length / 2;
-    for (size_t k = 0; k <= half; ++k)
+    const size_t bins = m_length / 2 + 1;
+    for (size_t k = 0; k < bins; ++k)
     {
-        float re = 0.0f;
-        float im = 0.0f;
-        SplitBin(m_half[k == half ? 0 : k], m_half[k == 0 ? 0 : half - k], m_twiddles[k], re, im);
+        const float re = m_output[k].real();
+        const float im = m_output[k].imag();
         magnitudes[k] = std::sqrt(re * re + im * im);
     }
 }

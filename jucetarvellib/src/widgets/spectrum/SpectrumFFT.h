@@ -1,22 +1,15 @@
 #pragma once
 
 // The forward real FFT of the spectrum displays: a frame of N real samples (N a power of two,
-// at least 4) becomes its N/2 + 1 complex bins, bin N/2 included. The frame is packed as N/2
-// complex values and run through JUCE's complex transform of half the size, then split into
-// the real spectrum with precomputed twiddles. Every buffer is allocated by the constructor:
-// a transform allocates nothing.
+// at least 4) becomes its N/2 + 1 complex bins, bin N/2 included, through FFTW's real
+// transform (its SIMD code paths; JUCE's own transform, without a vendor library, is scalar).
+// Every buffer and the plan are made by the constructor: a transform allocates nothing.
 //
-// Thread: any, one transform at a time per object.
+// Thread: any, one transform at a time per object; objects may be made and destroyed on
+// several threads at once (FFTW's planner is guarded).
 
 #include <complex>
 #include <cstddef>
-#include <memory>
-#include <vector>
-
-namespace juce::dsp
-{
-class FFT;
-}
 
 namespace Tarvel::JuceTarvelLib
 {
@@ -42,10 +35,9 @@ private:
     void Transform(const float* input);
 
     size_t m_length = 0;
-    std::unique_ptr<juce::dsp::FFT> m_fft;
-    std::vector<std::complex<float>> m_packed;
-    std::vector<std::complex<float>> m_half;
-    std::vector<std::complex<float>> m_twiddles;
+    void* m_plan = nullptr;                  // fftwf_plan
+    float* m_input = nullptr;                // N samples, FFTW-aligned
+    std::complex<float>* m_output = nullptr; // N/2 + 1 bins (fftwf_complex has this layout)
 };
 
 } // namespace Tarvel::JuceTarvelLib
