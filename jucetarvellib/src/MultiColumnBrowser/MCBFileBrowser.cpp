@@ -12,7 +12,7 @@
 #include "CLog.h"
 #include "MultiColumnBrowser/MCBBrowserListContainer.h"
 #include "Resources.h"
-#include "Samples/ISamplesManager.h"
+#include "binding/ISamplesManager.h"
 #include "binding/ParametersAttributes.h"
 #include "language/SShared.h"
 #include "language/XMLUtils.h"
