@@ -18,7 +18,7 @@
 #include "language/XMLUtils.h"
 #include "platform/AtomicFile.h"
 #include "platform/PlatformFolders.h"
-#include "presetbrowser/db/PresetNameRules.h"
+#include "presets/names/PresetNameRules.h"
 #include "stlutils/NaturalCompare.h"
 #include "widgets/textbox/TextBox.h"
 #include "widgets/windows/MessagePopup.h"
