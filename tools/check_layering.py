@@ -52,8 +52,11 @@ ROOMS = [
 # so): a file never includes one of a library above its own, and each library holds whole rooms.
 LIBRARIES = [
     ("tarvel_language", ["signals", "Performance", "language"]),  # below the UI: the controller links only it
-    ("jucetarvellib", None),  # every other room
+    ("jucetarvellib", None),  # every room no other library lists
+    ("jucetarvellib_devtools", ["tools/debug"]),  # the developer tools, linked by who offers them
 ]
+# The CMake list of each library's folders, which must be the ones listed above.
+LIBRARY_FOLDER_LISTS = {"tarvel_language": "QC_LANGUAGE_ROOMS", "jucetarvellib_devtools": "QC_DEVTOOLS_ROOMS"}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
 
@@ -79,27 +82,36 @@ def room_levels():
 
 
 def library_of(room):
+    """The library of a room: the one that lists it (or its top folder), else the one that lists none."""
     for index, (name, rooms) in enumerate(LIBRARIES):
-        if rooms is None or room in rooms or room.split("/")[0] in rooms:
+        if rooms is not None and (room in rooms or room.split("/")[0] in rooms):
+            return index, name
+    for index, (name, rooms) in enumerate(LIBRARIES):
+        if rooms is None:
             return index, name
     return len(LIBRARIES), "?"
 
 
 def check_library_rooms(src):
-    """The language library's folders in the CMake file are the ones LIBRARIES lists."""
+    """The folders of each library in the CMake file are the ones LIBRARIES lists."""
     cmake = os.path.join(os.path.dirname(src), "CMakeLists.txt")
     if not os.path.exists(cmake):
         return []
     with open(cmake, encoding="utf-8") as listing:
         text = listing.read()
-    match = re.search(r"set\(QC_LANGUAGE_ROOMS([^)]*)\)", text)
-    if not match:
-        return [f"{cmake}: QC_LANGUAGE_ROOMS is not set"]
-    in_cmake = sorted(re.findall(r"/src/([A-Za-z_/]+)", match.group(1)))
-    listed = sorted(LIBRARIES[0][1])
-    if in_cmake != listed:
-        return [f"{cmake}: QC_LANGUAGE_ROOMS holds {in_cmake}, {__file__} lists {listed}"]
-    return []
+    errors = []
+    for name, rooms in LIBRARIES:
+        variable = LIBRARY_FOLDER_LISTS.get(name)
+        if rooms is None or variable is None:
+            continue
+        match = re.search(r"set\(" + variable + r"([^)]*)\)", text)
+        if not match:
+            errors.append(f"{cmake}: {variable} is not set")
+            continue
+        in_cmake = sorted(re.findall(r"/src/([A-Za-z_/]+)", match.group(1)))
+        if in_cmake != sorted(rooms):
+            errors.append(f"{cmake}: {variable} holds {in_cmake}, {__file__} lists {sorted(rooms)}")
+    return errors
 
 
 def find_cycles(edges):

@@ -14,7 +14,7 @@ class CheckLayeringTest(unittest.TestCase):
         self.rooms = check_layering.ROOMS
         self.libraries = check_layering.LIBRARIES
         check_layering.ROOMS = [["low"], ["mid", "mid2"], ["top"], ["top/sub"]]
-        check_layering.LIBRARIES = [("lowlib", ["low"]), ("uilib", None)]
+        check_layering.LIBRARIES = [("lowlib", ["low"]), ("uilib", None), ("toplib", ["top/sub"])]
         self.folder = tempfile.TemporaryDirectory()
 
     def tearDown(self):
@@ -54,7 +54,8 @@ class CheckLayeringTest(unittest.TestCase):
 
     def test_upward_include_without_a_way_back_is_no_cycle(self):
         errors = self.write({"low/A.h": [], "mid/B.h": ["top/sub/D.h"], "top/sub/D.h": ["top/E.h"], "top/E.h": []})
-        self.assertEqual(errors, ['mid/B.h:1: includes "top/sub/D.h" of the room top/sub/, above mid/'])
+        self.assertEqual(errors, ['mid/B.h:1: includes "top/sub/D.h" of the room top/sub/, above mid/',
+                                  'mid/B.h:1: includes "top/sub/D.h" of the library toplib, above uilib'])
 
     def test_file_outside_every_room_is_reported(self):
         errors = self.write({"stray/X.h": []})
