@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Checks the rooms of the UI framework: a file of jucetarvellib/src may include files of its
 own room and of the rooms below it, never of a room above, nor of a library above its own
-(the lowest rooms form a library of their own). Prints every offending file and include and
-exits with 1 when there is one.
+(the lowest rooms form a library of their own); and no rooms include each other in a cycle,
+which no order of the levels could resolve (each cycle is printed with one include per step).
+Prints every offending file and include and exits with 1 when there is one.
 
 Usage: check_layering.py [SRC_DIR]   (default: jucetarvellib/src beside this script's folder)
 """
@@ -10,28 +11,52 @@ import os
 import re
 import sys
 
-# The rooms, bottom to top: the top-level folders of jucetarvellib/src, each on its level.
-# Folders on one level may include each other.
+# The rooms, bottom to top: the top-level folders of jucetarvellib/src, or sub-folders listed
+# for themselves (a file belongs to the longest listed folder that holds it). Each level is one
+# room; the folders of a level with several still include each other.
 ROOMS = [
-    ["signals", "Performance"],  # signals and slots; timers and the performance thread
+    ["Performance"],  # timers and the performance thread
+    ["signals"],  # signals and slots
     ["language"],  # the description language: constants, expressions, templates, expansion
     ["graphics"],  # colours, drawables, fonts, images, look-and-feel, attribute values, GL helpers
     ["component"],  # the smart component, its effects and OpenGL-rendered components
-    ["binding"],  # parameter controllers, bound views and their MIDI-learn hooks
-    ["widgets", "dialogs", "midi", "presets", "presetbrowser", "soundstore", "screens", "tools", "Samples", "SampleBrowser", "MultiColumnBrowser"],  # the families
-    ["actions", "tutorials"],  # actions over widgets (tabbed groups, expressions); guided tutorials
+    ["binding"],  # parameter controllers, bound views, the host's sample manager, MIDI-learn hooks
+    ["screens"],  # the small parameter screens' common part
+    ["dialogs"],  # the modal dialogs
+    ["widgets"],  # the widget families: buttons, sliders, text, windows and popups, meters...
+    ["Samples"],  # sample files, their loading and libsndfile's binding
+    ["widgets/samples"],  # the sample viewers over sample files
+    ["presets"],  # the preset vocabulary, data, database schema, checks and manager
+    ["widgets/lists"],  # result lists and their headers (the presets' columns among them)
+    ["widgets/localpresets"],  # the local-preset and MSEG preset strips over the preset manager
+    ["midi"],  # MIDI assignment lists and learning
+    # the preset browser and the sound store, whose controller is the browser's, extended, and
+    # whose results the browser's search shows
+    ["presetbrowser", "soundstore"],
+    ["presets/widgets"],  # the preset loaders and menus over the browser's controller
+    ["presetbrowser/save"],  # the preset save popup
+    ["tools"],  # the colour selector and the log view
+    ["tools/sounddesign"],  # the sound-design tools over the preset browser
+    ["presetbrowser/toolbar"],  # the preset toolbar, which opens the sound-design window
+    ["MultiColumnBrowser"],  # the multi-column browsers
+    ["SampleBrowser"],  # the sample browsers
+    ["actions"],  # actions over widgets (tabbed groups, expressions, animations)
+    ["tutorials"],  # guided tutorials
     ["tools/tutoeditor"],  # the tutorial editor, which works on the guided tutorials
-    # the factories and tag tables; the view hosting what they build; the debug tools, which
-    # open on a built view and build widgets themselves
-    ["builder", "view", "tools/debug"],
+    # the factories and tag tables, and the view hosting what they build
+    ["builder", "view"],
+    ["tools/debug"],  # the debug tools, which open on a built view and register with the builder
 ]
 
 # The libraries the rooms are built into, bottom to top (jucetarvellib/CMakeLists.txt links them
 # so): a file never includes one of a library above its own, and each library holds whole rooms.
 LIBRARIES = [
     ("tarvel_language", ["signals", "Performance", "language"]),  # below the UI: the controller links only it
-    ("jucetarvellib", None),  # every other room
+    ("jucetarvellib", None),  # every room no other library lists
+    ("jucetarvellib_devtools", ["tools/debug"]),  # the developer tools, linked by who offers them
 ]
+# The CMake list of each library's folders, which must be the ones listed above.
+LIBRARY_FOLDER_LISTS = {"tarvel_language": "QC_LANGUAGE_ROOMS", "jucetarvellib_devtools": "QC_DEVTOOLS_ROOMS"}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
 
@@ -50,38 +75,74 @@ def room_levels():
     levels = {}
     for level, folders in enumerate(ROOMS):
         for folder in folders:
+            if folder in levels:
+                raise SystemExit(f"{__file__}: {folder} is listed twice in ROOMS")
             levels[folder] = level
     return levels
 
 
 def library_of(room):
+    """The library of a room: the one that lists it (or its top folder), else the one that lists none."""
     for index, (name, rooms) in enumerate(LIBRARIES):
-        if rooms is None or room in rooms or room.split("/")[0] in rooms:
+        if rooms is not None and (room in rooms or room.split("/")[0] in rooms):
+            return index, name
+    for index, (name, rooms) in enumerate(LIBRARIES):
+        if rooms is None:
             return index, name
     return len(LIBRARIES), "?"
 
 
 def check_library_rooms(src):
-    """The language library's folders in the CMake file are the ones LIBRARIES lists."""
+    """The folders of each library in the CMake file are the ones LIBRARIES lists."""
     cmake = os.path.join(os.path.dirname(src), "CMakeLists.txt")
     if not os.path.exists(cmake):
         return []
     with open(cmake, encoding="utf-8") as listing:
         text = listing.read()
-    match = re.search(r"set\(QC_LANGUAGE_ROOMS([^)]*)\)", text)
-    if not match:
-        return [f"{cmake}: QC_LANGUAGE_ROOMS is not set"]
-    in_cmake = sorted(re.findall(r"/src/([A-Za-z_/]+)", match.group(1)))
-    listed = sorted(LIBRARIES[0][1])
-    if in_cmake != listed:
-        return [f"{cmake}: QC_LANGUAGE_ROOMS holds {in_cmake}, {__file__} lists {listed}"]
-    return []
+    errors = []
+    for name, rooms in LIBRARIES:
+        variable = LIBRARY_FOLDER_LISTS.get(name)
+        if rooms is None or variable is None:
+            continue
+        match = re.search(r"set\(" + variable + r"([^)]*)\)", text)
+        if not match:
+            errors.append(f"{cmake}: {variable} is not set")
+            continue
+        in_cmake = sorted(re.findall(r"/src/([A-Za-z_/]+)", match.group(1)))
+        if in_cmake != sorted(rooms):
+            errors.append(f"{cmake}: {variable} holds {in_cmake}, {__file__} lists {sorted(rooms)}")
+    return errors
 
 
-def main():
-    here = os.path.dirname(os.path.abspath(__file__))
-    src = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "jucetarvellib", "src")
-    src = os.path.normpath(src)
+def find_cycles(edges):
+    """The include cycles between levels: for each include from a level up to a higher one, the
+    shortest way back down to it through the other includes, when there is one."""
+    cycles = []
+    for source in sorted(edges):
+        for target in sorted(edges[source]):
+            if target < source:
+                continue
+            previous = {target: None}
+            queue = [target]
+            while queue and source not in previous:
+                node = queue.pop(0)
+                for successor in sorted(edges.get(node, ())):
+                    if successor not in previous:
+                        previous[successor] = node
+                        queue.append(successor)
+            if source not in previous:
+                continue
+            back = []
+            node = source
+            while node is not None:
+                back.append(node)
+                node = previous[node]
+            cycles.append([source] + list(reversed(back)))
+    return cycles
+
+
+def check(src):
+    """The findings against the rooms' order in the source folder, and the number of files read."""
     levels = room_levels()
     files = []
     for folder, _, names in os.walk(src):
@@ -90,6 +151,9 @@ def main():
                 files.append(os.path.relpath(os.path.join(folder, name), src))
     known = set(files)
     errors = []
+    # Between levels: (from, to) -> the first include found, for the cycle report.
+    level_edges = {}
+    level_includes = {}
     for path in sorted(files):
         room = room_of(path, levels)
         if room not in levels:
@@ -107,19 +171,36 @@ def main():
                     continue  # another library's header
             target_room = room_of(target, levels)
             line = text.count("\n", 0, match.start()) + 1
+            if target_room in levels and levels[target_room] != levels[room]:
+                key = (levels[room], levels[target_room])
+                level_edges.setdefault(levels[room], set()).add(levels[target_room])
+                level_includes.setdefault(key, f'{path}:{line} includes "{written}"')
             if target_room in levels and levels[target_room] > levels[room]:
                 errors.append(f'{path}:{line}: includes "{written}" of the room {target_room}/, above {room}/')
             own_library, own_name = library_of(room)
             target_library, target_name = library_of(target_room)
             if target_library > own_library:
                 errors.append(f'{path}:{line}: includes "{written}" of the library {target_name}, above {own_name}')
+    for path in find_cycles(level_edges):
+        names = lambda level: "+".join(ROOMS[level])
+        steps = " -> ".join(names(level) for level in path)
+        errors.append(f"include cycle between rooms: {steps}")
+        for source, target in zip(path, path[1:]):
+            errors.append(f"    {names(source)} -> {names(target)}: {level_includes[(source, target)]}")
     errors.extend(check_library_rooms(src))
+    return errors, len(files)
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    src = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "jucetarvellib", "src")
+    errors, count = check(os.path.normpath(src))
     for error in errors:
         print(error)
     if errors:
         print(f"{len(errors)} finding(s) against the rooms' order")
         return 1
-    print(f"{len(files)} files keep the rooms' order")
+    print(f"{count} files keep the rooms' order")
     return 0
 
 

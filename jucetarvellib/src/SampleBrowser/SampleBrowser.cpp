@@ -9,7 +9,7 @@
 #include "SampleBrowser/SampleBrowserNames.h"
 #include "SampleBrowser/SampleBrowserSignals.h"
 #include "SampleBrowser/SampleImports.h"
-#include "Samples/ISamplesManager.h"
+#include "binding/ISamplesManager.h"
 #include "binding/ParametersAttributes.h"
 #include "language/SShared.h"
 #include "language/XMLUtils.h"

@@ -17,7 +17,7 @@
 #include <memory>
 #include <string>
 
-#include "Samples/ISamplesManager.h"
+#include "binding/ISamplesManager.h"
 #include "Samples/SampleFile.h"
 #include "binding/IViewControlledWithParamList.h"
 #include "widgets/buttons/Button.h"

@@ -2,7 +2,7 @@
 
 #include "builder/UIBuilder.h"
 #include "language/XMLUtils.h"
-#include "dialogs/BrowserComboboxMessagePopup.h"
+#include "widgets/windows/BrowserComboboxMessagePopup.h"
 #include "presetbrowser/filters/ActiveFiltersComponent.h"
 #include "presetbrowser/filters/BrowserCombobox.h"
 #include "presetbrowser/search/SearchResultDialog.h"

@@ -43,7 +43,6 @@
 #include "midi/BasicMidiAssignmentManager.h"
 #include "presets/manager/IPresetManager.h"
 #include "tools/ColorSelector.h"
-#include "tools/debug/DebugWindow.h"
 #include "widgets/MessageManager.h"
 #include "widgets/ParamTooltipManager.h"
 #include "widgets/TextTooltipManager.h"

@@ -29,6 +29,11 @@
 
 class ParsedXmlDocument;
 
+namespace juce
+{
+class DocumentWindow;
+}
+
 namespace Tarvel::JuceTarvelLib
 {
 class IPresetManager;
@@ -62,6 +67,17 @@ using Debug::DebugWindow;
 class BaseView;
 class Signals;
 class Slots;
+// The debug tool window as the debug tools make it: the window, and the listener that hears
+// every built component while it is open.
+struct DebugToolWindow
+{
+    std::unique_ptr<juce::DocumentWindow> window;
+    ISmartComponentListener* listener = nullptr;
+};
+// Makes the window for a builder of that preset manager; the window calls onClose when the
+// user closes it.
+using DebugToolWindowMaker =
+    std::function<DebugToolWindow(IPresetManager* presetManager, std::function<void()> onClose)>;
 
 // The keyboard instrument whose descriptions, when the mode word asks for other products'
 // variants, build the older equaliser and velocity-curve editors.
@@ -174,10 +190,16 @@ public:
     // Developer hooks.
     void SetDebugListener(ISmartComponentListener* listener);
     void SetTutorialEditor(ISmartComponentListener* editor);
+    // The debug tools sit above the builder and register the maker of their window here
+    // (Debug::RegisterDebugTools); without one no window opens.
+    static void SetDebugToolWindowMaker(DebugToolWindowMaker maker);
+    static bool HasDebugToolWindowMaker();
     void OpenDebugWindow();
     // Removes the window's listener from the components and deletes the window.
     void CloseDebugWindow();
-    DebugWindow* GetDebugWindow() const { return m_debugToolWindow.get(); }
+    juce::DocumentWindow* GetDebugToolWindow() const { return m_debugToolWindow.get(); }
+    // The same window as the debug tools' class (defined with it).
+    DebugWindow* GetDebugWindow() const;
     // The designers' colour window of the shared component "color_selector" (null: none).
     ColorSelector* GetColorSelector() const { return m_colorSelector.get(); }
     // The shared sample memory of that "memory-index" (the first built), or null.
@@ -275,7 +297,7 @@ protected:
     std::map<std::string, int64_t> m_actionBuildMicros;
     int32_t m_constantsTotalMicros = 0;
     Performance::ITimerListener* m_timerListener = nullptr;
-    std::unique_ptr<DebugWindow> m_debugToolWindow;
+    std::unique_ptr<juce::DocumentWindow> m_debugToolWindow;
     std::unique_ptr<ColorSelector> m_colorSelector;
     ISmartComponentListener* m_componentListener = nullptr;
     ISmartComponentListener* m_tutorialEditor = nullptr;

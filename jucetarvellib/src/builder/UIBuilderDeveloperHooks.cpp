@@ -3,10 +3,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include "platform/PlatformFolders.h"
 #include "builder/UIBuilder.h"
+#include "builder/IBuilderBoundListener.h"
+#include "CLog.h"
 #include "component/SmartComponent.h"
-#include "tools/debug/DebugWindow.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {
@@ -30,7 +33,7 @@ void UIBuilder::SetDebugListener(ISmartComponentListener* listener)
 {
     if (listener == m_componentListener)
         return;
-    if (auto* controller = dynamic_cast<Debug::DebugController*>(listener))
+    if (auto* controller = dynamic_cast<IBuilderBoundListener*>(listener))
         controller->SetBuilder(this);
     ExchangeListener(m_componentListener, listener);
 }
@@ -44,21 +47,52 @@ void UIBuilder::SetTutorialEditor(ISmartComponentListener* editor)
         component->InitAfterAllGUILoaded();
 }
 
+namespace
+{
+
+DebugToolWindowMaker& UIBuilderDeveloperHooksWindowMaker()
+{
+    static DebugToolWindowMaker maker;
+    return maker;
+}
+
+} // namespace
+
+void UIBuilder::SetDebugToolWindowMaker(DebugToolWindowMaker maker)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    UIBuilderDeveloperHooksWindowMaker() = std::move(maker);
+}
+
+bool UIBuilder::HasDebugToolWindowMaker()
+{
+    return static_cast<bool>(UIBuilderDeveloperHooksWindowMaker());
+}
+
 void UIBuilder::OpenDebugWindow()
 {
     JUCE_ASSERT_MESSAGE_THREAD
     if (m_debugToolWindow != nullptr)
         return;
-    m_debugToolWindow = std::make_unique<DebugWindow>(m_presetManager, [this] {
+    const DebugToolWindowMaker& maker = UIBuilderDeveloperHooksWindowMaker();
+    if (!maker)
+    {
+        CLog::Log("gui", CLog::Warning, "No debug tool window in this program");
+        return;
+    }
+    DebugToolWindow made = maker(m_presetManager, [this] {
         SetDebugListener(nullptr);
         // Deleted after the click that closes it has been handled.
         juce::MessageManager::callAsync(
-            [window = std::shared_ptr<DebugWindow>(m_debugToolWindow.release())] { (void) window; });
+            [window = std::shared_ptr<juce::DocumentWindow>(m_debugToolWindow.release())] { (void) window; });
     });
+    if (made.window == nullptr)
+        return;
+    m_debugToolWindow = std::move(made.window);
     m_debugToolWindow->setUsingNativeTitleBar(true);
     m_debugToolWindow->setBounds(100, 100, 500, 680);
     m_debugToolWindow->setVisible(true);
-    SetDebugListener(&m_debugToolWindow->GetController());
+    SetDebugListener(made.listener);
 }
 
 void UIBuilder::CloseDebugWindow()

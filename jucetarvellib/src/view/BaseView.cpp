@@ -5,7 +5,6 @@
 #include "Resources.h"
 #include "builder/UIBuilder.h"
 #include "view/ViewComp.h"
-#include "tools/debug/DebugWindow.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {
@@ -21,16 +20,16 @@ void BaseView::RebuildHelper::timerCallback()
     // The debug tool window belongs to the builder that the rebuild replaces: it closes with
     // it and opens again, at the same place, on the new one.
     std::optional<juce::Rectangle<int>> debugWindowBounds;
-    if (UIBuilder* builder = target->GetBuilder(); builder != nullptr && builder->GetDebugWindow() != nullptr)
+    if (UIBuilder* builder = target->GetBuilder(); builder != nullptr && builder->GetDebugToolWindow() != nullptr)
     {
-        debugWindowBounds = builder->GetDebugWindow()->getBounds();
+        debugWindowBounds = builder->GetDebugToolWindow()->getBounds();
         builder->CloseDebugWindow();
     }
     target->Rebuild();
     if (UIBuilder* builder = target->GetBuilder(); builder != nullptr && debugWindowBounds)
     {
         builder->OpenDebugWindow();
-        if (DebugWindow* window = builder->GetDebugWindow())
+        if (juce::DocumentWindow* window = builder->GetDebugToolWindow())
             window->setBounds(*debugWindowBounds);
         if (target->isShowing())
             target->grabKeyboardFocus();

@@ -38,6 +38,7 @@ TEST(DebugToolWindow, OneWindowListensUntilItIsClosed)
     SmartComponent root("root");
     PlainBuilder builder(&presets, &midi, &root);
 
+    Tarvel::JuceTarvelLib::Debug::RegisterDebugTools();
     builder.OpenDebugWindow();
     DebugWindow* window = builder.GetDebugWindow();
     ASSERT_NE(window, nullptr);

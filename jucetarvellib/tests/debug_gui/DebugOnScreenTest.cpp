@@ -27,6 +27,7 @@ TEST_F(DebugOnScreen, ARealAltClickHighlightsTheComponentAndFillsTheMover)
         <box title="Target" x="200" y="150" w="120" h="80" bg-color="#FF0000FF"/>)",
                       ""));
     Show();
+    Tarvel::JuceTarvelLib::Debug::RegisterDebugTools();
     builder->OpenDebugWindow();
     Tarvel::JuceTarvelLib::Debug::DebugWindow* window = builder->GetDebugWindow();
     ASSERT_NE(window, nullptr);

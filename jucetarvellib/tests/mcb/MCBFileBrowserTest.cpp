@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include "MCBTestSupport.h"
-#include "Samples/ISamplesManager.h"
+#include "binding/ISamplesManager.h"
 #include "platform/PlatformFolders.h"
 
 namespace

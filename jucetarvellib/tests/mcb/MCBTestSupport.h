@@ -11,7 +11,7 @@
 #include "../binding/BindingTestSupport.h"
 #include "BuilderTestSupport.h"
 #include "MultiColumnBrowser/IMCBBrowser.h"
-#include "Samples/ISamplesManager.h"
+#include "binding/ISamplesManager.h"
 #include "MultiColumnBrowser/MCBBrowserItem.h"
 #include "MultiColumnBrowser/MCBBrowserListContainer.h"
 #include "MultiColumnBrowser/MCBDispatcher.h"

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "BasicToolsTestSupport.h"
-#include "presetbrowser/db/PresetNameRules.h"
+#include "presets/names/PresetNameRules.h"
 #include "presets/manager/IPresetManager.h"
 
 using namespace Tarvel::JuceTarvelLib;

@@ -4,7 +4,7 @@
 #include "SearchTestSupport.h"
 
 #include "PresetWidgetsTestSupport.h"
-#include "dialogs/BrowserComboboxMessagePopup.h"
+#include "widgets/windows/BrowserComboboxMessagePopup.h"
 #include "presetbrowser/filters/BrowserCombobox.h"
 #include "presetbrowser/search/FilterSuggestions.h"
 #include "presets/taxonomy/PresetTaxonomy.h"

@@ -13,7 +13,7 @@
 
 #include "../binding/BindingTestSupport.h"
 #include "BuilderTestSupport.h"
-#include "Samples/ISamplesManager.h"
+#include "binding/ISamplesManager.h"
 #include "language/SShared.h"
 
 namespace SamplesTestSupport

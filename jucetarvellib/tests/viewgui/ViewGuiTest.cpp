@@ -335,6 +335,7 @@ TEST(ViewGL, ARebuildReopensTheDebugWindowWhereItWas)
         }
         int rebuilds = 0;
     };
+    Tarvel::JuceTarvelLib::Debug::RegisterDebugTools();
     ViewComp comp("v");
     RebuildingView view(&comp);
     BuilderTestSupport::FakePresetManager presets;

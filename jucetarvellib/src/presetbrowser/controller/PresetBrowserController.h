@@ -10,6 +10,7 @@
 #include "presetbrowser/db/PresetBrowserModel.h"
 #include "presetbrowser/tags/TagsListModel.h"
 #include "presets/data/PresetDataId.h"
+#include "presets/manager/IPresetBrowserLink.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -72,7 +73,7 @@ struct PresetScanRecord
 // file_path to (stored time_last_save, key_id).
 using KnownPresetFiles = std::map<std::string, std::pair<std::string, std::string>>;
 
-class PresetBrowserController
+class PresetBrowserController : public IPresetBrowserLink
 {
 public:
     // Instrument arguments: 105 lists every instrument, 60 the instruments in the model's scope.
@@ -96,11 +97,23 @@ public:
         }
         searchFilters.controller = this;
     }
-    virtual ~PresetBrowserController() = default;
+    ~PresetBrowserController() override = default;
     PresetBrowserController(const PresetBrowserController&) = delete;
     PresetBrowserController& operator=(const PresetBrowserController&) = delete;
 
     PresetBrowserModel& Model() { return model; }
+
+    // The preset manager's side of the controller.
+    PresetBrowserController& Controller() override { return *this; }
+    void AttachPresetManager(IPresetManager* manager) override { presetManager = manager; }
+    std::filesystem::path PresetsFolder() const override { return presetsFolder; }
+    std::string CurrentPlaylistPresetPath() const override
+    {
+        if (currentPlaylistIndex < 0 || static_cast<size_t>(currentPlaylistIndex) >= currentPlaylist.size())
+            return {};
+        const PlaylistEntry& entry = currentPlaylist[static_cast<size_t>(currentPlaylistIndex)];
+        return entry.noPreset ? std::string() : entry.filePath;
+    }
 
     // Preset lists for the menus.
     std::vector<std::string> GetTypes(int mode, const std::string& packName, int factoryFilter, uint32_t instrument);
@@ -117,12 +130,12 @@ public:
     // Look-ups of one preset. The condition's placeholders take the values.
     void ReadPresetIdByPath(PresetDataId& preset, const std::string& path);
     void ReadPresetIdFromDatabase(PresetDataId& preset, const std::string& condition, const SqlValues& values = {});
-    void UpdateLastOpenTime(const std::string& path);
+    void UpdateLastOpenTime(const std::string& path) override;
     // Filters the results by the current instrument's variation of this name (none when empty).
     void SelectVariation(const std::string& name);
 
     // The result list: one statement for the rows, one for the instruments that still match.
-    void UpdateResults(bool refilter, bool showCurrent);
+    void UpdateResults(bool refilter, bool showCurrent) override;
     void FilterPresetList(const std::string& searchText, int viewMode, bool favoritesFirst, bool featured,
                           int primaryKey, bool primaryDescending, int secondaryKey, bool secondaryDescending);
     bool HasActiveFilters() const;
@@ -225,9 +238,9 @@ public:
     // shows picked (instead of letting it leave the list).
     virtual bool ShouldReapplyFilters() { return false; }
     virtual void SetAvailableInstruments(const std::set<std::tuple<int, int, int>>& instruments) { (void)instruments; }
-    virtual void ReloadFilterLists(bool) {}
+    void ReloadFilterLists(bool) override {}
     // The preset's file path; empty when it has none.
-    virtual std::string GetPresetFilePath(const PresetDataId& preset, bool)
+    std::string GetPresetFilePath(const PresetDataId& preset, bool) override
     {
         (void)preset;
         return {};
@@ -235,27 +248,27 @@ public:
     // What the preset manager asks of the browser when it saves and loads: the saved preset is
     // prepared and then registered; a pack (kind 0) or preset (kind 1) clash or a taken name
     // makes an import pick another name.
-    virtual void PreparePresetForSave(PresetData& preset) { (void)preset; }
-    virtual void RegisterSavedPreset(const PresetDataId& preset, const std::string& path, int, bool)
+    void PreparePresetForSave(PresetData& preset) override { (void)preset; }
+    void RegisterSavedPreset(const PresetDataId& preset, const std::string& path, int, bool) override
     {
         (void)preset, (void)path;
     }
-    virtual bool HasSaveClash(const PresetDataId& preset, int kind)
+    bool HasSaveClash(const PresetDataId& preset, int kind) override
     {
         (void)preset, (void)kind;
         return false;
     }
-    virtual bool IsPackNameTaken(const std::string& packName)
+    bool IsPackNameTaken(const std::string& packName) override
     {
         (void)packName;
         return false;
     }
-    virtual bool IsPresetNameTaken(const std::string& name)
+    bool IsPresetNameTaken(const std::string& name) override
     {
         (void)name;
         return false;
     }
-    virtual void PresetLoaded(const PresetData& preset) { (void)preset; }
+    void PresetLoaded(const PresetData& preset) override { (void)preset; }
     // Opens a preset file as the current preset (the sound-design tools and the tutorials pass
     // 0, 0, path, 3, false); a product's controller implements it. False when nothing was
     // loaded, as here.
@@ -265,7 +278,7 @@ public:
         return false;
     }
     // A load request was applied (into a part when the flag is set).
-    virtual void OnPresetLoaded(bool intoPart) { (void)intoPart; }
+    void OnPresetLoaded(bool intoPart) override { (void)intoPart; }
     // Removes a preset's row and file.
     virtual void RemovePreset(const std::string& presetKey, const std::string& path) { (void)presetKey, (void)path; }
     // Exports a bank through the preset toolbar; a program without one exports nothing.

@@ -3,7 +3,7 @@
 
 #include "CLog.h"
 #include "Resources.h"
-#include "presetbrowser/db/PresetNameRules.h"
+#include "presets/names/PresetNameRules.h"
 #include "presetbrowser/view/PresetBrowser.h"
 #include "presets/data/PresetData.h"
 #include "presets/data/PresetFiles.h"

@@ -5,6 +5,7 @@
 #include "CLog.h"
 #include "PresetDatabaseFile.h"
 #include "PresetDatabaseStatements.h"
+#include "presets/names/PresetNameRules.h"
 #include "presets/database/PresetDatabaseSchema.h"
 #include "presets/taxonomy/InstrumentVariations.h"
 #include "presets/taxonomy/PresetTaxonomy.h"
@@ -426,23 +427,7 @@ std::string PresetBrowserModel::TypeDisplayName(const PresetDataId& preset) cons
 
 std::string PresetBrowserModel::ValidateUserName(int code, const std::string& what)
 {
-    switch (code)
-    {
-    case 0:
-        return {};
-    case 1:
-        return "This " + what + " name cannot be empty.";
-    case 2:
-        return "This " + what + " name cannot start or end with a space.";
-    case 3:
-        return "This " + what + " name cannot start or end with a dot.";
-    case 4:
-        return "This " + what + " name cannot be used because it's reserved by the system.";
-    case 5:
-        return "This " + what + " already exists.";
-    default:
-        return "This " + what + " name is not allowed.";
-    }
+    return UserNameMessage(code, what);
 }
 
 namespace

@@ -4,7 +4,7 @@
 
 #include "BasicTools.h"
 #include "PresetDatabaseStatements.h"
-#include "PresetNameRules.h"
+#include "presets/names/PresetNameRules.h"
 #include "presets/database/PresetDatabaseQueries.h"
 
 #include <chrono>

@@ -49,7 +49,7 @@ bool AllEnabled(const juce::Component& component)
 } // namespace
 
 BrowserCombobox::BrowserCombobox(const std::string& name, IPresetManager* presetManager, bool fixedButtonWidth)
-    : SmartComponent(name)
+    : PopupNameField(name)
     , ISmartComponentListener(name + "_Listener")
     , menuShower(ShowMenu)
     , m_comboSignals(std::make_unique<ComboSignals>())

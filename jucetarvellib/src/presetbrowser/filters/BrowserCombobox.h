@@ -15,6 +15,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "component/SmartComponent.h"
+#include "widgets/windows/PopupNameField.h"
 
 namespace Tarvel::JuceTarvelLib
 {
@@ -24,7 +25,7 @@ class IPresetManager;
 class PresetBrowserController;
 class TextBox;
 
-class BrowserCombobox : public DeclarativeUI::SmartComponent, public DeclarativeUI::ISmartComponentListener
+class BrowserCombobox : public PopupNameField, public DeclarativeUI::ISmartComponentListener
 {
 public:
     enum ItemType : int
@@ -68,7 +69,7 @@ public:
     // The menu a click would show now (items refreshed first).
     juce::PopupMenu BuildMenu();
 
-    TextBox* GetTextBox() const { return m_textBox; }
+    TextBox* GetTextBox() const override { return m_textBox; }
     Button* GetButton() const { return m_button; }
     const std::vector<std::string>& GetItems() const { return m_items; }
     const std::vector<std::string>& GetSubItems() const { return m_subItems; }

@@ -215,13 +215,13 @@ bool SimpleFilledComponent::IsNamedItem(const std::string& text) const
     return text != GetAddItemText() && (text != attributes.lastElementName || !attributes.lastElement);
 }
 
-void SimpleFilledComponent::ReadAccessibilityLayerAttributes(const XmlNode& node, DeclarativeUI::SShared& context)
+void SimpleFilledComponent::ReadAccessibilityLayerAttributes(const XmlNode& node, DeclarativeUI::SShared& shared)
 {
     if (FindAttribute(node, "simplefilled-arrow-keys-navigation") != nullptr)
         arrowKeyNavigation = GetBoolAttributeOrDefault("simplefilled-arrow-keys-navigation", &node, nullptr,
-                                                       arrowKeyNavigation, context.doubleConstants);
+                                                       arrowKeyNavigation, shared.doubleConstants);
     if (const XmlAttribute* end = FindAttribute(node, "simplefilled-accessibility-title-end"))
-        accessibilitySuffix = context.ExpandConstants(std::string(ValueOf(*end)));
+        accessibilitySuffix = shared.ExpandConstants(std::string(ValueOf(*end)));
 }
 
 void SimpleFilledComponent::EmitSelectedNames()

@@ -36,7 +36,7 @@ juce::Font IconFont(float pointHeight)
     return font.withPointHeight(std::max(pointHeight, 0.1f));
 }
 
-juce::Colour HalfAlpha(juce::Colour colour)
+juce::Colour PresetsResultListHalfAlpha(juce::Colour colour)
 {
     return colour.withAlpha(static_cast<juce::uint8>(std::min(255, juce::roundToInt(colour.getAlpha() * 0.5))));
 }
@@ -205,7 +205,7 @@ void PresetsResultList::PaintDrawables(juce::Graphics& g)
         else if (hovered)
             colour = GetTextHoverColour();
         if (!IsRowEnabled(i))
-            colour = HalfAlpha(colour);
+            colour = PresetsResultListHalfAlpha(colour);
         g.setColour(colour);
         g.setFont(icons);
         if (row.featured)

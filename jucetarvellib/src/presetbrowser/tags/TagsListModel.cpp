@@ -3,7 +3,7 @@
 #include "CException.h"
 #include "CLog.h"
 #include "presetbrowser/controller/PresetBrowserController.h"
-#include "presetbrowser/db/PresetNameRules.h"
+#include "presets/names/PresetNameRules.h"
 #include "presetbrowser/files/TagFile.h"
 #include "presetbrowser/tags/TagsListComponent.h"
 #include "presetbrowser/view/PresetBrowser.h"

@@ -3,7 +3,7 @@
 
 #include "platform/ProcessLauncher.h"
 #include "presetbrowser/controller/PresetBrowserController.h"
-#include "presetbrowser/db/PresetNameRules.h"
+#include "presets/names/PresetNameRules.h"
 #include "presetbrowser/lists/PresetsResultList.h"
 #include "presetbrowser/playlists/IPlaylistController.h"
 #include "presetbrowser/view/PresetBrowser.h"

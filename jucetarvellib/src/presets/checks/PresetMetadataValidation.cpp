@@ -4,8 +4,7 @@
 #include "presets/checks/PresetPartChecks.h"
 #include "presets/checks/PresetValidationReport.h"
 #include "presets/data/PresetData.h"
-#include "presetbrowser/db/PresetBrowserModel.h"
-#include "presetbrowser/db/PresetNameRules.h"
+#include "presets/names/PresetNameRules.h"
 #include "presets/taxonomy/ProductCatalogue.h"
 
 #include <algorithm>
@@ -329,7 +328,7 @@ void PresetData::CheckNameAndFileName(PresetValidationReport& errors, const std:
                        PresetTaxonomy::GetInstrumentName(mId.mInstrumentIdx, true) + ")",
                    *this);
     if (const int rule = CheckUserName(mId.mName); rule != 0)
-        errors.Add(30, PresetBrowserModel::ValidateUserName(rule, ""), *this);
+        errors.Add(30, UserNameMessage(rule, ""), *this);
     if (!PresetTaxonomy::IsValidPresetName(mId.mName))
         errors.Add(29, mId.mName + " - [PDATA]", *this);
     if (!PresetTaxonomy::IsValidPresetName(fileName))

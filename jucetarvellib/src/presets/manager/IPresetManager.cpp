@@ -4,7 +4,6 @@
 #include "PresetLoader.h"
 #include "CException.h"
 #include "Resources.h"
-#include "presetbrowser/controller/PresetBrowserController.h"
 #include "presets/data/PresetFiles.h"
 #include "presets/data/PresetLog.h"
 #include "presets/taxonomy/ProductCatalogue.h"
@@ -97,11 +96,11 @@ void IPresetManager::HandleNotification(int code)
     }
 }
 
-void IPresetManager::SetPresetBrowserController(std::unique_ptr<PresetBrowserController> controller)
+void IPresetManager::SetPresetBrowserController(std::unique_ptr<IPresetBrowserLink> controller)
 {
     mPresetBrowserController = std::move(controller);
     if (mPresetBrowserController != nullptr)
-        mPresetBrowserController->presetManager = this;
+        mPresetBrowserController->AttachPresetManager(this);
 }
 
 void IPresetManager::SetPresetParamWrapper(std::unique_ptr<IPresetParamWrapper> wrapper)
@@ -118,8 +117,8 @@ void IPresetManager::RequireParamWrapper() const
 
 std::filesystem::path IPresetManager::GetPresetsRoot() const
 {
-    if (mPresetBrowserController != nullptr && !mPresetBrowserController->presetsFolder.empty())
-        return mPresetBrowserController->presetsFolder;
+    if (mPresetBrowserController != nullptr && !mPresetBrowserController->PresetsFolder().empty())
+        return mPresetBrowserController->PresetsFolder();
     return std::filesystem::path(GetPresetsFolder());
 }
 

@@ -9,6 +9,7 @@
 // Thread: message thread only, except PostNotification, which any thread may call.
 
 #include "presets/data/PresetData.h"
+#include "presets/manager/IPresetBrowserLink.h"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -223,10 +224,12 @@ public:
     {
         if (mPresetBrowserController == nullptr)
             throw std::runtime_error("The preset Browser Controller hasn't been created yet");
-        return *mPresetBrowserController;
+        return mPresetBrowserController->Controller();
     }
+    // The same controller as the manager sees it; null without one.
+    IPresetBrowserLink* GetPresetBrowserLink() const { return mPresetBrowserController.get(); }
     void SetUserPresetsBase(const std::filesystem::path& folder) { mUserPresetsBase = folder; }
-    void SetPresetBrowserController(std::unique_ptr<PresetBrowserController> controller);
+    void SetPresetBrowserController(std::unique_ptr<IPresetBrowserLink> controller);
     // Takes the wrapper; an earlier one is deleted.
     void SetPresetParamWrapper(std::unique_ptr<IPresetParamWrapper> wrapper);
     IPresetParamWrapper* GetPresetParamWrapper() const { return mPresetParamWrapper.get(); }
@@ -317,7 +320,7 @@ protected:
     std::set<IListener*> mListeners;
     std::unique_ptr<IPresetManagerMessageListener> mMessageListener;
     std::filesystem::path mUserPresetsBase = "./";
-    std::unique_ptr<PresetBrowserController> mPresetBrowserController;
+    std::unique_ptr<IPresetBrowserLink> mPresetBrowserController;
     std::unique_ptr<PresetLoader> mPresetLoader;
     PresetData mCurrentEditedPreset;
     bool mIsModified = false;

@@ -2,7 +2,6 @@
 
 #include "IPresetManager.h"
 #include "IPresetParamWrapper.h"
-#include "presetbrowser/controller/PresetBrowserController.h"
 #include "presets/data/PresetLog.h"
 #include "presets/data/PresetParts.h"
 #include "presets/taxonomy/ProductCatalogue.h"
@@ -93,8 +92,8 @@ int PresetLoader::InitPresetToLoad(const PresetToLoad& request, PresetData& pres
             (void)preset.SetFxSelectorsFromFirstChild();
         }
         mCurrentPath.clear();
-        if (mManager->HasPresetBrowserController())
-            mManager->GetPresetBrowserController().UpdateLastOpenTime(request.path);
+        if (IPresetBrowserLink* browser = mManager->GetPresetBrowserLink())
+            browser->UpdateLastOpenTime(request.path);
         return kReady;
     }
     catch (const std::exception& e)
@@ -135,8 +134,8 @@ int PresetLoader::Load(const PresetToLoad& request)
         mManager->MarkModified();
         mManager->NotifyCurrentPresetChanged();
     }
-    if (mManager->HasPresetBrowserController())
-        mManager->GetPresetBrowserController().OnPresetLoaded(mRequest.part != 0);
+    if (IPresetBrowserLink* browser = mManager->GetPresetBrowserLink())
+        browser->OnPresetLoaded(mRequest.part != 0);
     else
         // Thrown here it would leave through the message loop once the preset is applied.
         PRESET_LOG(CLog::Error, "The preset Browser Controller hasn't been created yet");

@@ -2,9 +2,7 @@
 #include "IPresetManager.h"
 
 #include "IPresetParamWrapper.h"
-#include "presetbrowser/controller/PresetBrowserController.h"
-#include "presetbrowser/db/PresetBrowserModel.h"
-#include "presetbrowser/db/PresetNameRules.h"
+#include "presets/names/PresetNameRules.h"
 #include "presets/data/PresetBundles.h"
 #include "presets/data/PresetFiles.h"
 #include "presets/data/PresetLog.h"
@@ -95,9 +93,9 @@ SaveCheckResult IPresetManager::CheckPresetBeforeSave(const PresetDataId& id)
     if (!IsSoundDesignMode() && Lower(id.mPackName) == "factory")
         return refuse("Reserved bank name", id.mPackName + " is a reserved bank name");
     if (const int code = CheckUserName(id.mPackName); code != 0)
-        return refuse("Action canceled", PresetBrowserModel::ValidateUserName(code, "bank"));
+        return refuse("Action canceled", UserNameMessage(code, "bank"));
     if (const int code = CheckUserName(id.mName); code != 0)
-        return refuse("Action canceled", PresetBrowserModel::ValidateUserName(code, "preset"));
+        return refuse("Action canceled", UserNameMessage(code, "preset"));
     return {};
 }
 
@@ -153,11 +151,7 @@ std::optional<std::string> IPresetManager::SavePresetFileAndUpdatePresetList(con
         copy.mId.mPlaylistPresetMappingInitialized = true;
         if (mPresetBrowserController != nullptr)
         {
-            const PresetBrowserController& controller = *mPresetBrowserController;
-            const int index = controller.currentPlaylistIndex;
-            if (index >= 0 && static_cast<size_t>(index) < controller.currentPlaylist.size() &&
-                !controller.currentPlaylist[static_cast<size_t>(index)].noPreset)
-                path = std::filesystem::path(controller.currentPlaylist[static_cast<size_t>(index)].filePath);
+            path = std::filesystem::path(mPresetBrowserController->CurrentPlaylistPresetPath());
         }
         // A playlist entry names its file; it must still lie in the presets folder.
         if (!path.empty() && !IsUnder(path, GetPresetsRoot()))

@@ -241,4 +241,23 @@ void DebugWindow::closeButtonPressed()
         m_onClose();
 }
 
+void RegisterDebugTools()
+{
+    DeclarativeUI::UIBuilder::SetDebugToolWindowMaker([](IPresetManager* presetManager, std::function<void()> onClose) {
+        auto window = std::make_unique<DebugWindow>(presetManager, std::move(onClose));
+        DeclarativeUI::ISmartComponentListener* listener = &window->GetController();
+        return DeclarativeUI::DebugToolWindow{std::move(window), listener};
+    });
+}
+
 } // namespace Tarvel::JuceTarvelLib::Debug
+
+namespace Tarvel::JuceTarvelLib::DeclarativeUI
+{
+
+DebugWindow* UIBuilder::GetDebugWindow() const
+{
+    return static_cast<DebugWindow*>(m_debugToolWindow.get());
+}
+
+} // namespace Tarvel::JuceTarvelLib::DeclarativeUI

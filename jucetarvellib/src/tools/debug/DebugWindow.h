@@ -13,6 +13,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "builder/IBuilderBoundListener.h"
 #include "component/SmartComponent.h"
 
 namespace Tarvel::JuceTarvelLib
@@ -35,6 +36,7 @@ class SmartComponentParamEditor;
 class WidgetEditorWindow;
 
 class DebugController : public DeclarativeUI::ISmartComponentListener,
+                        public DeclarativeUI::IBuilderBoundListener,
                         public DeclarativeUI::SmartComponent,
                         private juce::Timer
 {
@@ -58,7 +60,7 @@ public:
     void OpenWidgetEditor();
 
     // The builder the controller was attached to and the view that shows its tree (null: none).
-    void SetBuilder(DeclarativeUI::UIBuilder* builder);
+    void SetBuilder(DeclarativeUI::UIBuilder* builder) override;
     DeclarativeUI::UIBuilder* GetBuilder() const { return m_builder; }
     DeclarativeUI::BaseView* GetView() const { return m_view; }
     IPresetManager* GetPresetManager() const { return m_presetManager; }
@@ -106,5 +108,9 @@ private:
     IPresetManager* m_presetManager;
     DebugController* m_controller;
 };
+
+// Registers the debug tool window with the builder, so that OpenDebugWindow opens it; a
+// program or test that offers the debug tools calls it once on the message thread.
+void RegisterDebugTools();
 
 } // namespace Tarvel::JuceTarvelLib::Debug

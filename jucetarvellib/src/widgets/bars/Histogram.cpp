@@ -76,8 +76,8 @@ Histogram::Histogram(const std::string& name, IParameterControllerGenerator* gen
     for (const char* slot :
          {"SineHarmonics", "SawtoothHarmonics", "TriangleHarmonics", "SquareHarmonics", "TrianglePhases"})
     {
-        const std::string name(slot);
-        RegisterSlot<void()>(name, [this, name] { ApplyPreset(name); });
+        const std::string slotName(slot);
+        RegisterSlot<void()>(slotName, [this, slotName] { ApplyPreset(slotName); });
     }
 }
 

@@ -28,7 +28,7 @@ namespace
 constexpr juce::uint32 kNoColour = 0x00FFFFFFu;
 const std::vector<std::string> kParamNames{"highlight-on", "highlight-edit", "highlight-hover", "highlighted-region"};
 
-juce::Colour HalfAlpha(juce::Colour colour)
+juce::Colour HighlightContainerHalfAlpha(juce::Colour colour)
 {
     return colour.withAlpha(static_cast<juce::uint8>(std::min((colour.getAlpha() + 1) / 2, 255)));
 }
@@ -74,7 +74,7 @@ HighlightContainer::HighlightContainer(const std::string& name, std::string comp
     toggle.textColourActive = m_highlightColour;
     toggle.textColourHover = juce::Colour(0xFFFFFFFFu);
     m_editButton->SetToggleAttributes(toggle);
-    m_editButton->SetTextColourInactive(HalfAlpha(m_highlightColour));
+    m_editButton->SetTextColourInactive(HighlightContainerHalfAlpha(m_highlightColour));
     m_editButton->UpdateTextColour(m_editButton->GetToggleState());
     for (size_t i = 0; i < kParamNames.size(); ++i)
         RequireParam(name, i);
@@ -120,7 +120,7 @@ void HighlightContainer::ReadHighlightAttributes(const rapidxml::xml_node<>& nod
     m_highlightColour = TColour::GetColourAttributeOrDefault("highlight-color", &node, style,
                                                              juce::Colour(kDefaultHighlightColour), context);
     m_editButton->SetTextColourActive(m_highlightColour);
-    m_editButton->SetTextColourInactive(HalfAlpha(m_highlightColour));
+    m_editButton->SetTextColourInactive(HighlightContainerHalfAlpha(m_highlightColour));
     m_editButton->UpdateTextColour(m_editButton->GetToggleState());
     m_highlightedBgColour = TColour::GetColourAttributeOrDefault("highlighted-bg-color", &node, style,
                                                                  juce::Colour(kDefaultHighlightedBackground), context);
@@ -262,7 +262,7 @@ void HighlightContainer::UpdateAfterChildrenLoading()
     LayoutEditButton(m_editArea);
     m_editButton->SetRenderContext(FindRenderContext());
     m_editButton->UpdateAfterChildrenLoading();
-    m_editButton->SetTextColourInactive(HalfAlpha(m_highlightColour));
+    m_editButton->SetTextColourInactive(HighlightContainerHalfAlpha(m_highlightColour));
     m_editButton->UpdateTextColour(m_editButton->GetToggleState());
     if (m_ownedEditButton != nullptr)
     {

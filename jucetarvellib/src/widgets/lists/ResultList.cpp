@@ -16,7 +16,7 @@ namespace Tarvel::JuceTarvelLib
 namespace
 {
 
-juce::Colour HalfAlpha(juce::Colour colour)
+juce::Colour ResultListHalfAlpha(juce::Colour colour)
 {
     return colour.withAlpha(static_cast<juce::uint8>(std::min(255, juce::roundToInt(colour.getAlpha() * 0.5))));
 }
@@ -297,8 +297,8 @@ void ResultList::PaintDrawables(juce::Graphics& g)
         const bool enabled = IsRowEnabled(j);
         if (!enabled)
         {
-            c1 = HalfAlpha(c1);
-            c2 = HalfAlpha(c1);
+            c1 = ResultListHalfAlpha(c1);
+            c2 = ResultListHalfAlpha(c1);
             if (!m_nonClickableIcon.empty() && !m_columns.empty())
             {
                 const ResultListColumn& c0 = m_columns.front();

@@ -260,17 +260,18 @@ void EffectPedals::ShowPedalsAndEffects()
         if (v >= 0 && v < static_cast<int>(m_pedals.size()))
             m_pedals[static_cast<size_t>(v)]->setVisible(true);
     }
-    for (SmartComponent* effect : m_effects)
-        effect->setVisible(false);
+    for (SmartComponent* effectView : m_effects)
+        effectView->setVisible(false);
     const float W = static_cast<float>(getWidth());
     for (size_t p = 0; p < m_slotIds.size(); ++p)
     {
         const int v = ValueIndex(m_slotIds[p]);
         if (v < 0 || v >= static_cast<int>(m_effects.size()))
             continue;
-        SmartComponent& effect = *m_effects[static_cast<size_t>(v)];
-        effect.setTopLeftPosition(static_cast<int>(W * m_slotFraction * static_cast<float>(p + 1)) + 10, effect.getY());
-        effect.setVisible(true);
+        SmartComponent& effectView = *m_effects[static_cast<size_t>(v)];
+        effectView.setTopLeftPosition(static_cast<int>(W * m_slotFraction * static_cast<float>(p + 1)) + 10,
+                                      effectView.getY());
+        effectView.setVisible(true);
     }
     UpdateCables();
     repaint();

@@ -23,7 +23,7 @@ using namespace DeclarativeUI;
 namespace
 {
 // Half-way values go to the even neighbour, as the drawing's alphas are specified.
-float HalfAlpha(juce::Colour colour)
+float SampleWaveformViewerHalfAlpha(juce::Colour colour)
 {
     return std::min(255.0f, std::nearbyint(static_cast<float>(colour.getAlpha()) * 0.5f));
 }
@@ -331,7 +331,7 @@ void SampleWaveformViewer::Draw(float w, float h)
 
     glEnable(GL_LINE_SMOOTH);
     glLineWidth(b / 2.0f);
-    SampleWaveformViewerSetColour(curveColour, HalfAlpha(curveColour));
+    SampleWaveformViewerSetColour(curveColour, SampleWaveformViewerHalfAlpha(curveColour));
     glBegin(GL_LINES);
     glVertex2f(0.0f, mid);
     glVertex2f(w, mid);

@@ -1,6 +1,6 @@
 #include "widgets/windows/PopupsHelper.h"
 
-#include "dialogs/BrowserComboboxMessagePopup.h"
+#include "widgets/windows/BrowserComboboxMessagePopup.h"
 #include "language/SShared.h"
 #include "widgets/windows/MessagePopup.h"
 #include "widgets/windows/ProgressBarPopup.h"

@@ -21,7 +21,7 @@
 
 #include <juce_events/juce_events.h>
 
-#include "Samples/ISamplesManager.h"
+#include "binding/ISamplesManager.h"
 #include "widgets/windows/TTopLevelComponent.h"
 
 namespace Tarvel::JuceTarvelLib

@@ -18,7 +18,7 @@
 namespace Tarvel::JuceTarvelLib
 {
 
-class BrowserCombobox;
+class PopupNameField;
 
 class BrowserComboboxMessagePopup : public TTopLevelComponent, public IMessagePopup, private juce::Timer
 {
@@ -51,7 +51,7 @@ public:
     void StartEditNow() { timerCallback(); }
 
     std::string defaultText;
-    BrowserCombobox* combobox = nullptr;
+    PopupNameField* combobox = nullptr; // the browser combobox of the body
     std::function<void(const std::string&)> acceptCallback;
 
 private:

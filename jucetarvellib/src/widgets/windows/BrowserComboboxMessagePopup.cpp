@@ -1,10 +1,10 @@
-#include "dialogs/BrowserComboboxMessagePopup.h"
+#include "widgets/windows/BrowserComboboxMessagePopup.h"
 
 #include "CException.h"
-#include "presetbrowser/filters/BrowserCombobox.h"
 #include "widgets/buttons/Button.h"
 #include "widgets/buttons/EditableButton.h"
 #include "widgets/textbox/TextBox.h"
+#include "widgets/windows/PopupNameField.h"
 
 namespace Tarvel::JuceTarvelLib
 {
@@ -27,13 +27,13 @@ void BrowserComboboxMessagePopup::UpdateAfterChildrenLoading()
 {
     TTopLevelComponent::UpdateAfterChildrenLoading();
     BindComponents();
-    combobox = dynamic_cast<BrowserCombobox*>(GetChild(kComboboxName, true));
+    combobox = dynamic_cast<PopupNameField*>(GetChild(kComboboxName, true));
     // The accept paths read the combobox's text box: one without it is refused here.
     if (combobox == nullptr || combobox->GetTextBox() == nullptr)
     {
         combobox = nullptr;
         throw CException("Missing mandatory BrowserCombobox in BrowserComboboxMessagePopup",
-                         "jucetarvellib/src/dialogs/BrowserComboboxMessagePopup", 108);
+                         "jucetarvellib/src/widgets/windows/BrowserComboboxMessagePopup", 108);
     }
     SetButton(
         0, "Ok",

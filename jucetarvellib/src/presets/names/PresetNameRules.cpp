@@ -25,6 +25,27 @@ int CheckUserName(const std::string& name)
     return 0;
 }
 
+std::string UserNameMessage(int code, const std::string& what)
+{
+    switch (code)
+    {
+    case 0:
+        return {};
+    case 1:
+        return "This " + what + " name cannot be empty.";
+    case 2:
+        return "This " + what + " name cannot start or end with a space.";
+    case 3:
+        return "This " + what + " name cannot start or end with a dot.";
+    case 4:
+        return "This " + what + " name cannot be used because it's reserved by the system.";
+    case 5:
+        return "This " + what + " already exists.";
+    default:
+        return "This " + what + " name is not allowed.";
+    }
+}
+
 std::string MakePathKey(const std::filesystem::path& path, bool resolve)
 {
     std::error_code error;
