@@ -172,9 +172,12 @@ int FakeUsbClaim(libusb_device_handle*, int)
     return 0;
 }
 
-int FakeUsbReset(libusb_device_handle*)
+int FakeUsbReset(libusb_device_handle* handle)
 {
-    return 0;
+    Unit* unit = FakeUsbUnit(handle);
+    if (unit->onReset)
+        unit->onReset();
+    return unit->plugged ? 0 : LIBUSB_ERROR_NOT_FOUND;
 }
 
 int FakeUsbCapability(uint32_t)

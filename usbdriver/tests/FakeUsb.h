@@ -36,6 +36,7 @@ struct Unit
     int openResult = 0;
     bool kernelDriverOnControl = true;
     bool plugged = true;
+    std::function<void()> onReset;
     // Answers requests other than the standard GET_DESCRIPTOR: the reply (IN) or the result.
     std::function<int(const Setup&, std::vector<uint8_t>& reply)> handler;
 };
