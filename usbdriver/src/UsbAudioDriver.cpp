@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <tuple>
 
 namespace Tarvel::UsbDriver
 {
@@ -240,6 +241,7 @@ uint32_t UsbAudioDriver::EnumerateDevices()
 {
     if (m_context == nullptr)
         return kStatusGenericError;
+    std::lock_guard<std::mutex> scan(m_enumerateLock);
     libusb_device** list = nullptr;
     const ssize_t count = m_calls.getDeviceList(m_context, &list);
     if (count < 0)
@@ -287,7 +289,7 @@ uint32_t UsbAudioDriver::EnumerateDevices()
             units.push_back(unit);
         }
         for (auto& [device, unit] : m_known)
-            if (!known.count(device))
+            if (!known.count(device) || known[device] != unit) // gone, or gone and read afresh
                 left.push_back(unit);
         m_known = std::move(known);
         m_enumerated = units;
@@ -933,9 +935,16 @@ void UsbAudioDriver::HotplugLoop()
                 }
                 if (!unit && arrived)
                 {
+                    std::lock_guard<std::mutex> scan(m_enumerateLock);
                     unit = MakeUnit(device, descriptor);
                     std::lock_guard<std::mutex> lock(m_lock);
-                    m_known[device] = unit;
+                    auto [at, inserted] = m_known.emplace(device, unit);
+                    if (!inserted)
+                    {
+                        // An enumeration met it first: keep that one.
+                        ForgetUnit(unit);
+                        unit = at->second;
+                    }
                 }
                 if (unit && !arrived)
                     unit->gone = true;

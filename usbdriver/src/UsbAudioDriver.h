@@ -129,6 +129,7 @@ private:
     libusb_context* m_context = nullptr;
     int m_initResult = 0;
 
+    std::mutex m_enumerateLock; // one bus scan at a time (callers and the hot-plug thread)
     mutable std::mutex m_lock;
     std::vector<std::shared_ptr<Unit>> m_enumerated;
     std::map<libusb_device*, std::shared_ptr<Unit>> m_known;

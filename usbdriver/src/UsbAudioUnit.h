@@ -37,6 +37,13 @@ struct UsbAudioDriver::Unit
     bool pollable = true;
     std::chrono::steady_clock::time_point lastPoll{};
     std::map<uint32_t, int32_t> lastValues; // (entity << 16 | selector << 8 | channel) -> value
+
+    // The reader holds the unit too: the last reference may end on the reader's own thread.
+    ~Unit()
+    {
+        if (reader.joinable())
+            reader.detach();
+    }
 };
 
 } // namespace Tarvel::UsbDriver
