@@ -7,10 +7,13 @@
 //   put it back (unbind and bind the gadget's UDC); it waits for both hot-plug notices.
 #include "driver/TUsbAudioApi.h"
 
+#include <libusb-1.0/libusb.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -75,6 +78,54 @@ bool ReadState(uint32_t handle, std::vector<uint16_t>& words)
     return true;
 }
 
+// The benchmark (reported, never a failure): the QL4's full state read straight through
+// libusb, on a handle of its own that is closed again before the library opens the unit
+// (usbfs lets one open file at a time hold the interface a class request names), then the
+// same read through the library.
+double g_directUs = 0;
+
+void DirectBench()
+{
+    libusb_context* context = nullptr;
+    if (libusb_init(&context) != 0)
+        return;
+    libusb_device_handle* direct = nullptr;
+    for (int i = 0; i < 100 && direct == nullptr; ++i)
+    {
+        direct = libusb_open_device_with_vid_pid(context, 0x1D5A, 0xAF70);
+        if (direct == nullptr)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (direct != nullptr)
+    {
+        uint8_t record[190];
+        int good = 0;
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < 300; ++i)
+            good += libusb_control_transfer(direct, 0xA1, 0xB2, 0, 0, record, 190, 1000) == 190;
+        const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        if (good == 300)
+            g_directUs = us / good;
+        std::printf("LANE-BENCH libusb full_state_read %.0f us (%d of 300 reads)\n", us / 300, good);
+        libusb_close(direct);
+    }
+    libusb_exit(context);
+}
+
+void LibraryBench(uint32_t handle)
+{
+    uint8_t record[190];
+    uint32_t n = 0;
+    int good = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 300; ++i)
+        good += TUSBAUDIO_ClassVendorRequestIn(handle, 1, 1, 0xB2, 0, 0, 190, record, &n, 1000) == 0 && n == 190;
+    const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    std::printf("LANE-BENCH library full_state_read %.0f us (%d of 300 reads)\n", us / 300, good);
+    if (good == 300 && g_directUs > 0)
+        std::printf("LANE-BENCH ratio library / libusb %.3f\n", us / good / g_directUs);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -84,6 +135,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: usbdriver_lane_check UNPLUG-REQUEST-FILE\n");
         return 2;
     }
+    DirectBench();
     tusbaudio_usb_set_hotplug_callback(&OnNotice, nullptr);
     uint32_t handle = OpenFirst();
     Step("enumerate", handle != 0, "count " + std::to_string(TUSBAUDIO_GetDeviceCount()));
@@ -120,6 +172,7 @@ int main(int argc, char** argv)
     uint32_t again = TUSBAUDIO_ClassVendorRequestIn(handle, 1, 1, 0xC2, 0, 0, 64, meters, &n, 1000);
     Step("request-after-refusal", again == 0);
 
+    LibraryBench(handle);
     const int arrivalsBefore = g_arrived.load();
     std::ofstream(argv[1]) << "unplug\n";
     const bool left = WaitFor([] { return g_left.load() > 0; }, 20);
@@ -135,19 +188,6 @@ int main(int argc, char** argv)
     Step("replug-notice", arrived);
     Step("replug-state-back", stateBack);
 
-    // The QL4's full state read on the real stack, for the lane's report (never a failure).
-    if (handle != 0)
-    {
-        uint8_t record[190];
-        const auto start = std::chrono::steady_clock::now();
-        int reads = 0;
-        for (; reads < 200; ++reads)
-            if (TUSBAUDIO_ClassVendorRequestIn(handle, 1, 1, 0xB2, 0, 0, 190, record, &n, 1000) != 0)
-                break;
-        const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-        if (reads > 0)
-            std::printf("LANE-TIMING full_state_read mean %.0f us over %d reads\n", us / reads, reads);
-    }
     TUSBAUDIO_CloseDevice(handle);
     tusbaudio_usb_set_hotplug_callback(nullptr, nullptr);
     std::printf("LANE-DONE failures=%d\n", g_failures);

@@ -133,6 +133,9 @@ UsbAudioDriver::~UsbAudioDriver()
     }
     for (auto& unit : units)
         ForgetUnit(unit);
+    units.clear(); // their handles close here, before libusb goes
+    if (m_hotplugUsb != nullptr)
+        m_calls.exit(m_hotplugUsb);
     if (m_context != nullptr)
         m_calls.exit(m_context);
 }
@@ -149,6 +152,7 @@ std::shared_ptr<UsbAudioDriver::Unit> UsbAudioDriver::MakeUnit(libusb_device* de
                                                                const libusb_device_descriptor& descriptor)
 {
     auto unit = std::make_shared<Unit>();
+    unit->calls = &m_calls;
     unit->device = m_calls.refDevice(device);
     unit->descriptor = descriptor;
     unit->bus = m_calls.getBusNumber(device);
@@ -159,7 +163,10 @@ std::shared_ptr<UsbAudioDriver::Unit> UsbAudioDriver::MakeUnit(libusb_device* de
     const int portCount = m_calls.getPortNumbers(device, ports, 8);
     std::string location = "BUS" + std::to_string(unit->bus) + "-";
     for (int i = 0; i < portCount; ++i)
+    {
         location += (i > 0 ? "." : "") + std::to_string(ports[i]);
+        unit->ports.push_back(ports[i]);
+    }
 
     const int opened = m_calls.open(device, &unit->usb);
     if (opened != 0)
@@ -219,22 +226,11 @@ std::shared_ptr<UsbAudioDriver::Unit> UsbAudioDriver::MakeUnit(libusb_device* de
 
 void UsbAudioDriver::ForgetUnit(const std::shared_ptr<Unit>& unit)
 {
+    // The handle itself goes with the unit's last reference (see Unit).
     unit->gone = true;
     unit->stopReader = true;
     if (unit->reader.joinable() && unit->reader.get_id() != std::this_thread::get_id())
         unit->reader.join();
-    if (unit->usb != nullptr)
-    {
-        if (unit->claimedControl)
-            m_calls.releaseInterface(unit->usb, unit->audio.controlInterface);
-        m_calls.close(unit->usb);
-        unit->usb = nullptr;
-    }
-    if (unit->device != nullptr)
-    {
-        m_calls.unrefDevice(unit->device);
-        unit->device = nullptr;
-    }
 }
 
 uint32_t UsbAudioDriver::EnumerateDevices()
@@ -899,9 +895,11 @@ int UsbAudioDriver::HotplugEvent(libusb_context*, libusb_device* device, libusb_
 {
     // Called inside libusb's event handling: only queued, handled on the event thread after.
     auto* driver = static_cast<UsbAudioDriver*>(self);
+    PlugEvent plug{driver->m_calls.getBusNumber(device), std::vector<uint8_t>(8),
+                   event == LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED};
+    plug.ports.resize(static_cast<size_t>(std::max(0, driver->m_calls.getPortNumbers(device, plug.ports.data(), 8))));
     std::lock_guard<std::mutex> lock(driver->m_hotplugLock);
-    driver->m_hotplugPending.emplace_back(driver->m_calls.refDevice(device),
-                                          event == LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED);
+    driver->m_hotplugPending.push_back(std::move(plug));
     return 0;
 }
 
@@ -910,8 +908,8 @@ void UsbAudioDriver::HotplugLoop()
     while (!m_hotplugStop)
     {
         timeval wait = {0, 100000};
-        m_calls.handleEventsTimeout(m_context, &wait);
-        std::vector<std::pair<libusb_device*, bool>> pending;
+        m_calls.handleEventsTimeout(m_hotplugUsb, &wait);
+        std::vector<PlugEvent> pending;
         HotplugNoticeFn callback;
         void* context;
         {
@@ -920,46 +918,62 @@ void UsbAudioDriver::HotplugLoop()
             callback = m_hotplugCallback;
             context = m_hotplugContext;
         }
-        for (auto& [device, arrived] : pending)
+        for (const PlugEvent& plug : pending)
         {
-            libusb_device_descriptor descriptor = {};
-            std::string token;
-            if (m_calls.getDeviceDescriptor(device, &descriptor) == 0 && IsFamily(descriptor))
+            std::shared_ptr<Unit> unit;
+            if (plug.arrived)
             {
-                std::shared_ptr<Unit> unit;
+                // The same device as the transfers' context sees it, found by its bus place.
+                std::lock_guard<std::mutex> scan(m_enumerateLock);
+                libusb_device** list = nullptr;
+                const ssize_t count = m_calls.getDeviceList(m_context, &list);
+                for (ssize_t i = 0; i < count && !unit; ++i)
                 {
-                    std::lock_guard<std::mutex> lock(m_lock);
-                    auto at = m_known.find(device);
-                    if (at != m_known.end())
-                        unit = at->second;
-                }
-                if (!unit && arrived)
-                {
-                    std::lock_guard<std::mutex> scan(m_enumerateLock);
-                    unit = MakeUnit(device, descriptor);
-                    std::lock_guard<std::mutex> lock(m_lock);
-                    auto [at, inserted] = m_known.emplace(device, unit);
-                    if (!inserted)
+                    libusb_device_descriptor descriptor = {};
+                    std::vector<uint8_t> ports(8);
+                    ports.resize(static_cast<size_t>(std::max(0, m_calls.getPortNumbers(list[i], ports.data(), 8))));
+                    if (m_calls.getBusNumber(list[i]) != plug.bus || ports != plug.ports ||
+                        m_calls.getDeviceDescriptor(list[i], &descriptor) != 0 || !IsFamily(descriptor))
+                        continue;
+                    std::shared_ptr<Unit> old;
                     {
-                        // An enumeration met it first: keep that one.
-                        ForgetUnit(unit);
-                        unit = at->second;
+                        std::lock_guard<std::mutex> lock(m_lock);
+                        auto at = m_known.find(list[i]);
+                        if (at != m_known.end() && !at->second->gone)
+                            unit = at->second;
+                        else if (at != m_known.end())
+                            old = at->second;
                     }
+                    if (!unit)
+                    {
+                        unit = MakeUnit(list[i], descriptor);
+                        std::lock_guard<std::mutex> lock(m_lock);
+                        m_known[list[i]] = unit;
+                    }
+                    if (old)
+                        ForgetUnit(old); // read afresh: the old copy answers that it is gone
                 }
-                if (unit && !arrived)
-                    unit->gone = true;
-                if (unit)
-                    token = unit->serialToken;
+                if (count >= 0)
+                    m_calls.freeDeviceList(list, 1);
             }
-            if (!token.empty() && callback != nullptr)
+            else
             {
-                char path[64];
-                std::snprintf(path, sizeof(path), "\\\\?\\USB#VID_%04X&PID_%04X#", descriptor.idVendor,
-                              descriptor.idProduct);
-                const std::string text = path + token + "#{a5dcbf10-6530-11d2-901f-00c04fb951ed}";
-                callback(context, text.c_str(), descriptor.idVendor, descriptor.idProduct, arrived ? 1 : 0);
+                std::lock_guard<std::mutex> lock(m_lock);
+                for (auto& [device, known] : m_known)
+                    if (known->bus == plug.bus && known->ports == plug.ports && !known->gone)
+                    {
+                        known->gone = true;
+                        unit = known;
+                    }
             }
-            m_calls.unrefDevice(device);
+            if (!unit || callback == nullptr)
+                continue;
+            char path[64];
+            std::snprintf(path, sizeof(path), "\\\\?\\USB#VID_%04X&PID_%04X#", unit->descriptor.idVendor,
+                          unit->descriptor.idProduct);
+            const std::string text = path + unit->serialToken + "#{a5dcbf10-6530-11d2-901f-00c04fb951ed}";
+            callback(context, text.c_str(), unit->descriptor.idVendor, unit->descriptor.idProduct,
+                     plug.arrived ? 1 : 0);
         }
     }
 }
@@ -974,8 +988,11 @@ void UsbAudioDriver::SetHotplugCallback(HotplugNoticeFn callback, void* context)
     if (callback != nullptr && !m_hotplugThread.joinable() && m_context != nullptr &&
         m_calls.hasCapability(LIBUSB_CAP_HAS_HOTPLUG))
     {
+        if (m_hotplugUsb == nullptr && m_calls.init(&m_hotplugUsb) != 0)
+            m_hotplugUsb = nullptr;
         m_hotplugRegistered =
-            m_calls.hotplugRegister(m_context, LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED | LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT,
+            m_hotplugUsb != nullptr &&
+            m_calls.hotplugRegister(m_hotplugUsb, LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED | LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT,
                                     0, m_options.vendorId, LIBUSB_HOTPLUG_MATCH_ANY, LIBUSB_HOTPLUG_MATCH_ANY,
                                     &UsbAudioDriver::HotplugEvent, this, &m_hotplugHandle) == 0;
         if (m_hotplugRegistered)
@@ -989,11 +1006,9 @@ void UsbAudioDriver::SetHotplugCallback(HotplugNoticeFn callback, void* context)
         m_hotplugStop = true;
         m_hotplugThread.join();
         if (m_hotplugRegistered)
-            m_calls.hotplugDeregister(m_context, m_hotplugHandle);
+            m_calls.hotplugDeregister(m_hotplugUsb, m_hotplugHandle);
         m_hotplugRegistered = false;
         std::lock_guard<std::mutex> lock(m_hotplugLock);
-        for (auto& [device, arrived] : m_hotplugPending)
-            m_calls.unrefDevice(device);
         m_hotplugPending.clear();
     }
 }

@@ -139,7 +139,16 @@ private:
     std::mutex m_hotplugLock;
     HotplugNoticeFn m_hotplugCallback = nullptr;
     void* m_hotplugContext = nullptr;
-    std::vector<std::pair<libusb_device*, bool>> m_hotplugPending;
+    // Plug notices come through a context of their own: a thread pumping events on the
+    // context the transfers use would slow every synchronous transfer down.
+    libusb_context* m_hotplugUsb = nullptr;
+    struct PlugEvent
+    {
+        uint8_t bus;
+        std::vector<uint8_t> ports;
+        bool arrived;
+    };
+    std::vector<PlugEvent> m_hotplugPending;
     std::thread m_hotplugThread;
     std::atomic<bool> m_hotplugStop{false};
     libusb_hotplug_callback_handle m_hotplugHandle = 0;

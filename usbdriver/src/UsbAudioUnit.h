@@ -21,6 +21,7 @@ struct UsbAudioDriver::Unit
     libusb_device_descriptor descriptor = {};
     uint8_t bus = 0;
     uint8_t address = 0;
+    std::vector<uint8_t> ports;
     bool highSpeed = false;
     bool accessDenied = false;
     std::atomic<bool> gone{false};
@@ -38,11 +39,22 @@ struct UsbAudioDriver::Unit
     std::chrono::steady_clock::time_point lastPoll{};
     std::map<uint32_t, int32_t> lastValues; // (entity << 16 | selector << 8 | channel) -> value
 
-    // The reader holds the unit too: the last reference may end on the reader's own thread.
+    // The libusb handle closes with the last reference, so that no call still using it on
+    // another thread sees it closed. The reader holds the unit too: the last reference may
+    // end on the reader's own thread.
+    const UsbCalls* calls = nullptr;
     ~Unit()
     {
         if (reader.joinable())
             reader.detach();
+        if (usb != nullptr)
+        {
+            if (claimedControl)
+                calls->releaseInterface(usb, audio.controlInterface);
+            calls->close(usb);
+        }
+        if (device != nullptr)
+            calls->unrefDevice(device);
     }
 };
 
