@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -86,6 +87,7 @@ DriverRegistryLocations DefaultDriverRegistryLocations()
     if (GetConfigHome(configHome))
         locations.userRegistryFile = configHome + "/Tarvel/registry.json";
     locations.machineRegistryFile = "/etc/Tarvel/registry.json";
+    locations.usbDevicesFolder = "/sys/bus/usb/devices";
 
     std::string program;
     if (GetExecutablePath(program))
@@ -93,25 +95,56 @@ DriverRegistryLocations DefaultDriverRegistryLocations()
     return locations;
 }
 
-std::string ResolveDriverLibraryPath(const std::string& classId, const DriverRegistryLocations& locations)
+bool VendorDeviceOnBus(const std::string& usbDevicesFolder, unsigned vendorId)
+{
+    if (usbDevicesFolder.empty())
+        return false;
+    char wanted[8];
+    std::snprintf(wanted, sizeof(wanted), "%04x", vendorId & 0xFFFFu);
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(usbDevicesFolder, error), end; !error && it != end;
+         it.increment(error))
+    {
+        std::ifstream file(it->path() / "idVendor");
+        std::string text;
+        if (file && std::getline(file, text) && text.substr(0, 4) == wanted)
+            return true;
+    }
+    return false;
+}
+
+DriverChoice ChooseDriverLibrary(const std::string& classId, const DriverRegistryLocations& locations)
 {
     if (IsAbsolute(locations.environmentOverride))
-        return locations.environmentOverride;
+        return {locations.environmentOverride, std::string("set by ") + kDriverLibraryEnvironmentVariable};
 
     const std::string key = DriverRegistryKey(classId);
     if (std::string path = LookUp(locations.userRegistryFile, key); !path.empty())
-        return path;
+        return {path, "configured in " + locations.userRegistryFile};
     if (std::string path = LookUp(locations.machineRegistryFile, key); !path.empty())
-        return path;
+        return {path, "configured in " + locations.machineRegistryFile};
 
-    if (IsAbsolute(locations.programFolder))
-    {
-        const std::filesystem::path simulated = std::filesystem::path(locations.programFolder) / kSimulatedDriverFileName;
-        std::error_code error;
-        if (std::filesystem::is_regular_file(simulated, error))
-            return simulated.string();
-    }
+    if (!IsAbsolute(locations.programFolder))
+        return {};
+    std::error_code error;
+    const std::filesystem::path usb = std::filesystem::path(locations.programFolder) / kUsbDriverFileName;
+    const std::filesystem::path simulated = std::filesystem::path(locations.programFolder) / kSimulatedDriverFileName;
+    const bool usbInstalled = std::filesystem::is_regular_file(usb, error);
+    const bool simulatedInstalled = std::filesystem::is_regular_file(simulated, error);
+    const bool unitOnBus = usbInstalled && VendorDeviceOnBus(locations.usbDevicesFolder, locations.vendorId);
+    if (usbInstalled && unitOnBus)
+        return {usb.string(), "installed beside the programs, and a unit is on the USB bus"};
+    if (simulatedInstalled)
+        return {simulated.string(), usbInstalled ? "the simulated interfaces: no unit is on the USB bus"
+                                                 : "the simulated interfaces: no USB driver is installed"};
+    if (usbInstalled)
+        return {usb.string(), "installed beside the programs (no unit is on the USB bus yet)"};
     return {};
+}
+
+std::string ResolveDriverLibraryPath(const std::string& classId, const DriverRegistryLocations& locations)
+{
+    return ChooseDriverLibrary(classId, locations).path;
 }
 
 std::string ResolveDriverLibraryPath(const std::string& classId)

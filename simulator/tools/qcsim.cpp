@@ -20,6 +20,7 @@
 // request log afterwards.
 
 #include "BlockFirmware.h"
+#include "GadgetMode.h"
 #include "Bt2Firmware.h"
 #include "RemoteDriver.h"
 #include "Server.h"
@@ -53,6 +54,7 @@ int Usage()
 {
     std::fprintf(stderr, "usage: qcsim daemon [--scenario FILE]\n"
                          "       qcsim socket\n"
+                         "       qcsim [--scenario FILE] gadget FUNCTIONFS-FOLDER [READY-FILE]\n"
                          "       qcsim [--scenario FILE] list | dump SERIAL | state SERIAL | meters SERIAL | log\n"
                          "       qcsim [--scenario FILE] press SERIAL | plug SERIAL | unplug SERIAL | reset SCENARIO\n"
                          "       qcsim [--scenario FILE] in SERIAL REQUEST WVALUE WINDEX LENGTH\n"
@@ -464,6 +466,10 @@ int main(int argc, char** argv)
     {
         if (args[0] == "daemon")
             return args.size() == 1 ? Daemon(scenarioFile) : Usage();
+        if (args[0] == "gadget")
+            return args.size() == 2 || args.size() == 3
+                       ? qcsim::RunGadget(scenarioFile, args[1], args.size() == 3 ? args[2] : std::string())
+                       : Usage();
         if (args[0] == "socket")
             return args.size() == 1 && !scenarioGiven ? Socket() : Usage();
 

@@ -125,6 +125,36 @@ TEST_F(DriverRegistryTest, SourcesInOrder)
     EXPECT_EQ(ResolveDriverLibraryPath(id, where), "/env/lib.so");
 }
 
+TEST_F(DriverRegistryTest, TheUsbDriverIsChosenOnlyWithAUnitOfTheMakerOnTheBus)
+{
+    using Tarvel::Platform::ChooseDriverLibrary;
+    const std::string usb = (root / "bin/libtusbaudio_usb.so").string();
+    const std::string simulated = (root / "bin/libtusbaudio_sim.so").string();
+    auto where = Locations();
+    where.usbDevicesFolder = (root / "sys").string();
+    fs::create_directories(root / "sys/1-1");
+    fs::create_directories(root / "sys/usb1");
+    Write(root / "sys/usb1/idVendor", "1d6b\n"); // the root hub
+
+    Write(root / "bin/libtusbaudio_usb.so", "");
+    EXPECT_EQ(ChooseDriverLibrary("{ID}", where).path, usb) << "the only driver installed";
+    Write(root / "bin/libtusbaudio_sim.so", "");
+    const auto noUnit = ChooseDriverLibrary("{ID}", where);
+    EXPECT_EQ(noUnit.path, simulated);
+    EXPECT_NE(noUnit.reason.find("no unit is on the USB bus"), std::string::npos);
+
+    Write(root / "sys/1-1/idVendor", "1d5a\n");
+    const auto unit = ChooseDriverLibrary("{ID}", where);
+    EXPECT_EQ(unit.path, usb);
+    EXPECT_NE(unit.reason.find("a unit is on the USB bus"), std::string::npos);
+
+    // What is configured still comes first, and says where it was configured.
+    Write(root / "user/registry.json", R"({"CLSID\\{ID}\\InprocServer32": "/home/u/lib.so"})");
+    const auto configured = ChooseDriverLibrary("{ID}", where);
+    EXPECT_EQ(configured.path, "/home/u/lib.so");
+    EXPECT_NE(configured.reason.find("registry.json"), std::string::npos);
+}
+
 TEST_F(DriverRegistryTest, BindingLoadsByClassIdThroughTheEnvironment)
 {
     ASSERT_EQ(setenv(Tarvel::Platform::kDriverLibraryEnvironmentVariable, QC_TUSB_FAKE_INCOMPLETE, 1), 0);

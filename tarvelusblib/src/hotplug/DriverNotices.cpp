@@ -34,8 +34,12 @@ bool ConnectDriverNotices(const std::string& libraryPath)
     void* library = Tarvel::Platform::OpenLibrary(libraryPath, error);
     if (library == nullptr)
         return false;
-    const auto setCallback =
+    // The simulated driver and the USB driver each name their hook.
+    auto setCallback =
         reinterpret_cast<SetNoticeCallback>(Tarvel::Platform::FindSymbol(library, "qcsim_set_hotplug_callback"));
+    if (setCallback == nullptr)
+        setCallback = reinterpret_cast<SetNoticeCallback>(
+            Tarvel::Platform::FindSymbol(library, "tusbaudio_usb_set_hotplug_callback"));
     if (setCallback != nullptr)
     {
         setCallback(&OnDriverNotice, nullptr);

@@ -44,7 +44,11 @@ TUSBDeviceManager::TUSBDeviceManager(int32_t kind, const std::vector<ProductEntr
                                      const std::string& classId)
     : IDeviceManager(kind, products)
 {
-    const std::string path = Tarvel::Platform::ResolveDriverLibraryPath(classId);
+    const Tarvel::Platform::DriverChoice choice =
+        Tarvel::Platform::ChooseDriverLibrary(classId, Tarvel::Platform::DefaultDriverRegistryLocations());
+    const std::string& path = choice.path;
+    if (!path.empty())
+        TLOG("usb", CLog::Info, "Driver library " << path << ": " << choice.reason);
     const uint32_t result = path.empty() ? TUsbAudioApiDll::kFileNotFound : m_api.LoadByPath(path);
     if (result != 0)
     {

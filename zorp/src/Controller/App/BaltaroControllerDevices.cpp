@@ -48,6 +48,25 @@ std::string CleanDeviceName(const uint8_t* data, size_t length)
     return valid;
 }
 
+// The USB driver for Linux has no ASIO and no software mixer of its own: it answers
+// "not supported" where the vendor's driver answers the ASIO record.
+bool DriverLacksAsioAndMixer(const std::weak_ptr<BTDevice>& dev)
+{
+    const std::shared_ptr<BTDevice> open = dev.lock();
+    if (!open)
+        return false;
+    uint32_t size = 0;
+    const USB::DeviceStatus status = open->CallInterface([&size](const BTDevice::InterfacePtr& audio) {
+        return audio->IsDriverInterface() ? audio->GetAsioBufferSize(0, 0, size, BTDevice::kParamTimeoutMs)
+                                          : USB::DeviceStatus::Success;
+    });
+    return status == USB::DeviceStatus::NotSupported;
+}
+
+constexpr const char* kLinuxDriverNotice =
+    "Not available with the Linux USB driver: ASIO buffer size and safe mode, the ASIO device choice and the "
+    "driver's software mixer. The sample rate follows the audio server while it plays through the unit.";
+
 void AttachStateController(const std::shared_ptr<BTDevice>& dev, IDeviceStateController* controller)
 {
     if (!dev || controller == nullptr)
@@ -577,6 +596,8 @@ void BaltaroController::FinishDeviceOpen(const std::string& paramMapPath, bool r
     if (view != nullptr && GetCurrentDeviceIdentifier().pid == kBt2ProductId)
         view->SetFirmwareWarningLabel(
             "Please make sure the Baltaro power supply is connected to the unit and your speakers are unplugged");
+    else if (view != nullptr && DriverLacksAsioAndMixer(dev))
+        view->SetFirmwareWarningLabel(kLinuxDriverNotice);
 }
 
 void BaltaroController::LoadDeviceParameters(const std::string& paramMapPath, bool reload,

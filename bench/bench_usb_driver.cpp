@@ -1,0 +1,131 @@
+// A vendor request through the USB driver against the same request straight to libusb, and
+// the QL4's full state read (state record and meters), over a stand-in bus whose unit takes
+// a fixed time per transfer: 0 (the driver's own cost alone) and 500 us (a round trip under
+// an emulated kernel USB stack). Ratios are printed after the table; nothing fails.
+#include "RatioReporter.h"
+
+#include "DriverStatus.h"
+#include "FakeUsb.h"
+#include "UsbAudioDriver.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+namespace
+{
+
+using Tarvel::UsbDriver::UsbAudioDriver;
+
+std::atomic<long> g_transferNs{0};
+
+struct UsbDriverBench
+{
+    FakeUsb::Unit ql4 = FakeUsb::MakeUnit(0xAF70, "QL4X240117", 1);
+    std::unique_ptr<UsbAudioDriver> driver;
+    uint32_t handle = 0;
+
+    UsbDriverBench()
+    {
+        ql4.handler = [](const FakeUsb::Setup& s, std::vector<uint8_t>& reply) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::nanoseconds(g_transferNs.load());
+            while (std::chrono::steady_clock::now() < until)
+            {
+            }
+            reply.assign(s.length, 0x11);
+            return 0;
+        };
+        FakeUsb::TheBus().units = {&ql4};
+        driver = std::make_unique<UsbAudioDriver>(FakeUsb::Calls(), Tarvel::UsbDriver::DefaultDriverOptions());
+        driver->EnumerateDevices();
+        driver->OpenDeviceByIndex(0, &handle);
+    }
+};
+
+UsbDriverBench& Bench()
+{
+    static UsbDriverBench bench;
+    return bench;
+}
+
+void ClearLog()
+{
+    auto& bus = FakeUsb::TheBus();
+    std::lock_guard<std::mutex> lock(bus.lock);
+    bus.log.clear();
+}
+
+void Direct(benchmark::State& state)
+{
+    g_transferNs = state.range(0);
+    UsbDriverBench& bench = Bench();
+    libusb_device_handle* usb = reinterpret_cast<libusb_device_handle*>(&bench.ql4);
+    uint8_t data[190];
+    long i = 0;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(FakeUsb::Calls().controlTransfer(usb, 0xC0, 0xB2, 0, 0, data, 190, 500));
+        if (++i % 4096 == 0)
+            ClearLog();
+    }
+}
+
+void ThroughDriver(benchmark::State& state)
+{
+    g_transferNs = state.range(0);
+    UsbDriverBench& bench = Bench();
+    uint8_t data[190];
+    uint32_t n = 0;
+    long i = 0;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(bench.driver->ClassVendorRequest(true, bench.handle, 0, 0, 0xB2, 0, 0, 190, data,
+                                                                  &n, 500));
+        if (++i % 4096 == 0)
+            ClearLog();
+    }
+}
+
+void Ql4FullState(benchmark::State& state)
+{
+    g_transferNs = state.range(0);
+    UsbDriverBench& bench = Bench();
+    uint8_t record[190];
+    uint8_t meters[64];
+    uint32_t n = 0;
+    long i = 0;
+    for (auto _ : state)
+    {
+        bench.driver->ClassVendorRequest(true, bench.handle, 0, 0, 0xB2, 0, 0, 190, record, &n, 500);
+        bench.driver->ClassVendorRequest(true, bench.handle, 0, 0, 0xC2, 0, 0, 64, meters, &n, 500);
+        benchmark::DoNotOptimize(n);
+        if (++i % 4096 == 0)
+            ClearLog();
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    for (long ns : {0L, 500000L})
+    {
+        benchmark::RegisterBenchmark("libusb/vendor_request", Direct)->Arg(ns);
+        benchmark::RegisterBenchmark("driver/vendor_request", ThroughDriver)->Arg(ns);
+        benchmark::RegisterBenchmark("driver/ql4_full_state", Ql4FullState)->Arg(ns);
+    }
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    // Goal: within 1.1 of libusb at the emulated round trip.
+    for (const char* arg : {"0", "500000"})
+        if (const auto ratio = reporter.Ratio(std::string("driver/vendor_request/") + arg,
+                                              std::string("libusb/vendor_request/") + arg))
+            std::printf("ratio vendor request driver / libusb at %s ns per transfer: %6.3f\n", arg, *ratio);
+    return 0;
+}

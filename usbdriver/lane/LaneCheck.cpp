@@ -1,0 +1,195 @@
+// Runs inside the kernel lane's guest, against a unit served by `qcsim gadget` through
+// FunctionFS and dummy_hcd: the USB driver library on a real kernel USB stack. Prints one
+// "LANE <step> OK|FAIL ..." line per step and exits non-zero when a step failed.
+//
+// Usage: usbdriver_lane_check UNPLUG-REQUEST-FILE
+//   The check writes UNPLUG-REQUEST-FILE when the guest should take the unit off the bus and
+//   put it back (unbind and bind the gadget's UDC); it waits for both hot-plug notices.
+#include "driver/TUsbAudioApi.h"
+
+#include <libusb-1.0/libusb.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern "C" void tusbaudio_usb_set_hotplug_callback(void (*callback)(void*, const char*, uint16_t, uint16_t, int),
+                                                   void* context);
+
+namespace
+{
+
+int g_failures = 0;
+std::atomic<int> g_left{0};
+std::atomic<int> g_arrived{0};
+
+void Step(const char* name, bool ok, const std::string& detail = {})
+{
+    std::printf("LANE %s %s %s\n", name, ok ? "OK" : "FAIL", detail.c_str());
+    std::fflush(stdout);
+    if (!ok)
+        ++g_failures;
+}
+
+void OnNotice(void*, const char* path, uint16_t, uint16_t, int arrived)
+{
+    std::printf("LANE-NOTICE %s %s\n", arrived ? "arrived" : "left", path);
+    std::fflush(stdout);
+    (arrived ? g_arrived : g_left)++;
+}
+
+template <typename Condition>
+bool WaitFor(Condition condition, int seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+uint32_t OpenFirst()
+{
+    uint32_t handle = 0;
+    if (!WaitFor([] { return TUSBAUDIO_EnumerateDevices() == 0 && TUSBAUDIO_GetDeviceCount() == 1; }, 10))
+        return 0;
+    return TUSBAUDIO_OpenDeviceByIndex(0, &handle) == 0 ? handle : 0;
+}
+
+// The unit's state record: 95 words.
+bool ReadState(uint32_t handle, std::vector<uint16_t>& words)
+{
+    uint8_t data[190] = {};
+    uint32_t n = 0;
+    if (TUSBAUDIO_ClassVendorRequestIn(handle, 1, 1, 0xB2, 0, 0, sizeof(data), data, &n, 1000) != 0 || n != 190)
+        return false;
+    words.resize(95);
+    for (size_t i = 0; i < words.size(); ++i)
+        words[i] = static_cast<uint16_t>(data[2 * i] | (data[2 * i + 1] << 8));
+    return true;
+}
+
+// The benchmark (reported, never a failure): the QL4's full state read straight through
+// libusb, on a handle of its own that is closed again before the library opens the unit
+// (usbfs lets one open file at a time hold the interface a class request names), then the
+// same read through the library.
+double g_directUs = 0;
+
+void DirectBench()
+{
+    libusb_context* context = nullptr;
+    if (libusb_init(&context) != 0)
+        return;
+    libusb_device_handle* direct = nullptr;
+    for (int i = 0; i < 100 && direct == nullptr; ++i)
+    {
+        direct = libusb_open_device_with_vid_pid(context, 0x1D5A, 0xAF70);
+        if (direct == nullptr)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (direct != nullptr)
+    {
+        uint8_t record[190];
+        int good = 0;
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < 300; ++i)
+            good += libusb_control_transfer(direct, 0xA1, 0xB2, 0, 0, record, 190, 1000) == 190;
+        const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        if (good == 300)
+            g_directUs = us / good;
+        std::printf("LANE-BENCH libusb full_state_read %.0f us (%d of 300 reads)\n", us / 300, good);
+        libusb_close(direct);
+    }
+    libusb_exit(context);
+}
+
+void LibraryBench(uint32_t handle)
+{
+    uint8_t record[190];
+    uint32_t n = 0;
+    int good = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 300; ++i)
+        good += TUSBAUDIO_ClassVendorRequestIn(handle, 1, 1, 0xB2, 0, 0, 190, record, &n, 1000) == 0 && n == 190;
+    const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    std::printf("LANE-BENCH library full_state_read %.0f us (%d of 300 reads)\n", us / 300, good);
+    if (good == 300 && g_directUs > 0)
+        std::printf("LANE-BENCH ratio library / libusb %.3f\n", us / good / g_directUs);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: usbdriver_lane_check UNPLUG-REQUEST-FILE\n");
+        return 2;
+    }
+    DirectBench();
+    tusbaudio_usb_set_hotplug_callback(&OnNotice, nullptr);
+    uint32_t handle = OpenFirst();
+    Step("enumerate", handle != 0, "count " + std::to_string(TUSBAUDIO_GetDeviceCount()));
+    if (handle == 0)
+        return 1;
+
+    char16_t id[512] = {};
+    std::string text;
+    if (TUSBAUDIO_GetDeviceInstanceIdString(handle, id, 512) == 0)
+        for (const char16_t* c = id; *c; ++c)
+            text.push_back(static_cast<char>(*c));
+    Step("instance-id", text == "USB\\VID_1D5A&PID_AF70\\QL4X240117", text);
+
+    std::vector<uint16_t> before;
+    Step("full-state-read", ReadState(handle, before), "95 words");
+
+    // Main mix mute of channel 3 (a bit of word 76) and the main bus level (word 69).
+    const uint8_t mute = 1;
+    const uint8_t level[2] = {0x00, 0xF4};
+    uint32_t n = 0;
+    const bool wrote = TUSBAUDIO_ClassVendorRequestOut(handle, 1, 1, 0x22, 0, (76 << 8) | 3, 1, &mute, &n, 1000) == 0 &&
+                       TUSBAUDIO_ClassVendorRequestOut(handle, 1, 1, 0x22, 0, 69 << 8, 2, level, &n, 1000) == 0;
+    std::vector<uint16_t> after;
+    const bool seen = wrote && ReadState(handle, after) && (after[76] & (1u << 3)) != 0 && after[69] == 0xF400;
+    Step("mute-and-level-written", seen, seen ? "word 76 bit 3 and word 69 = 0xF400" : "");
+
+    uint8_t meters[64] = {};
+    const uint32_t meterStatus = TUSBAUDIO_ClassVendorRequestIn(handle, 1, 1, 0xC2, 0, 0, 64, meters, &n, 1000);
+    Step("meters", meterStatus == 0 && n == 64, std::to_string(n) + " bytes");
+
+    uint8_t nothing[4];
+    const uint32_t refused = TUSBAUDIO_ClassVendorRequestIn(handle, 1, 1, 0x7F, 0, 0, 4, nothing, &n, 1000);
+    Step("refused-request", refused == 0xEE000064u, TUSBAUDIO_StatusCodeStringA(refused));
+    uint32_t again = TUSBAUDIO_ClassVendorRequestIn(handle, 1, 1, 0xC2, 0, 0, 64, meters, &n, 1000);
+    Step("request-after-refusal", again == 0);
+
+    LibraryBench(handle);
+    const int arrivalsBefore = g_arrived.load();
+    std::ofstream(argv[1]) << "unplug\n";
+    const bool left = WaitFor([] { return g_left.load() > 0; }, 20);
+    Step("unplug-notice", left);
+    const uint32_t goneStatus = TUSBAUDIO_ClassVendorRequestIn(handle, 1, 1, 0xC2, 0, 0, 64, meters, &n, 1000);
+    Step("unplug", left && goneStatus != 0, std::string("request on the old handle: ") +
+                                                TUSBAUDIO_StatusCodeStringA(goneStatus));
+    const bool arrived = WaitFor([arrivalsBefore] { return g_arrived.load() > arrivalsBefore; }, 20);
+    TUSBAUDIO_CloseDevice(handle);
+    handle = arrived ? OpenFirst() : 0;
+    std::vector<uint16_t> back;
+    const bool stateBack = handle != 0 && ReadState(handle, back) && back == after;
+    Step("replug-notice", arrived);
+    Step("replug-state-back", stateBack);
+
+    TUSBAUDIO_CloseDevice(handle);
+    tusbaudio_usb_set_hotplug_callback(nullptr, nullptr);
+    std::printf("LANE-DONE failures=%d\n", g_failures);
+    return g_failures == 0 ? 0 : 1;
+}

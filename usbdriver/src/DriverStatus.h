@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+
+// The driver's status codes: the values hosts of the USB-audio driver interface know.
+namespace Tarvel::UsbDriver
+{
+
+inline constexpr uint32_t kStatusSuccess = 0x00000000u;
+inline constexpr uint32_t kStatusGenericError = 0xEE000001u;
+inline constexpr uint32_t kStatusTimeout = 0xEE000003u;
+inline constexpr uint32_t kStatusResourceInUse = 0xEE000006u;
+inline constexpr uint32_t kStatusDeviceBusy = 0xEE000007u;
+inline constexpr uint32_t kStatusNoMemory = 0xEE000020u;
+inline constexpr uint32_t kStatusNotSupported = 0xEE000030u;
+inline constexpr uint32_t kStatusNotAllowed = 0xEE000032u;
+inline constexpr uint32_t kStatusInvalidParameter = 0xEE000041u;
+inline constexpr uint32_t kStatusNullPointer = 0xEE000042u;
+inline constexpr uint32_t kStatusBufferTooSmall = 0xEE000043u;
+inline constexpr uint32_t kStatusInvalidIndex = 0xEE000044u;
+inline constexpr uint32_t kStatusInvalidLength = 0xEE000045u;
+inline constexpr uint32_t kStatusInvalidHandle = 0xEE000048u;
+inline constexpr uint32_t kStatusDeviceNotPresent = 0xEE000049u;
+inline constexpr uint32_t kStatusVersionMismatch = 0xEE000060u;
+inline constexpr uint32_t kStatusRequestStalled = 0xEE000064u;
+inline constexpr uint32_t kStatusDeviceDisconnected = 0xEE000071u;
+inline constexpr uint32_t kStatusEntityNotFound = 0xEE000081u;
+inline constexpr uint32_t kStatusDeviceInUse = 0xEE001001u;
+inline constexpr uint32_t kStatusRequestAborted = 0xEF000011u;
+
+// A libusb result (negative error code) as the driver's status.
+uint32_t StatusFromUsb(int usbResult);
+
+// The udev rule that gives the logged-in user access to the units.
+inline constexpr const char* kUdevRuleName = "70-tarvel-usb.rules";
+
+} // namespace Tarvel::UsbDriver

@@ -1,0 +1,1068 @@
+#include "UsbAudioDriver.h"
+#include "UsbAudioUnit.h"
+
+#include "AlsaStreamState.h"
+#include "DriverStatus.h"
+
+#include "driver/TUsbAudioApi.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <tuple>
+
+namespace Tarvel::UsbDriver
+{
+
+namespace
+{
+
+constexpr uint8_t kUacCur = 0x01;
+constexpr uint8_t kUacRange = 0x02;
+constexpr uint8_t kSamplingFrequency = 0x01;
+constexpr uint8_t kClockValid = 0x02;
+constexpr uint8_t kSelectorControl = 0x01;
+constexpr uint8_t kMuteControl = 0x01;
+constexpr uint8_t kVolumeControl = 0x02;
+constexpr size_t kMaxNotices = 64;
+
+std::u16string UsbAudioDriverAscii(const std::string& text)
+{
+    return std::u16string(text.begin(), text.end());
+}
+
+void UsbAudioDriverCopy(const std::u16string& text, char16_t* target, size_t units)
+{
+    if (units == 0)
+        return;
+    const size_t n = std::min(text.size(), units - 1);
+    std::copy_n(text.begin(), n, target);
+    target[n] = 0;
+}
+
+uint32_t UsbAudioDriverLe32(const uint8_t* p)
+{
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
+}
+
+// Reads string descriptor index in the language (0x0409 when 0) as UTF-16; empty on failure.
+std::u16string UsbAudioDriverString(const UsbCalls& calls, libusb_device_handle* usb, uint8_t index,
+                                    uint16_t language, int* result = nullptr)
+{
+    uint8_t data[255] = {};
+    const int r = calls.controlTransfer(usb, 0x80, LIBUSB_REQUEST_GET_DESCRIPTOR,
+                                        static_cast<uint16_t>((LIBUSB_DT_STRING << 8) | index),
+                                        language != 0 ? language : 0x0409, data, sizeof(data), 1000);
+    if (result != nullptr)
+        *result = r;
+    if (r < 2 || data[1] != LIBUSB_DT_STRING)
+        return {};
+    const size_t bytes = std::min<size_t>(static_cast<size_t>(r), data[0]);
+    std::u16string text;
+    for (size_t i = 2; i + 1 < bytes; i += 2)
+        text.push_back(static_cast<char16_t>(data[i] | (data[i + 1] << 8)));
+    return text;
+}
+
+} // namespace
+
+uint32_t StatusFromUsb(int usbResult)
+{
+    if (usbResult >= 0)
+        return kStatusSuccess;
+    switch (usbResult)
+    {
+    case LIBUSB_ERROR_PIPE:
+        return kStatusRequestStalled;
+    case LIBUSB_ERROR_TIMEOUT:
+        return kStatusTimeout;
+    case LIBUSB_ERROR_BUSY:
+        return kStatusDeviceBusy;
+    case LIBUSB_ERROR_NO_DEVICE:
+        return kStatusDeviceDisconnected;
+    case LIBUSB_ERROR_ACCESS:
+        return kStatusNotAllowed;
+    case LIBUSB_ERROR_NOT_FOUND:
+        return kStatusEntityNotFound;
+    case LIBUSB_ERROR_INVALID_PARAM:
+        return kStatusInvalidParameter;
+    case LIBUSB_ERROR_NO_MEM:
+        return kStatusNoMemory;
+    case LIBUSB_ERROR_NOT_SUPPORTED:
+        return kStatusNotSupported;
+    case LIBUSB_ERROR_OVERFLOW:
+        return kStatusBufferTooSmall;
+    case LIBUSB_ERROR_INTERRUPTED:
+        return kStatusRequestAborted;
+    default:
+        return kStatusGenericError;
+    }
+}
+
+DriverOptions DefaultDriverOptions()
+{
+    DriverOptions options;
+    // The small interfaces and the larger units, in application mode; units in DFU, bulk or
+    // loader mode are reached through libusb by the programs themselves.
+    options.productIds = {0xAF70, 0xAF72, 0xAF80, 0xAF82, 0xAF90, 0xAF92,
+                          0xAF02, 0xAF04, 0xAF0E, 0xAF20, 0xAF21, 0xAFE0};
+    return options;
+}
+
+UsbAudioDriver::UsbAudioDriver(const UsbCalls& calls, DriverOptions options)
+    : m_calls(calls), m_options(std::move(options))
+{
+    m_initResult = m_calls.init(&m_context);
+    if (m_initResult != 0)
+        m_context = nullptr;
+}
+
+UsbAudioDriver::~UsbAudioDriver()
+{
+    SetHotplugCallback(nullptr, nullptr);
+    std::vector<std::shared_ptr<Unit>> units;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        for (auto& [device, unit] : m_known)
+            units.push_back(unit);
+        m_known.clear();
+        m_enumerated.clear();
+        m_handles.clear();
+    }
+    for (auto& unit : units)
+        ForgetUnit(unit);
+    units.clear(); // their handles close here, before libusb goes
+    if (m_hotplugUsb != nullptr)
+        m_calls.exit(m_hotplugUsb);
+    if (m_context != nullptr)
+        m_calls.exit(m_context);
+}
+
+bool UsbAudioDriver::IsFamily(const libusb_device_descriptor& descriptor) const
+{
+    if (descriptor.idVendor != m_options.vendorId)
+        return false;
+    return m_options.productIds.empty() || std::find(m_options.productIds.begin(), m_options.productIds.end(),
+                                                     descriptor.idProduct) != m_options.productIds.end();
+}
+
+std::shared_ptr<UsbAudioDriver::Unit> UsbAudioDriver::MakeUnit(libusb_device* device,
+                                                               const libusb_device_descriptor& descriptor)
+{
+    auto unit = std::make_shared<Unit>();
+    unit->calls = &m_calls;
+    unit->device = m_calls.refDevice(device);
+    unit->descriptor = descriptor;
+    unit->bus = m_calls.getBusNumber(device);
+    unit->address = m_calls.getDeviceAddress(device);
+    unit->highSpeed = m_calls.getDeviceSpeed(device) >= LIBUSB_SPEED_HIGH;
+
+    uint8_t ports[8] = {};
+    const int portCount = m_calls.getPortNumbers(device, ports, 8);
+    std::string location = "BUS" + std::to_string(unit->bus) + "-";
+    for (int i = 0; i < portCount; ++i)
+    {
+        location += (i > 0 ? "." : "") + std::to_string(ports[i]);
+        unit->ports.push_back(ports[i]);
+    }
+
+    const int opened = m_calls.open(device, &unit->usb);
+    if (opened != 0)
+    {
+        unit->usb = nullptr;
+        unit->accessDenied = opened == LIBUSB_ERROR_ACCESS;
+        if (unit->accessDenied)
+            std::fprintf(stderr,
+                         "tusbaudio_usb: no access to the unit %04x:%04x on bus %u address %u: install the udev "
+                         "rule %s (see the README) and plug the unit in again\n",
+                         descriptor.idVendor, descriptor.idProduct, unit->bus, unit->address, kUdevRuleName);
+        unit->serialToken = location;
+        return unit;
+    }
+
+    // Texts and the configuration are read once: they do not change while the unit is on the bus.
+    if (descriptor.iSerialNumber != 0)
+        unit->serial = UsbAudioDriverString(m_calls, unit->usb, descriptor.iSerialNumber, 0);
+    if (descriptor.iManufacturer != 0)
+        unit->manufacturer = UsbAudioDriverString(m_calls, unit->usb, descriptor.iManufacturer, 0);
+    if (descriptor.iProduct != 0)
+        unit->product = UsbAudioDriverString(m_calls, unit->usb, descriptor.iProduct, 0);
+    std::string token;
+    for (char16_t c : unit->serial)
+    {
+        // Only what a device path can carry; anything else would break its parsing.
+        if ((c >= 'a' && c <= 'z'))
+            token.push_back(static_cast<char>(c - 'a' + 'A'));
+        else if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.')
+            token.push_back(static_cast<char>(c));
+    }
+    unit->serialToken = token.empty() ? location : token;
+
+    uint8_t head[9] = {};
+    if (m_calls.controlTransfer(unit->usb, 0x80, LIBUSB_REQUEST_GET_DESCRIPTOR, LIBUSB_DT_CONFIG << 8, 0, head, 9,
+                                1000) == 9)
+    {
+        const uint16_t total = static_cast<uint16_t>(head[2] | (head[3] << 8));
+        std::vector<uint8_t> config(std::max<uint16_t>(total, 9));
+        const int r = m_calls.controlTransfer(unit->usb, 0x80, LIBUSB_REQUEST_GET_DESCRIPTOR, LIBUSB_DT_CONFIG << 8,
+                                              0, config.data(), static_cast<uint16_t>(config.size()), 1000);
+        if (r > 0)
+        {
+            config.resize(static_cast<size_t>(r));
+            unit->config = std::move(config);
+            unit->audio = ParseAudioDescriptors(unit->config.data(), unit->config.size());
+        }
+    }
+    for (const ClockEntity& clock : unit->audio.clocks)
+        if (clock.nameIndex != 0)
+            unit->strings[clock.nameIndex] = UsbAudioDriverString(m_calls, unit->usb, clock.nameIndex, 0);
+    for (const StreamFormat& format : unit->audio.formats)
+        if (format.nameIndex != 0 && !unit->strings.count(format.nameIndex))
+            unit->strings[format.nameIndex] = UsbAudioDriverString(m_calls, unit->usb, format.nameIndex, 0);
+    return unit;
+}
+
+void UsbAudioDriver::ForgetUnit(const std::shared_ptr<Unit>& unit)
+{
+    // The handle itself goes with the unit's last reference (see Unit).
+    unit->gone = true;
+    unit->stopReader = true;
+    if (unit->reader.joinable() && unit->reader.get_id() != std::this_thread::get_id())
+        unit->reader.join();
+}
+
+uint32_t UsbAudioDriver::EnumerateDevices()
+{
+    if (m_context == nullptr)
+        return kStatusGenericError;
+    std::lock_guard<std::mutex> scan(m_enumerateLock);
+    libusb_device** list = nullptr;
+    const ssize_t count = m_calls.getDeviceList(m_context, &list);
+    if (count < 0)
+        return StatusFromUsb(static_cast<int>(count));
+
+    struct Found
+    {
+        libusb_device* device;
+        libusb_device_descriptor descriptor;
+        uint8_t bus;
+        std::vector<uint8_t> ports;
+    };
+    std::vector<Found> found;
+    for (ssize_t i = 0; i < count; ++i)
+    {
+        libusb_device_descriptor descriptor = {};
+        if (m_calls.getDeviceDescriptor(list[i], &descriptor) != 0 || !IsFamily(descriptor))
+            continue;
+        Found f{list[i], descriptor, m_calls.getBusNumber(list[i]), std::vector<uint8_t>(8)};
+        f.ports.resize(static_cast<size_t>(std::max(0, m_calls.getPortNumbers(list[i], f.ports.data(), 8))));
+        found.push_back(std::move(f));
+    }
+    // Bus order, so that the indexes stay the same while nothing is plugged.
+    std::sort(found.begin(), found.end(),
+              [](const Found& a, const Found& b) { return std::tie(a.bus, a.ports) < std::tie(b.bus, b.ports); });
+
+    std::vector<std::shared_ptr<Unit>> units;
+    std::vector<std::shared_ptr<Unit>> left;
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        std::map<libusb_device*, std::shared_ptr<Unit>> known;
+        for (const Found& f : found)
+        {
+            auto at = m_known.find(f.device);
+            std::shared_ptr<Unit> unit;
+            if (at != m_known.end() && !at->second->gone)
+                unit = at->second;
+            else
+            {
+                lock.unlock();
+                unit = MakeUnit(f.device, f.descriptor);
+                lock.lock();
+            }
+            known[f.device] = unit;
+            units.push_back(unit);
+        }
+        for (auto& [device, unit] : m_known)
+            if (!known.count(device) || known[device] != unit) // gone, or gone and read afresh
+                left.push_back(unit);
+        m_known = std::move(known);
+        m_enumerated = units;
+    }
+    m_calls.freeDeviceList(list, 1);
+    for (auto& unit : left)
+        ForgetUnit(unit);
+    return kStatusSuccess;
+}
+
+std::shared_ptr<UsbAudioDriver::Unit> UsbAudioDriver::UnitAt(uint32_t index) const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (index >= m_enumerated.size() || m_enumerated[index]->gone)
+        return nullptr;
+    return m_enumerated[index];
+}
+
+uint32_t UsbAudioDriver::DeviceCount() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return static_cast<uint32_t>(m_enumerated.size());
+}
+
+uint32_t UsbAudioDriver::OpenDeviceByIndex(uint32_t index, uint32_t* handle)
+{
+    if (handle == nullptr)
+        return kStatusNullPointer;
+    *handle = 0;
+    std::shared_ptr<Unit> unit;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (index >= m_enumerated.size())
+            return kStatusInvalidIndex;
+        unit = m_enumerated[index];
+        if (unit->gone)
+            return kStatusDeviceNotPresent;
+        const uint32_t id = m_nextHandle++;
+        if (m_nextHandle == 0)
+            m_nextHandle = 1;
+        m_handles[id].unit = unit;
+        *handle = id;
+    }
+    StartNoticeReader(unit);
+    return kStatusSuccess;
+}
+
+uint32_t UsbAudioDriver::CloseDevice(uint32_t handle)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_handles.erase(handle) != 0 ? kStatusSuccess : kStatusInvalidHandle;
+}
+
+std::shared_ptr<UsbAudioDriver::Unit> UsbAudioDriver::UnitOf(uint32_t handle, uint32_t& status)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    auto at = m_handles.find(handle);
+    if (at == m_handles.end())
+    {
+        status = kStatusInvalidHandle;
+        return nullptr;
+    }
+    if (at->second.unit->gone)
+    {
+        status = kStatusDeviceDisconnected;
+        return nullptr;
+    }
+    status = kStatusSuccess;
+    return at->second.unit;
+}
+
+uint32_t UsbAudioDriver::GetDeviceProperties(uint32_t handle, TUsbAudioDeviceProperties* properties)
+{
+    uint32_t status;
+    auto unit = UnitOf(handle, status);
+    if (!unit)
+        return status;
+    if (properties == nullptr)
+        return kStatusNullPointer;
+    std::memset(properties, 0, sizeof(*properties));
+    properties->usbVendorId = unit->descriptor.idVendor;
+    properties->usbProductId = unit->descriptor.idProduct;
+    properties->usbRevisionId = unit->descriptor.bcdDevice;
+    UsbAudioDriverCopy(unit->serial, properties->serialNumberString, TUSBAUDIO_MAX_STRDESC_STRLEN);
+    UsbAudioDriverCopy(unit->manufacturer, properties->manufacturerString, TUSBAUDIO_MAX_STRDESC_STRLEN);
+    UsbAudioDriverCopy(unit->product, properties->productString, TUSBAUDIO_MAX_STRDESC_STRLEN);
+    uint32_t flags = 0;
+    if (unit->highSpeed)
+        flags |= TUSBAUDIO_DEVPROP_FLAG_HIGH_SPEED;
+    if (unit->audio.dfuInterface >= 0)
+        flags |= TUSBAUDIO_DEVPROP_FLAG_DFU_SUPPORTED;
+    if (unit->audio.controlInterface >= 0)
+        flags |= unit->audio.audioClass2 ? TUSBAUDIO_DEVPROP_FLAG_AUDIO_CLASS_20 : TUSBAUDIO_DEVPROP_FLAG_AUDIO_CLASS_10;
+    properties->flags = flags;
+    return kStatusSuccess;
+}
+
+uint32_t UsbAudioDriver::GetDeviceInstanceId(uint32_t handle, char16_t* buffer, uint32_t units)
+{
+    uint32_t status;
+    auto unit = UnitOf(handle, status);
+    if (!unit)
+        return status;
+    if (buffer == nullptr)
+        return kStatusNullPointer;
+    char ids[40];
+    std::snprintf(ids, sizeof(ids), "USB\\VID_%04X&PID_%04X\\", unit->descriptor.idVendor,
+                  unit->descriptor.idProduct);
+    const std::u16string text = UsbAudioDriverAscii(std::string(ids) + unit->serialToken);
+    if (text.size() + 1 > units)
+        return kStatusBufferTooSmall;
+    UsbAudioDriverCopy(text, buffer, units);
+    return kStatusSuccess;
+}
+
+int UsbAudioDriver::Transfer(Unit& unit, uint8_t requestType, uint8_t request, uint16_t value, uint16_t index,
+                             uint8_t* data, uint16_t length, uint32_t timeoutMs)
+{
+    if (unit.usb == nullptr)
+        return unit.accessDenied ? LIBUSB_ERROR_ACCESS : LIBUSB_ERROR_NO_DEVICE;
+    return m_calls.controlTransfer(unit.usb, requestType, request, value, index, data, length,
+                                   timeoutMs != 0 ? timeoutMs : m_options.defaultTimeoutMs);
+}
+
+uint32_t UsbAudioDriver::Finish(Unit& unit, int result)
+{
+    if (result == LIBUSB_ERROR_NO_DEVICE)
+        unit.gone = true;
+    return StatusFromUsb(result);
+}
+
+uint32_t UsbAudioDriver::AudioControlRequest(bool in, uint32_t handle, uint8_t entity, uint8_t request,
+                                             uint8_t selector, uint8_t channel, void* data, uint32_t length,
+                                             uint32_t* transferred, uint32_t timeoutMs)
+{
+    if (transferred != nullptr)
+        *transferred = 0;
+    uint32_t status;
+    auto unit = UnitOf(handle, status);
+    if (!unit)
+        return status;
+    if (length > 0 && data == nullptr)
+        return kStatusNullPointer;
+    if (length > 0xFFFF)
+        return kStatusInvalidLength;
+    const uint8_t controlInterface =
+        unit->audio.controlInterface >= 0 ? static_cast<uint8_t>(unit->audio.controlInterface) : 0;
+    const int r = Transfer(*unit, in ? 0xA1 : 0x21, request, static_cast<uint16_t>((selector << 8) | channel),
+                           static_cast<uint16_t>((entity << 8) | controlInterface), static_cast<uint8_t*>(data),
+                           static_cast<uint16_t>(length), timeoutMs);
+    if (r >= 0 && transferred != nullptr)
+        *transferred = static_cast<uint32_t>(r);
+    return Finish(*unit, r);
+}
+
+uint32_t UsbAudioDriver::ClassVendorRequest(bool in, uint32_t handle, uint8_t recipient, uint8_t classRequest,
+                                            uint8_t request, uint16_t wIndex, uint16_t wValue, uint32_t length,
+                                            void* data, uint32_t* transferred, uint32_t timeoutMs)
+{
+    if (transferred != nullptr)
+        *transferred = 0;
+    uint32_t status;
+    auto unit = UnitOf(handle, status);
+    if (!unit)
+        return status;
+    if (recipient > 3)
+        return kStatusInvalidParameter;
+    if (length > 0 && data == nullptr)
+        return kStatusNullPointer;
+    if (length > 0xFFFF)
+        return kStatusInvalidLength;
+    const uint8_t type = static_cast<uint8_t>((in ? 0x80 : 0x00) | (classRequest != 0 ? 0x20 : 0x40) | recipient);
+    const int r = Transfer(*unit, type, request, wValue, wIndex, static_cast<uint8_t*>(data),
+                           static_cast<uint16_t>(length), timeoutMs);
+    if (r >= 0 && transferred != nullptr)
+        *transferred = static_cast<uint32_t>(r);
+    return Finish(*unit, r);
+}
+
+uint32_t UsbAudioDriver::GetConfigDescriptor(uint32_t handle, void* buffer, uint32_t size, uint32_t* returned)
+{
+    if (returned != nullptr)
+        *returned = 0;
+    uint32_t status;
+    auto unit = UnitOf(handle, status);
+    if (!unit)
+        return status;
+    if (buffer == nullptr || returned == nullptr)
+        return kStatusNullPointer;
+    if (unit->config.empty())
+        return unit->accessDenied ? kStatusNotAllowed : kStatusGenericError;
+    const size_t n = std::min<size_t>(size, unit->config.size());
+    std::memcpy(buffer, unit->config.data(), n);
+    *returned = static_cast<uint32_t>(n);
+    return kStatusSuccess;
+}
+
+uint32_t UsbAudioDriver::GetStringDescriptor(uint32_t handle, uint8_t index, uint16_t language, char16_t* buffer,
+                                             uint32_t units)
+{
+    uint32_t status;
+    auto unit = UnitOf(handle, status);
+    if (!unit)
+        return status;
+    if (buffer == nullptr)
+        return kStatusNullPointer;
+    if (unit->usb == nullptr)
+        return unit->accessDenied ? kStatusNotAllowed : kStatusDeviceDisconnected;
+    int r = 0;
+    const std::u16string text = UsbAudioDriverString(m_calls, unit->usb, index, language, &r);
+    if (r < 0)
+        return Finish(*unit, r);
+    if (text.size() + 1 > units)
+        return kStatusBufferTooSmall;
+    UsbAudioDriverCopy(text, buffer, units);
+    return kStatusSuccess;
+}
+
+uint32_t UsbAudioDriver::ClockRequest(Unit& unit, bool in, uint8_t entity, uint8_t selector, uint8_t* data,
+                                      uint16_t length, uint8_t request)
+{
+    const uint8_t controlInterface =
+        unit.audio.controlInterface >= 0 ? static_cast<uint8_t>(unit.audio.controlInterface) : 0;
+    const int r = Transfer(unit, in ? 0xA1 : 0x21, request, static_cast<uint16_t>(selector << 8),
+                           static_cast<uint16_t>((entity << 8) | controlInterface), data, length, 1000);
+    if (r >= 0 && r < length && in)
+        return kStatusGenericError;
+    return Finish(unit, r);
+}
+
+uint8_t UsbAudioDriver::CurrentClockId(Unit& unit, uint32_t& status)
+{
+    status = kStatusSuccess;
+    if (unit.audio.clocks.empty())
+    {
+        status = kStatusNotSupported;
+        return 0;
+    }
+    if (unit.audio.clockSelector == 0 || unit.audio.selectorPins.empty())
+        return unit.audio.clocks.front().id;
+    uint8_t pin = 0;
+    status = ClockRequest(unit, true, unit.audio.clockSelector, kSelectorControl, &pin, 1);
+    if (status != kStatusSuccess)
+        return 0;
+    if (pin == 0 || pin > unit.audio.selectorPins.size())
+    {
+        status = kStatusGenericError;
+        return 0;
+    }
+    return unit.audio.selectorPins[pin - 1u];
+}
+
+void UsbAudioDriver::FillClockRecord(Unit& unit, const ClockEntity& clock, uint32_t pin,
+                                     TUsbAudioClockSource& record)
+{
+    std::memset(&record, 0, sizeof(record));
+    record.clockSourceId = clock.id;
+    record.reserved = clock.id; // the clock entity
+    record.clockSelectorPinNumber = pin;
+    uint8_t valid = 0;
+    record.clockIsValid = ClockRequest(unit, true, clock.id, kClockValid, &valid, 1) == kStatusSuccess && valid;
+    uint8_t rate[4] = {};
+    if (ClockRequest(unit, true, clock.id, kSamplingFrequency, rate, 4) == kStatusSuccess)
+        record.sampleRate = UsbAudioDriverLe32(rate);
+    else
+        record.sampleRate = ReadAlsaCardRate(FindAlsaCard(m_options.asoundRoot, unit.descriptor.idVendor,
+                                                          unit.descriptor.idProduct, unit.bus, unit.address));
+    auto name = unit.strings.find(clock.nameIndex);
+    if (name != unit.strings.end())
+        UsbAudioDriverCopy(name->second, record.clockNameString, TUSBAUDIO_MAX_CLOCK_SOURCE_NAME_LEN);
+}
+
+uint32_t UsbAudioDriver::GetClockSources(uint32_t handle, uint32_t maxCount, TUsbAudioClockSource* records,
+                                         uint32_t* count)
+{
+    uint32_t status;
+    auto unit = UnitOf(handle, status);
+    if (!unit)
+        return status;
+    if (records == nullptr || count == nullptr)
+        return kStatusNullPointer;
+    *count = 0;
+    if (unit->audio.clocks.empty())
+        return kStatusNotSupported;
+    // Selector order when there is a selector; otherwise descriptor order.
+    std::vector<const ClockEntity*> ordered;
+    if (!unit->audio.selectorPins.empty())
+    {
+        for (uint8_t id : unit->audio.selectorPins)
+            for (const ClockEntity& clock : unit->audio.clocks)
+                if (clock.id == id)
+                    ordered.push_back(&clock);
+    }
+    else
+        for (const ClockEntity& clock : unit->audio.clocks)
+            ordered.push_back(&clock);
+    if (ordered.size() > maxCount)
+        return kStatusBufferTooSmall;
+    for (size_t i = 0; i < ordered.size(); ++i)
+        FillClockRecord(*unit, *ordered[i], static_cast<uint32_t>(i + 1), records[i]);
+    *count = static_cast<uint32_t>(ordered.size());
+    return kStatusSuccess;
+}
+
+uint32_t UsbAudioDriver::GetCurrentClockSource(uint32_t handle, TUsbAudioClockSource* record)
+{
+    uint32_t status;
+    auto unit = UnitOf(handle, status);
+    if (!unit)
+        return status;
+    if (record == nullptr)
+        return kStatusNullPointer;
+    uint8_t id = 0;
+    if (unit->audio.clockSelector != 0 && !unit->audio.selectorPins.empty())
+    {
+        id = CurrentClockId(*unit, status);
+        // Refused while the kernel holds the audio interfaces: a unit with one clock per
+        // selector position is still described, the rate coming from ALSA.
+        if (status != kStatusSuccess && status != kStatusDeviceBusy)
+            return status;
+        if (status == kStatusDeviceBusy)
+            id = unit->audio.selectorPins.front();
+    }
+    else
+    {
+        id = CurrentClockId(*unit, status);
+        if (status != kStatusSuccess)
+            return status;
+    }
+    uint32_t pin = 1;
+    for (size_t i = 0; i < unit->audio.selectorPins.size(); ++i)
+        if (unit->audio.selectorPins[i] == id)
+            pin = static_cast<uint32_t>(i + 1);
+    for (const ClockEntity& clock : unit->audio.clocks)
+        if (clock.id == id)
+        {
+            FillClockRecord(*unit, clock, pin, *record);
+            if (record->sampleRate == 0)
+                return kStatusDeviceBusy; // neither the unit nor ALSA tells the rate
+            return kStatusSuccess;
+        }
+    return kStatusGenericError;
+}
+
+uint32_t UsbAudioDriver::SetCurrentClockSource(uint32_t handle, uint32_t clockId)
+{
+    uint32_t status;
+    auto unit = UnitOf(handle, status);
+    if (!unit)
+        return status;
+    if (unit->audio.clockSelector == 0 || unit->audio.selectorPins.empty())
+    {
+        // One clock: choosing it is no change; any other id names no clock of the unit.
+        if (!unit->audio.clocks.empty() && unit->audio.clocks.front().id == clockId)
+            return kStatusSuccess;
+        return kStatusInvalidParameter;
+    }
+    for (size_t i = 0; i < unit->audio.selectorPins.size(); ++i)
+        if (unit->audio.selectorPins[i] == clockId)
+        {
+            uint8_t pin = static_cast<uint8_t>(i + 1);
+            status = ClockRequest(*unit, false, unit->audio.clockSelector, kSelectorControl, &pin, 1);
+            return status == kStatusDeviceBusy ? kStatusDeviceInUse : status;
+        }
+    return kStatusInvalidParameter;
+}
+
+uint32_t UsbAudioDriver::GetSampleRates(uint32_t handle, uint32_t maxCount, uint32_t* rates, uint32_t* count)
+{
+    uint32_t status;
+    auto unit = UnitOf(handle, status);
+    if (!unit)
+        return status;
+    if (rates == nullptr || count == nullptr)
+        return kStatusNullPointer;
+    *count = 0;
+    const uint8_t clock = CurrentClockId(*unit, status);
+    if (status != kStatusSuccess)
+        return status;
+    uint8_t data[2 + 12 * 32] = {};
+    const uint8_t controlInterface =
+        unit->audio.controlInterface >= 0 ? static_cast<uint8_t>(unit->audio.controlInterface) : 0;
+    const int r = Transfer(*unit, 0xA1, kUacRange, kSamplingFrequency << 8,
+                           static_cast<uint16_t>((clock << 8) | controlInterface), data, sizeof(data), 1000);
+    if (r < 0)
+        return Finish(*unit, r);
+    const size_t ranges = std::min<size_t>(static_cast<size_t>(data[0] | (data[1] << 8)), (r - 2) / 12);
+    static const uint32_t kCommonRates[] = {8000,  11025, 16000,  22050,  32000,  44100, 48000,
+                                            64000, 88200, 96000, 176400, 192000, 352800, 384000};
+    std::vector<uint32_t> list;
+    for (size_t i = 0; i < ranges; ++i)
+    {
+        const uint8_t* range = data + 2 + 12 * i;
+        const uint32_t low = UsbAudioDriverLe32(range);
+        const uint32_t high = UsbAudioDriverLe32(range + 4);
+        if (low == high)
+            list.push_back(low);
+        else
+            for (uint32_t rate : kCommonRates)
+                if (rate >= low && rate <= high)
+                    list.push_back(rate);
+    }
+    std::sort(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+    if (list.size() > maxCount)
+        list.resize(maxCount);
+    std::copy(list.begin(), list.end(), rates);
+    *count = static_cast<uint32_t>(list.size());
+    return kStatusSuccess;
+}
+
+uint32_t UsbAudioDriver::SetSampleRate(uint32_t handle, uint32_t rate)
+{
+    uint32_t status;
+    auto unit = UnitOf(handle, status);
+    if (!unit)
+        return status;
+    const uint8_t clock = CurrentClockId(*unit, status);
+    if (status == kStatusDeviceBusy)
+        return kStatusDeviceInUse;
+    if (status != kStatusSuccess)
+        return status;
+    uint8_t data[4] = {static_cast<uint8_t>(rate), static_cast<uint8_t>(rate >> 8), static_cast<uint8_t>(rate >> 16),
+                       static_cast<uint8_t>(rate >> 24)};
+    status = ClockRequest(*unit, false, clock, kSamplingFrequency, data, 4);
+    // The kernel's audio driver holds the interfaces: the audio server sets the rate.
+    return status == kStatusDeviceBusy ? kStatusDeviceInUse : status;
+}
+
+uint32_t UsbAudioDriver::GetCurrentStreamFormat(uint32_t handle, uint32_t direction, TUsbAudioStreamFormat* format)
+{
+    uint32_t status;
+    auto unit = UnitOf(handle, status);
+    if (!unit)
+        return status;
+    if (format == nullptr)
+        return kStatusNullPointer;
+    if (direction > 1)
+        return kStatusInvalidParameter;
+    // The first alternate setting of the stream: on Linux the audio server picks the format
+    // when it opens the stream, so that is the one the unit offers first.
+    uint16_t id = 0;
+    for (const StreamFormat& candidate : unit->audio.formats)
+    {
+        if (candidate.input != (direction == 1))
+            continue;
+        ++id;
+        std::memset(format, 0, sizeof(*format));
+        format->formatId = id;
+        const uint32_t fields[4] = {candidate.channels, candidate.bits, candidate.subslotBytes, 1};
+        std::memcpy(format->reserved + 2, fields, sizeof(fields)); // offsets 4 to 19 of the record
+        auto name = unit->strings.find(candidate.nameIndex);
+        if (name != unit->strings.end())
+        {
+            const size_t units = std::min<size_t>(name->second.size(), 127);
+            std::memcpy(format->reserved + 18, name->second.data(), units * 2); // offset 20
+        }
+        return kStatusSuccess;
+    }
+    return kStatusNotSupported;
+}
+
+void UsbAudioDriver::PushNotice(const std::shared_ptr<Unit>& unit, const Notice& notice)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    for (auto& [id, open] : m_handles)
+        if (open.unit == unit)
+        {
+            if (open.notices.size() >= kMaxNotices)
+                open.notices.pop_front();
+            open.notices.push_back(notice);
+        }
+}
+
+void UsbAudioDriver::StartNoticeReader(const std::shared_ptr<Unit>& unit)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (unit->reader.joinable() || unit->usb == nullptr || unit->audio.notifyEndpoint == 0 ||
+        unit->audio.controlInterface < 0 || unit->audio.featureUnits.empty())
+        return;
+    // The endpoint is free only when no kernel driver holds the control interface.
+    if (m_calls.kernelDriverActive(unit->usb, unit->audio.controlInterface) != 0 ||
+        m_calls.claimInterface(unit->usb, unit->audio.controlInterface) != 0)
+        return;
+    unit->claimedControl = true;
+    unit->reader = std::thread([this, unit] { NoticeReader(unit); });
+}
+
+void UsbAudioDriver::NoticeReader(std::shared_ptr<Unit> unit)
+{
+    std::vector<uint8_t> data(std::max<uint16_t>(unit->audio.notifyPacketSize, 6));
+    while (!unit->stopReader)
+    {
+        int got = 0;
+        const int r = m_calls.interruptTransfer(unit->usb, unit->audio.notifyEndpoint, data.data(),
+                                                static_cast<int>(data.size()), &got, 200);
+        if (r == LIBUSB_ERROR_TIMEOUT)
+            continue;
+        if (r != 0)
+        {
+            if (r == LIBUSB_ERROR_NO_DEVICE)
+                unit->gone = true;
+            return;
+        }
+        // Audio class 2 interrupt data: bInfo, bAttribute, wValue (selector, channel), wIndex (entity).
+        if (got < 6 || data[1] != kUacCur)
+            continue;
+        const uint8_t channel = data[2];
+        const uint8_t selector = data[3];
+        const uint8_t entity = data[5];
+        if (selector != kMuteControl && selector != kVolumeControl)
+            continue;
+        uint8_t value[2] = {};
+        const uint16_t length = selector == kMuteControl ? 1 : 2;
+        const int v = Transfer(*unit, 0xA1, kUacCur, static_cast<uint16_t>((selector << 8) | channel),
+                               static_cast<uint16_t>((entity << 8) | unit->audio.controlInterface), value, length,
+                               1000);
+        if (v != length)
+            continue;
+        Notice notice;
+        notice.kind = selector == kMuteControl ? TUSBAUDIO_NOTIFY_MUTE_CHANGE : TUSBAUDIO_NOTIFY_VOLUME_CHANGE;
+        notice.bytes[0] = entity;
+        notice.bytes[1] = channel;
+        notice.bytes[2] = value[0];
+        notice.bytes[3] = value[1];
+        notice.count = selector == kMuteControl ? 3 : 4;
+        PushNotice(unit, notice);
+    }
+}
+
+void UsbAudioDriver::PollNotices(const std::shared_ptr<Unit>& unit)
+{
+    const auto now = std::chrono::steady_clock::now();
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (unit->reader.joinable() || !unit->pollable || unit->audio.featureUnits.empty() ||
+            now - unit->lastPoll < std::chrono::milliseconds(m_options.pollIntervalMs))
+            return;
+        unit->lastPoll = now;
+    }
+    for (const FeatureUnit& fu : unit->audio.featureUnits)
+        for (uint8_t channel = 0; channel <= fu.channels; ++channel)
+            for (uint8_t selector : {kMuteControl, kVolumeControl})
+            {
+                uint8_t value[2] = {};
+                const uint16_t length = selector == kMuteControl ? 1 : 2;
+                const int r =
+                    Transfer(*unit, 0xA1, kUacCur, static_cast<uint16_t>((selector << 8) | channel),
+                             static_cast<uint16_t>((fu.id << 8) | std::max(0, unit->audio.controlInterface)), value,
+                             length, 500);
+                if (r == LIBUSB_ERROR_BUSY || r == LIBUSB_ERROR_NO_DEVICE)
+                {
+                    // The kernel holds the control interface (or the unit left): it reports
+                    // its own changes to ALSA, not to us.
+                    unit->pollable = false;
+                    Finish(*unit, r);
+                    return;
+                }
+                if (r != length)
+                    continue;
+                const int32_t current =
+                    selector == kMuteControl ? value[0] : static_cast<int16_t>(value[0] | (value[1] << 8));
+                const uint32_t key = static_cast<uint32_t>(fu.id << 16 | selector << 8 | channel);
+                auto at = unit->lastValues.find(key);
+                const bool changed = at != unit->lastValues.end() && at->second != current;
+                unit->lastValues[key] = current;
+                if (!changed)
+                    continue;
+                Notice notice;
+                notice.kind = selector == kMuteControl ? TUSBAUDIO_NOTIFY_MUTE_CHANGE : TUSBAUDIO_NOTIFY_VOLUME_CHANGE;
+                notice.bytes[0] = fu.id;
+                notice.bytes[1] = channel;
+                notice.bytes[2] = value[0];
+                notice.bytes[3] = value[1];
+                notice.count = selector == kMuteControl ? 3 : 4;
+                PushNotice(unit, notice);
+            }
+}
+
+uint32_t UsbAudioDriver::ReadNotification(uint32_t handle, uint32_t* kind, void* buffer, uint32_t size,
+                                          uint32_t* count)
+{
+    if (kind == nullptr || count == nullptr)
+        return kStatusNullPointer;
+    *kind = 0;
+    *count = 0;
+    uint32_t status;
+    auto unit = UnitOf(handle, status);
+    if (!unit)
+        return status;
+    PollNotices(unit);
+    std::lock_guard<std::mutex> lock(m_lock);
+    auto at = m_handles.find(handle);
+    if (at == m_handles.end() || at->second.notices.empty())
+        return kStatusSuccess;
+    const Notice notice = at->second.notices.front();
+    if (buffer == nullptr || size < notice.count)
+        return kStatusBufferTooSmall;
+    at->second.notices.pop_front();
+    *kind = notice.kind;
+    *count = notice.count;
+    std::memcpy(buffer, notice.bytes, notice.count);
+    return kStatusSuccess;
+}
+
+int UsbAudioDriver::HotplugEvent(libusb_context*, libusb_device* device, libusb_hotplug_event event, void* self)
+{
+    // Called inside libusb's event handling: only queued, handled on the event thread after.
+    auto* driver = static_cast<UsbAudioDriver*>(self);
+    PlugEvent plug{driver->m_calls.getBusNumber(device), std::vector<uint8_t>(8),
+                   event == LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED};
+    plug.ports.resize(static_cast<size_t>(std::max(0, driver->m_calls.getPortNumbers(device, plug.ports.data(), 8))));
+    std::lock_guard<std::mutex> lock(driver->m_hotplugLock);
+    driver->m_hotplugPending.push_back(std::move(plug));
+    return 0;
+}
+
+void UsbAudioDriver::HotplugLoop()
+{
+    while (!m_hotplugStop)
+    {
+        timeval wait = {0, 100000};
+        m_calls.handleEventsTimeout(m_hotplugUsb, &wait);
+        std::vector<PlugEvent> pending;
+        HotplugNoticeFn callback;
+        void* context;
+        {
+            std::lock_guard<std::mutex> lock(m_hotplugLock);
+            pending.swap(m_hotplugPending);
+            callback = m_hotplugCallback;
+            context = m_hotplugContext;
+        }
+        for (const PlugEvent& plug : pending)
+        {
+            std::shared_ptr<Unit> unit;
+            if (plug.arrived)
+            {
+                // The same device as the transfers' context sees it, found by its bus place.
+                std::lock_guard<std::mutex> scan(m_enumerateLock);
+                libusb_device** list = nullptr;
+                const ssize_t count = m_calls.getDeviceList(m_context, &list);
+                for (ssize_t i = 0; i < count && !unit; ++i)
+                {
+                    libusb_device_descriptor descriptor = {};
+                    std::vector<uint8_t> ports(8);
+                    ports.resize(static_cast<size_t>(std::max(0, m_calls.getPortNumbers(list[i], ports.data(), 8))));
+                    if (m_calls.getBusNumber(list[i]) != plug.bus || ports != plug.ports ||
+                        m_calls.getDeviceDescriptor(list[i], &descriptor) != 0 || !IsFamily(descriptor))
+                        continue;
+                    std::shared_ptr<Unit> old;
+                    {
+                        std::lock_guard<std::mutex> lock(m_lock);
+                        auto at = m_known.find(list[i]);
+                        if (at != m_known.end() && !at->second->gone)
+                            unit = at->second;
+                        else if (at != m_known.end())
+                            old = at->second;
+                    }
+                    if (!unit)
+                    {
+                        unit = MakeUnit(list[i], descriptor);
+                        std::lock_guard<std::mutex> lock(m_lock);
+                        m_known[list[i]] = unit;
+                    }
+                    if (old)
+                        ForgetUnit(old); // read afresh: the old copy answers that it is gone
+                }
+                if (count >= 0)
+                    m_calls.freeDeviceList(list, 1);
+            }
+            else
+            {
+                std::lock_guard<std::mutex> lock(m_lock);
+                for (auto& [device, known] : m_known)
+                    if (known->bus == plug.bus && known->ports == plug.ports && !known->gone)
+                    {
+                        known->gone = true;
+                        unit = known;
+                    }
+            }
+            if (!unit || callback == nullptr)
+                continue;
+            char path[64];
+            std::snprintf(path, sizeof(path), "\\\\?\\USB#VID_%04X&PID_%04X#", unit->descriptor.idVendor,
+                          unit->descriptor.idProduct);
+            const std::string text = path + unit->serialToken + "#{a5dcbf10-6530-11d2-901f-00c04fb951ed}";
+            callback(context, text.c_str(), unit->descriptor.idVendor, unit->descriptor.idProduct,
+                     plug.arrived ? 1 : 0);
+        }
+    }
+}
+
+void UsbAudioDriver::SetHotplugCallback(HotplugNoticeFn callback, void* context)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_hotplugLock);
+        m_hotplugCallback = callback;
+        m_hotplugContext = context;
+    }
+    if (callback != nullptr && !m_hotplugThread.joinable() && m_context != nullptr &&
+        m_calls.hasCapability(LIBUSB_CAP_HAS_HOTPLUG))
+    {
+        if (m_hotplugUsb == nullptr && m_calls.init(&m_hotplugUsb) != 0)
+            m_hotplugUsb = nullptr;
+        m_hotplugRegistered =
+            m_hotplugUsb != nullptr &&
+            m_calls.hotplugRegister(m_hotplugUsb, LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED | LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT,
+                                    0, m_options.vendorId, LIBUSB_HOTPLUG_MATCH_ANY, LIBUSB_HOTPLUG_MATCH_ANY,
+                                    &UsbAudioDriver::HotplugEvent, this, &m_hotplugHandle) == 0;
+        if (m_hotplugRegistered)
+        {
+            m_hotplugStop = false;
+            m_hotplugThread = std::thread([this] { HotplugLoop(); });
+        }
+    }
+    else if (callback == nullptr && m_hotplugThread.joinable())
+    {
+        m_hotplugStop = true;
+        m_hotplugThread.join();
+        if (m_hotplugRegistered)
+            m_calls.hotplugDeregister(m_hotplugUsb, m_hotplugHandle);
+        m_hotplugRegistered = false;
+        std::lock_guard<std::mutex> lock(m_hotplugLock);
+        m_hotplugPending.clear();
+    }
+}
+
+const char* UsbAudioDriver::StatusText(uint32_t status)
+{
+    switch (status)
+    {
+    case kStatusSuccess:
+        return "success";
+    case kStatusTimeout:
+        return "the unit did not answer in time";
+    case kStatusDeviceBusy:
+        return "the kernel's audio driver holds the unit's audio interfaces: the request was refused";
+    case kStatusDeviceInUse:
+        std::call_once(m_serverOnce, [this] {
+            m_inUseText = "the kernel's audio driver holds the unit's audio interfaces: change the sample rate or "
+                          "clock in " +
+                          RunningAudioServer(m_options.procRoot);
+        });
+        return m_inUseText.c_str();
+    case kStatusNotSupported:
+        return "not supported by the Linux USB driver";
+    case kStatusNotAllowed:
+        return "no access to the unit's USB device: install the udev rule 70-tarvel-usb.rules";
+    case kStatusInvalidParameter:
+        return "invalid parameter";
+    case kStatusNullPointer:
+        return "null pointer";
+    case kStatusBufferTooSmall:
+        return "buffer too small";
+    case kStatusInvalidIndex:
+        return "invalid device index";
+    case kStatusInvalidLength:
+        return "invalid length";
+    case kStatusInvalidHandle:
+        return "invalid handle";
+    case kStatusDeviceNotPresent:
+        return "the device is not present";
+    case kStatusVersionMismatch:
+        return "API version mismatch";
+    case kStatusRequestStalled:
+        return "the unit stalled the request";
+    case kStatusDeviceDisconnected:
+        return "the device was disconnected";
+    case kStatusEntityNotFound:
+        return "entity not found";
+    case kStatusRequestAborted:
+        return "request aborted";
+    case kStatusNoMemory:
+        return "no memory";
+    default:
+        return "generic error";
+    }
+}
+
+} // namespace Tarvel::UsbDriver

@@ -1,0 +1,161 @@
+#pragma once
+
+#include "AudioDescriptors.h"
+#include "UsbCalls.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct TUsbAudioDeviceProperties;
+struct TUsbAudioClockSource;
+struct TUsbAudioStreamFormat;
+
+// The USB-audio driver interface over libusb-1.0, for real units on the bus. One instance
+// serves a process (the exported functions create it on first use). Thread-safe: every
+// call may come from any thread; transfers run without the driver's lock held.
+namespace Tarvel::UsbDriver
+{
+
+struct DriverOptions
+{
+    uint16_t vendorId = 0x1D5A;
+    std::vector<uint16_t> productIds; // the family's application-mode ids
+    std::string asoundRoot = "/proc/asound";
+    std::string procRoot = "/proc";
+    unsigned pollIntervalMs = 250; // notices read from the unit when its interrupt endpoint is taken
+    unsigned defaultTimeoutMs = 5000; // for a caller's time-out of 0
+};
+
+DriverOptions DefaultDriverOptions();
+
+using HotplugNoticeFn = void (*)(void* context, const char* devicePath, uint16_t vendorId, uint16_t productId,
+                                 int arrived);
+
+class UsbAudioDriver
+{
+public:
+    UsbAudioDriver(const UsbCalls& calls, DriverOptions options);
+    ~UsbAudioDriver();
+    UsbAudioDriver(const UsbAudioDriver&) = delete;
+    UsbAudioDriver& operator=(const UsbAudioDriver&) = delete;
+
+    uint32_t EnumerateDevices();
+    uint32_t DeviceCount() const;
+    uint32_t OpenDeviceByIndex(uint32_t index, uint32_t* handle);
+    uint32_t CloseDevice(uint32_t handle);
+    uint32_t GetDeviceProperties(uint32_t handle, TUsbAudioDeviceProperties* properties);
+    uint32_t GetDeviceInstanceId(uint32_t handle, char16_t* buffer, uint32_t units);
+
+    uint32_t AudioControlRequest(bool in, uint32_t handle, uint8_t entity, uint8_t request, uint8_t selector,
+                                 uint8_t channel, void* data, uint32_t length, uint32_t* transferred,
+                                 uint32_t timeoutMs);
+    uint32_t ClassVendorRequest(bool in, uint32_t handle, uint8_t recipient, uint8_t classRequest, uint8_t request,
+                                uint16_t wIndex, uint16_t wValue, uint32_t length, void* data,
+                                uint32_t* transferred, uint32_t timeoutMs);
+
+    uint32_t GetConfigDescriptor(uint32_t handle, void* buffer, uint32_t size, uint32_t* returned);
+    uint32_t GetStringDescriptor(uint32_t handle, uint8_t index, uint16_t language, char16_t* buffer,
+                                 uint32_t units);
+
+    uint32_t GetClockSources(uint32_t handle, uint32_t maxCount, TUsbAudioClockSource* records, uint32_t* count);
+    uint32_t GetCurrentClockSource(uint32_t handle, TUsbAudioClockSource* record);
+    uint32_t SetCurrentClockSource(uint32_t handle, uint32_t clockId);
+    uint32_t GetSampleRates(uint32_t handle, uint32_t maxCount, uint32_t* rates, uint32_t* count);
+    uint32_t SetSampleRate(uint32_t handle, uint32_t rate);
+    uint32_t GetCurrentStreamFormat(uint32_t handle, uint32_t direction, TUsbAudioStreamFormat* format);
+
+    uint32_t ReadNotification(uint32_t handle, uint32_t* kind, void* buffer, uint32_t size, uint32_t* count);
+
+    // Plug and unplug notices in the Windows device-path form; null stops them.
+    void SetHotplugCallback(HotplugNoticeFn callback, void* context);
+
+    // The text of a status, naming the rule or the audio server where that is the cause.
+    const char* StatusText(uint32_t status);
+
+    // For the firmware update: the bus device of an enumeration index, and the calls.
+    const UsbCalls& Calls() const { return m_calls; }
+    libusb_context* Context() const { return m_context; }
+
+    struct Notice
+    {
+        uint32_t kind = 0;
+        uint8_t bytes[4] = {};
+        uint32_t count = 0;
+    };
+
+    struct Unit;
+
+    // For the firmware update: the unit of an enumeration index (null when out of range or
+    // gone), and any unit of the vendor read from the bus, whatever its mode.
+    std::shared_ptr<Unit> UnitAt(uint32_t index) const;
+    std::shared_ptr<Unit> MakeUnit(libusb_device* device, const libusb_device_descriptor& descriptor);
+    void ForgetUnit(const std::shared_ptr<Unit>& unit);
+    uint16_t VendorId() const { return m_options.vendorId; }
+    bool IsFamily(const libusb_device_descriptor& descriptor) const;
+
+private:
+    struct OpenHandle
+    {
+        std::shared_ptr<Unit> unit;
+        std::deque<Notice> notices;
+    };
+
+    std::shared_ptr<Unit> UnitOf(uint32_t handle, uint32_t& status);
+    int Transfer(Unit& unit, uint8_t requestType, uint8_t request, uint16_t value, uint16_t index, uint8_t* data,
+                 uint16_t length, uint32_t timeoutMs);
+    uint32_t Finish(Unit& unit, int result);
+    uint32_t ClockRequest(Unit& unit, bool in, uint8_t entity, uint8_t selector, uint8_t* data, uint16_t length,
+                          uint8_t request = 0x01);
+    uint8_t CurrentClockId(Unit& unit, uint32_t& status);
+    void FillClockRecord(Unit& unit, const ClockEntity& clock, uint32_t pin, TUsbAudioClockSource& record);
+    void PushNotice(const std::shared_ptr<Unit>& unit, const Notice& notice);
+    void PollNotices(const std::shared_ptr<Unit>& unit);
+    void StartNoticeReader(const std::shared_ptr<Unit>& unit);
+    void NoticeReader(std::shared_ptr<Unit> unit);
+    void HotplugLoop();
+    static int HotplugEvent(libusb_context* context, libusb_device* device, libusb_hotplug_event event,
+                            void* self);
+
+    const UsbCalls& m_calls;
+    const DriverOptions m_options;
+    libusb_context* m_context = nullptr;
+    int m_initResult = 0;
+
+    std::mutex m_enumerateLock; // one bus scan at a time (callers and the hot-plug thread)
+    mutable std::mutex m_lock;
+    std::vector<std::shared_ptr<Unit>> m_enumerated;
+    std::map<libusb_device*, std::shared_ptr<Unit>> m_known;
+    std::map<uint32_t, OpenHandle> m_handles;
+    uint32_t m_nextHandle = 1;
+
+    std::mutex m_hotplugLock;
+    HotplugNoticeFn m_hotplugCallback = nullptr;
+    void* m_hotplugContext = nullptr;
+    // Plug notices come through a context of their own: a thread pumping events on the
+    // context the transfers use would slow every synchronous transfer down.
+    libusb_context* m_hotplugUsb = nullptr;
+    struct PlugEvent
+    {
+        uint8_t bus;
+        std::vector<uint8_t> ports;
+        bool arrived;
+    };
+    std::vector<PlugEvent> m_hotplugPending;
+    std::thread m_hotplugThread;
+    std::atomic<bool> m_hotplugStop{false};
+    libusb_hotplug_callback_handle m_hotplugHandle = 0;
+    bool m_hotplugRegistered = false;
+
+    std::once_flag m_serverOnce;
+    std::string m_inUseText;
+};
+
+} // namespace Tarvel::UsbDriver

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "UsbAudioDriver.h"
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Tarvel::UsbDriver
+{
+
+// One unit on the bus, shared by every driver handle that opened it: one libusb handle, so
+// that a claim made for the notices does not lock the unit's other requests out.
+struct UsbAudioDriver::Unit
+{
+    libusb_device* device = nullptr; // referenced while the unit is known
+    libusb_device_handle* usb = nullptr;
+    libusb_device_descriptor descriptor = {};
+    uint8_t bus = 0;
+    uint8_t address = 0;
+    std::vector<uint8_t> ports;
+    bool highSpeed = false;
+    bool accessDenied = false;
+    std::atomic<bool> gone{false};
+    std::string serialToken; // serial in capitals, or the bus location when the unit cannot be read
+    std::u16string serial, manufacturer, product;
+    std::vector<uint8_t> config;
+    AudioDescriptors audio;
+    std::map<uint8_t, std::u16string> strings;
+
+    // Notices: the interrupt endpoint's reader, or polling of the feature units.
+    std::thread reader;
+    std::atomic<bool> stopReader{false};
+    bool claimedControl = false;
+    bool pollable = true;
+    std::chrono::steady_clock::time_point lastPoll{};
+    std::map<uint32_t, int32_t> lastValues; // (entity << 16 | selector << 8 | channel) -> value
+
+    // The libusb handle closes with the last reference, so that no call still using it on
+    // another thread sees it closed. The reader holds the unit too: the last reference may
+    // end on the reader's own thread.
+    const UsbCalls* calls = nullptr;
+    ~Unit()
+    {
+        if (reader.joinable())
+            reader.detach();
+        if (usb != nullptr)
+        {
+            if (claimedControl)
+                calls->releaseInterface(usb, audio.controlInterface);
+            calls->close(usb);
+        }
+        if (device != nullptr)
+            calls->unrefDevice(device);
+    }
+};
+
+} // namespace Tarvel::UsbDriver

@@ -1,0 +1,58 @@
+#include "UsbCalls.h"
+
+namespace Tarvel::UsbDriver
+{
+
+namespace
+{
+
+int UsbCallsInit(libusb_context** context)
+{
+    return libusb_init(context);
+}
+
+int UsbCallsRegister(libusb_context* context, int events, int flags, int vendorId, int productId, int deviceClass,
+                     libusb_hotplug_callback_fn callback, void* userData, libusb_hotplug_callback_handle* handle)
+{
+    return libusb_hotplug_register_callback(context, events, static_cast<libusb_hotplug_flag>(flags), vendorId,
+                                            productId, deviceClass, callback, userData, handle);
+}
+
+int UsbCallsHasCapability(uint32_t capability)
+{
+    return libusb_has_capability(capability);
+}
+
+} // namespace
+
+const UsbCalls& RealUsbCalls()
+{
+    static const UsbCalls calls = {
+        &UsbCallsInit,
+        &libusb_exit,
+        &libusb_get_device_list,
+        &libusb_free_device_list,
+        &libusb_ref_device,
+        &libusb_unref_device,
+        &libusb_get_device_descriptor,
+        &libusb_get_bus_number,
+        &libusb_get_device_address,
+        &libusb_get_port_numbers,
+        &libusb_get_device_speed,
+        &libusb_open,
+        &libusb_close,
+        &libusb_control_transfer,
+        &libusb_interrupt_transfer,
+        &libusb_kernel_driver_active,
+        &libusb_claim_interface,
+        &libusb_release_interface,
+        &libusb_reset_device,
+        &UsbCallsHasCapability,
+        &UsbCallsRegister,
+        &libusb_hotplug_deregister_callback,
+        &libusb_handle_events_timeout,
+    };
+    return calls;
+}
+
+} // namespace Tarvel::UsbDriver

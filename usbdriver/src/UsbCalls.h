@@ -1,0 +1,43 @@
+#pragma once
+
+#include <libusb-1.0/libusb.h>
+
+// The libusb-1.0 functions the driver uses, as one table, so that the tests can put a fake
+// bus behind the driver. RealUsbCalls() points at the installed libusb.
+namespace Tarvel::UsbDriver
+{
+
+struct UsbCalls
+{
+    int (*init)(libusb_context** context);
+    void (*exit)(libusb_context* context);
+    ssize_t (*getDeviceList)(libusb_context* context, libusb_device*** list);
+    void (*freeDeviceList)(libusb_device** list, int unrefDevices);
+    libusb_device* (*refDevice)(libusb_device* device);
+    void (*unrefDevice)(libusb_device* device);
+    int (*getDeviceDescriptor)(libusb_device* device, libusb_device_descriptor* descriptor);
+    uint8_t (*getBusNumber)(libusb_device* device);
+    uint8_t (*getDeviceAddress)(libusb_device* device);
+    int (*getPortNumbers)(libusb_device* device, uint8_t* ports, int length);
+    int (*getDeviceSpeed)(libusb_device* device);
+    int (*open)(libusb_device* device, libusb_device_handle** handle);
+    void (*close)(libusb_device_handle* handle);
+    int (*controlTransfer)(libusb_device_handle* handle, uint8_t requestType, uint8_t request, uint16_t value,
+                           uint16_t index, unsigned char* data, uint16_t length, unsigned int timeoutMs);
+    int (*interruptTransfer)(libusb_device_handle* handle, unsigned char endpoint, unsigned char* data, int length,
+                             int* transferred, unsigned int timeoutMs);
+    int (*kernelDriverActive)(libusb_device_handle* handle, int interfaceNumber);
+    int (*claimInterface)(libusb_device_handle* handle, int interfaceNumber);
+    int (*releaseInterface)(libusb_device_handle* handle, int interfaceNumber);
+    int (*resetDevice)(libusb_device_handle* handle);
+    int (*hasCapability)(uint32_t capability);
+    int (*hotplugRegister)(libusb_context* context, int events, int flags, int vendorId, int productId, int deviceClass,
+                           libusb_hotplug_callback_fn callback, void* userData,
+                           libusb_hotplug_callback_handle* callbackHandle);
+    void (*hotplugDeregister)(libusb_context* context, libusb_hotplug_callback_handle callbackHandle);
+    int (*handleEventsTimeout)(libusb_context* context, struct timeval* timeout);
+};
+
+const UsbCalls& RealUsbCalls();
+
+} // namespace Tarvel::UsbDriver

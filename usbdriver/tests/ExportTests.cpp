@@ -1,0 +1,40 @@
+#include "driver/TUsbAudioApi.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// Every entry point the programs bind, and the hot-plug hook, leave the library; a host that
+// asks for the API version it was written for is accepted.
+TEST(UsbDriverExports, EveryEntryPointOfTheBindingIsExported)
+{
+    void* library = dlopen(QC_TUSBAUDIO_USB, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << dlerror();
+    std::vector<std::string> missing;
+#define USB_DRIVER_EXPORT_NAME(name, ret, params)                                   \
+    if (dlsym(library, "TUSBAUDIO_" #name) == nullptr)                              \
+        missing.push_back("TUSBAUDIO_" #name);
+    TUSBAUDIO_API_FUNCTIONS(USB_DRIVER_EXPORT_NAME)
+#undef USB_DRIVER_EXPORT_NAME
+    if (dlsym(library, "tusbaudio_usb_set_hotplug_callback") == nullptr)
+        missing.push_back("tusbaudio_usb_set_hotplug_callback");
+    EXPECT_TRUE(missing.empty()) << missing.size() << " missing, first " << missing.front();
+
+    const auto check = reinterpret_cast<TUSBAUDIO_CheckApiVersion_fn>(dlsym(library, "TUSBAUDIO_CheckApiVersion"));
+    const auto version = reinterpret_cast<TUSBAUDIO_GetApiVersion_fn>(dlsym(library, "TUSBAUDIO_GetApiVersion"));
+    ASSERT_NE(check, nullptr);
+    EXPECT_EQ(check(5, 8), 0u);
+    EXPECT_NE(check(4, 0), 0u);
+    EXPECT_EQ(version(), 0x00050008u);
+    // The library's own internals stay inside it.
+    EXPECT_EQ(dlsym(library, "_ZN6Tarvel9UsbDriver13StatusFromUsbEi"), nullptr);
+    dlclose(library);
+}
+
+} // namespace

@@ -1,0 +1,276 @@
+#include "FakeUsb.h"
+
+#include <algorithm>
+
+namespace FakeUsb
+{
+
+namespace
+{
+
+libusb_device* FakeUsbDevice(Unit* unit)
+{
+    return reinterpret_cast<libusb_device*>(unit);
+}
+
+Unit* FakeUsbUnit(libusb_device* device)
+{
+    return reinterpret_cast<Unit*>(device);
+}
+
+Unit* FakeUsbUnit(libusb_device_handle* handle)
+{
+    return reinterpret_cast<Unit*>(handle);
+}
+
+int FakeUsbInit(libusb_context** context)
+{
+    static int token;
+    *context = reinterpret_cast<libusb_context*>(&token);
+    return 0;
+}
+
+void FakeUsbExit(libusb_context*)
+{
+}
+
+ssize_t FakeUsbList(libusb_context*, libusb_device*** list)
+{
+    Bus& bus = TheBus();
+    std::lock_guard<std::mutex> lock(bus.lock);
+    auto* devices = new libusb_device*[bus.units.size() + 1];
+    size_t n = 0;
+    for (Unit* unit : bus.units)
+        if (unit->plugged)
+            devices[n++] = FakeUsbDevice(unit);
+    devices[n] = nullptr;
+    *list = devices;
+    return static_cast<ssize_t>(n);
+}
+
+void FakeUsbFreeList(libusb_device** list, int)
+{
+    delete[] list;
+}
+
+libusb_device* FakeUsbRef(libusb_device* device)
+{
+    return device;
+}
+
+void FakeUsbUnref(libusb_device*)
+{
+}
+
+int FakeUsbDescriptor(libusb_device* device, libusb_device_descriptor* descriptor)
+{
+    *descriptor = FakeUsbUnit(device)->descriptor;
+    return 0;
+}
+
+uint8_t FakeUsbBusNumber(libusb_device* device)
+{
+    return FakeUsbUnit(device)->bus;
+}
+
+uint8_t FakeUsbAddress(libusb_device* device)
+{
+    return FakeUsbUnit(device)->address;
+}
+
+int FakeUsbPorts(libusb_device* device, uint8_t* ports, int length)
+{
+    const auto& list = FakeUsbUnit(device)->ports;
+    const int n = std::min<int>(length, static_cast<int>(list.size()));
+    std::copy_n(list.begin(), n, ports);
+    return n;
+}
+
+int FakeUsbSpeed(libusb_device*)
+{
+    return LIBUSB_SPEED_HIGH;
+}
+
+int FakeUsbOpen(libusb_device* device, libusb_device_handle** handle)
+{
+    Unit* unit = FakeUsbUnit(device);
+    if (unit->openResult != 0)
+        return unit->openResult;
+    *handle = reinterpret_cast<libusb_device_handle*>(unit);
+    return 0;
+}
+
+void FakeUsbClose(libusb_device_handle*)
+{
+}
+
+int FakeUsbControl(libusb_device_handle* handle, uint8_t type, uint8_t request, uint16_t value, uint16_t index,
+                   unsigned char* data, uint16_t length, unsigned int)
+{
+    Unit* unit = FakeUsbUnit(handle);
+    Setup setup{type, request, value, index, length, {}};
+    if ((type & 0x80) == 0 && data != nullptr)
+        setup.out.assign(data, data + length);
+    Bus& bus = TheBus();
+    {
+        std::lock_guard<std::mutex> lock(bus.lock);
+        const bool standardDescriptor = type == 0x80 && request == LIBUSB_REQUEST_GET_DESCRIPTOR;
+        if (!standardDescriptor)
+            bus.log.push_back(setup);
+        if (!unit->plugged)
+            return LIBUSB_ERROR_NO_DEVICE;
+        if (!standardDescriptor && !bus.nextResults.empty())
+        {
+            const int forced = bus.nextResults.front();
+            bus.nextResults.erase(bus.nextResults.begin());
+            if (forced < 0)
+                return forced;
+        }
+    }
+    std::vector<uint8_t> reply;
+    int result = 0;
+    if (type == 0x80 && request == LIBUSB_REQUEST_GET_DESCRIPTOR)
+    {
+        const uint8_t kind = static_cast<uint8_t>(value >> 8);
+        const uint8_t number = static_cast<uint8_t>(value);
+        if (kind == LIBUSB_DT_CONFIG)
+            reply = unit->config;
+        else if (kind == LIBUSB_DT_STRING && unit->strings.count(number))
+        {
+            const std::string& text = unit->strings[number];
+            reply = {static_cast<uint8_t>(2 + 2 * text.size()), LIBUSB_DT_STRING};
+            for (char c : text)
+                reply.insert(reply.end(), {static_cast<uint8_t>(c), 0});
+        }
+        else
+            return LIBUSB_ERROR_PIPE;
+    }
+    else if (unit->handler)
+        result = unit->handler(setup, reply);
+    if (result < 0)
+        return result;
+    if ((type & 0x80) == 0)
+        return length;
+    const size_t n = std::min<size_t>(reply.size(), length);
+    std::copy_n(reply.begin(), n, data);
+    return static_cast<int>(n);
+}
+
+int FakeUsbInterrupt(libusb_device_handle*, unsigned char, unsigned char*, int, int* transferred, unsigned int)
+{
+    *transferred = 0;
+    return LIBUSB_ERROR_TIMEOUT;
+}
+
+int FakeUsbKernelDriver(libusb_device_handle* handle, int)
+{
+    return FakeUsbUnit(handle)->kernelDriverOnControl ? 1 : 0;
+}
+
+int FakeUsbClaim(libusb_device_handle*, int)
+{
+    return 0;
+}
+
+int FakeUsbReset(libusb_device_handle* handle)
+{
+    Unit* unit = FakeUsbUnit(handle);
+    if (unit->onReset)
+        unit->onReset();
+    return unit->plugged ? 0 : LIBUSB_ERROR_NOT_FOUND;
+}
+
+int FakeUsbCapability(uint32_t)
+{
+    return 0;
+}
+
+int FakeUsbRegister(libusb_context*, int, int, int, int, int, libusb_hotplug_callback_fn, void*,
+                    libusb_hotplug_callback_handle*)
+{
+    return LIBUSB_ERROR_NOT_SUPPORTED;
+}
+
+void FakeUsbDeregister(libusb_context*, libusb_hotplug_callback_handle)
+{
+}
+
+int FakeUsbEvents(libusb_context*, timeval*)
+{
+    return 0;
+}
+
+void FakeUsbAppend(std::vector<uint8_t>& to, std::initializer_list<int> bytes)
+{
+    for (int b : bytes)
+        to.push_back(static_cast<uint8_t>(b));
+}
+
+} // namespace
+
+Bus& TheBus()
+{
+    static Bus bus;
+    return bus;
+}
+
+const Tarvel::UsbDriver::UsbCalls& Calls()
+{
+    static const Tarvel::UsbDriver::UsbCalls calls = {
+        &FakeUsbInit,       &FakeUsbExit,     &FakeUsbList,    &FakeUsbFreeList,    &FakeUsbRef,
+        &FakeUsbUnref,      &FakeUsbDescriptor, &FakeUsbBusNumber, &FakeUsbAddress, &FakeUsbPorts,
+        &FakeUsbSpeed,      &FakeUsbOpen,     &FakeUsbClose,   &FakeUsbControl,     &FakeUsbInterrupt,
+        &FakeUsbKernelDriver, &FakeUsbClaim,  &FakeUsbClaim,   &FakeUsbReset,       &FakeUsbCapability,
+        &FakeUsbRegister,   &FakeUsbDeregister, &FakeUsbEvents,
+    };
+    return calls;
+}
+
+std::vector<uint8_t> AudioConfig(bool withSelector, bool dfuMode)
+{
+    std::vector<uint8_t> c;
+    FakeUsbAppend(c, {9, 2, 0, 0, 3, 1, 0, 0x80, 50});
+    if (!dfuMode)
+    {
+        FakeUsbAppend(c, {9, 4, 0, 0, 1, 1, 1, 0x20, 0});          // audio control, class 2
+        FakeUsbAppend(c, {9, 0x24, 1, 0, 2, 8, 0, 0, 0});          // header
+        FakeUsbAppend(c, {8, 0x24, 0x0A, 40, 3, 7, 0, 4});         // clock 40, internal, name 4
+        if (withSelector)
+        {
+            FakeUsbAppend(c, {8, 0x24, 0x0A, 42, 0, 7, 0, 5});     // clock 42, external, name 5
+            FakeUsbAppend(c, {8, 0x24, 0x0B, 41, 2, 40, 42, 3});   // selector 41: pins 40, 42
+        }
+        FakeUsbAppend(c, {18, 0x24, 0x06, 10, 40, 0xF, 0, 0, 0, 0xF, 0, 0, 0, 0xF, 0, 0, 0, 0}); // feature unit
+        FakeUsbAppend(c, {7, 5, 0x83, 3, 6, 0, 4});                 // interrupt IN
+        FakeUsbAppend(c, {9, 4, 1, 0, 0, 1, 2, 0x20, 0});           // streaming, idle
+        FakeUsbAppend(c, {9, 4, 1, 1, 1, 1, 2, 0x20, 0});           // streaming, format
+        FakeUsbAppend(c, {16, 0x24, 1, 1, 0, 1, 1, 0, 0, 0, 4, 0, 0, 0, 0, 0});
+        FakeUsbAppend(c, {6, 0x24, 2, 1, 3, 24});
+        FakeUsbAppend(c, {7, 5, 0x01, 5, 0, 2, 1});
+    }
+    FakeUsbAppend(c, {9, 4, dfuMode ? 0 : 2, 0, 0, 0xFE, 1, dfuMode ? 2 : 1, 0});
+    FakeUsbAppend(c, {9, 0x21, 0x0F, 0xE8, 3, 64, 0, 0x10, 1}); // transfer size 64
+    c[2] = static_cast<uint8_t>(c.size());
+    c[3] = static_cast<uint8_t>(c.size() >> 8);
+    return c;
+}
+
+Unit MakeUnit(uint16_t productId, const std::string& serial, uint8_t port)
+{
+    Unit unit;
+    unit.descriptor.bLength = 18;
+    unit.descriptor.bDescriptorType = 1;
+    unit.descriptor.idVendor = 0x1D5A;
+    unit.descriptor.idProduct = productId;
+    unit.descriptor.bcdDevice = 0x0120;
+    unit.descriptor.iManufacturer = 1;
+    unit.descriptor.iProduct = 2;
+    unit.descriptor.iSerialNumber = 3;
+    unit.address = static_cast<uint8_t>(port + 1);
+    unit.ports = {port};
+    unit.strings = {{1, "Tarvel"}, {2, "Quillet 4"}, {3, serial}, {4, "TARVEL Internal"}, {5, "SPDIF"}};
+    unit.config = AudioConfig(false);
+    return unit;
+}
+
+} // namespace FakeUsb

@@ -1,0 +1,62 @@
+#pragma once
+
+// A small fake of libusb for the driver's tests: units with descriptors, strings and a
+// request handler, and a log of every control transfer that reached them.
+#include "UsbCalls.h"
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace FakeUsb
+{
+
+struct Setup
+{
+    uint8_t type = 0;
+    uint8_t request = 0;
+    uint16_t value = 0;
+    uint16_t index = 0;
+    uint16_t length = 0;
+    std::vector<uint8_t> out;
+};
+
+struct Unit
+{
+    libusb_device_descriptor descriptor = {};
+    uint8_t bus = 1;
+    uint8_t address = 2;
+    std::vector<uint8_t> ports{1};
+    std::vector<uint8_t> config;
+    std::map<uint8_t, std::string> strings;
+    int openResult = 0;
+    bool kernelDriverOnControl = true;
+    bool plugged = true;
+    std::function<void()> onReset;
+    // Answers requests other than the standard GET_DESCRIPTOR: the reply (IN) or the result.
+    std::function<int(const Setup&, std::vector<uint8_t>& reply)> handler;
+};
+
+struct Bus
+{
+    std::mutex lock;
+    std::vector<Unit*> units;
+    std::vector<Setup> log;
+    std::vector<int> nextResults; // forced results of the next control transfers, in order
+};
+
+Bus& TheBus();
+const Tarvel::UsbDriver::UsbCalls& Calls();
+
+// Builds a unit's configuration: an audio-control interface (class 2) with clock 40 (and,
+// with a selector, clock 42 behind selector 41), feature unit 10 with two channels and an
+// interrupt endpoint; a streaming interface with one 4-channel 24-bit format; a DFU interface.
+std::vector<uint8_t> AudioConfig(bool withSelector, bool dfuMode = false);
+
+Unit MakeUnit(uint16_t productId, const std::string& serial, uint8_t port);
+
+} // namespace FakeUsb

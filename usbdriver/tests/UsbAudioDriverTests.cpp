@@ -1,0 +1,390 @@
+#include "AlsaStreamState.h"
+#include "DriverStatus.h"
+#include "FakeUsb.h"
+#include "UsbAudioDriver.h"
+
+#include "driver/TUsbAudioApi.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+
+using namespace Tarvel::UsbDriver;
+
+namespace
+{
+
+// A bus with one QL4 (serial QL4X240117) whose unit answers every request with zeros.
+class UsbAudioDriverTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_folder = std::filesystem::temp_directory_path() /
+                   ("usbdriver_tests_" + std::to_string(::getpid()) + "_" +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(m_folder / "asound");
+        std::filesystem::create_directories(m_folder / "proc");
+        m_ql4 = FakeUsb::MakeUnit(0xAF70, "ql4x240117", 1);
+        m_ql4.handler = [](const FakeUsb::Setup& s, std::vector<uint8_t>& reply) {
+            reply.assign(s.length, 0);
+            return 0;
+        };
+        Plug({&m_ql4});
+    }
+
+    void TearDown() override
+    {
+        m_driver.reset();
+        Plug({});
+        std::filesystem::remove_all(m_folder);
+    }
+
+    void Plug(std::vector<FakeUsb::Unit*> units)
+    {
+        auto& bus = FakeUsb::TheBus();
+        std::lock_guard<std::mutex> lock(bus.lock);
+        bus.units = std::move(units);
+        bus.log.clear();
+        bus.nextResults.clear();
+    }
+
+    UsbAudioDriver& Driver()
+    {
+        if (!m_driver)
+        {
+            DriverOptions options = DefaultDriverOptions();
+            options.asoundRoot = (m_folder / "asound").string();
+            options.procRoot = (m_folder / "proc").string();
+            options.pollIntervalMs = 0;
+            m_driver = std::make_unique<UsbAudioDriver>(FakeUsb::Calls(), options);
+            EXPECT_EQ(m_driver->EnumerateDevices(), kStatusSuccess);
+        }
+        return *m_driver;
+    }
+
+    uint32_t Open(uint32_t index = 0)
+    {
+        uint32_t handle = 0;
+        EXPECT_EQ(Driver().OpenDeviceByIndex(index, &handle), kStatusSuccess);
+        FakeUsb::TheBus().log.clear();
+        return handle;
+    }
+
+    FakeUsb::Setup LastSetup()
+    {
+        auto& bus = FakeUsb::TheBus();
+        std::lock_guard<std::mutex> lock(bus.lock);
+        EXPECT_FALSE(bus.log.empty());
+        return bus.log.empty() ? FakeUsb::Setup{} : bus.log.back();
+    }
+
+    void WriteFile(const std::filesystem::path& path, const std::string& text)
+    {
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path) << text;
+    }
+
+    std::filesystem::path m_folder;
+    FakeUsb::Unit m_ql4;
+    std::unique_ptr<UsbAudioDriver> m_driver;
+};
+
+std::string Utf8(const char16_t* text)
+{
+    std::string out;
+    for (; *text != 0; ++text)
+        out.push_back(static_cast<char>(*text));
+    return out;
+}
+
+TEST_F(UsbAudioDriverTest, EnumeratesTheFamilyInBusOrderWithInstanceIdsAndProperties)
+{
+    FakeUsb::Unit ql1 = FakeUsb::MakeUnit(0xAF80, "QL1X240001", 0);
+    FakeUsb::Unit foreign = FakeUsb::MakeUnit(0xAF70, "OTHER", 3);
+    foreign.descriptor.idVendor = 0x1234;
+    FakeUsb::Unit loader = FakeUsb::MakeUnit(0x0602, "LDR0001", 4); // not an audio unit of the family
+    Plug({&m_ql4, &foreign, &ql1, &loader});
+
+    ASSERT_EQ(Driver().DeviceCount(), 2u);
+    const uint32_t first = Open(0);
+    const uint32_t second = Open(1);
+    char16_t id[512];
+    ASSERT_EQ(Driver().GetDeviceInstanceId(first, id, 512), kStatusSuccess);
+    EXPECT_EQ(Utf8(id), "USB\\VID_1D5A&PID_AF80\\QL1X240001"); // port 0 comes first
+    ASSERT_EQ(Driver().GetDeviceInstanceId(second, id, 512), kStatusSuccess);
+    EXPECT_EQ(Utf8(id), "USB\\VID_1D5A&PID_AF70\\QL4X240117"); // the serial in capitals
+    EXPECT_EQ(Driver().GetDeviceInstanceId(second, id, 10), kStatusBufferTooSmall);
+
+    TUsbAudioDeviceProperties properties;
+    ASSERT_EQ(Driver().GetDeviceProperties(second, &properties), kStatusSuccess);
+    EXPECT_EQ(properties.usbVendorId, 0x1D5Au);
+    EXPECT_EQ(properties.usbProductId, 0xAF70u);
+    EXPECT_EQ(properties.usbRevisionId, 0x0120u);
+    EXPECT_EQ(Utf8(properties.serialNumberString), "ql4x240117");
+    EXPECT_EQ(Utf8(properties.productString), "Quillet 4");
+    EXPECT_EQ(properties.flags, TUSBAUDIO_DEVPROP_FLAG_HIGH_SPEED | TUSBAUDIO_DEVPROP_FLAG_DFU_SUPPORTED |
+                                    TUSBAUDIO_DEVPROP_FLAG_AUDIO_CLASS_20);
+
+    uint8_t config[512];
+    uint32_t returned = 0;
+    ASSERT_EQ(Driver().GetConfigDescriptor(second, config, 4, &returned), kStatusSuccess);
+    EXPECT_EQ(returned, 4u);
+    EXPECT_EQ(config[2] | (config[3] << 8), static_cast<int>(m_ql4.config.size()));
+}
+
+struct MappingCase
+{
+    const char* call;
+    std::function<uint32_t(UsbAudioDriver&, uint32_t)> run;
+    uint8_t type;
+    uint8_t request;
+    uint16_t value;
+    uint16_t index;
+    uint16_t length;
+};
+
+TEST_F(UsbAudioDriverTest, EachCallIsOneControlTransfer)
+{
+    uint8_t data[256] = {};
+    uint32_t n = 0;
+    char16_t text[128];
+    const MappingCase cases[] = {
+        {"vendor in, device", [&](UsbAudioDriver& d, uint32_t h) {
+             return d.ClassVendorRequest(true, h, 0, 0, 0xB2, 0, 0, 190, data, &n, 500); },
+         0xC0, 0xB2, 0x0000, 0x0000, 190},
+        {"vendor out, device", [&](UsbAudioDriver& d, uint32_t h) {
+             return d.ClassVendorRequest(false, h, 0, 0, 0x22, 0x0000, 0x0503, 2, data, &n, 500); },
+         0x40, 0x22, 0x0503, 0x0000, 2},
+        {"class in, interface: wIndex before wValue", [&](UsbAudioDriver& d, uint32_t h) {
+             return d.ClassVendorRequest(true, h, 1, 1, 0x03, 0x4F00, 0x0100, 2, data, &n, 500); },
+         0xA1, 0x03, 0x0100, 0x4F00, 2},
+        {"vendor in, endpoint", [&](UsbAudioDriver& d, uint32_t h) {
+             return d.ClassVendorRequest(true, h, 2, 0, 0x03, 0x0081, 0x0200, 16, data, &n, 500); },
+         0xC2, 0x03, 0x0200, 0x0081, 16},
+        {"audio control get: volume of channel 1", [&](UsbAudioDriver& d, uint32_t h) {
+             return d.AudioControlRequest(true, h, 10, 0x01, 2, 1, data, 2, &n, 500); },
+         0xA1, 0x01, 0x0201, 0x0A00, 2},
+        {"audio control set: mute of the master", [&](UsbAudioDriver& d, uint32_t h) {
+             return d.AudioControlRequest(false, h, 10, 0x01, 1, 0, data, 1, &n, 500); },
+         0x21, 0x01, 0x0100, 0x0A00, 1},
+        {"sample rate set on clock 40", [&](UsbAudioDriver& d, uint32_t h) { return d.SetSampleRate(h, 96000); },
+         0x21, 0x01, 0x0100, 0x2800, 4},
+        {"rates: the clock's frequency range", [&](UsbAudioDriver& d, uint32_t h) {
+             uint32_t rates[16]; return d.GetSampleRates(h, 16, rates, &n); },
+         0xA1, 0x02, 0x0100, 0x2800, 2 + 12 * 32},
+        {"string descriptor", [&](UsbAudioDriver& d, uint32_t h) {
+             return d.GetStringDescriptor(h, 2, 0x0409, text, 128); },
+         0x80, 0x06, 0x0302, 0x0409, 255},
+    };
+    const uint32_t handle = Open();
+    for (const MappingCase& c : cases)
+    {
+        SCOPED_TRACE(c.call);
+        FakeUsb::TheBus().log.clear();
+        EXPECT_EQ(c.run(Driver(), handle), kStatusSuccess);
+        ASSERT_EQ(FakeUsb::TheBus().log.size(), c.type == 0x80 ? 0u : 1u);
+        if (c.type == 0x80)
+            continue; // descriptors are not logged by the fake; their text is checked elsewhere
+        const FakeUsb::Setup s = LastSetup();
+        EXPECT_EQ(s.type, c.type);
+        EXPECT_EQ(s.request, c.request);
+        EXPECT_EQ(s.value, c.value);
+        EXPECT_EQ(s.index, c.index);
+        EXPECT_EQ(s.length, c.length);
+    }
+    EXPECT_EQ(Utf8(text), "Quillet 4");
+    FakeUsb::TheBus().log.clear();
+    EXPECT_EQ(Driver().ClassVendorRequest(true, handle, 4, 0, 1, 0, 0, 1, data, &n, 500), kStatusInvalidParameter);
+    EXPECT_TRUE(FakeUsb::TheBus().log.empty());
+}
+
+TEST_F(UsbAudioDriverTest, TheClockSelectorChoosesByPin)
+{
+    m_ql4.config = FakeUsb::AudioConfig(true);
+    uint8_t pin = 2;
+    m_ql4.handler = [&pin](const FakeUsb::Setup& s, std::vector<uint8_t>& reply) {
+        if ((s.type & 0x80) == 0 && s.index == 0x2900)
+            pin = s.out.at(0);
+        if (s.index == 0x2900)
+            reply = {pin};
+        else if (s.value == 0x0100) // sampling frequency
+            reply = {0x80, 0xBB, 0, 0};
+        else
+            reply = {1}; // valid
+        return 0;
+    };
+    const uint32_t handle = Open();
+
+    TUsbAudioClockSource clocks[32];
+    uint32_t count = 0;
+    ASSERT_EQ(Driver().GetClockSources(handle, 32, clocks, &count), kStatusSuccess);
+    ASSERT_EQ(count, 2u);
+    EXPECT_EQ(clocks[0].clockSourceId, 40u);
+    EXPECT_EQ(clocks[1].clockSourceId, 42u);
+    EXPECT_EQ(clocks[1].clockSelectorPinNumber, 2u);
+    EXPECT_EQ(clocks[0].sampleRate, 48000u);
+    EXPECT_EQ(Utf8(clocks[0].clockNameString), "TARVEL Internal");
+
+    TUsbAudioClockSource current;
+    ASSERT_EQ(Driver().GetCurrentClockSource(handle, &current), kStatusSuccess);
+    EXPECT_EQ(current.clockSourceId, 42u);
+
+    FakeUsb::TheBus().log.clear();
+    ASSERT_EQ(Driver().SetCurrentClockSource(handle, 40), kStatusSuccess);
+    const FakeUsb::Setup s = LastSetup();
+    EXPECT_EQ(s.type, 0x21);
+    EXPECT_EQ(s.value, 0x0100);
+    EXPECT_EQ(s.index, 0x2900);
+    EXPECT_EQ(s.out, std::vector<uint8_t>{1});
+    EXPECT_EQ(Driver().SetCurrentClockSource(handle, 77), kStatusInvalidParameter);
+}
+
+TEST_F(UsbAudioDriverTest, LibusbErrorsBecomeDriverStatuses)
+{
+    const struct
+    {
+        int usb;
+        uint32_t status;
+    } cases[] = {
+        {LIBUSB_ERROR_PIPE, kStatusRequestStalled},   {LIBUSB_ERROR_TIMEOUT, kStatusTimeout},
+        {LIBUSB_ERROR_BUSY, kStatusDeviceBusy},       {LIBUSB_ERROR_ACCESS, kStatusNotAllowed},
+        {LIBUSB_ERROR_IO, kStatusGenericError},       {LIBUSB_ERROR_OVERFLOW, kStatusBufferTooSmall},
+        {LIBUSB_ERROR_NO_DEVICE, kStatusDeviceDisconnected},
+    };
+    const uint32_t handle = Open();
+    uint8_t data[8];
+    uint32_t n = 99;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.usb);
+        FakeUsb::TheBus().nextResults = {c.usb};
+        EXPECT_EQ(Driver().ClassVendorRequest(true, handle, 0, 0, 0xC2, 0, 0, 8, data, &n, 500), c.status);
+        EXPECT_EQ(n, 0u);
+    }
+    // A unit that vanished stays gone for its handle, without another transfer.
+    FakeUsb::TheBus().log.clear();
+    EXPECT_EQ(Driver().AudioControlRequest(true, handle, 10, 1, 1, 0, data, 1, &n, 500), kStatusDeviceDisconnected);
+    EXPECT_TRUE(FakeUsb::TheBus().log.empty());
+    EXPECT_EQ(Driver().CloseDevice(handle), kStatusSuccess);
+    EXPECT_EQ(Driver().CloseDevice(handle), kStatusInvalidHandle);
+    // The next enumeration opens it afresh.
+    EXPECT_EQ(Driver().EnumerateDevices(), kStatusSuccess);
+    const uint32_t again = Open();
+    EXPECT_EQ(Driver().ClassVendorRequest(true, again, 0, 0, 0xC2, 0, 0, 8, data, &n, 500), kStatusSuccess);
+    EXPECT_EQ(n, 8u);
+}
+
+TEST_F(UsbAudioDriverTest, AUnitWithoutAccessIsListedAndNamesTheRule)
+{
+    m_ql4.openResult = LIBUSB_ERROR_ACCESS;
+    ASSERT_EQ(Driver().DeviceCount(), 1u);
+    const uint32_t handle = Open();
+    char16_t id[512];
+    ASSERT_EQ(Driver().GetDeviceInstanceId(handle, id, 512), kStatusSuccess);
+    EXPECT_EQ(Utf8(id), "USB\\VID_1D5A&PID_AF70\\BUS1-1"); // no serial without access: its place
+    uint8_t data[2];
+    uint32_t n = 0;
+    const uint32_t status = Driver().ClassVendorRequest(true, handle, 0, 0, 0xB2, 0, 0, 2, data, &n, 500);
+    EXPECT_EQ(status, kStatusNotAllowed);
+    EXPECT_NE(std::string(Driver().StatusText(status)).find(kUdevRuleName), std::string::npos);
+}
+
+TEST_F(UsbAudioDriverTest, BesideTheKernelsAudioDriverTheRateComesFromAlsaAndChangesAreRefused)
+{
+    m_ql4.handler = [](const FakeUsb::Setup& s, std::vector<uint8_t>& reply) {
+        if (s.type == 0xA1 || s.type == 0x21) // class requests to the held interface
+            return static_cast<int>(LIBUSB_ERROR_BUSY);
+        reply.assign(s.length, 0x5A); // vendor requests still pass
+        return 0;
+    };
+    WriteFile(m_folder / "asound/card1/usbid", "1d5a:af70\n");
+    WriteFile(m_folder / "asound/card1/usbbus", "001/002\n");
+    const std::string stopped = "Tarvel Quillet 4\n\nPlayback:\n  Status: Stop\n  Interface 1\n    Rates: 44100, 48000\n";
+    WriteFile(m_folder / "asound/card1/stream0", stopped);
+    WriteFile(m_folder / "proc/4242/comm", "pipewire\n");
+    const uint32_t handle = Open();
+
+    uint8_t data[4];
+    uint32_t n = 0;
+    EXPECT_EQ(Driver().ClassVendorRequest(true, handle, 0, 0, 0xB2, 0, 0, 4, data, &n, 500), kStatusSuccess);
+
+    // Nothing streams: the rate is not known, and none is made up.
+    TUsbAudioClockSource clock;
+    EXPECT_EQ(Driver().GetCurrentClockSource(handle, &clock), kStatusDeviceBusy);
+
+    WriteFile(m_folder / "asound/card1/stream0",
+              "Tarvel Quillet 4\n\nPlayback:\n  Status: Running\n    Interface = 1\n    Altset = 1\n"
+              "    Momentary freq = 44100 Hz (0x5.8333)\n");
+    ASSERT_EQ(Driver().GetCurrentClockSource(handle, &clock), kStatusSuccess);
+    EXPECT_EQ(clock.sampleRate, 44100u);
+    EXPECT_EQ(clock.clockSourceId, 40u);
+
+    const uint32_t refused = Driver().SetSampleRate(handle, 96000);
+    EXPECT_EQ(refused, kStatusDeviceInUse);
+    EXPECT_NE(std::string(Driver().StatusText(refused)).find("PipeWire"), std::string::npos);
+}
+
+TEST(AlsaStreamState, ReadsOnlyTheRateOfARunningStream)
+{
+    const struct
+    {
+        const char* text;
+        uint32_t rate;
+    } cases[] = {
+        {"Playback:\n  Status: Running\n    Momentary freq = 48000 Hz (0x6.0000)\n", 48000},
+        {"Playback:\n  Status: Stop\n    Momentary freq = 48000 Hz\n", 0},
+        {"Playback:\n  Status: Stop\nCapture:\n  Status: Running\n    Momentary freq = 96000 Hz\n", 96000},
+        {"access: RW_INTERLEAVED\nformat: S24_3LE\nrate: 88200 (88200/1)\n", 88200},
+        {"Status: Running\n    Momentary freq = 99999999999 Hz\n", 0},
+        {"Status: Running\n    Momentary freq = abc Hz\n", 0},
+        {"closed\n", 0},
+        {"", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseAlsaStreamRate(c.text), c.rate) << c.text;
+}
+
+TEST_F(UsbAudioDriverTest, ChangedFeatureUnitControlsArePolledIntoNotices)
+{
+    int16_t volume = -256;
+    uint8_t mute = 0;
+    std::mutex lock;
+    m_ql4.handler = [&](const FakeUsb::Setup& s, std::vector<uint8_t>& reply) {
+        std::lock_guard<std::mutex> guard(lock);
+        if (s.index == 0x0A00 && s.value == 0x0201)
+            reply = {static_cast<uint8_t>(volume), static_cast<uint8_t>(volume >> 8)};
+        else if (s.index == 0x0A00 && s.value == 0x0100)
+            reply = {mute};
+        else
+            reply.assign(s.length, 0);
+        return 0;
+    };
+    const uint32_t handle = Open();
+    uint32_t kind = 99;
+    uint8_t bytes[64];
+    uint32_t count = 99;
+    ASSERT_EQ(Driver().ReadNotification(handle, &kind, bytes, 64, &count), kStatusSuccess);
+    EXPECT_EQ(kind, 0u); // the first read only learns the values
+    EXPECT_EQ(count, 0u);
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        volume = -512;
+        mute = 1;
+    }
+    std::map<uint32_t, std::vector<uint8_t>> seen;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (seen.size() < 2 && std::chrono::steady_clock::now() < deadline)
+        if (Driver().ReadNotification(handle, &kind, bytes, 64, &count) == kStatusSuccess && kind != 0)
+            seen[kind] = std::vector<uint8_t>(bytes, bytes + count);
+    EXPECT_EQ(seen[TUSBAUDIO_NOTIFY_VOLUME_CHANGE], (std::vector<uint8_t>{10, 1, 0x00, 0xFE}));
+    EXPECT_EQ(seen[TUSBAUDIO_NOTIFY_MUTE_CHANGE], (std::vector<uint8_t>{10, 0, 1}));
+}
+
+} // namespace
