@@ -75,6 +75,21 @@ void BaltaroController::Shutdown()
     // No request reaches a controller that is going away; a handler in progress has its
     // answer, so the server stops at once.
     ipcServer->Stop();
+    // The state controller's tasks stop now, so that a call of theirs to a slow unit ends
+    // while the opening's read in progress ends with its own; none starts after them.
+    if (const StateControllerPtr running = GetStateController())
+        running->PausePolling();
+    StateControllerPtr unopened;
+    {
+        std::lock_guard<std::mutex> lock(openingMutex);
+        stopOpening = true;
+        unopened = std::move(openingJob);
+    }
+    openingCondition.notify_all();
+    Join(openingThread);
+    unopened.reset();
+    openingController.reset();
+    switchesAwaitingOpen.clear();
 
     // Then no new hot-plug call comes in and none is in progress.
     if (deviceManager)

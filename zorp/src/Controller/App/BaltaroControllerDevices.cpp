@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <iterator>
 #include <stdexcept>
+#include <utility>
 
 #include <utf8.h>
 
@@ -544,12 +545,10 @@ void BaltaroController::FinishDeviceOpen(const std::string& paramMapPath, bool r
     std::weak_ptr<BTDevice> dev = GetDeviceRef();
     LoadDeviceParameters(paramMapPath, reload, dev);
 
-    if (BTDevice::IsConnected(dev))
-    {
+    const StateControllerPtr controller = GetStateController();
+    const bool connected = BTDevice::IsConnected(dev);
+    if (connected)
         UpdateParamFromDevice(parameters.GetParamByName("ASIO Enabled").id, 1.0f, std::string(), true);
-        if (const StateControllerPtr controller = GetStateController())
-            controller->ReadAll();
-    }
 
     if (reload && view != nullptr)
     {
@@ -569,14 +568,94 @@ void BaltaroController::FinishDeviceOpen(const std::string& paramMapPath, bool r
             record.NotifyViews();
     }
 
-    if (const StateControllerPtr controller = GetStateController())
-        controller->SetInitialized();
-    ReadFirmwareVersion(true);
+    // The unit's first read waits for the unit: it runs on the opening thread, and until it
+    // has ended the views show the unit's state as not known.
+    if (controller && connected)
+    {
+        QueueOpening(controller);
+    }
+    else
+    {
+        openingController.reset();
+        if (controller)
+            controller->SetInitialized();
+        ReadFirmwareVersion(true);
+        AnswerSwitchesAwaitingOpen();
+    }
     ShowNoDevice();
 
     if (view != nullptr && GetCurrentDeviceIdentifier().pid == kBt2ProductId)
         view->SetFirmwareWarningLabel(
             "Please make sure the Baltaro power supply is connected to the unit and your speakers are unplugged");
+}
+
+void BaltaroController::QueueOpening(const StateControllerPtr& controller)
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    openingController = controller;
+    StateControllerPtr overtaken;
+    {
+        std::lock_guard<std::mutex> lock(openingMutex);
+        if (stopOpening)
+            return;
+        overtaken = std::exchange(openingJob, controller);
+        if (!openingThread.joinable())
+            openingThread = std::thread([this] { OpeningThread(); });
+    }
+    openingCondition.notify_one();
+    overtaken.reset(); // outside the lock: a state controller's end joins its threads
+}
+
+void BaltaroController::OpeningThread()
+{
+    for (;;)
+    {
+        StateControllerPtr controller;
+        {
+            std::unique_lock<std::mutex> lock(openingMutex);
+            openingCondition.wait(lock, [this] { return stopOpening || openingJob != nullptr; });
+            if (stopOpening)
+                return;
+            controller = std::move(openingJob);
+            openingJob.reset();
+        }
+        const auto stopped = [this] {
+            std::lock_guard<std::mutex> lock(openingMutex);
+            return stopOpening;
+        };
+        RunGuarded([&] { controller->ReadAll(); }, "Failure reading the state of the unit being opened");
+        if (stopped())
+            return;
+        std::optional<uint16_t> firmware;
+        RunGuarded([&] { firmware = ReadFirmwareWord(GetCurrentDevice()); }, "Failure reading the firmware version");
+        if (stopped())
+            return;
+        CallInGuiThread([this, controller, firmware] { FinishOpening(controller, firmware); });
+    }
+}
+
+void BaltaroController::FinishOpening(const StateControllerPtr& controller, std::optional<uint16_t> firmware)
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    if (shutDown || openingController.lock() != controller)
+        return; // overtaken: another unit, or the same one opened again, has its own opening
+    openingController.reset();
+    // Closed meanwhile (unplugged, say): its tasks never start.
+    if (controller == GetStateController())
+    {
+        RunGuarded([&] { controller->SetInitialized(); }, "Failure starting the state controller");
+        ShowFirmwareVersion(firmware, false);
+    }
+    AnswerSwitchesAwaitingOpen();
+}
+
+void BaltaroController::AnswerSwitchesAwaitingOpen()
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    const USB::UniqueDeviceIdentifier current = GetCurrentDeviceIdentifier();
+    const bool open = GetStateController() != nullptr && BTDevice::IsConnected(GetDeviceRef());
+    for (const QueuedSwitch& asker : std::exchange(switchesAwaitingOpen, {}))
+        AnswerSwitch(asker.answer, open && asker.id.IsSameDevice(current));
 }
 
 void BaltaroController::LoadDeviceParameters(const std::string& paramMapPath, bool reload,
