@@ -278,9 +278,26 @@ TEST_F(ConsoleMixerTest, TheFaderCapStaysUnderThePointerAtEveryScale)
                     return x.Size(window, w, h) && w == scale.width;
                 },
                 10s));
-            std::this_thread::sleep_for(1s); // laid out again
         }
         const auto at = [&](double v) { return static_cast<int>(std::lround(v * scale.factor)); };
+        // The strip's fader column, top to bottom of its travel.
+        const auto column = [&] { return x.Pixels(window, at(kStripFaderX) - 4, at(150.0), 9, at(160.0)); };
+        // Laid out again at the new size: the column has stopped changing for a while.
+        std::vector<long> seen = column();
+        auto since = std::chrono::steady_clock::now();
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                const std::vector<long> now = column();
+                if (now.empty() || now != seen)
+                {
+                    seen = now;
+                    since = std::chrono::steady_clock::now();
+                }
+                return !seen.empty() && std::chrono::steady_clock::now() - since >= 500ms;
+            },
+            20s))
+            << "the window is not laid out again";
+        const std::vector<long> atZero = seen;
         // IN 1 of the main mix at 0 dB: its cap 98 px (at 100 %) of travel above the bottom.
         ASSERT_EQ(Word(kMainLeft), 0xFCFE);
         const double travel = 98.0;
@@ -299,7 +316,8 @@ TEST_F(ConsoleMixerTest, TheFaderCapStaysUnderThePointerAtEveryScale)
         // Back to 0 dB for the next size.
         ASSERT_EQ(qcsim_set_state_word(kMixerSerial, kMainLeft, 0xFCFE), QCSIM_OK);
         ASSERT_EQ(qcsim_set_state_word(kMixerSerial, kMainRight, 0xFCFE), QCSIM_OK);
-        std::this_thread::sleep_for(1s);
+        // Read back by the console and drawn as at the start.
+        ASSERT_TRUE(WaitUntil([&] { return column() == atZero; }, 20s)) << "the fader does not show 0 dB again";
         ASSERT_TRUE(Quiet());
     }
 }
