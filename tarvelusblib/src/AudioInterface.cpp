@@ -420,10 +420,9 @@ void AudioInterface::StartPolling()
     }
 }
 
-void AudioInterface::StopPolling()
+void AudioInterface::RequestStopPolling()
 {
-    const std::shared_ptr<PollControl> control = Control();
-    if (control)
+    if (const std::shared_ptr<PollControl> control = Control())
     {
         {
             // Under the sleep mutex so that a poll thread about to sleep sees the flag.
@@ -432,6 +431,12 @@ void AudioInterface::StopPolling()
         }
         control->sleep.notify_all();
     }
+}
+
+void AudioInterface::StopPolling()
+{
+    RequestStopPolling();
+    const std::shared_ptr<PollControl> control = Control();
 
     if (control && std::this_thread::get_id() == control->thread.load())
     {

@@ -184,6 +184,9 @@ public:
     // Throws std::system_error when no thread can be started.
     void StartPolling();
     void StopPolling();
+    // Tells the poll thread to end after the transfer in progress, without waiting for it;
+    // StopPolling joins it.
+    void RequestStopPolling();
     bool IsPolling() const { return m_polling.load(); }
 
     void AddListener(Listener* listener);

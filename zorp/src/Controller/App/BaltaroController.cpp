@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "BaltaroLib/BTDevice.h"
 #include "CLog.h"
 #include "Controller/App/ControllerInternals.h"
 #include "Controller/IPC/IPCConstants.h"
@@ -79,6 +80,8 @@ void BaltaroController::Shutdown()
     // while the opening's read in progress ends with its own; none starts after them.
     if (const StateControllerPtr running = GetStateController())
         running->PausePolling();
+    if (const std::shared_ptr<BaltaroLib::BTDevice> open = GetCurrentDevice())
+        open->CallInterface([](const BaltaroLib::BTDevice::InterfacePtr& audio) { audio->RequestStopPolling(); });
     StateControllerPtr unopened;
     {
         std::lock_guard<std::mutex> lock(openingMutex);
