@@ -91,6 +91,11 @@ void BaltaroController::Shutdown()
     openingCondition.notify_all();
     Join(openingThread);
     unopened.reset();
+    {
+        // Let go here, while the registry they refer to is there.
+        std::lock_guard<std::mutex> lock(openingMutex);
+        openingResults.clear();
+    }
     openingController.reset();
     switchesAwaitingOpen.clear();
 

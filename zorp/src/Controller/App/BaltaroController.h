@@ -259,6 +259,8 @@ protected:
     void OpeningThread();
     // Message thread: the end of an opening, unless another controller has come since.
     void FinishOpening(const StateControllerPtr& controller, std::optional<uint16_t> firmware);
+    // Message thread: the openings the opening thread has ended.
+    void TakeOpeningResults();
     // Answers the switches that wait for the opening: success for those whose unit is open.
     void AnswerSwitchesAwaitingOpen();
     // Answers a switch of the message server once, unless Shutdown already did.
@@ -355,6 +357,12 @@ protected:
     std::condition_variable openingCondition;
     StateControllerPtr openingJob; // guarded by openingMutex
     bool stopOpening = false;      // guarded by openingMutex
+    struct OpeningResult
+    {
+        StateControllerPtr controller;
+        std::optional<uint16_t> firmware;
+    };
+    std::vector<OpeningResult> openingResults; // guarded by openingMutex
     // The state controller whose opening has not ended, and the message server's switches
     // that wait for it (message thread).
     std::weak_ptr<IDeviceStateController> openingController;

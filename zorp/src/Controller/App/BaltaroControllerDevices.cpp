@@ -546,9 +546,16 @@ void BaltaroController::FinishDeviceOpen(const std::string& paramMapPath, bool r
     LoadDeviceParameters(paramMapPath, reload, dev);
 
     const StateControllerPtr controller = GetStateController();
-    const bool connected = BTDevice::IsConnected(dev);
-    if (connected)
+    // The first read waits for the unit: where the model allows it, it runs on the opening
+    // thread, and until it has ended the views show the unit's state as not known.
+    const bool readElsewhere =
+        controller && BTDevice::IsConnected(dev) && controller->CanReadAllOffTheMessageThread();
+    if (BTDevice::IsConnected(dev))
+    {
         UpdateParamFromDevice(parameters.GetParamByName("ASIO Enabled").id, 1.0f, std::string(), true);
+        if (controller && !readElsewhere)
+            controller->ReadAll();
+    }
 
     if (reload && view != nullptr)
     {
@@ -568,9 +575,7 @@ void BaltaroController::FinishDeviceOpen(const std::string& paramMapPath, bool r
             record.NotifyViews();
     }
 
-    // The unit's first read waits for the unit: it runs on the opening thread, and until it
-    // has ended the views show the unit's state as not known.
-    if (controller && connected)
+    if (readElsewhere)
     {
         QueueOpening(controller);
     }
@@ -628,10 +633,28 @@ void BaltaroController::OpeningThread()
             return;
         std::optional<uint16_t> firmware;
         RunGuarded([&] { firmware = ReadFirmwareWord(GetCurrentDevice()); }, "Failure reading the firmware version");
-        if (stopped())
-            return;
-        CallInGuiThread([this, controller, firmware] { FinishOpening(controller, firmware); });
+        {
+            // The controller goes back to the message thread through a member, never inside
+            // a message: one dropped at the program's end would outlive the registry.
+            std::lock_guard<std::mutex> lock(openingMutex);
+            if (stopOpening)
+                return;
+            openingResults.push_back({std::move(controller), firmware});
+        }
+        CallInGuiThread([this] { TakeOpeningResults(); });
     }
+}
+
+void BaltaroController::TakeOpeningResults()
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    std::vector<OpeningResult> results;
+    {
+        std::lock_guard<std::mutex> lock(openingMutex);
+        results.swap(openingResults);
+    }
+    for (const OpeningResult& result : results)
+        FinishOpening(result.controller, result.firmware);
 }
 
 void BaltaroController::FinishOpening(const StateControllerPtr& controller, std::optional<uint16_t> firmware)
