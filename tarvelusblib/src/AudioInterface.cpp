@@ -366,8 +366,9 @@ void AudioInterface::WatchMemoryBlock(uint8_t iface, uint8_t entity, uint16_t wV
 
 void AudioInterface::ClearWatches()
 {
-    std::lock_guard<std::mutex> lock(m_watchMutex);
+    // Stopped first: a tick in progress takes the watch lock to tell the listeners.
     StopPolling();
+    std::lock_guard<std::mutex> lock(m_watchMutex);
     m_watches.clear();
     OnWatchesCleared();
 }
@@ -419,10 +420,9 @@ void AudioInterface::StartPolling()
     }
 }
 
-void AudioInterface::StopPolling()
+void AudioInterface::RequestStopPolling()
 {
-    const std::shared_ptr<PollControl> control = Control();
-    if (control)
+    if (const std::shared_ptr<PollControl> control = Control())
     {
         {
             // Under the sleep mutex so that a poll thread about to sleep sees the flag.
@@ -431,6 +431,12 @@ void AudioInterface::StopPolling()
         }
         control->sleep.notify_all();
     }
+}
+
+void AudioInterface::StopPolling()
+{
+    RequestStopPolling();
+    const std::shared_ptr<PollControl> control = Control();
 
     if (control && std::this_thread::get_id() == control->thread.load())
     {
@@ -466,6 +472,8 @@ void AudioInterface::StopPolling()
 template <typename Call>
 void AudioInterface::TellListeners(Call&& call)
 {
+    // Under the watch lock, so that a listener that has left is never called afterwards.
+    std::lock_guard<std::mutex> watchLock(m_watchMutex);
     for (Listener* listener : m_listeners)
     {
         if (listener == nullptr)
@@ -473,6 +481,11 @@ void AudioInterface::TellListeners(Call&& call)
         std::lock_guard<std::mutex> lock(m_listenerCallMutex);
         call(*listener);
     }
+}
+
+void AudioInterface::ForEachListener(const std::function<void(Listener&)>& call)
+{
+    TellListeners(call);
 }
 
 void AudioInterface::PollItem(const WatchKey& key)
@@ -561,17 +574,24 @@ void AudioInterface::PollThread(std::weak_ptr<AudioInterface> owner, AudioInterf
 
 void AudioInterface::PollTick(uint32_t tick, const PollControl& control)
 {
-    std::unique_lock<std::mutex> watchLock(m_watchMutex, std::try_to_lock);
-    if (!watchLock.owns_lock())
-        return;
-    for (const auto& [key, everyN] : m_watches)
+    // The transfers run without the watch lock: on a slow unit they take a while, and the
+    // application's threads change watches and listeners meanwhile.
+    std::map<WatchKey, uint32_t> watches;
+    {
+        std::unique_lock<std::mutex> watchLock(m_watchMutex, std::try_to_lock);
+        if (!watchLock.owns_lock())
+            return;
+        watches = m_watches;
+    }
+    for (const auto& [key, everyN] : watches)
     {
         if (!control.keep.load())
-            break;
+            return;
         if (everyN == 0 || tick % everyN == 0)
             PollItem(key);
     }
-    OnPollTickEnd();
+    if (control.keep.load())
+        OnPollTickEnd();
 }
 
 } // namespace Tarvel::USB

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -183,6 +184,9 @@ public:
     // Throws std::system_error when no thread can be started.
     void StartPolling();
     void StopPolling();
+    // Tells the poll thread to end after the transfer in progress, without waiting for it;
+    // StopPolling joins it.
+    void RequestStopPolling();
     bool IsPolling() const { return m_polling.load(); }
 
     void AddListener(Listener* listener);
@@ -191,9 +195,9 @@ public:
     std::map<WatchKey, uint32_t> GetWatches() const;
 
 protected:
-    // Listeners as the notification handling of the poll thread sees them; call only on
-    // the poll thread (it holds the watch mutex there).
-    const std::vector<Listener*>& ListenersOnPollThread() const { return m_listeners; }
+    // Calls every listener, under the lock that RemoveListener takes: for the notification
+    // handling of the poll thread.
+    void ForEachListener(const std::function<void(Listener&)>& call);
 
 private:
     // What the poll thread shares with the interface: it keeps it alive itself, so it never

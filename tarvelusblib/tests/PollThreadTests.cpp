@@ -188,7 +188,10 @@ TEST_F(PollThread, NotificationsReachListeners)
     EXPECT_EQ(listener.controls, (std::vector<std::vector<int32_t>>{{10, 0x0202, 1, -256}, {11, 0x0101, 2, 1}}));
 }
 
-TEST_F(PollThread, AddingAWatchWaitsForTheRunningTick)
+// A slow unit's transfer holds up neither a watch added nor a listener removed meanwhile
+// (the application's threads do both when they switch units), and the watch added is polled
+// on a later tick.
+TEST_F(PollThread, WatchesAndListenersChangeWithoutWaitingForATransfer)
 {
     std::atomic<bool> inRead{false};
     std::atomic<bool> readDone{false};
@@ -196,7 +199,7 @@ TEST_F(PollThread, AddingAWatchWaitsForTheRunningTick)
         if (!readDone)
         {
             inRead = true;
-            std::this_thread::sleep_for(150ms);
+            std::this_thread::sleep_for(1500ms);
             readDone = true;
         }
         transferred = length;
@@ -204,17 +207,22 @@ TEST_F(PollThread, AddingAWatchWaitsForTheRunningTick)
     };
     fake.currentClock = MakeClock(1, 1, true, 44100, u"X");
     RecordingListener listener;
+    RecordingListener leaving;
     audio->AddListener(&listener);
+    audio->AddListener(&leaving);
     audio->WatchMemoryBlock(0, 10, 0x0100, 4, 1000);
     audio->StartPolling();
-    ASSERT_TRUE(WaitFor([&] { return inRead.load(); }));
+    ASSERT_TRUE(WaitFor([&] { return inRead.load(); }, 10s));
     audio->WatchSampleRate(0, 40, 1);
-    EXPECT_TRUE(readDone) << "the watch map changed only after the tick released it";
+    audio->RemoveListener(&leaving);
+    EXPECT_FALSE(readDone) << "the watch map or the listeners waited for the transfer";
     ASSERT_TRUE(WaitFor([&] {
         std::lock_guard<std::mutex> lock(listener.mutex);
         return !listener.rates.empty();
-    }));
+    }, 10s));
     audio->StopPolling();
+    std::lock_guard<std::mutex> lock(leaving.mutex);
+    EXPECT_TRUE(leaving.rates.empty()) << "a listener that left was told";
 }
 
 TEST_F(PollThread, RemovedListenerIsNotCalledAgain)

@@ -429,11 +429,7 @@ void TUSBAudioInterface::OnPollTickEnd()
     {
         return;
     }
-    for (Listener* listener : ListenersOnPollThread())
-    {
-        if (listener != nullptr)
-            listener->OnControlValueChanged(0, entity, control, channel, value);
-    }
+    ForEachListener([&](Listener& listener) { listener.OnControlValueChanged(0, entity, control, channel, value); });
 }
 
 // ---------------------------------------------------------------------------------------

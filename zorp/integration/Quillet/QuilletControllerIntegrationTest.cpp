@@ -191,7 +191,8 @@ TEST_F(QuilletOnVirtualUnits, ReplacingTheStateControllerKeepsTheNewOnesWatches)
     const std::weak_ptr<Tarvel::Baltaro::IDeviceStateController> first = controller->GetStateController();
     ASSERT_TRUE(controller->OpenDevice(controller->GetCurrentDeviceIdentifier(), true));
     ASSERT_NE(Opened<Quillet4StateController>(), nullptr);
-    ASSERT_TRUE(first.expired()) << "the state controller was not replaced";
+    // Let go once the opening of its successor has ended.
+    ASSERT_TRUE(PumpUntil([&] { return first.expired(); })) << "the state controller was not replaced";
     EXPECT_EQ(controller->GetCurrentDevice(), device);
 
     EXPECT_EQ(watches(), opened);

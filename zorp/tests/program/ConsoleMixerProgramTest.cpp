@@ -278,9 +278,27 @@ TEST_F(ConsoleMixerTest, TheFaderCapStaysUnderThePointerAtEveryScale)
                     return x.Size(window, w, h) && w == scale.width;
                 },
                 10s));
-            std::this_thread::sleep_for(1s); // laid out again
         }
         const auto at = [&](double v) { return static_cast<int>(std::lround(v * scale.factor)); };
+        // The strip's fader column, top to bottom of its travel, has stopped changing for a
+        // while: the window is laid out and drawn as the console holds the levels.
+        const auto column = [&] { return x.Pixels(window, at(kStripFaderX) - 4, at(150.0), 9, at(160.0)); };
+        const auto settled = [&] {
+            std::vector<long> seen = column();
+            auto since = std::chrono::steady_clock::now();
+            return WaitUntil(
+                [&] {
+                    const std::vector<long> now = column();
+                    if (now.empty() || now != seen)
+                    {
+                        seen = now;
+                        since = std::chrono::steady_clock::now();
+                    }
+                    return !seen.empty() && std::chrono::steady_clock::now() - since >= 500ms;
+                },
+                20s);
+        };
+        ASSERT_TRUE(settled()) << "the window is not laid out again";
         // IN 1 of the main mix at 0 dB: its cap 98 px (at 100 %) of travel above the bottom.
         ASSERT_EQ(Word(kMainLeft), 0xFCFE);
         const double travel = 98.0;
@@ -299,7 +317,23 @@ TEST_F(ConsoleMixerTest, TheFaderCapStaysUnderThePointerAtEveryScale)
         // Back to 0 dB for the next size.
         ASSERT_EQ(qcsim_set_state_word(kMixerSerial, kMainLeft, 0xFCFE), QCSIM_OK);
         ASSERT_EQ(qcsim_set_state_word(kMixerSerial, kMainRight, 0xFCFE), QCSIM_OK);
-        std::this_thread::sleep_for(1s);
+        // Read back by the console (two state reads of the unit since) and drawn.
+        const uint32_t reset = qcsim_log_count();
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                int reads = 0;
+                for (uint32_t i = reset; i < qcsim_log_count(); ++i)
+                {
+                    qcsim_log_entry entry{};
+                    if (qcsim_log_get(i, &entry, nullptr, 0) == QCSIM_OK && entry.request == 0xB2 &&
+                        entry.direction == QCSIM_DIR_IN && std::string(entry.serial) == kMixerSerial)
+                        ++reads;
+                }
+                return reads >= 2;
+            },
+            20s))
+            << "the console does not read the unit";
+        ASSERT_TRUE(settled()) << "the fader is not drawn again";
         ASSERT_TRUE(Quiet());
     }
 }

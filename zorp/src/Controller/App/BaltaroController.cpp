@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "BaltaroLib/BTDevice.h"
 #include "CLog.h"
 #include "Controller/App/ControllerInternals.h"
 #include "Controller/IPC/IPCConstants.h"
@@ -75,6 +76,28 @@ void BaltaroController::Shutdown()
     // No request reaches a controller that is going away; a handler in progress has its
     // answer, so the server stops at once.
     ipcServer->Stop();
+    // The state controller's tasks stop now, so that a call of theirs to a slow unit ends
+    // while the opening's read in progress ends with its own; none starts after them.
+    if (const StateControllerPtr running = GetStateController())
+        running->PausePolling();
+    if (const std::shared_ptr<BaltaroLib::BTDevice> open = GetCurrentDevice())
+        open->CallInterface([](const BaltaroLib::BTDevice::InterfacePtr& audio) { audio->RequestStopPolling(); });
+    StateControllerPtr unopened;
+    {
+        std::lock_guard<std::mutex> lock(openingMutex);
+        stopOpening = true;
+        unopened = std::move(openingJob);
+    }
+    openingCondition.notify_all();
+    Join(openingThread);
+    unopened.reset();
+    {
+        // Let go here, while the registry they refer to is there.
+        std::lock_guard<std::mutex> lock(openingMutex);
+        openingResults.clear();
+    }
+    openingController.reset();
+    switchesAwaitingOpen.clear();
 
     // Then no new hot-plug call comes in and none is in progress.
     if (deviceManager)

@@ -66,6 +66,8 @@ struct FirmwareUpdateTask
 //   controller; holds no lock during the transfer.
 // - check thread: the software check, then the firmware check loop.
 // - firmware thread: one firmware update at a time.
+// - opening thread: the first state read of a unit being opened, which may take a while on
+//   a slow unit (see QueueOpening).
 // currentDevice and device are guarded by currentDeviceMutex; read them through the
 // getters from other threads.
 class BaltaroController : public BaltaroControllerBase,
@@ -169,6 +171,9 @@ public:
     USB::UniqueDeviceIdentifier SelectLastDevice(const LaunchOptions& options);
     bool OpenDevice(const USB::UniqueDeviceIdentifier& id, bool retry);
     void FinishDeviceOpen(const std::string& paramMapPath, bool reload);
+    // Whether a unit's opening has handed its first state read to the opening thread and
+    // not heard back yet (message thread).
+    bool IsOpeningInProgress() const { return !openingController.expired(); }
     void ShowNoDevice();
     void HandleBaseParam(uint32_t id, float value);
 
@@ -241,6 +246,23 @@ protected:
     static void RunGuarded(const std::function<void()>& fn, const char* what);
     // Opens the device, showing the no-device panel when that throws.
     void OpenDeviceOrShowNone(const USB::UniqueDeviceIdentifier& id);
+    // The device's firmware word from its descriptor; none when it cannot be read. Any thread.
+    std::optional<uint16_t> ReadFirmwareWord(const std::shared_ptr<BaltaroLib::BTDevice>& dev);
+    // Puts the firmware version (none: unknown) in the registry, through the message thread
+    // when asked.
+    void ShowFirmwareVersion(std::optional<uint16_t> word, bool postToMessageThread);
+    // The device-side end of an opening: the new state controller's first full read and the
+    // firmware version, which wait for the unit, run on the opening thread; the message
+    // thread then lets the controller's tasks run. A later opening takes the place of one
+    // that has not started, and one overtaken while it ran is dropped when it ends.
+    void QueueOpening(const StateControllerPtr& controller);
+    void OpeningThread();
+    // Message thread: the end of an opening, unless another controller has come since.
+    void FinishOpening(const StateControllerPtr& controller, std::optional<uint16_t> firmware);
+    // Message thread: the openings the opening thread has ended.
+    void TakeOpeningResults();
+    // Answers the switches that wait for the opening: success for those whose unit is open.
+    void AnswerSwitchesAwaitingOpen();
     // Answers a switch of the message server once, unless Shutdown already did.
     void AnswerSwitch(const std::shared_ptr<std::promise<bool>>& answer, bool switched);
     // Runs the latest switch asked for since the last one, and answers everyone who asked;
@@ -329,6 +351,22 @@ protected:
     std::chrono::steady_clock::time_point lastSwitchEnd;
     static constexpr std::chrono::milliseconds SwitchRest{150};
     bool shutDown = false;
+    // The opening thread and its one job: the state controller whose first read is wanted.
+    std::thread openingThread;
+    std::mutex openingMutex;
+    std::condition_variable openingCondition;
+    StateControllerPtr openingJob; // guarded by openingMutex
+    bool stopOpening = false;      // guarded by openingMutex
+    struct OpeningResult
+    {
+        StateControllerPtr controller;
+        std::optional<uint16_t> firmware;
+    };
+    std::vector<OpeningResult> openingResults; // guarded by openingMutex
+    // The state controller whose opening has not ended, and the message server's switches
+    // that wait for it (message thread).
+    std::weak_ptr<IDeviceStateController> openingController;
+    std::vector<QueuedSwitch> switchesAwaitingOpen;
     // Shutdown remembers the last unit in the preferences file; a program that does not own
     // that file (the agent) turns it off.
     bool savePreferencesOnShutdown = true;

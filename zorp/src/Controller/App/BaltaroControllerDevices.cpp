@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <iterator>
 #include <stdexcept>
+#include <utility>
 
 #include <utf8.h>
 
@@ -563,10 +564,15 @@ void BaltaroController::FinishDeviceOpen(const std::string& paramMapPath, bool r
     std::weak_ptr<BTDevice> dev = GetDeviceRef();
     LoadDeviceParameters(paramMapPath, reload, dev);
 
+    const StateControllerPtr controller = GetStateController();
+    // The first read waits for the unit: where the model allows it, it runs on the opening
+    // thread, and until it has ended the views show the unit's state as not known.
+    const bool readElsewhere =
+        controller && BTDevice::IsConnected(dev) && controller->CanReadAllOffTheMessageThread();
     if (BTDevice::IsConnected(dev))
     {
         UpdateParamFromDevice(parameters.GetParamByName("ASIO Enabled").id, 1.0f, std::string(), true);
-        if (const StateControllerPtr controller = GetStateController())
+        if (controller && !readElsewhere)
             controller->ReadAll();
     }
 
@@ -588,9 +594,18 @@ void BaltaroController::FinishDeviceOpen(const std::string& paramMapPath, bool r
             record.NotifyViews();
     }
 
-    if (const StateControllerPtr controller = GetStateController())
-        controller->SetInitialized();
-    ReadFirmwareVersion(true);
+    if (readElsewhere)
+    {
+        QueueOpening(controller);
+    }
+    else
+    {
+        openingController.reset();
+        if (controller)
+            controller->SetInitialized();
+        ReadFirmwareVersion(true);
+        AnswerSwitchesAwaitingOpen();
+    }
     ShowNoDevice();
 
     if (view != nullptr && GetCurrentDeviceIdentifier().pid == kBt2ProductId)
@@ -598,6 +613,93 @@ void BaltaroController::FinishDeviceOpen(const std::string& paramMapPath, bool r
             "Please make sure the Baltaro power supply is connected to the unit and your speakers are unplugged");
     else if (view != nullptr && DriverLacksAsioAndMixer(dev))
         view->SetFirmwareWarningLabel(kLinuxDriverNotice);
+}
+
+void BaltaroController::QueueOpening(const StateControllerPtr& controller)
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    openingController = controller;
+    StateControllerPtr overtaken;
+    {
+        std::lock_guard<std::mutex> lock(openingMutex);
+        if (stopOpening)
+            return;
+        overtaken = std::exchange(openingJob, controller);
+        if (!openingThread.joinable())
+            openingThread = std::thread([this] { OpeningThread(); });
+    }
+    openingCondition.notify_one();
+    overtaken.reset(); // outside the lock: a state controller's end joins its threads
+}
+
+void BaltaroController::OpeningThread()
+{
+    for (;;)
+    {
+        StateControllerPtr controller;
+        {
+            std::unique_lock<std::mutex> lock(openingMutex);
+            openingCondition.wait(lock, [this] { return stopOpening || openingJob != nullptr; });
+            if (stopOpening)
+                return;
+            controller = std::move(openingJob);
+            openingJob.reset();
+        }
+        const auto stopped = [this] {
+            std::lock_guard<std::mutex> lock(openingMutex);
+            return stopOpening;
+        };
+        RunGuarded([&] { controller->ReadAll(); }, "Failure reading the state of the unit being opened");
+        if (stopped())
+            return;
+        std::optional<uint16_t> firmware;
+        RunGuarded([&] { firmware = ReadFirmwareWord(GetCurrentDevice()); }, "Failure reading the firmware version");
+        {
+            // The controller goes back to the message thread through a member, never inside
+            // a message: one dropped at the program's end would outlive the registry.
+            std::lock_guard<std::mutex> lock(openingMutex);
+            if (stopOpening)
+                return;
+            openingResults.push_back({std::move(controller), firmware});
+        }
+        CallInGuiThread([this] { TakeOpeningResults(); });
+    }
+}
+
+void BaltaroController::TakeOpeningResults()
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    std::vector<OpeningResult> results;
+    {
+        std::lock_guard<std::mutex> lock(openingMutex);
+        results.swap(openingResults);
+    }
+    for (const OpeningResult& result : results)
+        FinishOpening(result.controller, result.firmware);
+}
+
+void BaltaroController::FinishOpening(const StateControllerPtr& controller, std::optional<uint16_t> firmware)
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    if (shutDown || openingController.lock() != controller)
+        return; // overtaken: another unit, or the same one opened again, has its own opening
+    openingController.reset();
+    // Closed meanwhile (unplugged, say): its tasks never start.
+    if (controller == GetStateController())
+    {
+        RunGuarded([&] { controller->SetInitialized(); }, "Failure starting the state controller");
+        ShowFirmwareVersion(firmware, false);
+    }
+    AnswerSwitchesAwaitingOpen();
+}
+
+void BaltaroController::AnswerSwitchesAwaitingOpen()
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    const USB::UniqueDeviceIdentifier current = GetCurrentDeviceIdentifier();
+    const bool open = GetStateController() != nullptr && BTDevice::IsConnected(GetDeviceRef());
+    for (const QueuedSwitch& asker : std::exchange(switchesAwaitingOpen, {}))
+        AnswerSwitch(asker.answer, open && asker.id.IsSameDevice(current));
 }
 
 void BaltaroController::LoadDeviceParameters(const std::string& paramMapPath, bool reload,

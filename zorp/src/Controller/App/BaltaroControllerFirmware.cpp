@@ -102,37 +102,47 @@ bool CatalogueHasVersion(IUpdateManager& manager, const ProductKey& key)
 
 void BaltaroController::ReadFirmwareVersion(bool postToMessageThread)
 {
+    ShowFirmwareVersion(ReadFirmwareWord(GetCurrentDevice()), postToMessageThread);
+}
+
+std::optional<uint16_t> BaltaroController::ReadFirmwareWord(const std::shared_ptr<BTDevice>& dev)
+{
+    if (!dev)
+        return std::nullopt;
+    uint16_t word = 0;
+    const USB::DeviceStatus status = dev->CallInterface([&word](const BTDevice::InterfacePtr& audio) {
+        const std::shared_ptr<USB::IUsbGenericIface> generic = audio->GetGenericInterface();
+        if (!generic)
+            return USB::DeviceStatus::InvalidDevice;
+        USB::DeviceDescriptor descriptor;
+        const USB::DeviceStatus read = generic->GetDeviceDescriptor(descriptor);
+        word = descriptor.bcdDevice;
+        return read;
+    });
+    if (status != USB::DeviceStatus::Success)
+        return std::nullopt;
+    return word;
+}
+
+void BaltaroController::ShowFirmwareVersion(std::optional<uint16_t> word, bool postToMessageThread)
+{
     std::string text;
-    const std::shared_ptr<BTDevice> dev = GetCurrentDevice();
-    if (dev)
+    if (word)
     {
-        uint16_t word = 0;
-        const USB::DeviceStatus status = dev->CallInterface([&word](const BTDevice::InterfacePtr& audio) {
-            const std::shared_ptr<USB::IUsbGenericIface> generic = audio->GetGenericInterface();
-            if (!generic)
-                return USB::DeviceStatus::InvalidDevice;
-            USB::DeviceDescriptor descriptor;
-            const USB::DeviceStatus read = generic->GetDeviceDescriptor(descriptor);
-            word = descriptor.bcdDevice;
-            return read;
-        });
-        if (status == USB::DeviceStatus::Success)
+        text = VersionText(*word);
+        if (GetCurrentDeviceIdentifier().pid == kRackProductId && *word <= kLastProductionFirmware)
         {
-            text = VersionText(word);
-            if (GetCurrentDeviceIdentifier().pid == kRackProductId && word <= kLastProductionFirmware)
+            try
             {
-                try
-                {
-                    const uint32_t id = parameters.GetParamByName("Production Firmware").id;
-                    if (postToMessageThread)
-                        UpdateParamFromDevice(id, 1.0f, std::string(), true);
-                    else
-                        parameters.SetParamValue(id, 1.0f, true);
-                }
-                catch (const std::out_of_range& error)
-                {
-                    TLOG("parameters", CLog::Error, error.what());
-                }
+                const uint32_t id = parameters.GetParamByName("Production Firmware").id;
+                if (postToMessageThread)
+                    UpdateParamFromDevice(id, 1.0f, std::string(), true);
+                else
+                    parameters.SetParamValue(id, 1.0f, true);
+            }
+            catch (const std::out_of_range& error)
+            {
+                TLOG("parameters", CLog::Error, error.what());
             }
         }
     }

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 #include "CLog.h"
 #include "Controller/App/CallInGuiThreadMessage.h"
@@ -349,10 +350,21 @@ void BaltaroController::RunQueuedSwitch()
     bool switched = target.IsSameDevice(GetCurrentDeviceIdentifier()) && GetStateController() != nullptr &&
                     BaltaroLib::BTDevice::IsConnected(GetDeviceRef());
     if (!switched)
+    {
+        // Those who wait for the opening of another unit learn that it was given up.
+        for (const QueuedSwitch& waiting : std::exchange(switchesAwaitingOpen, {}))
+            AnswerSwitch(waiting.answer, false);
         RunGuarded([&] { switched = SwitchDevice(target); }, "Failure switching the device");
+    }
     lastSwitchEnd = std::chrono::steady_clock::now();
     for (const QueuedSwitch& asker : askers)
-        AnswerSwitch(asker.answer, switched && asker.id.IsSameDevice(target));
+    {
+        // A unit is open once its first state read has ended: until then its askers wait.
+        if (switched && asker.id.IsSameDevice(target) && IsOpeningInProgress())
+            switchesAwaitingOpen.push_back(asker);
+        else
+            AnswerSwitch(asker.answer, switched && asker.id.IsSameDevice(target));
+    }
 }
 
 void BaltaroController::AnswerSwitch(const std::shared_ptr<std::promise<bool>>& answer, bool switched)

@@ -75,6 +75,9 @@ public:
     virtual bool SetParam(uint32_t id, float value, const std::string& text);
     // Reads the whole device state once; the application calls it before SetInitialized.
     virtual void ReadAll() = 0;
+    // Whether ReadAll may run on a thread of the application's other than the message
+    // thread (it then only reports what it reads); otherwise it runs there.
+    virtual bool CanReadAllOffTheMessageThread() const { return false; }
     // Stops further tasks (one in progress finishes); returns whether polling ran.
     virtual bool PausePolling();
     // Reports "IsInit" = 1 and lets the tasks run. A registry without "IsInit" throws

@@ -169,6 +169,8 @@ public:
         Report(GetParamByName("IsInit").id, 0.0f);
         ReadState(true);
     }
+    // The state task makes the same read on the scheduler's thread.
+    bool CanReadAllOffTheMessageThread() const override { return true; }
 
     // Lets the tasks run. "IsInit" = 1 only when the unit's state is known; otherwise the
     // first full read reports it after the unit's values. A registry without "IsInit"

@@ -1,0 +1,396 @@
+// Quillet Console over a unit that answers slowly (every driver call waits): the window keeps
+// answering while the unit opens, a second choice made meanwhile is the one that ends open,
+// and a SIGTERM during the opening ends the console promptly. The real program over a
+// simulator daemon of this suite's own, watched and driven through the X server.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "ConsoleProgramSupport.h"
+#include "qcsim_control.h"
+
+namespace
+{
+
+using namespace ConsoleProgram;
+namespace fs = std::filesystem;
+
+constexpr const char* kSlowTitle = "Quillet Console";
+constexpr const char* kSlowQl4 = "QL4X240117";
+constexpr const char* kSlowQl1 = "QL1X240001";
+constexpr const char* kSlowScenario = R"({"devices": [
+    {"model": "QL4", "serial": "QL4X240117"},
+    {"model": "QL1", "serial": "QL1X240001"}]})";
+constexpr const char* kSlowQl4Text = R"({ vid: 0x1d5a, pid: 0xaf70, uid: USB\\VID_1D5A&PID_AF70\\QL4X240117, locationId:  })";
+constexpr const char* kSlowQl1Text = R"({ vid: 0x1d5a, pid: 0xaf80, uid: USB\\VID_1D5A&PID_AF80\\QL1X240001, locationId:  })";
+constexpr auto kSlowStartLimit = 90s;
+// What every driver call of the slow unit waits.
+constexpr uint32_t kSlowLatencyMs = 4000;
+// How much longer than a switch to a unit that answers at once the window may take to open
+// its menu while the slow unit opens: an opening that waited there for the unit's first state
+// read would take a second longer (the read's time-out).
+constexpr auto kSlowAnswerMargin = 600ms;
+// As slow as a unit that was measured: SIGTERM then took 12.9 s.
+constexpr uint32_t kSlowTermLatencyMs = 1500;
+
+// Window pixels at the first size: the main mix's first strip (solo button on the QL4, none
+// on the QL1) and the toolbar's MENU button.
+constexpr int kSlowMuteX = 278, kSlowSoloY = 342;
+constexpr int kSlowMenuX = 952, kSlowMenuY = 24;
+constexpr long kSlowButtonColour = 0x2A2E35;
+constexpr long kSlowStripColour = 0x23272D;
+
+bool SlowSameColour(long a, long b)
+{
+    if (a < 0 || b < 0)
+        return false;
+    for (int shift : {0, 8, 16})
+        if (std::abs(((a >> shift) & 0xFF) - ((b >> shift) & 0xFF)) > 3)
+            return false;
+    return true;
+}
+
+// Requests of the log from entry first on that match.
+std::vector<qcsim_log_entry> SlowRequests(uint32_t first, const std::function<bool(const qcsim_log_entry&)>& match)
+{
+    std::vector<qcsim_log_entry> found;
+    const uint32_t count = qcsim_log_count();
+    for (uint32_t i = first; i < count; ++i)
+    {
+        qcsim_log_entry entry{};
+        if (qcsim_log_get(i, &entry, nullptr, 0) == QCSIM_OK && match(entry))
+            found.push_back(entry);
+    }
+    return found;
+}
+
+// A write of a state field (request 0x22) to the unit.
+bool SlowIsWriteTo(const qcsim_log_entry& entry, const char* serial)
+{
+    return entry.direction == QCSIM_DIR_OUT && entry.request == 0x22 && std::string(entry.serial) == serial;
+}
+
+bool SlowIsTo(const qcsim_log_entry& entry, const char* serial)
+{
+    return std::string(entry.serial) == serial;
+}
+
+// Asks the console's message server, as the agent does, to switch to a unit; the reply, empty
+// when none came within the limit.
+std::string SlowAskToSwitch(const std::string& socketPath, const std::string& device, int limitMs = 30000)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+    std::string reply;
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+    {
+        std::string quoted;
+        for (const char c : device)
+        {
+            if (c == '"')
+                quoted += '\\';
+            quoted += c;
+        }
+        const std::string frame = "source:ZorpAgentClient\nreply:1\nmessage:"
+                                  R"({"type": "switch_device", "timestamp": 1, "payload": {"device": ")" +
+                                  quoted + R"("}})";
+        if (::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(frame.size()))
+        {
+            pollfd wait{fd, POLLIN, 0};
+            char buffer[4096];
+            if (::poll(&wait, 1, limitMs) == 1)
+            {
+                const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+                if (got > 0)
+                    reply.assign(buffer, static_cast<size_t>(got));
+            }
+        }
+    }
+    if (fd >= 0)
+        ::close(fd);
+    return reply;
+}
+
+class ConsoleSlowOpenTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        std::string pattern = (fs::temp_directory_path() / "qc-console-slow-run-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        runtime = pattern;
+        fs::permissions(runtime, fs::perms::owner_all);
+        previousRuntime = std::getenv("XDG_RUNTIME_DIR") != nullptr ? std::getenv("XDG_RUNTIME_DIR") : "";
+        previousDaemon = std::getenv("QC_SIM_DAEMON") != nullptr ? std::getenv("QC_SIM_DAEMON") : "";
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        fs::create_directories(runtime / "Tarvel");
+        fs::permissions(runtime / "Tarvel", fs::perms::owner_all);
+        setenv("QC_SIM_DAEMON", (runtime / "Tarvel/qcsim").c_str(), 1);
+        daemon = new Child({QC_QCSIM, "daemon"}, (runtime / "daemon.log").string());
+        ASSERT_TRUE(daemon->Started());
+        ASSERT_TRUE(WaitUntil([&] { return fs::exists(runtime / "Tarvel/qcsim"); }, 10s));
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete daemon;
+        daemon = nullptr;
+        std::error_code ignored;
+        fs::remove_all(runtime, ignored);
+        const auto restore = [](const char* name, const std::string& value) {
+            if (value.empty())
+                unsetenv(name);
+            else
+                setenv(name, value.c_str(), 1);
+        };
+        restore("XDG_RUNTIME_DIR", previousRuntime);
+        restore("QC_SIM_DAEMON", previousDaemon);
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(x.Open()) << "no X server (run under xvfb-run)";
+        ASSERT_NE(daemon, nullptr);
+        std::string pattern = (fs::temp_directory_path() / "qc-console-slow-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        MakeResourceFolder();
+        setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+        setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
+        setenv("HOME", root.c_str(), 1);
+        setenv("QC_TUSBAUDIO_LIBRARY", QC_TUSBAUDIO_SIM, 1);
+        ASSERT_EQ(qcsim_reset(kSlowScenario), QCSIM_OK) << qcsim_last_error();
+        qcsim_clear_faults();
+    }
+
+    void TearDown() override
+    {
+        qcsim_clear_faults();
+        consoles.clear();
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+
+    void MakeResourceFolder()
+    {
+        const fs::path resources = root / "data/Tarvel/Quillet Console/resources";
+        fs::create_directories(resources);
+        for (const char* folder : {QC_PROGRAM_RESOURCE_DIR, QC_RESOURCE_DIR})
+            for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+            {
+                const fs::path link = resources / entry.path().filename();
+                if (entry.path().filename() != "log.conf" && !fs::exists(link))
+                    fs::create_symlink(entry.path(), link);
+            }
+        std::ofstream(resources / "log.conf")
+            << "LogInRelease 1\nLogOutputColors 0\ninit notice\ngui info\nexit info\nusb info\nparameters info\n";
+    }
+
+    Child& StartConsole()
+    {
+        const std::string output = (root / ("console" + std::to_string(consoles.size()) + ".log")).string();
+        consoles.push_back(std::make_unique<Child>(std::vector<std::string>{QC_CONSOLE_PROGRAM}, output));
+        return *consoles.back();
+    }
+
+    std::string ConsoleOutput(size_t index = 0) const
+    {
+        return ReadText((root / ("console" + std::to_string(index) + ".log")).string());
+    }
+
+    // Starts the console and waits for the QL4's main mix; 0 when it does not show.
+    Window StartOnTheQl4()
+    {
+        StartConsole();
+        Window window = 0;
+        WaitUntil(
+            [&] {
+                const std::vector<Window> found = x.FindWindows(kSlowTitle);
+                window = found.empty() ? 0 : found.front();
+                return window != 0;
+            },
+            kSlowStartLimit);
+        if (window == 0 || !ShowsWithin(window, kSlowButtonColour, kSlowStartLimit))
+            return 0;
+        return window;
+    }
+
+    // Whether the first strip shows the QL4 (kSlowButtonColour) or the QL1 (kSlowStripColour).
+    bool ShowsWithin(Window window, long strip, std::chrono::milliseconds limit)
+    {
+        return WaitUntil([&] { return SlowSameColour(x.PixelAt(window, kSlowMuteX, kSlowSoloY), strip); }, limit);
+    }
+
+    // Clicks MENU and waits for the menu; how long it took from the first click, or the limit
+    // when it did not open. A switch that builds the interface anew drops a click that came
+    // meanwhile, or the menu it opened: the click is made again every 250 ms. The menu is
+    // closed again.
+    std::chrono::milliseconds MenuAnswerTime(Window window, std::chrono::milliseconds limit)
+    {
+        const std::vector<Window> before = x.OverrideRedirectWindows();
+        const auto start = std::chrono::steady_clock::now();
+        bool opened = false;
+        while (!opened && std::chrono::steady_clock::now() - start < limit)
+        {
+            x.Click(window, kSlowMenuX, kSlowMenuY);
+            opened = WaitUntil([&] { return x.NewMenu(before) != 0; }, 250ms);
+        }
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        if (opened)
+        {
+            x.Key(window, "Escape");
+            WaitUntil([&] { return x.NewMenu(before) == 0; }, 10s);
+        }
+        return opened ? took : limit;
+    }
+
+    struct SwitchProbe
+    {
+        std::string reply;
+        std::chrono::milliseconds slowest{0};
+        int rounds = 0;
+        std::string times;
+    };
+    // Asks the message server to switch to the unit and, until it answers (once the unit is
+    // open), opens the menu again and again; the slowest of those menus.
+    SwitchProbe ProbeSwitch(Window window, const std::string& unit)
+    {
+        SwitchProbe probe;
+        std::atomic<bool> answered{false};
+        std::thread asking([&] {
+            probe.reply = SlowAskToSwitch(ServerSocket(), unit);
+            answered = true;
+        });
+        const auto end = std::chrono::steady_clock::now() + 30s;
+        while (std::chrono::steady_clock::now() < end && !answered.load())
+        {
+            const std::chrono::milliseconds took = MenuAnswerTime(window, 10s);
+            probe.slowest = std::max(probe.slowest, took);
+            probe.times += " " + std::to_string(took.count());
+            ++probe.rounds;
+        }
+        asking.join();
+        return probe;
+    }
+
+    std::string ServerSocket() const { return (runtime / "Tarvel/Tarvel.ZorpServer").string(); }
+
+    static inline fs::path runtime;
+    static inline std::string previousRuntime;
+    static inline std::string previousDaemon;
+    static inline Child* daemon = nullptr;
+    XServer x;
+    fs::path root;
+    std::vector<std::unique_ptr<Child>> consoles;
+};
+
+// While the slow unit opens, the window opens its menu as promptly as ever. The QL4 chosen
+// again before the opening has ended is the unit that ends open, and nothing is written to
+// the slow one.
+TEST_F(ConsoleSlowOpenTest, TheWindowAnswersWhileASlowUnitOpensAndTheLastChoiceWins)
+{
+    const Window window = StartOnTheQl4();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    ASSERT_LT(MenuAnswerTime(window, 10s), 10s) << "the menu does not open at all";
+
+    // A switch builds the unit's interface on the message thread, which takes a while on a
+    // loaded machine: measured first with the QL1 answering at once.
+    const SwitchProbe quick = ProbeSwitch(window, kSlowQl1Text);
+    EXPECT_NE(quick.reply.find(R"("status": "success")"), std::string::npos) << quick.reply;
+    ASSERT_TRUE(ShowsWithin(window, kSlowStripColour, 30s)) << "the QL1 does not show\n" << ConsoleOutput();
+    ASSERT_NE(SlowAskToSwitch(ServerSocket(), kSlowQl4Text).find(R"("status": "success")"), std::string::npos);
+    ASSERT_TRUE(ShowsWithin(window, kSlowButtonColour, 30s)) << "the QL4 does not show";
+
+    // The slow QL1: its opening waits for the unit, the window does not.
+    ASSERT_EQ(qcsim_inject_latency(kSlowQl1, nullptr, -1, kSlowLatencyMs, 0), QCSIM_OK) << qcsim_last_error();
+    const uint32_t mark = qcsim_log_count();
+    const SwitchProbe slow = ProbeSwitch(window, kSlowQl1Text);
+    EXPECT_NE(slow.reply.find(R"("status": "success")"), std::string::npos) << slow.reply;
+    ASSERT_TRUE(ShowsWithin(window, kSlowStripColour, 30s)) << "the QL1 does not show\n" << ConsoleOutput();
+    EXPECT_GE(slow.rounds, 2) << "the opening ended before the window was asked";
+    EXPECT_LE(slow.slowest, quick.slowest + kSlowAnswerMargin)
+        << "the window froze while the unit opened (menus in ms:" << slow.times << "; at once:" << quick.times
+        << ")\n"
+        << ConsoleOutput();
+
+    // Back to the QL4, then the QL1 once more, and the QL4 again while the QL1 is being opened.
+    ASSERT_NE(SlowAskToSwitch(ServerSocket(), kSlowQl4Text).find(R"("status": "success")"), std::string::npos);
+    ASSERT_TRUE(ShowsWithin(window, kSlowButtonColour, 30s)) << "the QL4 does not show";
+    const uint32_t reopening = qcsim_log_count();
+    std::string toQl4;
+    std::thread again([&] { SlowAskToSwitch(ServerSocket(), kSlowQl1Text); });
+    const bool reached = WaitUntil(
+        [&] { return !SlowRequests(reopening, [](const qcsim_log_entry& e) { return SlowIsTo(e, kSlowQl1); }).empty(); },
+        30s);
+    std::thread back([&] { toQl4 = SlowAskToSwitch(ServerSocket(), kSlowQl4Text); });
+    again.join();
+    back.join();
+    ASSERT_TRUE(reached) << "the second opening never reached the QL1";
+    EXPECT_NE(toQl4.find(R"("status": "success")"), std::string::npos) << toQl4;
+    ASSERT_TRUE(ShowsWithin(window, kSlowButtonColour, 30s)) << "the last choice, the QL4, is not shown";
+    // It stays: the slow opening that was overtaken does not come back over it.
+    const uint32_t settled = qcsim_log_count();
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return SlowRequests(settled, [](const qcsim_log_entry& e) {
+                       return std::string(e.serial) == kSlowQl4 && e.direction == QCSIM_DIR_IN;
+                   }).size() >= 20;
+        },
+        30s))
+        << "the QL4 is not polled";
+    EXPECT_TRUE(SlowSameColour(x.PixelAt(window, kSlowMuteX, kSlowSoloY), kSlowButtonColour));
+    EXPECT_TRUE(SlowRequests(mark, [](const qcsim_log_entry& e) { return SlowIsWriteTo(e, kSlowQl1); }).empty())
+        << "written to the slow unit though nobody changed anything on it";
+    EXPECT_EQ(consoles.back()->WaitFor(0ms), -1) << "the console ended";
+}
+
+// A session's end during the slow opening: the console ends promptly, not after the
+// opening's calls (12.9 s were measured), and as a quit does.
+TEST_F(ConsoleSlowOpenTest, TermDuringASlowOpenEndsPromptly)
+{
+    const Window window = StartOnTheQl4();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    Child& console = *consoles.back();
+
+    ASSERT_EQ(qcsim_inject_latency(kSlowQl1, nullptr, -1, kSlowTermLatencyMs, 0), QCSIM_OK) << qcsim_last_error();
+    const uint32_t mark = qcsim_log_count();
+    std::thread asking([&] { SlowAskToSwitch(ServerSocket(), kSlowQl1Text); });
+    // The opening has reached the unit.
+    const bool reached = WaitUntil(
+        [&] { return !SlowRequests(mark, [](const qcsim_log_entry& e) { return SlowIsTo(e, kSlowQl1); }).empty(); },
+        30s);
+    ASSERT_EQ(::kill(console.Pid(), SIGTERM), 0);
+    const auto sent = std::chrono::steady_clock::now();
+    const int status = console.WaitFor(30s);
+    const auto took = std::chrono::steady_clock::now() - sent;
+    asking.join();
+    ASSERT_TRUE(reached) << "the opening never reached the unit\n" << ConsoleOutput();
+    ASSERT_NE(status, -1) << "SIGTERM did not end the console";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    // Closing the unit still takes a few of its calls; the opening's wait adds none.
+    EXPECT_LE(took, 8s) << "the console took "
+                        << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms to end\n"
+                        << ConsoleOutput();
+}
+
+} // namespace
