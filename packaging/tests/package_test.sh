@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# The install step and the Debian package, as a user gets them: `cmake --install` into a
-# temporary root, its file list; the package built by CPack, its file list, its control data
-# and lintian (no error); the desktop entry and the AppStream file validated; the package
-# unpacked into a temporary root and the console started from there on the simulated units
-# until it has drawn the unit's state.
+# The install step and the Debian package, as a user gets them: the package built by CPack
+# from the install rules, its file list, its control data and lintian (no error); the package
+# unpacked into a temporary root, its links, the desktop entry and the AppStream file
+# validated, and the console started from there on the simulated units until it has drawn the
+# unit's state.
 # Usage: package_test.sh BUILD_DIR
 set -euo pipefail
 build="$(cd "$1" && pwd)"
@@ -31,18 +31,8 @@ expected=(
   share/man/man1/quillet-updater.1.gz share/doc/quillet-console/copyright
 )
 
-# 1. cmake --install into a prefix.
-DESTDIR="$work/destdir" cmake --install "$build" --prefix /opt/qc --strip >"$work/install.log" 2>&1 ||
-  { cat "$work/install.log"; fail "cmake --install"; }
-for path in "${expected[@]}"; do
-  [ -e "$work/destdir/opt/qc/$path" ] || fail "not installed: $path"
-done
-for program in quillet-console quillet-console-agent quillet-updater; do
-  [ "$(readlink "$work/destdir/opt/qc/bin/$program")" = "../lib/quillet-console/$program" ] ||
-    fail "bin/$program is not a relative link to the program"
-done
-
-# 2. The package.
+# 1. The package, which CPack makes by running the install rules (cmake --install) into a
+# staging root.
 cpack -G DEB -B "$work/package" --config "$build/CPackConfig.cmake" >"$work/cpack.log" 2>&1 ||
   { cat "$work/cpack.log"; fail "cpack"; }
 deb="$(ls "$work"/package/*.deb 2>/dev/null | head -n 1)"
@@ -64,8 +54,12 @@ else
     echo "lintian is not installed (scripts/setup installs it): not checked"
   fi
 
-  # 3. The desktop entry and the AppStream metainfo as the package holds them.
+  # 2. The package unpacked: the links on the PATH, the desktop entry and the AppStream metainfo.
   dpkg-deb -x "$deb" "$work/root"
+  for program in quillet-console quillet-console-agent quillet-updater; do
+    [ "$(readlink "$work/root/usr/bin/$program")" = "../lib/quillet-console/$program" ] ||
+      fail "usr/bin/$program is not a relative link to the program"
+  done
   if command -v desktop-file-validate >/dev/null 2>&1; then
     desktop-file-validate "$work/root/usr/share/applications/com.tarvel.QuilletConsole.desktop" ||
       fail "desktop-file-validate"
@@ -75,7 +69,7 @@ else
       { cat "$work/appstream.log"; fail "appstreamcli validate"; }
   fi
 
-  # 4. The unpacked console on the simulated units: no variable points it at the build, its
+  # 3. The unpacked console on the simulated units: no variable points it at the build, its
   # resources and driver come from beside the program.
   home="$work/home"
   mkdir -p "$home/config" "$home/data" "$home/state" "$home/run"
