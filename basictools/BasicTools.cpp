@@ -202,8 +202,7 @@ void SplitString(const char* text, std::vector<std::string>& out, const char* de
     SplitString(std::string_view(text), out, std::string_view(delimiters), wholeDelimiter);
 }
 
-void SplitString(std::string_view text, std::vector<std::string>& out, std::string_view delimiters,
-                 bool wholeDelimiter)
+void SplitString(std::string_view text, std::vector<std::string>& out, std::string_view delimiters, bool wholeDelimiter)
 {
     if (!wholeDelimiter)
     {

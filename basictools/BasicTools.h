@@ -39,8 +39,7 @@ void SplitString(const std::string& text, std::vector<std::string>& out, const s
 void SplitString(std::string_view text, std::vector<std::string>& out, std::string_view delimiters,
                  bool wholeDelimiter = false);
 // Two literals would otherwise match both forms above equally well.
-void SplitString(const char* text, std::vector<std::string>& out, const char* delimiters,
-                 bool wholeDelimiter = false);
+void SplitString(const char* text, std::vector<std::string>& out, const char* delimiters, bool wholeDelimiter = false);
 void SplitStringViews(std::string_view text, std::vector<std::string_view>& out, std::string_view delimiters);
 bool IsNumber(const std::string& text);
 

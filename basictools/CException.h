@@ -24,8 +24,7 @@ private:
 // Bare file name of the current source file, for messages and exceptions.
 #define TARVEL_SOURCE_FILE_NAME ::GetFileNameFromPath(__FILE__, "/\\")
 
-#define THROW_TARVEL_EXCEPTION(message) \
-    throw ::Tarvel::CException((message), TARVEL_SOURCE_FILE_NAME, __LINE__)
+#define THROW_TARVEL_EXCEPTION(message) throw ::Tarvel::CException((message), TARVEL_SOURCE_FILE_NAME, __LINE__)
 
 // Declared here too so that the macro above works without CLog.h.
 const char* GetFileNameFromPath(const char* path, const char* separators);

@@ -121,8 +121,8 @@ public:
     static void LogError(const std::string& category, const std::string& message);
     // Two literals would otherwise match both forms above equally well.
     static void LogError(const char* category, const char* text);
-    static void LogConditionFailed(bool conditionValue, const char* conditionText, int line,
-                                   const char* fileName, const std::string& descriptionPath);
+    static void LogConditionFailed(bool conditionValue, const char* conditionText, int line, const char* fileName,
+                                   const std::string& descriptionPath);
 
 protected:
     CLog();
@@ -156,14 +156,14 @@ private:
 const char* GetFileNameFromPath(const char* path, const char* separators);
 
 // Logs through the calling pattern: the stream expression is evaluated only when enabled.
-#define TLOG(category, level, streamExpr)                                        \
-    do                                                                           \
-    {                                                                            \
-        CLog* tlogInstance_ = CLog::GetInstance();                               \
-        if (tlogInstance_->IsEnabled((category), (level)))                       \
-        {                                                                        \
-            std::ostringstream tlogStream_;                                      \
-            tlogStream_ << streamExpr;                                           \
-            tlogInstance_->Write((category), (level), tlogStream_);              \
-        }                                                                        \
+#define TLOG(category, level, streamExpr)                                                                              \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        CLog* tlogInstance_ = CLog::GetInstance();                                                                     \
+        if (tlogInstance_->IsEnabled((category), (level)))                                                             \
+        {                                                                                                              \
+            std::ostringstream tlogStream_;                                                                            \
+            tlogStream_ << streamExpr;                                                                                 \
+            tlogInstance_->Write((category), (level), tlogStream_);                                                    \
+        }                                                                                                              \
     } while (false)

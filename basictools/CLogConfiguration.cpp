@@ -98,8 +98,7 @@ CLog::Settings CLog::ReadConfiguration(const std::string& path)
     // the 255-character limit of the format is not enforced.
     while (std::getline(file, line))
     {
-        line.erase(std::remove_if(line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }),
-                   line.end());
+        line.erase(std::remove_if(line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }), line.end());
 
         if (line.find_first_not_of(" \t") == std::string::npos)
             continue;

@@ -3,7 +3,9 @@
 #include "XmlToolsInternal.h"
 
 ParsedXmlDocument::ParsedXmlDocument(std::string&& text, bool fullMode, std::string name)
-    : m_text(std::move(text)), m_name(std::move(name)), m_fullMode(fullMode)
+    : m_text(std::move(text))
+    , m_name(std::move(name))
+    , m_fullMode(fullMode)
 {
     text.clear();
     XmlToolsDetail::ParseInPlace(m_document, m_text, fullMode, m_name);

@@ -109,8 +109,7 @@ rapidxml::xml_node<>* GetRequiredXmlNode(const rapidxml::xml_node<>* parent, std
     if (!context.empty())
         message.append(context).append(": ");
     message.append("Node (").append(name).append(") required not defined ");
-    throw Tarvel::CException(message, GetFileNameFromPath(callerFile != nullptr ? callerFile : "", "/\\"),
-                             callerLine);
+    throw Tarvel::CException(message, GetFileNameFromPath(callerFile != nullptr ? callerFile : "", "/\\"), callerLine);
 }
 
 rapidxml::xml_node<>* CreateXmlDocument(rapidxml::xml_document<>* document)
@@ -139,8 +138,8 @@ void AppendAttribute(rapidxml::xml_document<>& document, rapidxml::xml_node<>* n
 {
     if (node == nullptr)
         return;
-    node->append_attribute(document.allocate_attribute(PoolCopy(document, name), PoolCopy(document, value),
-                                                       name.size(), value.size()));
+    node->append_attribute(
+        document.allocate_attribute(PoolCopy(document, name), PoolCopy(document, value), name.size(), value.size()));
 }
 
 rapidxml::xml_node<>* CopyXmlNode(rapidxml::xml_document<>& document, std::string_view name,
@@ -169,8 +168,8 @@ bool GetBoolAttribute(std::string_view valueText, std::string_view nodeName, std
     if (valueText == "1" || valueText == "true")
         return true;
     THROW_TARVEL_EXCEPTION("Invalid argument for attribute " + std::string(attributeName) + " in node " +
-                           std::string(nodeName) + ": required one of 0, false, 1, true instead of : " +
-                           std::string(valueText));
+                           std::string(nodeName) +
+                           ": required one of 0, false, 1, true instead of : " + std::string(valueText));
 }
 
 bool ReadBoolAttribute(const rapidxml::xml_attribute<>* attribute, std::string_view nodeName)

@@ -17,9 +17,18 @@ namespace
 
 using Tables = rapidxml::internal::lookup_tables<0>;
 
-bool IsBlank(char c) { return Tables::lookup_whitespace[static_cast<unsigned char>(c)] != 0; }
-bool IsNodeNameChar(char c) { return Tables::lookup_node_name[static_cast<unsigned char>(c)] != 0; }
-bool IsAttributeNameChar(char c) { return Tables::lookup_attribute_name[static_cast<unsigned char>(c)] != 0; }
+bool IsBlank(char c)
+{
+    return Tables::lookup_whitespace[static_cast<unsigned char>(c)] != 0;
+}
+bool IsNodeNameChar(char c)
+{
+    return Tables::lookup_node_name[static_cast<unsigned char>(c)] != 0;
+}
+bool IsAttributeNameChar(char c)
+{
+    return Tables::lookup_attribute_name[static_cast<unsigned char>(c)] != 0;
+}
 
 void SkipBlanks(const char*& p)
 {

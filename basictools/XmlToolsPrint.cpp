@@ -16,7 +16,10 @@ using Node = rapidxml::xml_node<>;
 class StringSink
 {
 public:
-    explicit StringSink(std::string& output) : m_output(output) {}
+    explicit StringSink(std::string& output)
+        : m_output(output)
+    {
+    }
     void Put(char c) { m_output.push_back(c); }
     void Put(std::string_view text) { m_output.append(text); }
 
@@ -27,7 +30,10 @@ private:
 class StreamSink
 {
 public:
-    explicit StreamSink(std::ostream& stream) : m_stream(stream) {}
+    explicit StreamSink(std::ostream& stream)
+        : m_stream(stream)
+    {
+    }
     void Put(char c) { m_stream.put(c); }
     void Put(std::string_view text) { m_stream.write(text.data(), static_cast<std::streamsize>(text.size())); }
 
@@ -67,9 +73,15 @@ void PutEscaped(Sink& sink, std::string_view value, Quote quote)
         const char c = *it;
         switch (c)
         {
-        case '<': sink.Put("&lt;"); break;
-        case '>': sink.Put("&gt;"); break;
-        case '&': sink.Put("&amp;"); break;
+        case '<':
+            sink.Put("&lt;");
+            break;
+        case '>':
+            sink.Put("&gt;");
+            break;
+        case '&':
+            sink.Put("&amp;");
+            break;
         case '"':
             if (quote == Quote::Single)
                 sink.Put(c);
@@ -82,7 +94,9 @@ void PutEscaped(Sink& sink, std::string_view value, Quote quote)
             else
                 sink.Put("&apos;");
             break;
-        case '\n': sink.Put("&#10;"); break;
+        case '\n':
+            sink.Put("&#10;");
+            break;
         default:
             if ((static_cast<unsigned char>(c) & 0x80) != 0)
             {

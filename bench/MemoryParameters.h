@@ -79,7 +79,11 @@ struct BlockStore
 class BlockController : public MemoryController, public IParameterData
 {
 public:
-    BlockController(int32_t id, IViewControlled* view, BlockStore& store) : MemoryController(id, view), m_store(store) {}
+    BlockController(int32_t id, IViewControlled* view, BlockStore& store)
+        : MemoryController(id, view)
+        , m_store(store)
+    {
+    }
     float GetNormalizedValue() const override
     {
         const auto found = m_store.values.find(GetParamId());
@@ -99,7 +103,10 @@ private:
 class BlockGenerator : public IParameterControllerGenerator
 {
 public:
-    explicit BlockGenerator(BlockStore& store) : m_store(store) {}
+    explicit BlockGenerator(BlockStore& store)
+        : m_store(store)
+    {
+    }
     IParameterController* CreateParameterController(int32_t id, SmartComponent*, IViewControlled* view) override
     {
         return new BlockController(id, view, m_store);

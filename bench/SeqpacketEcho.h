@@ -64,7 +64,8 @@ double Percentile(std::vector<double> samples, double fraction)
     if (samples.empty())
         return 0;
     std::sort(samples.begin(), samples.end());
-    const size_t index = std::min(samples.size() - 1, static_cast<size_t>(fraction * static_cast<double>(samples.size())));
+    const size_t index =
+        std::min(samples.size() - 1, static_cast<size_t>(fraction * static_cast<double>(samples.size())));
     return samples[index];
 }
 

@@ -27,7 +27,11 @@ int32_t IdOf(int32_t index)
 class Controller : public IParameterController
 {
 public:
-    explicit Controller(int32_t id) : IParameterController(id), m_name("P" + std::to_string(id)) {}
+    explicit Controller(int32_t id)
+        : IParameterController(id)
+        , m_name("P" + std::to_string(id))
+    {
+    }
     float GetNormalizedValue() const override { return m_value; }
     std::string_view GetTextValue() const override { return {}; }
     bool IsDiscrete() const override { return false; }
@@ -68,7 +72,10 @@ public:
 class View : public IViewControlled
 {
 public:
-    View(Generator* generator, const std::vector<int32_t>& ids) : IViewControlled(generator, ids, nullptr) {}
+    View(Generator* generator, const std::vector<int32_t>& ids)
+        : IViewControlled(generator, ids, nullptr)
+    {
+    }
     void UpdateViewFromModel(int32_t) override {}
 };
 

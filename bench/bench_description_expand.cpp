@@ -74,9 +74,8 @@ int64_t ReadCell(const XmlNode& node, SShared& context)
 
 void SetPerElement(benchmark::State& state)
 {
-    state.counters["per_element"] =
-        benchmark::Counter(static_cast<double>(kElements), benchmark::Counter::kIsIterationInvariantRate |
-                                                               benchmark::Counter::kInvert);
+    state.counters["per_element"] = benchmark::Counter(
+        static_cast<double>(kElements), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // The looped description, parsed once, with the context that expands it.

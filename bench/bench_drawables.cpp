@@ -55,7 +55,7 @@ struct Scene
         }
     }
 
-    juce::Image image{juce::Image::ARGB, static_cast<int>(kWidth * kColumns), static_cast<int>(kHeight * kRows), true};
+    juce::Image image{juce::Image::ARGB, static_cast<int>(kWidth* kColumns), static_cast<int>(kHeight* kRows), true};
     std::vector<std::unique_ptr<TDrawable>> drawables;
 };
 

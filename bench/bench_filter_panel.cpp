@@ -78,7 +78,8 @@ void FlexBoxButtons(benchmark::State& state)
         for (size_t i = 0; i < buttons.size(); ++i)
         {
             buttons[i]->setButtonText(juce::String(names[i]));
-            const float width = std::max(std::ceil(font.getStringWidthFloat(buttons[i]->getButtonText())) + 10.0f, 48.0f);
+            const float width =
+                std::max(std::ceil(font.getStringWidthFloat(buttons[i]->getButtonText())) + 10.0f, 48.0f);
             box.items.add(juce::FlexItem(*buttons[i]).withWidth(width).withHeight(24.0f).withMargin({0, 4, 4, 0}));
         }
         box.performLayout(juce::Rectangle<float>(0.0f, 0.0f, static_cast<float>(kWidth), 100000.0f));

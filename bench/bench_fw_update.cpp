@@ -28,7 +28,10 @@ constexpr size_t kImageSize = 4u << 20;
 class NoInhibitor : public Tarvel::Platform::SleepInhibitor
 {
 public:
-    NoInhibitor() : SleepInhibitor("/nonexistent") {}
+    NoInhibitor()
+        : SleepInhibitor("/nonexistent")
+    {
+    }
     bool KeepAwake() override { return true; }
     void Release() override {}
 };

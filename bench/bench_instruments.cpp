@@ -161,9 +161,8 @@ struct Keys
 {
     Keys()
     {
-        auto document = ParseXmlString("<r><keyboard img-path=\"" + KeyFolder() +
-                                           "\" param=\"1\" midi-first=\"36\" nb-keys=\"61\"/></r>",
-                                       false);
+        auto document = ParseXmlString(
+            "<r><keyboard img-path=\"" + KeyFolder() + "\" param=\"1\" midi-first=\"36\" nb-keys=\"61\"/></r>", false);
         SShared context;
         context.parameterControllerGenerator = &generator;
         context.parameterIdResolver = [](const std::string&, const std::string& name, bool&) {
@@ -181,7 +180,8 @@ struct Keys
 
 juce::MouseEvent At(juce::Component& c, float x, float y)
 {
-    return MakeSyntheticMouseEvent({x, y}, &c, {5, 50}, juce::ModifierKeys().withFlags(juce::ModifierKeys::leftButtonModifier));
+    return MakeSyntheticMouseEvent({x, y}, &c, {5, 50},
+                                   juce::ModifierKeys().withFlags(juce::ModifierKeys::leftButtonModifier));
 }
 
 void KeyboardGlissando(benchmark::State& state)

@@ -61,7 +61,7 @@ TreeFolder& Folder()
 struct NoParameters : DeclarativeUI::IParameterControllerGenerator
 {
     IParameterController* CreateParameterController(int32_t, DeclarativeUI::SmartComponent*,
-                                                                   DeclarativeUI::IViewControlled*) override
+                                                    DeclarativeUI::IViewControlled*) override
     {
         return nullptr;
     }
@@ -78,8 +78,7 @@ std::unique_ptr<MCBFileBrowser> MakeBrowser()
     MCBFileBrowserSettings file;
     file.rootFolder = "tree";
     file.wildcards = ".xml";
-    return std::make_unique<MCBFileBrowser>("Bench", nullptr, params, settings, file,
-                                            Folder().path.string());
+    return std::make_unique<MCBFileBrowser>("Bench", nullptr, params, settings, file, Folder().path.string());
 }
 
 size_t HeapInUse()

@@ -49,7 +49,9 @@ class Controller : public IParameterController
 {
 public:
     Controller(Registry& registry, int32_t id, IViewControlled* view)
-        : IParameterController(id), m_registry(registry), m_view(view)
+        : IParameterController(id)
+        , m_registry(registry)
+        , m_view(view)
     {
         Attach();
     }
@@ -98,7 +100,10 @@ private:
 class Generator : public IParameterControllerGenerator
 {
 public:
-    explicit Generator(Registry& registry) : m_registry(registry) {}
+    explicit Generator(Registry& registry)
+        : m_registry(registry)
+    {
+    }
     IParameterController* CreateParameterController(int32_t id, SmartComponent*, IViewControlled* view) override
     {
         return new Controller(m_registry, id, view);
@@ -118,7 +123,8 @@ class Title : public SmartComponent, public IViewControlled, public ModulationMa
 {
 public:
     Title(Generator& generator, int32_t main, int32_t amount)
-        : SmartComponent("T"), IViewControlled(&generator, std::vector<int32_t>{main, amount}, this)
+        : SmartComponent("T")
+        , IViewControlled(&generator, std::vector<int32_t>{main, amount}, this)
     {
     }
     void UpdateViewFromModel(int32_t id) override { shown += GetParameterController(id).GetNormalizedValue(); }

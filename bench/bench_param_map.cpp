@@ -72,14 +72,17 @@ public:
                             "defaultvalmapped=\"0\" savedinpreset=\"1\" paramid=\"next\"/>\n";
                     break;
                 case 1:
-                    part += "<param name=\"Switch_" + id + "\" valtype=\"bitfield\" paramid=\"next\"><item_list "
+                    part += "<param name=\"Switch_" + id +
+                            "\" valtype=\"bitfield\" paramid=\"next\"><item_list "
                             "name=\"OnOff\"/></param>\n";
                     break;
                 case 2:
-                    part += "<param name=\"Pan_" + id + "\" valtype=\"value\" defaultvalnorm=\"0.5\" paramid=\"next\"/>\n";
+                    part +=
+                        "<param name=\"Pan_" + id + "\" valtype=\"value\" defaultvalnorm=\"0.5\" paramid=\"next\"/>\n";
                     break;
                 default:
-                    part += "<param name=\"Choice_" + id + "\" valtype=\"enum\" paramid=\"next\"><item text=\"A\"/>"
+                    part += "<param name=\"Choice_" + id +
+                            "\" valtype=\"enum\" paramid=\"next\"><item text=\"A\"/>"
                             "<item text=\"B\"/><item text=\"C\"/></param>\n";
                     break;
                 }

@@ -105,8 +105,10 @@ void SaveThroughSqlite(benchmark::State& state)
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_exec(db, "DELETE FROM Playlist_Presets WHERE playlist_key = 1", nullptr, nullptr, nullptr);
         sqlite3_stmt* insert = nullptr;
-        sqlite3_prepare_v2(db, "INSERT INTO Playlist_Presets (preset_key, playlist_key, song_key, idx, uuid) "
-                               "VALUES (?, 1, ?, ?, ?)", -1, &insert, nullptr);
+        sqlite3_prepare_v2(db,
+                           "INSERT INTO Playlist_Presets (preset_key, playlist_key, song_key, idx, uuid) "
+                           "VALUES (?, 1, ?, ?, ?)",
+                           -1, &insert, nullptr);
         for (int i = 0; i < Songs * PresetsPerSong; ++i)
         {
             const std::string uuid = "u" + std::to_string(i);

@@ -57,8 +57,7 @@ void BM_PollThreadOneQl4(benchmark::State& state)
         for (uint32_t i = 0; i < count; ++i)
         {
             qcsim_log_entry entry{};
-            if (qcsim_log_get(i, &entry, nullptr, 0) == QCSIM_OK &&
-                std::string(entry.call) == "ReadDeviceNotification")
+            if (qcsim_log_get(i, &entry, nullptr, 0) == QCSIM_OK && std::string(entry.call) == "ReadDeviceNotification")
                 ticks.push_back(entry.time_us);
         }
         std::vector<double> lateMs;

@@ -71,8 +71,7 @@ struct Fixture
                 connection.Execute("INSERT INTO Types_V2 (key_id, name) VALUES (?, ?)", {key, "Type " + n});
                 connection.Execute("INSERT INTO Subtypes_V2 (key_id, name, type_key) VALUES (?, ?, ?)",
                                    {key, "Sub " + n, key});
-                connection.Execute("INSERT INTO Sound_Designers (key_id, name) VALUES (?, ?)",
-                                   {key, "Designer " + n});
+                connection.Execute("INSERT INTO Sound_Designers (key_id, name) VALUES (?, ?)", {key, "Designer " + n});
                 connection.Execute("INSERT INTO Packs (key_id, name, factory) VALUES (?, ?, ?)",
                                    {key, "Pack " + n, int64_t{i % 2}});
             }
@@ -81,8 +80,8 @@ struct Fixture
                 connection.Execute(
                     "INSERT INTO Preset_Id (name, type_v2, subtype_v2, instrument_key, sound_designer, pack, "
                     "file_path, time_last_save, favorite) VALUES (?, ?, ?, ?, ?, ?, ?, '0', ?)",
-                    {std::string(words[i % 5]) + " " + std::to_string(i), int64_t{1 + i % 20},
-                     int64_t{1 + i % 20}, int64_t{1 + i % 2}, int64_t{1 + (i / 3) % 20}, int64_t{1 + (i / 7) % 20},
+                    {std::string(words[i % 5]) + " " + std::to_string(i), int64_t{1 + i % 20}, int64_t{1 + i % 20},
+                     int64_t{1 + i % 2}, int64_t{1 + (i / 3) % 20}, int64_t{1 + (i / 7) % 20},
                      "/presets/" + std::to_string(i), int64_t{i % 9 == 0 ? 1 : 0}});
             transaction.Commit();
         }
@@ -124,8 +123,8 @@ struct Fixture
         std::vector<Statement> statements;
         DatabaseEngine recording = engine;
         recording.exec = [&statements, exec = engine.exec](DatabaseHandle handle, const std::string& sql,
-                                                            const SqlValues& values, DatabaseRowCallback callback,
-                                                            void* user, char** error) {
+                                                           const SqlValues& values, DatabaseRowCallback callback,
+                                                           void* user, char** error) {
             statements.push_back({sql, values});
             return exec(handle, sql, values, callback, user, error);
         };
@@ -199,16 +198,18 @@ void ThroughSqlite(benchmark::State& state)
                 for (int column = 0; column < columns; ++column)
                 {
                     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-                    row.emplace_back(text != nullptr ? text : "", static_cast<size_t>(sqlite3_column_bytes(statement, column)));
+                    row.emplace_back(text != nullptr ? text : "",
+                                     static_cast<size_t>(sqlite3_column_bytes(statement, column)));
                 }
             }
             sqlite3_finalize(statement);
             benchmark::DoNotOptimize(rows.data());
             // Where the time goes: each statement once, with its rows.
             if (profile)
-                std::printf("statement %6.1f ms, %6zu rows: %.90s\n",
-                            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count(),
-                            rows.size(), recorded.sql.c_str());
+                std::printf(
+                    "statement %6.1f ms, %6zu rows: %.90s\n",
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count(),
+                    rows.size(), recorded.sql.c_str());
         }
         profile = false;
     }
@@ -219,13 +220,15 @@ void ThroughSqlite(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    benchmark::RegisterBenchmark("view/filter_click_pair_50000", ThroughView)->Unit(benchmark::kMillisecond)->Iterations(6);
+    benchmark::RegisterBenchmark("view/filter_click_pair_50000", ThroughView)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(6);
     benchmark::RegisterBenchmark("floor/sqlite_filter_click_pair_50000", ThroughSqlite)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(6);
     return JuceBenchMain::RunWith(argc, argv, [](const RatioReporter& reporter) {
         if (const auto ratio = reporter.Ratio("view/filter_click_pair_50000/iterations:6",
-                                           "floor/sqlite_filter_click_pair_50000/iterations:6"))
+                                              "floor/sqlite_filter_click_pair_50000/iterations:6"))
             std::printf("ratio filter click refresh / plain sqlite3: %.2f (goal: at most 1.5)\n", *ratio);
         PrintPeakMemory();
         delete data;

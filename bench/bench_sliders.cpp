@@ -87,8 +87,7 @@ struct ModulationSet
 void FullKnobPaint(benchmark::State& state)
 {
     MemoryGenerator generator;
-    SliderComposer<SoftKnob, ModulationSet, WithModulationDisplay> knob("knob", ISliderAttribute{}, &generator,
-                                                                        {1, 2});
+    SliderComposer<SoftKnob, ModulationSet, WithModulationDisplay> knob("knob", ISliderAttribute{}, &generator, {1, 2});
     knob.setBounds(0, 0, 100, 100);
     knob.GetForeground().SetColour(juce::Colours::orange);
     knob.GetBackground().SetColour(juce::Colours::darkgrey);

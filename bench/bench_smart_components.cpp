@@ -81,7 +81,10 @@ struct SmartTree
 class PlainCell : public juce::Component
 {
 public:
-    explicit PlainCell(juce::String label) : m_label(std::move(label)) {}
+    explicit PlainCell(juce::String label)
+        : m_label(std::move(label))
+    {
+    }
     void paint(juce::Graphics& g) override
     {
         const juce::Rectangle<float> bounds = getLocalBounds().toFloat();
@@ -119,9 +122,8 @@ public:
         for (size_t i = 0; i < m_owned.size(); ++i)
         {
             const juce::Rectangle<float>& f = m_fractions[i];
-            m_owned[i]->setBounds(juce::Rectangle<float>(f.getX() * w, f.getY() * h, f.getWidth() * w,
-                                                         f.getHeight() * h)
-                                      .toNearestInt());
+            m_owned[i]->setBounds(
+                juce::Rectangle<float>(f.getX() * w, f.getY() * h, f.getWidth() * w, f.getHeight() * h).toNearestInt());
         }
     }
 

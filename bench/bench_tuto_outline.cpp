@@ -27,7 +27,8 @@ std::vector<TutoRect> Rectangles(int count)
     std::uniform_int_distribution<int> size(40, 90), shift(0, 20);
     std::vector<TutoRect> rects;
     for (int i = 0; i < count; ++i)
-        rects.push_back({(i % 10) * 80 + shift(random), (i / 10) * 60 + shift(random), size(random), size(random) - 20});
+        rects.push_back(
+            {(i % 10) * 80 + shift(random), (i / 10) * 60 + shift(random), size(random), size(random) - 20});
     return rects;
 }
 
@@ -72,8 +73,7 @@ int main(int argc, char** argv)
             std::printf("outline / consolidate+toPath at %s rectangles: %.2f\n", n, *ratio);
     }
     if (const auto found = reporter.times.find("BM_TutoOutline/50"); found != reporter.times.end())
-        std::printf("goal under 1 ms at 50: %.1f us (%s)\n", found->second,
-                    found->second < 1000.0 ? "met" : "not met");
+        std::printf("goal under 1 ms at 50: %.1f us (%s)\n", found->second, found->second < 1000.0 ? "met" : "not met");
     PrintPeakMemory();
     benchmark::Shutdown();
     return 0;

@@ -76,7 +76,8 @@ void PocoSessionCopy(benchmark::State& state)
     Poco::NullOutputStream sink;
     for (auto _ : state)
     {
-        Poco::Net::HTTPRequest request(Poco::Net::HTTPRequest::HTTP_GET, "/payload.bin", Poco::Net::HTTPMessage::HTTP_1_1);
+        Poco::Net::HTTPRequest request(Poco::Net::HTTPRequest::HTTP_GET, "/payload.bin",
+                                       Poco::Net::HTTPMessage::HTTP_1_1);
         session.sendRequest(request);
         Poco::Net::HTTPResponse response;
         std::istream& body = session.receiveResponse(response);
@@ -93,8 +94,12 @@ int main(int argc, char** argv)
     std::signal(SIGPIPE, SIG_IGN);
     Poco::Tarvel::EnsureClientContext();
     Shared();
-    benchmark::RegisterBenchmark("update_client/64MiB_tls", HttpClientRead)->Unit(benchmark::kMillisecond)->Iterations(8);
-    benchmark::RegisterBenchmark("poco_session/64MiB_tls", PocoSessionCopy)->Unit(benchmark::kMillisecond)->Iterations(8);
+    benchmark::RegisterBenchmark("update_client/64MiB_tls", HttpClientRead)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(8);
+    benchmark::RegisterBenchmark("poco_session/64MiB_tls", PocoSessionCopy)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(8);
 
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
@@ -102,7 +107,8 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
 
     // Ratio > 1: the update client is slower than the bare session (goal: within 1.2).
-    if (const auto ratio = reporter.Ratio("update_client/64MiB_tls/iterations:8", "poco_session/64MiB_tls/iterations:8"))
+    if (const auto ratio =
+            reporter.Ratio("update_client/64MiB_tls/iterations:8", "poco_session/64MiB_tls/iterations:8"))
         std::printf("ratio update client / bare Poco HTTPS session, 64 MiB over TLS: %6.2f  (%.1f ms vs %.1f ms)\n",
                     *ratio, reporter.times.at("update_client/64MiB_tls/iterations:8"),
                     reporter.times.at("poco_session/64MiB_tls/iterations:8"));

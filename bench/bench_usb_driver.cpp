@@ -82,8 +82,8 @@ void ThroughDriver(benchmark::State& state)
     long i = 0;
     for (auto _ : state)
     {
-        benchmark::DoNotOptimize(bench.driver->ClassVendorRequest(true, bench.handle, 0, 0, 0xB2, 0, 0, 190, data,
-                                                                  &n, 500));
+        benchmark::DoNotOptimize(
+            bench.driver->ClassVendorRequest(true, bench.handle, 0, 0, 0xB2, 0, 0, 190, data, &n, 500));
         if (++i % 4096 == 0)
             ClearLog();
     }

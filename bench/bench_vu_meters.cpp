@@ -24,7 +24,7 @@ class NoParameters : public DeclarativeUI::IParameterControllerGenerator
 {
 public:
     IParameterController* CreateParameterController(int32_t, DeclarativeUI::SmartComponent*,
-                                                                   DeclarativeUI::IViewControlled*) override
+                                                    DeclarativeUI::IViewControlled*) override
     {
         return nullptr;
     }
@@ -70,7 +70,7 @@ struct Scene
             meter.UpdateLevels();
         }
     }
-    juce::Image image{juce::Image::ARGB, kMeters * (kWidth + 4), kHeight, true};
+    juce::Image image{juce::Image::ARGB, kMeters*(kWidth + 4), kHeight, true};
     std::vector<std::unique_ptr<SoftVuMeter>> meters;
 };
 

@@ -39,7 +39,9 @@ public:
 protected:
     pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode) override
     {
-        const off_type base = dir == std::ios_base::beg ? 0 : dir == std::ios_base::cur ? gptr() - eback() : egptr() - eback();
+        const off_type base = dir == std::ios_base::beg   ? 0
+                              : dir == std::ios_base::cur ? gptr() - eback()
+                                                          : egptr() - eback();
         return seekpos(pos_type(base + off), std::ios_base::in);
     }
     pos_type seekpos(pos_type pos, std::ios_base::openmode) override
@@ -82,8 +84,7 @@ private:
 
 const std::vector<std::string>& Files()
 {
-    static const std::vector<std::string> files = []
-    {
+    static const std::vector<std::string> files = [] {
         std::mt19937_64 generator(42);
         std::vector<std::string> result(FileCount, std::string(FileSize, '\0'));
         for (std::string& file : result)
@@ -101,8 +102,7 @@ const std::vector<std::string>& Files()
 
 const std::string& Content()
 {
-    static const std::string all = []
-    {
+    static const std::string all = [] {
         std::string result;
         for (const std::string& file : Files())
             result += file;
@@ -248,13 +248,11 @@ BENCHMARK(BM_Crc32)->UseManualTime()->Arg(4096)->Arg(TotalSize);
 // boost's byte-wise CRC, the usual library choice, for comparison.
 void BM_Crc32Boost(benchmark::State& state)
 {
-    CrcAgainstZlib(state,
-                   [](const char* p, size_t n)
-                   {
-                       boost::crc_32_type crc;
-                       crc.process_bytes(p, n);
-                       return static_cast<uint32_t>(crc.checksum());
-                   });
+    CrcAgainstZlib(state, [](const char* p, size_t n) {
+        boost::crc_32_type crc;
+        crc.process_bytes(p, n);
+        return static_cast<uint32_t>(crc.checksum());
+    });
 }
 BENCHMARK(BM_Crc32Boost)->UseManualTime()->Arg(4096)->Arg(8 * 1024 * 1024);
 

@@ -99,7 +99,8 @@ void BM_Bt4ChangeLatency(benchmark::State& state)
 {
     juce::MessageManager::getInstance(); // this thread runs the controller's timers
     TUsbAudioApiDll api;
-    if (!StartSimulatedDriver(state, R"({"latency": "realistic", "devices": [{"model": "BT4", "serial": "BT4X0001"}]})", api))
+    if (!StartSimulatedDriver(state, R"({"latency": "realistic", "devices": [{"model": "BT4", "serial": "BT4X0001"}]})",
+                              api))
         return;
     DeviceRecord record;
     record.identifier.vid = 0x1D5A;

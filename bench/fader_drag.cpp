@@ -79,7 +79,8 @@ struct Scratch
             std::filesystem::path(source != nullptr && *source != '\0' ? source : QC_DEFAULT_SOURCE_DIR) / "resources";
         std::filesystem::create_directories(folder / "resources");
         std::filesystem::copy(shipped / "param_base.xml", folder / "resources/param_base.xml");
-        std::filesystem::copy(shipped / "devices", folder / "resources/devices", std::filesystem::copy_options::recursive);
+        std::filesystem::copy(shipped / "devices", folder / "resources/devices",
+                              std::filesystem::copy_options::recursive);
         setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
         setenv("QC_TUSBAUDIO_LIBRARY", QC_TUSBAUDIO_SIM, 1);
         Tarvel::Resources::GetInstance()->EnsureInitialised();
@@ -99,8 +100,7 @@ void BM_FaderDrag(benchmark::State& state)
     const auto seconds = static_cast<int>(state.range(0));
     juce::MessageManager::getInstance();
     Scratch scratch;
-    if (scratch.folder.empty() ||
-        qcsim_reset(R"({"devices": [{"model": "QL4", "serial": "QL4X240117"}]})") != QCSIM_OK)
+    if (scratch.folder.empty() || qcsim_reset(R"({"devices": [{"model": "QL4", "serial": "QL4X240117"}]})") != QCSIM_OK)
     {
         state.SkipWithError("no scratch folder or simulator");
         return;

@@ -85,7 +85,8 @@ public:
 void BM_Ql4ChangeLatency(benchmark::State& state)
 {
     TUsbAudioApiDll api;
-    if (!StartSimulatedDriver(state, R"({"latency": "realistic", "devices": [{"model": "QL4", "serial": "QL4X240117"}]})", api))
+    if (!StartSimulatedDriver(
+            state, R"({"latency": "realistic", "devices": [{"model": "QL4", "serial": "QL4X240117"}]})", api))
         return;
     DeviceRecord record;
     record.identifier.vid = 0x1D5A;
@@ -103,8 +104,7 @@ void BM_Ql4ChangeLatency(benchmark::State& state)
 
     TimingHost host;
     host.SetRecording(false);
-    auto controller =
-        std::make_unique<Tarvel::Quillet::QL4::Quillet4StateController>(&host, device, &registry, false);
+    auto controller = std::make_unique<Tarvel::Quillet::QL4::Quillet4StateController>(&host, device, &registry, false);
     audio->AddListener(controller.get());
     controller->ReadAll();
     controller->SetInitialized();

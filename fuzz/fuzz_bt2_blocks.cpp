@@ -21,7 +21,11 @@ using Tarvel::Baltaro::BT2::Baltaro2StateController;
 class CheckingHost : public StateTest::RecordingHost
 {
 public:
-    explicit CheckingHost(const Tarvel::Baltaro::ParameterSet& map) : registry(map) { SetRecording(false); }
+    explicit CheckingHost(const Tarvel::Baltaro::ParameterSet& map)
+        : registry(map)
+    {
+        SetRecording(false);
+    }
     void UpdateParamFromDevice(uint32_t id, float value, const std::string& text, bool fromDevice) override
     {
         if (registry.deviceParams.count(id) == 0 || !fromDevice || value != value)
@@ -33,7 +37,8 @@ public:
 
 struct Rig
 {
-    Rig() : host(registry)
+    Rig()
+        : host(registry)
     {
         StateTest::LoadRegistry(registry, "BT2");
         controller = std::make_unique<Baltaro2StateController>(&registry, &host, Baltaro2StateController::DeviceRef());

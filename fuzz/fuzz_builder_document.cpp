@@ -100,8 +100,8 @@ private:
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Session& session = Session::Get();
-    std::ofstream(session.path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
-                                                                          static_cast<std::streamsize>(size));
+    std::ofstream(session.path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     IPresetManager presets;
     BasicMidiAssignmentManager midi;
     SmartComponent root("root");

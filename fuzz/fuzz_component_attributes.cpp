@@ -52,7 +52,7 @@ void Apply(const XmlNode& node, SShared& context)
     }
     panel.AddSmartChild(component);
     panel.UpdateChildrenLayout();
-    (void) component->getPaintBounds();
+    (void)component->getPaintBounds();
 }
 
 void Walk(const XmlNode& node, SShared& context, int depth)

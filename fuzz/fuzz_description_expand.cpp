@@ -74,7 +74,8 @@ void RegisterTemplates(const XmlNode& root, SShared& context)
                 continue;
             const std::string_view value = ValueOf(*a);
             const size_t colon = value.find(':');
-            std::string defaultText = colon == std::string_view::npos ? std::string() : std::string(value.substr(colon + 1));
+            std::string defaultText =
+                colon == std::string_view::npos ? std::string() : std::string(value.substr(colon + 1));
             parameters.push_back({std::string(NameOf(*a)), std::move(defaultText), TypeOf(value)});
         }
         context.componentTemplates.emplace(std::string(ValueOf(*id)),

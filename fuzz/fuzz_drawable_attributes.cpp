@@ -48,8 +48,8 @@ void Guarded(Read read)
     }
 }
 
-using Tarvel::JuceTarvelLib::DeclarativeUI::SShared;
 using Tarvel::JuceTarvelLib::DeclarativeUI::SmartComponent;
+using Tarvel::JuceTarvelLib::DeclarativeUI::SShared;
 
 void ReadElement(const XmlNode& node, const SShared& context)
 {

@@ -33,8 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const ArithmeticExpression::ConstantMap hashConstants{
         {"PW", 400.0}, {"PH", 30.0}, {"FILL", 1.0}, {"x", -2.5}, {"A${B}", 3.0}, {"or", 0.0},
     };
-    static const ArithmeticExpression::OrderedConstantMap orderedConstants(hashConstants.begin(),
-                                                                            hashConstants.end());
+    static const ArithmeticExpression::OrderedConstantMap orderedConstants(hashConstants.begin(), hashConstants.end());
 
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     double fromHash = 0.0;

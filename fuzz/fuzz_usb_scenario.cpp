@@ -7,15 +7,21 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    try {
+    try
+    {
         const auto scenario = qcsim::usb::ParseUsbScenario(text);
         (void)scenario;
-    } catch (const qcsim::ScenarioError&) {
     }
-    try {
+    catch (const qcsim::ScenarioError&)
+    {
+    }
+    try
+    {
         const auto unit = qcsim::usb::ParseUnitConfig(text, 0x1D5A, 0);
         (void)unit;
-    } catch (const qcsim::ScenarioError&) {
+    }
+    catch (const qcsim::ScenarioError&)
+    {
     }
     return 0;
 }

@@ -126,8 +126,8 @@ void RemoveStaleTemporaries(const Split& target)
         {
         };
         // Only a regular file of our own: never a link or another user's file.
-        if (::fstatat(::dirfd(dir.get()), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(info.st_mode) && info.st_uid == ::geteuid())
+        if (::fstatat(::dirfd(dir.get()), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
+            info.st_uid == ::geteuid())
             ::unlinkat(::dirfd(dir.get()), entry->d_name, 0);
     }
 }

@@ -29,7 +29,8 @@ int CountError(Display*, XErrorEvent*)
 class ErrorTrap
 {
 public:
-    explicit ErrorTrap(Display* display) : m_display(display)
+    explicit ErrorTrap(Display* display)
+        : m_display(display)
     {
         XSync(m_display, False);
         t_errors = 0;
@@ -56,7 +57,10 @@ private:
 class X11DesktopWindows : public IDesktopWindows
 {
 public:
-    explicit X11DesktopWindows(std::string displayName) : m_displayName(std::move(displayName)) {}
+    explicit X11DesktopWindows(std::string displayName)
+        : m_displayName(std::move(displayName))
+    {
+    }
     ~X11DesktopWindows() override
     {
         if (m_display != nullptr)
@@ -107,8 +111,7 @@ public:
             // Focus needs a viewable window; a window just mapped may not be yet.
             for (int i = 0; i < 50; ++i)
             {
-                if (XGetWindowAttributes(m_display, window, &attributes) != 0 &&
-                    attributes.map_state == IsViewable)
+                if (XGetWindowAttributes(m_display, window, &attributes) != 0 && attributes.map_state == IsViewable)
                     break;
                 XSync(m_display, False);
                 struct timespec pause = {0, 2000000};
@@ -140,8 +143,8 @@ private:
         unsigned long count = 0;
         unsigned long after = 0;
         unsigned char* data = nullptr;
-        if (XGetWindowProperty(m_display, window, property, 0, 65536, False, type, &actualType, &format, &count,
-                               &after, &data) == Success &&
+        if (XGetWindowProperty(m_display, window, property, 0, 65536, False, type, &actualType, &format, &count, &after,
+                               &data) == Success &&
             data != nullptr)
         {
             if (actualType == type && format == 32)
@@ -161,7 +164,8 @@ private:
         if (check.empty())
             return false;
         // A stale check window (a manager that has gone) is not a manager.
-        const auto self = ListProperty(static_cast<Window>(check.front()), Intern("_NET_SUPPORTING_WM_CHECK"), XA_WINDOW);
+        const auto self =
+            ListProperty(static_cast<Window>(check.front()), Intern("_NET_SUPPORTING_WM_CHECK"), XA_WINDOW);
         return !self.empty() && self.front() == check.front();
     }
 
@@ -230,8 +234,8 @@ private:
         event.xclient.data.l[0] = a;
         event.xclient.data.l[1] = b;
         event.xclient.data.l[2] = c;
-        XSendEvent(m_display, DefaultRootWindow(m_display), False,
-                   SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        XSendEvent(m_display, DefaultRootWindow(m_display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                   &event);
     }
 
     std::string m_displayName;

@@ -102,8 +102,7 @@ bool VendorDeviceOnBus(const std::string& usbDevicesFolder, unsigned vendorId)
     char wanted[8];
     std::snprintf(wanted, sizeof(wanted), "%04x", vendorId & 0xFFFFu);
     std::error_code error;
-    for (std::filesystem::directory_iterator it(usbDevicesFolder, error), end; !error && it != end;
-         it.increment(error))
+    for (std::filesystem::directory_iterator it(usbDevicesFolder, error), end; !error && it != end; it.increment(error))
     {
         std::ifstream file(it->path() / "idVendor");
         std::string text;

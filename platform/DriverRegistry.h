@@ -25,7 +25,7 @@ struct DriverRegistryLocations
     std::string environmentOverride; // value of QC_TUSBAUDIO_LIBRARY, may be empty
     std::string userRegistryFile;
     std::string machineRegistryFile;
-    std::string programFolder; // folder searched for the installed drivers; empty: none
+    std::string programFolder;    // folder searched for the installed drivers; empty: none
     std::string usbDevicesFolder; // sysfs folder of the USB devices; empty: no unit is looked for
     unsigned vendorId = 0x1D5A;   // the maker's units, which the USB driver serves
 };

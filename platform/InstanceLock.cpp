@@ -12,7 +12,9 @@
 namespace Tarvel::Platform
 {
 
-InstanceLock::InstanceLock(int fd, std::string path) : m_fd(fd), m_path(std::move(path))
+InstanceLock::InstanceLock(int fd, std::string path)
+    : m_fd(fd)
+    , m_path(std::move(path))
 {
 }
 

@@ -25,7 +25,8 @@ public:
     // Takes "<runtime folder>/Tarvel/<name>.lock" without waiting. lock is set only when the
     // result is Acquired; error says why on Failed. The descriptor is close-on-exec, so
     // programs started by the holder do not keep the lock.
-    static Result TryAcquire(const std::string& name, std::unique_ptr<InstanceLock>& lock, std::string* error = nullptr);
+    static Result TryAcquire(const std::string& name, std::unique_ptr<InstanceLock>& lock,
+                             std::string* error = nullptr);
 
     const std::string& GetPath() const { return m_path; }
 

@@ -13,8 +13,6 @@ inline bool AttachConsole()
     return false;
 }
 
-inline void OutputDebugText(std::string_view)
-{
-}
+inline void OutputDebugText(std::string_view) {}
 
 } // namespace Tarvel::Platform

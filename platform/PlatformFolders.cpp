@@ -101,7 +101,6 @@ bool ReadAbsoluteVariable(const char* name, std::string& out)
     return true;
 }
 
-
 bool GetExecutablePath(std::string& out)
 {
     out.clear();

@@ -30,7 +30,6 @@ bool StartDetachedProcess(const std::string& path, const std::vector<std::string
 
 // "Replace this process": starts the program, then ends this process at once with exit
 // code 0, without its normal shutdown. Returns (false) only when the start failed.
-bool ReplaceProcess(const std::string& path, const std::vector<std::string>& arguments,
-                    std::string* error = nullptr);
+bool ReplaceProcess(const std::string& path, const std::vector<std::string>& arguments, std::string* error = nullptr);
 
 } // namespace Tarvel::Platform

@@ -47,7 +47,9 @@ pid_t FindProcessId(const std::string& executableName)
         if (pid <= 0 || end == entry->d_name || *end != '\0')
             continue;
         const std::string folder = std::string("/proc/") + entry->d_name;
-        struct stat info{};
+        struct stat info
+        {
+        };
         if (::stat(folder.c_str(), &info) != 0 || info.st_uid != self)
             continue;
         if (ExecutableFileName(folder) == executableName)

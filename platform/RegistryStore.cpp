@@ -59,8 +59,8 @@ RegistryStoreLocations DefaultRegistryStoreLocations()
     return RegistryStoreLocations{driver.userRegistryFile, driver.machineRegistryFile};
 }
 
-bool ReadRegistryString(RegistryRoot root, const std::string& subKey, const std::string& valueName,
-                        std::string& out, const RegistryStoreLocations& locations)
+bool ReadRegistryString(RegistryRoot root, const std::string& subKey, const std::string& valueName, std::string& out,
+                        const RegistryStoreLocations& locations)
 {
     const std::string key = valueName.empty() ? subKey : subKey + "\\" + valueName;
     switch (root)
@@ -76,8 +76,7 @@ bool ReadRegistryString(RegistryRoot root, const std::string& subKey, const std:
     return false;
 }
 
-bool ReadRegistryString(RegistryRoot root, const std::string& subKey, const std::string& valueName,
-                        std::string& out)
+bool ReadRegistryString(RegistryRoot root, const std::string& subKey, const std::string& valueName, std::string& out)
 {
     return ReadRegistryString(root, subKey, valueName, out, DefaultRegistryStoreLocations());
 }

@@ -29,9 +29,8 @@ struct RegistryStoreLocations
 RegistryStoreLocations DefaultRegistryStoreLocations();
 
 // The text stored under subKey\valueName; false when no file of the root holds a text there.
-bool ReadRegistryString(RegistryRoot root, const std::string& subKey, const std::string& valueName,
-                        std::string& out, const RegistryStoreLocations& locations);
-bool ReadRegistryString(RegistryRoot root, const std::string& subKey, const std::string& valueName,
-                        std::string& out);
+bool ReadRegistryString(RegistryRoot root, const std::string& subKey, const std::string& valueName, std::string& out,
+                        const RegistryStoreLocations& locations);
+bool ReadRegistryString(RegistryRoot root, const std::string& subKey, const std::string& valueName, std::string& out);
 
 } // namespace Tarvel::Platform

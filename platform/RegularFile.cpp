@@ -43,8 +43,9 @@ RegularFileRead ReadRegularFile(const std::string& path, size_t maxBytes, std::s
     if (file.fd < 0)
     {
         const int error = errno;
-        const RegularFileRead result = error == ENOENT || error == ENOTDIR || error == ENXIO ? RegularFileRead::NotRegular
-                                                                                           : RegularFileRead::Failed;
+        const RegularFileRead result = error == ENOENT || error == ENOTDIR || error == ENXIO
+                                           ? RegularFileRead::NotRegular
+                                           : RegularFileRead::Failed;
         return RegularFileRefuse(result, content, reason, std::strerror(error));
     }
     struct stat info = {};

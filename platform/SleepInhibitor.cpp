@@ -33,7 +33,8 @@ std::string FindProgram(const char* name)
 } // namespace
 
 SleepInhibitor::SleepInhibitor(std::string program, std::string why)
-    : m_program(program.empty() ? FindProgram("systemd-inhibit") : std::move(program)), m_why(std::move(why))
+    : m_program(program.empty() ? FindProgram("systemd-inhibit") : std::move(program))
+    , m_why(std::move(why))
 {
 }
 
@@ -89,7 +90,7 @@ bool SleepInhibitor::Start()
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
 
-    std::vector<std::string> arguments = {m_program,         "--what=sleep:idle", "--who=Tarvel",
+    std::vector<std::string> arguments = {m_program,        "--what=sleep:idle", "--who=Tarvel",
                                           "--why=" + m_why, "--mode=block",      cat};
     std::vector<char*> argv;
     for (std::string& argument : arguments)

@@ -48,8 +48,7 @@ bool SetWindowName(WindowId window, const std::string& title)
     const auto* text = reinterpret_cast<const unsigned char*>(title.data());
     const int length = static_cast<int>(title.size());
     for (const char* property : {"_NET_WM_NAME", "_NET_WM_ICON_NAME"})
-        XChangeProperty(display, window, XInternAtom(display, property, False), utf8, 8, PropModeReplace, text,
-                        length);
+        XChangeProperty(display, window, XInternAtom(display, property, False), utf8, 8, PropModeReplace, text, length);
     XWindowAttributes attributes{};
     const bool exists = XGetWindowAttributes(display, window, &attributes) != 0;
     XSync(display, False);

@@ -45,7 +45,10 @@ std::filesystem::path MakePrivateFolder()
 AutoUpdater::AutoUpdater(const std::string& name, const std::string& sku, const std::string& programFolder,
                          const std::string& ownVersion, const std::string& serverUrl, const std::string& affinity,
                          const std::string& affinityHeaderName)
-    : mSku(sku), mName(name), mServerUrl(serverUrl), mAffinity(affinity)
+    : mSku(sku)
+    , mName(name)
+    , mServerUrl(serverUrl)
+    , mAffinity(affinity)
 {
     const uint64_t own = VersionToNumber(ownVersion);
     {

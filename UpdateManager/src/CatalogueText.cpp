@@ -12,8 +12,7 @@ namespace
 const std::string& PlainValue(const pt::ptree& child)
 {
     if (!child.empty())
-        throw pt::ptree_bad_data("conversion of data to type \"std::string\" failed: not a plain value",
-                                 child.data());
+        throw pt::ptree_bad_data("conversion of data to type \"std::string\" failed: not a plain value", child.data());
     return child.data();
 }
 } // namespace

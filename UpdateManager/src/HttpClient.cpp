@@ -51,7 +51,8 @@ std::string PathExtension(const Poco::URI& uri)
     if (end == std::string::npos)
         return std::string();
     const size_t start = path.rfind('/', end);
-    const std::string last = path.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
+    const std::string last =
+        path.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
     const size_t dot = last.rfind('.');
     return dot == std::string::npos ? std::string() : last.substr(dot);
 }
@@ -397,7 +398,8 @@ void HttpClient::SendRequest(const std::string& requestedUrl, const std::map<std
             const std::string bodyText = ReadWholeBody(kMaxErrorBody);
             mResult = ResultFailed;
             TLOG("web", CLog::Error,
-                 "Request " << mTarget << " failed,\n  response:\n" << ResponseHead(response) << bodyText);
+                 "Request " << mTarget << " failed,\n  response:\n"
+                            << ResponseHead(response) << bodyText);
             return;
         }
 

@@ -23,7 +23,7 @@ ContentRangeTotal ParseContentRangeTotal(const std::string& value, uint64_t& tot
     if (slash == std::string::npos)
         return ContentRangeTotal::NoSlash;
     return Detail::ParseUnsigned(value.substr(slash + 1), total) ? ContentRangeTotal::Read
-                                                                  : ContentRangeTotal::Malformed;
+                                                                 : ContentRangeTotal::Malformed;
 }
 
 bool ParseContentRange(const std::string& value, uint64_t& first, uint64_t& last)

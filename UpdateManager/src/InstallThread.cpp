@@ -49,7 +49,8 @@ std::shared_ptr<InstallThread> InstallThread::Acquire()
     return thread;
 }
 
-InstallThread::InstallThread(std::chrono::milliseconds idleSleep) : mIdleSleep(idleSleep)
+InstallThread::InstallThread(std::chrono::milliseconds idleSleep)
+    : mIdleSleep(idleSleep)
 {
     mThread = std::thread([this] { Run(); });
 }

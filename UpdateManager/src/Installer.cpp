@@ -132,7 +132,8 @@ bool Installer::IsPatchInstall() const
     }
     if (mFormatMask != kAllFormats)
     {
-        TLOG("install", CLog::Info, "Force patch install when a plugin format is not selected for product " << mKey.sku);
+        TLOG("install", CLog::Info,
+             "Force patch install when a plugin format is not selected for product " << mKey.sku);
         return true;
     }
     if (mUrl.size() >= 4 && mUrl.compare(mUrl.size() - 4, 4, ".zip") == 0)

@@ -27,15 +27,21 @@ struct InstallerComponent
     std::string kind;
     std::string name;
     std::string version;
-    std::string sha256;            // SHA-256 from the catalogue; empty: never installed
+    std::string sha256; // SHA-256 from the catalogue; empty: never installed
 };
 
 // An atomic state that copies by value, so that the record keeps its default copy.
 class AtomicState
 {
 public:
-    AtomicState(int32_t state) : mValue(state) {}
-    AtomicState(const AtomicState& other) : mValue(other.load()) {}
+    AtomicState(int32_t state)
+        : mValue(state)
+    {
+    }
+    AtomicState(const AtomicState& other)
+        : mValue(other.load())
+    {
+    }
     AtomicState& operator=(const AtomicState& other)
     {
         store(other.load());

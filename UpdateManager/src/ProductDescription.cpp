@@ -53,10 +53,11 @@ std::string WriteReleaseNotes(const std::string& folder, const std::string& type
     try
     {
         std::filesystem::create_directories(folder);
-        const std::filesystem::path file =
-            std::filesystem::absolute(std::filesystem::path(folder) / (SafeNamePiece(type) + "_" + SafeNamePiece(sku) + ".html"));
+        const std::filesystem::path file = std::filesystem::absolute(
+            std::filesystem::path(folder) / (SafeNamePiece(type) + "_" + SafeNamePiece(sku) + ".html"));
         std::string error;
-        if (!Platform::WriteFileAtomically(file.string(), std::string(kNotesStyle) + "\n\n" + PlainQuotes(notes), &error))
+        if (!Platform::WriteFileAtomically(file.string(), std::string(kNotesStyle) + "\n\n" + PlainQuotes(notes),
+                                           &error))
         {
             TLOG("description", CLog::Error, kReaderName << error << "\n[LOG] ## dest_dir = " << folder);
             return std::string();

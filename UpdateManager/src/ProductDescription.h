@@ -23,7 +23,7 @@ struct ComponentDescription
     std::string version;
     std::string kind;
     uint64_t size = 0;
-    std::string sha256;   // 64 lower-case hexadecimal digits, or empty when the catalogue gives none
+    std::string sha256; // 64 lower-case hexadecimal digits, or empty when the catalogue gives none
 
     // Kept only when permalink, checksum, hash and kind are given and kind is not "vrn".
     bool IsValid() const;
@@ -32,10 +32,10 @@ struct ComponentDescription
 // A product as the caller knows it, completed by the catalogue's answer.
 struct ProductDescription : ProductInfo
 {
-    std::string version;          // latest version
-    std::string permalink;        // installer URL
+    std::string version;   // latest version
+    std::string permalink; // installer URL
     std::string productPage;
-    std::string releaseNotesUrl;  // "file://" + the written notes, or empty
+    std::string releaseNotesUrl; // "file://" + the written notes, or empty
     std::string platformMinVersion;
     std::string platformMaxVersion;
     std::string platformDisplayVersion;
@@ -43,8 +43,8 @@ struct ProductDescription : ProductInfo
     std::string productResources;
     std::string faqPage;
     uint64_t size = 0;
-    std::string checksum;         // MD5 of the installer
-    std::string sha256;           // SHA-256 of the installer; empty: nothing may run it
+    std::string checksum; // MD5 of the installer
+    std::string sha256;   // SHA-256 of the installer; empty: nothing may run it
     std::string buyPage;
     boost::property_tree::ptree params;
     std::vector<ComponentDescription> components;

@@ -114,13 +114,11 @@ void MyRejectCertificateHandler::onInvalidCertificate(const void*, Poco::Net::Ve
         const std::string notAfterText = FormatCertificateTime(notAfterType, notAfter, "notAfter");
         const std::string now = Poco::DateTimeFormatter::format(Poco::DateTime(), "%w, %d %b %Y %H:%M:%S %Z");
         TLOG("web", CLog::Error,
-             "Server certificate rejected: " << errorCert.errorMessage() << "; error number: " << errorCert.errorNumber()
-                                             << "; depth: " << errorCert.errorDepth()
-                                             << "; issuer: " << certificate.issuerName()
-                                             << "; subject: " << certificate.subjectName()
-                                             << "; common name: " << certificate.commonName()
-                                             << "; notAfter: " << notAfterText << "; notBefore: " << notBeforeText
-                                             << "; now: " << now);
+             "Server certificate rejected: "
+                 << errorCert.errorMessage() << "; error number: " << errorCert.errorNumber()
+                 << "; depth: " << errorCert.errorDepth() << "; issuer: " << certificate.issuerName()
+                 << "; subject: " << certificate.subjectName() << "; common name: " << certificate.commonName()
+                 << "; notAfter: " << notAfterText << "; notBefore: " << notBeforeText << "; now: " << now);
     }
     catch (const Poco::Exception& e)
     {

@@ -65,12 +65,12 @@ bool IsFile(const std::filesystem::path& path)
 
 UpdateManager::UpdateManager(const std::string& scannerDefinitionPath, const std::string& serverUrl,
                              const std::string& platform, const std::map<std::string, std::string>& requestHeaders)
-    : mScanner(platform),
-      mServerUrl(serverUrl),
-      mRequestHeaders(requestHeaders),
-      mScannerDefinitionPath(scannerDefinitionPath),
-      mPlatform(platform),
-      mReleaseNotesFolder(ReleaseNotesFolder())
+    : mScanner(platform)
+    , mServerUrl(serverUrl)
+    , mRequestHeaders(requestHeaders)
+    , mScannerDefinitionPath(scannerDefinitionPath)
+    , mPlatform(platform)
+    , mReleaseNotesFolder(ReleaseNotesFolder())
 {
     if (!scannerDefinitionPath.empty())
         mScanner.SetLoaded(mScanner.LoadDefinitionFile(scannerDefinitionPath));
@@ -219,8 +219,9 @@ void UpdateManager::LoadComponentInfo(Product& product)
         if (UpdateManagerIsPlainFileName(component.kind))
         {
             const std::string fileName = component.kind + ".info";
-            const std::filesystem::path own =
-                ownFolder ? std::filesystem::path(description.prefsPath) / "Install" / fileName : std::filesystem::path();
+            const std::filesystem::path own = ownFolder
+                                                  ? std::filesystem::path(description.prefsPath) / "Install" / fileName
+                                                  : std::filesystem::path();
             const std::filesystem::path common = SharedInstallFolder() / fileName;
             const bool inOwn = !own.empty() && IsFile(own);
             shared = !inOwn && IsFile(common);
@@ -258,8 +259,8 @@ std::string EncodePathPart(const std::string& part)
     return out;
 }
 
-std::string BuildResourcesUrl(const std::string& serverUrl, const std::string& type, const std::vector<std::string>& ids,
-                              const std::string& platform, const std::string& last)
+std::string BuildResourcesUrl(const std::string& serverUrl, const std::string& type,
+                              const std::vector<std::string>& ids, const std::string& platform, const std::string& last)
 {
     // Each part is one piece of the path whatever it holds: a "/", "?", "#" or ";" of a sku
     // cannot move the request elsewhere, add a query or split the list of ids.

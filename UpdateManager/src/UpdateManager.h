@@ -10,7 +10,6 @@
 #include "UpdateEvents.h"
 #include "scanner/Scanner.h"
 
-
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -154,7 +153,8 @@ private:
 std::string EncodePathPart(const std::string& part);
 // serverUrl + "/api/resources/" + type + "/" + ids joined by ";" + ("/" + platform) + "/" + last,
 // each of type, ids, platform and last percent-encoded (EncodePathPart).
-std::string BuildResourcesUrl(const std::string& serverUrl, const std::string& type, const std::vector<std::string>& ids,
-                              const std::string& platform, const std::string& last);
+std::string BuildResourcesUrl(const std::string& serverUrl, const std::string& type,
+                              const std::vector<std::string>& ids, const std::string& platform,
+                              const std::string& last);
 
 } // namespace Tarvel::UpdateManager

@@ -28,7 +28,8 @@ protected:
     void SetUp() override
     {
         server = std::make_unique<TestHttps::LocalServer>(
-            &Pki::Get().localhost, [this](Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response) {
+            &Pki::Get().localhost,
+            [this](Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response) {
                 std::string body = "{}";
                 {
                     std::lock_guard<std::mutex> lock(mutex);
@@ -75,7 +76,8 @@ TEST_F(AutoUpdaterTest, OffersOnlyANewerVersionThatSuitsThisSystem)
     {
         SCOPED_TRACE(c.latest + std::string(" ") + c.platformMax);
         Answer(c.latest, c.platformMax);
-        const AutoUpdater check("Quillet Console", "qc", folder.Path().string(), "1.3.1.1122", server->BaseUrl(), "", "");
+        const AutoUpdater check("Quillet Console", "qc", folder.Path().string(), "1.3.1.1122", server->BaseUrl(), "",
+                                "");
         EXPECT_EQ(check.IsUpdateAvailable(), c.available);
     }
     EXPECT_TRUE(log.Contains("Latest Available version:1.3.2"));
@@ -132,7 +134,8 @@ TEST_F(AutoUpdaterTest, LaunchReplacesTheProcessByAPrivateCopyOfTheUpdater)
     const std::string runs = ReadFile(record);
     const std::string executable = runs.substr(0, runs.find('\n'));
     EXPECT_NE(executable, (folder / AutoUpdater::kUpdaterName).string()); // a copy, not the original
-    EXPECT_EQ(runs, executable + "\n--product-sku\nqc\n--server\n" + base + "\n--affinity\nbeta\n--\n/opt/Quillet Console/quillet-console\n--serial\na b\n700\n");
+    EXPECT_EQ(runs, executable + "\n--product-sku\nqc\n--server\n" + base +
+                        "\n--affinity\nbeta\n--\n/opt/Quillet Console/quillet-console\n--serial\na b\n700\n");
     std::filesystem::remove_all(std::filesystem::path(executable).parent_path());
 }
 

@@ -39,7 +39,8 @@ protected:
     void SetUp() override
     {
         server = std::make_unique<TestHttps::LocalServer>(
-            &Pki::Get().localhost, [this](Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response) {
+            &Pki::Get().localhost,
+            [this](Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response) {
                 std::string body = "{}";
                 {
                     std::lock_guard<std::mutex> lock(mutex);
@@ -100,7 +101,8 @@ TEST_F(CatalogueTest, OneRequestPerTypeFillsTheDescriptions)
     EXPECT_EQ(manager->GetProduct(ProductKey{"B", "soft"}).description.name, "Product B");
     EXPECT_TRUE(manager->GetProduct(ProductKey{"F", "firmware"}).description.version.empty());
     EXPECT_TRUE(manager->GetProduct(ProductKey{"Q", "soft"}).description.version.empty());
-    EXPECT_TRUE(log.Contains(" Could not get product information for F: invalid response (no response or invalid json format"));
+    EXPECT_TRUE(
+        log.Contains(" Could not get product information for F: invalid response (no response or invalid json format"));
     EXPECT_TRUE(log.Contains(" Could not get product information for B: invalid description data"));
     EXPECT_TRUE(log.Contains("Server gave an unknown sku/product_id: \n[LOG] ## sku = C\n[LOG] ## product_id = 77"));
     EXPECT_THROW(manager->GetProduct(ProductKey{"A", "firmware"}), std::out_of_range);
@@ -225,9 +227,9 @@ TEST_F(CatalogueTest, InstalledComponentInformation)
     product.description.type = "soft";
     product.description.prefsPath = prefs.string();
     for (const char* kind : {"own", "common", "missing", "../escape"})
-        product.description.components.push_back(ComponentDescription{
-            std::string(kind) + "-name", std::string("https://h/c/") + kind + ".bin", "md5", "hash-own", "1.0", kind, 10,
-            std::string(64, 'a')});
+        product.description.components.push_back(
+            ComponentDescription{std::string(kind) + "-name", std::string("https://h/c/") + kind + ".bin", "md5",
+                                 "hash-own", "1.0", kind, 10, std::string(64, 'a')});
     manager->LoadComponentInfo(product);
     const auto& components = product.installer.mComponents;
     ASSERT_EQ(components.size(), 4u);

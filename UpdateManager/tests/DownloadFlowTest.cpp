@@ -43,8 +43,14 @@ std::string Digest(Engine engine, const std::string& data)
     engine.update(data);
     return Poco::DigestEngine::digestToHex(engine.digest());
 }
-std::string Md5(const std::string& data) { return Digest(Poco::MD5Engine(), data); }
-std::string Sha256(const std::string& data) { return Digest(Poco::SHA2Engine(Poco::SHA2Engine::SHA_256), data); }
+std::string Md5(const std::string& data)
+{
+    return Digest(Poco::MD5Engine(), data);
+}
+std::string Sha256(const std::string& data)
+{
+    return Digest(Poco::SHA2Engine(Poco::SHA2Engine::SHA_256), data);
+}
 
 enum class Serve
 {
@@ -54,7 +60,8 @@ enum class Serve
     Slow,        // one chunk every 20 ms
 };
 
-class Recorder : public Tarvel::IEventListener<DownloadProgressEvent>, public Tarvel::IEventListener<ProductChangedEvent>
+class Recorder : public Tarvel::IEventListener<DownloadProgressEvent>,
+                 public Tarvel::IEventListener<ProductChangedEvent>
 {
 public:
     void OnEvent(const DownloadProgressEvent& event) override
@@ -77,9 +84,8 @@ protected:
     void SetUp() override
     {
         server = std::make_unique<TestHttps::LocalServer>(
-            &Pki::Get().localhost, [this](Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response) {
-                Handle(request, response);
-            });
+            &Pki::Get().localhost, [this](Poco::Net::HTTPServerRequest& request,
+                                          Poco::Net::HTTPServerResponse& response) { Handle(request, response); });
         catalogue = CatalogueEntry(Md5(kPayload), Sha256(kPayload));
         manager = MakeManager();
     }
@@ -87,13 +93,15 @@ protected:
     std::string CatalogueEntry(const std::string& md5, const std::string& sha256) const
     {
         return R"({"resources": [{"product_sku": "QL4", "name": "QL4 firmware", "version": "2.0.0", "resources_site_link": "s",
-            "permalink": ")" + server->BaseUrl() + R"(/dl/ql4.fw", "checksum": ")" + md5 + R"(", "sha256": ")" + sha256 +
+            "permalink": ")" +
+               server->BaseUrl() + R"(/dl/ql4.fw", "checksum": ")" + md5 + R"(", "sha256": ")" + sha256 +
                R"(", "size": 100000}]})";
     }
 
     std::unique_ptr<UpdateManager> MakeManager()
     {
-        auto made = std::make_unique<UpdateManager>("", server->BaseUrl(), "linux", std::map<std::string, std::string>{});
+        auto made =
+            std::make_unique<UpdateManager>("", server->BaseUrl(), "linux", std::map<std::string, std::string>{});
         made->SetReleaseNotesFolder((folder / "notes").string());
         made->SetDownloadFolder(folder / "downloads");
         ProductInfo info;
@@ -149,7 +157,8 @@ protected:
             std::ostream& out = response.send();
             for (size_t sent = 0; sent < kPayload.size() && out; sent += 8192)
             {
-                out.write(kPayload.data() + sent, static_cast<std::streamsize>(std::min<size_t>(8192, kPayload.size() - sent)));
+                out.write(kPayload.data() + sent,
+                          static_cast<std::streamsize>(std::min<size_t>(8192, kPayload.size() - sent)));
                 out.flush();
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
@@ -276,7 +285,8 @@ TEST_F(DownloadFlowTest, StopPausesAndCancelRemovesTheFiles)
 
 TEST_F(DownloadFlowTest, AFileWithTheWrongDigestIsRemoved)
 {
-    for (const auto& [md5, sha256] : {std::pair{Md5("other"), Sha256(kPayload)}, std::pair{Md5(kPayload), Sha256("other")}})
+    for (const auto& [md5, sha256] :
+         {std::pair{Md5("other"), Sha256(kPayload)}, std::pair{Md5(kPayload), Sha256("other")}})
     {
         {
             std::lock_guard<std::mutex> lock(mutex);
@@ -293,7 +303,8 @@ TEST_F(DownloadFlowTest, OnlyHttpsAddressesAreFetched)
 {
     {
         std::lock_guard<std::mutex> lock(mutex);
-        catalogue = R"({"resources": [{"product_sku": "QL4", "name": "n", "version": "2.0.0", "resources_site_link": "s",
+        catalogue =
+            R"({"resources": [{"product_sku": "QL4", "name": "n", "version": "2.0.0", "resources_site_link": "s",
             "permalink": "http://localhost:1/dl/ql4.fw", "checksum": "x", "sha256": "y", "size": 1}]})";
     }
     manager = MakeManager();
@@ -448,13 +459,18 @@ TEST_F(DownloadFlowTest, ConfirmationsFollowTheirFilesWhenAComponentIsSkipped)
 {
     {
         std::lock_guard<std::mutex> lock(mutex);
-        catalogue = R"({"resources": [{"product_sku": "S", "name": "Suite", "version": "2.0", "resources_site_link": "s",
-            "permalink": ")" + server->BaseUrl() + R"(/dl/suite.zip", "checksum": "c", "sha256": "d", "size": 1,
+        catalogue =
+            R"({"resources": [{"product_sku": "S", "name": "Suite", "version": "2.0", "resources_site_link": "s",
+            "permalink": ")" +
+            server->BaseUrl() + R"(/dl/suite.zip", "checksum": "c", "sha256": "d", "size": 1,
             "components": [
-              {"name": "a", "kind": "ka", "hash": "hA", "permalink": ")" + server->BaseUrl() + R"(/dl/a.bin",
+              {"name": "a", "kind": "ka", "hash": "hA", "permalink": ")" +
+            server->BaseUrl() + R"(/dl/a.bin",
                "checksum": "x", "size": 1},
-              {"name": "b", "kind": "kb", "hash": "hB", "permalink": ")" + server->BaseUrl() + R"(/dl/ql4.fw",
-               "checksum": ")" + Md5(kPayload) + R"(", "size": 100000}]}]})";
+              {"name": "b", "kind": "kb", "hash": "hB", "permalink": ")" +
+            server->BaseUrl() + R"(/dl/ql4.fw",
+               "checksum": ")" +
+            Md5(kPayload) + R"(", "size": 100000}]}]})";
     }
     manager = std::make_unique<UpdateManager>("", server->BaseUrl(), "linux", std::map<std::string, std::string>{});
     manager->SetReleaseNotesFolder((folder / "notes").string());

@@ -35,9 +35,8 @@ protected:
     void SetUp() override
     {
         server = std::make_unique<TestHttps::LocalServer>(
-            &Pki::Get().localhost, [this](Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response) {
-                Handle(request, response);
-            });
+            &Pki::Get().localhost, [this](Poco::Net::HTTPServerRequest& request,
+                                          Poco::Net::HTTPServerResponse& response) { Handle(request, response); });
     }
 
     void Handle(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response)
@@ -284,10 +283,10 @@ TEST_F(HttpClientTest, RefusedCertificates)
     };
     for (const auto& c : cases)
     {
-        TestHttps::LocalServer refused(c.leaf, [](Poco::Net::HTTPServerRequest& request,
-                                                  Poco::Net::HTTPServerResponse& response) {
-            TestHttps::ServeResource(request, response, "never");
-        });
+        TestHttps::LocalServer refused(
+            c.leaf, [](Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response) {
+                TestHttps::ServeResource(request, response, "never");
+            });
         HttpClient client;
         client.SendRequest(refused.BaseUrl() + "/file.bin", {});
         EXPECT_FALSE(client.IsAccepted()) << c.label;

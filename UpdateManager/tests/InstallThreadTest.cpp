@@ -24,8 +24,13 @@ using UpdateTest::WriteFile;
 // leaving the folder, links) can be made.
 std::string MakeZip(const std::vector<std::tuple<std::string, std::string, uint32_t>>& entries)
 {
-    auto le16 = [](std::string& out, uint32_t v) { out.append({static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}); };
-    auto le32 = [&](std::string& out, uint32_t v) { le16(out, v & 0xFFFF); le16(out, v >> 16); };
+    auto le16 = [](std::string& out, uint32_t v) {
+        out.append({static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)});
+    };
+    auto le32 = [&](std::string& out, uint32_t v) {
+        le16(out, v & 0xFFFF);
+        le16(out, v >> 16);
+    };
     std::string body;
     std::string directory;
     for (const auto& [name, data, mode] : entries)
@@ -34,22 +39,44 @@ std::string MakeZip(const std::vector<std::tuple<std::string, std::string, uint3
         crc.update(data);
         const auto offset = static_cast<uint32_t>(body.size());
         le32(body, 0x04034b50);
-        le16(body, 10); le16(body, 0); le16(body, 0); le16(body, 0); le16(body, 0x21);
-        le32(body, crc.checksum()); le32(body, static_cast<uint32_t>(data.size())); le32(body, static_cast<uint32_t>(data.size()));
-        le16(body, static_cast<uint32_t>(name.size())); le16(body, 0);
+        le16(body, 10);
+        le16(body, 0);
+        le16(body, 0);
+        le16(body, 0);
+        le16(body, 0x21);
+        le32(body, crc.checksum());
+        le32(body, static_cast<uint32_t>(data.size()));
+        le32(body, static_cast<uint32_t>(data.size()));
+        le16(body, static_cast<uint32_t>(name.size()));
+        le16(body, 0);
         body += name + data;
         le32(directory, 0x02014b50);
-        le16(directory, 0x031E); le16(directory, 10); le16(directory, 0); le16(directory, 0); le16(directory, 0); le16(directory, 0x21);
-        le32(directory, crc.checksum()); le32(directory, static_cast<uint32_t>(data.size())); le32(directory, static_cast<uint32_t>(data.size()));
-        le16(directory, static_cast<uint32_t>(name.size())); le16(directory, 0); le16(directory, 0); le16(directory, 0); le16(directory, 0);
-        le32(directory, mode << 16); le32(directory, offset);
+        le16(directory, 0x031E);
+        le16(directory, 10);
+        le16(directory, 0);
+        le16(directory, 0);
+        le16(directory, 0);
+        le16(directory, 0x21);
+        le32(directory, crc.checksum());
+        le32(directory, static_cast<uint32_t>(data.size()));
+        le32(directory, static_cast<uint32_t>(data.size()));
+        le16(directory, static_cast<uint32_t>(name.size()));
+        le16(directory, 0);
+        le16(directory, 0);
+        le16(directory, 0);
+        le16(directory, 0);
+        le32(directory, mode << 16);
+        le32(directory, offset);
         directory += name;
     }
     std::string out = body + directory;
     le32(out, 0x06054b50);
-    le16(out, 0); le16(out, 0);
-    le16(out, static_cast<uint32_t>(entries.size())); le16(out, static_cast<uint32_t>(entries.size()));
-    le32(out, static_cast<uint32_t>(directory.size())); le32(out, static_cast<uint32_t>(body.size()));
+    le16(out, 0);
+    le16(out, 0);
+    le16(out, static_cast<uint32_t>(entries.size()));
+    le16(out, static_cast<uint32_t>(entries.size()));
+    le32(out, static_cast<uint32_t>(directory.size()));
+    le32(out, static_cast<uint32_t>(body.size()));
     le16(out, 0);
     return out;
 }
@@ -63,9 +90,11 @@ protected:
     {
         thread = InstallThread::Acquire();
         script = folder / "setup bin";
-        WriteFile(script, "#!/bin/sh\nfor a in \"$0\" \"$@\"; do printf '%s\\n' \"$a\"; done >> \"" + (folder / "argv").string() +
-                              "\"\necho -- >> \"" + (folder / "argv").string() + "\"\nf=\"" + (folder / "failures").string() +
-                              "\"\nif [ -s \"$f\" ]; then n=$(cat \"$f\"); echo $((n-1)) > \"$f\"; [ \"$n\" -gt 0 ] && exit 1; fi\nexit 0\n");
+        WriteFile(script, "#!/bin/sh\nfor a in \"$0\" \"$@\"; do printf '%s\\n' \"$a\"; done >> \"" +
+                              (folder / "argv").string() + "\"\necho -- >> \"" + (folder / "argv").string() +
+                              "\"\nf=\"" + (folder / "failures").string() +
+                              "\"\nif [ -s \"$f\" ]; then n=$(cat \"$f\"); echo $((n-1)) > \"$f\"; [ \"$n\" -gt 0 ] && "
+                              "exit 1; fi\nexit 0\n");
         ::chmod(script.c_str(), 0600); // made executable only once checked
         installer.mInstallerPath = script;
         installer.mSha256 = FileSha256(script);
@@ -100,16 +129,17 @@ TEST_F(InstallThreadTest, RunsTheExactVectorWithTheExtraArgumentOnce)
     const std::string path = script.string();
     EXPECT_EQ(Runs(), path + "\n/VERYSILENT\n/NORESTART\n--lang=fr\n--\n" + path + "\n/VERYSILENT\n/NORESTART\n--\n");
     EXPECT_TRUE(log.Contains("Install ok for installer " + path));
-    EXPECT_TRUE(std::filesystem::status(script).permissions() == (std::filesystem::perms::owner_read |
-                                                                  std::filesystem::perms::owner_write |
-                                                                  std::filesystem::perms::owner_exec));
+    EXPECT_TRUE(std::filesystem::status(script).permissions() ==
+                (std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                 std::filesystem::perms::owner_exec));
 }
 
 TEST_F(InstallThreadTest, ASilentFailureIsRetriedInteractivelyOnce)
 {
     WriteFile(folder / "failures", "1\n");
     EXPECT_EQ(Run(installer), StatusInstallComplete);
-    EXPECT_TRUE(log.Contains("Install firstly failed with silent install then succeed for installer " + script.string()));
+    EXPECT_TRUE(
+        log.Contains("Install firstly failed with silent install then succeed for installer " + script.string()));
     EXPECT_EQ(Runs(), script.string() + "\n/VERYSILENT\n/NORESTART\n--\n" + script.string() + "\n--\n");
 
     WriteFile(folder / "failures", "2\n");

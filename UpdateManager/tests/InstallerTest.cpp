@@ -54,8 +54,8 @@ TEST(PatchRule, DecidesBetweenAFullRunAndAComponentInstall)
         Installer installer = SoftInstaller(c.url, c.mask, c.silent);
         installer.mKey.type = c.type;
         for (const auto& component : c.components)
-            installer.AddComponent("https://h/c", "m", "/tmp/c", component.installedHash, component.hash, 0, false,
-                                   "k", component.name, "1.0");
+            installer.AddComponent("https://h/c", "m", "/tmp/c", component.installedHash, component.hash, 0, false, "k",
+                                   component.name, "1.0");
         EXPECT_EQ(installer.IsPatchInstall(), c.patch) << c.label;
     }
 }
@@ -142,7 +142,8 @@ TEST_F(ComputeStatusTest, DownloadedFileAndItsConfirmation)
     EXPECT_EQ(installer.GetState(), StatusDownloadPaused);
     EXPECT_EQ(installer.mBytesPresent, 5000);
     EXPECT_FALSE(std::filesystem::exists(ConfirmPath(installer.mInstallerPath))); // deleted
-    EXPECT_TRUE(log.Contains("Download computing status download paused download_has_paused:1 download_has_complete:0"));
+    EXPECT_TRUE(
+        log.Contains("Download computing status download paused download_has_paused:1 download_has_complete:0"));
 
     // Without a confirmation an interrupted download stays interrupted.
     installer.SetState(StatusDownloadInterrupted);

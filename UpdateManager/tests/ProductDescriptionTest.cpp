@@ -46,7 +46,8 @@ TEST_F(ProductDescriptionTest, ReadsAFullElement)
         "version": "1.4.0", "links": {"product_page": {"href": "P"}, "faq_page": {"href": "F"},
         "buy": {"href": "B"}, "product_resources": {"href": "R"}},
         "platform_min_version": "12", "platform_display_version": "Debian 12",
-        "size": 1234, "checksum": "0123", "sha256": ")") + kSha + R"(",
+        "size": 1234, "checksum": "0123", "sha256": ")") +
+                                                       kSha + R"(",
         "params": {"a": "1"},
         "components": [
             {"name": "c1", "permalink": "https://h/c1.zip", "checksum": "m1", "kind": "k1", "hash": "h1", "size": 10,
@@ -56,7 +57,7 @@ TEST_F(ProductDescriptionTest, ReadsAFullElement)
             {"name": "c4", "permalink": "https://h/c4.zip", "checksum": "m4", "kind": "k4", "hash": "h4", "size": 4,
              "version": "2.0", "sha256": "short"}
         ]})"),
-                                                   Notes()));
+                                                  Notes()));
     EXPECT_EQ(description.name, "Quillet Console");
     EXPECT_EQ(description.permalink, "https://h/dl/setup.exe");
     EXPECT_EQ(description.version, "1.4.0");
@@ -91,8 +92,10 @@ TEST_F(ProductDescriptionTest, RejectsMalformedElements)
         {R"({"product_sku": "QC", "permalink": "u", "version": "1.0", "resources_site_link": "s"})", true},
         {R"({"product_sku": "QC", "name": "n", "version": "1.0", "resources_site_link": "s"})", true},
         {R"({"product_sku": "QC", "name": "n", "permalink": "u", "version": "1.0"})", true},
-        {R"({"product_sku": "QC", "name": "n", "permalink": {"x": "1"}, "version": "1.0", "resources_site_link": "s"})", true},
-        {R"({"product_sku": "OTHER", "name": "n", "permalink": "u", "version": "1.0", "resources_site_link": "s"})", false},
+        {R"({"product_sku": "QC", "name": "n", "permalink": {"x": "1"}, "version": "1.0", "resources_site_link": "s"})",
+         true},
+        {R"({"product_sku": "OTHER", "name": "n", "permalink": "u", "version": "1.0", "resources_site_link": "s"})",
+         false},
     };
     for (const auto& c : cases)
     {
@@ -115,7 +118,7 @@ TEST_F(ProductDescriptionTest, ABadComponentKeepsWhatWasReadBeforeIt)
             {"name": "a", "permalink": "p", "checksum": "m", "kind": "k", "hash": "h", "size": 1},
             {"name": "b", "permalink": "p", "checksum": "m", "kind": "k", "hash": "h", "size": -1}
         ]})"),
-                                                    Notes()));
+                                                   Notes()));
     EXPECT_EQ(description.version, "2.0");
     EXPECT_EQ(description.productPage, "s");
     EXPECT_EQ(description.size, 0u); // not a number counts as 0
@@ -152,8 +155,10 @@ TEST_F(ProductDescriptionTest, SixtyFourBitOnlyReleases)
         ProductDescription description = Described();
         description.properties = Json(std::string("{") + c.property + "}");
         ASSERT_TRUE(description.AddResourceServerInfo(
-            Json(std::string(R"({"product_sku": "QC", "name": "n", "permalink": "u", "resources_site_link": "s", "version": ")") +
-                 c.version + R"(", "platform_display_version": ")" + c.display + "\"}"),
+            Json(
+                std::string(
+                    R"({"product_sku": "QC", "name": "n", "permalink": "u", "resources_site_link": "s", "version": ")") +
+                c.version + R"(", "platform_display_version": ")" + c.display + "\"}"),
             Notes()));
         EXPECT_EQ(description.only64Bit, c.only64) << c.property << " " << c.version;
         EXPECT_EQ(description.platformDisplayVersion, c.shownDisplay) << c.property << " " << c.version;

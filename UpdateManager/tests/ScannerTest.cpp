@@ -178,11 +178,16 @@ TEST_F(ScannerTest, FindInstalledVersion)
     RegKeyVersionFinder::SetStoreLocationsForTesting(&locations);
 
     ASSERT_TRUE(Load(R"({"scanner": [
-        {"sku": "FILE", "name": "f", "rules": [{"file": ")" + Path("absent") + R"("}, {"file": ")" + Path("app.bin") + R"("}],
-         "uninstaller": ")" + Path("uninstall") + R"(", "uninstaller_min_version": "1.0"},
-        {"sku": "UNKNOWN", "name": "u", "rules": [{"file": ")" + Path("noversion.bin") + R"("}]},
-        {"sku": "NONE", "name": "n", "rules": [{"file": ")" + Path("absent") + R"("}]},
-        {"sku": "JSON", "name": "j", "rules": [{"json": ")" + Path("bad.json") + R"("}, {"json": ")" + Path("info.json") + R"("}]},
+        {"sku": "FILE", "name": "f", "rules": [{"file": ")" +
+                     Path("absent") + R"("}, {"file": ")" + Path("app.bin") + R"("}],
+         "uninstaller": ")" +
+                     Path("uninstall") + R"(", "uninstaller_min_version": "1.0"},
+        {"sku": "UNKNOWN", "name": "u", "rules": [{"file": ")" +
+                     Path("noversion.bin") + R"("}]},
+        {"sku": "NONE", "name": "n", "rules": [{"file": ")" +
+                     Path("absent") + R"("}]},
+        {"sku": "JSON", "name": "j", "rules": [{"json": ")" +
+                     Path("bad.json") + R"("}, {"json": ")" + Path("info.json") + R"("}]},
         {"sku": "REG", "name": "r", "rules": [{"regkey": ["hkey_current_user\\Software\\Maker\\App\\InstallDir", "app.bin", "sub"]}]},
         {"sku": "ABBR", "name": "a", "rules": [{"regkey": ["HKCU\\Software\\Maker\\App\\InstallDir", "app.bin"]}]}
     ]})"));

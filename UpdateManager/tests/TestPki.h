@@ -46,7 +46,8 @@ class RawServer
 {
 public:
     explicit RawServer(std::string answer)
-        : mAnswer(std::move(answer)), mSocket(Poco::Net::SocketAddress("127.0.0.1", 0))
+        : mAnswer(std::move(answer))
+        , mSocket(Poco::Net::SocketAddress("127.0.0.1", 0))
     {
         mThread = std::thread([this] { Run(); });
     }

@@ -25,7 +25,9 @@ using namespace Tarvel::UpdateManager;
 TEST(TlsContext, InstalledOnceWhicheverThreadStartsFirst)
 {
     std::vector<std::unique_ptr<UpdateManager>> managers(2);
-    std::thread other([&] { managers[0] = std::make_unique<UpdateManager>("", "https://x", "", std::map<std::string, std::string>{}); });
+    std::thread other([&] {
+        managers[0] = std::make_unique<UpdateManager>("", "https://x", "", std::map<std::string, std::string>{});
+    });
     managers[1] = std::make_unique<UpdateManager>("", "https://x", "", std::map<std::string, std::string>{});
     other.join();
     ASSERT_TRUE(Poco::Tarvel::ClientContextInstalled());

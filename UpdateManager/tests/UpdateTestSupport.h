@@ -24,7 +24,8 @@ public:
     {
         CLog* log = CLog::GetInstance();
         static const bool levelsSet = [log] {
-            for (const char* category : {"web", "download", "update_manager", "description", "install", "external", "init"})
+            for (const char* category :
+                 {"web", "download", "update_manager", "description", "install", "external", "init"})
                 log->SetCategoryLevel(category, CLog::Debug);
             return true;
         }();

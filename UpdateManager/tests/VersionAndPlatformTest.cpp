@@ -55,20 +55,12 @@ TEST(PlatformLimits, MinimumAndMaximumAgainstTheSystemVersion)
         Tarvel::Platform::OsVersion system;
         bool compatible;
     } cases[] = {
-        {"", "", {12, 0, 0}, true},
-        {"12", "", {12, 0, 0}, true},
-        {"12.1", "", {12, 0, 0}, false},
-        {"11.5.3", "", {12, 0, 0}, true},
-        {"x.1", "", {12, 0, 0}, false},
-        {"99999999999", "", {12, 0, 0}, false},
-        {"", "6", {6, 3, 0}, true},          // a maximum of 6 accepts every 6.x
-        {"", "6", {7, 0, 0}, false},
-        {"", "10.0", {10, 0, 9}, true},      // every 10.0 release
-        {"", "10.0", {10, 1, 0}, false},
-        {"", "6.1.1", {6, 1, 1}, true},      // up to service pack 1
-        {"", "6.1.1", {6, 1, 2}, false},
-        {"", "6.x", {6, 0, 0}, false},
-        {"13", "14", {12, 0, 0}, false},
+        {"", "", {12, 0, 0}, true},       {"12", "", {12, 0, 0}, true},   {"12.1", "", {12, 0, 0}, false},
+        {"11.5.3", "", {12, 0, 0}, true}, {"x.1", "", {12, 0, 0}, false}, {"99999999999", "", {12, 0, 0}, false},
+        {"", "6", {6, 3, 0}, true},                                       // a maximum of 6 accepts every 6.x
+        {"", "6", {7, 0, 0}, false},      {"", "10.0", {10, 0, 9}, true}, // every 10.0 release
+        {"", "10.0", {10, 1, 0}, false},  {"", "6.1.1", {6, 1, 1}, true}, // up to service pack 1
+        {"", "6.1.1", {6, 1, 2}, false},  {"", "6.x", {6, 0, 0}, false},  {"13", "14", {12, 0, 0}, false},
     };
     for (const auto& c : cases)
     {
@@ -76,8 +68,8 @@ TEST(PlatformLimits, MinimumAndMaximumAgainstTheSystemVersion)
         description.platformMinVersion = c.minimum;
         description.platformMaxVersion = c.maximum;
         EXPECT_EQ(description.IsPlatformCompatible(c.system), c.compatible)
-            << "min '" << c.minimum << "' max '" << c.maximum << "' system " << c.system.major << "."
-            << c.system.minor << "." << c.system.servicePack;
+            << "min '" << c.minimum << "' max '" << c.maximum << "' system " << c.system.major << "." << c.system.minor
+            << "." << c.system.servicePack;
     }
 }
 
@@ -103,10 +95,8 @@ TEST(UninstallerSearch, FirstExistingCandidateOfAnAcceptedInstall)
         bool withPaths;
         bool found;
     } cases[] = {
-        {"1.0", "", true, true},
-        {"2.0", "2.0", true, true},
-        {"1.5", "2.0", true, false},
-        {"not_installed", "", true, false},
+        {"1.0", "", true, true},     {"2.0", "2.0", true, true},
+        {"1.5", "2.0", true, false}, {"not_installed", "", true, false},
         {"1.0", "", false, false},
     };
     for (const auto& c : cases)
@@ -126,7 +116,8 @@ TEST(UninstallerSearch, FirstExistingCandidateOfAnAcceptedInstall)
 
 TEST(ResourcesUrl, JoinsIdsAndLeavesOutAnEmptyPlatform)
 {
-    EXPECT_EQ(BuildResourcesUrl("https://s", "soft", {"A", "B"}, "", "latest"), "https://s/api/resources/soft/A;B/latest");
+    EXPECT_EQ(BuildResourcesUrl("https://s", "soft", {"A", "B"}, "", "latest"),
+              "https://s/api/resources/soft/A;B/latest");
     EXPECT_EQ(BuildResourcesUrl("https://s", "soft", {"A", "B"}, "windows", "latest"),
               "https://s/api/resources/soft/A;B/windows/latest");
 }

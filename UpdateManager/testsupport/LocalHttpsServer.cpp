@@ -112,7 +112,10 @@ Certificate NewCertificate(EVP_PKEY* key, const std::string& commonName, long no
 class FunctionHandler : public Poco::Net::HTTPRequestHandler
 {
 public:
-    explicit FunctionHandler(const Handler& handler) : mHandler(handler) {}
+    explicit FunctionHandler(const Handler& handler)
+        : mHandler(handler)
+    {
+    }
     void handleRequest(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response) override
     {
         mHandler(request, response);
@@ -125,7 +128,10 @@ private:
 class Factory : public Poco::Net::HTTPRequestHandlerFactory
 {
 public:
-    explicit Factory(const Handler& handler) : mHandler(handler) {}
+    explicit Factory(const Handler& handler)
+        : mHandler(handler)
+    {
+    }
     Poco::Net::HTTPRequestHandler* createRequestHandler(const Poco::Net::HTTPServerRequest&) override
     {
         return new FunctionHandler(mHandler);
@@ -180,7 +186,8 @@ struct LocalServer::Impl
     uint16_t port = 0;
 };
 
-LocalServer::LocalServer(const Credentials* leaf, Handler handler) : mImpl(std::make_unique<Impl>())
+LocalServer::LocalServer(const Credentials* leaf, Handler handler)
+    : mImpl(std::make_unique<Impl>())
 {
     mImpl->handler = std::move(handler);
     mImpl->secure = leaf != nullptr;

@@ -35,7 +35,9 @@ constexpr const char* kSerial = "QL4X240117";
 // Whether some process holds an flock on the file, without touching the lock.
 bool LockHeld(const fs::path& path)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (::stat(path.c_str(), &info) != 0)
         return false;
     std::ifstream locks("/proc/locks");
@@ -148,12 +150,10 @@ protected:
                 return WaitUntil([&] { return fs::exists(ConsoleLog()); }, 500ms);
             },
             30s);
-        return started && WaitUntil(
-                              [&] {
-                                  return fs::exists(ConsoleLog()) &&
-                                         ReadText(ConsoleLog()).find('\n') != std::string::npos;
-                              },
-                              10s);
+        return started &&
+               WaitUntil(
+                   [&] { return fs::exists(ConsoleLog()) && ReadText(ConsoleLog()).find('\n') != std::string::npos; },
+                   10s);
     }
 
     bool Press()

@@ -46,7 +46,9 @@ void AgentMainInstallQuitSignals()
             });
         }
     }).detach();
-    struct sigaction action{};
+    struct sigaction action
+    {
+    };
     action.sa_handler = OnQuitSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

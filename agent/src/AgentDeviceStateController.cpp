@@ -13,7 +13,8 @@ namespace Tarvel
 
 AgentDeviceStateController::AgentDeviceStateController(Baltaro::ParameterSet* registry, DeviceRef device,
                                                        QuilletAgentController* owner)
-    : IDeviceStateController(registry, owner, device), controller(owner)
+    : IDeviceStateController(registry, owner, device)
+    , controller(owner)
 {
     QC_ASSERT_MESSAGE_THREAD();
     if (LockDevice())

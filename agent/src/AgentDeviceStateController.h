@@ -35,7 +35,9 @@ public:
     void OnSampleRateChanged(uint8_t, uint8_t, uint32_t) override {}
     void OnAsioInfoChanged(uint8_t, uint8_t, uint32_t) override {}
     void OnMemoryBlockChanged(const USB::UniqueDeviceIdentifier&, uint8_t, uint8_t, uint16_t,
-                              const std::vector<uint8_t>&) override {}
+                              const std::vector<uint8_t>&) override
+    {
+    }
 
     void ReadAll() override;
     bool SetStateParam(uint32_t, float, const std::string&) override { return false; }

@@ -14,7 +14,10 @@ namespace Tarvel
 
 ConsoleRaiser::ConsoleRaiser(std::shared_ptr<Platform::IDesktopWindows> desktop, ProcessStarter start,
                              std::string program, Timings waits)
-    : windows(std::move(desktop)), starter(std::move(start)), consolePath(std::move(program)), timings(waits)
+    : windows(std::move(desktop))
+    , starter(std::move(start))
+    , consolePath(std::move(program))
+    , timings(waits)
 {
 }
 

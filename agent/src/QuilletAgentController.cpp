@@ -9,7 +9,6 @@
 namespace Tarvel
 {
 
-
 QuilletAgentController::QuilletAgentController()
     : QuilletAgentController(std::make_unique<ConsoleRaiser>(
           std::shared_ptr<Platform::IDesktopWindows>(Platform::CreateX11DesktopWindows()),

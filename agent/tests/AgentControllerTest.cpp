@@ -49,8 +49,7 @@ protected:
     // Ticks run and the console is being raised no more.
     void Settle()
     {
-        ControllerTest::PumpMessagesFor(
-            std::chrono::milliseconds(AgentDeviceStateController::kTickPeriodMs * 2 + 50));
+        ControllerTest::PumpMessagesFor(std::chrono::milliseconds(AgentDeviceStateController::kTickPeriodMs * 2 + 50));
         ASSERT_TRUE(Pump([this] { return !controller->GetConsoleRaiser().IsBusy(); }));
     }
 
@@ -126,8 +125,7 @@ TEST_F(AgentOnVirtualUnits, FailedLaunchIsLoggedOnceAndNotRetried)
     auto failures = [&] {
         int count = 0;
         for (const auto& line : log.Lines())
-            count += line.level == "error" &&
-                     line.message.rfind(AgentDeviceStateController::kLaunchFailure, 0) == 0;
+            count += line.level == "error" && line.message.rfind(AgentDeviceStateController::kLaunchFailure, 0) == 0;
         return count;
     };
     ASSERT_EQ(qcsim_press_button(kSerial), QCSIM_OK);

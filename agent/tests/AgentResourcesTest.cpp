@@ -45,8 +45,8 @@ TEST(AgentResources, DeviceMapsOfTheUserElseThoseBesideTheProgram)
             AgentResourcesTestTouch(root / "data/Tarvel/Quillet Console/resources/devices/QL4/param.xml");
         if (c.shipped)
             AgentResourcesTestTouch(root / "bin/resources/devices/QL4/param.xml");
-        auto resources =
-            Tarvel::Resources::CreateForTesting((root / "bin/quillet-console-agent").string(), (root / "data").string());
+        auto resources = Tarvel::Resources::CreateForTesting((root / "bin/quillet-console-agent").string(),
+                                                             (root / "data").string());
         Tarvel::UseAgentResourcesFolder(*resources);
         EXPECT_EQ(resources->GetResourcesFolder(), (root / c.expected).string());
     }

@@ -45,8 +45,21 @@ inline bool IsNameDelimiter(char c)
 {
     switch (c)
     {
-    case ' ': case '(': case ')': case '*': case '/': case '\\': case '%': case '+': case '-':
-    case '<': case '>': case '=': case '!': case '&': case '|':
+    case ' ':
+    case '(':
+    case ')':
+    case '*':
+    case '/':
+    case '\\':
+    case '%':
+    case '+':
+    case '-':
+    case '<':
+    case '>':
+    case '=':
+    case '!':
+    case '&':
+    case '|':
         return true;
     default:
         return false;
@@ -62,7 +75,8 @@ inline double Truth(bool value)
 class NestingGuard
 {
 public:
-    explicit NestingGuard(ParseState& state) : m_state(state)
+    explicit NestingGuard(ParseState& state)
+        : m_state(state)
     {
         if (state.nesting >= ArithmeticExpression::kMaxNesting)
         {
@@ -174,11 +188,24 @@ double ArithmeticExpression::ParseEquality(ParseState& state, const Constants& c
         bool equal;
         switch (Peek(state))
         {
-        case '=': ExpectOperator(state, "=="); equal = true; break;
-        case 'e': ExpectOperator(state, "eq"); equal = true; break;
-        case '!': ExpectOperator(state, "!="); equal = false; break;
-        case 'n': ExpectOperator(state, "ne"); equal = false; break;
-        default: return value;
+        case '=':
+            ExpectOperator(state, "==");
+            equal = true;
+            break;
+        case 'e':
+            ExpectOperator(state, "eq");
+            equal = true;
+            break;
+        case '!':
+            ExpectOperator(state, "!=");
+            equal = false;
+            break;
+        case 'n':
+            ExpectOperator(state, "ne");
+            equal = false;
+            break;
+        default:
+            return value;
         }
         const double right = ParseRelational(state, constants);
         value = Truth(equal ? value == right : value != right);
@@ -267,7 +294,13 @@ double ArithmeticExpression::ParseMultiplicative(ParseState& state, const Consta
         const int c = Peek(state);
         switch (c)
         {
-        case '*': case '/': case '%': case '^': case '\\': case 'M': case 'm':
+        case '*':
+        case '/':
+        case '%':
+        case '^':
+        case '\\':
+        case 'M':
+        case 'm':
             break;
         default:
             return value;
@@ -276,13 +309,27 @@ double ArithmeticExpression::ParseMultiplicative(ParseState& state, const Consta
         const double right = ParseUnary(state, constants);
         switch (c)
         {
-        case '*': value = value * right; break;
-        case '/': value = value / right; break;
-        case '%': value = std::fmod(value, right); break;
-        case '^': value = std::pow(value, right); break;
-        case '\\': value = std::floor(value / right); break;
-        case 'M': value = std::max(value, right); break;
-        default: value = std::min(value, right); break;
+        case '*':
+            value = value * right;
+            break;
+        case '/':
+            value = value / right;
+            break;
+        case '%':
+            value = std::fmod(value, right);
+            break;
+        case '^':
+            value = std::pow(value, right);
+            break;
+        case '\\':
+            value = std::floor(value / right);
+            break;
+        case 'M':
+            value = std::max(value, right);
+            break;
+        default:
+            value = std::min(value, right);
+            break;
         }
     }
 }

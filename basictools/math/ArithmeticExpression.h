@@ -29,7 +29,10 @@ public:
     // state over their text and finish with ExpectEnd.
     struct ParseState
     {
-        explicit ParseState(std::string_view expression) : text(expression) {}
+        explicit ParseState(std::string_view expression)
+            : text(expression)
+        {
+        }
 
         std::string_view text;
         size_t position = 0;

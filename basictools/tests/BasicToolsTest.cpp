@@ -35,9 +35,15 @@ void WriteFile(const std::string& path, const std::string& content)
 TEST(BasicToolsPaths, GetParentFolder)
 {
     const TextCase cases[] = {
-        {"C:/a/b/file.txt", "C:/a/b"}, {"C:\\a\\b\\", "C:/a"}, {"C:/a/b/", "C:/a"},
-        {"file.txt", ""},              {"C:\\file", "C:"},     {"/", ""},
-        {"/usr/bin", "/usr"},          {"/usr", ""},           {"a\\b/c", "a/b"},
+        {"C:/a/b/file.txt", "C:/a/b"},
+        {"C:\\a\\b\\", "C:/a"},
+        {"C:/a/b/", "C:/a"},
+        {"file.txt", ""},
+        {"C:\\file", "C:"},
+        {"/", ""},
+        {"/usr/bin", "/usr"},
+        {"/usr", ""},
+        {"a\\b/c", "a/b"},
         {"", ""},
     };
     for (const auto& c : cases)
@@ -47,8 +53,12 @@ TEST(BasicToolsPaths, GetParentFolder)
 TEST(BasicToolsPaths, GetFileNameTakesEitherSeparator)
 {
     const TextCase cases[] = {
-        {"/a/b/file.txt", "file.txt"}, {"C:\\a\\file", "file"}, {"a\\b/c.d", "c.d"},
-        {"file", "file"},              {"/a/b/", ""},           {"", ""},
+        {"/a/b/file.txt", "file.txt"},
+        {"C:\\a\\file", "file"},
+        {"a\\b/c.d", "c.d"},
+        {"file", "file"},
+        {"/a/b/", ""},
+        {"", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(GetFileName(c.input), c.expected) << c.input;
@@ -136,12 +146,9 @@ TEST(BasicToolsTexts, ReplaceAll)
         bool replaced;
     };
     const Case cases[] = {
-        {"a.b.c", ".", "/", "a/b/c", true},
-        {"aaa", "a", "aa", "aaaaaa", true}, // inserted text is not searched again
-        {"abab", "ab", "", "", true},
-        {"xyz", "q", "r", "xyz", false},
-        {"xyz", "", "r", "xyz", false},
-        {"", "a", "b", "", false},
+        {"a.b.c", ".", "/", "a/b/c", true}, {"aaa", "a", "aa", "aaaaaa", true}, // inserted text is not searched again
+        {"abab", "ab", "", "", true},       {"xyz", "q", "r", "xyz", false},
+        {"xyz", "", "r", "xyz", false},     {"", "a", "b", "", false},
     };
     for (const auto& c : cases)
     {
@@ -263,9 +270,10 @@ TEST(BasicToolsVersions, ParseVersion)
         bool warns;
     };
     const Case cases[] = {
-        {"1.2", {1, 2, 0}, false},         {"1.2.3.4", {1, 2, 3}, true},   {"a.b.c", {0, 0, 0}, false},
-        {"10..20.3", {10, 20, 3}, false},  {"2.5rc1.7", {2, 5, 7}, false}, {"", {0, 0, 0}, false},
-        {"-1.+2.3", {-1, 2, 3}, false},    {"99999999999.1", {INT32_MAX, 1, 0}, false},
+        {"1.2", {1, 2, 0}, false},      {"1.2.3.4", {1, 2, 3}, true},
+        {"a.b.c", {0, 0, 0}, false},    {"10..20.3", {10, 20, 3}, false},
+        {"2.5rc1.7", {2, 5, 7}, false}, {"", {0, 0, 0}, false},
+        {"-1.+2.3", {-1, 2, 3}, false}, {"99999999999.1", {INT32_MAX, 1, 0}, false},
     };
     for (const auto& c : cases)
     {
@@ -291,8 +299,8 @@ TEST(BasicToolsVersions, IsVersionLowerOrEqual)
         bool expected;
     };
     const Case cases[] = {
-        {{1, 2, 3}, "1.2.3", true},  {{1, 10, 0}, "1.9.9", false}, {{1, 9, 9}, "1.10.0", true},
-        {{2, 0, 0}, "1.99.99", false}, {{1, 2, 4}, "1.2.3", false}, {{1, 2, 0}, "1.2", true},
+        {{1, 2, 3}, "1.2.3", true},    {{1, 10, 0}, "1.9.9", false}, {{1, 9, 9}, "1.10.0", true},
+        {{2, 0, 0}, "1.99.99", false}, {{1, 2, 4}, "1.2.3", false},  {{1, 2, 0}, "1.2", true},
     };
     for (const auto& c : cases)
     {
@@ -310,9 +318,17 @@ TEST(BasicToolsVersions, NaturalLess)
     };
     // Each pair in its sorted order: a < b and not b < a.
     const Case ordered[] = {
-        {"", "a"},          {"track2", "track10"}, {"a", "ab"},           {"x01", "x1"},
-        {"file12", "file110"}, {"track11", "track100"}, {"v59", "v5009"},  {"A", "a"},
-        {"\xC3\xA9", "e"},  {"a1b", "a1c"},        {"img9.png", "img10.png"},
+        {"", "a"},
+        {"track2", "track10"},
+        {"a", "ab"},
+        {"x01", "x1"},
+        {"file12", "file110"},
+        {"track11", "track100"},
+        {"v59", "v5009"},
+        {"A", "a"},
+        {"\xC3\xA9", "e"},
+        {"a1b", "a1c"},
+        {"img9.png", "img10.png"},
     };
     for (const auto& c : ordered)
     {
@@ -328,7 +344,8 @@ TEST(BasicToolsVersions, NaturalLessHugeNumberCountsAsLargest)
     LogCapture capture;
     EXPECT_TRUE(NaturalLess("n5", "n99999999999999999999"));
     EXPECT_FALSE(NaturalLess("n99999999999999999999", "n5"));
-    EXPECT_TRUE(capture.Contains("common", CLog::Error, "Conversion from string to Long Long Int reached out of range."));
+    EXPECT_TRUE(
+        capture.Contains("common", CLog::Error, "Conversion from string to Long Long Int reached out of range."));
 }
 
 TEST(BasicToolsModules, DynamicLibraryBySoname)
@@ -348,8 +365,7 @@ TEST(BasicToolsModules, DynamicLibraryFailuresKeepTheirText)
     DynamicLibrary library;
     EXPECT_FALSE(library.Load("libdoes-not-exist-here.so.7"));
     EXPECT_FALSE(library.IsLoaded());
-    EXPECT_NE(library.GetLastError().find("libdoes-not-exist-here.so.7"), std::string::npos)
-        << library.GetLastError();
+    EXPECT_NE(library.GetLastError().find("libdoes-not-exist-here.so.7"), std::string::npos) << library.GetLastError();
 
     // A copy of a real library in the current folder must not be picked up by a relative path.
     TempFolder temp("basictools");
@@ -374,7 +390,8 @@ TEST(BasicToolsModules, GetFileVersionReadsTheSidecar)
     EXPECT_FALSE(GetFileVersion(program, version)); // no sidecar
     EXPECT_EQ(version, "unchanged");
 
-    const TextCase valid[] = {{"1.2.3.4", "1.2.3.4"}, {"1.2.3.4\n", "1.2.3.4"}, {" 10.0.65535.007 \r\n", "10.0.65535.7"}};
+    const TextCase valid[] = {
+        {"1.2.3.4", "1.2.3.4"}, {"1.2.3.4\n", "1.2.3.4"}, {" 10.0.65535.007 \r\n", "10.0.65535.7"}};
     for (const auto& c : valid)
     {
         WriteFile(program + ".version", c.input);
@@ -402,8 +419,10 @@ TEST(DecimalText, ReadsLeadingDigitsWithTheRuntimeTexts)
         const char* text;
         bool unsignedForm;
         const char* message;
-    } failures[] = {{"x1", false, "invalid stoi argument"},  {"2147483648", false, "stoi argument out of range"},
-                    {"- 1", true, "invalid stoul argument"}, {"99999999999999999999", true, "stoul argument out of range"},
+    } failures[] = {{"x1", false, "invalid stoi argument"},
+                    {"2147483648", false, "stoi argument out of range"},
+                    {"- 1", true, "invalid stoul argument"},
+                    {"99999999999999999999", true, "stoul argument out of range"},
                     {"", true, "invalid stoul argument"}};
     for (const auto& f : failures)
     {
@@ -424,9 +443,9 @@ TEST(DecimalText, ReadsLeadingFloatsWithTheRuntimeTexts)
     EXPECT_FLOAT_EQ(DecimalToFloat(" 2.5e2px"), 250.0f);
     EXPECT_FLOAT_EQ(DecimalToFloat("+0.04"), 0.04f);
     EXPECT_FLOAT_EQ(DecimalToFloat("-3"), -3.0f);
-    for (const auto& [text, message] : {std::pair{"x1", "invalid stof argument"}, std::pair{"", "invalid stof argument"},
-                                        std::pair{"+-1", "invalid stof argument"},
-                                        std::pair{"1e99", "stof argument out of range"}})
+    for (const auto& [text, message] :
+         {std::pair{"x1", "invalid stof argument"}, std::pair{"", "invalid stof argument"},
+          std::pair{"+-1", "invalid stof argument"}, std::pair{"1e99", "stof argument out of range"}})
     {
         try
         {

@@ -47,9 +47,9 @@ TEST(ConstantExpansionTest, StrictAndLenientExpandKnownReferences)
         {"plain text", "plain text"},
         {"x${A}y${B}z", "x1y2z"},
         {"${X}", "hello world"},
-        {"${REF}", "${A}"},           // a value is inserted as it is, never expanded again
-        {"${REF}${A}", "${A}1"},      // and the search goes on behind it
-        {"${A${A}}", "ok"},           // inner reference first: A + 1 -> A1
+        {"${REF}", "${A}"},      // a value is inserted as it is, never expanded again
+        {"${REF}${A}", "${A}1"}, // and the search goes on behind it
+        {"${A${A}}", "ok"},      // inner reference first: A + 1 -> A1
         {"${EMPTY}x", "x"},
         {"A}", "A}"},
         {"$A {B} $", "$A {B} $"},
@@ -66,11 +66,9 @@ TEST(ConstantExpansionTest, StrictAndLenientExpandKnownReferences)
 TEST(ConstantExpansionTest, UnknownNamesFailStrictAndStayLenient)
 {
     const ExpansionCase lenient[] = {
-        {"${NOPE}", "${NOPE}"},
-        {"x${A}${NOPE}${B}", "x1${NOPE}2"},
-        {"${NOPE${A}}", "${NOPE1}"},      // the inner reference is still replaced
-        {"${A${NOPE}}", "${A${NOPE}}"},
-        {"${}", "${}"},
+        {"${NOPE}", "${NOPE}"},         {"x${A}${NOPE}${B}", "x1${NOPE}2"},
+        {"${NOPE${A}}", "${NOPE1}"}, // the inner reference is still replaced
+        {"${A${NOPE}}", "${A${NOPE}}"}, {"${}", "${}"},
     };
     for (const auto& c : lenient)
     {
@@ -103,8 +101,7 @@ TEST(ConstantExpansionTest, NestedValuesAreNotScannedAgain)
 
     // A constant that refers to itself: the expansion ends with an error (strict) or with
     // the outer reference left as written (lenient), instead of growing forever.
-    EXPECT_EQ(ErrorText("${A${SELF}}", table, true),
-              "In string \"${A${SELF}}\", constant not found: Ax${SELF}");
+    EXPECT_EQ(ErrorText("${A${SELF}}", table, true), "In string \"${A${SELF}}\", constant not found: Ax${SELF}");
     EXPECT_EQ(ExpandConstantReferences("${A${SELF}}", table), "${Ax${SELF}}");
     EXPECT_EQ(ExpandConstants("${SELF}${SELF}", table), "x${SELF}x${SELF}");
 }
@@ -137,16 +134,16 @@ TEST(ConstantExpansionTest, ByName)
         {"W", "100"}, {"WIDTH", "5"}, {"A", "B"}, {"B", "7"}, {"", "never"}, {"P", "Q"}, {"Q", "A"},
     };
     const ExpansionCase cases[] = {
-        {"WIDTH", "5"},             // the whole text is a name
-        {"2*WIDTH", "2*100IDTH"},   // W comes first and breaks WIDTH
+        {"WIDTH", "5"},           // the whole text is a name
+        {"2*WIDTH", "2*100IDTH"}, // W comes first and breaks WIDTH
         {"A", "B"},
-        {"(A)", "(7)"},             // A -> B, then B -> 7
+        {"(A)", "(7)"}, // A -> B, then B -> 7
         {"AA", "77"},
         {"P", "Q"},
-        {"xP", "xA"},               // P -> Q -> A: no whole-name step since the result is not a name
+        {"xP", "xA"}, // P -> Q -> A: no whole-name step since the result is not a name
         {"Pz", "Az"},
         {"none here", "none here"},
-        {"", "never"},              // an empty name only ever matches as the whole text
+        {"", "never"}, // an empty name only ever matches as the whole text
         {"W W", "100 100"},
     };
     for (const auto& c : cases)

@@ -281,9 +281,8 @@ TEST_F(LogConfigurationTest, MissingOrEmptyConfiguration)
     const std::string expected = over + "_" + CLog::FileNameTimeStamp(log->GetStartTime());
     EXPECT_TRUE(log->IsRedirected());
     EXPECT_TRUE(fs::exists(expected)) << expected;
-    EXPECT_EQ(TakeCaptured(),
-              "Conf file " + (m_root / "absent.conf").string() + " not found.\n#### Redirect stdout to file " +
-                  expected + "\n");
+    EXPECT_EQ(TakeCaptured(), "Conf file " + (m_root / "absent.conf").string() +
+                                  " not found.\n#### Redirect stdout to file " + expected + "\n");
 }
 
 TEST_F(LogConfigurationTest, ConsoleLoggingWithoutFile)
@@ -300,8 +299,8 @@ TEST_F(LogConfigurationTest, ConsoleLoggingWithoutFile)
     CLog::DestroyInstance();
     Init(Conf("LogInRelease 1\nOutputFile " + (m_root / "no/such/folder/app.log").string() + "\n"));
     EXPECT_FALSE(CLog::GetInstance()->IsRedirected());
-    EXPECT_EQ(TakeCaptured(), "## LogInRelease : 1\n## OutputFile : " + (m_root / "no/such/folder/app.log").string() +
-                                  "\n");
+    EXPECT_EQ(TakeCaptured(),
+              "## LogInRelease : 1\n## OutputFile : " + (m_root / "no/such/folder/app.log").string() + "\n");
     CLog::Log("usb", CLog::Error, "still on the console");
     EXPECT_NE(TakeCaptured().find("still on the console"), std::string::npos);
 }
@@ -370,7 +369,8 @@ TEST_F(LogConfigurationTest, RotationOverSuccessiveStarts)
         {(m_root / "logs.d/app").string(),
          m_root / "logs.d/app_N",
          {m_root / "logs.d/app_0", m_root / "logs.d/app_1", m_root / "logs.d/app_2", m_root / "logs.d/app_0"}},
-        {"desk.log", m_desktop / "desk_N.log",
+        {"desk.log",
+         m_desktop / "desk_N.log",
          {m_desktop / "desk_0.log", m_desktop / "desk_1.log", m_desktop / "desk_2.log", m_desktop / "desk_0.log"}},
     };
     for (const Case& c : cases)

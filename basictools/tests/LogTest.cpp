@@ -105,7 +105,8 @@ TEST_F(LogTest, TextLineLayout)
         {1234, 12345678, "init", CLog::Assert, "x", "| 1234      | T12345678 | init        | assert  | x\n"},
         {12345678901, 5, "gui", CLog::Info, "x", "| 12345678901 | T5     | gui         | info    | x\n"},
         // The message is written unchanged, line feeds and quotes included.
-        {7, 8, "gui", CLog::Error, "first\nsecond \"q\"", "| 7         | T8     | gui         | error   | first\nsecond \"q\"\n"},
+        {7, 8, "gui", CLog::Error, "first\nsecond \"q\"",
+         "| 7         | T8     | gui         | error   | first\nsecond \"q\"\n"},
     };
     for (const Case& c : cases)
     {

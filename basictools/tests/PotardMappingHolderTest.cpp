@@ -43,9 +43,9 @@ TEST(PotardMappingHolderTest, ConversionsClampBothWays)
         const char* label;
         PotardMappingHolder holder;
         float value;
-        float position;         // ToNormalized(value)
-        float fromPosition;     // a position to convert back
-        float valueAtPosition;  // FromNormalized(fromPosition)
+        float position;        // ToNormalized(value)
+        float fromPosition;    // a position to convert back
+        float valueAtPosition; // FromNormalized(fromPosition)
     } cases[] = {
         {"linear", MakeHolder("linear", 0.f, 10.f), 5.f, 0.5f, 0.25f, 2.5f},
         {"above range", MakeHolder("linear", 0.f, 10.f), 12.f, 1.f, 1.5f, 10.f},

@@ -90,7 +90,8 @@ TEST_F(ResourcesTest, ConstructionAndSearchList)
     EXPECT_EQ(resources->GetSearchList(), expected);
     EXPECT_TRUE(capture.Contains("| [CONF] Get Current Binary Folder absolute path:" + bin + "\n"));
     EXPECT_TRUE(capture.Contains("| [CONF] Get Working copy resources folder:" + top + "/data/resources/\n"));
-    EXPECT_TRUE(capture.Contains("| [CONF] Get Program Data Product Absolute path:" + programData + "/Tarvel/program/\n"));
+    EXPECT_TRUE(
+        capture.Contains("| [CONF] Get Program Data Product Absolute path:" + programData + "/Tarvel/program/\n"));
 
     // Computed once.
     resources->EnsureInitialised();
@@ -324,10 +325,8 @@ TEST_F(ResourcesTest, SharedLibraryOrder)
     // Candidates from the last to the first: each new one wins.
     const std::string resourcesFolder = root + "/r1/r2/res/";
     const std::string candidates[] = {
-        programData + "/Tarvel/Shared/x64",
-        resourcesFolder + "../../Shared/x64",
-        top + "/../../Shared/x64",
-        top + "/Shared/x64",
+        programData + "/Tarvel/Shared/x64", resourcesFolder + "../../Shared/x64",
+        top + "/../../Shared/x64",          top + "/Shared/x64",
         top + "/data/Shared/x64", // without a resources folder
     };
     for (const auto& folder : candidates)

@@ -223,8 +223,8 @@ TEST(XmlToolsParse, MalformedInputsGiveTheReport)
     {
         std::string text = c.text;
         EXPECT_EQ(ThrownMessage([&] { ParseXmlString(std::move(text), c.fullMode); }),
-                  "Failed to parse file: <string>\nwith message: \"" + c.parserMessage + "\"\nat location: " +
-                      c.excerpt)
+                  "Failed to parse file: <string>\nwith message: \"" + c.parserMessage +
+                      "\"\nat location: " + c.excerpt)
             << c.what;
     }
 
@@ -431,22 +431,21 @@ TEST(XmlToolsBool, GetBoolAttributeAcceptsExactlyFourTexts)
 TEST(XmlToolsBool, ResolveBoolValueWithNumericConstants)
 {
     const ArithmeticExpression::ConstantMap constants = {
-        {"ON", 1.0},        {"OFF", 0.0},   {"HALF", 0.5},
-        {"NEGHALF", -0.5},  {"TWO", 2.0},   {"ALMOST", 1.49},
-        {"NAN", std::nan("")}, {"INF", std::numeric_limits<double>::infinity()},
-        {"BIG", 3e9},       {"true", 0.0},
+        {"ON", 1.0},  {"OFF", 0.0},     {"HALF", 0.5},         {"NEGHALF", -0.5},
+        {"TWO", 2.0}, {"ALMOST", 1.49}, {"NAN", std::nan("")}, {"INF", std::numeric_limits<double>::infinity()},
+        {"BIG", 3e9}, {"true", 0.0},
     };
     struct Case
     {
         const char* value;
-        int expected; // 0, 1, or -1 for an error
+        int expected;      // 0, 1, or -1 for an error
         const char* shown; // the text the error ends with
     };
     const Case cases[] = {
-        {"ON", 1, ""},       {"${ON}", 1, ""},      {"OFF", 0, ""},          {"HALF", 1, ""},
-        {"ALMOST", 1, ""},   {"NAN", 0, ""},        {"INF", 0, ""},          {"BIG", 0, ""},
-        {"true", 0, ""},     {"1", 1, ""},          {"false", 0, ""},        {"TWO", -1, "2"},
-        {"${TWO}", -1, "2"}, {"NEGHALF", -1, "-1"}, {"${NOPE}", -1, "${NOPE}"}, {"${ON", -1, "${ON"},
+        {"ON", 1, ""},        {"${ON}", 1, ""}, {"OFF", 0, ""},      {"HALF", 1, ""},       {"ALMOST", 1, ""},
+        {"NAN", 0, ""},       {"INF", 0, ""},   {"BIG", 0, ""},      {"true", 0, ""},       {"1", 1, ""},
+        {"false", 0, ""},     {"TWO", -1, "2"}, {"${TWO}", -1, "2"}, {"NEGHALF", -1, "-1"}, {"${NOPE}", -1, "${NOPE}"},
+        {"${ON", -1, "${ON"},
     };
     for (const Case& c : cases)
     {
@@ -468,8 +467,8 @@ TEST(XmlToolsBool, ResolveBoolValueWithNumericConstants)
 TEST(XmlToolsBool, AttributeReaders)
 {
     const auto document = ParseXmlString("<n on=\"true\" off=\"0\" ref=\"${FLAG}\" old=\"FLAG\" num=\"${N}\" "
-                                          "bad=\"maybe\"/>",
-                                          false);
+                                         "bad=\"maybe\"/>",
+                                         false);
     const rapidxml::xml_node<>* node = document->GetRootNode();
     const ArithmeticExpression::ConstantMap numbers = {{"N", 1.0}};
     const StringConstantMap strings = {{"FLAG", "false"}};
@@ -512,8 +511,8 @@ TEST(XmlToolsText, AttributeAssignmentAndValue)
     EXPECT_EQ(FindAttributeValueInText("<a style=\"x\"/>", "", false), "");
     EXPECT_EQ(FindAttributeValueInText("<a other=\"x\"/>", "style", false), "");
 
-    const auto document = ParseXmlString("<r><predefined-style title=\"Big\"/><b predefined-style=\"Small\"/><c/></r>",
-                                         false);
+    const auto document =
+        ParseXmlString("<r><predefined-style title=\"Big\"/><b predefined-style=\"Small\"/><c/></r>", false);
     const rapidxml::xml_node<>* root = document->GetRootNode();
     EXPECT_EQ(GetStyleName(root->first_node("predefined-style")), "Big");
     EXPECT_EQ(GetStyleName(root->first_node("b")), "Small");
@@ -551,7 +550,7 @@ TEST(XmlToolsText, LocateNodeInText)
               "\t</predefined-style>");
 
     EXPECT_FALSE(LocateNodeInText(StyleFile, document->GetRootNode(), 0)); // no title
-    EXPECT_FALSE(LocateNodeInText(StyleFile, small, smallSpan->end));       // searched past it
+    EXPECT_FALSE(LocateNodeInText(StyleFile, small, smallSpan->end));      // searched past it
 }
 
 TEST(XmlToolsFile, ReplaceNodeInFile)
@@ -632,8 +631,8 @@ TEST(XmlToolsFile, SaveIntoReadOnlyFolderFails)
     const std::string content = "<item title=\"a\"/>\n";
     WriteText(path, content);
     fs::permissions(folder.Path(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
-    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
-                                  fs::perms::others_exec);
+    fs::permissions(readOnly,
+                    fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read | fs::perms::others_exec);
     ::chmod(path.c_str(), 0644);
 
     const auto document = ParseXmlString(std::string(content), false);

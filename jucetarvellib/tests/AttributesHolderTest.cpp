@@ -58,8 +58,9 @@ public:
             AttributeTable t("panel");
             t.AddAccessors<Panel>("size", 0.0f, &Panel::GetSize, &Panel::SetSize);
             t.AddAccessors<Panel>("steps", false, &Panel::GetSteps, &Panel::SetSteps);
-            t.AddPrefixed("inner-", [](AttributesHolder& h) -> AttributesHolder& { return static_cast<Panel&>(h).inner; },
-                          innerTable);
+            t.AddPrefixed(
+                "inner-", [](AttributesHolder& h) -> AttributesHolder& { return static_cast<Panel&>(h).inner; },
+                innerTable);
             return t;
         }(inner.GetAttributeDescriptors());
         return table;

@@ -42,7 +42,10 @@ protected:
     }
 
     uint32_t Parse(const std::string& text) const { return TColour::ParseColour(m_context, text).getARGB(); }
-    std::string Error(const std::string& text) const { return ErrorOf([&] { Parse(text); }); }
+    std::string Error(const std::string& text) const
+    {
+        return ErrorOf([&] { Parse(text); });
+    }
 
     BasicShared m_context;
 };

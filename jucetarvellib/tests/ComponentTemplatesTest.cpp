@@ -51,8 +51,9 @@ protected:
             {
                 const std::string value(ValueOf(*a));
                 out += std::string(NameOf(*a)) + "=" +
-                       (NameOf(*a) == "n" ? TruncatedDecimalText(ArithmeticExpression::Evaluate(value, context.doubleConstants))
-                                          : context.ExpandKnownConstants(value)) +
+                       (NameOf(*a) == "n"
+                            ? TruncatedDecimalText(ArithmeticExpression::Evaluate(value, context.doubleConstants))
+                            : context.ExpandKnownConstants(value)) +
                        " ";
             }
         });
@@ -131,7 +132,9 @@ TEST_F(TemplatesTest, SectionAndParameterErrors)
 TEST_F(TemplatesTest, TemplateFilesGoToTheBuildersLoader)
 {
     std::vector<std::string> files;
-    context.templateXmlFileLoader = [&](const XmlNode& node) { files.emplace_back(ValueOf(*FindAttribute(node, "filename"))); };
+    context.templateXmlFileLoader = [&](const XmlNode& node) {
+        files.emplace_back(ValueOf(*FindAttribute(node, "filename")));
+    };
     Load(R"(<templates><template-xml-file filename="more.xml"/><template id="t"/></templates>)");
     EXPECT_EQ(files, std::vector<std::string>{"more.xml"});
     EXPECT_EQ(context.componentTemplates.count("t"), 1u);

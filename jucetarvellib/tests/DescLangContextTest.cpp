@@ -118,7 +118,8 @@ TEST(BuildContext, LookUpsAndTheirMessages)
                   std::string::npos);
     }
 
-    auto document = ParseXmlString(R"(<r><s title="S" list="a, b,,c"/><n predefined-style="${P}"/><m/><x predefined-style="nope"/></r>)", false);
+    auto document = ParseXmlString(
+        R"(<r><s title="S" list="a, b,,c"/><n predefined-style="${P}"/><m/><x predefined-style="nope"/></r>)", false);
     const XmlNode* root = document->GetRootNode();
     context.dollarSyntax = true;
     context.AddStringConstant("P", "S", false);

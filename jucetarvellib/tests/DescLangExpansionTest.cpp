@@ -70,9 +70,9 @@ protected:
     std::string ExpandChildren(const XmlNode* node, ExpandFlags flags = kComponentFlags, std::string_view filter = {})
     {
         std::string out;
-        UIBuilderUtils::ExpandNode(node, m_context, filter,
-                                   [&](const XmlNode& child) { out += (out.empty() ? "" : "|") + Describe(child, m_context); },
-                                   flags);
+        UIBuilderUtils::ExpandNode(
+            node, m_context, filter,
+            [&](const XmlNode& child) { out += (out.empty() ? "" : "|") + Describe(child, m_context); }, flags);
         return out;
     }
 
@@ -160,8 +160,7 @@ TEST_F(ExpansionTest, StructuralNodesExpandToTheirPlainChildrenWithTheirConstant
         {"replace", true, R"(<r><replace src="X" from="1" to="3"/><b v="${X}"/><c v="${X}" eval="X"/></r>)",
          "b v=1|c v=1 eval=1|b v=2|c v=2 eval=2|b v=3|c v=3 eval=3"},
         {"replace descending with a further alias", true,
-         R"(<r><replace src="X" from="3" to="1" src2="Y" from2="10"/><b v="${X}${Y}"/></r>)",
-         "b v=38|b v=29|b v=110"},
+         R"(<r><replace src="X" from="3" to="1" src2="Y" from2="10"/><b v="${X}${Y}"/></r>)", "b v=38|b v=29|b v=110"},
         {"replace letters", true, R"(<r><replace src="X" from="A" to="c"/><b v="${X}"/></r>)", "b v=A|b v=B|b v=C"},
         {"replace items accumulate", true,
          R"(<r><replace src="X" from="1" to="2"><item src="Y" dest="y${X}"/><item src="Z" dest="${Y}z"/></replace><b v="${X}${Y}${Z}"/></r>)",
@@ -204,9 +203,10 @@ TEST_F(ExpansionTest, StructuralNodesExpandToTheirPlainChildrenWithTheirConstant
 TEST_F(ExpansionTest, FilterPassesOnlyTheNamedPlainChildren)
 {
     m_context.dollarSyntax = true;
-    EXPECT_EQ(Expand(R"(<r><button/><label/><for src="I" from="1" to="2"><button v="${I}"/><label/><button/></for></r>)",
-                     kComponentFlags, "button"),
-              "button|button v=1|button|button v=2|button");
+    EXPECT_EQ(
+        Expand(R"(<r><button/><label/><for src="I" from="1" to="2"><button v="${I}"/><label/><button/></for></r>)",
+               kComponentFlags, "button"),
+        "button|button v=1|button|button v=2|button");
 }
 
 TEST_F(ExpansionTest, ReplacePublishesOnlyNumericAliasesAsDoubles)
@@ -234,8 +234,7 @@ TEST_F(ExpansionTest, MalformedStructuralNodesAreRefusedWithTheirMessages)
     const ErrorCase cases[] = {
         {R"(<r><for><b/></for></r>)", "<for>: requires at least one src."},
         {R"(<r><for index="K"><b/></for></r>)", "<for>: requires at least one src."},
-        {R"(<r><for src="I" in="a" to="3"/></r>)",
-         "<for>: src can't have both 'in' and 'from'/'to' for the same src."},
+        {R"(<r><for src="I" in="a" to="3"/></r>)", "<for>: src can't have both 'in' and 'from'/'to' for the same src."},
         {R"(<r><for src="I" from="1" to="2" src2="J" in2="a" from2="1"/></r>)",
          "<for>: src2 can't have both 'in2' and 'from2'/'to2' for the same src."},
         {R"(<r><for src="I" from="1"/></r>)", "<for>: src needs 'from' and 'to', or 'in'."},
@@ -250,8 +249,7 @@ TEST_F(ExpansionTest, MalformedStructuralNodesAreRefusedWithTheirMessages)
          "<for>: the range of src from 1 to 4 is not a whole number of steps of 2."},
         {R"(<r><for src="L" from="a" to="d" inc="2"><b/></for></r>)",
          "<for>: the range of src from a to d is not a whole number of steps of 2."},
-        {R"(<r><for src="I" from="0" to="2147483647*2"><b/></for></r>)",
-         "<for>: to is out of range: 2147483647*2"},
+        {R"(<r><for src="I" from="0" to="2147483647*2"><b/></for></r>)", "<for>: to is out of range: 2147483647*2"},
         {R"(<r><for src="V" in=",,"><b/></for></r>)", "<for>: in of src gives no value."},
         {R"(<r><for src="V" in="1,-"><b/></for></r>)", "<for>: value - of V is not a number."},
         {R"(<r><if><b/></if></r>)", "if: Attribute (constant) required not defined"},
@@ -266,7 +264,8 @@ TEST_F(ExpansionTest, MalformedStructuralNodesAreRefusedWithTheirMessages)
         {R"(<r><group/><b/></r>)",
          "Group failed in r: as soon as there is a group, we cant have different children - move it to a group "
          "wihtout replace"},
-        {R"(<r><replace src="NOPE" from="1" to="2"/><b/></r>)", "Constant NOPE has not been defined in string constants"},
+        {R"(<r><replace src="NOPE" from="1" to="2"/><b/></r>)",
+         "Constant NOPE has not been defined in string constants"},
         {R"(<r><replace src="S" from="a" to="c" src2="S" from2="y"/><b/></r>)",
          "Can't use letters in array node because it would go after Z."},
         {R"(<r><replace src="S" from="c" to="a" src2="S" from2="a"/><b/></r>)",
@@ -301,14 +300,18 @@ TEST_F(ExpansionTest, ConstantsOfStructuresDoNotOutliveAFailure)
 {
     m_context.dollarSyntax = true;
     m_context.AddStringConstant("KEEP", "k", false);
-    Load(R"(<r><with src="W" string="w" src2="D" double2="1" src3="C" color3="red"><for src="I" from="1" to="3" index="K"><for src="J" in="x,y"><b/><boom/></for></for></with></r>)");
+    Load(
+        R"(<r><with src="W" string="w" src2="D" double2="1" src3="C" color3="red"><for src="I" from="1" to="3" index="K"><for src="J" in="x,y"><b/><boom/></for></for></with></r>)");
     int built = 0;
     const std::string error = DescLangExpansionErrorOf([&] {
-        UIBuilderUtils::ForEachChildNode(Root(), m_context, [&](const XmlNode& node) {
-            if (NameOf(node) == "boom" && built == 3)
-                THROW_TARVEL_EXCEPTION("failed in the callback");
-            built += NameOf(node) == "b" ? 1 : 0;
-        }, ExpandFlags::PublishDoubles);
+        UIBuilderUtils::ForEachChildNode(
+            Root(), m_context,
+            [&](const XmlNode& node) {
+                if (NameOf(node) == "boom" && built == 3)
+                    THROW_TARVEL_EXCEPTION("failed in the callback");
+                built += NameOf(node) == "b" ? 1 : 0;
+            },
+            ExpandFlags::PublishDoubles);
     });
     EXPECT_EQ(error, "failed in the callback");
     EXPECT_EQ(StringNames(), std::set<std::string>{"KEEP"});
@@ -350,9 +353,8 @@ TEST_F(ExpansionTest, TemplatesBindTypedParametersAndRestoreWhatTheyOverwrite)
     AddTemplate("inner", "inner", {{"w", "0", TemplateParameter::Type::Double}});
     m_context.predefinedStyles["S"] = FindChildElement(*Child("styles"), "s");
 
-    EXPECT_EQ(ExpandChildren(Child("body")),
-              "b label= eval=12 col=ff0a0b0c|i eval=6 label=|"
-              "b label=from style eval=1 col=ffff0000|i eval=2 label=from style");
+    EXPECT_EQ(ExpandChildren(Child("body")), "b label= eval=12 col=ff0a0b0c|i eval=6 label=|"
+                                             "b label=from style eval=1 col=ffff0000|i eval=2 label=from style");
     EXPECT_TRUE(m_context.stringConstants.empty());
     EXPECT_TRUE(m_context.doubleConstants.empty());
     EXPECT_TRUE(m_context.colourConstants.empty());
@@ -413,7 +415,8 @@ TEST_F(ExpansionTest, ChainsOfTemplatesDeeperThanTheLimitAreRefused)
     std::string xml = "<r><defs>";
     for (int i = 0; i < count; ++i)
         xml += "<d" + std::to_string(i) + "><template:t" + std::to_string(i + 1) + "/></d" + std::to_string(i) + ">";
-    xml += "<d" + std::to_string(count) + "><leaf/></d" + std::to_string(count) + "></defs><top><template:t0/></top></r>";
+    xml +=
+        "<d" + std::to_string(count) + "><leaf/></d" + std::to_string(count) + "></defs><top><template:t0/></top></r>";
     Load(xml);
     for (int i = 0; i <= count; ++i)
         AddTemplate("t" + std::to_string(i), ("d" + std::to_string(i)).c_str(), {});

@@ -48,7 +48,10 @@ std::string DescLangStylesDescribe(const XmlNode* node)
 class StylesTest : public ::testing::Test
 {
 protected:
-    StylesTest() : m_styles(m_context, [this](XmlNode& include) { m_included.emplace_back(NameOf(include)); }) {}
+    StylesTest()
+        : m_styles(m_context, [this](XmlNode& include) { m_included.emplace_back(NameOf(include)); })
+    {
+    }
 
     void Read(const std::string& xml)
     {

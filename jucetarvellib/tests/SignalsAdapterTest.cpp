@@ -333,10 +333,7 @@ T EmittedValue(int position)
 class Board : public Slots, public Signals
 {
 public:
-    Board()
-    {
-        RegisterAll(std::make_index_sequence<SignatureTypeCount>{});
-    }
+    Board() { RegisterAll(std::make_index_sequence<SignatureTypeCount>{}); }
 
     void Emit(int code)
     {
@@ -425,8 +422,8 @@ TEST(SignalAdapterConnections, EveryPairOfSignaturesThroughAGeneratedList)
         std::vector<char> types;
         SignalConnector::CallWithSignature(static_cast<SignatureType>(code), [&types]<typename S>() {
             [&types]<typename... A>(void (*)(A...)) {
-                (types.push_back(std::is_same_v<std::remove_cvref_t<A>, int>     ? 'i'
-                                 : std::is_same_v<std::remove_cvref_t<A>, float> ? 'f'
+                (types.push_back(std::is_same_v<std::remove_cvref_t<A>, int>      ? 'i'
+                                 : std::is_same_v<std::remove_cvref_t<A>, float>  ? 'f'
                                  : std::is_same_v<std::remove_cvref_t<A>, double> ? 'd'
                                                                                   : 's'),
                  ...);

@@ -108,10 +108,11 @@ TEST(SignalRegistries, FirstRegistrationOfANameIsKept)
     receiver.RegisterSlot<void(int)>("SetInt", [&receiver](int) { receiver.calls.push_back("second"); });
     // "Shared" was registered by the constructor for intSignal already.
     emitter.RegisterSignal("Shared", &emitter.otherIntSignal);
-    EXPECT_EQ(capture.Take(), (std::vector<std::string>{
-                                  "internal/warning: [RegisterSlot] slot is registered for the second time : SetInt",
-                                  "internal/warning: [RegisterSignal] signal is registered for the second time : Shared",
-                              }));
+    EXPECT_EQ(capture.Take(),
+              (std::vector<std::string>{
+                  "internal/warning: [RegisterSlot] slot is registered for the second time : SetInt",
+                  "internal/warning: [RegisterSignal] signal is registered for the second time : Shared",
+              }));
 
     SignalConnector connector(&emitter, &receiver);
     ASSERT_TRUE(connector.ConnectSignalToSlot("Shared", "SetInt"));
@@ -168,11 +169,12 @@ TEST(SignalRegistries, OnDemandRegistrationThroughTheHooks)
     EXPECT_FALSE(owner.GetSlot("Unknown", entry));
     EXPECT_EQ(entry.name, "untouched");
     EXPECT_EQ(entry.type, e_void_double);
-    EXPECT_EQ(capture.Take(), (std::vector<std::string>{
-                                  "internal/warning: Signals.cpp: [GetSlot] this slot has not been created: Unknown",
-                                  "internal/warning: Signals.cpp: [GetSignal] this signal has not been created: Unknown",
-                                  "internal/warning: Signals.cpp: [GetSlot] this slot has not been created: Unknown",
-                              }));
+    EXPECT_EQ(capture.Take(),
+              (std::vector<std::string>{
+                  "internal/warning: Signals.cpp: [GetSlot] this slot has not been created: Unknown",
+                  "internal/warning: Signals.cpp: [GetSignal] this signal has not been created: Unknown",
+                  "internal/warning: Signals.cpp: [GetSlot] this slot has not been created: Unknown",
+              }));
 
     // A hook that claims a name it did not register is asked again every time.
     EXPECT_FALSE(owner.GetSlot("Liar", entry));
@@ -203,7 +205,8 @@ bool IsWithLineNumber(const std::string& text, const std::string& before, const 
         text.compare(text.size() - after.size(), after.size(), after) != 0)
         return false;
     const std::string number = text.substr(before.size(), text.size() - before.size() - after.size());
-    return std::all_of(number.begin(), number.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+    return std::all_of(number.begin(), number.end(),
+                       [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
 }
 } // namespace
 
@@ -250,14 +253,19 @@ namespace
 class Controller : public IRegisterSignalSlotListener
 {
 public:
-    Controller(Slots& slots, Signals& signals) : m_slots(slots), m_signals(signals) {}
+    Controller(Slots& slots, Signals& signals)
+        : m_slots(slots)
+        , m_signals(signals)
+    {
+    }
 
     bool RegisterSlotImpl(SmartComponent*, const std::string& name) override
     {
         ++slotRequests;
         if (name != "ControllerSlot")
             return false;
-        m_slots.RegisterSlot<void(const std::string&)>(name, [this](const std::string& text) { received.push_back(text); });
+        m_slots.RegisterSlot<void(const std::string&)>(name,
+                                                       [this](const std::string& text) { received.push_back(text); });
         return true;
     }
 
@@ -435,8 +443,8 @@ TEST(SignalConnector, UnknownSignatureCodeIsRefused)
         return true;
     }));
     EXPECT_EQ(calls, 0);
-    EXPECT_EQ(capture.Take(),
-              std::vector<std::string>{"description/error: Signals.h: [CallWithSignature] This signal type does not exist"});
+    EXPECT_EQ(capture.Take(), std::vector<std::string>{
+                                  "description/error: Signals.h: [CallWithSignature] This signal type does not exist"});
 }
 
 TEST(SignalConnector, OnePairHasOneConnectionWhateverItsArgumentList)
@@ -524,7 +532,8 @@ namespace
 class CountingReceiver : public Slots
 {
 public:
-    explicit CountingReceiver(std::shared_ptr<int> counter) : m_counter(std::move(counter))
+    explicit CountingReceiver(std::shared_ptr<int> counter)
+        : m_counter(std::move(counter))
     {
         RegisterSlot<void(int)>("Count", [counter = m_counter](int) { ++*counter; });
         RegisterSlot<void(int)>("Record", [this](int value) { m_values.push_back(value); });

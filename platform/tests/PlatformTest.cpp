@@ -51,10 +51,7 @@ protected:
         std::filesystem::remove_all(m_root, ignored);
     }
 
-    void WriteUserDirs(const std::string& content)
-    {
-        std::ofstream(m_home + "/.config/user-dirs.dirs") << content;
-    }
+    void WriteUserDirs(const std::string& content) { std::ofstream(m_home + "/.config/user-dirs.dirs") << content; }
 
     std::map<std::string, std::optional<std::string>> m_saved;
     std::string m_root;
@@ -156,9 +153,15 @@ TEST(PlatformLibrary, OnlySonamesAndAbsolutePaths)
         bool allowed;
     };
     const Case cases[] = {
-        {"libz.so.1", true},        {"/usr/lib/x.so", true}, {"\\usr\\lib\\x.so", true},
-        {"./libz.so.1", false},     {"lib/x.so", false},     {"..\\x.so", false},
-        {"", false},                {".", false},            {"..", false},
+        {"libz.so.1", true},
+        {"/usr/lib/x.so", true},
+        {"\\usr\\lib\\x.so", true},
+        {"./libz.so.1", false},
+        {"lib/x.so", false},
+        {"..\\x.so", false},
+        {"", false},
+        {".", false},
+        {"..", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsAllowedLibraryPath(c.path), c.allowed) << c.path;
@@ -226,7 +229,9 @@ TEST(AtomicFile, ReplacesContentKeepsModeAndLeavesNoTemporary)
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_EQ(text.str(), "second");
-    struct stat info {};
+    struct stat info
+    {
+    };
     ASSERT_EQ(::stat(target.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
@@ -310,8 +315,8 @@ TEST_F(AtomicFileTest, ACrashBeforeTheRenameKeepsTheOldFileAndItsTemporaryGoesAt
     EXPECT_EQ(ReadAll(target), "old");
     const std::vector<std::string> names = Names(folder);
     const std::string prefix = ".bt.pref.xml.tmp-" + std::to_string(child) + "-";
-    const auto found = std::find_if(names.begin(), names.end(),
-                                    [&](const std::string& name) { return name.rfind(prefix, 0) == 0; });
+    const auto found =
+        std::find_if(names.begin(), names.end(), [&](const std::string& name) { return name.rfind(prefix, 0) == 0; });
     ASSERT_NE(found, names.end()) << "the crash left its temporary";
     const std::string orphan = *found;
     EXPECT_EQ(names,
@@ -339,7 +344,9 @@ TEST_F(AtomicFileTest, SymbolicLinksAreWrittenThrough)
     EXPECT_TRUE(fs::is_symlink(folder / "chain"));
     EXPECT_TRUE(fs::is_symlink(folder / "relative"));
     EXPECT_EQ(ReadAll(folder / "real/prefs.xml"), "through");
-    struct stat info {};
+    struct stat info
+    {
+    };
     ASSERT_EQ(::stat((folder / "real/prefs.xml").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 
@@ -377,12 +384,9 @@ TEST(RegularFile, ReadsOnlyRegularFilesWithinTheLimit)
         RegularFileRead result;
         const char* content;
     } cases[] = {
-        {"file", 6, RegularFileRead::Read, "abcdef"},
-        {"empty", 6, RegularFileRead::Read, ""},
-        {"link", 6, RegularFileRead::Read, "abcdef"},
-        {"file", 5, RegularFileRead::TooLarge, ""},
-        {"folder", 6, RegularFileRead::NotRegular, ""},
-        {"fifo", 6, RegularFileRead::NotRegular, ""},
+        {"file", 6, RegularFileRead::Read, "abcdef"},    {"empty", 6, RegularFileRead::Read, ""},
+        {"link", 6, RegularFileRead::Read, "abcdef"},    {"file", 5, RegularFileRead::TooLarge, ""},
+        {"folder", 6, RegularFileRead::NotRegular, ""},  {"fifo", 6, RegularFileRead::NotRegular, ""},
         {"missing", 6, RegularFileRead::NotRegular, ""},
     };
     for (const auto& c : cases)

@@ -22,9 +22,9 @@ using namespace Tarvel::Platform;
 std::filesystem::path RecordingScript(const std::filesystem::path& folder, int code)
 {
     const std::filesystem::path script = folder / "record.sh";
-    std::ofstream(script) << "#!/bin/sh\nfor a in \"$0\" \"$@\"; do printf '%s\\n' \"$a\"; done > \"" << (folder / "argv").string()
-                          << ".tmp\"\nmv \"" << (folder / "argv").string() << ".tmp\" \"" << (folder / "argv").string()
-                          << "\"\nexit " << code << "\n";
+    std::ofstream(script) << "#!/bin/sh\nfor a in \"$0\" \"$@\"; do printf '%s\\n' \"$a\"; done > \""
+                          << (folder / "argv").string() << ".tmp\"\nmv \"" << (folder / "argv").string() << ".tmp\" \""
+                          << (folder / "argv").string() << "\"\nexit " << code << "\n";
     ::chmod(script.c_str(), 0700);
     return script;
 }

@@ -45,7 +45,10 @@ const std::set<uint16_t> kProducts = {0xAF70, 0xAF72, 0xAF80, 0xAF82, 0xAF90, 0x
 class ReadingListener : public BTManager::Listener, public EventRecorder
 {
 public:
-    explicit ReadingListener(BTManager& manager) : m_manager(manager) {}
+    explicit ReadingListener(BTManager& manager)
+        : m_manager(manager)
+    {
+    }
     ~ReadingListener() override { m_manager.RemoveListener(this); }
 
     struct Seen

@@ -192,7 +192,12 @@ TEST_F(FacadeQl4, EveryCallFailsSoftlyOnceTheUnitIsUnplugged)
         {"SetParam by name", [&] { return !device->SetParam(std::string("LEDINTENSITY"), 0, led, 0); }, 0},
         {"GetParam by id", [&] { return !device->GetParam(uint16_t{8}, 0, buffer, 0); }, 0},
         {"SetParam by id", [&] { return !device->SetParam(uint16_t{8}, 0, led, 0); }, 0},
-        {"ReadStateWord", [&] { uint16_t w; return !device->ReadStateWord(w); }, 0},
+        {"ReadStateWord",
+         [&] {
+             uint16_t w;
+             return !device->ReadStateWord(w);
+         },
+         0},
         {"ReadMemory", [&] { return !device->ReadMemory(0, 0x0800, 2, buffer, nullptr, 500); }, 0},
         {"WriteMemory", [&] { return !device->WriteMemory(0, 0x0800, 2, led, nullptr, 500); }, 0},
         {"SetSampleRate", [&] { return !device->SetSampleRate(48000, 100); }, 1},
@@ -206,13 +211,48 @@ TEST_F(FacadeQl4, EveryCallFailsSoftlyOnceTheUnitIsUnplugged)
         {"GetCurrentClockSource", [&] { return device->GetCurrentClockSource() == 0; }, 0},
         {"SetCurrentClockSource", [&] { return !device->SetCurrentClockSource(1, 100); }, 1},
         {"SetPreferredAsioDevice", [&] { return !device->SetPreferredAsioDevice(); }, 0},
-        {"SetDspValue", [&] { device->SetDspValue(0, 4, 0.5); return true; }, 1},
-        {"SetDspProperty", [&] { device->SetDspProperty(0, 0.5); return true; }, 1},
-        {"WatchControl", [&] { device->WatchControl(0, 0, 190, 1); return true; }, 1},
-        {"WatchSampleRate", [&] { device->WatchSampleRate(); return true; }, 1},
-        {"WatchAsioValue", [&] { device->WatchAsioValue(0); return true; }, 1},
-        {"ClearWatches", [&] { device->ClearWatches(); return true; }, 1},
-        {"StopPolling", [&] { device->StopPolling(); return true; }, 1},
+        {"SetDspValue",
+         [&] {
+             device->SetDspValue(0, 4, 0.5);
+             return true;
+         },
+         1},
+        {"SetDspProperty",
+         [&] {
+             device->SetDspProperty(0, 0.5);
+             return true;
+         },
+         1},
+        {"WatchControl",
+         [&] {
+             device->WatchControl(0, 0, 190, 1);
+             return true;
+         },
+         1},
+        {"WatchSampleRate",
+         [&] {
+             device->WatchSampleRate();
+             return true;
+         },
+         1},
+        {"WatchAsioValue",
+         [&] {
+             device->WatchAsioValue(0);
+             return true;
+         },
+         1},
+        {"ClearWatches",
+         [&] {
+             device->ClearWatches();
+             return true;
+         },
+         1},
+        {"StopPolling",
+         [&] {
+             device->StopPolling();
+             return true;
+         },
+         1},
         {"IsConnected", [&] { return !BTDevice::IsConnected(weak); }, 1},
         {"state-block closure",
          [&] {

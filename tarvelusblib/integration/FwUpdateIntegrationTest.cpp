@@ -53,8 +53,7 @@ std::vector<LoggedCall> Calls(const std::string& name)
     for (uint32_t i = 0; i < count; ++i)
     {
         qcsim_log_entry entry{};
-        if (qcsim_log_get(i, &entry, data.data(), static_cast<uint32_t>(data.size())) != QCSIM_OK ||
-            name != entry.call)
+        if (qcsim_log_get(i, &entry, data.data(), static_cast<uint32_t>(data.size())) != QCSIM_OK || name != entry.call)
             continue;
         out.push_back({entry.call, entry.w_value, entry.length,
                        std::string(data.begin(), data.begin() + std::min<uint32_t>(entry.data_size, 512))});
@@ -76,7 +75,10 @@ struct OverallTrace : ProgressListener
 class NoInhibitor : public Tarvel::Platform::SleepInhibitor
 {
 public:
-    NoInhibitor() : SleepInhibitor("/nonexistent") {}
+    NoInhibitor()
+        : SleepInhibitor("/nonexistent")
+    {
+    }
     bool KeepAwake() override { return true; }
     void Release() override {}
 };
@@ -130,15 +132,13 @@ TEST_F(FwUpdateOverDriver, TwoImagesInOrderFromZeroToOneHundred)
     progression.AddListener(&trace);
     std::atomic<bool> running{true};
     std::vector<float> polled; // what the message thread would show
-    std::thread reader(
-        [&]
+    std::thread reader([&] {
+        while (running)
         {
-            while (running)
-            {
-                polled.push_back(progression.ComputeProgress());
-                std::this_thread::sleep_for(5ms);
-            }
-        });
+            polled.push_back(progression.ComputeProgress());
+            std::this_thread::sleep_for(5ms);
+        }
+    });
     const UpdateResult result = updater.UpdateFirmware(device, package, nullptr);
     running = false;
     reader.join();
@@ -181,8 +181,8 @@ TEST_F(FwUpdateOverDriver, TwoImagesInOrderFromZeroToOneHundred)
 TEST_F(FwUpdateOverDriver, UnitStuckInAnyStateIsAbandonedAndAPlainRetryWorks)
 {
     // Waits run 100 times faster: the 30 s without progress take about a third of a second.
-    updater.SetSleepFunction([](std::chrono::milliseconds d)
-                             { std::this_thread::sleep_for(std::chrono::microseconds(d) / 100); });
+    updater.SetSleepFunction(
+        [](std::chrono::milliseconds d) { std::this_thread::sleep_for(std::chrono::microseconds(d) / 100); });
     const struct
     {
         uint32_t state;

@@ -247,7 +247,8 @@ long ManagerDriverOpenHandles(const char* serial)
     for (uint32_t i = 0; i < qcsim_log_count(); ++i)
     {
         qcsim_log_entry entry{};
-        if (qcsim_log_get(i, &entry, nullptr, 0) != QCSIM_OK || entry.status != 0 || std::string(entry.serial) != serial)
+        if (qcsim_log_get(i, &entry, nullptr, 0) != QCSIM_OK || entry.status != 0 ||
+            std::string(entry.serial) != serial)
             continue;
         open += std::string(entry.call) == "OpenDeviceByIndex" ? 1 : 0;
         open -= std::string(entry.call) == "CloseDevice" ? 1 : 0;
@@ -286,7 +287,8 @@ TEST_F(DriverManager, HandlesTakenAgainCloseTheOldOnes)
         ASSERT_TRUE(WaitUntil([&] {
             audio->GetCurrentSampleRate(0, 40, rate, 100);
             return disconnectedReplies() > i;
-        })) << "cycle " << i;
+        })) << "cycle "
+            << i;
     }
     uint32_t rate = 0;
     EXPECT_EQ(audio->GetCurrentSampleRate(0, 40, rate, 100), DeviceStatus::Success) << "the handle taken again works";

@@ -102,7 +102,8 @@ private:
 
 } // namespace
 
-AudioInterface::AudioInterface(DeviceRecord* record) : ICommunicationInterface(InterfaceKind::Audio, record)
+AudioInterface::AudioInterface(DeviceRecord* record)
+    : ICommunicationInterface(InterfaceKind::Audio, record)
 {
 }
 
@@ -135,8 +136,8 @@ std::shared_ptr<AudioInterface::PollControl> AudioInterface::Control() const
 // Requests
 
 DeviceStatus AudioInterface::ControlRequestOut(uint8_t iface, uint8_t entity, uint8_t request, uint8_t selector,
-                                               uint8_t channel, uint16_t length, uint8_t* data,
-                                               uint32_t& transferred, uint32_t timeoutMs, uint8_t type)
+                                               uint8_t channel, uint16_t length, uint8_t* data, uint32_t& transferred,
+                                               uint32_t timeoutMs, uint8_t type)
 {
     const uint8_t requestType = static_cast<uint8_t>(((type & 3) << 5) | 0x01);
     const uint16_t wValue = static_cast<uint16_t>((selector << 8) | channel);
@@ -145,8 +146,8 @@ DeviceStatus AudioInterface::ControlRequestOut(uint8_t iface, uint8_t entity, ui
 }
 
 DeviceStatus AudioInterface::ControlRequestIn(uint8_t iface, uint8_t entity, uint8_t request, uint8_t selector,
-                                              uint8_t channel, uint16_t length, uint8_t* data,
-                                              uint32_t& transferred, uint32_t timeoutMs, uint8_t type)
+                                              uint8_t channel, uint16_t length, uint8_t* data, uint32_t& transferred,
+                                              uint32_t timeoutMs, uint8_t type)
 {
     const uint8_t requestType = static_cast<uint8_t>(((type << 5) | 0x81) & 0xFF);
     const uint16_t wValue = static_cast<uint16_t>((selector << 8) | channel);
@@ -177,39 +178,37 @@ DeviceStatus AudioInterface::VendorRequestIn(uint8_t requestType, uint8_t reques
 }
 
 DeviceStatus AudioInterface::VendorRequestOut(uint8_t requestType, uint8_t request, uint16_t wValue, uint16_t wIndex,
-                                              uint16_t length, uint8_t* data, uint32_t& transferred,
-                                              uint32_t timeoutMs)
+                                              uint16_t length, uint8_t* data, uint32_t& transferred, uint32_t timeoutMs)
 {
     const uint8_t type = static_cast<uint8_t>((requestType & 0x1F) | 0x40);
     return SendOn(GetGenericInterface(), type, request, wValue, wIndex, length, data, transferred, timeoutMs);
 }
 
 DeviceStatus AudioInterface::ClassControlOut(uint8_t iface, uint8_t entity, uint8_t selector, uint8_t channel,
-                                             uint16_t length, uint8_t* data, uint32_t& transferred,
-                                             uint32_t timeoutMs, uint8_t request)
+                                             uint16_t length, uint8_t* data, uint32_t& transferred, uint32_t timeoutMs,
+                                             uint8_t request)
 {
     return ControlRequestOut(iface, entity, request, selector, channel, length, data, transferred, timeoutMs,
                              kTypeClass);
 }
 
 DeviceStatus AudioInterface::ClassRequestOut(uint8_t iface, uint8_t entity, uint16_t wValue, uint16_t length,
-                                             uint8_t* data, uint32_t& transferred, uint32_t timeoutMs,
-                                             uint8_t request)
+                                             uint8_t* data, uint32_t& transferred, uint32_t timeoutMs, uint8_t request)
 {
     return ClassControlOut(iface, entity, static_cast<uint8_t>(wValue >> 8), static_cast<uint8_t>(wValue & 0xFF),
                            length, data, transferred, timeoutMs, request);
 }
 
 DeviceStatus AudioInterface::TypedControlOut(uint8_t iface, uint8_t entity, uint8_t selector, uint8_t channel,
-                                             uint16_t length, uint8_t* data, uint32_t& transferred,
-                                             uint32_t timeoutMs, uint8_t request, uint8_t type)
+                                             uint16_t length, uint8_t* data, uint32_t& transferred, uint32_t timeoutMs,
+                                             uint8_t request, uint8_t type)
 {
     return ControlRequestOut(iface, entity, request, selector, channel, length, data, transferred, timeoutMs, type);
 }
 
 DeviceStatus AudioInterface::TypedRequestOut(uint8_t iface, uint8_t entity, uint16_t wValue, uint16_t length,
-                                             uint8_t* data, uint32_t& transferred, uint32_t timeoutMs,
-                                             uint8_t request, uint8_t type)
+                                             uint8_t* data, uint32_t& transferred, uint32_t timeoutMs, uint8_t request,
+                                             uint8_t type)
 {
     return TypedControlOut(iface, entity, static_cast<uint8_t>(wValue >> 8), static_cast<uint8_t>(wValue & 0xFF),
                            length, data, transferred, timeoutMs, request, type);
@@ -356,8 +355,7 @@ void AudioInterface::WatchCurrentClock(uint8_t iface, uint8_t entity, uint32_t e
         m_watches[WatchKey{WatchKind::CurrentClock, iface, entity, 0, 0}] = everyN;
 }
 
-void AudioInterface::WatchMemoryBlock(uint8_t iface, uint8_t entity, uint16_t wValue, uint16_t length,
-                                      uint32_t everyN)
+void AudioInterface::WatchMemoryBlock(uint8_t iface, uint8_t entity, uint16_t wValue, uint16_t length, uint32_t everyN)
 {
     std::lock_guard<std::mutex> lock(m_watchMutex);
     if (!HandlesControlWatch(iface, entity, wValue, length, everyN))
@@ -534,9 +532,9 @@ void AudioInterface::PollItem(const WatchKey& key)
         {
             // Never more than was asked for, whatever count the transport reports.
             buffer.resize(std::min<uint32_t>(transferred, key.wordA));
-            const UniqueDeviceIdentifier device =
-                m_record != nullptr ? m_record->identifier : UniqueDeviceIdentifier{};
-            TellListeners([&](Listener& l) { l.OnMemoryBlockChanged(device, key.iface, key.entity, key.wordB, buffer); });
+            const UniqueDeviceIdentifier device = m_record != nullptr ? m_record->identifier : UniqueDeviceIdentifier{};
+            TellListeners(
+                [&](Listener& l) { l.OnMemoryBlockChanged(device, key.iface, key.entity, key.wordB, buffer); });
         }
         break;
     }

@@ -45,10 +45,10 @@ inline constexpr uint8_t kAsioWatchUnit = 6;
 struct WatchKey
 {
     WatchKind kind = WatchKind::SampleRate;
-    uint8_t iface = 0;      // interface number; kAsioWatchUnit for an ASIO value
-    uint8_t entity = 0;     // entity id; the ASIO value kind for an ASIO value
-    uint16_t wordA = 0;     // memory block: block length
-    uint16_t wordB = 0;     // memory block: the request's wValue
+    uint8_t iface = 0;  // interface number; kAsioWatchUnit for an ASIO value
+    uint8_t entity = 0; // entity id; the ASIO value kind for an ASIO value
+    uint16_t wordA = 0; // memory block: block length
+    uint16_t wordB = 0; // memory block: the request's wValue
 
     auto operator<=>(const WatchKey&) const = default;
 };
@@ -104,11 +104,10 @@ public:
     virtual DeviceStatus SetCur(uint8_t iface, uint8_t entity, uint16_t control, uint8_t channel, uint32_t value,
                                 int32_t timeoutMs);
 
-    virtual DeviceStatus ClassRequestIn(uint8_t iface, uint8_t entity, uint16_t wValue, uint16_t length,
-                                        uint8_t* data, uint32_t& transferred, uint32_t timeoutMs, uint8_t request);
-    virtual DeviceStatus TypedRequestIn(uint8_t iface, uint8_t entity, uint16_t wValue, uint16_t length,
-                                        uint8_t* data, uint32_t& transferred, uint32_t timeoutMs, uint8_t request,
-                                        uint8_t type);
+    virtual DeviceStatus ClassRequestIn(uint8_t iface, uint8_t entity, uint16_t wValue, uint16_t length, uint8_t* data,
+                                        uint32_t& transferred, uint32_t timeoutMs, uint8_t request);
+    virtual DeviceStatus TypedRequestIn(uint8_t iface, uint8_t entity, uint16_t wValue, uint16_t length, uint8_t* data,
+                                        uint32_t& transferred, uint32_t timeoutMs, uint8_t request, uint8_t type);
     virtual DeviceStatus VendorRequestIn(uint8_t requestType, uint8_t request, uint16_t wValue, uint16_t wIndex,
                                          uint16_t length, uint8_t* data, uint32_t& transferred, uint32_t timeoutMs);
     virtual DeviceStatus VendorRequestOut(uint8_t requestType, uint8_t request, uint16_t wValue, uint16_t wIndex,
@@ -116,14 +115,13 @@ public:
     virtual DeviceStatus ClassControlOut(uint8_t iface, uint8_t entity, uint8_t selector, uint8_t channel,
                                          uint16_t length, uint8_t* data, uint32_t& transferred, uint32_t timeoutMs,
                                          uint8_t request);
-    virtual DeviceStatus ClassRequestOut(uint8_t iface, uint8_t entity, uint16_t wValue, uint16_t length,
-                                         uint8_t* data, uint32_t& transferred, uint32_t timeoutMs, uint8_t request);
+    virtual DeviceStatus ClassRequestOut(uint8_t iface, uint8_t entity, uint16_t wValue, uint16_t length, uint8_t* data,
+                                         uint32_t& transferred, uint32_t timeoutMs, uint8_t request);
     virtual DeviceStatus TypedControlOut(uint8_t iface, uint8_t entity, uint8_t selector, uint8_t channel,
                                          uint16_t length, uint8_t* data, uint32_t& transferred, uint32_t timeoutMs,
                                          uint8_t request, uint8_t type);
-    virtual DeviceStatus TypedRequestOut(uint8_t iface, uint8_t entity, uint16_t wValue, uint16_t length,
-                                         uint8_t* data, uint32_t& transferred, uint32_t timeoutMs, uint8_t request,
-                                         uint8_t type);
+    virtual DeviceStatus TypedRequestOut(uint8_t iface, uint8_t entity, uint16_t wValue, uint16_t length, uint8_t* data,
+                                         uint32_t& transferred, uint32_t timeoutMs, uint8_t request, uint8_t type);
     virtual DeviceStatus ControlRequestOut(uint8_t iface, uint8_t entity, uint8_t request, uint8_t selector,
                                            uint8_t channel, uint16_t length, uint8_t* data, uint32_t& transferred,
                                            uint32_t timeoutMs, uint8_t type);

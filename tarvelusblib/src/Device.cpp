@@ -54,7 +54,9 @@ size_t Device::KindHash::operator()(InterfaceKind kind) const noexcept
 
 Device::Device(const UniqueDeviceIdentifier& identifier, const InterfaceContext& context, int32_t managerKind,
                int32_t productKind)
-    : m_record(std::make_shared<DeviceRecord>()), m_context(context), m_productKind(productKind)
+    : m_record(std::make_shared<DeviceRecord>())
+    , m_context(context)
+    , m_productKind(productKind)
 {
     m_record->handle.store(0);
     m_record->identifier = identifier;
@@ -301,7 +303,8 @@ int32_t Device::CloseAllInterfaces()
         TLOG("usb", CLog::Info, "Device::CloseAllInterfaces: Closed interface.");
     }
     m_openedKinds.clear();
-    TLOG("usb", CLog::Info, "Device::CloseAllInterfaces: All interfaces closed for device " << m_record->identifier.uid);
+    TLOG("usb", CLog::Info,
+         "Device::CloseAllInterfaces: All interfaces closed for device " << m_record->identifier.uid);
     return 0;
 }
 

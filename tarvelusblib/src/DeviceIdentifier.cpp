@@ -78,8 +78,8 @@ bool EqualsIgnoreCase(const std::string& a, const std::string& b)
 bool SearchIdentifierLine(const std::string& text, bool withSerial, std::vector<std::string>& groups)
 {
     static const std::string prefix = "vid: 0x";
-    static const std::vector<std::string> withSerialSeparators = {", pid: 0x", ", serial: ", ", uid: ",
-                                                                  ", locationId: "};
+    static const std::vector<std::string> withSerialSeparators = {", pid: 0x",
+                                                                  ", serial: ", ", uid: ", ", locationId: "};
     static const std::vector<std::string> plainSeparators = {", pid: 0x", ", uid: ", ", locationId: "};
     const std::vector<std::string>& separators = withSerial ? withSerialSeparators : plainSeparators;
     const size_t n = separators.size();
@@ -175,8 +175,9 @@ bool UniqueDeviceIdentifier::operator<(const UniqueDeviceIdentifier& other) cons
 
 std::ostream& operator<<(std::ostream& stream, const UniqueDeviceIdentifier& identifier)
 {
-    stream << "{ " << "vid: 0x" << std::hex << identifier.vid << ", pid: 0x" << identifier.pid
-           << ", uid: " << identifier.uid << ", locationId: " << identifier.locationId << " }";
+    stream << "{ "
+           << "vid: 0x" << std::hex << identifier.vid << ", pid: 0x" << identifier.pid << ", uid: " << identifier.uid
+           << ", locationId: " << identifier.locationId << " }";
     return stream;
 }
 

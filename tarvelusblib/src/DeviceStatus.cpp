@@ -4,9 +4,9 @@ namespace Tarvel::USB
 {
 
 const char* const DeviceStatusTexts[kDeviceStatusCount] = {
-    "Success",        "Generic failure",   "Bad device response", "Invalid device",    "Timeout",
-    "Entity not found", "No memory",       "Resource in use",     "Device is busy",    "Device in use",
-    "Invalid parameter", "Not allowed",    "Operation aborted",   "Not supported",     "IO Error",
+    "Success",           "Generic failure", "Bad device response", "Invalid device", "Timeout",
+    "Entity not found",  "No memory",       "Resource in use",     "Device is busy", "Device in use",
+    "Invalid parameter", "Not allowed",     "Operation aborted",   "Not supported",  "IO Error",
 };
 
 const char* DeviceStatusText(DeviceStatus status)
@@ -23,21 +23,34 @@ DeviceStatus DriverCodeToDeviceStatus(uint32_t code)
         return DeviceStatus::InvalidParameter;
     switch (code)
     {
-    case 0: return DeviceStatus::Success;
-    case 0xEE000003u: return DeviceStatus::Timeout;
-    case 0xEE000006u: return DeviceStatus::ResourceInUse;
-    case 0xEE000007u: return DeviceStatus::DeviceBusy;
-    case 0xEE000020u: return DeviceStatus::NoMemory;
-    case 0xEE000030u: return DeviceStatus::NotSupported;
-    case 0xEE000032u: return DeviceStatus::NotAllowed;
-    case 0xEE000084u: return DeviceStatus::InvalidParameter;
+    case 0:
+        return DeviceStatus::Success;
+    case 0xEE000003u:
+        return DeviceStatus::Timeout;
+    case 0xEE000006u:
+        return DeviceStatus::ResourceInUse;
+    case 0xEE000007u:
+        return DeviceStatus::DeviceBusy;
+    case 0xEE000020u:
+        return DeviceStatus::NoMemory;
+    case 0xEE000030u:
+        return DeviceStatus::NotSupported;
+    case 0xEE000032u:
+        return DeviceStatus::NotAllowed;
+    case 0xEE000084u:
+        return DeviceStatus::InvalidParameter;
     case 0xEE000048u:
     case 0xEE000070u:
-    case 0xEE000071u: return DeviceStatus::InvalidDevice;
-    case 0xEE000064u: return DeviceStatus::BadDeviceResponse;
-    case 0xEE000081u: return DeviceStatus::EntityNotFound;
-    case 0xEE001001u: return DeviceStatus::DeviceInUse;
-    default: return DeviceStatus::GenericFailure;
+    case 0xEE000071u:
+        return DeviceStatus::InvalidDevice;
+    case 0xEE000064u:
+        return DeviceStatus::BadDeviceResponse;
+    case 0xEE000081u:
+        return DeviceStatus::EntityNotFound;
+    case 0xEE001001u:
+        return DeviceStatus::DeviceInUse;
+    default:
+        return DeviceStatus::GenericFailure;
     }
 }
 
@@ -45,17 +58,28 @@ DeviceStatus LibusbErrorToDeviceStatus(int32_t result)
 {
     switch (result)
     {
-    case 0: return DeviceStatus::Success;
-    case -1: return DeviceStatus::IoError;
-    case -2: return DeviceStatus::InvalidParameter;
-    case -3: return DeviceStatus::NotAllowed;
-    case -4: return DeviceStatus::InvalidDevice;
-    case -5: return DeviceStatus::EntityNotFound;
-    case -6: return DeviceStatus::ResourceInUse;
-    case -7: return DeviceStatus::Timeout;
-    case -11: return DeviceStatus::NoMemory;
-    case -12: return DeviceStatus::NotSupported;
-    default: return DeviceStatus::GenericFailure;
+    case 0:
+        return DeviceStatus::Success;
+    case -1:
+        return DeviceStatus::IoError;
+    case -2:
+        return DeviceStatus::InvalidParameter;
+    case -3:
+        return DeviceStatus::NotAllowed;
+    case -4:
+        return DeviceStatus::InvalidDevice;
+    case -5:
+        return DeviceStatus::EntityNotFound;
+    case -6:
+        return DeviceStatus::ResourceInUse;
+    case -7:
+        return DeviceStatus::Timeout;
+    case -11:
+        return DeviceStatus::NoMemory;
+    case -12:
+        return DeviceStatus::NotSupported;
+    default:
+        return DeviceStatus::GenericFailure;
     }
 }
 

@@ -4,7 +4,8 @@ namespace Tarvel::USB
 {
 
 ICommunicationInterface::ICommunicationInterface(InterfaceKind kind, DeviceRecord* record)
-    : m_kind(kind), m_record(record)
+    : m_kind(kind)
+    , m_record(record)
 {
 }
 

@@ -29,7 +29,8 @@ public:
     }
     virtual DeviceStatus ReleaseInterface(uint8_t /*iface*/) { return DeviceStatus::NotSupported; }
     virtual DeviceStatus GetDeviceDescriptor(DeviceDescriptor& /*out*/) { return DeviceStatus::NotSupported; }
-    virtual DeviceStatus GetDeviceStrings(std::string& /*manufacturer*/, std::string& /*product*/, std::string& /*serial*/)
+    virtual DeviceStatus GetDeviceStrings(std::string& /*manufacturer*/, std::string& /*product*/,
+                                          std::string& /*serial*/)
     {
         return DeviceStatus::NotSupported;
     }
@@ -38,8 +39,8 @@ public:
     {
         return DeviceStatus::NotSupported;
     }
-    virtual DeviceStatus DataTransfer(uint8_t /*endpoint*/, uint8_t* /*data*/, int32_t /*length*/, int32_t& /*transferred*/,
-                                      uint32_t /*timeoutMs*/)
+    virtual DeviceStatus DataTransfer(uint8_t /*endpoint*/, uint8_t* /*data*/, int32_t /*length*/,
+                                      int32_t& /*transferred*/, uint32_t /*timeoutMs*/)
     {
         return DeviceStatus::NotSupported;
     }
@@ -53,19 +54,21 @@ public:
         return SendControlRequest(bmRequestType, bRequest, wValue, wIndex, wLength, buffer.data(), transferred,
                                   timeoutMs);
     }
-    virtual DeviceStatus SendControlRequest(uint8_t /*bmRequestType*/, uint8_t /*bRequest*/, uint16_t /*wValue*/, uint16_t /*wIndex*/,
-                                            uint16_t /*wLength*/, uint8_t* /*data*/, uint32_t& /*transferred*/, uint32_t /*timeoutMs*/)
+    virtual DeviceStatus SendControlRequest(uint8_t /*bmRequestType*/, uint8_t /*bRequest*/, uint16_t /*wValue*/,
+                                            uint16_t /*wIndex*/, uint16_t /*wLength*/, uint8_t* /*data*/,
+                                            uint32_t& /*transferred*/, uint32_t /*timeoutMs*/)
     {
         return DeviceStatus::NotSupported;
     }
     virtual DeviceStatus SetConfiguration(uint8_t /*configurationValue*/) { return DeviceStatus::NotSupported; }
-    virtual DeviceStatus ControlTransfer(uint8_t /*bmRequestType*/, uint8_t /*bRequest*/, uint16_t /*wValue*/, uint16_t /*wIndex*/,
-                                         uint8_t* /*data*/, uint16_t /*wLength*/, uint32_t& /*transferred*/, uint32_t /*timeoutMs*/)
+    virtual DeviceStatus ControlTransfer(uint8_t /*bmRequestType*/, uint8_t /*bRequest*/, uint16_t /*wValue*/,
+                                         uint16_t /*wIndex*/, uint8_t* /*data*/, uint16_t /*wLength*/,
+                                         uint32_t& /*transferred*/, uint32_t /*timeoutMs*/)
     {
         return DeviceStatus::NotSupported;
     }
-    virtual DeviceStatus BulkTransfer(uint8_t /*endpoint*/, uint8_t* /*data*/, int32_t /*length*/, int32_t& /*transferred*/,
-                                      uint32_t /*timeoutMs*/)
+    virtual DeviceStatus BulkTransfer(uint8_t /*endpoint*/, uint8_t* /*data*/, int32_t /*length*/,
+                                      int32_t& /*transferred*/, uint32_t /*timeoutMs*/)
     {
         return DeviceStatus::NotSupported;
     }
@@ -82,8 +85,8 @@ public:
     {
         return DeviceStatus::NotSupported;
     }
-    virtual DeviceStatus ReadStringDescriptor(uint8_t /*index*/, uint16_t /*languageId*/, uint8_t* /*data*/, int32_t /*length*/,
-                                              int32_t& /*count*/)
+    virtual DeviceStatus ReadStringDescriptor(uint8_t /*index*/, uint16_t /*languageId*/, uint8_t* /*data*/,
+                                              int32_t /*length*/, int32_t& /*count*/)
     {
         return DeviceStatus::NotSupported;
     }
@@ -97,7 +100,10 @@ public:
         return DeviceStatus::NotSupported;
     }
     virtual DeviceStatus GetContext(InterfaceContext& /*out*/) { return DeviceStatus::NotSupported; }
-    virtual DeviceStatus FindDfuInterface(uint16_t& /*index*/, bool& /*inDfuMode*/) { return DeviceStatus::NotSupported; }
+    virtual DeviceStatus FindDfuInterface(uint16_t& /*index*/, bool& /*inDfuMode*/)
+    {
+        return DeviceStatus::NotSupported;
+    }
     virtual DeviceStatus SendDfuDetach(uint8_t /*iface*/) { return DeviceStatus::NotSupported; }
     virtual bool IsHighSpeed() { return false; }
     virtual DeviceStatus ToDeviceStatus(uint32_t driverCode) { return DriverCodeToDeviceStatus(driverCode); }

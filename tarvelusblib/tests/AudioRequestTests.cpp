@@ -72,8 +72,8 @@ TEST_F(AudioRequests, SetCurSendsTheLowBytesOnly)
 TEST_F(AudioRequests, GetRangeReadsCountThenSubranges)
 {
     fake.inHandler = [](const FakeRequest& /*r*/, uint8_t* buffer, uint32_t length, uint32_t& transferred) {
-        const std::vector<uint8_t> reply = {2, 0, 0x10, 0x00, 0xFF, 0xFF, 0x01, 0x00,
-                                            0x20, 0x00, 0x30, 0x00, 0x02, 0x00};
+        const std::vector<uint8_t> reply = {2,    0,    0x10, 0x00, 0xFF, 0xFF, 0x01,
+                                            0x00, 0x20, 0x00, 0x30, 0x00, 0x02, 0x00};
         transferred = std::min<uint32_t>(length, static_cast<uint32_t>(reply.size()));
         std::copy_n(reply.begin(), transferred, buffer);
         return 0u;
@@ -104,8 +104,8 @@ TEST_F(AudioRequests, GetRangeRefusesCountsThatOverflowOrDoNotFitTheReply)
     };
     const Case cases[] = {
         {0x2000, 0x2000 * 12, DeviceStatus::BadDeviceResponse, 1}, // 3*4*8192+2 does not fit 16 bits
-        {0x1554, 0x1554 * 12, DeviceStatus::Success, 2},  // 65522 bytes: the largest that fits
-        {3, 2 * 12, DeviceStatus::BadDeviceResponse, 2},  // fewer bytes than three entries need
+        {0x1554, 0x1554 * 12, DeviceStatus::Success, 2},           // 65522 bytes: the largest that fits
+        {3, 2 * 12, DeviceStatus::BadDeviceResponse, 2},           // fewer bytes than three entries need
     };
     for (const Case& c : cases)
     {
@@ -145,8 +145,7 @@ TEST_F(AudioRequests, ClassAndVendorRequestTypesOnTheWire)
     ASSERT_EQ(audio->AudioInterface::ControlRequestIn(0, 10, 1, 2, 3, 4, buffer, transferred, 100, 1),
               DeviceStatus::Success);
     // Vendor OUT keeps the recipient bits of 0x81: 0x41.
-    ASSERT_EQ(audio->VendorRequestOut(0x81, 0x55, 0x1234, 0x0002, 4, buffer, transferred, 100),
-              DeviceStatus::Success);
+    ASSERT_EQ(audio->VendorRequestOut(0x81, 0x55, 0x1234, 0x0002, 4, buffer, transferred, 100), DeviceStatus::Success);
     // Class IN of the driver class (a state block read).
     ASSERT_EQ(audio->TypedRequestIn(0, 10, 0x0300, 4, buffer, transferred, 100, 0xB2, 1), DeviceStatus::Success);
     // Vendor IN through the typed form: class flag 0.
@@ -315,8 +314,8 @@ TEST_F(AudioRequests, ReopeningAfterARenumberClosesTheOldHandle)
         {"control request",
          [&] {
              uint32_t transferred = 0;
-             return audio->GetGenericInterface()->ControlTransfer(0x21, 1, 0x0100, 0, reinterpret_cast<uint8_t*>(&value),
-                                                                 2, transferred, 10);
+             return audio->GetGenericInterface()->ControlTransfer(
+                 0x21, 1, 0x0100, 0, reinterpret_cast<uint8_t*>(&value), 2, transferred, 10);
          }},
     };
     TUsbAudioHandle next = 20;
@@ -377,8 +376,8 @@ TEST_F(AudioRequests, MixerCrosspointsAndLevels)
     fake.levelFiller = [](std::vector<uint8_t>& block) {
         for (size_t offset = 8; offset + 8 <= block.size(); offset += 8)
         {
-            const int16_t level = static_cast<int16_t>(block[offset + 5] + 100 * (block[offset] + 1) +
-                                                       1000 * block[offset + 4]);
+            const int16_t level =
+                static_cast<int16_t>(block[offset + 5] + 100 * (block[offset] + 1) + 1000 * block[offset + 4]);
             block[offset + 6] = static_cast<uint8_t>(level);
             block[offset + 7] = static_cast<uint8_t>(level >> 8);
         }

@@ -53,17 +53,27 @@ TEST_F(BTDeviceFacade, ClosureCallAnswersTheFailureOfEachKindOnceTheInterfaceIsG
     BT2Device device(audio);
     EXPECT_EQ(device.CallInterface([](const BTDevice::InterfacePtr&) { return DeviceStatus::Success; }),
               DeviceStatus::Success);
-    EXPECT_EQ(device.CallInterface([](const BTDevice::InterfacePtr& a) { return a->GetDeviceRecord()->identifier; })
-                  .uid,
-              record.identifier.uid);
+    EXPECT_EQ(
+        device.CallInterface([](const BTDevice::InterfacePtr& a) { return a->GetDeviceRecord()->identifier; }).uid,
+        record.identifier.uid);
 
     audio.reset();
     BTDeviceLogCapture log;
     int calls = 0;
-    EXPECT_EQ(device.CallInterface([&](const BTDevice::InterfacePtr&) { ++calls; return DeviceStatus::Success; }),
+    EXPECT_EQ(device.CallInterface([&](const BTDevice::InterfacePtr&) {
+        ++calls;
+        return DeviceStatus::Success;
+    }),
               DeviceStatus::InvalidDevice);
-    EXPECT_FALSE(device.CallInterface([&](const BTDevice::InterfacePtr&) { ++calls; return true; }));
-    EXPECT_EQ(device.CallInterface([&](const BTDevice::InterfacePtr&) { ++calls; return int16_t{7}; }), 0);
+    EXPECT_FALSE(device.CallInterface([&](const BTDevice::InterfacePtr&) {
+        ++calls;
+        return true;
+    }));
+    EXPECT_EQ(device.CallInterface([&](const BTDevice::InterfacePtr&) {
+        ++calls;
+        return int16_t{7};
+    }),
+              0);
     const UniqueDeviceIdentifier id = device.CallInterface([&](const BTDevice::InterfacePtr&) {
         ++calls;
         return UniqueDeviceIdentifier{};

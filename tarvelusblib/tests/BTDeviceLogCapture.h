@@ -46,8 +46,7 @@ public:
     {
         const auto lines = Lines();
         return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
-            return line.find(text) != std::string::npos &&
-                   line.find("| " + category) != std::string::npos &&
+            return line.find(text) != std::string::npos && line.find("| " + category) != std::string::npos &&
                    line.find("| " + level) != std::string::npos;
         }));
     }

@@ -32,8 +32,8 @@ namespace
 constexpr uint16_t kQl4 = 0xAF70;
 constexpr uint16_t kRack = 0xAF20;
 constexpr uint16_t kCompanion = 0xAF21;
-const std::set<uint16_t> kAllProducts = {0xAF02, 0xAF04, 0xAF0E, 0xAF20, 0xAF21, 0xAF70,
-                                         0xAF72, 0xAF80, 0xAF82, 0xAF90, 0xAF92, 0xAFE0, 0xAFE1};
+const std::set<uint16_t> kAllProducts = {0xAF02, 0xAF04, 0xAF0E, 0xAF20, 0xAF21, 0xAF70, 0xAF72,
+                                         0xAF80, 0xAF82, 0xAF90, 0xAF92, 0xAFE0, 0xAFE1};
 
 // Records each call, with what the manager showed from inside it: whether the unit was in
 // the plugged set and in the device list (with a facade).
@@ -49,7 +49,10 @@ public:
         std::thread::id thread;
     };
 
-    explicit Recorder(BTManager* manager = nullptr) : m_manager(manager) {}
+    explicit Recorder(BTManager* manager = nullptr)
+        : m_manager(manager)
+    {
+    }
 
     void OnDeviceConnectionChanged(const UniqueDeviceIdentifier& device, bool plugged) override
     {
@@ -329,7 +332,10 @@ TEST(BTManagerRack, UnplugDuringTheAnnouncementOnTheSearchThread)
     class Holding : public BTManager::Listener
     {
     public:
-        explicit Holding(BTManager& manager) : m_manager(manager) {}
+        explicit Holding(BTManager& manager)
+            : m_manager(manager)
+        {
+        }
         std::promise<void> entered;
         std::shared_future<void> release;
         std::weak_ptr<BTDevice> seen;

@@ -37,7 +37,8 @@ inline UniqueDeviceIdentifier MakeId(int32_t pid, const std::string& serial)
 class FakeAudio : public Tarvel::USB::AudioInterface
 {
 public:
-    explicit FakeAudio(const UniqueDeviceIdentifier& identifier) : AudioInterface(&m_record)
+    explicit FakeAudio(const UniqueDeviceIdentifier& identifier)
+        : AudioInterface(&m_record)
     {
         m_record.identifier = identifier;
         m_record.handle.store(1);
@@ -99,8 +100,8 @@ public:
         transferred = count;
         return vendorStatus;
     }
-    DeviceStatus VendorRequestOut(uint8_t, uint8_t request, uint16_t wValue, uint16_t wIndex, uint16_t length,
-                                  uint8_t*, uint32_t& transferred, uint32_t) override
+    DeviceStatus VendorRequestOut(uint8_t, uint8_t request, uint16_t wValue, uint16_t wIndex, uint16_t length, uint8_t*,
+                                  uint32_t& transferred, uint32_t) override
     {
         std::lock_guard<std::mutex> lock(mutex);
         calls.push_back(Vendor("vendor-out", request, wValue, wIndex, length));
@@ -251,7 +252,8 @@ public:
     std::string failure; // thrown as std::runtime_error when set
 
 protected:
-    std::unique_ptr<Tarvel::USB::IDeviceManager> MakeDeviceManager(const Tarvel::USB::DeviceManagerConfig& config) override
+    std::unique_ptr<Tarvel::USB::IDeviceManager>
+    MakeDeviceManager(const Tarvel::USB::DeviceManagerConfig& config) override
     {
         classId = config.classId;
         kind = config.kind;

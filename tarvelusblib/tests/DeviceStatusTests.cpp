@@ -50,11 +50,11 @@ TEST(DeviceStatus, DriverCodes)
 TEST(DeviceStatus, LibusbResults)
 {
     const std::pair<int32_t, DeviceStatus> cases[] = {
-        {0, DeviceStatus::Success},           {-1, DeviceStatus::IoError},          {-2, DeviceStatus::InvalidParameter},
-        {-3, DeviceStatus::NotAllowed},       {-4, DeviceStatus::InvalidDevice},    {-5, DeviceStatus::EntityNotFound},
-        {-6, DeviceStatus::ResourceInUse},    {-7, DeviceStatus::Timeout},          {-8, DeviceStatus::GenericFailure},
-        {-9, DeviceStatus::GenericFailure},   {-10, DeviceStatus::GenericFailure},  {-11, DeviceStatus::NoMemory},
-        {-12, DeviceStatus::NotSupported},    {-99, DeviceStatus::GenericFailure},  {64, DeviceStatus::GenericFailure},
+        {0, DeviceStatus::Success},         {-1, DeviceStatus::IoError},         {-2, DeviceStatus::InvalidParameter},
+        {-3, DeviceStatus::NotAllowed},     {-4, DeviceStatus::InvalidDevice},   {-5, DeviceStatus::EntityNotFound},
+        {-6, DeviceStatus::ResourceInUse},  {-7, DeviceStatus::Timeout},         {-8, DeviceStatus::GenericFailure},
+        {-9, DeviceStatus::GenericFailure}, {-10, DeviceStatus::GenericFailure}, {-11, DeviceStatus::NoMemory},
+        {-12, DeviceStatus::NotSupported},  {-99, DeviceStatus::GenericFailure}, {64, DeviceStatus::GenericFailure},
     };
     for (const auto& [result, status] : cases)
         EXPECT_EQ(LibusbErrorToDeviceStatus(result), status) << result;

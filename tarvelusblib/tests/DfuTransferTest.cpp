@@ -27,10 +27,10 @@ struct ScriptedDfuUnit
 {
     Bytes flash;
     std::vector<std::pair<uint16_t, uint16_t>> blocks; // (number, size) of every DNLOAD taken
-    int busyReads = 0;          // status reads answering dfuDNBUSY after each block
-    uint32_t pollTimeoutMs = 0; // bwPollTimeout of those answers
-    int failBlock = -1;         // DNLOAD of this block number stalls
-    int errorAfterBlock = -1;   // status after this block is dfuERROR with errorStatus
+    int busyReads = 0;                                 // status reads answering dfuDNBUSY after each block
+    uint32_t pollTimeoutMs = 0;                        // bwPollTimeout of those answers
+    int failBlock = -1;                                // DNLOAD of this block number stalls
+    int errorAfterBlock = -1;                          // status after this block is dfuERROR with errorStatus
     uint8_t errorStatus = 6;
     int shortStatusAfterBlock = -1; // status after this block is 3 bytes
     bool silent = false;            // every request times out

@@ -77,10 +77,7 @@ protected:
     }
     void TearDown() override { fs::remove_all(root); }
 
-    void Write(const fs::path& file, const std::string& text)
-    {
-        std::ofstream(file, std::ios::binary) << text;
-    }
+    void Write(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
 
     Tarvel::Platform::DriverRegistryLocations Locations()
     {
@@ -109,7 +106,8 @@ TEST_F(DriverRegistryTest, SourcesInOrder)
 
     // The user's registry comes first; keys match without regard to case; relative
     // values and broken files are skipped.
-    Write(root / "user/registry.json", R"({"clsid\\{2c1f9a4e-77b0-4e34-9d4b-0a1e5c3b7d21}\\inprocserver32": "/home/u/lib.so"})");
+    Write(root / "user/registry.json",
+          R"({"clsid\\{2c1f9a4e-77b0-4e34-9d4b-0a1e5c3b7d21}\\inprocserver32": "/home/u/lib.so"})");
     EXPECT_EQ(ResolveDriverLibraryPath(id, Locations()), "/home/u/lib.so");
     Write(root / "user/registry.json", R"({"CLSID\\)" + id + R"(\\InprocServer32": "lib.so"})");
     EXPECT_EQ(ResolveDriverLibraryPath(id, Locations()), "/opt/machine/lib.so");

@@ -33,10 +33,7 @@ protected:
         fake.ClearRequests();
     }
 
-    void TearDown() override
-    {
-        audio.reset();
-    }
+    void TearDown() override { audio.reset(); }
 
     FakeDriver fake;
     Tarvel::USB::TUsbAudioApiDll api;

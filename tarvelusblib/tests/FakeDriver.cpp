@@ -121,11 +121,9 @@ FakeRequest VendorRequest(const char* function, TUsbAudioHandle handle, uint8_t 
 }
 
 TUsbAudioStatus AudioControlRequestGet(TUsbAudioHandle handle, uint8_t entity, uint8_t request, uint8_t selector,
-                                       uint8_t channel, void* buffer, uint32_t size, uint32_t* transferred,
-                                       uint32_t)
+                                       uint8_t channel, void* buffer, uint32_t size, uint32_t* transferred, uint32_t)
 {
-    return HandleIn(ControlRequest("Get", handle, entity, request, selector, channel, size), buffer, size,
-                    transferred);
+    return HandleIn(ControlRequest("Get", handle, entity, request, selector, channel, size), buffer, size, transferred);
 }
 
 TUsbAudioStatus AudioControlRequestSet(TUsbAudioHandle handle, uint8_t entity, uint8_t request, uint8_t selector,
@@ -136,17 +134,17 @@ TUsbAudioStatus AudioControlRequestSet(TUsbAudioHandle handle, uint8_t entity, u
                      transferred);
 }
 
-TUsbAudioStatus ClassVendorRequestIn(TUsbAudioHandle handle, uint8_t recipient, uint8_t classRequest,
-                                     uint8_t request, uint16_t wIndex, uint16_t wValue, uint32_t length, void* buffer,
+TUsbAudioStatus ClassVendorRequestIn(TUsbAudioHandle handle, uint8_t recipient, uint8_t classRequest, uint8_t request,
+                                     uint16_t wIndex, uint16_t wValue, uint32_t length, void* buffer,
                                      uint32_t* transferred, uint32_t)
 {
     return HandleIn(VendorRequest("In", handle, recipient, classRequest, request, wIndex, wValue, length), buffer,
                     length, transferred);
 }
 
-TUsbAudioStatus ClassVendorRequestOut(TUsbAudioHandle handle, uint8_t recipient, uint8_t classRequest,
-                                      uint8_t request, uint16_t wIndex, uint16_t wValue, uint32_t length,
-                                      const void* data, uint32_t* transferred, uint32_t)
+TUsbAudioStatus ClassVendorRequestOut(TUsbAudioHandle handle, uint8_t recipient, uint8_t classRequest, uint8_t request,
+                                      uint16_t wIndex, uint16_t wValue, uint32_t length, const void* data,
+                                      uint32_t* transferred, uint32_t)
 {
     return HandleOut(VendorRequest("Out", handle, recipient, classRequest, request, wIndex, wValue, length), data,
                      length, transferred);
@@ -350,6 +348,7 @@ TUsbAudioClockSource MakeClock(uint32_t id, uint32_t position, bool valid, uint3
     clock.clockSelectorPinNumber = position;
     clock.clockIsValid = valid ? 1 : 0;
     clock.sampleRate = rate;
-    std::copy_n(name.begin(), std::min<size_t>(name.size(), TUSBAUDIO_MAX_CLOCK_SOURCE_NAME_LEN), clock.clockNameString);
+    std::copy_n(name.begin(), std::min<size_t>(name.size(), TUSBAUDIO_MAX_CLOCK_SOURCE_NAME_LEN),
+                clock.clockNameString);
     return clock;
 }

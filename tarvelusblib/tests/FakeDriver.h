@@ -50,8 +50,8 @@ public:
     // Answers an IN request (audio-control GET and class/vendor IN): fills `buffer`
     // (of `length` bytes), sets `transferred` and returns the driver code. The default
     // copies `inReply` and reports its size.
-    using InHandler = std::function<uint32_t(const FakeRequest&, uint8_t* buffer, uint32_t length,
-                                             uint32_t& transferred)>;
+    using InHandler =
+        std::function<uint32_t(const FakeRequest&, uint8_t* buffer, uint32_t length, uint32_t& transferred)>;
 
     std::vector<FakeRequest> Requests();
     size_t CountRequests(const std::string& function);
@@ -74,7 +74,7 @@ public:
     std::vector<uint32_t> sampleRates;
     uint32_t streamFormatValue = 0;
     TUsbAudioAsioInstanceInfo asio{};
-    std::vector<std::vector<uint32_t>> asioSets; // {value, size, flags}
+    std::vector<std::vector<uint32_t>> asioSets;         // {value, size, flags}
     std::map<uint32_t, std::vector<uint8_t>> dspReplies; // property id -> bytes after the id
     uint32_t dspVersion = 2;
     std::vector<std::vector<uint8_t>> dspWrites;

@@ -67,7 +67,9 @@ TEST_F(FwPackage, GoodTwoImagePackageIsDescribedAndUnpackedPrivately)
 
     // Unpacked into one fresh private folder under the runtime folder.
     EXPECT_EQ(package.folder.parent_path(), runtime);
-    struct stat info{};
+    struct stat info
+    {
+    };
     ASSERT_EQ(::stat(package.folder.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     EXPECT_EQ(FwTest::ReadFile(ImageFilePath(package, app)), AppImage);
@@ -111,37 +113,52 @@ TEST_F(FwPackage, RejectedPackagesLeaveNothingBehind)
     };
     const uint32_t link = 0120777u << 16;
     const std::vector<Case> cases = {
-        {"parent folder", {{"info.json", info}, {"a.bin", "x"}, {"../evil.bin", "x"}},
+        {"parent folder",
+         {{"info.json", info}, {"a.bin", "x"}, {"../evil.bin", "x"}},
          exception + "the firmware package holds an entry with an unsafe name: ../evil.bin"},
-        {"nested parent", {{"info.json", info}, {"a/../../evil.bin", "x"}},
+        {"nested parent",
+         {{"info.json", info}, {"a/../../evil.bin", "x"}},
          exception + "the firmware package holds an entry with an unsafe name: a/../../evil.bin"},
-        {"absolute", {{"/tmp/evil.bin", "x"}, {"info.json", info}},
+        {"absolute",
+         {{"/tmp/evil.bin", "x"}, {"info.json", info}},
          exception + "the firmware package holds an entry with an unsafe name: /tmp/evil.bin"},
-        {"backslash", {{"info.json", info}, {"..\\evil.bin", "x"}},
+        {"backslash",
+         {{"info.json", info}, {"..\\evil.bin", "x"}},
          exception + "the firmware package holds an entry with an unsafe name: ..\\evil.bin"},
-        {"link", {{"info.json", info}, {"a.bin", "/etc/passwd", false, link}},
+        {"link",
+         {{"info.json", info}, {"a.bin", "/etc/passwd", false, link}},
          exception + "the firmware package holds a link: a.bin"},
-        {"twice", {{"info.json", info}, {"a.bin", "x"}, {"a.bin", "y"}},
+        {"twice",
+         {{"info.json", info}, {"a.bin", "x"}, {"a.bin", "y"}},
          exception + "the firmware package holds a.bin twice"},
         {"no info.json", {{"a.bin", "x"}}, "Invalid Firmware file."},
         {"info.json in a folder", {{"pkg/info.json", info}, {"a.bin", "x"}}, "Invalid Firmware file."},
-        {"wrong product", {{"info.json", R"({"images":[{"file_name":"a.bin","productid":"77"}]})"}, {"a.bin", "x"}},
+        {"wrong product",
+         {{"info.json", R"({"images":[{"file_name":"a.bin","productid":"77"}]})"}, {"a.bin", "x"}},
          "There is not images that match the device PID in the FW file."},
         {"missing image",
          {{"info.json", R"({"images":[{"file_name":"a.bin","image_num":0},{"file_name":"b.bin"}]})"}, {"a.bin", "x"}},
          "Missing update image file: b.bin"},
-        {"image named outside", {{"info.json", R"({"images":[{"file_name":"../../etc/passwd"}]})"}, {"a.bin", "x"}},
+        {"image named outside",
+         {{"info.json", R"({"images":[{"file_name":"../../etc/passwd"}]})"}, {"a.bin", "x"}},
          exception + "the firmware package names an unsafe image file: ../../etc/passwd"},
-        {"image named absolute", {{"info.json", R"({"images":[{"file_name":"/etc/passwd"}]})"}, {"a.bin", "x"}},
+        {"image named absolute",
+         {{"info.json", R"({"images":[{"file_name":"/etc/passwd"}]})"}, {"a.bin", "x"}},
          exception + "the firmware package names an unsafe image file: /etc/passwd"},
-        {"too many entries", {{"info.json", info}, {"a.bin", "x"}, {"b.bin", "x"}},
-         exception + "the firmware package holds 3 entries, more than the 2 allowed", {2, 1000}},
-        {"too large", {{"info.json", info}, {"a.bin", std::string(2000, 'z'), true}},
-         exception + "the firmware package unpacks to more than the 1000 bytes allowed", {10, 1000}},
-        {"bad number", {{"info.json", R"({"images":[{"file_name":"a.bin","image_num":"two"}]})"}, {"a.bin", "x"}},
+        {"too many entries",
+         {{"info.json", info}, {"a.bin", "x"}, {"b.bin", "x"}},
+         exception + "the firmware package holds 3 entries, more than the 2 allowed",
+         {2, 1000}},
+        {"too large",
+         {{"info.json", info}, {"a.bin", std::string(2000, 'z'), true}},
+         exception + "the firmware package unpacks to more than the 1000 bytes allowed",
+         {10, 1000}},
+        {"bad number",
+         {{"info.json", R"({"images":[{"file_name":"a.bin","image_num":"two"}]})"}, {"a.bin", "x"}},
          exception + "conversion of data to type \"int\" failed"},
         {"no images key", {{"info.json", R"({"version_number":"1"})"}}, exception + "No such node (images)"},
-        {"unknown image product", {{"info.json", R"({"images":[{"file_name":"a.bin","productid":-1}]})"}, {"a.bin", "x"}},
+        {"unknown image product",
+         {{"info.json", R"({"images":[{"file_name":"a.bin","productid":-1}]})"}, {"a.bin", "x"}},
          "Invalid FW File"},
     };
     for (const Case& c : cases)
@@ -167,8 +184,7 @@ TEST_F(FwPackage, TheCheckedBytesAreTheUnpackedOnes)
     // The path is replaced while the check reads the file: what is unpacked is still what
     // the check saw.
     std::string seen;
-    const PackageCheck check = [&](std::istream& in) -> UpdateResult
-    {
+    const PackageCheck check = [&](std::istream& in) -> UpdateResult {
         seen.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         std::filesystem::rename(swap, path);
         return {true, ""};
@@ -262,31 +278,53 @@ TEST(FwPackageInfo, ImageSelectionAndOrder)
     const std::vector<Case> cases = {
         {"no product id applies everywhere", 9, R"({"productid":"5","images":[{"file_name":"a"}]})", "Success", {"a"}},
         {"-1 takes a known device", 1030, R"({"images":[{"file_name":"a","productid":-1}]})", "Success", {"a"}},
-        {"-1 takes the root id", 5, R"({"productid":5,"images":[{"file_name":"a","productid":"-1"}]})", "Success",
+        {"-1 takes the root id",
+         5,
+         R"({"productid":5,"images":[{"file_name":"a","productid":"-1"}]})",
+         "Success",
          {"a"}},
         {"-1 on an unknown device", 1031, R"({"images":[{"file_name":"a","productid":-1}]})", "Invalid FW File", {}},
-        {"hex and decimal ids agree", 536,
-         R"({"images":[{"file_name":"a","productid":"0x0218"},{"file_name":"b","productid":536}]})", "Success",
+        {"hex and decimal ids agree",
+         536,
+         R"({"images":[{"file_name":"a","productid":"0x0218"},{"file_name":"b","productid":536}]})",
+         "Success",
          {"a", "b"}},
         {"a negative image number", 1, R"({"images":[{"file_name":"a","image_num":-5}]})", "Invalid FW File", {}},
-        {"an image number past 16 bits", 1, R"({"images":[{"file_name":"a","image_num":65536}]})", "Invalid FW File",
+        {"an image number past 16 bits",
+         1,
+         R"({"images":[{"file_name":"a","image_num":65536}]})",
+         "Invalid FW File",
          {}},
         {"the largest image number", 1, R"({"images":[{"file_name":"a","image_num":65535}]})", "Success", {"a"}},
-        {"dropped images", 1,
+        {"dropped images",
+         1,
          R"({"images":[{"file_name":"a","image_num":-1},{"image_num":2},{"file_name":""}]})",
-         "There is not images that match the device PID in the FW file.", {}},
-        {"installed in number order", 1,
+         "There is not images that match the device PID in the FW file.",
+         {}},
+        {"installed in number order",
+         1,
          R"({"images":[{"file_name":"c","image_num":2},{"file_name":"a","image_num":0},{"file_name":"b","image_num":1}]})",
-         "Success", {"a", "b", "c"}},
-        {"a later number counts", 1,
+         "Success",
+         {"a", "b", "c"}},
+        {"a later number counts",
+         1,
          R"({"images":[{"file_name":"x","image_num":9},{"file_name":"y","image_num":5,"image_num":10}]})",
-         "Success", {"x", "y"}},
-        {"methods", 1,
+         "Success",
+         {"x", "y"}},
+        {"methods",
+         1,
          R"({"method":"collage","images":[{"file_name":"a","image_num":0},{"file_name":"b","method":"bulk","image_num":1},{"file_name":"c","method":"DFU","image_num":2},{"file_name":"d","method":"rkupdate","image_num":3}]})",
-         "Success", {"a", "b", "c", "d"}, UpdateMethod::Bulk,
+         "Success",
+         {"a", "b", "c", "d"},
+         UpdateMethod::Bulk,
          {UpdateMethod::Bulk, UpdateMethod::Bulk, UpdateMethod::Bulk, UpdateMethod::RkUpdate}},
-        {"unknown root method", 1, R"({"method":"Dfu","images":[{"file_name":"a"}]})", "Success", {"a"},
-         UpdateMethod::None, {UpdateMethod::None}},
+        {"unknown root method",
+         1,
+         R"({"method":"Dfu","images":[{"file_name":"a"}]})",
+         "Success",
+         {"a"},
+         UpdateMethod::None,
+         {UpdateMethod::None}},
     };
     for (const Case& c : cases)
     {

@@ -73,8 +73,8 @@ TEST_F(DfuUpdater, SingleImageFromZeroToOne)
     const UpdateResult result = updater.Update(Parameters());
     EXPECT_TRUE(result.success);
     EXPECT_EQ(result.message, "Firmware download successful for device " + device.ToString());
-    EXPECT_EQ(manager.calls, (std::vector<std::string>{"select " + device.uid, "interface " + device.uid,
-                                                       "download 0 1", "end 1"}));
+    EXPECT_EQ(manager.calls,
+              (std::vector<std::string>{"select " + device.uid, "interface " + device.uid, "download 0 1", "end 1"}));
     EXPECT_EQ(manager.dfu->loaded, std::vector<std::string>{image});
     EXPECT_EQ(recorder.Installing(), (std::vector<float>{0.0f, 0.5f, 1.0f}));
     EXPECT_EQ(progression.GetStatus(), UpdateStatus::Done);
@@ -114,11 +114,16 @@ TEST_F(DfuUpdater, FailuresEndWithTheirMessage)
         std::vector<std::string> calls;
     };
     const std::vector<Case> cases = {
-        {"missing file", [](DfuUpdater& t, DfuUpdateParameters& p) { p.file = (t.work / "none.bin").string(); },
-         "FW file " + (work / "none.bin").string() + " not found.", {}},
-        {"cannot select", [](DfuUpdater& t, DfuUpdateParameters&) { t.manager.selectStatus = DeviceStatus::InvalidDevice; },
-         "Failed to enter DFU mode for device " + deviceText, {"select " + device.uid, "end 1"}},
-        {"no interface", [](DfuUpdater& t, DfuUpdateParameters&) { t.manager.dfu.reset(); },
+        {"missing file",
+         [](DfuUpdater& t, DfuUpdateParameters& p) { p.file = (t.work / "none.bin").string(); },
+         "FW file " + (work / "none.bin").string() + " not found.",
+         {}},
+        {"cannot select",
+         [](DfuUpdater& t, DfuUpdateParameters&) { t.manager.selectStatus = DeviceStatus::InvalidDevice; },
+         "Failed to enter DFU mode for device " + deviceText,
+         {"select " + device.uid, "end 1"}},
+        {"no interface",
+         [](DfuUpdater& t, DfuUpdateParameters&) { t.manager.dfu.reset(); },
          "Failed to enter DFU mode for device " + deviceText,
          {"select " + device.uid, "interface " + device.uid, "end 1"}},
         {"image not loaded",
@@ -126,31 +131,36 @@ TEST_F(DfuUpdater, FailuresEndWithTheirMessage)
          "Failed to load firmware file '" + image + "' into memory.",
          {"select " + device.uid, "interface " + device.uid, "end 1"}},
         {"failed before the last image: the device is given up too",
-         [](DfuUpdater& t, DfuUpdateParameters& p)
-         {
+         [](DfuUpdater& t, DfuUpdateParameters& p) {
              p.last = false;
              t.manager.scripts = {{{DfuState::Failed, 0, 0, 0x0A}}};
          },
-         Tarvel::USB::DfuStatusText(0x0A), {"select " + device.uid, "interface " + device.uid, "download 0 0", "end 1"}},
-        {"cannot start", [](DfuUpdater& t, DfuUpdateParameters&) { t.manager.startStatus = DeviceStatus::DeviceBusy; },
+         Tarvel::USB::DfuStatusText(0x0A),
+         {"select " + device.uid, "interface " + device.uid, "download 0 0", "end 1"}},
+        {"cannot start",
+         [](DfuUpdater& t, DfuUpdateParameters&) { t.manager.startStatus = DeviceStatus::DeviceBusy; },
          "Failed to start firmware download for device " + deviceText,
          {"select " + device.uid, "interface " + device.uid, "download 0 1", "end 1"}},
         {"query fails",
-         [](DfuUpdater& t, DfuUpdateParameters&)
-         {
-             t.manager.scripts = {{{DfuState::InProgress, 10, 100},
-                                   {DfuState::InProgress, 0, 0, 0, DeviceStatus::OperationAborted}}};
+         [](DfuUpdater& t, DfuUpdateParameters&) {
+             t.manager.scripts = {
+                 {{DfuState::InProgress, 10, 100}, {DfuState::InProgress, 0, 0, 0, DeviceStatus::OperationAborted}}};
          },
-         "Firmware download failed for device " + deviceText + ". Reason: " +
-             Tarvel::USB::DeviceStatusText(DeviceStatus::OperationAborted),
+         "Firmware download failed for device " + deviceText +
+             ". Reason: " + Tarvel::USB::DeviceStatusText(DeviceStatus::OperationAborted),
          {"select " + device.uid, "interface " + device.uid, "download 0 1", "end 1"}},
         {"failed, status OK",
-         [](DfuUpdater& t, DfuUpdateParameters&) { t.manager.scripts = {{{DfuState::Failed, 0, 0, 0}}}; },
+         [](DfuUpdater& t, DfuUpdateParameters&) {
+             t.manager.scripts = {{{DfuState::Failed, 0, 0, 0}}};
+         },
          "DFU Status is OK. The device may have been disconected.",
          {"select " + device.uid, "interface " + device.uid, "download 0 1", "end 1"}},
         {"failed with a status",
-         [](DfuUpdater& t, DfuUpdateParameters&) { t.manager.scripts = {{{DfuState::Failed, 0, 0, 0x0A}}}; },
-         Tarvel::USB::DfuStatusText(0x0A), {"select " + device.uid, "interface " + device.uid, "download 0 1", "end 1"}},
+         [](DfuUpdater& t, DfuUpdateParameters&) {
+             t.manager.scripts = {{{DfuState::Failed, 0, 0, 0x0A}}};
+         },
+         Tarvel::USB::DfuStatusText(0x0A),
+         {"select " + device.uid, "interface " + device.uid, "download 0 1", "end 1"}},
     };
     for (const Case& c : cases)
     {
@@ -173,8 +183,7 @@ TEST_F(DfuUpdater, InterfaceGoneBeforeTheLoadStartsNothing)
 {
     // The unit goes away during the start delay: nothing may be started with a stale image.
     CountingSleep vanish;
-    vanish.hook = [this](std::chrono::milliseconds d)
-    {
+    vanish.hook = [this](std::chrono::milliseconds d) {
         if (d >= std::chrono::seconds(1))
             manager.dfu.reset();
     };

@@ -29,7 +29,10 @@ using Tarvel::USB::UniqueDeviceIdentifier;
 class FakeDfuInterface : public Tarvel::USB::DfuInterface
 {
 public:
-    explicit FakeDfuInterface(Tarvel::USB::DeviceRecord* record) : DfuInterface(record) {}
+    explicit FakeDfuInterface(Tarvel::USB::DeviceRecord* record)
+        : DfuInterface(record)
+    {
+    }
 
     DeviceStatus Open(const Tarvel::USB::InterfaceContext&) override { return DeviceStatus::Success; }
     void Close() override {}
@@ -84,14 +87,18 @@ struct ProgressStep
 class FakeManager : public Tarvel::USB::IDeviceManager
 {
 public:
-    FakeManager() : IDeviceManager(3, {})
+    FakeManager()
+        : IDeviceManager(3, {})
     {
         dfu = std::make_shared<FakeDfuInterface>(&record);
     }
 
     void OnHotplugEvent(UniqueDeviceIdentifier&, bool) override {}
     int32_t GetDeviceCount() override { return static_cast<int32_t>(devices.size()); }
-    std::set<UniqueDeviceIdentifier> GetDevices() override { return present ? devices : std::set<UniqueDeviceIdentifier>{}; }
+    std::set<UniqueDeviceIdentifier> GetDevices() override
+    {
+        return present ? devices : std::set<UniqueDeviceIdentifier>{};
+    }
     bool HasDevice(const UniqueDeviceIdentifier& device) override
     {
         if (!present)
@@ -169,9 +176,8 @@ public:
     // A transfer of 100 bytes in four steps that ends well.
     static std::vector<ProgressStep> GoodTransfer()
     {
-        return {{DfuState::Initializing, 0, 0},       {DfuState::EnteringDfuMode, 0, 0},
-                {DfuState::InProgress, 0, 100},       {DfuState::InProgress, 50, 100},
-                {DfuState::InProgress, 100, 100},     {DfuState::Finished, 100, 100}};
+        return {{DfuState::Initializing, 0, 0},  {DfuState::EnteringDfuMode, 0, 0}, {DfuState::InProgress, 0, 100},
+                {DfuState::InProgress, 50, 100}, {DfuState::InProgress, 100, 100},  {DfuState::Finished, 100, 100}};
     }
 
     size_t CountCalls(const std::string& prefix) const
@@ -240,7 +246,9 @@ public:
         std::atomic<bool> held{false};
     };
     explicit FakeInhibitor(std::shared_ptr<Counts> counts, bool works = true)
-        : SleepInhibitor("/nonexistent"), m_counts(std::move(counts)), m_works(works)
+        : SleepInhibitor("/nonexistent")
+        , m_counts(std::move(counts))
+        , m_works(works)
     {
     }
     bool KeepAwake() override

@@ -34,8 +34,8 @@ TEST_F(SleepInhibitorTest, HeldUntilReleased)
     // Stands in for systemd-inhibit: notes its arguments, then runs the command it was given.
     const std::filesystem::path program = work / "inhibit";
     const std::filesystem::path arguments = work / "arguments";
-    FwTest::WriteFile(program, "#!/bin/sh\necho \"$@\" > '" + arguments.string() +
-                                   "'\nfor last; do :; done\nexec \"$last\"\n");
+    FwTest::WriteFile(program,
+                      "#!/bin/sh\necho \"$@\" > '" + arguments.string() + "'\nfor last; do :; done\nexec \"$last\"\n");
     ::chmod(program.c_str(), 0700);
 
     SleepInhibitor inhibitor(program.string(), "Firmware update");

@@ -29,8 +29,7 @@ public:
         updater.SetSleepFunction(sleep);
         updater.SetSleepInhibitor(std::make_unique<FakeInhibitor>(awake));
         updater.SetManagerFactory(
-            [this](const Tarvel::USB::DeviceManagerConfig& config) -> std::unique_ptr<Tarvel::USB::IDeviceManager>
-            {
+            [this](const Tarvel::USB::DeviceManagerConfig& config) -> std::unique_ptr<Tarvel::USB::IDeviceManager> {
                 configs.push_back(config);
                 if (factoryThrows)
                     throw std::runtime_error("no driver");
@@ -116,8 +115,7 @@ TEST_F(FirmwareUpdater, DeviceBackUnderANewIdentityGetsANewUpdater)
 {
     LogCapture log({"usb"});
     const UniqueDeviceIdentifier renamed = FwDeviceId(kPid, "USB\\VID_1D5A&PID_0218\\S1-NEW");
-    manager.resolve = [&](UniqueDeviceIdentifier& identifier)
-    {
+    manager.resolve = [&](UniqueDeviceIdentifier& identifier) {
         // The device re-enumerates after its first image.
         if (manager.CountCalls("download") == 0)
             return false;
@@ -126,8 +124,7 @@ TEST_F(FirmwareUpdater, DeviceBackUnderANewIdentityGetsANewUpdater)
         return changed;
     };
     std::vector<int32_t> cleanups;
-    updater.customCleanup = [&](UpdaterContext&, int32_t method, const FirmwareImage&)
-    {
+    updater.customCleanup = [&](UpdaterContext&, int32_t method, const FirmwareImage&) {
         cleanups.push_back(method);
         return UpdateResult{true, "CustomCleanup OK."};
     };
@@ -146,13 +143,11 @@ TEST_F(FirmwareUpdater, DeviceAwayBetweenImagesIsWaitedFor)
 {
     // After its first image the unit re-enumerates: listed again 200 ms later.
     int awayPolls = 0;
-    manager.onEndDfu = [&](bool release)
-    {
+    manager.onEndDfu = [&](bool release) {
         if (!release)
             manager.present = false;
     };
-    sleep.hook = [&](std::chrono::milliseconds)
-    {
+    sleep.hook = [&](std::chrono::milliseconds) {
         if (!manager.present && ++awayPolls == 8)
             manager.present = true;
     };
@@ -179,9 +174,9 @@ TEST_F(FirmwareUpdater, DeviceAwayBetweenImagesIsWaitedFor)
 TEST_F(FirmwareUpdater, ImagesWithoutUpdaterFail)
 {
     LogCapture log({"usb"});
-    package = Package({{"info.json", R"({"images":[{"image_num":4,"file_name":"a.bin","method":"bulk"}]})"},
-                       {"a.bin", "x"}},
-                      "bulk.zip");
+    package =
+        Package({{"info.json", R"({"images":[{"image_num":4,"file_name":"a.bin","method":"bulk"}]})"}, {"a.bin", "x"}},
+                "bulk.zip");
     const UpdateResult result = Run();
     EXPECT_FALSE(result.success);
     EXPECT_EQ(result.message, "Failed to initialize an updater for image 5 (a.bin)");

@@ -25,30 +25,76 @@ std::vector<std::pair<const char*, std::function<void(ILibusb&)>>> AllOperations
     static unsigned char buffer[64];
     static uint8_t ports[8];
     return {
-        {"parse_configuration", [](ILibusb& l) { libusb_config_descriptor c{}; l.parse_configuration(nullptr, &c, buffer, 9, 0); }},
+        {"parse_configuration",
+         [](ILibusb& l) {
+             libusb_config_descriptor c{};
+             l.parse_configuration(nullptr, &c, buffer, 9, 0);
+         }},
         {"libusb_init", [](ILibusb& l) { l.libusb_init(nullptr); }},
         {"libusb_init_context", [](ILibusb& l) { l.libusb_init_context(nullptr, nullptr, 0); }},
-        {"libusb_exit", [](ILibusb& l) { libusb_context* c = nullptr; l.libusb_exit(&c); }},
-        {"libusb_get_device_list", [](ILibusb& l) { libusb_device** d = nullptr; l.libusb_get_device_list(nullptr, &d); }},
-        {"libusb_get_device_descriptor", [](ILibusb& l) { libusb_device_descriptor d{}; l.libusb_get_device_descriptor(nullptr, &d); }},
+        {"libusb_exit",
+         [](ILibusb& l) {
+             libusb_context* c = nullptr;
+             l.libusb_exit(&c);
+         }},
+        {"libusb_get_device_list",
+         [](ILibusb& l) {
+             libusb_device** d = nullptr;
+             l.libusb_get_device_list(nullptr, &d);
+         }},
+        {"libusb_get_device_descriptor",
+         [](ILibusb& l) {
+             libusb_device_descriptor d{};
+             l.libusb_get_device_descriptor(nullptr, &d);
+         }},
         {"libusb_free_device_list", [](ILibusb& l) { l.libusb_free_device_list(nullptr, 1); }},
-        {"libusb_open", [](ILibusb& l) { libusb_device_handle* h = nullptr; l.libusb_open(nullptr, &h); }},
+        {"libusb_open",
+         [](ILibusb& l) {
+             libusb_device_handle* h = nullptr;
+             l.libusb_open(nullptr, &h);
+         }},
         {"libusb_close", [](ILibusb& l) { l.libusb_close(nullptr); }},
-        {"libusb_get_string_descriptor_ascii", [](ILibusb& l) { l.libusb_get_string_descriptor_ascii(nullptr, 1, buffer, 8); }},
-        {"libusb_hotplug_register_callback", [](ILibusb& l) { int h = 0; l.libusb_hotplug_register_callback(nullptr, 1, 0, -1, -1, -1, nullptr, nullptr, &h); }},
-        {"libusb_handle_events_timeout", [](ILibusb& l) { timeval t{}; l.libusb_handle_events_timeout(nullptr, &t); }},
+        {"libusb_get_string_descriptor_ascii",
+         [](ILibusb& l) { l.libusb_get_string_descriptor_ascii(nullptr, 1, buffer, 8); }},
+        {"libusb_hotplug_register_callback",
+         [](ILibusb& l) {
+             int h = 0;
+             l.libusb_hotplug_register_callback(nullptr, 1, 0, -1, -1, -1, nullptr, nullptr, &h);
+         }},
+        {"libusb_handle_events_timeout",
+         [](ILibusb& l) {
+             timeval t{};
+             l.libusb_handle_events_timeout(nullptr, &t);
+         }},
         {"libusb_unref_device", [](ILibusb& l) { l.libusb_unref_device(nullptr); }},
-        {"libusb_bulk_transfer", [](ILibusb& l) { int t = 0; l.libusb_bulk_transfer(nullptr, 0x81, buffer, 8, &t, 1); }},
-        {"libusb_control_transfer", [](ILibusb& l) { l.libusb_control_transfer(nullptr, 0xC0, 1, 0, 0, buffer, 4, 1); }},
+        {"libusb_bulk_transfer",
+         [](ILibusb& l) {
+             int t = 0;
+             l.libusb_bulk_transfer(nullptr, 0x81, buffer, 8, &t, 1);
+         }},
+        {"libusb_control_transfer",
+         [](ILibusb& l) { l.libusb_control_transfer(nullptr, 0xC0, 1, 0, 0, buffer, 4, 1); }},
         {"libusb_claim_interface", [](ILibusb& l) { l.libusb_claim_interface(nullptr, 0); }},
         {"libusb_release_interface", [](ILibusb& l) { l.libusb_release_interface(nullptr, 0); }},
         {"libusb_get_port_number", [](ILibusb& l) { l.libusb_get_port_number(nullptr); }},
         {"libusb_get_parent", [](ILibusb& l) { l.libusb_get_parent(nullptr); }},
-        {"libusb_get_active_config_descriptor", [](ILibusb& l) { libusb_config_descriptor* c = nullptr; l.libusb_get_active_config_descriptor(nullptr, &c); }},
-        {"libusb_get_config_descriptor", [](ILibusb& l) { libusb_config_descriptor* c = nullptr; l.libusb_get_config_descriptor(nullptr, 0, &c); }},
+        {"libusb_get_active_config_descriptor",
+         [](ILibusb& l) {
+             libusb_config_descriptor* c = nullptr;
+             l.libusb_get_active_config_descriptor(nullptr, &c);
+         }},
+        {"libusb_get_config_descriptor",
+         [](ILibusb& l) {
+             libusb_config_descriptor* c = nullptr;
+             l.libusb_get_config_descriptor(nullptr, 0, &c);
+         }},
         {"libusb_free_config_descriptor", [](ILibusb& l) { l.libusb_free_config_descriptor(nullptr); }},
         {"libusb_set_configuration", [](ILibusb& l) { l.libusb_set_configuration(nullptr, 1); }},
-        {"libusb_get_configuration", [](ILibusb& l) { int c = 0; l.libusb_get_configuration(nullptr, &c); }},
+        {"libusb_get_configuration",
+         [](ILibusb& l) {
+             int c = 0;
+             l.libusb_get_configuration(nullptr, &c);
+         }},
         {"libusb_detach_kernel_driver", [](ILibusb& l) { l.libusb_detach_kernel_driver(nullptr, 0); }},
         {"libusb_set_debug", [](ILibusb& l) { l.libusb_set_debug(nullptr, 0); }},
         {"get_string_descriptor", [](ILibusb& l) { l.get_string_descriptor(nullptr, 1, 0x0409, buffer, 8); }},
@@ -85,7 +131,8 @@ TEST(LibusbBinding, EntryPointsAreBoundByNameAndMissingOnesThrowAlone)
     void* fake = dlopen(QC_LIBUSB_FAKE_PARTIAL, RTLD_NOW);
     ASSERT_NE(fake, nullptr);
     auto counters = reinterpret_cast<void (*)(int*, int*, int*)>(dlsym(fake, "fake_libusb_counters"));
-    auto lastControl = reinterpret_cast<void (*)(unsigned char*, unsigned int*)>(dlsym(fake, "fake_libusb_last_control"));
+    auto lastControl =
+        reinterpret_cast<void (*)(unsigned char*, unsigned int*)>(dlsym(fake, "fake_libusb_last_control"));
     ASSERT_TRUE(counters && lastControl);
 
     // Not exported: only these calls throw.
@@ -218,7 +265,10 @@ namespace
 {
 struct WatchedBinding : NullLibusb
 {
-    explicit WatchedBinding(bool& gone) : m_gone(gone) {}
+    explicit WatchedBinding(bool& gone)
+        : m_gone(gone)
+    {
+    }
     ~WatchedBinding() override { m_gone = true; }
     bool& m_gone;
 };

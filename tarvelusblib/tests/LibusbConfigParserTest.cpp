@@ -26,7 +26,8 @@ ConfigParserBytes Header(uint8_t interfaces, uint16_t total)
     return {9, 2, uint8_t(total & 0xFF), uint8_t(total >> 8), interfaces, 1, 0, 0x80, 50};
 }
 
-ConfigParserBytes Interface(uint8_t number, uint8_t alternate, uint8_t endpoints, uint8_t cls, uint8_t sub, uint8_t protocol = 0)
+ConfigParserBytes Interface(uint8_t number, uint8_t alternate, uint8_t endpoints, uint8_t cls, uint8_t sub,
+                            uint8_t protocol = 0)
 {
     return {9, 4, number, alternate, endpoints, cls, sub, protocol, 0};
 }
@@ -88,8 +89,9 @@ const ConfigParserBytes kClassSpecific = {5, 0x24, 1, 2, 3};
 ConfigParserBytes GoodConfig()
 {
     return Config(3, {ConfigParserBytes{8, 0x0B, 0, 2, 1, 1, 0, 0}, Interface(0, 0, 0, 1, 1), kClassSpecific,
-                      Interface(1, 0, 0, 1, 2), Interface(1, 1, 2, 1, 2), Endpoint(0x01, 9), ConfigParserBytes{7, 0x25, 1, 0, 0, 0, 0},
-                      Endpoint(0x82, 9), Interface(2, 0, 0, 0xFE, 1, 2), kDfuFunctional});
+                      Interface(1, 0, 0, 1, 2), Interface(1, 1, 2, 1, 2), Endpoint(0x01, 9),
+                      ConfigParserBytes{7, 0x25, 1, 0, 0, 0, 0}, Endpoint(0x82, 9), Interface(2, 0, 0, 0xFE, 1, 2),
+                      kDfuFunctional});
 }
 
 } // namespace

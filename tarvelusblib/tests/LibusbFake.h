@@ -85,7 +85,7 @@ public:
 
     int64_t libusb_get_device_list(libusb_context*, libusb_device*** list) override
     {
-        *list = new libusb_device*[2]{device, nullptr};
+        *list = new libusb_device* [2] { device, nullptr };
         return 1;
     }
     void libusb_free_device_list(libusb_device** list, int) override { delete[] list; }
@@ -116,8 +116,8 @@ public:
             return LIBUSB_ERROR_NOT_FOUND;
         ConfigDescriptor parsed;
         std::string error;
-        EXPECT_TRUE(ParseConfigurationDescriptor(configurations[index].data(), configurations[index].size(), parsed,
-                                                 &error))
+        EXPECT_TRUE(
+            ParseConfigurationDescriptor(configurations[index].data(), configurations[index].size(), parsed, &error))
             << error;
         auto* config = new libusb_config_descriptor{};
         EXPECT_EQ(FillLibusbConfiguration(parsed, *config), 0);

@@ -116,9 +116,9 @@ TEST_F(LibusbGeneric, TransfersAndTheirStatuses)
         int libusbResult;
         DeviceStatus status;
     };
-    for (const Case& c : {Case{2, DeviceStatus::Success}, Case{LIBUSB_ERROR_PIPE, DeviceStatus::GenericFailure},
-                          Case{LIBUSB_ERROR_TIMEOUT, DeviceStatus::Timeout},
-                          Case{LIBUSB_ERROR_NO_DEVICE, DeviceStatus::InvalidDevice}})
+    for (const Case& c :
+         {Case{2, DeviceStatus::Success}, Case{LIBUSB_ERROR_PIPE, DeviceStatus::GenericFailure},
+          Case{LIBUSB_ERROR_TIMEOUT, DeviceStatus::Timeout}, Case{LIBUSB_ERROR_NO_DEVICE, DeviceStatus::InvalidDevice}})
     {
         fake->onControl = [&](const ControlCall&, unsigned char*) { return c.libusbResult; };
         uint8_t data[2] = {};

@@ -21,9 +21,9 @@ struct FakeUsbDevice
     uint8_t bus = 1;
     std::vector<uint8_t> ports{1};
     std::vector<std::array<uint8_t, 3>> interfaces; // class, subclass, protocol
-    bool interfaceWithoutSettings = false;           // lists one more interface, without settings
-    bool openThrows = false;                         // as a binding that lacks libusb_open
-    bool configThrows = false;                       // ... or the configuration read
+    bool interfaceWithoutSettings = false;          // lists one more interface, without settings
+    bool openThrows = false;                        // as a binding that lacks libusb_open
+    bool configThrows = false;                      // ... or the configuration read
     std::atomic<bool> present{true};
     std::atomic<int> references{0};
     std::atomic<int> openHandles{0};
@@ -67,7 +67,8 @@ struct FakeUsbDevice
 class ManagerFakeLibusb : public Tarvel::USB::NullLibusb
 {
 public:
-    explicit ManagerFakeLibusb(std::vector<FakeUsbDevice*> devices) : m_devices(std::move(devices))
+    explicit ManagerFakeLibusb(std::vector<FakeUsbDevice*> devices)
+        : m_devices(std::move(devices))
     {
         for (FakeUsbDevice* device : m_devices)
             device->Build();
@@ -146,8 +147,8 @@ public:
 
     void libusb_free_config_descriptor(libusb_config_descriptor*) override {}
 
-    int libusb_hotplug_register_callback(libusb_context*, int, int, int, int, int,
-                                         Tarvel::USB::LibusbHotplugCallback, void*, int*) override
+    int libusb_hotplug_register_callback(libusb_context*, int, int, int, int, int, Tarvel::USB::LibusbHotplugCallback,
+                                         void*, int*) override
     {
         return LIBUSB_ERROR_NOT_SUPPORTED;
     }

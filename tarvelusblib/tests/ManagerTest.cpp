@@ -45,7 +45,8 @@ class ListedDevices : public NullDeviceManager
 {
 public:
     explicit ListedDevices(std::set<UniqueDeviceIdentifier> devices)
-        : NullDeviceManager(5, {}), m_devices(std::move(devices))
+        : NullDeviceManager(5, {})
+        , m_devices(std::move(devices))
     {
     }
     std::set<UniqueDeviceIdentifier> GetDevices() override { return m_devices; }
@@ -58,7 +59,10 @@ public:
         }
         return false;
     }
-    bool ResolveIdentifier(UniqueDeviceIdentifier& device) override { return IDeviceManager::ResolveIdentifier(device); }
+    bool ResolveIdentifier(UniqueDeviceIdentifier& device) override
+    {
+        return IDeviceManager::ResolveIdentifier(device);
+    }
 
 private:
     std::set<UniqueDeviceIdentifier> m_devices;
@@ -73,7 +77,8 @@ public:
 class ScopedEnvironment
 {
 public:
-    ScopedEnvironment(const char* name, const char* value) : m_name(name)
+    ScopedEnvironment(const char* name, const char* value)
+        : m_name(name)
     {
         if (const char* old = std::getenv(name))
             m_old = old;
@@ -224,8 +229,8 @@ TEST(ManagerFactory, DriverManagerWithoutItsLibraryThrowsTheFixedText)
 
 TEST(ManagerResolve, ReplacesByTheListedIdentifier)
 {
-    ListedDevices manager({Id(0x1D5A, 0xAF70, "USB\\VID_1D5A&PID_AF70\\A", "", ""),
-                           Id(0x1D5A, 0xAF80, "0xabc", "", "1100000")});
+    ListedDevices manager(
+        {Id(0x1D5A, 0xAF70, "USB\\VID_1D5A&PID_AF70\\A", "", ""), Id(0x1D5A, 0xAF80, "0xabc", "", "1100000")});
 
     UniqueDeviceIdentifier unknown = Id(0x1D5A, 0xAF90, "x");
     EXPECT_FALSE(manager.ResolveIdentifier(unknown));

@@ -188,9 +188,9 @@ TEST_F(ModelAddressing, FirmwareWildcardAndPresetExtension)
         const char* wildcard;
         const char* extension;
     } cases[] = {
-        {Make<BT2Device>(), "*.bin", "bt2p"},    {Make<BT4Device>(), "*.btmarl", "bt4p"},
+        {Make<BT2Device>(), "*.bin", "bt2p"},      {Make<BT4Device>(), "*.btmarl", "bt4p"},
         {Make<BTXRDevice>(), "*.btkelp", "btxrp"}, {Make<QL1Device>(), "*.ql", "ql1p"},
-        {Make<QL2Device>(), "*.ql", "ql2p"},     {Make<QL4Device>(), "*.ql4", "ql4p"},
+        {Make<QL2Device>(), "*.ql", "ql2p"},       {Make<QL4Device>(), "*.ql4", "ql4p"},
         {Make<BTX8Device>(), "*.btx8", "btx8p"},
     };
     for (const auto& c : cases)

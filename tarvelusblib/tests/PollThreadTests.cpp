@@ -174,11 +174,11 @@ TEST_F(PollThread, FailedAndShortReadsTellNobody)
 TEST_F(PollThread, NotificationsReachListeners)
 {
     fake.notifications = {
-        {0, 3, {10, 1, 0x00, 0xFF}, 4}, // volume of entity 10 channel 1: -256
-        {0, 4, {11, 2, 1}, 3},          // mute of entity 11 channel 2
-        {0, 3, {12, 0, 0x10}, 3},       // volume payload too short: ignored
-        {0xEE000001u, 4, {13, 0, 1}, 3},// failed read: ignored
-        {0, 9, {1, 2, 3, 4}, 4},        // unknown kind
+        {0, 3, {10, 1, 0x00, 0xFF}, 4},  // volume of entity 10 channel 1: -256
+        {0, 4, {11, 2, 1}, 3},           // mute of entity 11 channel 2
+        {0, 3, {12, 0, 0x10}, 3},        // volume payload too short: ignored
+        {0xEE000001u, 4, {13, 0, 1}, 3}, // failed read: ignored
+        {0, 9, {1, 2, 3, 4}, 4},         // unknown kind
     };
     RecordingListener listener;
     audio->AddListener(&listener);
@@ -216,10 +216,12 @@ TEST_F(PollThread, WatchesAndListenersChangeWithoutWaitingForATransfer)
     audio->WatchSampleRate(0, 40, 1);
     audio->RemoveListener(&leaving);
     EXPECT_FALSE(readDone) << "the watch map or the listeners waited for the transfer";
-    ASSERT_TRUE(WaitFor([&] {
-        std::lock_guard<std::mutex> lock(listener.mutex);
-        return !listener.rates.empty();
-    }, 10s));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            std::lock_guard<std::mutex> lock(listener.mutex);
+            return !listener.rates.empty();
+        },
+        10s));
     audio->StopPolling();
     std::lock_guard<std::mutex> lock(leaving.mutex);
     EXPECT_TRUE(leaving.rates.empty()) << "a listener that left was told";

@@ -58,8 +58,7 @@ TEST(Progression, OverallAndEntryProgressPerStatus)
         {UpdateStatus::Checking, 0.5f, 2.0f, (300 * 0.5f * 0.2f + 100) / 400},
         {UpdateStatus::Uploading, 0.5f, 0.3f * 0.5f, (300 * 0.2f + 100 + 300 * 0.5f * 0.3f) / 400},
         {UpdateStatus::Installing, 0.5f, 0.5f * 0.5f + 0.3f, ((0.3f + 0.2f) * 300 + 100 + 300 * 0.5f * 0.5f) / 400},
-        {UpdateStatus::InstallingWithoutDetails, 0.5f, 2.0f,
-         ((0.3f + 0.2f) * 300 + 100 + 300 * 0.5f * 0.5f) / 400},
+        {UpdateStatus::InstallingWithoutDetails, 0.5f, 2.0f, ((0.3f + 0.2f) * 300 + 100 + 300 * 0.5f * 0.5f) / 400},
         {UpdateStatus::Done, 0.7f, 1.0f, 1.0f},
     };
     for (const Case& c : cases)
@@ -167,15 +166,13 @@ TEST(Progression, ReadWhileWritten)
     progression.AddEntry({"a", 1000, 0.0f, 0.0f, 1.0f});
     progression.SetCurrentEntry(0);
     std::atomic<bool> done{false};
-    std::thread reader(
-        [&]
+    std::thread reader([&] {
+        while (!done.load())
         {
-            while (!done.load())
-            {
-                const float value = progression.ComputeProgress();
-                EXPECT_TRUE((value >= 0.0f && value <= 1.0f) || value == 2.0f) << value;
-            }
-        });
+            const float value = progression.ComputeProgress();
+            EXPECT_TRUE((value >= 0.0f && value <= 1.0f) || value == 2.0f) << value;
+        }
+    });
     for (int i = 0; i <= 1000; ++i)
         progression.SetStatus(UpdateStatus::Installing, static_cast<float>(i) / 1000.0f);
     progression.SetStatus(UpdateStatus::Done, 1.0f);

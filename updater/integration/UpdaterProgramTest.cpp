@@ -662,8 +662,9 @@ TEST_F(UpdaterProgramTest, AnUpdateThatCannotStartStartsTheProductToldNotToUpdat
              const size_t at = catalogue.find("\"permalink\": \"https://");
              catalogue.replace(at + 14, 8, "http://");
          },
-         "", std::string("Error: the download of the update of ") + kSku +
-                 " was refused: the product starts again without updating.\n"},
+         "",
+         std::string("Error: the download of the update of ") + kSku +
+             " was refused: the product starts again without updating.\n"},
         {"no service is set", [] {}, "none",
          "Error: no update service is set: give --server URL or set \"server\" in " +
              (root / "config/Tarvel/Quillet Console/update.json").string() + ". Nothing is updated.\n"},
@@ -779,8 +780,9 @@ TEST_F(UpdaterProgramTest, ABadCommandLineGetsTheUsageWithoutADisplay)
         EXPECT_EQ(ReadText(Output().string()), kUsage);
     }
     // Asked for, the usage is no error, whatever else the line holds before "--".
-    for (const Arguments& arguments : {Arguments{QC_UPDATER_PROGRAM, "--help"}, Arguments{QC_UPDATER_PROGRAM, "-h"},
-                                       Arguments{QC_UPDATER_PROGRAM, "--product-sku", kSku, "--help", "--", "/bin/true"}})
+    for (const Arguments& arguments :
+         {Arguments{QC_UPDATER_PROGRAM, "--help"}, Arguments{QC_UPDATER_PROGRAM, "-h"},
+          Arguments{QC_UPDATER_PROGRAM, "--product-sku", kSku, "--help", "--", "/bin/true"}})
     {
         SCOPED_TRACE(::testing::PrintToString(arguments));
         Child updater(arguments, Output(), environment.data());

@@ -13,7 +13,7 @@ namespace Tarvel::Updater
 struct UpdaterCommandLine
 {
     bool valid = false;
-    bool help = false;    // "--help" or "-h" before "--": the usage is asked for
+    bool help = false; // "--help" or "-h" before "--": the usage is asked for
     std::string sku;
     std::string server;   // empty: the "server" of the user's update settings
     std::string affinity; // empty: no update channel is sent

@@ -178,8 +178,8 @@ int main(int argc, char** argv)
     const bool left = WaitFor([] { return g_left.load() > 0; }, 20);
     Step("unplug-notice", left);
     const uint32_t goneStatus = TUSBAUDIO_ClassVendorRequestIn(handle, 1, 1, 0xC2, 0, 0, 64, meters, &n, 1000);
-    Step("unplug", left && goneStatus != 0, std::string("request on the old handle: ") +
-                                                TUSBAUDIO_StatusCodeStringA(goneStatus));
+    Step("unplug", left && goneStatus != 0,
+         std::string("request on the old handle: ") + TUSBAUDIO_StatusCodeStringA(goneStatus));
     const bool arrived = WaitFor([arrivalsBefore] { return g_arrived.load() > arrivalsBefore; }, 20);
     TUSBAUDIO_CloseDevice(handle);
     handle = arrived ? OpenFirst() : 0;

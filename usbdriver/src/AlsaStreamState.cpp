@@ -66,8 +66,7 @@ bool AlsaStreamStateStartsWith(const std::string& text, const char* prefix)
 
 } // namespace
 
-std::string FindAlsaCard(const std::string& root, uint16_t vendorId, uint16_t productId, uint8_t bus,
-                         uint8_t address)
+std::string FindAlsaCard(const std::string& root, uint16_t vendorId, uint16_t productId, uint8_t bus, uint8_t address)
 {
     char id[16];
     std::snprintf(id, sizeof(id), "%04x:%04x", vendorId, productId);
@@ -121,8 +120,8 @@ uint32_t ReadAlsaCardRate(const std::string& cardFolder)
             return rate;
     for (int pcm = 0; pcm < 8; ++pcm)
         for (const char* direction : {"p", "c"})
-            if (const uint32_t rate = ParseAlsaStreamRate(AlsaStreamStateRead(
-                    cardFolder + "/pcm" + std::to_string(pcm) + direction + "/sub0/hw_params"));
+            if (const uint32_t rate = ParseAlsaStreamRate(
+                    AlsaStreamStateRead(cardFolder + "/pcm" + std::to_string(pcm) + direction + "/sub0/hw_params"));
                 rate != 0)
                 return rate;
     return 0;

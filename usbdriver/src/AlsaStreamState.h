@@ -10,8 +10,7 @@ namespace Tarvel::UsbDriver
 
 // The card folder ("<root>/cardN") of the unit at bus/address with these ids; empty when
 // ALSA shows no such card. root is normally /proc/asound.
-std::string FindAlsaCard(const std::string& root, uint16_t vendorId, uint16_t productId, uint8_t bus,
-                         uint8_t address);
+std::string FindAlsaCard(const std::string& root, uint16_t vendorId, uint16_t productId, uint8_t bus, uint8_t address);
 
 // The rate of a running stream in the text of a cardN/streamM file, or of an open PCM in the
 // text of a hw_params file; 0 when the text names none. Lines are read as given: a rate

@@ -83,8 +83,8 @@ AudioDescriptors ParseAudioDescriptors(const uint8_t* data, size_t size)
         {
             const uint8_t address = d[2];
             const uint8_t attributes = d[3];
-            if (interfaceNumber == result.controlInterface && interfaceClass == kAudioClass &&
-                (attributes & 3) == 3 && (address & 0x80) != 0 && result.notifyEndpoint == 0)
+            if (interfaceNumber == result.controlInterface && interfaceClass == kAudioClass && (attributes & 3) == 3 &&
+                (address & 0x80) != 0 && result.notifyEndpoint == 0)
             {
                 result.notifyEndpoint = address;
                 result.notifyPacketSize = AudioDescriptorsWord(d + 4);

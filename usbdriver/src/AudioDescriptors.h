@@ -37,15 +37,15 @@ struct StreamFormat
 struct AudioDescriptors
 {
     bool valid = false;
-    int controlInterface = -1;      // audio-control interface number
+    int controlInterface = -1; // audio-control interface number
     bool audioClass2 = false;
-    uint8_t notifyEndpoint = 0;     // interrupt IN endpoint of the control interface, 0: none
+    uint8_t notifyEndpoint = 0; // interrupt IN endpoint of the control interface, 0: none
     uint16_t notifyPacketSize = 0;
-    int dfuInterface = -1;          // DFU interface (run-time or DFU mode)
-    bool dfuMode = false;           // the configuration is the unit's DFU mode
-    uint16_t dfuTransferSize = 0;   // wTransferSize of the DFU functional descriptor
+    int dfuInterface = -1;        // DFU interface (run-time or DFU mode)
+    bool dfuMode = false;         // the configuration is the unit's DFU mode
+    uint16_t dfuTransferSize = 0; // wTransferSize of the DFU functional descriptor
     std::vector<ClockEntity> clocks;
-    uint8_t clockSelector = 0;      // clock selector entity, 0: none
+    uint8_t clockSelector = 0;         // clock selector entity, 0: none
     std::vector<uint8_t> selectorPins; // clock ids by pin (1-based pin = position + 1)
     std::vector<FeatureUnit> featureUnits;
     std::vector<StreamFormat> formats;

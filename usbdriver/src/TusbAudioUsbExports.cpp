@@ -131,15 +131,14 @@ TUSBAUDIO_USB_EXPORT TUsbAudioStatus TUSBAUDIO_GetUsbConfigDescriptor(TUsbAudioH
     return TusbAudioUsbDriver().GetConfigDescriptor(handle, buffer, bufferSize, bytesReturned);
 }
 
-TUSBAUDIO_USB_EXPORT TUsbAudioStatus TUSBAUDIO_GetUsbStringDescriptorString(TUsbAudioHandle handle,
-                                                                            uint8_t stringIndex, uint16_t languageId,
-                                                                            char16_t* buffer, uint32_t bufferUnits)
+TUSBAUDIO_USB_EXPORT TUsbAudioStatus TUSBAUDIO_GetUsbStringDescriptorString(TUsbAudioHandle handle, uint8_t stringIndex,
+                                                                            uint16_t languageId, char16_t* buffer,
+                                                                            uint32_t bufferUnits)
 {
     return TusbAudioUsbDriver().GetStringDescriptor(handle, stringIndex, languageId, buffer, bufferUnits);
 }
 
-TUSBAUDIO_USB_EXPORT TUsbAudioStatus TUSBAUDIO_GetSupportedClockSources(TUsbAudioHandle handle,
-                                                                        uint32_t arrayCapacity,
+TUSBAUDIO_USB_EXPORT TUsbAudioStatus TUSBAUDIO_GetSupportedClockSources(TUsbAudioHandle handle, uint32_t arrayCapacity,
                                                                         TUsbAudioClockSource* records,
                                                                         uint32_t* recordCount)
 {
@@ -234,8 +233,7 @@ TUSBAUDIO_USB_EXPORT TUsbAudioStatus TUSBAUDIO_GetFirmwareImage(void* buffer, ui
     return TusbAudioUsbDfu().Image(buffer, bufferSize, bytesCopied, flags);
 }
 
-TUSBAUDIO_USB_EXPORT TUsbAudioStatus TUSBAUDIO_StartDfuDownload(uint32_t deviceIndex, uint32_t imageId,
-                                                                uint32_t flags)
+TUSBAUDIO_USB_EXPORT TUsbAudioStatus TUSBAUDIO_StartDfuDownload(uint32_t deviceIndex, uint32_t imageId, uint32_t flags)
 {
     return TusbAudioUsbDfu().StartDownload(deviceIndex, imageId, flags);
 }
@@ -256,8 +254,7 @@ TUSBAUDIO_USB_EXPORT TUsbAudioStatus TUSBAUDIO_EndDfuProc(void)
     return TusbAudioUsbDfu().End();
 }
 
-TUSBAUDIO_USB_EXPORT void tusbaudio_usb_set_hotplug_callback(Tarvel::UsbDriver::HotplugNoticeFn callback,
-                                                             void* context)
+TUSBAUDIO_USB_EXPORT void tusbaudio_usb_set_hotplug_callback(Tarvel::UsbDriver::HotplugNoticeFn callback, void* context)
 {
     TusbAudioUsbDriver().SetHotplugCallback(callback, context);
 }

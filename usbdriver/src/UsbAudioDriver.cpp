@@ -48,8 +48,8 @@ uint32_t UsbAudioDriverLe32(const uint8_t* p)
 }
 
 // Reads string descriptor index in the language (0x0409 when 0) as UTF-16; empty on failure.
-std::u16string UsbAudioDriverString(const UsbCalls& calls, libusb_device_handle* usb, uint8_t index,
-                                    uint16_t language, int* result = nullptr)
+std::u16string UsbAudioDriverString(const UsbCalls& calls, libusb_device_handle* usb, uint8_t index, uint16_t language,
+                                    int* result = nullptr)
 {
     uint8_t data[255] = {};
     const int r = calls.controlTransfer(usb, 0x80, LIBUSB_REQUEST_GET_DESCRIPTOR,
@@ -112,7 +112,8 @@ DriverOptions DefaultDriverOptions()
 }
 
 UsbAudioDriver::UsbAudioDriver(const UsbCalls& calls, DriverOptions options)
-    : m_calls(calls), m_options(std::move(options))
+    : m_calls(calls)
+    , m_options(std::move(options))
 {
     m_initResult = m_calls.init(&m_context);
     if (m_initResult != 0)
@@ -206,8 +207,8 @@ std::shared_ptr<UsbAudioDriver::Unit> UsbAudioDriver::MakeUnit(libusb_device* de
     {
         const uint16_t total = static_cast<uint16_t>(head[2] | (head[3] << 8));
         std::vector<uint8_t> config(std::max<uint16_t>(total, 9));
-        const int r = m_calls.controlTransfer(unit->usb, 0x80, LIBUSB_REQUEST_GET_DESCRIPTOR, LIBUSB_DT_CONFIG << 8,
-                                              0, config.data(), static_cast<uint16_t>(config.size()), 1000);
+        const int r = m_calls.controlTransfer(unit->usb, 0x80, LIBUSB_REQUEST_GET_DESCRIPTOR, LIBUSB_DT_CONFIG << 8, 0,
+                                              config.data(), static_cast<uint16_t>(config.size()), 1000);
         if (r > 0)
         {
             config.resize(static_cast<size_t>(r));
@@ -378,7 +379,8 @@ uint32_t UsbAudioDriver::GetDeviceProperties(uint32_t handle, TUsbAudioDevicePro
     if (unit->audio.dfuInterface >= 0)
         flags |= TUSBAUDIO_DEVPROP_FLAG_DFU_SUPPORTED;
     if (unit->audio.controlInterface >= 0)
-        flags |= unit->audio.audioClass2 ? TUSBAUDIO_DEVPROP_FLAG_AUDIO_CLASS_20 : TUSBAUDIO_DEVPROP_FLAG_AUDIO_CLASS_10;
+        flags |=
+            unit->audio.audioClass2 ? TUSBAUDIO_DEVPROP_FLAG_AUDIO_CLASS_20 : TUSBAUDIO_DEVPROP_FLAG_AUDIO_CLASS_10;
     properties->flags = flags;
     return kStatusSuccess;
 }
@@ -392,8 +394,7 @@ uint32_t UsbAudioDriver::GetDeviceInstanceId(uint32_t handle, char16_t* buffer, 
     if (buffer == nullptr)
         return kStatusNullPointer;
     char ids[40];
-    std::snprintf(ids, sizeof(ids), "USB\\VID_%04X&PID_%04X\\", unit->descriptor.idVendor,
-                  unit->descriptor.idProduct);
+    std::snprintf(ids, sizeof(ids), "USB\\VID_%04X&PID_%04X\\", unit->descriptor.idVendor, unit->descriptor.idProduct);
     const std::u16string text = UsbAudioDriverAscii(std::string(ids) + unit->serialToken);
     if (text.size() + 1 > units)
         return kStatusBufferTooSmall;
@@ -538,8 +539,7 @@ uint8_t UsbAudioDriver::CurrentClockId(Unit& unit, uint32_t& status)
     return unit.audio.selectorPins[pin - 1u];
 }
 
-void UsbAudioDriver::FillClockRecord(Unit& unit, const ClockEntity& clock, uint32_t pin,
-                                     TUsbAudioClockSource& record)
+void UsbAudioDriver::FillClockRecord(Unit& unit, const ClockEntity& clock, uint32_t pin, TUsbAudioClockSource& record)
 {
     std::memset(&record, 0, sizeof(record));
     record.clockSourceId = clock.id;
@@ -673,7 +673,7 @@ uint32_t UsbAudioDriver::GetSampleRates(uint32_t handle, uint32_t maxCount, uint
     if (r < 0)
         return Finish(*unit, r);
     const size_t ranges = std::min<size_t>(static_cast<size_t>(data[0] | (data[1] << 8)), (r - 2) / 12);
-    static const uint32_t kCommonRates[] = {8000,  11025, 16000,  22050,  32000,  44100, 48000,
+    static const uint32_t kCommonRates[] = {8000,  11025, 16000, 22050,  32000,  44100,  48000,
                                             64000, 88200, 96000, 176400, 192000, 352800, 384000};
     std::vector<uint32_t> list;
     for (size_t i = 0; i < ranges; ++i)
@@ -800,9 +800,9 @@ void UsbAudioDriver::NoticeReader(std::shared_ptr<Unit> unit)
             continue;
         uint8_t value[2] = {};
         const uint16_t length = selector == kMuteControl ? 1 : 2;
-        const int v = Transfer(*unit, 0xA1, kUacCur, static_cast<uint16_t>((selector << 8) | channel),
-                               static_cast<uint16_t>((entity << 8) | unit->audio.controlInterface), value, length,
-                               1000);
+        const int v =
+            Transfer(*unit, 0xA1, kUacCur, static_cast<uint16_t>((selector << 8) | channel),
+                     static_cast<uint16_t>((entity << 8) | unit->audio.controlInterface), value, length, 1000);
         if (v != length)
             continue;
         Notice notice;
@@ -832,10 +832,9 @@ void UsbAudioDriver::PollNotices(const std::shared_ptr<Unit>& unit)
             {
                 uint8_t value[2] = {};
                 const uint16_t length = selector == kMuteControl ? 1 : 2;
-                const int r =
-                    Transfer(*unit, 0xA1, kUacCur, static_cast<uint16_t>((selector << 8) | channel),
-                             static_cast<uint16_t>((fu.id << 8) | std::max(0, unit->audio.controlInterface)), value,
-                             length, 500);
+                const int r = Transfer(*unit, 0xA1, kUacCur, static_cast<uint16_t>((selector << 8) | channel),
+                                       static_cast<uint16_t>((fu.id << 8) | std::max(0, unit->audio.controlInterface)),
+                                       value, length, 500);
                 if (r == LIBUSB_ERROR_BUSY || r == LIBUSB_ERROR_NO_DEVICE)
                 {
                     // The kernel holds the control interface (or the unit left): it reports
@@ -865,8 +864,7 @@ void UsbAudioDriver::PollNotices(const std::shared_ptr<Unit>& unit)
             }
 }
 
-uint32_t UsbAudioDriver::ReadNotification(uint32_t handle, uint32_t* kind, void* buffer, uint32_t size,
-                                          uint32_t* count)
+uint32_t UsbAudioDriver::ReadNotification(uint32_t handle, uint32_t* kind, void* buffer, uint32_t size, uint32_t* count)
 {
     if (kind == nullptr || count == nullptr)
         return kStatusNullPointer;
@@ -990,11 +988,11 @@ void UsbAudioDriver::SetHotplugCallback(HotplugNoticeFn callback, void* context)
     {
         if (m_hotplugUsb == nullptr && m_calls.init(&m_hotplugUsb) != 0)
             m_hotplugUsb = nullptr;
-        m_hotplugRegistered =
-            m_hotplugUsb != nullptr &&
-            m_calls.hotplugRegister(m_hotplugUsb, LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED | LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT,
-                                    0, m_options.vendorId, LIBUSB_HOTPLUG_MATCH_ANY, LIBUSB_HOTPLUG_MATCH_ANY,
-                                    &UsbAudioDriver::HotplugEvent, this, &m_hotplugHandle) == 0;
+        m_hotplugRegistered = m_hotplugUsb != nullptr &&
+                              m_calls.hotplugRegister(
+                                  m_hotplugUsb, LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED | LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT,
+                                  0, m_options.vendorId, LIBUSB_HOTPLUG_MATCH_ANY, LIBUSB_HOTPLUG_MATCH_ANY,
+                                  &UsbAudioDriver::HotplugEvent, this, &m_hotplugHandle) == 0;
         if (m_hotplugRegistered)
         {
             m_hotplugStop = false;

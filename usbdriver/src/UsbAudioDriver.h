@@ -30,7 +30,7 @@ struct DriverOptions
     std::vector<uint16_t> productIds; // the family's application-mode ids
     std::string asoundRoot = "/proc/asound";
     std::string procRoot = "/proc";
-    unsigned pollIntervalMs = 250; // notices read from the unit when its interrupt endpoint is taken
+    unsigned pollIntervalMs = 250;    // notices read from the unit when its interrupt endpoint is taken
     unsigned defaultTimeoutMs = 5000; // for a caller's time-out of 0
 };
 
@@ -58,12 +58,11 @@ public:
                                  uint8_t channel, void* data, uint32_t length, uint32_t* transferred,
                                  uint32_t timeoutMs);
     uint32_t ClassVendorRequest(bool in, uint32_t handle, uint8_t recipient, uint8_t classRequest, uint8_t request,
-                                uint16_t wIndex, uint16_t wValue, uint32_t length, void* data,
-                                uint32_t* transferred, uint32_t timeoutMs);
+                                uint16_t wIndex, uint16_t wValue, uint32_t length, void* data, uint32_t* transferred,
+                                uint32_t timeoutMs);
 
     uint32_t GetConfigDescriptor(uint32_t handle, void* buffer, uint32_t size, uint32_t* returned);
-    uint32_t GetStringDescriptor(uint32_t handle, uint8_t index, uint16_t language, char16_t* buffer,
-                                 uint32_t units);
+    uint32_t GetStringDescriptor(uint32_t handle, uint8_t index, uint16_t language, char16_t* buffer, uint32_t units);
 
     uint32_t GetClockSources(uint32_t handle, uint32_t maxCount, TUsbAudioClockSource* records, uint32_t* count);
     uint32_t GetCurrentClockSource(uint32_t handle, TUsbAudioClockSource* record);
@@ -121,8 +120,7 @@ private:
     void StartNoticeReader(const std::shared_ptr<Unit>& unit);
     void NoticeReader(std::shared_ptr<Unit> unit);
     void HotplugLoop();
-    static int HotplugEvent(libusb_context* context, libusb_device* device, libusb_hotplug_event event,
-                            void* self);
+    static int HotplugEvent(libusb_context* context, libusb_device* device, libusb_hotplug_event event, void* self);
 
     const UsbCalls& m_calls;
     const DriverOptions m_options;

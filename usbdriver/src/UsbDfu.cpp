@@ -58,7 +58,9 @@ std::string UsbDfuPath(const char16_t* path)
 
 } // namespace
 
-UsbDfu::UsbDfu(UsbAudioDriver& driver, DfuTimings timings) : m_driver(driver), m_timings(timings)
+UsbDfu::UsbDfu(UsbAudioDriver& driver, DfuTimings timings)
+    : m_driver(driver)
+    , m_timings(timings)
 {
 }
 
@@ -219,8 +221,8 @@ uint32_t UsbDfu::WaitWhileBusy(UsbAudioDriver::Unit& unit, uint8_t& dfuState)
         dfuState = status[4];
         if (status[0] != 0 || dfuState == kDfuStateError)
         {
-            calls.controlTransfer(unit.usb, 0x21, kDfuClearStatus, 0,
-                                  static_cast<uint16_t>(unit.audio.dfuInterface), nullptr, 0, 1000);
+            calls.controlTransfer(unit.usb, 0x21, kDfuClearStatus, 0, static_cast<uint16_t>(unit.audio.dfuInterface),
+                                  nullptr, 0, 1000);
             return kStatusRequestStalled;
         }
         if (dfuState != kDfuStateDownloadBusy && dfuState != kDfuStateManifest)
@@ -246,8 +248,7 @@ uint32_t UsbDfu::Download(UsbAudioDriver::Unit& unit)
     {
         const uint16_t n = static_cast<uint16_t>(std::min(block, image.size() - at));
         const int r = calls.controlTransfer(unit.usb, 0x21, kDfuDownload, number,
-                                            static_cast<uint16_t>(unit.audio.dfuInterface), image.data() + at, n,
-                                            5000);
+                                            static_cast<uint16_t>(unit.audio.dfuInterface), image.data() + at, n, 5000);
         if (r != n)
             return r < 0 ? StatusFromUsb(r) : kStatusGenericError;
         if (const uint32_t s = WaitWhileBusy(unit, dfuState); s != kStatusSuccess)
@@ -273,9 +274,9 @@ uint32_t UsbDfu::Upload(UsbAudioDriver::Unit& unit)
     std::vector<uint8_t> chunk(block);
     for (uint16_t number = 0; !m_stop; ++number)
     {
-        const int r = calls.controlTransfer(unit.usb, 0xA1, kDfuUpload, number,
-                                            static_cast<uint16_t>(unit.audio.dfuInterface), chunk.data(),
-                                            static_cast<uint16_t>(block), 5000);
+        const int r =
+            calls.controlTransfer(unit.usb, 0xA1, kDfuUpload, number, static_cast<uint16_t>(unit.audio.dfuInterface),
+                                  chunk.data(), static_cast<uint16_t>(block), 5000);
         if (r < 0)
             return StatusFromUsb(r);
         image.insert(image.end(), chunk.begin(), chunk.begin() + r);

@@ -17,8 +17,8 @@ TEST(UsbDriverExports, EveryEntryPointOfTheBindingIsExported)
     void* library = dlopen(QC_TUSBAUDIO_USB, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << dlerror();
     std::vector<std::string> missing;
-#define USB_DRIVER_EXPORT_NAME(name, ret, params)                                   \
-    if (dlsym(library, "TUSBAUDIO_" #name) == nullptr)                              \
+#define USB_DRIVER_EXPORT_NAME(name, ret, params)                                                                      \
+    if (dlsym(library, "TUSBAUDIO_" #name) == nullptr)                                                                 \
         missing.push_back("TUSBAUDIO_" #name);
     TUSBAUDIO_API_FUNCTIONS(USB_DRIVER_EXPORT_NAME)
 #undef USB_DRIVER_EXPORT_NAME

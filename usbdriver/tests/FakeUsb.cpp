@@ -30,9 +30,7 @@ int FakeUsbInit(libusb_context** context)
     return 0;
 }
 
-void FakeUsbExit(libusb_context*)
-{
-}
+void FakeUsbExit(libusb_context*) {}
 
 ssize_t FakeUsbList(libusb_context*, libusb_device*** list)
 {
@@ -58,9 +56,7 @@ libusb_device* FakeUsbRef(libusb_device* device)
     return device;
 }
 
-void FakeUsbUnref(libusb_device*)
-{
-}
+void FakeUsbUnref(libusb_device*) {}
 
 int FakeUsbDescriptor(libusb_device* device, libusb_device_descriptor* descriptor)
 {
@@ -100,9 +96,7 @@ int FakeUsbOpen(libusb_device* device, libusb_device_handle** handle)
     return 0;
 }
 
-void FakeUsbClose(libusb_device_handle*)
-{
-}
+void FakeUsbClose(libusb_device_handle*) {}
 
 int FakeUsbControl(libusb_device_handle* handle, uint8_t type, uint8_t request, uint16_t value, uint16_t index,
                    unsigned char* data, uint16_t length, unsigned int)
@@ -191,9 +185,7 @@ int FakeUsbRegister(libusb_context*, int, int, int, int, int, libusb_hotplug_cal
     return LIBUSB_ERROR_NOT_SUPPORTED;
 }
 
-void FakeUsbDeregister(libusb_context*, libusb_hotplug_callback_handle)
-{
-}
+void FakeUsbDeregister(libusb_context*, libusb_hotplug_callback_handle) {}
 
 int FakeUsbEvents(libusb_context*, timeval*)
 {
@@ -217,11 +209,10 @@ Bus& TheBus()
 const Tarvel::UsbDriver::UsbCalls& Calls()
 {
     static const Tarvel::UsbDriver::UsbCalls calls = {
-        &FakeUsbInit,       &FakeUsbExit,     &FakeUsbList,    &FakeUsbFreeList,    &FakeUsbRef,
-        &FakeUsbUnref,      &FakeUsbDescriptor, &FakeUsbBusNumber, &FakeUsbAddress, &FakeUsbPorts,
-        &FakeUsbSpeed,      &FakeUsbOpen,     &FakeUsbClose,   &FakeUsbControl,     &FakeUsbInterrupt,
-        &FakeUsbKernelDriver, &FakeUsbClaim,  &FakeUsbClaim,   &FakeUsbReset,       &FakeUsbCapability,
-        &FakeUsbRegister,   &FakeUsbDeregister, &FakeUsbEvents,
+        &FakeUsbInit,       &FakeUsbExit,       &FakeUsbList,      &FakeUsbFreeList,     &FakeUsbRef,    &FakeUsbUnref,
+        &FakeUsbDescriptor, &FakeUsbBusNumber,  &FakeUsbAddress,   &FakeUsbPorts,        &FakeUsbSpeed,  &FakeUsbOpen,
+        &FakeUsbClose,      &FakeUsbControl,    &FakeUsbInterrupt, &FakeUsbKernelDriver, &FakeUsbClaim,  &FakeUsbClaim,
+        &FakeUsbReset,      &FakeUsbCapability, &FakeUsbRegister,  &FakeUsbDeregister,   &FakeUsbEvents,
     };
     return calls;
 }
@@ -232,18 +223,18 @@ std::vector<uint8_t> AudioConfig(bool withSelector, bool dfuMode)
     FakeUsbAppend(c, {9, 2, 0, 0, 3, 1, 0, 0x80, 50});
     if (!dfuMode)
     {
-        FakeUsbAppend(c, {9, 4, 0, 0, 1, 1, 1, 0x20, 0});          // audio control, class 2
-        FakeUsbAppend(c, {9, 0x24, 1, 0, 2, 8, 0, 0, 0});          // header
-        FakeUsbAppend(c, {8, 0x24, 0x0A, 40, 3, 7, 0, 4});         // clock 40, internal, name 4
+        FakeUsbAppend(c, {9, 4, 0, 0, 1, 1, 1, 0x20, 0});  // audio control, class 2
+        FakeUsbAppend(c, {9, 0x24, 1, 0, 2, 8, 0, 0, 0});  // header
+        FakeUsbAppend(c, {8, 0x24, 0x0A, 40, 3, 7, 0, 4}); // clock 40, internal, name 4
         if (withSelector)
         {
-            FakeUsbAppend(c, {8, 0x24, 0x0A, 42, 0, 7, 0, 5});     // clock 42, external, name 5
-            FakeUsbAppend(c, {8, 0x24, 0x0B, 41, 2, 40, 42, 3});   // selector 41: pins 40, 42
+            FakeUsbAppend(c, {8, 0x24, 0x0A, 42, 0, 7, 0, 5});   // clock 42, external, name 5
+            FakeUsbAppend(c, {8, 0x24, 0x0B, 41, 2, 40, 42, 3}); // selector 41: pins 40, 42
         }
         FakeUsbAppend(c, {18, 0x24, 0x06, 10, 40, 0xF, 0, 0, 0, 0xF, 0, 0, 0, 0xF, 0, 0, 0, 0}); // feature unit
-        FakeUsbAppend(c, {7, 5, 0x83, 3, 6, 0, 4});                 // interrupt IN
-        FakeUsbAppend(c, {9, 4, 1, 0, 0, 1, 2, 0x20, 0});           // streaming, idle
-        FakeUsbAppend(c, {9, 4, 1, 1, 1, 1, 2, 0x20, 0});           // streaming, format
+        FakeUsbAppend(c, {7, 5, 0x83, 3, 6, 0, 4});                                              // interrupt IN
+        FakeUsbAppend(c, {9, 4, 1, 0, 0, 1, 2, 0x20, 0});                                        // streaming, idle
+        FakeUsbAppend(c, {9, 4, 1, 1, 1, 1, 2, 0x20, 0});                                        // streaming, format
         FakeUsbAppend(c, {16, 0x24, 1, 1, 0, 1, 1, 0, 0, 0, 4, 0, 0, 0, 0, 0});
         FakeUsbAppend(c, {6, 0x24, 2, 1, 3, 24});
         FakeUsbAppend(c, {7, 5, 0x01, 5, 0, 2, 1});

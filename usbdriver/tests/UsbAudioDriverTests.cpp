@@ -26,9 +26,9 @@ class UsbAudioDriverTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_folder = std::filesystem::temp_directory_path() /
-                   ("usbdriver_tests_" + std::to_string(::getpid()) + "_" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_folder =
+            std::filesystem::temp_directory_path() / ("usbdriver_tests_" + std::to_string(::getpid()) + "_" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(m_folder / "asound");
         std::filesystem::create_directories(m_folder / "proc");
         m_ql4 = FakeUsb::MakeUnit(0xAF70, "ql4x240117", 1);
@@ -156,32 +156,47 @@ TEST_F(UsbAudioDriverTest, EachCallIsOneControlTransfer)
     uint32_t n = 0;
     char16_t text[128];
     const MappingCase cases[] = {
-        {"vendor in, device", [&](UsbAudioDriver& d, uint32_t h) {
-             return d.ClassVendorRequest(true, h, 0, 0, 0xB2, 0, 0, 190, data, &n, 500); },
+        {"vendor in, device",
+         [&](UsbAudioDriver& d, uint32_t h) {
+             return d.ClassVendorRequest(true, h, 0, 0, 0xB2, 0, 0, 190, data, &n, 500);
+         },
          0xC0, 0xB2, 0x0000, 0x0000, 190},
-        {"vendor out, device", [&](UsbAudioDriver& d, uint32_t h) {
-             return d.ClassVendorRequest(false, h, 0, 0, 0x22, 0x0000, 0x0503, 2, data, &n, 500); },
+        {"vendor out, device",
+         [&](UsbAudioDriver& d, uint32_t h) {
+             return d.ClassVendorRequest(false, h, 0, 0, 0x22, 0x0000, 0x0503, 2, data, &n, 500);
+         },
          0x40, 0x22, 0x0503, 0x0000, 2},
-        {"class in, interface: wIndex before wValue", [&](UsbAudioDriver& d, uint32_t h) {
-             return d.ClassVendorRequest(true, h, 1, 1, 0x03, 0x4F00, 0x0100, 2, data, &n, 500); },
+        {"class in, interface: wIndex before wValue",
+         [&](UsbAudioDriver& d, uint32_t h) {
+             return d.ClassVendorRequest(true, h, 1, 1, 0x03, 0x4F00, 0x0100, 2, data, &n, 500);
+         },
          0xA1, 0x03, 0x0100, 0x4F00, 2},
-        {"vendor in, endpoint", [&](UsbAudioDriver& d, uint32_t h) {
-             return d.ClassVendorRequest(true, h, 2, 0, 0x03, 0x0081, 0x0200, 16, data, &n, 500); },
+        {"vendor in, endpoint",
+         [&](UsbAudioDriver& d, uint32_t h) {
+             return d.ClassVendorRequest(true, h, 2, 0, 0x03, 0x0081, 0x0200, 16, data, &n, 500);
+         },
          0xC2, 0x03, 0x0200, 0x0081, 16},
-        {"audio control get: volume of channel 1", [&](UsbAudioDriver& d, uint32_t h) {
-             return d.AudioControlRequest(true, h, 10, 0x01, 2, 1, data, 2, &n, 500); },
+        {"audio control get: volume of channel 1",
+         [&](UsbAudioDriver& d, uint32_t h) {
+             return d.AudioControlRequest(true, h, 10, 0x01, 2, 1, data, 2, &n, 500);
+         },
          0xA1, 0x01, 0x0201, 0x0A00, 2},
-        {"audio control set: mute of the master", [&](UsbAudioDriver& d, uint32_t h) {
-             return d.AudioControlRequest(false, h, 10, 0x01, 1, 0, data, 1, &n, 500); },
+        {"audio control set: mute of the master",
+         [&](UsbAudioDriver& d, uint32_t h) {
+             return d.AudioControlRequest(false, h, 10, 0x01, 1, 0, data, 1, &n, 500);
+         },
          0x21, 0x01, 0x0100, 0x0A00, 1},
-        {"sample rate set on clock 40", [&](UsbAudioDriver& d, uint32_t h) { return d.SetSampleRate(h, 96000); },
-         0x21, 0x01, 0x0100, 0x2800, 4},
-        {"rates: the clock's frequency range", [&](UsbAudioDriver& d, uint32_t h) {
-             uint32_t rates[16]; return d.GetSampleRates(h, 16, rates, &n); },
+        {"sample rate set on clock 40", [&](UsbAudioDriver& d, uint32_t h) { return d.SetSampleRate(h, 96000); }, 0x21,
+         0x01, 0x0100, 0x2800, 4},
+        {"rates: the clock's frequency range",
+         [&](UsbAudioDriver& d, uint32_t h) {
+             uint32_t rates[16];
+             return d.GetSampleRates(h, 16, rates, &n);
+         },
          0xA1, 0x02, 0x0100, 0x2800, 2 + 12 * 32},
-        {"string descriptor", [&](UsbAudioDriver& d, uint32_t h) {
-             return d.GetStringDescriptor(h, 2, 0x0409, text, 128); },
-         0x80, 0x06, 0x0302, 0x0409, 255},
+        {"string descriptor",
+         [&](UsbAudioDriver& d, uint32_t h) { return d.GetStringDescriptor(h, 2, 0x0409, text, 128); }, 0x80, 0x06,
+         0x0302, 0x0409, 255},
     };
     const uint32_t handle = Open();
     for (const MappingCase& c : cases)
@@ -253,9 +268,12 @@ TEST_F(UsbAudioDriverTest, LibusbErrorsBecomeDriverStatuses)
         int usb;
         uint32_t status;
     } cases[] = {
-        {LIBUSB_ERROR_PIPE, kStatusRequestStalled},   {LIBUSB_ERROR_TIMEOUT, kStatusTimeout},
-        {LIBUSB_ERROR_BUSY, kStatusDeviceBusy},       {LIBUSB_ERROR_ACCESS, kStatusNotAllowed},
-        {LIBUSB_ERROR_IO, kStatusGenericError},       {LIBUSB_ERROR_OVERFLOW, kStatusBufferTooSmall},
+        {LIBUSB_ERROR_PIPE, kStatusRequestStalled},
+        {LIBUSB_ERROR_TIMEOUT, kStatusTimeout},
+        {LIBUSB_ERROR_BUSY, kStatusDeviceBusy},
+        {LIBUSB_ERROR_ACCESS, kStatusNotAllowed},
+        {LIBUSB_ERROR_IO, kStatusGenericError},
+        {LIBUSB_ERROR_OVERFLOW, kStatusBufferTooSmall},
         {LIBUSB_ERROR_NO_DEVICE, kStatusDeviceDisconnected},
     };
     const uint32_t handle = Open();
@@ -306,7 +324,8 @@ TEST_F(UsbAudioDriverTest, BesideTheKernelsAudioDriverTheRateComesFromAlsaAndCha
     };
     WriteFile(m_folder / "asound/card1/usbid", "1d5a:af70\n");
     WriteFile(m_folder / "asound/card1/usbbus", "001/002\n");
-    const std::string stopped = "Tarvel Quillet 4\n\nPlayback:\n  Status: Stop\n  Interface 1\n    Rates: 44100, 48000\n";
+    const std::string stopped =
+        "Tarvel Quillet 4\n\nPlayback:\n  Status: Stop\n  Interface 1\n    Rates: 44100, 48000\n";
     WriteFile(m_folder / "asound/card1/stream0", stopped);
     WriteFile(m_folder / "proc/4242/comm", "pipewire\n");
     const uint32_t handle = Open();

@@ -8,7 +8,6 @@
 #include "CException.h"
 #include "CLog.h"
 
-
 #include <algorithm>
 #include <sstream>
 
@@ -26,12 +25,12 @@ constexpr size_t CopySlice = 256 * 1024;
 const char* const Category = "common";
 
 // Logs the failure and raises it with the same text, at the caller's line.
-#define ZIP_FAIL(text)                                  \
-    do                                                  \
-    {                                                   \
-        const std::string zipFailText_ = (text);        \
-        TLOG(Category, CLog::Error, zipFailText_);      \
-        THROW_TARVEL_EXCEPTION(zipFailText_);           \
+#define ZIP_FAIL(text)                                                                                                 \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        const std::string zipFailText_ = (text);                                                                       \
+        TLOG(Category, CLog::Error, zipFailText_);                                                                     \
+        THROW_TARVEL_EXCEPTION(zipFailText_);                                                                          \
     } while (false)
 
 std::string Dec(uint64_t value)
@@ -68,7 +67,8 @@ private:
 class Source
 {
 public:
-    explicit Source(std::istream& in) : m_in(in)
+    explicit Source(std::istream& in)
+        : m_in(in)
     {
         m_in.clear();
         m_in.seekg(0, std::ios::end);
@@ -279,7 +279,8 @@ bool ZipFile::AddFile(const std::string& name, std::istream& input)
     if (localtime_r(&now, &local) == nullptr)
     {
         TLOG("internal", CLog::Error,
-             "error retrieving localtime " << TARVEL_SOURCE_FILE_NAME << ":" << Dec(__LINE__) << " [" << "AddFile"
+             "error retrieving localtime " << TARVEL_SOURCE_FILE_NAME << ":" << Dec(__LINE__) << " ["
+                                           << "AddFile"
                                            << "] ");
         return false;
     }
@@ -380,7 +381,8 @@ bool ZipFile::WriteToFile(const std::string& path)
     std::string why;
     if (!archive || !Tarvel::Platform::WriteFileAtomically(path, archive.view(), &why))
     {
-        TLOG(Category, CLog::Error, "Cannot write the zip file " << path << ": " << (why.empty() ? "writing failed" : why));
+        TLOG(Category, CLog::Error,
+             "Cannot write the zip file " << path << ": " << (why.empty() ? "writing failed" : why));
         return false;
     }
     return true;
@@ -406,9 +408,8 @@ ZipFile& ZipFile::Read(std::istream& input)
         if (!source.Skip(14) || !source.U32(compressedSize) || !source.Skip(4) || !source.U16(nameLength))
             ZIP_FAIL(Truncated(source, "the local header", header));
         if (!source.Skip(2 + uint64_t{nameLength} + compressedSize))
-            ZIP_FAIL(Truncated(source,
-                               "the local file of " + Dec(LocalHeaderSize + nameLength + compressedSize) + " bytes",
-                               header));
+            ZIP_FAIL(Truncated(
+                source, "the local file of " + Dec(LocalHeaderSize + nameLength + compressedSize) + " bytes", header));
         if (!source.U32(signature))
             ZIP_FAIL(Truncated(source, "the next record", source.Position()));
     }
@@ -484,10 +485,9 @@ ZipFile& ZipFile::Read(std::istream& input)
             !source.U16(e.compressionMethod) || !source.U16(e.lastModTime) || !source.U16(e.lastModDate) ||
             !source.U32(e.crc32) || !source.U32(e.compressedSize) || !source.U32(e.uncompressedSize) ||
             !source.U16(nameLength) || !source.U16(extraLength) || !source.U16(commentLength) ||
-            !source.U16(e.diskNumberStart) || !source.U16(e.internalAttributes) ||
-            !source.U32(e.externalAttributes) || !source.U32(e.localHeaderOffset) ||
-            !source.String(e.fileName, nameLength) || !source.String(e.extraField, extraLength) ||
-            !source.String(e.fileComment, commentLength))
+            !source.U16(e.diskNumberStart) || !source.U16(e.internalAttributes) || !source.U32(e.externalAttributes) ||
+            !source.U32(e.localHeaderOffset) || !source.String(e.fileName, nameLength) ||
+            !source.String(e.extraField, extraLength) || !source.String(e.fileComment, commentLength))
             ZIP_FAIL(Truncated(source, "the central directory header", header));
         directories.push_back(std::move(e));
     }
@@ -521,11 +521,11 @@ ZipFile& ZipFile::Read(std::istream& input)
             ZIP_FAIL(localTruncated);
 
         if (crc != entry.crc32 || compressedSize != entry.compressedSize ||
-            uncompressedSize != entry.uncompressedSize || method != entry.compressionMethod ||
-            name != entry.fileName)
+            uncompressedSize != entry.uncompressedSize || method != entry.compressionMethod || name != entry.fileName)
         {
-            const auto pair = [](const std::string& local, const std::string& directory)
-            { return local + "[" + directory + "]\n"; };
+            const auto pair = [](const std::string& local, const std::string& directory) {
+                return local + "[" + directory + "]\n";
+            };
             ZIP_FAIL("incorrect local header always " + pair(Dec(crc), Dec(entry.crc32)) + std::string(284, ' ') +
                      "crc32, compressedsize, uncompressed, compressmethod, filename \n" +
                      pair(Dec(crc), Dec(entry.crc32)) + pair(Dec(compressedSize), Dec(entry.compressedSize)) +
@@ -545,8 +545,8 @@ ZipFile& ZipFile::Read(std::istream& input)
         std::string content;
         uint32_t actualCrc = 0;
         if (!source.Content(content, compressedSize, actualCrc))
-            ZIP_FAIL(Truncated(source, "the content of " + name + " (" + Dec(compressedSize) + " bytes)",
-                               contentOffset));
+            ZIP_FAIL(
+                Truncated(source, "the content of " + name + " (" + Dec(compressedSize) + " bytes)", contentOffset));
         if (actualCrc != crc)
             ZIP_FAIL("incorrect file format, the CRC-32 of " + name + " is " + Dec(actualCrc) +
                      " but its header says " + Dec(crc));

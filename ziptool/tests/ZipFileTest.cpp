@@ -327,8 +327,8 @@ TEST_F(ZipFileTest, LayoutOfTwoFiles)
     EXPECT_EQ(Get32(bytes, 0), 0x04034b50u);
     EXPECT_EQ(Get32(bytes, second), 0x04034b50u);
     EXPECT_EQ(Get32(bytes, central), 0x02014b50u);
-    EXPECT_EQ(Get16(bytes, 28), 0);   // local extra field length
-    EXPECT_EQ(Get16(bytes, 4), 0);    // version needed
+    EXPECT_EQ(Get16(bytes, 28), 0); // local extra field length
+    EXPECT_EQ(Get16(bytes, 4), 0);  // version needed
     ASSERT_EQ(bytes.size(), central + 46 + 9 + 46 + 1 + 22);
     const size_t end = bytes.size() - 22;
     EXPECT_EQ(Get32(bytes, end), 0x06054b50u);
@@ -383,11 +383,11 @@ TEST_F(ZipFileTest, UnzipAndPythonAcceptWhatIsWritten)
     {
         std::string listing;
         ASSERT_EQ(RunCommand("python3 -c 'import zipfile,sys\n"
-                      "z=zipfile.ZipFile(sys.argv[1])\n"
-                      "assert z.testzip() is None\n"
-                      "for i in z.infolist(): print(i.filename, z.read(i).hex())' '" +
-                          path.string() + "'",
-                      &listing),
+                             "z=zipfile.ZipFile(sys.argv[1])\n"
+                             "assert z.testzip() is None\n"
+                             "for i in z.infolist(): print(i.filename, z.read(i).hex())' '" +
+                                 path.string() + "'",
+                             &listing),
                   0);
         std::string expected;
         for (const ZipDirectoryEntry& e : zip.directories)
@@ -402,11 +402,11 @@ TEST_F(ZipFileTest, ReadsAStoredArchiveMadeByPython)
         GTEST_SKIP() << "python3 is not installed";
     const fs::path path = Folder() / "python.zip";
     ASSERT_EQ(RunCommand("python3 -c 'import zipfile,sys\n"
-                  "with zipfile.ZipFile(sys.argv[1], \"w\", zipfile.ZIP_STORED) as z:\n"
-                  "  z.writestr(\"hello.txt\", b\"hello\")\n"
-                  "  z.writestr(\"sub/bytes.bin\", bytes(range(256)) * 40)\n"
-                  "  z.writestr(\"empty\", b\"\")' '" +
-                      path.string() + "'"),
+                         "with zipfile.ZipFile(sys.argv[1], \"w\", zipfile.ZIP_STORED) as z:\n"
+                         "  z.writestr(\"hello.txt\", b\"hello\")\n"
+                         "  z.writestr(\"sub/bytes.bin\", bytes(range(256)) * 40)\n"
+                         "  z.writestr(\"empty\", b\"\")' '" +
+                         path.string() + "'"),
               0);
 
     std::ifstream in(path, std::ios::binary);
@@ -475,8 +475,7 @@ TEST_F(ZipFileTest, LyingFieldsFailWithTheirError)
         {"local name length past the end", [](std::string& b) { Put16(b, 26, 0xFFFF); },
          "incorrect file format, zip file of 208 bytes ends inside the local file of"},
         {"local extra field",
-         [](std::string& b)
-         {
+         [](std::string& b) {
              Put16(b, 28, 4);
              b.insert(35, std::string("\x01\x00\x00\x00", 4));
          },
@@ -503,38 +502,32 @@ TEST_F(ZipFileTest, LyingFieldsFailWithTheirError)
         {"entry counts differ", [](std::string& b) { Put16(b, e + 8, 1); },
          "We dont support more than one disk, this disk id is ("},
         {"huge entry count",
-         [](std::string& b)
-         {
+         [](std::string& b) {
              Put16(b, e + 8, 0xFFFF);
              Put16(b, e + 10, 0xFFFF);
          },
          "incorrect file format, signature of dir central in zip file is 101010256"},
         {"entry count too small",
-         [](std::string& b)
-         {
+         [](std::string& b) {
              Put16(b, e + 8, 1);
              Put16(b, e + 10, 1);
          },
          "incorrect file format, the end of central directory lists 1 entries but the central directory holds 2"},
-        {"content changed", [](std::string& b) { b[36] ^= 0x20; },
-         "incorrect file format, the CRC-32 of a.txt is "},
+        {"content changed", [](std::string& b) { b[36] ^= 0x20; }, "incorrect file format, the CRC-32 of a.txt is "},
         {"CRC changed in both headers",
-         [](std::string& b)
-         {
+         [](std::string& b) {
              Put32(b, 14, 1234);
              Put32(b, c + 16, 1234);
          },
          "incorrect file format, the CRC-32 of a.txt is 907060870 but its header says 1234"},
         {"deflated entry",
-         [](std::string& b)
-         {
+         [](std::string& b) {
              Put16(b, 8, 8);
              Put16(b, c + 10, 8);
          },
          "incorrect file format, the file a.txt is compressed with method 8, only stored files can be read"},
         {"uncompressed size changed in both",
-         [](std::string& b)
-         {
+         [](std::string& b) {
              Put32(b, 22, 9);
              Put32(b, c + 24, 9);
          },
@@ -598,8 +591,8 @@ TEST_F(ZipFileTest, EntryListedTwiceKeepsBothEntriesAndTheFirstContent)
 {
     ZipFile zip = MakeZip({{"a.txt", "one"}, {"b.txt", "two"}});
     std::string bytes = Written(zip);
-    bytes[38 + 30] = 'a';               // name of the second local header
-    bytes[2 * 38 + 46 + 5 + 46] = 'a';  // name of the second central header
+    bytes[38 + 30] = 'a';              // name of the second local header
+    bytes[2 * 38 + 46 + 5 + 46] = 'a'; // name of the second central header
     ZipFile back = ReadBack(bytes);
     ASSERT_EQ(back.directories.size(), 2u);
     EXPECT_EQ(back.directories[1].fileName, "a.txt");
@@ -619,7 +612,8 @@ TEST_F(ZipFileTest, WriteRefusesAnInconsistentDirectoryAndWritesNothing)
     }
     catch (const CException& error)
     {
-        EXPECT_TRUE(std::string(error.what()).starts_with("ZipFile is corrupted, a directory entry does not exist in datas("));
+        EXPECT_TRUE(
+            std::string(error.what()).starts_with("ZipFile is corrupted, a directory entry does not exist in datas("));
     }
     EXPECT_TRUE(out.str().empty());
     EXPECT_TRUE(Logged("common", "error", "ZipFile is corrupted, a directory entry does not exist in datas"));

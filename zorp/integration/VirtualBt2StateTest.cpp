@@ -116,10 +116,7 @@ protected:
         return GetBt2StateValue(state.data(), code, index).value_or(-99999);
     }
 
-    void GiveRecord(const StateRecord& state)
-    {
-        controller->OnMemoryBlockChanged({}, 0, 71, 0, Bt2Test::Bytes(state));
-    }
+    void GiveRecord(const StateRecord& state) { controller->OnMemoryBlockChanged({}, 0, 71, 0, Bt2Test::Bytes(state)); }
 
     void Set(const std::string& name, float value) { StateTest::SetNormalized(registry, name, value); }
 
@@ -414,7 +411,8 @@ TEST_F(VirtualBt2, WithoutDialogsARebootIsCancelledAndThePowerModeIsWritten)
     EXPECT_TRUE(Send("Digital In", 1.0f));
     EXPECT_TRUE(Send("Power Mode", 1.0f));
     EXPECT_TRUE(Writes().empty());
-    ASSERT_TRUE(AppTest::PumpUntil([&] { return !bt2Host.Sent().empty() && !Writes().empty(); }, std::chrono::seconds(2)));
+    ASSERT_TRUE(
+        AppTest::PumpUntil([&] { return !bt2Host.Sent().empty() && !Writes().empty(); }, std::chrono::seconds(2)));
     // Digital In goes back to the port the unit has; only the power mode is written.
     const std::vector<Report> sent = bt2Host.Sent();
     ASSERT_EQ(sent.size(), 1u);
@@ -434,9 +432,9 @@ TEST_F(VirtualBt2, FrontPanelTestLightsAndButtons)
         return Send("Current Test", static_cast<float>(at) / static_cast<float>(items.size() - 1));
     };
     const auto buttons = [&](uint32_t bits) {
-        controller->OnMemoryBlockChanged({}, 0, 72, 0x0100,
-                                         {static_cast<uint8_t>(bits), static_cast<uint8_t>(bits >> 8),
-                                          static_cast<uint8_t>(bits >> 16), 0xFF});
+        controller->OnMemoryBlockChanged(
+            {}, 0, 72, 0x0100,
+            {static_cast<uint8_t>(bits), static_cast<uint8_t>(bits >> 8), static_cast<uint8_t>(bits >> 16), 0xFF});
     };
 
     EXPECT_TRUE(test("Red LEDs"));
@@ -490,7 +488,8 @@ TEST_F(VirtualBt2, WatchesBringTheUnitsChanges)
     controller->SetInitialized();
     const auto reported = [&](const std::string& name, float value) {
         const uint32_t id = IdOf(name);
-        return bt2Host.WaitFor([&](const Report& r) { return r.id == id && r.value == value; }, std::chrono::seconds(2));
+        return bt2Host.WaitFor([&](const Report& r) { return r.id == id && r.value == value; },
+                               std::chrono::seconds(2));
     };
     EXPECT_TRUE(reported("PLL Locked", 1.0f));
     StateRecord state = UnitRecord();

@@ -176,10 +176,8 @@ TEST_F(VirtualQl1, MeterConversion)
     {
         uint32_t raw;
         float value;
-    } conversions[] = {{0x7FFFFF00u, 1.0f},
-                       {0x80000000u, -1.0000001f},
-                       {0x000000FFu, 0.f},
-                       {0xFFFFFF00u, -1.1920930e-7f}};
+    } conversions[] = {
+        {0x7FFFFF00u, 1.0f}, {0x80000000u, -1.0000001f}, {0x000000FFu, 0.f}, {0xFFFFFF00u, -1.1920930e-7f}};
     for (const auto& c : conversions)
         EXPECT_EQ(Quillet1StateController::MeterValue(static_cast<int32_t>(c.raw)), c.value) << c.raw;
 

@@ -15,8 +15,8 @@
 
 using namespace std::chrono_literals;
 using StateTest::Report;
-using Tarvel::Quillet::QL2::Quillet2StateController;
 using Tarvel::BaltaroLib::QL2Device;
+using Tarvel::Quillet::QL2::Quillet2StateController;
 using VirtualUnitTest::Logged;
 using VirtualUnitTest::LoggedCalls;
 using VirtualUnitTest::Word32;
@@ -196,7 +196,10 @@ TEST_F(VirtualQl2, MixerWritesReachTheDriverAsDspProperties)
     } cases[] = {
         {"right pan of the USB pair in mix 1: two sources to one output pair",
          "SLS_USBInput_Pan_1_0_R",
-         {{200, {0, 0, 1, 2}, full}, {200, {0, 0, 1, 3}, floor}, {200, {0, 1, 1, 2}, floor}, {200, {0, 1, 1, 3}, full}}},
+         {{200, {0, 0, 1, 2}, full},
+          {200, {0, 0, 1, 3}, floor},
+          {200, {0, 1, 1, 2}, floor},
+          {200, {0, 1, 1, 3}, full}}},
         {"the same cell in mix 0 feeds two output pairs",
          "SLS_USBInput_Level_0_0",
          {{200, {0, 0, 1, 0}, full},
@@ -314,9 +317,12 @@ TEST_F(VirtualQl2, ReadAllTakesEachSwitchFromItsOwnBit)
         const char* name;
         float value;
     } cases[] = {
-        {"Input_INST_0", 0.0f},           {"Input_INST_1", 1.0f},
-        {"LoopbackMix_InputMute_0", 0.0f}, {"LoopbackMix_InputMute_1", 1.0f},
-        {"LoopbackMix_InputMute_2", 1.0f}, {"LoopbackMix_InputMute_4", 1.0f},
+        {"Input_INST_0", 0.0f},
+        {"Input_INST_1", 1.0f},
+        {"LoopbackMix_InputMute_0", 0.0f},
+        {"LoopbackMix_InputMute_1", 1.0f},
+        {"LoopbackMix_InputMute_2", 1.0f},
+        {"LoopbackMix_InputMute_4", 1.0f},
     };
     for (const auto& c : cases)
     {
@@ -380,7 +386,10 @@ TEST_F(VirtualQl2, MeterValuesAreTheUpperBitsAsAFractionOfFullScale)
         uint32_t raw;
         float value;
     } cases[] = {
-        {0x7FFFFF00u, 1.0f}, {0x80000000u, -1.0000001f}, {0x000000FFu, 0.0f}, {0xFFFFFF00u, -1.1920930e-7f},
+        {0x7FFFFF00u, 1.0f},
+        {0x80000000u, -1.0000001f},
+        {0x000000FFu, 0.0f},
+        {0xFFFFFF00u, -1.1920930e-7f},
     };
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ(Quillet2StateController::MeterValue(static_cast<int32_t>(c.raw)), c.value) << c.raw;

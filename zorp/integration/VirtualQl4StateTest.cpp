@@ -26,13 +26,13 @@ constexpr VirtualUnitTest::Unit kVirtualQl4StateUnit{"QL4", kVirtualQl4StateSeri
 // The primary parameter of every handler, in registration order.
 std::vector<std::string> HandlerNames()
 {
-    std::vector<std::string> names = {"Input_INST_0", "Input_INST_1", "Input_INST_2",
+    std::vector<std::string> names = {"Input_INST_0", "Input_INST_1",   "Input_INST_2",
                                       "Input_INST_3", "Input_3_4_Link", "Input_48V"};
     for (int n = 0; n < 8; ++n)
     {
-        for (const char* prefix : {"MainMixChanMute_", "Cue1MixChanMute_", "Cue2MixChanMute_", "MainMixChanSolo_",
-                                   "Cue1MixChanSolo_", "Cue2MixChanSolo_", "MainMixChanShow_", "Cue1MixChanShow_",
-                                   "Cue2MixChanShow_"})
+        for (const char* prefix :
+             {"MainMixChanMute_", "Cue1MixChanMute_", "Cue2MixChanMute_", "MainMixChanSolo_", "Cue1MixChanSolo_",
+              "Cue2MixChanSolo_", "MainMixChanShow_", "Cue1MixChanShow_", "Cue2MixChanShow_"})
             names.push_back(prefix + std::to_string(n));
         if (n < 4)
         {
@@ -45,9 +45,8 @@ std::vector<std::string> HandlerNames()
         names.push_back("Cue2MixChanMute_" + std::to_string(n));
         names.push_back("Cue2MixChanSolo_" + std::to_string(n));
     }
-    for (const char* name : {"DigitalTrim_0", "DigitalTrim_1", "MainMixBusLevel", "Cue1MixBusLevel",
-                             "Cue2MixBusLevel", "AudioRoutingLoopbackOutput", "DirectOutputUsb12",
-                             "DirectOutputUsb34"})
+    for (const char* name : {"DigitalTrim_0", "DigitalTrim_1", "MainMixBusLevel", "Cue1MixBusLevel", "Cue2MixBusLevel",
+                             "AudioRoutingLoopbackOutput", "DirectOutputUsb12", "DirectOutputUsb34"})
         names.push_back(name);
     for (int n = 0; n < 10; ++n)
     {
@@ -113,7 +112,9 @@ TEST_F(VirtualQl4, DeviceChangesReportTheirHandlers)
         std::vector<float> values;
     } cases[] = {
         {0, 0x0005, {"Input_INST_0", "Input_ICON_0", "Input_INST_2"}, {1.f, Icon(1), 1.f}},
-        {0, 0x0002, {"Input_INST_0", "Input_ICON_0", "Input_INST_1", "Input_ICON_1", "Input_INST_2"},
+        {0,
+         0x0002,
+         {"Input_INST_0", "Input_ICON_0", "Input_INST_1", "Input_ICON_1", "Input_INST_2"},
          {0.f, Icon(0), 1.f, Icon(1), 0.f}},
         // Phantom power on; input 2's instrument wins over it.
         {3, 0x0001, {"Input_48V", "Input_ICON_0", "Input_ICON_1"}, {1.f, Icon(2), Icon(1)}},
@@ -158,9 +159,8 @@ TEST_F(VirtualQl4, RegistryWritesReachTheStateWords)
         uint32_t word;
         uint16_t expected;
     } cases[] = {
-        {"DirectOutputUsb12", 1.f, 88, 0}, {"DirectOutputUsb12", 0.f, 88, 1},
-        {"DirectOutputUsb34", 1.f, 89, 2}, {"DirectOutputUsb34", 0.f, 89, 3},
-        {"Input_3_4_Link", 1.f, 6, 1},     {"Cue2MixChanMute_9", 1.f, 78, 0x0200},
+        {"DirectOutputUsb12", 1.f, 88, 0}, {"DirectOutputUsb12", 0.f, 88, 1}, {"DirectOutputUsb34", 1.f, 89, 2},
+        {"DirectOutputUsb34", 0.f, 89, 3}, {"Input_3_4_Link", 1.f, 6, 1},     {"Cue2MixChanMute_9", 1.f, 78, 0x0200},
     };
     for (const auto& c : cases)
     {
@@ -202,8 +202,7 @@ TEST_F(VirtualQl4, MeterConversionAndOutputRouting)
     {
         int32_t raw;
         float value;
-    } conversions[] = {{2147483647, 1.0f}, {1 << 30, 0.50000006f}, {0, 0.f}, {255, 0.f},
-                       {INT32_MIN, -1.0000001f}};
+    } conversions[] = {{2147483647, 1.0f}, {1 << 30, 0.50000006f}, {0, 0.f}, {255, 0.f}, {INT32_MIN, -1.0000001f}};
     for (const auto& c : conversions)
         EXPECT_EQ(Quillet4StateController::MeterValue(c.raw), c.value) << c.raw;
 
@@ -265,8 +264,8 @@ TEST_F(VirtualQl4, AUnitTurnedBackAfterAConsoleWriteIsNoticed)
         float written; // scaled
     } cases[] = {
         {"AudioRoutingLoopbackOutput", 90, 1, 3.f}, // a selector
-        {"Input_3_4_Link", 6, 0, 1.f},               // a switch
-        {"DirectOutputUsb12", 88, 1, 1.f},           // an output routing switch
+        {"Input_3_4_Link", 6, 0, 1.f},              // a switch
+        {"DirectOutputUsb12", 88, 1, 1.f},          // an output routing switch
     };
     for (const auto& c : cases)
     {

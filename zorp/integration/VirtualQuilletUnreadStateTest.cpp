@@ -81,7 +81,10 @@ class VirtualQuilletUnreadState : public VirtualUnitTest::Fixture<typename Model
 {
 protected:
     using Base = VirtualUnitTest::Fixture<typename Model::Device, typename Model::Controller>;
-    VirtualQuilletUnreadState() : Base(Model::kUnit) {}
+    VirtualQuilletUnreadState()
+        : Base(Model::kUnit)
+    {
+    }
 
     std::vector<uint16_t> Words()
     {
@@ -123,8 +126,8 @@ protected:
     {
         SCOPED_TRACE(failure.what);
         const std::vector<uint16_t> before = Words();
-        const qcsim_fault fault{Model::kUnit.serial, "AudioControlRequestGet", 0xB2, failure.status, -1,
-                                failure.latencyMs, 0};
+        const qcsim_fault fault{
+            Model::kUnit.serial, "AudioControlRequestGet", 0xB2, failure.status, -1, failure.latencyMs, 0};
         ASSERT_EQ(qcsim_add_fault(&fault), QCSIM_OK) << qcsim_last_error();
         qcsim_log_clear();
         this->host.Clear();
@@ -139,8 +142,8 @@ protected:
 
         this->host.Clear();
         qcsim_clear_faults();
-        ASSERT_TRUE(this->host.WaitFor(
-            [&](const Report& r) { return r.id == this->IdOf("IsInit") && r.value == 1.0f; }, 30s));
+        ASSERT_TRUE(
+            this->host.WaitFor([&](const Report& r) { return r.id == this->IdOf("IsInit") && r.value == 1.0f; }, 30s));
         const int initialised = InitialisedAt();
         std::set<uint32_t> reported;
         const std::vector<Report> reports = this->host.Reports();

@@ -35,8 +35,7 @@ struct Unit
 // The simulator scenario holding just this unit.
 inline std::string Scenario(const Unit& unit)
 {
-    return std::string(R"({"devices": [{"model": ")") + unit.model + R"(", "serial": ")" + unit.serial +
-           R"("}]})";
+    return std::string(R"({"devices": [{"model": ")") + unit.model + R"(", "serial": ")" + unit.serial + R"("}]})";
 }
 
 // Four upper-case hex digits, as in a device instance path.
@@ -90,7 +89,8 @@ struct Rig
     // False (with a test failure) when the unit does not open.
     bool Open(const Unit& unit)
     {
-        if (api.LoadByPath(QC_TUSBAUDIO_SIM) != 0u || api.Call(&Tarvel::USB::TUsbAudioApiFunctions::EnumerateDevices) != 0u)
+        if (api.LoadByPath(QC_TUSBAUDIO_SIM) != 0u ||
+            api.Call(&Tarvel::USB::TUsbAudioApiFunctions::EnumerateDevices) != 0u)
         {
             ADD_FAILURE() << "simulated driver not loaded: " << api.GetLastError();
             return false;
@@ -172,7 +172,10 @@ template <class Device, class Controller>
 class Fixture : public ::testing::Test, public Rig<Device, Controller>
 {
 protected:
-    explicit Fixture(Unit unit) : unit_(unit) {}
+    explicit Fixture(Unit unit)
+        : unit_(unit)
+    {
+    }
 
     void SetUp() override
     {
@@ -221,8 +224,8 @@ protected:
         {
             SetWord(word, value);
             const float expected = value != 0 ? 1.f : 0.f;
-            EXPECT_TRUE(this->host.WaitFor([&](const StateTest::Report& r) { return r.id == id && r.value == expected; },
-                                           std::chrono::seconds(1)))
+            EXPECT_TRUE(this->host.WaitFor(
+                [&](const StateTest::Report& r) { return r.id == id && r.value == expected; }, std::chrono::seconds(1)))
                 << name << " = " << value;
         }
     }

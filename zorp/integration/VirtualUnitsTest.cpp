@@ -96,43 +96,43 @@ TEST(VirtualUnits, FactoryStateWordByWord)
     } cases[] = {
         {kQl4,
          {
-             {0, 7, 0},             // instrument, type, meter word, phantom, direct mono, loopback, link, button
-             {8, 8, 2},             // LED intensity medium
-             {9, 12, kCentre},      // main mix left: inputs 1-4 centred at 0 dB
-             {13, 18, kOff},        // the other main-mix channels silent
-             {19, 22, kCentre},     // main mix right
+             {0, 7, 0},         // instrument, type, meter word, phantom, direct mono, loopback, link, button
+             {8, 8, 2},         // LED intensity medium
+             {9, 12, kCentre},  // main mix left: inputs 1-4 centred at 0 dB
+             {13, 18, kOff},    // the other main-mix channels silent
+             {19, 22, kCentre}, // main mix right
              {23, 28, kOff},
-             {29, 68, kOff},        // cue 1 and cue 2 silent
-             {69, 71, 0},           // bus levels 0 dB
-             {72, 75, 0},           // digital trims 0 dB
-             {76, 81, 0},           // mutes and solos off
-             {82, 84, 0x00FF},      // channels shown
-             {85, 87, 0},           // stereo shows off
-             {88, 88, 1},           // outputs 1-2 from the main mix
-             {89, 89, 3},           // outputs 3-4 from cue 1
-             {90, 90, 4},           // loopback from USB 5-6
-             {91, 93, 0},           // reserved
-             {94, 94, 1},           // state layout
+             {29, 68, kOff},   // cue 1 and cue 2 silent
+             {69, 71, 0},      // bus levels 0 dB
+             {72, 75, 0},      // digital trims 0 dB
+             {76, 81, 0},      // mutes and solos off
+             {82, 84, 0x00FF}, // channels shown
+             {85, 87, 0},      // stereo shows off
+             {88, 88, 1},      // outputs 1-2 from the main mix
+             {89, 89, 3},      // outputs 3-4 from cue 1
+             {90, 90, 4},      // loopback from USB 5-6
+             {91, 93, 0},      // reserved
+             {94, 94, 1},      // state layout
          }},
         {kQl1,
          {
-             {0, 5, 0},             // instrument, type, meter words, phantom, direct mono
-             {6, 6, kCentre},       // input centred
-             {7, 7, kOff},          // channel 1 not used
-             {8, 8, kCentre},       // USB 1-2 at 0 dB, left...
-             {9, 11, kOff},         // USB 3-4 off
+             {0, 5, 0},       // instrument, type, meter words, phantom, direct mono
+             {6, 6, kCentre}, // input centred
+             {7, 7, kOff},    // channel 1 not used
+             {8, 8, kCentre}, // USB 1-2 at 0 dB, left...
+             {9, 11, kOff},   // USB 3-4 off
              {12, 12, kCentre},
              {13, 14, kOff},
-             {15, 15, kCentre},     // ...and right
+             {15, 15, kCentre}, // ...and right
              {16, 17, kOff},
-             {18, 19, 0},           // mutes, loopback
-             {20, 20, 1},           // loopback mix to USB inputs 1-2
-             {21, 22, 0},           // not to the speakers; output level 0 dB
+             {18, 19, 0}, // mutes, loopback
+             {20, 20, 1}, // loopback mix to USB inputs 1-2
+             {21, 22, 0}, // not to the speakers; output level 0 dB
          }},
         {kQl2,
          {
              {0, 5, 0},
-             {6, 8, kCentre},       // inputs 1 and 2 centred, USB 1-2 left
+             {6, 8, kCentre}, // inputs 1 and 2 centred, USB 1-2 left
              {9, 11, kOff},
              {12, 13, kCentre},
              {14, 14, kOff},
@@ -190,23 +190,20 @@ TEST(VirtualUnits, FactoryStateReadsBackAsSet)
             }
         });
     };
-    check(Model<QL4Device, Quillet4StateController>{kQl4},
-          {{"Mixer 1 Channel 0 Level", 0.f, true},
-           {"Mixer 1 Channel 3 Pan", 0.5f, false},
-           {"Mixer 1 Channel 4 Level", -60.f, true},
-           {"Mixer 2 Channel 0 Level", -60.f, true},
-           {"MainMixBusLevel", 0.f, true},
-           {"DigitalTrim_1", 0.f, true},
-           {"LedIntensity", 2.f, true},
-           {"DirectOutputUsb12", 0.f, false},
-           {"DirectOutputUsb34", 0.f, false},
-           {"AudioRoutingLoopbackOutput", 4.f, true}});
-    const std::vector<Expected> loopback = {{"LoopbackMix_ChanLevel_0", 0.f, true},
-                                            {"LoopbackMix_ChanPan_0", 0.5f, false},
-                                            {"LoopbackMix_ChanLevelLeft_2", 0.f, true},
-                                            {"LoopbackMix_ChanLevelLeft_4", -60.f, true},
-                                            {"LoopbackMix_OutputLevel", 0.f, true},
-                                            {"LoopbackMix_To_USBIn1_2", 1.f, false}};
+    check(Model<QL4Device, Quillet4StateController>{kQl4}, {{"Mixer 1 Channel 0 Level", 0.f, true},
+                                                            {"Mixer 1 Channel 3 Pan", 0.5f, false},
+                                                            {"Mixer 1 Channel 4 Level", -60.f, true},
+                                                            {"Mixer 2 Channel 0 Level", -60.f, true},
+                                                            {"MainMixBusLevel", 0.f, true},
+                                                            {"DigitalTrim_1", 0.f, true},
+                                                            {"LedIntensity", 2.f, true},
+                                                            {"DirectOutputUsb12", 0.f, false},
+                                                            {"DirectOutputUsb34", 0.f, false},
+                                                            {"AudioRoutingLoopbackOutput", 4.f, true}});
+    const std::vector<Expected> loopback = {
+        {"LoopbackMix_ChanLevel_0", 0.f, true},     {"LoopbackMix_ChanPan_0", 0.5f, false},
+        {"LoopbackMix_ChanLevelLeft_2", 0.f, true}, {"LoopbackMix_ChanLevelLeft_4", -60.f, true},
+        {"LoopbackMix_OutputLevel", 0.f, true},     {"LoopbackMix_To_USBIn1_2", 1.f, false}};
     check(Model<QL1Device, Quillet1StateController>{kQl1}, loopback);
     std::vector<Expected> ql2 = loopback;
     ql2.push_back({"LoopbackMix_ChanLevel_1", 0.f, true});
@@ -303,8 +300,8 @@ TEST(VirtualUnits, EveryStateWriteLandsOnTheUnit)
                 if (call.entry.request != 0x22)
                     continue;
                 ++writes;
-                EXPECT_EQ(call.entry.status, 0u) << "parameter " << (call.entry.w_value >> 8) << " sub "
-                                                 << (call.entry.w_value & 0xFF);
+                EXPECT_EQ(call.entry.status, 0u)
+                    << "parameter " << (call.entry.w_value >> 8) << " sub " << (call.entry.w_value & 0xFF);
             }
             EXPECT_GT(writes, 0u);
         });

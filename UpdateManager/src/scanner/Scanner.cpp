@@ -80,7 +80,10 @@ std::string ExpandTokens(const std::string& text, Replace replace)
 
 } // namespace
 
-Scanner::Scanner(std::string platform) : mPlatform(std::move(platform)) {}
+Scanner::Scanner(std::string platform)
+    : mPlatform(std::move(platform))
+{
+}
 
 void Scanner::Clear()
 {
@@ -111,7 +114,7 @@ bool Scanner::LoadDefinitionFile(const std::filesystem::path& path)
         Clear();
         TLOG(kScannerCategory, CLog::Error,
              " Caught exception while parsing json file " << path.string() << ": " << path.string()
-                                                           << ": cannot open file");
+                                                          << ": cannot open file");
         return false;
     }
     return LoadDefinition(in, path.string());
@@ -187,7 +190,8 @@ ProductKey Scanner::ReadProductIdentity(const pt::ptree& entry, const pt::ptree&
     if (hasId == (sku != nullptr))
         throw pt::ptree_error("product requires product_id (int) OR sku (string).");
     const pt::ptree* type = MemberOrMacro(entry, macro, "type");
-    return ProductKey{hasId ? std::to_string(productId) : sku->data(), type != nullptr ? type->data() : kProductTypeSoft};
+    return ProductKey{hasId ? std::to_string(productId) : sku->data(),
+                      type != nullptr ? type->data() : kProductTypeSoft};
 }
 
 std::string Scanner::ReadPathValue(const pt::ptree& entry, const pt::ptree& macro, const std::string& member,
@@ -198,7 +202,8 @@ std::string Scanner::ReadPathValue(const pt::ptree& entry, const pt::ptree& macr
         return std::string();
     std::string text = node->data();
     if (!mPlatform.empty())
-        if (const pt::ptree* forPlatform = Member(*node, mPlatform); forPlatform != nullptr && !forPlatform->data().empty())
+        if (const pt::ptree* forPlatform = Member(*node, mPlatform);
+            forPlatform != nullptr && !forPlatform->data().empty())
             text = forPlatform->data();
     if (text.empty())
         return text;
@@ -288,7 +293,8 @@ void Scanner::AddRule(const pt::ptree& rule, VersionFinderSet& set, const Produc
         if (texts.size() == 2 || texts.size() == 3)
             set.Add(std::make_unique<RegKeyVersionFinder>(texts[0], texts[1], texts.size() == 3 ? texts[2] : ""));
         else
-            TLOG(kScannerCategory, CLog::Warning, "Missing a string in RegkeyVersionFinder definition in json '" << kind << "'");
+            TLOG(kScannerCategory, CLog::Warning,
+                 "Missing a string in RegkeyVersionFinder definition in json '" << kind << "'");
     }
     else
     {
@@ -310,8 +316,9 @@ const VersionFinderSet* Scanner::GetFinderSet(const ProductKey& key) const
 ProductInfo Scanner::FindInstalledVersion(const ProductKey& key)
 {
     TLOG(kScannerCategory, CLog::Info, "Searching for (" << key.sku << ", " << key.type << ")");
-    const auto found = std::lower_bound(mProducts.begin(), mProducts.end(), key,
-                                        [](const ProductInfo& product, const ProductKey& k) { return product.Key() < k; });
+    const auto found =
+        std::lower_bound(mProducts.begin(), mProducts.end(), key,
+                         [](const ProductInfo& product, const ProductKey& k) { return product.Key() < k; });
     if (found == mProducts.end() || found->Key() != key)
     {
         ProductInfo missing;

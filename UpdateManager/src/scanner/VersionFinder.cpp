@@ -67,7 +67,8 @@ bool JsonVersionFinder::FindVersion(std::string& version, bool& found)
 }
 
 RegKeyVersionFinder::RegKeyVersionFinder(const std::string& registryPath, std::string fileName, std::string subFolder)
-    : mFileName(std::move(fileName)), mSubFolder(std::move(subFolder))
+    : mFileName(std::move(fileName))
+    , mSubFolder(std::move(subFolder))
 {
     const size_t split = registryPath.find_last_of("/\\");
     if (split == std::string::npos)

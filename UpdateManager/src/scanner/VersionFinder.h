@@ -23,7 +23,10 @@ public:
 class FileVersionFinder : public VersionFinder
 {
 public:
-    explicit FileVersionFinder(std::filesystem::path path) : mPath(std::move(path)) {}
+    explicit FileVersionFinder(std::filesystem::path path)
+        : mPath(std::move(path))
+    {
+    }
     bool FindVersion(std::string& version, bool& found) override;
     const std::filesystem::path& GetPath() const { return mPath; }
 

@@ -32,8 +32,7 @@ int main(int argc, char* argv[])
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr)
         return 1;
-    const Window window =
-        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 200, 100, 0, 0, 0);
+    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 200, 100, 0, 0, 0);
     XStoreName(display, window, "Quillet Console");
     XMapWindow(display, window);
     XFlush(display);

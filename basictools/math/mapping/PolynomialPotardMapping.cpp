@@ -29,8 +29,8 @@ void PolynomialPotardMapping::MapBlock(float* values, unsigned count) const
     const bool vector = m_p > 0.f;
     const float p = m_p;
     MapFourAtATime(
-        values, count, [vector](Float4 x) { return vector && AllInUnitRange(x); },
-        [p](Float4 x) { return Pow(x, p); }, [this](float x) { return PolynomialPotardMapping::Map(x); });
+        values, count, [vector](Float4 x) { return vector && AllInUnitRange(x); }, [p](Float4 x) { return Pow(x, p); },
+        [this](float x) { return PolynomialPotardMapping::Map(x); });
 }
 
 } // namespace Tarvel::MappingTools

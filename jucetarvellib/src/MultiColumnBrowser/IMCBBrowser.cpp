@@ -113,7 +113,8 @@ IMCBBrowser::IMCBBrowser(const std::string& name, SShared* context, const Declar
                          const MCBBrowserSettings& settings)
     : SmartComponent(name)
     , ISmartComponentListener(name + "_Listener")
-    , IViewControlledWithParamList(params.generator, this, DeclarativeUI::ParamListSpec::WithParamNames(params, kParamRoles))
+    , IViewControlledWithParamList(params.generator, this,
+                                   DeclarativeUI::ParamListSpec::WithParamNames(params, kParamRoles))
     , m_context(context)
     , m_settings(settings)
     , m_signals(std::make_unique<OwnSignals>())
@@ -182,8 +183,7 @@ void IMCBBrowser::UpdateAfterChildrenLoading()
     };
     m_itemTemplate = typed(take(m_settings.itemTemplate, "item"), static_cast<IMCBBrowserItem*>(nullptr));
     m_listTemplate = typed(take(m_settings.listTemplate, "list"), static_cast<MCBBrowserListContainer*>(nullptr));
-    m_separatorTemplate =
-        typed(take(m_settings.separatorTemplate, "separator"), static_cast<MCBSeparator*>(nullptr));
+    m_separatorTemplate = typed(take(m_settings.separatorTemplate, "separator"), static_cast<MCBSeparator*>(nullptr));
     if (m_separatorTemplate != nullptr)
         m_separatorTemplate->Place(*m_separatorTemplate, 0, 0, -1);
 

@@ -87,8 +87,8 @@ public:
         virtual void OnBrowserHideRequested(IMCBBrowser* browser) = 0;
     };
 
-    IMCBBrowser(const std::string& name, DeclarativeUI::SShared* context,
-                const DeclarativeUI::ParamListSpec& params, const MCBBrowserSettings& settings);
+    IMCBBrowser(const std::string& name, DeclarativeUI::SShared* context, const DeclarativeUI::ParamListSpec& params,
+                const MCBBrowserSettings& settings);
     ~IMCBBrowser() override;
 
     // The concrete browser's part.

@@ -139,8 +139,7 @@ void IMCBBrowser::SelectNode(MCBTreeNode* node, bool preSelect, bool)
         ClearListsFrom(depth + (withChildren ? 2 : 1));
         if (m_zoomable != nullptr && m_zoomable->GetAttached() != nullptr)
         {
-            const juce::Rectangle<int> area =
-                m_zoomable->GetAttached()->getLocalArea(column, column->getLocalBounds());
+            const juce::Rectangle<int> area = m_zoomable->GetAttached()->getLocalArea(column, column->getLocalBounds());
             m_zoomable->AutoScrollAt(area.getRight(), area.getY(), 0, std::max(1, area.getWidth()));
         }
         if (IMCBBrowserItem* item = column->GetRowItem(row))
@@ -281,8 +280,7 @@ bool IMCBBrowser::MoveSelection(int64_t steps, bool usePreSelection, bool rotate
             MCBBrowserListContainer* column = GetOrCreateList(depth);
             column->SetRowCount(n->GetParent()->GetChildCount());
             const MCBTreeNode* selectedAtLevel = AncestorAt(m_selectedNode, n->GetDepth());
-            if (selectedAtLevel != nullptr && selectedAtLevel->GetParent() == n->GetParent() &&
-                depth < selected.size())
+            if (selectedAtLevel != nullptr && selectedAtLevel->GetParent() == n->GetParent() && depth < selected.size())
                 column->SelectRow(selected[depth], !usePreSelection);
             last = depth;
             if (n->IsEmptyFolder())
@@ -390,8 +388,7 @@ bool IMCBBrowser::OnItemClicked(uint64_t column, uint64_t row)
 void IMCBBrowser::CommitSelection(bool fromDoubleClick)
 {
     CommitPreSelected();
-    if (fromDoubleClick && m_settings.closeOnDoubleClick && m_preSelectedNode != nullptr &&
-        m_preSelectedNode->IsLeaf())
+    if (fromDoubleClick && m_settings.closeOnDoubleClick && m_preSelectedNode != nullptr && m_preSelectedNode->IsLeaf())
         Hide();
 }
 
@@ -507,7 +504,8 @@ void IMCBBrowser::ConfirmRemove(MCBTreeNode* node)
             return true;
         },
         true, true);
-    m_messagePopup->SetButton(1, "Cancel", [] { return true; }, true, true);
+    m_messagePopup->SetButton(
+        1, "Cancel", [] { return true; }, true, true);
     m_messagePopup->GetComponent().Show();
 }
 
@@ -543,9 +541,11 @@ void IMCBBrowser::RemoveConfirmed(MCBTreeNode* node)
     // refilled it already.
     if (parent == nullptr || depth >= m_columns.size())
         return;
-    const MCBTreeNode* shownParent = depth == 0 ? m_root.get() : FindNodeInColumn(depth - 1, m_columns[depth - 1]->GetPreSelectedRow());
-    if (shownParent != parent || (m_selectedNode != nullptr && m_selectedNode->GetDepth() >= static_cast<int64_t>(depth) &&
-                                  AncestorAt(m_selectedNode, static_cast<int64_t>(depth) - 1) == parent))
+    const MCBTreeNode* shownParent =
+        depth == 0 ? m_root.get() : FindNodeInColumn(depth - 1, m_columns[depth - 1]->GetPreSelectedRow());
+    if (shownParent != parent ||
+        (m_selectedNode != nullptr && m_selectedNode->GetDepth() >= static_cast<int64_t>(depth) &&
+         AncestorAt(m_selectedNode, static_cast<int64_t>(depth) - 1) == parent))
         return;
     m_columns[depth]->SetRowCount(parent->GetChildCount());
     ClearListsFrom(depth + 1);

@@ -42,7 +42,10 @@ void MCBBrowserItemReplaceAll(std::string& text, const std::string& what, const 
 // ---- IMCBBrowserItem ------------------------------------------------------------------------
 
 IMCBBrowserItem::IMCBBrowserItem(const std::string& name, SShared* context, const std::string& text)
-    : Button(name, true), ISmartComponentListener(name + "_Listener"), m_text(text), m_context(context)
+    : Button(name, true)
+    , ISmartComponentListener(name + "_Listener")
+    , m_text(text)
+    , m_context(context)
 {
     SetLayoutMode(LayoutNone);
 }
@@ -78,7 +81,9 @@ void IMCBBrowserItem::ReadItemAttributes(const rapidxml::xml_node<>& node)
     m_listNames = context.GetStringListAttribute("list-names", &node, style, ";");
     if (m_listNames.empty())
         TLOG("GUI", CLog::Debug,
-             "Mandatory attribute " << "list-names" << " not found or is empty for component : " << getName());
+             "Mandatory attribute "
+                 << "list-names"
+                 << " not found or is empty for component : " << getName());
     m_toggle = GetToggleAttribute(node, context);
     SetToggleAttributes(m_toggle);
     const auto colour = [&](const char* name, juce::Colour& out) {
@@ -157,12 +162,12 @@ void IMCBBrowserItem::Layout(const IMCBBrowserItem& t, int64_t rowIndex, juce::P
         y = (y - static_cast<double>(c * h)) / static_cast<double>(g);
     }
     setBounds(static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h));
-    for (auto [copy, source] : {std::pair{m_subMenuIcon, t.m_subMenuIconTemplate},
-                                std::pair{m_deleteIcon, t.m_deleteIconTemplate}})
+    for (auto [copy, source] :
+         {std::pair{m_subMenuIcon, t.m_subMenuIconTemplate}, std::pair{m_deleteIcon, t.m_deleteIconTemplate}})
         if (copy != nullptr && source != nullptr)
-            copy->setBounds(Floor(static_cast<float>(source->getX()) * s), Floor(static_cast<float>(source->getY()) * s),
-                            Floor(static_cast<float>(source->getWidth()) * s),
-                            Floor(static_cast<float>(source->getHeight()) * s));
+            copy->setBounds(
+                Floor(static_cast<float>(source->getX()) * s), Floor(static_cast<float>(source->getY()) * s),
+                Floor(static_cast<float>(source->getWidth()) * s), Floor(static_cast<float>(source->getHeight()) * s));
 }
 
 void IMCBBrowserItem::CopyLook(const IMCBBrowserItem& t)
@@ -383,7 +388,7 @@ const AttributeTable& MCBBrowserItem::GetAttributeDescriptors() const
     return table;
 }
 
-#define QC_MCB_SETTER(Name, member, Type)                                                                             \
+#define QC_MCB_SETTER(Name, member, Type)                                                                              \
     void MCBBrowserItem::Name(Type v)                                                                                  \
     {                                                                                                                  \
         if (member == v)                                                                                               \
@@ -535,8 +540,7 @@ void MCBBrowserItem::SetIcons(const IMCBBrowserItem& t, bool isLeaf)
     if (!m_imageFolder.empty() && m_imageIsBackground)
     {
         const auto mapped = m_imageNames.find(key);
-        const std::string base =
-            m_imageFolder + "/" + (mapped != m_imageNames.end() ? mapped->second : key) + "_";
+        const std::string base = m_imageFolder + "/" + (mapped != m_imageNames.end() ? mapped->second : key) + "_";
         const std::string& ext = m_imageExtension;
         const auto set = [this](const char* name, const std::string& path) {
             m_stateImagePaths[name] = path;
@@ -571,8 +575,10 @@ void MCBBrowserItem::SetIcons(const IMCBBrowserItem& t, bool isLeaf)
         else if (m_useDefaultFactoryIcon && m_isFactory)
             icon = "tarvel";
         SetItemIconName(icon);
-        m_itemIcon->SetTextColour(
-            const_cast<SmartComponent*>(typed->m_itemIconTemplate)->GetDisabledDrawable().GetTextDrawable().GetColour());
+        m_itemIcon->SetTextColour(const_cast<SmartComponent*>(typed->m_itemIconTemplate)
+                                      ->GetDisabledDrawable()
+                                      .GetTextDrawable()
+                                      .GetColour());
     }
 }
 

@@ -64,9 +64,9 @@ MCBBrowserListContainer* MCBBrowserListContainer::Create(const rapidxml::xml_nod
 {
     const rapidxml::xml_node<>* style = context.GetNodeStyle(&node);
     const int32_t columns = GetIntAttribute("number-of-column", &node, style, 1, context.doubleConstants,
-                                                           std::numeric_limits<int32_t>::max());
-    auto list = std::make_unique<MCBBrowserListContainer>(name, &context,
-                                                          static_cast<uint64_t>(std::max<int32_t>(1, columns)));
+                                            std::numeric_limits<int32_t>::max());
+    auto list =
+        std::make_unique<MCBBrowserListContainer>(name, &context, static_cast<uint64_t>(std::max<int32_t>(1, columns)));
     list->ReadZoomableAttributes(node, context, style);
     return list.release();
 }
@@ -78,8 +78,8 @@ std::unique_ptr<MCBBrowserListContainer> MCBBrowserListContainer::Clone(const st
     clone->CopyAttributesFrom(*this);
     clone->setBounds(getBounds());
     if (const ChildRecord* record = FindSmartParent() != nullptr ? FindSmartParent()->GetChildRecord(this) : nullptr)
-        clone->setBounds(static_cast<int>(record->absX), static_cast<int>(record->absY),
-                         static_cast<int>(record->absW), static_cast<int>(record->absH));
+        clone->setBounds(static_cast<int>(record->absX), static_cast<int>(record->absY), static_cast<int>(record->absW),
+                         static_cast<int>(record->absH));
     return clone;
 }
 

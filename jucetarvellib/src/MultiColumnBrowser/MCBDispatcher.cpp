@@ -22,7 +22,9 @@ struct MCBDispatcher::OwnSignals
 };
 
 MCBDispatcher::MCBDispatcher(const std::string& name, const std::string& defaultBrowser)
-    : SmartComponent(name), m_signals(std::make_unique<OwnSignals>()), m_defaultBrowser(defaultBrowser)
+    : SmartComponent(name)
+    , m_signals(std::make_unique<OwnSignals>())
+    , m_defaultBrowser(defaultBrowser)
 {
 }
 

@@ -276,8 +276,7 @@ std::vector<MCBTreeNode*> MCBFileBrowser::AddFolderContents(MCBTreeNode& parent,
             (std::find(m_ignoredFolders.begin(), m_ignoredFolders.end(), fileName) != m_ignoredFolders.end() ||
              (m_ignoreAllSubfolders && parent.GetParent() != nullptr)))
             continue;
-        auto node =
-            std::make_unique<MCBFileBrowserTreeNode>(fileName, completePath ? native : fileName, !isDirectory);
+        auto node = std::make_unique<MCBFileBrowserTreeNode>(fileName, completePath ? native : fileName, !isDirectory);
         node->SetDepth(parent.GetDepth() + 1);
         node->SetHasCompletePath(completePath);
         node->SetFactory(parent.IsFactory());
@@ -445,7 +444,8 @@ MCBTreeNode* MCBFileBrowser::GetDefaultNode()
             const fs::path own = child->GetPath();
             if (own.empty())
             {
-                if (r.generic_string().rfind(std::string(child->GetKey()) + m_settings.mergeSimilarNodeDelimiter, 0) == 0)
+                if (r.generic_string().rfind(std::string(child->GetKey()) + m_settings.mergeSimilarNodeDelimiter, 0) ==
+                    0)
                 {
                     match = child.get();
                     rest = r;
@@ -579,7 +579,8 @@ bool MCBFileBrowser::ValidateSaveAsName(const std::string& name)
                 return true;
             },
             true, true);
-        m_messagePopup->SetButton(1, "Cancel", [] { return true; }, true, true);
+        m_messagePopup->SetButton(
+            1, "Cancel", [] { return true; }, true, true);
         m_messagePopup->GetComponent().Show();
         return true;
     }
@@ -661,7 +662,8 @@ void MCBFileBrowser::SaveUserFolders()
     std::error_code error;
     if (!file.empty())
         fs::create_directories(file.parent_path(), error);
-    if (file.empty() || !Platform::WriteFileAtomically(file.string(), juce::JSON::toString(document, false).toStdString()))
+    if (file.empty() ||
+        !Platform::WriteFileAtomically(file.string(), juce::JSON::toString(document, false).toStdString()))
         TLOG("gui", CLog::Error,
              "Could not open user folder list JSON file " << m_userFoldersFileName << " for saving");
 }

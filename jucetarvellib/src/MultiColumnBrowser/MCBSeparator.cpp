@@ -11,7 +11,9 @@ namespace Tarvel::JuceTarvelLib
 
 using DeclarativeUI::SShared;
 
-MCBSeparator::MCBSeparator(const std::string& name, SShared* context) : SmartComponent(name), m_context(context)
+MCBSeparator::MCBSeparator(const std::string& name, SShared* context)
+    : SmartComponent(name)
+    , m_context(context)
 {
     SetLayoutMode(LayoutNone);
 }
@@ -32,7 +34,9 @@ void MCBSeparator::ReadAttributes(const rapidxml::xml_node<>& node)
         m_listNames = m_context->GetStringListAttribute("list-names", &node, style, ";");
     if (m_listNames.empty())
         TLOG("GUI", CLog::Debug,
-             "Mandatory attribute " << "list-names" << " not found or is empty for component : " << getName());
+             "Mandatory attribute "
+                 << "list-names"
+                 << " not found or is empty for component : " << getName());
     m_isVertical = m_context != nullptr &&
                    GetBoolAttributeOrDefault("is-vertical", &node, style, false, m_context->doubleConstants);
 }

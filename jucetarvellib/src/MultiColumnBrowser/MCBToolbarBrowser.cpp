@@ -267,9 +267,9 @@ PresetDataId MCBToolbarBrowser::Describe(PresetBrowserController& controller, co
 void MCBToolbarBrowser::ResetSearch(PresetBrowserController& controller)
 {
     SearchFilters& filters = controller.searchFilters;
-    for (SearchFilter* filter : {static_cast<SearchFilter*>(&filters.variations), &filters.types, &filters.subtypes,
-                                 &filters.characteristics, static_cast<SearchFilter*>(&filters.packs),
-                                 &filters.soundDesigners, &filters.artists})
+    for (SearchFilter* filter :
+         {static_cast<SearchFilter*>(&filters.variations), &filters.types, &filters.subtypes, &filters.characteristics,
+          static_cast<SearchFilter*>(&filters.packs), &filters.soundDesigners, &filters.artists})
         filter->Clear(false);
     controller.Model().searchText.clear();
     controller.viewMode = 0;
@@ -302,10 +302,9 @@ void MCBToolbarBrowser::SelectNode(MCBTreeNode* node, bool preSelect, bool step)
     const PresetDataId description = Describe(controller, preset, path);
 
     const auto& results = controller.Model().Records();
-    const bool inResults =
-        controller.viewMode != 0 && std::any_of(results.begin(), results.end(), [&preset](const auto& record) {
-            return record.preset.mName == preset.mName;
-        });
+    const bool inResults = controller.viewMode != 0 &&
+                           std::any_of(results.begin(), results.end(),
+                                       [&preset](const auto& record) { return record.preset.mName == preset.mName; });
     if (inResults)
         m_currentCategory.clear();
     else

@@ -30,10 +30,15 @@ void AssertInGui(bool condition, const char* conditionText, int line, const char
 }
 } // namespace
 
-MCBTreeNode::MCBTreeNode(const std::string& name, bool isLeaf) : MCBTreeNode(name, name, isLeaf) {}
+MCBTreeNode::MCBTreeNode(const std::string& name, bool isLeaf)
+    : MCBTreeNode(name, name, isLeaf)
+{
+}
 
 MCBTreeNode::MCBTreeNode(const std::string& name, const std::string& path, bool isLeaf)
-    : m_name(name), m_path(path), m_isLeaf(isLeaf)
+    : m_name(name)
+    , m_path(path)
+    , m_isLeaf(isLeaf)
 {
 }
 
@@ -276,10 +281,9 @@ void MCBTreeNode::PruneEmptyChildren()
 
 void MCBTreeNode::SortChildren(const std::function<bool(const MCBTreeNode&, const MCBTreeNode&)>& less)
 {
-    std::stable_sort(m_children.begin(), m_children.end(),
-                     [&less](const std::unique_ptr<MCBTreeNode>& a, const std::unique_ptr<MCBTreeNode>& b) {
-                         return less(*a, *b);
-                     });
+    std::stable_sort(
+        m_children.begin(), m_children.end(),
+        [&less](const std::unique_ptr<MCBTreeNode>& a, const std::unique_ptr<MCBTreeNode>& b) { return less(*a, *b); });
     Renumber();
 }
 

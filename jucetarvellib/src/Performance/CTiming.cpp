@@ -12,16 +12,18 @@ namespace
 
 int64_t NowNanos()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
 } // namespace
 
 CTiming::CTiming(std::string name, int level, std::string category, bool milliseconds)
-    : m_name(std::move(name)), m_category(std::move(category)), m_level(level), m_milliseconds(milliseconds),
-      m_startNanos(NowNanos())
+    : m_name(std::move(name))
+    , m_category(std::move(category))
+    , m_level(level)
+    , m_milliseconds(milliseconds)
+    , m_startNanos(NowNanos())
 {
 }
 
@@ -53,7 +55,8 @@ namespace JuceTarvelLib::Performance
 {
 
 ScopedTimer::ScopedTimer(std::string name, int level, std::string category, ITimerListener* listener)
-    : CTiming(std::move(name), level, std::move(category), true), m_listener(listener)
+    : CTiming(std::move(name), level, std::move(category), true)
+    , m_listener(listener)
 {
 }
 

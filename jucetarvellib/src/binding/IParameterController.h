@@ -21,7 +21,10 @@ class MidiAssignable;
 class IParameterController
 {
 public:
-    explicit IParameterController(int32_t paramId) : m_paramId(paramId) {}
+    explicit IParameterController(int32_t paramId)
+        : m_paramId(paramId)
+    {
+    }
     // Unregisters the view from the parameter.
     virtual ~IParameterController() = default;
     IParameterController(const IParameterController&) = delete;

@@ -18,10 +18,10 @@ struct IViewControlled::OwnSignals
 };
 
 IViewControlled::ParamEntry::ParamEntry(ParamEntry&& other) noexcept
-    : active(other.active),
-      controller(std::move(other.controller)),
-      assignable(std::move(other.assignable)),
-      paramId(other.paramId)
+    : active(other.active)
+    , controller(std::move(other.controller))
+    , assignable(std::move(other.assignable))
+    , paramId(other.paramId)
 {
     if (controller != nullptr && controller->GetMidiAssignable() == &other.assignable)
         controller->SetMidiAssignable(&assignable);
@@ -42,10 +42,10 @@ IViewControlled::ParamEntry& IViewControlled::ParamEntry::operator=(ParamEntry&&
 
 IViewControlled::IViewControlled(IParameterControllerGenerator* generator, const std::vector<int32_t>& paramIds,
                                  SmartComponent* component)
-    : m_signals(std::make_unique<OwnSignals>()),
-      m_generator(generator),
-      m_component(component),
-      m_alive(std::make_shared<IViewControlled*>(this))
+    : m_signals(std::make_unique<OwnSignals>())
+    , m_generator(generator)
+    , m_component(component)
+    , m_alive(std::make_shared<IViewControlled*>(this))
 {
     JUCE_ASSERT_MESSAGE_THREAD
     if (!paramIds.empty())
@@ -58,8 +58,7 @@ IViewControlled::IViewControlled(IParameterControllerGenerator* generator, const
     }
 }
 
-IViewControlled::IViewControlled(IParameterControllerGenerator* generator, int32_t paramId,
-                                 SmartComponent* component)
+IViewControlled::IViewControlled(IParameterControllerGenerator* generator, int32_t paramId, SmartComponent* component)
     : IViewControlled(generator, std::vector<int32_t>{paramId}, component)
 {
 }
@@ -147,7 +146,8 @@ bool IViewControlled::RegisterSlotImpl(SmartComponent* /*requester*/, const std:
 
     if (name == "SwitchParam")
     {
-        table.RegisterSlot<void(int)>(name, [with](int index) { with([&](IViewControlled& v) { v.SwitchParam(index); }); });
+        table.RegisterSlot<void(int)>(name,
+                                      [with](int index) { with([&](IViewControlled& v) { v.SwitchParam(index); }); });
         return true;
     }
     if (name == "ResetParam")
@@ -188,9 +188,8 @@ bool IViewControlled::RegisterSlotImpl(SmartComponent* /*requester*/, const std:
     }
     if (name == "Parameter_NotifyIdx")
     {
-        table.RegisterSlot<void(int, int)>(name, [with](int index, int on) {
-            with([&](IViewControlled& v) { v.SetParamActive(index, on); });
-        });
+        table.RegisterSlot<void(int, int)>(
+            name, [with](int index, int on) { with([&](IViewControlled& v) { v.SetParamActive(index, on); }); });
         return true;
     }
     if (name == "SetParamIdForIndex")

@@ -130,8 +130,8 @@ int32_t IViewControlled::GetParamIdFromIdx(int32_t index) const
     if (index >= 0 && static_cast<size_t>(index) < m_entries.size())
         return m_entries[static_cast<size_t>(index)].paramId;
     SIGNALS_LOG_LOCATED("gui", CLog::Error, "GetParamIdFromIdx",
-                        "Cannot find index " << index << " on the parameter controller list (size:"
-                                             << m_entries.size() << ")");
+                        "Cannot find index " << index << " on the parameter controller list (size:" << m_entries.size()
+                                             << ")");
     return -1;
 }
 
@@ -140,8 +140,8 @@ int32_t IViewControlled::GetParamIdFromIdx(size_t index) const
     if (index < m_entries.size())
         return m_entries[index].paramId;
     SIGNALS_LOG_LOCATED("gui", CLog::Error, "GetParamIdFromIdx",
-                        "Cannot find index " << index << " on the parameter controller list (size:"
-                                             << m_entries.size() << ")");
+                        "Cannot find index " << index << " on the parameter controller list (size:" << m_entries.size()
+                                             << ")");
     return -1;
 }
 
@@ -386,11 +386,10 @@ int32_t IViewControlled::CheckDiscreteValueCount(int32_t id, int32_t expected)
     const int32_t count = GetDiscreteValueCount(id);
     if (count == expected)
         return count;
-    THROW_TARVEL_EXCEPTION("IViewControlled - The parameter " + GetParameterController(id).GetParameterName() +
-                           "(attached to " + (m_component != nullptr ? ComponentName() : std::string("None")) +
-                           ") have " + std::to_string(count) +
-                           " discrete values but this not match to the component nb values (" +
-                           UnsignedText(expected) + ")");
+    THROW_TARVEL_EXCEPTION(
+        "IViewControlled - The parameter " + GetParameterController(id).GetParameterName() + "(attached to " +
+        (m_component != nullptr ? ComponentName() : std::string("None")) + ") have " + std::to_string(count) +
+        " discrete values but this not match to the component nb values (" + UnsignedText(expected) + ")");
 }
 
 MidiAssignable& IViewControlled::GetMidiAssignable(int32_t id)
@@ -464,8 +463,8 @@ void IViewControlled::ResetAllParams(bool notify)
 // ---------------------------------------------------------------------------------------
 // Attributes of the node
 
-void IViewControlled::InitFromXML(const rapidxml::xml_node<>& node, const std::string& componentName,
-                                  SShared& context, const ParametersAttributes& attributes, bool takeIdList)
+void IViewControlled::InitFromXML(const rapidxml::xml_node<>& node, const std::string& componentName, SShared& context,
+                                  const ParametersAttributes& attributes, bool takeIdList)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     if (takeIdList && !attributes.paramIds.empty())
@@ -476,8 +475,7 @@ void IViewControlled::InitFromXML(const rapidxml::xml_node<>& node, const std::s
         bool internal = false;
         const int32_t macroId = context.parameterIdResolver(componentName, std::string(ValueOf(*macro)), internal);
         if (m_generator == nullptr)
-            THROW_TARVEL_EXCEPTION("Init failed, ParameterController Generator is null for component " +
-                                   componentName);
+            THROW_TARVEL_EXCEPTION("Init failed, ParameterController Generator is null for component " + componentName);
         m_macroController.reset(m_generator->CreateParameterController(macroId, m_component, this));
     }
 

@@ -24,9 +24,9 @@ ParamList MakeParamList(std::vector<int32_t> ids)
 } // namespace
 
 ParamListSpec::ParamListSpec(ParametersAttributes attributes)
-    : paramNames(std::move(attributes.paramNames)),
-      paramIds(std::move(attributes.paramIds)),
-      generator(attributes.controllerGenerator)
+    : paramNames(std::move(attributes.paramNames))
+    , paramIds(std::move(attributes.paramIds))
+    , generator(attributes.controllerGenerator)
 {
 }
 
@@ -48,8 +48,8 @@ IViewControlledWithParamList::IViewControlledWithParamList(IParameterControllerG
                                                            const std::vector<std::string>& expectedNames,
                                                            const std::vector<int32_t>& paramIds,
                                                            const std::vector<std::string>& paramNames)
-    : ParamList(MakeParamList(MatchParamNames(component, count, expectedNames, paramIds, paramNames))),
-      IViewControlled(generator, paramList, component)
+    : ParamList(MakeParamList(MatchParamNames(component, count, expectedNames, paramIds, paramNames)))
+    , IViewControlled(generator, paramList, component)
 {
 }
 

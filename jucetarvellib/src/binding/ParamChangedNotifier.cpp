@@ -31,16 +31,14 @@ std::vector<int32_t> WatchedIds(const rapidxml::xml_node<>& node, const std::str
 }
 } // namespace
 
-ParamChangedNotifier::ParamChangedNotifier(const rapidxml::xml_node<>& node, const std::string& name,
-                                           SShared& context)
-    : IViewControlled(context.parameterControllerGenerator, WatchedIds(node, name, context), nullptr),
-      ISmartComponentListener(name),
-      m_oneParamChanged(std::make_unique<OwnSignal>())
+ParamChangedNotifier::ParamChangedNotifier(const rapidxml::xml_node<>& node, const std::string& name, SShared& context)
+    : IViewControlled(context.parameterControllerGenerator, WatchedIds(node, name, context), nullptr)
+    , ISmartComponentListener(name)
+    , m_oneParamChanged(std::make_unique<OwnSignal>())
 {
     RegisterSignal("oneParamChanged", &m_oneParamChanged->signal);
-    const double interval = GetDoubleAttribute("timer-interval", &node, context.GetNodeStyle(&node),
-                                               kDefaultIntervalMs, context.doubleConstants,
-                                               std::numeric_limits<double>::max());
+    const double interval = GetDoubleAttribute("timer-interval", &node, context.GetNodeStyle(&node), kDefaultIntervalMs,
+                                               context.doubleConstants, std::numeric_limits<double>::max());
     m_intervalMs = TruncateToInt32(interval);
 }
 

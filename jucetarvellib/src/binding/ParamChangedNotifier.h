@@ -29,8 +29,7 @@ class ParamChangedNotifier : public DeclarativeUI::IViewControlled,
 public:
     static constexpr int32_t kDefaultIntervalMs = 1500;
 
-    ParamChangedNotifier(const rapidxml::xml_node<>& node, const std::string& name,
-                         DeclarativeUI::SShared& context);
+    ParamChangedNotifier(const rapidxml::xml_node<>& node, const std::string& name, DeclarativeUI::SShared& context);
     ~ParamChangedNotifier() override;
 
     void UpdateViewFromModel(int32_t id) override;

@@ -26,8 +26,8 @@ int64_t LeadingIntegerOrZero(std::string_view text)
 
 int32_t ClampToInt32(int64_t value)
 {
-    return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 int32_t RequiredIndexAttribute(const XmlNode& node, std::string_view name)
@@ -51,9 +51,9 @@ void ReadMultiParamRange(const XmlNode& node, const XmlAttribute& multiParam, co
 
     const int64_t count = first > last ? 0 : static_cast<int64_t>(last) - first + 1;
     if (count > kMaxMultiParamIndices)
-        THROW_TARVEL_EXCEPTION("Component " + componentName + " : multi-param range " + std::to_string(first) +
-                               ".." + std::to_string(last) + " names " + std::to_string(count) +
-                               " parameters, more than " + std::to_string(kMaxMultiParamIndices));
+        THROW_TARVEL_EXCEPTION("Component " + componentName + " : multi-param range " + std::to_string(first) + ".." +
+                               std::to_string(last) + " names " + std::to_string(count) + " parameters, more than " +
+                               std::to_string(kMaxMultiParamIndices));
     attributes.paramIds.reserve(attributes.paramIds.size() + static_cast<size_t>(count));
     attributes.paramNames.reserve(attributes.paramNames.size() + static_cast<size_t>(count));
     for (int64_t i = first; i <= last; ++i)
@@ -70,7 +70,8 @@ void ReadTooltipAttributes(const XmlNode& node, const std::string& componentName
 {
     const XmlNode* style = context.GetNodeStyle(&node);
     if (const XmlAttribute* show = GetAttribute("param-tooltip", &node, style))
-        attributes.showTooltip = LeadingIntegerOrZero(context.BasicShared::ExpandConstants(std::string(ValueOf(*show)))) > 0;
+        attributes.showTooltip =
+            LeadingIntegerOrZero(context.BasicShared::ExpandConstants(std::string(ValueOf(*show)))) > 0;
     if (const XmlAttribute* popup = GetAttribute("param-tooltip-popup", &node, style))
     {
         if (popup->value_size() == 0)

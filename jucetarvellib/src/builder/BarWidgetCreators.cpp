@@ -40,14 +40,14 @@ void AddBarWidgetCreators(const WidgetCreatorSetter& set)
         IPresetManager* presets = builder.GetPresetManager();
         return presets != nullptr ? presets->GetUndoSystem() : nullptr;
     };
-    set("undosystemdisplay", [undoSystemOf](UIBuilder& builder, const XmlNode& node,
-                                            const std::string& name) -> SmartComponent* {
-        return UndoSystemDisplay::Create(node, name, builder.GetContext(), undoSystemOf(builder)).release();
-    });
-    set("undosystemdisplaylist", [undoSystemOf](UIBuilder& builder, const XmlNode& node,
-                                                const std::string& name) -> SmartComponent* {
-        return UndoSystemDisplayList::Create(node, name, builder.GetContext(), undoSystemOf(builder)).release();
-    });
+    set("undosystemdisplay",
+        [undoSystemOf](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
+            return UndoSystemDisplay::Create(node, name, builder.GetContext(), undoSystemOf(builder)).release();
+        });
+    set("undosystemdisplaylist",
+        [undoSystemOf](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
+            return UndoSystemDisplayList::Create(node, name, builder.GetContext(), undoSystemOf(builder)).release();
+        });
 }
 
 } // namespace Tarvel::JuceTarvelLib

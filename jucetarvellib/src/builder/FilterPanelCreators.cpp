@@ -12,12 +12,14 @@ using namespace DeclarativeUI;
 
 void AddFilterPanelCreators(const WidgetCreatorSetter& set)
 {
-    set("simplefilledcomponent", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
-        return SimpleFilledComponent::Create(node, name, builder.GetContext()).release();
-    });
-    set("smartfilledcomponent", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
-        return SmartFilledComponent::Create(node, name, builder.GetContext()).release();
-    });
+    set("simplefilledcomponent",
+        [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
+            return SimpleFilledComponent::Create(node, name, builder.GetContext()).release();
+        });
+    set("smartfilledcomponent",
+        [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
+            return SmartFilledComponent::Create(node, name, builder.GetContext()).release();
+        });
     set("editablesmartfilledcomponent",
         [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
             return EditableSmartFilledComponent::Create(node, name, builder.GetContext()).release();
@@ -28,15 +30,17 @@ void AddFilterPanelCreators(const WidgetCreatorSetter& set)
     set("smartfilledbanklist", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
         return SmartFilledBankList::Create(node, name, builder.GetContext()).release();
     });
-    set("smartfilledbankimage", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
-        return SmartFilledBankImage::Create(node, name, builder.GetContext()).release();
-    });
+    set("smartfilledbankimage",
+        [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
+            return SmartFilledBankImage::Create(node, name, builder.GetContext()).release();
+        });
     set("smartfilledtypes", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
         return SmartFilledTypes::Create(node, name, builder.GetContext()).release();
     });
-    set("smartfilledwithimage", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
-        return SmartFilledWithImage::Create(node, name, builder.GetContext()).release();
-    });
+    set("smartfilledwithimage",
+        [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
+            return SmartFilledWithImage::Create(node, name, builder.GetContext()).release();
+        });
 }
 
 } // namespace Tarvel::JuceTarvelLib

@@ -47,13 +47,11 @@ void RegisterInstrumentWidgetCreators()
             return CableOutput::Create(node, title, builder.GetContext()).release();
         });
     DeclarativeUI::RegisterWidgetCreator(
-        "stackable_cableinput",
-        [](UIBuilder& builder, const Node& node, const std::string& title) -> SmartComponent* {
+        "stackable_cableinput", [](UIBuilder& builder, const Node& node, const std::string& title) -> SmartComponent* {
             return StackableCableInput::Create(node, title, builder.GetContext()).release();
         });
     DeclarativeUI::RegisterWidgetCreator(
-        "stackable_cableoutput",
-        [](UIBuilder& builder, const Node& node, const std::string& title) -> SmartComponent* {
+        "stackable_cableoutput", [](UIBuilder& builder, const Node& node, const std::string& title) -> SmartComponent* {
             return StackableCableOutput::Create(node, title, builder.GetContext()).release();
         });
     DeclarativeUI::RegisterWidgetCreator(

@@ -104,11 +104,10 @@ void RegisterListWidgetCreators()
 {
     DeclarativeUI::RegisterWidgetCreator("presetbrowserresultlist", CreatePresetBrowserResultList);
     DeclarativeUI::RegisterWidgetCreator("presetbrowserresultlistheader", CreatePresetBrowserResultListHeader);
-    DeclarativeUI::RegisterWidgetCreator("droppresetcomponent",
-                                         [](UIBuilder& builder, const Node& node, const std::string& title) {
-                                             return DropPresetComponent::Create(node, title, builder.GetContext())
-                                                 .release();
-                                         });
+    DeclarativeUI::RegisterWidgetCreator(
+        "droppresetcomponent", [](UIBuilder& builder, const Node& node, const std::string& title) {
+            return DropPresetComponent::Create(node, title, builder.GetContext()).release();
+        });
     DeclarativeUI::RegisterWidgetCreator("sclist", CreateSCList);
     DeclarativeUI::RegisterWidgetCreator("dynalist",
                                          [](UIBuilder& builder, const Node& node, const std::string& title) {

@@ -29,11 +29,10 @@ void RegisterMultiColumnBrowserCreators()
                                          [](UIBuilder& builder, const Node& node, const std::string& title) {
                                              return MCBFileBrowser::Create(node, title, builder.GetContext());
                                          });
-    DeclarativeUI::RegisterWidgetCreator(DeclarativeUI::kMCBToolbarBrowserTag,
-                                         [](UIBuilder& builder, const Node& node, const std::string& title) {
-                                             return MCBToolbarBrowser::Create(node, title, builder.GetContext(),
-                                                                              builder.GetPresetManager());
-                                         });
+    DeclarativeUI::RegisterWidgetCreator(
+        DeclarativeUI::kMCBToolbarBrowserTag, [](UIBuilder& builder, const Node& node, const std::string& title) {
+            return MCBToolbarBrowser::Create(node, title, builder.GetContext(), builder.GetPresetManager());
+        });
     DeclarativeUI::RegisterWidgetCreator("MCBItemseparator",
                                          [](UIBuilder& builder, const Node& node, const std::string& title) {
                                              return MCBSeparator::Create(node, title, builder.GetContext());

@@ -76,12 +76,12 @@ void RegisterParameterActionCreators()
         builder.AddLayout(layout);
         return static_cast<ISmartComponentListener*>(layout);
     });
-    RegisterActionCreator(
-        "animated-layout", [](UIBuilder& builder, const rapidxml::xml_node<>& node, const std::string& title) {
-            AnimatedLayout* layout = AnimatedLayout::Create(node, title, builder.GetContext());
-            builder.AddLayout(layout);
-            return static_cast<ISmartComponentListener*>(layout);
-        });
+    RegisterActionCreator("animated-layout",
+                          [](UIBuilder& builder, const rapidxml::xml_node<>& node, const std::string& title) {
+                              AnimatedLayout* layout = AnimatedLayout::Create(node, title, builder.GetContext());
+                              builder.AddLayout(layout);
+                              return static_cast<ISmartComponentListener*>(layout);
+                          });
     RegisterActionCreator("modulationmanager", Creator<ModulationManager>());
     RegisterActionCreator("envelopepanelmanager", Creator<EnvelopePanelManager>());
     RegisterActionCreator("msegpanelmanager", Creator<MsegPanelManager>());

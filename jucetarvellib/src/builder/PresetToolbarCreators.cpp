@@ -77,9 +77,8 @@ template <class T>
 DeclarativeUI::SmartComponent* CreateToolbar(UIBuilder& builder, const Node& node, const std::string& title)
 {
     auto host = std::make_unique<BuilderToolbarHost>(builder);
-    auto toolbar = BrowserToolbarPreset::Create<HostedToolbar<T>>(node, title, builder.GetPresetManager(),
-                                                                  builder.GetContext(), builder.GetPartIndex(),
-                                                                  host.get());
+    auto toolbar = BrowserToolbarPreset::Create<HostedToolbar<T>>(
+        node, title, builder.GetPresetManager(), builder.GetContext(), builder.GetPartIndex(), host.get());
     toolbar->ownedHost = std::move(host);
     return toolbar.release();
 }

@@ -43,10 +43,10 @@ void RegisterSampleBrowserCreators()
                                          [](UIBuilder& builder, const Node& node, const std::string& title) {
                                              return SampleBrowser::Create(node, title, builder.GetContext()).release();
                                          });
-    DeclarativeUI::RegisterWidgetCreator("newsamplebrowser",
-                                         [](UIBuilder& builder, const Node& node, const std::string& title) {
-                                             return NewSampleBrowser::Create(node, title, builder.GetContext()).release();
-                                         });
+    DeclarativeUI::RegisterWidgetCreator(
+        "newsamplebrowser", [](UIBuilder& builder, const Node& node, const std::string& title) {
+            return NewSampleBrowser::Create(node, title, builder.GetContext()).release();
+        });
     DeclarativeUI::RegisterWidgetCreator("sampleloader",
                                          [](UIBuilder& builder, const Node& node, const std::string& title) {
                                              return SampleLoader::Create(node, title, builder.GetContext()).release();

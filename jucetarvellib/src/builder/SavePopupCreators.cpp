@@ -24,12 +24,12 @@ void RegisterSavePopupCreators()
             return MsegPresetBrowser::Create(node, title, builder.GetContext(), DeclarativeUI::GeneratorOf(builder))
                 .release();
         });
-    DeclarativeUI::RegisterWidgetCreator(
-        "localpresetcombobrowser", [](UIBuilder& builder, const Node& node, const std::string& title) {
-            auto browser = std::make_unique<LocalPresetComboboxBrowser>(title);
-            browser->ReadAttributes(node, builder.GetContext());
-            return browser.release();
-        });
+    DeclarativeUI::RegisterWidgetCreator("localpresetcombobrowser",
+                                         [](UIBuilder& builder, const Node& node, const std::string& title) {
+                                             auto browser = std::make_unique<LocalPresetComboboxBrowser>(title);
+                                             browser->ReadAttributes(node, builder.GetContext());
+                                             return browser.release();
+                                         });
     DeclarativeUI::RegisterWidgetCreator(
         "localpresetcombobrowser_controlled", [](UIBuilder& builder, const Node& node, const std::string& title) {
             return LocalPresetComboboxBrowserControlled::Create(node, title, builder.GetContext(),

@@ -23,14 +23,16 @@ void AddSearchWidgetCreators(const WidgetCreatorSetter& set)
                                                        builder.GetRootComponent())
                 .release();
         });
-    set("search-result-dialog", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
-        return SearchResultDialog::Create(node, name, builder.GetPresetManager(), builder.GetContext()).release();
-    });
+    set("search-result-dialog",
+        [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
+            return SearchResultDialog::Create(node, name, builder.GetPresetManager(), builder.GetContext()).release();
+        });
     set("activefilterscomponent",
         [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
             auto strip = ActiveFiltersComponent::Create(node, name, builder.GetContext());
             // The strip shows the active filter list of the interface's browser controller.
-            if (IPresetManager* manager = builder.GetPresetManager(); manager != nullptr && manager->HasPresetBrowserController())
+            if (IPresetManager* manager = builder.GetPresetManager();
+                manager != nullptr && manager->HasPresetBrowserController())
                 strip->AttachTo(&manager->GetPresetBrowserController().searchFilters);
             return strip.release();
         });

@@ -32,8 +32,8 @@ namespace
 // Creates T, or its bound variant when the node binds parameters. make(ids, timeToHide)
 // builds the bound variant, makePlain() the plain one; configure runs on either.
 template <class T, class MakePlain, class MakeBound, class Configure>
-SmartComponent* CreateStatusWidget(UIBuilder& builder, const Node& node, const std::string& title,
-                                   MakePlain makePlain, MakeBound makeBound, Configure configure)
+SmartComponent* CreateStatusWidget(UIBuilder& builder, const Node& node, const std::string& title, MakePlain makePlain,
+                                   MakeBound makeBound, Configure configure)
 {
     SShared& context = builder.GetContext();
     const Node* style = context.GetNodeStyle(&node);
@@ -106,8 +106,8 @@ SmartComponent* CreateSpinner(UIBuilder& builder, const Node& node, const std::s
     const XmlAttribute* period = GetAttribute("period", &node, style);
     if (period == nullptr)
         THROW_TARVEL_EXCEPTION("Attribute (period) required not defined");
-    auto spinner = std::make_unique<Spinner>(title, ArithmeticExpression::Evaluate(ValueOf(*period),
-                                                                                    context.doubleConstants));
+    auto spinner =
+        std::make_unique<Spinner>(title, ArithmeticExpression::Evaluate(ValueOf(*period), context.doubleConstants));
     spinner->SetSpinning(on);
     return spinner.release();
 }
@@ -145,35 +145,34 @@ void RegisterStatusWidgetCreators()
     DeclarativeUI::RegisterWidgetCreator("spinner", CreateSpinner);
     DeclarativeUI::RegisterWidgetCreator("shadower", CreateShadower);
     DeclarativeUI::RegisterWidgetCreator("glower", CreateGlower);
-    DeclarativeUI::RegisterWidgetCreator("statusbar", [](UIBuilder& builder, const Node& node, const std::string& title) {
-        return CreateSimple<StatusBar>(builder, node, title, [](StatusBar&, const Node&, const Node*, SShared&) {});
+    DeclarativeUI::RegisterWidgetCreator(
+        "statusbar", [](UIBuilder& builder, const Node& node, const std::string& title) {
+            return CreateSimple<StatusBar>(builder, node, title, [](StatusBar&, const Node&, const Node*, SShared&) {});
+        });
+    DeclarativeUI::RegisterWidgetCreator("progressbar", [](UIBuilder& builder, const Node& node,
+                                                           const std::string& title) {
+        return CreateSimple<ProgressBar>(
+            builder, node, title, [](ProgressBar& bar, const Node& n, const Node* style, SShared& context) {
+                bar.SetFullHide(GetBoolAttributeOrDefault("full-hide", &n, style, false, context.doubleConstants));
+                bar.SetConcatenatePercentAndStatus(GetBoolAttributeOrDefault("concatenate-percent-and-status", &n,
+                                                                             style, false, context.doubleConstants));
+            });
     });
-    DeclarativeUI::RegisterWidgetCreator(
-        "progressbar", [](UIBuilder& builder, const Node& node, const std::string& title) {
-            return CreateSimple<ProgressBar>(
-                builder, node, title, [](ProgressBar& bar, const Node& n, const Node* style, SShared& context) {
-                    bar.SetFullHide(GetBoolAttributeOrDefault("full-hide", &n, style, false, context.doubleConstants));
-                    bar.SetConcatenatePercentAndStatus(GetBoolAttributeOrDefault(
-                        "concatenate-percent-and-status", &n, style, false, context.doubleConstants));
-                });
-        });
-    DeclarativeUI::RegisterWidgetCreator(
-        "circularstatusbar", [](UIBuilder& builder, const Node& node, const std::string& title) {
-            SShared& context = builder.GetContext();
-            const Node* style = context.GetNodeStyle(&node);
-            const float radius =
-                GetRequiredFloatAttribute("radius", &node, style, context.doubleConstants, title, FLT_MAX);
-            const float thickness =
-                GetRequiredFloatAttribute("thickness", &node, style, context.doubleConstants, title, FLT_MAX);
-            return CreateStatusWidget<CircularStatusBar>(
-                builder, node, title, [&] { return new CircularStatusBar(title, radius, thickness); },
-                [&](DeclarativeUI::IParameterControllerGenerator* generator, const std::vector<int32_t>& ids,
-                    int timeToHide) {
-                    return new StatusBarControlled<CircularStatusBar>(generator, ids, timeToHide, title, radius,
-                                                                      thickness);
-                },
-                [](CircularStatusBar&, const Node*, SShared&) {});
-        });
+    DeclarativeUI::RegisterWidgetCreator("circularstatusbar", [](UIBuilder& builder, const Node& node,
+                                                                 const std::string& title) {
+        SShared& context = builder.GetContext();
+        const Node* style = context.GetNodeStyle(&node);
+        const float radius = GetRequiredFloatAttribute("radius", &node, style, context.doubleConstants, title, FLT_MAX);
+        const float thickness =
+            GetRequiredFloatAttribute("thickness", &node, style, context.doubleConstants, title, FLT_MAX);
+        return CreateStatusWidget<CircularStatusBar>(
+            builder, node, title, [&] { return new CircularStatusBar(title, radius, thickness); },
+            [&](DeclarativeUI::IParameterControllerGenerator* generator, const std::vector<int32_t>& ids,
+                int timeToHide) {
+                return new StatusBarControlled<CircularStatusBar>(generator, ids, timeToHide, title, radius, thickness);
+            },
+            [](CircularStatusBar&, const Node*, SShared&) {});
+    });
 }
 
 } // namespace Tarvel::JuceTarvelLib

@@ -43,7 +43,9 @@ SmartComponent* CreateSmartSearchBar(UIBuilder& builder, const XmlNode& node, co
 
 std::vector<std::pair<std::string_view, DeclarativeUI::WidgetCreator>> TextBoxWidgetCreators()
 {
-    return {{"textbox", CreateTextBox}, {DeclarativeUI::kTextBoxControlledTag, CreateTextBox}, {"codebox", CreateCodeBox},
+    return {{"textbox", CreateTextBox},
+            {DeclarativeUI::kTextBoxControlledTag, CreateTextBox},
+            {"codebox", CreateCodeBox},
             {"smartsearchbar", CreateSmartSearchBar}};
 }
 

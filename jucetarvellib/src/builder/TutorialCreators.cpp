@@ -39,13 +39,12 @@ void RegisterTutorialCreators()
             builder.SetLastZoneSelection(selection);
             return static_cast<SmartComponent*>(selection);
         });
-    DeclarativeUI::RegisterActionCreator(
-        "tuto_action", [](UIBuilder& builder, const Node& node, const std::string& title) {
-            TutorialAction* action =
-                TutorialAction::Create(node, title, builder.GetPresetManager(), builder.GetContext());
-            builder.SetTutorialAction(action);
-            return static_cast<ISmartComponentListener*>(action);
-        });
+    DeclarativeUI::RegisterActionCreator("tuto_action", [](UIBuilder& builder, const Node& node,
+                                                           const std::string& title) {
+        TutorialAction* action = TutorialAction::Create(node, title, builder.GetPresetManager(), builder.GetContext());
+        builder.SetTutorialAction(action);
+        return static_cast<ISmartComponentListener*>(action);
+    });
 }
 
 } // namespace Tarvel::JuceTarvelLib

@@ -83,22 +83,24 @@ std::string ReadWholeFile(const std::string& path, bool& opened)
 } // namespace
 
 UIBuilder::UIBuilder(IPresetManager* presetManager, BasicMidiAssignmentManager* midiManager, SmartComponent* root)
-    : m_root(root),
-      m_accessibilityLayers(std::make_unique<AccessibilityLayersManager>("Main Layer")),
-      m_styles(m_context, [this](rapidxml::xml_node<>& include) { IncludeStyleFile(include); }),
-      m_presetManager(presetManager),
-      m_midiManager(midiManager)
+    : m_root(root)
+    , m_accessibilityLayers(std::make_unique<AccessibilityLayersManager>("Main Layer"))
+    , m_styles(m_context, [this](rapidxml::xml_node<>& include) { IncludeStyleFile(include); })
+    , m_presetManager(presetManager)
+    , m_midiManager(midiManager)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     for (const char* name : kResetGeometryMacros)
         m_context.doubleConstants[name] = 0.0;
     m_context.rootComponent = root;
     m_context.resourcesFolder = Resources::GetInstance()->GetResourcesFolder();
-    m_context.parameterIdResolver = [this](const std::string& component, const std::string& parameter,
-                                           bool& internal) { return GetParameterId(component, parameter, internal); };
+    m_context.parameterIdResolver = [this](const std::string& component, const std::string& parameter, bool& internal) {
+        return GetParameterId(component, parameter, internal);
+    };
     m_context.parameterControllerGenerator = this;
     m_context.discreteValueNames = [this](int32_t parameterId) {
-        const std::unique_ptr<IParameterController> controller(CreateParameterController(parameterId, nullptr, nullptr));
+        const std::unique_ptr<IParameterController> controller(
+            CreateParameterController(parameterId, nullptr, nullptr));
         return controller != nullptr ? controller->GetValueNames() : std::vector<std::string>();
     };
     m_context.strict = (m_flags & 2u) != 0;
@@ -218,10 +220,10 @@ void UIBuilder::AddResourcesPaths(const std::string& path, const std::string& in
     const std::filesystem::path top = std::filesystem::path(path).parent_path().parent_path().parent_path();
     const std::string folderA = (top / instrumentName / "resources").string();
     std::string dataParent;
-    const std::string folderB = IsDataFolderPath(top.string() + "/", dataParent)
-                                    ? folderA
-                                    : (std::filesystem::path(dataParent).parent_path() / instrumentName / "resources")
-                                          .string();
+    const std::string folderB =
+        IsDataFolderPath(top.string() + "/", dataParent)
+            ? folderA
+            : (std::filesystem::path(dataParent).parent_path() / instrumentName / "resources").string();
     CLog::Log("init", CLog::Notice, "[BuildUI Slot] Sorvanel : instrument_resources_path : ", folderB);
     resources->AddNewResourcesPath(folderB);
     resources->AddNewResourcesPath(folderA);
@@ -279,7 +281,8 @@ bool UIBuilder::BuildUIFromXML(const std::string& path, const XmlNode* component
     bool result = true;
     InDescriptionFile(path, [&] {
         SShared::IncludeScope scope(m_context, path);
-        m_context.syntaxVersion = GetIntAttribute("syntax_version", root, nullptr, 1, m_context.doubleConstants, kMaxInt);
+        m_context.syntaxVersion =
+            GetIntAttribute("syntax_version", root, nullptr, 1, m_context.doubleConstants, kMaxInt);
         m_context.dollarSyntax = m_context.syntaxVersion >= 2;
 
         BuildSkins();
@@ -287,15 +290,16 @@ bool UIBuilder::BuildUIFromXML(const std::string& path, const XmlNode* component
         if (m_context.instrumentIndex == 0)
             BuildLookAndFeelNode(FindChildElement(*root, "lookandfeel"));
         result = BuildResolutionsNode(FindChildElement(*root, "resolutions")) && result;
-        result = BuildPredefinedStylesNode(const_cast<XmlNode*>(FindChildElement(*root, "predefined-styles"))) &&
-                 result;
+        result =
+            BuildPredefinedStylesNode(const_cast<XmlNode*>(FindChildElement(*root, "predefined-styles"))) && result;
         result = BuildSharedComponentsNode(FindChildElement(*root, "sharedcomponents")) && result;
         if (const XmlNode* templates = FindChildElement(*root, "templates"))
             BuildTemplatesNode(*templates);
 
         {
             Performance::ScopedTimer timer("BuildComponentsNode", CLog::Info, "timing", m_timerListener);
-            const XmlNode* components = componentsNode != nullptr ? componentsNode : FindChildElement(*root, "components");
+            const XmlNode* components =
+                componentsNode != nullptr ? componentsNode : FindChildElement(*root, "components");
             if (components == nullptr)
                 THROW_TARVEL_EXCEPTION("Node (components) required not defined ");
             if (m_root->getParentComponent() == nullptr)
@@ -537,8 +541,9 @@ std::string UIBuilder::GetSkinsFolder() const
 
 void UIBuilder::UpdateImageScaleForDisplay()
 {
-    const auto current = std::find_if(m_context.resolutions.begin(), m_context.resolutions.end(),
-                                      [&](const ResolutionEntry& entry) { return entry.name == m_context.currentResolution; });
+    const auto current =
+        std::find_if(m_context.resolutions.begin(), m_context.resolutions.end(),
+                     [&](const ResolutionEntry& entry) { return entry.name == m_context.currentResolution; });
     if (current == m_context.resolutions.end() || m_root == nullptr)
         return;
     const std::optional<int32_t> percentage = ReadPercentage(current->name);

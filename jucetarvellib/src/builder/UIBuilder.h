@@ -112,14 +112,12 @@ public:
     virtual void UpdateImageScaleForDisplay();
     // Shared-component tags the builder does not know; true accepts the element.
     virtual bool BuildCustomSharedComponent(const XmlNode& node);
-    virtual SmartComponent* CreateFallbackComponent(const XmlNode& node, const std::string& title,
-                                                    bool& buildChildren);
+    virtual SmartComponent* CreateFallbackComponent(const XmlNode& node, const std::string& title, bool& buildChildren);
     // The program's own widget and action tags; none in the framework.
     virtual SmartComponent* CreateComponent(const XmlNode& node, const std::string& title);
     virtual ISmartComponentListener* CreateListener(const XmlNode& node, const std::string& title);
     // The parameter name read as a decimal id; programs resolve their parameters' names.
-    virtual int32_t GetParameterId(const std::string& componentName, const std::string& parameterName,
-                                   bool& internal);
+    virtual int32_t GetParameterId(const std::string& componentName, const std::string& parameterName, bool& internal);
     // Slider views come from the slider factory; true when the tag named one and it was built.
     virtual bool CreateSlider(SmartComponent*& widget, const XmlNode& node, const std::string& tag);
     virtual void PrepareBuild() {}

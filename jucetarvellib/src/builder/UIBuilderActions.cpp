@@ -233,11 +233,11 @@ ISmartComponentListener* UIBuilder::CreateTabbedGroup(const XmlNode& node, const
         SmartComponent* base = nullptr;
         if (const XmlAttribute* name = FindAttribute(node, "base-component"))
             base = FindComponent(m_context.ExpandConstants(std::string(ValueOf(*name))));
-        resizable->SetBase(base, TruncateToInt32(GetDoubleAttribute("base-w", &node, nullptr, 0.0, constants, maximum)),
-                           TruncateToInt32(GetDoubleAttribute("base-h", &node, nullptr, 0.0, constants, maximum)),
-                           TruncateToInt32(GetDoubleAttribute("resize-flags", &node, nullptr,
-                                                              ResizableTabbedGroupBase::ResizeHeight, constants,
-                                                              maximum)));
+        resizable->SetBase(
+            base, TruncateToInt32(GetDoubleAttribute("base-w", &node, nullptr, 0.0, constants, maximum)),
+            TruncateToInt32(GetDoubleAttribute("base-h", &node, nullptr, 0.0, constants, maximum)),
+            TruncateToInt32(GetDoubleAttribute("resize-flags", &node, nullptr, ResizableTabbedGroupBase::ResizeHeight,
+                                               constants, maximum)));
         if (base != nullptr)
             AddListener(base, resizable);
     }

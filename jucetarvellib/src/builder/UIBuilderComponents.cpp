@@ -101,8 +101,8 @@ void UIBuilder::BuildComponentNode(const XmlNode& node, SmartComponent* parent, 
     const auto start = std::chrono::steady_clock::now();
     const XmlAttribute* titleAttribute = FindAttribute(node, "title");
     if (titleAttribute == nullptr)
-        THROW_TARVEL_EXCEPTION(tag + ": Attribute (title) required not defined. Parent: " +
-                               parent->getName().toStdString());
+        THROW_TARVEL_EXCEPTION(tag +
+                               ": Attribute (title) required not defined. Parent: " + parent->getName().toStdString());
     const std::string title = m_context.BasicShared::ExpandConstants(std::string(ValueOf(*titleAttribute)));
 
     bool buildChildren = true;

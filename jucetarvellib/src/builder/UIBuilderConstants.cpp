@@ -39,7 +39,8 @@ bool UIBuilder::BuildConstantsAndMacrosNode(const XmlNode* node, bool setMacros)
         ~AddTime()
         {
             total += static_cast<int32_t>(
-                std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
+                std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
+                    .count());
         }
     } addTime{m_constantsTotalMicros, start};
 
@@ -81,9 +82,9 @@ void UIBuilder::BuildConstantNode(const XmlNode& node, bool& result)
 
     if (tag == "double")
     {
-        const double number = param != nullptr
-                                  ? GetConstantDoubleFromParam(node, name)
-                                  : ArithmeticExpression::Evaluate(RequiredValue(value, "value"), m_context.doubleConstants);
+        const double number =
+            param != nullptr ? GetConstantDoubleFromParam(node, name)
+                             : ArithmeticExpression::Evaluate(RequiredValue(value, "value"), m_context.doubleConstants);
         m_context.AddDoubleConstant(name, number, ignore);
     }
     else if (tag == "color")

@@ -84,7 +84,7 @@ void UIBuilder::OpenDebugWindow()
         SetDebugListener(nullptr);
         // Deleted after the click that closes it has been handled.
         juce::MessageManager::callAsync(
-            [window = std::shared_ptr<juce::DocumentWindow>(m_debugToolWindow.release())] { (void) window; });
+            [window = std::shared_ptr<juce::DocumentWindow>(m_debugToolWindow.release())] { (void)window; });
     });
     if (made.window == nullptr)
         return;

@@ -173,7 +173,8 @@ void UIBuilder::IncludeConstantsFile(const XmlNode& node)
             BuildConstantsAndMacrosNode(constants, false);
         if (const XmlNode* resolutions = FindChildElement(root, "resolutions"))
             BuildResolutionsNode(resolutions);
-        if (const XmlNode* lookAndFeel = FindChildElement(root, "lookandfeel"); lookAndFeel && m_context.instrumentIndex == 0)
+        if (const XmlNode* lookAndFeel = FindChildElement(root, "lookandfeel");
+            lookAndFeel && m_context.instrumentIndex == 0)
             BuildLookAndFeelNode(lookAndFeel);
     });
 }

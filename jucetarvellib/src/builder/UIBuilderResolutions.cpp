@@ -44,8 +44,8 @@ bool UIBuilder::BuildResolutionsNode(const XmlNode* node)
             ResolutionEntry entry;
             entry.name = m_context.BasicShared::ExpandConstants(GetRequiredAttribute("name", child, {}));
             const XmlAttribute* path = FindAttribute(*child, "path");
-            entry.imagePath = path != nullptr ? m_context.BasicShared::ExpandConstants(std::string(ValueOf(*path)))
-                                              : entry.name;
+            entry.imagePath =
+                path != nullptr ? m_context.BasicShared::ExpandConstants(std::string(ValueOf(*path))) : entry.name;
             entry.width =
                 GetIntAttribute("w", child, nullptr, 0, m_context.doubleConstants, kUIBuilderResolutionsMaxInt);
             entry.height =
@@ -101,8 +101,9 @@ void UIBuilder::SetResolution(const std::string& name)
 
 void UIBuilder::UpdateRootCompSize()
 {
-    const auto found = std::find_if(m_context.resolutions.begin(), m_context.resolutions.end(),
-                                    [&](const ResolutionEntry& entry) { return entry.name == m_context.currentResolution; });
+    const auto found =
+        std::find_if(m_context.resolutions.begin(), m_context.resolutions.end(),
+                     [&](const ResolutionEntry& entry) { return entry.name == m_context.currentResolution; });
     if (found == m_context.resolutions.end())
         return;
     const std::optional<int32_t> selected = ReadPercentage(found->name);

@@ -105,8 +105,8 @@ void UIBuilder::ApplyStoredSkin(const std::string& stored)
     {
         // A choice stored by an earlier version, or for a skin since removed, must not stop
         // every later build: the description's default applies instead.
-        CLog::Log("gui", CLog::Warning,
-                  "[UIBuilder] Default value for __SKIN__ macro is not a valid skin (", stored + ")");
+        CLog::Log("gui", CLog::Warning, "[UIBuilder] Default value for __SKIN__ macro is not a valid skin (",
+                  stored + ")");
         return;
     }
     else

@@ -29,7 +29,8 @@ namespace
 {
 
 template <class T>
-SmartComponent* WindowWidgetCreatorsCreateTopLevel(UIBuilder& builder, const XmlNode& node, const std::string& title, uint8_t topLevelFlags)
+SmartComponent* WindowWidgetCreatorsCreateTopLevel(UIBuilder& builder, const XmlNode& node, const std::string& title,
+                                                   uint8_t topLevelFlags)
 {
     auto component = std::make_unique<T>(title, topLevelFlags);
     component->SetTopLevelAttributes(node, title, builder.GetContext());

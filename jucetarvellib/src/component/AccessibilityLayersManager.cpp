@@ -44,17 +44,18 @@ bool IsShowingOnScreen(const juce::Component* component)
 
 AccessibilityLayer::AccessibilityLayer(AccessibilityLayersManager* manager,
                                        const AccessibilityLayerDescription& description)
-    : ISmartComponentListener(description.name),
-      m_manager(manager),
-      m_keepFocus(description.keepFocus),
-      m_order(description.order),
-      m_parentName(description.parent),
-      m_childTitles(description.children)
+    : ISmartComponentListener(description.name)
+    , m_manager(manager)
+    , m_keepFocus(description.keepFocus)
+    , m_order(description.order)
+    , m_parentName(description.parent)
+    , m_childTitles(description.children)
 {
 }
 
 AccessibilityLayer::AccessibilityLayer(AccessibilityLayersManager* manager, std::string name)
-    : ISmartComponentListener(std::move(name)), m_manager(manager)
+    : ISmartComponentListener(std::move(name))
+    , m_manager(manager)
 {
 }
 
@@ -124,7 +125,8 @@ void AccessibilityLayer::SortSublayers()
 
 bool AccessibilityLayer::AnyChildShowing() const
 {
-    return std::any_of(m_children.begin(), m_children.end(), [](const SmartComponent* c) { return IsShowingOnScreen(c); });
+    return std::any_of(m_children.begin(), m_children.end(),
+                       [](const SmartComponent* c) { return IsShowingOnScreen(c); });
 }
 
 SmartComponent* AccessibilityLayer::GetNext(bool forward)
@@ -273,8 +275,7 @@ void AccessibilityLayersManager::AddLayerFromXML(const XmlNode& node, const std:
     description.name = title;
     description.parent = parentName;
     description.order = order;
-    description.keepFocus =
-        GetBoolAttributeOrDefault("keep-focus", &node, nullptr, false, context.doubleConstants);
+    description.keepFocus = GetBoolAttributeOrDefault("keep-focus", &node, nullptr, false, context.doubleConstants);
     int nested = 0;
     UIBuilderUtils::ForEachChildNode(&node, context, [&](const XmlNode& child) {
         const std::string_view tag = NameOf(child);
@@ -422,8 +423,8 @@ SmartComponent* AccessibilityLayersManager::FocusNext(SmartComponent* component,
     // Components that cannot take the focus are passed as if they had taken it. With none
     // that can (all hidden or disabled, keep-focus layers) the walk would go round for good:
     // it stops once every adopted component had its turn.
-    const size_t limit = (layer->GetManager() != nullptr ? layer->GetManager()->AdoptedCount() : 0) +
-                         layer->GetChildren().size() + 1;
+    const size_t limit =
+        (layer->GetManager() != nullptr ? layer->GetManager()->AdoptedCount() : 0) + layer->GetChildren().size() + 1;
     for (size_t step = 0; step < limit; ++step)
     {
         SmartComponent* candidate = layer->GetNext(forward);
@@ -444,7 +445,8 @@ SmartComponent* AccessibilityLayersManager::FindShortcut(const juce::KeyPress& k
 {
     if (m_shortcuts.empty())
         return nullptr;
-    const std::string text = MakeShortcutString(static_cast<int32_t>(key.getModifiers().getRawFlags()), key.getKeyCode());
+    const std::string text =
+        MakeShortcutString(static_cast<int32_t>(key.getModifiers().getRawFlags()), key.getKeyCode());
     if (text.empty())
         return nullptr;
     const auto found = m_shortcuts.find(text);

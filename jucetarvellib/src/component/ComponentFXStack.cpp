@@ -65,8 +65,7 @@ void DrawShadow(juce::Graphics& g, const ShadowEffect& shadow, const DrawableSha
 }
 
 template <class Effect>
-bool CopyInto(const Effect& source, IComponentFX& target, const char* className,
-              void (*copy)(const Effect&, Effect&))
+bool CopyInto(const Effect& source, IComponentFX& target, const char* className, void (*copy)(const Effect&, Effect&))
 {
     if (auto* same = dynamic_cast<Effect*>(&target))
     {
@@ -87,7 +86,7 @@ int32_t InnerPlacement(const std::string& name, const Node& node, const Node* st
 } // namespace
 
 std::optional<ComponentFXStack> CreateComponentFXStack(DeclarativeUI::SmartComponent& component, const Node& node,
-                                                        const Node* style, const BasicShared& context)
+                                                       const Node* style, const BasicShared& context)
 {
     ComponentFXStack stack;
     for (int n = 1;; ++n)
@@ -128,7 +127,8 @@ std::optional<ComponentFXStack> CreateComponentFXStack(DeclarativeUI::SmartCompo
 // ---- Drop shadow ---------------------------------------------------------------------------------
 
 ComponentDropShadow::ComponentDropShadow(DeclarativeUI::SmartComponent& component)
-    : IComponentFX(component, BehindDrawables), shadow(DefaultShadow(false))
+    : IComponentFX(component, BehindDrawables)
+    , shadow(DefaultShadow(false))
 {
 }
 
@@ -175,7 +175,8 @@ bool ComponentDropShadow::CopyToImpl(IComponentFX& other) const
 // ---- Inner shadow --------------------------------------------------------------------------------
 
 ComponentInnerShadow::ComponentInnerShadow(DeclarativeUI::SmartComponent& component, int32_t placement)
-    : IComponentFX(component, placement), shadow(DefaultShadow(true))
+    : IComponentFX(component, placement)
+    , shadow(DefaultShadow(true))
 {
 }
 
@@ -213,7 +214,9 @@ bool ComponentInnerShadow::CopyToImpl(IComponentFX& other) const
 // ---- Dual inner shadow ---------------------------------------------------------------------------
 
 ComponentDualInnerShadow::ComponentDualInnerShadow(DeclarativeUI::SmartComponent& component, int32_t placement)
-    : IComponentFX(component, placement), rimShadow(DefaultShadow(false)), innerShadow(DefaultShadow(true))
+    : IComponentFX(component, placement)
+    , rimShadow(DefaultShadow(false))
+    , innerShadow(DefaultShadow(true))
 {
 }
 

@@ -21,8 +21,8 @@ using ComponentFXStack = std::vector<std::unique_ptr<IComponentFX>>;
 // Reads the effects "fx1", "fx2", ... of a component's element (each with its "fxN-" settings)
 // up to the first absent or empty type; none when "fx1" is absent or empty.
 std::optional<ComponentFXStack> CreateComponentFXStack(DeclarativeUI::SmartComponent& component,
-                                                        const rapidxml::xml_node<>& node,
-                                                        const rapidxml::xml_node<>* style, const BasicShared& context);
+                                                       const rapidxml::xml_node<>& node,
+                                                       const rapidxml::xml_node<>* style, const BasicShared& context);
 
 // A shadow cast behind the component's shape, outside its bounds.
 class ComponentDropShadow : public IComponentFX

@@ -6,7 +6,8 @@ namespace Tarvel::JuceTarvelLib
 {
 
 IComponentFX::IComponentFX(DeclarativeUI::SmartComponent& component, int32_t placement)
-    : m_component(component), m_placement(placement)
+    : m_component(component)
+    , m_placement(placement)
 {
     m_component.addComponentListener(this);
 }

@@ -90,8 +90,8 @@ int OpenGLRenderedSmartComponent::CachedTexture::RenderToTexture(float scale)
             const auto f = r.toFloat() * scale;
             const int x = static_cast<int>(std::floor(f.getX()));
             const int y = static_cast<int>(std::floor(f.getY()));
-            scaled.addWithoutMerging({x, y, static_cast<int>(std::ceil(f.getRight())) - x,
-                                      static_cast<int>(std::ceil(f.getBottom())) - y});
+            scaled.addWithoutMerging(
+                {x, y, static_cast<int>(std::ceil(f.getRight())) - x, static_cast<int>(std::ceil(f.getBottom())) - y});
         }
         const int fbHeight = m_frameBuffer->getHeight();
         glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
@@ -120,7 +120,8 @@ int OpenGLRenderedSmartComponent::CachedTexture::RenderToTexture(float scale)
     return static_cast<int>(m_frameBuffer->getTextureID());
 }
 
-OpenGLRenderedSmartComponent::OpenGLRenderedSmartComponent(const std::string& name) : SmartComponent(name)
+OpenGLRenderedSmartComponent::OpenGLRenderedSmartComponent(const std::string& name)
+    : SmartComponent(name)
 {
     SetOpenGLRendered(true);
 }

@@ -28,7 +28,10 @@ public:
     class CachedTexture : public juce::CachedComponentImage
     {
     public:
-        explicit CachedTexture(OpenGLRenderedSmartComponent& owner) : m_owner(owner) {}
+        explicit CachedTexture(OpenGLRenderedSmartComponent& owner)
+            : m_owner(owner)
+        {
+        }
         ~CachedTexture() override;
 
         void paint(juce::Graphics&) override {}

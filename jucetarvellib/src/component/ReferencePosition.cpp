@@ -39,11 +39,16 @@ int32_t PairCode(char first, char second)
     const bool outside = second == 'O';
     switch (first)
     {
-        case 'T': return outside ? 1 : 2;
-        case 'B': return outside ? 3 : 4;
-        case 'L': return outside ? 8 : 16;
-        case 'R': return outside ? 32 : 24;
-        default: ThrowSyntax(std::string{first, second});
+    case 'T':
+        return outside ? 1 : 2;
+    case 'B':
+        return outside ? 3 : 4;
+    case 'L':
+        return outside ? 8 : 16;
+    case 'R':
+        return outside ? 32 : 24;
+    default:
+        ThrowSyntax(std::string{first, second});
     }
 }
 
@@ -122,8 +127,8 @@ void ReferencePosition::ReadFromXML(const rapidxml::xml_node<>& node, const rapi
             THROW_TARVEL_EXCEPTION(componentName + " : rf-alignment is not compatible with rf-{x|y}[-rel]");
         const XmlAttribute* padding =
             CurrentOrOld("rf-padding-alignment", "padding-around-comp", node, style, componentName);
-        paddingX = paddingY = padding != nullptr ? TruncateToInt32(ArithmeticExpression::Evaluate(ValueOf(*padding), k))
-                                                 : 0;
+        paddingX = paddingY =
+            padding != nullptr ? TruncateToInt32(ArithmeticExpression::Evaluate(ValueOf(*padding), k)) : 0;
     }
     if (const XmlAttribute* change = CurrentOrOld("rf-change-comp-pos", "change-comp-pos", node, style, componentName))
         changeComponentPosition = ReadNodeAttribute(change, NameOf(node), k);
@@ -149,19 +154,39 @@ void ReferencePosition::ComputeAlignedPosition(DeclarativeUI::SmartComponent& co
 
     switch (alignment & 7)
     {
-        case 1: y = r.y - h + py; break;
-        case 2: y = r.y + rh - h + py; break;
-        case 3: y = r.y + rh - py; break;
-        case 4: y = r.y - py; break;
-        default: y = r.y + rh / 2.0f - h / 2.0f; break;
+    case 1:
+        y = r.y - h + py;
+        break;
+    case 2:
+        y = r.y + rh - h + py;
+        break;
+    case 3:
+        y = r.y + rh - py;
+        break;
+    case 4:
+        y = r.y - py;
+        break;
+    default:
+        y = r.y + rh / 2.0f - h / 2.0f;
+        break;
     }
     switch (alignment & 56)
     {
-        case 8: x = r.x - w + px; break;
-        case 16: x = r.x + rw - w + px; break;
-        case 24: x = r.x - px; break;
-        case 32: x = r.x + rw - px; break;
-        default: x = r.x + rw / 2.0f - w / 2.0f; break;
+    case 8:
+        x = r.x - w + px;
+        break;
+    case 16:
+        x = r.x + rw - w + px;
+        break;
+    case 24:
+        x = r.x - px;
+        break;
+    case 32:
+        x = r.x + rw - px;
+        break;
+    default:
+        x = r.x + rw / 2.0f - w / 2.0f;
+        break;
     }
     const float pw = static_cast<float>(parent->getWidth()), ph = static_cast<float>(parent->getHeight());
     y = y < 0.0f ? 0.0f : std::min(ph - h, y);
@@ -197,14 +222,14 @@ void ReferencePosition::InitRefPosition(DeclarativeUI::SmartComponent& component
     if (x < 0.0f)
         throw CException("Component not well positionned - x:" + Fixed(x), kInitRefPosition, __LINE__);
     if (static_cast<float>(w) + x > static_cast<float>(pw))
-        throw CException("Component too large - x:" + Fixed(x) + " w:" + std::to_string(w) + " pw:" +
-                             std::to_string(pw) + " for component " + referenceTitle,
+        throw CException("Component too large - x:" + Fixed(x) + " w:" + std::to_string(w) +
+                             " pw:" + std::to_string(pw) + " for component " + referenceTitle,
                          kInitRefPosition, __LINE__);
     if (y < 0.0f)
         throw CException("Component not well positionned - y:" + Fixed(y), kInitRefPosition, __LINE__);
     if (static_cast<float>(h) + y > static_cast<float>(ph))
-        throw CException("Component too high - y:" + Fixed(y) + " h:" + std::to_string(h) + " ph:" +
-                             std::to_string(ph) + " for component " + referenceTitle,
+        throw CException("Component too high - y:" + Fixed(y) + " h:" + std::to_string(h) +
+                             " ph:" + std::to_string(ph) + " for component " + referenceTitle,
                          kInitRefPosition, __LINE__);
 
     // A parent without a size has no fractions: the position stays as it is rather than NaN.

@@ -25,8 +25,8 @@ Side* FindConnectorSide(const SShared& context, const std::string& name, const c
             return side;
         throw CException("Action '" + name + cannot, "Tarvel::JuceTarvelLib::DeclarativeUI::SShared", __LINE__);
     }
-    throw CException("'" + name + "' not found in components and actions.", "Tarvel::JuceTarvelLib::DeclarativeUI::SShared",
-                     __LINE__);
+    throw CException("'" + name + "' not found in components and actions.",
+                     "Tarvel::JuceTarvelLib::DeclarativeUI::SShared", __LINE__);
 }
 
 // The node's own attribute with its constants expanded; empty when absent.

@@ -15,9 +15,9 @@ namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {
 
 SmartComponent::SmartComponent(const std::string& name)
-    : juce::Component(juce::String::fromUTF8(name.c_str())),
-      TDrawable(name),
-      m_builtInSignals(std::make_unique<BuiltInSignals>())
+    : juce::Component(juce::String::fromUTF8(name.c_str()))
+    , TDrawable(name)
+    , m_builtInSignals(std::make_unique<BuiltInSignals>())
 {
     m_hoverDrawable.SetParent(this);
     m_disabledDrawable.SetParent(this);
@@ -82,8 +82,8 @@ SmartComponent* SmartComponent::FindChild(const std::string& name, bool recursiv
 void SmartComponent::LogChildNotFound(const std::string& name, bool recursive) const
 {
     TLOG("gui", CLog::Info,
-         "Child " << name << " not found for component " << getName() << " - recursive search : "
-                  << (recursive ? 1 : 0));
+         "Child " << name << " not found for component " << getName()
+                  << " - recursive search : " << (recursive ? 1 : 0));
 }
 
 SmartComponent* SmartComponent::GetFirstChildNamed(const std::string& name) const
@@ -126,8 +126,8 @@ std::unique_ptr<SmartComponent> SmartComponent::TakeChild(const std::string& nam
         return nullptr;
     }
     auto& records = owner->m_children;
-    const auto it = std::find_if(records.begin(), records.end(),
-                                 [found](const ChildRecord& r) { return r.child.get() == found; });
+    const auto it =
+        std::find_if(records.begin(), records.end(), [found](const ChildRecord& r) { return r.child.get() == found; });
     std::unique_ptr<SmartComponent> child = std::move(it->child);
     owner->EraseChildRecord(it, found);
     owner->removeChildComponent(child.get());
@@ -199,14 +199,14 @@ void SmartComponent::RemoveSmartChild(SmartComponent* child)
                                  [child](const ChildRecord& r) { return r.child.get() == child; });
     if (it == m_children.end())
         return;
-    (void) it->child.release();
+    (void)it->child.release();
     EraseChildRecord(it, child);
 }
 
 SmartComponent* SmartComponent::ReleaseSmartChild(const std::string& name)
 {
-    const auto it = std::find_if(m_children.begin(), m_children.end(),
-                                 [&name](const ChildRecord& r) { return r.name == name; });
+    const auto it =
+        std::find_if(m_children.begin(), m_children.end(), [&name](const ChildRecord& r) { return r.name == name; });
     if (it == m_children.end())
         return nullptr;
     SmartComponent* child = it->child.release();
@@ -346,7 +346,7 @@ bool SmartComponent::SetImageAttribute(const std::string& name, const std::strin
     }
     std::string path;
     // The flag asks for the resource folders to be searched, which the manager always does.
-    (void) searchFlag;
+    (void)searchFlag;
     if (!TarvelImageManager::GetInstance()->ResolveImageStripPath(file, path, false, false))
         return false;
     m_imageAttributes[name] = path;
@@ -469,8 +469,7 @@ void SmartComponent::SetAttributeValueByName(const std::string& slotName, const 
     if ((it->second.flags & AttributeFlagReadOnly) != 0)
     {
         TLOG("gui", CLog::Error,
-             "Slot " << slotName << ": attribute '" << attributeName << "' is read only in component "
-                     << getName());
+             "Slot " << slotName << ": attribute '" << attributeName << "' is read only in component " << getName());
         return;
     }
     // A value of the wrong kind must not escape from a slot into JUCE's callback.
@@ -516,10 +515,11 @@ class SmartComponentAH : public juce::AccessibilityHandler
 {
 public:
     explicit SmartComponentAH(SmartComponent& owner)
-        : juce::AccessibilityHandler(owner, juce::AccessibilityRole::unspecified,
-                                     juce::AccessibilityActions().addAction(
-                                         juce::AccessibilityActionType::press,
-                                         [&owner] { owner.keyPressed(juce::KeyPress(juce::KeyPress::returnKey)); }))
+        : juce::AccessibilityHandler(
+              owner, juce::AccessibilityRole::unspecified,
+              juce::AccessibilityActions().addAction(juce::AccessibilityActionType::press, [&owner] {
+                  owner.keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+              }))
     {
     }
 };

@@ -38,7 +38,10 @@ class AccessibilityLayersManager;
 class ISmartComponentListener
 {
 public:
-    explicit ISmartComponentListener(std::string name) : m_name(std::move(name)) {}
+    explicit ISmartComponentListener(std::string name)
+        : m_name(std::move(name))
+    {
+    }
     virtual ~ISmartComponentListener();
     ISmartComponentListener(const ISmartComponentListener&) = delete;
     ISmartComponentListener& operator=(const ISmartComponentListener&) = delete;
@@ -214,8 +217,7 @@ public:
     // the component; what was read before an error stays.
     virtual void GetSmartComponentAttribute(const rapidxml::xml_node<>& node, SShared& context);
     // Flex item settings, when the parent is a Flex container.
-    void ReadFlexItemAttributes(const rapidxml::xml_node<>& node, const rapidxml::xml_node<>* style,
-                                SShared& context);
+    void ReadFlexItemAttributes(const rapidxml::xml_node<>& node, const rapidxml::xml_node<>* style, SShared& context);
     // A look-and-feel of its own from a "lookandfeel" child of the node or of its style.
     void ReadLookAndFeel(const rapidxml::xml_node<>& node, const rapidxml::xml_node<>* style, SShared& context);
 
@@ -287,7 +289,6 @@ public:
     void SetAttributeByName(const std::string& slotName, const std::string& attributeName, juce::Colour value);
     static std::string AttributeNameFromSlotName(const std::string& slotName);
 
-
     // Appearance from a description element, for the component reader (after the bounds are
     // set). The normal drawable, then the hover and disabled ones when the node or its style
     // has attributes with their prefix.
@@ -312,9 +313,17 @@ public:
     void SetHighlighted(bool on) { m_highlighted = on; }
     void SetClip(float x, float y, float w, float h);
     void SetClipChildren(bool clip, bool insideBorders);
-    void SetBackgroundImageMargins(float x, float y) { m_backgroundImageMarginX = x; m_backgroundImageMarginY = y; }
+    void SetBackgroundImageMargins(float x, float y)
+    {
+        m_backgroundImageMarginX = x;
+        m_backgroundImageMarginY = y;
+    }
     void SetBackgroundImageCorners(bool on) { m_backgroundImageCorners = on; }
-    void SetBackgroundNoise(bool on, float alpha) { m_backgroundNoise = on; m_backgroundNoiseAlpha = alpha; }
+    void SetBackgroundNoise(bool on, float alpha)
+    {
+        m_backgroundNoise = on;
+        m_backgroundNoiseAlpha = alpha;
+    }
     juce::Colour GetDisableColour() const { return m_disableColour; }
     void SetDisableColour(juce::Colour colour);
     juce::Colour GetOpenGLOverlayColour() const { return m_openGLOverlayColour; }
@@ -338,7 +347,11 @@ public:
     AccessibilityLayer* GetAccessibilityLayer() const { return m_accessibilityLayer; }
     void SetViewControlled(IRegisterSignalSlotListener* view) { m_viewControlled = view; }
     IRegisterSignalSlotListener* GetViewControlled() const { return m_viewControlled; }
-    void SetCache(bool inUse, bool dirty) { m_cacheInUse = inUse; m_cacheDirty = dirty; }
+    void SetCache(bool inUse, bool dirty)
+    {
+        m_cacheInUse = inUse;
+        m_cacheDirty = dirty;
+    }
     const juce::Image& GetCachedImage() const { return m_cachedImage; }
     bool GetTooltipNameOnly() const { return m_tooltipNameOnly; }
     const std::string& GetTooltip() const { return m_tooltip; }
@@ -410,6 +423,7 @@ private:
 
     // Fields, in the order the widgets rely on.
     bool m_highlighted = false;
+
 public:
     int32_t alignSelf = 0;
     int32_t flexOrder = 0;

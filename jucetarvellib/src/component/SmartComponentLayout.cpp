@@ -53,10 +53,9 @@ void SmartComponent::SetWidth(int width)
 
 int SmartComponent::GetSpaceBelowOnScreen() const
 {
-    const juce::Point<int> topLeft = isOnDesktop() || getParentComponent() != nullptr ? getScreenPosition()
-                                                                                         : getPosition();
-    const juce::Displays::Display* display =
-        juce::Desktop::getInstance().getDisplays().getDisplayForPoint(topLeft);
+    const juce::Point<int> topLeft =
+        isOnDesktop() || getParentComponent() != nullptr ? getScreenPosition() : getPosition();
+    const juce::Displays::Display* display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint(topLeft);
     if (display == nullptr)
         return std::numeric_limits<int>::max();
     return display->userArea.getHeight() - getY();
@@ -91,25 +90,25 @@ void SmartComponent::UpdateChildrenLayout()
         std::optional<int> x, y, cw, ch;
         switch (child->m_layoutMode)
         {
-            case LayoutProportional:
-                x = HalfUp(w * r.relX), y = HalfUp(h * r.relY), cw = HalfUp(w * r.relW), ch = HalfUp(h * r.relH);
-                break;
-            case LayoutScaled:
-            {
-                const double s = GetRenderScale();
-                x = HalfUp(s * r.absX), y = HalfUp(s * r.absY), cw = HalfUp(s * r.absW), ch = HalfUp(s * r.absH);
-                break;
-            }
-            case LayoutOpenGLScaled:
-            {
-                const RenderContext* context = FindRenderContext();
-                const double c = context != nullptr ? context->desktopScale : 1.0;
-                const auto half = [c](double v) { return HalfUp((c * v + 1.0) * 0.5 - 0.5); };
-                x = half(r.absX), y = half(r.absY), cw = half(r.absW), ch = half(r.absH);
-                break;
-            }
-            default:
-                break;
+        case LayoutProportional:
+            x = HalfUp(w * r.relX), y = HalfUp(h * r.relY), cw = HalfUp(w * r.relW), ch = HalfUp(h * r.relH);
+            break;
+        case LayoutScaled:
+        {
+            const double s = GetRenderScale();
+            x = HalfUp(s * r.absX), y = HalfUp(s * r.absY), cw = HalfUp(s * r.absW), ch = HalfUp(s * r.absH);
+            break;
+        }
+        case LayoutOpenGLScaled:
+        {
+            const RenderContext* context = FindRenderContext();
+            const double c = context != nullptr ? context->desktopScale : 1.0;
+            const auto half = [c](double v) { return HalfUp((c * v + 1.0) * 0.5 - 0.5); };
+            x = half(r.absX), y = half(r.absY), cw = half(r.absW), ch = half(r.absH);
+            break;
+        }
+        default:
+            break;
         }
         if (x && y && cw && ch)
             child->setBounds(*x, *y, *cw, *ch);
@@ -190,7 +189,8 @@ void SmartComponent::SetFitWidthToText(bool on)
 void SmartComponent::FitHeightToText(const std::string& text, int extra)
 {
     const TextDrawable& textPart = GetTextDrawable();
-    const float measured = text.empty() ? textPart.GetFont().getHeight() : textPart.GetTextBounds(text, false).getHeight();
+    const float measured =
+        text.empty() ? textPart.GetFont().getHeight() : textPart.GetTextBounds(text, false).getHeight();
     const int newHeight = extra + static_cast<int>(std::ceil(measured));
     const int height = newHeight + 2 * m_paddingForFitToText;
     if (SmartComponent* parent = FindSmartParent())

@@ -12,7 +12,10 @@ namespace Tarvel::JuceTarvelLib::DeclarativeUI
 class MouseEnterGroup::Helper : public juce::MouseListener, public juce::AsyncUpdater
 {
 public:
-    explicit Helper(MouseEnterGroup& owner) : m_owner(owner) {}
+    explicit Helper(MouseEnterGroup& owner)
+        : m_owner(owner)
+    {
+    }
     ~Helper() override { cancelPendingUpdate(); }
 
     void mouseEnter(const juce::MouseEvent& e) override { m_owner.RawEvent(e, true); }
@@ -24,7 +27,8 @@ private:
 };
 
 MouseEnterGroup::MouseEnterGroup(SmartComponent& component)
-    : m_component(&component), m_helper(std::make_unique<Helper>(*this))
+    : m_component(&component)
+    , m_helper(std::make_unique<Helper>(*this))
 {
     m_component->addMouseListener(m_helper.get(), true);
 }
@@ -97,12 +101,16 @@ struct GroupStateSignals
 
 struct SmartComponentMouseGroup::GroupSignals : GroupStateSignals
 {
-    GroupSignals() : GroupStateSignals("MouseEnterVoid", "MouseExitVoid", "MouseIsOverGroup") {}
+    GroupSignals()
+        : GroupStateSignals("MouseEnterVoid", "MouseExitVoid", "MouseIsOverGroup")
+    {
+    }
 };
 
 SmartComponentMouseGroup::SmartComponentMouseGroup(const std::string& name)
-    : SmartComponent(name), MouseEnterGroup(static_cast<SmartComponent&>(*this)),
-      m_groupSignals(std::make_unique<GroupSignals>())
+    : SmartComponent(name)
+    , MouseEnterGroup(static_cast<SmartComponent&>(*this))
+    , m_groupSignals(std::make_unique<GroupSignals>())
 {
 }
 
@@ -145,11 +153,15 @@ void SmartComponentMouseGroup::MouseExitedGroup(const juce::MouseEvent&)
 
 struct DropComponentMouseGroup::DragSignals : GroupStateSignals
 {
-    DragSignals() : GroupStateSignals("ItemDragEnterVoid", "ItemDragExitVoid", "ItemDragIsOverGroup") {}
+    DragSignals()
+        : GroupStateSignals("ItemDragEnterVoid", "ItemDragExitVoid", "ItemDragIsOverGroup")
+    {
+    }
 };
 
 DropComponentMouseGroup::DropComponentMouseGroup(const std::string& name)
-    : SmartComponent(name), m_dragSignals(std::make_unique<DragSignals>())
+    : SmartComponent(name)
+    , m_dragSignals(std::make_unique<DragSignals>())
 {
 }
 

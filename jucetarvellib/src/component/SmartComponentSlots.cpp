@@ -10,8 +10,8 @@ namespace Tarvel::JuceTarvelLib::DeclarativeUI
 bool SmartComponent::RegisterSignalImpl(const std::string& name)
 {
     BuiltInSignals& s = SignalsStore();
-#define SMART_SIGNAL(text, member)                                                                                 \
-    if (name == text)                                                                                              \
+#define SMART_SIGNAL(text, member)                                                                                     \
+    if (name == text)                                                                                                  \
         return CreateAndRegister(*this, s.member, name);
     SMART_SIGNAL("ComponentChanged", componentChanged)
     SMART_SIGNAL("MouseDown", mouseDown)
@@ -225,18 +225,20 @@ bool SmartComponent::RegisterAttributeSlot(const std::string& name)
     SmartComponent* self = this;
     if (name == "SetAttributeInt")
     {
-        RegisterSlot<void(Text, int)>(name, [self, name](Text attribute, int v) { self->SetAttributeByName(name, attribute, v); });
+        RegisterSlot<void(Text, int)>(
+            name, [self, name](Text attribute, int v) { self->SetAttributeByName(name, attribute, v); });
         return true;
     }
     if (name == "SetAttributeDouble")
     {
-        RegisterSlot<void(Text, double)>(name,
-                                         [self, name](Text attribute, double v) { self->SetAttributeByName(name, attribute, v); });
+        RegisterSlot<void(Text, double)>(
+            name, [self, name](Text attribute, double v) { self->SetAttributeByName(name, attribute, v); });
         return true;
     }
     if (name == "SetAttributeStr")
     {
-        RegisterSlot<void(Text, Text)>(name, [self, name](Text attribute, Text v) { self->SetAttributeByName(name, attribute, v); });
+        RegisterSlot<void(Text, Text)>(
+            name, [self, name](Text attribute, Text v) { self->SetAttributeByName(name, attribute, v); });
         return true;
     }
     if (name == "SetAttributeColor")
@@ -278,20 +280,20 @@ bool SmartComponent::RegisterAttributeSlot(const std::string& name)
     };
     switch (descriptor->type)
     {
-        case AttributeType::Bool:
-        case AttributeType::Int:
-        case AttributeType::Unsigned:
-            RegisterSlot<void(int)>(name, [apply](int v) { apply(AttributeValue(static_cast<int64_t>(v))); });
-            return true;
-        case AttributeType::Float:
-            RegisterSlot<void(double)>(name, [apply](double v) { apply(AttributeValue(v)); });
-            return true;
-        case AttributeType::String:
-            RegisterSlot<void(Text)>(name, [apply](Text v) { apply(AttributeValue::Ref(v)); });
-            return true;
-        case AttributeType::Colour:
-            RegisterSlot<void(Text)>(name, [apply](Text v) { apply(AttributeValue(ParseHexUInt(v))); });
-            return true;
+    case AttributeType::Bool:
+    case AttributeType::Int:
+    case AttributeType::Unsigned:
+        RegisterSlot<void(int)>(name, [apply](int v) { apply(AttributeValue(static_cast<int64_t>(v))); });
+        return true;
+    case AttributeType::Float:
+        RegisterSlot<void(double)>(name, [apply](double v) { apply(AttributeValue(v)); });
+        return true;
+    case AttributeType::String:
+        RegisterSlot<void(Text)>(name, [apply](Text v) { apply(AttributeValue::Ref(v)); });
+        return true;
+    case AttributeType::Colour:
+        RegisterSlot<void(Text)>(name, [apply](Text v) { apply(AttributeValue(ParseHexUInt(v))); });
+        return true;
     }
     return false;
 }

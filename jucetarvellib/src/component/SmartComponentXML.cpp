@@ -138,8 +138,7 @@ void SmartComponent::GetSmartComponentAttribute(const rapidxml::xml_node<>& node
     }
 }
 
-void SmartComponent::ReadGeometry(const rapidxml::xml_node<>& node, const rapidxml::xml_node<>* style,
-                                  SShared& context)
+void SmartComponent::ReadGeometry(const rapidxml::xml_node<>& node, const rapidxml::xml_node<>* style, SShared& context)
 {
     const std::string name = getName().toStdString();
     auto& k = context.doubleConstants;
@@ -151,8 +150,8 @@ void SmartComponent::ReadGeometry(const rapidxml::xml_node<>& node, const rapidx
         k["PW"] = parent->getWidth();
         k["PH"] = parent->getHeight();
     }
-    if (auto* smartParent = dynamic_cast<SmartComponent*>(parent); smartParent != nullptr &&
-                                                                   smartParent->GetSmartChildCount() > 0)
+    if (auto* smartParent = dynamic_cast<SmartComponent*>(parent);
+        smartParent != nullptr && smartParent->GetSmartChildCount() > 0)
     {
         const SmartComponent* previous = smartParent->GetChild(smartParent->GetLastChildName(), false);
         if (previous == nullptr)
@@ -177,7 +176,7 @@ void SmartComponent::ReadGeometry(const rapidxml::xml_node<>& node, const rapidx
             SmartComponentXMLFail(
                 "Can't find background image " + std::string(ValueOf(*image)) + " for component " + name, 2331);
         AutoSizeFromImage("bg-image");
-        (void) SetImageAttribute("bg-image-hover", text, true);
+        (void)SetImageAttribute("bg-image-hover", text, true);
         int w = -1, h = -1;
         if (text.ends_with(".svg"))
         {
@@ -252,7 +251,8 @@ void SmartComponent::ReadGeometry(const rapidxml::xml_node<>& node, const rapidx
     const XmlAttribute* attributeH = Attr("h", node, style);
     if (height == kUnset && attributeH == nullptr)
         SmartComponentXMLFail(Prefixed(name, "Attribute (h) required not defined"), 2445);
-    const std::string scaleOnlyWithImage = Prefixed(name, "'scale' is available only when using an image to deduce the size.");
+    const std::string scaleOnlyWithImage =
+        Prefixed(name, "'scale' is available only when using an image to deduce the size.");
     if (attributeH != nullptr && ValueOf(*attributeH) == "scale")
     {
         if (scaleW)
@@ -350,8 +350,10 @@ void SmartComponent::ReadMouseAndImages(const rapidxml::xml_node<>& node, const 
         const float cw = static_cast<float>(getWidth()), ch = static_cast<float>(getHeight());
         const float w = static_cast<float>(ArithmeticExpression::Evaluate(parts[2], k));
         const float h = static_cast<float>(ArithmeticExpression::Evaluate(parts[3], k));
-        const float x = parts[0] == "c" ? (cw - w) * 0.5f : static_cast<float>(ArithmeticExpression::Evaluate(parts[0], k));
-        const float y = parts[1] == "c" ? (ch - h) * 0.5f : static_cast<float>(ArithmeticExpression::Evaluate(parts[1], k));
+        const float x =
+            parts[0] == "c" ? (cw - w) * 0.5f : static_cast<float>(ArithmeticExpression::Evaluate(parts[0], k));
+        const float y =
+            parts[1] == "c" ? (ch - h) * 0.5f : static_cast<float>(ArithmeticExpression::Evaluate(parts[1], k));
         SetClip(x / cw, y / ch, w / cw, h / ch);
     }
 
@@ -361,8 +363,7 @@ void SmartComponent::ReadMouseAndImages(const rapidxml::xml_node<>& node, const 
         m_alphaHitTestThreshold = LeadingNumber(ValueOf(*threshold));
 
     if (ConstantBool("intercept-mouse", node, style, context) == std::optional<bool>(false))
-        setInterceptsMouseClicks(false,
-                                 ConstantBool("allow-click-on-children", node, style, context).value_or(false));
+        setInterceptsMouseClicks(false, ConstantBool("allow-click-on-children", node, style, context).value_or(false));
 
     const XmlAttribute* hoverImage = Attr("hover-bg-image", node, style);
     if (hoverImage == nullptr)
@@ -372,10 +373,12 @@ void SmartComponent::ReadMouseAndImages(const rapidxml::xml_node<>& node, const 
             "Can't find background image hover " + std::string(ValueOf(*hoverImage)) + " for component " + name, 2598);
 
     m_backgroundImageCorners = ConstantBool("bg-image-corners", node, style, context).value_or(false);
-    const float marginX = GetFloatAttribute("bg-image-margin-x", &node, style, 0.0f, context.doubleConstants, kMaxFloat);
+    const float marginX =
+        GetFloatAttribute("bg-image-margin-x", &node, style, 0.0f, context.doubleConstants, kMaxFloat);
     if (marginX < static_cast<float>(getWidth()))
         m_backgroundImageMarginX = marginX;
-    const float marginY = GetFloatAttribute("bg-image-margin-y", &node, style, 0.0f, context.doubleConstants, kMaxFloat);
+    const float marginY =
+        GetFloatAttribute("bg-image-margin-y", &node, style, 0.0f, context.doubleConstants, kMaxFloat);
     if (marginY < static_cast<float>(getHeight()))
         m_backgroundImageMarginY = marginY;
 }
@@ -434,8 +437,8 @@ void SmartComponent::ReadTooltipAndVisibility(const rapidxml::xml_node<>& node, 
     if (ConstantBool("bg-noise", node, style, context).value_or(false))
     {
         m_backgroundNoise = true;
-        (void) SetImageAttribute("bg-noise-texture",
-                                 context.GetRequiredStringAttribute("bg-noise-texture", &node, style, {}), true);
+        (void)SetImageAttribute("bg-noise-texture",
+                                context.GetRequiredStringAttribute("bg-noise-texture", &node, style, {}), true);
         m_backgroundNoiseAlpha = GetFloatAttribute("bg-noise-alpha", &node, style, 1.0f, k, kMaxFloat);
     }
 }

@@ -208,7 +208,8 @@ const std::string& AttributeValue::ToStringChecked() const
     default:
         break;
     }
-    throw std::invalid_argument("Number attribute '" + Render() + "' can't implicitly convert to string. Use ToString().");
+    throw std::invalid_argument("Number attribute '" + Render() +
+                                "' can't implicitly convert to string. Use ToString().");
 }
 
 juce::Colour AttributeValue::ToColourChecked() const

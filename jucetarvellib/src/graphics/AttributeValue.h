@@ -28,17 +28,50 @@ public:
         Colour,
     };
 
-    AttributeValue() : m_value(false) {}
-    AttributeValue(bool value) : m_value(value) {}
-    AttributeValue(int32_t value) : m_value(static_cast<int64_t>(value)) {}
-    AttributeValue(int64_t value) : m_value(value) {}
-    AttributeValue(uint32_t value) : m_value(static_cast<uint64_t>(value)) {}
-    AttributeValue(uint64_t value) : m_value(value) {}
-    AttributeValue(float value) : m_value(static_cast<double>(value)) {}
-    AttributeValue(double value) : m_value(value) {}
-    AttributeValue(std::string value) : m_value(std::move(value)) {}
-    AttributeValue(const char* value) : m_value(std::string(value)) {}
-    AttributeValue(juce::Colour value) : m_value(value) {}
+    AttributeValue()
+        : m_value(false)
+    {
+    }
+    AttributeValue(bool value)
+        : m_value(value)
+    {
+    }
+    AttributeValue(int32_t value)
+        : m_value(static_cast<int64_t>(value))
+    {
+    }
+    AttributeValue(int64_t value)
+        : m_value(value)
+    {
+    }
+    AttributeValue(uint32_t value)
+        : m_value(static_cast<uint64_t>(value))
+    {
+    }
+    AttributeValue(uint64_t value)
+        : m_value(value)
+    {
+    }
+    AttributeValue(float value)
+        : m_value(static_cast<double>(value))
+    {
+    }
+    AttributeValue(double value)
+        : m_value(value)
+    {
+    }
+    AttributeValue(std::string value)
+        : m_value(std::move(value))
+    {
+    }
+    AttributeValue(const char* value)
+        : m_value(std::string(value))
+    {
+    }
+    AttributeValue(juce::Colour value)
+        : m_value(value)
+    {
+    }
 
     // A value that refers to text kept elsewhere instead of copying it.
     static AttributeValue Ref(const std::string& text);

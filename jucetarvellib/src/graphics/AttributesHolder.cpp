@@ -28,8 +28,12 @@ AttributeType AttributeDescriptor::TypeOf(AttributeValue::Kind kind)
 
 AttributeDescriptor AttributeDescriptor::FromValue(const AttributeValue& value)
 {
-    return {TypeOf(value.GetKind()), value, [value](const AttributesHolder&) { return value; },
-            [](AttributesHolder&, const AttributeValue&) {}, {}, AttributeFlagReadOnly | AttributeFlagNotCopied};
+    return {TypeOf(value.GetKind()),
+            value,
+            [value](const AttributesHolder&) { return value; },
+            [](AttributesHolder&, const AttributeValue&) {},
+            {},
+            AttributeFlagReadOnly | AttributeFlagNotCopied};
 }
 
 size_t AttributeNameHash::operator()(std::string_view name) const noexcept

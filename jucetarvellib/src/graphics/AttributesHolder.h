@@ -67,9 +67,14 @@ struct AttributeTable
 {
     using Map = tsl::robin_map<std::string, AttributeDescriptor, AttributeNameHash, std::equal_to<>>;
 
-    explicit AttributeTable(std::string name) : typeName(std::move(name)) {}
+    explicit AttributeTable(std::string name)
+        : typeName(std::move(name))
+    {
+    }
     // A copy of the base's entries under the class's own type name.
-    AttributeTable(const AttributeTable& base, std::string name) : typeName(std::move(name)), descriptors(base.descriptors)
+    AttributeTable(const AttributeTable& base, std::string name)
+        : typeName(std::move(name))
+        , descriptors(base.descriptors)
     {
     }
 
@@ -86,43 +91,54 @@ struct AttributeTable
     template <class T>
     void AddAccessors(const std::string& name, bool defaultValue, bool (T::*get)() const, void (T::*set)(bool))
     {
-        Add(name, {AttributeType::Bool, defaultValue, [get](const AttributesHolder& h) { return AttributeValue((Cast<T>(h).*get)()); },
-                   [set](AttributesHolder& h, const AttributeValue& v) { (Cast<T>(h).*set)(v.ToBoolChecked()); }, {},
+        Add(name, {AttributeType::Bool,
+                   defaultValue,
+                   [get](const AttributesHolder& h) { return AttributeValue((Cast<T>(h).*get)()); },
+                   [set](AttributesHolder& h, const AttributeValue& v) { (Cast<T>(h).*set)(v.ToBoolChecked()); },
+                   {},
                    AttributeFlagNone});
     }
     template <class T>
     void AddAccessors(const std::string& name, int32_t defaultValue, int32_t (T::*get)() const, void (T::*set)(int32_t))
     {
-        Add(name, {AttributeType::Int, int64_t{defaultValue},
+        Add(name, {AttributeType::Int,
+                   int64_t{defaultValue},
                    [get](const AttributesHolder& h) { return AttributeValue((Cast<T>(h).*get)()); },
-                   [set](AttributesHolder& h, const AttributeValue& v) { (Cast<T>(h).*set)(v.ToIntChecked()); }, {},
+                   [set](AttributesHolder& h, const AttributeValue& v) { (Cast<T>(h).*set)(v.ToIntChecked()); },
+                   {},
                    AttributeFlagNone});
     }
     template <class T>
     void AddAccessors(const std::string& name, float defaultValue, float (T::*get)() const, void (T::*set)(float))
     {
-        Add(name, {AttributeType::Float, defaultValue,
+        Add(name, {AttributeType::Float,
+                   defaultValue,
                    [get](const AttributesHolder& h) { return AttributeValue((Cast<T>(h).*get)()); },
-                   [set](AttributesHolder& h, const AttributeValue& v) { (Cast<T>(h).*set)(v.ToFloatChecked()); }, {},
+                   [set](AttributesHolder& h, const AttributeValue& v) { (Cast<T>(h).*set)(v.ToFloatChecked()); },
+                   {},
                    AttributeFlagNone});
     }
     template <class T>
     void AddAccessors(const std::string& name, juce::Colour defaultValue, juce::Colour (T::*get)() const,
                       void (T::*set)(juce::Colour))
     {
-        Add(name, {AttributeType::Colour, defaultValue,
+        Add(name, {AttributeType::Colour,
+                   defaultValue,
                    [get](const AttributesHolder& h) { return AttributeValue((Cast<T>(h).*get)()); },
                    [set](AttributesHolder& h, const AttributeValue& v) { (Cast<T>(h).*set)(v.ToColourChecked()); },
-                   {}, AttributeFlagNone});
+                   {},
+                   AttributeFlagNone});
     }
     template <class T>
     void AddAccessors(const std::string& name, const std::string& defaultValue, std::string (T::*get)() const,
                       void (T::*set)(const std::string&))
     {
-        Add(name, {AttributeType::String, defaultValue,
+        Add(name, {AttributeType::String,
+                   defaultValue,
                    [get](const AttributesHolder& h) { return AttributeValue((Cast<T>(h).*get)()); },
                    [set](AttributesHolder& h, const AttributeValue& v) { (Cast<T>(h).*set)(v.ToStringChecked()); },
-                   {}, AttributeFlagNone});
+                   {},
+                   AttributeFlagNone});
     }
 
     // Every entry of the member's table again, under prefix + name, reaching the member of the

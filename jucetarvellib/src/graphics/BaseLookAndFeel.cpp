@@ -114,9 +114,9 @@ BaseLookAndFeel::BaseLookAndFeel(const std::string& name)
                {"scrollbar-roundedcorner", 0.0f},
                {"scrollbar-thumbindent", 2.0f},
                {"popupmenu-item-height", 32.0f},
-               {"popupmenu-rounded-corner-size", 0.0f}},
-      m_strings{{"popupmenu-submenu-icon", ""}, {"popupmenu-tick-icon", ""}},
-      m_name(name)
+               {"popupmenu-rounded-corner-size", 0.0f}}
+    , m_strings{{"popupmenu-submenu-icon", ""}, {"popupmenu-tick-icon", ""}}
+    , m_name(name)
 {
     // JUCE has no native alert windows on Linux: its own stand in whatever this says.
     setUsingNativeAlertWindows(true);
@@ -124,7 +124,8 @@ BaseLookAndFeel::BaseLookAndFeel(const std::string& name)
     ApplyDefaultColours();
 }
 
-BaseLookAndFeel::BaseLookAndFeel(const std::string& name, juce::LookAndFeel& other) : BaseLookAndFeel(name)
+BaseLookAndFeel::BaseLookAndFeel(const std::string& name, juce::LookAndFeel& other)
+    : BaseLookAndFeel(name)
 {
     CopySettingsFrom(other);
 }
@@ -435,10 +436,18 @@ void BaseLookAndFeel::drawScrollbarButton(juce::Graphics& g, juce::ScrollBar& ba
     juce::Path p;
     switch (buttonDirection)
     {
-        case 0: p = Triangle(0.5f * w, 0.2f * h, 0.1f * w, 0.7f * h, 0.9f * w, 0.7f * h); break;
-        case 1: p = Triangle(0.8f * w, 0.5f * h, 0.3f * w, 0.1f * h, 0.3f * w, 0.9f * h); break;
-        case 2: p = Triangle(0.5f * w, 0.8f * h, 0.1f * w, 0.3f * h, 0.9f * w, 0.3f * h); break;
-        default: p = Triangle(0.2f * w, 0.5f * h, 0.7f * w, 0.1f * h, 0.7f * w, 0.9f * h); break;
+    case 0:
+        p = Triangle(0.5f * w, 0.2f * h, 0.1f * w, 0.7f * h, 0.9f * w, 0.7f * h);
+        break;
+    case 1:
+        p = Triangle(0.8f * w, 0.5f * h, 0.3f * w, 0.1f * h, 0.3f * w, 0.9f * h);
+        break;
+    case 2:
+        p = Triangle(0.5f * w, 0.8f * h, 0.1f * w, 0.3f * h, 0.9f * w, 0.3f * h);
+        break;
+    default:
+        p = Triangle(0.2f * w, 0.5f * h, 0.7f * w, 0.1f * h, 0.7f * w, 0.9f * h);
+        break;
     }
     const juce::Colour thumb = bar.findColour(juce::ScrollBar::thumbColourId);
     g.setColour(isButtonDown ? thumb.contrasting(0.2f) : thumb);
@@ -464,11 +473,10 @@ void BaseLookAndFeel::drawScrollbar(juce::Graphics& g, juce::ScrollBar& bar, int
     }
     const float inset = t * m_values.at("scrollbar-thumbindent") * 0.1f;
     const juce::Rectangle<float> thumb =
-        isScrollbarVertical
-            ? juce::Rectangle<float>(area.getX(), static_cast<float>(thumbStartPosition), area.getWidth(),
-                                     static_cast<float>(thumbSize))
-            : juce::Rectangle<float>(static_cast<float>(thumbStartPosition), area.getY(), static_cast<float>(thumbSize),
-                                     area.getHeight());
+        isScrollbarVertical ? juce::Rectangle<float>(area.getX(), static_cast<float>(thumbStartPosition),
+                                                     area.getWidth(), static_cast<float>(thumbSize))
+                            : juce::Rectangle<float>(static_cast<float>(thumbStartPosition), area.getY(),
+                                                     static_cast<float>(thumbSize), area.getHeight());
     g.setColour(bar.findColour(juce::ScrollBar::thumbColourId));
     g.fillRoundedRectangle(thumb.reduced(inset), (t - 2.0f * inset) * corner);
 }
@@ -666,9 +674,9 @@ void BaseLookAndFeel::drawPopupMenuItem(juce::Graphics& g, const juce::Rectangle
     g.setColour(colour);
 
     const int column = std::min(item.getWidth(), item.getHeight() * 5 / 4);
-    const juce::Rectangle<float> box =
-        juce::Rectangle<int>(item.getX(), item.getY(), column, item.getHeight()).toFloat().reduced(
-            static_cast<float>(item.getHeight()) / 4.0f);
+    const juce::Rectangle<float> box = juce::Rectangle<int>(item.getX(), item.getY(), column, item.getHeight())
+                                           .toFloat()
+                                           .reduced(static_cast<float>(item.getHeight()) / 4.0f);
     juce::Rectangle<int> textArea = item.withTrimmedLeft(std::min(item.getWidth(), column + 1));
 
     if (icon != nullptr)
@@ -723,7 +731,8 @@ void BaseLookAndFeel::drawPopupMenuItem(juce::Graphics& g, const juce::Rectangle
             const juce::Rectangle<int> arrowArea = textArea.removeFromRight(lost);
             const float right = static_cast<float>(arrowArea.getRight());
             const float middle = static_cast<float>(item.getCentreY());
-            g.fillPath(Triangle(right - 0.6f * a, middle - a / 2.0f, right, middle, right - 0.6f * a, middle + a / 2.0f));
+            g.fillPath(
+                Triangle(right - 0.6f * a, middle - a / 2.0f, right, middle, right - 0.6f * a, middle + a / 2.0f));
         }
     }
 

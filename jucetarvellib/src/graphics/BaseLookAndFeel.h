@@ -48,8 +48,8 @@ public:
                                     juce::Colour colour);
     virtual void StrokePathWithGlow(juce::Graphics& g, const juce::Path& path, float thickness, float glowThickness,
                                     const juce::ColourGradient& gradient);
-    virtual void StrokePathWithGlow(juce::Graphics& g, const juce::Path& path, float glowThickness,
-                                    juce::Colour colour, const juce::PathStrokeType& strokeType);
+    virtual void StrokePathWithGlow(juce::Graphics& g, const juce::Path& path, float glowThickness, juce::Colour colour,
+                                    const juce::PathStrokeType& strokeType);
     virtual void FillPathWithGlow(juce::Graphics& g, const juce::Path& path, float glowThickness, juce::Colour colour);
     // Four strokes of the path on top of each other, wide and faint first, narrow and stronger last.
     virtual void DrawGlow(juce::Graphics& g, const juce::Path& path, float thickness, juce::Colour colour);
@@ -81,21 +81,20 @@ public:
     // juce::LookAndFeel
     void drawScrollbarButton(juce::Graphics&, juce::ScrollBar&, int width, int height, int buttonDirection,
                              bool isScrollbarVertical, bool isMouseOverButton, bool isButtonDown) override;
-    void drawScrollbar(juce::Graphics&, juce::ScrollBar&, int x, int y, int width, int height,
-                       bool isScrollbarVertical, int thumbStartPosition, int thumbSize, bool isMouseOver,
-                       bool isMouseDown) override;
+    void drawScrollbar(juce::Graphics&, juce::ScrollBar&, int x, int y, int width, int height, bool isScrollbarVertical,
+                       int thumbStartPosition, int thumbSize, bool isMouseOver, bool isMouseDown) override;
     int getMinimumScrollbarThumbSize(juce::ScrollBar&) override;
     int getDefaultScrollbarWidth() override;
     int getScrollbarButtonSize(juce::ScrollBar&) override;
-    void drawButtonBackground(juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
-                              bool isHighlighted, bool isDown) override;
+    void drawButtonBackground(juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour, bool isHighlighted,
+                              bool isDown) override;
     void drawButtonText(juce::Graphics&, juce::TextButton&, bool isHighlighted, bool isDown) override;
     void drawToggleButton(juce::Graphics&, juce::ToggleButton&, bool isHighlighted, bool isDown) override;
-    void drawTickBox(juce::Graphics&, juce::Component&, float x, float y, float w, float h, bool ticked,
-                     bool isEnabled, bool isHighlighted, bool isDown) override;
+    void drawTickBox(juce::Graphics&, juce::Component&, float x, float y, float w, float h, bool ticked, bool isEnabled,
+                     bool isHighlighted, bool isDown) override;
     void drawTextEditorOutline(juce::Graphics&, int width, int height, juce::TextEditor&) override;
-    void drawTreeviewPlusMinusBox(juce::Graphics&, const juce::Rectangle<float>& area,
-                                  juce::Colour backgroundColour, bool isOpen, bool isMouseOver) override;
+    void drawTreeviewPlusMinusBox(juce::Graphics&, const juce::Rectangle<float>& area, juce::Colour backgroundColour,
+                                  bool isOpen, bool isMouseOver) override;
     int getTreeViewIndentSize(juce::TreeView&) override;
     void drawBubble(juce::Graphics&, juce::BubbleComponent&, const juce::Point<float>& tip,
                     const juce::Rectangle<float>& body) override;
@@ -112,13 +111,12 @@ public:
     juce::Font getPopupMenuFont() override;
     void drawMenuBarBackground(juce::Graphics&, int width, int height, bool isMouseOverBar,
                                juce::MenuBarComponent&) override;
-    void drawComboBox(juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY,
-                      int buttonW, int buttonH, juce::ComboBox&) override;
+    void drawComboBox(juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY, int buttonW,
+                      int buttonH, juce::ComboBox&) override;
     juce::Font getComboBoxFont(juce::ComboBox&) override;
     void positionComboBoxText(juce::ComboBox&, juce::Label&) override;
-    void drawLinearSlider(juce::Graphics&, int x, int y, int width, int height, float sliderPos,
-                          float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle,
-                          juce::Slider&) override;
+    void drawLinearSlider(juce::Graphics&, int x, int y, int width, int height, float sliderPos, float minSliderPos,
+                          float maxSliderPos, juce::Slider::SliderStyle, juce::Slider&) override;
     void drawCornerResizer(juce::Graphics&, int w, int h, bool isMouseOver, bool isMouseDragging) override;
     void drawDocumentWindowTitleBar(juce::DocumentWindow&, juce::Graphics&, int w, int h, int titleSpaceX,
                                     int titleSpaceW, const juce::Image* icon, bool drawTitleTextOnLeft) override;

@@ -78,8 +78,8 @@ void CaseChecker::CheckPath(const std::wstring& path)
         current /= part;
         const std::string built = current.generic_string();
         if (onDisk.empty())
-            throw CException("Internal error: path doesn't exist: " + built, "Tarvel::JuceTarvelLib::CaseChecker::CheckPath",
-                             __LINE__);
+            throw CException("Internal error: path doesn't exist: " + built,
+                             "Tarvel::JuceTarvelLib::CaseChecker::CheckPath", __LINE__);
         if (onDisk != component)
         {
             const std::string message =

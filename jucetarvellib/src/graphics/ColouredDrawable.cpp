@@ -111,41 +111,53 @@ void ColouredDrawable::AddGradientEntries(AttributeTable& table)
     const auto own = [](AttributesHolder& h) -> Gradient& { return AttributeTable::Cast<Self>(h).GetOwnGradient(); };
 
     table.Add("gradient-size",
-              {AttributeType::Float, 1.0f, [get](const AttributesHolder& h) { return AttributeValue(get(h).size); },
-               [own](AttributesHolder& h, const AttributeValue& v) { own(h).size = v.ToFloatChecked(); }, {},
+              {AttributeType::Float,
+               1.0f,
+               [get](const AttributesHolder& h) { return AttributeValue(get(h).size); },
+               [own](AttributesHolder& h, const AttributeValue& v) { own(h).size = v.ToFloatChecked(); },
+               {},
                AttributeFlagNone});
     table.Add("gradient-type",
-              {AttributeType::Int, int64_t{0},
+              {AttributeType::Int,
+               int64_t{0},
                [get](const AttributesHolder& h) { return AttributeValue(static_cast<int32_t>(get(h).type)); },
                [own](AttributesHolder& h, const AttributeValue& v) {
                    own(h).type = static_cast<GradientType>(v.ToIntChecked());
                },
-               {}, AttributeFlagNone});
+               {},
+               AttributeFlagNone});
     table.Add("mirror-gradient",
-              {AttributeType::Bool, false, [get](const AttributesHolder& h) { return AttributeValue(get(h).mirror); },
-               [own](AttributesHolder& h, const AttributeValue& v) { own(h).mirror = v.ToBoolChecked(); }, {},
+              {AttributeType::Bool,
+               false,
+               [get](const AttributesHolder& h) { return AttributeValue(get(h).mirror); },
+               [own](AttributesHolder& h, const AttributeValue& v) { own(h).mirror = v.ToBoolChecked(); },
+               {},
                AttributeFlagNone});
     table.Add("gradient-color",
-              {AttributeType::String, std::string(),
+              {AttributeType::String,
+               std::string(),
                [get](const AttributesHolder& h) { return AttributeValue(GradientStopsText(get(h).colours)); },
                [own](AttributesHolder& h, const AttributeValue& v) {
                    std::vector<GradientStop> stops = ParseGradientStops(v.ToStringChecked(), nullptr);
                    own(h).colours = std::move(stops);
                },
-               {}, AttributeFlagNone});
+               {},
+               AttributeFlagNone});
     table.Add("gradient-direction",
-              {AttributeType::String, std::string("down"),
+              {AttributeType::String,
+               std::string("down"),
                [get](const AttributesHolder& h) { return AttributeValue(GradientDirectionText(get(h))); },
                [own](AttributesHolder& h, const AttributeValue& v) {
-                   const auto points = ParseGradientDirection(v.ToStringChecked(),
-                                                              AttributeTable::Cast<Self>(h).GetTitle());
+                   const auto points =
+                       ParseGradientDirection(v.ToStringChecked(), AttributeTable::Cast<Self>(h).GetTitle());
                    Gradient& gradient = own(h);
                    gradient.x0 = points[0];
                    gradient.y0 = points[1];
                    gradient.x1 = points[2];
                    gradient.y1 = points[3];
                },
-               {}, AttributeFlagNone});
+               {},
+               AttributeFlagNone});
 }
 
 } // namespace Tarvel::JuceTarvelLib

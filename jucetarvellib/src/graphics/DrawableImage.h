@@ -12,14 +12,17 @@ namespace Tarvel::JuceTarvelLib
 class DrawableImage : public TDrawable
 {
 public:
-    explicit DrawableImage(std::string title = {}) : TDrawable(std::move(title)) {}
+    explicit DrawableImage(std::string title = {})
+        : TDrawable(std::move(title))
+    {
+    }
     ~DrawableImage() override = default;
 
     void Draw(juce::Graphics& g) const override;
     // The composite's attributes, then "bg-image" (no prefix): a name the image manager
     // resolves replaces the image, an empty one removes it, an unresolved one keeps it.
-    void InitFromXML(const XmlNode& node, const XmlNode* style, const BasicShared& context,
-                     const std::string& prefix, bool readBounds) override;
+    void InitFromXML(const XmlNode& node, const XmlNode* style, const BasicShared& context, const std::string& prefix,
+                     bool readBounds) override;
 
     const std::string& GetImagePath() const { return m_imagePath; }
     // Replaces the image file only when it is another one.

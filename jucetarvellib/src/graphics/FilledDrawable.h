@@ -9,13 +9,16 @@ namespace Tarvel::JuceTarvelLib
 class FilledDrawable : public ColouredDrawable
 {
 public:
-    explicit FilledDrawable(std::string title = {}) : ColouredDrawable(std::move(title)) {}
+    explicit FilledDrawable(std::string title = {})
+        : ColouredDrawable(std::move(title))
+    {
+    }
     ~FilledDrawable() override = default;
 
     const AttributeTable& GetAttributeDescriptors() const override;
     void Draw(juce::Graphics& g) const override;
-    void InitFromXML(const XmlNode& node, const XmlNode* style, const BasicShared& context,
-                     const std::string& prefix, bool readBounds) override;
+    void InitFromXML(const XmlNode& node, const XmlNode* style, const BasicShared& context, const std::string& prefix,
+                     bool readBounds) override;
 
     void DrawShape(juce::Graphics& g, const DrawableShape& shape) const;
 };

@@ -99,8 +99,8 @@ std::array<float, 4> ParseGradientDirection(const std::string& text, const std::
 bool HasGradientAttributes(const rapidxml::xml_node<>& node, const rapidxml::xml_node<>* style,
                            const std::string& prefix)
 {
-    for (const char* name :
-         {"gradient-color", "gradient-direction", "gradient-size", "gradient-type", "mirror-gradient", "radial-gradient"})
+    for (const char* name : {"gradient-color", "gradient-direction", "gradient-size", "gradient-type",
+                             "mirror-gradient", "radial-gradient"})
         if (GetPrefixedAttribute(name, prefix, &node, style) != nullptr)
             return true;
     return false;
@@ -186,7 +186,8 @@ TypedColourGradient Gradient::MakeColourGradient(juce::Rectangle<float> area, ju
     if (colours.empty())
     {
         const float brightness = fallback.getBrightness();
-        add(0.0, juce::Colour(fallback.getHue(), fallback.getSaturation(), brightness * 0.9f, fallback.getFloatAlpha()));
+        add(0.0,
+            juce::Colour(fallback.getHue(), fallback.getSaturation(), brightness * 0.9f, fallback.getFloatAlpha()));
         add(1.0, juce::Colour(fallback.getHue(), fallback.getSaturation(), std::min(brightness * 1.1f, 1.0f),
                               fallback.getFloatAlpha()));
     }
@@ -264,9 +265,9 @@ void SetGradientFill(juce::Graphics& g, const TypedColourGradient& gradient, juc
             }
         }
     }
-    g.setFillType(juce::FillType(image, juce::AffineTransform::scale(1.0f / scale)
-                                            .translated(static_cast<float>(area.getX()),
-                                                        static_cast<float>(area.getY()))));
+    g.setFillType(
+        juce::FillType(image, juce::AffineTransform::scale(1.0f / scale)
+                                  .translated(static_cast<float>(area.getX()), static_cast<float>(area.getY()))));
 }
 
 std::string GradientStopsText(const std::vector<GradientStop>& stops)

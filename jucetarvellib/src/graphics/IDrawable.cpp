@@ -36,7 +36,8 @@ juce::Colour ParseHexUInt(std::string_view text)
         negative = text[position] == '-';
         ++position;
     }
-    if (text.size() - position >= 3 && text[position] == '0' && (text[position + 1] == 'x' || text[position + 1] == 'X') &&
+    if (text.size() - position >= 3 && text[position] == '0' &&
+        (text[position + 1] == 'x' || text[position + 1] == 'X') &&
         std::isxdigit(static_cast<unsigned char>(text[position + 2])) != 0)
         position += 2;
     uint64_t value = 0;
@@ -105,9 +106,9 @@ void IDrawable::SetBoundsInParent(juce::Rectangle<float> bounds)
     const juce::Rectangle<float> area = FindParentArea();
     if (IsUsable(area))
     {
-        m_relativeBounds = juce::Rectangle<float>(bounds.getX() / area.getWidth(), bounds.getY() / area.getHeight(),
-                                                  bounds.getWidth() / area.getWidth(),
-                                                  bounds.getHeight() / area.getHeight());
+        m_relativeBounds =
+            juce::Rectangle<float>(bounds.getX() / area.getWidth(), bounds.getY() / area.getHeight(),
+                                   bounds.getWidth() / area.getWidth(), bounds.getHeight() / area.getHeight());
         m_absoluteBounds.reset();
     }
     else
@@ -189,8 +190,8 @@ std::optional<int32_t> IDrawable::ReadOptionalInt(const BasicShared& context, st
     return GetIntAttribute(name, &node, style, 0, context.doubleConstants, std::numeric_limits<int32_t>::max());
 }
 
-std::optional<bool> IDrawable::ReadOptionalBool(const BasicShared& context, std::string_view name,
-                                                const XmlNode& node, const XmlNode* style)
+std::optional<bool> IDrawable::ReadOptionalBool(const BasicShared& context, std::string_view name, const XmlNode& node,
+                                                const XmlNode* style)
 {
     const XmlAttribute* attribute = GetAttribute(name, &node, style);
     if (attribute == nullptr)

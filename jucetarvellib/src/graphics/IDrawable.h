@@ -71,7 +71,10 @@ public:
     using XmlNode = rapidxml::xml_node<>;
     using RenderContext = DeclarativeUI::OpenGLRenderContext;
 
-    explicit IDrawable(std::string title) : m_title(std::move(title)) {}
+    explicit IDrawable(std::string title)
+        : m_title(std::move(title))
+    {
+    }
     ~IDrawable() override = default;
     IDrawable& operator=(const IDrawable&) = delete;
 
@@ -114,8 +117,7 @@ protected:
     // The value of the first drawable of class Self, from this one up the parents, that has
     // the member set; holder receives that drawable.
     template <class Self, class V>
-    static const V* FindInherited(const Self* self, const std::optional<V> Self::*member,
-                                  const Self** holder = nullptr)
+    static const V* FindInherited(const Self* self, const std::optional<V> Self::*member, const Self** holder = nullptr)
     {
         for (const Self* d = self; d != nullptr; d = dynamic_cast<const Self*>(d->GetParent()))
         {
@@ -152,10 +154,7 @@ protected:
         member = value;
         NotifyChanged();
     }
-    void SetScaledProperty(std::optional<float>& member, float value)
-    {
-        SetProperty(member, value / GetRenderScale());
-    }
+    void SetScaledProperty(std::optional<float>& member, float value) { SetProperty(member, value / GetRenderScale()); }
 
     // Constant expansion in the context's syntax; empty when absent.
     static std::optional<std::string> ReadExpandedText(const BasicShared& context, std::string_view name,
@@ -164,8 +163,8 @@ protected:
                                                   const XmlNode& node, const XmlNode* style);
     static std::optional<int32_t> ReadOptionalInt(const BasicShared& context, std::string_view name,
                                                   const XmlNode& node, const XmlNode* style);
-    static std::optional<bool> ReadOptionalBool(const BasicShared& context, std::string_view name,
-                                                const XmlNode& node, const XmlNode* style);
+    static std::optional<bool> ReadOptionalBool(const BasicShared& context, std::string_view name, const XmlNode& node,
+                                                const XmlNode* style);
     static std::optional<juce::Colour> ReadOptionalColour(const BasicShared& context, std::string_view name,
                                                           const XmlNode& node, const XmlNode* style);
 

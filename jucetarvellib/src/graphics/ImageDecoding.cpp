@@ -37,7 +37,8 @@ juce::Image ToImage(const Pixels& pixels, int channels)
     const juce::Image::BitmapData data(image, juce::Image::BitmapData::writeOnly);
     for (int y = 0; y < pixels.height; ++y)
     {
-        const uint8_t* source = pixels.bytes.data() + static_cast<size_t>(y) * static_cast<size_t>(pixels.width) * channels;
+        const uint8_t* source =
+            pixels.bytes.data() + static_cast<size_t>(y) * static_cast<size_t>(pixels.width) * channels;
         for (int x = 0; x < pixels.width; ++x, source += channels)
         {
             const uint8_t alpha = channels == 4 ? source[3] : 0xFF;
@@ -239,7 +240,8 @@ bool ReadGifFirstImage(GifFileType* gif, Pixels& pixels)
 
     std::vector<GifPixelType> indices(static_cast<size_t>(width) * static_cast<size_t>(height));
     const auto readRow = [&](int y) {
-        return DGifGetLine(gif, indices.data() + static_cast<size_t>(y) * static_cast<size_t>(width), width) != GIF_ERROR;
+        return DGifGetLine(gif, indices.data() + static_cast<size_t>(y) * static_cast<size_t>(width), width) !=
+               GIF_ERROR;
     };
     if (gif->Image.Interlace)
     {

@@ -134,8 +134,7 @@ void ShadowEffect::DrawForRoundedRectangle(juce::Graphics& g, juce::Rectangle<fl
     DrawForBox(g, rectangle, std::max(cornerSize, 0.0f), scale);
 }
 
-void ShadowEffect::DrawForBox(juce::Graphics& g, juce::Rectangle<float> rectangle, float cornerSize,
-                              float scale) const
+void ShadowEffect::DrawForBox(juce::Graphics& g, juce::Rectangle<float> rectangle, float cornerSize, float scale) const
 {
     const int pixelRadius = PixelRadius(scale);
     if (!IsVisible() || pixelRadius < 1 || rectangle.getWidth() <= 0.0f || rectangle.getHeight() <= 0.0f)

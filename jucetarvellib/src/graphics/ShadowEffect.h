@@ -17,8 +17,8 @@ struct ShadowEffect
 {
     bool enabled = false;
     juce::Colour colour;
-    float radius = 0.0f;         // blur radius at scale 1
-    juce::Point<int> offset;     // shift at scale 1
+    float radius = 0.0f;     // blur radius at scale 1
+    juce::Point<int> offset; // shift at scale 1
     bool inner = false;
 
     // Pixel sizes are bounded so that outside input cannot overflow the conversions or make a

@@ -10,13 +10,16 @@ namespace Tarvel::JuceTarvelLib
 class StrokeDrawable : public ColouredDrawable
 {
 public:
-    explicit StrokeDrawable(std::string title = {}) : ColouredDrawable(std::move(title)) {}
+    explicit StrokeDrawable(std::string title = {})
+        : ColouredDrawable(std::move(title))
+    {
+    }
     ~StrokeDrawable() override = default;
 
     const AttributeTable& GetAttributeDescriptors() const override;
     void Draw(juce::Graphics& g) const override;
-    void InitFromXML(const XmlNode& node, const XmlNode* style, const BasicShared& context,
-                     const std::string& prefix, bool readBounds) override;
+    void InitFromXML(const XmlNode& node, const XmlNode* style, const BasicShared& context, const std::string& prefix,
+                     bool readBounds) override;
 
     void DrawShape(juce::Graphics& g, const DrawableShape& shape) const;
 

@@ -30,7 +30,8 @@ Corners RoundedCornersOf(int32_t sides)
 
 juce::Rectangle<float> Inset(juce::Rectangle<float> b, float o)
 {
-    return {b.getX() + o, b.getY() + o, std::max(b.getWidth() - 2.0f * o, 0.0f), std::max(b.getHeight() - 2.0f * o, 0.0f)};
+    return {b.getX() + o, b.getY() + o, std::max(b.getWidth() - 2.0f * o, 0.0f),
+            std::max(b.getHeight() - 2.0f * o, 0.0f)};
 }
 
 // Used by DrawBorderWith: its temporary stroke must not ask the owner to repaint while painting.
@@ -42,7 +43,10 @@ public:
 
 } // namespace
 
-TDrawable::TDrawable(std::string title) : IDrawable(std::move(title)) {}
+TDrawable::TDrawable(std::string title)
+    : IDrawable(std::move(title))
+{
+}
 
 int32_t TDrawable::GetSidesFromAttribute(const std::string& text, const std::string& title, size_t maxLetters)
 {
@@ -467,21 +471,24 @@ const AttributeTable& TDrawable::GetAttributeDescriptors() const
                                            const AttributeTable& stroke) {
         using Self = TDrawable;
         AttributeTable t("drawable");
-        t.AddPrefixed("bg-", [](AttributesHolder& h) -> AttributesHolder& { return static_cast<Self&>(h).m_background; },
-                      fill);
-        t.AddPrefixed("fg-", [](AttributesHolder& h) -> AttributesHolder& { return static_cast<Self&>(h).m_foreground; },
-                      fill);
-        t.AddPrefixed("", [](AttributesHolder& h) -> AttributesHolder& { return static_cast<Self&>(h).m_text; },
-                      textTable);
-        t.AddPrefixed("border-", [](AttributesHolder& h) -> AttributesHolder& { return static_cast<Self&>(h).m_border; },
-                      stroke);
+        t.AddPrefixed(
+            "bg-", [](AttributesHolder& h) -> AttributesHolder& { return static_cast<Self&>(h).m_background; }, fill);
+        t.AddPrefixed(
+            "fg-", [](AttributesHolder& h) -> AttributesHolder& { return static_cast<Self&>(h).m_foreground; }, fill);
+        t.AddPrefixed(
+            "", [](AttributesHolder& h) -> AttributesHolder& { return static_cast<Self&>(h).m_text; }, textTable);
+        t.AddPrefixed(
+            "border-", [](AttributesHolder& h) -> AttributesHolder& { return static_cast<Self&>(h).m_border; }, stroke);
 
-        t.Add("title", {AttributeType::String, std::string(),
-                        [](const AttributesHolder& h) { return AttributeValue(AttributeTable::Cast<Self>(h).GetTitle()); },
-                        [](AttributesHolder& h, const AttributeValue& v) {
-                            AttributeTable::Cast<Self>(h).SetTitle(v.ToStringChecked());
-                        },
-                        {}, AttributeFlagNotCopied});
+        t.Add("title",
+              {AttributeType::String,
+               std::string(),
+               [](const AttributesHolder& h) { return AttributeValue(AttributeTable::Cast<Self>(h).GetTitle()); },
+               [](AttributesHolder& h, const AttributeValue& v) {
+                   AttributeTable::Cast<Self>(h).SetTitle(v.ToStringChecked());
+               },
+               {},
+               AttributeFlagNotCopied});
         t.AddAccessors<Self>("border", false, &Self::GetBorderOn, &Self::SetBorderOn);
         t.AddAccessors<Self>("border-style", int32_t{SideAll}, &Self::GetBorderStyle, &Self::SetBorderStyle);
         t.AddAccessors<Self>("rounded-corners", 0, &Self::GetRoundedCorners, &Self::SetRoundedCorners);
@@ -499,70 +506,88 @@ const AttributeTable& TDrawable::GetAttributeDescriptors() const
         };
         const auto textRef = [](AttributesHolder& h) -> TextDrawable& { return AttributeTable::Cast<Self>(h).m_text; };
         const auto boundsEntry = [&](const char* name, auto read, auto write) {
-            textEntry(name, {AttributeType::Float, 0.0f,
-                             [text, read](const AttributesHolder& h) { return AttributeValue(read(text(h).GetBounds())); },
-                             [textRef, write](AttributesHolder& h, const AttributeValue& v) {
-                                 TextDrawable& part = textRef(h);
-                                 part.SetBoundsInParent(write(part.GetBounds(), v.ToFloatChecked()));
-                             },
-                             {}, AttributeFlagNone});
+            textEntry(name,
+                      {AttributeType::Float,
+                       0.0f,
+                       [text, read](const AttributesHolder& h) { return AttributeValue(read(text(h).GetBounds())); },
+                       [textRef, write](AttributesHolder& h, const AttributeValue& v) {
+                           TextDrawable& part = textRef(h);
+                           part.SetBoundsInParent(write(part.GetBounds(), v.ToFloatChecked()));
+                       },
+                       {},
+                       AttributeFlagNone});
         };
-        textEntry("ellipsize", {AttributeType::Bool, false,
+        textEntry("ellipsize", {AttributeType::Bool,
+                                false,
                                 [text](const AttributesHolder& h) { return AttributeValue(text(h).GetEllipsize()); },
                                 [textRef](AttributesHolder& h, const AttributeValue& v) {
                                     textRef(h).SetEllipsize(v.ToBoolChecked());
                                 },
-                                {}, AttributeFlagNone});
-        boundsEntry("text-x", [](juce::Rectangle<float> r) { return r.getX(); },
-                    [](juce::Rectangle<float> r, float v) { return r.withX(v); });
-        textEntry("text-y", {AttributeType::Float, 0.0f,
+                                {},
+                                AttributeFlagNone});
+        boundsEntry(
+            "text-x", [](juce::Rectangle<float> r) { return r.getX(); },
+            [](juce::Rectangle<float> r, float v) { return r.withX(v); });
+        textEntry("text-y", {AttributeType::Float,
+                             0.0f,
                              [text](const AttributesHolder& h) { return AttributeValue(text(h).GetBounds().getY()); },
                              [](AttributesHolder& h, const AttributeValue& v) {
                                  AttributeTable::Cast<Self>(h).SetTextY(v.ToFloatChecked());
                              },
-                             {}, AttributeFlagNone});
-        boundsEntry("text-w", [](juce::Rectangle<float> r) { return r.getWidth(); },
-                    [](juce::Rectangle<float> r, float v) { return r.withWidth(std::max(v, 0.0f)); });
-        boundsEntry("text-h", [](juce::Rectangle<float> r) { return r.getHeight(); },
-                    [](juce::Rectangle<float> r, float v) { return r.withHeight(std::max(v, 0.0f)); });
-        textEntry("text-color", {AttributeType::Colour, juce::Colour(0xFF000000u),
+                             {},
+                             AttributeFlagNone});
+        boundsEntry(
+            "text-w", [](juce::Rectangle<float> r) { return r.getWidth(); },
+            [](juce::Rectangle<float> r, float v) { return r.withWidth(std::max(v, 0.0f)); });
+        boundsEntry(
+            "text-h", [](juce::Rectangle<float> r) { return r.getHeight(); },
+            [](juce::Rectangle<float> r, float v) { return r.withHeight(std::max(v, 0.0f)); });
+        textEntry("text-color", {AttributeType::Colour,
+                                 juce::Colour(0xFF000000u),
                                  [text](const AttributesHolder& h) { return AttributeValue(text(h).GetColour()); },
                                  [](AttributesHolder& h, const AttributeValue& v) {
                                      AttributeTable::Cast<Self>(h).SetTextColour(v.ToColourChecked());
                                  },
-                                 {}, AttributeFlagNone});
-        textEntry("text-justify",
-                  {AttributeType::Int, int64_t{juce::Justification::centred},
-                   [text](const AttributesHolder& h) { return AttributeValue(text(h).GetJustification()); },
-                   [textRef](AttributesHolder& h, const AttributeValue& v) {
-                       textRef(h).SetJustification(v.ToIntChecked());
-                   },
-                   [](const std::string& value, const std::string& owner) {
-                       return AttributeValue(TextDrawable::GetJustificationFromAttribute(value, owner));
-                   },
-                   AttributeFlagNone});
+                                 {},
+                                 AttributeFlagNone});
+        textEntry(
+            "text-justify",
+            {AttributeType::Int, int64_t{juce::Justification::centred},
+             [text](const AttributesHolder& h) { return AttributeValue(text(h).GetJustification()); },
+             [textRef](AttributesHolder& h, const AttributeValue& v) { textRef(h).SetJustification(v.ToIntChecked()); },
+             [](const std::string& value, const std::string& owner) {
+                 return AttributeValue(TextDrawable::GetJustificationFromAttribute(value, owner));
+             },
+             AttributeFlagNone});
         t.AddAccessors<Self>("text-display", true, &Self::GetTextDisplay, &Self::SetTextDisplay);
         textEntry("fitted-max-lines",
-                  {AttributeType::Int, int64_t{1000},
+                  {AttributeType::Int,
+                   int64_t{1000},
                    [text](const AttributesHolder& h) { return AttributeValue(text(h).GetFittedMaxLines()); },
                    [textRef](AttributesHolder& h, const AttributeValue& v) {
                        textRef(h).SetFittedMaxLines(v.ToIntChecked());
                    },
-                   {}, AttributeFlagNone});
+                   {},
+                   AttributeFlagNone});
         textEntry("fitted-horizontal-squeeze",
-                  {AttributeType::Float, 0.0f,
+                  {AttributeType::Float,
+                   0.0f,
                    [text](const AttributesHolder& h) { return AttributeValue(text(h).GetFittedMinScale()); },
                    [textRef](AttributesHolder& h, const AttributeValue& v) {
                        textRef(h).SetFittedMinScale(v.ToFloatChecked());
                    },
-                   {}, AttributeFlagNone});
-        textEntry("fontsize", {AttributeType::Float, 14.0f,
+                   {},
+                   AttributeFlagNone});
+        textEntry("fontsize", {AttributeType::Float,
+                               14.0f,
                                [text](const AttributesHolder& h) { return AttributeValue(text(h).GetFontSize()); },
                                [textRef](AttributesHolder& h, const AttributeValue& v) {
                                    textRef(h).SetFontSize(v.ToFloatChecked());
                                },
-                               {}, AttributeFlagNone});
-        textEntry("font", {AttributeType::String, std::string("<Sans-Serif>"),
+                               {},
+                               AttributeFlagNone});
+        textEntry("font", {AttributeType::String,
+                           std::string("<Sans-Serif>"),
                            [text](const AttributesHolder& h) {
                                return AttributeValue(TFont::GetInstance()->GetFontName(text(h).GetBaseFont()));
                            },
@@ -570,22 +595,27 @@ const AttributeTable& TDrawable::GetAttributeDescriptors() const
                                AttributeTable::Cast<Self>(h).SetFont(TFont::GetInstance()->GetFont(v.ToStringChecked()),
                                                                      false);
                            },
-                           {}, AttributeFlagNone});
-        textEntry("underline", {AttributeType::Bool, false,
+                           {},
+                           AttributeFlagNone});
+        textEntry("underline", {AttributeType::Bool,
+                                false,
                                 [text](const AttributesHolder& h) { return AttributeValue(text(h).GetUnderline()); },
                                 [textRef](AttributesHolder& h, const AttributeValue& v) {
                                     textRef(h).SetUnderline(v.ToBoolChecked());
                                 },
-                                {}, AttributeFlagNone});
-        textEntry("uppercase", {AttributeType::Bool, false,
-                                [text](const AttributesHolder& h) {
-                                    return AttributeValue(text(h).GetCaseMode() == TextDrawable::CaseUpper);
-                                },
-                                [textRef](AttributesHolder& h, const AttributeValue& v) {
-                                    textRef(h).SetCaseMode(v.ToBoolChecked() ? TextDrawable::CaseUpper
-                                                                             : TextDrawable::CaseNone);
-                                },
-                                {}, AttributeFlagNone});
+                                {},
+                                AttributeFlagNone});
+        textEntry("uppercase",
+                  {AttributeType::Bool,
+                   false,
+                   [text](const AttributesHolder& h) {
+                       return AttributeValue(text(h).GetCaseMode() == TextDrawable::CaseUpper);
+                   },
+                   [textRef](AttributesHolder& h, const AttributeValue& v) {
+                       textRef(h).SetCaseMode(v.ToBoolChecked() ? TextDrawable::CaseUpper : TextDrawable::CaseNone);
+                   },
+                   {},
+                   AttributeFlagNone});
         return t;
     }(m_background.GetAttributeDescriptors(), m_text.GetAttributeDescriptors(), m_border.GetAttributeDescriptors());
     return table;

@@ -24,8 +24,8 @@ public:
     void Draw(juce::Graphics& g) const override;
     // Reads "bg-", "border-", "text" and "fg-" attributes into the parts, then corners, offset,
     // border sides and switches; without prefix also the legacy text and gradient attributes.
-    void InitFromXML(const XmlNode& node, const XmlNode* style, const BasicShared& context,
-                     const std::string& prefix, bool readBounds) override;
+    void InitFromXML(const XmlNode& node, const XmlNode* style, const BasicShared& context, const std::string& prefix,
+                     bool readBounds) override;
     void SetParentArea(juce::Rectangle<float> area) override;
     void SetBoundsInParent(juce::Rectangle<float> bounds) override;
     // Also links each part to the matching part of the parent.
@@ -58,8 +58,7 @@ public:
     // Fills the outline with one colour.
     void FillShape(juce::Graphics& g, juce::Colour colour) const;
     // Strokes a border of another colour and thickness (a focus frame), keeping dash and gradient.
-    void DrawBorderWith(juce::Graphics& g, juce::Colour colour, float thickness,
-                        juce::Rectangle<float> bounds) const;
+    void DrawBorderWith(juce::Graphics& g, juce::Colour colour, float thickness, juce::Rectangle<float> bounds) const;
 
     // "1" all, other numbers none, else up to maxLetters of "t", "b", "l", "r", "a" (any case).
     static int32_t GetSidesFromAttribute(const std::string& text, const std::string& title, size_t maxLetters);

@@ -86,8 +86,8 @@ juce::Typeface::Ptr TFont::LoadFont(const std::string& fileName)
     const std::string relative = "fonts/" + fileName;
     std::string folder;
     if (!Resources::GetInstance()->FindFile(relative, folder))
-        throw CException("Font " + fileName + " not existing on folder fonts/", "Tarvel::JuceTarvelLib::TFont::LoadFont",
-                         __LINE__);
+        throw CException("Font " + fileName + " not existing on folder fonts/",
+                         "Tarvel::JuceTarvelLib::TFont::LoadFont", __LINE__);
 
     const std::string path = folder + relative;
     CheckPathCase(path);

@@ -13,10 +13,10 @@ namespace Tarvel::JuceTarvelLib
 {
 
 // Font files shipped in the resources' "fonts/" folder.
-extern const std::string InterRegularFontFile;   // "Inter-Regular.ttf": the interface's text font
-extern const std::string InterSemiBoldFontFile;  // "Inter-SemiBold.ttf"
-extern const std::string FontAwesomeFontFile;    // "fontawesome-webfont.ttf": arrows and symbols
-extern const std::string TarvelIconFontFile;     // "Tarvel.ttf": the framework's own icons
+extern const std::string InterRegularFontFile;  // "Inter-Regular.ttf": the interface's text font
+extern const std::string InterSemiBoldFontFile; // "Inter-SemiBold.ttf"
+extern const std::string FontAwesomeFontFile;   // "fontawesome-webfont.ttf": arrows and symbols
+extern const std::string TarvelIconFontFile;    // "Tarvel.ttf": the framework's own icons
 
 // Turns a font name into a juce::Font: an installed typeface name (Windows face names map to
 // their installed stand-ins first) or the name of a file of the resources' "fonts/" folder,

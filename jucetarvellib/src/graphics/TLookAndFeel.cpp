@@ -6,7 +6,10 @@
 namespace Tarvel::JuceTarvelLib
 {
 
-TLookAndFeel::TLookAndFeel() : BaseLookAndFeel(std::string()) {}
+TLookAndFeel::TLookAndFeel()
+    : BaseLookAndFeel(std::string())
+{
+}
 
 TLookAndFeel::TLookAndFeel(OwnLook)
     : BaseLookAndFeel(std::string())

@@ -290,7 +290,7 @@ juce::Image TarvelImageManager::LoadImage(const std::string& name)
     {
         TLOG(kCategory, CLog::Error,
              "[TarvelImageManager] Cannot load specific image from strip file defined as \"" << name
-                                                                                              << "\" : missing [ ");
+                                                                                             << "\" : missing [ ");
         return {};
     }
     try
@@ -487,8 +487,7 @@ bool TarvelImageManager::GetImageSize(const std::string& name, int32_t& width, i
     return true;
 }
 
-bool TarvelImageManager::GetStripFrameSize(const std::string& stripName, int32_t frame, int32_t& width,
-                                           int32_t& height)
+bool TarvelImageManager::GetStripFrameSize(const std::string& stripName, int32_t frame, int32_t& width, int32_t& height)
 {
     const std::string expanded = Expand(stripName);
     std::optional<ImageSize> size;
@@ -525,7 +524,8 @@ std::optional<TarvelImageManager::ImageSize> TarvelImageManager::ReadImageFileSi
     if (bytes[0] == 'G' && bytes[1] == 'I' && bytes[2] == 'F')
         return SizeOf(bytes[6] | (bytes[7] << 8), bytes[8] | (bytes[9] << 8));
     static constexpr std::array<uint8_t, 8> pngSignature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (std::equal(pngSignature.begin(), pngSignature.end(), bytes) && std::string_view(reinterpret_cast<const char*>(bytes + 12), 4) == "IHDR")
+    if (std::equal(pngSignature.begin(), pngSignature.end(), bytes) &&
+        std::string_view(reinterpret_cast<const char*>(bytes + 12), 4) == "IHDR")
         return SizeOf(ReadBig32(bytes + 16), ReadBig32(bytes + 20));
     if (std::string_view(reinterpret_cast<const char*>(bytes), 4) == "TSTR")
         return SizeOf(ReadLittle32(bytes + 12), ReadLittle32(bytes + 16));
@@ -551,7 +551,8 @@ juce::Drawable* TarvelImageManager::GetDrawable(const std::string& name)
         }
         if (drawable == nullptr)
             TLOG(kCategory, CLog::Error,
-                 TARVEL_SOURCE_FILE_NAME << ":" << __LINE__ << " [GetDrawable] drawable image was not found : " << name);
+                 TARVEL_SOURCE_FILE_NAME << ":" << __LINE__
+                                         << " [GetDrawable] drawable image was not found : " << name);
         juce::Drawable* result = drawable.get();
         drawables[name] = std::move(drawable);
         return result;

@@ -418,14 +418,17 @@ const AttributeTable& TextDrawable::GetAttributeDescriptors() const
         t.AddAccessors<Self>("text", std::string(), &Self::GetText, &Self::SetText);
         t.AddAccessors<Self>("text-ellipsize", false, &Self::GetEllipsize, &Self::SetEllipsize);
         t.Add("text-font",
-              {AttributeType::String, std::string("<Sans-Serif>"),
+              {AttributeType::String,
+               std::string("<Sans-Serif>"),
                [](const AttributesHolder& h) {
-                   return AttributeValue(TFont::GetInstance()->GetFontName(AttributeTable::Cast<Self>(h).GetBaseFont()));
+                   return AttributeValue(
+                       TFont::GetInstance()->GetFontName(AttributeTable::Cast<Self>(h).GetBaseFont()));
                },
                [](AttributesHolder& h, const AttributeValue& v) {
                    AttributeTable::Cast<Self>(h).SetBaseFont(TFont::GetInstance()->GetFont(v.ToStringChecked()));
                },
-               {}, AttributeFlagNone});
+               {},
+               AttributeFlagNone});
         t.AddAccessors<Self>("text-fontsize", 14.0f, &Self::GetFontSize, &Self::SetFontSize);
         t.AddAccessors<Self>("text-color", juce::Colour(0x00FFFFFFu), &Self::GetColour, &Self::SetColour);
         t.AddAccessors<Self>("text-justify", int32_t{juce::Justification::centred}, &Self::GetJustification,
@@ -436,16 +439,18 @@ const AttributeTable& TextDrawable::GetAttributeDescriptors() const
         t.AddAccessors<Self>("text-rotate", 0.0f, &Self::GetRotation, &Self::SetRotation);
         t.AddAccessors<Self>("text-rotate-style", 0, &Self::GetRotationStyle, &Self::SetRotationStyle);
         // Switches that stand for one value of a mode: true selects it, false returns to 0.
-        const auto addModeSwitch = [&t](const char* name, int32_t value,
-                                        int32_t (Self::*get)() const, void (Self::*set)(int32_t)) {
-            t.Add(name, {AttributeType::Bool, false,
+        const auto addModeSwitch = [&t](const char* name, int32_t value, int32_t (Self::*get)() const,
+                                        void (Self::*set)(int32_t)) {
+            t.Add(name, {AttributeType::Bool,
+                         false,
                          [get, value](const AttributesHolder& h) {
                              return AttributeValue((AttributeTable::Cast<Self>(h).*get)() == value);
                          },
                          [set, value](AttributesHolder& h, const AttributeValue& v) {
                              (AttributeTable::Cast<Self>(h).*set)(v.ToBoolChecked() ? value : 0);
                          },
-                         {}, AttributeFlagNone});
+                         {},
+                         AttributeFlagNone});
         };
         addModeSwitch("text-multiline", MultiLine, &Self::GetLayoutMode, &Self::SetLayoutMode);
         addModeSwitch("text-fitted", Fitted, &Self::GetLayoutMode, &Self::SetLayoutMode);

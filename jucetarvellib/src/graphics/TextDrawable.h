@@ -34,15 +34,18 @@ public:
         RotateAroundTopLeft = 1,
     };
 
-    explicit TextDrawable(std::string title = {}) : IDrawable(std::move(title)) {}
+    explicit TextDrawable(std::string title = {})
+        : IDrawable(std::move(title))
+    {
+    }
     ~TextDrawable() override = default;
 
     const AttributeTable& GetAttributeDescriptors() const override;
     void Draw(juce::Graphics& g) const override;
     // Reads prefix + "text", "text-color", ... and, with readBounds, the area from
     // prefix + "text-x", "text-y", "text-w", "text-h". Throws Tarvel::CException.
-    void InitFromXML(const XmlNode& node, const XmlNode* style, const BasicShared& context,
-                     const std::string& prefix, bool readBounds) override;
+    void InitFromXML(const XmlNode& node, const XmlNode* style, const BasicShared& context, const std::string& prefix,
+                     bool readBounds) override;
 
     // "lt", "c", "rb", "j" ... or a number; name appears in the messages.
     static int32_t GetJustificationFromAttribute(const std::string& text, const std::string& name);

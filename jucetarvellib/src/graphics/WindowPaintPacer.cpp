@@ -36,7 +36,8 @@ void HandleQueuedEvents()
     ::Display* display = system != nullptr ? system->getDisplay() : nullptr;
     if (display == nullptr)
         return;
-    juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(juce::X11Symbols::getInstance()->xConnectionNumber(display));
+    juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(
+        juce::X11Symbols::getInstance()->xConnectionNumber(display));
 }
 
 // The handling runs from the message loop itself, after what runs now: an event it hands on
@@ -71,7 +72,9 @@ private:
 class PacedImage final : public juce::CachedComponentImage, private juce::ComponentListener
 {
 public:
-    PacedImage(juce::Component& window, int restingRateHz) : m_window(window), m_restingRateHz(restingRateHz)
+    PacedImage(juce::Component& window, int restingRateHz)
+        : m_window(window)
+        , m_restingRateHz(restingRateHz)
     {
         m_expose.onExpose = [this] { Wake(); };
         m_window.addComponentListener(this);

@@ -64,15 +64,14 @@ void BasicShared::OverrideStringConstants(const std::map<std::string, std::strin
         if (found == stringConstants.end())
             THROW_TARVEL_EXCEPTION("Constant " + name + " has not been defined in string constants");
         // Expanded before assignment: the table must not change under the expansion.
-        std::string expanded = useDollarSyntax ? ::ExpandConstants(text, stringConstants)
-                                               : ::ExpandConstantsByName(text, stringConstants);
+        std::string expanded =
+            useDollarSyntax ? ::ExpandConstants(text, stringConstants) : ::ExpandConstantsByName(text, stringConstants);
         found->second = std::move(expanded);
     }
 }
 
 std::string BasicShared::GetRequiredStringAttribute(std::string_view name, const rapidxml::xml_node<>* node,
-                                                    const rapidxml::xml_node<>* style,
-                                                    std::string_view context) const
+                                                    const rapidxml::xml_node<>* style, std::string_view context) const
 {
     const XmlAttribute* attribute = GetAttribute(name, node, style);
     if (attribute == nullptr)

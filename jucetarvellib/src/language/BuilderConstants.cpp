@@ -3,13 +3,12 @@
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {
 
-const std::unordered_set<std::string> kReservedFileNames{
-    "CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7",
-    "COM8", "COM9", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9"};
+const std::unordered_set<std::string> kReservedFileNames{"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3", "COM4",
+                                                         "COM5", "COM6", "COM7", "COM8", "COM9", "LPT1", "LPT2", "LPT3",
+                                                         "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9"};
 
-const std::array<std::string, 11> kMessagePopupFieldNames{"title", "header", "body",  "header2",   "body2",
-                                                         "header3", "body3", "tips", "image", "maintitle",
-                                                         "above-header"};
+const std::array<std::string, 11> kMessagePopupFieldNames{
+    "title", "header", "body", "header2", "body2", "header3", "body3", "tips", "image", "maintitle", "above-header"};
 
 namespace
 {
@@ -47,17 +46,40 @@ const std::unordered_map<int, int> kMessagePopupFieldValueByValue = FieldIdentit
 const std::unordered_map<int, std::string> kSwitchStateNameByValue{{1, "SwitchOn"}, {2, "SwitchOff"}};
 const std::unordered_map<std::string, int> kSwitchStateValueByName{{"SwitchOn", 1}, {"SwitchOff", 2}};
 
-const std::array<std::string, 31> kEasingNames{
-    "Linear",           "InQuad",          "OutQuad",           "InOutQuad",          "InCubic",
-    "OutCubic",         "InOutCubic",      "InQuart",           "OutQuart",           "InOutQuart",
-    "InQuint",          "OutQuint",        "InOutQuint",        "SineEaseIn",         "SineEaseOut",
-    "SineEaseInOut",    "CircularEaseIn",  "CircularEaseOut",   "CircularEaseInOut",  "ExponentialEaseIn",
-    "ExponentialEaseOut", "ExponentialEaseInOut", "ElasticEaseIn", "ElasticEaseOut",   "ElasticEaseInOut",
-    "BackEaseIn",       "BackEaseOut",     "BackEaseInOut",     "BounceEaseIn",       "BounceEaseOut",
-    "BounceEaseInOut"};
+const std::array<std::string, 31> kEasingNames{"Linear",
+                                               "InQuad",
+                                               "OutQuad",
+                                               "InOutQuad",
+                                               "InCubic",
+                                               "OutCubic",
+                                               "InOutCubic",
+                                               "InQuart",
+                                               "OutQuart",
+                                               "InOutQuart",
+                                               "InQuint",
+                                               "OutQuint",
+                                               "InOutQuint",
+                                               "SineEaseIn",
+                                               "SineEaseOut",
+                                               "SineEaseInOut",
+                                               "CircularEaseIn",
+                                               "CircularEaseOut",
+                                               "CircularEaseInOut",
+                                               "ExponentialEaseIn",
+                                               "ExponentialEaseOut",
+                                               "ExponentialEaseInOut",
+                                               "ElasticEaseIn",
+                                               "ElasticEaseOut",
+                                               "ElasticEaseInOut",
+                                               "BackEaseIn",
+                                               "BackEaseOut",
+                                               "BackEaseInOut",
+                                               "BounceEaseIn",
+                                               "BounceEaseOut",
+                                               "BounceEaseInOut"};
 
-const std::vector<std::string> kFreeZirazRollParamNames{"IsRunning", "CurentPosition", "Data",
-                                                        "TrackLength", "Scale", "ScaleMode"};
+const std::vector<std::string> kFreeZirazRollParamNames{"IsRunning",   "CurentPosition", "Data",
+                                                        "TrackLength", "Scale",          "ScaleMode"};
 const std::vector<std::string> kFreeVelocityRollParamNames{"IsRunning", "CurentPosition", "TrackLength"};
 const std::vector<std::string> kFunctionEditorParamNames{"horizontal-grid",
                                                          "vertical-grid",
@@ -74,13 +96,24 @@ const std::vector<std::string> kFunctionEditorParamNames{"horizontal-grid",
                                                          "current-preset-path"};
 const std::vector<std::string> kParamDataFunctionEditorParamNames{"function-data"};
 
-const std::vector<std::string> kPlaylistStorageNames{
-    "User",    "Playlist", "Playlists", "plugin.concert.xml", "PlaylistBackup.zip", "ProjectsBackup.zip",
-    "playlist", "samples", "preset",    "path",               "notes",              "name",
-    "projects", "project_info.xml", "packRename"};
-const std::vector<std::string> kListSelectionAttributeNames{"selected-item", "pre-selected-item",
-                                                            "selected-item-name", "pre-selected-item-name"};
-const std::vector<std::string> kPlaylistJsonKeys{"version", "name", "display_name", "path", "idx",
+const std::vector<std::string> kPlaylistStorageNames{"User",
+                                                     "Playlist",
+                                                     "Playlists",
+                                                     "plugin.concert.xml",
+                                                     "PlaylistBackup.zip",
+                                                     "ProjectsBackup.zip",
+                                                     "playlist",
+                                                     "samples",
+                                                     "preset",
+                                                     "path",
+                                                     "notes",
+                                                     "name",
+                                                     "projects",
+                                                     "project_info.xml",
+                                                     "packRename"};
+const std::vector<std::string> kListSelectionAttributeNames{"selected-item", "pre-selected-item", "selected-item-name",
+                                                            "pre-selected-item-name"};
+const std::vector<std::string> kPlaylistJsonKeys{"version", "name",  "display_name", "path",       "idx",
                                                  "uuid",    "color", "show_in_menu", "date_added", "instrument",
                                                  "presets", "songs", "is_preview"};
 const std::array<std::string, 4> kAttributeAssignmentPatterns{"=\"", "= \"", " =\"", " = \""};

@@ -26,10 +26,9 @@ inline constexpr const char* kMacroPreviousCentreX = "PXC";
 inline constexpr const char* kMacroPreviousCentreY = "PYC";
 inline constexpr const char* kMacroFill = "FILL";
 // The ones that are reset to 0 together (the centres keep their last value).
-inline const std::array<const char*, 7> kResetGeometryMacros{kMacroParentWidth, kMacroParentHeight,
-                                                             kMacroPreviousLeft, kMacroPreviousRight,
-                                                             kMacroPreviousTop,  kMacroPreviousBottom,
-                                                             kMacroFill};
+inline const std::array<const char*, 7> kResetGeometryMacros{
+    kMacroParentWidth, kMacroParentHeight,   kMacroPreviousLeft, kMacroPreviousRight,
+    kMacroPreviousTop, kMacroPreviousBottom, kMacroFill};
 
 // A widget node that binds a range of parameters.
 inline constexpr const char* kMacroParamIndex = "PARAM_IDX";

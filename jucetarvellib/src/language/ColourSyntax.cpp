@@ -93,7 +93,9 @@ bool IsMixAmount(std::string_view text)
 class MixForm
 {
 public:
-    explicit MixForm(std::string_view text) : m_text(text), m_breaksBefore(text.size() + 1, 0)
+    explicit MixForm(std::string_view text)
+        : m_text(text)
+        , m_breaksBefore(text.size() + 1, 0)
     {
         for (size_t i = 0; i < text.size(); ++i)
         {
@@ -192,7 +194,6 @@ bool IsHexDigit(char c)
 {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
-
 
 std::optional<juce::Colour> LookupColourConstantValue(const BasicShared& context, std::string_view name)
 {

@@ -75,7 +75,8 @@ TemplateParameter::Type ParameterType(const std::string& type)
         return TemplateParameter::Type::Color;
     if (type == "index")
         return TemplateParameter::Type::Index;
-    THROW_TARVEL_EXCEPTION("<attribute>: type " + type + " is not supported. Supported types: 'double', 'string', 'color'");
+    THROW_TARVEL_EXCEPTION("<attribute>: type " + type +
+                           " is not supported. Supported types: 'double', 'string', 'color'");
 }
 
 // Gives the parameters named by the element's attributes the attributes' texts as defaults.
@@ -92,9 +93,9 @@ void OverrideDefaults(std::vector<TemplateParameter>& parameters, const rapidxml
         if (parameter == parameters.end())
         {
             TLOG("gui", CLog::Warning,
-                 "Inherited template defines an attribute \"" << name
-                     << "\" but this attribute is not defined in the base template. " << TARVEL_SOURCE_FILE_NAME << ":"
-                     << __LINE__ << " [ComponentTemplateDefinition] ");
+                 "Inherited template defines an attribute \""
+                     << name << "\" but this attribute is not defined in the base template. " << TARVEL_SOURCE_FILE_NAME
+                     << ":" << __LINE__ << " [ComponentTemplateDefinition] ");
             continue;
         }
         parameter->defaultText = std::string(ValueOf(*attribute));
@@ -105,7 +106,8 @@ void OverrideDefaults(std::vector<TemplateParameter>& parameters, const rapidxml
 
 ComponentTemplateDefinition::ComponentTemplateDefinition(const rapidxml::xml_node<>& definition,
                                                          const rapidxml::xml_node<>* templates, SShared& context)
-    : definitionNode(&definition), templatesNode(templates)
+    : definitionNode(&definition)
+    , templatesNode(templates)
 {
     for (const rapidxml::xml_node<>* child = definition.first_node("attribute"); child != nullptr;
          child = child->next_sibling("attribute"))
@@ -125,13 +127,16 @@ ComponentTemplateDefinition::ComponentTemplateDefinition(const rapidxml::xml_nod
 ComponentTemplateDefinition::ComponentTemplateDefinition(const ComponentTemplateDefinition& base,
                                                          const rapidxml::xml_node<>& inheriting,
                                                          const rapidxml::xml_node<>* templates, SShared& context)
-    : definitionNode(base.definitionNode), templatesNode(templates), parameters(base.parameters)
+    : definitionNode(base.definitionNode)
+    , templatesNode(templates)
+    , parameters(base.parameters)
 {
     if (const rapidxml::xml_node<>* style = context.GetNodeStyleOrThrow(inheriting))
         OverrideDefaults(parameters, *style);
     OverrideDefaults(parameters, inheriting);
     if (inheriting.first_node() != nullptr)
-        THROW_TARVEL_EXCEPTION("Template: defining extra XML nodes is not supported when inheriting from a base template.");
+        THROW_TARVEL_EXCEPTION(
+            "Template: defining extra XML nodes is not supported when inheriting from a base template.");
 }
 
 void LoadComponentTemplates(const rapidxml::xml_node<>& templates, SShared& context)
@@ -156,7 +161,8 @@ void LoadComponentTemplates(const rapidxml::xml_node<>& templates, SShared& cont
             if (base == context.componentTemplates.end())
                 THROW_TARVEL_EXCEPTION("template: trying to inherit from undefined template \"" + baseId + "\"");
             if (context.componentTemplates.count(name) == 0)
-                context.componentTemplates.emplace(name, ComponentTemplateDefinition(base->second, *child, &templates, context));
+                context.componentTemplates.emplace(
+                    name, ComponentTemplateDefinition(base->second, *child, &templates, context));
         }
         else if (kind == "template-xml-file")
         {
@@ -175,7 +181,9 @@ void LoadComponentTemplates(const rapidxml::xml_node<>& templates, SShared& cont
 ComponentTemplateDefinition::ComponentTemplateDefinition(const rapidxml::xml_node<>* definition,
                                                          const rapidxml::xml_node<>* templates,
                                                          std::vector<TemplateParameter> parameterList)
-    : definitionNode(definition), templatesNode(templates), parameters(std::move(parameterList))
+    : definitionNode(definition)
+    , templatesNode(templates)
+    , parameters(std::move(parameterList))
 {
 }
 
@@ -201,8 +209,7 @@ void ComponentTemplateDefinition::BindParameters(const std::map<std::string, std
             {
             case TemplateParameter::Type::Double:
                 DefineConstant(context.doubleConstants, Table::Double, parameter.name, parameter.name,
-                               ArithmeticExpression::Evaluate(text, context.doubleConstants), saved, defined,
-                               redefine);
+                               ArithmeticExpression::Evaluate(text, context.doubleConstants), saved, defined, redefine);
                 break;
             case TemplateParameter::Type::String:
                 DefineConstant(context.stringConstants, Table::String,

@@ -60,7 +60,8 @@ int64_t RangeBound(const std::string& attributeName, std::string_view text, cons
 } // namespace
 
 ForLoopVariable::ForLoopVariable(std::string variableName, std::vector<std::string>&& listValues)
-    : name(std::move(variableName)), values(std::move(listValues))
+    : name(std::move(variableName))
+    , values(std::move(listValues))
 {
     if (values.empty())
         THROW_TARVEL_EXCEPTION("<for>: " + name + " has no value.");
@@ -74,8 +75,13 @@ ForLoopVariable::ForLoopVariable(std::string variableName, std::vector<std::stri
 
 ForLoopVariable::ForLoopVariable(std::string variableName, std::string firstValue, std::string lastValue,
                                  bool isDescending, bool isInclusive, int32_t stepSize, bool isNumeric)
-    : name(std::move(variableName)), first(std::move(firstValue)), last(std::move(lastValue)),
-      descending(isDescending), inclusive(isInclusive), step(stepSize), numeric(isNumeric)
+    : name(std::move(variableName))
+    , first(std::move(firstValue))
+    , last(std::move(lastValue))
+    , descending(isDescending)
+    , inclusive(isInclusive)
+    , step(stepSize)
+    , numeric(isNumeric)
 {
 }
 
@@ -88,9 +94,8 @@ void ForLoopVariable::Publish(BasicShared& context, bool publishDoubles, bool fi
         m_publishedText = true;
         if (withDouble)
         {
-            context.AddDoubleConstant(name, IsList() ? ListValueNumber(name, current)
-                                                     : static_cast<double>(m_currentNumber),
-                                      false);
+            context.AddDoubleConstant(
+                name, IsList() ? ListValueNumber(name, current) : static_cast<double>(m_currentNumber), false);
             m_publishedDouble = true;
         }
         return;
@@ -241,8 +246,8 @@ std::vector<ForLoopVariable> ExpandForNode(const rapidxml::xml_node<>& forNode, 
 
         if (previousCount && *previousCount > 0 && *previousCount != count)
             THROW_TARVEL_EXCEPTION("<for>: All src must have the same number of values (" + std::to_string(count) +
-                                   " values for " + variableName + " conflicts with " +
-                                   std::to_string(*previousCount) + " for previous srcs.");
+                                   " values for " + variableName + " conflicts with " + std::to_string(*previousCount) +
+                                   " for previous srcs.");
         previousCount = count;
     }
 

@@ -29,7 +29,8 @@ void RemoveAttributes(XmlNode& node, std::string_view name)
 } // namespace
 
 PredefinedStyles::PredefinedStyles(SShared& context, IncludeHandler includeStyleFile)
-    : m_context(context), m_includeStyleFile(std::move(includeStyleFile))
+    : m_context(context)
+    , m_includeStyleFile(std::move(includeStyleFile))
 {
     m_documents.push_back(std::make_unique<rapidxml::xml_document<>>());
 }
@@ -137,8 +138,8 @@ void PredefinedStyles::ReleaseDocuments()
 
 rapidxml::xml_node<>* PredefinedStyles::CopyResolvingConstants(const rapidxml::xml_node<>& source)
 {
-    return CloneNodeResolvingConstants(*m_documents.front(), NameOf(source), nullptr, source,
-                                       m_context.stringConstants, m_context.dollarSyntax);
+    return CloneNodeResolvingConstants(*m_documents.front(), NameOf(source), nullptr, source, m_context.stringConstants,
+                                       m_context.dollarSyntax);
 }
 
 bool PredefinedStyles::ConditionCounts(const rapidxml::xml_node<>& ifNode) const

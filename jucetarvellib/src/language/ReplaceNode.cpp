@@ -55,8 +55,8 @@ int64_t IndexValue(const XmlAttribute* attribute, const DoubleConstantMap& const
         return 0;
     const double value = std::trunc(ArithmeticExpression::Evaluate(ValueOf(*attribute), constants));
     if (!(value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<int32_t>::max()))
-        THROW_TARVEL_EXCEPTION("<replace>: " + std::string(NameOf(*attribute)) + " is out of range: " +
-                               std::string(ValueOf(*attribute)));
+        THROW_TARVEL_EXCEPTION("<replace>: " + std::string(NameOf(*attribute)) +
+                               " is out of range: " + std::string(ValueOf(*attribute)));
     return static_cast<int64_t>(value);
 }
 

@@ -125,7 +125,9 @@ void SShared::SpendExpansionBudget(uint64_t passes)
     expansionBudget -= passes;
 }
 
-SShared::IncludeScope::IncludeScope(SShared& context, const std::string& path) : m_context(context), m_path(path)
+SShared::IncludeScope::IncludeScope(SShared& context, const std::string& path)
+    : m_context(context)
+    , m_path(path)
 {
     if (std::find(context.openIncludes.begin(), context.openIncludes.end(), path) != context.openIncludes.end())
         THROW_TARVEL_EXCEPTION("Description file " + path + " includes itself");

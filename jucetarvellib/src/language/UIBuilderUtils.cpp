@@ -33,7 +33,8 @@ constexpr std::string_view kTemplatePrefix = "template:";
 class DepthScope
 {
 public:
-    explicit DepthScope(SShared& context) : m_context(context)
+    explicit DepthScope(SShared& context)
+        : m_context(context)
     {
         if (context.expansionDepth >= SShared::kMaxExpansionDepth)
             THROW_TARVEL_EXCEPTION("Description nodes nested too deeply: more than " +
@@ -73,7 +74,10 @@ void StartArrayTimer(std::optional<Tarvel::CTiming>& timer, const XmlNode& array
 class WithScope
 {
 public:
-    explicit WithScope(SShared& context) : m_context(context) {}
+    explicit WithScope(SShared& context)
+        : m_context(context)
+    {
+    }
     ~WithScope()
     {
         for (const std::string& name : m_strings)
@@ -121,7 +125,9 @@ class TemplateUseScope
 public:
     TemplateUseScope(SShared& context, const std::string& id, const ComponentTemplateDefinition& definition,
                      const std::map<std::string, std::string>& arguments)
-        : m_context(context), m_definition(definition), m_previousGuard(context.nodeExpansionGuard)
+        : m_context(context)
+        , m_definition(definition)
+        , m_previousGuard(context.nodeExpansionGuard)
     {
         m_definition.BindParameters(arguments, m_saved, context);
         context.activeTemplates.push_back(id);
@@ -244,8 +250,7 @@ void ExpandNode(const rapidxml::xml_node<>* node, SShared& context, std::string_
         {
             std::optional<Tarvel::CTiming> timer;
             StartArrayTimer(timer, *child, *node, flags);
-            RunForLoop(*child, context, publishDoubles,
-                       [&] { ExpandNode(child, context, filter, callback, flags); });
+            RunForLoop(*child, context, publishDoubles, [&] { ExpandNode(child, context, filter, callback, flags); });
         }
         else if (tag.size() > kTemplatePrefix.size() && tag.starts_with(kTemplatePrefix))
         {

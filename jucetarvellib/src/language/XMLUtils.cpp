@@ -110,8 +110,8 @@ XmlNode* CloneOne(rapidxml::xml_document<>& document, std::string_view name, con
          attribute = attribute->next_attribute())
     {
         const std::string value(ValueOf(*attribute));
-        const std::string resolved = dollarSyntax ? ExpandConstantReferences(value, constants)
-                                                  : ExpandConstantsByName(value, constants);
+        const std::string resolved =
+            dollarSyntax ? ExpandConstantReferences(value, constants) : ExpandConstantsByName(value, constants);
         const std::string_view attributeName = NameOf(*attribute);
         copy->append_attribute(document.allocate_attribute(AllocateText(document, attributeName),
                                                            AllocateText(document, resolved), attributeName.size(),

@@ -366,26 +366,26 @@ bool MidiConfigManager::SaveMIDIConfigs(const std::string& path, bool fallback)
     if (fallback)
         StoreCurrentMidiConfigIfModified(true);
     return WriteConfigFile(path, [&](rapidxml::xml_document<>& document, rapidxml::xml_node<>* root) {
-            AppendAttribute(document, root, "version", "2");
-            if (!fallback)
+        AppendAttribute(document, root, "version", "2");
+        if (!fallback)
+        {
+            rapidxml::xml_node<>* defaults = CreateXmlNode(document, "defaultmidiconfig", root);
+            AppendAttribute(document, defaults, "deprecated", "1");
+            AppendAttribute(document, defaults, "name", m_defaultConfig.name);
+            AppendAttribute(document, defaults, "factory", m_defaultConfig.factory ? "1" : "0");
+            for (size_t row = 0; row < m_remembered.size(); ++row)
             {
-                rapidxml::xml_node<>* defaults = CreateXmlNode(document, "defaultmidiconfig", root);
-                AppendAttribute(document, defaults, "deprecated", "1");
-                AppendAttribute(document, defaults, "name", m_defaultConfig.name);
-                AppendAttribute(document, defaults, "factory", m_defaultConfig.factory ? "1" : "0");
-                for (size_t row = 0; row < m_remembered.size(); ++row)
-                {
-                    if (m_remembered[row].empty())
-                        continue;
-                    rapidxml::xml_node<>* remembered = CreateXmlNode(document, "defaultconfigcontrollers", root);
-                    AppendAttribute(document, remembered, "midicontrollername", ControllerModels()[row]);
-                    AppendAttribute(document, remembered, "config", m_remembered[row]);
-                }
+                if (m_remembered[row].empty())
+                    continue;
+                rapidxml::xml_node<>* remembered = CreateXmlNode(document, "defaultconfigcontrollers", root);
+                AppendAttribute(document, remembered, "midicontrollername", ControllerModels()[row]);
+                AppendAttribute(document, remembered, "config", m_remembered[row]);
             }
-            const ConfigList configs = fallback ? m_fallbackConfigs : m_configs;
-            for (const MidiAssignmentConfig& config : configs)
-                if (fallback || !config.IsFactory())
-                    WriteMidiConfigElement(document, root, config, fallback);
+        }
+        const ConfigList configs = fallback ? m_fallbackConfigs : m_configs;
+        for (const MidiAssignmentConfig& config : configs)
+            if (fallback || !config.IsFactory())
+                WriteMidiConfigElement(document, root, config, fallback);
     });
 }
 

@@ -20,7 +20,10 @@ public:
         BlurVertical = 2,
     };
 
-    explicit BlurableComponent(const std::string& title) : SmartComponent(title) {}
+    explicit BlurableComponent(const std::string& title)
+        : SmartComponent(title)
+    {
+    }
 
     int blurDirection = BlurNone;
     float blurAmount = 0.0f;

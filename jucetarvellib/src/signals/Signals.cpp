@@ -97,8 +97,7 @@ bool Signals::IsRegistered(std::string_view name) const
 {
     if (m_signals.find(name) == m_signals.end())
         return false;
-    SIGNALS_LOG_BARE("internal", CLog::Warning,
-                     "[RegisterSignal] signal is registered for the second time : " << name);
+    SIGNALS_LOG_BARE("internal", CLog::Warning, "[RegisterSignal] signal is registered for the second time : " << name);
     return true;
 }
 
@@ -206,7 +205,8 @@ bool SignalConnector::CheckConnection(const std::string& signalName, const std::
     if (signal.type == slot.type)
         return true;
     SIGNALS_LOG_LOCATED("description", CLog::Error, "CheckConnection",
-                        "The signal type " << SignatureTypeNames[signal.type] << " is not compatible with the slot type "
+                        "The signal type " << SignatureTypeNames[signal.type]
+                                           << " is not compatible with the slot type "
                                            << SignatureTypeNames[slot.type]);
     return false;
 }
@@ -229,9 +229,8 @@ bool SignalConnector::ConnectWithAdapter(const std::string& signalName, const st
         return false;
     }
     return CallWithSignature(signal.type, [&]<typename S>() {
-        return CallWithSignature(slot.type, [&]<typename T>() {
-            return ConnectAdapted<S, T>(m_signals, m_slots, signal, slot, arguments);
-        });
+        return CallWithSignature(
+            slot.type, [&]<typename T>() { return ConnectAdapted<S, T>(m_signals, m_slots, signal, slot, arguments); });
     });
 }
 
@@ -281,8 +280,8 @@ bool SignalConnector::TokenizeAdapterArgs(std::string_view arguments, std::vecto
     // Messages show the list without its trailing blanks.
     const std::string_view text = arguments.substr(0, last + 1);
 
-#define SIGNALS_LIST_ERROR(reason)                                                                                 \
-    SIGNALS_LOG_LOCATED("description", CLog::Error, "TokenizeAdapterArgs",                                        \
+#define SIGNALS_LIST_ERROR(reason)                                                                                     \
+    SIGNALS_LOG_LOCATED("description", CLog::Error, "TokenizeAdapterArgs",                                             \
                         "Bad argument list: " << slotName << "(" << text << ")" << reason)
 
     if (text.back() == ',')

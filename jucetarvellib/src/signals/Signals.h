@@ -64,19 +64,19 @@ inline constexpr int SignatureTypeCount = 13;
 extern const char* const SignatureTypeNames[SignatureTypeCount];
 
 // Every signature with its code, in code order: X(code, signature).
-#define TARVEL_SIGNAL_SIGNATURES(X)                                                                                  \
-    X(e_void_void, void())                                                                                         \
-    X(e_void_int, void(int))                                                                                       \
-    X(e_void_int_int, void(int, int))                                                                              \
-    X(e_void_int_int_int, void(int, int, int))                                                                     \
-    X(e_void_int_float, void(int, float))                                                                          \
-    X(e_void_string, void(const std::string&))                                                                     \
-    X(e_void_string_string, void(const std::string&, const std::string&))                                          \
-    X(e_void_string_int, void(const std::string&, int))                                                            \
-    X(e_void_string_int_int, void(const std::string&, int, int))                                                   \
-    X(e_void_double, void(double))                                                                                 \
-    X(e_void_double_double, void(double, double))                                                                  \
-    X(e_void_double_int, void(double, int))                                                                        \
+#define TARVEL_SIGNAL_SIGNATURES(X)                                                                                    \
+    X(e_void_void, void())                                                                                             \
+    X(e_void_int, void(int))                                                                                           \
+    X(e_void_int_int, void(int, int))                                                                                  \
+    X(e_void_int_int_int, void(int, int, int))                                                                         \
+    X(e_void_int_float, void(int, float))                                                                              \
+    X(e_void_string, void(const std::string&))                                                                         \
+    X(e_void_string_string, void(const std::string&, const std::string&))                                              \
+    X(e_void_string_int, void(const std::string&, int))                                                                \
+    X(e_void_string_int_int, void(const std::string&, int, int))                                                       \
+    X(e_void_double, void(double))                                                                                     \
+    X(e_void_double_double, void(double, double))                                                                      \
+    X(e_void_double_int, void(double, int))                                                                            \
     X(e_void_string_double, void(const std::string&, double))
 
 // Code of a signature; undefined for any other signature, so that using one fails to compile.
@@ -86,16 +86,16 @@ struct SignatureCode;
 template <SignatureType Code>
 struct SignatureOf;
 
-#define TARVEL_SIGNATURE_TRAITS(code, ...)                                                                           \
-    template <>                                                                                                    \
-    struct SignatureCode<__VA_ARGS__>                                                                              \
-    {                                                                                                              \
-        static constexpr SignatureType value = code;                                                               \
-    };                                                                                                             \
-    template <>                                                                                                    \
-    struct SignatureOf<code>                                                                                       \
-    {                                                                                                              \
-        using type = __VA_ARGS__;                                                                                  \
+#define TARVEL_SIGNATURE_TRAITS(code, ...)                                                                             \
+    template <>                                                                                                        \
+    struct SignatureCode<__VA_ARGS__>                                                                                  \
+    {                                                                                                                  \
+        static constexpr SignatureType value = code;                                                                   \
+    };                                                                                                                 \
+    template <>                                                                                                        \
+    struct SignatureOf<code>                                                                                           \
+    {                                                                                                                  \
+        using type = __VA_ARGS__;                                                                                      \
     };
 TARVEL_SIGNAL_SIGNATURES(TARVEL_SIGNATURE_TRAITS)
 #undef TARVEL_SIGNATURE_TRAITS
@@ -234,7 +234,11 @@ private:
 class SignalConnector
 {
 public:
-    SignalConnector(Signals* signals, Slots* slots) : m_signals(signals), m_slots(slots) {}
+    SignalConnector(Signals* signals, Slots* slots)
+        : m_signals(signals)
+        , m_slots(slots)
+    {
+    }
     virtual ~SignalConnector() = default;
 
     // The slot text is a slot name, or a slot name followed by an argument list in
@@ -257,8 +261,7 @@ public:
     static bool Connect(Signals* signals, Slots* slots, const SignalSlotEntry& signal, const SignalSlotEntry& slot,
                         std::function<Sig> function);
 
-    static bool Disconnect(Signals* signals, Slots* slots, const SignalSlotEntry& signal,
-                           const SignalSlotEntry& slot);
+    static bool Disconnect(Signals* signals, Slots* slots, const SignalSlotEntry& signal, const SignalSlotEntry& slot);
 
     bool ConnectWithAdapter(const std::string& signalName, const std::string& slotName, std::string_view arguments);
 
@@ -291,8 +294,8 @@ bool SignalConnector::CallWithSignature(SignatureType code, Callable&& callable)
 {
     switch (code)
     {
-#define TARVEL_SIGNATURE_CASE(code, ...)                                                                             \
-    case code:                                                                                                     \
+#define TARVEL_SIGNATURE_CASE(code, ...)                                                                               \
+    case code:                                                                                                         \
         return callable.template operator()<__VA_ARGS__>();
         TARVEL_SIGNAL_SIGNATURES(TARVEL_SIGNATURE_CASE)
 #undef TARVEL_SIGNATURE_CASE

@@ -103,8 +103,8 @@ inline const V& PickArgument(int source, const V& constant, std::index_sequence<
 // SignalArgs: "$1" to "$3" as a reference to a signal argument of exactly type T, any
 // other token as a constant of T. Logs and answers false on failure.
 template <typename T, typename... SignalArgs>
-bool ParseAdapterArg(std::string_view token, T& value, int& source, size_t slotArgNumber,
-                     const std::string& signalName, const std::string& slotName)
+bool ParseAdapterArg(std::string_view token, T& value, int& source, size_t slotArgNumber, const std::string& signalName,
+                     const std::string& slotName)
 {
     source = 0;
     if (const int number = SignalsDetail::ReferenceNumber(token))
@@ -148,8 +148,8 @@ public:
 private:
     // Stops at the first parameter that does not bind.
     template <typename... SignalArgs, size_t... I>
-    bool ParseEach(void (*)(SignalArgs...), const std::vector<std::string_view>& tokens,
-                   const std::string& signalName, const std::string& slotName, std::index_sequence<I...>)
+    bool ParseEach(void (*)(SignalArgs...), const std::vector<std::string_view>& tokens, const std::string& signalName,
+                   const std::string& slotName, std::index_sequence<I...>)
     {
         return (ParseAdapterArg<std::tuple_element_t<I, Values>, SignalArgs...>(
                     tokens[I], std::get<I>(m_values), m_sources[I], I + 1, signalName, slotName) &&
@@ -169,7 +169,8 @@ class SignalForwarder<void(SignalArgs...), void(Params...)>
 {
 public:
     SignalForwarder(std::function<void(Params...)> slot, SignalAdapter<void(Params...)> adapter)
-        : m_slot(std::move(slot)), m_adapter(std::move(adapter))
+        : m_slot(std::move(slot))
+        , m_adapter(std::move(adapter))
     {
     }
 
@@ -213,8 +214,8 @@ bool SignalConnector::ConnectAdapted(Signals* signals, Slots* slots, const Signa
 
 // Explicit instances of every adapter connection from signals of one signature: define
 // TARVEL_ADAPTER_SIGNAL to that signature, then expand this.
-#define TARVEL_ADAPTER_INSTANCE(code, ...)                                                                           \
-    template bool SignalConnector::ConnectAdapted<TARVEL_ADAPTER_SIGNAL, __VA_ARGS__>(                             \
+#define TARVEL_ADAPTER_INSTANCE(code, ...)                                                                             \
+    template bool SignalConnector::ConnectAdapted<TARVEL_ADAPTER_SIGNAL, __VA_ARGS__>(                                 \
         Signals*, Slots*, const SignalSlotEntry&, const SignalSlotEntry&, std::string_view);
 #define TARVEL_INSTANTIATE_ADAPTERS_FROM_SIGNAL() TARVEL_SIGNAL_SIGNATURES(TARVEL_ADAPTER_INSTANCE)
 

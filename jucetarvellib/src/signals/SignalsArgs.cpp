@@ -146,13 +146,14 @@ bool ParseConstant(std::string_view token, std::string& value, size_t slotArgNum
 void LogArgumentCount(const std::string& slotName, size_t expected, size_t got)
 {
     SIGNALS_LOG_LOCATED("description", CLog::Error, "ParseAdapterArgs",
-                        "Bad number of arguments for slot " << slotName << ". Expected " << expected << ", got "
-                                                            << got << ".");
+                        "Bad number of arguments for slot " << slotName << ". Expected " << expected << ", got " << got
+                                                            << ".");
 }
 
 void LogEmptySlotFunction()
 {
-    SIGNALS_LOG_BARE("internal", CLog::Error, "[SignalConnector::Connect] any_cast<boost::signals2::slot<??? *> failed ");
+    SIGNALS_LOG_BARE("internal", CLog::Error,
+                     "[SignalConnector::Connect] any_cast<boost::signals2::slot<??? *> failed ");
 }
 
 } // namespace Tarvel::JuceTarvelLib::DeclarativeUI::SignalsDetail

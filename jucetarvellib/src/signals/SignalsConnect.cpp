@@ -85,8 +85,8 @@ bool SignalConnector::Connect(Signals* signals, Slots* slots, const SignalSlotEn
     return true;
 }
 
-#define TARVEL_CONNECT_INSTANCE(code, ...)                                                                           \
-    template bool SignalConnector::Connect<__VA_ARGS__>(Signals*, Slots*, const SignalSlotEntry&,                  \
+#define TARVEL_CONNECT_INSTANCE(code, ...)                                                                             \
+    template bool SignalConnector::Connect<__VA_ARGS__>(Signals*, Slots*, const SignalSlotEntry&,                      \
                                                         const SignalSlotEntry&, std::function<__VA_ARGS__>);
 TARVEL_SIGNAL_SIGNATURES(TARVEL_CONNECT_INSTANCE)
 #undef TARVEL_CONNECT_INSTANCE
@@ -149,7 +149,8 @@ bool SignalConnector::Disconnect(Signals* signals, Slots* slots, const SignalSlo
             return true;
         }
     }
-    SIGNALS_LOG_BARE("internal", CLog::Error, "[SignalConnector::Disconnect] connection does not exist " << signal.name);
+    SIGNALS_LOG_BARE("internal", CLog::Error,
+                     "[SignalConnector::Disconnect] connection does not exist " << signal.name);
     return false;
 }
 

@@ -49,9 +49,9 @@ juce::Colour TextColourOn(juce::Colour focusColour)
 }
 
 TutoFocusComponent::TutoFocusComponent(const std::string& name, SShared* buildContext)
-    : OpenGLRenderedSmartComponent(name),
-      ISmartComponentListener(name + "_Listener"),
-      builder(buildContext)
+    : OpenGLRenderedSmartComponent(name)
+    , ISmartComponentListener(name + "_Listener")
+    , builder(buildContext)
 {
     SetOpenGLRendered(true);
     RegisterSlot<void(int)>("ViewportScrolled", std::function<void(int)>([this](int) { UpdateFocusArea(); }));
@@ -154,9 +154,10 @@ void TutoFocusComponent::PlaceTooltipsOf(const TutoZone& zone)
         tooltip.parentName = zone.parentName;
         if (!tooltip.autoPlaced)
         {
-            const int d = static_cast<int>(std::lround(scale * static_cast<float>(zone.designRect.y - tooltip.designRect.y)));
-            tooltip.scaledRect.y = d >= 0 ? zone.displayRect.y - d
-                                          : zone.displayRect.y + zone.displayRect.h - zone.scaledRect.h - d;
+            const int d =
+                static_cast<int>(std::lround(scale * static_cast<float>(zone.designRect.y - tooltip.designRect.y)));
+            tooltip.scaledRect.y =
+                d >= 0 ? zone.displayRect.y - d : zone.displayRect.y + zone.displayRect.h - zone.scaledRect.h - d;
         }
         else
         {
@@ -199,7 +200,8 @@ void TutoFocusComponent::PositionZones(std::vector<TutoZone>& list, bool stepZon
                 zone.displayRect.y = parentTop.y;
                 zone.displayRect.h += inContent.y - std::abs(pos.y);
             }
-            limit = getLocalPoint(parent->getParentComponent(), juce::Point<int>(parent->getX(), parent->getBottom())).y;
+            limit =
+                getLocalPoint(parent->getParentComponent(), juce::Point<int>(parent->getX(), parent->getBottom())).y;
         }
         if (zone.displayRect.y + zone.displayRect.h > limit)
             zone.displayRect.h = limit - zone.displayRect.y;
@@ -317,8 +319,8 @@ void TutoFocusComponent::LayOutHoveredTooltips(TutoZone& zone)
         juce::GlyphArrangement glyphs;
         if (!tooltip.autoPlaced)
             glyphs.addJustifiedText(font, juce::String(tooltip.text), static_cast<float>(tooltip.scaledRect.x),
-                                    static_cast<float>(tooltip.scaledRect.y),
-                                    static_cast<float>(tooltip.scaledRect.w), juce::Justification::centred);
+                                    static_cast<float>(tooltip.scaledRect.y), static_cast<float>(tooltip.scaledRect.w),
+                                    juce::Justification::centred);
         else
         {
             glyphs.addJustifiedText(font, juce::String(tooltip.text), static_cast<float>(zone.scaledRect.x), 0.0f,

@@ -75,9 +75,9 @@ juce::Font FontOf(const TutoTextStyle& style, float height)
 } // namespace
 
 TutoListComponent::TutoListComponent(const std::string& name, const TutoTextStyles& textStyles)
-    : SmartComponent(name),
-      ISmartComponentListener(name + "_Listener"),
-      styles(textStyles)
+    : SmartComponent(name)
+    , ISmartComponentListener(name + "_Listener")
+    , styles(textStyles)
 {
 }
 
@@ -262,8 +262,8 @@ void TutoListComponent::onSmartComponentDeleted(SmartComponent* component)
 }
 
 TutoTextDisplay::TutoTextDisplay(const std::string& name, const TutoTextStyles& textStyles)
-    : SmartComponent(name),
-      styles(textStyles)
+    : SmartComponent(name)
+    , styles(textStyles)
 {
 }
 
@@ -294,10 +294,9 @@ void TutoTextDisplay::Layout()
             child->SetImageAttribute("bg-image", "bitmap/tutorials/" + paragraph.text, false);
             const juce::Image image = child->GetImageAttribute("bg-image");
             // An image that did not load has no width to scale by: its row has no height.
-            const int height = image.getWidth() > 0
-                                   ? static_cast<int>(static_cast<double>(image.getHeight()) *
-                                                      (static_cast<double>(width) / image.getWidth()))
-                                   : 0;
+            const int height = image.getWidth() > 0 ? static_cast<int>(static_cast<double>(image.getHeight()) *
+                                                                       (static_cast<double>(width) / image.getWidth()))
+                                                    : 0;
             child->setBounds(0, y, width, height);
             y += height;
         }

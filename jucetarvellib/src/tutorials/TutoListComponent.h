@@ -42,8 +42,7 @@ struct TutoTextStyle
 using TutoTextStyles = std::array<TutoTextStyle, 11>;
 
 // The styles of a node's children named "title" ... "above-header"; withTextX for the list.
-TutoTextStyles ReadTutoTextStyles(const rapidxml::xml_node<>& node, DeclarativeUI::SShared& context,
-                                  bool withTextX);
+TutoTextStyles ReadTutoTextStyles(const rapidxml::xml_node<>& node, DeclarativeUI::SShared& context, bool withTextX);
 // The height of the text laid out at (0, 0) over that width (all glyphs, blanks included).
 float MeasureTextHeight(const std::string& text, const juce::Font& font, float width, juce::Justification justify);
 

@@ -57,9 +57,9 @@ int ShowZoneMenu(const TutoZone&)
 } // namespace
 
 TutoZoneSelection::TutoZoneSelection(const std::string& name)
-    : SmartComponent(name),
-      ISmartComponentListener(name + "_Listener"),
-      showMenu(ShowZoneMenu)
+    : SmartComponent(name)
+    , ISmartComponentListener(name + "_Listener")
+    , showMenu(ShowZoneMenu)
 {
     SetOpenGLRendered(true);
     RegisterSlot<void(int)>("ViewportScrolled", std::function<void(int)>([](int) {}));
@@ -111,8 +111,7 @@ void TutoZoneSelection::mouseMove(const juce::MouseEvent& e)
     const Point p = ToPoint(e.position);
     const int scrollY = ScrollY();
     for (const TutoZone& zone : zones)
-        if (const ZoneDragMode hovered = HoveredHandle(HandlesOf(zone.scaledRect, scrollY), p);
-            hovered != kZoneNoDrag)
+        if (const ZoneDragMode hovered = HoveredHandle(HandlesOf(zone.scaledRect, scrollY), p); hovered != kZoneNoDrag)
         {
             SetCursor(CursorOf(hovered));
             return;

@@ -101,10 +101,10 @@ struct TutorialAction::PreSignals
 };
 
 TutorialAction::TutorialAction()
-    : ISmartComponentListener("Tutorial"),
-      IViewControlled(nullptr, std::vector<int32_t>{}, nullptr),
-      title("Tutorial"),
-      m_preSignals(std::make_unique<PreSignals>())
+    : ISmartComponentListener("Tutorial")
+    , IViewControlled(nullptr, std::vector<int32_t>{}, nullptr)
+    , title("Tutorial")
+    , m_preSignals(std::make_unique<PreSignals>())
 {
     RegisterSignalsAndSlots();
 }
@@ -113,18 +113,18 @@ TutorialAction::TutorialAction(const std::string& actionTitle, const std::string
                                IPresetManager* manager, const std::vector<int32_t>& ids,
                                const std::vector<Tutorial>& tutos, SShared* buildContext, const std::string& folder,
                                bool categories, const std::string& newsName)
-    : ISmartComponentListener(actionTitle),
-      IViewControlled(buildContext != nullptr ? buildContext->parameterControllerGenerator : nullptr, ids, nullptr),
-      context(buildContext),
-      presetManager(manager),
-      tutorials(tutos),
-      hasCategories(categories),
-      newsTutoName(newsName),
-      paramIds(ids),
-      tutosFolder(folder),
-      listTitle(listTitleText),
-      title(actionTitle),
-      m_preSignals(std::make_unique<PreSignals>())
+    : ISmartComponentListener(actionTitle)
+    , IViewControlled(buildContext != nullptr ? buildContext->parameterControllerGenerator : nullptr, ids, nullptr)
+    , context(buildContext)
+    , presetManager(manager)
+    , tutorials(tutos)
+    , hasCategories(categories)
+    , newsTutoName(newsName)
+    , paramIds(ids)
+    , tutosFolder(folder)
+    , listTitle(listTitleText)
+    , title(actionTitle)
+    , m_preSignals(std::make_unique<PreSignals>())
 {
     RegisterSignalsAndSlots();
 }

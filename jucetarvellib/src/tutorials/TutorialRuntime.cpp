@@ -267,7 +267,8 @@ void TutorialAction::onAllGUILoaded()
             return true;
         },
         true, true);
-    popup.SetButton(1, "No", [] { return true; }, true, true);
+    popup.SetButton(
+        1, "No", [] { return true; }, true, true);
     SmartComponent* parent = popup.FindSmartParent();
     if (parent == nullptr)
         return;
@@ -374,7 +375,7 @@ bool TutorialAction::GoToStep(int direction)
     currentStep = &steps[index];
     if (listComponent->nextButton != nullptr)
         listComponent->nextButton->SetText(index + 1 == steps.size() ? std::string("Close")
-                                                                      : listComponent->savedNextText);
+                                                                     : listComponent->savedNextText);
     if (!ExecuteAction(currentStep))
         return false;
     ShowStep(*currentStep, index);
@@ -517,7 +518,8 @@ void TutorialAction::LaunchTutoWithWarning(int id)
             return true;
         },
         true, true);
-    popup.SetButton(1, "Cancel", [] { return true; }, true, true);
+    popup.SetButton(
+        1, "Cancel", [] { return true; }, true, true);
     popup.Show();
 }
 

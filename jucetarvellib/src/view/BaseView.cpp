@@ -37,7 +37,9 @@ void BaseView::RebuildHelper::timerCallback()
     stopTimer();
 }
 
-BaseView::BaseView(ViewComp* viewComp) : SmartComponent("JUCE_BASE_VIEW"), m_viewComp(viewComp)
+BaseView::BaseView(ViewComp* viewComp)
+    : SmartComponent("JUCE_BASE_VIEW")
+    , m_viewComp(viewComp)
 {
     CLog::Log("gui", CLog::Notice, "CTOR BaseView");
     m_xmlFileCopies = ReadXmlFileCopies(GetXmlFileCopiesPath());

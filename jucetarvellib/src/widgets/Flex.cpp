@@ -24,10 +24,10 @@ namespace
 {
 using NameTable = std::initializer_list<std::pair<const char*, int>>;
 
-const NameTable kJustification{{"flex-start", 0}, {"flex-end", 1},     {"center", 2},
+const NameTable kJustification{{"flex-start", 0},    {"flex-end", 1},     {"center", 2},
                                {"space-between", 3}, {"space-around", 4}, {"space-evenly", 5}};
-const NameTable kAlignContent{{"stretch", 0},       {"flex-start", 1},   {"flex-end", 2},
-                              {"center", 3},        {"space-between", 4}, {"space-around", 5}};
+const NameTable kAlignContent{{"stretch", 0}, {"flex-start", 1},    {"flex-end", 2},
+                              {"center", 3},  {"space-between", 4}, {"space-around", 5}};
 const NameTable kAlignItems{{"stretch", 0}, {"flex-start", 1}, {"flex-end", 2}, {"center", 3}};
 const NameTable kWrap{{"no-wrap", 0}, {"wrap", 1}, {"wrapReverse", 2}};
 
@@ -41,9 +41,9 @@ int LookUp(const char* attribute, const std::string& value, const NameTable& nam
 
 uint32_t SteadyMilliseconds()
 {
-    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                     std::chrono::steady_clock::now().time_since_epoch())
-                                     .count());
+    return static_cast<uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
 }
 
 float Scaled(int32_t value, float scale)
@@ -98,19 +98,20 @@ void Flex::ReadAttributes(const XmlNode& node, SShared& context, const XmlNode* 
         return attribute == nullptr ? current : ReadNodeAttribute(attribute, NameOf(node), context.doubleConstants);
     };
     const char* justifyName = horizontal ? "horizontal-align" : "vertical-align";
-    box.justifyContent =
-        static_cast<juce::FlexBox::JustifyContent>(LookUp(justifyName, text(justifyName, "flex-start"), kJustification));
-    box.alignContent =
-        static_cast<juce::FlexBox::AlignContent>(LookUp("align-content", text("align-content", "flex-start"), kAlignContent));
-    box.alignItems = static_cast<juce::FlexBox::AlignItems>(LookUp("align-items", text("align-items", "stretch"), kAlignItems));
+    box.justifyContent = static_cast<juce::FlexBox::JustifyContent>(
+        LookUp(justifyName, text(justifyName, "flex-start"), kJustification));
+    box.alignContent = static_cast<juce::FlexBox::AlignContent>(
+        LookUp("align-content", text("align-content", "flex-start"), kAlignContent));
+    box.alignItems =
+        static_cast<juce::FlexBox::AlignItems>(LookUp("align-items", text("align-items", "stretch"), kAlignItems));
     box.flexWrap = static_cast<juce::FlexBox::Wrap>(LookUp("wrap", text("wrap", "no-wrap"), kWrap));
     ignoreChildrenVisibility = flag("ignore-visible-state", ignoreChildrenVisibility);
     ignoreOwnVisibility = flag("ignore-own-visible-state", ignoreOwnVisibility);
     containerForceScaleResize = flag("force-scale-resize", containerForceScaleResize);
     const bool reverse = flag("reverse", false);
-    box.flexDirection = horizontal ? (reverse ? juce::FlexBox::Direction::rowReverse : juce::FlexBox::Direction::row)
-                                   : (reverse ? juce::FlexBox::Direction::columnReverse
-                                              : juce::FlexBox::Direction::column);
+    box.flexDirection = horizontal
+                            ? (reverse ? juce::FlexBox::Direction::rowReverse : juce::FlexBox::Direction::row)
+                            : (reverse ? juce::FlexBox::Direction::columnReverse : juce::FlexBox::Direction::column);
     if (const XmlAttribute* adapt = GetAttribute("adapt-to-children-length", &node, style))
     {
         const double value = ArithmeticExpression::Evaluate(ValueOf(*adapt), context.doubleConstants);
@@ -335,8 +336,8 @@ juce::FlexItem Flex::MakeFlexItem(SmartComponent& child) const
     item.flexShrink = 1.0f;
     item.flexBasis = 0.0f;
     item.alignSelf = static_cast<juce::FlexItem::AlignSelf>(child.alignSelf);
-    const bool row = box.flexDirection == juce::FlexBox::Direction::row ||
-                     box.flexDirection == juce::FlexBox::Direction::rowReverse;
+    const bool row =
+        box.flexDirection == juce::FlexBox::Direction::row || box.flexDirection == juce::FlexBox::Direction::rowReverse;
     if (child.flex <= -1)
     {
         item.width = static_cast<float>(ComputeItemWidth(child));
@@ -420,8 +421,8 @@ int Flex::ComputeContentLength() const
         return 1;
     if (box.flexWrap == juce::FlexBox::Wrap::noWrap)
     {
-        const juce::FlexItem& item = lengthFromLastItem ? box.items.getReference(box.items.size() - 1)
-                                                        : box.items.getReference(0);
+        const juce::FlexItem& item =
+            lengthFromLastItem ? box.items.getReference(box.items.size() - 1) : box.items.getReference(0);
         const juce::Component* child = item.associatedComponent;
         if (child == nullptr)
             return 1;
@@ -484,43 +485,61 @@ const AttributeTable& Flex::GetAttributeDescriptors() const
                          box.flexDirection == juce::FlexBox::Direction::rowReverse;
         AttributeTable made(SmartComponent::GetAttributeDescriptors(), row ? "flex-horizontal" : "flex-vertical");
         const auto addInt = [&made](const char* name, int32_t defaultValue, auto get, auto set) {
-            made.Add(name, {AttributeType::Int, int64_t{defaultValue},
-                            [get](const AttributesHolder& h) { return AttributeValue(int64_t{get(static_cast<const Flex&>(h))}); },
-                            [set](AttributesHolder& h, const AttributeValue& v) { set(static_cast<Flex&>(h), v.ToIntChecked()); },
-                            {}, AttributeFlagNone});
+            made.Add(
+                name,
+                {AttributeType::Int,
+                 int64_t{defaultValue},
+                 [get](const AttributesHolder& h) { return AttributeValue(int64_t{get(static_cast<const Flex&>(h))}); },
+                 [set](AttributesHolder& h, const AttributeValue& v) { set(static_cast<Flex&>(h), v.ToIntChecked()); },
+                 {},
+                 AttributeFlagNone});
         };
         const auto addBool = [&made](const char* name, bool defaultValue, bool Flex::*member) {
-            made.Add(name, {AttributeType::Bool, defaultValue,
-                            [member](const AttributesHolder& h) { return AttributeValue(static_cast<const Flex&>(h).*member); },
-                            [member](AttributesHolder& h, const AttributeValue& v) { static_cast<Flex&>(h).*member = v.ToBoolChecked(); },
-                            {}, AttributeFlagNone});
+            made.Add(name, {AttributeType::Bool,
+                            defaultValue,
+                            [member](const AttributesHolder& h) {
+                                return AttributeValue(static_cast<const Flex&>(h).*member);
+                            },
+                            [member](AttributesHolder& h, const AttributeValue& v) {
+                                static_cast<Flex&>(h).*member = v.ToBoolChecked();
+                            },
+                            {},
+                            AttributeFlagNone});
         };
-        addInt("direction", 0, [](const Flex& f) { return static_cast<int32_t>(f.box.flexDirection); },
-               [](Flex& f, int32_t v) {
-                   f.box.flexDirection = static_cast<juce::FlexBox::Direction>(v);
-                   f.DeriveAdaptationFlags();
-               });
-        addInt("wrap", 0, [](const Flex& f) { return static_cast<int32_t>(f.box.flexWrap); },
-               [](Flex& f, int32_t v) {
-                   f.box.flexWrap = static_cast<juce::FlexBox::Wrap>(v);
-                   f.DeriveAdaptationFlags();
-               });
-        addInt("vertical-align", 0, [](const Flex& f) { return static_cast<int32_t>(f.box.alignContent); },
-               [](Flex& f, int32_t v) { f.box.alignContent = static_cast<juce::FlexBox::AlignContent>(v); });
-        addInt("align-items", 0, [](const Flex& f) { return static_cast<int32_t>(f.box.alignItems); },
-               [](Flex& f, int32_t v) { f.box.alignItems = static_cast<juce::FlexBox::AlignItems>(v); });
-        addInt("horizontal-align", 0, [](const Flex& f) { return static_cast<int32_t>(f.box.justifyContent); },
-               [](Flex& f, int32_t v) { f.box.justifyContent = static_cast<juce::FlexBox::JustifyContent>(v); });
+        addInt(
+            "direction", 0, [](const Flex& f) { return static_cast<int32_t>(f.box.flexDirection); },
+            [](Flex& f, int32_t v) {
+                f.box.flexDirection = static_cast<juce::FlexBox::Direction>(v);
+                f.DeriveAdaptationFlags();
+            });
+        addInt(
+            "wrap", 0, [](const Flex& f) { return static_cast<int32_t>(f.box.flexWrap); },
+            [](Flex& f, int32_t v) {
+                f.box.flexWrap = static_cast<juce::FlexBox::Wrap>(v);
+                f.DeriveAdaptationFlags();
+            });
+        addInt(
+            "vertical-align", 0, [](const Flex& f) { return static_cast<int32_t>(f.box.alignContent); },
+            [](Flex& f, int32_t v) { f.box.alignContent = static_cast<juce::FlexBox::AlignContent>(v); });
+        addInt(
+            "align-items", 0, [](const Flex& f) { return static_cast<int32_t>(f.box.alignItems); },
+            [](Flex& f, int32_t v) { f.box.alignItems = static_cast<juce::FlexBox::AlignItems>(v); });
+        addInt(
+            "horizontal-align", 0, [](const Flex& f) { return static_cast<int32_t>(f.box.justifyContent); },
+            [](Flex& f, int32_t v) { f.box.justifyContent = static_cast<juce::FlexBox::JustifyContent>(v); });
         addBool("ignore-visible-state", false, &Flex::ignoreChildrenVisibility);
         addBool("ignore-own-visible-state", false, &Flex::ignoreOwnVisibility);
         addBool("force-scale-resize", true, &Flex::containerForceScaleResize);
         addBool("adapt-to-children-length", false, &Flex::adaptToChildrenLength);
         addBool("animate-resize", false, &Flex::animateResize);
-        addInt("animation-duration", 500, [](const Flex& f) { return f.animationDurationMs; },
-               [](Flex& f, int32_t v) { f.animationDurationMs = v; });
-        addInt("easing-type", 2, [](const Flex& f) { return f.easingType; }, [](Flex& f, int32_t v) { f.easingType = v; });
-        addInt("animation-frames-per-second", 1000, [](const Flex& f) { return f.animationFramesPerSecond; },
-               [](Flex& f, int32_t v) { f.animationFramesPerSecond = v; });
+        addInt(
+            "animation-duration", 500, [](const Flex& f) { return f.animationDurationMs; },
+            [](Flex& f, int32_t v) { f.animationDurationMs = v; });
+        addInt(
+            "easing-type", 2, [](const Flex& f) { return f.easingType; }, [](Flex& f, int32_t v) { f.easingType = v; });
+        addInt(
+            "animation-frames-per-second", 1000, [](const Flex& f) { return f.animationFramesPerSecond; },
+            [](Flex& f, int32_t v) { f.animationFramesPerSecond = v; });
         return made;
     }();
     return table;

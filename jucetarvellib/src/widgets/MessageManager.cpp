@@ -60,7 +60,8 @@ void MessageManager::ReadManagerAttributes(const XmlNode& node, SShared& shared)
         popupActive = ReadNodeAttribute(active, NameOf(node), k);
     if (const XmlAttribute* active = GetAttribute("text-popup-active", &node, style))
         textPopupActive = ReadNodeAttribute(active, NameOf(node), k);
-    popupBgColour = TColour::GetColourAttributeOrDefault("popup-bg-color", &node, style, juce::Colour(0xFF000000u), shared);
+    popupBgColour =
+        TColour::GetColourAttributeOrDefault("popup-bg-color", &node, style, juce::Colour(0xFF000000u), shared);
     popupTextColour =
         TColour::GetColourAttributeOrDefault("popup-text-color", &node, style, GetTextDrawable().GetColour(), shared);
     if (const XmlAttribute* root = GetAttribute("tooltip-root", &node, style))
@@ -94,9 +95,8 @@ void MessageManager::InitAfterAllGUILoaded()
 {
     if (context == nullptr)
         return;
-    tooltipRootComponent = tooltipRoot.empty()
-                               ? static_cast<juce::Component*>(context->rootComponent)
-                               : context->GetRequiredComponent(tooltipRoot, "messagemanager", {});
+    tooltipRootComponent = tooltipRoot.empty() ? static_cast<juce::Component*>(context->rootComponent)
+                                               : context->GetRequiredComponent(tooltipRoot, "messagemanager", {});
     const auto label = context->components.find(kDescriptionLabelName);
     descriptionLabel = label != context->components.end() ? dynamic_cast<AutoScrollLabel*>(label->second) : nullptr;
 }
@@ -231,8 +231,13 @@ void MessageManagerControlled::ShowMessages(const std::vector<ParameterInfo>& li
     if (DescriptionAsksForMore())
     {
         std::vector<ParameterInfo> withEngine;
-        withEngine.push_back({currentParamId, tooltipName, description.substr(0, description.size() - 1),
-                              kTooltipColourUnset, 0, {}, {}});
+        withEngine.push_back({currentParamId,
+                              tooltipName,
+                              description.substr(0, description.size() - 1),
+                              kTooltipColourUnset,
+                              0,
+                              {},
+                              {}});
         withEngine.insert(withEngine.end(), lines.begin(), lines.end());
         ShowLines(withEngine, container);
         return;

@@ -15,7 +15,10 @@ namespace Tarvel::JuceTarvelLib
 class ParamTooltipManager : public TooltipManager<DeclarativeUI::IViewControlled>
 {
 public:
-    explicit ParamTooltipManager(juce::Component* messageArea) : TooltipManager(messageArea) {}
+    explicit ParamTooltipManager(juce::Component* messageArea)
+        : TooltipManager(messageArea)
+    {
+    }
 
     // The hovered widget's view is asked for its lines (controlled message manager only).
     void ShowFor(DeclarativeUI::SmartComponent* component);
@@ -43,7 +46,7 @@ struct ParametersAttributes;
 
 // Registers the widget for parameter tooltips with its view; a component registered before
 // keeps its first view.
-void RegisterParamTooltip(SmartComponent* component, IViewControlled& view,
-                          ParamTooltipManager* manager, const ParametersAttributes& attributes);
+void RegisterParamTooltip(SmartComponent* component, IViewControlled& view, ParamTooltipManager* manager,
+                          const ParametersAttributes& attributes);
 
 } // namespace Tarvel::JuceTarvelLib::DeclarativeUI

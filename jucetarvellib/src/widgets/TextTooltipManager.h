@@ -13,7 +13,10 @@ namespace Tarvel::JuceTarvelLib
 class TextTooltipManager : public TooltipManager<DeclarativeUI::SmartComponent>
 {
 public:
-    explicit TextTooltipManager(juce::Component* display) : TooltipManager(display) {}
+    explicit TextTooltipManager(juce::Component* display)
+        : TooltipManager(display)
+    {
+    }
 
 protected:
     void ShowTooltip(DeclarativeUI::SmartComponent* component) override;

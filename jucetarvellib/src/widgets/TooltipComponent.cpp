@@ -116,7 +116,8 @@ void TooltipComponent::SetLines(const std::vector<ParameterInfo>& lines)
     const float h = static_cast<float>(getHeight());
     bubbleHeight = h;
     pointerInset = pointerWidth = h * 0.33333334f;
-    const float textWidth = std::ceil(GetTextDrawable().GetFont().getStringWidthFloat(juce::String::fromUTF8(text.c_str())));
+    const float textWidth =
+        std::ceil(GetTextDrawable().GetFont().getStringWidthFloat(juce::String::fromUTF8(text.c_str())));
     const float width = std::max(2.0f * h, 0.7f * h + textWidth) + pointerWidth;
     setSize(static_cast<int>(width), static_cast<int>(h));
     if (placementRequested)

@@ -13,8 +13,8 @@ using DeclarativeUI::SmartComponent;
 
 template <class Data>
 TooltipManager<Data>::TooltipManager(juce::Component* display)
-    : DeclarativeUI::ISmartComponentListener("Tooltip_Listener"),
-      m_display(display)
+    : DeclarativeUI::ISmartComponentListener("Tooltip_Listener")
+    , m_display(display)
 {
 }
 

@@ -39,10 +39,7 @@ protected:
             return nullptr;
         return dynamic_cast<BrezzoWaveDrawer*>(Component("Bars"));
     }
-    static juce::MouseEvent E(BrezzoWaveDrawer& d, float x, float y)
-    {
-        return EventOn(d, {x, y}, {x, y});
-    }
+    static juce::MouseEvent E(BrezzoWaveDrawer& d, float x, float y) { return EventOn(d, {x, y}, {x, y}); }
 };
 
 TEST_F(BrezzoWaveDrawerTest, SlidersSitInPerspective)
@@ -95,16 +92,19 @@ TEST_F(BrezzoWaveDrawerTest, UnboundRowsIgnoreTheMouseAndCountsAreChecked)
     drawer->mouseDown(E(*drawer, 5, 0));
     EXPECT_FLOAT_EQ(registry.At(1).value, 0.5f);
     Reset();
-    EXPECT_NE(BuildError(R"(<brezzo-wavedrawer title="B" image="bar.png" nb-sliders="0"/>)", "").find("must be at least 1"),
-              std::string::npos);
-    EXPECT_NE(BuildError(R"(<brezzo-wavedrawer title="B" nb-sliders="3"/>)", "").find("Attribute (image) required not defined"),
+    EXPECT_NE(
+        BuildError(R"(<brezzo-wavedrawer title="B" image="bar.png" nb-sliders="0"/>)", "").find("must be at least 1"),
+        std::string::npos);
+    EXPECT_NE(BuildError(R"(<brezzo-wavedrawer title="B" nb-sliders="3"/>)", "")
+                  .find("Attribute (image) required not defined"),
               std::string::npos);
     EXPECT_NE(BuildError(R"(<brezzo-wavedrawer title="B" image="bar.png"/>)", "")
                   .find("Attribute (nb-sliders) required not defined"),
               std::string::npos);
-    EXPECT_NE(BuildError(R"(<brezzo-wavedrawer title="B" x="0" y="0" w="100" h="50" image="none.png" nb-sliders="1"/>)", "")
-                  .find("Can't find image none.png[1] for brezzo-wavedrawer B"),
-              std::string::npos);
+    EXPECT_NE(
+        BuildError(R"(<brezzo-wavedrawer title="B" x="0" y="0" w="100" h="50" image="none.png" nb-sliders="1"/>)", "")
+            .find("Can't find image none.png[1] for brezzo-wavedrawer B"),
+        std::string::npos);
 }
 
 } // namespace

@@ -22,10 +22,11 @@ protected:
             return nullptr;
         return dynamic_cast<Histogram*>(Component("Hist"));
     }
-    static juce::MouseEvent E(Histogram& h, int x, int y, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+    static juce::MouseEvent E(Histogram& h, int x, int y,
+                              juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
     {
-        return EventOn(h, {static_cast<float>(x), static_cast<float>(y)}, {static_cast<float>(x), static_cast<float>(y)},
-                       mods);
+        return EventOn(h, {static_cast<float>(x), static_cast<float>(y)},
+                       {static_cast<float>(x), static_cast<float>(y)}, mods);
     }
     std::vector<float> Values(int first, int last)
     {
@@ -59,7 +60,8 @@ TEST_F(HistogramTest, LineToolAndModifierTools)
 
     // Tool 4: the right button resets to the default even with Shift; Shift alone draws lines.
     Call<void(int)>(*h, "SwitchTool", 4);
-    const auto rightShift = juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier | juce::ModifierKeys::shiftModifier);
+    const auto rightShift =
+        juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier | juce::ModifierKeys::shiftModifier);
     h->mouseDown(E(*h, 45, 10, rightShift));
     EXPECT_FLOAT_EQ(registry.At(5).value, 0.f);
     h->mouseUp(E(*h, 45, 10, rightShift));

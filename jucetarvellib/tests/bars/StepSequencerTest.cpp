@@ -76,7 +76,8 @@ TEST_F(StepSequencerTest, ParameterCountsAndStepCounts)
          "step-sequencer: Attribute (min-step) required not defined"},
     };
     for (const auto& c : cases)
-        EXPECT_NE(BuildError(c.element, "").find(c.error), std::string::npos) << c.error << "\n" << BuildError(c.element, "");
+        EXPECT_NE(BuildError(c.element, "").find(c.error), std::string::npos) << c.error << "\n"
+                                                                              << BuildError(c.element, "");
     // Without link and accent the two grid parameters follow the playing step.
     EXPECT_EQ(BuildError(Sequencer(4, R"(link="false" accent="false")", 4), ""), kBuilt);
     ASSERT_NE(Seq(), nullptr);

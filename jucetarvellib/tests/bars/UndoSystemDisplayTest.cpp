@@ -159,8 +159,8 @@ TEST_F(UndoSystemDisplayTest, ListRowsSelectionScrollAndGradient)
 
 TEST_F(UndoSystemDisplayTest, WithoutAnUndoSystemButtonsAreDisabledAndTheListEmpty)
 {
-    BuildWith(nullptr, Buttons() + R"(<undosystemdisplaylist title="L" x="0" y="100" w="200" h="100")" +
-                           ListStyle() + R"(/><undosystemdisplay title="Lone" x="0" y="300" w="100" h="40"/>)");
+    BuildWith(nullptr, Buttons() + R"(<undosystemdisplaylist title="L" x="0" y="100" w="200" h="100")" + ListStyle() +
+                           R"(/><undosystemdisplay title="Lone" x="0" y="300" w="100" h="40"/>)");
     ASSERT_NE(Display(), nullptr);
     EXPECT_FALSE(Display()->GetUndoButton()->isEnabled());
     EXPECT_FALSE(Display()->GetRedoButton()->isEnabled());

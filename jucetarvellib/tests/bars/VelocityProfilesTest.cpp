@@ -66,7 +66,8 @@ TEST_F(VelocityProfilesTest, NamesThatLeaveTheUserFolderWriteNothing)
 {
     const VelocityProfileStore store = Store();
     const size_t before = FileCount();
-    for (const std::string& name : std::vector<std::string>{"../x", "/x", "a/b", "a\\b", "", ".", "..", std::string("a\0b", 3)})
+    for (const std::string& name :
+         std::vector<std::string>{"../x", "/x", "a/b", "a\\b", "", ".", "..", std::string("a\0b", 3)})
         EXPECT_FALSE(store.Save(name, {{0.f, 0.f}, {1.f, 1.f}})) << name;
     EXPECT_EQ(FileCount(), before);
     EXPECT_FALSE(fs::exists(folder.Path() / "data" / "vel_profiles" / "x.vel"));

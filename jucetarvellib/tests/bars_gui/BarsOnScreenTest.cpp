@@ -73,7 +73,8 @@ TEST_F(BarsOnScreen, DraggingALineOverTheHistogramDrawsItsBars)
     for (int id = 1; id <= 8; ++id)
         params += "<multiple_params param=\"" + std::to_string(id) + "\"/>";
     ASSERT_TRUE(Build(R"(<histogram title="Hist" x="100" y="100" w="320" h="200" bars-count="8"
-        bg-color="#FF000000" fg-color="#FFFFFFFF">)" + params + "</histogram>",
+        bg-color="#FF000000" fg-color="#FFFFFFFF">)" +
+                          params + "</histogram>",
                       ""));
     auto* histogram = dynamic_cast<Tarvel::JuceTarvelLib::Histogram*>(Component("Hist"));
     ASSERT_NE(histogram, nullptr);

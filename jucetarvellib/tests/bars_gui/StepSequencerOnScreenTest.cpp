@@ -37,7 +37,8 @@ TEST_F(StepSequencerOnScreen, ALineDraggedAcrossTheStepsSetsThemOnScreen)
         params += "<multiple_params param=\"" + std::to_string(id) + "\"/>";
     ASSERT_TRUE(Build(R"(<box title="Back" x="0" y="0" w="800" h="600" bg-color="#FF000000"/>
         <step-sequencer title="Seq" x="100" y="100" w="320" h="200" max-step="8" min-step="2" auto-layout="true"
-            step-margin="0" draw-gradient="false">)" + params + steps + "</step-sequencer>",
+            step-margin="0" draw-gradient="false">)" +
+                          params + steps + "</step-sequencer>",
                       ""));
     auto* seq = dynamic_cast<Tarvel::JuceTarvelLib::StepSequencer*>(Component("Seq"));
     ASSERT_NE(seq, nullptr);

@@ -65,7 +65,9 @@ class FakeController : public IParameterController
 {
 public:
     FakeController(FakeRegistry& registry, int32_t id, IViewControlled* view)
-        : IParameterController(id), m_registry(registry), m_view(view)
+        : IParameterController(id)
+        , m_registry(registry)
+        , m_view(view)
     {
         if (m_view != nullptr)
             m_registry.At(id).views.insert(m_view);
@@ -130,7 +132,10 @@ private:
 class FakeGenerator : public IParameterControllerGenerator
 {
 public:
-    explicit FakeGenerator(FakeRegistry& registry) : m_registry(registry) {}
+    explicit FakeGenerator(FakeRegistry& registry)
+        : m_registry(registry)
+    {
+    }
 
     IParameterController* CreateParameterController(int32_t paramId, SmartComponent*, IViewControlled* view) override
     {
@@ -161,10 +166,7 @@ public:
     {
     }
     void UpdateViewFromModel(int32_t id) override { refreshes.push_back(id); }
-    void SetParamIdForIndex(int32_t index, int32_t id) override
-    {
-        hooks.emplace_back(index, id);
-    }
+    void SetParamIdForIndex(int32_t index, int32_t id) override { hooks.emplace_back(index, id); }
 
     std::vector<int32_t> refreshes;
     std::vector<std::pair<int32_t, int32_t>> hooks;

@@ -60,9 +60,8 @@ protected:
         auto notifier = std::make_unique<ClockedNotifier>(*document->GetRootNode(), "saver", context);
         SignalSlotEntry entry;
         EXPECT_TRUE(notifier->GetSignal("oneParamChanged", entry));
-        connection = boost::any_cast<boost::signals2::signal<void()>*>(entry.value)->connect([this] {
-            emitted.push_back(now);
-        });
+        connection =
+            boost::any_cast<boost::signals2::signal<void()>*>(entry.value)->connect([this] { emitted.push_back(now); });
         return notifier;
     }
 

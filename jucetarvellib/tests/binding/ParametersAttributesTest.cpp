@@ -25,8 +25,8 @@ protected:
         context.parameterControllerGenerator = &generator;
         context.parameterIdResolver = [this](const std::string& component, const std::string& name, bool& internal) {
             resolved.push_back(component + ":" + name + (internal ? ":internal" : ""));
-            static const std::map<std::string, int32_t> known = {{"Gain", 3}, {"Pan", 4}, {"Level", 5},
-                                                                  {"Mix1", 11}, {"Mix2", 12}, {"Mix3", 13}};
+            static const std::map<std::string, int32_t> known = {{"Gain", 3},  {"Pan", 4},   {"Level", 5},
+                                                                 {"Mix1", 11}, {"Mix2", 12}, {"Mix3", 13}};
             const auto found = known.find(name);
             return found != known.end() ? found->second : -1;
         };
@@ -73,39 +73,104 @@ TEST_F(ParametersAttributesTest, ParameterLists)
         {"not a number", false, false, R"(<k param="Drive"/>)", -1, {}, {}, nullptr},
         {"out of range", false, false, R"(<k param="99999999999"/>)", -1, {}, {}, nullptr},
         {"strict", false, true, R"(<k param="12"/>)", -1, {}, {}, "Param id not found 12("},
-        {"range", true, false, R"(<k multi-param="Mix${PARAM_IDX}" param-idx-min="1" param-idx-max="3"/>)", 11,
-         {11, 12, 13}, {"Mix1", "Mix2", "Mix3"}, nullptr},
-        {"range under the name syntax", false, false,
-         R"(<k multi-param="MixPARAM_IDX" param-idx-min="2" param-idx-max="3" param="Gain"/>)", 3, {12, 13},
-         {"Mix2", "Mix3"}, nullptr},
-        {"empty range", true, false, R"(<k multi-param="Mix${PARAM_IDX}" param-idx-min="3" param-idx-max="1"/>)",
-         -1, {}, {}, nullptr},
-        {"range without maximum", true, false, R"(<k multi-param="Mix${PARAM_IDX}" param-idx-min="1"/>)", -1, {}, {},
+        {"range",
+         true,
+         false,
+         R"(<k multi-param="Mix${PARAM_IDX}" param-idx-min="1" param-idx-max="3"/>)",
+         11,
+         {11, 12, 13},
+         {"Mix1", "Mix2", "Mix3"},
+         nullptr},
+        {"range under the name syntax",
+         false,
+         false,
+         R"(<k multi-param="MixPARAM_IDX" param-idx-min="2" param-idx-max="3" param="Gain"/>)",
+         3,
+         {12, 13},
+         {"Mix2", "Mix3"},
+         nullptr},
+        {"empty range",
+         true,
+         false,
+         R"(<k multi-param="Mix${PARAM_IDX}" param-idx-min="3" param-idx-max="1"/>)",
+         -1,
+         {},
+         {},
+         nullptr},
+        {"range without maximum",
+         true,
+         false,
+         R"(<k multi-param="Mix${PARAM_IDX}" param-idx-min="1"/>)",
+         -1,
+         {},
+         {},
          "Attribute (param-idx-max) required not defined("},
-        {"range without minimum", true, false, R"(<k multi-param="Mix${PARAM_IDX}" param-idx-max="1"/>)", -1, {}, {},
+        {"range without minimum",
+         true,
+         false,
+         R"(<k multi-param="Mix${PARAM_IDX}" param-idx-max="1"/>)",
+         -1,
+         {},
+         {},
          "Attribute (param-idx-min) required not defined("},
-        {"range too large", true, false,
-         R"(<k multi-param="Mix${PARAM_IDX}" param-idx-min="0" param-idx-max="2000000000"/>)", -1, {}, {},
+        {"range too large",
+         true,
+         false,
+         R"(<k multi-param="Mix${PARAM_IDX}" param-idx-min="0" param-idx-max="2000000000"/>)",
+         -1,
+         {},
+         {},
          "Component K : multi-param range 0..2000000000 names 2000000001 parameters, more than 65536("},
-        {"style title overridden by the node", false, false,
+        {"style title overridden by the node",
+         false,
+         false,
          R"(<styles><s><multiple_params param="Gain" title="Gain"/><multiple_params param="Pan" title="Pan"/></s>
             </styles><k predefined-style="s"><multiple_params param="Level" title="Pan"/></k>)",
-         3, {3, 5}, {"Gain", "Pan"}, nullptr},
-        {"node title given twice", false, false,
-         R"(<k><multiple_params param="Gain" title="Pan"/><multiple_params param="Level" title="Pan"/></k>)", -1, {},
-         {}, "Component K : There are multiple_params nodes sharing the same title, this seems to be a typo.("},
-        {"titled after untitled", false, false,
-         R"(<k><multiple_params param="Gain"/><multiple_params param="Pan" title="P"/></k>)", -1, {}, {},
+         3,
+         {3, 5},
+         {"Gain", "Pan"},
+         nullptr},
+        {"node title given twice",
+         false,
+         false,
+         R"(<k><multiple_params param="Gain" title="Pan"/><multiple_params param="Level" title="Pan"/></k>)",
+         -1,
+         {},
+         {},
+         "Component K : There are multiple_params nodes sharing the same title, this seems to be a typo.("},
+        {"titled after untitled",
+         false,
+         false,
+         R"(<k><multiple_params param="Gain"/><multiple_params param="Pan" title="P"/></k>)",
+         -1,
+         {},
+         {},
          "Component K : You cannot add multiple_params with a title after multiple_params without title.("},
-        {"untitled after titled", false, false,
+        {"untitled after titled",
+         false,
+         false,
          R"(<k><multiple_params param="Gain" title="G"/><multiple_params param="Pan"/><multiple_params param="7"/></k>)",
-         3, {3, 4, 7}, {"G"}, nullptr},
-        {"without param", false, false, R"(<k><multiple_params title="G"/></k>)", -1, {}, {},
+         3,
+         {3, 4, 7},
+         {"G"},
+         nullptr},
+        {"without param",
+         false,
+         false,
+         R"(<k><multiple_params title="G"/></k>)",
+         -1,
+         {},
+         {},
          "Attribute (param) required not defined("},
-        {"groups and loops", true, false,
+        {"groups and loops",
+         true,
+         false,
          R"(<k><params><for src="I" from="1" to="2"><multiple_params param="Mix${I}"/></for></params>
             <other param="Gain"/></k>)",
-         11, {11, 12}, {}, nullptr},
+         11,
+         {11, 12},
+         {},
+         nullptr},
     };
     for (const Case& c : cases)
     {
@@ -174,7 +239,8 @@ TEST_F(ParametersAttributesTest, TooltipAttributes)
     EXPECT_EQ(styled.tooltipPopupMode, TooltipPopupOn);
 
     EXPECT_THAT(ErrorOf([&] { Read(R"(<k param-tooltip-popup=""/>)"); }), StartsWith("Attribute empty for node K("));
-    EXPECT_THAT(ErrorOf([&] { Read(R"(<k param-tooltip-desc="2"/>)"); }), StartsWith("Invalid argument for attribute "));
+    EXPECT_THAT(ErrorOf([&] { Read(R"(<k param-tooltip-desc="2"/>)"); }),
+                StartsWith("Invalid argument for attribute "));
 }
 
 TEST_F(ParametersAttributesTest, RecordMovesOut)
@@ -198,8 +264,7 @@ TEST_F(ViewFromXmlTest, InitFromXMLAppliesTheViewAttributes)
     SmartComponent component("K");
     RecordingView view(&generator, {3}, &component);
     view.SetTooltipColour(0xFF000000u);
-    const XmlNode& node =
-        Load(R"(<k param-tooltip-name="Drive" param-tooltip-color="accent" macro-param-id="Level">
+    const XmlNode& node = Load(R"(<k param-tooltip-name="Drive" param-tooltip-color="accent" macro-param-id="Level">
                 <multiple_params param="Pan" title="P"/><multiple_params param="Gain" title="G"/></k>)");
     const ParametersAttributes attributes = GetParametersAttributes(node, "K", context, "param");
     view.InitFromXML(node, "K", context, attributes, true);

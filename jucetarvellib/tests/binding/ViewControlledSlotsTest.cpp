@@ -60,8 +60,9 @@ TEST_F(ViewControlledSlotsTest, SignalsReachConnectionsAndASecondRequestKeepsThe
     SignalSlotEntry entry;
     ASSERT_TRUE(component.GetSignal("ParameterValueChanged", entry));
     boost::signals2::scoped_connection connection =
-        boost::any_cast<boost::signals2::signal<void(double)>*>(entry.value)->connect(
-            [&](double v) { received.push_back(v); });
+        boost::any_cast<boost::signals2::signal<void(double)>*>(entry.value)->connect([&](double v) {
+            received.push_back(v);
+        });
 
     // Asking again must not replace the signal the table points at.
     EXPECT_TRUE(view.RegisterSignalImpl(&component, "ParameterValueChanged"));

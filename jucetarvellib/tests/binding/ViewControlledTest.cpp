@@ -246,8 +246,8 @@ TEST_F(ViewControlledTest, GroupSettersWriteTheActiveEntries)
     view.SetAllParamsValue(0.5f, false);
     view.SetAllParamsFromText("t", false);
     view.ResetAllParams(false);
-    EXPECT_THAT(registry.writes, ElementsAre("100=0.50", "102=0.50", "100 text", "102 text", "100=0.25", "101=0.75",
-                                             "102=0.50"));
+    EXPECT_THAT(registry.writes,
+                ElementsAre("100=0.50", "102=0.50", "100 text", "102 text", "100=0.25", "101=0.75", "102=0.50"));
     EXPECT_THAT(view.GetParamValues(), ElementsAre(0.25f, 0.5f));
     EXPECT_EQ(view.GetParamNormalizedText(101), "0.750000");
 }

@@ -14,8 +14,8 @@ std::string Description(const std::string& actions)
     std::string components;
     for (const char* name : {"a", "b", "c", "d", "e", "f"})
         components += std::string(R"(<smartcomponent title=")") + name + R"(" x="0" y="0" w="10" h="10"/>)";
-    return R"(<rootnode><components x="0" y="0" w="800" h="600">)" + components + "</components><actions>" +
-           actions + "</actions></rootnode>";
+    return R"(<rootnode><components x="0" y="0" w="800" h="600">)" + components + "</components><actions>" + actions +
+           "</actions></rootnode>";
 }
 
 // A fresh tree and builder for every description.
@@ -196,7 +196,8 @@ TEST_F(AccessibilityLayersTest, AddChildPlaces)
     EXPECT_TRUE(main->AddChild(C("d"), 1));
     EXPECT_EQ(main->GetChildren(), (std::vector<SmartComponent*>{C("a"), C("d"), C("b"), C("c")}));
     EXPECT_EQ(main->GetCurrentChild(), 2);
-    EXPECT_EQ(ErrorOf([&] { main->AddChild(C("d"), 0); }), "[AccessibilityLayer] The component d is already a child of Main Layer");
+    EXPECT_EQ(ErrorOf([&] { main->AddChild(C("d"), 0); }),
+              "[AccessibilityLayer] The component d is already a child of Main Layer");
 }
 
 TEST_F(AccessibilityLayersTest, DeclarationErrors)

@@ -87,7 +87,8 @@ TEST_F(BuilderTest, ComponentNodeErrorsNameTheirNodeAndFile)
     {
         SmartComponent fresh("root");
         RecordingBuilder other(&presets, &midi, &fresh);
-        const std::string path = Write("case.xml", std::string("<r><components x=\"0\" y=\"0\" w=\"800\" h=\"600\">") + c.components + "</components></r>");
+        const std::string path = Write("case.xml", std::string("<r><components x=\"0\" y=\"0\" w=\"800\" h=\"600\">") +
+                                                       c.components + "</components></r>");
         EXPECT_EQ(ErrorOf([&] { other.BuildUI(path); }), c.error) << c.components;
     }
 }
@@ -232,14 +233,15 @@ TEST_F(BuilderTest, SharedComponentsSection)
         </sharedcomponents>
         <components x="0" y="0" w="800" h="600"><box title="a" predefined-style="Shared"/></components>
     </rootnode>)"));
-    EXPECT_EQ(builder->events,
-              (std::vector<std::string>{"shared custom-thing", "shared custom-thing", "component a"}));
+    EXPECT_EQ(builder->events, (std::vector<std::string>{"shared custom-thing", "shared custom-thing", "component a"}));
     EXPECT_EQ(builder->FindComponent("a")->getWidth(), 7);
 
     // The base builder accepts tags it does not know.
     SmartComponent other("root");
     PlainBuilder base(&presets, &midi, &other);
-    EXPECT_TRUE(base.BuildUI(Write("base.xml", R"(<r><sharedcomponents><whatever/></sharedcomponents><components x="0" y="0" w="8" h="6"/></r>)")));
+    EXPECT_TRUE(base.BuildUI(
+        Write("base.xml",
+              R"(<r><sharedcomponents><whatever/></sharedcomponents><components x="0" y="0" w="8" h="6"/></r>)")));
 }
 
 TEST_F(BuilderTest, PostLoadPassesReachEveryComponent)
@@ -290,7 +292,8 @@ using namespace BuilderTestSupport;
 
 TEST_F(BuilderTest, TextTooltipAndMessageManagerExcludeEachOther)
 {
-    ASSERT_TRUE(Build(R"(<rootnode><sharedcomponents><text_tooltip/></sharedcomponents><components x="0" y="0" w="800" h="600"/></rootnode>)"));
+    ASSERT_TRUE(Build(
+        R"(<rootnode><sharedcomponents><text_tooltip/></sharedcomponents><components x="0" y="0" w="800" h="600"/></rootnode>)"));
     EXPECT_NE(builder->GetContext().textTooltipManager, nullptr);
     EXPECT_EQ(BuildError(R"(<rootnode><sharedcomponents><text_tooltip/><messagemanager/></sharedcomponents>
                             <components x="0" y="0" w="800" h="600"/></rootnode>)"),

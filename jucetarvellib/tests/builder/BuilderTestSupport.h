@@ -73,7 +73,11 @@ struct FakeParameter
 class FakeController : public IParameterController
 {
 public:
-    FakeController(int32_t id, FakeParameter& parameter) : IParameterController(id), m_parameter(parameter) {}
+    FakeController(int32_t id, FakeParameter& parameter)
+        : IParameterController(id)
+        , m_parameter(parameter)
+    {
+    }
     float GetNormalizedValue() const override { return m_parameter.normalized; }
     std::string_view GetTextValue() const override { return {}; }
     bool IsDiscrete() const override { return !m_parameter.values.empty(); }
@@ -82,7 +86,10 @@ public:
     float GetDefaultNormalizedValue() const override { return 0.0f; }
     const std::string& GetParameterName() const override { return m_parameter.name; }
     const std::string& GetDisplayName() const override { return m_parameter.name; }
-    void GetValueText(std::string& out) const override { out = m_parameter.values.at(static_cast<size_t>(m_parameter.index)); }
+    void GetValueText(std::string& out) const override
+    {
+        out = m_parameter.values.at(static_cast<size_t>(m_parameter.index));
+    }
     const std::string& GetInfoText() const override { return m_parameter.name; }
     const std::vector<std::string>& GetValueNames() const override { return m_parameter.values; }
     int32_t GetMaxTextLength() const override { return 0; }
@@ -198,8 +205,8 @@ protected:
     {
         SmartComponent fresh("root");
         RecordingBuilder other(&presets, &midi, &fresh);
-        const std::string path =
-            Write("case.xml", std::string(R"(<r><components x="0" y="0" w="800" h="600">)") + element + "</components></r>");
+        const std::string path = Write("case.xml", std::string(R"(<r><components x="0" y="0" w="800" h="600">)") +
+                                                       element + "</components></r>");
         return ErrorOf([&] { other.BuildUI(path); });
     }
 

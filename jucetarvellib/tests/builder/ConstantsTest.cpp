@@ -44,7 +44,8 @@ TEST_F(BuilderTest, ConstantKindsAndRepeats)
         {R"(<string name="S"/>)", 1, "Attribute (value) required not defined"},
         {R"(<double name="D" value="SOME_TEXT"/>)", 1, "Unknown constant: SOME_TEXT"},
         {R"(<string name="BLOCK_IDX" value="1"/>)", 2, "Constant BLOCK_IDX is reserved by ParamBlockSelector."},
-        {R"(<string name="IDX" value="1"/>)", 1, "Constant IDX conflicts with macro BLOCK_IDX reserved by ParamBlockSelector."},
+        {R"(<string name="IDX" value="1"/>)", 1,
+         "Constant IDX conflicts with macro BLOCK_IDX reserved by ParamBlockSelector."},
         {R"(<string name="BLOCK_IDX_2" value="1"/>)", 1,
          "Constant BLOCK_IDX_2 conflicts with macro BLOCK_IDX reserved by ParamBlockSelector."},
         {R"(<string name="IDX" value="1"/><string name="BLOCK_IDX_2" value="1"/>)", 2, "(no exception)"},
@@ -89,7 +90,8 @@ TEST_F(BuilderTest, ConstantsUseLoopsAndConditions)
     ASSERT_TRUE(Build(Constants(R"(
         <with src="W" string="abc"><string name="FROM_WITH" value="${W}"/></with>
         <if constant="0"><double name="NEVER" value="1"/></if>
-    )", 2)));
+    )",
+                                2)));
     EXPECT_EQ(builder->GetContext().stringConstants.at("FROM_WITH"), "abc");
     EXPECT_EQ(builder->GetContext().stringConstants.count("W"), 0u);
     EXPECT_EQ(builder->GetContext().doubleConstants.count("NEVER"), 0u);

@@ -15,7 +15,9 @@ TEST_F(BuilderTest, ComponentIncludeWithAndWithoutAttributes)
         <constants><double name="PLAIN_W" value="3"/></constants>
         <components><box title="plain-child" x="0" y="0" w="PLAIN_W" h="1"/></components>
     </rootnode>)");
-    Write("parts/wrapped.xml", R"(<rootnode><components x="0" y="1" w="30" h="30"><box title="wrapped-child" x="0" y="0" w="1" h="1"/></components></rootnode>)");
+    Write(
+        "parts/wrapped.xml",
+        R"(<rootnode><components x="0" y="1" w="30" h="30"><box title="wrapped-child" x="0" y="0" w="1" h="1"/></components></rootnode>)");
     ASSERT_TRUE(Build(R"(<rootnode>)" + std::string(kRoot) + R"(
         <box title="host" x="0" y="0" w="100" h="100">
             <xmlfile_component title="PlainPart" filename="parts\plain.xml"/>
@@ -34,7 +36,9 @@ TEST_F(BuilderTest, ComponentIncludeWithAndWithoutAttributes)
 
 TEST_F(BuilderTest, ComponentIncludeStylesEndWithIt)
 {
-    Write("styles.xml", R"(<rootnode><predefined-styles><predefined-style title="Kept" x="0" y="0" w="9" h="1"/></predefined-styles></rootnode>)");
+    Write(
+        "styles.xml",
+        R"(<rootnode><predefined-styles><predefined-style title="Kept" x="0" y="0" w="9" h="1"/></predefined-styles></rootnode>)");
     Write("part.xml", R"(<rootnode>
         <predefined-styles>
             <predef-xml-file filename="styles.xml"/>
@@ -43,7 +47,8 @@ TEST_F(BuilderTest, ComponentIncludeStylesEndWithIt)
         </predefined-styles>
         <components><box title="inside" predefined-style="Derived"/></components>
     </rootnode>)");
-    const std::string head = std::string("<rootnode>") + kRoot + R"(<xmlfile_component title="P" filename="part.xml"/>)";
+    const std::string head =
+        std::string("<rootnode>") + kRoot + R"(<xmlfile_component title="P" filename="part.xml"/>)";
     ASSERT_TRUE(Build(head + R"(<box title="kept" predefined-style="Kept"/></components></rootnode>)"));
     EXPECT_EQ(builder->FindComponent("inside")->getBounds(), juce::Rectangle<int>(0, 0, 4, 2));
     EXPECT_EQ(builder->FindComponent("kept")->getWidth(), 9);
@@ -80,7 +85,8 @@ TEST_F(BuilderTest, IncludedFilesMustShareTheSyntaxVersion)
 {
     Write("v1.xml", R"(<rootnode><components x="0" y="0" w="800" h="600"/></rootnode>)");
     const std::string error = FullErrorOf([&] {
-        Build(R"(<rootnode syntax_version="2"><components x="0" y="0" w="800" h="600"><xmlfile_component title="P" filename="v1.xml"/></components></rootnode>)");
+        Build(
+            R"(<rootnode syntax_version="2"><components x="0" y="0" w="800" h="600"><xmlfile_component title="P" filename="v1.xml"/></components></rootnode>)");
     });
     EXPECT_EQ(Text(error), "The file has an incompatible syntax version.\n  main.xml uses version 2.\n  v1.xml uses "
                            "version 1.\n");
@@ -88,7 +94,8 @@ TEST_F(BuilderTest, IncludedFilesMustShareTheSyntaxVersion)
 
 TEST_F(BuilderTest, IncludeErrors)
 {
-    Write("self.xml", R"(<rootnode><components><xmlfile_component title="S" filename="self.xml"/></components></rootnode>)");
+    Write("self.xml",
+          R"(<rootnode><components><xmlfile_component title="S" filename="self.xml"/></components></rootnode>)");
     Write("notemplates.xml", "<rootnode/>");
     struct Case
     {
@@ -102,10 +109,12 @@ TEST_F(BuilderTest, IncludeErrors)
          "template-xml-file: File absent.xml not found"},
         {R"(<components x="0" y="0" w="800" h="600"><xmlfile_component title="X" filename="a.xml"><box title="b"/></xmlfile_component></components>)",
          "XML File component X Should not have children"},
-        {R"(<components x="0" y="0" w="800" h="600"><xmlfile_component title="X"/></components>)", "Attribute (filename) required not defined"},
+        {R"(<components x="0" y="0" w="800" h="600"><xmlfile_component title="X"/></components>)",
+         "Attribute (filename) required not defined"},
         {R"(<sharedcomponents><template-xml-file filename="notemplates.xml"/></sharedcomponents><components x="0" y="0" w="800" h="600"/>)",
          "template-xml-file: No node templates found"},
-        {R"(<components x="0" y="0" w="800" h="600"><xmlfile_component title="X" filename="self.xml"/></components>)", nullptr},
+        {R"(<components x="0" y="0" w="800" h="600"><xmlfile_component title="X" filename="self.xml"/></components>)",
+         nullptr},
         {R"(<components x="0" y="0" w="800" h="600"><xmlfile_component title="X" filename="../outside.xml"/></components>)",
          "Included file name ../outside.xml must be relative to the resource folders and may not contain \"..\""},
         {R"(<components x="0" y="0" w="800" h="600"><xmlfile_component title="X" filename="/etc/passwd"/></components>)",

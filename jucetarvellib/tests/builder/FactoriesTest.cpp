@@ -137,12 +137,13 @@ protected:
     // geometry, are under test.
     bool Build(const std::string& components, const std::string& actions = {})
     {
-        const std::string placed =
-            std::regex_replace(components, std::regex("<([A-Za-z_]+) title="), "<$1 x=\"0\" y=\"0\" w=\"10\" h=\"10\" title=");
+        const std::string placed = std::regex_replace(components, std::regex("<([A-Za-z_]+) title="),
+                                                      "<$1 x=\"0\" y=\"0\" w=\"10\" h=\"10\" title=");
         const std::filesystem::path path = folder.Path() / "main.xml";
-        std::ofstream(path, std::ios::binary) << "<rootnode syntax_version=\"2\"><components x=\"0\" y=\"0\" w=\"800\" "
-                                                 "h=\"600\">"
-                                              << placed << "</components><actions>" << actions << "</actions></rootnode>";
+        std::ofstream(path, std::ios::binary)
+            << "<rootnode syntax_version=\"2\"><components x=\"0\" y=\"0\" w=\"800\" "
+               "h=\"600\">"
+            << placed << "</components><actions>" << actions << "</actions></rootnode>";
         return builder->BuildUI(path.string());
     }
     std::string BuildError(const std::string& components, const std::string& actions = {})

@@ -20,7 +20,8 @@ std::vector<std::string> SkinNames(const UIBuilder& builder)
 
 TEST_F(BuilderTest, SkinsFolderScan)
 {
-    Write("gui_xml/skins/dark.xml", R"(<skinfile><skin display-name="Dark"><subskin filename="Dark2"/></skin></skinfile>)");
+    Write("gui_xml/skins/dark.xml",
+          R"(<skinfile><skin display-name="Dark"><subskin filename="Dark2"/></skin></skinfile>)");
     Write("gui_xml/skins/Dark2.xml", "<skinfile/>");
     Write("gui_xml/skins/Light.XML", "<skinfile/>");
     Write("gui_xml/skins/notes.txt", "<skinfile/>");
@@ -37,13 +38,18 @@ TEST_F(BuilderTest, SkinsFolderScan)
     EXPECT_EQ(builder->GetContext().stringConstants.at("__SKIN__"), "dark");
 
     // A default in the constants does not override the stored choice.
-    ASSERT_TRUE(builder->BuildUI(Write("third.xml", R"(<rootnode><constants><string name="__SKIN__" value="Light"/></constants><components x="0" y="0" w="800" h="600"/></rootnode>)")));
+    ASSERT_TRUE(builder->BuildUI(Write(
+        "third.xml",
+        R"(<rootnode><constants><string name="__SKIN__" value="Light"/></constants><components x="0" y="0" w="800" h="600"/></rootnode>)")));
     EXPECT_EQ(builder->GetContext().currentSkin, "dark");
 
-    EXPECT_EQ(ErrorOf([&] {
-                  builder->BuildUI(Write("bad.xml", R"(<rootnode><constants><string name="__SKIN__" value="Blue"/></constants><components x="0" y="0" w="800" h="600"/></rootnode>)"));
-              }),
-              "(no exception)");
+    EXPECT_EQ(
+        ErrorOf([&] {
+            builder->BuildUI(Write(
+                "bad.xml",
+                R"(<rootnode><constants><string name="__SKIN__" value="Blue"/></constants><components x="0" y="0" w="800" h="600"/></rootnode>)"));
+        }),
+        "(no exception)");
 }
 
 TEST_F(BuilderTest, DefaultSkinFromTheConstants)
@@ -52,7 +58,8 @@ TEST_F(BuilderTest, DefaultSkinFromTheConstants)
         R"(<rootnode><constants><string name="__SKIN__" value="Light"/></constants><components x="0" y="0" w="800" h="600"/></rootnode>)";
     {
         TestSupport::LogCapture log;
-        ASSERT_TRUE(Build(R"(<rootnode><constants><string name="__SKIN__"/></constants><components x="0" y="0" w="800" h="600"/></rootnode>)"));
+        ASSERT_TRUE(Build(
+            R"(<rootnode><constants><string name="__SKIN__"/></constants><components x="0" y="0" w="800" h="600"/></rootnode>)"));
         EXPECT_TRUE(log.Contains("gui", CLog::Notice, "[UIBuilder] Found __SKIN__ macro definition but no skins"));
     }
     Write("gui_xml/skins/Light.xml", "<skinfile/>");
@@ -61,15 +68,17 @@ TEST_F(BuilderTest, DefaultSkinFromTheConstants)
     EXPECT_EQ(presets.preferences.at("__SKIN__"), "Light");
 
     presets.preferences.clear();
-    EXPECT_EQ(BuildError(R"(<rootnode><constants><string name="__SKIN__" value="Blue"/></constants><components x="0" y="0" w="800" h="600"/></rootnode>)"),
-              "[UIBuilder] Default value for __SKIN__ macro is not a valid skin (Blue)");
+    EXPECT_EQ(
+        BuildError(
+            R"(<rootnode><constants><string name="__SKIN__" value="Blue"/></constants><components x="0" y="0" w="800" h="600"/></rootnode>)"),
+        "[UIBuilder] Default value for __SKIN__ macro is not a valid skin (Blue)");
 
     // A stored choice that names no skin is logged, and the description's default applies.
     presets.preferences["__SKIN__"] = "Gone";
     TestSupport::LogCapture log;
     ASSERT_TRUE(Build(withDefault));
-    EXPECT_TRUE(log.Contains("gui", CLog::Warning,
-                             "[UIBuilder] Default value for __SKIN__ macro is not a valid skin (Gone)"));
+    EXPECT_TRUE(
+        log.Contains("gui", CLog::Warning, "[UIBuilder] Default value for __SKIN__ macro is not a valid skin (Gone)"));
     EXPECT_EQ(builder->GetContext().currentSkin, "Light");
 }
 
@@ -120,7 +129,8 @@ TEST_F(BuilderTest, ResolutionNamesThatAreNoPercentageKeepTheScale)
         SmartComponent fresh("root");
         fresh.setSize(5, 5);
         RecordingBuilder other(&presets, &midi, &fresh);
-        ASSERT_TRUE(other.BuildUI(Write("r.xml", std::string("<r><resolutions>") + list + R"(</resolutions><components x="0" y="0" w="5" h="5"/></r>)")));
+        ASSERT_TRUE(other.BuildUI(Write("r.xml", std::string("<r><resolutions>") + list +
+                                                     R"(</resolutions><components x="0" y="0" w="5" h="5"/></r>)")));
         other.GetContext().renderScale = 0.5f;
         TestSupport::LogCapture log;
         other.SetResolution(other.GetContext().resolutions.front().name);
@@ -197,8 +207,9 @@ TEST_F(BuilderTest, SizeParameterMustMatchTheResolutions)
               "The resolutions node doesn't match the size parameter: The number of resolutions is not the same.");
     RecordingBuilder other(&presets, &midi, &root);
     other.parameters[7] = {"Size", {"50%", "80%", "100%"}, 0, 0.0f};
-    EXPECT_EQ(ErrorOf([&] { other.BuildUI(Write("other.xml", kSizedResolutions)); }),
-              "The resolutions node doesn't match the size parameter: Got \"80%\" in param, \"75%\" in resolution node.");
+    EXPECT_EQ(
+        ErrorOf([&] { other.BuildUI(Write("other.xml", kSizedResolutions)); }),
+        "The resolutions node doesn't match the size parameter: Got \"80%\" in param, \"75%\" in resolution node.");
 }
 
 TEST_F(BuilderTest, ConstantsFromADiscreteParameter)
@@ -211,10 +222,11 @@ TEST_F(BuilderTest, ConstantsFromADiscreteParameter)
     EXPECT_EQ(builder->GetContext().doubleConstants.at("WIDTH"), 21.0);
     EXPECT_EQ(builder->GetContext().stringConstants.at("LABEL"), "two");
 
-    EXPECT_EQ(BuildError(R"(<rootnode><constants>
+    EXPECT_EQ(
+        BuildError(R"(<rootnode><constants>
         <double name="SHORT" param="3"><v val="1"/><v val="2"/></double>
     </constants><components x="0" y="0" w="800" h="600"/></rootnode>)"),
-              "Number of values node of constant SHORT doesn't match with nb of discrete values of param Mode : 2 vs 3 ");
+        "Number of values node of constant SHORT doesn't match with nb of discrete values of param Mode : 2 vs 3 ");
 }
 
 } // namespace

@@ -76,7 +76,6 @@ protected:
     {
         return pointer.PixelAt(Component(name)->getScreenBounds().getCentre());
     }
-
 };
 
 TEST_F(AnimationsOnScreen, HideAnimationKeepsItsComponentUntilTheLastFrame)

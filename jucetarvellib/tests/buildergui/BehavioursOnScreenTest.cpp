@@ -10,7 +10,6 @@
 #include "MessagePump.h"
 #include "XServerPointer.h"
 
-
 namespace
 {
 
@@ -32,7 +31,6 @@ protected:
         pointer.Button(button, down);
         Settle(40);
     }
-
 };
 
 TEST_F(BehavioursOnScreen, ARealRightClickOnTheMaskReachesOnlyTheRightClickTarget)
@@ -71,7 +69,8 @@ TEST_F(BehavioursOnScreen, AControlledPositionerMovesItsComponentWhenTheCombobox
     const juce::Point<int> origin = root->getScreenPosition();
     const juce::Point<int> nearSpot = origin + juce::Point<int>(40, 320);
     const juce::Point<int> farSpot = origin + juce::Point<int>(720, 320);
-    ASSERT_TRUE(WaitFor([&] { return pointer.PixelAt(nearSpot) == 0xFF0000u; })) << std::hex << pointer.PixelAt(nearSpot);
+    ASSERT_TRUE(WaitFor([&] { return pointer.PixelAt(nearSpot) == 0xFF0000u; }))
+        << std::hex << pointer.PixelAt(nearSpot);
     EXPECT_EQ(pointer.PixelAt(farSpot), 0x000000u);
 
     auto* box = dynamic_cast<Combobox*>(Component("Choice"));

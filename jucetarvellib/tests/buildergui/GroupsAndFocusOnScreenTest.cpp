@@ -32,7 +32,11 @@ public:
 class MenuPicker : public juce::Timer
 {
 public:
-    explicit MenuPicker(juce::Component* root) : m_root(root) { startTimer(50); }
+    explicit MenuPicker(juce::Component* root)
+        : m_root(root)
+    {
+        startTimer(50);
+    }
     void timerCallback() override
     {
         juce::Component* menu = nullptr;
@@ -199,8 +203,10 @@ TEST_F(GroupsAndFocusOnScreen, RealClicksOutlineGroupsMoveVoicesAndCopyParts)
     Call<void(int)>(*groups, "CurrentGroupNumberChanged", 2);
     Click(*Component("C1"));
     ASSERT_TRUE(WaitFor([&] { return registry.At(1).value == 0.5f; }));
-    EXPECT_TRUE(WaitFor([&] { return TestSupport::XServerPointer::Near(PixelOf("C1", {2, 20}), 0xEC9CF9, 30); }))
-        << std::hex << PixelOf("C1", {2, 20});
+    EXPECT_TRUE(WaitFor([&] {
+        return TestSupport::XServerPointer::Near(PixelOf("C1", {2, 20}), 0xEC9CF9, 30);
+    })) << std::hex
+        << PixelOf("C1", {2, 20});
     EXPECT_FALSE(TestSupport::XServerPointer::Near(PixelOf("C2", {2, 20}), 0xEC9CF9, 30));
 
     // A click on voice 0's combobox opens the group menu; its last item makes a new group,
@@ -220,8 +226,10 @@ TEST_F(GroupsAndFocusOnScreen, RealClicksOutlineGroupsMoveVoicesAndCopyParts)
     // colour on screen); a click on the other pastes.
     Click(*Component("I1"));
     ASSERT_TRUE(WaitFor([&] { return Action<CopySelector>("CS")->GetState() == 1; }));
-    EXPECT_TRUE(WaitFor([&] { return TestSupport::XServerPointer::Near(PixelOf("I2", {20, 20}), 0x28C897, 30); }))
-        << std::hex << PixelOf("I2", {20, 20});
+    EXPECT_TRUE(WaitFor([&] {
+        return TestSupport::XServerPointer::Near(PixelOf("I2", {20, 20}), 0x28C897, 30);
+    })) << std::hex
+        << PixelOf("I2", {20, 20});
     Click(*Component("I2"));
     EXPECT_TRUE(WaitFor([&] { return calls.size() >= 2; }));
     EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"Log.Void()", "Log.Void()"}));

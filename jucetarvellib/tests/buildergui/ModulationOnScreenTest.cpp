@@ -70,8 +70,8 @@ protected:
                        std::to_string(100 + d * kSrcs) + R"(" title="mod-amount"/></slider>)";
             widgets += R"(<buttoncontrolled title="Sel)" + std::to_string(d) + R"(" param="2" x=")" + x +
                        R"(" y="200" w="80" h="30" bg-color="#FF808080"/>)";
-            declaration += R"(<dest title="Dest)" + std::to_string(d) + R"(" select="Sel)" + std::to_string(d) +
-                           R"("/>)";
+            declaration +=
+                R"(<dest title="Dest)" + std::to_string(d) + R"(" select="Sel)" + std::to_string(d) + R"("/>)";
         }
         widgets += "</box>";
         EXPECT_TRUE(Build(widgets, declaration + "</modulationmanager>"));
@@ -189,7 +189,8 @@ TEST_F(ModulationOnScreen, HoverPreviewsTheRemoveMenuWritesAndTitlesShowTheAssig
     EXPECT_FLOAT_EQ(registry.At(100 + 1 * kSrcs + 0).value, 0.5f);
     EXPECT_FLOAT_EQ(registry.At(100 + 1 * kSrcs + 2).value, 0.5f);
     // The titles lost the assigned colour.
-    EXPECT_TRUE(WaitFor([&] { return TestSupport::XServerPointer::Near(pointer.PixelAt(centre("Src0")), 0x0000FF, 40); }));
+    EXPECT_TRUE(
+        WaitFor([&] { return TestSupport::XServerPointer::Near(pointer.PixelAt(centre("Src0")), 0x0000FF, 40); }));
     EXPECT_EQ(OpenMenuWindow(root.get()), nullptr);
 }
 

@@ -51,7 +51,6 @@ protected:
                  << std::dec << "  ";
         return text.str();
     }
-
 };
 
 TEST_F(TabbedLayoutOnScreen, PageButtonsSwitchPagesAndTheLayoutFollows)

@@ -29,7 +29,10 @@ private:
 class PressGenerator : public IParameterControllerGenerator
 {
 public:
-    explicit PressGenerator(FakeRegistry& registry) : m_registry(registry) {}
+    explicit PressGenerator(FakeRegistry& registry)
+        : m_registry(registry)
+    {
+    }
     IParameterController* CreateParameterController(int32_t paramId, SmartComponent*, IViewControlled* view) override
     {
         return new PressController(m_registry, paramId, view, takesPress);
@@ -143,8 +146,9 @@ TEST_F(BoundButton, MidiOnlySignalsWithoutWriting)
     SignalSlotEntry entry;
     ASSERT_TRUE(b->GetSignal("ParameterValueChangedWithParamId", entry));
     boost::signals2::scoped_connection connection =
-        boost::any_cast<boost::signals2::signal<void(int, float)>*>(entry.value)->connect(
-            [&](int id, float v) { seen.push_back(std::to_string(id) + ":" + std::to_string(v)); });
+        boost::any_cast<boost::signals2::signal<void(int, float)>*>(entry.value)->connect([&](int id, float v) {
+            seen.push_back(std::to_string(id) + ":" + std::to_string(v));
+        });
     Click(*b);
     EXPECT_TRUE(b->GetToggleState());
     EXPECT_EQ(Value(), 0.0f);

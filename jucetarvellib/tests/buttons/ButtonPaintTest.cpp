@@ -102,8 +102,8 @@ TEST_F(ButtonPaint, SwitchKnobMovesBetweenItsSides)
     EXPECT_TRUE(on.IsWhite(10, 10));
 
     // Two letters: "tl" is no single side, so the knob sits at the origin.
-    auto corner = Make(R"(<button switch="1" switch-w="10" switch-h="10" switch-color="0xFF0000FF" switch-position="tl"/>)",
-                       40, 20);
+    auto corner = Make(
+        R"(<button switch="1" switch-w="10" switch-h="10" switch-color="0xFF0000FF" switch-position="tl"/>)", 40, 20);
     EXPECT_TRUE(Near(PaintOf(*corner).At(1, 1), juce::Colours::blue));
 }
 

@@ -23,8 +23,8 @@ protected:
     }
     void Watch(Button& b)
     {
-        recorder.Watch(b, {"ToggleStateChanged", "ToggleStateChangedInverted", "ToggleOn", "ToggleOff",
-                           "ToggleStatus", "ToggleStatusInverted"});
+        recorder.Watch(b, {"ToggleStateChanged", "ToggleStateChangedInverted", "ToggleOn", "ToggleOff", "ToggleStatus",
+                           "ToggleStatusInverted"});
     }
     static void Slot(Button& b, const std::string& name)
     {
@@ -51,7 +51,10 @@ protected:
 class ToggleListener : public ISmartComponentListener
 {
 public:
-    ToggleListener() : ISmartComponentListener("toggles") {}
+    ToggleListener()
+        : ISmartComponentListener("toggles")
+    {
+    }
     void onSmartComponentToggleStateChanged(SmartComponent*) override { ++calls; }
     int calls = 0;
 };
@@ -88,9 +91,12 @@ TEST_F(ButtonFixture, ValueSlotsSwitchAroundTheirThresholds)
         double value;
         bool on;
     };
-    for (const Case& c : {Case{"ChangeToggleStateBasedOnMiddle", 0.5, false}, {"ChangeToggleStateBasedOnMiddle", 0.51, true},
-                          {"ChangeToggleState", 0, false}, {"ChangeToggleState", -3, true},
-                          {"ChangeToggleStateReversed", 0, true}, {"ChangeToggleStateReversed", 2, false}})
+    for (const Case& c : {Case{"ChangeToggleStateBasedOnMiddle", 0.5, false},
+                          {"ChangeToggleStateBasedOnMiddle", 0.51, true},
+                          {"ChangeToggleState", 0, false},
+                          {"ChangeToggleState", -3, true},
+                          {"ChangeToggleStateReversed", 0, true},
+                          {"ChangeToggleStateReversed", 2, false}})
     {
         b->SetToggleState(!c.on);
         if (std::string(c.slot) == "ChangeToggleStateBasedOnMiddle")
@@ -125,8 +131,10 @@ TEST_F(ButtonFixture, ClickFiltersAndDisabledButtons)
     };
     const auto left = juce::ModifierKeys::leftButtonModifier;
     const auto right = juce::ModifierKeys::rightButtonModifier;
-    for (const Case& c : {Case{R"(<button right-click-only="1"/>)", left, false}, {R"(<button right-click-only="1"/>)", right, true},
-                          {R"(<button left-click-only="true"/>)", right, false}, {R"(<button left-click-only="true"/>)", left, true},
+    for (const Case& c : {Case{R"(<button right-click-only="1"/>)", left, false},
+                          {R"(<button right-click-only="1"/>)", right, true},
+                          {R"(<button left-click-only="true"/>)", right, false},
+                          {R"(<button left-click-only="true"/>)", left, true},
                           {R"(<button istrigonmousedown="1"/>)", left, true}})
     {
         auto b = Make(c.element);
@@ -234,7 +242,8 @@ TEST_F(ButtonFixture, CreationErrorsKeepTheirTexts)
          {Case{R"(<button left-click-only="1" right-click-only="1"/>)",
                "Does not support both left-click-only and right-click-only used together."},
           {R"(<button text-color-active="0x00FFFFFF"/>)",
-           "Cannot use transparentwhite colour for attribute text-color-active on component buttonas it is the default value"},
+           "Cannot use transparentwhite colour for attribute text-color-active on component buttonas it is the default "
+           "value"},
           {R"(<button img-on="nowhere.png"/>)", "Can't find image for button b"},
           {R"(<icon-button icon-x="2" icon-margin="3"/>)",
            "icon-button: icon-[x/y/w/h] incompatible with icon-margin, vertical-icon and text-before-icon."},
@@ -282,7 +291,8 @@ TEST_F(ButtonFixture, ImagePathNamesTheFourStateImages)
 
 TEST_F(ButtonFixture, TagsHaveTheirCreators)
 {
-    for (const char* tag : {"ibutton", "button", "icon-button", "buttoncontrolled", "icon-buttoncontrolled", "circularbutton"})
+    for (const char* tag :
+         {"ibutton", "button", "icon-button", "buttoncontrolled", "icon-buttoncontrolled", "circularbutton"})
     {
         const WidgetTagRow* row = FindWidgetTag(tag);
         ASSERT_NE(row, nullptr) << tag;

@@ -25,10 +25,10 @@ using namespace Tarvel::JuceTarvelLib;
 using namespace Tarvel::JuceTarvelLib::DeclarativeUI;
 using ComponentTest::SignalRecorder;
 using GraphicsTest::Canvas;
+using SliderTest::ExpectRect;
 using SliderTest::FakeGenerator;
 using SliderTest::FakeRegistry;
 using SliderTest::SliderErrorOf;
-using SliderTest::ExpectRect;
 
 // One parsed element with a build context whose parameter names are their ids.
 class Element

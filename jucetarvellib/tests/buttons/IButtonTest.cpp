@@ -218,7 +218,8 @@ TEST_F(IButtonTest, ToggleSwitchKnobSits)
     ExpectRect(feature.GetKnob().GetBounds(), {2, 2, 16, 16}, "off");
     ExpectRect(feature.GetActiveKnob().GetBounds(), {22, 2, 16, 16}, "on");
 
-    auto swapped = Make(R"(<ibutton type="toggle-switch" switch-w="10" switch-h="10" switch-pos="r" switch-active-pos="b"/>)");
+    auto swapped =
+        Make(R"(<ibutton type="toggle-switch" switch-w="10" switch-h="10" switch-pos="r" switch-active-pos="b"/>)");
     auto& other = dynamic_cast<ToggleSwitchIButton&>(*swapped);
     ExpectRect(other.GetKnob().GetBounds(), {25, 5, 10, 10}, "right");
     ExpectRect(other.GetActiveKnob().GetBounds(), {5, 5, 10, 10}, "bottom");

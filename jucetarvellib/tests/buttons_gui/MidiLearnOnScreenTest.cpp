@@ -10,7 +10,6 @@
 #include "widgets/buttons/ButtonControlled.h"
 #include "XServerPointer.h"
 
-
 using namespace ButtonTest;
 using namespace std::chrono_literals;
 
@@ -35,10 +34,7 @@ protected:
     }
 
     // RGB of the screen at a point of the window.
-    uint32_t ScreenPixel(juce::Point<int> local)
-    {
-        return pointer.PixelAt(window.localPointToGlobal(local));
-    }
+    uint32_t ScreenPixel(juce::Point<int> local) { return pointer.PixelAt(window.localPointToGlobal(local)); }
 
     static bool Near(uint32_t rgb, uint32_t expected) { return TestSupport::XServerPointer::Near(rgb, expected, 3); }
 

@@ -44,9 +44,9 @@ TEST(SmartComponentChildren, FailedRecursiveSearchLogsOnceFromWhereItBegan)
     EXPECT_EQ(root.GetChild("leaf", true)->getName(), "leaf");
     EXPECT_EQ(root.GetChild("ghost", true), nullptr);
     EXPECT_EQ(root.TakeChild("ghost", false), nullptr);
-    EXPECT_EQ(log.Of("gui"), (std::vector<std::string>{
-                                 "gui/info: Child ghost not found for component root - recursive search : 1",
-                                 "gui/info: Child ghost not found for component root - recursive search : 0"}));
+    EXPECT_EQ(log.Of("gui"),
+              (std::vector<std::string>{"gui/info: Child ghost not found for component root - recursive search : 1",
+                                        "gui/info: Child ghost not found for component root - recursive search : 0"}));
 }
 
 TEST(SmartComponentChildren, RequiredChildThrowsTheGivenMessageOrTheMandatoryOne)
@@ -194,8 +194,8 @@ TEST(SmartComponentLayout, HeightChangedComesBeforeWidthChangedOnEveryLayout)
     signals.Watch(c, {"HeightChanged", "WidthChanged"});
     c.UpdateChildrenLayout();
     c.SetWidth(50);
-    EXPECT_EQ(signals.Take(),
-              (std::vector<std::string>{"HeightChanged(20)", "WidthChanged(40)", "HeightChanged(20)", "WidthChanged(50)"}));
+    EXPECT_EQ(signals.Take(), (std::vector<std::string>{"HeightChanged(20)", "WidthChanged(40)", "HeightChanged(20)",
+                                                        "WidthChanged(50)"}));
 }
 
 TEST(SmartComponentLayout, FitHeightToTextOfEmptyTextUsesFontHeightAndPadding)

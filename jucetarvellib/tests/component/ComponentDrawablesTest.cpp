@@ -16,7 +16,8 @@ namespace
 {
 struct Described
 {
-    explicit Described(const std::string& xml) : node(xml)
+    explicit Described(const std::string& xml)
+        : node(xml)
     {
         context.dollarSyntax = true;
         context.AddStringConstant("NAME", "knob", false);

@@ -18,7 +18,8 @@ namespace
 // A parent panel and the builder's order of work: JUCE child, attributes, child record.
 struct Scene
 {
-    explicit Scene(SmartComponent* panel = nullptr) : parent(panel != nullptr ? panel : new SmartComponent("panel"))
+    explicit Scene(SmartComponent* panel = nullptr)
+        : parent(panel != nullptr ? panel : new SmartComponent("panel"))
     {
         parent->setBounds(0, 0, 300, 200);
         context.dollarSyntax = true;
@@ -54,7 +55,8 @@ struct Scene
 // A resource folder holding a 200 x 100 image "img.png".
 struct ImageResources
 {
-    ImageResources() : resources("component_xml")
+    ImageResources()
+        : resources("component_xml")
     {
         GraphicsTest::WriteFile(resources.Resources() / "img.png", GraphicsTest::Png(200, 100));
     }
@@ -71,16 +73,16 @@ TEST(SmartComponentFromXml, GeometryFromExpressions)
         const char* xml;
         juce::Rectangle<int> bounds;
     } cases[] = {
-        {R"(<c offset-x="10"/>)", {130, 30, 100, 40}},               // after the sibling, its size
+        {R"(<c offset-x="10"/>)", {130, 30, 100, 40}}, // after the sibling, its size
         {R"(<c offset-y="5"/>)", {20, 75, 100, 40}},
-        {R"(<c offset-x="10" x="7"/>)", {7, 30, 100, 40}},          // "x" wins over the offset
+        {R"(<c offset-x="10" x="7"/>)", {7, 30, 100, 40}},                      // "x" wins over the offset
         {R"(<c center-x="PW/2" y="0" w="FILL/3" h="20"/>)", {100, 0, 100, 20}}, // FILL = 2 min(150, 150)
         {R"(<c x="0" center-y="PH/2" w="10" h="FILL/2"/>)", {0, 50, 10, 100}},
         {R"(<c x="250" y="0" w="FILL" h="PYE"/>)", {250, 0, 50, 70}},
         {R"(<c x="0" y="0" w="scale" h="50" bg-image="img.png"/>)", {0, 0, 100, 50}},
         {R"(<c x="0" y="0" w="50" h="scale" bg-image="img.png"/>)", {0, 0, 50, 25}},
         {R"(<c x="1" y="2" bg-image="img.png"/>)", {1, 2, 200, 100}}, // the image's size
-        {R"(<c x="0.9" y="1.9" w="10.9" h="PXC"/>)", {0, 1, 10, 70}},  // truncated; PXC = 20 + 100/2
+        {R"(<c x="0.9" y="1.9" w="10.9" h="PXC"/>)", {0, 1, 10, 70}}, // truncated; PXC = 20 + 100/2
     };
     for (const auto& c : cases)
     {
@@ -106,7 +108,8 @@ TEST(SmartComponentFromXml, ErrorsNameTheComponent)
         {R"(<c x="0" y="0" h="1"/>)", "Width is negative or null for component c (w=0.000000)"},
         {R"(<c x="0" y="0" w="1" h="0"/>)", "Height is negative or null for component c (h=0.000000)"},
         {R"(<c x="0" y="0" w="-5" h="1"/>)", "Width is negative or null for component c (w=-5.000000)"},
-        {R"(<c x="0" y="0" w="scale" h="50"/>)", "c: 'scale' is available only when using an image to deduce the size."},
+        {R"(<c x="0" y="0" w="scale" h="50"/>)",
+         "c: 'scale' is available only when using an image to deduce the size."},
         {R"(<c x="0" y="0" w="5" h="scale"/>)", "c: 'scale' is available only when using an image to deduce the size."},
         {R"(<c x="0" y="0" w="scale" h="scale" bg-image="img.png"/>)", "c: can't use 'scale' for both w and h."},
         {R"(<c x="0" y="0" w="1" h="1" using-scale="1" using-desktop-scale="1"/>)",
@@ -170,7 +173,8 @@ TEST(SmartComponentFromXml, BoundsChecksAndTheirLocation)
         EXPECT_NO_THROW(scene.Read(std::string(c.xml).insert(3, "check-bounds=\"0\" "))) << "the component opts out";
     }
     Scene scene;
-    const std::string what = TestSupport::MessageOf([&] { scene.Read(R"(<c x="0" y="0" w="1" h="1" popup-position="a"/>)"); });
+    const std::string what =
+        TestSupport::MessageOf([&] { scene.Read(R"(<c x="0" y="0" w="1" h="1" popup-position="a"/>)"); });
     EXPECT_NE(what.find("(jucetarvellib/src/DeclarativeUI/SmartComponent:"), std::string::npos) << what;
 }
 

@@ -136,7 +136,10 @@ namespace
 class HaloEffect : public IComponentFX
 {
 public:
-    explicit HaloEffect(SmartComponent& component) : IComponentFX(component, AfterDrawables) {}
+    explicit HaloEffect(SmartComponent& component)
+        : IComponentFX(component, AfterDrawables)
+    {
+    }
     juce::Rectangle<int> GetEffectBounds() const override { return m_component.getBounds().expanded(10); }
     std::string GetTypeName() const override { return "halo"; }
     void Draw(juce::Graphics& g) const override

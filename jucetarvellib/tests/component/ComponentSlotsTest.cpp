@@ -20,7 +20,10 @@ void ComponentSlotsCallSlot(SmartComponent& c, const std::string& name, Args&&..
 class StubEffect : public IComponentFX
 {
 public:
-    explicit StubEffect(SmartComponent& c) : IComponentFX(c, BehindDrawables) {}
+    explicit StubEffect(SmartComponent& c)
+        : IComponentFX(c, BehindDrawables)
+    {
+    }
     juce::Rectangle<int> GetEffectBounds() const override { return {}; }
     std::string GetTypeName() const override { return "stub"; }
     void Draw(juce::Graphics&) const override {}

@@ -28,21 +28,25 @@ public:
             ASSERT_TRUE(c.GetSignal(name, entry)) << name;
             switch (entry.type)
             {
-                case e_void_void:
-                    m_connections.push_back(boost::any_cast<boost::signals2::signal<void()>*>(entry.value)->connect(
-                        [this, name] { events.push_back(name); }));
-                    break;
-                case e_void_int:
-                    m_connections.push_back(boost::any_cast<boost::signals2::signal<void(int)>*>(entry.value)->connect(
-                        [this, name](int v) { events.push_back(name + "(" + std::to_string(v) + ")"); }));
-                    break;
-                case e_void_string:
-                    m_connections.push_back(
-                        boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(entry.value)
-                            ->connect([this, name](const std::string& v) { events.push_back(name + "(" + v + ")"); }));
-                    break;
-                default:
-                    FAIL() << "unexpected signature of " << name;
+            case e_void_void:
+                m_connections.push_back(
+                    boost::any_cast<boost::signals2::signal<void()>*>(entry.value)->connect([this, name] {
+                        events.push_back(name);
+                    }));
+                break;
+            case e_void_int:
+                m_connections.push_back(
+                    boost::any_cast<boost::signals2::signal<void(int)>*>(entry.value)->connect([this, name](int v) {
+                        events.push_back(name + "(" + std::to_string(v) + ")");
+                    }));
+                break;
+            case e_void_string:
+                m_connections.push_back(
+                    boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(entry.value)
+                        ->connect([this, name](const std::string& v) { events.push_back(name + "(" + v + ")"); }));
+                break;
+            default:
+                FAIL() << "unexpected signature of " << name;
             }
         }
     }
@@ -59,7 +63,9 @@ class RecordingListener : public ISmartComponentListener
 {
 public:
     explicit RecordingListener(std::vector<std::string>& log, std::string name = "recorder")
-        : ISmartComponentListener(name), m_log(log), m_prefix(std::move(name))
+        : ISmartComponentListener(name)
+        , m_log(log)
+        , m_prefix(std::move(name))
     {
     }
     void onSmartComponentClicked(SmartComponent*, const juce::MouseEvent&) override { Add("Clicked"); }

@@ -36,7 +36,8 @@ void Settle()
 template <class C>
 struct OnScreen
 {
-    explicit OnScreen(juce::Rectangle<int> bounds) : component("window")
+    explicit OnScreen(juce::Rectangle<int> bounds)
+        : component("window")
     {
         component.setBounds(bounds);
         component.addToDesktop(juce::ComponentPeer::windowIsTemporary);
@@ -115,7 +116,8 @@ public:
 
 struct GLWindow
 {
-    explicit GLWindow(TestRenderer& renderer) : window({0, 0, 100, 80})
+    explicit GLWindow(TestRenderer& renderer)
+        : window({0, 0, 100, 80})
     {
         // GL objects are freed on the render thread, before the context goes.
         renderer.onClosing = [this] { renderContext.programs.clear(); };

@@ -20,10 +20,9 @@ TEST(DrawableBasicsTest, ParseHexUInt)
         const char* text;
         uint32_t argb;
     } cases[] = {
-        {"FF102030", 0xFF102030u}, {"0x80ff0000", 0x80FF0000u}, {"  0XfF", 0x000000FFu},
-        {"102030", 0x00102030u},   {"12zz", 0x00000012u},       {"0x", 0x00000000u},
-        {"zz", 0x00FFFFFFu},       {"", 0x00FFFFFFu},           {"1FFFFFFFF", 0x00FFFFFFu},
-        {"-1", 0x00FFFFFFu},
+        {"FF102030", 0xFF102030u},  {"0x80ff0000", 0x80FF0000u}, {"  0XfF", 0x000000FFu}, {"102030", 0x00102030u},
+        {"12zz", 0x00000012u},      {"0x", 0x00000000u},         {"zz", 0x00FFFFFFu},     {"", 0x00FFFFFFu},
+        {"1FFFFFFFF", 0x00FFFFFFu}, {"-1", 0x00FFFFFFu},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ParseHexUInt(c.text).getARGB(), c.argb) << c.text;

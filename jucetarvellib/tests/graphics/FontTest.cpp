@@ -46,7 +46,8 @@ TEST_F(FontTest, ShippedFontsLoadUnderTheirFileNames)
 {
     // The test program sits one folder below the build folder: its search list reaches the
     // build's resource folder.
-    for (const std::string& name : {InterRegularFontFile, FontAwesomeFontFile, TarvelIconFontFile, InterSemiBoldFontFile})
+    for (const std::string& name :
+         {InterRegularFontFile, FontAwesomeFontFile, TarvelIconFontFile, InterSemiBoldFontFile})
     {
         SCOPED_TRACE(name);
         const juce::Font font = TFont::GetInstance()->GetFont(name);
@@ -116,7 +117,8 @@ TEST_F(FontTest, SystemTypefaceNeedsNoFileAndWindowsFacesMapToInstalledOnes)
     EXPECT_EQ(arial.getTypefaceName(), "Liberation Sans");
     // Written back under the name the description used.
     EXPECT_EQ(TFont::GetInstance()->GetFontName(arial), "Arial");
-    EXPECT_EQ(TFont::GetInstance()->GetFontName(TFont::GetInstance()->GetFont(juce::Font::getDefaultMonospacedFontName().toStdString())),
+    EXPECT_EQ(TFont::GetInstance()->GetFontName(
+                  TFont::GetInstance()->GetFont(juce::Font::getDefaultMonospacedFontName().toStdString())),
               juce::Font::getDefaultMonospacedFontName().toStdString());
     EXPECT_FALSE(log.Contains("Font "));
 }
@@ -127,8 +129,9 @@ TEST_F(FontTest, MissingFontFileIsReportedOnEveryRequest)
     for (int attempt = 0; attempt < 2; ++attempt)
     {
         LogCapture log;
-        EXPECT_EQ(MessageOf([] { TFont::GetInstance()->GetFont("Missing.ttf"); }).rfind(
-                      "Font Missing.ttf not existing on folder fonts/(Tarvel::JuceTarvelLib::TFont::LoadFont:", 0),
+        EXPECT_EQ(MessageOf([] {
+                      TFont::GetInstance()->GetFont("Missing.ttf");
+                  }).rfind("Font Missing.ttf not existing on folder fonts/(Tarvel::JuceTarvelLib::TFont::LoadFont:", 0),
                   0u);
         EXPECT_TRUE(log.Contains("gui", CLog::Info, "Font Missing.ttf not available on the system"));
     }

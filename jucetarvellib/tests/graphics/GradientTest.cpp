@@ -73,8 +73,9 @@ TEST(GradientTest, DirectionSyntax)
         else
             EXPECT_EQ(error, c.error) << c.text;
     }
-    EXPECT_NE(GraphicsErrorOf([] { ParseGradientDirection("0,0,1,1x", ""); }).find("Unknown character or missing operator"),
-              std::string::npos);
+    EXPECT_NE(
+        GraphicsErrorOf([] { ParseGradientDirection("0,0,1,1x", ""); }).find("Unknown character or missing operator"),
+        std::string::npos);
 }
 
 TEST(GradientTest, ReadingFromANode)
@@ -97,15 +98,16 @@ TEST(GradientTest, ReadingFromANode)
     for (const auto& c : cases)
     {
         std::optional<Gradient> gradient;
-        const std::string error = GraphicsErrorOf([&] { gradient = ReadOptionalGradient(*Node(c.xml), nullptr, context, ""); });
+        const std::string error =
+            GraphicsErrorOf([&] { gradient = ReadOptionalGradient(*Node(c.xml), nullptr, context, ""); });
         if (c.error.empty())
             EXPECT_EQ(gradient->type, c.type) << c.xml;
         else
             EXPECT_EQ(error, c.error) << c.xml;
     }
 
-    const auto left = ReadOptionalGradient(*Node(R"(<c gradient-direction="left" gradient-size="0.5"/>)"), nullptr,
-                                           context, "");
+    const auto left =
+        ReadOptionalGradient(*Node(R"(<c gradient-direction="left" gradient-size="0.5"/>)"), nullptr, context, "");
     EXPECT_EQ(left->x0, 1.0f);
     EXPECT_EQ(left->x1, 0.0f);
     EXPECT_EQ(left->size, 0.5f);

@@ -20,7 +20,10 @@ namespace GraphicsTest
 class Node
 {
 public:
-    explicit Node(std::string xml) : m_document(std::make_unique<ParsedXmlDocument>(std::move(xml), false, "test")) {}
+    explicit Node(std::string xml)
+        : m_document(std::make_unique<ParsedXmlDocument>(std::move(xml), false, "test"))
+    {
+    }
     const rapidxml::xml_node<>& operator*() const { return *m_document->GetRootNode(); }
     const rapidxml::xml_node<>* get() const { return m_document->GetRootNode(); }
 
@@ -40,7 +43,8 @@ inline std::string GraphicsErrorOf(const std::function<void()>& action)
 class Canvas
 {
 public:
-    Canvas(int width, int height) : image(juce::Image::ARGB, width, height, true)
+    Canvas(int width, int height)
+        : image(juce::Image::ARGB, width, height, true)
     {
         juce::Graphics g(image);
         g.fillAll(juce::Colours::white);

@@ -55,8 +55,15 @@ Bytes Jpeg(std::initializer_list<Bytes> segments)
 
 Bytes StartOfFrame(uint8_t kind, uint16_t height, uint16_t width)
 {
-    return {0xFF, kind, 0x00, 0x11, 0x08, static_cast<uint8_t>(height >> 8), static_cast<uint8_t>(height),
-            static_cast<uint8_t>(width >> 8), static_cast<uint8_t>(width)};
+    return {0xFF,
+            kind,
+            0x00,
+            0x11,
+            0x08,
+            static_cast<uint8_t>(height >> 8),
+            static_cast<uint8_t>(height),
+            static_cast<uint8_t>(width >> 8),
+            static_cast<uint8_t>(width)};
 }
 
 } // namespace
@@ -111,11 +118,13 @@ TEST_F(ImageManagerTest, HeaderSizesWithoutDecoding)
 TEST_F(ImageManagerTest, DamagedImagesGiveTheNullImageAsFilesAndAsStripEntries)
 {
     // A 1 x 1 white GIF.
-    const Bytes gif{'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0,
-                    ',', 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0, ';'};
+    const Bytes gif{'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0xFF, 0xFF, 0xFF, 0,  0,
+                    0,   ',', 0,   0,   0,   0,   1, 0, 1, 0, 0,    2, 2, 0x44, 0x01, 0,    ';'};
     const Bytes png = Png(16, 16, juce::Colours::red.withAlpha(0.5f));
     const Bytes jpeg = GraphicsTest::Jpeg(16, 16);
-    const auto cut = [](const Bytes& bytes, size_t size) { return Bytes(bytes.begin(), bytes.begin() + static_cast<long>(size)); };
+    const auto cut = [](const Bytes& bytes, size_t size) {
+        return Bytes(bytes.begin(), bytes.begin() + static_cast<long>(size));
+    };
     Bytes badCrc = png;
     badCrc[badCrc.size() - 20] ^= 0x55; // inside the image data: its CRC no longer matches
     // An IHDR claiming 100000 x 100000 pixels, with a valid CRC.
@@ -157,7 +166,8 @@ TEST_F(ImageManagerTest, DamagedImagesGiveTheNullImageAsFilesAndAsStripEntries)
         Put(c.name, c.bytes);
         Put(std::string(c.name) + ".tstr", StripFile{{c.bytes}, 16, 16, std::nullopt}.Build());
         for (const juce::Image& image :
-             {Manager().LoadImage(c.name), TarvelImageManager::ReadImageStripEntry(resources.Path(std::string(c.name) + ".tstr"), 0)})
+             {Manager().LoadImage(c.name),
+              TarvelImageManager::ReadImageStripEntry(resources.Path(std::string(c.name) + ".tstr"), 0)})
         {
             ASSERT_EQ(image.isValid(), c.centre.has_value());
             if (c.centre)
@@ -202,7 +212,8 @@ TEST_F(ImageManagerTest, SizeQueriesAreCachedOnRequest)
 
 TEST_F(ImageManagerTest, StripFileReaderAnswersBadFilesWithTheNullImage)
 {
-    const Bytes two = StripFile{{Png(4, 4, juce::Colours::red), Png(4, 4, juce::Colours::lime)}, 4, 4, std::nullopt}.Build();
+    const Bytes two =
+        StripFile{{Png(4, 4, juce::Colours::red), Png(4, 4, juce::Colours::lime)}, 4, 4, std::nullopt}.Build();
     Bytes lyingCount = StripFile{{}, 4, 4, 0xFFFFFFFFu}.Build();
     Bytes offsetPastEnd = StripFile{{Png(4, 4)}, 4, 4, std::nullopt}.Build();
     GraphicsTest::PutLittle32(offsetPastEnd, 20, 100000);
@@ -243,16 +254,19 @@ TEST_F(ImageManagerTest, StripFileReaderAnswersBadFilesWithTheNullImage)
         else
             EXPECT_TRUE(log.Contains("gui", CLog::Error, juce::String(c.logged).replace("{}", path).toStdString()));
     }
-    EXPECT_EQ(CentreColour(TarvelImageManager::ReadImageStripEntry(resources.Path("good.tstr"), 1)), juce::Colours::lime);
+    EXPECT_EQ(CentreColour(TarvelImageManager::ReadImageStripEntry(resources.Path("good.tstr"), 1)),
+              juce::Colours::lime);
 
     LogCapture log;
     EXPECT_TRUE(TarvelImageManager::ReadImageStripEntry(resources.Path("none.tstr"), 0).isNull());
-    EXPECT_TRUE(log.Contains("gui", CLog::Error, "Failed to read image strip file '" + resources.Path("none.tstr") + "': "));
+    EXPECT_TRUE(
+        log.Contains("gui", CLog::Error, "Failed to read image strip file '" + resources.Path("none.tstr") + "': "));
 }
 
 TEST_F(ImageManagerTest, StripFramesByNameAndTheCacheOfStripEntries)
 {
-    Put("dial.tstr", StripFile{{Png(4, 4, juce::Colours::red), Png(4, 4, juce::Colours::lime)}, 4, 4, std::nullopt}.Build());
+    Put("dial.tstr",
+        StripFile{{Png(4, 4, juce::Colours::red), Png(4, 4, juce::Colours::lime)}, 4, 4, std::nullopt}.Build());
     EXPECT_EQ(CentreColour(Manager().LoadImage("dial.tstr[2]")), juce::Colours::lime);
     {
         LogCapture log;
@@ -261,8 +275,9 @@ TEST_F(ImageManagerTest, StripFramesByNameAndTheCacheOfStripEntries)
                                  "[TarvelImageManager] Cannot load specific image from strip file defined as "
                                  "\"dial.tstr2]\" : missing [ "));
         EXPECT_TRUE(Manager().LoadImage("dial.tstr[x]").isNull());
-        EXPECT_TRUE(log.Contains("gui", CLog::Error,
-                                 "[TarvelImageManager] Cannot load specific image from strip file defined as dial.tstr[x]"));
+        EXPECT_TRUE(
+            log.Contains("gui", CLog::Error,
+                         "[TarvelImageManager] Cannot load specific image from strip file defined as dial.tstr[x]"));
     }
 
     // One entry of a strip file is read once: the second request does not see the new content.
@@ -278,7 +293,8 @@ TEST_F(ImageManagerTest, StripFramesComeFromTheFoldersStripFileElseFromNumberedF
     Put("knobs/knob1.png", Png(6, 6, juce::Colours::red));
     Put("knobs/knob2.png", Png(6, 6, juce::Colours::lime));
     Put("dials/dial1.png", Png(6, 6, juce::Colours::red));
-    Put("dials/.tstr", StripFile{{Png(5, 5, juce::Colours::blue), Png(5, 5, juce::Colours::yellow)}, 5, 5, std::nullopt}.Build());
+    Put("dials/.tstr",
+        StripFile{{Png(5, 5, juce::Colours::blue), Png(5, 5, juce::Colours::yellow)}, 5, 5, std::nullopt}.Build());
 
     EXPECT_EQ(CentreColour(Manager().GetImageFromStrip("knobs/knob.png", 2)), juce::Colours::lime);
     EXPECT_EQ(CentreColour(Manager().GetImageFromStrip("dials/dial.png", 2)), juce::Colours::yellow);
@@ -297,7 +313,8 @@ TEST_F(ImageManagerTest, StripFramesComeFromTheFoldersStripFileElseFromNumberedF
 
     LogCapture log;
     EXPECT_TRUE(Manager().GetImageFromStrip("knobs/knob.png", 3).isNull());
-    EXPECT_TRUE(log.Contains("gui", CLog::Error, "[GetImageFromStrip] image was not found : knobs/knob3.png(knobs/knob.png)"));
+    EXPECT_TRUE(
+        log.Contains("gui", CLog::Error, "[GetImageFromStrip] image was not found : knobs/knob3.png(knobs/knob.png)"));
 }
 
 TEST_F(ImageManagerTest, NamesResolveInTheResourceFoldersOnlyNeverTheWorkingFolder)
@@ -405,16 +422,11 @@ TEST(ImageUtilities, ValidateConfigName)
         std::string error; // empty: accepted
     };
     const std::vector<Case> cases{
-        {"My Config (2)", 20, ""},
-        {"it's [A&B] {x}_-.1", 32, ""},
-        {".hidden", 20, ""},
-        {"", 20, "Please enter a name for this config"},
-        {"a/b", 20, alphanumeric},
-        {"caf\xC3\xA9", 20, alphanumeric},
-        {".", 20, alphanumeric},
-        {"..", 20, alphanumeric},
-        {"....", 20, alphanumeric},
-        {"twenty-one characters", 20, "The name's length cannot exceed 20 characters"},
+        {"My Config (2)", 20, ""},  {"it's [A&B] {x}_-.1", 32, ""},
+        {".hidden", 20, ""},        {"", 20, "Please enter a name for this config"},
+        {"a/b", 20, alphanumeric},  {"caf\xC3\xA9", 20, alphanumeric},
+        {".", 20, alphanumeric},    {"..", 20, alphanumeric},
+        {"....", 20, alphanumeric}, {"twenty-one characters", 20, "The name's length cannot exceed 20 characters"},
     };
     for (const Case& c : cases)
     {
@@ -455,13 +467,16 @@ TEST(CaseCheckerTest, WrongCaseAndMissingEntriesAreReportedOncePerPath)
     checker.CheckPathCase(root + "/Images/Knob.png");
     {
         LogCapture log;
-        EXPECT_EQ(TestSupport::MessageOf([&] { checker.CheckPathCase(root + "/images/Knob.png"); }).rfind(
-                      "Path " + root + "/images doesn't have the right case: expected Images(", 0),
+        EXPECT_EQ(TestSupport::MessageOf([&] {
+                      checker.CheckPathCase(root + "/images/Knob.png");
+                  }).rfind("Path " + root + "/images doesn't have the right case: expected Images(", 0),
                   0u);
-        EXPECT_TRUE(log.Contains("gui", CLog::Error, "Path " + root + "/images doesn't have the right case: expected Images"));
+        EXPECT_TRUE(
+            log.Contains("gui", CLog::Error, "Path " + root + "/images doesn't have the right case: expected Images"));
     }
-    EXPECT_EQ(TestSupport::MessageOf([&] { checker.CheckPathCase(root + "/Images/Other.png"); }).rfind(
-                  "Internal error: path doesn't exist: " + root + "/Images/Other.png(", 0),
+    EXPECT_EQ(TestSupport::MessageOf([&] {
+                  checker.CheckPathCase(root + "/Images/Other.png");
+              }).rfind("Internal error: path doesn't exist: " + root + "/Images/Other.png(", 0),
               0u);
 
     // Verified paths are not walked again until Reset.

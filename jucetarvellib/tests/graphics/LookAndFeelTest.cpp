@@ -69,10 +69,12 @@ TEST_F(LookAndFeelTest, ItemErrorsKeepWhatWasReadBefore)
         const char* items;
         const char* error;
     } cases[] = {
-        {R"(<constants name="combo-bigness" value="1"/>)", "Attribute combo-bigness not initialized on lookandfeel CTOR"},
+        {R"(<constants name="combo-bigness" value="1"/>)",
+         "Attribute combo-bigness not initialized on lookandfeel CTOR"},
         {R"(<constants value="1"/>)", "Attribute (name) required not defined"},
         {R"(<colour name="popupmenu-bg"/>)", "Attribute (value) required not defined"},
-        {R"(<string name="popupmenu-arrow" value="a"/>)", "Attribute popupmenu-arrow not initialized on lookandfeel <string>"},
+        {R"(<string name="popupmenu-arrow" value="a"/>)",
+         "Attribute popupmenu-arrow not initialized on lookandfeel <string>"},
         {R"(<string name="popupmenu-tick-icon"/>)", "Attribute (value) required not defined"},
         {R"(<knob/>)", "[XML] Invalid Node in LookAndFeel: knob"},
         {R"(<xmlfile/>)", "Attribute (filename) required not defined"},
@@ -83,8 +85,8 @@ TEST_F(LookAndFeelTest, ItemErrorsKeepWhatWasReadBefore)
     {
         SCOPED_TRACE(c.items);
         BaseLookAndFeel laf("panel");
-        const std::string xml = std::string(R"(<lookandfeel><constants name="combo-txt-padding" value="7"/>)") +
-                                c.items + "</lookandfeel>";
+        const std::string xml =
+            std::string(R"(<lookandfeel><constants name="combo-txt-padding" value="7"/>)") + c.items + "</lookandfeel>";
         EXPECT_EQ(GraphicsErrorOf([&] { laf.InitFromXML(*Node(xml), context); }), c.error);
         EXPECT_EQ(laf.GetValue("combo-txt-padding"), 7.0f);
     }
@@ -100,8 +102,9 @@ TEST_F(LookAndFeelTest, SingletonColourItemsRedefineNamedColours)
                      context);
     EXPECT_EQ(TColour::GetInstance()->GetColour("orvik-blue"), juce::Colour(0xFF112233u));
     EXPECT_EQ(laf->findColour(juce::PopupMenu::backgroundColourId), juce::Colour(0xFF445566u));
-    EXPECT_EQ(GraphicsErrorOf([&] { laf->InitFromXML(*Node(R"(<lookandfeel><colour name="nope" value="red"/></lookandfeel>)"),
-                                             context); }),
+    EXPECT_EQ(GraphicsErrorOf([&] {
+                  laf->InitFromXML(*Node(R"(<lookandfeel><colour name="nope" value="red"/></lookandfeel>)"), context);
+              }),
               "Colour nope not defined.");
 
     // A component's own look-and-feel starts from the one it had.
@@ -143,13 +146,15 @@ TEST_F(LookAndFeelTest, IncludedFiles)
     EXPECT_TRUE(log.Contains("gui", CLog::Info, "Read xmlfilecomponent "));
 
     const std::string noRoot = resources.Path("noroot.xml");
-    EXPECT_EQ(GraphicsErrorOf([&] { laf.InitFromXML(*Node(R"(<lookandfeel><xmlfile filename="noroot.xml"/></lookandfeel>)"),
-                                            context); }),
+    EXPECT_EQ(GraphicsErrorOf([&] {
+                  laf.InitFromXML(*Node(R"(<lookandfeel><xmlfile filename="noroot.xml"/></lookandfeel>)"), context);
+              }),
               "rootnode in file " + noRoot + ": Node (rootnode) required not defined ");
 
     const std::string loop = resources.Path("loop.xml");
-    EXPECT_EQ(GraphicsErrorOf([&] { laf.InitFromXML(*Node(R"(<lookandfeel><xmlfile filename="loop.xml"/></lookandfeel>)"),
-                                            context); }),
+    EXPECT_EQ(GraphicsErrorOf([&] {
+                  laf.InitFromXML(*Node(R"(<lookandfeel><xmlfile filename="loop.xml"/></lookandfeel>)"), context);
+              }),
               "Description file " + loop + " includes itself");
     EXPECT_TRUE(context.openIncludes.empty());
 }

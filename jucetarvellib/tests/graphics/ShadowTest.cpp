@@ -33,7 +33,8 @@ TEST(ShadowTest, OffsetSyntax)
     {
         ShadowEffect shadow;
         const std::string xml = std::string(R"(<c drop-shadow="1" drop-shadow-offset=")") + c.offset + R"("/>)";
-        const std::string error = GraphicsErrorOf([&] { shadow.InitDropShadowFromXML(*Node(xml), nullptr, context, ""); });
+        const std::string error =
+            GraphicsErrorOf([&] { shadow.InitDropShadowFromXML(*Node(xml), nullptr, context, ""); });
         if (c.fails)
             EXPECT_EQ(error, std::string("[ShadowEffect] wrong offset declaration, expecting \"x,y\", but using \"") +
                                  c.offset + "\".");
@@ -46,12 +47,14 @@ TEST(ShadowTest, HugeRadiusAndOffsetAreBoundedBeforeConversion)
 {
     BasicShared context;
     ShadowEffect shadow;
-    shadow.InitFromXML(*Node(R"(<c shadow="1" shadow-color="#FF000000" shadow-radius="300000000000000000000000000000000000000"
+    shadow.InitFromXML(
+        *Node(R"(<c shadow="1" shadow-color="#FF000000" shadow-radius="300000000000000000000000000000000000000"
                                    shadow-offset="99999999999,-99999999999"/>)"),
-                       nullptr, context, "");
+        nullptr, context, "");
     EXPECT_FLOAT_EQ(shadow.radius, 3e38f);
     EXPECT_EQ(shadow.PixelRadius(2.0f), ShadowEffect::kMaxPixelRadius);
-    EXPECT_EQ(shadow.PixelOffset(2.0f), juce::Point<int>(ShadowEffect::kMaxPixelOffset, -ShadowEffect::kMaxPixelOffset));
+    EXPECT_EQ(shadow.PixelOffset(2.0f),
+              juce::Point<int>(ShadowEffect::kMaxPixelOffset, -ShadowEffect::kMaxPixelOffset));
 
     Canvas canvas(20, 20);
     canvas.Paint([&](juce::Graphics& g) {

@@ -22,7 +22,8 @@ std::string PathText(const juce::Path& path)
     std::string text;
     const auto point = [&text](float x, float y) {
         char buffer[64];
-        std::snprintf(buffer, sizeof(buffer), " %g,%g", std::round(x * 100.0f) / 100.0f, std::round(y * 100.0f) / 100.0f);
+        std::snprintf(buffer, sizeof(buffer), " %g,%g", std::round(x * 100.0f) / 100.0f,
+                      std::round(y * 100.0f) / 100.0f);
         text += buffer;
     };
     for (juce::Path::Iterator it(path); it.next();)
@@ -74,7 +75,8 @@ TEST(TDrawableTest, SideFlags)
     for (const auto& c : cases)
     {
         int32_t sides = -1;
-        const std::string error = GraphicsErrorOf([&] { sides = TDrawable::GetSidesFromAttribute(c.text, "box", c.maximum); });
+        const std::string error =
+            GraphicsErrorOf([&] { sides = TDrawable::GetSidesFromAttribute(c.text, "box", c.maximum); });
         if (c.error.empty())
             EXPECT_EQ(sides, c.sides) << c.text;
         else

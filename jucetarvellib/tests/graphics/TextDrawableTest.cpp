@@ -39,7 +39,8 @@ TEST(TextDrawableTest, JustificationSyntax)
     for (const auto& c : cases)
     {
         int32_t flags = -1;
-        const std::string error = GraphicsErrorOf([&] { flags = TextDrawable::GetJustificationFromAttribute(c.text, "knob"); });
+        const std::string error =
+            GraphicsErrorOf([&] { flags = TextDrawable::GetJustificationFromAttribute(c.text, "knob"); });
         if (c.error.empty())
             EXPECT_EQ(flags, c.flags) << c.text;
         else

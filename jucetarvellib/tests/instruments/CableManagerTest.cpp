@@ -107,11 +107,13 @@ TEST_F(CableManagerTest, CreationErrors)
                       <multiple_params param="2"/><multiple_params param="3"/></cablemanager>)");
               }).rfind("Cable Manager - The number of cable inputs does not match the number of parameters", 0),
               0u);
-    EXPECT_NE(SliderErrorOf([&] { Make(R"(<cablemanager nb-inputs="1" nb-outputs="3" param="1"/>)"); })
-                  .find("Attribute (none-index) required not defined"),
+    EXPECT_NE(SliderErrorOf([&] {
+                  Make(R"(<cablemanager nb-inputs="1" nb-outputs="3" param="1"/>)");
+              }).find("Attribute (none-index) required not defined"),
               std::string::npos);
-    EXPECT_NE(SliderErrorOf([&] { Make(R"(<cablemanager nb-inputs="1" nb-outputs="3" none-index="0" param="1" gravity="x"/>)"); })
-                  .find("invalid stof argument"),
+    EXPECT_NE(SliderErrorOf([&] {
+                  Make(R"(<cablemanager nb-inputs="1" nb-outputs="3" none-index="0" param="1" gravity="x"/>)");
+              }).find("invalid stof argument"),
               std::string::npos);
     struct Case
     {
@@ -125,12 +127,10 @@ TEST_F(CableManagerTest, CreationErrors)
                  {"0_x", false, "invalid stoi argument"}};
     for (const Case& c : cases)
     {
-        const std::string error = SliderErrorOf([&] {
-            c.output ? manager->AddOutputSubMenu("T", c.order) : manager->AddInputSubMenu("T", c.order);
-        });
-        const std::string expected = c.tail.rfind(" ", 0) == 0
-                                         ? "display-order " + c.order + " attribute on component M" + c.tail
-                                         : c.tail;
+        const std::string error = SliderErrorOf(
+            [&] { c.output ? manager->AddOutputSubMenu("T", c.order) : manager->AddInputSubMenu("T", c.order); });
+        const std::string expected =
+            c.tail.rfind(" ", 0) == 0 ? "display-order " + c.order + " attribute on component M" + c.tail : c.tail;
         EXPECT_NE(error.find(expected), std::string::npos) << c.order << ": " << error;
     }
     EXPECT_EQ(manager->GetInputSubMenus().size(), 1u);
@@ -142,9 +142,9 @@ TEST_F(CableManagerTest, CreationErrors)
     auto a = std::make_unique<CableOutput>("S Out 1", "A", juce::Colours::red);
     auto b = std::make_unique<CableOutput>("S Out 2", "B", juce::Colours::red);
     small->setName("S");
-    for (DeclarativeUI::SmartComponent* jack : {static_cast<DeclarativeUI::SmartComponent*>(in.get()),
-                                                static_cast<DeclarativeUI::SmartComponent*>(a.get()),
-                                                static_cast<DeclarativeUI::SmartComponent*>(b.get())})
+    for (DeclarativeUI::SmartComponent* jack :
+         {static_cast<DeclarativeUI::SmartComponent*>(in.get()), static_cast<DeclarativeUI::SmartComponent*>(a.get()),
+          static_cast<DeclarativeUI::SmartComponent*>(b.get())})
     {
         small->addAndMakeVisible(jack);
         small->AddSmartChild(jack);
@@ -155,8 +155,9 @@ TEST_F(CableManagerTest, CreationErrors)
     EXPECT_NE(SliderErrorOf([&] { small->UpdateAfterChildrenLoading(); }).find("S Out 2"), std::string::npos);
 
     XmlFixture output("<cableoutput cable-color=\"#FF0000\"/>");
-    EXPECT_NE(SliderErrorOf([&] { CableOutput::Create(*output.node, "o", output.context); })
-                  .find("Attribute (out-target) required not defined"),
+    EXPECT_NE(SliderErrorOf([&] {
+                  CableOutput::Create(*output.node, "o", output.context);
+              }).find("Attribute (out-target) required not defined"),
               std::string::npos);
 }
 
@@ -232,7 +233,8 @@ TEST_F(CableManagerTest, JackMenus)
     EXPECT_EQ(model.subMenus[0].items[0].text, "Input2");
     EXPECT_TRUE(model.tail.empty());
     choice = 11;
-    manager->onSmartComponentClicked(outputs[0], At(*outputs[0], 5, 5, {5, 5}).withNewPosition(juce::Point<float>(5, 5)));
+    manager->onSmartComponentClicked(outputs[0],
+                                     At(*outputs[0], 5, 5, {5, 5}).withNewPosition(juce::Point<float>(5, 5)));
     EXPECT_EQ(IndexOf(1), 0) << "left click: no menu";
     const juce::MouseEvent right = DeclarativeUI::MakeSyntheticMouseEvent(
         {5, 5}, outputs[0], {5, 5}, juce::ModifierKeys().withFlags(juce::ModifierKeys::rightButtonModifier));

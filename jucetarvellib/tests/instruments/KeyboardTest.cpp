@@ -55,7 +55,7 @@ protected:
 TEST_F(KeyboardTest, OneKeyBoundToItsParameterAndCountsChecked)
 {
     Key(60, 0, 30);
-    Key(40, 0, 30); // below midi-first: ignored
+    Key(40, 0, 30);                                                         // below midi-first: ignored
     WriteFile(resources.Resources() / "keys" / "key_up_60.png", Png(2, 2)); // too few pieces
     auto keyboard = Placed("midi-first=\"60\" nb-keys=\"1\"", 30);
     ASSERT_EQ(keyboard->GetKeys().size(), 1u);

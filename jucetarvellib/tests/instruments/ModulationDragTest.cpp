@@ -199,7 +199,8 @@ TEST(ModulationDragDestComponent, AttributesAndErrors)
     EXPECT_EQ(SliderErrorOf([&] { ModulationDragDestComponent::Create(*missing.node, "D", missing.context); }),
               "Attribute (source-editor-name) required not defined");
     XmlFixture broken(R"(<modulation_drag_dest dest-index="2 +* 1" source-editor-name="E"/>)");
-    EXPECT_NE(SliderErrorOf([&] { ModulationDragDestComponent::Create(*broken.node, "D", broken.context); }), "<no error>");
+    EXPECT_NE(SliderErrorOf([&] { ModulationDragDestComponent::Create(*broken.node, "D", broken.context); }),
+              "<no error>");
 }
 
 // ---- Drag source and display -------------------------------------------------------------------
@@ -234,7 +235,8 @@ TEST_F(DragSourceTest, AReleaseWithin150MsStartsNoDrag)
 
 TEST_F(DragSourceTest, AttributeErrorsAndTwoDisplays)
 {
-    EXPECT_EQ(SliderErrorOf([&] { Make(R"(<modulation_drag_source/>)"); }), "Attribute (source-index) required not defined");
+    EXPECT_EQ(SliderErrorOf([&] { Make(R"(<modulation_drag_source/>)"); }),
+              "Attribute (source-index) required not defined");
     EXPECT_NE(SliderErrorOf([&] {
                   Make(R"(<modulation_drag_source source-index="256"/>)");
               }).find("attribute source-index too big: 256 (max 255)"),

@@ -96,11 +96,11 @@ TEST_F(EffectPedalsTest, ChainOfActivePositions)
     Set(registry, 2, 1, false);
     Set(registry, 1, 1);
     EXPECT_EQ(board->GetActivePositions(), (std::vector<int>{0, 1, 3}));
-    EXPECT_EQ(Visible(), (std::vector<std::string>{"In Cable 0", "Link Cable 0 to 1", "Link Cable 1 to 3",
-                                                   "Out Cable 3"}));
+    EXPECT_EQ(Visible(),
+              (std::vector<std::string>{"In Cable 0", "Link Cable 0 to 1", "Link Cable 1 to 3", "Out Cable 3"}));
     Set(registry, 1, 0);
-    EXPECT_EQ(Visible(), (std::vector<std::string>{"Direct Out Cable 3", "In Cable 0", "Link Cable 0 to 1",
-                                                   "Link Cable 1 to 3"}));
+    EXPECT_EQ(Visible(),
+              (std::vector<std::string>{"Direct Out Cable 3", "In Cable 0", "Link Cable 0 to 1", "Link Cable 1 to 3"}));
     for (int32_t id : {2, 3, 4, 5})
         Set(registry, id, 0, false);
     Set(registry, 1, 1);
@@ -142,10 +142,9 @@ protected:
         Discrete(registry, 3, 2);
         Discrete(registry, 4, 2);
         Set(registry, 2, 1, false);
-        rack = std::make_unique<Stomps>("rack", &generator, std::vector<int32_t>{1, 2, 3, 4},
-                                        std::vector<std::string>{"S1", "S2", "Start Loading Stomps",
-                                                                 "Stop Loading Stomps"},
-                                        2, 0);
+        rack = std::make_unique<Stomps>(
+            "rack", &generator, std::vector<int32_t>{1, 2, 3, 4},
+            std::vector<std::string>{"S1", "S2", "Start Loading Stomps", "Stop Loading Stomps"}, 2, 0);
         rack->setBounds(0, 0, 400, 100);
         for (int slot = 1; slot <= 2; ++slot)
             for (const char* panel : {"A", "B", "C"})
@@ -154,7 +153,7 @@ protected:
         Child(*rack, new SmartComponent("Effect0"), {0, 0, 50, 50});
         // The last child of panel B of slot 1 is its button.
         SmartComponent* panelB = rack->GetSlotPanels().empty() ? nullptr : nullptr;
-        (void) panelB;
+        (void)panelB;
         rack->UpdateAfterChildrenLoading();
         button = new Button("b", true);
         button->setBounds(0, 0, 10, 10);
@@ -184,7 +183,8 @@ TEST_F(StompsTest, ChoosingAnotherSlotsEffectExchanges)
 {
     registry.history.clear();
     Set(registry, 1, 1);
-    EXPECT_EQ(registry.history, (std::vector<std::pair<int32_t, float>>{{2, 0.0f}})) << "slot 2 gets slot 1's old value";
+    EXPECT_EQ(registry.history, (std::vector<std::pair<int32_t, float>>{{2, 0.0f}}))
+        << "slot 2 gets slot 1's old value";
     EXPECT_TRUE(rack->GetSlotPanels()[0][1]->isVisible());
     EXPECT_TRUE(rack->GetSlotPanels()[1][0]->isVisible());
     EXPECT_FALSE(rack->GetSlotPanels()[1][1]->isVisible());
@@ -249,8 +249,9 @@ TEST_F(ModuleManagerTest, SlotsPlaceModulesAndMovesEmptyTheOldSlot)
     Set(registry, 1, 0); // slot 0 emptied
     EXPECT_FALSE(manager->GetModules()[2]->isVisible());
     EXPECT_EQ(events, (std::vector<std::pair<int, int>>{{2, 0}}));
-    EXPECT_NE(SliderErrorOf([&] { ModuleManager("one", &generator, {1}, 0); })
-                  .find("Module Manager - This component must contain at least two modules"),
+    EXPECT_NE(SliderErrorOf([&] {
+                  ModuleManager("one", &generator, {1}, 0);
+              }).find("Module Manager - This component must contain at least two modules"),
               std::string::npos);
 }
 

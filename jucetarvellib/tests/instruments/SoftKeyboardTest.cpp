@@ -94,7 +94,10 @@ TEST_F(SoftKeyboardTest, PressesGiveVelocitiesAndInactiveKeysAreShaded)
         float x, y;
         int32_t id;
         float value;
-    } cases[] = {{100, 0, 5, 1 * kVel}, {100, 99, 5, 125 * kVel}, {100, 50, 5, 63 * kVel}, {155, 60, 7, 127 * kVel},
+    } cases[] = {{100, 0, 5, 1 * kVel},
+                 {100, 99, 5, 125 * kVel},
+                 {100, 50, 5, 63 * kVel},
+                 {155, 60, 7, 127 * kVel},
                  {155, 30, 7, 63 * kVel}};
     for (const Case& c : cases)
     {
@@ -124,12 +127,11 @@ TEST_F(SoftKeyboardTest, DragToTheBackgroundReleasesOnce)
 {
     auto k = Make("nb-keys=\"12\" first-midi-note=\"60\"");
     k->mouseDown(At(*k, 20, 99));
-    k->mouseDrag(At(*k, 60, 99, {20, 99})); // onto 62
+    k->mouseDrag(At(*k, 60, 99, {20, 99}));  // onto 62
     k->mouseDrag(At(*k, 300, 50, {20, 99})); // outside: released
     k->mouseDrag(At(*k, 320, 50, {20, 99})); // still outside: nothing
     k->mouseUp(At(*k, 320, 50, {20, 99}));
-    const std::vector<std::pair<int32_t, float>> expected{
-        {1, 125 * kVel}, {1, 0.0f}, {3, 125 * kVel}, {3, 0.0f}};
+    const std::vector<std::pair<int32_t, float>> expected{{1, 125 * kVel}, {1, 0.0f}, {3, 125 * kVel}, {3, 0.0f}};
     EXPECT_EQ(registry.history, expected);
 }
 

@@ -103,8 +103,8 @@ TEST_F(CablesOnScreen, RealDragFromOutputToInputDrawsACableThatSags)
     TestSupport::Settle(300);
     const juce::Point<int> low(static_cast<int>(middle().x), static_cast<int>(middle().y));
     EXPECT_TRUE(TestSupport::PumpMessagesUntil([&] { return Red(low); }, 10s))
-        << "the sagging cable is drawn at " << low.x << "," << low.y << ": " << std::hex
-        << pointer.PixelAt(Screen(low)) << " " << pointer.PixelAt(Screen(low + juce::Point<int>(0, 1))) << " "
+        << "the sagging cable is drawn at " << low.x << "," << low.y << ": " << std::hex << pointer.PixelAt(Screen(low))
+        << " " << pointer.PixelAt(Screen(low + juce::Point<int>(0, 1))) << " "
         << pointer.PixelAt(Screen(low - juce::Point<int>(0, 1))) << " " << pointer.PixelAt(Screen({180, 60}));
     EXPECT_FALSE(Red({180, 40})) << "nothing above the line";
     EXPECT_FALSE(Red({180, 60})) << "no longer on the straight line";

@@ -45,13 +45,15 @@ protected:
         const auto folder = resources.Resources() / "keys";
         for (const auto& [note, x] : {std::pair{60, 0}, {62, 40}, {64, 80}})
         {
-            const std::string bounds = std::to_string(note) + "_bounds_" + std::to_string(x) + "_" + std::to_string(x + 40);
+            const std::string bounds =
+                std::to_string(note) + "_bounds_" + std::to_string(x) + "_" + std::to_string(x + 40);
             WriteFile(folder / ("key_up_" + bounds + ".png"), Png(40, 100, juce::Colours::white));
             WriteFile(folder / ("key_down_" + bounds + ".png"), Png(40, 100, juce::Colour(0xFFFF0000u)));
         }
         for (const auto& [note, x] : {std::pair{61, 35}, {63, 75}})
         {
-            const std::string bounds = std::to_string(note) + "_bounds_" + std::to_string(x) + "_" + std::to_string(x + 10);
+            const std::string bounds =
+                std::to_string(note) + "_bounds_" + std::to_string(x) + "_" + std::to_string(x + 10);
             WriteFile(folder / ("key_up_" + bounds + ".png"), BlackKey(juce::Colours::black));
             WriteFile(folder / ("key_down_" + bounds + ".png"), BlackKey(juce::Colour(0xFF0000FFu)));
         }
@@ -78,7 +80,10 @@ protected:
     {
         return TestSupport::PumpMessagesUntil([&] { return pointer.PixelAt(Screen(x, y)) == rgb; }, 10s);
     }
-    bool Holds(int32_t id) { return TestSupport::PumpMessagesUntil([&] { return registry.At(id).value > 0.0f; }, 10s); }
+    bool Holds(int32_t id)
+    {
+        return TestSupport::PumpMessagesUntil([&] { return registry.At(id).value > 0.0f; }, 10s);
+    }
 
     ScopedResources resources{"kbdgui"};
     FakeRegistry registry;

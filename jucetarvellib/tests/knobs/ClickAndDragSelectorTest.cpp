@@ -143,7 +143,8 @@ TEST_F(SweepFixture, DescriptionErrors)
     AddButtons(false);
     EXPECT_EQ(SliderErrorOf([&] { Make(Members("b")); }),
               "Button b0 should be istrigonmousedown=\"1\" to be used on ClickAndDragSelector");
-    EXPECT_EQ(SliderErrorOf([&] { Make({}, "nowhere"); }), "Parentcomponent nowhere not found for ClickAndDragSelector sel");
+    EXPECT_EQ(SliderErrorOf([&] { Make({}, "nowhere"); }),
+              "Parentcomponent nowhere not found for ClickAndDragSelector sel");
     EXPECT_EQ(SliderErrorOf([&] { Make(R"(<children component="zz"/>)"); }),
               "Child component zz not found for ClickAndDragSelector sel");
     EXPECT_EQ(SliderErrorOf([&] { Make(R"(<children/>)"); }), "Attribute (component) required not defined");

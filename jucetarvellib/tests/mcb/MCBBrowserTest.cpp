@@ -180,7 +180,7 @@ TEST_F(MCBBrowserTest, SeparatorsArePlacedFromTheirRow)
     };
     const Case cases[] = {
         {&vertical, 0, 3, 40, {102, -40}}, {&vertical, 1, 3, 40, {204, -40}}, {&horizontal, 2, 3, 40, {0, 42}},
-        {&horizontal, 5, 3, 40, {0, 84}},  {&line, 0, 1, 30, {0, 30}},         {&line, 4, 1, 30, {0, 158}},
+        {&horizontal, 5, 3, 40, {0, 84}},  {&line, 0, 1, 30, {0, 30}},        {&line, 4, 1, 30, {0, 158}},
         {&horizontal, 7, -1, 30, {0, 2}},
     };
     for (const Case& c : cases)
@@ -202,8 +202,8 @@ TEST_F(MCBBrowserTest, SelectRowMarksAndClears)
     SignalSlotEntry entry;
     ASSERT_TRUE(column.GetSignal("SelectedItemText", entry));
     boost::signals2::scoped_connection connection =
-        boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(entry.value)->connect(
-            [&texts](const std::string& text) { texts.push_back(text); });
+        boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(entry.value)
+            ->connect([&texts](const std::string& text) { texts.push_back(text); });
     column.SelectRow(2, true);
     EXPECT_EQ(texts, std::vector<std::string>{"c"});
     EXPECT_TRUE(column.GetRowItem(2)->IsSelected());
@@ -249,8 +249,8 @@ TEST_F(MCBBrowserTest, AClickOnALeafSelectsWritesAndHides)
     IMCBBrowserItem* item = browser->GetColumns()[1]->GetRowItem(1);
     ASSERT_NE(item, nullptr);
     Click(*item);
-    EXPECT_EQ(signals.Take(), (std::vector<std::string>{"ParentItemNameChanged=A", "ItemNameChanged=a2",
-                                                        "ItemPathChanged=/A/a2"}));
+    EXPECT_EQ(signals.Take(),
+              (std::vector<std::string>{"ParentItemNameChanged=A", "ItemNameChanged=a2", "ItemPathChanged=/A/a2"}));
     EXPECT_EQ(Text(10), "/A/a2");
     EXPECT_EQ(Text(12), "a2");
     EXPECT_EQ(browser->GetSelectedNode()->GetFullPath(), "/A/a2");
@@ -345,8 +345,8 @@ TEST_F(MCBBrowserTest, SlotsStepValidateAndGoBack)
     EXPECT_EQ(browser->GetPreSelectedNode()->GetFullPath(), "/A/a2");
     CallSlot(*browser, "Validate");
     EXPECT_EQ(browser->GetSelectedNode()->GetFullPath(), "/A/a2");
-    EXPECT_EQ(signals.Take(), (std::vector<std::string>{"ParentItemNameChanged=A", "ItemNameChanged=a2",
-                                                        "ItemPathChanged=/A/a2"}));
+    EXPECT_EQ(signals.Take(),
+              (std::vector<std::string>{"ParentItemNameChanged=A", "ItemNameChanged=a2", "ItemPathChanged=/A/a2"}));
     EXPECT_TRUE(browser->isVisible()) << "Validate commits without hiding";
     CallSlot(*browser, "Back");
     EXPECT_EQ(browser->GetPreSelectedNode()->GetFullPath(), "/A");
@@ -375,8 +375,8 @@ TEST_F(MCBBrowserTest, AReceiverThatRebuildsTheTreeDuringASelection)
     ASSERT_TRUE(browser->GetSignal("ItemNameChanged", entry));
     int rebuilds = 0;
     boost::signals2::scoped_connection connection =
-        boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(entry.value)->connect(
-            [browser, &rebuilds](const std::string&) {
+        boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(entry.value)
+            ->connect([browser, &rebuilds](const std::string&) {
                 ++rebuilds;
                 browser->RefreshData();
             });
@@ -418,7 +418,8 @@ TEST_F(MCBBrowserTest, RandomChoiceStaysInTheRestrictedFolders)
 {
     Write("random.txt", "A;C\nB\n");
     defaultKey = "a1";
-    TestMCBBrowser* browser = BuildTestBrowser({"A/a1", "B/b1", "B/b2", "C/c1"}, R"(random-restriction-file="random.txt")");
+    TestMCBBrowser* browser =
+        BuildTestBrowser({"A/a1", "B/b1", "B/b2", "C/c1"}, R"(random-restriction-file="random.txt")");
     ASSERT_NE(browser, nullptr);
     for (int i = 0; i < 20; ++i)
     {
@@ -447,10 +448,14 @@ protected:
             const std::string s(n);
             text += R"(<testbrowser x="0" y="0" w="900" h="200" title="B)" + s + R"(" list-container="L)" + s +
                     R"(" item-template="I)" + s + R"(">
-                <component x="0" y="0" w="900" h="200" title="L)" + s + R"(">
-                  <MCBBrowserlistcontainer x="0" y="0" w="300" h="200" title="C)" + s + R"(a"/>
-                  <MCBBrowserlistcontainer x="300" y="0" w="300" h="200" title="C)" + s + R"(b"/></component>
-                <MCBBrowsertextitem x="0" y="0" w="300" h="20" title="I)" + s + R"("/></testbrowser>)";
+                <component x="0" y="0" w="900" h="200" title="L)" +
+                    s + R"(">
+                  <MCBBrowserlistcontainer x="0" y="0" w="300" h="200" title="C)" +
+                    s + R"(a"/>
+                  <MCBBrowserlistcontainer x="300" y="0" w="300" h="200" title="C)" +
+                    s + R"(b"/></component>
+                <MCBBrowsertextitem x="0" y="0" w="300" h="20" title="I)" +
+                    s + R"("/></testbrowser>)";
         }
         text += "</MCBDispatcher>" + Popups() + "</components></ui>";
         ASSERT_TRUE(Build(text));
@@ -459,8 +464,9 @@ protected:
         ASSERT_EQ(dispatcher->GetBrowsers().size(), 2u);
         SignalSlotEntry entry;
         ASSERT_TRUE(dispatcher->GetSignal("ActiveBrowserChanged", entry));
-        connection = boost::any_cast<boost::signals2::signal<void(int)>*>(entry.value)->connect(
-            [this](int index) { activations.push_back(index); });
+        connection = boost::any_cast<boost::signals2::signal<void(int)>*>(entry.value)->connect([this](int index) {
+            activations.push_back(index);
+        });
     }
     MCBDispatcher* dispatcher = nullptr;
     std::vector<int> activations;
@@ -493,8 +499,8 @@ TEST_F(MCBDispatcherTest, SlotsAndSignalsFollowTheActiveBrowser)
     ASSERT_TRUE(dispatcher->GetSignal("ItemNameChanged", entry));
     std::vector<std::string> names;
     boost::signals2::scoped_connection named =
-        boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(entry.value)->connect(
-            [&names](const std::string& name) { names.push_back(name); });
+        boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(entry.value)
+            ->connect([&names](const std::string& name) { names.push_back(name); });
     CallSlot(*dispatcher, "Validate");
     EXPECT_EQ(names, std::vector<std::string>{"a1"});
     // A signal of a browser that is not active goes nowhere.

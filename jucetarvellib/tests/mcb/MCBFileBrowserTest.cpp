@@ -62,7 +62,8 @@ protected:
     }
     MCBFileBrowser* BuildFileBrowser(const std::string& attributes, bool show = true)
     {
-        const std::string text = BrowserUi("MCBFileBrowser", R"(root-folder="Presets" )" + attributes, BrowserChildren());
+        const std::string text =
+            BrowserUi("MCBFileBrowser", R"(root-folder="Presets" )" + attributes, BrowserChildren());
         if (!Build(text))
             return nullptr;
         auto* browser = dynamic_cast<MCBFileBrowser*>(builder->FindComponent("B"));
@@ -164,8 +165,8 @@ TEST_F(MCBFileBrowserTest, SaveAsAsksBeforeReplacingAndRefusesPaths)
     SignalSlotEntry entry;
     ASSERT_TRUE(browser->GetSignal("SaveFile", entry));
     boost::signals2::scoped_connection connection =
-        boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(entry.value)->connect(
-            [&saved](const std::string& path) { saved.push_back(path); });
+        boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(entry.value)
+            ->connect([&saved](const std::string& path) { saved.push_back(path); });
     auto* popup = dynamic_cast<MessagePopup*>(builder->FindComponent("MessagePopup"));
     ASSERT_NE(popup, nullptr);
 
@@ -184,8 +185,8 @@ TEST_F(MCBFileBrowserTest, SaveAsAsksBeforeReplacingAndRefusesPaths)
     EXPECT_EQ(saved.back(), (user / "User" / "fresh.xml").string());
     EXPECT_EQ(signals.Take(), std::vector<std::string>{"ItemNameChanged=fresh"});
 
-    for (const std::string& bad : {std::string("../x"), std::string("a/b"), std::string("a\\b"),
-                                   std::string("a\0b", 3), std::string("CON"), std::string(" x"), std::string()})
+    for (const std::string& bad : {std::string("../x"), std::string("a/b"), std::string("a\\b"), std::string("a\0b", 3),
+                                   std::string("CON"), std::string(" x"), std::string()})
         EXPECT_FALSE(browser->ValidateSaveAsName(bad)) << bad;
     EXPECT_EQ(saved.size(), 2u);
 }
@@ -233,7 +234,8 @@ TEST_F(MCBFileBrowserTest, ThePathParameterSelectsTheSameNodeFromAnyCurrentFolde
     MCBFileBrowser* browser = BuildFileBrowser(R"(wildcards=".xml")");
     ASSERT_NE(browser, nullptr);
     const fs::path previous = fs::current_path();
-    for (const std::string& text : {std::string("Presets/Factory/Bass/other.xml"), (factory / "Bass" / "other.xml").string()})
+    for (const std::string& text :
+         {std::string("Presets/Factory/Bass/other.xml"), (factory / "Bass" / "other.xml").string()})
     {
         for (const fs::path& cwd : {fs::path("/"), folder.Path()})
         {

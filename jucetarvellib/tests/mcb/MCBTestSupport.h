@@ -37,7 +37,8 @@ class MCBBuilder : public RecordingBuilder
 public:
     MCBBuilder(BindingTest::FakeRegistry& shared, IPresetManager* presets, BasicMidiAssignmentManager* midi,
                SmartComponent* root)
-        : RecordingBuilder(presets, midi, root), registry(shared)
+        : RecordingBuilder(presets, midi, root)
+        , registry(shared)
     {
     }
     SmartComponent* CreateComponent(const XmlNode& node, const std::string& title) override
@@ -120,9 +121,10 @@ struct SignalLog
         {
             SignalSlotEntry entry;
             if (source.GetSignal(name, entry))
-                connections.push_back(
-                    boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(entry.value)
-                        ->connect([this, n = std::string(name)](const std::string& v) { lines.push_back(n + "=" + v); }));
+                connections.push_back(boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(entry.value)
+                                          ->connect([this, n = std::string(name)](const std::string& v) {
+                                              lines.push_back(n + "=" + v);
+                                          }));
         }
     }
     std::vector<std::string> Take()

@@ -109,13 +109,12 @@ TEST(MCBTreeTest, NextAndPreviousCrossFoldersAndSkipEmptyOnes)
         const char* expected;
     };
     const Case cases[] = {
-        {{0, 1}, true, false, "/B/b1"},  // over the empty folder into the next one
-        {{2, 1}, true, false, "/A/a1"},  // from the end of the tree to its beginning
-        {{0, 1}, true, true, "/A/a1"},   // rotation stays in the folder
-        {{2, 0}, false, false, "/A/a2"}, // back over the empty folder
-        {{0, 0}, false, false, "/B/b2"}, // from the beginning to the end
-        {{0, 0}, false, true, "/A/a2"},
-        {{0}, true, false, "/B"},        // top level: the empty folder is skipped too
+        {{0, 1}, true, false, "/B/b1"},                            // over the empty folder into the next one
+        {{2, 1}, true, false, "/A/a1"},                            // from the end of the tree to its beginning
+        {{0, 1}, true, true, "/A/a1"},                             // rotation stays in the folder
+        {{2, 0}, false, false, "/A/a2"},                           // back over the empty folder
+        {{0, 0}, false, false, "/B/b2"},                           // from the beginning to the end
+        {{0, 0}, false, true, "/A/a2"},  {{0}, true, false, "/B"}, // top level: the empty folder is skipped too
         {{2}, true, false, "/A"},
     };
     for (const Case& c : cases)
@@ -123,7 +122,8 @@ TEST(MCBTreeTest, NextAndPreviousCrossFoldersAndSkipEmptyOnes)
         MCBTreeNode* from = At(r, c.from);
         ASSERT_NE(from, nullptr);
         MCBTreeNode* to = c.forward ? from->GetNextNode(c.rotate) : from->GetPreviousNode(c.rotate);
-        EXPECT_EQ(Key(to), c.expected) << Key(from) << (c.forward ? " next" : " previous") << (c.rotate ? " rotating" : "");
+        EXPECT_EQ(Key(to), c.expected) << Key(from) << (c.forward ? " next" : " previous")
+                                       << (c.rotate ? " rotating" : "");
     }
     // Three steps where only one leads somewhere new still ends after the possible steps.
     auto single = MakeTree({"A/a1", "A/a2"});

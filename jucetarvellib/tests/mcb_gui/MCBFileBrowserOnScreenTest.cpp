@@ -28,7 +28,8 @@ protected:
         auto* resources = Tarvel::Resources::GetInstance();
         resources->AddNewResourcesPath(descriptions.Path().string());
         const fs::path factory = descriptions.Path() / "Presets" / "Factory";
-        user = fs::path(resources->GetProgramDataFolder()) / "Tarvel" / resources->GetProductName() / "Presets" / "User";
+        user =
+            fs::path(resources->GetProgramDataFolder()) / "Tarvel" / resources->GetProductName() / "Presets" / "User";
         for (const char* file : {"A/a1.xml", "A/a2.xml", "B/b1.xml"})
             Touch(factory / file);
         Touch(user / "U" / "mine.xml");

@@ -38,12 +38,12 @@ protected:
         for (const char* name : {"B1", "B2", "K1", "K2"})
         {
             type = name[0] == 'B' ? 1 : 2;
-            ASSERT_EQ(model.Connection().Execute(
-                          "INSERT INTO Preset_Id (name, type_v2, subtype_v2, instrument_key, sound_designer, pack, "
-                          "file_path, time_last_save) VALUES (?, ?, ?, 3, 1, 1, ?, '5')",
-                          {std::string(name), int64_t{type}, int64_t{type},
-                           (descriptions.Path() / "db" / name).string()}),
-                      0);
+            ASSERT_EQ(
+                model.Connection().Execute(
+                    "INSERT INTO Preset_Id (name, type_v2, subtype_v2, instrument_key, sound_designer, pack, "
+                    "file_path, time_last_save) VALUES (?, ?, ?, 3, 1, 1, ?, '5')",
+                    {std::string(name), int64_t{type}, int64_t{type}, (descriptions.Path() / "db" / name).string()}),
+                0);
         }
         presets.SetPresetBrowserController(std::move(owned));
         PresetDataId& current = presets.EditedPreset().mId;

@@ -254,8 +254,9 @@ TEST(FeedbackTracerTest, AttributesAreReadAndAnUnknownDataTypeIsRefused)
     EXPECT_EQ(sized->GetHistorySize(), 24u) << "the data block's size in bytes";
 
     Scene bad(R"(<feedbacktracer param="1" feedback-data-type="Float"/>)");
-    EXPECT_EQ(SliderErrorOf([&] { FeedbackTracer::Create(*bad.fixture.node, "trace", bad.fixture.context, &bad.generator); }),
-              "trace: feedback-data-type unknown: Float");
+    EXPECT_EQ(
+        SliderErrorOf([&] { FeedbackTracer::Create(*bad.fixture.node, "trace", bad.fixture.context, &bad.generator); }),
+        "trace: feedback-data-type unknown: Float");
 }
 
 TEST(FeedbackTracerTest, GridLinesOfThirtyTwoDivisionsFadeBetweenBeats)

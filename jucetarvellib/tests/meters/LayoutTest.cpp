@@ -190,19 +190,25 @@ std::vector<juce::Point<float>> CubicPoints(const juce::Path& path)
 
 TEST(CustomShapeTest, PointCountsAndEndCapsAreChecked)
 {
-    Fixture closedTwo(R"(<custom-shaped-component><point x="0" y="0"/><point x="10" y="0"/></custom-shaped-component>)");
+    Fixture closedTwo(
+        R"(<custom-shaped-component><point x="0" y="0"/><point x="10" y="0"/></custom-shaped-component>)");
     EXPECT_EQ(SliderErrorOf([&] { delete CustomShapedComponent::Create(*closedTwo.node, "s", closedTwo.context); }),
               "CustomShapedComponent s needs at least 2 points to be drawn, 3 points if closed");
-    Fixture openTwo(R"(<custom-shaped-component closed-shape="0" end-cap-style="rounded"><point x="0" y="0"/><point x="10" y="0"/></custom-shaped-component>)");
+    Fixture openTwo(
+        R"(<custom-shaped-component closed-shape="0" end-cap-style="rounded"><point x="0" y="0"/><point x="10" y="0"/></custom-shaped-component>)");
     std::unique_ptr<CustomShapedComponent> line(CustomShapedComponent::Create(*openTwo.node, "s", openTwo.context));
     EXPECT_EQ(line->endCapStyle, juce::PathStrokeType::rounded);
-    Fixture badCap(R"(<custom-shaped-component closed-shape="0" end-cap-style="flat"><point x="0" y="0"/><point x="10" y="0"/></custom-shaped-component>)");
+    Fixture badCap(
+        R"(<custom-shaped-component closed-shape="0" end-cap-style="flat"><point x="0" y="0"/><point x="10" y="0"/></custom-shaped-component>)");
     EXPECT_EQ(SliderErrorOf([&] { delete CustomShapedComponent::Create(*badCap.node, "s", badCap.context); }),
               "CustomShapedComponent s has invalid end-cap-style : flat");
-    Fixture closedCap(R"(<custom-shaped-component end-cap-style="flat"><point x="0" y="0"/><point x="10" y="0"/><point x="0" y="9"/></custom-shaped-component>)");
+    Fixture closedCap(
+        R"(<custom-shaped-component end-cap-style="flat"><point x="0" y="0"/><point x="10" y="0"/><point x="0" y="9"/></custom-shaped-component>)");
     EXPECT_EQ(SliderErrorOf([&] { delete CustomShapedComponent::Create(*closedCap.node, "s", closedCap.context); }),
-              "<no error>") << "a closed shape does not read the end caps";
-    Fixture noY(R"(<custom-shaped-component><point x="0"/><point x="10" y="0"/><point x="0" y="9"/></custom-shaped-component>)");
+              "<no error>")
+        << "a closed shape does not read the end caps";
+    Fixture noY(
+        R"(<custom-shaped-component><point x="0"/><point x="10" y="0"/><point x="0" y="9"/></custom-shaped-component>)");
     EXPECT_EQ(SliderErrorOf([&] { delete CustomShapedComponent::Create(*noY.node, "s", noY.context); }),
               "Attribute (y) required not defined");
 }
@@ -244,7 +250,8 @@ TEST(CustomShapeTest, CollinearCornerStaysSharpAtItsPoint)
     shape->UpdateAfterChildrenLoading();
     bool passesThroughPoint = false;
     for (juce::Path::Iterator it(shape->scaledPath); it.next();)
-        if (it.elementType == juce::Path::Iterator::lineTo && std::abs(it.x1 - 50.0f) < 1e-3f && std::abs(it.y1) < 1e-3f)
+        if (it.elementType == juce::Path::Iterator::lineTo && std::abs(it.x1 - 50.0f) < 1e-3f &&
+            std::abs(it.y1) < 1e-3f)
             passesThroughPoint = true;
     EXPECT_TRUE(passesThroughPoint);
     EXPECT_FALSE(shape->scaledPath.contains(1.0f, 49.0f)) << "the bottom-left corner is still rounded";
@@ -268,10 +275,10 @@ TEST(CustomShapeTest, ClosedShapeFillsOnlyInside)
 TEST(AutoScrollLabelTest, TimingsOutsideTheirRangesKeepTheDefaults)
 {
     const std::tuple<const char*, float, float> cases[] = {
-        {R"(scroll-period="9.99")", 60.0f, 500.0f},  {R"(scroll-period="1000.01")", 60.0f, 500.0f},
-        {R"(scroll-period="10")", 10.0f, 500.0f},    {R"(scroll-period="1000")", 1000.0f, 500.0f},
-        {R"(scroll-delay="-1")", 60.0f, 500.0f},     {R"(scroll-delay="2001")", 60.0f, 500.0f},
-        {R"(scroll-delay="0")", 60.0f, 0.0f},        {R"(scroll-delay="2000")", 60.0f, 2000.0f},
+        {R"(scroll-period="9.99")", 60.0f, 500.0f}, {R"(scroll-period="1000.01")", 60.0f, 500.0f},
+        {R"(scroll-period="10")", 10.0f, 500.0f},   {R"(scroll-period="1000")", 1000.0f, 500.0f},
+        {R"(scroll-delay="-1")", 60.0f, 500.0f},    {R"(scroll-delay="2001")", 60.0f, 500.0f},
+        {R"(scroll-delay="0")", 60.0f, 0.0f},       {R"(scroll-delay="2000")", 60.0f, 2000.0f},
         {R"(scroll-period="0/0")", 60.0f, 500.0f}};
     for (const auto& [attributes, period, delay] : cases)
     {

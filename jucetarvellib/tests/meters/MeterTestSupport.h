@@ -15,15 +15,17 @@ namespace MeterTest
 {
 using namespace Tarvel::JuceTarvelLib;
 using namespace Tarvel::JuceTarvelLib::DeclarativeUI;
-using SliderTest::SliderErrorOf;
 using SliderTest::FakeGenerator;
 using SliderTest::FakeRegistry;
+using SliderTest::SliderErrorOf;
 
 // An element parsed with a context that creates fake controllers.
 class Fixture : public SliderTest::XmlFixture
 {
 public:
-    explicit Fixture(const std::string& element) : XmlFixture(element), generator(registry)
+    explicit Fixture(const std::string& element)
+        : XmlFixture(element)
+        , generator(registry)
     {
         context.parameterControllerGenerator = &generator;
     }

@@ -31,7 +31,7 @@ void SetLevel(Fixture& f, float value, int32_t id = 1)
 
 TEST(PpmCurve, MapsDecibelsToPositions)
 {
-    const std::pair<float, float> table[] = {{-20.f, 0.5f}, {-30.f, 0.3f}, {-40.f, 0.15f}, {-50.f, 0.075f},
+    const std::pair<float, float> table[] = {{-20.f, 0.5f},  {-30.f, 0.3f}, {-40.f, 0.15f}, {-50.f, 0.075f},
                                              {-60.f, 0.05f}, {-70.f, 0.0f}, {0.f, 1.0f}};
     for (const auto& [db, position] : table)
         EXPECT_NEAR(ToPpmPosition(std::pow(10.0f, db / 20.0f)), position, 1e-5f) << db << " dB";
@@ -334,7 +334,8 @@ TEST(ImageVuMeterTest, PeakShowsWithAHoldTimeAlone)
 
 TEST(VuMeterClipTest, LightsAtFullScaleOnlyAndResets)
 {
-    Fixture f(R"(<vumeterclip><multiple_params param="1" title="Peak"/><multiple_params param="2" title="Reset Mode"/></vumeterclip>)");
+    Fixture f(
+        R"(<vumeterclip><multiple_params param="1" title="Peak"/><multiple_params param="2" title="Reset Mode"/></vumeterclip>)");
     std::unique_ptr<VuMeterClip> clip(VuMeterClip::Create("clip", *f.node, f.context));
     EXPECT_EQ(clip->peakParameterId, 1);
     EXPECT_EQ(clip->resetModeParameterId, 2);
@@ -354,7 +355,8 @@ TEST(VuMeterClipTest, LightsAtFullScaleOnlyAndResets)
 
 TEST(VuMeterClipTest, ResetModesChooseTheResetTime)
 {
-    Fixture f(R"(<vumeterclip><multiple_params param="1" title="Peak"/><multiple_params param="2" title="Reset Mode"/></vumeterclip>)");
+    Fixture f(
+        R"(<vumeterclip><multiple_params param="1" title="Peak"/><multiple_params param="2" title="Reset Mode"/></vumeterclip>)");
     f.registry.At(2).items = {"200 ms", "hold", "1.5 s", "3 s"};
     std::unique_ptr<VuMeterClip> clip(VuMeterClip::Create("clip", *f.node, f.context));
     const std::pair<float, int32_t> modes[] = {{0.0f, 200}, {1.0f / 3, 0}, {2.0f / 3, 1500}, {1.0f, 3000}};

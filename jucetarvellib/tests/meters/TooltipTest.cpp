@@ -99,7 +99,8 @@ TEST(MessageManagerTest, MissingParentOrRootIsReported)
     std::unique_ptr<MessageManager> manager(MessageManager::Create(*xml.node, xml.context));
     EXPECT_EQ(SliderErrorOf([&] { manager->UpdateAfterChildrenLoading(); }),
               "The parent component of toplevel Message Manager should be a smartcomponent");
-    EXPECT_EQ(SliderErrorOf([&] { manager->InitAfterAllGUILoaded(); }), "[messagemanager] Mandatory component nowhere not found.");
+    EXPECT_EQ(SliderErrorOf([&] { manager->InitAfterAllGUILoaded(); }),
+              "[messagemanager] Mandatory component nowhere not found.");
 }
 
 TEST(MessageManagerTest, ControlledModesCombineTheEngineAnswer)
@@ -138,8 +139,8 @@ TEST(MessageManagerTest, ControlledModesCombineTheEngineAnswer)
 
 TEST(ParamTooltipManagerTest, DescriptionModes)
 {
-    const std::pair<int, std::string> modes[] = {{0, "Cutoff"}, {1, "Cutoff: Frequency"},
-                                                 {2, "Cutoff: 0.500000 [Frequency]"}};
+    const std::pair<int, std::string> modes[] = {
+        {0, "Cutoff"}, {1, "Cutoff: Frequency"}, {2, "Cutoff: 0.500000 [Frequency]"}};
     for (const auto& [mode, expected] : modes)
     {
         TooltipScene scene;
@@ -184,8 +185,8 @@ TEST(TextTooltipManagerTest, ClickingAComboBoxHidesItsHint)
     TextTooltipManager manager(scene.manager.get());
     manager.AddComponent(&box, &box);
     manager.AddComponent(&plain, &plain);
-    const juce::MouseEvent click(juce::Desktop::getInstance().getMainMouseSource(), {2.f, 2.f}, {}, 0.f, 0.f, 0.f,
-                                 0.f, 0.f, &box, &box, juce::Time(0), {2.f, 2.f}, juce::Time(0), 1, false);
+    const juce::MouseEvent click(juce::Desktop::getInstance().getMainMouseSource(), {2.f, 2.f}, {}, 0.f, 0.f, 0.f, 0.f,
+                                 0.f, &box, &box, juce::Time(0), {2.f, 2.f}, juce::Time(0), 1, false);
 
     // Any other component shows its hint on a click.
     manager.onSmartComponentClicked(&plain, click);

@@ -68,7 +68,9 @@ public:
 // A window with a message manager (text and parameter popups on) and its description label.
 struct HintScene
 {
-    HintScene() : xml(R"(<messagemanager text-popup-active="1" popup-active="1"/>)"), window({0, 0, 400, 300})
+    HintScene()
+        : xml(R"(<messagemanager text-popup-active="1" popup-active="1"/>)")
+        , window({0, 0, 400, 300})
     {
         xml.context.rootComponent = &window.root;
         label = new AutoScrollLabel(MessageManager::kDescriptionLabelName);
@@ -168,7 +170,8 @@ namespace
 struct ZoomScene
 {
     explicit ZoomScene(const std::string& attributes = {})
-        : xml("<zoomablecomponent attached_comp=\"content\" " + attributes + "/>"), window({0, 0, 300, 200})
+        : xml("<zoomablecomponent attached_comp=\"content\" " + attributes + "/>")
+        , window({0, 0, 300, 200})
     {
         zoomable = ZoomableComponent::Create(*xml.node, "zoom", xml.context);
         zoomable->setBounds(0, 0, 200, 150);

@@ -155,7 +155,8 @@ TEST_F(ScalesFixture, WeightsFollowTheBars)
 
 TEST_F(ScalesFixture, DescriptionErrors)
 {
-    EXPECT_EQ(SliderErrorOf([&] { Make({}, kUser, 11); }), "[Scales] : if using weights, 12 weight sliders must be defined");
+    EXPECT_EQ(SliderErrorOf([&] { Make({}, kUser, 11); }),
+              "[Scales] : if using weights, 12 weight sliders must be defined");
     EXPECT_EQ(SliderErrorOf([&] { Make({}, kUser, 12, 5); }),
               "[Scales] : weights sliders must use a discrete parameter with 6 values");
     EXPECT_EQ(SliderErrorOf([&] { Make(R"( scales-to-use="Major,Nope")", std::string(kUser) + kPreset); }),

@@ -20,7 +20,10 @@ namespace
 class Panel : public ISearchFilterPanel
 {
 public:
-    explicit Panel(SearchFilter* source = nullptr) : filter(source) {}
+    explicit Panel(SearchFilter* source = nullptr)
+        : filter(source)
+    {
+    }
     void SetItems(const std::vector<std::string>& names, bool, bool) override { filled.push_back(names); }
     void RefreshFromFilter() override {}
     void RemoveFromParent() override {}
@@ -89,11 +92,13 @@ TEST_F(ActiveList, CategoriesNamesAndCallbacks)
         SearchFilters::ActiveFilter(static_cast<Cat>(c), "x", nullptr, nullptr).Apply();
 
     // The action of each filter category toggles the name in its filter.
-    const std::pair<Cat, SearchFilter*> filters[] = {
-        {SearchFilters::Instrument, &List().variations}, {SearchFilters::Type, &List().types},
-        {SearchFilters::Subtype, &List().subtypes},      {SearchFilters::Style, &List().characteristics},
-        {SearchFilters::Bank, &List().packs},            {SearchFilters::Designer, &List().soundDesigners},
-        {SearchFilters::Artist, &List().artists}};
+    const std::pair<Cat, SearchFilter*> filters[] = {{SearchFilters::Instrument, &List().variations},
+                                                     {SearchFilters::Type, &List().types},
+                                                     {SearchFilters::Subtype, &List().subtypes},
+                                                     {SearchFilters::Style, &List().characteristics},
+                                                     {SearchFilters::Bank, &List().packs},
+                                                     {SearchFilters::Designer, &List().soundDesigners},
+                                                     {SearchFilters::Artist, &List().artists}};
     for (const auto& [category, filter] : filters)
     {
         Make(category, "N").Apply();
@@ -213,11 +218,10 @@ TEST_F(ActiveList, SyncReappliesWhenTheControllerAsks)
 TEST_F(ActiveList, RefreshWalksThePanelsInOrderAndFillsTheStrip)
 {
     Panel types, sub1, sub2, variations, style1, style2, banks, designers, artists, strip;
-    const std::pair<Panel*, std::string> panels[] = {{&artists, "Artist"}, {&designers, "Designer"},
-                                                     {&banks, "Bank"},     {&style2, "Style2"},
-                                                     {&style1, "Style1"},  {&variations, "Variation"},
-                                                     {&sub2, "Sub2"},      {&sub1, "Sub1"},
-                                                     {&types, "Type"}};
+    const std::pair<Panel*, std::string> panels[] = {
+        {&artists, "Artist"}, {&designers, "Designer"}, {&banks, "Bank"},
+        {&style2, "Style2"},  {&style1, "Style1"},      {&variations, "Variation"},
+        {&sub2, "Sub2"},      {&sub1, "Sub1"},          {&types, "Type"}};
     for (const auto& [panel, name] : panels)
     {
         panel->items = {name};

@@ -311,7 +311,8 @@ TEST_F(PlaylistImport, RefusedArchivesLeaveNothingBehind)
         {"slip", WriteZip("slip.qlplaylist", slip), "Couldn't unzip"},
         {"into a user's bank", WriteZip("user.qlplaylist", intoUser), "entry refused"},
         {"a file where a folder must go", WriteZip("file.qlplaylist", fileAsFolder), "Couldn't unzip"},
-        {"an entry name twice", WriteBytes("twice.qlplaylist", twiceBytes), "entry given twice: Live/Intro/u1/Song Pad"},
+        {"an entry name twice", WriteBytes("twice.qlplaylist", twiceBytes),
+         "entry given twice: Live/Intro/u1/Song Pad"},
         {"nojson", WriteZip("nojson.qlplaylist", {{"Live/", ""}, {"Live/notes.txt", "x"}}),
          "The playlist doesn't contain any JSON file"},
         {"empty", WriteZip("empty.qlplaylist", {}), "Couldn't unzip : "},
@@ -339,8 +340,8 @@ TEST_F(PlaylistImport, AnEntryInflatingBeyondItsDeclaredSizeIsStoppedAtTheLimit)
     fs::create_directories(Playlists());
     const auto user = UserFiles();
     const std::string archive =
-        WriteBytes("Live.qlplaylist", ZipWithInflatingEntry(CurrentFormat("Live", instrument), "Live/Intro/u1/big",
-                                                            8u << 20, 100));
+        WriteBytes("Live.qlplaylist",
+                   ZipWithInflatingEntry(CurrentFormat("Live", instrument), "Live/Intro/u1/big", 8u << 20, 100));
     ASSERT_LT(fs::file_size(archive), 64u << 10);
     LogCapture log;
     EXPECT_FALSE(controller.Import(archive));
@@ -360,9 +361,9 @@ TEST_F(PlaylistImport, ABusyDatabaseFailsTheImport)
 {
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open((Presets() / "presets.db").c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE; INSERT INTO Genres (name) VALUES ('held');", nullptr, nullptr,
-                           nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(other, "BEGIN EXCLUSIVE; INSERT INTO Genres (name) VALUES ('held');", nullptr, nullptr, nullptr),
+        SQLITE_OK);
     fs::create_directories(Playlists());
     const auto user = UserFiles();
     LogCapture log;

@@ -154,7 +154,8 @@ TEST_F(Files, UuidMovesFolderAndRowAndAFailedInsertWritesNothing)
     EXPECT_TRUE(std::filesystem::exists(moved));
     EXPECT_FALSE(model().GetPresetKeyByPath(moved.generic_string()).empty());
 
-    connection().Execute("CREATE TRIGGER refuse BEFORE INSERT ON Playlist_Presets BEGIN SELECT RAISE(ABORT, 'no'); END");
+    connection().Execute(
+        "CREATE TRIGGER refuse BEFORE INSERT ON Playlist_Presets BEGIN SELECT RAISE(ABORT, 'no'); END");
     EXPECT_FALSE(playlist.Save(true));
     EXPECT_FALSE(std::filesystem::exists(PlaylistFolder("Gig") / "Gig.json"));
 }

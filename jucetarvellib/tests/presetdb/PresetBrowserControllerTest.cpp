@@ -706,7 +706,6 @@ TEST_F(Filter, EditingTheCharacteristicsOfTwoPresets)
     EXPECT_EQ(characteristics, (PresetCharacteristics{{"Colour", {"Dark"}}}));
 }
 
-
 TEST_F(Filter, FavoritesBranchHasLikedSoundsAndTheMenuTags)
 {
     Run("INSERT INTO Tags_V2 (key_id, name, display_name, color, show_in_menu, idx) VALUES (3, 'Gig', 'Gig Night', "
@@ -772,8 +771,9 @@ TEST_F(Filter, FilePathStepAndTheCurrentPresetsLikedState)
     dusk.mInstrumentIdx = 3;
     dusk.mIsFactory = true;
     const std::string path = controller.BuildPresetFilePath(dusk);
-    EXPECT_EQ(path, (folder.Path() / PresetTaxonomy::GetInstrumentName(3, true) / "Factory" / "Bank A" / "Dusk")
-                        .generic_string());
+    EXPECT_EQ(
+        path,
+        (folder.Path() / PresetTaxonomy::GetInstrumentName(3, true) / "Factory" / "Bank A" / "Dusk").generic_string());
 
     // The current preset's row is found by the path the hook gives.
     const auto key = AddPreset("Dusk", 1, 2, 3, false);
@@ -833,7 +833,8 @@ TEST_F(Filter, InfoEditorFindsTheRowOfItsPreset)
     EXPECT_EQ(editor.info.keys, std::vector<std::string>{duskKey});
     for (auto change : std::vector<std::function<void(PresetSelectionInfo&)>>{
              [](PresetSelectionInfo& i) { i.factory = false; }, [](PresetSelectionInfo& i) { i.hidden = true; },
-             [](PresetSelectionInfo& i) { i.instrumentKey = "5"; }, [](PresetSelectionInfo& i) { i.packName = "Bank B"; }})
+             [](PresetSelectionInfo& i) { i.instrumentKey = "5"; },
+             [](PresetSelectionInfo& i) { i.packName = "Bank B"; }})
     {
         PresetSelectionInfo other = byIdentity;
         change(other);

@@ -78,9 +78,9 @@ TEST_F(FolderScan, AGeneratedTreeGetsItsRowsInCommitsOf33)
                   "WHERE pi.name = 'Song Pad'"),
               "Song Pad")
         << "a preset without designer takes its file name";
-    EXPECT_EQ(controller.Model().Connection().ExecuteScalar(
-                  "SELECT hide_in_browser FROM Preset_Id WHERE name = 'Song Pad'"),
-              1);
+    EXPECT_EQ(
+        controller.Model().Connection().ExecuteScalar("SELECT hide_in_browser FROM Preset_Id WHERE name = 'Song Pad'"),
+        1);
     EXPECT_EQ(controller.Model().Connection().ExecuteScalar("SELECT COUNT(*) FROM Playlist_Presets"), 1);
     EXPECT_EQ(controller.Model().Connection().ExecuteScalar("SELECT COUNT(*) FROM Preset_Characteristics"), 71);
 
@@ -107,11 +107,12 @@ TEST_F(FolderScan, FiltersMissingRootsAndUnreadableTimes)
     EXPECT_EQ(Rows(), 2) << "Bass and BASS, not Bass2";
 
     controller.Model().Connection().Execute("UPDATE Preset_Id SET time_last_save = 'abc'");
-    fs::last_write_time(root / "User" / "Bass" / "Low", fs::last_write_time(root / "User" / "Bass" / "Low") +
-                                                            std::chrono::seconds(5));
+    fs::last_write_time(root / "User" / "Bass" / "Low",
+                        fs::last_write_time(root / "User" / "Bass" / "Low") + std::chrono::seconds(5));
     EXPECT_FALSE(Scan("bass")) << "an unreadable stored time skips the file";
-    EXPECT_EQ(controller.Model().Connection().ExecuteScalar("SELECT COUNT(*) FROM Preset_Id WHERE time_last_save = 'abc'"),
-              2);
+    EXPECT_EQ(
+        controller.Model().Connection().ExecuteScalar("SELECT COUNT(*) FROM Preset_Id WHERE time_last_save = 'abc'"),
+        2);
 
     controller.scanSuspended = true;
     EXPECT_FALSE(Scan());

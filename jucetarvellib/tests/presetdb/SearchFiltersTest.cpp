@@ -125,7 +125,10 @@ TEST_F(FilterDatabase, ToggleReplacesOnlyASingleSelectionAndTracksPicks)
     // A panel showing the filter's picks, which the active filter list follows.
     struct PickPanel : RecordingPanel
     {
-        explicit PickPanel(SearchFilter& f) : filter(f) {}
+        explicit PickPanel(SearchFilter& f)
+            : filter(f)
+        {
+        }
         std::vector<std::string> GetSelectedItems() override { return filter.GetSelectedItems(); }
         std::vector<std::string> GetItems() override { return {"A", "B"}; }
         bool IsItemSelected(const std::string& name) override { return filter.IsItemSelected(name); }

@@ -103,7 +103,8 @@ TEST(PresetManagerNotifications, ShownIdentityAndModifiedMark)
     manager.ShowChildPreset({}, 2, 5); // part 2 is a single: the part itself
     manager.SetChildPresetName(Identity("Bank", "Renamed"), 0, 0);
     manager.SetChildPresetName(Identity("Bank", "Nowhere"), 0, 9);
-    EXPECT_EQ(recorder.events, (std::vector<std::string>{"shown Part B 0 1", "shown Part B 2 -1", "shown Renamed 0 0"}));
+    EXPECT_EQ(recorder.events,
+              (std::vector<std::string>{"shown Part B 0 1", "shown Part B 2 -1", "shown Renamed 0 0"}));
     manager.RemoveListener(&recorder);
 }
 
@@ -120,8 +121,7 @@ TEST(PresetManagerCurrentPreset, EmptyPathMultiPartAndBadPart)
     single.mId = Identity("My Bank", "Lead");
     single.mParameters = {{"Cutoff", 0.5f}};
     manager.SetCurrentPreset(single, {}, 0);
-    const auto expected =
-        root.Path() / PresetTaxonomy::GetInstrumentName(3, true) / "User" / "My Bank" / "Lead";
+    const auto expected = root.Path() / PresetTaxonomy::GetInstrumentName(3, true) / "User" / "My Bank" / "Lead";
     EXPECT_EQ(manager.GetCurrentPresetPath(), expected);
     EXPECT_TRUE(log.Contains("SetCurrentPreset -> Got an empty path, set path to " + expected.string()));
 
@@ -396,9 +396,8 @@ TEST(SoundDesignModes, MarkerFiles)
         bool validator;
         bool file, enabled, validatorMode;
     } cases[] = {
-        {nullptr, false, false, false, false}, {nullptr, true, false, false, true},
-        {"", true, true, true, false},         {"1", false, true, true, false},
-        {"0 off", false, true, false, false},  {"0", true, true, false, false},
+        {nullptr, false, false, false, false}, {nullptr, true, false, false, true},  {"", true, true, true, false},
+        {"1", false, true, true, false},       {"0 off", false, true, false, false}, {"0", true, true, false, false},
     };
     for (const auto& c : cases)
     {
@@ -514,11 +513,11 @@ TEST(PresetLoaderRequests, PartsVersionsMalformedFilesAndOptions)
     };
     request.path = file.string();
     request.targetInstrument = static_cast<int32_t>(product);
-    for (const auto& [version, code] : std::vector<std::pair<std::string, int>>{
-             {std::to_string(accepted) + ".5", PresetLoader::kReady},
-             {std::to_string(accepted + 1) + ".0", PresetLoader::kRejected},
-             {"no dot", PresetLoader::kReady},
-             {"x.1", PresetLoader::kRejected}})
+    for (const auto& [version, code] :
+         std::vector<std::pair<std::string, int>>{{std::to_string(accepted) + ".5", PresetLoader::kReady},
+                                                  {std::to_string(accepted + 1) + ".0", PresetLoader::kRejected},
+                                                  {"no dot", PresetLoader::kReady},
+                                                  {"x.1", PresetLoader::kRejected}})
     {
         write(version);
         EXPECT_EQ(loader.InitPresetToLoad(request, prepared), code) << version;

@@ -59,7 +59,8 @@ TEST_F(LegacyImport, ParsingKeepsOnlyEntriesThatStayInTheirFolders)
     EXPECT_TRUE(playlists[1].entries.empty()) << "an empty playlist still counts";
 
     LogCapture log;
-    EXPECT_FALSE(PlaylistLegacyImporter::ParseFromFile(playlists, WriteXml(R"(<playlist name="A"><preset/></playlist>)")));
+    EXPECT_FALSE(
+        PlaylistLegacyImporter::ParseFromFile(playlists, WriteXml(R"(<playlist name="A"><preset/></playlist>)")));
     EXPECT_TRUE(log.Contains("Attribute (path) required not defined"));
     EXPECT_FALSE(PlaylistLegacyImporter::ParseFromFile(playlists, WriteXml("")));
     EXPECT_TRUE(log.Contains("Failed to parse playlist file, outInfo is empty"));

@@ -194,7 +194,10 @@ TEST(PresetBundles, ExtraFilesNeverReplaceTheUsersFiles)
          {{{"Samples/new.wav", "one"}}, {{"Samples/new.wav", "two"}}},
          {"0"},
          {{"Samples/new.wav", "one"}}},
-        {"new files", {{{"Samples/Pack/new.wav", "new"}}}, {"0"}, {{"Samples/Pack", "/"}, {"Samples/Pack/new.wav", "new"}}},
+        {"new files",
+         {{{"Samples/Pack/new.wav", "new"}}},
+         {"0"},
+         {{"Samples/Pack", "/"}, {"Samples/Pack/new.wav", "new"}}},
     };
     for (const auto& c : cases)
     {

@@ -23,7 +23,10 @@ using namespace Tarvel::JuceTarvelLib;
 class View : public DeclarativeUI::IViewControlled
 {
 public:
-    View() : IViewControlled(nullptr, std::vector<int32_t>{}, nullptr) {}
+    View()
+        : IViewControlled(nullptr, std::vector<int32_t>{}, nullptr)
+    {
+    }
     void UpdateViewFromModel(int32_t id) override { updates.push_back(id); }
     std::string GetParamValueText(int32_t) override { return text; }
     std::vector<int32_t> updates;
@@ -166,8 +169,8 @@ TEST_F(BasicModel, WrapperMovesValuesThroughPresets)
     EXPECT_EQ(out.mParameters, (std::map<std::string, float>{{"Level", 0.25f}}));
     EXPECT_EQ(out.mStringParameters, (std::map<std::string, std::string>{{"Curve", "pts"}}));
 
-    for (const auto& [instrument, version] : std::vector<std::pair<uint32_t, std::string>>{
-             {3, "2.2"}, {6, "3.3"}, {60, "1.1.1.1"}, {4, ""}, {0, ""}})
+    for (const auto& [instrument, version] :
+         std::vector<std::pair<uint32_t, std::string>>{{3, "2.2"}, {6, "3.3"}, {60, "1.1.1.1"}, {4, ""}, {0, ""}})
         EXPECT_EQ(wrapper->GetInstrumentVersion(instrument), version) << instrument;
     EXPECT_EQ(BasicMidiAssignmentManager::GetInstance()->GetParameterName(5), "");
 }

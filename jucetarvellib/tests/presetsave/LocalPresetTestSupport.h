@@ -82,8 +82,8 @@ protected:
     // Two targets: parameter 1, parameter 2.
     std::string Manager(const std::string& handler, const std::string& attributes = {})
     {
-        return R"(<localpresetmanager title="LP" extension="lpr" path="lp" handler=")" + handler + "\" " +
-               attributes + R"(><controlled-block><controlled param="1"/></controlled-block>
+        return R"(<localpresetmanager title="LP" extension="lpr" path="lp" handler=")" + handler + "\" " + attributes +
+               R"(><controlled-block><controlled param="1"/></controlled-block>
                <controlled-block><controlled param="2"/></controlled-block></localpresetmanager>)";
     }
     template <typename Sig>
@@ -149,9 +149,9 @@ protected:
         WriteFile(Folder() / "User" / "Mine.lpr", Preset("User", "0.7"));
         WriteFile(Folder() / "User" / "Folder" / "A.lpr", Preset("User", "0.8"));
         WriteFile(Folder() / "User" / "Folder" / "B.lpr", Preset("User", "0.9"));
-        EXPECT_TRUE(Build(R"(<localpresetcombobrowser x="0" y="0" w="200" h="30" title="LPB" )" + attributes + "/>" +
-                              kPopups,
-                          Manager("LPB", R"(show-subfolders="1")")))
+        EXPECT_TRUE(
+            Build(R"(<localpresetcombobrowser x="0" y="0" w="200" h="30" title="LPB" )" + attributes + "/>" + kPopups,
+                  Manager("LPB", R"(show-subfolders="1")")))
             << builder->GetLastError();
         auto* combo = dynamic_cast<LocalPresetComboboxBrowser*>(Component("LPB"));
         if (combo != nullptr)
@@ -198,8 +198,8 @@ protected:
                     return it.getItem().itemID;
             return 0;
         };
-        combo.mouseDown(MakeSyntheticMouseEvent({5.0f, 5.0f}, &combo, {5.0f, 5.0f},
-                                                juce::ModifierKeys::leftButtonModifier));
+        combo.mouseDown(
+            MakeSyntheticMouseEvent({5.0f, 5.0f}, &combo, {5.0f, 5.0f}, juce::ModifierKeys::leftButtonModifier));
     }
 };
 

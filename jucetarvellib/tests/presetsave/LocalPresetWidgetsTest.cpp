@@ -122,7 +122,8 @@ TEST_F(MsegStrip, BuildErrors)
     Tarvel::Resources::GetInstance()->AddNewResourcesPath((folder.Path() / "resources").string());
     EXPECT_NE(BuildError(R"(<msegpresetbrowser x="0" y="0" w="10" h="10" title="MS" param="9">
         <button x="0" y="0" w="5" h="5" title="MS_ScrollLeft"/><button x="0" y="0" w="5" h="5"
-        title="MS_ScrollRight"/></msegpresetbrowser>)" + kPopups,
+        title="MS_ScrollRight"/></msegpresetbrowser>)" +
+                             kPopups,
                          Manager("MS"))
                   .find("Mseg Preset Browser : Number of buttons and presets don't match."),
               std::string::npos);
@@ -130,7 +131,8 @@ TEST_F(MsegStrip, BuildErrors)
     try
     {
         Build(R"(<msegpresetbrowser x="0" y="0" w="10" h="10" title="MS" param="9" scroll-step="x">
-            </msegpresetbrowser>)", "");
+            </msegpresetbrowser>)",
+              "");
         ADD_FAILURE() << "built";
     }
     catch (const std::exception& e)
@@ -175,7 +177,8 @@ TEST_F(PresetCombo, MenuListsFoldersCrossesAndSave)
     combo->PrepareMenu(again);
     combo->FillMenu(again);
     EXPECT_EQ(Rows(again)[10], "Save");
-    const auto ticked = std::find_if(again.items.begin(), again.items.end(), [](const auto& i) { return i->IsTicked(); });
+    const auto ticked =
+        std::find_if(again.items.begin(), again.items.end(), [](const auto& i) { return i->IsTicked(); });
     ASSERT_NE(ticked, again.items.end());
     EXPECT_EQ((*ticked)->getName().toStdString(), "Global");
     // 255 - (255 - c) * 0.8333333 of 0x20, 0x60, 0xA0.
@@ -277,7 +280,8 @@ TEST_F(PresetCombo, ControlledFollowsItsParameter)
 {
     WriteFile(Folder() / "User" / "Mine.lpr", Preset("User", "0.7"));
     ASSERT_TRUE(Build(R"(<localpresetcombobrowser_controlled x="0" y="0" w="200" h="30" title="LPB" param="9"
-        target-id-offset="1" show-preset-name="1"/>)" + kPopups,
+        target-id-offset="1" show-preset-name="1"/>)" +
+                          kPopups,
                       Manager("LPB")))
         << builder->GetLastError();
     auto* combo = dynamic_cast<LocalPresetComboboxBrowserControlled*>(Component("LPB"));
@@ -294,10 +298,10 @@ TEST_F(PresetCombo, ControlledFollowsItsParameter)
     EXPECT_EQ(combo->GetText(), "None");
 
     Reset();
-    EXPECT_NE(BuildError(R"(<localpresetcombobrowser_controlled x="0" y="0" w="200" h="30" title="LPB" param="1"/>)",
-                         "")
-                  .find("Local Preset Combo Browser Controlled: parameter must be discrete."),
-              std::string::npos);
+    EXPECT_NE(
+        BuildError(R"(<localpresetcombobrowser_controlled x="0" y="0" w="200" h="30" title="LPB" param="1"/>)", "")
+            .find("Local Preset Combo Browser Controlled: parameter must be discrete."),
+        std::string::npos);
     Reset();
     EXPECT_NE(BuildError(R"(<localpresetcombobrowser x="0" y="0" w="200" h="30" title="LPB"/>)" + kPopups, "")
                   .find("Local Preset Combo Browser : no manager linked."),
@@ -394,12 +398,11 @@ TEST(MsegStripUndo, ALoadIsOneStepWhoseUndoAndRedoAnnounceIt)
     SmartComponent* second = strip.GetPresetButtons()[1];
     const auto press = [&] {
         strip.onSmartComponentClicked(second, MakeSyntheticMouseEvent({1.0f, 1.0f}, second, {1.0f, 1.0f},
-                                                                     juce::ModifierKeys::leftButtonModifier));
+                                                                      juce::ModifierKeys::leftButtonModifier));
     };
     press();
     EXPECT_EQ(store.loads, std::vector<std::string>{"1->0"});
-    EXPECT_EQ(manager.undo.labels,
-              (std::vector<std::string>{"begin MSEG Envelope : Preset Load", "action ", "end"}));
+    EXPECT_EQ(manager.undo.labels, (std::vector<std::string>{"begin MSEG Envelope : Preset Load", "action ", "end"}));
     EXPECT_EQ(log.events.size(), 1u);
     ASSERT_EQ(manager.undo.steps.size(), 1u);
     manager.undo.steps[0].second();
@@ -431,7 +434,8 @@ TEST_F(PresetCombo, ABrowserDeletedWhileItsMenuIsOpenIsLeftAlone)
         parent->DeleteSmartChild(combo);
         return chosen;
     };
-    combo->mouseDown(MakeSyntheticMouseEvent({5.0f, 5.0f}, combo, {5.0f, 5.0f}, juce::ModifierKeys::leftButtonModifier));
+    combo->mouseDown(
+        MakeSyntheticMouseEvent({5.0f, 5.0f}, combo, {5.0f, 5.0f}, juce::ModifierKeys::leftButtonModifier));
     EXPECT_FLOAT_EQ(registry.At(1).value, 0.1f) << "nothing loaded";
     EXPECT_TRUE(Action<LocalPresetManager>("LP")->GetHandlers().empty());
 }

@@ -27,8 +27,9 @@ PresetDataId Preset(const std::string& pack, const std::string& name)
 
 TEST_F(SaveFixture, MandatoryChildrenAndController)
 {
-    EXPECT_NE(BuilderTestSupport::ErrorOf([&] { Build(PopupDescription({"Save Buttons Ok"})); })
-                  .find("Missing mandatory button in PresetSavePopup"),
+    EXPECT_NE(BuilderTestSupport::ErrorOf([&] {
+                  Build(PopupDescription({"Save Buttons Ok"}));
+              }).find("Missing mandatory button in PresetSavePopup"),
               std::string::npos);
     builder = std::make_unique<BuilderTestSupport::RecordingBuilder>(&presets, &midi, &root);
     root.DeleteAllSmartChildren();

@@ -29,7 +29,9 @@ TEST_F(MsegOnScreen, ArrowsMoveThePresetsThroughTheSlots)
     MsegPresetBrowser* strip = Make(5, 3, {1, 2, 3, 4, 5}, R"(scroll-step="2")");
     ASSERT_NE(strip, nullptr);
     screen.Open(*root);
-    const auto slotCentre = [&](int slot) { return strip->GetSlots()[static_cast<size_t>(slot)]->getScreenBounds().getCentre(); };
+    const auto slotCentre = [&](int slot) {
+        return strip->GetSlots()[static_cast<size_t>(slot)]->getScreenBounds().getCentre();
+    };
     const auto colourOf = [](int button) { return 0x100030u | (static_cast<uint32_t>((20 * button) & 0xFF) << 8); };
     EXPECT_TRUE(screen.ScreenNear(slotCentre(0), colourOf(1), 3)) << std::hex << screen.seen;
 
@@ -111,7 +113,8 @@ TEST_F(ComboOnScreen, ARealClickOpensTheMenuAndTheRowUnderThePointerLoads)
                 if (!tickedShown)
                 {
                     // The ticked row's left edge, before its text: the lightened hover colour.
-                    const juce::Point<int> edge = global->getScreenBounds().getTopLeft() + juce::Point<int>(3, global->getHeight() / 2);
+                    const juce::Point<int> edge =
+                        global->getScreenBounds().getTopLeft() + juce::Point<int>(3, global->getHeight() / 2);
                     screen.seen = screen.pointer.PixelAt(edge);
                     tickedShown = TestSupport::XServerPointer::Near(screen.seen, 0x457AAFu, 6);
                 }

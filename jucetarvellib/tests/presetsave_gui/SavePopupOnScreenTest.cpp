@@ -39,8 +39,7 @@ TEST_F(PopupOnScreen, TypedNameAndOkReachTheListener)
     // The name editor takes the keyboard after its delay, all its text selected.
     ASSERT_TRUE(TestSupport::PumpMessagesUntil([&] { return !popup->IsFocusPending(); }, 5s));
     ASSERT_TRUE(TestSupport::PumpMessagesUntil(
-        [&] { return popup->GetNameEditor()->GetEditor().hasKeyboardFocus(false); },
-        5s));
+        [&] { return popup->GetNameEditor()->GetEditor().hasKeyboardFocus(false); }, 5s));
     for (const char* key : {"p", "a", "d", "space", "x"})
     {
         screen.pointer.TypeKey(key);

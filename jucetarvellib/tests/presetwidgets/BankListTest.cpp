@@ -98,9 +98,9 @@ TEST_F(BankListTest, MenuOffersWhatTheBankAllows)
     banks->menuShower = [&shown](juce::PopupMenu&, const juce::PopupMenu::Options&) { return ++shown, 3; };
     const auto rightClick = [this](size_t index) {
         EditableButton& item = *banks->GetItem(index);
-        banks->onSmartComponentClicked(&item, DeclarativeUI::MakeSyntheticMouseEvent(
-                                                  {1.0f, 1.0f}, &item, {1.0f, 1.0f},
-                                                  juce::ModifierKeys::rightButtonModifier));
+        banks->onSmartComponentClicked(&item,
+                                       DeclarativeUI::MakeSyntheticMouseEvent({1.0f, 1.0f}, &item, {1.0f, 1.0f},
+                                                                              juce::ModifierKeys::rightButtonModifier));
     };
     rightClick(0);
     EXPECT_EQ(shown, 0);

@@ -187,7 +187,8 @@ TEST(FilterPanel, FlowWidthsFollowTheText)
     const int textWidth = static_cast<int>(std::ceil(font.getStringWidthFloat("Keys and Synths")));
     EXPECT_EQ(p.Item(0).getWidth(), textWidth + 10 + 30) << "room for the cross";
     EXPECT_EQ(p.Item(1).getX(), p.Item(0).getWidth() + 2);
-    EXPECT_EQ(p.Item(1).getWidth(), std::max(static_cast<int>(std::ceil(font.getStringWidthFloat("Pad"))) + 10, 20) + 30);
+    EXPECT_EQ(p.Item(1).getWidth(),
+              std::max(static_cast<int>(std::ceil(font.getStringWidthFloat("Pad"))) + 10, 20) + 30);
     const int last = std::max(static_cast<int>(std::ceil(font.getStringWidthFloat("Add"))) + 10, 20);
     EXPECT_EQ(p.Item(2).getWidth(), last) << "the last element has no cross";
 
@@ -284,8 +285,8 @@ TEST(FilterPanel, TabbedItemsFollowThePanelInItsLayer)
     p.panel->arrowKeyNavigation = false;
     p.Slot("FillWithNames", "a,b");
     p.panel->RefreshItem(0);
-    EXPECT_EQ(layer.GetChildren(), (std::vector<DeclarativeUI::SmartComponent*>{&before, p.panel.get(), &p.Item(0),
-                                                                                &p.Item(1), &after}));
+    EXPECT_EQ(layer.GetChildren(),
+              (std::vector<DeclarativeUI::SmartComponent*>{&before, p.panel.get(), &p.Item(0), &p.Item(1), &after}));
 }
 
 TEST(FilterPanel, PanelAndFilterGoInEitherOrder)
@@ -334,10 +335,11 @@ TEST(FilterPanel, PreviewsKnowTheirRowEnds)
     Panel p(R"(item-h="20" elem-by-row="4" preview-panel="1")");
     p.panel->Bind(&filter);
     for (const int i : {0, 3, 4, 7})
-        p.panel->onSmartComponentClicked(&p.Item(static_cast<size_t>(i)), FilterPanelClick(p.Item(static_cast<size_t>(i))));
-    EXPECT_EQ(filter.previews, (std::vector<std::string>{"types filters button 0 first", "types filters button 3 last",
-                                                         "types filters button 4 first",
-                                                         "types filters button 7 last"}));
+        p.panel->onSmartComponentClicked(&p.Item(static_cast<size_t>(i)),
+                                         FilterPanelClick(p.Item(static_cast<size_t>(i))));
+    EXPECT_EQ(filter.previews,
+              (std::vector<std::string>{"types filters button 0 first", "types filters button 3 last",
+                                        "types filters button 4 first", "types filters button 7 last"}));
     filter.previews.clear();
     Panel paged(R"(item-h="20" elem-by-row="4" max-rows="1" preview-panel="1")");
     paged.panel->Bind(&filter);

@@ -27,9 +27,9 @@ TEST(PlaylistModel, SelectPresetOfSongAndCurrentNames)
     }
 
     using Names = std::pair<std::string, std::string>;
-    const std::vector<std::pair<int, Names>> names{
-        {-1, {"", ""}},        {0, {"Intro", "No preset"}}, {2, {"Intro", "Lead"}},
-        {6, {"Verse", "Keys"}}, {9, {"", ""}},               {3, {"Verse", "No preset"}}};
+    const std::vector<std::pair<int, Names>> names{{-1, {"", ""}},         {0, {"Intro", "No preset"}},
+                                                   {2, {"Intro", "Lead"}}, {6, {"Verse", "Keys"}},
+                                                   {9, {"", ""}},          {3, {"Verse", "No preset"}}};
     for (const auto& [cursor, expected] : names)
     {
         model.currentIndex = cursor;
@@ -193,8 +193,9 @@ TEST_F(LivePanel, Errors)
     DeclarativeUI::SShared empty;
     PlaylistLiveComponent alone("Alone");
     alone.SetBuildContext(&empty);
-    EXPECT_NE(TestSupport::MessageOf([&] { alone.InitAfterAllGUILoaded(); })
-                  .find("Cannot find zoomable parent of PlaylistLiveComponent(Alone) named Playlist Content Viewport"),
+    EXPECT_NE(TestSupport::MessageOf([&] {
+                  alone.InitAfterAllGUILoaded();
+              }).find("Cannot find zoomable parent of PlaylistLiveComponent(Alone) named Playlist Content Viewport"),
               std::string::npos);
 }
 

@@ -59,8 +59,8 @@ public:
     std::vector<std::string> opened;
 };
 
-inline const std::vector<std::pair<std::string, std::vector<std::string>>> kTwoSongs{
-    {"Intro", {"Pad", "Lead"}}, {"Verse", {"Bass", "-", "Keys"}}};
+inline const std::vector<std::pair<std::string, std::vector<std::string>>> kTwoSongs{{"Intro", {"Pad", "Lead"}},
+                                                                                     {"Verse", {"Bass", "-", "Keys"}}};
 // Flat positions: 0 Intro, 1 Pad, 2 Lead, 3 Verse, 4 Bass, 5 -, 6 Keys.
 
 } // namespace PresetWidgetsTest

@@ -32,8 +32,8 @@ protected:
 TEST(BrowserViewBuild, ControllerAndResultListAreRequired)
 {
     Manager bare;
-    for (auto make : {+[](IPresetManager* m) { PresetBrowser b("b", m); },
-                      +[](IPresetManager* m) { PresetInfoViewer v("v", m); }})
+    for (auto make :
+         {+[](IPresetManager* m) { PresetBrowser b("b", m); }, +[](IPresetManager* m) { PresetInfoViewer v("v", m); }})
     {
         try
         {
@@ -194,8 +194,8 @@ TEST_F(BrowserView, RowClicksLoadTheRow)
     controller->calls.clear();
     CallSlot<void(const std::string&, int)>(*browser, "SetSelectedPreset", std::string("ignored"), 7);
     CallSlot<void()>(*browser, "SelectFirstPreset");
-    EXPECT_EQ(controller->calls, (std::vector<std::string>{"SwitchToFilterMode 1", "SelectRow 7",
-                                                           "SwitchToFilterMode 1", "SelectRow 0"}));
+    EXPECT_EQ(controller->calls,
+              (std::vector<std::string>{"SwitchToFilterMode 1", "SelectRow 7", "SwitchToFilterMode 1", "SelectRow 0"}));
 }
 
 TEST_F(BrowserView, ViewSlotsCloseThePanelsAndSetTheViewMode)

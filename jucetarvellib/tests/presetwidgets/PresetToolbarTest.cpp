@@ -40,17 +40,17 @@ TEST_F(ToolbarFixture, CreationAttributesFromTheNodeAndItsStyle)
     EXPECT_FALSE(styled->IsUpdatingFiltersAfterImport());
     EXPECT_EQ(styled->GetPresetLoadDelay(), 25);
 
-    Toolbar* own = Build(R"(inline-delete="1" extension="qpx" backup-extension="bak")", ToolbarButtons(),
-                         "browser_toolbar_preset",
-                         R"(<constants><double name="IS_USING_PLAYLISTS" value="0"/></constants>)");
+    Toolbar* own =
+        Build(R"(inline-delete="1" extension="qpx" backup-extension="bak")", ToolbarButtons(), "browser_toolbar_preset",
+              R"(<constants><double name="IS_USING_PLAYLISTS" value="0"/></constants>)");
     ASSERT_NE(own, nullptr);
     EXPECT_TRUE(own->IsInlineDelete());
     EXPECT_FALSE(own->IsUsingPlaylists());
     EXPECT_EQ(controller->fileWildcard.rfind("*.qpx", 0), 0u);
     EXPECT_EQ(controller->fileExtension2, "bak");
 
-    EXPECT_NE(dynamic_cast<SimpleBrowserToolbarPreset*>(Build<Toolbar>({}, ToolbarButtons(),
-                                                                       "simple_browser_toolbar_preset")),
+    EXPECT_NE(dynamic_cast<SimpleBrowserToolbarPreset*>(
+                  Build<Toolbar>({}, ToolbarButtons(), "simple_browser_toolbar_preset")),
               nullptr);
 }
 
@@ -62,8 +62,7 @@ TEST_F(ToolbarFixture, MissingButtonsAndPopupsAreErrors)
     EXPECT_NE(error(ToolbarButtons("Toolbar_Preset_Favorite")).find("Missing at least one mandatory button"),
               std::string::npos);
     // Another class under a mandatory name counts as missing.
-    EXPECT_NE(error(ToolbarButtons({}, "component")).find("Missing at least one mandatory button"),
-              std::string::npos);
+    EXPECT_NE(error(ToolbarButtons({}, "component")).find("Missing at least one mandatory button"), std::string::npos);
     // The optional ones may be missing.
     EXPECT_NE(Build({}, ToolbarButtons()), nullptr);
     // A toolbar of a part builds without buttons and asks nothing of the controller.
@@ -81,9 +80,11 @@ TEST_F(ToolbarFixture, MissingSavePopupAndClosedDatabase)
     const std::filesystem::path path = folder.Path() / "ui" / "nopopup.xml";
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path) << R"(<ui><components x="0" y="0" w="900" h="600"><browser_toolbar_preset x="0" y="0"
-        w="460" h="40" title="ToolbarPreset">)" + ToolbarButtons() + "</browser_toolbar_preset></components></ui>";
-    EXPECT_NE(BuilderTestSupport::ErrorOf([&] { builder->BuildUI(path.string()); })
-                  .find("Mandatory component PresetSavePopup not found."),
+        w="460" h="40" title="ToolbarPreset">)" +
+                               ToolbarButtons() + "</browser_toolbar_preset></components></ui>";
+    EXPECT_NE(BuilderTestSupport::ErrorOf([&] {
+                  builder->BuildUI(path.string());
+              }).find("Mandatory component PresetSavePopup not found."),
               std::string::npos);
 
     controller->Model().CloseDatabase();
@@ -287,8 +288,8 @@ TEST_F(ToolbarFixture, CtrlLTogglesTheFavouriteButCtrlAltLDoesNot)
     Toolbar* toolbar = Build();
     Button* favourite = toolbar->GetFavoriteButton();
     ASSERT_FALSE(favourite->GetToggleState());
-    EXPECT_TRUE(toolbar->keyPressed(juce::KeyPress('l', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier, 'l')) ==
-                false);
+    EXPECT_TRUE(toolbar->keyPressed(juce::KeyPress(
+                    'l', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier, 'l')) == false);
     EXPECT_FALSE(favourite->GetToggleState());
     EXPECT_TRUE(toolbar->keyPressed(juce::KeyPress('l', juce::ModifierKeys::ctrlModifier, 'l')));
     EXPECT_TRUE(favourite->GetToggleState());
@@ -310,7 +311,8 @@ TEST_F(ToolbarFixture, StepsShowEachNameAndLoadOnlyTheLast)
     EXPECT_TRUE(controller->loadCalls.empty());
     toolbar->timerCallback(0);
     ASSERT_EQ(controller->loadCalls.size(), 1u);
-    EXPECT_EQ(controller->loadCalls[0], (ToolbarController::Load{true, 0, (folder.Path() / "Three").string(), 3, false}));
+    EXPECT_EQ(controller->loadCalls[0],
+              (ToolbarController::Load{true, 0, (folder.Path() / "Three").string(), 3, false}));
 
     // Nothing while the save popup is up.
     savePopup->setVisible(true);
@@ -348,7 +350,8 @@ TEST_F(ToolbarFixture, PresetMenuPickSelectsAndSchedulesTheLoad)
     // Not among the results: the filters are cleared and the toolbar says so.
     EXPECT_EQ(controller->filterClears, 1);
     EXPECT_EQ(log.events, (std::vector<std::string>{"-"}));
-    EXPECT_EQ(toolbar->GetPendingPresetPath(), controller->GetPresetFilePath(toolbar->GetPresetPopupMenu().selection.id, true));
+    EXPECT_EQ(toolbar->GetPendingPresetPath(),
+              controller->GetPresetFilePath(toolbar->GetPresetPopupMenu().selection.id, true));
     EXPECT_EQ(toolbar->GetPresetButton()->GetTextDrawable().GetText(), "Alpha");
     toolbar->timerCallback(0);
     ASSERT_EQ(controller->loadCalls.size(), 1u);
@@ -504,7 +507,9 @@ TEST_F(ToolbarFixture, ExportBankLeavesUnreadableRowsOutAndNamesThem)
     std::filesystem::create_directories(std::filesystem::path(goodPath).parent_path());
     ASSERT_TRUE(PresetData::WritePresetFile(goodPath, good));
     Run("INSERT INTO Preset_Id (name, type_v2, subtype_v2, instrument_key, sound_designer, pack, file_path, "
-        "time_last_save, mode) VALUES ('Good', 1, 1, 0, 1, 2, '" + goodPath + "', '1', 0), ('Gone', 1, 1, 0, 1, 2, "
+        "time_last_save, mode) VALUES ('Good', 1, 1, 0, 1, 2, '" +
+        goodPath +
+        "', '1', 0), ('Gone', 1, 1, 0, 1, 2, "
         "'x', '1', 0)");
     const std::string bundle = (folder.Path() / "bank.bundle").string();
     toolbar->fileChooser = [&](const std::string&, const juce::File&, const std::string&, bool, bool) {

@@ -160,15 +160,15 @@ inline std::string ToolbarButtons(const std::string& skip = {}, const std::strin
            button("button", "Toolbar_Preset_Favorite", 350, 40) + button("button", "Toolbar_Settings_Button", 400, 40);
 }
 
-inline std::string ToolbarDescription(const std::string& tag, const std::string& attributes,
-                                      const std::string& buttons, const std::string& extra = {},
-                                      const std::string& styles = {})
+inline std::string ToolbarDescription(const std::string& tag, const std::string& attributes, const std::string& buttons,
+                                      const std::string& extra = {}, const std::string& styles = {})
 {
     return "<ui>" + extra + "<predefined-styles>" + styles + R"(</predefined-styles>
         <components x="0" y="0" w="900" h="600">
         <box title="Ground" x="0" y="0" w="900" h="600" bg-color="#FF000000">
-        <)" + tag + R"( x="20" y="20" w="460" h="40" title="ToolbarPreset" )" +
-           attributes + ">" + buttons + "</" + tag + R"(>
+        <)" +
+           tag + R"( x="20" y="20" w="460" h="40" title="ToolbarPreset" )" + attributes + ">" + buttons + "</" + tag +
+           R"(>
         </box>
         <fakesavepopup x="200" y="200" w="200" h="100" title="PresetSavePopup" hide="1"/>
         <message-popup x="300" y="200" w="400" h="200" title="MessagePopup" hide="1">)" +

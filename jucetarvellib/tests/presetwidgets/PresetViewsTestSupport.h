@@ -75,7 +75,8 @@ public:
                                 target.subtypeKey.empty() ? KeyValue("0") : KeyValue(target.subtypeKey),
                                 KeyValue(key)});
         if (!target.packKey.empty())
-            connection.Execute("UPDATE Preset_Id SET pack = ? WHERE key_id = ?", {KeyValue(target.packKey), KeyValue(key)});
+            connection.Execute("UPDATE Preset_Id SET pack = ? WHERE key_id = ?",
+                               {KeyValue(target.packKey), KeyValue(key)});
         connection.Execute("UPDATE Preset_Id SET comment = ? WHERE key_id = ?", {target.comment, KeyValue(key)});
     }
 
@@ -113,7 +114,8 @@ inline const char* kViewConnections = R"(
         <connect signal="ResultListSelectionChanged" src="Browser" slot="UpdateInfo" dest="Viewer"/>
         <connect signal="ToggleOn" src="Delete Button" slot="delete-preset" dest="Viewer"/>)";
 
-inline const char* kViewButton = R"(bg-color="#FF303030" text-color="#FFFFFFFF" font="Inter-Regular.ttf" fontsize="12")";
+inline const char* kViewButton =
+    R"(bg-color="#FF303030" text-color="#FFFFFFFF" font="Inter-Regular.ttf" fontsize="12")";
 
 // The browser on the left (header, list of 20-pixel rows, view and filter buttons, the grid
 // filter panel, the tag title), the viewer on the right with its editors, sets and summary.
@@ -131,8 +133,7 @@ inline std::string ViewsDescription(const std::string& browserExtra = "", const 
     };
     const auto combo = [](const std::string& title, int y, const std::string& type) {
         return "<browsercombobox title=\"" + title + "\" x=\"0\" y=\"" + std::to_string(y) +
-               "\" w=\"300\" h=\"24\" item-type=\"" + type +
-               "\" bg-color=\"#FF202020\"><textbox title=\"" + type +
+               "\" w=\"300\" h=\"24\" item-type=\"" + type + "\" bg-color=\"#FF202020\"><textbox title=\"" + type +
                " text\" x=\"0\" y=\"0\" w=\"270\" h=\"24\" editable=\"true\" text-color=\"#FFFFFFFF\" "
                "font=\"Inter-Regular.ttf\" fontsize=\"12\"/><button title=\"" +
                type + " button\" x=\"270\" y=\"0\" w=\"30\" h=\"24\" bg-color=\"#FF404040\"/></browsercombobox>";
@@ -174,7 +175,8 @@ inline std::string ViewsDescription(const std::string& browserExtra = "", const 
             <component x="20" y="40" w="360" h="60" title="MessagePopup Message"/>)";
         for (int i = 1; i <= 3; ++i)
             ui += "<button x=\"" + std::to_string(20 + 120 * (i - 1)) +
-                  "\" y=\"150\" w=\"100\" h=\"30\" bg-color=\"#FF606060\" monostable=\"1\" title=\"MessagePopup Buttons " +
+                  "\" y=\"150\" w=\"100\" h=\"30\" bg-color=\"#FF606060\" monostable=\"1\" title=\"MessagePopup "
+                  "Buttons " +
                   std::to_string(i) + "\"/>";
         ui += "</message-popup>";
     }
@@ -229,7 +231,8 @@ protected:
     void AddRow(int i)
     {
         std::ofstream(PathOf(i), std::ios::binary) << "preset";
-        Run("INSERT INTO Preset_Id (key_id, name, type_v2, subtype_v2, instrument_key, sound_designer, pack, file_path, "
+        Run("INSERT INTO Preset_Id (key_id, name, type_v2, subtype_v2, instrument_key, sound_designer, pack, "
+            "file_path, "
             "time_last_save, mode) VALUES (?, ?, 2, 2, 3, ?, 2, ?, '5', 0)",
             {int64_t{i}, NameOf(i), int64_t{i % 3 == 0 ? 2 : 1}, PathOf(i)});
     }

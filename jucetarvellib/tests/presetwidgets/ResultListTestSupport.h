@@ -24,8 +24,8 @@ inline std::string PopupChildren(const std::string& name)
     std::string text = R"(<button x="0" y="0" w="400" h="30" title=")" + name + R"( Title"/>)";
     text += R"(<component x="20" y="40" w="360" h="60" title=")" + name + R"( Message"/>)";
     for (int i = 1; i <= 3; ++i)
-        text += R"(<button x=")" + std::to_string(20 + 120 * (i - 1)) + R"(" y="150" w="100" h="30" title=")" +
-                name + " Buttons " + std::to_string(i) + R"("/>)";
+        text += R"(<button x=")" + std::to_string(20 + 120 * (i - 1)) + R"(" y="150" w="100" h="30" title=")" + name +
+                " Buttons " + std::to_string(i) + R"("/>)";
     return text;
 }
 

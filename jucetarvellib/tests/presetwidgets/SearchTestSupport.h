@@ -26,7 +26,10 @@ struct Row
     std::string name;
 };
 
-inline std::string CellText(const Row& row, int) { return row.name; }
+inline std::string CellText(const Row& row, int)
+{
+    return row.name;
+}
 
 class RowList : public ResultList, public SRows<Row>
 {
@@ -136,14 +139,12 @@ protected:
             "(3, 'Bank B3', 0)");
         Run("INSERT INTO Sound_Designers (key_id, name) VALUES (1, 'Bob'), (2, 'Barb'), (3, 'Bea')");
         int key = 1;
-        const auto add = [&](int type, int subtype, int pack, int designer, int instrument, int hidden,
-                             int variation) {
+        const auto add = [&](int type, int subtype, int pack, int designer, int instrument, int hidden, int variation) {
             Run("INSERT INTO Preset_Id (key_id, name, type_v2, subtype_v2, instrument_key, sound_designer, pack, "
                 "file_path, time_last_save, hide_in_browser, instrument_variation_key_id) "
                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, '1', ?, ?)",
                 {int64_t{key}, "P" + std::to_string(key), int64_t{type}, int64_t{subtype}, int64_t{instrument},
-                 int64_t{designer}, int64_t{pack}, "/p/" + std::to_string(key), int64_t{hidden},
-                 int64_t{variation}});
+                 int64_t{designer}, int64_t{pack}, "/p/" + std::to_string(key), int64_t{hidden}, int64_t{variation}});
             for (int characteristic = 1; characteristic <= 4; ++characteristic)
                 if (key == characteristic)
                     Run("INSERT INTO Preset_Characteristics (key_id, preset_key, characteristic_key) VALUES (?, ?, ?)",

@@ -97,7 +97,8 @@ TEST_F(Search, TypingShowsZonesWithResultsUnderTheBar)
     const SearchResultComponent& first = *dialog->GetResults()[0];
     EXPECT_EQ(first.filter.category, SearchFilters::Type);
     EXPECT_EQ(first.getName().toStdString(), "Type " + first.filter.name + " Filter Result");
-    EXPECT_EQ(first.getTitle().toStdString(), "Filter by type : " + first.filter.name + ". Press Enter to add this filter");
+    EXPECT_EQ(first.getTitle().toStdString(),
+              "Filter by type : " + first.filter.name + ". Press Enter to add this filter");
     EXPECT_EQ(first.getParentComponent(), dialog->ResultComponent(1));
     EXPECT_EQ(first.getWidth(), 16 * static_cast<int>(first.filter.name.size()) + 30);
     for (size_t i = 0; i < dialog->GetResults().size(); ++i)

@@ -32,8 +32,8 @@ protected:
         model.playlists = {{"One", 1}, {"Two", 2}};
         model.currentPlaylist = "One";
         panel = std::make_unique<PlaylistLivePanel>("Panel", manager);
-        for (PlaylistLiveItemAttributes* look : {static_cast<PlaylistLiveItemAttributes*>(panel.get()),
-                                                 static_cast<PlaylistLiveItemAttributes*>(&live)})
+        for (PlaylistLiveItemAttributes* look :
+             {static_cast<PlaylistLiveItemAttributes*>(panel.get()), static_cast<PlaylistLiveItemAttributes*>(&live)})
         {
             look->itemHeight = 40;
             look->backgroundColourActive = juce::Colour(0xFF000000u | kActive);

@@ -91,7 +91,8 @@ TEST_F(ToolbarOnScreen, TheNameIsDrawnAndThreeQuickNextClicksLoadOnlyTheThird)
     EXPECT_TRUE(TestSupport::WaitFor([&] {
         probe = TextPixels(name);
         return probe.first > 20 && TestSupport::XServerPointer::Near(probe.second, 0x203040u, 4);
-    })) << probe.first << std::hex << " fill 0x" << probe.second;
+    })) << probe.first
+        << std::hex << " fill 0x" << probe.second;
 
     for (const char* preset : {"One", "Two", "Three"})
         controller->AddStep(preset, (folder.Path() / preset).string());
@@ -136,7 +137,8 @@ TEST_F(ToolbarOnScreen, FavouriteClickReachesTheController)
     // A liked preset needs its row: the current preset's file.
     const std::string path = controller->GetPresetFilePath(manager.GetCurrentEditedPreset().mId, true);
     Run("INSERT INTO Preset_Id (name, type_v2, instrument_key, sound_designer, pack, file_path, time_last_save, mode) "
-        "VALUES ('Lead', 1, 3, 1, 2, '" + path + "', '1', 0)");
+        "VALUES ('Lead', 1, 3, 1, 2, '" +
+        path + "', '1', 0)");
     Click(*toolbar->GetFavoriteButton());
     EXPECT_TRUE(TestSupport::WaitFor([&] { return !controller->likedStates.empty(); }));
     ASSERT_EQ(controller->likedStates.size(), 1u);

@@ -87,8 +87,7 @@ protected:
     {
         return TestSupport::PumpMessagesUntil(
             [&] {
-                return TestSupport::XServerPointer::Near(pointer.PixelAt(component.localPointToGlobal(local)), rgb,
-                                                         40);
+                return TestSupport::XServerPointer::Near(pointer.PixelAt(component.localPointToGlobal(local)), rgb, 40);
             },
             5s);
     }
@@ -215,8 +214,8 @@ TEST_F(ViewsOnScreen, NameTypedWithKeysAndReturnIsSaved)
         TestSupport::Settle(30);
     }
     pointer.TypeKey("Return");
-    EXPECT_TRUE(TestSupport::PumpMessagesUntil([&] { return Column("SELECT name FROM Preset_Id WHERE key_id = 1") == "zed"; },
-                                               5s));
+    EXPECT_TRUE(TestSupport::PumpMessagesUntil(
+        [&] { return Column("SELECT name FROM Preset_Id WHERE key_id = 1") == "zed"; }, 5s));
     const auto& rows = browser->resultList->rows;
     EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](const SBrowserRow& row) { return row.name == "zed"; }))
         << "the list refreshed";

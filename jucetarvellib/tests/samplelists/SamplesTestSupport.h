@@ -132,8 +132,8 @@ inline void WriteWavData(const fs::path& path, const std::vector<std::vector<flo
     auto stream = std::make_unique<juce::FileOutputStream>(juce::File(path.string()));
     stream->setPosition(0);
     stream->truncate();
-    std::unique_ptr<juce::AudioFormatWriter> writer(format.createWriterFor(
-        stream.get(), rate, static_cast<unsigned int>(channels.size()), 32, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer(
+        format.createWriterFor(stream.get(), rate, static_cast<unsigned int>(channels.size()), 32, {}, 0));
     if (writer == nullptr)
         throw std::runtime_error("cannot write " + path.string());
     stream.release(); // the writer owns it now

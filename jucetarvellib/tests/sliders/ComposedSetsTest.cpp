@@ -40,7 +40,8 @@ protected:
     {
         XmlFixture xml(element);
         xml.context.parameterControllerGenerator = &regions;
-        return SliderErrorOf([&] { std::unique_ptr<ISlider>(CreateSliderComposer(*xml.node, "comp", nullptr, xml.context)); });
+        return SliderErrorOf(
+            [&] { std::unique_ptr<ISlider>(CreateSliderComposer(*xml.node, "comp", nullptr, xml.context)); });
     }
 
     // A gesture on a vertical slider: press at y, drags to further y, release where it ends.
@@ -53,8 +54,8 @@ protected:
         float at = 50.f;
         juce::MouseEvent Make(float y, bool dragged) const
         {
-            return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {x, y}, mods, 0.f, 0.f, 0.f,
-                                    0.f, 0.f, &c, &c, juce::Time(0), {x, down}, juce::Time(0), 1, dragged);
+            return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {x, y}, mods, 0.f, 0.f, 0.f, 0.f,
+                                    0.f, &c, &c, juce::Time(0), {x, down}, juce::Time(0), 1, dragged);
         }
         Gesture& Press(float y)
         {
@@ -104,8 +105,9 @@ protected:
     // Main 1, switch 9; one magnet at 0.5 keeps the ends linear in the magnetic sets.
     auto Make(const std::string& attributes = {})
     {
-        return this->template Build<ISlider, S>(R"(<slider param="1" fader-size="10" jump-to-mouse="false" )" + attributes +
-                                                  R"(><multiple_params param="9" title="Switch"/>
+        return this->template Build<ISlider, S>(R"(<slider param="1" fader-size="10" jump-to-mouse="false" )" +
+                                                attributes +
+                                                R"(><multiple_params param="9" title="Switch"/>
             <magnet-values norm-values="0.5"/></slider>)");
     }
 };
@@ -303,7 +305,7 @@ TEST_F(ComposedSets, DiscretisedDragsLandOnTheGrid)
     };
     const Case cases[] = {
         {"5", 0.f, 1.f, 0.1f, 0.2f, 0.25f},
-        {"5", 0.f, 1.f, 0.3f, 0.f, 0.3f},  // no movement keeps the anchor, on the grid or not
+        {"5", 0.f, 1.f, 0.3f, 0.f, 0.3f},    // no movement keeps the anchor, on the grid or not
         {"1", 0.f, 1.f, 0.3f, 0.12f, 0.42f}, // below 2 steps: a plain drag
         {"", 0.f, 1.f, 0.3f, 0.12f, 0.42f},
         // 1..10 in 4 steps: the grid counts from mapped 0, so 1, 3, 6, 9 and never 10.
@@ -345,15 +347,16 @@ TEST_F(ComposedSets, StepsSlotAndModifierMasks)
         bool snaps;
     };
     const Case cases[] = {
-        {"shift", 0, false},         {"shift", shift, true},      {"shift+alt", alt, true},
-        {"shift+alt", 0, false},     {"shift+alt+any", 0, true},  {"ctrl", shift, false},
+        {"shift", 0, false},     {"shift", shift, true},     {"shift+alt", alt, true},
+        {"shift+alt", 0, false}, {"shift+alt+any", 0, true}, {"ctrl", shift, false},
     };
     for (const Case& c : cases)
     {
-        auto masked = Build<ISlider, Discretized>(std::string(R"(<slider param="1" steps="5" apply-discretization-only-on=")") +
-                                                  c.mask + "\"/>");
+        auto masked = Build<ISlider, Discretized>(
+            std::string(R"(<slider param="1" steps="5" apply-discretization-only-on=")") + c.mask + "\"/>");
         juce::ModifierKeys::currentModifiers = Mods(c.held);
-        EXPECT_FLOAT_EQ(masked->ComputeDragValue(0.f, 0.2f, 1).value, c.snaps ? 0.25f : 0.2f) << c.mask << " " << c.held;
+        EXPECT_FLOAT_EQ(masked->ComputeDragValue(0.f, 0.2f, 1).value, c.snaps ? 0.25f : 0.2f)
+            << c.mask << " " << c.held;
     }
 }
 
@@ -457,14 +460,11 @@ TEST_F(ComposedSets, SumsInBothDirections)
     };
     // 1 is the slider (the result), 2 the base, 3 the offset.
     const Case cases[] = {
-        {"positive", 0.3f, 1, 0.8f, 3, 0.5f},
-        {"positive", 0.3f, 3, 0.6f, 1, 0.9f},
+        {"positive", 0.3f, 1, 0.8f, 3, 0.5f}, {"positive", 0.3f, 3, 0.6f, 1, 0.9f},
         {"positive", 0.3f, 3, 0.9f, 1, 1.f}, // clamped
         {"", 0.3f, 3, 0.5f, 1, 0.3f},        // bipolar: 0.5 is no offset
-        {"", 0.3f, 3, 0.f, 1, 0.f},
-        {"", 0.3f, 3, 1.f, 1, 1.f},
-        {"", 0.3f, 1, 0.7f, 3, 0.7f},
-        {"negative", 0.5f, 3, 0.2f, 1, 0.3f},
+        {"", 0.3f, 3, 0.f, 1, 0.f},           {"", 0.3f, 3, 1.f, 1, 1.f},
+        {"", 0.3f, 1, 0.7f, 3, 0.7f},         {"negative", 0.5f, 3, 0.2f, 1, 0.3f},
         {"negative", 0.5f, 1, 0.1f, 3, 0.4f}, // the offset written back undoes the forward rule
         {"negative", 0.5f, 2, 0.6f, 3, 0.6f}, // a new base keeps the result: offset = base - result
     };
@@ -651,9 +651,11 @@ TEST_F(ComposedSets, WheelDragsEditTheRegionEndInTheNonMagneticSets)
 TEST_F(ComposedSets, RegionCreationNeedsEightBytes)
 {
     regions.block.resize(4);
-    EXPECT_EQ(FactoryError(R"(<slider type="highlight" param="1"><multiple_params param="5" title="highlighted-region"/></slider>)"),
-              "WithHighlightedRegion: highlighted-region parameter must be a data of size 8. (min value & max "
-              "value)comp");
+    EXPECT_EQ(
+        FactoryError(
+            R"(<slider type="highlight" param="1"><multiple_params param="5" title="highlighted-region"/></slider>)"),
+        "WithHighlightedRegion: highlighted-region parameter must be a data of size 8. (min value & max "
+        "value)comp");
 }
 
 // A knob with a centre: with "features-intercept-center" off, a move over the centre that a
@@ -665,10 +667,11 @@ TEST_F(ComposedSets, KnobCentreKeepsThePressUnlessFeaturesInterceptIt)
         SCOPED_TRACE(intercept);
         registry.At(1).value = 0.5f;
         regions.Write(0.2f, 0.6f);
-        auto knob = Build<SoftKnob, Highlight>(std::string(R"(<slider param="1" center-color="0xFF808080" features-intercept-center=")") +
-                                                   (intercept ? "true" : "false") + R"(">
+        auto knob = Build<SoftKnob, Highlight>(
+            std::string(R"(<slider param="1" center-color="0xFF808080" features-intercept-center=")") +
+                (intercept ? "true" : "false") + R"(">
             <multiple_params param="5" title="highlighted-region"/><multiple_params param="6" title="highlight-edit"/></slider>)",
-                                               100, 100);
+            100, 100);
         registry.Notify(5);
         Set(6, 1.f);
         knob->mouseMove(Event(*knob, {}, {50.f, 50.f}));
@@ -717,7 +720,8 @@ TEST_F(ComposedSets, ImageViewEditsTheRegionWithoutDrawingIt)
         EXPECT_NEAR(Region().second, 0.7f, 1e-4) << slider.GetViewName();
     };
     registry.At(1).value = 0.5f;
-    auto image = Build<ImageSlider, Highlight>(R"(<slider param="1" image="dial_.png" image-nb="5">)" + entries + "</slider>");
+    auto image =
+        Build<ImageSlider, Highlight>(R"(<slider param="1" image="dial_.png" image-nb="5">)" + entries + "</slider>");
     edit(*image);
     EXPECT_FALSE(showsYellow(*image));
     auto bar = Build<SoftBar, Highlight>(R"(<slider param="1">)" + entries + "</slider>");
@@ -752,9 +756,10 @@ TEST_F(ComposedSets, TextViewPressOnItsTextReachesNoFeature)
     // The region of a highlight set likewise: edited from a press off the text, left alone by
     // a press on it, which drags the value instead.
     regions.Write(0.2f, 0.6f);
-    auto region = Build<TextSlider, Highlight>(R"(<slider param="1"><multiple_params param="5" title="highlighted-region"/>
+    auto region =
+        Build<TextSlider, Highlight>(R"(<slider param="1"><multiple_params param="5" title="highlighted-region"/>
         <multiple_params param="6" title="highlight-edit"/></slider>)",
-                                               200, 20);
+                                     200, 20);
     registry.Notify(5);
     Set(6, 1.f);
     auto r = On(*region);
@@ -782,7 +787,7 @@ TEST_F(ComposedSets, ConstrainedDragsStopAtTheBounds)
     const Case cases[] = {
         {R"(constrain-upper-margin="0.05")", 0.8f, 0.f, 0.5f, 0.4f, 0.75f},
         {R"(constrain-lower-margin="0.1")", 0.5f, 0.6f, 0.3f, 0.1f, 0.7f}, // crossed bounds
-        {R"(reverse="true")", 0.3f, 1.f, 0.5f, 0.4f, 0.7f},               // upper read as 1 - 0.3
+        {R"(reverse="true")", 0.3f, 1.f, 0.5f, 0.4f, 0.7f},                // upper read as 1 - 0.3
     };
     for (const Case& c : cases)
     {
@@ -790,8 +795,8 @@ TEST_F(ComposedSets, ConstrainedDragsStopAtTheBounds)
         for (int set = 0; set < 2; ++set)
         {
             std::unique_ptr<ISlider> slider;
-            const std::string node = std::string(R"(<slider param="1" fader-size="10" )") + c.attributes + ">" + entries +
-                                     "</slider>";
+            const std::string node =
+                std::string(R"(<slider param="1" fader-size="10" )") + c.attributes + ">" + entries + "</slider>";
             if (set == 0)
                 slider = Build<ISlider, Constrained>(node);
             else
@@ -915,8 +920,10 @@ TEST_F(ComposedSets, MissingEntriesAndZonesFailCreationWithTheirTexts)
         {R"(type="magneticfeedback")", "(comp) WithMagnetism: need at least one <zone>."},
         {R"(type="magnetichiddenandvaryingfeedback")", "(comp) WithMagnetism: need at least one <zone>."},
         {R"(type="highlight")", "WithHighlightedRegion: Can't find highlighted-region parameter for component comp"},
-        {R"(type="parametersum")", "(comp) WithParamSum misses multiple-param with title \"sum-base\" or \"sum-offset\""},
-        {R"(type="mousedownparam")", "(comp) WithMouseDownParam requires a multiple-param with title \"mouse-down-param\" "},
+        {R"(type="parametersum")",
+         "(comp) WithParamSum misses multiple-param with title \"sum-base\" or \"sum-offset\""},
+        {R"(type="mousedownparam")",
+         "(comp) WithMouseDownParam requires a multiple-param with title \"mouse-down-param\" "},
         {R"(type="mouseupnotifier")", "(comp) WithNotifyOnMouseUp requires a multiple-param with title \"secondary\" "},
         {R"(type="modulationdiscretized")",
          "(comp) : WithModulationDisplay requires a multiple-param with title \"mod-amount\" "},

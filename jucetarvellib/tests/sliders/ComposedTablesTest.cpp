@@ -98,7 +98,8 @@ TEST_F(ComposedTables, ViewEntriesUnderTheViewTagPlusTypeAndMixinEntries)
 
     // The knob's ghost fader: ghost, fader and discretisation entries in one table.
     auto knob = Make<SoftKnob, GhostFader>();
-    const Names knobAdded = Minus(NamesOf(knob->GetAttributeDescriptors()), NamesOf(knob->SoftKnob::GetAttributeDescriptors()));
+    const Names knobAdded =
+        Minus(NamesOf(knob->GetAttributeDescriptors()), NamesOf(knob->SoftKnob::GetAttributeDescriptors()));
     const Names fader = Added<Fader>();
     EXPECT_TRUE(fader.count("fader-size")) << fader.size();
     Names expected = fader;

@@ -134,9 +134,10 @@ TEST_F(FaderFeatures, SwitchTurnsOnPastTheEndAndAClickWritesOff)
 
     EXPECT_EQ((ErrorMaking<ISlider, WithSwitch>(R"(<slider param="1"/>)")),
               "Can't find switch parameter for component comp");
-    EXPECT_EQ((ErrorMaking<ISlider, WithSwitch>(
-                  R"(<slider param="1" switch-on-min="true" switch-on-max="true"><multiple_params param="8" title="Switch"/></slider>)")),
-              "Can't have both switch-on-min & switch-on-max in Switch Slider comp");
+    EXPECT_EQ(
+        (ErrorMaking<ISlider, WithSwitch>(
+            R"(<slider param="1" switch-on-min="true" switch-on-max="true"><multiple_params param="8" title="Switch"/></slider>)")),
+        "Can't have both switch-on-min & switch-on-max in Switch Slider comp");
 }
 
 TEST_F(FaderFeatures, RegionBytesAreCheckedOnEveryRead)

@@ -30,7 +30,8 @@ public:
     using ISlider::ISlider;
     static constexpr std::string_view ViewName = "recording";
 
-    void PaintSpan(juce::Graphics&, float start, float length, juce::Colour colour, juce::Colour, bool mirrored) override
+    void PaintSpan(juce::Graphics&, float start, float length, juce::Colour colour, juce::Colour,
+                   bool mirrored) override
     {
         calls.push_back("span " + Num(start) + " " + Num(length) + " " + colour.toDisplayString(true).toStdString() +
                         (mirrored ? " mirrored" : ""));
@@ -64,7 +65,8 @@ inline std::filesystem::path BuiltResources()
 class ScopedBuiltResources
 {
 public:
-    ScopedBuiltResources() : m_previous(Tarvel::Resources::GetInstance()->GetResourcesFolder())
+    ScopedBuiltResources()
+        : m_previous(Tarvel::Resources::GetInstance()->GetResourcesFolder())
     {
         if (!BuiltResources().empty())
             Tarvel::Resources::GetInstance()->SetResourcesFolder(BuiltResources().string() + "/");
@@ -103,7 +105,10 @@ class RegionGenerator : public IParameterControllerGenerator
     };
 
 public:
-    explicit RegionGenerator(FakeRegistry& r) : m_registry(r) {}
+    explicit RegionGenerator(FakeRegistry& r)
+        : m_registry(r)
+    {
+    }
     IParameterController* CreateParameterController(int32_t id, SmartComponent*, IViewControlled* view) override
     {
         if (id == 5)
@@ -148,8 +153,8 @@ protected:
     {
         XmlFixture xml(element);
         xml.context.parameterControllerGenerator = &generator;
-        auto slider = SliderComposer<View, TestSet<Mixins...>, Mixins...>::Create(*xml.node, "comp", nullptr,
-                                                                                  xml.context);
+        auto slider =
+            SliderComposer<View, TestSet<Mixins...>, Mixins...>::Create(*xml.node, "comp", nullptr, xml.context);
         slider->setBounds(0, 0, 20, 100);
         return slider;
     }
@@ -158,7 +163,8 @@ protected:
     {
         return SliderErrorOf([&] { Make<View, Mixins...>(element); });
     }
-    static juce::MouseEvent Event(juce::Component& c, juce::ModifierKeys mods = {}, juce::Point<float> at = {10.f, 50.f})
+    static juce::MouseEvent Event(juce::Component& c, juce::ModifierKeys mods = {},
+                                  juce::Point<float> at = {10.f, 50.f})
     {
         return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, mods, 0.f, 0.f, 0.f, 0.f, 0.f,
                                 &c, &c, juce::Time(0), at, juce::Time(0), 1, false);

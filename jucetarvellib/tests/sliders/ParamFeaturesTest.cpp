@@ -31,7 +31,11 @@ private:
 class DataGenerator : public IParameterControllerGenerator
 {
 public:
-    DataGenerator(FakeRegistry& r, int32_t dataId) : m_registry(r), m_dataId(dataId) {}
+    DataGenerator(FakeRegistry& r, int32_t dataId)
+        : m_registry(r)
+        , m_dataId(dataId)
+    {
+    }
     IParameterController* CreateParameterController(int32_t id, SmartComponent*, IViewControlled* view) override
     {
         if (id == m_dataId)
@@ -73,8 +77,8 @@ TEST_F(ParamFeatures, ShiftDragEditsTheSecondaryParameterWhileTheButtonIsDown)
     const auto shift = juce::ModifierKeys(juce::ModifierKeys::shiftModifier);
     slider->mouseDown(Event(*slider, shift, {10.f, 60.f}));
     EXPECT_EQ(slider->GetDisplayedParamId(), 2);
-    slider->mouseDrag(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {10.f, 50.f}, shift, 0.f,
-                                       0.f, 0.f, 0.f, 0.f, slider.get(), slider.get(), juce::Time(0), {10.f, 60.f},
+    slider->mouseDrag(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {10.f, 50.f}, shift, 0.f, 0.f,
+                                       0.f, 0.f, 0.f, slider.get(), slider.get(), juce::Time(0), {10.f, 60.f},
                                        juce::Time(0), 1, false));
     EXPECT_GT(registry.At(2).value, 0.5f);
     EXPECT_EQ(registry.At(1).value, 0.5f);
@@ -112,8 +116,8 @@ TEST_F(ParamFeatures, FeedbackReadsDataBlocksInBoundsOnly)
     XmlFixture xml(R"(<slider param="1" feedback-data-type="byte" feedback-history-size="4">
         <multiple_params param="5" title="feedback"/></slider>)");
     xml.context.parameterControllerGenerator = &data;
-    auto slider = SliderComposer<RecordingView, TestSet<WithFeedback>, WithFeedback>::Create(*xml.node, "comp",
-                                                                                            nullptr, xml.context);
+    auto slider = SliderComposer<RecordingView, TestSet<WithFeedback>, WithFeedback>::Create(*xml.node, "comp", nullptr,
+                                                                                             xml.context);
     registry.Notify(5);
     EXPECT_EQ(slider->mHistory, (std::vector<float>{0.f, 1.f}));
 
@@ -147,7 +151,8 @@ TEST_F(ParamFeatures, FeedbackLoadErrors)
     data.block.resize(8);
     const std::pair<const char*, const char*> cases[] = {
         {R"(feedback-data-type="word")", "comp: feedback-data-type unknown: word"},
-        {R"(feedback-data-size="6")", "comp: feedback-data-size must be a multiple of 4 for float data-type. Got 6 bytes."},
+        {R"(feedback-data-size="6")",
+         "comp: feedback-data-size must be a multiple of 4 for float data-type. Got 6 bytes."},
         {R"(feedback-data-offset="4" feedback-data-size="8")",
          "comp: bad data size. Param has size 8, feedback-data-offset is 4, feedback-data-size is 8(total: 12)."},
     };
@@ -158,7 +163,7 @@ TEST_F(ParamFeatures, FeedbackLoadErrors)
         xml.context.parameterControllerGenerator = &data;
         EXPECT_EQ(SliderErrorOf([&] {
                       SliderComposer<ISlider, TestSet<WithFeedback>, WithFeedback>::Create(*xml.node, "comp", nullptr,
-                                                                                          xml.context);
+                                                                                           xml.context);
                   }),
                   message);
     }
@@ -171,8 +176,8 @@ TEST_F(ParamFeatures, AssignedByteOutsideTheBlockMeansNotAssigned)
     XmlFixture xml(R"(<slider param="1" use-assign-param-as-data="true">
         <multiple_params param="5" title="feedback"/><multiple_params param="6" title="assigned"/></slider>)");
     xml.context.parameterControllerGenerator = &data;
-    auto slider = SliderComposer<RecordingView, TestSet<WithFeedback>, WithFeedback>::Create(*xml.node, "comp",
-                                                                                            nullptr, xml.context);
+    auto slider = SliderComposer<RecordingView, TestSet<WithFeedback>, WithFeedback>::Create(*xml.node, "comp", nullptr,
+                                                                                             xml.context);
     registry.Notify(6);
     EXPECT_TRUE(slider->mFeedbackShown);
     slider->mAssignedByteIndex = 1;
@@ -193,11 +198,11 @@ TEST_F(ParamFeatures, ModulationAmountDeadZones)
         bool handled;
     };
     const Case cases[] = {
-        {0.6f, -0.15f, 0.5f, 0.5f, false},  // caught by the centre
-        {0.6f, -0.3f, 0.5f, 0.375f, true},  // through it: the drag restarts
+        {0.6f, -0.15f, 0.5f, 0.5f, false},   // caught by the centre
+        {0.6f, -0.3f, 0.5f, 0.375f, true},   // through it: the drag restarts
         {0.5f, 0.005f, 0.5f, 0.505f, false}, // small moves from the centre
-        {0.7f, 0.1f, 0.5f, 0.75f, false},   // held where the span's end meets 1
-        {0.7f, 0.01f, 0.99f, 0.71f, false}, // a base at the end skips the end zones
+        {0.7f, 0.1f, 0.5f, 0.75f, false},    // held where the span's end meets 1
+        {0.7f, 0.01f, 0.99f, 0.71f, false},  // a base at the end skips the end zones
     };
     for (const Case& c : cases)
     {

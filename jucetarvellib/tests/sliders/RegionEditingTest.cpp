@@ -37,8 +37,8 @@ protected:
     }
     juce::MouseEvent At(juce::Component& c, float y, juce::ModifierKeys mods = {})
     {
-        return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {10.f, y}, mods, 0.f, 0.f, 0.f,
-                                0.f, 0.f, &c, &c, juce::Time(0), {10.f, y}, juce::Time(0), 1, false);
+        return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {10.f, y}, mods, 0.f, 0.f, 0.f, 0.f,
+                                0.f, &c, &c, juce::Time(0), {10.f, y}, juce::Time(0), 1, false);
     }
 
     RegionGenerator regions{registry};
@@ -109,7 +109,7 @@ TEST_F(FeatureFixture, RandomFaderPaintsRangeAndMarkerUntilLocked)
     EXPECT_TRUE(is(PixelAt(*fader, 10, 40), 0xFF00FF00u));  // the marker
     EXPECT_TRUE(is(PixelAt(*fader, 10, 50), 0xFF0000FFu));  // the cap at the value
     EXPECT_FALSE(is(PixelAt(*fader, 10, 20), 0xFFFF0000u)); // beyond 0.7
-    Set(4, 1.f); // locked: the cap alone
+    Set(4, 1.f);                                            // locked: the cap alone
     EXPECT_FALSE(is(PixelAt(*fader, 10, 35), 0xFFFF0000u));
     EXPECT_FALSE(is(PixelAt(*fader, 10, 40), 0xFF00FF00u));
     EXPECT_TRUE(is(PixelAt(*fader, 10, 50), 0xFF0000FFu));

@@ -27,22 +27,19 @@ TEST_F(SliderBuilder, EverySliderTagIsBuiltByTheFactoryUnderItsTitle)
 {
     builder->parameters[3] = {"gain", {}, 0, 0.25f};
     const std::pair<const char*, const char*> tags[] = {
-        {"slider", ""},
-        {"softbar", ""},
-        {"softknob", ""},
-        {"softimageknob", R"( center-image="NO_IMAGE")"},
-        {"slidingknob", ""},
-        {"imageslider", R"( image="strip.png" image-nb="1")"},
-        {"textslider", ""},
-        {"imagetextslider", R"( image="strip.png")"},
+        {"slider", ""},           {"softbar", ""},
+        {"softknob", ""},         {"softimageknob", R"( center-image="NO_IMAGE")"},
+        {"slidingknob", ""},      {"imageslider", R"( image="strip.png" image-nb="1")"},
+        {"textslider", ""},       {"imagetextslider", R"( image="strip.png")"},
         {"curveslopeslider", ""},
     };
     std::string components;
     for (const auto& [tag, extra] : tags)
-        components += "<" + std::string(tag) + " title=\"my " + tag + R"(" param="3" type="ghost" x="0" y="0" w="10" h="10")" +
-                      extra + "><multiple_params param=\"3\" title=\"main\"/></" + tag + ">";
-    ASSERT_TRUE(Build(R"(<rootnode><components x="0" y="0" w="800" h="600">)" + components +
-                      "</components></rootnode>"));
+        components += "<" + std::string(tag) + " title=\"my " + tag +
+                      R"(" param="3" type="ghost" x="0" y="0" w="10" h="10")" + extra +
+                      "><multiple_params param=\"3\" title=\"main\"/></" + tag + ">";
+    ASSERT_TRUE(
+        Build(R"(<rootnode><components x="0" y="0" w="800" h="600">)" + components + "</components></rootnode>"));
     for (const auto& [tag, extra] : tags)
     {
         auto* slider = dynamic_cast<ISlider*>(builder->FindComponent("my " + std::string(tag)));

@@ -327,7 +327,7 @@ TEST_F(Composition, NaNAndSentinelsHandTheDecisionOn)
     const juce::MouseEvent e = Event();
     // Sensitivity: NaN and 1000 decline; any other answer, negative ones too, wins unchanged.
     const std::tuple<float, float, float> sensitivities[] = {
-        {nan, 0.5f, 0.5f},   {1000.f, nan, 1000.f}, {nan, nan, 1000.f},
+        {nan, 0.5f, 0.5f},        {1000.f, nan, 1000.f},  {nan, nan, 1000.f},
         {-1000.f, 0.5f, -1000.f}, {-0.25f, 0.5f, -0.25f}, {0.f, 0.5f, 0.f},
     };
     for (const auto& [first, second, expected] : sensitivities)
@@ -338,7 +338,7 @@ TEST_F(Composition, NaNAndSentinelsHandTheDecisionOn)
     }
     // Drag values: -1 and NaN decline; the first other value wins with its flag; else anchor + delta.
     const std::tuple<float, float, DragValue> drags[] = {
-        {nan, 0.3f, {0.3f, true}}, {-1.f, nan, {0.9f, false}}, {nan, nan, {0.9f, false}},
+        {nan, 0.3f, {0.3f, true}}, {-1.f, nan, {0.9f, false}},   {nan, nan, {0.9f, false}},
         {0.f, 0.3f, {0.f, true}},  {-0.5f, 0.3f, {-0.5f, true}},
     };
     for (const auto& [first, second, expected] : drags)

@@ -52,7 +52,10 @@ public:
         if (N == 2 && g_failInInit)
             THROW_TARVEL_EXCEPTION("(" + name + ") WithStep misses a title");
     }
-    void OnParamValueChanged(int32_t id) { g_trace.push_back("changed " + std::to_string(N) + " " + std::to_string(id)); }
+    void OnParamValueChanged(int32_t id)
+    {
+        g_trace.push_back("changed " + std::to_string(N) + " " + std::to_string(id));
+    }
 
     std::vector<int32_t> ids;
     std::vector<std::string> titles;
@@ -99,11 +102,14 @@ TEST_F(Creation, MainParameterComesFirstInTheListTheFeaturesSee)
     const Case cases[] = {
         {R"(<softbar param="4"/>)", {4}, {""}},
         {R"(<softbar param="4"><multiple_params param="4" title="main"/><multiple_params param="5" title="x"/></softbar>)",
-         {4, 5}, {"main", "x"}},
+         {4, 5},
+         {"main", "x"}},
         {R"(<softbar param="6"><multiple_params param="4" title="a"/><multiple_params param="5" title="b"/></softbar>)",
-         {6, 4, 5}, {"", "a", "b"}},
+         {6, 4, 5},
+         {"", "a", "b"}},
         {R"(<softbar><multiple_params param="4" title="a"/><multiple_params param="5" title="b"/></softbar>)",
-         {4, 5}, {"a", "b"}},
+         {4, 5},
+         {"a", "b"}},
     };
     for (const Case& c : cases)
     {

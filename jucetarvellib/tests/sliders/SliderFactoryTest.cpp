@@ -32,7 +32,10 @@ class SliderFactoryRegionGenerator : public IParameterControllerGenerator
     };
 
 public:
-    explicit SliderFactoryRegionGenerator(FakeRegistry& r) : m_registry(r) {}
+    explicit SliderFactoryRegionGenerator(FakeRegistry& r)
+        : m_registry(r)
+    {
+    }
     IParameterController* CreateParameterController(int32_t id, SmartComponent*, IViewControlled* view) override
     {
         if (id == 5)
@@ -79,9 +82,9 @@ protected:
             SShared* to;
             const SShared& from;
         } copy{record, xml.context};
-        return std::unique_ptr<ISlider>(
-            extension != nullptr ? CreateSliderComposer(*xml.node, "comp", nullptr, xml.context, *extension)
-                                 : CreateSliderComposer(*xml.node, "comp", nullptr, xml.context));
+        return std::unique_ptr<ISlider>(extension != nullptr
+                                            ? CreateSliderComposer(*xml.node, "comp", nullptr, xml.context, *extension)
+                                            : CreateSliderComposer(*xml.node, "comp", nullptr, xml.context));
     }
 
     ScopedResources resources{"slider-factory"};
@@ -107,8 +110,8 @@ TEST_F(SliderFactory, EveryViewWithEverySetBuildsItsClass)
         for (const SliderCreatorRow& row : view.creators())
         {
             const std::string tag(view.view);
-            const std::string element = "<" + tag + " type=\"" + std::string(row.keyword) + "\"" + kEverything + "</" +
-                                        tag + ">";
+            const std::string element =
+                "<" + tag + " type=\"" + std::string(row.keyword) + "\"" + kEverything + "</" + tag + ">";
             std::unique_ptr<ISlider> slider;
             ASSERT_NO_THROW(slider = Build(element)) << tag << " " << row.keyword;
             EXPECT_EQ(slider->GetViewName(), view.view);
@@ -131,8 +134,9 @@ TEST_F(SliderFactory, ViewAndTypeChoiceAndRecords)
     EXPECT_NE(dynamic_cast<PlainSlider*>(plain.get()), nullptr);
     EXPECT_EQ(record.usedTags, (std::set<std::string>{"ISlider", "slider"}));
 
-    auto knob = Build(R"(<slider param="1" view="softknob" type="magneticfader" fader-size="5"><zone val="0.5" size="0.1"/></slider>)",
-                      &record);
+    auto knob = Build(
+        R"(<slider param="1" view="softknob" type="magneticfader" fader-size="5"><zone val="0.5" size="0.1"/></slider>)",
+        &record);
     EXPECT_EQ(record.usedTags, (std::set<std::string>{"ISlider", "magneticfader_softknob"}));
 
     // "view" only counts on the tag "slider"; type "slider" is the plain slider, recorded as typed.
@@ -191,17 +195,51 @@ const SliderFactoryExtension kApp{&AppCreatorsOf, "custom_slider_features"};
 
 TEST(SliderRegistry, KeywordOrderOfBothFactories)
 {
-    const std::vector<std::string_view> order{
-        "fader", "double", "modulation", "feedback", "faderfeedback", "ghost", "ghostfader", "magnetic",
-        "doublemagnetic", "magneticfader", "magneticmodulation", "magneticmodfader", "hiddenandvarying",
-        "magnetichiddenandvarying", "mapped_sensitivity", "doubleandmod", "modfader", "doublemodfader",
-        "constrained", "customreset", "customresetfader", "switch", "discretized", "discretizedmappedsensitivity",
-        "highlight", "modulationhighlight", "modulationhighlightdiscretized",
-        "magneticmodulationhighlightdiscretized", "magneticmodulationhighlight", "mouseupnotifier",
-        "magneticswitch", "magneticfaderswitch", "modulationdiscretized", "mousedownparam", "randomfader",
-        "magneticrandomfader", "parametersum", "magneticdiscretized", "magneticfeedback",
-        "magnetichiddenandvaryingfeedback", "constrainedfader", "magneticconstrainedfader", "autofade",
-        "btfader", "limited-knob"};
+    const std::vector<std::string_view> order{"fader",
+                                              "double",
+                                              "modulation",
+                                              "feedback",
+                                              "faderfeedback",
+                                              "ghost",
+                                              "ghostfader",
+                                              "magnetic",
+                                              "doublemagnetic",
+                                              "magneticfader",
+                                              "magneticmodulation",
+                                              "magneticmodfader",
+                                              "hiddenandvarying",
+                                              "magnetichiddenandvarying",
+                                              "mapped_sensitivity",
+                                              "doubleandmod",
+                                              "modfader",
+                                              "doublemodfader",
+                                              "constrained",
+                                              "customreset",
+                                              "customresetfader",
+                                              "switch",
+                                              "discretized",
+                                              "discretizedmappedsensitivity",
+                                              "highlight",
+                                              "modulationhighlight",
+                                              "modulationhighlightdiscretized",
+                                              "magneticmodulationhighlightdiscretized",
+                                              "magneticmodulationhighlight",
+                                              "mouseupnotifier",
+                                              "magneticswitch",
+                                              "magneticfaderswitch",
+                                              "modulationdiscretized",
+                                              "mousedownparam",
+                                              "randomfader",
+                                              "magneticrandomfader",
+                                              "parametersum",
+                                              "magneticdiscretized",
+                                              "magneticfeedback",
+                                              "magnetichiddenandvaryingfeedback",
+                                              "constrainedfader",
+                                              "magneticconstrainedfader",
+                                              "autofade",
+                                              "btfader",
+                                              "limited-knob"};
     std::vector<std::string_view> registry;
     std::vector<std::string_view> framework;
     for (const SliderRegistryRow& row : kSliderFeatureRegistry)
@@ -256,7 +294,8 @@ TEST_F(SliderFactory, ApplicationSetsOnlyThroughTheExtension)
     // A view the application adds nothing to, and the errors: nothing recorded.
     const std::pair<const char*, const char*> errors[] = {
         {R"(<textslider param="1" type="btfader"/>)", "ISlider: slider unknown. view:'textslider', type='btfader'"},
-        {R"(<softbar param="1" type="limited-knob "/>)", "ISlider: slider unknown. view:'softbar', type='limited-knob '"},
+        {R"(<softbar param="1" type="limited-knob "/>)",
+         "ISlider: slider unknown. view:'softbar', type='limited-knob '"},
         {R"(<slider param="1" view="bar" type="btfader"/>)", "ISlider: slider unknown. view:'bar', type='btfader'"},
         {R"(<slider param="1" view="bar"/>)", "ISlider: view unknown:'bar'"},
     };
@@ -305,7 +344,9 @@ TEST_F(SliderFactory, NamesFromStylesAndConstantsMatchedWholeAndExactly)
         {R"(<slider param="1" predefined-style="T"/>)", "Style T not existing"},
     };
     for (const auto& [element, message] : errors)
-        EXPECT_EQ(SliderErrorOf([&, element = element] { build(element, ""); }).substr(0, std::string(message).size()), message) << element;
+        EXPECT_EQ(SliderErrorOf([&, element = element] { build(element, ""); }).substr(0, std::string(message).size()),
+                  message)
+            << element;
 }
 
 } // namespace

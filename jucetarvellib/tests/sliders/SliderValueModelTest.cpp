@@ -115,9 +115,9 @@ TEST(SliderValueModel, KeyboardStepsFollowTheMapping)
         float step, page;
     };
     const Case cases[] = {
-        {-60.f, 6.f, -1, Continuous, 1.f, 6.f},   {0.f, 1.f, -1, Continuous, 0.01f, 0.1f},
-        {-12.f, 12.f, -1, Continuous, 1.f, 2.f},  {0.f, 100.f, 1, Continuous, 0.1f, 10.f},
-        {0.f, 4.f, -1, Discrete(5), 1.f, 1.f},    {0.f, 1.f, 0, Continuous, 1.f, 1.f},
+        {-60.f, 6.f, -1, Continuous, 1.f, 6.f},  {0.f, 1.f, -1, Continuous, 0.01f, 0.1f},
+        {-12.f, 12.f, -1, Continuous, 1.f, 2.f}, {0.f, 100.f, 1, Continuous, 0.1f, 10.f},
+        {0.f, 4.f, -1, Discrete(5), 1.f, 1.f},   {0.f, 1.f, 0, Continuous, 1.f, 1.f},
     };
     for (const Case& c : cases)
     {

@@ -162,7 +162,8 @@ TEST_F(ValueFeatures, ParameterSumHoldsInBothDirections)
     Set(4, 0.1f);
     EXPECT_FLOAT_EQ(registry.At(5).value, 0.4f);
 
-    EXPECT_EQ((ErrorMaking<ISlider, WithParamSum>(R"(<slider param="1"><multiple_params param="2" title="sum-base"/></slider>)")),
+    EXPECT_EQ((ErrorMaking<ISlider, WithParamSum>(
+                  R"(<slider param="1"><multiple_params param="2" title="sum-base"/></slider>)")),
               "(comp) WithParamSum misses multiple-param with title \"sum-base\" or \"sum-offset\"");
     EXPECT_EQ(
         (ErrorMaking<ISlider, WithParamSum>(

@@ -38,8 +38,7 @@ protected:
     juce::MouseEvent Event(juce::Component& c, juce::Point<float> position, juce::Point<float> down)
     {
         return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), position, {}, 0.f, 0.f, 0.f, 0.f,
-                                0.f, &c, &c, juce::Time::getCurrentTime(), down, juce::Time::getCurrentTime(), 1,
-                                true);
+                                0.f, &c, &c, juce::Time::getCurrentTime(), down, juce::Time::getCurrentTime(), 1, true);
     }
 
     juce::Component window;
@@ -87,8 +86,8 @@ TEST_F(SliderWindow, TypingIntoAFocusedTextSlider)
         std::vector<std::string> names;
         float expected;
     };
-    for (const Case& c : {Case{{"1", "2", "4", "8"}, 2.f / 3.f}, Case{{"8", "4", "2", "1"}, 2.f / 3.f},
-                          Case{{"1", "3", "2"}, 0.5f}})
+    for (const Case& c :
+         {Case{{"1", "2", "4", "8"}, 2.f / 3.f}, Case{{"8", "4", "2", "1"}, 2.f / 3.f}, Case{{"1", "3", "2"}, 0.5f}})
     {
         registry.At(1).items = c.names;
         registry.At(1).value = 0.f;

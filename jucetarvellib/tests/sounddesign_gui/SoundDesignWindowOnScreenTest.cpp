@@ -155,9 +155,9 @@ TEST_F(Fixture, ExportPageClickWritesThePresetList)
     pointer.Press(true);
     TestSupport::Settle(20);
     pointer.Press(false);
-    ASSERT_TRUE(TestSupport::WaitFor(
-        [&] { return window.GetController()->GetStatusText() == "Successfully exported Test Pack to InApp"; }))
-        << window.GetController()->GetStatusText();
+    ASSERT_TRUE(TestSupport::WaitFor([&] {
+        return window.GetController()->GetStatusText() == "Successfully exported Test Pack to InApp";
+    })) << window.GetController()->GetStatusText();
     bool zipped = false;
     for (const auto& entry : std::filesystem::directory_iterator(out / "Test Pack_InApp"))
         zipped = zipped || entry.path().extension() == ".zip";

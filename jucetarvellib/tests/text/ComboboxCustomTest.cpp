@@ -42,10 +42,7 @@ protected:
         box->UpdateAfterChildrenLoading();
         return box;
     }
-    static juce::MouseEvent Event(SmartComponent& c)
-    {
-        return MakeSyntheticMouseEvent({1, 1}, &c, {1, 1}, {});
-    }
+    static juce::MouseEvent Event(SmartComponent& c) { return MakeSyntheticMouseEvent({1, 1}, &c, {1, 1}, {}); }
 
     FakeRegistry registry;
     FakeGenerator generator{registry};

@@ -39,8 +39,14 @@ std::vector<MenuLine> Lines(const juce::PopupMenu& menu)
     for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
     {
         const juce::PopupMenu::Item& item = it.getItem();
-        MenuLine line{item.itemID, item.text.toStdString(), item.isEnabled, item.isTicked, item.isSectionHeader,
-                      item.isSeparator, {}, 0};
+        MenuLine line{item.itemID,
+                      item.text.toStdString(),
+                      item.isEnabled,
+                      item.isTicked,
+                      item.isSectionHeader,
+                      item.isSeparator,
+                      {},
+                      0};
         if (item.subMenu != nullptr)
             line.sub = Lines(*item.subMenu);
         if (item.customComponent != nullptr)
@@ -247,8 +253,8 @@ TEST_F(ComboboxFixture, PopupTicksDisabledItemsAndChangedValueLists)
     box->SetItemDisabled(0, true); // the current value stays enabled
     std::vector<MenuLine> lines = Lines(box->BuildPopupModel().menu);
     ASSERT_EQ(lines.size(), 4u);
-    EXPECT_TRUE(lines[1].enabled);  // v2
-    EXPECT_TRUE(lines[2].enabled);  // v0, current
+    EXPECT_TRUE(lines[1].enabled); // v2
+    EXPECT_TRUE(lines[2].enabled); // v0, current
     EXPECT_TRUE(lines[2].ticked);
     EXPECT_FALSE(lines[3].enabled); // v1
 
@@ -363,7 +369,8 @@ TEST_F(ComboboxFixture, AttributeErrors)
         const char* element;
         const char* error;
     } cases[] = {
-        {R"(<combobox display-order="0" exclude-elements="v1"/>)", "cb: display-order and exclude-elements are not compatible"},
+        {R"(<combobox display-order="0" exclude-elements="v1"/>)",
+         "cb: display-order and exclude-elements are not compatible"},
         {R"(<combobox exclude-elements="v1,nope"/>)", "cb: exclude-elements: 'nope' not found in text array."},
         {R"(<combobox disable-elements="zz"/>)", "cb: disable-elements: 'zz' not found in text array."},
         {R"(<combobox renamed-elements="v0,a,b"/>)", "cb: renamed-elements badly formatted"},

@@ -26,9 +26,13 @@ TEST(ComboboxView, CharacterLimitCutsWholeCharacters)
         const char* text;
         const char* shown;
     } cases[] = {
-        {-1, "abcdef", "abcdef"}, {3, "abcdef", "abc"}, {0, "abc", ""},
+        {-1, "abcdef", "abcdef"},
+        {3, "abcdef", "abc"},
+        {0, "abc", ""},
         // "é" is two bytes: a limit inside it keeps the characters before it.
-        {2, "aé", "a"}, {3, "aé", "aé"}, {-5, "abc", "abc"},
+        {2, "aé", "a"},
+        {3, "aé", "aé"},
+        {-5, "abc", "abc"},
     };
     for (const auto& c : cases)
     {
@@ -84,8 +88,8 @@ TEST(ComboboxView, IconBoxFollowsTheHeightAndReservesItsWidth)
     view.setBounds(0, 0, 120, 24);
     view.GetTextDrawable().SetBoundsInParent({0, 0, 120, 24});
     view.scale = 2.0f;
-    view.SetUpDropDown(true, juce::Colour(0x00FFFFFFu), juce::Colour(0xFF00FF00u), juce::Font(10.0f), "v", -1.0f,
-                       false, 3, 0, false);
+    view.SetUpDropDown(true, juce::Colour(0x00FFFFFFu), juce::Colour(0xFF00FF00u), juce::Font(10.0f), "v", -1.0f, false,
+                       3, 0, false);
     view.UpdateTextBounds();
     // Reserved: the height plus the scaled offset.
     EXPECT_FLOAT_EQ(view.GetTextDrawable().GetBounds().getWidth(), 120.f - 24.f - 6.f);
@@ -103,8 +107,8 @@ TEST(ComboboxView, IconBoxFollowsTheHeightAndReservesItsWidth)
     TestView left("l");
     left.setBounds(0, 0, 120, 24);
     left.GetTextDrawable().SetBoundsInParent({0, 0, 120, 24});
-    left.SetUpDropDown(true, juce::Colour(0xFFFFFFFFu), juce::Colour(0x00FFFFFFu), juce::Font(10.0f), "v", 10.0f,
-                       false, 2, 0, true);
+    left.SetUpDropDown(true, juce::Colour(0xFFFFFFFFu), juce::Colour(0x00FFFFFFu), juce::Font(10.0f), "v", 10.0f, false,
+                       2, 0, true);
     left.UpdateTextBounds();
     EXPECT_FLOAT_EQ(left.GetTextDrawable().GetBounds().getX(), 12.f);
     EXPECT_EQ(left.GetDropDownIconArea().getX(), 2);

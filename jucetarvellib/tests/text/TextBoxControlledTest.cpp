@@ -59,7 +59,10 @@ TEST_F(BoundBox, DiscreteValueWithOffsetClampsAndNotifies)
         bool notified;
         const char* shown;
     } cases[] = {
-        {"3", 0.5f, false, "3"}, {"7", 1.f, true, "5"}, {"0", 0.f, true, "1"}, {"2", 0.25f, false, "2"},
+        {"3", 0.5f, false, "3"},
+        {"7", 1.f, true, "5"},
+        {"0", 0.f, true, "1"},
+        {"2", 0.25f, false, "2"},
     };
     for (const auto& c : cases)
     {

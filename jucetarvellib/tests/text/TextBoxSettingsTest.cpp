@@ -101,8 +101,10 @@ TEST(TextBoxFilter, CommittedTextsAreNormalisedByDataType)
         {TextBoxDataType::Hex, 0, "1F", "0x1f", nullptr},
         {TextBoxDataType::Hex, 0, "0x00000002", "0x2", nullptr},
         {TextBoxDataType::Hex, 0, "ZZ", "", "the text entered in textbox is non hexadecimal : ZZ"},
-        {TextBoxDataType::Hex, 0, "123456789AB", "0xffffffff", "the integer entered in textbox is too big : 123456789AB."},
-        {TextBoxDataType::Dec, 0, "4294967296", "4294967295", "the integer entered in textbox is too big : 4294967296."},
+        {TextBoxDataType::Hex, 0, "123456789AB", "0xffffffff",
+         "the integer entered in textbox is too big : 123456789AB."},
+        {TextBoxDataType::Dec, 0, "4294967296", "4294967295",
+         "the integer entered in textbox is too big : 4294967296."},
         {TextBoxDataType::Dec, 0, "abc", "", "the text entered in textbox is non decimal : abc"},
         {TextBoxDataType::Dec, 0, "  42abc", "42", nullptr},
         {TextBoxDataType::Dec, 0, "-1", "4294967295", nullptr},
@@ -172,9 +174,14 @@ TEST(TextBoxFilter, ParseUnsigned32FollowsTheUnsignedConversionRules)
         bool overflow;
         uint32_t value;
     } cases[] = {
-        {"0x1f", 16, true, false, 0x1f}, {"0xg", 16, true, false, 0},     {" +7", 10, true, false, 7},
-        {"-2", 10, true, false, 0xFFFFFFFEu}, {"ffffffff", 16, true, false, 0xFFFFFFFFu},
-        {"100000000", 16, true, true, 0xFFFFFFFFu}, {"", 10, false, false, 0}, {"x1", 16, false, false, 0},
+        {"0x1f", 16, true, false, 0x1f},
+        {"0xg", 16, true, false, 0},
+        {" +7", 10, true, false, 7},
+        {"-2", 10, true, false, 0xFFFFFFFEu},
+        {"ffffffff", 16, true, false, 0xFFFFFFFFu},
+        {"100000000", 16, true, true, 0xFFFFFFFFu},
+        {"", 10, false, false, 0},
+        {"x1", 16, false, false, 0},
     };
     for (const auto& c : cases)
     {

@@ -220,7 +220,8 @@ TEST(TextBox, SlotsAndAttributesReachTheLiveBox)
 TEST(CodeBox, ColoursQuotedTextSeparatorsAndTheRest)
 {
     using Sections = std::vector<CodeBox::Section>;
-    const juce::Colour plain(CodeBox::kPlainColour), quoted(CodeBox::kQuotedColour), separator(CodeBox::kSeparatorColour);
+    const juce::Colour plain(CodeBox::kPlainColour), quoted(CodeBox::kQuotedColour),
+        separator(CodeBox::kSeparatorColour);
     CodeBox box("code", Editable());
     box.SetCodeText("a=\"b\" c");
     EXPECT_EQ(box.GetSections(), (Sections{{"a", plain}, {"=", separator}, {"\"b\"", quoted}, {" c", plain}}));
@@ -230,7 +231,8 @@ TEST(CodeBox, ColoursQuotedTextSeparatorsAndTheRest)
 
     // An unterminated quote takes the rest of the text and ends the scan.
     box.SetCodeText("<x a=\"open /> y");
-    EXPECT_EQ(box.GetSections(), (Sections{{"<", separator}, {"x a", plain}, {"=", separator}, {"\"open /> y", quoted}}));
+    EXPECT_EQ(box.GetSections(),
+              (Sections{{"<", separator}, {"x a", plain}, {"=", separator}, {"\"open /> y", quoted}}));
     EXPECT_EQ(box.GetEditor().getText().toStdString(), "<x a=\"open /> y");
 }
 

@@ -19,7 +19,8 @@ class FakeParamBuilder : public UIBuilder
 {
 public:
     FakeParamBuilder(FakeRegistry& registry, BasicMidiAssignmentManager* midi, SmartComponent* root)
-        : UIBuilder(nullptr, midi, root), m_generator(registry)
+        : UIBuilder(nullptr, midi, root)
+        , m_generator(registry)
     {
     }
     IParameterController* CreateParameterController(int32_t id, SmartComponent* c, IViewControlled* view) override
@@ -49,8 +50,9 @@ protected:
     bool Build(const std::string& components)
     {
         const std::filesystem::path path = folder.Path() / "main.xml";
-        std::ofstream(path, std::ios::binary) << "<rootnode syntax_version=\"2\"><components x=\"0\" y=\"0\" w=\"400\" h=\"300\">" << components
-                                              << "</components></rootnode>";
+        std::ofstream(path, std::ios::binary)
+            << "<rootnode syntax_version=\"2\"><components x=\"0\" y=\"0\" w=\"400\" h=\"300\">" << components
+            << "</components></rootnode>";
         return builder->BuildUI(path.string());
     }
 
@@ -85,7 +87,8 @@ TEST_F(TextFactory, TextTagsMakeTheirBoxes)
 
 TEST_F(TextFactory, BadTextBoxFailsTheBuild)
 {
-    const std::string error = ErrorOf([&] { Build(R"(<textbox title="t" x="0" y="0" w="10" h="10" data-type="x"/>)"); });
+    const std::string error =
+        ErrorOf([&] { Build(R"(<textbox title="t" x="0" y="0" w="10" h="10" data-type="x"/>)"); });
     EXPECT_NE(error.find("textbox: unknown data type 'x'"), std::string::npos) << error;
 }
 

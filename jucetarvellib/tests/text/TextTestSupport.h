@@ -53,7 +53,9 @@ class FakeController : public IParameterController
 {
 public:
     FakeController(FakeRegistry& registry, int32_t id, IViewControlled* view)
-        : IParameterController(id), m_registry(registry), m_view(view)
+        : IParameterController(id)
+        , m_registry(registry)
+        , m_view(view)
     {
         if (m_view)
             m_registry.At(id).views.insert(m_view);
@@ -115,7 +117,10 @@ private:
 class FakeGenerator : public IParameterControllerGenerator
 {
 public:
-    explicit FakeGenerator(FakeRegistry& registry) : m_registry(registry) {}
+    explicit FakeGenerator(FakeRegistry& registry)
+        : m_registry(registry)
+    {
+    }
     IParameterController* CreateParameterController(int32_t paramId, SmartComponent*, IViewControlled* view) override
     {
         return new FakeController(m_registry, paramId, view);
@@ -173,7 +178,10 @@ private:
 class RecordingListener : public ISmartComponentListener
 {
 public:
-    RecordingListener() : ISmartComponentListener("recorder") {}
+    RecordingListener()
+        : ISmartComponentListener("recorder")
+    {
+    }
     void onSmartComponentTextEditAborted(SmartComponent*) override { events.push_back("aborted"); }
     void onSmartComponentTextEditEnded(SmartComponent*, bool accepted) override
     {
@@ -200,7 +208,8 @@ class SignalRecorder : public Slots
 public:
     void ListenString(Signals& source, const std::string& signal)
     {
-        RegisterSlot<void(const std::string&)>(signal, [this, signal](const std::string& v) { seen[signal].push_back(v); });
+        RegisterSlot<void(const std::string&)>(signal,
+                                               [this, signal](const std::string& v) { seen[signal].push_back(v); });
         EXPECT_TRUE(SignalConnector(&source, this).ConnectSignalToSlot(signal, signal)) << signal;
     }
     void ListenInt(Signals& source, const std::string& signal)

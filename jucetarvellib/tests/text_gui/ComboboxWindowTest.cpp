@@ -26,7 +26,8 @@ void PressInMenuWhenShown(juce::Component* owner, std::vector<int> keys, int att
             }
         }
         if (attempts > 0)
-            juce::Timer::callAfterDelay(10, [owner, keys, attempts] { PressInMenuWhenShown(owner, keys, attempts - 1); });
+            juce::Timer::callAfterDelay(10,
+                                        [owner, keys, attempts] { PressInMenuWhenShown(owner, keys, attempts - 1); });
     });
 }
 

@@ -48,8 +48,10 @@ inline std::string TutorialScreens(const std::string& extra = {})
     for (const std::string name : {"MessagePopup", "First Start MessagePopup"})
     {
         popups += R"(<message-popup x="200" y="150" w="400" h="200" title=")" + name + R"(" hide="1">
-            <button x="0" y="0" w="400" h="30" title=")" + name + R"( Title"/>
-            <component x="20" y="40" w="360" h="60" title=")" + name + R"( Message"/>)";
+            <button x="0" y="0" w="400" h="30" title=")" +
+                  name + R"( Title"/>
+            <component x="20" y="40" w="360" h="60" title=")" +
+                  name + R"( Message"/>)";
         for (int i = 1; i <= 3; ++i)
             popups += R"(<button x=")" + std::to_string(20 + 120 * (i - 1)) + R"(" y="150" w="100" h="30" title=")" +
                       name + " Buttons " + std::to_string(i) + R"("/>)";
@@ -103,8 +105,8 @@ protected:
     }
     void WriteTutorial(const std::string& name, const std::string& script)
     {
-        std::ofstream(folder.Path() / "gui_xml" / "tutorials" / (name + ".xml")) << "<rootnode>" << script
-                                                                               << "</rootnode>";
+        std::ofstream(folder.Path() / "gui_xml" / "tutorials" / (name + ".xml"))
+            << "<rootnode>" << script << "</rootnode>";
     }
     void Build(const std::string& extraComponents = {}, const std::string& actionAttributes = {},
                const std::string& extraActions = {})

@@ -214,9 +214,14 @@ TEST_F(TutorialRun, AfterAnUpdateYesStartsTheNewsTutorial)
 
 TEST(TutorialDisplayNames, TheNameAfterANumberOrTheFirstPart)
 {
-    const std::pair<std::string, std::string> cases[] = {
-        {"2_Routing", "Routing"}, {"Mixer_Basics", "Mixer"}, {"3_Get_Started", "Get"}, {"Intro", "Intro"},
-        {"12abc_Mixer", "Mixer"}, {"12", "12"},           {"", ""},               {"__A", "A"}};
+    const std::pair<std::string, std::string> cases[] = {{"2_Routing", "Routing"},
+                                                         {"Mixer_Basics", "Mixer"},
+                                                         {"3_Get_Started", "Get"},
+                                                         {"Intro", "Intro"},
+                                                         {"12abc_Mixer", "Mixer"},
+                                                         {"12", "12"},
+                                                         {"", ""},
+                                                         {"__A", "A"}};
     for (const auto& [name, shown] : cases)
     {
         Tutorial tutorial;

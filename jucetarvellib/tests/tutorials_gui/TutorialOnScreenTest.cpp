@@ -112,9 +112,9 @@ TEST_F(TutorialOnScreen, AClickOnTheListRunsATutorialOverADarkenedInterface)
     const juce::Colour darkened = juce::Colour(0xFF808080u).interpolatedWith(juce::Colours::black, 100.0f / 255.0f);
     EXPECT_TRUE(ViewGL::Near(outside, darkened, 12)) << outside.toDisplayString(true);
     EXPECT_TRUE(ViewGL::Near(ground, darkened, 12)) << ground.toDisplayString(true);
-    EXPECT_TRUE(std::any_of(across.begin(), across.end(),
-                            [](juce::Colour c) { return ViewGL::Near(c, juce::Colour(0xFFFFFF00u), 40); }))
-        << "the yellow outline crosses the knob's top edge";
+    EXPECT_TRUE(std::any_of(across.begin(), across.end(), [](juce::Colour c) {
+        return ViewGL::Near(c, juce::Colour(0xFFFFFF00u), 40);
+    })) << "the yellow outline crosses the knob's top edge";
 
     Click(*builder->FindComponent("tuto_TextBox_Next"));
     EXPECT_EQ(steps->GetText(), "2/2");

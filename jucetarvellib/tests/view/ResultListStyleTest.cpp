@@ -19,7 +19,11 @@ const char* kComplete = R"(<list title-color="#FF102030" header-color="#FF000001
 
 struct Doc
 {
-    explicit Doc(std::string text) : xml(std::move(text)) { document.parse<0>(xml.data()); }
+    explicit Doc(std::string text)
+        : xml(std::move(text))
+    {
+        document.parse<0>(xml.data());
+    }
     const rapidxml::xml_node<>& Node() const { return *document.first_node(); }
     std::string xml;
     rapidxml::xml_document<> document;
@@ -42,8 +46,9 @@ TEST(ResultListStyle, ReadsRequiredAndOptionalAttributesInEveryForm)
     EXPECT_TRUE(style.nonClickableIcon.empty());
     EXPECT_TRUE(style.displayTitle);
 
-    Doc more(std::string(kComplete).replace(std::string(kComplete).find("/>"), 2,
-                                            R"(font-title="Bold" padding-x="3" non-clickable-icon="x" display-title="false"/>)"));
+    Doc more(std::string(kComplete).replace(
+        std::string(kComplete).find("/>"), 2,
+        R"(font-title="Bold" padding-x="3" non-clickable-icon="x" display-title="false"/>)"));
     ResultListStyle record;
     ResultListStyle::InitFromXML(record, context, "list", more.Node());
     EXPECT_EQ(record.titleFontName, "Bold");
@@ -67,8 +72,7 @@ TEST(ResultListStyle, AMissingRequiredAttributeNamesIt)
         text.erase(at, text.find('"', at + attribute.size()) + 1 - at);
         Doc doc(text);
         const std::string error = TestSupport::MessageOf([&] { ResultListStyle::InitFromXML(doc.Node()); });
-        EXPECT_NE(error.find(std::string("Attribute (") + name + ") required not defined"), std::string::npos)
-            << error;
+        EXPECT_NE(error.find(std::string("Attribute (") + name + ") required not defined"), std::string::npos) << error;
     }
 }
 

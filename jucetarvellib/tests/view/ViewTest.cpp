@@ -43,7 +43,10 @@ public:
 class FakePopup : public SmartComponent, public IGuiErrorPopup
 {
 public:
-    FakePopup() : SmartComponent("MessagePopup") {}
+    FakePopup()
+        : SmartComponent("MessagePopup")
+    {
+    }
     void SetTitle(const std::string& t) override { title = t; }
     void SetMessage(const std::string& m) override { message = m; }
     void SetButton(int index, const std::string& text, std::function<void()> action) override
@@ -64,7 +67,11 @@ public:
 // A view component inside its base view, with an optional builder.
 struct Hosted
 {
-    Hosted() : view(&comp) { comp.setSize(200, 100); }
+    Hosted()
+        : view(&comp)
+    {
+        comp.setSize(200, 100);
+    }
     ViewComp comp{"Test View"};
     CountingView view;
     FakePresetManager presets;
@@ -75,11 +82,11 @@ struct AlertRecorder
 {
     AlertRecorder()
     {
-        ViewComp::SetAlertPresenter([this](const std::string& title, const std::string& message,
-                                           std::function<void(bool)> done) {
-            titles.push_back(title + " | " + message);
-            last = std::move(done);
-        });
+        ViewComp::SetAlertPresenter(
+            [this](const std::string& title, const std::string& message, std::function<void(bool)> done) {
+                titles.push_back(title + " | " + message);
+                last = std::move(done);
+            });
     }
     ~AlertRecorder() { ViewComp::SetAlertPresenter(nullptr); }
     std::vector<std::string> titles;
@@ -269,7 +276,10 @@ namespace
 class Background : public SmartComponent, public IOpenGLBackground
 {
 public:
-    explicit Background(const std::string& name) : SmartComponent(name) {}
+    explicit Background(const std::string& name)
+        : SmartComponent(name)
+    {
+    }
     void RenderOpenGLBackground(float) override {}
 };
 

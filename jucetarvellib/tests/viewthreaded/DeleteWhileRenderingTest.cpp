@@ -13,7 +13,10 @@ namespace
 class Sky : public SmartComponent, public IOpenGLBackground
 {
 public:
-    Sky() : SmartComponent("sky") {}
+    Sky()
+        : SmartComponent("sky")
+    {
+    }
     void RenderOpenGLBackground(float time) override { lastTime = time; }
     float lastTime = 0.0f;
 };

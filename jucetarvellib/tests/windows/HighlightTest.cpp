@@ -2,7 +2,6 @@
 // toggle, labels and borders, the overlay's cut-outs, and the tips menu.
 #include <gtest/gtest.h>
 
-
 #include <boost/any.hpp>
 #include <boost/signals2/signal.hpp>
 

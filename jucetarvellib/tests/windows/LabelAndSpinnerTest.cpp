@@ -18,8 +18,9 @@ protected:
     ParamLabel& BuildLabel(const std::string& title, const std::string& attributes)
     {
         builder->parameters[5] = FakeParameter{"p", {}, 0, 0.0f};
-        EXPECT_TRUE(Build(R"(<ui><components x="0" y="0" w="400" h="300"><param-label x="0" y="0" w="100" h="20" title=")" + title + R"(" param="5" )" + attributes +
-                          "/></components></ui>"));
+        EXPECT_TRUE(
+            Build(R"(<ui><components x="0" y="0" w="400" h="300"><param-label x="0" y="0" w="100" h="20" title=")" +
+                  title + R"(" param="5" )" + attributes + "/></components></ui>"));
         auto* label = dynamic_cast<ParamLabel*>(builder->FindComponent(title));
         EXPECT_NE(label, nullptr);
         return *label;
@@ -52,23 +53,32 @@ TEST_F(LabelTest, LeadingWholeNumberAndRequiredBounds)
     {
         const char* text;
         int value;
-    } cases[] = {{"7.9", 7}, {"abc", 0}, {"  -3x", -3}, {"+4", 4}, {"", 0}, {"99999999999", INT_MAX},
-                 {"-99999999999", INT_MIN}};
+    } cases[] = {
+        {"7.9", 7}, {"abc", 0}, {"  -3x", -3}, {"+4", 4}, {"", 0}, {"99999999999", INT_MAX}, {"-99999999999", INT_MIN}};
     for (const auto& c : cases)
         EXPECT_EQ(ParamLabel::LeadingInt(c.text), c.value) << c.text;
-    EXPECT_EQ(BuildError(R"(<ui><components x="0" y="0" w="400" h="300"><param-label x="0" y="0" w="100" h="20" title="l" param="5"/></components></ui>)"),
-              "Attribute (min-val) required not defined");
-    EXPECT_EQ(BuildError(R"(<ui><components x="0" y="0" w="400" h="300"><param-label x="0" y="0" w="100" h="20" title="l" param="5" min-val="0"/></components></ui>)"),
-              "Attribute (max-val) required not defined");
+    EXPECT_EQ(
+        BuildError(
+            R"(<ui><components x="0" y="0" w="400" h="300"><param-label x="0" y="0" w="100" h="20" title="l" param="5"/></components></ui>)"),
+        "Attribute (min-val) required not defined");
+    EXPECT_EQ(
+        BuildError(
+            R"(<ui><components x="0" y="0" w="400" h="300"><param-label x="0" y="0" w="100" h="20" title="l" param="5" min-val="0"/></components></ui>)"),
+        "Attribute (max-val) required not defined");
 }
 
 TEST_F(LabelTest, SpinnerCreationErrors)
 {
-    EXPECT_EQ(BuildError(R"(<ui><components x="0" y="0" w="400" h="300"><spinner x="0" y="0" w="100" h="20" title="s"/></components></ui>)"),
-              "Attribute (period) required not defined");
-    EXPECT_EQ(BuildError(R"(<ui><components x="0" y="0" w="400" h="300"><spinner x="0" y="0" w="100" h="20" title="s" period="1" spinning="yes"/></components></ui>)"),
-              "Invalid argument for attribute spinning in node s: required one of 0, false, 1, true instead of : yes");
-    ASSERT_TRUE(Build(R"(<ui><components x="0" y="0" w="400" h="300"><spinner x="0" y="0" w="100" h="20" title="s" period="2*0.5" spinning="0"/></components></ui>)"));
+    EXPECT_EQ(
+        BuildError(
+            R"(<ui><components x="0" y="0" w="400" h="300"><spinner x="0" y="0" w="100" h="20" title="s"/></components></ui>)"),
+        "Attribute (period) required not defined");
+    EXPECT_EQ(
+        BuildError(
+            R"(<ui><components x="0" y="0" w="400" h="300"><spinner x="0" y="0" w="100" h="20" title="s" period="1" spinning="yes"/></components></ui>)"),
+        "Invalid argument for attribute spinning in node s: required one of 0, false, 1, true instead of : yes");
+    ASSERT_TRUE(Build(
+        R"(<ui><components x="0" y="0" w="400" h="300"><spinner x="0" y="0" w="100" h="20" title="s" period="2*0.5" spinning="0"/></components></ui>)"));
     auto* spinner = dynamic_cast<Spinner*>(builder->FindComponent("s"));
     ASSERT_NE(spinner, nullptr);
     EXPECT_FALSE(spinner->IsSpinning());

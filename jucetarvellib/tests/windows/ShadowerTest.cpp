@@ -23,7 +23,8 @@ struct ToggleButton : ButtonBase
 // A shadower of 200 x 100 around a 50 x 50 child at (10, 10), as the builder leaves it.
 struct Fixture
 {
-    explicit Fixture(Shadower& s) : shadower(s)
+    explicit Fixture(Shadower& s)
+        : shadower(s)
     {
         shadower.setBounds(0, 0, 200, 100);
         child.setBounds(10, 10, 50, 50);
@@ -119,16 +120,23 @@ TEST_F(ShadowerTest, ToggleModeUnderAButton)
 
 TEST_F(ShadowerTest, OneChildAndRequiredGlowAttributes)
 {
-    EXPECT_EQ(BuildError(R"(<ui><components x="0" y="0" w="400" h="300"><shadower x="0" y="0" w="100" title="sh" h="10"/></components></ui>)"),
-              "Shadower component sh must have only one child.");
-    EXPECT_EQ(BuildError(R"(<ui><components x="0" y="0" w="400" h="300"><glower x="0" y="0" w="100" title="gl" h="10" glow-thickness="2" glow-color="#FF00FF00">
+    EXPECT_EQ(
+        BuildError(
+            R"(<ui><components x="0" y="0" w="400" h="300"><shadower x="0" y="0" w="100" title="sh" h="10"/></components></ui>)"),
+        "Shadower component sh must have only one child.");
+    EXPECT_EQ(
+        BuildError(
+            R"(<ui><components x="0" y="0" w="400" h="300"><glower x="0" y="0" w="100" title="gl" h="10" glow-thickness="2" glow-color="#FF00FF00">
                  <box x="0" y="0" w="100" h="20" title="a"/><box x="0" y="0" w="100" h="20" title="b"/></glower></components></ui>)"),
-              "Glower component gl must have only one child.");
-    EXPECT_EQ(BuildError(R"(<ui><components x="0" y="0" w="400" h="300"><glower x="0" y="0" w="100" title="gl2" h="10" glow-color="#FF00FF00"><box x="0" y="0" w="100" h="20" title="a2"/>
+        "Glower component gl must have only one child.");
+    EXPECT_EQ(
+        BuildError(
+            R"(<ui><components x="0" y="0" w="400" h="300"><glower x="0" y="0" w="100" title="gl2" h="10" glow-color="#FF00FF00"><box x="0" y="0" w="100" h="20" title="a2"/>
                  </glower></components></ui>)"),
-              "Attribute (glow-thickness) required not defined");
+        "Attribute (glow-thickness) required not defined");
 
-    ASSERT_TRUE(Build(R"(<ui><components x="0" y="0" w="400" h="300"><glower x="0" y="0" title="ok" w="100" h="50" glow-thickness="5" glow-color="#FF00FF00">
+    ASSERT_TRUE(Build(
+        R"(<ui><components x="0" y="0" w="400" h="300"><glower x="0" y="0" title="ok" w="100" h="50" glow-thickness="5" glow-color="#FF00FF00">
                  <box title="c" x="10" y="10" w="20" h="20"/></glower>
                  <shadower x="0" y="0" w="100" h="20" title="sh3" radius="3"><box x="0" y="0" w="100" h="20" title="d"/></shadower></components></ui>)"));
     EXPECT_NE(dynamic_cast<Shadower*>(builder->FindComponent("sh3")), nullptr);

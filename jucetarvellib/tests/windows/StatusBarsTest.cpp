@@ -24,7 +24,11 @@ bool PumpUntil(const std::function<bool()>& condition, int limitMs = 5000)
 class Param : public IParameterController
 {
 public:
-    Param(int32_t id, bool data) : IParameterController(id), isData(data) {}
+    Param(int32_t id, bool data)
+        : IParameterController(id)
+        , isData(data)
+    {
+    }
     float GetNormalizedValue() const override { return normalized; }
     std::string_view GetTextValue() const override { return text; }
     bool IsDiscrete() const override { return false; }
@@ -76,9 +80,14 @@ TEST(StatusBarsTest, PercentLabels)
         const char* status;
         const char* label;
     } cases[] = {
-        {0.125, false, "", "13%"},         {0.994, false, "", "99%"},     {0.995, false, "", "100%"},
-        {1.0, false, "", "100%"},          {0.42, true, "Writing", "Writing: 42%"},
-        {0.42, true, "", "42%"},           {0.42, false, "Writing", "42%"}, {1.5, true, "Writing", "Writing: "},
+        {0.125, false, "", "13%"},
+        {0.994, false, "", "99%"},
+        {0.995, false, "", "100%"},
+        {1.0, false, "", "100%"},
+        {0.42, true, "Writing", "Writing: 42%"},
+        {0.42, true, "", "42%"},
+        {0.42, false, "Writing", "42%"},
+        {1.5, true, "Writing", "Writing: "},
         {std::nan(""), false, "", ""},
     };
     for (const auto& c : cases)
@@ -206,8 +215,10 @@ class StatusBarBuildTest : public BuilderTest
 
 TEST_F(StatusBarBuildTest, CreationAndBindingErrors)
 {
-    EXPECT_EQ(BuildError(R"(<ui><components x="0" y="0" w="400" h="300"><circularstatusbar x="0" y="0" w="100" h="20" title="c" thickness="2"/></components></ui>)"),
-              "c: Attribute (radius) required not defined");
+    EXPECT_EQ(
+        BuildError(
+            R"(<ui><components x="0" y="0" w="400" h="300"><circularstatusbar x="0" y="0" w="100" h="20" title="c" thickness="2"/></components></ui>)"),
+        "c: Attribute (radius) required not defined");
     ASSERT_TRUE(Build(R"(<ui><components x="0" y="0" w="400" h="300">
         <progressbar x="0" y="0" w="100" h="20" title="p" full-hide="1" concatenate-percent-and-status="1"/>
         <statusbar x="0" y="0" w="100" h="20" title="s"/>

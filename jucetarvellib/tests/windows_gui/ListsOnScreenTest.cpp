@@ -9,7 +9,6 @@
 #include "widgets/lists/SCList.h"
 #include "XServerPointer.h"
 
-
 namespace
 {
 
@@ -92,7 +91,8 @@ TEST_F(ListsOnScreen, AClickedItemShowsTheActiveColour)
     pointer.Press(true);
     pointer.Press(false);
     ASSERT_TRUE(OnScreen::PumpUntil([&] { return list->GetCurrentIndex() == 1; }));
-    EXPECT_TRUE(OnScreen::PumpUntil([&] { return pointer.PixelAt(centre) == 0x00FF00u; })) << std::hex << pointer.PixelAt(centre);
+    EXPECT_TRUE(OnScreen::PumpUntil([&] { return pointer.PixelAt(centre) == 0x00FF00u; }))
+        << std::hex << pointer.PixelAt(centre);
     EXPECT_EQ(pointer.PixelAt(list->GetItems().at(0).component->getScreenBounds().getCentre()), 0x202020u);
 }
 

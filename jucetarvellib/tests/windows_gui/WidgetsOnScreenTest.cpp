@@ -14,7 +14,6 @@
 #include "widgets/windows/CornerComponents.h"
 #include "XServerPointer.h"
 
-
 namespace
 {
 
@@ -180,7 +179,8 @@ TEST_F(CurvesOnScreen, APencilDragDrawsTheCurve)
         Settle(20);
         const uint32_t pixel = pointer.PixelAt(middle);
         return ((pixel >> 16) & 0xFF) > 150 && ((pixel >> 8) & 0xFF) < 120;
-    })) << std::hex << pointer.PixelAt(middle) << ": the stroke's colour along the line";
+    })) << std::hex
+        << pointer.PixelAt(middle) << ": the stroke's colour along the line";
 }
 
 TEST_F(CurvesOnScreen, ThePadFollowsItsParametersOnlyWhileShown)

@@ -42,7 +42,10 @@ bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
 class Screen
 {
 public:
-    Screen() : display(XOpenDisplay(nullptr)) {}
+    Screen()
+        : display(XOpenDisplay(nullptr))
+    {
+    }
     ~Screen()
     {
         if (display != nullptr)

@@ -28,7 +28,8 @@ void LogCallResult(bool result)
 
 } // namespace Detail
 
-BTDevice::BTDevice(const InterfacePtr& audioInterface) : m_interface(audioInterface)
+BTDevice::BTDevice(const InterfacePtr& audioInterface)
+    : m_interface(audioInterface)
 {
     if (!audioInterface)
         TLOG("init", CLog::Error, "Couldn't get audio interface");
@@ -93,8 +94,8 @@ bool BTDevice::ReadMemory(uint8_t entity, uint16_t control, uint16_t length, voi
     return GetControl(entity, control, length, data, transferred, timeoutMs, kMemoryRequest);
 }
 
-bool BTDevice::WriteMemory(uint8_t entity, uint16_t control, uint16_t length, const void* data,
-                           uint32_t* transferred, uint32_t timeoutMs)
+bool BTDevice::WriteMemory(uint8_t entity, uint16_t control, uint16_t length, const void* data, uint32_t* transferred,
+                           uint32_t timeoutMs)
 {
     uint32_t scratch = 0;
     uint32_t& count = transferred != nullptr ? *transferred : scratch;
@@ -199,9 +200,9 @@ bool BTDevice::SetPreferredAsioDevice()
     if (!generic)
         return false;
     const USB::TUsbAudioApiDll* api = generic->GetApi();
-    const uint32_t code = api != nullptr ? api->Call(&USB::TUsbAudioApiFunctions::SetPreferredASIODevice,
-                                                     generic->GetHandle(), 0u)
-                                         : USB::kDriverCodeNotSupported;
+    const uint32_t code = api != nullptr
+                              ? api->Call(&USB::TUsbAudioApiFunctions::SetPreferredASIODevice, generic->GetHandle(), 0u)
+                              : USB::kDriverCodeNotSupported;
     return generic->ToDeviceStatus(code) == DeviceStatus::Success;
 }
 

@@ -71,8 +71,8 @@ public:
     // `transferred` may be null.
     virtual bool ReadMemory(uint8_t entity, uint16_t control, uint16_t length, void* data, uint32_t* transferred,
                             uint32_t timeoutMs);
-    virtual bool WriteMemory(uint8_t entity, uint16_t control, uint16_t length, const void* data,
-                             uint32_t* transferred, uint32_t timeoutMs);
+    virtual bool WriteMemory(uint8_t entity, uint16_t control, uint16_t length, const void* data, uint32_t* transferred,
+                             uint32_t timeoutMs);
 
     // The entity holding the parameter memory, a parameter's byte size, the model's
     // second entity, and where a parameter lives in the control word.
@@ -97,7 +97,7 @@ public:
                     uint32_t* transferred, uint32_t timeoutMs);
 
     // Rates, formats, clocks, ASIO and the software mixer.
-    uint32_t GetSampleRate();                 // 0 when unknown
+    uint32_t GetSampleRate(); // 0 when unknown
     bool GetSupportedSampleRates(uint8_t iface, uint8_t entity, std::vector<uint32_t>& rates);
     bool SetStreamFormat(uint32_t direction, uint32_t formatId);
     std::vector<std::string> GetClockSources(); // empty when unknown
@@ -150,9 +150,8 @@ template <typename Closure>
 auto BTDevice::CallInterface(Closure&& closure) const -> std::invoke_result_t<Closure&, const InterfacePtr&>
 {
     using Result = std::invoke_result_t<Closure&, const InterfacePtr&>;
-    static_assert(std::is_void_v<Result> || std::is_same_v<Result, USB::DeviceStatus> ||
-                      std::is_same_v<Result, bool> || std::is_same_v<Result, int16_t> ||
-                      std::is_same_v<Result, USB::UniqueDeviceIdentifier>,
+    static_assert(std::is_void_v<Result> || std::is_same_v<Result, USB::DeviceStatus> || std::is_same_v<Result, bool> ||
+                      std::is_same_v<Result, int16_t> || std::is_same_v<Result, USB::UniqueDeviceIdentifier>,
                   "a closure answers nothing, a DeviceStatus, a bool, an int16_t or an identifier");
 
     if constexpr (std::is_void_v<Result>)

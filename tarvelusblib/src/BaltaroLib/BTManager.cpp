@@ -63,7 +63,8 @@ struct BTManager::Shared
     class Busy
     {
     public:
-        explicit Busy(Shared& shared) : m_shared(shared)
+        explicit Busy(Shared& shared)
+            : m_shared(shared)
         {
             std::lock_guard<std::mutex> lock(m_shared.mutex);
             m_entered = !m_shared.closed;
@@ -137,8 +138,7 @@ struct BTManager::Shared
             }
             catch (const std::exception& error)
             {
-                TLOG("usb", CLog::Error,
-                     "Device listener failed for " << device.ToString() << ": " << error.what());
+                TLOG("usb", CLog::Error, "Device listener failed for " << device.ToString() << ": " << error.what());
             }
         }
     }
@@ -200,7 +200,8 @@ bool IsOneOf(int32_t pid, const std::array<uint16_t, N>& ids)
 
 } // namespace
 
-BTManager::BTManager() : m_shared(std::make_shared<Shared>())
+BTManager::BTManager()
+    : m_shared(std::make_shared<Shared>())
 {
 }
 
@@ -334,10 +335,10 @@ std::unique_ptr<BTDevice> BTManager::CreateDevice(const UniqueDeviceIdentifier& 
         return nullptr;
     }
 
-    const bool known = pid == BT2Device::kProductId || pid == BT4Device::kProductId ||
-                       pid == BTXRDevice::kProductId || pid == BTSSDevice::kProductId ||
-                       IsOneOf(pid, QL4Device::kProductIds) || IsOneOf(pid, QL1Device::kProductIds) ||
-                       IsOneOf(pid, QL2Device::kProductIds) || IsOneOf(pid, BTX8Device::kProductIds);
+    const bool known = pid == BT2Device::kProductId || pid == BT4Device::kProductId || pid == BTXRDevice::kProductId ||
+                       pid == BTSSDevice::kProductId || IsOneOf(pid, QL4Device::kProductIds) ||
+                       IsOneOf(pid, QL1Device::kProductIds) || IsOneOf(pid, QL2Device::kProductIds) ||
+                       IsOneOf(pid, BTX8Device::kProductIds);
     if (!known)
     {
         TLOG("usb", CLog::Error, "Could not use device with PID " << std::dec << pid);
@@ -423,9 +424,8 @@ void BTManager::OnDeviceChanged(const UniqueDeviceIdentifier& identifier, bool p
     {
         std::unique_lock<std::mutex> lock(shared->mutex);
         auto& set = shared->plugged;
-        const auto found = std::find_if(set.begin(), set.end(), [&](const UniqueDeviceIdentifier& entry) {
-            return entry.uid == identifier.uid;
-        });
+        const auto found = std::find_if(
+            set.begin(), set.end(), [&](const UniqueDeviceIdentifier& entry) { return entry.uid == identifier.uid; });
         if (found != set.end())
             set.erase(found);
         // An arrival being announced on a search thread is told first.

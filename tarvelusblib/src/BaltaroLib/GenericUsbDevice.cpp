@@ -29,7 +29,8 @@ uint8_t Scale(uint32_t value, double factor)
 } // namespace
 
 GenericUsbDevice::GenericUsbDevice(const InterfacePtr& audioInterface)
-    : BTDevice(audioInterface), m_vendorInterface(audioInterface)
+    : BTDevice(audioInterface)
+    , m_vendorInterface(audioInterface)
 {
 }
 
@@ -143,8 +144,8 @@ bool GenericUsbDevice::ReadScreenshot(const ScreenInfo& info, std::vector<uint8_
 
 std::vector<uint8_t> GenericUsbDevice::PixelRgb565StreamConverter::Convert(const std::vector<uint8_t>& raw) const
 {
-    constexpr double kFiveBits = 8.225806451612902;  // 255 / 31
-    constexpr double kSixBits = 4.0476190476190474;  // 255 / 63
+    constexpr double kFiveBits = 8.225806451612902; // 255 / 31
+    constexpr double kSixBits = 4.0476190476190474; // 255 / 63
     std::vector<uint8_t> out;
     out.reserve(raw.size() / 2 * 4);
     for (size_t i = 0; i + 1 < raw.size(); i += 2)

@@ -25,7 +25,10 @@ public:
     static constexpr uint8_t kMeterRequest = 0xC2; // meters, read by the state controller
     static constexpr uint16_t kTextControlWord = 0x0200;
 
-    explicit QLDevice(const InterfacePtr& audioInterface) : BTDevice(audioInterface) {}
+    explicit QLDevice(const InterfacePtr& audioInterface)
+        : BTDevice(audioInterface)
+    {
+    }
 
     using BTDevice::GetParam;
     using BTDevice::SetParam;

@@ -26,14 +26,15 @@ constexpr int32_t NoState = 8;
 } // namespace
 
 DFUUpdater::DFUUpdater(uint16_t productId, Progression* progression, SleepFunction sleep)
-    : IUpdater(productId, progression), m_sleep(sleep ? std::move(sleep) : RealSleep())
+    : IUpdater(productId, progression)
+    , m_sleep(sleep ? std::move(sleep) : RealSleep())
 {
 }
 
 std::chrono::milliseconds DFUUpdater::TransferLimit(uint64_t imageSize)
 {
-    const uint64_t transferMs = imageSize / SlowestBytesPerSecond * 1000 +
-                                imageSize % SlowestBytesPerSecond * 1000 / SlowestBytesPerSecond;
+    const uint64_t transferMs =
+        imageSize / SlowestBytesPerSecond * 1000 + imageSize % SlowestBytesPerSecond * 1000 / SlowestBytesPerSecond;
     return FixedAllowance + std::chrono::milliseconds(static_cast<int64_t>(transferMs));
 }
 
@@ -67,8 +68,7 @@ UpdateResult DFUUpdater::Update(const UpdateParameters& base)
     }
     // From here every way out ends the procedure; a failure also gives up the device, so a
     // retry selects it afresh.
-    const auto endWith = [&](UpdateResult result, bool release)
-    {
+    const auto endWith = [&](UpdateResult result, bool release) {
         manager.EndDfu(release || !result.success);
         return result;
     };

@@ -88,9 +88,9 @@ int32_t WholeInteger(const std::string& text)
         --end;
     const std::string_view core(text.data() + begin, end - begin);
     size_t digitsFrom = !core.empty() && (core[0] == '+' || core[0] == '-') ? 1 : 0;
-    const bool digitsOnly = core.size() > digitsFrom &&
-                            std::all_of(core.begin() + static_cast<std::ptrdiff_t>(digitsFrom), core.end(),
-                                        [](char c) { return c >= '0' && c <= '9'; });
+    const bool digitsOnly =
+        core.size() > digitsFrom && std::all_of(core.begin() + static_cast<std::ptrdiff_t>(digitsFrom), core.end(),
+                                                [](char c) { return c >= '0' && c <= '9'; });
     if (digitsOnly)
     {
         try

@@ -59,7 +59,11 @@ struct DfuUpdateParameters : UpdateParameters
 class IUpdater
 {
 public:
-    IUpdater(uint16_t productId, Progression* progression) : m_productId(productId), m_progression(progression) {}
+    IUpdater(uint16_t productId, Progression* progression)
+        : m_productId(productId)
+        , m_progression(progression)
+    {
+    }
     virtual ~IUpdater() = default;
     IUpdater(const IUpdater&) = delete;
     IUpdater& operator=(const IUpdater&) = delete;

@@ -77,7 +77,10 @@ private:
 class FileHandle
 {
 public:
-    explicit FileHandle(int fd) : m_fd(fd) {}
+    explicit FileHandle(int fd)
+        : m_fd(fd)
+    {
+    }
     ~FileHandle()
     {
         if (m_fd >= 0)
@@ -121,7 +124,8 @@ bool IsSafeEntryName(std::string_view name)
     return true;
 }
 
-PackageArchive::PackageArchive(std::istream& input, const PackageLimits& limits) : m_input(input)
+PackageArchive::PackageArchive(std::istream& input, const PackageLimits& limits)
+    : m_input(input)
 {
     m_input.clear();
     m_input.seekg(0, std::ios::end);
@@ -240,8 +244,7 @@ void PackageArchive::Stream(const PackageEntry& entry, const std::function<void(
     std::vector<char> out(Slice);
     uint64_t produced = 0;
     uLong crc = crc32(0L, Z_NULL, 0);
-    const auto deliver = [&](const char* data, size_t count)
-    {
+    const auto deliver = [&](const char* data, size_t count) {
         if (count > entry.size - produced)
             PackageArchiveFail("the firmware package's entry " + entry.name + " is larger than it says");
         produced += count;
@@ -331,21 +334,19 @@ void PackageArchive::Extract(const PackageEntry& entry, const std::filesystem::p
     FileHandle file(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (file.Get() < 0)
         PackageArchiveFail("the firmware package's entry " + entry.name + " cannot be written: " + ErrorText(errno));
-    Stream(entry,
-           [&file, &entry](const char* data, size_t count)
-           {
-               while (count > 0)
-               {
-                   const ssize_t written = ::write(file.Get(), data, count);
-                   if (written < 0 && errno == EINTR)
-                       continue;
-                   if (written <= 0)
-                       PackageArchiveFail("the firmware package's entry " + entry.name +
-                                          " cannot be written: " + ErrorText(errno));
-                   data += written;
-                   count -= static_cast<size_t>(written);
-               }
-           });
+    Stream(entry, [&file, &entry](const char* data, size_t count) {
+        while (count > 0)
+        {
+            const ssize_t written = ::write(file.Get(), data, count);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                PackageArchiveFail("the firmware package's entry " + entry.name +
+                                   " cannot be written: " + ErrorText(errno));
+            data += written;
+            count -= static_cast<size_t>(written);
+        }
+    });
     if (::close(file.Release()) != 0)
         PackageArchiveFail("the firmware package's entry " + entry.name + " cannot be written: " + ErrorText(errno));
 }

@@ -132,8 +132,7 @@ void Progression::SetStatus(UpdateStatus status, float progress)
         listeners = m_listeners;
     }
     for (ProgressListener* listener : listeners)
-        listener->OnProgress(notice.status, notice.index, notice.entry, notice.count, notice.progress,
-                             notice.overall);
+        listener->OnProgress(notice.status, notice.index, notice.entry, notice.count, notice.progress, notice.overall);
 }
 
 void Progression::ClearStatus()

@@ -73,9 +73,10 @@ ProgressEntry EntryFor(const FirmwareImage& image, uint64_t size)
 } // namespace
 
 TarvelUpdater::TarvelUpdater()
-    : m_progression(&Progression::Instance()), m_sleep(RealSleep()),
-      m_managerFactory([](const USB::DeviceManagerConfig& config) { return USB::CreateDeviceManager(config); }),
-      m_inhibitor(std::make_unique<Platform::SleepInhibitor>())
+    : m_progression(&Progression::Instance())
+    , m_sleep(RealSleep())
+    , m_managerFactory([](const USB::DeviceManagerConfig& config) { return USB::CreateDeviceManager(config); })
+    , m_inhibitor(std::make_unique<Platform::SleepInhibitor>())
 {
 }
 
@@ -184,8 +185,7 @@ UpdateResult TarvelUpdater::InstallImages(const UniqueDeviceIdentifier& device, 
     bool pastManager = false;
     // Every way out: the updater torn down, our manager gone, the files removed, the
     // computer allowed to sleep again.
-    const auto finish = [&](UpdateResult result)
-    {
+    const auto finish = [&](UpdateResult result) {
         SetStatusText("");
         if (pastManager)
         {
@@ -287,7 +287,8 @@ UpdateResult TarvelUpdater::InstallImages(const UniqueDeviceIdentifier& device, 
 
             if (image.method != UpdateMethod::Dfu)
             {
-                TLOG(TarvelUpdaterCategory, CLog::Error, "Cannot create update parameters: Unknown UpdateParameters type to construct.");
+                TLOG(TarvelUpdaterCategory, CLog::Error,
+                     "Cannot create update parameters: Unknown UpdateParameters type to construct.");
                 return finish({false, "Failed to initialize update parameters for image " +
                                           std::to_string(int64_t{image.imageNumber} + 1) + " (" + image.fileName +
                                           ")"});
@@ -388,8 +389,8 @@ UpdateResult TarvelUpdater::InstallImageFiles(uint16_t productId, const UniqueDe
             result = m_updater->Update(parameters);
             if (!result.success && retryOnFailure)
                 TLOG(TarvelUpdaterCategory, CLog::Error,
-                     "[RETRY] failed to install image " << files[k] << ". Number of attempts remaining: "
-                                                        << attemptsLeft);
+                     "[RETRY] failed to install image " << files[k]
+                                                        << ". Number of attempts remaining: " << attemptsLeft);
             if (result.success || !retryOnFailure || attemptsLeft <= 0)
                 break;
             --attemptsLeft;
@@ -420,9 +421,8 @@ std::unique_ptr<IDeviceManager> TarvelUpdater::CreateDeviceManagerAndFindDevice(
     return manager;
 }
 
-std::unique_ptr<IDeviceManager> TarvelUpdater::CreateDfuDeviceManager(uint16_t productId,
-                                                                      const FirmwarePackage& package,
-                                                                      const std::string& classId)
+std::unique_ptr<IDeviceManager>
+TarvelUpdater::CreateDfuDeviceManager(uint16_t productId, const FirmwarePackage& package, const std::string& classId)
 {
     TLOG(TarvelUpdaterCategory, CLog::Info,
          "DFUUpdater Init with PID " << productId << " in mode "
@@ -459,8 +459,7 @@ std::unique_ptr<IDeviceManager> TarvelUpdater::CreateDfuDeviceManager(uint16_t p
 
 void TarvelUpdater::WaitForDevice(IDeviceManager& manager)
 {
-    const auto listed = [&]
-    {
+    const auto listed = [&] {
         if (manager.HasDevice(m_device))
             return true;
         // Back under another name: same ids, serial and location.
@@ -472,7 +471,8 @@ void TarvelUpdater::WaitForDevice(IDeviceManager& manager)
     {
         if (waited >= ReturnLimit)
         {
-            TLOG(TarvelUpdaterCategory, CLog::Warning, "The device " << m_device.ToString() << " has not come back after its update");
+            TLOG(TarvelUpdaterCategory, CLog::Warning,
+                 "The device " << m_device.ToString() << " has not come back after its update");
             return;
         }
         m_sleep(ReturnPoll);

@@ -37,7 +37,8 @@ TemporaryFolder::~TemporaryFolder()
     Remove(ignored);
 }
 
-TemporaryFolder::TemporaryFolder(TemporaryFolder&& other) noexcept : m_path(std::move(other.m_path))
+TemporaryFolder::TemporaryFolder(TemporaryFolder&& other) noexcept
+    : m_path(std::move(other.m_path))
 {
     other.m_path.clear();
 }

@@ -56,7 +56,8 @@ int32_t ToFixed(double gain)
 
 } // namespace
 
-DspMixer::DspMixer(TUsbAudioApiDll* api) : m_api(api)
+DspMixer::DspMixer(TUsbAudioApiDll* api)
+    : m_api(api)
 {
 }
 

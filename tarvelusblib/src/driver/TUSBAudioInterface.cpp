@@ -37,7 +37,8 @@ DeviceStatus Sent(DeviceStatus status, uint32_t& transferred, uint16_t length)
 
 } // namespace
 
-TUSBAudioInterface::TUSBAudioInterface(DeviceRecord* record) : AudioInterface(record)
+TUSBAudioInterface::TUSBAudioInterface(DeviceRecord* record)
+    : AudioInterface(record)
 {
 }
 
@@ -129,9 +130,9 @@ DeviceStatus TUSBAudioInterface::TypedRequestIn(uint8_t iface, uint8_t entity, u
                                                 uint8_t request, uint8_t type)
 {
     const uint16_t wIndex = static_cast<uint16_t>((entity << 8) | iface);
-    return Transfer(FullReply, length, transferred, timeoutMs, &TUsbAudioApiFunctions::ClassVendorRequestIn,
-                    uint8_t{1}, static_cast<uint8_t>(type != 2 ? 1 : 0), request, wIndex, wValue,
-                    static_cast<uint32_t>(length), static_cast<void*>(data));
+    return Transfer(FullReply, length, transferred, timeoutMs, &TUsbAudioApiFunctions::ClassVendorRequestIn, uint8_t{1},
+                    static_cast<uint8_t>(type != 2 ? 1 : 0), request, wIndex, wValue, static_cast<uint32_t>(length),
+                    static_cast<void*>(data));
 }
 
 DeviceStatus TUSBAudioInterface::TypedRequestOut(uint8_t iface, uint8_t entity, uint16_t wValue, uint16_t length,
@@ -163,7 +164,8 @@ DeviceStatus TUSBAudioInterface::ControlRequestIn(uint8_t /*iface*/, uint8_t ent
 // ---------------------------------------------------------------------------------------
 // Clock sources and sample rates
 
-DeviceStatus TUSBAudioInterface::GetClockSources(uint8_t /*iface*/, uint8_t /*entity*/, std::vector<std::string>& clocks)
+DeviceStatus TUSBAudioInterface::GetClockSources(uint8_t /*iface*/, uint8_t /*entity*/,
+                                                 std::vector<std::string>& clocks)
 {
     const Driver driver = GetDriver();
     if (driver.api == nullptr)
@@ -245,7 +247,8 @@ DeviceStatus TUSBAudioInterface::SetCurrentClockSource(uint8_t iface, uint8_t en
     return Convert(driver, driver.api->Call(&TUsbAudioApiFunctions::SetCurrentClockSource, driver.handle, id));
 }
 
-DeviceStatus TUSBAudioInterface::GetSupportedSampleRates(uint8_t /*iface*/, uint8_t /*entity*/, std::vector<uint32_t>& rates)
+DeviceStatus TUSBAudioInterface::GetSupportedSampleRates(uint8_t /*iface*/, uint8_t /*entity*/,
+                                                         std::vector<uint32_t>& rates)
 {
     const Driver driver = GetDriver();
     if (driver.api == nullptr)
@@ -274,7 +277,8 @@ DeviceStatus TUSBAudioInterface::GetCurrentSampleRate(uint8_t /*iface*/, uint8_t
     return status;
 }
 
-DeviceStatus TUSBAudioInterface::SetSampleRate(uint8_t /*iface*/, uint8_t /*entity*/, uint32_t rate, uint32_t /*timeoutMs*/)
+DeviceStatus TUSBAudioInterface::SetSampleRate(uint8_t /*iface*/, uint8_t /*entity*/, uint32_t rate,
+                                               uint32_t /*timeoutMs*/)
 {
     const Driver driver = GetDriver();
     if (driver.api == nullptr)
@@ -316,7 +320,8 @@ DeviceStatus TUSBAudioInterface::GetStreamFormatSelectionMode(uint8_t /*iface*/,
     if (driver.api == nullptr)
         return DeviceStatus::NotSupported;
     mode = 0;
-    return Convert(driver, driver.api->Call(&TUsbAudioApiFunctions::GetStreamFormatSelectionMode, driver.handle, &mode));
+    return Convert(driver,
+                   driver.api->Call(&TUsbAudioApiFunctions::GetStreamFormatSelectionMode, driver.handle, &mode));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -327,7 +332,8 @@ DeviceStatus TUSBAudioInterface::ReadAsioInfo(const Driver& driver, TUsbAudioAsi
     if (driver.api == nullptr)
         return DeviceStatus::NotSupported;
     info = TUsbAudioAsioInstanceInfo{};
-    const DeviceStatus status = Convert(driver, driver.api->Call(&TUsbAudioApiFunctions::GetASIOInstanceInfo, 0u, &info));
+    const DeviceStatus status =
+        Convert(driver, driver.api->Call(&TUsbAudioApiFunctions::GetASIOInstanceInfo, 0u, &info));
     info.bufferSizeCount = std::min<uint32_t>(info.bufferSizeCount, TUSBAUDIO_MAX_ASIO_BUFFER_SIZES);
     return status;
 }
@@ -350,7 +356,8 @@ DeviceStatus TUSBAudioInterface::GetAsioMaxBufferSize(uint8_t /*iface*/, uint8_t
     return status;
 }
 
-DeviceStatus TUSBAudioInterface::GetAsioBufferSize(uint8_t /*iface*/, uint8_t /*entity*/, uint32_t& size, uint32_t /*timeoutMs*/)
+DeviceStatus TUSBAudioInterface::GetAsioBufferSize(uint8_t /*iface*/, uint8_t /*entity*/, uint32_t& size,
+                                                   uint32_t /*timeoutMs*/)
 {
     TUsbAudioAsioInstanceInfo info;
     const DeviceStatus status = ReadAsioInfo(GetDriver(), info);
@@ -370,7 +377,8 @@ DeviceStatus TUSBAudioInterface::SetAsioBufferSize(uint8_t /*iface*/, uint8_t /*
                                             info.bufferSizeValue, size, info.flags));
 }
 
-DeviceStatus TUSBAudioInterface::GetAsioSafeMode(uint8_t /*iface*/, uint8_t /*entity*/, uint32_t& on, uint32_t /*timeoutMs*/)
+DeviceStatus TUSBAudioInterface::GetAsioSafeMode(uint8_t /*iface*/, uint8_t /*entity*/, uint32_t& on,
+                                                 uint32_t /*timeoutMs*/)
 {
     TUsbAudioAsioInstanceInfo info;
     const DeviceStatus status = ReadAsioInfo(GetDriver(), info);

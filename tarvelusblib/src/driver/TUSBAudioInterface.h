@@ -47,8 +47,7 @@ public:
     DeviceStatus GetSupportedSampleRates(uint8_t iface, uint8_t entity, std::vector<uint32_t>& rates) override;
     DeviceStatus GetCurrentSampleRate(uint8_t iface, uint8_t entity, uint32_t& rate, uint32_t timeoutMs) override;
     DeviceStatus SetSampleRate(uint8_t iface, uint8_t entity, uint32_t rate, uint32_t timeoutMs) override;
-    DeviceStatus GetCurrentStreamFormat(uint8_t iface, uint8_t entity, uint32_t direction,
-                                        uint32_t& formatId) override;
+    DeviceStatus GetCurrentStreamFormat(uint8_t iface, uint8_t entity, uint32_t direction, uint32_t& formatId) override;
     DeviceStatus SetCurrentStreamFormat(uint8_t iface, uint8_t entity, uint32_t direction, uint32_t formatId) override;
     DeviceStatus GetStreamFormatSelectionMode(uint8_t iface, uint8_t entity, uint32_t& mode) override;
     DeviceStatus GetAsioMinBufferSize(uint8_t iface, uint8_t entity, uint32_t& size) override;

@@ -47,7 +47,7 @@ uint32_t TUsbAudioApiDll::LoadByPath(const std::string& path)
     }
 
     TUsbAudioApiFunctions functions;
-#define TUSBAUDIO_BIND(name, ret, params) \
+#define TUSBAUDIO_BIND(name, ret, params)                                                                              \
     functions.name = reinterpret_cast<TUSBAUDIO_##name##_fn>(library->GetSymbol("TUSBAUDIO_" #name));
     TUSBAUDIO_API_FUNCTIONS(TUSBAUDIO_BIND)
 #undef TUSBAUDIO_BIND

@@ -29,7 +29,8 @@ void TUsbInterface::SetConfigurationParser(ConfigurationParser parser)
 }
 
 TUsbInterface::TUsbInterface(DeviceRecord* record, const InterfaceContext& context)
-    : m_record(record), m_context(context)
+    : m_record(record)
+    , m_context(context)
 {
 }
 
@@ -177,15 +178,14 @@ DeviceStatus TUsbInterface::GetStringDescriptor(std::string& out, uint8_t index,
 }
 
 DeviceStatus TUsbInterface::SendControlRequest(uint8_t bmRequestType, uint8_t bRequest, uint16_t wValue,
-                                               uint16_t wIndex, uint16_t wLength, uint8_t* data,
-                                               uint32_t& transferred, uint32_t timeoutMs)
+                                               uint16_t wIndex, uint16_t wLength, uint8_t* data, uint32_t& transferred,
+                                               uint32_t timeoutMs)
 {
     return ControlTransfer(bmRequestType, bRequest, wValue, wIndex, data, wLength, transferred, timeoutMs);
 }
 
 DeviceStatus TUsbInterface::ControlTransfer(uint8_t bmRequestType, uint8_t bRequest, uint16_t wValue, uint16_t wIndex,
-                                            uint8_t* data, uint16_t wLength, uint32_t& transferred,
-                                            uint32_t timeoutMs)
+                                            uint8_t* data, uint16_t wLength, uint32_t& transferred, uint32_t timeoutMs)
 {
     const uint32_t type = (bmRequestType >> 5) & 3;
     uint8_t classFlag = 0;
@@ -222,9 +222,9 @@ DeviceStatus TUsbInterface::ReadDriverConfigDescriptor(uint8_t* data, uint16_t s
 {
     if (m_context.driverApi == nullptr)
         return DeviceStatus::NotSupported;
-    const uint32_t code = m_context.driverApi->Call(&TUsbAudioApiFunctions::GetUsbConfigDescriptor, GetHandle(),
-                                                    static_cast<void*>(data), static_cast<uint32_t>(size),
-                                                    &transferred);
+    const uint32_t code =
+        m_context.driverApi->Call(&TUsbAudioApiFunctions::GetUsbConfigDescriptor, GetHandle(), static_cast<void*>(data),
+                                  static_cast<uint32_t>(size), &transferred);
     return ToDeviceStatus(code);
 }
 
@@ -256,8 +256,9 @@ DeviceStatus TUsbInterface::ToDeviceStatus(uint32_t driverCode)
         driverCode != 0xEE000071u && driverCode != 0xEF000011u)
     {
         TLOG("usb", CLog::Error,
-             "TUSB Command failed: "
-                 << (m_context.driverApi != nullptr ? m_context.driverApi->StatusCodeString(driverCode) : std::string()));
+             "TUSB Command failed: " << (m_context.driverApi != nullptr
+                                             ? m_context.driverApi->StatusCodeString(driverCode)
+                                             : std::string()));
     }
     return status;
 }

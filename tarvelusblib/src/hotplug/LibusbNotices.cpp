@@ -20,7 +20,10 @@ namespace
 class LibusbPump : public LinuxHotplugHandler::Feed
 {
 public:
-    explicit LibusbPump(std::shared_ptr<ILibusb> libusb) : m_libusb(std::move(libusb)) {}
+    explicit LibusbPump(std::shared_ptr<ILibusb> libusb)
+        : m_libusb(std::move(libusb))
+    {
+    }
 
     void Pump() override
     {

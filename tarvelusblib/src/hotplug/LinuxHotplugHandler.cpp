@@ -266,8 +266,7 @@ void LinuxHotplugHandler::Run()
         if (!delivered)
         {
             std::unique_lock<std::mutex> lock(state.queueMutex);
-            state.queueCondition.wait_for(lock, kIdlePeriod,
-                                          [&] { return m_stop.load() || !state.queue.empty(); });
+            state.queueCondition.wait_for(lock, kIdlePeriod, [&] { return m_stop.load() || !state.queue.empty(); });
         }
     }
     std::lock_guard<std::mutex> lock(state.queueMutex);
@@ -300,7 +299,8 @@ bool LinuxHotplugHandler::DeliverOne()
         }
         catch (const std::exception& error)
         {
-            TLOG("usb", CLog::Error, "Hotplug: event of device " << event.device.ToString() << " failed: " << error.what());
+            TLOG("usb", CLog::Error,
+                 "Hotplug: event of device " << event.device.ToString() << " failed: " << error.what());
         }
         catch (...)
         {

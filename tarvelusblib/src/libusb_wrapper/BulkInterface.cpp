@@ -10,7 +10,9 @@ namespace Tarvel::USB
 {
 
 BulkInterface::BulkInterface(InterfaceKind kind, DeviceRecord* record, uint32_t firstValue, uint32_t secondValue)
-    : ICommunicationInterface(kind, record), m_firstValue(firstValue), m_secondValue(secondValue)
+    : ICommunicationInterface(kind, record)
+    , m_firstValue(firstValue)
+    , m_secondValue(secondValue)
 {
 }
 

@@ -15,8 +15,7 @@ class LibusbInterface;
 class BulkInterface : public ICommunicationInterface
 {
 public:
-    BulkInterface(InterfaceKind kind, DeviceRecord* record, uint32_t firstValue = 8000,
-                  uint32_t secondValue = 131072);
+    BulkInterface(InterfaceKind kind, DeviceRecord* record, uint32_t firstValue = 8000, uint32_t secondValue = 131072);
     ~BulkInterface() override;
 
     DeviceStatus Open(const InterfaceContext& context) override;

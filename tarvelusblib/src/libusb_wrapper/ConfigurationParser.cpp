@@ -102,7 +102,8 @@ bool ParseConfigurationDescriptor(const uint8_t* data, size_t size, ConfigDescri
 
         switch (type)
         {
-        case LIBUSB_DT_INTERFACE: {
+        case LIBUSB_DT_INTERFACE:
+        {
             if (length < kInterfaceSize)
                 return ConfigurationParserFail(error, At(pos) + ": interface descriptor shorter than 9 bytes");
             if (!CheckEndpointCount(current, error))
@@ -134,7 +135,8 @@ bool ParseConfigurationDescriptor(const uint8_t* data, size_t size, ConfigDescri
             owner = Owner::Interface;
             break;
         }
-        case LIBUSB_DT_ENDPOINT: {
+        case LIBUSB_DT_ENDPOINT:
+        {
             if (current == nullptr)
                 return ConfigurationParserFail(error, At(pos) + ": endpoint before any interface");
             if (length < kEndpointSize)
@@ -161,7 +163,8 @@ bool ParseConfigurationDescriptor(const uint8_t* data, size_t size, ConfigDescri
         case LIBUSB_DT_CONFIG:
         case LIBUSB_DT_DEVICE:
             return ConfigurationParserFail(error, At(pos) + ": unexpected device or configuration descriptor");
-        default: {
+        default:
+        {
             // Class- and vendor-specific descriptors belong to what precedes them.
             std::vector<uint8_t>& extra = owner == Owner::Config      ? config.extra
                                           : owner == Owner::Interface ? current->extra

@@ -14,7 +14,10 @@ namespace Tarvel::USB
 class DfuInterface : public ICommunicationInterface
 {
 public:
-    explicit DfuInterface(DeviceRecord* record) : ICommunicationInterface(InterfaceKind::Dfu, record) {}
+    explicit DfuInterface(DeviceRecord* record)
+        : ICommunicationInterface(InterfaceKind::Dfu, record)
+    {
+    }
 
     // Sends the detach request unless the unit already runs in DFU mode (reported in the flag).
     virtual DeviceStatus EnterDfuMode(bool& alreadyInDfuMode) = 0;

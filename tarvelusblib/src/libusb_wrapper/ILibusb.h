@@ -35,8 +35,8 @@ public:
     // Parses raw configuration-descriptor bytes into libusb's structure. The arrays it
     // allocates are released with ReleaseParsedConfiguration (ConfigurationParser.h).
     // Returns the bytes left unparsed (>= 0) or a negative libusb error.
-    virtual int parse_configuration(libusb_context* context, libusb_config_descriptor* config,
-                                    const uint8_t* buffer, int size, int hostEndian) = 0;
+    virtual int parse_configuration(libusb_context* context, libusb_config_descriptor* config, const uint8_t* buffer,
+                                    int size, int hostEndian) = 0;
     virtual void libusb_init(void* context) = 0;
     virtual void libusb_init_context(void* context, const LibusbInitOption* options, int count) = 0;
     virtual void libusb_exit(void* context) = 0;
@@ -74,8 +74,7 @@ public:
                                       unsigned char* data, int length) = 0;
     virtual int libusb_get_device_speed(libusb_device* device) = 0;
     virtual int libusb_get_port_numbers(libusb_device* device, uint8_t* ports, int length) = 0;
-    virtual int libusb_get_port_path(libusb_context* context, libusb_device* device, uint8_t* path,
-                                     uint8_t length) = 0;
+    virtual int libusb_get_port_path(libusb_context* context, libusb_device* device, uint8_t* path, uint8_t length) = 0;
     virtual uint8_t libusb_get_device_address(libusb_device* device) = 0;
     virtual uint8_t libusb_get_bus_number(libusb_device* device) = 0;
     // Takes a reference on a device that must outlive the list it came from; the device

@@ -9,7 +9,10 @@
 namespace Tarvel::USB
 {
 
-LibusbDfuInterface::LibusbDfuInterface(DeviceRecord* record) : DfuInterface(record) {}
+LibusbDfuInterface::LibusbDfuInterface(DeviceRecord* record)
+    : DfuInterface(record)
+{
+}
 
 LibusbDfuInterface::~LibusbDfuInterface() = default;
 

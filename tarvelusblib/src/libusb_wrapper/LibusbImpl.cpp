@@ -150,8 +150,7 @@ void Libusb::Bind()
     bind(f.hotplug_register_callback, "libusb_hotplug_register_callback");
 }
 
-int Libusb::parse_configuration(libusb_context*, libusb_config_descriptor* config, const uint8_t* buffer, int size,
-                                int)
+int Libusb::parse_configuration(libusb_context*, libusb_config_descriptor* config, const uint8_t* buffer, int size, int)
 {
     // libusb keeps its parser private: parsed here, into libusb's layout. Needs the library
     // like every other slot, so a missing library fails the same way everywhere.
@@ -347,8 +346,8 @@ void Libusb::libusb_set_debug(libusb_context* context, int level)
     Required(m_functions.set_debug)(context, level);
 }
 
-int Libusb::get_string_descriptor(libusb_device_handle* handle, uint8_t index, uint16_t languageId,
-                                  unsigned char* data, int length)
+int Libusb::get_string_descriptor(libusb_device_handle* handle, uint8_t index, uint16_t languageId, unsigned char* data,
+                                  int length)
 {
     return libusb_control_transfer(handle, LIBUSB_ENDPOINT_IN, LIBUSB_REQUEST_GET_DESCRIPTOR,
                                    static_cast<uint16_t>((LIBUSB_DT_STRING << 8) | index), languageId, data,

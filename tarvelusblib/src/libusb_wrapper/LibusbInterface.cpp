@@ -118,25 +118,32 @@ DfuState StateFromDfu(uint8_t bState, DfuState previous)
 {
     switch (bState)
     {
-    case 0: return DfuState::Idle;
-    case 1: return DfuState::EnteringDfuMode;
+    case 0:
+        return DfuState::Idle;
+    case 1:
+        return DfuState::EnteringDfuMode;
     case 2:
     case 3:
     case 5:
-    case 9: return DfuState::InProgress;
-    case 4: return DfuState::Busy;
+    case 9:
+        return DfuState::InProgress;
+    case 4:
+        return DfuState::Busy;
     case 6:
-    case 7: return DfuState::Finished;
-    case 8: return DfuState::EnteringAppMode;
-    case 10: return DfuState::Failed;
-    default: return previous;
+    case 7:
+        return DfuState::Finished;
+    case 8:
+        return DfuState::EnteringAppMode;
+    case 10:
+        return DfuState::Failed;
+    default:
+        return previous;
     }
 }
 
 } // namespace
 
-bool UnpackDescriptor(const uint8_t* data, size_t size, const char* format, void* destination,
-                      size_t destinationSize)
+bool UnpackDescriptor(const uint8_t* data, size_t size, const char* format, void* destination, size_t destinationSize)
 {
     if (data == nullptr || format == nullptr || destination == nullptr)
         return false;
@@ -147,11 +154,26 @@ bool UnpackDescriptor(const uint8_t* data, size_t size, const char* format, void
     {
         switch (*f)
         {
-        case 'b': in += 1; out += 1; break;
-        case 'w': out = (out + 1) & ~size_t(1); in += 2; out += 2; break;
-        case 'd': out = (out + 3) & ~size_t(3); in += 4; out += 4; break;
-        case 'u': in += 16; out += 16; break;
-        default: return false;
+        case 'b':
+            in += 1;
+            out += 1;
+            break;
+        case 'w':
+            out = (out + 1) & ~size_t(1);
+            in += 2;
+            out += 2;
+            break;
+        case 'd':
+            out = (out + 3) & ~size_t(3);
+            in += 4;
+            out += 4;
+            break;
+        case 'u':
+            in += 16;
+            out += 16;
+            break;
+        default:
+            return false;
         }
     }
     if (in > size || out > destinationSize)
@@ -166,7 +188,8 @@ bool UnpackDescriptor(const uint8_t* data, size_t size, const char* format, void
         case 'b':
             target[out++] = data[in++];
             break;
-        case 'w': {
+        case 'w':
+        {
             out = (out + 1) & ~size_t(1);
             const uint16_t value = static_cast<uint16_t>(data[in] | (data[in + 1] << 8));
             std::memcpy(target + out, &value, 2);
@@ -174,7 +197,8 @@ bool UnpackDescriptor(const uint8_t* data, size_t size, const char* format, void
             out += 2;
             break;
         }
-        case 'd': {
+        case 'd':
+        {
             out = (out + 3) & ~size_t(3);
             const uint32_t value = static_cast<uint32_t>(data[in]) | (static_cast<uint32_t>(data[in + 1]) << 8) |
                                    (static_cast<uint32_t>(data[in + 2]) << 16) |
@@ -221,7 +245,9 @@ bool FindDfuFunctionalDescriptor(const std::vector<uint8_t>& extra, DfuFunctiona
     return false;
 }
 
-LibusbInterface::LibusbInterface(DeviceRecord* record, libusb_device* device) : m_record(record), m_device(device)
+LibusbInterface::LibusbInterface(DeviceRecord* record, libusb_device* device)
+    : m_record(record)
+    , m_device(device)
 {
 }
 
@@ -449,9 +475,9 @@ DeviceStatus LibusbInterface::SetConfiguration(uint8_t configurationValue)
     return LibusbErrorToDeviceStatus(Binding()->libusb_set_configuration(handle, configurationValue));
 }
 
-DeviceStatus LibusbInterface::ControlTransfer(uint8_t bmRequestType, uint8_t bRequest, uint16_t wValue,
-                                              uint16_t wIndex, uint8_t* data, uint16_t wLength,
-                                              uint32_t& transferred, uint32_t timeoutMs)
+DeviceStatus LibusbInterface::ControlTransfer(uint8_t bmRequestType, uint8_t bRequest, uint16_t wValue, uint16_t wIndex,
+                                              uint8_t* data, uint16_t wLength, uint32_t& transferred,
+                                              uint32_t timeoutMs)
 {
     transferred = 0;
     libusb_device_handle* handle = GetHandle();
@@ -576,9 +602,8 @@ DeviceStatus LibusbInterface::ReadDriverStringDescriptor(uint8_t, uint16_t, char
 DeviceStatus LibusbInterface::GetAlternateSetting(uint8_t iface, uint8_t& out, uint32_t timeoutMs)
 {
     uint32_t transferred = 0;
-    const DeviceStatus status = SendControlRequest(0x81 /* IN, standard, interface */,
-                                                   LIBUSB_REQUEST_GET_INTERFACE, 0, iface, 1, &out, transferred,
-                                                   timeoutMs);
+    const DeviceStatus status = SendControlRequest(0x81 /* IN, standard, interface */, LIBUSB_REQUEST_GET_INTERFACE, 0,
+                                                   iface, 1, &out, transferred, timeoutMs);
     if (status != DeviceStatus::Success)
         return status;
     return transferred == 1 ? DeviceStatus::Success : DeviceStatus::BadDeviceResponse;
@@ -917,8 +942,8 @@ DeviceStatus LibusbInterface::DownloadImage(const std::string& path, uint16_t im
     const DeviceStatus endStatus = DfuDownload(blockNumber, 0, nullptr);
     if (endStatus != DeviceStatus::Success)
         TLOG("usb", CLog::Error,
-             "Failed to send block " << blockNumber << " (0 length ending block). Status: "
-                                     << DeviceStatusText(endStatus));
+             "Failed to send block " << blockNumber
+                                     << " (0 length ending block). Status: " << DeviceStatusText(endStatus));
     (void)DfuUpdateStatus(0);
     const bool success = endStatus == DeviceStatus::Success;
     std::printf(success ? "... Download complete\n" : "... Download failed\n");
@@ -943,8 +968,7 @@ DeviceStatus LibusbInterface::UploadImage(const std::string& path)
         if (status != DeviceStatus::Success)
         {
             // A failed request is not the end of the image: what arrived so far is incomplete.
-            TLOG("usb", CLog::Error,
-                 "Upload: block " << n << " failed. Status: " << DeviceStatusText(status));
+            TLOG("usb", CLog::Error, "Upload: block " << n << " failed. Status: " << DeviceStatusText(status));
             SetProgressState(DfuState::Failed);
             return status;
         }

@@ -48,8 +48,7 @@ constexpr uint8_t StartDownload = 0xF4;
 // Unpacks little-endian bytes into consecutive fields named by a format: 'b' 8 bits,
 // 'w' 16 bits, 'd' 32 bits, 'u' 16 bytes. Returns false (nothing written) when the
 // format needs more than `size` bytes or has another letter.
-bool UnpackDescriptor(const uint8_t* data, size_t size, const char* format, void* destination,
-                      size_t destinationSize);
+bool UnpackDescriptor(const uint8_t* data, size_t size, const char* format, void* destination, size_t destinationSize);
 
 // The DFU functional descriptor among class-specific bytes (an interface's extra bytes):
 // the first descriptor of type 0x21 that holds at least 7 bytes.
@@ -144,12 +143,12 @@ public:
     DfuTiming GetDfuTiming() const;
 
 private:
-    DeviceStatus DfuControl(uint8_t bmRequestType, uint8_t request, uint16_t wValue, uint16_t wIndex,
-                            uint8_t* data, uint16_t wLength, uint32_t& transferred);
+    DeviceStatus DfuControl(uint8_t bmRequestType, uint8_t request, uint16_t wValue, uint16_t wIndex, uint8_t* data,
+                            uint16_t wLength, uint32_t& transferred);
     DeviceStatus WaitWhileBusy(uint32_t pollTimeoutMs);
     void CloseHandle();
 
-    DeviceRecord* const m_record; // not owned, shared by the unit's interfaces
+    DeviceRecord* const m_record;         // not owned, shared by the unit's interfaces
     std::atomic<libusb_device*> m_device; // not owned: the device manager keeps the reference
 
     mutable std::mutex m_bufferMutex;

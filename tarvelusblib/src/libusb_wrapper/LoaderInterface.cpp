@@ -7,7 +7,10 @@
 namespace Tarvel::USB
 {
 
-LoaderInterface::LoaderInterface(InterfaceKind kind, DeviceRecord* record) : ICommunicationInterface(kind, record) {}
+LoaderInterface::LoaderInterface(InterfaceKind kind, DeviceRecord* record)
+    : ICommunicationInterface(kind, record)
+{
+}
 
 LoaderInterface::~LoaderInterface()
 {

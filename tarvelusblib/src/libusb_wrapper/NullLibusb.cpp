@@ -48,8 +48,8 @@ int NullLibusb::libusb_get_string_descriptor_ascii(libusb_device_handle*, uint8_
     return length > 0 ? length : 0;
 }
 
-int NullLibusb::libusb_hotplug_register_callback(libusb_context*, int, int, int, int, int, LibusbHotplugCallback,
-                                                 void*, int*)
+int NullLibusb::libusb_hotplug_register_callback(libusb_context*, int, int, int, int, int, LibusbHotplugCallback, void*,
+                                                 int*)
 {
     return 0;
 }

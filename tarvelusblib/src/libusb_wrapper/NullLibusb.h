@@ -12,8 +12,8 @@ class NullLibusb : public ILibusb
 public:
     NullLibusb() = default;
 
-    int parse_configuration(libusb_context* context, libusb_config_descriptor* config, const uint8_t* buffer,
-                            int size, int hostEndian) override;
+    int parse_configuration(libusb_context* context, libusb_config_descriptor* config, const uint8_t* buffer, int size,
+                            int hostEndian) override;
     void libusb_init(void* context) override;
     void libusb_init_context(void* context, const LibusbInitOption* options, int count) override;
     void libusb_exit(void* context) override;
@@ -31,16 +31,14 @@ public:
     void libusb_unref_device(libusb_device* device) override;
     int libusb_bulk_transfer(libusb_device_handle* handle, uint8_t endpoint, unsigned char* data, int length,
                              int* transferred, uint32_t timeoutMs) override;
-    int libusb_control_transfer(libusb_device_handle* handle, uint8_t bmRequestType, uint8_t bRequest,
-                                uint16_t wValue, uint16_t wIndex, unsigned char* data, uint16_t wLength,
-                                uint32_t timeoutMs) override;
+    int libusb_control_transfer(libusb_device_handle* handle, uint8_t bmRequestType, uint8_t bRequest, uint16_t wValue,
+                                uint16_t wIndex, unsigned char* data, uint16_t wLength, uint32_t timeoutMs) override;
     int libusb_claim_interface(libusb_device_handle* handle, int interfaceNumber) override;
     int libusb_release_interface(libusb_device_handle* handle, int interfaceNumber) override;
     uint8_t libusb_get_port_number(libusb_device* device) override;
     libusb_device* libusb_get_parent(libusb_device* device) override;
     int libusb_get_active_config_descriptor(libusb_device* device, libusb_config_descriptor** config) override;
-    int libusb_get_config_descriptor(libusb_device* device, uint8_t index,
-                                     libusb_config_descriptor** config) override;
+    int libusb_get_config_descriptor(libusb_device* device, uint8_t index, libusb_config_descriptor** config) override;
     void libusb_free_config_descriptor(libusb_config_descriptor* config) override;
     int libusb_set_configuration(libusb_device_handle* handle, int configuration) override;
     int libusb_get_configuration(libusb_device_handle* handle, int* configuration) override;

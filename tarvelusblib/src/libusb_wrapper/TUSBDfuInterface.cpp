@@ -13,7 +13,10 @@
 namespace Tarvel::USB
 {
 
-TUSBDfuInterface::TUSBDfuInterface(DeviceRecord* record) : DfuInterface(record) {}
+TUSBDfuInterface::TUSBDfuInterface(DeviceRecord* record)
+    : DfuInterface(record)
+{
+}
 
 TUSBDfuInterface::~TUSBDfuInterface() = default;
 

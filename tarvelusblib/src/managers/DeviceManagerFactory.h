@@ -15,8 +15,8 @@ struct DeviceManagerConfig
 
     // Accepted products; null or empty accepts every product id.
     const std::vector<ProductEntry>* products = nullptr;
-    bool hotplug = true;     // libusb managers: register for hot-plug events
-    std::string classId;     // driver managers: where the driver's API library is registered
+    bool hotplug = true;      // libusb managers: register for hot-plug events
+    std::string classId;      // driver managers: where the driver's API library is registered
     bool vendorFilter = true; // libusb managers: only the maker's vendor id
 };
 

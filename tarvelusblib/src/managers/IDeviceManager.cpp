@@ -8,7 +8,8 @@ namespace Tarvel::USB
 {
 
 IDeviceManager::IDeviceManager(int32_t kind, const std::vector<ProductEntry>& products)
-    : m_kind(kind), m_products(products)
+    : m_kind(kind)
+    , m_products(products)
 {
 }
 

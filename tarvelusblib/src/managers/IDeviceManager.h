@@ -29,7 +29,7 @@ class LoaderInterface;
 struct ProductEntry
 {
     uint16_t pid = 0;
-    std::string name; // display name; callers leave it empty
+    std::string name;              // display name; callers leave it empty
     int32_t kind = kNoProductKind; // handed on to each device built for the product
 };
 

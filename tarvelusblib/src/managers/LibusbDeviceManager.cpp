@@ -28,7 +28,8 @@ namespace
 class DeviceListHolder
 {
 public:
-    explicit DeviceListHolder(ILibusb& libusb) : m_libusb(libusb)
+    explicit DeviceListHolder(ILibusb& libusb)
+        : m_libusb(libusb)
     {
         libusb_device** list = nullptr;
         m_count = m_libusb.libusb_get_device_list(nullptr, &list);
@@ -80,7 +81,9 @@ InterfaceContext LibusbContext(libusb_device* reference)
 
 LibusbDeviceManager::LibusbDeviceManager(int32_t kind, const std::vector<ProductEntry>& products, int32_t mode,
                                          bool hotplug, bool vendorFilter)
-    : IDeviceManager(kind, products), m_vendorFilter(vendorFilter), m_hotplug(hotplug)
+    : IDeviceManager(kind, products)
+    , m_vendorFilter(vendorFilter)
+    , m_hotplug(hotplug)
 {
     LibusbWrapper* wrapper = LibusbWrapper::GetInstance();
     if (mode == 0)
@@ -89,7 +92,8 @@ LibusbDeviceManager::LibusbDeviceManager(int32_t kind, const std::vector<Product
         wrapper->SetLibusb(std::make_unique<NullLibusb>());
     m_libusb = wrapper->GetLibusb();
     if (!m_libusb)
-        throw Tarvel::CException("Fail to create LibUsb instance.", "tarvelusblib/src/libusb_wrapper/LibusbWrapper", 21);
+        throw Tarvel::CException("Fail to create LibUsb instance.", "tarvelusblib/src/libusb_wrapper/LibusbWrapper",
+                                 21);
 
     // A library without these entry points leaves them failing; the manager still lists
     // what it can.
@@ -286,9 +290,8 @@ void LibusbDeviceManager::OnHotplugEvent(UniqueDeviceIdentifier& event, bool arr
             }
             dfuDeviceArrived = dfuDeviceArrived || isDfuDevice;
             TLOG("manager", CLog::Info,
-                 "LibUSB Hotplug callback: connected device " << identifier.ToString()
-                                                              << (isDfuDevice ? " is the dfu device"
-                                                                              : " is not the dfu device"));
+                 "LibUSB Hotplug callback: connected device "
+                     << identifier.ToString() << (isDfuDevice ? " is the dfu device" : " is not the dfu device"));
             NotifyListeners(identifier, true);
         }
     }
@@ -386,8 +389,8 @@ bool LibusbDeviceManager::HasDevice(const UniqueDeviceIdentifier& device)
     return FindSameDevice(device) != m_devices.end();
 }
 
-std::shared_ptr<ICommunicationInterface> LibusbDeviceManager::OpenedInterface(
-    const UniqueDeviceIdentifier& identifier, InterfaceKind kind)
+std::shared_ptr<ICommunicationInterface> LibusbDeviceManager::OpenedInterface(const UniqueDeviceIdentifier& identifier,
+                                                                              InterfaceKind kind)
 {
     std::lock_guard<std::mutex> lock(m_listMutex);
     const auto found = FindSameDevice(identifier);

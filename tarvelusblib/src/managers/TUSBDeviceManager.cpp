@@ -27,14 +27,23 @@ DfuState DriverDfuState(uint32_t state, bool& known)
     known = true;
     switch (state)
     {
-    case 0: return DfuState::Idle;
-    case 1: return DfuState::Initializing;
-    case 2: return DfuState::EnteringDfuMode;
-    case 3: return DfuState::InProgress;
-    case 4: return DfuState::EnteringAppMode;
-    case 5: return DfuState::Finished;
-    case 6: return DfuState::Failed;
-    default: known = false; return DfuState::Failed;
+    case 0:
+        return DfuState::Idle;
+    case 1:
+        return DfuState::Initializing;
+    case 2:
+        return DfuState::EnteringDfuMode;
+    case 3:
+        return DfuState::InProgress;
+    case 4:
+        return DfuState::EnteringAppMode;
+    case 5:
+        return DfuState::Finished;
+    case 6:
+        return DfuState::Failed;
+    default:
+        known = false;
+        return DfuState::Failed;
     }
 }
 

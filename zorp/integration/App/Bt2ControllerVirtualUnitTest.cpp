@@ -65,8 +65,8 @@ protected:
 
     void Start(uint32_t rate, std::vector<std::string> click, bool expectController = true)
     {
-        const std::string scenario = R"({"devices": [{"model": "BT2", "serial": "BT2X0001", "sample_rate": )" +
-                                     std::to_string(rate) + "}]}";
+        const std::string scenario =
+            R"({"devices": [{"model": "BT2", "serial": "BT2X0001", "sample_rate": )" + std::to_string(rate) + "}]}";
         ASSERT_EQ(qcsim_reset(scenario.c_str()), QCSIM_OK) << qcsim_last_error();
         dialogs->click = std::move(click);
         controller = std::make_unique<Bt2AppController>();
@@ -79,7 +79,8 @@ protected:
             return;
         ASSERT_TRUE(PumpUntil([&] {
             return controller->GetCurrentDeviceIdentifier().serial == kBt2 &&
-                   dynamic_cast<Tarvel::Baltaro::BT2::Baltaro2StateController*>(controller->GetStateController().get()) &&
+                   dynamic_cast<Tarvel::Baltaro::BT2::Baltaro2StateController*>(
+                       controller->GetStateController().get()) &&
                    Value("IsInit") == 1.f;
         }));
     }

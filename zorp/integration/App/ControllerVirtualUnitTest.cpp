@@ -51,8 +51,8 @@ std::string SwitchRequest(const std::string& text)
             device += '\\';
         device += c;
     }
-    return IpcTest::RequestFrame("ZorpAgentClient",
-                                 R"({"type": "switch_device", "timestamp": 1, "payload": {"device": ")" + device + R"("}})");
+    return IpcTest::RequestFrame(
+        "ZorpAgentClient", R"({"type": "switch_device", "timestamp": 1, "payload": {"device": ")" + device + R"("}})");
 }
 
 class ControllerVirtualUnit : public ::testing::Test
@@ -88,9 +88,8 @@ protected:
 
     bool ClosedWithin()
     {
-        return PumpUntil([&] {
-            return controller->GetCurrentDeviceIdentifier().uid.empty() && !controller->GetStateController();
-        });
+        return PumpUntil(
+            [&] { return controller->GetCurrentDeviceIdentifier().uid.empty() && !controller->GetStateController(); });
     }
 
     uint32_t Id(const std::string& name) { return controller->GetParameters().GetParamByName(name).id; }
@@ -283,7 +282,8 @@ TEST_F(ControllerVirtualUnit, DeviceNamesAreCutAtTheFirstZeroAndMadeValid)
     controller->productIds = {0xAF04};
     controller->supportedProductIds = {0xAF04};
     controller->Init(LaunchOptions{}, true, false);
-    EXPECT_EQ(SelectionItems(), std::vector<std::string>{"BT4 - St\xEF\xBF\xBD" "d"});
+    EXPECT_EQ(SelectionItems(), std::vector<std::string>{"BT4 - St\xEF\xBF\xBD"
+                                                         "d"});
 }
 
 // An outside program asks the console, through its message server, to switch units.
@@ -309,8 +309,9 @@ TEST_F(ControllerVirtualUnit, SwitchRequestedThroughTheMessageServer)
                 device += '\\';
             device += c;
         }
-        return IpcTest::RequestFrame("ZorpAgentClient", R"({"type": "switch_device", "timestamp": 1, "payload": {"device": ")" +
-                                                            device + R"("}})");
+        return IpcTest::RequestFrame("ZorpAgentClient",
+                                     R"({"type": "switch_device", "timestamp": 1, "payload": {"device": ")" + device +
+                                         R"("}})");
     };
     // The server waits for the message thread to open the unit: pump while the client asks.
     std::string reply;
@@ -458,7 +459,8 @@ TEST_F(ControllerVirtualUnit, DestroyedDuringASwitchRequest)
     std::string reply;
     std::thread asking([&] {
         reply = client.Ask(IpcTest::RequestFrame(
-            "ZorpAgentClient", R"({"type": "switch_device", "timestamp": 1, "payload": {"device": ")" + device + R"("}})"));
+            "ZorpAgentClient",
+            R"({"type": "switch_device", "timestamp": 1, "payload": {"device": ")" + device + R"("}})"));
     });
     // The message thread does not pump: the switch waits in its queue until the controller
     // has gone.

@@ -95,7 +95,8 @@ protected:
         bytes << in.rdbuf();
         package = bytes.str();
         server = std::make_unique<TestHttps::LocalServer>(
-            &LocalhostCertificate(), [this](Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response) {
+            &LocalhostCertificate(),
+            [this](Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response) {
                 if (request.getURI() == "/dl/ql4_1.3.5.ql4")
                 {
                     TestHttps::ServeResource(request, response, package);
@@ -126,10 +127,12 @@ protected:
     {
         {
             std::lock_guard<std::mutex> lock(mutex);
-            catalogue = R"({"resources": [{"product_sku": "QL4", "name": "QL4", "version": "1.3.5", "resources_site_link": "s",
-                "permalink": ")" + server->BaseUrl() + R"(/dl/ql4_1.3.5.ql4", "checksum": ")" +
-                        Digest(Poco::MD5Engine(), package) + R"(", "size": )" + std::to_string(package.size()) +
-                        (sha256.empty() ? "" : R"(, "sha256": ")" + sha256 + "\"") + "}]}";
+            catalogue =
+                R"({"resources": [{"product_sku": "QL4", "name": "QL4", "version": "1.3.5", "resources_site_link": "s",
+                "permalink": ")" +
+                server->BaseUrl() + R"(/dl/ql4_1.3.5.ql4", "checksum": ")" + Digest(Poco::MD5Engine(), package) +
+                R"(", "size": )" + std::to_string(package.size()) +
+                (sha256.empty() ? "" : R"(, "sha256": ")" + sha256 + "\"") + "}]}";
         }
         controller = std::make_unique<Ql4Controller>();
         controller->SetView(&view);

@@ -184,7 +184,7 @@ TEST_F(FirmwareOnVirtualQl4, FirmwareActionsFireOnlyWhenSetToZero)
     controller->SendParamToDevice(controller->Id("Firmware Upgrade"), 0.0f, "", false);
     controller->SendParamToDevice(controller->Id("Firmware Upload"), 0.0f, "", false);
     EXPECT_EQ(view.chooser, (std::vector<std::string>{"Select your Firmware File|*.ql4|open",
-                                                 "Select your Firmware File|*.ql4|save"}));
+                                                      "Select your Firmware File|*.ql4|save"}));
     // Cancelled: nothing starts.
     EXPECT_FALSE(controller->isTimerRunning(BaltaroController::UpgradeProgressTimer));
     EXPECT_FLOAT_EQ(controller->Value("Currently Upgrading"), 0.0f);
@@ -201,10 +201,9 @@ TEST_F(FirmwareOnVirtualQl4, EachNewerCatalogueVersionIsOfferedOnce)
         std::string latest;
     };
     const std::vector<Step> steps = {
-        {"1.1.0", 0, false, "1.1.0"}, // older
-        {"1.2.0", 0, false, "1.2.0"}, // the same
-        {"1.3.0.7", 1, true, "1.3.0"},
-        {"1.3.0", 1, true, "1.3.0"},  // offered already
+        {"1.1.0", 0, false, "1.1.0"},                               // older
+        {"1.2.0", 0, false, "1.2.0"},                               // the same
+        {"1.3.0.7", 1, true, "1.3.0"}, {"1.3.0", 1, true, "1.3.0"}, // offered already
         {"1.3.1", 2, true, "1.3.1"},
     };
     for (const Step& step : steps)
@@ -225,7 +224,8 @@ TEST_F(FirmwareOnVirtualQl4, EachNewerCatalogueVersionIsOfferedOnce)
         EXPECT_EQ(asked.installedVersion, "1.2.0.65535");
     }
     const ShownDialog offer = dialogs.Shown().back();
-    EXPECT_EQ(offer.message, "A new firmware version (1.3.1) is available for this device. Would you like to update it ?");
+    EXPECT_EQ(offer.message,
+              "A new firmware version (1.3.1) is available for this device. Would you like to update it ?");
     EXPECT_EQ(offer.Labels(), (std::vector<std::string>{"Update", "Remind me later", "Skip this version"}));
 
     // Skipping keeps the version in the unit's preferences, so a restart does not offer it.
@@ -262,7 +262,8 @@ namespace
 {
 
 // A package whose entries are given: name, then content.
-std::string FirmwareFlowIntegrationZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries)
+std::string FirmwareFlowIntegrationZip(const std::string& path,
+                                       const std::vector<std::pair<std::string, std::string>>& entries)
 {
     Tarvel::zip::ZipFile zip;
     for (const auto& [name, content] : entries)
@@ -305,7 +306,8 @@ TEST_F(FirmwareOnVirtualQl4, APackageFromAFileIsFlashedOnceConfirmed)
     EXPECT_EQ(controller->Text("Upgrade Status"), "Upgrading to firmware 1.3.5");
     ASSERT_TRUE(PumpUntil([&] { return controller->Text("Upgrade Status") == "Success"; }, 30s))
         << controller->Text("Upgrade Status");
-    EXPECT_TRUE(PumpUntil([&] { return controller->Opened() && controller->Text("Firmware Version") == "1.3.5"; }, 30s));
+    EXPECT_TRUE(
+        PumpUntil([&] { return controller->Opened() && controller->Text("Firmware Version") == "1.3.5"; }, 30s));
     EXPECT_EQ(FirmwareFlowIntegrationRevision(), 0x0135);
 }
 
@@ -328,12 +330,18 @@ TEST_F(FirmwareOnVirtualQl4, AFileThatIsNoPackageForTheUnitIsRefusedInWords)
              return path;
          },
          "Firmware file refused: Package reading, exception occurred: "},
-        {"no description", [&](const std::string& path) { return FirmwareFlowIntegrationZip(path, {{"app.bin", image}}); },
+        {"no description",
+         [&](const std::string& path) {
+             return FirmwareFlowIntegrationZip(path, {{"app.bin", image}});
+         },
          "Firmware file refused: Invalid Firmware file."},
         {"for another unit",
          [](const std::string& path) { return FirmwarePackage::Write(path, "0xAF80", "1.3.5", 0x0135); },
          "Firmware file refused: it is made for another unit (product 0xAF80)."},
-        {"an image missing", [&](const std::string& path) { return FirmwareFlowIntegrationZip(path, {{"info.json", info}}); },
+        {"an image missing",
+         [&](const std::string& path) {
+             return FirmwareFlowIntegrationZip(path, {{"info.json", info}});
+         },
          "Firmware file refused: Missing update image file: app.bin"},
         {"a FIFO",
          [](const std::string& path) {

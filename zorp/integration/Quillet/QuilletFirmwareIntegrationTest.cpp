@@ -51,8 +51,7 @@ protected:
         // a retry too: it stays "Currently Upgrading" until the flow has ended.
         bool flagDroppedEarly = false;
         ASSERT_TRUE(PumpUntil(
-            [&]
-            {
+            [&] {
                 const bool ended = Text("Upgrade Status") == c.status;
                 flagDroppedEarly = flagDroppedEarly || (!ended && Value("Currently Upgrading") != 1.0f);
                 return ended;

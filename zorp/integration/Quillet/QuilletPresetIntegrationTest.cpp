@@ -82,9 +82,11 @@ TEST_F(QuilletPresets, ImportPutsBackTheExportedRegistryAndUnitState)
     EXPECT_EQ(exported.count("LedIntensity"), 1u);
 
     // Changed as the widgets change them: registry and unit.
-    const std::map<std::string, float> changes = {
-        {"LedIntensity", 0.0f}, {"Mixer 1 Channel 0 Level", 0.25f}, {"MainMixChanMute_0", 1.0f},
-        {"DigitalTrim_1", 0.75f}, {"AudioRoutingLoopbackOutput", 1.0f}};
+    const std::map<std::string, float> changes = {{"LedIntensity", 0.0f},
+                                                  {"Mixer 1 Channel 0 Level", 0.25f},
+                                                  {"MainMixChanMute_0", 1.0f},
+                                                  {"DigitalTrim_1", 0.75f},
+                                                  {"AudioRoutingLoopbackOutput", 1.0f}};
     for (const auto& [name, value] : changes)
         controller->SetParamValueAndSend(Id(name), value, false);
     ASSERT_TRUE(PumpUntil([&] { return Sent() && StateRecord() != unitAtExport; }));

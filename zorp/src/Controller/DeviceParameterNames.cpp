@@ -15,7 +15,10 @@ std::string ExpandBt4Name(const std::string& nameTemplate, int channelIndex, int
     std::string name = nameTemplate;
     if (channelNumber != -1)
     {
-        const char* type = channelNumber < 8 ? "Analog" : channelNumber < 10 ? "SPDIF" : channelNumber < 18 ? "ADAT" : "USB";
+        const char* type = channelNumber < 8    ? "Analog"
+                           : channelNumber < 10 ? "SPDIF"
+                           : channelNumber < 18 ? "ADAT"
+                                                : "USB";
         name = ReplaceAll(name, "CHANNEL_TYPE", type);
     }
     name = ReplaceAll(name, "CHANNEL_IDX", std::to_string(channelIndex == -1 ? 0 : channelIndex + 1));

@@ -15,19 +15,26 @@ namespace
 constexpr const char* kParamValueCategory = "internal";
 }
 
-ParamValue::ParamValue() : m_inline{} {}
+ParamValue::ParamValue()
+    : m_inline{}
+{
+}
 
-ParamValue::ParamValue(float number) : m_inline{}, m_byteSize(4)
+ParamValue::ParamValue(float number)
+    : m_inline{}
+    , m_byteSize(4)
 {
     m_number = number;
 }
 
-ParamValue::ParamValue(const ParamValue& other) : ParamValue()
+ParamValue::ParamValue(const ParamValue& other)
+    : ParamValue()
 {
     *this = other;
 }
 
-ParamValue::ParamValue(ParamValue&& other) noexcept : m_inline{}
+ParamValue::ParamValue(ParamValue&& other) noexcept
+    : m_inline{}
 {
     const std::lock_guard<std::mutex> lock(other.m_mutex);
     StealLocked(other);
@@ -198,11 +205,14 @@ bool ParamValue::SetData(const void* source, int32_t kind, size_t size)
         if (size > m_byteSize)
         {
             TLOG(kParamValueCategory, CLog::Error,
-                 "param value : data copied is bigger than the buffer size " << "\n"
-                                                                               << "[LOG] ## " << "mDataByteSize"
-                                                                               << " = " << m_byteSize << "\n"
-                                                                               << "[LOG] ## " << "inDataSize"
-                                                                               << " = " << size);
+                 "param value : data copied is bigger than the buffer size "
+                     << "\n"
+                     << "[LOG] ## "
+                     << "mDataByteSize"
+                     << " = " << m_byteSize << "\n"
+                     << "[LOG] ## "
+                     << "inDataSize"
+                     << " = " << size);
             return false;
         }
         uint8_t* storage = Storage();
@@ -212,7 +222,11 @@ bool ParamValue::SetData(const void* source, int32_t kind, size_t size)
         std::memcpy(storage, copy.data(), size);
         return true;
     }
-    TLOG(kParamValueCategory, CLog::Error, "\n" << "[LOG] ## " << "mType" << " = " << m_kind);
+    TLOG(kParamValueCategory, CLog::Error,
+         "\n"
+             << "[LOG] ## "
+             << "mType"
+             << " = " << m_kind);
     return false;
 }
 

@@ -62,7 +62,11 @@ public:
     class DeviceReport
     {
     public:
-        explicit DeviceReport(ParameterSet& registry) : m_registry(registry) { ++m_registry.deviceReports; }
+        explicit DeviceReport(ParameterSet& registry)
+            : m_registry(registry)
+        {
+            ++m_registry.deviceReports;
+        }
         ~DeviceReport() { --m_registry.deviceReports; }
         DeviceReport(const DeviceReport&) = delete;
         DeviceReport& operator=(const DeviceReport&) = delete;

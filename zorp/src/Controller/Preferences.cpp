@@ -84,7 +84,8 @@ std::error_code PreferencesKeepAside(const std::string& path, std::string& kept)
 } // namespace
 
 Preferences::Preferences(std::string name, std::string productName)
-    : fileName(std::move(name)), product(std::move(productName))
+    : fileName(std::move(name))
+    , product(std::move(productName))
 {
 }
 

@@ -75,7 +75,11 @@ void SetViewUpdateFunction(ViewUpdateFunction function)
     g_viewUpdate.store(function, std::memory_order_release);
 }
 
-USBParameter::USBParameter() : defaultValue(0.f), value(0.f) {}
+USBParameter::USBParameter()
+    : defaultValue(0.f)
+    , value(0.f)
+{
+}
 
 float USBParameter::ToScaled(float normalised) const
 {

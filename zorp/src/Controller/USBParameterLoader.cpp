@@ -105,7 +105,8 @@ constexpr uint32_t AttributeNameHash(std::string_view name)
     if (name.empty())
         return 0;
     const auto letter = [&](size_t at) { return static_cast<uint32_t>(static_cast<unsigned char>(name[at])); };
-    return static_cast<uint32_t>(name.size()) + letter(0) * 8u + letter(name.size() - 1) + letter(name.size() / 2) * 15u;
+    return static_cast<uint32_t>(name.size()) + letter(0) * 8u + letter(name.size() - 1) +
+           letter(name.size() / 2) * 15u;
 }
 
 // Open addressing from a name's hash to its slot + 1 (0: no name here).
@@ -318,8 +319,7 @@ std::string Expanded(const SShared& context, std::string_view text)
 
 // The attribute with the context's constants expanded, or the default when absent.
 template <typename Node>
-std::string ExpandedAttribute(const SShared& context, const Node& node, AttributeKey name,
-                              std::string_view defaultText)
+std::string ExpandedAttribute(const SShared& context, const Node& node, AttributeKey name, std::string_view defaultText)
 {
     const std::optional<std::string_view> text = Attribute(node, name);
     return text ? Expanded(context, *text) : std::string(defaultText);
@@ -337,8 +337,9 @@ size_t ByteCount(std::string_view text, std::string_view attribute, const std::s
 {
     const int32_t count = MapNumbers::ParseDecimal(text);
     if (count < 0 || count > USBParameterLoader::kMaxValueBytes)
-        THROW_TARVEL_EXCEPTION("Attribute " + std::string(attribute) + " of parameter " + name + " out of range: " +
-                               std::string(text) + " (0 to " + std::to_string(USBParameterLoader::kMaxValueBytes) + " bytes)");
+        THROW_TARVEL_EXCEPTION("Attribute " + std::string(attribute) + " of parameter " + name +
+                               " out of range: " + std::string(text) + " (0 to " +
+                               std::to_string(USBParameterLoader::kMaxValueBytes) + " bytes)");
     return static_cast<size_t>(count);
 }
 
@@ -435,7 +436,7 @@ uint16_t AudioControlWord(std::string_view text)
 std::optional<ParamValueType> ValueTypeOf(std::string_view text)
 {
     static constexpr std::pair<std::string_view, ParamValueType> kTypes[] = {
-        {"bitfield", ParamValueType::Bitfield}, {"value", ParamValueType::Value}, {"enum", ParamValueType::Enum},
+        {"bitfield", ParamValueType::Bitfield}, {"value", ParamValueType::Value},   {"enum", ParamValueType::Enum},
         {"level", ParamValueType::Level},       {"string", ParamValueType::String}, {"array", ParamValueType::Array},
     };
     for (const auto& [name, type] : kTypes)
@@ -567,8 +568,8 @@ bool USBParameterLoader::LoadXMLWithin(SShared& context, const std::string& path
         {
             if (const XmlNode* internal = FirstElement(*root, "internal"))
             {
-                UIBuilderUtils::ForEachChildNode(
-                    internal, context, [&](const XmlNode& child) { ReadInternalNode(targets, child); });
+                UIBuilderUtils::ForEachChildNode(internal, context,
+                                                 [&](const XmlNode& child) { ReadInternalNode(targets, child); });
             }
         }
         catch (const std::exception& e)
@@ -826,8 +827,8 @@ bool USBParameterLoader::ReadParamAddress(Targets& targets, const XmlNode& eleme
                 uint32_t clockId = 0;
                 if (!MapNumbers::ParseHex(piece, clockId))
                 {
-                    LogError("[XML] Error: param " + name + " have an invalid clock-id in it's attribute attribute: " +
-                             std::string(*ids));
+                    LogError("[XML] Error: param " + name +
+                             " have an invalid clock-id in it's attribute attribute: " + std::string(*ids));
                     return false;
                 }
                 param.clockIds.push_back(static_cast<int32_t>(clockId));
@@ -892,7 +893,8 @@ bool USBParameterLoader::ReadParamAddress(Targets& targets, const XmlNode& eleme
                 }
                 else
                 {
-                    LogError("[XML] Error: param " + name + " of type memory must have a block-id or a control selector.");
+                    LogError("[XML] Error: param " + name +
+                             " of type memory must have a block-id or a control selector.");
                     return false;
                 }
                 readCoherentEntity();

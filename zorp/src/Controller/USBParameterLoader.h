@@ -29,8 +29,15 @@ class ParamMap : public std::map<uint32_t, USBParameter>
 public:
     using Base::Base;
     ParamMap() = default;
-    ParamMap(const ParamMap& other) : Base(other) {}
-    ParamMap(ParamMap&& other) noexcept : Base(std::move(other)) { other.m_epoch = NewEpoch(); }
+    ParamMap(const ParamMap& other)
+        : Base(other)
+    {
+    }
+    ParamMap(ParamMap&& other) noexcept
+        : Base(std::move(other))
+    {
+        other.m_epoch = NewEpoch();
+    }
     ParamMap& operator=(const ParamMap& other)
     {
         m_epoch = NewEpoch();

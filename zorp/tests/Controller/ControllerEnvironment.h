@@ -60,12 +60,12 @@ public:
     ControllerEnvironment(const ControllerEnvironment&) = delete;
     ControllerEnvironment& operator=(const ControllerEnvironment&) = delete;
 
-    std::string DeviceMap(const std::string& model) const { return folder / ("resources/devices/" + model + "/param.xml"); }
-
-    std::string PreferencesText() const
+    std::string DeviceMap(const std::string& model) const
     {
-        return ReadFile(folder / "config/Tarvel/Quillet Console/tmp/bt.pref.xml");
+        return folder / ("resources/devices/" + model + "/param.xml");
     }
+
+    std::string PreferencesText() const { return ReadFile(folder / "config/Tarvel/Quillet Console/tmp/bt.pref.xml"); }
 
     TempFolder folder;
 };

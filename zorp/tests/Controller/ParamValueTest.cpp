@@ -14,8 +14,8 @@ namespace
 {
 
 using namespace Tarvel::Baltaro;
-using Tarvel::ParamValue;
 using ControllerTest::LogCapture;
+using Tarvel::ParamValue;
 
 std::string Text(const ParamValue& value)
 {

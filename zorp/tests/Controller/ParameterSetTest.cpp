@@ -249,9 +249,9 @@ TEST_F(ParameterSetTest, ASecondDeviceMapReplacesTheFirst)
     m_set.AttachView(130, FakeView(1));
     ASSERT_EQ(m_set.memoryBlocks.size(), 1u);
 
-    const std::string second = m_folder.Write(
-        "devices/QL1/param.xml", R"(<rootnode><usb vendor-id="0x1D5A" product-id="0xAF80" sku="QL1"/>)"
-                                 R"(<internal><p name="Only" paramid="next"/></internal></rootnode>)");
+    const std::string second =
+        m_folder.Write("devices/QL1/param.xml", R"(<rootnode><usb vendor-id="0x1D5A" product-id="0xAF80" sku="QL1"/>)"
+                                                R"(<internal><p name="Only" paramid="next"/></internal></rootnode>)");
     ASSERT_TRUE(m_set.LoadDeviceParamFile(second));
     EXPECT_EQ(m_set.deviceParams.size(), 1u);
     EXPECT_EQ(m_set.GetParamById(100).name, "Only");

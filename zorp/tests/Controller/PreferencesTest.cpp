@@ -43,7 +43,10 @@ protected:
     }
 
     std::string PrefPath() const { return m_folder / "Tarvel/Quillet Console/tmp/bt.pref.xml"; }
-    void WriteFile(const std::string& content) const { m_folder.Write("Tarvel/Quillet Console/tmp/bt.pref.xml", content); }
+    void WriteFile(const std::string& content) const
+    {
+        m_folder.Write("Tarvel/Quillet Console/tmp/bt.pref.xml", content);
+    }
 
     TempFolder m_folder;
     bool m_hadPrevious = false;
@@ -116,10 +119,14 @@ TEST_F(PreferencesTest, MissingMalformedAndIncompleteFilesGiveDefaultsAndALogLin
         {"missing", nullptr, "[Load] Error on opening preferences XML file : ", {}},
         {"empty", "", "[Load] Error on opening preferences XML file : ", {}},
         {"malformed", "<rootnode><param name=\"A\" value=\"1\"", "[Load] Error on opening preferences XML file : ", {}},
-        {"other root", "<prefs><param name=\"A\" value=\"1\"/></prefs>",
-         "[Load] Error on opening preferences XML file : ", {}},
-        {"second without value", "<rootnode><param name=\"A\" value=\"1\"/><param name=\"B\"/></rootnode>",
-         "[XML] Error on parse preferences file ", {{"A", "1"}}},
+        {"other root",
+         "<prefs><param name=\"A\" value=\"1\"/></prefs>",
+         "[Load] Error on opening preferences XML file : ",
+         {}},
+        {"second without value",
+         "<rootnode><param name=\"A\" value=\"1\"/><param name=\"B\"/></rootnode>",
+         "[XML] Error on parse preferences file ",
+         {{"A", "1"}}},
         {"without name", "<rootnode><param value=\"1\"/></rootnode>", "Attribute (name) required not defined", {}},
     };
     const std::string bad = PrefPath() + ".bad";
@@ -238,7 +245,8 @@ TEST_F(PreferencesTest, StoresThatNeverWrite)
     }
     catch (const Tarvel::CException& e)
     {
-        EXPECT_EQ(std::string(e.what()).rfind("Unknown PreferencesType received in factory.(zorp/src/Controller/Preferences:", 0),
+        EXPECT_EQ(std::string(e.what()).rfind(
+                      "Unknown PreferencesType received in factory.(zorp/src/Controller/Preferences:", 0),
                   0u);
     }
 }

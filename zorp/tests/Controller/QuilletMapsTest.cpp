@@ -164,8 +164,8 @@ std::vector<std::string> LoopbackNames(int inputs)
     }
     for (int c = 0; c < inputs; ++c)
         names.push_back(N("SLS_Input_Vu_", c));
-    for (const auto& [row, count] : {std::pair<const char*, int>{"USBInput", 1}, {"VirtualInput", 3}, {"Output", 1},
-                                     {"VirtualOutput", 3}})
+    for (const auto& [row, count] :
+         {std::pair<const char*, int>{"USBInput", 1}, {"VirtualInput", 3}, {"Output", 1}, {"VirtualOutput", 3}})
     {
         for (int c = 0; c < count; ++c)
         {
@@ -318,7 +318,8 @@ TEST_F(QuilletMapsTest, EveryLookedUpNameIsThereOnceWithTheKindItsRecordNeeds)
         EXPECT_EQ(m_set.GetAsioParam(6, 1).name, "ASIO Safe Mode");
         EXPECT_EQ(m_set.GetParamByName("Buffer Size").ToNormalized(2048.f), 1.f);
         EXPECT_FALSE(m_set.GetAsioParam(6, 1).items.empty());
-        for (const char* action : {"Firmware Upgrade", "Firmware Upload", "Download Latest Firmware", "Upgrade Latest Firmware"})
+        for (const char* action :
+             {"Firmware Upgrade", "Firmware Upload", "Download Latest Firmware", "Upgrade Latest Firmware"})
         {
             EXPECT_EQ(m_set.GetParamByName(action).address.type, ParamAddressType::Dfu) << action;
             EXPECT_TRUE(m_set.GetParamByName(action).sendToDevice) << action;
@@ -336,8 +337,8 @@ TEST_F(QuilletMapsTest, RoutingAndSelectorWordsRoundTripThroughTheirItems)
     {
         const char* name;
         int words;
-    } selectors[] = {{"AudioRoutingLoopbackOutput", 8}, {"LedIntensity", 4}, {"DirectOutputUsb12", 2},
-                     {"Input_ICON_0", 3}};
+    } selectors[] = {
+        {"AudioRoutingLoopbackOutput", 8}, {"LedIntensity", 4}, {"DirectOutputUsb12", 2}, {"Input_ICON_0", 3}};
     for (const auto& s : selectors)
     {
         const USBParameter& p = m_set.GetParamByName(s.name);
@@ -350,7 +351,6 @@ TEST_F(QuilletMapsTest, RoutingAndSelectorWordsRoundTripThroughTheirItems)
     for (const float dB : {-60.f, -3.f, 0.f, 6.f})
         EXPECT_NEAR(level.ToScaled(level.ToNormalized(dB)), dB, 1e-4f) << dB;
 }
-
 
 // The software mixer's factory "Default" preset holds the default of every preset parameter of
 // both models, exactly as the maps give it, and no name that neither model has.

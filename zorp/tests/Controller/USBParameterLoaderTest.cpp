@@ -149,48 +149,58 @@ TEST_F(LoaderTest, IdsRangesItemsIncludesAndAddressesFollowTheMap)
          "100:A 101:B 150:C 151:D next 152"},
         {"a small explicit id",
          {{"m.xml", Internal(R"(<a name="A" paramid="next"/><e name="E" paramid="5"/>)")}},
-         [](const Loaded& r) { return r.Ids() + " next " + std::to_string(r.counter); }, "5:E 100:A next 6"},
+         [](const Loaded& r) { return r.Ids() + " next " + std::to_string(r.counter); },
+         "5:E 100:A next 6"},
         {"prefixed ids are hexadecimal or octal",
          {{"m.xml", Internal(R"(<a name="H" paramid="0x70"/><a name="O" paramid="010"/>)")}},
-         [](const Loaded& r) { return r.Ids(); }, "8:O 112:H"},
+         [](const Loaded& r) { return r.Ids(); },
+         "8:O 112:H"},
         {"a range numbers its names from 1",
          {{"m.xml", Internal(R"(<a name="Out" from_paramid="0x20" nb_paramid="3"/>)")}},
          [](const Loaded& r) { return r.Ids() + " next " + std::to_string(r.counter); },
          "32:Out1 33:Out2 34:Out3 next 35"},
         {"an empty range leaves the counter",
          {{"m.xml", Internal(R"(<a name="Out" from_paramid="0x20" nb_paramid="0"/><b name="B" paramid="next"/>)")}},
-         [](const Loaded& r) { return r.Ids(); }, "100:B"},
+         [](const Loaded& r) { return r.Ids(); },
+         "100:B"},
         {"memory items are placed one after the other",
          {{"m.xml", memoryBlock(R"(<param name="A" item-size="8" paramid="next"/>)"
                                 R"(<param name="B" item-size="16" paramid="next"/>)"
                                 R"(<param name="C" item-size="8" paramid="next"/>)")}},
-         block, "block 512 size 32 poll 8 ids 100 101 102; A@1/0 B@2/8 C@3/24"},
+         block,
+         "block 512 size 32 poll 8 ids 100 101 102; A@1/0 B@2/8 C@3/24"},
         {"members of a range get items of their own",
-         {{"m.xml", memoryBlock(R"(<param name="M" item-size="8" from_paramid="200" nb_paramid="3"/>)")}}, block,
+         {{"m.xml", memoryBlock(R"(<param name="M" item-size="8" from_paramid="200" nb_paramid="3"/>)")}},
+         block,
          "block 512 size 24 poll 8 ids 200 201 202; M1@1/0 M2@2/8 M3@3/16"},
         {"a duplicate id keeps the first definition and leaves no trace in the block",
          {{"m.xml", memoryBlock(R"(<param name="First" item-size="8" paramid="120"/>)"
                                 R"(<param name="Second" item-size="32" paramid="120"/>)"
                                 R"(<param name="Third" item-size="8" paramid="next"/>)")}},
-         block, "block 512 size 16 poll 8 ids 120 121; First@1/0 Third@2/8"},
+         block,
+         "block 512 size 16 poll 8 ids 120 121; First@1/0 Third@2/8"},
         {"a memory parameter naming its own block by control selector and channel",
          {{"m.xml", Usb(R"(<interface interface-id="0" type="audio-control">)"
                         R"(<param name="S" type="memory" control-selector="5" channel-number="3" item-size="16")"
                         R"( poll-frequency="slow" paramid="next"/></interface>)")}},
-         block, "block 1283 size 16 poll 16 ids 100; S@1/0"},
+         block,
+         "block 1283 size 16 poll 16 ids 100; S@1/0"},
         {"an include in a subfolder, named with a backslash; the counter runs on through both files",
          {{"m.xml", Internal(R"(<a name="A" paramid="next"/><xmlfile_parameters title="t" filename="sub\inc.xml"/>)"
                              R"(<b name="B" paramid="next"/>)")},
           {"sub/inc.xml", Internal(R"(<i name="I" paramid="next"/>)")}},
-         [](const Loaded& r) { return r.Ids() + (r.ok ? " ok" : " failed"); }, "100:A 101:I 102:B ok"},
+         [](const Loaded& r) { return r.Ids() + (r.ok ? " ok" : " failed"); },
+         "100:A 101:I 102:B ok"},
         {"a missing include is only logged",
          {{"m.xml", Internal(R"(<xmlfile_parameters title="t" filename="nothing.xml"/><b name="B" paramid="next"/>)")}},
-         [](const Loaded& r) { return r.Ids() + (r.ok ? " ok" : " failed"); }, "100:B ok"},
+         [](const Loaded& r) { return r.Ids() + (r.ok ? " ok" : " failed"); },
+         "100:B ok"},
         {"an included identity replaces the including file's; absent attributes stay",
          {{"m.xml", R"(<rootnode><usb vendor-id="1" product-id="2" sku="main"/><internal>)"
                     R"(<xmlfile_parameters title="t" filename="inc.xml"/></internal></rootnode>)"},
           {"inc.xml", R"(<rootnode><usb product-id="7" sku="inc"/></rootnode>)"}},
-         [](const Loaded& r) { return r.ids.vendorId + "/" + r.ids.productId + "/" + r.ids.sku; }, "1/7/inc"},
+         [](const Loaded& r) { return r.ids.vendorId + "/" + r.ids.productId + "/" + r.ids.sku; },
+         "1/7/inc"},
         {"items: the element's own, a named list of the root, a missing list falling back to its own",
          {{"m.xml", Internal(R"(<p name="Own" paramid="next"><item text="a"/><item text="b"/></p>)"
                              R"(<p name="Listed" paramid="next"><item_list name="L"/><item text="own"/></p>)"
@@ -206,7 +216,8 @@ TEST_F(LoaderTest, IdsRangesItemsIncludesAndAddressesFollowTheMap)
          "Own=a,b! Listed=x,y,z! Fallback=own! Plain= "},
         {"loops of the description language expand among internal parameters",
          {{"m.xml", Internal(R"(<for src="IDX" from="1" to="3"><p name="Gain_IDX" paramid="next"/></for>)")}},
-         [](const Loaded& r) { return r.Ids(); }, "100:Gain_1 101:Gain_2 102:Gain_3"},
+         [](const Loaded& r) { return r.Ids(); },
+         "100:Gain_1 101:Gain_2 102:Gain_3"},
         {"audio controls: entity inherited, control words, channel-number wins over a pair",
          {{"m.xml", Usb(R"(<interface interface-id="0" type="audio-control"><entity entity-id="10">)"
                         R"(<param name="Vol" control-selector="FU_VOLUME_CONTROL" channel-number="1")"
@@ -244,16 +255,17 @@ TEST_F(LoaderTest, IdsRangesItemsIncludesAndAddressesFollowTheMap)
          },
          "clock 40,41 vendor 44/4464/3 bytes 3 sizes 16,3"},
         {"flags, defaults and data of internal parameters; addressed ones are never exportable",
-         {{"m.xml", R"(<rootnode><usb vendor-id="1" product-id="2" sku="s"><interface interface-id="6" type="ASIO">)"
-                    R"(<param name="Addressed" entity-id="0" paramid="next"/></interface></usb><internal>)"
-                    R"(<p name="Both" savedinglobalpref="1" savedindevicepref="1" savedinpreset="true" paramid="next"/>)"
-                    R"(<p name="NotExported" exportableparam="0" cascadupdateparam="1" paramid="next"/>)"
-                    R"(<p name="Norm" defaultvalnorm="0.25" resetable="0.5" paramid="next"/>)"
-                    R"(<p name="Mapped" mapping-min="-60" mapping-max="6" defaultvalmapped="abc" resetable="0")"
-                    R"( paramid="next"/>)"
-                    R"(<p name="Padded" valtype="string" data="abc" data-size="5" paramid="next"/>)"
-                    R"(<p name="Long" valtype="string" data="abcdef" data-size="2" defaultval="d" paramid="next"/>)"
-                    R"(</internal></rootnode>)"}},
+         {{"m.xml",
+           R"(<rootnode><usb vendor-id="1" product-id="2" sku="s"><interface interface-id="6" type="ASIO">)"
+           R"(<param name="Addressed" entity-id="0" paramid="next"/></interface></usb><internal>)"
+           R"(<p name="Both" savedinglobalpref="1" savedindevicepref="1" savedinpreset="true" paramid="next"/>)"
+           R"(<p name="NotExported" exportableparam="0" cascadupdateparam="1" paramid="next"/>)"
+           R"(<p name="Norm" defaultvalnorm="0.25" resetable="0.5" paramid="next"/>)"
+           R"(<p name="Mapped" mapping-min="-60" mapping-max="6" defaultvalmapped="abc" resetable="0")"
+           R"( paramid="next"/>)"
+           R"(<p name="Padded" valtype="string" data="abc" data-size="5" paramid="next"/>)"
+           R"(<p name="Long" valtype="string" data="abcdef" data-size="2" defaultval="d" paramid="next"/>)"
+           R"(</internal></rootnode>)"}},
          [](const Loaded& r) {
              const auto flags = [&](const char* name) { return std::to_string(r.Named(name).flags); };
              const USBParameter& mapped = r.Named("Mapped");
@@ -307,10 +319,11 @@ TEST_F(LoaderTest, WholeFileOutcomes)
 
     // An unknown interface kind ends the file: earlier interfaces stay, internal is not read.
     log.Clear();
-    result = Load({{"kind.xml", R"(<rootnode><usb vendor-id="1" product-id="2" sku="s">)"
-                                R"(<interface interface-id="6" type="ASIO"><param name="A" paramid="next"/></interface>)"
-                                R"(<interface interface-id="3" type="midi"><param name="B" paramid="next"/></interface>)"
-                                R"(</usb><internal><p name="I" paramid="next"/></internal></rootnode>)"}});
+    result =
+        Load({{"kind.xml", R"(<rootnode><usb vendor-id="1" product-id="2" sku="s">)"
+                           R"(<interface interface-id="6" type="ASIO"><param name="A" paramid="next"/></interface>)"
+                           R"(<interface interface-id="3" type="midi"><param name="B" paramid="next"/></interface>)"
+                           R"(</usb><internal><p name="I" paramid="next"/></internal></rootnode>)"}});
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.Names(), "A");
     const auto lines = log.Lines();
@@ -320,12 +333,13 @@ TEST_F(LoaderTest, WholeFileOutcomes)
 
     // A parameter without a name ends the rest of its section only.
     log.Clear();
-    result = Load({{"noname.xml", R"(<rootnode><usb vendor-id="1" product-id="2" sku="s">)"
-                                  R"(<interface interface-id="6" type="ASIO"><param name="A" paramid="next"/></interface>)"
-                                  R"(<interface interface-id="6" type="ASIO"><param paramid="next"/>)"
-                                  R"(<param name="B" paramid="next"/></interface>)"
-                                  R"(<interface interface-id="6" type="ASIO"><param name="C" paramid="next"/></interface>)"
-                                  R"(</usb><internal><p name="I" paramid="next"/></internal></rootnode>)"}});
+    result =
+        Load({{"noname.xml", R"(<rootnode><usb vendor-id="1" product-id="2" sku="s">)"
+                             R"(<interface interface-id="6" type="ASIO"><param name="A" paramid="next"/></interface>)"
+                             R"(<interface interface-id="6" type="ASIO"><param paramid="next"/>)"
+                             R"(<param name="B" paramid="next"/></interface>)"
+                             R"(<interface interface-id="6" type="ASIO"><param name="C" paramid="next"/></interface>)"
+                             R"(</usb><internal><p name="I" paramid="next"/></internal></rootnode>)"}});
     EXPECT_TRUE(result.ok);
     EXPECT_EQ(result.Names(), "A,I");
     EXPECT_TRUE(log.Has("error", "Exception loading XML USB node Attribute (name) required not defined"));
@@ -336,11 +350,12 @@ TEST_F(LoaderTest, IncludeCyclesAndDeepNestingAreRefusedNamingTheFile)
     LogCapture log({"parameters"});
 
     // a includes b, b includes a (written differently) and itself.
-    Loaded result = Load({{"a.xml", Internal(R"(<p name="A" paramid="next"/><xmlfile_parameters title="b" filename="sub/b.xml"/>)")},
-                          {"sub/b.xml", Internal(R"(<p name="B" paramid="next"/>)"
-                                                 R"(<xmlfile_parameters title="a" filename="../sub/../a.xml"/>)"
-                                                 R"(<xmlfile_parameters title="self" filename="b.xml"/>)"
-                                                 R"(<p name="AfterCycle" paramid="next"/>)")}});
+    Loaded result = Load(
+        {{"a.xml", Internal(R"(<p name="A" paramid="next"/><xmlfile_parameters title="b" filename="sub/b.xml"/>)")},
+         {"sub/b.xml", Internal(R"(<p name="B" paramid="next"/>)"
+                                R"(<xmlfile_parameters title="a" filename="../sub/../a.xml"/>)"
+                                R"(<xmlfile_parameters title="self" filename="b.xml"/>)"
+                                R"(<p name="AfterCycle" paramid="next"/>)")}});
     EXPECT_TRUE(result.ok);
     EXPECT_EQ(result.Ids(), "100:A 101:B 102:AfterCycle");
     EXPECT_TRUE(log.Has("error", "[XML] Include of " + (m_folder / "sub/../sub/../a.xml") +
@@ -361,9 +376,10 @@ TEST_F(LoaderTest, IncludeCyclesAndDeepNestingAreRefusedNamingTheFile)
     result = Load(chain);
     EXPECT_TRUE(result.ok);
     EXPECT_EQ(result.params.size(), USBParameterLoader::kMaxIncludeDepth);
-    EXPECT_TRUE(log.Has("error", "[XML] Include of " +
-                                     (m_folder / ("c" + std::to_string(USBParameterLoader::kMaxIncludeDepth) + ".xml")) +
-                                     " refused: more than 16 parameter files nested"));
+    EXPECT_TRUE(
+        log.Has("error", "[XML] Include of " +
+                             (m_folder / ("c" + std::to_string(USBParameterLoader::kMaxIncludeDepth) + ".xml")) +
+                             " refused: more than 16 parameter files nested"));
 }
 
 TEST_F(LoaderTest, IncludesMayNotLeaveTheMapsFolder)
@@ -477,7 +493,8 @@ TEST_F(LoaderTest, EveryFaultIsReportedAndDropsWhatItShould)
 {
     const std::string ac = R"(<interface interface-id="0" type="audio-control">)";
     const std::string end = "</interface>";
-    const std::string after = R"(<param name="After" type="audio-control" entity-id="1" control-selector="x" channel-number="0" paramid="next"/>)";
+    const std::string after =
+        R"(<param name="After" type="audio-control" entity-id="1" control-selector="x" channel-number="0" paramid="next"/>)";
     const auto usb = [&](const std::string& params) { return Usb(ac + params + after + end); };
 
     const BadCase cases[] = {
@@ -490,8 +507,8 @@ TEST_F(LoaderTest, EveryFaultIsReportedAndDropsWhatItShould)
         {Usb(R"(<interface interface-id="3" type="hid"><param name="R" item-size="8" paramid="next"/>)"
              R"(<param name="Ok" report-id="2" item-size="8" paramid="next"/></interface>)"),
          "error", "[XML] Error in report and item ids for node R", "Ok"},
-        {usb(R"(<memory-block block-id="1"><param name="M" type="clock" paramid="next"/></memory-block>)"),
-         "error", "[XML] Error: param M inside a memory block must be of type \"memory\"", "After"},
+        {usb(R"(<memory-block block-id="1"><param name="M" type="clock" paramid="next"/></memory-block>)"), "error",
+         "[XML] Error: param M inside a memory block must be of type \"memory\"", "After"},
         {usb(R"(<param name="C" type="clock" entity-id="2" paramid="next"/>)"), "error",
          "[XML] Error: param C of type clock must have a clock-ids attribute.", "After"},
         {usb(R"(<param name="C" type="clock" clock-ids="28,zz" entity-id="2" paramid="next"/>)"), "error",
@@ -509,28 +526,31 @@ TEST_F(LoaderTest, EveryFaultIsReportedAndDropsWhatItShould)
          "[XML] Missing property item size or bytesize for memory param M", "After"},
         {usb(R"(<param name="A" control-selector="x" channel-number="0" paramid="next"/>)"), "error",
          "[XML] Error: audio control A doesn't have an entity-id or endpoint-id", "After"},
-        {Usb(ac + R"(<entity entity-id="4"><param name="A" entity-id="4" control-selector="x" channel-number="0")"
-                  R"( paramid="next"/></entity>)" + after + end),
+        {Usb(ac +
+             R"(<entity entity-id="4"><param name="A" entity-id="4" control-selector="x" channel-number="0")"
+             R"( paramid="next"/></entity>)" +
+             after + end),
          "error", "[XML] Error: audio control A redefines entity id that was already defined in parent.", "After"},
         {usb(R"(<param name="A" entity-id="4" channel-number="0" paramid="next"/>)"), "error",
          "[XML] Error in audio control A: if the audio control doesn't target an enpoint, it must have a "
          "control-selector.",
          "After"},
-        {usb(R"(<param name="A" entity-id="4" control-selector="x" channel-number-left="0" paramid="next"/>)"),
-         "error",
+        {usb(R"(<param name="A" entity-id="4" control-selector="x" channel-number-left="0" paramid="next"/>)"), "error",
          "[XML] Error: audio control A: missing channel (need channel-number, or channel-number-left and "
          "channel-number-right)",
          "After"},
         {Internal(R"(<p name="L" paramid="next"><item_list name="Missing"/></p><p name="Ok" paramid="next"/>)"),
          "error", "[XML] Error for node L: Item list was not found on root node", "Ok"},
-        {Internal(R"(<p name="Empty" paramid="next"><item_list name="E"/><item text="own"/></p><p name="Ok" paramid="next"/>)",
-                  R"(<item_list name="E"/>)"),
+        {Internal(
+             R"(<p name="Empty" paramid="next"><item_list name="E"/><item text="own"/></p><p name="Ok" paramid="next"/>)",
+             R"(<item_list name="E"/>)"),
          "error", "[XML] Error for node Empty: Item list was not found on root node", "Ok"},
         {Internal(R"(<p name="NoId"/><p name="Ok" paramid="next"/>)"), "error",
          "[XML] Error in param ids for node NoId", "Ok"},
         {Internal(R"(<p name="One" paramid="120"/><p name="Two" paramid="120"/><p name="Ok" paramid="next"/>)"),
          "error", "[XML] Error in param ids for node Two: Param Id 120 already exists!", "One,Ok"},
-        {Internal(R"(<p name="One" paramid="101"/><p name="R" from_paramid="100" nb_paramid="3"/><p name="Ok" paramid="next"/>)"),
+        {Internal(
+             R"(<p name="One" paramid="101"/><p name="R" from_paramid="100" nb_paramid="3"/><p name="Ok" paramid="next"/>)"),
          "error", "[XML] Error in param ids for node R: Param Id 101 already exists!", "R1,One,Ok"},
         // Node kept, a note written.
         {usb(R"(<memory-block block-id="1" entity-id="3"><param name="M" type="memory" entity-id="5" item-size="8")"
@@ -547,14 +567,16 @@ TEST_F(LoaderTest, EveryFaultIsReportedAndDropsWhatItShould)
         {usb(R"(<param name="D" type="memory" block-id="1" bytesize="4" paramid="next"/>)"), "info",
          "[XML] this parameters is set to data mode: D", "D,After"},
         // Exceptions: the rest of the section is abandoned, the other section still read.
-        {Internal(R"(<p name="A" paramid="next"/><p name="I" paramid="next"><item/></p><p name="Later" paramid="next"/>)"),
+        {Internal(
+             R"(<p name="A" paramid="next"/><p name="I" paramid="next"><item/></p><p name="Later" paramid="next"/>)"),
          "error", "Exception loading XML Internal node Attribute (text) required not defined", "A"},
         {Internal(R"(<p name="R" resetable="true" paramid="next"/><p name="Later" paramid="next"/>)"), "error",
          "Exception loading XML Internal node invalid stof argument", ""},
         {Internal(R"(<p name="M" mapping="nope" paramid="next"/>)"), "error",
          "Exception loading XML Internal node Potard Mapping not found nope", ""},
         {Internal(R"(<p name="B" savedinpreset="yes" paramid="next"/>)"), "error",
-         "Invalid argument for attribute savedinpreset in node B: required one of 0, false, 1, true instead of : yes", ""},
+         "Invalid argument for attribute savedinpreset in node B: required one of 0, false, 1, true instead of : yes",
+         ""},
         {Internal(R"(<p name="N" singleid="99999999999" paramid="next"/>)"), "error",
          "Exception loading XML Internal node stoi argument out of range", ""},
         {Internal(R"(<p name="S" data-size="-1" paramid="next"/><p name="Later" paramid="next"/>)"), "error",

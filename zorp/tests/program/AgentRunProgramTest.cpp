@@ -31,7 +31,9 @@ constexpr const char* kAgentRunSerial = "QL4X240117";
 // The process holding an flock on the file (from /proc/locks); 0 when none does.
 pid_t AgentRunLockHolder(const fs::path& path)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (::stat(path.c_str(), &info) != 0)
         return 0;
     std::ifstream locks("/proc/locks");
@@ -66,7 +68,10 @@ std::vector<pid_t> AgentRunChildren(pid_t parent)
 // An X connection of the test's own, for the window manager's side of things.
 struct AgentRunScreen
 {
-    AgentRunScreen() : display(XOpenDisplay(nullptr)) {}
+    AgentRunScreen()
+        : display(XOpenDisplay(nullptr))
+    {
+    }
     ~AgentRunScreen()
     {
         if (display != nullptr)
@@ -123,8 +128,8 @@ TEST(AgentRunProgramTest, APressOnTheUnitRaisesTheConsoleThatScriptsRunStarted)
     const std::string meet = "run: the console and the simulator daemon meet at ";
     const std::string text = ReadText(runLog);
     ASSERT_NE(text.find(meet), std::string::npos) << text;
-    const std::string socket = text.substr(text.find(meet) + meet.size(), text.find('\n', text.find(meet)) -
-                                                                           text.find(meet) - meet.size());
+    const std::string socket =
+        text.substr(text.find(meet) + meet.size(), text.find('\n', text.find(meet)) - text.find(meet) - meet.size());
 
     // The console starts the agent of this session. (An agent of this user elsewhere on the
     // machine, as a parallel test's, keeps it from doing so: then the same program is started
@@ -135,8 +140,8 @@ TEST(AgentRunProgramTest, APressOnTheUnitRaisesTheConsoleThatScriptsRunStarted)
     if (!WaitUntil([&] { return AgentRunLockHolder(lock) != 0; }, 20s))
     {
         setenv("QC_SIM_DAEMON", socket.c_str(), 1);
-        ownAgent = std::make_unique<Child>(std::vector<std::string>{agentProgram.string()},
-                                           (root / "agent.log").string());
+        ownAgent =
+            std::make_unique<Child>(std::vector<std::string>{agentProgram.string()}, (root / "agent.log").string());
         ASSERT_TRUE(WaitUntil([&] { return AgentRunLockHolder(lock) != 0; }, 20s)) << "no agent runs";
     }
     const pid_t agent = AgentRunLockHolder(lock);

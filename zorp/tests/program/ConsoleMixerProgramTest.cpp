@@ -178,11 +178,12 @@ protected:
     {
         if (windowManager)
         {
-            manager = std::make_unique<Child>(std::vector<std::string>{"/usr/bin/openbox"},
-                                              (root / "openbox.log").string());
+            manager =
+                std::make_unique<Child>(std::vector<std::string>{"/usr/bin/openbox"}, (root / "openbox.log").string());
             EXPECT_TRUE(WaitUntil([] { return WindowManagerRuns(); }, 30s)) << "no window manager";
         }
-        console = std::make_unique<Child>(std::vector<std::string>{QC_CONSOLE_PROGRAM}, (root / "console.log").string());
+        console =
+            std::make_unique<Child>(std::vector<std::string>{QC_CONSOLE_PROGRAM}, (root / "console.log").string());
         Window window = 0;
         WaitUntil(
             [&] {
@@ -211,7 +212,6 @@ protected:
     std::unique_ptr<Child> manager;
     std::unique_ptr<Child> console;
 };
-
 
 // Where a pan knob's pointer tip is for a turn of 0..1.
 std::pair<int, int> PointerTip(int knobX, int knobY, double turn)

@@ -470,8 +470,8 @@ TEST_F(ConsoleNavigationTest, WindowSizesStayOnAFullHdScreen)
                  (root / "xvfb.log").string());
     ASSERT_TRUE(server.Started());
     std::string number;
-    ASSERT_TRUE(WaitUntil([&] { return !(number = NavDisplayNumber(ReadText((root / "xvfb.log").string()))).empty(); },
-                          20s))
+    ASSERT_TRUE(
+        WaitUntil([&] { return !(number = NavDisplayNumber(ReadText((root / "xvfb.log").string()))).empty(); }, 20s))
         << ReadText((root / "xvfb.log").string());
     const std::string displayName = ":" + number;
     const std::string previousDisplay = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
@@ -482,9 +482,8 @@ TEST_F(ConsoleNavigationTest, WindowSizesStayOnAFullHdScreen)
     } restore{previousDisplay};
     setenv("DISPLAY", displayName.c_str(), 1);
     const std::unique_ptr<Child> manager = NavStartWindowManager(displayName, root / "openbox.log");
-    ASSERT_NE(manager, nullptr)
-        << "no window manager on " << displayName << "\n"
-        << ReadText((root / "openbox.log").string());
+    ASSERT_NE(manager, nullptr) << "no window manager on " << displayName << "\n"
+                                << ReadText((root / "openbox.log").string());
     XServer screen;
     ASSERT_TRUE(screen.Open());
 
@@ -591,7 +590,8 @@ TEST_F(ConsoleNavigationTest, ASmallUnitPluggedAgainKeepsItsPresetUnchanged)
     x.Click(window, kNavPresetNameX, kNavToolbarY);
     ASSERT_TRUE(WaitForColour(window, kNavEntryEdgeX, kNavFirstEntryY, kNavAccentColour, 10s)) << "no preset list";
     x.Click(window, kNavPresetNameX, kNavSecondEntryY);
-    ASSERT_TRUE(WaitUntil([&] { return !NavSameColour(x.PixelAt(window, kNavEntryEdgeX, kNavSecondEntryY), kNavAccentColour); }, 10s));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return !NavSameColour(x.PixelAt(window, kNavEntryEdgeX, kNavSecondEntryY), kNavAccentColour); }, 10s));
     ASSERT_TRUE(WaitUntil([&] { return !NavRequests(0, NavIsDspWrite).empty(); }, 10s)) << "the preset wrote nothing";
     ASSERT_TRUE(NavDspQuiet());
     const std::vector<long> loaded = name();
@@ -735,11 +735,13 @@ TEST_F(ConsoleNavigationTest, TheWindowOpensWhereItWasLeft)
     const std::pair<int, int> centred = origin(window);
     x.Move(window, 120, 90);
     ASSERT_TRUE(WaitUntil([&] { return origin(window) != centred; }, 10s)) << "the window did not move";
-    ASSERT_TRUE(WaitUntil([&] {
-        const std::pair<int, int> now = origin(window);
-        std::this_thread::sleep_for(200ms);
-        return origin(window) == now;
-    }, 10s));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const std::pair<int, int> now = origin(window);
+            std::this_thread::sleep_for(200ms);
+            return origin(window) == now;
+        },
+        10s));
     const std::pair<int, int> moved = origin(window);
     ASSERT_TRUE(quit()) << "the console did not end on SIGTERM";
     ASSERT_TRUE(fs::exists(placement)) << "the position was not kept";
@@ -747,8 +749,7 @@ TEST_F(ConsoleNavigationTest, TheWindowOpensWhereItWasLeft)
     window = StartOnTheQl4();
     ASSERT_NE(window, 0u) << ConsoleOutput(1);
     EXPECT_TRUE(WaitUntil([&] { return near(origin(window), moved); }, 10s))
-        << origin(window).first << "," << origin(window).second << " instead of " << moved.first << ","
-        << moved.second;
+        << origin(window).first << "," << origin(window).second << " instead of " << moved.first << "," << moved.second;
     ASSERT_TRUE(quit());
 
     // Off every screen (a screen unplugged since), or not understood: centred.

@@ -320,10 +320,10 @@ bool WindowManagerRuns(const std::string& displayName)
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    bool runs = XGetWindowProperty(display, DefaultRootWindow(display),
-                                   XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False), 0, 1, False, XA_WINDOW,
-                                   &type, &format, &count, &after, &data) == Success &&
-                data != nullptr && count == 1;
+    bool runs =
+        XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False),
+                           0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+        data != nullptr && count == 1;
     if (data != nullptr)
         XFree(data);
     XCloseDisplay(display);

@@ -429,9 +429,11 @@ TEST_F(ConsoleProgramTest, AUnitWhoseFirstReadsFailIsNotOverwritten)
     const Window window = WaitForWindow();
     ASSERT_NE(window, 0u) << ConsoleOutput();
     const auto failedReads = [&] {
-        return Requests(mark, [&](const qcsim_log_entry& e) {
-                   return e.request == 0xB2 && e.status != 0 && std::string(e.serial) == kSerial;
-               }).size();
+        return Requests(mark,
+                        [&](const qcsim_log_entry& e) {
+                            return e.request == 0xB2 && e.status != 0 && std::string(e.serial) == kSerial;
+                        })
+            .size();
     };
     ASSERT_TRUE(WaitUntil([&] { return failedReads() >= 8; }, kStartLimit)) << ConsoleOutput();
     // The panels of the unit's state are dimmed.

@@ -38,8 +38,10 @@ constexpr const char* kSlowQl1 = "QL1X240001";
 constexpr const char* kSlowScenario = R"({"devices": [
     {"model": "QL4", "serial": "QL4X240117"},
     {"model": "QL1", "serial": "QL1X240001"}]})";
-constexpr const char* kSlowQl4Text = R"({ vid: 0x1d5a, pid: 0xaf70, uid: USB\\VID_1D5A&PID_AF70\\QL4X240117, locationId:  })";
-constexpr const char* kSlowQl1Text = R"({ vid: 0x1d5a, pid: 0xaf80, uid: USB\\VID_1D5A&PID_AF80\\QL1X240001, locationId:  })";
+constexpr const char* kSlowQl4Text =
+    R"({ vid: 0x1d5a, pid: 0xaf70, uid: USB\\VID_1D5A&PID_AF70\\QL4X240117, locationId:  })";
+constexpr const char* kSlowQl1Text =
+    R"({ vid: 0x1d5a, pid: 0xaf80, uid: USB\\VID_1D5A&PID_AF80\\QL1X240001, locationId:  })";
 constexpr auto kSlowStartLimit = 90s;
 // What every driver call of the slow unit waits.
 constexpr uint32_t kSlowLatencyMs = 4000;
@@ -255,7 +257,8 @@ protected:
             x.Click(window, kSlowMenuX, kSlowMenuY);
             opened = WaitUntil([&] { return x.NewMenu(before) != 0; }, 250ms);
         }
-        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        const auto took =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
         if (opened)
         {
             x.Key(window, "Escape");
@@ -329,8 +332,7 @@ TEST_F(ConsoleSlowOpenTest, TheWindowAnswersWhileASlowUnitOpensAndTheLastChoiceW
     ASSERT_TRUE(ShowsWithin(window, kSlowStripColour, 30s)) << "the QL1 does not show\n" << ConsoleOutput();
     EXPECT_GE(slow.rounds, 2) << "the opening ended before the window was asked";
     EXPECT_LE(slow.slowest, quick.slowest + kSlowAnswerMargin)
-        << "the window froze while the unit opened (menus in ms:" << slow.times << "; at once:" << quick.times
-        << ")\n"
+        << "the window froze while the unit opened (menus in ms:" << slow.times << "; at once:" << quick.times << ")\n"
         << ConsoleOutput();
 
     // Back to the QL4, then the QL1 once more, and the QL4 again while the QL1 is being opened.
@@ -340,7 +342,9 @@ TEST_F(ConsoleSlowOpenTest, TheWindowAnswersWhileASlowUnitOpensAndTheLastChoiceW
     std::string toQl4;
     std::thread again([&] { SlowAskToSwitch(ServerSocket(), kSlowQl1Text); });
     const bool reached = WaitUntil(
-        [&] { return !SlowRequests(reopening, [](const qcsim_log_entry& e) { return SlowIsTo(e, kSlowQl1); }).empty(); },
+        [&] {
+            return !SlowRequests(reopening, [](const qcsim_log_entry& e) { return SlowIsTo(e, kSlowQl1); }).empty();
+        },
         30s);
     std::thread back([&] { toQl4 = SlowAskToSwitch(ServerSocket(), kSlowQl4Text); });
     again.join();
@@ -388,8 +392,8 @@ TEST_F(ConsoleSlowOpenTest, TermDuringASlowOpenEndsPromptly)
     ASSERT_NE(status, -1) << "SIGTERM did not end the console";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     // Closing the unit still takes a few of its calls; the opening's wait adds none.
-    EXPECT_LE(took, 8s) << "the console took "
-                        << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms to end\n"
+    EXPECT_LE(took, 8s) << "the console took " << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+                        << " ms to end\n"
                         << ConsoleOutput();
 }
 

@@ -35,7 +35,7 @@ constexpr auto kFirmwareProgramStartLimit = 90s;
 
 // Window pixels at the first size (half the description's): the settings panel's origin is
 // at (250, 188) in the unit's area.
-constexpr int kFirmwareProgramSettingsX = 939, kFirmwareProgramSettingsY = 68; // SETTINGS tab
+constexpr int kFirmwareProgramSettingsX = 939, kFirmwareProgramSettingsY = 68;  // SETTINGS tab
 constexpr int kFirmwareProgramFromFileX = 499, kFirmwareProgramFromFileY = 346; // UPDATE FROM FILE
 constexpr int kFirmwareProgramVersionX = 460, kFirmwareProgramVersionY = 300;   // "Firmware Version"
 constexpr int kFirmwareProgramVersionW = 100, kFirmwareProgramVersionH = 24;
@@ -179,7 +179,8 @@ protected:
         setenv("QC_TUSBAUDIO_LIBRARY", QC_TUSBAUDIO_SIM, 1);
         ASSERT_EQ(qcsim_reset(kFirmwareProgramScenario), QCSIM_OK) << qcsim_last_error();
 
-        manager = std::make_unique<Child>(std::vector<std::string>{"/usr/bin/openbox"}, (root / "openbox.log").string());
+        manager =
+            std::make_unique<Child>(std::vector<std::string>{"/usr/bin/openbox"}, (root / "openbox.log").string());
         ASSERT_TRUE(manager->Started());
         ASSERT_TRUE(WaitUntil([] { return WindowManagerRuns(); }, 30s)) << "no window manager";
         console = std::make_unique<Child>(std::vector<std::string>{QC_CONSOLE_PROGRAM}, Output());
@@ -192,8 +193,9 @@ protected:
             },
             kFirmwareProgramStartLimit))
             << ReadText(Output());
-        ASSERT_TRUE(WaitUntil([&] { return Shows(kFirmwareProgramMuteX, kFirmwareProgramMuteY, kFirmwareProgramButtonColour); },
-                              kFirmwareProgramStartLimit))
+        ASSERT_TRUE(
+            WaitUntil([&] { return Shows(kFirmwareProgramMuteX, kFirmwareProgramMuteY, kFirmwareProgramButtonColour); },
+                      kFirmwareProgramStartLimit))
             << ReadText(Output());
     }
 

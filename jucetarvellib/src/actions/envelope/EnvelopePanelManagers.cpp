@@ -143,8 +143,7 @@ void EnvelopePanelManager::ShowPanel(int32_t index)
 
 // ---- MSEG panel manager -------------------------------------------------------------------------
 
-MsegPanelManager* MsegPanelManager::Create(const rapidxml::xml_node<>& node, const std::string& title,
-                                           SShared& context)
+MsegPanelManager* MsegPanelManager::Create(const rapidxml::xml_node<>& node, const std::string& title, SShared& context)
 {
     const std::vector<int32_t> ids = ParamIds(node, title, context);
     const int32_t count = CountAttribute("nb-envs", node, context);

@@ -39,8 +39,8 @@ CopySelector* CopySelector::Create(const rapidxml::xml_node<>& node, const std::
     bool showOnCopy = false;
     if (const XmlAttribute* show = FindAttribute(node, "show-on-copy"))
         showOnCopy = std::atoi(std::string(ValueOf(*show)).c_str()) == 1;
-    auto selector = std::make_unique<CopySelector>(title, context.parameterControllerGenerator, ParameterList(node, params),
-                                                   partCount, showOnCopy);
+    auto selector = std::make_unique<CopySelector>(title, context.parameterControllerGenerator,
+                                                   ParameterList(node, params), partCount, showOnCopy);
     if (const XmlAttribute* name = FindAttribute(node, "transaction_name"))
         selector->mTransactionName = std::string(ValueOf(*name));
     const XmlAttribute* copy = FindAttribute(node, "copy-text");

@@ -44,8 +44,7 @@ juce::Colour GroupDispatcher::GroupColour(int32_t group)
     return group >= 0 && group <= kGroups ? colours[group] : colours[0];
 }
 
-GroupDispatcher* GroupDispatcher::Create(const rapidxml::xml_node<>& node, const std::string& title,
-                                         SShared& context)
+GroupDispatcher* GroupDispatcher::Create(const rapidxml::xml_node<>& node, const std::string& title, SShared& context)
 {
     std::vector<GroupElement> elements;
     for (const rapidxml::xml_node<>* child = node.first_node("node"); child != nullptr;
@@ -54,7 +53,9 @@ GroupDispatcher* GroupDispatcher::Create(const rapidxml::xml_node<>& node, const
         GroupElement element;
         element.name = GroupDispatcherOptionalText(*child, "name", context);
         const ParametersAttributes params = GetParametersAttributes(*child, element.name, context, "param");
-        element.paramId = params.paramId != -1 ? params.paramId : params.paramIds.empty() ? -1 : params.paramIds.front();
+        element.paramId = params.paramId != -1      ? params.paramId
+                          : params.paramIds.empty() ? -1
+                                                    : params.paramIds.front();
         if (element.paramId == -1)
             THROW_TARVEL_EXCEPTION("[Group Dispatcher] " + title + " : The node " + element.name +
                                    " does not have a parameter ");
@@ -70,7 +71,8 @@ GroupDispatcher* GroupDispatcher::Create(const rapidxml::xml_node<>& node, const
         }
         elements.push_back(std::move(element));
     }
-    auto dispatcher = std::make_unique<GroupDispatcher>(title, context.parameterControllerGenerator, std::move(elements));
+    auto dispatcher =
+        std::make_unique<GroupDispatcher>(title, context.parameterControllerGenerator, std::move(elements));
     // The group counts have room for groups 0 to 4: a group parameter with more values is refused
     // here rather than overrunning them at the first click.
     for (const GroupElement& element : dispatcher->mElements)
@@ -181,9 +183,8 @@ void GroupDispatcher::onSmartComponentClicked(SmartComponent* component, const j
     IParameterController& controller = GetParameterController(id);
     const int32_t old = GroupOf(*element);
     const int32_t values = controller.GetNumValues();
-    const float value = old != mCurrentGroup && values > 1
-                            ? static_cast<float>(mCurrentGroup) / static_cast<float>(values - 1)
-                            : 0.0f;
+    const float value =
+        old != mCurrentGroup && values > 1 ? static_cast<float>(mCurrentGroup) / static_cast<float>(values - 1) : 0.0f;
     SetParamValue(id, value, true);
     const int32_t now = GroupOf(*element);
     if (mCounts[static_cast<size_t>(now)] == 0)
@@ -233,8 +234,7 @@ void GroupDispatcher::ClearGroup(int32_t group)
 
 // ---- Linked parameter groups --------------------------------------------------------------------
 
-ViewLinkedGroup* ViewLinkedGroup::Create(const rapidxml::xml_node<>& node, const std::string& title,
-                                         SShared& context)
+ViewLinkedGroup* ViewLinkedGroup::Create(const rapidxml::xml_node<>& node, const std::string& title, SShared& context)
 {
     ParametersAttributes attributes = GetParametersAttributes(node, title, context, "param");
     std::vector<int32_t> ids = std::move(attributes.paramIds);

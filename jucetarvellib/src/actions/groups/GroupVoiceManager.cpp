@@ -44,8 +44,9 @@ GroupVoiceManager* GroupVoiceManager::Create(const rapidxml::xml_node<>& node, c
     const auto voiceCount = TruncateToInt32(GetRequiredDoubleAttribute(
         "nb-voices", &node, nullptr, context.doubleConstants, {}, std::numeric_limits<double>::max()));
     const ParametersAttributes params = GetParametersAttributes(node, title, context, "param");
-    const int32_t paramId =
-        params.paramId != -1 ? params.paramId : params.paramIds.empty() ? -1 : params.paramIds.front();
+    const int32_t paramId = params.paramId != -1      ? params.paramId
+                            : params.paramIds.empty() ? -1
+                                                      : params.paramIds.front();
     auto manager = std::make_unique<GroupVoiceManager>(title, voiceCount, presetManager,
                                                        context.parameterControllerGenerator, paramId);
     if (const rapidxml::xml_attribute<>* prefix = FindAttribute(node, "group-prefix"))
@@ -218,7 +219,8 @@ void GroupVoiceManager::RunGroupMenu(int32_t voice)
         choice = 0;
         while (used.count(choice) != 0)
             ++choice;
-        CLog::Log("gui", CLog::Notice, "Assign Voice " + std::to_string(voice) + " to NEW group " + std::to_string(choice));
+        CLog::Log("gui", CLog::Notice,
+                  "Assign Voice " + std::to_string(voice) + " to NEW group " + std::to_string(choice));
         if (mPresetManager != nullptr)
             mPresetManager->CopyChild(mEditedGroup, choice);
     }

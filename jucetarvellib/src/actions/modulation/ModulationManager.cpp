@@ -47,9 +47,9 @@ enum Timer : int
 
 const std::vector<std::string>& EntryTitles()
 {
-    static const std::vector<std::string> titles{"first-amount",       "current-mod-src",       "current-mod-dest",
-                                                 "first-activated",    "first-dest-assigned",   "first-sidechain",
-                                                 "first-sidechain-amount", "first-sidechain-activated"};
+    static const std::vector<std::string> titles{
+        "first-amount",        "current-mod-src", "current-mod-dest",       "first-activated",
+        "first-dest-assigned", "first-sidechain", "first-sidechain-amount", "first-sidechain-activated"};
     return titles;
 }
 
@@ -57,8 +57,7 @@ const std::vector<std::string>& EntryTitles()
 int32_t ModulationManagerLeadingInt(const std::string& text)
 {
     const std::optional<int64_t> value = LeadingInteger(text);
-    return value ? static_cast<int32_t>(std::clamp<int64_t>(*value, std::numeric_limits<int32_t>::min(), kIntMax))
-                 : 0;
+    return value ? static_cast<int32_t>(std::clamp<int64_t>(*value, std::numeric_limits<int32_t>::min(), kIntMax)) : 0;
 }
 
 bool HasChildElement(const rapidxml::xml_node<>& node)
@@ -100,7 +99,9 @@ class DeclarationReader
 {
 public:
     DeclarationReader(ModulationManagerAttributes& attributes, SShared& context, const std::string& name)
-        : m_attributes(attributes), m_context(context), m_name(name)
+        : m_attributes(attributes)
+        , m_context(context)
+        , m_name(name)
     {
     }
 
@@ -116,10 +117,7 @@ public:
     }
 
 private:
-    SmartComponent* Lookup(const std::string& name) const
-    {
-        return m_context.GetRequiredComponent(name, m_name, {});
-    }
+    SmartComponent* Lookup(const std::string& name) const { return m_context.GetRequiredComponent(name, m_name, {}); }
 
     void ReadSrcNode(const rapidxml::xml_node<>& node, uint64_t src)
     {
@@ -175,7 +173,8 @@ private:
                 UIBuilderUtils::ExpandFlags::NoFlags);
             return;
         }
-        const bool onlyOne = GetBoolAttributeOrDefault("only-one-src", &node, nullptr, false, m_context.doubleConstants);
+        const bool onlyOne =
+            GetBoolAttributeOrDefault("only-one-src", &node, nullptr, false, m_context.doubleConstants);
         for (const rapidxml::xml_attribute<>* a = node.first_attribute("title"); a != nullptr;
              a = a->next_attribute("title"))
         {
@@ -185,9 +184,9 @@ private:
         }
         ForEachListName(node, "select", m_context, [&](const std::string& name) {
             SmartComponent* component = Lookup(name);
-            const bool inserted = m_attributes.selectMap.emplace(component, ModulationManagerAttributes::DestSelect{
-                                                                                dest, component})
-                                      .second;
+            const bool inserted =
+                m_attributes.selectMap.emplace(component, ModulationManagerAttributes::DestSelect{dest, component})
+                    .second;
             if (!inserted || m_attributes.titleMap.count(component) != 0)
                 ModulationManagerFail(m_name + ": Component " + name + " already used in another select or in a title");
         });
@@ -304,8 +303,8 @@ ModulationManager* ModulationManager::Create(const rapidxml::xml_node<>& node, c
                        "node. (the order would be ambiguous)");
     }
 
-    auto manager = std::make_unique<ModulationManager>(name, context.parameterControllerGenerator, std::move(params),
-                                                       attributes);
+    auto manager =
+        std::make_unique<ModulationManager>(name, context.parameterControllerGenerator, std::move(params), attributes);
     UIBuilderUtils::ExpandNode(
         &node, context, "slot", [&](const rapidxml::xml_node<>& child) { manager->ReadSlotNode(child, context); },
         UIBuilderUtils::ExpandFlags::NoFlags);
@@ -354,18 +353,18 @@ void ModulationManager::Construct()
     RegisterSlot<void(int, float)>("SrcAmountChanged", std::function<void(int, float)>([this](int id, float value) {
                                        OnSrcAmountChanged(id, value);
                                    }));
-    RegisterSlot<void(int, float)>(
-        "SrcSCAmountChanged",
-        std::function<void(int, float)>([this](int id, float) { OnSidechainChanged(mFirstSidechainAmountId, id); }));
-    RegisterSlot<void(int, float)>(
-        "SrcSCChanged",
-        std::function<void(int, float)>([this](int id, float) { OnSidechainChanged(mFirstSidechainId, id); }));
+    RegisterSlot<void(int, float)>("SrcSCAmountChanged", std::function<void(int, float)>([this](int id, float) {
+                                       OnSidechainChanged(mFirstSidechainAmountId, id);
+                                   }));
+    RegisterSlot<void(int, float)>("SrcSCChanged", std::function<void(int, float)>([this](int id, float) {
+                                       OnSidechainChanged(mFirstSidechainId, id);
+                                   }));
     RegisterSlot<void(int, int)>("LockSrc", std::function<void(int, int)>([this](int src, int state) {
                                      if (src < 0 || static_cast<uint64_t>(src) >= srcCount)
                                      {
                                          TLOG("param", CLog::Error,
-                                              GetListenerName() << ": LockSrc of source " << src
-                                                                << " outside the sources, ignored.");
+                                              GetListenerName()
+                                                  << ": LockSrc of source " << src << " outside the sources, ignored.");
                                          return;
                                      }
                                      mRestrictionsActive = true;
@@ -489,8 +488,8 @@ int32_t ModulationManager::GetCellParamId(int32_t firstId, uint64_t src, uint64_
         TLOG("param", CLog::Error, "ModulationManager: out of range dest index.");
         return -1;
     }
-    return static_cast<int32_t>(static_cast<uint32_t>(firstId) + static_cast<uint32_t>(dest) *
-                                                                     static_cast<uint32_t>(srcCount) +
+    return static_cast<int32_t>(static_cast<uint32_t>(firstId) +
+                                static_cast<uint32_t>(dest) * static_cast<uint32_t>(srcCount) +
                                 static_cast<uint32_t>(src));
 }
 
@@ -709,8 +708,7 @@ void ModulationManager::UpdateAssignedSignals(uint64_t dest, float neutral)
             continue;
         if (k < 0 || static_cast<uint64_t>(k) > srcCount)
         {
-            TLOG("param", CLog::Error,
-                 GetListenerName() << ": sidechain value " << k << " names no source, ignored.");
+            TLOG("param", CLog::Error, GetListenerName() << ": sidechain value " << k << " names no source, ignored.");
             continue;
         }
         const IParameterController* amount = Cell(kFirstSidechainAmount, mFirstSidechainAmountId, i, dest);
@@ -1030,9 +1028,8 @@ void ModulationManager::AddGroupSlot(const std::string& title, const std::vector
                                      const std::string& memberSlot, const std::string& type)
 {
     const std::string mode = type == "void" ? "SignalAllVoid" : type == "int" ? "SignalAllInt" : "SignalAllString";
-    auto& dispatcher = mDispatchers.emplace_back(
-        std::make_unique<SignalDispatcher>(GetListenerName() + "_internal_dispatcher", mode, 0,
-                                           std::vector<std::string>{}));
+    auto& dispatcher = mDispatchers.emplace_back(std::make_unique<SignalDispatcher>(
+        GetListenerName() + "_internal_dispatcher", mode, 0, std::vector<std::string>{}));
     for (SmartComponent* member : GetGroupMembers(groups))
         dispatcher->GetTargets().emplace_back(member, member->getName().toStdString(), memberSlot);
     dispatcher->GenerateSlots();
@@ -1063,13 +1060,14 @@ void ModulationManager::AddGroupSignal(const std::string& title, const std::vect
     // A group without members has nothing to combine.
     if (members.empty())
         return;
-    auto& dispatcher = mDispatchers.emplace_back(std::make_unique<SignalDispatcher>(
-        GetListenerName() + "_internal_dispatcher", combine, static_cast<int32_t>(members.size()),
-        std::vector<std::string>{}));
+    auto& dispatcher = mDispatchers.emplace_back(
+        std::make_unique<SignalDispatcher>(GetListenerName() + "_internal_dispatcher", combine,
+                                           static_cast<int32_t>(members.size()), std::vector<std::string>{}));
     dispatcher->GetTargets().emplace_back(this, GetListenerName(), title);
     dispatcher->GenerateSlots();
     for (size_t i = 0; i < members.size(); ++i)
-        SignalConnector(members[i], dispatcher.get()).ConnectSignalToSlot(memberSignal, combine + "_" + std::to_string(i));
+        SignalConnector(members[i], dispatcher.get())
+            .ConnectSignalToSlot(memberSignal, combine + "_" + std::to_string(i));
 }
 
 } // namespace Tarvel::JuceTarvelLib

@@ -148,9 +148,10 @@ MiniPresetManager* MiniPresetManager::CreateImpl(const rapidxml::xml_node<>& nod
                 condition.values.push_back(value);
             }
             if (condition.values.empty())
-                THROW_TARVEL_EXCEPTION("[MiniPresetManager] Condition values are undefined. Make sure to define them as "
-                                       "value=\"MyFirstValue\" (or value1=\"MyFirstValue\") value2=\"MySecondValue\" "
-                                       "etc.");
+                THROW_TARVEL_EXCEPTION(
+                    "[MiniPresetManager] Condition values are undefined. Make sure to define them as "
+                    "value=\"MyFirstValue\" (or value1=\"MyFirstValue\") value2=\"MySecondValue\" "
+                    "etc.");
             {
                 const CheckController check(context.parameterControllerGenerator, condition.paramId);
                 if (check.controller == nullptr || !check.controller->IsDiscrete())
@@ -179,9 +180,9 @@ MiniPresetManager* MiniPresetManager::CreateImpl(const rapidxml::xml_node<>& nod
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
 
-    auto manager = std::make_unique<MiniPresetManager>(title, context.parameterControllerGenerator, ids,
-                                                       std::move(params), loadParam, loadingParam,
-                                                       context.rootComponent, presets);
+    auto manager =
+        std::make_unique<MiniPresetManager>(title, context.parameterControllerGenerator, ids, std::move(params),
+                                            loadParam, loadingParam, context.rootComponent, presets);
     const auto flag = [&](const char* attribute, bool fallback) {
         return GetBoolAttributeOrDefault(attribute, &node, style, fallback, context.doubleConstants);
     };
@@ -257,7 +258,7 @@ std::string MiniPresetManager::GetValueText(const MiniPresetParam& param)
         const std::vector<std::string>& names = controller.GetValueNames();
         const int32_t index = controller.GetValueIndex();
         return index >= 0 && static_cast<size_t>(index) < names.size() ? names[static_cast<size_t>(index)]
-                                                                        : std::string();
+                                                                       : std::string();
     }
     return SixDecimals(controller.GetMapping().FromNormalized(controller.GetNormalizedValue()));
 }
@@ -364,8 +365,7 @@ void MiniPresetManager::Load(const std::string& path)
             ShowError(result, path);
         SetLoading(0.0f);
     };
-    IUndoSystem* undo =
-        mUndoRedoTransaction && mPresetManager != nullptr ? mPresetManager->GetUndoSystem() : nullptr;
+    IUndoSystem* undo = mUndoRedoTransaction && mPresetManager != nullptr ? mPresetManager->GetUndoSystem() : nullptr;
     if (undo != nullptr)
     {
         std::vector<std::pair<std::string, std::string>> pairs;
@@ -463,7 +463,9 @@ int32_t MiniPresetManager::SaveInternal(const std::string& path)
     // exception out of the slot.
     const std::string slashed = Slashes(path);
     const size_t cut = slashed.rfind('/');
-    const std::string folder = cut == std::string::npos ? slashed : cut == 0 ? std::string("/") : slashed.substr(0, cut);
+    const std::string folder = cut == std::string::npos ? slashed
+                               : cut == 0               ? std::string("/")
+                                                        : slashed.substr(0, cut);
     std::error_code error;
     if (!fs::exists(fs::u8path(folder), error))
     {
@@ -485,11 +487,17 @@ int32_t MiniPresetManager::SaveInternal(const std::string& path)
 
 void MiniPresetManager::ShowError(int32_t code, const std::string& path)
 {
-    static const char* const kPrefixes[] = {"", "An error occured when loading file ",
-                                            "An error occured when loading file ", "An error occured when loading file ",
-                                            "An error occured when saving file ", "An error occured when saving file "};
-    static const char* const kSuffixes[] = {"", ". File not found.", ". File could not be opened.",
-                                            ". File content is corrupted.", ". File content could not be created.",
+    static const char* const kPrefixes[] = {"",
+                                            "An error occured when loading file ",
+                                            "An error occured when loading file ",
+                                            "An error occured when loading file ",
+                                            "An error occured when saving file ",
+                                            "An error occured when saving file "};
+    static const char* const kSuffixes[] = {"",
+                                            ". File not found.",
+                                            ". File could not be opened.",
+                                            ". File content is corrupted.",
+                                            ". File content could not be created.",
                                             ". File could not be written on disk."};
     if (code < 1 || code > 5)
         return;

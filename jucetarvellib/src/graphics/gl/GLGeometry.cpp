@@ -65,8 +65,7 @@ GLPoints EllipseRimPoints(juce::Point<float> centre, float rx, float ry)
     return points;
 }
 
-void ArcPoints(GLPoints& points, juce::Point<float> centre, float radius, int count, float startAngle,
-               float endAngle)
+void ArcPoints(GLPoints& points, juce::Point<float> centre, float radius, int count, float startAngle, float endAngle)
 {
     if (!(endAngle > startAngle) || count <= 0)
         return;

@@ -22,8 +22,7 @@ GLPoints EllipseRimPoints(juce::Point<float> centre, float rx, float ry);
 
 // Appends count + 1 points of the arc from start to end (radians); nothing when end is not
 // above start.
-void ArcPoints(GLPoints& points, juce::Point<float> centre, float radius, int count, float startAngle,
-               float endAngle);
+void ArcPoints(GLPoints& points, juce::Point<float> centre, float radius, int count, float startAngle, float endAngle);
 
 // Flattens a path (tolerance 0.6) into one polyline per sub-path.
 void PathToPolylines(const juce::Path& path, std::vector<GLPoints>& polylines);

@@ -202,8 +202,7 @@ void PresetBrowserController::AppendVariationAndMetadata(std::ostringstream& whe
 }
 
 // The pack, bound, and the factory or user side of the preset lists.
-void AppendPackConditions(std::ostringstream& where, SqlValues& values, const std::string& packName,
-                          int factoryFilter)
+void AppendPackConditions(std::ostringstream& where, SqlValues& values, const std::string& packName, int factoryFilter)
 {
     if (!packName.empty())
     {
@@ -613,8 +612,8 @@ int ReadFilterResultRow(void* user, const DatabaseRow& row)
     preset.mInstVersionPart2 = row.Text(23);
     preset.mArtist = row.Text(25);
     PresetResultRecord record;
-    PresetBrowserModel::SetResultRecord(record, preset, ParseInt(row.Text(4)),
-                                        std::string(row.Text(5)), !row.IsNull(15), row.Text(24) == "1");
+    PresetBrowserModel::SetResultRecord(record, preset, ParseInt(row.Text(4)), std::string(row.Text(5)),
+                                        !row.IsNull(15), row.Text(24) == "1");
     static_cast<PresetBrowserModel*>(user)->Records().push_back(std::move(record));
     return 0;
 }
@@ -677,9 +676,9 @@ bool PresetBrowserController::HasActiveFilters() const
 {
     if (searchFilters.types.GetSelectedItems().size() >= 2)
         return true;
-    for (const SearchFilter* filter :
-         {static_cast<const SearchFilter*>(&searchFilters.packs), &searchFilters.subtypes, &searchFilters.characteristics, &searchFilters.variations,
-          &searchFilters.artists, &searchFilters.soundDesigners})
+    for (const SearchFilter* filter : {static_cast<const SearchFilter*>(&searchFilters.packs), &searchFilters.subtypes,
+                                       &searchFilters.characteristics, &searchFilters.variations,
+                                       &searchFilters.artists, &searchFilters.soundDesigners})
     {
         if (!filter->GetSelectedItems().empty())
             return true;
@@ -914,9 +913,8 @@ namespace
 
 bool IsPlainIdentifier(const std::string& name)
 {
-    return !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
-        return std::isalnum(c) != 0 || c == '_';
-    });
+    return !name.empty() &&
+           std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isalnum(c) != 0 || c == '_'; });
 }
 
 } // namespace
@@ -926,8 +924,8 @@ std::string BuildNameSearchQuery(const PresetBrowserController& controller, cons
 {
     if (!IsPlainIdentifier(table) || !IsPlainIdentifier(column))
     {
-        TLOG("database", CLog::Error, "Name search over a table or column that is not a plain name: " << table << "."
-                                                                                                    << column);
+        TLOG("database", CLog::Error,
+             "Name search over a table or column that is not a plain name: " << table << "." << column);
         return {};
     }
     std::string sql = "SELECT DISTINCT(t.name) FROM " + table + " t ";

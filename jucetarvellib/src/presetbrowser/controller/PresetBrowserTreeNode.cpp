@@ -23,8 +23,8 @@ PresetBrowserTreeNode& PresetBrowserTreeNode::FindOrAddChild(const std::string& 
     return AddChild(childName, childKind, 0, nullptr);
 }
 
-PresetBrowserTreeNode& PresetBrowserTreeNode::AddChild(const std::string& childName, int childKind,
-                                                       uint64_t childValue, void* childData)
+PresetBrowserTreeNode& PresetBrowserTreeNode::AddChild(const std::string& childName, int childKind, uint64_t childValue,
+                                                       void* childData)
 {
     children.push_back(std::make_unique<PresetBrowserTreeNode>(childName, childKind, childValue, childData, this));
     return *children.back();

@@ -158,7 +158,7 @@ void PresetBrowserController::LoadKnownPresetFiles(KnownPresetFiles& known, uint
         [](void* user, const DatabaseRow& row) {
             if (row.Columns() == 3)
                 (*static_cast<KnownPresetFiles*>(user))[std::string(row.Text(0))] = {std::string(row.Text(1)),
-                                                                                      std::string(row.Text(2))};
+                                                                                     std::string(row.Text(2))};
             return 0;
         },
         &known);
@@ -179,8 +179,10 @@ PresetRowUpdate PresetBrowserController::MakeRowUpdate(const PresetDataId& id, c
     const auto subtype = keys.subtypes.find({id.mSubtype, typeKey});
     update.subtypeKey = key(subtype == keys.subtypes.end() ? 0 : subtype->second);
     update.variationKey = key(model.SelectOrInsertVariation(id.mVariationIdx, id.mInstrumentIdx, false));
-    update.part1VariationKey = model.SelectOrInsertVariation(id.mInstrumentPart1VariationIdx, id.mInstrumentPart1, false);
-    update.part2VariationKey = model.SelectOrInsertVariation(id.mInstrumentPart2VariationIdx, id.mInstrumentPart2, false);
+    update.part1VariationKey =
+        model.SelectOrInsertVariation(id.mInstrumentPart1VariationIdx, id.mInstrumentPart1, false);
+    update.part2VariationKey =
+        model.SelectOrInsertVariation(id.mInstrumentPart2VariationIdx, id.mInstrumentPart2, false);
     update.favorite = id.mIsFavorite;
     update.setFavorite = true;
     update.comment = id.mComment;
@@ -214,9 +216,8 @@ void PresetBrowserController::updatePresetFromFile(const PresetScanRecord& recor
     }
 }
 
-bool PresetBrowserController::processPresetsFiles(const std::string& rootText, int /*unused*/,
-                                                  KnownPresetFiles& known, const std::string& packFilter,
-                                                  bool hidden)
+bool PresetBrowserController::processPresetsFiles(const std::string& rootText, int /*unused*/, KnownPresetFiles& known,
+                                                  const std::string& packFilter, bool hidden)
 {
     const fs::path root(rootText);
     std::error_code error;

@@ -36,7 +36,8 @@ void RemoveLogged(const fs::path& path, bool withContent)
     else
         fs::remove(path, error);
     if (error)
-        TLOG("preset", CLog::Error, "Failed to remove:`" << path.string() << "` with error:`" << error.message() << "`");
+        TLOG("preset", CLog::Error,
+             "Failed to remove:`" << path.string() << "` with error:`" << error.message() << "`");
 }
 
 std::string PacksImagesFolder()
@@ -81,7 +82,8 @@ bool PresetBrowserController::CheckSaveAllowed(const PresetSelectionInfo& target
             moved.mPackName = candidate.mPackName;
             if (soundDesign)
                 moved.mIsFactory = true;
-            if (PresetExistsInDatabase(moved, true) || (presetManager != nullptr && presetManager->PresetFileExists(moved)))
+            if (PresetExistsInDatabase(moved, true) ||
+                (presetManager != nullptr && presetManager->PresetFileExists(moved)))
             {
                 message = "You are trying to move a multiple selection, but one of the preset is already existing.\n"
                           "Operation not permitted.";
@@ -109,7 +111,8 @@ bool PresetBrowserController::CheckSaveAllowed(const PresetSelectionInfo& target
         message = PresetBrowserModel::ValidateUserName(nameCode, "preset");
         return false;
     }
-    const PresetDataId current = presetManager != nullptr ? presetManager->GetCurrentEditedPreset().mId : PresetDataId();
+    const PresetDataId current =
+        presetManager != nullptr ? presetManager->GetCurrentEditedPreset().mId : PresetDataId();
     const bool inDatabase = PresetExistsInDatabase(candidate, true);
     if (presetManager != nullptr && presetManager->PresetFileExists(candidate) && !inDatabase &&
         candidate.mPackName != current.mPackName)

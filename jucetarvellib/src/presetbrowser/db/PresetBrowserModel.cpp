@@ -39,7 +39,8 @@ int Number(const DatabaseRow& row, int column)
 int ReadPack(void* user, const DatabaseRow& row)
 {
     if (row.Columns() == 3)
-        (*static_cast<PresetLookupTables*>(user)).packs[{PresetBrowserModelText(row, 0), row.Text(1) == "1"}] = Number(row, 2);
+        (*static_cast<PresetLookupTables*>(user)).packs[{PresetBrowserModelText(row, 0), row.Text(1) == "1"}] =
+            Number(row, 2);
     return 0;
 }
 
@@ -53,14 +54,16 @@ int ReadNamedKey(void* user, const DatabaseRow& row)
 int ReadSubtype(void* user, const DatabaseRow& row)
 {
     if (row.Columns() == 3)
-        (*static_cast<PresetLookupTables*>(user)).subtypes[{PresetBrowserModelText(row, 0), Number(row, 1)}] = Number(row, 2);
+        (*static_cast<PresetLookupTables*>(user)).subtypes[{PresetBrowserModelText(row, 0), Number(row, 1)}] =
+            Number(row, 2);
     return 0;
 }
 
 int ReadCharacteristic(void* user, const DatabaseRow& row)
 {
     if (row.Columns() == 3)
-        (*static_cast<Characteristics*>(user))[{PresetBrowserModelText(row, 0), PresetBrowserModelText(row, 1)}] = Number(row, 2);
+        (*static_cast<Characteristics*>(user))[{PresetBrowserModelText(row, 0), PresetBrowserModelText(row, 1)}] =
+            Number(row, 2);
     return 0;
 }
 

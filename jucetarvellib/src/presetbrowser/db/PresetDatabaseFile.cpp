@@ -171,8 +171,8 @@ bool CreateTables(DatabaseConnection& connection)
     for (std::string_view statement : PresetDatabase::SqlCreateTables)
     {
         const SqlValues table{CreatedTable(statement)};
-        const std::optional<int> present =
-            connection.ExecuteScalarChecked("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?", table);
+        const std::optional<int> present = connection.ExecuteScalarChecked(
+            "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?", table);
         if (!present)
             return false;
         if (*present != 0)

@@ -65,7 +65,8 @@ Json ToJson(const Playlist& playlist)
     {
         Json presets = Json::array();
         for (const PlaylistPreset& preset : song.presets)
-            presets.push_back({{"idx", preset.idx}, {"name", preset.name}, {"path", preset.path}, {"uuid", preset.uuid}});
+            presets.push_back(
+                {{"idx", preset.idx}, {"name", preset.name}, {"path", preset.path}, {"uuid", preset.uuid}});
         songs.push_back({{"idx", song.idx}, {"name", song.name}, {"presets", std::move(presets)}});
     }
     return {{"idx", playlist.idx},
@@ -113,12 +114,8 @@ Json ToJson(const Tag& tag)
     Json presets = Json::array();
     for (const TagPreset& preset : tag.presets)
         presets.push_back({{"date_added", preset.date_added}, {"name", preset.name}, {"path", preset.path}});
-    return {{"color", tag.color},
-            {"display_name", tag.display_name},
-            {"idx", tag.idx},
-            {"name", tag.name},
-            {"presets", std::move(presets)},
-            {"show_in_menu", tag.show_in_menu},
+    return {{"color", tag.color}, {"display_name", tag.display_name}, {"idx", tag.idx},
+            {"name", tag.name},   {"presets", std::move(presets)},    {"show_in_menu", tag.show_in_menu},
             {"version", 1}};
 }
 

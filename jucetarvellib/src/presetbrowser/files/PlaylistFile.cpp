@@ -25,8 +25,7 @@ std::filesystem::path PlaylistFolder(PresetBrowserController& owner, const std::
 {
     // A name that is not one path component would reach outside the playlists folder: such a
     // playlist is kept in memory only (its folder is the playlists folder itself, never written).
-    const std::filesystem::path playlists =
-        owner.Model().DataFolder() / instrument / std::string(PlaylistsFolderName);
+    const std::filesystem::path playlists = owner.Model().DataFolder() / instrument / std::string(PlaylistsFolderName);
     if (!IsPlainFileName(instrument) || !IsPlainFileName(name))
     {
         TLOG("playlists", CLog::Error, "[Playlist] Not a playlist name: " << instrument << "/" << name);

@@ -79,10 +79,10 @@ void TagFile::AddPreset(const std::string& presetPath)
                     [&](const JsonData::TagPreset& preset) { return preset.path == relative; }))
         return;
     const bool wasEmpty = presets.empty();
-    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
-        std::chrono::system_clock::now().time_since_epoch());
-    mData.presets.push_back({std::filesystem::path(presetPath).filename().string(), relative,
-                             static_cast<uint64_t>(now.count())});
+    const auto now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
+    mData.presets.push_back(
+        {std::filesystem::path(presetPath).filename().string(), relative, static_cast<uint64_t>(now.count())});
     if (wasEmpty && !mData.show_in_menu)
     {
         mModel->SetTagShowInMenu(mKey, true);

@@ -33,9 +33,9 @@ int ShowMenu(const juce::PopupMenu& menu, juce::Component& target)
 {
     juce::PopupMenu shown(menu);
     return shown.showMenu(juce::PopupMenu::Options()
-                             .withTargetComponent(&target)
-                             .withMinimumWidth(target.getWidth())
-                             .withMaximumNumColumns(1));
+                              .withTargetComponent(&target)
+                              .withMinimumWidth(target.getWidth())
+                              .withMaximumNumColumns(1));
 }
 
 bool AllEnabled(const juce::Component& component)
@@ -252,7 +252,8 @@ void BrowserCombobox::onSmartComponentTextEditEnded(SmartComponent* component, b
     if (m_itemType == Types && m_textBox->GetText().empty() && !previousType.empty())
         selectedType = previousType;
     juce::Component::SafePointer<BrowserCombobox> self(this);
-    ForEachListener([&](ISmartComponentListener* listener) { listener->onSmartComponentTextEditEnded(this, accepted); });
+    ForEachListener(
+        [&](ISmartComponentListener* listener) { listener->onSmartComponentTextEditEnded(this, accepted); });
     if (self == nullptr)
         return;
     if (m_itemType == Types)
@@ -270,8 +271,7 @@ void BrowserCombobox::ClickButton()
 bool BrowserCombobox::keyPressed(const juce::KeyPress& key)
 {
     const juce::ModifierKeys mods = key.getModifiers();
-    if (key.getKeyCode() == juce::KeyPress::downKey && !mods.isShiftDown() && !mods.isCtrlDown() &&
-        !mods.isAltDown())
+    if (key.getKeyCode() == juce::KeyPress::downKey && !mods.isShiftDown() && !mods.isCtrlDown() && !mods.isAltDown())
     {
         ClickButton();
         return true;

@@ -26,7 +26,6 @@ namespace Tarvel::JuceTarvelLib
 
 using namespace DeclarativeUI;
 
-
 namespace
 {
 std::string Joined(const std::vector<std::string>& names)
@@ -114,8 +113,8 @@ FilledComponentAttributes GetFilledComponentAttributes(const XmlNode& node, SSha
     if (const XmlAttribute* count = GetAttribute("nb-char-before-ellipsize", &node, style))
     {
         const std::string value(ValueOf(*count));
-        const size_t digits = std::find_if(value.begin(), value.end(), [](char c) { return c < '0' || c > '9'; }) -
-                              value.begin();
+        const size_t digits =
+            std::find_if(value.begin(), value.end(), [](char c) { return c < '0' || c > '9'; }) - value.begin();
         a.charactersBeforeEllipsis =
             static_cast<int32_t>(std::min<int64_t>(LeadingInteger(value.substr(0, digits)).value_or(0), INT32_MAX));
     }
@@ -345,7 +344,8 @@ void SimpleFilledComponent::SetItems(const std::vector<std::string>& source, boo
                               std::back_inserter(shown));
         (*SignalsStore().componentChanged)(Joined(shown));
     }
-    if (auto* zoomable = dynamic_cast<ZoomableComponent*>(FindSmartParent()); zoomable != nullptr && zoomable->isShowing())
+    if (auto* zoomable = dynamic_cast<ZoomableComponent*>(FindSmartParent());
+        zoomable != nullptr && zoomable->isShowing())
         zoomable->FitToChild();
 }
 
@@ -383,7 +383,8 @@ void SimpleFilledComponent::SetItemCount(size_t count)
         for (size_t i = count; i < std::min(shownCount, items.size()); ++i)
         {
             // Moving the focus on first keeps Tab from stopping on a hidden item.
-            if (!arrowKeyNavigation && count == 0 && GetAccessibilityLayer() != nullptr && items[i]->hasKeyboardFocus(true))
+            if (!arrowKeyNavigation && count == 0 && GetAccessibilityLayer() != nullptr &&
+                items[i]->hasKeyboardFocus(true))
                 items[i]->keyPressed(juce::KeyPress(juce::KeyPress::tabKey));
             items[i]->setVisible(false);
             for (size_t c = 0; c < items[i]->GetSmartChildCount(); ++c)
@@ -430,8 +431,7 @@ std::vector<std::string> SimpleFilledComponent::GetSelectedItems()
     std::set<std::string> selected;
     for (const auto& item : items)
         if (item->GetToggleState())
-            if (const std::string text = TextOf(*item);
-                IsNamedItem(text))
+            if (const std::string text = TextOf(*item); IsNamedItem(text))
                 selected.insert(text);
     m_selectionCache.emplace(selected.begin(), selected.end());
     return *m_selectionCache;
@@ -455,8 +455,7 @@ std::vector<std::string> SimpleFilledComponent::GetVisibleItems() const
     std::set<std::string> visible;
     for (const auto& item : items)
         if (item->isVisible())
-            if (const std::string text = TextOf(*item);
-                IsNamedItem(text))
+            if (const std::string text = TextOf(*item); IsNamedItem(text))
                 visible.insert(text);
     return {visible.begin(), visible.end()};
 }

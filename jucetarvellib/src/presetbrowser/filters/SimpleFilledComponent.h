@@ -93,7 +93,7 @@ struct FilledComponentAttributes
 
 // Errors are Tarvel::CException: "item-h" is required; bounds numbers convert as integers.
 FilledComponentAttributes GetFilledComponentAttributes(const rapidxml::xml_node<>& node,
-                                                      DeclarativeUI::SShared& context);
+                                                       DeclarativeUI::SShared& context);
 
 class SimpleFilledComponent : public DeclarativeUI::SmartComponent, public DeclarativeUI::ISmartComponentListener
 {
@@ -164,10 +164,7 @@ public:
     void MoveKeyboardFocus(bool forward);
     void LayoutSeparators();
 
-    EditableButton* GetItem(size_t index) const
-    {
-        return index < items.size() ? items[index].get() : nullptr;
-    }
+    EditableButton* GetItem(size_t index) const { return index < items.size() ? items[index].get() : nullptr; }
     size_t GetItemIndex(const juce::Component* component) const;
     const FilledComponentAttributes& GetAttributes() const { return attributes; }
 

@@ -87,9 +87,10 @@ void SimpleFilledComponent::UpdateLayout()
         int extra = (static_cast<int>(rowCount) + 1) * attributes.padding;
         if (attributes.bottomPadding)
             extra = 2 * extra + attributes.itemHeight / 2;
-        const float h = rowCount == 0 ? renderScale
-                                      : static_cast<float>((attributes.itemHeight + 1) * static_cast<int>(rowCount) + extra) *
-                                            renderScale;
+        const float h =
+            rowCount == 0
+                ? renderScale
+                : static_cast<float>((attributes.itemHeight + 1) * static_cast<int>(rowCount) + extra) * renderScale;
         setBounds(getX(), getY(), getWidth(), static_cast<int>(h));
     }
     UpdatePositionInParent();
@@ -133,9 +134,11 @@ int SimpleFilledComponent::LayoutGrid(int n)
         if (attributes.dynamicWidth)
         {
             const TDrawable& drawable = item.GetCurrentDrawable();
-            const int corner = drawable.GetRoundedCorners() != 0 ? static_cast<int>(drawable.GetRoundedCornersSize()) : 0;
+            const int corner =
+                drawable.GetRoundedCorners() != 0 ? static_cast<int>(drawable.GetRoundedCornersSize()) : 0;
             w = corner +
-                static_cast<int>(std::ceil(drawable.GetTextDrawable().GetFont().getStringWidthFloat(TextOf(item)))) + 10;
+                static_cast<int>(std::ceil(drawable.GetTextDrawable().GetFont().getStringWidthFloat(TextOf(item)))) +
+                10;
             if (i == end - 1 && lastItemWidth != 0 && item.GetToggleState())
                 w = lastItemWidth;
             w = std::min(w, columnWidth);
@@ -220,7 +223,8 @@ void SimpleFilledComponent::LayoutSeparators()
     const int n = attributes.elemByRow;
     if (!attributes.separator || n == 0)
         return;
-    const int offset = attributes.elementResize ? static_cast<int>(static_cast<float>(elementBounds[1]) * renderScale) : 0;
+    const int offset =
+        attributes.elementResize ? static_cast<int>(static_cast<float>(elementBounds[1]) * renderScale) : 0;
     std::vector<EditableButton*> visible;
     for (const auto& item : items)
         if (item->isVisible())

@@ -117,7 +117,7 @@ void SimpleFilledComponent::ConfigureItem(EditableButton& item)
     {
         item.GetCurrentDrawable().SetBorderOn(true);
         item.SetBorderColourActive(IsSet(attributes.borderColourActive) ? attributes.borderColourActive
-                                                                          : attributes.textColourActive);
+                                                                        : attributes.textColourActive);
         const uint8_t alpha = HighlightAlphaByte(attributes.highlightAlpha);
         juce::Colour hover;
         if (!IsSet(attributes.borderColourActive))
@@ -248,8 +248,7 @@ void SimpleFilledComponent::DeleteForeignChildren(EditableButton& item, const st
     }
 }
 
-void SimpleFilledComponent::RefreshTitle(EditableButton& item, const std::string& name, bool selected,
-                                         bool available)
+void SimpleFilledComponent::RefreshTitle(EditableButton& item, const std::string& name, bool selected, bool available)
 {
     const std::string panelName = getName().toStdString();
     const std::string titleName = panelName + " title " + name;
@@ -303,9 +302,8 @@ void SimpleFilledComponent::RefreshTitle(EditableButton& item, const std::string
     if (title != nullptr)
     {
         title->SetDrawableText(name);
-        title->GetCurrentDrawable().SetTextColour(selected && IsSet(attributes.textColourActive)
-                                                      ? attributes.textColourActive
-                                                      : PanelTextColour());
+        title->GetCurrentDrawable().SetTextColour(
+            selected && IsSet(attributes.textColourActive) ? attributes.textColourActive : PanelTextColour());
         title->setEnabled(item.isEnabled());
         title->setVisible(available);
     }
@@ -334,11 +332,13 @@ void SimpleFilledComponent::OnItemLaidOut(size_t index)
         {
             const auto& b = titleBounds;
             const juce::Font font = title->GetCurrentDrawable().GetTextDrawable().GetFont();
-            const int width = attributes.isTitleButton ? static_cast<int>(std::ceil(font.getStringWidthFloat(text))) + 20
-                                                       : static_cast<int>(static_cast<float>(b[2]) * renderScale);
-            title->setBounds(static_cast<int>(static_cast<float>(b[0]) * renderScale + static_cast<float>(item->getX())),
-                             static_cast<int>(static_cast<float>(b[1]) * renderScale + static_cast<float>(item->getY())),
-                             width, static_cast<int>(static_cast<float>(b[3]) * renderScale));
+            const int width = attributes.isTitleButton
+                                  ? static_cast<int>(std::ceil(font.getStringWidthFloat(text))) + 20
+                                  : static_cast<int>(static_cast<float>(b[2]) * renderScale);
+            title->setBounds(
+                static_cast<int>(static_cast<float>(b[0]) * renderScale + static_cast<float>(item->getX())),
+                static_cast<int>(static_cast<float>(b[1]) * renderScale + static_cast<float>(item->getY())), width,
+                static_cast<int>(static_cast<float>(b[3]) * renderScale));
         }
     }
 }

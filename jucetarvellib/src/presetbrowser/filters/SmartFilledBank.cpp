@@ -51,10 +51,10 @@ template <class T>
 ISmartFilledBank<T>::ISmartFilledBank(const std::string& name, const FilledComponentAttributes& record)
     : T(name, record)
     , fileChooser(ChoosePngWithNativeDialog)
-    , m_deleteIcon(MakeIcon("\xEE\xA8\x8A"))  // U+EA0A
-    , m_renameIcon(MakeIcon("\xEE\xA7\xBE"))  // U+E9FE
-    , m_exportIcon(MakeIcon("\xEE\xA8\x9A"))  // U+EA1A
-    , m_importIcon(MakeIcon("\xEE\xA8\x9B"))  // U+EA1B
+    , m_deleteIcon(MakeIcon("\xEE\xA8\x8A")) // U+EA0A
+    , m_renameIcon(MakeIcon("\xEE\xA7\xBE")) // U+E9FE
+    , m_exportIcon(MakeIcon("\xEE\xA8\x9A")) // U+EA1A
+    , m_importIcon(MakeIcon("\xEE\xA8\x9B")) // U+EA1B
 {
 }
 
@@ -171,7 +171,8 @@ void ISmartFilledBank<T>::RunMenuChoice(int id, const std::string& bank, const s
             const std::optional<std::string> chosen = fileChooser("Import png Image", "*.png");
             if (!chosen)
                 break;
-            const juce::Image image = juce::ImageFileFormat::loadFrom(juce::File(juce::String::fromUTF8(chosen->c_str())));
+            const juce::Image image =
+                juce::ImageFileFormat::loadFrom(juce::File(juce::String::fromUTF8(chosen->c_str())));
             if (image.isValid() && image.getWidth() > 0 && image.getHeight() > 0)
                 SetBankImage(bank, path, CentreSquare(image));
             break;
@@ -220,7 +221,8 @@ void ISmartFilledBank<T>::AskDelete(const std::string& bank, const std::string& 
             return true;
         },
         true, true);
-    popup.SetButton(1, "Cancel", [] { return true; }, true, true);
+    popup.SetButton(
+        1, "Cancel", [] { return true; }, true, true);
     popup.GetComponent().Show();
 }
 
@@ -260,7 +262,8 @@ bool ISmartFilledBank<T>::Rename(const std::string& oldName, const std::string& 
         popup.Reset();
         popup.SetTitle("Operation canceled");
         popup.SetMessage(reason);
-        popup.SetButton(0, "Ok", [] { return true; }, true, true);
+        popup.SetButton(
+            0, "Ok", [] { return true; }, true, true);
         popup.GetComponent().Show();
     }
     return true;
@@ -281,8 +284,8 @@ void ISmartFilledBank<T>::SetBankImage(const std::string& bank, const std::strin
             throw std::runtime_error("the picture could not be encoded");
         std::string error;
         std::filesystem::create_directories(std::filesystem::path(path).parent_path(), status);
-        if (!Platform::WriteFileAtomically(path, std::string_view(static_cast<const char*>(png.getData()), png.getDataSize()),
-                                 &error))
+        if (!Platform::WriteFileAtomically(
+                path, std::string_view(static_cast<const char*>(png.getData()), png.getDataSize()), &error))
             throw std::runtime_error(error);
     }
     TarvelImageManager::GetInstance()->ForgetImage(path);

@@ -208,9 +208,8 @@ EditableSmartFilledComponent::EditableSmartFilledComponent(const std::string& na
     clickModifierAllowed = false;
 }
 
-std::unique_ptr<EditableSmartFilledComponent> EditableSmartFilledComponent::Create(const XmlNode& node,
-                                                                                   const std::string& name,
-                                                                                   SShared& context)
+std::unique_ptr<EditableSmartFilledComponent>
+EditableSmartFilledComponent::Create(const XmlNode& node, const std::string& name, SShared& context)
 {
     auto panel = std::make_unique<EditableSmartFilledComponent>(name, GetFilledComponentAttributes(node, context));
     panel->context = &context;
@@ -256,8 +255,7 @@ void EditableSmartFilledComponent::onSmartComponentToggleStateChanged(SmartCompo
 
 // ---- Items showing an image file -----------------------------------------------------------
 
-std::unique_ptr<SmartFilledIcon> SmartFilledIcon::Create(const XmlNode& node, const std::string& name,
-                                                         SShared& context)
+std::unique_ptr<SmartFilledIcon> SmartFilledIcon::Create(const XmlNode& node, const std::string& name, SShared& context)
 {
     auto panel = std::make_unique<SmartFilledIcon>(name, GetFilledComponentAttributes(node, context));
     panel->context = &context;
@@ -297,7 +295,8 @@ void SmartFilledIcon::OnItemLaidOut(size_t index)
     if (item == nullptr)
         return;
     std::error_code status;
-    if (const std::string path = item->GetStringAttribute("bg-image"); !path.empty() && std::filesystem::exists(path, status))
+    if (const std::string path = item->GetStringAttribute("bg-image");
+        !path.empty() && std::filesystem::exists(path, status))
         FitWidthToImage(*item);
 }
 
@@ -381,9 +380,10 @@ void SmartFilledWithImage::OnItemLaidOut(size_t index)
         return;
     const float padding = static_cast<float>(imageHorizontalPadding) * renderScale;
     const int side = static_cast<int>(static_cast<float>(item->getWidth()) - 2.0f * padding);
-    image->setBounds(static_cast<int>(static_cast<float>(item->getX()) + padding),
-                     static_cast<int>(static_cast<float>(item->getY()) + static_cast<float>(imageTopPadding) * renderScale),
-                     side, side);
+    image->setBounds(
+        static_cast<int>(static_cast<float>(item->getX()) + padding),
+        static_cast<int>(static_cast<float>(item->getY()) + static_cast<float>(imageTopPadding) * renderScale), side,
+        side);
 }
 
 } // namespace Tarvel::JuceTarvelLib

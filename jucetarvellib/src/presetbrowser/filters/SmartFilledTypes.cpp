@@ -122,8 +122,8 @@ void SmartFilledTypes::OnItemRefreshed(EditableButton& item, const std::string& 
         subtypes = panel;
         if (container == nullptr)
         {
-            auto* zoomable = new ZoomableComponent(ChildName(" subtypes filter zoomable ", type), panel->getName().toStdString(),
-                                                   {}, false, false, true, true);
+            auto* zoomable = new ZoomableComponent(ChildName(" subtypes filter zoomable ", type),
+                                                   panel->getName().toStdString(), {}, false, false, true, true);
             zoomable->SetAttributeValue("check-bounds", AttributeValue(false));
             zoomable->setBounds(title->getX(), item.getY() + item.getHeight() / 2, item.getWidth() - 65,
                                 static_cast<int>(GetRenderScale() * static_cast<float>(attributes.itemHeight) -
@@ -220,8 +220,8 @@ bool SmartFilledTypes::keyPressed(const juce::KeyPress& key)
     {
         if (SearchFilter* subtypesFilter = SubtypesFilter();
             subtypesFilter != nullptr && static_cast<size_t>(focusedType) < subtypesFilter->typePanels.size())
-            if (auto* panel =
-                    dynamic_cast<SmartFilledComponent*>(subtypesFilter->typePanels[static_cast<size_t>(focusedType)].second))
+            if (auto* panel = dynamic_cast<SmartFilledComponent*>(
+                    subtypesFilter->typePanels[static_cast<size_t>(focusedType)].second))
                 panel->FocusBoundaryItem(code == juce::KeyPress::rightKey || code == juce::KeyPress::downKey);
         return true;
     }

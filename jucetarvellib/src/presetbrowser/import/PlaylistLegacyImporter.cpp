@@ -126,8 +126,8 @@ bool ParseFromFile(std::vector<LegacyPlaylist>& playlists, const std::string& pa
     }
     if (playlists.empty())
     {
-        TLOG("init", CLog::Error, "[ImportLegacySRN::ParseFromFile] Failed to parse playlist file, outInfo is empty"
-                                      << path);
+        TLOG("init", CLog::Error,
+             "[ImportLegacySRN::ParseFromFile] Failed to parse playlist file, outInfo is empty" << path);
         return false;
     }
     return true;

@@ -49,9 +49,8 @@ DropPresetComponent::~DropPresetComponent()
     stopTimer();
 }
 
-std::unique_ptr<DropPresetComponent> DropPresetComponent::Create(const rapidxml::xml_node<>& node,
-                                                                 const std::string& name,
-                                                                 DeclarativeUI::SShared& context)
+std::unique_ptr<DropPresetComponent>
+DropPresetComponent::Create(const rapidxml::xml_node<>& node, const std::string& name, DeclarativeUI::SShared& context)
 {
     const rapidxml::xml_node<>* style = context.GetNodeStyle(&node);
     int slot = 0;

@@ -16,9 +16,7 @@
 namespace Tarvel::JuceTarvelLib
 {
 
-class DropPresetComponent : public DeclarativeUI::SmartComponent,
-                            public juce::DragAndDropTarget,
-                            public juce::Timer
+class DropPresetComponent : public DeclarativeUI::SmartComponent, public juce::DragAndDropTarget, public juce::Timer
 {
 public:
     static constexpr int kFadeSteps = 10;

@@ -20,8 +20,9 @@ PlaylistRef IPlaylistController::GetPlaylist(int index) const
         return playlists[static_cast<size_t>(index)];
     TLOG("playlists", CLog::Error,
          ::GetFileNameFromPath(__FILE__, "/\\")
-             << ':' << __LINE__ << " [" << __func__ << "] [PlaylistController] Error : GetPlaylist() called with argument "
-             << index << " when there is only " << playlists.size() << " playlists.");
+             << ':' << __LINE__ << " [" << __func__
+             << "] [PlaylistController] Error : GetPlaylist() called with argument " << index << " when there is only "
+             << playlists.size() << " playlists.");
     return {};
 }
 

@@ -135,9 +135,7 @@ public:
     virtual void DeletePresetItems(const std::set<int>& /*indexes*/) {}
     virtual void SelectItem(int /*index*/, bool) {}
     virtual bool ExportPlaylist(const std::string& /*name*/, const std::string& /*destination*/) { return false; }
-    virtual void AddPresetFilesToPlaylist(const std::vector<std::string>& /*files*/, const std::string& /*playlist*/)
-    {
-    }
+    virtual void AddPresetFilesToPlaylist(const std::vector<std::string>& /*files*/, const std::string& /*playlist*/) {}
 
     // Non-virtual operations.
     // A copy; an empty reference (logged) for an index outside the list.

@@ -86,7 +86,7 @@ private:
     std::shared_future<bool> m_importResult;
     // Lets a waiting Import see that the controller went while it dispatched messages.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
-    std::filesystem::path m_temporaryFolder; // of the running import; the task's own
+    std::filesystem::path m_temporaryFolder;  // of the running import; the task's own
     std::filesystem::path m_importedPlaylist; // the folder the running import added; the task's own
 };
 

@@ -338,8 +338,8 @@ void PlaylistLivePanel::CurrentItemChanged(int)
     const PlaylistSongInfo song = playlistController->GetSongOfItem(at);
     const int songPosition = song.key < 0 ? -1 : playlistController->SongPosition(song.key);
     const auto& items = playlistController->items;
-    const bool onEntry = at >= 0 && static_cast<size_t>(at) < items.size() &&
-                         !items[static_cast<size_t>(at)].songHeader;
+    const bool onEntry =
+        at >= 0 && static_cast<size_t>(at) < items.size() && !items[static_cast<size_t>(at)].songHeader;
     const int entryIndex = onEntry ? items[static_cast<size_t>(at)].preset.idx : -1;
 
     juce::Component::SafePointer<PlaylistLivePanel> self(this);

@@ -137,7 +137,7 @@ public:
     // IPlaylistController::IView
     void PlaylistChanged() override;
     void CurrentItemChanged(int position) override;
-    void ShowItem(int position) override;             // brings the item into view
+    void ShowItem(int position) override;            // brings the item into view
     void SelectedItemChanged(int position) override; // the item there is about to be loaded
 
     // Song selection by position in the song list; with load, the song's first preset is

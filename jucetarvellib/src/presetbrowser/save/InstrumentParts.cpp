@@ -38,7 +38,8 @@ int CountPartsOfInstruments(const std::vector<std::string>& ids, const MultiPart
     for (const int32_t instrument : instruments)
     {
         const auto found = table.find(instrument);
-        count += found != table.end() && found->second.isMultiPart ? static_cast<int>(found->second.partNames.size()) : 1;
+        count +=
+            found != table.end() && found->second.isMultiPart ? static_cast<int>(found->second.partNames.size()) : 1;
     }
     return count;
 }

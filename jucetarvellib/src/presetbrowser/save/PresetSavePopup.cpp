@@ -40,8 +40,7 @@ std::string Trimmed(const std::string& text)
 
 std::string TextOf(const BrowserCombobox* selector)
 {
-    return selector != nullptr && selector->GetTextBox() != nullptr ? selector->GetTextBox()->GetText()
-                                                                      : std::string();
+    return selector != nullptr && selector->GetTextBox() != nullptr ? selector->GetTextBox()->GetText() : std::string();
 }
 } // namespace
 
@@ -97,8 +96,8 @@ void PresetSavePopup::UpdateAfterChildrenLoading()
     m_okButton = dynamic_cast<Button*>(child("Save Buttons Ok"));
     m_title = dynamic_cast<Button*>(child("Toolbar_Save_Title"));
     if (m_nameEditor == nullptr || m_authorEditor == nullptr || m_packSelector == nullptr ||
-        m_typeSelector == nullptr || m_commentEditor == nullptr || m_cancelButton == nullptr ||
-        m_okButton == nullptr || m_title == nullptr)
+        m_typeSelector == nullptr || m_commentEditor == nullptr || m_cancelButton == nullptr || m_okButton == nullptr ||
+        m_title == nullptr)
         THROW_TARVEL_EXCEPTION("Missing mandatory button in PresetSavePopup");
 
     m_typeSelector->SetTextEditable(false);
@@ -223,8 +222,7 @@ void PresetSavePopup::Save()
 {
     PresetDataId id;
     BuildPresetDataId(id);
-    if (CheckBeforeSave(id) || CheckCaseSensitiveOverwrite(id) || ConfirmFactoryOverwrite(id) ||
-        ConfirmOverwrite(id))
+    if (CheckBeforeSave(id) || CheckCaseSensitiveOverwrite(id) || ConfirmFactoryOverwrite(id) || ConfirmOverwrite(id))
         return;
     const SafePointer<PresetSavePopup> self(this);
     if (m_listener != nullptr)

@@ -14,11 +14,12 @@ class SearchResultComponentAH : public juce::AccessibilityHandler
 {
 public:
     explicit SearchResultComponentAH(SearchResultComponent& owner)
-        : juce::AccessibilityHandler(owner, juce::AccessibilityRole::button,
-                                     juce::AccessibilityActions().addAction(juce::AccessibilityActionType::press, [&owner] {
-                                         if (owner.searchBar != nullptr)
-                                             owner.searchBar->ApplyResult(owner.index);
-                                     }))
+        : juce::AccessibilityHandler(
+              owner, juce::AccessibilityRole::button,
+              juce::AccessibilityActions().addAction(juce::AccessibilityActionType::press, [&owner] {
+                  if (owner.searchBar != nullptr)
+                      owner.searchBar->ApplyResult(owner.index);
+              }))
     {
     }
 };

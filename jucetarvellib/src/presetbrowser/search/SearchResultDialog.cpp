@@ -19,10 +19,10 @@ namespace Tarvel::JuceTarvelLib
 using DeclarativeUI::SmartComponent;
 
 const std::array<const char*, SearchResultDialog::kCategoryCount> SearchResultDialog::kResultNames{
-    "Instrument Filter Result", "Type Filter Result",      "Subtype Filter Result",  "Style Filter Result",
+    "Instrument Filter Result", "Type Filter Result",       "Subtype Filter Result",  "Style Filter Result",
     "Banks Filter Result",      "SoundStore Filter Result", "Designer Filter Result", "Artist Filter Result"};
 const std::array<const char*, SearchResultDialog::kCategoryCount> SearchResultDialog::kZoneNames{
-    "Instrument Filter Zone", "Type Filter Zone",      "Subtype Filter Zone",  "Style Filter Zone",
+    "Instrument Filter Zone", "Type Filter Zone",       "Subtype Filter Zone",  "Style Filter Zone",
     "Banks Filter Zone",      "SoundStore Filter Zone", "Designer Filter Zone", "Artist Filter Zone"};
 
 namespace
@@ -72,8 +72,8 @@ std::unique_ptr<SearchResultDialog> SearchResultDialog::Create(const XmlNode& no
                                                                   juce::Colour(0), context);
     dialog->activeItemTextColour = TColour::GetColourAttributeOrDefault(SearchResultNames::AttrItemTextColorActive,
                                                                         &node, style, juce::Colour(0), context);
-    dialog->resultWidth = GetIntAttribute(SearchResultNames::AttrSearchResultWidth, &node, style, 0,
-                                          context.doubleConstants, INT_MAX);
+    dialog->resultWidth =
+        GetIntAttribute(SearchResultNames::AttrSearchResultWidth, &node, style, 0, context.doubleConstants, INT_MAX);
     return dialog;
 }
 
@@ -114,7 +114,8 @@ void SearchResultDialog::InitAfterAllGUILoaded()
 
 juce::Colour SearchResultDialog::HoverColour() const
 {
-    const juce::Colour background = const_cast<SearchResultDialog*>(this)->GetCurrentDrawable().GetBackground().GetColour();
+    const juce::Colour background =
+        const_cast<SearchResultDialog*>(this)->GetCurrentDrawable().GetBackground().GetColour();
     return juce::Colour(Lighter(background.getRed()), Lighter(background.getGreen()), Lighter(background.getBlue()),
                         background.getAlpha());
 }
@@ -157,9 +158,10 @@ void SearchResultDialog::Search(const std::string& text, int x, int y, int width
         const int count = counts[static_cast<size_t>(resultCategory)];
         const int rightEdge = rightEdges[static_cast<size_t>(resultCategory)];
         // The first result of a row always goes in; later ones only while the row has room.
-        const bool fits = count == 0 ? row->getWidth() > 0
-                                     : rightEdge + static_cast<int>(scale * static_cast<float>(kResultRightMargin + minimum)) <
-                                           row->getWidth();
+        const bool fits = count == 0
+                              ? row->getWidth() > 0
+                              : rightEdge + static_cast<int>(scale * static_cast<float>(kResultRightMargin + minimum)) <
+                                    row->getWidth();
         if (!fits)
             continue;
         SearchResultComponent* placed = result.release();

@@ -64,7 +64,10 @@ public:
     int64_t HighlightedIndex() const { return m_highlighted; }
     const std::vector<SearchResultComponent*>& GetResults() const { return m_results; }
     int ShownZoneCount() const { return m_shownZones; }
-    DeclarativeUI::SmartComponent* ResultComponent(int category) const { return m_resultComponents[static_cast<size_t>(category)]; }
+    DeclarativeUI::SmartComponent* ResultComponent(int category) const
+    {
+        return m_resultComponents[static_cast<size_t>(category)];
+    }
     DeclarativeUI::SmartComponent* Zone(int category) const { return m_zones[static_cast<size_t>(category)]; }
     // Moves the highlight off every result (index -1).
     void ClearHighlight();

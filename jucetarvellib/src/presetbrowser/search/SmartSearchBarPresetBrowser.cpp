@@ -39,7 +39,7 @@ bool Plain(const juce::KeyPress& key)
 ResultList* ResultListOf(PresetBrowserController* controller)
 {
     return controller != nullptr && controller->browserView != nullptr ? controller->browserView->GetResultList()
-                                                                         : nullptr;
+                                                                       : nullptr;
 }
 
 void FocusFirstRow(PresetBrowserController* controller)
@@ -74,11 +74,9 @@ SmartSearchBarPresetBrowser::~SmartSearchBarPresetBrowser()
         m_dialog->searchBar = nullptr;
 }
 
-std::unique_ptr<SmartSearchBarPresetBrowser> SmartSearchBarPresetBrowser::Create(const XmlNode& node,
-                                                                                 const std::string& name,
-                                                                                 IPresetManager* presetManager,
-                                                                                 DeclarativeUI::SShared& context,
-                                                                                 juce::Component* root)
+std::unique_ptr<SmartSearchBarPresetBrowser>
+SmartSearchBarPresetBrowser::Create(const XmlNode& node, const std::string& name, IPresetManager* presetManager,
+                                    DeclarativeUI::SShared& context, juce::Component* root)
 {
     TextBoxAttribute settings = GetTextBoxAttribute(node, context);
     settings.editable = true;

@@ -28,17 +28,16 @@ using DeclarativeUI::SmartComponent;
 namespace
 {
 
-#define TOOLBAR_LOG_ERROR(category, function, message)                                                          \
-    TLOG(category, CLog::Error, GetFileNameFromPath(__FILE__, "/\\") << ":" << __LINE__ << " [" << function << "] " \
-                                                                     << message)
+#define TOOLBAR_LOG_ERROR(category, function, message)                                                                 \
+    TLOG(category, CLog::Error,                                                                                        \
+         GetFileNameFromPath(__FILE__, "/\\") << ":" << __LINE__ << " [" << function << "] " << message)
 
 std::string ReadExpanded(const DeclarativeUI::SShared& context, const rapidxml::xml_attribute<>* attribute)
 {
     return attribute != nullptr ? context.ExpandConstants(std::string(ValueOf(*attribute))) : std::string();
 }
 
-bool ReadBool(const rapidxml::xml_node<>& node, const rapidxml::xml_node<>* style, const char* name,
-              bool defaultValue)
+bool ReadBool(const rapidxml::xml_node<>& node, const rapidxml::xml_node<>* style, const char* name, bool defaultValue)
 {
     const auto* attribute = GetAttribute(name, &node, style);
     if (attribute == nullptr)
@@ -170,7 +169,8 @@ void BrowserToolbarPreset::ReadExtensions(const rapidxml::xml_node<>& node, IPre
                                           DeclarativeUI::SShared& context)
 {
     const std::string extension = ReadExpanded(context, FindAttribute(node, "extension"));
-    const std::string backup = ReadExpanded(context, GetAttribute("backup-extension", &node, context.GetNodeStyle(&node)));
+    const std::string backup =
+        ReadExpanded(context, GetAttribute("backup-extension", &node, context.GetNodeStyle(&node)));
     if (context.hosted)
         return;
     if (manager == nullptr)
@@ -429,7 +429,7 @@ void BrowserToolbarPreset::UpdateBanner()
 void BrowserToolbarPreset::SetButtonTitle(const std::string& title, bool announce)
 {
     SmartComponent* target = m_presetButton->isEnabled() && isEnabled() ? static_cast<SmartComponent*>(m_presetButton)
-                                                                         : static_cast<SmartComponent*>(this);
+                                                                        : static_cast<SmartComponent*>(this);
     const bool hasHandler = target->getAccessibilityHandler() != nullptr;
     target->SetAccessibilityTexts(title, target->getDescription().toStdString(), target->getHelpText().toStdString(),
                                   announce && hasHandler);
@@ -552,8 +552,7 @@ void BrowserToolbarPreset::SelectPresetAndScheduleLoad()
     m_pendingPresetPath = path;
     controller.SetCurrentPresetPath(path);
     const PresetDataId& selected = controller.Model().CurrentPreset();
-    TLOG("preset", CLog::Notice,
-         "PreviousNextReloadTimer Selected : " << selected.mPackName << "," << selected.mName);
+    TLOG("preset", CLog::Notice, "PreviousNextReloadTimer Selected : " << selected.mPackName << "," << selected.mName);
     if (m_presetButton != nullptr)
     {
         m_presetButton->SetDrawableText(selected.mName);
@@ -715,9 +714,9 @@ void BrowserToolbarPreset::ShowPresetMenu()
         if (result > static_cast<int>(m_presetMenu.filterEntryCount))
         {
             controller.searchFilters.types.SetSelectedItems({chosen.mType});
-            const bool subtypes = m_presetMenu.expandedTypes.end() != std::find(m_presetMenu.expandedTypes.begin(),
-                                                                                m_presetMenu.expandedTypes.end(),
-                                                                                chosen.mType);
+            const bool subtypes =
+                m_presetMenu.expandedTypes.end() !=
+                std::find(m_presetMenu.expandedTypes.begin(), m_presetMenu.expandedTypes.end(), chosen.mType);
             if (subtypes || m_presetMenu.GetShowSubtypes())
                 controller.searchFilters.subtypes.SetSelectedItems({chosen.mSubtype});
             controller.RefreshSearchFilters();

@@ -95,9 +95,8 @@ public:
 
     // The creators' common part: reads the node (both tags) and makes the toolbar of the class.
     template <class T>
-    static std::unique_ptr<T> Create(const rapidxml::xml_node<>& node, const std::string& name,
-                                     IPresetManager* manager, DeclarativeUI::SShared& context, int partIndex,
-                                     IToolbarHost* host)
+    static std::unique_ptr<T> Create(const rapidxml::xml_node<>& node, const std::string& name, IPresetManager* manager,
+                                     DeclarativeUI::SShared& context, int partIndex, IToolbarHost* host)
     {
         ReadExtensions(node, manager, context);
         auto toolbar = std::make_unique<T>(name, manager, IsStandalone(context), BuildModeOf(context), partIndex);
@@ -258,8 +257,8 @@ protected:
     void ShowWaitPopup(const std::string& title, const std::string& message);
     void HidePopup();
     void ShowError(const std::string& title, const std::string& message);
-    std::vector<std::string> ChooseFiles(const std::string& title, const juce::File& start,
-                                         const std::string& pattern, bool save, bool many);
+    std::vector<std::string> ChooseFiles(const std::string& title, const juce::File& start, const std::string& pattern,
+                                         bool save, bool many);
     void SetButtonTitle(const std::string& title, bool announce);
     bool IsSavePopupVisible() const;
     // The user area of the primary display.

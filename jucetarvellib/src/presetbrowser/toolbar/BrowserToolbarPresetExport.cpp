@@ -61,8 +61,8 @@ std::string BrowserToolbarPreset::FormatExportDate() const
     const std::tm t = now.value_or(std::tm{});
     char text[32];
     const bool known = now.has_value();
-    std::snprintf(text, sizeof text, "%04d%02d%02d_%02dh%02d", known ? t.tm_year + 1900 : 0,
-                  known ? t.tm_mon + 1 : 0, t.tm_mday, t.tm_hour, t.tm_min);
+    std::snprintf(text, sizeof text, "%04d%02d%02d_%02dh%02d", known ? t.tm_year + 1900 : 0, known ? t.tm_mon + 1 : 0,
+                  t.tm_mday, t.tm_hour, t.tm_min);
     return text;
 }
 
@@ -73,7 +73,8 @@ void BrowserToolbarPreset::ShowWaitPopup(const std::string& title, const std::st
     messagePopup->Reset();
     messagePopup->IMessagePopup::SetTitle(title);
     messagePopup->IMessagePopup::SetMessage(message);
-    messagePopup->IMessagePopup::SetButton(0, "Please wait", [] { return true; }, false, true);
+    messagePopup->IMessagePopup::SetButton(
+        0, "Please wait", [] { return true; }, false, true);
     messagePopup->Show();
 }
 
@@ -131,10 +132,10 @@ void BrowserToolbarPreset::ExportPreset()
     JUCE_ASSERT_MESSAGE_THREAD
     const PresetData& current = m_manager->GetCurrentEditedPreset();
     const PresetDataId& id = current.mId;
-    const std::string product = id.mInstrumentIdx < 105 ? PresetTaxonomy::GetInstrumentName(id.mInstrumentIdx, true)
-                                                        : std::string();
-    const juce::File defaultFile =
-        m_lastFolder.getChildFile(juce::String::fromUTF8((product + "_Preset_" + id.mName + "_" + FormatExportDate()).c_str()));
+    const std::string product =
+        id.mInstrumentIdx < 105 ? PresetTaxonomy::GetInstrumentName(id.mInstrumentIdx, true) : std::string();
+    const juce::File defaultFile = m_lastFolder.getChildFile(
+        juce::String::fromUTF8((product + "_Preset_" + id.mName + "_" + FormatExportDate()).c_str()));
     std::vector<PresetData> presets{current};
     const std::string place = std::string(id.mIsFactory ? "Factory" : "User") + "/" + id.mPackName + "/" + id.mName;
     ShowWaitPopup("Export Preset", "Exporting , please wait . . .");
@@ -210,9 +211,9 @@ void BrowserToolbarPreset::ImportFiles(const std::string& wildcard)
     PresetBrowserController& controller = Controller();
     IPlaylistController* playlists = controller.GetPlaylistController();
     auto* playlistController = dynamic_cast<PlaylistController*>(playlists);
-    const std::string playlistExtension =
-        playlistController != nullptr ? playlistController->GetPlaylistExtension()
-                                      : (playlists != nullptr ? playlists->GetFileExtension() : std::string());
+    const std::string playlistExtension = playlistController != nullptr
+                                              ? playlistController->GetPlaylistExtension()
+                                              : (playlists != nullptr ? playlists->GetFileExtension() : std::string());
     std::string pattern = "*" + playlistExtension + ";" + wildcard + ";";
     if (m_manager->SupportsSysex())
         pattern += ";*.syx";
@@ -278,7 +279,8 @@ bool BrowserToolbarPreset::Import(const std::string& path)
             return true;
         const std::string message = "An error occured while importing " + path;
         ShowError("Error", message);
-        TLOG("playlist", CLog::Error, GetFileNameFromPath(__FILE__, "/\\") << ":" << __LINE__ << " [Import] " << message);
+        TLOG("playlist", CLog::Error,
+             GetFileNameFromPath(__FILE__, "/\\") << ":" << __LINE__ << " [Import] " << message);
         return false;
     }
     if (!controller.fileExtension2.empty() && Lower(extension) == Lower("." + controller.fileExtension2))
@@ -328,8 +330,8 @@ bool BrowserToolbarPreset::Import(const std::string& path)
                 const uint32_t instrument = m_manager->GetCurrentEditedPreset().mId.mInstrumentIdx;
                 if (instrument == 60 || instrument == id.mInstrumentIdx)
                 {
-                    const std::filesystem::path root =
-                        std::filesystem::path(GetPresetsFolder()) / PresetTaxonomy::GetInstrumentName(id.mInstrumentIdx, true);
+                    const std::filesystem::path root = std::filesystem::path(GetPresetsFolder()) /
+                                                       PresetTaxonomy::GetInstrumentName(id.mInstrumentIdx, true);
                     PresetToLoad request;
                     request.path = id.GetFilePath(root, m_manager->IsSoundDesignMode()).string();
                     request.part = 0;

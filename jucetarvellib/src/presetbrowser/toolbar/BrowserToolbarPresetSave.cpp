@@ -82,9 +82,8 @@ void BrowserToolbarPreset::RequestSave(SaveRequest& request)
         m_savePopup->ShowSavePopup();
         return;
     }
-    identity.mSaveTime = std::chrono::duration_cast<std::chrono::seconds>(
-                             std::chrono::system_clock::now().time_since_epoch())
-                             .count();
+    identity.mSaveTime =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     PopupSaveOk(identity, 0);
 }
 
@@ -96,8 +95,8 @@ void BrowserToolbarPreset::PopupSaveOk(const PresetDataId& chosen, int)
         return;
     }
     TLOG("preset", CLog::Error,
-         GetFileNameFromPath(__FILE__, "/\\") << ":" << __LINE__ << " [PopupSaveOk] could not save preset ... "
-                                              << chosen.ToString());
+         GetFileNameFromPath(__FILE__, "/\\")
+             << ":" << __LINE__ << " [PopupSaveOk] could not save preset ... " << chosen.ToString());
 }
 
 void BrowserToolbarPreset::PopupSaveClosed()
@@ -114,8 +113,10 @@ void BrowserToolbarPreset::ConfirmOpeningPreset()
     messagePopup->Reset();
     messagePopup->IMessagePopup::SetTitle("Default Preset");
     messagePopup->IMessagePopup::SetMessage("Are you sure you want to change the opening preset ?");
-    messagePopup->IMessagePopup::SetButton(0, "Overwrite", [this] { return WriteOpeningPreset(); }, true, true);
-    messagePopup->IMessagePopup::SetButton(1, "Cancel", [] { return true; }, true, true);
+    messagePopup->IMessagePopup::SetButton(
+        0, "Overwrite", [this] { return WriteOpeningPreset(); }, true, true);
+    messagePopup->IMessagePopup::SetButton(
+        1, "Cancel", [] { return true; }, true, true);
     messagePopup->Show();
 }
 
@@ -143,7 +144,8 @@ void BrowserToolbarPreset::DeleteCurrentPreset()
     if (target.mIsFactory && !m_manager->IsSoundDesignMode())
     {
         messagePopup->IMessagePopup::SetMessage("You are not allowed to delete the selected preset");
-        messagePopup->IMessagePopup::SetButton(0, "Ok", [] { return true; }, true, true);
+        messagePopup->IMessagePopup::SetButton(
+            0, "Ok", [] { return true; }, true, true);
         messagePopup->Show();
         return;
     }
@@ -158,7 +160,8 @@ void BrowserToolbarPreset::DeleteCurrentPreset()
             return true;
         },
         true, true);
-    messagePopup->IMessagePopup::SetButton(1, "Cancel", [] { return true; }, true, true);
+    messagePopup->IMessagePopup::SetButton(
+        1, "Cancel", [] { return true; }, true, true);
     messagePopup->Show();
 }
 

@@ -67,14 +67,20 @@ SearchFilter* FacetFilter(PresetBrowserController& controller, int facet)
     }
 }
 
-bool IsOn(const Button* button) { return button != nullptr && button->GetToggleState(); }
+bool IsOn(const Button* button)
+{
+    return button != nullptr && button->GetToggleState();
+}
 
 // The shared image collection's folder name: the folder that holds the bank pictures' "packs".
 std::string ImageCollectionName()
 {
     try
     {
-        return std::filesystem::path(Resources::GetInstance()->GetPacksImagesFolder()).parent_path().filename().string();
+        return std::filesystem::path(Resources::GetInstance()->GetPacksImagesFolder())
+            .parent_path()
+            .filename()
+            .string();
     }
     catch (const std::exception&)
     {
@@ -222,8 +228,9 @@ void PresetBrowser::RegisterSignalsAndSlots()
         skipFocus = false;
     });
     RegisterSlot<void(int)>("HandleTabSwitch", [this](int tab) { HandleTabSwitch(tab); });
-    const char* panels[] = {"SetVariationsFilterVisible", "SetTypesFilterVisible", "SetCharacteristicsFilterVisible",
-                            "SetPacksFilterVisible",      "SetDesignersFilterVisible", "SetArtistsFilterVisible"};
+    const char* panels[] = {"SetVariationsFilterVisible",      "SetTypesFilterVisible",
+                            "SetCharacteristicsFilterVisible", "SetPacksFilterVisible",
+                            "SetDesignersFilterVisible",       "SetArtistsFilterVisible"};
     for (int facet = 0; facet < 6; ++facet)
         RegisterSlot<void(int)>(panels[facet], [this, facet](int visible) { SetFilterPanelVisible(facet, visible); });
     RegisterSlot<void(Text)>("SetCurrentTag", [this](Text tag) { SetCurrentTag(tag); });
@@ -335,7 +342,8 @@ void PresetBrowser::InitAfterAllGUILoaded()
         const auto shot = context->components.find("Info Beauty Shot");
         if (shot != context->components.end() && shot->second != nullptr)
             shot->second->SetImageAttribute("bg-image",
-                                            "__SHARED__/images/" + ImageCollectionName() + "/bmp/__SIZE__/instruments/" +
+                                            "__SHARED__/images/" + ImageCollectionName() +
+                                                "/bmp/__SIZE__/instruments/" +
                                                 std::string(PresetTaxonomy::ProductCatalogue[0].name) + ".png",
                                             false);
     }
@@ -373,9 +381,8 @@ void PresetBrowser::FillResultRows(std::vector<SBrowserRow>& rows)
             row.third = preset.mPackName;
         else if (third == 2)
             row.third = controller->GetThirdColumnText(record);
-        row.multiFlag = preset.mMode == eMode_Multi &&
-                        (preset.mInstrumentIdx == 1 || preset.mInstrumentIdx == 60) && preset.mInstrumentPart1 != 0 &&
-                        preset.mInstrumentPart2 != 0;
+        row.multiFlag = preset.mMode == eMode_Multi && (preset.mInstrumentIdx == 1 || preset.mInstrumentIdx == 60) &&
+                        preset.mInstrumentPart1 != 0 && preset.mInstrumentPart2 != 0;
         row.liked = preset.mIsFavorite;
         row.featured = record.featured;
         row.usable = controller->GetRecordFlag(record);
@@ -497,8 +504,7 @@ void PresetBrowser::ShowBanksPanel(bool show)
 
 void PresetBrowser::SelectPack(const std::string& pack, bool fromSlot)
 {
-    JUCE_ASSERT_MESSAGE_THREAD
-    (void)controller->SwitchToFilterMode(true);
+    JUCE_ASSERT_MESSAGE_THREAD(void) controller->SwitchToFilterMode(true);
     SearchFilter& packs = controller->searchFilters.packs;
     if (packs.views.empty() || packs.views.front() == nullptr)
         return;
@@ -618,8 +624,8 @@ bool PresetBrowser::onSmartComponentEscapeKeyPressed(SmartComponent* component)
 {
     if (component == nullptr || (component != gridFilterPanel && component != listFiltersContainer))
         return false;
-    for (Button* button :
-         {typesFilterButton, variationsFilterButton, characteristicsFilterButton, packsFilterButton, artistsFilterButton})
+    for (Button* button : {typesFilterButton, variationsFilterButton, characteristicsFilterButton, packsFilterButton,
+                           artistsFilterButton})
     {
         if (button != nullptr && button->GetToggleState())
         {
@@ -662,8 +668,8 @@ void PresetBrowser::OnColumnOptionChosen(int column, int64_t contentType, bool n
     else if (isThird(model.secondarySortKey))
         model.secondarySortKey = key;
     if (presetManager != nullptr)
-        presetManager->SetPreferenceFloat("Pref_presetbrowserresultlist_column2_type",
-                                          static_cast<float>(contentType), false);
+        presetManager->SetPreferenceFloat("Pref_presetbrowserresultlist_column2_type", static_cast<float>(contentType),
+                                          false);
     controller->UpdateResults(notify, true);
 }
 
@@ -762,7 +768,10 @@ void PresetBrowser::OnRowClicked(int row, int clickType)
             dialog->Hide();
 }
 
-void PresetBrowser::OnSelectionChanged(const std::vector<int>&) { OnResultSelectionChanged(); }
+void PresetBrowser::OnSelectionChanged(const std::vector<int>&)
+{
+    OnResultSelectionChanged();
+}
 
 void PresetBrowser::OnPresetsLikedChanged(const std::unordered_map<int, SBrowserRow>& rows)
 {

@@ -37,16 +37,20 @@ struct PresetInfoViewer::ViewerSignals
 namespace
 {
 
-std::string NameCharacters() { return std::string(PresetTaxonomy::PresetNameCharacters()); }
-std::string TextCharacters() { return NameCharacters() + PresetTextExtraCharacters; }
+std::string NameCharacters()
+{
+    return std::string(PresetTaxonomy::PresetNameCharacters());
+}
+std::string TextCharacters()
+{
+    return NameCharacters() + PresetTextExtraCharacters;
+}
 
 // Leading and trailing characters the default locale calls space or blank go.
 std::string Trim(const std::string& text)
 {
     const std::locale locale;
-    const auto blank = [&locale](char c) {
-        return std::isspace(c, locale) || std::isblank(c, locale);
-    };
+    const auto blank = [&locale](char c) { return std::isspace(c, locale) || std::isblank(c, locale); };
     size_t begin = 0;
     size_t end = text.size();
     while (begin < end && blank(text[begin]))
@@ -76,7 +80,10 @@ void SetUpEditor(TextBox* box, int length, const std::string& characters, bool e
     box->SetEditable(editable);
 }
 
-bool Has(uint32_t mask, int bit) { return (mask & (1u << bit)) != 0; }
+bool Has(uint32_t mask, int bit)
+{
+    return (mask & (1u << bit)) != 0;
+}
 
 std::vector<std::string> SortedNames(const PresetCharacteristics& characteristics)
 {
@@ -130,7 +137,10 @@ PresetInfoViewer::~PresetInfoViewer()
         presetManager->RemoveListener(this);
 }
 
-PresetBrowserController& PresetInfoViewer::Controller() const { return presetManager->GetPresetBrowserController(); }
+PresetBrowserController& PresetInfoViewer::Controller() const
+{
+    return presetManager->GetPresetBrowserController();
+}
 
 size_t PresetInfoViewer::SelectedRowCount() const
 {
@@ -148,8 +158,7 @@ void PresetInfoViewer::UpdateAfterChildrenLoading()
     SmartComponent::UpdateAfterChildrenLoading();
     characteristicsView = dynamic_cast<SmartFilledComponent*>(GetChild("preset_viewer_characteristics", true));
     if (characteristicsView == nullptr)
-        throw std::runtime_error(
-            "Mandatory component preset_viewer_characteristics for the characteristics not found");
+        throw std::runtime_error("Mandatory component preset_viewer_characteristics for the characteristics not found");
     const auto required = [this](const char* childName) {
         auto* box = dynamic_cast<TextBox*>(GetChild(childName, true));
         if (box == nullptr)
@@ -749,12 +758,14 @@ void PresetInfoViewer::ConfirmDelete()
                 return true;
             },
             true, true);
-        messagePopup->IMessagePopup::SetButton(1, "Cancel", [] { return true; }, true, true);
+        messagePopup->IMessagePopup::SetButton(
+            1, "Cancel", [] { return true; }, true, true);
     }
     else
     {
         messagePopup->IMessagePopup::SetMessage("You are not allowed to delete the selected presets");
-        messagePopup->IMessagePopup::SetButton(0, "Ok", [] { return true; }, true, true);
+        messagePopup->IMessagePopup::SetButton(
+            0, "Ok", [] { return true; }, true, true);
     }
     messagePopup->Show();
 }
@@ -766,7 +777,8 @@ void PresetInfoViewer::ShowOperationError(const std::string& title, const std::s
     messagePopup->Reset();
     messagePopup->IMessagePopup::SetTitle(title);
     messagePopup->IMessagePopup::SetMessage(message);
-    messagePopup->IMessagePopup::SetButton(0, "Ok", [] { return true; }, true, true);
+    messagePopup->IMessagePopup::SetButton(
+        0, "Ok", [] { return true; }, true, true);
     messagePopup->Show();
 }
 

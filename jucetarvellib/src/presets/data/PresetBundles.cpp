@@ -138,8 +138,8 @@ bool WriteAdditionalFiles(const std::vector<FileToImport>& files, const std::fil
             planned.push_back({target, &file.mContent});
         else if (type != fs::file_type::regular || !HoldsSameBytes(target, file.mContent))
         {
-            PRESET_LOG_LOCATED(CLog::Error,
-                               "Couldn't import additional file: " << target.string() << " would replace a file in place");
+            PRESET_LOG_LOCATED(CLog::Error, "Couldn't import additional file: " << target.string()
+                                                                                << " would replace a file in place");
             return false;
         }
     }
@@ -161,7 +161,8 @@ bool WriteAdditionalFiles(const std::vector<FileToImport>& files, const std::fil
         {
             if (!fs::create_directory(*it, error) || error)
             {
-                PRESET_LOG_LOCATED(CLog::Error, "Additional file: could not creat folder for : " << file.target.string());
+                PRESET_LOG_LOCATED(CLog::Error,
+                                   "Additional file: could not creat folder for : " << file.target.string());
                 takeBack();
                 return false;
             }
@@ -298,9 +299,8 @@ bool ImportPresetBundle(const std::filesystem::path& zip, std::vector<PresetData
     for (const auto& entry : bundle.directories)
         if (!names.insert(entry.fileName).second)
         {
-            PRESET_LOG_LOCATED(CLog::Error,
-                               "Refused the preset bundle " << zip.string() << ": the entry " << entry.fileName
-                                                            << " appears twice");
+            PRESET_LOG_LOCATED(CLog::Error, "Refused the preset bundle " << zip.string() << ": the entry "
+                                                                         << entry.fileName << " appears twice");
             return false;
         }
     const std::filesystem::path root = filesRoot.empty() ? std::filesystem::path(GetPresetsFolder()) : filesRoot;

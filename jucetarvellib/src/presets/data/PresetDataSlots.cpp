@@ -269,7 +269,8 @@ bool PresetData::ConvertPresetChildXToChildY(int sourcePart, int destinationPart
         PRESET_LOG_LOCATED(CLog::Error, "Cannot convert slot when no instrument specified - " << mId.ToString());
         return false;
     }
-    const std::string sourcePrefix = GetPartParameterPrefixAndLabel(static_cast<uint32_t>(sourcePart + 1), mId.mInstrumentIdx).first;
+    const std::string sourcePrefix =
+        GetPartParameterPrefixAndLabel(static_cast<uint32_t>(sourcePart + 1), mId.mInstrumentIdx).first;
     const std::string destinationPrefix =
         GetPartParameterPrefixAndLabel(static_cast<uint32_t>(destinationPart + 1), mId.mInstrumentIdx).first;
     KeepPrefixed(mParameters, sourcePrefix, destinationPrefix);

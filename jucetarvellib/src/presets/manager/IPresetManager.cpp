@@ -169,7 +169,8 @@ void IPresetManager::SetCurrentPreset(const PresetData& preset, const std::files
     if (path.empty())
     {
         mCurrentPresetPath = preset.mId.GetFilePath(
-            GetPresetsRoot() / PresetTaxonomy::GetInstrumentName(preset.mId.mInstrumentIdx, true), preset.mId.mIsFactory);
+            GetPresetsRoot() / PresetTaxonomy::GetInstrumentName(preset.mId.mInstrumentIdx, true),
+            preset.mId.mIsFactory);
         PRESET_LOG(CLog::Info, "SetCurrentPreset -> Got an empty path, set path to " << mCurrentPresetPath.string());
     }
     if (multiPart)
@@ -309,7 +310,7 @@ std::vector<uint32_t> IPresetManager::GetParameterIds(uint32_t part)
 }
 
 std::pair<std::string, std::string> IPresetManager::DescribeParameter(uint32_t, const std::string& name, float value,
-                                                                    const VersionTriple&)
+                                                                      const VersionTriple&)
 {
     char text[64];
     std::snprintf(text, sizeof text, "%f", static_cast<double>(value));

@@ -27,7 +27,8 @@ void StripSlotPrefix(std::map<std::string, Value>& parameters, const std::string
 
 bool IPresetParamWrapper::LoadPreset(PresetData& preset, uint32_t slot, unsigned flag)
 {
-    const uint32_t idSlot = IsMultiPlayerFamily(preset.mId.mInstrumentIdx) && preset.mId.mMode == eMode_Single ? 0 : slot;
+    const uint32_t idSlot =
+        IsMultiPlayerFamily(preset.mId.mInstrumentIdx) && preset.mId.mMode == eMode_Single ? 0 : slot;
     return ApplyPresetParameters(GetParameterIds(idSlot, static_cast<int>(flag)), preset, slot, flag);
 }
 

@@ -71,7 +71,8 @@ int PresetLoader::InitPresetToLoad(const PresetToLoad& request, PresetData& pres
         if (preset.mId.mPlaylistPreset != 0 && !IsMultiPlayerFamily(target) &&
             IsMultiPlayerFamily(preset.mId.mInstrumentIdx))
         {
-            PRESET_LOG(CLog::Warning, "Loading a playlist Sorvanel preset into a single product: automatic conversion done");
+            PRESET_LOG(CLog::Warning,
+                       "Loading a playlist Sorvanel preset into a single product: automatic conversion done");
             (void)preset.ConvertSorvanelSlotToPluginSingle(1, false);
             if (preset.mId.mInstrumentIdx != target)
             {

@@ -299,11 +299,9 @@ bool IPresetManager::ExportPresets(const std::string& bundlePath, std::vector<Pr
         if (current != presets.end())
             *current = mPresetParamWrapper->CapturePreset(0);
     }
-    const ExportResult result =
-        ExportPresetBundle(std::filesystem::path(bundlePath), presets,
-                           [this](PresetData& preset, std::vector<FileToExport>& files) {
-                               AddExtraFilesToExport(preset, files, false);
-                           });
+    const ExportResult result = ExportPresetBundle(
+        std::filesystem::path(bundlePath), presets,
+        [this](PresetData& preset, std::vector<FileToExport>& files) { AddExtraFilesToExport(preset, files, false); });
     return result.mSuccess;
 }
 

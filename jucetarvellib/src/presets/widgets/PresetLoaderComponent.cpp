@@ -100,7 +100,9 @@ void PresetLoaderComponent::mouseEnter(const juce::MouseEvent&)
     const PresetPopupMenu::Entry& selection = m_menu.selection;
     std::string text = selection.id.mName;
     if (selection.id.mMode != eMode_Single && selection.child >= 0)
-        text += " " + GetPartParameterPrefixAndLabel(static_cast<uint32_t>(selection.child), selection.id.mInstrumentIdx).second;
+        text +=
+            " " +
+            GetPartParameterPrefixAndLabel(static_cast<uint32_t>(selection.child), selection.id.mInstrumentIdx).second;
     m_nameHovered(text);
 }
 

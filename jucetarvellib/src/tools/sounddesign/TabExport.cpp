@@ -80,9 +80,9 @@ TabExport::TabExport(SoundDesignerModeController* owner)
     folderLabel.setText(juce::String::fromUTF8(("Export Folder: " + controller->exportFolder).c_str()),
                         juce::dontSendNotification);
     folderLabel.setJustificationType(juce::Justification::centred);
-    for (juce::TextButton* button : {&commentsButton, &artistsButton, &csvButton, &inAppButton, &spellButton,
-                                     &folderButton, &allParamsButton, &diffButton, &importDefaultButton,
-                                     &importFactoryButton})
+    for (juce::TextButton* button :
+         {&commentsButton, &artistsButton, &csvButton, &inAppButton, &spellButton, &folderButton, &allParamsButton,
+          &diffButton, &importDefaultButton, &importFactoryButton})
     {
         button->setColour(juce::TextButton::buttonColourId, juce::Colour(0xff47464d));
         button->setColour(juce::TextButton::textColourOffId, juce::Colours::white);

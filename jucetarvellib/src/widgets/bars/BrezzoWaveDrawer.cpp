@@ -36,8 +36,7 @@ BrezzoWaveDrawer::BrezzoWaveDrawer(const std::string& name, IParameterController
 }
 
 std::unique_ptr<BrezzoWaveDrawer> BrezzoWaveDrawer::Create(const XmlNode& node, const std::string& name,
-                                                           SShared& context,
-                                                           IParameterControllerGenerator* generator)
+                                                           SShared& context, IParameterControllerGenerator* generator)
 {
     const ParametersAttributes parameters = GetParametersAttributes(node, name, context, "param");
     std::vector<int32_t> ids = parameters.paramIds;
@@ -138,8 +137,8 @@ int BrezzoWaveDrawer::SliderUnderMouse(float mx, float my) const
     float bestDistance = std::numeric_limits<float>::max();
     for (size_t j = 0; j < m_keys.size(); ++j)
     {
-        const float apparent = std::trunc((1.f + 0.015f * (h > 0.f ? my / h : 0.f)) *
-                                          static_cast<float>(m_sliderX.at(m_keys[j])));
+        const float apparent =
+            std::trunc((1.f + 0.015f * (h > 0.f ? my / h : 0.f)) * static_cast<float>(m_sliderX.at(m_keys[j])));
         const float distance = std::abs(g - apparent);
         if (distance < bestDistance)
         {

@@ -48,9 +48,8 @@ juce::Colour WithAlphaByte(juce::Colour colour, uint8_t alpha)
 }
 } // namespace
 
-Histogram::Histogram(const std::string& name, IParameterControllerGenerator* generator,
-                     const std::vector<int32_t>& ids, int32_t barsCount, bool signedBars, float shift,
-                     bool feedbackMode)
+Histogram::Histogram(const std::string& name, IParameterControllerGenerator* generator, const std::vector<int32_t>& ids,
+                     int32_t barsCount, bool signedBars, float shift, bool feedbackMode)
     : SmartComponent(name)
     , IViewControlled(generator, ids, this)
     , m_ids(ids)
@@ -126,8 +125,7 @@ Histogram::BarAndValue Histogram::GetBarAndValue(int x, int y) const
     const int n = static_cast<int>(m_ids.size());
     int bar = w > 0 ? (std::max(0, std::min(x, w)) * n) / w : 0;
     bar = std::min(bar, n - 1);
-    const float value =
-        h > 0 ? static_cast<float>(h - std::max(0, std::min(y, h))) / static_cast<float>(h) : 0.f;
+    const float value = h > 0 ? static_cast<float>(h - std::max(0, std::min(y, h))) / static_cast<float>(h) : 0.f;
     return {bar, value};
 }
 
@@ -315,11 +313,20 @@ void Histogram::SetRestriction(int32_t restriction)
         bool locked = false;
         switch (restriction)
         {
-        case 1: locked = i % 2 == 1; break;
-        case 2: locked = i % 2 == 0; break;
-        case 3: locked = !IsPowerOfTwo(n); break;
-        case 4: locked = !(n % 3 == 0 && IsPowerOfTwo(n / 3)); break;
-        default: break;
+        case 1:
+            locked = i % 2 == 1;
+            break;
+        case 2:
+            locked = i % 2 == 0;
+            break;
+        case 3:
+            locked = !IsPowerOfTwo(n);
+            break;
+        case 4:
+            locked = !(n % 3 == 0 && IsPowerOfTwo(n / 3));
+            break;
+        default:
+            break;
         }
         m_restricted[i] = locked;
     }

@@ -80,7 +80,8 @@ std::unique_ptr<MatrixLine> MatrixLine::Create(const XmlNode& node, const std::s
         if (mask == 0)
             TLOG("description", CLog::Warning, "unknown mask :" << text);
     }
-    const bool mouseToParent = GetBoolAttributeOrDefault("mouse-to-parent", &node, style, true, context.doubleConstants);
+    const bool mouseToParent =
+        GetBoolAttributeOrDefault("mouse-to-parent", &node, style, true, context.doubleConstants);
     const int32_t id = parameters.paramIds.empty() ? parameters.paramId : parameters.paramIds.front();
     auto line = std::make_unique<MatrixLine>(name, generator, id, columns, mask, mouseToParent);
     MidiAssignable::Init(*line, midiManager, line.get());
@@ -105,8 +106,7 @@ void MatrixLine::UpdateChildrenLayout()
     m_rowHeight = getHeight();
     // A single column has nothing to space: its one cell spans the row.
     if (m_columnCount > 1)
-        m_cellSpacing =
-            static_cast<float>(getWidth() - (m_rowHeight / 2) * 2) / static_cast<float>(m_columnCount - 1);
+        m_cellSpacing = static_cast<float>(getWidth() - (m_rowHeight / 2) * 2) / static_cast<float>(m_columnCount - 1);
     else
         m_cellSpacing = static_cast<float>(std::max(1, getWidth()));
     UpdateViewFromModel(m_paramId);
@@ -192,8 +192,7 @@ MatrixHighlight::MatrixHighlight(const std::string& name, int columnCount, juce:
 {
 }
 
-std::unique_ptr<MatrixHighlight> MatrixHighlight::Create(const XmlNode& node, const std::string& name,
-                                                         SShared& context)
+std::unique_ptr<MatrixHighlight> MatrixHighlight::Create(const XmlNode& node, const std::string& name, SShared& context)
 {
     const int columns = PlainInt(node, "columns", 0);
     const juce::Colour highlight =
@@ -217,10 +216,9 @@ void MatrixHighlight::UpdateChildrenLayout()
     const juce::Component* first = getChildComponent(0);
     m_left = first->getX();
     m_rowHeight = first->getHeight();
-    m_cellSpacing = m_columnCount > 1
-                        ? static_cast<float>(first->getWidth() - first->getHeight()) /
-                              static_cast<float>(m_columnCount - 1)
-                        : static_cast<float>(first->getWidth());
+    m_cellSpacing = m_columnCount > 1 ? static_cast<float>(first->getWidth() - first->getHeight()) /
+                                            static_cast<float>(m_columnCount - 1)
+                                      : static_cast<float>(first->getWidth());
     m_rowTops.resize(static_cast<size_t>(getNumChildComponents()));
     for (int i = 0; i < getNumChildComponents(); ++i)
         m_rowTops[static_cast<size_t>(i)] = getChildComponent(i)->getY();

@@ -238,8 +238,8 @@ void StepSequencer::UpdateChildrenLayout()
             int x = static_cast<int>(b);
             for (int k = 0; k < n; ++k)
             {
-                const float share = (inner - static_cast<float>(x) - static_cast<float>((n - 1 - k) * gap)) /
-                                    static_cast<float>(n - k);
+                const float share =
+                    (inner - static_cast<float>(x) - static_cast<float>((n - 1 - k) * gap)) / static_cast<float>(n - k);
                 const int w = static_cast<int>(std::round(share));
                 SmartComponent* step = m_steps[static_cast<size_t>(k)];
                 step->setBounds(x, step->getY(), w, step->getHeight());
@@ -275,12 +275,12 @@ void StepSequencer::UpdateFromModel()
             m_accentValues[i] = NormalizedOf(m_accentStart + i);
     }
     const float v = NormalizedOf(1);
-    m_currentStep = static_cast<uint64_t>(
-        std::min<int64_t>(static_cast<int64_t>(m_n) - 1,
-                          std::max<int64_t>(0, static_cast<int64_t>(static_cast<float>(m_n) * v))));
+    m_currentStep = static_cast<uint64_t>(std::min<int64_t>(
+        static_cast<int64_t>(m_n) - 1, std::max<int64_t>(0, static_cast<int64_t>(static_cast<float>(m_n) * v))));
     const float u = NormalizedOf(0);
     const float span = static_cast<float>(m_n) - static_cast<float>(m_settings.minStep);
-    const uint64_t l = static_cast<uint64_t>(std::max(0.f, std::round(u * span + static_cast<float>(m_settings.minStep))));
+    const uint64_t l =
+        static_cast<uint64_t>(std::max(0.f, std::round(u * span + static_cast<float>(m_settings.minStep))));
     if (l != m_length)
     {
         m_length = l;
@@ -372,7 +372,8 @@ namespace
 // The controller of the parameter a step shows, or none.
 IParameterController* ShownController(ISlider* slider, Slider* old)
 {
-    IViewControlled* view = slider != nullptr ? static_cast<IViewControlled*>(slider) : static_cast<IViewControlled*>(old);
+    IViewControlled* view =
+        slider != nullptr ? static_cast<IViewControlled*>(slider) : static_cast<IViewControlled*>(old);
     const int32_t id = slider != nullptr ? slider->GetActiveParamId() : view != nullptr ? view->CurrentParamId() : -1;
     return id != -1 ? &view->GetParameterController(id) : nullptr;
 }
@@ -494,8 +495,7 @@ void StepSequencer::ApplyTool(int x, float y)
         }
         const float inverse = 1.f / static_cast<float>(hi - lo);
         for (uint64_t i = lo; i <= hi; ++i)
-            SetStepValue(static_cast<size_t>(i),
-                         static_cast<float>(i - lo) * (hiValue - loValue) * inverse + loValue);
+            SetStepValue(static_cast<size_t>(i), static_cast<float>(i - lo) * (hiValue - loValue) * inverse + loValue);
         break;
     }
     case StepTool::Erase:
@@ -636,9 +636,9 @@ void StepSequencer::PaintOver(juce::Graphics& g)
             const float sw = static_cast<float>(current->getWidth());
             const float r = x + sw;
             const float from = m_currentStep < 5 ? 0.f : r - 5.f * sw;
-            const uint8_t alpha = m_settings.gradientAlpha <= 0.f ? 0
+            const uint8_t alpha = m_settings.gradientAlpha <= 0.f   ? 0
                                   : m_settings.gradientAlpha >= 1.f ? 255
-                                                                     : AlphaOf(m_settings.gradientAlpha);
+                                                                    : AlphaOf(m_settings.gradientAlpha);
             juce::ColourGradient gradient(juce::Colour(0x00FFFFFFu), r - 5.f * sw, 0.f,
                                           m_settings.axisColour.withAlpha(alpha), r, 0.f, false);
             g.setGradientFill(gradient);

@@ -45,10 +45,11 @@ class ButtonAH : public juce::AccessibilityHandler
 {
 public:
     explicit ButtonAH(Button& owner)
-        : juce::AccessibilityHandler(owner, juce::AccessibilityRole::button,
-                                     juce::AccessibilityActions().addAction(
-                                         juce::AccessibilityActionType::press,
-                                         [&owner] { owner.keyPressed(juce::KeyPress(juce::KeyPress::returnKey)); }))
+        : juce::AccessibilityHandler(
+              owner, juce::AccessibilityRole::button,
+              juce::AccessibilityActions().addAction(juce::AccessibilityActionType::press, [&owner] {
+                  owner.keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+              }))
     {
     }
 };
@@ -165,7 +166,8 @@ void Button::SetToggleState(bool on)
             EmitIfCreated(m_signals->toggleOff);
         if (self == nullptr)
             return;
-        ForEachListener([this](DeclarativeUI::ISmartComponentListener* l) { l->onSmartComponentToggleStateChanged(this); });
+        ForEachListener(
+            [this](DeclarativeUI::ISmartComponentListener* l) { l->onSmartComponentToggleStateChanged(this); });
         if (self == nullptr)
             return;
         repaint();
@@ -182,8 +184,7 @@ void Button::EmitStatus()
 // The colours of a state: the normal drawable's, then the hover drawable's. A colour that is
 // still "not given" (before loading filled it in) leaves the drawable's own colour alone.
 void Button::UpdateStateColours(bool on, bool coloursSet, juce::Colour active, juce::Colour inactive,
-                                juce::Colour hover, juce::Colour hoverActive,
-                                void (TDrawable::*set)(juce::Colour))
+                                juce::Colour hover, juce::Colour hoverActive, void (TDrawable::*set)(juce::Colour))
 {
     const auto apply = [set](TDrawable& drawable, juce::Colour colour) {
         if (colour != UnsetColour)

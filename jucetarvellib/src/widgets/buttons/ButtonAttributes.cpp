@@ -44,7 +44,8 @@ public:
     {
         if (Find(name) == nullptr)
             return UnsetColour;
-        const juce::Colour colour = TColour::GetColourAttributeOrDefault(name, &m_node, m_style, UnsetColour, m_context);
+        const juce::Colour colour =
+            TColour::GetColourAttributeOrDefault(name, &m_node, m_style, UnsetColour, m_context);
         if (colour == UnsetColour)
             throw CException("Cannot use transparentwhite colour for attribute " + name + " on component " +
                                  std::string(NameOf(m_node)) + "as it is the default value",

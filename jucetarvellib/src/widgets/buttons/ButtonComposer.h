@@ -68,7 +68,7 @@ public:
     }
     float GetValueForState(bool state) override
     {
-        if constexpr (requires(Feature& f) { f.NextValue(state); })
+        if constexpr (requires(Feature & f) { f.NextValue(state); })
             return Feature::NextValue(state);
         else
             return IButton::GetValueForState(state);
@@ -76,7 +76,7 @@ public:
     bool GetStateFromParam(int32_t id) override
     {
         // A stepping button's state is its press, not the parameter's value.
-        if constexpr (requires(Feature& f) { f.NextValue(true); })
+        if constexpr (requires(Feature & f) { f.NextValue(true); })
             return GetToggleState();
         else
             return IButton::GetStateFromParam(id);

@@ -214,8 +214,7 @@ void ButtonControlled::SetButtonControlledAttributes(const rapidxml::xml_node<>&
     UpdateViewFromModel(-1);
     if (const XmlAttribute* reset = GetAttribute("automatic-reset-ms", &node, style))
     {
-        m_resetTimer.resetMs =
-            DeclarativeUI::StandardStoi(context.ExpandConstants(std::string(ValueOf(*reset))));
+        m_resetTimer.resetMs = DeclarativeUI::StandardStoi(context.ExpandConstants(std::string(ValueOf(*reset))));
         if (context.recordUsedComponents)
             context.usedTags.insert(std::string(NameOf(node)) + "_automatic-reset-ms");
     }

@@ -34,7 +34,10 @@ struct ButtonControlledAttributes
 class ButtonTimerReset : public juce::Timer
 {
 public:
-    explicit ButtonTimerReset(ButtonControlled* button) : m_button(button) {}
+    explicit ButtonTimerReset(ButtonControlled* button)
+        : m_button(button)
+    {
+    }
     void timerCallback() override;
 
     ButtonControlled* m_button;

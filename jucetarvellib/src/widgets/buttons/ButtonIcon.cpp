@@ -79,7 +79,8 @@ IconAttributes Button::GetIconAttribute(const rapidxml::xml_node<>& node, Declar
     else
     {
         if (margin || before || after || vertical || textBefore)
-            throw CException(tag + ": icon-[x/y/w/h] incompatible with icon-margin, vertical-icon and text-before-icon.",
+            throw CException(tag +
+                                 ": icon-[x/y/w/h] incompatible with icon-margin, vertical-icon and text-before-icon.",
                              kIconAttributeSource, __LINE__);
         icon.automaticPlacement = false;
         icon.x = GetFloatAttribute("icon-x", &node, style, 0.0f, numbers, kNoMaximum);
@@ -95,8 +96,8 @@ IconAttributes Button::GetIconAttribute(const rapidxml::xml_node<>& node, Declar
 void Button::ReloadIconFont()
 {
     juce::Font font = TFont::GetInstance()->GetFont(m_icon.fontName);
-    const float height = m_icon.fontSize > 0.0f && !m_iconSizesRelative ? m_icon.fontSize
-                                                                        : GetTextDrawable().GetFont().getHeight();
+    const float height =
+        m_icon.fontSize > 0.0f && !m_iconSizesRelative ? m_icon.fontSize : GetTextDrawable().GetFont().getHeight();
     font.setHeight(height);
     m_icon.font = std::make_shared<juce::Font>(font);
 }
@@ -283,7 +284,8 @@ void Button::GetSwitchAttribute(const rapidxml::xml_node<>& node, DeclarativeUI:
     const std::string positionActive = ExpandedText(GetAttribute("switch-position-active", &node, style), context);
     if (!positionActive.empty())
         record.positionActive = TDrawable::GetSidesFromAttribute(positionActive, title, 2);
-    record.shadowRadius = GetFloatAttribute("switch-shadow-radius", &node, style, record.shadowRadius, numbers, kNoMaximum);
+    record.shadowRadius =
+        GetFloatAttribute("switch-shadow-radius", &node, style, record.shadowRadius, numbers, kNoMaximum);
     if (record.shadowRadius > 0.0f)
     {
         record.shadowX = GetFloatAttribute("switch-shadow-x", &node, style, 0.0f, numbers, kNoMaximum);

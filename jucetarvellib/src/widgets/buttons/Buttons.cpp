@@ -23,7 +23,8 @@ template <class Button>
 std::unique_ptr<IButton> MakeButton(const rapidxml::xml_node<>& node, const std::string& name,
                                     BasicMidiAssignmentManager* midiManager, DeclarativeUI::SShared& context)
 {
-    const DeclarativeUI::ParametersAttributes params = DeclarativeUI::GetParametersAttributes(node, name, context, "param");
+    const DeclarativeUI::ParametersAttributes params =
+        DeclarativeUI::GetParametersAttributes(node, name, context, "param");
     if (params.paramId == -1)
         return std::make_unique<Button>(name);
     auto button = std::make_unique<Button>(name, context.parameterControllerGenerator, params.paramId);

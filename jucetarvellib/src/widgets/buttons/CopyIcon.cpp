@@ -12,7 +12,8 @@ namespace Tarvel::JuceTarvelLib
 
 using namespace DeclarativeUI;
 
-CopyIcon::CopyIcon(const std::string& name) : SmartComponent(name)
+CopyIcon::CopyIcon(const std::string& name)
+    : SmartComponent(name)
 {
     ShowTooltip(m_copyTooltip);
 }

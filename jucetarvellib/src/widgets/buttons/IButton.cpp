@@ -133,7 +133,8 @@ void IButton::ReadExtraAttributes(const rapidxml::xml_node<>& node, const rapidx
     const auto& numbers = context.doubleConstants;
     const std::string name = getName().toStdString();
     m_monostable = GetBoolAttributeOrDefault("monostable", &node, style, m_monostable, numbers);
-    SetTriggerOnMouseDown(GetBoolAttributeOrDefault("trig-on-mouse-down", &node, style, GetTriggerOnMouseDown(), numbers));
+    SetTriggerOnMouseDown(
+        GetBoolAttributeOrDefault("trig-on-mouse-down", &node, style, GetTriggerOnMouseDown(), numbers));
     if (IsBound() && HasController())
     {
         m_invert = GetBoolAttributeOrDefault("invert", &node, style, m_invert, numbers);
@@ -194,28 +195,42 @@ const AttributeTable& IButton::GetAttributeDescriptors() const
     static const AttributeTable table = [this] {
         AttributeTable t(SmartComponent::GetAttributeDescriptors(), "ibutton");
         const AttributeTable& drawable = TDrawable().GetAttributeDescriptors();
-        t.AddPrefixed("active-", [](AttributesHolder& h) -> AttributesHolder& {
-            return AttributeTable::Cast<IButton>(h).m_activeDrawable;
-        }, drawable);
-        t.AddPrefixed("hover-active-", [](AttributesHolder& h) -> AttributesHolder& {
-            return AttributeTable::Cast<IButton>(h).m_hoverActiveDrawable;
-        }, drawable);
-        t.AddPrefixed("disable-active-", [](AttributesHolder& h) -> AttributesHolder& {
-            return AttributeTable::Cast<IButton>(h).m_disableActiveDrawable;
-        }, drawable);
-        t.Add("monostable", {AttributeType::Bool, AttributeValue(false),
-                             [](const AttributesHolder& h) { return AttributeValue(AttributeTable::Cast<IButton>(h).m_monostable); },
-                             [](AttributesHolder& h, const AttributeValue& v) {
-                                 AttributeTable::Cast<IButton>(h).m_monostable = v.ToBoolChecked();
-                             },
-                             {}, AttributeFlagNone});
+        t.AddPrefixed(
+            "active-",
+            [](AttributesHolder& h) -> AttributesHolder& { return AttributeTable::Cast<IButton>(h).m_activeDrawable; },
+            drawable);
+        t.AddPrefixed(
+            "hover-active-",
+            [](AttributesHolder& h) -> AttributesHolder& {
+                return AttributeTable::Cast<IButton>(h).m_hoverActiveDrawable;
+            },
+            drawable);
+        t.AddPrefixed(
+            "disable-active-",
+            [](AttributesHolder& h) -> AttributesHolder& {
+                return AttributeTable::Cast<IButton>(h).m_disableActiveDrawable;
+            },
+            drawable);
+        t.Add("monostable",
+              {AttributeType::Bool,
+               AttributeValue(false),
+               [](const AttributesHolder& h) { return AttributeValue(AttributeTable::Cast<IButton>(h).m_monostable); },
+               [](AttributesHolder& h, const AttributeValue& v) {
+                   AttributeTable::Cast<IButton>(h).m_monostable = v.ToBoolChecked();
+               },
+               {},
+               AttributeFlagNone});
         t.Add("trig-on-mouse-down",
-              {AttributeType::Bool, AttributeValue(false),
-               [](const AttributesHolder& h) { return AttributeValue(AttributeTable::Cast<IButton>(h).GetTriggerOnMouseDown()); },
+              {AttributeType::Bool,
+               AttributeValue(false),
+               [](const AttributesHolder& h) {
+                   return AttributeValue(AttributeTable::Cast<IButton>(h).GetTriggerOnMouseDown());
+               },
                [](AttributesHolder& h, const AttributeValue& v) {
                    AttributeTable::Cast<IButton>(h).SetTriggerOnMouseDown(v.ToBoolChecked());
                },
-               {}, AttributeFlagNone});
+               {},
+               AttributeFlagNone});
         return t;
     }();
     return table;

@@ -35,8 +35,8 @@ std::string OutTarget(const XmlNode& node, DeclarativeUI::SShared& context)
 void RegisterHighlightSlot(DeclarativeUI::SmartComponent& jack, juce::Colour& highlight)
 {
     jack.RegisterSlot<void(const std::string&)>(
-        "SetHighlightColor",
-        std::function<void(const std::string&)>([&highlight](const std::string& text) { highlight = ParseHexUInt(text); }));
+        "SetHighlightColor", std::function<void(const std::string&)>(
+                                 [&highlight](const std::string& text) { highlight = ParseHexUInt(text); }));
 }
 
 } // namespace
@@ -101,9 +101,8 @@ StackableCableInput::StackableCableInput(const std::string& name, int32_t paramI
     RegisterHighlightSlot(*this, m_highlight);
 }
 
-std::unique_ptr<StackableCableInput> StackableCableInput::Create(const rapidxml::xml_node<>& node,
-                                                                 const std::string& name,
-                                                                 DeclarativeUI::SShared& context)
+std::unique_ptr<StackableCableInput>
+StackableCableInput::Create(const rapidxml::xml_node<>& node, const std::string& name, DeclarativeUI::SShared& context)
 {
     const XmlNode* style = context.GetNodeStyle(&node);
     const DeclarativeUI::ParametersAttributes params =
@@ -135,9 +134,8 @@ StackableCableOutput::StackableCableOutput(const std::string& name, std::string 
     RegisterHighlightSlot(*this, m_highlight);
 }
 
-std::unique_ptr<StackableCableOutput> StackableCableOutput::Create(const rapidxml::xml_node<>& node,
-                                                                   const std::string& name,
-                                                                   DeclarativeUI::SShared& context)
+std::unique_ptr<StackableCableOutput>
+StackableCableOutput::Create(const rapidxml::xml_node<>& node, const std::string& name, DeclarativeUI::SShared& context)
 {
     const XmlNode* style = context.GetNodeStyle(&node);
     const std::string target = OutTarget(node, context);

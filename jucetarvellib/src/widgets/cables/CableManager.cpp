@@ -69,19 +69,21 @@ std::unique_ptr<CableManager> CableManager::Create(const rapidxml::xml_node<>& n
         counts[i] = std::atoi(std::string(ValueOf(*attribute)).c_str());
     }
     CablePhysicsSettings physics;
-    const std::pair<const char*, double*> numbers[] = {
-        {"gravity", &physics.gravity},          {"air_damping", &physics.airDamping},
-        {"spring_strength", &physics.springStrength}, {"delta_time", &physics.deltaTime},
-        {"mass", &physics.mass},                {"finger_strength", &physics.fingerStrength},
-        {"finger_size", &physics.fingerSize}};
+    const std::pair<const char*, double*> numbers[] = {{"gravity", &physics.gravity},
+                                                       {"air_damping", &physics.airDamping},
+                                                       {"spring_strength", &physics.springStrength},
+                                                       {"delta_time", &physics.deltaTime},
+                                                       {"mass", &physics.mass},
+                                                       {"finger_strength", &physics.fingerStrength},
+                                                       {"finger_size", &physics.fingerSize}};
     for (const auto& [attributeName, field] : numbers)
         if (const XmlAttribute* attribute = FindAttribute(node, attributeName))
             *field = DecimalToFloat(ValueOf(*attribute));
     if (FindAttribute(node, "finger_active") != nullptr)
         physics.fingerActive =
             GetBoolAttribute(ValueOf(*FindAttribute(node, "finger_active")), NameOf(node), "finger_active");
-    auto manager = std::make_unique<CableManager>(name, context.parameterControllerGenerator, ids, counts[0],
-                                                  counts[1], counts[2], physics);
+    auto manager = std::make_unique<CableManager>(name, context.parameterControllerGenerator, ids, counts[0], counts[1],
+                                                  counts[2], physics);
     for (const char* tag : {"input-submenu", "output-submenu"})
         for (const XmlNode* child = node.first_node(tag); child != nullptr; child = child->next_sibling(tag))
         {
@@ -95,7 +97,7 @@ std::unique_ptr<CableManager> CableManager::Create(const rapidxml::xml_node<>& n
             else
                 manager->AddOutputSubMenu(std::string(ValueOf(*title)), std::string(ValueOf(*order)));
         }
-    (void) style;
+    (void)style;
     return manager;
 }
 
@@ -122,9 +124,9 @@ CableManager::CableManager(const std::string& name, DeclarativeUI::IParameterCon
     m_current->SetSuspendFading(true);
 
     clock = [] {
-        return static_cast<int32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                        std::chrono::steady_clock::now().time_since_epoch())
-                                        .count());
+        return static_cast<int32_t>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                .count());
     };
     pointerPosition = [this] {
         const juce::Point<float> screen = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition();
@@ -153,7 +155,7 @@ CableManager::CableManager(const std::string& name, DeclarativeUI::IParameterCon
 #if JUCE_MODAL_LOOPS_PERMITTED
         return menu.showMenu(juce::PopupMenu::Options().withTargetComponent(&target));
 #else
-        (void) target;
+        (void)target;
         return 0;
 #endif
     };
@@ -261,8 +263,8 @@ void CableManager::UpdateAfterChildrenLoading()
         const juce::Point<int> at = input->getPosition();
         if (m_cables[k] != nullptr)
             removeChildComponent(&m_cables[k]->GetStyle());
-        m_cables[k] = std::make_unique<SimulatedCable>("Cable Input " + std::to_string(i), at.x, at.y, at.x, at.y,
-                                                       &m_physics);
+        m_cables[k] =
+            std::make_unique<SimulatedCable>("Cable Input " + std::to_string(i), at.x, at.y, at.x, at.y, &m_physics);
         addChildComponent(m_cables[k]->GetStyle());
         m_cables[k]->GetStyle().setVisible(false);
     }

@@ -50,10 +50,11 @@ class ComboboxAH : public juce::AccessibilityHandler
 {
 public:
     explicit ComboboxAH(Combobox& owner)
-        : juce::AccessibilityHandler(owner, juce::AccessibilityRole::comboBox,
-                                     juce::AccessibilityActions().addAction(
-                                         juce::AccessibilityActionType::press,
-                                         [&owner] { owner.keyPressed(juce::KeyPress(juce::KeyPress::returnKey)); }))
+        : juce::AccessibilityHandler(
+              owner, juce::AccessibilityRole::comboBox,
+              juce::AccessibilityActions().addAction(juce::AccessibilityActionType::press, [&owner] {
+                  owner.keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+              }))
     {
     }
 };
@@ -263,8 +264,8 @@ void Combobox::SetComboboxAttributes(const rapidxml::xml_node<>& node, Declarati
     };
 
     if (GetAttribute("item-height", &node, style) != nullptr)
-        m_itemHeight = TruncateToInt32(GetDoubleAttribute("item-height", &node, style, -1.0, constants,
-                                                          std::numeric_limits<double>::max()));
+        m_itemHeight = TruncateToInt32(
+            GetDoubleAttribute("item-height", &node, style, -1.0, constants, std::numeric_limits<double>::max()));
     m_header = flag("header", m_header);
     if (GetAttribute("uses-icon", &node, style) != nullptr)
     {
@@ -328,8 +329,8 @@ void Combobox::AddMainViewReplacementText(const std::vector<std::pair<std::strin
         if (std::find(values.begin(), values.end(), value) == values.end())
         {
             SIGNALS_LOG_BARE("gui", CLog::Error,
-                             "Combobox \n[LOG] ## getName() = " << getName() << "\n received a non valid replacement text: "
-                                                                << value);
+                             "Combobox \n[LOG] ## getName() = "
+                                 << getName() << "\n received a non valid replacement text: " << value);
             continue;
         }
         m_mainViewTexts[value] = shown;
@@ -388,7 +389,9 @@ void Combobox::UpdateTextValue()
     const std::string& name = values[static_cast<size_t>(p)];
     const auto replaced = m_mainViewTexts.find(name);
     const auto own = m_itemTexts.find(p);
-    SetDisplayedText(replaced != m_mainViewTexts.end() ? replaced->second : own != m_itemTexts.end() ? own->second : name);
+    SetDisplayedText(replaced != m_mainViewTexts.end() ? replaced->second
+                     : own != m_itemTexts.end()        ? own->second
+                                                       : name);
     EmitIfCreated(m_signals->switchIdx, p);
 }
 
@@ -425,15 +428,15 @@ void Combobox::UpdateViewFromModel(int32_t)
     if (!(v >= 0.0f))
     {
         SIGNALS_LOG_BARE("gui", CLog::Error,
-                         "Combobox updated to a negative value\n[LOG] ## getName() = " << getName()
-                                                                                       << "\n[LOG] ## param_value = " << v);
+                         "Combobox updated to a negative value\n[LOG] ## getName() = "
+                             << getName() << "\n[LOG] ## param_value = " << v);
         v = 0.0f;
     }
     else if (v > 1.0f)
     {
         SIGNALS_LOG_BARE("gui", CLog::Error,
                          "Combobox updated to a > 1 value\n[LOG] ## getName() = " << getName()
-                                                                                   << "\n[LOG] ## param_value = " << v);
+                                                                                  << "\n[LOG] ## param_value = " << v);
         v = 1.0f;
     }
     const int32_t count = ValueCount();
@@ -586,7 +589,8 @@ Combobox::PopupModel Combobox::BuildPopupModel()
     }
     menu.setLookAndFeel(&getLookAndFeel());
 
-    const int standardHeight = m_itemHeight >= 1 ? static_cast<int>(GetRenderScale() * static_cast<float>(m_itemHeight)) : 0;
+    const int standardHeight =
+        m_itemHeight >= 1 ? static_cast<int>(GetRenderScale() * static_cast<float>(m_itemHeight)) : 0;
     model.alignRight = m_alignPopupRight;
     if (m_alignPopupRight)
     {
@@ -598,7 +602,8 @@ Combobox::PopupModel Combobox::BuildPopupModel()
     }
     else
     {
-        model.options = juce::PopupMenu::Options().withTargetComponent(this).withItemThatMustBeVisible(0).withMinimumWidth(0);
+        model.options =
+            juce::PopupMenu::Options().withTargetComponent(this).withItemThatMustBeVisible(0).withMinimumWidth(0);
         if (standardHeight > 0)
             model.options = model.options.withMaximumNumColumns(1).withStandardItemHeight(standardHeight);
     }
@@ -731,7 +736,8 @@ const AttributeTable& Combobox::GetAttributeDescriptors() const
         using H = AttributesHolder;
         // A member of the combo box; a write that changes it repaints.
         const auto field = [&t](const std::string& name, AttributeType type, V defaultValue, auto member) {
-            t.Add(name, {type, std::move(defaultValue),
+            t.Add(name, {type,
+                         std::move(defaultValue),
                          [member](const H& h) { return V(static_cast<const Combobox&>(h).*member); },
                          [member](H& h, const V& v) {
                              Combobox& c = static_cast<Combobox&>(h);
@@ -750,15 +756,18 @@ const AttributeTable& Combobox::GetAttributeDescriptors() const
                              c.*member = value;
                              c.repaint();
                          },
-                         {}, AttributeFlagNone});
+                         {},
+                         AttributeFlagNone});
         };
         field("header", AttributeType::Bool, V(true), &Combobox::m_header);
         field("header-name", AttributeType::String, V(std::string()), &Combobox::m_headerName);
         field("show-popup", AttributeType::Bool, V(true), &Combobox::m_showPopup);
         field("uses-icon", AttributeType::Bool, V(false), &Combobox::m_usesIcon);
-        field("bg-active-color", AttributeType::Colour, V(juce::Colour(kUnsetArgb)), &Combobox::m_activeBackgroundColour);
+        field("bg-active-color", AttributeType::Colour, V(juce::Colour(kUnsetArgb)),
+              &Combobox::m_activeBackgroundColour);
         field("item-height", AttributeType::Int, V(int32_t{-1}), &Combobox::m_itemHeight);
-        t.Add("default-text", {AttributeType::String, V(std::string()),
+        t.Add("default-text", {AttributeType::String,
+                               V(std::string()),
                                [](const H& h) { return V(static_cast<const Combobox&>(h).GetDefaultText()); },
                                [](H& h, const V& v) {
                                    Combobox& c = static_cast<Combobox&>(h);
@@ -767,7 +776,8 @@ const AttributeTable& Combobox::GetAttributeDescriptors() const
                                    c.SetDefaultText(v.ToStringChecked());
                                    c.repaint();
                                },
-                               {}, AttributeFlagNone});
+                               {},
+                               AttributeFlagNone});
         return t;
     }();
     return table;

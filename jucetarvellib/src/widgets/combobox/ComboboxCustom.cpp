@@ -79,7 +79,8 @@ void ComboboxCustom::ReadCustomAttributes(const rapidxml::xml_node<>& node, Decl
     m_closeOnDoubleClick = positive("close-on-double-click", m_closeOnDoubleClick);
     m_setItemText = GetBoolAttributeOrDefault("set-item-text", &node, style, false, context.doubleConstants);
     m_customText = text("custom-comp-text");
-    m_itemUsesTextArray = GetBoolAttributeOrDefault("item-use-text-array", &node, style, false, context.doubleConstants);
+    m_itemUsesTextArray =
+        GetBoolAttributeOrDefault("item-use-text-array", &node, style, false, context.doubleConstants);
 }
 
 std::string ComboboxCustom::GetItemButtonName(int32_t index)
@@ -88,8 +89,9 @@ std::string ComboboxCustom::GetItemButtonName(int32_t index)
     if (m_itemUsesTextArray)
     {
         const std::vector<std::string>& values = ValueNames();
-        return panel + "_" + (index >= 0 && static_cast<size_t>(index) < values.size() ? values[static_cast<size_t>(index)]
-                                                                                      : std::string());
+        return panel + "_" +
+               (index >= 0 && static_cast<size_t>(index) < values.size() ? values[static_cast<size_t>(index)]
+                                                                         : std::string());
     }
     return panel + "_Item" + std::to_string(index + 1);
 }
@@ -173,8 +175,8 @@ void ComboboxCustom::mouseDown(const juce::MouseEvent& e)
         return;
     }
     SIGNALS_LOG_BARE("parameters", CLog::Error,
-                     "\n[LOG] ## isEnabled() = " << isEnabled()
-                                                 << "\n[LOG] ## GetParameterController().IsValid() = " << HasController());
+                     "\n[LOG] ## isEnabled() = " << isEnabled() << "\n[LOG] ## GetParameterController().IsValid() = "
+                                                 << HasController());
 }
 
 int32_t ComboboxCustom::ItemIndexOf(const SmartComponent* component) const

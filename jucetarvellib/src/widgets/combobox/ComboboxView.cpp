@@ -67,8 +67,8 @@ void ComboboxView::SetComboboxViewAttributes(const rapidxml::xml_node<>& node, D
     const std::string icon = text("custom-dropdown-icon", kDefaultDropDownIcon);
     const int32_t offsetX = number("dropdown-icon-offset-x", 0);
     const int32_t offsetY = number("dropdown-icon-offset-y", 0);
-    const float size = GetFloatAttribute("drop-down-size", &node, style, -1.0f, constants,
-                                         std::numeric_limits<float>::max());
+    const float size =
+        GetFloatAttribute("drop-down-size", &node, style, -1.0f, constants, std::numeric_limits<float>::max());
     const juce::Font font = TFont::GetInstance()->GetFont(text("drop-down-font", kDefaultDropDownFont));
     const bool responsive = flag("responsive-drop-down", false);
     const juce::Colour colour = TColour::GetColourAttributeOrDefault("drop-down-color", &node, style,
@@ -137,8 +137,9 @@ void ComboboxView::UpdateTextBounds()
     if (!m_dropDownDisplayed)
         return;
     const float scale = GetRenderScale();
-    const float reserved = m_iconSize < 0.0f ? static_cast<float>(getHeight()) + scale * static_cast<float>(m_iconOffsetX)
-                                             : scale * (static_cast<float>(m_iconOffsetX) + m_iconSize);
+    const float reserved = m_iconSize < 0.0f
+                               ? static_cast<float>(getHeight()) + scale * static_cast<float>(m_iconOffsetX)
+                               : scale * (static_cast<float>(m_iconOffsetX) + m_iconSize);
     TextDrawable& text = GetTextDrawable();
     juce::Rectangle<float> bounds = text.GetBounds();
     const int r = static_cast<int>(reserved);
@@ -196,8 +197,7 @@ void ComboboxView::PaintDrawables(juce::Graphics& g)
     {
         g.setFont(SizedIconFont(BoxSize()));
         g.setColour(GetDropDownIconColour());
-        g.drawText(juce::String::fromUTF8(m_iconText.c_str()), GetDropDownIconArea(), juce::Justification::left,
-                   false);
+        g.drawText(juce::String::fromUTF8(m_iconText.c_str()), GetDropDownIconArea(), juce::Justification::left, false);
     }
     PaintOverlay(g);
     PaintBackgroundColour(g);

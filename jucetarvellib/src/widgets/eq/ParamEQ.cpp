@@ -201,7 +201,8 @@ float ReadOr(IViewControlled& view, int32_t id, float fallback)
 
 double QScale(int fmin, int fmax)
 {
-    return std::pow(2.0, 1.0 - std::log10(static_cast<double>(fmax / fmin)) / std::log10(static_cast<double>(20000 / 20)));
+    return std::pow(2.0,
+                    1.0 - std::log10(static_cast<double>(fmax / fmin)) / std::log10(static_cast<double>(20000 / 20)));
 }
 
 void BuildResponsePaths(const std::vector<float>& samples, std::vector<float>& smoothed, float left, float startY,

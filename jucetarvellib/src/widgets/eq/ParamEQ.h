@@ -26,7 +26,7 @@ namespace DeclarativeUI
 {
 class SShared;
 struct ParametersAttributes;
-}
+} // namespace DeclarativeUI
 
 // The arithmetic the equaliser editors share: their frequency axis, the tables that turn
 // normalised values into hertz, amplitudes and Q, and the band filters.

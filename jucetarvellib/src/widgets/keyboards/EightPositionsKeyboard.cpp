@@ -280,7 +280,8 @@ void EightPositionsKeyboard::InitAsynchronouslyAtTheEnd()
         key.lowerKey = nullptr;
         const std::string prefix = getName().toStdString() + "_" + std::to_string(note) + "_";
         if (IsWhiteNote(note) && !key.lower[0].empty())
-            key.lowerKey = new EightPositionsKeyboardKey(prefix + "Lower", note, m_generator, m_settings.firstParamId + h);
+            key.lowerKey =
+                new EightPositionsKeyboardKey(prefix + "Lower", note, m_generator, m_settings.firstParamId + h);
         key.upperKey = new EightPositionsKeyboardKey(prefix + "Upper", note, m_generator, m_settings.firstParamId + h);
         for (size_t n = 0; n < 8 && !key.upper[n].empty(); ++n)
         {
@@ -489,7 +490,8 @@ void EightPositionsKeyboard::onSmartComponentMouseDrag(SmartComponent* c, const 
         return;
     const juce::Point<int> q(from->getX() + e.x, from->getY() + e.y);
     const float s = m_fitScale * m_settings.keyScale;
-    const juce::Point<int> p(static_cast<int>(static_cast<float>(q.x) * s), static_cast<int>(static_cast<float>(q.y) * s));
+    const juce::Point<int> p(static_cast<int>(static_cast<float>(q.x) * s),
+                             static_cast<int>(static_cast<float>(q.y) * s));
     auto* target = dynamic_cast<EightPositionsKeyboardKey*>(getComponentAt(p));
     const auto held = m_held.find(from->GetNote());
     if (target == nullptr || held == m_held.end())
@@ -507,10 +509,10 @@ void EightPositionsKeyboard::onSmartComponentMouseDrag(SmartComponent* c, const 
     h.lastY = q.y;
     TLOG("gui_event", CLog::Notice, "Drag kbd - release note " << l);
     NoteOffMouse(from->GetNote());
-    const int velocity =
-        target->getHeight() > 0
-            ? VelocityOf(!IsWhiteNote(o), static_cast<float>(q.y - target->getY()) / static_cast<float>(target->getHeight()))
-            : 1;
+    const int velocity = target->getHeight() > 0
+                             ? VelocityOf(!IsWhiteNote(o), static_cast<float>(q.y - target->getY()) /
+                                                               static_cast<float>(target->getHeight()))
+                             : 1;
     TLOG("gui_event", CLog::Notice,
          "Drag event from " << from->GetNote() << " to " << o << "(velo:" << velocity << ")");
     NoteOnMouse(o, velocity, from->GetNote());

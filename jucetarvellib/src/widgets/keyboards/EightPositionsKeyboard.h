@@ -26,8 +26,8 @@ namespace Tarvel::JuceTarvelLib
 class EightPositionsKeyboardKey : public ButtonControlled
 {
 public:
-    EightPositionsKeyboardKey(const std::string& name, int note, DeclarativeUI::IParameterControllerGenerator* generator,
-                              int32_t paramId);
+    EightPositionsKeyboardKey(const std::string& name, int note,
+                              DeclarativeUI::IParameterControllerGenerator* generator, int32_t paramId);
     void mouseDown(const juce::MouseEvent& e) override { SmartComponent::mouseDown(e); }
     void mouseUp(const juce::MouseEvent& e) override { SmartComponent::mouseUp(e); }
     bool hitTest(int x, int y) override;

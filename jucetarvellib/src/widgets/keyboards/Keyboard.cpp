@@ -389,8 +389,9 @@ void Keyboard::ApplyKeyBounds(int note, bool pressed)
     KeyRecord* key = Find(note);
     if (key == nullptr)
         return;
-    const juce::Rectangle<int> bounds = pressed ? juce::Rectangle<int>(key->xPressed, 0, key->wPressed, key->hPressed)
-                                                : juce::Rectangle<int>(key->xReleased, 0, key->wReleased, key->hReleased);
+    const juce::Rectangle<int> bounds = pressed
+                                            ? juce::Rectangle<int>(key->xPressed, 0, key->wPressed, key->hPressed)
+                                            : juce::Rectangle<int>(key->xReleased, 0, key->wReleased, key->hReleased);
     if (key->top != nullptr)
         key->top->setBounds(bounds);
     if (m_splitKeys && key->bottom != nullptr)

@@ -41,9 +41,7 @@ private:
     std::optional<juce::Image> m_pictures[2];
 };
 
-class Keyboard : public DeclarativeUI::SmartComponent,
-                 public DeclarativeUI::ISmartComponentListener,
-                 public IKeyboard
+class Keyboard : public DeclarativeUI::SmartComponent, public DeclarativeUI::ISmartComponentListener, public IKeyboard
 {
 public:
     struct Settings
@@ -78,7 +76,8 @@ public:
     };
 
     // Resolves and scans the folder; Tarvel::CException on a bad name or key count.
-    Keyboard(const std::string& name, const Settings& settings, DeclarativeUI::IParameterControllerGenerator* generator);
+    Keyboard(const std::string& name, const Settings& settings,
+             DeclarativeUI::IParameterControllerGenerator* generator);
     ~Keyboard() override;
 
     // The creator of "keyboard".

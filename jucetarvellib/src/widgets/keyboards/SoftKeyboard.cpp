@@ -117,7 +117,8 @@ void SoftKeyboard::LayoutKeys()
                                      static_cast<float>(white.getHeight()));
     const float w = static_cast<float>(width) / static_cast<float>(m_whiteCount);
     const int b = static_cast<int>(static_cast<float>(black.getWidth()) * w / static_cast<float>(white.getWidth()));
-    const int m = static_cast<int>(static_cast<float>(m_settings.whiteMargin) * m_marginScale * static_cast<float>(width));
+    const int m =
+        static_cast<int>(static_cast<float>(m_settings.whiteMargin) * m_marginScale * static_cast<float>(width));
     int whiteIndex = 0;
     for (int i = 0; i < static_cast<int>(m_extents.size()); ++i)
     {
@@ -184,8 +185,8 @@ void SoftKeyboard::PaintDrawables(juce::Graphics& g)
             return;
         const bool black = IsBlackPosition(i);
         const bool pressed = m_pressed[static_cast<size_t>(i)];
-        const juce::Image image =
-            GetImageAttribute(black ? (pressed ? "BlackPressed" : "BlackReleased") : (pressed ? "WhitePressed" : "WhiteReleased"));
+        const juce::Image image = GetImageAttribute(black ? (pressed ? "BlackPressed" : "BlackReleased")
+                                                          : (pressed ? "WhitePressed" : "WhiteReleased"));
         if (image.isValid())
             g.drawImage(image, area.toFloat());
     };
@@ -297,8 +298,8 @@ void SoftKeyboard::UpdateViewFromModel(int32_t id)
         return;
     m_pressed[static_cast<size_t>(p)] = pressed;
     const bool black = IsBlackPosition(p);
-    const juce::Image image =
-        GetImageAttribute(black ? (pressed ? "BlackPressed" : "BlackReleased") : (pressed ? "WhitePressed" : "WhiteReleased"));
+    const juce::Image image = GetImageAttribute(black ? (pressed ? "BlackPressed" : "BlackReleased")
+                                                      : (pressed ? "WhitePressed" : "WhiteReleased"));
     repaint(m_extents[static_cast<size_t>(p)].first, 0, image.getWidth() + 1, getHeight());
 }
 

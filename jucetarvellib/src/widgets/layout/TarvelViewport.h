@@ -23,7 +23,10 @@ public:
         virtual void OnVisibleAreaChanged(const juce::Rectangle<int>& visibleArea) = 0;
     };
 
-    TarvelViewport() : juce::Viewport("Viewport") {}
+    TarvelViewport()
+        : juce::Viewport("Viewport")
+    {
+    }
 
     // Listeners are called in address order and never removed: they live as long as the
     // viewport's owner.

@@ -41,9 +41,7 @@ void UndoSystemDisplay::UpdateAfterChildrenLoading()
 {
     if (m_undoSystem != nullptr)
         m_undoSystem->AddListener(this);
-    const auto find = [this](const char* name) {
-        return dynamic_cast<Button*>(GetFirstChildNamed(name));
-    };
+    const auto find = [this](const char* name) { return dynamic_cast<Button*>(GetFirstChildNamed(name)); };
     // A missing button (or one of another kind) is skipped.
     m_undoButton = find("Undo");
     m_redoButton = find("Redo");
@@ -198,8 +196,7 @@ void UndoSystemDisplayList::AdjustRowColours(juce::Colour& text, juce::Colour&, 
     if (!m_textGradient)
         return;
     const int count = RowCount();
-    const float fraction =
-        count > 1 ? static_cast<float>(row) / static_cast<float>(count - 1) : 1.0f;
+    const float fraction = count > 1 ? static_cast<float>(row) / static_cast<float>(count - 1) : 1.0f;
     const float brightness = std::min(text.getBrightness() * (0.6f + 0.4f * fraction), 1.0f);
     text = text.withBrightness(brightness);
 }

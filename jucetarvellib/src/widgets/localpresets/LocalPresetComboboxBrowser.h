@@ -166,9 +166,9 @@ public:
 
     // The "localpresetcombobrowser_controlled" element. Errors (Tarvel::CException): a
     // parameter that is not discrete; a non-numeric "target-id-offset".
-    static std::unique_ptr<LocalPresetComboboxBrowserControlled> Create(
-        const rapidxml::xml_node<>& node, const std::string& name, DeclarativeUI::SShared& context,
-        DeclarativeUI::IParameterControllerGenerator* generator);
+    static std::unique_ptr<LocalPresetComboboxBrowserControlled>
+    Create(const rapidxml::xml_node<>& node, const std::string& name, DeclarativeUI::SShared& context,
+           DeclarativeUI::IParameterControllerGenerator* generator);
 
     void UpdateViewFromModel(int32_t id) override;
     int GetTargetOffset() const { return m_targetOffset; }

@@ -197,7 +197,8 @@ void MsegPresetBrowser::LoadPresetButton(size_t index)
         m_messagePopup->Reset();
         m_messagePopup->SetTitle("Error");
         m_messagePopup->SetMessage(mManager->GetErrorText());
-        m_messagePopup->SetButton(0, "Ok", [] { return true; }, true, true);
+        m_messagePopup->SetButton(
+            0, "Ok", [] { return true; }, true, true);
         m_messagePopup->GetComponent().Show();
     }
     else

@@ -98,7 +98,6 @@ public:
         return minimised.back().second;
     }
 
-
 private:
     void timerCallback() override { Tick(); }
 

@@ -64,7 +64,8 @@ int32_t MeterImages::IndexFor(float position) const
 {
     return std::max(std::min(static_cast<int32_t>(static_cast<float>(imageCount) * FinitePosition(position)),
                              imageCount - 1),
-                    0) + 1;
+                    0) +
+           1;
 }
 
 int32_t MeterImages::PeakIndexFor(float position) const
@@ -106,8 +107,8 @@ void MeterImages::DrawPart(juce::Graphics& g, const juce::Image& image, juce::Re
     g.drawImage(image, area.getX(), area.getY(), area.getWidth(), area.getHeight(), sx, sy, sw, sh);
 }
 
-void MeterImages::DrawPeak(juce::Graphics& g, const SmartComponent& meter, float peak, float level,
-                           float cursorRatio, bool vertical, juce::Colour fallback) const
+void MeterImages::DrawPeak(juce::Graphics& g, const SmartComponent& meter, float peak, float level, float cursorRatio,
+                           bool vertical, juce::Colour fallback) const
 {
     const float p = std::clamp(FinitePosition(peak), 0.0f, 1.0f);
     if (!(p > level))

@@ -25,8 +25,8 @@ struct MeterImages
     // from the fg path: the strip's entry at the count when stripEntryPeak and the fg path is
     // a strip (".tstr"), else the fg path with the count before its extension (count above 1)
     // or the fg path itself. Missing images throw Tarvel::CException.
-    void Load(DeclarativeUI::SmartComponent& meter, const std::string& fgImage, int32_t count,
-              std::string peakImage, int32_t overlap, bool vertical, bool stripEntryPeak);
+    void Load(DeclarativeUI::SmartComponent& meter, const std::string& fgImage, int32_t count, std::string peakImage,
+              int32_t overlap, bool vertical, bool stripEntryPeak);
 
     // The strip entry a position selects: 1 ... imageCount.
     int32_t IndexFor(float position) const;

@@ -190,8 +190,8 @@ void SoftVuMeter::DrawSegment(juce::Graphics& g, float from, float to, const Col
     }
     if (glow > 0.0f)
     {
-        const juce::Colour glowColour =
-            band.colour.withAlpha(static_cast<uint8_t>(std::min(255, juce::roundToInt(band.colour.getAlpha() * glowAlpha))));
+        const juce::Colour glowColour = band.colour.withAlpha(
+            static_cast<uint8_t>(std::min(255, juce::roundToInt(band.colour.getAlpha() * glowAlpha))));
         juce::ColourGradient gradient =
             vertical ? juce::ColourGradient(juce::Colours::transparentBlack, 0.0f, segment.getBottom(),
                                             juce::Colours::transparentBlack, w, segment.getBottom(), false)

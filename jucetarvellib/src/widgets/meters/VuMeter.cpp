@@ -61,8 +61,8 @@ VuMeter* VuMeter::Create(const std::string& name, const XmlNode& node, SShared& 
     if (meter->goBackToZero || meter->showPeak)
         meter->startTimer(kMeterTickMs);
     meter->SetImages(fg, count, peakImage, overlap);
-    meter->edgeColour = TColour::GetColourAttributeOrDefault("edge-color", &node, style, juce::Colour(0x00FFFFFFu),
-                                                             context);
+    meter->edgeColour =
+        TColour::GetColourAttributeOrDefault("edge-color", &node, style, juce::Colour(0x00FFFFFFu), context);
     return meter.release();
 }
 
@@ -120,11 +120,12 @@ void VuMeter::UpdateLevels(bool fromTimer)
         {
             peak = std::clamp(level, 0.0f, 1.0f);
             images.peakImageIndex =
-                (images.imageCount > 0 ? std::max(std::min(static_cast<int32_t>(static_cast<float>(images.imageCount) *
-                                                                                peak),
-                                                           images.imageCount - 1),
-                                                  0)
-                                       : 0) - 1;
+                (images.imageCount > 0
+                     ? std::max(std::min(static_cast<int32_t>(static_cast<float>(images.imageCount) * peak),
+                                         images.imageCount - 1),
+                                0)
+                     : 0) -
+                1;
             peakCountdown = timeShowPeakTicks + timeToZeroTicks;
         }
         const int32_t d = (timeToZeroTicks < 1 || peakCountdown < 1) ? 1 : std::min(timeToZeroTicks, peakCountdown);

@@ -23,10 +23,14 @@ int32_t ResetTimeOfMode(int32_t index)
 {
     switch (index)
     {
-        case 0: return 200;
-        case 2: return 1500;
-        case 3: return 3000;
-        default: return 0;
+    case 0:
+        return 200;
+    case 2:
+        return 1500;
+    case 3:
+        return 3000;
+    default:
+        return 0;
     }
 }
 

@@ -75,8 +75,7 @@ DeprecatedParamEQ::Attributes DeprecatedParamEQ::GetParamEQAttribute(const XmlNo
 }
 
 std::unique_ptr<DeprecatedParamEQ> DeprecatedParamEQ::Create(const XmlNode& node, const std::string& name,
-                                                             SShared& context,
-                                                             IParameterControllerGenerator* generator)
+                                                             SShared& context, IParameterControllerGenerator* generator)
 {
     const ParametersAttributes parameters = GetParametersAttributes(node, name, context, "param");
     return std::make_unique<DeprecatedParamEQ>(name, generator, EqMath::ListedParamIds(parameters),
@@ -196,8 +195,8 @@ void DeprecatedParamEQ::RecomputeResponse()
         m_samples.push_back(RowOfDb(ResponseDb(FrequencyOfColumn(j))));
     const float p = static_cast<float>(getHeight() - MarginTop() - MarginBottom());
     EqMath::BuildResponsePaths(m_samples, m_smoothed, static_cast<float>(left),
-                               RowOfDb(ResponseDb(m_attributes.minFrequency)), static_cast<float>(getWidth()),
-                               p / 2.0f, m_curve, m_area);
+                               RowOfDb(ResponseDb(m_attributes.minFrequency)), static_cast<float>(getWidth()), p / 2.0f,
+                               m_curve, m_area);
 }
 
 void DeprecatedParamEQ::UpdateViewFromModel(int32_t)
@@ -224,8 +223,7 @@ void DeprecatedParamEQ::ApplyPointer(int k, juce::Point<float> position, const j
         return;
     if (!e.mods.isRightButtonDown())
     {
-        const float frequency =
-            static_cast<float>(std::clamp(NormalisedFrequencyOfColumn(k, position.x), 0.0, 1.0));
+        const float frequency = static_cast<float>(std::clamp(NormalisedFrequencyOfColumn(k, position.x), 0.0, 1.0));
         const float gain = std::clamp(1.0f - (position.y - static_cast<float>(MarginTop())) / p, 0.0f, 1.0f);
         if (const int32_t id = ParamOf(k, 0); id != -1)
             SetParamValue(id, frequency, true);
@@ -362,8 +360,8 @@ void DeprecatedParamEQ::PaintGrid(juce::Graphics& g) const
         for (int i = -n; i <= n; ++i)
         {
             const double level = kDbRange * i / n;
-            const int y = static_cast<int>(std::floor((h - static_cast<float>(bottom)) -
-                                                      (kDbRange + level) * p / (2.0 * kDbRange)));
+            const int y = static_cast<int>(
+                std::floor((h - static_cast<float>(bottom)) - (kDbRange + level) * p / (2.0 * kDbRange)));
             if (i > -n && i < n)
             {
                 g.setColour(i == 0 ? m_attributes.colour : GetHalfColour());
@@ -411,8 +409,9 @@ void DeprecatedParamEQ::PaintDrawables(juce::Graphics& g)
         const float left = static_cast<float>(MarginLeft()), top = static_cast<float>(MarginTop());
         const float p = static_cast<float>(getHeight() - MarginTop() - MarginBottom());
         g.setColour(colour);
-        g.drawRoundedRectangle(left, top, static_cast<float>(ColumnOfFrequency(m_attributes.maxFrequency)) - left - 1.5f,
-                               p - 1.0f, 4.0f, 2.0f);
+        g.drawRoundedRectangle(left, top,
+                               static_cast<float>(ColumnOfFrequency(m_attributes.maxFrequency)) - left - 1.5f, p - 1.0f,
+                               4.0f, 2.0f);
     }
     if (m_attributes.drawGlow)
         TLookAndFeel::GetInstance()->StrokePathWithGlow(g, m_curve, 3.0f * s, 30.0f * s, colour);

@@ -105,7 +105,7 @@ std::vector<VelocityProfileStore::Profile> VelocityProfileStore::Scan() const
 }
 
 std::optional<std::vector<VelocityPoint>> VelocityProfileStore::Load(const std::string& name, bool isUser,
-                                                                    size_t maxPoints) const
+                                                                     size_t maxPoints) const
 {
     const std::optional<fs::path> file = FindProfileFile(isUser ? m_userFolder : m_factoryFolder, name);
     if (!file)

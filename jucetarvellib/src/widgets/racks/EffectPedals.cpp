@@ -180,12 +180,13 @@ void EffectPedals::UpdateAfterChildrenLoading()
                                               : std::string();
                 int lw = 0;
                 int lh = 0;
-                auto link = MakeCable("Link Cable " + std::to_string(k) + " to " + std::to_string(k + 1 + i), image,
-                                      lw, lh);
+                auto link =
+                    MakeCable("Link Cable " + std::to_string(k) + " to " + std::to_string(k + 1 + i), image, lw, lh);
                 if (lw == 0 && lh == 0)
                     LogInit("There is no background image for the link cable " + image, __LINE__);
                 else
-                    Place(*link, static_cast<int>(W * m_slotFraction * static_cast<float>(k) + static_cast<float>(R - s / 2)),
+                    Place(*link,
+                          static_cast<int>(W * m_slotFraction * static_cast<float>(k) + static_cast<float>(R - s / 2)),
                           T - s / 4, lw, lh, true);
                 m_linkCables[uk].push_back(std::move(link));
             }
@@ -217,8 +218,8 @@ void EffectPedals::UpdateAfterChildrenLoading()
     int nh = 0;
     if (m_noStomp->SetImageAttribute("bg-image", m_attributes.noStompImage, true) &&
         m_noStomp->GetImageSizeFromAttribute("bg-image", nw, nh))
-        Place(*m_noStomp, static_cast<int>(2.0f * W * m_slotFraction + static_cast<float>(s / 3)) + 128, (2 * s) / 5 + 8,
-              nw + 20, nh + 10, false);
+        Place(*m_noStomp, static_cast<int>(2.0f * W * m_slotFraction + static_cast<float>(s / 3)) + 128,
+              (2 * s) / 5 + 8, nw + 20, nh + 10, false);
     else
         LogInit("There is no background image for the no stomp cable " + m_attributes.noStompImage, __LINE__);
     if (m_noStompDirect->SetImageAttribute("bg-image", m_attributes.noStompDirectImage, true) &&

@@ -87,7 +87,8 @@ void ModuleManager::UpdateViewFromModel(int32_t id)
     if (slot == m_slotIds.end() || (v != m_emptyIndex && v > lastModule))
     {
         TLOG("parameters", CLog::Error,
-             TARVEL_SOURCE_FILE_NAME << ":" << __LINE__ << " [UpdateViewFromModel] Module Manager - Incorrect index value");
+             TARVEL_SOURCE_FILE_NAME << ":" << __LINE__
+                                     << " [UpdateViewFromModel] Module Manager - Incorrect index value");
         return;
     }
     const auto p = static_cast<size_t>(slot - m_slotIds.begin());
@@ -96,9 +97,8 @@ void ModuleManager::UpdateViewFromModel(int32_t id)
     if (v != m_emptyIndex && v != w)
     {
         // With a single module there is no range to divide: the empty slot is written as 0.
-        const float empty = m_modules.size() > 1 ? static_cast<float>(m_emptyIndex) /
-                                                       static_cast<float>(m_modules.size() - 1)
-                                                 : 0.0f;
+        const float empty =
+            m_modules.size() > 1 ? static_cast<float>(m_emptyIndex) / static_cast<float>(m_modules.size() - 1) : 0.0f;
         for (int32_t other : m_slotIds)
             if (other != id && GetParameterController(other).GetValueIndex() == v)
                 SetParamValue(other, empty, false);

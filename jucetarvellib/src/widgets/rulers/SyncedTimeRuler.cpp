@@ -84,8 +84,8 @@ std::unique_ptr<TimeRuler> SyncedTimeRuler::Create(const rapidxml::xml_node<>& n
         else
         {
             checkResolution();
-            ruler = std::make_unique<SyncableTimeRuler>(title, rulerHeight, defaultZoom, resolution, length,
-                                                        generator, parameters.paramIds);
+            ruler = std::make_unique<SyncableTimeRuler>(title, rulerHeight, defaultZoom, resolution, length, generator,
+                                                        parameters.paramIds);
             ruler->SetMaxTime(static_cast<float>(length));
             ruler->SetMaxZoom(length);
         }
@@ -207,8 +207,8 @@ void SyncedTimeRuler::PaintSynced(juce::Graphics& g)
         return;
     const juce::Font font = GetTextDrawable().GetFont();
     g.setFont(font);
-    const int L = static_cast<int>(std::max(std::ceil(font.getStringWidthFloat("XX.X")),
-                                            std::ceil(font.getStringWidthFloat("X.X.X"))));
+    const int L = static_cast<int>(
+        std::max(std::ceil(font.getStringWidthFloat("XX.X")), std::ceil(font.getStringWidthFloat("X.X.X"))));
     const juce::Colour foreground = GetForeground().GetColour();
     for (int i = 0; static_cast<float>(i) < maxTime; ++i)
     {

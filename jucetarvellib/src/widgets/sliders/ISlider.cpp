@@ -638,8 +638,8 @@ bool ISlider::keyPressed(const juce::KeyPress& key)
     {
         const SliderMath::KeyboardSteps steps = SliderMath::KeyboardStepsOf(mapping, GetParamFacts(id));
         const bool paging = code == juce::KeyPress::pageUpKey || code == juce::KeyPress::pageDownKey;
-        const bool raise = code == juce::KeyPress::upKey || code == juce::KeyPress::rightKey ||
-                           code == juce::KeyPress::pageUpKey;
+        const bool raise =
+            code == juce::KeyPress::upKey || code == juce::KeyPress::rightKey || code == juce::KeyPress::pageUpKey;
         p = SliderMath::KeyboardMovedValue(mapping, p, (raise ? 1.f : -1.f) * (paging ? steps.page : steps.step));
     }
     if (p == controller.GetNormalizedValue())

@@ -34,9 +34,9 @@ struct FeatureSetOf
 };
 
 #define QC_FEATURE_SET(Set, Keyword, ...)                                                                              \
-    struct Set : FeatureSetOf<true, __VA_ARGS__>                                                                      \
+    struct Set : FeatureSetOf<true, __VA_ARGS__>                                                                       \
     {                                                                                                                  \
-        static constexpr std::string_view Name = Keyword;                                                             \
+        static constexpr std::string_view Name = Keyword;                                                              \
     }
 
 QC_FEATURE_SET(Fader, "fader", WithFader);
@@ -63,14 +63,13 @@ QC_FEATURE_SET(CustomReset, "customreset", WithCustomResetValue);
 QC_FEATURE_SET(CustomResetFader, "customresetfader", WithCustomResetValue, WithFader);
 QC_FEATURE_SET(Switch, "switch", WithSwitch);
 QC_FEATURE_SET(Discretized, "discretized", WithDiscretization);
-QC_FEATURE_SET(DiscretizedMappedSensitivity, "discretizedmappedsensitivity", WithDiscretization,
-               WithMappedSensitivity);
+QC_FEATURE_SET(DiscretizedMappedSensitivity, "discretizedmappedsensitivity", WithDiscretization, WithMappedSensitivity);
 QC_FEATURE_SET(Highlight, "highlight", WithHighlightedRegion);
 QC_FEATURE_SET(ModulationHighlight, "modulationhighlight", WithModulationDisplay, WithHighlightedRegion);
 QC_FEATURE_SET(ModulationHighlightDiscretized, "modulationhighlightdiscretized", WithModulationDisplay,
                WithHighlightedRegion, WithDiscretization);
-QC_FEATURE_SET(MagneticModulationHighlightDiscretized, "magneticmodulationhighlightdiscretized",
-               WithModulationDisplay, WithHighlightedRegion, WithDiscretization, WithMagnetism);
+QC_FEATURE_SET(MagneticModulationHighlightDiscretized, "magneticmodulationhighlightdiscretized", WithModulationDisplay,
+               WithHighlightedRegion, WithDiscretization, WithMagnetism);
 QC_FEATURE_SET(MagneticModulationHighlight, "magneticmodulationhighlight", WithMagnetism, WithModulationDisplay,
                WithHighlightedRegion);
 QC_FEATURE_SET(MouseUpNotifier, "mouseupnotifier", WithNotifyOnMouseUp);
@@ -110,13 +109,13 @@ struct LimitedKnobSlot
 using SliderFeatureRegistry =
     std::tuple<Fader, Double, Modulation, Feedback, FaderFeedback, Ghost, GhostFader, Magnetic, DoubleMagnetic,
                MagneticFader, MagneticModulation, MagneticModFader, HiddenAndVarying, MagneticHiddenAndVarying,
-               MappedSensitivity, DoubleAndModulation, ModulationFader, DoubleModulationFader, Constrained,
-               CustomReset, CustomResetFader, Switch, Discretized, DiscretizedMappedSensitivity, Highlight,
-               ModulationHighlight, ModulationHighlightDiscretized, MagneticModulationHighlightDiscretized,
-               MagneticModulationHighlight, MouseUpNotifier, MagneticSwitch, MagneticFaderSwitch,
-               ModulationDiscretized, MouseDownParam, RandomFader, MagneticRandomFader, ParameterSum,
-               MagneticDiscretized, MagneticFeedback, MagneticHiddenAndVaryingFeedback, ConstrainedFader,
-               MagneticConstrainedFader, AutoFade, BTFaderSlot, LimitedKnobSlot>;
+               MappedSensitivity, DoubleAndModulation, ModulationFader, DoubleModulationFader, Constrained, CustomReset,
+               CustomResetFader, Switch, Discretized, DiscretizedMappedSensitivity, Highlight, ModulationHighlight,
+               ModulationHighlightDiscretized, MagneticModulationHighlightDiscretized, MagneticModulationHighlight,
+               MouseUpNotifier, MagneticSwitch, MagneticFaderSwitch, ModulationDiscretized, MouseDownParam, RandomFader,
+               MagneticRandomFader, ParameterSum, MagneticDiscretized, MagneticFeedback,
+               MagneticHiddenAndVaryingFeedback, ConstrainedFader, MagneticConstrainedFader, AutoFade, BTFaderSlot,
+               LimitedKnobSlot>;
 
 namespace SliderRegistryDetail
 {
@@ -131,9 +130,9 @@ template <class S, class... Rest>
 struct FrameworkOnly<std::tuple<S, Rest...>>
 {
     using Tail = typename FrameworkOnly<std::tuple<Rest...>>::Type;
-    using Type = std::conditional_t<S::Framework, decltype(std::tuple_cat(std::declval<std::tuple<S>>(),
-                                                                           std::declval<Tail>())),
-                                    Tail>;
+    using Type =
+        std::conditional_t<S::Framework, decltype(std::tuple_cat(std::declval<std::tuple<S>>(), std::declval<Tail>())),
+                           Tail>;
 };
 
 template <class... S>

@@ -9,8 +9,12 @@ namespace Tarvel::JuceTarvelLib
 
 ParamLabel::ParamLabel(const std::string& name, const ParamLabelAttributes& attributes,
                        DeclarativeUI::IParameterControllerGenerator* generator, int32_t paramId_)
-    : SmartComponent(name), IViewControlled(generator, paramId_, this), paramId(paramId_), unit(attributes.unit),
-      minValue(attributes.minValue), maxValue(attributes.maxValue)
+    : SmartComponent(name)
+    , IViewControlled(generator, paramId_, this)
+    , paramId(paramId_)
+    , unit(attributes.unit)
+    , minValue(attributes.minValue)
+    , maxValue(attributes.maxValue)
 {
     ShowValue();
 }

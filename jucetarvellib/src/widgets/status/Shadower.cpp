@@ -37,8 +37,13 @@ void RequireOneChild(const SmartComponent& container, const char* kind)
 } // namespace
 
 Shadower::Shadower(const std::string& name, juce::Point<float> offset, float radius_, float alpha_, bool clipShadow_)
-    : SmartComponent(name), ISmartComponentListener(name), offsetX(offset.x), offsetY(offset.y), radius(radius_),
-      alpha(alpha_), clipShadow(clipShadow_)
+    : SmartComponent(name)
+    , ISmartComponentListener(name)
+    , offsetX(offset.x)
+    , offsetY(offset.y)
+    , radius(radius_)
+    , alpha(alpha_)
+    , clipShadow(clipShadow_)
 {
 }
 
@@ -126,7 +131,9 @@ void Shadower::PaintDrawables(juce::Graphics& g)
 }
 
 Glower::Glower(const std::string& name, float glowThickness_, juce::Colour glowColour_)
-    : SmartComponent(name), glowThickness(glowThickness_), glowColour(glowColour_)
+    : SmartComponent(name)
+    , glowThickness(glowThickness_)
+    , glowColour(glowColour_)
 {
 }
 

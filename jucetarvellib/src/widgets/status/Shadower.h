@@ -16,8 +16,8 @@ namespace Tarvel::JuceTarvelLib
 class Shadower : public DeclarativeUI::SmartComponent, public DeclarativeUI::ISmartComponentListener
 {
 public:
-    Shadower(const std::string& name, juce::Point<float> offset = {2.0f, 2.0f}, float radius = 4.0f,
-             float alpha = 0.4f, bool clipShadow = false);
+    Shadower(const std::string& name, juce::Point<float> offset = {2.0f, 2.0f}, float radius = 4.0f, float alpha = 0.4f,
+             bool clipShadow = false);
 
     void UpdateAfterChildrenLoading() override;
     void PaintDrawables(juce::Graphics& g) override;

@@ -19,7 +19,10 @@ float StepFor(double period)
 
 } // namespace
 
-Spinner::Spinner(const std::string& name, double period) : SmartComponent(name), m_period(period), angleStep(StepFor(period))
+Spinner::Spinner(const std::string& name, double period)
+    : SmartComponent(name)
+    , m_period(period)
+    , angleStep(StepFor(period))
 {
     RegisterSlot<void(int)>("SetSpinning", [this](int on) { SetSpinning(on != 0); });
 }
@@ -63,7 +66,8 @@ void Spinner::visibilityChanged()
 void Spinner::timerCallback()
 {
     TextDrawable& text = GetCurrentDrawable().GetTextDrawable();
-    const double angle = std::fmod(static_cast<double>(text.GetRotation()) + angleStep, juce::MathConstants<double>::twoPi);
+    const double angle =
+        std::fmod(static_cast<double>(text.GetRotation()) + angleStep, juce::MathConstants<double>::twoPi);
     text.SetRotation(static_cast<float>(angle));
     text.SetRotationStyle(TextDrawable::RotateAroundCentre);
     repaint();

@@ -24,7 +24,9 @@ public:
     template <class... Args>
     StatusBarControlled(DeclarativeUI::IParameterControllerGenerator* generator, const std::vector<int32_t>& paramIds,
                         int timeToHide, Args&&... args)
-        : T(std::forward<Args>(args)...), IViewControlled(generator, paramIds, this), timeToHideMs(timeToHide)
+        : T(std::forward<Args>(args)...)
+        , IViewControlled(generator, paramIds, this)
+        , timeToHideMs(timeToHide)
     {
     }
 

@@ -15,7 +15,8 @@ constexpr juce::uint32 kTransparentWhite = 0x00FFFFFFu;
 
 } // namespace
 
-IStatusBar::IStatusBar(const std::string& name) : SmartComponent(name)
+IStatusBar::IStatusBar(const std::string& name)
+    : SmartComponent(name)
 {
     RegisterSlot<void(double)>("SetProgress", [this](double v) { SetProgress(v, true); });
 }
@@ -206,7 +207,9 @@ void ProgressBar::PaintDrawables(juce::Graphics& g)
 }
 
 CircularStatusBar::CircularStatusBar(const std::string& name, float radius_, float thickness_)
-    : IPollingStatusBar(name), radius(radius_), thickness(thickness_)
+    : IPollingStatusBar(name)
+    , radius(radius_)
+    , thickness(thickness_)
 {
 }
 

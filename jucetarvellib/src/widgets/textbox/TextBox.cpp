@@ -385,7 +385,8 @@ void TextBox::SetInputRestrictions(int maximumLength, const std::string& allowed
 void TextBox::SetEmptyText(const std::string& text)
 {
     m_emptyText = text;
-    m_editor.setTextToShowWhenEmpty(ToJuce(text), GetTextDrawable().GetColour().withAlpha(static_cast<juce::uint8>(0xB2)));
+    m_editor.setTextToShowWhenEmpty(ToJuce(text),
+                                    GetTextDrawable().GetColour().withAlpha(static_cast<juce::uint8>(0xB2)));
 }
 
 void TextBox::ApplyEditable(bool editable)
@@ -607,8 +608,8 @@ void TextBox::SetTextColour(juce::Colour colour)
     repaint();
 }
 
-void TextBox::SetAccessibilityTexts(const std::string& title, const std::string& description,
-                                    const std::string& help, bool notify)
+void TextBox::SetAccessibilityTexts(const std::string& title, const std::string& description, const std::string& help,
+                                    bool notify)
 {
     m_editor.setTitle(ToJuce(title));
     m_editor.setDescription(ToJuce(description));
@@ -739,37 +740,52 @@ const AttributeTable& TextBox::GetAttributeDescriptors() const
         using H = AttributesHolder;
         const auto box = [](H& h) -> TextBox& { return static_cast<TextBox&>(h); };
         const auto cbox = [](const H& h) -> const TextBox& { return static_cast<const TextBox&>(h); };
-        const auto add = [&t](const std::string& name, AttributeType type, V defaultValue, AttributeDescriptor::Getter g,
-                              AttributeDescriptor::Setter s) {
+        const auto add = [&t](const std::string& name, AttributeType type, V defaultValue,
+                              AttributeDescriptor::Getter g, AttributeDescriptor::Setter s) {
             t.Add(name, {type, std::move(defaultValue), std::move(g), std::move(s), {}, AttributeFlagNone});
         };
         const juce::Colour unset(kUnsetArgb);
-        add("editable", AttributeType::Bool, V(false), [cbox](const H& h) { return V(cbox(h).IsEditable()); },
+        add(
+            "editable", AttributeType::Bool, V(false), [cbox](const H& h) { return V(cbox(h).IsEditable()); },
             [box](H& h, const V& v) { box(h).SetEditable(v.ToBoolChecked()); });
-        add("show-scrollbar", AttributeType::Bool, V(false), [cbox](const H& h) { return V(cbox(h).m_showScrollbar); },
+        add(
+            "show-scrollbar", AttributeType::Bool, V(false), [cbox](const H& h) { return V(cbox(h).m_showScrollbar); },
             [box](H& h, const V& v) { box(h).m_showScrollbar = v.ToBoolChecked(); });
-        add("highlight-color", AttributeType::Colour, V(unset),
+        add(
+            "highlight-color", AttributeType::Colour, V(unset),
             [cbox](const H& h) { return V(cbox(h).m_editor.findColour(juce::TextEditor::highlightColourId)); },
-            [box](H& h, const V& v) { box(h).m_editor.setColour(juce::TextEditor::highlightColourId, v.ToColourChecked()); });
-        add("highlighted-text-color", AttributeType::Colour, V(unset),
+            [box](H& h, const V& v) {
+                box(h).m_editor.setColour(juce::TextEditor::highlightColourId, v.ToColourChecked());
+            });
+        add(
+            "highlighted-text-color", AttributeType::Colour, V(unset),
             [cbox](const H& h) { return V(cbox(h).m_editor.findColour(juce::TextEditor::highlightedTextColourId)); },
             [box](H& h, const V& v) {
                 box(h).m_editor.setColour(juce::TextEditor::highlightedTextColourId, v.ToColourChecked());
             });
-        add("focused-border-color", AttributeType::Colour, V(unset),
+        add(
+            "focused-border-color", AttributeType::Colour, V(unset),
             [cbox](const H& h) { return V(cbox(h).m_focusedBorderColour); },
             [box](H& h, const V& v) { box(h).m_focusedBorderColour = v.ToColourChecked(); });
-        add("multiline", AttributeType::Bool, V(false), [cbox](const H& h) { return V(cbox(h).m_editor.isMultiLine()); },
+        add(
+            "multiline", AttributeType::Bool, V(false),
+            [cbox](const H& h) { return V(cbox(h).m_editor.isMultiLine()); },
             [box](H& h, const V& v) { box(h).m_editor.setMultiLine(v.ToBoolChecked(), v.ToBoolChecked()); });
-        add("return-starts-new-line", AttributeType::Bool, V(false),
+        add(
+            "return-starts-new-line", AttributeType::Bool, V(false),
             [cbox](const H& h) { return V(cbox(h).m_editor.getReturnKeyStartsNewLine()); },
             [box](H& h, const V& v) { box(h).m_editor.setReturnKeyStartsNewLine(v.ToBoolChecked()); });
-        add("immediate-text-update", AttributeType::Bool, V(true),
+        add(
+            "immediate-text-update", AttributeType::Bool, V(true),
             [cbox](const H& h) { return V(cbox(h).m_immediateTextUpdate); },
             [box](H& h, const V& v) { box(h).m_immediateTextUpdate = v.ToBoolChecked(); });
-        add("empty-text", AttributeType::String, V(std::string()), [cbox](const H& h) { return V(cbox(h).m_emptyText); },
+        add(
+            "empty-text", AttributeType::String, V(std::string()),
+            [cbox](const H& h) { return V(cbox(h).m_emptyText); },
             [box](H& h, const V& v) { box(h).SetEmptyText(v.ToStringChecked()); });
-        add("discrete-offset", AttributeType::Int, V(int32_t{0}), [cbox](const H& h) { return V(cbox(h).m_discreteOffset); },
+        add(
+            "discrete-offset", AttributeType::Int, V(int32_t{0}),
+            [cbox](const H& h) { return V(cbox(h).m_discreteOffset); },
             [box](H& h, const V& v) { box(h).m_discreteOffset = v.ToIntChecked(); });
         return t;
     }();

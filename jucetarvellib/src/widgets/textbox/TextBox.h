@@ -30,7 +30,10 @@ class TextBox;
 class GlobalMouseHandler : public juce::MouseListener
 {
 public:
-    explicit GlobalMouseHandler(TextBox* box) : m_box(box) {}
+    explicit GlobalMouseHandler(TextBox* box)
+        : m_box(box)
+    {
+    }
     ~GlobalMouseHandler() override;
     GlobalMouseHandler(const GlobalMouseHandler&) = delete;
     GlobalMouseHandler& operator=(const GlobalMouseHandler&) = delete;
@@ -49,8 +52,8 @@ public:
     class Editor : public juce::TextEditor
     {
     public:
-        using juce::TextEditor::TextEditor;
         using juce::TextEditor::newTransaction;
+        using juce::TextEditor::TextEditor;
     };
 
     TextBox(const std::string& name, const TextBoxAttribute& settings);

@@ -192,8 +192,8 @@ ParsedUnsigned ParseUnsigned32(const std::string& text, int base)
     if (result.overflow)
         result.value = 0xFFFFFFFFu;
     else
-        result.value = negative ? static_cast<uint32_t>(0u - static_cast<uint32_t>(magnitude))
-                                : static_cast<uint32_t>(magnitude);
+        result.value =
+            negative ? static_cast<uint32_t>(0u - static_cast<uint32_t>(magnitude)) : static_cast<uint32_t>(magnitude);
     return result;
 }
 

@@ -14,7 +14,7 @@ namespace DeclarativeUI
 {
 class SShared;
 class UIBuilder;
-}
+} // namespace DeclarativeUI
 class BrowserComboboxMessagePopup;
 class MessagePopup;
 class ProgressBarPopup;

@@ -44,8 +44,8 @@ protected:
 
 TEST_F(EnvelopePanels, TheSelectedEnvelopesTypeChoosesThePanel)
 {
-    registry.At(1).value = 1.0f;  // envelope 2
-    registry.At(3).value = 0.5f;  // its type: panel 1
+    registry.At(1).value = 1.0f; // envelope 2
+    registry.At(3).value = 0.5f; // its type: panel 1
     ASSERT_TRUE(Build(Boxes({"P0", "P1", "P2"}), R"(<envelopepanelmanager title="E" nb-env="2">
         <multiple_params param="1"/><multiple_params param="2"/><multiple_params param="3"/>
         <panel name="P0"/><panel name="P1"/><panel name="P2"/></envelopepanelmanager>)"));
@@ -108,7 +108,8 @@ TEST_F(EnvelopePanels, DeclarationErrors)
         std::string action;
         std::string message;
     } cases[] = {
-        {R"(<envelopepanelmanager title="E" nb-env="2">)" + three + R"(<multiple_params param="4"/></envelopepanelmanager>)",
+        {R"(<envelopepanelmanager title="E" nb-env="2">)" + three +
+             R"(<multiple_params param="4"/></envelopepanelmanager>)",
          "[Envelope Panel Manager] Wrong number of parameters, expected : 3, actual : 4"},
         {R"(<envelopepanelmanager title="E" nb-env="2">)" + three + R"(<panel name="Nope"/></envelopepanelmanager>)",
          "[Env Panel Manager] Component Nope does not exist."},

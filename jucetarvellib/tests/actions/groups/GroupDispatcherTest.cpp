@@ -28,8 +28,9 @@ protected:
             components += R"(<box title="C)" + n + R"(" x="0" y="0" w="10" h="10"/>)";
             nodes += R"(<node name="E)" + n + R"(" param=")" + n + R"("><component name="C)" + n + R"("/></node>)";
         }
-        EXPECT_TRUE(Build(components + R"(<rec title="Log" x="0" y="0" w="1" h="1"/><rec title="Full" x="0" y="0" w="1" h="1"/>)",
-                          R"(<group_dispatcher title="G">)" + nodes + "</group_dispatcher>"));
+        EXPECT_TRUE(Build(
+            components + R"(<rec title="Log" x="0" y="0" w="1" h="1"/><rec title="Full" x="0" y="0" w="1" h="1"/>)",
+            R"(<group_dispatcher title="G">)" + nodes + "</group_dispatcher>"));
         GroupDispatcher* g = Action<GroupDispatcher>("G");
         if (g != nullptr)
         {

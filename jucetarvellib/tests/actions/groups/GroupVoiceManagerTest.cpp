@@ -15,7 +15,10 @@ using namespace BehaviourTest;
 class CopyingPresets : public IPresetManager
 {
 public:
-    explicit CopyingPresets(Registry& registry) : m_registry(registry) {}
+    explicit CopyingPresets(Registry& registry)
+        : m_registry(registry)
+    {
+    }
     bool CopyChild(int32_t source, int32_t target) override
     {
         m_registry.writes.push_back("copy " + std::to_string(source) + "->" + std::to_string(target));
@@ -76,8 +79,8 @@ protected:
     {
         std::string out;
         for (size_t i = 0; i < count; ++i)
-            out += R"(<voice group_component="V)" + std::to_string(i) + R"(" edit_component="E)" +
-                   std::to_string(i) + R"("/>)";
+            out += R"(<voice group_component="V)" + std::to_string(i) + R"(" edit_component="E)" + std::to_string(i) +
+                   R"("/>)";
         return out;
     }
     GroupVoiceManager* Make(const std::vector<float>& groups, const std::string& attributes = R"(nb-voices="4")")

@@ -119,7 +119,8 @@ TEST_F(ModulationManagerTest, DeclarationErrors)
          "MM: title Component Sel0 already used in another select or in another title"},
         {params + R"(<src/><src/><dest title="D0" group="1,2,3,4"/>)",
          "MM: dests are currently limited to 3 groups maximum."},
-        {params + R"(<src/><src/><dest title="Sel0"/>)", "MM: Component Sel0 doesn't have a parameter for modulation amount."},
+        {params + R"(<src/><src/><dest title="Sel0"/>)",
+         "MM: Component Sel0 doesn't have a parameter for modulation amount."},
         {params + R"(<src amount="Log"/><src/>)", "MM: Amount Component Log doesn't control a parameter."},
         {params + R"(<src title="D0"/><src/>)",
          "[MM] Mandatory component D0 has wrong type. Must be a ButtonControlled."},
@@ -136,12 +137,12 @@ TEST_F(ModulationManagerTest, DeclarationErrors)
     };
     for (const auto& c : cases)
     {
-        const std::string error = BuildError(kWidgets, R"(<modulationmanager title="MM">)" + c.body + "</modulationmanager>");
+        const std::string error =
+            BuildError(kWidgets, R"(<modulationmanager title="MM">)" + c.body + "</modulationmanager>");
         EXPECT_NE(error.find(c.message), std::string::npos) << c.body << "\n" << error;
     }
-    const std::string colour =
-        BuildError(kWidgets, R"(<modulationmanager title="MM" src-color-default="0x00FFFFFF">)" + params +
-                                 "<src/><src/></modulationmanager>");
+    const std::string colour = BuildError(kWidgets, R"(<modulationmanager title="MM" src-color-default="0x00FFFFFF">)" +
+                                                        params + "<src/><src/></modulationmanager>");
     EXPECT_NE(colour.find("Cannot use transparentwhite colour for attribute src-color-default"), std::string::npos);
 }
 
@@ -286,9 +287,7 @@ TEST_F(ModulationManagerTest, LocksAndRestrictions)
 {
     ModulationManager* mm = Make();
     ASSERT_NE(mm, nullptr);
-    const auto editable = [&](const std::string& name) {
-        return mm->CanAssign(0, mm->titleMap.at(Component(name)));
-    };
+    const auto editable = [&](const std::string& name) { return mm->CanAssign(0, mm->titleMap.at(Component(name))); };
     EXPECT_TRUE(editable("D0")); // source 0 has no restriction
     Call<void(int, int)>(*mm, "LockSrc", 0, 1);
     EXPECT_TRUE(mm->IsLocked(0));
@@ -322,14 +321,15 @@ TEST_F(ModulationManagerTest, RemoveMenuItemsAndTheirWrites)
         for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
         {
             const auto& item = it.getItem();
-            items.push_back(item.isSeparator ? "--" : item.text.toStdString() + "#" + std::to_string(item.itemID) +
-                                                          (item.isEnabled ? "" : " off"));
+            items.push_back(item.isSeparator ? "--"
+                                             : item.text.toStdString() + "#" + std::to_string(item.itemID) +
+                                                   (item.isEnabled ? "" : " off"));
         }
         return choice;
     };
     const auto rightClick = [&] {
-        mm->onSmartComponentClicked(Component("Sel1"),
-                                    Event(*Component("Sel1"), juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier)));
+        mm->onSmartComponentClicked(
+            Component("Sel1"), Event(*Component("Sel1"), juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier)));
     };
     rightClick();
     EXPECT_EQ(items, std::vector<std::string>{"No modulation assigned#1 off"});
@@ -419,8 +419,7 @@ TEST_F(ModulationManagerTest, AssignmentSignalsAndSidechains)
 
 TEST_F(ModulationManagerTest, GroupSlotsReachEachMemberOnceAndSignalsCombine)
 {
-    ModulationManager* mm =
-        Make({}, R"(<misc title="Log" group="4"/>
+    ModulationManager* mm = Make({}, R"(<misc title="Log" group="4"/>
             <slot title="ToGroups" transfer-to-group="1,1+1" slot="SetText" type="string"/>
             <slot title="ToLog" transfer-to-group="4" slot="Int" type="int"/>
             <slot title="ToNobody" transfer-to-group="9" slot="Int" type="int"/>

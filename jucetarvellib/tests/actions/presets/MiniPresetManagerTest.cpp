@@ -55,8 +55,8 @@ protected:
     }
     void Write(const fs::path& path, const std::string& params)
     {
-        std::ofstream(path, std::ios::binary) << "<?xml version=\"1.0\" encoding=\"utf-8\"?><rootnode>" << params
-                                               << "</rootnode>";
+        std::ofstream(path, std::ios::binary)
+            << "<?xml version=\"1.0\" encoding=\"utf-8\"?><rootnode>" << params << "</rootnode>";
     }
     std::string PopupMessage()
     {
@@ -121,8 +121,8 @@ TEST_F(MiniPresets, ResultCodesShowTheirMessages)
     // A folder two levels down cannot be made: a failed save, not an exception.
     const fs::path deep = folder.Path() / "a" / "b" / "c.mpr";
     EXPECT_NO_THROW(Call<void(const std::string&)>(*mp, "SavePreset", deep.string()));
-    EXPECT_EQ(PopupMessage(), "An error occured when saving file " + deep.string() +
-                                  ". File could not be written on disk.");
+    EXPECT_EQ(PopupMessage(),
+              "An error occured when saving file " + deep.string() + ". File could not be written on disk.");
 }
 
 TEST_F(MiniPresets, FileContentRules)
@@ -171,7 +171,8 @@ TEST_F(MiniPresets, DeclarationErrors)
     };
     for (const auto& c : cases)
     {
-        const std::string error = BuildError("", R"(<mini_preset_manager title="MP">)" + c.body + "</mini_preset_manager>");
+        const std::string error =
+            BuildError("", R"(<mini_preset_manager title="MP">)" + c.body + "</mini_preset_manager>");
         EXPECT_NE(error.find(c.message), std::string::npos) << c.body << "\n" << error;
     }
     EXPECT_NE(BuildError("", R"(<mini_preset_manager title="MP" load="1"/>)")

@@ -189,9 +189,7 @@ void BaltaroController::Init(const LaunchOptions& options, bool skipCheck, bool 
     checkThread = std::thread([this, skip = skipSoftwareCheck] { CheckSoftwareUpdate(skip); });
 }
 
-void BaltaroController::OnStartupFinished()
-{
-}
+void BaltaroController::OnStartupFinished() {}
 
 void BaltaroController::LoadOrCreatePreferences()
 {

@@ -186,8 +186,8 @@ public:
     static FwUpdate::PackageCheck CataloguePackageCheck(const std::string& sha256);
     // Shows and logs how a firmware update ended; the caller stops the progress timer.
     void ReportFirmwareUpdateEnd(const FwUpdate::UpdateResult& result, bool upgrade,
-                                 const USB::UniqueDeviceIdentifier& device, uint32_t statusId,
-                                 uint32_t upgradingId, uint32_t progressId);
+                                 const USB::UniqueDeviceIdentifier& device, uint32_t statusId, uint32_t upgradingId,
+                                 uint32_t progressId);
     void HandleFirmwareActionParam(const USBParameter& param, float value);
     void DownloadLatestFirmware(const ProductKey& key);
     // On the check thread, when UPDATE found the catalogue without the firmware: asks it once
@@ -275,8 +275,7 @@ protected:
     // Waits until the sender thread holds no request; the caller holds paramQueueMutex.
     void WaitForHandOverLocked(std::unique_lock<std::mutex>& lock);
     std::string DeviceLabel(const USB::UniqueDeviceIdentifier& id, const std::shared_ptr<BaltaroLib::BTDevice>& dev);
-    std::string ReadDeviceName(const USB::UniqueDeviceIdentifier& id,
-                               const std::shared_ptr<BaltaroLib::BTDevice>& dev);
+    std::string ReadDeviceName(const USB::UniqueDeviceIdentifier& id, const std::shared_ptr<BaltaroLib::BTDevice>& dev);
     // The device of deviceManager that is the same device as id, or null.
     std::shared_ptr<BaltaroLib::BTDevice> FindManagedDevice(const USB::UniqueDeviceIdentifier& id) const;
     void SetCurrentDevice(const USB::UniqueDeviceIdentifier& id);
@@ -285,8 +284,8 @@ protected:
     bool IsViewSet() const { return view != nullptr; }
 
     IBaltaroView* view = nullptr;
-    std::weak_ptr<BaltaroLib::BTDevice> device;     // guarded by currentDeviceMutex
-    USB::UniqueDeviceIdentifier currentDevice;      // guarded by currentDeviceMutex
+    std::weak_ptr<BaltaroLib::BTDevice> device; // guarded by currentDeviceMutex
+    USB::UniqueDeviceIdentifier currentDevice;  // guarded by currentDeviceMutex
     std::unique_ptr<IUpdateManager> updateManager;
     std::thread senderThread;
     std::deque<ParamRequest> paramQueue;
@@ -331,7 +330,7 @@ protected:
     // The sender thread holds a request between the queue and the state controller.
     bool handOverInProgress = false; // guarded by paramQueueMutex
     std::condition_variable handOverDone;
-    size_t paramQueuePeak = 0;       // guarded by paramQueueMutex
+    size_t paramQueuePeak = 0; // guarded by paramQueueMutex
     // Set first thing in Shutdown: from then on, waits for the message thread give up.
     std::atomic<bool> closing{false};
     // Switches of the message server not answered yet; Shutdown answers them "failed".

@@ -43,7 +43,8 @@ const std::set<uint16_t>& BaltaroControllerBase::QuilletProductIds()
 }
 
 BaltaroControllerBase::BaltaroControllerBase(int preferencesType)
-    : preferences(CreatePreferences(preferencesType)), supportedProductIds(QuilletProductIds())
+    : preferences(CreatePreferences(preferencesType))
+    , supportedProductIds(QuilletProductIds())
 {
 }
 
@@ -107,8 +108,7 @@ USB::UniqueDeviceIdentifier BaltaroControllerBase::SelectDevice(const USB::Uniqu
     else
     {
         const auto count = static_cast<int64_t>(selection.items.size());
-        const size_t index =
-            count == 0 ? 0 : static_cast<size_t>(ValueToIndex(selection.value.GetNumber(), count));
+        const size_t index = count == 0 ? 0 : static_cast<size_t>(ValueToIndex(selection.value.GetNumber(), count));
         if (index < connectedDevices.size())
         {
             choice = connectedDevices[index];
@@ -159,8 +159,7 @@ USB::UniqueDeviceIdentifier BaltaroControllerBase::SelectDevice(const USB::Uniqu
     std::vector<std::pair<size_t, USB::UniqueDeviceIdentifier>> placed;
     for (const USB::UniqueDeviceIdentifier& device : connectedDevices)
         placed.emplace_back(placeOf(device), device);
-    std::stable_sort(placed.begin(), placed.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (size_t i = 0; i < placed.size(); ++i)
         connectedDevices[i] = placed[i].second;
     return choice;
@@ -196,8 +195,7 @@ void BaltaroControllerBase::ScanDeviceFolders()
         return;
     std::error_code error;
     const std::filesystem::path devices = std::filesystem::path(resources) / "devices";
-    for (std::filesystem::directory_iterator entry(devices, error), end; !error && entry != end;
-         entry.increment(error))
+    for (std::filesystem::directory_iterator entry(devices, error), end; !error && entry != end; entry.increment(error))
     {
         const std::filesystem::path map = entry->path() / "param.xml";
         std::error_code existsError;

@@ -261,7 +261,8 @@ std::string BaltaroController::ReadDeviceName(const USB::UniqueDeviceIdentifier&
     case kBt4ProductId:
         read = {79, 0x0156, 16, 60000};
         break;
-    case kRackProductId: {
+    case kRackProductId:
+    {
         auto generic = std::dynamic_pointer_cast<BaltaroLib::GenericUsbDevice>(dev);
         uint8_t buffer[12] = {};
         uint32_t transferred = 0;
@@ -432,8 +433,8 @@ void BaltaroController::HandleBaseParam(uint32_t id, float value)
         else
         {
             TLOG("parameters", CLog::Error,
-                 "Device combobox gave invalid index " << index << " (mConnectedDevices.size(): "
-                                                       << connectedDevices.size() << ")");
+                 "Device combobox gave invalid index "
+                     << index << " (mConnectedDevices.size(): " << connectedDevices.size() << ")");
         }
         return;
     }
@@ -499,8 +500,8 @@ bool BaltaroController::OpenDevice(const USB::UniqueDeviceIdentifier& id, bool r
     const std::string mapBefore = parameters.deviceParamFile;
     LoadParamXml(ProductOf(id), false);
     // The unit opened last, plugged again, with its map kept: the registry holds its values.
-    const bool sameValues = registryDevice && registryDevice->IsSameDevice(opened) &&
-                            parameters.deviceParamFile == mapBefore;
+    const bool sameValues =
+        registryDevice && registryDevice->IsSameDevice(opened) && parameters.deviceParamFile == mapBefore;
     registryDevice = opened;
 
     try
@@ -567,8 +568,7 @@ void BaltaroController::FinishDeviceOpen(const std::string& paramMapPath, bool r
     const StateControllerPtr controller = GetStateController();
     // The first read waits for the unit: where the model allows it, it runs on the opening
     // thread, and until it has ended the views show the unit's state as not known.
-    const bool readElsewhere =
-        controller && BTDevice::IsConnected(dev) && controller->CanReadAllOffTheMessageThread();
+    const bool readElsewhere = controller && BTDevice::IsConnected(dev) && controller->CanReadAllOffTheMessageThread();
     if (BTDevice::IsConnected(dev))
     {
         UpdateParamFromDevice(parameters.GetParamByName("ASIO Enabled").id, 1.0f, std::string(), true);
@@ -702,8 +702,7 @@ void BaltaroController::AnswerSwitchesAwaitingOpen()
         AnswerSwitch(asker.answer, open && asker.id.IsSameDevice(current));
 }
 
-void BaltaroController::LoadDeviceParameters(const std::string& paramMapPath, bool reload,
-                                             std::weak_ptr<BTDevice>& dev)
+void BaltaroController::LoadDeviceParameters(const std::string& paramMapPath, bool reload, std::weak_ptr<BTDevice>& dev)
 {
     if (reload)
     {
@@ -727,8 +726,8 @@ void BaltaroController::LoadDeviceParameters(const std::string& paramMapPath, bo
         {
             TLOG("parameters", CLog::Error,
                  "Condition failed  => isCorrect\nin file : " << std::filesystem::path(__FILE__).filename().string()
-                                                              << ":" << __LINE__
-                                                              << "\nLoad parameters failed for file " << paramMapPath);
+                                                              << ":" << __LINE__ << "\nLoad parameters failed for file "
+                                                              << paramMapPath);
             TLOG("init", CLog::Error, "USB Parameters were not loaded");
         }
         ApplyStoredPreferences();

@@ -257,8 +257,8 @@ bool BaltaroController::PrepareFirmwareUpdate(bool upgrade, const std::string& f
     }
     UpdateParamFromDevice(upgradingId, 1.0f, std::string(), true);
     UpdateParamFromDevice(progressId, 0.0f, std::string(), true);
-    SetParamTextInGuiThread(statusId, version.empty() ? std::string("Upgrading firmware")
-                                                      : "Upgrading to firmware " + version);
+    SetParamTextInGuiThread(statusId,
+                            version.empty() ? std::string("Upgrading firmware") : "Upgrading to firmware " + version);
     return true;
 }
 
@@ -296,8 +296,7 @@ FwUpdate::PackageCheck BaltaroController::CataloguePackageCheck(const std::strin
 {
     if (sha256.empty())
         return {};
-    return [sha256](std::istream& in)
-    {
+    return [sha256](std::istream& in) {
         const std::string refusal = ChecksumRefusal(VerifyStreamSha256(in, sha256));
         return FwUpdate::UpdateResult{refusal.empty(), refusal};
     };
@@ -316,9 +315,8 @@ void BaltaroController::FirmwareUpdateThread(FirmwareUpdateTask task)
             const bool existed = std::filesystem::exists(task.filePath, error);
             if (!existed)
                 std::ofstream(task.filePath, std::ios::binary);
-            const std::unique_ptr<FwUpdate::IUpdater> updater =
-                FwUpdate::CreateUpdater(FwUpdate::UpdateMethod::Dfu, static_cast<uint16_t>(task.device.pid),
-                                        firmwareUpdater.GetProgression());
+            const std::unique_ptr<FwUpdate::IUpdater> updater = FwUpdate::CreateUpdater(
+                FwUpdate::UpdateMethod::Dfu, static_cast<uint16_t>(task.device.pid), firmwareUpdater.GetProgression());
             FwUpdate::DfuUpdateParameters dfu;
             dfu.manager = usb;
             dfu.device = task.device;
@@ -326,8 +324,7 @@ void BaltaroController::FirmwareUpdateThread(FirmwareUpdateTask task)
             dfu.count = 1;
             dfu.last = true;
             dfu.download = false;
-            result = usb != nullptr ? updater->Update(dfu)
-                                    : FwUpdate::UpdateResult{false, "Undefined DeviceManager"};
+            result = usb != nullptr ? updater->Update(dfu) : FwUpdate::UpdateResult{false, "Undefined DeviceManager"};
             if (!result.success && !existed)
                 std::filesystem::remove(task.filePath, error);
         }
@@ -445,13 +442,12 @@ void BaltaroController::UpgradeFromChosenFile()
     if (ExtensionOf(path) != ".bin")
     {
         FwUpdate::FirmwarePackage package;
-        const FwUpdate::UpdateResult checked =
-            FwUpdate::LoadPackage(GetCurrentDeviceIdentifier().pid, package, path);
+        const FwUpdate::UpdateResult checked = FwUpdate::LoadPackage(GetCurrentDeviceIdentifier().pid, package, path);
         if (!checked.success || package.images.empty())
         {
-            const std::string text = "Firmware file refused: " +
-                                     (checked.success ? std::string("it holds no image for this unit.")
-                                                      : checked.message);
+            const std::string text =
+                "Firmware file refused: " +
+                (checked.success ? std::string("it holds no image for this unit.") : checked.message);
             TLOG("usb", CLog::Error, text << " (" << path << ")");
             parameters.SetParamText(statusId, text, true);
             return;
@@ -583,8 +579,8 @@ void BaltaroController::UpdateFirmwareDownloadProgress()
             if (view != nullptr)
             {
                 view->ShowUpgradeStatusBar(true);
-                parameters.SetParamText(parameters.GetParamByName("Upgrade Status").id,
-                                        "Failed to download firmware.", true);
+                parameters.SetParamText(parameters.GetParamByName("Upgrade Status").id, "Failed to download firmware.",
+                                        true);
                 view->UpdateFirmwareButtons(product.state, false);
             }
             stopTimer(FirmwareDownloadTimer);
@@ -822,12 +818,13 @@ void BaltaroController::ShowNewFirmwareDialog(const std::string& latest)
     std::unique_ptr<ITarvelDialog> dialog = dialogFactory("New Firmware Available", 600, 130, view, false);
     if (!dialog)
         return;
-    dialog->SetMessage("A new firmware version (" + latest +
-                           ") is available for this device. Would you like to update it ?",
-                       -1);
-    dialog->AddButton("Update", HidingButton([this](ITarvelDialog* clicked) { return OnFirmwareUpdateChosen(clicked); }));
+    dialog->SetMessage(
+        "A new firmware version (" + latest + ") is available for this device. Would you like to update it ?", -1);
+    dialog->AddButton("Update",
+                      HidingButton([this](ITarvelDialog* clicked) { return OnFirmwareUpdateChosen(clicked); }));
     dialog->AddButton("Remind me later", CloseButton());
-    dialog->AddButton("Skip this version", HidingButton([this](ITarvelDialog* clicked) { return OnSkipFirmwareVersionChosen(clicked); }));
+    dialog->AddButton("Skip this version",
+                      HidingButton([this](ITarvelDialog* clicked) { return OnSkipFirmwareVersionChosen(clicked); }));
     dialog->Show();
 }
 
@@ -841,7 +838,8 @@ void BaltaroController::ShowFirmwareOutOfDateDialog(const std::string& current)
     dialog->SetMessage("This firmware version" + (current.empty() ? std::string(" ") : " (" + current + ") ") +
                            "is out of date. Please update it.",
                        -1);
-    dialog->AddButton("Update", HidingButton([this](ITarvelDialog* clicked) { return OnFirmwareUpdateChosen(clicked); }));
+    dialog->AddButton("Update",
+                      HidingButton([this](ITarvelDialog* clicked) { return OnFirmwareUpdateChosen(clicked); }));
     dialog->AddButton("Cancel", CloseButton());
     dialog->Show();
 }

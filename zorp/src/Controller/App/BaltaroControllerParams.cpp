@@ -417,7 +417,12 @@ void BaltaroController::ApplyStoredPreferences(bool keepUnchanged)
     {
         bool& flag;
         const bool before;
-        explicit Applying(bool& f) : flag(f), before(f) { flag = true; }
+        explicit Applying(bool& f)
+            : flag(f)
+            , before(f)
+        {
+            flag = true;
+        }
         ~Applying() { flag = before; }
         Applying(const Applying&) = delete;
         Applying& operator=(const Applying&) = delete;

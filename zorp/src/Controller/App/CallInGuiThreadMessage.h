@@ -13,8 +13,15 @@ namespace Tarvel::Baltaro
 class CallInGuiThreadMessage : public juce::Message
 {
 public:
-    explicit CallInGuiThreadMessage(std::function<void()>& fn) : function(std::move(fn)) { fn = nullptr; }
-    explicit CallInGuiThreadMessage(std::function<void()>&& fn) : function(std::move(fn)) {}
+    explicit CallInGuiThreadMessage(std::function<void()>& fn)
+        : function(std::move(fn))
+    {
+        fn = nullptr;
+    }
+    explicit CallInGuiThreadMessage(std::function<void()>&& fn)
+        : function(std::move(fn))
+    {
+    }
 
     std::function<void()> function;
 };

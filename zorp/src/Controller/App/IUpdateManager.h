@@ -84,9 +84,8 @@ public:
     // Asks the server for the program's latest version (a blocking request). A non-empty
     // extra header value is sent as an extra request header.
     virtual LatestVersionInfo GetLatestVersionInfo(const std::string& productName, const std::string& shortName,
-                                                   const std::string& programFolder,
-                                                   const std::string& currentVersion, const std::string& server,
-                                                   const std::string& extraHeaderValue) = 0;
+                                                   const std::string& programFolder, const std::string& currentVersion,
+                                                   const std::string& server, const std::string& extraHeaderValue) = 0;
     // Starts the updater program with the relaunch arguments; false when it could not be
     // started. The installer it fetches runs only once its SHA-256 matched
     // info.installerSha256 (VerifyFileSha256).

@@ -144,12 +144,10 @@ void UpdateManagerAdapter::SwitchProductState()
     TakeSnapshot();
 }
 
-LatestVersionInfo UpdateManagerAdapter::GetLatestVersionInfo(const std::string& productName,
-                                                             const std::string& shortName,
-                                                             const std::string& programFolder,
-                                                             const std::string& currentVersion,
-                                                             const std::string& server,
-                                                             const std::string& extraHeaderValue)
+LatestVersionInfo
+UpdateManagerAdapter::GetLatestVersionInfo(const std::string& productName, const std::string& shortName,
+                                           const std::string& programFolder, const std::string& currentVersion,
+                                           const std::string& server, const std::string& extraHeaderValue)
 {
     const std::string headerName = Lib::LoadUpdateSettings(Lib::UpdateSettingsFolder()).headerName;
     auto check = std::make_unique<Lib::AutoUpdater>(productName, shortName, programFolder, currentVersion, server,

@@ -35,7 +35,8 @@ public:
                                            const std::string& server, const std::string& extraHeaderValue) override;
     bool LaunchAutoUpdate(const LatestVersionInfo& info, const std::string& programPath,
                           const std::vector<std::string>& relaunchArguments) override;
-    void LaunchDownload(const ProductKey& key, bool force, const std::string& first, const std::string& second) override;
+    void LaunchDownload(const ProductKey& key, bool force, const std::string& first,
+                        const std::string& second) override;
     void RefreshProduct(const ProductDescription& product) override;
     ProductRecord GetProduct(const ProductKey& key) override;
     void SwitchProductState() override;

@@ -36,7 +36,8 @@ public:
     // building its interface, on a loaded machine and behind a switch already running.
     static constexpr std::chrono::milliseconds SwitchTimeLimit{10000};
 
-    explicit IpcRequestHandler(IDeviceSwitchTarget& target, std::chrono::milliseconds switchTimeLimit = SwitchTimeLimit);
+    explicit IpcRequestHandler(IDeviceSwitchTarget& target,
+                               std::chrono::milliseconds switchTimeLimit = SwitchTimeLimit);
 
     // Runs on the server's thread; nothing thrown leaves it.
     void OnIpcRequest(const std::shared_ptr<IPC::IMessageServer::Session>& session, const std::string& body,

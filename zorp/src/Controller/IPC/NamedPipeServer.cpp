@@ -607,8 +607,8 @@ void NamedPipeServer::DeliverNotifications()
     for (auto entry = m_notifications.begin(); entry != m_notifications.end();)
     {
         const auto session = std::dynamic_pointer_cast<NamedPipeSession>(entry->first.lock());
-        const bool known =
-            session && session->IsRemote() && std::find(m_sessions.begin(), m_sessions.end(), session) != m_sessions.end();
+        const bool known = session && session->IsRemote() &&
+                           std::find(m_sessions.begin(), m_sessions.end(), session) != m_sessions.end();
         if (!known || session->GetState() == NamedPipeSession::State::Closed)
         {
             entry = m_notifications.erase(entry);

@@ -49,7 +49,8 @@ SwitchDeviceCommand::SwitchDeviceCommand(const pt::ptree& tree)
         valid = false;
     if (!valid)
         return;
-    const auto text = tree.get_optional<std::string>(pt::ptree::path_type(std::string(MessageKeys::Payload) + "." + deviceKey));
+    const auto text =
+        tree.get_optional<std::string>(pt::ptree::path_type(std::string(MessageKeys::Payload) + "." + deviceKey));
     if (!text)
     {
         valid = false;

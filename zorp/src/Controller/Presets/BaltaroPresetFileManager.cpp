@@ -162,8 +162,8 @@ BaltaroPresetFileManager::BaltaroPresetFileManager(IPresetFileHost* host)
 }
 
 BaltaroPresetFileManager::BaltaroPresetFileManager(IPresetFileHost* host, Timings jobTimings)
-    : controller(host),
-      timings(jobTimings)
+    : controller(host)
+    , timings(jobTimings)
 {
 }
 
@@ -308,7 +308,8 @@ void BaltaroPresetFileManager::Import(const std::string& path)
         std::string reason;
         read = Platform::ReadRegularFile(path, kMaxFileSize, fileContent, &reason);
         if (read != Platform::RegularFileRead::Read)
-            TLOG(kBaltaroPresetFileManagerCategory, CLog::Warning, "Cannot read preset file " << path << ": " << reason);
+            TLOG(kBaltaroPresetFileManagerCategory, CLog::Warning,
+                 "Cannot read preset file " << path << ": " << reason);
         OnMessageThread([&] {
             ParameterSet& registry = controller->GetParameterSet();
             sentinelId = registry.GetParamByName(kSentinel).id;

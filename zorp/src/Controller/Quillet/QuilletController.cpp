@@ -20,9 +20,9 @@
 namespace Tarvel::Quillet
 {
 
-using BaltaroLib::BTDevice;
 using Baltaro::ITarvelDialog;
 using Baltaro::USBParameter;
+using BaltaroLib::BTDevice;
 
 namespace
 {
@@ -37,7 +37,7 @@ struct Product
 };
 
 constexpr Product kProducts[] = {
-    {0xAF70, Model::QL4, false}, {0xAF72, Model::QL4, true}, {0xAF80, Model::QL1, false},
+    {0xAF70, Model::QL4, false}, {0xAF72, Model::QL4, true},  {0xAF80, Model::QL1, false},
     {0xAF82, Model::QL1, true},  {0xAF90, Model::QL2, false}, {0xAF92, Model::QL2, true},
 };
 
@@ -259,9 +259,8 @@ void QuilletController::ShowInitializationDialog(const USB::UniqueDeviceIdentifi
         return;
     initDialog->SetModal(false);
     initDialog->SetMessage("A Quillet has been detected.\nPress OK in order to complete installation.", -1);
-    initDialog->AddButton("Ok", [this, id, model](ITarvelDialog* dialog) {
-        return OnInitializationConfirmed(dialog, id, model);
-    });
+    initDialog->AddButton(
+        "Ok", [this, id, model](ITarvelDialog* dialog) { return OnInitializationConfirmed(dialog, id, model); });
     initDialog->Show();
 }
 
@@ -399,8 +398,7 @@ USB::UniqueDeviceIdentifier QuilletController::GetReconnectedDevice() const
 USB::UniqueDeviceIdentifier QuilletController::WaitForReconnectedDevice()
 {
     std::unique_lock<std::mutex> lock(reconnectMutex);
-    reconnectCondition.wait_for(lock, reconnectWait,
-                                [this] { return !awaitingReconnect || closing.load(); });
+    reconnectCondition.wait_for(lock, reconnectWait, [this] { return !awaitingReconnect || closing.load(); });
     return reconnectedDevice;
 }
 
@@ -474,8 +472,7 @@ void QuilletController::FirmwareUpdateThread(std::unique_ptr<FirmwareTask> task)
         }
     }
 
-    ReportFirmwareUpdateEnd(result, task->upgrade, task->device, task->statusId, task->upgradingId,
-                            task->progressId);
+    ReportFirmwareUpdateEnd(result, task->upgrade, task->device, task->statusId, task->upgradingId, task->progressId);
     // Nothing progresses any more.
     stopTimer(UpgradeProgressTimer);
 }

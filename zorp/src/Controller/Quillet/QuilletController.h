@@ -73,8 +73,7 @@ protected:
     };
 
     void ShowInitializationDialog(const USB::UniqueDeviceIdentifier& id, Model model);
-    bool OnInitializationConfirmed(Baltaro::ITarvelDialog* dialog, const USB::UniqueDeviceIdentifier& id,
-                                   Model model);
+    bool OnInitializationConfirmed(Baltaro::ITarvelDialog* dialog, const USB::UniqueDeviceIdentifier& id, Model model);
     void FirmwareUpdateThread(std::unique_ptr<FirmwareTask> task);
     // One update attempt; a seam so that the retry can be exercised without a package.
     virtual FwUpdate::UpdateResult RunFirmwareUpdate(FwUpdate::TarvelUpdater& updater,

@@ -35,7 +35,8 @@ void Baltaro4StateController::DecodeCompositeField(const ReadBackEntry& entry)
         PostScaled(IdOf("Input 7/8 Commutation State"), Current(73, 0));
         UpdateInput78States();
         break;
-    case 74: {
+    case 74:
+    {
         const uint16_t bit = Current(74, index);
         if (!initialised || bit != Previous(74, index))
             Post(ExpandName("Input CHANNEL_IDX Type", i + 4, -1, -1).id, bit);
@@ -45,7 +46,8 @@ void Baltaro4StateController::DecodeCompositeField(const ReadBackEntry& entry)
             UpdateInput78States();
         break;
     }
-    case 81: {
+    case 81:
+    {
         const USBParameter& record = ExpandName("Analog Output CHANNEL_IDX Source", i, entry.subIndex, -1);
         const float n = record.ToNormalized(Current(81, index));
         Post(record.id, n);
@@ -53,7 +55,8 @@ void Baltaro4StateController::DecodeCompositeField(const ReadBackEntry& entry)
             Post("Current Mixer", n);
         break;
     }
-    case 87: {
+    case 87:
+    {
         if (outputHold)
             break; // the user is moving this level: the unit's echo would fight the slider
         const uint32_t id = ExpandName("Analog Output CHANNEL_IDX Level", i, entry.subIndex, -1).id;

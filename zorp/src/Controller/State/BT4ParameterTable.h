@@ -49,8 +49,14 @@ struct FieldAddress
 constexpr int32_t kFieldEntity = 79;
 
 // Gain blocks of mixer m (1-3): channels 0-3, and 4-23.
-constexpr int32_t LowGainCode(int32_t mixer) { return 8 + 8 * mixer; }
-constexpr int32_t HighGainCode(int32_t mixer) { return 60 + 56 * mixer; }
+constexpr int32_t LowGainCode(int32_t mixer)
+{
+    return 8 + 8 * mixer;
+}
+constexpr int32_t HighGainCode(int32_t mixer)
+{
+    return 60 + 56 * mixer;
+}
 
 class Bt4ParameterTable
 {

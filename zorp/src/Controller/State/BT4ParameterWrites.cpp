@@ -101,8 +101,8 @@ const char* SourceName(int32_t code)
 
 bool HasHandler(int32_t code)
 {
-    static constexpr int32_t kCodes[] = {4,   6,   7,   16,  24,  32,  116, 172, 228, 61,  62,  73,  81,  305, 316, 321,
-                                         334, 87,  90,  91,  284, 296, 302, 307, 329, 301, 322, 324, 328, 330, 333};
+    static constexpr int32_t kCodes[] = {4,   6,  7,  16, 24,  32,  116, 172, 228, 61,  62,  73,  81,  305, 316, 321,
+                                         334, 87, 90, 91, 284, 296, 302, 307, 329, 301, 322, 324, 328, 330, 333};
     return std::find(std::begin(kCodes), std::end(kCodes), code) != std::end(kCodes);
 }
 
@@ -156,7 +156,7 @@ bool Baltaro4StateController::PostFieldWrite(uint32_t key, uint8_t entity, uint1
 }
 
 std::vector<uint8_t> Baltaro4StateController::DirectPayload(const USBParameter& record, float value,
-                                                           const std::string& text, bool isName)
+                                                            const std::string& text, bool isName)
 {
     if (isName)
         return StateTextPayload(text);
@@ -178,8 +178,7 @@ std::vector<uint8_t> Baltaro4StateController::DirectPayload(const USBParameter& 
 bool Baltaro4StateController::DirectWrite(uint32_t id, const FieldAddress& address, float value,
                                           const std::string& text)
 {
-    std::vector<uint8_t> payload =
-        DirectPayload(Registry().GetParamById(id), value, text, address.code == kNameCode);
+    std::vector<uint8_t> payload = DirectPayload(Registry().GetParamById(id), value, text, address.code == kNameCode);
 
     if (address.code == kNameCode)
     {
@@ -198,7 +197,8 @@ bool Baltaro4StateController::RunHandler(uint32_t id, const FieldAddress& a, flo
     switch (a.code)
     {
     case 4:
-    case 6: {
+    case 6:
+    {
         const float range = ScaledOf(ExpandName("Input CHANNEL_IDX Range Mic", a.index, a.subIndex, -1).id);
         if (range == 0.0f)
             return WritePadBoost(0, 0, a.index);
@@ -246,7 +246,8 @@ bool Baltaro4StateController::RunHandler(uint32_t id, const FieldAddress& a, flo
     case 296:
     case 302:
     case 307:
-    case 329: {
+    case 329:
+    {
         const bool queued = WriteLevel(id, a);
         if (code == 329 && queued && Current(328, 0) == 0)
             FollowSpeakerB();
@@ -263,8 +264,8 @@ bool Baltaro4StateController::RunHandler(uint32_t id, const FieldAddress& a, flo
     case 330:
         return WriteDimLevel(a);
     case 333:
-        return WriteRoutingBits(333, {"Listen PFL Routing SPK", "Listen PFL Routing Phones 1",
-                                      "Listen PFL Routing Phones 2"});
+        return WriteRoutingBits(
+            333, {"Listen PFL Routing SPK", "Listen PFL Routing Phones 1", "Listen PFL Routing Phones 2"});
     default:
         return false;
     }
@@ -301,8 +302,7 @@ bool Baltaro4StateController::WritePadBoost(uint16_t pad, uint16_t boost, int in
 
 bool Baltaro4StateController::WriteInstrument(const FieldAddress& a)
 {
-    const auto v =
-        static_cast<uint32_t>(ScaledOf(ExpandName("Input CHANNEL_IDX Inst", a.index, a.subIndex, -1).id));
+    const auto v = static_cast<uint32_t>(ScaledOf(ExpandName("Input CHANNEL_IDX Inst", a.index, a.subIndex, -1).id));
     const bool written = WriteField(kFieldEntity, 7, a.subIndex, SmallValue(v), kWriteTimeoutMs);
     const uint32_t typeId = ExpandName("Input CHANNEL_IDX Type", a.index, a.subIndex, -1).id;
     if (written && v == 1)
@@ -395,10 +395,11 @@ void Baltaro4StateController::SetSpeakerBLevel(double dB)
 
 bool Baltaro4StateController::WriteMixerCell(const FieldAddress& a)
 {
-    const USBParameter& panRecord = ExpandName("Mixer MIXER_IDX CHANNEL_TYPE CHANNEL_IDX Pan", a.index, a.subIndex,
-                                               a.mixer);
+    const USBParameter& panRecord =
+        ExpandName("Mixer MIXER_IDX CHANNEL_TYPE CHANNEL_IDX Pan", a.index, a.subIndex, a.mixer);
     const float pan = panRecord.value.GetNumber();
-    const uint32_t levelId = ExpandName("Mixer MIXER_IDX CHANNEL_TYPE CHANNEL_IDX Level", a.index, a.subIndex, a.mixer).id;
+    const uint32_t levelId =
+        ExpandName("Mixer MIXER_IDX CHANNEL_TYPE CHANNEL_IDX Level", a.index, a.subIndex, a.mixer).id;
     const double dB = ScaledOf(levelId);
     const CellWords words = MixerCellWords(dB, pan);
     const auto cell = static_cast<uint16_t>(2 * a.subIndex);
@@ -413,8 +414,8 @@ bool Baltaro4StateController::WriteMixerCell(const FieldAddress& a)
 
 bool Baltaro4StateController::WriteReamp(const FieldAddress& a)
 {
-    const auto v = static_cast<uint16_t>(
-        ScaledOf(ExpandName("Analog Output Aux CHANNEL_IDX Reamp", a.index, a.subIndex, -1).id));
+    const auto v =
+        static_cast<uint16_t>(ScaledOf(ExpandName("Analog Output Aux CHANNEL_IDX Reamp", a.index, a.subIndex, -1).id));
     bool written = WriteField(kFieldEntity, 90, a.subIndex, SmallValue(v), kWriteTimeoutMs);
     if (written && v == 1)
     {
@@ -545,9 +546,8 @@ void Baltaro4StateController::SetSampleRate(const USBParameter& record, float va
         if (rate < before)
             result = device->SetSampleRate(static_cast<uint32_t>(rate), kRateTimeoutMs);
         uint32_t format = 0;
-        const DeviceStatus status = device->CallInterface([&](const BTDevice::InterfacePtr& audio) {
-            return audio->GetCurrentStreamFormat(0, 0, 0, format);
-        });
+        const DeviceStatus status = device->CallInterface(
+            [&](const BTDevice::InterfacePtr& audio) { return audio->GetCurrentStreamFormat(0, 0, 0, format); });
         if (status == DeviceStatus::Success && format != static_cast<uint32_t>(group))
         {
             result = device->SetStreamFormat(0, static_cast<uint32_t>(group));

@@ -42,14 +42,34 @@ constexpr Section kSections[] = {{6, 224}, {230, 470}, {0, 700}};
 
 // Names looked up while the controller runs (besides those of its parameter table): checked
 // by the constructor so that a map lacking one fails there.
-const char* const kRunTimeNames[] = {
-    "IsInit", "Suspend Links", "Unsuspend Links", "ADAT Enabled", "SPDIF Enabled", "SPDIF Type",
-    "Digital Coax Format", "Clock Locked", "Reset Clock Locked", "Clock Source", "Loopback Source",
-    "Level Ignore Update Time", "BASE_Show_Loading_Screen", "Current Mixer", "Speakers Trim Level",
-    "Analog Output 1 Level", "Analog Output 2 Level", "Input 5/6 Link", "Input 7/8 Link",
-    "Input 5/6 Commutation State", "Input 7/8 Commutation State", "Input 5/6 PAD Visibility",
-    "Input 7/8 PAD Visibility", "Input 5/6 Link State", "Input 7/8 Link State", "Talkback Level",
-    "Speakers Dim Level", "Output Ground Lift Pref"};
+const char* const kRunTimeNames[] = {"IsInit",
+                                     "Suspend Links",
+                                     "Unsuspend Links",
+                                     "ADAT Enabled",
+                                     "SPDIF Enabled",
+                                     "SPDIF Type",
+                                     "Digital Coax Format",
+                                     "Clock Locked",
+                                     "Reset Clock Locked",
+                                     "Clock Source",
+                                     "Loopback Source",
+                                     "Level Ignore Update Time",
+                                     "BASE_Show_Loading_Screen",
+                                     "Current Mixer",
+                                     "Speakers Trim Level",
+                                     "Analog Output 1 Level",
+                                     "Analog Output 2 Level",
+                                     "Input 5/6 Link",
+                                     "Input 7/8 Link",
+                                     "Input 5/6 Commutation State",
+                                     "Input 7/8 Commutation State",
+                                     "Input 5/6 PAD Visibility",
+                                     "Input 7/8 PAD Visibility",
+                                     "Input 5/6 Link State",
+                                     "Input 7/8 Link State",
+                                     "Talkback Level",
+                                     "Speakers Dim Level",
+                                     "Output Ground Lift Pref"};
 const char* const kInputTemplates[] = {"Input CHANNEL_IDX Mic", "Input CHANNEL_IDX Jack", "Input CHANNEL_IDX Type",
                                        "Input CHANNEL_IDX Inst"};
 
@@ -68,7 +88,8 @@ std::pair<const char*, int> MeterName(size_t i)
     if (i < 24)
         return {"Input USB CHANNEL_IDX Vu", n - 17};
     if (i < 30)
-        return {i % 2 == 0 ? "Mixer CHANNEL_IDX Output Main Vu L" : "Mixer CHANNEL_IDX Output Main Vu R", (n - 24) / 2 + 1};
+        return {i % 2 == 0 ? "Mixer CHANNEL_IDX Output Main Vu L" : "Mixer CHANNEL_IDX Output Main Vu R",
+                (n - 24) / 2 + 1};
     if (i < 36)
         return {i % 2 == 0 ? "Analog Output CHANNEL_IDX Vu L" : "Analog Output CHANNEL_IDX Vu R", (n - 30) / 2 + 1};
     if (i < 38)
@@ -90,7 +111,8 @@ int32_t MeterAt(const uint8_t* bytes, size_t i)
 
 Baltaro4StateController::Baltaro4StateController(IStateControllerHost* controller, ParameterSet* registry,
                                                  DeviceRef device)
-    : IDeviceStateController(registry, controller, std::move(device)), poller(std::make_unique<VindlePoller>())
+    : IDeviceStateController(registry, controller, std::move(device))
+    , poller(std::make_unique<VindlePoller>())
 {
     table.Build([this](const std::string& nameTemplate, int index, int channel, int mixer) {
         return ExpandName(nameTemplate, index, channel, mixer).id;
@@ -126,8 +148,7 @@ Baltaro4StateController::Baltaro4StateController(IStateControllerHost* controlle
     catch (const std::system_error&)
     {
         workerRunning = false;
-        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
-                                "BT4 worker thread");
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again), "BT4 worker thread");
     }
 }
 
@@ -326,8 +347,8 @@ void Baltaro4StateController::ReadBackField(const ReadBackEntry& entry)
     const auto id = static_cast<uint32_t>(entry.id);
     if (valueSize > 2)
     {
-        Host().UpdateParamFromDevice(id, 0.0f, std::string(now.begin(), now.begin() + static_cast<std::ptrdiff_t>(valueSize)),
-                                     true);
+        Host().UpdateParamFromDevice(
+            id, 0.0f, std::string(now.begin(), now.begin() + static_cast<std::ptrdiff_t>(valueSize)), true);
         return;
     }
     const uint16_t w = static_cast<uint16_t>(now[0] | (now[1] << 8));
@@ -624,7 +645,8 @@ void Baltaro4StateController::UpdateClockParam(uint32_t clockId)
             if (record.ToScaled(record.value.GetNumber()) != static_cast<float>(clock))
             {
                 TLOG("parameters", CLog::Error, "Set Param Clock Current");
-                host->UpdateParamFromDevice(clockId, record.ToNormalized(static_cast<float>(clock)), std::string(), true);
+                host->UpdateParamFromDevice(clockId, record.ToNormalized(static_cast<float>(clock)), std::string(),
+                                            true);
             }
         }
         else

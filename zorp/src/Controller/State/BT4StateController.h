@@ -159,8 +159,8 @@ private:
     const int meterPeriod = 50;
     const int clockPeriod = 1000;
     const int ratePeriod = 200;
-    Record current;  // guarded by recordMutex
-    Record previous; // guarded by recordMutex
+    Record current;                               // guarded by recordMutex
+    Record previous;                              // guarded by recordMutex
     std::array<float, kMeterCount> meterLevels{}; // worker and poll thread, by turns
     std::atomic<bool> initialised{false};
     Bt4ParameterTable table;
@@ -175,8 +175,8 @@ private:
     std::atomic<bool> mixerHold{false};
     std::mutex clockMutex;
     std::mutex recordMutex;
-    std::mutex meterMutex;       // meterLevels and meterBuffer
-    std::mutex holdTimerMutex;   // the hold windows' timers against the destructor
+    std::mutex meterMutex;     // meterLevels and meterBuffer
+    std::mutex holdTimerMutex; // the hold windows' timers against the destructor
     std::array<uint32_t, kMeterCount> meterIds{};
     uint32_t talkbackVuId = 0;
     std::array<uint32_t, 2> loopbackVuIds{};

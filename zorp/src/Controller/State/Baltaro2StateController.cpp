@@ -21,7 +21,6 @@ using BaltaroLib::BTDevice;
 namespace
 {
 
-
 // The level range of a state code, in dB.
 struct LevelRange
 {
@@ -103,10 +102,10 @@ uint16_t Word16(const std::vector<uint8_t>& bytes, size_t offset)
 }
 
 // The front-panel buttons by bit of the button word; bits 9, 10 and 20 to 23 are not buttons.
-constexpr const char* kButtonNames[] = {
-    "PHONES_1_SRC", "PHONES_1_MONO", "PHONES_2_MONO", "PHONES_2_SRC", "CH_1_INST", "CH_1_20DB", "CH_1_PHASE",
-    "CH_1_48V",     "TALKBACK",      nullptr,         nullptr,        "SPEAKER_AB", "MAIN_MUTE", "MAIN_DIM",
-    "MAIN_MONO",    "MAIN_SRC",      "CH_2_INST",     "CH_2_20DB",    "CH_2_PHASE", "CH_2_48V"};
+constexpr const char* kButtonNames[] = {"PHONES_1_SRC", "PHONES_1_MONO", "PHONES_2_MONO", "PHONES_2_SRC", "CH_1_INST",
+                                        "CH_1_20DB",    "CH_1_PHASE",    "CH_1_48V",      "TALKBACK",     nullptr,
+                                        nullptr,        "SPEAKER_AB",    "MAIN_MUTE",     "MAIN_DIM",     "MAIN_MONO",
+                                        "MAIN_SRC",     "CH_2_INST",     "CH_2_20DB",     "CH_2_PHASE",   "CH_2_48V"};
 
 } // namespace
 
@@ -222,9 +221,9 @@ void Baltaro2StateController::BuildTables()
     for (int8_t channel = 0; channel < 2; ++channel)
     {
         const int first = 66 + 6 * channel;
-        for (const auto& [offset, code] : {std::pair{0, Code::Phantom}, std::pair{1, Code::MicPhase},
-                                           std::pair{2, Code::MicPad}, std::pair{3, Code::LinePhase},
-                                           std::pair{4, Code::LinePad}, std::pair{5, Code::LineOnJack}})
+        for (const auto& [offset, code] :
+             {std::pair{0, Code::Phantom}, std::pair{1, Code::MicPhase}, std::pair{2, Code::MicPad},
+              std::pair{3, Code::LinePhase}, std::pair{4, Code::LinePad}, std::pair{5, Code::LineOnJack}})
             m_polledTable.push_back(entry(first + offset, code, channel));
     }
     m_polledTable.push_back(entry(78, Code::OutputSource, 1));
@@ -316,14 +315,41 @@ void Baltaro2StateController::BuildTables()
     const auto direct = [this](int index, uint8_t entity, uint16_t control) {
         m_directWrites.emplace(IdOf(index), Address{entity, control});
     };
-    const std::pair<int, uint16_t> settings[] = {
-        {66, 0x0001},  {67, 0x0101},  {69, 0x0101},  {68, 0x0201},  {70, 0x0201},  {71, 0x0301},
-        {72, 0x0501},  {73, 0x0601},  {75, 0x0601},  {74, 0x0701},  {76, 0x0701},  {77, 0x0801},
-        {89, 0x0100},  {87, 0x0200},  {88, 0x0300},  {90, 0x0400},  {91, 0x0500},  {78, 0x0600},
-        {79, 0x0700},  {80, 0x0800},  {81, 0x0900},  {108, 0x0A00}, {109, 0x0B00}, {110, 0x0C00},
-        {92, 0x0E00},  {82, 0x0004},  {83, 0x0104},  {84, 0x0204},  {85, 0x0404},  {86, 0x0704},
-        {103, 0x0205}, {Index::SerialNumber, kSerialControl}, {Index::DeviceName, kNameControl},
-        {94, 0x0A05},  {100, 0x0B05}};
+    const std::pair<int, uint16_t> settings[] = {{66, 0x0001},
+                                                 {67, 0x0101},
+                                                 {69, 0x0101},
+                                                 {68, 0x0201},
+                                                 {70, 0x0201},
+                                                 {71, 0x0301},
+                                                 {72, 0x0501},
+                                                 {73, 0x0601},
+                                                 {75, 0x0601},
+                                                 {74, 0x0701},
+                                                 {76, 0x0701},
+                                                 {77, 0x0801},
+                                                 {89, 0x0100},
+                                                 {87, 0x0200},
+                                                 {88, 0x0300},
+                                                 {90, 0x0400},
+                                                 {91, 0x0500},
+                                                 {78, 0x0600},
+                                                 {79, 0x0700},
+                                                 {80, 0x0800},
+                                                 {81, 0x0900},
+                                                 {108, 0x0A00},
+                                                 {109, 0x0B00},
+                                                 {110, 0x0C00},
+                                                 {92, 0x0E00},
+                                                 {82, 0x0004},
+                                                 {83, 0x0104},
+                                                 {84, 0x0204},
+                                                 {85, 0x0404},
+                                                 {86, 0x0704},
+                                                 {103, 0x0205},
+                                                 {Index::SerialNumber, kSerialControl},
+                                                 {Index::DeviceName, kNameControl},
+                                                 {94, 0x0A05},
+                                                 {100, 0x0B05}};
     for (const auto& [index, control] : settings)
         direct(index, kSettingsEntity, control);
     direct(95, kMixerEntity, 0x0500);
@@ -504,8 +530,8 @@ float Baltaro2StateController::NormalizeStateValue(int code, int64_t raw, const 
     return static_cast<float>(raw);
 }
 
-void Baltaro2StateController::EvaluateEntry(const ReadEntry& entry, const uint8_t* oldRecord,
-                                            const uint8_t* newRecord, bool force)
+void Baltaro2StateController::EvaluateEntry(const ReadEntry& entry, const uint8_t* oldRecord, const uint8_t* newRecord,
+                                            bool force)
 {
     const std::optional<int64_t> oldValue = GetBt2StateValue(oldRecord, entry.code, entry.index);
     const std::optional<int64_t> newValue = GetBt2StateValue(newRecord, entry.code, entry.index);
@@ -628,8 +654,8 @@ void Baltaro2StateController::ReadAll()
 
     StateRecord record{};
     uint32_t transferred = 0;
-    const bool read = device->ReadMemory(kStateEntity, 0x0000, static_cast<uint16_t>(kStateRecordSize),
-                                         record.data(), &transferred, kReadTimeoutMs);
+    const bool read = device->ReadMemory(kStateEntity, 0x0000, static_cast<uint16_t>(kStateRecordSize), record.data(),
+                                         &transferred, kReadTimeoutMs);
     if (read && transferred >= kStateRecordSize)
     {
         m_readAllPending = false;

@@ -102,8 +102,7 @@ public:
     Baltaro2StateController(ParameterSet* registry, IStateControllerHost* controller, DeviceRef device);
     ~Baltaro2StateController() override;
 
-    void OnControlValueChanged(uint8_t iface, uint8_t unit, uint16_t control, uint8_t channel,
-                               int32_t value) override;
+    void OnControlValueChanged(uint8_t iface, uint8_t unit, uint16_t control, uint8_t channel, int32_t value) override;
     void OnClockListChanged(uint8_t, uint8_t, std::vector<std::string>) override {}
     void OnCurrentClockChanged(uint8_t iface, uint8_t unit, uint8_t index) override;
     void OnSampleRateChanged(uint8_t iface, uint8_t unit, uint32_t rate) override;
@@ -124,8 +123,7 @@ public:
     float NormalizeStateValue(int code, int64_t raw, const uint8_t* record);
     // Reports the entry when its field changed, or always while the controller is not
     // initialised (or with force).
-    void EvaluateEntry(const ReadEntry& entry, const uint8_t* oldRecord, const uint8_t* newRecord,
-                       bool force = false);
+    void EvaluateEntry(const ReadEntry& entry, const uint8_t* oldRecord, const uint8_t* newRecord, bool force = false);
     void UpdateInputType(int channel, const uint8_t* record);
     void ReadInputGains(int input, const uint8_t* record);
     // Bit i of the word for the i-th parameter of the list.
@@ -230,7 +228,7 @@ private:
     // The data byte of a switch or list parameter at its current value.
     uint8_t ItemByte(uint32_t id, float value) const;
 
-    StateRecord m_previous{};      // guarded by m_recordMutex
+    StateRecord m_previous{}; // guarded by m_recordMutex
     mutable std::mutex m_recordMutex;
     // Bumped whenever the previous record is stored off the poll thread (a full read).
     std::atomic<uint64_t> m_recordGeneration{0};
@@ -256,8 +254,8 @@ private:
     std::atomic<bool> m_rebootConfirmed{false};
     std::atomic<bool> m_dialogOpen{false};
     std::atomic<bool> m_pushButtonTest{false};
-    uint32_t m_lastButtonBits = 0;       // poll thread
-    uint8_t m_lastOpenRequest = 0;       // poll thread
+    uint32_t m_lastButtonBits = 0; // poll thread
+    uint8_t m_lastOpenRequest = 0; // poll thread
     // "Nb ADAT Channels" as last reported: the active inputs follow it before the posted
     // report reaches the registry.
     std::atomic<float> m_lastAdatChannels{0.0f};

@@ -31,7 +31,7 @@ constexpr int kDialogHeight = 130;
 uint8_t TestCode(const std::string& item)
 {
     static const std::pair<const char*, uint8_t> kCodes[] = {
-        {"White LEDs", 3}, {"White Backlights", 2}, {"Red LEDs", 6}, {"Green Backlights", 7},
+        {"White LEDs", 3}, {"White Backlights", 2}, {"Red LEDs", 6},    {"Green Backlights", 7},
         {"Vu Meters", 4},  {"Blue LEDs", 5},        {"Push Buttons", 1}};
     for (const auto& [text, code] : kCodes)
     {
@@ -184,8 +184,8 @@ bool Baltaro2StateController::WriteSampleRate(uint32_t id, float value)
     {
         return false;
     }
-    const bool ok = std::isfinite(scaled) && scaled >= 0.0f &&
-                    device->SetSampleRate(static_cast<uint32_t>(std::trunc(scaled)), 0);
+    const bool ok =
+        std::isfinite(scaled) && scaled >= 0.0f && device->SetSampleRate(static_cast<uint32_t>(std::trunc(scaled)), 0);
     if (!ok)
         TLOG("parameters", CLog::Error, "Couldn't set sample rate param value");
     return ok;

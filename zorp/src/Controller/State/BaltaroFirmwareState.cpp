@@ -27,7 +27,7 @@ struct Field
     // BT4: only the device changes it. BTXR: unused.
     bool readOnly = false;
     // BTXR.
-    uint8_t markWord = 0;  // 0: no mark
+    uint8_t markWord = 0; // 0: no mark
     uint8_t markValue = 0;
     bool wholeWordRead = false;
     bool wholeWordWrite = false;
@@ -240,7 +240,8 @@ void WriteElement(FirmwareRecord<N>& record, const Field& f, uint16_t code, uint
     const uint16_t v = LoadCell(value);
     auto setBit = [&](size_t word, unsigned bit) {
         const uint16_t old = record.Word(word);
-        record.SetWord(word, v != 0 ? static_cast<uint16_t>(old | (1u << bit)) : static_cast<uint16_t>(old & ~(1u << bit)));
+        record.SetWord(word,
+                       v != 0 ? static_cast<uint16_t>(old | (1u << bit)) : static_cast<uint16_t>(old & ~(1u << bit)));
     };
     switch (f.shape)
     {

@@ -27,10 +27,7 @@ struct FirmwareRecord
 
     std::array<uint8_t, kBytes> bytes{};
 
-    uint16_t Word(size_t index) const
-    {
-        return static_cast<uint16_t>(bytes[2 * index] | (bytes[2 * index + 1] << 8));
-    }
+    uint16_t Word(size_t index) const { return static_cast<uint16_t>(bytes[2 * index] | (bytes[2 * index + 1] << 8)); }
     void SetWord(size_t index, uint16_t value)
     {
         bytes[2 * index] = static_cast<uint8_t>(value & 0xFF);

@@ -18,7 +18,9 @@ using USB::DeviceStatus;
 
 IDeviceStateController::IDeviceStateController(ParameterSet* registry, IStateControllerHost* controller,
                                                DeviceRef device)
-    : m_registry(registry), m_device(std::move(device)), m_controller(controller)
+    : m_registry(registry)
+    , m_device(std::move(device))
+    , m_controller(controller)
 {
 }
 
@@ -146,15 +148,15 @@ bool IDeviceStateController::SetCommonParam(uint32_t id, float value, const std:
     {
         const auto size = static_cast<uint32_t>(TruncatedScaled(record, record.value.GetNumber()));
         return device->CallInterface([&](const BTDevice::InterfacePtr& audio) {
-                   return audio->SetAsioBufferSize(kAsioEntity, kAsioBufferSize, size);
-               }) == DeviceStatus::Success;
+            return audio->SetAsioBufferSize(kAsioEntity, kAsioBufferSize, size);
+        }) == DeviceStatus::Success;
     }
     if (record.name == "ASIO Safe Mode")
     {
         const bool on = TruncatedScaled(record, record.value.GetNumber()) != 0;
         return device->CallInterface([&](const BTDevice::InterfacePtr& audio) {
-                   return audio->SetAsioSafeMode(kAsioEntity, kAsioSafeMode, on ? 1u : 0u);
-               }) == DeviceStatus::Success;
+            return audio->SetAsioSafeMode(kAsioEntity, kAsioSafeMode, on ? 1u : 0u);
+        }) == DeviceStatus::Success;
     }
     if (record.name == "SetCurrentAsioDevice")
         return device->SetPreferredAsioDevice();
@@ -173,7 +175,8 @@ void IDeviceStateController::OnAsioInfoChanged(uint8_t entity, uint8_t item, uin
         const auto current = static_cast<int64_t>(record.ToScaled(record.value.GetNumber()));
         const auto reported = static_cast<int32_t>(value);
         if (current != reported)
-            host->UpdateParamFromDevice(record.id, record.ToNormalized(static_cast<float>(reported)), std::string(), true);
+            host->UpdateParamFromDevice(record.id, record.ToNormalized(static_cast<float>(reported)), std::string(),
+                                        true);
     });
 }
 

@@ -33,9 +33,9 @@ public:
     virtual std::recursive_mutex& MixerLock() = 0;
 
     // Fields of the handler, by key.
-    virtual uint16_t ReadField(std::string_view key) = 0;               // from the current copy
-    virtual void StoreField(std::string_view key, uint16_t value) = 0;  // into the current copy
-    virtual int32_t FieldSub(std::string_view key) = 0;                 // the field's sub-index
+    virtual uint16_t ReadField(std::string_view key) = 0;              // from the current copy
+    virtual void StoreField(std::string_view key, uint16_t value) = 0; // into the current copy
+    virtual int32_t FieldSub(std::string_view key) = 0;                // the field's sub-index
     // Writes the field's enumerator and sub-index with the value to the device (flag
     // false). Nothing when the device is gone: then no value, else whether it was written.
     virtual std::optional<bool> WriteField(std::string_view key, uint16_t value) = 0;

@@ -13,7 +13,10 @@ namespace
 class SteadyClock final : public SchedulerClock
 {
 public:
-    explicit SteadyClock(int speed) : m_speed(speed < 1 ? 1 : speed) {}
+    explicit SteadyClock(int speed)
+        : m_speed(speed < 1 ? 1 : speed)
+    {
+    }
 
     int64_t NowNs() const override
     {

@@ -25,8 +25,8 @@ public:
     virtual int64_t NowNs() const = 0;
     // Waits on the condition (lock held) until the clock reaches the deadline or done
     // holds; may return early, the caller checks again.
-    virtual void WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& condition,
-                           int64_t deadlineNs, const std::function<bool()>& done) const = 0;
+    virtual void WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& condition, int64_t deadlineNs,
+                           const std::function<bool()>& done) const = 0;
 
     // The steady clock, running speed times as fast as real time.
     static std::shared_ptr<const SchedulerClock> Steady(int speed = 1);
@@ -103,7 +103,7 @@ private:
     // A deque keeps each task in place while others are added behind it.
     const std::shared_ptr<const SchedulerClock> m_clock;
     std::deque<Task> m_tasks;
-    std::mutex m_taskLock; // guards the task list and the queue
+    std::mutex m_taskLock;               // guards the task list and the queue
     std::atomic<int64_t> m_startTime{0}; // nanoseconds of the clock
     std::priority_queue<Entry, std::vector<Entry>, LaterDue> m_queue;
     std::atomic<bool> m_running{false};

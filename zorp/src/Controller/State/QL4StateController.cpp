@@ -265,8 +265,7 @@ void Quillet4StateController::SendMeter(const std::string& name, size_t index, c
     SendMeterValue(name, meters.at(index));
 }
 
-void Quillet4StateController::MeterPair(const std::string& prefix, size_t left, size_t right,
-                                        const MeterBlock& meters)
+void Quillet4StateController::MeterPair(const std::string& prefix, size_t left, size_t right, const MeterBlock& meters)
 {
     SendMeter(prefix + "_LEFT", left, meters);
     SendMeter(prefix + "_RIGHT", right, meters);

@@ -71,9 +71,8 @@ enum ql4_state_param_index_e : uint16_t
 namespace Tarvel::Quillet::QL4
 {
 
-class Quillet4StateController
-    : public QuilletStateControllerBase<Ql4Fw::ql4_state_t, Ql4Fw::ql4_state_param_e, Ql4Fw::ql4_state_param_index_e,
-                                        BaltaroLib::QL4Device>
+class Quillet4StateController : public QuilletStateControllerBase<Ql4Fw::ql4_state_t, Ql4Fw::ql4_state_param_e,
+                                                                  Ql4Fw::ql4_state_param_index_e, BaltaroLib::QL4Device>
 {
 public:
     using Base = QuilletStateControllerBase<Ql4Fw::ql4_state_t, Ql4Fw::ql4_state_param_e,
@@ -105,8 +104,7 @@ private:
     void AddInstrumentHandler(int32_t input);
     void AddPhantomHandler();
     void AddSelectorHandler(Record& record, Ql4Fw::ql4_state_param_e index);
-    void AddDirectOutputHandler(Record& record, Ql4Fw::ql4_state_param_e index, uint16_t onValue,
-                                uint16_t offValue);
+    void AddDirectOutputHandler(Record& record, Ql4Fw::ql4_state_param_e index, uint16_t onValue, uint16_t offValue);
     void SendIcon(const Record& icon, bool instrument, bool phantom);
     void IconsFromRecord(Handler& handler, int32_t input);
     void IconsFromRegistry(Handler& handler, int32_t input);

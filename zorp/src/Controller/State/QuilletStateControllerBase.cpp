@@ -7,7 +7,7 @@ const std::vector<std::string>* BufferSizeListFor(uint32_t sampleRate)
 {
     static const std::vector<std::string> single = {"8", "16", "32", "64", "128", "256", "512", "1024", "2048"};
     static const std::vector<std::string> dual = {"8", "16", "32", "64", "128", "256", "512", "1024", "2048", "4096"};
-    static const std::vector<std::string> quad = {"8",   "16",  "32",   "64",   "128", "256",
+    static const std::vector<std::string> quad = {"8",   "16",   "32",   "64",   "128", "256",
                                                   "512", "1024", "2048", "4096", "8192"};
     switch (sampleRate)
     {

@@ -77,7 +77,8 @@ public:
     // "Buffer Size" is looked up here: a map without it fails at once (std::out_of_range).
     QuilletStateControllerBase(Baltaro::IStateControllerHost* controller, DeviceRef device,
                                Baltaro::ParameterSet* registry, bool boot0)
-        : IDeviceStateController(registry, controller, std::move(device)), m_boot0(boot0)
+        : IDeviceStateController(registry, controller, std::move(device))
+        , m_boot0(boot0)
     {
         m_bufferSize = &GetParamByName("Buffer Size");
     }
@@ -379,9 +380,11 @@ protected:
         if (!device)
             return;
         uint32_t size = 0;
-        const USB::DeviceStatus status = device->CallInterface([&size](const BaltaroLib::BTDevice::InterfacePtr& audio) {
-            return audio->GetAsioBufferSize(kAsioEntity, kAsioBufferSize, size, BaltaroLib::BTDevice::kParamTimeoutMs);
-        });
+        const USB::DeviceStatus status =
+            device->CallInterface([&size](const BaltaroLib::BTDevice::InterfacePtr& audio) {
+                return audio->GetAsioBufferSize(kAsioEntity, kAsioBufferSize, size,
+                                                BaltaroLib::BTDevice::kParamTimeoutMs);
+            });
         if (status == USB::DeviceStatus::Success)
             OnBufferSizeRead(size);
     }
@@ -462,8 +465,9 @@ protected:
     // A switch: reports 0 or 1; writes the truncated normalised value.
     void AddOnOffHandler(Record& record, ParamEnum index, int32_t sub)
     {
-        m_handlers.emplace_back(record, index, sub, kDefault, [this](Handler& h) { OnOffChanged(h); },
-                                [this](Handler& h) { OnOffWrite(h); });
+        m_handlers.emplace_back(
+            record, index, sub, kDefault, [this](Handler& h) { OnOffChanged(h); },
+            [this](Handler& h) { OnOffWrite(h); });
     }
 
     // A level word (dB × 256); silenceWord picks 0x8000 rather than 0 for -inf dB.
@@ -522,7 +526,11 @@ private:
     class MixAccess final : public IMixChannelAccess
     {
     public:
-        MixAccess(QuilletStateControllerBase& owner, Handler& handler) : m_owner(owner), m_handler(handler) {}
+        MixAccess(QuilletStateControllerBase& owner, Handler& handler)
+            : m_owner(owner)
+            , m_handler(handler)
+        {
+        }
 
         std::recursive_mutex& MixerLock() override { return m_owner.m_mixerLock; }
         uint16_t ReadField(std::string_view key) override { return m_owner.CurrentValue(m_handler, FieldOf(key)); }
@@ -601,8 +609,8 @@ private:
     {
         uint32_t transferred = 0;
         const USB::DeviceStatus status = device.CallInterface([&](const BaltaroLib::BTDevice::InterfacePtr& audio) {
-            return audio->ClassRequestIn(0, 0, 0, static_cast<uint16_t>(length), data, transferred,
-                                         kRequestTimeoutMs, request);
+            return audio->ClassRequestIn(0, 0, 0, static_cast<uint16_t>(length), data, transferred, kRequestTimeoutMs,
+                                         request);
         });
         // A short reply would leave part of the block at zero, which would read as changes.
         return status == USB::DeviceStatus::Success && transferred == length;
@@ -644,15 +652,16 @@ private:
         const Field& field = handler.fields.at(kDefault);
         const std::string bytes = EncodeLevelWord(*handler.params.at(kDefault), silenceWord);
         if (bytes.size() >= 2)
-            WriteHandlerWord(handler, field,
-                             static_cast<uint16_t>(static_cast<uint8_t>(bytes[0]) | (static_cast<uint8_t>(bytes[1]) << 8)));
+            WriteHandlerWord(
+                handler, field,
+                static_cast<uint16_t>(static_cast<uint8_t>(bytes[0]) | (static_cast<uint8_t>(bytes[1]) << 8)));
     }
 
     State m_current{};
     State m_previous{};
     std::vector<Handler> m_handlers;
     std::vector<bool> m_reread; // per handler, under m_recordLock: report at the next poll
-    uint32_t m_sampleRate = 0; // under m_rateLock
+    uint32_t m_sampleRate = 0;  // under m_rateLock
     const bool m_boot0;
     std::recursive_mutex m_mixerLock;
     std::unique_ptr<SoftwareMixerController> m_mixer;

@@ -122,8 +122,10 @@ struct StateField
     Setter set = nullptr;
 
     StateField(Enum fieldIndex, int32_t fieldSub, const USBParameter& record)
-        : index(fieldIndex), sub(fieldSub), isText(record.valueType == ParamValueType::String),
-          dataSize(record.dataSize)
+        : index(fieldIndex)
+        , sub(fieldSub)
+        , isText(record.valueType == ParamValueType::String)
+        , dataSize(record.dataSize)
     {
         switch (record.valueType)
         {
@@ -167,12 +169,17 @@ public:
     static constexpr const uint16_t* kShift = Shift;
 
     // A handler with empty maps: the model adds its fields and parameters.
-    SParamHandler(Callback changed, Callback write) : onChange(std::move(changed)), setter(std::move(write)) {}
+    SParamHandler(Callback changed, Callback write)
+        : onChange(std::move(changed))
+        , setter(std::move(write))
+    {
+    }
 
     // One field and one parameter under the same key.
     SParamHandler(USBParameter& record, Enum index, int32_t sub, const std::string& key, Callback changed,
                   Callback write)
-        : onChange(std::move(changed)), setter(std::move(write))
+        : onChange(std::move(changed))
+        , setter(std::move(write))
     {
         AddField(key, index, sub, record);
         AddParam(key, record);

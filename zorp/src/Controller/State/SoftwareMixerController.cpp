@@ -51,8 +51,10 @@ float ScaledValue(const Baltaro::USBParameter& record)
 SoftwareMixerController::SoftwareMixerController(Host* controller, Baltaro::ParameterSet* registry,
                                                  std::weak_ptr<BTDevice> device, int32_t inputs, int32_t usbInputs,
                                                  int32_t virtualInputs, int32_t outputs, int32_t virtualOutputs)
-    : m_registry(registry), m_device(std::move(device)), m_controller(controller),
-      m_counts{inputs, usbInputs, virtualInputs, outputs, virtualOutputs}
+    : m_registry(registry)
+    , m_device(std::move(device))
+    , m_controller(controller)
+    , m_counts{inputs, usbInputs, virtualInputs, outputs, virtualOutputs}
 {
     for (int32_t& count : m_counts)
         count = std::max(count, 0);

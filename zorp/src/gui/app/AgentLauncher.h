@@ -24,7 +24,6 @@ enum class AgentLaunch
 // arguments, without a shell, and reaped when it ends; a miss or a failed start is logged and
 // the console goes on. agentName is the executable's file name (tests give their own).
 // Message thread.
-AgentLaunch LaunchAgentIfNotRunning(const std::string& programFolder,
-                                    const std::string& agentName = kAgentExecutable);
+AgentLaunch LaunchAgentIfNotRunning(const std::string& programFolder, const std::string& agentName = kAgentExecutable);
 
 } // namespace Tarvel::Baltaro

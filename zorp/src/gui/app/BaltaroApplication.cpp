@@ -32,8 +32,8 @@ using JuceTarvelLib::TLookAndFeel;
 std::string BaltaroApplication::screenshotPath;
 
 BaltaroApplication::BaltaroApplication()
-    : juce::DocumentWindow(kTitle, juce::Colour(0xFF000000), juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton,
-                           false)
+    : juce::DocumentWindow(kTitle, juce::Colour(0xFF000000),
+                           juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton, false)
 {
     setUsingNativeTitleBar(true);
     setResizable(false, false);

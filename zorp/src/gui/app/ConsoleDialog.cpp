@@ -7,14 +7,10 @@ namespace Tarvel::Baltaro
 
 using JuceTarvelLib::TarvelDialog;
 
-ConsoleDialog::ConsoleDialog(const std::string& title, int width, int height, juce::Component* parent,
-                             bool alwaysOnTop)
-    : dialog(std::make_unique<TarvelDialog>(title, width, height, parent, alwaysOnTop))
-{
-    JUCE_ASSERT_MESSAGE_THREAD
-}
+ConsoleDialog::ConsoleDialog(const std::string& title, int width, int height, juce::Component* parent, bool alwaysOnTop)
+    : dialog(std::make_unique<TarvelDialog>(title, width, height, parent, alwaysOnTop)){JUCE_ASSERT_MESSAGE_THREAD}
 
-ConsoleDialog::~ConsoleDialog()
+    ConsoleDialog::~ConsoleDialog()
 {
     JUCE_ASSERT_MESSAGE_THREAD
     *alive = false;

@@ -9,8 +9,11 @@ namespace Tarvel::Baltaro
 
 ScreenshotWriter::ScreenshotWriter(juce::Component& component, std::string file, ReadyCheck readyCheck,
                                    std::chrono::milliseconds limit, Finish onFinish)
-    : target(component), path(std::move(file)), ready(std::move(readyCheck)), finish(std::move(onFinish)),
-      deadline(std::chrono::steady_clock::now() + limit)
+    : target(component)
+    , path(std::move(file))
+    , ready(std::move(readyCheck))
+    , finish(std::move(onFinish))
+    , deadline(std::chrono::steady_clock::now() + limit)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     startTimer(50);
@@ -54,8 +57,8 @@ bool ScreenshotWriter::WritePng(const juce::Image& image, const std::string& fil
         why = "the picture could not be encoded";
         return false;
     }
-    return Platform::WriteFileAtomically(file, std::string_view(static_cast<const char*>(png.getData()), png.getDataSize()),
-                                         &why);
+    return Platform::WriteFileAtomically(
+        file, std::string_view(static_cast<const char*>(png.getData()), png.getDataSize()), &why);
 }
 
 void ScreenshotWriter::timerCallback()

@@ -53,7 +53,9 @@ bool EndsWith(const std::string& text, const std::string& end)
 // they are): below, equal or above 0.
 int SoftwareMixerPresetFilesCompareFolded(const std::string& a, const std::string& b)
 {
-    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : static_cast<unsigned char>(c); };
+    const auto fold = [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : static_cast<unsigned char>(c);
+    };
     const size_t common = std::min(a.size(), b.size());
     for (size_t i = 0; i < common; ++i)
         if (fold(a[i]) != fold(b[i]))

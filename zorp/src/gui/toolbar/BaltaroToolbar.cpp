@@ -139,11 +139,15 @@ std::vector<SettingsMenuItem> BaltaroToolbar::BuildSettingsMenu() const
         const auto resolutions = m_builder->GetContext().resolutions; // a copy: choosing may change it
         const std::string current = m_builder->GetContext().currentResolution;
         // A size that would run off the screen is not offered.
-        const auto* view = m_controller != nullptr ? dynamic_cast<const BaltaroView*>(m_controller->GetView()) : nullptr;
+        const auto* view =
+            m_controller != nullptr ? dynamic_cast<const BaltaroView*>(m_controller->GetView()) : nullptr;
         for (size_t i = 0; i < resolutions.size(); ++i)
             if (view == nullptr || view->SizeFitsScreen(i) || resolutions[i].name == current)
-                resize.submenu.push_back(
-                {FirstResolution + static_cast<int>(i), resolutions[i].name, true, resolutions[i].name == current, {}});
+                resize.submenu.push_back({FirstResolution + static_cast<int>(i),
+                                          resolutions[i].name,
+                                          true,
+                                          resolutions[i].name == current,
+                                          {}});
     }
     items.push_back(std::move(resize));
     if (m_presetsEnabled)

@@ -278,7 +278,8 @@ void BaltaroView::ShowNoDevice(bool show, const std::string& message)
     // The unit's panels stay where they are under the "No Device" panel: one left open (or
     // opened by a shortcut meanwhile) must not greet the user when a unit is shown again.
     CloseSettingsWindow();
-    if (SmartComponent* shortcuts = FindDeviceComponent("ShortcutsPanel"); shortcuts != nullptr && shortcuts->isVisible())
+    if (SmartComponent* shortcuts = FindDeviceComponent("ShortcutsPanel");
+        shortcuts != nullptr && shortcuts->isVisible())
         shortcuts->Hide();
     LayoutNoDevice();
     SmartComponent* label = m_noDevicePanel->GetChild("No Device Label", false);
@@ -333,9 +334,9 @@ bool BaltaroView::SizeFitsScreen(size_t index) const
         return true;
     const juce::Displays& displays = juce::Desktop::getInstance().getDisplays();
     const juce::Component* window = getTopLevelComponent();
-    const juce::Displays::Display* display =
-        window != nullptr && window->isOnDesktop() ? displays.getDisplayForRect(window->getScreenBounds())
-                                                   : displays.getPrimaryDisplay();
+    const juce::Displays::Display* display = window != nullptr && window->isOnDesktop()
+                                                 ? displays.getDisplayForRect(window->getScreenBounds())
+                                                 : displays.getPrimaryDisplay();
     if (display == nullptr)
         return true; // no screen to measure: every size, as before
     juce::BorderSize<int> frame;

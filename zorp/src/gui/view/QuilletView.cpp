@@ -17,7 +17,9 @@ class QuilletView::StateWatch : public JuceTarvelLib::DeclarativeUI::IViewContro
 public:
     StateWatch(QuilletView& view, JuceTarvelLib::DeclarativeUI::IParameterControllerGenerator* generator,
                int32_t isInit)
-        : IViewControlled(generator, isInit, nullptr), m_view(view), m_isInit(isInit)
+        : IViewControlled(generator, isInit, nullptr)
+        , m_view(view)
+        , m_isInit(isInit)
     {
     }
 

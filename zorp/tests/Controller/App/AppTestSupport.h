@@ -113,7 +113,8 @@ public:
         int shown = 0;
     };
 
-    FakeDialog(std::shared_ptr<Log> shared, std::string title) : log(std::move(shared))
+    FakeDialog(std::shared_ptr<Log> shared, std::string title)
+        : log(std::move(shared))
     {
         log->titles.push_back(std::move(title));
     }
@@ -145,6 +146,7 @@ class TestController : public BaltaroController
 {
 public:
     using BaltaroController::BaltaroController;
+    using BaltaroController::checkThread;
     using BaltaroController::connectedDevices;
     using BaltaroController::deviceFolders;
     using BaltaroController::deviceManager;
@@ -153,7 +155,6 @@ public:
     using BaltaroController::paramQueue;
     using BaltaroController::paramQueueMutex;
     using BaltaroController::senderThread;
-    using BaltaroController::checkThread;
     using BaltaroController::stateUpdatesSuspended;
 
     std::function<void()> onCreateStateController; // runs first, may throw

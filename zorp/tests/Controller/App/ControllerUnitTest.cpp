@@ -242,8 +242,8 @@ TEST_F(ControllerUnit, MissingDriverShowsTheDialogOnlyWhenAsked)
         {
             ASSERT_EQ(log->shown, 1);
             EXPECT_EQ(log->titles, std::vector<std::string>{"Baltaro Audio Driver files missing"});
-            EXPECT_EQ(log->messages,
-                      std::vector<std::string>{"The driver is not installed on the system. \nPress OK begin the install."});
+            EXPECT_EQ(log->messages, std::vector<std::string>{
+                                         "The driver is not installed on the system. \nPress OK begin the install."});
             EXPECT_EQ(log->buttons, std::vector<std::string>{"Ok"});
             // "Ok" was pressed: nothing is started, and the log says why.
             EXPECT_TRUE(setupLog.Has("notice", "There is nothing to install on this platform"));

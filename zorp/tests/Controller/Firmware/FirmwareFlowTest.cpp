@@ -96,12 +96,9 @@ TEST(FirmwareVersions, NormalizeParseAndCompare)
     };
     // Unread parts keep the 7 they started with.
     const std::vector<Case> cases = {
-        {"1.2.3", "1.2.3", {1, 2, 3}},
-        {"1.2.3.4", "1.2.3", {1, 2, 3}},
-        {"2.0", "2.0", {2, 0, 7}},
-        {"", "", {7, 7, 7}},
-        {"1-10_2", "1-10_2", {1, 10, 2}},
-        {"4.x.1", "4.x.1", {4, 7, 7}},
+        {"1.2.3", "1.2.3", {1, 2, 3}},       {"1.2.3.4", "1.2.3", {1, 2, 3}},
+        {"2.0", "2.0", {2, 0, 7}},           {"", "", {7, 7, 7}},
+        {"1-10_2", "1-10_2", {1, 10, 2}},    {"4.x.1", "4.x.1", {4, 7, 7}},
         {"1.2.3.65535", "1.2.3", {1, 2, 3}},
     };
     for (const Case& c : cases)
@@ -120,9 +117,9 @@ TEST(FirmwareVersions, NormalizeParseAndCompare)
     };
     const std::vector<Order> orders = {
         {"1.2.3", "1.2.10", true}, // numbers, not text
-        {"1.2.10", "1.2.3", false},  {"1.2.3", "1.2.3", false},   {"2.0", "2.0.0", false},
-        {"2.0", "2.0.1", true},      {"1.4.0", "1.4.1", true},    {"1.0.0.65535", "1.0.1", true},
-        {"0.0.0", "1.0.0", true},    {"1.10.0", "1.9.9", false},
+        {"1.2.10", "1.2.3", false}, {"1.2.3", "1.2.3", false},  {"2.0", "2.0.0", false},
+        {"2.0", "2.0.1", true},     {"1.4.0", "1.4.1", true},   {"1.0.0.65535", "1.0.1", true},
+        {"0.0.0", "1.0.0", true},   {"1.10.0", "1.9.9", false},
     };
     for (const Order& o : orders)
         EXPECT_EQ(IsVersionLess(o.a, o.b), o.less) << o.a << " < " << o.b;
@@ -363,14 +360,17 @@ TEST_F(UpdateFlowTest, TheDownloadTimerFollowsTheProductState)
         controller->DownloadLatestFirmware(ProductKey{"QL4", "firmware"});
         EXPECT_EQ(controller->Text("Upgrade Status"), "Downloading latest firmware");
         EXPECT_TRUE(controller->isTimerRunning(BaltaroController::FirmwareDownloadTimer));
-        ASSERT_TRUE(PumpUntil([&] { return !controller->isTimerRunning(BaltaroController::FirmwareDownloadTimer); }, 5s)) << c.state;
+        ASSERT_TRUE(
+            PumpUntil([&] { return !controller->isTimerRunning(BaltaroController::FirmwareDownloadTimer); }, 5s))
+            << c.state;
         EXPECT_FLOAT_EQ(controller->GetParameters().GetParamByName("Upgrade Progress").value.GetNumber(), 0.25f);
         EXPECT_EQ(controller->Text("Upgrade Status"), c.status);
         EXPECT_EQ(controller->isTimerRunning(BaltaroController::UpgradeButtonResetTimer), c.upgradeTimer);
         // Timer 1 fires once and stops itself.
         if (c.upgradeTimer)
         {
-            EXPECT_TRUE(PumpUntil([&] { return !controller->isTimerRunning(BaltaroController::UpgradeButtonResetTimer); }, 2s));
+            EXPECT_TRUE(
+                PumpUntil([&] { return !controller->isTimerRunning(BaltaroController::UpgradeButtonResetTimer); }, 2s));
         }
         fake->onSwitch = nullptr;
     }

@@ -54,7 +54,8 @@ struct MessageThread
 class ScopedEnv
 {
 public:
-    ScopedEnv(const char* name, const std::string& value) : m_name(name)
+    ScopedEnv(const char* name, const std::string& value)
+        : m_name(name)
     {
         const char* old = std::getenv(name);
         m_had = old != nullptr;
@@ -156,7 +157,11 @@ private:
     class Dialog : public ITarvelDialog
     {
     public:
-        Dialog(DialogRecorder& owner, std::string title) : m_owner(owner) { m_record.title = std::move(title); }
+        Dialog(DialogRecorder& owner, std::string title)
+            : m_owner(owner)
+        {
+            m_record.title = std::move(title);
+        }
         void SetModal(bool) override {}
         void SetMessage(const std::string& message, int) override { m_record.message = message; }
         void AddButton(const std::string& label, ButtonHandler handler) override
@@ -261,15 +266,17 @@ public:
 class ForwardingUpdateManager : public IUpdateManager
 {
 public:
-    explicit ForwardingUpdateManager(std::shared_ptr<FakeUpdateManager> target) : m_target(std::move(target)) {}
+    explicit ForwardingUpdateManager(std::shared_ptr<FakeUpdateManager> target)
+        : m_target(std::move(target))
+    {
+    }
     void AddRequestHeader(const std::string& n, const std::string& v) override { m_target->AddRequestHeader(n, v); }
     LatestVersionInfo GetLatestVersionInfo(const std::string& a, const std::string& b, const std::string& c,
                                            const std::string& d, const std::string& e, const std::string& f) override
     {
         return m_target->GetLatestVersionInfo(a, b, c, d, e, f);
     }
-    bool LaunchAutoUpdate(const LatestVersionInfo& i, const std::string& p,
-                          const std::vector<std::string>& r) override
+    bool LaunchAutoUpdate(const LatestVersionInfo& i, const std::string& p, const std::vector<std::string>& r) override
     {
         return m_target->LaunchAutoUpdate(i, p, r);
     }
@@ -289,7 +296,8 @@ private:
 class ScopedUpdateManager
 {
 public:
-    ScopedUpdateManager() : fake(std::make_shared<FakeUpdateManager>())
+    ScopedUpdateManager()
+        : fake(std::make_shared<FakeUpdateManager>())
     {
         std::shared_ptr<FakeUpdateManager> target = fake;
         SetUpdateManagerFactory([target](const std::string&, const std::string&, const std::string&) {

@@ -183,18 +183,17 @@ std::string ReplyJson(const std::string& frame)
     const std::string head = "source:ZorpServer\nmessage:";
     if (frame.rfind(head, 0) != 0)
         return "not a reply: " + frame;
-    return std::regex_replace(frame.substr(head.size()), std::regex(R"("timestamp": "[0-9]+")"),
-                              R"("timestamp": "T")");
+    return std::regex_replace(frame.substr(head.size()), std::regex(R"("timestamp": "[0-9]+")"), R"("timestamp": "T")");
 }
 
 std::string ErrorJson(const std::string& text)
 {
-    return "{\n    \"type\": \"error\",\n    \"timestamp\": \"T\",\n    \"status\": \"error\",\n    \"error\": \"" + text +
-           "\"\n}\n";
+    return "{\n    \"type\": \"error\",\n    \"timestamp\": \"T\",\n    \"status\": \"error\",\n    \"error\": \"" +
+           text + "\"\n}\n";
 }
 
-const std::string SuccessJson =
-    "{\n    \"type\": \"switch_device\",\n    \"timestamp\": \"T\",\n    \"status\": \"success\",\n    \"result\": \"\"\n}\n";
+const std::string SuccessJson = "{\n    \"type\": \"switch_device\",\n    \"timestamp\": \"T\",\n    \"status\": "
+                                "\"success\",\n    \"result\": \"\"\n}\n";
 
 class HandlerTest : public ::testing::Test
 {

@@ -97,7 +97,8 @@ public:
     bool Connected() const { return m_fd >= 0; }
     bool Send(const std::string& frame)
     {
-        return m_fd >= 0 && ::send(m_fd, frame.data(), frame.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(frame.size());
+        return m_fd >= 0 &&
+               ::send(m_fd, frame.data(), frame.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(frame.size());
     }
 
     enum class Outcome

@@ -149,12 +149,8 @@ TEST_F(ServerTest, BadFramesCloseTheConnectionWithoutCallingTheHandler)
     recorder.SetAction(Echo());
     ASSERT_TRUE(server.Start(recorder.Handler()));
     const std::string frames[] = {
-        "source:C\nreply:2\nmessage:x",
-        "source:C\nreply: 1\nmessage:x",
-        "sourcx:C\nreply:1\nmessage:x",
-        "source\nreply:1\nmessage:x",
-        std::string(MaxFrameSize + 1, 'x'),
-        "\x01",
+        "source:C\nreply:2\nmessage:x", "source:C\nreply: 1\nmessage:x",    "sourcx:C\nreply:1\nmessage:x",
+        "source\nreply:1\nmessage:x",   std::string(MaxFrameSize + 1, 'x'), "\x01",
     };
     for (const std::string& frame : frames)
     {
@@ -346,7 +342,8 @@ TEST_F(ServerTest, AnIdleServerSleepsUntilSomethingComes)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const auto started = std::chrono::steady_clock::now();
     EXPECT_TRUE(server.Stop());
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(40)) << "the stop waited for a tick";
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(40))
+        << "the stop waited for a tick";
 }
 
 TEST_F(ServerTest, StartStopLifecycle)
@@ -495,7 +492,9 @@ TEST_F(ServerTest, LeavesAForeignFileAtTheSocketPathAlone)
 {
     ControllerTest::LogCapture log({"internal"});
     std::filesystem::create_directories(runtime.Path() + "/Tarvel");
-    { std::ofstream(path) << "not a socket"; }
+    {
+        std::ofstream(path) << "not a socket";
+    }
     ASSERT_TRUE(server.Start(recorder.Handler()));
     EXPECT_FALSE(server.IsAcceptingClients());
     EXPECT_TRUE(log.Has("warning", "is not a socket"));

@@ -91,7 +91,8 @@ TEST(SwitchDeviceCommand, ReadsAndWritesTheDevice)
     unit.pid = 0x21;
     unit.uid = "unit-b";
     unit.locationId = "17";
-    const std::string json = R"({"type":"switch_device","timestamp":3,"payload":{"device":")" + unit.ToString() + "\"}}";
+    const std::string json =
+        R"({"type":"switch_device","timestamp":3,"payload":{"device":")" + unit.ToString() + "\"}}";
 
     const Tarvel::Baltaro::SwitchDeviceCommand command(VRNMessageParse(json));
     EXPECT_TRUE(command.valid);

@@ -107,8 +107,7 @@ public:
         USBParameter& param = Add(id, name, flags);
         param.value.SetNumber(value);
     }
-    void AddText(uint32_t id, const std::string& name, const std::string& text,
-                 uint32_t flags = ParamFlags::Exportable)
+    void AddText(uint32_t id, const std::string& name, const std::string& text, uint32_t flags = ParamFlags::Exportable)
     {
         USBParameter& param = Add(id, name, flags);
         param.value.SetBytes(nullptr, 32);

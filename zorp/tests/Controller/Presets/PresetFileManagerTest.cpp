@@ -64,10 +64,7 @@ protected:
     }
 
     // Import as the settings menu starts it: updates suspended first.
-    std::string Import(const std::string& content)
-    {
-        return ImportPath(folder.Write("in.ql4p", content));
-    }
+    std::string Import(const std::string& content) { return ImportPath(folder.Write("in.ql4p", content)); }
     std::string ImportPath(const std::string& path)
     {
         host.suspended.exchange(1);

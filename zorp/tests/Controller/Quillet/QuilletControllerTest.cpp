@@ -92,9 +92,8 @@ TEST_F(QuilletUnit, NamesProductIdsAndManualFiles)
         int32_t pid;
         const char* manual;
     } cases[] = {
-        {0xAF70, "quillet4_manual_1.0.pdf"}, {0xAF72, "quillet4_manual_1.0.pdf"},
-        {0xAF80, "quillet1_manual_1.0.pdf"}, {0xAF82, "quillet1_manual_1.0.pdf"},
-        {0xAF90, "quillet2_manual_1.0.pdf"}, {0xAF92, "quillet2_manual_1.0.pdf"},
+        {0xAF70, "quillet4_manual_1.0.pdf"}, {0xAF72, "quillet4_manual_1.0.pdf"}, {0xAF80, "quillet1_manual_1.0.pdf"},
+        {0xAF82, "quillet1_manual_1.0.pdf"}, {0xAF90, "quillet2_manual_1.0.pdf"}, {0xAF92, "quillet2_manual_1.0.pdf"},
         {0xAF04, "quillet2_manual_1.0.pdf"}, {-1, "quillet2_manual_1.0.pdf"},
     };
     for (const auto& c : cases)
@@ -112,8 +111,9 @@ TEST_F(QuilletUnit, BootModeIsTheExactWordsOfTheProductString)
         const char* product;
         bool boot;
     } cases[] = {
-        {"Quillet 2 Boot 0 Mode", true}, {"Boot 0 Mode", true},          {"xBoot 0 Modex", true},
-        {"Quillet 2 boot 0 mode", false}, {"Quillet 2 BOOT 0 MODE", false}, {"Quillet 2 Boot 0", false},
+        {"Quillet 2 Boot 0 Mode", true},   {"Boot 0 Mode", true},
+        {"xBoot 0 Modex", true},           {"Quillet 2 boot 0 mode", false},
+        {"Quillet 2 BOOT 0 MODE", false},  {"Quillet 2 Boot 0", false},
         {"Quillet 2 Boot  0 Mode", false}, {"", false},
     };
     for (const auto& c : cases)
@@ -222,10 +222,18 @@ TEST(QuilletFirmwareRetry, RetryTakesTheUnitThatCameBack)
         const char* status;
     } cases[] = {
         {"boot mode, first attempt succeeds", true, true, {{true, ""}}, {first}, "Success"},
-        {"boot mode, retried on the unit that came back", true, true, {{false, "gone"}, {true, ""}}, {first, back},
+        {"boot mode, retried on the unit that came back",
+         true,
+         true,
+         {{false, "gone"}, {true, ""}},
+         {first, back},
          "Success"},
-        {"boot mode, nothing came back: the earlier unit is not used", true, false, {{false, "gone"}, {false, "x"}},
-         {first, UniqueDeviceIdentifier()}, "Failed, please restart your device."},
+        {"boot mode, nothing came back: the earlier unit is not used",
+         true,
+         false,
+         {{false, "gone"}, {false, "x"}},
+         {first, UniqueDeviceIdentifier()},
+         "Failed, please restart your device."},
         {"not boot mode: no retry", false, true, {{false, "gone"}}, {first}, "Failed, please restart your device."},
     };
     for (const auto& c : cases)
@@ -260,9 +268,8 @@ TEST(QuilletFirmwareRetry, RetryTakesTheUnitThatCameBack)
         registry.SetParamValue(task->upgradingId, 1.0f, false);
 
         ControllerTest::LogCapture log({"usb"});
-        std::thread worker([&controller, owned = std::move(task)]() mutable {
-            controller.FirmwareUpdateThread(std::move(owned));
-        });
+        std::thread worker(
+            [&controller, owned = std::move(task)]() mutable { controller.FirmwareUpdateThread(std::move(owned)); });
         worker.join();
         Pump(20ms);
 

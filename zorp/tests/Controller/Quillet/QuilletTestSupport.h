@@ -115,7 +115,11 @@ struct DialogLog
 class FakeDialog : public ITarvelDialog
 {
 public:
-    FakeDialog(std::shared_ptr<DialogLog> shared, size_t entry) : log(std::move(shared)), index(entry) {}
+    FakeDialog(std::shared_ptr<DialogLog> shared, size_t entry)
+        : log(std::move(shared))
+        , index(entry)
+    {
+    }
     ~FakeDialog() override
     {
         log->entries[index].deleted = true;

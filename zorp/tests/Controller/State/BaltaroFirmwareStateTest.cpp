@@ -38,9 +38,17 @@ void ExpectWords(const Record& record, const std::map<int, uint16_t>& words, con
 
 TEST(Bt4StateAccess, GetterReadsEachShapeAndLeavesNonFieldsAlone)
 {
-    const auto state = With<Bt4Fw::bt4_state_t>(
-        {{3, 0x0303}, {4, 0x0005}, {17, 0x1717}, {164, 0x8001}, {165, 0x0081}, {311, 311}, {312, 312}, {313, 313},
-         {323, 0x0020}, {337, 0x0337}, {102, 0x0102}});
+    const auto state = With<Bt4Fw::bt4_state_t>({{3, 0x0303},
+                                                 {4, 0x0005},
+                                                 {17, 0x1717},
+                                                 {164, 0x8001},
+                                                 {165, 0x0081},
+                                                 {311, 311},
+                                                 {312, 312},
+                                                 {313, 313},
+                                                 {323, 0x0020},
+                                                 {337, 0x0337},
+                                                 {102, 0x0102}});
     const struct
     {
         uint16_t code, index;
@@ -49,14 +57,23 @@ TEST(Bt4StateAccess, GetterReadsEachShapeAndLeavesNonFieldsAlone)
     } cases[] = {
         {17, 0, true, kUntouched},  // inside the array of code 16
         {102, 0, true, kUntouched}, // belongs to no field
-        {2, 0, true, kUntouched},   {343, 0, true, kUntouched},
+        {2, 0, true, kUntouched},
+        {343, 0, true, kUntouched},
         {3, 9, true, 0x0303}, // a word: the index is not looked at
-        {4, 0, true, 1},      {4, 1, true, 0}, {4, 2, true, 1}, {4, 4, false, kUntouched},
-        {164, 15, true, 1},   {164, 16, true, 1}, // bit 0 of word 165
-        {164, 22, true, 0},   {164, 23, true, 1}, {164, 24, false, kUntouched},
-        {311, 2, true, 313},  {311, 4, false, kUntouched},
+        {4, 0, true, 1},
+        {4, 1, true, 0},
+        {4, 2, true, 1},
+        {4, 4, false, kUntouched},
+        {164, 15, true, 1},
+        {164, 16, true, 1}, // bit 0 of word 165
+        {164, 22, true, 0},
+        {164, 23, true, 1},
+        {164, 24, false, kUntouched},
+        {311, 2, true, 313},
+        {311, 4, false, kUntouched},
         {337, 0, true, 0x0337},
-        {323, 5, true, 1},    {323, 0, true, 0},
+        {323, 5, true, 1},
+        {323, 0, true, 0},
     };
     for (const auto& c : cases)
     {
@@ -162,8 +179,14 @@ TEST(BtxrStateAccess, GetterResultsBySize)
         uint8_t result;
         uint16_t value;
     } cases[] = {
-        {14, kWholeWordIndex, 1, 0x00A5}, {14, 0, 2, 1},      {14, 1, 2, 0},         {80, kWholeWordIndex, 1, 0x0102},
-        {80, 1, 2, 1},                    {89, 7, 2, 6},      {89, 8, 0, kUntouched}, {90, 0, 0, kUntouched},
+        {14, kWholeWordIndex, 1, 0x00A5},
+        {14, 0, 2, 1},
+        {14, 1, 2, 0},
+        {80, kWholeWordIndex, 1, 0x0102},
+        {80, 1, 2, 1},
+        {89, 7, 2, 6},
+        {89, 8, 0, kUntouched},
+        {90, 0, 0, kUntouched},
         {86, kWholeWordIndex, 0, kUntouched}, // whole words are written there, not read
         {133, 0, 0, kUntouched},
     };

@@ -31,7 +31,7 @@ TEST(Bt2Record, FieldsReadByCodeAndIndex)
     record[38] = 0xF6;
     record[5] = 0x01; // code 73: a 32-bit word
     record[8] = 0x80;
-    record[65 + 9] = 1; // line on jack of channel 2
+    record[65 + 9] = 1;          // line on jack of channel 2
     record[130 + 2 * 11] = 0x00; // right gain of input 12: -32768
     record[131 + 2 * 11] = 0x80;
     record[162] = 0x05; // mute bits, unsigned
@@ -44,13 +44,23 @@ TEST(Bt2Record, FieldsReadByCodeAndIndex)
         std::optional<int64_t> expected;
     };
     const Case cases[] = {
-        {4, -1, -2560},      {4, 7, -2560}, // a field that does not repeat ignores the index
-        {73, -1, 0x80000001}, {38, 1, 1},    {38, 0, 0},     {38, 2, std::nullopt}, {38, -1, std::nullopt},
-        {59, 11, -32768},    {59, 12, std::nullopt},         {62, -1, 0x8005},      {16, 3, std::nullopt},
-        {22, -1, std::nullopt}, {76, -1, std::nullopt},
+        {4, -1, -2560},
+        {4, 7, -2560}, // a field that does not repeat ignores the index
+        {73, -1, 0x80000001},
+        {38, 1, 1},
+        {38, 0, 0},
+        {38, 2, std::nullopt},
+        {38, -1, std::nullopt},
+        {59, 11, -32768},
+        {59, 12, std::nullopt},
+        {62, -1, 0x8005},
+        {16, 3, std::nullopt},
+        {22, -1, std::nullopt},
+        {76, -1, std::nullopt},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(GetBt2StateValue(record.data(), c.code, c.index), c.expected) << "code " << c.code << " [" << c.index << "]";
+        EXPECT_EQ(GetBt2StateValue(record.data(), c.code, c.index), c.expected)
+            << "code " << c.code << " [" << c.index << "]";
 }
 
 TEST(Bt2Record, LayoutCoversTheRecordWithoutOverlap)
@@ -82,12 +92,24 @@ TEST(Bt2Record, LayoutCoversTheRecordWithoutOverlap)
 
 TEST(Bt2Record, ParameterNames)
 {
-    const std::pair<int, const char*> cases[] = {
-        {0, "In 1 Solo"},      {11, "In 12 Solo"},          {12, "In 1 Mute"},         {35, "In 12 Pan"},
-        {47, "In 12 Volume"},  {48, "Master LEVEL A"},      {60, "In 1/2 Link"},       {77, "Channel 2 LINE ON JACK"},
-        {98, "Digital In"},    {105, "Master LEVEL B"},     {118, "Channel 2 INST"},   {119, "Nb ADAT Channels"},
-        {125, "Talkback 2 Vu"}, {126, "In 5 Vu"},           {137, "Mix Output Right Vu"}, {145, "Diagnostic Finished"},
-        {146, ""},             {-1, ""}};
+    const std::pair<int, const char*> cases[] = {{0, "In 1 Solo"},
+                                                 {11, "In 12 Solo"},
+                                                 {12, "In 1 Mute"},
+                                                 {35, "In 12 Pan"},
+                                                 {47, "In 12 Volume"},
+                                                 {48, "Master LEVEL A"},
+                                                 {60, "In 1/2 Link"},
+                                                 {77, "Channel 2 LINE ON JACK"},
+                                                 {98, "Digital In"},
+                                                 {105, "Master LEVEL B"},
+                                                 {118, "Channel 2 INST"},
+                                                 {119, "Nb ADAT Channels"},
+                                                 {125, "Talkback 2 Vu"},
+                                                 {126, "In 5 Vu"},
+                                                 {137, "Mix Output Right Vu"},
+                                                 {145, "Diagnostic Finished"},
+                                                 {146, ""},
+                                                 {-1, ""}};
     for (const auto& [index, name] : cases)
         EXPECT_EQ(GetBt2ParamName(index), name) << index;
 }
@@ -100,12 +122,12 @@ TEST(Bt2Encoding, LevelWords)
         std::array<uint8_t, 2> bytes;
     };
     const Case cases[] = {
-        {0.5f, -12, 12, {0x00, 0x00}},   // balance centred
-        {1.0f, 0, 20, {0x00, 0x14}},     // 20 dB
-        {1.0f, -128, 0, {0x00, 0x00}},   // 0 dB
-        {0.0f, -128, 0, {0x00, 0x80}},   // -128 dB, the floor of the word
-        {0.5f, -30, -10, {0x00, 0xEC}},  // -20 dB
-        {0.25f, -64, 0, {0x00, 0xD0}},   // -48 dB
+        {0.5f, -12, 12, {0x00, 0x00}},  // balance centred
+        {1.0f, 0, 20, {0x00, 0x14}},    // 20 dB
+        {1.0f, -128, 0, {0x00, 0x00}},  // 0 dB
+        {0.0f, -128, 0, {0x00, 0x80}},  // -128 dB, the floor of the word
+        {0.5f, -30, -10, {0x00, 0xEC}}, // -20 dB
+        {0.25f, -64, 0, {0x00, 0xD0}},  // -48 dB
     };
     for (const Case& c : cases)
         EXPECT_EQ(EncodeLevelBytes(c.x, c.lo, c.hi), c.bytes) << c.x << " of " << c.lo << ".." << c.hi;
@@ -123,8 +145,7 @@ TEST(Bt2Encoding, TextsFillTheirBlockWithoutSplittingCharacters)
     EXPECT_EQ(text(FitText("A longer name than fits", 14)), "A longer name ");
     // "\xC3\xA9" and "\xE2\x82\xAC" are one character each: a cut through one drops it whole.
     EXPECT_EQ(text(FitText("Studio R\xC3\xA9gl\xC3\xA9", 14)), "Studio R\xC3\xA9gl\xC3\xA9");
-    EXPECT_EQ(text(FitText("Studio  R\xC3\xA9\xC3\xA9\xC3\xA9", 14)),
-              std::string("Studio  R\xC3\xA9\xC3\xA9\0", 14));
+    EXPECT_EQ(text(FitText("Studio  R\xC3\xA9\xC3\xA9\xC3\xA9", 14)), std::string("Studio  R\xC3\xA9\xC3\xA9\0", 14));
     EXPECT_EQ(text(FitText("\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC", 14)),
               std::string("\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\0\0", 14));
     EXPECT_EQ(FitText("", 14), std::vector<uint8_t>(14, 0));
@@ -235,13 +256,19 @@ TEST_F(Bt2Controller, ReadTablesTurnFieldsIntoParameters)
          {{41, -1, 2}, {38, 0, 1}},
          41,
          -1,
-         {{"Detected Input 1", 1}, {"Channel 1 LINE ON JACK", 1}, {"Channel 1 MIC", 0}, {"Channel 1 LINE", 0},
+         {{"Detected Input 1", 1},
+          {"Channel 1 LINE ON JACK", 1},
+          {"Channel 1 MIC", 0},
+          {"Channel 1 LINE", 0},
           {"Channel 1 INST", 1}}},
         {"line on channel 2",
          {{42, -1, 2}, {38, 1, 0}},
          42,
          -1,
-         {{"Detected Input 2", 1}, {"Channel 2 LINE ON JACK", 0}, {"Channel 2 MIC", 0}, {"Channel 2 LINE", 1},
+         {{"Detected Input 2", 1},
+          {"Channel 2 LINE ON JACK", 0},
+          {"Channel 2 MIC", 0},
+          {"Channel 2 LINE", 1},
           {"Channel 2 INST", 0}}},
         {"mic on channel 1, from the jack entry",
          {{41, -1, 1}, {38, 0, 1}},
@@ -252,8 +279,15 @@ TEST_F(Bt2Controller, ReadTablesTurnFieldsIntoParameters)
         {"gains at 0 dB both sides", {}, 58, 0, {{"In 1 Pan", 0.5f}, {"In 1 Volume", 67.0103f / 76}}},
         {"input 12 hard left", {{59, 11, -32768}}, 59, 11, {{"In 12 Pan", 0}, {"In 12 Volume", 64.0f / 76}}},
         {"mute word 0x0005", {{62, -1, 0x0005}}, 62, -1, mutes},
-        {"link bits", {{65, -1, 0x0021}}, 65, -1,
-         {{"In 1/2 Link", 1}, {"In 3/4 Link", 0}, {"In 5/6 Link", 0}, {"In 7/8 Link", 0}, {"In 9/10 Link", 0},
+        {"link bits",
+         {{65, -1, 0x0021}},
+         65,
+         -1,
+         {{"In 1/2 Link", 1},
+          {"In 3/4 Link", 0},
+          {"In 5/6 Link", 0},
+          {"In 7/8 Link", 0},
+          {"In 9/10 Link", 0},
           {"In 11/12 Link", 1}}},
     };
     for (const Case& c : cases)
@@ -308,7 +342,8 @@ TEST_F(Bt2Controller, MetersReportOnlyWhatMovedAndIgnoreShortBlocks)
     setWord(16, 9000); // not a meter of the table
     setWord(21, 91);   // Mix Output Right Vu
     Block(77, 0x0000, block);
-    ExpectReports(Reports(), {{"In 1 Vu", 346.0f / 32768}, {"Talkback 2 Vu", 1}, {"Mix Output Right Vu", 20.0f / 32768}},
+    ExpectReports(Reports(),
+                  {{"In 1 Vu", 346.0f / 32768}, {"Talkback 2 Vu", 1}, {"Mix Output Right Vu", 20.0f / 32768}},
                   "first block");
 
     host.Clear();
@@ -334,7 +369,9 @@ TEST_F(Bt2Controller, ClockStatusGivesLockAndRateText)
         float locked;
         const char* text;
     };
-    const Case cases[] = {{48000, 0, 0, "(not valid)"}, {44100, 3, 1, "(44.1kHz)"}, {96000, 2, 0, "(96kHz)"},
+    const Case cases[] = {{48000, 0, 0, "(not valid)"},
+                          {44100, 3, 1, "(44.1kHz)"},
+                          {96000, 2, 0, "(96kHz)"},
                           {176400, 3, 1, "(176.4kHz)"}};
     const uint32_t externalRate = registry.GetParamByName("External Sample Rate").id;
     for (const Case& c : cases)

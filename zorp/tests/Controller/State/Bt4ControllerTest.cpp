@@ -50,12 +50,15 @@ protected:
     {
         juce::MessageManager::getInstance();
         StateTest::LoadRegistry(registry, "BT4");
-        controller = std::make_unique<Baltaro4StateController>(&host, &registry,
-                                                               std::weak_ptr<Tarvel::BaltaroLib::BTDevice>());
+        controller =
+            std::make_unique<Baltaro4StateController>(&host, &registry, std::weak_ptr<Tarvel::BaltaroLib::BTDevice>());
     }
 
     uint32_t Id(const std::string& name) { return registry.GetParamByName(name).id; }
-    float Normalised(const std::string& name, float scaled) { return registry.GetParamByName(name).ToNormalized(scaled); }
+    float Normalised(const std::string& name, float scaled)
+    {
+        return registry.GetParamByName(name).ToNormalized(scaled);
+    }
 
     // The last value reported for the name; NaN when none was.
     float Last(const std::string& name)
@@ -64,10 +67,7 @@ protected:
         return reports.empty() ? NAN : reports.back().value;
     }
 
-    void Whole(const std::map<int, uint16_t>& words)
-    {
-        controller->OnMemoryBlockChanged({}, 0, 76, 2, Bytes(words));
-    }
+    void Whole(const std::map<int, uint16_t>& words) { controller->OnMemoryBlockChanged({}, 0, 76, 2, Bytes(words)); }
     // Block 1: words 115-349.
     void Block1(const std::map<int, uint16_t>& words)
     {
@@ -161,7 +161,10 @@ TEST(Bt4Levels, PayloadGoldens)
         double dB;
         float pan;
         int16_t left, right;
-    } cells[] = {{0.0, 0.5f, -770, -770}, {0.0, 0.0f, 0, -32768}, {0.0, 1.0f, -32768, 0}, {-127.0, 0.5f, -32768, -32768},
+    } cells[] = {{0.0, 0.5f, -770, -770},
+                 {0.0, 0.0f, 0, -32768},
+                 {0.0, 1.0f, -32768, 0},
+                 {-127.0, 0.5f, -32768, -32768},
                  {-6.0, 0.0f, -1536, -32768}};
     for (const auto& c : cells)
     {
@@ -201,7 +204,10 @@ TEST(Bt4Levels, DecodeGoldens)
         int16_t left, right;
         float pan;
         double dB;
-    } cells[] = {{0, -32768, 0.0f, 0.0}, {-32768, 0, 1.0f, 0.0}, {-770, -770, 0.5f, 0.0}, {-32768, -32768, 1.0f, -127.0},
+    } cells[] = {{0, -32768, 0.0f, 0.0},
+                 {-32768, 0, 1.0f, 0.0},
+                 {-770, -770, 0.5f, 0.0},
+                 {-32768, -32768, 1.0f, -127.0},
                  {3072, -32768, 0.0f, 12.0}};
     for (const auto& c : cells)
     {
@@ -218,11 +224,21 @@ TEST(Bt4Levels, DecodeGoldens)
 
 TEST_F(Bt4Controller, WholeRecordReportsComposites)
 {
-    Whole({{16, 0}, {17, W(-32768)},          // mixer 1 analog 1: pan 0, 0 dB
-           {180, W(-770)}, {181, W(-770)},    // mixer 2 analog 5: centred, 0 dB
-           {238, W(-32768)}, {239, W(-32768)}, // mixer 3 analog 6: silent
-           {330, W(-5120)}, {322, 2}, {50, 1}, {7, 1}, {87, W(-32768)}, {88, W(-768)}, {296, 3072},
-           {302, W(-2560)}, {61, 0x0005}});
+    Whole({{16, 0},
+           {17, W(-32768)}, // mixer 1 analog 1: pan 0, 0 dB
+           {180, W(-770)},
+           {181, W(-770)}, // mixer 2 analog 5: centred, 0 dB
+           {238, W(-32768)},
+           {239, W(-32768)}, // mixer 3 analog 6: silent
+           {330, W(-5120)},
+           {322, 2},
+           {50, 1},
+           {7, 1},
+           {87, W(-32768)},
+           {88, W(-768)},
+           {296, 3072},
+           {302, W(-2560)},
+           {61, 0x0005}});
     EXPECT_EQ(Last("Mixer 1 Analog 1 Pan"), 0.0f);
     EXPECT_FLOAT_EQ(Last("Mixer 1 Analog 1 Level"), Normalised("Mixer 1 Analog 1 Level", 0.0f));
     EXPECT_NEAR(Last("Mixer 2 Analog 5 Pan"), 0.5f, 1e-4);

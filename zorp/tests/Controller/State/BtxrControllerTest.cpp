@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
+using StateTest::Report;
 using Tarvel::Baltaro::BTXR::BaltaroXrStateController;
 using Tarvel::Baltaro::BTXR::BtxrParameterTable;
-using StateTest::Report;
 
 namespace
 {
@@ -136,7 +136,8 @@ TEST_F(BtxrController, TableOfTheShippedMap)
                    {"Analog 7-8 Source", 122, -1}, {"Loopback Source", 130, -1}, {"Clock Source", 98, -1}};
     for (const auto& h : handled)
     {
-        const std::vector<Tarvel::Baltaro::BTXR::FieldAddress>& list = table.handledWrites.at(static_cast<int32_t>(Id(h.name)));
+        const std::vector<Tarvel::Baltaro::BTXR::FieldAddress>& list =
+            table.handledWrites.at(static_cast<int32_t>(Id(h.name)));
         ASSERT_EQ(list.size(), 1u) << h.name;
         EXPECT_EQ(list.front().code, h.code) << h.name;
         EXPECT_EQ(list.front().sub, h.sub) << h.name;

@@ -37,9 +37,8 @@ TEST(LevelPanEncoding, DbToWord)
         int16_t word;
     };
     const Case cases[] = {
-        {0.f, false, 0},           {-6.02f, false, -1541},       {200.f, false, 32767},
-        {-200.f, false, -32768},   {-0.5f, true, -128},          {-kInf, true, kSilenceWord},
-        {-kInf, false, 0},         {127.99f, false, 32765},
+        {0.f, false, 0},     {-6.02f, false, -1541},      {200.f, false, 32767}, {-200.f, false, -32768},
+        {-0.5f, true, -128}, {-kInf, true, kSilenceWord}, {-kInf, false, 0},     {127.99f, false, 32765},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DbToWord(c.db, c.silence), c.word) << c.db << " silence " << c.silence;
@@ -82,7 +81,7 @@ struct FakeRecord
 TEST(LevelPanEncoding, LevelWordOfARecordUsesItsCurrentValue)
 {
     FakeRecord record;
-    record.value.number = 0.5f; // -27 dB
+    record.value.number = 0.5f;                                             // -27 dB
     EXPECT_EQ(EncodeLevelWord(record, false), EncodingBytes({0x00, 0xE5})); // -6912
 }
 
@@ -97,8 +96,7 @@ TEST(LevelPanEncoding, PairEncoding)
         {0.f, 0xFCFE},   // -3.01 dB
         {-6.f, 0xF6FE},  // -9.01 dB
         {-60.f, 0xC0FE}, // -63.01 dB: at the minimum it is still audible
-        {-100.f, 0xC400}, {-kInf, 0xC400},
-        {200.f, 0x7FFF},
+        {-100.f, 0xC400}, {-kInf, 0xC400}, {200.f, 0x7FFF},
     };
     for (const Case& c : cases)
         EXPECT_EQ(EncodePairWord(c.db, -60.f), Word(c.word)) << c.db;
@@ -112,10 +110,9 @@ TEST(LevelPanEncoding, PairDecoding)
         float db;
     };
     const Case cases[] = {
-        {0xFCFE, 0.0f},     // 0.0025 dB rounds to 0 near zero
-        {0x0000, 3.0103f},  {0xC400, -56.9897f},
-        {0x8000, -60.0f},   // -128 dB + 3.01 is below the floor
-        {0x7FFF, 9.0103f},  // limited to the maximum first
+        {0xFCFE, 0.0f},                                           // 0.0025 dB rounds to 0 near zero
+        {0x0000, 3.0103f}, {0xC400, -56.9897f}, {0x8000, -60.0f}, // -128 dB + 3.01 is below the floor
+        {0x7FFF, 9.0103f},                                        // limited to the maximum first
     };
     for (const Case& c : cases)
         EXPECT_NEAR(DecodePairWord(Word(c.word), -60.f, 6.f), c.db, 1e-3f) << std::hex << c.word;
@@ -133,10 +130,14 @@ TEST(LevelPanEncoding, PanLaw)
         int right;
     };
     const Case cases[] = {
-        {0.5f, 0.f, 0xFCFE, 0xFCFE},   {0.0f, 0.f, 0x0000, 0x8000},   {1.0f, 0.f, 0x8000, 0x0000},
+        {0.5f, 0.f, 0xFCFE, 0xFCFE},
+        {0.0f, 0.f, 0x0000, 0x8000},
+        {1.0f, 0.f, 0x8000, 0x0000},
         {0.25f, 0.f, 0xFF50, 0xF7A9},
         // Below the minimum: floor words, silence only on the side a hard pan turns off.
-        {0.5f, -70.f, 0xC400, 0xC400}, {0.0f, -70.f, 0xC400, 0x8000}, {1.0f, -70.f, 0x8000, 0xC400},
+        {0.5f, -70.f, 0xC400, 0xC400},
+        {0.0f, -70.f, 0xC400, 0x8000},
+        {1.0f, -70.f, 0x8000, 0xC400},
         {0.3f, -70.f, 0xC400, 0xC400},
     };
     for (const Case& c : cases)
@@ -158,8 +159,12 @@ TEST(LevelPanEncoding, ReversePanLaw)
         float db;
     };
     const Case cases[] = {
-        {0xFCFE, 0xFCFE, 0.5f, 0.0f}, {0x8000, 0x0000, 1.0f, 0.0f},      {0x0000, 0x8000, 0.0f, 0.0f},
-        {0x0000, 0x0000, 0.5f, 3.0103f}, {0xC400, 0xC400, 0.5f, -56.9897f}, {0xFF50, 0xF7A9, 0.25f, 0.0f},
+        {0xFCFE, 0xFCFE, 0.5f, 0.0f},
+        {0x8000, 0x0000, 1.0f, 0.0f},
+        {0x0000, 0x8000, 0.0f, 0.0f},
+        {0x0000, 0x0000, 0.5f, 3.0103f},
+        {0xC400, 0xC400, 0.5f, -56.9897f},
+        {0xFF50, 0xF7A9, 0.25f, 0.0f},
         // No floor here: a silent pair gives 4 × the minimum, and no pan (the centre).
         {0x8000, 0x8000, 0.5f, -128.0f},
     };

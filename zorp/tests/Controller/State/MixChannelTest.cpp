@@ -176,8 +176,8 @@ TEST(MixChannel, LevelPanOnChangeReportsLevelThenPan)
         float db;
     };
     const Case cases[] = {
-        {0xFCFE, 0xFCFE, 0.5f, 0.f},       {0x0000, 0x8000, 0.0f, 0.f},       {0x8000, 0x0000, 1.0f, 0.f},
-        {0x0000, 0x0000, 0.5f, 3.0103f},   {0xC400, 0xC400, 0.5f, -56.9897f},
+        {0xFCFE, 0xFCFE, 0.5f, 0.f},     {0x0000, 0x8000, 0.0f, 0.f},       {0x8000, 0x0000, 1.0f, 0.f},
+        {0x0000, 0x0000, 0.5f, 3.0103f}, {0xC400, 0xC400, 0.5f, -56.9897f},
     };
     for (const Case& c : cases)
     {

@@ -16,9 +16,9 @@
 #include <thread>
 #include <vector>
 
+using StateTest::ManualClock;
 using Tarvel::Baltaro::PollingScheduler;
 using Tarvel::Baltaro::SchedulerClock;
-using StateTest::ManualClock;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
@@ -37,8 +37,8 @@ public:
     int Count(const std::string& text)
     {
         std::lock_guard<std::mutex> lock(mutex);
-        return static_cast<int>(std::count_if(lines.begin(), lines.end(),
-                                              [&](const std::string& line) { return line.find(text) != std::string::npos; }));
+        return static_cast<int>(std::count_if(
+            lines.begin(), lines.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; }));
     }
     std::mutex mutex;
 };
@@ -47,7 +47,10 @@ public:
 class RunLog
 {
 public:
-    explicit RunLog(Clock::time_point reference) : m_reference(reference) {}
+    explicit RunLog(Clock::time_point reference)
+        : m_reference(reference)
+    {
+    }
     void Add()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -82,7 +85,11 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds l
 class ClockLog
 {
 public:
-    ClockLog(const ManualClock& clock, int64_t startMs) : m_clock(clock), m_startMs(startMs) {}
+    ClockLog(const ManualClock& clock, int64_t startMs)
+        : m_clock(clock)
+        , m_startMs(startMs)
+    {
+    }
     void Add()
     {
         std::lock_guard<std::mutex> lock(m_mutex);

@@ -22,8 +22,8 @@ protected:
     // The one-input model's mixer.
     std::unique_ptr<SoftwareMixerController> Make()
     {
-        return std::make_unique<SoftwareMixerController>(&host, &registry, std::weak_ptr<Tarvel::BaltaroLib::BTDevice>(),
-                                                         1, 1, 3, 1, 3);
+        return std::make_unique<SoftwareMixerController>(&host, &registry,
+                                                         std::weak_ptr<Tarvel::BaltaroLib::BTDevice>(), 1, 1, 3, 1, 3);
     }
 
     void Remove(const std::string& name) { registry.deviceParams.erase(registry.GetParamByName(name).id); }
@@ -44,9 +44,9 @@ TEST_F(SoftwareMixer, BindsEveryCellThenTheOutputLevels)
     const auto mixer = Make();
     const auto& handlers = mixer->Handlers();
     ASSERT_EQ(handlers.size(), 57u + 3u);
-    const char* first[] = {"SLS_Input_Level_0_0",        "SLS_Input_Pan_0_0",          "SLS_Input_Mute_0_0",
-                           "SLS_USBInput_Level_0_0",     "SLS_USBInput_Pan_0_0_L",     "SLS_USBInput_Pan_0_0_R",
-                           "SLS_USBInput_Mute_0_0",      "SLS_VirtualInput_Level_0_0", "SLS_VirtualInput_Pan_0_0_L"};
+    const char* first[] = {"SLS_Input_Level_0_0",    "SLS_Input_Pan_0_0",          "SLS_Input_Mute_0_0",
+                           "SLS_USBInput_Level_0_0", "SLS_USBInput_Pan_0_0_L",     "SLS_USBInput_Pan_0_0_R",
+                           "SLS_USBInput_Mute_0_0",  "SLS_VirtualInput_Level_0_0", "SLS_VirtualInput_Pan_0_0_L"};
     for (size_t i = 0; i < std::size(first); ++i)
         EXPECT_EQ(NameOf(handlers[i]), first[i]) << i;
     EXPECT_EQ(NameOf(handlers[19]), "SLS_Input_Level_1_0") << "mix 1 follows the 19 handlers of mix 0";

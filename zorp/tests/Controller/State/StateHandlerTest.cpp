@@ -154,10 +154,8 @@ TEST(SParamHandler, TextFieldsCompareTheirBytesThenTheirWord)
         size_t byte;
         bool changed;
     } cases[] = {
-        {"the field's word", 4, true},
-        {"a later byte of the text", 8, true},
-        {"the text's last byte", 9, true},
-        {"the byte behind the text", 10, false},
+        {"the field's word", 4, true},     {"a later byte of the text", 8, true},
+        {"the text's last byte", 9, true}, {"the byte behind the text", 10, false},
         {"a byte before it", 3, false},
     };
     for (const auto& c : cases)

@@ -25,18 +25,18 @@ TEST(CommandLine, OptionsFoundAnywhere)
         {"--settings", "", true},
         {"--serial QL4X240117 --settings", "QL4X240117", true},
         {"--settings --serial QL4X240117", "QL4X240117", true},
-        {"--serial A --serial B", "B", false},                 // the last one counts
-        {"--serial", "", false},                               // the blank is part of the option
-        {"--serial ", "", false},                              // present, but nothing after it
-        {"--serial A B", "A", false},                          // a serial ends at a blank
-        {"--serial  A", "", false},                            // exactly one blank
-        {"--serial\tA", "", false},                            // a tab is not the blank
-        {"--serial A\t--settings", "A", true},                 // a tab ends the serial
-        {"x--serial Ay", "Ay", false},                         // plain substrings
+        {"--serial A --serial B", "B", false}, // the last one counts
+        {"--serial", "", false},               // the blank is part of the option
+        {"--serial ", "", false},              // present, but nothing after it
+        {"--serial A B", "A", false},          // a serial ends at a blank
+        {"--serial  A", "", false},            // exactly one blank
+        {"--serial\tA", "", false},            // a tab is not the blank
+        {"--serial A\t--settings", "A", true}, // a tab ends the serial
+        {"x--serial Ay", "Ay", false},         // plain substrings
         {"--settingsmore", "", true},
         {"--disable-auto-update", "", false},
         {"/usr/bin/quillet-console --serial {0x1d5a:0xaf70:QL4}", "{0x1d5a:0xaf70:QL4}", false},
-        {"--settings\n", "", false},                           // a line end: nothing matches
+        {"--settings\n", "", false}, // a line end: nothing matches
         {"--serial A\r--settings", "", false},
     };
     for (const Case& c : cases)

@@ -56,8 +56,8 @@ TEST_F(Descriptions, BaseInterfaceBuildsWithTheNamesTheViewUses)
     ASSERT_TRUE(view->BuildBaseGUI(Shipped("gui_base.xml"))) << log.Messages("error");
     EXPECT_TRUE(log.Messages("error").empty()) << log.Messages("error");
     auto& base = view->GetBaseBuilder();
-    for (const char* name : {"Baltaro Toolbar", "Toolbar_Settings_Button", "Device View", "No Device",
-                             "Toolbar_bottom_Description"})
+    for (const char* name :
+         {"Baltaro Toolbar", "Toolbar_Settings_Button", "Device View", "No Device", "Toolbar_bottom_Description"})
         EXPECT_NE(base.FindComponent(name), nullptr) << name;
     ASSERT_NE(view->GetNoDevicePanel(), nullptr);
     EXPECT_NE(view->GetNoDevicePanel()->GetChild("No Device Label", false), nullptr);
@@ -72,17 +72,36 @@ TEST_F(Descriptions, EachDeviceInterfaceBuildsOverItsMap)
         const char* model;
         std::vector<const char*> names;
     } cases[] = {
-        {"QL4", {"Preferences Button", "IO Button", "Main Mixer Button", "Cue Mixer Button", "Settings Window",
-                 "Upgrade Status Bar", "Upgrade Latest Button", "Firmware Upgrade Button", "ShortcutsPanel",
-                 "Main Mixer Channels", "Cue Mixer Channels", "Mixer 1 Channel 0_Mute", "MessagePopup",
-                 "IO Settings", "Outputs Panel", "Device Selection", "Cue 2 Mixer Channels", "Mixer 3 Pair 3 Stereo_Level",
-                 "Mixer 3 Channel 9_Level", "Settings_Close", "Shortcuts_Close"}},
-        {"QL1", {"Preferences Button", "IO Button", "Main Mixer Button", "Settings Window", "Upgrade Status Bar",
-                 "Main Mixer Channels", "Software Mixer", "IO Settings", "Device Selection", "ShortcutsPanel",
-                 "Settings_Close", "Shortcuts_Close"}},
-        {"QL2", {"Preferences Button", "IO Button", "Main Mixer Button", "Settings Window", "Upgrade Status Bar",
-                 "Main Mixer Channels", "Software Mixer", "IO Settings", "Device Selection", "ShortcutsPanel",
-                 "Settings_Close", "Shortcuts_Close"}},
+        {"QL4",
+         {"Preferences Button",
+          "IO Button",
+          "Main Mixer Button",
+          "Cue Mixer Button",
+          "Settings Window",
+          "Upgrade Status Bar",
+          "Upgrade Latest Button",
+          "Firmware Upgrade Button",
+          "ShortcutsPanel",
+          "Main Mixer Channels",
+          "Cue Mixer Channels",
+          "Mixer 1 Channel 0_Mute",
+          "MessagePopup",
+          "IO Settings",
+          "Outputs Panel",
+          "Device Selection",
+          "Cue 2 Mixer Channels",
+          "Mixer 3 Pair 3 Stereo_Level",
+          "Mixer 3 Channel 9_Level",
+          "Settings_Close",
+          "Shortcuts_Close"}},
+        {"QL1",
+         {"Preferences Button", "IO Button", "Main Mixer Button", "Settings Window", "Upgrade Status Bar",
+          "Main Mixer Channels", "Software Mixer", "IO Settings", "Device Selection", "ShortcutsPanel",
+          "Settings_Close", "Shortcuts_Close"}},
+        {"QL2",
+         {"Preferences Button", "IO Button", "Main Mixer Button", "Settings Window", "Upgrade Status Bar",
+          "Main Mixer Channels", "Software Mixer", "IO Settings", "Device Selection", "ShortcutsPanel",
+          "Settings_Close", "Shortcuts_Close"}},
         {"New QL1", {"Preferences Button", "Settings Window", "Device Selection", "ShortcutsPanel"}},
         {"New QL2", {"Preferences Button", "Settings Window", "Device Selection", "ShortcutsPanel"}},
         {"New QL4", {"Preferences Button", "Settings Window", "Device Selection", "ShortcutsPanel"}},
@@ -101,8 +120,8 @@ TEST_F(Descriptions, EachDeviceInterfaceBuildsOverItsMap)
         ASSERT_TRUE(view->BuildBaseGUI(Shipped("gui_base.xml")));
         ASSERT_TRUE(Registry().LoadDeviceParamFile(env.DeviceMap(c.model)));
         ControllerTest::LogCapture log({"gui", "description", "parameters"});
-        EXPECT_TRUE(view->BuildDeviceGUI(env.DeviceMap(c.model).substr(0, env.DeviceMap(c.model).size() - 9) +
-                                         "gui.xml"))
+        EXPECT_TRUE(
+            view->BuildDeviceGUI(env.DeviceMap(c.model).substr(0, env.DeviceMap(c.model).size() - 9) + "gui.xml"))
             << log.Messages("error");
         EXPECT_TRUE(log.Messages("error").empty()) << log.Messages("error");
         for (const char* name : c.names)
@@ -120,7 +139,8 @@ TEST_F(Descriptions, EachDeviceInterfaceBuildsOverItsMap)
         {
             // The channel faders are the device's own, with their 0 dB magnet zone.
             for (const char* fader : {"Mixer 1 Channel 0_Level", "Mixer 2 Channel 3_Level"})
-                EXPECT_NE(dynamic_cast<Tarvel::JuceTarvelLib::Baltaro::WithBaltaroFader*>(view->GetDeviceBuilder()->FindComponent(fader)),
+                EXPECT_NE(dynamic_cast<Tarvel::JuceTarvelLib::Baltaro::WithBaltaroFader*>(
+                              view->GetDeviceBuilder()->FindComponent(fader)),
                           nullptr)
                     << fader;
             EXPECT_NE(dynamic_cast<Tarvel::JuceTarvelLib::MessagePopup*>(
@@ -135,16 +155,16 @@ TEST_F(Descriptions, EveryComponentLiesInsideItsParent)
 {
     std::vector<std::string> outside;
     const std::function<void(juce::Component&, const std::string&)> check = [&](juce::Component& parent,
-                                                                                 const std::string& where) {
+                                                                                const std::string& where) {
         for (juce::Component* child : parent.getChildren())
         {
             // One pixel of rounding from the proportional layout. A hidden child shows nothing
             // (a popup leaves its unused parts hidden when it fits itself to its content),
             // while the children of a hidden page are checked all the same.
             if (child->isVisible() && !parent.getLocalBounds().expanded(1).contains(child->getBounds()))
-                outside.push_back(where + ": " + child->getName().toStdString() + " " +
-                                  child->getBounds().toString().toStdString() + " in " + parent.getName().toStdString() +
-                                  " " + parent.getLocalBounds().toString().toStdString());
+                outside.push_back(
+                    where + ": " + child->getName().toStdString() + " " + child->getBounds().toString().toStdString() +
+                    " in " + parent.getName().toStdString() + " " + parent.getLocalBounds().toString().toStdString());
             check(*child, where);
         }
     };
@@ -175,7 +195,8 @@ TEST_F(Descriptions, EveryComponentLiesInsideItsParent)
 TEST_F(Descriptions, TabsSettingsAndMenuAct)
 {
     ASSERT_TRUE(view->BuildBaseGUI(Shipped("gui_base.xml")));
-    auto* toolbar = dynamic_cast<Tarvel::Baltaro::BaltaroToolbar*>(view->GetBaseBuilder().FindComponent("Baltaro Toolbar"));
+    auto* toolbar =
+        dynamic_cast<Tarvel::Baltaro::BaltaroToolbar*>(view->GetBaseBuilder().FindComponent("Baltaro Toolbar"));
     ASSERT_NE(toolbar, nullptr) << "the toolbar has no settings menu";
     EXPECT_GT(toolbar->GetMenuItemHeight(), 0);
     // "About" opens the about panel, which tells the program's version.

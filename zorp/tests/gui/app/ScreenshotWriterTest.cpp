@@ -33,7 +33,7 @@ public:
 
 // Runs the message loop until the writer ends; the exit code it gave.
 std::optional<int> RunWriter(juce::Component& component, const std::string& path, std::function<bool()> ready,
-                       std::chrono::milliseconds limit)
+                             std::chrono::milliseconds limit)
 {
     std::optional<int> exitCode;
     ScreenshotWriter writer(component, path, std::move(ready), limit, [&](int code) { exitCode = code; });
@@ -49,7 +49,9 @@ TEST(ScreenshotWriter, WritesThePictureOnceReady)
     Painted component;
     component.setSize(64, 48);
     int asked = 0;
-    EXPECT_EQ(RunWriter(component, path, [&] { return ++asked > 3; }, 10s), 0);
+    EXPECT_EQ(RunWriter(
+                  component, path, [&] { return ++asked > 3; }, 10s),
+              0);
     EXPECT_GT(asked, 3);
     const juce::Image image = juce::ImageFileFormat::loadFrom(juce::File(path));
     ASSERT_TRUE(image.isValid());
@@ -64,12 +66,18 @@ TEST(ScreenshotWriter, FailsWithoutAFileWhenItCannot)
     Painted component;
     component.setSize(64, 48);
     // Never ready, and ready but blank: both end at the limit.
-    EXPECT_EQ(RunWriter(component, (folder.Path() / "a.png").string(), [] { return false; }, 100ms), 1);
+    EXPECT_EQ(RunWriter(
+                  component, (folder.Path() / "a.png").string(), [] { return false; }, 100ms),
+              1);
     component.painting = false;
-    EXPECT_EQ(RunWriter(component, (folder.Path() / "b.png").string(), [] { return true; }, 100ms), 1);
+    EXPECT_EQ(RunWriter(
+                  component, (folder.Path() / "b.png").string(), [] { return true; }, 100ms),
+              1);
     // A folder that does not exist.
     component.painting = true;
-    EXPECT_EQ(RunWriter(component, (folder.Path() / "none/c.png").string(), [] { return true; }, 10s), 1);
+    EXPECT_EQ(RunWriter(
+                  component, (folder.Path() / "none/c.png").string(), [] { return true; }, 10s),
+              1);
     EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
 }
 

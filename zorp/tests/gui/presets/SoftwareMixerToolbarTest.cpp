@@ -299,8 +299,7 @@ TEST_F(SoftwareMixerToolbarTest, ImportOfAFileThatHoldsNoPresetIsRefusedAndCreat
         std::atomic<bool> done{false};
         std::atomic<bool> released{false};
         std::thread watchdog([&] {
-            if (!TestSupport::WaitUntil([&] { return done.load(); }, std::chrono::seconds(10)) &&
-                fs::is_fifo(file))
+            if (!TestSupport::WaitUntil([&] { return done.load(); }, std::chrono::seconds(10)) && fs::is_fifo(file))
             {
                 released = true;
                 const int fd = ::open(file.c_str(), O_WRONLY);
@@ -426,9 +425,9 @@ TEST_F(SoftwareMixerToolbarTest, TheListIsSortedFactoryFirstThenByName)
     std::vector<std::pair<std::string, bool>> order;
     for (const PresetListEntry& e : toolbar->GetPresetList())
         order.emplace_back(e.name, e.factory);
-    const std::vector<std::pair<std::string, bool>> expected = {
-        {"acoustic", true}, {"Default", true}, {"Studio", true}, {"a", false},   {"Alpha", false},
-        {"alpha", false},   {"b", false},      {"C", false},     {"Zed", false}};
+    const std::vector<std::pair<std::string, bool>> expected = {{"acoustic", true}, {"Default", true}, {"Studio", true},
+                                                                {"a", false},       {"Alpha", false},  {"alpha", false},
+                                                                {"b", false},       {"C", false},      {"Zed", false}};
     EXPECT_EQ(order, expected);
 }
 

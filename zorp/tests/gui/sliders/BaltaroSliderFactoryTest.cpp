@@ -109,8 +109,9 @@ TEST_F(BaltaroSliderFactory, UnknownNamesAndCreatorErrorsRecordNothing)
     }
     registry.At(1).mapping.min = 1.f;
     Tags recorded;
-    EXPECT_EQ(SliderErrorOf([&] { Build(kConsole, "<softbar type=\"btfader\"" + kDeviceFader + "</softbar>", recorded); }),
-              "WithBaltaroFader: mapping attached to parameter doesn't cross 0.");
+    EXPECT_EQ(
+        SliderErrorOf([&] { Build(kConsole, "<softbar type=\"btfader\"" + kDeviceFader + "</softbar>", recorded); }),
+        "WithBaltaroFader: mapping attached to parameter doesn't cross 0.");
     EXPECT_TRUE(registry.At(1).views.empty());
 }
 

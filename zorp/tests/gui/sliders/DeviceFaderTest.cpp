@@ -454,7 +454,7 @@ TEST_F(DeviceFader, KeysStepTheLevelByItsMapping)
         float expected;
     };
     const Step steps[] = {
-        {juce::KeyPress::pageDownKey, -6.f}, {juce::KeyPress::downKey, -7.f}, {juce::KeyPress::leftKey, -8.f},
+        {juce::KeyPress::pageDownKey, -6.f}, {juce::KeyPress::downKey, -7.f},   {juce::KeyPress::leftKey, -8.f},
         {juce::KeyPress::upKey, -7.f},       {juce::KeyPress::pageUpKey, -1.f}, {juce::KeyPress::pageUpKey, 5.f},
         {juce::KeyPress::pageUpKey, 6.f},    {juce::KeyPress::homeKey, 0.f},
     };

@@ -190,7 +190,10 @@ TEST_F(Toolbar, TheManualOpensFromTheResourcesOrIsLogged)
 class ToolbarTestNotice : public Tarvel::Baltaro::ITarvelDialog
 {
 public:
-    explicit ToolbarTestNotice(std::vector<std::string>& shownMessages) : shown(shownMessages) {}
+    explicit ToolbarTestNotice(std::vector<std::string>& shownMessages)
+        : shown(shownMessages)
+    {
+    }
     void SetModal(bool) override {}
     void SetMessage(const std::string& text, int) override { message = text; }
     void AddButton(const std::string& label, ButtonHandler) override { buttons.push_back(label); }

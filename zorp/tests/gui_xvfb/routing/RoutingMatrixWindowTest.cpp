@@ -13,7 +13,6 @@
 #include "MessagePump.h"
 #include "XServerPointer.h"
 
-
 namespace
 {
 
@@ -110,7 +109,8 @@ TEST_F(MatrixWindow, APointerDragRoutesThreeCellsAndTheyShowLit)
     for (int k = 0; k < 3; ++k)
     {
         TestSupport::PumpMessagesUntil([&] { return Near(pointer.PixelAt(Centre(k, k)), kLit); }, kLimit);
-        EXPECT_TRUE(Near(pointer.PixelAt(Centre(k, k)), kLit)) << k << ": " << std::hex << pointer.PixelAt(Centre(k, k));
+        EXPECT_TRUE(Near(pointer.PixelAt(Centre(k, k)), kLit))
+            << k << ": " << std::hex << pointer.PixelAt(Centre(k, k));
     }
     // The pointer rests on the last cell: with no hover colours given it keeps its own.
     EXPECT_TRUE(Near(pointer.PixelAt(Centre(1, 0)), kDark)) << std::hex << pointer.PixelAt(Centre(1, 0));

@@ -29,7 +29,8 @@ void WithIcon::SetAttributes(const rapidxml::xml_node<>& node, const rapidxml::x
     for (size_t i = 0; i < 6; ++i)
         icons[i]->InitFromXML(node, style, context, kPrefixes[i], true);
     const auto& numbers = context.doubleConstants;
-    m_linkedTextColours = GetBoolAttributeOrDefault("icon-linked-text-colors", &node, style, m_linkedTextColours, numbers);
+    m_linkedTextColours =
+        GetBoolAttributeOrDefault("icon-linked-text-colors", &node, style, m_linkedTextColours, numbers);
     if (const XmlAttribute* position = GetAttribute("icon-auto-position", &node, style))
     {
         const std::string text = context.ExpandConstants(std::string(ValueOf(*position)));
@@ -118,32 +119,42 @@ void WithIcon::AddAttributeDescriptors(AttributeTable& table)
     const Access members[] = {&WithIcon::m_icon,       &WithIcon::m_iconHover,       &WithIcon::m_iconDisable,
                               &WithIcon::m_iconActive, &WithIcon::m_iconHoverActive, &WithIcon::m_iconDisableActive};
     for (size_t i = 0; i < 6; ++i)
-        table.AddPrefixed(kPrefixes[i],
-                          [member = members[i]](AttributesHolder& h) -> AttributesHolder& {
-                              return AttributeTable::Cast<IconIButton>(h).*member;
-                          },
-                          drawable);
+        table.AddPrefixed(
+            kPrefixes[i],
+            [member = members[i]](AttributesHolder& h) -> AttributesHolder& {
+                return AttributeTable::Cast<IconIButton>(h).*member;
+            },
+            drawable);
     table.Add("icon-linked-text-colors",
-              {AttributeType::Bool, AttributeValue(true),
-               [](const AttributesHolder& h) { return AttributeValue(AttributeTable::Cast<IconIButton>(h).m_linkedTextColours); },
+              {AttributeType::Bool,
+               AttributeValue(true),
+               [](const AttributesHolder& h) {
+                   return AttributeValue(AttributeTable::Cast<IconIButton>(h).m_linkedTextColours);
+               },
                [](AttributesHolder& h, const AttributeValue& v) {
                    AttributeTable::Cast<IconIButton>(h).m_linkedTextColours = v.ToBoolChecked();
                },
-               {}, AttributeFlagNone});
-    table.Add("icon-auto-position",
-              {AttributeType::Int, AttributeValue(int32_t{4}),
-               [](const AttributesHolder& h) { return AttributeValue(AttributeTable::Cast<IconIButton>(h).m_autoPosition); },
-               [](AttributesHolder& h, const AttributeValue& v) {
-                   AttributeTable::Cast<IconIButton>(h).m_autoPosition = v.ToIntChecked();
-               },
-               {}, AttributeFlagNone});
+               {},
+               AttributeFlagNone});
+    table.Add("icon-auto-position", {AttributeType::Int,
+                                     AttributeValue(int32_t{4}),
+                                     [](const AttributesHolder& h) {
+                                         return AttributeValue(AttributeTable::Cast<IconIButton>(h).m_autoPosition);
+                                     },
+                                     [](AttributesHolder& h, const AttributeValue& v) {
+                                         AttributeTable::Cast<IconIButton>(h).m_autoPosition = v.ToIntChecked();
+                                     },
+                                     {},
+                                     AttributeFlagNone});
     table.Add("icon-auto-position-padding",
-              {AttributeType::Float, AttributeValue(10.0f),
+              {AttributeType::Float,
+               AttributeValue(10.0f),
                [](const AttributesHolder& h) { return AttributeValue(AttributeTable::Cast<IconIButton>(h).m_padding); },
                [](AttributesHolder& h, const AttributeValue& v) {
                    AttributeTable::Cast<IconIButton>(h).m_padding = v.ToFloatChecked();
                },
-               {}, AttributeFlagNone});
+               {},
+               AttributeFlagNone});
 }
 
 } // namespace Tarvel::JuceTarvelLib

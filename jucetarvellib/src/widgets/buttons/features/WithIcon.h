@@ -25,8 +25,8 @@ public:
     // The text and icon bounds in a W x H button for measured boxes of text and icon, a gap
     // and a side (t 1, b 2, l 4, r 8; other sides keep the boxes).
     static std::pair<juce::Rectangle<float>, juce::Rectangle<float>>
-    PlaceTextAndIcon(int32_t side, float width, float height, juce::Rectangle<float> text,
-                     juce::Rectangle<float> icon, float padding);
+    PlaceTextAndIcon(int32_t side, float width, float height, juce::Rectangle<float> text, juce::Rectangle<float> icon,
+                     float padding);
 
     TextDrawable& GetCurrentIcon();
     TextDrawable& GetIcon() { return m_icon; }

@@ -113,22 +113,26 @@ float WithParamIncrement::NextValue(bool state)
 
 void WithParamIncrement::AddAttributeDescriptors(AttributeTable& table)
 {
-    table.Add("increment", {AttributeType::Int, AttributeValue(int32_t{1}),
+    table.Add("increment", {AttributeType::Int,
+                            AttributeValue(int32_t{1}),
                             [](const AttributesHolder& h) {
                                 return AttributeValue(AttributeTable::Cast<IncrementIButton>(h).m_increment);
                             },
                             [](AttributesHolder& h, const AttributeValue& v) {
                                 AttributeTable::Cast<IncrementIButton>(h).m_increment = v.ToIntChecked();
                             },
-                            {}, AttributeFlagNone});
-    table.Add("wrap", {AttributeType::Bool, AttributeValue(true),
+                            {},
+                            AttributeFlagNone});
+    table.Add("wrap", {AttributeType::Bool,
+                       AttributeValue(true),
                        [](const AttributesHolder& h) {
                            return AttributeValue(AttributeTable::Cast<IncrementIButton>(h).m_wrap);
                        },
                        [](AttributesHolder& h, const AttributeValue& v) {
                            AttributeTable::Cast<IncrementIButton>(h).m_wrap = v.ToBoolChecked();
                        },
-                       {}, AttributeFlagNone});
+                       {},
+                       AttributeFlagNone});
 }
 
 } // namespace Tarvel::JuceTarvelLib

@@ -49,9 +49,9 @@ void WithToggleSwitch::Place(TDrawable& knob, int32_t side)
 {
     const IButton& button = GetButton();
     const juce::Rectangle<float> bounds = knob.GetBounds();
-    const juce::Point<float> origin = KnobOrigin(side, static_cast<float>(button.getWidth()),
-                                                 static_cast<float>(button.getHeight()), bounds.getWidth(),
-                                                 bounds.getHeight());
+    const juce::Point<float> origin =
+        KnobOrigin(side, static_cast<float>(button.getWidth()), static_cast<float>(button.getHeight()),
+                   bounds.getWidth(), bounds.getHeight());
     knob.SetBoundsInParent(bounds.withPosition(origin));
 }
 
@@ -94,9 +94,12 @@ void WithToggleSwitch::AddAttributeDescriptors(AttributeTable& table)
 {
     const AttributeTable& drawable = TDrawable().GetAttributeDescriptors();
     using Access = TDrawable WithToggleSwitch::*;
-    const Access members[] = {&WithToggleSwitch::m_switch,       &WithToggleSwitch::m_switchHover,
-                              &WithToggleSwitch::m_switchDisable, &WithToggleSwitch::m_switchActive,
-                              &WithToggleSwitch::m_switchHoverActive, &WithToggleSwitch::m_switchDisableActive};
+    const Access members[] = {&WithToggleSwitch::m_switch,
+                              &WithToggleSwitch::m_switchHover,
+                              &WithToggleSwitch::m_switchDisable,
+                              &WithToggleSwitch::m_switchActive,
+                              &WithToggleSwitch::m_switchHoverActive,
+                              &WithToggleSwitch::m_switchDisableActive};
     for (size_t i = 0; i < 6; ++i)
         table.AddPrefixed(
             kWithToggleSwitchPrefixes[i],
@@ -104,22 +107,26 @@ void WithToggleSwitch::AddAttributeDescriptors(AttributeTable& table)
                 return AttributeTable::Cast<ToggleSwitchIButton>(h).*member;
             },
             drawable);
-    table.Add("switch-pos", {AttributeType::Int, AttributeValue(int32_t{4}),
+    table.Add("switch-pos", {AttributeType::Int,
+                             AttributeValue(int32_t{4}),
                              [](const AttributesHolder& h) {
                                  return AttributeValue(AttributeTable::Cast<ToggleSwitchIButton>(h).m_offSide);
                              },
                              [](AttributesHolder& h, const AttributeValue& v) {
                                  AttributeTable::Cast<ToggleSwitchIButton>(h).m_offSide = v.ToIntChecked();
                              },
-                             {}, AttributeFlagNone});
-    table.Add("switch-active-pos", {AttributeType::Int, AttributeValue(int32_t{8}),
+                             {},
+                             AttributeFlagNone});
+    table.Add("switch-active-pos", {AttributeType::Int,
+                                    AttributeValue(int32_t{8}),
                                     [](const AttributesHolder& h) {
                                         return AttributeValue(AttributeTable::Cast<ToggleSwitchIButton>(h).m_onSide);
                                     },
                                     [](AttributesHolder& h, const AttributeValue& v) {
                                         AttributeTable::Cast<ToggleSwitchIButton>(h).m_onSide = v.ToIntChecked();
                                     },
-                                    {}, AttributeFlagNone});
+                                    {},
+                                    AttributeFlagNone});
 }
 
 } // namespace Tarvel::JuceTarvelLib

@@ -56,8 +56,7 @@ void AddFeatureField(AttributeTable& t, const std::string& name, V defaultValue,
 }
 
 // "(" name ") " rest, thrown from the feature's source file.
-[[noreturn]] void ThrowFeatureError(const std::string& name, const std::string& rest, const char* file,
-                                    unsigned line);
+[[noreturn]] void ThrowFeatureError(const std::string& name, const std::string& rest, const char* file, unsigned line);
 
 } // namespace SliderFeatures
 } // namespace Tarvel::JuceTarvelLib

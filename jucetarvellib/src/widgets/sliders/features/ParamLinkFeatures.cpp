@@ -25,8 +25,9 @@ void WithParamSum::Init(const rapidxml::xml_node<>& node, const std::string& nam
     const int32_t result = SliderFeatures::FindParamTitle(params, "sum-result");
     mResultIndex = result < 0 ? 0 : result;
     if (mBaseIndex < 0 || mOffsetIndex < 0)
-        SliderFeatures::ThrowFeatureError(name, "WithParamSum misses multiple-param with title \"sum-base\" or \"sum-offset\"",
-                                          TARVEL_SOURCE_FILE_NAME, __LINE__);
+        SliderFeatures::ThrowFeatureError(
+            name, "WithParamSum misses multiple-param with title \"sum-base\" or \"sum-offset\"",
+            TARVEL_SOURCE_FILE_NAME, __LINE__);
     const XmlNode* style = context.GetNodeStyle(&node);
     mMappedValues = GetBoolAttributeOrDefault("sum-mapped-values", &node, style, false, context.doubleConstants);
     std::string type;
@@ -81,7 +82,10 @@ void WithParamSum::OnParamValueChanged(int32_t paramId)
     {
         float o = ValueOf(offsetId);
         if (!mMappedValues)
-            o = mOffsetType == Positive ? o : mOffsetType == Negative ? -o : mOffsetType == Bipolar ? 2.f * o - 1.f : 0.f;
+            o = mOffsetType == Positive   ? o
+                : mOffsetType == Negative ? -o
+                : mOffsetType == Bipolar  ? 2.f * o - 1.f
+                                          : 0.f;
         float sum = base + o;
         if (mMappedValues)
             sum = std::clamp(slider.GetParameterController(resultId).GetMapping().ToNormalized(sum), 0.f, 1.f);
@@ -113,7 +117,8 @@ void WithNotifyOnMouseUp::Init(const rapidxml::xml_node<>&, const std::string& n
 {
     mSecondaryIndex = SliderFeatures::FindParamTitle(params, "secondary");
     if (mSecondaryIndex < 0)
-        SliderFeatures::ThrowFeatureError(name, "WithNotifyOnMouseUp requires a multiple-param with title \"secondary\" ",
+        SliderFeatures::ThrowFeatureError(name,
+                                          "WithNotifyOnMouseUp requires a multiple-param with title \"secondary\" ",
                                           TARVEL_SOURCE_FILE_NAME, __LINE__);
 }
 
@@ -143,8 +148,9 @@ void WithMouseDownParam::Init(const rapidxml::xml_node<>&, const std::string& na
 {
     mMouseDownIndex = SliderFeatures::FindParamTitle(params, "mouse-down-param");
     if (mMouseDownIndex < 0)
-        SliderFeatures::ThrowFeatureError(name, "WithMouseDownParam requires a multiple-param with title \"mouse-down-param\" ",
-                                          TARVEL_SOURCE_FILE_NAME, __LINE__);
+        SliderFeatures::ThrowFeatureError(
+            name, "WithMouseDownParam requires a multiple-param with title \"mouse-down-param\" ",
+            TARVEL_SOURCE_FILE_NAME, __LINE__);
 }
 
 bool WithMouseDownParam::HandleMouseEvent(int32_t kind, const juce::MouseEvent&, int32_t&)

@@ -95,9 +95,10 @@ void WithParamConstrainer::Init(const rapidxml::xml_node<>& node, const std::str
     mUpperIndex = SliderFeatures::FindParamTitle(params, "constrain-upper");
     mLowerIndex = SliderFeatures::FindParamTitle(params, "constrain-lower");
     if (mUpperIndex < 0 && mLowerIndex < 0)
-        SliderFeatures::ThrowFeatureError(
-            name, "WithParamConstrainer requires at least a multiple-param with title \"constrain-upper\" or \"constrain-lower\"",
-            TARVEL_SOURCE_FILE_NAME, __LINE__);
+        SliderFeatures::ThrowFeatureError(name,
+                                          "WithParamConstrainer requires at least a multiple-param with title "
+                                          "\"constrain-upper\" or \"constrain-lower\"",
+                                          TARVEL_SOURCE_FILE_NAME, __LINE__);
     const XmlNode* style = context.GetNodeStyle(&node);
     const auto& c = context.doubleConstants;
     mUpperMargin = GetFloatAttribute("constrain-upper-margin", &node, style, 0.f, c, FLT_MAX);
@@ -156,14 +157,17 @@ bool WithCustomResetValue::HandleMouseEvent(int32_t kind, const juce::MouseEvent
 void WithDiscretization::AddAttributeDescriptors(AttributeTable& t)
 {
     SliderFeatures::AddFeatureField(t, "steps", int32_t{-1}, &WithDiscretization::mSteps);
-    t.Add("apply-discretization-only-on",
-          {AttributeType::Int, AttributeValue(int32_t{0}),
-           [](const AttributesHolder& h) { return AttributeValue(dynamic_cast<const WithDiscretization&>(h).mModifierMask); },
-           [](AttributesHolder& h, const AttributeValue& v) {
-               dynamic_cast<WithDiscretization&>(h).mModifierMask = v.ToIntChecked();
-           },
-           [](const std::string& text, const std::string&) { return AttributeValue(int32_t{ParseMouseModifiers(text)}); },
-           AttributeFlagNone});
+    t.Add(
+        "apply-discretization-only-on",
+        {AttributeType::Int, AttributeValue(int32_t{0}),
+         [](const AttributesHolder& h) {
+             return AttributeValue(dynamic_cast<const WithDiscretization&>(h).mModifierMask);
+         },
+         [](AttributesHolder& h, const AttributeValue& v) {
+             dynamic_cast<WithDiscretization&>(h).mModifierMask = v.ToIntChecked();
+         },
+         [](const std::string& text, const std::string&) { return AttributeValue(int32_t{ParseMouseModifiers(text)}); },
+         AttributeFlagNone});
 }
 
 void WithDiscretization::Init(const rapidxml::xml_node<>& node, const std::string&, SShared& context)

@@ -55,8 +55,8 @@ void WithAutoFade::FadeTimer::Activity()
     if (mFadingOut)
     {
         // Back to fading in from the opacity reached.
-        const double out = mFadeOutMs > 0 ? static_cast<double>(ElapsedMs(mFadeOutStart)) / static_cast<double>(mFadeOutMs)
-                                          : 1.0;
+        const double out =
+            mFadeOutMs > 0 ? static_cast<double>(ElapsedMs(mFadeOutStart)) / static_cast<double>(mFadeOutMs) : 1.0;
         mFadingIn = true;
         mFadingOut = false;
         mFadeInStart = now - static_cast<int64_t>((1.0 - std::min(out, 1.0)) * static_cast<double>(mFadeInMs) * 1e6);
@@ -117,10 +117,13 @@ void WithAutoFade::FadeTimer::timerCallback()
 void WithAutoFade::AddAttributeDescriptors(AttributeTable& t)
 {
     // The timer keeps its own copies: a write through the table updates both.
-    const auto add = [&t](const char* name, AttributeType type, AttributeValue defaultValue, auto field, auto timerField,
-                          auto convert) {
-        t.Add(name, {type, defaultValue,
-                     [field](const AttributesHolder& h) { return AttributeValue(dynamic_cast<const WithAutoFade&>(h).*field); },
+    const auto add = [&t](const char* name, AttributeType type, AttributeValue defaultValue, auto field,
+                          auto timerField, auto convert) {
+        t.Add(name, {type,
+                     defaultValue,
+                     [field](const AttributesHolder& h) {
+                         return AttributeValue(dynamic_cast<const WithAutoFade&>(h).*field);
+                     },
                      [field, timerField, convert](AttributesHolder& h, const AttributeValue& v) {
                          auto& fade = dynamic_cast<WithAutoFade&>(h);
                          fade.*field = convert(v);

@@ -56,8 +56,9 @@ void WithFader::AddAttributeDescriptors(AttributeTable& t)
            [](const AttributesHolder& h) { return AttributeValue(int32_t{dynamic_cast<const W&>(h).mShape}); },
            [](AttributesHolder& h, const AttributeValue& v) {
                const int32_t shape = v.ToIntChecked();
-               dynamic_cast<W&>(h).mShape =
-                   shape == FaderCircle ? FaderCircle : shape == FaderMoustacheBox ? FaderMoustacheBox : FaderRectangle;
+               dynamic_cast<W&>(h).mShape = shape == FaderCircle         ? FaderCircle
+                                            : shape == FaderMoustacheBox ? FaderMoustacheBox
+                                                                         : FaderRectangle;
            },
            [](const std::string& text, const std::string& owner) {
                return AttributeValue(int32_t{ParseFaderShape(text, owner)});
@@ -205,7 +206,8 @@ void WithFader::Init(const rapidxml::xml_node<>& node, const std::string& name, 
                 GetSlider()->repaint();
         };
     };
-    slider.RegisterSlot<void(const std::string&)>("SetFaderColor", colourSlot(&WithFader::mFaderColour, "SetFaderColor"));
+    slider.RegisterSlot<void(const std::string&)>("SetFaderColor",
+                                                  colourSlot(&WithFader::mFaderColour, "SetFaderColor"));
     slider.RegisterSlot<void(const std::string&)>("SetFaderHoverColor",
                                                   colourSlot(&WithFader::mFaderHoverColour, "SetFaderHoverColor"));
     slider.RegisterSlot<void(const std::string&)>("SetFaderBorderColor",
@@ -294,7 +296,8 @@ void WithFader::Paint(juce::Graphics& g)
         return;
     g.setColour(mArrowsColour);
     juce::Font font = mArrowsFont;
-    const float heightToPoints = font.getTypefacePtr() != nullptr ? font.getTypefacePtr()->getHeightToPointsFactor() : 1.f;
+    const float heightToPoints =
+        font.getTypefacePtr() != nullptr ? font.getTypefacePtr()->getHeightToPointsFactor() : 1.f;
     font.setHeight(r * mArrowsSize / (heightToPoints > 0.f ? heightToPoints : 1.f));
     g.setFont(font);
     const int h = juce::roundToInt(font.getHeight());
@@ -471,8 +474,8 @@ bool WithFader::HandleMouseEvent(int32_t kind, const juce::MouseEvent& e, int32_
         return false;
     if (slider.IsMidiLearnCapturing(paramId) || paramId != slider.GetActiveParamId())
         return false;
-    const juce::Rectangle<float> thumb =
-        slider.GetThumbBounds(slider.GetSliderValue(slider.GetParamIdFromIdx(0)), HeightRatio() * (mHitBoxExpand + mFaderSize));
+    const juce::Rectangle<float> thumb = slider.GetThumbBounds(slider.GetSliderValue(slider.GetParamIdFromIdx(0)),
+                                                               HeightRatio() * (mHitBoxExpand + mFaderSize));
     if (thumb.contains(e.position))
         return false;
     const float w = static_cast<float>(std::max(slider.getWidth(), 1));
@@ -512,8 +515,8 @@ void WithGhost::AddAttributeDescriptors(AttributeTable& t)
 
 void WithGhost::Init(const rapidxml::xml_node<>& node, const std::string&, SShared& context)
 {
-    mGhostColour = TColour::GetColourAttributeOrDefault("ghost-color", &node, context.GetNodeStyle(&node),
-                                                        mGhostColour, context);
+    mGhostColour =
+        TColour::GetColourAttributeOrDefault("ghost-color", &node, context.GetNodeStyle(&node), mGhostColour, context);
 }
 
 void WithGhost::Paint(juce::Graphics& g)

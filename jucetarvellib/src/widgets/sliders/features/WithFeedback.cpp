@@ -96,8 +96,8 @@ void WithFeedback::Init(const rapidxml::xml_node<>& node, const std::string& nam
             if (mDataOffset > size || mDataSize > size - mDataOffset)
                 THROW_TARVEL_EXCEPTION(name + ": bad data size. Param has size " + std::to_string(size) +
                                        ", feedback-data-offset is " + std::to_string(mDataOffset) +
-                                       ", feedback-data-size is " + std::to_string(mDataSize) + "(total: " +
-                                       std::to_string(mDataOffset + mDataSize) + ").");
+                                       ", feedback-data-size is " + std::to_string(mDataSize) +
+                                       "(total: " + std::to_string(mDataOffset + mDataSize) + ").");
             if (mHistorySize == 0)
                 mHistorySize = size - mDataOffset;
             if (mDataSize == 0)

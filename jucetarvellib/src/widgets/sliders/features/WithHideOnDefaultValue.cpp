@@ -33,8 +33,7 @@ void WithHideOnDefaultValue::Init(const rapidxml::xml_node<>& node, const std::s
 {
     const XmlNode* style = context.GetNodeStyle(&node);
     mHidingColour = TColour::GetColourAttributeOrDefault("hidding-color", &node, style, mHidingColour, context);
-    mHideComponentMode =
-        GetBoolAttributeOrDefault("hide-component-mode", &node, style, false, context.doubleConstants);
+    mHideComponentMode = GetBoolAttributeOrDefault("hide-component-mode", &node, style, false, context.doubleConstants);
 }
 
 bool WithHideOnDefaultValue::IsAtDefault()
@@ -134,8 +133,7 @@ juce::Colour WithVaryingColor::ComputeColour(float v, juce::Colour current) cons
         t = 0.f;
     t = std::clamp(t, 0.f, 1.f);
     const float alpha = mMinAlpha + t * (mMaxAlpha - mMinAlpha);
-    const uint8_t byte =
-        alpha >= 1.f ? 255 : alpha <= 0.f ? 0 : static_cast<uint8_t>(std::lround(alpha * 255.f));
+    const uint8_t byte = alpha >= 1.f ? 255 : alpha <= 0.f ? 0 : static_cast<uint8_t>(std::lround(alpha * 255.f));
     return current.withAlpha(byte);
 }
 

@@ -161,8 +161,8 @@ void WithHighlightedRegion::OnParamValueChanged(int32_t paramId)
     const auto idOf = [&](int32_t index) { return index < 0 ? INT32_MIN : slider.GetParamIdFromIdx(index); };
     if (paramId == GetRegionParamId())
     {
-        const auto region = ReadRegion(GetParameterData(slider.GetParameterController(paramId)))
-                                .value_or(std::pair{-1.f, -1.f});
+        const auto region =
+            ReadRegion(GetParameterData(slider.GetParameterController(paramId))).value_or(std::pair{-1.f, -1.f});
         if (region.first == mRegionMin && region.second == mRegionMax)
         {
             UpdateHasHighlight();
@@ -203,8 +203,8 @@ bool WithHighlightedRegion::HandleMouseEvent(int32_t kind, const juce::MouseEven
     case ISlider::Drag:
     case ISlider::WheelDrag:
     {
-        const float w = slider.MouseDrag(e, region, editMin ? mRegionMin : mRegionMax, 0.004f, false,
-                                         editMin != mEditingMin);
+        const float w =
+            slider.MouseDrag(e, region, editMin ? mRegionMin : mRegionMax, 0.004f, false, editMin != mEditingMin);
         float min = mRegionMin, max = mRegionMax;
         if (editMin)
         {
@@ -256,8 +256,8 @@ void WithFaderRandom::Init(const rapidxml::xml_node<>& node, const std::string& 
     mDeviationIndex = SliderFeatures::FindParamTitle(params, "deviation");
     mLockIndex = SliderFeatures::FindParamTitle(params, "rand-lock");
     mRangeColour = TColour::GetColourAttributeOrDefault("rand-color", &node, style, mRangeColour, context);
-    mMarkerColour =
-        TColour::GetColourAttributeOrDefault("rand-fader-color", &node, style, mFaderColour.withAlpha(uint8_t{76}), context);
+    mMarkerColour = TColour::GetColourAttributeOrDefault("rand-fader-color", &node, style,
+                                                         mFaderColour.withAlpha(uint8_t{76}), context);
     mAmount = GetFloatAttribute("rand-default-value", &node, style, mAmount, c, FLT_MAX);
     mTriangle = GetBoolAttributeOrDefault("triangle-random", &node, style, false, c);
     mShowRangeBackground = GetBoolAttributeOrDefault("show-random-background", &node, style, true, c);

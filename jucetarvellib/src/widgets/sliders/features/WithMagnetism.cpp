@@ -75,8 +75,7 @@ void WithMagnetism::Init(const rapidxml::xml_node<>& node, const std::string& na
         for (const XmlNode* from : {&node, style})
             if (from != nullptr)
                 UIBuilderUtils::ExpandNode(
-                    from, context, "zone",
-                    [&](const XmlNode& zone) { LoadZone(zone, name, context, running); },
+                    from, context, "zone", [&](const XmlNode& zone) { LoadZone(zone, name, context, running); },
                     UIBuilderUtils::ExpandFlags::NoFlags);
     };
     const char* exclusive = "WithMagnetism: <zone> and <magnet-values> are exclusive.";
@@ -227,8 +226,7 @@ std::vector<MagnetZone> WithMagnetism::BuildMagnetZones(std::vector<MagnetValue>
             carried = m.tooltip;
     }
     if (c < 1.f)
-        zones.push_back({b, 1.f - c + b, c, 1.f, false,
-                         carry || magnets.empty() ? carried : magnets.back().tooltip});
+        zones.push_back({b, 1.f - c + b, c, 1.f, false, carry || magnets.empty() ? carried : magnets.back().tooltip});
     return zones;
 }
 
@@ -396,7 +394,8 @@ std::optional<std::string> WithMagnetism::ExpandTooltip(const std::string& templ
             if (used == 0 || digits.find_first_not_of(" ", used) != std::string::npos)
                 return std::nullopt;
         }
-        const std::string value = MappingTools::FormatValueText(ArithmeticExpression::Evaluate(inner, named), precision);
+        const std::string value =
+            MappingTools::FormatValueText(ArithmeticExpression::Evaluate(inner, named), precision);
         text.replace(open, close - open + 1, value);
         from = open + value.size();
     }

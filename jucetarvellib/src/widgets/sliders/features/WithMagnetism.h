@@ -76,8 +76,8 @@ private:
     };
     void LoadZone(const rapidxml::xml_node<>& zone, const std::string& name, DeclarativeUI::SShared& context,
                   Running& running);
-    void LoadMagnetValues(const rapidxml::xml_node<>& element, const std::string& name,
-                          DeclarativeUI::SShared& context, std::vector<MagnetValue>& magnets);
+    void LoadMagnetValues(const rapidxml::xml_node<>& element, const std::string& name, DeclarativeUI::SShared& context,
+                          std::vector<MagnetValue>& magnets);
     float MainValue();
     float ToNormalizedMain(float mapped);
 };

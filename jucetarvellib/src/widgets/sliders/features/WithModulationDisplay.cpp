@@ -55,9 +55,9 @@ void WithModulationDisplay::Init(const rapidxml::xml_node<>& node, const std::st
     mBaseClick = GetMouseModifiersAttribute("mod-base-click", &node, style, mBaseClick, context);
     mAmountIndex = SliderFeatures::FindParamTitle(params, "mod-amount");
     if (mAmountIndex < 0)
-        SliderFeatures::ThrowFeatureError(name,
-                                          ": WithModulationDisplay requires a multiple-param with title \"mod-amount\" ",
-                                          TARVEL_SOURCE_FILE_NAME, __LINE__);
+        SliderFeatures::ThrowFeatureError(
+            name, ": WithModulationDisplay requires a multiple-param with title \"mod-amount\" ",
+            TARVEL_SOURCE_FILE_NAME, __LINE__);
     mActivatedIndex = SliderFeatures::FindParamTitle(params, "mod-activated");
     mModReverse = flag("mod-reverse");
     mRangeMultiplier = GetFloatAttribute("mod-range-multiplier", &node, style, mRangeMultiplier, c, FLT_MAX);
@@ -159,8 +159,8 @@ bool WithModulationDisplay::HandleMouseEvent(int32_t, const juce::MouseEvent& e,
         return false;
     const int mods = e.mods.getRawFlags();
     const bool amount = (mods & mAmountClick) == mAmountClick;
-    const bool base = (mods & mBaseClick) == mBaseClick &&
-                      std::popcount(static_cast<uint32_t>(mBaseClick)) >= std::popcount(static_cast<uint32_t>(mAmountClick));
+    const bool base = (mods & mBaseClick) == mBaseClick && std::popcount(static_cast<uint32_t>(mBaseClick)) >=
+                                                               std::popcount(static_cast<uint32_t>(mAmountClick));
     if (amount && !base && AmountId() != -1)
         paramId = AmountId();
     return false;
@@ -203,8 +203,8 @@ DragValue WithModulationDisplay::ComputeAmountDrag(float a, float delta, float g
         restart = std::abs(delta) > 0.01f;
     if (crossed && (g < 0.02f || g > 0.98f))
         return {f, restart};
-    const bool oldLow = 2.f * a + g < 1.f, oldHigh = 2.f * a + g > 2.f;
-    bool low = 2.f * f + g < 1.f, high = 2.f * f + g > 2.f;
+    const bool oldLow = 2.f * a + g<1.f, oldHigh = 2.f * a + g> 2.f;
+    bool low = 2.f * f + g<1.f, high = 2.f * f + g> 2.f;
     if (low && !oldLow)
     {
         f = std::min((1.f - g) / 2.f, f + z);

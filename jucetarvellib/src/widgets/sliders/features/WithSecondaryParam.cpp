@@ -26,7 +26,8 @@ void WithSecondaryParam::Init(const rapidxml::xml_node<>& node, const std::strin
 {
     mSecondaryIndex = SliderFeatures::FindParamTitle(params, "secondary");
     if (mSecondaryIndex < 0)
-        SliderFeatures::ThrowFeatureError(name, "WithSecondaryParam requires a multiple-param with title \"secondary\" ",
+        SliderFeatures::ThrowFeatureError(name,
+                                          "WithSecondaryParam requires a multiple-param with title \"secondary\" ",
                                           TARVEL_SOURCE_FILE_NAME, __LINE__);
     const XmlNode* style = context.GetNodeStyle(&node);
     const auto& c = context.doubleConstants;

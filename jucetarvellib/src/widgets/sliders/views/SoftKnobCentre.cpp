@@ -220,8 +220,8 @@ void SoftKnob::PaintCenterValue(juce::Graphics& g, juce::Colour overlay)
     const float cx = static_cast<float>(getWidth()) * 0.5f, cy = static_cast<float>(getHeight()) * 0.5f;
     if (mCenterValueDisplayAsIcon)
     {
-        const float size = mCenterValueIconSize < 0.f ? static_cast<float>(getWidth())
-                                                       : GetRenderScale() * mCenterValueIconSize;
+        const float size =
+            mCenterValueIconSize < 0.f ? static_cast<float>(getWidth()) : GetRenderScale() * mCenterValueIconSize;
         const float clamped = mAngles.Clamp(theta);
         const juce::Point<float> centre = KnobGeometry::PointAt(cx, cy, length * mCenterValueIconPosition, clamped);
         juce::Graphics::ScopedSaveState state(g);
@@ -239,7 +239,8 @@ void SoftKnob::PaintCenterValue(juce::Graphics& g, juce::Colour overlay)
         return;
     }
     const float w = std::abs(2.f * v - 1.f);
-    juce::Colour colour = mCenterValueColour.interpolatedWith(v >= 0.5f ? mCenterValueMaxColour : mCenterValueMinColour, w);
+    juce::Colour colour =
+        mCenterValueColour.interpolatedWith(v >= 0.5f ? mCenterValueMaxColour : mCenterValueMinColour, w);
     colour = colour.overlaidWith(overlay);
     if (!IsEnabledForEvents())
         colour = colour.overlaidWith(GetDisableColour());
@@ -248,9 +249,9 @@ void SoftKnob::PaintCenterValue(juce::Graphics& g, juce::Colour overlay)
     line.lineTo(KnobGeometry::PointAt(cx, cy, (1.f - mCenterValueStart - mCenterValueWidth) * length, theta));
     const float width = length * mCenterValueThickness;
     g.setColour(colour);
-    g.strokePath(line, juce::PathStrokeType(width, juce::PathStrokeType::mitered,
-                                            mRoundedCenterValue ? juce::PathStrokeType::rounded
-                                                                : juce::PathStrokeType::butt));
+    g.strokePath(
+        line, juce::PathStrokeType(width, juce::PathStrokeType::mitered,
+                                   mRoundedCenterValue ? juce::PathStrokeType::rounded : juce::PathStrokeType::butt));
     if (mCenterValueShadow.enabled)
     {
         juce::Path outline;

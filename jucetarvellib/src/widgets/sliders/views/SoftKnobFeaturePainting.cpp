@@ -118,11 +118,10 @@ void SoftKnob::PaintMarker(juce::Graphics& g, float x, juce::Colour colour, juce
 {
     g.setColour(FeatureColour(colour, overlay));
     g.strokePath(GetMarkerPath(x),
-                 mValueMarkerRounded
-                     ? juce::PathStrokeType(GetCurrentRingThickness() * GetBaseRadius(), juce::PathStrokeType::curved,
-                                            juce::PathStrokeType::rounded)
-                     : juce::PathStrokeType(GetCurrentRingThickness() * GetBaseRadius(), juce::PathStrokeType::mitered,
-                                            juce::PathStrokeType::butt));
+                 mValueMarkerRounded ? juce::PathStrokeType(GetCurrentRingThickness() * GetBaseRadius(),
+                                                            juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
+                                     : juce::PathStrokeType(GetCurrentRingThickness() * GetBaseRadius(),
+                                                            juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 }
 
 void SoftKnob::RepaintMarkers(float a, float b)
@@ -138,9 +137,8 @@ void SoftKnob::RepaintSpan(float from, float to)
     const float radius = GetBaseRadius() * (1.f - GetCurrentRingThickness() / 2.f);
     from = std::clamp(from, 0.f, 1.f);
     to = std::clamp(to, 0.f, 1.f);
-    juce::Rectangle<float> area =
-        juce::Rectangle<float>(KnobGeometry::PointAt(cx, cy, radius, mAngles.Theta(from)),
-                               KnobGeometry::PointAt(cx, cy, radius, mAngles.Theta(to)));
+    juce::Rectangle<float> area = juce::Rectangle<float>(KnobGeometry::PointAt(cx, cy, radius, mAngles.Theta(from)),
+                                                         KnobGeometry::PointAt(cx, cy, radius, mAngles.Theta(to)));
     const float span = mAngles.angle + mAngles.leftAngle;
     for (const float theta : {-SoftKnobFeaturePaintingPi / 2.f, mAngles.Theta(0.5f), SoftKnobFeaturePaintingPi / 2.f})
     {
@@ -166,10 +164,9 @@ void SoftKnob::PaintValueRange(juce::Graphics& g, const SliderValueRange& range,
     // The angular gradient of the description gradients, turned to start at the minimum.
     TypedColourGradient fill;
     fill.type = GradientType::Angular;
-    fill.gradient = juce::ColourGradient(c.withAlpha(AlphaByte(range.startAlpha)), cx, cy,
-                                         c.withAlpha(AlphaByte(range.endAlpha)),
-                                         KnobGeometry::PointAt(cx, cy, r0, u).x, KnobGeometry::PointAt(cx, cy, r0, u).y,
-                                         false);
+    fill.gradient =
+        juce::ColourGradient(c.withAlpha(AlphaByte(range.startAlpha)), cx, cy, c.withAlpha(AlphaByte(range.endAlpha)),
+                             KnobGeometry::PointAt(cx, cy, r0, u).x, KnobGeometry::PointAt(cx, cy, r0, u).y, false);
     fill.gradient.addColour(std::clamp((v - u) / (2.f * SoftKnobFeaturePaintingPi), 0.f, 1.f), c);
     fill.gradient.addColour(std::clamp((m - u) / (2.f * SoftKnobFeaturePaintingPi), 0.f, 1.f),
                             c.withAlpha(AlphaByte(range.endAlpha)));

@@ -441,7 +441,8 @@ void TextSlider::ReadExtraAttributes(const rapidxml::xml_node<>& node, const rap
     ISlider::ReadExtraAttributes(node, style, context);
     if (GetHoverDrawable().GetTextDrawable().GetColour() != GetTextDrawable().GetColour())
         return;
-    const juce::Colour hover = TColour::GetColourAttributeOrDefault("text-color-hover", &node, style, UnsetColour, context);
+    const juce::Colour hover =
+        TColour::GetColourAttributeOrDefault("text-color-hover", &node, style, UnsetColour, context);
     if (hover != UnsetColour)
         GetHoverDrawable().SetTextColour(hover);
 }
