@@ -217,8 +217,10 @@ protected:
     }
     void TearDown() override
     {
-        // The views leave the controller before it goes.
+        // The views leave the playlist controller before it goes: the built components are the
+        // root's children, which would otherwise outlive it and unregister from freed memory.
         ViewsFixture::TearDown();
+        root.DeleteAllSmartChildren();
         controller->playlistController = nullptr;
     }
 
