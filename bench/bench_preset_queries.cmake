@@ -1,2 +1,2 @@
 find_package(SQLite3 REQUIRED)
-target_link_libraries(${name} PRIVATE jucetarvellib SQLite::SQLite3)
+target_link_libraries(${name} PRIVATE jucetarvellib_rest SQLite::SQLite3)

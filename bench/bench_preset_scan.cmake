@@ -1,2 +1,2 @@
 find_package(SQLite3 REQUIRED)
-target_link_libraries(${name} PRIVATE jucetarvellib_test_support SQLite::SQLite3)
+target_link_libraries(${name} PRIVATE jucetarvellib_test_support jucetarvellib_rest SQLite::SQLite3)

@@ -1,2 +1,2 @@
 # libsndfile itself is linked as the peer of the run-time binding.
-target_link_libraries(${name} PRIVATE jucetarvellib sndfile)
+target_link_libraries(${name} PRIVATE jucetarvellib_rest sndfile)

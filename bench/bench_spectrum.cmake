@@ -1,4 +1,4 @@
-target_link_libraries(${name} PRIVATE jucetarvellib)
+target_link_libraries(${name} PRIVATE jucetarvellib_rest)
 # FFTW's single-precision real transform is the peer of the spectrum's own transform.
 find_library(QC_FFTW3F fftw3f)
 find_path(QC_FFTW3_INCLUDE fftw3.h)

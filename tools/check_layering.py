@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """Checks the rooms of the UI framework: a file of jucetarvellib/src may include files of its
 own room and of the rooms below it, never of a room above, nor of a library above its own
-(the lowest rooms form a library of their own); and no rooms include each other in a cycle,
-which no order of the levels could resolve (each cycle is printed with one include per step).
-Prints every offending file and include and exits with 1 when there is one.
+(the framework is built as several libraries, each a list of folders: the language below the
+UI, the core, the rest of the families above it, the developer tools at the top); and no rooms
+include each other in a cycle, which no order of the levels could resolve (each cycle is
+printed with one include per step). A library's order is stricter than the rooms': the core's
+builder sits above rooms of the rest, yet includes none of them, so the core links without the
+rest. Prints every offending file and include and exits with 1 when there is one.
 
 Usage: check_layering.py [SRC_DIR]   (default: jucetarvellib/src beside this script's folder)
 """
@@ -45,18 +48,39 @@ ROOMS = [
     ["tools/tutoeditor"],  # the tutorial editor, which works on the guided tutorials
     # the factories and tag tables, and the view hosting what they build
     ["builder", "view"],
+    ["builder/rest"],  # the creators of the rest's families and their one registration call
     ["tools/debug"],  # the debug tools, which open on a built view and register with the builder
 ]
 
-# The libraries the rooms are built into, bottom to top (jucetarvellib/CMakeLists.txt links them
-# so): a file never includes one of a library above its own, and each library holds whole rooms.
+# The libraries the folders are built into, bottom to top (jucetarvellib/CMakeLists.txt links them
+# so): a file never includes one of a library above its own. A file belongs to the library that
+# lists the longest folder holding it, else to the one that lists none; a library's folder may
+# be a part of a room (the rest's actions beside the core's).
 LIBRARIES = [
     ("tarvel_language", ["signals", "Performance", "language"]),  # below the UI: the controller links only it
-    ("jucetarvellib", None),  # every room no other library lists
+    # the core: every folder no other library lists (graphics, component, binding, the families
+    # the shipped descriptions use, the actions, the builder and the view)
+    ("jucetarvellib", None),
+    # the rest: the preset browser and store, sound design, tutorials and their editor, samples
+    # and their browsers, the multi-column browser, the editors and instruments
+    ("jucetarvellib_rest", [
+        "Samples", "SampleBrowser", "MultiColumnBrowser", "presetbrowser", "soundstore", "tutorials", "tools",
+        "presets/basic", "presets/checks", "presets/database", "presets/widgets",
+        "actions/blocks", "actions/envelope", "actions/presets",
+        "widgets/axes", "widgets/bars", "widgets/cables", "widgets/curves", "widgets/displays", "widgets/envelopes",
+        "widgets/eq", "widgets/files", "widgets/keyboards", "widgets/localpresets", "widgets/modulation",
+        "widgets/musical", "widgets/pads", "widgets/plinv1", "widgets/points", "widgets/racks", "widgets/rulers",
+        "widgets/samples", "widgets/selectors", "widgets/spectrum", "widgets/streams", "widgets/zirazroll",
+        "builder/rest",
+    ]),
     ("jucetarvellib_devtools", ["tools/debug"]),  # the developer tools, linked by who offers them
 ]
 # The CMake list of each library's folders, which must be the ones listed above.
-LIBRARY_FOLDER_LISTS = {"tarvel_language": "QC_LANGUAGE_ROOMS", "jucetarvellib_devtools": "QC_DEVTOOLS_ROOMS"}
+LIBRARY_FOLDER_LISTS = {
+    "tarvel_language": "QC_LANGUAGE_ROOMS",
+    "jucetarvellib_rest": "QC_REST_ROOMS",
+    "jucetarvellib_devtools": "QC_DEVTOOLS_ROOMS",
+}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
 
@@ -81,13 +105,18 @@ def room_levels():
     return levels
 
 
-def library_of(room):
-    """The library of a room: the one that lists it (or its top folder), else the one that lists none."""
-    for index, (name, rooms) in enumerate(LIBRARIES):
-        if rooms is not None and (room in rooms or room.split("/")[0] in rooms):
-            return index, name
-    for index, (name, rooms) in enumerate(LIBRARIES):
-        if rooms is None:
+def library_of(path):
+    """The library of a file (or folder): the one listing the longest folder that holds it, else
+    the one that lists none."""
+    best, best_length = None, -1
+    for index, (name, folders) in enumerate(LIBRARIES):
+        for folder in folders or ():
+            if (path == folder or path.startswith(folder + "/")) and len(folder) > best_length:
+                best, best_length = (index, name), len(folder)
+    if best is not None:
+        return best
+    for index, (name, folders) in enumerate(LIBRARIES):
+        if folders is None:
             return index, name
     return len(LIBRARIES), "?"
 
@@ -108,7 +137,7 @@ def check_library_rooms(src):
         if not match:
             errors.append(f"{cmake}: {variable} is not set")
             continue
-        in_cmake = sorted(re.findall(r"/src/([A-Za-z_/]+)", match.group(1)))
+        in_cmake = sorted(re.findall(r"/src/([A-Za-z0-9_/]+)", match.group(1)))
         if in_cmake != sorted(rooms):
             errors.append(f"{cmake}: {variable} holds {in_cmake}, {__file__} lists {sorted(rooms)}")
     return errors
@@ -177,8 +206,8 @@ def check(src):
                 level_includes.setdefault(key, f'{path}:{line} includes "{written}"')
             if target_room in levels and levels[target_room] > levels[room]:
                 errors.append(f'{path}:{line}: includes "{written}" of the room {target_room}/, above {room}/')
-            own_library, own_name = library_of(room)
-            target_library, target_name = library_of(target_room)
+            own_library, own_name = library_of(path.replace(os.sep, "/"))
+            target_library, target_name = library_of(target.replace(os.sep, "/"))
             if target_library > own_library:
                 errors.append(f'{path}:{line}: includes "{written}" of the library {target_name}, above {own_name}')
     for path in find_cycles(level_edges):

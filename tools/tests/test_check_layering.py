@@ -13,6 +13,7 @@ class CheckLayeringTest(unittest.TestCase):
     def setUp(self):
         self.rooms = check_layering.ROOMS
         self.libraries = check_layering.LIBRARIES
+        self.folder_lists = check_layering.LIBRARY_FOLDER_LISTS
         check_layering.ROOMS = [["low"], ["mid", "mid2"], ["top"], ["top/sub"]]
         check_layering.LIBRARIES = [("lowlib", ["low"]), ("uilib", None), ("toplib", ["top/sub"])]
         self.folder = tempfile.TemporaryDirectory()
@@ -20,6 +21,7 @@ class CheckLayeringTest(unittest.TestCase):
     def tearDown(self):
         check_layering.ROOMS = self.rooms
         check_layering.LIBRARIES = self.libraries
+        check_layering.LIBRARY_FOLDER_LISTS = self.folder_lists
         self.folder.cleanup()
 
     def write(self, files):
@@ -56,6 +58,37 @@ class CheckLayeringTest(unittest.TestCase):
         errors = self.write({"low/A.h": [], "mid/B.h": ["top/sub/D.h"], "top/sub/D.h": ["top/E.h"], "top/E.h": []})
         self.assertEqual(errors, ['mid/B.h:1: includes "top/sub/D.h" of the room top/sub/, above mid/',
                                   'mid/B.h:1: includes "top/sub/D.h" of the library toplib, above uilib'])
+
+    def test_core_including_the_rest_is_reported_where_the_rooms_allow_it(self):
+        # The rest lists a lower room and a part of the core's top room; it includes the core
+        # freely, the core none of it, however high the including room stands.
+        check_layering.LIBRARIES = [("lowlib", ["low"]), ("uilib", None), ("restlib", ["mid2", "top/rest"]),
+                                    ("toplib", ["top/sub"])]
+        errors = self.write({
+            "low/A.h": [],
+            "mid/B.h": ["low/A.h"],
+            "mid2/C.h": ["mid/B.h", "low/A.h"],
+            "top/E.h": ["mid/B.h", "mid2/C.h", "top/rest/R.h"],
+            "top/rest/R.h": ["top/E.h", "mid2/C.h"],
+            "top/rest/R.cpp": ["R.h"],
+            "top/sub/D.h": ["top/rest/R.h"],
+        })
+        self.assertEqual(errors, ['top/E.h:2: includes "mid2/C.h" of the library restlib, above uilib',
+                                  'top/E.h:3: includes "top/rest/R.h" of the library restlib, above uilib'])
+
+    def test_library_folders_must_match_the_cmake_lists(self):
+        check_layering.LIBRARIES = [("lowlib", ["low"]), ("uilib", None), ("restlib", ["mid2", "top/rest"])]
+        check_layering.LIBRARY_FOLDER_LISTS = {"lowlib": "LOW_ROOMS", "restlib": "REST_ROOMS"}
+        src = os.path.join(self.folder.name, "src")
+        os.makedirs(os.path.join(src, "low"))
+        with open(os.path.join(src, "low", "A.h"), "w", encoding="utf-8"):
+            pass
+        with open(os.path.join(self.folder.name, "CMakeLists.txt"), "w", encoding="utf-8") as cmake:
+            cmake.write("set(LOW_ROOMS ${DIR}/src/low)\nset(REST_ROOMS ${DIR}/src/mid2)\n")
+        errors = check_layering.check(src)[0]
+        self.assertEqual(len(errors), 1)
+        self.assertIn("REST_ROOMS holds ['mid2']", errors[0])
+        self.assertIn("lists ['mid2', 'top/rest']", errors[0])
 
     def test_file_outside_every_room_is_reported(self):
         errors = self.write({"stray/X.h": []})

@@ -6,8 +6,6 @@
 #include "actions/animation/FunctionGenerator.h"
 #include "actions/animation/KnobMover.h"
 #include "actions/animation/MultipleStepComponentAnimator.h"
-#include "actions/envelope/MouseBoundsScroll.h"
-#include "actions/envelope/MultiEnvAutoZoom.h"
 #include "builder/ActionTagTable.h"
 #include "builder/UIBuilder.h"
 #include "language/XMLUtils.h"
@@ -20,7 +18,7 @@ using namespace DeclarativeUI;
 namespace
 {
 template <class Action>
-ActionCreator Creator()
+ActionCreator AnimationActionCreator()
 {
     return [](UIBuilder& builder, const rapidxml::xml_node<>& node, const std::string& title) {
         return static_cast<ISmartComponentListener*>(Action::Create(node, title, builder.GetContext()));
@@ -36,7 +34,7 @@ void RegisterAnimationActionCreators()
             builder.AddLayout(animator);
             return static_cast<ISmartComponentListener*>(animator);
         });
-    RegisterActionCreator(kMultipleStepComponentAnimatorTag, Creator<MultipleStepComponentAnimator>());
+    RegisterActionCreator(kMultipleStepComponentAnimatorTag, AnimationActionCreator<MultipleStepComponentAnimator>());
     RegisterActionCreator(
         "animation", [](UIBuilder& builder, const rapidxml::xml_node<>& node, const std::string& title) {
             SShared& context = builder.GetContext();
@@ -46,10 +44,8 @@ void RegisterAnimationActionCreators()
                 THROW_TARVEL_EXCEPTION("The component " + name + " has not been found.");
             return static_cast<ISmartComponentListener*>(Animation::Create(node, title, found->second, context));
         });
-    RegisterActionCreator("function-generator", Creator<FunctionGenerator>());
-    RegisterActionCreator("knob-mover", Creator<KnobMover>());
-    RegisterActionCreator("mouseboundsscroll", Creator<MouseBoundsScroll>());
-    RegisterActionCreator("multienvautozoom", Creator<MultiEnvAutoZoom>());
+    RegisterActionCreator("function-generator", AnimationActionCreator<FunctionGenerator>());
+    RegisterActionCreator("knob-mover", AnimationActionCreator<KnobMover>());
 }
 
 } // namespace Tarvel::JuceTarvelLib

@@ -5,8 +5,6 @@
 #include "binding/ParametersAttributes.h"
 #include "builder/UIBuilder.h"
 #include "language/XMLUtils.h"
-#include "widgets/curves/CurveViews.h"
-#include "widgets/curves/VocalFilterXY.h"
 #include "widgets/AutoScrollLabel.h"
 #include "widgets/Flex.h"
 #include "widgets/ParamTextDisplay.h"
@@ -58,15 +56,6 @@ void AddDisplayWidgetCreators(const WidgetCreatorSetter& set)
     });
     set("zoomableheader", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
         return ZoomableHeader::Create(node, name, builder.GetContext());
-    });
-    set("curve-small-view", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
-        return CurveSmallView::Create(node, name, builder.GetContext()).release();
-    });
-    set("curve-editor", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
-        return CurveEditor::Create(node, name, builder.GetContext()).release();
-    });
-    set("vocalfilter", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
-        return VocalFilterComponentXY::Create(node, name, builder.GetContext()).release();
     });
     set("paramtext", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
         SShared& context = builder.GetContext();

@@ -5,14 +5,8 @@
 #include <memory>
 
 #include "actions/ComponentFlasher.h"
-#include "actions/blocks/ParamBlockModifier.h"
-#include "actions/blocks/ParamBlockSelector.h"
-#include "actions/blocks/ParamCopier.h"
-#include "actions/envelope/EnvelopePanelManagers.h"
 #include "actions/groups/GroupDispatcher.h"
 #include "actions/modulation/ModulationManager.h"
-#include "actions/presets/LocalPresetManager.h"
-#include "actions/presets/MiniPresetManager.h"
 #include "actions/groups/CopySelector.h"
 #include "actions/groups/GroupVoiceManager.h"
 #include "actions/layout/AnimatedLayout.h"
@@ -83,30 +77,14 @@ void RegisterParameterActionCreators()
                               return static_cast<ISmartComponentListener*>(layout);
                           });
     RegisterActionCreator("modulationmanager", Creator<ModulationManager>());
-    RegisterActionCreator("envelopepanelmanager", Creator<EnvelopePanelManager>());
-    RegisterActionCreator("msegpanelmanager", Creator<MsegPanelManager>());
-    RegisterActionCreator("env_tabbed_group", Creator<EnvelopeTabbedGroup>());
     RegisterActionCreator("group_dispatcher", Creator<GroupDispatcher>());
     RegisterActionCreator("view_linked_group", Creator<ViewLinkedGroup>());
-    RegisterActionCreator(
-        "mini_preset_manager", [](UIBuilder& builder, const rapidxml::xml_node<>& node, const std::string& title) {
-            return static_cast<ISmartComponentListener*>(
-                MiniPresetManager::CreateImpl(node, title, builder.GetContext(), builder.GetPresetManager()));
-        });
     RegisterActionCreator(
         "groupvoicemanager", [](UIBuilder& builder, const rapidxml::xml_node<>& node, const std::string& title) {
             return static_cast<ISmartComponentListener*>(
                 GroupVoiceManager::Create(node, title, builder.GetPresetManager(), builder.GetContext()));
         });
     RegisterActionCreator("copyselector", Creator<CopySelector>());
-    RegisterActionCreator("param_copier", Creator<ParamCopier>());
-    RegisterActionCreator("param_block_selector", Creator<ParamBlockSelector>());
-    RegisterActionCreator("param_block_modifier", Creator<ParamBlockModifier>());
-    RegisterActionCreator(
-        "localpresetmanager", [](UIBuilder& builder, const rapidxml::xml_node<>& node, const std::string& title) {
-            return static_cast<ISmartComponentListener*>(
-                LocalPresetManager::Create(node, title, builder.GetPresetManager(), builder.GetContext()));
-        });
     // A program may bring its own form of a group: the framework's stands in only without one.
     const auto registerForm = [](std::string_view form, ActionCreator creator) {
         if (FindTabbedGroupForm(form) == nullptr)

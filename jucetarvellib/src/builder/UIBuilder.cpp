@@ -22,27 +22,13 @@
 #include "builder/ViewWidgetCreators.h"
 #include "builder/ParameterActionCreators.h"
 #include "builder/AnimationActionCreators.h"
-#include "builder/SoundStoreCreators.h"
-#include "builder/TutorialCreators.h"
-#include "builder/ListWidgetCreators.h"
-#include "builder/PresetToolbarCreators.h"
-#include "builder/PresetWidgetCreators.h"
-#include "builder/SavePopupCreators.h"
-#include "builder/SampleBrowserCreators.h"
-#include "builder/MultiColumnBrowserCreators.h"
-#include "widgets/samples/MultiSampleMemory.h"
 #include "builder/KnobWidgetCreators.h"
-#include "builder/MusicalWidgetCreators.h"
-#include "builder/InstrumentWidgetCreators.h"
-#include "builder/ModulationWidgetCreators.h"
-#include "builder/SelectorWidgetCreators.h"
 #include "builder/StatusWidgetCreators.h"
 #include "builder/BehaviourCreators.h"
 #include "graphics/TLookAndFeel.h"
 #include "graphics/TarvelImageManager.h"
 #include "midi/BasicMidiAssignmentManager.h"
 #include "presets/manager/IPresetManager.h"
-#include "tools/ColorSelector.h"
 #include "widgets/MessageManager.h"
 #include "widgets/ParamTooltipManager.h"
 #include "widgets/TextTooltipManager.h"
@@ -80,7 +66,44 @@ std::string ReadWholeFile(const std::string& path, bool& opened)
     return text.str();
 }
 
+std::vector<void (*)()>& FamilyRegistrations()
+{
+    static std::vector<void (*)()> registrations;
+    return registrations;
+}
+
+std::map<std::string, UIBuilder::SharedObjectMaker, std::less<>>& SharedObjectMakers()
+{
+    static std::map<std::string, UIBuilder::SharedObjectMaker, std::less<>> makers;
+    return makers;
+}
+
 } // namespace
+
+void UIBuilder::AddFamilyRegistration(void (*registerFamilies)())
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    std::vector<void (*)()>& registrations = FamilyRegistrations();
+    if (std::find(registrations.begin(), registrations.end(), registerFamilies) == registrations.end())
+        registrations.push_back(registerFamilies);
+    registerFamilies();
+}
+
+void UIBuilder::SetSharedObjectMaker(std::string_view tag, SharedObjectMaker maker)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (maker)
+        SharedObjectMakers().insert_or_assign(std::string(tag), std::move(maker));
+    else if (const auto found = SharedObjectMakers().find(tag); found != SharedObjectMakers().end())
+        SharedObjectMakers().erase(found);
+}
+
+const std::vector<std::shared_ptr<void>>& UIBuilder::GetSharedObjects(std::string_view tag) const
+{
+    static const std::vector<std::shared_ptr<void>> none;
+    const auto found = m_sharedObjects.find(tag);
+    return found == m_sharedObjects.end() ? none : found->second;
+}
 
 UIBuilder::UIBuilder(IPresetManager* presetManager, BasicMidiAssignmentManager* midiManager, SmartComponent* root)
     : m_root(root)
@@ -111,34 +134,17 @@ UIBuilder::UIBuilder(IPresetManager* presetManager, BasicMidiAssignmentManager* 
     TarvelImageManager::GetInstance()->InitSharedFolder();
     RegisterViewWidgetCreators();
     RegisterStatusWidgetCreators();
-    RegisterListWidgetCreators();
-    RegisterSampleBrowserCreators();
-    RegisterMultiColumnBrowserCreators();
-    RegisterPresetWidgetCreators();
-    RegisterSavePopupCreators();
-    RegisterPresetToolbarCreators();
     RegisterKnobWidgetCreators();
-    RegisterSelectorWidgetCreators();
-    RegisterMusicalWidgetCreators();
-    RegisterInstrumentWidgetCreators();
-    RegisterModulationWidgetCreators();
     RegisterBehaviourActionCreators();
     RegisterParameterActionCreators();
     RegisterAnimationActionCreators();
-    RegisterTutorialCreators();
-    RegisterSoundStoreCreators();
+    // The families of the libraries above, each time, as the builder's own.
+    for (void (*registerFamilies)() : FamilyRegistrations())
+        registerFamilies();
     if (m_midiManager != nullptr &&
         !m_midiManager->CheckMidiAssignmentConfigSizes(kMidiChannels, kMidiControllersPerChannel))
         THROW_TARVEL_EXCEPTION("MidiAssignmentConfig NbChannels/kNbControllersPerChannel not linked to values on VST3 "
                                "side");
-}
-
-MultiSampleMemory* UIBuilder::FindMultiSampleMemory(int64_t memoryIndex) const
-{
-    for (const std::unique_ptr<MultiSampleMemory>& memory : m_sampleMemories)
-        if (memory->GetMemoryIndex() == memoryIndex)
-            return memory.get();
-    return nullptr;
 }
 
 UIBuilder::~UIBuilder()
@@ -370,13 +376,8 @@ void UIBuilder::BuildSharedComponent(const XmlNode& node)
         THROW_TARVEL_EXCEPTION("Can't have both \"text_tooltip\" and \"messagemanager\".");
     else if (tag == "messagemanager")
         BuildMessageManager(node);
-    else if (tag == "color_selector")
-    {
-        m_colorSelector.reset();
-        m_colorSelector = std::make_unique<ColorSelector>();
-    }
-    else if (tag == "multi_sample_memory")
-        m_sampleMemories.push_back(MultiSampleMemory::Create(node, m_context));
+    else if (const auto maker = SharedObjectMakers().find(tag); maker != SharedObjectMakers().end())
+        maker->second(*this, node, m_sharedObjects[tag]);
     else if (!BuildCustomSharedComponent(node))
         THROW_TARVEL_EXCEPTION("sharedcomponent - Node not existing " + tag);
 }

@@ -38,9 +38,7 @@ namespace Tarvel::JuceTarvelLib
 {
 class IPresetManager;
 class BasicMidiAssignmentManager;
-class ColorSelector;
 class IWindowResizer;
-class MultiSampleMemory;
 class Layout;
 class Tooltip;
 class TextTooltipManager;
@@ -198,10 +196,19 @@ public:
     juce::DocumentWindow* GetDebugToolWindow() const { return m_debugToolWindow.get(); }
     // The same window as the debug tools' class (defined with it).
     DebugWindow* GetDebugWindow() const;
-    // The designers' colour window of the shared component "color_selector" (null: none).
-    ColorSelector* GetColorSelector() const { return m_colorSelector.get(); }
-    // The shared sample memory of that "memory-index" (the first built), or null.
-    MultiSampleMemory* FindMultiSampleMemory(int64_t memoryIndex) const;
+    // The widget families of the libraries above the framework's core: a library registers the
+    // function that registers its creators once (it runs at once and again at the start of each
+    // builder, as the builder's own registrations do).
+    static void AddFamilyRegistration(void (*registerFamilies)());
+    // How those families build a shared component of their own ("color_selector",
+    // "multi_sample_memory"): the maker adds what it builds to the objects of its tag in this
+    // builder, or replaces them. The builder owns them and destroys them first, while the
+    // builder that made their parameter controllers is whole. An empty maker removes the tag's.
+    using SharedObjectMaker =
+        std::function<void(UIBuilder& builder, const XmlNode& node, std::vector<std::shared_ptr<void>>& objects)>;
+    static void SetSharedObjectMaker(std::string_view tag, SharedObjectMaker maker);
+    // The objects the makers of a shared tag built here, in their order (none: empty).
+    const std::vector<std::shared_ptr<void>>& GetSharedObjects(std::string_view tag) const;
     // Whether the marker file "<mode>mode.txt" exists in the per-user or the system
     // configuration folder.
     static bool IsModeEnabled(const std::string& mode);
@@ -296,7 +303,6 @@ protected:
     int32_t m_constantsTotalMicros = 0;
     Performance::ITimerListener* m_timerListener = nullptr;
     std::unique_ptr<juce::DocumentWindow> m_debugToolWindow;
-    std::unique_ptr<ColorSelector> m_colorSelector;
     ISmartComponentListener* m_componentListener = nullptr;
     ISmartComponentListener* m_tutorialEditor = nullptr;
     TutorialAction* m_tutorialAction = nullptr;
@@ -319,9 +325,9 @@ protected:
     std::unique_ptr<Tooltip> m_tooltipBubble;
     std::unique_ptr<TextTooltipManager> m_textTooltipManager;
     std::unique_ptr<ParamTooltipManager> m_paramTooltipManager;
-    // The shared sample memories, last so that they go first, while the builder that made
-    // their parameter controllers is whole.
-    std::vector<std::unique_ptr<MultiSampleMemory>> m_sampleMemories;
+    // The shared components of the families above (the sample memories among them), last so
+    // that they go first, while the builder that made their parameter controllers is whole.
+    std::map<std::string, std::vector<std::shared_ptr<void>>, std::less<>> m_sharedObjects;
 };
 
 } // namespace Tarvel::JuceTarvelLib::DeclarativeUI

@@ -8,19 +8,11 @@
 #include "component/SmartComponentMouseGroup.h"
 #include "builder/DialogCreators.h"
 #include "builder/DisplayWidgets.h"
-#include "builder/ParameterEditorCreators.h"
-#include "builder/BarWidgetCreators.h"
-#include "builder/FilterPanelCreators.h"
-#include "builder/FeedbackWidgetCreators.h"
-#include "builder/GraphWidgetCreators.h"
-#include "builder/SignalWidgetCreators.h"
 #include "builder/ButtonCreators.h"
 #include "builder/ComboboxCreators.h"
 #include "builder/TextWidgetCreators.h"
 #include "builder/PanelWidgetCreators.h"
-#include "builder/SearchWidgetCreators.h"
 #include "builder/WindowWidgetCreators.h"
-#include "builder/ZirazRollCreators.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {
@@ -280,20 +272,14 @@ std::vector<WidgetCreator>& Creators()
         const auto set = [&made](std::string_view tag, WidgetCreator creator) {
             made[static_cast<size_t>(kWidgetKeys.Find(TagKey(tag)))] = std::move(creator);
         };
-        // The framework's own widgets; the other classes add theirs where they are built.
+        // The core's own widgets; the other classes add theirs where they are built, and the
+        // families of the libraries above through the builder's family registrations.
         for (const std::string_view tag : {"label", "smartcomponent", "tuto_title"})
             set(tag, CreateFromTitle<SmartComponent>);
         set("smartcomponentmousegroup", CreateFromTitle<SmartComponentMouseGroup>);
         set("dropcomponentmousegroup", CreateFromTitle<DropComponentMouseGroup>);
         set("smartcomponentover", CreateFromTitle<SmartComponentOver>);
         AddDisplayWidgetCreators(set);
-        AddFeedbackWidgetCreators(set);
-        AddSignalWidgetCreators(set);
-        AddParameterEditorCreators(set);
-        AddBarWidgetCreators(set);
-        AddFilterPanelCreators(set);
-        AddSearchWidgetCreators(set);
-        AddZirazRollCreators(set);
         for (auto& [tag, creator] : ButtonWidgetCreators())
             set(tag, std::move(creator));
         for (auto& [tag, creator] : TextBoxWidgetCreators())
@@ -303,8 +289,6 @@ std::vector<WidgetCreator>& Creators()
         for (auto& [tag, creator] : DialogWidgetCreators())
             set(tag, std::move(creator));
         for (auto& [tag, creator] : WindowWidgetCreators())
-            set(tag, std::move(creator));
-        for (auto& [tag, creator] : GraphWidgetCreators())
             set(tag, std::move(creator));
         for (auto& [tag, creator] : PanelWidgetCreators())
             set(tag, std::move(creator));

@@ -18,12 +18,12 @@ namespace Tarvel::JuceTarvelLib
 namespace
 {
 
-constexpr const char* kLocation = "jucetarvellib/src/graphics/TextDrawable";
+constexpr const char* kTextDrawableLocation = "jucetarvellib/src/graphics/TextDrawable";
 constexpr float kDegreesToRadians = 0.017453294f;
 
 [[noreturn]] void TextDrawableFail(const std::string& message, unsigned line)
 {
-    throw CException(message, kLocation, line);
+    throw CException(message, kTextDrawableLocation, line);
 }
 
 bool IsBlank(char c)

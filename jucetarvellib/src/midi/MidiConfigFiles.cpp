@@ -45,7 +45,7 @@ int64_t ReadInteger(const rapidxml::xml_attribute<>* attribute)
 }
 
 // The leading decimal number, 0 without one.
-double ReadDecimal(const rapidxml::xml_attribute<>* attribute)
+double MidiConfigFilesReadDecimal(const rapidxml::xml_attribute<>* attribute)
 {
     const std::string text = Text(attribute);
     return std::strtod(text.c_str(), nullptr);
@@ -131,9 +131,9 @@ bool ReadAssignment(const rapidxml::xml_node<>* node, const ParamNameResolver& r
     if (const auto* a = Attr(node, "isrelative"))
         out.relative = ReadInteger(a) == 1;
     if (const auto* a = Attr(node, "min"))
-        out.min = static_cast<float>(std::max(ReadDecimal(a), 0.0));
+        out.min = static_cast<float>(std::max(MidiConfigFilesReadDecimal(a), 0.0));
     if (const auto* a = Attr(node, "max"))
-        out.max = static_cast<float>(std::min(ReadDecimal(a), 1.0));
+        out.max = static_cast<float>(std::min(MidiConfigFilesReadDecimal(a), 1.0));
     if (const auto* a = Attr(node, "channel"))
         out.channel = ReadInteger(a);
     if (const auto* a = Attr(node, "editable"))

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "SamplesTestSupport.h"
+#include "builder/rest/RestFamilies.h"
 #include "widgets/samples/MultiSampleMemory.h"
 #include "widgets/windows/MessagePopup.h"
 
@@ -36,7 +37,7 @@ protected:
             <components x="0" y="0" w="800" h="600">)" +
                                  MessagePopupElement() + "</components></ui>";
         EXPECT_TRUE(sampleBuilder->BuildUI(Write("main.xml", text)));
-        MultiSampleMemory* memory = sampleBuilder->FindMultiSampleMemory(4);
+        MultiSampleMemory* memory = Tarvel::JuceTarvelLib::FindMultiSampleMemory(*sampleBuilder, 4);
         EXPECT_NE(memory, nullptr);
         return memory;
     }

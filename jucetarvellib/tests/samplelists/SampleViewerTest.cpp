@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "SamplesTestSupport.h"
+#include "builder/rest/RestFamilies.h"
 #include "widgets/samples/MultiSampleMemory.h"
 #include "widgets/samples/SampleViewer.h"
 
@@ -43,7 +44,7 @@ protected:
         ASSERT_TRUE(sampleBuilder->BuildUI(Write("main.xml", text)));
         viewer = Find<SampleViewer>("V");
         ASSERT_NE(viewer, nullptr);
-        ASSERT_EQ(viewer->memory, sampleBuilder->FindMultiSampleMemory(2));
+        ASSERT_EQ(viewer->memory, Tarvel::JuceTarvelLib::FindMultiSampleMemory(*sampleBuilder, 2));
         DeclarativeUI::SignalConnector connect(viewer, &reports);
         ASSERT_TRUE(connect.ConnectSignalToSlot("LengthChanged", "Seconds"));
         ASSERT_TRUE(connect.ConnectSignalToSlot("SampleLength", "Frames"));

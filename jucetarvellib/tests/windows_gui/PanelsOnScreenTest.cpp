@@ -8,6 +8,7 @@
 
 #include "BuilderTestSupport.h"
 #include "OnScreenSupport.h"
+#include "builder/rest/RestFamilies.h"
 #include "tools/ColorSelector.h"
 #include "widgets/textbox/TextBox.h"
 #include "widgets/windows/TextInputPopup.h"
@@ -68,7 +69,7 @@ TEST_F(PanelsOnScreenTest, ColourWindowWritesEveryPickToTheDesktop)
     std::filesystem::create_directories(home.Desktop());
     ASSERT_TRUE(Build(R"(<ui><sharedcomponents><color_selector/></sharedcomponents>
         <components x="0" y="0" w="100" h="100"/></ui>)"));
-    ColorSelector* window = builder->GetColorSelector();
+    ColorSelector* window = Tarvel::JuceTarvelLib::GetColorSelector(*builder);
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isOnDesktop());
     EXPECT_EQ(window->getName(), "Color Selector : MyColor");
@@ -90,7 +91,7 @@ TEST_F(PanelsOnScreenTest, ColourWindowWritesEveryPickToTheDesktop)
     // Closing hides the window; it stays the builder's.
     window->closeButtonPressed();
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(builder->GetColorSelector(), window);
+    EXPECT_EQ(Tarvel::JuceTarvelLib::GetColorSelector(*builder), window);
 }
 
 TEST_F(PanelsOnScreenTest, ColourWithoutAnAlphaChannelIsStoredOpaqueAndAFailedWriteIsLogged)

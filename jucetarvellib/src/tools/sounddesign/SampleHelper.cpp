@@ -24,7 +24,7 @@ namespace
 constexpr std::array<uint32_t, 23> kWithSamples{15, 22, 26, 34, 35, 52, 53, 60, 66, 67,  69, 71,
                                                 75, 77, 78, 82, 84, 86, 87, 89, 96, 101, 102};
 
-std::string Attribute(const rapidxml::xml_node<>& node, const char* name)
+std::string SampleHelperAttribute(const rapidxml::xml_node<>& node, const char* name)
 {
     const rapidxml::xml_attribute<>* attribute = node.first_attribute(name);
     return attribute != nullptr ? std::string(attribute->value(), attribute->value_size()) : std::string();
@@ -81,16 +81,17 @@ bool GetSampleHelper(uint32_t instrument, SampleHelper& helper)
     for (rapidxml::xml_node<>* manager = root->first_node("samplesmanager"); manager != nullptr;
          manager = manager->next_sibling("samplesmanager"))
     {
-        if (Attribute(*manager, "value") != name)
+        if (SampleHelperAttribute(*manager, "value") != name)
             continue;
         found = true;
         helper.slug = product != nullptr ? std::string(product->slug) : std::string();
-        helper.exportAll = Integer(Attribute(*manager, "export-all")) > 0;
+        helper.exportAll = Integer(SampleHelperAttribute(*manager, "export-all")) > 0;
         for (rapidxml::xml_node<>* sample = manager->first_node("sample"); sample != nullptr;
              sample = sample->next_sibling("sample"))
         {
-            helper.params.emplace_back(Attribute(*sample, "param"), Integer(Attribute(*sample, "preview")));
-            helper.exportSubfolders.push_back(Attribute(*sample, "export-subfolder"));
+            helper.params.emplace_back(SampleHelperAttribute(*sample, "param"),
+                                       Integer(SampleHelperAttribute(*sample, "preview")));
+            helper.exportSubfolders.push_back(SampleHelperAttribute(*sample, "export-subfolder"));
         }
         if (!helper.params.empty())
             return true;

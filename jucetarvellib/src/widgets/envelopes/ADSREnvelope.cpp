@@ -35,7 +35,7 @@ namespace
 constexpr float kUnset = std::numeric_limits<float>::max();
 const juce::Colour kUnsetWhite{0x00FFFFFFu};
 
-juce::uint8 AlphaOf(float a)
+juce::uint8 ADSREnvelopeAlphaOf(float a)
 {
     if (a <= 0.0f)
         return 0;
@@ -988,8 +988,8 @@ void ADSREnvelope::PaintDrawables(juce::Graphics& g)
         fill.lineTo(0.0f, static_cast<float>(h));
         fill.closeSubPath();
         const float a = settings.prettyAlpha ? settings.prettyAlphaAmount : (status == 3 ? 0.1f : 0.2f);
-        const juce::Colour base =
-            (status == 2 ? settings.hlColour : GetCurrentDrawable().GetForeground().GetColour()).withAlpha(AlphaOf(a));
+        const juce::Colour base = (status == 2 ? settings.hlColour : GetCurrentDrawable().GetForeground().GetColour())
+                                      .withAlpha(ADSREnvelopeAlphaOf(a));
         if (settings.prettyAlpha)
             g.setGradientFill(juce::ColourGradient(base, 0.0f, 0.0f, base.withAlpha(juce::uint8{0}), 0.0f,
                                                    0.9f * static_cast<float>(h), false));

@@ -16,7 +16,7 @@ using namespace DeclarativeUI;
 namespace
 {
 // The pin binds its parameters in the order given: each is its own role.
-std::vector<std::string> PositionNames(size_t count)
+std::vector<std::string> XYParameterPinPositionNames(size_t count)
 {
     std::vector<std::string> names;
     for (size_t i = 0; i < count; ++i)
@@ -40,7 +40,8 @@ XYParameterPin::XYParameterPin(const std::string& name, IParameterControllerGene
                                const std::vector<int32_t>& paramIds, Clock clock)
     : SmartComponent(name)
     , IViewControlledWithParamList(generator, this, static_cast<int32_t>(paramIds.size()),
-                                   PositionNames(paramIds.size()), paramIds, PositionNames(paramIds.size()))
+                                   XYParameterPinPositionNames(paramIds.size()), paramIds,
+                                   XYParameterPinPositionNames(paramIds.size()))
     , ISmartComponentListener(name + "_Listener")
     , m_clock(clock ? std::move(clock) : Clock(SteadyNanoseconds))
 {

@@ -19,13 +19,13 @@ using namespace DeclarativeUI;
 
 namespace
 {
-bool IsPeak(int band)
+bool DeprecatedParamEQIsPeak(int band)
 {
     return band == 1 || band == 2;
 }
 
 // Parameter list positions per band: frequency, gain, Q (peaks), on.
-constexpr std::array<int, DeprecatedParamEQ::kBands> kFirstParam{0, 3, 7, 11};
+constexpr std::array<int, DeprecatedParamEQ::kBands> kDeprecatedParamEQFirstParam{0, 3, 7, 11};
 constexpr std::array<float, DeprecatedParamEQ::kBands> kDefaultFrequencies{0.0f, 0.3f, 0.5f, 0.7f};
 
 std::optional<int32_t> ReadInt(const XmlNode& node, const XmlNode* style, std::string_view name, SShared& context)
@@ -107,7 +107,7 @@ DeprecatedParamEQ::~DeprecatedParamEQ() = default;
 
 int32_t DeprecatedParamEQ::ParamOf(int band, int role) const
 {
-    const size_t index = static_cast<size_t>(kFirstParam[static_cast<size_t>(band)] + role);
+    const size_t index = static_cast<size_t>(kDeprecatedParamEQFirstParam[static_cast<size_t>(band)] + role);
     return index < m_ids.size() ? m_ids[index] : -1;
 }
 
@@ -122,7 +122,7 @@ void DeprecatedParamEQ::UpdateBands()
     for (int k = 0; k < kBands; ++k)
     {
         Band& band = m_bands[static_cast<size_t>(k)];
-        const bool peak = IsPeak(k);
+        const bool peak = DeprecatedParamEQIsPeak(k);
         band.frequency = ReadParam(ParamOf(k, 0), band.frequency);
         band.gain = ReadParam(ParamOf(k, 1), band.gain);
         if (peak)
@@ -210,7 +210,7 @@ void DeprecatedParamEQ::UpdateViewFromModel(int32_t)
 std::vector<int32_t> DeprecatedParamEQ::GestureParams(int band) const
 {
     std::vector<int32_t> ids;
-    for (int role = 0; role < (IsPeak(band) ? 3 : 2); ++role)
+    for (int role = 0; role < (DeprecatedParamEQIsPeak(band) ? 3 : 2); ++role)
         if (const int32_t id = ParamOf(band, role); id != -1 && GetParamIdxFromId(id) >= 0)
             ids.push_back(id);
     return ids;
@@ -230,7 +230,7 @@ void DeprecatedParamEQ::ApplyPointer(int k, juce::Point<float> position, const j
         if (const int32_t id = ParamOf(k, 1); id != -1)
             SetParamValue(id, gain, true);
     }
-    else if (IsPeak(k) && ParamOf(k, 2) != -1)
+    else if (DeprecatedParamEQIsPeak(k) && ParamOf(k, 2) != -1)
     {
         const float d =
             std::clamp(static_cast<float>(juce::roundToInt(position.y - e.mouseDownPosition.y)) / p, -1.0f, 1.0f);
@@ -268,7 +268,7 @@ void DeprecatedParamEQ::mouseDown(const juce::MouseEvent& e)
         m_activeBand = candidate;
         for (const int32_t id : GestureParams(candidate))
             GetParameterController(id).BeginGesture();
-        if (IsPeak(candidate))
+        if (DeprecatedParamEQIsPeak(candidate))
             m_qAtPress = ReadParam(ParamOf(candidate, 2), m_bands[static_cast<size_t>(candidate)].q);
         ApplyPointer(candidate, e.position, e);
         UpdateViewFromModel(0);

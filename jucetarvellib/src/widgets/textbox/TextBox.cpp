@@ -16,7 +16,7 @@ namespace
 
 constexpr uint32_t kUnsetArgb = 0x00FFFFFFu;
 
-bool IsSet(juce::Colour colour)
+bool TextBoxIsSet(juce::Colour colour)
 {
     return colour.getARGB() != kUnsetArgb;
 }
@@ -116,11 +116,11 @@ TextBox::TextBox(const std::string& name, const TextBoxAttribute& settings)
     SetTextColour(juce::Colour(0xFFFFFFFFu));
     SetBorderColour(juce::Colour(0xFFFFFFFFu));
 
-    if (IsSet(settings.highlightColour))
+    if (TextBoxIsSet(settings.highlightColour))
         m_editor.setColour(juce::TextEditor::highlightColourId, settings.highlightColour);
-    if (IsSet(settings.highlightedTextColour))
+    if (TextBoxIsSet(settings.highlightedTextColour))
         m_editor.setColour(juce::TextEditor::highlightedTextColourId, settings.highlightedTextColour);
-    if (IsSet(settings.focusedBorderColour))
+    if (TextBoxIsSet(settings.focusedBorderColour))
         m_focusedBorderColour = settings.focusedBorderColour;
 
     m_hideEditorIfNotFocused = settings.hideEditorIfNotFocused;
@@ -330,12 +330,12 @@ void TextBox::ApplyEditColours(bool editing)
 {
     if (editing)
     {
-        if (IsSet(m_focusedBorderColour))
+        if (TextBoxIsSet(m_focusedBorderColour))
             SetBorderColour(m_focusedBorderColour);
         m_editor.setColour(juce::CaretComponent::caretColourId,
-                           IsSet(m_focusedBorderColour) ? m_focusedBorderColour : GetTextDrawable().GetColour());
+                           TextBoxIsSet(m_focusedBorderColour) ? m_focusedBorderColour : GetTextDrawable().GetColour());
     }
-    else if (IsSet(m_normalBorderColour))
+    else if (TextBoxIsSet(m_normalBorderColour))
     {
         SetBorderColour(m_normalBorderColour);
     }

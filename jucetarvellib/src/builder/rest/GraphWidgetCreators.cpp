@@ -1,4 +1,6 @@
-#include "builder/GraphWidgetCreators.h"
+#include "builder/rest/GraphWidgetCreators.h"
+
+#include "builder/rest/RestFamilies.h"
 
 #include "builder/CreatorGenerator.h"
 
@@ -145,7 +147,7 @@ std::vector<std::pair<std::string_view, WidgetCreator>> GraphWidgetCreators()
             SShared& context = builder.GetContext();
             const int32_t index = GetIntAttribute("memory-index", &node, nullptr, std::numeric_limits<int32_t>::max(),
                                                   context.doubleConstants, std::numeric_limits<int32_t>::max());
-            return SampleViewer::Create(node, title, context, builder.FindMultiSampleMemory(index)).release();
+            return SampleViewer::Create(node, title, context, FindMultiSampleMemory(builder, index)).release();
         });
     creators.emplace_back(
         "samplewaveformviewer",

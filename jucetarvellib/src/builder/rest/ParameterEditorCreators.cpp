@@ -1,4 +1,4 @@
-#include "builder/ParameterEditorCreators.h"
+#include "builder/rest/ParameterEditorCreators.h"
 
 #include "builder/CreatorGenerator.h"
 

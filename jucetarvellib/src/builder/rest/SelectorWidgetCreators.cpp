@@ -1,5 +1,5 @@
 // The keyboard and range selector, file navigator and log view tags and their creators.
-#include "builder/SelectorWidgetCreators.h"
+#include "builder/rest/SelectorWidgetCreators.h"
 
 #include "builder/UIBuilder.h"
 #include "builder/WidgetTagTable.h"

@@ -1,4 +1,4 @@
-#include "builder/TutorialCreators.h"
+#include "builder/rest/TutorialCreators.h"
 
 #include "builder/ActionTagTable.h"
 #include "builder/UIBuilder.h"

@@ -1,5 +1,5 @@
 // The modulation widget tags and creators.
-#include "builder/ModulationWidgetCreators.h"
+#include "builder/rest/ModulationWidgetCreators.h"
 
 #include "builder/UIBuilder.h"
 #include "builder/WidgetTagTable.h"

@@ -1,4 +1,4 @@
-#include "builder/SignalWidgetCreators.h"
+#include "builder/rest/SignalWidgetCreators.h"
 
 #include "builder/CreatorGenerator.h"
 

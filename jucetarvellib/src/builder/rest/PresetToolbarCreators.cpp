@@ -1,5 +1,5 @@
 // The preset toolbars' creators, and what the toolbars reach of the builder that made them.
-#include "builder/PresetToolbarCreators.h"
+#include "builder/rest/PresetToolbarCreators.h"
 
 #include "builder/UIBuilder.h"
 #include "builder/WidgetTagTable.h"

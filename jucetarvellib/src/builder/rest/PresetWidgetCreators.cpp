@@ -1,4 +1,4 @@
-#include "builder/PresetWidgetCreators.h"
+#include "builder/rest/PresetWidgetCreators.h"
 
 #include "builder/UIBuilder.h"
 #include "builder/WidgetTagTable.h"

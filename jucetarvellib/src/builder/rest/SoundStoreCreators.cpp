@@ -1,4 +1,4 @@
-#include "builder/SoundStoreCreators.h"
+#include "builder/rest/SoundStoreCreators.h"
 
 #include "CException.h"
 #include "builder/ComponentSearch.h"

@@ -1,4 +1,4 @@
-#include "builder/SampleBrowserCreators.h"
+#include "builder/rest/SampleBrowserCreators.h"
 
 #include "SampleBrowser/SampleBankList.h"
 #include "SampleBrowser/SampleBrowser.h"

@@ -1,5 +1,5 @@
 // The scale selector, trance-gate step editor and click-and-drag selector tags and creators.
-#include "builder/MusicalWidgetCreators.h"
+#include "builder/rest/MusicalWidgetCreators.h"
 
 #include "actions/selection/ClickAndDragSelector.h"
 #include "builder/ActionTagTable.h"

@@ -1,4 +1,4 @@
-#include "builder/MultiColumnBrowserCreators.h"
+#include "builder/rest/MultiColumnBrowserCreators.h"
 
 #include "MultiColumnBrowser/MCBBrowserItem.h"
 #include "MultiColumnBrowser/MCBBrowserListContainer.h"

@@ -1,4 +1,4 @@
-#include "builder/ListWidgetCreators.h"
+#include "builder/rest/ListWidgetCreators.h"
 
 #include <memory>
 

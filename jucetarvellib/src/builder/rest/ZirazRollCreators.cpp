@@ -1,4 +1,4 @@
-#include "builder/ZirazRollCreators.h"
+#include "builder/rest/ZirazRollCreators.h"
 
 #include "builder/CreatorGenerator.h"
 #include "builder/UIBuilder.h"

@@ -1,4 +1,4 @@
-#include "builder/BarWidgetCreators.h"
+#include "builder/rest/BarWidgetCreators.h"
 
 #include "builder/CreatorGenerator.h"
 #include "builder/UIBuilder.h"

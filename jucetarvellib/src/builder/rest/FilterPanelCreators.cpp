@@ -1,4 +1,4 @@
-#include "builder/FilterPanelCreators.h"
+#include "builder/rest/FilterPanelCreators.h"
 
 #include "builder/UIBuilder.h"
 #include "language/XMLUtils.h"

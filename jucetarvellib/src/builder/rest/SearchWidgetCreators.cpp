@@ -1,4 +1,4 @@
-#include "builder/SearchWidgetCreators.h"
+#include "builder/rest/SearchWidgetCreators.h"
 
 #include "builder/UIBuilder.h"
 #include "language/XMLUtils.h"

@@ -1,5 +1,5 @@
 // The instrument widget tags and creators.
-#include "builder/InstrumentWidgetCreators.h"
+#include "builder/rest/InstrumentWidgetCreators.h"
 
 #include "builder/UIBuilder.h"
 #include "builder/WidgetTagTable.h"

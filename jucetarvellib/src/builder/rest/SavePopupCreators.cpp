@@ -1,4 +1,4 @@
-#include "builder/SavePopupCreators.h"
+#include "builder/rest/SavePopupCreators.h"
 
 #include "builder/CreatorGenerator.h"
 #include "builder/UIBuilder.h"

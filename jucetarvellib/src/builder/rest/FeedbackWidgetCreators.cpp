@@ -1,4 +1,4 @@
-#include "builder/FeedbackWidgetCreators.h"
+#include "builder/rest/FeedbackWidgetCreators.h"
 
 #include "builder/CreatorGenerator.h"
 

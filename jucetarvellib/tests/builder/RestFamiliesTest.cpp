@@ -1,0 +1,47 @@
+// The rest's one registration call: it gives the rest's widget and action tags their creators,
+// and each builder made afterwards registers them again, as it does its own.
+
+#include <gtest/gtest.h>
+
+#include "BuilderTestSupport.h"
+#include "builder/ActionTagTable.h"
+#include "builder/WidgetTagTable.h"
+#include "builder/rest/RestFamilies.h"
+
+namespace
+{
+
+using namespace BuilderTestSupport;
+
+bool RestFamiliesHasWidgetCreator(const char* tag)
+{
+    const WidgetTagRow* row = FindWidgetTag(tag);
+    return row != nullptr && static_cast<bool>(GetWidgetCreator(*row));
+}
+
+bool RestFamiliesHasActionCreator(const char* tag)
+{
+    const ActionTagRow* row = FindActionTag(tag);
+    return row != nullptr && static_cast<bool>(GetActionCreator(*row));
+}
+
+TEST(RestFamilies, RegistrationGivesTheRestsTagsCreatorsAndEachBuilderRestoresThem)
+{
+    Tarvel::JuceTarvelLib::RegisterRestFamilies(); // again after the test environment's: no harm
+    for (const char* tag : {"presetbrowser", "soundstore", "samplebrowser", "MCBFileBrowser", "tuto-list", "keyboard",
+                            "envelopeeditor", "spectrum", "curve-editor", "sclist", "sampleviewer"})
+        EXPECT_TRUE(RestFamiliesHasWidgetCreator(tag)) << tag;
+    for (const char* tag : {"tuto_action", "localpresetmanager", "envelopepanelmanager", "multienvautozoom"})
+        EXPECT_TRUE(RestFamiliesHasActionCreator(tag)) << tag;
+
+    ASSERT_TRUE(RegisterWidgetCreator("spectrum", nullptr));
+    ASSERT_TRUE(RegisterActionCreator("tuto_action", nullptr));
+    EXPECT_FALSE(RestFamiliesHasWidgetCreator("spectrum"));
+    {
+        PlainBuilder builder(nullptr, nullptr, nullptr);
+        EXPECT_TRUE(RestFamiliesHasWidgetCreator("spectrum"));
+        EXPECT_TRUE(RestFamiliesHasActionCreator("tuto_action"));
+    }
+}
+
+} // namespace
