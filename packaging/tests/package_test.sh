@@ -45,8 +45,12 @@ else
   done
   [ "$(dpkg-deb -f "$deb" Package)" = quillet-console ] || fail "package name"
   depends="$(dpkg-deb -f "$deb" Depends)"
-  for dependency in libusb-1.0-0 libc6 libstdc++6 libx11-6 libsqlite3-0; do
+  for dependency in libusb-1.0-0 libc6 libstdc++6 libx11-6; do
     [[ "$depends" == *"$dependency"* ]] || fail "the package does not depend on $dependency: $depends"
+  done
+  # The programs link the framework's core alone: nothing of what only its rest uses.
+  for dependency in libsqlite3 libhunspell libfftw3; do
+    [[ "$depends" != *"$dependency"* ]] || fail "the package depends on $dependency: $depends"
   done
   if command -v lintian >/dev/null 2>&1; then
     lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 || { cat "$work/lintian.log"; fail "lintian reports an error"; }

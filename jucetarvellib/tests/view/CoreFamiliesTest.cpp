@@ -60,7 +60,15 @@ TEST(CoreFamilies, EveryTableTagOfTheShippedDescriptionsHasACreatorWithoutTheRes
             }
             if (const ActionTagRow* row = FindActionTag(tag))
             {
-                EXPECT_TRUE(static_cast<bool>(GetActionCreator(*row))) << tag << " in " << file;
+                // The factory builds the tabbed groups itself, in the form the node asks for.
+                if (tag == "tabbed_group" || tag == "resizable_tabbed_group")
+                {
+                    const std::string form = tag == "tabbed_group" ? "TabbedGroup" : "ResizableTabbedGroup";
+                    EXPECT_NE(FindTabbedGroupForm(form), nullptr) << form << " in " << file;
+                    EXPECT_NE(FindTabbedGroupForm(form + "Controlled"), nullptr) << form << " in " << file;
+                }
+                else
+                    EXPECT_TRUE(static_cast<bool>(GetActionCreator(*row))) << tag << " in " << file;
                 actions.insert(tag);
             }
         }

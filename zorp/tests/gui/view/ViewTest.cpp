@@ -105,17 +105,18 @@ TEST_F(MainView, BrokenDescriptionsShowTheErrorPanelNamingTheFile)
     EXPECT_TRUE(view->IsGuiLoaded());
 }
 
-// The console creates no store controller: a description naming the store's widgets fails.
+// The console links no store (the framework's rest): a description naming the store's widgets
+// fails, naming the tag that has no creator.
 TEST_F(MainView, StoreTagsFailWithoutAStoreController)
 {
     ASSERT_TRUE(BuildBase());
     const std::pair<const char*, const char*> cases[] = {
         {R"(<soundstore title="s" x="0" y="0" w="10" h="10"/>)",
-         "Can't use the SoundStore if there's no SoundStoreController !"},
+         "Widget tag soundstore (SoundStore) has no creator in this program"},
         {R"(<purchasablepacksfilter title="p" x="0" y="0" w="10" h="10" item-h="10"/>)",
-         "Can't use PurchasablePacksFilter if there's no SoundStoreController !"},
+         "Widget tag purchasablepacksfilter (PurchasablePacksFilter) has no creator in this program"},
         {R"(<pack-info-viewer title="v" x="0" y="0" w="10" h="10"/>)",
-         "Can't use PackInfoViewer if there's no SoundStoreController !"}};
+         "Widget tag pack-info-viewer (PackInfoViewer) has no creator in this program"}};
     for (const auto& [element, message] : cases)
     {
         ControllerTest::LogCapture log({"gui", "description"});
