@@ -3,6 +3,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <unistd.h>
 #include <sys/syscall.h>
@@ -41,6 +42,11 @@ int64_t CLog::SystemTicksNow()
     using namespace std::chrono;
     return duration_cast<duration<int64_t, std::ratio<1, 10000000>>>(system_clock::now().time_since_epoch()).count();
 }
+
+CLog::Settings::Settings() = default;
+CLog::Settings::Settings(Settings&&) noexcept = default;
+CLog::Settings& CLog::Settings::operator=(Settings&&) noexcept = default;
+CLog::Settings::~Settings() = default;
 
 CLog::CLog()
     : m_startTicks(SystemTicksNow())

@@ -4,8 +4,8 @@
 
 #include <atomic>
 #include <cstdint>
-#include <fstream>
 #include <functional>
+#include <iosfwd>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -47,9 +47,15 @@ public:
         virtual ~Output() = default;
     };
 
-    // What the configuration reader fills and InitLog moves in whole.
+    // What the configuration reader fills and InitLog moves in whole. Made, moved and
+    // destroyed in the logger's own source, where the output file's stream type is whole.
     struct Settings
     {
+        Settings();
+        Settings(Settings&&) noexcept;
+        Settings& operator=(Settings&&) noexcept;
+        ~Settings();
+
         std::map<std::string, int, std::less<>> categoryLevels;
         std::string outputFileName;   // "OutputFile"
         int32_t rotationCount = 0;    // "LogRotate"

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdio>
 #include <ctime>
+#include <fstream>
 #include <iostream>
 #include <locale>
 #include <unistd.h>

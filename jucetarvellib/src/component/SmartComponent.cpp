@@ -10,6 +10,8 @@
 #include "CException.h"
 #include "CLog.h"
 #include "graphics/TarvelImageManager.h"
+#include "graphics/BaseLookAndFeel.h"
+#include "component/IComponentFX.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {

@@ -20,10 +20,14 @@
 #include <rapidxml.hpp>
 
 #include "signals/Signals.h"
-#include "graphics/BaseLookAndFeel.h"
-#include "component/IComponentFX.h"
 #include "graphics/TColour.h"
 #include "graphics/TDrawable.h"
+
+namespace Tarvel::JuceTarvelLib
+{
+class BaseLookAndFeel;
+class IComponentFX;
+} // namespace Tarvel::JuceTarvelLib
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {

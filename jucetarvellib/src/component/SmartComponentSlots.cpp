@@ -3,6 +3,7 @@
 #include "component/SmartComponentSignals.h"
 
 #include "CLog.h"
+#include "component/IComponentFX.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {

@@ -18,6 +18,7 @@
 #include "component/ComponentFXStack.h"
 #include "graphics/TarvelImageManager.h"
 #include "math/ArithmeticExpression.h"
+#include "graphics/BaseLookAndFeel.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {

@@ -6,6 +6,7 @@
 #include "widgets/buttons/features/WithIcon.h"
 #include "widgets/buttons/features/WithParamIncrement.h"
 #include "widgets/buttons/features/WithToggleSwitch.h"
+#include "component/IComponentFX.h"
 
 using namespace ButtonTest;
 

@@ -7,6 +7,7 @@
 #include "graphics/gl/OpenGLRenderContext.h"
 #include "language/SShared.h"
 #include "component/ComponentFXStack.h"
+#include "component/IComponentFX.h"
 
 using namespace ComponentTest;
 using GraphicsTest::Canvas;

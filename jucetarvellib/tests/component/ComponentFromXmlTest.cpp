@@ -7,6 +7,7 @@
 #include "../graphics/ImageFixtures.h"
 #include "language/SShared.h"
 #include "widgets/Flex.h"
+#include "graphics/BaseLookAndFeel.h"
 
 using namespace ComponentTest;
 using GraphicsTest::GraphicsErrorOf;

@@ -6,6 +6,7 @@
 #include "../graphics/GraphicsTestSupport.h"
 #include "../graphics/ImageFixtures.h"
 #include "component/SmartComponentMouseGroup.h"
+#include "component/IComponentFX.h"
 
 using namespace ComponentTest;
 using GraphicsTest::Canvas;

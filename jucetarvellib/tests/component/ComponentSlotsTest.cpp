@@ -4,6 +4,7 @@
 #include "ComponentTestSupport.h"
 
 #include "../graphics/ImageFixtures.h"
+#include "component/IComponentFX.h"
 
 using namespace ComponentTest;
 

@@ -10,6 +10,7 @@
 #include "widgets/racks/EffectPedals.h"
 #include "widgets/racks/ModuleManager.h"
 #include "widgets/racks/Stomps.h"
+#include "component/IComponentFX.h"
 
 namespace
 {

@@ -1,6 +1,8 @@
 // A file browser in a real window (Xvfb): the arrows move the pre-selection through two
 // columns, a real double click commits a row, and the screen shows the pre-selected (blue) and
 // selected (red) looks.
+#include <fstream>
+
 #include "../text_gui/GuiSupport.h"
 #include "MCBTestSupport.h"
 

@@ -1,5 +1,7 @@
 // The toolbar preset browser in a real window (Xvfb): a real click on a preset row of the second
 // column makes it the controller's current preset and shows the row selected (red).
+#include <fstream>
+
 #include "../support/TestBrowserController.h"
 #include "../text_gui/GuiSupport.h"
 #include "MCBTestSupport.h"

@@ -1,6 +1,8 @@
 // The save popup in a real window (Xvfb): after its delayed focus the keys typed on the X
 // server's keyboard replace the name, and a real click on Ok hands the identity to the
 // listener; a multi loader's real save button opens this popup and its Ok saves that single.
+#include <fstream>
+
 #include "SavePopupTestSupport.h"
 
 #include "OnScreenSupport.h"

@@ -5,6 +5,7 @@
 #include "component/SmartComponentSignals.h"
 #include "language/BasicShared.h"
 #include "graphics/TarvelImageManager.h"
+#include "component/IComponentFX.h"
 
 namespace Tarvel::JuceTarvelLib
 {

@@ -9,6 +9,7 @@
 #include "component/SmartComponentSignals.h"
 #include "language/SShared.h"
 #include "language/XMLUtils.h"
+#include "component/IComponentFX.h"
 
 namespace Tarvel::JuceTarvelLib
 {

@@ -13,6 +13,7 @@
 
 #include "binding/IViewControlled.h"
 #include "component/SmartComponent.h"
+#include "component/IComponentFX.h"
 
 namespace Tarvel::JuceTarvelLib
 {
