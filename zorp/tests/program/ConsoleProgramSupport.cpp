@@ -289,6 +289,38 @@ void XServer::Click(Window window, int x, int y)
     Drag(window, x, y, x, y, 0);
 }
 
+void XServer::DoubleClick(Window window, int x, int y)
+{
+    int originX = 0;
+    int originY = 0;
+    Origin(window, originX, originY);
+    XTestFakeMotionEvent(display, -1, originX + x, originY + y, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(50ms);
+    for (int i = 0; i < 2; ++i)
+    {
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        XSync(display, False);
+        std::this_thread::sleep_for(20ms);
+    }
+}
+
+void XServer::RightClick(Window window, int x, int y)
+{
+    int originX = 0;
+    int originY = 0;
+    Origin(window, originX, originY);
+    const auto send = [&](auto&& event) {
+        event();
+        XSync(display, False);
+        std::this_thread::sleep_for(50ms);
+    };
+    send([&] { XTestFakeMotionEvent(display, -1, originX + x, originY + y, CurrentTime); });
+    send([&] { XTestFakeButtonEvent(display, 3, True, CurrentTime); });
+    send([&] { XTestFakeButtonEvent(display, 3, False, CurrentTime); });
+}
+
 void XServer::Drag(Window window, int fromX, int fromY, int toX, int toY, int steps)
 {
     int originX = 0;

@@ -79,6 +79,10 @@ public:
     // manager, the manager moves its frame).
     void Move(Window window, int x, int y);
     void Click(Window window, int x, int y);
+    // Two clicks of the first button close enough in time to make a double-click.
+    void DoubleClick(Window window, int x, int y);
+    // A click of the third button (a context menu's).
+    void RightClick(Window window, int x, int y);
     // Presses (down) or releases a key (an X keysym name such as "Alt_L") and leaves it so,
     // for clicks and drags with a modifier held.
     void HoldKey(const char* keysym, bool down);

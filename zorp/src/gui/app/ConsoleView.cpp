@@ -15,6 +15,8 @@ void ConsoleView::LoadDeviceGUI(const std::string& path)
     if (deviceView != nullptr)
         deviceView->setTopLeftPosition(position);
     WatchUnitState();
+    if (!deviceGuiFailed)
+        ShowChannelNames();
     if (deviceGuiFailed)
         QuilletView::ShowNoDevice(true, lastMessage);
     else if (settingsPending)
