@@ -8,6 +8,7 @@
 #include "CLog.h"
 #include "Controller/Names/AudioServerNames.h"
 #include "gui/mixer/MixerComponent.h"
+#include "widgets/combobox/Combobox.h"
 
 namespace Tarvel::Baltaro
 {
@@ -106,6 +107,22 @@ void ChannelNamesView::Scan(SmartComponent& component)
         if (const auto tab = kTabs.find(title); tab != kTabs.end())
             if (const auto id = tab->second.find(m_names->Model()); id != tab->second.end())
                 Bind(component, {id->second}, true);
+        // The QL4's loopback sources, in the order of its parameter's values.
+        struct Source
+        {
+            const char* text;
+            std::vector<std::string> ids;
+        };
+        static const std::vector<Source> kLoopbackSources = {
+            {"USB 1-2", {"usb1", "usb2"}}, {"Main Mix", {"main"}},        {"USB 3-4", {"usb3", "usb4"}},
+            {"Cue 1 Mix", {"cue1"}},       {"USB 5-6", {"usb5", "usb6"}}, {"Cue 2 Mix", {"cue2"}},
+            {"Outputs 1-2", {"out12"}},    {"Outputs 3-4", {"out34"}},
+        };
+        if (title == "IO_LOOPBACK" && m_names->Model() == "QL4" &&
+            dynamic_cast<JuceTarvelLib::Combobox*>(&component) != nullptr)
+            for (size_t i = 0; i < kLoopbackSources.size(); ++i)
+                m_items.push_back(
+                    {&component, static_cast<int32_t>(i), kLoopbackSources[i].ids, kLoopbackSources[i].text});
     }
     for (size_t i = 0; i < component.GetSmartChildCount(); ++i)
         if (SmartComponent* child = component.GetSmartChild(static_cast<int>(i)))
@@ -195,12 +212,17 @@ void ChannelNamesView::FindStrips()
 
 std::string ChannelNamesView::TextOf(const Binding& binding) const
 {
-    const bool renamed = std::any_of(binding.ids.begin(), binding.ids.end(),
-                                     [&](const std::string& id) { return m_names->IsRenamed(id); });
+    return TextOf(binding.ids, binding.unitText);
+}
+
+std::string ChannelNamesView::TextOf(const std::vector<std::string>& ids, const std::string& unitText) const
+{
+    const bool renamed =
+        std::any_of(ids.begin(), ids.end(), [&](const std::string& id) { return m_names->IsRenamed(id); });
     if (!renamed)
-        return binding.unitText;
+        return unitText;
     std::string text;
-    for (const std::string& id : binding.ids)
+    for (const std::string& id : ids)
         text += (text.empty() ? "" : " / ") + m_names->GetName(id);
     return text;
 }
@@ -218,6 +240,9 @@ void ChannelNamesView::Apply()
                 binding.component->repaint();
             }
         }
+    for (const ItemBinding& item : m_items)
+        if (auto* list = dynamic_cast<JuceTarvelLib::Combobox*>(item.list.getComponent()))
+            list->SetItemText(TextOf(item.ids, item.unitText), item.index);
     LayoutMixers();
 }
 

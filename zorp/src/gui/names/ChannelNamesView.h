@@ -2,7 +2,7 @@
 
 // The user's channel names and hidden channels on a unit's interface. The names the unit
 // gives its channels (ChannelsOfModel) are found on the interface's name components (titles
-// ending in "_Name", and the mix tabs): those components then show the user's names, a pair's
+// ending in "_Name", the mix tabs and the QL4's list of loopback sources): those components then show the user's names, a pair's
 // name ("IN 1-2") the names of both its sides. A double-click on such a name edits it in
 // place (Return or a click elsewhere keeps it, Escape leaves it, an empty name brings back the
 // unit's); a right-click offers rename, reset, hiding the strip and showing hidden strips.
@@ -80,6 +80,14 @@ private:
         std::string unitText; // what the description shows
         bool tab = false;
     };
+    // A choice of a list that names channels (the QL4's loopback sources).
+    struct ItemBinding
+    {
+        juce::Component::SafePointer<SmartComponent> list;
+        int32_t index = 0;
+        std::vector<std::string> ids;
+        std::string unitText;
+    };
     struct Strip
     {
         juce::Component::SafePointer<SmartComponent> component;
@@ -101,6 +109,7 @@ private:
     void Bind(SmartComponent& component, std::vector<std::string> ids, bool tab);
     void FindStrips();
     std::string TextOf(const Binding& binding) const;
+    std::string TextOf(const std::vector<std::string>& ids, const std::string& unitText) const;
     const Strip* StripOf(const SmartComponent* nameComponent) const;
     bool IsStripHidden(const Strip& strip) const;
     std::string StripName(const Strip& strip) const;
@@ -117,6 +126,7 @@ private:
     Notifier m_notifier;
     std::string m_savePath;
     std::vector<Binding> m_bindings;
+    std::vector<ItemBinding> m_items;
     std::vector<Strip> m_strips;
     std::vector<MixerLayout> m_mixers;
     std::vector<juce::Component::SafePointer<SmartComponent>> m_buttons;
