@@ -167,7 +167,7 @@ void ChannelNamesView::FindStrips()
             if (found == stripIndex.end())
             {
                 found = stripIndex.emplace(strip, m_strips.size()).first;
-                m_strips.push_back({strip, {}, binding.unitText});
+                m_strips.push_back({strip, {}, binding.unitText, mixer});
             }
             Strip& entry = m_strips[found->second];
             entry.ids.insert(binding.ids.begin(), binding.ids.end());
@@ -298,7 +298,15 @@ void ChannelNamesView::LayoutMixers()
 {
     for (const Strip& strip : m_strips)
         if (strip.component != nullptr)
-            strip.component->setVisible(!IsStripHidden(strip));
+        {
+            const bool hidden = IsStripHidden(strip);
+            strip.component->setVisible(!hidden);
+            // The strip's controller ("<strip> Strip") leaves the mixer's work with it.
+            if (auto* mixer = dynamic_cast<MixerComponent*>(strip.mixer.getComponent()))
+                for (IMixerStrip* controller : mixer->GetStrips())
+                    if (controller->GetStripName() == strip.component->getName().toStdString() + " Strip")
+                        mixer->SetStripLeft(controller, hidden);
+        }
     for (MixerLayout& layout : m_mixers)
     {
         if (layout.mixer == nullptr || layout.slots.empty())

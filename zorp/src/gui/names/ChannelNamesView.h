@@ -93,6 +93,7 @@ private:
         juce::Component::SafePointer<SmartComponent> component;
         std::set<std::string> ids;
         std::string unitText;
+        juce::Component::SafePointer<SmartComponent> mixer;
     };
     struct MixerSlot
     {
