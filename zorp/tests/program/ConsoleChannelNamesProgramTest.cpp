@@ -32,6 +32,9 @@ constexpr int kNamesStripNameX = 270, kNamesStripNameY = 101, kNamesStripNameW =
 constexpr int kNamesInputNameX = 8, kNamesInputNameY = 126, kNamesInputNameW = 48, kNamesInputNameH = 20;
 constexpr int kNamesBusX = 913, kNamesBusY = 246, kNamesBusMovedX = 753;
 constexpr int kNamesUsb3NameX = 786, kNamesNameY = 108, kNamesIn1NameX = 306;
+// SETTINGS and, in the settings window, NAMES TO AUDIO SERVER.
+constexpr int kNamesSettingsX = 939, kNamesSettingsY = 68;
+constexpr int kNamesAudioServerX = 651, kNamesAudioServerY = 478;
 // The first pair's switches: stereo, and its right side shown.
 constexpr int kNamesStereoX = 334, kNamesStereoY = 127, kNamesShowRightX = 414, kNamesShowRightY = 144;
 constexpr long kNamesButtonColour = 0x2A2E35;
@@ -125,7 +128,7 @@ protected:
                 if (entry.path().filename() != "log.conf" && !fs::exists(link))
                     fs::create_symlink(entry.path(), link);
             }
-        std::ofstream(resources / "log.conf") << "LogInRelease 1\nLogOutputColors 0\ninit notice\n";
+        std::ofstream(resources / "log.conf") << "LogInRelease 1\nLogOutputColors 0\ninit notice\ngui notice\n";
         setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
         setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
@@ -328,4 +331,28 @@ TEST_F(ConsoleChannelNamesTest, ThePairSwitchesReachTheUnit)
     ASSERT_TRUE(Settled());
     x.Click(window, kNamesStereoX, kNamesStereoY);
     EXPECT_TRUE(WaitUntil([&] { return (NamesWord(kNamesMainStereoWord) & 1u) == 0; }, 10s)) << "still stereo";
+}
+
+// SETTINGS → NAMES TO AUDIO SERVER writes the unit's rule, with the user's names, into the
+// user's WirePlumber folder.
+TEST_F(ConsoleChannelNamesTest, TheSettingsWriteTheNamesForTheAudioServer)
+{
+    const fs::path folder = root / "config/Tarvel/Quillet Console/channels";
+    fs::create_directories(folder);
+    std::ofstream(folder / "QL4X240117.json") << R"({"version": 1, "names": {"in2": "Kick \"In\""}})";
+    const Window window = Start();
+    ASSERT_NE(window, 0u) << Output();
+    x.Click(window, kNamesSettingsX, kNamesSettingsY);
+    const fs::path rule = root / "config/wireplumber/wireplumber.conf.d/51-quillet-console-QL4X240117.conf";
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            x.Click(window, kNamesAudioServerX, kNamesAudioServerY);
+            return WaitUntil([&] { return fs::exists(rule); }, 2s);
+        },
+        20s))
+        << Output();
+    EXPECT_NE(ReadText(rule.string()).find(R"([ "IN 1", "Kick \"In\"", "IN 3", "IN 4" ])"), std::string::npos)
+        << ReadText(rule.string());
+    EXPECT_TRUE(WaitUntil([&] { return Output().find("written: " + rule.string()) != std::string::npos; }, 10s))
+        << Output();
 }

@@ -63,6 +63,12 @@ void QuilletView::WatchUnitState()
     m_stateWatch->Apply();
 }
 
+void QuilletView::ForgetChannelNames()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    m_channelNames.reset();
+}
+
 void QuilletView::ShowChannelNames()
 {
     JUCE_ASSERT_MESSAGE_THREAD

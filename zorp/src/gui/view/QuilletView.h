@@ -38,6 +38,8 @@ public:
     // The user's channel names and hidden channels on the device interface just built, kept
     // in the open unit's file; nothing without a device interface or a unit with a serial.
     void ShowChannelNames();
+    // Before another device interface replaces this one.
+    void ForgetChannelNames();
     // Null while there is none.
     ChannelNamesView* GetChannelNames() const { return m_channelNames.get(); }
     // Whether the state panels show the unit's state as not known.
