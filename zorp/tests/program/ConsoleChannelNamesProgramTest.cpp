@@ -32,9 +32,10 @@ constexpr int kNamesStripNameX = 270, kNamesStripNameY = 101, kNamesStripNameW =
 constexpr int kNamesInputNameX = 8, kNamesInputNameY = 126, kNamesInputNameW = 48, kNamesInputNameH = 20;
 constexpr int kNamesBusX = 913, kNamesBusY = 246, kNamesBusMovedX = 753;
 constexpr int kNamesUsb3NameX = 786, kNamesNameY = 108, kNamesIn1NameX = 306;
-// SETTINGS and, in the settings window, NAMES TO AUDIO SERVER.
+// SETTINGS and, in the settings window, NAMES TO AUDIO SERVER and CHANNELS.
 constexpr int kNamesSettingsX = 939, kNamesSettingsY = 68;
 constexpr int kNamesAudioServerX = 651, kNamesAudioServerY = 478;
+constexpr int kNamesChannelsX = 510, kNamesChannelsY = 478;
 // The first pair's switches: stereo, and its right side shown.
 constexpr int kNamesStereoX = 334, kNamesStereoY = 127, kNamesShowRightX = 414, kNamesShowRightY = 144;
 constexpr long kNamesButtonColour = 0x2A2E35;
@@ -355,4 +356,35 @@ TEST_F(ConsoleChannelNamesTest, TheSettingsWriteTheNamesForTheAudioServer)
         << ReadText(rule.string());
     EXPECT_TRUE(WaitUntil([&] { return Output().find("written: " + rule.string()) != std::string::npos; }, 10s))
         << Output();
+}
+
+// SETTINGS → CHANNELS → Rename → IN 1: the settings window makes way for an editor on IN 1's
+// name beside its meter, and what is typed there becomes IN 1's name.
+TEST_F(ConsoleChannelNamesTest, TheSettingsRenameAChannelWhereItsNameShows)
+{
+    const Window window = Start();
+    ASSERT_NE(window, 0u) << Output();
+    x.Click(window, kNamesSettingsX, kNamesSettingsY);
+    const std::vector<Window> before = x.OverrideRedirectWindows();
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            x.Click(window, kNamesChannelsX, kNamesChannelsY);
+            return WaitUntil([&] { return x.NewMenu(before) != 0; }, 2s);
+        },
+        20s))
+        << "no channels menu";
+    const std::vector<Window> withMenu = x.OverrideRedirectWindows();
+    x.Key(window, "Down");
+    x.Key(window, "Right");
+    // The list opens on its first channel, IN 1.
+    ASSERT_TRUE(WaitUntil([&] { return x.NewMenu(withMenu) != 0; }, 10s)) << "no list of channels";
+    x.Key(window, "Return");
+    ASSERT_TRUE(WaitUntil(
+        [&] { return NamesNear(x.PixelAt(window, kNamesInputNameX + 4, kNamesInputNameY + 10), kNamesEditorColour); },
+        10s))
+        << "no editor beside IN 1's meter";
+    Type(window, "bass");
+    x.Key(window, "Return");
+    EXPECT_TRUE(WaitUntil([&] { return NamesFile().find("\"in1\": \"bass\"") != std::string::npos; }, 10s))
+        << NamesFile();
 }

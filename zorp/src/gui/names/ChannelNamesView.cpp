@@ -456,6 +456,16 @@ void ChannelNamesView::StartRename(SmartComponent* nameComponent)
     editor.grabKeyboardFocus();
 }
 
+void ChannelNamesView::RenameLater(juce::Component::SafePointer<SmartComponent> nameComponent)
+{
+    // Once the menu has gone and handed the keyboard back, so that the editor keeps it.
+    const std::weak_ptr<bool> alive = m_alive;
+    juce::MessageManager::callAsync([this, alive, nameComponent] {
+        if (!alive.expired() && nameComponent != nullptr)
+            StartRename(nameComponent.getComponent());
+    });
+}
+
 void ChannelNamesView::EndRename(bool keep)
 {
     if (m_editor == nullptr)
@@ -502,6 +512,7 @@ void ChannelNamesView::OpenMenu(SmartComponent* nameComponent)
         kShowAll,
         kAudioServer,
         kShowFirst = 100,
+        kRenameFirst = 1000,
     };
     const std::vector<std::string> ids = ChannelsShownBy(nameComponent);
     const Strip* strip = StripOf(nameComponent);
@@ -526,6 +537,28 @@ void ChannelNamesView::OpenMenu(SmartComponent* nameComponent)
         menu.addItem(kShowAll, "Show all channels");
     if (!hidden.empty())
         menu.addSeparator();
+    // From the settings: each channel, renamed on the name of it that shows.
+    std::vector<juce::Component::SafePointer<SmartComponent>> renameTargets;
+    if (nameComponent == nullptr)
+    {
+        juce::PopupMenu rename;
+        const auto& channels = m_names->Channels();
+        for (const ChannelInfo& channel : channels)
+        {
+            SmartComponent* shown = nullptr;
+            for (const Binding& binding : m_bindings)
+                if (!binding.tab && binding.ids.size() == 1 && binding.ids.front() == channel.id &&
+                    binding.component != nullptr && binding.component->isShowing() && shown == nullptr)
+                    shown = binding.component.getComponent();
+            std::string text = m_names->GetName(channel.id);
+            if (m_names->IsRenamed(channel.id))
+                text += " (" + channel.defaultName + ")";
+            rename.addItem(kRenameFirst + static_cast<int>(renameTargets.size()), ChannelNamesViewText(text),
+                           shown != nullptr);
+            renameTargets.emplace_back(shown);
+        }
+        menu.addSubMenu("Rename", rename);
+    }
     menu.addItem(kResetAll, "Reset all names");
     menu.addItem(kAudioServer, "Write names for the audio server");
 
@@ -537,14 +570,13 @@ void ChannelNamesView::OpenMenu(SmartComponent* nameComponent)
     auto options = juce::PopupMenu::Options();
     if (nameComponent != nullptr)
         options = options.withTargetComponent(nameComponent);
-    menu.showMenuAsync(options, [this, alive, target, ids, hiddenIds](int chosen) {
+    menu.showMenuAsync(options, [this, alive, target, ids, hiddenIds, renameTargets](int chosen) {
         if (alive.expired() || chosen == 0)
             return;
         switch (chosen)
         {
         case kRename:
-            if (target != nullptr)
-                StartRename(target.getComponent());
+            RenameLater(target);
             return;
         case kReset:
             for (const std::string& id : ids)
@@ -567,6 +599,19 @@ void ChannelNamesView::OpenMenu(SmartComponent* nameComponent)
             return;
         default:
             break;
+        }
+        if (chosen >= kRenameFirst)
+        {
+            const auto which = static_cast<size_t>(chosen - kRenameFirst);
+            if (which < renameTargets.size() && renameTargets[which] != nullptr)
+            {
+                // The settings window makes way for the name it edits.
+                if (SmartComponent* settings = m_root.GetChild("Settings Window", true);
+                    settings != nullptr && settings->isVisible())
+                    settings->Hide();
+                RenameLater(renameTargets[which]);
+            }
+            return;
         }
         const auto index = static_cast<size_t>(chosen - kShowFirst);
         if (index < hiddenIds.size())

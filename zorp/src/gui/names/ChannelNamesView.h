@@ -8,7 +8,7 @@
 // unit's); a right-click offers rename, reset, hiding the strip and showing hidden strips.
 // A strip of a mixer whose channels are all hidden leaves the mixer, and the strips after it
 // move up to close the gap. The settings window's "Settings_Channels" button offers the hidden
-// strips and the reset of every name, "Settings_Audio Server Names" writes the names for the
+// strips, the rename of each channel (on its name that shows) and the reset of every name, "Settings_Audio Server Names" writes the names for the
 // audio server and says where. Every change is saved at once in the unit's file.
 //
 // Thread: message thread only.
@@ -117,6 +117,7 @@ private:
     void LayoutMixers();
     void Save();
     void EndRename(bool keep);
+    void RenameLater(juce::Component::SafePointer<SmartComponent> nameComponent);
 
     // juce::MouseListener
     void mouseDoubleClick(const juce::MouseEvent& event) override;
