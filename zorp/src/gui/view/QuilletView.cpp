@@ -7,6 +7,7 @@
 #include "Controller/ParameterSet.h"
 #include "Controller/App/ITarvelDialog.h"
 #include "Controller/Names/ChannelNames.h"
+#include "Controller/Names/ChannelNamesPresetExtras.h"
 #include "binding/IViewControlled.h"
 #include "gui/names/ChannelNamesView.h"
 
@@ -61,6 +62,26 @@ void QuilletView::WatchUnitState()
     }
     m_stateWatch = std::make_unique<StateWatch>(*this, m_deviceBuilder.get(), isInit);
     m_stateWatch->Apply();
+}
+
+std::shared_ptr<IUnitPresetExtras> QuilletView::MakeUnitPresetExtras()
+{
+    const auto shown = [this](const std::string& serial) {
+        return m_channelNames != nullptr && m_channelNames->GetNames().Serial() == serial ? m_channelNames.get()
+                                                                                          : nullptr;
+    };
+    return std::make_shared<ChannelNamesPresetExtras>(
+        [shown](const std::string& serial) {
+            ChannelNamesView* names = shown(serial);
+            return names != nullptr ? names->GetNames().Model() : std::string();
+        },
+        [shown](const std::string& serial) {
+            if (ChannelNamesView* names = shown(serial))
+            {
+                names->GetNames().Load();
+                names->Apply();
+            }
+        });
 }
 
 void QuilletView::ForgetChannelNames()

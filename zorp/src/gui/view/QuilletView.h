@@ -16,6 +16,7 @@ namespace Tarvel::Baltaro
 {
 class ChannelNamesView;
 class ITarvelDialog;
+class IUnitPresetExtras;
 } // namespace Tarvel::Baltaro
 
 namespace Tarvel::Baltaro
@@ -38,6 +39,9 @@ public:
     // The user's channel names and hidden channels on the device interface just built, kept
     // in the open unit's file; nothing without a device interface or a unit with a serial.
     void ShowChannelNames();
+    // The channel names of the unit shown as the extras of its whole-unit presets; a preset
+    // loaded for it renames its channels on screen at once. The view must outlive it.
+    std::shared_ptr<IUnitPresetExtras> MakeUnitPresetExtras();
     // Before another device interface replaces this one.
     void ForgetChannelNames();
     // Null while there is none.

@@ -8,6 +8,7 @@
 
 #include "Controller/Names/AudioServerNames.h"
 #include "Controller/Names/ChannelNames.h"
+#include "Controller/Names/ChannelNamesPresetExtras.h"
 #include "TestSupport.h"
 
 using namespace Tarvel::Baltaro;
@@ -217,4 +218,35 @@ TEST(AudioServerNamesTest, TheRuleNamesTheUnitsChannelsWithUserTextEscaped)
     }
     EXPECT_EQ(std::filesystem::path(AudioServerNames::FilePath(odd.Serial())).parent_path(),
               AudioServerNames::FolderPath());
+}
+
+// A whole-unit preset keeps the unit's names beside it and gives them back: saved from the
+// unit's file, nothing for a unit without names of its own, and a side file loaded becomes
+// the unit's names (saved, and the interface told); one not understood changes nothing.
+TEST(ChannelNamesTest, AWholeUnitPresetKeepsAndGivesBackTheNames)
+{
+    ConfigHome home;
+    std::vector<std::string> told;
+    ChannelNamesPresetExtras extras([](const std::string& serial) { return serial == "QL4X1" ? "QL4" : ""; },
+                                    [&](const std::string& serial) { told.push_back(serial); });
+    EXPECT_EQ(extras.SaveUnitPresetExtras("QL4X1"), "");
+    ChannelNames names("QL4", "QL4X1");
+    names.SetName("in1", "Vox");
+    names.SetHidden("usb5", true);
+    ASSERT_TRUE(names.Save());
+    const std::string side = extras.SaveUnitPresetExtras("QL4X1");
+    EXPECT_NE(side.find("\"Vox\""), std::string::npos) << side;
+    EXPECT_EQ(extras.SaveUnitPresetExtras("BT2X1"), "") << "a unit of no known model";
+
+    names.ResetNames();
+    names.SetHidden("usb5", false);
+    ASSERT_TRUE(names.Save());
+    EXPECT_FALSE(extras.LoadUnitPresetExtras("QL4X1", "{not json"));
+    EXPECT_TRUE(told.empty());
+    ASSERT_TRUE(extras.LoadUnitPresetExtras("QL4X1", side));
+    EXPECT_EQ(told, std::vector<std::string>{"QL4X1"});
+    ChannelNames again("QL4", "QL4X1");
+    ASSERT_EQ(again.Load(), ChannelNames::LoadResult::Loaded);
+    EXPECT_EQ(again.GetName("in1"), "Vox");
+    EXPECT_TRUE(again.IsHidden("usb5"));
 }
