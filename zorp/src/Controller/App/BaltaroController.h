@@ -75,7 +75,8 @@ class BaltaroController : public BaltaroControllerBase,
                           public juce::MultiTimer,
                           public IStateControllerHost,
                           public IPresetFileHost,
-                          public IDeviceSwitchTarget
+                          public IDeviceSwitchTarget,
+                          public IUnitCommandTarget
 {
 public:
     // The ids of the controller's multi-timer, one list for this class and the derived ones.
@@ -151,6 +152,26 @@ public:
     // IDeviceSwitchTarget: the message server's switch, run by SwitchDevice on the message
     // thread.
     std::future<bool> RequestDeviceSwitch(const USB::UniqueDeviceIdentifier& id) override;
+    // IUnitCommandTarget: the command line's commands, carried out on the message thread on
+    // the unit open here (see UnitCommandRunner).
+    std::future<UnitCommandAnswer> RequestUnitCommand(const UnitCommand& command) override;
+    bool AreUnitWritesDone() const override;
+    // Whether this controller carries out unit commands on the unit it has open; a
+    // controller that opens no unit's parameters (the agent's) leaves them to the command line.
+    virtual bool ServesUnitCommands() const { return true; }
+    // The connected units, in the device list's order (message thread).
+    const std::vector<USB::UniqueDeviceIdentifier>& GetConnectedDevices() const { return connectedDevices; }
+    // The model of a unit, as its device folder is named ("QL4"); empty for an unknown product.
+    std::string GetModelName(const USB::UniqueDeviceIdentifier& id) const;
+    // The command line's own controller, without a window: it serves no messages, checks for
+    // no updates and does not remember its unit as the one opened last. Before Init.
+    void SetCommandLineSession()
+    {
+        commandLineSession = true;
+        savePreferencesOnShutdown = false;
+    }
+    // No request waits in the queue or is being handed to the unit. Any thread.
+    bool IsParamQueueIdle() const;
     void SaveParamToPreferences(const USBParameter& param, const std::string& text);
     // Applies the stored preferences of the application and of the open unit. With
     // keepUnchanged, an entry that the registry holds already is not applied again: the
@@ -369,6 +390,7 @@ protected:
     // Shutdown remembers the last unit in the preferences file; a program that does not own
     // that file (the agent) turns it off.
     bool savePreferencesOnShutdown = true;
+    bool commandLineSession = false;
 };
 
 } // namespace Tarvel::Baltaro
