@@ -105,16 +105,17 @@ void UnitCommandRunnerPreset(BaltaroController& controller, const UnitCommand& c
         return;
     }
     BaltaroPresetFileManager& files = controller.GetPresetFileManager();
+    BaltaroController* unit = &controller;
     if (!saving)
         controller.StateUpdatesSuspended().store(1); // the sender clears it once the import is on the unit
     // The job reports its own end: the error goes to whoever gave the command, not to a popup.
-    files.RunJob([&files, saving, path, done] {
+    files.RunJob([unit, saving, path, done] {
         try
         {
             if (saving)
-                files.Export(path);
+                unit->ExportUnitPreset(path);
             else
-                files.Import(path);
+                unit->ImportUnitPreset(path);
         }
         catch (const std::exception& error)
         {
