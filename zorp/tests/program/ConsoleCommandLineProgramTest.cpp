@@ -330,6 +330,8 @@ TEST_F(ConsoleCommandLineTest, ErrorsAreNamedWithTheirExitStatus)
         {{"--set", "Mixer 1 Channel 0 Level=20"}, &kCliOneQl4, 6, "expected a number from -60 to 6 dB"},
         {{"--set", "Mixer 1 Channel 0 Level=loud"}, &kCliOneQl4, 6, "bad value loud"},
         {{"--toggle", "Mixer 1 Channel 0 Level"}, &kCliOneQl4, 6, "is not a switch"},
+        {{"--set", "Firmware Upgrade=0"}, &kCliOneQl4, 6, "Firmware Upgrade cannot be changed"},
+        {{"--set", "Firmware Version=9.9.9"}, &kCliOneQl4, 6, "Firmware Version cannot be changed"},
         {{"--preset-load", "/nonexistent/studio.ql4p"}, &kCliOneQl4, 1, "no preset file /nonexistent/studio.ql4p"},
         {{"--get", "MainMixChanMute_0", "--serial", "QL4X999999"}, &kCliOneQl4, 3, "no unit with serial QL4X999999"},
         {{"--list"}, &noUnits, 3, "no unit is connected"},

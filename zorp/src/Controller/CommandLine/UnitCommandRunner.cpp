@@ -278,7 +278,9 @@ void RunUnitCommand(BaltaroController& controller, const UnitCommand& command,
                                     "the unit has no parameter " + command.name + " (see --list-params)"));
         return;
     }
-    if (command.action != UnitAction::Get && (!param->sendToDevice || param->valueType == ParamValueType::String))
+    // Firmware actions (their parameters start an update or a file dialog) stay the window's.
+    if (command.action != UnitAction::Get && (!param->sendToDevice || param->valueType == ParamValueType::String ||
+                                              param->address.type == ParamAddressType::Dfu))
     {
         done(UnitCommandRunnerError(UnitCommandCode::BadValue, command.name + " cannot be changed"));
         return;
