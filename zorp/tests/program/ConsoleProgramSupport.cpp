@@ -284,6 +284,17 @@ void XServer::HoldKey(const char* keysym, bool down)
     std::this_thread::sleep_for(50ms);
 }
 
+Window XServer::ClickForMenu(Window window, int x, int y, const std::vector<Window>& known)
+{
+    Window menu = 0;
+    for (int attempt = 0; attempt < 3 && menu == 0; ++attempt)
+    {
+        Click(window, x, y);
+        WaitUntil([&] { return (menu = NewMenu(known)) != 0; }, 10s);
+    }
+    return menu;
+}
+
 void XServer::Click(Window window, int x, int y)
 {
     Drag(window, x, y, x, y, 0);
