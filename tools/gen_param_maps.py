@@ -130,6 +130,13 @@ def base_params():
         Param("BASE_ErrorPopupMessage", paramid="3", valtype="string", exportableparam="0", **{"data-size": "1024"}),
         Param("BASE_ShowErrorPopup", paramid="4", valtype="value", exportableparam="0"),
         Param("BASE_ImportingPreset", paramid="5", valtype="value", exportableparam="0"),
+        # The whole-unit preset of the window: the file's name, whether the unit changed since
+        # it was loaded or saved, and the buttons that load one and save one (on release).
+        Param("BASE_Unit Preset Name", paramid="6", valtype="string", exportableparam="0", **{"data-size": "256"}),
+        Param("BASE_Unit Preset Modified", paramid="7", valtype="value", exportableparam="0"),
+        Param("BASE_Unit Preset Editable", paramid="8", valtype="value", exportableparam="0"),
+        Param("BASE_Unit Preset Load", paramid="9", valtype="value", exportableparam="0"),
+        Param("BASE_Unit Preset Save", paramid="10", valtype="value", exportableparam="0"),
         # Ends a device preset import in the parameter queue: its id is fixed.
         Param("BASE_ImportFromFileSentinel", paramid="99", valtype="value", exportableparam="0"),
     ]

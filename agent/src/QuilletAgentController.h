@@ -32,6 +32,8 @@ public:
     void CreateStateController(std::weak_ptr<BaltaroLib::BTDevice>& dev, Baltaro::ParameterSet& registry) override;
     const std::set<uint16_t>& GetProductIdSet() const override;
     std::string GetDriverSetupName() const override;
+    // The agent opens no unit's parameters: the command line opens the unit itself.
+    bool ServesUnitCommands() const override { return false; }
 
     // Looks the device up among the managed ones and makes its watcher; false (and an info
     // line) when it is not there.

@@ -2,8 +2,12 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "Controller/CommandLine/UnitCommandLine.h"
 
 #include "gui/app/BaltaroApplication.h"
 #include "platform/DesktopWindows.h"
@@ -34,6 +38,11 @@ std::string ScreenshotArgument(int argc, char* argv[])
 int main(int argc, char* argv[])
 {
     std::setlocale(LC_NUMERIC, "C");
+    // A command for scripts and shortcuts needs no display and no window: it goes to the
+    // running console or agent, or this process opens the unit by itself.
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (Tarvel::Baltaro::IsUnitCommandLine(arguments))
+        return Tarvel::Baltaro::RunUnitCommandLine(arguments, std::cout, std::cerr);
     // The console is an X11 program (under Wayland through XWayland); without a server to
     // talk to, the toolkit would fail on its first window.
     std::string display;

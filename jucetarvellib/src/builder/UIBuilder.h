@@ -305,6 +305,10 @@ protected:
     std::unique_ptr<juce::DocumentWindow> m_debugToolWindow;
     ISmartComponentListener* m_componentListener = nullptr;
     ISmartComponentListener* m_tutorialEditor = nullptr;
+    // The components each of the two listeners was added to, watched so that a component
+    // deleted meanwhile (a rebuilt view, a builder outliving its view) is skipped on removal.
+    struct ListenedComponents;
+    std::shared_ptr<ListenedComponents> m_listened;
     TutorialAction* m_tutorialAction = nullptr;
     TutoZoneSelection* m_lastZoneSelection = nullptr;
     PredefinedStyles m_styles;

@@ -2,6 +2,8 @@
 // the debug tool window and the marker files of hidden modes.
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <vector>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -14,19 +16,31 @@
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {
 
+struct UIBuilder::ListenedComponents
+{
+    std::map<ISmartComponentListener* const*, std::vector<juce::Component::SafePointer<SmartComponent>>> bySlot;
+};
+
 void UIBuilder::ExchangeListener(ISmartComponentListener*& current, ISmartComponentListener* replacement)
 {
     if (replacement == current)
         return;
+    if (m_listened == nullptr)
+        m_listened = std::make_shared<ListenedComponents>();
+    std::vector<juce::Component::SafePointer<SmartComponent>>& reached = m_listened->bySlot[&current];
     if (current != nullptr)
-        for (const auto& [name, component] : m_context.components)
+        for (const juce::Component::SafePointer<SmartComponent>& component : reached)
             if (component != nullptr)
-                RemoveListener(component, current);
+                RemoveListener(component.getComponent(), current);
+    reached.clear();
     current = replacement;
     if (replacement != nullptr)
         for (const auto& [name, component] : m_context.components)
             if (component != nullptr)
+            {
                 AddListener(component, replacement);
+                reached.emplace_back(component);
+            }
 }
 
 void UIBuilder::SetDebugListener(ISmartComponentListener* listener)

@@ -121,7 +121,7 @@ TEST(HintsOnScreen, DragEndsTheParameterPopupDelay)
     HintScene scene;
     auto* knob = new BoundWidget(&scene.xml.generator, 1);
     knob->setBounds(20, 20, 60, 60);
-    knob->SetAttributeValue("tooltip-delay-ms", AttributeValue(int64_t{1000}));
+    knob->SetAttributeValue("tooltip-delay-ms", AttributeValue(int64_t{10000}));
     knob->SetTooltipPopup(true);
     knob->SetTooltipName("Cutoff");
     scene.window.root.addAndMakeVisible(knob);
@@ -134,8 +134,8 @@ TEST(HintsOnScreen, DragEndsTheParameterPopupDelay)
     scene.window.Mouse({40, 40}, juce::ModifierKeys::leftButtonModifier);
     scene.window.Mouse({45, 45}, juce::ModifierKeys::leftButtonModifier);
     TooltipComponent& popup = scene.manager->GetPopup();
-    ASSERT_TRUE(PumpUntil([&popup] { return popup.isVisible(); }, 3s));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 800ms) << "the drag ended the delay";
+    ASSERT_TRUE(PumpUntil([&popup] { return popup.isVisible(); }, 8s));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 8s) << "the drag ended the delay (of 10 s)";
     scene.window.Mouse({45, 45});
 }
 

@@ -300,8 +300,8 @@ TEST_F(ConsoleNavigationTest, AfterTheShownUnitIsUnpluggedAnotherCanBeChosen)
     ASSERT_EQ(qcsim_unplug(kNavQl1), QCSIM_OK) << qcsim_last_error();
     ASSERT_TRUE(WaitForColour(window, kNavMuteX, kNavMuteY, kNavBackgroundColour, 20s)) << "no \"No Device\" panel";
     menus = x.OverrideRedirectWindows();
-    x.Click(window, kNavNoDeviceSelectionX, kNavNoDeviceSelectionY);
-    ASSERT_TRUE(WaitUntil([&] { return x.NewMenu(menus) != 0; }, 10s)) << "the panel offers no unit";
+    ASSERT_NE(x.ClickForMenu(window, kNavNoDeviceSelectionX, kNavNoDeviceSelectionY, menus), 0u)
+        << "the panel offers no unit";
     x.Key(window, "Down");
     x.Key(window, "Return");
     ASSERT_TRUE(WaitForColour(window, kNavMuteX, kNavSoloY, kNavButtonColour, 20s)) << "the QL4 does not show";
@@ -359,8 +359,7 @@ TEST_F(ConsoleNavigationTest, AUnitPluggedAgainComesBackAsItWas)
 
     // The QL4 is still first in the list, the QL1 second.
     const std::vector<Window> known = x.OverrideRedirectWindows();
-    x.Click(window, kNavDeviceSelectionX, kNavDeviceSelectionY);
-    ASSERT_TRUE(WaitUntil([&] { return x.NewMenu(known) != 0; }, 10s)) << "no unit list";
+    ASSERT_NE(x.ClickForMenu(window, kNavDeviceSelectionX, kNavDeviceSelectionY, known), 0u) << "no unit list";
     x.Key(window, "Down");
     x.Key(window, "Down");
     x.Key(window, "Return");
@@ -626,8 +625,7 @@ TEST_F(ConsoleNavigationTest, PresetNamePopupsTakeTheKeysAndCanBeCancelled)
     // The preset menu's item "downs" Down presses from its top: 1 New, 2 Save, 6 Rename.
     const auto menuItem = [&](int downs) {
         const std::vector<Window> menus = x.OverrideRedirectWindows();
-        x.Click(window, kNavPresetMenuX, kNavToolbarY);
-        EXPECT_TRUE(WaitUntil([&] { return x.NewMenu(menus) != 0; }, 10s)) << "no preset menu";
+        EXPECT_NE(x.ClickForMenu(window, kNavPresetMenuX, kNavToolbarY, menus), 0u) << "no preset menu";
         for (int i = 0; i < downs; ++i)
             x.Key(window, "Down");
         x.Key(window, "Return");

@@ -284,9 +284,52 @@ void XServer::HoldKey(const char* keysym, bool down)
     std::this_thread::sleep_for(50ms);
 }
 
+Window XServer::ClickForMenu(Window window, int x, int y, const std::vector<Window>& known)
+{
+    Window menu = 0;
+    for (int attempt = 0; attempt < 3 && menu == 0; ++attempt)
+    {
+        Click(window, x, y);
+        WaitUntil([&] { return (menu = NewMenu(known)) != 0; }, 10s);
+    }
+    return menu;
+}
+
 void XServer::Click(Window window, int x, int y)
 {
     Drag(window, x, y, x, y, 0);
+}
+
+void XServer::DoubleClick(Window window, int x, int y)
+{
+    int originX = 0;
+    int originY = 0;
+    Origin(window, originX, originY);
+    XTestFakeMotionEvent(display, -1, originX + x, originY + y, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(50ms);
+    for (int i = 0; i < 2; ++i)
+    {
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        XSync(display, False);
+        std::this_thread::sleep_for(20ms);
+    }
+}
+
+void XServer::RightClick(Window window, int x, int y)
+{
+    int originX = 0;
+    int originY = 0;
+    Origin(window, originX, originY);
+    const auto send = [&](auto&& event) {
+        event();
+        XSync(display, False);
+        std::this_thread::sleep_for(50ms);
+    };
+    send([&] { XTestFakeMotionEvent(display, -1, originX + x, originY + y, CurrentTime); });
+    send([&] { XTestFakeButtonEvent(display, 3, True, CurrentTime); });
+    send([&] { XTestFakeButtonEvent(display, 3, False, CurrentTime); });
 }
 
 void XServer::Drag(Window window, int fromX, int fromY, int toX, int toY, int steps)

@@ -79,6 +79,15 @@ public:
     // manager, the manager moves its frame).
     void Move(Window window, int x, int y);
     void Click(Window window, int x, int y);
+    // Two clicks of the first button close enough in time to make a double-click.
+    void DoubleClick(Window window, int x, int y);
+    // A click of the third button (a context menu's).
+    void RightClick(Window window, int x, int y);
+    // Clicks where a popup menu opens and returns the new menu (0 when none came). JUCE takes
+    // a release it sees more than 250 ms after its menu opened for the end of a drag and
+    // closes the menu; a loaded console can see a plain click so late, so the click is tried
+    // again, up to three times.
+    Window ClickForMenu(Window window, int x, int y, const std::vector<Window>& known);
     // Presses (down) or releases a key (an X keysym name such as "Alt_L") and leaves it so,
     // for clicks and drags with a modifier held.
     void HoldKey(const char* keysym, bool down);

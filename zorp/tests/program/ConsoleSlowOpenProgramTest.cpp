@@ -390,7 +390,7 @@ TEST_F(ConsoleSlowOpenTest, TermDuringASlowOpenEndsPromptly)
     asking.join();
     ASSERT_TRUE(reached) << "the opening never reached the unit\n" << ConsoleOutput();
     ASSERT_NE(status, -1) << "SIGTERM did not end the console";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << ConsoleOutput();
     // Closing the unit still takes a few of its calls; the opening's wait adds none.
     EXPECT_LE(took, 8s) << "the console took " << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
                         << " ms to end\n"

@@ -328,7 +328,13 @@ TEST_F(FirmwareUpdateProgramTest, ABrokenPackageIsRefusedInWordsAndNothingIsFlas
     EXPECT_TRUE(WaitUntil([&] { return FirmwareProgramTextPixels(StatusPixels()) > textBefore + 20; }, 10s))
         << "no words on screen\n"
         << ReadText(Output());
-    EXPECT_NE(ReadText(Output()).find("Firmware file refused: Missing update image file: app.bin"), std::string::npos)
+    // The log line may reach the file a little after the words reach the screen.
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return ReadText(Output()).find("Firmware file refused: Missing update image file: app.bin") !=
+                   std::string::npos;
+        },
+        20s))
         << ReadText(Output());
     // The refusal comes from the package check, which runs before any confirmation is asked.
     EXPECT_TRUE(x.FindWindows("Firmware Update").empty()) << "asked to flash a broken package";

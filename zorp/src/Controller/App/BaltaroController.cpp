@@ -7,6 +7,7 @@
 #include "BaltaroLib/BTDevice.h"
 #include "CLog.h"
 #include "Controller/App/ControllerInternals.h"
+#include "Controller/CommandLine/UnitCommandRunner.h"
 #include "Controller/IPC/IPCConstants.h"
 #include "Resources.h"
 #include "Controller/MessageThreadCheck.h"
@@ -36,14 +37,14 @@ BaltaroController::BaltaroController(std::chrono::milliseconds switchTimeLimit)
     // time only share it.
     const juce::WeakReference<juce::MessageListener> primed(static_cast<juce::MessageListener*>(this));
     presetFileManager = std::make_unique<BaltaroPresetFileManager>(this);
-    ipcHandler = std::make_unique<IpcRequestHandler>(*this, switchTimeLimit);
+    ipcHandler = std::make_unique<IpcRequestHandler>(*this, switchTimeLimit, this);
     ipcServer = std::make_unique<IPC::IPCServer>(IPC::ControllerServerName);
 }
 
 void BaltaroController::StartMessageServer()
 {
     QC_ASSERT_MESSAGE_THREAD();
-    if (!shutDown)
+    if (!shutDown && !commandLineSession)
         ipcServer->Start(ipcHandler->MakeRequestHandler());
 }
 
@@ -186,7 +187,8 @@ void BaltaroController::Init(const LaunchOptions& options, bool skipCheck, bool 
     updateManager->AddRequestHeaders(GetUpdateRequestHeaders());
 
     senderThread = std::thread([this] { ParamSenderThread(); });
-    checkThread = std::thread([this, skip = skipSoftwareCheck] { CheckSoftwareUpdate(skip); });
+    if (!commandLineSession)
+        checkThread = std::thread([this, skip = skipSoftwareCheck] { CheckSoftwareUpdate(skip); });
 }
 
 void BaltaroController::OnStartupFinished() {}
@@ -260,6 +262,45 @@ std::string BaltaroController::GetPresetFileExtension() const
 void BaltaroController::SetPresetFileExtension(const std::string& extension)
 {
     presetFileManager->SetExtension(extension);
+}
+
+} // namespace Tarvel::Baltaro
+
+namespace Tarvel::Baltaro
+{
+
+std::future<UnitCommandAnswer> BaltaroController::RequestUnitCommand(const UnitCommand& command)
+{
+    auto answer = std::make_shared<std::promise<UnitCommandAnswer>>();
+    std::future<UnitCommandAnswer> result = answer->get_future();
+    if (closing)
+        return result; // broken at once: nobody carries it out
+    CallInGuiThread([this, command, answer] {
+        RunUnitCommand(*this, command, [answer](UnitCommandAnswer done) { answer->set_value(std::move(done)); });
+    });
+    return result;
+}
+
+bool BaltaroController::AreUnitWritesDone() const
+{
+    return IsParamQueueIdle() && !AreStateUpdatesSuspended();
+}
+
+bool BaltaroController::IsParamQueueIdle() const
+{
+    std::lock_guard<std::mutex> lock(paramQueueMutex);
+    return paramQueue.empty() && !handOverInProgress;
+}
+
+std::string BaltaroController::GetModelName(const USB::UniqueDeviceIdentifier& id) const
+{
+    USB::DeviceIdentifier product;
+    product.vid = id.vid;
+    product.pid = id.pid;
+    const auto folder = deviceFolders.find(product);
+    if (folder == deviceFolders.end())
+        return std::string();
+    return std::filesystem::path(folder->second).stem().string();
 }
 
 } // namespace Tarvel::Baltaro

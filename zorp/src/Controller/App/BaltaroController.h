@@ -25,6 +25,7 @@
 #include "Controller/IPC/IpcRequestHandler.h"
 #include "Controller/Presets/BaltaroPresetFileManager.h"
 #include "Controller/Presets/IPresetFileHost.h"
+#include "Controller/Presets/IUnitPresetExtras.h"
 #include "Controller/State/IStateControllerHost.h"
 #include "FwUpdate/TarvelUpdater.h"
 
@@ -75,7 +76,8 @@ class BaltaroController : public BaltaroControllerBase,
                           public juce::MultiTimer,
                           public IStateControllerHost,
                           public IPresetFileHost,
-                          public IDeviceSwitchTarget
+                          public IDeviceSwitchTarget,
+                          public IUnitCommandTarget
 {
 public:
     // The ids of the controller's multi-timer, one list for this class and the derived ones.
@@ -151,6 +153,38 @@ public:
     // IDeviceSwitchTarget: the message server's switch, run by SwitchDevice on the message
     // thread.
     std::future<bool> RequestDeviceSwitch(const USB::UniqueDeviceIdentifier& id) override;
+    // IUnitCommandTarget: the command line's commands, carried out on the message thread on
+    // the unit open here (see UnitCommandRunner).
+    std::future<UnitCommandAnswer> RequestUnitCommand(const UnitCommand& command) override;
+    bool AreUnitWritesDone() const override;
+    // Whether this controller carries out unit commands on the unit it has open; a
+    // controller that opens no unit's parameters (the agent's) leaves them to the command line.
+    virtual bool ServesUnitCommands() const { return true; }
+    // The connected units, in the device list's order (message thread).
+    const std::vector<USB::UniqueDeviceIdentifier>& GetConnectedDevices() const { return connectedDevices; }
+    // The model of a unit, as its device folder is named ("QL4"); empty for an unknown product.
+    std::string GetModelName(const USB::UniqueDeviceIdentifier& id) const;
+    // The command line's own controller, without a window: it serves no messages, checks for
+    // no updates and does not remember its unit as the one opened last. Before Init.
+    void SetCommandLineSession()
+    {
+        commandLineSession = true;
+        savePreferencesOnShutdown = false;
+    }
+    // No request waits in the queue or is being handed to the unit. Any thread.
+    bool IsParamQueueIdle() const;
+
+    // Whole-unit presets: the device preset file of the open unit and its side file (see
+    // IUnitPresetExtras). On a preset job's thread (BaltaroPresetFileManager::RunJob); they
+    // throw as Export and Import do. Afterwards the window's preset shows the file's name, saved.
+    // The side file is written after the preset file and read after it; a side file that
+    // cannot be written fails the save, one that cannot be read is logged and skipped.
+    void ExportUnitPreset(const std::string& path);
+    void ImportUnitPreset(const std::string& path);
+    // The extras kept beside a whole-unit preset; none by default. Message thread.
+    void SetUnitPresetExtras(std::shared_ptr<IUnitPresetExtras> extras);
+    // The file of the window's whole-unit preset, the last loaded or saved (message thread).
+    const std::string& GetUnitPresetPath() const { return unitPresetPath; }
     void SaveParamToPreferences(const USBParameter& param, const std::string& text);
     // Applies the stored preferences of the application and of the open unit. With
     // keepUnchanged, an entry that the registry holds already is not applied again: the
@@ -369,6 +403,16 @@ protected:
     // Shutdown remembers the last unit in the preferences file; a program that does not own
     // that file (the agent) turns it off.
     bool savePreferencesOnShutdown = true;
+    bool commandLineSession = false;
+    // The window's whole-unit preset (message thread): the buttons' actions, a change of the
+    // unit that makes the preset modified, and the file it was loaded from or saved to.
+    void RunUnitPresetButton(bool load);
+    void MarkUnitPresetModified();
+    void ShowUnitPreset(const std::string& path);
+    // The widgets of a new interface show the registry's whole-unit preset, not their default.
+    void NotifyUnitPresetViews();
+    std::shared_ptr<IUnitPresetExtras> unitPresetExtras = std::make_shared<NoUnitPresetExtras>();
+    std::string unitPresetPath;
 };
 
 } // namespace Tarvel::Baltaro

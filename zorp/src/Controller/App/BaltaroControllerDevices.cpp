@@ -384,6 +384,13 @@ void BaltaroController::HandleBaseParam(uint32_t id, float value)
 {
     QC_ASSERT_MESSAGE_THREAD();
     const USBParameter record = parameters.GetParamByIdOrDefault(id);
+    // The window's whole-unit preset buttons act on their release, as the firmware buttons.
+    if (record.name == "BASE_Unit Preset Load" || record.name == "BASE_Unit Preset Save")
+    {
+        if (value == 0.f)
+            RunUnitPresetButton(record.name == "BASE_Unit Preset Load");
+        return;
+    }
     if (record.name == "BASE_Device Selection")
     {
         const auto count = static_cast<int64_t>(record.items.size());
@@ -558,6 +565,8 @@ void BaltaroController::LoadParamXml(const USB::DeviceIdentifier& product, bool 
 void BaltaroController::FinishDeviceOpen(const std::string& paramMapPath, bool reload)
 {
     QC_ASSERT_MESSAGE_THREAD();
+    // The window's whole-unit preset was the previous unit's.
+    ShowUnitPreset(std::string());
     reload = reload || paramMapPath != parameters.deviceParamFile;
     if (reload && view != nullptr)
         view->UnloadDeviceGUI();
@@ -592,6 +601,7 @@ void BaltaroController::FinishDeviceOpen(const std::string& paramMapPath, bool r
         view->LoadDeviceGUI(gui);
         for (const auto& [id, record] : parameters.deviceParams)
             record.NotifyViews();
+        NotifyUnitPresetViews();
     }
 
     if (readElsewhere)

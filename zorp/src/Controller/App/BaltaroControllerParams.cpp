@@ -134,9 +134,17 @@ void BaltaroController::SendParamToDevice(uint32_t id, float value, const std::s
     if (record.sendToDevice && !fromDevice && GetStateController())
     {
         if (record.address.type == ParamAddressType::Dfu)
+        {
             HandleFirmwareActionParam(record, value);
+        }
         else
+        {
+            // A change of the user's, not a preset being loaded: the unit is no longer as
+            // the window's whole-unit preset has it.
+            if ((record.flags & ParamFlags::Exportable) != 0 && !AreStateUpdatesSuspended())
+                MarkUnitPresetModified();
             QueueParam(id, value, text);
+        }
     }
     else if (record.internal)
     {

@@ -52,6 +52,15 @@ public:
     // Asks the user for a firmware file with the system's file dialog: the full path, empty
     // when cancelled. save: a file to write (the image read back), otherwise one to open.
     virtual std::string ChooseFirmwareFile(const std::string& title, const std::string& wildcard, bool save) = 0;
+    // Asks the user for a whole-unit preset file in the same way; a view without a file
+    // dialog answers none.
+    virtual std::string ChoosePresetFile(const std::string& title, const std::string& wildcard, bool save)
+    {
+        (void)title;
+        (void)wildcard;
+        (void)save;
+        return std::string();
+    }
 };
 
 } // namespace Tarvel::Baltaro

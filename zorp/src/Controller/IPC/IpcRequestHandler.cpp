@@ -6,6 +6,7 @@
 #include "VRNMessage.h"
 
 #include <exception>
+#include <thread>
 
 namespace pt = boost::property_tree;
 
@@ -45,9 +46,11 @@ void Refuse(IPC::IMessageServer::Session& session, bool replyRequested, const st
 
 } // namespace
 
-IpcRequestHandler::IpcRequestHandler(IDeviceSwitchTarget& target, std::chrono::milliseconds switchTimeLimit)
+IpcRequestHandler::IpcRequestHandler(IDeviceSwitchTarget& target, std::chrono::milliseconds switchTimeLimit,
+                                     IUnitCommandTarget* unitCommands)
     : m_target(target)
     , m_switchTimeLimit(switchTimeLimit)
+    , m_unitCommands(unitCommands)
 {
 }
 
@@ -81,6 +84,11 @@ void IpcRequestHandler::HandleRequest(const std::shared_ptr<IPC::IMessageServer:
     if (!session)
         return;
     const std::string client = session->GetClientName();
+    if (client == UnitCommandClientName)
+    {
+        HandleUnitCommand(*session, body, replyRequested);
+        return;
+    }
     if (client != AgentClientName)
     {
         Refuse(*session, replyRequested, "Client is unknown: " + client, "unknown_client");
@@ -139,6 +147,55 @@ void IpcRequestHandler::HandleRequest(const std::shared_ptr<IPC::IMessageServer:
     {
         CLog::Log(LogCategory, CLog::Error, "Failed to reply. This will cause a timeout.");
     }
+}
+
+// The command line's client sends its own type only; the agent's switch stays the agent's.
+void IpcRequestHandler::HandleUnitCommand(IPC::IMessageServer::Session& session, const std::string& body,
+                                          bool replyRequested)
+{
+    UnitCommand command;
+    if (!ParseUnitCommandJson(body, command))
+    {
+        Refuse(session, replyRequested, "Received unit command is invalid.", "invalid_message");
+        return;
+    }
+    if (!replyRequested)
+        return; // a command is only carried out for someone who waits for its result
+    const auto deadline = std::chrono::steady_clock::now() + UnitCommandTimeLimit;
+    UnitCommandAnswer answer;
+    answer.served = false;
+    if (m_unitCommands != nullptr)
+    {
+        std::future<UnitCommandAnswer> pending = m_unitCommands->RequestUnitCommand(command);
+        bool answered = false;
+        if (pending.valid() && pending.wait_until(deadline) == std::future_status::ready)
+        {
+            try
+            {
+                answer = pending.get();
+                answered = true;
+            }
+            catch (const std::future_error&)
+            {
+                // Dropped before it ran: the controller is going away.
+            }
+        }
+        if (!answered)
+        {
+            answer = UnitCommandAnswer{};
+            answer.result =
+                UnitCommandResult::Error(UnitCommandCode::NoAnswer, "the command was not carried out in time");
+        }
+        else if (answer.served && answer.awaitWrites)
+        {
+            while (!m_unitCommands->AreUnitWritesDone() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (!m_unitCommands->AreUnitWritesDone())
+                answer.result =
+                    UnitCommandResult::Error(UnitCommandCode::NoAnswer, "the unit did not take the values in time");
+        }
+    }
+    session.SendReply(ToUnitCommandReplyJson(answer.result, answer.served, NowSeconds()));
 }
 
 } // namespace Tarvel::Baltaro

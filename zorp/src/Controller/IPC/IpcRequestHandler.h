@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Controller/CommandLine/UnitCommand.h"
 #include "DeviceIdentifier.h"
 #include "IMessageServer.h"
 
@@ -26,18 +27,45 @@ public:
     virtual std::future<bool> RequestDeviceSwitch(const USB::UniqueDeviceIdentifier& id) = 0;
 };
 
-// Answers the requests of the message server: the switch command of the agent client.
+// The answer to a command of the command line: served is false when the unit it names is
+// not the one held open here (the command line then opens the unit itself). With
+// awaitWrites, the answer goes once the writes the command queued have reached the unit.
+struct UnitCommandAnswer
+{
+    bool served = true;
+    bool awaitWrites = false;
+    UnitCommandResult result;
+};
+
+// What the request handler needs of the controller for the command line's commands.
+class IUnitCommandTarget
+{
+public:
+    virtual ~IUnitCommandTarget() = default;
+    // Posts the command to the message thread; the answer comes when it has been carried
+    // out (a preset's file job included), or broken when the controller is going away.
+    virtual std::future<UnitCommandAnswer> RequestUnitCommand(const UnitCommand& command) = 0;
+    // Whether the writes queued so far have reached the unit (and a preset import has
+    // ended). Any thread.
+    virtual bool AreUnitWritesDone() const = 0;
+};
+
+// Answers the requests of the message server: the switch command of the agent client, and
+// the unit commands of the command line.
 class IpcRequestHandler
 {
 public:
-    // The only client served.
+    // The client whose switch command is served.
     static constexpr const char* AgentClientName = "ZorpAgentClient";
     // How long a switch may take before it is answered "switch_failed": opening a unit and
     // building its interface, on a loaded machine and behind a switch already running.
     static constexpr std::chrono::milliseconds SwitchTimeLimit{10000};
+    // How long a unit command may take, a whole-unit preset's writes included.
+    static constexpr std::chrono::milliseconds UnitCommandTimeLimit{60000};
 
-    explicit IpcRequestHandler(IDeviceSwitchTarget& target,
-                               std::chrono::milliseconds switchTimeLimit = SwitchTimeLimit);
+    // Without a unit command target, every unit command is answered "not served".
+    explicit IpcRequestHandler(IDeviceSwitchTarget& target, std::chrono::milliseconds switchTimeLimit = SwitchTimeLimit,
+                               IUnitCommandTarget* unitCommands = nullptr);
 
     // Runs on the server's thread; nothing thrown leaves it.
     void OnIpcRequest(const std::shared_ptr<IPC::IMessageServer::Session>& session, const std::string& body,
@@ -50,8 +78,11 @@ private:
     void HandleRequest(const std::shared_ptr<IPC::IMessageServer::Session>& session, const std::string& body,
                        bool replyRequested);
 
+    void HandleUnitCommand(IPC::IMessageServer::Session& session, const std::string& body, bool replyRequested);
+
     IDeviceSwitchTarget& m_target;
     std::chrono::milliseconds m_switchTimeLimit;
+    IUnitCommandTarget* m_unitCommands;
 };
 
 } // namespace Tarvel::Baltaro

@@ -22,7 +22,7 @@ using BaltaroLib::BTDevice;
 namespace
 {
 
-constexpr uint32_t kClockTimeoutMs = 500;
+constexpr uint32_t kBaltaro2ClockTimeoutMs = 500;
 constexpr uint32_t kMaxRateWithAdat = 96000;
 constexpr int kDialogWidth = 600;
 constexpr int kDialogHeight = 130;
@@ -399,7 +399,7 @@ void Baltaro2StateController::ApplyClockSource()
     if (!clock)
         return;
     if (const DevicePtr device = LockDevice())
-        device->SetCurrentClockSource(*clock, kClockTimeoutMs);
+        device->SetCurrentClockSource(*clock, kBaltaro2ClockTimeoutMs);
 }
 
 bool Baltaro2StateController::OnRebootConfirmed(ITarvelDialog*)

@@ -23,7 +23,7 @@ namespace
 constexpr uint16_t kNameCode = 104;
 constexpr uint16_t kDeviceModeCode = 102;
 constexpr uint32_t kWriteTimeoutMs = 500;
-constexpr uint32_t kClockTimeoutMs = 10000;
+constexpr uint32_t kBtxrClockTimeoutMs = 10000;
 // Below this the mix output is off; the mixer cells go silent at the bottom of their range.
 constexpr double kOutputOffDb = -61.0;
 constexpr double kCellFloorDb = -64.0;
@@ -182,7 +182,7 @@ void BaltaroXrStateController::ApplyClockSource()
     const auto index = static_cast<int>(record.ToScaled(record.value.GetNumber()));
     Post(loadingScreenId, 1.0f);
     if (const DevicePtr device = LockDevice())
-        device->SetCurrentClockSource(static_cast<uint8_t>(index), kClockTimeoutMs);
+        device->SetCurrentClockSource(static_cast<uint8_t>(index), kBtxrClockTimeoutMs);
     Post(loadingScreenId, 0.0f);
 }
 

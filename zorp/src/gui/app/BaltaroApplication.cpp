@@ -104,6 +104,8 @@ void BaltaroApplication::initialise(const juce::String& commandLineParameters)
 
     view->SetController(controller.get());
     controller->SetView(view.get());
+    // A whole-unit preset carries the unit's channel names and hidden channels beside it.
+    controller->SetUnitPresetExtras(view->MakeUnitPresetExtras());
     InitialiseController();
     ShowWindow();
 }

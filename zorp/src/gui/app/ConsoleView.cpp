@@ -11,10 +11,14 @@ void ConsoleView::LoadDeviceGUI(const std::string& path)
     // full size; at any other size the base interface's own layout of it holds.
     SmartComponent* deviceView = GetBaseBuilder().GetDeviceView();
     const juce::Point<int> position = deviceView != nullptr ? deviceView->getPosition() : juce::Point<int>();
+    // The names point into the interface that goes now.
+    ForgetChannelNames();
     deviceGuiFailed = !BuildDeviceGUI(path);
     if (deviceView != nullptr)
         deviceView->setTopLeftPosition(position);
     WatchUnitState();
+    if (!deviceGuiFailed)
+        ShowChannelNames();
     if (deviceGuiFailed)
         QuilletView::ShowNoDevice(true, lastMessage);
     else if (settingsPending)

@@ -338,6 +338,14 @@ std::vector<MixerChannel*> MixerChannel::MixerStrips() const
     return strips;
 }
 
+std::vector<MixerChannel*> MixerChannel::MixerStripsInUse() const
+{
+    std::vector<MixerChannel*> strips = MixerStrips();
+    if (MixerComponent* mixer = GetMixer())
+        std::erase_if(strips, [mixer](const MixerChannel* strip) { return mixer->IsStripLeft(strip); });
+    return strips;
+}
+
 // Each selected strip once, in the order of selection.
 std::vector<MixerChannel*> MixerChannel::SelectedStrips() const
 {
@@ -538,7 +546,7 @@ void MixerChannel::PropagateChange(int32_t id)
     {
         const bool on = Value(id) > 0.0f;
         if (own && AltHeld())
-            for (MixerChannel* strip : MixerStrips())
+            for (MixerChannel* strip : MixerStripsInUse())
             {
                 strip->SetSolo(on, 0);
                 strip->SetSolo(on, 1);
@@ -556,7 +564,7 @@ void MixerChannel::PropagateChange(int32_t id)
     {
         const bool on = Value(id) > 0.0f;
         if (own && AltHeld())
-            for (MixerChannel* strip : MixerStrips())
+            for (MixerChannel* strip : MixerStripsInUse())
             {
                 strip->SetMute(on, 0);
                 strip->SetMute(on, 1);
@@ -622,7 +630,7 @@ void MixerChannel::PropagateChange(int32_t id)
         {
             const bool on = Value(id) > 0.0f;
             if (own && AltHeld())
-                for (MixerChannel* strip : MixerStrips())
+                for (MixerChannel* strip : MixerStripsInUse())
                 {
                     strip->SetAuxMute(bus, on, 0);
                     strip->SetAuxMute(bus, on, 1);

@@ -160,6 +160,8 @@ private:
     std::vector<int32_t>* List(Role role, int bus = 0);
     int IntegerValue(int32_t id);
     std::vector<MixerChannel*> MixerStrips() const;
+    // Those the user has not hidden.
+    std::vector<MixerChannel*> MixerStripsInUse() const;
     std::vector<MixerChannel*> SelectedStrips() const;
     bool SeveralSelected() const;
     bool AltHeld() const;

@@ -32,9 +32,29 @@ void MixerComponent::AddStrip(IMixerStrip* strip)
 
 void MixerComponent::RemoveStrip(IMixerStrip* strip)
 {
+    m_left.erase(strip);
     std::erase(m_strips, strip);
     std::erase(m_selection, strip);
     std::erase(m_copyTargets, strip);
+}
+
+void MixerComponent::SetStripLeft(IMixerStrip* strip, bool left)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (strip == nullptr)
+        return;
+    if (!left)
+    {
+        m_left.erase(strip);
+        return;
+    }
+    m_left.insert(strip);
+    m_busy = true;
+    for (int side = 0; side < 2; ++side)
+        if (strip->IsSelected(side))
+            strip->SetSelected(false, side);
+    std::erase(m_selection, strip);
+    m_busy = false;
 }
 
 int MixerComponent::PositionOf(const IMixerStrip* strip) const
@@ -85,6 +105,8 @@ void MixerComponent::SelectChannel(bool selected, IMixerStrip* strip, int side)
         for (int k = lo; k <= hi; ++k)
         {
             IMixerStrip* current = m_strips[static_cast<size_t>(k)];
+            if (IsStripLeft(current))
+                continue;
             const int lastSide = current->IsStereo() ? 0 : 1;
             for (int n = 0; n <= lastSide; ++n)
             {
@@ -189,6 +211,8 @@ void MixerComponent::SelectAll()
     m_selection.clear();
     for (IMixerStrip* s : m_strips)
     {
+        if (IsStripLeft(s))
+            continue;
         if (s->IsStereo())
         {
             s->SetSelected(true, 0);

@@ -11,6 +11,7 @@
 // notifications, not against threads.
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,11 @@ public:
     void ResetFaders();
     void CopyMixer(const std::string& targetName);
 
+    // A strip the user hid leaves the mixer's work: it loses its selection, is not selected
+    // with the others, and what one strip passes on to the others does not reach it.
+    void SetStripLeft(IMixerStrip* strip, bool left);
+    bool IsStripLeft(const IMixerStrip* strip) const { return m_left.count(strip) != 0; }
+
     const std::vector<IMixerStrip*>& GetStrips() const { return m_strips; }
     const std::vector<IMixerStrip*>& GetSelection() const { return m_selection; }
     bool IsCopyMixEnabled() const { return m_copyMixEnabled; }
@@ -71,6 +77,7 @@ private:
     bool m_copyMixEnabled = false;
     bool m_busy = false;
     std::vector<IMixerStrip*> m_copyTargets;
+    std::set<const IMixerStrip*> m_left;
     ModifierSource m_modifiers;
 };
 

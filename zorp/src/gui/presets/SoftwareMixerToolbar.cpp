@@ -192,6 +192,7 @@ SoftwareMixerToolbar::SoftwareMixerToolbar(const std::string& name, BaltaroContr
 
 SoftwareMixerToolbar::~SoftwareMixerToolbar()
 {
+    m_focusRetry.reset();
     *m_alive = false;
     Detach();
     DeleteEntries();
@@ -817,24 +818,43 @@ void SoftwareMixerToolbar::OpenEntryPopup(TTopLevelComponent* popup, TextBox* fi
     FocusFieldWhenActive(popup, field, kFocusTries);
 }
 
-void SoftwareMixerToolbar::FocusFieldWhenActive(TTopLevelComponent* popup, TextBox* field, int tries)
+class SoftwareMixerToolbar::FocusRetry : public juce::Timer
 {
-    juce::Component::SafePointer<TTopLevelComponent> shownPopup(popup);
-    juce::Component::SafePointer<TextBox> shownField(field);
-    juce::Timer::callAfterDelay(kFocusRetryMs, [shownPopup, shownField, tries] {
-        if (shownPopup == nullptr || shownField == nullptr || !shownPopup->isVisible() || tries <= 0)
+public:
+    FocusRetry(TTopLevelComponent* popup, TextBox* field, int tries)
+        : m_popup(popup)
+        , m_field(field)
+        , m_tries(tries)
+    {
+    }
+
+private:
+    void timerCallback() override
+    {
+        if (m_popup == nullptr || m_field == nullptr || !m_popup->isVisible() || m_tries-- <= 0 ||
+            m_field->hasKeyboardFocus(true))
+        {
+            stopTimer();
             return;
-        if (shownField->hasKeyboardFocus(true))
-            return;
-        juce::ComponentPeer* peer = shownField->getPeer();
+        }
+        juce::ComponentPeer* peer = m_field->getPeer();
         if (peer != nullptr && peer->isFocused())
         {
-            shownField->StartEditing();
-            if (shownField->hasKeyboardFocus(true))
-                return;
+            m_field->StartEditing();
+            if (m_field->hasKeyboardFocus(true))
+                stopTimer();
         }
-        FocusFieldWhenActive(shownPopup.getComponent(), shownField.getComponent(), tries - 1);
-    });
+    }
+
+    juce::Component::SafePointer<TTopLevelComponent> m_popup;
+    juce::Component::SafePointer<TextBox> m_field;
+    int m_tries;
+};
+
+void SoftwareMixerToolbar::FocusFieldWhenActive(TTopLevelComponent* popup, TextBox* field, int tries)
+{
+    m_focusRetry = std::make_unique<FocusRetry>(popup, field, tries);
+    m_focusRetry->startTimer(kFocusRetryMs);
 }
 
 void SoftwareMixerToolbar::ShowSaveAsPopup()

@@ -194,8 +194,10 @@ private:
     void AskDelete();
     // Gives the field the keyboard once its window has it, retrying every kFocusRetryMs up
     // to tries times while the popup stays open and the field has not got it.
-    static void FocusFieldWhenActive(JuceTarvelLib::TTopLevelComponent* popup, JuceTarvelLib::TextBox* field,
-                                     int tries);
+    // The retries are the toolbar's own timer, so that none outlives the toolbar.
+    void FocusFieldWhenActive(JuceTarvelLib::TTopLevelComponent* popup, JuceTarvelLib::TextBox* field, int tries);
+    class FocusRetry;
+    std::unique_ptr<FocusRetry> m_focusRetry;
     static constexpr int kFocusRetryMs = 40;
     static constexpr int kFocusTries = 50;
     void OpenEntryPopup(JuceTarvelLib::TTopLevelComponent* popup, JuceTarvelLib::TextBox* field,

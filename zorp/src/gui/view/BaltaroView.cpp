@@ -589,6 +589,11 @@ std::string BaltaroView::ChooseFirmwareFile(const std::string& title, const std:
     return chosen ? chooser.getResult().getFullPathName().toStdString() : std::string();
 }
 
+std::string BaltaroView::ChoosePresetFile(const std::string& title, const std::string& wildcard, bool save)
+{
+    return ChooseFirmwareFile(title, wildcard, save);
+}
+
 bool BaltaroView::keyPressed(const juce::KeyPress& key)
 {
     return HandleKey(key);

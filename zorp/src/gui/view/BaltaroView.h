@@ -97,6 +97,8 @@ public:
     void RequestDeviceSelectionItemsUpdate() override;
     bool SetFirmwareWarningLabel(const std::string& text) override;
     std::string ChooseFirmwareFile(const std::string& title, const std::string& wildcard, bool save) override;
+    // The same dialog (and the same test chooser) as the firmware file's.
+    std::string ChoosePresetFile(const std::string& title, const std::string& wildcard, bool save) override;
 
     // Selects resolution index of the base interface through "BASE_Size" and the controller.
     // Throws std::out_of_range without that parameter.

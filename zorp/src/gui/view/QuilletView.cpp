@@ -5,7 +5,11 @@
 
 #include "Controller/App/BaltaroController.h"
 #include "Controller/ParameterSet.h"
+#include "Controller/App/ITarvelDialog.h"
+#include "Controller/Names/ChannelNames.h"
+#include "Controller/Names/ChannelNamesPresetExtras.h"
 #include "binding/IViewControlled.h"
+#include "gui/names/ChannelNamesView.h"
 
 namespace Tarvel::Baltaro
 {
@@ -60,9 +64,66 @@ void QuilletView::WatchUnitState()
     m_stateWatch->Apply();
 }
 
+std::shared_ptr<IUnitPresetExtras> QuilletView::MakeUnitPresetExtras()
+{
+    const auto shown = [this](const std::string& serial) {
+        return m_channelNames != nullptr && m_channelNames->GetNames().Serial() == serial ? m_channelNames.get()
+                                                                                          : nullptr;
+    };
+    return std::make_shared<ChannelNamesPresetExtras>(
+        [shown](const std::string& serial) {
+            ChannelNamesView* names = shown(serial);
+            return names != nullptr ? names->GetNames().Model() : std::string();
+        },
+        [shown](const std::string& serial) {
+            if (ChannelNamesView* names = shown(serial))
+            {
+                names->GetNames().Load();
+                names->Apply();
+            }
+        });
+}
+
+void QuilletView::ForgetChannelNames()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    m_channelNames.reset();
+}
+
+void QuilletView::ShowChannelNames()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    m_channelNames.reset();
+    if (m_controller == nullptr || m_deviceBuilder == nullptr || m_deviceBuilder->GetRootComponent() == nullptr)
+        return;
+    const std::string serial = m_controller->GetCurrentDeviceIdentifier().serial;
+    const std::string model = ChannelNamesView::ModelOfDescription(GetDeviceGuiFile());
+    if (serial.empty() || ChannelsOfModel(model).empty())
+        return;
+    auto names = std::make_unique<ChannelNames>(model, serial);
+    names->Load();
+    m_channelNames = std::make_unique<ChannelNamesView>(*m_deviceBuilder->GetRootComponent(), std::move(names),
+                                                        [this](const std::string& title, const std::string& message) {
+                                                            if (m_controller == nullptr)
+                                                                return;
+                                                            // Kept until the next notice or the view goes.
+                                                            m_notice = m_controller->MakeDialog(title, 640, 200);
+                                                            if (!m_notice)
+                                                                return;
+                                                            m_notice->SetMessage(message, -1);
+                                                            m_notice->AddButton("Ok", [](ITarvelDialog* shown) {
+                                                                if (shown != nullptr)
+                                                                    shown->Hide();
+                                                                return true;
+                                                            });
+                                                            m_notice->Show();
+                                                        });
+}
+
 void QuilletView::UnloadDeviceGUI()
 {
     JUCE_ASSERT_MESSAGE_THREAD
+    m_channelNames.reset();
     // Its binding goes before the builder that made it.
     m_stateWatch.reset();
     m_stateShownUnknown = false;

@@ -14,6 +14,13 @@
 
 namespace Tarvel::Baltaro
 {
+class ChannelNamesView;
+class ITarvelDialog;
+class IUnitPresetExtras;
+} // namespace Tarvel::Baltaro
+
+namespace Tarvel::Baltaro
+{
 
 class QuilletView : public BaltaroView
 {
@@ -29,6 +36,16 @@ public:
     // Follows "IsInit" for the device interface just built; nothing without one.
     void WatchUnitState();
     void UnloadDeviceGUI() override;
+    // The user's channel names and hidden channels on the device interface just built, kept
+    // in the open unit's file; nothing without a device interface or a unit with a serial.
+    void ShowChannelNames();
+    // The channel names of the unit shown as the extras of its whole-unit presets; a preset
+    // loaded for it renames its channels on screen at once. The view must outlive it.
+    std::shared_ptr<IUnitPresetExtras> MakeUnitPresetExtras();
+    // Before another device interface replaces this one.
+    void ForgetChannelNames();
+    // Null while there is none.
+    ChannelNamesView* GetChannelNames() const { return m_channelNames.get(); }
     // Whether the state panels show the unit's state as not known.
     bool IsStateShownUnknown() const { return m_stateShownUnknown; }
 
@@ -47,6 +64,8 @@ private:
     void ShowStateKnown(bool known);
 
     std::unique_ptr<StateWatch> m_stateWatch;
+    std::unique_ptr<ITarvelDialog> m_notice;
+    std::unique_ptr<ChannelNamesView> m_channelNames;
     bool m_stateShownUnknown = false;
 };
 

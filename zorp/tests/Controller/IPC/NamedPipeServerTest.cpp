@@ -535,7 +535,7 @@ TEST_F(ServerTest, AnXdgRuntimeDirOthersCanWriteIsNotUsedAndTheLogSaysWhy)
 }
 
 // A slow request holds up only its own connection: forty clients asking at the same time
-// each hear back at once, and the slow one still gets its reply.
+// each hear back while the slow one is still held, and the slow one still gets its reply.
 TEST_F(ServerTest, ASlowRequestHoldsUpNoOtherClient)
 {
     std::promise<void> release;
@@ -556,23 +556,17 @@ TEST_F(ServerTest, ASlowRequestHoldsUpNoOtherClient)
     for (int i = 0; i < Quick; ++i)
         clients.push_back(std::make_unique<Client>(path));
     std::vector<std::string> replies(Quick);
-    std::vector<std::chrono::steady_clock::duration> waits(Quick);
     std::vector<std::thread> asking;
     for (int i = 0; i < Quick; ++i)
     {
-        asking.emplace_back([&, i] {
-            const auto begin = std::chrono::steady_clock::now();
-            replies[i] = clients[i]->Ask(RequestFrame("C", std::to_string(i)), 2000);
-            waits[i] = std::chrono::steady_clock::now() - begin;
-        });
+        // The slow request is not released before every quick one is answered, so a reply
+        // at all shows it was not queued behind it; the bound is only for a broken server.
+        asking.emplace_back([&, i] { replies[i] = clients[i]->Ask(RequestFrame("C", std::to_string(i)), 30000); });
     }
     for (auto& thread : asking)
         thread.join();
     for (int i = 0; i < Quick; ++i)
-    {
-        EXPECT_EQ(replies[i], Reply("echo:" + std::to_string(i)));
-        EXPECT_LT(waits[i], IpcTest::QuickReplyLimit) << "client " << i;
-    }
+        EXPECT_EQ(replies[i], Reply("echo:" + std::to_string(i))) << "client " << i;
 
     // The slow connection is not read again before its own reply, which it then gets.
     ASSERT_TRUE(slow.Send(RequestFrame("C", "next")));

@@ -103,6 +103,29 @@ TEST_F(Mixer, SelectAllAndUnselectAllFollowTheShownSides)
     EXPECT_TRUE(mixer->GetSelection().empty());
 }
 
+// A strip the user hid loses its selection and is left out of Select All and of a Shift
+// range, so that a group move never reaches a channel the user cannot see; shown again, it
+// takes part again.
+TEST_F(Mixer, AHiddenStripLeavesSelections)
+{
+    c->Click(0);
+    mixer->SetStripLeft(c.get(), true);
+    EXPECT_EQ(Selected(), "a0 b00 c00 d0 ");
+    EXPECT_TRUE(mixer->GetSelection().empty());
+    mixer->SelectAll();
+    EXPECT_EQ(Selected(), "a1 b11 c00 d1 ");
+    mixer->UnselectAll();
+    b->Click(1);
+    modifiers = shift;
+    d->Click(0);
+    EXPECT_EQ(Selected(), "a0 b01 c00 d1 ");
+    modifiers = {};
+    mixer->UnselectAll();
+    mixer->SetStripLeft(c.get(), false);
+    mixer->SelectAll();
+    EXPECT_EQ(Selected(), "a1 b11 c11 d1 ");
+}
+
 TEST_F(Mixer, SelectedFadersMoveTogetherClampedToMinusOneToTwo)
 {
     // One selected strip: nothing else moves.

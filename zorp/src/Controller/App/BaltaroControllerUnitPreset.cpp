@@ -1,0 +1,167 @@
+// The whole-unit preset: the open unit's device preset file and the side file beside it, from
+// the window's preset buttons and from the command line.
+#include "Controller/App/BaltaroController.h"
+
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+#include "CLog.h"
+#include "Controller/MessageThreadCheck.h"
+#include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
+
+namespace Tarvel::Baltaro
+{
+namespace
+{
+
+namespace fs = std::filesystem;
+
+constexpr const char* kUnitPresetName = "BASE_Unit Preset Name";
+constexpr const char* kUnitPresetModified = "BASE_Unit Preset Modified";
+// The name shown while no whole-unit preset was loaded or saved.
+constexpr const char* kNoUnitPreset = "UNIT PRESET";
+// A side file holds a few names: anything larger is not one of ours.
+constexpr size_t kUnitPresetSideFileLimit = 1024 * 1024;
+
+} // namespace
+
+std::string UnitPresetSideFilePath(const std::string& presetPath)
+{
+    fs::path path(presetPath);
+    path.replace_extension();
+    return path.string() + ".names.json";
+}
+
+void BaltaroController::SetUnitPresetExtras(std::shared_ptr<IUnitPresetExtras> extras)
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    unitPresetExtras = extras ? std::move(extras) : std::make_shared<NoUnitPresetExtras>();
+}
+
+void BaltaroController::ExportUnitPreset(const std::string& path)
+{
+    presetFileManager->Export(path);
+    const std::string serial = GetCurrentDeviceIdentifier().serial;
+    std::string extras;
+    std::shared_ptr<IUnitPresetExtras> source;
+    CallInGuiThreadAndWait([&] {
+        source = unitPresetExtras;
+        extras = source->SaveUnitPresetExtras(serial);
+    });
+    const std::string side = UnitPresetSideFilePath(path);
+    std::error_code ignored;
+    if (extras.empty())
+    {
+        // An older side file would name channels this preset does not know.
+        if (fs::is_regular_file(side, ignored))
+            fs::remove(side, ignored);
+    }
+    else
+    {
+        std::string error;
+        if (!Platform::WriteFileAtomically(side, extras, &error))
+        {
+            TLOG("preset", CLog::Error, "Cannot write " << side << ": " << error);
+            throw std::runtime_error("Fail to export preset to file.");
+        }
+    }
+    CallInGuiThread([this, path] { ShowUnitPreset(path); });
+}
+
+void BaltaroController::ImportUnitPreset(const std::string& path)
+{
+    presetFileManager->Import(path);
+    const std::string side = UnitPresetSideFilePath(path);
+    std::string text;
+    std::string reason;
+    const Platform::RegularFileRead read = Platform::ReadRegularFile(side, kUnitPresetSideFileLimit, text, &reason);
+    if (read == Platform::RegularFileRead::Read)
+    {
+        const std::string serial = GetCurrentDeviceIdentifier().serial;
+        bool taken = false;
+        CallInGuiThreadAndWait([&] { taken = unitPresetExtras->LoadUnitPresetExtras(serial, text); });
+        if (!taken)
+            TLOG("preset", CLog::Warning, "The side file " << side << " was not taken");
+    }
+    else if (read != Platform::RegularFileRead::NotRegular)
+    {
+        TLOG("preset", CLog::Warning, "Cannot read " << side << ": " << reason);
+    }
+    CallInGuiThread([this, path] { ShowUnitPreset(path); });
+}
+
+void BaltaroController::ShowUnitPreset(const std::string& path)
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    unitPresetPath = path;
+    try
+    {
+        const uint32_t nameId = parameters.GetParamByName(kUnitPresetName).id;
+        parameters.SetParamText(nameId, path.empty() ? std::string(kNoUnitPreset) : fs::path(path).stem().string(),
+                                true);
+        parameters.SetParamValue(parameters.GetParamByName(kUnitPresetModified).id, 0.f, true);
+    }
+    catch (const std::out_of_range&)
+    {
+        // An application map without the whole-unit preset.
+    }
+}
+
+void BaltaroController::NotifyUnitPresetViews()
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    for (const char* name : {kUnitPresetModified, kUnitPresetName})
+    {
+        try
+        {
+            parameters.GetParamByName(name).NotifyViews();
+        }
+        catch (const std::out_of_range&)
+        {
+        }
+    }
+}
+
+void BaltaroController::MarkUnitPresetModified()
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    if (unitPresetPath.empty())
+        return; // no preset shown: nothing to be unsaved against
+    try
+    {
+        const USBParameter& modified = parameters.GetParamByName(kUnitPresetModified);
+        if (modified.value.GetNumber() != 1.f)
+            parameters.SetParamValue(modified.id, 1.f, true);
+    }
+    catch (const std::out_of_range&)
+    {
+    }
+}
+
+void BaltaroController::RunUnitPresetButton(bool load)
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    if (view == nullptr || !GetStateController())
+        return;
+    const std::string extension = GetPresetFileExtension();
+    if (extension.empty())
+        return;
+    std::string path =
+        view->ChoosePresetFile(load ? "Load a whole-unit preset" : "Save a whole-unit preset", "*." + extension, !load);
+    if (path.empty())
+        return;
+    if (!load && fs::path(path).extension().empty())
+        path += "." + extension;
+    if (load)
+        stateUpdatesSuspended.store(1); // the sender clears it once the import is on the unit
+    presetFileManager->RunJob([this, load, path] {
+        if (load)
+            ImportUnitPreset(path);
+        else
+            ExportUnitPreset(path);
+    });
+}
+
+} // namespace Tarvel::Baltaro

@@ -1,0 +1,309 @@
+// The JSON parser of this boost release still includes the deprecated global placeholders.
+#ifndef BOOST_BIND_GLOBAL_PLACEHOLDERS
+#define BOOST_BIND_GLOBAL_PLACEHOLDERS
+#endif
+
+#include "Controller/CommandLine/UnitCommand.h"
+
+#include <array>
+#include <filesystem>
+#include <sstream>
+#include <system_error>
+#include <utility>
+
+#include <boost/property_tree/json_parser.hpp>
+#include <boost/property_tree/ptree.hpp>
+
+#include "Controller/IPC/IPCConstants.h"
+#include "Controller/IPC/VRNMessage.h"
+
+namespace pt = boost::property_tree;
+
+namespace Tarvel::Baltaro
+{
+namespace
+{
+
+struct UnitCommandOption
+{
+    const char* option;
+    UnitAction action;
+    bool operand;
+};
+
+constexpr std::array<UnitCommandOption, 7> kUnitCommandOptions{{
+    {"--list", UnitAction::List, false},
+    {"--list-params", UnitAction::ListParams, false},
+    {"--get", UnitAction::Get, true},
+    {"--set", UnitAction::Set, true},
+    {"--toggle", UnitAction::Toggle, true},
+    {"--preset-load", UnitAction::PresetLoad, true},
+    {"--preset-save", UnitAction::PresetSave, true},
+}};
+
+const UnitCommandOption* FindUnitCommandOption(const std::string& argument)
+{
+    for (const UnitCommandOption& entry : kUnitCommandOptions)
+        if (argument == entry.option)
+            return &entry;
+    return nullptr;
+}
+
+const char* UnitActionKeyword(UnitAction action)
+{
+    switch (action)
+    {
+    case UnitAction::List:
+        return "list";
+    case UnitAction::ListParams:
+        return "list_params";
+    case UnitAction::Get:
+        return "get";
+    case UnitAction::Set:
+        return "set";
+    case UnitAction::Toggle:
+        return "toggle";
+    case UnitAction::PresetLoad:
+        return "preset_load";
+    case UnitAction::PresetSave:
+        return "preset_save";
+    }
+    return "";
+}
+
+bool UnitActionFromKeyword(const std::string& keyword, UnitAction& out)
+{
+    for (const UnitCommandOption& entry : kUnitCommandOptions)
+    {
+        if (keyword == UnitActionKeyword(entry.action))
+        {
+            out = entry.action;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string UnitCommandJsonText(const pt::ptree& tree)
+{
+    std::ostringstream text;
+    try
+    {
+        pt::write_json(text, tree, false);
+    }
+    catch (const pt::ptree_error&)
+    {
+        return std::string();
+    }
+    return text.str();
+}
+
+} // namespace
+
+bool IsUnitCommandLine(const std::vector<std::string>& arguments)
+{
+    for (const std::string& argument : arguments)
+        if (FindUnitCommandOption(argument) != nullptr)
+            return true;
+    return false;
+}
+
+std::string UnitCommandUsage()
+{
+    return "usage: quillet-console [--serial SERIAL] COMMAND\n"
+           "commands:\n"
+           "  --list                 the connected units and their serials\n"
+           "  --list-params          the names of the unit's parameters\n"
+           "  --get NAME             the value of a parameter\n"
+           "  --set NAME=VALUE       sets a parameter (a number in its unit, or one of its items)\n"
+           "  --toggle NAME          turns a switch (such as a mute) over\n"
+           "  --preset-load FILE     loads a whole-unit preset\n"
+           "  --preset-save FILE     saves the unit's settings as a whole-unit preset\n";
+}
+
+bool ParseUnitCommandLine(const std::vector<std::string>& arguments, UnitCommand& out, std::string& error)
+{
+    UnitCommand command;
+    bool haveCommand = false;
+    bool haveSerial = false;
+    for (size_t i = 0; i < arguments.size(); ++i)
+    {
+        const std::string& argument = arguments[i];
+        if (argument == "--serial")
+        {
+            if (i + 1 >= arguments.size() || arguments[i + 1].empty())
+            {
+                error = "--serial needs a serial";
+                return false;
+            }
+            if (haveSerial)
+            {
+                error = "--serial is given twice";
+                return false;
+            }
+            haveSerial = true;
+            command.serial = arguments[++i];
+            continue;
+        }
+        const UnitCommandOption* option = FindUnitCommandOption(argument);
+        if (option == nullptr)
+        {
+            error = "unknown argument: " + argument;
+            return false;
+        }
+        if (haveCommand)
+        {
+            error = "one command at a time: " + argument + " follows another command";
+            return false;
+        }
+        haveCommand = true;
+        command.action = option->action;
+        if (!option->operand)
+            continue;
+        if (i + 1 >= arguments.size() || arguments[i + 1].empty())
+        {
+            error = argument + (option->action == UnitAction::Set ? " needs NAME=VALUE"
+                                : (option->action == UnitAction::PresetLoad || option->action == UnitAction::PresetSave)
+                                    ? " needs a file"
+                                    : " needs a parameter name");
+            return false;
+        }
+        const std::string& operand = arguments[++i];
+        switch (option->action)
+        {
+        case UnitAction::Set:
+        {
+            const size_t equals = operand.find('=');
+            if (equals == std::string::npos || equals == 0)
+            {
+                error = "--set needs NAME=VALUE, not " + operand;
+                return false;
+            }
+            command.name = operand.substr(0, equals);
+            command.value = operand.substr(equals + 1);
+            break;
+        }
+        case UnitAction::PresetLoad:
+        case UnitAction::PresetSave:
+        {
+            std::error_code failed;
+            const std::filesystem::path absolute = std::filesystem::absolute(operand, failed);
+            command.file = failed ? operand : absolute.lexically_normal().string();
+            break;
+        }
+        default:
+            command.name = operand;
+            break;
+        }
+    }
+    if (!haveCommand)
+    {
+        error = "no command given";
+        return false;
+    }
+    out = std::move(command);
+    return true;
+}
+
+std::string ToUnitCommandJson(const UnitCommand& command, int64_t timestamp)
+{
+    pt::ptree tree;
+    tree.put(MessageKeys::Type, UnitCommandType);
+    tree.put(MessageKeys::Time, std::to_string(timestamp));
+    pt::ptree payload;
+    payload.put("action", UnitActionKeyword(command.action));
+    payload.put("name", command.name);
+    payload.put("value", command.value);
+    payload.put("file", command.file);
+    payload.put("serial", command.serial);
+    tree.put_child(MessageKeys::Payload, payload);
+    return UnitCommandJsonText(tree);
+}
+
+bool ParseUnitCommandJson(const std::string& body, UnitCommand& out)
+{
+    pt::ptree tree;
+    if (!ParseJsonText(body, tree))
+        return false;
+    const VRNCommand message(tree);
+    if (!message.valid || message.type != UnitCommandType)
+        return false;
+    const pt::ptree& payload = tree.get_child(MessageKeys::Payload);
+    UnitCommand command;
+    if (!UnitActionFromKeyword(payload.get<std::string>("action", ""), command.action))
+        return false;
+    command.name = payload.get<std::string>("name", "");
+    command.value = payload.get<std::string>("value", "");
+    command.file = payload.get<std::string>("file", "");
+    command.serial = payload.get<std::string>("serial", "");
+    out = std::move(command);
+    return true;
+}
+
+std::string ToUnitCommandReplyJson(const UnitCommandResult& result, bool served, int64_t timestamp)
+{
+    pt::ptree tree;
+    tree.put(MessageKeys::Type, UnitCommandType);
+    tree.put(MessageKeys::Time, std::to_string(timestamp));
+    if (!served)
+    {
+        tree.put(MessageKeys::Status, UnitCommandNotServed);
+        return UnitCommandJsonText(tree);
+    }
+    tree.put(MessageKeys::Status,
+             result.code == UnitCommandCode::Success ? MessageKeys::StatusSuccess : MessageKeys::StatusError);
+    pt::ptree body;
+    body.put("code", std::to_string(result.code));
+    pt::ptree lines;
+    for (const std::string& line : result.lines)
+    {
+        pt::ptree item;
+        item.put_value(line);
+        lines.push_back(std::make_pair(std::string(), item));
+    }
+    body.put_child("lines", lines);
+    tree.put_child(MessageKeys::Result, body);
+    if (result.code != UnitCommandCode::Success)
+        tree.put(MessageKeys::ErrorText, result.error);
+    return UnitCommandJsonText(tree);
+}
+
+bool ParseUnitCommandReplyJson(const std::string& body, UnitCommandResult& out, bool& served)
+{
+    pt::ptree tree;
+    if (!ParseJsonText(body, tree))
+        return false;
+    const VRNMessage message(tree);
+    if (!message.valid || message.type != UnitCommandType)
+        return false;
+    const std::string status = tree.get<std::string>(MessageKeys::Status, "");
+    if (status == UnitCommandNotServed)
+    {
+        served = false;
+        out = UnitCommandResult();
+        return true;
+    }
+    if (status != MessageKeys::StatusSuccess && status != MessageKeys::StatusError)
+        return false;
+    UnitCommandResult result;
+    try
+    {
+        result.code = std::stoi(tree.get<std::string>(std::string(MessageKeys::Result) + ".code"));
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
+    // A success has code 0, an error any other.
+    if ((result.code == UnitCommandCode::Success) != (status == MessageKeys::StatusSuccess))
+        return false;
+    if (const auto lines = tree.get_child_optional(std::string(MessageKeys::Result) + ".lines"))
+        for (const auto& [key, item] : *lines)
+            result.lines.push_back(item.get_value<std::string>());
+    result.error = tree.get<std::string>(MessageKeys::ErrorText, "");
+    served = true;
+    out = std::move(result);
+    return true;
+}
+
+} // namespace Tarvel::Baltaro

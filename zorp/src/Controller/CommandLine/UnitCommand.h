@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The console's command line for scripts and desktop shortcuts: one command on one unit
+// ("--get NAME", "--set NAME=VALUE", ...), how it travels to a running console or agent over
+// the message server, and its result.
+namespace Tarvel::Baltaro
+{
+
+enum class UnitAction
+{
+    List,       // --list: the connected units and their serials
+    ListParams, // --list-params: the names of the unit's parameters
+    Get,        // --get NAME
+    Set,        // --set NAME=VALUE
+    Toggle,     // --toggle NAME (a switch: off becomes on and back)
+    PresetLoad, // --preset-load FILE
+    PresetSave, // --preset-save FILE
+};
+
+struct UnitCommand
+{
+    UnitAction action = UnitAction::List;
+    std::string name;   // Get, Set, Toggle
+    std::string value;  // Set
+    std::string file;   // PresetLoad, PresetSave: an absolute path
+    std::string serial; // --serial: the unit; empty when there is only one
+};
+
+// The exit status of the program and the meaning of a result.
+namespace UnitCommandCode
+{
+enum : int
+{
+    Success = 0,
+    Failed = 1,        // the command could not be carried out (a preset file, the unit went away)
+    Usage = 2,         // the command line itself is wrong
+    NoUnit = 3,        // no unit is connected, or none with the serial given
+    AmbiguousUnit = 4, // several units and no --serial
+    UnknownName = 5,   // the unit has no parameter of that name
+    BadValue = 6,      // the value does not fit the parameter, or it is not a switch
+    NoAnswer = 7,      // the console or agent did not answer in time
+};
+}
+
+struct UnitCommandResult
+{
+    int code = UnitCommandCode::Success;
+    std::vector<std::string> lines; // stdout, one a line
+    std::string error;              // stderr, when code is not Success
+
+    static UnitCommandResult Error(int code, std::string text)
+    {
+        UnitCommandResult result;
+        result.code = code;
+        result.error = std::move(text);
+        return result;
+    }
+};
+
+// Whether the arguments ask for a unit command: any of the command's options among them.
+bool IsUnitCommandLine(const std::vector<std::string>& arguments);
+
+// Reads one command from the arguments (the program's name excluded). False, with the reason
+// in error, for a missing or extra command, a missing operand, "NAME=VALUE" without "=", or an
+// unknown option. A relative preset file is made absolute against the working folder, since
+// a console that carries the command out has a working folder of its own.
+bool ParseUnitCommandLine(const std::vector<std::string>& arguments, UnitCommand& out, std::string& error);
+
+// The usage text printed with a usage error.
+std::string UnitCommandUsage();
+
+// The message type and the client name of the command on the message server.
+inline constexpr const char* UnitCommandType = "unit_command";
+inline constexpr const char* UnitCommandClientName = "QuilletConsoleCommandLine";
+// The reply's status when the server does not hold the unit open: the caller opens it itself.
+inline constexpr const char* UnitCommandNotServed = "not_served";
+
+// The request's JSON body, and back; false for a body that is not such a command.
+std::string ToUnitCommandJson(const UnitCommand& command, int64_t timestamp);
+bool ParseUnitCommandJson(const std::string& body, UnitCommand& out);
+
+// The reply's JSON body (served: false gives the "not served" reply), and back; false for a
+// text that is no such reply. served is false after reading a "not served" reply.
+std::string ToUnitCommandReplyJson(const UnitCommandResult& result, bool served, int64_t timestamp);
+bool ParseUnitCommandReplyJson(const std::string& body, UnitCommandResult& out, bool& served);
+
+} // namespace Tarvel::Baltaro

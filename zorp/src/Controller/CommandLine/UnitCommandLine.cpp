@@ -1,0 +1,157 @@
+#include "Controller/CommandLine/UnitCommandLine.h"
+
+#include <exception>
+#include <future>
+#include <memory>
+#include <ostream>
+
+#include <juce_events/juce_events.h>
+
+#include "Controller/App/IBaltaroView.h"
+#include "Controller/App/LaunchOptions.h"
+#include "Controller/CommandLine/UnitCommandClient.h"
+#include "Controller/CommandLine/UnitCommandRunner.h"
+#include "Controller/Quillet/QuilletController.h"
+#include "Resources.h"
+
+namespace Tarvel::Baltaro
+{
+namespace
+{
+
+using namespace std::chrono_literals;
+
+// The headless session's view: nothing is shown and no file is chosen.
+class UnitCommandLineView : public IBaltaroView
+{
+public:
+    void LoadBaseGUI(const std::string&) override {}
+    void LoadDeviceGUI(const std::string&) override {}
+    void UnloadDeviceGUI() override {}
+    void ShowNoDevice(bool, const std::string&) override {}
+    void ShowUpgradeStatusBar(bool) override {}
+    void UpdateFirmwareButtons(int, bool) override {}
+    void ClickPreferencesButton() override {}
+    void FlashDeviceCombo() override {}
+    void DetachController() override {}
+    std::vector<std::string> GetBaseSizes() override { return {}; }
+    std::string GetCurrentBaseSize() override { return {}; }
+    void SetBaseResolution(const std::string&) override {}
+    bool HasDeviceBuilder() override { return false; }
+    std::vector<std::string> GetDeviceSkins() override { return {}; }
+    void SetDeviceSkin(const std::string&) override {}
+    void RequestDeviceSelectionItemsUpdate() override {}
+    bool SetFirmwareWarningLabel(const std::string&) override { return false; }
+    std::string ChooseFirmwareFile(const std::string&, const std::string&, bool) override { return {}; }
+};
+
+void UnitCommandLinePump(std::chrono::milliseconds time)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(static_cast<int>(time.count()));
+}
+
+// Pumps the message loop until the condition holds; false when the limit passed first.
+template <typename Condition>
+bool UnitCommandLinePumpUntil(Condition condition, std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        UnitCommandLinePump(10ms);
+    }
+    return true;
+}
+
+UnitCommandResult UnitCommandLineSession(Quillet::QuilletController& controller, const UnitCommand& command,
+                                         std::chrono::milliseconds openLimit)
+{
+    LaunchOptions options;
+    options.serial = command.serial;
+    controller.Init(options, true, false);
+
+    // The unit is opened on the message thread and its state read on the opening thread:
+    // the command is asked again until the unit is open, or it is answered otherwise.
+    const auto openDeadline = std::chrono::steady_clock::now() + openLimit;
+    for (;;)
+    {
+        auto promise = std::make_shared<std::promise<UnitCommandAnswer>>();
+        std::future<UnitCommandAnswer> pending = promise->get_future();
+        RunUnitCommand(controller, command,
+                       [promise](UnitCommandAnswer answer) { promise->set_value(std::move(answer)); });
+        if (!UnitCommandLinePumpUntil([&] { return pending.wait_for(0ms) == std::future_status::ready; }, 120s))
+            return UnitCommandResult::Error(UnitCommandCode::NoAnswer, "the command did not end in time");
+        UnitCommandAnswer answer = pending.get();
+        if (answer.served)
+        {
+            if (answer.awaitWrites && !UnitCommandLinePumpUntil([&] { return controller.AreUnitWritesDone(); }, 60s))
+                return UnitCommandResult::Error(UnitCommandCode::NoAnswer, "the unit did not take the values in time");
+            return answer.result;
+        }
+        if (std::chrono::steady_clock::now() >= openDeadline)
+            return UnitCommandResult::Error(UnitCommandCode::Failed, "the unit could not be opened");
+        UnitCommandLinePump(20ms);
+    }
+}
+
+} // namespace
+
+UnitCommandResult RunHeadlessUnitCommand(const UnitCommand& command, std::chrono::milliseconds openLimit)
+{
+    Resources* resources = Resources::GetInstance();
+    resources->EnsureInitialised();
+    std::string folder;
+    if (resources->FindFile("log.conf", folder, false, true))
+        resources->SetResourcesFolder(folder);
+
+    UnitCommandLineView view;
+    UnitCommandResult result;
+    {
+        auto controller = std::make_unique<Quillet::QuilletController>();
+        controller->SetCommandLineSession();
+        controller->SetView(&view);
+        try
+        {
+            result = UnitCommandLineSession(*controller, command, openLimit);
+        }
+        catch (const std::exception& error)
+        {
+            result = UnitCommandResult::Error(UnitCommandCode::Failed, error.what());
+        }
+        controller.reset();
+    }
+    // What the controller posted on its way out.
+    UnitCommandLinePump(10ms);
+    return result;
+}
+
+int RunUnitCommandLine(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
+{
+    UnitCommand command;
+    std::string error;
+    if (!ParseUnitCommandLine(arguments, command, error))
+    {
+        err << "quillet-console: " << error << "\n" << UnitCommandUsage();
+        return UnitCommandCode::Usage;
+    }
+
+    UnitCommandResult result;
+    const UnitCommandDelivery delivery = SendUnitCommand(command, 75s, result);
+    if (delivery == UnitCommandDelivery::NoServer || delivery == UnitCommandDelivery::NotServed)
+    {
+        juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+        result = RunHeadlessUnitCommand(command);
+        juce::DeletedAtShutdown::deleteAll();
+        juce::MessageManager::deleteInstance();
+    }
+
+    for (const std::string& line : result.lines)
+        out << line << "\n";
+    out.flush();
+    if (result.code != UnitCommandCode::Success)
+        err << "quillet-console: " << (result.error.empty() ? std::string("the command failed") : result.error) << "\n";
+    return result.code;
+}
+
+} // namespace Tarvel::Baltaro

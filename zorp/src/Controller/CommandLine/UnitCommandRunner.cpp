@@ -1,0 +1,330 @@
+#include "Controller/CommandLine/UnitCommandRunner.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+
+#include "CLog.h"
+#include "Controller/App/BaltaroController.h"
+#include "Controller/MapNumbers.h"
+#include "Controller/MessageThreadCheck.h"
+#include "Controller/ParameterSet.h"
+
+namespace Tarvel::Baltaro
+{
+namespace
+{
+
+UnitCommandAnswer UnitCommandRunnerAnswer(UnitCommandResult result)
+{
+    UnitCommandAnswer answer;
+    answer.result = std::move(result);
+    return answer;
+}
+
+UnitCommandAnswer UnitCommandRunnerError(int code, std::string text)
+{
+    return UnitCommandRunnerAnswer(UnitCommandResult::Error(code, std::move(text)));
+}
+
+std::string UnitCommandRunnerSerial(const USB::UniqueDeviceIdentifier& id)
+{
+    return id.serial.empty() ? id.uid : id.serial;
+}
+
+std::string UnitCommandRunnerLower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// The whole text as a finite number, in the C locale; false otherwise.
+bool UnitCommandRunnerNumber(const std::string& text, double& out)
+{
+    std::istringstream stream(text);
+    stream.imbue(std::locale::classic());
+    double value = 0.0;
+    stream >> value;
+    if (stream.fail())
+        return false;
+    stream >> std::ws;
+    if (!stream.eof() || !std::isfinite(value))
+        return false;
+    out = value;
+    return true;
+}
+
+bool UnitCommandRunnerHasItems(const USBParameter& param)
+{
+    return param.discrete && !param.items.empty();
+}
+
+// The device parameter of that name; null when the unit has none (application parameters,
+// "BASE_" names, are not the unit's).
+USBParameter* UnitCommandRunnerFind(ParameterSet& registry, const std::string& name)
+{
+    if (name.rfind("BASE_", 0) == 0)
+        return nullptr;
+    try
+    {
+        USBParameter& param = registry.GetParamByName(name);
+        if (param.id < ParameterSet::kFirstDeviceId || param.name != name)
+            return nullptr;
+        return &param;
+    }
+    catch (const std::out_of_range&)
+    {
+        return nullptr;
+    }
+}
+
+// Sets the value as a widget would: the registry (its views follow), then the unit.
+void UnitCommandRunnerApply(BaltaroController& controller, const USBParameter& param, float normalised)
+{
+    const uint32_t id = param.id;
+    controller.GetParameterSet().SetParamValue(id, normalised, true);
+    controller.SendParamToDevice(id, normalised, std::string(), false);
+}
+
+void UnitCommandRunnerPreset(BaltaroController& controller, const UnitCommand& command,
+                             const std::function<void(UnitCommandAnswer)>& done)
+{
+    const bool saving = command.action == UnitAction::PresetSave;
+    const std::string path = command.file;
+    std::error_code failed;
+    if (!saving && !std::filesystem::is_regular_file(path, failed))
+    {
+        done(UnitCommandRunnerError(UnitCommandCode::Failed, "no preset file " + path));
+        return;
+    }
+    BaltaroPresetFileManager& files = controller.GetPresetFileManager();
+    BaltaroController* unit = &controller;
+    if (!saving)
+        controller.StateUpdatesSuspended().store(1); // the sender clears it once the import is on the unit
+    // The job reports its own end: the error goes to whoever gave the command, not to a popup.
+    files.RunJob([unit, saving, path, done] {
+        try
+        {
+            if (saving)
+                unit->ExportUnitPreset(path);
+            else
+                unit->ImportUnitPreset(path);
+        }
+        catch (const std::exception& error)
+        {
+            done(UnitCommandRunnerError(UnitCommandCode::Failed, std::string(error.what()) + " " + path));
+            return;
+        }
+        UnitCommandResult result;
+        result.lines.push_back((saving ? "saved " : "loaded ") + path);
+        UnitCommandAnswer answer = UnitCommandRunnerAnswer(std::move(result));
+        answer.awaitWrites = !saving;
+        done(std::move(answer));
+    });
+}
+
+} // namespace
+
+std::string FormatUnitCommandValue(const USBParameter& param)
+{
+    if (param.valueType == ParamValueType::String)
+        return param.GetText();
+    const float normalised = param.value.GetNumber();
+    if (UnitCommandRunnerHasItems(param))
+        return param.items[static_cast<size_t>(ValueToIndex(normalised, static_cast<int64_t>(param.items.size())))];
+    double value = param.mapping.FromNormalized(normalised);
+    value = std::round(value * 100.0) / 100.0;
+    if (value == 0.0)
+        value = 0.0; // no "-0"
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    text << value;
+    return text.str();
+}
+
+bool ParseUnitCommandValue(const USBParameter& param, const std::string& text, float& normalised)
+{
+    if (param.valueType == ParamValueType::String)
+        return false;
+    if (UnitCommandRunnerHasItems(param))
+    {
+        const auto count = static_cast<int64_t>(param.items.size());
+        const std::string wanted = UnitCommandRunnerLower(text);
+        for (int64_t i = 0; i < count; ++i)
+        {
+            if (UnitCommandRunnerLower(param.items[static_cast<size_t>(i)]) == wanted)
+            {
+                normalised = IndexToValue(i, count);
+                return true;
+            }
+        }
+        double index = 0.0;
+        if (!UnitCommandRunnerNumber(text, index) || index != std::floor(index) || index < 0.0 ||
+            index >= static_cast<double>(count))
+            return false;
+        normalised = IndexToValue(static_cast<int64_t>(index), count);
+        return true;
+    }
+    double value = 0.0;
+    if (!UnitCommandRunnerNumber(text, value))
+        return false;
+    const double low = std::min(param.mapping.min, param.mapping.max);
+    const double high = std::max(param.mapping.min, param.mapping.max);
+    // A hundredth over the end is the end: the printed values are rounded so.
+    if (value < low - 0.005 || value > high + 0.005)
+        return false;
+    normalised = param.mapping.ToNormalized(static_cast<float>(std::clamp(value, low, high)));
+    return true;
+}
+
+void RunUnitCommand(BaltaroController& controller, const UnitCommand& command,
+                    std::function<void(UnitCommandAnswer)> done)
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    const std::vector<USB::UniqueDeviceIdentifier>& units = controller.GetConnectedDevices();
+    if (units.empty())
+    {
+        done(UnitCommandRunnerError(UnitCommandCode::NoUnit, "no unit is connected"));
+        return;
+    }
+    if (command.action == UnitAction::List && command.serial.empty())
+    {
+        UnitCommandResult result;
+        for (const USB::UniqueDeviceIdentifier& unit : units)
+            result.lines.push_back(controller.GetModelName(unit) + " " + UnitCommandRunnerSerial(unit));
+        done(UnitCommandRunnerAnswer(std::move(result)));
+        return;
+    }
+
+    const USB::UniqueDeviceIdentifier* target = nullptr;
+    if (!command.serial.empty())
+    {
+        for (const USB::UniqueDeviceIdentifier& unit : units)
+            if (unit.serial == command.serial || unit.uid == command.serial)
+                target = &unit;
+        if (target == nullptr)
+        {
+            done(UnitCommandRunnerError(UnitCommandCode::NoUnit,
+                                        "no unit with serial " + command.serial + " is connected"));
+            return;
+        }
+    }
+    else if (units.size() > 1)
+    {
+        std::string serials;
+        for (const USB::UniqueDeviceIdentifier& unit : units)
+            serials += (serials.empty() ? "" : ", ") + UnitCommandRunnerSerial(unit);
+        done(UnitCommandRunnerError(UnitCommandCode::AmbiguousUnit, std::to_string(units.size()) +
+                                                                        " units are connected (" + serials +
+                                                                        "): choose one with --serial"));
+        return;
+    }
+    else
+    {
+        target = &units.front();
+    }
+    if (command.action == UnitAction::List)
+    {
+        UnitCommandResult result;
+        result.lines.push_back(controller.GetModelName(*target) + " " + UnitCommandRunnerSerial(*target));
+        done(UnitCommandRunnerAnswer(std::move(result)));
+        return;
+    }
+
+    // The rest needs the unit open here with its state read.
+    ParameterSet& registry = controller.GetParameterSet();
+    const bool open = controller.ServesUnitCommands() && controller.GetStateController() &&
+                      controller.GetCurrentDeviceIdentifier().IsSameDevice(*target) &&
+                      UnitCommandRunnerFind(registry, "IsInit") != nullptr &&
+                      registry.GetParamByName("IsInit").value.GetNumber() == 1.f;
+    if (!open)
+    {
+        UnitCommandAnswer answer;
+        answer.served = false;
+        done(std::move(answer));
+        return;
+    }
+
+    switch (command.action)
+    {
+    case UnitAction::ListParams:
+    {
+        UnitCommandResult result;
+        for (const auto& [id, param] : registry.deviceParams)
+            if (!param.name.empty())
+                result.lines.push_back(param.name);
+        done(UnitCommandRunnerAnswer(std::move(result)));
+        return;
+    }
+    case UnitAction::PresetLoad:
+    case UnitAction::PresetSave:
+        UnitCommandRunnerPreset(controller, command, done);
+        return;
+    default:
+        break;
+    }
+
+    USBParameter* param = UnitCommandRunnerFind(registry, command.name);
+    if (param == nullptr)
+    {
+        done(UnitCommandRunnerError(UnitCommandCode::UnknownName,
+                                    "the unit has no parameter " + command.name + " (see --list-params)"));
+        return;
+    }
+    // Firmware actions (their parameters start an update or a file dialog) stay the window's.
+    if (command.action != UnitAction::Get && (!param->sendToDevice || param->valueType == ParamValueType::String ||
+                                              param->address.type == ParamAddressType::Dfu))
+    {
+        done(UnitCommandRunnerError(UnitCommandCode::BadValue, command.name + " cannot be changed"));
+        return;
+    }
+    float normalised = param->value.GetNumber();
+    if (command.action == UnitAction::Set && !ParseUnitCommandValue(*param, command.value, normalised))
+    {
+        std::string expected;
+        if (UnitCommandRunnerHasItems(*param))
+        {
+            for (const std::string& item : param->items)
+                expected += (expected.empty() ? "" : ", ") + item;
+        }
+        else
+        {
+            expected = "a number from " + MapNumbers::FormatDefault(std::min(param->mapping.min, param->mapping.max)) +
+                       " to " + MapNumbers::FormatDefault(std::max(param->mapping.min, param->mapping.max));
+            if (!param->unit.empty())
+                expected += " " + param->unit;
+        }
+        done(UnitCommandRunnerError(UnitCommandCode::BadValue,
+                                    "bad value " + command.value + " for " + command.name + ": expected " + expected));
+        return;
+    }
+    if (command.action == UnitAction::Toggle)
+    {
+        if (!UnitCommandRunnerHasItems(*param) || param->items.size() != 2)
+        {
+            done(UnitCommandRunnerError(UnitCommandCode::BadValue, command.name + " is not a switch"));
+            return;
+        }
+        normalised = ValueToIndex(normalised, 2) == 0 ? 1.f : 0.f;
+    }
+    bool writes = false;
+    if (command.action != UnitAction::Get)
+    {
+        UnitCommandRunnerApply(controller, *param, normalised);
+        writes = true;
+    }
+    UnitCommandResult result;
+    result.lines.push_back(command.name + "=" + FormatUnitCommandValue(*param));
+    UnitCommandAnswer answer = UnitCommandRunnerAnswer(std::move(result));
+    answer.awaitWrites = writes;
+    done(std::move(answer));
+}
+
+} // namespace Tarvel::Baltaro

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <functional>
+
+#include "Controller/CommandLine/UnitCommand.h"
+#include "Controller/IPC/IpcRequestHandler.h"
+
+namespace Tarvel::Baltaro
+{
+
+class BaltaroController;
+struct USBParameter;
+
+// Carries out one command of the command line on the controller's open unit. Message
+// thread; done is called once, on the message thread, or on the preset file job's thread
+// for a preset. The unit is the one of --serial, or the only one connected: a command
+// that names no connected unit, or leaves the choice open between several, is answered
+// with its error here. A unit that is not the one open (with its state read) is answered
+// "not served", so that the command line opens it itself.
+//
+// Values: a parameter with items reads and takes an item's text (any case) or its index;
+// a text parameter its text; any other a number in the parameter's own unit (dB for a
+// level), within its range.
+void RunUnitCommand(BaltaroController& controller, const UnitCommand& command,
+                    std::function<void(UnitCommandAnswer)> done);
+
+// The value's text as the command line prints it.
+std::string FormatUnitCommandValue(const USBParameter& param);
+// The normalised value the text stands for; false when it does not fit the parameter.
+bool ParseUnitCommandValue(const USBParameter& param, const std::string& text, float& normalised);
+
+} // namespace Tarvel::Baltaro

@@ -1,0 +1,40 @@
+#include "Controller/Names/ChannelNamesPresetExtras.h"
+
+#include "Controller/Names/ChannelNames.h"
+
+namespace Tarvel::Baltaro
+{
+
+ChannelNamesPresetExtras::ChannelNamesPresetExtras(ModelOf modelOf, Loaded loaded)
+    : m_modelOf(std::move(modelOf))
+    , m_loaded(std::move(loaded))
+{
+}
+
+std::string ChannelNamesPresetExtras::SaveUnitPresetExtras(const std::string& serial)
+{
+    const std::string model = m_modelOf ? m_modelOf(serial) : std::string();
+    if (ChannelsOfModel(model).empty())
+        return {};
+    ChannelNames names(model, serial);
+    names.Load();
+    bool own = !names.Hidden().empty();
+    for (const ChannelInfo& channel : names.Channels())
+        own = own || names.IsRenamed(channel.id);
+    return own ? names.ToJson() : std::string();
+}
+
+bool ChannelNamesPresetExtras::LoadUnitPresetExtras(const std::string& serial, const std::string& text)
+{
+    const std::string model = m_modelOf ? m_modelOf(serial) : std::string();
+    if (ChannelsOfModel(model).empty())
+        return false;
+    ChannelNames names(model, serial);
+    if (!names.FromJson(text) || !names.Save())
+        return false;
+    if (m_loaded)
+        m_loaded(serial);
+    return true;
+}
+
+} // namespace Tarvel::Baltaro

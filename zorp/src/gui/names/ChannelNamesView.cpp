@@ -1,0 +1,658 @@
+#include "gui/names/ChannelNamesView.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <regex>
+
+#include "CLog.h"
+#include "Controller/Names/AudioServerNames.h"
+#include "gui/mixer/MixerComponent.h"
+#include "widgets/combobox/Combobox.h"
+
+namespace Tarvel::Baltaro
+{
+
+namespace
+{
+
+constexpr const char* kChannelNamesViewCategory = "gui";
+constexpr const char* kChannelsButton = "Settings_Channels";
+constexpr const char* kAudioServerButton = "Settings_Audio Server Names";
+
+bool ChannelNamesViewEndsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+juce::String ChannelNamesViewText(const std::string& text)
+{
+    return juce::String::fromUTF8(text.c_str());
+}
+
+} // namespace
+
+ChannelNamesView::ChannelNamesView(SmartComponent& root, std::unique_ptr<ChannelNames> names, Notifier notifier)
+    : m_root(root)
+    , m_names(std::move(names))
+    , m_notifier(std::move(notifier))
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    Scan(m_root);
+    FindStrips();
+    for (const char* title : {kChannelsButton, kAudioServerButton})
+        if (SmartComponent* button = m_root.GetChild(title, true))
+        {
+            button->addMouseListener(this, false);
+            m_buttons.emplace_back(button);
+        }
+    Apply();
+}
+
+ChannelNamesView::~ChannelNamesView()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    *m_alive = false;
+    m_editor.reset();
+    for (Binding& binding : m_bindings)
+        if (binding.component != nullptr)
+            binding.component->removeMouseListener(this);
+    for (auto& button : m_buttons)
+        if (button != nullptr)
+            button->removeMouseListener(this);
+}
+
+std::string ChannelNamesView::ModelOfDescription(const std::string& path)
+{
+    const std::string folder = juce::File(ChannelNamesViewText(path)).getParentDirectory().getFileName().toStdString();
+    for (const char* model : {"QL4", "QL1", "QL2"})
+        if (folder == model || ChannelNamesViewEndsWith(folder, std::string(" ") + model))
+            return model;
+    return folder;
+}
+
+void ChannelNamesView::Scan(SmartComponent& component)
+{
+    const std::string title = component.getName().toStdString();
+    if (ChannelNamesViewEndsWith(title, "_Name"))
+    {
+        const std::string text = component.GetText();
+        std::map<std::string, std::string> byName;
+        for (const ChannelInfo& channel : m_names->Channels())
+            byName.emplace(channel.defaultName, channel.id);
+        if (const auto single = byName.find(text); single != byName.end())
+            Bind(component, {single->second}, false);
+        else
+        {
+            // "IN 1-2": the pair of "IN 1" and "IN 2".
+            static const std::regex pair(R"(^(.*) (\d+)-(\d+)$)");
+            std::smatch match;
+            if (std::regex_match(text, match, pair))
+            {
+                const auto left = byName.find(match[1].str() + " " + match[2].str());
+                const auto right = byName.find(match[1].str() + " " + match[3].str());
+                if (left != byName.end() && right != byName.end())
+                    Bind(component, {left->second, right->second}, false);
+            }
+        }
+    }
+    else
+    {
+        // The mix tabs show the mixes' names.
+        static const std::map<std::string, std::map<std::string, std::string>> kTabs = {
+            {"Main Mixer Button", {{"QL4", "main"}, {"QL1", "loopback"}, {"QL2", "loopback"}}},
+            {"Cue Mixer Button", {{"QL4", "cue1"}}},
+            {"Cue 2 Mixer Button", {{"QL4", "cue2"}}},
+        };
+        if (const auto tab = kTabs.find(title); tab != kTabs.end())
+            if (const auto id = tab->second.find(m_names->Model()); id != tab->second.end())
+                Bind(component, {id->second}, true);
+        // The QL4's loopback sources, in the order of its parameter's values.
+        struct Source
+        {
+            const char* text;
+            std::vector<std::string> ids;
+        };
+        static const std::vector<Source> kLoopbackSources = {
+            {"USB 1-2", {"usb1", "usb2"}}, {"Main Mix", {"main"}},        {"USB 3-4", {"usb3", "usb4"}},
+            {"Cue 1 Mix", {"cue1"}},       {"USB 5-6", {"usb5", "usb6"}}, {"Cue 2 Mix", {"cue2"}},
+            {"Outputs 1-2", {"out12"}},    {"Outputs 3-4", {"out34"}},
+        };
+        if (title == "IO_LOOPBACK" && m_names->Model() == "QL4" &&
+            dynamic_cast<JuceTarvelLib::Combobox*>(&component) != nullptr)
+            for (size_t i = 0; i < kLoopbackSources.size(); ++i)
+                m_items.push_back(
+                    {&component, static_cast<int32_t>(i), kLoopbackSources[i].ids, kLoopbackSources[i].text});
+    }
+    for (size_t i = 0; i < component.GetSmartChildCount(); ++i)
+        if (SmartComponent* child = component.GetSmartChild(static_cast<int>(i)))
+            Scan(*child);
+}
+
+void ChannelNamesView::Bind(SmartComponent& component, std::vector<std::string> ids, bool tab)
+{
+    Binding binding;
+    binding.component = &component;
+    binding.ids = std::move(ids);
+    binding.unitText = component.GetText();
+    binding.tab = tab;
+    if (!tab)
+    {
+        // A label takes the clicks that rename it.
+        bool self = false;
+        bool children = false;
+        component.getInterceptsMouseClicks(self, children);
+        component.setInterceptsMouseClicks(true, children);
+        component.addMouseListener(this, false);
+    }
+    m_bindings.push_back(std::move(binding));
+}
+
+void ChannelNamesView::FindStrips()
+{
+    std::map<SmartComponent*, size_t> stripIndex;
+    for (const Binding& binding : m_bindings)
+    {
+        if (binding.tab || binding.component == nullptr)
+            continue;
+        juce::Component* below = binding.component.getComponent();
+        for (juce::Component* parent = below->getParentComponent(); parent != nullptr;
+             below = parent, parent = parent->getParentComponent())
+        {
+            auto* mixer = dynamic_cast<MixerComponent*>(parent);
+            auto* strip = dynamic_cast<SmartComponent*>(below);
+            if (mixer == nullptr || strip == nullptr)
+                continue;
+            auto found = stripIndex.find(strip);
+            if (found == stripIndex.end())
+            {
+                found = stripIndex.emplace(strip, m_strips.size()).first;
+                m_strips.push_back({strip, {}, binding.unitText, mixer});
+            }
+            Strip& entry = m_strips[found->second];
+            entry.ids.insert(binding.ids.begin(), binding.ids.end());
+            // The strip is named by its widest name (the pair's rather than a side's).
+            if (binding.ids.size() > 1)
+                entry.unitText = binding.unitText;
+            const auto known = std::find_if(m_mixers.begin(), m_mixers.end(),
+                                            [&](const MixerLayout& layout) { return layout.mixer == mixer; });
+            if (known == m_mixers.end())
+            {
+                MixerLayout layout;
+                layout.mixer = mixer;
+                for (size_t i = 0; i < mixer->GetSmartChildCount(); ++i)
+                {
+                    SmartComponent* child = mixer->GetSmartChild(static_cast<int>(i));
+                    const SmartComponent::ChildRecord* record =
+                        child != nullptr ? mixer->GetChildRecord(child) : nullptr;
+                    // Not the zero-size watches a description may keep there.
+                    if (record != nullptr && record->relW > 0.01)
+                        layout.slots.push_back({child, record->relX});
+                }
+                std::stable_sort(layout.slots.begin(), layout.slots.end(),
+                                 [](const MixerSlot& a, const MixerSlot& b) { return a.relX < b.relX; });
+                m_mixers.push_back(std::move(layout));
+            }
+            break;
+        }
+    }
+    // Only strips whose every channel can be hidden.
+    m_strips.erase(
+        std::remove_if(m_strips.begin(), m_strips.end(),
+                       [&](const Strip& strip) {
+                           return std::any_of(strip.ids.begin(), strip.ids.end(), [&](const std::string& id) {
+                               const auto& channels = m_names->Channels();
+                               return std::none_of(channels.begin(), channels.end(), [&](const ChannelInfo& channel) {
+                                   return channel.id == id && channel.hideable;
+                               });
+                           });
+                       }),
+        m_strips.end());
+}
+
+std::string ChannelNamesView::TextOf(const Binding& binding) const
+{
+    return TextOf(binding.ids, binding.unitText);
+}
+
+std::string ChannelNamesView::TextOf(const std::vector<std::string>& ids, const std::string& unitText) const
+{
+    const bool renamed =
+        std::any_of(ids.begin(), ids.end(), [&](const std::string& id) { return m_names->IsRenamed(id); });
+    if (!renamed)
+        return unitText;
+    std::string text;
+    for (const std::string& id : ids)
+        text += (text.empty() ? "" : " / ") + m_names->GetName(id);
+    return text;
+}
+
+void ChannelNamesView::Apply()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    for (const Binding& binding : m_bindings)
+        if (binding.component != nullptr)
+        {
+            const std::string text = TextOf(binding);
+            if (binding.component->GetText() != text)
+            {
+                binding.component->SetText(text);
+                binding.component->repaint();
+            }
+        }
+    for (const ItemBinding& item : m_items)
+        if (auto* list = dynamic_cast<JuceTarvelLib::Combobox*>(item.list.getComponent()))
+            list->SetItemText(TextOf(item.ids, item.unitText), item.index);
+    LayoutMixers();
+}
+
+std::vector<std::string> ChannelNamesView::ChannelsShownBy(const SmartComponent* component) const
+{
+    for (const Binding& binding : m_bindings)
+        if (binding.component == component)
+            return binding.ids;
+    return {};
+}
+
+std::vector<ChannelNamesView::SmartComponent*> ChannelNamesView::NameComponents() const
+{
+    std::vector<SmartComponent*> found;
+    for (const Binding& binding : m_bindings)
+        if (binding.component != nullptr)
+            found.push_back(binding.component.getComponent());
+    return found;
+}
+
+const ChannelNamesView::Strip* ChannelNamesView::StripOf(const SmartComponent* nameComponent) const
+{
+    for (const Strip& strip : m_strips)
+        if (strip.component != nullptr && nameComponent != nullptr &&
+            (strip.component == nameComponent || strip.component->isParentOf(nameComponent)))
+            return &strip;
+    return nullptr;
+}
+
+bool ChannelNamesView::IsStripHidden(const Strip& strip) const
+{
+    return !strip.ids.empty() && std::all_of(strip.ids.begin(), strip.ids.end(),
+                                             [&](const std::string& id) { return m_names->IsHidden(id); });
+}
+
+std::string ChannelNamesView::StripName(const Strip& strip) const
+{
+    Binding binding;
+    binding.unitText = strip.unitText;
+    binding.ids.assign(strip.ids.begin(), strip.ids.end());
+    // A pair's sides in the model's order.
+    const auto& channels = m_names->Channels();
+    std::sort(binding.ids.begin(), binding.ids.end(), [&](const std::string& a, const std::string& b) {
+        const auto at = [&](const std::string& id) {
+            return std::find_if(channels.begin(), channels.end(), [&](const ChannelInfo& c) { return c.id == id; });
+        };
+        return at(a) < at(b);
+    });
+    return TextOf(binding);
+}
+
+void ChannelNamesView::LayoutMixers()
+{
+    for (const Strip& strip : m_strips)
+        if (strip.component != nullptr)
+        {
+            const bool hidden = IsStripHidden(strip);
+            strip.component->setVisible(!hidden);
+            // The strip's controller ("<strip> Strip") leaves the mixer's work with it.
+            if (auto* mixer = dynamic_cast<MixerComponent*>(strip.mixer.getComponent()))
+                for (IMixerStrip* controller : mixer->GetStrips())
+                    if (controller->GetStripName() == strip.component->getName().toStdString() + " Strip")
+                        mixer->SetStripLeft(controller, hidden);
+        }
+    for (MixerLayout& layout : m_mixers)
+    {
+        if (layout.mixer == nullptr || layout.slots.empty())
+            continue;
+        // The shown children follow each other as in the description, each keeping its own
+        // width and the gap after it; a hidden strip gives its room to those after it.
+        const double width = layout.mixer->getWidth();
+        double cursor = layout.slots.front().relX;
+        for (size_t i = 0; i < layout.slots.size(); ++i)
+        {
+            SmartComponent* child = layout.slots[i].child.getComponent();
+            if (child == nullptr)
+                continue;
+            const Strip* strip = nullptr;
+            for (const Strip& s : m_strips)
+                if (s.component == child)
+                    strip = &s;
+            if (strip != nullptr && IsStripHidden(*strip))
+                continue;
+            const int x = static_cast<int>(std::lround(cursor * width));
+            if (child->getX() != x)
+            {
+                child->setTopLeftPosition(x, child->getY());
+                child->UpdatePositionInParent();
+            }
+            if (i + 1 < layout.slots.size())
+                cursor += layout.slots[i + 1].relX - layout.slots[i].relX;
+        }
+    }
+}
+
+void ChannelNamesView::Save()
+{
+    if (m_savePath.empty())
+        m_names->Save();
+    else
+        m_names->Save(m_savePath);
+}
+
+void ChannelNamesView::Rename(const std::string& id, const std::string& name)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (!m_names->SetName(id, name))
+        return;
+    Save();
+    Apply();
+}
+
+void ChannelNamesView::ResetName(const std::string& id)
+{
+    Rename(id, {});
+}
+
+void ChannelNamesView::ResetAllNames()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    m_names->ResetNames();
+    Save();
+    Apply();
+}
+
+bool ChannelNamesView::HideStripOf(SmartComponent* nameComponent, bool hide)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    const Strip* strip = StripOf(nameComponent);
+    if (strip == nullptr)
+        return false;
+    for (const std::string& id : strip->ids)
+        m_names->SetHidden(id, hide);
+    Save();
+    Apply();
+    return true;
+}
+
+void ChannelNamesView::ShowAllStrips()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    const std::set<std::string> hidden = m_names->Hidden();
+    for (const std::string& id : hidden)
+        m_names->SetHidden(id, false);
+    Save();
+    Apply();
+}
+
+void ChannelNamesView::WriteAudioServerNames()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    const AudioServerNames::Result result = AudioServerNames::Write(*m_names);
+    if (result.written)
+    {
+        CLog::Log(kChannelNamesViewCategory, CLog::Notice, "Channel names for the audio server written: ", result.path);
+        if (m_notifier)
+            m_notifier("Names for the audio server",
+                       "The channel names were written to " + result.path +
+                           ". Restart the audio server to see them (systemctl --user restart wireplumber).");
+    }
+    else
+    {
+        CLog::Log(kChannelNamesViewCategory, CLog::Warning,
+                  "Channel names for the audio server not written: ", result.path + " " + result.error);
+        if (m_notifier)
+            m_notifier("Names for the audio server",
+                       "The channel names could not be written to " +
+                           (result.path.empty() ? std::string("the configuration folder") : result.path) + ": " +
+                           result.error);
+    }
+}
+
+void ChannelNamesView::StartRename(SmartComponent* nameComponent)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    const std::vector<std::string> ids = ChannelsShownBy(nameComponent);
+    if (nameComponent == nullptr || ids.empty())
+        return;
+    EndRename(true);
+    m_editedId.clear();
+    for (const std::string& id : ids)
+        m_editedId += (m_editedId.empty() ? "" : "\n") + id;
+    std::string current;
+    for (const std::string& id : ids)
+        current += (current.empty() ? "" : " / ") + m_names->GetName(id);
+    m_editor = std::make_unique<juce::TextEditor>("Channel Name Editor");
+    juce::TextEditor& editor = *m_editor;
+    editor.setFont(juce::Font(std::max(10.0f, static_cast<float>(nameComponent->getHeight()) * 0.7f)));
+    editor.setJustification(juce::Justification::centred);
+    editor.setColour(juce::TextEditor::backgroundColourId, juce::Colour(0xFF0E1013));
+    editor.setColour(juce::TextEditor::textColourId, juce::Colour(0xFFE6E8EB));
+    editor.setColour(juce::TextEditor::highlightColourId, juce::Colour(0xFF3FA7D6));
+    editor.setColour(juce::TextEditor::outlineColourId, juce::Colour(0xFF3FA7D6));
+    editor.setColour(juce::TextEditor::focusedOutlineColourId, juce::Colour(0xFF3FA7D6));
+    editor.setInputRestrictions(static_cast<int>(ChannelNames::kMaxNameLength * ids.size() + 3 * (ids.size() - 1)));
+    editor.setText(ChannelNamesViewText(current), false);
+    editor.selectAll();
+    editor.setBounds(nameComponent->getLocalBounds());
+    const std::weak_ptr<bool> alive = m_alive;
+    const auto later = [this, alive](bool keep) {
+        // The editor goes after its own callback has returned.
+        juce::MessageManager::callAsync([this, alive, keep] {
+            if (!alive.expired())
+                EndRename(keep);
+        });
+    };
+    editor.onReturnKey = [later] { later(true); };
+    editor.onEscapeKey = [later] { later(false); };
+    editor.onFocusLost = [later] { later(true); };
+    nameComponent->addAndMakeVisible(editor);
+    editor.grabKeyboardFocus();
+}
+
+void ChannelNamesView::RenameLater(juce::Component::SafePointer<SmartComponent> nameComponent)
+{
+    // Once the menu has gone and handed the keyboard back, so that the editor keeps it.
+    const std::weak_ptr<bool> alive = m_alive;
+    juce::MessageManager::callAsync([this, alive, nameComponent] {
+        if (!alive.expired() && nameComponent != nullptr)
+            StartRename(nameComponent.getComponent());
+    });
+}
+
+void ChannelNamesView::EndRename(bool keep)
+{
+    if (m_editor == nullptr)
+        return;
+    std::unique_ptr<juce::TextEditor> editor = std::move(m_editor);
+    const std::string text = editor->getText().toStdString();
+    // The keyboard goes back to nothing in particular rather than to the name below.
+    if (editor->hasKeyboardFocus(true))
+        juce::Component::unfocusAllComponents();
+    editor->setVisible(false);
+    if (!keep)
+        return;
+    std::vector<std::string> ids;
+    for (size_t start = 0; start <= m_editedId.size();)
+    {
+        const size_t end = std::min(m_editedId.find('\n', start), m_editedId.size());
+        ids.push_back(m_editedId.substr(start, end - start));
+        start = end + 1;
+    }
+    if (ids.size() == 1)
+        m_names->SetName(ids.front(), text);
+    else
+    {
+        // A pair edits as "LEFT / RIGHT"; one name alone names the left side.
+        const size_t slash = text.find('/');
+        m_names->SetName(ids[0], slash == std::string::npos ? text : text.substr(0, slash));
+        if (slash != std::string::npos)
+            m_names->SetName(ids[1], text.substr(slash + 1));
+    }
+    Save();
+    Apply();
+}
+
+void ChannelNamesView::OpenMenu(SmartComponent* nameComponent)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    juce::PopupMenu menu;
+    enum : int
+    {
+        kRename = 1,
+        kReset,
+        kHide,
+        kResetAll,
+        kShowAll,
+        kAudioServer,
+        kShowFirst = 100,
+        kRenameFirst = 1000,
+    };
+    const std::vector<std::string> ids = ChannelsShownBy(nameComponent);
+    const Strip* strip = StripOf(nameComponent);
+    if (!ids.empty())
+    {
+        menu.addItem(kRename, "Rename");
+        const bool renamed =
+            std::any_of(ids.begin(), ids.end(), [&](const std::string& id) { return m_names->IsRenamed(id); });
+        menu.addItem(kReset, "Reset name", renamed);
+        if (strip != nullptr)
+            menu.addItem(kHide, ChannelNamesViewText("Hide " + StripName(*strip)));
+        menu.addSeparator();
+    }
+    std::vector<const Strip*> hidden;
+    std::set<std::string> listed;
+    for (const Strip& s : m_strips)
+        if (IsStripHidden(s) && listed.insert(StripName(s)).second)
+            hidden.push_back(&s);
+    for (size_t i = 0; i < hidden.size(); ++i)
+        menu.addItem(kShowFirst + static_cast<int>(i), ChannelNamesViewText("Show " + StripName(*hidden[i])));
+    if (hidden.size() > 1)
+        menu.addItem(kShowAll, "Show all channels");
+    if (!hidden.empty())
+        menu.addSeparator();
+    // From the settings: each channel, renamed on the name of it that shows.
+    std::vector<juce::Component::SafePointer<SmartComponent>> renameTargets;
+    if (nameComponent == nullptr)
+    {
+        juce::PopupMenu rename;
+        const auto& channels = m_names->Channels();
+        for (const ChannelInfo& channel : channels)
+        {
+            SmartComponent* shown = nullptr;
+            for (const Binding& binding : m_bindings)
+                if (!binding.tab && binding.ids.size() == 1 && binding.ids.front() == channel.id &&
+                    binding.component != nullptr && binding.component->isShowing() && shown == nullptr)
+                    shown = binding.component.getComponent();
+            std::string text = m_names->GetName(channel.id);
+            if (m_names->IsRenamed(channel.id))
+                text += " (" + channel.defaultName + ")";
+            rename.addItem(kRenameFirst + static_cast<int>(renameTargets.size()), ChannelNamesViewText(text),
+                           shown != nullptr);
+            renameTargets.emplace_back(shown);
+        }
+        menu.addSubMenu("Rename", rename);
+    }
+    menu.addItem(kResetAll, "Reset all names");
+    menu.addItem(kAudioServer, "Write names for the audio server");
+
+    std::vector<std::set<std::string>> hiddenIds;
+    for (const Strip* s : hidden)
+        hiddenIds.push_back(s->ids);
+    const juce::Component::SafePointer<SmartComponent> target(nameComponent);
+    const std::weak_ptr<bool> alive = m_alive;
+    auto options = juce::PopupMenu::Options();
+    if (nameComponent != nullptr)
+        options = options.withTargetComponent(nameComponent);
+    menu.showMenuAsync(options, [this, alive, target, ids, hiddenIds, renameTargets](int chosen) {
+        if (alive.expired() || chosen == 0)
+            return;
+        switch (chosen)
+        {
+        case kRename:
+            RenameLater(target);
+            return;
+        case kReset:
+            for (const std::string& id : ids)
+                m_names->ResetName(id);
+            Save();
+            Apply();
+            return;
+        case kHide:
+            if (target != nullptr)
+                HideStripOf(target.getComponent());
+            return;
+        case kResetAll:
+            ResetAllNames();
+            return;
+        case kShowAll:
+            ShowAllStrips();
+            return;
+        case kAudioServer:
+            WriteAudioServerNames();
+            return;
+        default:
+            break;
+        }
+        if (chosen >= kRenameFirst)
+        {
+            const auto which = static_cast<size_t>(chosen - kRenameFirst);
+            if (which < renameTargets.size() && renameTargets[which] != nullptr)
+            {
+                // The settings window makes way for the name it edits.
+                if (SmartComponent* settings = m_root.GetChild("Settings Window", true);
+                    settings != nullptr && settings->isVisible())
+                    settings->Hide();
+                RenameLater(renameTargets[which]);
+            }
+            return;
+        }
+        const auto index = static_cast<size_t>(chosen - kShowFirst);
+        if (index < hiddenIds.size())
+        {
+            // Every strip of those channels comes back, in every mixer.
+            for (const std::string& id : hiddenIds[index])
+                m_names->SetHidden(id, false);
+            Save();
+            Apply();
+        }
+    });
+}
+
+void ChannelNamesView::mouseDoubleClick(const juce::MouseEvent& event)
+{
+    auto* component = dynamic_cast<SmartComponent*>(event.eventComponent);
+    if (component == nullptr || !event.mods.isLeftButtonDown() || ChannelsShownBy(component).empty())
+        return;
+    StartRename(component);
+}
+
+void ChannelNamesView::mouseDown(const juce::MouseEvent& event)
+{
+    auto* component = dynamic_cast<SmartComponent*>(event.eventComponent);
+    if (component == nullptr)
+        return;
+    const std::string title = component->getName().toStdString();
+    if (title == kChannelsButton)
+    {
+        if (event.mods.isLeftButtonDown())
+            OpenMenu(nullptr);
+        return;
+    }
+    if (title == kAudioServerButton)
+    {
+        if (event.mods.isLeftButtonDown())
+            WriteAudioServerNames();
+        return;
+    }
+    if (event.mods.isPopupMenu() && !ChannelsShownBy(component).empty())
+        OpenMenu(component);
+}
+
+} // namespace Tarvel::Baltaro

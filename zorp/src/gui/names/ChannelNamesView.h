@@ -1,0 +1,140 @@
+#pragma once
+
+// The user's channel names and hidden channels on a unit's interface. The names the unit
+// gives its channels (ChannelsOfModel) are found on the interface's name components (titles
+// ending in "_Name", the mix tabs and the QL4's list of loopback sources): those components then show the user's names, a pair's
+// name ("IN 1-2") the names of both its sides. A double-click on such a name edits it in
+// place (Return or a click elsewhere keeps it, Escape leaves it, an empty name brings back the
+// unit's); a right-click offers rename, reset, hiding the strip and showing hidden strips.
+// A strip of a mixer whose channels are all hidden leaves the mixer, and the strips after it
+// move up to close the gap. The settings window's "Settings_Channels" button offers the hidden
+// strips, the rename of each channel (on its name that shows) and the reset of every name, "Settings_Audio Server Names" writes the names for the
+// audio server and says where. Every change is saved at once in the unit's file.
+//
+// Thread: message thread only.
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "Controller/Names/ChannelNames.h"
+#include "component/SmartComponent.h"
+
+namespace Tarvel::Baltaro
+{
+
+class BaltaroController;
+
+class ChannelNamesView : private juce::MouseListener
+{
+public:
+    using SmartComponent = JuceTarvelLib::DeclarativeUI::SmartComponent;
+    // Says something to the user (a title and a message); tests catch it.
+    using Notifier = std::function<void(const std::string& title, const std::string& message)>;
+
+    // root: the unit's interface; names: loaded by the caller. Saves go to names' own file
+    // unless a path is set.
+    ChannelNamesView(SmartComponent& root, std::unique_ptr<ChannelNames> names, Notifier notifier);
+    ~ChannelNamesView() override;
+    ChannelNamesView(const ChannelNamesView&) = delete;
+    ChannelNamesView& operator=(const ChannelNamesView&) = delete;
+
+    // The model's name from the interface description's path (".../devices/QL4/gui.xml").
+    static std::string ModelOfDescription(const std::string& path);
+
+    ChannelNames& GetNames() { return *m_names; }
+    void SetSavePath(std::string path) { m_savePath = std::move(path); }
+
+    // Shows the names and the hidden strips as the store holds them.
+    void Apply();
+
+    // The channels a name component shows (empty when it shows none).
+    std::vector<std::string> ChannelsShownBy(const SmartComponent* component) const;
+    // The name components found, in the interface's order.
+    std::vector<SmartComponent*> NameComponents() const;
+
+    // The user's actions, as the mouse and the menus start them.
+    void StartRename(SmartComponent* nameComponent);
+    bool IsRenaming() const { return m_editor != nullptr; }
+    juce::TextEditor* GetEditor() const { return m_editor.get(); }
+    void Rename(const std::string& id, const std::string& name);
+    void ResetName(const std::string& id);
+    void ResetAllNames();
+    // Hides (or shows) every channel of the strip the name component lies in; false when it
+    // lies in no strip that can be hidden.
+    bool HideStripOf(SmartComponent* nameComponent, bool hide = true);
+    void ShowAllStrips();
+    void WriteAudioServerNames();
+    // The menu of a name component (null: the settings window's menu).
+    void OpenMenu(SmartComponent* nameComponent);
+
+private:
+    struct Binding
+    {
+        juce::Component::SafePointer<SmartComponent> component;
+        std::vector<std::string> ids;
+        std::string unitText; // what the description shows
+        bool tab = false;
+    };
+    // A choice of a list that names channels (the QL4's loopback sources).
+    struct ItemBinding
+    {
+        juce::Component::SafePointer<SmartComponent> list;
+        int32_t index = 0;
+        std::vector<std::string> ids;
+        std::string unitText;
+    };
+    struct Strip
+    {
+        juce::Component::SafePointer<SmartComponent> component;
+        std::set<std::string> ids;
+        std::string unitText;
+        juce::Component::SafePointer<SmartComponent> mixer;
+    };
+    struct MixerSlot
+    {
+        juce::Component::SafePointer<SmartComponent> child;
+        double relX = 0;
+    };
+    struct MixerLayout
+    {
+        juce::Component::SafePointer<SmartComponent> mixer;
+        std::vector<MixerSlot> slots; // by position
+    };
+
+    void Scan(SmartComponent& component);
+    void Bind(SmartComponent& component, std::vector<std::string> ids, bool tab);
+    void FindStrips();
+    std::string TextOf(const Binding& binding) const;
+    std::string TextOf(const std::vector<std::string>& ids, const std::string& unitText) const;
+    const Strip* StripOf(const SmartComponent* nameComponent) const;
+    bool IsStripHidden(const Strip& strip) const;
+    std::string StripName(const Strip& strip) const;
+    void LayoutMixers();
+    void Save();
+    void EndRename(bool keep);
+    void RenameLater(juce::Component::SafePointer<SmartComponent> nameComponent);
+
+    // juce::MouseListener
+    void mouseDoubleClick(const juce::MouseEvent& event) override;
+    void mouseDown(const juce::MouseEvent& event) override;
+
+    SmartComponent& m_root;
+    std::unique_ptr<ChannelNames> m_names;
+    Notifier m_notifier;
+    std::string m_savePath;
+    std::vector<Binding> m_bindings;
+    std::vector<ItemBinding> m_items;
+    std::vector<Strip> m_strips;
+    std::vector<MixerLayout> m_mixers;
+    std::vector<juce::Component::SafePointer<SmartComponent>> m_buttons;
+    std::unique_ptr<juce::TextEditor> m_editor;
+    std::string m_editedId;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+} // namespace Tarvel::Baltaro

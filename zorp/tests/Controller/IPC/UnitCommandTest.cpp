@@ -1,0 +1,240 @@
+// The command line's commands: what the arguments read as, and the command's way through the
+// message server (the command line's own client against the server and its request handler)
+// to a controller stand-in and back.
+#include "Controller/CommandLine/UnitCommand.h"
+#include "Controller/CommandLine/UnitCommandClient.h"
+#include "Controller/CommandLine/UnitCommandRunner.h"
+#include "Controller/IPC/IpcRequestHandler.h"
+#include "Controller/IPC/NamedPipeServer.h"
+#include "Controller/USBParameter.h"
+#include "IpcTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+
+using namespace Tarvel;
+using namespace Tarvel::Baltaro;
+
+namespace
+{
+
+TEST(UnitCommandLine, ArgumentsReadAsOneCommand)
+{
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        bool good;
+        UnitAction action;
+        std::string name, value, serial;
+    };
+    const Case cases[] = {
+        {{"--list"}, true, UnitAction::List, "", "", ""},
+        {{"--serial", "QL4X1", "--list-params"}, true, UnitAction::ListParams, "", "", "QL4X1"},
+        {{"--get", "MainMixBusLevel", "--serial", "S"}, true, UnitAction::Get, "MainMixBusLevel", "", "S"},
+        // The value keeps whatever follows the first "=".
+        {{"--set", "Mixer 1 Channel 0 Level=-6=x"}, true, UnitAction::Set, "Mixer 1 Channel 0 Level", "-6=x", ""},
+        {{"--set", "Name="}, true, UnitAction::Set, "Name", "", ""},
+        {{"--toggle", "MainMixChanMute_0"}, true, UnitAction::Toggle, "MainMixChanMute_0", "", ""},
+        {{"--set", "=1"}, false, UnitAction::List, "", "", ""},
+        {{"--set", "NoValue"}, false, UnitAction::List, "", "", ""},
+        {{"--get"}, false, UnitAction::List, "", "", ""},
+        {{"--get", ""}, false, UnitAction::List, "", "", ""},
+        {{"--list", "--get", "X"}, false, UnitAction::List, "", "", ""},
+        {{"--list", "--serial"}, false, UnitAction::List, "", "", ""},
+        {{"--list", "--serial", "A", "--serial", "B"}, false, UnitAction::List, "", "", ""},
+        {{"--list", "extra"}, false, UnitAction::List, "", "", ""},
+        {{"--serial", "A"}, false, UnitAction::List, "", "", ""},
+    };
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.arguments.front() + (entry.arguments.size() > 1 ? " " + entry.arguments[1] : ""));
+        UnitCommand command;
+        std::string error;
+        ASSERT_EQ(ParseUnitCommandLine(entry.arguments, command, error), entry.good) << error;
+        if (!entry.good)
+        {
+            EXPECT_FALSE(error.empty());
+            continue;
+        }
+        EXPECT_EQ(command.action, entry.action);
+        EXPECT_EQ(command.name, entry.name);
+        EXPECT_EQ(command.value, entry.value);
+        EXPECT_EQ(command.serial, entry.serial);
+    }
+    // Only the commands make a command line: "--serial" alone opens the window on that unit.
+    EXPECT_FALSE(IsUnitCommandLine({"--serial", "QL4X1"}));
+    EXPECT_FALSE(IsUnitCommandLine({"--settings"}));
+    EXPECT_TRUE(IsUnitCommandLine({"--settings", "--toggle", "X"}));
+
+    // A relative preset file is the working folder's, as the console has another.
+    UnitCommand command;
+    std::string error;
+    ASSERT_TRUE(ParseUnitCommandLine({"--preset-save", "sub/../studio.ql4p"}, command, error));
+    EXPECT_EQ(command.file, (std::filesystem::current_path() / "studio.ql4p").string());
+}
+
+TEST(UnitCommandLine, ValuesFitTheParameter)
+{
+    USBParameter level;
+    level.internal = true;
+    level.valueType = ParamValueType::Level;
+    level.mapping.min = -60.f;
+    level.mapping.max = 6.f;
+    USBParameter mute;
+    mute.internal = true;
+    mute.discrete = true;
+    mute.valueType = ParamValueType::Bitfield;
+    mute.items = {"Off", "On"};
+
+    struct Case
+    {
+        const USBParameter* param;
+        std::string text;
+        bool good;
+        std::string shown; // the value read back
+    };
+    const Case cases[] = {
+        {&level, "-6", true, "-6"},   {&level, "6", true, "6"},    {&level, "-60", true, "-60"},
+        {&level, "6.004", true, "6"}, {&level, "6.5", false, ""},  {&level, "-61", false, ""},
+        {&level, "loud", false, ""},  {&level, "-6dB", false, ""}, {&level, "nan", false, ""},
+        {&level, "", false, ""},      {&mute, "on", true, "On"},   {&mute, "OFF", true, "Off"},
+        {&mute, "1", true, "On"},     {&mute, "2", false, ""},     {&mute, "0.5", false, ""},
+        {&mute, "Maybe", false, ""},
+    };
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.text);
+        float normalised = -1.f;
+        ASSERT_EQ(ParseUnitCommandValue(*entry.param, entry.text, normalised), entry.good);
+        if (!entry.good)
+            continue;
+        USBParameter read = *entry.param;
+        read.value.SetNumber(normalised);
+        EXPECT_EQ(FormatUnitCommandValue(read), entry.shown);
+    }
+}
+
+// A controller stand-in that answers every command with the lines it is given, or says it
+// does not hold the unit.
+class FakeUnitCommands : public IUnitCommandTarget
+{
+public:
+    std::future<UnitCommandAnswer> RequestUnitCommand(const UnitCommand& command) override
+    {
+        received = command;
+        std::promise<UnitCommandAnswer> promise;
+        promise.set_value(answer);
+        return promise.get_future();
+    }
+    bool AreUnitWritesDone() const override { return writesDone.load(); }
+
+    UnitCommand received;
+    UnitCommandAnswer answer;
+    std::atomic<bool> writesDone{true};
+};
+
+class NoSwitches : public IDeviceSwitchTarget
+{
+public:
+    USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const override { return {}; }
+    std::future<bool> RequestDeviceSwitch(const USB::UniqueDeviceIdentifier&) override
+    {
+        std::promise<bool> promise;
+        promise.set_value(false);
+        return promise.get_future();
+    }
+};
+
+class UnitCommandServer : public ::testing::Test
+{
+protected:
+    void Start(IUnitCommandTarget* target)
+    {
+        handler = std::make_unique<IpcRequestHandler>(switches, IpcRequestHandler::SwitchTimeLimit, target);
+        ASSERT_TRUE(server.Start(handler->MakeRequestHandler()));
+        ASSERT_TRUE(IpcTest::WaitFor([&] {
+            IpcTest::Client probe(runtime.SocketPath("ZorpServer"));
+            return probe.Connected();
+        }));
+    }
+    void TearDown() override { server.Stop(); }
+
+    IpcTest::ScopedRuntimeFolder runtime;
+    NoSwitches switches;
+    std::unique_ptr<IpcRequestHandler> handler;
+    IPC::NamedPipeServer server{"ZorpServer"};
+};
+
+TEST_F(UnitCommandServer, TheCommandAndItsAnswerCrossTheServer)
+{
+    FakeUnitCommands target;
+    target.answer.result.lines = {"MainMixChanMute_0=On", "a line with \"quotes\" and é"};
+    Start(&target);
+
+    UnitCommand command;
+    command.action = UnitAction::Set;
+    command.name = "Mixer 1 Channel 0 Level";
+    command.value = "-6";
+    command.serial = "QL4X240117";
+    UnitCommandResult result;
+    ASSERT_EQ(SendUnitCommand(command, std::chrono::seconds(10), result), UnitCommandDelivery::Answered);
+    EXPECT_EQ(result.code, 0);
+    EXPECT_EQ(result.lines, target.answer.result.lines);
+    EXPECT_EQ(target.received.action, UnitAction::Set);
+    EXPECT_EQ(target.received.name, command.name);
+    EXPECT_EQ(target.received.value, "-6");
+    EXPECT_EQ(target.received.serial, command.serial);
+
+    // An error keeps its code and text.
+    target.answer.result = UnitCommandResult::Error(UnitCommandCode::UnknownName, "the unit has no parameter X");
+    ASSERT_EQ(SendUnitCommand(command, std::chrono::seconds(10), result), UnitCommandDelivery::Answered);
+    EXPECT_EQ(result.code, UnitCommandCode::UnknownName);
+    EXPECT_EQ(result.error, "the unit has no parameter X");
+    EXPECT_TRUE(result.lines.empty());
+
+    // The unit is not open there: the command line is told to open it itself.
+    target.answer = UnitCommandAnswer{};
+    target.answer.served = false;
+    EXPECT_EQ(SendUnitCommand(command, std::chrono::seconds(10), result), UnitCommandDelivery::NotServed);
+}
+
+TEST_F(UnitCommandServer, AnAnswerWaitsForTheWritesToReachTheUnit)
+{
+    FakeUnitCommands target;
+    target.answer.awaitWrites = true;
+    target.answer.result.lines = {"MainMixChanMute_0=On"};
+    target.writesDone = false;
+    Start(&target);
+
+    UnitCommand command;
+    command.action = UnitAction::Toggle;
+    command.name = "MainMixChanMute_0";
+    UnitCommandResult result;
+    auto sent =
+        std::async(std::launch::async, [&] { return SendUnitCommand(command, std::chrono::seconds(20), result); });
+    EXPECT_EQ(sent.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout)
+        << "answered before the write";
+    target.writesDone = true;
+    EXPECT_EQ(sent.get(), UnitCommandDelivery::Answered);
+    EXPECT_EQ(result.lines, target.answer.result.lines);
+}
+
+TEST_F(UnitCommandServer, WithoutATargetOrAServerTheCommandLineOpensTheUnit)
+{
+    UnitCommand command;
+    UnitCommandResult result;
+    EXPECT_EQ(SendUnitCommand(command, std::chrono::seconds(10), result), UnitCommandDelivery::NoServer);
+    Start(nullptr);
+    EXPECT_EQ(SendUnitCommand(command, std::chrono::seconds(10), result), UnitCommandDelivery::NotServed);
+
+    // The agent's switch is still the agent's alone, and the command line's client sends only
+    // its own type.
+    IpcTest::Client client(runtime.SocketPath("ZorpServer"));
+    const std::string reply = client.Ask(IpcTest::RequestFrame(
+        UnitCommandClientName, R"({"type": "switch_device", "timestamp": 1, "payload": {"device": "x"}})"));
+    EXPECT_NE(reply.find("invalid_message"), std::string::npos) << reply;
+}
+
+} // namespace

@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "Controller/Names/AudioServerNames.h"
+#include "Controller/Names/ChannelNames.h"
+#include "Controller/Names/ChannelNamesPresetExtras.h"
+#include "TestSupport.h"
+
+using namespace Tarvel::Baltaro;
+using ControllerTest::ReadFile;
+using ControllerTest::TempFolder;
+
+namespace
+{
+
+// XDG_CONFIG_HOME pointed at a private folder for the test's lifetime.
+class ConfigHome
+{
+public:
+    ConfigHome()
+    {
+        const char* old = std::getenv("XDG_CONFIG_HOME");
+        m_had = old != nullptr;
+        if (m_had)
+            m_old = old;
+        setenv("XDG_CONFIG_HOME", m_folder.Path().c_str(), 1);
+    }
+    ~ConfigHome()
+    {
+        if (m_had)
+            setenv("XDG_CONFIG_HOME", m_old.c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+    }
+    const TempFolder& Folder() const { return m_folder; }
+
+private:
+    TempFolder m_folder;
+    bool m_had = false;
+    std::string m_old;
+};
+
+} // namespace
+
+// Names and hidden channels survive a save and a fresh load, only the user's own names are
+// written, and a reset brings back the unit's names without touching what is hidden.
+TEST(ChannelNamesTest, NamesAndHiddenChannelsAreKeptPerSerial)
+{
+    ConfigHome home;
+    ChannelNames names("QL4", "QL4X240117");
+    EXPECT_EQ(names.GetName("in1"), "IN 1");
+    ASSERT_TRUE(names.SetName("in1", "Vox"));
+    ASSERT_TRUE(names.SetName("main", "Monitors"));
+    ASSERT_TRUE(names.SetName("in2", "IN 2")); // the unit's own: not kept
+    names.SetHidden("usb3", true);
+    names.SetHidden("usb4", true);
+    names.SetHidden("main", true); // a mix does not leave the mixers
+    ASSERT_TRUE(names.Save());
+
+    const std::string path = ChannelNames::FilePath("QL4X240117");
+    EXPECT_EQ(path, home.Folder() / "Tarvel/Quillet Console/channels/QL4X240117.json");
+    const nlohmann::json file = nlohmann::json::parse(ReadFile(path));
+    EXPECT_EQ(file["names"], (nlohmann::json{{"in1", "Vox"}, {"main", "Monitors"}}));
+    EXPECT_EQ(file["hidden"], (nlohmann::json{"usb3", "usb4"}));
+
+    ChannelNames again("QL4", "QL4X240117");
+    ASSERT_EQ(again.Load(), ChannelNames::LoadResult::Loaded);
+    EXPECT_EQ(again.GetName("in1"), "Vox");
+    EXPECT_EQ(again.GetName("main"), "Monitors");
+    EXPECT_FALSE(again.IsRenamed("in2"));
+    EXPECT_TRUE(again.IsHidden("usb3") && again.IsHidden("usb4"));
+    EXPECT_FALSE(again.IsHidden("main"));
+
+    ChannelNames other("QL4", "QL4X999999");
+    EXPECT_EQ(other.Load(), ChannelNames::LoadResult::Missing);
+    EXPECT_EQ(other.GetName("in1"), "IN 1");
+
+    again.ResetNames();
+    EXPECT_EQ(again.GetName("in1"), "IN 1");
+    EXPECT_EQ(again.GetName("main"), "MAIN");
+    EXPECT_TRUE(again.IsHidden("usb3"));
+    again.SetName("in1", "Gtr");
+    again.ResetName("in1");
+    EXPECT_FALSE(again.IsRenamed("in1"));
+    EXPECT_FALSE(again.SetName("in9", "x"));
+    EXPECT_EQ(again.GetName("in9"), "");
+}
+
+// A name is what a user can see and the file can hold: no control characters, no blanks at
+// either end, at most 32 characters (not bytes), no broken UTF-8; empty means the unit's.
+TEST(ChannelNamesTest, NamesAreCleanedAsTheyAreSet)
+{
+    const std::string longName(40, 'a');
+    const std::string accented = "\xC3\xA9"; // é, two bytes
+    std::string accentedLong;
+    for (int i = 0; i < 40; ++i)
+        accentedLong += accented;
+    struct Case
+    {
+        std::string given;
+        std::string kept;
+    };
+    const Case cases[] = {
+        {"  Vox  ", "Vox"},
+        {"Line\nOne\t", "LineOne"},
+        {longName, std::string(32, 'a')},
+        {accentedLong, accentedLong.substr(0, 64)},
+        {"Bad\xFF\xC3", "Bad"},
+        {"\xED\xA0\x80Sur", "Sur"}, // a surrogate
+        {"   ", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.given);
+        EXPECT_EQ(ChannelNames::CleanName(c.given), c.kept);
+        ChannelNames names("QL1", "QL1X1");
+        ASSERT_TRUE(names.SetName("usb12", c.given));
+        EXPECT_EQ(names.GetName("usb12"), c.kept.empty() ? "USB 1-2" : c.kept);
+    }
+}
+
+// A file that cannot be understood is moved aside whole, the unit's names are used, and the
+// next save writes a good file in its place.
+TEST(ChannelNamesTest, ABadFileIsKeptAsideAndTheUnitsNamesUsed)
+{
+    const char* contents[] = {
+        "not json",
+        R"({"version": 2, "names": {"in1": "Vox"}})",
+        R"({"version": 1, "names": ["in1"]})",
+        R"({"version": 1, "names": {"in1": 5}})",
+        R"({"version": 1, "hidden": [3]})",
+        "[]",
+    };
+    for (const char* content : contents)
+    {
+        SCOPED_TRACE(content);
+        TempFolder folder;
+        const std::string path = folder.Write("names.json", content);
+        ChannelNames names("QL2", "QL2X1");
+        names.SetName("in1", "stale");
+        EXPECT_EQ(names.Load(path), ChannelNames::LoadResult::SetAside);
+        EXPECT_EQ(names.GetName("in1"), "IN 1");
+        EXPECT_FALSE(std::filesystem::exists(path));
+        EXPECT_EQ(ReadFile(path + ".bad"), content);
+        names.SetName("in1", "Vox");
+        ASSERT_TRUE(names.Save(path));
+        ChannelNames again("QL2", "QL2X1");
+        EXPECT_EQ(again.Load(path), ChannelNames::LoadResult::Loaded);
+        EXPECT_EQ(again.GetName("in1"), "Vox");
+    }
+    // Ids the model does not have are dropped, the rest is kept.
+    TempFolder folder;
+    const std::string path =
+        folder.Write("names.json", R"({"version": 1, "names": {"in1": "Vox", "in7": "x"}, "hidden": ["usb34", "zz"]})");
+    ChannelNames names("QL2", "QL2X1");
+    EXPECT_EQ(names.Load(path), ChannelNames::LoadResult::Loaded);
+    EXPECT_EQ(names.GetName("in1"), "Vox");
+    EXPECT_EQ(names.Hidden(), (std::set<std::string>{"usb34"}));
+}
+
+// The serial comes from the unit: whatever it holds, its file stays in the folder.
+TEST(ChannelNamesTest, TheSerialCannotLeadOutOfTheFolder)
+{
+    ConfigHome home;
+    const std::string folder = ChannelNames::FolderPath();
+    for (const std::string serial : {"../../evil", "a/b", "x\ny", "."})
+    {
+        SCOPED_TRACE(serial);
+        const std::filesystem::path path = ChannelNames::FilePath(serial);
+        EXPECT_EQ(path.parent_path(), folder);
+        EXPECT_EQ(path.filename().string().find('/'), std::string::npos);
+        EXPECT_NE(path.filename(), "..");
+    }
+    EXPECT_EQ(ChannelNames::FilePath("../x"), folder + "/%2E%2E%2Fx.json");
+    EXPECT_EQ(ChannelNames::FilePath(""), "");
+}
+
+// The names reach the audio server's rule quoted as its configuration reads them: a quote or
+// a backslash in a name cannot end the string, and the serial matches the unit's nodes only.
+TEST(AudioServerNamesTest, TheRuleNamesTheUnitsChannelsWithUserTextEscaped)
+{
+    ConfigHome home;
+    ChannelNames names("QL4", "QL4X240117");
+    names.SetName("in1", R"(Say "hi" \ there)");
+    names.SetName("usb3", "Click");
+    const AudioServerNames::Result result = AudioServerNames::Write(names);
+    ASSERT_TRUE(result.written) << result.error;
+    EXPECT_EQ(result.path, home.Folder() / "wireplumber/wireplumber.conf.d/51-quillet-console-QL4X240117.conf");
+    const std::string text = ReadFile(result.path);
+    EXPECT_NE(text.find(R"({ node.name = "~alsa_input[.].*QL4X240117.*" })"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"(node.channel-names = [ "Say \"hi\" \\ there", "IN 2", "IN 3", "IN 4" ])"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find(R"({ node.name = "~alsa_output[.].*QL4X240117.*" })"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"([ "USB 1", "USB 2", "Click", "USB 4", "USB 5", "USB 6" ])"), std::string::npos) << text;
+
+    // Stereo channels of the small units are named per side.
+    ChannelNames small("QL1", "QL1X7");
+    small.SetName("usb12", "DAW");
+    EXPECT_NE(AudioServerNames::RuleText(small).find(R"([ "DAW L", "DAW R", "USB 3-4 L", "USB 3-4 R" ])"),
+              std::string::npos)
+        << AudioServerNames::RuleText(small);
+
+    // A serial with odd characters: its lines stay comments and strings, its file in the folder.
+    ChannelNames odd("QL4", "A\"B\n]x/..");
+    const std::string oddText = AudioServerNames::RuleText(odd);
+    EXPECT_NE(oddText.find(R"("~alsa_input[.].*A.B..x....*")"), std::string::npos) << oddText;
+    for (size_t start = 0, end = 0; start < oddText.size(); start = end + 1)
+    {
+        end = oddText.find('\n', start);
+        const std::string line = oddText.substr(start, end - start);
+        EXPECT_TRUE(line.empty() || line[0] == '#' || line[0] == ' ' || line == "]" || line.rfind("monitor.", 0) == 0)
+            << line;
+    }
+    EXPECT_EQ(std::filesystem::path(AudioServerNames::FilePath(odd.Serial())).parent_path(),
+              AudioServerNames::FolderPath());
+}
+
+// A whole-unit preset keeps the unit's names beside it and gives them back: saved from the
+// unit's file, nothing for a unit without names of its own, and a side file loaded becomes
+// the unit's names (saved, and the interface told); one not understood changes nothing.
+TEST(ChannelNamesTest, AWholeUnitPresetKeepsAndGivesBackTheNames)
+{
+    ConfigHome home;
+    std::vector<std::string> told;
+    ChannelNamesPresetExtras extras([](const std::string& serial) { return serial == "QL4X1" ? "QL4" : ""; },
+                                    [&](const std::string& serial) { told.push_back(serial); });
+    EXPECT_EQ(extras.SaveUnitPresetExtras("QL4X1"), "");
+    ChannelNames names("QL4", "QL4X1");
+    names.SetName("in1", "Vox");
+    names.SetHidden("usb5", true);
+    ASSERT_TRUE(names.Save());
+    const std::string side = extras.SaveUnitPresetExtras("QL4X1");
+    EXPECT_NE(side.find("\"Vox\""), std::string::npos) << side;
+    EXPECT_EQ(extras.SaveUnitPresetExtras("BT2X1"), "") << "a unit of no known model";
+
+    names.ResetNames();
+    names.SetHidden("usb5", false);
+    ASSERT_TRUE(names.Save());
+    EXPECT_FALSE(extras.LoadUnitPresetExtras("QL4X1", "{not json"));
+    EXPECT_TRUE(told.empty());
+    ASSERT_TRUE(extras.LoadUnitPresetExtras("QL4X1", side));
+    EXPECT_EQ(told, std::vector<std::string>{"QL4X1"});
+    ChannelNames again("QL4", "QL4X1");
+    ASSERT_EQ(again.Load(), ChannelNames::LoadResult::Loaded);
+    EXPECT_EQ(again.GetName("in1"), "Vox");
+    EXPECT_TRUE(again.IsHidden("usb5"));
+}

@@ -1,0 +1,390 @@
+// The user's channel names, hidden strips and the QL4's pair switches, driven by real clicks
+// and keys on the simulated QL4 under Xvfb: a name typed in place shows on its strip and
+// beside its input meter and comes back after a restart; a hidden pair leaves the mixer,
+// which closes up, without a word to the unit; the pair switches reach the unit.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ConsoleProgramSupport.h"
+#include "qcsim_control.h"
+
+namespace
+{
+
+using namespace ConsoleProgram;
+namespace fs = std::filesystem;
+
+constexpr const char* kNamesTitle = "Quillet Console";
+constexpr const char* kNamesSerial = "QL4X240117";
+constexpr auto kNamesStartLimit = 90s;
+
+// Window pixels at the first size (half the description's): IN 1's mute, IN 1's name on the
+// main mix strip and beside its input meter; a point of the main bus strip's background and
+// the place it takes when USB 3-4 leave; the names of USB 3 and IN 1.
+constexpr int kNamesMuteX = 278, kNamesMuteY = 314;
+constexpr int kNamesStripNameX = 270, kNamesStripNameY = 101, kNamesStripNameW = 72, kNamesStripNameH = 14;
+constexpr int kNamesInputNameX = 8, kNamesInputNameY = 126, kNamesInputNameW = 48, kNamesInputNameH = 20;
+constexpr int kNamesBusX = 913, kNamesBusY = 246, kNamesBusMovedX = 753;
+constexpr int kNamesUsb3NameX = 786, kNamesNameY = 108, kNamesIn1NameX = 306;
+// SETTINGS and, in the settings window, NAMES TO AUDIO SERVER and CHANNELS.
+constexpr int kNamesSettingsX = 939, kNamesSettingsY = 68;
+constexpr int kNamesAudioServerX = 651, kNamesAudioServerY = 478;
+constexpr int kNamesChannelsX = 510, kNamesChannelsY = 478;
+// The first pair's switches: stereo, and its right side shown.
+constexpr int kNamesStereoX = 334, kNamesStereoY = 127, kNamesShowRightX = 414, kNamesShowRightY = 144;
+constexpr long kNamesButtonColour = 0x2A2E35;
+constexpr long kNamesStripColour = 0x23272D;
+constexpr long kNamesPanelColour = 0x1E2126;
+constexpr long kNamesEditorColour = 0x0E1013;
+
+// State words of the QL4: one bit a channel or pair.
+constexpr uint32_t kNamesMainShowWord = 82;
+constexpr uint32_t kNamesMainStereoWord = 85;
+
+bool NamesNear(long a, long b)
+{
+    if (a < 0 || b < 0)
+        return false;
+    for (int shift : {0, 8, 16})
+        if (std::abs(((a >> shift) & 0xFF) - ((b >> shift) & 0xFF)) > 3)
+            return false;
+    return true;
+}
+
+// Whether two pictures of one area are the same, but for a few pixels.
+bool NamesSamePicture(const std::vector<long>& a, const std::vector<long>& b)
+{
+    if (a.empty() || a.size() != b.size())
+        return false;
+    size_t differ = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        differ += NamesNear(a[i], b[i]) ? 0 : 1;
+    return differ * 50 <= a.size();
+}
+
+uint16_t NamesWord(uint32_t index)
+{
+    uint16_t value = 0;
+    qcsim_get_state_word(kNamesSerial, index, &value);
+    return value;
+}
+
+size_t NamesWritesSince(uint32_t first)
+{
+    size_t writes = 0;
+    for (uint32_t i = first; i < qcsim_log_count(); ++i)
+    {
+        qcsim_log_entry entry{};
+        if (qcsim_log_get(i, &entry, nullptr, 0) == QCSIM_OK && entry.request == 0x22 &&
+            entry.direction == QCSIM_DIR_OUT)
+            ++writes;
+    }
+    return writes;
+}
+
+class ConsoleChannelNamesTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        std::string pattern = (fs::temp_directory_path() / "qc-names-run-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        runtime = pattern;
+        fs::permissions(runtime, fs::perms::owner_all);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        const std::string socket = (runtime / "qcsim").string();
+        setenv("QC_SIM_DAEMON", socket.c_str(), 1);
+        daemon = new Child({QC_QCSIM, "daemon"}, (runtime / "daemon.log").string());
+        ASSERT_TRUE(daemon->Started());
+        ASSERT_TRUE(WaitUntil([&] { return fs::exists(socket); }, 10s)) << ReadText((runtime / "daemon.log").string());
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete daemon;
+        daemon = nullptr;
+        std::error_code ignored;
+        fs::remove_all(runtime, ignored);
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(x.Open()) << "no X server (run under xvfb-run)";
+        ASSERT_NE(daemon, nullptr);
+        std::string pattern = (fs::temp_directory_path() / "qc-names-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        const fs::path resources = root / "data/Tarvel/Quillet Console/resources";
+        fs::create_directories(resources);
+        for (const char* folder : {QC_PROGRAM_RESOURCE_DIR, QC_RESOURCE_DIR})
+            for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+            {
+                const fs::path link = resources / entry.path().filename();
+                if (entry.path().filename() != "log.conf" && !fs::exists(link))
+                    fs::create_symlink(entry.path(), link);
+            }
+        std::ofstream(resources / "log.conf") << "LogInRelease 1\nLogOutputColors 0\ninit notice\ngui notice\n";
+        setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+        setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
+        setenv("HOME", root.c_str(), 1);
+        setenv("QC_TUSBAUDIO_LIBRARY", QC_TUSBAUDIO_SIM, 1);
+        ASSERT_EQ(qcsim_reset(R"({"devices": [{"model": "QL4", "serial": "QL4X240117"}]})"), QCSIM_OK)
+            << qcsim_last_error();
+    }
+
+    void TearDown() override
+    {
+        console.reset();
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+
+    std::string Output() const { return ReadText((root / "console.log").string()); }
+    std::string NamesFile() const
+    {
+        return ReadText((root / "config/Tarvel/Quillet Console/channels/QL4X240117.json").string());
+    }
+
+    // Starts the console and waits until the main mix is drawn and the unit is quiet.
+    Window Start()
+    {
+        console.reset();
+        console =
+            std::make_unique<Child>(std::vector<std::string>{QC_CONSOLE_PROGRAM}, (root / "console.log").string());
+        Window window = 0;
+        WaitUntil(
+            [&] {
+                const std::vector<Window> found = x.FindWindows(kNamesTitle);
+                window = found.empty() ? 0 : found.front();
+                return window != 0;
+            },
+            kNamesStartLimit);
+        if (window == 0 ||
+            !WaitUntil([&] { return NamesNear(x.PixelAt(window, kNamesMuteX, kNamesMuteY), kNamesButtonColour); },
+                       kNamesStartLimit))
+            return 0;
+        Settled();
+        return window;
+    }
+
+    // No write to the unit for a while.
+    bool Settled()
+    {
+        size_t last = NamesWritesSince(0);
+        auto since = std::chrono::steady_clock::now();
+        return WaitUntil(
+            [&] {
+                const size_t now = NamesWritesSince(0);
+                if (now != last)
+                {
+                    last = now;
+                    since = std::chrono::steady_clock::now();
+                }
+                return std::chrono::steady_clock::now() - since >= 800ms;
+            },
+            20s);
+    }
+
+    void Type(Window window, const std::string& text)
+    {
+        for (const char c : text)
+        {
+            const std::string keysym = c == ' ' ? "space" : std::string(1, c);
+            x.Key(window, keysym.c_str());
+        }
+    }
+
+    // Opens the context menu of a name and chooses the item so many steps down.
+    bool ChooseFromMenu(Window window, int px, int py, int steps)
+    {
+        const std::vector<Window> before = x.OverrideRedirectWindows();
+        x.RightClick(window, px, py);
+        if (!WaitUntil([&] { return x.NewMenu(before) != 0; }, 10s))
+            return false;
+        for (int i = 0; i < steps; ++i)
+            x.Key(window, "Down");
+        x.Key(window, "Return");
+        return WaitUntil([&] { return x.NewMenu(before) == 0; }, 10s);
+    }
+
+    static inline fs::path runtime;
+    static inline Child* daemon = nullptr;
+    XServer x;
+    fs::path root;
+    std::unique_ptr<Child> console;
+};
+
+} // namespace
+
+// IN 1 renamed by a double-click on its strip's name and typing: the strip and the label
+// beside its input meter show the new name, the unit's file keeps it, and after a restart
+// both show it again.
+TEST_F(ConsoleChannelNamesTest, ARenamedInputShowsOnItsStripAndMeterAndAfterARestart)
+{
+    Window window = Start();
+    ASSERT_NE(window, 0u) << Output();
+    const auto strip = [&] {
+        return x.Pixels(window, kNamesStripNameX, kNamesStripNameY, kNamesStripNameW, kNamesStripNameH);
+    };
+    const auto input = [&] {
+        return x.Pixels(window, kNamesInputNameX, kNamesInputNameY, kNamesInputNameW, kNamesInputNameH);
+    };
+    const std::vector<long> stripBefore = strip();
+    const std::vector<long> inputBefore = input();
+    ASSERT_FALSE(stripBefore.empty());
+
+    x.DoubleClick(window, kNamesIn1NameX, kNamesNameY);
+    ASSERT_TRUE(WaitUntil(
+        [&] { return NamesNear(x.PixelAt(window, kNamesStripNameX + 2, kNamesNameY), kNamesEditorColour); }, 10s))
+        << "no editor on the name\n"
+        << Output();
+    // The unit's name is selected: typing replaces it.
+    Type(window, "vox mic");
+    x.Key(window, "Return");
+    ASSERT_TRUE(WaitUntil([&] { return NamesFile().find("\"in1\": \"vox mic\"") != std::string::npos; }, 10s))
+        << NamesFile() << Output();
+    ASSERT_TRUE(WaitUntil(
+        [&] { return !NamesSamePicture(strip(), stripBefore) && !NamesSamePicture(input(), inputBefore); }, 10s))
+        << "the new name is not shown";
+    ASSERT_FALSE(NamesNear(x.PixelAt(window, kNamesStripNameX + 2, kNamesNameY), kNamesEditorColour))
+        << "the editor stays";
+    // Settled pictures of both, once they stop changing.
+    std::vector<long> stripAfter;
+    std::vector<long> inputAfter;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const std::vector<long> s = strip();
+            const std::vector<long> i = input();
+            const bool same = s == stripAfter && i == inputAfter;
+            stripAfter = s;
+            inputAfter = i;
+            return same;
+        },
+        10s));
+
+    window = Start();
+    ASSERT_NE(window, 0u) << Output();
+    EXPECT_TRUE(
+        WaitUntil([&] { return NamesSamePicture(strip(), stripAfter) && NamesSamePicture(input(), inputAfter); }, 20s))
+        << "the name is not kept";
+    EXPECT_FALSE(NamesSamePicture(strip(), stripBefore));
+}
+
+// USB 3-4 hidden from its name's menu: the pair leaves the main mix and the bus strip moves
+// up into its place; nothing is written to the unit; it stays hidden after a restart, and
+// the menu of another name brings it back.
+TEST_F(ConsoleChannelNamesTest, AHiddenPairLeavesTheMixerWhichClosesUp)
+{
+    Window window = Start();
+    ASSERT_NE(window, 0u) << Output();
+    ASSERT_TRUE(NamesNear(x.PixelAt(window, kNamesBusX, kNamesBusY), kNamesStripColour))
+        << std::hex << x.PixelAt(window, kNamesBusX, kNamesBusY);
+    const uint32_t mark = qcsim_log_count();
+
+    // Rename, Reset name (not offered: the unit's own name), Hide USB 3-4.
+    ASSERT_TRUE(ChooseFromMenu(window, kNamesUsb3NameX, kNamesNameY, 2)) << "no menu";
+    EXPECT_TRUE(WaitUntil([&] { return NamesNear(x.PixelAt(window, kNamesBusX, kNamesBusY), kNamesPanelColour); }, 10s))
+        << "the bus strip did not move";
+    EXPECT_TRUE(NamesNear(x.PixelAt(window, kNamesBusMovedX, kNamesBusY), kNamesStripColour));
+    EXPECT_TRUE(WaitUntil([&] { return NamesFile().find("\"usb3\"") != std::string::npos; }, 10s)) << NamesFile();
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(NamesWritesSince(mark), 0u) << "a hide reached the unit";
+
+    window = Start();
+    ASSERT_NE(window, 0u) << Output();
+    EXPECT_TRUE(WaitUntil([&] { return NamesNear(x.PixelAt(window, kNamesBusX, kNamesBusY), kNamesPanelColour); }, 20s))
+        << "USB 3-4 is back after a restart";
+
+    // IN 1's menu: Rename, Reset name (not offered), Hide IN 1-2, Show USB 3-4.
+    ASSERT_TRUE(ChooseFromMenu(window, kNamesIn1NameX, kNamesNameY, 3)) << "no menu";
+    EXPECT_TRUE(WaitUntil([&] { return NamesNear(x.PixelAt(window, kNamesBusX, kNamesBusY), kNamesStripColour); }, 10s))
+        << "USB 3-4 did not come back";
+}
+
+// The first pair's switches write the unit's own pair state: stereo on and off, and a mono
+// side hidden and shown again, each seen in the unit's state words.
+TEST_F(ConsoleChannelNamesTest, ThePairSwitchesReachTheUnit)
+{
+    const Window window = Start();
+    ASSERT_NE(window, 0u) << Output();
+    ASSERT_EQ(NamesWord(kNamesMainStereoWord) & 1u, 0u);
+    ASSERT_EQ(NamesWord(kNamesMainShowWord) & 2u, 2u);
+
+    x.Click(window, kNamesShowRightX, kNamesShowRightY);
+    EXPECT_TRUE(WaitUntil([&] { return (NamesWord(kNamesMainShowWord) & 2u) == 0; }, 10s)) << "IN 2 still shown";
+    x.Click(window, kNamesShowRightX, kNamesShowRightY);
+    EXPECT_TRUE(WaitUntil([&] { return (NamesWord(kNamesMainShowWord) & 2u) == 2u; }, 10s)) << "IN 2 not shown again";
+    ASSERT_TRUE(Settled());
+
+    x.Click(window, kNamesStereoX, kNamesStereoY);
+    EXPECT_TRUE(WaitUntil([&] { return (NamesWord(kNamesMainStereoWord) & 1u) == 1u; }, 10s))
+        << "no stereo on the unit";
+    // The pair is one strip: IN 2's mute has gone.
+    EXPECT_TRUE(WaitUntil(
+        [&] { return !NamesNear(x.PixelAt(window, kNamesMuteX + 80, kNamesMuteY), kNamesButtonColour); }, 10s));
+    ASSERT_TRUE(Settled());
+    x.Click(window, kNamesStereoX, kNamesStereoY);
+    EXPECT_TRUE(WaitUntil([&] { return (NamesWord(kNamesMainStereoWord) & 1u) == 0; }, 10s)) << "still stereo";
+}
+
+// SETTINGS → NAMES TO AUDIO SERVER writes the unit's rule, with the user's names, into the
+// user's WirePlumber folder.
+TEST_F(ConsoleChannelNamesTest, TheSettingsWriteTheNamesForTheAudioServer)
+{
+    const fs::path folder = root / "config/Tarvel/Quillet Console/channels";
+    fs::create_directories(folder);
+    std::ofstream(folder / "QL4X240117.json") << R"({"version": 1, "names": {"in2": "Kick \"In\""}})";
+    const Window window = Start();
+    ASSERT_NE(window, 0u) << Output();
+    x.Click(window, kNamesSettingsX, kNamesSettingsY);
+    const fs::path rule = root / "config/wireplumber/wireplumber.conf.d/51-quillet-console-QL4X240117.conf";
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            x.Click(window, kNamesAudioServerX, kNamesAudioServerY);
+            return WaitUntil([&] { return fs::exists(rule); }, 2s);
+        },
+        20s))
+        << Output();
+    EXPECT_NE(ReadText(rule.string()).find(R"([ "IN 1", "Kick \"In\"", "IN 3", "IN 4" ])"), std::string::npos)
+        << ReadText(rule.string());
+    EXPECT_TRUE(WaitUntil([&] { return Output().find("written: " + rule.string()) != std::string::npos; }, 10s))
+        << Output();
+}
+
+// SETTINGS → CHANNELS → Rename → IN 1: the settings window makes way for an editor on IN 1's
+// name beside its meter, and what is typed there becomes IN 1's name.
+TEST_F(ConsoleChannelNamesTest, TheSettingsRenameAChannelWhereItsNameShows)
+{
+    const Window window = Start();
+    ASSERT_NE(window, 0u) << Output();
+    x.Click(window, kNamesSettingsX, kNamesSettingsY);
+    const std::vector<Window> before = x.OverrideRedirectWindows();
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            x.Click(window, kNamesChannelsX, kNamesChannelsY);
+            return WaitUntil([&] { return x.NewMenu(before) != 0; }, 2s);
+        },
+        20s))
+        << "no channels menu";
+    const std::vector<Window> withMenu = x.OverrideRedirectWindows();
+    x.Key(window, "Down");
+    x.Key(window, "Right");
+    // The list opens on its first channel, IN 1.
+    ASSERT_TRUE(WaitUntil([&] { return x.NewMenu(withMenu) != 0; }, 10s)) << "no list of channels";
+    x.Key(window, "Return");
+    ASSERT_TRUE(WaitUntil(
+        [&] { return NamesNear(x.PixelAt(window, kNamesInputNameX + 4, kNamesInputNameY + 10), kNamesEditorColour); },
+        10s))
+        << "no editor beside IN 1's meter";
+    Type(window, "bass");
+    x.Key(window, "Return");
+    EXPECT_TRUE(WaitUntil([&] { return NamesFile().find("\"in1\": \"bass\"") != std::string::npos; }, 10s))
+        << NamesFile();
+}

@@ -1,0 +1,359 @@
+// The console's command line for scripts, as a desktop shortcut runs it: against the simulated
+// units with no console running (the program opens the unit itself), with a console running
+// (the command goes through its message server, and the window shows the change), and with
+// the agent holding the message server; and its errors, each with its exit status.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include "ConsoleProgramSupport.h"
+#include "qcsim_control.h"
+
+extern char** environ;
+
+namespace
+{
+
+using namespace ConsoleProgram;
+namespace fs = std::filesystem;
+
+constexpr const char* kCliTitle = "Quillet Console";
+constexpr const char* kCliQl4 = "QL4X240117";
+constexpr const char* kCliQl1 = "QL1X240001";
+constexpr auto kCliLimit = 90s;
+
+// The main mix's mute word of the QL4: a bit per channel.
+constexpr uint32_t kMainMuteWord = 76;
+// Window pixels at the first size: the first strip's mute, off and on.
+constexpr int kCliMuteX = 278, kCliMuteY = 314;
+constexpr long kCliButtonColour = 0x2A2E35;
+constexpr long kCliMuteOnColour = 0xE04848;
+
+const std::string kCliOneQl4 = R"({"devices": [{"model": "QL4", "serial": "QL4X240117"}]})";
+
+bool CliNear(long a, long b)
+{
+    if (a < 0 || b < 0)
+        return false;
+    for (int shift : {0, 8, 16})
+        if (std::abs(((a >> shift) & 0xFF) - ((b >> shift) & 0xFF)) > 3)
+            return false;
+    return true;
+}
+
+uint16_t CliWord(uint32_t index)
+{
+    uint16_t value = 0;
+    qcsim_get_state_word(kCliQl4, index, &value);
+    return value;
+}
+
+// Writes to the unit's state since the log entry first.
+size_t CliWritesSince(uint32_t first)
+{
+    size_t count = 0;
+    for (uint32_t i = first; i < qcsim_log_count(); ++i)
+    {
+        qcsim_log_entry entry{};
+        if (qcsim_log_get(i, &entry, nullptr, 0) == QCSIM_OK && entry.request == 0x22 &&
+            entry.direction == QCSIM_DIR_OUT)
+            ++count;
+    }
+    return count;
+}
+
+struct CliRun
+{
+    int code = -1; // the exit status; -1 when it did not end in time or was killed
+    std::string out;
+    std::string err;
+};
+
+class ConsoleCommandLineTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        std::string pattern = (fs::temp_directory_path() / "qc-cli-run-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        runtime = pattern;
+        fs::permissions(runtime, fs::perms::owner_all);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        const std::string socket = (runtime / "qcsim").string();
+        setenv("QC_SIM_DAEMON", socket.c_str(), 1);
+        daemon = new Child({QC_QCSIM, "daemon"}, (runtime / "daemon.log").string());
+        ASSERT_TRUE(daemon->Started());
+        ASSERT_TRUE(WaitUntil([&] { return fs::exists(socket); }, 10s)) << ReadText((runtime / "daemon.log").string());
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete daemon;
+        daemon = nullptr;
+        std::error_code ignored;
+        fs::remove_all(runtime, ignored);
+    }
+
+    void SetUp() override
+    {
+        ASSERT_NE(daemon, nullptr);
+        std::string pattern = (fs::temp_directory_path() / "qc-cli-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        const fs::path resources = root / "data/Tarvel/Quillet Console/resources";
+        fs::create_directories(resources);
+        for (const char* folder : {QC_PROGRAM_RESOURCE_DIR, QC_RESOURCE_DIR})
+            for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+            {
+                const fs::path link = resources / entry.path().filename();
+                if (entry.path().filename() != "log.conf" && !fs::exists(link))
+                    fs::create_symlink(entry.path(), link);
+            }
+        std::ofstream(resources / "log.conf") << "LogInRelease 1\nLogOutputColors 0\ninit notice\n";
+        setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+        setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
+        setenv("HOME", root.c_str(), 1);
+        setenv("QC_TUSBAUDIO_LIBRARY", QC_TUSBAUDIO_SIM, 1);
+        ASSERT_EQ(qcsim_reset(kCliOneQl4.c_str()), QCSIM_OK) << qcsim_last_error();
+    }
+
+    void TearDown() override
+    {
+        console.reset();
+        agent.reset();
+        // A killed server leaves its socket behind: the next test must not take it for a live one.
+        std::error_code ignored;
+        fs::remove(runtime / "Tarvel/Tarvel.ZorpServer", ignored);
+        fs::remove_all(root, ignored);
+    }
+
+    // Runs the console with these arguments and waits for it to end.
+    CliRun Run(const std::vector<std::string>& arguments)
+    {
+        std::vector<std::string> copies{QC_CONSOLE_PROGRAM};
+        copies.insert(copies.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& argument : copies)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        const std::string outFile = (root / "cli.out").string();
+        const std::string errFile = (root / "cli.err").string();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        pid_t pid = -1;
+        CliRun run;
+        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+            pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        if (pid <= 0)
+            return run;
+        int status = 0;
+        if (!WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, kCliLimit))
+        {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        else if (WIFEXITED(status))
+        {
+            run.code = WEXITSTATUS(status);
+        }
+        run.out = ReadText(outFile);
+        run.err = ReadText(errFile);
+        return run;
+    }
+
+    // Starts the console and waits until the main mix is drawn.
+    Window StartConsole()
+    {
+        console =
+            std::make_unique<Child>(std::vector<std::string>{QC_CONSOLE_PROGRAM}, (root / "console.log").string());
+        Window window = 0;
+        WaitUntil(
+            [&] {
+                const std::vector<Window> found = x.FindWindows(kCliTitle);
+                window = found.empty() ? 0 : found.front();
+                return window != 0;
+            },
+            kCliLimit);
+        if (window == 0 ||
+            !WaitUntil([&] { return CliNear(x.PixelAt(window, kCliMuteX, kCliMuteY), kCliButtonColour); }, kCliLimit))
+            return 0;
+        // Its message server is up once the socket is there.
+        if (!WaitUntil([&] { return fs::exists(runtime / "Tarvel/Tarvel.ZorpServer"); }, 20s))
+            return 0;
+        return window;
+    }
+
+    static inline fs::path runtime;
+    static inline Child* daemon = nullptr;
+    XServer x;
+    fs::path root;
+    std::unique_ptr<Child> console;
+    std::unique_ptr<Child> agent;
+};
+
+} // namespace
+
+// No console runs: the program opens the unit itself for each command and closes it again;
+// a toggled mute reaches the unit, and the next command reads it back from the unit.
+TEST_F(ConsoleCommandLineTest, WithoutAConsoleTheProgramOpensTheUnitItself)
+{
+    CliRun run = Run({"--list"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "QL4 QL4X240117\n");
+    EXPECT_EQ(run.err, "");
+
+    run = Run({"--list-params"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find("\nMainMixChanMute_0\n"), std::string::npos);
+    EXPECT_NE(run.out.find("\nMixer 1 Channel 0 Level\n"), std::string::npos);
+
+    ASSERT_EQ(CliWord(kMainMuteWord) & 1u, 0u);
+    const uint32_t mark = qcsim_log_count();
+    run = Run({"--toggle", "MainMixChanMute_0", "--serial", kCliQl4});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "MainMixChanMute_0=On\n");
+    EXPECT_EQ(CliWord(kMainMuteWord) & 1u, 1u) << "the mute did not reach the unit";
+    EXPECT_GE(CliWritesSince(mark), 1u) << "no write on the wire";
+
+    run = Run({"--get", "MainMixChanMute_0"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "MainMixChanMute_0=On\n");
+
+    run = Run({"--set", "Mixer 1 Channel 0 Level=-6"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "Mixer 1 Channel 0 Level=-6\n");
+    run = Run({"--get", "Mixer 1 Channel 0 Level"});
+    EXPECT_EQ(run.out, "Mixer 1 Channel 0 Level=-6\n") << run.err;
+}
+
+// A whole-unit preset saved and loaded from the command line puts the unit back.
+TEST_F(ConsoleCommandLineTest, APresetSavedAndLoadedPutsTheUnitBack)
+{
+    const std::string preset = (root / "studio.ql4p").string();
+    ASSERT_EQ(Run({"--set", "MainMixChanMute_1=On"}).code, 0);
+    CliRun run = Run({"--preset-save", preset});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "saved " + preset + "\n");
+    ASSERT_TRUE(fs::is_regular_file(preset));
+
+    ASSERT_EQ(Run({"--set", "MainMixChanMute_1=Off"}).code, 0);
+    ASSERT_EQ(CliWord(kMainMuteWord) & 2u, 0u);
+    run = Run({"--preset-load", preset});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "loaded " + preset + "\n");
+    EXPECT_EQ(CliWord(kMainMuteWord) & 2u, 2u) << "the preset's mute is not on the unit";
+}
+
+// With the console running the command goes to it: this command line cannot open the unit
+// (its driver library is missing), so only the console can have carried it out; the
+// console's window shows the mute on.
+TEST_F(ConsoleCommandLineTest, WithTheConsoleRunningTheCommandGoesToIt)
+{
+    ASSERT_TRUE(x.Open()) << "no X server (run under xvfb-run)";
+    const Window window = StartConsole();
+    ASSERT_NE(window, 0u) << ReadText((root / "console.log").string());
+
+    setenv("QC_TUSBAUDIO_LIBRARY", (root / "no-driver.so").c_str(), 1);
+    const uint32_t mark = qcsim_log_count();
+    CliRun run = Run({"--toggle", "MainMixChanMute_0"});
+    setenv("QC_TUSBAUDIO_LIBRARY", QC_TUSBAUDIO_SIM, 1);
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "MainMixChanMute_0=On\n");
+    EXPECT_EQ(CliWord(kMainMuteWord) & 1u, 1u);
+    EXPECT_GE(CliWritesSince(mark), 1u);
+    EXPECT_TRUE(WaitUntil([&] { return CliNear(x.PixelAt(window, kCliMuteX, kCliMuteY), kCliMuteOnColour); }, 10s))
+        << "the window does not show the mute";
+
+    // The console answers the errors too.
+    setenv("QC_TUSBAUDIO_LIBRARY", (root / "no-driver.so").c_str(), 1);
+    run = Run({"--get", "NoSuchParameter"});
+    setenv("QC_TUSBAUDIO_LIBRARY", QC_TUSBAUDIO_SIM, 1);
+    EXPECT_EQ(run.code, 5) << run.err;
+    EXPECT_NE(run.err.find("no parameter NoSuchParameter"), std::string::npos) << run.err;
+}
+
+// The agent holds the message server (it started first) and opens no unit's parameters: the
+// command line is told so and opens the unit itself.
+TEST_F(ConsoleCommandLineTest, WithTheAgentHoldingTheServerTheCommandStillRuns)
+{
+    setenv("QC_AGENT_START_DELAY_MS", "0", 1);
+    const fs::path agentProgram = fs::path(std::getenv("QC_BINARY_DIR")) / "bin/quillet-console-agent";
+    agent = std::make_unique<Child>(std::vector<std::string>{agentProgram.string()}, (root / "agent.log").string());
+    unsetenv("QC_AGENT_START_DELAY_MS");
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(runtime / "Tarvel/Tarvel.ZorpServer"); }, 30s))
+        << ReadText((root / "agent.log").string());
+
+    const uint32_t mark = qcsim_log_count();
+    const CliRun run = Run({"--toggle", "MainMixChanMute_0"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "MainMixChanMute_0=On\n");
+    EXPECT_EQ(CliWord(kMainMuteWord) & 1u, 1u);
+    EXPECT_GE(CliWritesSince(mark), 1u);
+}
+
+// Every error has its exit status and a line on stderr that names it; nothing on stdout.
+TEST_F(ConsoleCommandLineTest, ErrorsAreNamedWithTheirExitStatus)
+{
+    const std::string noUnits = R"({"devices": []})";
+    const std::string twoUnits =
+        R"({"devices": [{"model": "QL4", "serial": "QL4X240117"}, {"model": "QL1", "serial": "QL1X240001"}]})";
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        const std::string* scenario;
+        int code;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {{"--get"}, &kCliOneQl4, 2, "--get needs a parameter name"},
+        {{"--set", "MainMixChanMute_0"}, &kCliOneQl4, 2, "--set needs NAME=VALUE"},
+        {{"--list", "--list-params"}, &kCliOneQl4, 2, "one command at a time"},
+        {{"--list", "--volume"}, &kCliOneQl4, 2, "unknown argument: --volume"},
+        {{"--get", "NoSuchParameter"}, &kCliOneQl4, 5, "the unit has no parameter NoSuchParameter"},
+        {{"--get", "BASE_Device Selection"}, &kCliOneQl4, 5, "no parameter BASE_Device Selection"},
+        {{"--set", "MainMixChanMute_0=Maybe"}, &kCliOneQl4, 6, "expected Off, On"},
+        {{"--set", "Mixer 1 Channel 0 Level=20"}, &kCliOneQl4, 6, "expected a number from -60 to 6 dB"},
+        {{"--set", "Mixer 1 Channel 0 Level=loud"}, &kCliOneQl4, 6, "bad value loud"},
+        {{"--toggle", "Mixer 1 Channel 0 Level"}, &kCliOneQl4, 6, "is not a switch"},
+        {{"--set", "Firmware Upgrade=0"}, &kCliOneQl4, 6, "Firmware Upgrade cannot be changed"},
+        {{"--set", "Firmware Version=9.9.9"}, &kCliOneQl4, 6, "Firmware Version cannot be changed"},
+        {{"--preset-load", "/nonexistent/studio.ql4p"}, &kCliOneQl4, 1, "no preset file /nonexistent/studio.ql4p"},
+        {{"--get", "MainMixChanMute_0", "--serial", "QL4X999999"}, &kCliOneQl4, 3, "no unit with serial QL4X999999"},
+        {{"--list"}, &noUnits, 3, "no unit is connected"},
+        {{"--get", "MainMixChanMute_0"}, &twoUnits, 4, "2 units are connected (QL4X240117, QL1X240001)"},
+    };
+    for (const Case& entry : cases)
+    {
+        std::string line;
+        for (const std::string& argument : entry.arguments)
+            line += argument + " ";
+        SCOPED_TRACE(line);
+        ASSERT_EQ(qcsim_reset(entry.scenario->c_str()), QCSIM_OK) << qcsim_last_error();
+        const CliRun run = Run(entry.arguments);
+        EXPECT_EQ(run.code, entry.code) << run.err;
+        EXPECT_NE(run.err.find(entry.reason), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+
+    // With two units, --serial chooses.
+    ASSERT_EQ(qcsim_reset(twoUnits.c_str()), QCSIM_OK);
+    CliRun run = Run({"--list"});
+    EXPECT_EQ(run.out, "QL4 QL4X240117\nQL1 QL1X240001\n") << run.err;
+    run = Run({"--get", "IsInit", "--serial", kCliQl1});
+    EXPECT_EQ(run.code, 0) << run.err;
+}

@@ -1,0 +1,270 @@
+// A whole-unit preset saved and loaded from the window as a user does it: SAVE, the entry
+// that asks for the file, the path typed into the file chooser; the unit changed; LOAD, the
+// same way; and the simulated QL4's state record back as it was saved.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+#include <X11/extensions/XTest.h>
+
+#include "ConsoleProgramSupport.h"
+#include "qcsim_control.h"
+
+namespace
+{
+
+using namespace ConsoleProgram;
+namespace fs = std::filesystem;
+
+constexpr const char* kDevicePresetTitle = "Quillet Console";
+constexpr const char* kDevicePresetSerial = "QL4X240117";
+constexpr auto kDevicePresetStartLimit = 90s;
+constexpr uint32_t kDevicePresetStateWords = 95;
+constexpr uint32_t kDevicePresetLinkWord = 6;
+
+// Window pixels at the first size: the first strip's mute; the preset's name (where its
+// entries open), LOAD and SAVE.
+constexpr int kDevicePresetMuteX = 278, kDevicePresetMuteY = 314;
+constexpr int kDevicePresetEntryX = 616, kDevicePresetLoadX = 769, kDevicePresetSaveX = 847, kDevicePresetRowY = 68;
+constexpr long kDevicePresetButtonColour = 0x2A2E35;
+constexpr long kDevicePresetMuteOnColour = 0xE04848;
+
+bool DevicePresetNear(long a, long b)
+{
+    if (a < 0 || b < 0)
+        return false;
+    for (int shift : {0, 8, 16})
+        if (std::abs(((a >> shift) & 0xFF) - ((b >> shift) & 0xFF)) > 3)
+            return false;
+    return true;
+}
+
+std::vector<uint16_t> DevicePresetStateRecord()
+{
+    std::vector<uint16_t> words(kDevicePresetStateWords);
+    for (uint32_t i = 0; i < kDevicePresetStateWords; ++i)
+        qcsim_get_state_word(kDevicePresetSerial, i, &words[i]);
+    return words;
+}
+
+size_t DevicePresetWritesSince(uint32_t first)
+{
+    size_t count = 0;
+    for (uint32_t i = first; i < qcsim_log_count(); ++i)
+    {
+        qcsim_log_entry entry{};
+        if (qcsim_log_get(i, &entry, nullptr, 0) == QCSIM_OK && entry.request == 0x22 &&
+            entry.direction == QCSIM_DIR_OUT)
+            ++count;
+    }
+    return count;
+}
+
+// Types the text with the keyboard of the X server.
+void DevicePresetType(const std::string& text)
+{
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
+    for (const char c : text)
+    {
+        const KeySym symbol = static_cast<KeySym>(static_cast<unsigned char>(c));
+        const KeyCode key = XKeysymToKeycode(display, symbol);
+        ASSERT_NE(key, 0) << "no key for " << c;
+        const bool shifted = XkbKeycodeToKeysym(display, key, 0, 0) != symbol;
+        if (shifted)
+            XTestFakeKeyEvent(display, shift, True, CurrentTime);
+        XTestFakeKeyEvent(display, key, True, CurrentTime);
+        XTestFakeKeyEvent(display, key, False, CurrentTime);
+        if (shifted)
+            XTestFakeKeyEvent(display, shift, False, CurrentTime);
+        XSync(display, False);
+        std::this_thread::sleep_for(15ms);
+    }
+    XCloseDisplay(display);
+}
+
+class ConsoleDevicePresetTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        std::string pattern = (fs::temp_directory_path() / "qc-unitpreset-run-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        runtime = pattern;
+        fs::permissions(runtime, fs::perms::owner_all);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        const std::string socket = (runtime / "qcsim").string();
+        setenv("QC_SIM_DAEMON", socket.c_str(), 1);
+        daemon = new Child({QC_QCSIM, "daemon"}, (runtime / "daemon.log").string());
+        ASSERT_TRUE(daemon->Started());
+        ASSERT_TRUE(WaitUntil([&] { return fs::exists(socket); }, 10s)) << ReadText((runtime / "daemon.log").string());
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete daemon;
+        daemon = nullptr;
+        std::error_code ignored;
+        fs::remove_all(runtime, ignored);
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(x.Open()) << "no X server (run under xvfb-run)";
+        ASSERT_NE(daemon, nullptr);
+        std::string pattern = (fs::temp_directory_path() / "qc-unitpreset-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        const fs::path resources = root / "data/Tarvel/Quillet Console/resources";
+        fs::create_directories(resources);
+        for (const char* folder : {QC_PROGRAM_RESOURCE_DIR, QC_RESOURCE_DIR})
+            for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+            {
+                const fs::path link = resources / entry.path().filename();
+                if (entry.path().filename() != "log.conf" && !fs::exists(link))
+                    fs::create_symlink(entry.path(), link);
+            }
+        std::ofstream(resources / "log.conf") << "LogInRelease 1\nLogOutputColors 0\ninit notice\npreset info\n";
+        setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+        setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
+        setenv("HOME", root.c_str(), 1);
+        setenv("QC_TUSBAUDIO_LIBRARY", QC_TUSBAUDIO_SIM, 1);
+        ASSERT_EQ(qcsim_reset(R"({"devices": [{"model": "QL4", "serial": "QL4X240117"}]})"), QCSIM_OK)
+            << qcsim_last_error();
+    }
+
+    void TearDown() override
+    {
+        console.reset();
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+
+    std::string Output() const { return ReadText((root / "console.log").string()); }
+
+    Window Start()
+    {
+        console =
+            std::make_unique<Child>(std::vector<std::string>{QC_CONSOLE_PROGRAM}, (root / "console.log").string());
+        Window found = 0;
+        WaitUntil(
+            [&] {
+                const std::vector<Window> windows = x.FindWindows(kDevicePresetTitle);
+                found = windows.empty() ? 0 : windows.front();
+                return found != 0;
+            },
+            kDevicePresetStartLimit);
+        if (found != 0 && !WaitUntil(
+                              [&] {
+                                  return DevicePresetNear(x.PixelAt(found, kDevicePresetMuteX, kDevicePresetMuteY),
+                                                          kDevicePresetButtonColour);
+                              },
+                              kDevicePresetStartLimit))
+            return 0;
+        return found;
+    }
+
+    // LOAD or SAVE, its entry, then the path typed into the file chooser of that title.
+    void ChooseFile(int buttonX, const char* chooserTitle, const std::string& path)
+    {
+        x.Click(window, buttonX, kDevicePresetRowY);
+        std::this_thread::sleep_for(300ms); // the entry opens over the name
+        x.Click(window, kDevicePresetEntryX, kDevicePresetRowY);
+        Window chooser = 0;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                const std::vector<Window> found = x.FindWindows(chooserTitle);
+                chooser = found.empty() ? 0 : found.front();
+                return chooser != 0;
+            },
+            20s))
+            << "no file chooser\n"
+            << Output();
+        std::this_thread::sleep_for(500ms); // the chooser lists its folder
+        int width = 0;
+        int height = 0;
+        ASSERT_TRUE(x.Size(chooser, width, height));
+        // The file name box runs along the bottom, above the buttons.
+        x.Click(chooser, width / 2, height - 62);
+        DevicePresetType(path);
+        x.Key(chooser, "Return");
+        // A chooser that took the first Return for the folder's list wants a second one.
+        if (!WaitUntil([&] { return x.FindWindows(chooserTitle).empty(); }, 3s))
+            x.Key(chooser, "Return");
+        ASSERT_TRUE(WaitUntil([&] { return x.FindWindows(chooserTitle).empty(); }, 10s)) << "the chooser stays";
+    }
+
+    static inline fs::path runtime;
+    static inline Child* daemon = nullptr;
+    XServer x;
+    fs::path root;
+    std::unique_ptr<Child> console;
+    Window window = 0;
+};
+
+} // namespace
+
+TEST_F(ConsoleDevicePresetTest, APresetSavedFromTheWindowLoadsTheUnitBack)
+{
+    window = Start();
+    ASSERT_NE(window, 0u) << Output();
+
+    // The unit as the preset will have it: IN 1 muted by a click, LINK 3-4 set on the unit.
+    x.Click(window, kDevicePresetMuteX, kDevicePresetMuteY);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            uint16_t mutes = 0;
+            qcsim_get_state_word(kDevicePresetSerial, 76, &mutes);
+            return (mutes & 1u) != 0;
+        },
+        10s))
+        << "the mute did not reach the unit";
+    ASSERT_EQ(qcsim_set_state_word(kDevicePresetSerial, kDevicePresetLinkWord, 1), QCSIM_OK);
+    std::this_thread::sleep_for(1s); // the console reads the unit's state every 250 ms
+    const std::vector<uint16_t> saved = DevicePresetStateRecord();
+
+    const std::string preset = (root / "studio.ql4p").string();
+    ASSERT_NO_FATAL_FAILURE(ChooseFile(kDevicePresetSaveX, "Save a whole-unit preset", preset));
+    ASSERT_TRUE(WaitUntil([&] { return fs::is_regular_file(preset); }, 20s)) << Output();
+    EXPECT_NE(ReadText(preset).find("MainMixChanMute_0\n1"), std::string::npos) << ReadText(preset);
+    EXPECT_NE(ReadText(preset).find("Input_3_4_Link\n1"), std::string::npos) << ReadText(preset);
+    // Nothing is kept beside the unit's values yet: no side file.
+    EXPECT_FALSE(fs::exists(root / "studio.names.json"));
+
+    // The unit changes: the mute by a click, the link on the unit.
+    x.Click(window, kDevicePresetMuteX, kDevicePresetMuteY);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return DevicePresetNear(x.PixelAt(window, kDevicePresetMuteX, kDevicePresetMuteY),
+                                    kDevicePresetButtonColour);
+        },
+        10s));
+    ASSERT_EQ(qcsim_set_state_word(kDevicePresetSerial, kDevicePresetLinkWord, 0), QCSIM_OK);
+    ASSERT_TRUE(WaitUntil([&] { return DevicePresetStateRecord() != saved; }, 10s));
+    std::this_thread::sleep_for(1s);
+
+    const uint32_t mark = qcsim_log_count();
+    ASSERT_NO_FATAL_FAILURE(ChooseFile(kDevicePresetLoadX, "Load a whole-unit preset", preset));
+    EXPECT_TRUE(WaitUntil([&] { return DevicePresetStateRecord() == saved; }, 30s))
+        << "the unit is not as the preset has it\n"
+        << Output();
+    EXPECT_GE(DevicePresetWritesSince(mark), 2u);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return DevicePresetNear(x.PixelAt(window, kDevicePresetMuteX, kDevicePresetMuteY),
+                                    kDevicePresetMuteOnColour);
+        },
+        10s))
+        << "the window does not show the loaded mute";
+}
