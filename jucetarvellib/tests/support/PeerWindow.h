@@ -41,6 +41,10 @@ struct PeerWindow
     {
         juce::ComponentPeer* peer = component.getPeer();
         ASSERT_NE(peer, nullptr);
+        // The warp makes the X server send a real motion event, which JUCE may handle after
+        // this one, with the buttons it believes held: were they none, a drag would end there
+        // (seen on loaded machines as a drag that moved nothing). They are this event's.
+        juce::ModifierKeys::currentModifiers = mods;
         juce::Desktop::setMousePosition(component.localPointToGlobal(position).roundToInt());
         peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, position, mods,
                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,

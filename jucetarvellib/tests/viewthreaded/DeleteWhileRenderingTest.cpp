@@ -32,7 +32,8 @@ TEST(ViewGLThreads, ChildrenDeletedWhileFramesRender)
     const uint64_t startFrames = gl.comp.GetFrameCount();
     const auto end = std::chrono::steady_clock::now() + 1500ms;
     int round = 0;
-    while (std::chrono::steady_clock::now() < end)
+    // At least three rounds, however slow the machine (ThreadSanitizer, a loaded CI host).
+    while (round < 3 || std::chrono::steady_clock::now() < end)
     {
         std::vector<SmartComponent*> added;
         for (int i = 0; i < 20; ++i)
@@ -54,7 +55,6 @@ TEST(ViewGLThreads, ChildrenDeletedWhileFramesRender)
         juce::MessageManager::getInstance()->runDispatchLoopUntil(2);
         ++round;
     }
-    EXPECT_GE(round, 3); // several rounds even under ThreadSanitizer
     EXPECT_TRUE(gl.comp.WaitForFrames(3));
     EXPECT_GT(gl.comp.GetFrameCount(), startFrames + 3);
     EXPECT_GT(sky->lastTime, 0.0f) << "the background saw the animation clock advance";

@@ -245,11 +245,16 @@ TEST_F(ConsoleCommandLineTest, WithoutAConsoleTheProgramOpensTheUnitItself)
 TEST_F(ConsoleCommandLineTest, APresetSavedAndLoadedPutsTheUnitBack)
 {
     const std::string preset = (root / "studio.ql4p").string();
+    // IN 2 named by the user: the name goes beside the preset, as from the window.
+    const fs::path names = root / "config/Tarvel/Quillet Console/channels";
+    fs::create_directories(names);
+    std::ofstream(names / (std::string(kCliQl4) + ".json")) << R"({"version": 1, "names": {"in2": "Kick"}})";
     ASSERT_EQ(Run({"--set", "MainMixChanMute_1=On"}).code, 0);
     CliRun run = Run({"--preset-save", preset});
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.out, "saved " + preset + "\n");
     ASSERT_TRUE(fs::is_regular_file(preset));
+    EXPECT_NE(ReadText((root / "studio.names.json").string()).find("\"Kick\""), std::string::npos);
 
     ASSERT_EQ(Run({"--set", "MainMixChanMute_1=Off"}).code, 0);
     ASSERT_EQ(CliWord(kMainMuteWord) & 2u, 0u);

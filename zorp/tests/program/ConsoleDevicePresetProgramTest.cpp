@@ -217,6 +217,11 @@ protected:
 
 TEST_F(ConsoleDevicePresetTest, APresetSavedFromTheWindowLoadsTheUnitBack)
 {
+    // The user has named IN 2: the preset keeps the name in a side file of its own.
+    const fs::path names = root / "config/Tarvel/Quillet Console/channels";
+    fs::create_directories(names);
+    std::ofstream(names / (std::string(kDevicePresetSerial) + ".json"))
+        << R"({"version": 1, "names": {"in2": "Kick"}})";
     window = Start();
     ASSERT_NE(window, 0u) << Output();
 
@@ -239,8 +244,8 @@ TEST_F(ConsoleDevicePresetTest, APresetSavedFromTheWindowLoadsTheUnitBack)
     ASSERT_TRUE(WaitUntil([&] { return fs::is_regular_file(preset); }, 20s)) << Output();
     EXPECT_NE(ReadText(preset).find("MainMixChanMute_0\n1"), std::string::npos) << ReadText(preset);
     EXPECT_NE(ReadText(preset).find("Input_3_4_Link\n1"), std::string::npos) << ReadText(preset);
-    // Nothing is kept beside the unit's values yet: no side file.
-    EXPECT_FALSE(fs::exists(root / "studio.names.json"));
+    EXPECT_NE(ReadText((root / "studio.names.json").string()).find("\"Kick\""), std::string::npos)
+        << "the channel names are not kept beside the preset";
 
     // The unit changes: the mute by a click, the link on the unit.
     x.Click(window, kDevicePresetMuteX, kDevicePresetMuteY);

@@ -11,6 +11,7 @@
 #include "Controller/App/LaunchOptions.h"
 #include "Controller/CommandLine/UnitCommandClient.h"
 #include "Controller/CommandLine/UnitCommandRunner.h"
+#include "Controller/Names/ChannelNamesPresetExtras.h"
 #include "Controller/Quillet/QuilletController.h"
 #include "Resources.h"
 
@@ -111,6 +112,20 @@ UnitCommandResult RunHeadlessUnitCommand(const UnitCommand& command, std::chrono
         auto controller = std::make_unique<Quillet::QuilletController>();
         controller->SetCommandLineSession();
         controller->SetView(&view);
+        // A preset saved or loaded here carries the unit's channel names, as from the window.
+        Quillet::QuilletController* unit = controller.get();
+        controller->SetUnitPresetExtras(std::make_shared<ChannelNamesPresetExtras>(
+            [unit](const std::string& serial) {
+                const USB::UniqueDeviceIdentifier current = unit->GetCurrentDeviceIdentifier();
+                if (current.serial != serial)
+                    return std::string();
+                std::string model = unit->GetModelName(current);
+                // The newer descriptions' folders ("New QL4") name the same model.
+                if (model.rfind("New ", 0) == 0)
+                    model.erase(0, 4);
+                return model;
+            },
+            nullptr));
         try
         {
             result = UnitCommandLineSession(*controller, command, openLimit);

@@ -25,8 +25,8 @@ namespace
 {
 
 constexpr uint8_t kCellEntity = 81;
-constexpr uint16_t kNameCode = 342;
-constexpr uint32_t kWriteTimeoutMs = 500;
+constexpr uint16_t kBT4WritesNameCode = 342;
+constexpr uint32_t kBT4WritesTimeoutMs = 500;
 constexpr uint32_t kNameTimeoutMs = 10000;
 constexpr uint32_t kRateTimeoutMs = 10000;
 
@@ -146,7 +146,7 @@ bool Baltaro4StateController::PostFieldWrite(uint32_t key, uint8_t entity, uint1
                                              std::vector<uint8_t> payload)
 {
     PostJob(static_cast<int>(key), [this, key, entity, code, subIndex, payload = std::move(payload)] {
-        const bool sent = WriteField(entity, code, subIndex, payload, kWriteTimeoutMs);
+        const bool sent = WriteField(entity, code, subIndex, payload, kBT4WritesTimeoutMs);
         if (!sent)
             TLOG("param", CLog::Error,
                  "Could not send parameter " << key << " (code " << code << ", sub-index " << subIndex << ")");
@@ -178,11 +178,12 @@ std::vector<uint8_t> Baltaro4StateController::DirectPayload(const USBParameter& 
 bool Baltaro4StateController::DirectWrite(uint32_t id, const FieldAddress& address, float value,
                                           const std::string& text)
 {
-    std::vector<uint8_t> payload = DirectPayload(Registry().GetParamById(id), value, text, address.code == kNameCode);
+    std::vector<uint8_t> payload =
+        DirectPayload(Registry().GetParamById(id), value, text, address.code == kBT4WritesNameCode);
 
-    if (address.code == kNameCode)
+    if (address.code == kBT4WritesNameCode)
     {
-        const bool written = WriteField(kFieldEntity, kNameCode, address.subIndex, payload, kNameTimeoutMs);
+        const bool written = WriteField(kFieldEntity, kBT4WritesNameCode, address.subIndex, payload, kNameTimeoutMs);
         // The unit is opened again under its new name.
         if (written)
             Host().OnDeviceConnectionChanged(Host().GetCurrentDeviceIdentifier(), true);
@@ -281,7 +282,7 @@ bool Baltaro4StateController::WritePadBoost(uint16_t pad, uint16_t boost, int in
     {
         if (pad == 1)
             Store(6, i, 0);
-        if (!WriteField(kFieldEntity, 4, input, SmallValue(pad), kWriteTimeoutMs))
+        if (!WriteField(kFieldEntity, 4, input, SmallValue(pad), kBT4WritesTimeoutMs))
         {
             TLOG("internal", CLog::Error, "Could not send MIC PAD.");
             return false;
@@ -291,7 +292,7 @@ bool Baltaro4StateController::WritePadBoost(uint16_t pad, uint16_t boost, int in
     {
         if (boost == 1)
             Store(4, i, 0);
-        if (!WriteField(kFieldEntity, 6, input, SmallValue(boost), kWriteTimeoutMs))
+        if (!WriteField(kFieldEntity, 6, input, SmallValue(boost), kBT4WritesTimeoutMs))
         {
             TLOG("internal", CLog::Error, "Could not send MIC BOOST.");
             return false;
@@ -303,7 +304,7 @@ bool Baltaro4StateController::WritePadBoost(uint16_t pad, uint16_t boost, int in
 bool Baltaro4StateController::WriteInstrument(const FieldAddress& a)
 {
     const auto v = static_cast<uint32_t>(ScaledOf(ExpandName("Input CHANNEL_IDX Inst", a.index, a.subIndex, -1).id));
-    const bool written = WriteField(kFieldEntity, 7, a.subIndex, SmallValue(v), kWriteTimeoutMs);
+    const bool written = WriteField(kFieldEntity, 7, a.subIndex, SmallValue(v), kBT4WritesTimeoutMs);
     const uint32_t typeId = ExpandName("Input CHANNEL_IDX Type", a.index, a.subIndex, -1).id;
     if (written && v == 1)
     {
@@ -326,10 +327,10 @@ bool Baltaro4StateController::WriteCommutation56()
         const auto linked = static_cast<uint16_t>(links | 1u);
         Store(301, 0, linked);
         Post("Input 5/6 Link", 1.0f);
-        WriteField(kFieldEntity, 301, 0, SmallValue(linked), kWriteTimeoutMs);
+        WriteField(kFieldEntity, 301, 0, SmallValue(linked), kBT4WritesTimeoutMs);
     }
     Store(62, 0, v);
-    const bool written = WriteField(kFieldEntity, 62, 0, SmallValue(v), kWriteTimeoutMs);
+    const bool written = WriteField(kFieldEntity, 62, 0, SmallValue(v), kBT4WritesTimeoutMs);
     if (written)
         UpdateInput56States();
     return written;
@@ -339,7 +340,7 @@ bool Baltaro4StateController::WriteCommutation78()
 {
     const auto v = static_cast<uint16_t>(ScaledOf("Input 7/8 Commutation State"));
     Store(73, 0, v);
-    const bool written = WriteField(kFieldEntity, 73, 0, SmallValue(v), kWriteTimeoutMs);
+    const bool written = WriteField(kFieldEntity, 73, 0, SmallValue(v), kBT4WritesTimeoutMs);
     if (written)
         UpdateInput78States();
     return written;
@@ -349,7 +350,7 @@ bool Baltaro4StateController::WriteSource(const FieldAddress& a)
 {
     const auto v = static_cast<uint16_t>(ScaledOf(ExpandName(SourceName(a.code), a.index, a.subIndex, -1).id));
     Store(static_cast<uint16_t>(a.code), Cell(a), v);
-    return WriteField(kFieldEntity, static_cast<uint16_t>(a.code), a.subIndex, SmallValue(v), kWriteTimeoutMs);
+    return WriteField(kFieldEntity, static_cast<uint16_t>(a.code), a.subIndex, SmallValue(v), kBT4WritesTimeoutMs);
 }
 
 bool Baltaro4StateController::WriteLevel(uint32_t id, const FieldAddress& a)
@@ -416,13 +417,13 @@ bool Baltaro4StateController::WriteReamp(const FieldAddress& a)
 {
     const auto v =
         static_cast<uint16_t>(ScaledOf(ExpandName("Analog Output Aux CHANNEL_IDX Reamp", a.index, a.subIndex, -1).id));
-    bool written = WriteField(kFieldEntity, 90, a.subIndex, SmallValue(v), kWriteTimeoutMs);
+    bool written = WriteField(kFieldEntity, 90, a.subIndex, SmallValue(v), kBT4WritesTimeoutMs);
     if (written && v == 1)
     {
         // Reamping starts its aux output at -30 dB.
         const int16_t word = LevelWordOfDb(-30.0, -61.0, true);
         Store(307, Cell(a), static_cast<uint16_t>(word));
-        written = WriteField(kFieldEntity, 307, a.subIndex, Words({word}), kWriteTimeoutMs);
+        written = WriteField(kFieldEntity, 307, a.subIndex, Words({word}), kBT4WritesTimeoutMs);
     }
     return written;
 }
@@ -430,11 +431,11 @@ bool Baltaro4StateController::WriteReamp(const FieldAddress& a)
 bool Baltaro4StateController::WriteGroundLift()
 {
     const uint16_t v = GetParamByName("Output Ground Lift Pref").value.GetNumber() > 0.0f ? 1 : 0;
-    bool written = WriteField(kFieldEntity, 91, 0, SmallValue(v), kWriteTimeoutMs);
+    bool written = WriteField(kFieldEntity, 91, 0, SmallValue(v), kBT4WritesTimeoutMs);
     if (written)
     {
         Store(91, 0, v);
-        written = WriteField(kFieldEntity, 91, 1, SmallValue(v), kWriteTimeoutMs);
+        written = WriteField(kFieldEntity, 91, 1, SmallValue(v), kBT4WritesTimeoutMs);
         if (written)
             Store(91, 1, v);
     }
@@ -446,7 +447,7 @@ bool Baltaro4StateController::WriteInputLinks(const FieldAddress& a)
     const auto v = static_cast<uint16_t>(LowestBit(GetParamByName("Input 7/8 Link").value.GetNumber()) * 2 +
                                          LowestBit(GetParamByName("Input 5/6 Link").value.GetNumber()));
     Store(301, 0, v);
-    return WriteField(kFieldEntity, 301, a.subIndex, SmallValue(v), kWriteTimeoutMs);
+    return WriteField(kFieldEntity, 301, a.subIndex, SmallValue(v), kBT4WritesTimeoutMs);
 }
 
 bool Baltaro4StateController::WriteSpdifType(const FieldAddress& a)
@@ -467,7 +468,7 @@ bool Baltaro4StateController::WriteSpdifType(const FieldAddress& a)
         SetSpdifEnabled(coax);
     }
     Store(322, 0, v);
-    const bool written = WriteField(kFieldEntity, 322, a.subIndex, SmallValue(v), kWriteTimeoutMs);
+    const bool written = WriteField(kFieldEntity, 322, a.subIndex, SmallValue(v), kBT4WritesTimeoutMs);
     UpdateAdatAvailability(); // ADAT shares the optical port with S/PDIF
     return written;
 }
@@ -476,7 +477,7 @@ bool Baltaro4StateController::WriteSpeakersLink(float value)
 {
     const auto v = static_cast<uint16_t>(value);
     Store(328, 0, v);
-    const bool written = WriteField(kFieldEntity, 328, 0, SmallValue(v), kWriteTimeoutMs);
+    const bool written = WriteField(kFieldEntity, 328, 0, SmallValue(v), kBT4WritesTimeoutMs);
     if (written)
         FollowSpeakerB();
     return written;
@@ -488,7 +489,7 @@ bool Baltaro4StateController::WriteDimLevel(const FieldAddress& a)
     const double dB = kDimLevels.at(i);
     const int16_t word = GainWord(std::pow(10.0f, 0.05f * static_cast<float>(dB)));
     Store(330, 0, static_cast<uint16_t>(word));
-    return WriteField(kFieldEntity, 330, a.subIndex, Words({word}), kWriteTimeoutMs);
+    return WriteField(kFieldEntity, 330, a.subIndex, Words({word}), kBT4WritesTimeoutMs);
 }
 
 bool Baltaro4StateController::WriteRoutingBits(uint16_t code, const std::vector<const char*>& names)
@@ -496,7 +497,7 @@ bool Baltaro4StateController::WriteRoutingBits(uint16_t code, const std::vector<
     uint32_t bits = 0;
     for (size_t bit = 0; bit < names.size(); ++bit)
         bits |= LowestBit(GetParamByName(names[bit]).value.GetNumber()) << bit;
-    return WriteField(kFieldEntity, code, 0, {static_cast<uint8_t>(bits), 0}, kWriteTimeoutMs);
+    return WriteField(kFieldEntity, code, 0, {static_cast<uint8_t>(bits), 0}, kBT4WritesTimeoutMs);
 }
 
 bool Baltaro4StateController::SetClockSource()
@@ -516,7 +517,7 @@ bool Baltaro4StateController::SetClockSource()
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         clock = static_cast<uint8_t>(ScaledOf("Clock Source"));
         Post("Reset Clock Locked", 0.0f);
-        WriteField(kFieldEntity, 103, 0, SmallValue(clock + 1u), kWriteTimeoutMs);
+        WriteField(kFieldEntity, 103, 0, SmallValue(clock + 1u), kBT4WritesTimeoutMs);
     }
     std::future<void> settle = std::async(std::launch::async, [this, id = IdOf("Clock Source")] {
         std::this_thread::sleep_for(std::chrono::milliseconds(400));

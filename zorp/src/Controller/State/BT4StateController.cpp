@@ -30,7 +30,7 @@ constexpr uint8_t kStateEntity = 76;
 constexpr uint32_t kStateBlockTimeoutMs = 1000;
 constexpr uint32_t kReadAllTimeoutMs = 500;
 constexpr size_t kMeterBytes = Baltaro4StateController::kMeterCount * 4;
-constexpr float kMeterChange = 0.0001f;
+constexpr float kBT4StateMeterChange = 0.0001f;
 
 // Sections of the record by block selector: first byte and length.
 struct Section
@@ -402,7 +402,7 @@ void Baltaro4StateController::UpdateMeters(const std::vector<uint8_t>& bytes)
     for (size_t i = 0; i < kMeterCount; ++i)
     {
         const float level = static_cast<float>(MeterAt(raw, i) >> 8) * std::ldexp(1.0f, -23);
-        if (std::fabs(level - meterLevels[i]) > kMeterChange)
+        if (std::fabs(level - meterLevels[i]) > kBT4StateMeterChange)
         {
             meterLevels[i] = level;
             Post(meterIds[i], level);
@@ -434,7 +434,7 @@ void Baltaro4StateController::UpdateMeters(const std::vector<uint8_t>& bytes)
     }
     for (size_t n = 0; n < 2; ++n)
     {
-        if (std::fabs(Registry().GetParamById(loopbackVuIds[n]).value.GetNumber() - loopback[n]) > kMeterChange)
+        if (std::fabs(Registry().GetParamById(loopbackVuIds[n]).value.GetNumber() - loopback[n]) > kBT4StateMeterChange)
             Post(loopbackVuIds[n], loopback[n]);
     }
 }
