@@ -58,15 +58,22 @@ int32_t AmountCell(int source, int dest)
     return kFirstAmount + source + kSources * dest;
 }
 
+// Every amount cell of the matrix, 16 of them modulating the shown destination: both sides read
+// their cells out of a registry of this size.
+void FillAmountCells(SliderTest::FakeRegistry& registry)
+{
+    for (int s = 0; s < kSources; ++s)
+        for (int d = 0; d < kDestinations; ++d)
+            registry.At(AmountCell(s, d)).value = 0.5f;
+    for (int s = 0; s < kModulations; ++s)
+        registry.At(AmountCell(2 * s, kShownDestination)).value = 0.7f;
+}
+
 struct Matrix
 {
     Matrix()
     {
-        for (int s = 0; s < kSources; ++s)
-            for (int d = 0; d < kDestinations; ++d)
-                registry.At(AmountCell(s, d)).value = 0.5f;
-        for (int s = 0; s < kModulations; ++s)
-            registry.At(AmountCell(2 * s, kShownDestination)).value = 0.7f;
+        FillAmountCells(registry);
         std::string colours;
         for (int s = 0; s < kSources; ++s)
             colours += std::string(s == 0 ? "" : ",") + "#FF8000";
@@ -110,6 +117,7 @@ void MatrixRefresh(benchmark::State& state)
 void AmountCellReads(benchmark::State& state)
 {
     SliderTest::FakeRegistry registry;
+    FillAmountCells(registry);
     SliderTest::FakeGenerator generator{registry};
     std::vector<std::unique_ptr<IParameterController>> controllers;
     for (int s = 0; s < kSources; ++s)

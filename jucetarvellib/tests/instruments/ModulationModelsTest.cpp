@@ -97,6 +97,27 @@ TEST_F(SlotsTest, TheDestinationEditorListsWhatASourceModulates)
     EXPECT_TRUE(editor->GetSourceModulations(0).empty());
 }
 
+TEST_F(SlotsTest, ReadsFollowAReplacedSlotIdAndASwitchedList)
+{
+    auto editor = DestinationEditorWithSlots::Create(*xml.node, "D", xml.context);
+    registry.At(40).value = 2.f / 3.f; // slot 0 of destination 1: source 1, amount 30 neutral
+    EXPECT_TRUE(editor->GetSourceModulations(1).empty());
+    // The amount of that slot moved to another parameter, as the "SetParamIdForIndex" slot does.
+    const size_t amountIndex = editor->SlotIndex(0, 1);
+    registry.At(35).value = 0.9f;
+    editor->SetParamId(amountIndex, 35);
+    editor->SetParamIdForIndex(static_cast<int32_t>(amountIndex), 35);
+    auto entries = editor->GetSourceModulations(1);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].amountId, 35);
+    registry.At(35).value = 0.5f;
+    EXPECT_TRUE(editor->GetSourceModulations(1).empty()) << "a later value is read, not a kept one";
+
+    // A switched list answers every id with its current entry: source 1 at 2/3 everywhere.
+    editor->SwitchParam(static_cast<int32_t>(editor->SlotIndex(0, 1) + 1));
+    EXPECT_EQ(editor->GetSourceModulations(1).size(), 4u);
+}
+
 // ---- Matrix ------------------------------------------------------------------------------------
 
 class MatrixTest : public ::testing::Test
@@ -179,6 +200,52 @@ TEST_F(MatrixTest, NeutralCellsHiddenDestinationsAndNames)
     EXPECT_TRUE(source->GetDestinationModulations(1).empty());
     ASSERT_EQ(source->GetDestinationModulations(0).size(), 1u);
     EXPECT_EQ(source->GetDestinationModulations(0)[0].activatedId, std::optional<int32_t>(1102));
+}
+
+TEST_F(MatrixTest, ReadsFollowAMovedBlockAndLaterValues)
+{
+    auto editor = Source();
+    registry.At(1006).value = 0.7f; // source 2 on destination 1
+    ASSERT_EQ(editor->GetDestinationModulations(1).size(), 1u);
+    // The block of amounts moved, as the "SetParamIdForIndex" slot moves it: cells read before
+    // must not answer for the new ones.
+    for (int32_t id = 5000; id < 5012; ++id)
+        registry.At(id).value = 0.5f;
+    registry.At(5005).value = 0.8f; // source 1 on destination 1
+    editor->SetParamId(SourceEditorWithMatrix::FirstAmount, 5000);
+    editor->SetParamIdForIndex(SourceEditorWithMatrix::FirstAmount, 5000);
+    auto entries = editor->GetDestinationModulations(1);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].source, 1);
+    EXPECT_EQ(entries[0].amountId, 5005);
+    // A write through the editor and one from elsewhere are both seen by the next read.
+    editor->RemoveAssignment(5005);
+    EXPECT_TRUE(editor->GetDestinationModulations(1).empty());
+    registry.At(5009).value = 0.3f;
+    ASSERT_EQ(editor->GetDestinationModulations(2).size(), 1u);
+    EXPECT_EQ(editor->GetDestinationModulations(2)[0].source, 1);
+}
+
+TEST_F(MatrixTest, ManyCellsReadStayRightPastTheKeptControllers)
+{
+    // More cells than the controllers kept for reading: the oldest go, the values stay right.
+    constexpr int32_t kSources = 64, kDests = 80;
+    static_assert(kSources * kDests > static_cast<int32_t>(ModulationMatrixCells::kMaxReaders));
+    for (int32_t id = 0; id < kSources * kDests; ++id)
+        registry.At(10000 + id).value = id % 7 == 0 ? 0.9f : 0.5f;
+    XmlFixture big(R"(<d nb-src="64" nb-dest="80"><multiple_params param="10000" title="first-amount"/>
+        <multiple_params param="50" title="dest-names"/></d>)");
+    big.context.parameterControllerGenerator = &generator;
+    registry.At(50).items.assign(kDests, "d");
+    auto editor = DestinationEditorWithMatrix::Create(*big.node, "D", big.context);
+    for (int round = 0; round < 2; ++round)
+        for (int32_t s = 0; s < kSources; ++s)
+        {
+            size_t expected = 0;
+            for (int32_t d = 0; d < kDests; ++d)
+                expected += (s + kSources * d) % 7 == 0 ? 1 : 0;
+            ASSERT_EQ(editor->GetSourceModulations(s).size(), expected) << "source " << s << ", round " << round;
+        }
 }
 
 TEST_F(MatrixTest, SidechainDropWritesItAndExitClearsTheSource)

@@ -62,11 +62,30 @@ IParameterController* ModulationMatrixCells::WorkController(int32_t id)
     }
 }
 
+IParameterController* ModulationMatrixCells::ReadController(int32_t id)
+{
+    if (const auto found = m_readers.find(id); found != m_readers.end())
+        return found->second.get();
+    DeclarativeUI::IParameterControllerGenerator* generator = m_list.GetGenerator();
+    IParameterController* controller =
+        generator != nullptr ? generator->CreateParameterController(id, m_list.GetComponent(), nullptr) : nullptr;
+    if (controller == nullptr)
+    {
+        // Not kept: a later read asks the generator again, as a re-bound work entry would.
+        TLOG("param", CLog::Error, m_owner << ": no parameter controller for cell " << id);
+        return nullptr;
+    }
+    if (m_readers.size() >= kMaxReaders)
+        m_readers.clear();
+    m_readers.emplace(id, std::unique_ptr<IParameterController>(controller));
+    return controller;
+}
+
 float ModulationMatrixCells::Value(int32_t id, float fallback)
 {
     if (id == -1)
         return fallback;
-    IParameterController* controller = WorkController(id);
+    IParameterController* controller = ReadController(id);
     return controller != nullptr ? controller->GetNormalizedValue() : fallback;
 }
 
@@ -74,7 +93,7 @@ int32_t ModulationMatrixCells::ValueIndex(int32_t id)
 {
     if (id == -1)
         return 0;
-    IParameterController* controller = WorkController(id);
+    IParameterController* controller = ReadController(id);
     return controller != nullptr ? controller->GetValueIndex() : 0;
 }
 

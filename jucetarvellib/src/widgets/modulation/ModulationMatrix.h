@@ -4,7 +4,9 @@
 // cell parameters (amount, activation, sidechain source, sidechain amount, ...), each block
 // nb-src x nb-dest consecutive ids of which the description declares the first. A source
 // modulates a destination when their amount cell is off the neutral 0.5. Computed cell ids are
-// read and written through the list's last entry (the work entry), pointed at the cell first.
+// written through the list's last entry (the work entry), pointed at the cell first; they are
+// read through controllers kept per cell that no view listens to, since pointing the work entry
+// at every cell read would detach and re-attach the view each time.
 // The editors are "source-editor-with-matrix" and "destination-editor-with-matrix".
 //
 // Thread: message thread only.
@@ -12,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "binding/IViewControlledWithParamList.h"
@@ -41,12 +44,18 @@ public:
     int32_t ValueIndex(int32_t id);
     void Write(int32_t id, float value);
 
+    // How many cells have a reading controller (bounded: the oldest are dropped together).
+    size_t GetReaderCount() const { return m_readers.size(); }
+    static constexpr size_t kMaxReaders = 4096;
+
 private:
     IParameterController* WorkController(int32_t id);
+    IParameterController* ReadController(int32_t id);
 
     DeclarativeUI::IViewControlledWithParamList& m_list;
     size_t m_workIndex;
     const char* m_owner;
+    std::unordered_map<int32_t, std::unique_ptr<IParameterController>> m_readers;
 };
 
 class SourceEditorWithMatrix : public SourceEditorBase, public DeclarativeUI::IViewControlledWithParamList

@@ -135,14 +135,25 @@ int32_t ModulationSlotsParamController::ActivationId(int32_t slot, int32_t dest)
     return m_withActivation ? paramList[SlotIndex(slot, dest) + 2] : -1;
 }
 
+IParameterController& ModulationSlotsParamController::SlotController(size_t index)
+{
+    // The entry at the slot's own index, without a search by id, while it is the entry a search
+    // would answer: an unswitched list whose entry still carries the slot's id.
+    const std::vector<ParamEntry>& entries = GetEntries();
+    if (GetCurrentIndex() == -1 && index < entries.size() && index < paramList.size() &&
+        entries[index].controller != nullptr && entries[index].paramId == paramList[index])
+        return *entries[index].controller;
+    return GetParameterController(paramList[index]);
+}
+
 int32_t ModulationSlotsParamController::SourceValueIndex(int32_t slot, int32_t dest)
 {
-    return GetParameterController(SourceId(slot, dest)).GetValueIndex();
+    return SlotController(SlotIndex(slot, dest) + 1).GetValueIndex();
 }
 
 float ModulationSlotsParamController::Amount(int32_t slot, int32_t dest)
 {
-    return GetParameterController(AmountId(slot, dest)).GetNormalizedValue();
+    return SlotController(SlotIndex(slot, dest)).GetNormalizedValue();
 }
 
 // ---- Source editor -----------------------------------------------------------------------------

@@ -61,6 +61,9 @@ public:
     std::vector<UsedSlot>& GetUsedSlots() { return m_usedSlots; }
 
 protected:
+    // The controller of list index (a slot's amount, source or activation).
+    IParameterController& SlotController(size_t index);
+
     int32_t m_nbDest;
     int32_t m_nbSrc;
     int32_t m_srcLimit;
