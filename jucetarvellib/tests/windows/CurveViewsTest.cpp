@@ -216,6 +216,32 @@ TEST_F(EditorTest, ExponentialBendsAndNoiseRepeats)
     EXPECT_EQ(store.Floats(kCurve), std::vector<float>(48, 0.0f));
 }
 
+TEST_F(EditorTest, AVoiceDotKeepsItsWholeGlowAroundItsPlace)
+{
+    // A flat curve at 0 (y = 100) and one voice at index 24 (x = 240): what is painted is the
+    // the same either side of the dot (pixels 239 and 240 meet at its centre), and its faint glow is
+    // there, above the curve's own.
+    std::vector<float> remanence(256, 0.0f); // 8 positions for each of 32 voices
+    remanence[0] = 24.0f;
+    remanence[1] = -1.0f; // no trail
+    store.SetFloats(kRemanence, remanence);
+    CurveEditor& editor =
+        BuildOne<CurveEditor>("curve-editor", Param(kCurve, "Curve") + Param(kRemanence, "Remanence"));
+    store.Notify(kCurve);
+    juce::Image image(juce::Image::ARGB, 480, 200, true);
+    {
+        juce::Graphics g(image);
+        editor.PaintDrawables(g);
+    }
+    for (int y = 40; y <= 160; y += 4)
+        for (int d = 1; d <= 60; ++d)
+            ASSERT_LE(std::abs(image.getPixelAt(240 - d, y).getAlpha() - image.getPixelAt(239 + d, y).getAlpha()), 1)
+                << "d " << d << ", y " << y;
+    EXPECT_EQ(image.getPixelAt(240, 40).getAlpha(), 0) << "past the glow";
+    EXPECT_GT(image.getPixelAt(240, 70).getAlpha(), 0) << "the dot's outer glow, past the curve's";
+    EXPECT_EQ(image.getPixelAt(200, 70).getAlpha(), 0) << "beside the dot, only the curve's glow reaches";
+}
+
 TEST_F(EditorTest, DisabledEditorPaintsOnlyTheFaintCurve)
 {
     std::vector<float> curve(48, 0.5f);

@@ -23,6 +23,46 @@ using DeclarativeUI::SmartComponent;
 namespace
 {
 
+// Transparent pixels kept around what an image holds, so that a scaled or shifted copy samples
+// the same neighbours as a copy of the whole image.
+constexpr int kCurveViewsDrawnMargin = 4;
+
+// For every band of columns of the image, the rows that hold a pixel that is not transparent
+// (with the margin); an empty list for a transparent image.
+juce::RectangleList<int> CurveViewsDrawnBands(const juce::Image& image, int bandWidth)
+{
+    juce::RectangleList<int> drawn;
+    const int w = image.getWidth(), h = image.getHeight();
+    if (w <= 0 || h <= 0)
+        return drawn;
+    const int bands = (w + bandWidth - 1) / bandWidth;
+    std::vector<int> top(static_cast<size_t>(bands), h), bottom(static_cast<size_t>(bands), -1);
+    std::vector<int> left(static_cast<size_t>(bands), w), right(static_cast<size_t>(bands), -1);
+    const juce::Image::BitmapData data(image, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < h; ++y)
+    {
+        const juce::uint8* line = data.getLinePointer(y);
+        for (int x = 0; x < w; ++x)
+        {
+            if (reinterpret_cast<const juce::PixelARGB*>(line + x * data.pixelStride)->getAlpha() == 0)
+                continue;
+            const auto band = static_cast<size_t>(x / bandWidth);
+            top[band] = std::min(top[band], y);
+            bottom[band] = y;
+            left[band] = std::min(left[band], x);
+            right[band] = std::max(right[band], x);
+        }
+    }
+    const juce::Rectangle<int> whole = image.getBounds();
+    for (size_t band = 0; band < top.size(); ++band)
+        if (bottom[band] >= 0)
+            drawn.add(juce::Rectangle<int>::leftTopRightBottom(left[band], top[band], right[band] + 1, bottom[band] + 1)
+                          .expanded(kCurveViewsDrawnMargin)
+                          .getIntersection(whole));
+    drawn.consolidate();
+    return drawn;
+}
+
 std::vector<int32_t> IdsOf(const CurveParamList& params)
 {
     std::vector<int32_t> ids;
@@ -854,8 +894,18 @@ void CurveEditor::PaintCurveLayer(juce::Graphics& g, float a, float glow)
             area <= 0.0f ? 0 : (area >= 1.0f ? 255 : static_cast<juce::uint8>(std::lround(area * 255.0f)));
         layer.setColour(m_curveColour.withAlpha(areaAlpha));
         layer.fillPath(m_areaPath);
+        cache.drawn = CurveViewsDrawnBands(cache.image, 32);
     }
-    g.drawImage(cache.image, getLocalBounds().toFloat());
+    const juce::Rectangle<float> bounds = getLocalBounds().toFloat();
+    // Copied band by band only where a pixel of the image is a pixel of the component: a scaled
+    // copy would blend the bands' edges twice.
+    if (scale != 1.0f || cache.image.getBounds() != getLocalBounds())
+    {
+        g.drawImage(cache.image, bounds);
+        return;
+    }
+    for (const juce::Rectangle<int>& band : cache.drawn)
+        g.drawImageAt(cache.image.getClippedImage(band), band.getX(), band.getY());
 }
 
 void CurveEditor::PaintDots(juce::Graphics& g, float a, float glow)
@@ -879,9 +929,19 @@ void CurveEditor::PaintDots(juce::Graphics& g, float a, float glow)
         layer.setColour(m_lightColour);
         layer.fillPath(dot);
         TLookAndFeel::GetInstance()->StrokePathWithGlow(layer, dot, 3.0f * a, glow, m_lightColour);
+        sprite.drawn = CurveViewsDrawnBands(sprite.image, sprite.image.getWidth()).getBounds();
     }
+    if (sprite.drawn.isEmpty())
+        return;
+    // The part that holds pixels, placed where it lies in the whole sprite.
+    const juce::Image part = sprite.image.getClippedImage(sprite.drawn);
+    const juce::RectanglePlacement fit(juce::RectanglePlacement::stretchToFit);
+    const juce::AffineTransform offset = juce::AffineTransform::translation(static_cast<float>(sprite.drawn.getX()),
+                                                                            static_cast<float>(sprite.drawn.getY()));
     for (const juce::Point<float>& centre : m_dotCentres)
-        g.drawImage(sprite.image, {centre.x - extent / 2.0f, centre.y - extent / 2.0f, extent, extent});
+        g.drawImageTransformed(part, offset.followedBy(fit.getTransformToFit(
+                                         sprite.image.getBounds().toFloat(),
+                                         {centre.x - extent / 2.0f, centre.y - extent / 2.0f, extent, extent})));
 }
 
 } // namespace Tarvel::JuceTarvelLib

@@ -194,18 +194,23 @@ private:
 
     // The glowing curve and its area change far less often than the voices move: they are
     // drawn once into an image and reused while the paths, size and colours stay the same.
+    // Most of that image is transparent: only the bands of columns that hold pixels are painted
+    // (in image pixels, each with a margin of transparent ones).
     struct GlowCache
     {
         juce::Image image;
         juce::Path curve, area;
         juce::Rectangle<int> size;
         float scale = 0.0f;
+        juce::RectangleList<int> drawn;
     } m_curveLayer;
-    // One glowing dot, drawn at every voice's place.
+    // One glowing dot, drawn at every voice's place; only its part that holds pixels (with a
+    // margin of transparent ones) is copied.
     struct DotSprite
     {
         juce::Image image;
         float diameter = 0.0f, glow = 0.0f, scale = 0.0f;
+        juce::Rectangle<int> drawn;
     } m_dotSprite;
     void PaintCurveLayer(juce::Graphics& g, float a, float glow);
     void PaintDots(juce::Graphics& g, float a, float glow);
