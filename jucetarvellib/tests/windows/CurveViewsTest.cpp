@@ -218,7 +218,7 @@ TEST_F(EditorTest, ExponentialBendsAndNoiseRepeats)
 
 TEST_F(EditorTest, AVoiceDotKeepsItsWholeGlowAroundItsPlace)
 {
-    // A flat curve at 0 (y = 100) and one voice at index 24 (x = 240): what is painted is the
+    // A flat curve at 0 (y = 100) and one voice at index 24 (x = 240): what is painted is
     // the same either side of the dot (pixels 239 and 240 meet at its centre), and its faint glow is
     // there, above the curve's own.
     std::vector<float> remanence(256, 0.0f); // 8 positions for each of 32 voices
