@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -49,8 +50,8 @@ public:
     {
         std::lock_guard<std::mutex> lock(mutex);
         transferred = 0;
-        if (readStatus != DeviceStatus::Success)
-            return readStatus;
+        if (const DeviceStatus status = readStatus.load(); status != DeviceStatus::Success)
+            return status;
         std::vector<uint8_t> reply;
         if (entity == 13 && wValue <= 2)
         {
@@ -120,9 +121,10 @@ public:
         writes.clear();
     }
 
+    // Set by the tests while the poll thread reads.
+    std::atomic<DeviceStatus> readStatus{DeviceStatus::Success};
     std::mutex mutex; // guards the fields below
     std::array<uint8_t, 266> record{};
-    DeviceStatus readStatus = DeviceStatus::Success;
     uint16_t shortWriteBy = 0; // bytes a write falls short by
     std::vector<Write> writes;
 
