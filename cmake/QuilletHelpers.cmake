@@ -107,6 +107,10 @@ function(qc_add_test name)
             LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${environment}" RESOURCE_LOCK ${name}_locked)
         return()
     endif()
+    # Without an X display of their own, JUCE would open ":0.0", which may be the Xvfb of a GUI
+    # test running beside this one: when that test ends, Xlib ends this one with exit status 1
+    # and no word. These tests are given a display no server has, and run headless as meant.
+    string(APPEND environment ";DISPLAY=:9999")
     # The tests are listed when CTest starts (not at build time, so sanitizer builds and
     # cross-checks never run a binary while building). gtest_discover_tests passes list
     # properties on as separate words, so labels and environment are set by a script that

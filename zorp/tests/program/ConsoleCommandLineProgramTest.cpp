@@ -173,6 +173,9 @@ protected:
         }
         run.out = ReadText(outFile);
         run.err = ReadText(errFile);
+        // Debug builds of JUCE print their version first.
+        if (run.err.rfind("JUCE v", 0) == 0)
+            run.err.erase(0, run.err.find('\n') + 1);
         return run;
     }
 

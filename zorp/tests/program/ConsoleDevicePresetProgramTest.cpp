@@ -244,7 +244,9 @@ TEST_F(ConsoleDevicePresetTest, APresetSavedFromTheWindowLoadsTheUnitBack)
     ASSERT_TRUE(WaitUntil([&] { return fs::is_regular_file(preset); }, 20s)) << Output();
     EXPECT_NE(ReadText(preset).find("MainMixChanMute_0\n1"), std::string::npos) << ReadText(preset);
     EXPECT_NE(ReadText(preset).find("Input_3_4_Link\n1"), std::string::npos) << ReadText(preset);
-    EXPECT_NE(ReadText((root / "studio.names.json").string()).find("\"Kick\""), std::string::npos)
+    // The side file follows the preset file.
+    EXPECT_TRUE(WaitUntil(
+        [&] { return ReadText((root / "studio.names.json").string()).find("\"Kick\"") != std::string::npos; }, 20s))
         << "the channel names are not kept beside the preset";
 
     // The unit changes: the mute by a click, the link on the unit.

@@ -245,7 +245,8 @@ protected:
 
     // Clicks MENU and waits for the menu; how long it took from the first click, or the limit
     // when it did not open. A switch that builds the interface anew drops a click that came
-    // meanwhile, or the menu it opened: the click is made again every 250 ms. The menu is
+    // meanwhile, or the menu it opened: the click is made again after a second (sooner, on a
+    // loaded machine, it would close the menu the last click is still opening). The menu is
     // closed again.
     std::chrono::milliseconds MenuAnswerTime(Window window, std::chrono::milliseconds limit)
     {
@@ -255,7 +256,7 @@ protected:
         while (!opened && std::chrono::steady_clock::now() - start < limit)
         {
             x.Click(window, kSlowMenuX, kSlowMenuY);
-            opened = WaitUntil([&] { return x.NewMenu(before) != 0; }, 250ms);
+            opened = WaitUntil([&] { return x.NewMenu(before) != 0; }, 1s);
         }
         const auto took =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
