@@ -2,6 +2,7 @@
 #include "FakeUsb.h"
 #include "UsbAudioDriver.h"
 #include "UsbDfu.h"
+#include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -82,14 +83,12 @@ uint32_t WaitForEnd(UsbDfu& dfu, uint32_t& done, uint32_t& error)
 {
     uint32_t state = 0;
     uint32_t total = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < deadline)
-    {
-        EXPECT_EQ(dfu.Status(&state, &done, &total, &error), kStatusSuccess);
-        if (state == UsbDfu::Finished || state == UsbDfu::Failed)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    TestSupport::WaitUntil(
+        [&] {
+            EXPECT_EQ(dfu.Status(&state, &done, &total, &error), kStatusSuccess);
+            return state == UsbDfu::Finished || state == UsbDfu::Failed;
+        },
+        std::chrono::seconds(30));
     return state;
 }
 
