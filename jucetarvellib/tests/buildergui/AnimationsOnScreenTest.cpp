@@ -1,7 +1,7 @@
 // Animated behaviours in a real window under Xvfb, on their real timers: a "hide" animation's
 // strip frames on screen until its last one, a knob mover's proxy painted over the real knob,
 // and a real drag of a point past the ruler's edge scrolling the ruler.
-#include "../actions/animation/AnimationFixture.h"
+#include "AnimationFixture.h"
 #include "OnScreenFixture.h"
 
 #include <chrono>

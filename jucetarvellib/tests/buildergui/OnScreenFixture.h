@@ -3,7 +3,7 @@
 // A behaviour fixture whose root is shown in a real window under Xvfb, with the X server's
 // pointer at hand.
 
-#include "../actions/dispatch/BehaviourFixture.h"
+#include "BehaviourFixture.h"
 
 #include "MessagePump.h"
 #include "XServerPointer.h"

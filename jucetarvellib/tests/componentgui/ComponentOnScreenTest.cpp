@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 #include <juce_opengl/juce_opengl.h>
 
-#include "../component/ComponentTestSupport.h"
-#include "../graphics/ImageFixtures.h"
+#include "ComponentTestSupport.h"
+#include "ImageFixtures.h"
 #include "graphics/gl/OpenGLRenderContext.h"
 #include "component/SmartComponentMouseGroup.h"
 #include "MessagePump.h"

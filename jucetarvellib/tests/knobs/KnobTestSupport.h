@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "../graphics/ImageFixtures.h"
-#include "../sliders/FakeParameters.h"
-#include "../sliders/SliderTestSupport.h"
+#include "ImageFixtures.h"
+#include "FakeParameters.h"
+#include "SliderTestSupport.h"
 #include "graphics/TarvelImageManager.h"
 #include "widgets/knobs/Slider.h"
 

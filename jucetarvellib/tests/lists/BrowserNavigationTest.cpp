@@ -1,7 +1,7 @@
 // The browser controller moving the selection of a real result list.
 #include "ListTestSupport.h"
 
-#include "../support/TestBrowserController.h"
+#include "TestBrowserController.h"
 #include "presetbrowser/view/PresetBrowser.h"
 
 namespace ListTest

@@ -10,7 +10,7 @@
 #include "widgets/buttons/Button.h"
 #include "widgets/lists/PresetsResultListHeader.h"
 
-#include "../support/TestBrowserController.h"
+#include "TestBrowserController.h"
 #include "presetbrowser/view/PresetBrowser.h"
 #include "presets/manager/IPresetManager.h"
 

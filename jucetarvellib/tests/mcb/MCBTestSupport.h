@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../binding/BindingTestSupport.h"
+#include "BindingTestSupport.h"
 #include "BuilderTestSupport.h"
 #include "MultiColumnBrowser/IMCBBrowser.h"
 #include "binding/ISamplesManager.h"

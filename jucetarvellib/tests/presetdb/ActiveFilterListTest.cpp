@@ -3,7 +3,7 @@
 // actions.
 #include <gtest/gtest.h>
 
-#include "../support/TestBrowserController.h"
+#include "TestBrowserController.h"
 #include "BasicToolsTestSupport.h"
 #include "presetbrowser/controller/SearchFilters.h"
 #include "presetbrowser/controller/SoundStoreController.h"

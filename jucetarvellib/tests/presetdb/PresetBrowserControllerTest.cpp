@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "../support/TestBrowserController.h"
+#include "TestBrowserController.h"
 #include "BasicToolsTestSupport.h"
 #include "presetbrowser/controller/PresetInfoEditor.h"
 #include "presetbrowser/controller/PresetSelectionInfo.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../support/TestBrowserController.h"
+#include "TestBrowserController.h"
 #include "BuilderTestSupport.h"
 #include "presetbrowser/save/PresetSavePopup.h"
 #include "presets/widgets/SavePopupListener.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../support/TestBrowserController.h"
+#include "TestBrowserController.h"
 #include "BasicToolsTestSupport.h"
 #include "presets/manager/IPresetManager.h"
 #include "presets/manager/IPresetParamWrapper.h"

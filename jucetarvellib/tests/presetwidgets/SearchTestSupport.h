@@ -6,7 +6,7 @@
 
 #include "BuilderTestSupport.h"
 
-#include "../support/TestBrowserController.h"
+#include "TestBrowserController.h"
 #include "presetbrowser/filters/ActiveFiltersComponent.h"
 #include "presetbrowser/search/SearchResultDialog.h"
 #include "presetbrowser/search/SmartSearchBarPresetBrowser.h"

@@ -1,7 +1,7 @@
 // The sound-design window in a real window (Xvfb) over a fixture bank: its toolbar, pages and
 // information bar on the screen; a pack chosen, validated, and a real click on a finding's
 // "Fix" renames the preset's file, the finding's group goes and the bar turns green.
-#include "../sounddesign/SoundDesignTestSupport.h"
+#include "SoundDesignTestSupport.h"
 
 #include "MessagePump.h"
 #include "XServerPointer.h"

@@ -4,7 +4,7 @@
 // temporary folder: two instruments' packs in the catalogue, presets for two of them, and a
 // preset manager that records the store's hooks and answers download requests as told.
 
-#include "../support/TestBrowserController.h"
+#include "TestBrowserController.h"
 #include "BasicToolsTestSupport.h"
 #include "BuilderTestSupport.h"
 #include "soundstore/SoundStoreController.h"

@@ -4,7 +4,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-#include "../dispatch/BehaviourFixture.h"
+#include "BehaviourFixture.h"
 #include "actions/animation/AnimationClock.h"
 
 namespace AnimationTest

@@ -19,7 +19,7 @@
 
 #include <boost/signals2/signal.hpp>
 
-#include "../../SignalsTestSupport.h"
+#include "SignalsTestSupport.h"
 #include "BasicToolsTestSupport.h"
 #include "Resources.h"
 #include "binding/IParameterController.h"

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "../SignalsTestSupport.h"
+#include "SignalsTestSupport.h"
 #include "binding/IParameterControllerGenerator.h"
 #include "binding/IViewControlled.h"
 #include "component/SmartComponent.h"

@@ -8,11 +8,11 @@
 #include <memory>
 #include <string>
 
-#include "../component/ComponentTestSupport.h"
-#include "../graphics/GraphicsTestSupport.h"
-#include "../graphics/ImageFixtures.h"
-#include "../sliders/FakeParameters.h"
-#include "../sliders/SliderTestSupport.h"
+#include "ComponentTestSupport.h"
+#include "GraphicsTestSupport.h"
+#include "ImageFixtures.h"
+#include "FakeParameters.h"
+#include "SliderTestSupport.h"
 #include "CException.h"
 #include "language/SShared.h"
 #include "language/XMLUtils.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../SignalsTestSupport.h"
+#include "SignalsTestSupport.h"
 #include "component/SmartComponent.h"
 
 namespace ComponentTest

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "../graphics/ImageFixtures.h"
-#include "../sliders/SliderTestSupport.h"
+#include "ImageFixtures.h"
+#include "SliderTestSupport.h"
 #include "FakeParameters.h"
 #include "component/SmartComponent.h"
 #include "graphics/TarvelImageManager.h"

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "../sliders/FakeParameters.h"
-#include "../sliders/SliderTestSupport.h"
+#include "FakeParameters.h"
+#include "SliderTestSupport.h"
 
 namespace MeterTest
 {

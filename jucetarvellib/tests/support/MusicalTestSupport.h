@@ -4,8 +4,8 @@
 #include <map>
 #include <string>
 
-#include "../sliders/FakeParameters.h"
-#include "../sliders/SliderTestSupport.h"
+#include "FakeParameters.h"
+#include "SliderTestSupport.h"
 #include "component/SmartComponent.h"
 
 namespace MusicalTest

@@ -11,7 +11,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-#include "../binding/BindingTestSupport.h"
+#include "BindingTestSupport.h"
 #include "BuilderTestSupport.h"
 #include "binding/ISamplesManager.h"
 #include "language/SShared.h"

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../support/TestBrowserController.h"
+#include "TestBrowserController.h"
 #include "BasicToolsTestSupport.h"
 #include "presets/data/PresetBundles.h"
 #include "presets/manager/IPresetManager.h"

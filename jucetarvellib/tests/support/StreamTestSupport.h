@@ -16,7 +16,7 @@
 
 #include <rapidxml.hpp>
 
-#include "../sliders/FakeParameters.h"
+#include "FakeParameters.h"
 #include "BasicToolsTestSupport.h"
 #include "binding/IParameterData.h"
 #include "binding/StreamRecord.h"

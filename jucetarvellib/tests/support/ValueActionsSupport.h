@@ -13,7 +13,7 @@
 #include <boost/signals2/signal.hpp>
 #include <rapidxml.hpp>
 
-#include "../../binding/BindingTestSupport.h"
+#include "BindingTestSupport.h"
 #include "language/SShared.h"
 #include "presets/manager/IPresetManager.h"
 

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "../builder/BuilderTestSupport.h"
-#include "../component/ComponentTestSupport.h"
+#include "BuilderTestSupport.h"
+#include "ComponentTestSupport.h"
 #include "BasicToolsTestSupport.h"
 #include "view/BaseView.h"
 #include "widgets/windows/IGuiErrorPopup.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../sliders/FakeParameters.h"
+#include "FakeParameters.h"
 #include "ViewGLSupport.h"
 #include "graphics/gl/GLHelpers.h"
 #include "widgets/envelopes/ADSREnvelope.h"

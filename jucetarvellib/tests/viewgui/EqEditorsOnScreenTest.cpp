@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../spectrum/StreamTestSupport.h"
+#include "StreamTestSupport.h"
 #include "PeerWindow.h"
 #include "widgets/displays/VoiceModulator.h"
 #include "widgets/eq/ParamEQ.h"

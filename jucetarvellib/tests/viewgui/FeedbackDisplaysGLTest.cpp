@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../sliders/FakeParameters.h"
+#include "FakeParameters.h"
 #include "ViewGLSupport.h"
 #include "widgets/displays/FeedbackTracer.h"
 #include "widgets/displays/GLAnimatedImage.h"

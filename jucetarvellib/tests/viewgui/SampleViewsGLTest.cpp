@@ -6,7 +6,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-#include "../binding/BindingTestSupport.h"
+#include "BindingTestSupport.h"
 #include "BasicToolsTestSupport.h"
 #include "ViewGLSupport.h"
 #include "signals/Signals.h"

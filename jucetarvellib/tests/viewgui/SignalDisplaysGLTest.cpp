@@ -5,7 +5,7 @@
 
 #include <type_traits>
 
-#include "../spectrum/StreamTestSupport.h"
+#include "StreamTestSupport.h"
 #include "PeerWindow.h"
 #include "ViewGLSupport.h"
 #include "widgets/displays/CircularBandsViewer.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../builder/BuilderTestSupport.h"
+#include "BuilderTestSupport.h"
 #include "BasicToolsTestSupport.h"
 #include "ViewGLSupport.h"
 #include "graphics/gl/GLHelpers.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../viewgui/ViewGLSupport.h"
+#include "ViewGLSupport.h"
 #include "view/IOpenGLBackground.h"
 
 using namespace ViewGL;

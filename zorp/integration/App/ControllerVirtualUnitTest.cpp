@@ -1,6 +1,6 @@
 // The application controller against virtual units behind the simulated driver: start-up,
 // parameter traffic in both directions, plug, unplug and switching, and shutdown.
-#include "App/AppTestSupport.h"
+#include "AppTestSupport.h"
 #include "IPC/IpcTestSupport.h"
 
 #include <qcsim_control.h>

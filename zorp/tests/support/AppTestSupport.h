@@ -16,8 +16,8 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
-#include "../ControllerEnvironment.h"
-#include "../NullView.h"
+#include "ControllerEnvironment.h"
+#include "NullView.h"
 #include "Controller/App/BaltaroController.h"
 #include "Controller/State/QL1StateController.h"
 #include "Controller/State/QL2StateController.h"

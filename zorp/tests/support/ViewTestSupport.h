@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../../Controller/ControllerEnvironment.h"
+#include "ControllerEnvironment.h"
 #include "Controller/App/BaltaroController.h"
 #include "Controller/ParameterSet.h"
 #include "graphics/TLookAndFeel.h"

@@ -3,7 +3,7 @@
 // the state words.
 #pragma once
 
-#include "State/StateTestSupport.h"
+#include "StateTestSupport.h"
 
 #include "DeviceRecord.h"
 #include "driver/TUSBAudioInterface.h"

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "../../SignalsTestSupport.h"
-#include "../values/ValueActionsSupport.h"
+#include "SignalsTestSupport.h"
+#include "ValueActionsSupport.h"
 #include "CException.h"
 #include "actions/layout/Layout.h"
 #include "actions/pages/ResizableTabbedGroup.h"

@@ -15,8 +15,8 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
-#include "../ControllerEnvironment.h"
-#include "../NullView.h"
+#include "ControllerEnvironment.h"
+#include "NullView.h"
 #include "Controller/App/BaltaroController.h"
 #include "Controller/App/IBaltaroView.h"
 #include "Controller/App/ITarvelDialog.h"

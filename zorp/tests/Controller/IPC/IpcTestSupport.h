@@ -1,7 +1,7 @@
 // A plain socket client of the message server, and a private runtime folder for a test.
 #pragma once
 
-#include "../TestSupport.h"
+#include "TestSupport.h"
 
 #include <chrono>
 #include <cstdlib>

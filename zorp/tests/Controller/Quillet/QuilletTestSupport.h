@@ -17,8 +17,8 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
-#include "../ControllerEnvironment.h"
-#include "../NullView.h"
+#include "ControllerEnvironment.h"
+#include "NullView.h"
 #include "Controller/Quillet/QuilletController.h"
 
 namespace QuilletTest

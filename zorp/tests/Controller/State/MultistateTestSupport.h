@@ -8,7 +8,7 @@
 #include "Controller/ParameterSet.h"
 #include "Controller/State/BtTower/BtTowerFw.h"
 #include "Controller/State/Multistate/GenericMultistateController.h"
-#include "State/StateTestSupport.h"
+#include "StateTestSupport.h"
 
 #include <cmath>
 #include <deque>

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "../view/ViewTestSupport.h"
+#include "ViewTestSupport.h"
 #include "Resources.h"
 #include "Controller/Quillet/QuilletController.h"
 #include "gui/app/BaltaroApplication.h"

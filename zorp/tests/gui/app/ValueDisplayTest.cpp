@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../view/ViewTestSupport.h"
+#include "ViewTestSupport.h"
 #include "Resources.h"
 #include "gui/app/ConsoleView.h"
 #include "widgets/ParamTextDisplay.h"

@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "../view/ViewFixture.h"
+#include "ViewFixture.h"
 #include "gui/meters/BaltaroVuMeter.h"
 #include "gui/view/BaltaroUIBuilder.h"
 

@@ -4,7 +4,7 @@
 
 #include <boost/signals2/signal.hpp>
 
-#include "../view/ViewFixture.h"
+#include "ViewFixture.h"
 #include "gui/mixer/GroupModifier.h"
 #include "gui/view/BaltaroUIBuilder.h"
 #include "widgets/buttons/IButton.h"

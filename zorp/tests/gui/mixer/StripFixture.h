@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../view/ViewFixture.h"
+#include "ViewFixture.h"
 #include "actions/WritePause.h"
 #include "gui/mixer/MixerChannel.h"
 #include "gui/mixer/MixerComponent.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "../view/ViewTestSupport.h"
+#include "ViewTestSupport.h"
 #include "Controller/Names/ChannelNames.h"
 #include "Resources.h"
 #include "gui/app/ConsoleView.h"

@@ -16,7 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "../view/ViewFixture.h"
+#include "ViewFixture.h"
 #include "SoftwareMixerToolbarDescription.h"
 #include "Controller/Presets/PresetFileCommands.h"
 #include "TestSupport.h"

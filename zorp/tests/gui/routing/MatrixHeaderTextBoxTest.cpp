@@ -2,7 +2,7 @@
 // editing text box a click inside the outline pops up at the click point.
 #include <gtest/gtest.h>
 
-#include "../view/ViewFixture.h"
+#include "ViewFixture.h"
 #include "graphics/gl/OpenGLRenderContext.h"
 #include "gui/routing/MatrixHeaderTextBox.h"
 #include "gui/view/BaltaroUIBuilder.h"

@@ -8,7 +8,7 @@
 
 #include <boost/signals2/signal.hpp>
 
-#include "../view/ViewFixture.h"
+#include "ViewFixture.h"
 #include "gui/routing/RoutingMatrixComponent.h"
 #include "gui/view/BaltaroUIBuilder.h"
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "../../../../jucetarvellib/tests/graphics/ImageFixtures.h"
-#include "../../../../jucetarvellib/tests/sliders/FeatureTestSupport.h"
+#include "ImageFixtures.h"
+#include "FeatureTestSupport.h"
 #include "gui/sliders/BaltaroFeatureSets.h"
 #include "graphics/TarvelImageManager.h"
 #include "widgets/sliders/views/SoftBar.h"

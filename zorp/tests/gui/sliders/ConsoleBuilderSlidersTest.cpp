@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "../view/ViewTestSupport.h"
+#include "ViewTestSupport.h"
 #include "XmlTools.h"
 #include "gui/sliders/WithBaltaroFader.h"
 #include "gui/sliders/WithLimiter.h"

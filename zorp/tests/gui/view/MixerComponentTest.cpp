@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../../Controller/TestSupport.h"
+#include "TestSupport.h"
 #include "component/SmartComponent.h"
 #include "FakeStrip.h"
 #include "gui/mixer/MixerComponent.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "../../Controller/ControllerEnvironment.h"
+#include "ControllerEnvironment.h"
 #include "gui/view/BaltaroPresetManager.h"
 
 namespace

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "../../../../jucetarvellib/tests/viewgui/ViewGLSupport.h"
+#include "ViewGLSupport.h"
 #include "Resources.h"
 #include "gui/meters/BaltaroVuMeter.h"
 

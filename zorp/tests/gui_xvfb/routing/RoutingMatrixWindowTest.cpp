@@ -6,7 +6,7 @@
 #include <map>
 #include <thread>
 
-#include "../../gui/view/ViewFixture.h"
+#include "ViewFixture.h"
 #include "gui/routing/RoutingMatrixComponent.h"
 #include "widgets/layout/CustomShapedComponent.h"
 #include "gui/view/BaltaroUIBuilder.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../../gui/view/ViewFixture.h"
+#include "ViewFixture.h"
 #include "Controller/Quillet/QuilletController.h"
 #include "Resources.h"
 #include "gui/toolbar/BaltaroToolbar.h"

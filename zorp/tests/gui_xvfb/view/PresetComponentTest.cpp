@@ -2,7 +2,7 @@
 // two drop-down panels, and a description that lacks one of its children.
 #include <gtest/gtest.h>
 
-#include "../../gui/view/ViewFixture.h"
+#include "ViewFixture.h"
 #include "TestSupport.h"
 #include "gui/presets/BaltaroPresetComponent.h"
 #include "signals/Signals.h"

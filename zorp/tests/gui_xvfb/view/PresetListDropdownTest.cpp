@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "../../gui/presets/SoftwareMixerToolbarDescription.h"
-#include "../../gui/view/ViewFixture.h"
+#include "SoftwareMixerToolbarDescription.h"
+#include "ViewFixture.h"
 #include "gui/presets/SoftwareMixerToolbar.h"
 #include "widgets/buttons/IButton.h"
 #include "widgets/layout/ZoomableComponent.h"

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "../../gui/view/FakeStrip.h"
-#include "../../gui/view/ViewFixture.h"
+#include "FakeStrip.h"
+#include "ViewFixture.h"
 #include "widgets/sliders/ISlider.h"
 
 namespace
