@@ -1,7 +1,7 @@
 // The application controller against virtual units behind the simulated driver: start-up,
 // parameter traffic in both directions, plug, unplug and switching, and shutdown.
 #include "AppTestSupport.h"
-#include "IPC/IpcTestSupport.h"
+#include "IpcTestSupport.h"
 
 #include <qcsim_control.h>
 

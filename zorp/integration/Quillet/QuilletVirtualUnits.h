@@ -2,7 +2,7 @@
 // driver: the fixture shared by the controller's integration tests.
 #pragma once
 
-#include "Quillet/QuilletTestSupport.h"
+#include "QuilletTestSupport.h"
 #include "VirtualUnitTestSupport.h"
 
 #include <cstdlib>
