@@ -9,7 +9,7 @@
 #include "presetbrowser/controller/PresetInfoEditor.h"
 #include "presetbrowser/controller/PresetSelectionInfo.h"
 #include "presetbrowser/controller/SoundStoreController.h"
-#include "presetbrowser/view/PresetBrowser.h"
+#include "presetbrowser/views/PresetBrowser.h"
 #include "presets/manager/IPresetManager.h"
 #include "presets/data/PresetData.h"
 #include "presets/database/PresetDatabaseQueries.h"

@@ -5,7 +5,7 @@
 
 #include "MessagePump.h"
 #include "Samples/AudioSampleArchive.h"
-#include "presetbrowser/view/PresetBrowser.h"
+#include "presetbrowser/views/PresetBrowser.h"
 #include "tools/sounddesign/TabExport.h"
 #include "widgets/lists/ResultList.h"
 

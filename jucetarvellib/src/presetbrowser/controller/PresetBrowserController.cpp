@@ -3,7 +3,7 @@
 #include "SoundStoreController.h"
 
 #include "CLog.h"
-#include "presetbrowser/view/PresetBrowser.h"
+#include "presetbrowser/views/PresetBrowser.h"
 #include "presets/database/PresetDatabaseQueries.h"
 #include "presets/manager/IPresetManager.h"
 #include "presets/data/PresetData.h"

@@ -8,7 +8,7 @@
 #include "presetbrowser/controller/PresetBrowserController.h"
 #include "presetbrowser/lists/PresetDragSource.h"
 #include "presetbrowser/playlists/UserPresetsViewBase.h"
-#include "presetbrowser/view/PresetBrowser.h"
+#include "presetbrowser/views/PresetBrowser.h"
 #include "presets/manager/IPresetManager.h"
 #include "widgets/lists/ResultList.h"
 

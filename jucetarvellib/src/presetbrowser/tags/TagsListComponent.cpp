@@ -12,7 +12,7 @@
 #include "presetbrowser/lists/PresetDragSource.h"
 #include "presetbrowser/tags/TagDetailComponent.h"
 #include "presetbrowser/tags/TagsListModel.h"
-#include "presetbrowser/view/PresetBrowser.h"
+#include "presetbrowser/views/PresetBrowser.h"
 #include "presets/manager/IPresetManager.h"
 #include "widgets/lists/ResultList.h"
 

@@ -5,7 +5,7 @@
 #include "Samples/AudioSampleArchive.h"
 #include "platform/AtomicFile.h"
 #include "presetbrowser/controller/PresetBrowserController.h"
-#include "presetbrowser/view/PresetBrowser.h"
+#include "presetbrowser/views/PresetBrowser.h"
 #include "presets/manager/IPresetManager.h"
 #include "presets/taxonomy/InstrumentVariations.h"
 #include "presets/taxonomy/ProductCatalogue.h"

@@ -3,7 +3,7 @@
 
 #include "BasicTools.h"
 #include "presetbrowser/controller/PresetBrowserController.h"
-#include "presetbrowser/view/PresetBrowser.h"
+#include "presetbrowser/views/PresetBrowser.h"
 #include "presets/manager/IPresetManager.h"
 
 #include <juce_events/juce_events.h>

@@ -3,7 +3,7 @@
 #include "CLog.h"
 #include "Resources.h"
 #include "presetbrowser/controller/PresetBrowserController.h"
-#include "presetbrowser/view/PresetBrowser.h"
+#include "presetbrowser/views/PresetBrowser.h"
 #include "presets/manager/IPresetManager.h"
 #include "tools/sounddesign/SpellChecker.h"
 #include "widgets/lists/ResultList.h"
