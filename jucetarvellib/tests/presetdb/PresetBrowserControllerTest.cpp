@@ -8,7 +8,7 @@
 #include "BasicToolsTestSupport.h"
 #include "presetbrowser/controller/PresetInfoEditor.h"
 #include "presetbrowser/controller/PresetSelectionInfo.h"
-#include "presetbrowser/controller/SoundStoreController.h"
+#include "soundstore/SoundStoreController.h"
 #include "presetbrowser/views/PresetBrowser.h"
 #include "presets/manager/IPresetManager.h"
 #include "presets/data/PresetData.h"

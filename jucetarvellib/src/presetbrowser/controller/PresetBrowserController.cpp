@@ -1,6 +1,6 @@
 #include "PresetBrowserController.h"
 
-#include "SoundStoreController.h"
+#include "soundstore/SoundStoreController.h"
 
 #include "CLog.h"
 #include "presetbrowser/views/PresetBrowser.h"
