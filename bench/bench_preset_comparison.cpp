@@ -5,7 +5,7 @@
 #include "presetbrowser/controller/PresetBrowserController.h"
 #include "presetbrowser/views/PresetBrowser.h"
 #include "presets/manager/IPresetManager.h"
-#include "tools/sounddesign/SoundDesignerModeController.h"
+#include "sounddesign/SoundDesignerModeController.h"
 #include "widgets/lists/ResultList.h"
 
 #include <cstdio>

@@ -6,7 +6,7 @@
 #include "MessagePump.h"
 #include "Samples/AudioSampleArchive.h"
 #include "presetbrowser/views/PresetBrowser.h"
-#include "tools/sounddesign/TabExport.h"
+#include "sounddesign/TabExport.h"
 #include "widgets/lists/ResultList.h"
 
 namespace SoundDesignTest

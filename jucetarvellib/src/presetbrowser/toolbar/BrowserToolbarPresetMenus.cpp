@@ -8,7 +8,7 @@
 #include "presetbrowser/playlists/IPlaylistController.h"
 #include "presetbrowser/views/PresetBrowser.h"
 #include "presets/taxonomy/ProductCatalogue.h"
-#include "tools/sounddesign/SoundDesignerWindow.h"
+#include "sounddesign/SoundDesignerWindow.h"
 #include "widgets/buttons/Button.h"
 #include "widgets/lists/ResultList.h"
 
