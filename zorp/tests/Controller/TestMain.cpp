@@ -7,7 +7,7 @@
 #include <string>
 
 #include "Controller/MessageThreadCheck.h"
-#include "Controller/State/QL4StateController.h"
+#include "Controller/State/Quillet4StateController.h"
 
 namespace
 {

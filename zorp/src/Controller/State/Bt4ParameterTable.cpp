@@ -1,4 +1,4 @@
-#include "Controller/State/BT4ParameterTable.h"
+#include "Controller/State/Bt4ParameterTable.h"
 
 #include <utility>
 

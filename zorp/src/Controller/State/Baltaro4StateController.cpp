@@ -1,4 +1,4 @@
-#include "Controller/State/BT4StateController.h"
+#include "Controller/State/Baltaro4StateController.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "Controller/State/QL4StateController.h"
+#include "Controller/State/Quillet4StateController.h"
 
 #include <atomic>
 #include <chrono>
@@ -15,7 +15,7 @@ namespace
 
 std::atomic<int64_t> g_fadeStepUs{Quillet4StateController::kFadeStep.count()};
 
-uint16_t QL4StateControllerTruncatedWord(float value)
+uint16_t Quillet4StateControllerTruncatedWord(float value)
 {
     if (!(std::fabs(value) < 2147483648.0f))
         return 0;
@@ -163,7 +163,7 @@ void Quillet4StateController::AddInstrumentHandler(int32_t input)
         },
         [this, input](Handler& h) {
             WriteHandlerWord(h, h.fields.at(kInstrument),
-                             QL4StateControllerTruncatedWord(h.params.at(kInstrument)->value.GetNumber()));
+                             Quillet4StateControllerTruncatedWord(h.params.at(kInstrument)->value.GetNumber()));
             IconsFromRegistry(h, input);
         });
     handler.AddField(kInstrument, INPUT_INST, input, instrument);
@@ -183,7 +183,7 @@ void Quillet4StateController::AddPhantomHandler()
         },
         [this](Handler& h) {
             WriteHandlerWord(h, h.fields.at(k48V),
-                             QL4StateControllerTruncatedWord(h.params.at(k48V)->value.GetNumber()));
+                             Quillet4StateControllerTruncatedWord(h.params.at(k48V)->value.GetNumber()));
             IconsFromRegistry(h, 0);
             IconsFromRegistry(h, 1);
         });
@@ -236,7 +236,7 @@ void Quillet4StateController::AddSelectorHandler(Record& record, ql4_state_param
         [this](Handler& h) {
             const Record& r = *h.params.at(kDefault);
             WriteHandlerWord(h, h.fields.at(kDefault),
-                             QL4StateControllerTruncatedWord(r.ToScaled(r.value.GetNumber())));
+                             Quillet4StateControllerTruncatedWord(r.ToScaled(r.value.GetNumber())));
         }));
 }
 

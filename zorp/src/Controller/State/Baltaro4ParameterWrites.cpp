@@ -1,6 +1,6 @@
 // The BT4 controller's parameter writes: registry values to bytes of the unit's parameter
 // memory, sent at once on the sender thread or queued on the worker.
-#include "Controller/State/BT4StateController.h"
+#include "Controller/State/Baltaro4StateController.h"
 
 #include <algorithm>
 #include <cmath>

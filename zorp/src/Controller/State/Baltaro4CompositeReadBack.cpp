@@ -1,6 +1,6 @@
 // The BT4 controller's composite fields: one word carrying several parameters, one
 // parameter made of several words, and values that need a conversion or a hold.
-#include "Controller/State/BT4StateController.h"
+#include "Controller/State/Baltaro4StateController.h"
 
 #include "CLog.h"
 #include "Controller/ParameterSet.h"

@@ -14,7 +14,7 @@
 
 #include <juce_events/juce_events.h>
 
-#include "Controller/State/BT4ParameterTable.h"
+#include "Controller/State/Bt4ParameterTable.h"
 #include "Controller/State/BaltaroFirmwareState.h"
 #include "Controller/State/IDeviceStateController.h"
 #include "Controller/State/VindlePoller.h"
