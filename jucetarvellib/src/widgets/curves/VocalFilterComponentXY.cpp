@@ -1,4 +1,4 @@
-#include "widgets/curves/VocalFilterXY.h"
+#include "widgets/curves/VocalFilterComponentXY.h"
 
 #include <cmath>
 
