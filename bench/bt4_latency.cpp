@@ -6,7 +6,7 @@
 // state period (about 0.5 and 1.0 when only the period counts; the goal is p99 at most 1.5).
 #include "StateTestSupport.h"
 #include "BaltaroLib/BT4Device.h"
-#include "Controller/State/BT4StateController.h"
+#include "Controller/State/Baltaro4StateController.h"
 
 #include <juce_events/juce_events.h>
 

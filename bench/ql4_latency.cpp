@@ -6,7 +6,7 @@
 // floor of the worst case: p50 and p99 are reported as ratios of it (about 0.5 and 1.0 when
 // only the polling period counts; more means the controller or the driver path adds delay).
 #include "StateTestSupport.h"
-#include "Controller/State/QL4StateController.h"
+#include "Controller/State/Quillet4StateController.h"
 
 #include "DeviceRecord.h"
 #include "driver/TUSBAudioInterface.h"

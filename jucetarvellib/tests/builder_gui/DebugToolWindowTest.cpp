@@ -7,7 +7,7 @@
 #include "component/SmartComponent.h"
 #include "midi/BasicMidiAssignmentManager.h"
 #include "presets/manager/IPresetManager.h"
-#include "tools/debug/DebugWindow.h"
+#include "debug/DebugWindow.h"
 
 namespace
 {

@@ -11,7 +11,7 @@
 #include "widgets/lists/PresetsResultListHeader.h"
 
 #include "TestBrowserController.h"
-#include "presetbrowser/view/PresetBrowser.h"
+#include "presetbrowser/views/PresetBrowser.h"
 #include "presets/manager/IPresetManager.h"
 
 namespace ListTest

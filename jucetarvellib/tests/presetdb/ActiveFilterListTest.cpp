@@ -6,7 +6,7 @@
 #include "TestBrowserController.h"
 #include "BasicToolsTestSupport.h"
 #include "presetbrowser/controller/SearchFilters.h"
-#include "presetbrowser/controller/SoundStoreController.h"
+#include "soundstore/SoundStoreController.h"
 
 #include <set>
 

@@ -10,7 +10,7 @@
 #include "presetbrowser/filters/ActiveFiltersComponent.h"
 #include "presetbrowser/search/SearchResultDialog.h"
 #include "presetbrowser/search/SmartSearchBarPresetBrowser.h"
-#include "presetbrowser/view/PresetBrowser.h"
+#include "presetbrowser/views/PresetBrowser.h"
 #include "widgets/lists/ResultList.h"
 
 #include <string>

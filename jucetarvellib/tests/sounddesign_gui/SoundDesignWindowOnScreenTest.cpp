@@ -5,13 +5,13 @@
 
 #include "MessagePump.h"
 #include "XServerPointer.h"
-#include "tools/sounddesign/BottomInfoBar.h"
-#include "tools/sounddesign/GroupPresetToValidate.h"
-#include "tools/sounddesign/SoundDesignerWindow.h"
-#include "tools/sounddesign/Tab.h"
-#include "tools/sounddesign/TabExport.h"
-#include "tools/sounddesign/TabPresetValidator.h"
-#include "tools/sounddesign/ToolbarSoundDesigner.h"
+#include "sounddesign/BottomInfoBar.h"
+#include "sounddesign/GroupPresetToValidate.h"
+#include "sounddesign/SoundDesignerWindow.h"
+#include "sounddesign/Tab.h"
+#include "sounddesign/TabExport.h"
+#include "sounddesign/TabPresetValidator.h"
+#include "sounddesign/ToolbarSoundDesigner.h"
 
 #include <chrono>
 

@@ -11,7 +11,7 @@
 #include "BasicToolsTestSupport.h"
 #include "presets/data/PresetBundles.h"
 #include "presets/manager/IPresetManager.h"
-#include "tools/sounddesign/SoundDesignerModeController.h"
+#include "sounddesign/SoundDesignerModeController.h"
 
 #include <filesystem>
 #include <fstream>

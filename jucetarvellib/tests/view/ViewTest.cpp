@@ -13,7 +13,7 @@
 #include "widgets/windows/IGuiErrorPopup.h"
 #include "view/IOpenGLBackground.h"
 #include "view/ViewComp.h"
-#include "screens/BlurableComponent.h"
+#include "component/BlurableComponent.h"
 #include "MessagePump.h"
 
 using namespace BuilderTestSupport;

@@ -9,7 +9,7 @@
 #include "ViewGLSupport.h"
 #include "graphics/gl/GLHelpers.h"
 #include "component/GlowRenderer.h"
-#include "tools/debug/DebugWindow.h"
+#include "debug/DebugWindow.h"
 
 using namespace ViewGL;
 

@@ -5,7 +5,7 @@
 
 #include "StateTestSupport.h"
 #include "StateReadCount.h"
-#include "Controller/State/BT4StateController.h"
+#include "Controller/State/Baltaro4StateController.h"
 
 #include <qcsim_control.h>
 #include <tusbaudio_sim.h>

@@ -21,7 +21,7 @@
 
 #include "BaltaroLib/BTDevice.h"
 #include "BaltaroLib/QL4Device.h"
-#include "Controller/State/QL4StateController.h"
+#include "Controller/State/Quillet4StateController.h"
 #include "LocalHttpsServer.h"
 #include "Resources.h"
 #include "SSLContextInitializer.h"

@@ -14,7 +14,7 @@
 #include "Controller/App/LaunchOptions.h"
 #include "Controller/State/QL1StateController.h"
 #include "Controller/State/QL2StateController.h"
-#include "Controller/State/QL4StateController.h"
+#include "Controller/State/Quillet4StateController.h"
 
 namespace QuilletIntegration
 {

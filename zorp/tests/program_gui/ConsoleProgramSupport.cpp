@@ -284,6 +284,14 @@ void XServer::HoldKey(const char* keysym, bool down)
     std::this_thread::sleep_for(50ms);
 }
 
+Window XServer::FocusedWindow()
+{
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    return focus;
+}
+
 Window XServer::ClickForMenu(Window window, int x, int y, const std::vector<Window>& known)
 {
     Window menu = 0;

@@ -88,6 +88,8 @@ public:
     // closes the menu; a loaded console can see a plain click so late, so the click is tried
     // again, up to three times.
     Window ClickForMenu(Window window, int x, int y, const std::vector<Window>& known);
+    // The window that has the keyboard focus (0 when none, 1 when the pointer's window has it).
+    Window FocusedWindow();
     // Presses (down) or releases a key (an X keysym name such as "Alt_L") and leaves it so,
     // for clicks and drags with a modifier held.
     void HoldKey(const char* keysym, bool down);

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -217,6 +218,18 @@ protected:
     std::string ConsoleOutput(size_t index = 0) const
     {
         return ReadText((root / ("console" + std::to_string(index) + ".log")).string());
+    }
+
+    // What a failed menu click leaves to go on: who has the keyboard, the MENU button's pixel,
+    // the popup windows and the console's own lines.
+    std::string NoMenu(Window window)
+    {
+        std::ostringstream text;
+        text << "no menu; window " << window << ", focus " << x.FocusedWindow() << ", MENU pixel " << std::hex
+             << x.PixelAt(window, kMenuX, kMenuY) << std::dec << ", " << x.OverrideRedirectWindows().size()
+             << " popup windows\n"
+             << ConsoleOutput();
+        return text.str();
     }
 
     Window WaitForWindow()
@@ -591,12 +604,12 @@ TEST_F(ConsoleProgramTest, MenuOpensAndItsItemsAct)
     ASSERT_NE(window, 0u) << ConsoleOutput();
     ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, kStartLimit)) << ConsoleOutput();
     const std::vector<Window> before = x.OverrideRedirectWindows();
-    ASSERT_NE(x.ClickForMenu(window, kMenuX, kMenuY, before), 0u) << "no menu";
+    ASSERT_NE(x.ClickForMenu(window, kMenuX, kMenuY, before), 0u) << NoMenu(window);
     x.Key(window, "Escape");
     ASSERT_TRUE(WaitUntil([&] { return x.NewMenu(before) == 0; }, 10s)) << "the menu stays";
 
     // Resize Window, Manual, Shortcuts, About.
-    ASSERT_NE(x.ClickForMenu(window, kMenuX, kMenuY, before), 0u) << "no menu";
+    ASSERT_NE(x.ClickForMenu(window, kMenuX, kMenuY, before), 0u) << NoMenu(window);
     for (int i = 0; i < 4; ++i)
         x.Key(window, "Down");
     x.Key(window, "Return");
@@ -606,7 +619,7 @@ TEST_F(ConsoleProgramTest, MenuOpensAndItsItemsAct)
     EXPECT_TRUE(WaitForColour(window, kQuietX, kQuietY, kPanelColour, 10s)) << "the about panel stays";
 
     // "Shortcuts" opens the unit's shortcuts panel; its CLOSE closes it, as the about panel's.
-    ASSERT_NE(x.ClickForMenu(window, kMenuX, kMenuY, before), 0u) << "no menu";
+    ASSERT_NE(x.ClickForMenu(window, kMenuX, kMenuY, before), 0u) << NoMenu(window);
     for (int i = 0; i < 3; ++i)
         x.Key(window, "Down");
     x.Key(window, "Return");
@@ -615,7 +628,7 @@ TEST_F(ConsoleProgramTest, MenuOpensAndItsItemsAct)
     x.Click(window, kShortcutsCloseX, kShortcutsCloseY);
     EXPECT_TRUE(WaitForColour(window, kQuietX, kQuietY, kPanelColour, 10s)) << "the shortcuts panel stays";
 
-    ASSERT_NE(x.ClickForMenu(window, kMenuX, kMenuY, before), 0u) << "no menu";
+    ASSERT_NE(x.ClickForMenu(window, kMenuX, kMenuY, before), 0u) << NoMenu(window);
     for (int i = 0; i < 4; ++i)
         x.Key(window, "Down");
     x.Key(window, "Return");

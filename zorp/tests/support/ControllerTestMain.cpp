@@ -3,7 +3,7 @@
 // no longer than the test that made it.
 #include <juce_events/juce_events.h>
 
-#include "Controller/State/QL4StateController.h"
+#include "Controller/State/Quillet4StateController.h"
 #include "ControllerTestRuntime.h"
 
 #include <chrono>

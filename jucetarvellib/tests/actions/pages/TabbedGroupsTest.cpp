@@ -12,7 +12,7 @@
 #include "actions/pages/ResizableTabbedGroup.h"
 #include "actions/pages/SlidingTabbedGroupControlled.h"
 #include "actions/pages/TabbedGroup.h"
-#include "screens/BlurableComponent.h"
+#include "component/BlurableComponent.h"
 #include "widgets/buttons/ButtonBase.h"
 
 namespace
