@@ -27,6 +27,19 @@ using namespace ConsoleProgram;
 namespace fs = std::filesystem;
 
 constexpr const char* kAgentRunSerial = "QL4X240117";
+// A pixel of the unit's first mute button at the window's first size, and its colour.
+constexpr int kAgentRunMuteX = 278, kAgentRunMuteY = 314;
+constexpr long kAgentRunButtonColour = 0x2A2E35;
+
+bool AgentRunSameColour(long pixel)
+{
+    if (pixel < 0)
+        return false;
+    for (int shift : {0, 8, 16})
+        if (std::abs(((pixel >> shift) & 0xFF) - ((kAgentRunButtonColour >> shift) & 0xFF)) > 3)
+            return false;
+    return true;
+}
 
 // The process holding an flock on the file (from /proc/locks); 0 when none does.
 pid_t AgentRunLockHolder(const fs::path& path)
@@ -146,10 +159,22 @@ TEST(AgentRunProgramTest, APressOnTheUnitRaisesTheConsoleThatScriptsRunStarted)
     }
     const pid_t agent = AgentRunLockHolder(lock);
 
-    // The console out of sight, another window active.
-    XIconifyWindow(screen.display, window, DefaultScreen(screen.display));
-    XSync(screen.display, False);
-    ASSERT_TRUE(WaitUntil([&] { return screen.MapState(window) != IsViewable; }, 10s)) << "not iconified";
+    // The console shows the unit: its start, which brings its own window to the front, is
+    // over, and cannot undo the iconifying below (nor raise the window in the press's place).
+    ASSERT_TRUE(WaitUntil([&] { return AgentRunSameColour(x.PixelAt(window, kAgentRunMuteX, kAgentRunMuteY)); }, 90s))
+        << "the console does not show the unit\n"
+        << ReadText(runLog);
+
+    // The console out of sight, another window active. A busy window manager takes its time;
+    // the request is repeated meanwhile.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            XIconifyWindow(screen.display, window, DefaultScreen(screen.display));
+            XSync(screen.display, False);
+            return WaitUntil([&] { return screen.MapState(window) != IsViewable; }, 5s);
+        },
+        60s))
+        << "not iconified";
 
     // The agent waits a while before it watches, and its first read only records the word:
     // press until the console is back.

@@ -273,22 +273,33 @@ protected:
         std::string reply;
         std::chrono::milliseconds slowest{0};
         int rounds = 0;
+        // Menus that showed before the switch was answered.
+        int menusBeforeTheAnswer = 0;
         std::string times;
     };
     // Asks the message server to switch to the unit and, until it answers (once the unit is
-    // open), opens the menu again and again; the slowest of those menus.
+    // open), opens the menu again and again; the slowest of those menus, and how many showed
+    // while the switch was still going on.
     SwitchProbe ProbeSwitch(Window window, const std::string& unit)
     {
         SwitchProbe probe;
+        using Clock = std::chrono::steady_clock;
         std::atomic<bool> answered{false};
+        std::atomic<Clock::rep> answeredAt{Clock::time_point::max().time_since_epoch().count()};
         std::thread asking([&] {
             probe.reply = SlowAskToSwitch(ServerSocket(), unit);
+            answeredAt = Clock::now().time_since_epoch().count();
             answered = true;
         });
-        const auto end = std::chrono::steady_clock::now() + 30s;
-        while (std::chrono::steady_clock::now() < end && !answered.load())
+        const auto end = Clock::now() + 30s;
+        while (Clock::now() < end && !answered.load())
         {
+            const auto roundStart = Clock::now();
             const std::chrono::milliseconds took = MenuAnswerTime(window, 10s);
+            // The round goes on after its menu showed (the menu closes again): what counts is
+            // whether the menu showed before the answer.
+            if (took < 10s && (roundStart + took).time_since_epoch().count() < answeredAt.load())
+                ++probe.menusBeforeTheAnswer;
             probe.slowest = std::max(probe.slowest, took);
             probe.times += " " + std::to_string(took.count());
             ++probe.rounds;
@@ -331,7 +342,8 @@ TEST_F(ConsoleSlowOpenTest, TheWindowAnswersWhileASlowUnitOpensAndTheLastChoiceW
     const SwitchProbe slow = ProbeSwitch(window, kSlowQl1Text);
     EXPECT_NE(slow.reply.find(R"("status": "success")"), std::string::npos) << slow.reply;
     ASSERT_TRUE(ShowsWithin(window, kSlowStripColour, 30s)) << "the QL1 does not show\n" << ConsoleOutput();
-    EXPECT_GE(slow.rounds, 2) << "the opening ended before the window was asked";
+    EXPECT_GE(slow.menusBeforeTheAnswer, 1)
+        << "the opening ended before the window was asked (menus in ms:" << slow.times << ")";
     EXPECT_LE(slow.slowest, quick.slowest + kSlowAnswerMargin)
         << "the window froze while the unit opened (menus in ms:" << slow.times << "; at once:" << quick.times << ")\n"
         << ConsoleOutput();
