@@ -204,7 +204,7 @@ protected:
                     fs::create_symlink(entry.path(), link);
             }
         std::ofstream(resources / "log.conf")
-            << "LogInRelease 1\nLogOutputColors 0\ninit notice\ngui info\nexit info\n";
+            << "LogInRelease 1\nLogOutputColors 0\ninit notice\ngui info\ngui_event info\nexit info\n";
     }
 
     Child& StartConsole(std::vector<std::string> arguments = {})

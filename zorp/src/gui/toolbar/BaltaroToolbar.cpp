@@ -199,7 +199,18 @@ void BaltaroToolbar::ShowSettingsMenu()
                                                  .withTargetComponent(m_settingsButton)
                                                  .withMinimumWidth(m_settingsButton->getWidth())
                                                  .withStandardItemHeight(GetMenuItemHeight());
+    // What decides whether the menu shows: another modal component takes the clicks, and a
+    // process that is not in the foreground has its menu closed at once.
+    const juce::Component* modal = juce::Component::getCurrentlyModalComponent();
+    TLOG("gui", CLog::Info,
+         "Settings menu opens (modal components "
+             << juce::ModalComponentManager::getInstance()->getNumModalComponents()
+             << (modal != nullptr ? ", the top one " + modal->getName() : juce::String()) << "; foreground "
+             << (juce::Process::isForegroundProcess() ? 1 : 0) << ")");
+    const juce::uint32 opened = juce::Time::getMillisecondCounter();
     const int chosen = m_menuRunner ? m_menuRunner(menu, options) : 0;
+    TLOG("gui", CLog::Info,
+         "Settings menu closed after " << juce::Time::getMillisecondCounter() - opened << " ms with item " << chosen);
     if (auto* button = dynamic_cast<JuceTarvelLib::Button*>(m_settingsButton))
         button->SetToggleState(false);
     RunMenuItem(chosen);
