@@ -366,12 +366,14 @@ TEST_F(ConsoleChannelNamesTest, TheSettingsRenameAChannelWhereItsNameShows)
     ASSERT_NE(window, 0u) << Output();
     x.Click(window, kNamesSettingsX, kNamesSettingsY);
     const std::vector<Window> before = x.OverrideRedirectWindows();
+    // A click before the panel is up is lost and made again; but a click made while a loaded
+    // console is still opening the menu closes it, so the menu has a good while to come.
     ASSERT_TRUE(WaitUntil(
         [&] {
             x.Click(window, kNamesChannelsX, kNamesChannelsY);
-            return WaitUntil([&] { return x.NewMenu(before) != 0; }, 2s);
+            return WaitUntil([&] { return x.NewMenu(before) != 0; }, 5s);
         },
-        20s))
+        40s))
         << "no channels menu";
     const std::vector<Window> withMenu = x.OverrideRedirectWindows();
     x.Key(window, "Down");
