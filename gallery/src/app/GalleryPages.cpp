@@ -8,10 +8,11 @@ namespace Tarvel::Gallery
 namespace
 {
 
-constexpr std::array<GalleryPage, 3> kGalleryPages{{
+constexpr std::array<GalleryPage, 4> kGalleryPages{{
     {"controls", "Controls and panels"},
     {"sliders", "Sliders, knobs and faders"},
     {"meters", "Meters"},
+    {"curves", "Curves, envelopes and the ziraz roll"},
 }};
 
 } // namespace

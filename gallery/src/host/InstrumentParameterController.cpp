@@ -51,6 +51,27 @@ float InstrumentParameterController::GetNormalizedValue() const
     return Parameter().normalized;
 }
 
+std::string_view InstrumentParameterController::GetTextValue() const
+{
+    return Parameter().bytes;
+}
+
+int32_t InstrumentParameterController::GetMaxTextLength() const
+{
+    return Parameter().dataSize;
+}
+
+bool InstrumentParameterController::IsDataParameter() const
+{
+    return Parameter().dataSize > 0;
+}
+
+std::span<const uint8_t> InstrumentParameterController::GetData() const
+{
+    const std::string& bytes = Parameter().bytes;
+    return {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
+}
+
 bool InstrumentParameterController::IsDiscrete() const
 {
     return !Parameter().items.empty();
@@ -94,6 +115,12 @@ void InstrumentParameterController::SetNormalizedValue(float value, bool notify)
 
 void InstrumentParameterController::SetValueText(std::string_view text, bool notify)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (Parameter().dataSize > 0)
+    {
+        m_parameters.SetData(GetParamId(), text, notify);
+        return;
+    }
     // A typed value: an item's name, or a number in the parameter's unit.
     const InstrumentParameter& parameter = Parameter();
     for (size_t i = 0; i < parameter.items.size(); ++i)

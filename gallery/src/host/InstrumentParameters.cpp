@@ -59,10 +59,11 @@ InstrumentParameters::InstrumentParameters()
     for (int env = 1; env <= 4; ++env)
     {
         const std::string prefix = "Env " + std::to_string(env) + " ";
-        for (const char* stage : {"Attack", "Decay", "Release"})
+        for (const auto& [stage, seconds] : {std::pair{"Attack", 0.05f}, {"Decay", 0.6f}, {"Release", 1.2f}})
         {
-            InstrumentParameter& time = Add(prefix + stage, 0.0f, 20.0f, 0.0f, "s");
+            InstrumentParameter& time = Add(prefix + stage, 0.0f, 20.0f, seconds, "s");
             time.mapping.SetMapping(MappingTools::EnveloppeTimeMapping());
+            time.defaultNormalized = time.normalized = time.mapping.ToNormalized(seconds);
         }
         Add(prefix + "Sustain", 0.0f, 100.0f, 70.0f, "%");
     }
@@ -102,6 +103,8 @@ InstrumentParameters::InstrumentParameters()
     Add("Master Volume", -60.0f, 6.0f, 0.0f, "dB");
     AddDiscrete("Play Mode", {"Poly", "Mono", "Legato"});
     AddDiscrete("Voices", {"1", "2", "4", "8", "16", "32"}, 3);
+    // The ziraz roll's notes: up to 1024, as its editor encodes them.
+    AddData("Roll Data", 12292);
     for (const char* meter : {"Output Left", "Output Right", "Input Level"})
         Add(std::string(meter), 0.0f, 1.0f, 0.0f).output = true;
 }
@@ -131,6 +134,14 @@ InstrumentParameter& InstrumentParameters::AddDiscrete(const std::string& name, 
     return parameter;
 }
 
+InstrumentParameter& InstrumentParameters::AddData(const std::string& name, int32_t size)
+{
+    InstrumentParameter& parameter = Add(name, 0.0f, 1.0f, 0.0f);
+    parameter.dataSize = size;
+    parameter.bytes.assign(static_cast<size_t>(size), '\0');
+    return parameter;
+}
+
 int32_t InstrumentParameters::Find(const std::string& name) const
 {
     const auto found = m_ids.find(name);
@@ -155,19 +166,45 @@ void InstrumentParameters::Set(int32_t id, float normalized, bool notify)
         position = GalleryIndexPosition(GalleryPositionIndex(position, count), count);
     parameter->normalized = position;
     if (notify)
-    {
-        // A view may let go of its controller while it refreshes: walk a copy.
-        const std::set<IViewControlled*> views = parameter->views;
-        for (IViewControlled* view : views)
-            if (parameter->views.count(view) != 0)
-                view->UpdateViewFromModel(id);
-    }
+        NotifyViews(*parameter);
     if (onChange)
         onChange(*parameter);
 }
 
+void InstrumentParameters::SetData(int32_t id, std::string_view bytes, bool notify)
+{
+    InstrumentParameter* parameter = At(id);
+    if (parameter == nullptr || parameter->dataSize == 0)
+        return;
+    parameter->bytes.assign(bytes.substr(0, static_cast<size_t>(parameter->dataSize)));
+    parameter->bytes.resize(static_cast<size_t>(parameter->dataSize), '\0');
+    if (notify)
+        NotifyViews(*parameter);
+    if (onChange)
+        onChange(*parameter);
+}
+
+void InstrumentParameters::NotifyViews(InstrumentParameter& parameter)
+{
+    // A view may let go of its controller while it refreshes: walk a copy.
+    const std::set<IViewControlled*> views = parameter.views;
+    for (IViewControlled* view : views)
+        if (parameter.views.count(view) != 0)
+            view->UpdateViewFromModel(parameter.id);
+}
+
 std::string InstrumentParameters::ValueText(const InstrumentParameter& parameter) const
 {
+    if (parameter.dataSize > 0)
+    {
+        // A short digest, so that a change shows in a trace.
+        uint32_t hash = 2166136261u;
+        for (const unsigned char c : parameter.bytes)
+            hash = (hash ^ c) * 16777619u;
+        std::ostringstream text;
+        text << parameter.dataSize << " bytes, digest " << std::hex << std::setw(8) << std::setfill('0') << hash;
+        return text.str();
+    }
     const int32_t count = static_cast<int32_t>(parameter.items.size());
     if (count > 0)
         return parameter.items[static_cast<size_t>(GalleryPositionIndex(parameter.normalized, count))];

@@ -13,6 +13,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "math/mapping/PotardMappingHolder.h"
@@ -38,6 +39,10 @@ struct InstrumentParameter
     float defaultNormalized = 0.0f;
     // A meter's level is written by the engine, never by a user's gesture or a preset.
     bool output = false;
+    // Data parameters (an editor's block, such as the ziraz roll's notes): their size in bytes
+    // and the bytes; 0 for any other parameter.
+    int32_t dataSize = 0;
+    std::string bytes;
     std::set<JuceTarvelLib::DeclarativeUI::IViewControlled*> views;
 };
 
@@ -57,6 +62,8 @@ public:
     // Stores a position (clamped to 0..1; a discrete parameter snaps to its nearest value) and,
     // with notify, tells every view of the parameter. Every change reaches the change hook.
     void Set(int32_t id, float normalized, bool notify);
+    // Stores a data parameter's bytes (cut to its size) and, with notify, tells its views.
+    void SetData(int32_t id, std::string_view bytes, bool notify);
     // The value of the position as the views show it: the item's name, or the mapped value
     // with its unit.
     std::string ValueText(const InstrumentParameter& parameter) const;
@@ -66,6 +73,8 @@ public:
 private:
     InstrumentParameter& Add(const std::string& name, float min, float max, float defaultValue,
                              const std::string& unit = {});
+    InstrumentParameter& AddData(const std::string& name, int32_t size);
+    void NotifyViews(InstrumentParameter& parameter);
     InstrumentParameter& AddDiscrete(const std::string& name, std::vector<std::string> items, int32_t defaultIndex = 0);
 
     std::vector<InstrumentParameter> m_parameters;

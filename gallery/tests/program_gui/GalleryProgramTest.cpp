@@ -185,4 +185,30 @@ TEST_F(GalleryProgramTest, MetersPageFollowsTheGeneratedSignal)
     EXPECT_EQ(LastTraced("Output Left"), "");
 }
 
+TEST_F(GalleryProgramTest, CurvesPageEnvelopePointAndRollNote)
+{
+    Open(3);
+    // The first envelope's sustain point (decay 0.6 s, sustain 70 %) dragged down lowers the
+    // sustain, and its value text shows it.
+    const int pointX = kPageX + 24 + 16 + 95, pointY = 64 + 40 + 61;
+    const int valueX = kPageX + 24 + 500, valueY = 64 + 120;
+    const std::vector<long> sustainShown = x.Pixels(window, valueX, valueY, 196, 28);
+    x.Drag(window, pointX, pointY, pointX, pointY + 60, 12);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const std::string value = LastTraced("Env 1 Sustain");
+            return !value.empty() && std::strtof(value.c_str(), nullptr) < 60.0f;
+        },
+        20s))
+        << Output();
+    EXPECT_TRUE(WaitUntil([&] { return x.Pixels(window, valueX, valueY, 196, 28) != sustainShown; }, 20s));
+
+    // A double-click on the roll's grid adds a note there, which goes into the roll's block.
+    const int cellX = kPageX + 24 + 16 + 100, cellY = 330 + 60 + 95;
+    const std::vector<long> cellShown = x.Pixels(window, cellX - 4, cellY - 4, 8, 8);
+    x.DoubleClick(window, cellX, cellY);
+    EXPECT_TRUE(WaitUntil([&] { return !LastTraced("Roll Data").empty(); }, 20s)) << Output();
+    EXPECT_TRUE(WaitUntil([&] { return x.Pixels(window, cellX - 4, cellY - 4, 8, 8) != cellShown; }, 20s));
+}
+
 } // namespace
