@@ -8,11 +8,12 @@ namespace Tarvel::Gallery
 namespace
 {
 
-constexpr std::array<GalleryPage, 4> kGalleryPages{{
+constexpr std::array<GalleryPage, 5> kGalleryPages{{
     {"controls", "Controls and panels"},
     {"sliders", "Sliders, knobs and faders"},
     {"meters", "Meters"},
     {"curves", "Curves, envelopes and the ziraz roll"},
+    {"behaviours", "Behaviours and actions"},
 }};
 
 } // namespace

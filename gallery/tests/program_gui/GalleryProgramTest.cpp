@@ -20,7 +20,8 @@ using namespace ConsoleProgram;
 constexpr const char* kGalleryTitle = "Tarvel Gallery";
 // The colours of the descriptions (resources/gallery/).
 constexpr long kSide = 0x1E2126, kBackground = 0x15171A, kPanel = 0x1E2126, kButton = 0x2A2E35, kOn = 0x3FA7D6,
-               kTrack = 0x0B0C0E, kLevel = 0x3FA7D6, kLit = 0x40C060;
+               kTrack = 0x0B0C0E, kLevel = 0x3FA7D6, kLit = 0x40C060, kPageA = 0x3FA7D6, kPageB = 0xE0A030,
+               kPageC = 0x40C060, kFooter = 0x8A9099;
 // The page area starts right of the families' column.
 constexpr int kPageX = 240;
 
@@ -209,6 +210,34 @@ TEST_F(GalleryProgramTest, CurvesPageEnvelopePointAndRollNote)
     x.DoubleClick(window, cellX, cellY);
     EXPECT_TRUE(WaitUntil([&] { return !LastTraced("Roll Data").empty(); }, 20s)) << Output();
     EXPECT_TRUE(WaitUntil([&] { return x.Pixels(window, cellX - 4, cellY - 4, 8, 8) != cellShown; }, 20s));
+}
+
+TEST_F(GalleryProgramTest, BehavioursPageTabsSwitchPagesAndTheLayoutFollows)
+{
+    Open(4);
+    // The column of pages (from 280, 160) and its footer, which the layout keeps right below
+    // the page shown: page A is 60 px high, B 120, C 30.
+    const int columnX = kPageX + 24 + 16 + 100, top = 64 + 96;
+    const int tabY = 64 + 44 + 18;
+    auto tabX = [](int tab) { return kPageX + 24 + 16 + 130 * tab + 60; };
+    EXPECT_TRUE(Shows(columnX, top + 30, kPageA)) << Seen(columnX, top + 30);
+    EXPECT_TRUE(Shows(columnX, top + 70, kFooter)) << Seen(columnX, top + 70);
+    x.Click(window, tabX(1), tabY);
+    EXPECT_TRUE(Shows(columnX, top + 100, kPageB)) << Seen(columnX, top + 100);
+    EXPECT_TRUE(Shows(columnX, top + 130, kFooter)) << Seen(columnX, top + 130);
+    x.Click(window, tabX(2), tabY);
+    EXPECT_TRUE(Shows(columnX, top + 15, kPageC)) << Seen(columnX, top + 15);
+    EXPECT_TRUE(Shows(columnX, top + 40, kFooter)) << Seen(columnX, top + 40);
+
+    // The play mode's buttons set the parameter, and the sliding group brings its page in.
+    const int modeY = 380 + 44 + 18, slideX = kPageX + 24 + 16 + 190, slideY = 380 + 96 + 40;
+    EXPECT_TRUE(Shows(slideX, slideY, kPageA)) << Seen(slideX, slideY);
+    x.Click(window, tabX(1), modeY);
+    EXPECT_TRUE(Traces("Play Mode", "Mono")) << Output();
+    EXPECT_TRUE(Shows(slideX, slideY, kPageB)) << Seen(slideX, slideY);
+    x.Click(window, tabX(2), modeY);
+    EXPECT_TRUE(Traces("Play Mode", "Legato")) << Output();
+    EXPECT_TRUE(Shows(slideX, slideY, kPageC)) << Seen(slideX, slideY);
 }
 
 } // namespace
