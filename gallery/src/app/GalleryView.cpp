@@ -2,7 +2,6 @@
 
 #include <chrono>
 
-#include "CException.h"
 #include "CLog.h"
 #include "Resources.h"
 #include "app/GalleryBuilder.h"

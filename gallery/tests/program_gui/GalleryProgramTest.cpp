@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "ConsoleProgramSupport.h"
@@ -40,9 +41,7 @@ protected:
         setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
         setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
         setenv("HOME", root.c_str(), 1);
-        manager =
-            std::make_unique<Child>(std::vector<std::string>{"/usr/bin/openbox"}, (root / "openbox.log").string());
-        ASSERT_TRUE(WaitUntil([] { return WindowManagerRuns(); }, 30s)) << "no window manager";
+        ASSERT_NE(manager, nullptr);
         gallery = std::make_unique<Child>(std::vector<std::string>{QC_GALLERY_PROGRAM, "--trace-parameters"},
                                           (root / "gallery.log").string());
         ASSERT_TRUE(gallery->Started());
@@ -60,9 +59,24 @@ protected:
     void TearDown() override
     {
         gallery.reset();
-        manager.reset();
+        // The next test finds its own window, not this one's on its way out.
+        EXPECT_TRUE(WaitUntil([&] { return x.FindWindows(kGalleryTitle).empty(); }, 20s));
         std::error_code ignored;
         fs::remove_all(root, ignored);
+    }
+
+    // One window manager for the suite: one stopping while the next test's window opens could
+    // leave that window unframed.
+    static void SetUpTestSuite()
+    {
+        const fs::path log = fs::temp_directory_path() / ("qc-gallery-openbox-" + std::to_string(getpid()) + ".log");
+        manager = new Child({"/usr/bin/openbox"}, log.string());
+        ASSERT_TRUE(WaitUntil([] { return WindowManagerRuns(); }, 30s)) << "no window manager";
+    }
+    static void TearDownTestSuite()
+    {
+        delete manager;
+        manager = nullptr;
     }
 
     std::string Output() const { return ReadText((root / "gallery.log").string()); }
@@ -101,10 +115,12 @@ protected:
 
     XServer x;
     fs::path root;
-    std::unique_ptr<Child> manager;
+    static Child* manager;
     std::unique_ptr<Child> gallery;
     Window window = 0;
 };
+
+Child* GalleryProgramTest::manager = nullptr;
 
 TEST_F(GalleryProgramTest, ControlsPageButtonsSwitchTheirOscillatorsAndAPanelOpens)
 {
