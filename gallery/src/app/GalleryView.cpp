@@ -27,18 +27,24 @@ std::string GalleryViewDescriptionPath(const std::string& name)
     return folder + file;
 }
 
-// Runs a build, turning an error of the description into a logged failure.
-bool GalleryViewBuild(UIBuilder& builder, const std::string& path)
+// Runs a build; on a failure, error gets the description's error (or the builder's).
+bool GalleryViewBuild(UIBuilder& builder, const std::string& path, std::string& error)
 {
+    error.clear();
     try
     {
-        return builder.BuildUI(path);
+        if (builder.BuildUI(path))
+            return true;
+        error = builder.GetLastError();
     }
-    catch (const std::exception& error)
+    catch (const std::exception& exception)
     {
-        CLog::Log("gui", CLog::Error, "Gallery build failed: ", error.what());
-        return false;
+        error = exception.what();
     }
+    if (error.empty())
+        error = "The build of " + path + " failed";
+    CLog::Log("gui", CLog::Error, "Gallery build failed: ", error);
+    return false;
 }
 
 } // namespace
@@ -78,9 +84,10 @@ bool GalleryView::BuildStartPage()
     m_startBuilder = std::make_unique<GalleryBuilder>(&viewComp, m_parameters, &m_presetManager);
     SetBuilder(m_startBuilder.get());
     m_startBuilder->SetHostView(this);
-    if (path.empty() || !GalleryViewBuild(*m_startBuilder, path))
+    std::string error = "No gallery/start.xml in the resources";
+    if (path.empty() || !GalleryViewBuild(*m_startBuilder, path, error))
     {
-        ShowGuiLoadingError(path.empty() ? "No gallery/start.xml in the resources" : m_startBuilder->GetLastError());
+        ShowGuiLoadingError(error);
         return false;
     }
     SetGuiLoaded(true);
@@ -114,7 +121,8 @@ bool GalleryView::OpenPage(std::string_view id)
     const std::string path = GalleryViewDescriptionPath(std::string(id));
     m_pageBuilder = std::make_unique<GalleryBuilder>(pageView, m_parameters, &m_presetManager);
     m_pageBuilder->SetHostView(this);
-    const bool built = !path.empty() && GalleryViewBuild(*m_pageBuilder, path);
+    std::string error = "No gallery/" + std::string(id) + ".xml in the resources";
+    const bool built = !path.empty() && GalleryViewBuild(*m_pageBuilder, path, error);
     pageView->setTopLeftPosition(position);
     m_currentPage = std::string(id);
     if (SmartComponent* welcome = m_startBuilder->FindComponent("Welcome"))
@@ -124,9 +132,11 @@ bool GalleryView::OpenPage(std::string_view id)
     CLog::Log("gui", CLog::Notice,
               "Page \"" + std::string(id) + (built ? "\" opened in " : "\" failed after ") +
                   std::to_string(micros / 1000) + " ms");
-    if (!built)
-        ShowGuiLoadingError(path.empty() ? "No gallery/" + std::string(id) + ".xml in the resources"
-                                         : m_pageBuilder->GetLastError());
+    // A page that builds clears the error panel of one that did not.
+    if (built)
+        SetGuiLoaded(true);
+    else
+        ShowGuiLoadingError(error);
     repaint();
     return built;
 }
