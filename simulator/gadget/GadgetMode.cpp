@@ -3,6 +3,7 @@
 #include "Scenario.h"
 #include "VirtualDevice.h"
 
+#include <linux/usb/audio.h>
 #include <linux/usb/ch9.h>
 #include <linux/usb/functionfs.h>
 
@@ -56,7 +57,11 @@ GadgetInterface GadgetInterfaceOf(uint16_t packetSize)
     d.interface.bLength = sizeof(d.interface);
     d.interface.bDescriptorType = USB_DT_INTERFACE;
     d.interface.bNumEndpoints = 1;
-    d.interface.bInterfaceClass = USB_CLASS_VENDOR_SPEC;
+    // An audio-control interface (audio class 2), as the unit's: FunctionFS takes no
+    // class-specific descriptors for it, so it carries none (no clock or feature unit).
+    d.interface.bInterfaceClass = USB_CLASS_AUDIO;
+    d.interface.bInterfaceSubClass = USB_SUBCLASS_AUDIOCONTROL;
+    d.interface.bInterfaceProtocol = 0x20;
     d.interface.iInterface = 1;
     d.notify.bLength = sizeof(d.notify);
     d.notify.bDescriptorType = USB_DT_ENDPOINT;
@@ -76,7 +81,19 @@ void GadgetStall(int ep0, const usb_ctrlrequest& setup)
         (void)!write(ep0, nullptr, 0);
 }
 
-void GadgetSetup(int ep0, VirtualDevice& unit, const usb_ctrlrequest& s, double seconds)
+// Logs every state word of the unit that differs from `before`, as "word N = XXXX".
+void GadgetLogChangedWords(const VirtualDevice& unit, const std::vector<uint16_t>& before)
+{
+    const QuilletFirmware* firmware = unit.Quillet();
+    if (firmware == nullptr)
+        return;
+    const std::vector<uint16_t>& now = firmware->State();
+    for (size_t word = 0; word < now.size(); ++word)
+        if (word >= before.size() || before[word] != now[word])
+            std::fprintf(stderr, "qcsim gadget: word %zu = %04x\n", word, now[word]);
+}
+
+void GadgetSetup(int ep0, VirtualDevice& unit, const usb_ctrlrequest& s, double seconds, int refusedWord)
 {
     const uint8_t type = s.bRequestType & USB_TYPE_MASK;
     const uint16_t length = le16toh(s.wLength);
@@ -106,7 +123,14 @@ void GadgetSetup(int ep0, VirtualDevice& unit, const usb_ctrlrequest& s, double 
             std::perror("qcsim gadget: ep0 write");
         return;
     }
-    // The data stage comes before the answer: a refusal can only be logged, not stalled.
+    // A write the unit is told to refuse is stalled before its data stage.
+    if (refusedWord >= 0 && setup.request == kReqFieldWrite && (setup.wValue >> 8) == refusedWord)
+    {
+        std::fprintf(stderr, "qcsim gadget: OUT %02x %02x %04x %04x %u -> stall\n", s.bRequestType, s.bRequest,
+                     setup.wValue, setup.wIndex, length);
+        return GadgetStall(ep0, s);
+    }
+    // Otherwise the data stage comes before the answer: a refusal can only be logged.
     std::vector<uint8_t> data(length);
     const ssize_t got = read(ep0, data.data(), data.size());
     if (got < 0)
@@ -114,18 +138,20 @@ void GadgetSetup(int ep0, VirtualDevice& unit, const usb_ctrlrequest& s, double 
         std::perror("qcsim gadget: ep0 read");
         return;
     }
+    const std::vector<uint16_t> before = unit.Quillet() != nullptr ? unit.Quillet()->State() : std::vector<uint16_t>();
     const uint32_t status = unit.ControlOut(setup, data.data(), static_cast<uint32_t>(got));
     std::fprintf(stderr, "qcsim gadget: OUT %02x %02x %04x %04x %zd", s.bRequestType, s.bRequest, setup.wValue,
                  setup.wIndex, got);
     for (ssize_t i = 0; i < got && i < 16; ++i)
         std::fprintf(stderr, " %02x", data[static_cast<size_t>(i)]);
     std::fprintf(stderr, " -> %s\n", status == 0 ? "ok" : "refused");
+    GadgetLogChangedWords(unit, before);
 }
 
 } // namespace
 
 int RunGadget(const std::optional<std::string>& scenarioFile, const std::string& ffsFolder,
-              const std::string& readyFile)
+              const std::string& readyFile, int refusedWord)
 {
     const Scenario scenario = scenarioFile ? LoadScenarioFile(*scenarioFile) : DefaultScenario();
     if (scenario.devices.empty())
@@ -167,6 +193,7 @@ int RunGadget(const std::optional<std::string>& scenarioFile, const std::string&
     if (!readyFile.empty())
         close(open(readyFile.c_str(), O_CREAT | O_WRONLY, 0644));
     std::fprintf(stderr, "qcsim gadget: serving %s\n", unit.Serial().c_str());
+    GadgetLogChangedWords(unit, std::vector<uint16_t>()); // the state it starts from
 
     const auto start = std::chrono::steady_clock::now();
     for (;;)
@@ -186,7 +213,7 @@ int RunGadget(const std::optional<std::string>& scenarioFile, const std::string&
             if (events[i].type == FUNCTIONFS_SETUP)
             {
                 const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-                GadgetSetup(ep0, unit, events[i].u.setup, seconds);
+                GadgetSetup(ep0, unit, events[i].u.setup, seconds, refusedWord);
             }
             else if (events[i].type == FUNCTIONFS_UNBIND || events[i].type == FUNCTIONFS_BIND)
                 std::fprintf(stderr, "qcsim gadget: %s\n", events[i].type == FUNCTIONFS_BIND ? "bound" : "unbound");

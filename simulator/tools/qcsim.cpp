@@ -54,7 +54,7 @@ int Usage()
 {
     std::fprintf(stderr, "usage: qcsim daemon [--scenario FILE]\n"
                          "       qcsim socket\n"
-                         "       qcsim [--scenario FILE] gadget FUNCTIONFS-FOLDER [READY-FILE]\n"
+                         "       qcsim [--scenario FILE] gadget [--refuse-writes WORD] FUNCTIONFS-FOLDER [READY-FILE]\n"
                          "       qcsim [--scenario FILE] list | dump SERIAL | state SERIAL | meters SERIAL | log\n"
                          "       qcsim [--scenario FILE] press SERIAL | plug SERIAL | unplug SERIAL | reset SCENARIO\n"
                          "       qcsim [--scenario FILE] in SERIAL REQUEST WVALUE WINDEX LENGTH\n"
@@ -467,9 +467,21 @@ int main(int argc, char** argv)
         if (args[0] == "daemon")
             return args.size() == 1 ? Daemon(scenarioFile) : Usage();
         if (args[0] == "gadget")
+        {
+            int refusedWord = -1;
+            if (args.size() > 2 && args[1] == "--refuse-writes")
+            {
+                const std::optional<uint32_t> word = Number(args[2], 255);
+                if (!word)
+                    return Usage();
+                refusedWord = static_cast<int>(*word);
+                args.erase(args.begin() + 1, args.begin() + 3);
+            }
             return args.size() == 2 || args.size() == 3
-                       ? qcsim::RunGadget(scenarioFile, args[1], args.size() == 3 ? args[2] : std::string())
+                       ? qcsim::RunGadget(scenarioFile, args[1], args.size() == 3 ? args[2] : std::string(),
+                                          refusedWord)
                        : Usage();
+        }
         if (args[0] == "socket")
             return args.size() == 1 && !scenarioGiven ? Socket() : Usage();
 
