@@ -9,12 +9,14 @@
 
 #include <libusb-1.0/libusb.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -78,11 +80,45 @@ bool ReadState(uint32_t handle, std::vector<uint16_t>& words)
     return true;
 }
 
-// The benchmark (reported, never a failure): the QL4's full state read straight through
-// libusb, on a handle of its own that is closed again before the library opens the unit
-// (usbfs lets one open file at a time hold the interface a class request names), then the
-// same read through the library.
-double g_directUs = 0;
+// The benchmarks (reported, never a failure): requests straight through libusb, on a handle
+// of its own that is closed again before the library opens the unit (usbfs lets one open file
+// at a time hold the interface a class request names), then the same requests through the
+// library. Each set starts with untimed round trips (the guest is still settling after its
+// boot); then each round trip is timed alone, and the medians are compared.
+struct BenchRequest
+{
+    const char* name;
+    uint8_t request;
+    uint16_t wValue;
+    uint16_t length;
+    int count;
+};
+
+const BenchRequest kBenchRequests[] = {
+    {"full_state_read", 0xB2, 0, 190, 300},    // the unit's state record
+    {"vendor_request", 0xA2, 69 << 8, 2, 500}, // one field: the main bus level
+};
+
+double g_directMedianUs[2] = {};
+
+template <typename Request>
+double MedianRoundTripUs(int count, int& good, Request request)
+{
+    for (int i = 0; i < 50; ++i)
+        request();
+    std::vector<double> times;
+    times.reserve(static_cast<size_t>(count));
+    good = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const bool ok = request();
+        times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        good += ok;
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
 
 void DirectBench()
 {
@@ -98,15 +134,18 @@ void DirectBench()
     }
     if (direct != nullptr)
     {
-        uint8_t record[190];
-        int good = 0;
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < 300; ++i)
-            good += libusb_control_transfer(direct, 0xA1, 0xB2, 0, 0, record, 190, 1000) == 190;
-        const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-        if (good == 300)
-            g_directUs = us / good;
-        std::printf("LANE-BENCH libusb full_state_read %.0f us (%d of 300 reads)\n", us / 300, good);
+        for (size_t r = 0; r < std::size(kBenchRequests); ++r)
+        {
+            const BenchRequest& b = kBenchRequests[r];
+            uint8_t reply[256];
+            int good = 0;
+            const double us = MedianRoundTripUs(b.count, good, [&] {
+                return libusb_control_transfer(direct, 0xA1, b.request, b.wValue, 0, reply, b.length, 1000) == b.length;
+            });
+            if (good == b.count)
+                g_directMedianUs[r] = us;
+            std::printf("LANE-BENCH libusb %s %.0f us median (%d of %d)\n", b.name, us, good, b.count);
+        }
         libusb_close(direct);
     }
     libusb_exit(context);
@@ -114,16 +153,21 @@ void DirectBench()
 
 void LibraryBench(uint32_t handle)
 {
-    uint8_t record[190];
-    uint32_t n = 0;
-    int good = 0;
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 300; ++i)
-        good += TUSBAUDIO_ClassVendorRequestIn(handle, 1, 1, 0xB2, 0, 0, 190, record, &n, 1000) == 0 && n == 190;
-    const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-    std::printf("LANE-BENCH library full_state_read %.0f us (%d of 300 reads)\n", us / 300, good);
-    if (good == 300 && g_directUs > 0)
-        std::printf("LANE-BENCH ratio library / libusb %.3f\n", us / good / g_directUs);
+    for (size_t r = 0; r < std::size(kBenchRequests); ++r)
+    {
+        const BenchRequest& b = kBenchRequests[r];
+        uint8_t reply[256];
+        int good = 0;
+        const double us = MedianRoundTripUs(b.count, good, [&] {
+            uint32_t n = 0;
+            return TUSBAUDIO_ClassVendorRequestIn(handle, 1, 1, b.request, 0, b.wValue, b.length, reply, &n, 1000) ==
+                       0 &&
+                   n == b.length;
+        });
+        std::printf("LANE-BENCH library %s %.0f us median (%d of %d)\n", b.name, us, good, b.count);
+        if (good == b.count && g_directMedianUs[r] > 0)
+            std::printf("LANE-BENCH ratio %s library / libusb %.3f\n", b.name, us / g_directMedianUs[r]);
+    }
 }
 
 } // namespace
