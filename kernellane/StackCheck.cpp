@@ -6,11 +6,12 @@
 // controller and the registry are checked against what the firmware model logs: the state
 // read, a mute and a level set as a widget sets them, the meters, a write the unit refuses,
 // and an unplug and replug (the gadget's UDC unbound and bound) with the unit's state back in
-// the registry.
+// the registry; and a firmware update of the QL4 through the driver's DFU path.
 //
 // Usage: kernel_lane_stack_check GADGET-FOLDER LOG-FOLDER [gtest flags]
 //   GADGET-FOLDER  the configfs folder of the gadgets, one a model (ql4, ql1, ql2), not bound
 //   LOG-FOLDER     where each model's gadget logs (gadget-ql4.log, ...)
+#include "Firmware/FirmwarePackageSupport.h"
 #include "Quillet/QuilletTestSupport.h"
 
 #include "CLog.h"
@@ -184,11 +185,13 @@ protected:
         controller->Init(Tarvel::Baltaro::LaunchOptions{}, true, false);
     }
 
+    // Every gadget off the bus (a failed update may leave the DFU-mode one on it).
     void TearDown() override
     {
         controller.reset();
         Pump(20ms);
-        PlugGadget(Unit().gadget, false);
+        for (const auto& entry : std::filesystem::directory_iterator(g_gadgetFolder))
+            PlugGadget(entry.path().filename().string(), false);
     }
 
     const LaneUnit& Unit() const { return GetParam(); }
@@ -292,6 +295,37 @@ TEST_P(StackOnRealKernel, ControllerOverTheUsbDriver)
         << unit.mute << " " << Value(unit.mute) << ", " << unit.level << " " << Scaled(unit.level);
     Step(unit.gadget, "replugged, state back");
 }
+
+// A firmware update of the QL4 as the console runs it: the controller's firmware thread, the
+// device manager's DFU calls and the USB driver's DFU path. The gadget leaves the bus at the
+// detach, comes back in DFU mode (a gadget of its own), takes the image and comes back with
+// the image's revision.
+using StackFirmwareUpdate = StackOnRealKernel;
+
+TEST_P(StackFirmwareUpdate, TheUnitIsUpdatedAndComesBackWithTheNewRevision)
+{
+    const LaneUnit& unit = Unit();
+    ASSERT_TRUE(Opened()) << "the controller did not open " << unit.serial;
+    EXPECT_EQ(Param("Firmware Version").GetText(), "1.2.0");
+    const std::string package = FirmwarePackage::Write(env.folder / "update.zip", "0xAF70", "1.3.5", 0x0135);
+
+    controller->StartFirmwareUpdate(true, package, "1.3.5");
+    EXPECT_TRUE(PumpUntil([&] { return Param("Upgrade Status").GetText() == "Success"; }, kStackBound))
+        << Param("Upgrade Status").GetText();
+    EXPECT_EQ(Gadget().Count("dfu image of 6000 bytes written, revision 0135"), 1u);
+    Step(unit.gadget, "firmware updated");
+
+    ASSERT_TRUE(Opened()) << "the controller did not open " << unit.serial << " after its update";
+    EXPECT_TRUE(PumpUntil([&] { return Param("Firmware Version").GetText() == "1.3.5"; }, kStackBound))
+        << Param("Firmware Version").GetText();
+    EXPECT_TRUE(PumpUntil([&] { return Value("Currently Upgrading") == 0.f; }, kStackBound));
+    Step(unit.gadget, "back with the new revision");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ql4, StackFirmwareUpdate, ::testing::Values(kLaneUnits[0]),
+                         [](const ::testing::TestParamInfo<LaneUnit>& model) {
+                             return std::string(model.param.gadget);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Models, StackOnRealKernel, ::testing::ValuesIn(kLaneUnits),
                          [](const ::testing::TestParamInfo<LaneUnit>& model) {
