@@ -15,8 +15,12 @@
 #include "Quillet/QuilletTestSupport.h"
 
 #include "CLog.h"
+#include "WaitUntil.h"
+#include "driver/TUsbAudioApi.h"
 #include "Controller/App/LaunchOptions.h"
 #include "Controller/MessageThreadCheck.h"
+
+#include <dlfcn.h>
 
 #include <clocale>
 #include <cmath>
@@ -41,7 +45,7 @@ std::string g_gadgetFolder;
 std::string g_logFolder;
 
 // Generous: every request crosses an emulated machine's USB stack.
-constexpr auto kStackBound = std::chrono::seconds(60);
+constexpr auto kStackBound = std::chrono::seconds(20);
 
 // One model's unit as its gadget serves it: the fields the check writes and the words the
 // firmware model keeps them in.
@@ -94,6 +98,23 @@ bool PlugGadget(const std::string& gadget, bool plugged)
     out << udc << "\n";
     out.flush();
     return static_cast<bool>(out);
+}
+
+// Waits until the driver library lists a unit. The console then finds the unit when it
+// starts: one that arrives while the device manager starts, after its enumeration and before
+// its hot-plug registration, is not seen until it is plugged again.
+bool DriverListsAUnit()
+{
+    void* library = dlopen(std::getenv("QC_TUSBAUDIO_LIBRARY"), RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr)
+        return false;
+    const auto enumerate =
+        reinterpret_cast<TUSBAUDIO_EnumerateDevices_fn>(dlsym(library, "TUSBAUDIO_EnumerateDevices"));
+    const auto count = reinterpret_cast<TUSBAUDIO_GetDeviceCount_fn>(dlsym(library, "TUSBAUDIO_GetDeviceCount"));
+    const bool listed = enumerate != nullptr && count != nullptr &&
+                        TestSupport::WaitUntil([&] { return enumerate() == 0 && count() > 0; }, kStackBound);
+    dlclose(library);
+    return listed;
 }
 
 // The firmware model's record of what it was asked and what it holds.
@@ -179,6 +200,7 @@ protected:
     {
         ASSERT_NE(std::getenv("QC_TUSBAUDIO_LIBRARY"), nullptr) << "no driver library named";
         ASSERT_TRUE(PlugGadget(Unit().gadget, true)) << "gadget " << Unit().gadget << " not bound";
+        ASSERT_TRUE(DriverListsAUnit()) << "the driver does not list " << Unit().serial;
         controller = std::make_unique<QuilletController>();
         controller->SetView(&view);
         controller->SetDialogFactory(MakeDialogFactory(dialogs));

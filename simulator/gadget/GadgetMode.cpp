@@ -410,6 +410,13 @@ int RunGadget(const std::optional<std::string>& scenarioFile, const std::string&
             {
                 if (errno == EINTR || errno == EAGAIN)
                     continue;
+                // A request the host called off (timed out, or the unit left while it was
+                // answered): FunctionFS says so at the next read, and the unit goes on.
+                if (errno == EIDRM || errno == EL2HLT || errno == ESHUTDOWN)
+                {
+                    std::fprintf(stderr, "qcsim gadget: a request was called off (%s)\n", std::strerror(errno));
+                    continue;
+                }
                 std::perror("qcsim gadget: events");
                 return 1;
             }
