@@ -83,8 +83,10 @@ bool ReadState(uint32_t handle, std::vector<uint16_t>& words)
 // The benchmarks (reported, never a failure): requests straight through libusb, on a handle
 // of its own that is closed again before the library opens the unit (usbfs lets one open file
 // at a time hold the interface a class request names), then the same requests through the
-// library. Each set starts with untimed round trips (the guest is still settling after its
-// boot); then each round trip is timed alone, and the medians are compared.
+// library. Each starts with untimed round trips (the guest is still settling after its boot);
+// then the round trips are timed alone, in short runs of ten, and the lowest run median is
+// compared: the machine's other load only ever adds time, and the two sets cannot run
+// interleaved.
 struct BenchRequest
 {
     const char* name;
@@ -102,22 +104,27 @@ const BenchRequest kBenchRequests[] = {
 double g_directMedianUs[2] = {};
 
 template <typename Request>
-double MedianRoundTripUs(int count, int& good, Request request)
+double LowestRunMedianUs(int count, int& good, Request request)
 {
     for (int i = 0; i < 50; ++i)
         request();
-    std::vector<double> times;
-    times.reserve(static_cast<size_t>(count));
+    constexpr int kRun = 10;
     good = 0;
-    for (int i = 0; i < count; ++i)
+    double lowest = 0;
+    for (int run = 0; run < count / kRun; ++run)
     {
-        const auto start = std::chrono::steady_clock::now();
-        const bool ok = request();
-        times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
-        good += ok;
+        double times[kRun];
+        for (double& time : times)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            good += request();
+            time = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        }
+        std::sort(std::begin(times), std::end(times));
+        const double median = (times[kRun / 2 - 1] + times[kRun / 2]) / 2;
+        lowest = run == 0 ? median : std::min(lowest, median);
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return lowest;
 }
 
 void DirectBench()
@@ -139,12 +146,13 @@ void DirectBench()
             const BenchRequest& b = kBenchRequests[r];
             uint8_t reply[256];
             int good = 0;
-            const double us = MedianRoundTripUs(b.count, good, [&] {
+            const double us = LowestRunMedianUs(b.count, good, [&] {
                 return libusb_control_transfer(direct, 0xA1, b.request, b.wValue, 0, reply, b.length, 1000) == b.length;
             });
             if (good == b.count)
                 g_directMedianUs[r] = us;
-            std::printf("LANE-BENCH libusb %s %.0f us median (%d of %d)\n", b.name, us, good, b.count);
+            std::printf("LANE-BENCH libusb %s %.0f us, lowest median of runs of ten (%d of %d)\n", b.name, us, good,
+                        b.count);
         }
         libusb_close(direct);
     }
@@ -158,16 +166,78 @@ void LibraryBench(uint32_t handle)
         const BenchRequest& b = kBenchRequests[r];
         uint8_t reply[256];
         int good = 0;
-        const double us = MedianRoundTripUs(b.count, good, [&] {
+        const double us = LowestRunMedianUs(b.count, good, [&] {
             uint32_t n = 0;
             return TUSBAUDIO_ClassVendorRequestIn(handle, 1, 1, b.request, 0, b.wValue, b.length, reply, &n, 1000) ==
                        0 &&
                    n == b.length;
         });
-        std::printf("LANE-BENCH library %s %.0f us median (%d of %d)\n", b.name, us, good, b.count);
+        std::printf("LANE-BENCH library %s %.0f us, lowest median of runs of ten (%d of %d)\n", b.name, us, good,
+                    b.count);
         if (good == b.count && g_directMedianUs[r] > 0)
             std::printf("LANE-BENCH ratio %s library / libusb %.3f\n", b.name, us / g_directMedianUs[r]);
     }
+}
+
+// The same vendor request through both, in turns, so that both meet the same load: one the
+// device itself is asked (no interface to hold, so a handle of its own may ask it beside the
+// library's), which the unit answers with a stall as it answers every device request.
+void InterleavedBench(uint32_t handle)
+{
+    libusb_context* context = nullptr;
+    if (libusb_init(&context) != 0)
+        return;
+    if (libusb_device_handle* direct = libusb_open_device_with_vid_pid(context, 0x1D5A, 0xAF70))
+    {
+        constexpr int kCount = 400;
+        std::vector<double> library, straight;
+        int answered = 0;
+        for (int i = 0; i < kCount + 50; ++i)
+        {
+            uint8_t reply[8];
+            uint32_t status = 0;
+            int r = 0;
+            const auto viaLibrary = [&] {
+                uint32_t n = 0;
+                const auto start = std::chrono::steady_clock::now();
+                status = TUSBAUDIO_ClassVendorRequestIn(handle, 0, 0, 0x01, 0, 0, 8, reply, &n, 1000);
+                return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+            };
+            const auto viaLibusb = [&] {
+                const auto start = std::chrono::steady_clock::now();
+                r = libusb_control_transfer(direct, 0xC0, 0x01, 0, 0, reply, 8, 1000);
+                return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+            };
+            // Each goes first in every other turn.
+            double l = 0, d = 0;
+            if (i % 2 == 0)
+            {
+                l = viaLibrary();
+                d = viaLibusb();
+            }
+            else
+            {
+                d = viaLibusb();
+                l = viaLibrary();
+            }
+            if (i < 50)
+                continue; // untimed
+            answered += status == 0xEE000064u && r == LIBUSB_ERROR_PIPE;
+            library.push_back(l);
+            straight.push_back(d);
+        }
+        std::sort(library.begin(), library.end());
+        std::sort(straight.begin(), straight.end());
+        const double libraryUs = library[library.size() / 2];
+        const double libusbUs = straight[straight.size() / 2];
+        std::printf("LANE-BENCH interleaved device_request library %.0f us, libusb %.0f us median (%d of %d stalled "
+                    "on both)\n",
+                    libraryUs, libusbUs, answered, kCount);
+        if (answered >= kCount * 9 / 10) // a turn the loaded machine let time out is left in
+            std::printf("LANE-BENCH ratio interleaved device_request library / libusb %.3f\n", libraryUs / libusbUs);
+        libusb_close(direct);
+    }
+    libusb_exit(context);
 }
 
 } // namespace
@@ -217,6 +287,7 @@ int main(int argc, char** argv)
     Step("request-after-refusal", again == 0);
 
     LibraryBench(handle);
+    InterleavedBench(handle);
     const int arrivalsBefore = g_arrived.load();
     std::ofstream(argv[1]) << "unplug\n";
     const bool left = WaitFor([] { return g_left.load() > 0; }, 20);
