@@ -2,7 +2,7 @@
 // state record every 200 ms and the meter block every 50 ms, when nothing changed. The floor
 // is the least any implementation does for them: one compare of the 178 bytes and 16 meter
 // words converted and compared with their last values.
-#include "../zorp/tests/Controller/State/Bt2TestSupport.h"
+#include "Bt2TestSupport.h"
 #include "Controller/State/Baltaro2StateController.h"
 
 #include "RatioReporter.h"

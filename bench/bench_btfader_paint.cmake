@@ -1,1 +1,1 @@
-target_link_libraries(${name} PRIVATE zorp_gui)
+target_link_libraries(${name} PRIVATE zorp_gui jucetarvellib_test_support)

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "../jucetarvellib/tests/sliders/FakeParameters.h"
+#include "FakeParameters.h"
 #include "language/SShared.h"
 #include "RatioReporter.h"
 #include "XmlTools.h"

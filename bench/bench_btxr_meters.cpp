@@ -2,7 +2,7 @@
 // meters, when none moved. The floor is the least any implementation does for them: the 38
 // values converted and compared with their last values. Routing look-ups or allocations made
 // on every pass show up as a ratio far above the goal of 5.
-#include "../zorp/tests/Controller/State/StateTestSupport.h"
+#include "StateTestSupport.h"
 #include "Controller/State/BaltaroXrStateController.h"
 
 #include "RatioReporter.h"

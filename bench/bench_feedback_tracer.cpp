@@ -2,7 +2,7 @@
 // a history of 48000, against the floor of keeping the raw samples in a std::deque<float>.
 // The compressed polyline must stay within 3 times the floor. Also the cost of a long pause for
 // a patch cable: 100 simulation steps of its 40-point chain.
-#include "../jucetarvellib/tests/sliders/FakeParameters.h"
+#include "FakeParameters.h"
 #include "JuceBenchMain.h"
 #include "widgets/cables/SimulatedCable.h"
 #include "widgets/displays/FeedbackTracer.h"

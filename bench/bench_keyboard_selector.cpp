@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "../jucetarvellib/tests/sliders/FakeParameters.h"
+#include "FakeParameters.h"
 #include "JuceBenchMain.h"
 #include "XmlTools.h"
 #include "language/SShared.h"

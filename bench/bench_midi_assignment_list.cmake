@@ -1,1 +1,1 @@
-target_link_libraries(${name} PRIVATE jucetarvellib)
+target_link_libraries(${name} PRIVATE jucetarvellib_test_support)

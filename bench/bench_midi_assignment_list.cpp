@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "../jucetarvellib/tests/sliders/FakeParameters.h"
+#include "FakeParameters.h"
 #include "JuceBenchMain.h"
 #include "midi/BasicMidiAssignmentManager.h"
 #include "midi/MidiAssignmentResultList.h"

@@ -3,7 +3,7 @@
 // and a changed name, which the unit sends as a full read of the names block. The floor is
 // the period itself (25 ms): the ratio is the share of the scheduler thread the cycle takes
 // (goal: under 0.05).
-#include "State/MultistateTestSupport.h"
+#include "MultistateTestSupport.h"
 
 #include "BaltaroLib/BTSSDevice.h"
 #include "RatioReporter.h"

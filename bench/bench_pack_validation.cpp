@@ -14,8 +14,8 @@
 #include "JuceBenchMain.h"
 #include "presetbrowser/controller/PresetBrowserController.h"
 #include "presets/manager/IPresetManager.h"
-#include "tools/sounddesign/SoundDesignerModeController.h"
-#include "tools/sounddesign/SpellChecker.h"
+#include "sounddesign/SoundDesignerModeController.h"
+#include "sounddesign/SpellChecker.h"
 
 namespace
 {

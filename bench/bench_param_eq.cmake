@@ -1,1 +1,1 @@
-target_link_libraries(${name} PRIVATE jucetarvellib_rest)
+target_link_libraries(${name} PRIVATE jucetarvellib_rest jucetarvellib_test_support)

@@ -2,7 +2,7 @@
 // bands at every column, smoothed into the curve and area paths, against the floor of
 // evaluating the five band filters at the same 1000 frequencies in a plain loop. The goal is
 // at most twice the floor.
-#include "../jucetarvellib/tests/sliders/FakeParameters.h"
+#include "FakeParameters.h"
 #include "JuceBenchMain.h"
 #include "widgets/eq/ParamEQ.h"
 

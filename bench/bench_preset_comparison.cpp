@@ -3,9 +3,9 @@
 #include "JuceBenchMain.h"
 
 #include "presetbrowser/controller/PresetBrowserController.h"
-#include "presetbrowser/view/PresetBrowser.h"
+#include "presetbrowser/views/PresetBrowser.h"
 #include "presets/manager/IPresetManager.h"
-#include "tools/sounddesign/SoundDesignerModeController.h"
+#include "sounddesign/SoundDesignerModeController.h"
 #include "widgets/lists/ResultList.h"
 
 #include <cstdio>

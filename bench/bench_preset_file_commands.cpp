@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "Presets/FakePresetHost.h"
+#include "FakePresetHost.h"
 #include "RatioReporter.h"
 #include "TestSupport.h"
 #include "Controller/Presets/BaltaroPresetFileManager.h"

@@ -5,7 +5,7 @@
 // thread (the scheduler, the handlers and the simulated driver calls made from it) per
 // second, the whole process's per second, and the reports posted per second. The peer is
 // the budget of 1 % of one core: budget_ratio below 1 is within it.
-#include "State/StateTestSupport.h"
+#include "StateTestSupport.h"
 #include "Controller/State/QL2StateController.h"
 
 #include "DeviceRecord.h"

@@ -6,7 +6,7 @@
 // the share of the scheduler thread the cycle takes (goal: under 0.04). Also the full read,
 // from ReadAll to a drained message queue: at open and again later (what differs from the
 // registry, and the values posted always).
-#include "State/StateTestSupport.h"
+#include "StateTestSupport.h"
 
 #include "BaltaroLib/BTSSDevice.h"
 #include "Controller/State/BtTower/BaltaroTowerStateController.h"

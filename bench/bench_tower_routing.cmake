@@ -1,3 +1,2 @@
-target_link_libraries(${name} PRIVATE zorp_controller)
-target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/zorp/tests/Controller)
+target_link_libraries(${name} PRIVATE zorp_test_support)
 target_compile_definitions(${name} PRIVATE QC_DEFAULT_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

@@ -4,7 +4,7 @@
 // and set the chosen one; the posts are then applied to the registry as the message thread
 // would. The floor posts the same values for the same cells directly. Goal: within 2x of the
 // floor.
-#include "State/StateTestSupport.h"
+#include "StateTestSupport.h"
 
 #include "Controller/State/BtTower/BaltaroTowerStateController.h"
 #include "RatioReporter.h"

@@ -18,7 +18,7 @@
 #include "JuceBenchMain.h"
 #include "XmlTools.h"
 #include "platform/AtomicFile.h"
-#include "tools/tutoeditor/TutoEditorController.h"
+#include "tutoeditor/TutoEditorController.h"
 
 namespace
 {

@@ -4,8 +4,8 @@
 #include "JuceBenchMain.h"
 
 #include "presets/manager/IPresetManager.h"
-#include "tools/sounddesign/SoundDesignerModeController.h"
-#include "tools/sounddesign/TypeaheadEditor.h"
+#include "sounddesign/SoundDesignerModeController.h"
+#include "sounddesign/TypeaheadEditor.h"
 
 #include <algorithm>
 #include <cctype>

@@ -24,8 +24,8 @@
 #include "graphics/TarvelImageManager.h"
 #include "midi/BasicMidiAssignmentManager.h"
 #include "presets/manager/IPresetManager.h"
-#include "tools/debug/WidgetEditor.h"
-#include "tools/debug/WidgetPreviewer.h"
+#include "debug/WidgetEditor.h"
+#include "debug/WidgetPreviewer.h"
 
 namespace
 {

@@ -4,9 +4,9 @@
 // state block 0, the block the controller polls every 100 ms, falling at every phase of the
 // poll; driver calls take a realistic time. p50 and p99 are reported as ratios of the 100 ms
 // state period (about 0.5 and 1.0 when only the period counts; the goal is p99 at most 1.5).
-#include "../zorp/tests/Controller/State/StateTestSupport.h"
+#include "StateTestSupport.h"
 #include "BaltaroLib/BT4Device.h"
-#include "Controller/State/BT4StateController.h"
+#include "Controller/State/Baltaro4StateController.h"
 
 #include <juce_events/juce_events.h>
 

@@ -4,7 +4,7 @@
 // word. The peer is the floor, one transfer: lag_ratio is the lag in transfers (goal: under
 // 20 ms, a ratio under 20) and the queue must stay bounded (a depth of a few requests).
 #include "Controller/App/BaltaroController.h"
-#include "Controller/State/QL4StateController.h"
+#include "Controller/State/Quillet4StateController.h"
 #include "Resources.h"
 
 #include <qcsim_control.h>

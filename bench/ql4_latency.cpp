@@ -5,8 +5,8 @@
 // Driver calls take a realistic time. The state is read every 250 ms, so that period is the
 // floor of the worst case: p50 and p99 are reported as ratios of it (about 0.5 and 1.0 when
 // only the polling period counts; more means the controller or the driver path adds delay).
-#include "State/StateTestSupport.h"
-#include "Controller/State/QL4StateController.h"
+#include "StateTestSupport.h"
+#include "Controller/State/Quillet4StateController.h"
 
 #include "DeviceRecord.h"
 #include "driver/TUSBAudioInterface.h"

@@ -30,6 +30,17 @@ function(qc_add_library name)
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
 endfunction()
 
+# qc_add_test_main(name SOURCE source LIBS lib...)
+# A main that test programs share (qc_add_test's MAIN): a static library of the one source that
+# defines main(), which the linker takes from it since no other input defines one.
+function(qc_add_test_main name)
+    cmake_parse_arguments(ARG "" "SOURCE" "LIBS" ${ARGN})
+    add_library(${name} STATIC ${ARG_SOURCE})
+    target_compile_options(${name} PRIVATE ${QC_WARNINGS})
+    qc_test_program_flags(${name})
+    target_link_libraries(${name} PUBLIC qc_test_steps ${ARG_LIBS})
+endfunction()
+
 # qc_test_program_flags(target [BENCH])
 # Test, benchmark and fuzz-replay programs carry no debug information of their own and strip
 # what the libraries bring at the link: a failing test names its file and line through its
@@ -53,16 +64,18 @@ function(qc_test_program_flags target)
     endif()
 endfunction()
 
-# qc_add_test(name DIR dir LABELS label... LIBS lib... [GUI] [SUITES suite...] [LOCKED suite...]
-#             [ENV var=value...] [EXCLUDE_DIRS dir...])
+# qc_add_test(name DIR dir LABELS label... LIBS lib... [MAIN main] [GUI] [SUITES suite...]
+#             [LOCKED suite...] [ENV var=value...] [EXCLUDE_DIRS dir...])
 # One test binary per library or area: every .cpp under dir, except under the excluded folders
-# (another area's binary). GUI tests run under xvfb-run as one CTest test, or one per suite
-# named in SUITES (<binary>.<Suite>, each with an X server of its own, so that the longest
-# binaries run beside each other; the suites of LOCKED never run at the same time); the others
-# are registered test by test (named <binary>.<Suite>.<Test>), so that ctest -j spreads a
+# (another area's binary). MAIN is the shared main the binary links (by default the folder's
+# QC_TEST_MAIN, or qc_test_main; see basictools/tests/support/TestMain.h); what a binary alone
+# sets up is a step in one of its sources. GUI tests run under xvfb-run as one CTest test, or one
+# per suite named in SUITES (<binary>.<Suite>, each with an X server of its own, so that the
+# longest binaries run beside each other; the suites of LOCKED never run at the same time); the
+# others are registered test by test (named <binary>.<Suite>.<Test>), so that ctest -j spreads a
 # binary's tests over the cores.
 function(qc_add_test name)
-    cmake_parse_arguments(ARG "GUI" "DIR;TIMEOUT" "LABELS;LIBS;ENV;EXCLUDE_DIRS;SUITES;LOCKED" ${ARGN})
+    cmake_parse_arguments(ARG "GUI" "DIR;TIMEOUT;MAIN" "LABELS;LIBS;ENV;EXCLUDE_DIRS;SUITES;LOCKED" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
     foreach(excluded IN LISTS ARG_EXCLUDE_DIRS)
         list(FILTER sources EXCLUDE REGEX "^${excluded}/")
@@ -74,7 +87,13 @@ function(qc_add_test name)
     target_compile_options(${name} PRIVATE ${QC_WARNINGS})
     qc_test_program_flags(${name})
     qc_program_pch(${name} TEST)
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock Threads::Threads)
+    if(NOT ARG_MAIN)
+        set(ARG_MAIN ${QC_TEST_MAIN})
+    endif()
+    if(NOT ARG_MAIN)
+        set(ARG_MAIN qc_test_main)
+    endif()
+    target_link_libraries(${name} PRIVATE ${ARG_MAIN} ${ARG_LIBS} GTest::gtest GTest::gmock Threads::Threads)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 600)
     endif()

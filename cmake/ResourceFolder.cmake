@@ -77,16 +77,16 @@ foreach(shader IN LISTS qc_shader_sources)
 endforeach()
 add_custom_target(qc_resource_shaders ALL DEPENDS ${qc_shader_outputs})
 
-# The logging configuration, the parameter maps, the interface descriptions and the factory
-# presets, in a resources folder beside the programs of bin/ (the first the programs search
-# after their own folder), so that they run on it as on an installed one; the fonts above are
-# found after it.
+# The logging configuration, the parameter maps, the interface descriptions, the factory
+# presets and the preset taxonomy's name sets, in a resources folder beside the programs of
+# bin/ (the first the programs search after their own folder), so that they run on it as on an
+# installed one; the fonts above are found after it.
 # Test programs, one folder below the build folder, never see it.
 set(QC_PROGRAM_RESOURCE_DIR ${CMAKE_BINARY_DIR}/bin/resources CACHE INTERNAL "Resource folder of the programs in bin/")
 file(GLOB_RECURSE qc_description_sources CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/resources
     ${CMAKE_SOURCE_DIR}/resources/*.xml ${CMAKE_SOURCE_DIR}/resources/log.conf
     ${CMAKE_SOURCE_DIR}/resources/images/* ${CMAKE_SOURCE_DIR}/resources/preset/*.qlp
-    ${CMAKE_SOURCE_DIR}/resources/presets/*.json)
+    ${CMAKE_SOURCE_DIR}/resources/taxonomy/*.json)
 set(qc_description_outputs "")
 foreach(file IN LISTS qc_description_sources)
     add_custom_command(OUTPUT ${QC_PROGRAM_RESOURCE_DIR}/${file}

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../zorp/tests/Controller/State/StateTestSupport.h"
+#include "StateTestSupport.h"
 #include "Controller/State/Baltaro2StateController.h"
 
 namespace

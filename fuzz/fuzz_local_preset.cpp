@@ -9,7 +9,7 @@
 
 #include <unistd.h>
 
-#include "../jucetarvellib/tests/sliders/FakeParameters.h"
+#include "FakeParameters.h"
 #include "JuceFuzzSession.h"
 #include "actions/presets/LocalPresetManager.h"
 

@@ -24,7 +24,6 @@ ROOMS = [
     ["graphics"],  # colours, drawables, fonts, images, look-and-feel, attribute values, GL helpers
     ["component"],  # the smart component, its effects and OpenGL-rendered components
     ["binding"],  # parameter controllers, bound views, the host's sample manager, MIDI-learn hooks
-    ["screens"],  # the small parameter screens' common part
     ["dialogs"],  # the modal dialogs
     ["widgets"],  # the widget families: buttons, sliders, text, windows and popups, meters...
     ["Samples"],  # sample files, their loading and libsndfile's binding
@@ -38,18 +37,17 @@ ROOMS = [
     ["presetbrowser", "soundstore"],
     ["presets/widgets"],  # the preset loaders and menus over the browser's controller
     ["presetbrowser/save"],  # the preset save popup
-    ["tools"],  # the colour selector and the log view
-    ["tools/sounddesign"],  # the sound-design tools over the preset browser
+    ["sounddesign"],  # the sound-design tools over the preset browser
     ["presetbrowser/toolbar"],  # the preset toolbar, which opens the sound-design window
     ["MultiColumnBrowser"],  # the multi-column browsers
     ["SampleBrowser"],  # the sample browsers
     ["actions"],  # actions over widgets (tabbed groups, expressions, animations)
     ["tutorials"],  # guided tutorials
-    ["tools/tutoeditor"],  # the tutorial editor, which works on the guided tutorials
+    ["tutoeditor"],  # the tutorial editor, which works on the guided tutorials
     # the factories and tag tables, and the view hosting what they build
     ["builder", "view"],
     ["builder/rest"],  # the creators of the rest's families and their one registration call
-    ["tools/debug"],  # the debug tools, which open on a built view and register with the builder
+    ["debug"],  # the debug tools, which open on a built view and register with the builder
 ]
 
 # The libraries the folders are built into, bottom to top (jucetarvellib/CMakeLists.txt links them
@@ -64,7 +62,8 @@ LIBRARIES = [
     # the rest: the preset browser and store, sound design, tutorials and their editor, samples
     # and their browsers, the multi-column browser, the editors and instruments
     ("jucetarvellib_rest", [
-        "Samples", "SampleBrowser", "MultiColumnBrowser", "presetbrowser", "soundstore", "tutorials", "tools",
+        "Samples", "SampleBrowser", "MultiColumnBrowser", "presetbrowser", "soundstore", "tutorials",
+        "sounddesign", "tutoeditor",
         "presets/basic", "presets/checks", "presets/database", "presets/widgets",
         "actions/blocks", "actions/envelope", "actions/presets",
         "widgets/axes", "widgets/bars", "widgets/cables", "widgets/curves", "widgets/displays", "widgets/envelopes",
@@ -73,7 +72,7 @@ LIBRARIES = [
         "widgets/samples", "widgets/selectors", "widgets/spectrum", "widgets/streams", "widgets/zirazroll",
         "builder/rest",
     ]),
-    ("jucetarvellib_devtools", ["tools/debug"]),  # the developer tools, linked by who offers them
+    ("jucetarvellib_devtools", ["debug"]),  # the developer tools, linked by who offers them
 ]
 # The CMake list of each library's folders, which must be the ones listed above.
 LIBRARY_FOLDER_LISTS = {

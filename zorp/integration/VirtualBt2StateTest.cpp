@@ -1,8 +1,8 @@
 // The BT2 controller against the virtual BT2: the initial read, change detection, every kind
 // of write as it reaches the wire and lands in the unit's state record, the digital ports
 // and their reboot dialog, the sample rate and the front-panel test.
-#include "../tests/Controller/App/AppTestSupport.h"
-#include "../tests/Controller/State/Bt2TestSupport.h"
+#include "AppTestSupport.h"
+#include "Bt2TestSupport.h"
 #include "VirtualUnitTestSupport.h"
 
 #include "BaltaroLib/BT2Device.h"

@@ -2,7 +2,7 @@
 // driver: change detection per handler, writes on the wire, meters, the driver mixer's DSP
 // property writes, and polling on its own thread beside the writing thread.
 #include "VirtualUnitTestSupport.h"
-#include "State/ManualSchedulerClock.h"
+#include "ManualSchedulerClock.h"
 #include "Controller/State/QL2StateController.h"
 
 #include <atomic>

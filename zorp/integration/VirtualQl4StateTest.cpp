@@ -2,7 +2,7 @@
 // changes reaching the application, registry writes reaching the unit, the meters and
 // their routing.
 #include "VirtualUnitTestSupport.h"
-#include "Controller/State/QL4StateController.h"
+#include "Controller/State/Quillet4StateController.h"
 
 #include <algorithm>
 #include <chrono>

@@ -5,7 +5,7 @@
 #include "VirtualUnitTestSupport.h"
 #include "WaitUntil.h"
 #include "Controller/State/QL2StateController.h"
-#include "Controller/State/QL4StateController.h"
+#include "Controller/State/Quillet4StateController.h"
 
 #include <chrono>
 #include <cstdint>

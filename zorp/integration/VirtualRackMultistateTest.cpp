@@ -3,7 +3,7 @@
 #include "VirtualUnitTestSupport.h"
 
 #include "BaltaroLib/BTSSDevice.h"
-#include "State/MultistateTestSupport.h"
+#include "MultistateTestSupport.h"
 
 #include <juce_graphics/juce_graphics.h>
 

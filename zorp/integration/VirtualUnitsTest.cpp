@@ -4,7 +4,7 @@
 #include "VirtualUnitTestSupport.h"
 #include "Controller/State/QL1StateController.h"
 #include "Controller/State/QL2StateController.h"
-#include "Controller/State/QL4StateController.h"
+#include "Controller/State/Quillet4StateController.h"
 
 #include <dirent.h>
 

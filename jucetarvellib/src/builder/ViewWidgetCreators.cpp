@@ -2,7 +2,7 @@
 
 #include "builder/WidgetTagTable.h"
 #include "component/OpenGLRenderedSmartComponent.h"
-#include "screens/BlurableComponent.h"
+#include "component/BlurableComponent.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {

@@ -54,17 +54,29 @@ void AttributeTable::Add(const std::string& name, AttributeDescriptor descriptor
 
 void AttributeTable::AddPrefixed(const std::string& prefix, MemberAccess member, const AttributeTable& memberTable)
 {
+    // A member whose class has the table given here (the usual case) is read and written
+    // through that table's own accessors, copied now; a member of a class derived from it,
+    // with a table of its own, by looking the name up in that table.
+    const AttributeTable* given = &memberTable;
     for (const auto& [name, entry] : memberTable.descriptors)
     {
         AttributeDescriptor prefixed = entry;
-        prefixed.getter = [member, name = name](const AttributesHolder& holder) {
+        prefixed.getter = [member, name = name, given, get = entry.getter](const AttributesHolder& holder) {
             // Reading only: the member is reached through the same accessor as for writing.
             const AttributesHolder& target = member(const_cast<AttributesHolder&>(holder));
-            return GetAttributeDescriptorByName(target.GetAttributeDescriptors(), name).getter(target);
+            const AttributeTable& table = target.GetAttributeDescriptors();
+            if (&table == given)
+                return get(target);
+            return GetAttributeDescriptorByName(table, name).getter(target);
         };
-        prefixed.setter = [member, name = name](AttributesHolder& holder, const AttributeValue& value) {
+        prefixed.setter = [member, name = name, given, set = entry.setter](AttributesHolder& holder,
+                                                                           const AttributeValue& value) {
             AttributesHolder& target = member(holder);
-            GetAttributeDescriptorByName(target.GetAttributeDescriptors(), name).setter(target, value);
+            const AttributeTable& table = target.GetAttributeDescriptors();
+            if (&table == given)
+                set(target, value);
+            else
+                GetAttributeDescriptorByName(table, name).setter(target, value);
         };
         Add(prefix + name, std::move(prefixed));
     }
@@ -79,6 +91,26 @@ const AttributeDescriptor& GetAttributeDescriptorByName(const AttributeTable& ta
 }
 
 void AttributesHolder::CopyAttributesFrom(const AttributesHolder& other)
+{
+    CopyAttributes(other, nullptr);
+}
+
+void AttributesHolder::CopyAttributesFrom(const AttributesHolder& other, AttributeCopyPlan& plan)
+{
+    const AttributeTable& mine = GetAttributeDescriptors();
+    if (plan.recorded && plan.table == &mine)
+    {
+        for (const auto& [descriptor, value] : plan.writes)
+            descriptor->setter(*this, value);
+        return;
+    }
+    plan = AttributeCopyPlan{};
+    plan.table = &mine;
+    CopyAttributes(other, &plan);
+    plan.recorded = true;
+}
+
+void AttributesHolder::CopyAttributes(const AttributesHolder& other, AttributeCopyPlan* record)
 {
     const AttributeTable& mine = GetAttributeDescriptors();
     const AttributeTable& theirs = other.GetAttributeDescriptors();
@@ -99,6 +131,8 @@ void AttributesHolder::CopyAttributesFrom(const AttributesHolder& other)
         if (current.IsSameKind(wanted) && current == wanted)
             continue;
         entry.setter(*this, wanted);
+        if (record != nullptr)
+            record->writes.emplace_back(&entry, wanted);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "graphics/Gradient.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -270,6 +271,18 @@ void SetGradientFill(juce::Graphics& g, const TypedColourGradient& gradient, juc
                                   .translated(static_cast<float>(area.getX()), static_cast<float>(area.getY()))));
 }
 
+// Appends the number as std::to_string writes it ("%f": six decimals), without the formatted
+// printing behind it: components read these texts on every attribute copy.
+static void GradientAppendFixed(std::string& text, double value)
+{
+    char buffer[400]; // the longest double in fixed notation with six decimals, and its sign
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, 6);
+    if (error == std::errc())
+        text.append(buffer, end);
+    else
+        text += std::to_string(value);
+}
+
 std::string GradientStopsText(const std::vector<GradientStop>& stops)
 {
     if (stops.empty())
@@ -281,15 +294,24 @@ std::string GradientStopsText(const std::vector<GradientStop>& stops)
     {
         if (!text.empty())
             text += ";";
-        text += std::to_string(stop.position) + "," + stop.colour.toString().toStdString();
+        GradientAppendFixed(text, stop.position);
+        text += ",";
+        text += stop.colour.toString().toStdString();
     }
     return text;
 }
 
 std::string GradientDirectionText(const Gradient& gradient)
 {
-    return std::to_string(gradient.x0) + "," + std::to_string(gradient.y0) + "," + std::to_string(gradient.x1) + "," +
-           std::to_string(gradient.y1);
+    std::string text;
+    text.reserve(40);
+    for (const float value : {gradient.x0, gradient.y0, gradient.x1, gradient.y1})
+    {
+        if (!text.empty())
+            text += ",";
+        GradientAppendFixed(text, value);
+    }
+    return text;
 }
 
 } // namespace Tarvel::JuceTarvelLib

@@ -1,4 +1,4 @@
-#include "view/PopupsHelper.h"
+#include "widgets/windows/PopupsHelper.h"
 
 #include "builder/UIBuilder.h"
 

@@ -1,6 +1,6 @@
 // The live signal displays built from their tags over stream-data parameters, and refused
 // over parameters that are no streams.
-#include "../spectrum/StreamTestSupport.h"
+#include "StreamTestSupport.h"
 #include "BuilderTestSupport.h"
 
 #include "widgets/spectrum/EQSpectrum.h"

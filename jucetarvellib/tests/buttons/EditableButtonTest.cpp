@@ -2,7 +2,7 @@
 // the edit cycle through the inline editor's notifications, and the delete button on hover.
 #include "ButtonTestSupport.h"
 
-#include "../text/TextTestSupport.h"
+#include "TextTestSupport.h"
 #include "widgets/buttons/EditableButton.h"
 #include "widgets/textbox/TextBox.h"
 

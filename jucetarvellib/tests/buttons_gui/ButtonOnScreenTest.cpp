@@ -1,6 +1,6 @@
 // Buttons in a real window (Xvfb), driven through the window's pointer events: a click on a
 // parameter-bound button, and a mouse-group button hovered through its child.
-#include "../buttons/ButtonTestSupport.h"
+#include "ButtonTestSupport.h"
 
 #include <chrono>
 

@@ -1,6 +1,6 @@
 // The editable button's delete button in a real window (Xvfb): it shows only while the pointer
 // is over the button, and stays while the pointer is over the delete button itself.
-#include "../buttons/ButtonTestSupport.h"
+#include "ButtonTestSupport.h"
 
 #include <chrono>
 

@@ -1,7 +1,7 @@
 // The MIDI-learn overlay of a parameter-bound button on the screen (Xvfb): with the learn
 // display on, a button whose parameter is bound to a controller slot shows red at alpha 128
 // over its background, an unbound one blue-violet.
-#include "../buttons/ButtonTestSupport.h"
+#include "ButtonTestSupport.h"
 
 #include <chrono>
 

@@ -3,7 +3,7 @@
 
 #include "ComponentTestSupport.h"
 
-#include "../graphics/GraphicsTestSupport.h"
+#include "GraphicsTestSupport.h"
 #include "language/SShared.h"
 #include "graphics/DrawableImage.h"
 #include "graphics/DrawableLine.h"

@@ -3,8 +3,8 @@
 
 #include "ComponentTestSupport.h"
 
-#include "../graphics/GraphicsTestSupport.h"
-#include "../graphics/ImageFixtures.h"
+#include "GraphicsTestSupport.h"
+#include "ImageFixtures.h"
 #include "component/SmartComponentMouseGroup.h"
 #include "component/IComponentFX.h"
 

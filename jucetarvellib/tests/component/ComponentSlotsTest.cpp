@@ -3,7 +3,7 @@
 
 #include "ComponentTestSupport.h"
 
-#include "../graphics/ImageFixtures.h"
+#include "ImageFixtures.h"
 #include "component/IComponentFX.h"
 
 using namespace ComponentTest;

@@ -3,7 +3,7 @@
 
 #include "ComponentTestSupport.h"
 
-#include "../graphics/GraphicsTestSupport.h"
+#include "GraphicsTestSupport.h"
 #include "graphics/gl/OpenGLRenderContext.h"
 #include "component/ReferencePosition.h"
 #include "language/SShared.h"

@@ -3,8 +3,8 @@
 
 #include "CLog.h"
 #include "component/ShiftLock.h"
-#include "tools/debug/DebugComponentEditors.h"
-#include "tools/debug/DebugWindow.h"
+#include "debug/DebugComponentEditors.h"
+#include "debug/DebugWindow.h"
 #include "view/BaseView.h"
 #include "view/ViewComp.h"
 #include "widgets/buttons/Button.h"

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tools/debug/WidgetPreviewer.h"
+#include "debug/WidgetPreviewer.h"
 
 namespace DebugTest
 {

@@ -5,8 +5,8 @@
 
 #include "CLog.h"
 #include "XmlTools.h"
-#include "tools/debug/DebugWindow.h"
-#include "tools/debug/WidgetEditor.h"
+#include "debug/DebugWindow.h"
+#include "debug/WidgetEditor.h"
 #include "widgets/buttons/Button.h"
 #include "widgets/textbox/TextBox.h"
 

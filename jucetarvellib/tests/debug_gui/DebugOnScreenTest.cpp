@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tools/debug/DebugComponentEditors.h"
-#include "tools/debug/DebugWindow.h"
-#include "tools/debug/WidgetEditor.h"
+#include "debug/DebugComponentEditors.h"
+#include "debug/DebugWindow.h"
+#include "debug/WidgetEditor.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 
 #include <chrono>
 
-#include "../sliders/SliderTestSupport.h"
+#include "SliderTestSupport.h"
 #include "FakeParameters.h"
 #include "MessagePump.h"
 #include "XServerPointer.h"

@@ -5,8 +5,8 @@
 
 #include <chrono>
 
-#include "../graphics/ImageFixtures.h"
-#include "../sliders/SliderTestSupport.h"
+#include "ImageFixtures.h"
+#include "SliderTestSupport.h"
 #include "FakeParameters.h"
 #include "MessagePump.h"
 #include "XServerPointer.h"

@@ -5,7 +5,7 @@
 
 #include <chrono>
 
-#include "../instruments/ModulationTestSupport.h"
+#include "ModulationTestSupport.h"
 #include "MessagePump.h"
 #include "XServerPointer.h"
 #include "widgets/modulation/DraggableModulationContainer.h"

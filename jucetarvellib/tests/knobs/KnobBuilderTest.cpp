@@ -1,8 +1,8 @@
 // The six tags of the plain knobs built from a description by the UI builder.
 #include <gtest/gtest.h>
 
-#include "../builder/BuilderTestSupport.h"
-#include "../graphics/ImageFixtures.h"
+#include "BuilderTestSupport.h"
+#include "ImageFixtures.h"
 #include "graphics/TarvelImageManager.h"
 #include "widgets/knobs/DoubleSlider.h"
 #include "widgets/knobs/HoverableSlider.h"

@@ -1,8 +1,8 @@
 // The browser controller moving the selection of a real result list.
 #include "ListTestSupport.h"
 
-#include "../support/TestBrowserController.h"
-#include "presetbrowser/view/PresetBrowser.h"
+#include "TestBrowserController.h"
+#include "presetbrowser/views/PresetBrowser.h"
 
 namespace ListTest
 {

@@ -10,8 +10,8 @@
 #include "widgets/buttons/Button.h"
 #include "widgets/lists/PresetsResultListHeader.h"
 
-#include "../support/TestBrowserController.h"
-#include "presetbrowser/view/PresetBrowser.h"
+#include "TestBrowserController.h"
+#include "presetbrowser/views/PresetBrowser.h"
 #include "presets/manager/IPresetManager.h"
 
 namespace ListTest

@@ -1,7 +1,7 @@
 // A result list under its header in a real window (Xvfb): real clicks select a row and make a
 // column active, and the window's pixels show the selected row and the active column's caret.
-#include "../lists/ListTestSupport.h"
-#include "../text_gui/GuiSupport.h"
+#include "ListTestSupport.h"
+#include "GuiSupport.h"
 
 #include "widgets/buttons/Button.h"
 #include "widgets/layout/ZoomableComponent.h"

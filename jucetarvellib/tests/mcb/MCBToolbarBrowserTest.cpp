@@ -1,7 +1,7 @@
 // The toolbar preset browser over a real preset database (a file per test).
 #include <gtest/gtest.h>
 
-#include "../support/TestBrowserController.h"
+#include "TestBrowserController.h"
 #include "MCBTestSupport.h"
 #include "MultiColumnBrowser/MCBToolbarBrowser.h"
 

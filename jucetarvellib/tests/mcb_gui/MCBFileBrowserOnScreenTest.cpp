@@ -3,7 +3,7 @@
 // selected (red) looks.
 #include <fstream>
 
-#include "../text_gui/GuiSupport.h"
+#include "GuiSupport.h"
 #include "MCBTestSupport.h"
 
 namespace

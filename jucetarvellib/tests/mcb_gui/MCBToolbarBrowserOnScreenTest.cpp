@@ -2,8 +2,8 @@
 // column makes it the controller's current preset and shows the row selected (red).
 #include <fstream>
 
-#include "../support/TestBrowserController.h"
-#include "../text_gui/GuiSupport.h"
+#include "TestBrowserController.h"
+#include "GuiSupport.h"
 #include "MCBTestSupport.h"
 #include "MultiColumnBrowser/MCBToolbarBrowser.h"
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../meters/MeterTestSupport.h"
+#include "MeterTestSupport.h"
 #include "widgets/AutoScrollLabel.h"
 #include "widgets/MessageManager.h"
 #include "widgets/ParamTooltipManager.h"

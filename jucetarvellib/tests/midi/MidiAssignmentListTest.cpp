@@ -6,7 +6,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "../binding/BindingTestSupport.h"
+#include "BindingTestSupport.h"
 #include "CException.h"
 #include "midi/BasicMidiAssignmentManager.h"
 #include "midi/MidiAssignmentResultList.h"

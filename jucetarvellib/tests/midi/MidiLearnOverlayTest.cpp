@@ -5,7 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "../binding/BindingTestSupport.h"
+#include "BindingTestSupport.h"
 #include "binding/MidiAssignable.h"
 #include "midi/BasicMidiAssignmentManager.h"
 

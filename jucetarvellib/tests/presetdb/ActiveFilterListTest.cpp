@@ -3,10 +3,10 @@
 // actions.
 #include <gtest/gtest.h>
 
-#include "../support/TestBrowserController.h"
+#include "TestBrowserController.h"
 #include "BasicToolsTestSupport.h"
 #include "presetbrowser/controller/SearchFilters.h"
-#include "presetbrowser/controller/SoundStoreController.h"
+#include "soundstore/SoundStoreController.h"
 
 #include <set>
 

@@ -1,8 +1,8 @@
 // The playlist controller's own operations over a playlist read from its file.
 #include <gtest/gtest.h>
 
-#include "../support/TestBrowserController.h"
-#include "../support/TestPlaylistController.h"
+#include "TestBrowserController.h"
+#include "TestPlaylistController.h"
 #include "BasicToolsTestSupport.h"
 #include "presets/taxonomy/ProductCatalogue.h"
 

@@ -1,7 +1,7 @@
 // Playlist archives imported into a temporary presets folder with a real preset database.
 #include <gtest/gtest.h>
 
-#include "../support/TestBrowserController.h"
+#include "TestBrowserController.h"
 #include "BasicToolsTestSupport.h"
 #include "Resources.h"
 #include "ZipFile.h"

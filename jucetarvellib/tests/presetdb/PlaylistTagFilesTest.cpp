@@ -1,7 +1,7 @@
 // Playlist and tag files in a temporary presets folder over a real preset database.
 #include <gtest/gtest.h>
 
-#include "../support/TestBrowserController.h"
+#include "TestBrowserController.h"
 #include "BasicToolsTestSupport.h"
 #include "CException.h"
 #include "presetbrowser/files/PlaylistFile.h"

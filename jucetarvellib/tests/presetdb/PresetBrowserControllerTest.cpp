@@ -4,12 +4,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "../support/TestBrowserController.h"
+#include "TestBrowserController.h"
 #include "BasicToolsTestSupport.h"
 #include "presetbrowser/controller/PresetInfoEditor.h"
 #include "presetbrowser/controller/PresetSelectionInfo.h"
-#include "presetbrowser/controller/SoundStoreController.h"
-#include "presetbrowser/view/PresetBrowser.h"
+#include "soundstore/SoundStoreController.h"
+#include "presetbrowser/views/PresetBrowser.h"
 #include "presets/manager/IPresetManager.h"
 #include "presets/data/PresetData.h"
 #include "presets/database/PresetDatabaseQueries.h"

@@ -1,7 +1,7 @@
 // The folder scan over a generated instrument folder and a real preset database.
 #include <gtest/gtest.h>
 
-#include "../support/TestBrowserController.h"
+#include "TestBrowserController.h"
 #include "BasicToolsTestSupport.h"
 #include "presets/data/PresetData.h"
 #include "presets/taxonomy/ProductCatalogue.h"

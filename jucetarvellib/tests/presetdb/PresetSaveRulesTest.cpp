@@ -1,7 +1,7 @@
 // The browser controller's save, rename and bank rules over a real preset database.
 #include <gtest/gtest.h>
 
-#include "../support/TestBrowserController.h"
+#include "TestBrowserController.h"
 #include "BasicToolsTestSupport.h"
 #include "presets/manager/IPresetManager.h"
 #include "presets/taxonomy/ProductCatalogue.h"

@@ -1,7 +1,7 @@
 // The search filters and the row collectors over a real preset database.
 #include <gtest/gtest.h>
 
-#include "../support/TestBrowserController.h"
+#include "TestBrowserController.h"
 #include "BasicToolsTestSupport.h"
 #include "presetbrowser/controller/SearchFilters.h"
 #include "presetbrowser/db/QueryCollectors.h"

@@ -3,8 +3,8 @@
 // is reported from the task's thread; a controller that goes during an import waits for it.
 #include <gtest/gtest.h>
 
-#include "../support/MessagePump.h"
-#include "../support/TestBrowserController.h"
+#include "MessagePump.h"
+#include "TestBrowserController.h"
 #include "BasicToolsTestSupport.h"
 #include "CLog.h"
 #include "Resources.h"

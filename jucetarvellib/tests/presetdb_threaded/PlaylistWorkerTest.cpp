@@ -6,7 +6,7 @@
 #include <fstream>
 #include <thread>
 
-#include "../support/TestBrowserController.h"
+#include "TestBrowserController.h"
 #include "BasicToolsTestSupport.h"
 #include "presetbrowser/db/PresetDatabaseFile.h"
 #include "presetbrowser/files/PlaylistFile.h"

@@ -2,7 +2,7 @@
 // into a temporary presets root, single/multi conversions and the parameter wrapper.
 #include <gtest/gtest.h>
 
-#include "../support/MessagePump.h"
+#include "MessagePump.h"
 #include "BasicToolsTestSupport.h"
 #include "CException.h"
 #include "PresetManagerTestSupport.h"

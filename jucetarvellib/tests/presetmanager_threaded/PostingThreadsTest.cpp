@@ -2,8 +2,8 @@
 // destroyed with notifications still queued.
 #include <gtest/gtest.h>
 
-#include "../presetmanager/PresetManagerTestSupport.h"
-#include "../support/MessagePump.h"
+#include "PresetManagerTestSupport.h"
+#include "MessagePump.h"
 
 #include <atomic>
 #include <chrono>

@@ -256,7 +256,7 @@ TEST(PresetParameterUpgrade, EffectMixDoublesOncePerUpgrade)
 
 TEST(PresetTaxonomySets, ParsesTheShippedFileAndRefusesOtherShapes)
 {
-    std::ifstream file(std::string(QC_DEFAULT_SOURCE_DIR) + "/resources/presets/taxonomy_sets.json");
+    std::ifstream file(std::string(QC_DEFAULT_SOURCE_DIR) + "/resources/taxonomy/taxonomy_sets.json");
     ASSERT_TRUE(file.good());
     std::ostringstream text;
     text << file.rdbuf();

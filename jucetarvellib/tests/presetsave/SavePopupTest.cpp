@@ -4,7 +4,7 @@
 // confirmation without a message popup.
 #include "SavePopupTestSupport.h"
 
-#include "../SignalsTestSupport.h"
+#include "SignalsTestSupport.h"
 #include "presetbrowser/filters/BrowserCombobox.h"
 #include "presetbrowser/filters/SmartFilledComponent.h"
 #include "presets/taxonomy/ProductCatalogue.h"

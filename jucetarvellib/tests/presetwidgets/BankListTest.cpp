@@ -2,7 +2,7 @@
 // questions, and the bank picture's import and removal.
 #include "BuilderTestSupport.h"
 
-#include "../support/TestBrowserController.h"
+#include "TestBrowserController.h"
 #include "presetbrowser/filters/SmartFilledBank.h"
 #include "widgets/buttons/EditableButton.h"
 #include "widgets/textbox/TextBox.h"

@@ -4,7 +4,7 @@
 // question, and the slot's drop rules and fading highlight.
 #include "ResultListTestSupport.h"
 
-#include "../lists/ListTestSupport.h"
+#include "ListTestSupport.h"
 #include "presetbrowser/playlists/IPlaylistController.h"
 #include "widgets/buttons/Button.h"
 

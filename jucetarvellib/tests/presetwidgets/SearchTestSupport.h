@@ -6,11 +6,11 @@
 
 #include "BuilderTestSupport.h"
 
-#include "../support/TestBrowserController.h"
+#include "TestBrowserController.h"
 #include "presetbrowser/filters/ActiveFiltersComponent.h"
 #include "presetbrowser/search/SearchResultDialog.h"
 #include "presetbrowser/search/SmartSearchBarPresetBrowser.h"
-#include "presetbrowser/view/PresetBrowser.h"
+#include "presetbrowser/views/PresetBrowser.h"
 #include "widgets/lists/ResultList.h"
 
 #include <string>

@@ -8,7 +8,7 @@
 #include "presetbrowser/filters/BrowserCombobox.h"
 #include "presetbrowser/search/FilterSuggestions.h"
 #include "presets/taxonomy/PresetTaxonomy.h"
-#include "view/PopupsHelper.h"
+#include "widgets/windows/PopupsHelper.h"
 #include "widgets/buttons/EditableButton.h"
 #include "widgets/textbox/TextBox.h"
 

@@ -7,8 +7,8 @@
 
 #include "PresetViewsTestSupport.h"
 
-#include "../support/MessagePump.h"
-#include "../support/TestPlaylistController.h"
+#include "MessagePump.h"
+#include "TestPlaylistController.h"
 #include "presetbrowser/files/TagFile.h"
 #include "presetbrowser/playlists/NewPlaylistButton.h"
 #include "presetbrowser/playlists/PlaylistComponent.h"

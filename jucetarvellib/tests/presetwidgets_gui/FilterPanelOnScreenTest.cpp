@@ -9,7 +9,7 @@
 #include "XServerPointer.h"
 #include "presetbrowser/filters/SmartFilledBank.h"
 #include "presetbrowser/filters/SmartFilledTypes.h"
-#include "presetbrowser/view/PresetBrowser.h"
+#include "presetbrowser/views/PresetBrowser.h"
 #include "widgets/buttons/EditableButton.h"
 #include "widgets/lists/ResultList.h"
 

@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "../support/MessagePump.h"
+#include "MessagePump.h"
 #include "SampleBrowser/SampleBrowser.h"
 #include "SamplesTestSupport.h"
 #include "widgets/windows/MessagePopup.h"

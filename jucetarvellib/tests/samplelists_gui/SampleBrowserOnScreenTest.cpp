@@ -2,8 +2,8 @@
 // through the window's peer, chooses that sample and closes the popup.
 #include <fstream>
 
-#include "../samplelists/SamplesTestSupport.h"
-#include "../text_gui/GuiSupport.h"
+#include "SamplesTestSupport.h"
+#include "GuiSupport.h"
 #include "SampleBrowser/SampleBrowser.h"
 
 namespace

@@ -1,7 +1,7 @@
 // A sample list in a real window (Xvfb): a real click focuses the list so that the arrows move
 // the selection, and the screen shows the strong lines around the selected row.
-#include "../samplelists/SampleListsTestSupport.h"
-#include "../text_gui/GuiSupport.h"
+#include "SampleListsTestSupport.h"
+#include "GuiSupport.h"
 
 namespace
 {

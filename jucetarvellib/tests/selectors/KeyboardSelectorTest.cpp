@@ -4,8 +4,8 @@
 
 #include <boost/signals2/signal.hpp>
 
-#include "../sliders/FakeParameters.h"
-#include "../sliders/SliderTestSupport.h"
+#include "FakeParameters.h"
+#include "SliderTestSupport.h"
 #include "widgets/selectors/KeyboardSelector.h"
 
 namespace

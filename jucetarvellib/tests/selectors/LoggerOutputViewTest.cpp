@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "CLog.h"
-#include "tools/LoggerOutputView.h"
+#include "widgets/displays/LoggerOutputView.h"
 
 namespace
 {

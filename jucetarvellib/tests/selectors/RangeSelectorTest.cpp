@@ -2,8 +2,8 @@
 // errors and the shading, headless.
 #include <gtest/gtest.h>
 
-#include "../sliders/FakeParameters.h"
-#include "../sliders/SliderTestSupport.h"
+#include "FakeParameters.h"
+#include "SliderTestSupport.h"
 #include "component/IDrawableComponent.h"
 #include "widgets/selectors/RangeSelector.h"
 

@@ -5,7 +5,7 @@
 
 #include "BuilderTestSupport.h"
 #include "CLog.h"
-#include "tools/LoggerOutputView.h"
+#include "widgets/displays/LoggerOutputView.h"
 #include "widgets/files/FileNavigator.h"
 #include "widgets/selectors/KeyboardSelector.h"
 #include "widgets/selectors/RangeSelector.h"

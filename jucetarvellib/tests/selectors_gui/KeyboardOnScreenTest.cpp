@@ -4,8 +4,8 @@
 
 #include <chrono>
 
-#include "../sliders/FakeParameters.h"
-#include "../sliders/SliderTestSupport.h"
+#include "FakeParameters.h"
+#include "SliderTestSupport.h"
 #include "MessagePump.h"
 #include "XServerPointer.h"
 #include "widgets/selectors/KeyboardSelector.h"

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <cmath>
 
-#include "../musical/MusicalTestSupport.h"
+#include "MusicalTestSupport.h"
 #include "MessagePump.h"
 #include "XServerPointer.h"
 #include "actions/selection/ClickAndDragSelector.h"

@@ -9,7 +9,7 @@
 
 #include "CLog.h"
 #include "MessagePump.h"
-#include "tools/LoggerOutputView.h"
+#include "widgets/displays/LoggerOutputView.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstring>
 
-#include "../graphics/ImageFixtures.h"
+#include "ImageFixtures.h"
 #include "binding/IParameterData.h"
 #include "FeatureTestSupport.h"
 #include "graphics/TarvelImageManager.h"

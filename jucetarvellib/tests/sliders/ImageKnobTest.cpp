@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "../graphics/ImageFixtures.h"
+#include "ImageFixtures.h"
 #include "FakeParameters.h"
 #include "SliderTestSupport.h"
 #include "graphics/TarvelImageManager.h"

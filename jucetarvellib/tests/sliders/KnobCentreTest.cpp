@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "../graphics/ImageFixtures.h"
+#include "ImageFixtures.h"
 #include "FakeParameters.h"
 #include "FeatureTestSupport.h"
 #include "graphics/TarvelImageManager.h"

@@ -2,8 +2,8 @@
 // factory with the node's title and the builder's MIDI-assignment manager.
 #include <gtest/gtest.h>
 
-#include "../builder/BuilderTestSupport.h"
-#include "../graphics/ImageFixtures.h"
+#include "BuilderTestSupport.h"
+#include "ImageFixtures.h"
 #include "graphics/TarvelImageManager.h"
 #include "widgets/sliders/ISlider.h"
 

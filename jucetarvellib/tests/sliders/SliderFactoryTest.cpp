@@ -2,7 +2,7 @@
 // "view" attribute, records of used components and the two factory errors.
 #include <gtest/gtest.h>
 
-#include "../graphics/ImageFixtures.h"
+#include "ImageFixtures.h"
 #include "binding/IParameterData.h"
 #include "FeatureTestSupport.h"
 #include "graphics/TarvelImageManager.h"

@@ -7,7 +7,7 @@
 #include "presets/data/PresetBundles.h"
 #include "presets/data/PresetFiles.h"
 #include "presets/taxonomy/ProductCatalogue.h"
-#include "tools/sounddesign/TabExport.h"
+#include "sounddesign/TabExport.h"
 
 namespace SoundDesignTest
 {

@@ -7,7 +7,7 @@
 #include "Resources.h"
 #include "Samples/AudioSampleArchive.h"
 #include "presets/taxonomy/ProductCatalogue.h"
-#include "tools/sounddesign/SampleHelper.h"
+#include "sounddesign/SampleHelper.h"
 
 #include <cstdlib>
 

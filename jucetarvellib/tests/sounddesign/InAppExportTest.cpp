@@ -6,7 +6,7 @@
 
 #include "MessagePump.h"
 #include "presets/taxonomy/ProductCatalogue.h"
-#include "tools/sounddesign/TabExport.h"
+#include "sounddesign/TabExport.h"
 
 #include <Poco/Zip/ZipArchive.h>
 

@@ -4,7 +4,7 @@
 
 #include "MessagePump.h"
 #include "presets/taxonomy/ProductCatalogue.h"
-#include "tools/sounddesign/TabExport.h"
+#include "sounddesign/TabExport.h"
 
 namespace SoundDesignTest
 {

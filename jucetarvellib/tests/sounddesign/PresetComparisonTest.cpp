@@ -5,8 +5,8 @@
 
 #include "MessagePump.h"
 #include "Samples/AudioSampleArchive.h"
-#include "presetbrowser/view/PresetBrowser.h"
-#include "tools/sounddesign/TabExport.h"
+#include "presetbrowser/views/PresetBrowser.h"
+#include "sounddesign/TabExport.h"
 #include "widgets/lists/ResultList.h"
 
 namespace SoundDesignTest

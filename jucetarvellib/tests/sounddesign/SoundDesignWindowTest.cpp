@@ -4,10 +4,10 @@
 
 #include "MessagePump.h"
 
-#include "tools/sounddesign/BottomInfoBar.h"
-#include "tools/sounddesign/SoundDesignerWindow.h"
-#include "tools/sounddesign/Tab.h"
-#include "tools/sounddesign/ToolbarSoundDesigner.h"
+#include "sounddesign/BottomInfoBar.h"
+#include "sounddesign/SoundDesignerWindow.h"
+#include "sounddesign/Tab.h"
+#include "sounddesign/ToolbarSoundDesigner.h"
 
 namespace SoundDesignTest
 {

@@ -5,8 +5,8 @@
 
 #include "MessagePump.h"
 #include "presets/taxonomy/ProductCatalogue.h"
-#include "tools/sounddesign/BottomInfoBar.h"
-#include "tools/sounddesign/TabUtils.h"
+#include "sounddesign/BottomInfoBar.h"
+#include "sounddesign/TabUtils.h"
 
 namespace SoundDesignTest
 {

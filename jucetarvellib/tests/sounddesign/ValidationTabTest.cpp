@@ -5,9 +5,9 @@
 
 #include "presets/taxonomy/ProductCatalogue.h"
 #include "presets/taxonomy/ValidationMessages.h"
-#include "tools/sounddesign/BottomInfoBar.h"
-#include "tools/sounddesign/GroupPresetToValidate.h"
-#include "tools/sounddesign/TabPresetValidator.h"
+#include "sounddesign/BottomInfoBar.h"
+#include "sounddesign/GroupPresetToValidate.h"
+#include "sounddesign/TabPresetValidator.h"
 
 #include <ctime>
 

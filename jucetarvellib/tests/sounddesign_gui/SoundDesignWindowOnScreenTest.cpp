@@ -1,17 +1,17 @@
 // The sound-design window in a real window (Xvfb) over a fixture bank: its toolbar, pages and
 // information bar on the screen; a pack chosen, validated, and a real click on a finding's
 // "Fix" renames the preset's file, the finding's group goes and the bar turns green.
-#include "../sounddesign/SoundDesignTestSupport.h"
+#include "SoundDesignTestSupport.h"
 
 #include "MessagePump.h"
 #include "XServerPointer.h"
-#include "tools/sounddesign/BottomInfoBar.h"
-#include "tools/sounddesign/GroupPresetToValidate.h"
-#include "tools/sounddesign/SoundDesignerWindow.h"
-#include "tools/sounddesign/Tab.h"
-#include "tools/sounddesign/TabExport.h"
-#include "tools/sounddesign/TabPresetValidator.h"
-#include "tools/sounddesign/ToolbarSoundDesigner.h"
+#include "sounddesign/BottomInfoBar.h"
+#include "sounddesign/GroupPresetToValidate.h"
+#include "sounddesign/SoundDesignerWindow.h"
+#include "sounddesign/Tab.h"
+#include "sounddesign/TabExport.h"
+#include "sounddesign/TabPresetValidator.h"
+#include "sounddesign/ToolbarSoundDesigner.h"
 
 #include <chrono>
 

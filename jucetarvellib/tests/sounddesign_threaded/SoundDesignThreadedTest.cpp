@@ -1,6 +1,6 @@
 // The controller destroyed while its worker saves presets: the destruction returns soon, and
 // every preset is left either as it was or as the task wrote it.
-#include "../sounddesign/SoundDesignTestSupport.h"
+#include "SoundDesignTestSupport.h"
 
 #include "MessagePump.h"
 

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <thread>
 
-#include "../spectrum/StreamTestSupport.h"
+#include "StreamTestSupport.h"
 #include "widgets/streams/EnvFollowerVisualizer.h"
 #include "widgets/streams/StreamFeedbackTracer.h"
 

@@ -5,8 +5,8 @@
 #include "language/SShared.h"
 #include "platform/AtomicFile.h"
 #include "presets/manager/IPresetManager.h"
-#include "tools/sounddesign/SpellChecker.h"
-#include "tools/tutoeditor/TutoEditorController.h"
+#include "sounddesign/SpellChecker.h"
+#include "tutoeditor/TutoEditorController.h"
 #include "tutorials/TutorialAction.h"
 #include "widgets/buttons/Button.h"
 

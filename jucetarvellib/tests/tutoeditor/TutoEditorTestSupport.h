@@ -2,7 +2,7 @@
 // documents parsed from text.
 #pragma once
 
-#include "tools/tutoeditor/StepController.h"
+#include "tutoeditor/StepController.h"
 #include "tutorials/TutoZoneSelection.h"
 
 #include <rapidxml.hpp>

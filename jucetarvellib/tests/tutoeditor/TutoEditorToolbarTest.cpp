@@ -3,8 +3,8 @@
 #include "BasicToolsTestSupport.h"
 #include "XmlTools.h"
 #include "language/SShared.h"
-#include "tools/tutoeditor/TutoEditorWindow.h"
-#include "tools/tutoeditor/TutorialImport.h"
+#include "tutoeditor/TutoEditorWindow.h"
+#include "tutoeditor/TutorialImport.h"
 #include "tutorials/TutorialAction.h"
 
 #include <gtest/gtest.h>

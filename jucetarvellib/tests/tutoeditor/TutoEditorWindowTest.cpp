@@ -3,7 +3,7 @@
 #include "BasicToolsTestSupport.h"
 #include "XmlTools.h"
 #include "language/SShared.h"
-#include "tools/tutoeditor/TutoEditorWindow.h"
+#include "tutoeditor/TutoEditorWindow.h"
 #include "tutorials/TutorialAction.h"
 #include "widgets/buttons/Button.h"
 

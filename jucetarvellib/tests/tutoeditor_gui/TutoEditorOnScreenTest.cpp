@@ -7,7 +7,7 @@
 #include "XmlTools.h"
 #include "dialogs/TarvelDialog.h"
 #include "language/SShared.h"
-#include "tools/tutoeditor/TutoEditorWindow.h"
+#include "tutoeditor/TutoEditorWindow.h"
 #include "tutorials/TutorialAction.h"
 #include "widgets/buttons/Button.h"
 

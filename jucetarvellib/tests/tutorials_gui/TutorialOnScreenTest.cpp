@@ -1,7 +1,7 @@
 // A tutorial run on screen (Xvfb, OpenGL through Mesa): a real click on the list's entry starts
 // it; the frame shows the interface darkened outside the lit component and the yellow outline
 // around it, with the step's text; real clicks on Next and Close walk and end it.
-#include "../tutorials/TutorialInterface.h"
+#include "TutorialInterface.h"
 #include "ViewGLSupport.h"
 
 #include "MessagePump.h"

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../builder/BuilderTestSupport.h"
+#include "BuilderTestSupport.h"
 #include "builder/ActionTagTable.h"
 #include "builder/WidgetTagTable.h"
 

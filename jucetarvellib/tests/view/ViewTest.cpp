@@ -6,14 +6,14 @@
 
 #include <gtest/gtest.h>
 
-#include "../builder/BuilderTestSupport.h"
-#include "../component/ComponentTestSupport.h"
+#include "BuilderTestSupport.h"
+#include "ComponentTestSupport.h"
 #include "BasicToolsTestSupport.h"
 #include "view/BaseView.h"
 #include "widgets/windows/IGuiErrorPopup.h"
 #include "view/IOpenGLBackground.h"
 #include "view/ViewComp.h"
-#include "screens/BlurableComponent.h"
+#include "component/BlurableComponent.h"
 #include "MessagePump.h"
 
 using namespace BuilderTestSupport;

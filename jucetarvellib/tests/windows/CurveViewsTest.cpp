@@ -6,7 +6,7 @@
 
 #include "StoreTestSupport.h"
 #include "widgets/curves/CurveViews.h"
-#include "widgets/curves/VocalFilterXY.h"
+#include "widgets/curves/VocalFilterComponentXY.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include "widgets/textbox/TextBox.h"
 #include "widgets/windows/ConfirmationButton.h"
 #include "widgets/windows/MessagePopup.h"
-#include "view/PopupsHelper.h"
+#include "widgets/windows/PopupsHelper.h"
 #include "widgets/windows/ProgressBarPopup.h"
 
 namespace

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "BuilderTestSupport.h"
-#include "view/PopupsHelper.h"
+#include "widgets/windows/PopupsHelper.h"
 #include "widgets/buttons/Button.h"
 #include "widgets/textbox/TextBox.h"
 #include "widgets/windows/TextInputPopup.h"

@@ -9,7 +9,7 @@
 #include "BuilderTestSupport.h"
 #include "OnScreenSupport.h"
 #include "builder/rest/RestFamilies.h"
-#include "tools/ColorSelector.h"
+#include "widgets/selectors/ColorSelector.h"
 #include "widgets/textbox/TextBox.h"
 #include "widgets/windows/TextInputPopup.h"
 

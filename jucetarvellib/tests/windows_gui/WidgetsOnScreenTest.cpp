@@ -9,7 +9,7 @@
 #include "StoreTestSupport.h"
 #include "OnScreenSupport.h"
 #include "widgets/curves/CurveViews.h"
-#include "widgets/curves/VocalFilterXY.h"
+#include "widgets/curves/VocalFilterComponentXY.h"
 #include "widgets/highlight/HighlightMenu.h"
 #include "widgets/windows/CornerComponents.h"
 #include "XServerPointer.h"

@@ -3,7 +3,7 @@
 // Processes for the daemon tests: the qcsim daemon and tool started with an argument vector
 // in a private runtime folder, their standard error kept in a file.
 
-#include "../../tests/SimTestSupport.h"
+#include "SimTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The application controller with the BT2's state controller on a virtual BT2: the digital
 // input's reboot dialog from a widget change to the unit, and the sample rate's ADAT channels.
-#include "../../tests/Controller/App/AppTestSupport.h"
-#include "../VirtualUnitTestSupport.h"
-#include "../../tests/Controller/State/StateTestSupport.h"
+#include "AppTestSupport.h"
+#include "VirtualUnitTestSupport.h"
+#include "StateTestSupport.h"
 
 #include "Controller/State/Baltaro2StateController.h"
 

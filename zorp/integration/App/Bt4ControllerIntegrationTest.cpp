@@ -1,11 +1,11 @@
 // The application controller on a virtual BT4 with the BT4 state controller: the whole record
 // at start-up, the unit's changes reaching the registry, writes reaching the unit as the
 // request log shows them, the rate and clock, meters, and the unit pulled while polling.
-#include "../../tests/Controller/App/AppTestSupport.h"
+#include "AppTestSupport.h"
 
-#include "../../tests/Controller/State/StateTestSupport.h"
+#include "StateTestSupport.h"
 #include "StateReadCount.h"
-#include "Controller/State/BT4StateController.h"
+#include "Controller/State/Baltaro4StateController.h"
 
 #include <qcsim_control.h>
 #include <tusbaudio_sim.h>

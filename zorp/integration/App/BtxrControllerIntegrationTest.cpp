@@ -2,9 +2,9 @@
 // record at start-up (and again when that read failed), the unit's changes reaching the
 // registry, writes reaching the unit as its record shows them, a refused write, and the
 // restart after a device-mode change.
-#include "../../tests/Controller/App/AppTestSupport.h"
+#include "AppTestSupport.h"
 
-#include "../../tests/Controller/State/StateTestSupport.h"
+#include "StateTestSupport.h"
 #include "StateReadCount.h"
 #include "Controller/State/BaltaroXrStateController.h"
 

@@ -1,7 +1,7 @@
 // The application controller against virtual units behind the simulated driver: start-up,
 // parameter traffic in both directions, plug, unplug and switching, and shutdown.
-#include "App/AppTestSupport.h"
-#include "IPC/IpcTestSupport.h"
+#include "AppTestSupport.h"
+#include "IpcTestSupport.h"
 
 #include <qcsim_control.h>
 
@@ -186,6 +186,27 @@ TEST_F(ControllerVirtualUnit, PlugUnplugAndSwitchBetweenTwoUnits)
     ASSERT_EQ(qcsim_plug(kQl1), QCSIM_OK);
     EXPECT_TRUE(OpenedWithin(kQl1));
     EXPECT_FALSE(view.LastNoDevice().show);
+}
+
+// A report of the unit that arrives between a user's change and its write (a poll that read
+// the unit just before the change) must not turn the write into the old value.
+TEST_F(ControllerVirtualUnit, AReportBeforeTheWriteDoesNotUndoTheUsersChange)
+{
+    Start(kOneQl4, kQl4);
+    ASSERT_EQ(qcsim_set_state_word(kQl4, 6, 0), QCSIM_OK);
+    EXPECT_TRUE(PumpUntil([&] { return Value("Input_3_4_Link") == 0.f; }));
+
+    // The sender is busy with a slow write of another control while the user changes the link
+    // and the unit's older word reaches the registry.
+    ASSERT_EQ(qcsim_set_latency(0, 300000, 0), QCSIM_OK);
+    WidgetSets("Input_INST_0", 1.f);
+    ASSERT_TRUE(PumpUntil([&] { return controller->GetParamQueueDepth() == 0; }));
+    WidgetSets("Input_3_4_Link", 1.f);
+    controller->UpdateParamFromDevice(Id("Input_3_4_Link"), 0.f, "", true);
+    ASSERT_EQ(qcsim_set_latency(0, 0, 0), QCSIM_OK);
+
+    EXPECT_TRUE(PumpUntil([] { return StateWord(kQl4, 6) == 1; }));
+    EXPECT_TRUE(PumpUntil([&] { return Value("Input_3_4_Link") == 1.f; }));
 }
 
 TEST_F(ControllerVirtualUnit, UnplugWhileTheSenderWrites)

@@ -2,9 +2,9 @@
 // opens on the shipped map, its changes reach the registry, a level written from the program
 // reaches the unit and its echo does not move the control back, the sample rate and the clock
 // names follow, and the meters move.
-#include "../../tests/Controller/App/AppTestSupport.h"
+#include "AppTestSupport.h"
 
-#include "../../tests/Controller/State/StateTestSupport.h"
+#include "StateTestSupport.h"
 #include "Controller/State/BtTower/BaltaroTowerStateController.h"
 
 #include <juce_graphics/juce_graphics.h>

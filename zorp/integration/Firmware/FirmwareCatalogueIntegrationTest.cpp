@@ -1,7 +1,7 @@
 // The firmware flow of the controller through its real update manager: the catalogue and the
 // package come from a local HTTPS server, the package is flashed to a virtual QL4 only when
 // its SHA-256 from the catalogue matches.
-#include "Firmware/FirmwareTestSupport.h"
+#include "FirmwareTestSupport.h"
 #include "FirmwarePackageSupport.h"
 #include "TestSupport.h"
 
@@ -21,7 +21,7 @@
 
 #include "BaltaroLib/BTDevice.h"
 #include "BaltaroLib/QL4Device.h"
-#include "Controller/State/QL4StateController.h"
+#include "Controller/State/Quillet4StateController.h"
 #include "LocalHttpsServer.h"
 #include "Resources.h"
 #include "SSLContextInitializer.h"

@@ -1,7 +1,7 @@
 // The firmware flows of the controller on a virtual QL4 behind the simulated driver: the
 // controller starts as the program starts it, opens the unit, checks its firmware against a
 // fake catalogue and updates it from a package.
-#include "Firmware/FirmwareTestSupport.h"
+#include "FirmwareTestSupport.h"
 #include "TestSupport.h"
 #include "FirmwarePackageSupport.h"
 #include "VirtualUnitTestSupport.h"
@@ -18,7 +18,7 @@
 
 #include "BaltaroLib/BTDevice.h"
 #include "BaltaroLib/QL4Device.h"
-#include "Controller/State/QL4StateController.h"
+#include "Controller/State/Quillet4StateController.h"
 #include "Resources.h"
 #include "platform/DriverRegistry.h"
 

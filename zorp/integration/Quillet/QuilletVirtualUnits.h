@@ -2,7 +2,7 @@
 // driver: the fixture shared by the controller's integration tests.
 #pragma once
 
-#include "Quillet/QuilletTestSupport.h"
+#include "QuilletTestSupport.h"
 #include "VirtualUnitTestSupport.h"
 
 #include <cstdlib>
@@ -14,7 +14,7 @@
 #include "Controller/App/LaunchOptions.h"
 #include "Controller/State/QL1StateController.h"
 #include "Controller/State/QL2StateController.h"
-#include "Controller/State/QL4StateController.h"
+#include "Controller/State/Quillet4StateController.h"
 
 namespace QuilletIntegration
 {

@@ -6,7 +6,7 @@
 #include "CException.h"
 #include "language/SShared.h"
 #include "language/XMLUtils.h"
-#include "screens/BlurableComponent.h"
+#include "component/BlurableComponent.h"
 #include "widgets/buttons/ButtonBase.h"
 #include "widgets/layout/Easing.h"
 

@@ -2,7 +2,7 @@
 
 #include "builder/UIBuilder.h"
 #include "widgets/curves/CurveViews.h"
-#include "widgets/curves/VocalFilterXY.h"
+#include "widgets/curves/VocalFilterComponentXY.h"
 
 namespace Tarvel::JuceTarvelLib
 {

@@ -25,7 +25,7 @@
 #include "builder/rest/SoundStoreCreators.h"
 #include "builder/rest/TutorialCreators.h"
 #include "builder/rest/ZirazRollCreators.h"
-#include "tools/ColorSelector.h"
+#include "widgets/selectors/ColorSelector.h"
 #include "widgets/samples/MultiSampleMemory.h"
 
 namespace Tarvel::JuceTarvelLib

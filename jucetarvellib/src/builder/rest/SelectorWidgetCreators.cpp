@@ -3,7 +3,7 @@
 
 #include "builder/UIBuilder.h"
 #include "builder/WidgetTagTable.h"
-#include "tools/LoggerOutputView.h"
+#include "widgets/displays/LoggerOutputView.h"
 #include "widgets/files/FileNavigator.h"
 #include "widgets/selectors/KeyboardSelector.h"
 #include "widgets/selectors/RangeSelector.h"

@@ -1,9 +1,9 @@
 #include "PresetBrowserController.h"
 
-#include "SoundStoreController.h"
+#include "soundstore/SoundStoreController.h"
 
 #include "CLog.h"
-#include "presetbrowser/view/PresetBrowser.h"
+#include "presetbrowser/views/PresetBrowser.h"
 #include "presets/database/PresetDatabaseQueries.h"
 #include "presets/manager/IPresetManager.h"
 #include "presets/data/PresetData.h"

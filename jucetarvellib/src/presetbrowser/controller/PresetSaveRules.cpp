@@ -4,7 +4,7 @@
 #include "CLog.h"
 #include "Resources.h"
 #include "presets/names/PresetNameRules.h"
-#include "presetbrowser/view/PresetBrowser.h"
+#include "presetbrowser/views/PresetBrowser.h"
 #include "presets/data/PresetData.h"
 #include "presets/data/PresetFiles.h"
 #include "presets/manager/IPresetManager.h"

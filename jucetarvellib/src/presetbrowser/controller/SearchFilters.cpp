@@ -1,7 +1,7 @@
 #include "SearchFilters.h"
 
 #include "PresetBrowserController.h"
-#include "SoundStoreController.h"
+#include "soundstore/SoundStoreController.h"
 #include "Resources.h"
 #include "presetbrowser/db/QueryCollectors.h"
 #include "presets/data/PresetFiles.h"

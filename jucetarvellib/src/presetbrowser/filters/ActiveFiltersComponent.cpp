@@ -3,7 +3,7 @@
 #include "component/SmartComponentSignals.h"
 #include "presetbrowser/controller/PresetBrowserController.h"
 #include "presetbrowser/filters/SimpleFilledSignals.h"
-#include "presetbrowser/view/PresetBrowser.h"
+#include "presetbrowser/views/PresetBrowser.h"
 #include "widgets/buttons/EditableButton.h"
 #include "widgets/textbox/TextBox.h"
 

@@ -10,7 +10,7 @@
 #include "language/SShared.h"
 #include "language/XMLUtils.h"
 #include "presetbrowser/controller/PresetBrowserController.h"
-#include "presetbrowser/view/PresetBrowser.h"
+#include "presetbrowser/views/PresetBrowser.h"
 #include "widgets/buttons/EditableButton.h"
 #include "widgets/lists/ResultList.h"
 

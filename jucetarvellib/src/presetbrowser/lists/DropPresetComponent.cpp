@@ -10,7 +10,7 @@
 #include "graphics/TColour.h"
 #include "language/SShared.h"
 #include "language/XMLUtils.h"
-#include "presetbrowser/lists/PresetDragSource.h"
+#include "presetbrowser/lists/IPresetDragSource.h"
 
 namespace Tarvel::JuceTarvelLib
 {

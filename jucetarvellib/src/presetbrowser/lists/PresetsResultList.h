@@ -20,7 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "presetbrowser/lists/PresetDragSource.h"
+#include "presetbrowser/lists/IPresetDragSource.h"
 #include "widgets/lists/ResultList.h"
 #include "widgets/windows/PopupsHelper.h"
 

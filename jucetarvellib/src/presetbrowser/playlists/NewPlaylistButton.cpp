@@ -6,9 +6,9 @@
 #include "language/SShared.h"
 #include "language/XMLUtils.h"
 #include "presetbrowser/controller/PresetBrowserController.h"
-#include "presetbrowser/lists/PresetDragSource.h"
+#include "presetbrowser/lists/IPresetDragSource.h"
 #include "presetbrowser/playlists/UserPresetsViewBase.h"
-#include "presetbrowser/view/PresetBrowser.h"
+#include "presetbrowser/views/PresetBrowser.h"
 #include "presets/manager/IPresetManager.h"
 #include "widgets/lists/ResultList.h"
 

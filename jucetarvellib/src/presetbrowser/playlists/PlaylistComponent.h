@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "presetbrowser/lists/PresetDragSource.h"
+#include "presetbrowser/lists/IPresetDragSource.h"
 #include "presetbrowser/playlists/UserPresetsViewBase.h"
 
 namespace Tarvel::JuceTarvelLib

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/PlatformFolders.h"
-#include "presetbrowser/lists/PresetDragSource.h"
+#include "presetbrowser/lists/IPresetDragSource.h"
 #include "presetbrowser/playlists/PlaylistComponent.h"
 #include "presets/manager/IPresetManager.h"
 #include "presets/names/PresetBrowserViewNames.h"

@@ -7,7 +7,7 @@
 #include "language/SShared.h"
 #include "language/XMLUtils.h"
 #include "presetbrowser/controller/PresetBrowserController.h"
-#include "presetbrowser/controller/SoundStoreController.h"
+#include "soundstore/SoundStoreController.h"
 #include "presetbrowser/search/FilterSuggestions.h"
 #include "presetbrowser/search/SmartSearchBarPresetBrowser.h"
 #include "presets/manager/IPresetManager.h"

@@ -11,7 +11,7 @@
 #include "presetbrowser/controller/PresetBrowserController.h"
 #include "presetbrowser/filters/ActiveFiltersComponent.h"
 #include "presetbrowser/search/SearchResultDialog.h"
-#include "presetbrowser/view/PresetBrowser.h"
+#include "presetbrowser/views/PresetBrowser.h"
 #include "presets/manager/IPresetManager.h"
 #include "presets/names/PresetBrowserViewNames.h"
 #include "widgets/lists/ResultList.h"

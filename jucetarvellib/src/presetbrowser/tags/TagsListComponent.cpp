@@ -9,10 +9,10 @@
 #include "language/XMLUtils.h"
 #include "presetbrowser/controller/PresetBrowserController.h"
 #include "presetbrowser/files/TagFile.h"
-#include "presetbrowser/lists/PresetDragSource.h"
+#include "presetbrowser/lists/IPresetDragSource.h"
 #include "presetbrowser/tags/TagDetailComponent.h"
 #include "presetbrowser/tags/TagsListModel.h"
-#include "presetbrowser/view/PresetBrowser.h"
+#include "presetbrowser/views/PresetBrowser.h"
 #include "presets/manager/IPresetManager.h"
 #include "widgets/lists/ResultList.h"
 

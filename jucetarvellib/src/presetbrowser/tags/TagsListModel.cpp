@@ -6,7 +6,7 @@
 #include "presets/names/PresetNameRules.h"
 #include "presetbrowser/files/TagFile.h"
 #include "presetbrowser/tags/TagsListComponent.h"
-#include "presetbrowser/view/PresetBrowser.h"
+#include "presetbrowser/views/PresetBrowser.h"
 
 #include <juce_events/juce_events.h>
 

@@ -9,7 +9,7 @@
 #include "language/SShared.h"
 #include "language/XMLUtils.h"
 #include "presetbrowser/controller/PresetBrowserController.h"
-#include "presetbrowser/view/PresetBrowser.h"
+#include "presetbrowser/views/PresetBrowser.h"
 #include "presets/manager/PresetLoader.h"
 #include "presets/taxonomy/ProductCatalogue.h"
 #include "widgets/buttons/Button.h"

@@ -5,7 +5,7 @@
 #include "CLog.h"
 #include "presetbrowser/controller/PresetBrowserController.h"
 #include "presetbrowser/playlists/PlaylistController.h"
-#include "presetbrowser/view/PresetBrowser.h"
+#include "presetbrowser/views/PresetBrowser.h"
 #include "presets/data/PresetBundles.h"
 #include "presets/data/PresetFiles.h"
 #include "presets/manager/PresetLoader.h"

@@ -6,9 +6,9 @@
 #include "presets/names/PresetNameRules.h"
 #include "presetbrowser/lists/PresetsResultList.h"
 #include "presetbrowser/playlists/IPlaylistController.h"
-#include "presetbrowser/view/PresetBrowser.h"
+#include "presetbrowser/views/PresetBrowser.h"
 #include "presets/taxonomy/ProductCatalogue.h"
-#include "tools/sounddesign/SoundDesignerWindow.h"
+#include "sounddesign/SoundDesignerWindow.h"
 #include "widgets/buttons/Button.h"
 #include "widgets/lists/ResultList.h"
 

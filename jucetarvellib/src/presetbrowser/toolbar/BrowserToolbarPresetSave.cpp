@@ -3,7 +3,7 @@
 
 #include "CLog.h"
 #include "presetbrowser/controller/PresetBrowserController.h"
-#include "presetbrowser/view/PresetBrowser.h"
+#include "presetbrowser/views/PresetBrowser.h"
 #include "presets/data/PresetFiles.h"
 #include "presets/manager/IPresetParamWrapper.h"
 #include "presets/taxonomy/InstrumentVariations.h"

@@ -4,7 +4,7 @@
 #include "Resources.h"
 #include "language/SShared.h"
 #include "presetbrowser/controller/PresetBrowserController.h"
-#include "presetbrowser/controller/SoundStoreController.h"
+#include "soundstore/SoundStoreController.h"
 #include "presetbrowser/search/SearchResultDialog.h"
 #include "presetbrowser/search/SmartSearchBarPresetBrowser.h"
 #include "presets/manager/IPresetManager.h"

@@ -15,7 +15,7 @@ namespace Tarvel::JuceTarvelLib::TaxonomySets
 namespace
 {
 
-constexpr const char* kFileName = "presets/taxonomy_sets.json";
+constexpr const char* kFileName = "taxonomy/taxonomy_sets.json";
 
 NameSet ReadNames(const nlohmann::json& list, const std::string& what)
 {

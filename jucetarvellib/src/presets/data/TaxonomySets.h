@@ -1,7 +1,7 @@
 #pragma once
 
 // Names the preset validator accepts: sound designers, tribute artists and extra pack names of a
-// few instruments. Product data from "presets/taxonomy_sets.json" in the resources, read once;
+// few instruments. Product data from "taxonomy/taxonomy_sets.json" in the resources, read once;
 // without the file every set is empty (and that is logged). Read from any thread afterwards.
 
 #include <cstdint>

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "../../SignalsTestSupport.h"
-#include "../values/ValueActionsSupport.h"
+#include "SignalsTestSupport.h"
+#include "ValueActionsSupport.h"
 #include "CException.h"
 #include "actions/blocks/ParamBlockModifier.h"
 #include "actions/blocks/ParamBlockSelector.h"

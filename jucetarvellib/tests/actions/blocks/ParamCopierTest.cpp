@@ -2,8 +2,8 @@
 // selected blocks or at the target parameter, and text data over the limit.
 #include <memory>
 
-#include "../../SignalsTestSupport.h"
-#include "../values/ValueActionsSupport.h"
+#include "SignalsTestSupport.h"
+#include "ValueActionsSupport.h"
 #include "CException.h"
 #include "actions/blocks/ParamCopier.h"
 

@@ -1,6 +1,6 @@
 // The three discrete converters built from descriptions: value tables, the parameter binding,
 // the constant and the declaration errors.
-#include "../dispatch/BehaviourFixture.h"
+#include "BehaviourFixture.h"
 
 #include "actions/converters/DiscreteConstantConverter.h"
 #include "actions/converters/DiscreteParamConverter.h"

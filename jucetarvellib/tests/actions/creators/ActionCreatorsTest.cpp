@@ -1,7 +1,7 @@
 // The parameter actions built from the "actions" section of a description by the builder's
 // action factory, over parameters the builder resolves by name.
-#include "../../builder/BuilderTestSupport.h"
-#include "../values/ValueActionsSupport.h"
+#include "BuilderTestSupport.h"
+#include "ValueActionsSupport.h"
 #include "actions/ComponentFlasher.h"
 #include "actions/values/ABComparison.h"
 #include "actions/values/ExclusiveComboboxValue.h"

@@ -1,7 +1,7 @@
 // The envelope panel managers and the envelope tabbed group built from descriptions: which panel
 // or tab shows for the selector, the envelopes' own parameters and the sync switch, and the
 // declaration errors.
-#include "../dispatch/BehaviourFixture.h"
+#include "BehaviourFixture.h"
 
 #include "actions/envelope/EnvelopePanelManagers.h"
 

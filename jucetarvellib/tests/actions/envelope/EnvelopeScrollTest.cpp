@@ -1,6 +1,6 @@
 // The envelope auto-scroll (its step examples, both ends, mouse-up) and the multi-envelope
 // zoom, over an editor of the test's own that offers the scroll interface and owns a point.
-#include "../dispatch/BehaviourFixture.h"
+#include "BehaviourFixture.h"
 
 #include "widgets/points/IMouseBoundsScrollComp.h"
 #include "actions/envelope/MouseBoundsScroll.h"

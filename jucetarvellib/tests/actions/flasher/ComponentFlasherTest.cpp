@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "../values/ValueActionsSupport.h"
+#include "ValueActionsSupport.h"
 #include "actions/ComponentFlasher.h"
 #include "graphics/AttributesHolder.h"
 

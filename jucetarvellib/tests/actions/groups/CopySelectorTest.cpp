@@ -1,6 +1,6 @@
 // Copy and paste between parts through copy icons: the chosen index and lit flags, the two
 // signals, the multi-selection, the end of a paste and the icons' modes, texts and flashes.
-#include "../dispatch/BehaviourFixture.h"
+#include "BehaviourFixture.h"
 
 #include "actions/groups/CopySelector.h"
 #include "widgets/buttons/CopyIcon.h"

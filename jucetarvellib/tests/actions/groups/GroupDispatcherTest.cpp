@@ -1,6 +1,6 @@
 // Parameter groups built from descriptions: the group dispatcher's clicks, outlines, clearing
 // and emptiness reports, and the linked groups in copy and offset modes.
-#include "../dispatch/BehaviourFixture.h"
+#include "BehaviourFixture.h"
 
 #include "actions/groups/GroupDispatcher.h"
 #include "graphics/StrokeDrawable.h"

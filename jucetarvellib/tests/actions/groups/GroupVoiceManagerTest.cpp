@@ -1,6 +1,6 @@
 // Voices grouped for editing: the edited group, the lit edit buttons, the group menu with its
 // new group copied by the preset manager, and the declaration errors.
-#include "../dispatch/BehaviourFixture.h"
+#include "BehaviourFixture.h"
 
 #include "actions/groups/GroupVoiceManager.h"
 #include "widgets/buttons/Button.h"

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "../../SignalsTestSupport.h"
-#include "../values/ValueActionsSupport.h"
+#include "SignalsTestSupport.h"
+#include "ValueActionsSupport.h"
 #include "CException.h"
 #include "actions/layout/AnimatedLayout.h"
 #include "actions/layout/Layout.h"

@@ -2,7 +2,7 @@
 // destinations whose amount cells start at id 100 (cell = 100 + dest * 2 + src). Declaration
 // errors, the selection and its display, hover previews on the timers, clicks, restrictions,
 // the remove menu through its scripted runner, the assignment signals and the group wiring.
-#include "../dispatch/BehaviourFixture.h"
+#include "BehaviourFixture.h"
 
 #include "actions/modulation/ModulationManager.h"
 #include "binding/ModulationManagerDest.h"

@@ -5,14 +5,14 @@
 
 #include <memory>
 
-#include "../../SignalsTestSupport.h"
-#include "../values/ValueActionsSupport.h"
+#include "SignalsTestSupport.h"
+#include "ValueActionsSupport.h"
 #include "CException.h"
 #include "actions/layout/Layout.h"
 #include "actions/pages/ResizableTabbedGroup.h"
 #include "actions/pages/SlidingTabbedGroupControlled.h"
 #include "actions/pages/TabbedGroup.h"
-#include "screens/BlurableComponent.h"
+#include "component/BlurableComponent.h"
 #include "widgets/buttons/ButtonBase.h"
 
 namespace

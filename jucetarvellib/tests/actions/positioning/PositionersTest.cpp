@@ -1,6 +1,6 @@
 // Positioners built from descriptions: layouts as fractions of a parent, the parameter-driven
 // form, relative placement rules and the declaration errors.
-#include "../dispatch/BehaviourFixture.h"
+#include "BehaviourFixture.h"
 
 #include "actions/positioning/Positionner.h"
 #include "actions/positioning/PositionnerControlled.h"

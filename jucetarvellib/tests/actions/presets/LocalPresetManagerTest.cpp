@@ -2,7 +2,7 @@
 // a temporary resources folder: save and load back, the list order, sub-folders, broken files,
 // presets saved with gaps, deletion rules, names that would leave the "User" folder, and the
 // declaration errors.
-#include "../dispatch/BehaviourFixture.h"
+#include "BehaviourFixture.h"
 
 #include "actions/presets/LocalPresetManager.h"
 

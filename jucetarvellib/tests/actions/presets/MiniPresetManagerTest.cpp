@@ -1,7 +1,7 @@
 // Mini presets built from descriptions over the test registry, in a temporary folder: the saved
 // file, conditions, loading back with the loading flag, the result codes and their popup texts,
 // reloads of one path, path values, and the declaration errors.
-#include "../dispatch/BehaviourFixture.h"
+#include "BehaviourFixture.h"
 
 #include "actions/presets/MiniPresetManager.h"
 #include "widgets/windows/MessagePopup.h"

@@ -1,7 +1,7 @@
 // Shortcut texts: parsing declared shortcuts, the text of a key press, and the stored form.
 #include <gtest/gtest.h>
 
-#include "../../SignalsTestSupport.h"
+#include "SignalsTestSupport.h"
 #include "language/ShortcutStrings.h"
 
 namespace

@@ -308,6 +308,8 @@ protected:
     void CloseCurrentStateController();
     // Waits until the sender thread holds no request; the caller holds paramQueueMutex.
     void WaitForHandOverLocked(std::unique_lock<std::mutex>& lock);
+    // Whether a write of this parameter is queued or in the sender's hands. Any thread.
+    bool IsWritePending(uint32_t id) const;
     std::string DeviceLabel(const USB::UniqueDeviceIdentifier& id, const std::shared_ptr<BaltaroLib::BTDevice>& dev);
     std::string ReadDeviceName(const USB::UniqueDeviceIdentifier& id, const std::shared_ptr<BaltaroLib::BTDevice>& dev);
     // The device of deviceManager that is the same device as id, or null.
@@ -363,6 +365,7 @@ protected:
     mutable std::mutex currentDeviceMutex;
     // The sender thread holds a request between the queue and the state controller.
     bool handOverInProgress = false; // guarded by paramQueueMutex
+    uint32_t handOverId = 0;         // the request in hand while handOverInProgress; guarded
     std::condition_variable handOverDone;
     size_t paramQueuePeak = 0; // guarded by paramQueueMutex
     // Set first thing in Shutdown: from then on, waits for the message thread give up.

@@ -15,7 +15,7 @@
 #include "Controller/App/CallInGuiThreadMessage.h"
 #include "Controller/App/ControllerInternals.h"
 #include "Controller/MessageThreadCheck.h"
-#include "Controller/State/BT4StateController.h"
+#include "Controller/State/Baltaro4StateController.h"
 #include "Controller/State/BaltaroXrStateController.h"
 #include "Controller/State/BtTower/BaltaroTowerStateController.h"
 #include "Controller/State/Baltaro2StateController.h"

@@ -163,6 +163,14 @@ void BaltaroController::QueueParam(uint32_t id, float value, const std::string& 
     paramQueueCondition.notify_one();
 }
 
+bool BaltaroController::IsWritePending(uint32_t id) const
+{
+    std::lock_guard<std::mutex> lock(paramQueueMutex);
+    if (handOverInProgress && handOverId == id)
+        return true;
+    return std::any_of(paramQueue.begin(), paramQueue.end(), [id](const ParamRequest& r) { return r.id == id; });
+}
+
 void BaltaroController::WaitForHandOverLocked(std::unique_lock<std::mutex>& lock)
 {
     handOverDone.wait(lock, [this] { return !handOverInProgress; });
@@ -184,6 +192,7 @@ void BaltaroController::ParamSenderThread()
             // A copy: the message thread may drop the state controller meanwhile.
             target = GetStateController();
             handOverInProgress = true;
+            handOverId = request.id;
         }
 
         if (request.id == ParameterSet::kImportSentinelId && request.value > 0.5f)
@@ -239,6 +248,12 @@ void BaltaroController::UpdateParamFromDevice(uint32_t id, float value, const st
 {
     auto apply = [this, id, value, text, fromDevice] {
         const USBParameter& record = parameters.GetParamById(id);
+        // The setters write what the registry holds when the sender reaches them: a value the
+        // unit reported before the user's change, arriving now, would replace the change and
+        // be written back. The unit is about to hold the user's value; the next poll after the
+        // write reports what it really has.
+        if (fromDevice && record.sendToDevice && IsWritePending(id))
+            return;
         std::optional<ParameterSet::DeviceReport> report;
         if (fromDevice)
             report.emplace(parameters);

@@ -12,7 +12,7 @@
 #include "Controller/App/ControllerInternals.h"
 #include "Controller/State/QL1StateController.h"
 #include "Controller/State/QL2StateController.h"
-#include "Controller/State/QL4StateController.h"
+#include "Controller/State/Quillet4StateController.h"
 #include "FwUpdate/TarvelUpdater.h"
 #include "IUsbGenericIface.h"
 #include "managers/IDeviceManager.h"

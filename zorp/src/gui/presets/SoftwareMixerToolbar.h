@@ -26,7 +26,7 @@
 #include "binding/IViewControlled.h"
 #include "component/SmartComponent.h"
 #include "gui/toolbar/BaltaroToolbar.h"
-#include "view/PopupsHelper.h"
+#include "widgets/windows/PopupsHelper.h"
 
 namespace Tarvel::JuceTarvelLib
 {

@@ -1,7 +1,7 @@
 // The common device writes are the same for every model: SetParam reaches the base's own
 // SetCommonParam, never a model's replacement of it.
-#include "../State/DevicelessStateController.h"
-#include "../State/StateTestSupport.h"
+#include "DevicelessStateController.h"
+#include "StateTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // checksums, update settings, the software check and the firmware download timers.
 #include "FirmwareTestSupport.h"
 
-#include "../TestSupport.h"
+#include "TestSupport.h"
 
 #include <array>
 #include <atomic>

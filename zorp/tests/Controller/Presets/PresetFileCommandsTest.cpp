@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../TestSupport.h"
+#include "TestSupport.h"
 #include "Controller/Presets/BaltaroPresetFileManager.h"
 #include "Controller/Presets/PresetFileCommands.h"
 #include "FakePresetHost.h"

@@ -16,7 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "../TestSupport.h"
+#include "TestSupport.h"
 #include "Controller/Presets/BaltaroPresetFileManager.h"
 #include "FakePresetHost.h"
 

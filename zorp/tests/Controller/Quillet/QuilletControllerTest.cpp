@@ -5,7 +5,7 @@
 
 #include <thread>
 
-#include "../State/DevicelessStateController.h"
+#include "DevicelessStateController.h"
 
 using namespace QuilletTest;
 using Tarvel::Baltaro::ParameterSet;

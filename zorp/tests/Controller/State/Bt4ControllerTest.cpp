@@ -4,7 +4,7 @@
 #include "StateTestSupport.h"
 
 #include "Controller/State/BT4Levels.h"
-#include "Controller/State/BT4StateController.h"
+#include "Controller/State/Baltaro4StateController.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // shipped parameter map.
 #include "Controller/State/BtTower/BaltaroTowerStateController.h"
 #include "Controller/State/BtTower/BtTowerValueAccess.h"
-#include "State/StateTestSupport.h"
+#include "StateTestSupport.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

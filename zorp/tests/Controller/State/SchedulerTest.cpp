@@ -1,7 +1,7 @@
 #include "Controller/State/PollingScheduler.h"
 
 #include "BasicToolsTestSupport.h"
-#include "State/ManualSchedulerClock.h"
+#include "ManualSchedulerClock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,24 @@
+// The framework's process-wide services, destroyed at the end of a test program as the
+// programs destroy them, while JUCE is still up.
+#pragma once
+
+#include "graphics/TColour.h"
+#include "graphics/TFont.h"
+#include "graphics/TLookAndFeel.h"
+#include "graphics/TarvelImageManager.h"
+
+namespace FrameworkTestShutdown
+{
+
+// The programs' order: no default look-and-feel, then the look-and-feel (which takes the named
+// colours and the fonts with it), then the images. A service never made is left alone.
+inline void DestroyServices()
+{
+    juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+    Tarvel::JuceTarvelLib::TLookAndFeel::DestroyInstance();
+    Tarvel::JuceTarvelLib::TColour::DestroyInstance();
+    Tarvel::JuceTarvelLib::TFont::DestroyInstance();
+    Tarvel::JuceTarvelLib::TarvelImageManager::DestroyInstance();
+}
+
+} // namespace FrameworkTestShutdown

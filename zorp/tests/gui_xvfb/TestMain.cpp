@@ -1,6 +1,0 @@
-#include "../gui/ConsoleTestMain.h"
-
-int main(int argc, char** argv)
-{
-    return ConsoleTestMain::Run(argc, argv);
-}

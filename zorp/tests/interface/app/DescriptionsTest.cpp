@@ -1,0 +1,335 @@
+// The shipped interface descriptions build over the shipped parameter maps without a logged
+// error, and the names the view and the start-up look for are there.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ViewTestSupport.h"
+#include "Resources.h"
+#include "Controller/Quillet/QuilletController.h"
+#include "gui/app/BaltaroApplication.h"
+#include "gui/app/ConsoleView.h"
+#include "gui/toolbar/BaltaroToolbar.h"
+#include "gui/sliders/WithBaltaroFader.h"
+#include "widgets/windows/MessagePopup.h"
+#include "widgets/windows/TTopLevelComponent.h"
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using Tarvel::Baltaro::ConsoleView;
+using Tarvel::JuceTarvelLib::DeclarativeUI::SmartComponent;
+
+class Descriptions : public ViewTest::ControllerFixture
+{
+protected:
+    void SetUp() override
+    {
+        ControllerFixture::SetUp();
+        Tarvel::Resources::GetInstance()->AddNewResourcesPath(env.folder / "resources");
+        view = std::make_unique<ConsoleView>();
+        view->SetController(controller.get());
+        controller->SetView(view.get());
+    }
+    void TearDown() override
+    {
+        controller->SetView(nullptr);
+        view.reset();
+        ControllerFixture::TearDown();
+    }
+
+    static std::string Shipped(const std::string& name)
+    {
+        return (fs::path(QC_DEFAULT_SOURCE_DIR) / "resources" / name).string();
+    }
+
+    std::unique_ptr<ConsoleView> view;
+};
+
+TEST_F(Descriptions, BaseInterfaceBuildsWithTheNamesTheViewUses)
+{
+    ControllerTest::LogCapture log({"gui", "description", "parameters"});
+    ASSERT_TRUE(view->BuildBaseGUI(Shipped("gui_base.xml"))) << log.Messages("error");
+    EXPECT_TRUE(log.Messages("error").empty()) << log.Messages("error");
+    auto& base = view->GetBaseBuilder();
+    for (const char* name :
+         {"Baltaro Toolbar", "Toolbar_Settings_Button", "Device View", "No Device", "Toolbar_bottom_Description"})
+        EXPECT_NE(base.FindComponent(name), nullptr) << name;
+    ASSERT_NE(view->GetNoDevicePanel(), nullptr);
+    EXPECT_NE(view->GetNoDevicePanel()->GetChild("No Device Label", false), nullptr);
+    // One resolution for each value of "BASE_Size", the smallest first.
+    EXPECT_EQ(view->GetBaseSizes(), (std::vector<std::string>{"100%", "125%", "150%", "175%", "200%"}));
+}
+
+TEST_F(Descriptions, EachDeviceInterfaceBuildsOverItsMap)
+{
+    const struct
+    {
+        const char* model;
+        std::vector<const char*> names;
+    } cases[] = {
+        {"QL4",
+         {"Preferences Button",
+          "IO Button",
+          "Main Mixer Button",
+          "Cue Mixer Button",
+          "Settings Window",
+          "Upgrade Status Bar",
+          "Upgrade Latest Button",
+          "Firmware Upgrade Button",
+          "ShortcutsPanel",
+          "Main Mixer Channels",
+          "Cue Mixer Channels",
+          "Mixer 1 Channel 0_Mute",
+          "MessagePopup",
+          "IO Settings",
+          "Outputs Panel",
+          "Device Selection",
+          "Cue 2 Mixer Channels",
+          "Mixer 3 Pair 3 Stereo_Level",
+          "Mixer 3 Channel 9_Level",
+          "Settings_Close",
+          "Shortcuts_Close"}},
+        {"QL1",
+         {"Preferences Button", "IO Button", "Main Mixer Button", "Settings Window", "Upgrade Status Bar",
+          "Main Mixer Channels", "Software Mixer", "IO Settings", "Device Selection", "ShortcutsPanel",
+          "Settings_Close", "Shortcuts_Close"}},
+        {"QL2",
+         {"Preferences Button", "IO Button", "Main Mixer Button", "Settings Window", "Upgrade Status Bar",
+          "Main Mixer Channels", "Software Mixer", "IO Settings", "Device Selection", "ShortcutsPanel",
+          "Settings_Close", "Shortcuts_Close"}},
+        {"New QL1", {"Preferences Button", "Settings Window", "Device Selection", "ShortcutsPanel"}},
+        {"New QL2", {"Preferences Button", "Settings Window", "Device Selection", "ShortcutsPanel"}},
+        {"New QL4", {"Preferences Button", "Settings Window", "Device Selection", "ShortcutsPanel"}},
+        // No unit, no list of units to choose from: no settings window.
+        {"NoDevice", {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.model);
+        // A view of its own for each: a second device interface in one view logs the
+        // view's own reconnection of the "No Device" panel, which is not the description's.
+        controller->SetView(nullptr);
+        view = std::make_unique<ConsoleView>();
+        view->SetController(controller.get());
+        controller->SetView(view.get());
+        ASSERT_TRUE(view->BuildBaseGUI(Shipped("gui_base.xml")));
+        ASSERT_TRUE(Registry().LoadDeviceParamFile(env.DeviceMap(c.model)));
+        ControllerTest::LogCapture log({"gui", "description", "parameters"});
+        EXPECT_TRUE(
+            view->BuildDeviceGUI(env.DeviceMap(c.model).substr(0, env.DeviceMap(c.model).size() - 9) + "gui.xml"))
+            << log.Messages("error");
+        EXPECT_TRUE(log.Messages("error").empty()) << log.Messages("error");
+        for (const char* name : c.names)
+            EXPECT_NE(view->GetDeviceBuilder()->FindComponent(name), nullptr) << name;
+        // The windows the view opens and closes are top-level panels, as it expects.
+        for (const char* name : {"Settings Window", "ShortcutsPanel"})
+        {
+            SmartComponent* panel = view->GetDeviceBuilder()->FindComponent(name);
+            if (panel != nullptr)
+            {
+                EXPECT_NE(dynamic_cast<Tarvel::JuceTarvelLib::TTopLevelComponent*>(panel), nullptr) << name;
+            }
+        }
+        if (std::string(c.model) == "QL4")
+        {
+            // The channel faders are the device's own, with their 0 dB magnet zone.
+            for (const char* fader : {"Mixer 1 Channel 0_Level", "Mixer 2 Channel 3_Level"})
+                EXPECT_NE(dynamic_cast<Tarvel::JuceTarvelLib::Baltaro::WithBaltaroFader*>(
+                              view->GetDeviceBuilder()->FindComponent(fader)),
+                          nullptr)
+                    << fader;
+            EXPECT_NE(dynamic_cast<Tarvel::JuceTarvelLib::MessagePopup*>(
+                          view->GetDeviceBuilder()->FindComponent("MessagePopup")),
+                      nullptr);
+        }
+    }
+}
+
+// Nothing of an interface is cut off by the edge of what holds it.
+TEST_F(Descriptions, EveryComponentLiesInsideItsParent)
+{
+    std::vector<std::string> outside;
+    const std::function<void(juce::Component&, const std::string&)> check = [&](juce::Component& parent,
+                                                                                const std::string& where) {
+        for (juce::Component* child : parent.getChildren())
+        {
+            // One pixel of rounding from the proportional layout. A hidden child shows nothing
+            // (a popup leaves its unused parts hidden when it fits itself to its content),
+            // while the children of a hidden page are checked all the same.
+            if (child->isVisible() && !parent.getLocalBounds().expanded(1).contains(child->getBounds()))
+                outside.push_back(
+                    where + ": " + child->getName().toStdString() + " " + child->getBounds().toString().toStdString() +
+                    " in " + parent.getName().toStdString() + " " + parent.getLocalBounds().toString().toStdString());
+            check(*child, where);
+        }
+    };
+    ASSERT_TRUE(view->BuildBaseGUI(Shipped("gui_base.xml")));
+    check(view->GetBaltaroViewComp(), "gui_base.xml");
+    for (const char* model : {"QL4", "QL1", "QL2", "NoDevice"})
+    {
+        controller->SetView(nullptr);
+        view = std::make_unique<ConsoleView>();
+        view->SetController(controller.get());
+        controller->SetView(view.get());
+        ASSERT_TRUE(view->BuildBaseGUI(Shipped("gui_base.xml")));
+        view->SetBaseResolution("200%");
+        ASSERT_TRUE(Registry().LoadDeviceParamFile(env.DeviceMap(model)));
+        ASSERT_TRUE(view->BuildDeviceGUI(Shipped(std::string("devices/") + model + "/gui.xml"))) << model;
+        check(view->GetBaltaroViewComp(), model);
+    }
+    EXPECT_TRUE(outside.empty()) << [&] {
+        std::string all;
+        for (const std::string& line : outside)
+            all += line + "\n";
+        return all;
+    }();
+}
+
+// The toolbar is the settings menu's; the tabs and the settings button of each unit's interface
+// show what they name.
+TEST_F(Descriptions, TabsSettingsAndMenuAct)
+{
+    ASSERT_TRUE(view->BuildBaseGUI(Shipped("gui_base.xml")));
+    auto* toolbar =
+        dynamic_cast<Tarvel::Baltaro::BaltaroToolbar*>(view->GetBaseBuilder().FindComponent("Baltaro Toolbar"));
+    ASSERT_NE(toolbar, nullptr) << "the toolbar has no settings menu";
+    EXPECT_GT(toolbar->GetMenuItemHeight(), 0);
+    // "About" opens the about panel, which tells the program's version.
+    SmartComponent* about = view->GetBaseBuilder().FindComponent("About");
+    ASSERT_NE(about, nullptr);
+    EXPECT_FALSE(about->isVisible());
+    toolbar->RunMenuItem(Tarvel::Baltaro::BaltaroToolbar::About);
+    EXPECT_TRUE(about->isVisible());
+    SmartComponent* version = view->GetBaseBuilder().FindComponent("About_Version");
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(version->GetText(), std::string("Version ") + Tarvel::Baltaro::BaltaroApplication::kVersion);
+
+    const struct
+    {
+        const char* model;
+        std::vector<const char*> pages; // of tabs 1, 2, 3
+    } cases[] = {
+        {"QL4", {"IO Settings", "Main Mixer Channels", "Cue Mixer Channels"}},
+        {"QL1", {"IO Settings", "Main Mixer Channels"}},
+        {"QL2", {"IO Settings", "Main Mixer Channels"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.model);
+        controller->SetView(nullptr);
+        view = std::make_unique<ConsoleView>();
+        view->SetController(controller.get());
+        controller->SetView(view.get());
+        ASSERT_TRUE(view->BuildBaseGUI(Shipped("gui_base.xml")));
+        ASSERT_TRUE(Registry().LoadDeviceParamFile(env.DeviceMap(c.model)));
+        ASSERT_TRUE(view->BuildDeviceGUI(Shipped(std::string("devices/") + c.model + "/gui.xml")));
+        auto* builder = view->GetDeviceBuilder();
+        // Shown within the unit's interface: itself and every parent up to its root visible.
+        const auto visible = [&](const char* name) {
+            for (juce::Component* up = builder->FindComponent(name); up != nullptr; up = up->getParentComponent())
+            {
+                if (!up->isVisible())
+                    return false;
+                if (up == view->GetBaseBuilder().GetDeviceView())
+                    return true;
+            }
+            return false;
+        };
+        const auto shown = [&](size_t page) {
+            for (size_t i = 0; i < c.pages.size(); ++i)
+                if (visible(c.pages[i]) != (i == page))
+                    return false;
+            return true;
+        };
+        EXPECT_TRUE(shown(1)) << "the mix shows first";
+        for (const size_t tab : {0u, 2u, 1u})
+        {
+            if (tab >= c.pages.size())
+                continue;
+            view->ClickTabButton(static_cast<int>(tab) + 1);
+            EXPECT_TRUE(shown(tab)) << "tab " << tab + 1;
+        }
+        if (std::string(c.model) == "QL4")
+        {
+            // Ctrl + Tab steps from the shown mix through the three; the mix tabs choose
+            // the main and cue 1 mixes again.
+            const auto mixShown = [&](const char* mix) {
+                bool only = visible(mix);
+                for (const char* other : {"Main Mixer Channels", "Cue Mixer Channels", "Cue 2 Mixer Channels"})
+                    if (std::string(other) != mix)
+                        only = only && !visible(other);
+                return only;
+            };
+            const juce::KeyPress ctrlTab(juce::KeyPress::tabKey, juce::ModifierKeys::ctrlModifier, 0);
+            EXPECT_TRUE(view->keyPressed(ctrlTab, nullptr));
+            EXPECT_TRUE(mixShown("Cue Mixer Channels"));
+            EXPECT_TRUE(view->keyPressed(ctrlTab, nullptr));
+            EXPECT_TRUE(mixShown("Cue 2 Mixer Channels"));
+            EXPECT_TRUE(view->keyPressed(ctrlTab, nullptr));
+            EXPECT_TRUE(mixShown("Main Mixer Channels"));
+            view->keyPressed(ctrlTab, nullptr);
+            view->keyPressed(ctrlTab, nullptr);
+            view->ClickTabButton(3);
+            EXPECT_TRUE(mixShown("Cue Mixer Channels"));
+            view->ClickTabButton(2);
+            EXPECT_TRUE(mixShown("Main Mixer Channels"));
+        }
+        SmartComponent* settings = builder->FindComponent("Settings Window");
+        EXPECT_FALSE(settings->isVisible());
+        view->ClickPreferencesButton();
+        EXPECT_TRUE(settings->isVisible());
+        view->CloseSettingsWindow();
+        EXPECT_FALSE(settings->isVisible());
+    }
+}
+
+TEST_F(Descriptions, ABrokenDeviceInterfaceLeavesTheNoDevicePanelShowing)
+{
+    ASSERT_TRUE(view->BuildBaseGUI(Shipped("gui_base.xml")));
+    Tarvel::JuceTarvelLib::DeclarativeUI::SmartComponent* panel = view->GetNoDevicePanel();
+    ASSERT_NE(panel, nullptr);
+    const std::string broken = env.folder.Write("resources/devices/QL4/gui.xml", "<rootnode><components>");
+    {
+        ControllerTest::LogCapture log({"gui"});
+        view->LoadDeviceGUI(broken);
+        EXPECT_FALSE(log.Messages("error").empty());
+    }
+    // The unit is connected, so the controller asks to hide the panel: it stays.
+    view->ShowNoDevice(false, "Please connect your QL4");
+    EXPECT_TRUE(view->DeviceGUIFailed());
+    EXPECT_TRUE(panel->isVisible());
+
+    // The next device interface takes the panel away again.
+    view->UnloadDeviceGUI();
+    ASSERT_TRUE(Registry().LoadDeviceParamFile(env.DeviceMap("New QL4")));
+    view->LoadDeviceGUI(Shipped("devices/New QL4/gui.xml"));
+    view->ShowNoDevice(false, "");
+    EXPECT_FALSE(panel->isVisible());
+}
+
+} // namespace
+
+namespace
+{
+
+// Each unit's manual, as the controller names it, is built from a text source of the
+// repository (the build renders resources/manual/<name>.ms to <name>_1.0.pdf).
+TEST(Manuals, EachUnitsManualHasItsSource)
+{
+    for (const int32_t productId : {0xAF70, 0xAF80, 0xAF90})
+    {
+        const std::string pdf = Tarvel::Quillet::QuilletController::ManualFileFor(productId);
+        const std::string suffix = "_1.0.pdf";
+        ASSERT_TRUE(pdf.size() > suffix.size() && pdf.ends_with(suffix)) << pdf;
+        const fs::path source = fs::path(QC_DEFAULT_SOURCE_DIR) / "resources" / "manual" /
+                                (pdf.substr(0, pdf.size() - suffix.size()) + ".ms");
+        EXPECT_TRUE(fs::is_regular_file(source)) << source;
+    }
+}
+
+} // namespace

@@ -1,0 +1,134 @@
+// The device meter built from descriptions: its attributes, the load-threshold and peak-hold
+// selectors, and the frame buffer left to the render thread after a layout change.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "ViewFixture.h"
+#include "gui/meters/BaltaroVuMeter.h"
+#include "gui/view/BaltaroUIBuilder.h"
+
+namespace
+{
+
+using namespace ViewTest;
+using Tarvel::Baltaro::BaltaroVuMeter;
+
+const std::vector<std::string> kThresholds{"-1 dB", "-3 dB", "-6 dB", "-9 dB", "-12 dB", "-15 dB", "-18 dB", "-20 dB"};
+const std::vector<std::string> kHolds{"0 s", "1 s", "2 s", "Hold"};
+
+class DeviceMeter : public ViewFixture
+{
+protected:
+    void SetUp() override
+    {
+        ViewFixture::SetUp();
+        ASSERT_TRUE(BuildBase());
+        for (const ParamSpec& spec :
+             {ParamSpec{"Meter Level"}, ParamSpec{"Meter Threshold", kThresholds}, ParamSpec{"Meter Hold", kHolds}})
+            ids[spec.name] = AddParam(spec).id;
+    }
+
+    BaltaroVuMeter* Build(const std::string& attributes, const std::string& children = {})
+    {
+        if (!BuildDevice(R"(<btvumeter title="M" x="10" y="10" w="30" h="200" param="Meter Level" )" + attributes +
+                         ">" + children + "</btvumeter>"))
+            return nullptr;
+        return dynamic_cast<BaltaroVuMeter*>(view->GetDeviceBuilder()->FindComponent("M"));
+    }
+
+    USBParameter& Param(const std::string& name) { return Registry().deviceParams[ids.at(name)]; }
+
+    void Set(const std::string& name, float value, BaltaroVuMeter& meter)
+    {
+        USBParameter& param = Param(name);
+        param.value.SetNumber(value);
+        meter.UpdateViewFromModel(static_cast<int32_t>(param.id));
+        // The shared meter clock runs the ballistics; a test steps them itself.
+        meter.UpdateLevels();
+    }
+
+    std::map<std::string, uint32_t> ids;
+    static inline const std::string kSelectors = R"(<multiple_params title="threshold" param="Meter Threshold"/>
+        <multiple_params title="hold" param="Meter Hold"/>)";
+};
+
+TEST_F(DeviceMeter, Defaults)
+{
+    BaltaroVuMeter* plain = Build("");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->signalColour, juce::Colour(0xFF0000FFu));
+    EXPECT_EQ(plain->loadColour, juce::Colour(0xFFFFA500u));
+    EXPECT_FALSE(plain->lowLoadZone);
+    EXPECT_FLOAT_EQ(plain->glowSize, 0.37f);
+    EXPECT_NEAR(plain->GetLoadThreshold(), 0.925f, 1e-4f);
+    EXPECT_NEAR(plain->GetLowLoadThreshold(), 0.21f, 1e-4f);
+    EXPECT_TRUE(plain->IsOpenGLRendered());
+    EXPECT_EQ(plain->GetParamCount(), 1u);
+}
+
+TEST_F(DeviceMeter, DescribedAttributes)
+{
+    BaltaroVuMeter* coloured = Build(R"(glow-size="0" signal-color="#FF102030" load-color="#FF405060"
+        low-load-color="#FF708090" peak-cursor-size="4")");
+    ASSERT_NE(coloured, nullptr);
+    EXPECT_EQ(coloured->signalColour, juce::Colour(0xFF102030u));
+    EXPECT_EQ(coloured->loadColour, juce::Colour(0xFF405060u));
+    EXPECT_TRUE(coloured->lowLoadZone);
+    EXPECT_EQ(coloured->lowLoadColour, juce::Colour(0xFF708090u));
+    EXPECT_FLOAT_EQ(coloured->glowSize, 0.0f);
+    EXPECT_EQ(coloured->peakCursorSize, 4);
+}
+
+TEST_F(DeviceMeter, ThresholdSelectorMovesTheColourChangeWithinItsFiveLevels)
+{
+    BaltaroVuMeter* meter = Build("", kSelectors);
+    ASSERT_NE(meter, nullptr);
+    ASSERT_EQ(meter->GetParamCount(), 3u);
+    const struct
+    {
+        int index;
+        float position;
+    } cases[] = {{0, 0.975f}, {2, 0.85f}, {4, 0.7f}, {7, 0.7f}, {5, 0.7f}, {1, 0.925f}, {3, 0.775f}, {6, 0.775f}};
+    for (const auto& c : cases)
+    {
+        Set("Meter Threshold", static_cast<float>(c.index) / 7.0f, *meter);
+        EXPECT_NEAR(meter->GetLoadThreshold(), c.position, 1e-4f) << "index " << c.index;
+    }
+}
+
+TEST_F(DeviceMeter, PeakHoldSelectorSetsSecondsAndItsLastValueHoldsForEver)
+{
+    BaltaroVuMeter* meter = Build(R"(peak-cursor-size="4" vu-mapping="param" release-time="0")", kSelectors);
+    ASSERT_NE(meter, nullptr);
+    Set("Meter Level", 0.8f, *meter);
+    EXPECT_FLOAT_EQ(meter->peak, 0.8f);
+
+    Set("Meter Hold", 2.0f / 3.0f, *meter);
+    EXPECT_EQ(meter->peakHoldTicks, 50);
+    EXPECT_FALSE(meter->infinitePeak);
+
+    // Held: the level falls and the peak stays, tick after tick.
+    Set("Meter Hold", 1.0f, *meter);
+    EXPECT_TRUE(meter->infinitePeak);
+    EXPECT_EQ(meter->peakHoldTicks, 75);
+    EXPECT_FLOAT_EQ(meter->peak, 0.8f) << "the peak restarts from the current level";
+    Set("Meter Level", 0.2f, *meter);
+    for (int i = 0; i < 200; ++i)
+        meter->UpdateLevels();
+    EXPECT_FLOAT_EQ(meter->level, 0.2f);
+    EXPECT_FLOAT_EQ(meter->peak, 0.8f);
+
+    // Out of the held value: the peak starts again from the level.
+    Set("Meter Hold", 1.0f / 3.0f, *meter);
+    EXPECT_FALSE(meter->infinitePeak);
+    EXPECT_FLOAT_EQ(meter->peak, 0.2f);
+    EXPECT_EQ(meter->peakHoldTicks, 25);
+}
+
+TEST_F(DeviceMeter, BadColourLeavesTheBuilderAndTheWindowUsable)
+{
+    EXPECT_EQ(Build(R"(signal-color="notacolour")"), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,181 @@
+// The channel names on the shipped interfaces, headless: every channel of a model is found on
+// its interface, a name shows wherever its channel does, and a hidden pair leaves every mixer
+// with the strips after it moved up.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "ViewTestSupport.h"
+#include "Controller/Names/ChannelNames.h"
+#include "Resources.h"
+#include "gui/app/ConsoleView.h"
+#include "gui/mixer/MixerComponent.h"
+#include "gui/names/ChannelNamesView.h"
+#include "widgets/combobox/Combobox.h"
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using Tarvel::Baltaro::ChannelNames;
+using Tarvel::Baltaro::ChannelNamesView;
+using Tarvel::Baltaro::ChannelsOfModel;
+using Tarvel::Baltaro::ConsoleView;
+using Tarvel::JuceTarvelLib::DeclarativeUI::SmartComponent;
+
+class ChannelNamesViewTest : public ViewTest::ControllerFixture
+{
+protected:
+    void SetUp() override
+    {
+        ControllerFixture::SetUp();
+        Tarvel::Resources::GetInstance()->AddNewResourcesPath(env.folder / "resources");
+    }
+    void TearDown() override
+    {
+        names.reset();
+        if (view != nullptr)
+        {
+            controller->SetView(nullptr);
+            view.reset();
+        }
+        ControllerFixture::TearDown();
+    }
+
+    // Builds the model's shipped interface and the names over it (saved in the test folder).
+    void Build(const std::string& model)
+    {
+        view = std::make_unique<ConsoleView>();
+        view->SetController(controller.get());
+        controller->SetView(view.get());
+        ASSERT_TRUE(view->BuildBaseGUI((fs::path(QC_DEFAULT_SOURCE_DIR) / "resources/gui_base.xml").string()));
+        ASSERT_TRUE(Registry().LoadDeviceParamFile(env.DeviceMap(model)));
+        const std::string map = env.DeviceMap(model);
+        ASSERT_TRUE(view->BuildDeviceGUI(map.substr(0, map.size() - 9) + "gui.xml"));
+        names = std::make_unique<ChannelNamesView>(*view->GetDeviceBuilder()->GetRootComponent(),
+                                                   std::make_unique<ChannelNames>(model, "X1"), nullptr);
+        names->SetSavePath(env.folder / "names.json");
+    }
+
+    std::string Text(const char* title) const
+    {
+        SmartComponent* component = view->GetDeviceBuilder()->FindComponent(title);
+        return component != nullptr ? component->GetText() : "<missing " + std::string(title) + ">";
+    }
+    SmartComponent& Component(const char* title) const
+    {
+        SmartComponent* component = view->GetDeviceBuilder()->FindComponent(title);
+        if (component == nullptr)
+            throw std::runtime_error(std::string("missing ") + title);
+        return *component;
+    }
+
+    std::unique_ptr<ConsoleView> view;
+    std::unique_ptr<ChannelNamesView> names;
+};
+
+} // namespace
+
+// Each channel a model can rename shows on its interface: a name the unit changes in its
+// description cannot silently stop taking the user's.
+TEST_F(ChannelNamesViewTest, EveryChannelOfEachModelIsFoundOnItsInterface)
+{
+    for (const char* model : {"QL4", "QL1", "QL2"})
+    {
+        SCOPED_TRACE(model);
+        names.reset();
+        if (view != nullptr)
+            controller->SetView(nullptr);
+        Build(model);
+        for (const auto& channel : ChannelsOfModel(model))
+        {
+            bool shown = false;
+            for (SmartComponent* component : names->NameComponents())
+                for (const std::string& id : names->ChannelsShownBy(component))
+                    shown = shown || id == channel.id;
+            EXPECT_TRUE(shown) << channel.id;
+        }
+    }
+}
+
+// A name reaches the strips of every mix, the label beside its meter, the pair that holds
+// it and the list of loopback sources; a reset brings back the unit's texts everywhere, and
+// the file keeps what the user typed.
+TEST_F(ChannelNamesViewTest, ANameShowsWhereverItsChannelShows)
+{
+    Build("QL4");
+    names->Rename("in1", "Vox");
+    names->Rename("usb1", "DAW");
+    names->Rename("main", "Monitors");
+    for (const char* title :
+         {"Input 1_Name", "Mixer 1 Channel 0_Name", "Mixer 2 Channel 0_Name", "Mixer 3 Channel 0_Name"})
+        EXPECT_EQ(Text(title), "Vox") << title;
+    EXPECT_EQ(Text("Mixer 1 Pair 0 Stereo_Name"), "Vox / IN 2");
+    EXPECT_EQ(Text("Mixer 1 Channel 1_Name"), "IN 2");
+    EXPECT_EQ(Text("Mixer 1 Bus_Name"), "Monitors");
+    EXPECT_EQ(Text("Main Mixer Button"), "Monitors");
+    auto& sources = dynamic_cast<Tarvel::JuceTarvelLib::Combobox&>(Component("IO_LOOPBACK"));
+    const auto model = sources.BuildPopupModel();
+    std::vector<std::string> items;
+    for (juce::PopupMenu::MenuItemIterator it(model.menu, true); it.next();)
+        if (!it.getItem().isSeparator && it.getItem().text.isNotEmpty())
+            items.push_back(it.getItem().text.toStdString());
+    ASSERT_GE(items.size(), 4u);
+    EXPECT_EQ(items[0], "DAW / USB 2");
+    EXPECT_EQ(items[1], "Monitors");
+    EXPECT_EQ(items[2], "USB 3-4");
+
+    ChannelNames saved("QL4", "X1");
+    ASSERT_EQ(saved.Load(env.folder / "names.json"), ChannelNames::LoadResult::Loaded);
+    EXPECT_EQ(saved.GetName("in1"), "Vox");
+
+    names->ResetAllNames();
+    EXPECT_EQ(Text("Mixer 1 Channel 0_Name"), "IN 1");
+    EXPECT_EQ(Text("Mixer 1 Pair 0 Stereo_Name"), "IN 1-2");
+    EXPECT_EQ(Text("Main Mixer Button"), "MAIN MIX");
+}
+
+// USB 3-4 hidden from one of its names leaves all three mixes; in each, the strips after it
+// take its place; shown again, every strip is back where the description has it. Mixes and
+// outputs have no strip to hide.
+TEST_F(ChannelNamesViewTest, AHiddenPairLeavesEveryMixerAndTheRestMovesUp)
+{
+    Build("QL4");
+    const int pairX = Component("Mixer 1 Pair 3").getX();
+    const int busX = Component("Mixer 1 Bus").getX();
+    const int cueBusX = Component("Mixer 2 Bus").getX();
+    const int usb5X = Component("Mixer 3 Channel 8").getX();
+    const int cue2PairX = Component("Mixer 3 Pair 3").getX();
+
+    ASSERT_TRUE(names->HideStripOf(&Component("Mixer 2 Channel 6_Name")));
+    EXPECT_TRUE(names->GetNames().IsHidden("usb3") && names->GetNames().IsHidden("usb4"));
+    for (const char* pair : {"Mixer 1 Pair 3", "Mixer 2 Pair 3", "Mixer 3 Pair 3"})
+        EXPECT_FALSE(Component(pair).isVisible()) << pair;
+    EXPECT_TRUE(Component("Mixer 1 Pair 2").isVisible());
+    EXPECT_EQ(Component("Mixer 1 Bus").getX(), pairX);
+    EXPECT_EQ(Component("Mixer 2 Bus").getX(), pairX);
+    EXPECT_NE(Component("Mixer 2 Bus").getX(), cueBusX);
+    EXPECT_EQ(Component("Mixer 3 Channel 8").getX(), cue2PairX);
+    // Its controller leaves the mixer's work: no selection, nothing passed on to it.
+    auto& mixer = dynamic_cast<Tarvel::Baltaro::MixerComponent&>(Component("Main Mixer Channels"));
+    const auto controller = [&](const std::string& name) -> Tarvel::Baltaro::IMixerStrip* {
+        for (auto* strip : mixer.GetStrips())
+            if (strip->GetStripName() == name)
+                return strip;
+        return nullptr;
+    };
+    ASSERT_NE(controller("Mixer 1 Pair 3 Strip"), nullptr);
+    EXPECT_TRUE(mixer.IsStripLeft(controller("Mixer 1 Pair 3 Strip")));
+    EXPECT_FALSE(mixer.IsStripLeft(controller("Mixer 1 Pair 2 Strip")));
+
+    EXPECT_FALSE(names->HideStripOf(&Component("Mixer 1 Bus_Name")));
+    EXPECT_FALSE(names->HideStripOf(&Component("Output 1_Name")));
+
+    names->ShowAllStrips();
+    EXPECT_TRUE(Component("Mixer 1 Pair 3").isVisible());
+    EXPECT_FALSE(mixer.IsStripLeft(controller("Mixer 1 Pair 3 Strip")));
+    EXPECT_EQ(Component("Mixer 1 Bus").getX(), busX);
+    EXPECT_EQ(Component("Mixer 3 Channel 8").getX(), usb5X);
+}

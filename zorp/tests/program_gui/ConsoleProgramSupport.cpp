@@ -1,0 +1,384 @@
+#include "ConsoleProgramSupport.h"
+
+#include <algorithm>
+#include <functional>
+
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace ConsoleProgram
+{
+
+Child::Child(const std::vector<std::string>& arguments, const std::string& outputFile)
+{
+    std::vector<std::string> copies = arguments;
+    std::vector<char*> argv;
+    for (std::string& argument : copies)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+Child::~Child()
+{
+    if (pid > 0)
+    {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+}
+
+int Child::WaitFor(std::chrono::milliseconds limit)
+{
+    int status = -1;
+    if (!WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, limit))
+        return -1;
+    pid = -1;
+    return status;
+}
+
+namespace
+{
+
+std::string TextProperty(Display* display, Window window, const char* name)
+{
+    Atom actualType = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::string text;
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1024, False, AnyPropertyType,
+                           &actualType, &format, &count, &after, &data) == Success &&
+        data != nullptr)
+    {
+        if (format == 8)
+            text.assign(reinterpret_cast<const char*>(data), count);
+        XFree(data);
+    }
+    return text;
+}
+
+int IgnoreErrors(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+} // namespace
+
+XServer::XServer()
+{
+    // The server may still be releasing the windows of a program ended a moment ago.
+    WaitUntil([&] { return (display = XOpenDisplay(nullptr)) != nullptr; }, 20s);
+    if (display != nullptr)
+        XSetErrorHandler(IgnoreErrors); // windows of the program come and go under our feet
+}
+
+XServer::~XServer()
+{
+    if (display != nullptr)
+        XCloseDisplay(display);
+}
+
+namespace
+{
+
+std::vector<Window> Children(Display* display, Window window)
+{
+    std::vector<Window> list;
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count))
+        list.assign(children, children + count);
+    if (children != nullptr)
+        XFree(children);
+    return list;
+}
+
+bool Viewable(Display* display, Window window, XWindowAttributes* out = nullptr)
+{
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable)
+        return false;
+    if (out != nullptr)
+        *out = attributes;
+    return true;
+}
+
+} // namespace
+
+std::vector<Window> XServer::FindWindows(const std::string& title)
+{
+    std::vector<Window> found;
+    const auto titleOf = [&](Window window) {
+        std::string name = TextProperty(display, window, "_NET_WM_NAME");
+        return name.empty() ? TextProperty(display, window, "WM_NAME") : name;
+    };
+    for (const Window top : Children(display, DefaultRootWindow(display)))
+    {
+        if (!Viewable(display, top))
+            continue;
+        if (titleOf(top) == title)
+        {
+            found.push_back(top);
+            continue;
+        }
+        // A window manager's frame holds the client window.
+        for (const Window inner : Children(display, top))
+            if (Viewable(display, inner) && titleOf(inner) == title)
+                found.push_back(inner);
+    }
+    return found;
+}
+
+std::string XServer::NetWmName(Window window)
+{
+    return TextProperty(display, window, "_NET_WM_NAME");
+}
+
+bool XServer::Size(Window window, int& width, int& height)
+{
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, window, &attributes))
+        return false;
+    width = attributes.width;
+    height = attributes.height;
+    return true;
+}
+
+int XServer::CountOverrideRedirectWindows()
+{
+    return static_cast<int>(OverrideRedirectWindows().size());
+}
+
+std::vector<Window> XServer::OverrideRedirectWindows()
+{
+    std::vector<Window> found;
+    for (const Window top : Children(display, DefaultRootWindow(display)))
+    {
+        XWindowAttributes attributes{};
+        if (Viewable(display, top, &attributes) && attributes.override_redirect)
+            found.push_back(top);
+    }
+    return found;
+}
+
+Window XServer::NewMenu(const std::vector<Window>& known)
+{
+    // Tooltips are override-redirect windows too, one line of text high.
+    constexpr int kTallerThanATooltip = 30;
+    for (const Window window : OverrideRedirectWindows())
+    {
+        if (std::find(known.begin(), known.end(), window) != known.end())
+            continue;
+        int width = 0;
+        int height = 0;
+        if (!Size(window, width, height) || width <= 0 || height < kTallerThanATooltip)
+            continue;
+        const std::vector<long> pixels = Pixels(window, 0, 0, width, height);
+        if (std::adjacent_find(pixels.begin(), pixels.end(), std::not_equal_to<>()) != pixels.end())
+            return window;
+    }
+    return 0;
+}
+
+void XServer::Key(Window window, const char* keysym, bool ctrl, bool shift)
+{
+    int originX = 0;
+    int originY = 0;
+    int width = 0;
+    int height = 0;
+    Origin(window, originX, originY);
+    Size(window, width, height);
+    const KeyCode control = XKeysymToKeycode(display, XStringToKeysym("Control_L"));
+    const KeyCode shiftKey = XKeysymToKeycode(display, XStringToKeysym("Shift_L"));
+    const KeyCode key = XKeysymToKeycode(display, XStringToKeysym(keysym));
+    const auto send = [&](auto&& event) {
+        event();
+        XSync(display, False);
+        std::this_thread::sleep_for(30ms);
+    };
+    send([&] { XTestFakeMotionEvent(display, -1, originX + width / 2, originY + height - 4, CurrentTime); });
+    if (ctrl)
+        send([&] { XTestFakeKeyEvent(display, control, True, CurrentTime); });
+    if (shift)
+        send([&] { XTestFakeKeyEvent(display, shiftKey, True, CurrentTime); });
+    send([&] { XTestFakeKeyEvent(display, key, True, CurrentTime); });
+    send([&] { XTestFakeKeyEvent(display, key, False, CurrentTime); });
+    if (shift)
+        send([&] { XTestFakeKeyEvent(display, shiftKey, False, CurrentTime); });
+    if (ctrl)
+        send([&] { XTestFakeKeyEvent(display, control, False, CurrentTime); });
+}
+
+std::vector<long> XServer::Pixels(Window window, int x, int y, int width, int height)
+{
+    std::vector<long> pixels;
+    XImage* image = XGetImage(display, window, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                              AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return pixels;
+    pixels.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column)
+            pixels.push_back(static_cast<long>(XGetPixel(image, column, row) & 0xFFFFFF));
+    XDestroyImage(image);
+    return pixels;
+}
+
+bool XServer::HasFixedSize(Window window)
+{
+    XSizeHints hints{};
+    long supplied = 0;
+    if (!XGetWMNormalHints(display, window, &hints, &supplied))
+        return false;
+    return (hints.flags & PMinSize) && (hints.flags & PMaxSize) && hints.min_width == hints.max_width &&
+           hints.min_height == hints.max_height && hints.min_width > 0;
+}
+
+long XServer::PixelAt(Window window, int x, int y)
+{
+    XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return -1;
+    const long pixel = static_cast<long>(XGetPixel(image, 0, 0) & 0xFFFFFF);
+    XDestroyImage(image);
+    return pixel;
+}
+
+bool XServer::Origin(Window window, int& x, int& y)
+{
+    Window child = 0;
+    return XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child) != 0;
+}
+
+void XServer::Move(Window window, int x, int y)
+{
+    XMoveWindow(display, window, x, y);
+    XSync(display, False);
+}
+
+void XServer::HoldKey(const char* keysym, bool down)
+{
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, XStringToKeysym(keysym)), down ? True : False, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(50ms);
+}
+
+Window XServer::FocusedWindow()
+{
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    return focus;
+}
+
+Window XServer::ClickForMenu(Window window, int x, int y, const std::vector<Window>& known)
+{
+    Window menu = 0;
+    for (int attempt = 0; attempt < 3 && menu == 0; ++attempt)
+    {
+        Click(window, x, y);
+        WaitUntil([&] { return (menu = NewMenu(known)) != 0; }, 10s);
+    }
+    return menu;
+}
+
+void XServer::Click(Window window, int x, int y)
+{
+    Drag(window, x, y, x, y, 0);
+}
+
+void XServer::DoubleClick(Window window, int x, int y)
+{
+    int originX = 0;
+    int originY = 0;
+    Origin(window, originX, originY);
+    XTestFakeMotionEvent(display, -1, originX + x, originY + y, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(50ms);
+    for (int i = 0; i < 2; ++i)
+    {
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        XSync(display, False);
+        std::this_thread::sleep_for(20ms);
+    }
+}
+
+void XServer::RightClick(Window window, int x, int y)
+{
+    int originX = 0;
+    int originY = 0;
+    Origin(window, originX, originY);
+    const auto send = [&](auto&& event) {
+        event();
+        XSync(display, False);
+        std::this_thread::sleep_for(50ms);
+    };
+    send([&] { XTestFakeMotionEvent(display, -1, originX + x, originY + y, CurrentTime); });
+    send([&] { XTestFakeButtonEvent(display, 3, True, CurrentTime); });
+    send([&] { XTestFakeButtonEvent(display, 3, False, CurrentTime); });
+}
+
+void XServer::Drag(Window window, int fromX, int fromY, int toX, int toY, int steps)
+{
+    int originX = 0;
+    int originY = 0;
+    Origin(window, originX, originY);
+    const auto send = [&](auto&& event) {
+        event();
+        XSync(display, False);
+        std::this_thread::sleep_for(50ms);
+    };
+    send([&] { XTestFakeMotionEvent(display, -1, originX + fromX, originY + fromY, CurrentTime); });
+    send([&] { XTestFakeButtonEvent(display, 1, True, CurrentTime); });
+    for (int i = 1; i <= steps; ++i)
+        send([&] {
+            XTestFakeMotionEvent(display, -1, originX + fromX + (toX - fromX) * i / steps,
+                                 originY + fromY + (toY - fromY) * i / steps, CurrentTime);
+        });
+    send([&] { XTestFakeButtonEvent(display, 1, False, CurrentTime); });
+}
+
+// Whether a window manager runs on the display: _NET_SUPPORTING_WM_CHECK of the root names a
+// window that exists.
+bool WindowManagerRuns(const std::string& displayName)
+{
+    Display* display = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
+    if (display == nullptr)
+        return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool runs =
+        XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False),
+                           0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+        data != nullptr && count == 1;
+    if (data != nullptr)
+        XFree(data);
+    XCloseDisplay(display);
+    return runs;
+}
+
+} // namespace ConsoleProgram

@@ -1,0 +1,107 @@
+// The console program started as a user starts it, over a simulator daemon of its own, in a
+// private set of XDG folders; its window is watched and driven through the X server.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <X11/Xlib.h>
+#include <sys/types.h>
+
+#include "WaitUntil.h"
+
+namespace ConsoleProgram
+{
+
+using namespace std::chrono_literals;
+
+using TestSupport::ReadText;
+using TestSupport::WaitUntil;
+
+// A child process with its own environment additions and its output in a file; killed and
+// reaped with the object unless it ended before.
+class Child
+{
+public:
+    Child(const std::vector<std::string>& arguments, const std::string& outputFile);
+    ~Child();
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    bool Started() const { return pid > 0; }
+    pid_t Pid() const { return pid; }
+    // The wait status, or -1 when it did not end within the limit.
+    int WaitFor(std::chrono::milliseconds limit);
+
+private:
+    pid_t pid = -1;
+};
+
+// The X server of $DISPLAY.
+class XServer
+{
+public:
+    XServer();
+    ~XServer();
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    bool Open() const { return display != nullptr; }
+    // Top-level windows whose title (_NET_WM_NAME, else WM_NAME) is exactly title, mapped ones
+    // only; under a window manager, the client windows inside its frames.
+    std::vector<Window> FindWindows(const std::string& title);
+    // The window's _NET_WM_NAME; empty without one.
+    std::string NetWmName(Window window);
+    // The window's size; false when it is gone.
+    bool Size(Window window, int& width, int& height);
+    // Mapped top-level windows that the window manager does not frame (popup menus).
+    int CountOverrideRedirectWindows();
+    std::vector<Window> OverrideRedirectWindows();
+    // A popup menu that is not among the known windows: mapped, taller than a tooltip and
+    // painted (more than one colour), so that it takes keys; 0 while there is none.
+    Window NewMenu(const std::vector<Window>& known);
+    // Presses and releases the key (an X keysym name such as "equal" or "Escape"), with Ctrl
+    // held when ctrl is set (Shift when shift is), with the pointer in the window so that it
+    // has the focus.
+    void Key(Window window, const char* keysym, bool ctrl = false, bool shift = false);
+    // The pixels (0xRRGGBB) of an area of the window, row by row; empty when it cannot be read.
+    std::vector<long> Pixels(Window window, int x, int y, int width, int height);
+    // Whether the window manager is told that the window's size is fixed (minimum = maximum).
+    bool HasFixedSize(Window window);
+    // The colour (0xRRGGBB) of a pixel of the window; -1 when it cannot be read.
+    long PixelAt(Window window, int x, int y);
+    // Position of the window's origin on the root window.
+    bool Origin(Window window, int& x, int& y);
+    // Asks for the window to move, as a user's drag of its title bar ends (under a window
+    // manager, the manager moves its frame).
+    void Move(Window window, int x, int y);
+    void Click(Window window, int x, int y);
+    // Two clicks of the first button close enough in time to make a double-click.
+    void DoubleClick(Window window, int x, int y);
+    // A click of the third button (a context menu's).
+    void RightClick(Window window, int x, int y);
+    // Clicks where a popup menu opens and returns the new menu (0 when none came). JUCE takes
+    // a release it sees more than 250 ms after its menu opened for the end of a drag and
+    // closes the menu; a loaded console can see a plain click so late, so the click is tried
+    // again, up to three times.
+    Window ClickForMenu(Window window, int x, int y, const std::vector<Window>& known);
+    // The window that has the keyboard focus (0 when none, 1 when the pointer's window has it).
+    Window FocusedWindow();
+    // Presses (down) or releases a key (an X keysym name such as "Alt_L") and leaves it so,
+    // for clicks and drags with a modifier held.
+    void HoldKey(const char* keysym, bool down);
+    // Presses the first button at the start, moves in steps and releases at the end.
+    void Drag(Window window, int fromX, int fromY, int toX, int toY, int steps = 10);
+
+private:
+    Display* display = nullptr;
+};
+
+// Whether a window manager runs on the display (empty: $DISPLAY): _NET_SUPPORTING_WM_CHECK of
+// the root names a window that exists.
+bool WindowManagerRuns(const std::string& displayName = "");
+
+} // namespace ConsoleProgram

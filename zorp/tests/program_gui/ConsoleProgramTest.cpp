@@ -1,0 +1,1536 @@
+// Quillet Console as a user starts it: the real program over the simulator daemon (one QL4
+// and one QL1), with temporary XDG folders, watched and driven through the X server.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <png.h>
+#include <poll.h>
+#include <set>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "ConsoleProgramSupport.h"
+#include "qcsim_control.h"
+
+namespace
+{
+
+using namespace ConsoleProgram;
+
+// The pixels (0xRRGGBBAA) of a PNG file; empty when it cannot be read.
+std::vector<uint32_t> ReadPng(const std::string& path)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return {};
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint32_t> pixels(static_cast<size_t>(image.width) * image.height);
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
+        return {};
+    return pixels;
+}
+
+// Asks the console's message server, as the agent does, to switch to a unit; the reply.
+std::string AskToSwitch(const std::string& socketPath, const std::string& device)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+    std::string reply;
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+    {
+        std::string device_json;
+        for (const char c : device)
+        {
+            if (c == '"')
+                device_json += '\\';
+            device_json += c;
+        }
+        const std::string frame = "source:ZorpAgentClient\nreply:1\nmessage:"
+                                  R"({"type": "switch_device", "timestamp": 1, "payload": {"device": ")" +
+                                  device_json + R"("}})";
+        if (::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(frame.size()))
+        {
+            pollfd wait{fd, POLLIN, 0};
+            char buffer[4096];
+            if (::poll(&wait, 1, 30000) == 1)
+            {
+                const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+                if (got > 0)
+                    reply.assign(buffer, static_cast<size_t>(got));
+            }
+        }
+    }
+    if (fd >= 0)
+        ::close(fd);
+    return reply;
+}
+namespace fs = std::filesystem;
+
+constexpr const char* kTitle = "Quillet Console";
+constexpr const char* kScenario = R"({"devices": [
+    {"model": "QL4", "serial": "QL4X240117"},
+    {"model": "QL1", "serial": "QL1X240001"}]})";
+// Start-up includes the first build of the interface; a loaded CI machine is slow.
+constexpr auto kStartLimit = 90s;
+
+// Where the QL4 interface puts things, in window pixels at the first size (half the size
+// the descriptions give): the main mix's first strip, 4 pixels inside its mute and solo
+// buttons and the middle of its fader.
+constexpr int kMuteX = 278;
+constexpr int kMuteY = 314;
+constexpr int kSoloY = 342;
+constexpr int kFaderX = 292;
+constexpr long kButtonColour = 0x2A2E35;
+constexpr long kMuteOnColour = 0xE04848;
+constexpr long kStripColour = 0x23272D;      // where the QL1's strip has no solo button
+constexpr long kBackgroundColour = 0x15171A; // the "No Device" panel
+constexpr uint32_t kMainMixMuteWord = 76;    // bit n: main mix channel n muted
+constexpr uint32_t kCueMixMuteWord = 77;     // bit n: cue mix channel n muted
+constexpr long kPanelColour = 0x1E2126;
+constexpr long kAccentColour = 0x3FA7D6; // a tab that is on
+constexpr long kTextColour = 0xE6E8EB;
+// The toolbar's MENU button, the tabs and SETTINGS of the QL4 (window pixels at the first size).
+constexpr int kMenuX = 952, kMenuY = 24;
+constexpr int kTabY = 68, kIoTabX = 62, kMainTabX = 180, kCueTabX = 308, kSettingsX = 939;
+// The IO page's DIRECT USB 1-2 switch.
+constexpr int kDirectUsbX = 334, kDirectUsbY = 220;
+// Beside the tabs' names, where an active tab shows its colour.
+constexpr int kTabEdgeY = 56, kIoTabEdgeX = 20, kMainTabEdgeX = 128;
+// Inside the left panel, low down: plain panel colour, darkened while a panel is open over it.
+constexpr int kQuietX = 40, kQuietY = 620;
+// Inside the settings panel (centred in the unit's area) where it holds nothing, and its
+// sample-rate list.
+constexpr int kSettingsInsideX = 300, kSettingsInsideY = 480;
+constexpr int kSampleRateX = 550, kSampleRateY = 248;
+constexpr int kSettingsCloseX = 692, kSettingsCloseY = 210;
+// Inside the about panel (centred in the window) where it holds nothing.
+constexpr int kAboutInsideX = 320, kAboutInsideY = 240;
+constexpr int kAboutCloseX = 500, kAboutCloseY = 390;
+// Inside the shortcuts panel (centred in the unit's area) where it holds nothing, and its CLOSE.
+constexpr int kShortcutsInsideX = 310, kShortcutsInsideY = 218;
+constexpr int kShortcutsCloseX = 642, kShortcutsCloseY = 462;
+
+bool SameColour(long a, long b)
+{
+    if (a < 0 || b < 0)
+        return false;
+    for (int shift : {0, 8, 16})
+        if (std::abs(((a >> shift) & 0xFF) - ((b >> shift) & 0xFF)) > 3)
+            return false;
+    return true;
+}
+
+// One simulator daemon for the suite (this process's driver library stays connected to it);
+// each test has its own folders and a fresh scenario.
+class ConsoleProgramTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        std::string pattern = (fs::temp_directory_path() / "qc-console-run-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        runtime = pattern;
+        fs::permissions(runtime, fs::perms::owner_all);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        setenv("QC_SIM_DAEMON", "1", 1);
+        daemon = new Child({QC_QCSIM, "daemon"}, (runtime / "daemon.log").string());
+        ASSERT_TRUE(daemon->Started());
+        ASSERT_TRUE(WaitUntil([&] { return fs::exists(runtime / "Tarvel/qcsim"); }, 10s));
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete daemon;
+        daemon = nullptr;
+        std::error_code ignored;
+        fs::remove_all(runtime, ignored);
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(x.Open()) << "no X server (run under xvfb-run)";
+        ASSERT_NE(daemon, nullptr);
+        std::string pattern = (fs::temp_directory_path() / "qc-console-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        MakeResourceFolder();
+        setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+        setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
+        setenv("HOME", root.c_str(), 1);
+        setenv("QC_TUSBAUDIO_LIBRARY", QC_TUSBAUDIO_SIM, 1);
+        ASSERT_EQ(qcsim_reset(kScenario), QCSIM_OK) << qcsim_last_error();
+    }
+
+    void TearDown() override
+    {
+        consoles.clear();
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+
+    // The build's resource folder as the console's ProgramData copy (the product's folder, the
+    // one the agent reads too), with a logging configuration that writes the start-up lines
+    // to standard output.
+    void MakeResourceFolder()
+    {
+        const fs::path resources = root / "data/Tarvel/Quillet Console/resources";
+        fs::create_directories(resources);
+        // The descriptions and maps of the programs' folder, then the fonts of the build's.
+        for (const char* folder : {QC_PROGRAM_RESOURCE_DIR, QC_RESOURCE_DIR})
+            for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+            {
+                const fs::path link = resources / entry.path().filename();
+                if (entry.path().filename() != "log.conf" && !fs::exists(link))
+                    fs::create_symlink(entry.path(), link);
+            }
+        std::ofstream(resources / "log.conf")
+            << "LogInRelease 1\nLogOutputColors 0\ninit notice\ngui info\nexit info\n";
+    }
+
+    Child& StartConsole(std::vector<std::string> arguments = {})
+    {
+        arguments.insert(arguments.begin(), QC_CONSOLE_PROGRAM);
+        const std::string output = (root / ("console" + std::to_string(consoles.size()) + ".log")).string();
+        consoles.push_back(std::make_unique<Child>(arguments, output));
+        return *consoles.back();
+    }
+
+    std::string ConsoleOutput(size_t index = 0) const
+    {
+        return ReadText((root / ("console" + std::to_string(index) + ".log")).string());
+    }
+
+    // What a failed menu click leaves to go on: who has the keyboard, the MENU button's pixel,
+    // the popup windows and the console's own lines.
+    std::string NoMenu(Window window)
+    {
+        std::ostringstream text;
+        text << "no menu; window " << window << ", focus " << x.FocusedWindow() << ", MENU pixel " << std::hex
+             << x.PixelAt(window, kMenuX, kMenuY) << std::dec << ", " << x.OverrideRedirectWindows().size()
+             << " popup windows\n"
+             << ConsoleOutput();
+        return text.str();
+    }
+
+    Window WaitForWindow()
+    {
+        Window window = 0;
+        WaitUntil(
+            [&] {
+                const std::vector<Window> found = x.FindWindows(kTitle);
+                window = found.empty() ? 0 : found.front();
+                return window != 0;
+            },
+            kStartLimit);
+        return window;
+    }
+
+    // The interface is on screen once this pixel shows its colour.
+    bool WaitForColour(Window window, int x0, int y0, long colour, std::chrono::milliseconds limit)
+    {
+        return WaitUntil([&] { return SameColour(x.PixelAt(window, x0, y0), colour); }, limit);
+    }
+
+    static inline fs::path runtime;
+    static inline Child* daemon = nullptr;
+    XServer x;
+    fs::path root;
+    std::vector<std::unique_ptr<Child>> consoles;
+};
+
+using RequestMatch = std::function<bool(const qcsim_log_entry&)>;
+
+// Calls found with the index and entry of each request of the log from entry first on that
+// matches.
+void ForEachRequest(uint32_t first, const RequestMatch& match,
+                    const std::function<void(uint32_t, const qcsim_log_entry&)>& found)
+{
+    const uint32_t count = qcsim_log_count();
+    for (uint32_t i = first; i < count; ++i)
+    {
+        qcsim_log_entry entry{};
+        if (qcsim_log_get(i, &entry, nullptr, 0) == QCSIM_OK && match(entry))
+            found(i, entry);
+    }
+}
+
+// Requests of the log from entry first on that match.
+std::vector<qcsim_log_entry> Requests(uint32_t first, const RequestMatch& match)
+{
+    std::vector<qcsim_log_entry> found;
+    ForEachRequest(first, match, [&](uint32_t, const qcsim_log_entry& entry) { found.push_back(entry); });
+    return found;
+}
+
+// Indices of the log entries from first on that match.
+std::vector<uint32_t> RequestIndices(uint32_t first, const RequestMatch& match)
+{
+    std::vector<uint32_t> found;
+    ForEachRequest(first, match, [&](uint32_t index, const qcsim_log_entry&) { found.push_back(index); });
+    return found;
+}
+
+bool IsFieldWrite(const qcsim_log_entry& entry)
+{
+    return entry.request == 0x22 && entry.direction == QCSIM_DIR_OUT;
+}
+
+// Waits until no request that matches has come for the quiet time, so late writes of an
+// earlier gesture cannot be taken for those of the next one on a busy machine.
+bool WaitForQuiet(const std::function<bool(const qcsim_log_entry&)>& match, std::chrono::milliseconds quiet = 600ms,
+                  std::chrono::milliseconds limit = 15s)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    size_t seen = Requests(0, match).size();
+    auto since = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() < end)
+    {
+        std::this_thread::sleep_for(50ms);
+        const size_t now = Requests(0, match).size();
+        if (now != seen)
+        {
+            seen = now;
+            since = std::chrono::steady_clock::now();
+        }
+        else if (std::chrono::steady_clock::now() - since >= quiet)
+            return true;
+    }
+    return false;
+}
+
+bool IsDarkened(long colour, long original)
+{
+    return colour >= 0 && !SameColour(colour, original) && (colour & 0xFF) < (original & 0xFF);
+}
+
+// The horizontal contrast of an area: the sum of the differences between neighbouring pixels'
+// green levels, which a blurred text lowers.
+long Contrast(const std::vector<long>& pixels, int width)
+{
+    long sum = 0;
+    for (size_t i = 1; i < pixels.size(); ++i)
+        if (i % static_cast<size_t>(width) != 0)
+            sum += std::abs(((pixels[i] >> 8) & 0xFF) - ((pixels[i - 1] >> 8) & 0xFF));
+    return sum;
+}
+
+TEST_F(ConsoleProgramTest, WindowShowsOnceAndASecondStartLeaves)
+{
+    Child& console = StartConsole();
+    ASSERT_TRUE(console.Started());
+    const Window window = WaitForWindow();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    // Once shown, its size hints say it cannot be resized.
+    EXPECT_TRUE(WaitUntil([&] { return x.HasFixedSize(window); }, 10s)) << "the window can be resized";
+    ASSERT_TRUE(WaitUntil([&] { return ConsoleOutput().find("App Initialise done.") != std::string::npos; }, 10s))
+        << ConsoleOutput();
+    const std::string output = ConsoleOutput();
+    EXPECT_LT(output.find("ZORP Window Initialization."), output.find("App Initialise done."));
+
+    // A second start of the same user ends at once, without a window, and leaves the first be.
+    Child& second = StartConsole({"--settings"});
+    const int status = second.WaitFor(30s);
+    ASSERT_NE(status, -1) << "the second console keeps running";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(x.FindWindows(kTitle).size(), 1u);
+    EXPECT_EQ(console.WaitFor(0ms), -1) << "the first console ended";
+}
+
+TEST_F(ConsoleProgramTest, WindowShowsWhenTheControllerCannotStart)
+{
+    // An unreadable base parameter map makes the controller's initialisation throw.
+    const fs::path map = root / "data/Tarvel/Quillet Console/resources/param_base.xml";
+    fs::remove(map);
+    std::ofstream(map) << "<rootnode><internal>";
+    Child& console = StartConsole();
+    ASSERT_TRUE(console.Started());
+    ASSERT_NE(WaitForWindow(), 0u) << ConsoleOutput();
+    ASSERT_TRUE(WaitUntil([&] { return ConsoleOutput().find("App Initialise done.") != std::string::npos; }, 10s))
+        << ConsoleOutput();
+    EXPECT_NE(ConsoleOutput().find("Controller initialisation failed"), std::string::npos) << ConsoleOutput();
+}
+
+TEST_F(ConsoleProgramTest, ScreenshotIsAPictureOfTheInterface)
+{
+    const std::string picture = (root / "console.png").string();
+    Child& console = StartConsole({"--screenshot", picture});
+    const int status = console.WaitFor(kStartLimit);
+    ASSERT_NE(status, -1) << "no screenshot in time\n" << ConsoleOutput();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ConsoleOutput();
+    const std::vector<uint32_t> pixels = ReadPng(picture);
+    ASSERT_FALSE(pixels.empty()) << "not a PNG";
+    EXPECT_GT(std::set<uint32_t>(pixels.begin(), pixels.end()).size(), 10u) << "blank";
+}
+
+TEST_F(ConsoleProgramTest, UnitAndScreenFollowEachOther)
+{
+    Child& console = StartConsole();
+    const Window window = WaitForWindow();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, kStartLimit)) << ConsoleOutput();
+
+    // A mute set on the unit shows within the poll and a repaint, and is not written back.
+    uint32_t mark = qcsim_log_count();
+    ASSERT_EQ(qcsim_set_state_word("QL4X240117", kMainMixMuteWord, 1), QCSIM_OK) << qcsim_last_error();
+    ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kMuteOnColour, 20s));
+    std::this_thread::sleep_for(600ms);
+    EXPECT_TRUE(Requests(mark, IsFieldWrite).empty()) << "a change of the unit was written back";
+
+    // A click turns it off with exactly one write, to that field.
+    mark = qcsim_log_count();
+    x.Click(window, kMuteX + 28, kMuteY);
+    ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, 10s));
+    ASSERT_TRUE(WaitUntil([&] { return !Requests(mark, IsFieldWrite).empty(); }, 5s));
+    ASSERT_TRUE(WaitForQuiet(IsFieldWrite));
+    const std::vector<qcsim_log_entry> writes = Requests(mark, IsFieldWrite);
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].w_value & 0xFF, 0) << "sub-index of channel 1";
+    EXPECT_STREQ(writes[0].serial, "QL4X240117");
+    uint16_t word = 0xFFFF;
+    ASSERT_EQ(qcsim_get_state_word("QL4X240117", kMainMixMuteWord, &word), QCSIM_OK);
+    EXPECT_EQ(word & 1, 0);
+
+    // Dragging the fader writes the channel's level words.
+    mark = qcsim_log_count();
+    x.Drag(window, kFaderX, 250, kFaderX, 190);
+    EXPECT_TRUE(WaitUntil([&] { return !Requests(mark, IsFieldWrite).empty(); }, 5s)) << "the fader wrote nothing";
+    EXPECT_EQ(console.WaitFor(0ms), -1) << "the console ended";
+}
+
+// A unit whose state reads fail while the console starts: its panels show the state as not
+// known, nothing is written to it, and once a read succeeds the screen shows what the unit
+// holds, which is what it held before. A click after that is written once.
+TEST_F(ConsoleProgramTest, AUnitWhoseFirstReadsFailIsNotOverwritten)
+{
+    constexpr const char* kSerial = "QL4X240117";
+    constexpr uint32_t kQl4Words = 95;
+    ASSERT_EQ(qcsim_set_state_word(kSerial, kMainMixMuteWord, 1), QCSIM_OK) << qcsim_last_error();
+    const auto words = [&] {
+        std::vector<uint16_t> out(kQl4Words, 0);
+        for (uint32_t i = 0; i < kQl4Words; ++i)
+            EXPECT_EQ(qcsim_get_state_word(kSerial, i, &out[i]), QCSIM_OK);
+        return out;
+    };
+    const std::vector<uint16_t> before = words();
+    const qcsim_fault fault{kSerial, "AudioControlRequestGet", 0xB2, 0xEE000001u, -1, 0, 0};
+    ASSERT_EQ(qcsim_add_fault(&fault), QCSIM_OK) << qcsim_last_error();
+    const uint32_t mark = qcsim_log_count();
+
+    Child& console = StartConsole();
+    const Window window = WaitForWindow();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    const auto failedReads = [&] {
+        return Requests(mark,
+                        [&](const qcsim_log_entry& e) {
+                            return e.request == 0xB2 && e.status != 0 && std::string(e.serial) == kSerial;
+                        })
+            .size();
+    };
+    ASSERT_TRUE(WaitUntil([&] { return failedReads() >= 8; }, kStartLimit)) << ConsoleOutput();
+    // The panels of the unit's state are dimmed.
+    EXPECT_TRUE(WaitUntil([&] { return IsDarkened(x.PixelAt(window, kQuietX, kQuietY), kPanelColour); }, kStartLimit))
+        << "the state is not shown as not known: " << std::hex << x.PixelAt(window, kQuietX, kQuietY);
+
+    qcsim_clear_faults();
+    ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kMuteOnColour, 30s))
+        << "the unit's mute is not shown: " << std::hex << x.PixelAt(window, kMuteX, kMuteY);
+    EXPECT_TRUE(WaitForColour(window, kQuietX, kQuietY, kPanelColour, 10s)) << "the panels stay dimmed";
+    ASSERT_TRUE(WaitForQuiet(IsFieldWrite));
+    EXPECT_EQ(Requests(mark, IsFieldWrite).size(), 0u) << "written to the unit though nobody changed anything";
+    EXPECT_EQ(words(), before) << "the unit's state changed";
+
+    const uint32_t clicked = qcsim_log_count();
+    x.Click(window, kMuteX + 28, kMuteY);
+    ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, 10s));
+    ASSERT_TRUE(WaitUntil([&] { return !Requests(clicked, IsFieldWrite).empty(); }, 5s));
+    ASSERT_TRUE(WaitForQuiet(IsFieldWrite));
+    EXPECT_EQ(Requests(clicked, IsFieldWrite).size(), 1u);
+    uint16_t mutes = 0xFFFF;
+    ASSERT_EQ(qcsim_get_state_word(kSerial, kMainMixMuteWord, &mutes), QCSIM_OK);
+    EXPECT_EQ(mutes, 0);
+    EXPECT_EQ(console.WaitFor(0ms), -1) << "the console ended";
+}
+
+TEST_F(ConsoleProgramTest, SwitchFromTheAgentAndUnplug)
+{
+    StartConsole();
+    const Window window = WaitForWindow();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    ASSERT_TRUE(WaitForColour(window, kMuteX, kSoloY, kButtonColour, kStartLimit)) << "no QL4 interface";
+
+    // The answer comes once the QL1's interface is built.
+    const std::string reply =
+        AskToSwitch((runtime / "Tarvel/Tarvel.ZorpServer").string(),
+                    R"({ vid: 0x1d5a, pid: 0xaf80, uid: USB\\VID_1D5A&PID_AF80\\QL1X240001, locationId:  })");
+    EXPECT_NE(reply.find(R"("status": "success")"), std::string::npos) << reply;
+    // The QL1's strips have no solo button.
+    EXPECT_TRUE(WaitForColour(window, kMuteX, kSoloY, kStripColour, 20s)) << "no QL1 interface";
+    const uint32_t mark = qcsim_log_count();
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return !Requests(mark, [](const qcsim_log_entry& e) {
+                        return std::string(e.serial) == "QL1X240001" && e.direction == QCSIM_DIR_IN;
+                    }).empty();
+        },
+        5s))
+        << "the QL1 is not polled";
+
+    // Unplugged, the unit's interface gives way to the "No Device" panel.
+    ASSERT_EQ(qcsim_unplug("QL1X240001"), QCSIM_OK) << qcsim_last_error();
+    EXPECT_TRUE(WaitForColour(window, kMuteX, kMuteY, kBackgroundColour, 20s));
+}
+
+// Rounds of forty switches at once, each round to the other unit: every switch hears its
+// outcome, and the window shows each round's unit, so it repaints while the flood goes on.
+TEST_F(ConsoleProgramTest, AFloodOfSwitchesIsAnsweredAndTheWindowRepaints)
+{
+    StartConsole();
+    const Window window = WaitForWindow();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    ASSERT_TRUE(WaitForColour(window, kMuteX, kSoloY, kButtonColour, kStartLimit)) << "no QL4 interface";
+    const std::string socket = (runtime / "Tarvel/Tarvel.ZorpServer").string();
+    const std::string units[2] = {
+        R"({ vid: 0x1d5a, pid: 0xaf80, uid: USB\\VID_1D5A&PID_AF80\\QL1X240001, locationId:  })",
+        R"({ vid: 0x1d5a, pid: 0xaf70, uid: USB\\VID_1D5A&PID_AF70\\QL4X240117, locationId:  })"};
+    const long strips[2] = {kStripColour, kButtonColour};
+    for (int round = 0; round < 4; ++round)
+    {
+        SCOPED_TRACE(round);
+        std::vector<std::string> replies(40);
+        std::vector<std::thread> asking;
+        for (std::string& reply : replies)
+            asking.emplace_back([&] { reply = AskToSwitch(socket, units[round % 2]); });
+        for (std::thread& thread : asking)
+            thread.join();
+        for (const std::string& reply : replies)
+            EXPECT_NE(reply.find(R"("status": "success")"), std::string::npos) << reply;
+        EXPECT_TRUE(WaitForColour(window, kMuteX, kSoloY, strips[round % 2], 5s)) << "the window shows another unit\n"
+                                                                                  << ConsoleOutput();
+    }
+}
+
+// A session's end or a service manager ends the console with SIGTERM or SIGHUP: it quits as
+// from its window, so the next start opens the unit used last and the socket is gone.
+TEST_F(ConsoleProgramTest, TermAndHangUpSignalsQuitAndKeepTheLastUnit)
+{
+    const fs::path socket = runtime / "Tarvel/Tarvel.ZorpServer";
+    for (const int signal : {SIGTERM, SIGHUP})
+    {
+        SCOPED_TRACE(signal);
+        Child& console = StartConsole();
+        const Window window = WaitForWindow();
+        ASSERT_NE(window, 0u) << ConsoleOutput(consoles.size() - 1);
+        // The first start opens the QL4; after it the QL1 chosen below is the last unit.
+        const long strip = signal == SIGTERM ? kButtonColour : kStripColour;
+        ASSERT_TRUE(WaitForColour(window, kMuteX, kSoloY, strip, kStartLimit)) << "not the last unit";
+        if (signal == SIGTERM)
+        {
+            AskToSwitch(socket.string(),
+                        R"({ vid: 0x1d5a, pid: 0xaf80, uid: USB\\VID_1D5A&PID_AF80\\QL1X240001, locationId:  })");
+            ASSERT_TRUE(WaitForColour(window, kMuteX, kSoloY, kStripColour, 20s)) << "no QL1 interface";
+        }
+        ASSERT_TRUE(fs::exists(socket));
+        ASSERT_EQ(::kill(console.Pid(), signal), 0);
+        const int status = console.WaitFor(30s);
+        ASSERT_NE(status, -1) << "the signal did not end the console";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n"
+                                                                   << ConsoleOutput(consoles.size() - 1);
+        EXPECT_FALSE(fs::exists(socket)) << "the message server's socket was left";
+        EXPECT_TRUE(WaitUntil([&] { return x.FindWindows(kTitle).empty(); }, 10s));
+    }
+}
+
+// The simulator daemon restarts under a running console: the console opens the unit again,
+// as after a replug, and shows its changes as before.
+TEST_F(ConsoleProgramTest, AfterTheDaemonRestartsChangesShowAgain)
+{
+    Child& console = StartConsole();
+    const Window window = WaitForWindow();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, kStartLimit)) << ConsoleOutput();
+
+    ASSERT_EQ(::kill(daemon->Pid(), SIGTERM), 0);
+    ASSERT_NE(daemon->WaitFor(10s), -1) << "the daemon did not end";
+    delete daemon;
+    const fs::path scenario = root / "scenario.json";
+    std::ofstream(scenario) << kScenario;
+    daemon = new Child({QC_QCSIM, "daemon", "--scenario", scenario.string()}, (runtime / "daemon.log").string());
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(runtime / "Tarvel/qcsim"); }, 10s));
+
+    // Polled again: the new daemon hears from the console.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return !Requests(0, [](const qcsim_log_entry& e) {
+                        return std::string(e.serial) == "QL4X240117" && e.direction == QCSIM_DIR_IN;
+                    }).empty();
+        },
+        20s))
+        << "the QL4 is not polled after the restart\n"
+        << ConsoleOutput();
+    // Its interface built again, the unit's changes show again (how soon is bench/ql4_latency's
+    // measure; a time limit here fails on a loaded machine).
+    ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, 20s));
+    std::this_thread::sleep_for(1s);
+    ASSERT_EQ(qcsim_set_state_word("QL4X240117", kMainMixMuteWord, 1), QCSIM_OK) << qcsim_last_error();
+    ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kMuteOnColour, 20s)) << "the change does not show";
+    EXPECT_EQ(console.WaitFor(0ms), -1) << "the console ended";
+}
+
+// The toolbar's MENU opens the settings menu; its "About" item opens the about panel.
+TEST_F(ConsoleProgramTest, MenuOpensAndItsItemsAct)
+{
+    StartConsole();
+    const Window window = WaitForWindow();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, kStartLimit)) << ConsoleOutput();
+    const std::vector<Window> before = x.OverrideRedirectWindows();
+    ASSERT_NE(x.ClickForMenu(window, kMenuX, kMenuY, before), 0u) << NoMenu(window);
+    x.Key(window, "Escape");
+    ASSERT_TRUE(WaitUntil([&] { return x.NewMenu(before) == 0; }, 10s)) << "the menu stays";
+
+    // Resize Window, Manual, Shortcuts, About.
+    ASSERT_NE(x.ClickForMenu(window, kMenuX, kMenuY, before), 0u) << NoMenu(window);
+    for (int i = 0; i < 4; ++i)
+        x.Key(window, "Down");
+    x.Key(window, "Return");
+    EXPECT_TRUE(WaitForColour(window, kAboutInsideX, kAboutInsideY, kPanelColour, 10s)) << "no about panel";
+    EXPECT_TRUE(WaitUntil([&] { return IsDarkened(x.PixelAt(window, kQuietX, kQuietY), kPanelColour); }, 10s));
+    x.Key(window, "Escape");
+    EXPECT_TRUE(WaitForColour(window, kQuietX, kQuietY, kPanelColour, 10s)) << "the about panel stays";
+
+    // "Shortcuts" opens the unit's shortcuts panel; its CLOSE closes it, as the about panel's.
+    ASSERT_NE(x.ClickForMenu(window, kMenuX, kMenuY, before), 0u) << NoMenu(window);
+    for (int i = 0; i < 3; ++i)
+        x.Key(window, "Down");
+    x.Key(window, "Return");
+    EXPECT_TRUE(WaitForColour(window, kShortcutsInsideX, kShortcutsInsideY, kPanelColour, 10s)) << "no shortcuts";
+    EXPECT_TRUE(WaitUntil([&] { return IsDarkened(x.PixelAt(window, kQuietX, kQuietY), kPanelColour); }, 10s));
+    x.Click(window, kShortcutsCloseX, kShortcutsCloseY);
+    EXPECT_TRUE(WaitForColour(window, kQuietX, kQuietY, kPanelColour, 10s)) << "the shortcuts panel stays";
+
+    ASSERT_NE(x.ClickForMenu(window, kMenuX, kMenuY, before), 0u) << NoMenu(window);
+    for (int i = 0; i < 4; ++i)
+        x.Key(window, "Down");
+    x.Key(window, "Return");
+    EXPECT_TRUE(WaitForColour(window, kAboutInsideX, kAboutInsideY, kPanelColour, 10s)) << "no about panel";
+    x.Click(window, kAboutCloseX, kAboutCloseY);
+    EXPECT_TRUE(WaitForColour(window, kQuietX, kQuietY, kPanelColour, 10s)) << "the about panel stays";
+}
+
+// SETTINGS, its shortcut and "--settings" open the settings panel, where a sample rate chosen
+// in the list reaches the unit.
+TEST_F(ConsoleProgramTest, SettingsOpenAndASampleRateReachesTheUnit)
+{
+    StartConsole({"--settings"});
+    const Window window = WaitForWindow();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    ASSERT_TRUE(WaitForColour(window, kSettingsInsideX, kSettingsInsideY, kPanelColour, kStartLimit))
+        << "--settings opened nothing\n"
+        << ConsoleOutput();
+    EXPECT_TRUE(IsDarkened(x.PixelAt(window, kQuietX, kQuietY), kPanelColour));
+    x.Click(window, kSettingsCloseX, kSettingsCloseY);
+    ASSERT_TRUE(WaitForColour(window, kQuietX, kQuietY, kPanelColour, 10s)) << "the settings panel stays";
+
+    x.Key(window, "comma", true);
+    ASSERT_TRUE(WaitUntil([&] { return IsDarkened(x.PixelAt(window, kQuietX, kQuietY), kPanelColour); }, 10s))
+        << "Ctrl + , opened nothing";
+    x.Key(window, "Escape");
+    ASSERT_TRUE(WaitForColour(window, kQuietX, kQuietY, kPanelColour, 10s));
+
+    x.Click(window, kSettingsX, kTabY);
+    ASSERT_TRUE(WaitForColour(window, kSettingsInsideX, kSettingsInsideY, kPanelColour, 10s))
+        << "SETTINGS opened nothing";
+    ASSERT_TRUE(WaitUntil([&] { return IsDarkened(x.PixelAt(window, kQuietX, kQuietY), kPanelColour); }, 10s));
+
+    // The list of rates: the first one, 44100, is not the unit's rate at start.
+    const uint32_t mark = qcsim_log_count();
+    const std::vector<Window> menus = x.OverrideRedirectWindows();
+    ASSERT_NE(x.ClickForMenu(window, kSampleRateX, kSampleRateY, menus), 0u) << "no list of rates";
+    x.Key(window, "Down");
+    x.Key(window, "Return");
+    const auto rateWrites = [&] {
+        return Requests(mark, [](const qcsim_log_entry& e) {
+            return std::string(e.call) == "SetSampleRate" && std::string(e.serial) == "QL4X240117";
+        });
+    };
+    ASSERT_TRUE(WaitUntil([&] { return !rateWrites().empty(); }, 10s)) << "no sample rate reached the unit";
+    EXPECT_EQ(rateWrites().back().length, 44100u);
+}
+
+// The tabs and Ctrl + 1 to 3 show the IO settings, the main mix and the cue mix in turn.
+TEST_F(ConsoleProgramTest, TabsShowTheirPages)
+{
+    // A muted cue channel tells the cue mix from the main mix.
+    StartConsole();
+    const Window window = WaitForWindow();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, kStartLimit)) << ConsoleOutput();
+    ASSERT_EQ(qcsim_set_state_word("QL4X240117", kCueMixMuteWord, 1), QCSIM_OK) << qcsim_last_error();
+    // The main mix shows first, with its tab on.
+    EXPECT_TRUE(WaitForColour(window, kMainTabEdgeX, kTabEdgeY, kAccentColour, 10s));
+    std::this_thread::sleep_for(600ms);
+    EXPECT_TRUE(SameColour(x.PixelAt(window, kMuteX, kMuteY), kButtonColour));
+
+    const auto showsIo = [&] { return WaitForColour(window, kMuteX, kMuteY, kPanelColour, 10s); };
+    const auto showsMain = [&] { return WaitForColour(window, kMuteX, kMuteY, kButtonColour, 10s); };
+    const auto showsCue = [&] { return WaitForColour(window, kMuteX, kMuteY, kMuteOnColour, 10s); };
+
+    x.Click(window, kIoTabX, kTabY);
+    EXPECT_TRUE(showsIo()) << "IO";
+    // The IO page's switches reach the unit.
+    const uint32_t mark = qcsim_log_count();
+    x.Click(window, kDirectUsbX, kDirectUsbY);
+    EXPECT_TRUE(WaitUntil([&] { return !Requests(mark, IsFieldWrite).empty(); }, 5s)) << "DIRECT USB 1-2 wrote nothing";
+    EXPECT_TRUE(WaitForColour(window, kIoTabEdgeX, kTabEdgeY, kAccentColour, 10s));
+    EXPECT_TRUE(SameColour(x.PixelAt(window, kMainTabEdgeX, kTabEdgeY), kButtonColour));
+    x.Click(window, kCueTabX, kTabY);
+    EXPECT_TRUE(showsCue()) << "CUE MIX";
+    x.Click(window, kMainTabX, kTabY);
+    EXPECT_TRUE(showsMain()) << "MAIN MIX";
+
+    x.Key(window, "3", true);
+    EXPECT_TRUE(showsCue()) << "Ctrl + 3";
+    x.Key(window, "1", true);
+    EXPECT_TRUE(showsIo()) << "Ctrl + 1";
+    x.Key(window, "2", true);
+    EXPECT_TRUE(showsMain()) << "Ctrl + 2";
+}
+
+// Desktop tools, the agent among them, find the window by its UTF-8 name.
+TEST_F(ConsoleProgramTest, WindowIsNamedForDesktopTools)
+{
+    StartConsole();
+    const Window window = WaitForWindow();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    EXPECT_EQ(x.NetWmName(window), kTitle);
+}
+
+// The window shows the interface as sharp as a picture of it: its text is not drawn at a
+// smaller scale and stretched.
+TEST_F(ConsoleProgramTest, TextIsAsSharpAsInAPicture)
+{
+    const std::string picture = (root / "console.png").string();
+    Child& shot = StartConsole({"--screenshot", picture});
+    ASSERT_NE(shot.WaitFor(kStartLimit), -1) << ConsoleOutput();
+    const std::vector<uint32_t> png = ReadPng(picture);
+    ASSERT_EQ(png.size(), 1000u * 648u);
+
+    StartConsole();
+    const Window window = WaitForWindow();
+    ASSERT_NE(window, 0u) << ConsoleOutput(1);
+    ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, kStartLimit)) << ConsoleOutput(1);
+    // Drawn by OpenGL from then on (the first frames are JUCE's software painting).
+    ASSERT_TRUE(WaitUntil([&] { return ConsoleOutput(1).find("Found OpenGl version") != std::string::npos; }, 20s));
+    std::this_thread::sleep_for(1s);
+    // The toolbar's title, which never changes.
+    constexpr int left = 8, top = 4, width = 320, height = 40;
+    std::vector<long> drawn;
+    for (int row = top; row < top + height; ++row)
+        for (int column = left; column < left + width; ++column)
+        {
+            const uint32_t rgba = png[static_cast<size_t>(row) * 1000 + static_cast<size_t>(column)];
+            // PNG_FORMAT_RGBA: red in the lowest byte.
+            drawn.push_back(static_cast<long>(((rgba & 0xFF) << 16) | (rgba & 0xFF00) | ((rgba >> 16) & 0xFF)));
+        }
+    const long pictureContrast = Contrast(drawn, width);
+    ASSERT_GT(pictureContrast, 0);
+    const long windowContrast = Contrast(x.Pixels(window, left, top, width, height), width);
+    EXPECT_GE(windowContrast * 10, pictureContrast * 8) << windowContrast << " against " << pictureContrast;
+}
+
+// Units of other makes alone: the console opens none of them and says what it waits for.
+TEST_F(ConsoleProgramTest, OnlyUnitsOfOtherMakes)
+{
+    ASSERT_EQ(qcsim_reset(R"({"devices": [{"model": "BT2", "serial": "BT2X000001"}]})"), QCSIM_OK)
+        << qcsim_last_error();
+    StartConsole({"--serial", "BT2X000001"});
+    const Window window = WaitForWindow();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    // The message, centred in the unit's area.
+    const auto lettersShown = [&] {
+        int letters = 0;
+        for (const long pixel : x.Pixels(window, 250, 318, 500, 60))
+            letters += SameColour(pixel, kTextColour) ? 1 : 0;
+        return letters > 20;
+    };
+    EXPECT_TRUE(WaitUntil(lettersShown, kStartLimit)) << "no message\n" << ConsoleOutput();
+    EXPECT_TRUE(WaitUntil(
+        [&] { return ConsoleOutput().find("serial BT2X000001 is connected: --serial ignored") != std::string::npos; },
+        10s))
+        << ConsoleOutput();
+}
+
+// A serial of a unit the console does not open is logged and the usual choice applies.
+TEST_F(ConsoleProgramTest, SerialOfAnotherMakeIsIgnoredAndSaidSo)
+{
+    ASSERT_EQ(qcsim_reset(R"({"devices": [{"model": "BT2", "serial": "BT2X000001"},
+                                          {"model": "QL4", "serial": "QL4X240117"}]})"),
+              QCSIM_OK);
+    StartConsole({"--serial", "BT2X000001"});
+    const Window window = WaitForWindow();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    EXPECT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, kStartLimit)) << "no QL4\n" << ConsoleOutput();
+    EXPECT_NE(ConsoleOutput().find("serial BT2X000001 is connected: --serial ignored"), std::string::npos)
+        << ConsoleOutput();
+}
+
+// Under a window manager the window follows Ctrl + "=" and Ctrl + "-" both ways, every time.
+TEST_F(ConsoleProgramTest, WindowSizeFollowsTheKeysUnderAWindowManager)
+{
+    Child manager({"/usr/bin/openbox"}, (root / "openbox.log").string());
+    ASSERT_TRUE(manager.Started());
+    ASSERT_TRUE(WaitUntil([] { return WindowManagerRuns(); }, 30s)) << "no window manager";
+    StartConsole();
+    const Window window = WaitForWindow();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, kStartLimit)) << ConsoleOutput();
+    const auto hasSize = [&](int width, int height) {
+        return WaitUntil(
+            [&] {
+                int w = 0;
+                int h = 0;
+                return x.Size(window, w, h) && w == width && h == height;
+            },
+            10s);
+    };
+    ASSERT_TRUE(hasSize(1000, 648));
+    for (int round = 0; round < 2; ++round)
+    {
+        x.Key(window, "equal", true);
+        EXPECT_TRUE(hasSize(1250, 810)) << "round " << round;
+        // The interface fills the larger window.
+        EXPECT_TRUE(WaitForColour(window, 1240, 760, kPanelColour, 10s)) << "round " << round;
+        x.Key(window, "minus", true);
+        EXPECT_TRUE(hasSize(1000, 648)) << "round " << round;
+        EXPECT_TRUE(WaitForColour(window, kQuietX, kQuietY, kPanelColour, 10s)) << "round " << round;
+    }
+}
+
+// The little-endian 16-bit words of a request's data.
+std::vector<int16_t> Words(uint32_t index)
+{
+    qcsim_log_entry entry{};
+    uint8_t data[64] = {};
+    std::vector<int16_t> words;
+    if (qcsim_log_get(index, &entry, data, sizeof data) != QCSIM_OK)
+        return words;
+    for (uint32_t i = 0; i + 1 < std::min<uint32_t>(entry.data_size, sizeof data); i += 2)
+        words.push_back(static_cast<int16_t>(data[i] | (data[i + 1] << 8)));
+    return words;
+}
+
+// Red above this: the light text colour of the knob's pointer, not its dark disc.
+bool IsLight(long colour)
+{
+    return colour >= 0 && ((colour >> 16) & 0xFF) > 0x80;
+}
+
+constexpr long kTrackColour = 0x0E1013;
+constexpr uint32_t kMainMixBusLevelWord = 69; // dB x 256
+
+// A fader dragged up from the bottom writes only levels between where it started and where
+// the pointer is: never the 0 dB words first.
+TEST_F(ConsoleProgramTest, AFaderDragWritesOnlyTheLevelsItPasses)
+{
+    StartConsole();
+    const Window window = WaitForWindow();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, kStartLimit)) << ConsoleOutput();
+
+    // IN 1 of the main mix to the bottom (the drag goes on past the fader's end).
+    constexpr int kFaderBottomY = 296;
+    x.Drag(window, kFaderX, 240, kFaderX, 640, 20);
+    ASSERT_TRUE(WaitForQuiet(IsFieldWrite)) << "the fader kept writing";
+
+    // Then 10 pixels up.
+    const uint32_t mark = qcsim_log_count();
+    x.Drag(window, kFaderX, kFaderBottomY, kFaderX, kFaderBottomY - 10, 10);
+    ASSERT_TRUE(WaitUntil([&] { return !Requests(mark, IsFieldWrite).empty(); }, 5s)) << "the fader wrote nothing";
+    ASSERT_TRUE(WaitForQuiet(IsFieldWrite));
+    const std::vector<uint32_t> writes = RequestIndices(mark, IsFieldWrite);
+    ASSERT_FALSE(writes.empty());
+    const std::vector<int16_t> last = Words(writes.back());
+    ASSERT_FALSE(last.empty());
+    for (const uint32_t index : writes)
+    {
+        const std::vector<int16_t> words = Words(index);
+
+        ASSERT_EQ(words.size(), last.size());
+        for (size_t i = 0; i < words.size(); ++i)
+        {
+            EXPECT_NE(static_cast<uint16_t>(words[i]), 0xFCFE) << "a 0 dB word at request " << index;
+            // Half a dB of leeway for the pointer's last pixel.
+            EXPECT_LE(words[i], last[i] + 128) << "request " << index << " is louder than where the drag ended";
+        }
+    }
+}
+
+// Values written are drawn: the main bus fader fills up to the unit's level, and a pan knob
+// points where it is turned.
+TEST_F(ConsoleProgramTest, FadersAndKnobsDrawTheirValues)
+{
+    StartConsole();
+    const Window window = WaitForWindow();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, kStartLimit)) << ConsoleOutput();
+
+    // The MAIN fader, near the bottom of its bar and beside its cap.
+    constexpr int kBusX = 921;
+    constexpr int kBusLowY = 300; // above the cap when the level is at the bottom
+    ASSERT_EQ(qcsim_set_state_word("QL4X240117", kMainMixBusLevelWord, 0), QCSIM_OK) << qcsim_last_error();
+    EXPECT_TRUE(WaitForColour(window, kBusX, kBusLowY, kAccentColour, 10s))
+        << std::hex << x.PixelAt(window, kBusX, kBusLowY);
+    ASSERT_EQ(qcsim_set_state_word("QL4X240117", kMainMixBusLevelWord, 0xC400), QCSIM_OK) << qcsim_last_error();
+    EXPECT_TRUE(WaitForColour(window, kBusX, kBusLowY, kTrackColour, 10s))
+        << std::hex << x.PixelAt(window, kBusX, kBusLowY);
+
+    // IN 1's pan knob, centred: its pointer is up. Turned right, it points down to the right.
+    constexpr int kKnobX = 306;
+    constexpr int kKnobY = 136;
+    const auto pointerAt = [&](double turn) {
+        const double angle = (turn * 2.0 - 1.0) * 0.85 * 3.14159265358979;
+        return std::pair<int, int>(kKnobX + static_cast<int>(std::lround(7.0 * std::sin(angle))),
+                                   kKnobY - static_cast<int>(std::lround(7.0 * std::cos(angle))));
+    };
+    const auto [upX, upY] = pointerAt(0.5);
+    const auto [rightX, rightY] = pointerAt(1.0);
+    EXPECT_TRUE(WaitUntil([&, upX = upX, upY = upY] { return IsLight(x.PixelAt(window, upX, upY)); }, 5s))
+        << std::hex << x.PixelAt(window, upX, upY);
+    EXPECT_FALSE(IsLight(x.PixelAt(window, rightX, rightY)));
+    x.Drag(window, kKnobX, kKnobY, kKnobX, kKnobY - 300, 20);
+    EXPECT_TRUE(
+        WaitUntil([&, rightX = rightX, rightY = rightY] { return IsLight(x.PixelAt(window, rightX, rightY)); }, 5s))
+        << std::hex << x.PixelAt(window, rightX, rightY);
+    EXPECT_FALSE(IsLight(x.PixelAt(window, upX, upY)));
+}
+
+// A software-mixer knob step sends each DSP property block once: the USB pair's left pan
+// rewrites its own source, not again and again the right source's unchanged gains.
+TEST_F(ConsoleProgramTest, ASoftwareMixerKnobDragSendsEachBlockOnce)
+{
+    StartConsole({"--serial", "QL1X240001"});
+    const Window window = WaitForWindow();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    ASSERT_TRUE(WaitForColour(window, kMuteX, kSoloY, kStripColour, kStartLimit)) << "no QL1 interface";
+    const auto isDspWrite = [](const qcsim_log_entry& e) {
+        return std::string(e.call) == "SetDspProperty" && e.request == 200;
+    };
+    // The mixer's set-up blocks are all sent before the drag.
+    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(WaitForQuiet(isDspWrite));
+
+    // MIX 1, the USB pair's pan: ten steps of two pixels up.
+    constexpr int kPanX = 484;
+    constexpr int kPanY = 438;
+    const uint32_t mark = qcsim_log_count();
+    x.Drag(window, kPanX, kPanY, kPanX, kPanY - 20, 10);
+    ASSERT_TRUE(WaitUntil([&] { return !Requests(mark, isDspWrite).empty(); }, 5s)) << "the knob sent nothing";
+    ASSERT_TRUE(WaitForQuiet(isDspWrite));
+    std::map<std::vector<uint8_t>, int> blocks;
+    for (const uint32_t index : RequestIndices(mark, isDspWrite))
+    {
+        qcsim_log_entry entry{};
+        std::vector<uint8_t> data(64);
+        ASSERT_EQ(qcsim_log_get(index, &entry, data.data(), static_cast<uint32_t>(data.size())), QCSIM_OK);
+        data.resize(std::min<size_t>(entry.data_size, data.size()));
+        ++blocks[data];
+    }
+    EXPECT_GT(blocks.size(), 2u) << "the drag changed too little to tell";
+    for (const auto& [block, times] : blocks)
+    {
+        std::string hex;
+        for (const uint8_t byte : block)
+        {
+            char digits[4];
+            std::snprintf(digits, sizeof digits, "%02x", byte);
+            hex += digits;
+        }
+        EXPECT_EQ(times, 1) << hex << " sent " << times << " times";
+    }
+}
+
+constexpr uint32_t kMainMixSoloWord = 79; // bit n: main mix channel n soloed
+
+// The known windows and the menu now open, for waiting on its submenu.
+std::vector<Window> WithMenu(XServer& x, std::vector<Window> known)
+{
+    known.push_back(x.NewMenu(known));
+    return known;
+}
+
+// Chooses a file in JUCE's own file dialog: the name typed into its file name box (just above
+// its buttons), then Return.
+bool ChooseInFileDialog(XServer& x, const std::string& title, const std::string& name)
+{
+    Window dialog = 0;
+    if (!WaitUntil(
+            [&] {
+                const std::vector<Window> found = x.FindWindows(title);
+                dialog = found.empty() ? 0 : found.front();
+                return dialog != 0;
+            },
+            10s))
+        return false;
+    int width = 0;
+    int height = 0;
+    std::this_thread::sleep_for(500ms);
+    x.Size(dialog, width, height);
+    x.Click(dialog, width / 2, height - 64);
+    for (const char c : name)
+    {
+        const std::string keysym = c == '.' ? "period" : std::string(1, c);
+        x.Key(dialog, keysym.c_str());
+    }
+    x.Key(dialog, "Return");
+    return WaitUntil([&] { return x.FindWindows(title).empty(); }, 10s);
+}
+
+// With the unit's device presets switched on, the settings menu's Preset → Export writes the
+// unit's settings to a file and Preset → Import puts back, on the unit, what changed since.
+TEST_F(ConsoleProgramTest, PresetExportThenImportRestoresTheUnit)
+{
+    const fs::path config = root / "config/Tarvel/Quillet Console";
+    fs::create_directories(config);
+    std::ofstream(config / "enable_presets.conf") << "1\n";
+    fs::create_directories(root / "Documents");
+    constexpr const char* kSerial = "QL4X240117";
+
+    StartConsole();
+    const Window window = WaitForWindow();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, kStartLimit)) << ConsoleOutput();
+
+    const uint32_t words[] = {kMainMixMuteWord, kMainMixSoloWord, kMainMixBusLevelWord};
+    std::map<uint32_t, uint16_t> atExport;
+    for (const uint32_t word : words)
+        ASSERT_EQ(qcsim_get_state_word(kSerial, word, &atExport[word]), QCSIM_OK);
+
+    // Resize Window, Preset → Export.
+    const std::vector<Window> before = x.OverrideRedirectWindows();
+    ASSERT_NE(x.ClickForMenu(window, kMenuX, kMenuY, before), 0u) << "no menu";
+    x.Key(window, "Down");
+    x.Key(window, "Down");
+    x.Key(window, "Right");
+    ASSERT_TRUE(WaitUntil([&] { return x.NewMenu(WithMenu(x, before)) != 0; }, 10s)) << "no Preset menu";
+    x.Key(window, "Return");
+    ASSERT_TRUE(ChooseInFileDialog(x, "Export preset to file", "mix.ql4p")) << "no file dialog";
+    const fs::path file = root / "Documents/mix.ql4p";
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(file); }, 10s)) << ConsoleOutput();
+    EXPECT_NE(ReadText(file.string()).find("MainMixChanMute_0\n0\n"), std::string::npos) << ReadText(file.string());
+
+    // The unit changes: a mute, a solo and the main level; the screen follows.
+    ASSERT_EQ(qcsim_set_state_word(kSerial, kMainMixMuteWord, 1), QCSIM_OK) << qcsim_last_error();
+    ASSERT_EQ(qcsim_set_state_word(kSerial, kMainMixSoloWord, 1), QCSIM_OK) << qcsim_last_error();
+    ASSERT_EQ(qcsim_set_state_word(kSerial, kMainMixBusLevelWord, static_cast<uint16_t>(-30 * 256)), QCSIM_OK);
+    ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kMuteOnColour, 10s));
+    std::this_thread::sleep_for(1500ms); // the loading screen of the export has gone
+    ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kMuteOnColour, 10s));
+
+    const uint32_t mark = qcsim_log_count();
+    ASSERT_NE(x.ClickForMenu(window, kMenuX, kMenuY, before), 0u) << "no menu";
+    x.Key(window, "Down");
+    x.Key(window, "Down");
+    x.Key(window, "Right");
+    ASSERT_TRUE(WaitUntil([&] { return x.NewMenu(WithMenu(x, before)) != 0; }, 10s)) << "no Preset menu";
+    x.Key(window, "Down");
+    x.Key(window, "Return");
+    ASSERT_TRUE(ChooseInFileDialog(x, "Import preset from file", "mix.ql4p")) << "no file dialog";
+
+    const auto restored = [&] {
+        for (const uint32_t word : words)
+        {
+            uint16_t now = 0;
+            if (qcsim_get_state_word(kSerial, word, &now) != QCSIM_OK || now != atExport[word])
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(WaitUntil(restored, 15s)) << ConsoleOutput();
+    EXPECT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, 10s)) << "the screen keeps the mute";
+    std::set<uint32_t> written;
+    for (const qcsim_log_entry& entry : Requests(mark, IsFieldWrite))
+        if (std::string(entry.serial) == kSerial)
+            written.insert(entry.w_value >> 8);
+    for (const uint32_t word : words)
+        EXPECT_TRUE(written.count(word)) << "no write put back word " << word;
+}
+
+// The frames the console logged so far ("render" lines at debug level): OpenGL frames, or
+// software paints of the window.
+size_t FrameLines(const std::string& output)
+{
+    size_t count = 0;
+    for (size_t at = output.find("| Frame "); at != std::string::npos; at = output.find("| Frame ", at + 1))
+        ++count;
+    return count;
+}
+
+namespace
+{
+
+constexpr const char* kQl4Serial = "QL4X240117";
+constexpr uint32_t kMainMixStereoWord = 85; // bit k: main mix pair k is one stereo channel
+// The first channel's level words of the main mix's left and right sums: channel n at + n.
+constexpr uint32_t kMainMixLeftLevelWord = 9;
+constexpr uint32_t kMainMixRightLevelWord = 19;
+constexpr uint32_t kTrimWord = 74; // inputs 3 and 4: this word and the next
+constexpr uint32_t kCueMixSoloWord = 80;
+
+uint16_t StateWord(uint32_t word)
+{
+    uint16_t value = 0;
+    qcsim_get_state_word(kQl4Serial, word, &value);
+    return value;
+}
+
+// The unit has heard nothing new for a while.
+bool WireQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds limit)
+{
+    const auto fieldWrites = [] { return Requests(0, IsFieldWrite).size(); };
+    size_t last = fieldWrites();
+    auto since = std::chrono::steady_clock::now();
+    return WaitUntil(
+        [&] {
+            const size_t now = fieldWrites();
+            if (now != last)
+            {
+                last = now;
+                since = std::chrono::steady_clock::now();
+            }
+            return std::chrono::steady_clock::now() - since >= quiet;
+        },
+        limit);
+}
+
+} // namespace
+
+// The main mix in pairs: a stereo word from the unit turns a pair's two faders into one; a
+// click on one pair's name and a Ctrl-click on another's select both, and a drag of the first
+// fader moves both pairs' levels by the same amount.
+TEST_F(ConsoleProgramTest, SelectedPairStripsMoveTogether)
+{
+    StartConsole();
+    const Window window = WaitForWindow();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, kStartLimit)) << ConsoleOutput();
+
+    // IN 2's fader, beside IN 1's: the second side of the first pair.
+    constexpr int kSideOneFaderX = kFaderX + 80;
+    constexpr int kFaderMiddleY = 240;
+    ASSERT_FALSE(SameColour(x.PixelAt(window, kSideOneFaderX, kFaderMiddleY), kPanelColour));
+
+    // IN 1-2 and USB 1-2 become stereo pairs: their strips reset them (muted, levels back to
+    // 0 dB) and show one fader each.
+    ASSERT_EQ(qcsim_set_state_word(kQl4Serial, kMainMixStereoWord, 0x5), QCSIM_OK) << qcsim_last_error();
+    EXPECT_TRUE(WaitForColour(window, kSideOneFaderX, kFaderMiddleY, kPanelColour, 10s))
+        << std::hex << x.PixelAt(window, kSideOneFaderX, kFaderMiddleY);
+    EXPECT_FALSE(SameColour(x.PixelAt(window, kFaderX, kFaderMiddleY), kPanelColour)) << "no fader left";
+    ASSERT_TRUE(WaitUntil([] { return (StateWord(kMainMixMuteWord) & 0x33) == 0x33; }, 10s))
+        << std::hex << StateWord(kMainMixMuteWord);
+    ASSERT_TRUE(WireQuiet(1500ms, 20s));
+
+    // The pairs' names: IN 1-2, then USB 1-2 (two pairs further right) with Ctrl. A selected
+    // name shows the accent colour.
+    constexpr int kNameY = 107;
+    constexpr int kNameX = 306;
+    constexpr int kNameEdgeX = 273;
+    constexpr int kPairStep = 160;
+    x.Click(window, kNameX, kNameY);
+    ASSERT_TRUE(WaitForColour(window, kNameEdgeX, kNameY, kAccentColour, 10s))
+        << std::hex << x.PixelAt(window, kNameEdgeX, kNameY);
+    x.HoldKey("Control_L", true);
+    x.Click(window, kNameX + 2 * kPairStep, kNameY);
+    x.HoldKey("Control_L", false);
+    ASSERT_TRUE(WaitForColour(window, kNameEdgeX + 2 * kPairStep, kNameY, kAccentColour, 10s));
+    EXPECT_TRUE(SameColour(x.PixelAt(window, kNameEdgeX, kNameY), kAccentColour)) << "Ctrl kept the first";
+
+    const uint16_t before = StateWord(kMainMixLeftLevelWord);
+    ASSERT_EQ(before, StateWord(kMainMixLeftLevelWord + 4));
+    x.Drag(window, kFaderX, kFaderMiddleY, kFaderX, kFaderMiddleY + 30, 10);
+    ASSERT_TRUE(WaitUntil([&] { return StateWord(kMainMixLeftLevelWord) != before; }, 10s))
+        << "the fader wrote nothing";
+    ASSERT_TRUE(WireQuiet(1500ms, 20s));
+    EXPECT_EQ(StateWord(kMainMixLeftLevelWord), StateWord(kMainMixLeftLevelWord + 4));
+    EXPECT_EQ(StateWord(kMainMixRightLevelWord), StateWord(kMainMixRightLevelWord + 4));
+    // The pairs in between are not selected and stay where they were.
+    EXPECT_EQ(StateWord(kMainMixLeftLevelWord + 2), 0xFCFE);
+}
+
+// Alt held: a solo click solos every channel of the main mix, and a trim moves the other one.
+TEST_F(ConsoleProgramTest, AltActsOnEveryStripAndBothTrims)
+{
+    StartConsole();
+    const Window window = WaitForWindow();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, kStartLimit)) << ConsoleOutput();
+    ASSERT_EQ(StateWord(kMainMixSoloWord), 0);
+
+    x.HoldKey("Alt_L", true);
+    x.Click(window, kMuteX, kSoloY);
+    x.HoldKey("Alt_L", false);
+    EXPECT_TRUE(WaitUntil([] { return StateWord(kMainMixSoloWord) == 0xFF; }, 10s))
+        << std::hex << StateWord(kMainMixSoloWord);
+    EXPECT_EQ(StateWord(kCueMixSoloWord), 0) << "the cue mix's solos stay";
+    ASSERT_TRUE(WireQuiet(1000ms, 20s));
+
+    // Input 3's trim knob turned with Alt held: input 4's follows.
+    constexpr int kTrimX = 140;
+    constexpr int kTrimY = 280;
+    const uint16_t trim = StateWord(kTrimWord);
+    x.HoldKey("Alt_L", true);
+    x.Drag(window, kTrimX, kTrimY, kTrimX, kTrimY - 40, 10);
+    x.HoldKey("Alt_L", false);
+    ASSERT_TRUE(WaitUntil([&] { return StateWord(kTrimWord) != trim; }, 10s)) << "the trim wrote nothing";
+    ASSERT_TRUE(WireQuiet(1000ms, 20s));
+    EXPECT_EQ(StateWord(kTrimWord + 1), StateWord(kTrimWord));
+}
+
+// The software mixer's presets on the QL1: a fader moved, saved as "Live" from the preset menu,
+// moved again (the name shows the unsaved mark), then "Live" picked from the list: the driver's
+// mixer gains go back to what they were when it was saved.
+TEST_F(ConsoleProgramTest, ASoftwareMixerPresetSavedChangedAndLoadedHoldsOnTheWire)
+{
+    constexpr const char* kSerial = "QL1X240001";
+    constexpr int kPresetMenuX = 544, kToolbarY = 68;
+    constexpr int kPresetNameX = 736, kPresetNameLeft = 632, kPresetNameRight = 840;
+    // The list: factory "Default", then "Live"; "Discard" of the load question.
+    constexpr int kSecondEntryY = 120, kEntryEdgeX = 640;
+    constexpr int kDiscardX = 500, kDiscardY = 382;
+    constexpr int kInputsPanelX = 40, kInputsPanelY = 620;
+    constexpr int kMix1InLevelY = 414, kMix1InLevelX = 385; // MIX 1, IN 1's level at 0 dB
+    const fs::path userPresets = root / "data/Tarvel/Quillet Console/preset/User";
+
+    StartConsole({"--serial", kSerial});
+    const Window window = WaitForWindow();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    ASSERT_TRUE(WaitForColour(window, kMuteX, kSoloY, kStripColour, kStartLimit)) << "no QL1 interface";
+
+    // The driver's mixer: the last gain written to each crosspoint (by its four record bytes).
+    const auto isCrosspointWrite = [](const qcsim_log_entry& e) {
+        return std::string(e.call) == "SetDspProperty" && e.request == 200 && std::string(e.serial) == kSerial;
+    };
+    const auto crosspoints = [&] {
+        std::map<uint32_t, uint32_t> gains;
+        for (const uint32_t index : RequestIndices(0, isCrosspointWrite))
+        {
+            qcsim_log_entry entry{};
+            uint8_t data[16] = {};
+            if (qcsim_log_get(index, &entry, data, sizeof data) != QCSIM_OK || entry.data_size < 16)
+                continue;
+            uint32_t key = 0;
+            uint32_t gain = 0;
+            std::memcpy(&key, data + 8, 4);
+            std::memcpy(&gain, data + 12, 4);
+            gains[key] = gain;
+        }
+        return gains;
+    };
+    // Quiet: no crosspoint written for a second.
+    const auto waitQuiet = [&] {
+        size_t seen = RequestIndices(0, isCrosspointWrite).size();
+        for (int second = 0; second < 20; ++second)
+        {
+            std::this_thread::sleep_for(1s);
+            const size_t now = RequestIndices(0, isCrosspointWrite).size();
+            if (now == seen)
+                return true;
+            seen = now;
+        }
+        return false;
+    };
+    // Light pixels of the preset name: the unsaved mark adds some.
+    const auto nameInk = [&] {
+        int ink = 0;
+        for (const long c : x.Pixels(window, kPresetNameLeft, kToolbarY - 8, kPresetNameRight - kPresetNameLeft, 16))
+            ink += ((c >> 8) & 0xFF) > 0x58 ? 1 : 0;
+        return ink;
+    };
+    const auto popupShown = [&] { return IsDarkened(x.PixelAt(window, kInputsPanelX, kInputsPanelY), kPanelColour); };
+    ASSERT_TRUE(WaitUntil([&] { return nameInk() > 0; }, 20s)) << "no preset name";
+
+    // A first move of the fader, then preset menu → "Save Preset As...", "Live", Return.
+    x.Drag(window, kMix1InLevelX, kMix1InLevelY, kMix1InLevelX - 20, kMix1InLevelY, 10);
+    ASSERT_TRUE(WaitUntil([&] { return !crosspoints().empty(); }, 10s)) << "the drag reached no mixer";
+    ASSERT_TRUE(waitQuiet()) << "the mixer keeps being written";
+    const std::map<uint32_t, uint32_t> saved = crosspoints();
+    const std::vector<Window> menus = x.OverrideRedirectWindows();
+    ASSERT_NE(x.ClickForMenu(window, kPresetMenuX, kToolbarY, menus), 0u) << "no preset menu";
+    for (int i = 0; i < 3; ++i)
+        x.Key(window, "Down");
+    x.Key(window, "Return");
+    ASSERT_TRUE(WaitUntil(popupShown, 10s)) << "no save-as popup";
+    x.Key(window, "L", false, true);
+    for (const char* key : {"i", "v", "e", "Return"})
+        x.Key(window, key);
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(userPresets / "Live.qlp"); }, 10s)) << ConsoleOutput();
+    ASSERT_TRUE(WaitUntil([&] { return !popupShown(); }, 10s)) << "the popup stays";
+    std::this_thread::sleep_for(500ms);
+    const int savedInk = nameInk();
+
+    // A second move: the mixer changes, the name shows the unsaved mark.
+    x.Drag(window, kMix1InLevelX - 20, kMix1InLevelY, kMix1InLevelX - 50, kMix1InLevelY, 10);
+    ASSERT_TRUE(WaitUntil([&] { return crosspoints() != saved; }, 10s)) << "the drag changed nothing";
+    EXPECT_TRUE(WaitUntil([&] { return nameInk() > savedInk + 3; }, 10s)) << "no unsaved mark";
+    ASSERT_TRUE(waitQuiet());
+
+    // "Live" from the list, its changes discarded: the mixer is as it was saved.
+    x.Click(window, kPresetNameX, kToolbarY);
+    // The list is open once the current preset's entry shows ticked.
+    ASSERT_TRUE(WaitForColour(window, kEntryEdgeX, kSecondEntryY, kAccentColour, 10s)) << "no preset list";
+    x.Click(window, kPresetNameX, kSecondEntryY);
+    ASSERT_TRUE(WaitUntil(popupShown, 10s)) << "no load question";
+    x.Click(window, kDiscardX, kDiscardY);
+    // The crosspoints moved before the save take their saved gains again (a preset file keeps
+    // seven significant digits: a gain may differ in its last bits). The load may write others
+    // for the first time, at the gains their parameters always had.
+    const auto asSaved = [&] {
+        const std::map<uint32_t, uint32_t> now = crosspoints();
+        for (const auto& [key, gain] : saved)
+        {
+            const auto found = now.find(key);
+            if (found == now.end() || std::abs(static_cast<int64_t>(found->second) - static_cast<int64_t>(gain)) > 64)
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(WaitUntil(asSaved, 15s)) << ConsoleOutput();
+    EXPECT_TRUE(WaitUntil([&] { return nameInk() == savedInk; }, 10s)) << "the unsaved mark stays";
+}
+
+// A console at rest draws nothing: with its unit's meters silent it renders no frame for 2 s,
+// and a change on the unit brings a frame that shows it. Both with OpenGL and painted in
+// software, as on a machine whose OpenGL is the processor's (Xvfb's llvmpipe, unless the
+// environment keeps OpenGL on).
+TEST_F(ConsoleProgramTest, AConsoleAtRestDrawsOnlyWhatChanges)
+{
+    for (const bool software : {false, true})
+    {
+        SCOPED_TRACE(software ? "software" : "OpenGL");
+        const size_t index = consoles.size();
+        ASSERT_EQ(qcsim_reset(kScenario), QCSIM_OK) << qcsim_last_error();
+        for (uint32_t meter = 0; meter < 16; ++meter)
+            ASSERT_EQ(qcsim_set_meter("QL4X240117", meter, 0), QCSIM_OK) << qcsim_last_error();
+        std::ofstream(root / "data/Tarvel/Quillet Console/resources/log.conf", std::ios::app) << "render debug\n";
+        const std::string renderer = software ? "Renderer: software (OpenGL" : "Renderer: OpenGL";
+        if (software)
+            unsetenv("QC_RENDERER");
+        else
+            setenv("QC_RENDERER", "opengl", 1);
+        StartConsole();
+        setenv("QC_RENDERER", "opengl", 1);
+        const Window window = WaitForWindow();
+        ASSERT_NE(window, 0u) << ConsoleOutput(index);
+        ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, kStartLimit)) << ConsoleOutput(index);
+        ASSERT_TRUE(WaitUntil([&] { return ConsoleOutput(index).find(renderer) != std::string::npos; }, 30s))
+            << ConsoleOutput(index);
+
+        // Start-up settles, then 2 s without a frame.
+        bool quiet = false;
+        WaitUntil(
+            [&] {
+                const size_t before = FrameLines(ConsoleOutput(index));
+                std::this_thread::sleep_for(2s);
+                quiet = FrameLines(ConsoleOutput(index)) == before;
+                return quiet;
+            },
+            60s);
+        ASSERT_TRUE(quiet) << "the console keeps drawing at rest";
+        EXPECT_GT(FrameLines(ConsoleOutput(index)), 0u) << "no frame is logged";
+
+        // The unit mutes a channel: a frame follows within the poll and shows it.
+        const size_t before = FrameLines(ConsoleOutput(index));
+        ASSERT_EQ(qcsim_set_state_word("QL4X240117", kMainMixMuteWord, 1), QCSIM_OK) << qcsim_last_error();
+        EXPECT_TRUE(WaitUntil([&] { return FrameLines(ConsoleOutput(index)) > before; }, 10s));
+        EXPECT_TRUE(WaitForColour(window, kMuteX, kMuteY, kMuteOnColour, 10s))
+            << std::hex << x.PixelAt(window, kMuteX, kMuteY);
+        consoles.clear();
+        ASSERT_TRUE(WaitUntil([&] { return x.FindWindows(kTitle).empty(); }, 30s));
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+// The settings window's unit list (window pixels at the first size) and the first QL1 pixel
+// that differs from the QL4 interface.
+constexpr int kDeviceSelectionX = 550, kDeviceSelectionY = 436;
+constexpr const char* kQl1Serial = "QL1X240001";
+// Cue 2's level words of channel 0 (left and right sums), mute and solo words.
+constexpr uint32_t kCue2LeftLevelWord = 49;
+constexpr uint32_t kCue2RightLevelWord = 59;
+constexpr uint32_t kCue2SoloWord = 81;
+constexpr long kSoloOnColour = 0xE8C547;
+
+// The unit's own requests (state and meter reads, writes); the driver's calls that are not
+// the unit's, such as its ASIO settings, do not count.
+bool IsRequestTo(const qcsim_log_entry& e, const char* serial)
+{
+    return std::string(e.serial) == serial && std::string(e.call).rfind("AudioControlRequest", 0) == 0;
+}
+
+std::vector<qcsim_log_entry> RequestsTo(uint32_t mark, const char* serial)
+{
+    return Requests(mark, [serial](const qcsim_log_entry& e) { return IsRequestTo(e, serial); });
+}
+
+} // namespace
+
+// "--settings" opens the settings window once the unit's interface shows; Escape closes it.
+// Its unit list switches to the QL1: the QL1's interface shows, and the QL1 is polled while
+// the QL4 is no longer.
+TEST_F(ConsoleProgramTest, TheSettingsWindowsUnitListSwitchesUnits)
+{
+    Child& console = StartConsole({"--settings"});
+    const Window window = WaitForWindow();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    ASSERT_TRUE(WaitForColour(window, kSettingsInsideX, kSettingsInsideY, kPanelColour, kStartLimit))
+        << "--settings opened nothing\n"
+        << ConsoleOutput();
+    const std::string output = ConsoleOutput();
+    EXPECT_NE(output.find("App Initialise done."), std::string::npos) << output;
+    x.Key(window, "Escape");
+    ASSERT_TRUE(WaitForColour(window, kQuietX, kQuietY, kPanelColour, 10s)) << "Escape left the settings open";
+
+    x.Key(window, "comma", true);
+    ASSERT_TRUE(WaitForColour(window, kSettingsInsideX, kSettingsInsideY, kPanelColour, 10s));
+    ASSERT_TRUE(WaitUntil([&] { return IsDarkened(x.PixelAt(window, kQuietX, kQuietY), kPanelColour); }, 10s));
+    const std::vector<Window> menus = x.OverrideRedirectWindows();
+    ASSERT_NE(x.ClickForMenu(window, kDeviceSelectionX, kDeviceSelectionY, menus), 0u) << "no unit list";
+    // The units in the order they were found: the QL4, then the QL1.
+    x.Key(window, "Down");
+    x.Key(window, "Down");
+    x.Key(window, "Return");
+    ASSERT_TRUE(WaitForColour(window, kMuteX, kSoloY, kStripColour, 20s))
+        << "the QL1's interface does not show; console status " << console.WaitFor(0ms) << "\n"
+        << ConsoleOutput();
+
+    // Once the switch has settled, only the QL1 hears from the console.
+    ASSERT_TRUE(WaitForQuiet([](const qcsim_log_entry& e) { return IsRequestTo(e, kQl4Serial); }, 1000ms, 20s));
+    const uint32_t mark = qcsim_log_count();
+    EXPECT_TRUE(WaitUntil([&] { return RequestsTo(mark, kQl1Serial).size() >= 4; }, 10s)) << "the QL1 is not polled";
+    std::this_thread::sleep_for(1000ms);
+    EXPECT_TRUE(RequestsTo(mark, kQl4Serial).empty()) << "the QL4 is still polled";
+}
+
+// Ctrl + Tab steps from the main mix to cue 1 and cue 2; a drag of cue 2's first fader writes
+// cue 2's level words of that channel.
+TEST_F(ConsoleProgramTest, CtrlTabShowsCue2WhoseFaderWritesItsLevels)
+{
+    StartConsole();
+    const Window window = WaitForWindow();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, kStartLimit)) << ConsoleOutput();
+    // A muted cue 1 channel and a soloed cue 2 channel tell the three mixes apart.
+    ASSERT_EQ(qcsim_set_state_word(kQl4Serial, kCueMixMuteWord, 1), QCSIM_OK) << qcsim_last_error();
+    ASSERT_EQ(qcsim_set_state_word(kQl4Serial, kCue2SoloWord, 1), QCSIM_OK) << qcsim_last_error();
+    ASSERT_TRUE(WireQuiet(1000ms, 20s));
+    EXPECT_TRUE(SameColour(x.PixelAt(window, kMuteX, kMuteY), kButtonColour)) << "the main mix shows first";
+
+    x.Key(window, "Tab", true);
+    EXPECT_TRUE(WaitForColour(window, kMuteX, kMuteY, kMuteOnColour, 10s)) << "Ctrl + Tab: no cue 1";
+    x.Key(window, "Tab", true);
+    ASSERT_TRUE(WaitForColour(window, kMuteX, kSoloY, kSoloOnColour, 10s))
+        << "Ctrl + Tab twice: no cue 2 " << std::hex << x.PixelAt(window, kMuteX, kSoloY);
+    EXPECT_TRUE(SameColour(x.PixelAt(window, kMuteX, kMuteY), kButtonColour));
+
+    // Cue 2's first fader, a little left of the main mix's: its strips are narrower.
+    constexpr int kCue2FaderX = 286;
+    const uint16_t left = StateWord(kCue2LeftLevelWord);
+    const uint16_t right = StateWord(kCue2RightLevelWord);
+    const uint16_t mainLeft = StateWord(kMainMixLeftLevelWord);
+    x.Drag(window, kCue2FaderX, 280, kCue2FaderX, 220, 10);
+    // The pan decides which of the two sums the level reaches; at least one moves.
+    ASSERT_TRUE(WaitUntil(
+        [&] { return StateWord(kCue2LeftLevelWord) != left || StateWord(kCue2RightLevelWord) != right; }, 10s))
+        << "the fader wrote nothing";
+    ASSERT_TRUE(WireQuiet(1000ms, 20s));
+    EXPECT_EQ(StateWord(kMainMixLeftLevelWord), mainLeft) << "the main mix moved";
+
+    // A third Ctrl + Tab is back on the main mix.
+    x.Key(window, "Tab", true);
+    EXPECT_TRUE(WaitForColour(window, kMuteX, kSoloY, kButtonColour, 10s));
+    EXPECT_TRUE(SameColour(x.PixelAt(window, kMuteX, kMuteY), kButtonColour));
+}
+
+namespace
+{
+
+// The toolbar where neither its title nor its description is drawn, and the flash colour of
+// the base description's flasher.
+constexpr int kToolbarQuietX = 318, kToolbarQuietY = 6;
+constexpr long kFlashColour = 0x3FA7D6;
+
+// Writes the pixels (0xRRGGBB, row by row) as a binary PPM picture.
+bool WritePpm(const fs::path& path, const std::vector<long>& pixels, int width, int height)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << width << ' ' << height << "\n255\n";
+    for (const long pixel : pixels)
+    {
+        const char rgb[3] = {static_cast<char>((pixel >> 16) & 0xFF), static_cast<char>((pixel >> 8) & 0xFF),
+                             static_cast<char>(pixel & 0xFF)};
+        out.write(rgb, 3);
+    }
+    return static_cast<bool>(out);
+}
+
+} // namespace
+
+// A second unit plugged in makes the toolbar flash: it leaves its colour for the flash colour
+// and comes back within 1.5 s. The window's picture at the flash is kept beside the build.
+TEST_F(ConsoleProgramTest, PluggingAUnitFlashesTheToolbar)
+{
+    ASSERT_EQ(qcsim_reset(R"({"devices": [{"model": "QL4", "serial": "QL4X240117"},
+                                          {"model": "QL1", "serial": "QL1X240001", "plugged": false}]})"),
+              QCSIM_OK)
+        << qcsim_last_error();
+    StartConsole();
+    const Window window = WaitForWindow();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, kStartLimit)) << ConsoleOutput();
+    // The start-up's own flash is over.
+    ASSERT_TRUE(WaitForColour(window, kToolbarQuietX, kToolbarQuietY, kPanelColour, 20s))
+        << std::hex << x.PixelAt(window, kToolbarQuietX, kToolbarQuietY);
+    int width = 0, height = 0;
+    ASSERT_TRUE(x.Size(window, width, height));
+
+    ASSERT_EQ(qcsim_plug("QL1X240001"), QCSIM_OK) << qcsim_last_error();
+    std::vector<long> picture;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            picture = x.Pixels(window, 0, 0, width, height);
+            const size_t at = static_cast<size_t>(kToolbarQuietY) * static_cast<size_t>(width) + kToolbarQuietX;
+            return picture.size() > at && !SameColour(picture[at], kPanelColour);
+        },
+        30s))
+        << "the toolbar never flashed";
+    const long flashed = picture[static_cast<size_t>(kToolbarQuietY) * static_cast<size_t>(width) + kToolbarQuietX];
+    const char* binary = std::getenv("QC_BINARY_DIR");
+    const fs::path saved = fs::path(binary != nullptr ? binary : root.c_str()) / "console-toolbar-flash.ppm";
+    EXPECT_TRUE(WritePpm(saved, picture, width, height)) << saved;
+    EXPECT_TRUE(SameColour(flashed, kFlashColour)) << std::hex << flashed << " in " << saved;
+
+    ASSERT_TRUE(WaitForColour(window, kToolbarQuietX, kToolbarQuietY, kPanelColour, 10s)) << "the flash never ended";
+}

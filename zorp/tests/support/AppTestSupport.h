@@ -1,0 +1,210 @@
+// Fakes and fixtures shared by the application controller tests: a recording view, a
+// scripted dialog, a controller that makes the small interfaces' state controllers, and a
+// private resources, configuration and message-thread environment.
+#pragma once
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+
+#include "ControllerEnvironment.h"
+#include "NullView.h"
+#include "Controller/App/BaltaroController.h"
+#include "Controller/State/QL1StateController.h"
+#include "Controller/State/QL2StateController.h"
+#include "Controller/State/Quillet4StateController.h"
+
+namespace AppTest
+{
+
+using namespace std::chrono_literals;
+using Tarvel::Baltaro::BaltaroController;
+using Tarvel::Baltaro::IBaltaroView;
+using Tarvel::Baltaro::ITarvelDialog;
+using Tarvel::USB::UniqueDeviceIdentifier;
+
+using ControllerTest::SourceDir;
+
+inline bool PumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = 3s)
+{
+    return ControllerTest::PumpMessagesUntil(condition, limit);
+}
+
+inline void Pump(std::chrono::milliseconds time)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(static_cast<int>(time.count()));
+}
+
+class FakeView : public ControllerTest::NullView
+{
+public:
+    struct NoDevice
+    {
+        bool show;
+        std::string message;
+    };
+
+    void LoadBaseGUI(const std::string& path) override { Record("LoadBaseGUI " + path); }
+    void LoadDeviceGUI(const std::string& path) override { Record("LoadDeviceGUI " + path); }
+    void UnloadDeviceGUI() override { Record("UnloadDeviceGUI"); }
+    void ShowNoDevice(bool show, const std::string& message) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        noDevice.push_back({show, message});
+    }
+    void ClickPreferencesButton() override { Record("ClickPreferencesButton"); }
+    void DetachController() override { Record("DetachController"); }
+    std::vector<std::string> GetBaseSizes() override { return sizes; }
+    std::string GetCurrentBaseSize() override { return currentSize; }
+    void SetBaseResolution(const std::string& size) override
+    {
+        currentSize = size;
+        Record("SetBaseResolution " + size);
+    }
+    bool HasDeviceBuilder() override { return !skins.empty(); }
+    std::vector<std::string> GetDeviceSkins() override { return skins; }
+    void SetDeviceSkin(const std::string& skin) override { Record("SetDeviceSkin " + skin); }
+
+    std::vector<std::string> Calls()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return calls;
+    }
+    NoDevice LastNoDevice()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return noDevice.empty() ? NoDevice{false, "<none>"} : noDevice.back();
+    }
+
+    std::vector<std::string> sizes{"100%", "125%", "150%"};
+    std::string currentSize = "100%";
+    std::vector<std::string> skins;
+
+private:
+    void Record(const std::string& call)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        calls.push_back(call);
+    }
+    std::mutex mutex;
+    std::vector<std::string> calls;
+    std::vector<NoDevice> noDevice;
+};
+
+// Records what is asked of it; Show clicks the buttons named in `click`, in order.
+class FakeDialog : public ITarvelDialog
+{
+public:
+    struct Log
+    {
+        std::vector<std::string> titles;
+        std::vector<std::string> messages;
+        std::vector<std::string> buttons;
+        std::vector<std::string> click;
+        int shown = 0;
+    };
+
+    FakeDialog(std::shared_ptr<Log> shared, std::string title)
+        : log(std::move(shared))
+    {
+        log->titles.push_back(std::move(title));
+    }
+    void SetModal(bool) override {}
+    void SetMessage(const std::string& message, int) override { log->messages.push_back(message); }
+    void AddButton(const std::string& label, ButtonHandler handler) override
+    {
+        log->buttons.push_back(label);
+        handlers.emplace_back(label, std::move(handler));
+    }
+    void Show() override
+    {
+        ++log->shown;
+        for (const std::string& name : log->click)
+            for (auto& [label, handler] : handlers)
+                if (label == name)
+                    handler(this);
+    }
+    void Hide() override {}
+
+private:
+    std::shared_ptr<Log> log;
+    std::vector<std::pair<std::string, ButtonHandler>> handlers;
+};
+
+// The controller with the small interfaces' state controllers and open access to its
+// members.
+class TestController : public BaltaroController
+{
+public:
+    using BaltaroController::BaltaroController;
+    using BaltaroController::checkThread;
+    using BaltaroController::connectedDevices;
+    using BaltaroController::deviceFolders;
+    using BaltaroController::deviceManager;
+    using BaltaroController::initialised;
+    using BaltaroController::knownModels;
+    using BaltaroController::paramQueue;
+    using BaltaroController::paramQueueMutex;
+    using BaltaroController::senderThread;
+    using BaltaroController::stateUpdatesSuspended;
+
+    std::function<void()> onCreateStateController; // runs first, may throw
+
+    // Switches of the message server waiting for the message thread.
+    size_t PendingSwitches()
+    {
+        std::lock_guard<std::mutex> lock(switchMutex);
+        return pendingSwitches.size();
+    }
+
+    ~TestController() override { Shutdown(); }
+
+    using BaltaroController::supportedProductIds;
+    std::set<uint16_t> productIds = QuilletProductIds();
+    const std::set<uint16_t>& GetProductIdSet() const override { return productIds; }
+
+    void CreateStateController(std::weak_ptr<Tarvel::BaltaroLib::BTDevice>& dev,
+                               Tarvel::Baltaro::ParameterSet& registry) override
+    {
+        if (onCreateStateController)
+            onCreateStateController();
+        const std::shared_ptr<Tarvel::BaltaroLib::BTDevice> locked = dev.lock();
+        if (!locked)
+            return;
+        locked->StopPolling();
+        StateControllerPtr next;
+        switch (GetCurrentDeviceIdentifier().pid)
+        {
+        case 0xAF70:
+        case 0xAF72:
+            next = std::make_shared<Tarvel::Quillet::QL4::Quillet4StateController>(this, dev, &registry, false);
+            break;
+        case 0xAF80:
+        case 0xAF82:
+            next = std::make_shared<Tarvel::Quillet::QL1::Quillet1StateController>(this, dev, &registry, false);
+            break;
+        case 0xAF90:
+        case 0xAF92:
+            next = std::make_shared<Tarvel::Quillet::QL2::Quillet2StateController>(this, dev, &registry, false);
+            break;
+        default:
+            return;
+        }
+        StateControllerPtr old = ReplaceStateController(std::move(next));
+        if (old)
+            old->DetachFromInterface();
+    }
+};
+
+using AppEnvironment = ControllerTest::ControllerEnvironment;
+
+} // namespace AppTest
