@@ -11,8 +11,8 @@
 // Usage: kernel_lane_stack_check GADGET-FOLDER LOG-FOLDER [gtest flags]
 //   GADGET-FOLDER  the configfs folder of the gadgets, one a model (ql4, ql1, ql2), not bound
 //   LOG-FOLDER     where each model's gadget logs (gadget-ql4.log, ...)
-#include "Firmware/FirmwarePackageSupport.h"
-#include "Quillet/QuilletTestSupport.h"
+#include "FirmwarePackageSupport.h"
+#include "QuilletTestSupport.h"
 
 #include "CLog.h"
 #include "WaitUntil.h"
