@@ -7,10 +7,27 @@ namespace qcsim
 {
 
 // Serves the first unit of the scenario as a USB gadget through a mounted FunctionFS
-// instance: one vendor interface whose control requests (vendor and class, any recipient)
-// reach the unit's firmware model. Writes readyFile once the descriptors are in place, logs
-// every request on standard error, and runs until the FunctionFS instance goes away.
+// instance: one audio-control interface (without class-specific descriptors, which FunctionFS
+// refuses for the audio class) whose control requests (vendor and class, any recipient) reach
+// the unit's firmware model. Writes readyFile once the descriptors are in place, logs
+// every request on standard error, and every state word a write changed ("word N = XXXX",
+// all of them at the start), and runs until the FunctionFS instance goes away.
+// refusedWord (-1 for none): the unit stalls every write to the field that starts at that
+// state word, as a unit refuses a request.
+//
+// With dfu, the unit can be updated: a DFU interface beside the control interface; at
+// DFU_DETACH it leaves the bus (applicationGadget's UDC unbound) and comes back in DFU mode
+// (dfuGadget bound, served through dfuFunctionFs), takes the image, writes its revision into
+// the application gadget's bcdDevice and comes back in its application mode.
+struct GadgetDfuConfig
+{
+    std::string applicationGadget; // configfs folders of the two gadgets
+    std::string dfuGadget;
+    std::string dfuFunctionFs; // the DFU-mode gadget's mounted FunctionFS instance
+};
+
 int RunGadget(const std::optional<std::string>& scenarioFile, const std::string& ffsFolder,
-              const std::string& readyFile);
+              const std::string& readyFile, int refusedWord = -1,
+              const std::optional<GadgetDfuConfig>& dfu = std::nullopt);
 
 } // namespace qcsim

@@ -52,15 +52,18 @@ using qcsim::daemon::RemoteDriver;
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: qcsim daemon [--scenario FILE]\n"
-                         "       qcsim socket\n"
-                         "       qcsim [--scenario FILE] gadget FUNCTIONFS-FOLDER [READY-FILE]\n"
-                         "       qcsim [--scenario FILE] list | dump SERIAL | state SERIAL | meters SERIAL | log\n"
-                         "       qcsim [--scenario FILE] press SERIAL | plug SERIAL | unplug SERIAL | reset SCENARIO\n"
-                         "       qcsim [--scenario FILE] in SERIAL REQUEST WVALUE WINDEX LENGTH\n"
-                         "       qcsim [--scenario FILE] out SERIAL REQUEST WVALUE WINDEX [BYTE...]\n"
-                         "       qcsim [--scenario FILE] vin SERIAL REQUEST WVALUE WINDEX LENGTH\n"
-                         "       qcsim [--scenario FILE] vout SERIAL REQUEST WVALUE WINDEX [BYTE...]\n");
+    std::fprintf(
+        stderr,
+        "usage: qcsim daemon [--scenario FILE]\n"
+        "       qcsim socket\n"
+        "       qcsim [--scenario FILE] gadget [--refuse-writes WORD] [--dfu GADGET DFU-GADGET DFU-FUNCTIONFS]\n"
+        "             FUNCTIONFS-FOLDER [READY-FILE]\n"
+        "       qcsim [--scenario FILE] list | dump SERIAL | state SERIAL | meters SERIAL | log\n"
+        "       qcsim [--scenario FILE] press SERIAL | plug SERIAL | unplug SERIAL | reset SCENARIO\n"
+        "       qcsim [--scenario FILE] in SERIAL REQUEST WVALUE WINDEX LENGTH\n"
+        "       qcsim [--scenario FILE] out SERIAL REQUEST WVALUE WINDEX [BYTE...]\n"
+        "       qcsim [--scenario FILE] vin SERIAL REQUEST WVALUE WINDEX LENGTH\n"
+        "       qcsim [--scenario FILE] vout SERIAL REQUEST WVALUE WINDEX [BYTE...]\n");
     return 2;
 }
 
@@ -467,9 +470,32 @@ int main(int argc, char** argv)
         if (args[0] == "daemon")
             return args.size() == 1 ? Daemon(scenarioFile) : Usage();
         if (args[0] == "gadget")
+        {
+            int refusedWord = -1;
+            std::optional<qcsim::GadgetDfuConfig> dfu;
+            while (args.size() > 2 && (args[1] == "--refuse-writes" || args[1] == "--dfu"))
+            {
+                if (args[1] == "--refuse-writes")
+                {
+                    const std::optional<uint32_t> word = Number(args[2], 255);
+                    if (!word)
+                        return Usage();
+                    refusedWord = static_cast<int>(*word);
+                    args.erase(args.begin() + 1, args.begin() + 3);
+                }
+                else
+                {
+                    if (args.size() < 5)
+                        return Usage();
+                    dfu = qcsim::GadgetDfuConfig{args[2], args[3], args[4]};
+                    args.erase(args.begin() + 1, args.begin() + 5);
+                }
+            }
             return args.size() == 2 || args.size() == 3
-                       ? qcsim::RunGadget(scenarioFile, args[1], args.size() == 3 ? args[2] : std::string())
+                       ? qcsim::RunGadget(scenarioFile, args[1], args.size() == 3 ? args[2] : std::string(),
+                                          refusedWord, dfu)
                        : Usage();
+        }
         if (args[0] == "socket")
             return args.size() == 1 && !scenarioGiven ? Socket() : Usage();
 

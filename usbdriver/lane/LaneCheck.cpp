@@ -9,12 +9,14 @@
 
 #include <libusb-1.0/libusb.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -78,11 +80,52 @@ bool ReadState(uint32_t handle, std::vector<uint16_t>& words)
     return true;
 }
 
-// The benchmark (reported, never a failure): the QL4's full state read straight through
-// libusb, on a handle of its own that is closed again before the library opens the unit
-// (usbfs lets one open file at a time hold the interface a class request names), then the
-// same read through the library.
-double g_directUs = 0;
+// The benchmarks (reported, never a failure): requests straight through libusb, on a handle
+// of its own that is closed again before the library opens the unit (usbfs lets one open file
+// at a time hold the interface a class request names), then the same requests through the
+// library. Each starts with untimed round trips (the guest is still settling after its boot);
+// then the round trips are timed alone, in short runs of ten, and the lowest run median is
+// compared: the machine's other load only ever adds time, and the two sets cannot run
+// interleaved.
+struct BenchRequest
+{
+    const char* name;
+    uint8_t request;
+    uint16_t wValue;
+    uint16_t length;
+    int count;
+};
+
+const BenchRequest kBenchRequests[] = {
+    {"full_state_read", 0xB2, 0, 190, 300},    // the unit's state record
+    {"vendor_request", 0xA2, 69 << 8, 2, 500}, // one field: the main bus level
+};
+
+double g_directMedianUs[2] = {};
+
+template <typename Request>
+double LowestRunMedianUs(int count, int& good, Request request)
+{
+    for (int i = 0; i < 50; ++i)
+        request();
+    constexpr int kRun = 10;
+    good = 0;
+    double lowest = 0;
+    for (int run = 0; run < count / kRun; ++run)
+    {
+        double times[kRun];
+        for (double& time : times)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            good += request();
+            time = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        }
+        std::sort(std::begin(times), std::end(times));
+        const double median = (times[kRun / 2 - 1] + times[kRun / 2]) / 2;
+        lowest = run == 0 ? median : std::min(lowest, median);
+    }
+    return lowest;
+}
 
 void DirectBench()
 {
@@ -98,15 +141,19 @@ void DirectBench()
     }
     if (direct != nullptr)
     {
-        uint8_t record[190];
-        int good = 0;
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < 300; ++i)
-            good += libusb_control_transfer(direct, 0xA1, 0xB2, 0, 0, record, 190, 1000) == 190;
-        const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-        if (good == 300)
-            g_directUs = us / good;
-        std::printf("LANE-BENCH libusb full_state_read %.0f us (%d of 300 reads)\n", us / 300, good);
+        for (size_t r = 0; r < std::size(kBenchRequests); ++r)
+        {
+            const BenchRequest& b = kBenchRequests[r];
+            uint8_t reply[256];
+            int good = 0;
+            const double us = LowestRunMedianUs(b.count, good, [&] {
+                return libusb_control_transfer(direct, 0xA1, b.request, b.wValue, 0, reply, b.length, 1000) == b.length;
+            });
+            if (good == b.count)
+                g_directMedianUs[r] = us;
+            std::printf("LANE-BENCH libusb %s %.0f us, lowest median of runs of ten (%d of %d)\n", b.name, us, good,
+                        b.count);
+        }
         libusb_close(direct);
     }
     libusb_exit(context);
@@ -114,16 +161,83 @@ void DirectBench()
 
 void LibraryBench(uint32_t handle)
 {
-    uint8_t record[190];
-    uint32_t n = 0;
-    int good = 0;
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 300; ++i)
-        good += TUSBAUDIO_ClassVendorRequestIn(handle, 1, 1, 0xB2, 0, 0, 190, record, &n, 1000) == 0 && n == 190;
-    const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-    std::printf("LANE-BENCH library full_state_read %.0f us (%d of 300 reads)\n", us / 300, good);
-    if (good == 300 && g_directUs > 0)
-        std::printf("LANE-BENCH ratio library / libusb %.3f\n", us / good / g_directUs);
+    for (size_t r = 0; r < std::size(kBenchRequests); ++r)
+    {
+        const BenchRequest& b = kBenchRequests[r];
+        uint8_t reply[256];
+        int good = 0;
+        const double us = LowestRunMedianUs(b.count, good, [&] {
+            uint32_t n = 0;
+            return TUSBAUDIO_ClassVendorRequestIn(handle, 1, 1, b.request, 0, b.wValue, b.length, reply, &n, 1000) ==
+                       0 &&
+                   n == b.length;
+        });
+        std::printf("LANE-BENCH library %s %.0f us, lowest median of runs of ten (%d of %d)\n", b.name, us, good,
+                    b.count);
+        if (good == b.count && g_directMedianUs[r] > 0)
+            std::printf("LANE-BENCH ratio %s library / libusb %.3f\n", b.name, us / g_directMedianUs[r]);
+    }
+}
+
+// The same vendor request through both, in turns, so that both meet the same load: one the
+// device itself is asked (no interface to hold, so a handle of its own may ask it beside the
+// library's), which the unit answers with a stall as it answers every device request.
+void InterleavedBench(uint32_t handle)
+{
+    libusb_context* context = nullptr;
+    if (libusb_init(&context) != 0)
+        return;
+    if (libusb_device_handle* direct = libusb_open_device_with_vid_pid(context, 0x1D5A, 0xAF70))
+    {
+        constexpr int kCount = 400;
+        std::vector<double> library, straight;
+        int answered = 0;
+        for (int i = 0; i < kCount + 50; ++i)
+        {
+            uint8_t reply[8];
+            uint32_t status = 0;
+            int r = 0;
+            const auto viaLibrary = [&] {
+                uint32_t n = 0;
+                const auto start = std::chrono::steady_clock::now();
+                status = TUSBAUDIO_ClassVendorRequestIn(handle, 0, 0, 0x01, 0, 0, 8, reply, &n, 1000);
+                return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+            };
+            const auto viaLibusb = [&] {
+                const auto start = std::chrono::steady_clock::now();
+                r = libusb_control_transfer(direct, 0xC0, 0x01, 0, 0, reply, 8, 1000);
+                return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+            };
+            // Each goes first in every other turn.
+            double l = 0, d = 0;
+            if (i % 2 == 0)
+            {
+                l = viaLibrary();
+                d = viaLibusb();
+            }
+            else
+            {
+                d = viaLibusb();
+                l = viaLibrary();
+            }
+            if (i < 50)
+                continue; // untimed
+            answered += status == 0xEE000064u && r == LIBUSB_ERROR_PIPE;
+            library.push_back(l);
+            straight.push_back(d);
+        }
+        std::sort(library.begin(), library.end());
+        std::sort(straight.begin(), straight.end());
+        const double libraryUs = library[library.size() / 2];
+        const double libusbUs = straight[straight.size() / 2];
+        std::printf("LANE-BENCH interleaved device_request library %.0f us, libusb %.0f us median (%d of %d stalled "
+                    "on both)\n",
+                    libraryUs, libusbUs, answered, kCount);
+        if (answered >= kCount * 9 / 10) // a turn the loaded machine let time out is left in
+            std::printf("LANE-BENCH ratio interleaved device_request library / libusb %.3f\n", libraryUs / libusbUs);
+        libusb_close(direct);
+    }
+    libusb_exit(context);
 }
 
 } // namespace
@@ -173,6 +287,7 @@ int main(int argc, char** argv)
     Step("request-after-refusal", again == 0);
 
     LibraryBench(handle);
+    InterleavedBench(handle);
     const int arrivalsBefore = g_arrived.load();
     std::ofstream(argv[1]) << "unplug\n";
     const bool left = WaitFor([] { return g_left.load() > 0; }, 20);

@@ -957,10 +957,12 @@ void UsbAudioDriver::HotplugLoop()
             else
             {
                 std::lock_guard<std::mutex> lock(m_lock);
+                // A unit whose requests already found it gone is still announced, once.
                 for (auto& [device, known] : m_known)
-                    if (known->bus == plug.bus && known->ports == plug.ports && !known->gone)
+                    if (known->bus == plug.bus && known->ports == plug.ports && !known->leftNoticed)
                     {
                         known->gone = true;
+                        known->leftNoticed = true;
                         unit = known;
                     }
             }

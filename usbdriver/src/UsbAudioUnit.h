@@ -25,7 +25,8 @@ struct UsbAudioDriver::Unit
     bool highSpeed = false;
     bool accessDenied = false;
     std::atomic<bool> gone{false};
-    std::string serialToken; // serial in capitals, or the bus location when the unit cannot be read
+    bool leftNoticed = false; // the host was told the unit left; guarded by the driver's lock
+    std::string serialToken;  // serial in capitals, or the bus location when the unit cannot be read
     std::u16string serial, manufacturer, product;
     std::vector<uint8_t> config;
     AudioDescriptors audio;

@@ -37,4 +37,17 @@ TEST(UsbDriverExports, EveryEntryPointOfTheBindingIsExported)
     dlclose(library);
 }
 
+// The driver's threads run until the process ends: a host that unloads the library leaves it
+// mapped, so that they never run code that has gone.
+TEST(UsbDriverExports, TheLibraryStaysMappedWhenItsHostUnloadsIt)
+{
+    void* library = dlopen(QC_TUSBAUDIO_USB, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << dlerror();
+    ASSERT_EQ(dlclose(library), 0);
+    void* still = dlopen(QC_TUSBAUDIO_USB, RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_NE(still, nullptr) << "the library was unmapped";
+    if (still != nullptr)
+        dlclose(still);
+}
+
 } // namespace

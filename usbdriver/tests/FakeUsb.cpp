@@ -1,5 +1,8 @@
 #include "FakeUsb.h"
 
+#include <chrono>
+#include <thread>
+
 #include <algorithm>
 
 namespace FakeUsb
@@ -174,21 +177,48 @@ int FakeUsbReset(libusb_device_handle* handle)
     return unit->plugged ? 0 : LIBUSB_ERROR_NOT_FOUND;
 }
 
-int FakeUsbCapability(uint32_t)
+int FakeUsbCapability(uint32_t capability)
 {
+    return capability == LIBUSB_CAP_HAS_HOTPLUG ? 1 : 0;
+}
+
+int FakeUsbRegister(libusb_context*, int, int, int, int, int, libusb_hotplug_callback_fn callback, void* data,
+                    libusb_hotplug_callback_handle*)
+{
+    Bus& bus = TheBus();
+    std::lock_guard<std::mutex> lock(bus.lock);
+    bus.hotplug = callback;
+    bus.hotplugData = data;
     return 0;
 }
 
-int FakeUsbRegister(libusb_context*, int, int, int, int, int, libusb_hotplug_callback_fn, void*,
-                    libusb_hotplug_callback_handle*)
+void FakeUsbDeregister(libusb_context*, libusb_hotplug_callback_handle)
 {
-    return LIBUSB_ERROR_NOT_SUPPORTED;
+    Bus& bus = TheBus();
+    std::lock_guard<std::mutex> lock(bus.lock);
+    bus.hotplug = nullptr;
+    bus.hotplugData = nullptr;
 }
 
-void FakeUsbDeregister(libusb_context*, libusb_hotplug_callback_handle) {}
-
-int FakeUsbEvents(libusb_context*, timeval*)
+// Delivers the queued plug events, as libusb's event handling calls the hot-plug callback.
+int FakeUsbEvents(libusb_context* context, timeval*)
 {
+    Bus& bus = TheBus();
+    std::vector<std::pair<Unit*, bool>> events;
+    libusb_hotplug_callback_fn callback;
+    void* data;
+    {
+        std::lock_guard<std::mutex> lock(bus.lock);
+        events.swap(bus.plugEvents);
+        callback = bus.hotplug;
+        data = bus.hotplugData;
+    }
+    for (const auto& [unit, arrived] : events)
+        if (callback != nullptr)
+            callback(context, FakeUsbDevice(unit),
+                     arrived ? LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED : LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT, data);
+    if (events.empty())
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     return 0;
 }
 

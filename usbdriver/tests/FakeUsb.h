@@ -47,6 +47,10 @@ struct Bus
     std::vector<Unit*> units;
     std::vector<Setup> log;
     std::vector<int> nextResults; // forced results of the next control transfers, in order
+    // Hot-plug: the driver's registered callback and the events its next event handling delivers.
+    libusb_hotplug_callback_fn hotplug = nullptr;
+    void* hotplugData = nullptr;
+    std::vector<std::pair<Unit*, bool>> plugEvents; // unit, arrived
 };
 
 Bus& TheBus();

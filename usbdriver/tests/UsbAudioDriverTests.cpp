@@ -2,6 +2,7 @@
 #include "DriverStatus.h"
 #include "FakeUsb.h"
 #include "UsbAudioDriver.h"
+#include "WaitUntil.h"
 
 #include "driver/TUsbAudioApi.h"
 
@@ -12,8 +13,10 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace Tarvel::UsbDriver;
 
@@ -297,6 +300,53 @@ TEST_F(UsbAudioDriverTest, LibusbErrorsBecomeDriverStatuses)
     const uint32_t again = Open();
     EXPECT_EQ(Driver().ClassVendorRequest(true, again, 0, 0, 0xC2, 0, 0, 8, data, &n, 500), kStatusSuccess);
     EXPECT_EQ(n, 8u);
+}
+
+// The host's plug notices: product id and arrival, in order.
+struct PlugNotices
+{
+    std::mutex lock;
+    std::vector<std::pair<uint16_t, bool>> seen;
+
+    static void Record(void* self, const char*, uint16_t, uint16_t productId, int arrived)
+    {
+        auto* notices = static_cast<PlugNotices*>(self);
+        std::lock_guard<std::mutex> guard(notices->lock);
+        notices->seen.emplace_back(productId, arrived != 0);
+    }
+    std::vector<std::pair<uint16_t, bool>> Seen()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return seen;
+    }
+};
+
+// A unit that a request finds gone before libusb reports it leaving is still announced as
+// gone, once; it is announced again when it comes back.
+TEST_F(UsbAudioDriverTest, AUnitARequestFoundGoneIsStillAnnouncedAsLeft)
+{
+    PlugNotices notices;
+    const uint32_t handle = Open();
+    Driver().SetHotplugCallback(&PlugNotices::Record, &notices);
+    const auto queue = [](FakeUsb::Unit* unit, bool arrived) {
+        std::lock_guard<std::mutex> lock(FakeUsb::TheBus().lock);
+        FakeUsb::TheBus().plugEvents.emplace_back(unit, arrived);
+    };
+
+    m_ql4.plugged = false;
+    uint8_t data[8];
+    uint32_t n = 0;
+    EXPECT_EQ(Driver().ClassVendorRequest(true, handle, 0, 0, 0xC2, 0, 0, 8, data, &n, 500), kStatusDeviceDisconnected);
+    queue(&m_ql4, false);
+    queue(&m_ql4, false);
+    using Seen = std::vector<std::pair<uint16_t, bool>>;
+    EXPECT_TRUE(TestSupport::WaitUntil([&] { return !notices.Seen().empty(); }, std::chrono::seconds(10)));
+
+    m_ql4.plugged = true;
+    queue(&m_ql4, true);
+    EXPECT_TRUE(TestSupport::WaitUntil([&] { return notices.Seen().size() >= 2; }, std::chrono::seconds(10)));
+    EXPECT_EQ(notices.Seen(), (Seen{{0xAF70, false}, {0xAF70, true}}));
+    Driver().SetHotplugCallback(nullptr, nullptr);
 }
 
 TEST_F(UsbAudioDriverTest, AUnitWithoutAccessIsListedAndNamesTheRule)

@@ -92,6 +92,26 @@ const AttributeDescriptor& GetAttributeDescriptorByName(const AttributeTable& ta
 
 void AttributesHolder::CopyAttributesFrom(const AttributesHolder& other)
 {
+    CopyAttributes(other, nullptr);
+}
+
+void AttributesHolder::CopyAttributesFrom(const AttributesHolder& other, AttributeCopyPlan& plan)
+{
+    const AttributeTable& mine = GetAttributeDescriptors();
+    if (plan.recorded && plan.table == &mine)
+    {
+        for (const auto& [descriptor, value] : plan.writes)
+            descriptor->setter(*this, value);
+        return;
+    }
+    plan = AttributeCopyPlan{};
+    plan.table = &mine;
+    CopyAttributes(other, &plan);
+    plan.recorded = true;
+}
+
+void AttributesHolder::CopyAttributes(const AttributesHolder& other, AttributeCopyPlan* record)
+{
     const AttributeTable& mine = GetAttributeDescriptors();
     const AttributeTable& theirs = other.GetAttributeDescriptors();
     for (const auto& [name, entry] : mine.descriptors)
@@ -111,6 +131,8 @@ void AttributesHolder::CopyAttributesFrom(const AttributesHolder& other)
         if (current.IsSameKind(wanted) && current == wanted)
             continue;
         entry.setter(*this, wanted);
+        if (record != nullptr)
+            record->writes.emplace_back(&entry, wanted);
     }
 }
 

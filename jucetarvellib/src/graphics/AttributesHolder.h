@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <tsl/robin_map.h>
 
@@ -165,6 +167,16 @@ struct AttributeTable
 // The descriptor stored under the name; std::out_of_range "attribute NAME not found." otherwise.
 const AttributeDescriptor& GetAttributeDescriptorByName(const AttributeTable& table, std::string_view name);
 
+// The writes one attribute copy made, kept to make the same copy into further objects that
+// start as the first one did: fresh objects of one class, built alike, cloned from one source
+// that does not change in between (a list's elements made from its template in one go).
+struct AttributeCopyPlan
+{
+    const AttributeTable* table = nullptr; // the copied-into objects' table
+    std::vector<std::pair<const AttributeDescriptor*, AttributeValue>> writes;
+    bool recorded = false;
+};
+
 // Reflection of drawables and widgets: every attribute readable and writable by its name.
 // Objects are used on the message thread; the tables are shared, read-only statics.
 class AttributesHolder
@@ -176,10 +188,17 @@ public:
     // Gives this object the other's values of the attributes both publish with the same type,
     // writing only those that differ and never those marked NotCopied.
     void CopyAttributesFrom(const AttributesHolder& other);
+    // The same copy, recorded into an empty plan, or replayed from a plan recorded for an
+    // object of this one's class (which must start as that one did): the same writes in the
+    // same order, without reading every attribute of both objects again.
+    void CopyAttributesFrom(const AttributesHolder& other, AttributeCopyPlan& plan);
 
     // Shorthands over the table.
     AttributeValue GetAttributeValue(std::string_view name) const;
     void SetAttributeValue(std::string_view name, const AttributeValue& value);
+
+private:
+    void CopyAttributes(const AttributesHolder& other, AttributeCopyPlan* record);
 };
 
 } // namespace Tarvel::JuceTarvelLib

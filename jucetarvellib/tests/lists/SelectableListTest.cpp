@@ -191,6 +191,48 @@ TEST_F(DynaListTest, ElementsCarryTheirIndexAndConnections)
     EXPECT_EQ(list.GetChild("2Row", true, 1), nullptr);
 }
 
+// Elements made in one go share one reading of the template's attributes: the first is
+// copied attribute by attribute, the others replay its writes, and all end alike (but for
+// their place in the list).
+TEST_F(DynaListTest, ElementsMadeTogetherAreCopiedAlike)
+{
+    SmartComponent fresh("root");
+    fresh.setSize(800, 600);
+    builder = std::make_unique<RecordingBuilder>(&presets, &midi, &fresh);
+    ASSERT_TRUE(Build(R"(<r><components x="0" y="0" w="800" h="600"><dynalist title="List" x="0" y="0" w="100"
+        h="10" template-comp="Row" initial-nb-elem="0"><box title="Row" x="0" y="0" w="30" h="20" bg-color="#FF102030"
+        border="1" border-color="#FFFF0000"><box title="Label" x="5" y="0" w="20" h="5" text="Go" fontsize="13"
+        fg-color="#FF00FF00" hover-bg-color="#FF0000FF"/></box></dynalist></components></r>)"));
+    auto* list = dynamic_cast<DynaList*>(builder->FindComponent("List"));
+    ASSERT_NE(list, nullptr);
+    list->Resize(3);
+    ASSERT_EQ(list->GetElements().size(), 3u);
+
+    const auto alike = [](const SmartComponent& made, const SmartComponent& first, const std::string& where) {
+        for (const auto& [name, entry] : made.GetAttributeDescriptors().descriptors)
+        {
+            if ((entry.flags & AttributeFlagNotCopied) == 0 && name != "y")
+                EXPECT_EQ(made.GetAttributeValue(name), first.GetAttributeValue(name)) << where << " " << name;
+        }
+    };
+    const SmartComponent& first = *list->GetElements()[0];
+    ASSERT_EQ(first.GetSmartChildCount(), 1u);
+    for (size_t i = 1; i < 3; ++i)
+    {
+        const SmartComponent& element = *list->GetElements()[i];
+        alike(element, first, "row " + std::to_string(i));
+        ASSERT_EQ(element.GetSmartChildCount(), 1u);
+        alike(*element.GetSmartChild(0), *first.GetSmartChild(0), "label " + std::to_string(i));
+    }
+    const SmartComponent& label = *list->GetElements()[2]->GetSmartChild(0);
+    EXPECT_EQ(label.GetAttributeValue("text"), AttributeValue(std::string("Go")));
+    EXPECT_EQ(label.GetAttributeValue("fg-color"),
+              list->GetTemplate()->GetSmartChild(0)->GetAttributeValue("fg-color"));
+    EXPECT_EQ(list->GetElements()[2]->GetAttributeValue("border-color"),
+              list->GetTemplate()->GetAttributeValue("border-color"));
+    builder.reset();
+}
+
 TEST_F(DynaListTest, VerticalHeightFollowsTheElements)
 {
     DynaList& list = BuildList(R"(w="100" h="10" padding="4" initial-nb-elem="3")");

@@ -3,7 +3,7 @@
 // retried on the unit that came back.
 #include "QuilletVirtualUnits.h"
 
-#include "Firmware/FirmwarePackageSupport.h"
+#include "FirmwarePackageSupport.h"
 
 using namespace QuilletIntegration;
 

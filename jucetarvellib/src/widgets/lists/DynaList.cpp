@@ -194,6 +194,14 @@ void DynaList::Resize(size_t count)
     else
     {
         first = current;
+        // The elements are made from the one template: its attributes are read once.
+        std::unordered_map<const SmartComponent*, AttributeCopyPlan> plans;
+        struct PlansInUse
+        {
+            DynaList& list;
+            ~PlansInUse() { list.copyPlans = nullptr; }
+        } inUse{*this};
+        copyPlans = &plans;
         for (size_t i = current; i < count; ++i)
             if (!AddElement())
                 break;
@@ -277,7 +285,10 @@ std::unique_ptr<SmartComponent> DynaList::CloneComponent(SmartComponent& source,
     }
 
     clone->setBounds(source.getBounds());
-    clone->CopyAttributesFrom(source);
+    if (copyPlans != nullptr)
+        clone->CopyAttributesFrom(source, (*copyPlans)[&source]);
+    else
+        clone->CopyAttributesFrom(source);
     for (const auto& drawable : source.GetAddedDrawables())
         if (auto copy = SmartComponent::CopyDrawable(drawable.get()))
         {

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "widgets/Flex.h"
@@ -77,6 +78,9 @@ private:
     uint64_t initialCount;
     std::vector<ElementConnection> connections;
     bool layoutInProgress = false;
+    // While Resize adds elements: how each template component's attributes were copied into
+    // the first element, replayed for the others.
+    std::unordered_map<const DeclarativeUI::SmartComponent*, AttributeCopyPlan>* copyPlans = nullptr;
     std::vector<DeclarativeUI::SmartComponent*> elements;
     DeclarativeUI::SmartComponent* templateComponent = nullptr;
 };

@@ -1,0 +1,30 @@
+// The gallery's entry: JUCE's application runner over the gallery application.
+#include <clocale>
+#include <cstdio>
+
+#include "app/GalleryApplication.h"
+#include "platform/DesktopWindows.h"
+
+namespace
+{
+
+juce::JUCEApplicationBase* CreateGalleryApplication()
+{
+    return new Tarvel::Gallery::GalleryApplication();
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    std::setlocale(LC_NUMERIC, "C");
+    std::string display;
+    if (!Tarvel::Platform::IsDisplayReachable(std::string(), &display))
+    {
+        std::fprintf(stderr, "tarvel-gallery: no X display is reachable%s%s\n",
+                     display.empty() ? ": DISPLAY is not set" : " at DISPLAY=", display.c_str());
+        return 1;
+    }
+    juce::JUCEApplicationBase::createInstance = &CreateGalleryApplication;
+    return juce::JUCEApplicationBase::main(argc, const_cast<const char**>(argv));
+}

@@ -1,0 +1,81 @@
+#include "app/GalleryApplication.h"
+
+#include <cstdio>
+#include <mutex>
+
+#include "CLog.h"
+#include "Resources.h"
+#include "app/GalleryView.h"
+#include "builder/rest/RestFamilies.h"
+#include "graphics/TFont.h"
+#include "graphics/TLookAndFeel.h"
+#include "graphics/TarvelImageManager.h"
+#include "host/GeneratedSignal.h"
+#include "host/InstrumentParameters.h"
+
+namespace Tarvel::Gallery
+{
+
+class GalleryApplication::Window : public juce::DocumentWindow
+{
+public:
+    explicit Window(GalleryView& view)
+        : juce::DocumentWindow(kTitle, juce::Colours::black, juce::DocumentWindow::closeButton)
+    {
+        setUsingNativeTitleBar(true);
+        if (view.getWidth() <= 0 || view.getHeight() <= 0)
+            view.setSize(1000, 700);
+        setContentNonOwned(&view, true);
+        centreWithSize(getWidth(), getHeight());
+        setVisible(true);
+    }
+    void closeButtonPressed() override { juce::JUCEApplicationBase::quit(); }
+};
+
+GalleryApplication::GalleryApplication() = default;
+GalleryApplication::~GalleryApplication() = default;
+
+void GalleryApplication::initialise(const juce::String& commandLine)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    std::string logFolder;
+    if (Resources::GetInstance()->FindFile("log.conf", logFolder))
+    {
+        CLog* log = CLog::GetInstance();
+        std::lock_guard<std::mutex> lock(log->GetMutex());
+        log->InitLog(logFolder + "log.conf", std::string());
+    }
+    juce::LookAndFeel::setDefaultLookAndFeel(JuceTarvelLib::TLookAndFeel::GetInstance());
+    // The pages use the editors and instruments as well as the core's families.
+    JuceTarvelLib::RegisterRestFamilies();
+
+    m_parameters = std::make_unique<InstrumentParameters>();
+    if (commandLine.contains("--trace-parameters"))
+        m_parameters->onChange = [this](const InstrumentParameter& parameter) {
+            if (parameter.output)
+                return;
+            std::printf("parameter %s = %s\n", parameter.name.c_str(), m_parameters->ValueText(parameter).c_str());
+            std::fflush(stdout);
+        };
+    m_signal = std::make_unique<GeneratedSignal>(*m_parameters);
+    m_view = std::make_unique<GalleryView>(*m_parameters);
+    m_view->BuildStartPage();
+    m_window = std::make_unique<Window>(*m_view);
+    m_view->grabKeyboardFocus();
+}
+
+void GalleryApplication::shutdown()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    m_window.reset();
+    m_view.reset();
+    m_signal.reset();
+    m_parameters.reset();
+    juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+    JuceTarvelLib::TLookAndFeel::DestroyInstance();
+    JuceTarvelLib::TarvelImageManager::DestroyInstance();
+    JuceTarvelLib::TFont::DestroyInstance();
+    CLog::DestroyInstance();
+}
+
+} // namespace Tarvel::Gallery

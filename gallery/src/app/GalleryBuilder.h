@@ -1,0 +1,32 @@
+#pragma once
+
+// The gallery's builder: the framework's builder over the instrument's parameters. A
+// description names its parameters ("Filter 1 Cutoff"); a name the instrument does not have
+// is an error of the description.
+//
+// Thread: the message thread only.
+
+#include "builder/UIBuilder.h"
+
+namespace Tarvel::Gallery
+{
+
+class InstrumentParameters;
+
+class GalleryBuilder : public JuceTarvelLib::DeclarativeUI::UIBuilder
+{
+public:
+    GalleryBuilder(JuceTarvelLib::DeclarativeUI::SmartComponent* root, InstrumentParameters& parameters,
+                   JuceTarvelLib::IPresetManager* presetManager);
+
+    int32_t GetParameterId(const std::string& componentName, const std::string& parameterName, bool& found) override;
+    JuceTarvelLib::IParameterController*
+    CreateParameterController(int32_t paramId, JuceTarvelLib::DeclarativeUI::SmartComponent* component,
+                              JuceTarvelLib::DeclarativeUI::IViewControlled* view) override;
+    void ReleaseParameterController(JuceTarvelLib::IParameterController* controller, int32_t paramId) override;
+
+private:
+    InstrumentParameters& m_parameters;
+};
+
+} // namespace Tarvel::Gallery

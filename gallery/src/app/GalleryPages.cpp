@@ -1,0 +1,34 @@
+#include "app/GalleryPages.h"
+
+#include <array>
+
+namespace Tarvel::Gallery
+{
+
+namespace
+{
+
+constexpr std::array<GalleryPage, 5> kGalleryPages{{
+    {"controls", "Controls and panels"},
+    {"sliders", "Sliders, knobs and faders"},
+    {"meters", "Meters"},
+    {"curves", "Curves, envelopes and the ziraz roll"},
+    {"behaviours", "Behaviours and actions"},
+}};
+
+} // namespace
+
+std::span<const GalleryPage> GalleryPages()
+{
+    return kGalleryPages;
+}
+
+const GalleryPage* FindGalleryPage(std::string_view id)
+{
+    for (const GalleryPage& page : kGalleryPages)
+        if (page.id == id)
+            return &page;
+    return nullptr;
+}
+
+} // namespace Tarvel::Gallery

@@ -1,0 +1,23 @@
+#pragma once
+
+// The families the gallery shows, in the order of its start page: each built family has a
+// page, described in resources/gallery/<id>.xml and opened by the start page's button
+// "Open <id>".
+
+#include <span>
+#include <string_view>
+
+namespace Tarvel::Gallery
+{
+
+struct GalleryPage
+{
+    std::string_view id;
+    std::string_view title;
+};
+
+std::span<const GalleryPage> GalleryPages();
+// The page of that id; null when there is none.
+const GalleryPage* FindGalleryPage(std::string_view id);
+
+} // namespace Tarvel::Gallery

@@ -1,0 +1,156 @@
+#include "app/GalleryView.h"
+
+#include <chrono>
+
+#include "CLog.h"
+#include "Resources.h"
+#include "app/GalleryBuilder.h"
+#include "app/GalleryPages.h"
+#include "component/SmartComponent.h"
+#include "signals/Signals.h"
+
+namespace Tarvel::Gallery
+{
+
+using namespace JuceTarvelLib::DeclarativeUI;
+
+namespace
+{
+
+// The description's full path in the resources; empty when it is missing.
+std::string GalleryViewDescriptionPath(const std::string& name)
+{
+    const std::string file = "gallery/" + name + ".xml";
+    std::string folder;
+    if (!Resources::GetInstance()->FindFile(file, folder))
+        return {};
+    return folder + file;
+}
+
+// Runs a build; on a failure, error gets the description's error (or the builder's).
+bool GalleryViewBuild(UIBuilder& builder, const std::string& path, std::string& error)
+{
+    error.clear();
+    try
+    {
+        if (builder.BuildUI(path))
+            return true;
+        error = builder.GetLastError();
+    }
+    catch (const std::exception& exception)
+    {
+        error = exception.what();
+    }
+    if (error.empty())
+        error = "The build of " + path + " failed";
+    CLog::Log("gui", CLog::Error, "Gallery build failed: ", error);
+    return false;
+}
+
+} // namespace
+
+GalleryView::GalleryView(InstrumentParameters& parameters)
+    : BaseView(&viewComp)
+    , m_parameters(parameters)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    viewComp.SetHostView(this);
+    for (const GalleryPage& page : GalleryPages())
+    {
+        const std::string id(page.id);
+        RegisterSlot<void()>("Open_" + id, [this, id] {
+            // Not from inside the button's own mouse event: the page it sits beside is rebuilt.
+            juce::Component::SafePointer<GalleryView> self(this);
+            juce::MessageManager::callAsync([self, id] {
+                if (self != nullptr)
+                    self->OpenPage(id);
+            });
+        });
+    }
+}
+
+GalleryView::~GalleryView()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    ClosePage();
+    m_startBuilder.reset();
+    removeChildComponent(&viewComp);
+}
+
+bool GalleryView::BuildStartPage()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    const std::string path = GalleryViewDescriptionPath("start");
+    m_startBuilder = std::make_unique<GalleryBuilder>(&viewComp, m_parameters, &m_presetManager);
+    SetBuilder(m_startBuilder.get());
+    m_startBuilder->SetHostView(this);
+    std::string error = "No gallery/start.xml in the resources";
+    if (path.empty() || !GalleryViewBuild(*m_startBuilder, path, error))
+    {
+        ShowGuiLoadingError(error);
+        return false;
+    }
+    SetGuiLoaded(true);
+    for (const GalleryPage& page : GalleryPages())
+    {
+        const std::string id(page.id);
+        SmartComponent* button = m_startBuilder->FindComponent("Open " + id);
+        if (button == nullptr)
+        {
+            CLog::Log("gui", CLog::Warning, "The start page has no button \"Open " + id + "\"");
+            continue;
+        }
+        SignalConnector(button, this).ConnectSignalToSlot("MouseDownVoid", "Open_" + id);
+    }
+    setSize(viewComp.getWidth(), viewComp.getHeight());
+    return true;
+}
+
+bool GalleryView::OpenPage(std::string_view id)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    const GalleryPage* page = FindGalleryPage(id);
+    SmartComponent* pageView =
+        m_startBuilder != nullptr ? m_startBuilder->FindComponent(std::string(kPageViewName)) : nullptr;
+    if (page == nullptr || pageView == nullptr)
+        return false;
+    const auto started = std::chrono::steady_clock::now();
+    ClosePage();
+    // A description's components node sets its root's bounds: the page keeps its place.
+    const juce::Point<int> position = pageView->getPosition();
+    const std::string path = GalleryViewDescriptionPath(std::string(id));
+    m_pageBuilder = std::make_unique<GalleryBuilder>(pageView, m_parameters, &m_presetManager);
+    m_pageBuilder->SetHostView(this);
+    std::string error = "No gallery/" + std::string(id) + ".xml in the resources";
+    const bool built = !path.empty() && GalleryViewBuild(*m_pageBuilder, path, error);
+    pageView->setTopLeftPosition(position);
+    m_currentPage = std::string(id);
+    if (SmartComponent* welcome = m_startBuilder->FindComponent("Welcome"))
+        welcome->setVisible(false);
+    const auto micros =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
+    CLog::Log("gui", CLog::Notice,
+              "Page \"" + std::string(id) + (built ? "\" opened in " : "\" failed after ") +
+                  std::to_string(micros / 1000) + " ms");
+    // A page that builds clears the error panel of one that did not.
+    if (built)
+        SetGuiLoaded(true);
+    else
+        ShowGuiLoadingError(error);
+    repaint();
+    return built;
+}
+
+void GalleryView::ClosePage()
+{
+    if (m_pageBuilder == nullptr)
+        return;
+    SmartComponent* pageView = m_pageBuilder->GetRootComponent();
+    m_pageBuilder.reset();
+    pageView->DeleteAllSmartChildren();
+    while (pageView->getNumChildComponents() > 0)
+        delete pageView->getChildComponent(pageView->getNumChildComponents() - 1);
+    m_currentPage.clear();
+}
+
+} // namespace Tarvel::Gallery

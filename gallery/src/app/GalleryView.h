@@ -1,0 +1,58 @@
+#pragma once
+
+// The gallery's window content: the start page (resources/gallery/start.xml), whose buttons
+// "Open <id>" open each family's page into its "Page View", built by a builder of its own from
+// resources/gallery/<id>.xml over the instrument's parameters. Opening another page lets the
+// previous one go with its builder.
+//
+// Thread: the message thread only.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "presets/manager/IPresetManager.h"
+#include "view/BaseView.h"
+#include "view/ViewComp.h"
+
+namespace Tarvel::Gallery
+{
+
+class GalleryBuilder;
+class InstrumentParameters;
+
+namespace Detail
+{
+// Built before the base view, which is handed the root.
+struct GalleryViewRoot
+{
+    JuceTarvelLib::DeclarativeUI::ViewComp viewComp{"Gallery"};
+};
+} // namespace Detail
+
+class GalleryView : private Detail::GalleryViewRoot, public JuceTarvelLib::DeclarativeUI::BaseView
+{
+public:
+    static constexpr std::string_view kPageViewName = "Page View";
+
+    explicit GalleryView(InstrumentParameters& parameters);
+    ~GalleryView() override;
+
+    // Builds the start page; false (with the error panel showing why) when it fails.
+    bool BuildStartPage();
+    // Opens the family's page; false when there is no such page or its description fails.
+    bool OpenPage(std::string_view id);
+    // The id of the page shown; empty on the start page alone.
+    const std::string& CurrentPage() const { return m_currentPage; }
+
+private:
+    void ClosePage();
+
+    InstrumentParameters& m_parameters;
+    JuceTarvelLib::IPresetManager m_presetManager;
+    std::unique_ptr<GalleryBuilder> m_startBuilder;
+    std::unique_ptr<GalleryBuilder> m_pageBuilder;
+    std::string m_currentPage;
+};
+
+} // namespace Tarvel::Gallery

@@ -1,0 +1,39 @@
+#pragma once
+
+// The instrument's stand-in for an audio engine's levels: a timer that writes a generated
+// signal (two slow sines a quarter turn apart and their rectified sum) into the output
+// parameters "Output Left", "Output Right" and "Input Level", as an engine reports its meters.
+//
+// Thread: the message thread (the timer's).
+
+#include <cstdint>
+
+#include <juce_events/juce_events.h>
+
+namespace Tarvel::Gallery
+{
+
+class InstrumentParameters;
+
+class GeneratedSignal : private juce::Timer
+{
+public:
+    static constexpr int kIntervalMs = 40;
+
+    explicit GeneratedSignal(InstrumentParameters& parameters);
+    ~GeneratedSignal() override;
+
+    // The levels at a time in seconds, 0..1.
+    static float Left(double seconds);
+    static float Right(double seconds);
+    static float Input(double seconds);
+
+private:
+    void timerCallback() override;
+
+    InstrumentParameters& m_parameters;
+    int32_t m_left, m_right, m_input;
+    double m_start;
+};
+
+} // namespace Tarvel::Gallery

@@ -1,0 +1,224 @@
+#include "host/InstrumentParameters.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iomanip>
+#include <sstream>
+
+#include "binding/IViewControlled.h"
+#include "math/mapping/EnveloppeTimeMapping.h"
+#include "math/mapping/ExponentialPotardMapping.h"
+
+namespace Tarvel::Gallery
+{
+
+using JuceTarvelLib::DeclarativeUI::IViewControlled;
+
+float GalleryIndexPosition(int32_t index, int32_t count)
+{
+    if (count <= 1)
+        return 0.0f;
+    return static_cast<float>(std::clamp(index, 0, count - 1)) / static_cast<float>(count - 1);
+}
+
+int32_t GalleryPositionIndex(float position, int32_t count)
+{
+    if (count <= 1)
+        return 0;
+    const float clamped = std::clamp(position, 0.0f, 1.0f);
+    return static_cast<int32_t>(std::lround(clamped * static_cast<float>(count - 1)));
+}
+
+InstrumentParameters::InstrumentParameters()
+{
+    const std::vector<std::string> onOff{"Off", "On"};
+    const std::vector<std::string> waves{"Sine", "Triangle", "Saw", "Square", "Noise"};
+    for (int osc = 1; osc <= 4; ++osc)
+    {
+        const std::string prefix = "Osc " + std::to_string(osc) + " ";
+        AddDiscrete(prefix + "On", onOff, osc == 1 ? 1 : 0);
+        AddDiscrete(prefix + "Wave", waves, 2);
+        Add(prefix + "Level", -60.0f, 6.0f, 0.0f, "dB");
+        Add(prefix + "Pan", -100.0f, 100.0f, 0.0f, "%");
+        Add(prefix + "Coarse", -24.0f, 24.0f, 0.0f, "st").mapping.precision = 0;
+        Add(prefix + "Fine", -100.0f, 100.0f, 0.0f, "ct");
+    }
+    const std::vector<std::string> filterTypes{"Low-pass", "High-pass", "Band-pass", "Notch"};
+    for (int filter = 1; filter <= 2; ++filter)
+    {
+        const std::string prefix = "Filter " + std::to_string(filter) + " ";
+        AddDiscrete(prefix + "Type", filterTypes);
+        InstrumentParameter& cutoff = Add(prefix + "Cutoff", 20.0f, 20000.0f, 2000.0f, "Hz");
+        // Nearly logarithmic: each tenth of the travel multiplies the frequency about twofold.
+        cutoff.mapping.SetMapping(MappingTools::ExponentialPotardMapping(6.9f));
+        cutoff.defaultNormalized = cutoff.normalized = cutoff.mapping.ToNormalized(2000.0f);
+        Add(prefix + "Resonance", 0.0f, 100.0f, 10.0f, "%");
+        Add(prefix + "Drive", 0.0f, 24.0f, 0.0f, "dB");
+        Add(prefix + "Env Amount", -100.0f, 100.0f, 0.0f, "%");
+    }
+    for (int env = 1; env <= 4; ++env)
+    {
+        const std::string prefix = "Env " + std::to_string(env) + " ";
+        for (const auto& [stage, seconds] : {std::pair{"Attack", 0.05f}, {"Decay", 0.6f}, {"Release", 1.2f}})
+        {
+            InstrumentParameter& time = Add(prefix + stage, 0.0f, 20.0f, seconds, "s");
+            time.mapping.SetMapping(MappingTools::EnveloppeTimeMapping());
+            time.defaultNormalized = time.normalized = time.mapping.ToNormalized(seconds);
+        }
+        Add(prefix + "Sustain", 0.0f, 100.0f, 70.0f, "%");
+    }
+    const std::vector<std::string> lfoShapes{"Sine", "Triangle", "Saw", "Square", "Random"};
+    for (int lfo = 1; lfo <= 4; ++lfo)
+    {
+        const std::string prefix = "LFO " + std::to_string(lfo) + " ";
+        Add(prefix + "Rate", 0.01f, 40.0f, 1.0f, "Hz");
+        Add(prefix + "Depth", 0.0f, 100.0f, 50.0f, "%");
+        AddDiscrete(prefix + "Shape", lfoShapes);
+        AddDiscrete(prefix + "Sync", onOff);
+    }
+    for (int macro = 1; macro <= 8; ++macro)
+        Add("Macro " + std::to_string(macro), 0.0f, 100.0f, 0.0f, "%");
+    for (const char* effect : {"Chorus", "Delay", "Reverb"})
+    {
+        const std::string prefix = std::string(effect) + " ";
+        AddDiscrete(prefix + "On", onOff);
+        Add(prefix + "Mix", 0.0f, 100.0f, 30.0f, "%");
+        Add(prefix + "Time", 0.0f, 2000.0f, 250.0f, "ms");
+        Add(prefix + "Feedback", 0.0f, 100.0f, 20.0f, "%");
+    }
+    for (int channel = 1; channel <= 16; ++channel)
+    {
+        const std::string prefix = "Channel " + std::to_string(channel) + " ";
+        Add(prefix + "Level", -60.0f, 6.0f, 0.0f, "dB");
+        Add(prefix + "Pan", -100.0f, 100.0f, 0.0f, "%");
+        AddDiscrete(prefix + "Mute", onOff);
+        AddDiscrete(prefix + "Solo", onOff);
+    }
+    for (int step = 1; step <= 32; ++step)
+    {
+        const std::string prefix = "Step " + std::to_string(step) + " ";
+        Add(prefix + "Velocity", 0.0f, 127.0f, 100.0f).mapping.precision = 0;
+        AddDiscrete(prefix + "Gate", onOff, step % 4 == 1 ? 1 : 0);
+    }
+    Add("Master Volume", -60.0f, 6.0f, 0.0f, "dB");
+    AddDiscrete("Play Mode", {"Poly", "Mono", "Legato"});
+    AddDiscrete("Voices", {"1", "2", "4", "8", "16", "32"}, 3);
+    // The ziraz roll's notes: up to 1024, as its editor encodes them.
+    AddData("Roll Data", 12292);
+    for (const char* meter : {"Output Left", "Output Right", "Input Level"})
+        Add(std::string(meter), 0.0f, 1.0f, 0.0f).output = true;
+}
+
+InstrumentParameter& InstrumentParameters::Add(const std::string& name, float min, float max, float defaultValue,
+                                               const std::string& unit)
+{
+    InstrumentParameter parameter;
+    parameter.id = static_cast<int32_t>(m_parameters.size());
+    parameter.name = name;
+    parameter.unit = unit;
+    parameter.mapping.min = min;
+    parameter.mapping.max = max;
+    parameter.defaultNormalized = parameter.normalized = parameter.mapping.ToNormalized(defaultValue);
+    m_ids[name] = parameter.id;
+    m_parameters.push_back(std::move(parameter));
+    return m_parameters.back();
+}
+
+InstrumentParameter& InstrumentParameters::AddDiscrete(const std::string& name, std::vector<std::string> items,
+                                                       int32_t defaultIndex)
+{
+    InstrumentParameter& parameter = Add(name, 0.0f, 1.0f, 0.0f);
+    const int32_t count = static_cast<int32_t>(items.size());
+    parameter.items = std::move(items);
+    parameter.defaultNormalized = parameter.normalized = GalleryIndexPosition(defaultIndex, count);
+    return parameter;
+}
+
+InstrumentParameter& InstrumentParameters::AddData(const std::string& name, int32_t size)
+{
+    InstrumentParameter& parameter = Add(name, 0.0f, 1.0f, 0.0f);
+    parameter.dataSize = size;
+    parameter.bytes.assign(static_cast<size_t>(size), '\0');
+    return parameter;
+}
+
+int32_t InstrumentParameters::Find(const std::string& name) const
+{
+    const auto found = m_ids.find(name);
+    return found != m_ids.end() ? found->second : -1;
+}
+
+InstrumentParameter* InstrumentParameters::At(int32_t id)
+{
+    if (id < 0 || static_cast<size_t>(id) >= m_parameters.size())
+        return nullptr;
+    return &m_parameters[static_cast<size_t>(id)];
+}
+
+void InstrumentParameters::Set(int32_t id, float normalized, bool notify)
+{
+    InstrumentParameter* parameter = At(id);
+    if (parameter == nullptr || std::isnan(normalized))
+        return;
+    float position = std::clamp(normalized, 0.0f, 1.0f);
+    const int32_t count = static_cast<int32_t>(parameter->items.size());
+    if (count > 0)
+        position = GalleryIndexPosition(GalleryPositionIndex(position, count), count);
+    parameter->normalized = position;
+    if (notify)
+        NotifyViews(*parameter);
+    if (onChange)
+        onChange(*parameter);
+}
+
+void InstrumentParameters::SetData(int32_t id, std::string_view bytes, bool notify)
+{
+    InstrumentParameter* parameter = At(id);
+    if (parameter == nullptr || parameter->dataSize == 0)
+        return;
+    parameter->bytes.assign(bytes.substr(0, static_cast<size_t>(parameter->dataSize)));
+    parameter->bytes.resize(static_cast<size_t>(parameter->dataSize), '\0');
+    if (notify)
+        NotifyViews(*parameter);
+    if (onChange)
+        onChange(*parameter);
+}
+
+void InstrumentParameters::NotifyViews(InstrumentParameter& parameter)
+{
+    // A view may let go of its controller while it refreshes: walk a copy.
+    const std::set<IViewControlled*> views = parameter.views;
+    for (IViewControlled* view : views)
+        if (parameter.views.count(view) != 0)
+            view->UpdateViewFromModel(parameter.id);
+}
+
+std::string InstrumentParameters::ValueText(const InstrumentParameter& parameter) const
+{
+    if (parameter.dataSize > 0)
+    {
+        // A short digest, so that a change shows in a trace.
+        uint32_t hash = 2166136261u;
+        for (const unsigned char c : parameter.bytes)
+            hash = (hash ^ c) * 16777619u;
+        std::ostringstream text;
+        text << parameter.dataSize << " bytes, digest " << std::hex << std::setw(8) << std::setfill('0') << hash;
+        return text.str();
+    }
+    const int32_t count = static_cast<int32_t>(parameter.items.size());
+    if (count > 0)
+        return parameter.items[static_cast<size_t>(GalleryPositionIndex(parameter.normalized, count))];
+    const float value = parameter.mapping.FromNormalized(parameter.normalized);
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    const int precision = parameter.mapping.precision >= 0 ? parameter.mapping.precision
+                          : std::fabs(value) >= 100.0f     ? 0
+                          : std::fabs(value) >= 10.0f      ? 1
+                                                           : 2;
+    text << std::fixed << std::setprecision(precision) << value;
+    if (!parameter.unit.empty())
+        text << ' ' << parameter.unit;
+    return text.str();
+}
+
+} // namespace Tarvel::Gallery

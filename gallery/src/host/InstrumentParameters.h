@@ -1,0 +1,89 @@
+#pragma once
+
+// The parameters of the gallery's small instrument: oscillators, filters, envelopes, LFOs,
+// macros, effects, a sixteen-channel mixer, a step sequencer and the output meters. This is
+// the registry a product keeps beside its audio engine: one record per parameter with its id,
+// name, unit, mapping between its normalised position and its value, default, and the views
+// that watch it. Descriptions name parameters; the builder resolves the names to ids here.
+//
+// Thread: the message thread only, like the views it notifies.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "math/mapping/PotardMappingHolder.h"
+
+namespace Tarvel::JuceTarvelLib::DeclarativeUI
+{
+class IViewControlled;
+}
+
+namespace Tarvel::Gallery
+{
+
+struct InstrumentParameter
+{
+    int32_t id = -1;
+    std::string name;
+    std::string unit;
+    // Continuous parameters: value = mapping.FromNormalized(position).
+    MappingTools::PotardMappingHolder mapping;
+    // Discrete parameters: one name per value; empty for a continuous one.
+    std::vector<std::string> items;
+    float normalized = 0.0f;
+    float defaultNormalized = 0.0f;
+    // A meter's level is written by the engine, never by a user's gesture or a preset.
+    bool output = false;
+    // Data parameters (an editor's block, such as the ziraz roll's notes): their size in bytes
+    // and the bytes; 0 for any other parameter.
+    int32_t dataSize = 0;
+    std::string bytes;
+    std::set<JuceTarvelLib::DeclarativeUI::IViewControlled*> views;
+};
+
+class InstrumentParameters
+{
+public:
+    InstrumentParameters();
+    InstrumentParameters(const InstrumentParameters&) = delete;
+    InstrumentParameters& operator=(const InstrumentParameters&) = delete;
+
+    // The id of the parameter of that name; -1 when there is none.
+    int32_t Find(const std::string& name) const;
+    // The parameter of the id; null for an unknown id.
+    InstrumentParameter* At(int32_t id);
+    size_t Count() const { return m_parameters.size(); }
+
+    // Stores a position (clamped to 0..1; a discrete parameter snaps to its nearest value) and,
+    // with notify, tells every view of the parameter. Every change reaches the change hook.
+    void Set(int32_t id, float normalized, bool notify);
+    // Stores a data parameter's bytes (cut to its size) and, with notify, tells its views.
+    void SetData(int32_t id, std::string_view bytes, bool notify);
+    // The value of the position as the views show it: the item's name, or the mapped value
+    // with its unit.
+    std::string ValueText(const InstrumentParameter& parameter) const;
+    // Called after each change, with the parameter; none by default.
+    std::function<void(const InstrumentParameter&)> onChange;
+
+private:
+    InstrumentParameter& Add(const std::string& name, float min, float max, float defaultValue,
+                             const std::string& unit = {});
+    InstrumentParameter& AddData(const std::string& name, int32_t size);
+    void NotifyViews(InstrumentParameter& parameter);
+    InstrumentParameter& AddDiscrete(const std::string& name, std::vector<std::string> items, int32_t defaultIndex = 0);
+
+    std::vector<InstrumentParameter> m_parameters;
+    std::map<std::string, int32_t> m_ids;
+};
+
+// The position of a discrete parameter's value index, and back, as the views write them:
+// index / (count - 1); a position between two values reads as the nearer one.
+float GalleryIndexPosition(int32_t index, int32_t count);
+int32_t GalleryPositionIndex(float position, int32_t count);
+
+} // namespace Tarvel::Gallery

@@ -1,0 +1,386 @@
+// The console's device stack on a real kernel USB stack. Runs inside the kernel lane's guest
+// (scripts/kernel-lane), where `qcsim gadget` serves one virtual unit per model through
+// FunctionFS and dummy_hcd, each as a gadget of its own on the guest's one UDC. For each model
+// the gadget is bound, the console's controller starts over the USB driver library (named by
+// QC_TUSBAUDIO_LIBRARY, as for the console), and the device manager, the model's state
+// controller and the registry are checked against what the firmware model logs: the state
+// read, a mute and a level set as a widget sets them, the meters, a write the unit refuses,
+// and an unplug and replug (the gadget's UDC unbound and bound) with the unit's state back in
+// the registry; and a firmware update of the QL4 through the driver's DFU path.
+//
+// Usage: kernel_lane_stack_check GADGET-FOLDER LOG-FOLDER [gtest flags]
+//   GADGET-FOLDER  the configfs folder of the gadgets, one a model (ql4, ql1, ql2), not bound
+//   LOG-FOLDER     where each model's gadget logs (gadget-ql4.log, ...)
+#include "FirmwarePackageSupport.h"
+#include "QuilletTestSupport.h"
+
+#include "CLog.h"
+#include "WaitUntil.h"
+#include "driver/TUsbAudioApi.h"
+#include "Controller/App/LaunchOptions.h"
+#include "Controller/MessageThreadCheck.h"
+
+#include <dlfcn.h>
+
+#include <clocale>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace QuilletTest;
+
+namespace
+{
+
+std::string g_gadgetFolder;
+std::string g_logFolder;
+
+// Generous: every request crosses an emulated machine's USB stack.
+constexpr auto kStackBound = std::chrono::seconds(20);
+
+// One model's unit as its gadget serves it: the fields the check writes and the words the
+// firmware model keeps them in.
+struct LaneUnit
+{
+    const char* gadget; // the gadget's folder and log name
+    const char* serial;
+    const char* mute; // a mute switch: its state word and bit
+    uint32_t muteWord;
+    uint16_t muteBit;
+    const char* level; // a level (8.8 dB): its state word, -12 dB at the start
+    uint32_t levelWord;
+    const char* meter;
+    const char* refused; // a switch the gadget refuses to write (qcsim gadget --refuse-writes)
+    uint32_t refusedWord;
+};
+
+// Keep in step with the gadgets and scenarios of scripts/kernel-lane.
+const LaneUnit kLaneUnits[] = {
+    {"ql4", "QL4X240117", "MainMixChanMute_3", 76, 1u << 3, "MainMixBusLevel", 69, "Input_VU_0", "Input_3_4_Link", 6},
+    {"ql1", "QL1X240118", "LoopbackMix_InputMute_0", 18, 1u << 0, "LoopbackMix_OutputLevel", 22, "Input_VU_0",
+     "Input_48V", 4},
+    {"ql2", "QL2X240119", "LoopbackMix_InputMute_1", 18, 1u << 1, "LoopbackMix_OutputLevel", 22, "Input_VU_0",
+     "Input_48V", 4},
+};
+
+std::string StackCheckRead(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Binds the gadget to the guest's UDC, or unbinds it: the unit is plugged in or taken away.
+bool PlugGadget(const std::string& gadget, bool plugged)
+{
+    std::string udc;
+    if (plugged)
+    {
+        for (const auto& entry : std::filesystem::directory_iterator("/sys/class/udc"))
+        {
+            udc = entry.path().filename().string();
+            break;
+        }
+        if (udc.empty())
+            return false;
+    }
+    std::ofstream out(g_gadgetFolder + "/" + gadget + "/UDC");
+    out << udc << "\n";
+    out.flush();
+    return static_cast<bool>(out);
+}
+
+// Waits until the driver library lists a unit. The console then finds the unit when it
+// starts: one that arrives while the device manager starts, after its enumeration and before
+// its hot-plug registration, is not seen until it is plugged again.
+bool DriverListsAUnit()
+{
+    void* library = dlopen(std::getenv("QC_TUSBAUDIO_LIBRARY"), RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr)
+        return false;
+    const auto enumerate =
+        reinterpret_cast<TUSBAUDIO_EnumerateDevices_fn>(dlsym(library, "TUSBAUDIO_EnumerateDevices"));
+    const auto count = reinterpret_cast<TUSBAUDIO_GetDeviceCount_fn>(dlsym(library, "TUSBAUDIO_GetDeviceCount"));
+    const bool listed = enumerate != nullptr && count != nullptr &&
+                        TestSupport::WaitUntil([&] { return enumerate() == 0 && count() > 0; }, kStackBound);
+    dlclose(library);
+    return listed;
+}
+
+// The firmware model's record of what it was asked and what it holds.
+struct GadgetLog
+{
+    std::string text;
+
+    // The last value the model logged for a state word.
+    std::optional<uint16_t> Word(uint32_t word) const
+    {
+        const std::string key = "qcsim gadget: word " + std::to_string(word) + " = ";
+        const size_t at = text.rfind(key);
+        if (at == std::string::npos)
+            return std::nullopt;
+        return static_cast<uint16_t>(std::stoul(text.substr(at + key.size(), 4), nullptr, 16));
+    }
+    size_t Count(const std::string& what) const
+    {
+        size_t count = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++count;
+        return count;
+    }
+};
+
+// The logger's lines, taken from whichever thread logs.
+class StackCheckLog : public CLog::Output
+{
+public:
+    StackCheckLog()
+    {
+        CLog::GetInstance()->SetConsoleLoggingForTesting(true);
+        CLog::GetInstance()->SetColoursForTesting(false);
+        CLog::GetInstance()->SetCategoryLevel("usb", CLog::Info); // "Driver library ..."
+        CLog::GetInstance()->SetOutput(this);
+    }
+    ~StackCheckLog() override
+    {
+        CLog::GetInstance()->SetOutput(nullptr);
+        CLog::GetInstance()->SetConsoleLoggingForTesting(false);
+    }
+    void WriteLine(const std::string& line) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        lines.push_back(line);
+    }
+    bool Contains(const std::string& a, const std::string& b = {})
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (const std::string& line : lines)
+            if (line.find(a) != std::string::npos && line.find(b) != std::string::npos)
+                return true;
+        return false;
+    }
+
+private:
+    std::mutex mutex;
+    std::vector<std::string> lines;
+};
+
+// Each model starts without the message manager the last one made its thread's.
+class StackCheckMessageManagerReset : public ::testing::EmptyTestEventListener
+{
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+            return;
+        juce::DeletedAtShutdown::deleteAll();
+        juce::MessageManager::deleteInstance();
+    }
+};
+
+void Step(const char* unit, const char* what)
+{
+    std::printf("LANE-STACK %s %s\n", unit, what);
+    std::fflush(stdout);
+}
+
+class StackOnRealKernel : public ::testing::TestWithParam<LaneUnit>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(std::getenv("QC_TUSBAUDIO_LIBRARY"), nullptr) << "no driver library named";
+        ASSERT_TRUE(PlugGadget(Unit().gadget, true)) << "gadget " << Unit().gadget << " not bound";
+        ASSERT_TRUE(DriverListsAUnit()) << "the driver does not list " << Unit().serial;
+        controller = std::make_unique<QuilletController>();
+        controller->SetView(&view);
+        controller->SetDialogFactory(MakeDialogFactory(dialogs));
+        controller->Init(Tarvel::Baltaro::LaunchOptions{}, true, false);
+    }
+
+    // Every gadget off the bus (a failed update may leave the DFU-mode one on it).
+    void TearDown() override
+    {
+        controller.reset();
+        Pump(20ms);
+        for (const auto& entry : std::filesystem::directory_iterator(g_gadgetFolder))
+            PlugGadget(entry.path().filename().string(), false);
+    }
+
+    const LaneUnit& Unit() const { return GetParam(); }
+    GadgetLog Gadget() const { return {StackCheckRead(g_logFolder + "/gadget-" + Unit().gadget + ".log")}; }
+    Tarvel::Baltaro::USBParameter& Param(const std::string& name)
+    {
+        return controller->GetParameters().GetParamByName(name);
+    }
+    float Value(const std::string& name) { return Param(name).value.GetNumber(); }
+    float Scaled(const std::string& name) { return Param(name).ToScaled(Value(name)); }
+
+    bool Opened()
+    {
+        return PumpUntil(
+            [&] {
+                return controller->GetCurrentDeviceIdentifier().serial == Unit().serial &&
+                       controller->GetStateController() && Value("IsInit") == 1.f;
+            },
+            kStackBound);
+    }
+
+    // As a widget changes a value: the registry, then the unit through the sender thread.
+    void WidgetSets(const std::string& name, float normalised)
+    {
+        const uint32_t id = Param(name).id;
+        controller->GetParameters().SetParamValue(id, normalised, true);
+        controller->SendParamToDevice(id, normalised, "", false);
+    }
+
+    bool GadgetWordBecomes(uint32_t word, const std::function<bool(uint16_t)>& wanted)
+    {
+        return PumpUntil(
+            [&] {
+                const std::optional<uint16_t> value = Gadget().Word(word);
+                return value && wanted(*value);
+            },
+            kStackBound);
+    }
+
+    StackCheckLog log;
+    FakeView view;
+    Environment env;
+    std::shared_ptr<DialogLog> dialogs = std::make_shared<DialogLog>();
+    std::unique_ptr<QuilletController> controller;
+};
+
+TEST_P(StackOnRealKernel, ControllerOverTheUsbDriver)
+{
+    const LaneUnit& unit = Unit();
+    const auto isMuted = [&](uint16_t word) { return (word & unit.muteBit) != 0; };
+
+    // The device manager finds the unit through the USB driver; its state fills the registry.
+    ASSERT_TRUE(Opened()) << "the controller did not open " << unit.serial;
+    EXPECT_TRUE(log.Contains("Driver library", "libtusbaudio_usb.so"));
+    EXPECT_TRUE(PumpUntil([&] { return std::abs(Scaled(unit.level) + 12.f) < 0.05f; }, kStackBound))
+        << Scaled(unit.level);
+    EXPECT_EQ(Value(unit.mute), 0.f);
+    Step(unit.gadget, "state read");
+
+    // A mute and a level from the registry reach the firmware model.
+    WidgetSets(unit.mute, 1.f);
+    WidgetSets(unit.level, Param(unit.level).ToNormalized(-6.f));
+    EXPECT_TRUE(GadgetWordBecomes(unit.muteWord, isMuted)) << unit.mute;
+    EXPECT_TRUE(GadgetWordBecomes(unit.levelWord, [](uint16_t word) { return word == 0xFA00; })) << unit.level;
+    Step(unit.gadget, "mute and level written");
+
+    // The meters come in with the polling.
+    EXPECT_TRUE(PumpUntil([&] { return Value(unit.meter) > 0.f; }, kStackBound)) << unit.meter;
+    Step(unit.gadget, "meters");
+
+    // A write the unit refuses: the device layer reports the stall, the unit keeps its value
+    // and the polling brings the registry back to it; the next write still goes through.
+    const std::optional<uint16_t> refusedBefore = Gadget().Word(unit.refusedWord);
+    const float unitValue = Value(unit.refused);
+    WidgetSets(unit.refused, unitValue == 0.f ? 1.f : 0.f);
+    EXPECT_TRUE(PumpUntil([&] { return Gadget().Count("-> stall") >= 1; }, kStackBound));
+    EXPECT_TRUE(PumpUntil([&] { return log.Contains("TUSB Command failed", "stalled"); }, kStackBound));
+    EXPECT_EQ(Gadget().Word(unit.refusedWord), refusedBefore);
+    EXPECT_TRUE(PumpUntil([&] { return Value(unit.refused) == unitValue; }, kStackBound))
+        << unit.refused << " kept the value the unit refused";
+    WidgetSets(unit.mute, 0.f);
+    EXPECT_TRUE(GadgetWordBecomes(unit.muteWord, [&](uint16_t word) { return !isMuted(word); }));
+    WidgetSets(unit.mute, 1.f);
+    EXPECT_TRUE(GadgetWordBecomes(unit.muteWord, isMuted));
+    Step(unit.gadget, "refused write");
+
+    // Unplugged: the controller lets the unit go. The registry is changed meanwhile; once the
+    // unit is back, its state is read into the registry again.
+    ASSERT_TRUE(PlugGadget(unit.gadget, false));
+    EXPECT_TRUE(PumpUntil(
+        [&] { return controller->GetCurrentDeviceIdentifier().uid.empty() && !controller->GetStateController(); },
+        kStackBound))
+        << "the controller kept the unit that left";
+    controller->GetParameters().SetParamValue(Param(unit.mute).id, 0.f, false);
+    controller->GetParameters().SetParamValue(Param(unit.level).id, Param(unit.level).ToNormalized(0.f), false);
+    Step(unit.gadget, "unplugged");
+    ASSERT_TRUE(PlugGadget(unit.gadget, true));
+    ASSERT_TRUE(Opened()) << "the controller did not open " << unit.serial << " again";
+    EXPECT_TRUE(
+        PumpUntil([&] { return Value(unit.mute) == 1.f && std::abs(Scaled(unit.level) + 6.f) < 0.05f; }, kStackBound))
+        << unit.mute << " " << Value(unit.mute) << ", " << unit.level << " " << Scaled(unit.level);
+    Step(unit.gadget, "replugged, state back");
+}
+
+// A firmware update of the QL4 as the console runs it: the controller's firmware thread, the
+// device manager's DFU calls and the USB driver's DFU path. The gadget leaves the bus at the
+// detach, comes back in DFU mode (a gadget of its own), takes the image and comes back with
+// the image's revision.
+using StackFirmwareUpdate = StackOnRealKernel;
+
+TEST_P(StackFirmwareUpdate, TheUnitIsUpdatedAndComesBackWithTheNewRevision)
+{
+    const LaneUnit& unit = Unit();
+    ASSERT_TRUE(Opened()) << "the controller did not open " << unit.serial;
+    EXPECT_EQ(Param("Firmware Version").GetText(), "1.2.0");
+    const std::string package = FirmwarePackage::Write(env.folder / "update.zip", "0xAF70", "1.3.5", 0x0135);
+
+    controller->StartFirmwareUpdate(true, package, "1.3.5");
+    EXPECT_TRUE(PumpUntil([&] { return Param("Upgrade Status").GetText() == "Success"; }, kStackBound))
+        << Param("Upgrade Status").GetText();
+    EXPECT_EQ(Gadget().Count("dfu image of 6000 bytes written, revision 0135"), 1u);
+    Step(unit.gadget, "firmware updated");
+
+    ASSERT_TRUE(Opened()) << "the controller did not open " << unit.serial << " after its update";
+    EXPECT_TRUE(PumpUntil([&] { return Param("Firmware Version").GetText() == "1.3.5"; }, kStackBound))
+        << Param("Firmware Version").GetText();
+    EXPECT_TRUE(PumpUntil([&] { return Value("Currently Upgrading") == 0.f; }, kStackBound));
+    Step(unit.gadget, "back with the new revision");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ql4, StackFirmwareUpdate, ::testing::Values(kLaneUnits[0]),
+                         [](const ::testing::TestParamInfo<LaneUnit>& model) {
+                             return std::string(model.param.gadget);
+                         });
+
+INSTANTIATE_TEST_SUITE_P(Models, StackOnRealKernel, ::testing::ValuesIn(kLaneUnits),
+                         [](const ::testing::TestParamInfo<LaneUnit>& model) {
+                             return std::string(model.param.gadget);
+                         });
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::setlocale(LC_NUMERIC, "C");
+    ::testing::InitGoogleTest(&argc, argv);
+    if (argc != 3)
+    {
+        std::fprintf(stderr, "usage: kernel_lane_stack_check GADGET-FOLDER LOG-FOLDER [gtest flags]\n");
+        return 2;
+    }
+    g_gadgetFolder = argv[1];
+    g_logFolder = argv[2];
+    // The program's log lines go to a file beside the gadgets' logs, the test's to the console.
+    std::ofstream logFile(g_logFolder + "/stack-check.log");
+    std::cout.rdbuf(logFile.rdbuf());
+    // The controller starts the local message server: its socket goes to a private folder.
+    std::string runtime = (std::filesystem::temp_directory_path() / "qc-lane-XXXXXX").string();
+    if (mkdtemp(runtime.data()) != nullptr)
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    Tarvel::Baltaro::SetMessageThreadViolationHandler([](const char* function, const char* file, int line) {
+        ADD_FAILURE_AT(file, line) << function << " ran off the message thread";
+    });
+    ::testing::UnitTest::GetInstance()->listeners().Append(new StackCheckMessageManagerReset);
+    const int result = RUN_ALL_TESTS();
+    juce::DeletedAtShutdown::deleteAll();
+    juce::MessageManager::deleteInstance();
+    std::cout.rdbuf(nullptr);
+    return result;
+}
