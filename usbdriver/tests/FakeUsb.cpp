@@ -1,7 +1,6 @@
 #include "FakeUsb.h"
 
 #include <chrono>
-#include <thread>
 
 #include <algorithm>
 
@@ -201,14 +200,19 @@ void FakeUsbDeregister(libusb_context*, libusb_hotplug_callback_handle)
 }
 
 // Delivers the queued plug events, as libusb's event handling calls the hot-plug callback.
-int FakeUsbEvents(libusb_context* context, timeval*)
+int FakeUsbEvents(libusb_context* context, timeval* timeout)
 {
     Bus& bus = TheBus();
     std::vector<std::pair<Unit*, bool>> events;
     libusb_hotplug_callback_fn callback;
     void* data;
     {
-        std::lock_guard<std::mutex> lock(bus.lock);
+        // As libusb does: events are waited for until the caller's time-out.
+        std::unique_lock<std::mutex> lock(bus.lock);
+        const auto limit = timeout != nullptr
+                               ? std::chrono::seconds(timeout->tv_sec) + std::chrono::microseconds(timeout->tv_usec)
+                               : std::chrono::microseconds(0);
+        bus.plugEventsChanged.wait_for(lock, limit, [&] { return !bus.plugEvents.empty(); });
         events.swap(bus.plugEvents);
         callback = bus.hotplug;
         data = bus.hotplugData;
@@ -217,8 +221,6 @@ int FakeUsbEvents(libusb_context* context, timeval*)
         if (callback != nullptr)
             callback(context, FakeUsbDevice(unit),
                      arrived ? LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED : LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT, data);
-    if (events.empty())
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     return 0;
 }
 
@@ -234,6 +236,16 @@ Bus& TheBus()
 {
     static Bus bus;
     return bus;
+}
+
+void QueuePlugEvent(Unit* unit, bool arrived)
+{
+    Bus& bus = TheBus();
+    {
+        std::lock_guard<std::mutex> lock(bus.lock);
+        bus.plugEvents.emplace_back(unit, arrived);
+    }
+    bus.plugEventsChanged.notify_all();
 }
 
 const Tarvel::UsbDriver::UsbCalls& Calls()

@@ -5,6 +5,7 @@
 #include "UsbCalls.h"
 
 #include <cstdint>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -51,9 +52,12 @@ struct Bus
     libusb_hotplug_callback_fn hotplug = nullptr;
     void* hotplugData = nullptr;
     std::vector<std::pair<Unit*, bool>> plugEvents; // unit, arrived
+    std::condition_variable plugEventsChanged;      // with lock
 };
 
 Bus& TheBus();
+// Queues a plug event for the driver's next event handling, and wakes it.
+void QueuePlugEvent(Unit* unit, bool arrived);
 const Tarvel::UsbDriver::UsbCalls& Calls();
 
 // Builds a unit's configuration: an audio-control interface (class 2) with clock 40 (and,

@@ -328,10 +328,7 @@ TEST_F(UsbAudioDriverTest, AUnitARequestFoundGoneIsStillAnnouncedAsLeft)
     PlugNotices notices;
     const uint32_t handle = Open();
     Driver().SetHotplugCallback(&PlugNotices::Record, &notices);
-    const auto queue = [](FakeUsb::Unit* unit, bool arrived) {
-        std::lock_guard<std::mutex> lock(FakeUsb::TheBus().lock);
-        FakeUsb::TheBus().plugEvents.emplace_back(unit, arrived);
-    };
+    const auto queue = &FakeUsb::QueuePlugEvent;
 
     m_ql4.plugged = false;
     uint8_t data[8];
