@@ -1,9 +1,6 @@
 # The console program driven as the program test drives it: its process and X helpers.
 if(TARGET console_test_program)
-    find_package(X11 REQUIRED)
-    target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/zorp/tests/program_gui/ConsoleProgramSupport.cpp)
-    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/zorp/tests/program_gui)
-    target_link_libraries(${name} PRIVATE X11::X11 X11::Xtst tusbaudio_sim basictools_test_support)
+    target_link_libraries(${name} PRIVATE program_gui_test_support tusbaudio_sim basictools_test_support)
     add_dependencies(${name} console_test_program qcsim qc_resource_descriptions)
     target_compile_definitions(${name} PRIVATE
         QC_CONSOLE_PROGRAM="${CMAKE_BINARY_DIR}/console-test/bin/quillet-console" QC_QCSIM="$<TARGET_FILE:qcsim>"
