@@ -1,6 +1,7 @@
 #include "ConsoleProgramSupport.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 
 #include <csignal>
@@ -52,6 +53,36 @@ int Child::WaitFor(std::chrono::milliseconds limit)
         return -1;
     pid = -1;
     return status;
+}
+
+std::string Child::Report() const
+{
+    if (pid <= 0 || kill(pid, 0) != 0)
+        return "the program has ended\n";
+    std::ostringstream report;
+    const std::string task = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code error;
+    for (const auto& thread : std::filesystem::directory_iterator(task, error))
+    {
+        std::ifstream stat(thread.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        std::ifstream wchan(thread.path() / "wchan");
+        std::string waiting;
+        std::getline(wchan, waiting);
+        report << "thread " << line.substr(0, line.find(' ', line.rfind(')') + 2)) << " waits in " << waiting << "\n";
+    }
+    if (access("/usr/bin/gdb", X_OK) == 0)
+    {
+        const std::string stacks = std::filesystem::temp_directory_path() / ("qc-stacks-" + std::to_string(pid));
+        Child gdb({"/usr/bin/timeout", "60", "/usr/bin/gdb", "-p", std::to_string(pid), "-batch", "-nx", "-ex",
+                   "thread apply all bt 30"},
+                  stacks);
+        gdb.WaitFor(std::chrono::seconds(90));
+        report << ReadText(stacks);
+        std::filesystem::remove(stacks, error);
+    }
+    return report.str();
 }
 
 namespace
@@ -148,6 +179,22 @@ std::vector<Window> XServer::FindWindows(const std::string& title)
                 found.push_back(inner);
     }
     return found;
+}
+
+std::string XServer::Describe(const std::string& title, int x, int y)
+{
+    std::ostringstream text;
+    const std::vector<Window> found = FindWindows(title);
+    text << found.size() << " window(s) titled \"" << title << "\"\n";
+    for (const Window window : found)
+    {
+        int width = 0, height = 0, left = 0, top = 0;
+        Size(window, width, height);
+        Origin(window, left, top);
+        text << "  window " << window << " at " << left << ", " << top << ", " << width << " x " << height
+             << ", pixel (" << x << ", " << y << ") " << std::hex << PixelAt(window, x, y) << std::dec << "\n";
+    }
+    return text.str();
 }
 
 std::string XServer::NetWmName(Window window)
