@@ -14,6 +14,8 @@ struct GalleryPage
 {
     std::string_view id;
     std::string_view title;
+    // The page shows the preset library, which its first opening opens.
+    bool presetLibrary = false;
 };
 
 std::span<const GalleryPage> GalleryPages();

@@ -52,9 +52,14 @@ bool GalleryViewBuild(UIBuilder& builder, const std::string& path, std::string& 
 GalleryView::GalleryView(InstrumentParameters& parameters)
     : BaseView(&viewComp)
     , m_parameters(parameters)
+    , m_presetManager(parameters)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     viewComp.SetHostView(this);
+    // The previews a widget opens are built by builders of their own over the same parameters.
+    m_presetManager.makeBuilder = [this](SmartComponent* root) -> UIBuilder* {
+        return new GalleryBuilder(root, m_parameters, &m_presetManager);
+    };
     for (const GalleryPage& page : GalleryPages())
     {
         const std::string id(page.id);
@@ -116,6 +121,8 @@ bool GalleryView::OpenPage(std::string_view id)
         return false;
     const auto started = std::chrono::steady_clock::now();
     ClosePage();
+    if (page->presetLibrary && !m_presetManager.OpenLibrary())
+        CLog::Log("gui", CLog::Error, "The preset library could not be opened");
     // A description's components node sets its root's bounds: the page keeps its place.
     const juce::Point<int> position = pageView->getPosition();
     const std::string path = GalleryViewDescriptionPath(std::string(id));

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "presets/manager/IPresetManager.h"
+#include "host/GalleryPresetManager.h"
 #include "view/BaseView.h"
 #include "view/ViewComp.h"
 
@@ -49,7 +49,7 @@ private:
     void ClosePage();
 
     InstrumentParameters& m_parameters;
-    JuceTarvelLib::IPresetManager m_presetManager;
+    GalleryPresetManager m_presetManager;
     std::unique_ptr<GalleryBuilder> m_startBuilder;
     std::unique_ptr<GalleryBuilder> m_pageBuilder;
     std::string m_currentPage;

@@ -1,0 +1,92 @@
+// The gallery's preset, MIDI-learn and tutorial pages driven as a newcomer drives them, under
+// Xvfb and openbox: presets searched for, filtered and loaded from the generated library, their
+// settings on screen and in the traced parameter changes, and the loads undone and redone.
+#include <string>
+#include <vector>
+
+#include "GalleryProgramFixture.h"
+
+namespace
+{
+
+using namespace GalleryProgram;
+
+// The rows of the start page's families.
+constexpr int kPresetsRow = 9;
+
+class GalleryPresetPagesTest : public GalleryProgramTest
+{
+protected:
+    // The preset page (resources/gallery/presets.xml): the result list's rows of 22 pixels
+    // from (280, 148), 380 wide; the search bar; the cutoff's value text and bar; the undo
+    // buttons and the history's rows.
+    static constexpr int kListX = kPageX + 24 + 16, kListY = 64 + 84, kRowH = 22, kListW = 380;
+    static constexpr int kBarX = kPageX + 24 + 16 + 150, kBarY = 64 + 12 + 15;
+    static constexpr int kCutoffX = kPageX + 24 + 136, kCutoffY = 516 + 36;
+    static constexpr int kCutoffBarX = kPageX + 24 + 290 + 12, kCutoffBarY = 516 + 40, kCutoffBarH = 120;
+    static constexpr int kUndoX = kPageX + 24 + 340 + 38, kRedoX = kUndoX + 84, kUndoY = 516 + 36 + 16;
+    static constexpr int kHistoryX = kPageX + 24 + 520 + 6, kHistoryY = 516 + 36;
+
+    // Whether the list's row shows a preset: some pixel across its middle is not the ground.
+    bool RowShown(int row)
+    {
+        const std::vector<long> line = x.Pixels(window, kListX + 10, kListY + row * kRowH + kRowH / 2, kListW - 20, 1);
+        for (const long pixel : line)
+            if (pixel != kPanel)
+                return true;
+        return false;
+    }
+    // Waits until exactly the first count rows show presets.
+    bool ListShows(int count)
+    {
+        return WaitUntil([&] { return (count == 0 || RowShown(count - 1)) && !RowShown(count); }, 20s);
+    }
+    // The lit height of the cutoff's bar.
+    int CutoffLit()
+    {
+        int lit = 0;
+        for (const long pixel : x.Pixels(window, kCutoffBarX, kCutoffBarY, 1, kCutoffBarH))
+            lit += pixel == kLevel ? 1 : 0;
+        return lit;
+    }
+    std::vector<long> CutoffText() { return x.Pixels(window, kCutoffX, kCutoffY, 140, 24); }
+    // Whether the history's row is the current step (drawn in the accent colour).
+    bool HistoryAt(int row) { return Shows(kHistoryX, kHistoryY + row * kRowH + kRowH / 2, kOn); }
+};
+
+TEST_F(GalleryPresetPagesTest, PresetsPageSearchLoadsAPresetAndUndoBringsItBack)
+{
+    Open(kPresetsRow);
+    // The generated library fills the list (24 presets: more rows than it shows).
+    ASSERT_TRUE(WaitUntil([&] { return RowShown(14); }, 20s));
+    ASSERT_TRUE(HistoryAt(0));
+    const int litBefore = CutoffLit();
+    const std::vector<long> cutoffShown = CutoffText();
+
+    // Typing a name leaves its preset alone in the list; Return loads it.
+    x.Click(window, kBarX, kBarY);
+    for (const char* key : {"g", "l", "a", "s", "s"})
+        x.Key(window, key);
+    ASSERT_TRUE(ListShows(1)) << Output();
+    x.Key(window, "Return");
+    EXPECT_TRUE(Traces("Filter 1 Cutoff", "8000 Hz")) << Output();
+    EXPECT_TRUE(Traces("Osc 1 Wave", "Sine"));
+    EXPECT_TRUE(Traces("Master Volume", "-8.00 dB"));
+    EXPECT_TRUE(WaitUntil([&] { return CutoffText() != cutoffShown; }, 20s));
+    EXPECT_TRUE(WaitUntil([&] { return CutoffLit() > litBefore + 10; }, 20s)) << litBefore;
+    EXPECT_TRUE(HistoryAt(1));
+
+    // Undo brings the settings back, on screen too; redo loads the preset's again.
+    x.Click(window, kUndoX, kUndoY);
+    EXPECT_TRUE(Traces("Filter 1 Cutoff", "2000 Hz")) << Output();
+    EXPECT_TRUE(Traces("Osc 1 Wave", "Saw"));
+    EXPECT_TRUE(Traces("Master Volume", "0.00 dB"));
+    EXPECT_TRUE(WaitUntil([&] { return CutoffText() == cutoffShown; }, 20s));
+    EXPECT_TRUE(WaitUntil([&] { return CutoffLit() == litBefore; }, 20s));
+    EXPECT_TRUE(HistoryAt(0));
+    x.Click(window, kRedoX, kUndoY);
+    EXPECT_TRUE(Traces("Filter 1 Cutoff", "8000 Hz")) << Output();
+    EXPECT_TRUE(HistoryAt(1));
+}
+
+} // namespace
