@@ -53,12 +53,13 @@ GalleryView::GalleryView(InstrumentParameters& parameters)
     : BaseView(&viewComp)
     , m_parameters(parameters)
     , m_presetManager(parameters)
+    , m_midiLearn(parameters)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     viewComp.SetHostView(this);
     // The previews a widget opens are built by builders of their own over the same parameters.
     m_presetManager.makeBuilder = [this](SmartComponent* root) -> UIBuilder* {
-        return new GalleryBuilder(root, m_parameters, &m_presetManager);
+        return new GalleryBuilder(root, m_parameters, &m_presetManager, &m_midiLearn);
     };
     for (const GalleryPage& page : GalleryPages())
     {
@@ -126,11 +127,13 @@ bool GalleryView::OpenPage(std::string_view id)
     // A description's components node sets its root's bounds: the page keeps its place.
     const juce::Point<int> position = pageView->getPosition();
     const std::string path = GalleryViewDescriptionPath(std::string(id));
-    m_pageBuilder = std::make_unique<GalleryBuilder>(pageView, m_parameters, &m_presetManager);
+    m_pageBuilder = std::make_unique<GalleryBuilder>(pageView, m_parameters, &m_presetManager, &m_midiLearn);
     m_pageBuilder->SetHostView(this);
     std::string error = "No gallery/" + std::string(id) + ".xml in the resources";
     const bool built = !path.empty() && GalleryViewBuild(*m_pageBuilder, path, error);
     pageView->setTopLeftPosition(position);
+    if (SmartComponent* learn = built ? m_pageBuilder->FindComponent(std::string(kMidiLearnButtonName)) : nullptr)
+        SignalConnector(learn, &m_midiLearn).ConnectSignalToSlot("ToggleStatus", GalleryMidiLearn::kLearnModeSlot);
     m_currentPage = std::string(id);
     if (SmartComponent* welcome = m_startBuilder->FindComponent("Welcome"))
         welcome->setVisible(false);
@@ -150,6 +153,8 @@ bool GalleryView::OpenPage(std::string_view id)
 
 void GalleryView::ClosePage()
 {
+    // The learn mode is a page's: it ends with the page.
+    m_midiLearn.SetMidiLearnMode(false);
     if (m_pageBuilder == nullptr)
         return;
     SmartComponent* pageView = m_pageBuilder->GetRootComponent();

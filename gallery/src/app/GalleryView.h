@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/GalleryMidiLearn.h"
 #include "host/GalleryPresetManager.h"
 #include "view/BaseView.h"
 #include "view/ViewComp.h"
@@ -34,6 +35,8 @@ class GalleryView : private Detail::GalleryViewRoot, public JuceTarvelLib::Decla
 {
 public:
     static constexpr std::string_view kPageViewName = "Page View";
+    // A page's toggle that switches the MIDI learn mode.
+    static constexpr std::string_view kMidiLearnButtonName = "MIDI Learn Button";
 
     explicit GalleryView(InstrumentParameters& parameters);
     ~GalleryView() override;
@@ -50,6 +53,7 @@ private:
 
     InstrumentParameters& m_parameters;
     GalleryPresetManager m_presetManager;
+    GalleryMidiLearn m_midiLearn;
     std::unique_ptr<GalleryBuilder> m_startBuilder;
     std::unique_ptr<GalleryBuilder> m_pageBuilder;
     std::string m_currentPage;

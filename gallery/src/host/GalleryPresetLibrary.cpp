@@ -85,7 +85,7 @@ bool WriteGalleryPresetLibrary(const std::filesystem::path& folder, InstrumentPa
         for (size_t id = 0; id < parameters.Count(); ++id)
         {
             const InstrumentParameter& parameter = *parameters.At(static_cast<int32_t>(id));
-            if (!parameter.output && parameter.dataSize == 0)
+            if (!parameter.output && parameter.dataSize == 0 && parameter.note < 0)
                 preset.mParameters[parameter.name] = parameter.defaultNormalized;
         }
         GalleryLibrarySet(parameters, preset, "Filter 1 Cutoff", entry.cutoffHz);

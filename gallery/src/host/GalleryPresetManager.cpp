@@ -18,10 +18,10 @@ namespace
 {
 
 // Presets hold the positions of the instrument's stored parameters by name: not the meters,
-// which the engine writes, nor the editors' data blocks.
+// which the engine writes, nor the editors' data blocks, nor the keys being played.
 bool GalleryPresetStored(const InstrumentParameter& parameter)
 {
-    return !parameter.output && parameter.dataSize == 0;
+    return !parameter.output && parameter.dataSize == 0 && parameter.note < 0;
 }
 
 class GalleryPresetParamWrapper : public IPresetParamWrapper

@@ -1,6 +1,7 @@
 // The gallery's preset, MIDI-learn and tutorial pages driven as a newcomer drives them, under
 // Xvfb and openbox: presets searched for, filtered and loaded from the generated library, their
 // settings on screen and in the traced parameter changes, and the loads undone and redone.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,7 @@ namespace
 using namespace GalleryProgram;
 
 // The rows of the start page's families.
-constexpr int kPresetsRow = 9;
+constexpr int kPresetsRow = 9, kMidiRow = 10, kTutorialRow = 11;
 
 class GalleryPresetPagesTest : public GalleryProgramTest
 {
@@ -27,10 +28,11 @@ protected:
     static constexpr int kUndoX = kPageX + 24 + 340 + 38, kRedoX = kUndoX + 84, kUndoY = 516 + 36 + 16;
     static constexpr int kHistoryX = kPageX + 24 + 520 + 6, kHistoryY = 516 + 36;
 
-    // Whether the list's row shows a preset: some pixel across its middle is not the ground.
-    bool RowShown(int row)
+    // Whether a list's row shows something: some pixel across its middle is not the ground
+    // (the preset list's by default).
+    bool RowShown(int row, int top = kListY, int height = kRowH)
     {
-        const std::vector<long> line = x.Pixels(window, kListX + 10, kListY + row * kRowH + kRowH / 2, kListW - 20, 1);
+        const std::vector<long> line = x.Pixels(window, kListX + 10, top + row * height + height / 2, kListW - 20, 1);
         for (const long pixel : line)
             if (pixel != kPanel)
                 return true;
@@ -87,6 +89,49 @@ TEST_F(GalleryPresetPagesTest, PresetsPageSearchLoadsAPresetAndUndoBringsItBack)
     x.Click(window, kRedoX, kUndoY);
     EXPECT_TRUE(Traces("Filter 1 Cutoff", "8000 Hz")) << Output();
     EXPECT_TRUE(HistoryAt(1));
+}
+
+TEST_F(GalleryPresetPagesTest, MidiPageLearnsAControllerFromAKeyWhichThenMovesIt)
+{
+    Open(kMidiRow);
+    // The learn button, Macro 1's value text (its left edge clear of the digits) and the
+    // keyboard's first key, C3: note 48.
+    const int learnX = kPageX + 24 + 86, learnY = 64 + 12 + 18;
+    const int valueX = kPageX + 24 + 4, valueEdgeX = valueX + 3, valueY = 64 + 190 + 11;
+    const int keyX = kPageX + 24 + 16 + 20, keyY = 64 + 222 + 80;
+    // The overlay: blue-violet on a control not bound yet, red on a bound one.
+    const auto overlay = [&](bool bound) {
+        return WaitUntil(
+            [&] {
+                const long pixel = x.PixelAt(window, valueEdgeX, valueY);
+                const long red = (pixel >> 16) & 0xFF, blue = pixel & 0xFF;
+                return pixel != kPanel && (bound ? red > blue + 0x20 : blue > red + 0x20);
+            },
+            20s);
+    };
+    ASSERT_TRUE(Shows(valueEdgeX, valueY, kPanel));
+    x.Click(window, learnX, learnY);
+    EXPECT_TRUE(overlay(false)) << Seen(valueEdgeX, valueY);
+
+    // A click picks the target without changing it; the key's controller binds it.
+    x.Click(window, valueX + 32, valueY);
+    x.Click(window, keyX, keyY);
+    EXPECT_TRUE(overlay(true)) << Seen(valueEdgeX, valueY);
+    EXPECT_TRUE(WaitUntil([&] { return RowShown(0, 404 + 80, 26); }, 20s));
+    EXPECT_EQ(LastTraced("Macro 1"), "");
+
+    // Out of learn mode the key moves the bound parameter.
+    x.Click(window, learnX, learnY);
+    EXPECT_TRUE(Shows(valueEdgeX, valueY, kPanel)) << Seen(valueEdgeX, valueY);
+    x.Click(window, keyX, keyY);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const std::string value = LastTraced("Macro 1");
+            return !value.empty() && std::strtof(value.c_str(), nullptr) > 10.0f;
+        },
+        20s))
+        << Output();
+    EXPECT_EQ(LastTraced("Macro 2"), "");
 }
 
 } // namespace
