@@ -134,4 +134,49 @@ TEST_F(GalleryPresetPagesTest, MidiPageLearnsAControllerFromAKeyWhichThenMovesIt
     EXPECT_EQ(LastTraced("Macro 2"), "");
 }
 
+TEST_F(GalleryPresetPagesTest, TutorialPageStepsThroughTheTourOfTheGallery)
+{
+    Open(kTutorialRow);
+    // The map's tiles of the families, of a page and of Macro 1 (in the button colour), the
+    // tutorial's panel (hidden until a tour runs) with its Prev, Next and Close buttons, and a
+    // point of the page's ground outside everything.
+    const int tileY = 64 + 44 + 150, familiesX = kPageX + 24 + 16 + 80, pageTileX = kPageX + 24 + 192 + 150,
+              controlX = kPageX + 24 + 508 + 20;
+    const int panelX = kPageX + 380 + 8, panelY = 380 + 100, buttonsY = 380 + 248 + 18;
+    const int prevX = kPageX + 380 + 16 + 110, nextX = kPageX + 380 + 16 + 200, closeX = kPageX + 380 + 16 + 287;
+    const int groundX = kPageX + 500, groundY = 30;
+    const auto lit = [&](int px) { return Shows(px, tileY, kButton); };
+    const auto darkened = [&](int px) {
+        return WaitUntil([&] { return x.PixelAt(window, px, tileY) != kButton; }, 20s);
+    };
+    ASSERT_TRUE(Shows(panelX, panelY, kBackground)) << Seen(panelX, panelY);
+
+    // The list's entry starts the tour: the panel shows, the page darkens around the map.
+    x.Click(window, kPageX + 24 + 60, 431);
+    ASSERT_TRUE(Shows(panelX, panelY, kPanel)) << Seen(panelX, panelY);
+    EXPECT_TRUE(WaitUntil([&] { return x.PixelAt(window, groundX, groundY) != kBackground; }, 20s));
+    EXPECT_TRUE(lit(familiesX));
+
+    // Next lights the families alone, then the page alone; the fourth step sets Macro 1.
+    x.Click(window, nextX, buttonsY);
+    EXPECT_TRUE(lit(familiesX)) << Seen(familiesX, tileY);
+    EXPECT_TRUE(darkened(pageTileX)) << Seen(pageTileX, tileY);
+    x.Click(window, nextX, buttonsY);
+    EXPECT_TRUE(lit(pageTileX)) << Seen(pageTileX, tileY);
+    EXPECT_TRUE(darkened(familiesX)) << Seen(familiesX, tileY);
+    EXPECT_EQ(LastTraced("Macro 1"), "");
+    x.Click(window, nextX, buttonsY);
+    EXPECT_TRUE(Traces("Macro 1", "50.0 %")) << Output();
+    EXPECT_TRUE(lit(controlX)) << Seen(controlX, tileY);
+    EXPECT_TRUE(darkened(pageTileX)) << Seen(pageTileX, tileY);
+    // Prev goes back a step; Close ends the tour and the overlay with it.
+    x.Click(window, prevX, buttonsY);
+    EXPECT_TRUE(lit(pageTileX)) << Seen(pageTileX, tileY);
+    x.Click(window, closeX, buttonsY);
+    EXPECT_TRUE(Shows(panelX, panelY, kBackground)) << Seen(panelX, panelY);
+    EXPECT_TRUE(Shows(groundX, groundY, kBackground)) << Seen(groundX, groundY);
+    EXPECT_TRUE(lit(familiesX));
+    EXPECT_TRUE(lit(pageTileX));
+}
+
 } // namespace
