@@ -51,6 +51,18 @@ bool GalleryBrowserController::Scan()
     return changed;
 }
 
+std::pair<std::string, std::string> GalleryBrowserController::BuildInstrumentScope(const std::vector<int>& instruments,
+                                                                                   bool)
+{
+    // The keys are the controller's own numbers, never outside text.
+    std::string condition = "pi.instrument_key IN (";
+    for (size_t i = 0; i < instruments.size(); ++i)
+        condition += (i == 0 ? "" : ",") + std::to_string(instruments[i]);
+    if (instruments.empty())
+        condition += "0";
+    return {"", condition + ")"};
+}
+
 void GalleryBrowserController::InsertPresetRow(const PresetScanRecord& record, const std::string& path,
                                                const PresetLookupTables& keys, uint64_t modificationTime, bool,
                                                bool hidden)
@@ -216,6 +228,67 @@ void GalleryBrowserController::RemovePreset(const std::string& presetKey, const 
 bool GalleryBrowserController::PresetExistsInDatabase(const PresetDataId& preset, bool)
 {
     return !Model().GetPresetKeyByPath(BuildPresetFilePath(preset)).empty();
+}
+
+int GalleryBrowserController::StepSelection(int direction)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    const auto& records = Model().Records();
+    if (records.empty() || presetManager == nullptr)
+        return -1;
+    const std::string loaded = presetManager->GetCurrentPresetPath().generic_string();
+    int row = direction > 0 ? -1 : static_cast<int>(records.size());
+    for (size_t i = 0; i < records.size(); ++i)
+        if (records[i].filePath == loaded)
+            row = static_cast<int>(i);
+    const int next = row + direction;
+    if (next < 0 || next >= static_cast<int>(records.size()))
+        return -1;
+    m_selectedPath = records[static_cast<size_t>(next)].filePath;
+    if (browserView != nullptr && browserView->GetResultList() != nullptr)
+        browserView->GetResultList()->SetSelectedRows({next}, true);
+    return next;
+}
+
+bool GalleryBrowserController::GetSelectedPresetPath(std::string& path)
+{
+    path = m_selectedPath;
+    return !path.empty();
+}
+
+bool GalleryBrowserController::LoadPresetFile(bool, int, const std::string& path, int, bool)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (presetManager == nullptr || path.empty())
+        return false;
+    PresetToLoad request;
+    request.path = path;
+    return presetManager->RequestPresetLoad(request) == PresetLoader::kReady;
+}
+
+bool GalleryBrowserController::SavePreset(const PresetDataId& preset, int)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (presetManager == nullptr)
+        return false;
+    PresetData saved = presetManager->GetLivePresetData(0);
+    const PresetDataId previous = saved.mId;
+    saved.mId = preset;
+    saved.mId.mInstrumentIdx = 0;
+    saved.mId.mIsFactory = false;
+    saved.mId.mMode = eMode_Single;
+    if (saved.mId.mSoundDesigner.empty())
+        saved.mId.mSoundDesigner = previous.mSoundDesigner.empty() ? "Me" : previous.mSoundDesigner;
+    // The name and the bank become a file and its folder: each must be one plain name.
+    if (!saved.SaveToFile(presetsFolder.string()))
+        return false;
+    Scan();
+    LoadFilterItems();
+    const std::string path = BuildPresetFilePath(saved.mId);
+    presetManager->SetCurrentPreset(saved, path, 0);
+    UpdateResults(true, true);
+    ShowEditedPreset(path);
+    return true;
 }
 
 } // namespace Tarvel::Gallery

@@ -35,7 +35,8 @@ public:
     // when the list shows it.
     void ShowEditedPreset(const std::string& path);
 
-    // Hooks of the framework's controller.
+    // Hooks of the framework's controller. The scope is the program's own instrument.
+    std::pair<std::string, std::string> BuildInstrumentScope(const std::vector<int>& instruments, bool) override;
     void InsertPresetRow(const JuceTarvelLib::PresetScanRecord& record, const std::string& path,
                          const JuceTarvelLib::PresetLookupTables& keys, uint64_t modificationTime, bool,
                          bool hidden) override;
@@ -53,8 +54,24 @@ public:
     void RemovePreset(const std::string& presetKey, const std::string& path) override;
     bool PresetExistsInDatabase(const JuceTarvelLib::PresetDataId& preset, bool) override;
 
+    // The preset toolbar's steps through the results from the loaded preset (a negative
+    // answer at either end), the path they selected, and the load of a preset file.
+    int SelectNextPreset(int step) override { return StepSelection(step); }
+    int SelectPreviousPreset(int step) override { return StepSelection(-step); }
+    bool GetSelectedPresetPath(std::string& path) override;
+    void SetCurrentPresetPath(const std::string& path) override { m_selectedPath = path; }
+    bool LoadPresetFile(bool flag, int part, const std::string& path, int mode, bool last) override;
+    // Saving from the save popup: the live settings under the chosen name, bank and type, in
+    // the user's half of the library (a factory bank's name makes a user bank of that name).
+    bool CanSave() override { return true; }
+    bool CanSaveAs() override { return true; }
+    bool SavePreset(const JuceTarvelLib::PresetDataId& preset, int mode) override;
+
 private:
     void LoadFilterItems();
+    int StepSelection(int direction);
+
+    std::string m_selectedPath;
 };
 
 } // namespace Tarvel::Gallery

@@ -23,10 +23,12 @@ protected:
     // buttons and the history's rows.
     static constexpr int kListX = kPageX + 24 + 16, kListY = 64 + 84, kRowH = 22, kListW = 380;
     static constexpr int kBarX = kPageX + 24 + 16 + 150, kBarY = 64 + 12 + 15;
-    static constexpr int kCutoffX = kPageX + 24 + 136, kCutoffY = 516 + 36;
-    static constexpr int kCutoffBarX = kPageX + 24 + 290 + 12, kCutoffBarY = 516 + 40, kCutoffBarH = 120;
-    static constexpr int kUndoX = kPageX + 24 + 340 + 38, kRedoX = kUndoX + 84, kUndoY = 516 + 36 + 16;
-    static constexpr int kHistoryX = kPageX + 24 + 520 + 6, kHistoryY = 516 + 36;
+    static constexpr int kCutoffX = kPageX + 24 + 136, kCutoffY = 492 + 36;
+    static constexpr int kCutoffBarX = kPageX + 24 + 290 + 12, kCutoffBarY = 492 + 40, kCutoffBarH = 120;
+    static constexpr int kUndoX = kPageX + 24 + 340 + 38, kRedoX = kUndoX + 84, kUndoY = 492 + 36 + 16;
+    static constexpr int kHistoryX = kPageX + 24 + 520 + 6, kHistoryY = 492 + 36;
+    static constexpr int kToolbarNameX = kPageX + 24 + 8 + 50, kToolbarY = 444 + 20;
+    static constexpr int kToolbarPreviousX = kPageX + 24 + 316 + 20, kToolbarNextX = kPageX + 24 + 364 + 20;
 
     // Whether a list's row shows something: some pixel across its middle is not the ground
     // (the preset list's by default).
@@ -60,7 +62,7 @@ TEST_F(GalleryPresetPagesTest, PresetsPageSearchLoadsAPresetAndUndoBringsItBack)
 {
     Open(kPresetsRow);
     // The generated library fills the list (24 presets: more rows than it shows).
-    ASSERT_TRUE(WaitUntil([&] { return RowShown(14); }, 20s));
+    ASSERT_TRUE(WaitUntil([&] { return RowShown(11); }, 20s));
     ASSERT_TRUE(HistoryAt(0));
     const int litBefore = CutoffLit();
     const std::vector<long> cutoffShown = CutoffText();
@@ -89,6 +91,38 @@ TEST_F(GalleryPresetPagesTest, PresetsPageSearchLoadsAPresetAndUndoBringsItBack)
     x.Click(window, kRedoX, kUndoY);
     EXPECT_TRUE(Traces("Filter 1 Cutoff", "8000 Hz")) << Output();
     EXPECT_TRUE(HistoryAt(1));
+}
+
+TEST_F(GalleryPresetPagesTest, PresetsPageFilterPanelsNarrowTheListAndTheToolbarSteps)
+{
+    Open(kPresetsRow);
+    ASSERT_TRUE(WaitUntil([&] { return RowShown(11); }, 20s));
+    // The types panel's "Pad" (its fifth item) leaves the five pads, in name order: Choir Pad,
+    // Evolving Pad, Frozen Pad, My Pad, Warm Pad. Its chip joins the active filters.
+    const int padX = kPageX + 24 + 430 + 4 * 49 + 24, padY = 64 + 78 + 12;
+    const int chipX = kPageX + 24 + 330 + 20, chipY = 64 + 12 + 15;
+    const std::vector<long> stripShown = x.Pixels(window, chipX - 16, chipY - 10, 100, 20);
+    x.Click(window, padX, padY);
+    ASSERT_TRUE(ListShows(5)) << Output();
+    EXPECT_TRUE(WaitUntil([&] { return x.Pixels(window, chipX - 16, chipY - 10, 100, 20) != stripShown; }, 20s));
+    // A click on a row loads it; the toolbar shows its name and steps to the next result.
+    const std::vector<long> nameShown = x.Pixels(window, kToolbarNameX, kToolbarY - 10, 200, 20);
+    x.Click(window, kListX + 60, kListY + kRowH / 2);
+    EXPECT_TRUE(Traces("Filter 1 Cutoff", "1800 Hz")) << Output();
+    EXPECT_TRUE(WaitUntil([&] { return x.Pixels(window, kToolbarNameX, kToolbarY - 10, 200, 20) != nameShown; }, 20s));
+    const std::vector<long> firstName = x.Pixels(window, kToolbarNameX, kToolbarY - 10, 200, 20);
+    x.Click(window, kToolbarNextX, kToolbarY);
+    EXPECT_TRUE(Traces("Filter 1 Cutoff", "2500 Hz")) << Output();
+    EXPECT_TRUE(WaitUntil([&] { return x.Pixels(window, kToolbarNameX, kToolbarY - 10, 200, 20) != firstName; }, 20s));
+    x.Click(window, kToolbarPreviousX, kToolbarY);
+    EXPECT_TRUE(Traces("Filter 1 Cutoff", "1800 Hz")) << Output();
+    // Before the first result there is nothing: the preset stays.
+    x.Click(window, kToolbarPreviousX, kToolbarY);
+    x.Click(window, kToolbarNextX, kToolbarY);
+    EXPECT_TRUE(Traces("Filter 1 Cutoff", "2500 Hz")) << Output();
+    // The chip's click takes the filter off: the whole library again.
+    x.Click(window, chipX, chipY);
+    EXPECT_TRUE(WaitUntil([&] { return RowShown(11); }, 20s)) << Output();
 }
 
 TEST_F(GalleryPresetPagesTest, MidiPageLearnsAControllerFromAKeyWhichThenMovesIt)
