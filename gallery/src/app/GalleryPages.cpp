@@ -13,7 +13,7 @@ constexpr GalleryPage kGalleryPages[] = {
     {"curves", "Curves, envelopes and the ziraz roll"},
     {"behaviours", "Behaviours and actions"},
     {"presets", "Preset browser", true},
-    {"midi", "MIDI learn"},
+    {"midi", "MIDI learn", false, true},
     {"tutorial", "Guided tutorial"},
 };
 

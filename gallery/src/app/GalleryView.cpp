@@ -6,6 +6,7 @@
 #include "Resources.h"
 #include "app/GalleryBuilder.h"
 #include "app/GalleryPages.h"
+#include "host/GalleryMidiInput.h"
 #include "component/SmartComponent.h"
 #include "signals/Signals.h"
 
@@ -124,6 +125,12 @@ bool GalleryView::OpenPage(std::string_view id)
     ClosePage();
     if (page->presetLibrary && !m_presetManager.OpenLibrary())
         CLog::Log("gui", CLog::Error, "The preset library could not be opened");
+    if (page->midiInput)
+    {
+        if (m_midiInput == nullptr)
+            m_midiInput = std::make_unique<GalleryMidiInput>(m_midiLearn);
+        (void)m_midiInput->Open();
+    }
     // A description's components node sets its root's bounds: the page keeps its place.
     const juce::Point<int> position = pageView->getPosition();
     const std::string path = GalleryViewDescriptionPath(std::string(id));

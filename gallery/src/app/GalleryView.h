@@ -20,6 +20,7 @@ namespace Tarvel::Gallery
 {
 
 class GalleryBuilder;
+class GalleryMidiInput;
 class InstrumentParameters;
 
 namespace Detail
@@ -54,6 +55,7 @@ private:
     InstrumentParameters& m_parameters;
     GalleryPresetManager m_presetManager;
     GalleryMidiLearn m_midiLearn;
+    std::unique_ptr<GalleryMidiInput> m_midiInput;
     std::unique_ptr<GalleryBuilder> m_startBuilder;
     std::unique_ptr<GalleryBuilder> m_pageBuilder;
     std::string m_currentPage;
