@@ -6,10 +6,12 @@
 #include <juce_events/juce_events.h>
 
 #include "language/SShared.h"
+#include "presetbrowser/files/TagFile.h"
 #include "presetbrowser/filters/SmartFilledComponent.h"
 #include "presetbrowser/views/PresetBrowser.h"
 #include "presets/manager/IPresetManager.h"
 #include "presets/manager/PresetLoader.h"
+#include "presets/names/PresetConstants.h"
 #include "widgets/lists/ResultList.h"
 
 namespace Tarvel::Gallery
@@ -29,7 +31,28 @@ bool GalleryBrowserController::Open(const std::filesystem::path& folder)
     Model().instruments = {0};
     Model().primarySortKey = 1;
     Scan();
+    // The built-in tags, each with its file and its rows.
+    for (const DefaultTag& tag : DefaultTags)
+    {
+        TagFile file(std::string(tag.key), *this);
+        (void)file.Save(true);
+    }
+    GetTagsListModel().ReloadTags();
     return true;
+}
+
+bool GalleryBrowserController::TagPresets(const std::string& tag, const std::vector<std::string>& names)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    std::vector<std::string> paths;
+    for (const std::string& name : names)
+    {
+        const std::string path =
+            Model().Connection().ExecuteText("SELECT file_path FROM Preset_Id WHERE name = ? LIMIT 1", {name});
+        if (!path.empty())
+            paths.push_back(path);
+    }
+    return GetTagsListModel().AddPresetsToTag(paths, tag);
 }
 
 bool GalleryBrowserController::Scan()

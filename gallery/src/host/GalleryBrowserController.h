@@ -30,6 +30,8 @@ public:
     bool Open(const std::filesystem::path& folder);
     // Brings the rows in step with the folder's files; true when a row was added or changed.
     bool Scan();
+    // Tags the presets of those names with a built-in tag; false when the tag is unknown.
+    bool TagPresets(const std::string& tag, const std::vector<std::string>& names);
 
     // The browser's list follows the edited preset (after an undo, say): its row is selected
     // when the list shows it.

@@ -105,11 +105,15 @@ bool GalleryPresetManager::OpenLibrary(const std::filesystem::path& folder)
     std::error_code error;
     std::filesystem::create_directories(root, error);
     // A preset the user deleted stays deleted: the library is written into a new folder only.
-    if (!std::filesystem::exists(root / "presets.db", error))
+    const bool fresh = !std::filesystem::exists(root / "presets.db", error);
+    if (fresh)
         (void)WriteGalleryPresetLibrary(root, m_parameters);
     auto controller = std::make_unique<GalleryBrowserController>();
     if (!controller->Open(root))
         return false;
+    // A new library comes with a few presets tagged.
+    if (fresh)
+        (void)controller->TagPresets("Red", {"Glass Bells", "Warm Pad", "Harp Pluck"});
     SetUserPresetsBase(root);
     SetPresetBrowserController(std::move(controller));
     return true;

@@ -99,7 +99,7 @@ TEST_F(GalleryPresetPagesTest, PresetsPageFilterPanelsNarrowTheListAndTheToolbar
     ASSERT_TRUE(WaitUntil([&] { return RowShown(11); }, 20s));
     // The types panel's "Pad" (its fifth item) leaves the five pads, in name order: Choir Pad,
     // Evolving Pad, Frozen Pad, My Pad, Warm Pad. Its chip joins the active filters.
-    const int padX = kPageX + 24 + 430 + 4 * 49 + 24, padY = 64 + 78 + 12;
+    const int padX = kPageX + 24 + 430 + 4 * 49 + 24, padY = 64 + 76 + 12;
     const int chipX = kPageX + 24 + 330 + 20, chipY = 64 + 12 + 15;
     const std::vector<long> stripShown = x.Pixels(window, chipX - 16, chipY - 10, 100, 20);
     x.Click(window, padX, padY);
@@ -211,6 +211,18 @@ TEST_F(GalleryPresetPagesTest, TutorialPageStepsThroughTheTourOfTheGallery)
     EXPECT_TRUE(Shows(groundX, groundY, kBackground)) << Seen(groundX, groundY);
     EXPECT_TRUE(lit(familiesX));
     EXPECT_TRUE(lit(pageTileX));
+}
+
+TEST_F(GalleryPresetPagesTest, PresetsPageTagListsItsPresets)
+{
+    Open(kPresetsRow);
+    ASSERT_TRUE(WaitUntil([&] { return RowShown(11); }, 20s));
+    // The library comes with Glass Bells, Harp Pluck and Warm Pad tagged Red, the list's first
+    // tag: its click lists them alone, and a row of them loads.
+    x.Click(window, kPageX + 24 + 430 + 130, 64 + 268 + 11);
+    ASSERT_TRUE(ListShows(3)) << Output();
+    x.Click(window, kListX + 60, kListY + kRowH + kRowH / 2);
+    EXPECT_TRUE(Traces("Filter 1 Cutoff", "3500 Hz")) << Output();
 }
 
 } // namespace
