@@ -12,6 +12,7 @@
 #include "graphics/TarvelImageManager.h"
 #include "host/GeneratedSignal.h"
 #include "host/InstrumentParameters.h"
+#include "platform/QuitSignals.h"
 
 namespace Tarvel::Gallery
 {
@@ -67,6 +68,13 @@ GalleryApplication::~GalleryApplication() = default;
 void GalleryApplication::initialise(const juce::String& commandLine)
 {
     JUCE_ASSERT_MESSAGE_THREAD
+    // SIGTERM ends the gallery as its close button does, its window's images freed.
+    Platform::InstallQuitSignals([] {
+        juce::MessageManager::callAsync([] {
+            if (auto* app = juce::JUCEApplicationBase::getInstance())
+                app->systemRequestedQuit();
+        });
+    });
     std::string logFolder;
     if (Resources::GetInstance()->FindFile("log.conf", logFolder))
     {
