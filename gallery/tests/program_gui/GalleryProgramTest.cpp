@@ -1,126 +1,16 @@
 // The gallery driven as a newcomer drives it, under Xvfb and openbox: each family's page opened
 // from the start page by a real click, its main gesture made with the real pointer and keys,
 // and checked on screen and in the parameter changes the program traces.
-#include <gtest/gtest.h>
-
 #include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
-#include "ConsoleProgramSupport.h"
+#include "GalleryProgramFixture.h"
 
 namespace
 {
 
-namespace fs = std::filesystem;
-using namespace ConsoleProgram;
-
-constexpr const char* kGalleryTitle = "Tarvel Gallery";
-// The colours of the descriptions (resources/gallery/).
-constexpr long kSide = 0x1E2126, kBackground = 0x15171A, kPanel = 0x1E2126, kButton = 0x2A2E35, kOn = 0x3FA7D6,
-               kTrack = 0x0B0C0E, kLevel = 0x3FA7D6, kLit = 0x40C060, kPageA = 0x3FA7D6, kPageB = 0xE0A030,
-               kPageC = 0x40C060, kFooter = 0x8A9099;
-// The page area starts right of the families' column.
-constexpr int kPageX = 240;
-
-class GalleryProgramTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(x.Open()) << "no X server (run under xvfb-run)";
-        std::string pattern = (fs::temp_directory_path() / "qc-gallery-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        for (const char* folder : {"data", "config", "state"})
-            fs::create_directories(root / folder);
-        setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-        setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
-        setenv("HOME", root.c_str(), 1);
-        ASSERT_NE(manager, nullptr);
-        gallery = std::make_unique<Child>(std::vector<std::string>{QC_GALLERY_PROGRAM, "--trace-parameters"},
-                                          (root / "gallery.log").string());
-        ASSERT_TRUE(gallery->Started());
-        ASSERT_TRUE(WaitUntil(
-            [&] {
-                const std::vector<Window> found = x.FindWindows(kGalleryTitle);
-                window = found.empty() ? 0 : found.front();
-                // The families' column is painted.
-                return window != 0 && x.PixelAt(window, 4, 600) == kSide;
-            },
-            60s))
-            << Output();
-    }
-
-    void TearDown() override
-    {
-        gallery.reset();
-        // The next test finds its own window, not this one's on its way out.
-        EXPECT_TRUE(WaitUntil([&] { return x.FindWindows(kGalleryTitle).empty(); }, 20s));
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
-
-    // One window manager for the suite: one stopping while the next test's window opens could
-    // leave that window unframed.
-    static void SetUpTestSuite()
-    {
-        const fs::path log = fs::temp_directory_path() / ("qc-gallery-openbox-" + std::to_string(getpid()) + ".log");
-        manager = new Child({"/usr/bin/openbox"}, log.string());
-        ASSERT_TRUE(WaitUntil([] { return WindowManagerRuns(); }, 30s)) << "no window manager";
-    }
-    static void TearDownTestSuite()
-    {
-        delete manager;
-        manager = nullptr;
-    }
-
-    std::string Output() const { return ReadText((root / "gallery.log").string()); }
-
-    // Whether the pixel of the window shows the colour within the bound.
-    bool Shows(int px, int py, long colour, std::chrono::milliseconds limit = 20s)
-    {
-        return WaitUntil([&] { return x.PixelAt(window, px, py) == colour; }, limit);
-    }
-    std::string Seen(int px, int py) { return "pixel " + std::to_string(x.PixelAt(window, px, py)); }
-
-    // Clicks the start page's button of the family and waits for its page: the page's first
-    // panel (at 24, 64 of the page) covers the welcome text's background.
-    void Open(int row)
-    {
-        ASSERT_TRUE(Shows(kPageX + 30, 80, kBackground)) << Seen(kPageX + 30, 80);
-        x.Click(window, 120, 64 + 44 * row + 18);
-        ASSERT_TRUE(Shows(kPageX + 30, 80, kPanel)) << Seen(kPageX + 30, 80) << Output();
-    }
-
-    // The value text of the parameter's last traced change; empty before any.
-    std::string LastTraced(const std::string& name)
-    {
-        const std::string text = Output();
-        const std::string key = "parameter " + name + " = ";
-        const size_t at = text.rfind(key);
-        if (at == std::string::npos)
-            return {};
-        const size_t end = text.find('\n', at);
-        return text.substr(at + key.size(), end == std::string::npos ? std::string::npos : end - at - key.size());
-    }
-    bool Traces(const std::string& name, const std::string& value)
-    {
-        return WaitUntil([&] { return LastTraced(name) == value; }, 20s);
-    }
-
-    XServer x;
-    fs::path root;
-    static Child* manager;
-    std::unique_ptr<Child> gallery;
-    Window window = 0;
-};
-
-Child* GalleryProgramTest::manager = nullptr;
+using namespace GalleryProgram;
 
 TEST_F(GalleryProgramTest, ControlsPageButtonsSwitchTheirOscillatorsAndAPanelOpens)
 {
@@ -224,8 +114,10 @@ TEST_F(GalleryProgramTest, CurvesPageEnvelopePointAndRollNote)
     const int cellX = kPageX + 24 + 16 + 100, cellY = 330 + 60 + 95;
     const std::vector<long> cellShown = x.Pixels(window, cellX - 4, cellY - 4, 8, 8);
     x.DoubleClick(window, cellX, cellY);
-    EXPECT_TRUE(WaitUntil([&] { return !LastTraced("Roll Data").empty(); }, 20s)) << Output();
-    EXPECT_TRUE(WaitUntil([&] { return x.Pixels(window, cellX - 4, cellY - 4, 8, 8) != cellShown; }, 20s));
+    // A second double-click would remove the note again: this one is waited for, long enough
+    // for a machine that is busy with other work.
+    EXPECT_TRUE(WaitUntil([&] { return !LastTraced("Roll Data").empty(); }, 60s)) << Output();
+    EXPECT_TRUE(WaitUntil([&] { return x.Pixels(window, cellX - 4, cellY - 4, 8, 8) != cellShown; }, 60s)) << Output();
 }
 
 TEST_F(GalleryProgramTest, BehavioursPageTabsSwitchPagesAndTheLayoutFollows)

@@ -1,6 +1,7 @@
 #include "ConsoleProgramSupport.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 
 #include <csignal>
@@ -38,7 +39,13 @@ Child::Child(const std::vector<std::string>& arguments, const std::string& outpu
 
 Child::~Child()
 {
-    if (pid > 0)
+    if (pid <= 0)
+        return;
+    // Asked to end first: a program killed outright leaves its windows' shared-memory images
+    // (MIT-SHM) behind, and once the system's segments run out every later window paints
+    // nothing. One that does not end on the request is killed.
+    kill(pid, SIGTERM);
+    if (WaitFor(std::chrono::seconds(15)) == -1)
     {
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
@@ -52,6 +59,36 @@ int Child::WaitFor(std::chrono::milliseconds limit)
         return -1;
     pid = -1;
     return status;
+}
+
+std::string Child::Report() const
+{
+    if (pid <= 0 || kill(pid, 0) != 0)
+        return "the program has ended\n";
+    std::ostringstream report;
+    const std::string task = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code error;
+    for (const auto& thread : std::filesystem::directory_iterator(task, error))
+    {
+        std::ifstream stat(thread.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        std::ifstream wchan(thread.path() / "wchan");
+        std::string waiting;
+        std::getline(wchan, waiting);
+        report << "thread " << line.substr(0, line.find(' ', line.rfind(')') + 2)) << " waits in " << waiting << "\n";
+    }
+    if (access("/usr/bin/gdb", X_OK) == 0)
+    {
+        const std::string stacks = std::filesystem::temp_directory_path() / ("qc-stacks-" + std::to_string(pid));
+        Child gdb({"/usr/bin/timeout", "60", "/usr/bin/gdb", "-p", std::to_string(pid), "-batch", "-nx", "-ex",
+                   "thread apply all bt 30"},
+                  stacks);
+        gdb.WaitFor(std::chrono::seconds(90));
+        report << ReadText(stacks);
+        std::filesystem::remove(stacks, error);
+    }
+    return report.str();
 }
 
 namespace
@@ -148,6 +185,22 @@ std::vector<Window> XServer::FindWindows(const std::string& title)
                 found.push_back(inner);
     }
     return found;
+}
+
+std::string XServer::Describe(const std::string& title, int x, int y)
+{
+    std::ostringstream text;
+    const std::vector<Window> found = FindWindows(title);
+    text << found.size() << " window(s) titled \"" << title << "\"\n";
+    for (const Window window : found)
+    {
+        int width = 0, height = 0, left = 0, top = 0;
+        Size(window, width, height);
+        Origin(window, left, top);
+        text << "  window " << window << " at " << left << ", " << top << ", " << width << " x " << height
+             << ", pixel (" << x << ", " << y << ") " << std::hex << PixelAt(window, x, y) << std::dec << "\n";
+    }
+    return text.str();
 }
 
 std::string XServer::NetWmName(Window window)
@@ -379,6 +432,22 @@ bool WindowManagerRuns(const std::string& displayName)
         XFree(data);
     XCloseDisplay(display);
     return runs;
+}
+
+std::unique_ptr<Child> StartWindowManager(const std::string& log, const std::string& displayName,
+                                          std::chrono::milliseconds limit)
+{
+    std::unique_ptr<Child> manager;
+    const bool runs = WaitUntil(
+        [&] {
+            if (manager == nullptr || manager->WaitFor(std::chrono::milliseconds(0)) != -1)
+                manager = std::make_unique<Child>(std::vector<std::string>{"/usr/bin/openbox"}, log);
+            return WindowManagerRuns(displayName);
+        },
+        limit);
+    if (!runs)
+        manager.reset();
+    return manager;
 }
 
 } // namespace ConsoleProgram

@@ -33,6 +33,9 @@ public:
 
     bool Started() const { return pid > 0; }
     pid_t Pid() const { return pid; }
+    // For a failure's message: whether the program still runs, the state of each of its
+    // threads and, where gdb is installed, their stacks.
+    std::string Report() const;
     // The wait status, or -1 when it did not end within the limit.
     int WaitFor(std::chrono::milliseconds limit);
 
@@ -57,6 +60,9 @@ public:
     std::string NetWmName(Window window);
     // The window's size; false when it is gone.
     bool Size(Window window, int& width, int& height);
+    // For a failure's message: the windows of that title, with their place, size and the
+    // colour of one pixel.
+    std::string Describe(const std::string& title, int x, int y);
     // Mapped top-level windows that the window manager does not frame (popup menus).
     int CountOverrideRedirectWindows();
     std::vector<Window> OverrideRedirectWindows();
@@ -103,5 +109,12 @@ private:
 // Whether a window manager runs on the display (empty: $DISPLAY): _NET_SUPPORTING_WM_CHECK of
 // the root names a window that exists.
 bool WindowManagerRuns(const std::string& displayName = "");
+
+// Openbox on the display (empty: $DISPLAY, which openbox reads too), once it manages it;
+// null when it does not within the limit. The server may answer its first clients a moment
+// after it said its number, or not at all for a while on a loaded machine: a manager that
+// could not reach it is started again.
+std::unique_ptr<Child> StartWindowManager(const std::string& log, const std::string& displayName = "",
+                                          std::chrono::milliseconds limit = std::chrono::seconds(60));
 
 } // namespace ConsoleProgram
