@@ -1,20 +1,21 @@
 #include "app/GalleryPages.h"
 
-#include <array>
-
 namespace Tarvel::Gallery
 {
 
 namespace
 {
 
-constexpr std::array<GalleryPage, 5> kGalleryPages{{
+constexpr GalleryPage kGalleryPages[] = {
     {"controls", "Controls and panels"},
     {"sliders", "Sliders, knobs and faders"},
     {"meters", "Meters"},
     {"curves", "Curves, envelopes and the ziraz roll"},
     {"behaviours", "Behaviours and actions"},
-}};
+    {"presets", "Preset browser", true},
+    {"midi", "MIDI learn", false, true},
+    {"tutorial", "Guided tutorial"},
+};
 
 } // namespace
 

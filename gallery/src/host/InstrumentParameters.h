@@ -43,6 +43,9 @@ struct InstrumentParameter
     // and the bytes; 0 for any other parameter.
     int32_t dataSize = 0;
     std::string bytes;
+    // A key of the on-screen keyboard: its MIDI note (its value the velocity it is held
+    // with); -1 for any other parameter. Keys are played, never stored in a preset.
+    int32_t note = -1;
     std::set<JuceTarvelLib::DeclarativeUI::IViewControlled*> views;
 };
 
