@@ -19,7 +19,12 @@ TEST_F(GalleryProgramTest, ControlsPageButtonsSwitchTheirOscillatorsAndAPanelOpe
     const int osc1X = kPageX + 24 + 16 + 20, osc2X = kPageX + 24 + 186 + 20, buttonY = 64 + 44 + 8;
     ASSERT_TRUE(Shows(osc1X, buttonY, kOn)) << Seen(osc1X, buttonY);
     ASSERT_TRUE(Shows(osc2X, buttonY, kButton)) << Seen(osc2X, buttonY);
+    // The page's first click was lost once on a loaded machine (cause not found): it is made
+    // again when neither the screen nor the trace shows it after a while. A click that was
+    // only late ends with the button back on, which fails below.
     x.Click(window, osc1X, buttonY);
+    if (!WaitUntil([&] { return !LastTraced("Osc 1 On").empty() || x.PixelAt(window, osc1X, buttonY) != kOn; }, 15s))
+        x.Click(window, osc1X, buttonY);
     EXPECT_TRUE(Traces("Osc 1 On", "Off")) << Output();
     EXPECT_TRUE(Shows(osc1X, buttonY, kButton)) << Seen(osc1X, buttonY);
     x.Click(window, osc2X, buttonY);

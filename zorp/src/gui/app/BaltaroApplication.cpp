@@ -247,6 +247,9 @@ void BaltaroApplication::resized()
     }
     juce::DocumentWindow::resized();
     FixWindowSize();
+    // The window manager may carry out a new size after the move that was to keep it on the
+    // screen, or place the window anew: the size it confirms is checked again.
+    KeepOnScreen();
 }
 
 void BaltaroApplication::moved()
