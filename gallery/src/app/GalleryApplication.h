@@ -17,6 +17,7 @@ namespace Tarvel::Gallery
 class GalleryView;
 class GeneratedSignal;
 class InstrumentParameters;
+class SamplesManager;
 
 class GalleryApplication : public juce::JUCEApplication
 {
@@ -37,6 +38,7 @@ private:
 
     std::unique_ptr<InstrumentParameters> m_parameters;
     std::unique_ptr<GeneratedSignal> m_signal;
+    std::unique_ptr<SamplesManager> m_samples;
     std::unique_ptr<GalleryView> m_view;
     std::unique_ptr<Window> m_window;
 };

@@ -8,12 +8,13 @@ namespace Tarvel::Gallery
 namespace
 {
 
-constexpr std::array<GalleryPage, 5> kGalleryPages{{
+constexpr std::array<GalleryPage, 6> kGalleryPages{{
     {"controls", "Controls and panels"},
     {"sliders", "Sliders, knobs and faders"},
     {"meters", "Meters"},
     {"curves", "Curves, envelopes and the ziraz roll"},
     {"behaviours", "Behaviours and actions"},
+    {"samples", "Samples and the sample browsers"},
 }};
 
 } // namespace

@@ -107,6 +107,14 @@ InstrumentParameters::InstrumentParameters()
     AddData("Roll Data", 12292);
     for (const char* meter : {"Output Left", "Output Right", "Input Level"})
         Add(std::string(meter), 0.0f, 1.0f, 0.0f).output = true;
+    // The two sample slots (their paths, which the samples manager loads), the path the browser
+    // cues, the slot the browser edits, and the trim and loop markers of the first slot.
+    for (const char* path : {"Sample 1 Path", "Sample 2 Path", "Sample Cue Path"})
+        AddText(path, 256);
+    AddDiscrete("Sample Slot", {"Sample 1", "Sample 2"});
+    for (const auto& [marker, percent] :
+         {std::pair{"Sample Start", 0.0f}, {"Sample End", 100.0f}, {"Loop Start", 25.0f}, {"Loop End", 75.0f}})
+        Add(marker, 0.0f, 100.0f, percent, "%");
 }
 
 InstrumentParameter& InstrumentParameters::Add(const std::string& name, float min, float max, float defaultValue,
@@ -139,6 +147,13 @@ InstrumentParameter& InstrumentParameters::AddData(const std::string& name, int3
     InstrumentParameter& parameter = Add(name, 0.0f, 1.0f, 0.0f);
     parameter.dataSize = size;
     parameter.bytes.assign(static_cast<size_t>(size), '\0');
+    return parameter;
+}
+
+InstrumentParameter& InstrumentParameters::AddText(const std::string& name, int32_t size)
+{
+    InstrumentParameter& parameter = AddData(name, size);
+    parameter.text = true;
     return parameter;
 }
 
@@ -195,6 +210,8 @@ void InstrumentParameters::NotifyViews(InstrumentParameter& parameter)
 
 std::string InstrumentParameters::ValueText(const InstrumentParameter& parameter) const
 {
+    if (parameter.text)
+        return parameter.bytes.substr(0, parameter.bytes.find('\0'));
     if (parameter.dataSize > 0)
     {
         // A short digest, so that a change shows in a trace.

@@ -43,6 +43,8 @@ struct InstrumentParameter
     // and the bytes; 0 for any other parameter.
     int32_t dataSize = 0;
     std::string bytes;
+    // A data parameter that holds a text (a sample's path), padded with NULs to its size.
+    bool text = false;
     std::set<JuceTarvelLib::DeclarativeUI::IViewControlled*> views;
 };
 
@@ -74,6 +76,7 @@ private:
     InstrumentParameter& Add(const std::string& name, float min, float max, float defaultValue,
                              const std::string& unit = {});
     InstrumentParameter& AddData(const std::string& name, int32_t size);
+    InstrumentParameter& AddText(const std::string& name, int32_t size);
     void NotifyViews(InstrumentParameter& parameter);
     InstrumentParameter& AddDiscrete(const std::string& name, std::vector<std::string> items, int32_t defaultIndex = 0);
 

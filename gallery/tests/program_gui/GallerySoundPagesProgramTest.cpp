@@ -1,0 +1,101 @@
+// The gallery's sound pages driven as a newcomer drives them, under Xvfb and openbox: samples
+// and the sample browsers over the generated library; each page opened from the start page by
+// a real click, its gesture made with the real pointer and keys, and checked on screen and in
+// the parameter changes the program traces.
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "GalleryProgramFixture.h"
+
+namespace
+{
+
+using namespace GalleryProgram;
+
+constexpr long kList = 0x15171A;
+
+// The sample root the gallery writes its library into, under the test's data folder.
+std::string SampleRootOf(const fs::path& root)
+{
+    return (root / "data/Tarvel/Gallery/Samples").string();
+}
+
+// Whether the area comes to show anything but the colour (a waveform drawn over its box), or
+// only the colour.
+bool ShowsOtherThan(XServer& x, Window window, int px, int py, int width, int height, long colour)
+{
+    return WaitUntil(
+        [&] {
+            for (const long pixel : x.Pixels(window, px, py, width, height))
+                if (pixel != colour)
+                    return true;
+            return false;
+        },
+        20s);
+}
+bool ShowsOnly(XServer& x, Window window, int px, int py, int width, int height, long colour)
+{
+    return WaitUntil(
+        [&] {
+            const std::vector<long> pixels = x.Pixels(window, px, py, width, height);
+            for (const long pixel : pixels)
+                if (pixel != colour)
+                    return false;
+            return !pixels.empty();
+        },
+        20s);
+}
+
+TEST_F(GalleryProgramTest, SamplesPageBrowsersPickSamplesThatTheViewsShow)
+{
+    // The first start wrote the library, WAV and FLAC.
+    for (const auto& [file, magic] : {std::pair{"Factory/Drums/Kick.wav", "RIFF"},
+                                      {"Factory/Tones/Sine.flac", "fLaC"},
+                                      {"User/My Samples/Sweep.wav", "RIFF"}})
+    {
+        std::ifstream in(SampleRootOf(root) + "/" + file, std::ios::binary);
+        std::string head(4, '\0');
+        in.read(head.data(), 4);
+        EXPECT_EQ(head, magic) << file;
+    }
+    Open(5);
+
+    // The newer browser: a click on the bank "Tones" lists its samples, a click on the second
+    // (Sine, a FLAC file) puts it into slot 1, whose waveform changes from the kick it started with.
+    const int waveX = kPageX + 40, waveY = 64 + 260, waveW = 680, waveH = 96;
+    ASSERT_TRUE(ShowsOtherThan(x, window, waveX, waveY, waveW, waveH, kList)) << "no waveform of the starting sample";
+    const std::vector<long> kick = x.Pixels(window, waveX, waveY, waveW, waveH);
+    const int sampleX = kPageX + 360, sineY = 64 + 40 + 44;
+    ASSERT_TRUE(ShowsOnly(x, window, sampleX - 60, sineY - 8, 120, 16, kList));
+    x.Click(window, kPageX + 130, 64 + 40 + 75);
+    ASSERT_TRUE(ShowsOtherThan(x, window, sampleX - 60, sineY - 8, 120, 16, kList))
+        << "the bank's samples are not listed";
+    x.Click(window, sampleX, sineY);
+    EXPECT_TRUE(Traces("Sample 1 Path", SampleRootOf(root) + "/Factory/Tones/Sine.flac")) << Output();
+    EXPECT_TRUE(WaitUntil([&] { return x.Pixels(window, waveX, waveY, waveW, waveH) != kick; }, 20s));
+
+    // The browser popup opens over the page on the second slot's bank; a double-click on its
+    // second sample (Kick) loads it and closes the popup, and the sample memory's viewer shows it.
+    const int viewX = kPageX + 236, viewY = 446 + 76, viewW = 484, viewH = 142;
+    ASSERT_TRUE(ShowsOtherThan(x, window, viewX, viewY, viewW, viewH, kList)) << "no waveform of the starting sample";
+    const std::vector<long> snare = x.Pixels(window, viewX, viewY, viewW, viewH);
+    const int popupX = kPageX + 692, popupY = 250;
+    ASSERT_TRUE(Shows(popupX, popupY, kPanel)) << Seen(popupX, popupY);
+    x.Click(window, kPageX + 130, 446 + 54);
+    ASSERT_TRUE(Shows(popupX, popupY, kButton)) << Seen(popupX, popupY);
+    const int kickX = kPageX + 530, kickY = 70 + 36 + 39;
+    ASSERT_TRUE(ShowsOtherThan(x, window, kickX - 40, kickY - 6, 80, 12, kList)) << "the popup lists no samples";
+    x.DoubleClick(window, kickX, kickY);
+    EXPECT_TRUE(Traces("Sample 2 Path", SampleRootOf(root) + "/Factory/Drums/Kick.wav")) << Output();
+    EXPECT_TRUE(Shows(popupX, popupY, kPanel)) << Seen(popupX, popupY);
+    EXPECT_TRUE(WaitUntil([&] { return x.Pixels(window, viewX, viewY, viewW, viewH) != snare; }, 20s));
+
+    // The sample loader clears the slot through the samples manager: the viewer empties.
+    x.Click(window, kPageX + 130, 446 + 90);
+    EXPECT_TRUE(WaitUntil([&] { return Output().find("parameter Sample 2 Path = \n") != std::string::npos; }, 20s))
+        << Output();
+    EXPECT_TRUE(ShowsOnly(x, window, viewX, viewY, viewW, viewH, kList));
+}
+
+} // namespace
