@@ -12,6 +12,7 @@
 #include "graphics/TarvelImageManager.h"
 #include "host/GeneratedSamples.h"
 #include "host/GeneratedSignal.h"
+#include "host/GeneratedStream.h"
 #include "host/InstrumentParameters.h"
 #include "host/SamplesManager.h"
 
@@ -74,6 +75,7 @@ void GalleryApplication::initialise(const juce::String& commandLine)
         std::fflush(stdout);
     };
     m_signal = std::make_unique<GeneratedSignal>(*m_parameters);
+    m_stream = std::make_unique<GeneratedStream>(*m_parameters);
     m_view = std::make_unique<GalleryView>(*m_parameters);
     m_view->SetSamplesManager(m_samples.get());
     m_view->BuildStartPage();
@@ -90,6 +92,7 @@ void GalleryApplication::shutdown()
     m_window.reset();
     m_view.reset();
     m_signal.reset();
+    m_stream.reset();
     m_samples.reset();
     m_parameters.reset();
     juce::LookAndFeel::setDefaultLookAndFeel(nullptr);

@@ -8,13 +8,14 @@ namespace Tarvel::Gallery
 namespace
 {
 
-constexpr std::array<GalleryPage, 6> kGalleryPages{{
+constexpr std::array<GalleryPage, 7> kGalleryPages{{
     {"controls", "Controls and panels"},
     {"sliders", "Sliders, knobs and faders"},
     {"meters", "Meters"},
     {"curves", "Curves, envelopes and the ziraz roll"},
     {"behaviours", "Behaviours and actions"},
     {"samples", "Samples and the sample browsers"},
+    {"eq", "EQ editors and the spectrum"},
 }};
 
 } // namespace

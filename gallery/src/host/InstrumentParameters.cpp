@@ -115,6 +115,24 @@ InstrumentParameters::InstrumentParameters()
     for (const auto& [marker, percent] :
          {std::pair{"Sample Start", 0.0f}, {"Sample End", 100.0f}, {"Loop Start", 25.0f}, {"Loop End", 75.0f}})
         Add(marker, 0.0f, 100.0f, percent, "%");
+    // The output equaliser: a low shelf, a bell and a high shelf, each shelf with the curve of
+    // its slope; and the output's live stream, which the spectrum displays read.
+    for (const auto& [band, hertz] : {std::pair{"EQ Low", 120.0f}, {"EQ Bell", 1000.0f}, {"EQ High", 8000.0f}})
+    {
+        const std::string prefix(band);
+        InstrumentParameter& frequency = Add(prefix + " Frequency", 20.0f, 20000.0f, hertz, "Hz");
+        frequency.mapping.SetMapping(MappingTools::ExponentialPotardMapping(6.9f));
+        frequency.mapping.precision = 0;
+        frequency.defaultNormalized = frequency.normalized = frequency.mapping.ToNormalized(hertz);
+        Add(prefix + " Gain", -18.0f, 18.0f, 0.0f, "dB");
+        if (prefix == "EQ Bell")
+            Add(prefix + " Q", 0.0f, 1.0f, 0.4f);
+        else
+            Add(prefix + " Curve", 0.0f, 1.0f, 0.5f);
+    }
+    InstrumentParameter& stream = AddData("Output Stream", 8);
+    stream.stream = true;
+    stream.output = true;
 }
 
 InstrumentParameter& InstrumentParameters::Add(const std::string& name, float min, float max, float defaultValue,

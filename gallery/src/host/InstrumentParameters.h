@@ -45,6 +45,8 @@ struct InstrumentParameter
     std::string bytes;
     // A data parameter that holds a text (a sample's path), padded with NULs to its size.
     bool text = false;
+    // A data parameter whose 8 bytes are the handle of a live stream in the stream registry.
+    bool stream = false;
     std::set<JuceTarvelLib::DeclarativeUI::IViewControlled*> views;
 };
 

@@ -2,6 +2,7 @@
 // and the sample browsers over the generated library; each page opened from the start page by
 // a real click, its gesture made with the real pointer and keys, and checked on screen and in
 // the parameter changes the program traces.
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -96,6 +97,42 @@ TEST_F(GalleryProgramTest, SamplesPageBrowsersPickSamplesThatTheViewsShow)
     EXPECT_TRUE(WaitUntil([&] { return Output().find("parameter Sample 2 Path = \n") != std::string::npos; }, 20s))
         << Output();
     EXPECT_TRUE(ShowsOnly(x, window, viewX, viewY, viewW, viewH, kList));
+}
+
+TEST_F(GalleryProgramTest, EqPageBellDragMovesBothEditorsOverTheLiveSpectrum)
+{
+    Open(6);
+    // The live spectrum of the generated output is drawn: the analyser's screen shows more than
+    // its background and grid, and keeps changing.
+    const int analyserX = kPageX + 40, analyserY = 406 + 40, analyserW = 330, analyserH = 218;
+    std::vector<long> frame = x.Pixels(window, analyserX, analyserY, analyserW, analyserH);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const std::vector<long> next = x.Pixels(window, analyserX, analyserY, analyserW, analyserH);
+            const bool moved = next != frame;
+            frame = next;
+            return moved;
+        },
+        20s))
+        << "the spectrum stands still";
+
+    // The bell's handle (1 kHz, 0 dB: the middle of the log axis from 20 Hz to 20 kHz, and of
+    // -24..24 dB) dragged right and up raises its frequency and gain.
+    const int eqX = kPageX + 40, eqY = 64 + 40, eqW = 680, eqH = 270;
+    const int bellX = eqX + static_cast<int>(eqW * 0.566), bellY = eqY + eqH / 2;
+    const int bandsX = kPageX + 366 + 24, bandsY = 406 + 40, bandsW = 330, bandsH = 218;
+    const std::vector<long> bands = x.Pixels(window, bandsX, bandsY, bandsW, bandsH);
+    x.Drag(window, bellX, bellY, bellX + 100, bellY - 60, 12);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const std::string frequency = LastTraced("EQ Bell Frequency"), gain = LastTraced("EQ Bell Gain");
+            return std::strtof(frequency.c_str(), nullptr) > 1500.0f && std::strtof(gain.c_str(), nullptr) > 6.0f;
+        },
+        20s))
+        << Output();
+    EXPECT_EQ(LastTraced("EQ Low Frequency"), "");
+    // The band editor over the same parameters redraws its curve and pin.
+    EXPECT_TRUE(WaitUntil([&] { return x.Pixels(window, bandsX, bandsY, bandsW, bandsH) != bands; }, 20s));
 }
 
 } // namespace
