@@ -8,7 +8,7 @@ namespace Tarvel::Gallery
 namespace
 {
 
-constexpr std::array<GalleryPage, 7> kGalleryPages{{
+constexpr std::array<GalleryPage, 8> kGalleryPages{{
     {"controls", "Controls and panels"},
     {"sliders", "Sliders, knobs and faders"},
     {"meters", "Meters"},
@@ -16,6 +16,7 @@ constexpr std::array<GalleryPage, 7> kGalleryPages{{
     {"behaviours", "Behaviours and actions"},
     {"samples", "Samples and the sample browsers"},
     {"eq", "EQ editors and the spectrum"},
+    {"instruments", "Instruments"},
 }};
 
 } // namespace

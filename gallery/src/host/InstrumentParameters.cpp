@@ -133,6 +133,21 @@ InstrumentParameters::InstrumentParameters()
     InstrumentParameter& stream = AddData("Output Stream", 8);
     stream.stream = true;
     stream.output = true;
+    // The keys of the on-screen keyboard, two octaves from C3, one velocity each and in a row of
+    // ids, as the keyboards bind them; the patch panel's two inputs, each naming the source
+    // plugged into it; the stomp rack's two slots and the brackets of a stomp loading; and the
+    // two module slots, each naming the module it shows.
+    for (int note = 48; note <= 72; ++note)
+        Add("Key " + std::to_string(note), 0.0f, 127.0f, 0.0f).mapping.precision = 0;
+    const std::vector<std::string> sources{"None", "LFO 1", "LFO 2", "Env 1"};
+    AddDiscrete("Cutoff Source", sources);
+    AddDiscrete("Pan Source", sources);
+    AddDiscrete("Stomp Slot 1", {"Chorus", "Delay", "Reverb"}, 0);
+    AddDiscrete("Stomp Slot 2", {"Chorus", "Delay", "Reverb"}, 1);
+    AddDiscrete("Start Loading Stomps", onOff);
+    AddDiscrete("Stop Loading Stomps", onOff);
+    AddDiscrete("Module Slot 1", {"Filter", "Drive", "Empty"}, 0);
+    AddDiscrete("Module Slot 2", {"Filter", "Drive", "Empty"}, 1);
 }
 
 InstrumentParameter& InstrumentParameters::Add(const std::string& name, float min, float max, float defaultValue,

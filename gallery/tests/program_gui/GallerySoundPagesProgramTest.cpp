@@ -135,4 +135,49 @@ TEST_F(GalleryProgramTest, EqPageBellDragMovesBothEditorsOverTheLiveSpectrum)
     EXPECT_TRUE(WaitUntil([&] { return x.Pixels(window, bandsX, bandsY, bandsW, bandsH) != bands; }, 20s));
 }
 
+TEST_F(GalleryProgramTest, InstrumentsPageKeyCableStompsAndModules)
+{
+    Open(7);
+    // A press on the middle C (the eighth of 15 white keys over 680 px, low on the key where
+    // only white keys lie) writes its velocity, the release 0.
+    const int keyX = kPageX + 40 + 7 * 680 / 15 + 22, keyY = 64 + 40 + 80;
+    x.Click(window, keyX, keyY);
+    EXPECT_TRUE(Traces("Key 60", "0")) << Output();
+    const std::string output = Output();
+    const size_t press = output.find("parameter Key 60 = ");
+    ASSERT_NE(press, std::string::npos);
+    EXPECT_GT(std::atoi(output.c_str() + press + 19), 0) << output;
+    EXPECT_EQ(output.find("parameter Key 59 = "), std::string::npos) << output;
+
+    // A cable dragged from the output "LFO 1" to the input "FILTER CUTOFF" plugs it there and
+    // hangs between the two.
+    const int outX = kPageX + 40 + 630, outY = 226 + 40 + 26, inX = kPageX + 40 + 38, inY = 226 + 40 + 38;
+    const std::vector<long> between = x.Pixels(window, inX + 40, inY - 20, outX - inX - 80, 120);
+    x.Drag(window, outX, outY, inX, inY, 16);
+    EXPECT_TRUE(Traces("Cutoff Source", "LFO 1")) << Output();
+    EXPECT_EQ(LastTraced("Pan Source"), "");
+    EXPECT_TRUE(WaitUntil([&] { return x.Pixels(window, inX + 40, inY - 20, outX - inX - 80, 120) != between; }, 20s))
+        << "no cable";
+
+    // The stomp rack: slot 2 takes the reverb; slot 1 then asks for it too, and the two swap.
+    constexpr long kChorus = 0x3FA7D6, kReverb = 0x40C060, kDelay = 0xE0A030;
+    const int buttonsY = 458 + 40 + 13, slot1X = kPageX + 40 + 100, slot2X = kPageX + 40 + 320, slotY = 458 + 76 + 80;
+    x.Click(window, kPageX + 40 + 388, buttonsY);
+    EXPECT_TRUE(Traces("Stomp Slot 2", "Reverb")) << Output();
+    EXPECT_TRUE(Shows(slot2X, slotY, kReverb)) << Seen(slot2X, slotY);
+    x.Click(window, kPageX + 40 + 168, buttonsY);
+    EXPECT_TRUE(Traces("Stomp Slot 1", "Reverb")) << Output();
+    EXPECT_TRUE(Traces("Stomp Slot 2", "Chorus")) << Output();
+    EXPECT_TRUE(Shows(slot1X, slotY, kReverb)) << Seen(slot1X, slotY);
+    EXPECT_TRUE(Shows(slot2X, slotY, kChorus)) << Seen(slot2X, slotY);
+
+    // The module slots: "Drive, Filter" puts the drive module first.
+    const int module1X = kPageX + 476 + 60, module2X = kPageX + 476 + 180, moduleY = 458 + 76 + 80;
+    ASSERT_TRUE(Shows(module1X, moduleY, kChorus)) << Seen(module1X, moduleY);
+    x.Click(window, kPageX + 476 + 186, buttonsY);
+    EXPECT_TRUE(Traces("Module Slot 1", "Drive")) << Output();
+    EXPECT_TRUE(Shows(module1X, moduleY, kDelay)) << Seen(module1X, moduleY);
+    EXPECT_TRUE(Shows(module2X, moduleY, kChorus)) << Seen(module2X, moduleY);
+}
+
 } // namespace
