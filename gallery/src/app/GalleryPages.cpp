@@ -8,7 +8,7 @@ namespace Tarvel::Gallery
 namespace
 {
 
-constexpr std::array<GalleryPage, 8> kGalleryPages{{
+constexpr std::array<GalleryPage, 9> kGalleryPages{{
     {"controls", "Controls and panels"},
     {"sliders", "Sliders, knobs and faders"},
     {"meters", "Meters"},
@@ -17,6 +17,7 @@ constexpr std::array<GalleryPage, 8> kGalleryPages{{
     {"samples", "Samples and the sample browsers"},
     {"eq", "EQ editors and the spectrum"},
     {"instruments", "Instruments"},
+    {"modulation", "Modulation by drag and drop"},
 }};
 
 } // namespace

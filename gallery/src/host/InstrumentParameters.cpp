@@ -148,6 +148,14 @@ InstrumentParameters::InstrumentParameters()
     AddDiscrete("Stop Loading Stomps", onOff);
     AddDiscrete("Module Slot 1", {"Filter", "Drive", "Empty"}, 0);
     AddDiscrete("Module Slot 2", {"Filter", "Drive", "Empty"}, 1);
+    // The modulation slots of two destinations, the first filter's cutoff and the first
+    // oscillator's pan: each an amount (no modulation at its middle) and the source it takes, in
+    // the order the modulation editors bind them.
+    for (const char* destination : {"Mod Cutoff", "Mod Pan"})
+    {
+        Add(std::string(destination) + " Amount", -100.0f, 100.0f, 0.0f, "%");
+        AddDiscrete(std::string(destination) + " Source", {"None", "LFO 1", "LFO 2"});
+    }
 }
 
 InstrumentParameter& InstrumentParameters::Add(const std::string& name, float min, float max, float defaultValue,

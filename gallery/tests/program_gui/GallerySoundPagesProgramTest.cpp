@@ -180,4 +180,27 @@ TEST_F(GalleryProgramTest, InstrumentsPageKeyCableStompsAndModules)
     EXPECT_TRUE(Shows(module2X, moduleY, kChorus)) << Seen(module2X, moduleY);
 }
 
+TEST_F(GalleryProgramTest, ModulationPageSourceDraggedOntoAKnobIsAssigned)
+{
+    Open(8);
+    // LFO 1 dragged onto the cutoff's knob: assigned while it hovers, with the source editor
+    // opened below the knob, and kept on drop.
+    const int lfo1X = kPageX + 24 + 86, sourcesY = 64 + 64, knobX = kPageX + 24 + 96, knobY = 64 + 190;
+    const int editorX = kPageX + 24 + 66, editorY = 64 + 294;
+    ASSERT_TRUE(Shows(editorX, editorY, kPanel)) << Seen(editorX, editorY);
+    x.Drag(window, lfo1X, sourcesY, knobX, knobY, 20);
+    EXPECT_TRUE(Traces("Mod Cutoff Source", "LFO 1")) << Output();
+    EXPECT_TRUE(Traces("Mod Cutoff Amount", "25.0 %")) << Output();
+    EXPECT_TRUE(Shows(editorX, editorY, kList)) << Seen(editorX, editorY);
+    EXPECT_EQ(LastTraced("Mod Pan Source"), "");
+
+    // LFO 2 hovering the hint lights it; dropped there it is assigned nowhere.
+    const int lfo2X = kPageX + 24 + 242, hintX = kPageX + 24 + 598, litY = 64 + 94;
+    ASSERT_TRUE(Shows(hintX, litY, kPanel)) << Seen(hintX, litY);
+    x.Drag(window, lfo2X, sourcesY, hintX, sourcesY, 20);
+    EXPECT_TRUE(Shows(hintX, litY, kLit)) << Seen(hintX, litY);
+    EXPECT_EQ(LastTraced("Mod Pan Source"), "");
+    EXPECT_EQ(LastTraced("Mod Cutoff Source"), "LFO 1");
+}
+
 } // namespace
