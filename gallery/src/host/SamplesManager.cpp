@@ -134,9 +134,10 @@ uint32_t SamplesManager::LoadSample(const std::string& path, uint32_t slotId, bo
     const auto found = m_slots.find(slotId);
     if (found == m_slots.end())
         return kSampleIndexerNotFound;
+    // An empty path clears the slot.
     Slot loaded;
     std::string detail;
-    const uint32_t code = path.empty() ? (loaded = Slot{}, kSampleSuccess) : Read(path, loaded, detail);
+    const uint32_t code = path.empty() ? static_cast<uint32_t>(kSampleSuccess) : Read(path, loaded, detail);
     if (!IsAvailable(code))
     {
         CLog::Log("samples", CLog::Warning,
@@ -173,7 +174,8 @@ void SamplesManager::ParameterChanged(const InstrumentParameter& parameter)
     if (path == found->second.path)
         return;
     std::string detail;
-    const uint32_t code = path.empty() ? (found->second = Slot{}, kSampleSuccess) : Read(path, found->second, detail);
+    found->second = Slot{};
+    const uint32_t code = path.empty() ? static_cast<uint32_t>(kSampleSuccess) : Read(path, found->second, detail);
     if (!IsAvailable(code))
         CLog::Log("samples", CLog::Warning,
                   "Sample not loaded: ", detail.empty() ? SampleIndexerResultText(code) : detail);

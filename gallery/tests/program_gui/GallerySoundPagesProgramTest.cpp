@@ -63,7 +63,8 @@ TEST_F(GalleryProgramTest, SamplesPageBrowsersPickSamplesThatTheViewsShow)
     Open(5);
 
     // The newer browser: a click on the bank "Tones" lists its samples, a click on the second
-    // (Sine, a FLAC file) puts it into slot 1, whose waveform changes from the kick it started with.
+    // (Sine, a FLAC file) cues it and Return loads it into slot 1, whose waveform changes from
+    // the kick it started with; the down arrow cues the next, which Return loads.
     const int waveX = kPageX + 40, waveY = 64 + 260, waveW = 680, waveH = 96;
     ASSERT_TRUE(ShowsOtherThan(x, window, waveX, waveY, waveW, waveH, kList)) << "no waveform of the starting sample";
     const std::vector<long> kick = x.Pixels(window, waveX, waveY, waveW, waveH);
@@ -72,9 +73,19 @@ TEST_F(GalleryProgramTest, SamplesPageBrowsersPickSamplesThatTheViewsShow)
     x.Click(window, kPageX + 130, 64 + 40 + 75);
     ASSERT_TRUE(ShowsOtherThan(x, window, sampleX - 60, sineY - 8, 120, 16, kList))
         << "the bank's samples are not listed";
+    const std::string tones = SampleRootOf(root) + "/Factory/Tones/";
     x.Click(window, sampleX, sineY);
-    EXPECT_TRUE(Traces("Sample 1 Path", SampleRootOf(root) + "/Factory/Tones/Sine.flac")) << Output();
+    EXPECT_TRUE(Traces("Sample Cue Path", tones + "Sine.flac")) << Output();
+    EXPECT_EQ(LastTraced("Sample 1 Path"), "");
+    x.Key(window, "Return");
+    EXPECT_TRUE(Traces("Sample 1 Path", tones + "Sine.flac")) << Output();
     EXPECT_TRUE(WaitUntil([&] { return x.Pixels(window, waveX, waveY, waveW, waveH) != kick; }, 20s));
+    const std::vector<long> sine = x.Pixels(window, waveX, waveY, waveW, waveH);
+    x.Key(window, "Down");
+    EXPECT_TRUE(Traces("Sample Cue Path", tones + "Square.flac")) << Output();
+    x.Key(window, "Return");
+    EXPECT_TRUE(Traces("Sample 1 Path", tones + "Square.flac")) << Output();
+    EXPECT_TRUE(WaitUntil([&] { return x.Pixels(window, waveX, waveY, waveW, waveH) != sine; }, 20s));
 
     // The browser popup opens over the page on the second slot's bank; a double-click on its
     // second sample (Kick) loads it and closes the popup, and the sample memory's viewer shows it.
