@@ -112,8 +112,8 @@ void StopProgram(XServer& x, std::unique_ptr<Child>& child, const std::string& t
 
 void BM_GalleryStartAndPages(benchmark::State& state)
 {
-    XServer x;
-    if (!x.Open())
+    XServer x, watcher;
+    if (!x.Open() || !watcher.Open())
     {
         state.SkipWithError("no X server (run under xvfb-run)");
         return;
@@ -145,12 +145,15 @@ void BM_GalleryStartAndPages(benchmark::State& state)
         std::this_thread::sleep_for(500ms); // past the first paints
         for (size_t i = 0; i < std::size(kGalleryPages); ++i)
         {
-            // The page's title row, which every page writes its own.
-            const std::vector<long> before = x.Pixels(window, 264, 16, 480, 32);
+            // The page's title row, which every page writes its own, read over a connection of
+            // its own while the click is made: the press comes 50 ms after the pointer moved.
+            const std::vector<long> before = watcher.Pixels(window, 264, 16, 480, 32);
             const auto start = Clock::now();
-            x.Click(window, 120, 64 + 44 * static_cast<int>(i) + 18);
-            const bool opened = WaitUntil([&] { return x.Pixels(window, 264, 16, 480, 32) != before; }, 10s);
-            pages[i].push_back(opened ? MillisecondsSince(start) : -1.0);
+            std::thread click([&] { x.Click(window, 120, 64 + 44 * static_cast<int>(i) + 18); });
+            const bool opened = WaitUntil([&] { return watcher.Pixels(window, 264, 16, 480, 32) != before; }, 10s);
+            const double elapsed = MillisecondsSince(start) - 50.0;
+            click.join();
+            pages[i].push_back(opened ? std::max(0.0, elapsed) : -1.0);
             std::this_thread::sleep_for(300ms);
         }
         StopProgram(x, child, "Tarvel Gallery");
