@@ -355,3 +355,16 @@ TEST_F(VirtualQl4, GoingAwayFadesTheMetersToSilence)
     for (const Report& report : host.ReportsOf(meter))
         EXPECT_NE(report.thread, std::this_thread::get_id()) << "the fade ran on the destroying thread";
 }
+
+// A controller whose views are being replaced (a switch to another unit, a successor on the
+// same unit) reports nothing more, not even the fade: it would land in the next unit's
+// registry, and the destroying message thread would wait for all of it.
+TEST_F(VirtualQl4, AControllerWhoseViewsAreReplacedSendsNoFade)
+{
+    host.Clear();
+    controller->DropReports();
+    controller->ReadState(true);
+    CloseController();
+    EXPECT_TRUE(ValuesOf("Input_VU_0").empty());
+    EXPECT_TRUE(ValuesOf("MainMixChanLevelLeft_0").empty()) << "a read after the drop was reported";
+}

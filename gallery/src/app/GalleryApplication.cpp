@@ -22,17 +22,46 @@ namespace Tarvel::Gallery
 class GalleryApplication::Window : public juce::DocumentWindow
 {
 public:
+    // The native window is made only once the window has its size: one made first, at a
+    // default size, can be sent back to that size by a configure event the window manager
+    // issued before the resize (seen under openbox on a loaded machine).
     explicit Window(GalleryView& view)
-        : juce::DocumentWindow(kTitle, juce::Colours::black, juce::DocumentWindow::closeButton)
+        : juce::DocumentWindow(kTitle, juce::Colours::black, juce::DocumentWindow::closeButton, false)
     {
         setUsingNativeTitleBar(true);
+        setResizable(false, false);
         if (view.getWidth() <= 0 || view.getHeight() <= 0)
             view.setSize(1000, 700);
         setContentNonOwned(&view, true);
         centreWithSize(getWidth(), getHeight());
+        m_width = getWidth();
+        m_height = getHeight();
+        addToDesktop();
         setVisible(true);
     }
     void closeButtonPressed() override { juce::JUCEApplicationBase::quit(); }
+
+    // A stale size from the window manager is answered with the window's own size again, a
+    // few times, rather than shrinking the pages to it.
+    void resized() override
+    {
+        if (m_width > 0 && (getWidth() != m_width || getHeight() != m_height) && m_staleSizeRequests < 5)
+        {
+            ++m_staleSizeRequests;
+            juce::Component::SafePointer<Window> self(this);
+            juce::MessageManager::callAsync([self] {
+                if (self != nullptr)
+                    self->setSize(self->m_width, self->m_height);
+            });
+            return;
+        }
+        juce::DocumentWindow::resized();
+    }
+
+private:
+    int m_width = 0;
+    int m_height = 0;
+    int m_staleSizeRequests = 0;
 };
 
 GalleryApplication::GalleryApplication() = default;

@@ -72,8 +72,8 @@ protected:
     static void SetUpTestSuite()
     {
         const fs::path log = fs::temp_directory_path() / ("qc-gallery-openbox-" + std::to_string(getpid()) + ".log");
-        manager = new Child({"/usr/bin/openbox"}, log.string());
-        ASSERT_TRUE(WaitUntil([] { return WindowManagerRuns(); }, 30s)) << "no window manager";
+        manager = StartWindowManager(log.string()).release();
+        ASSERT_NE(manager, nullptr) << "no window manager\n" << ReadText(log.string());
     }
     static void TearDownTestSuite()
     {

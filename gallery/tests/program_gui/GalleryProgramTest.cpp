@@ -114,8 +114,10 @@ TEST_F(GalleryProgramTest, CurvesPageEnvelopePointAndRollNote)
     const int cellX = kPageX + 24 + 16 + 100, cellY = 330 + 60 + 95;
     const std::vector<long> cellShown = x.Pixels(window, cellX - 4, cellY - 4, 8, 8);
     x.DoubleClick(window, cellX, cellY);
-    EXPECT_TRUE(WaitUntil([&] { return !LastTraced("Roll Data").empty(); }, 20s)) << Output();
-    EXPECT_TRUE(WaitUntil([&] { return x.Pixels(window, cellX - 4, cellY - 4, 8, 8) != cellShown; }, 20s));
+    // A second double-click would remove the note again: this one is waited for, long enough
+    // for a machine that is busy with other work.
+    EXPECT_TRUE(WaitUntil([&] { return !LastTraced("Roll Data").empty(); }, 60s)) << Output();
+    EXPECT_TRUE(WaitUntil([&] { return x.Pixels(window, cellX - 4, cellY - 4, 8, 8) != cellShown; }, 60s)) << Output();
 }
 
 TEST_F(GalleryProgramTest, BehavioursPageTabsSwitchPagesAndTheLayoutFollows)

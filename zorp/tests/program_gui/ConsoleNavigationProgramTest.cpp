@@ -425,24 +425,6 @@ TEST_F(ConsoleNavigationTest, CtrlTabShowsEachMixUnderItsOwnTab)
     shows(main);
 }
 
-// Openbox on the display, once it manages it; null when it does not within the limit. The
-// server may answer its first clients a moment after it said its number: a manager that could
-// not reach it yet is started again.
-std::unique_ptr<Child> NavStartWindowManager(const std::string& displayName, const fs::path& log)
-{
-    std::unique_ptr<Child> manager;
-    const bool runs = WaitUntil(
-        [&] {
-            if (manager == nullptr || manager->WaitFor(0ms) != -1)
-                manager = std::make_unique<Child>(std::vector<std::string>{"/usr/bin/openbox"}, log.string());
-            return WindowManagerRuns(displayName);
-        },
-        30s);
-    if (!runs)
-        manager.reset();
-    return manager;
-}
-
 // The display number an X server started with -displayfd 1 wrote into its log: the first line
 // that holds digits only.
 std::string NavDisplayNumber(const std::string& log)
@@ -480,7 +462,7 @@ TEST_F(ConsoleNavigationTest, WindowSizesStayOnAFullHdScreen)
         ~RestoreDisplay() { setenv("DISPLAY", value.c_str(), 1); }
     } restore{previousDisplay};
     setenv("DISPLAY", displayName.c_str(), 1);
-    const std::unique_ptr<Child> manager = NavStartWindowManager(displayName, root / "openbox.log");
+    const std::unique_ptr<Child> manager = StartWindowManager((root / "openbox.log").string(), displayName, 30s);
     ASSERT_NE(manager, nullptr) << "no window manager on " << displayName << "\n"
                                 << ReadText((root / "openbox.log").string());
     XServer screen;
@@ -614,7 +596,7 @@ TEST_F(ConsoleNavigationTest, PresetNamePopupsTakeTheKeysAndCanBeCancelled)
 {
     // Under a window manager, which gives the window its focus back after a menu.
     const std::string displayName = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
-    const std::unique_ptr<Child> manager = NavStartWindowManager(displayName, root / "openbox.log");
+    const std::unique_ptr<Child> manager = StartWindowManager((root / "openbox.log").string(), displayName, 30s);
     ASSERT_NE(manager, nullptr) << ReadText((root / "openbox.log").string());
     StartConsole({"--serial", kNavQl1});
     const Window window = WaitForWindow();
@@ -711,7 +693,7 @@ TEST_F(ConsoleNavigationTest, TheLoopbackMeterShowsItsSource)
 TEST_F(ConsoleNavigationTest, TheWindowOpensWhereItWasLeft)
 {
     const std::string displayName = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
-    const std::unique_ptr<Child> manager = NavStartWindowManager(displayName, root / "openbox.log");
+    const std::unique_ptr<Child> manager = StartWindowManager((root / "openbox.log").string(), displayName, 30s);
     ASSERT_NE(manager, nullptr) << ReadText((root / "openbox.log").string());
     const fs::path placement = root / "config/Tarvel/Quillet Console/window.json";
     const auto origin = [&](Window window) {

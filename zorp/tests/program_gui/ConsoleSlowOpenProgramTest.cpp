@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <poll.h>
@@ -92,6 +93,19 @@ bool SlowIsWriteTo(const qcsim_log_entry& entry, const char* serial)
 bool SlowIsTo(const qcsim_log_entry& entry, const char* serial)
 {
     return std::string(entry.serial) == serial;
+}
+
+// For a failure's message: the driver calls made for the unit from entry first on, each with
+// its request and its time in ms after the first of them.
+std::string SlowCallsOf(uint32_t first, const char* serial)
+{
+    const std::vector<qcsim_log_entry> calls =
+        SlowRequests(first, [serial](const qcsim_log_entry& e) { return SlowIsTo(e, serial); });
+    std::string text;
+    for (const qcsim_log_entry& call : calls)
+        text += " " + std::string(call.call) + (call.request >= 0 ? "(" + std::to_string(call.request) + ")" : "") +
+                "@" + std::to_string((call.time_us - calls.front().time_us) / 1000);
+    return text;
 }
 
 // Asks the console's message server, as the agent does, to switch to a unit; the reply, empty
@@ -243,11 +257,25 @@ protected:
         return WaitUntil([&] { return SlowSameColour(x.PixelAt(window, kSlowMuteX, kSlowSoloY), strip); }, limit);
     }
 
+    // How often the console's log says the settings menu opened, and closed.
+    std::pair<size_t, size_t> MenusLogged() const
+    {
+        const std::string log = ConsoleOutput(consoles.size() - 1);
+        const auto count = [&](const std::string& text) {
+            size_t found = 0;
+            for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+                ++found;
+            return found;
+        };
+        return {count("Settings menu opens"), count("Settings menu closed")};
+    }
+
     // Clicks MENU and waits for the menu; how long it took from the first click, or the limit
-    // when it did not open. A switch that builds the interface anew drops a click that came
-    // meanwhile, or the menu it opened: the click is made again after a second (sooner, on a
-    // loaded machine, it would close the menu the last click is still opening). The menu is
-    // closed again.
+    // when it did not open. The click is made again only when it is known to have gone
+    // without a menu: when the console's log says the menu opened and closed unseen, or after
+    // a few seconds without a word of it (a click that came while the interface was being
+    // built anew is dropped). Sooner, on a loaded machine, the new click would close the menu
+    // the last one is still opening. The menu is closed again.
     std::chrono::milliseconds MenuAnswerTime(Window window, std::chrono::milliseconds limit)
     {
         const std::vector<Window> before = x.OverrideRedirectWindows();
@@ -255,8 +283,27 @@ protected:
         bool opened = false;
         while (!opened && std::chrono::steady_clock::now() - start < limit)
         {
+            // The last menu's close is in the log first, so that it is not taken for this one's.
+            std::pair<size_t, size_t> logged;
+            WaitUntil(
+                [&] {
+                    logged = MenusLogged();
+                    return logged.first == logged.second;
+                },
+                5s);
+            const auto clicked = std::chrono::steady_clock::now();
             x.Click(window, kSlowMenuX, kSlowMenuY);
-            opened = WaitUntil([&] { return x.NewMenu(before) != 0; }, 1s);
+            WaitUntil(
+                [&] {
+                    opened = x.NewMenu(before) != 0;
+                    if (opened || std::chrono::steady_clock::now() - start >= limit)
+                        return true;
+                    const std::pair<size_t, size_t> now = MenusLogged();
+                    if (now.first > logged.first)
+                        return now.second > logged.second; // opened: closed unseen, or still showing
+                    return std::chrono::steady_clock::now() - clicked > 3s;
+                },
+                limit);
         }
         const auto took =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
@@ -291,7 +338,8 @@ protected:
             answeredAt = Clock::now().time_since_epoch().count();
             answered = true;
         });
-        const auto end = Clock::now() + 30s;
+        const auto probeStart = Clock::now();
+        const auto end = probeStart + 30s;
         while (Clock::now() < end && !answered.load())
         {
             const auto roundStart = Clock::now();
@@ -301,7 +349,9 @@ protected:
             if (took < 10s && (roundStart + took).time_since_epoch().count() < answeredAt.load())
                 ++probe.menusBeforeTheAnswer;
             probe.slowest = std::max(probe.slowest, took);
-            probe.times += " " + std::to_string(took.count());
+            probe.times +=
+                " " + std::to_string(took.count()) + "@" +
+                std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(roundStart - probeStart).count());
             ++probe.rounds;
         }
         asking.join();
@@ -326,7 +376,7 @@ TEST_F(ConsoleSlowOpenTest, TheWindowAnswersWhileASlowUnitOpensAndTheLastChoiceW
 {
     const Window window = StartOnTheQl4();
     ASSERT_NE(window, 0u) << ConsoleOutput();
-    ASSERT_LT(MenuAnswerTime(window, 10s), 10s) << "the menu does not open at all";
+    ASSERT_LT(MenuAnswerTime(window, 10s), 10s) << "the menu does not open at all\n" << ConsoleOutput();
 
     // A switch builds the unit's interface on the message thread, which takes a while on a
     // loaded machine: measured first with the QL1 answering at once.
@@ -345,7 +395,8 @@ TEST_F(ConsoleSlowOpenTest, TheWindowAnswersWhileASlowUnitOpensAndTheLastChoiceW
     EXPECT_GE(slow.menusBeforeTheAnswer, 1)
         << "the opening ended before the window was asked (menus in ms:" << slow.times << ")";
     EXPECT_LE(slow.slowest, quick.slowest + kSlowAnswerMargin)
-        << "the window froze while the unit opened (menus in ms:" << slow.times << "; at once:" << quick.times << ")\n"
+        << "the window froze while the unit opened (menus in ms, each @ its start:" << slow.times
+        << "; at once:" << quick.times << ")\ncalls of the slow unit:" << SlowCallsOf(mark, kSlowQl1) << "\n"
         << ConsoleOutput();
 
     // Back to the QL4, then the QL1 once more, and the QL4 again while the QL1 is being opened.

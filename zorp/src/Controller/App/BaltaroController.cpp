@@ -107,6 +107,9 @@ void BaltaroController::Shutdown()
     presetFileManager->WaitForLastJob();
 
     StateControllerPtr current = GetStateController();
+    // The views go with the program: nothing more is shown of the unit.
+    if (current)
+        current->DropReports();
     if (current && GetCurrentDevice())
         current->DetachFromInterface();
 

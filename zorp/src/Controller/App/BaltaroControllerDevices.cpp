@@ -430,7 +430,10 @@ void BaltaroController::HandleBaseParam(uint32_t id, float value)
             {
                 StateControllerPtr old = ReplaceStateController(nullptr);
                 if (old)
+                {
+                    old->DropReports();
                     old->DetachFromInterface();
+                }
                 open->CallInterface([](const BTDevice::InterfacePtr& audio) { audio->Close(); });
                 old.reset();
                 SetDevice({});
@@ -721,6 +724,9 @@ void BaltaroController::LoadDeviceParameters(const std::string& paramMapPath, bo
         StateControllerPtr old = ReplaceStateController(nullptr);
         if (old)
         {
+            // Its views and map are being replaced: what it would still report belongs to
+            // nobody.
+            old->DropReports();
             old->PausePolling();
             old->DetachFromInterface();
         }

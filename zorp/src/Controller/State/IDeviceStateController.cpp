@@ -76,6 +76,8 @@ void IDeviceStateController::SetBoolParam(uint32_t id, uint16_t flag)
 
 void IDeviceStateController::Report(uint32_t id, float value)
 {
+    if (m_reportsDropped)
+        return;
     m_controller->UpdateParamFromDevice(id, value, std::string(), true);
 }
 
@@ -207,6 +209,7 @@ void IDeviceStateController::UpdateCurrentAsioDevice()
 
 void IDeviceStateController::ReleaseDevice()
 {
+    DropReports();
     PausePolling();
     DetachFromInterface();
     if (const DevicePtr device = m_device.lock())

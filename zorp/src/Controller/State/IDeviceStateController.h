@@ -71,6 +71,12 @@ public:
     // the controller afterwards leaves the device's watches and polling alone: they may be
     // its successor's by then.
     void ReleaseDevice();
+    // The views that show this controller's values are being replaced (another unit's map
+    // and interface, or a successor on the same unit): from now on it reports nothing, and
+    // its going sends no last reports (such as the meters' fall to silence), which would
+    // land in the successor's registry and keep the destroying thread waiting. Also part of
+    // ReleaseDevice.
+    void DropReports() { m_reportsDropped = true; }
     // SetStateParam, then SetCommonParam when the model does not know the id.
     virtual bool SetParam(uint32_t id, float value, const std::string& text);
     // Reads the whole device state once; the application calls it before SetInitialized.
@@ -131,6 +137,7 @@ protected:
 
     DevicePtr LockDevice() const { return m_device.lock(); }
     bool HasReleasedDevice() const { return m_released.load(); }
+    bool ReportsDropped() const { return m_reportsDropped.load(); }
     ParameterSet& Registry() const { return *m_registry; }
     IStateControllerHost& Host() const { return *m_controller; }
 
@@ -140,6 +147,7 @@ private:
     DeviceRef m_device;
     IStateControllerHost* const m_controller;
     std::atomic<bool> m_released{false};
+    std::atomic<bool> m_reportsDropped{false};
 };
 
 } // namespace Tarvel::Baltaro

@@ -127,8 +127,13 @@ Quillet4StateController::Quillet4StateController(Baltaro::IStateControllerHost* 
 Quillet4StateController::~Quillet4StateController()
 {
     // Let the meter widgets fall back to silence rather than freeze at the last reading. The
-    // polling thread sends the fade once its tasks have stopped; the destroying thread, often
-    // the message thread, only waits for its end.
+    // polling thread sends the fade once its tasks have stopped, and the destroying thread
+    // waits for its end. Meters that are being replaced (a switch, a successor) get none.
+    if (ReportsDropped())
+    {
+        StopScheduler();
+        return;
+    }
     StopScheduler([this] {
         const MeterBlock zeros{};
         const std::chrono::microseconds step(g_fadeStepUs.load());

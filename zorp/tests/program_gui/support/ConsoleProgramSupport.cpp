@@ -428,4 +428,20 @@ bool WindowManagerRuns(const std::string& displayName)
     return runs;
 }
 
+std::unique_ptr<Child> StartWindowManager(const std::string& log, const std::string& displayName,
+                                          std::chrono::milliseconds limit)
+{
+    std::unique_ptr<Child> manager;
+    const bool runs = WaitUntil(
+        [&] {
+            if (manager == nullptr || manager->WaitFor(std::chrono::milliseconds(0)) != -1)
+                manager = std::make_unique<Child>(std::vector<std::string>{"/usr/bin/openbox"}, log);
+            return WindowManagerRuns(displayName);
+        },
+        limit);
+    if (!runs)
+        manager.reset();
+    return manager;
+}
+
 } // namespace ConsoleProgram

@@ -110,4 +110,11 @@ private:
 // the root names a window that exists.
 bool WindowManagerRuns(const std::string& displayName = "");
 
+// Openbox on the display (empty: $DISPLAY, which openbox reads too), once it manages it;
+// null when it does not within the limit. The server may answer its first clients a moment
+// after it said its number, or not at all for a while on a loaded machine: a manager that
+// could not reach it is started again.
+std::unique_ptr<Child> StartWindowManager(const std::string& log, const std::string& displayName = "",
+                                          std::chrono::milliseconds limit = std::chrono::seconds(60));
+
 } // namespace ConsoleProgram
