@@ -1,59 +1,31 @@
 // The agent's entry: the per-user instance lock, then JUCE's application runner.
-#include <cerrno>
 #include <chrono>
 #include <clocale>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <thread>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <juce_events/juce_events.h>
 
 #include "QuilletAgentController.h"
 #include "VindleAgent.h"
 #include "platform/InstanceLock.h"
+#include "platform/QuitSignals.h"
 
 namespace
 {
 using Agent = Tarvel::VindleAgent<Tarvel::QuilletAgentController>;
 
-// SIGTERM and SIGINT become the system's request to quit: the handler only writes to a
-// pipe; a thread reads it and posts the request to the message thread.
-int g_signalPipe[2] = {-1, -1};
-
-void OnQuitSignal(int)
-{
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
-}
-
+// A session's end, a stop or Ctrl+C becomes the system's request to quit.
 void AgentMainInstallQuitSignals()
 {
-    if (::pipe2(g_signalPipe, O_CLOEXEC) != 0)
-        return;
-    std::thread([] {
-        char byte = 0;
-        while (::read(g_signalPipe[0], &byte, 1) == 1 || errno == EINTR)
-        {
-            juce::MessageManager::callAsync([] {
-                if (auto* app = juce::JUCEApplicationBase::getInstance())
-                    app->systemRequestedQuit();
-            });
-        }
-    }).detach();
-    struct sigaction action
-    {
-    };
-    action.sa_handler = OnQuitSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
+    Tarvel::Platform::InstallQuitSignals([] {
+        juce::MessageManager::callAsync([] {
+            if (auto* app = juce::JUCEApplicationBase::getInstance())
+                app->systemRequestedQuit();
+        });
+    });
 }
 } // namespace
 

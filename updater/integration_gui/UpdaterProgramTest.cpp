@@ -119,7 +119,13 @@ public:
     }
     ~Child()
     {
-        if (pid > 0)
+        if (pid <= 0)
+            return;
+        // Asked to end first: one killed outright leaves its window's shared-memory images
+        // behind, and the system's segments run out over many runs.
+        kill(pid, SIGTERM);
+        int status = 0;
+        if (!WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, std::chrono::seconds(15)))
         {
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);

@@ -15,6 +15,7 @@
 #include "host/GeneratedStream.h"
 #include "host/InstrumentParameters.h"
 #include "host/SamplesManager.h"
+#include "platform/QuitSignals.h"
 
 namespace Tarvel::Gallery
 {
@@ -70,6 +71,13 @@ GalleryApplication::~GalleryApplication() = default;
 void GalleryApplication::initialise(const juce::String& commandLine)
 {
     JUCE_ASSERT_MESSAGE_THREAD
+    // SIGTERM ends the gallery as its close button does, its window's images freed.
+    Platform::InstallQuitSignals([] {
+        juce::MessageManager::callAsync([] {
+            if (auto* app = juce::JUCEApplicationBase::getInstance())
+                app->systemRequestedQuit();
+        });
+    });
     std::string logFolder;
     if (Resources::GetInstance()->FindFile("log.conf", logFolder))
     {

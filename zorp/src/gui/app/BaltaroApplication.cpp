@@ -18,10 +18,10 @@
 #include "gui/app/CommandLine.h"
 #include "gui/app/ConsoleDialog.h"
 #include "gui/app/ConsoleView.h"
-#include "gui/app/QuitSignals.h"
 #include "gui/app/ScreenshotWriter.h"
 #include "gui/app/WindowPlacement.h"
 #include "platform/PlatformFolders.h"
+#include "platform/QuitSignals.h"
 #include "platform/WindowSizeHints.h"
 
 namespace Tarvel::Baltaro
@@ -67,7 +67,13 @@ std::string BaltaroApplication::ProgramFolder()
 void BaltaroApplication::initialise(const juce::String& commandLineParameters)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    InstallQuitSignals();
+    // A session's end or a service manager closes the console the way its window does.
+    Platform::InstallQuitSignals([] {
+        juce::MessageManager::callAsync([] {
+            if (auto* app = juce::JUCEApplicationBase::getInstance())
+                app->systemRequestedQuit();
+        });
+    });
     const std::string commandLine = commandLineParameters.toStdString();
     TLOG("init", CLog::Notice, "App Initialise.");
     TLOG("init", CLog::Notice, "Command line:" << commandLine);

@@ -39,7 +39,13 @@ Child::Child(const std::vector<std::string>& arguments, const std::string& outpu
 
 Child::~Child()
 {
-    if (pid > 0)
+    if (pid <= 0)
+        return;
+    // Asked to end first: a program killed outright leaves its windows' shared-memory images
+    // (MIT-SHM) behind, and once the system's segments run out every later window paints
+    // nothing. One that does not end on the request is killed.
+    kill(pid, SIGTERM);
+    if (WaitFor(std::chrono::seconds(15)) == -1)
     {
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
