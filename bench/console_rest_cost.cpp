@@ -3,7 +3,8 @@
 // the CPU time over a while (30 s; QC_BENCH_SECONDS changes it) as a share of one core, the
 // frames per second it logged and its busiest threads. Goals: at most 0.10 of a core with the
 // meters moving, at most 0.01 with nothing moving. Needs a display: without one the program
-// runs itself again under xvfb-run.
+// runs itself again under xvfb-run. Also prints each start's time to the end of the program's
+// initialisation; QC_BENCH_CONSOLE_PROGRAM names another build of the program to measure.
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -144,12 +145,18 @@ Result Measure(const char* what, const std::string& scenario, bool silent, const
         if (!std::isalnum(static_cast<unsigned char>(c)))
             c = '-';
     const fs::path log = root / ("console-" + name + ".log");
-    const pid_t console = Spawn({QC_CONSOLE_PROGRAM}, log);
-    // Start-up, the first build of the interface and its first frames.
+    // Another build of the program (an earlier one, to compare its start) may be named.
+    const char* program = std::getenv("QC_BENCH_CONSOLE_PROGRAM");
     const auto started = std::chrono::steady_clock::now();
-    while (ReadText(log).find("App Initialise done") == std::string::npos &&
+    const pid_t console = Spawn({program != nullptr ? program : QC_CONSOLE_PROGRAM}, log);
+    // Start-up, the first build of the interface and its first frames.
+    bool initialised = false;
+    while (!(initialised = ReadText(log).find("App Initialise done") != std::string::npos) &&
            std::chrono::steady_clock::now() - started < 90s)
-        std::this_thread::sleep_for(200ms);
+        std::this_thread::sleep_for(20ms);
+    if (initialised)
+        std::printf("%s: start to \"App Initialise done\": %.2f s\n", what,
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     std::this_thread::sleep_for(8s);
     const std::string stat = "/proc/" + std::to_string(console) + "/stat";
     const long before = Ticks(stat);

@@ -78,6 +78,9 @@ int SqliteExec(DatabaseHandle handle, const std::string& sql, const SqlValues& v
         texts.resize(static_cast<size_t>(columns));
         sizes.resize(static_cast<size_t>(columns));
         names.resize(static_cast<size_t>(columns));
+        // The names stay valid until the statement is finalised once its first step (which may
+        // prepare it again) has run: read on the first row, not on every row.
+        bool namesRead = false;
         while ((code = sqlite3_step(raw)) == SQLITE_ROW)
         {
             if (callback == nullptr)
@@ -87,8 +90,10 @@ int SqliteExec(DatabaseHandle handle, const std::string& sql, const SqlValues& v
                 const auto c = static_cast<size_t>(column);
                 texts[c] = reinterpret_cast<const char*>(sqlite3_column_text(raw, column));
                 sizes[c] = sqlite3_column_bytes(raw, column);
-                names[c] = sqlite3_column_name(raw, column);
+                if (!namesRead)
+                    names[c] = sqlite3_column_name(raw, column);
             }
+            namesRead = true;
             if (callback(user, DatabaseRow(columns, texts.data(), sizes.data(), names.data())) != 0)
                 return PresetDatabaseFileFail(db, SQLITE_ABORT, error, "query aborted");
         }

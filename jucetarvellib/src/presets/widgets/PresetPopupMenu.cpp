@@ -176,21 +176,19 @@ void PresetPopupMenu::AddPresetItems(const std::vector<const PresetDataId*>& pre
     if (entries.empty())
         entries.reserve(presets.size() * static_cast<size_t>(std::max(1, partCount)));
     int identifier = static_cast<int>(entries.size()) + 1;
-    std::vector<Entry> added;
-    added.reserve(presets.size());
     for (const PresetDataId* listedPreset : presets)
     {
         const PresetDataId& preset = *listedPreset;
         if (preset.mName.empty())
         {
-            added.push_back({preset, 0});
+            entries.push_back({preset, 0});
             ++identifier;
             continue;
         }
         if (m_listMode != 0 || preset.mMode == eMode_Single)
         {
             out.addItem(identifier++, preset.mName, true, SameTypeNameAndBank(preset, selection.id));
-            added.push_back({preset, 0});
+            entries.push_back({preset, 0});
             continue;
         }
         if (!m_showParts)
@@ -199,15 +197,14 @@ void PresetPopupMenu::AddPresetItems(const std::vector<const PresetDataId*>& pre
         const bool sameName = preset.mName == selection.id.mName;
         for (int part = 0; part < partCount; ++part)
         {
-            added.push_back({preset, part});
+            entries.push_back({preset, part});
             parts.addItem(
                 identifier++,
                 GetPartParameterPrefixAndLabel(static_cast<uint32_t>(part), static_cast<uint32_t>(m_instrument)).second,
                 true, sameName && part == selection.child);
         }
-        out.addSubMenu(preset.mName, parts, true, NoIcon(), sameName);
+        out.addSubMenu(preset.mName, std::move(parts), true, NoIcon(), sameName);
     }
-    entries.insert(entries.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
 }
 
 void PresetPopupMenu::AddResultItems(juce::PopupMenu& out)
@@ -278,13 +275,13 @@ void PresetPopupMenu::BuildTypeMenu(const std::string& bankName, int bankKind, j
 
     juce::PopupMenu result;
     juce::PopupMenu sub;
-    // The whole library of both kinds has a listing of its own.
-    if (bankName.empty() && bankKind == 2)
+    // The whole library of both kinds has a listing of its own, unless it was listed already.
+    if (listed == nullptr && bankName.empty() && bankKind == 2)
         FetchPresets(bankName, bankKind, {}, {}, {}, sub);
     else
         AddPresetItems(listBank(), sub);
     if (sub.getNumItems() > 0)
-        result.addSubMenu("All Presets", sub, true, NoIcon(), !typeFilter && !filtered);
+        result.addSubMenu("All Presets", std::move(sub), true, NoIcon(), !typeFilter && !filtered);
     result.addSeparator();
     allPresetsEntryCount = static_cast<int>(entries.size());
 
@@ -292,7 +289,7 @@ void PresetPopupMenu::BuildTypeMenu(const std::string& bankName, int bankKind, j
     {
         AddResultItems(sub);
         if (sub.getNumItems() > 0)
-            result.addSubMenu("Filter", sub, true, NoIcon(), filtered);
+            result.addSubMenu("Filter", std::move(sub), true, NoIcon(), filtered);
         result.addSeparator();
     }
     filterEntryCount = static_cast<int>(entries.size()) - allPresetsEntryCount;
@@ -340,7 +337,7 @@ void PresetPopupMenu::BuildTypeMenu(const std::string& bankName, int bankKind, j
                     rowPresets.push_back(preset);
             AddPresetItems(rowPresets, sub);
             if (sub.getNumItems() > 0)
-                result.addSubMenu(row.label, sub, true, NoIcon(), row.ticked);
+                result.addSubMenu(row.label, std::move(sub), true, NoIcon(), row.ticked);
         }
     }
     else
@@ -355,18 +352,18 @@ void PresetPopupMenu::BuildTypeMenu(const std::string& bankName, int bankKind, j
             {
                 FetchPresets(bankName, bankKind, {}, {}, names, sub);
                 if (sub.getNumItems() > 0)
-                    groupMenu.addSubMenu("All Presets", sub, true, NoIcon(), !typeFilter);
+                    groupMenu.addSubMenu("All Presets", std::move(sub), true, NoIcon(), !typeFilter);
                 for (const std::string& subtype : group.subtypes)
                 {
                     std::vector<std::string> list = Split(subtype, '+');
                     list.insert(list.end(), names.begin(), names.end());
                     FetchPresets(bankName, bankKind, {}, {}, list, sub);
                     if (sub.getNumItems() > 0)
-                        groupMenu.addSubMenu(PlusToSpace(subtype), sub, true, NoIcon(), false);
+                        groupMenu.addSubMenu(PlusToSpace(subtype), std::move(sub), true, NoIcon(), false);
                 }
             }
             if (groupMenu.getNumItems() > 0)
-                result.addSubMenu(PlusToSpace(group.name), groupMenu, true, NoIcon(), false);
+                result.addSubMenu(PlusToSpace(group.name), std::move(groupMenu), true, NoIcon(), false);
         }
     }
     out = std::move(result);
@@ -404,21 +401,21 @@ void PresetPopupMenu::BuildBankMenu(juce::PopupMenu& out)
     juce::PopupMenu sub;
     BuildTypeMenu({}, 2, sub, &listing);
     if (sub.getNumItems() > 0)
-        result.addSubMenu("All Packs", sub, true, NoIcon(), false);
+        result.addSubMenu("All Packs", std::move(sub), true, NoIcon(), false);
     result.addSeparator();
     const PresetDataId& chosen = selection.id;
     for (const std::string& bank : factoryBanks)
     {
         BuildTypeMenu(bank, 0, sub, bankOf(true, bank));
         if (sub.getNumItems() > 0)
-            result.addSubMenu(bank, sub, true, NoIcon(), bank == chosen.mPackName && chosen.mIsFactory);
+            result.addSubMenu(bank, std::move(sub), true, NoIcon(), bank == chosen.mPackName && chosen.mIsFactory);
     }
     result.addSeparator();
     for (const std::string& bank : userBanks)
     {
         BuildTypeMenu(bank, 1, sub, bankOf(false, bank));
         if (sub.getNumItems() > 0)
-            result.addSubMenu(bank, sub, true, NoIcon(), bank == chosen.mPackName && !chosen.mIsFactory);
+            result.addSubMenu(bank, std::move(sub), true, NoIcon(), bank == chosen.mPackName && !chosen.mIsFactory);
     }
     out = std::move(result);
 }
