@@ -3,6 +3,7 @@
 #include <juce_events/juce_events.h>
 
 #include "CSingleton.h"
+#include "host/GalleryMidiLearn.h"
 #include "host/InstrumentParameterController.h"
 #include "host/InstrumentParameters.h"
 #include "midi/BasicMidiAssignmentManager.h"
@@ -13,9 +14,12 @@ namespace Tarvel::Gallery
 using namespace JuceTarvelLib;
 using namespace JuceTarvelLib::DeclarativeUI;
 
-GalleryBuilder::GalleryBuilder(SmartComponent* root, InstrumentParameters& parameters, IPresetManager* presetManager)
-    : UIBuilder(presetManager, CSingleton<BasicMidiAssignmentManager>::GetInstance(), root)
+GalleryBuilder::GalleryBuilder(SmartComponent* root, InstrumentParameters& parameters, IPresetManager* presetManager,
+                               GalleryMidiLearn* midiLearn)
+    : UIBuilder(presetManager, midiLearn != nullptr ? midiLearn : CSingleton<BasicMidiAssignmentManager>::GetInstance(),
+                root)
     , m_parameters(parameters)
+    , m_midiLearn(midiLearn)
 {
 }
 
@@ -36,7 +40,7 @@ IParameterController* GalleryBuilder::CreateParameterController(int32_t paramId,
     JUCE_ASSERT_MESSAGE_THREAD
     if (m_parameters.At(paramId) == nullptr)
         return nullptr;
-    return new InstrumentParameterController(m_parameters, paramId, view);
+    return new InstrumentParameterController(m_parameters, paramId, view, m_midiLearn);
 }
 
 void GalleryBuilder::ReleaseParameterController(IParameterController* controller, int32_t paramId)

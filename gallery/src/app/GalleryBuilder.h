@@ -11,13 +11,16 @@
 namespace Tarvel::Gallery
 {
 
+class GalleryMidiLearn;
 class InstrumentParameters;
 
 class GalleryBuilder : public JuceTarvelLib::DeclarativeUI::UIBuilder
 {
 public:
+    // The MIDI learn is the builder's MIDI assignment manager, whose learn the bound controls
+    // answer to; without one, the process's plain manager, and nothing is learnable.
     GalleryBuilder(JuceTarvelLib::DeclarativeUI::SmartComponent* root, InstrumentParameters& parameters,
-                   JuceTarvelLib::IPresetManager* presetManager);
+                   JuceTarvelLib::IPresetManager* presetManager, GalleryMidiLearn* midiLearn = nullptr);
 
     int32_t GetParameterId(const std::string& componentName, const std::string& parameterName, bool& found) override;
     JuceTarvelLib::IParameterController*
@@ -27,6 +30,7 @@ public:
 
 private:
     InstrumentParameters& m_parameters;
+    GalleryMidiLearn* m_midiLearn;
 };
 
 } // namespace Tarvel::Gallery

@@ -1,14 +1,12 @@
 #include "app/GalleryPages.h"
 
-#include <array>
-
 namespace Tarvel::Gallery
 {
 
 namespace
 {
 
-constexpr std::array<GalleryPage, 9> kGalleryPages{{
+constexpr GalleryPage kGalleryPages[] = {
     {"controls", "Controls and panels"},
     {"sliders", "Sliders, knobs and faders"},
     {"meters", "Meters"},
@@ -18,7 +16,10 @@ constexpr std::array<GalleryPage, 9> kGalleryPages{{
     {"eq", "EQ editors and the spectrum"},
     {"instruments", "Instruments"},
     {"modulation", "Modulation by drag and drop"},
-}};
+    {"presets", "Preset browser", true},
+    {"midi", "MIDI learn", false, true},
+    {"tutorial", "Guided tutorial"},
+};
 
 } // namespace
 

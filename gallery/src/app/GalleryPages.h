@@ -14,6 +14,10 @@ struct GalleryPage
 {
     std::string_view id;
     std::string_view title;
+    // The page shows the preset library, which its first opening opens.
+    bool presetLibrary = false;
+    // The page learns from MIDI: opening it opens the machine's MIDI input when it has one.
+    bool midiInput = false;
 };
 
 std::span<const GalleryPage> GalleryPages();

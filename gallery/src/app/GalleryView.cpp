@@ -6,6 +6,7 @@
 #include "Resources.h"
 #include "app/GalleryBuilder.h"
 #include "app/GalleryPages.h"
+#include "host/GalleryMidiInput.h"
 #include "component/SmartComponent.h"
 #include "signals/Signals.h"
 
@@ -52,9 +53,15 @@ bool GalleryViewBuild(UIBuilder& builder, const std::string& path, std::string& 
 GalleryView::GalleryView(InstrumentParameters& parameters)
     : BaseView(&viewComp)
     , m_parameters(parameters)
+    , m_presetManager(parameters)
+    , m_midiLearn(parameters)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     viewComp.SetHostView(this);
+    // The previews a widget opens are built by builders of their own over the same parameters.
+    m_presetManager.makeBuilder = [this](SmartComponent* root) -> UIBuilder* {
+        return new GalleryBuilder(root, m_parameters, &m_presetManager, &m_midiLearn);
+    };
     for (const GalleryPage& page : GalleryPages())
     {
         const std::string id(page.id);
@@ -117,15 +124,25 @@ bool GalleryView::OpenPage(std::string_view id)
         return false;
     const auto started = std::chrono::steady_clock::now();
     ClosePage();
+    if (page->presetLibrary && !m_presetManager.OpenLibrary())
+        CLog::Log("gui", CLog::Error, "The preset library could not be opened");
+    if (page->midiInput)
+    {
+        if (m_midiInput == nullptr)
+            m_midiInput = std::make_unique<GalleryMidiInput>(m_midiLearn);
+        (void)m_midiInput->Open();
+    }
     // A description's components node sets its root's bounds: the page keeps its place.
     const juce::Point<int> position = pageView->getPosition();
     const std::string path = GalleryViewDescriptionPath(std::string(id));
-    m_pageBuilder = std::make_unique<GalleryBuilder>(pageView, m_parameters, &m_presetManager);
+    m_pageBuilder = std::make_unique<GalleryBuilder>(pageView, m_parameters, &m_presetManager, &m_midiLearn);
     m_pageBuilder->GetContext().samplesManager = m_samplesManager;
     m_pageBuilder->SetHostView(this);
     std::string error = "No gallery/" + std::string(id) + ".xml in the resources";
     const bool built = !path.empty() && GalleryViewBuild(*m_pageBuilder, path, error);
     pageView->setTopLeftPosition(position);
+    if (SmartComponent* learn = built ? m_pageBuilder->FindComponent(std::string(kMidiLearnButtonName)) : nullptr)
+        SignalConnector(learn, &m_midiLearn).ConnectSignalToSlot("ToggleStatus", GalleryMidiLearn::kLearnModeSlot);
     m_currentPage = std::string(id);
     if (SmartComponent* welcome = m_startBuilder->FindComponent("Welcome"))
         welcome->setVisible(false);
@@ -145,6 +162,8 @@ bool GalleryView::OpenPage(std::string_view id)
 
 void GalleryView::ClosePage()
 {
+    // The learn mode is a page's: it ends with the page.
+    m_midiLearn.SetMidiLearnMode(false);
     if (m_pageBuilder == nullptr)
         return;
     SmartComponent* pageView = m_pageBuilder->GetRootComponent();

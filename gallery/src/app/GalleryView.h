@@ -11,7 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "presets/manager/IPresetManager.h"
+#include "host/GalleryMidiLearn.h"
+#include "host/GalleryPresetManager.h"
 #include "view/BaseView.h"
 #include "view/ViewComp.h"
 
@@ -24,6 +25,7 @@ namespace Tarvel::Gallery
 {
 
 class GalleryBuilder;
+class GalleryMidiInput;
 class InstrumentParameters;
 
 namespace Detail
@@ -39,6 +41,8 @@ class GalleryView : private Detail::GalleryViewRoot, public JuceTarvelLib::Decla
 {
 public:
     static constexpr std::string_view kPageViewName = "Page View";
+    // A page's toggle that switches the MIDI learn mode.
+    static constexpr std::string_view kMidiLearnButtonName = "MIDI Learn Button";
 
     explicit GalleryView(InstrumentParameters& parameters);
     ~GalleryView() override;
@@ -58,7 +62,9 @@ private:
     void ClosePage();
 
     InstrumentParameters& m_parameters;
-    JuceTarvelLib::IPresetManager m_presetManager;
+    GalleryPresetManager m_presetManager;
+    GalleryMidiLearn m_midiLearn;
+    std::unique_ptr<GalleryMidiInput> m_midiInput;
     std::unique_ptr<GalleryBuilder> m_startBuilder;
     std::unique_ptr<GalleryBuilder> m_pageBuilder;
     std::string m_currentPage;

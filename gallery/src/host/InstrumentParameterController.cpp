@@ -1,30 +1,38 @@
 #include "host/InstrumentParameterController.h"
 
 #include <charconv>
+#include <cmath>
 
 #include <juce_events/juce_events.h>
 
 #include "CException.h"
+#include "host/GalleryMidiLearn.h"
 #include "host/InstrumentParameters.h"
 
 namespace Tarvel::Gallery
 {
 
 InstrumentParameterController::InstrumentParameterController(InstrumentParameters& parameters, int32_t id,
-                                                             JuceTarvelLib::DeclarativeUI::IViewControlled* view)
+                                                             JuceTarvelLib::DeclarativeUI::IViewControlled* view,
+                                                             GalleryMidiLearn* midiLearn)
     : IParameterController(id)
     , m_parameters(parameters)
     , m_view(view)
+    , m_midiLearn(midiLearn)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     if (m_parameters.At(id) == nullptr)
         throw CException("No parameter of id " + std::to_string(id), __FILE__, __LINE__);
     if (m_view != nullptr)
         m_parameters.At(id)->views.insert(m_view);
+    if (m_midiLearn != nullptr)
+        m_midiLearn->Register(this);
 }
 
 InstrumentParameterController::~InstrumentParameterController()
 {
+    if (m_midiLearn != nullptr)
+        m_midiLearn->Unregister(this);
     if (m_view != nullptr)
         if (InstrumentParameter* parameter = m_parameters.At(GetParamId()))
             parameter->views.erase(m_view);
@@ -116,6 +124,23 @@ void InstrumentParameterController::SetNormalizedValue(float value, bool notify)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     m_parameters.Set(GetParamId(), value, notify);
+    // A key played on the on-screen keyboard is a note of the MIDI source.
+    if (const InstrumentParameter& parameter = Parameter(); m_midiLearn != nullptr && parameter.note >= 0)
+        m_midiLearn->KeyboardNote(
+            parameter.note, static_cast<int32_t>(std::lround(parameter.mapping.FromNormalized(parameter.normalized))));
+}
+
+bool InstrumentParameterController::BeginGesture()
+{
+    if (m_midiLearn != nullptr)
+        m_midiLearn->GestureBegan(GetParamId());
+    return true;
+}
+
+bool InstrumentParameterController::AcceptsMidiAssignment() const
+{
+    const InstrumentParameter& parameter = Parameter();
+    return m_midiLearn != nullptr && !parameter.output && parameter.dataSize == 0 && parameter.note < 0;
 }
 
 void InstrumentParameterController::SetValueText(std::string_view text, bool notify)

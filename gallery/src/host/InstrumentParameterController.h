@@ -20,14 +20,18 @@ class IViewControlled;
 namespace Tarvel::Gallery
 {
 
+class GalleryMidiLearn;
 class InstrumentParameters;
 struct InstrumentParameter;
 
 class InstrumentParameterController : public JuceTarvelLib::IParameterController, public JuceTarvelLib::IParameterData
 {
 public:
+    // With a MIDI learn, the parameter is learnable (unless it is a meter, a data block or a
+    // key) and its keys play into the learn's MIDI source.
     InstrumentParameterController(InstrumentParameters& parameters, int32_t id,
-                                  JuceTarvelLib::DeclarativeUI::IViewControlled* view);
+                                  JuceTarvelLib::DeclarativeUI::IViewControlled* view,
+                                  GalleryMidiLearn* midiLearn = nullptr);
     ~InstrumentParameterController() override;
 
     // Binds the controller, and its view, to another parameter.
@@ -55,12 +59,15 @@ public:
     bool IsDataParameter() const override;
     bool IsStreamData() const override;
     std::span<const uint8_t> GetData() const override;
+    bool BeginGesture() override;
+    bool AcceptsMidiAssignment() const override;
 
 private:
     const InstrumentParameter& Parameter() const;
 
     InstrumentParameters& m_parameters;
     JuceTarvelLib::DeclarativeUI::IViewControlled* m_view;
+    GalleryMidiLearn* m_midiLearn;
 };
 
 } // namespace Tarvel::Gallery

@@ -105,6 +105,13 @@ InstrumentParameters::InstrumentParameters()
     AddDiscrete("Voices", {"1", "2", "4", "8", "16", "32"}, 3);
     // The ziraz roll's notes: up to 1024, as its editor encodes them.
     AddData("Roll Data", 12292);
+    // The on-screen keyboard's two octaves from C3, one parameter per key in note order.
+    for (int note = 48; note <= 72; ++note)
+    {
+        InstrumentParameter& key = Add("Keyboard Note " + std::to_string(note), 0.0f, 127.0f, 0.0f);
+        key.mapping.precision = 0;
+        key.note = note;
+    }
     for (const char* meter : {"Output Left", "Output Right", "Input Level"})
         Add(std::string(meter), 0.0f, 1.0f, 0.0f).output = true;
     // The two sample slots (their paths, which the samples manager loads), the path the browser

@@ -47,6 +47,9 @@ struct InstrumentParameter
     bool text = false;
     // A data parameter whose 8 bytes are the handle of a live stream in the stream registry.
     bool stream = false;
+    // A key of the on-screen keyboard: its MIDI note (its value the velocity it is held
+    // with); -1 for any other parameter. Keys are played, never stored in a preset.
+    int32_t note = -1;
     std::set<JuceTarvelLib::DeclarativeUI::IViewControlled*> views;
 };
 

@@ -441,6 +441,10 @@ void TutoFocusComponent::UpdateChildrenLayout()
 
 void TutoFocusComponent::PaintDrawables(juce::Graphics& g)
 {
+    // Without an OpenGL context no render pass draws the dark region and the outline under the
+    // labels: they are painted here.
+    if (GetCachedTexture() == nullptr)
+        PaintFocusArea(g);
     const int label = static_cast<int>(labelHeight);
     for (const TutoZone& zone : zones)
     {
@@ -466,6 +470,26 @@ void TutoFocusComponent::PaintDrawables(juce::Graphics& g)
         g.setColour(textColour);
         g.setFont(typeface.withHeight(tooltipHeight));
         g.drawFittedText(juce::String(tooltip.text), ToJuce(tooltip.scaledRect), juce::Justification::centred, 5);
+    }
+}
+
+void TutoFocusComponent::PaintFocusArea(juce::Graphics& g)
+{
+    if (layoutDirty)
+        UpdateFocusArea();
+    g.setColour(darkColour);
+    for (const juce::Rectangle<int>& r : darkRegion)
+        g.fillRect(r);
+    g.setColour(focusColour);
+    for (const std::vector<juce::Point<float>>& polyline : outline)
+    {
+        if (polyline.size() < 2)
+            continue;
+        juce::Path path;
+        path.startNewSubPath(polyline.front());
+        for (size_t i = 1; i < polyline.size(); ++i)
+            path.lineTo(polyline[i]);
+        g.strokePath(path, juce::PathStrokeType(2.0f));
     }
 }
 

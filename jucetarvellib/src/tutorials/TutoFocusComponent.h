@@ -4,7 +4,9 @@
 // darkens everything but the step's components and zones (and the side panel and any open
 // top-level panel), outlines the lit areas in the focus colour, labels the zones, shows the
 // tooltips of the zone under the mouse and lets clicks through only inside the lit areas. It
-// follows the main zoomable view's scrolling, moves, resizes and scale changes.
+// follows the main zoomable view's scrolling, moves, resizes and scale changes. The dark region
+// and the outline are drawn by the view's OpenGL render pass, or painted in software when the
+// view has no OpenGL context.
 //
 // Thread: message thread. The OpenGL hook runs under the view's lock of the message manager
 // and reads the dark region and the outline that UpdateFocusArea computed (it recomputes a
@@ -96,6 +98,8 @@ public:
     DeclarativeUI::SShared* builder = nullptr;
 
 private:
+    // The dark region and the outline, for a software paint.
+    void PaintFocusArea(juce::Graphics& g);
     // The viewport's vertical view position when it shows its content, else 0.
     int ViewportScrollY() const;
     DeclarativeUI::SmartComponent* ViewportContent() const;

@@ -515,8 +515,10 @@ TEST(DropPresetComponent, FadeSteps)
 
 TEST(PresetResultListTags, DescriptionsUseNone)
 {
-    // These widgets need the browser controller, which these programs never create.
+    // These widgets need the browser controller, which the console and the agent never
+    // create; the gallery's pages, built over a controller of their own, may use them.
     const char* resources = QC_SOURCE_RESOURCE_DIR;
+    const std::filesystem::path gallery = std::filesystem::path(resources) / "gallery";
     const std::regex tag(
         R"(<\s*(presetbrowserresultlist|presetbrowserresultlistheader|droppresetcomponent|liveplaylistpanel|)"
         R"(liveplaylistcomponent|playlistcomponent|playlistsmenu|newplaylistbutton|tagslistcomponent)[\s/>])");
@@ -524,6 +526,8 @@ TEST(PresetResultListTags, DescriptionsUseNone)
     for (const auto& entry : std::filesystem::recursive_directory_iterator(resources))
     {
         if (!entry.is_regular_file() || entry.path().extension() != ".xml")
+            continue;
+        if (entry.path().lexically_relative(gallery).begin()->string() != "..")
             continue;
         ++files;
         std::ifstream in(entry.path(), std::ios::binary);
