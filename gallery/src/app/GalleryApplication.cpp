@@ -10,8 +10,11 @@
 #include "graphics/TFont.h"
 #include "graphics/TLookAndFeel.h"
 #include "graphics/TarvelImageManager.h"
+#include "host/GeneratedSamples.h"
 #include "host/GeneratedSignal.h"
+#include "host/GeneratedStream.h"
 #include "host/InstrumentParameters.h"
+#include "host/SamplesManager.h"
 #include "platform/QuitSignals.h"
 
 namespace Tarvel::Gallery
@@ -87,17 +90,36 @@ void GalleryApplication::initialise(const juce::String& commandLine)
     JuceTarvelLib::RegisterRestFamilies();
 
     m_parameters = std::make_unique<InstrumentParameters>();
-    if (commandLine.contains("--trace-parameters"))
-        m_parameters->onChange = [this](const InstrumentParameter& parameter) {
-            if (parameter.output)
-                return;
-            std::printf("parameter %s = %s\n", parameter.name.c_str(), m_parameters->ValueText(parameter).c_str());
-            std::fflush(stdout);
-        };
+    // The sample library is written on the first start, into the gallery's own data folder.
+    const std::string sampleRoot = GallerySampleRoot();
+    std::string sampleError;
+    if (sampleRoot.empty() || !WriteGeneratedSamples(sampleRoot, sampleError))
+        CLog::Log("samples", CLog::Error, "The gallery's sample library is incomplete: ",
+                  sampleRoot.empty() ? std::string("no data folder") : sampleError);
+    m_samples = std::make_unique<SamplesManager>(*m_parameters, sampleRoot,
+                                                 std::vector<std::string>{"Sample 1 Path", "Sample 2 Path"});
+    // The instrument starts with a sample in each slot, as a product starts with its default sound.
+    for (const auto& [slot, file] : {std::pair{"Sample 1 Path", "/Factory/Drums/Kick.wav"},
+                                     std::pair{"Sample 2 Path", "/Factory/Drums/Snare.wav"}})
+        m_samples->LoadSample(sampleRoot + file, static_cast<uint32_t>(m_parameters->Find(slot)), false);
+    const bool trace = commandLine.contains("--trace-parameters");
+    m_parameters->onChange = [this, trace](const InstrumentParameter& parameter) {
+        if (m_samples != nullptr)
+            m_samples->ParameterChanged(parameter);
+        if (!trace || parameter.output)
+            return;
+        std::printf("parameter %s = %s\n", parameter.name.c_str(), m_parameters->ValueText(parameter).c_str());
+        std::fflush(stdout);
+    };
     m_signal = std::make_unique<GeneratedSignal>(*m_parameters);
+    m_stream = std::make_unique<GeneratedStream>(*m_parameters);
     m_view = std::make_unique<GalleryView>(*m_parameters);
+    m_view->SetSamplesManager(m_samples.get());
     m_view->BuildStartPage();
     m_window = std::make_unique<Window>(*m_view);
+    // The sample views draw with OpenGL; where the machine's OpenGL is the processor's, the
+    // view paints in software and they stay empty.
+    m_view->AttachOpenGLContext();
     m_view->grabKeyboardFocus();
 }
 
@@ -107,6 +129,8 @@ void GalleryApplication::shutdown()
     m_window.reset();
     m_view.reset();
     m_signal.reset();
+    m_stream.reset();
+    m_samples.reset();
     m_parameters.reset();
     juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
     JuceTarvelLib::TLookAndFeel::DestroyInstance();

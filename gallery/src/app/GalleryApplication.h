@@ -16,7 +16,9 @@ namespace Tarvel::Gallery
 
 class GalleryView;
 class GeneratedSignal;
+class GeneratedStream;
 class InstrumentParameters;
+class SamplesManager;
 
 class GalleryApplication : public juce::JUCEApplication
 {
@@ -37,6 +39,8 @@ private:
 
     std::unique_ptr<InstrumentParameters> m_parameters;
     std::unique_ptr<GeneratedSignal> m_signal;
+    std::unique_ptr<SamplesManager> m_samples;
+    std::unique_ptr<GeneratedStream> m_stream;
     std::unique_ptr<GalleryView> m_view;
     std::unique_ptr<Window> m_window;
 };

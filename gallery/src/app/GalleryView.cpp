@@ -89,6 +89,7 @@ bool GalleryView::BuildStartPage()
     JUCE_ASSERT_MESSAGE_THREAD
     const std::string path = GalleryViewDescriptionPath("start");
     m_startBuilder = std::make_unique<GalleryBuilder>(&viewComp, m_parameters, &m_presetManager);
+    m_startBuilder->GetContext().samplesManager = m_samplesManager;
     SetBuilder(m_startBuilder.get());
     m_startBuilder->SetHostView(this);
     std::string error = "No gallery/start.xml in the resources";
@@ -135,6 +136,7 @@ bool GalleryView::OpenPage(std::string_view id)
     const juce::Point<int> position = pageView->getPosition();
     const std::string path = GalleryViewDescriptionPath(std::string(id));
     m_pageBuilder = std::make_unique<GalleryBuilder>(pageView, m_parameters, &m_presetManager, &m_midiLearn);
+    m_pageBuilder->GetContext().samplesManager = m_samplesManager;
     m_pageBuilder->SetHostView(this);
     std::string error = "No gallery/" + std::string(id) + ".xml in the resources";
     const bool built = !path.empty() && GalleryViewBuild(*m_pageBuilder, path, error);

@@ -16,6 +16,11 @@
 #include "view/BaseView.h"
 #include "view/ViewComp.h"
 
+namespace Tarvel::JuceTarvelLib
+{
+class ISamplesManager;
+}
+
 namespace Tarvel::Gallery
 {
 
@@ -46,6 +51,10 @@ public:
     bool BuildStartPage();
     // Opens the family's page; false when there is no such page or its description fails.
     bool OpenPage(std::string_view id);
+    // Renders the tree through OpenGL from now on, when the machine's OpenGL allows it.
+    void AttachOpenGLContext() { viewComp.AttachToParentGLContext(); }
+    // The samples manager the pages' sample widgets use (not owned); set before the start page.
+    void SetSamplesManager(JuceTarvelLib::ISamplesManager* manager) { m_samplesManager = manager; }
     // The id of the page shown; empty on the start page alone.
     const std::string& CurrentPage() const { return m_currentPage; }
 
@@ -59,6 +68,7 @@ private:
     std::unique_ptr<GalleryBuilder> m_startBuilder;
     std::unique_ptr<GalleryBuilder> m_pageBuilder;
     std::string m_currentPage;
+    JuceTarvelLib::ISamplesManager* m_samplesManager = nullptr;
 };
 
 } // namespace Tarvel::Gallery

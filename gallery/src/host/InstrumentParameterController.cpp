@@ -74,6 +74,11 @@ bool InstrumentParameterController::IsDataParameter() const
     return Parameter().dataSize > 0;
 }
 
+bool InstrumentParameterController::IsStreamData() const
+{
+    return Parameter().stream;
+}
+
 std::span<const uint8_t> InstrumentParameterController::GetData() const
 {
     const std::string& bytes = Parameter().bytes;

@@ -57,6 +57,7 @@ public:
     std::string GetUnit() const override;
     // A data parameter's bytes.
     bool IsDataParameter() const override;
+    bool IsStreamData() const override;
     std::span<const uint8_t> GetData() const override;
     bool BeginGesture() override;
     bool AcceptsMidiAssignment() const override;

@@ -114,6 +114,55 @@ InstrumentParameters::InstrumentParameters()
     }
     for (const char* meter : {"Output Left", "Output Right", "Input Level"})
         Add(std::string(meter), 0.0f, 1.0f, 0.0f).output = true;
+    // The two sample slots (their paths, which the samples manager loads), the path the browser
+    // cues, the slot the browser edits, and the trim and loop markers of the first slot.
+    for (const char* path : {"Sample 1 Path", "Sample 2 Path", "Sample Cue Path"})
+        AddText(path, 256);
+    AddDiscrete("Sample Slot", {"Sample 1", "Sample 2"});
+    for (const auto& [marker, percent] :
+         {std::pair{"Sample Start", 0.0f}, {"Sample End", 100.0f}, {"Loop Start", 25.0f}, {"Loop End", 75.0f}})
+        Add(marker, 0.0f, 100.0f, percent, "%");
+    // The output equaliser: a low shelf, a bell and a high shelf, each shelf with the curve of
+    // its slope; and the output's live stream, which the spectrum displays read.
+    for (const auto& [band, hertz] : {std::pair{"EQ Low", 120.0f}, {"EQ Bell", 1000.0f}, {"EQ High", 8000.0f}})
+    {
+        const std::string prefix(band);
+        InstrumentParameter& frequency = Add(prefix + " Frequency", 20.0f, 20000.0f, hertz, "Hz");
+        frequency.mapping.SetMapping(MappingTools::ExponentialPotardMapping(6.9f));
+        frequency.mapping.precision = 0;
+        frequency.defaultNormalized = frequency.normalized = frequency.mapping.ToNormalized(hertz);
+        Add(prefix + " Gain", -18.0f, 18.0f, 0.0f, "dB");
+        if (prefix == "EQ Bell")
+            Add(prefix + " Q", 0.0f, 1.0f, 0.4f);
+        else
+            Add(prefix + " Curve", 0.0f, 1.0f, 0.5f);
+    }
+    InstrumentParameter& stream = AddData("Output Stream", 8);
+    stream.stream = true;
+    stream.output = true;
+    // The keys of the on-screen keyboard, two octaves from C3, one velocity each and in a row of
+    // ids, as the keyboards bind them; the patch panel's two inputs, each naming the source
+    // plugged into it; the stomp rack's two slots and the brackets of a stomp loading; and the
+    // two module slots, each naming the module it shows.
+    for (int note = 48; note <= 72; ++note)
+        Add("Key " + std::to_string(note), 0.0f, 127.0f, 0.0f).mapping.precision = 0;
+    const std::vector<std::string> sources{"None", "LFO 1", "LFO 2", "Env 1"};
+    AddDiscrete("Cutoff Source", sources);
+    AddDiscrete("Pan Source", sources);
+    AddDiscrete("Stomp Slot 1", {"Chorus", "Delay", "Reverb"}, 0);
+    AddDiscrete("Stomp Slot 2", {"Chorus", "Delay", "Reverb"}, 1);
+    AddDiscrete("Start Loading Stomps", onOff);
+    AddDiscrete("Stop Loading Stomps", onOff);
+    AddDiscrete("Module Slot 1", {"Filter", "Drive", "Empty"}, 0);
+    AddDiscrete("Module Slot 2", {"Filter", "Drive", "Empty"}, 1);
+    // The modulation slots of two destinations, the first filter's cutoff and the first
+    // oscillator's pan: each an amount (no modulation at its middle) and the source it takes, in
+    // the order the modulation editors bind them.
+    for (const char* destination : {"Mod Cutoff", "Mod Pan"})
+    {
+        Add(std::string(destination) + " Amount", -100.0f, 100.0f, 0.0f, "%");
+        AddDiscrete(std::string(destination) + " Source", {"None", "LFO 1", "LFO 2"});
+    }
 }
 
 InstrumentParameter& InstrumentParameters::Add(const std::string& name, float min, float max, float defaultValue,
@@ -146,6 +195,13 @@ InstrumentParameter& InstrumentParameters::AddData(const std::string& name, int3
     InstrumentParameter& parameter = Add(name, 0.0f, 1.0f, 0.0f);
     parameter.dataSize = size;
     parameter.bytes.assign(static_cast<size_t>(size), '\0');
+    return parameter;
+}
+
+InstrumentParameter& InstrumentParameters::AddText(const std::string& name, int32_t size)
+{
+    InstrumentParameter& parameter = AddData(name, size);
+    parameter.text = true;
     return parameter;
 }
 
@@ -202,6 +258,8 @@ void InstrumentParameters::NotifyViews(InstrumentParameter& parameter)
 
 std::string InstrumentParameters::ValueText(const InstrumentParameter& parameter) const
 {
+    if (parameter.text)
+        return parameter.bytes.substr(0, parameter.bytes.find('\0'));
     if (parameter.dataSize > 0)
     {
         // A short digest, so that a change shows in a trace.

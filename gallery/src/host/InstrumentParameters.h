@@ -43,6 +43,10 @@ struct InstrumentParameter
     // and the bytes; 0 for any other parameter.
     int32_t dataSize = 0;
     std::string bytes;
+    // A data parameter that holds a text (a sample's path), padded with NULs to its size.
+    bool text = false;
+    // A data parameter whose 8 bytes are the handle of a live stream in the stream registry.
+    bool stream = false;
     // A key of the on-screen keyboard: its MIDI note (its value the velocity it is held
     // with); -1 for any other parameter. Keys are played, never stored in a preset.
     int32_t note = -1;
@@ -77,6 +81,7 @@ private:
     InstrumentParameter& Add(const std::string& name, float min, float max, float defaultValue,
                              const std::string& unit = {});
     InstrumentParameter& AddData(const std::string& name, int32_t size);
+    InstrumentParameter& AddText(const std::string& name, int32_t size);
     void NotifyViews(InstrumentParameter& parameter);
     InstrumentParameter& AddDiscrete(const std::string& name, std::vector<std::string> items, int32_t defaultIndex = 0);
 

@@ -71,6 +71,8 @@ protected:
     // leave that window unframed.
     static void SetUpTestSuite()
     {
+        // An earlier suite's test may have left HOME at its removed folder.
+        setenv("HOME", fs::temp_directory_path().c_str(), 1);
         const fs::path log = fs::temp_directory_path() / ("qc-gallery-openbox-" + std::to_string(getpid()) + ".log");
         manager = StartWindowManager(log.string()).release();
         ASSERT_NE(manager, nullptr) << "no window manager\n" << ReadText(log.string());

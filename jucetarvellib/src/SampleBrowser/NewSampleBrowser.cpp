@@ -130,6 +130,8 @@ NewSampleBrowser::NewSampleBrowser(const std::string& name, DeclarativeUI::IPara
 
 NewSampleBrowser::~NewSampleBrowser()
 {
+    if (m_keySource != nullptr)
+        m_keySource->removeKeyListener(this);
     RemoveButtons();
 }
 
@@ -217,6 +219,12 @@ void NewSampleBrowser::UpdateAfterChildrenLoading()
     m_userBankList->factoryAndUserMode = false;
     m_sampleList->owner = this;
     m_sampleList->defaultItemName = m_settings.defaultSample;
+    // A click on a row gives the list the focus: the browser's keys (Return loads the cued
+    // sample, the arrows step across banks) must still reach the browser first.
+    if (m_keySource != nullptr)
+        m_keySource->removeKeyListener(this);
+    m_keySource = m_sampleList;
+    m_sampleList->addKeyListener(this);
     for (SmartComponent* button : {m_closeButton, m_importFolderButton, m_importSampleButton})
         DeclarativeUI::AddListener(button, this);
     m_currentBankList = m_factoryBankList;
@@ -336,6 +344,11 @@ bool NewSampleBrowser::keyPressed(const juce::KeyPress& key)
         return true;
     }
     return false;
+}
+
+bool NewSampleBrowser::keyPressed(const juce::KeyPress& key, juce::Component*)
+{
+    return keyPressed(key);
 }
 
 void NewSampleBrowser::onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent&)

@@ -6,7 +6,9 @@
 // cursor is previewed before it is loaded). Its second bank list shows the folders the user
 // added from anywhere on disk, recorded in the sample root's "folder_explorer_path.xml" (the
 // user-folder view). It keeps the folder layout, imports, deletions, stepping and the loading
-// error of the sample browser popup, and requires all six children.
+// error of the sample browser popup, and requires all six children. Its keys apply while its
+// sample list has the keyboard focus too (the list takes it when a row is clicked): the browser
+// hears them first, as the list's key listener.
 //
 // Thread: the message thread only.
 
@@ -43,7 +45,8 @@ class NewSampleBrowser : public DeclarativeUI::SmartComponent,
                          public DeclarativeUI::IViewControlled,
                          public NewSampleBankList::Owner,
                          public NewSampleList::Owner,
-                         public juce::MessageListener
+                         public juce::MessageListener,
+                         private juce::KeyListener
 {
 public:
     static constexpr size_t kMaxPathBytes = 256;
@@ -65,6 +68,8 @@ public:
     void Show() override;
     void Hide() override;
     bool keyPressed(const juce::KeyPress& key) override;
+    // The keys typed while the sample list has the focus.
+    bool keyPressed(const juce::KeyPress& key, juce::Component* origin) override;
     using DeclarativeUI::IViewControlled::RegisterSignalImpl;
     using DeclarativeUI::IViewControlled::RegisterSlotImpl;
     bool RegisterSignalImpl(const std::string& name) override;
@@ -164,6 +169,8 @@ private:
     int32_t m_cueParameter = -1;
     bool m_userFolderView = false;
     int64_t m_folderDepth = 0;
+    // The sample list this browser listens to for keys, while it lives.
+    juce::Component::SafePointer<juce::Component> m_keySource;
 };
 
 } // namespace Tarvel::JuceTarvelLib

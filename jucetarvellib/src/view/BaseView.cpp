@@ -71,7 +71,12 @@ void BaseView::SetGuiLoaded(bool loaded)
 void BaseView::ShowGuiLoadingError(const std::string& text)
 {
     m_panelError = text;
+    const bool wasLoaded = m_guiLoaded;
     m_guiLoaded = false;
+    // As in SetGuiLoaded: a context made while the interface was loaded does not draw the
+    // host's layer, where the panel is (a second interface failing after the first loaded).
+    if (wasLoaded && m_viewComp != nullptr && m_viewComp->GetContext() != nullptr)
+        m_viewComp->AttachToParentGLContext();
     repaint();
 }
 

@@ -27,11 +27,12 @@ public:
 class MultiSampleMemoryTest : public SamplesTest
 {
 protected:
-    // The memory's parameters as "multiple_params" children.
-    MultiSampleMemory* BuildMemory(const std::string& params, const std::string& attributes = {})
+    // The memory's parameters as "multiple_params" children; parameter 1 holds firstPath.
+    MultiSampleMemory* BuildMemory(const std::string& params, const std::string& attributes = {},
+                                   const std::string& firstPath = {})
     {
         for (int32_t id : {1, 2, 3})
-            Param(id);
+            Param(id, id == 1 ? firstPath : std::string());
         const std::string text = R"(<ui><sharedcomponents><multi_sample_memory title="Mem" memory-index="4" )" +
                                  attributes + ">" + params + R"(</multi_sample_memory></sharedcomponents>
             <components x="0" y="0" w="800" h="600">)" +
@@ -88,6 +89,15 @@ TEST_F(MultiSampleMemoryTest, EmptyPathsNotifyOnceAndPathsAreReadEachTime)
     EXPECT_EQ(listener.changes, (std::vector<size_t>{1, 1, 1}));
     EXPECT_EQ(memory->GetSample(1)->numChannels, 0);
     EXPECT_EQ(memory->GetSample(2), nullptr);
+}
+
+TEST_F(MultiSampleMemoryTest, ASlotThatHoldsASampleBeforeTheBuildIsReadAtOnce)
+{
+    const std::string held = Wav("held.wav", 960, 2);
+    MultiSampleMemory* memory = BuildMemory(R"(<multiple_params param="1" title="sample-path-1"/>)", {}, held);
+    ASSERT_NE(memory, nullptr);
+    EXPECT_EQ(memory->GetSample(0)->numFrames, 960u);
+    EXPECT_EQ(memory->GetSample(0)->numChannels, 2);
 }
 
 TEST_F(MultiSampleMemoryTest, MaxDurationLimitsTheFramesKept)

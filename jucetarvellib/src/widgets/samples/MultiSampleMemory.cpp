@@ -57,8 +57,13 @@ std::unique_ptr<MultiSampleMemory> MultiSampleMemory::Create(const rapidxml::xml
         THROW_TARVEL_EXCEPTION(std::string("MultiSampleMemory : multi_sample_memory must declare at least one sample "
                                            "with a multiple_params titled ") +
                                kSlotTitle + "N.");
-    return std::make_unique<MultiSampleMemory>(context.parameterControllerGenerator, attributes.paramIds, slots, index,
-                                               maxDuration, context.rootComponent);
+    auto memory = std::make_unique<MultiSampleMemory>(context.parameterControllerGenerator, attributes.paramIds, slots,
+                                                      index, maxDuration, context.rootComponent);
+    // A slot that holds a sample before the interface is built is read now: its path may not
+    // change again for a long while, and the views that join later show what the memory holds.
+    for (const int32_t id : slots)
+        memory->UpdateViewFromModel(id);
+    return memory;
 }
 
 MultiSampleMemory::MultiSampleMemory(IParameterControllerGenerator* generator, const std::vector<int32_t>& ids,

@@ -1,0 +1,193 @@
+// The gallery's start and page opening under the X server of $DISPLAY (with a window manager
+// when one runs): the time from starting the program to its first page painted, beside the
+// console's own start on a virtual QL4 to its first page painted, and, for each family's page,
+// the time from the click on its start-page button to the page painted (its title changes).
+// Reported as ratios: the gallery's start over the console's (goal <= 1), and each page's open
+// time over 150 ms (goal <= 1). Without a display or the programs it reports nothing; it never
+// fails.
+#include "ConsoleProgramSupport.h"
+
+#include <qcsim_control.h>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using namespace ConsoleProgram;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kScenario = R"({"devices": [{"model": "QL4", "serial": "QL4X240117"}]})";
+// The console's main-mix mute button at the first size, and the gallery's families' column.
+constexpr int kMuteX = 278, kMuteY = 314;
+constexpr long kButtonColour = 0x2A2E35;
+constexpr long kGallerySide = 0x1E2126;
+constexpr double kPageGoalMs = 150.0;
+// The gallery's families in the order of its start page, one 44 px row each from y 64.
+constexpr const char* kGalleryPages[] = {"controls", "sliders", "meters",      "curves",    "behaviours",
+                                         "samples",  "eq",      "instruments", "modulation"};
+
+double MillisecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Private XDG folders, the simulator daemon and the console's resource folder.
+struct GalleryPagesSession
+{
+    fs::path root;
+    std::unique_ptr<Child> daemon;
+
+    bool Start(std::string& why)
+    {
+        std::string pattern = (fs::temp_directory_path() / "qc-gallery-pages-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr)
+            return why = "no temporary folder", false;
+        root = pattern;
+        const fs::path runtime = root / "run";
+        fs::create_directories(runtime);
+        fs::permissions(runtime, fs::perms::owner_all);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        setenv("QC_SIM_DAEMON", "1", 1);
+        setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+        setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
+        setenv("HOME", root.c_str(), 1);
+        setenv("QC_TUSBAUDIO_LIBRARY", QC_TUSBAUDIO_SIM, 1);
+        daemon = std::make_unique<Child>(std::vector<std::string>{QC_QCSIM, "daemon"}, (root / "daemon.log").string());
+        if (!daemon->Started() || !WaitUntil([&] { return fs::exists(runtime / "Tarvel/qcsim"); }, 10s))
+            return why = "the simulator daemon did not start", false;
+        const fs::path resources = root / "data/Tarvel/Quillet Console/resources";
+        fs::create_directories(resources);
+        for (const char* folder : {QC_PROGRAM_RESOURCE_DIR, QC_RESOURCE_DIR})
+            for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+                if (!fs::exists(resources / entry.path().filename()))
+                    fs::create_symlink(entry.path(), resources / entry.path().filename());
+        if (qcsim_reset(kScenario) != QCSIM_OK)
+            return why = std::string("no scenario: ") + qcsim_last_error(), false;
+        return true;
+    }
+
+    ~GalleryPagesSession()
+    {
+        daemon.reset();
+        std::error_code ignored;
+        if (!root.empty())
+            fs::remove_all(root, ignored);
+    }
+};
+
+// Starts the program and answers the time until the pixel shows the colour; negative when it
+// never does. The program's window is left in window, the process in child.
+double StartToPainted(XServer& x, const std::string& program, const std::string& title, const fs::path& log, int px,
+                      int py, long colour, std::unique_ptr<Child>& child, Window& window)
+{
+    const auto start = Clock::now();
+    child = std::make_unique<Child>(std::vector<std::string>{program}, log.string());
+    const bool painted = WaitUntil(
+        [&] {
+            const std::vector<Window> found = x.FindWindows(title);
+            window = found.empty() ? 0 : found.front();
+            return window != 0 && x.PixelAt(window, px, py) == colour;
+        },
+        90s);
+    return painted ? MillisecondsSince(start) : -1.0;
+}
+
+void StopProgram(XServer& x, std::unique_ptr<Child>& child, const std::string& title)
+{
+    child.reset();
+    WaitUntil([&] { return x.FindWindows(title).empty(); }, 20s);
+}
+
+void BM_GalleryStartAndPages(benchmark::State& state)
+{
+    XServer x, watcher;
+    if (!x.Open() || !watcher.Open())
+    {
+        state.SkipWithError("no X server (run under xvfb-run)");
+        return;
+    }
+    GalleryPagesSession session;
+    std::string why;
+    if (!session.Start(why))
+    {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    std::vector<double> consoleStarts, galleryStarts;
+    std::vector<std::vector<double>> pages(std::size(kGalleryPages));
+    for (auto _ : state)
+    {
+        std::unique_ptr<Child> child;
+        Window window = 0;
+        consoleStarts.push_back(StartToPainted(x, QC_CONSOLE_PROGRAM, "Quillet Console", session.root / "console.log",
+                                               kMuteX, kMuteY, kButtonColour, child, window));
+        StopProgram(x, child, "Quillet Console");
+
+        galleryStarts.push_back(StartToPainted(x, QC_GALLERY_PROGRAM, "Tarvel Gallery", session.root / "gallery.log", 4,
+                                               600, kGallerySide, child, window));
+        if (galleryStarts.back() < 0)
+        {
+            StopProgram(x, child, "Tarvel Gallery");
+            continue;
+        }
+        std::this_thread::sleep_for(500ms); // past the first paints
+        for (size_t i = 0; i < std::size(kGalleryPages); ++i)
+        {
+            // The page's title row, which every page writes its own, read over a connection of
+            // its own while the click is made: the press comes 50 ms after the pointer moved.
+            const std::vector<long> before = watcher.Pixels(window, 264, 16, 480, 32);
+            const auto start = Clock::now();
+            std::thread click([&] { x.Click(window, 120, 64 + 44 * static_cast<int>(i) + 18); });
+            const bool opened = WaitUntil([&] { return watcher.Pixels(window, 264, 16, 480, 32) != before; }, 10s);
+            const double elapsed = MillisecondsSince(start) - 50.0;
+            click.join();
+            pages[i].push_back(opened ? std::max(0.0, elapsed) : -1.0);
+            std::this_thread::sleep_for(300ms);
+        }
+        StopProgram(x, child, "Tarvel Gallery");
+    }
+    const auto median = [](std::vector<double> values) {
+        std::erase_if(values, [](double v) { return v < 0; });
+        if (values.empty())
+            return -1.0;
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    const double console = median(consoleStarts), gallery = median(galleryStarts);
+    if (console > 0 && gallery > 0)
+    {
+        state.counters["start_ratio"] = gallery / console;
+        std::printf("Gallery start to first page painted: %.0f ms = %.2f x the console's %.0f ms (goal <= 1)\n",
+                    gallery, gallery / console, console);
+    }
+    else
+        std::printf("Gallery start %.0f ms, console start %.0f ms (negative: not painted)\n", gallery, console);
+    for (size_t i = 0; i < std::size(kGalleryPages); ++i)
+    {
+        const double open = median(pages[i]);
+        if (open < 0)
+        {
+            std::printf("Page %s: not painted\n", kGalleryPages[i]);
+            continue;
+        }
+        state.counters[std::string(kGalleryPages[i]) + "_ratio"] = open / kPageGoalMs;
+        std::printf("Page %s opened in %.0f ms = %.2f x the 150 ms goal\n", kGalleryPages[i], open, open / kPageGoalMs);
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_GalleryStartAndPages)->Iterations(3)->Unit(benchmark::kSecond);
+BENCHMARK_MAIN();
