@@ -14,6 +14,14 @@ find_package(JUCE CONFIG REQUIRED)
 add_library(juce_static STATIC)
 # JUCE's modules are one translation unit each already.
 set_target_properties(juce_static PROPERTIES UNITY_BUILD OFF)
+# Under the undefined-behaviour checks of scripts/sanitize: JUCE 7.0.5's GIF reader indexes its
+# LZW buffer at -2 when it decodes the built-in dragging-hand cursor, which any drag and drop
+# makes (juce_GIFLoader.cpp, getCode). It is JUCE's code as Debian ships it, not ours to change:
+# the graphics module alone is compiled without the bounds check.
+if(QC_SANITIZE STREQUAL "address")
+    set_source_files_properties(/usr/share/juce/modules/juce_graphics/juce_graphics.cpp
+        PROPERTIES COMPILE_OPTIONS -fno-sanitize=bounds)
+endif()
 set(QC_JUCE_MODULES
     juce::juce_core juce::juce_events juce::juce_data_structures juce::juce_graphics
     juce::juce_gui_basics juce::juce_gui_extra juce::juce_opengl
