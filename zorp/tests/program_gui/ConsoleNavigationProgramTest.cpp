@@ -713,8 +713,15 @@ TEST_F(ConsoleNavigationTest, TheWindowOpensWhereItWasLeft)
     Window window = StartOnTheQl4();
     ASSERT_NE(window, 0u) << ConsoleOutput();
     const std::pair<int, int> centred = origin(window);
-    x.Move(window, 120, 90);
-    ASSERT_TRUE(WaitUntil([&] { return origin(window) != centred; }, 10s)) << "the window did not move";
+    // A move asked for while the window manager is still taking the new window in is lost
+    // (it places the window itself): asked again, as a user drags again.
+    bool movedAway = false;
+    for (int attempt = 0; attempt < 3 && !movedAway; ++attempt)
+    {
+        x.Move(window, 120, 90);
+        movedAway = WaitUntil([&] { return origin(window) != centred; }, 10s);
+    }
+    ASSERT_TRUE(movedAway) << "the window did not move";
     ASSERT_TRUE(WaitUntil(
         [&] {
             const std::pair<int, int> now = origin(window);
