@@ -1027,7 +1027,7 @@ TEST_F(ConsoleProgramTest, PresetExportThenImportRestoresTheUnit)
 
     // Resize Window, Preset → Export.
     const std::vector<Window> before = x.OverrideRedirectWindows();
-    ASSERT_NE(x.ClickForMenu(window, kMenuX, kMenuY, before), 0u) << "no menu";
+    ASSERT_NE(x.ClickForMenu(window, kMenuX, kMenuY, before), 0u) << "no menu\n" << ConsoleOutput();
     x.Key(window, "Down");
     x.Key(window, "Down");
     x.Key(window, "Right");
@@ -1047,7 +1047,7 @@ TEST_F(ConsoleProgramTest, PresetExportThenImportRestoresTheUnit)
     ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kMuteOnColour, 10s));
 
     const uint32_t mark = qcsim_log_count();
-    ASSERT_NE(x.ClickForMenu(window, kMenuX, kMenuY, before), 0u) << "no menu";
+    ASSERT_NE(x.ClickForMenu(window, kMenuX, kMenuY, before), 0u) << "no menu\n" << ConsoleOutput();
     x.Key(window, "Down");
     x.Key(window, "Down");
     x.Key(window, "Right");
