@@ -6,6 +6,7 @@
 // time over 150 ms (goal <= 1). Without a display or the programs it reports nothing; it never
 // fails.
 #include "ConsoleProgramSupport.h"
+#include "ProgramBenchSession.h"
 
 #include <qcsim_control.h>
 
@@ -42,51 +43,6 @@ double MillisecondsSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// Private XDG folders, the simulator daemon and the console's resource folder.
-struct GalleryPagesSession
-{
-    fs::path root;
-    std::unique_ptr<Child> daemon;
-
-    bool Start(std::string& why)
-    {
-        std::string pattern = (fs::temp_directory_path() / "qc-gallery-pages-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            return why = "no temporary folder", false;
-        root = pattern;
-        const fs::path runtime = root / "run";
-        fs::create_directories(runtime);
-        fs::permissions(runtime, fs::perms::owner_all);
-        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-        setenv("QC_SIM_DAEMON", "1", 1);
-        setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-        setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
-        setenv("HOME", root.c_str(), 1);
-        setenv("QC_TUSBAUDIO_LIBRARY", QC_TUSBAUDIO_SIM, 1);
-        daemon = std::make_unique<Child>(std::vector<std::string>{QC_QCSIM, "daemon"}, (root / "daemon.log").string());
-        if (!daemon->Started() || !WaitUntil([&] { return fs::exists(runtime / "Tarvel/qcsim"); }, 10s))
-            return why = "the simulator daemon did not start", false;
-        const fs::path resources = root / "data/Tarvel/Quillet Console/resources";
-        fs::create_directories(resources);
-        for (const char* folder : {QC_PROGRAM_RESOURCE_DIR, QC_RESOURCE_DIR})
-            for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-                if (!fs::exists(resources / entry.path().filename()))
-                    fs::create_symlink(entry.path(), resources / entry.path().filename());
-        if (qcsim_reset(kScenario) != QCSIM_OK)
-            return why = std::string("no scenario: ") + qcsim_last_error(), false;
-        return true;
-    }
-
-    ~GalleryPagesSession()
-    {
-        daemon.reset();
-        std::error_code ignored;
-        if (!root.empty())
-            fs::remove_all(root, ignored);
-    }
-};
-
 // Starts the program and answers the time until the pixel shows the colour; negative when it
 // never does. The program's window is left in window, the process in child.
 double StartToPainted(XServer& x, const std::string& program, const std::string& title, const fs::path& log, int px,
@@ -118,9 +74,9 @@ void BM_GalleryStartAndPages(benchmark::State& state)
         state.SkipWithError("no X server (run under xvfb-run)");
         return;
     }
-    GalleryPagesSession session;
+    BenchProgram::Session session;
     std::string why;
-    if (!session.Start(why))
+    if (!session.Start("qc-gallery-pages", kScenario, why))
     {
         state.SkipWithError(why.c_str());
         return;
