@@ -18,6 +18,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -35,8 +37,18 @@ constexpr long kButtonColour = 0x2A2E35;
 constexpr long kGallerySide = 0x1E2126;
 constexpr double kPageGoalMs = 150.0;
 // The gallery's families in the order of its start page, one 44 px row each from y 64.
-constexpr const char* kGalleryPages[] = {"controls", "sliders", "meters",      "curves",    "behaviours",
-                                         "samples",  "eq",      "instruments", "modulation"};
+constexpr const char* kGalleryPages[] = {"controls", "sliders", "meters",      "curves",     "behaviours",
+                                         "samples",  "eq",      "instruments", "modulation", "tools"};
+// The pages whose buttons sit below the families' rows (24 px high), at their centre's y.
+constexpr std::pair<std::string_view, int> kGalleryLowerRows[] = {{"tools", 664}};
+
+int GalleryPageClickY(size_t page)
+{
+    for (const auto& [id, y] : kGalleryLowerRows)
+        if (id == kGalleryPages[page])
+            return y;
+    return 64 + 44 * static_cast<int>(page) + 18;
+}
 
 double MillisecondsSince(Clock::time_point start)
 {
@@ -105,7 +117,7 @@ void BM_GalleryStartAndPages(benchmark::State& state)
             // its own while the click is made: the press comes 50 ms after the pointer moved.
             const std::vector<long> before = watcher.Pixels(window, 264, 16, 480, 32);
             const auto start = Clock::now();
-            std::thread click([&] { x.Click(window, 120, 64 + 44 * static_cast<int>(i) + 18); });
+            std::thread click([&] { x.Click(window, 120, GalleryPageClickY(i)); });
             const bool opened = WaitUntil([&] { return watcher.Pixels(window, 264, 16, 480, 32) != before; }, 10s);
             const double elapsed = MillisecondsSince(start) - 50.0;
             click.join();

@@ -1,6 +1,7 @@
 #include "app/GalleryView.h"
 
 #include <chrono>
+#include <optional>
 
 #include "CLog.h"
 #include "Resources.h"
@@ -74,6 +75,13 @@ GalleryView::GalleryView(InstrumentParameters& parameters)
             });
         });
     }
+    RegisterSlot<void()>("Open_DebugTools", [this] {
+        juce::Component::SafePointer<GalleryView> self(this);
+        juce::MessageManager::callAsync([self] {
+            if (self != nullptr)
+                self->OpenDebugTools();
+        });
+    });
 }
 
 GalleryView::~GalleryView()
@@ -143,6 +151,8 @@ bool GalleryView::OpenPage(std::string_view id)
     pageView->setTopLeftPosition(position);
     if (SmartComponent* learn = built ? m_pageBuilder->FindComponent(std::string(kMidiLearnButtonName)) : nullptr)
         SignalConnector(learn, &m_midiLearn).ConnectSignalToSlot("ToggleStatus", GalleryMidiLearn::kLearnModeSlot);
+    if (SmartComponent* tools = built ? m_pageBuilder->FindComponent(std::string(kDebugToolsButtonName)) : nullptr)
+        SignalConnector(tools, this).ConnectSignalToSlot("MouseDownVoid", "Open_DebugTools");
     m_currentPage = std::string(id);
     if (SmartComponent* welcome = m_startBuilder->FindComponent("Welcome"))
         welcome->setVisible(false);
@@ -157,6 +167,35 @@ bool GalleryView::OpenPage(std::string_view id)
     else
         ShowGuiLoadingError(error);
     repaint();
+    return built;
+}
+
+void GalleryView::OpenDebugTools()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (m_pageBuilder == nullptr)
+        return;
+    m_pageBuilder->OpenDebugWindow();
+    if (juce::DocumentWindow* window = m_pageBuilder->GetDebugToolWindow())
+        window->toFront(true);
+}
+
+bool GalleryView::Rebuild()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (m_currentPage.empty() || m_pageBuilder == nullptr)
+        return false;
+    std::optional<juce::Rectangle<int>> toolBounds;
+    if (juce::DocumentWindow* window = m_pageBuilder->GetDebugToolWindow())
+        toolBounds = window->getBounds();
+    const std::string id = m_currentPage;
+    const bool built = OpenPage(id);
+    if (built && toolBounds && m_pageBuilder != nullptr)
+    {
+        m_pageBuilder->OpenDebugWindow();
+        if (juce::DocumentWindow* window = m_pageBuilder->GetDebugToolWindow())
+            window->setBounds(*toolBounds);
+    }
     return built;
 }
 

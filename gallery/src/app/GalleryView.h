@@ -43,6 +43,8 @@ public:
     static constexpr std::string_view kPageViewName = "Page View";
     // A page's toggle that switches the MIDI learn mode.
     static constexpr std::string_view kMidiLearnButtonName = "MIDI Learn Button";
+    // A page's button that opens the debug tool window over the page.
+    static constexpr std::string_view kDebugToolsButtonName = "Debug Tools Button";
 
     explicit GalleryView(InstrumentParameters& parameters);
     ~GalleryView() override;
@@ -57,9 +59,14 @@ public:
     void SetSamplesManager(JuceTarvelLib::ISamplesManager* manager) { m_samplesManager = manager; }
     // The id of the page shown; empty on the start page alone.
     const std::string& CurrentPage() const { return m_currentPage; }
+    // Builds the shown page again from its description (the debug tools' "Rebuild"); its debug
+    // tool window opens again, where it was, over the new page.
+    bool Rebuild() override;
 
 private:
     void ClosePage();
+    // Opens the debug tool window over the page shown (its builder's components).
+    void OpenDebugTools();
 
     InstrumentParameters& m_parameters;
     GalleryPresetManager m_presetManager;

@@ -4,6 +4,7 @@
 #include "DebugFixture.h"
 
 #include "CLog.h"
+#include "Resources.h"
 #include "XmlTools.h"
 #include "debug/DebugWindow.h"
 #include "debug/WidgetEditor.h"
@@ -101,6 +102,21 @@ TEST_F(WidgetEditorTest, PreviewBuildsTheWidgetCentredOrSaysWhyNot)
     WidgetPreviewer none(nullptr, &area);
     none.Preview(R"(<box title="w" x="3" y="4" w="40" h="20"/>)", {}, {});
     EXPECT_EQ(area.GetTextDrawable().GetText(), kPreviewNotAvailable);
+}
+
+TEST_F(WidgetEditorTest, AProgramWithoutItsInterfaceFilePreviewsOverTheEditorsDescription)
+{
+    // No "<program name>_gui.xml": the program's interface is in descriptions of other names.
+    InstallWidgetEditorFile();
+    SmartComponent area("area");
+    area.setSize(300, 200);
+    WidgetPreviewer previewer(&preview, &area);
+    previewer.Preview(R"(<box title="w" x="3" y="4" w="40" h="20" bg-color="#FFFF0000"/>)", {}, {});
+    ASSERT_NE(previewer.GetBuilder(), nullptr);
+    SmartComponent* built = previewer.GetBuilder()->FindComponent("w");
+    ASSERT_NE(built, nullptr) << area.GetTextDrawable().GetText();
+    EXPECT_EQ(built->getBounds().getCentre(), juce::Point<int>(150, 100));
+    EXPECT_NE(area.GetTextDrawable().GetText(), kPreviewNotAvailable);
 }
 
 TEST_F(WidgetEditorTest, CataloguePagesCardsAndTemplatesReachTheAdvancedEditor)
@@ -252,6 +268,23 @@ TEST_F(WidgetEditorTest, AnAltClickInTheProductFillsTheOpenWidgetEditor)
     EXPECT_TRUE(advanced.GetComponentText().empty());
     EXPECT_EQ(advanced.GetPreviewComponent()->GetTextDrawable().GetText(), kNoWidgetText);
     builder->SetDebugListener(nullptr);
+}
+
+TEST_F(WidgetEditorTest, ItsOwnFilesAreFoundWhenAProgramsFolderIsTheResourcesFolder)
+{
+    // A program's description built from a folder of its own makes that folder the resources
+    // folder; the editor's description and templates stay where the framework's are.
+    InstallWidgetEditorFile();
+    WriteTemplate("Boxes", "Red.xml", Template(1));
+    Tarvel::Resources* resources = Tarvel::Resources::GetInstance();
+    const std::string previous = resources->GetResourcesFolder();
+    const std::filesystem::path program = folder.Path() / "program";
+    std::filesystem::create_directories(program);
+    resources->AddNewResourcesPath(program.string() + "/");
+    WidgetEditorWindow window(true, &preview);
+    resources->SetResourcesFolder(previous);
+    ASSERT_TRUE(window.IsBuilt());
+    EXPECT_EQ(window.GetCatalogPanel()->GetShownCards().size(), 1u);
 }
 
 TEST_F(WidgetEditorTest, AWindowWhoseInterfaceCannotBeBuiltIsDropped)

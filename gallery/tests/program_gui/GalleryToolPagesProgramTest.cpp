@@ -1,0 +1,147 @@
+// The gallery's developer pages driven as a developer drives them, under Xvfb and openbox: the
+// debug tools opened over a page and acting on its components, and the widget editor's
+// catalogue and advanced editor previewing templates live; checked on screen.
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "GalleryProgramFixture.h"
+
+namespace
+{
+
+using namespace GalleryProgram;
+
+// The widget editor's own colours (resources/gui_xml/gui-widget-editor-generated.xml).
+constexpr long kEditorGround = 0x1B1B20, kEditorButton = 0x2E3033;
+constexpr long kLamp = 0x40C060;
+
+class GalleryToolPagesTest : public GalleryProgramTest
+{
+protected:
+    // The debug tools select by Alt-click, which openbox's own configuration takes for moving
+    // windows (as several window managers do): the suite's openbox moves them with the Super
+    // key instead, as GNOME's does.
+    static void SetUpTestSuite()
+    {
+        setenv("HOME", fs::temp_directory_path().c_str(), 1);
+        const std::string tag = std::to_string(getpid());
+        const fs::path config = fs::temp_directory_path() / ("qc-gallery-tools-openbox-" + tag + ".xml");
+        std::stringstream text;
+        text << std::ifstream("/etc/xdg/openbox/rc.xml").rdbuf();
+        std::string rc = text.str();
+        for (const char* button : {"Left", "Middle", "Right"})
+            for (size_t at = 0; (at = rc.find(std::string("\"A-") + button + "\"", at)) != std::string::npos;)
+                rc.replace(at + 1, 1, "W");
+        std::ofstream(config) << rc;
+        const fs::path log = fs::temp_directory_path() / ("qc-gallery-tools-openbox-" + tag + ".log");
+        auto started = std::make_unique<Child>(
+            std::vector<std::string>{"/usr/bin/openbox", "--config-file", config.string()}, log.string());
+        ASSERT_TRUE(WaitUntil([] { return WindowManagerRuns(); }, 30s)) << ReadText(log.string());
+        manager = started.release();
+    }
+
+    // The start page's lower buttons, 24 px high, below the twelve families' rows.
+    void OpenLowerPage(int centreY)
+    {
+        ASSERT_TRUE(Shows(kPageX + 30, 80, kBackground)) << Seen(kPageX + 30, 80);
+        x.Click(window, 120, centreY);
+        ASSERT_TRUE(Shows(kPageX + 30, 80, kPanel)) << Seen(kPageX + 30, 80) << Output();
+    }
+
+    // The window of that title, once it is mapped and painted in its ground colour at the pixel.
+    Window WaitForWindow(const char* title, int px, int py, long colour)
+    {
+        Window found = 0;
+        WaitUntil(
+            [&] {
+                const std::vector<Window> windows = x.FindWindows(title);
+                found = windows.empty() ? 0 : windows.front();
+                return found != 0 && x.PixelAt(found, px, py) == colour;
+            },
+            30s);
+        return found;
+    }
+
+    // Opens the tools page and its debug tool window over it.
+    Window OpenDebugTools()
+    {
+        OpenLowerPage(664);
+        // "Open the debug tools", at 16, 16 of the page's first panel.
+        x.Click(window, kPageX + 24 + 16 + 100, 64 + 16 + 18);
+        // The tool window's ground, beside its log-level editor.
+        const Window tools = WaitForWindow("Debug Tool Window", 490, 620, 0x1B1B20);
+        EXPECT_NE(tools, 0u) << x.Describe("Debug Tool Window", 490, 620) << Output();
+        return tools;
+    }
+};
+
+bool Reddish(long pixel)
+{
+    return ((pixel >> 16) & 0xFF) >= 0x90 && ((pixel >> 8) & 0xFF) < 0x70 && (pixel & 0xFF) < 0x70;
+}
+
+TEST_F(GalleryToolPagesTest, DebugToolsSelectAPageComponentAndMoveItByShiftDrag)
+{
+    ASSERT_NE(OpenDebugTools(), 0u);
+    // The lamp, 120 x 120 at 16, 48 of the subjects' panel (at 24, 200 of the page).
+    const int lampX = kPageX + 24 + 16, lampY = 200 + 48, middleY = lampY + 60;
+    ASSERT_TRUE(Shows(lampX + 60, middleY, kLamp)) << Seen(lampX + 60, middleY);
+    // An Alt-click selects it: outlined in red over a red tint.
+    x.HoldKey("Alt_L", true);
+    x.Click(window, lampX + 60, middleY);
+    x.HoldKey("Alt_L", false);
+    EXPECT_TRUE(WaitUntil([&] { return Reddish(x.PixelAt(window, lampX + 1, middleY)); }, 20s))
+        << Seen(lampX + 1, middleY) << Output();
+    EXPECT_TRUE(WaitUntil([&] { return x.PixelAt(window, lampX + 60, middleY) != kLamp; }, 20s))
+        << Seen(lampX + 60, middleY);
+
+    // A Shift-drag moves the selected component 100 px right within its panel.
+    x.HoldKey("Shift_L", true);
+    x.Drag(window, lampX + 60, middleY, lampX + 160, middleY, 12);
+    x.HoldKey("Shift_L", false);
+    EXPECT_TRUE(Shows(lampX + 20, middleY, kPanel)) << Seen(lampX + 20, middleY);
+    EXPECT_TRUE(WaitUntil([&] { return Reddish(x.PixelAt(window, lampX + 101, middleY)); }, 20s))
+        << Seen(lampX + 101, middleY);
+}
+
+TEST_F(GalleryToolPagesTest, WidgetEditorPreviewsTemplatesLiveAndAnEditedAttribute)
+{
+    const Window tools = OpenDebugTools();
+    ASSERT_NE(tools, 0u);
+    // The tool window opens beside the gallery's, partly under it: a click on its free left
+    // edge raises it; then its "Widget Editor" button, the third along its bottom.
+    x.Click(tools, 10, 620);
+    x.Click(tools, 400, 647);
+    // The catalogue's two category cards (505 px square from 200, 70), each previewing its
+    // first template: the Buttons card shows the "Push" button (140 x 40) at its centre.
+    const int cardX = 200 + 252, cardY = 70 + 252, pushX = cardX - 55, pushY = cardY + 12;
+    const Window editor = WaitForWindow("Widget Editor", pushX, pushY, kEditorButton);
+    ASSERT_NE(editor, 0u) << x.Describe("Widget Editor", pushX, pushY) << Output();
+
+    // The Buttons card opens its templates (and the Back button comes); the Push card opens
+    // the advanced editor, whose preview (520 x 674 from 730, 54) builds it at its centre.
+    x.Click(editor, cardX, 200);
+    ASSERT_TRUE(WaitUntil([&] { return x.PixelAt(editor, 215, 30) == kEditorButton; }, 20s))
+        << "no Back button: pixel " << x.PixelAt(editor, 215, 30);
+    x.Click(editor, cardX, 200);
+    const int previewX = 730 + 260, previewY = 54 + 337;
+    const int insidePush = previewX - 55, outsidePush = previewX - 180, rowY = previewY + 12;
+    ASSERT_TRUE(WaitUntil([&] { return x.PixelAt(editor, insidePush, rowY) == kEditorButton; }, 20s))
+        << "no preview: pixel " << x.PixelAt(editor, insidePush, rowY) << Output();
+    EXPECT_EQ(x.PixelAt(editor, outsidePush, rowY), kEditorGround);
+
+    // The component's text, w="140" turned into w="440" by keys, previews wider on Return.
+    // The code box shows its one line at its middle (330 px high from 54).
+    x.Click(editor, 190 + 200, 54 + 165);
+    x.Key(editor, "Home");
+    for (int i = 0; i < 37; ++i)
+        x.Key(editor, "Right");
+    for (const char* key : {"BackSpace", "4", "Return"})
+        x.Key(editor, key);
+    EXPECT_TRUE(WaitUntil([&] { return x.PixelAt(editor, outsidePush, rowY) == kEditorButton; }, 20s))
+        << "the edit did not preview: pixel " << x.PixelAt(editor, outsidePush, rowY) << Output();
+}
+
+} // namespace
