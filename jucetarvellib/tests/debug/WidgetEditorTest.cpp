@@ -104,19 +104,24 @@ TEST_F(WidgetEditorTest, PreviewBuildsTheWidgetCentredOrSaysWhyNot)
     EXPECT_EQ(area.GetTextDrawable().GetText(), kPreviewNotAvailable);
 }
 
-TEST_F(WidgetEditorTest, AProgramWithoutItsInterfaceFilePreviewsOverTheEditorsDescription)
+TEST_F(WidgetEditorTest, APreviewInsideAPanelKeepsItsPlaceWithoutTheProgramsInterfaceFile)
 {
     // No "<program name>_gui.xml": the program's interface is in descriptions of other names.
     InstallWidgetEditorFile();
+    SmartComponent panel("panel");
+    panel.setSize(800, 600);
     SmartComponent area("area");
-    area.setSize(300, 200);
+    area.setBounds(100, 50, 300, 200);
+    panel.addAndMakeVisible(area);
     WidgetPreviewer previewer(&preview, &area);
-    previewer.Preview(R"(<box title="w" x="3" y="4" w="40" h="20" bg-color="#FFFF0000"/>)", {}, {});
+    previewer.Preview(R"(<box title="w" x="3" y="4" w="40" h="20"/>)", {}, {});
     ASSERT_NE(previewer.GetBuilder(), nullptr);
     SmartComponent* built = previewer.GetBuilder()->FindComponent("w");
     ASSERT_NE(built, nullptr) << area.GetTextDrawable().GetText();
-    EXPECT_EQ(built->getBounds().getCentre(), juce::Point<int>(150, 100));
     EXPECT_NE(area.GetTextDrawable().GetText(), kPreviewNotAvailable);
+    // The preview stays where its panel put it, the widget at its centre.
+    EXPECT_EQ(area.getBounds(), juce::Rectangle<int>(100, 50, 300, 200));
+    EXPECT_EQ(area.getLocalArea(built, built->getLocalBounds()).getCentre(), juce::Point<int>(150, 100));
 }
 
 TEST_F(WidgetEditorTest, CataloguePagesCardsAndTemplatesReachTheAdvancedEditor)
