@@ -82,9 +82,10 @@ bool Reddish(long pixel)
     return ((pixel >> 16) & 0xFF) >= 0x90 && ((pixel >> 8) & 0xFF) < 0x70 && (pixel & 0xFF) < 0x70;
 }
 
-TEST_F(GalleryToolPagesTest, DebugToolsSelectAPageComponentAndMoveItByShiftDrag)
+TEST_F(GalleryToolPagesTest, DebugToolsSelectAndMoveAPageComponentAndRebuildThePage)
 {
-    ASSERT_NE(OpenDebugTools(), 0u);
+    const Window tools = OpenDebugTools();
+    ASSERT_NE(tools, 0u);
     // The lamp, 120 x 120 at 16, 48 of the subjects' panel (at 24, 200 of the page).
     const int lampX = kPageX + 24 + 16, lampY = 200 + 48, middleY = lampY + 60;
     ASSERT_TRUE(Shows(lampX + 60, middleY, kLamp)) << Seen(lampX + 60, middleY);
@@ -104,6 +105,16 @@ TEST_F(GalleryToolPagesTest, DebugToolsSelectAPageComponentAndMoveItByShiftDrag)
     EXPECT_TRUE(Shows(lampX + 20, middleY, kPanel)) << Seen(lampX + 20, middleY);
     EXPECT_TRUE(WaitUntil([&] { return Reddish(x.PixelAt(window, lampX + 101, middleY)); }, 20s))
         << Seen(lampX + 101, middleY);
+
+    // "Rebuild" (the first button along the tool window's bottom, clear of the gallery's
+    // window) builds the page again from its description: the lamp is back in its place,
+    // unselected, and the tool window opens again over the new page.
+    x.Click(tools, 100, 647);
+    // (Its left edge may lie under the tool window, which comes back in front.)
+    EXPECT_TRUE(Shows(lampX + 60, middleY, kLamp)) << Seen(lampX + 60, middleY);
+    EXPECT_TRUE(Shows(lampX + 110, middleY, kLamp)) << Seen(lampX + 110, middleY);
+    EXPECT_NE(WaitForWindow("Debug Tool Window", 490, 620, 0x1B1B20), 0u)
+        << x.Describe("Debug Tool Window", 490, 620) << Output();
 }
 
 TEST_F(GalleryToolPagesTest, WidgetEditorPreviewsTemplatesLiveAndAnEditedAttribute)
