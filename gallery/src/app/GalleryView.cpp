@@ -8,6 +8,10 @@
 #include "app/GalleryBuilder.h"
 #include "app/GalleryPages.h"
 #include "host/GalleryMidiInput.h"
+#include "host/GalleryTutorials.h"
+#include "tutoeditor/TutoEditorWindow.h"
+#include "tutorials/TutoZoneSelection.h"
+#include "tutorials/TutorialAction.h"
 #include "component/SmartComponent.h"
 #include "signals/Signals.h"
 
@@ -75,6 +79,13 @@ GalleryView::GalleryView(InstrumentParameters& parameters)
             });
         });
     }
+    RegisterSlot<void()>("Open_TutorialEditor", [this] {
+        juce::Component::SafePointer<GalleryView> self(this);
+        juce::MessageManager::callAsync([self] {
+            if (self != nullptr)
+                self->OpenTutorialEditor();
+        });
+    });
     RegisterSlot<void()>("Open_DebugTools", [this] {
         juce::Component::SafePointer<GalleryView> self(this);
         juce::MessageManager::callAsync([self] {
@@ -153,6 +164,10 @@ bool GalleryView::OpenPage(std::string_view id)
         SignalConnector(learn, &m_midiLearn).ConnectSignalToSlot("ToggleStatus", GalleryMidiLearn::kLearnModeSlot);
     if (SmartComponent* tools = built ? m_pageBuilder->FindComponent(std::string(kDebugToolsButtonName)) : nullptr)
         SignalConnector(tools, this).ConnectSignalToSlot("MouseDownVoid", "Open_DebugTools");
+    if (SmartComponent* editor = built ? m_pageBuilder->FindComponent(std::string(kTutorialEditorButtonName)) : nullptr)
+        SignalConnector(editor, this).ConnectSignalToSlot("MouseDownVoid", "Open_TutorialEditor");
+    if (built)
+        UseDataFolderTutorials();
     m_currentPage = std::string(id);
     if (SmartComponent* welcome = m_startBuilder->FindComponent("Welcome"))
         welcome->setVisible(false);
@@ -199,10 +214,75 @@ bool GalleryView::Rebuild()
     return built;
 }
 
+JuceTarvelLib::TutorialAction* GalleryView::PageTutorialAction() const
+{
+    if (m_pageBuilder == nullptr)
+        return nullptr;
+    const auto& actions = m_pageBuilder->GetContext().actions;
+    const auto found = actions.find(std::string(kTutorialActionName));
+    return found != actions.end() ? dynamic_cast<JuceTarvelLib::TutorialAction*>(found->second) : nullptr;
+}
+
+void GalleryView::UseDataFolderTutorials()
+{
+    JuceTarvelLib::TutorialAction* action = PageTutorialAction();
+    const std::string folder = GalleryTutorialsFolder();
+    if (action == nullptr || folder.empty())
+        return;
+    std::string error;
+    if (!CopyShippedTutorials(action->tutosFolder, folder, error))
+    {
+        CLog::Log("gui", CLog::Error, "The gallery's tutorials could not be copied: ", error);
+        return;
+    }
+    action->tutosFolder = folder;
+    action->ReloadTutos(m_pageBuilder->GetContext());
+}
+
+void GalleryView::OpenTutorialEditor()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    JuceTarvelLib::TutorialAction* action = PageTutorialAction();
+    if (m_tutorialEditor != nullptr || action == nullptr)
+    {
+        if (m_tutorialEditor != nullptr)
+            m_tutorialEditor->toFront(true);
+        return;
+    }
+    auto* zones =
+        dynamic_cast<JuceTarvelLib::TutoZoneSelection*>(m_pageBuilder->FindComponent(std::string(kZoneSelectionName)));
+    juce::Component::SafePointer<GalleryView> self(this);
+    m_tutorialEditor = JuceTarvelLib::TutoEditor::TutoEditorWindow::Open(&m_presetManager, action, zones,
+                                                                         &m_pageBuilder->GetContext(), false, [self] {
+                                                                             // After the click that closes it.
+                                                                             juce::MessageManager::callAsync([self] {
+                                                                                 if (self != nullptr)
+                                                                                     self->CloseTutorialEditor();
+                                                                             });
+                                                                         });
+    if (m_tutorialEditor == nullptr)
+        return;
+    // The page's components answer the editor's picks from now on.
+    m_pageBuilder->SetTutorialEditor(&m_tutorialEditor->controller);
+    if (!action->tutorials.empty())
+        m_tutorialEditor->content.toolbar.OpenTutorial(action->tutorials.front().name);
+}
+
+void GalleryView::CloseTutorialEditor()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (m_tutorialEditor == nullptr)
+        return;
+    if (m_pageBuilder != nullptr)
+        m_pageBuilder->SetTutorialEditor(nullptr);
+    m_tutorialEditor.reset();
+}
+
 void GalleryView::ClosePage()
 {
     // The learn mode is a page's: it ends with the page.
     m_midiLearn.SetMidiLearnMode(false);
+    CloseTutorialEditor();
     if (m_pageBuilder == nullptr)
         return;
     SmartComponent* pageView = m_pageBuilder->GetRootComponent();

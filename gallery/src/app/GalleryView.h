@@ -19,7 +19,12 @@
 namespace Tarvel::JuceTarvelLib
 {
 class ISamplesManager;
+class TutorialAction;
+namespace TutoEditor
+{
+class TutoEditorWindow;
 }
+} // namespace Tarvel::JuceTarvelLib
 
 namespace Tarvel::Gallery
 {
@@ -45,6 +50,11 @@ public:
     static constexpr std::string_view kMidiLearnButtonName = "MIDI Learn Button";
     // A page's button that opens the debug tool window over the page.
     static constexpr std::string_view kDebugToolsButtonName = "Debug Tools Button";
+    // A page's button that opens the tutorial editor on the page's tour.
+    static constexpr std::string_view kTutorialEditorButtonName = "Tutorial Editor Button";
+    // A page's tutorial action and the editor's zone overlay.
+    static constexpr std::string_view kTutorialActionName = "Tutorial";
+    static constexpr std::string_view kZoneSelectionName = "Tuto Zones";
 
     explicit GalleryView(InstrumentParameters& parameters);
     ~GalleryView() override;
@@ -67,6 +77,13 @@ private:
     void ClosePage();
     // Opens the debug tool window over the page shown (its builder's components).
     void OpenDebugTools();
+    // The page's tutorial action; null when it has none.
+    JuceTarvelLib::TutorialAction* PageTutorialAction() const;
+    // Points the page's tutorial action at the gallery's own copy of the tours.
+    void UseDataFolderTutorials();
+    // Opens the tutorial editor over the page, on its first tour.
+    void OpenTutorialEditor();
+    void CloseTutorialEditor();
 
     InstrumentParameters& m_parameters;
     GalleryPresetManager m_presetManager;
@@ -74,6 +91,8 @@ private:
     std::unique_ptr<GalleryMidiInput> m_midiInput;
     std::unique_ptr<GalleryBuilder> m_startBuilder;
     std::unique_ptr<GalleryBuilder> m_pageBuilder;
+    // Goes before the page builder whose components it edits.
+    std::unique_ptr<JuceTarvelLib::TutoEditor::TutoEditorWindow> m_tutorialEditor;
     std::string m_currentPage;
     JuceTarvelLib::ISamplesManager* m_samplesManager = nullptr;
 };

@@ -155,4 +155,80 @@ TEST_F(GalleryToolPagesTest, WidgetEditorPreviewsTemplatesLiveAndAnEditedAttribu
         << "the edit did not preview: pixel " << x.PixelAt(editor, outsidePush, rowY) << Output();
 }
 
+// The tutorial page's "Edit the tour" opens the tutorial editor on the gallery's tour: a step
+// added with "New Step" and given the page's tile by a click in component selection is saved
+// into the gallery's own copy of the tour, and the tour plays it.
+TEST_F(GalleryToolPagesTest, TutorialEditorAddsAStepThatTheTourPlaysBack)
+{
+    constexpr int kTutorialRow = 11;
+    Open(kTutorialRow);
+    const int tileY = 64 + 44 + 150, familiesX = kPageX + 24 + 16 + 80, pageTileX = kPageX + 24 + 192 + 150;
+    const int panelX = kPageX + 380 + 8, panelY = 380 + 100, nextX = kPageX + 380 + 16 + 200, buttonsY = 380 + 248 + 18;
+    x.Click(window, kPageX + 24 + 536 + 80, 64 + 6 + 15);
+    // The editor (1200 x 960) lists the tour's five steps, the first current.
+    // The editor (1200 x 960) shows the tour's steps and its green "New Step" button.
+    Window editor = 0;
+    const auto green = [](long pixel) { return ((pixel >> 8) & 0xFF) > 0x60 && ((pixel >> 16) & 0xFF) < 0x40; };
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const std::vector<Window> found = x.FindWindows("Tutorial Editor");
+            editor = found.empty() ? 0 : found.front();
+            return editor != 0 && green(x.PixelAt(editor, 30, 945));
+        },
+        30s))
+        << x.Describe("Tutorial Editor", 30, 945) << Output();
+
+    // "New Step" adds a step after the current one; "Component Selection" makes clicks on the
+    // page pick components for it.
+    x.Click(editor, 76, 945);
+    x.Click(editor, 1000, 945);
+    // The editor's window covers the gallery's: it goes down, its toolbar still on the screen.
+    x.Move(editor, 0, 1000);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            int left = 0, top = 0;
+            return x.Origin(editor, left, top) && top >= 990;
+        },
+        20s));
+    x.Click(window, pageTileX, tileY);
+    // "Save", at the right end of the editor's toolbar.
+    x.Click(editor, 360, 15);
+    const fs::path saved = root / "data/Tarvel/Gallery/Tutorials/1_Gallery_Tour.xml";
+    ASSERT_TRUE(WaitUntil(
+        [&] { return ReadText(saved.string()).find("Tour Page") != ReadText(saved.string()).rfind("Tour Page"); }, 20s))
+        << ReadText(saved.string()) << Output();
+    // The shipped tour is left as it was.
+    const fs::path shipped =
+        fs::path(QC_GALLERY_PROGRAM).parent_path() / "resources/gallery/gui_xml/tutorials/1_Gallery_Tour.xml";
+    EXPECT_EQ(ReadText(shipped.string()).find("No Title"), std::string::npos);
+    EXPECT_NE(ReadText(saved.string()).find("No Title"), std::string::npos) << ReadText(saved.string());
+
+    // Component selection off again, so that the page shows the tour alone.
+    x.Move(editor, 200, 95);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            int left = 0, top = 0;
+            return x.Origin(editor, left, top) && top < 200;
+        },
+        20s));
+    x.Click(editor, 1000, 945);
+    x.Move(editor, 0, 1000);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            int left = 0, top = 0;
+            return x.Origin(editor, left, top) && top >= 990;
+        },
+        20s));
+
+    // The tour from its list: its second step is now the new one, which lights the page's tile
+    // alone (the shipped second step lights the families').
+    ASSERT_TRUE(Shows(panelX, panelY, kBackground)) << Seen(panelX, panelY);
+    x.Click(window, kPageX + 24 + 60, 431);
+    ASSERT_TRUE(Shows(panelX, panelY, kPanel)) << Seen(panelX, panelY);
+    x.Click(window, nextX, buttonsY);
+    EXPECT_TRUE(Shows(pageTileX, tileY, kButton)) << Seen(pageTileX, tileY);
+    EXPECT_TRUE(WaitUntil([&] { return x.PixelAt(window, familiesX, tileY) != kButton; }, 20s))
+        << Seen(familiesX, tileY);
+}
+
 } // namespace
