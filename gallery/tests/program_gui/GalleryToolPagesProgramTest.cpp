@@ -3,7 +3,9 @@
 // catalogue and advanced editor previewing templates live; checked on screen.
 #include <fstream>
 #include <sstream>
+#include <cstdlib>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "GalleryProgramFixture.h"
@@ -229,6 +231,38 @@ TEST_F(GalleryToolPagesTest, TutorialEditorAddsAStepThatTheTourPlaysBack)
     EXPECT_TRUE(Shows(pageTileX, tileY, kButton)) << Seen(pageTileX, tileY);
     EXPECT_TRUE(WaitUntil([&] { return x.PixelAt(window, familiesX, tileY) != kButton; }, 20s))
         << Seen(familiesX, tileY);
+}
+
+// The controls page's status widgets follow Macro 1, which a drag on its value text raises: the
+// progress bar fills, the status bar and the circular one draw their progress and the label
+// shows the value; the spinner turns meanwhile.
+TEST_F(GalleryToolPagesTest, ControlsPageStatusWidgetsFollowTheirParameter)
+{
+    Open(0);
+    const int panelX = kPageX + 24, panelY = 560;
+    const int progressX = panelX + 136, progressY = panelY + 58, statusY = panelY + 98;
+    ASSERT_TRUE(Shows(progressX + 20, progressY, kButton)) << Seen(progressX + 20, progressY);
+    EXPECT_TRUE(Shows(panelX + 470, panelY + 68, kOn)) << Seen(panelX + 470, panelY + 68);
+    const std::vector<long> statusBefore = x.Pixels(window, progressX, statusY - 10, 200, 20);
+    const std::vector<long> circleBefore = x.Pixels(window, panelX + 360, panelY + 40, 64, 64);
+    const std::vector<long> labelBefore = x.Pixels(window, panelX + 16, panelY + 84, 100, 28);
+
+    x.Drag(window, panelX + 66, panelY + 58, panelX + 66, panelY - 2, 12);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const std::string value = LastTraced("Macro 1");
+            return !value.empty() && std::strtof(value.c_str(), nullptr) > 10.0f;
+        },
+        20s))
+        << Output();
+    EXPECT_TRUE(Shows(progressX + 10, progressY, kOn)) << Seen(progressX + 10, progressY);
+    EXPECT_TRUE(Shows(progressX + 190, progressY, kButton)) << Seen(progressX + 190, progressY);
+    for (const auto& [name, px, py, width, height, before] :
+         {std::tuple{"status bar", progressX, statusY - 10, 200, 20, &statusBefore},
+          std::tuple{"circular status bar", panelX + 360, panelY + 40, 64, 64, &circleBefore},
+          std::tuple{"parameter label", panelX + 16, panelY + 84, 100, 28, &labelBefore}})
+        EXPECT_TRUE(WaitUntil([&] { return x.Pixels(window, px, py, width, height) != *before; }, 20s))
+            << "the " << name << " did not change";
 }
 
 } // namespace
