@@ -235,9 +235,20 @@ NewSampleBrowserItem* NewSampleList::GetRow(size_t index)
     if (!m_rowsAroundView)
         return m_items[index];
     if (index < m_firstLive || index >= m_firstLive + m_items.size())
+    {
         SetLiveRange(index > kRowMargin ? index - kRowMargin : 0, std::min(m_rows.size(), index + kRowMargin + 1),
                      false);
+        // Callers scroll to the row they asked for; should the view stay where it is, its rows
+        // come back once this event is over.
+        triggerAsyncUpdate();
+    }
     return m_items[index - m_firstLive];
+}
+
+void NewSampleList::handleAsyncUpdate()
+{
+    if (m_rowsAroundView && !m_layoutBusy)
+        UpdateLiveRows(false);
 }
 
 NewSampleBrowserItem* NewSampleList::FindLiveRow(size_t index) const

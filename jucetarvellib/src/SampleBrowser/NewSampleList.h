@@ -13,7 +13,7 @@
 namespace Tarvel::JuceTarvelLib
 {
 
-class NewSampleList : public NewSampleBrowserList
+class NewSampleList : public NewSampleBrowserList, private juce::AsyncUpdater
 {
 public:
     class Owner
@@ -94,6 +94,8 @@ private:
         int width = 0;
     };
 
+    // Brings back the rows around the view after GetRow made rows elsewhere.
+    void handleAsyncUpdate() override;
     RowGeometry Geometry() const;
     // The part of the list's rows the enclosing components leave visible, in list coordinates.
     juce::Rectangle<int> VisibleArea(int contentHeight) const;

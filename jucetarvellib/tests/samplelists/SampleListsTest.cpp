@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "MessagePump.h"
 #include "SampleListsTestSupport.h"
 #include "graphics/gl/OpenGLRenderContext.h"
 #include "widgets/layout/ZoomableComponent.h"
@@ -312,6 +313,17 @@ TEST_F(SampleListsTest, ALongFolderHasRowsOnlyAroundTheView)
     NewSampleBrowserItem* selected = newSamples->GetRow(151);
     EXPECT_EQ(selected->GetTextDrawable().GetColour(), juce::Colour(0xFFFF0000u));
     EXPECT_NE(newSamples->GetRow(150)->GetTextDrawable().GetColour(), juce::Colour(0xFFFF0000u));
+
+    // A row asked for far from the view is made at once; the view gets its rows back after the
+    // event even when nobody scrolls.
+    EXPECT_EQ(fs::u8path(newSamples->GetRow(5)->GetName()).filename().string(), file(4));
+    EXPECT_TRUE(TestSupport::PumpMessagesUntil(
+        [&] {
+            const auto& rows = newSamples->GetItems();
+            return !rows.empty() && rows.front()->getY() <= 30 * 148 && rows.back()->getY() >= 30 * 157;
+        },
+        std::chrono::seconds(10)));
+    expectRowsAround(148, "after a row far away was asked for");
 
     // A reused row answers clicks and removal as the file it now shows.
     Click(*newSamples->GetRow(152));
