@@ -19,6 +19,7 @@ constexpr GalleryPage kGalleryPages[] = {
     {"presets", "Preset browser", true},
     {"midi", "MIDI learn", false, true},
     {"tutorial", "Guided tutorial"},
+    {"store", "Sound store", false, false, true},
 };
 
 } // namespace

@@ -18,6 +18,9 @@ struct GalleryPage
     bool presetLibrary = false;
     // The page learns from MIDI: opening it opens the machine's MIDI input when it has one.
     bool midiInput = false;
+    // The page shows the sound store, over the library: its builder's preset manager is the
+    // store's.
+    bool soundStore = false;
 };
 
 std::span<const GalleryPage> GalleryPages();

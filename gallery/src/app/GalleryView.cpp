@@ -7,6 +7,7 @@
 #include "app/GalleryBuilder.h"
 #include "app/GalleryPages.h"
 #include "host/GalleryMidiInput.h"
+#include "host/GalleryStore.h"
 #include "component/SmartComponent.h"
 #include "signals/Signals.h"
 
@@ -80,6 +81,7 @@ GalleryView::~GalleryView()
 {
     JUCE_ASSERT_MESSAGE_THREAD
     ClosePage();
+    m_store.reset();
     m_startBuilder.reset();
     removeChildComponent(&viewComp);
 }
@@ -132,10 +134,20 @@ bool GalleryView::OpenPage(std::string_view id)
             m_midiInput = std::make_unique<GalleryMidiInput>(m_midiLearn);
         (void)m_midiInput->Open();
     }
+    JuceTarvelLib::IPresetManager* presetManager = &m_presetManager;
+    if (page->soundStore)
+    {
+        if (m_store == nullptr)
+            m_store = std::make_unique<GalleryStore>(m_presetManager, m_parameters);
+        if (m_store->Open())
+            presetManager = m_store.get();
+        else
+            CLog::Log("gui", CLog::Error, "The sound store could not be opened");
+    }
     // A description's components node sets its root's bounds: the page keeps its place.
     const juce::Point<int> position = pageView->getPosition();
     const std::string path = GalleryViewDescriptionPath(std::string(id));
-    m_pageBuilder = std::make_unique<GalleryBuilder>(pageView, m_parameters, &m_presetManager, &m_midiLearn);
+    m_pageBuilder = std::make_unique<GalleryBuilder>(pageView, m_parameters, presetManager, &m_midiLearn);
     m_pageBuilder->GetContext().samplesManager = m_samplesManager;
     m_pageBuilder->SetHostView(this);
     std::string error = "No gallery/" + std::string(id) + ".xml in the resources";
@@ -143,6 +155,10 @@ bool GalleryView::OpenPage(std::string_view id)
     pageView->setTopLeftPosition(position);
     if (SmartComponent* learn = built ? m_pageBuilder->FindComponent(std::string(kMidiLearnButtonName)) : nullptr)
         SignalConnector(learn, &m_midiLearn).ConnectSignalToSlot("ToggleStatus", GalleryMidiLearn::kLearnModeSlot);
+    // The store lists its packs once its page shows.
+    if (GalleryStoreController* store =
+            built && page->soundStore && m_store != nullptr ? m_store->Controller() : nullptr)
+        store->SetStoreOpened(true);
     m_currentPage = std::string(id);
     if (SmartComponent* welcome = m_startBuilder->FindComponent("Welcome"))
         welcome->setVisible(false);
@@ -166,6 +182,9 @@ void GalleryView::ClosePage()
     m_midiLearn.SetMidiLearnMode(false);
     if (m_pageBuilder == nullptr)
         return;
+    if (GalleryStoreController* store = m_store != nullptr ? m_store->Controller() : nullptr; store != nullptr)
+        if (store->storeOpen)
+            store->SetStoreOpened(false);
     SmartComponent* pageView = m_pageBuilder->GetRootComponent();
     m_pageBuilder.reset();
     pageView->DeleteAllSmartChildren();

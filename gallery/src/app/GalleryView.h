@@ -26,6 +26,7 @@ namespace Tarvel::Gallery
 
 class GalleryBuilder;
 class GalleryMidiInput;
+class GalleryStore;
 class InstrumentParameters;
 
 namespace Detail
@@ -65,6 +66,7 @@ private:
     GalleryPresetManager m_presetManager;
     GalleryMidiLearn m_midiLearn;
     std::unique_ptr<GalleryMidiInput> m_midiInput;
+    std::unique_ptr<GalleryStore> m_store;
     std::unique_ptr<GalleryBuilder> m_startBuilder;
     std::unique_ptr<GalleryBuilder> m_pageBuilder;
     std::string m_currentPage;

@@ -1,0 +1,130 @@
+// The gallery's sound store driven as a newcomer drives it, under Xvfb and openbox: the local
+// catalogue's packs searched for, a pack's page opened, packs installed from its page and from
+// a tile, their files in the library's folder, and their presets loaded from the store and
+// found in the library's own browser.
+#include <string>
+#include <vector>
+
+#include "GalleryProgramFixture.h"
+
+namespace
+{
+
+using namespace GalleryProgram;
+
+constexpr int kStoreTestPresetsRow = 9, kStoreTestRow = 12;
+constexpr long kStoreField = 0x2A2E35, kStoreGo = 0x40C060;
+
+class GalleryStorePagesTest : public GalleryProgramTest
+{
+protected:
+    // The store page (resources/gallery/store.xml): the search bar; three tiles a row from
+    // (280, 120), 64 high; the pack page from (280, 196) with the viewer's install button and
+    // the pack's preset list of 22 pixel rows from (610, 236), 338 wide.
+    static constexpr int kBarX = kPageX + 24 + 16 + 150, kBarY = 64 + 12 + 15;
+    static constexpr int kTilesX = kPageX + 24 + 16, kTilesY = 64 + 56, kTileW = 680 / 3;
+    static constexpr int kPackPageX = kPageX + 24 + 16 + 4, kPackPageY = 64 + 132 + 460;
+    static constexpr int kInstallX = kPageX + 24 + 16 + 12 + 70, kInstallY = 64 + 132 + 12 + 170 + 17;
+    static constexpr int kListX = kPageX + 24 + 16 + 330, kListY = 64 + 132 + 40, kRowH = 22, kListW = 338;
+    // The library's folder, where installed packs go.
+    fs::path Library() const { return root / "data" / "Tarvel" / "Gallery" / "Presets"; }
+
+    // Whether the tile shows: its top right corner is a tile's ground, not the panel's.
+    bool TileShown(int tile)
+    {
+        return x.PixelAt(window, kTilesX + kTileW * tile + kTileW - 30, kTilesY + 6) == kStoreField;
+    }
+    bool TilesShown(int count)
+    {
+        return WaitUntil(
+            [&] {
+                for (int tile = 0; tile < 3; ++tile)
+                    if (TileShown(tile) != (tile < count))
+                        return false;
+                return true;
+            },
+            20s);
+    }
+    // The left end of the tile's install button (cloned from the list's template), clear of its text.
+    int TileButtonX(int tile) const { return kTilesX + kTileW * tile + 8 + 6; }
+    static constexpr int kTileButtonY = kTilesY + 36 + 11;
+    bool RowShown(int row)
+    {
+        for (const long pixel : x.Pixels(window, kListX + 10, kListY + row * kRowH + kRowH / 2, kListW - 20, 1))
+            if (pixel != kStoreField)
+                return true;
+        return false;
+    }
+    bool ListShows(int count)
+    {
+        return WaitUntil([&] { return (count == 0 || RowShown(count - 1)) && !RowShown(count); }, 20s);
+    }
+    std::vector<long> InstallButton() { return x.Pixels(window, kInstallX - 60, kInstallY - 10, 120, 20); }
+    void Type(const std::string& text)
+    {
+        for (const char c : text)
+            x.Key(window, std::string(1, c).c_str());
+    }
+};
+
+TEST_F(GalleryStorePagesTest, StoreSearchesOpensAPackAndInstallsItsPresetsIntoTheLibrary)
+{
+    Open(kStoreTestRow);
+    // The catalogue's three packs, newest first: Cosmic Keys, Dusty Drums, Velvet Textures.
+    ASSERT_TRUE(TilesShown(3)) << Output();
+    x.Click(window, kBarX, kBarY);
+    Type("drum");
+    EXPECT_TRUE(TilesShown(1)) << Output();
+    for (int i = 0; i < 4; ++i)
+        x.Key(window, "BackSpace");
+    ASSERT_TRUE(TilesShown(3)) << Output();
+
+    // A tile opens its pack's page: the viewer with its install button, no presets yet.
+    ASSERT_TRUE(Shows(kPackPageX, kPackPageY, kPanel)) << Seen(kPackPageX, kPackPageY);
+    x.Click(window, kTilesX + kTileW - 40, kTilesY + 14);
+    ASSERT_TRUE(Shows(kPackPageX, kPackPageY, kStoreField)) << Seen(kPackPageX, kPackPageY) << Output();
+    ASSERT_TRUE(Shows(kInstallX, kInstallY - 12, kStoreGo)) << Seen(kInstallX, kInstallY - 12);
+    EXPECT_TRUE(ListShows(0));
+    const std::vector<long> installShown = InstallButton();
+    EXPECT_FALSE(fs::exists(Library() / "Cosmic Keys.json"));
+
+    // Install: the pack's files land in the library and its three presets fill the list.
+    x.Click(window, kInstallX, kInstallY);
+    ASSERT_TRUE(ListShows(3)) << Output();
+    EXPECT_TRUE(fs::exists(Library() / "Cosmic Keys.json"));
+    for (const char* preset : {"Velvet Rhodes", "Night Organ", "Bright Clav"})
+        EXPECT_TRUE(fs::is_regular_file(Library() / "Gallery" / "Factory" / "Cosmic Keys" / preset)) << preset;
+    EXPECT_TRUE(WaitUntil([&] { return InstallButton() != installShown; }, 20s)) << "it reads Installed";
+    // A row loads its preset (by name: Bright Clav, Night Organ, Velvet Rhodes).
+    x.Click(window, kListX + 60, kListY + 2 * kRowH + kRowH / 2);
+    EXPECT_TRUE(Traces("Filter 1 Cutoff", "2600 Hz")) << Output();
+    EXPECT_TRUE(Traces("Osc 1 Wave", "Triangle"));
+
+    // A tile's own button installs its pack too.
+    ASSERT_TRUE(Shows(TileButtonX(1), kTileButtonY, kStoreGo)) << Seen(TileButtonX(1), kTileButtonY);
+    x.Click(window, TileButtonX(1), kTileButtonY);
+    EXPECT_TRUE(WaitUntil([&] { return fs::exists(Library() / "Dusty Drums.json"); }, 20s)) << Output();
+    EXPECT_TRUE(fs::is_regular_file(Library() / "Gallery" / "Factory" / "Dusty Drums" / "Tape Snare"));
+    EXPECT_FALSE(fs::exists(Library() / "Velvet Textures.json"));
+
+    // The library's browser has the installed presets: a search finds one, Return loads it.
+    x.Click(window, 120, 64 + 44 * kStoreTestPresetsRow + 18);
+    ASSERT_TRUE(Shows(kPackPageX, kPackPageY, kPanel)) << Seen(kPackPageX, kPackPageY);
+    const int browserBarX = kPageX + 24 + 16 + 150, browserBarY = 64 + 12 + 15;
+    const int browserListX = kPageX + 24 + 16, browserListY = 64 + 84;
+    const auto browserRowShown = [&](int row) {
+        for (const long pixel : x.Pixels(window, browserListX + 10, browserListY + row * 22 + 11, 360, 1))
+            if (pixel != kPanel)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return browserRowShown(11); }, 20s)) << Output();
+    x.Click(window, browserBarX, browserBarY);
+    Type("clav");
+    ASSERT_TRUE(WaitUntil([&] { return browserRowShown(0) && !browserRowShown(1); }, 20s)) << Output();
+    x.Key(window, "Return");
+    EXPECT_TRUE(Traces("Filter 1 Cutoff", "6400 Hz")) << Output();
+    EXPECT_TRUE(Traces("Osc 1 Wave", "Saw"));
+}
+
+} // namespace
