@@ -41,9 +41,9 @@ struct GalleryBenchPage
     const char* id;
     int row;
 };
-constexpr GalleryBenchPage kGalleryPages[] = {{"controls", 0},   {"sliders", 1}, {"meters", 2}, {"curves", 3},
-                                              {"behaviours", 4}, {"samples", 5}, {"eq", 6},     {"instruments", 7},
-                                              {"modulation", 8}, {"store", 12}};
+constexpr GalleryBenchPage kGalleryPages[] = {{"controls", 0},   {"sliders", 1}, {"meters", 2},      {"curves", 3},
+                                              {"behaviours", 4}, {"samples", 5}, {"eq", 6},          {"instruments", 7},
+                                              {"modulation", 8}, {"store", 12},  {"sounddesign", 13}};
 
 double MillisecondsSince(Clock::time_point start)
 {

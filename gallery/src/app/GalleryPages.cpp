@@ -20,6 +20,7 @@ constexpr GalleryPage kGalleryPages[] = {
     {"midi", "MIDI learn", false, true},
     {"tutorial", "Guided tutorial"},
     {"store", "Sound store", false, false, true},
+    {"sounddesign", "Sound design", true, false, false, true},
 };
 
 } // namespace

@@ -21,6 +21,8 @@ struct GalleryPage
     // The page shows the sound store, over the library: its builder's preset manager is the
     // store's.
     bool soundStore = false;
+    // The page opens the sound-design window over the library from its button.
+    bool soundDesign = false;
 };
 
 std::span<const GalleryPage> GalleryPages();

@@ -10,6 +10,7 @@
 #include "host/GalleryStore.h"
 #include "component/SmartComponent.h"
 #include "signals/Signals.h"
+#include "sounddesign/SoundDesignerWindow.h"
 
 namespace Tarvel::Gallery
 {
@@ -75,6 +76,18 @@ GalleryView::GalleryView(InstrumentParameters& parameters)
             });
         });
     }
+    RegisterSlot<void()>("Open_SoundDesign", [this] {
+        juce::Component::SafePointer<GalleryView> self(this);
+        juce::MessageManager::callAsync([self] {
+            if (self == nullptr || !self->m_presetManager.IsLibraryOpen())
+                return;
+            JuceTarvelLib::SoundDesignManager::SoundDesignerWindow::Open(&self->m_presetManager, self->m_soundDesigner);
+            if (self->m_soundDesigner == nullptr)
+                return;
+            self->m_presetManager.SetSoundDesignMode(true);
+            self->m_soundDesigner->onClose = [view = self.getComponent()] { view->CloseSoundDesigner(); };
+        });
+    });
 }
 
 GalleryView::~GalleryView()
@@ -155,6 +168,9 @@ bool GalleryView::OpenPage(std::string_view id)
     pageView->setTopLeftPosition(position);
     if (SmartComponent* learn = built ? m_pageBuilder->FindComponent(std::string(kMidiLearnButtonName)) : nullptr)
         SignalConnector(learn, &m_midiLearn).ConnectSignalToSlot("ToggleStatus", GalleryMidiLearn::kLearnModeSlot);
+    if (SmartComponent* open =
+            built && page->soundDesign ? m_pageBuilder->FindComponent(std::string(kSoundDesignButtonName)) : nullptr)
+        SignalConnector(open, this).ConnectSignalToSlot("MouseDownVoid", "Open_SoundDesign");
     // The store lists its packs once its page shows.
     if (GalleryStoreController* store =
             built && page->soundStore && m_store != nullptr ? m_store->Controller() : nullptr)
@@ -176,10 +192,17 @@ bool GalleryView::OpenPage(std::string_view id)
     return built;
 }
 
+void GalleryView::CloseSoundDesigner()
+{
+    m_soundDesigner.reset();
+    m_presetManager.SetSoundDesignMode(false);
+}
+
 void GalleryView::ClosePage()
 {
-    // The learn mode is a page's: it ends with the page.
+    // The learn mode and the sound-design window are a page's: they end with the page.
     m_midiLearn.SetMidiLearnMode(false);
+    CloseSoundDesigner();
     if (m_pageBuilder == nullptr)
         return;
     if (GalleryStoreController* store = m_store != nullptr ? m_store->Controller() : nullptr; store != nullptr)

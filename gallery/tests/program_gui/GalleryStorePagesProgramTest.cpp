@@ -1,7 +1,10 @@
-// The gallery's sound store driven as a newcomer drives it, under Xvfb and openbox: the local
-// catalogue's packs searched for, a pack's page opened, packs installed from its page and from
-// a tile, their files in the library's folder, and their presets loaded from the store and
-// found in the library's own browser.
+// The gallery's sound store and sound-design pages driven as a newcomer drives them, under Xvfb
+// and openbox: the local catalogue's packs searched for, a pack's page opened, packs installed
+// from its page and from a tile, their files in the library's folder, and their presets loaded
+// from the store and found in the library's own browser; a bank of the library validated in
+// the sound-design window, a finding fixed (its file renamed) and one the code cannot repair
+// left as it was.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,8 +15,8 @@ namespace
 
 using namespace GalleryProgram;
 
-constexpr int kStoreTestPresetsRow = 9, kStoreTestRow = 12;
-constexpr long kStoreField = 0x2A2E35, kStoreGo = 0x40C060;
+constexpr int kStoreTestPresetsRow = 9, kStoreTestRow = 12, kStoreTestSoundDesignRow = 13;
+constexpr long kStoreField = 0x2A2E35, kStoreGo = 0x40C060, kStoreFixButton = 0x47464D;
 
 class GalleryStorePagesTest : public GalleryProgramTest
 {
@@ -45,7 +48,8 @@ protected:
             },
             20s);
     }
-    // The left end of the tile's install button (cloned from the list's template), clear of its text.
+    // The left end of the tile's install button (cloned from the list's template), clear of its
+    // text.
     int TileButtonX(int tile) const { return kTilesX + kTileW * tile + 8 + 6; }
     static constexpr int kTileButtonY = kTilesY + 36 + 11;
     bool RowShown(int row)
@@ -60,6 +64,55 @@ protected:
         return WaitUntil([&] { return (count == 0 || RowShown(count - 1)) && !RowShown(count); }, 20s);
     }
     std::vector<long> InstallButton() { return x.Pixels(window, kInstallX - 60, kInstallY - 10, 120, 20); }
+    static bool Near(long pixel, long colour, int tolerance = 12)
+    {
+        for (const int shift : {0, 8, 16})
+            if (std::abs(static_cast<int>((pixel >> shift) & 255) - static_cast<int>((colour >> shift) & 255)) >
+                tolerance)
+                return false;
+        return true;
+    }
+    static bool Greenish(long pixel)
+    {
+        return ((pixel >> 8) & 255) > 40 && ((pixel >> 16) & 255) < 30 && (pixel & 255) < 30;
+    }
+    static bool Reddish(long pixel)
+    {
+        return ((pixel >> 16) & 255) > 40 && ((pixel >> 8) & 255) < 30 && (pixel & 255) < 30;
+    }
+    std::string SeenIn(Window other, int px, int py) { return "pixel " + std::to_string(x.PixelAt(other, px, py)); }
+    // Opens the sound-design window from the page's button; 0 when it does not come.
+    Window OpenDesigner()
+    {
+        x.Click(window, kPageX + 24 + 16 + 140, 64 + 148 + 20);
+        Window designer = 0;
+        WaitUntil(
+            [&] {
+                const std::vector<Window> found = x.FindWindows("Sound Design Manager");
+                designer = found.empty() ? 0 : found.front();
+                return designer != 0;
+            },
+            20s);
+        return designer;
+    }
+    // Clicks the menu's item until the menu goes: a menu takes no click in its first moments.
+    bool ChooseFromMenu(Window menu, int itemX, int itemY)
+    {
+        const auto open = [&] {
+            for (const Window shown : x.OverrideRedirectWindows())
+                if (shown == menu)
+                    return true;
+            return false;
+        };
+        return WaitUntil(
+            [&] {
+                if (!open())
+                    return true;
+                x.Click(menu, itemX, itemY);
+                return false;
+            },
+            20s);
+    }
     void Type(const std::string& text)
     {
         for (const char c : text)
@@ -125,6 +178,46 @@ TEST_F(GalleryStorePagesTest, StoreSearchesOpensAPackAndInstallsItsPresetsIntoTh
     x.Key(window, "Return");
     EXPECT_TRUE(Traces("Filter 1 Cutoff", "6400 Hz")) << Output();
     EXPECT_TRUE(Traces("Osc 1 Wave", "Saw"));
+}
+
+TEST_F(GalleryStorePagesTest, SoundDesignValidatesABankAndFixesAFinding)
+{
+    Open(kStoreTestSoundDesignRow);
+    const Window designer = OpenDesigner();
+    ASSERT_NE(designer, 0u);
+    int w = 0, h = 0;
+    ASSERT_TRUE(x.Size(designer, w, h));
+    // The toolbar: the bank box on the left half; its menu lists the banks by name.
+    const Window menu = x.ClickForMenu(designer, w / 4, 12, x.OverrideRedirectWindows());
+    ASSERT_NE(menu, 0u);
+    x.Move(menu, 60, 18);
+    ASSERT_TRUE(ChooseFromMenu(menu, 60, 18)) << "Gallery Extras";
+
+    // The bank's findings by code, the name with an underscore first, its row's Fix at the
+    // row's right end (the other codes of the bank are the instrument's taxonomy's).
+    const int fixX = w - 32, fixY = 81, fixEdgeX = w - 44, fixEdgeY = 74;
+    ASSERT_TRUE(WaitUntil([&] { return Near(x.PixelAt(designer, fixEdgeX, fixEdgeY), kStoreFixButton); }, 20s))
+        << SeenIn(designer, fixEdgeX, fixEdgeY);
+    const fs::path bank = Library() / "Factory" / "Gallery Extras";
+    ASSERT_TRUE(fs::exists(bank / "Night_Bells"));
+    const std::vector<long> findings = x.Pixels(designer, 70, 560, 400, 60);
+    x.Click(designer, fixX, fixY);
+    // The fix renames the preset's file, its finding goes (the groups below move up) and the
+    // information bar turns green.
+    EXPECT_TRUE(WaitUntil([&] { return fs::exists(bank / "Night Bells") && !fs::exists(bank / "Night_Bells"); }, 20s))
+        << Output();
+    EXPECT_TRUE(WaitUntil([&] { return Greenish(x.PixelAt(designer, 5, h - 40)); }, 20s));
+    EXPECT_TRUE(WaitUntil([&] { return x.Pixels(designer, 70, 560, 400, 60) != findings; }, 20s));
+
+    // The subtypes come first now; Choir Pad's "Warm" is no subtype of any type: its Fix says so
+    // in red and leaves the preset as it was.
+    const std::string choir = ReadText((bank / "Choir Pad").string());
+    ASSERT_TRUE(WaitUntil([&] { return Near(x.PixelAt(designer, fixEdgeX, fixEdgeY), kStoreFixButton); }, 20s))
+        << SeenIn(designer, fixEdgeX, fixEdgeY);
+    ASSERT_TRUE(WaitUntil([&] { return !Greenish(x.PixelAt(designer, 5, h - 40)); }, 20s));
+    x.Click(designer, fixX, fixY);
+    EXPECT_TRUE(WaitUntil([&] { return Reddish(x.PixelAt(designer, 5, h - 40)); }, 20s));
+    EXPECT_EQ(ReadText((bank / "Choir Pad").string()), choir);
 }
 
 } // namespace
