@@ -15,8 +15,8 @@ namespace
 
 using namespace GalleryProgram;
 
-constexpr int kStoreTestPresetsRow = 9, kStoreTestRow = 12, kStoreTestSoundDesignRow = 13;
-constexpr long kStoreField = 0x2A2E35, kStoreGo = 0x40C060, kStoreFixButton = 0x47464D;
+constexpr int kStoreTestSlidersRow = 1, kStoreTestPresetsRow = 9, kStoreTestRow = 12, kStoreTestSoundDesignRow = 13;
+constexpr long kStoreField = 0x2A2E35, kStoreGo = 0x40C060, kStoreFixButton = 0x47464D, kStorePan = 0xE0A030;
 
 class GalleryStorePagesTest : public GalleryProgramTest
 {
@@ -218,6 +218,38 @@ TEST_F(GalleryStorePagesTest, SoundDesignValidatesABankAndFixesAFinding)
     x.Click(designer, fixX, fixY);
     EXPECT_TRUE(WaitUntil([&] { return Reddish(x.PixelAt(designer, 5, h - 40)); }, 20s));
     EXPECT_EQ(ReadText((bank / "Choir Pad").string()), choir);
+}
+
+// The sliders page's fader over two parameters: a drag tunes the oscillator in semitones, a
+// Shift-drag in cents, each leaving the other parameter as it was.
+TEST_F(GalleryStorePagesTest, SlidersPageDoubleFaderDrivesBothParameters)
+{
+    Open(kStoreTestSlidersRow);
+    const int left = kPageX + 24 + 16, middle = left + 150, y = 576 + 52 + 8;
+    ASSERT_TRUE(Shows(middle + 60, y, kTrack)) << SeenIn(window, middle + 60, y);
+    x.Drag(window, middle, y, middle + 100, y, 12);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const std::string value = LastTraced("Osc 1 Coarse");
+            return !value.empty() && std::strtof(value.c_str(), nullptr) > 0.0f;
+        },
+        20s))
+        << Output();
+    EXPECT_TRUE(Shows(middle + 60, y, kStorePan)) << SeenIn(window, middle + 60, y);
+    EXPECT_EQ(LastTraced("Osc 1 Fine"), "");
+    const std::string coarse = LastTraced("Osc 1 Coarse");
+
+    x.HoldKey("Shift_L", true);
+    x.Drag(window, middle, y, middle - 100, y, 12);
+    x.HoldKey("Shift_L", false);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const std::string value = LastTraced("Osc 1 Fine");
+            return !value.empty() && std::strtof(value.c_str(), nullptr) < 0.0f;
+        },
+        20s))
+        << Output();
+    EXPECT_EQ(LastTraced("Osc 1 Coarse"), coarse);
 }
 
 } // namespace
