@@ -15,7 +15,8 @@ namespace
 
 using namespace GalleryProgram;
 
-constexpr int kStoreTestSlidersRow = 1, kStoreTestPresetsRow = 9, kStoreTestRow = 12, kStoreTestSoundDesignRow = 13;
+constexpr int kStoreTestSlidersRow = 1, kStoreTestMetersRow = 2, kStoreTestPresetsRow = 9, kStoreTestRow = 12,
+              kStoreTestSoundDesignRow = 13;
 constexpr long kStoreField = 0x2A2E35, kStoreGo = 0x40C060, kStoreFixButton = 0x47464D, kStorePan = 0xE0A030;
 
 class GalleryStorePagesTest : public GalleryProgramTest
@@ -250,6 +251,28 @@ TEST_F(GalleryStorePagesTest, SlidersPageDoubleFaderDrivesBothParameters)
         20s))
         << Output();
     EXPECT_EQ(LastTraced("Osc 1 Coarse"), coarse);
+}
+
+// The meters page's soft meter follows the generated signal as the plain meters do: its lit
+// height (in its bands' colours) changes while nobody touches anything.
+TEST_F(GalleryStorePagesTest, MetersPageSoftMeterFollowsTheSignal)
+{
+    Open(kStoreTestMetersRow);
+    const int meterX = kPageX + 24 + 136 + 16, top = 64 + 44;
+    const auto lit = [&] {
+        int height = 0;
+        for (const long pixel : x.Pixels(window, meterX, top, 1, 280))
+            height += pixel == kLit || pixel == kStorePan ? 1 : 0;
+        return height;
+    };
+    int first = 0;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            first = lit();
+            return first > 0;
+        },
+        20s));
+    EXPECT_TRUE(WaitUntil([&] { return std::abs(lit() - first) > 40; }, 20s)) << first;
 }
 
 } // namespace
