@@ -254,8 +254,9 @@ TEST_F(GalleryStorePagesTest, SlidersPageDoubleFaderDrivesBothParameters)
 }
 
 // The meters page's soft meter follows the generated signal as the plain meters do: its lit
-// height (in its bands' colours) changes while nobody touches anything.
-TEST_F(GalleryStorePagesTest, MetersPageSoftMeterFollowsTheSignal)
+// height (in its bands' colours) changes while nobody touches anything; the peak text reads the
+// level on a double-click.
+TEST_F(GalleryStorePagesTest, MetersPageSoftMeterAndPeakFollowTheSignal)
 {
     Open(kStoreTestMetersRow);
     const int meterX = kPageX + 24 + 136 + 16, top = 64 + 44;
@@ -273,6 +274,26 @@ TEST_F(GalleryStorePagesTest, MetersPageSoftMeterFollowsTheSignal)
         },
         20s));
     EXPECT_TRUE(WaitUntil([&] { return std::abs(lit() - first) > 40; }, 20s)) << first;
+
+    // The peak text reads "-inf" until a double-click reads the outputs' level, and again at
+    // the next double-click.
+    const int peakX = kPageX + 24 + 192 + 4, peakY = 64 + 72;
+    const auto peak = [&] { return x.Pixels(window, peakX, peakY, 130, 32); };
+    const std::vector<long> silent = peak();
+    std::vector<long> read;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            x.DoubleClick(window, peakX + 20, peakY + 16);
+            read = peak();
+            return read != silent;
+        },
+        20s));
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            x.DoubleClick(window, peakX + 20, peakY + 16);
+            return peak() != read && peak() != silent;
+        },
+        20s));
 }
 
 } // namespace
