@@ -34,9 +34,16 @@ constexpr int kMuteX = 278, kMuteY = 314;
 constexpr long kButtonColour = 0x2A2E35;
 constexpr long kGallerySide = 0x1E2126;
 constexpr double kPageGoalMs = 150.0;
-// The gallery's families in the order of its start page, one 44 px row each from y 64.
-constexpr const char* kGalleryPages[] = {"controls", "sliders", "meters",      "curves",    "behaviours",
-                                         "samples",  "eq",      "instruments", "modulation"};
+// The gallery's families timed, each with its row of the start page: one 44 px row each from
+// y 64.
+struct GalleryBenchPage
+{
+    const char* id;
+    int row;
+};
+constexpr GalleryBenchPage kGalleryPages[] = {{"controls", 0},   {"sliders", 1}, {"meters", 2},      {"curves", 3},
+                                              {"behaviours", 4}, {"samples", 5}, {"eq", 6},          {"instruments", 7},
+                                              {"modulation", 8}, {"store", 12},  {"sounddesign", 13}};
 
 double MillisecondsSince(Clock::time_point start)
 {
@@ -105,7 +112,7 @@ void BM_GalleryStartAndPages(benchmark::State& state)
             // its own while the click is made: the press comes 50 ms after the pointer moved.
             const std::vector<long> before = watcher.Pixels(window, 264, 16, 480, 32);
             const auto start = Clock::now();
-            std::thread click([&] { x.Click(window, 120, 64 + 44 * static_cast<int>(i) + 18); });
+            std::thread click([&] { x.Click(window, 120, 64 + 44 * kGalleryPages[i].row + 18); });
             const bool opened = WaitUntil([&] { return watcher.Pixels(window, 264, 16, 480, 32) != before; }, 10s);
             const double elapsed = MillisecondsSince(start) - 50.0;
             click.join();
@@ -135,11 +142,12 @@ void BM_GalleryStartAndPages(benchmark::State& state)
         const double open = median(pages[i]);
         if (open < 0)
         {
-            std::printf("Page %s: not painted\n", kGalleryPages[i]);
+            std::printf("Page %s: not painted\n", kGalleryPages[i].id);
             continue;
         }
-        state.counters[std::string(kGalleryPages[i]) + "_ratio"] = open / kPageGoalMs;
-        std::printf("Page %s opened in %.0f ms = %.2f x the 150 ms goal\n", kGalleryPages[i], open, open / kPageGoalMs);
+        state.counters[std::string(kGalleryPages[i].id) + "_ratio"] = open / kPageGoalMs;
+        std::printf("Page %s opened in %.0f ms = %.2f x the 150 ms goal\n", kGalleryPages[i].id, open,
+                    open / kPageGoalMs);
     }
 }
 

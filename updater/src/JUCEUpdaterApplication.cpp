@@ -3,6 +3,7 @@
 #include "UpdaterLookAndFeel.h"
 #include "UpdaterRunFolder.h"
 #include "UpdaterWindow.h"
+#include "XEventQueueWatch.h"
 
 #include "CLog.h"
 #include "UpdateSettings.h"
@@ -78,6 +79,7 @@ bool JUCEUpdaterApplication::moreThanOneInstanceAllowed()
 void JUCEUpdaterApplication::initialise(const juce::String&)
 {
     const UpdaterCommandLine& commandLine = GetUpdaterProcess().commandLine;
+    xEvents = std::make_unique<XEventQueueWatch>();
     lookAndFeel = std::make_unique<UpdaterLookAndFeel>();
     lookAndFeel->setColour(juce::ProgressBar::foregroundColourId, juce::Colour(UpdaterLookAndFeel::kProgressColour));
     juce::LookAndFeel::setDefaultLookAndFeel(lookAndFeel.get());
@@ -90,6 +92,7 @@ void JUCEUpdaterApplication::shutdown()
     if (window)
         GetUpdaterProcess().installComplete = window->installComplete;
     window.reset();
+    xEvents.reset();
     juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
 }
 

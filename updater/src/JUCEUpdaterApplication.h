@@ -9,6 +9,11 @@
 #include <string>
 #include <vector>
 
+namespace Tarvel
+{
+class XEventQueueWatch;
+}
+
 namespace Tarvel::Updater
 {
 
@@ -35,6 +40,7 @@ public:
 private:
     std::unique_ptr<UpdaterWindow> window;
     std::unique_ptr<UpdaterLookAndFeel> lookAndFeel;
+    std::unique_ptr<XEventQueueWatch> xEvents;
 };
 
 // What the program keeps outside the application object, since it is used once that is gone.

@@ -5,6 +5,7 @@
 
 #include "CLog.h"
 #include "Resources.h"
+#include "XEventQueueWatch.h"
 #include "app/GalleryView.h"
 #include "builder/rest/RestFamilies.h"
 #include "graphics/TFont.h"
@@ -71,6 +72,7 @@ GalleryApplication::~GalleryApplication() = default;
 void GalleryApplication::initialise(const juce::String& commandLine)
 {
     JUCE_ASSERT_MESSAGE_THREAD
+    m_xEvents = std::make_unique<XEventQueueWatch>();
     // SIGTERM ends the gallery as its close button does, its window's images freed.
     Platform::InstallQuitSignals([] {
         juce::MessageManager::callAsync([] {
@@ -126,6 +128,7 @@ void GalleryApplication::initialise(const juce::String& commandLine)
 void GalleryApplication::shutdown()
 {
     JUCE_ASSERT_MESSAGE_THREAD
+    m_xEvents.reset();
     m_window.reset();
     m_view.reset();
     m_signal.reset();

@@ -11,6 +11,11 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace Tarvel
+{
+class XEventQueueWatch;
+}
+
 namespace Tarvel::Gallery
 {
 
@@ -43,6 +48,7 @@ private:
     std::unique_ptr<GeneratedStream> m_stream;
     std::unique_ptr<GalleryView> m_view;
     std::unique_ptr<Window> m_window;
+    std::unique_ptr<XEventQueueWatch> m_xEvents;
 };
 
 } // namespace Tarvel::Gallery

@@ -19,13 +19,18 @@
 namespace Tarvel::JuceTarvelLib
 {
 class ISamplesManager;
+namespace SoundDesignManager
+{
+class SoundDesignerWindow;
 }
+} // namespace Tarvel::JuceTarvelLib
 
 namespace Tarvel::Gallery
 {
 
 class GalleryBuilder;
 class GalleryMidiInput;
+class GalleryStore;
 class InstrumentParameters;
 
 namespace Detail
@@ -43,6 +48,8 @@ public:
     static constexpr std::string_view kPageViewName = "Page View";
     // A page's toggle that switches the MIDI learn mode.
     static constexpr std::string_view kMidiLearnButtonName = "MIDI Learn Button";
+    // A page's button that opens the sound-design window over the library.
+    static constexpr std::string_view kSoundDesignButtonName = "Open Sound Design Button";
 
     explicit GalleryView(InstrumentParameters& parameters);
     ~GalleryView() override;
@@ -60,11 +67,15 @@ public:
 
 private:
     void ClosePage();
+    void CloseSoundDesigner();
 
     InstrumentParameters& m_parameters;
     GalleryPresetManager m_presetManager;
     GalleryMidiLearn m_midiLearn;
     std::unique_ptr<GalleryMidiInput> m_midiInput;
+    std::unique_ptr<GalleryStore> m_store;
+    // The sound-design window of the page that opened it; it closes with the page.
+    std::unique_ptr<JuceTarvelLib::SoundDesignManager::SoundDesignerWindow> m_soundDesigner;
     std::unique_ptr<GalleryBuilder> m_startBuilder;
     std::unique_ptr<GalleryBuilder> m_pageBuilder;
     std::string m_currentPage;

@@ -3,6 +3,8 @@
 // the screen's pixels.
 #include "OnScreenFixture.h"
 
+#include <iostream>
+
 #include "actions/groups/CopySelector.h"
 #include "actions/groups/GroupDispatcher.h"
 #include "actions/groups/GroupVoiceManager.h"
@@ -71,14 +73,7 @@ protected:
     {
         Show();
         juce::Desktop::setMousePosition({1500, 1100});
-        int tick = 0;
-        ASSERT_TRUE(WaitFor([&] {
-            if (root->getPeer() != nullptr && root->getPeer()->isFocused())
-                return true;
-            if (tick++ % 25 == 0)
-                root->toFront(true);
-            return false;
-        }));
+        ASSERT_TRUE(HoldsXFocus());
     }
     void Click(juce::Component& c)
     {
@@ -90,13 +85,41 @@ protected:
         Settle(60);
     }
     bool Focused(const char* name) { return Component(name)->hasKeyboardFocus(false); }
+    bool HoldsXFocus()
+    {
+        int tick = 0;
+        return WaitFor([&] {
+            if (root->getPeer() != nullptr && root->getPeer()->isFocused())
+                return true;
+            if (tick++ % 25 == 0)
+                root->toFront(true);
+            return false;
+        });
+    }
+    // Types the key and waits for the focus to reach the named component. A key the X server
+    // delivered to no window of ours (the window had lost the X focus) leaves the focus where it
+    // was: the window is brought back and the key typed again, as a user would. A focus that
+    // moved to the wrong component is a failure at once.
     bool TypeUntilFocused(const char* modifier, const char* key, const char* name)
     {
-        if (modifier == nullptr)
-            pointer.TypeKey(key);
-        else
-            pointer.TypeKeyWith(modifier, key);
-        return WaitFor([&] { return Focused(name); });
+        juce::Component* before = juce::Component::getCurrentlyFocusedComponent();
+        for (int attempt = 0; attempt < 2; ++attempt)
+        {
+            const bool xFocus = HoldsXFocus();
+            if (modifier == nullptr)
+                pointer.TypeKey(key);
+            else
+                pointer.TypeKeyWith(modifier, key);
+            if (WaitFor([&] { return Focused(name); }))
+                return true;
+            juce::Component* now = juce::Component::getCurrentlyFocusedComponent();
+            std::cerr << "[  RETRY   ] " << key << " towards " << name << ": X focus before the key " << xFocus
+                      << ", now " << (root->getPeer() != nullptr && root->getPeer()->isFocused()) << "; focus on "
+                      << (now != nullptr ? now->getName() + " / " + now->getTitle() : juce::String("nothing")) << "\n";
+            if (now != before)
+                return false;
+        }
+        return false;
     }
     uint32_t PixelOf(const char* name, juce::Point<int> offset)
     {

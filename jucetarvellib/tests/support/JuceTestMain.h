@@ -3,6 +3,7 @@
 #pragma once
 
 #include "TestMain.h"
+#include "XEventQueueWatch.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -24,6 +25,8 @@ inline int Run(int argc, char** argv)
     return TestMain::Run(argc, argv, [](const std::function<int()>& tests) {
         juce::JUCEApplicationBase::createInstance = &NoApplication;
         juce::ScopedJuceInitialiser_GUI juceInitialiser;
+        // As the programs do: a typed key or click must not wait in Xlib's queue.
+        Tarvel::XEventQueueWatch xEvents;
         return tests();
     });
 }

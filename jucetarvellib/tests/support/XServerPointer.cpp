@@ -105,6 +105,12 @@ void XServerPointer::Key(const char* keysymName, bool down)
     XFlush(display);
 }
 
+void XServerPointer::Sync()
+{
+    if (m_display != nullptr)
+        XSync(AsDisplay(m_display), False);
+}
+
 uint32_t XServerPointer::PixelAt(juce::Point<int> screen) const
 {
     if (m_display == nullptr)

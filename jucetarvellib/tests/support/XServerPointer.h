@@ -34,6 +34,9 @@ public:
     // Tells a window (its X id) that the server lost an area of it, in the window's pixels, as
     // a server without a copy of covered windows does when a window over it goes away.
     void ExposeArea(uint64_t window, juce::Rectangle<int> area);
+    // Waits until the server has carried out every event sent so far, and so has delivered
+    // what they make (key presses, motion) to the windows' connections.
+    void Sync();
     // RGB of the screen at a point; 0xFFFFFFFF when it cannot be read.
     uint32_t PixelAt(juce::Point<int> screen) const;
     // Each of red, green and blue within tolerance of the expected colour.

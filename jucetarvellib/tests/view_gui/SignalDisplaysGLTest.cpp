@@ -8,6 +8,7 @@
 #include "StreamTestSupport.h"
 #include "PeerWindow.h"
 #include "ViewGLSupport.h"
+#include "XServerPointer.h"
 #include "widgets/displays/CircularBandsViewer.h"
 #include "widgets/spectrum/EQSpectrum.h"
 #include "widgets/spectrum/Spectrum.h"
@@ -125,25 +126,29 @@ TEST(SignalDisplaysGL, ARealDragOfAnEqHandleWritesFrequencyAndGain)
         gl.comp, EQSpectrum::Create(element.Node(), "eq", element.context, &s.generator), {0, 0, 400, 200});
     ASSERT_TRUE(gl.Attach());
 
-    juce::ComponentPeer* peer = gl.view.getPeer();
-    ASSERT_NE(peer, nullptr);
-    const auto send = [&](juce::Point<float> local, juce::ModifierKeys mods) {
-        const juce::Point<float> global = eq->localPointToGlobal(local);
-        juce::Desktop::setMousePosition(global.roundToInt());
-        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, peer->globalToLocal(global), mods,
-                               juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                               juce::Time::currentTimeMillis());
-        TestSupport::SettlePosted();
+    // Through the X server, as a hand moves the mouse: the pointer's own motion events are the
+    // drag's, so none of them can end it half-way.
+    TestSupport::XServerPointer pointer;
+    ASSERT_TRUE(pointer.IsOpen());
+    const auto moveTo = [&](juce::Point<float> local) {
+        const juce::Point<int> screen = eq->localPointToGlobal(local).roundToInt();
+        pointer.Move(screen);
+        pointer.Sync();
+        ASSERT_TRUE(TestSupport::PumpMessagesUntil([&] { return juce::Desktop::getMousePosition() == screen; },
+                                                   std::chrono::seconds(20)));
     };
     const juce::Point<float> handle = eq->GetHandlePosition(1);
     const juce::Point<float> start{handle.x, 200.0f - handle.y};
     const juce::Point<float> end{start.x + 80.0f, 50.0f};
-    const juce::ModifierKeys left(juce::ModifierKeys::leftButtonModifier);
-    send(start, {});
-    send(start, left);
-    send({start.x + 40.0f, 100.0f}, left);
-    send(end, left);
-    send(end, {});
+    moveTo(start);
+    pointer.Press(true);
+    moveTo({start.x + 40.0f, 100.0f});
+    moveTo(end);
+    pointer.Press(false);
+    pointer.Sync();
+    ASSERT_TRUE(TestSupport::PumpMessagesUntil(
+        [&] { return !s.parameters.registry.gestures.empty() && s.parameters.registry.gestures.back() == "end 15"; },
+        std::chrono::seconds(20)));
 
     const float frequency = s.parameters.At(13).mapping.FromNormalized(s.parameters.At(13).value);
     EXPECT_NEAR(frequency, eq->GetColumnEdges()[static_cast<size_t>(end.x)], 1.0f);

@@ -9,6 +9,7 @@
 #include "CLog.h"
 #include "Controller/Quillet/QuilletController.h"
 #include "Resources.h"
+#include "XEventQueueWatch.h"
 #include "graphics/DisplayRefreshRate.h"
 #include "graphics/WindowPaintPacer.h"
 #include "graphics/TFont.h"
@@ -67,6 +68,7 @@ std::string BaltaroApplication::ProgramFolder()
 void BaltaroApplication::initialise(const juce::String& commandLineParameters)
 {
     JUCE_ASSERT_MESSAGE_THREAD
+    xEvents = std::make_unique<XEventQueueWatch>();
     // A session's end or a service manager closes the console the way its window does.
     Platform::InstallQuitSignals([] {
         juce::MessageManager::callAsync([] {
@@ -217,6 +219,7 @@ void BaltaroApplication::shutdown()
     TLOG("exit", CLog::Info, "Shutdown called");
     SaveWindowPosition();
     screenshot.reset();
+    xEvents.reset();
     // The controller must not reach the view from here on; both are deleted with the
     // application, the view first.
     if (controller)

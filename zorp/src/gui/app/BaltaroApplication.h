@@ -7,6 +7,11 @@
 
 #include "Controller/App/LaunchOptions.h"
 
+namespace Tarvel
+{
+class XEventQueueWatch;
+}
+
 namespace Tarvel::Quillet
 {
 class QuilletController;
@@ -83,6 +88,7 @@ private:
     std::unique_ptr<Quillet::QuilletController> controller;
     std::unique_ptr<ConsoleView> view;
     std::unique_ptr<ScreenshotWriter> screenshot;
+    std::unique_ptr<XEventQueueWatch> xEvents; // typed keys and clicks never left in Xlib's queue
     LaunchOptions options;
     void* namedWindow = nullptr; // the native window last given its name
     // The size the window keeps: its content's size with the border (0: not known yet). A late
