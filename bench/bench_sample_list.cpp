@@ -1,6 +1,7 @@
 // A new sample list showing a folder of 2,000 short WAV files (listing, one row each, layout),
 // against creating 2,000 plain labels in a viewport and deleting them again. Goal: within 2x.
-// Also prints the heap bytes one row holds.
+// Also prints the heap bytes a listed file costs (the list makes row components only around
+// its view) and times a scroll by one page, which rebinds the rows that leave the view.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -92,6 +93,22 @@ void NewSampleListSetFolder(benchmark::State& state)
     g_bytesPerRow = static_cast<double>(HeapInUse() - before) / kFiles;
 }
 
+void NewSampleListScrollPage(benchmark::State& state)
+{
+    const std::string folder = Folder().path.string();
+    ListScene scene;
+    scene.list->SetFolder(folder, true, false, false);
+    const int page = scene.root.getHeight();
+    const int bottom = page - scene.list->getHeight();
+    int y = 0;
+    for (auto _ : state)
+    {
+        y = y - page < bottom ? 0 : y - page;
+        scene.list->setTopLeftPosition(0, y);
+        benchmark::DoNotOptimize(scene.list->GetItems().size());
+    }
+}
+
 void PlainLabelsInViewport(benchmark::State& state)
 {
     juce::Viewport viewport;
@@ -121,6 +138,7 @@ void PlainLabelsInViewport(benchmark::State& state)
 
 BENCHMARK(NewSampleListSetFolder)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainLabelsInViewport)->Unit(benchmark::kMillisecond);
+BENCHMARK(NewSampleListScrollPage)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {

@@ -36,19 +36,23 @@ constexpr int kMuteX = 278, kMuteY = 314;
 constexpr long kButtonColour = 0x2A2E35;
 constexpr long kGallerySide = 0x1E2126;
 constexpr double kPageGoalMs = 150.0;
-// The gallery's families in the order of its start page, one 44 px row each from y 64.
-constexpr const char* kGalleryPages[] = {"controls", "sliders", "meters",      "curves",     "behaviours",
-                                         "samples",  "eq",      "instruments", "modulation", "tools"};
-// The pages whose buttons sit below the families' rows (24 px high), at their centre's y.
-constexpr std::pair<std::string_view, int> kGalleryLowerRows[] = {{"tools", 664}};
-
-int GalleryPageClickY(size_t page)
+// The gallery's families timed, each with the y of its button's centre on the start page: one
+// 44 px row each from y 64, and the tools' lower, smaller button under them.
+struct GalleryBenchPage
 {
-    for (const auto& [id, y] : kGalleryLowerRows)
-        if (id == kGalleryPages[page])
-            return y;
-    return 64 + 44 * static_cast<int>(page) + 18;
+    const char* id;
+    int clickY;
+};
+constexpr int GalleryRowCentre(int row)
+{
+    return 64 + 44 * row + 18;
 }
+constexpr GalleryBenchPage kGalleryPages[] = {
+    {"controls", GalleryRowCentre(0)}, {"sliders", GalleryRowCentre(1)},      {"meters", GalleryRowCentre(2)},
+    {"curves", GalleryRowCentre(3)},   {"behaviours", GalleryRowCentre(4)},   {"samples", GalleryRowCentre(5)},
+    {"eq", GalleryRowCentre(6)},       {"instruments", GalleryRowCentre(7)},  {"modulation", GalleryRowCentre(8)},
+    {"presets", GalleryRowCentre(9)},  {"midi", GalleryRowCentre(10)},        {"tutorial", GalleryRowCentre(11)},
+    {"store", GalleryRowCentre(12)},   {"sounddesign", GalleryRowCentre(13)}, {"tools", 687}};
 
 double MillisecondsSince(Clock::time_point start)
 {
@@ -117,7 +121,7 @@ void BM_GalleryStartAndPages(benchmark::State& state)
             // its own while the click is made: the press comes 50 ms after the pointer moved.
             const std::vector<long> before = watcher.Pixels(window, 264, 16, 480, 32);
             const auto start = Clock::now();
-            std::thread click([&] { x.Click(window, 120, GalleryPageClickY(i)); });
+            std::thread click([&] { x.Click(window, 120, kGalleryPages[i].clickY); });
             const bool opened = WaitUntil([&] { return watcher.Pixels(window, 264, 16, 480, 32) != before; }, 10s);
             const double elapsed = MillisecondsSince(start) - 50.0;
             click.join();
@@ -147,11 +151,12 @@ void BM_GalleryStartAndPages(benchmark::State& state)
         const double open = median(pages[i]);
         if (open < 0)
         {
-            std::printf("Page %s: not painted\n", kGalleryPages[i]);
+            std::printf("Page %s: not painted\n", kGalleryPages[i].id);
             continue;
         }
-        state.counters[std::string(kGalleryPages[i]) + "_ratio"] = open / kPageGoalMs;
-        std::printf("Page %s opened in %.0f ms = %.2f x the 150 ms goal\n", kGalleryPages[i], open, open / kPageGoalMs);
+        state.counters[std::string(kGalleryPages[i].id) + "_ratio"] = open / kPageGoalMs;
+        std::printf("Page %s opened in %.0f ms = %.2f x the 150 ms goal\n", kGalleryPages[i].id, open,
+                    open / kPageGoalMs);
     }
 }
 

@@ -19,6 +19,8 @@ constexpr GalleryPage kGalleryPages[] = {
     {"presets", "Preset browser", true},
     {"midi", "MIDI learn", false, true},
     {"tutorial", "Guided tutorial"},
+    {"store", "Sound store", false, false, true},
+    {"sounddesign", "Sound design", true, false, false, true},
     {"tools", "Debug tools and the widget editor"},
 };
 

@@ -18,6 +18,11 @@ struct GalleryPage
     bool presetLibrary = false;
     // The page learns from MIDI: opening it opens the machine's MIDI input when it has one.
     bool midiInput = false;
+    // The page shows the sound store, over the library: its builder's preset manager is the
+    // store's.
+    bool soundStore = false;
+    // The page opens the sound-design window over the library from its button.
+    bool soundDesign = false;
 };
 
 std::span<const GalleryPage> GalleryPages();

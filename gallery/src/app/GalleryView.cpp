@@ -12,8 +12,10 @@
 #include "tutoeditor/TutoEditorWindow.h"
 #include "tutorials/TutoZoneSelection.h"
 #include "tutorials/TutorialAction.h"
+#include "host/GalleryStore.h"
 #include "component/SmartComponent.h"
 #include "signals/Signals.h"
+#include "sounddesign/SoundDesignerWindow.h"
 
 namespace Tarvel::Gallery
 {
@@ -93,12 +95,25 @@ GalleryView::GalleryView(InstrumentParameters& parameters)
                 self->OpenDebugTools();
         });
     });
+    RegisterSlot<void()>("Open_SoundDesign", [this] {
+        juce::Component::SafePointer<GalleryView> self(this);
+        juce::MessageManager::callAsync([self] {
+            if (self == nullptr || !self->m_presetManager.IsLibraryOpen())
+                return;
+            JuceTarvelLib::SoundDesignManager::SoundDesignerWindow::Open(&self->m_presetManager, self->m_soundDesigner);
+            if (self->m_soundDesigner == nullptr)
+                return;
+            self->m_presetManager.SetSoundDesignMode(true);
+            self->m_soundDesigner->onClose = [view = self.getComponent()] { view->CloseSoundDesigner(); };
+        });
+    });
 }
 
 GalleryView::~GalleryView()
 {
     JUCE_ASSERT_MESSAGE_THREAD
     ClosePage();
+    m_store.reset();
     m_startBuilder.reset();
     removeChildComponent(&viewComp);
 }
@@ -151,10 +166,20 @@ bool GalleryView::OpenPage(std::string_view id)
             m_midiInput = std::make_unique<GalleryMidiInput>(m_midiLearn);
         (void)m_midiInput->Open();
     }
+    JuceTarvelLib::IPresetManager* presetManager = &m_presetManager;
+    if (page->soundStore)
+    {
+        if (m_store == nullptr)
+            m_store = std::make_unique<GalleryStore>(m_presetManager, m_parameters);
+        if (m_store->Open())
+            presetManager = m_store.get();
+        else
+            CLog::Log("gui", CLog::Error, "The sound store could not be opened");
+    }
     // A description's components node sets its root's bounds: the page keeps its place.
     const juce::Point<int> position = pageView->getPosition();
     const std::string path = GalleryViewDescriptionPath(std::string(id));
-    m_pageBuilder = std::make_unique<GalleryBuilder>(pageView, m_parameters, &m_presetManager, &m_midiLearn);
+    m_pageBuilder = std::make_unique<GalleryBuilder>(pageView, m_parameters, presetManager, &m_midiLearn);
     m_pageBuilder->GetContext().samplesManager = m_samplesManager;
     m_pageBuilder->SetHostView(this);
     std::string error = "No gallery/" + std::string(id) + ".xml in the resources";
@@ -168,6 +193,13 @@ bool GalleryView::OpenPage(std::string_view id)
         SignalConnector(editor, this).ConnectSignalToSlot("MouseDownVoid", "Open_TutorialEditor");
     if (built)
         UseDataFolderTutorials();
+    if (SmartComponent* open =
+            built && page->soundDesign ? m_pageBuilder->FindComponent(std::string(kSoundDesignButtonName)) : nullptr)
+        SignalConnector(open, this).ConnectSignalToSlot("MouseDownVoid", "Open_SoundDesign");
+    // The store lists its packs once its page shows.
+    if (GalleryStoreController* store =
+            built && page->soundStore && m_store != nullptr ? m_store->Controller() : nullptr)
+        store->SetStoreOpened(true);
     m_currentPage = std::string(id);
     if (SmartComponent* welcome = m_startBuilder->FindComponent("Welcome"))
         welcome->setVisible(false);
@@ -278,13 +310,23 @@ void GalleryView::CloseTutorialEditor()
     m_tutorialEditor.reset();
 }
 
+void GalleryView::CloseSoundDesigner()
+{
+    m_soundDesigner.reset();
+    m_presetManager.SetSoundDesignMode(false);
+}
+
 void GalleryView::ClosePage()
 {
-    // The learn mode is a page's: it ends with the page.
+    // The learn mode and the sound-design window are a page's: they end with the page.
     m_midiLearn.SetMidiLearnMode(false);
     CloseTutorialEditor();
+    CloseSoundDesigner();
     if (m_pageBuilder == nullptr)
         return;
+    if (GalleryStoreController* store = m_store != nullptr ? m_store->Controller() : nullptr; store != nullptr)
+        if (store->storeOpen)
+            store->SetStoreOpened(false);
     SmartComponent* pageView = m_pageBuilder->GetRootComponent();
     m_pageBuilder.reset();
     pageView->DeleteAllSmartChildren();

@@ -24,6 +24,10 @@ namespace TutoEditor
 {
 class TutoEditorWindow;
 }
+namespace SoundDesignManager
+{
+class SoundDesignerWindow;
+}
 } // namespace Tarvel::JuceTarvelLib
 
 namespace Tarvel::Gallery
@@ -31,6 +35,7 @@ namespace Tarvel::Gallery
 
 class GalleryBuilder;
 class GalleryMidiInput;
+class GalleryStore;
 class InstrumentParameters;
 
 namespace Detail
@@ -55,6 +60,8 @@ public:
     // A page's tutorial action and the editor's zone overlay.
     static constexpr std::string_view kTutorialActionName = "Tutorial";
     static constexpr std::string_view kZoneSelectionName = "Tuto Zones";
+    // A page's button that opens the sound-design window over the library.
+    static constexpr std::string_view kSoundDesignButtonName = "Open Sound Design Button";
 
     explicit GalleryView(InstrumentParameters& parameters);
     ~GalleryView() override;
@@ -84,11 +91,15 @@ private:
     // Opens the tutorial editor over the page, on its first tour.
     void OpenTutorialEditor();
     void CloseTutorialEditor();
+    void CloseSoundDesigner();
 
     InstrumentParameters& m_parameters;
     GalleryPresetManager m_presetManager;
     GalleryMidiLearn m_midiLearn;
     std::unique_ptr<GalleryMidiInput> m_midiInput;
+    std::unique_ptr<GalleryStore> m_store;
+    // The sound-design window of the page that opened it; it closes with the page.
+    std::unique_ptr<JuceTarvelLib::SoundDesignManager::SoundDesignerWindow> m_soundDesigner;
     std::unique_ptr<GalleryBuilder> m_startBuilder;
     std::unique_ptr<GalleryBuilder> m_pageBuilder;
     // Goes before the page builder whose components it edits.

@@ -17,7 +17,7 @@ constexpr std::string_view kGalleryLibraryFactory = "Gallery Factory";
 constexpr std::string_view kGalleryLibraryExtras = "Gallery Extras";
 constexpr std::string_view kGalleryLibraryUser = "My Sounds";
 
-constexpr std::array<GalleryLibraryPreset, 24> kGalleryLibraryPresets{{
+constexpr std::array<GalleryLibraryPreset, 25> kGalleryLibraryPresets{{
     {"Deep Sub Bass", kGalleryLibraryFactory, true, "Bass", "Sub Bass", "Ann", 120, 10, "Sine", 0.01f, -3},
     {"Acid Line", kGalleryLibraryFactory, true, "Bass", "Acid", "Bob", 900, 80, "Saw", 0.005f, -6},
     {"Rubber Bass", kGalleryLibraryFactory, true, "Bass", "Synth Bass", "Cleo", 400, 40, "Square", 0.02f, -4},
@@ -38,6 +38,8 @@ constexpr std::array<GalleryLibraryPreset, 24> kGalleryLibraryPresets{{
     {"Noise Sweep", kGalleryLibraryFactory, true, "FX", "Sweep", "Cleo", 10000, 70, "Noise", 2.5f, -15},
     {"Riser", kGalleryLibraryExtras, true, "FX", "Sweep", "Bob", 7000, 65, "Noise", 5.0f, -12},
     {"Laser Zap", kGalleryLibraryExtras, true, "FX", "Hit", "Ann", 12000, 90, "Square", 0.001f, -10},
+    // Named against the naming rules (an underscore), for the sound-design page to find and fix.
+    {"Night_Bells", kGalleryLibraryExtras, true, "Keys", "Bells", "Bob", 7500, 30, "Sine", 0.002f, -7},
     {"My Bass", kGalleryLibraryUser, false, "Bass", "Synth Bass", "Me", 600, 30, "Saw", 0.01f, -3},
     {"My Pad", kGalleryLibraryUser, false, "Pad", "Warm", "Me", 1600, 15, "Triangle", 1.0f, -8},
     {"My Lead", kGalleryLibraryUser, false, "Lead", "Poly", "Me", 3200, 35, "Square", 0.02f, -5},

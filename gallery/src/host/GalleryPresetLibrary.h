@@ -2,7 +2,8 @@
 
 // The gallery's generated preset library: a few dozen presets of the instrument in two factory
 // banks and one user bank, of several types and designers, each with its own filter, wave,
-// envelope and volume settings. Written once into an empty presets folder as the framework's
+// envelope and volume settings; one of them is named against the naming rules, for the
+// sound-design window's validation to find. Written once into an empty presets folder as the framework's
 // preset files ("<folder>/Factory|User/<bank>/<name>"); the browser controller's scan makes the
 // database rows from the files.
 //

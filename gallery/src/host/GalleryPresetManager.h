@@ -43,6 +43,11 @@ public:
     // Loads the preset through the wrapper and records the load as an undo step.
     bool LoadPreset(JuceTarvelLib::PresetData& preset, const JuceTarvelLib::PresetToLoad& request) override;
     JuceTarvelLib::IUndoSystem* GetUndoSystem() override { return &m_undo; }
+    // Sound-design mode, while the sound-design window is open: its repairs are allowed and the
+    // library's factory presets are saved in place, as factory presets.
+    bool IsSoundDesignMode() const override { return m_soundDesignMode; }
+    bool IsFixAllowed() const override { return m_soundDesignMode; }
+    void SetSoundDesignMode(bool on) { m_soundDesignMode = on; }
     GalleryUndoHistory& Undo() { return m_undo; }
 
     // A builder of the gallery's widgets over root, from the hook the program sets; none
@@ -73,6 +78,7 @@ private:
     GalleryUndoHistory m_undo;
     std::map<std::string, std::string> m_strings;
     std::map<std::string, float> m_floats;
+    bool m_soundDesignMode = false;
 };
 
 } // namespace Tarvel::Gallery

@@ -69,7 +69,7 @@ protected:
     // Opens the tools page and its debug tool window over it.
     Window OpenDebugTools()
     {
-        OpenLowerPage(664);
+        OpenLowerPage(687);
         // "Open the debug tools", at 16, 16 of the page's first panel.
         x.Click(window, kPageX + 24 + 16 + 100, 64 + 16 + 18);
         // The tool window's ground, beside its log-level editor.

@@ -613,10 +613,9 @@ void NewSampleBrowser::handleMessage(const juce::Message& message)
 
 void NewSampleBrowser::Activate(int64_t index, bool choosing)
 {
-    const auto& items = m_sampleList->GetItems();
-    if (index < 0 || index >= static_cast<int64_t>(items.size()))
+    if (index < 0 || index >= static_cast<int64_t>(m_sampleList->GetRowCount()))
         return;
-    m_sampleList->SelectItem(items[static_cast<size_t>(index)], choosing);
+    m_sampleList->SelectItem(m_sampleList->GetRow(static_cast<size_t>(index)), choosing);
     m_sampleList->SetSelectedIndex(index, choosing);
 }
 
@@ -629,7 +628,7 @@ bool NewSampleBrowser::MoveBank(bool forward)
         m_currentBankList->SelectByName(item->GetName());
     };
     return Common::StepBank(n, n == 0 ? -1 : m_currentBankList->GetSelectedIndex(true), forward, selectBank,
-                            [this] { return m_sampleList->GetItems().empty(); });
+                            [this] { return m_sampleList->GetRowCount() == 0; });
 }
 
 void NewSampleBrowser::LoadRelative(int step, bool choosing)
@@ -646,20 +645,20 @@ void NewSampleBrowser::LoadRelative(int step, bool choosing)
         i = m_sampleList->GetSelectedIndex(choosing);
     }
     const int64_t c = i + step;
-    const auto m = static_cast<int64_t>(m_sampleList->GetItems().size());
+    const auto m = static_cast<int64_t>(m_sampleList->GetRowCount());
     if (c < 0)
     {
         if (!MoveBank(false))
             return;
         const int64_t b = m_sampleList->GetSelectedIndex(false);
-        Activate(b > 0 ? b : static_cast<int64_t>(m_sampleList->GetItems().size()) - 1, choosing);
+        Activate(b > 0 ? b : static_cast<int64_t>(m_sampleList->GetRowCount()) - 1, choosing);
     }
     else if (c >= m)
     {
         if (!MoveBank(true))
             return;
         const int64_t b = m_sampleList->GetSelectedIndex(choosing);
-        const auto count = static_cast<int64_t>(m_sampleList->GetItems().size());
+        const auto count = static_cast<int64_t>(m_sampleList->GetRowCount());
         Activate(b == -1 ? 0 : (b + 1) % count, choosing);
     }
     else

@@ -29,18 +29,8 @@ NewSampleBrowserItem::NewSampleBrowserItem(const std::string& name, bool isProte
     if (!GetTextDrawable().GetEllipsize())
         GetTextDrawable().SetEllipsize(true);
     SetDrawableText(SampleFolders::ShownName(name, style.showExtension));
-    if ((!isProtected || GetSoundDesignModes().soundDesignEnabled) && !explorer)
-    {
-        auto* button = new Button(name + "_Remove", false);
-        button->SetLayoutMode(LayoutNone);
-        button->SetFont(SampleBrowserItem::IconFont(), false);
-        button->SetInactiveText(kRemoveGlyph);
-        button->SetActiveText(kRemoveGlyph);
-        DeclarativeUI::AddListener(button, this);
-        addChildComponent(button);
-        AddSmartChild(button);
-        m_removeButton = button;
-    }
+    if (WantsRemoveButton(isProtected, explorer))
+        MakeRemoveButton();
     if (!style.displayIcon)
         return;
     if (explorer)
@@ -53,6 +43,52 @@ NewSampleBrowserItem::NewSampleBrowserItem(const std::string& name, bool isProte
     if (isFolder)
         logo = withLogo ? (isProtected ? kFactoryLogoGlyph : kUserLogoGlyph) : style.folderIcon;
     m_logo = MakeIcon("_Logo", logo);
+}
+
+bool NewSampleBrowserItem::WantsRemoveButton(bool isProtected, bool explorer)
+{
+    return (!isProtected || GetSoundDesignModes().soundDesignEnabled) && !explorer;
+}
+
+void NewSampleBrowserItem::MakeRemoveButton()
+{
+    auto* button = new Button(getName().toStdString() + "_Remove", false);
+    button->SetLayoutMode(LayoutNone);
+    button->SetFont(SampleBrowserItem::IconFont(), false);
+    button->SetInactiveText(kRemoveGlyph);
+    button->SetActiveText(kRemoveGlyph);
+    DeclarativeUI::AddListener(button, this);
+    addChildComponent(button);
+    AddSmartChild(button);
+    m_removeButton = button;
+}
+
+void NewSampleBrowserItem::Rebind(const std::string& name, bool isProtected, bool isDefaultItem,
+                                  const NewSampleBrowserItemStyle& style)
+{
+    setName(name);
+    SetDrawableText(SampleFolders::ShownName(name, style.showExtension));
+    m_protected = isProtected;
+    m_isDefaultItem = isDefaultItem;
+    const bool wantsButton = WantsRemoveButton(isProtected, false);
+    if (wantsButton && m_removeButton == nullptr)
+    {
+        MakeRemoveButton();
+        UpdateChildrenLayout();
+        // Shown at once when the pointer is already over the reused row.
+        if (isMouseOver(true))
+            SampleBrowserListLook::ShowHover(*this, m_removeButton, true);
+    }
+    else if (!wantsButton && m_removeButton != nullptr)
+    {
+        DeclarativeUI::RemoveListener(m_removeButton, this);
+        DeleteSmartChild(m_removeButton);
+        m_removeButton = nullptr;
+    }
+    if (m_removeButton != nullptr)
+        m_removeButton->setName(name + "_Remove");
+    if (m_logo != nullptr)
+        m_logo->setName(name + "_Logo");
 }
 
 SmartComponent* NewSampleBrowserItem::MakeIcon(const std::string& suffix, const std::string& text)

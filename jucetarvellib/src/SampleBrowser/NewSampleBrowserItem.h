@@ -59,6 +59,10 @@ public:
     ~NewSampleBrowserItem() override;
 
     void ApplyStyle(const NewSampleBrowserItemStyle& style);
+    // Turns this sample row into the row of another file (a list that makes rows only around
+    // its view reuses them on scroll): name, shown text, protection and the remove button.
+    // Not for folder or explorer rows.
+    void Rebind(const std::string& name, bool isProtected, bool isDefaultItem, const NewSampleBrowserItemStyle& style);
     // The four marking colours; UnsetColour as hover removes the hover fill.
     void SetColours(juce::Colour text, juce::Colour border, juce::Colour background, juce::Colour hover);
     // The open/closed glyph of the folder icon, when the row has one.
@@ -88,6 +92,8 @@ public:
 
 private:
     DeclarativeUI::SmartComponent* MakeIcon(const std::string& suffix, const std::string& text);
+    void MakeRemoveButton();
+    static bool WantsRemoveButton(bool isProtected, bool explorer);
 
     bool m_protected;
     bool m_isDefaultItem;

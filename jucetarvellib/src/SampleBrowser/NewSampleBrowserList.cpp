@@ -159,6 +159,7 @@ void NewSampleBrowserList::SetFolder(const std::string& path, bool force, bool i
     for (NewSampleBrowserItem* item : m_items)
         OnItemRemoved(item);
     DeleteAllItems();
+    OnRowsCleared();
     std::error_code error;
     if (!std::filesystem::exists(std::filesystem::u8path(path), error))
         return;
@@ -171,7 +172,7 @@ void NewSampleBrowserList::SetFolder(const std::string& path, bool force, bool i
 
 int64_t NewSampleBrowserList::GetSelectedIndex(bool) const
 {
-    return m_selectedIndex >= 0 && m_selectedIndex < static_cast<int64_t>(m_items.size()) ? m_selectedIndex : -1;
+    return m_selectedIndex >= 0 && m_selectedIndex < static_cast<int64_t>(GetRowCount()) ? m_selectedIndex : -1;
 }
 
 void NewSampleBrowserList::SetSelectedIndex(int64_t index, bool)
@@ -225,7 +226,8 @@ void NewSampleBrowserList::ClearSelection()
 {
     const int64_t selected = NewSampleBrowserList::GetSelectedIndex(true);
     if (selected != -1)
-        MarkItem(*m_items[static_cast<size_t>(selected)], false);
+        if (NewSampleBrowserItem* row = FindLiveRow(static_cast<size_t>(selected)))
+            MarkItem(*row, false);
     m_selectedIndex = -1;
     m_selectedName.clear();
     repaint();
@@ -233,7 +235,7 @@ void NewSampleBrowserList::ClearSelection()
 
 void NewSampleBrowserList::SelectRelative(int64_t step, bool which)
 {
-    const auto n = static_cast<int64_t>(m_items.size());
+    const auto n = static_cast<int64_t>(GetRowCount());
     // An emptied list has nothing to move to.
     if (n == 0)
         return;
@@ -247,7 +249,7 @@ void NewSampleBrowserList::SelectRelative(int64_t step, bool which)
         target = ((c + step) % n + n) % n;
     if (target >= 0 && target < n)
     {
-        SelectItem(m_items[static_cast<size_t>(target)], which);
+        SelectItem(GetRow(static_cast<size_t>(target)), which);
         SetSelectedIndex(target, which);
     }
 }

@@ -40,7 +40,7 @@ public:
     // Shows the folder: a new folder (or force) replaces the rows, none for a missing folder.
     void SetFolder(const std::string& path, bool force, bool isFactory, bool withDefaultItem);
     virtual void SelectByName(const std::string& name);
-    void ClearSelection();
+    virtual void ClearSelection();
     virtual void SelectItem(NewSampleBrowserItem* item, bool flag) = 0;
     // which: the selected (true) or, in the sample list, the cued (false) index; -1 when that
     // index is not a row.
@@ -50,7 +50,13 @@ public:
     void SelectRelative(int64_t step, bool which);
 
     const std::string& GetSelectedName() const { return m_selectedName; }
+    // The rows that exist as components. A list that makes its rows around the view (the
+    // sample list) holds only those; GetRowCount and GetRow speak of every row.
     const std::vector<NewSampleBrowserItem*>& GetItems() const { return m_items; }
+    virtual size_t GetRowCount() const { return m_items.size(); }
+    // The row at index (index < GetRowCount()), made when it is not there; valid until the list
+    // is scrolled, laid out or filled again.
+    virtual NewSampleBrowserItem* GetRow(size_t index) { return m_items[index]; }
     const std::string& GetFolder() const { return m_folder; }
     ItemStyle& GetItemStyle() { return m_style; }
     ZoomableComponent* GetZoomableParent() const { return m_zoomableParent; }
@@ -72,6 +78,13 @@ protected:
     virtual void RemoveConfirmed(const std::string& name) = 0;
     virtual std::string GetRemoveConfirmationText(const std::string& name) = 0;
     virtual void OnItemRemoved(NewSampleBrowserItem*) {}
+    // After the rows of the previous folder were deleted, before the new folder is listed.
+    virtual void OnRowsCleared() {}
+    // The row at index when it exists as a component, else nullptr.
+    virtual NewSampleBrowserItem* FindLiveRow(size_t index) const
+    {
+        return index < m_items.size() ? m_items[index] : nullptr;
+    }
 
     void AddItem(NewSampleBrowserItem* item, size_t index);
     // Takes the row out of the list and deletes it.

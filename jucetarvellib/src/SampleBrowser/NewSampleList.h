@@ -2,7 +2,9 @@
 
 // The new sample browser's sample list: the accepted audio files of one folder, optionally
 // after a default row, with faint separator lines and a second marking, the cue, that
-// previews a sample before it is chosen.
+// previews a sample before it is chosen. Its rows exist as components only around the visible
+// part of the list (the view's clip plus a margin) and are reused as the list scrolls; the
+// folder explorer, built on it, keeps a component for every row.
 //
 // Thread: the message thread only.
 
@@ -11,7 +13,7 @@
 namespace Tarvel::JuceTarvelLib
 {
 
-class NewSampleList : public NewSampleBrowserList
+class NewSampleList : public NewSampleBrowserList, private juce::AsyncUpdater
 {
 public:
     class Owner
@@ -28,6 +30,9 @@ public:
     };
 
     using NewSampleBrowserList::NewSampleBrowserList;
+
+    // Rows kept as components above and below the visible ones.
+    static constexpr size_t kRowMargin = 8;
 
     // The creator of "newsamplelist". Errors are Tarvel::CException.
     static NewSampleList* Create(const rapidxml::xml_node<>& node, const std::string& name,
@@ -47,6 +52,13 @@ public:
     void PaintDrawables(juce::Graphics& g) override;
     void onSmartComponentDoubleClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& e) override;
 
+    void ClearSelection() override;
+    size_t GetRowCount() const override;
+    NewSampleBrowserItem* GetRow(size_t index) override;
+    void moved() override;
+    void parentSizeChanged() override;
+    void parentHierarchyChanged() override;
+
     const std::string& GetCuedName() const { return m_cuedName; }
 
     Owner* owner = nullptr;
@@ -62,9 +74,49 @@ protected:
     void FillItems(bool isFactory, bool withDefaultItem) override;
     void RemoveConfirmed(const std::string& name) override;
     std::string GetRemoveConfirmationText(const std::string& name) override;
+    void OnRowsCleared() override;
+    NewSampleBrowserItem* FindLiveRow(size_t index) const override;
 
     std::string m_cuedName;
     int64_t m_cuedIndex = -1;
+
+private:
+    struct ListedRow
+    {
+        std::string name;
+        bool isProtected = false;
+        bool isDefaultItem = false;
+    };
+    struct RowGeometry
+    {
+        int height = 0;
+        int pitch = 0;
+        int width = 0;
+    };
+
+    // Brings back the rows around the view after GetRow made rows elsewhere.
+    void handleAsyncUpdate() override;
+    RowGeometry Geometry() const;
+    // The part of the list's rows the enclosing components leave visible, in list coordinates.
+    juce::Rectangle<int> VisibleArea(int contentHeight) const;
+    // Makes the rows [first, last) exist, reusing the rows that leave; relayout also places and
+    // styles the rows that stay.
+    void SetLiveRange(size_t first, size_t last, bool relayout);
+    void UpdateLiveRows(bool relayout);
+    void PlaceRow(NewSampleBrowserItem& row, size_t index, const RowGeometry& geometry);
+    void MarkRow(NewSampleBrowserItem& row, size_t index);
+    int64_t FindRow(const std::string& name) const;
+    void PaintRowLines(juce::Graphics& g);
+
+    // Every listed file of the folder (the plain sample list); empty in the explorer, whose
+    // rows are all components.
+    std::vector<ListedRow> m_rows;
+    bool m_rowsAroundView = false;
+    size_t m_firstLive = 0;
+    // The rows the last marking marked: selected (text, background) and cued (border).
+    int64_t m_markedIndex = -1;
+    int64_t m_cueBorderIndex = -1;
+    bool m_everMarked = false;
 };
 
 } // namespace Tarvel::JuceTarvelLib

@@ -21,8 +21,6 @@ SmartComponent::SmartComponent(const std::string& name)
     , TDrawable(name)
     , m_builtInSignals(std::make_unique<BuiltInSignals>())
 {
-    m_hoverDrawable.SetParent(this);
-    m_disabledDrawable.SetParent(this);
     SetRepaintOnMouseActivity(false);
     TDrawable::SetRepaintHandler(this);
 }
@@ -42,6 +40,21 @@ SmartComponent::~SmartComponent()
     // Children first, while this component still exists as their JUCE parent.
     m_childByName.clear();
     m_children.clear();
+}
+
+TDrawable& SmartComponent::StateDrawable(std::unique_ptr<TDrawable>& drawable)
+{
+    if (drawable == nullptr)
+    {
+        drawable = std::make_unique<TDrawable>();
+        drawable->SetParent(this);
+    }
+    return *drawable;
+}
+
+const TDrawable& SmartComponent::ReadStateDrawable(const std::unique_ptr<TDrawable>& drawable) const
+{
+    return const_cast<SmartComponent*>(this)->StateDrawable(const_cast<std::unique_ptr<TDrawable>&>(drawable));
 }
 
 SmartComponent::BuiltInSignals& SmartComponent::SignalsStore()

@@ -310,8 +310,9 @@ public:
     const std::vector<ISmartComponentListener*>& GetListeners() const { return m_listeners; }
 
     // Fields with plain accessors
-    TDrawable& GetHoverDrawable() { return m_hoverDrawable; }
-    TDrawable& GetDisabledDrawable() { return m_disabledDrawable; }
+    // The hover and disabled drawables are made on first use: most components never need them.
+    TDrawable& GetHoverDrawable() { return StateDrawable(m_hoverDrawable); }
+    TDrawable& GetDisabledDrawable() { return StateDrawable(m_disabledDrawable); }
     std::vector<std::unique_ptr<IDrawable>>& GetAddedDrawables() { return m_addedDrawables; }
     std::vector<std::unique_ptr<IComponentFX>>& GetEffects() { return m_effects; }
     void SetHighlighted(bool on) { m_highlighted = on; }
@@ -446,8 +447,12 @@ private:
     bool m_cacheInUse = false, m_cacheDirty = false, m_inCachedTree = false;
     juce::Image m_cachedImage;
     juce::Image m_overrideImage;
-    TDrawable m_hoverDrawable;
-    TDrawable m_disabledDrawable;
+    std::unique_ptr<TDrawable> m_hoverDrawable;
+    std::unique_ptr<TDrawable> m_disabledDrawable;
+    TDrawable& StateDrawable(std::unique_ptr<TDrawable>& drawable);
+    // For the attribute getters, which are const: makes the drawable as well (rare; the made
+    // drawable reads as one made with the component).
+    const TDrawable& ReadStateDrawable(const std::unique_ptr<TDrawable>& drawable) const;
     juce::Colour m_disableColour{0xD4555555u};
     juce::Colour m_openGLOverlayColour{UnsetColour};
     std::string m_url;

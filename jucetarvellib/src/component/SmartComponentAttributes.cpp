@@ -46,13 +46,15 @@ struct SmartComponentAttributes
             [member](const C& c) { return AttributeValue(c.*member); },
             [member](C& c, const AttributeValue& v) { c.*member = v.ToIntChecked(); });
     }
-    static void AddStateColour(AttributeTable& t, const std::string& name, TDrawable C::*drawable,
+    static void AddStateColour(AttributeTable& t, const std::string& name, std::unique_ptr<TDrawable> C::*drawable,
                                juce::Colour (*read)(const TDrawable&), void (TDrawable::*write)(juce::Colour))
     {
         Add(
             t, name, AttributeType::Colour, AttributeValue(UnsetColour),
-            [drawable, read](const C& c) { return AttributeValue(read(c.*drawable)); },
-            [drawable, write](C& c, const AttributeValue& v) { ((c.*drawable).*write)(v.ToColourChecked()); });
+            [drawable, read](const C& c) { return AttributeValue(read(c.ReadStateDrawable(c.*drawable))); },
+            [drawable, write](C& c, const AttributeValue& v) {
+                (c.StateDrawable(c.*drawable).*write)(v.ToColourChecked());
+            });
     }
 
     static AttributeTable Build()
@@ -60,10 +62,11 @@ struct SmartComponentAttributes
         AttributeTable t(TDrawable().GetAttributeDescriptors(), "smartcomponent");
         const AttributeTable& drawableTable = TDrawable().GetAttributeDescriptors();
         t.AddPrefixed(
-            "hover-", [](AttributesHolder& h) -> AttributesHolder& { return static_cast<C&>(h).m_hoverDrawable; },
+            "hover-", [](AttributesHolder& h) -> AttributesHolder& { return static_cast<C&>(h).GetHoverDrawable(); },
             drawableTable);
         t.AddPrefixed(
-            "disable-", [](AttributesHolder& h) -> AttributesHolder& { return static_cast<C&>(h).m_disabledDrawable; },
+            "disable-",
+            [](AttributesHolder& h) -> AttributesHolder& { return static_cast<C&>(h).GetDisabledDrawable(); },
             drawableTable);
 
         const auto toInt = [](const AttributeValue& v) { return v.ToIntChecked(); };
@@ -109,7 +112,9 @@ struct SmartComponentAttributes
         AddMember(t, "bg-image-corners", AT::Bool, false, &C::m_backgroundImageCorners, toBool);
         Add(
             t, "hover-color", AT::Colour, AttributeValue(UnsetColour),
-            [](const C& c) { return AttributeValue(c.m_hoverDrawable.GetBackground().GetColour()); },
+            [](const C& c) {
+                return AttributeValue(c.ReadStateDrawable(c.m_hoverDrawable).GetBackground().GetColour());
+            },
             [](C& c, const AttributeValue& v) { c.SetHoverColour(v.ToColourChecked()); });
         Add(
             t, "disable", AT::Bool, AttributeValue(false), [](const C& c) { return AttributeValue(!c.isEnabled()); },
@@ -247,9 +252,9 @@ void SmartComponent::SetHoverColour(juce::Colour colour)
 {
     // The no-colour value clears the hover fill; entering and leaving then need no repaint.
     if (colour == UnsetColour)
-        m_hoverDrawable.GetBackground().ResetColour();
+        GetHoverDrawable().GetBackground().ResetColour();
     else
-        m_hoverDrawable.SetBackgroundColour(colour);
+        GetHoverDrawable().SetBackgroundColour(colour);
     SetRepaintOnMouseActivity(colour != UnsetColour);
 }
 

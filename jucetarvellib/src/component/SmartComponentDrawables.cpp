@@ -45,22 +45,23 @@ void SmartComponent::ReadStateDrawables(const XmlNode& node, const XmlNode* styl
     TDrawable::InitFromXML(node, style, context, "", false);
     if (HasAnyAttribute("hover-", &node, style))
     {
-        m_hoverDrawable.InitFromXML(node, style, context, "hover-", false);
+        GetHoverDrawable().InitFromXML(node, style, context, "hover-", false);
         SetRepaintOnMouseActivity(true);
     }
     if (HasAnyAttribute("disable-", &node, style))
-        m_disabledDrawable.InitFromXML(node, style, context, "disable-", false);
+        GetDisabledDrawable().InitFromXML(node, style, context, "disable-", false);
 }
 
 void SmartComponent::ReadStateColours(const XmlNode& node, const XmlNode* style, const BasicShared& context)
 {
-    ReadColour("hover-color", node, style, context, [this](juce::Colour c) { m_hoverDrawable.SetBackgroundColour(c); });
+    ReadColour("hover-color", node, style, context,
+               [this](juce::Colour c) { GetHoverDrawable().SetBackgroundColour(c); });
     ReadColour("bg-disable-color", node, style, context,
-               [this](juce::Colour c) { m_disabledDrawable.SetBackgroundColour(c); });
+               [this](juce::Colour c) { GetDisabledDrawable().SetBackgroundColour(c); });
     ReadColour("text-disable-color", node, style, context,
-               [this](juce::Colour c) { m_disabledDrawable.SetTextColour(c); });
+               [this](juce::Colour c) { GetDisabledDrawable().SetTextColour(c); });
     ReadColour("border-disable-color", node, style, context,
-               [this](juce::Colour c) { m_disabledDrawable.SetBorderColour(c); });
+               [this](juce::Colour c) { GetDisabledDrawable().SetBorderColour(c); });
     ReadColour("disable-color", node, style, context, [this](juce::Colour c) { SetDisableColour(c); });
     ReadColour("opengl-overlay-color", node, style, context, [this](juce::Colour c) { SetOpenGLOverlayColour(c); });
 }

@@ -36,9 +36,9 @@ juce::Path SmartComponentPaintPathOf(const DrawableShape& shape)
 TDrawable& SmartComponent::GetCurrentDrawable()
 {
     if (!isEnabled())
-        return m_disabledDrawable;
+        return GetDisabledDrawable();
     if (IsHovered())
-        return m_hoverDrawable;
+        return GetHoverDrawable();
     return *this;
 }
 

@@ -107,7 +107,7 @@ bool SmartComponent::RegisterSlotImpl(const std::string& name)
         });
     if (name == "SetTextDisableColor")
         return textSlot([self](Text c) {
-            self->m_disabledDrawable.SetTextColour(ParseHexUInt(c));
+            self->GetDisabledDrawable().SetTextColour(ParseHexUInt(c));
             self->RepaintPaintBounds();
         });
     if (name == "SetBackgroundColor")

@@ -205,7 +205,13 @@ void GroupPresetToValidate::FixEntry(const SoundDesignerModeController::ReportEn
     SoundDesignerModeController::ReportEntry entry = shown;
     try
     {
-        (void)owner->FixPresetData(entry);
+        // A finding the code cannot repair stays, its preset untouched.
+        if (!owner->FixPresetData(entry))
+        {
+            owner->SetStatus(0, "Not fixed: " + shown.preset.mId.mName);
+            owner->RefreshInfoBar();
+            return;
+        }
         (void)owner->FixPreset(entry, true);
     }
     catch (const std::exception& error)

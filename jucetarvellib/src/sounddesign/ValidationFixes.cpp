@@ -169,8 +169,8 @@ bool SoundDesignerModeController::FixPresetData(ReportEntry& entry)
         (void)id.FilterCharacteristics();
         return true;
     case 11:
-        (void)id.FixTypeFromSubtype();
-        return true;
+        // A subtype that no type has is left to the designer.
+        return id.FixTypeFromSubtype();
     case 12:
     {
         IPresetManager& host = *presetManager;

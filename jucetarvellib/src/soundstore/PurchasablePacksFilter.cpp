@@ -337,6 +337,21 @@ void PurchasablePacksFilter::SetItemActionState(EditableButton& item, int32_t st
         label("Syncing...");
     else if (state > 8)
         action->setVisible(false);
+    else if (state == Installable || state == NoPackState)
+    {
+        // The template's button, pressable: also on a tile that a narrower list hid (with its
+        // widgets) and shows again.
+        if (actionTemplate != nullptr)
+        {
+            const std::string text = actionTemplate->GetText();
+            action->SetInactiveText(actionTemplate->GetInactiveText().empty() ? text
+                                                                              : actionTemplate->GetInactiveText());
+            action->SetActiveText(actionTemplate->GetActiveText().empty() ? text : actionTemplate->GetActiveText());
+            action->SetText(text);
+        }
+        action->setEnabled(true);
+        action->setVisible(true);
+    }
     item.repaint();
 }
 

@@ -570,6 +570,10 @@ void SoundStoreController::InstallCurrentPack()
             if (error)
                 TLOG("filesystem", CLog::Error, "Error when deleting file :" << error.message());
         }
+        // Nothing downloaded yet: the page looks at its files again, which fetches the pack
+        // (a ready page would come straight back here).
+        if (pageState == Ready)
+            EnterMachineState(CheckFiles);
         ProcessPackPage();
         return;
     }

@@ -2,8 +2,13 @@
 // removal through the message popup, and the folder-list mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+
+#include "MessagePump.h"
 #include "SampleListsTestSupport.h"
 #include "graphics/gl/OpenGLRenderContext.h"
+#include "widgets/layout/ZoomableComponent.h"
 
 namespace
 {
@@ -251,6 +256,101 @@ TEST_F(SampleListsTest, CueMarkingAndTheSelectedColourSlot)
     EXPECT_EQ(rows[0]->GetTextDrawable().GetColour(), before);
     newSamples->SelectByName(rows[2]->GetName(), false);
     EXPECT_EQ(rows[2]->GetTextDrawable().GetColour(), juce::Colour(0xFFFF0000u));
+}
+
+// A long folder: rows exist only around the view, are reused as it scrolls, and keep the
+// selection, the keys, clicks and removal of the row they show.
+TEST_F(SampleListsTest, ALongFolderHasRowsOnlyAroundTheView)
+{
+    constexpr int kFiles = 200;
+    const auto file = [](int i) {
+        char text[16];
+        std::snprintf(text, sizeof text, "s%03d.wav", i);
+        return std::string(text);
+    };
+    for (int i = 0; i < kFiles; ++i)
+        Touch(sampleRoot.Path() / "S" / file(i));
+    BuildLists({}, {}, {}, R"(item-height="30" text-color-selected="#FF0000")");
+    auto* zoom = dynamic_cast<ZoomableComponent*>(builder->FindComponent("Z NewSamples"));
+    ASSERT_NE(zoom, nullptr);
+    newSamples->SetFolder((sampleRoot.Path() / "S").string(), false, false, true);
+    ASSERT_EQ(newSamples->GetRowCount(), static_cast<size_t>(kFiles + 1)); // after the default row
+    EXPECT_EQ(newSamples->getHeight(), 30 * (kFiles + 2));
+
+    // Every row that exists stands at its own place and shows its own file; together they cover
+    // the view (300 px of 30 px rows) and no more than the margin beyond it.
+    const auto expectRowsAround = [&](int firstVisible, const char* when) {
+        const auto& rows = newSamples->GetItems();
+        ASSERT_FALSE(rows.empty()) << when;
+        const int first = rows.front()->getY() / 30;
+        EXPECT_LE(first, firstVisible) << when;
+        EXPECT_GE(first + static_cast<int>(rows.size()), std::min(firstVisible + 10, kFiles + 1)) << when;
+        EXPECT_LE(rows.size(), 10 + 2 * NewSampleList::kRowMargin) << when;
+        for (size_t k = 0; k < rows.size(); ++k)
+        {
+            const int index = first + static_cast<int>(k);
+            EXPECT_EQ(rows[k]->getY(), 30 * index) << when;
+            if (index > 0)
+                EXPECT_EQ(fs::u8path(rows[k]->GetName()).filename().string(), file(index - 1)) << when;
+            EXPECT_EQ(rows[k]->IsDefaultItem(), index == 0) << when;
+        }
+    };
+    expectRowsAround(0, "at the top");
+    const std::vector<NewSampleBrowserItem*> before = newSamples->GetItems();
+
+    // The selection of a row far below, made before it exists, shows when it comes into view.
+    const std::string far = (sampleRoot.Path() / "S" / file(150)).string();
+    newSamples->SelectByName(far);
+    EXPECT_EQ(newSamples->GetSelectedIndex(true), 151);
+    zoom->MoveContentBy(0, -30 * 148);
+    expectRowsAround(148, "scrolled to row 148");
+    // Scrolling reused the rows that left instead of making new ones.
+    std::vector<NewSampleBrowserItem*> after = newSamples->GetItems();
+    std::vector<NewSampleBrowserItem*> sortedBefore = before;
+    std::sort(sortedBefore.begin(), sortedBefore.end());
+    std::sort(after.begin(), after.end());
+    EXPECT_TRUE(std::includes(after.begin(), after.end(), sortedBefore.begin(), sortedBefore.end()));
+    NewSampleBrowserItem* selected = newSamples->GetRow(151);
+    EXPECT_EQ(selected->GetTextDrawable().GetColour(), juce::Colour(0xFFFF0000u));
+    EXPECT_NE(newSamples->GetRow(150)->GetTextDrawable().GetColour(), juce::Colour(0xFFFF0000u));
+
+    // A row asked for far from the view is made at once; the view gets its rows back after the
+    // event even when nobody scrolls.
+    EXPECT_EQ(fs::u8path(newSamples->GetRow(5)->GetName()).filename().string(), file(4));
+    EXPECT_TRUE(TestSupport::PumpMessagesUntil(
+        [&] {
+            const auto& rows = newSamples->GetItems();
+            return !rows.empty() && rows.front()->getY() <= 30 * 148 && rows.back()->getY() >= 30 * 157;
+        },
+        std::chrono::seconds(10)));
+    expectRowsAround(148, "after a row far away was asked for");
+
+    // A reused row answers clicks and removal as the file it now shows.
+    Click(*newSamples->GetRow(152));
+    EXPECT_EQ(owner.Take(), std::vector<std::string>{"sample " + file(151) + " @0"});
+    auto* remove = newSamples->GetRow(153)->GetRemoveButton();
+    ASSERT_NE(remove, nullptr);
+    Click(*remove);
+    popup->buttons[0].callback();
+    EXPECT_EQ(owner.Take(), std::vector<std::string>{"remove sample " + file(152)});
+
+    // Arrows walk past the rows that exist and wrap to the top, which is made again.
+    newSamples->SetSelectedIndex(kFiles - 1, false);
+    EXPECT_TRUE(newSamples->keyPressed(Key(Key::downKey)));
+    EXPECT_TRUE(newSamples->keyPressed(Key(Key::downKey)));
+    EXPECT_TRUE(newSamples->keyPressed(Key(Key::downKey)));
+    EXPECT_EQ(owner.Take(), (std::vector<std::string>{"sample " + file(kFiles - 1) + " @0", "sample  default @0",
+                                                      "sample s000.wav @0"}));
+    EXPECT_EQ(newSamples->GetSelectedIndex(false), 1);
+    ASSERT_NE(newSamples->GetRow(1), nullptr);
+    EXPECT_EQ(newSamples->GetRow(1)->GetName(), (sampleRoot.Path() / "S" / file(0)).string());
+
+    // A refill to a short folder leaves one row per file.
+    fs::create_directories(sampleRoot.Path() / "T");
+    Touch(sampleRoot.Path() / "T" / "only.wav");
+    newSamples->SetFolder((sampleRoot.Path() / "T").string(), false, false, false);
+    EXPECT_EQ(Shown(*newSamples), std::vector<std::string>{"only"});
+    EXPECT_EQ(newSamples->GetRowCount(), 1u);
 }
 
 TEST_F(SampleListsTest, RemovalAsksThroughThePopupAndLeavesTheDiskToTheOwner)

@@ -137,6 +137,7 @@ TEST_F(Fixture, RepairsByCode)
         std::string name, pack;
         std::string expectedName, expectedPack;
         bool result;
+        std::string subtype = "Electric Piano", expectedType = "Keys";
     } cases[] = {
         {4, "My_Great_Patch", "Test Pack", "My Great Patch", "Test Pack", true},
         {5, "warm pad (dark version) of the night", "Test Pack", "Warm Pad (Dark Version) of the Night", "Test Pack",
@@ -146,14 +147,19 @@ TEST_F(Fixture, RepairsByCode)
         {17, "Pad", "my pack", "Pad", "My Pack", true},
         {12, "Pad", "Test Pack", "Pad", "Test Pack", false}, // no hosted instrument
         {21, "Pad", "Test Pack", "Pad", "Test Pack", true},
+        // The subtype's own type, when one has it; a subtype no type has is no repair.
+        {11, "Pad", "Test Pack", "Pad", "Test Pack", true, "Choir", "Pad"},
+        {11, "Pad", "Test Pack", "Pad", "Test Pack", false},
     };
     for (const auto& c : cases)
     {
         PresetValidationReport report(root.string());
         PresetData preset = MakePreset(c.name);
         preset.mId.mPackName = c.pack;
+        preset.mId.mSubtype = c.subtype;
         PresetValidationReport::ReportEntry entry = report.Add(c.code, "x", preset);
         EXPECT_EQ(sounddesign->FixPresetData(entry), c.result) << c.code << " " << c.name;
+        EXPECT_EQ(entry.preset.mId.mType, c.expectedType) << c.code;
         EXPECT_EQ(entry.preset.mId.mName, c.expectedName) << c.code;
         EXPECT_EQ(entry.preset.mId.mPackName, c.expectedPack) << c.code;
         if (c.code == 4)

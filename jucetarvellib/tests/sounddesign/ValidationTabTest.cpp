@@ -255,6 +255,28 @@ TEST_F(Page, FixIsTurnedAwayWhileATaskRuns)
     sounddesign->taskState = Idle;
 }
 
+// A Fix the code cannot make says so: the preset's file and its finding stay.
+TEST_F(Page, AFixThatCannotRepairLeavesThePresetAndSaysSo)
+{
+    const std::string path = Store(MakePreset("Soft Keys"));
+    sounddesign->LoadPack("Test Pack");
+    sounddesign->RunTask([this] { sounddesign->ValidatePack(); }, false);
+    ASSERT_EQ(sounddesign->errorReport.entries.count(11), 1u) << "its subtype is no type's";
+    Open(800, 600);
+    Refresh();
+    GroupPresetToValidate* group = nullptr;
+    for (const auto& candidate : page->GetErrorsContainer().groups)
+        if (candidate->GetCode() == 11)
+            group = candidate.get();
+    ASSERT_NE(group, nullptr);
+    const std::string before = ReadText(path);
+    group->FixEntry(sounddesign->errorReport.entries[11].front());
+    EXPECT_EQ(sounddesign->GetStatusText(), "Not fixed: Soft Keys");
+    EXPECT_EQ(sounddesign->GetStatusKind(), 0);
+    EXPECT_EQ(ReadText(path), before);
+    EXPECT_EQ(sounddesign->errorReport.entries.count(11), 1u);
+}
+
 std::tm FixedTime()
 {
     std::tm time{};

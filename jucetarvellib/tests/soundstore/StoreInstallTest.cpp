@@ -376,5 +376,26 @@ TEST_F(Install, RejectedDownloadsRetryThenClear)
     store->SetTimerClock(nullptr);
 }
 
+// The pack page's Install on a pack not downloaded yet asks for it; once the host has it in
+// the download folder, the page installs it.
+TEST_F(Install, ThePackPageInstallsAPackItHasNotDownloaded)
+{
+    manager.download = [](int32_t, const std::string&) { return true; };
+    store->ShowPackPage("Zeta");
+    ASSERT_EQ(store->packStates[103], Installable);
+    store->OnPackPageAction();
+    EXPECT_EQ(manager.requests, std::vector<std::string>{"103 "});
+    EXPECT_EQ(store->pageState, Downloading);
+    EXPECT_FALSE(fs::exists(presetsRoot / "Zeta.json"));
+    Unpack();
+    store->SetDownloadStatus(103, 0);
+    store->SetPageState(CheckFiles);
+    store->ProcessPackPage();
+    EXPECT_TRUE(fs::exists(presetsRoot / "Zeta.json"));
+    EXPECT_TRUE(fs::exists(presetsRoot / "New Synth" / "Zeta" / "p2"));
+    EXPECT_EQ(store->pageState, InstallFinished);
+    EXPECT_EQ(manager.requests.size(), 1u);
+}
+
 } // namespace
 } // namespace SoundStoreTest

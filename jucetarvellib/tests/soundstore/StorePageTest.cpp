@@ -97,6 +97,22 @@ TEST_F(StorePage, TileStates)
     EXPECT_EQ(store->allPacks.Names(), (std::vector<std::string>{"Zeta", "Beta Pads"}));
 }
 
+// A search hides the tiles it leaves out, with their buttons; the tiles it brings back offer
+// their installs again.
+TEST_F(StorePage, TilesShownAgainOfferTheirInstall)
+{
+    ASSERT_TRUE(Action("Zeta")->isVisible());
+    CallSlot<void(const std::string&)>(*page, "FilterBanks", std::string("odd"));
+    ASSERT_EQ(store->allPacks.Names(), std::vector<std::string>{"Zeta"});
+    CallSlot<void(const std::string&)>(*page, "FilterBanks", std::string());
+    ASSERT_EQ(store->allPacks.Names(), (std::vector<std::string>{"Beta Pads", "Alpha Keys", "Zeta"}));
+    EXPECT_TRUE(Action("Zeta")->isVisible());
+    EXPECT_TRUE(Action("Zeta")->isEnabled());
+    EXPECT_EQ(Action("Zeta")->GetText(), "Install");
+    EXPECT_EQ(Action("Alpha Keys")->GetText(), "Installed");
+    EXPECT_FALSE(Action("Alpha Keys")->isEnabled());
+}
+
 TEST_F(StorePage, PackPagePresetsAndViewer)
 {
     auto* viewer = store->viewer;
