@@ -18,6 +18,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -34,16 +36,23 @@ constexpr int kMuteX = 278, kMuteY = 314;
 constexpr long kButtonColour = 0x2A2E35;
 constexpr long kGallerySide = 0x1E2126;
 constexpr double kPageGoalMs = 150.0;
-// The gallery's families timed, each with its row of the start page: one 44 px row each from
-// y 64.
+// The gallery's families timed, each with the y of its button's centre on the start page: one
+// 44 px row each from y 64, and the tools' lower, smaller button under them.
 struct GalleryBenchPage
 {
     const char* id;
-    int row;
+    int clickY;
 };
-constexpr GalleryBenchPage kGalleryPages[] = {{"controls", 0},   {"sliders", 1}, {"meters", 2},      {"curves", 3},
-                                              {"behaviours", 4}, {"samples", 5}, {"eq", 6},          {"instruments", 7},
-                                              {"modulation", 8}, {"store", 12},  {"sounddesign", 13}};
+constexpr int GalleryRowCentre(int row)
+{
+    return 64 + 44 * row + 18;
+}
+constexpr GalleryBenchPage kGalleryPages[] = {
+    {"controls", GalleryRowCentre(0)}, {"sliders", GalleryRowCentre(1)},      {"meters", GalleryRowCentre(2)},
+    {"curves", GalleryRowCentre(3)},   {"behaviours", GalleryRowCentre(4)},   {"samples", GalleryRowCentre(5)},
+    {"eq", GalleryRowCentre(6)},       {"instruments", GalleryRowCentre(7)},  {"modulation", GalleryRowCentre(8)},
+    {"presets", GalleryRowCentre(9)},  {"midi", GalleryRowCentre(10)},        {"tutorial", GalleryRowCentre(11)},
+    {"store", GalleryRowCentre(12)},   {"sounddesign", GalleryRowCentre(13)}, {"tools", 687}};
 
 double MillisecondsSince(Clock::time_point start)
 {
@@ -112,7 +121,7 @@ void BM_GalleryStartAndPages(benchmark::State& state)
             // its own while the click is made: the press comes 50 ms after the pointer moved.
             const std::vector<long> before = watcher.Pixels(window, 264, 16, 480, 32);
             const auto start = Clock::now();
-            std::thread click([&] { x.Click(window, 120, 64 + 44 * kGalleryPages[i].row + 18); });
+            std::thread click([&] { x.Click(window, 120, kGalleryPages[i].clickY); });
             const bool opened = WaitUntil([&] { return watcher.Pixels(window, 264, 16, 480, 32) != before; }, 10s);
             const double elapsed = MillisecondsSince(start) - 50.0;
             click.join();

@@ -8,6 +8,7 @@
 #include "XEventQueueWatch.h"
 #include "app/GalleryView.h"
 #include "builder/rest/RestFamilies.h"
+#include "debug/DebugWindow.h"
 #include "graphics/TFont.h"
 #include "graphics/TLookAndFeel.h"
 #include "graphics/TarvelImageManager.h"
@@ -90,6 +91,8 @@ void GalleryApplication::initialise(const juce::String& commandLine)
     juce::LookAndFeel::setDefaultLookAndFeel(JuceTarvelLib::TLookAndFeel::GetInstance());
     // The pages use the editors and instruments as well as the core's families.
     JuceTarvelLib::RegisterRestFamilies();
+    // The gallery offers the developer's tools over its pages.
+    JuceTarvelLib::Debug::RegisterDebugTools();
 
     m_parameters = std::make_unique<InstrumentParameters>();
     // The sample library is written on the first start, into the gallery's own data folder.

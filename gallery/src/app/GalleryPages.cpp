@@ -21,6 +21,7 @@ constexpr GalleryPage kGalleryPages[] = {
     {"tutorial", "Guided tutorial"},
     {"store", "Sound store", false, false, true},
     {"sounddesign", "Sound design", true, false, false, true},
+    {"tools", "Debug tools and the widget editor"},
 };
 
 } // namespace

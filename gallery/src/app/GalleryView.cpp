@@ -1,12 +1,17 @@
 #include "app/GalleryView.h"
 
 #include <chrono>
+#include <optional>
 
 #include "CLog.h"
 #include "Resources.h"
 #include "app/GalleryBuilder.h"
 #include "app/GalleryPages.h"
 #include "host/GalleryMidiInput.h"
+#include "host/GalleryTutorials.h"
+#include "tutoeditor/TutoEditorWindow.h"
+#include "tutorials/TutoZoneSelection.h"
+#include "tutorials/TutorialAction.h"
 #include "host/GalleryStore.h"
 #include "component/SmartComponent.h"
 #include "signals/Signals.h"
@@ -76,6 +81,20 @@ GalleryView::GalleryView(InstrumentParameters& parameters)
             });
         });
     }
+    RegisterSlot<void()>("Open_TutorialEditor", [this] {
+        juce::Component::SafePointer<GalleryView> self(this);
+        juce::MessageManager::callAsync([self] {
+            if (self != nullptr)
+                self->OpenTutorialEditor();
+        });
+    });
+    RegisterSlot<void()>("Open_DebugTools", [this] {
+        juce::Component::SafePointer<GalleryView> self(this);
+        juce::MessageManager::callAsync([self] {
+            if (self != nullptr)
+                self->OpenDebugTools();
+        });
+    });
     RegisterSlot<void()>("Open_SoundDesign", [this] {
         juce::Component::SafePointer<GalleryView> self(this);
         juce::MessageManager::callAsync([self] {
@@ -168,6 +187,12 @@ bool GalleryView::OpenPage(std::string_view id)
     pageView->setTopLeftPosition(position);
     if (SmartComponent* learn = built ? m_pageBuilder->FindComponent(std::string(kMidiLearnButtonName)) : nullptr)
         SignalConnector(learn, &m_midiLearn).ConnectSignalToSlot("ToggleStatus", GalleryMidiLearn::kLearnModeSlot);
+    if (SmartComponent* tools = built ? m_pageBuilder->FindComponent(std::string(kDebugToolsButtonName)) : nullptr)
+        SignalConnector(tools, this).ConnectSignalToSlot("MouseDownVoid", "Open_DebugTools");
+    if (SmartComponent* editor = built ? m_pageBuilder->FindComponent(std::string(kTutorialEditorButtonName)) : nullptr)
+        SignalConnector(editor, this).ConnectSignalToSlot("MouseDownVoid", "Open_TutorialEditor");
+    if (built)
+        UseDataFolderTutorials();
     if (SmartComponent* open =
             built && page->soundDesign ? m_pageBuilder->FindComponent(std::string(kSoundDesignButtonName)) : nullptr)
         SignalConnector(open, this).ConnectSignalToSlot("MouseDownVoid", "Open_SoundDesign");
@@ -192,6 +217,99 @@ bool GalleryView::OpenPage(std::string_view id)
     return built;
 }
 
+void GalleryView::OpenDebugTools()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (m_pageBuilder == nullptr)
+        return;
+    m_pageBuilder->OpenDebugWindow();
+    if (juce::DocumentWindow* window = m_pageBuilder->GetDebugToolWindow())
+        window->toFront(true);
+}
+
+bool GalleryView::Rebuild()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (m_currentPage.empty() || m_pageBuilder == nullptr)
+        return false;
+    std::optional<juce::Rectangle<int>> toolBounds;
+    if (juce::DocumentWindow* window = m_pageBuilder->GetDebugToolWindow())
+        toolBounds = window->getBounds();
+    const std::string id = m_currentPage;
+    const bool built = OpenPage(id);
+    if (built && toolBounds && m_pageBuilder != nullptr)
+    {
+        m_pageBuilder->OpenDebugWindow();
+        if (juce::DocumentWindow* window = m_pageBuilder->GetDebugToolWindow())
+            window->setBounds(*toolBounds);
+    }
+    return built;
+}
+
+JuceTarvelLib::TutorialAction* GalleryView::PageTutorialAction() const
+{
+    if (m_pageBuilder == nullptr)
+        return nullptr;
+    const auto& actions = m_pageBuilder->GetContext().actions;
+    const auto found = actions.find(std::string(kTutorialActionName));
+    return found != actions.end() ? dynamic_cast<JuceTarvelLib::TutorialAction*>(found->second) : nullptr;
+}
+
+void GalleryView::UseDataFolderTutorials()
+{
+    JuceTarvelLib::TutorialAction* action = PageTutorialAction();
+    const std::string folder = GalleryTutorialsFolder();
+    if (action == nullptr || folder.empty())
+        return;
+    std::string error;
+    if (!CopyShippedTutorials(action->tutosFolder, folder, error))
+    {
+        CLog::Log("gui", CLog::Error, "The gallery's tutorials could not be copied: ", error);
+        return;
+    }
+    action->tutosFolder = folder;
+    action->ReloadTutos(m_pageBuilder->GetContext());
+}
+
+void GalleryView::OpenTutorialEditor()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    JuceTarvelLib::TutorialAction* action = PageTutorialAction();
+    if (m_tutorialEditor != nullptr || action == nullptr)
+    {
+        if (m_tutorialEditor != nullptr)
+            m_tutorialEditor->toFront(true);
+        return;
+    }
+    auto* zones =
+        dynamic_cast<JuceTarvelLib::TutoZoneSelection*>(m_pageBuilder->FindComponent(std::string(kZoneSelectionName)));
+    juce::Component::SafePointer<GalleryView> self(this);
+    m_tutorialEditor = JuceTarvelLib::TutoEditor::TutoEditorWindow::Open(&m_presetManager, action, zones,
+                                                                         &m_pageBuilder->GetContext(), false, [self] {
+                                                                             // After the click that closes it.
+                                                                             juce::MessageManager::callAsync([self] {
+                                                                                 if (self != nullptr)
+                                                                                     self->CloseTutorialEditor();
+                                                                             });
+                                                                         });
+    if (m_tutorialEditor == nullptr)
+        return;
+    // The page's components answer the editor's picks from now on.
+    m_pageBuilder->SetTutorialEditor(&m_tutorialEditor->controller);
+    if (!action->tutorials.empty())
+        m_tutorialEditor->content.toolbar.OpenTutorial(action->tutorials.front().name);
+}
+
+void GalleryView::CloseTutorialEditor()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (m_tutorialEditor == nullptr)
+        return;
+    if (m_pageBuilder != nullptr)
+        m_pageBuilder->SetTutorialEditor(nullptr);
+    m_tutorialEditor.reset();
+}
+
 void GalleryView::CloseSoundDesigner()
 {
     m_soundDesigner.reset();
@@ -202,6 +320,7 @@ void GalleryView::ClosePage()
 {
     // The learn mode and the sound-design window are a page's: they end with the page.
     m_midiLearn.SetMidiLearnMode(false);
+    CloseTutorialEditor();
     CloseSoundDesigner();
     if (m_pageBuilder == nullptr)
         return;

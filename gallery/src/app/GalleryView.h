@@ -19,6 +19,11 @@
 namespace Tarvel::JuceTarvelLib
 {
 class ISamplesManager;
+class TutorialAction;
+namespace TutoEditor
+{
+class TutoEditorWindow;
+}
 namespace SoundDesignManager
 {
 class SoundDesignerWindow;
@@ -48,6 +53,13 @@ public:
     static constexpr std::string_view kPageViewName = "Page View";
     // A page's toggle that switches the MIDI learn mode.
     static constexpr std::string_view kMidiLearnButtonName = "MIDI Learn Button";
+    // A page's button that opens the debug tool window over the page.
+    static constexpr std::string_view kDebugToolsButtonName = "Debug Tools Button";
+    // A page's button that opens the tutorial editor on the page's tour.
+    static constexpr std::string_view kTutorialEditorButtonName = "Tutorial Editor Button";
+    // A page's tutorial action and the editor's zone overlay.
+    static constexpr std::string_view kTutorialActionName = "Tutorial";
+    static constexpr std::string_view kZoneSelectionName = "Tuto Zones";
     // A page's button that opens the sound-design window over the library.
     static constexpr std::string_view kSoundDesignButtonName = "Open Sound Design Button";
 
@@ -64,9 +76,21 @@ public:
     void SetSamplesManager(JuceTarvelLib::ISamplesManager* manager) { m_samplesManager = manager; }
     // The id of the page shown; empty on the start page alone.
     const std::string& CurrentPage() const { return m_currentPage; }
+    // Builds the shown page again from its description (the debug tools' "Rebuild"); its debug
+    // tool window opens again, where it was, over the new page.
+    bool Rebuild() override;
 
 private:
     void ClosePage();
+    // Opens the debug tool window over the page shown (its builder's components).
+    void OpenDebugTools();
+    // The page's tutorial action; null when it has none.
+    JuceTarvelLib::TutorialAction* PageTutorialAction() const;
+    // Points the page's tutorial action at the gallery's own copy of the tours.
+    void UseDataFolderTutorials();
+    // Opens the tutorial editor over the page, on its first tour.
+    void OpenTutorialEditor();
+    void CloseTutorialEditor();
     void CloseSoundDesigner();
 
     InstrumentParameters& m_parameters;
@@ -78,6 +102,8 @@ private:
     std::unique_ptr<JuceTarvelLib::SoundDesignManager::SoundDesignerWindow> m_soundDesigner;
     std::unique_ptr<GalleryBuilder> m_startBuilder;
     std::unique_ptr<GalleryBuilder> m_pageBuilder;
+    // Goes before the page builder whose components it edits.
+    std::unique_ptr<JuceTarvelLib::TutoEditor::TutoEditorWindow> m_tutorialEditor;
     std::string m_currentPage;
     JuceTarvelLib::ISamplesManager* m_samplesManager = nullptr;
 };

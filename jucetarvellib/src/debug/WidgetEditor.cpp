@@ -38,6 +38,18 @@ std::string Printed(const rapidxml::xml_node<>* node)
     return text;
 }
 
+// The path of one of the widget editor's own files. They are the framework's: found over the
+// search list, since the resources folder is that of the description built last, which may be
+// a program's own folder without them.
+std::string WidgetEditorOwnFile(const std::string& name)
+{
+    Resources* resources = Resources::GetInstance();
+    std::string folder;
+    if (resources->FindFile(name, folder, false, true))
+        return folder + name;
+    return resources->GetResourcesFolder() + name;
+}
+
 // Each channel moved towards white: 255 - (255 - c) * factor.
 juce::Colour Lightened(juce::Colour colour, double factor)
 {
@@ -51,7 +63,7 @@ juce::Colour Lightened(juce::Colour colour, double factor)
 
 std::string WidgetTemplateList::Folder()
 {
-    return Resources::GetInstance()->GetResourcesFolder() + "gui_xml/widgetEditorTemplatesGenerated/";
+    return WidgetEditorOwnFile("gui_xml/widgetEditorTemplatesGenerated/");
 }
 
 int WidgetTemplateList::First(int category) const
@@ -486,9 +498,10 @@ void WidgetTemplateComponent::Refresh()
 {
     if (m_title == nullptr || m_previewer == nullptr)
         return;
+    // The preview has the card's size before it builds: the widget is centred in it.
+    m_preview->setBounds(0, 0, getWidth(), getHeight());
     m_previewer->Preview(m_template.component, m_template.styles, {});
     m_title->SetText(m_template.name);
-    m_preview->setBounds(0, 0, getWidth(), getHeight());
     m_title->setBounds(getWidth() / 2 - 60, 0, 120, 30);
     m_title->repaint();
     m_preview->repaint();
@@ -741,7 +754,7 @@ void WidgetEditor::onSmartComponentClicked(SmartComponent* component, const juce
 
 WidgetEditorWindow::WidgetEditorWindow(bool notOnTop, IPresetManager* presetManager)
     : juce::DocumentWindow("Widget Editor", juce::Colour(0xFF1b1b20u), juce::DocumentWindow::allButtons, true)
-    , mGuiFilePath(Resources::GetInstance()->GetResourcesFolder() + "gui_xml/gui-widget-editor-generated.xml")
+    , mGuiFilePath(WidgetEditorOwnFile("gui_xml/gui-widget-editor-generated.xml"))
     , m_presetManager(presetManager)
 {
     setAlwaysOnTop(!notOnTop);

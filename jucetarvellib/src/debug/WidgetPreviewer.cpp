@@ -1,6 +1,7 @@
 #include "debug/WidgetPreviewer.h"
 
 #include <cctype>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -23,6 +24,25 @@ using namespace DeclarativeUI;
 
 namespace
 {
+
+// The description a preview builds over (its skins, constants and styles; the components are
+// the preview's): the product's interface file "<program name>_gui.xml". A program without one,
+// whose interface is in descriptions of other names, previews over the widget editor's own
+// description, found over the search list.
+std::string WidgetPreviewerDescriptionPath(const std::string& programName)
+{
+    Resources* resources = Resources::GetInstance();
+    const std::string product = resources->GetResourcesFolder() + programName + "_gui.xml";
+    std::error_code status;
+    if (std::filesystem::is_regular_file(product, status))
+        return product;
+    const std::string own = "gui_xml/gui-widget-editor-generated.xml";
+    std::string folder;
+    if (resources->FindFile(own, folder, false, true))
+        return folder + own;
+    return product;
+}
+
 constexpr const char* kOpening = "<components title=\"GUI\" x=\"0\" y=\"0\" w=\"PW\" h=\"PH\">";
 constexpr const char* kClosing =
     "<smartcomponent title=\"Toolbar_bottom_BG\" x=\"0\" y=\"0\" w=\"PW\" h=\"PH\" hide=\"1\" /> </components>";
@@ -251,6 +271,8 @@ void WidgetPreviewer::Preview(const std::string& component, const std::vector<st
     JUCE_ASSERT_MESSAGE_THREAD
     if (component.empty() || m_preview == nullptr)
         return;
+    // The builder goes before the components it built, as a view's does.
+    m_builder.reset();
     m_preview->DeleteAllSmartChildren();
     m_preview->SetText({});
     if (component.find('>') == std::string::npos)
@@ -273,15 +295,25 @@ void WidgetPreviewer::Preview(const std::string& component, const std::vector<st
     if (components == nullptr)
         return;
     CentreTopElement(document->GetDocument(), components);
-    m_builder.reset();
-    if (m_presetManager != nullptr)
-        m_builder.reset(m_presetManager->CreateUIBuilder(0, m_preview));
+    if (m_presetManager == nullptr)
+    {
+        ShowMessage(kPreviewNotAvailable);
+        return;
+    }
+    // The components node gives its root its parent's size (PW, PH) at 0, 0: the widget is built
+    // into a frame that fills the preview, so that the preview itself keeps its place.
+    auto frame = std::make_unique<SmartComponent>("Widget Preview Frame");
+    frame->setBounds(m_preview->getLocalBounds());
+    m_preview->addAndMakeVisible(frame.get());
+    SmartComponent* root = frame.get();
+    m_preview->AddSmartChild(frame.release());
+    m_builder.reset(m_presetManager->CreateUIBuilder(0, root));
     if (m_builder == nullptr)
     {
         ShowMessage(kPreviewNotAvailable);
         return;
     }
-    const std::string path = Resources::GetInstance()->GetResourcesFolder() + m_programName + "_gui.xml";
+    const std::string path = WidgetPreviewerDescriptionPath(m_programName);
     bool built = false;
     try
     {

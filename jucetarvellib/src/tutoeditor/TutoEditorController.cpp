@@ -240,6 +240,9 @@ bool TutoEditorController::SaveTuto()
         TLOG("gui", CLog::Error, "[SaveTuto] Could not write " << tutoPath);
         return false;
     }
+    // The tours play what was saved from their next start on.
+    if (tutorialAction != nullptr && uiBuilder != nullptr)
+        tutorialAction->ReloadTutos(*uiBuilder);
     return true;
 }
 

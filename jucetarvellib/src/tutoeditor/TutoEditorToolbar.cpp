@@ -179,13 +179,18 @@ void TutoEditorToolbar::HandleMenuResult(int id)
         controller.tutorialAction != nullptr ? controller.tutorialAction->GetTutoNames() : std::vector<std::string>();
     if (i >= 0 && static_cast<size_t>(i) < names.size())
     {
-        controller.LoadTutoFromName(names[static_cast<size_t>(i)]);
-        titleLabel.setText(juce::String::fromUTF8(names[static_cast<size_t>(i)].c_str()), juce::dontSendNotification);
-        saveButton.setVisible(true);
-        migrationButton.setVisible(false);
+        OpenTutorial(names[static_cast<size_t>(i)]);
         return;
     }
     TLOG("TutoEditor", CLog::Error, "[ButtonClicked] id " << i << " not found");
+}
+
+void TutoEditorToolbar::OpenTutorial(const std::string& name)
+{
+    controller.LoadTutoFromName(name);
+    titleLabel.setText(juce::String::fromUTF8(name.c_str()), juce::dontSendNotification);
+    saveButton.setVisible(true);
+    migrationButton.setVisible(false);
 }
 
 void TutoEditorToolbar::buttonClicked(juce::Button* button)

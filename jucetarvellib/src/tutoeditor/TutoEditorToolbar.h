@@ -60,6 +60,9 @@ public:
     // The "Menu" button's menu, and what a chosen id does.
     juce::PopupMenu BuildMenu() const;
     void HandleMenuResult(int id);
+    // Loads the tutorial of that name for editing, as its menu item does (an opener that opens
+    // the editor on a tutorial calls it): its title shows, with "Save".
+    void OpenTutorial(const std::string& name);
     // Opens the import dialog and runs it modally.
     void OpenParseDialog();
     // The dialog's "Parse": true when new tutorials were moved in.

@@ -4,6 +4,7 @@
 #include "DebugFixture.h"
 
 #include "CLog.h"
+#include "Resources.h"
 #include "XmlTools.h"
 #include "debug/DebugWindow.h"
 #include "debug/WidgetEditor.h"
@@ -101,6 +102,26 @@ TEST_F(WidgetEditorTest, PreviewBuildsTheWidgetCentredOrSaysWhyNot)
     WidgetPreviewer none(nullptr, &area);
     none.Preview(R"(<box title="w" x="3" y="4" w="40" h="20"/>)", {}, {});
     EXPECT_EQ(area.GetTextDrawable().GetText(), kPreviewNotAvailable);
+}
+
+TEST_F(WidgetEditorTest, APreviewInsideAPanelKeepsItsPlaceWithoutTheProgramsInterfaceFile)
+{
+    // No "<program name>_gui.xml": the program's interface is in descriptions of other names.
+    InstallWidgetEditorFile();
+    SmartComponent panel("panel");
+    panel.setSize(800, 600);
+    SmartComponent area("area");
+    area.setBounds(100, 50, 300, 200);
+    panel.addAndMakeVisible(area);
+    WidgetPreviewer previewer(&preview, &area);
+    previewer.Preview(R"(<box title="w" x="3" y="4" w="40" h="20"/>)", {}, {});
+    ASSERT_NE(previewer.GetBuilder(), nullptr);
+    SmartComponent* built = previewer.GetBuilder()->FindComponent("w");
+    ASSERT_NE(built, nullptr) << area.GetTextDrawable().GetText();
+    EXPECT_NE(area.GetTextDrawable().GetText(), kPreviewNotAvailable);
+    // The preview stays where its panel put it, the widget at its centre.
+    EXPECT_EQ(area.getBounds(), juce::Rectangle<int>(100, 50, 300, 200));
+    EXPECT_EQ(area.getLocalArea(built, built->getLocalBounds()).getCentre(), juce::Point<int>(150, 100));
 }
 
 TEST_F(WidgetEditorTest, CataloguePagesCardsAndTemplatesReachTheAdvancedEditor)
@@ -252,6 +273,23 @@ TEST_F(WidgetEditorTest, AnAltClickInTheProductFillsTheOpenWidgetEditor)
     EXPECT_TRUE(advanced.GetComponentText().empty());
     EXPECT_EQ(advanced.GetPreviewComponent()->GetTextDrawable().GetText(), kNoWidgetText);
     builder->SetDebugListener(nullptr);
+}
+
+TEST_F(WidgetEditorTest, ItsOwnFilesAreFoundWhenAProgramsFolderIsTheResourcesFolder)
+{
+    // A program's description built from a folder of its own makes that folder the resources
+    // folder; the editor's description and templates stay where the framework's are.
+    InstallWidgetEditorFile();
+    WriteTemplate("Boxes", "Red.xml", Template(1));
+    Tarvel::Resources* resources = Tarvel::Resources::GetInstance();
+    const std::string previous = resources->GetResourcesFolder();
+    const std::filesystem::path program = folder.Path() / "program";
+    std::filesystem::create_directories(program);
+    resources->AddNewResourcesPath(program.string() + "/");
+    WidgetEditorWindow window(true, &preview);
+    resources->SetResourcesFolder(previous);
+    ASSERT_TRUE(window.IsBuilt());
+    EXPECT_EQ(window.GetCatalogPanel()->GetShownCards().size(), 1u);
 }
 
 TEST_F(WidgetEditorTest, AWindowWhoseInterfaceCannotBeBuiltIsDropped)

@@ -94,6 +94,18 @@ std::vector<int> Ids(const TutoEditorController& controller)
 
 } // namespace
 
+TEST_F(EditorFixture, ASavedStepPlaysFromTheTourNextStart)
+{
+    AddTutorial("Tour", "<rootnode>\n\t<screen cond=\"next\" title=\"one\"/>\n</rootnode>\n");
+    Controller().LoadTutoFromName("Tour");
+    Controller().AddStep();
+    ASSERT_TRUE(Controller().SaveTuto());
+    // The action's tours are read again from the folder: the added step is among them.
+    ASSERT_EQ(action.tutorials.size(), 1u);
+    ASSERT_EQ(action.tutorials[0].steps.size(), 2u);
+    EXPECT_EQ(action.tutorials[0].steps[1].screen.title, "No Title");
+}
+
 TEST_F(EditorFixture, BadZoneDropsItsStepAndKeepsItsElement)
 {
     TestSupport::LogCapture log;

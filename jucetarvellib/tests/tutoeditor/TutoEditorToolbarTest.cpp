@@ -119,6 +119,18 @@ TEST_F(ToolbarFixture, MenuItemsAndTheirIds)
     EXPECT_TRUE(fs::exists(exports / "Beta.xml"));
 }
 
+TEST_F(ToolbarFixture, AnOpenerOpensATutorialAsItsMenuItemDoes)
+{
+    AddTutorial("Alpha", Playable);
+    AddTutorial("Beta", Playable);
+    Toolbar().OpenTutorial("Beta");
+    EXPECT_TRUE(controller.loaded);
+    EXPECT_EQ(controller.tutoPath, tutorials + "/Beta.xml");
+    EXPECT_EQ(Toolbar().titleLabel.getText(), "Beta");
+    EXPECT_TRUE(Toolbar().saveButton.isVisible());
+    EXPECT_FALSE(Toolbar().migrationButton.isVisible());
+}
+
 TEST_F(ToolbarFixture, NameEntryCreatesChecksAndCancels)
 {
     AddTutorial("Taken", Playable);
