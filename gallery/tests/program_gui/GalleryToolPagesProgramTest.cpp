@@ -38,10 +38,8 @@ protected:
                 rc.replace(at + 1, 1, "W");
         std::ofstream(config) << rc;
         const fs::path log = fs::temp_directory_path() / ("qc-gallery-tools-openbox-" + tag + ".log");
-        auto started = std::make_unique<Child>(
-            std::vector<std::string>{"/usr/bin/openbox", "--config-file", config.string()}, log.string());
-        ASSERT_TRUE(WaitUntil([] { return WindowManagerRuns(); }, 30s)) << ReadText(log.string());
-        manager = started.release();
+        manager = StartWindowManager(log.string(), "", 60s, {"--config-file", config.string()}).release();
+        ASSERT_NE(manager, nullptr) << ReadText(log.string());
     }
 
     // The start page's lower buttons, 24 px high, below the twelve families' rows.
