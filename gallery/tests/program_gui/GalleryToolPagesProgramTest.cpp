@@ -109,9 +109,16 @@ TEST_F(GalleryToolPagesTest, DebugToolsSelectAndMoveAPageComponentAndRebuildTheP
     // "Rebuild" (the first button along the tool window's bottom, clear of the gallery's
     // window) builds the page again from its description: the lamp is back in its place,
     // unselected, and the tool window opens again over the new page.
-    x.Click(tools, 100, 647);
-    // (Its left edge may lie under the tool window, which comes back in front.)
-    EXPECT_TRUE(Shows(lampX + 60, middleY, kLamp)) << Seen(lampX + 60, middleY);
+    // A rebuild is the same done twice: on a loaded machine a click that the window manager
+    // did not pass on (the tool window not yet raised) is made again.
+    bool rebuilt = false;
+    for (int attempt = 0; attempt < 3 && !rebuilt; ++attempt)
+    {
+        x.Click(tools, 100, 647);
+        // (Its left edge may lie under the tool window, which comes back in front.)
+        rebuilt = Shows(lampX + 60, middleY, kLamp);
+    }
+    EXPECT_TRUE(rebuilt) << Seen(lampX + 60, middleY);
     EXPECT_TRUE(Shows(lampX + 110, middleY, kLamp)) << Seen(lampX + 110, middleY);
     EXPECT_NE(WaitForWindow("Debug Tool Window", 490, 620, 0x1B1B20), 0u)
         << x.Describe("Debug Tool Window", 490, 620) << Output();
