@@ -38,10 +38,8 @@ protected:
                 rc.replace(at + 1, 1, "W");
         std::ofstream(config) << rc;
         const fs::path log = fs::temp_directory_path() / ("qc-gallery-tools-openbox-" + tag + ".log");
-        auto started = std::make_unique<Child>(
-            std::vector<std::string>{"/usr/bin/openbox", "--config-file", config.string()}, log.string());
-        ASSERT_TRUE(WaitUntil([] { return WindowManagerRuns(); }, 30s)) << ReadText(log.string());
-        manager = started.release();
+        manager = StartWindowManager(log.string(), "", 60s, {"--config-file", config.string()}).release();
+        ASSERT_NE(manager, nullptr) << ReadText(log.string());
     }
 
     // The start page's lower buttons, 24 px high, below the twelve families' rows.
@@ -125,12 +123,19 @@ TEST_F(GalleryToolPagesTest, WidgetEditorPreviewsTemplatesLiveAndAnEditedAttribu
     ASSERT_NE(tools, 0u);
     // The tool window opens beside the gallery's, partly under it: a click on its free left
     // edge raises it; then its "Widget Editor" button, the third along its bottom.
-    x.Click(tools, 10, 620);
-    x.Click(tools, 400, 647);
     // The catalogue's two category cards (505 px square from 200, 70), each previewing its
     // first template: the Buttons card shows the "Push" button (140 x 40) at its centre.
     const int cardX = 200 + 252, cardY = 70 + 252, pushX = cardX - 55, pushY = cardY + 12;
-    const Window editor = WaitForWindow("Widget Editor", pushX, pushY, kEditorButton);
+    // On a loaded machine the window manager may raise the tool window only after the second
+    // click, which then lands on the gallery's window: the clicks are made again only when no
+    // editor came of them at all.
+    Window editor = 0;
+    for (int attempt = 0; attempt < 3 && editor == 0; ++attempt)
+    {
+        x.Click(tools, 10, 620);
+        x.Click(tools, 400, 647);
+        editor = WaitForWindow("Widget Editor", pushX, pushY, kEditorButton);
+    }
     ASSERT_NE(editor, 0u) << x.Describe("Widget Editor", pushX, pushY) << Output();
 
     // The Buttons card opens its templates (and the Back button comes); the Push card opens

@@ -435,13 +435,15 @@ bool WindowManagerRuns(const std::string& displayName)
 }
 
 std::unique_ptr<Child> StartWindowManager(const std::string& log, const std::string& displayName,
-                                          std::chrono::milliseconds limit)
+                                          std::chrono::milliseconds limit, const std::vector<std::string>& arguments)
 {
+    std::vector<std::string> command{"/usr/bin/openbox"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
     std::unique_ptr<Child> manager;
     const bool runs = WaitUntil(
         [&] {
             if (manager == nullptr || manager->WaitFor(std::chrono::milliseconds(0)) != -1)
-                manager = std::make_unique<Child>(std::vector<std::string>{"/usr/bin/openbox"}, log);
+                manager = std::make_unique<Child>(command, log);
             return WindowManagerRuns(displayName);
         },
         limit);

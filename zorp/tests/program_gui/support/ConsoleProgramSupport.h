@@ -113,8 +113,10 @@ bool WindowManagerRuns(const std::string& displayName = "");
 // Openbox on the display (empty: $DISPLAY, which openbox reads too), once it manages it;
 // null when it does not within the limit. The server may answer its first clients a moment
 // after it said its number, or not at all for a while on a loaded machine: a manager that
-// could not reach it is started again.
+// could not reach it is started again. The arguments follow openbox's name (a configuration
+// file of the suite's own, say).
 std::unique_ptr<Child> StartWindowManager(const std::string& log, const std::string& displayName = "",
-                                          std::chrono::milliseconds limit = std::chrono::seconds(60));
+                                          std::chrono::milliseconds limit = std::chrono::seconds(60),
+                                          const std::vector<std::string>& arguments = {});
 
 } // namespace ConsoleProgram
