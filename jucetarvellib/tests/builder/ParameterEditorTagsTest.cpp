@@ -63,6 +63,10 @@ TEST_F(BuilderTest, ParameterEditorTags)
     ASSERT_NE(pad->GetPin(), nullptr);
     EXPECT_EQ(pad->GetPin()->getBounds().getCentre(), juce::Point<int>(50, 50)) << "placed from the values";
     EXPECT_EQ(ElementError(R"(<ribbon title="strip" param="1"/>)"), "Attribute (image) required not defined");
+    // Two parameters without the axes' titles: refused, not a pad whose first press throws.
+    EXPECT_EQ(ElementError(R"(<xypad title="p" x="0" y="0" w="100" h="100"><multiple_params param="7"/>
+        <multiple_params param="8"/><component title="p Pin" x="0" y="0" w="10" h="10"/></xypad>)"),
+              "XYPad p: needs a \"XYPad X\" and a \"XYPad Y\" parameter.");
 }
 
 TEST_F(BuilderTest, ParamEqBuildsTheOlderEditorOnlyForTheLegacyKeyboardVariant)

@@ -35,6 +35,10 @@ std::unique_ptr<XYPad> XYPad::Create(const XmlNode& node, const std::string& nam
     if (parameters.paramIds.size() < 2)
         THROW_TARVEL_EXCEPTION("XYPad " + name + ": needs to have at least X and Y params.");
     auto pad = std::make_unique<XYPad>(name, generator, parameters.paramIds, parameters.paramNames);
+    // The roles go by the parameters' titles: a pad without both axes would meet its first
+    // press with no parameter to write.
+    if (pad->paramList.size() <= Vertical || pad->paramList[Horizontal] == -1 || pad->paramList[Vertical] == -1)
+        THROW_TARVEL_EXCEPTION("XYPad " + name + ": needs a \"XYPad X\" and a \"XYPad Y\" parameter.");
     const XmlNode* style = context.GetNodeStyle(&node);
     if (const XmlAttribute* lock = GetAttribute("force-lock", &node, style))
         pad->SetForceLock(StandardStoi(context.ExpandConstants(std::string(ValueOf(*lock)))) != 0);
