@@ -114,6 +114,9 @@ TEST_F(GalleryToolPagesTest, DebugToolsSelectAndMoveAPageComponentAndRebuildTheP
     bool rebuilt = false;
     for (int attempt = 0; attempt < 3 && !rebuilt; ++attempt)
     {
+        // The drag raised the gallery's window: a click on the tool window's free left edge
+        // brings it back in front first.
+        x.Click(tools, 10, 620);
         x.Click(tools, 100, 647);
         // (Its left edge may lie under the tool window, which comes back in front.)
         rebuilt = Shows(lampX + 60, middleY, kLamp);
