@@ -86,20 +86,26 @@ std::pair<std::string, std::string> GalleryBrowserController::BuildInstrumentSco
     return {"", condition + ")"};
 }
 
+void GalleryBrowserController::InsertLibraryRow(PresetBrowserModel& model, PresetRowUpdate update,
+                                                const PresetScanRecord& record, const std::string& path,
+                                                const PresetLookupTables& keys)
+{
+    model.Connection().Execute("INSERT INTO Preset_Id (name, file_path, time_last_save, instrument_key, "
+                               "sound_designer, pack) VALUES (?, ?, '0', ?, ?, ?)",
+                               {record.identity.mName, path, int64_t{update.instrument},
+                                KeyValue(update.soundDesignerKey), KeyValue(update.packKey)});
+    update.presetKey = model.GetPresetKeyByPath(path);
+    if (update.presetKey.empty())
+        return;
+    model.UpdatePresetRow(update);
+    model.LinkPresetToCharacteristics(record.identity.mCharacteristics, update.presetKey, keys.characteristics);
+}
+
 void GalleryBrowserController::InsertPresetRow(const PresetScanRecord& record, const std::string& path,
                                                const PresetLookupTables& keys, uint64_t modificationTime, bool,
                                                bool hidden)
 {
-    PresetRowUpdate update = MakeRowUpdate(record.identity, keys, modificationTime, hidden);
-    Model().Connection().Execute("INSERT INTO Preset_Id (name, file_path, time_last_save, instrument_key, "
-                                 "sound_designer, pack) VALUES (?, ?, '0', ?, ?, ?)",
-                                 {record.identity.mName, path, int64_t{update.instrument},
-                                  KeyValue(update.soundDesignerKey), KeyValue(update.packKey)});
-    update.presetKey = Model().GetPresetKeyByPath(path);
-    if (update.presetKey.empty())
-        return;
-    Model().UpdatePresetRow(update);
-    Model().LinkPresetToCharacteristics(record.identity.mCharacteristics, update.presetKey, keys.characteristics);
+    InsertLibraryRow(Model(), MakeRowUpdate(record.identity, keys, modificationTime, hidden), record, path, keys);
 }
 
 std::string GalleryBrowserController::GetPresetFilePath(const PresetDataId& preset, bool)

@@ -37,6 +37,12 @@ public:
     // when the list shows it.
     void ShowEditedPreset(const std::string& path);
 
+    // Inserts a scanned file's row into the library's database and links its characteristics:
+    // the one way this library's controllers (the browser's and the store's) add a row.
+    static void InsertLibraryRow(JuceTarvelLib::PresetBrowserModel& model, JuceTarvelLib::PresetRowUpdate update,
+                                 const JuceTarvelLib::PresetScanRecord& record, const std::string& path,
+                                 const JuceTarvelLib::PresetLookupTables& keys);
+
     // Hooks of the framework's controller. The scope is the program's own instrument.
     std::pair<std::string, std::string> BuildInstrumentScope(const std::vector<int>& instruments, bool) override;
     void InsertPresetRow(const JuceTarvelLib::PresetScanRecord& record, const std::string& path,

@@ -148,16 +148,8 @@ void GalleryStoreController::InsertPresetRow(const PresetScanRecord& record, con
                                              const PresetLookupTables& keys, uint64_t modificationTime, bool,
                                              bool hidden)
 {
-    PresetRowUpdate update = MakeRowUpdate(record.identity, keys, modificationTime, hidden);
-    Model().Connection().Execute("INSERT INTO Preset_Id (name, file_path, time_last_save, instrument_key, "
-                                 "sound_designer, pack) VALUES (?, ?, '0', ?, ?, ?)",
-                                 {record.identity.mName, path, int64_t{update.instrument},
-                                  KeyValue(update.soundDesignerKey), KeyValue(update.packKey)});
-    update.presetKey = Model().GetPresetKeyByPath(path);
-    if (update.presetKey.empty())
-        return;
-    Model().UpdatePresetRow(update);
-    Model().LinkPresetToCharacteristics(record.identity.mCharacteristics, update.presetKey, keys.characteristics);
+    GalleryBrowserController::InsertLibraryRow(Model(), MakeRowUpdate(record.identity, keys, modificationTime, hidden),
+                                               record, path, keys);
 }
 
 std::string GalleryStoreController::GetPresetFilePath(const PresetDataId& preset, bool)

@@ -448,14 +448,7 @@ void NewSampleList::PaintDrawables(juce::Graphics& g)
     if (m_items.empty())
         return;
     const juce::Colour faint = m_style.textColour.withAlpha(static_cast<juce::uint8>(26));
-    float thickness = 0.0f;
-    if (GetBorderOn())
-    {
-        thickness = GetBorder().GetThickness();
-        if (thickness > 0.0f && thickness < 0.1f)
-            thickness = 0.1f;
-    }
-    const int line = static_cast<int>(thickness);
+    const int line = RowLineThickness();
     g.setColour(faint);
     for (const NewSampleBrowserItem* item : m_items)
         g.fillRect(item->getX(), item->getY(), item->getWidth(), line);
@@ -463,6 +456,18 @@ void NewSampleList::PaintDrawables(juce::Graphics& g)
     const bool lastSelected = GetSelectedIndex(true) == static_cast<int64_t>(m_items.size()) - 1;
     g.setColour(highlightLastLine && lastSelected ? m_style.selectedTextColour : faint);
     g.fillRect(last.getX(), last.getBottom(), last.getWidth(), line);
+}
+
+int NewSampleList::RowLineThickness()
+{
+    float thickness = 0.0f;
+    if (GetBorderOn())
+    {
+        thickness = GetBorder().GetThickness();
+        if (thickness > 0.0f && thickness < 0.1f)
+            thickness = 0.1f;
+    }
+    return static_cast<int>(thickness);
 }
 
 void NewSampleList::PaintRowLines(juce::Graphics& g)
@@ -474,14 +479,7 @@ void NewSampleList::PaintRowLines(juce::Graphics& g)
         return;
     const RowGeometry geometry = Geometry();
     const juce::Colour faint = m_style.textColour.withAlpha(static_cast<juce::uint8>(26));
-    float thickness = 0.0f;
-    if (GetBorderOn())
-    {
-        thickness = GetBorder().GetThickness();
-        if (thickness > 0.0f && thickness < 0.1f)
-            thickness = 0.1f;
-    }
-    const int line = static_cast<int>(thickness);
+    const int line = RowLineThickness();
     size_t first = 0;
     size_t last = 1;
     if (geometry.pitch > 0)

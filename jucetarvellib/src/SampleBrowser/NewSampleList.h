@@ -107,6 +107,8 @@ private:
     void MarkRow(NewSampleBrowserItem& row, size_t index);
     int64_t FindRow(const std::string& name) const;
     void PaintRowLines(juce::Graphics& g);
+    // The rows' separator lines: the border's thickness when it is on (at least 0.1), else 0.
+    int RowLineThickness();
 
     // Every listed file of the folder (the plain sample list); empty in the explorer, whose
     // rows are all components.
