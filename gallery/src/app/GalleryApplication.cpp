@@ -120,6 +120,11 @@ void GalleryApplication::initialise(const juce::String& commandLine)
     m_stream = std::make_unique<GeneratedStream>(*m_parameters);
     m_view = std::make_unique<GalleryView>(*m_parameters);
     m_view->SetSamplesManager(m_samples.get());
+    if (trace)
+        m_view->onPageOpened = [](const std::string& id) {
+            std::printf("page %s opened\n", id.c_str());
+            std::fflush(stdout);
+        };
     m_view->BuildStartPage();
     m_window = std::make_unique<Window>(*m_view);
     // The sample views draw with OpenGL; where the machine's OpenGL is the processor's, the

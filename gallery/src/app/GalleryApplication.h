@@ -3,7 +3,7 @@
 // The gallery program: one window titled "Tarvel Gallery" with the start page and the family
 // pages, over the instrument's parameters and its generated signal. "--trace-parameters"
 // writes each change of a parameter a widget makes to standard output as
-// "parameter <name> = <value>".
+// "parameter <name> = <value>", and each page that opens as "page <id> opened".
 //
 // Thread: the message thread only.
 

@@ -2,7 +2,9 @@
 
 // The families the gallery shows, in the order of its start page: each built family has a
 // page, described in resources/gallery/<id>.xml and opened by the start page's button
-// "Open <id>".
+// "Open <id>". A family with more than one page fits in carries the rest on pages that follow
+// it: a page's own button "Open <id>" opens the page of that id, and the start page lists only
+// the first.
 
 #include <span>
 #include <string_view>
@@ -23,6 +25,8 @@ struct GalleryPage
     bool soundStore = false;
     // The page opens the sound-design window over the library from its button.
     bool soundDesign = false;
+    // The page this one follows, whose "Open <id>" button opens it; empty for a family's first.
+    std::string_view follows;
 };
 
 std::span<const GalleryPage> GalleryPages();

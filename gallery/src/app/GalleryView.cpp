@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <optional>
+#include <span>
 
 #include "CLog.h"
 #include "Resources.h"
@@ -135,6 +136,8 @@ bool GalleryView::BuildStartPage()
     SetGuiLoaded(true);
     for (const GalleryPage& page : GalleryPages())
     {
+        if (!page.follows.empty())
+            continue;
         const std::string id(page.id);
         SmartComponent* button = m_startBuilder->FindComponent("Open " + id);
         if (button == nullptr)
@@ -193,6 +196,10 @@ bool GalleryView::OpenPage(std::string_view id)
         SignalConnector(editor, this).ConnectSignalToSlot("MouseDownVoid", "Open_TutorialEditor");
     if (built)
         UseDataFolderTutorials();
+    // A page's buttons to the pages that follow it.
+    for (const GalleryPage& other : built ? GalleryPages() : std::span<const GalleryPage>())
+        if (SmartComponent* button = m_pageBuilder->FindComponent("Open " + std::string(other.id)))
+            SignalConnector(button, this).ConnectSignalToSlot("MouseDownVoid", "Open_" + std::string(other.id));
     if (SmartComponent* open =
             built && page->soundDesign ? m_pageBuilder->FindComponent(std::string(kSoundDesignButtonName)) : nullptr)
         SignalConnector(open, this).ConnectSignalToSlot("MouseDownVoid", "Open_SoundDesign");
@@ -214,6 +221,8 @@ bool GalleryView::OpenPage(std::string_view id)
     else
         ShowGuiLoadingError(error);
     repaint();
+    if (built && onPageOpened)
+        onPageOpened(m_currentPage);
     return built;
 }
 

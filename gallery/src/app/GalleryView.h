@@ -7,6 +7,7 @@
 //
 // Thread: the message thread only.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -74,6 +75,8 @@ public:
     void AttachOpenGLContext() { viewComp.AttachToParentGLContext(); }
     // The samples manager the pages' sample widgets use (not owned); set before the start page.
     void SetSamplesManager(JuceTarvelLib::ISamplesManager* manager) { m_samplesManager = manager; }
+    // Called with the page's id each time a page opens and builds.
+    std::function<void(const std::string&)> onPageOpened;
     // The id of the page shown; empty on the start page alone.
     const std::string& CurrentPage() const { return m_currentPage; }
     // Builds the shown page again from its description (the debug tools' "Rebuild"); its debug

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -27,6 +28,8 @@ constexpr long kSide = 0x1E2126, kBackground = 0x15171A, kPanel = 0x1E2126, kBut
                kPageC = 0x40C060, kFooter = 0x8A9099;
 // The page area starts right of the families' column.
 constexpr int kPageX = 240;
+// The middle of a page's "MORE" button, which opens the page that follows it, in the page.
+constexpr int kMoreX = 676, kMoreY = 32;
 
 class GalleryProgramTest : public ::testing::Test
 {
@@ -99,6 +102,20 @@ protected:
         ASSERT_TRUE(Shows(kPageX + 30, 80, kBackground)) << Seen(kPageX + 30, 80);
         x.Click(window, 120, 64 + 44 * row + 18);
         ASSERT_TRUE(Shows(kPageX + 30, 80, kPanel)) << Seen(kPageX + 30, 80) << Output();
+    }
+
+    // From a family's page, opens the pages that follow it one after the other by each page's
+    // "MORE" button (at the right of its title row), waiting for each to open.
+    void OpenFollowing(std::initializer_list<const char*> ids)
+    {
+        for (const char* id : ids)
+        {
+            const std::string opened = "page " + std::string(id) + " opened\n";
+            x.Click(window, kPageX + kMoreX, kMoreY);
+            ASSERT_TRUE(WaitUntil([&] { return Output().find(opened) != std::string::npos; }, 20s))
+                << "no " << id << " page\n"
+                << Output();
+        }
     }
 
     // The value text of the parameter's last traced change; empty before any.
