@@ -196,6 +196,9 @@ bool GalleryView::OpenPage(std::string_view id)
         SignalConnector(editor, this).ConnectSignalToSlot("MouseDownVoid", "Open_TutorialEditor");
     if (built)
         UseDataFolderTutorials();
+    // Some editors draw their values only once they are told them, as after an engine's sync.
+    if (built)
+        m_parameters.NotifyViewsOnOpen();
     // A page's buttons to the pages that follow it.
     for (const GalleryPage& other : built ? GalleryPages() : std::span<const GalleryPage>())
         if (SmartComponent* button = m_pageBuilder->FindComponent("Open " + std::string(other.id)))

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iomanip>
 #include <sstream>
+#include <tuple>
 
 #include "binding/IViewControlled.h"
 #include "math/mapping/EnveloppeTimeMapping.h"
@@ -140,6 +142,7 @@ InstrumentParameters::InstrumentParameters()
     InstrumentParameter& stream = AddData("Output Stream", 8);
     stream.stream = true;
     stream.output = true;
+    stream.toldOnOpen = false;
     // The keys of the on-screen keyboard, two octaves from C3, one velocity each and in a row of
     // ids, as the keyboards bind them; the patch panel's two inputs, each naming the source
     // plugged into it; the stomp rack's two slots and the brackets of a stomp loading; and the
@@ -163,6 +166,157 @@ InstrumentParameters::InstrumentParameters()
         Add(std::string(destination) + " Amount", -100.0f, 100.0f, 0.0f, "%");
         AddDiscrete(std::string(destination) + " Source", {"None", "LFO 1", "LFO 2"});
     }
+    // The curve pages' editors. Four multi-segment envelopes of eight points, each point an x
+    // and a level, then the tension of each segment (straight at its middle): the second and the
+    // fourth with their sustain point and loop start, which they show as a loop, the third with
+    // its point count; and the regeneration and drawing tools of the last two.
+    const std::vector<std::string> eightPoints{"1", "2", "3", "4", "5", "6", "7", "8"};
+    for (int mseg = 1; mseg <= 4; ++mseg)
+    {
+        const std::string prefix = "MSEG " + std::to_string(mseg) + " ";
+        constexpr float kLevels[] = {0.0f, 0.9f, 0.55f, 0.7f, 0.2f, 0.6f, 0.35f, 0.0f};
+        for (int point = 1; point <= 8; ++point)
+        {
+            Add(prefix + "Point " + std::to_string(point) + " X", 0.0f, 1.0f,
+                static_cast<float>(point - 1) / (point <= 6 ? 5.0f : 7.0f));
+            Add(prefix + "Point " + std::to_string(point) + " Y", 0.0f, 1.0f, kLevels[point - 1]);
+        }
+        for (int segment = 1; segment <= 7; ++segment)
+            Add(prefix + "Tension " + std::to_string(segment), 0.0f, 1.0f, 0.5f);
+        if (mseg % 2 == 0)
+        {
+            AddDiscrete(prefix + "Sustain Point", eightPoints, 4);
+            AddDiscrete(prefix + "Loop Start", eightPoints, 2);
+            AddDiscrete(prefix + "Display Sust Point", onOff, 1);
+        }
+    }
+    AddDiscrete("EnvelopLastActivePointIndex", eightPoints, 5);
+    AddDiscrete("Regen On", onOff);
+    Add("Regen Amount", 0.0f, 100.0f, 0.0f, "%");
+    AddDiscrete("Drawing Tool", {"Off", "Step", "Rise", "Fall"});
+    // The five-point contour: a start level, three timed segments with their levels, a release
+    // and its level, the alternative release and the switch to it.
+    for (const auto& [name, level] : {std::pair{"Contour L0", 0.0f},
+                                      {"Contour T1", 0.4f},
+                                      {"Contour L1", 1.0f},
+                                      {"Contour T2", 0.7f},
+                                      {"Contour L2", 0.6f},
+                                      {"Contour T3", 0.8f},
+                                      {"Contour L3", 0.5f},
+                                      {"Contour T4", 1.0f},
+                                      {"Contour L4", 0.0f},
+                                      {"Contour Alt Release", 0.5f}})
+        Add(name, 0.0f, 1.0f, level);
+    AddDiscrete("Contour Release Select", {"Release", "Alt Release"});
+    // The envelope mixer's path of five points over its two axes and its four corner weights.
+    constexpr float kMixerPath[5][2] = {{0.0f, 0.0f}, {0.9f, 0.1f}, {0.5f, 0.5f}, {0.1f, 0.9f}, {1.0f, 1.0f}};
+    for (int point = 0; point <= 4; ++point)
+    {
+        Add("Mixer X" + std::to_string(point), 0.0f, 1.0f, kMixerPath[point][0]);
+        Add("Mixer Y" + std::to_string(point), 0.0f, 1.0f, kMixerPath[point][1]);
+    }
+    for (const char* corner : {"A", "B", "C", "D"})
+        Add(std::string("Mixer Weight ") + corner, 0.0f, 1.0f, 0.25f);
+    // The velocity of the last note-on of each MIDI note, as the engine reports it: the note
+    // curve's activity and the velocity curve's hits.
+    for (int note = 0; note < 128; ++note)
+        Add("Note " + std::to_string(note) + " Velocity", 0.0f, 1.0f, 0.0f).output = true;
+    // The note curve's block: a count, 32 positions, 32 levels from the top and 31 curvatures,
+    // little-endian; it starts as a ramp of two points.
+    {
+        InstrumentParameter& curve = AddData("Note Curve Data", 384);
+        const int32_t count = 2;
+        const float xs[2] = {0.0f, 1.0f}, ys[2] = {0.8f, 0.2f};
+        std::memcpy(curve.bytes.data(), &count, 4);
+        std::memcpy(curve.bytes.data() + 4, xs, sizeof(xs));
+        std::memcpy(curve.bytes.data() + 4 + 128, ys, sizeof(ys));
+    }
+    // The velocity curve: its point count and eight points, each an x and a level.
+    AddDiscrete("Velocity Curve Points", {"0", "1", "2", "3", "4", "5", "6", "7", "8"}, 3);
+    for (const auto& [point, x, y] : {std::tuple{1, 0.0f, 0.0f},
+                                      {2, 0.5f, 0.7f},
+                                      {3, 1.0f, 1.0f},
+                                      {4, 1.0f, 1.0f},
+                                      {5, 1.0f, 1.0f},
+                                      {6, 1.0f, 1.0f},
+                                      {7, 1.0f, 1.0f},
+                                      {8, 1.0f, 1.0f}})
+    {
+        Add("Velocity Curve Point " + std::to_string(point) + " X", 0.0f, 1.0f, x);
+        Add("Velocity Curve Point " + std::to_string(point) + " Y", 0.0f, 1.0f, y);
+    }
+    // The drawn LFO shape: 256 samples of 32-bit floats between -1 and 1, a sine at first; its
+    // stepping and the play position that lights what it crosses.
+    {
+        InstrumentParameter& shape = AddData("LFO Shape Data", 1024);
+        for (int i = 0; i < 256; ++i)
+        {
+            const float sample = std::sin(6.2831853f * static_cast<float>(i) / 256.0f) * 0.8f;
+            std::memcpy(shape.bytes.data() + 4 * i, &sample, 4);
+        }
+    }
+    AddDiscrete("LFO Shape Steps", {"Off", "4", "8", "16"});
+    // The vowel pad's two axes, the bend of the modulation curve (start level, middle position
+    // and level, end level), the ribbon's bend and the pin's two axes.
+    Add("Vowel X", 0.0f, 1.0f, 0.6f);
+    Add("Vowel Y", 0.0f, 1.0f, 0.4f);
+    for (const auto& [name, value] : {std::pair{"Mod Curve Start", 0.0f},
+                                      {"Mod Curve Middle X", 0.5f},
+                                      {"Mod Curve Middle Y", 0.8f},
+                                      {"Mod Curve End", 1.0f}})
+        Add(name, 0.0f, 1.0f, value);
+    Add("Ribbon Bend", -100.0f, 100.0f, 0.0f, "%");
+    Add("Pin X", 0.0f, 100.0f, 50.0f, "%");
+    Add("Pin Y", 0.0f, 100.0f, 50.0f, "%");
+    // The step sequencer's length and the step it plays (its steps are the "Step N Velocity"
+    // above), the sixteen harmonics of the additive histogram, the nine drawbars and the four
+    // rows of eight cells of the pattern matrix, each row a bit set.
+    std::vector<std::string> lengths;
+    for (int length = 1; length <= 16; ++length)
+        lengths.push_back(std::to_string(length));
+    AddDiscrete("Sequencer Length", lengths, 15);
+    AddDiscrete("Sequencer Playing Step", lengths).output = true;
+    for (int harmonic = 1; harmonic <= 16; ++harmonic)
+        Add("Harmonic " + std::to_string(harmonic), 0.0f, 100.0f, 100.0f / static_cast<float>(harmonic), "%")
+            .toldOnOpen = true;
+    for (int drawbar = 1; drawbar <= 9; ++drawbar)
+        Add("Drawbar " + std::to_string(drawbar), 0.0f, 8.0f, drawbar <= 3 ? 8.0f : 0.0f).mapping.precision = 0;
+    for (const auto& [row, set] : {std::pair{1, 0x11u}, {2, 0x44u}, {3, 0xAAu}, {4, 0x00u}})
+        AddBits("Pattern Row " + std::to_string(row), 8, set);
+    // The key zone of the zone keyboard (its first, last and root notes and the fades at both
+    // ends), the split range (start and stop as positions over the keyboard below it), the user
+    // scale (a set of twelve notes) and the library scale chosen, and the trance gate's steps
+    // and ties (a byte each), its step count from 2 and the step it plays.
+    for (const auto& [name, note] : {std::pair{"Zone First Note", 48.0f},
+                                     {"Zone Last Note", 72.0f},
+                                     {"Zone Root Note", 60.0f},
+                                     {"Zone Low Fade", 0.0f},
+                                     {"Zone High Fade", 0.0f}})
+        Add(name, 0.0f, 127.0f, note).mapping.precision = 0;
+    Add("Split Start", 0.0f, 100.0f, 25.0f, "%");
+    Add("Split Stop", 0.0f, 100.0f, 75.0f, "%");
+    {
+        std::vector<std::string> sets;
+        for (int set = 0; set < 4096; ++set)
+            sets.push_back(std::to_string(set));
+        AddDiscrete("User Scale", std::move(sets), 4095);
+    }
+    AddDiscrete("Scale Preset",
+                {"Chromatic", "Major", "Natural Minor", "Dorian", "Major Pentatonic", "Blues", "Custom"});
+    {
+        InstrumentParameter& steps = AddData("Gate Steps", 32);
+        for (int step = 0; step < 32; ++step)
+            steps.bytes[static_cast<size_t>(step)] = step % 4 != 3 ? '\1' : '\0';
+        AddData("Gate Ties", 32);
+        std::vector<std::string> counts;
+        for (int count = 2; count <= 32; ++count)
+            counts.push_back(std::to_string(count));
+        AddDiscrete("Gate Step Count", counts, 14);
+        AddDiscrete("Gate Current Step", lengths).output = true;
+    }
+    // The time rulers' zoom and the scroll position they share.
+    Add("Ruler Zoom", 0.0f, 1.0f, 0.0f);
+    Add("Ruler Position", 0.0f, 1.0f, 0.0f);
 }
 
 InstrumentParameter& InstrumentParameters::Add(const std::string& name, float min, float max, float defaultValue,
@@ -194,6 +348,7 @@ InstrumentParameter& InstrumentParameters::AddData(const std::string& name, int3
 {
     InstrumentParameter& parameter = Add(name, 0.0f, 1.0f, 0.0f);
     parameter.dataSize = size;
+    parameter.toldOnOpen = true;
     parameter.bytes.assign(static_cast<size_t>(size), '\0');
     return parameter;
 }
@@ -202,6 +357,16 @@ InstrumentParameter& InstrumentParameters::AddText(const std::string& name, int3
 {
     InstrumentParameter& parameter = AddData(name, size);
     parameter.text = true;
+    parameter.toldOnOpen = false;
+    return parameter;
+}
+
+InstrumentParameter& InstrumentParameters::AddBits(const std::string& name, int32_t bits, uint32_t defaultSet)
+{
+    InstrumentParameter& parameter = Add(name, 0.0f, 1.0f, 0.0f);
+    parameter.bits = bits;
+    parameter.mapping.precision = 0;
+    parameter.defaultNormalized = parameter.normalized = static_cast<float>(defaultSet);
     return parameter;
 }
 
@@ -223,6 +388,16 @@ void InstrumentParameters::Set(int32_t id, float normalized, bool notify)
     InstrumentParameter* parameter = At(id);
     if (parameter == nullptr || std::isnan(normalized))
         return;
+    if (parameter->bits > 0)
+    {
+        const float largest = static_cast<float>((1u << parameter->bits) - 1u);
+        parameter->normalized = std::clamp(std::round(normalized), 0.0f, largest);
+        if (notify)
+            NotifyViews(*parameter);
+        if (onChange)
+            onChange(*parameter);
+        return;
+    }
     float position = std::clamp(normalized, 0.0f, 1.0f);
     const int32_t count = static_cast<int32_t>(parameter->items.size());
     if (count > 0)
@@ -245,6 +420,24 @@ void InstrumentParameters::SetData(int32_t id, std::string_view bytes, bool noti
         NotifyViews(*parameter);
     if (onChange)
         onChange(*parameter);
+}
+
+void InstrumentParameters::NotifyOtherViews(int32_t id, const IViewControlled* writer)
+{
+    InstrumentParameter* parameter = At(id);
+    if (parameter == nullptr)
+        return;
+    const std::set<IViewControlled*> views = parameter->views;
+    for (IViewControlled* view : views)
+        if (view != writer && parameter->views.count(view) != 0)
+            view->UpdateViewFromModel(parameter->id);
+}
+
+void InstrumentParameters::NotifyViewsOnOpen()
+{
+    for (InstrumentParameter& parameter : m_parameters)
+        if (parameter.toldOnOpen)
+            NotifyViews(parameter);
 }
 
 void InstrumentParameters::NotifyViews(InstrumentParameter& parameter)
@@ -270,6 +463,8 @@ std::string InstrumentParameters::ValueText(const InstrumentParameter& parameter
         text << parameter.dataSize << " bytes, digest " << std::hex << std::setw(8) << std::setfill('0') << hash;
         return text.str();
     }
+    if (parameter.bits > 0)
+        return std::to_string(static_cast<uint32_t>(parameter.normalized));
     const int32_t count = static_cast<int32_t>(parameter.items.size());
     if (count > 0)
         return parameter.items[static_cast<size_t>(GalleryPositionIndex(parameter.normalized, count))];

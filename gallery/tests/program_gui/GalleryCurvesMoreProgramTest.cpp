@@ -1,0 +1,81 @@
+// The pages that follow the curves page, driven as a user drives them under Xvfb and openbox:
+// the multi-segment envelopes, the curve editors and the pads, bars and sequencers; checked on
+// screen and in the traced parameters.
+#include <string>
+#include <vector>
+
+#include "GalleryProgramFixture.h"
+
+namespace
+{
+
+using namespace GalleryProgram;
+
+// The curve pages' colours (resources/gallery/curves2.xml ...).
+constexpr long kCurveLine = 0x3FA7D6;
+constexpr int kCurvesFamilyRow = 3;
+
+class GalleryCurvesMoreTest : public GalleryProgramTest
+{
+};
+
+TEST_F(GalleryCurvesMoreTest, MultiSegmentPointFollowsItsDragAndTheLoopSwitchesOff)
+{
+    Open(kCurvesFamilyRow);
+    OpenFollowing({"curves2"});
+    // MSEG 1's second point (at a fifth of the width, level 0.9) is dragged down to 0.45: the
+    // point goes with the pointer and its level parameter follows.
+    const int pointX = kPageX + 24 + 16 + 66, fromY = 150, toY = 216;
+    EXPECT_TRUE(Shows(pointX, fromY, kCurveLine)) << Seen(pointX, fromY) << Output();
+    x.Drag(window, pointX, fromY, pointX, toY, 10);
+    EXPECT_TRUE(Traces("MSEG 1 Point 2 Y", "0.45")) << Output();
+    EXPECT_TRUE(Shows(pointX, toY, kCurveLine)) << Seen(pointX, toY);
+    EXPECT_TRUE(Shows(pointX, fromY, kPanel)) << Seen(pointX, fromY);
+    // MSEG 2 shows its loop as a band over the panel above its curve; LOOP switches the loop
+    // mode off and the band goes.
+    const int bandX = kPageX + 24 + 366 + 130, bandY = 64 + 40 + 40;
+    EXPECT_FALSE(x.PixelAt(window, bandX, bandY) == kPanel) << Seen(bandX, bandY);
+    x.Click(window, kPageX + 24 + 366 + 50, 64 + 260 + 14);
+    EXPECT_TRUE(Traces("MSEG 2 Display Sust Point", "Off")) << Output();
+    EXPECT_TRUE(Shows(bandX, bandY, kPanel)) << Seen(bandX, bandY);
+    // The other editors keep their own blocks.
+    EXPECT_EQ(LastTraced("MSEG 3 Point 2 Y"), "");
+}
+
+TEST_F(GalleryCurvesMoreTest, DrawnShapeReachesItsSmallViewAndCellsAndStepsFollowClicks)
+{
+    Open(kCurvesFamilyRow);
+    OpenFollowing({"curves2", "curves3"});
+    // A stroke across the top of the LFO shape's editor rewrites the shape, which its small
+    // view beside it draws.
+    const int viewX = kPageX + 24 + 366, viewY = 488 + 40;
+    const std::vector<long> viewBefore = x.Pixels(window, viewX, viewY, 160, 136);
+    x.Drag(window, kPageX + 24 + 16 + 20, viewY + 17, kPageX + 24 + 16 + 300, viewY + 17, 20);
+    EXPECT_TRUE(WaitUntil([&] { return !LastTraced("LFO Shape Data").empty(); }, 20s)) << Output();
+    EXPECT_TRUE(WaitUntil([&] { return x.Pixels(window, viewX, viewY, 160, 136) != viewBefore; }, 20s));
+
+    OpenFollowing({"curves4"});
+    // The pattern matrix's fourth row starts empty: a click on its first cell sets bit 0.
+    const int cellX = kPageX + 24 + 376 + 15, cellY = 488 + 40 + 102 + 15;
+    EXPECT_FALSE(x.PixelAt(window, cellX, cellY) == kCurveLine) << Seen(cellX, cellY);
+    x.Click(window, cellX, cellY);
+    EXPECT_TRUE(Traces("Pattern Row 4", "1")) << Output();
+    EXPECT_TRUE(Shows(cellX, cellY, kCurveLine)) << Seen(cellX, cellY);
+    x.Click(window, cellX, cellY);
+    EXPECT_TRUE(Traces("Pattern Row 4", "0")) << Output();
+    // A click high on the sequencer's fifth step raises that step's velocity, and its bar.
+    const int stepX = kPageX + 24 + 16 + 4 * 25 + 11, stepY = 276 + 40 + 19;
+    EXPECT_FALSE(x.PixelAt(window, stepX, stepY) == kCurveLine) << Seen(stepX, stepY);
+    x.Click(window, stepX, stepY);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const std::string velocity = LastTraced("Step 5 Velocity");
+            return !velocity.empty() && std::stoi(velocity) > 100;
+        },
+        20s))
+        << Output();
+    EXPECT_TRUE(Shows(stepX, stepY + 4, kCurveLine)) << Seen(stepX, stepY + 4);
+    EXPECT_EQ(LastTraced("Step 4 Velocity"), "");
+}
+
+} // namespace
