@@ -14,6 +14,7 @@ constexpr GalleryPage kGalleryPages[] = {
     {"curves2", "Multi-segment envelopes", false, false, false, false, "curves"},
     {"curves3", "Envelope and curve editors", false, false, false, false, "curves2"},
     {"curves4", "Pads, bars and sequencers", false, false, false, false, "curves3"},
+    {"curves5", "Rulers, keyboards and patterns", false, false, false, false, "curves4"},
     {"behaviours", "Behaviours and actions"},
     {"samples", "Samples and the sample browsers"},
     {"eq", "EQ editors and the spectrum"},

@@ -299,10 +299,11 @@ InstrumentParameters::InstrumentParameters()
         std::vector<std::string> sets;
         for (int set = 0; set < 4096; ++set)
             sets.push_back(std::to_string(set));
-        AddDiscrete("User Scale", std::move(sets), 4095);
+        AddDiscrete("User Scale", std::move(sets), 4095).toldOnOpen = true;
     }
     AddDiscrete("Scale Preset",
-                {"Chromatic", "Major", "Natural Minor", "Dorian", "Major Pentatonic", "Blues", "Custom"});
+                {"Chromatic", "Major", "Natural Minor", "Dorian", "Major Pentatonic", "Blues", "Custom"})
+        .toldOnOpen = true;
     {
         InstrumentParameter& steps = AddData("Gate Steps", 32);
         for (int step = 0; step < 32; ++step)
@@ -311,12 +312,9 @@ InstrumentParameters::InstrumentParameters()
         std::vector<std::string> counts;
         for (int count = 2; count <= 32; ++count)
             counts.push_back(std::to_string(count));
-        AddDiscrete("Gate Step Count", counts, 14);
+        AddDiscrete("Gate Step Count", counts, 14).toldOnOpen = true;
         AddDiscrete("Gate Current Step", lengths).output = true;
     }
-    // The time rulers' zoom and the scroll position they share.
-    Add("Ruler Zoom", 0.0f, 1.0f, 0.0f);
-    Add("Ruler Position", 0.0f, 1.0f, 0.0f);
 }
 
 InstrumentParameter& InstrumentParameters::Add(const std::string& name, float min, float max, float defaultValue,

@@ -78,4 +78,28 @@ TEST_F(GalleryCurvesMoreTest, DrawnShapeReachesItsSmallViewAndCellsAndStepsFollo
     EXPECT_EQ(LastTraced("Step 4 Velocity"), "");
 }
 
+TEST_F(GalleryCurvesMoreTest, ScaleNoteAndGateStepSwitchByClicks)
+{
+    Open(kCurvesFamilyRow);
+    OpenFollowing({"curves2", "curves3", "curves4", "curves5"});
+    // The scale picker's D: a click takes it out of the user scale (all twelve notes at
+    // first) and changes its button; a second click brings it back.
+    const int noteX = kPageX + 24 + 16 + 2 * 36 + 16, noteY = 276 + 180 + 18;
+    const std::vector<long> noteBefore = x.Pixels(window, noteX - 12, noteY - 12, 24, 24);
+    x.Click(window, noteX, noteY);
+    EXPECT_TRUE(WaitUntil([&] { return !LastTraced("User Scale").empty(); }, 20s)) << Output();
+    const std::string without = LastTraced("User Scale");
+    EXPECT_NE(without, "4095");
+    EXPECT_TRUE(WaitUntil([&] { return x.Pixels(window, noteX - 12, noteY - 12, 24, 24) != noteBefore; }, 20s));
+    x.Click(window, noteX, noteY);
+    EXPECT_TRUE(WaitUntil([&] { return LastTraced("User Scale") != without; }, 20s)) << Output();
+    // A click on the gate's fifth step (of sixteen, just past three o'clock) switches it off:
+    // the steps' block changes and so does the ring there.
+    const int stepX = kPageX + 24 + 16 + 109, stepY = 518 + 36 + 70;
+    const std::vector<long> ringBefore = x.Pixels(window, stepX - 8, stepY - 8, 16, 16);
+    x.Click(window, stepX, stepY);
+    EXPECT_TRUE(WaitUntil([&] { return !LastTraced("Gate Steps").empty(); }, 20s)) << Output();
+    EXPECT_TRUE(WaitUntil([&] { return x.Pixels(window, stepX - 8, stepY - 8, 16, 16) != ringBefore; }, 20s));
+}
+
 } // namespace
