@@ -18,6 +18,8 @@ constexpr GalleryPage kGalleryPages[] = {
     {"behaviours", "Behaviours and actions"},
     {"samples", "Samples and the sample browsers"},
     {"eq", "EQ editors and the spectrum"},
+    {"eq2", "Synth screens", false, false, false, false, "eq"},
+    {"eq3", "Live stream displays", false, false, false, false, "eq2"},
     {"instruments", "Instruments"},
     {"modulation", "Modulation by drag and drop"},
     {"presets", "Preset browser", true},

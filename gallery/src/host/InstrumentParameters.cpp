@@ -315,6 +315,50 @@ InstrumentParameters::InstrumentParameters()
         AddDiscrete("Gate Step Count", counts, 14).toldOnOpen = true;
         AddDiscrete("Gate Current Step", lengths).output = true;
     }
+    // The live displays' parameters. The five-band parametric equaliser: a low shelf, three
+    // bells and a high shelf, each a frequency, a gain (0 dB at its middle), a bell's Q and its
+    // switch, then the band selected.
+    const auto frequencyOf = [this](const std::string& name, float hertz) {
+        InstrumentParameter& frequency = Add(name, 20.0f, 20000.0f, hertz, "Hz");
+        frequency.mapping.SetMapping(MappingTools::ExponentialPotardMapping(6.9f));
+        frequency.mapping.precision = 0;
+        frequency.defaultNormalized = frequency.normalized = frequency.mapping.ToNormalized(hertz);
+    };
+    for (const auto& [band, hertz] : {std::pair{"PEQ Low", 80.0f},
+                                      {"PEQ Mid 1", 300.0f},
+                                      {"PEQ Mid 2", 1000.0f},
+                                      {"PEQ Mid 3", 3000.0f},
+                                      {"PEQ High", 10000.0f}})
+    {
+        const std::string prefix(band);
+        frequencyOf(prefix + " Frequency", hertz);
+        Add(prefix + " Gain", 0.0f, 1.0f, 0.5f);
+        if (prefix.find("Mid") != std::string::npos)
+            Add(prefix + " Q", 0.0f, 1.0f, 0.5f);
+        AddDiscrete(prefix + " On", onOff, 1);
+    }
+    AddDiscrete("PEQ Selected Band", {"Low", "Mid 1", "Mid 2", "Mid 3", "High"});
+    // Eight band levels for the circular view, the first oscillator's phase for its waveform
+    // view, and the voice the engine started last (the engine writes it).
+    for (int band = 1; band <= 8; ++band)
+        Add("Band " + std::to_string(band) + " Level", 0.0f, 100.0f, 30.0f + 8.0f * static_cast<float>(band % 4), "%");
+    Add("Osc 1 Phase", 0.0f, 360.0f, 0.0f, "deg").mapping.precision = 0;
+    // The waveform view draws its shape and phase only once told them.
+    for (const char* shape : {"Osc 1 Wave", "Osc 1 Phase"})
+        m_parameters[static_cast<size_t>(Find(shape))].toldOnOpen = true;
+    AddDiscrete("Active Voice", {"1", "2", "3", "4", "5", "6", "7", "8"}).output = true;
+    // The live streams of the stream tracer and the envelope follower (their handles, which the
+    // engine writes), the follower's threshold, and the first LFO's output, a block of 16
+    // floats per tick.
+    for (const char* name : {"Tracer Stream", "Tracer Level Stream", "Follower In Stream", "Follower Out Stream"})
+    {
+        InstrumentParameter& live = AddData(name, 8);
+        live.stream = true;
+        live.output = true;
+        live.toldOnOpen = false;
+    }
+    Add("Follower Threshold", -60.0f, 0.0f, -12.0f, "dB");
+    AddData("LFO 1 Output", 64).output = true;
 }
 
 InstrumentParameter& InstrumentParameters::Add(const std::string& name, float min, float max, float defaultValue,

@@ -1,6 +1,7 @@
-// The pages that follow the curves page, driven as a user drives them under Xvfb and openbox:
-// the multi-segment envelopes, the curve editors and the pads, bars and sequencers; checked on
-// screen and in the traced parameters.
+// The pages that follow the curves page and the EQ page, driven as a user drives them under Xvfb
+// and openbox: the multi-segment envelopes, the curve editors, the pads, bars and sequencers,
+// the rulers, keyboards and patterns; the synth screens and the live stream displays; checked
+// on screen and in the traced parameters.
 #include <string>
 #include <vector>
 
@@ -13,7 +14,7 @@ using namespace GalleryProgram;
 
 // The curve pages' colours (resources/gallery/curves2.xml ...).
 constexpr long kCurveLine = 0x3FA7D6;
-constexpr int kCurvesFamilyRow = 3;
+constexpr int kCurvesFamilyRow = 3, kEqFamilyRow = 6;
 
 class GalleryCurvesMoreTest : public GalleryProgramTest
 {
@@ -100,6 +101,61 @@ TEST_F(GalleryCurvesMoreTest, ScaleNoteAndGateStepSwitchByClicks)
     x.Click(window, stepX, stepY);
     EXPECT_TRUE(WaitUntil([&] { return !LastTraced("Gate Steps").empty(); }, 20s)) << Output();
     EXPECT_TRUE(WaitUntil([&] { return x.Pixels(window, stepX - 8, stepY - 8, 16, 16) != ringBefore; }, 20s));
+}
+
+TEST_F(GalleryCurvesMoreTest, SynthScreensFollowTheirParametersAndTheVoicesLight)
+{
+    Open(kEqFamilyRow);
+    OpenFollowing({"eq2"});
+    // The first bell's pin (at the response's 0 dB line) dragged up raises its gain and selects
+    // the band; the response bulges where it was flat.
+    const int pinX = 698, pinY = 212, bulgeY = 180;
+    const long flat = x.PixelAt(window, pinX, bulgeY);
+    x.Drag(window, pinX, pinY, pinX, pinY - 62, 10);
+    EXPECT_TRUE(Traces("PEQ Selected Band", "Mid 1")) << Output();
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const std::string gain = LastTraced("PEQ Mid 1 Gain");
+            return !gain.empty() && std::stof(gain) > 0.75f;
+        },
+        20s))
+        << Output();
+    EXPECT_TRUE(WaitUntil([&] { return x.PixelAt(window, pinX, bulgeY) != flat; }, 20s)) << Seen(pinX, bulgeY);
+    EXPECT_EQ(LastTraced("PEQ Mid 2 Gain"), "");
+    // The drive fader steepens the distortion's transfer curve.
+    const int curveX = kPageX + 24 + 196, curveY = 376 + 40;
+    const std::vector<long> curveBefore = x.Pixels(window, curveX, curveY, 160, 160);
+    x.Drag(window, curveX + 2, 376 + 224, curveX + 140, 376 + 224, 10);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const std::string drive = LastTraced("Filter 1 Drive");
+            return !drive.empty() && std::stof(drive) > 12.0f;
+        },
+        20s))
+        << Output();
+    EXPECT_TRUE(WaitUntil([&] { return x.Pixels(window, curveX, curveY, 160, 160) != curveBefore; }, 20s));
+    // The engine starts a voice every 400 ms: the lamps change without a gesture.
+    const int lampsX = kPageX + 24 + 556, lampsY = 376 + 244;
+    std::vector<long> lamps = x.Pixels(window, lampsX, lampsY, 140, 18);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const std::vector<long> next = x.Pixels(window, lampsX, lampsY, 140, 18);
+            const bool changed = next != lamps;
+            lamps = next;
+            return changed;
+        },
+        20s));
+
+    OpenFollowing({"eq3"});
+    // The follower's threshold fader, from -12 dB up to near 0 dB.
+    x.Drag(window, kPageX + 24 + 616, 276 + 40 + 40, kPageX + 24 + 616, 276 + 40 + 2, 10);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const std::string threshold = LastTraced("Follower Threshold");
+            return !threshold.empty() && std::stof(threshold) > -3.0f;
+        },
+        20s))
+        << Output();
 }
 
 } // namespace
