@@ -191,6 +191,8 @@ InstrumentParameters::InstrumentParameters()
         }
     }
     AddDiscrete("EnvelopLastActivePointIndex", eightPoints, 5);
+    // The envelope the shared preset browsers load a shape into.
+    AddDiscrete("MSEG Preset Target", {"MSEG 1", "MSEG 2"});
     AddDiscrete("Regen On", onOff);
     Add("Regen Amount", 0.0f, 100.0f, 0.0f, "%");
     AddDiscrete("Drawing Tool", {"Off", "Step", "Rise", "Fall"});

@@ -41,6 +41,14 @@ TEST_F(GalleryCurvesMoreTest, MultiSegmentPointFollowsItsDragAndTheLoopSwitchesO
     EXPECT_TRUE(Shows(bandX, bandY, kPanel)) << Seen(bandX, bandY);
     // The other editors keep their own blocks.
     EXPECT_EQ(LastTraced("MSEG 3 Point 2 Y"), "");
+    // The shape strip's RAMP loads that factory shape into the envelope chosen, MSEG 1: its
+    // points rise in a line, and MSEG 1 redraws there.
+    const std::vector<long> editorBefore = x.Pixels(window, kPageX + 24 + 16, 64 + 40, 330, 210);
+    x.Click(window, kPageX + 24 + 146 + 95, 64 + 260 + 14);
+    EXPECT_TRUE(Traces("MSEG 1 Point 2 Y", "0.20")) << Output();
+    EXPECT_TRUE(Traces("MSEG 1 Point 6 Y", "1.00")) << Output();
+    EXPECT_TRUE(WaitUntil([&] { return x.Pixels(window, kPageX + 24 + 16, 64 + 40, 330, 210) != editorBefore; }, 20s));
+    EXPECT_EQ(LastTraced("MSEG 2 Point 2 Y"), "");
 }
 
 TEST_F(GalleryCurvesMoreTest, DrawnShapeReachesItsSmallViewAndCellsAndStepsFollowClicks)
