@@ -20,6 +20,7 @@ constexpr GalleryPage kGalleryPages[] = {
     {"eq", "EQ editors and the spectrum"},
     {"eq2", "Synth screens", false, false, false, false, "eq"},
     {"eq3", "Live stream displays", false, false, false, false, "eq2"},
+    {"eq4", "Filter screens", false, false, false, false, "eq3"},
     {"instruments", "Instruments"},
     {"modulation", "Modulation by drag and drop"},
     {"presets", "Preset browser", true},

@@ -360,6 +360,9 @@ InstrumentParameters::InstrumentParameters()
         live.toldOnOpen = false;
     }
     Add("Follower Threshold", -60.0f, 0.0f, -12.0f, "dB");
+    // The filter screens' third setting beside the first filter's cutoff and resonance: the
+    // comb's and cluster's spread, the vowel, the phaser's stages, the lo-fi's bits.
+    Add("Filter 1 Character", 0.0f, 100.0f, 50.0f, "%");
     AddData("LFO 1 Output", 64).output = true;
 }
 

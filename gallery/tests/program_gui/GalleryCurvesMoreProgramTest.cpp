@@ -1,7 +1,7 @@
 // The pages that follow the curves page and the EQ page, driven as a user drives them under Xvfb
 // and openbox: the multi-segment envelopes, the curve editors, the pads, bars and sequencers,
-// the rulers, keyboards and patterns; the synth screens and the live stream displays; checked
-// on screen and in the traced parameters.
+// the rulers, keyboards and patterns; the synth screens, the live stream displays and the
+// filter screens; checked on screen and in the traced parameters.
 #include <string>
 #include <vector>
 
@@ -164,6 +164,24 @@ TEST_F(GalleryCurvesMoreTest, SynthScreensFollowTheirParametersAndTheVoicesLight
         },
         20s))
         << Output();
+
+    OpenFollowing({"eq4"});
+    // The cutoff fader, dragged up from 2 kHz, moves the corner of every filter screen: the
+    // multimode's and the lo-fi's (first and last of the grid) both change.
+    const int firstX = kPageX + 24 + 16, firstY = 64 + 44 + 22, lastX = kPageX + 24 + 16 + 2 * 228,
+              lastY = 64 + 384 + 22;
+    const std::vector<long> firstBefore = x.Pixels(window, firstX, firstY, 216, 130);
+    const std::vector<long> lastBefore = x.Pixels(window, lastX, lastY, 216, 130);
+    x.Drag(window, firstX + 100, 64 + 594, firstX + 180, 64 + 594, 10);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const std::string cutoff = LastTraced("Filter 1 Cutoff");
+            return !cutoff.empty() && std::stof(cutoff) > 8000.0f;
+        },
+        20s))
+        << Output();
+    EXPECT_TRUE(WaitUntil([&] { return x.Pixels(window, firstX, firstY, 216, 130) != firstBefore; }, 20s));
+    EXPECT_TRUE(WaitUntil([&] { return x.Pixels(window, lastX, lastY, 216, 130) != lastBefore; }, 20s));
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "binding/ParametersAttributes.h"
 #include "widgets/displays/CircularBandsViewer.h"
 #include "widgets/displays/DistortionScreen.h"
+#include "widgets/displays/FilterScreens.h"
+#include "graphics/TColour.h"
 #include "widgets/displays/ReverbScreen.h"
 #include "widgets/displays/VoiceModulator.h"
 #include "widgets/eq/MultiBandEQ.h"
@@ -50,6 +52,34 @@ void AddParameterEditorCreators(const WidgetCreatorSetter& set)
         const int32_t id = parameters.paramIds.empty() ? parameters.paramId : parameters.paramIds.front();
         return new DistortionScreen(name, GeneratorOf(builder), id);
     });
+    // The filter screens: one kind each over the same parameter block (cutoff, resonance, extra).
+    const auto filterScreen = [](FilterResponseScreen::Kind kind) {
+        return [kind](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
+            SShared& context = builder.GetContext();
+            const ParametersAttributes parameters = GetParametersAttributes(node, name, context, "param");
+            const std::vector<int32_t> ids =
+                parameters.paramIds.empty() ? std::vector<int32_t>{parameters.paramId} : parameters.paramIds;
+            auto screen = std::make_unique<FilterResponseScreen>(name, kind, GeneratorOf(builder), ids);
+            const XmlNode* style = context.GetNodeStyle(&node);
+            screen->lineColour =
+                TColour::GetColourAttributeOrDefault("line-color", &node, style, screen->lineColour, context);
+            screen->zeroLineColour =
+                TColour::GetColourAttributeOrDefault("zero-line-color", &node, style, screen->zeroLineColour, context);
+            RegisterParamTooltip(screen.get(), *screen, context.paramTooltipManager, parameters);
+            return screen.release();
+        };
+    };
+    using FilterKind = FilterResponseScreen::Kind;
+    for (const auto& [tag, kind] : {std::pair{"filterscreen_multimode", FilterKind::MultiMode},
+                                    {"filterscreen_kelva", FilterKind::Kelva},
+                                    {"filterscreen_trinel", FilterKind::Trinel},
+                                    {"filterscreen_vostra", FilterKind::Vostra},
+                                    {"filterscreen_comb", FilterKind::Comb},
+                                    {"filterscreen_phaser", FilterKind::Phaser},
+                                    {"filterscreen_formant", FilterKind::Formant},
+                                    {"filterscreen_cluster", FilterKind::Cluster},
+                                    {"filterscreen_lofi", FilterKind::LoFi}})
+        set(tag, filterScreen(kind));
     set("circular-bands-view", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
         return CircularBandsViewer::Create(node, name, builder.GetContext(), GeneratorOf(builder)).release();
     });
