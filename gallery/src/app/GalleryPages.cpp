@@ -21,6 +21,7 @@ constexpr GalleryPage kGalleryPages[] = {
     {"eq2", "Synth screens", false, false, false, false, "eq"},
     {"eq3", "Live stream displays", false, false, false, false, "eq2"},
     {"eq4", "Filter screens", false, false, false, false, "eq3"},
+    {"eq5", "Source screens", false, false, false, false, "eq4"},
     {"instruments", "Instruments"},
     {"modulation", "Modulation by drag and drop"},
     {"presets", "Preset browser", true},

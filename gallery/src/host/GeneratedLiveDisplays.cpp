@@ -18,7 +18,7 @@ constexpr double kLiveDisplaysTwoPi = 6.283185307179586;
 // A second of samples per stream: the displays read every few milliseconds.
 constexpr size_t kLiveDisplaysCapacity = 1 << 16;
 constexpr const char* kLiveDisplaysStreamNames[] = {"Tracer Stream", "Tracer Level Stream", "Follower In Stream",
-                                                    "Follower Out Stream"};
+                                                    "Follower Out Stream", "Scope Stream"};
 } // namespace
 
 GeneratedLiveDisplays::GeneratedLiveDisplays(InstrumentParameters& parameters)
@@ -80,6 +80,7 @@ void GeneratedLiveDisplays::timerCallback()
             m_level = std::max(std::fabs(tone), m_level * 0.9995f);
             blocks[TracerAudio][i] = tone;
             blocks[TracerLevel][i] = m_level;
+            blocks[Scope][i] = tone;
             // The follower's input swells and fades over two seconds; it follows the swell.
             const double swell = 0.5 - 0.5 * std::cos(kLiveDisplaysTwoPi * t / 2.0);
             const auto input = static_cast<float>(swell * std::sin(kLiveDisplaysTwoPi * 110.0 * t));

@@ -6,6 +6,7 @@
 //   ("Tracer Stream", audio) and its level ("Tracer Level Stream", one value per sample);
 // - the envelope follower's input and output streams ("Follower In Stream" and "Follower Out
 //   Stream"), a pulsing signal and the level the follower tracks;
+// - the plucked signal again for the oscilloscope ("Scope Stream"), each ring having one reader;
 // - the first LFO's output over the last tick, as a block of floats ("LFO 1 Output"), from its
 //   rate and depth;
 // - the voice the engine started last ("Active Voice"), one more every 400 ms.
@@ -55,6 +56,7 @@ private:
         TracerLevel,
         FollowerIn,
         FollowerOut,
+        Scope,
         kStreams
     };
 

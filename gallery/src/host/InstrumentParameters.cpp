@@ -349,20 +349,28 @@ InstrumentParameters::InstrumentParameters()
     for (const char* shape : {"Osc 1 Wave", "Osc 1 Phase"})
         m_parameters[static_cast<size_t>(Find(shape))].toldOnOpen = true;
     AddDiscrete("Active Voice", {"1", "2", "3", "4", "5", "6", "7", "8"}).output = true;
-    // The live streams of the stream tracer and the envelope follower (their handles, which the
+    // The live streams of the stream tracer, the envelope follower and the scope (their handles, which the
     // engine writes), the follower's threshold, and the first LFO's output, a block of 16
     // floats per tick.
-    for (const char* name : {"Tracer Stream", "Tracer Level Stream", "Follower In Stream", "Follower Out Stream"})
+    for (const char* name :
+         {"Tracer Stream", "Tracer Level Stream", "Follower In Stream", "Follower Out Stream", "Scope Stream"})
     {
         InstrumentParameter& live = AddData(name, 8);
         live.stream = true;
         live.output = true;
-        live.toldOnOpen = false;
+        // The tracers bind to their streams when told their handles.
+        live.toldOnOpen = true;
     }
     Add("Follower Threshold", -60.0f, 0.0f, -12.0f, "dB");
     // The filter screens' third setting beside the first filter's cutoff and resonance: the
     // comb's and cluster's spread, the vowel, the phaser's stages, the lo-fi's bits.
     Add("Filter 1 Character", 0.0f, 100.0f, 50.0f, "%");
+    // The grain window of the granular source: its length (a share of the grain's span) and its
+    // shape from a rectangle to a bell. The LFO screen reads "LFO 1 Shape" and "LFO 1 Depth".
+    Add("Grain Size", 0.0f, 100.0f, 60.0f, "%");
+    Add("Grain Shape", 0.0f, 100.0f, 70.0f, "%");
+    for (const char* shape : {"LFO 1 Shape", "LFO 1 Depth"})
+        m_parameters[static_cast<size_t>(Find(shape))].toldOnOpen = true;
     AddData("LFO 1 Output", 64).output = true;
 }
 

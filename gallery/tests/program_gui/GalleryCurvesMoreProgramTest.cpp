@@ -2,6 +2,7 @@
 // and openbox: the multi-segment envelopes, the curve editors, the pads, bars and sequencers,
 // the rulers, keyboards and patterns; the synth screens, the live stream displays and the
 // filter screens; checked on screen and in the traced parameters.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,47 @@ TEST_F(GalleryCurvesMoreTest, SynthScreensFollowTheirParametersAndTheVoicesLight
         << Output();
     EXPECT_TRUE(WaitUntil([&] { return x.Pixels(window, firstX, firstY, 216, 130) != firstBefore; }, 20s));
     EXPECT_TRUE(WaitUntil([&] { return x.Pixels(window, lastX, lastY, 216, 130) != lastBefore; }, 20s));
+}
+
+TEST_F(GalleryCurvesMoreTest, SourceScreensShowTheLiveScopeAndFollowTheirFaders)
+{
+    Open(kEqFamilyRow);
+    OpenFollowing({"eq2", "eq3", "eq4", "eq5"});
+    // The scope draws the live stream: its picture changes without a gesture.
+    const int scopeX = kPageX + 24 + 16, scopeY = 64 + 40;
+    std::vector<long> scope = x.Pixels(window, scopeX, scopeY, 680, 194);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const std::vector<long> next = x.Pixels(window, scopeX, scopeY, 680, 194);
+            const bool moved = next != scope && std::count(next.begin(), next.end(), kCurveLine) > 0;
+            scope = next;
+            return moved;
+        },
+        20s))
+        << Output();
+    // The LFO's depth fader, dragged down, flattens its wave; the grain's size fader, dragged
+    // down, narrows its window.
+    const int shapesY = 326 + 40;
+    const struct
+    {
+        int screenX;
+        int faderY;
+        const char* parameter;
+    } faders[] = {{kPageX + 24 + 16, 326 + 328, "LFO 1 Depth"}, {kPageX + 24 + 366, 326 + 284, "Grain Size"}};
+    for (const auto& [screenX, faderY, parameter] : faders)
+    {
+        const std::vector<long> before = x.Pixels(window, screenX, shapesY, 330, 200);
+        x.Drag(window, screenX + 160, faderY, screenX + 40, faderY, 10);
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                const std::string value = LastTraced(parameter);
+                return !value.empty() && std::stof(value) < 30.0f;
+            },
+            20s))
+            << parameter << Output();
+        EXPECT_TRUE(WaitUntil([&] { return x.Pixels(window, screenX, shapesY, 330, 200) != before; }, 20s))
+            << parameter;
+    }
 }
 
 } // namespace

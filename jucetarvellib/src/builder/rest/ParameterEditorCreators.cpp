@@ -1,5 +1,7 @@
 #include "builder/rest/ParameterEditorCreators.h"
 
+#include <cstdlib>
+
 #include "builder/CreatorGenerator.h"
 
 #include "builder/UIBuilder.h"
@@ -10,6 +12,7 @@
 #include "widgets/displays/FilterScreens.h"
 #include "graphics/TColour.h"
 #include "widgets/displays/ReverbScreen.h"
+#include "widgets/displays/ShapeScreens.h"
 #include "widgets/displays/VoiceModulator.h"
 #include "widgets/eq/MultiBandEQ.h"
 #include "widgets/eq/ParamEQ.h"
@@ -80,6 +83,39 @@ void AddParameterEditorCreators(const WidgetCreatorSetter& set)
                                     {"filterscreen_cluster", FilterKind::Cluster},
                                     {"filterscreen_lofi", FilterKind::LoFi}})
         set(tag, filterScreen(kind));
+    // The source screens: the scope over a live stream, the LFO's and the grain's shapes.
+    set("oscilloscope", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
+        SShared& context = builder.GetContext();
+        const ParametersAttributes parameters = GetParametersAttributes(node, name, context, "param");
+        const std::vector<int32_t> ids =
+            parameters.paramIds.empty() ? std::vector<int32_t>{parameters.paramId} : parameters.paramIds;
+        auto scope = std::make_unique<Oscilloscope>(name, GeneratorOf(builder), ids);
+        if (const XmlAttribute* zoom = FindAttribute(node, "zoom"))
+            scope->SetZoom(std::strtof(std::string(ValueOf(*zoom)).c_str(), nullptr));
+        scope->lineColour = TColour::GetColourAttributeOrDefault("line-color", &node, context.GetNodeStyle(&node),
+                                                                 scope->lineColour, context);
+        return scope.release();
+    });
+    const auto shapeScreen = [](auto make) {
+        return [make](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
+            SShared& context = builder.GetContext();
+            const ParametersAttributes parameters = GetParametersAttributes(node, name, context, "param");
+            const std::vector<int32_t> ids =
+                parameters.paramIds.empty() ? std::vector<int32_t>{parameters.paramId} : parameters.paramIds;
+            std::unique_ptr<ShapeScreen> screen = make(name, GeneratorOf(builder), ids, parameters.paramNames);
+            screen->lineColour = TColour::GetColourAttributeOrDefault("line-color", &node, context.GetNodeStyle(&node),
+                                                                      screen->lineColour, context);
+            return screen.release();
+        };
+    };
+    set("lfoscreen", shapeScreen([](const std::string& name, IParameterControllerGenerator* generator,
+                                    const std::vector<int32_t>& ids, const std::vector<std::string>& names) {
+            return std::unique_ptr<ShapeScreen>(std::make_unique<LfoShapeScreen>(name, generator, ids, names));
+        }));
+    set("grainshapescreen", shapeScreen([](const std::string& name, IParameterControllerGenerator* generator,
+                                           const std::vector<int32_t>& ids, const std::vector<std::string>& names) {
+            return std::unique_ptr<ShapeScreen>(std::make_unique<GrainShapeScreen>(name, generator, ids, names));
+        }));
     set("circular-bands-view", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
         return CircularBandsViewer::Create(node, name, builder.GetContext(), GeneratorOf(builder)).release();
     });
