@@ -317,6 +317,8 @@ InstrumentParameters::InstrumentParameters()
         AddDiscrete("Gate Step Count", counts, 14).toldOnOpen = true;
         AddDiscrete("Gate Current Step", lengths).output = true;
     }
+    // The partial the additive editors work on, of the first eight.
+    AddDiscrete("Selected Partial", {"1", "2", "3", "4", "5", "6", "7", "8"});
     // The live displays' parameters. The five-band parametric equaliser: a low shelf, three
     // bells and a high shelf, each a frequency, a gain (0 dB at its middle), a bell's Q and its
     // switch, then the band selected.

@@ -88,7 +88,7 @@ TEST_F(GalleryCurvesMoreTest, DrawnShapeReachesItsSmallViewAndCellsAndStepsFollo
     EXPECT_EQ(LastTraced("Step 4 Velocity"), "");
 }
 
-TEST_F(GalleryCurvesMoreTest, ScaleNoteAndGateStepSwitchByClicks)
+TEST_F(GalleryCurvesMoreTest, ScaleGateVelocitiesAndPartialFollowClicksAndDrags)
 {
     Open(kCurvesFamilyRow);
     OpenFollowing({"curves2", "curves3", "curves4", "curves5"});
@@ -110,6 +110,21 @@ TEST_F(GalleryCurvesMoreTest, ScaleNoteAndGateStepSwitchByClicks)
     x.Click(window, stepX, stepY);
     EXPECT_TRUE(WaitUntil([&] { return !LastTraced("Gate Steps").empty(); }, 20s)) << Output();
     EXPECT_TRUE(WaitUntil([&] { return x.Pixels(window, stepX - 8, stepY - 8, 16, 16) != ringBefore; }, 20s));
+    // A drag low across the first four velocity stems sets them all near the bottom; a click
+    // on the partial picker's fifth cell chooses partial 5.
+    const int rollX = kPageX + 24 + 456, rollY = 518 + 36;
+    x.Drag(window, rollX + 3, rollY + 70, rollX + 56, rollY + 70, 10);
+    for (const char* step : {"Step 1 Velocity", "Step 4 Velocity"})
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                const std::string velocity = LastTraced(step);
+                return !velocity.empty() && std::stoi(velocity) < 30;
+            },
+            20s))
+            << step << Output();
+    EXPECT_EQ(LastTraced("Step 6 Velocity"), "");
+    x.Click(window, kPageX + 24 + 456 + 4 * 30 + 15, 518 + 124 + 14);
+    EXPECT_TRUE(Traces("Selected Partial", "5")) << Output();
 }
 
 TEST_F(GalleryCurvesMoreTest, SynthScreensFollowTheirParametersAndTheVoicesLight)
