@@ -49,7 +49,8 @@ struct InstrumentParameter
     bool stream = false;
     // Its views are told its value each time a page opens, as an engine hands its state to an
     // editor that has just opened: for the editors that read their values only when told.
-    // Every editor's block (a data parameter that is neither a text nor a stream) is told so.
+    // Every editor's block (a data parameter that is not a text) is told so, and so are the
+    // live displays' streams, which their tracers bind to when told; the output's stream is not.
     bool toldOnOpen = false;
     // A bit set (a row of on/off cells): its value is the set itself, an integer of this many
     // bits, rather than a position between 0 and 1; 0 for any other parameter.
