@@ -170,7 +170,33 @@ TEST_F(GalleryCurvesMoreTest, SynthScreensFollowTheirParametersAndTheVoicesLight
         },
         20s));
 
+    // The first band's fader (38 % at first), raised, pushes the band view's blob out on its
+    // side.
+    const int bandsX = kPageX + 24 + 16, bandsY = 376 + 40;
+    const std::vector<long> bandsBefore = x.Pixels(window, bandsX, bandsY, 160, 160);
+    x.Drag(window, bandsX + 8, 376 + 216 + 40, bandsX + 8, 376 + 216 + 2, 10);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const std::string level = LastTraced("Band 1 Level");
+            return !level.empty() && std::stof(level) > 45.0f;
+        },
+        20s))
+        << Output();
+    EXPECT_TRUE(WaitUntil([&] { return x.Pixels(window, bandsX, bandsY, 160, 160) != bandsBefore; }, 20s));
+
     OpenFollowing({"eq3"});
+    // The stream tracer binds to its streams as its page opens: the plucks scroll across it.
+    const int tracerX = kPageX + 24 + 16, tracerY = 64 + 40;
+    std::vector<long> tracer = x.Pixels(window, tracerX, tracerY, 680, 144);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const std::vector<long> next = x.Pixels(window, tracerX, tracerY, 680, 144);
+            const bool moved = next != tracer;
+            tracer = next;
+            return moved;
+        },
+        20s))
+        << Output();
     // The follower's threshold fader, from -12 dB up to near 0 dB.
     x.Drag(window, kPageX + 24 + 616, 276 + 40 + 40, kPageX + 24 + 616, 276 + 40 + 2, 10);
     EXPECT_TRUE(WaitUntil(
