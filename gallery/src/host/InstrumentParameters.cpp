@@ -163,6 +163,36 @@ InstrumentParameters::InstrumentParameters()
         Add(std::string(destination) + " Amount", -100.0f, 100.0f, 0.0f, "%");
         AddDiscrete(std::string(destination) + " Source", {"None", "LFO 1", "LFO 2"});
     }
+    // The behaviours' follow pages: the oscillator the block editor edits; the envelopes the
+    // block copier copies (a selection flag each and the block a paste lands on); the linked
+    // values (two pairs kept in step, the second pair's link switch, three gains that follow a
+    // master, three values in link groups); the voices in edit groups, the group each belongs
+    // to and the edited one; three exclusive routings; unison; and the markers the A/B
+    // comparison takes its parameters from, last of all, which it compares every parameter
+    // before.
+    AddDiscrete("Block Edit", {"Osc 1", "Osc 2", "Osc 3", "Osc 4"});
+    for (int env = 1; env <= 4; ++env)
+        AddDiscrete("Env " + std::to_string(env) + " Selected", onOff);
+    AddDiscrete("Env Paste Target", {"None", "Env 1", "Env 2", "Env 3", "Env 4"});
+    for (const char* linked : {"Link A", "Link B", "Link C", "Link D"})
+        Add(linked, 0.0f, 100.0f, 50.0f, "%");
+    AddDiscrete("Link On", onOff, 1);
+    for (int gain = 1; gain <= 3; ++gain)
+        Add("Linked Gain " + std::to_string(gain), 0.0f, 100.0f, 25.0f * gain, "%");
+    for (int value = 1; value <= 3; ++value)
+        Add("Grouped " + std::to_string(value), 0.0f, 100.0f, 20.0f * value, "%");
+    for (int value = 1; value <= 3; ++value)
+        AddDiscrete("Grouped " + std::to_string(value) + " Group", {"0", "1", "2", "3", "4"});
+    for (int voice = 1; voice <= 3; ++voice)
+        AddDiscrete("Voice " + std::to_string(voice) + " Group", {"1", "2", "3"});
+    AddDiscrete("Edited Group", {"1", "2", "3"});
+    for (int route = 1; route <= 3; ++route)
+        AddDiscrete("Route " + std::to_string(route), {"Off", "Bus A", "Bus B", "Bus C"}, route);
+    AddDiscrete("Unison On", onOff);
+    AddDiscrete("Unison Voices", {"1", "2", "4", "8"});
+    Add("LastVSTParam", 0.0f, 1.0f, 0.0f);
+    Add("LastInternalParam", 0.0f, 1.0f, 0.0f);
+    AddDiscrete("ABView", {"A", "B"});
 }
 
 InstrumentParameter& InstrumentParameters::Add(const std::string& name, float min, float max, float defaultValue,
