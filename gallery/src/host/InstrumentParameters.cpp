@@ -286,6 +286,12 @@ void InstrumentParameters::NotifyViews(InstrumentParameter& parameter)
             view->UpdateViewFromModel(parameter.id);
 }
 
+void InstrumentParameters::NotifyAllViews()
+{
+    for (InstrumentParameter& parameter : m_parameters)
+        NotifyViews(parameter);
+}
+
 std::string InstrumentParameters::ValueText(const InstrumentParameter& parameter) const
 {
     if (parameter.text)

@@ -74,6 +74,9 @@ public:
     // The value of the position as the views show it: the item's name, or the mapped value
     // with its unit.
     std::string ValueText(const InstrumentParameter& parameter) const;
+    // Tells every view of every parameter, as after writes made without notification (a swap
+    // of blocks, an A/B switch).
+    void NotifyAllViews();
     // Called after each change, with the parameter; none by default.
     std::function<void(const InstrumentParameter&)> onChange;
 

@@ -2,7 +2,8 @@
 // Xvfb and openbox: blocks of parameters edited, swapped and copied, the A/B comparison, values
 // linked and grouped, signals dispatched and converted, placement, sweeps and animations, and
 // the preset views; checked on screen and in the traced parameter changes.
-#include <functional>
+#include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -15,37 +16,132 @@ using namespace GalleryProgram;
 
 constexpr int kFollowBehavioursRow = 4, kFollowPresetsRow = 9;
 // The colours of the follow pages' descriptions (resources/gallery/behaviours2.xml ...).
-constexpr long kCopyColour = 0xE0A030, kFlashColour = 0x40C060;
+constexpr long kCopyColour = 0xE0A030;
 
 class GalleryBehavioursMoreTest : public GalleryProgramTest
 {
 protected:
-    // The page's panel at (24, y) of the page, in the window.
+    // The window x of a point at x in a panel (the panels sit at x 24 of the page).
     static int PanelX(int x) { return kPageX + 24 + x; }
-    // The lit height of a vertical bar of the given colour, from its top.
-    int Lit(int px, int top, int height, long colour = kLevel)
-    {
-        int lit = 0;
-        for (const long pixel : x.Pixels(window, px, top, 1, height))
-            lit += pixel == colour ? 1 : 0;
-        return lit;
-    }
-    bool LitBecomes(int px, int top, int height, const std::function<bool(int)>& check)
-    {
-        return WaitUntil([&] { return check(Lit(px, top, height)); }, 20s);
-    }
 };
 
 TEST_F(GalleryBehavioursMoreTest, BlocksPageEditsSwapsCopiesAndComparesBlocks)
 {
     Open(kFollowBehavioursRow);
     OpenFollowing({"behaviours2"});
+    // The block panel (at 64): the edit buttons, the level fader the block selector moves, the
+    // four oscillators' level bars (all at 0 dB, nearly full) and the modifier's buttons.
+    const int editY = 64 + 60, faderX = PanelX(36), faderTop = 64 + 88;
+    const int bar1X = PanelX(148), bar2X = PanelX(184), barY = 64 + 136;
+    ASSERT_TRUE(Shows(bar2X, barY, kLevel)) << Seen(bar2X, barY);
+    x.Click(window, PanelX(146), editY);
+    ASSERT_TRUE(Traces("Block Edit", "Osc 2")) << Output();
+    // The fader now edits the second oscillator: dragged down, only that one's level falls.
+    x.Drag(window, faderX, faderTop + 8, faderX, faderTop + 108, 12);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const std::string value = LastTraced("Osc 2 Level");
+            return !value.empty() && std::strtof(value.c_str(), nullptr) < -20.0f;
+        },
+        20s))
+        << Output();
+    EXPECT_EQ(LastTraced("Osc 1 Level"), "");
+    EXPECT_TRUE(Shows(bar2X, barY, kTrack)) << Seen(bar2X, barY);
+    const std::string lowered = LastTraced("Osc 2 Level");
+
+    // Swapped, the first oscillator takes the lowered level and the second the first's; the bars
+    // follow.
+    x.Click(window, PanelX(360), 64 + 116);
+    EXPECT_TRUE(Traces("Osc 1 Level", lowered)) << Output();
+    EXPECT_TRUE(Traces("Osc 2 Level", "0.00 dB")) << Output();
+    EXPECT_TRUE(Shows(bar1X, barY, kTrack)) << Seen(bar1X, barY);
+    EXPECT_TRUE(Shows(bar2X, barY, kLevel)) << Seen(bar2X, barY);
+
+    // The copy icons (at 296): envelope 1's attack raised, its icon copies it, the others turn
+    // to paste, and envelope 3's icon pastes it there; then the icons are idle again.
+    const int iconY = 296 + 60, attack1X = PanelX(66), attack3X = PanelX(286), attackTop = 296 + 88;
+    x.Drag(window, attack1X, attackTop + 90, attack1X, attackTop + 30, 10);
+    ASSERT_TRUE(WaitUntil([&] { return !LastTraced("Env 1 Attack").empty(); }, 20s)) << Output();
+    const std::string attack = LastTraced("Env 1 Attack");
+    x.Click(window, PanelX(66), iconY);
+    EXPECT_TRUE(Shows(PanelX(136), iconY - 12, kCopyColour)) << Seen(PanelX(136), iconY - 12);
+    x.Click(window, PanelX(286), iconY);
+    EXPECT_TRUE(Traces("Env 3 Attack", attack)) << Output();
+    EXPECT_EQ(LastTraced("Env 2 Attack"), "");
+    EXPECT_TRUE(Shows(attack3X, attackTop + 70, kLevel)) << Seen(attack3X, attackTop + 70);
+    EXPECT_TRUE(Shows(PanelX(136), iconY - 12, kButton)) << Seen(PanelX(136), iconY - 12);
+
+    // A/B (at 528): the other state is the instrument as it started; a second switch brings
+    // the edits back.
+    const int abX = PanelX(76), abY = 528 + 62;
+    x.Click(window, abX, abY);
+    EXPECT_TRUE(Traces("ABView", "B")) << Output();
+    EXPECT_TRUE(Traces("Osc 1 Level", "0.00 dB")) << Output();
+    EXPECT_TRUE(Traces("Env 3 Attack", "0.05 s")) << Output();
+    EXPECT_TRUE(Shows(bar1X, barY, kLevel)) << Seen(bar1X, barY);
+    x.Click(window, abX, abY);
+    EXPECT_TRUE(Traces("ABView", "A")) << Output();
+    EXPECT_TRUE(Traces("Osc 1 Level", lowered)) << Output();
+    EXPECT_TRUE(Traces("Env 3 Attack", attack)) << Output();
+    EXPECT_TRUE(Shows(bar1X, barY, kTrack)) << Seen(bar1X, barY);
 }
 
 TEST_F(GalleryBehavioursMoreTest, LinksPageKeepsValuesInStepAndCapsTheVoices)
 {
     Open(kFollowBehavioursRow);
     OpenFollowing({"behaviours2", "behaviours3"});
+    // Linked views (at 64): B follows A; D follows C until the link switch is off.
+    const int faderTop = 64 + 44;
+    x.Drag(window, PanelX(36), faderTop + 70, PanelX(36), faderTop + 20, 10);
+    ASSERT_TRUE(WaitUntil([&] { return !LastTraced("Link A").empty(); }, 20s)) << Output();
+    EXPECT_TRUE(Traces("Link B", LastTraced("Link A"))) << Output();
+    x.Click(window, PanelX(296), faderTop + 16);
+    EXPECT_TRUE(Traces("Link On", "Off")) << Output();
+    x.Drag(window, PanelX(176), faderTop + 70, PanelX(176), faderTop + 30, 10);
+    ASSERT_TRUE(WaitUntil([&] { return !LastTraced("Link C").empty(); }, 20s)) << Output();
+    EXPECT_EQ(LastTraced("Link D"), "");
+
+    // The master gain: gain 1 made master and gain 2 linked, a raise of gain 1 raises gain 2
+    // by as much; gain 3 stays.
+    x.Click(window, PanelX(454), faderTop + 16);
+    x.Click(window, PanelX(564), faderTop + 16);
+    x.Drag(window, PanelX(400), faderTop + 105, PanelX(400), faderTop + 77, 8);
+    ASSERT_TRUE(WaitUntil([&] { return !LastTraced("Linked Gain 1").empty(); }, 20s)) << Output();
+    const float raised = std::strtof(LastTraced("Linked Gain 1").c_str(), nullptr) - 25.0f;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const std::string value = LastTraced("Linked Gain 2");
+            return !value.empty() && std::abs(std::strtof(value.c_str(), nullptr) - (50.0f + raised)) < 1.5f;
+        },
+        20s))
+        << raised << Output();
+    EXPECT_EQ(LastTraced("Linked Gain 3"), "");
+
+    // Link groups (at 276): in edit mode, group 1 takes the first two values' tags; out of
+    // edit mode, the first value moves the second with it and leaves the third.
+    x.Click(window, PanelX(56), 276 + 60);
+    x.Click(window, PanelX(56), 276 + 100);
+    x.Click(window, PanelX(136), 276 + 176);
+    x.Click(window, PanelX(206), 276 + 176);
+    EXPECT_TRUE(Traces("Grouped 2 Group", "1")) << Output();
+    x.Click(window, PanelX(56), 276 + 60);
+    x.Drag(window, PanelX(136), 276 + 130, PanelX(136), 276 + 70, 10);
+    ASSERT_TRUE(WaitUntil([&] { return !LastTraced("Grouped 1").empty(); }, 20s)) << Output();
+    EXPECT_TRUE(Traces("Grouped 2", LastTraced("Grouped 1"))) << Output();
+    EXPECT_EQ(LastTraced("Grouped 3"), "");
+
+    // Unison (at 488): with 16 poly voices chosen, eight unison voices cap them at four while
+    // unison is on; off, the 16 come back.
+    const int unisonY = 488 + 62;
+    x.Click(window, PanelX(570), 488 + 110);
+    EXPECT_TRUE(Traces("Voices", "16")) << Output();
+    x.Click(window, PanelX(530), unisonY);
+    EXPECT_TRUE(Traces("Unison Voices", "8")) << Output();
+    x.Click(window, PanelX(300), unisonY);
+    EXPECT_TRUE(Traces("Unison On", "On")) << Output();
+    EXPECT_TRUE(Traces("Voices", "4")) << Output();
+    x.Click(window, PanelX(300), unisonY);
+    EXPECT_TRUE(Traces("Voices", "16")) << Output();
 }
 
 TEST_F(GalleryBehavioursMoreTest, DispatchPageConvertsPlacesAndSweeps)
