@@ -148,6 +148,55 @@ TEST_F(GalleryBehavioursMoreTest, DispatchPageConvertsPlacesAndSweeps)
 {
     Open(kFollowBehavioursRow);
     OpenFollowing({"behaviours2", "behaviours3", "behaviours4"});
+    // The next filter type: the second filter follows the first, and the swatch takes the
+    // type's colour.
+    const int swatchX = PanelX(256), swatchY = 64 + 88;
+    const int followerX = PanelX(136), followerY = 64 + 112;
+    ASSERT_TRUE(Shows(swatchX, swatchY, kOn)) << Seen(swatchX, swatchY);
+    const std::vector<long> lowPass = x.Pixels(window, followerX, followerY, 140, 24);
+    x.Click(window, PanelX(206), 64 + 88);
+    EXPECT_TRUE(Traces("Filter 1 Type", "High-pass")) << Output();
+    EXPECT_TRUE(Traces("Filter 2 Type", "High-pass")) << Output();
+    EXPECT_TRUE(WaitUntil([&] { return x.Pixels(window, followerX, followerY, 140, 24) != lowPass; }, 20s));
+    EXPECT_TRUE(Shows(swatchX, swatchY, kPageB)) << Seen(swatchX, swatchY);
+
+    // The second lamp's switch lights it and the text names it; "ALL" lights the others too.
+    const int lampY = 64 + 134, firstX = PanelX(300), firstY = 64 + 152;
+    const std::vector<long> noneLit = x.Pixels(window, firstX, firstY, 200, 24);
+    EXPECT_TRUE(Shows(PanelX(386), lampY, kPanel)) << Seen(PanelX(386), lampY);
+    x.Click(window, PanelX(386), 64 + 100);
+    EXPECT_TRUE(Shows(PanelX(386), lampY, kLit)) << Seen(PanelX(386), lampY);
+    EXPECT_TRUE(WaitUntil([&] { return x.Pixels(window, firstX, firstY, 200, 24) != noneLit; }, 20s));
+    EXPECT_TRUE(Shows(PanelX(326), lampY, kPanel)) << Seen(PanelX(326), lampY);
+    x.Click(window, PanelX(350), 64 + 60);
+    EXPECT_TRUE(Shows(PanelX(326), lampY, kLit)) << Seen(PanelX(326), lampY);
+    EXPECT_TRUE(Shows(PanelX(446), lampY, kLit)) << Seen(PanelX(446), lampY);
+
+    // A click on the mask reaches the switch under it.
+    x.Click(window, PanelX(615), 64 + 96);
+    EXPECT_TRUE(Traces("Delay On", "On")) << Output();
+
+    // The right layout moves the puck to the stage's right, its shadow below it; the large tab
+    // grows its frame.
+    const int stageX = PanelX(16), stageY = 276 + 84;
+    EXPECT_TRUE(Shows(stageX + 260, stageY + 50, kTrack)) << Seen(stageX + 260, stageY + 50);
+    x.Click(window, PanelX(146), 276 + 60);
+    EXPECT_TRUE(Shows(stageX + 260, stageY + 50, kOn)) << Seen(stageX + 260, stageY + 50);
+    EXPECT_TRUE(Shows(stageX + 260, stageY + 75, kFooter)) << Seen(stageX + 260, stageY + 75);
+    EXPECT_TRUE(Shows(PanelX(540), 276 + 144, kPanel)) << Seen(PanelX(540), 276 + 144);
+    EXPECT_TRUE(Shows(PanelX(344), 276 + 180, kPanel)) << Seen(PanelX(344), 276 + 180);
+    x.Click(window, PanelX(470), 276 + 60);
+    EXPECT_TRUE(Shows(PanelX(540), 276 + 144, kPageB)) << Seen(PanelX(540), 276 + 144);
+    EXPECT_TRUE(Shows(PanelX(344), 276 + 180, kFooter)) << Seen(PanelX(344), 276 + 180);
+
+    // A press on the second step gate swept over the third and fourth sets all three.
+    const auto gateX = [](int step) { return PanelX(16 + (step - 1) * 43 + 19); };
+    x.Drag(window, gateX(2), 488 + 90, gateX(4), 488 + 90, 12);
+    EXPECT_TRUE(Traces("Step 2 Gate", "On")) << Output();
+    EXPECT_TRUE(Traces("Step 3 Gate", "On")) << Output();
+    EXPECT_TRUE(Traces("Step 4 Gate", "On")) << Output();
+    EXPECT_TRUE(Shows(gateX(3) + 12, 488 + 70, kLit)) << Seen(gateX(3) + 12, 488 + 70);
+    EXPECT_EQ(LastTraced("Step 6 Gate"), "");
 }
 
 } // namespace
