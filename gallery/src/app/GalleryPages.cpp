@@ -15,6 +15,7 @@ constexpr GalleryPage kGalleryPages[] = {
     {"behaviours2", "Blocks and comparison", false, false, false, false, "behaviours"},
     {"behaviours3", "Links and groups", false, false, false, false, "behaviours2"},
     {"behaviours4", "Dispatchers and placement", false, false, false, false, "behaviours3"},
+    {"behaviours5", "Animations and small presets", false, false, false, false, "behaviours4"},
     {"samples", "Samples and the sample browsers"},
     {"eq", "EQ editors and the spectrum"},
     {"instruments", "Instruments"},

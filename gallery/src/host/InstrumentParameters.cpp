@@ -190,6 +190,17 @@ InstrumentParameters::InstrumentParameters()
         AddDiscrete("Route " + std::to_string(route), {"Off", "Bus A", "Bus B", "Bus C"}, route);
     AddDiscrete("Unison On", onOff);
     AddDiscrete("Unison Voices", {"1", "2", "4", "8"});
+    // The animations page's generated sweep, and its envelope section: the envelope whose
+    // panel shows (its first value: neither) and each one's panel type, each one's MSEG
+    // switch, the tab shown and the synced variant of the third tab.
+    Add("Generated Sweep", 0.0f, 100.0f, 0.0f, "%");
+    AddDiscrete("Env Panel Edit", {"Other", "Env 1", "Env 2"}, 1);
+    for (int env = 1; env <= 2; ++env)
+        AddDiscrete("Env " + std::to_string(env) + " Panel Type", {"Graph", "Steps", "Free"});
+    for (int env = 1; env <= 2; ++env)
+        AddDiscrete("MSEG " + std::to_string(env) + " On", onOff);
+    AddDiscrete("Env Tab", {"Amp", "Filter", "Mod"});
+    AddDiscrete("Env Tab Sync", onOff);
     Add("LastVSTParam", 0.0f, 1.0f, 0.0f);
     Add("LastInternalParam", 0.0f, 1.0f, 0.0f);
     AddDiscrete("ABView", {"A", "B"});

@@ -16,7 +16,7 @@ using namespace GalleryProgram;
 
 constexpr int kFollowBehavioursRow = 4, kFollowPresetsRow = 9;
 // The colours of the follow pages' descriptions (resources/gallery/behaviours2.xml ...).
-constexpr long kCopyColour = 0xE0A030;
+constexpr long kCopyColour = 0xE0A030, kRed = 0xD05050;
 
 class GalleryBehavioursMoreTest : public GalleryProgramTest
 {
@@ -197,6 +197,56 @@ TEST_F(GalleryBehavioursMoreTest, DispatchPageConvertsPlacesAndSweeps)
     EXPECT_TRUE(Traces("Step 4 Gate", "On")) << Output();
     EXPECT_TRUE(Shows(gateX(3) + 12, 488 + 70, kLit)) << Seen(gateX(3) + 12, 488 + 70);
     EXPECT_EQ(LastTraced("Step 6 Gate"), "");
+}
+
+TEST_F(GalleryBehavioursMoreTest, AnimationsPageMovesThingsAndLoadsSmallPresets)
+{
+    Open(kFollowBehavioursRow);
+    OpenFollowing({"behaviours2", "behaviours3", "behaviours4", "behaviours5"});
+    // The generated sweep runs from the start: its value keeps changing.
+    ASSERT_TRUE(WaitUntil([&] { return !LastTraced("Generated Sweep").empty(); }, 20s)) << Output();
+    const std::string swept = LastTraced("Generated Sweep");
+    EXPECT_TRUE(WaitUntil([&] { return LastTraced("Generated Sweep") != swept; }, 20s)) << Output();
+
+    // Chip 2 hidden, chip 3 glides into its place; the drawer slides right; the box fades in;
+    // the knobs turn in and the panel stays.
+    const int animY = 64;
+    EXPECT_TRUE(Shows(PanelX(136), animY + 64, kPageB)) << Seen(PanelX(136), animY + 64);
+    x.Click(window, PanelX(381), animY + 64);
+    EXPECT_TRUE(Shows(PanelX(136), animY + 64, kLit)) << Seen(PanelX(136), animY + 64);
+    EXPECT_TRUE(Shows(PanelX(300), animY + 116, kTrack)) << Seen(PanelX(300), animY + 116);
+    x.Click(window, PanelX(381), animY + 116);
+    EXPECT_TRUE(Shows(PanelX(300), animY + 116, kOn)) << Seen(PanelX(300), animY + 116);
+    EXPECT_TRUE(Shows(PanelX(100), animY + 232, kPanel)) << Seen(PanelX(100), animY + 232);
+    x.Click(window, PanelX(381), animY + 232);
+    EXPECT_TRUE(Shows(PanelX(100), animY + 232, kLit)) << Seen(PanelX(100), animY + 232);
+    x.Click(window, PanelX(519), animY + 60);
+    EXPECT_TRUE(Shows(PanelX(470), animY + 230, kButton)) << Seen(PanelX(470), animY + 230);
+
+    // The envelope section (at 346): the edited envelope's type chooses the panel.
+    const int envY = 346, panelX = PanelX(100);
+    EXPECT_TRUE(Shows(panelX, envY + 96, kOn)) << Seen(panelX, envY + 96);
+    x.Click(window, PanelX(213), envY + 52);
+    EXPECT_TRUE(Traces("Env 1 Panel Type", "Steps")) << Output();
+    EXPECT_TRUE(Shows(panelX, envY + 96, kPageB)) << Seen(panelX, envY + 96);
+    x.Click(window, PanelX(127), envY + 52);
+    EXPECT_TRUE(Shows(panelX, envY + 96, kOn)) << Seen(panelX, envY + 96);
+    // Envelope 2's MSEG switch: its "on" panel, and its presets hidden.
+    EXPECT_TRUE(Shows(PanelX(289), envY + 140, kPageB)) << Seen(PanelX(289), envY + 140);
+    x.Click(window, PanelX(127), envY + 140);
+    EXPECT_TRUE(Shows(PanelX(213), envY + 140, kLit)) << Seen(PanelX(213), envY + 140);
+    EXPECT_TRUE(Shows(PanelX(289), envY + 140, kPanel)) << Seen(PanelX(289), envY + 140);
+    // The third tab, free and then synced.
+    x.Click(window, PanelX(213), envY + 184);
+    EXPECT_TRUE(Shows(panelX, envY + 228, kLit)) << Seen(panelX, envY + 228);
+    x.Click(window, PanelX(289), envY + 184);
+    EXPECT_TRUE(Shows(panelX, envY + 228, kRed)) << Seen(panelX, envY + 228);
+
+    // The next small preset sets the fourth envelope; the mini preset sets the first LFO.
+    x.Click(window, PanelX(127), envY + 308);
+    EXPECT_TRUE(WaitUntil([&] { return !LastTraced("Env 4 Attack").empty(); }, 20s)) << Output();
+    x.Click(window, PanelX(251), envY + 308);
+    EXPECT_TRUE(Traces("LFO 1 Shape", "Triangle")) << Output();
 }
 
 } // namespace
