@@ -21,6 +21,7 @@ constexpr GalleryPage kGalleryPages[] = {
     {"instruments", "Instruments"},
     {"modulation", "Modulation by drag and drop"},
     {"presets", "Preset browser", true},
+    {"presets2", "Preset views and filter panels", true, false, false, false, "presets"},
     {"midi", "MIDI learn", false, true},
     {"tutorial", "Guided tutorial"},
     {"store", "Sound store", false, false, true},

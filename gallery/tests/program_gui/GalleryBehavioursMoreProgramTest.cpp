@@ -249,4 +249,22 @@ TEST_F(GalleryBehavioursMoreTest, AnimationsPageMovesThingsAndLoadsSmallPresets)
     EXPECT_TRUE(Traces("LFO 1 Shape", "Triangle")) << Output();
 }
 
+TEST_F(GalleryBehavioursMoreTest, PresetViewsPageFiltersAndEchoesThePicks)
+{
+    Open(kFollowPresetsRow);
+    OpenFollowing({"presets2"});
+    // The types panel's first type (at 330, 28 of the browser panel at 112) and the banks
+    // panel's second bank: each pick shows in the panel that echoes it, and the result list
+    // narrows to the picks.
+    const int pickedY = 420 + 28;
+    const std::vector<long> typesBefore = x.Pixels(window, PanelX(366), pickedY, 330, 28);
+    const std::vector<long> banksBefore = x.Pixels(window, PanelX(16), pickedY + 40, 330, 28);
+    const std::vector<long> listBefore = x.Pixels(window, PanelX(16), 112 + 36, 300, 256);
+    x.Click(window, PanelX(354), 112 + 40);
+    EXPECT_TRUE(WaitUntil([&] { return x.Pixels(window, PanelX(366), pickedY, 330, 28) != typesBefore; }, 20s));
+    EXPECT_TRUE(WaitUntil([&] { return x.Pixels(window, PanelX(16), 112 + 36, 300, 256) != listBefore; }, 20s));
+    x.Click(window, PanelX(463), 112 + 158);
+    EXPECT_TRUE(WaitUntil([&] { return x.Pixels(window, PanelX(16), pickedY + 40, 330, 28) != banksBefore; }, 20s));
+}
+
 } // namespace
