@@ -22,6 +22,7 @@ constexpr GalleryPage kGalleryPages[] = {
     {"modulation", "Modulation by drag and drop"},
     {"presets", "Preset browser", true},
     {"presets2", "Preset views and filter panels", true, false, false, false, "presets"},
+    {"presets3", "Playlists", true, false, false, false, "presets2"},
     {"midi", "MIDI learn", false, true},
     {"tutorial", "Guided tutorial"},
     {"store", "Sound store", false, false, true},

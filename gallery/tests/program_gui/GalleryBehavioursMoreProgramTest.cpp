@@ -267,4 +267,10 @@ TEST_F(GalleryBehavioursMoreTest, PresetViewsPageFiltersAndEchoesThePicks)
     EXPECT_TRUE(WaitUntil([&] { return x.Pixels(window, PanelX(16), pickedY + 40, 330, 28) != banksBefore; }, 20s));
 }
 
+TEST_F(GalleryBehavioursMoreTest, PlaylistsPageBuilds)
+{
+    Open(kFollowPresetsRow);
+    OpenFollowing({"presets2", "presets3"});
+}
+
 } // namespace
