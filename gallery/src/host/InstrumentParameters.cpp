@@ -167,9 +167,7 @@ InstrumentParameters::InstrumentParameters()
     // block copier copies (a selection flag each and the block a paste lands on); the linked
     // values (two pairs kept in step, the second pair's link switch, three gains that follow a
     // master, three values in link groups); the voices in edit groups, the group each belongs
-    // to and the edited one; three exclusive routings; unison; and the markers the A/B
-    // comparison takes its parameters from, last of all, which it compares every parameter
-    // before.
+    // to and the edited one; three exclusive routings; and unison.
     AddDiscrete("Block Edit", {"Osc 1", "Osc 2", "Osc 3", "Osc 4"});
     for (int env = 1; env <= 4; ++env)
         AddDiscrete("Env " + std::to_string(env) + " Selected", onOff);
@@ -201,6 +199,8 @@ InstrumentParameters::InstrumentParameters()
         AddDiscrete("MSEG " + std::to_string(env) + " On", onOff);
     AddDiscrete("Env Tab", {"Amp", "Filter", "Mod"});
     AddDiscrete("Env Tab Sync", onOff);
+    // The markers the A/B comparison reads: it compares every parameter up to the first, and
+    // records the state shown in the last.
     Add("LastVSTParam", 0.0f, 1.0f, 0.0f);
     Add("LastInternalParam", 0.0f, 1.0f, 0.0f);
     AddDiscrete("ABView", {"A", "B"});
