@@ -17,6 +17,7 @@
 #include "component/SmartComponent.h"
 #include "signals/Signals.h"
 #include "sounddesign/SoundDesignerWindow.h"
+#include "widgets/windows/SampleMissingPopup.h"
 
 namespace Tarvel::Gallery
 {
@@ -196,6 +197,12 @@ bool GalleryView::OpenPage(std::string_view id)
         SignalConnector(editor, this).ConnectSignalToSlot("MouseDownVoid", "Open_TutorialEditor");
     if (built)
         UseDataFolderTutorials();
+    // A page's missing-samples popup hears the instrument's samples manager.
+    if (auto* missing = built && m_samplesManager != nullptr
+                            ? dynamic_cast<JuceTarvelLib::SampleMissingPopup*>(
+                                  m_pageBuilder->FindComponent(JuceTarvelLib::SampleMissingPopup::kName))
+                            : nullptr)
+        missing->SamplesManagerReplaced(nullptr, m_samplesManager);
     // A page's buttons to the pages that follow it.
     for (const GalleryPage& other : built ? GalleryPages() : std::span<const GalleryPage>())
         if (SmartComponent* button = m_pageBuilder->FindComponent("Open " + std::string(other.id)))

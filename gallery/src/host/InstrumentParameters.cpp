@@ -163,6 +163,24 @@ InstrumentParameters::InstrumentParameters()
         Add(std::string(destination) + " Amount", -100.0f, 100.0f, 0.0f, "%");
         AddDiscrete(std::string(destination) + " Source", {"None", "LFO 1", "LFO 2"});
     }
+    // The pages that follow the controls, sliders and meters: the freeze switch and the amount
+    // its modulable button shows, the patch title its text box edits, the processor load and
+    // the swell's phase the host reports (its load meter and clock), the sound-design tips'
+    // switches and the region of the one control they mark, the larger view a resizer button
+    // keeps, and the order of three reorderable slots (a letter per slot).
+    AddDiscrete("Freeze", onOff);
+    Add("Freeze Mod Amount", 0.0f, 100.0f, 0.0f, "%");
+    AddText("Patch Title", 32);
+    for (const char* report : {"CPU Load", "Clock Phase"})
+        Add(std::string(report), 0.0f, 1.0f, 0.0f).output = true;
+    for (const char* tips : {"Tips On", "Tips Edit", "Tips Hover"})
+        AddDiscrete(tips, onOff);
+    InstrumentParameter& region = AddData("Tips Region", 8);
+    // {-1, -1} as two little-endian floats: no region marked.
+    region.bytes = std::string("\x00\x00\x80\xbf\x00\x00\x80\xbf", 8);
+    AddDiscrete("Large View", onOff);
+    InstrumentParameter& order = AddText("Slot Order", 3);
+    order.bytes = "ABC";
 }
 
 InstrumentParameter& InstrumentParameters::Add(const std::string& name, float min, float max, float defaultValue,

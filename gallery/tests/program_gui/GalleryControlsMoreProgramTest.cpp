@@ -1,0 +1,148 @@
+// The pages that follow the controls, sliders and meters, driven as a user drives them under
+// Xvfb and openbox: their buttons with the lamps that follow them, the confirmation popup, the
+// choice panel, the reorderable slots, the image knobs and pad, and the image meter with its
+// clip light; checked on screen and in the traced parameters.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "GalleryProgramFixture.h"
+
+namespace
+{
+
+using namespace GalleryProgram;
+
+constexpr int kControlsRow = 0, kSlidersRow = 1, kMetersRow = 2;
+// The page's background under the darkening of an open popup.
+constexpr long kDarkened = 0x0A0B0D;
+
+class GalleryControlsMoreTest : public GalleryProgramTest
+{
+protected:
+    void Snap(const char* file)
+    {
+        const int w = 1000, h = 700;
+        const std::vector<long> p = x.Pixels(window, 0, 0, w, h);
+        FILE* out = std::fopen(file, "wb");
+        std::fprintf(out, "P6 %d %d 255\n", w, h);
+        for (long v : p)
+        {
+            const unsigned char rgb[3] = {static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 8),
+                                          static_cast<unsigned char>(v)};
+            std::fwrite(rgb, 1, 3, out);
+        }
+        std::fclose(out);
+    }
+    // Every page of the family opened without a build error.
+    void ExpectBuilt()
+    {
+        EXPECT_EQ(Output().find("failed after"), std::string::npos) << Output();
+        EXPECT_EQ(Output().find("Gallery build failed"), std::string::npos) << Output();
+    }
+};
+
+TEST_F(GalleryControlsMoreTest, ButtonsLightTheirLampsAndTheReverbAsksFirst)
+{
+    Open(kControlsRow);
+    OpenFollowing({"controls2"});
+    ExpectBuilt();
+    // The effects panel (24, 64): the buttons at y 44..84, the lamps' middles at y 105.
+    const int lampY = 64 + 105;
+    const struct
+    {
+        int buttonX, lampX;
+        const char* parameter;
+    } cases[] = {{16, 91, "Chorus On"}, {196, 271, "Delay On"}};
+    for (const auto& [buttonX, lampX, parameter] : cases)
+    {
+        EXPECT_TRUE(Shows(kPageX + 24 + lampX, lampY, kButton)) << parameter << Seen(kPageX + 24 + lampX, lampY);
+        x.Click(window, kPageX + 24 + buttonX + 75, 64 + 64);
+        EXPECT_TRUE(Traces(parameter, "On")) << Output();
+        EXPECT_TRUE(Shows(kPageX + 24 + lampX, lampY, kLit)) << parameter << Seen(kPageX + 24 + lampX, lampY);
+    }
+
+    // The reverb's button asks in the message popup, centred on the page, which darkens the rest
+    // (seen in the gap between the first two panels); Cancel leaves the reverb off, Ok switches it.
+    const int reverbX = kPageX + 24 + 376 + 75, reverbLampX = kPageX + 24 + 451;
+    const int okX = kPageX + 180 + 70, cancelX = kPageX + 180 + 190, answerY = 250 + 165;
+    const int gapX = kPageX + 380, gapY = 200;
+    EXPECT_TRUE(Shows(gapX, gapY, kBackground)) << Seen(gapX, gapY);
+    x.Click(window, reverbX, 64 + 64);
+    EXPECT_TRUE(Shows(gapX, gapY, kDarkened)) << Seen(gapX, gapY) << Output();
+    x.Click(window, cancelX, answerY);
+    EXPECT_TRUE(Shows(gapX, gapY, kBackground)) << Seen(gapX, gapY);
+    EXPECT_EQ(LastTraced("Reverb On"), "");
+    x.Click(window, reverbX, 64 + 64);
+    x.Click(window, okX, answerY);
+    EXPECT_TRUE(Traces("Reverb On", "On")) << Output();
+    EXPECT_TRUE(Shows(reverbLampX, lampY, kLit)) << Seen(reverbLampX, lampY);
+
+    // The stepping button moves the play mode on at each click.
+    x.Click(window, kPageX + 24 + 16 + 75, 206 + 64);
+    EXPECT_TRUE(Traces("Play Mode", "Mono")) << Output();
+    x.Click(window, kPageX + 24 + 16 + 75, 206 + 64);
+    EXPECT_TRUE(Traces("Play Mode", "Legato")) << Output();
+}
+
+TEST_F(GalleryControlsMoreTest, ChoicePanelSetsTheFilterTypeAndSlotsReorder)
+{
+    Open(kControlsRow);
+    OpenFollowing({"controls2"});
+    // The choice list opens its panel of buttons (464, 548 on the page); the third sets a band-pass.
+    const int panelX = kPageX + 464, panelY = 548;
+    x.Click(window, kPageX + 40 + 100, 588 + 16);
+    EXPECT_TRUE(Shows(panelX + 4, panelY + 4, kButton)) << Seen(panelX + 4, panelY + 4) << Output();
+    x.Click(window, panelX + 8 + 58, panelY + 48 + 16);
+    EXPECT_TRUE(Traces("Filter 2 Type", "Band-pass")) << Output();
+
+    OpenFollowing({"controls3", "controls4"});
+    ExpectBuilt();
+    // Slot A dragged over slot C: the order becomes B, C, A.
+    const int rackX = kPageX + 24 + 426, rackY = 64 + 36 + 30;
+    x.Drag(window, rackX + 45, rackY, rackX + 225, rackY, 20);
+    EXPECT_TRUE(Traces("Slot Order", "BCA")) << Output();
+    EXPECT_TRUE(Shows(rackX + 225, rackY, kOn)) << Seen(rackX + 225, rackY);
+}
+
+TEST_F(GalleryControlsMoreTest, ImageKnobsAndPadFollowTheirParameters)
+{
+    Open(kSlidersRow);
+    OpenFollowing({"sliders2"});
+    ExpectBuilt();
+    // The pad (16, 44 in its panel at 24, 280): a press at its top right sets both macros high.
+    const int padX = kPageX + 24 + 16, padY = 280 + 44;
+    x.Drag(window, padX + 60, padY + 60, padX + 110, padY + 10, 10);
+    EXPECT_TRUE(WaitUntil([&] { return !LastTraced("Macro 5").empty() && !LastTraced("Macro 6").empty(); }, 20s))
+        << Output();
+    // The dial's ring lights further round as the knob is dragged up.
+    const int knobX = kPageX + 24 + 40, knobY = 64 + 56;
+    const std::vector<long> before = x.Pixels(window, knobX, knobY, 56, 56);
+    x.Drag(window, knobX + 28, knobY + 28, knobX + 28, knobY - 40, 10);
+    EXPECT_TRUE(WaitUntil([&] { return LastTraced("Osc 2 Coarse") != ""; }, 20s)) << Output();
+    EXPECT_TRUE(WaitUntil([&] { return x.Pixels(window, knobX, knobY, 56, 56) != before; }, 20s));
+    EXPECT_EQ(LastTraced("Osc 2 Fine"), "");
+}
+
+TEST_F(GalleryControlsMoreTest, ImageMeterAndClipLightFollowTheLevel)
+{
+    Open(kMetersRow);
+    OpenFollowing({"meters2"});
+    ExpectBuilt();
+    // The fader (136, 64 in the panel at 24, 64) dragged to its top clips the level.
+    const int faderX = kPageX + 24 + 136 + 12, faderTop = 64 + 64;
+    const int meterX = kPageX + 24 + 176 + 16, clipX = meterX, clipY = 64 + 40 + 8;
+    EXPECT_TRUE(Shows(meterX, faderTop + 10, kTrack)) << Seen(meterX, faderTop + 10);
+    x.Drag(window, faderX, faderTop + 270, faderX, faderTop - 30, 10);
+    EXPECT_TRUE(Traces("Macro 7", "100 %")) << Output();
+    EXPECT_TRUE(Shows(meterX, faderTop + 10, 0xE04040)) << Seen(meterX, faderTop + 10);
+    EXPECT_TRUE(Shows(clipX, clipY, 0xE04040)) << Seen(clipX, clipY);
+    // Down again, the light holds until it is clicked.
+    x.Drag(window, faderX, faderTop + 2, faderX, faderTop + 200, 10);
+    EXPECT_TRUE(Shows(meterX, faderTop + 10, kTrack)) << Seen(meterX, faderTop + 10);
+    EXPECT_TRUE(Shows(clipX, clipY, 0xE04040)) << Seen(clipX, clipY);
+    x.Click(window, clipX, clipY);
+    EXPECT_TRUE(Shows(clipX, clipY, 0x401418)) << Seen(clipX, clipY);
+}
+
+} // namespace
