@@ -148,6 +148,8 @@ bool GalleryView::BuildStartPage()
         }
         SignalConnector(button, this).ConnectSignalToSlot("MouseDownVoid", "Open_" + id);
     }
+    // The view's size as a host asks for it, which the window resizer buttons grow from.
+    viewComp.SetSize(viewComp.getWidth(), viewComp.getHeight());
     setSize(viewComp.getWidth(), viewComp.getHeight());
     return true;
 }

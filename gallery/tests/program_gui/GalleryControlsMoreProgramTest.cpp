@@ -2,7 +2,6 @@
 // Xvfb and openbox: their buttons with the lamps that follow them, the confirmation popup, the
 // choice panel, the reorderable slots, the image knobs and pad, and the image meter with its
 // clip light; checked on screen and in the traced parameters.
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -20,20 +19,6 @@ constexpr long kDarkened = 0x0A0B0D;
 class GalleryControlsMoreTest : public GalleryProgramTest
 {
 protected:
-    void Snap(const char* file)
-    {
-        const int w = 1000, h = 700;
-        const std::vector<long> p = x.Pixels(window, 0, 0, w, h);
-        FILE* out = std::fopen(file, "wb");
-        std::fprintf(out, "P6 %d %d 255\n", w, h);
-        for (long v : p)
-        {
-            const unsigned char rgb[3] = {static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 8),
-                                          static_cast<unsigned char>(v)};
-            std::fwrite(rgb, 1, 3, out);
-        }
-        std::fclose(out);
-    }
     // Every page of the family opened without a build error.
     void ExpectBuilt()
     {
@@ -103,6 +88,54 @@ TEST_F(GalleryControlsMoreTest, ChoicePanelSetsTheFilterTypeAndSlotsReorder)
     x.Drag(window, rackX + 45, rackY, rackX + 225, rackY, 20);
     EXPECT_TRUE(Traces("Slot Order", "BCA")) << Output();
     EXPECT_TRUE(Shows(rackX + 225, rackY, kOn)) << Seen(rackX + 225, rackY);
+}
+
+TEST_F(GalleryControlsMoreTest, PanelsOpenAndCloseGroupsLightAndTheMissingSampleIsListed)
+{
+    Open(kControlsRow);
+    OpenFollowing({"controls2", "controls3"});
+    ExpectBuilt();
+    // The pointer group (16, 36 in its panel at 24, 322) lights its lamp while the pointer is
+    // over it (left there on its button by a click) and puts it out when the pointer leaves.
+    const int groupX = kPageX + 24 + 16, groupY = 322 + 36, lampX = groupX + 75, lampY = groupY + 96;
+    EXPECT_TRUE(Shows(lampX, lampY, kButton)) << Seen(lampX, lampY);
+    x.Click(window, groupX + 75, groupY + 56);
+    EXPECT_TRUE(Shows(lampX, lampY, kLit)) << Seen(lampX, lampY);
+    x.Click(window, groupX + 75, groupY - 20);
+    EXPECT_TRUE(Shows(lampX, lampY, kButton)) << Seen(lampX, lampY);
+
+    // The about panel darkens the page (seen in the gap under the first panel) and a click
+    // beside it closes it.
+    const int gapX = kPageX + 380, gapY = 154;
+    EXPECT_TRUE(Shows(gapX, gapY, kBackground)) << Seen(gapX, gapY);
+    x.Click(window, kPageX + 24 + 16 + 52, 64 + 54);
+    EXPECT_TRUE(Shows(gapX, gapY, kDarkened)) << Seen(gapX, gapY) << Output();
+    x.Click(window, gapX, gapY);
+    EXPECT_TRUE(Shows(gapX, gapY, kBackground)) << Seen(gapX, gapY);
+
+    // The resizer button bound to its parameter keeps the taller view in it, and gives it back.
+    // The view is 40 px taller while it is on, and its content follows: the button moves down.
+    const int tallerX = kPageX + 24 + 566 + 65, tallerY = 504 + 54;
+    x.Click(window, tallerX, tallerY);
+    EXPECT_TRUE(Traces("Large View", "On")) << Output();
+    x.Click(window, tallerX, tallerY * 740 / 700);
+    EXPECT_TRUE(Traces("Large View", "Off")) << Output();
+
+    // A path where no sample is, typed into the second sample slot (the box writes each key), is
+    // listed by the missing-samples popup, which darkens the page beside it; its Ok closes it.
+    OpenFollowing({"controls4"});
+    ExpectBuilt();
+    const int boxX = kPageX + 24 + 416 + 140, boxY = 276 + 64 + 16;
+    const int besideX = kPageX + 680, besideY = 270;
+    EXPECT_TRUE(Shows(besideX, besideY, kBackground)) << Seen(besideX, besideY);
+    x.Click(window, boxX, boxY);
+    x.Key(window, "a", true);
+    x.Key(window, "slash");
+    EXPECT_TRUE(Traces("Sample 2 Path", "/")) << Output();
+    EXPECT_TRUE(Shows(besideX, besideY, kDarkened)) << Seen(besideX, besideY) << Output();
+    // The popup fits its one row (100 px) between its top and bottom parts, centred: Ok at y 425.
+    x.Click(window, kPageX + 380, 425);
+    EXPECT_TRUE(Shows(besideX, besideY, kBackground)) << Seen(besideX, besideY);
 }
 
 TEST_F(GalleryControlsMoreTest, ImageKnobsAndPadFollowTheirParameters)

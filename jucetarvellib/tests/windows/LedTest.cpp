@@ -15,8 +15,9 @@ protected:
     Led* BuildLed(const std::string& attributes)
     {
         builder->parameters[3] = FakeParameter{"On", {"Off", "On"}, 0, 0.0f};
-        EXPECT_TRUE(Build(R"(<ui><components x="0" y="0" w="400" h="300"><led title="lamp" x="0" y="0" w="20" h="20" )" +
-                          attributes + "/></components></ui>"));
+        EXPECT_TRUE(
+            Build(R"(<ui><components x="0" y="0" w="400" h="300"><led title="lamp" x="0" y="0" w="20" h="20" )" +
+                  attributes + "/></components></ui>"));
         return dynamic_cast<Led*>(builder->FindComponent("lamp"));
     }
     // The colour at the lamp's middle, as it paints.
@@ -50,7 +51,8 @@ TEST_F(LedTest, FollowsItsParameterFromTheThreshold)
 TEST_F(LedTest, LitAtBuildAndNeedsAParameter)
 {
     builder->parameters[3] = FakeParameter{"On", {"Off", "On"}, 1, 1.0f};
-    ASSERT_TRUE(Build(R"(<ui><components x="0" y="0" w="400" h="300"><led title="lamp" x="0" y="0" w="20" h="20" param="3"/></components></ui>)"));
+    ASSERT_TRUE(Build(
+        R"(<ui><components x="0" y="0" w="400" h="300"><led title="lamp" x="0" y="0" w="20" h="20" param="3"/></components></ui>)"));
     auto* led = dynamic_cast<Led*>(builder->FindComponent("lamp"));
     ASSERT_NE(led, nullptr);
     EXPECT_TRUE(led->IsLit()) << "a parameter already on lights it at once";
