@@ -113,6 +113,20 @@ TEST_F(GalleryControlsMoreTest, PanelsOpenAndCloseGroupsLightAndTheMissingSample
     x.Click(window, gapX, gapY);
     EXPECT_TRUE(Shows(gapX, gapY, kBackground)) << Seen(gapX, gapY);
 
+    // The question opens in a window of its own, which its Cancel closes.
+    x.Click(window, kPageX + 24 + 472 + 52, 64 + 54);
+    Window question = 0;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const std::vector<Window> found = x.FindWindows("Gallery question");
+            question = found.empty() ? 0 : found.front();
+            return question != 0;
+        },
+        20s))
+        << Output();
+    x.Key(question, "Escape");
+    EXPECT_TRUE(WaitUntil([&] { return x.FindWindows("Gallery question").empty(); }, 20s));
+
     // The resizer button bound to its parameter keeps the taller view in it, and gives it back.
     // The view is 40 px taller while it is on, and its content follows: the button moves down.
     const int tallerX = kPageX + 24 + 566 + 65, tallerY = 504 + 54;
