@@ -5,6 +5,8 @@
 #include <iomanip>
 #include <sstream>
 
+#include <juce_events/juce_events.h>
+
 #include "binding/IViewControlled.h"
 #include "math/mapping/EnveloppeTimeMapping.h"
 #include "math/mapping/ExponentialPotardMapping.h"
@@ -183,6 +185,11 @@ InstrumentParameters::InstrumentParameters()
     order.bytes = "ABC";
 }
 
+InstrumentParameters::~InstrumentParameters()
+{
+    *m_alive = false;
+}
+
 InstrumentParameter& InstrumentParameters::Add(const std::string& name, float min, float max, float defaultValue,
                                                const std::string& unit)
 {
@@ -248,6 +255,8 @@ void InstrumentParameters::Set(int32_t id, float normalized, bool notify)
     parameter->normalized = position;
     if (notify)
         NotifyViews(*parameter);
+    else
+        NotifyViewsLater(id);
     if (onChange)
         onChange(*parameter);
 }
@@ -261,6 +270,8 @@ void InstrumentParameters::SetData(int32_t id, std::string_view bytes, bool noti
     parameter->bytes.resize(static_cast<size_t>(parameter->dataSize), '\0');
     if (notify)
         NotifyViews(*parameter);
+    else
+        NotifyViewsLater(id);
     if (onChange)
         onChange(*parameter);
 }
@@ -272,6 +283,19 @@ void InstrumentParameters::NotifyViews(InstrumentParameter& parameter)
     for (IViewControlled* view : views)
         if (parameter.views.count(view) != 0)
             view->UpdateViewFromModel(parameter.id);
+}
+
+void InstrumentParameters::NotifyViewsLater(int32_t id)
+{
+    if (!m_echoesPending.insert(id).second)
+        return;
+    juce::MessageManager::callAsync([this, alive = m_alive, id] {
+        if (!*alive)
+            return;
+        m_echoesPending.erase(id);
+        if (InstrumentParameter* parameter = At(id))
+            NotifyViews(*parameter);
+    });
 }
 
 std::string InstrumentParameters::ValueText(const InstrumentParameter& parameter) const

@@ -14,11 +14,29 @@ using namespace GalleryProgram;
 
 constexpr int kControlsRow = 0, kSlidersRow = 1, kMetersRow = 2;
 // The page's background under the darkening of an open popup.
-constexpr long kDarkened = 0x0A0B0D;
+constexpr long kDarkened = 0x0A0B0D, kAmber = 0xE0A030;
 
 class GalleryControlsMoreTest : public GalleryProgramTest
 {
 protected:
+    // Clicks the menu's item until the menu goes: a menu takes no click in its first moments.
+    bool ChooseFromMenu(Window menu, int itemX, int itemY)
+    {
+        const auto open = [&] {
+            for (const Window shown : x.OverrideRedirectWindows())
+                if (shown == menu)
+                    return true;
+            return false;
+        };
+        return WaitUntil(
+            [&] {
+                if (!open())
+                    return true;
+                x.Click(menu, itemX, itemY);
+                return false;
+            },
+            20s);
+    }
     // Every page of the family opened without a build error.
     void ExpectBuilt()
     {
@@ -150,6 +168,22 @@ TEST_F(GalleryControlsMoreTest, PanelsOpenAndCloseGroupsLightAndTheMissingSample
     // The popup fits its one row (100 px) between its top and bottom parts, centred: Ok at y 425.
     x.Click(window, kPageX + 380, 425);
     EXPECT_TRUE(Shows(besideX, besideY, kBackground)) << Seen(besideX, besideY);
+}
+
+TEST_F(GalleryControlsMoreTest, TipsMenuSwitchesTheTipsOnAndTheirLampFollows)
+{
+    Open(kControlsRow);
+    OpenFollowing({"controls2", "controls3"});
+    // "Show Tips", the menu's first item, switches the tips on; the menu writes without telling
+    // the views, which hear of it as the host echoes the change: the tips' lamp lights.
+    const int lampX = kPageX + 24 + 157, lampY = 504 + 47;
+    EXPECT_TRUE(Shows(lampX, lampY, kButton)) << Seen(lampX, lampY);
+    const Window menu = x.ClickForMenu(window, kPageX + 24 + 16 + 60, 504 + 54, x.OverrideRedirectWindows());
+    ASSERT_NE(menu, 0u) << Output();
+    // Under the menu's section header.
+    ASSERT_TRUE(ChooseFromMenu(menu, 40, 34));
+    EXPECT_TRUE(Traces("Tips On", "On")) << Output();
+    EXPECT_TRUE(Shows(lampX, lampY, kAmber)) << Seen(lampX, lampY);
 }
 
 TEST_F(GalleryControlsMoreTest, ImageKnobsAndPadFollowTheirParameters)
