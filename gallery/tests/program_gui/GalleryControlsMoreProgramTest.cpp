@@ -101,10 +101,13 @@ TEST_F(GalleryControlsMoreTest, ChoicePanelSetsTheFilterTypeAndSlotsReorder)
 
     OpenFollowing({"controls3", "controls4"});
     ExpectBuilt();
-    // Slot A dragged over slot C: the order becomes B, C, A.
+    // Slot A dragged over slot C: the order becomes B, C, A, and its value text follows.
     const int rackX = kPageX + 24 + 426, rackY = 64 + 36 + 30;
+    const int orderX = kPageX + 24 + 546, orderY = 64 + 106;
+    const std::vector<long> orderShown = x.Pixels(window, orderX, orderY, 150, 28);
     x.Drag(window, rackX + 45, rackY, rackX + 225, rackY, 20);
     EXPECT_TRUE(Traces("Slot Order", "BCA")) << Output();
+    EXPECT_TRUE(WaitUntil([&] { return x.Pixels(window, orderX, orderY, 150, 28) != orderShown; }, 20s));
     EXPECT_TRUE(Shows(rackX + 225, rackY, kOn)) << Seen(rackX + 225, rackY);
 }
 
