@@ -189,6 +189,18 @@ TEST_F(GalleryControlsMoreTest, TipsMenuSwitchesTheTipsOnAndTheirLampFollows)
     EXPECT_TRUE(Shows(lampX, lampY, kAmber)) << Seen(lampX, lampY);
 }
 
+TEST_F(GalleryControlsMoreTest, ScaleCornerShrinksThePageToItsSmallerResolution)
+{
+    Open(kControlsRow);
+    OpenFollowing({"controls2", "controls3"});
+    // The corner handle (bottom right of the page) dragged up and left: on release the page
+    // takes its 75 % resolution (570 x 525), so the tips panel's bottom right leaves the spot.
+    const int spotX = kPageX + 700, spotY = 650;
+    EXPECT_TRUE(Shows(spotX, spotY, kPanel)) << Seen(spotX, spotY);
+    x.Drag(window, kPageX + 748, 688, kPageX + 600, 560, 20);
+    EXPECT_TRUE(Shows(spotX, spotY, kBackground)) << Seen(spotX, spotY) << Output();
+}
+
 TEST_F(GalleryControlsMoreTest, ImageKnobsAndPadFollowTheirParameters)
 {
     Open(kSlidersRow);
