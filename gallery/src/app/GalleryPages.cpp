@@ -13,6 +13,7 @@ constexpr GalleryPage kGalleryPages[] = {
     {"curves", "Curves, envelopes and the ziraz roll"},
     {"behaviours", "Behaviours and actions"},
     {"samples", "Samples and the sample browsers"},
+    {"samples2", "More sample browsers", true, false, false, false, "samples"},
     {"eq", "EQ editors and the spectrum"},
     {"instruments", "Instruments"},
     {"modulation", "Modulation by drag and drop"},
