@@ -16,6 +16,7 @@ constexpr GalleryPage kGalleryPages[] = {
     {"samples2", "More sample browsers", true, false, false, false, "samples"},
     {"eq", "EQ editors and the spectrum"},
     {"instruments", "Instruments"},
+    {"instruments2", "More instruments", false, false, false, false, "instruments"},
     {"modulation", "Modulation by drag and drop"},
     {"presets", "Preset browser", true},
     {"midi", "MIDI learn", false, true},

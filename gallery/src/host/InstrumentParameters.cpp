@@ -163,6 +163,15 @@ InstrumentParameters::InstrumentParameters()
         Add(std::string(destination) + " Amount", -100.0f, 100.0f, 0.0f, "%");
         AddDiscrete(std::string(destination) + " Source", {"None", "LFO 1", "LFO 2"});
     }
+    // The pedal board after the instruments page: where its chain ends, the pedal in front and
+    // the effect of each of its two slots (none at index 0); and the inputs of its patch panel of
+    // stackable jacks, each naming the source plugged into it.
+    AddDiscrete("Pedal Route", {"Direct", "Out"}, 1);
+    AddDiscrete("Pedal Choice", {"Off", "Wah", "Fuzz"});
+    AddDiscrete("Pedal Slot 1", {"None", "Chorus", "Delay", "Reverb"});
+    AddDiscrete("Pedal Slot 2", {"None", "Chorus", "Delay", "Reverb"});
+    for (const char* input : {"Stack Input 1", "Stack Input 2"})
+        AddDiscrete(input, {"None", "LFO 3", "LFO 4"});
 }
 
 InstrumentParameter& InstrumentParameters::Add(const std::string& name, float min, float max, float defaultValue,
