@@ -18,6 +18,7 @@ constexpr GalleryPage kGalleryPages[] = {
     {"instruments", "Instruments"},
     {"instruments2", "More instruments", false, false, false, false, "instruments"},
     {"modulation", "Modulation by drag and drop"},
+    {"modulation2", "The modulation matrix", false, false, false, false, "modulation"},
     {"presets", "Preset browser", true},
     {"midi", "MIDI learn", false, true},
     {"tutorial", "Guided tutorial"},

@@ -1,11 +1,13 @@
-// The pages that follow the samples and instruments pages, driven as a user drives them under
-// Xvfb and openbox, checked on screen and in the traced parameters: the multi-column browsers
-// behind their dispatcher over the sample and preset libraries and the folder explorer of the
-// newer sample browser; the keyboards drawn from pictures, the pedal board and the stackable
-// jacks.
+// The pages that follow the samples, instruments and modulation pages, driven as a user drives
+// them under Xvfb and openbox, checked on screen and in the traced parameters: the multi-column
+// browsers behind their dispatcher over the sample and preset libraries and the folder explorer
+// of the newer sample browser; the keyboards drawn from pictures, the pedal board and the
+// stackable jacks; the modulation matrix's editors and its manager.
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "GalleryProgramFixture.h"
 
@@ -14,7 +16,7 @@ namespace
 
 using namespace GalleryProgram;
 
-constexpr int kSamplesMoreRow = 5, kInstrumentsMoreRow = 7;
+constexpr int kSamplesMoreRow = 5, kInstrumentsMoreRow = 7, kModulationMoreRow = 8;
 // The rows' colours (resources/gallery/samples2.xml).
 constexpr long kSamplesMoreList = 0x15171A, kSamplesMoreSelected = 0x3FA7D6, kSamplesMorePreSelected = 0xE0A030;
 constexpr int kSamplesMoreRowH = 26;
@@ -123,6 +125,36 @@ TEST_F(GalleryMorePagesTest, PictureKeyboardsPedalBoardAndStackableJacks)
         x.Drag(window, outX, outY, inX, inY, 16);
         EXPECT_TRUE(Traces(input, "LFO 3")) << input << Output();
     }
+}
+
+TEST_F(GalleryMorePagesTest, MatrixSourceDraggedOntoAKnobAndTheManagersFocus)
+{
+    Open(kModulationMoreRow);
+    OpenFollowing({"modulation2"});
+    // LFO 4 dragged onto the resonance's knob takes its cell of the matrix.
+    const int lfo4X = kPageX + 24 + 172 + 70, sourcesY = 64 + 64;
+    const int resonanceX = kPageX + 24 + 172 + 20, knobY = 64 + 140;
+    x.Drag(window, lfo4X, sourcesY, resonanceX + 50, knobY + 50, 20);
+    EXPECT_TRUE(Traces("Matrix Amount D2 S2", "25.0 %")) << Output();
+    EXPECT_EQ(LastTraced("Matrix Amount D2 S1"), "");
+
+    // A click on LFO 4 opens, below it, the destination editor with the one it modulates, its
+    // amount's bar filled to 62.5 %.
+    x.Click(window, lfo4X, sourcesY);
+    const int barY = 64 + 84 + 10 + 20, barX = kPageX + 24 + 172 + 10 + 170;
+    EXPECT_TRUE(Shows(barX + 100, barY, kOn)) << Seen(barX + 100, barY);
+    EXPECT_TRUE(Shows(barX + 200, barY, kButton)) << Seen(barX + 200, barY);
+
+    // The focus on LFO 4: the resonance's knob shows LFO 4's modulation as its ring.
+    x.Click(window, kPageX + 24 + 172 + 70, 64 + 504 + 16);
+    EXPECT_TRUE(Traces("Matrix Focus Source", "LFO 4")) << Output();
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const std::vector<long> knob = x.Pixels(window, resonanceX, knobY, 100, 100);
+            return std::count(knob.begin(), knob.end(), kOn) > 20;
+        },
+        20s))
+        << "no ring";
 }
 
 } // namespace
