@@ -15,6 +15,7 @@ constexpr GalleryPage kGalleryPages[] = {
     {"samples", "Samples and the sample browsers"},
     {"samples2", "More sample browsers", true, false, false, false, "samples"},
     {"eq", "EQ editors and the spectrum"},
+    {"displays", "Live displays and screens", false, false, false, false, "eq"},
     {"instruments", "Instruments"},
     {"instruments2", "More instruments", false, false, false, false, "instruments"},
     {"modulation", "Modulation by drag and drop"},

@@ -1,8 +1,9 @@
-// The pages that follow the samples, instruments and modulation pages, driven as a user drives
-// them under Xvfb and openbox, checked on screen and in the traced parameters: the multi-column
-// browsers behind their dispatcher over the sample and preset libraries and the folder explorer
-// of the newer sample browser; the keyboards drawn from pictures, the pedal board and the
-// stackable jacks; the modulation matrix's editors and its manager.
+// The pages that follow the samples, instruments, modulation and EQ pages, driven as a user
+// drives them under Xvfb and openbox, checked on screen and in the traced parameters: the
+// multi-column browsers behind their dispatcher over the sample and preset libraries and the
+// folder explorer of the newer sample browser; the keyboards drawn from pictures, the pedal
+// board and the stackable jacks; the modulation matrix's editors and its manager; the filter
+// and section screens and the oscilloscope.
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -16,7 +17,7 @@ namespace
 
 using namespace GalleryProgram;
 
-constexpr int kSamplesMoreRow = 5, kInstrumentsMoreRow = 7, kModulationMoreRow = 8;
+constexpr int kSamplesMoreRow = 5, kInstrumentsMoreRow = 7, kModulationMoreRow = 8, kEqMoreRow = 6;
 // The rows' colours (resources/gallery/samples2.xml).
 constexpr long kSamplesMoreList = 0x15171A, kSamplesMoreSelected = 0x3FA7D6, kSamplesMorePreSelected = 0xE0A030;
 constexpr int kSamplesMoreRowH = 26;
@@ -155,6 +156,49 @@ TEST_F(GalleryMorePagesTest, MatrixSourceDraggedOntoAKnobAndTheManagersFocus)
         },
         20s))
         << "no ring";
+}
+
+TEST_F(GalleryMorePagesTest, DisplaysFollowTheirParametersAndTheSignal)
+{
+    Open(kEqMoreRow);
+    OpenFollowing({"displays"});
+    // The filter screens (128 x 60, five to a row from 40, 118 of the page, 138 apart) redraw
+    // as the cutoff's value text is dragged up.
+    const int screensX = kPageX + 24 + 16, screensY = 64 + 36 + 18;
+    const auto screen = [&](int index) {
+        return x.Pixels(window, screensX + 138 * (index % 5), screensY + 86 * (index / 5), 128, 60);
+    };
+    std::vector<std::vector<long>> before;
+    for (int index = 0; index < 9; ++index)
+        before.push_back(screen(index));
+    const int cutoffX = kPageX + 24 + 568 + 30, cutoffY = 64 + 140 + 14;
+    x.Drag(window, cutoffX, cutoffY, cutoffX, cutoffY - 60, 12);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const std::string value = LastTraced("Filter 1 Cutoff");
+            return !value.empty() && std::strtof(value.c_str(), nullptr) > 2500.0f;
+        },
+        20s))
+        << Output();
+    for (int index = 0; index < 9; ++index)
+        EXPECT_TRUE(WaitUntil([&] { return screen(index) != before[static_cast<size_t>(index)]; }, 20s))
+            << "filter screen " << index << " did not follow the cutoff";
+
+    // The LFO's cycle becomes a square: high in its first half, low in its second.
+    const int lfoX = kPageX + 24 + 16, lfoY = 288 + 58;
+    x.Click(window, kPageX + 24 + 16 + 45, 288 + 34 + 10);
+    EXPECT_TRUE(Traces("LFO 1 Shape", "Square")) << Output();
+    const auto lit = [&](int px, int py, int height) {
+        const std::vector<long> column = x.Pixels(window, px, py, 1, height);
+        return std::count(column.begin(), column.end(), kOn) > 0;
+    };
+    EXPECT_TRUE(WaitUntil([&] { return lit(lfoX + 20, lfoY, 20) && !lit(lfoX + 20, lfoY + 40, 20); }, 20s));
+    EXPECT_TRUE(lit(lfoX + 70, lfoY + 40, 20) && !lit(lfoX + 70, lfoY, 20));
+
+    // The oscilloscope traces the generated output's levels as they come.
+    const int scopeX = kPageX + 24 + 16, scopeY = 430 + 36;
+    const std::vector<long> trace = x.Pixels(window, scopeX, scopeY, 130, 80);
+    EXPECT_TRUE(WaitUntil([&] { return x.Pixels(window, scopeX, scopeY, 130, 80) != trace; }, 20s));
 }
 
 } // namespace
