@@ -56,11 +56,13 @@ constexpr GalleryBenchPage GalleryMore(const char* id)
     return {id, kGalleryMoreX, kGalleryMoreY};
 }
 constexpr GalleryBenchPage kGalleryPages[] = {
-    GalleryRow("controls", 0),     GalleryRow("sliders", 1),    GalleryRow("meters", 2),     GalleryRow("curves", 3),
-    GalleryRow("behaviours", 4),   GalleryRow("samples", 5),    GalleryMore("samples2"),     GalleryRow("eq", 6),
-    GalleryRow("instruments", 7),  GalleryMore("instruments2"), GalleryRow("modulation", 8), GalleryMore("modulation2"),
-    GalleryRow("presets", 9),      GalleryRow("midi", 10),      GalleryRow("tutorial", 11),  GalleryRow("store", 12),
-    GalleryRow("sounddesign", 13), {"tools", 120, 687}};
+    GalleryRow("controls", 0),    GalleryRow("sliders", 1),    GalleryRow("meters", 2),
+    GalleryRow("curves", 3),      GalleryRow("behaviours", 4), GalleryRow("samples", 5),
+    GalleryMore("samples2"),      GalleryRow("eq", 6),         GalleryMore("displays"),
+    GalleryRow("instruments", 7), GalleryMore("instruments2"), GalleryRow("modulation", 8),
+    GalleryMore("modulation2"),   GalleryRow("presets", 9),    GalleryRow("midi", 10),
+    GalleryRow("tutorial", 11),   GalleryRow("store", 12),     GalleryRow("sounddesign", 13),
+    {"tools", 120, 687}};
 
 double MillisecondsSince(Clock::time_point start)
 {
