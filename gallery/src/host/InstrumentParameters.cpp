@@ -183,6 +183,33 @@ InstrumentParameters::InstrumentParameters()
     AddDiscrete("Large View", onOff);
     InstrumentParameter& order = AddText("Slot Order", 3);
     order.bytes = "ABC";
+    // The pedal board after the instruments page: where its chain ends, the pedal in front and
+    // the effect of each of its two slots (none at index 0); and the inputs of its patch panel of
+    // stackable jacks, each naming the source plugged into it.
+    AddDiscrete("Pedal Route", {"Direct", "Out"}, 1);
+    AddDiscrete("Pedal Choice", {"Off", "Wah", "Fuzz"});
+    AddDiscrete("Pedal Slot 1", {"None", "Chorus", "Delay", "Reverb"});
+    AddDiscrete("Pedal Slot 2", {"None", "Chorus", "Delay", "Reverb"});
+    for (const char* input : {"Stack Input 1", "Stack Input 2"})
+        AddDiscrete(input, {"None", "LFO 3", "LFO 4"});
+    // The modulation matrix after the modulation page: two sources over three destinations, a
+    // cell each in the amount grid (no modulation at its middle) and in the grid of cells'
+    // switches, destination by destination, a switch per source, the destinations' names, and
+    // the source and destination in focus (none at index 0).
+    const auto cell = [](const char* grid, int destination, int source) {
+        return std::string(grid) + " D" + std::to_string(destination) + " S" + std::to_string(source);
+    };
+    for (int destination = 1; destination <= 3; ++destination)
+        for (int source = 1; source <= 2; ++source)
+            Add(cell("Matrix Amount", destination, source), -100.0f, 100.0f, 0.0f, "%");
+    for (int destination = 1; destination <= 3; ++destination)
+        for (int source = 1; source <= 2; ++source)
+            AddDiscrete(cell("Matrix On", destination, source), onOff, 1);
+    for (const char* source : {"Matrix Source 1 On", "Matrix Source 2 On"})
+        AddDiscrete(source, onOff, 1);
+    AddDiscrete("Matrix Destinations", {"Cutoff", "Resonance", "Pan"});
+    AddDiscrete("Matrix Focus Source", {"None", "LFO 3", "LFO 4"});
+    AddDiscrete("Matrix Focus Destination", {"None", "Cutoff", "Resonance", "Pan"});
 }
 
 InstrumentParameters::~InstrumentParameters()
