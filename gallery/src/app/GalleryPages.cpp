@@ -8,8 +8,13 @@ namespace
 
 constexpr GalleryPage kGalleryPages[] = {
     {"controls", "Controls and panels"},
+    {"controls2", "More controls", false, false, false, false, "controls"},
+    {"controls3", "Panels, popups and windows", false, false, false, false, "controls2"},
+    {"controls4", "Lists, files and status", false, false, false, false, "controls3"},
     {"sliders", "Sliders, knobs and faders"},
+    {"sliders2", "Knobs and pads from images", false, false, false, false, "sliders"},
     {"meters", "Meters"},
+    {"meters2", "Meters from images", false, false, false, false, "meters"},
     {"curves", "Curves, envelopes and the ziraz roll"},
     {"behaviours", "Behaviours and actions"},
     {"samples", "Samples and the sample browsers"},
