@@ -17,6 +17,7 @@
 #include "component/SmartComponent.h"
 #include "signals/Signals.h"
 #include "sounddesign/SoundDesignerWindow.h"
+#include "widgets/windows/SampleMissingPopup.h"
 
 namespace Tarvel::Gallery
 {
@@ -148,6 +149,8 @@ bool GalleryView::BuildStartPage()
         }
         SignalConnector(button, this).ConnectSignalToSlot("MouseDownVoid", "Open_" + id);
     }
+    // The view's size as a host asks for it, which the window resizer buttons grow from.
+    viewComp.SetSize(viewComp.getWidth(), viewComp.getHeight());
     setSize(viewComp.getWidth(), viewComp.getHeight());
     return true;
 }
@@ -199,6 +202,12 @@ bool GalleryView::OpenPage(std::string_view id)
         SignalConnector(editor, this).ConnectSignalToSlot("MouseDownVoid", "Open_TutorialEditor");
     if (built)
         UseDataFolderTutorials();
+    // A page's missing-samples popup hears the instrument's samples manager.
+    if (auto* missing = built && m_samplesManager != nullptr
+                            ? dynamic_cast<JuceTarvelLib::SampleMissingPopup*>(
+                                  m_pageBuilder->FindComponent(JuceTarvelLib::SampleMissingPopup::kName))
+                            : nullptr)
+        missing->SamplesManagerReplaced(nullptr, m_samplesManager);
     // A page's buttons to the pages that follow it.
     for (const GalleryPage& other : built ? GalleryPages() : std::span<const GalleryPage>())
         if (SmartComponent* button = m_pageBuilder->FindComponent("Open " + std::string(other.id)))

@@ -5,6 +5,8 @@
 #include <iomanip>
 #include <sstream>
 
+#include <juce_events/juce_events.h>
+
 #include "binding/IViewControlled.h"
 #include "math/mapping/EnveloppeTimeMapping.h"
 #include "math/mapping/ExponentialPotardMapping.h"
@@ -163,6 +165,51 @@ InstrumentParameters::InstrumentParameters()
         Add(std::string(destination) + " Amount", -100.0f, 100.0f, 0.0f, "%");
         AddDiscrete(std::string(destination) + " Source", {"None", "LFO 1", "LFO 2"});
     }
+    // The pages that follow the controls, sliders and meters: the freeze switch and the amount
+    // its modulable button shows, the patch title its text box edits, the processor load and
+    // the swell's phase the host reports (its load meter and clock), the sound-design tips'
+    // switches and the region of the one control they mark, the larger view a resizer button
+    // keeps, and the order of three reorderable slots (a letter per slot).
+    AddDiscrete("Freeze", onOff);
+    Add("Freeze Mod Amount", 0.0f, 100.0f, 0.0f, "%");
+    AddText("Patch Title", 32);
+    for (const char* report : {"CPU Load", "Clock Phase"})
+        Add(std::string(report), 0.0f, 1.0f, 0.0f).output = true;
+    for (const char* tips : {"Tips On", "Tips Edit", "Tips Hover"})
+        AddDiscrete(tips, onOff);
+    InstrumentParameter& region = AddData("Tips Region", 8);
+    // {-1, -1} as two little-endian floats: no region marked.
+    region.bytes = std::string("\x00\x00\x80\xbf\x00\x00\x80\xbf", 8);
+    AddDiscrete("Large View", onOff);
+    InstrumentParameter& order = AddText("Slot Order", 3);
+    order.bytes = "ABC";
+    // The pedal board after the instruments page: where its chain ends, the pedal in front and
+    // the effect of each of its two slots (none at index 0); and the inputs of its patch panel of
+    // stackable jacks, each naming the source plugged into it.
+    AddDiscrete("Pedal Route", {"Direct", "Out"}, 1);
+    AddDiscrete("Pedal Choice", {"Off", "Wah", "Fuzz"});
+    AddDiscrete("Pedal Slot 1", {"None", "Chorus", "Delay", "Reverb"});
+    AddDiscrete("Pedal Slot 2", {"None", "Chorus", "Delay", "Reverb"});
+    for (const char* input : {"Stack Input 1", "Stack Input 2"})
+        AddDiscrete(input, {"None", "LFO 3", "LFO 4"});
+    // The modulation matrix after the modulation page: two sources over three destinations, a
+    // cell each in the amount grid (no modulation at its middle) and in the grid of cells'
+    // switches, destination by destination, a switch per source, the destinations' names, and
+    // the source and destination in focus (none at index 0).
+    const auto cell = [](const char* grid, int destination, int source) {
+        return std::string(grid) + " D" + std::to_string(destination) + " S" + std::to_string(source);
+    };
+    for (int destination = 1; destination <= 3; ++destination)
+        for (int source = 1; source <= 2; ++source)
+            Add(cell("Matrix Amount", destination, source), -100.0f, 100.0f, 0.0f, "%");
+    for (int destination = 1; destination <= 3; ++destination)
+        for (int source = 1; source <= 2; ++source)
+            AddDiscrete(cell("Matrix On", destination, source), onOff, 1);
+    for (const char* source : {"Matrix Source 1 On", "Matrix Source 2 On"})
+        AddDiscrete(source, onOff, 1);
+    AddDiscrete("Matrix Destinations", {"Cutoff", "Resonance", "Pan"});
+    AddDiscrete("Matrix Focus Source", {"None", "LFO 3", "LFO 4"});
+    AddDiscrete("Matrix Focus Destination", {"None", "Cutoff", "Resonance", "Pan"});
     // The behaviours' follow pages: the oscillator the block editor edits; the envelopes the
     // block copier copies (a selection flag each and the block a paste lands on); the linked
     // values (two pairs kept in step, the second pair's link switch, three gains that follow a
@@ -204,6 +251,11 @@ InstrumentParameters::InstrumentParameters()
     Add("LastVSTParam", 0.0f, 1.0f, 0.0f);
     Add("LastInternalParam", 0.0f, 1.0f, 0.0f);
     AddDiscrete("ABView", {"A", "B"});
+}
+
+InstrumentParameters::~InstrumentParameters()
+{
+    *m_alive = false;
 }
 
 InstrumentParameter& InstrumentParameters::Add(const std::string& name, float min, float max, float defaultValue,
@@ -271,6 +323,8 @@ void InstrumentParameters::Set(int32_t id, float normalized, bool notify)
     parameter->normalized = position;
     if (notify)
         NotifyViews(*parameter);
+    else
+        NotifyViewsLater(id);
     if (onChange)
         onChange(*parameter);
 }
@@ -284,6 +338,8 @@ void InstrumentParameters::SetData(int32_t id, std::string_view bytes, bool noti
     parameter->bytes.resize(static_cast<size_t>(parameter->dataSize), '\0');
     if (notify)
         NotifyViews(*parameter);
+    else
+        NotifyViewsLater(id);
     if (onChange)
         onChange(*parameter);
 }
@@ -301,6 +357,19 @@ void InstrumentParameters::NotifyAllViews()
 {
     for (InstrumentParameter& parameter : m_parameters)
         NotifyViews(parameter);
+}
+
+void InstrumentParameters::NotifyViewsLater(int32_t id)
+{
+    if (!m_echoesPending.insert(id).second)
+        return;
+    juce::MessageManager::callAsync([this, alive = m_alive, id] {
+        if (!*alive)
+            return;
+        m_echoesPending.erase(id);
+        if (InstrumentParameter* parameter = At(id))
+            NotifyViews(*parameter);
+    });
 }
 
 std::string InstrumentParameters::ValueText(const InstrumentParameter& parameter) const

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -57,6 +58,7 @@ class InstrumentParameters
 {
 public:
     InstrumentParameters();
+    ~InstrumentParameters();
     InstrumentParameters(const InstrumentParameters&) = delete;
     InstrumentParameters& operator=(const InstrumentParameters&) = delete;
 
@@ -67,9 +69,11 @@ public:
     size_t Count() const { return m_parameters.size(); }
 
     // Stores a position (clamped to 0..1; a discrete parameter snaps to its nearest value) and,
-    // with notify, tells every view of the parameter. Every change reaches the change hook.
+    // with notify, tells every view of the parameter. Without, the views hear of it afterwards,
+    // from the message loop, as a host echoes an edit back to the interface. Every change
+    // reaches the change hook.
     void Set(int32_t id, float normalized, bool notify);
-    // Stores a data parameter's bytes (cut to its size) and, with notify, tells its views.
+    // Stores a data parameter's bytes (cut to its size) and tells its views, as Set does.
     void SetData(int32_t id, std::string_view bytes, bool notify);
     // The value of the position as the views show it: the item's name, or the mapped value
     // with its unit.
@@ -86,10 +90,15 @@ private:
     InstrumentParameter& AddData(const std::string& name, int32_t size);
     InstrumentParameter& AddText(const std::string& name, int32_t size);
     void NotifyViews(InstrumentParameter& parameter);
+    // Tells the parameter's views from the message loop, once for any number of writes before.
+    void NotifyViewsLater(int32_t id);
     InstrumentParameter& AddDiscrete(const std::string& name, std::vector<std::string> items, int32_t defaultIndex = 0);
 
     std::vector<InstrumentParameter> m_parameters;
     std::map<std::string, int32_t> m_ids;
+    std::set<int32_t> m_echoesPending;
+    // False once the parameters are gone, for the echoes still queued.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 // The position of a discrete parameter's value index, and back, as the views write them:
