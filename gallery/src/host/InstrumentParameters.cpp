@@ -311,7 +311,7 @@ InstrumentParameter* InstrumentParameters::At(int32_t id)
     return &m_parameters[static_cast<size_t>(id)];
 }
 
-void InstrumentParameters::Set(int32_t id, float normalized, bool notify)
+void InstrumentParameters::Set(int32_t id, float normalized, bool notify, IViewControlled* writer)
 {
     InstrumentParameter* parameter = At(id);
     if (parameter == nullptr || std::isnan(normalized))
@@ -324,12 +324,12 @@ void InstrumentParameters::Set(int32_t id, float normalized, bool notify)
     if (notify)
         NotifyViews(*parameter);
     else
-        NotifyViewsLater(id);
+        NotifyViewsLater(id, writer);
     if (onChange)
         onChange(*parameter);
 }
 
-void InstrumentParameters::SetData(int32_t id, std::string_view bytes, bool notify)
+void InstrumentParameters::SetData(int32_t id, std::string_view bytes, bool notify, IViewControlled* writer)
 {
     InstrumentParameter* parameter = At(id);
     if (parameter == nullptr || parameter->dataSize == 0)
@@ -339,17 +339,22 @@ void InstrumentParameters::SetData(int32_t id, std::string_view bytes, bool noti
     if (notify)
         NotifyViews(*parameter);
     else
-        NotifyViewsLater(id);
+        NotifyViewsLater(id, writer);
     if (onChange)
         onChange(*parameter);
 }
 
 void InstrumentParameters::NotifyViews(InstrumentParameter& parameter)
 {
+    NotifyViews(parameter, nullptr);
+}
+
+void InstrumentParameters::NotifyViews(InstrumentParameter& parameter, IViewControlled* except)
+{
     // A view may let go of its controller while it refreshes: walk a copy.
     const std::set<IViewControlled*> views = parameter.views;
     for (IViewControlled* view : views)
-        if (parameter.views.count(view) != 0)
+        if (view != except && parameter.views.count(view) != 0)
             view->UpdateViewFromModel(parameter.id);
 }
 
@@ -359,16 +364,20 @@ void InstrumentParameters::NotifyAllViews()
         NotifyViews(parameter);
 }
 
-void InstrumentParameters::NotifyViewsLater(int32_t id)
+void InstrumentParameters::NotifyViewsLater(int32_t id, IViewControlled* writer)
 {
-    if (!m_echoesPending.insert(id).second)
+    const bool queued = m_echoesPending.count(id) != 0;
+    m_echoesPending[id] = writer;
+    if (queued)
         return;
     juce::MessageManager::callAsync([this, alive = m_alive, id] {
         if (!*alive)
             return;
+        const auto found = m_echoesPending.find(id);
+        IViewControlled* writer = found != m_echoesPending.end() ? found->second : nullptr;
         m_echoesPending.erase(id);
         if (InstrumentParameter* parameter = At(id))
-            NotifyViews(*parameter);
+            NotifyViews(*parameter, writer);
     });
 }
 
