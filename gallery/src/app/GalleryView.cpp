@@ -83,6 +83,7 @@ GalleryView::GalleryView(InstrumentParameters& parameters)
             });
         });
     }
+    RegisterSlot<void()>("RefreshParameterViews", [this] { m_parameters.NotifyAllViews(); });
     RegisterSlot<void()>("Open_TutorialEditor", [this] {
         juce::Component::SafePointer<GalleryView> self(this);
         juce::MessageManager::callAsync([self] {
@@ -195,6 +196,8 @@ bool GalleryView::OpenPage(std::string_view id)
         SignalConnector(learn, &m_midiLearn).ConnectSignalToSlot("ToggleStatus", GalleryMidiLearn::kLearnModeSlot);
     if (SmartComponent* tools = built ? m_pageBuilder->FindComponent(std::string(kDebugToolsButtonName)) : nullptr)
         SignalConnector(tools, this).ConnectSignalToSlot("MouseDownVoid", "Open_DebugTools");
+    if (SmartComponent* refresh = built ? m_pageBuilder->FindComponent(std::string(kRefreshViewsButtonName)) : nullptr)
+        SignalConnector(refresh, this).ConnectSignalToSlot("MouseDownVoid", "RefreshParameterViews");
     if (SmartComponent* editor = built ? m_pageBuilder->FindComponent(std::string(kTutorialEditorButtonName)) : nullptr)
         SignalConnector(editor, this).ConnectSignalToSlot("MouseDownVoid", "Open_TutorialEditor");
     if (built)

@@ -210,6 +210,47 @@ InstrumentParameters::InstrumentParameters()
     AddDiscrete("Matrix Destinations", {"Cutoff", "Resonance", "Pan"});
     AddDiscrete("Matrix Focus Source", {"None", "LFO 3", "LFO 4"});
     AddDiscrete("Matrix Focus Destination", {"None", "Cutoff", "Resonance", "Pan"});
+    // The behaviours' follow pages: the oscillator the block editor edits; the envelopes the
+    // block copier copies (a selection flag each and the block a paste lands on); the linked
+    // values (two pairs kept in step, the second pair's link switch, three gains that follow a
+    // master, three values in link groups); the voices in edit groups, the group each belongs
+    // to and the edited one; three exclusive routings; and unison.
+    AddDiscrete("Block Edit", {"Osc 1", "Osc 2", "Osc 3", "Osc 4"});
+    for (int env = 1; env <= 4; ++env)
+        AddDiscrete("Env " + std::to_string(env) + " Selected", onOff);
+    AddDiscrete("Env Paste Target", {"None", "Env 1", "Env 2", "Env 3", "Env 4"});
+    for (const char* linked : {"Link A", "Link B", "Link C", "Link D"})
+        Add(linked, 0.0f, 100.0f, 50.0f, "%");
+    AddDiscrete("Link On", onOff, 1);
+    for (int gain = 1; gain <= 3; ++gain)
+        Add("Linked Gain " + std::to_string(gain), 0.0f, 100.0f, 25.0f * gain, "%");
+    for (int value = 1; value <= 3; ++value)
+        Add("Grouped " + std::to_string(value), 0.0f, 100.0f, 20.0f * value, "%");
+    for (int value = 1; value <= 3; ++value)
+        AddDiscrete("Grouped " + std::to_string(value) + " Group", {"0", "1", "2", "3", "4"});
+    for (int voice = 1; voice <= 3; ++voice)
+        AddDiscrete("Voice " + std::to_string(voice) + " Group", {"1", "2", "3"});
+    AddDiscrete("Edited Group", {"1", "2", "3"});
+    for (int route = 1; route <= 3; ++route)
+        AddDiscrete("Route " + std::to_string(route), {"Off", "Bus A", "Bus B", "Bus C"}, route);
+    AddDiscrete("Unison On", onOff);
+    AddDiscrete("Unison Voices", {"1", "2", "4", "8"});
+    // The animations page's generated sweep, and its envelope section: the envelope whose
+    // panel shows (its first value: neither) and each one's panel type, each one's MSEG
+    // switch, the tab shown and the synced variant of the third tab.
+    Add("Generated Sweep", 0.0f, 100.0f, 0.0f, "%");
+    AddDiscrete("Env Panel Edit", {"Other", "Env 1", "Env 2"}, 1);
+    for (int env = 1; env <= 2; ++env)
+        AddDiscrete("Env " + std::to_string(env) + " Panel Type", {"Graph", "Steps", "Free"});
+    for (int env = 1; env <= 2; ++env)
+        AddDiscrete("MSEG " + std::to_string(env) + " On", onOff);
+    AddDiscrete("Env Tab", {"Amp", "Filter", "Mod"});
+    AddDiscrete("Env Tab Sync", onOff);
+    // The markers the A/B comparison reads: it compares every parameter up to the first, and
+    // records the state shown in the last.
+    Add("LastVSTParam", 0.0f, 1.0f, 0.0f);
+    Add("LastInternalParam", 0.0f, 1.0f, 0.0f);
+    AddDiscrete("ABView", {"A", "B"});
 }
 
 InstrumentParameters::~InstrumentParameters()
@@ -270,7 +311,7 @@ InstrumentParameter* InstrumentParameters::At(int32_t id)
     return &m_parameters[static_cast<size_t>(id)];
 }
 
-void InstrumentParameters::Set(int32_t id, float normalized, bool notify)
+void InstrumentParameters::Set(int32_t id, float normalized, bool notify, IViewControlled* writer)
 {
     InstrumentParameter* parameter = At(id);
     if (parameter == nullptr || std::isnan(normalized))
@@ -283,12 +324,12 @@ void InstrumentParameters::Set(int32_t id, float normalized, bool notify)
     if (notify)
         NotifyViews(*parameter);
     else
-        NotifyViewsLater(id);
+        NotifyViewsLater(id, writer);
     if (onChange)
         onChange(*parameter);
 }
 
-void InstrumentParameters::SetData(int32_t id, std::string_view bytes, bool notify)
+void InstrumentParameters::SetData(int32_t id, std::string_view bytes, bool notify, IViewControlled* writer)
 {
     InstrumentParameter* parameter = At(id);
     if (parameter == nullptr || parameter->dataSize == 0)
@@ -298,30 +339,45 @@ void InstrumentParameters::SetData(int32_t id, std::string_view bytes, bool noti
     if (notify)
         NotifyViews(*parameter);
     else
-        NotifyViewsLater(id);
+        NotifyViewsLater(id, writer);
     if (onChange)
         onChange(*parameter);
 }
 
 void InstrumentParameters::NotifyViews(InstrumentParameter& parameter)
 {
+    NotifyViews(parameter, nullptr);
+}
+
+void InstrumentParameters::NotifyViews(InstrumentParameter& parameter, IViewControlled* except)
+{
     // A view may let go of its controller while it refreshes: walk a copy.
     const std::set<IViewControlled*> views = parameter.views;
     for (IViewControlled* view : views)
-        if (parameter.views.count(view) != 0)
+        if (view != except && parameter.views.count(view) != 0)
             view->UpdateViewFromModel(parameter.id);
 }
 
-void InstrumentParameters::NotifyViewsLater(int32_t id)
+void InstrumentParameters::NotifyAllViews()
 {
-    if (!m_echoesPending.insert(id).second)
+    for (InstrumentParameter& parameter : m_parameters)
+        NotifyViews(parameter);
+}
+
+void InstrumentParameters::NotifyViewsLater(int32_t id, IViewControlled* writer)
+{
+    const bool queued = m_echoesPending.count(id) != 0;
+    m_echoesPending[id] = writer;
+    if (queued)
         return;
     juce::MessageManager::callAsync([this, alive = m_alive, id] {
         if (!*alive)
             return;
+        const auto found = m_echoesPending.find(id);
+        IViewControlled* writer = found != m_echoesPending.end() ? found->second : nullptr;
         m_echoesPending.erase(id);
         if (InstrumentParameter* parameter = At(id))
-            NotifyViews(*parameter);
+            NotifyViews(*parameter, writer);
     });
 }
 

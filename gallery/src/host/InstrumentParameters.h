@@ -70,14 +70,20 @@ public:
 
     // Stores a position (clamped to 0..1; a discrete parameter snaps to its nearest value) and,
     // with notify, tells every view of the parameter. Without, the views hear of it afterwards,
-    // from the message loop, as a host echoes an edit back to the interface. Every change
-    // reaches the change hook.
-    void Set(int32_t id, float normalized, bool notify);
+    // from the message loop, as a host echoes an edit back to the interface: all but the view
+    // that wrote it (the writer, when one is named), which knows its own write and may keep
+    // a state of its own beside the parameter's. Every change reaches the change hook.
+    void Set(int32_t id, float normalized, bool notify,
+             JuceTarvelLib::DeclarativeUI::IViewControlled* writer = nullptr);
     // Stores a data parameter's bytes (cut to its size) and tells its views, as Set does.
-    void SetData(int32_t id, std::string_view bytes, bool notify);
+    void SetData(int32_t id, std::string_view bytes, bool notify,
+                 JuceTarvelLib::DeclarativeUI::IViewControlled* writer = nullptr);
     // The value of the position as the views show it: the item's name, or the mapped value
     // with its unit.
     std::string ValueText(const InstrumentParameter& parameter) const;
+    // Tells every view of every parameter, as after writes made without notification (a swap
+    // of blocks, an A/B switch).
+    void NotifyAllViews();
     // Called after each change, with the parameter; none by default.
     std::function<void(const InstrumentParameter&)> onChange;
 
@@ -87,13 +93,16 @@ private:
     InstrumentParameter& AddData(const std::string& name, int32_t size);
     InstrumentParameter& AddText(const std::string& name, int32_t size);
     void NotifyViews(InstrumentParameter& parameter);
-    // Tells the parameter's views from the message loop, once for any number of writes before.
-    void NotifyViewsLater(int32_t id);
+    // Tells the parameter's views from the message loop, once for any number of writes before,
+    // but the writer of the last of them.
+    void NotifyViewsLater(int32_t id, JuceTarvelLib::DeclarativeUI::IViewControlled* writer);
+    void NotifyViews(InstrumentParameter& parameter, JuceTarvelLib::DeclarativeUI::IViewControlled* except);
     InstrumentParameter& AddDiscrete(const std::string& name, std::vector<std::string> items, int32_t defaultIndex = 0);
 
     std::vector<InstrumentParameter> m_parameters;
     std::map<std::string, int32_t> m_ids;
-    std::set<int32_t> m_echoesPending;
+    // The parameters whose echo is queued, each with the writer of its last write.
+    std::map<int32_t, JuceTarvelLib::DeclarativeUI::IViewControlled*> m_echoesPending;
     // False once the parameters are gone, for the echoes still queued.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
