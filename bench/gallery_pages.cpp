@@ -1,7 +1,7 @@
 // The gallery's start and page opening under the X server of $DISPLAY (with a window manager
 // when one runs): the time from starting the program to its first page painted, beside the
-// console's own start on a virtual QL4 to its first page painted, and, for each family's page,
-// the time from the click on its start-page button to the page painted (its title changes).
+// console's own start on a virtual QL4 to its first page painted, and, for each page, the time
+// from the click on the button that opens it to the page painted (its title changes).
 // Reported as ratios: the gallery's start over the console's (goal <= 1), and each page's open
 // time over 150 ms (goal <= 1). Without a display or the programs it reports nothing; it never
 // fails.
@@ -36,23 +36,33 @@ constexpr int kMuteX = 278, kMuteY = 314;
 constexpr long kButtonColour = 0x2A2E35;
 constexpr long kGallerySide = 0x1E2126;
 constexpr double kPageGoalMs = 150.0;
-// The gallery's families timed, each with the y of its button's centre on the start page: one
-// 44 px row each from y 64, and the tools' lower, smaller button under them.
+// The gallery's pages timed, each with the point of the button that opens it: a family's on the
+// start page (one 44 px row each from y 64, and the tools' lower, smaller button under them),
+// and a page that follows a family's from that page's "MORE" button, so it comes right after
+// the page it follows.
 struct GalleryBenchPage
 {
     const char* id;
+    int clickX;
     int clickY;
 };
-constexpr int GalleryRowCentre(int row)
+constexpr int kGalleryMoreX = 240 + 676, kGalleryMoreY = 32;
+constexpr GalleryBenchPage GalleryRow(const char* id, int row)
 {
-    return 64 + 44 * row + 18;
+    return {id, 120, 64 + 44 * row + 18};
+}
+constexpr GalleryBenchPage GalleryMore(const char* id)
+{
+    return {id, kGalleryMoreX, kGalleryMoreY};
 }
 constexpr GalleryBenchPage kGalleryPages[] = {
-    {"controls", GalleryRowCentre(0)}, {"sliders", GalleryRowCentre(1)},      {"meters", GalleryRowCentre(2)},
-    {"curves", GalleryRowCentre(3)},   {"behaviours", GalleryRowCentre(4)},   {"samples", GalleryRowCentre(5)},
-    {"eq", GalleryRowCentre(6)},       {"instruments", GalleryRowCentre(7)},  {"modulation", GalleryRowCentre(8)},
-    {"presets", GalleryRowCentre(9)},  {"midi", GalleryRowCentre(10)},        {"tutorial", GalleryRowCentre(11)},
-    {"store", GalleryRowCentre(12)},   {"sounddesign", GalleryRowCentre(13)}, {"tools", 687}};
+    GalleryRow("controls", 0),    GalleryRow("sliders", 1),    GalleryRow("meters", 2),
+    GalleryRow("curves", 3),      GalleryRow("behaviours", 4), GalleryRow("samples", 5),
+    GalleryMore("samples2"),      GalleryRow("eq", 6),         GalleryMore("displays"),
+    GalleryRow("instruments", 7), GalleryMore("instruments2"), GalleryRow("modulation", 8),
+    GalleryMore("modulation2"),   GalleryRow("presets", 9),    GalleryRow("midi", 10),
+    GalleryRow("tutorial", 11),   GalleryRow("store", 12),     GalleryRow("sounddesign", 13),
+    {"tools", 120, 687}};
 
 double MillisecondsSince(Clock::time_point start)
 {
@@ -121,7 +131,7 @@ void BM_GalleryStartAndPages(benchmark::State& state)
             // its own while the click is made: the press comes 50 ms after the pointer moved.
             const std::vector<long> before = watcher.Pixels(window, 264, 16, 480, 32);
             const auto start = Clock::now();
-            std::thread click([&] { x.Click(window, 120, kGalleryPages[i].clickY); });
+            std::thread click([&] { x.Click(window, kGalleryPages[i].clickX, kGalleryPages[i].clickY); });
             const bool opened = WaitUntil([&] { return watcher.Pixels(window, 264, 16, 480, 32) != before; }, 10s);
             const double elapsed = MillisecondsSince(start) - 50.0;
             click.join();

@@ -17,6 +17,7 @@
 #include "component/SmartComponent.h"
 #include "signals/Signals.h"
 #include "sounddesign/SoundDesignerWindow.h"
+#include "widgets/windows/SampleMissingPopup.h"
 
 namespace Tarvel::Gallery
 {
@@ -82,6 +83,7 @@ GalleryView::GalleryView(InstrumentParameters& parameters)
             });
         });
     }
+    RegisterSlot<void()>("RefreshParameterViews", [this] { m_parameters.NotifyAllViews(); });
     RegisterSlot<void()>("Open_TutorialEditor", [this] {
         juce::Component::SafePointer<GalleryView> self(this);
         juce::MessageManager::callAsync([self] {
@@ -147,6 +149,8 @@ bool GalleryView::BuildStartPage()
         }
         SignalConnector(button, this).ConnectSignalToSlot("MouseDownVoid", "Open_" + id);
     }
+    // The view's size as a host asks for it, which the window resizer buttons grow from.
+    viewComp.SetSize(viewComp.getWidth(), viewComp.getHeight());
     setSize(viewComp.getWidth(), viewComp.getHeight());
     return true;
 }
@@ -192,6 +196,8 @@ bool GalleryView::OpenPage(std::string_view id)
         SignalConnector(learn, &m_midiLearn).ConnectSignalToSlot("ToggleStatus", GalleryMidiLearn::kLearnModeSlot);
     if (SmartComponent* tools = built ? m_pageBuilder->FindComponent(std::string(kDebugToolsButtonName)) : nullptr)
         SignalConnector(tools, this).ConnectSignalToSlot("MouseDownVoid", "Open_DebugTools");
+    if (SmartComponent* refresh = built ? m_pageBuilder->FindComponent(std::string(kRefreshViewsButtonName)) : nullptr)
+        SignalConnector(refresh, this).ConnectSignalToSlot("MouseDownVoid", "RefreshParameterViews");
     if (SmartComponent* editor = built ? m_pageBuilder->FindComponent(std::string(kTutorialEditorButtonName)) : nullptr)
         SignalConnector(editor, this).ConnectSignalToSlot("MouseDownVoid", "Open_TutorialEditor");
     if (built)
@@ -199,6 +205,12 @@ bool GalleryView::OpenPage(std::string_view id)
     // Some editors draw their values only once they are told them, as after an engine's sync.
     if (built)
         m_parameters.NotifyViewsOnOpen();
+    // A page's missing-samples popup hears the instrument's samples manager.
+    if (auto* missing = built && m_samplesManager != nullptr
+                            ? dynamic_cast<JuceTarvelLib::SampleMissingPopup*>(
+                                  m_pageBuilder->FindComponent(JuceTarvelLib::SampleMissingPopup::kName))
+                            : nullptr)
+        missing->SamplesManagerReplaced(nullptr, m_samplesManager);
     // A page's buttons to the pages that follow it.
     for (const GalleryPage& other : built ? GalleryPages() : std::span<const GalleryPage>())
         if (SmartComponent* button = m_pageBuilder->FindComponent("Open " + std::string(other.id)))

@@ -56,6 +56,9 @@ public:
     static constexpr std::string_view kMidiLearnButtonName = "MIDI Learn Button";
     // A page's button that opens the debug tool window over the page.
     static constexpr std::string_view kDebugToolsButtonName = "Debug Tools Button";
+    // A page's hidden button that tells every parameter's views again when pressed, for the
+    // actions that write without notification (a block swap, an A/B switch) to press.
+    static constexpr std::string_view kRefreshViewsButtonName = "Refresh Views Button";
     // A page's button that opens the tutorial editor on the page's tour.
     static constexpr std::string_view kTutorialEditorButtonName = "Tutorial Editor Button";
     // A page's tutorial action and the editor's zone overlay.

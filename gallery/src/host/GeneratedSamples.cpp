@@ -49,6 +49,9 @@ float GeneratedSamplesValue(const std::string& name, uint64_t i, int c, int rate
         return static_cast<float>(0.6 * (2.0 * std::fmod(110.0 * t, 1.0) - 1.0));
     if (name == "Square")
         return std::fmod(110.0 * t, 1.0) < 0.5 ? 0.5f : -0.5f;
+    if (name == "Pulse")
+        return std::fmod(4.0 * t, 1.0) < 0.25 ? static_cast<float>(0.6 * std::sin(kGeneratedSamplesTwoPi * 110.0 * t))
+                                              : 0.0f;
     if (name == "Sweep")
         return static_cast<float>(0.7 * std::sin(kGeneratedSamplesTwoPi * (100.0 * t + 400.0 * t * t)));
     // "Noise Pad": noise under a slow swell, the right channel a quarter turn behind.
@@ -106,6 +109,7 @@ const std::vector<GeneratedSample>& GeneratedSampleList()
         {"Factory/Drums/Hat.flac", 1, 44100, 0.2},         {"Factory/Tones/Sine.flac", 1, 48000, 1.0},
         {"Factory/Tones/Saw.wav", 1, 48000, 1.0},          {"Factory/Tones/Square.flac", 1, 48000, 1.0},
         {"Factory/Textures/Noise Pad.wav", 2, 44100, 2.0}, {"User/My Samples/Sweep.wav", 1, 44100, 1.5},
+        {"Factory/Drums/Layers/Pulse.wav", 1, 44100, 0.5},
     };
     return list;
 }

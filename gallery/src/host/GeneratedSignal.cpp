@@ -1,6 +1,7 @@
 #include "host/GeneratedSignal.h"
 
 #include <cmath>
+#include <ctime>
 
 #include "host/InstrumentParameters.h"
 
@@ -19,7 +20,11 @@ GeneratedSignal::GeneratedSignal(InstrumentParameters& parameters)
     , m_left(parameters.Find("Output Left"))
     , m_right(parameters.Find("Output Right"))
     , m_input(parameters.Find("Input Level"))
+    , m_phase(parameters.Find("Clock Phase"))
+    , m_load(parameters.Find("CPU Load"))
     , m_start(juce::Time::getMillisecondCounterHiRes())
+    , m_lastCpu(static_cast<double>(std::clock()) / CLOCKS_PER_SEC)
+    , m_lastWall(m_start / 1000.0)
 {
     startTimer(kIntervalMs);
 }
@@ -44,12 +49,25 @@ float GeneratedSignal::Input(double seconds)
     return static_cast<float>(std::fabs(Left(seconds) + Right(seconds) - 1.0));
 }
 
+float GeneratedSignal::Phase(double seconds)
+{
+    const double turns = kGeneratedSignalHz * seconds;
+    return static_cast<float>(turns - std::floor(turns));
+}
+
 void GeneratedSignal::timerCallback()
 {
-    const double seconds = (juce::Time::getMillisecondCounterHiRes() - m_start) / 1000.0;
+    const double now = juce::Time::getMillisecondCounterHiRes();
+    const double seconds = (now - m_start) / 1000.0;
     m_parameters.Set(m_left, Left(seconds), true);
     m_parameters.Set(m_right, Right(seconds), true);
     m_parameters.Set(m_input, Input(seconds), true);
+    m_parameters.Set(m_phase, Phase(seconds), true);
+    const double cpu = static_cast<double>(std::clock()) / CLOCKS_PER_SEC, wall = now / 1000.0;
+    if (wall > m_lastWall)
+        m_parameters.Set(m_load, static_cast<float>((cpu - m_lastCpu) / (wall - m_lastWall)), true);
+    m_lastCpu = cpu;
+    m_lastWall = wall;
 }
 
 } // namespace Tarvel::Gallery

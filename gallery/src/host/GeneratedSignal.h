@@ -2,7 +2,9 @@
 
 // The instrument's stand-in for an audio engine's levels: a timer that writes a generated
 // signal (two slow sines a quarter turn apart and their rectified sum) into the output
-// parameters "Output Left", "Output Right" and "Input Level", as an engine reports its meters.
+// parameters "Output Left", "Output Right" and "Input Level", as an engine reports its meters;
+// with them the swell's phase ("Clock Phase", 0..1 per swell) and the processor time the
+// program used over the last interval ("CPU Load", 1 for one core's full time).
 //
 // Thread: the message thread (the timer's).
 
@@ -27,13 +29,16 @@ public:
     static float Left(double seconds);
     static float Right(double seconds);
     static float Input(double seconds);
+    static float Phase(double seconds);
 
 private:
     void timerCallback() override;
 
     InstrumentParameters& m_parameters;
-    int32_t m_left, m_right, m_input;
+    int32_t m_left, m_right, m_input, m_phase, m_load;
     double m_start;
+    // The program's processor time and the wall time at the last tick, in seconds.
+    double m_lastCpu = 0.0, m_lastWall = 0.0;
 };
 
 } // namespace Tarvel::Gallery

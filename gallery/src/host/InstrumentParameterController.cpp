@@ -123,9 +123,7 @@ const std::vector<std::string>& InstrumentParameterController::GetValueNames() c
 void InstrumentParameterController::SetNormalizedValue(float value, bool notify)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    m_parameters.Set(GetParamId(), value, notify);
-    if (!notify)
-        m_parameters.NotifyOtherViews(GetParamId(), m_view);
+    m_parameters.Set(GetParamId(), value, notify, m_view);
     // A key played on the on-screen keyboard is a note of the MIDI source.
     if (const InstrumentParameter& parameter = Parameter(); m_midiLearn != nullptr && parameter.note >= 0)
         m_midiLearn->KeyboardNote(
@@ -150,9 +148,7 @@ void InstrumentParameterController::SetValueText(std::string_view text, bool not
     JUCE_ASSERT_MESSAGE_THREAD
     if (Parameter().dataSize > 0)
     {
-        m_parameters.SetData(GetParamId(), text, notify);
-        if (!notify)
-            m_parameters.NotifyOtherViews(GetParamId(), m_view);
+        m_parameters.SetData(GetParamId(), text, notify, m_view);
         return;
     }
     // A typed value: an item's name, or a number in the parameter's unit.

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <tuple>
 
+#include <juce_events/juce_events.h>
+
 #include "binding/IViewControlled.h"
 #include "math/mapping/EnveloppeTimeMapping.h"
 #include "math/mapping/ExponentialPotardMapping.h"
@@ -166,6 +168,87 @@ InstrumentParameters::InstrumentParameters()
         Add(std::string(destination) + " Amount", -100.0f, 100.0f, 0.0f, "%");
         AddDiscrete(std::string(destination) + " Source", {"None", "LFO 1", "LFO 2"});
     }
+    // The pages that follow the controls, sliders and meters: the freeze switch and the amount
+    // its modulable button shows, the patch title its text box edits, the processor load and
+    // the swell's phase the host reports (its load meter and clock), the sound-design tips'
+    // switches and the region of the one control they mark, the larger view a resizer button
+    // keeps, and the order of three reorderable slots (a letter per slot).
+    AddDiscrete("Freeze", onOff);
+    Add("Freeze Mod Amount", 0.0f, 100.0f, 0.0f, "%");
+    AddText("Patch Title", 32);
+    for (const char* report : {"CPU Load", "Clock Phase"})
+        Add(std::string(report), 0.0f, 1.0f, 0.0f).output = true;
+    for (const char* tips : {"Tips On", "Tips Edit", "Tips Hover"})
+        AddDiscrete(tips, onOff);
+    InstrumentParameter& region = AddData("Tips Region", 8);
+    // {-1, -1} as two little-endian floats: no region marked.
+    region.bytes = std::string("\x00\x00\x80\xbf\x00\x00\x80\xbf", 8);
+    AddDiscrete("Large View", onOff);
+    InstrumentParameter& order = AddText("Slot Order", 3);
+    order.bytes = "ABC";
+    // The pedal board after the instruments page: where its chain ends, the pedal in front and
+    // the effect of each of its two slots (none at index 0); and the inputs of its patch panel of
+    // stackable jacks, each naming the source plugged into it.
+    AddDiscrete("Pedal Route", {"Direct", "Out"}, 1);
+    AddDiscrete("Pedal Choice", {"Off", "Wah", "Fuzz"});
+    AddDiscrete("Pedal Slot 1", {"None", "Chorus", "Delay", "Reverb"});
+    AddDiscrete("Pedal Slot 2", {"None", "Chorus", "Delay", "Reverb"});
+    for (const char* input : {"Stack Input 1", "Stack Input 2"})
+        AddDiscrete(input, {"None", "LFO 3", "LFO 4"});
+    // The modulation matrix after the modulation page: two sources over three destinations, a
+    // cell each in the amount grid (no modulation at its middle) and in the grid of cells'
+    // switches, destination by destination, a switch per source, the destinations' names, and
+    // the source and destination in focus (none at index 0).
+    const auto cell = [](const char* grid, int destination, int source) {
+        return std::string(grid) + " D" + std::to_string(destination) + " S" + std::to_string(source);
+    };
+    for (int destination = 1; destination <= 3; ++destination)
+        for (int source = 1; source <= 2; ++source)
+            Add(cell("Matrix Amount", destination, source), -100.0f, 100.0f, 0.0f, "%");
+    for (int destination = 1; destination <= 3; ++destination)
+        for (int source = 1; source <= 2; ++source)
+            AddDiscrete(cell("Matrix On", destination, source), onOff, 1);
+    for (const char* source : {"Matrix Source 1 On", "Matrix Source 2 On"})
+        AddDiscrete(source, onOff, 1);
+    AddDiscrete("Matrix Destinations", {"Cutoff", "Resonance", "Pan"});
+    AddDiscrete("Matrix Focus Source", {"None", "LFO 3", "LFO 4"});
+    AddDiscrete("Matrix Focus Destination", {"None", "Cutoff", "Resonance", "Pan"});
+    // The behaviours' follow pages: the oscillator the block editor edits; the envelopes the
+    // block copier copies (a selection flag each and the block a paste lands on); the linked
+    // values (two pairs kept in step, the second pair's link switch, three gains that follow a
+    // master, three values in link groups); the voices in edit groups, the group each belongs
+    // to and the edited one; three exclusive routings; and unison.
+    AddDiscrete("Block Edit", {"Osc 1", "Osc 2", "Osc 3", "Osc 4"});
+    for (int env = 1; env <= 4; ++env)
+        AddDiscrete("Env " + std::to_string(env) + " Selected", onOff);
+    AddDiscrete("Env Paste Target", {"None", "Env 1", "Env 2", "Env 3", "Env 4"});
+    for (const char* linked : {"Link A", "Link B", "Link C", "Link D"})
+        Add(linked, 0.0f, 100.0f, 50.0f, "%");
+    AddDiscrete("Link On", onOff, 1);
+    for (int gain = 1; gain <= 3; ++gain)
+        Add("Linked Gain " + std::to_string(gain), 0.0f, 100.0f, 25.0f * gain, "%");
+    for (int value = 1; value <= 3; ++value)
+        Add("Grouped " + std::to_string(value), 0.0f, 100.0f, 20.0f * value, "%");
+    for (int value = 1; value <= 3; ++value)
+        AddDiscrete("Grouped " + std::to_string(value) + " Group", {"0", "1", "2", "3", "4"});
+    for (int voice = 1; voice <= 3; ++voice)
+        AddDiscrete("Voice " + std::to_string(voice) + " Group", {"1", "2", "3"});
+    AddDiscrete("Edited Group", {"1", "2", "3"});
+    for (int route = 1; route <= 3; ++route)
+        AddDiscrete("Route " + std::to_string(route), {"Off", "Bus A", "Bus B", "Bus C"}, route);
+    AddDiscrete("Unison On", onOff);
+    AddDiscrete("Unison Voices", {"1", "2", "4", "8"});
+    // The animations page's generated sweep, and its envelope section: the envelope whose
+    // panel shows (its first value: neither) and each one's panel type, each one's MSEG
+    // switch, the tab shown and the synced variant of the third tab.
+    Add("Generated Sweep", 0.0f, 100.0f, 0.0f, "%");
+    AddDiscrete("Env Panel Edit", {"Other", "Env 1", "Env 2"}, 1);
+    for (int env = 1; env <= 2; ++env)
+        AddDiscrete("Env " + std::to_string(env) + " Panel Type", {"Graph", "Steps", "Free"});
+    for (int env = 1; env <= 2; ++env)
+        AddDiscrete("MSEG " + std::to_string(env) + " On", onOff);
+    AddDiscrete("Env Tab", {"Amp", "Filter", "Mod"});
+    AddDiscrete("Env Tab Sync", onOff);
     // The curve pages' editors. Four multi-segment envelopes of eight points, each point an x
     // and a level, then the tension of each segment (straight at its middle): the second and the
     // fourth with their sustain point and loop start, which they show as a loop, the third with
@@ -374,6 +457,16 @@ InstrumentParameters::InstrumentParameters()
     for (const char* shape : {"LFO 1 Shape", "LFO 1 Depth"})
         m_parameters[static_cast<size_t>(Find(shape))].toldOnOpen = true;
     AddData("LFO 1 Output", 64).output = true;
+    // The markers the A/B comparison reads: it compares every parameter up to the first, and
+    // records the state shown in the last.
+    Add("LastVSTParam", 0.0f, 1.0f, 0.0f);
+    Add("LastInternalParam", 0.0f, 1.0f, 0.0f);
+    AddDiscrete("ABView", {"A", "B"});
+}
+
+InstrumentParameters::~InstrumentParameters()
+{
+    *m_alive = false;
 }
 
 InstrumentParameter& InstrumentParameters::Add(const std::string& name, float min, float max, float defaultValue,
@@ -440,7 +533,7 @@ InstrumentParameter* InstrumentParameters::At(int32_t id)
     return &m_parameters[static_cast<size_t>(id)];
 }
 
-void InstrumentParameters::Set(int32_t id, float normalized, bool notify)
+void InstrumentParameters::Set(int32_t id, float normalized, bool notify, IViewControlled* writer)
 {
     InstrumentParameter* parameter = At(id);
     if (parameter == nullptr || std::isnan(normalized))
@@ -451,6 +544,8 @@ void InstrumentParameters::Set(int32_t id, float normalized, bool notify)
         parameter->normalized = std::clamp(std::round(normalized), 0.0f, largest);
         if (notify)
             NotifyViews(*parameter);
+        else
+            NotifyViewsLater(id, writer);
         if (onChange)
             onChange(*parameter);
         return;
@@ -462,11 +557,13 @@ void InstrumentParameters::Set(int32_t id, float normalized, bool notify)
     parameter->normalized = position;
     if (notify)
         NotifyViews(*parameter);
+    else
+        NotifyViewsLater(id, writer);
     if (onChange)
         onChange(*parameter);
 }
 
-void InstrumentParameters::SetData(int32_t id, std::string_view bytes, bool notify)
+void InstrumentParameters::SetData(int32_t id, std::string_view bytes, bool notify, IViewControlled* writer)
 {
     InstrumentParameter* parameter = At(id);
     if (parameter == nullptr || parameter->dataSize == 0)
@@ -475,19 +572,10 @@ void InstrumentParameters::SetData(int32_t id, std::string_view bytes, bool noti
     parameter->bytes.resize(static_cast<size_t>(parameter->dataSize), '\0');
     if (notify)
         NotifyViews(*parameter);
+    else
+        NotifyViewsLater(id, writer);
     if (onChange)
         onChange(*parameter);
-}
-
-void InstrumentParameters::NotifyOtherViews(int32_t id, const IViewControlled* writer)
-{
-    InstrumentParameter* parameter = At(id);
-    if (parameter == nullptr)
-        return;
-    const std::set<IViewControlled*> views = parameter->views;
-    for (IViewControlled* view : views)
-        if (view != writer && parameter->views.count(view) != 0)
-            view->UpdateViewFromModel(parameter->id);
 }
 
 void InstrumentParameters::NotifyViewsOnOpen()
@@ -499,11 +587,39 @@ void InstrumentParameters::NotifyViewsOnOpen()
 
 void InstrumentParameters::NotifyViews(InstrumentParameter& parameter)
 {
+    NotifyViews(parameter, nullptr);
+}
+
+void InstrumentParameters::NotifyViews(InstrumentParameter& parameter, IViewControlled* except)
+{
     // A view may let go of its controller while it refreshes: walk a copy.
     const std::set<IViewControlled*> views = parameter.views;
     for (IViewControlled* view : views)
-        if (parameter.views.count(view) != 0)
+        if (view != except && parameter.views.count(view) != 0)
             view->UpdateViewFromModel(parameter.id);
+}
+
+void InstrumentParameters::NotifyAllViews()
+{
+    for (InstrumentParameter& parameter : m_parameters)
+        NotifyViews(parameter);
+}
+
+void InstrumentParameters::NotifyViewsLater(int32_t id, IViewControlled* writer)
+{
+    const bool queued = m_echoesPending.count(id) != 0;
+    m_echoesPending[id] = writer;
+    if (queued)
+        return;
+    juce::MessageManager::callAsync([this, alive = m_alive, id] {
+        if (!*alive)
+            return;
+        const auto found = m_echoesPending.find(id);
+        IViewControlled* writer = found != m_echoesPending.end() ? found->second : nullptr;
+        m_echoesPending.erase(id);
+        if (InstrumentParameter* parameter = At(id))
+            NotifyViews(*parameter, writer);
+    });
 }
 
 std::string InstrumentParameters::ValueText(const InstrumentParameter& parameter) const

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -65,6 +66,7 @@ class InstrumentParameters
 {
 public:
     InstrumentParameters();
+    ~InstrumentParameters();
     InstrumentParameters(const InstrumentParameters&) = delete;
     InstrumentParameters& operator=(const InstrumentParameters&) = delete;
 
@@ -75,19 +77,24 @@ public:
     size_t Count() const { return m_parameters.size(); }
 
     // Stores a position (clamped to 0..1; a discrete parameter snaps to its nearest value, a bit
-    // set keeps its whole number within its bits) and,
-    // with notify, tells every view of the parameter. Every change reaches the change hook.
-    void Set(int32_t id, float normalized, bool notify);
-    // Stores a data parameter's bytes (cut to its size) and, with notify, tells its views.
-    void SetData(int32_t id, std::string_view bytes, bool notify);
-    // Tells every view of the parameter but the writer's its value: the round trip through the
-    // engine after a view's write that does not notify, which the writer has already drawn.
-    void NotifyOtherViews(int32_t id, const JuceTarvelLib::DeclarativeUI::IViewControlled* writer);
+    // set keeps its whole number within its bits) and, with notify, tells every view of the
+    // parameter. Without, the views hear of it afterwards, from the message loop, as a host
+    // echoes an edit back to the interface: all but the view that wrote it (the writer, when one
+    // is named), which knows its own write and may keep a state of its own beside the
+    // parameter's. Every change reaches the change hook.
+    void Set(int32_t id, float normalized, bool notify,
+             JuceTarvelLib::DeclarativeUI::IViewControlled* writer = nullptr);
+    // Stores a data parameter's bytes (cut to its size) and tells its views, as Set does.
+    void SetData(int32_t id, std::string_view bytes, bool notify,
+                 JuceTarvelLib::DeclarativeUI::IViewControlled* writer = nullptr);
     // Tells the views of the parameters told on opening (toldOnOpen) their value.
     void NotifyViewsOnOpen();
     // The value of the position as the views show it: the item's name, or the mapped value
     // with its unit.
     std::string ValueText(const InstrumentParameter& parameter) const;
+    // Tells every view of every parameter, as after writes made without notification (a swap
+    // of blocks, an A/B switch).
+    void NotifyAllViews();
     // Called after each change, with the parameter; none by default.
     std::function<void(const InstrumentParameter&)> onChange;
 
@@ -98,10 +105,18 @@ private:
     InstrumentParameter& AddText(const std::string& name, int32_t size);
     InstrumentParameter& AddBits(const std::string& name, int32_t bits, uint32_t defaultSet);
     void NotifyViews(InstrumentParameter& parameter);
+    // Tells the parameter's views from the message loop, once for any number of writes before,
+    // but the writer of the last of them.
+    void NotifyViewsLater(int32_t id, JuceTarvelLib::DeclarativeUI::IViewControlled* writer);
+    void NotifyViews(InstrumentParameter& parameter, JuceTarvelLib::DeclarativeUI::IViewControlled* except);
     InstrumentParameter& AddDiscrete(const std::string& name, std::vector<std::string> items, int32_t defaultIndex = 0);
 
     std::vector<InstrumentParameter> m_parameters;
     std::map<std::string, int32_t> m_ids;
+    // The parameters whose echo is queued, each with the writer of its last write.
+    std::map<int32_t, JuceTarvelLib::DeclarativeUI::IViewControlled*> m_echoesPending;
+    // False once the parameters are gone, for the echoes still queued.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 // The position of a discrete parameter's value index, and back, as the views write them:

@@ -1,9 +1,13 @@
 // The instrument's parameters as the views reach them through their controllers: a write that
-// does not notify comes back to the parameter's other views (not to the writer), and a bit set
-// keeps its whole number within its bits.
+// does not notify comes back to the parameter's other views (not to the writer) from the message
+// loop, and a bit set keeps its whole number within its bits.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <vector>
+
+#include <juce_events/juce_events.h>
 
 #include "binding/IViewControlled.h"
 #include "host/InstrumentParameterController.h"
@@ -13,6 +17,15 @@ namespace
 {
 
 using namespace Tarvel::Gallery;
+
+// Runs the message loop until the condition holds (false after 20 s).
+bool InstrumentParametersTestUntil(const std::function<bool()>& condition)
+{
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!condition() && std::chrono::steady_clock::now() < limit)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+    return condition();
+}
 
 struct InstrumentParametersTestView : Tarvel::JuceTarvelLib::DeclarativeUI::IViewControlled
 {
@@ -36,6 +49,8 @@ TEST(InstrumentParametersTest, WritesReachTheOtherViewsWithOrWithoutNotification
     // Without notification the writer has drawn its own change; the other view is told.
     writing.SetNormalizedValue(0.25f, false);
     EXPECT_FLOAT_EQ(parameters.At(id)->normalized, 0.25f);
+    EXPECT_TRUE(other.told.empty()) << "told from the message loop";
+    ASSERT_TRUE(InstrumentParametersTestUntil([&] { return !other.told.empty(); }));
     EXPECT_TRUE(writer.told.empty());
     EXPECT_EQ(other.told, std::vector<int32_t>{id});
     // With it, both are, once each.
@@ -50,6 +65,7 @@ TEST(InstrumentParametersTest, WritesReachTheOtherViewsWithOrWithoutNotification
     InstrumentParameterController editing(parameters, block, &editor, nullptr);
     InstrumentParameterController showing(parameters, block, &view, nullptr);
     editing.SetValueText(std::string(1024, '\x01'), false);
+    ASSERT_TRUE(InstrumentParametersTestUntil([&] { return !view.told.empty(); }));
     EXPECT_TRUE(editor.told.empty());
     EXPECT_EQ(view.told, std::vector<int32_t>{block});
 }

@@ -354,10 +354,18 @@ void MCBToolbarBrowser::SelectNode(MCBTreeNode* node, bool preSelect, bool step)
 
     if (description.mName.empty())
         controller.Model().ResetCurrentPreset();
-    else if (description.mInstrumentIdx != 0)
+    else
     {
-        controller.Model().SetCurrentPreset(description, path, -1);
-        controller.Model().SetPendingRow(-1);
+        if (description.mInstrumentIdx != 0)
+        {
+            controller.Model().SetCurrentPreset(description, path, -1);
+            controller.Model().SetPendingRow(-1);
+        }
+        // Choosing a preset loads it; the load may rebuild the tree or remove the browser.
+        if (!path.empty())
+            controller.LoadPresetFile(false, 0, path, 3, false);
+        if (alive == nullptr || m_treeGeneration != generation)
+            return;
     }
 
     if (m_preSelectedNode == nullptr)

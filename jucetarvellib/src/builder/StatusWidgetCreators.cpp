@@ -13,6 +13,7 @@
 #include "graphics/TColour.h"
 #include "math/ArithmeticExpression.h"
 #include "widgets/ParamTooltipManager.h"
+#include "widgets/status/Led.h"
 #include "widgets/status/ParamLabel.h"
 #include "widgets/status/Shadower.h"
 #include "widgets/status/Spinner.h"
@@ -145,6 +146,9 @@ void RegisterStatusWidgetCreators()
     DeclarativeUI::RegisterWidgetCreator("spinner", CreateSpinner);
     DeclarativeUI::RegisterWidgetCreator("shadower", CreateShadower);
     DeclarativeUI::RegisterWidgetCreator("glower", CreateGlower);
+    DeclarativeUI::RegisterWidgetCreator("led", [](UIBuilder& builder, const Node& node, const std::string& title) {
+        return static_cast<SmartComponent*>(Led::Create(node, title, builder.GetContext()).release());
+    });
     DeclarativeUI::RegisterWidgetCreator(
         "statusbar", [](UIBuilder& builder, const Node& node, const std::string& title) {
             return CreateSimple<StatusBar>(builder, node, title, [](StatusBar&, const Node&, const Node*, SShared&) {});

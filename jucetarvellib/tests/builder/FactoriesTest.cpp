@@ -238,9 +238,12 @@ TEST_F(FactoriesTest, WidgetCreatorsAndTheirFlags)
 
 TEST_F(FactoriesTest, WidgetErrors)
 {
-    // A known tag whose class is not in the program names both.
-    EXPECT_EQ(BuildError(R"(<dispersion_panel title="b"/>)"),
-              "Widget tag dispersion_panel (DispersionPanel) has no creator in this program");
+    // A known tag whose class is not in the program names both (its creator taken away here).
+    const WidgetCreator creator = GetWidgetCreator(*FindWidgetTag("grainshapescreen"));
+    RegisterWidgetCreator("grainshapescreen", {});
+    EXPECT_EQ(BuildError(R"(<grainshapescreen title="b"/>)"),
+              "Widget tag grainshapescreen (GrainShapeScreen) has no creator in this program");
+    RegisterWidgetCreator("grainshapescreen", creator);
     // Outside the table and unknown to the program.
     // A generic element reaches the program under its own name, "component", and fails.
     SetUp();

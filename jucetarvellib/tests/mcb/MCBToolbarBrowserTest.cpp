@@ -198,6 +198,9 @@ TEST_F(MCBToolbarBrowserTest, ChoosingLoadsThePresetAndAdjustsTheFilters)
     EXPECT_EQ(controller->Model().CurrentPreset().mName, "K1");
     EXPECT_NE(controller->Model().CurrentPresetPath().find("K13"), std::string::npos);
     EXPECT_EQ(controller->Model().CurrentRow(), -1);
+    // The chosen preset's file is loaded, not only marked current.
+    ASSERT_EQ(controller->loadedFiles.size(), 1u);
+    EXPECT_EQ(controller->loadedFiles.back(), controller->Model().CurrentPresetPath());
     EXPECT_EQ(controller->Model().Records().size(), 2u);
     EXPECT_EQ(browser->GetCurrentCategory(), "Keys");
 
@@ -229,6 +232,7 @@ TEST_F(MCBToolbarBrowserTest, ChoosingLoadsThePresetAndAdjustsTheFilters)
     Choose(*browser, "All", "K1");
     EXPECT_TRUE(controller->Model().CurrentPreset().mName.empty());
     EXPECT_TRUE(controller->Model().CurrentPresetPath().empty());
+    EXPECT_EQ(controller->loadedFiles.size(), 4u) << "nothing to load";
 }
 
 TEST_F(MCBToolbarBrowserTest, FilterNodesSurviveTheSearchBeingRerun)

@@ -353,6 +353,29 @@ TEST(VuMeterClipTest, LightsAtFullScaleOnlyAndResets)
     EXPECT_FALSE(clip->GetToggleState());
 }
 
+TEST(VuMeterClipTest, AClickPutsTheLightOutForGood)
+{
+    Fixture f(R"(<vumeterclip><multiple_params param="1" title="Peak"/></vumeterclip>)");
+    std::unique_ptr<VuMeterClip> clip(VuMeterClip::Create("clip", *f.node, f.context));
+    clip->setBounds(0, 0, 20, 10);
+    const auto click = [&] {
+        const juce::MouseEvent e = DeclarativeUI::MakeSyntheticMouseEvent({2.0f, 2.0f}, clip.get(), {2.0f, 2.0f},
+                                                                          juce::ModifierKeys::leftButtonModifier);
+        clip->SetForcedHover(true);
+        clip->mouseDown(e);
+        clip->mouseUp(e);
+        clip->SetForcedHover(false);
+    };
+    SetLevel(f, 1.0f);
+    SetLevel(f, 0.2f);
+    ASSERT_TRUE(clip->GetToggleState());
+    click();
+    EXPECT_FALSE(clip->clipped);
+    EXPECT_FALSE(clip->GetToggleState()) << "the release does not light it again";
+    click();
+    EXPECT_FALSE(clip->GetToggleState()) << "a click on the dark light leaves it dark";
+}
+
 TEST(VuMeterClipTest, ResetModesChooseTheResetTime)
 {
     Fixture f(

@@ -40,6 +40,15 @@ protected:
     static bool Line(const juce::Image& image, int x, int y) { return image.getPixelAt(x, y).getRed() > 200; }
 };
 
+TEST_F(WaveformDisplayTest, ItShowsTheValuesItsParametersHoldWhenBuilt)
+{
+    registry.At(1).value = 0.5f; // the rising saw
+    registry.At(2).value = 0.25f;
+    WaveformDisplay& display = Build();
+    EXPECT_EQ(display.shape, WaveformDisplay::RisingSaw);
+    EXPECT_FLOAT_EQ(display.phase, 0.25f);
+}
+
 TEST_F(WaveformDisplayTest, ShapesAndPhaseFollowTheirParameters)
 {
     WaveformDisplay& display = Build();

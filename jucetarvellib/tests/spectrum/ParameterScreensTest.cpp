@@ -1,10 +1,12 @@
-// The small parameter screens: the reverb box, the modulation curve and the ribbon.
+// The small parameter screens: the reverb box, the modulation curve, the ribbon and the
+// dispersion panel.
 
 #include "StreamTestSupport.h"
 #include "component/SmartComponent.h"
 #include "widgets/displays/CircularBandsViewer.h"
 #include "widgets/displays/DistortionScreen.h"
 #include "widgets/displays/ReverbScreen.h"
+#include "widgets/displays/SynthScreens.h"
 #include "widgets/pads/ModulationCurve.h"
 #include "widgets/pads/Ribbon.h"
 #include "widgets/pads/XYPad.h"
@@ -333,4 +335,29 @@ TEST(ParameterScreens, XYParameterPinGlidesAndResets)
     Element bad(R"(<xyparameterpin time-ms="soon"><multiple_params param="1"/><multiple_params param="2"/>
         </xyparameterpin>)");
     EXPECT_THROW(XYParameterPin::Create(bad.Node(), "pin", bad.context, &fakes.generator), std::invalid_argument);
+}
+
+TEST(ParameterScreens, DispersionPeaksAtItsCentreAndFollowsItsAmount)
+{
+    Fakes fakes;
+    fakes.registry.At(1).value = 0.0f;
+    fakes.registry.At(2).value = 0.25f;
+    DispersionPanel panel("dispersion", &fakes.generator, {1, 2});
+    // No amount, a flat line low on the screen.
+    EXPECT_FLOAT_EQ(panel.CurveAt(0.25f, panel.Values()), panel.CurveAt(0.9f, panel.Values()));
+    fakes.registry.At(1).value = 1.0f;
+    panel.UpdateViewFromModel(1);
+    const std::vector<float> values = panel.Values();
+    ASSERT_EQ(values.size(), 2u);
+    // The delay is highest at the centre, and falls away on both sides.
+    EXPECT_NEAR(panel.CurveAt(0.25f, values), 0.9f, 1e-4f);
+    EXPECT_LT(panel.CurveAt(0.6f, values), panel.CurveAt(0.3f, values));
+    EXPECT_LT(panel.CurveAt(0.0f, values), panel.CurveAt(0.2f, values));
+    // Drawn one point per column inside its height; a parameter missing counts as its middle.
+    panel.setBounds(0, 0, 120, 60);
+    const juce::Rectangle<float> bounds = panel.CurvePath().getBounds();
+    EXPECT_NEAR(bounds.getWidth(), 119.0f, 0.5f);
+    EXPECT_GE(bounds.getY(), 0.0f);
+    EXPECT_LE(bounds.getBottom(), 60.0f);
+    EXPECT_FLOAT_EQ(ParameterCurveScreen::ValueAt({}, 2), 0.5f);
 }

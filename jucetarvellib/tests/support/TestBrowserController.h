@@ -36,6 +36,11 @@ public:
         return {"", condition + ")"};
     }
     void LoadCurrentResult() override { ++loads; }
+    bool LoadPresetFile(bool, int, const std::string& path, int, bool) override
+    {
+        loadedFiles.push_back(path);
+        return true;
+    }
     std::string GetPresetFilePath(const Tarvel::JuceTarvelLib::PresetDataId& preset, bool) override
     {
         return BuildPresetFilePath(preset);
@@ -80,6 +85,8 @@ public:
     int takenKey = -1;
     int unusableClicks = 0;
     int loads = 0;
+    // The paths LoadPresetFile was given, in order.
+    std::vector<std::string> loadedFiles;
     int inserted = 0;
     std::vector<std::pair<std::string, bool>> likedStates;
 };

@@ -23,6 +23,7 @@
 #include "builder/rest/SelectorWidgetCreators.h"
 #include "builder/rest/SignalWidgetCreators.h"
 #include "builder/rest/SoundStoreCreators.h"
+#include "builder/rest/SynthScreenCreators.h"
 #include "builder/rest/TutorialCreators.h"
 #include "builder/rest/ZirazRollCreators.h"
 #include "widgets/selectors/ColorSelector.h"
@@ -46,6 +47,7 @@ void RegisterRestFamiliesWithBuilder()
     AddFeedbackWidgetCreators(set);
     AddSignalWidgetCreators(set);
     AddParameterEditorCreators(set);
+    AddSynthScreenCreators(set);
     AddBarWidgetCreators(set);
     AddFilterPanelCreators(set);
     AddSearchWidgetCreators(set);

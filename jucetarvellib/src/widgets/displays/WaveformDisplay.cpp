@@ -40,6 +40,10 @@ WaveformDisplay::WaveformDisplay(const std::string& name, IParameterControllerGe
         throw std::runtime_error("The lists of param id and param name must have the same size");
     for (size_t i = 0; i < ids.size(); ++i)
         m_paramNames[static_cast<uint32_t>(ids[i])] = names[i];
+    // The shape and phase the parameters hold already, not the defaults until they change.
+    for (const int32_t id : ids)
+        if (id != -1)
+            UpdateViewFromModel(id);
 }
 
 WaveformDisplay::~WaveformDisplay() = default;

@@ -150,6 +150,11 @@ void VuMeterClip::mouseDown(const juce::MouseEvent& e)
     SmartComponent::mouseDown(e);
 }
 
+void VuMeterClip::mouseUp(const juce::MouseEvent& e)
+{
+    SmartComponent::mouseUp(e);
+}
+
 bool VuMeterClip::RegisterSlotImpl(const std::string& name)
 {
     if (name == "ResetClip")

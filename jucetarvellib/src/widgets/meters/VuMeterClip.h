@@ -37,6 +37,8 @@ public:
     void UpdateViewFromModel(int32_t id) override;
     void timerCallback() override;
     void mouseDown(const juce::MouseEvent& e) override;
+    // Not the button's release, which would switch the light back on after the press put it out.
+    void mouseUp(const juce::MouseEvent& e) override;
     using DeclarativeUI::IViewControlled::RegisterSlotImpl;
     bool RegisterSlotImpl(const std::string& name) override;
     void PaintDrawables(juce::Graphics& g) override;
