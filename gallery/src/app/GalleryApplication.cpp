@@ -12,6 +12,7 @@
 #include "graphics/TFont.h"
 #include "graphics/TLookAndFeel.h"
 #include "graphics/TarvelImageManager.h"
+#include "host/GeneratedLiveDisplays.h"
 #include "host/GeneratedSamples.h"
 #include "host/GeneratedSignal.h"
 #include "host/GeneratedStream.h"
@@ -118,6 +119,7 @@ void GalleryApplication::initialise(const juce::String& commandLine)
     };
     m_signal = std::make_unique<GeneratedSignal>(*m_parameters);
     m_stream = std::make_unique<GeneratedStream>(*m_parameters);
+    m_liveDisplays = std::make_unique<GeneratedLiveDisplays>(*m_parameters);
     m_view = std::make_unique<GalleryView>(*m_parameters);
     m_view->SetSamplesManager(m_samples.get());
     if (trace)
@@ -141,6 +143,7 @@ void GalleryApplication::shutdown()
     m_view.reset();
     m_signal.reset();
     m_stream.reset();
+    m_liveDisplays.reset();
     m_samples.reset();
     m_parameters.reset();
     juce::LookAndFeel::setDefaultLookAndFeel(nullptr);

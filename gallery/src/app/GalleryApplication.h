@@ -21,6 +21,7 @@ namespace Tarvel::Gallery
 
 class GalleryView;
 class GeneratedSignal;
+class GeneratedLiveDisplays;
 class GeneratedStream;
 class InstrumentParameters;
 class SamplesManager;
@@ -46,6 +47,7 @@ private:
     std::unique_ptr<GeneratedSignal> m_signal;
     std::unique_ptr<SamplesManager> m_samples;
     std::unique_ptr<GeneratedStream> m_stream;
+    std::unique_ptr<GeneratedLiveDisplays> m_liveDisplays;
     std::unique_ptr<GalleryView> m_view;
     std::unique_ptr<Window> m_window;
     std::unique_ptr<XEventQueueWatch> m_xEvents;

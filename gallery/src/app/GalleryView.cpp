@@ -202,6 +202,9 @@ bool GalleryView::OpenPage(std::string_view id)
         SignalConnector(editor, this).ConnectSignalToSlot("MouseDownVoid", "Open_TutorialEditor");
     if (built)
         UseDataFolderTutorials();
+    // Some editors draw their values only once they are told them, as after an engine's sync.
+    if (built)
+        m_parameters.NotifyViewsOnOpen();
     // A page's missing-samples popup hears the instrument's samples manager.
     if (auto* missing = built && m_samplesManager != nullptr
                             ? dynamic_cast<JuceTarvelLib::SampleMissingPopup*>(

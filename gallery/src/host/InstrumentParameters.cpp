@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iomanip>
 #include <sstream>
+#include <tuple>
 
 #include <juce_events/juce_events.h>
 
@@ -142,6 +144,7 @@ InstrumentParameters::InstrumentParameters()
     InstrumentParameter& stream = AddData("Output Stream", 8);
     stream.stream = true;
     stream.output = true;
+    stream.toldOnOpen = false;
     // The keys of the on-screen keyboard, two octaves from C3, one velocity each and in a row of
     // ids, as the keyboards bind them; the patch panel's two inputs, each naming the source
     // plugged into it; the stomp rack's two slots and the brackets of a stomp loading; and the
@@ -246,6 +249,214 @@ InstrumentParameters::InstrumentParameters()
         AddDiscrete("MSEG " + std::to_string(env) + " On", onOff);
     AddDiscrete("Env Tab", {"Amp", "Filter", "Mod"});
     AddDiscrete("Env Tab Sync", onOff);
+    // The curve pages' editors. Four multi-segment envelopes of eight points, each point an x
+    // and a level, then the tension of each segment (straight at its middle): the second and the
+    // fourth with their sustain point and loop start, which they show as a loop, the third with
+    // its point count; and the regeneration and drawing tools of the last two.
+    const std::vector<std::string> eightPoints{"1", "2", "3", "4", "5", "6", "7", "8"};
+    for (int mseg = 1; mseg <= 4; ++mseg)
+    {
+        const std::string prefix = "MSEG " + std::to_string(mseg) + " ";
+        constexpr float kLevels[] = {0.0f, 0.9f, 0.55f, 0.7f, 0.2f, 0.6f, 0.35f, 0.0f};
+        for (int point = 1; point <= 8; ++point)
+        {
+            Add(prefix + "Point " + std::to_string(point) + " X", 0.0f, 1.0f,
+                static_cast<float>(point - 1) / (point <= 6 ? 5.0f : 7.0f));
+            Add(prefix + "Point " + std::to_string(point) + " Y", 0.0f, 1.0f, kLevels[point - 1]);
+        }
+        for (int segment = 1; segment <= 7; ++segment)
+            Add(prefix + "Tension " + std::to_string(segment), 0.0f, 1.0f, 0.5f);
+        if (mseg % 2 == 0)
+        {
+            AddDiscrete(prefix + "Sustain Point", eightPoints, 4);
+            AddDiscrete(prefix + "Loop Start", eightPoints, 2);
+            AddDiscrete(prefix + "Display Sust Point", onOff, 1);
+        }
+    }
+    AddDiscrete("EnvelopLastActivePointIndex", eightPoints, 5);
+    // The envelope the shared preset browsers load a shape into.
+    AddDiscrete("MSEG Preset Target", {"MSEG 1", "MSEG 2"});
+    AddDiscrete("Regen On", onOff);
+    Add("Regen Amount", 0.0f, 100.0f, 0.0f, "%");
+    AddDiscrete("Drawing Tool", {"Off", "Step", "Rise", "Fall"});
+    // The five-point contour: a start level, three timed segments with their levels, a release
+    // and its level, the alternative release and the switch to it.
+    for (const auto& [name, level] : {std::pair{"Contour L0", 0.0f},
+                                      {"Contour T1", 0.4f},
+                                      {"Contour L1", 1.0f},
+                                      {"Contour T2", 0.7f},
+                                      {"Contour L2", 0.6f},
+                                      {"Contour T3", 0.8f},
+                                      {"Contour L3", 0.5f},
+                                      {"Contour T4", 1.0f},
+                                      {"Contour L4", 0.0f},
+                                      {"Contour Alt Release", 0.5f}})
+        Add(name, 0.0f, 1.0f, level);
+    AddDiscrete("Contour Release Select", {"Release", "Alt Release"});
+    // The envelope mixer's path of five points over its two axes and its four corner weights.
+    constexpr float kMixerPath[5][2] = {{0.0f, 0.0f}, {0.9f, 0.1f}, {0.5f, 0.5f}, {0.1f, 0.9f}, {1.0f, 1.0f}};
+    for (int point = 0; point <= 4; ++point)
+    {
+        Add("Mixer X" + std::to_string(point), 0.0f, 1.0f, kMixerPath[point][0]);
+        Add("Mixer Y" + std::to_string(point), 0.0f, 1.0f, kMixerPath[point][1]);
+    }
+    for (const char* corner : {"A", "B", "C", "D"})
+        Add(std::string("Mixer Weight ") + corner, 0.0f, 1.0f, 0.25f);
+    // The velocity of the last note-on of each MIDI note, as the engine reports it: the note
+    // curve's activity and the velocity curve's hits.
+    for (int note = 0; note < 128; ++note)
+        Add("Note " + std::to_string(note) + " Velocity", 0.0f, 1.0f, 0.0f).output = true;
+    // The note curve's block: a count, 32 positions, 32 levels from the top and 31 curvatures,
+    // little-endian; it starts as a ramp of two points.
+    {
+        InstrumentParameter& curve = AddData("Note Curve Data", 384);
+        const int32_t count = 2;
+        const float xs[2] = {0.0f, 1.0f}, ys[2] = {0.8f, 0.2f};
+        std::memcpy(curve.bytes.data(), &count, 4);
+        std::memcpy(curve.bytes.data() + 4, xs, sizeof(xs));
+        std::memcpy(curve.bytes.data() + 4 + 128, ys, sizeof(ys));
+    }
+    // The velocity curve: its point count and eight points, each an x and a level.
+    AddDiscrete("Velocity Curve Points", {"0", "1", "2", "3", "4", "5", "6", "7", "8"}, 3);
+    for (const auto& [point, x, y] : {std::tuple{1, 0.0f, 0.0f},
+                                      {2, 0.5f, 0.7f},
+                                      {3, 1.0f, 1.0f},
+                                      {4, 1.0f, 1.0f},
+                                      {5, 1.0f, 1.0f},
+                                      {6, 1.0f, 1.0f},
+                                      {7, 1.0f, 1.0f},
+                                      {8, 1.0f, 1.0f}})
+    {
+        Add("Velocity Curve Point " + std::to_string(point) + " X", 0.0f, 1.0f, x);
+        Add("Velocity Curve Point " + std::to_string(point) + " Y", 0.0f, 1.0f, y);
+    }
+    // The drawn LFO shape: 256 samples of 32-bit floats between -1 and 1, a sine at first; its
+    // stepping and the play position that lights what it crosses.
+    {
+        InstrumentParameter& shape = AddData("LFO Shape Data", 1024);
+        for (int i = 0; i < 256; ++i)
+        {
+            const float sample = std::sin(6.2831853f * static_cast<float>(i) / 256.0f) * 0.8f;
+            std::memcpy(shape.bytes.data() + 4 * i, &sample, 4);
+        }
+    }
+    AddDiscrete("LFO Shape Steps", {"Off", "4", "8", "16"});
+    // The vowel pad's two axes, the bend of the modulation curve (start level, middle position
+    // and level, end level), the ribbon's bend and the pin's two axes.
+    Add("Vowel X", 0.0f, 1.0f, 0.6f);
+    Add("Vowel Y", 0.0f, 1.0f, 0.4f);
+    for (const auto& [name, value] : {std::pair{"Mod Curve Start", 0.0f},
+                                      {"Mod Curve Middle X", 0.5f},
+                                      {"Mod Curve Middle Y", 0.8f},
+                                      {"Mod Curve End", 1.0f}})
+        Add(name, 0.0f, 1.0f, value);
+    Add("Ribbon Bend", -100.0f, 100.0f, 0.0f, "%");
+    Add("Pin X", 0.0f, 100.0f, 50.0f, "%");
+    Add("Pin Y", 0.0f, 100.0f, 50.0f, "%");
+    // The step sequencer's length and the step it plays (its steps are the "Step N Velocity"
+    // above), the sixteen harmonics of the additive histogram, the nine drawbars and the four
+    // rows of eight cells of the pattern matrix, each row a bit set.
+    std::vector<std::string> lengths;
+    for (int length = 1; length <= 16; ++length)
+        lengths.push_back(std::to_string(length));
+    AddDiscrete("Sequencer Length", lengths, 15);
+    AddDiscrete("Sequencer Playing Step", lengths).output = true;
+    for (int harmonic = 1; harmonic <= 16; ++harmonic)
+        Add("Harmonic " + std::to_string(harmonic), 0.0f, 100.0f, 100.0f / static_cast<float>(harmonic), "%")
+            .toldOnOpen = true;
+    for (int drawbar = 1; drawbar <= 9; ++drawbar)
+        Add("Drawbar " + std::to_string(drawbar), 0.0f, 8.0f, drawbar <= 3 ? 8.0f : 0.0f).mapping.precision = 0;
+    for (const auto& [row, set] : {std::pair{1, 0x11u}, {2, 0x44u}, {3, 0xAAu}, {4, 0x00u}})
+        AddBits("Pattern Row " + std::to_string(row), 8, set);
+    // The key zone of the zone keyboard (its first, last and root notes and the fades at both
+    // ends), the split range (start and stop as positions over the keyboard below it), the user
+    // scale (a set of twelve notes) and the library scale chosen, and the trance gate's steps
+    // and ties (a byte each), its step count from 2 and the step it plays.
+    for (const auto& [name, note] : {std::pair{"Zone First Note", 48.0f},
+                                     {"Zone Last Note", 72.0f},
+                                     {"Zone Root Note", 60.0f},
+                                     {"Zone Low Fade", 0.0f},
+                                     {"Zone High Fade", 0.0f}})
+        Add(name, 0.0f, 127.0f, note).mapping.precision = 0;
+    Add("Split Start", 0.0f, 100.0f, 25.0f, "%");
+    Add("Split Stop", 0.0f, 100.0f, 75.0f, "%");
+    {
+        std::vector<std::string> sets;
+        for (int set = 0; set < 4096; ++set)
+            sets.push_back(std::to_string(set));
+        AddDiscrete("User Scale", std::move(sets), 4095).toldOnOpen = true;
+    }
+    AddDiscrete("Scale Preset",
+                {"Chromatic", "Major", "Natural Minor", "Dorian", "Major Pentatonic", "Blues", "Custom"})
+        .toldOnOpen = true;
+    {
+        InstrumentParameter& steps = AddData("Gate Steps", 32);
+        for (int step = 0; step < 32; ++step)
+            steps.bytes[static_cast<size_t>(step)] = step % 4 != 3 ? '\1' : '\0';
+        AddData("Gate Ties", 32);
+        std::vector<std::string> counts;
+        for (int count = 2; count <= 32; ++count)
+            counts.push_back(std::to_string(count));
+        AddDiscrete("Gate Step Count", counts, 14).toldOnOpen = true;
+        AddDiscrete("Gate Current Step", lengths).output = true;
+    }
+    // The partial the additive editors work on, of the first eight.
+    AddDiscrete("Selected Partial", {"1", "2", "3", "4", "5", "6", "7", "8"});
+    // The live displays' parameters. The five-band parametric equaliser: a low shelf, three
+    // bells and a high shelf, each a frequency, a gain (0 dB at its middle), a bell's Q and its
+    // switch, then the band selected.
+    const auto frequencyOf = [this](const std::string& name, float hertz) {
+        InstrumentParameter& frequency = Add(name, 20.0f, 20000.0f, hertz, "Hz");
+        frequency.mapping.SetMapping(MappingTools::ExponentialPotardMapping(6.9f));
+        frequency.mapping.precision = 0;
+        frequency.defaultNormalized = frequency.normalized = frequency.mapping.ToNormalized(hertz);
+    };
+    for (const auto& [band, hertz] : {std::pair{"PEQ Low", 80.0f},
+                                      {"PEQ Mid 1", 300.0f},
+                                      {"PEQ Mid 2", 1000.0f},
+                                      {"PEQ Mid 3", 3000.0f},
+                                      {"PEQ High", 10000.0f}})
+    {
+        const std::string prefix(band);
+        frequencyOf(prefix + " Frequency", hertz);
+        Add(prefix + " Gain", 0.0f, 1.0f, 0.5f);
+        if (prefix.find("Mid") != std::string::npos)
+            Add(prefix + " Q", 0.0f, 1.0f, 0.5f);
+        AddDiscrete(prefix + " On", onOff, 1);
+    }
+    AddDiscrete("PEQ Selected Band", {"Low", "Mid 1", "Mid 2", "Mid 3", "High"});
+    // Eight band levels for the circular view, the first oscillator's phase for its waveform
+    // view, and the voice the engine started last (the engine writes it).
+    for (int band = 1; band <= 8; ++band)
+        Add("Band " + std::to_string(band) + " Level", 0.0f, 100.0f, 30.0f + 8.0f * static_cast<float>(band % 4), "%");
+    Add("Osc 1 Phase", 0.0f, 360.0f, 0.0f, "deg").mapping.precision = 0;
+    // The waveform view draws its shape and phase only once told them.
+    for (const char* shape : {"Osc 1 Wave", "Osc 1 Phase"})
+        m_parameters[static_cast<size_t>(Find(shape))].toldOnOpen = true;
+    AddDiscrete("Active Voice", {"1", "2", "3", "4", "5", "6", "7", "8"}).output = true;
+    // The live streams of the stream tracer, the envelope follower and the scope (their handles, which the
+    // engine writes), the follower's threshold, and the first LFO's output, a block of 16
+    // floats per tick.
+    for (const char* name :
+         {"Tracer Stream", "Tracer Level Stream", "Follower In Stream", "Follower Out Stream", "Scope Stream"})
+    {
+        InstrumentParameter& live = AddData(name, 8);
+        live.stream = true;
+        live.output = true;
+        // The tracers bind to their streams when told their handles.
+        live.toldOnOpen = true;
+    }
+    Add("Follower Threshold", -60.0f, 0.0f, -12.0f, "dB");
+    // The filter screens' third setting beside the first filter's cutoff and resonance: the
+    // comb's and cluster's spread, the vowel, the phaser's stages, the lo-fi's bits.
+    Add("Filter 1 Character", 0.0f, 100.0f, 50.0f, "%");
+    // The grain window of the granular source: its length (a share of the grain's span) and its
+    // shape from a rectangle to a bell. The LFO screen reads "LFO 1 Shape" and "LFO 1 Depth".
+    Add("Grain Size", 0.0f, 100.0f, 60.0f, "%");
+    Add("Grain Shape", 0.0f, 100.0f, 70.0f, "%");
+    for (const char* shape : {"LFO 1 Shape", "LFO 1 Depth"})
+        m_parameters[static_cast<size_t>(Find(shape))].toldOnOpen = true;
+    AddData("LFO 1 Output", 64).output = true;
     // The markers the A/B comparison reads: it compares every parameter up to the first, and
     // records the state shown in the last.
     Add("LastVSTParam", 0.0f, 1.0f, 0.0f);
@@ -287,6 +498,7 @@ InstrumentParameter& InstrumentParameters::AddData(const std::string& name, int3
 {
     InstrumentParameter& parameter = Add(name, 0.0f, 1.0f, 0.0f);
     parameter.dataSize = size;
+    parameter.toldOnOpen = true;
     parameter.bytes.assign(static_cast<size_t>(size), '\0');
     return parameter;
 }
@@ -295,6 +507,16 @@ InstrumentParameter& InstrumentParameters::AddText(const std::string& name, int3
 {
     InstrumentParameter& parameter = AddData(name, size);
     parameter.text = true;
+    parameter.toldOnOpen = false;
+    return parameter;
+}
+
+InstrumentParameter& InstrumentParameters::AddBits(const std::string& name, int32_t bits, uint32_t defaultSet)
+{
+    InstrumentParameter& parameter = Add(name, 0.0f, 1.0f, 0.0f);
+    parameter.bits = bits;
+    parameter.mapping.precision = 0;
+    parameter.defaultNormalized = parameter.normalized = static_cast<float>(defaultSet);
     return parameter;
 }
 
@@ -316,6 +538,18 @@ void InstrumentParameters::Set(int32_t id, float normalized, bool notify, IViewC
     InstrumentParameter* parameter = At(id);
     if (parameter == nullptr || std::isnan(normalized))
         return;
+    if (parameter->bits > 0)
+    {
+        const float largest = static_cast<float>((1u << parameter->bits) - 1u);
+        parameter->normalized = std::clamp(std::round(normalized), 0.0f, largest);
+        if (notify)
+            NotifyViews(*parameter);
+        else
+            NotifyViewsLater(id, writer);
+        if (onChange)
+            onChange(*parameter);
+        return;
+    }
     float position = std::clamp(normalized, 0.0f, 1.0f);
     const int32_t count = static_cast<int32_t>(parameter->items.size());
     if (count > 0)
@@ -342,6 +576,13 @@ void InstrumentParameters::SetData(int32_t id, std::string_view bytes, bool noti
         NotifyViewsLater(id, writer);
     if (onChange)
         onChange(*parameter);
+}
+
+void InstrumentParameters::NotifyViewsOnOpen()
+{
+    for (InstrumentParameter& parameter : m_parameters)
+        if (parameter.toldOnOpen)
+            NotifyViews(parameter);
 }
 
 void InstrumentParameters::NotifyViews(InstrumentParameter& parameter)
@@ -395,6 +636,8 @@ std::string InstrumentParameters::ValueText(const InstrumentParameter& parameter
         text << parameter.dataSize << " bytes, digest " << std::hex << std::setw(8) << std::setfill('0') << hash;
         return text.str();
     }
+    if (parameter.bits > 0)
+        return std::to_string(static_cast<uint32_t>(parameter.normalized));
     const int32_t count = static_cast<int32_t>(parameter.items.size());
     if (count > 0)
         return parameter.items[static_cast<size_t>(GalleryPositionIndex(parameter.normalized, count))];

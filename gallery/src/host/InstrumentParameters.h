@@ -48,6 +48,14 @@ struct InstrumentParameter
     bool text = false;
     // A data parameter whose 8 bytes are the handle of a live stream in the stream registry.
     bool stream = false;
+    // Its views are told its value each time a page opens, as an engine hands its state to an
+    // editor that has just opened: for the editors that read their values only when told.
+    // Every editor's block (a data parameter that is not a text) is told so, and so are the
+    // live displays' streams, which their tracers bind to when told; the output's stream is not.
+    bool toldOnOpen = false;
+    // A bit set (a row of on/off cells): its value is the set itself, an integer of this many
+    // bits, rather than a position between 0 and 1; 0 for any other parameter.
+    int32_t bits = 0;
     // A key of the on-screen keyboard: its MIDI note (its value the velocity it is held
     // with); -1 for any other parameter. Keys are played, never stored in a preset.
     int32_t note = -1;
@@ -68,16 +76,19 @@ public:
     InstrumentParameter* At(int32_t id);
     size_t Count() const { return m_parameters.size(); }
 
-    // Stores a position (clamped to 0..1; a discrete parameter snaps to its nearest value) and,
-    // with notify, tells every view of the parameter. Without, the views hear of it afterwards,
-    // from the message loop, as a host echoes an edit back to the interface: all but the view
-    // that wrote it (the writer, when one is named), which knows its own write and may keep
-    // a state of its own beside the parameter's. Every change reaches the change hook.
+    // Stores a position (clamped to 0..1; a discrete parameter snaps to its nearest value, a bit
+    // set keeps its whole number within its bits) and, with notify, tells every view of the
+    // parameter. Without, the views hear of it afterwards, from the message loop, as a host
+    // echoes an edit back to the interface: all but the view that wrote it (the writer, when one
+    // is named), which knows its own write and may keep a state of its own beside the
+    // parameter's. Every change reaches the change hook.
     void Set(int32_t id, float normalized, bool notify,
              JuceTarvelLib::DeclarativeUI::IViewControlled* writer = nullptr);
     // Stores a data parameter's bytes (cut to its size) and tells its views, as Set does.
     void SetData(int32_t id, std::string_view bytes, bool notify,
                  JuceTarvelLib::DeclarativeUI::IViewControlled* writer = nullptr);
+    // Tells the views of the parameters told on opening (toldOnOpen) their value.
+    void NotifyViewsOnOpen();
     // The value of the position as the views show it: the item's name, or the mapped value
     // with its unit.
     std::string ValueText(const InstrumentParameter& parameter) const;
@@ -92,6 +103,7 @@ private:
                              const std::string& unit = {});
     InstrumentParameter& AddData(const std::string& name, int32_t size);
     InstrumentParameter& AddText(const std::string& name, int32_t size);
+    InstrumentParameter& AddBits(const std::string& name, int32_t bits, uint32_t defaultSet);
     void NotifyViews(InstrumentParameter& parameter);
     // Tells the parameter's views from the message loop, once for any number of writes before,
     // but the writer of the last of them.

@@ -2,8 +2,8 @@
 // drives them under Xvfb and openbox, checked on screen and in the traced parameters: the
 // multi-column browsers behind their dispatcher over the sample and preset libraries and the
 // folder explorer of the newer sample browser; the keyboards drawn from pictures, the pedal
-// board and the stackable jacks; the modulation matrix's editors and its manager; the filter
-// and section screens and the oscilloscope.
+// board and the stackable jacks; the modulation matrix's editors and its manager; the
+// dispersion panel.
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -158,47 +158,31 @@ TEST_F(GalleryMorePagesTest, MatrixSourceDraggedOntoAKnobAndTheManagersFocus)
         << "no ring";
 }
 
-TEST_F(GalleryMorePagesTest, DisplaysFollowTheirParametersAndTheSignal)
+TEST_F(GalleryMorePagesTest, DispersionPanelFollowsItsAmount)
 {
     Open(kEqMoreRow);
-    OpenFollowing({"displays"});
-    // The filter screens (128 x 60, five to a row from 40, 118 of the page, 138 apart) redraw
-    // as the cutoff's value text is dragged up.
-    const int screensX = kPageX + 24 + 16, screensY = 64 + 36 + 18;
-    const auto screen = [&](int index) {
-        return x.Pixels(window, screensX + 138 * (index % 5), screensY + 86 * (index / 5), 128, 60);
-    };
-    std::vector<std::vector<long>> before;
-    for (int index = 0; index < 9; ++index)
-        before.push_back(screen(index));
-    const int cutoffX = kPageX + 24 + 568 + 30, cutoffY = 64 + 140 + 14;
-    x.Drag(window, cutoffX, cutoffY, cutoffX, cutoffY - 60, 12);
+    OpenFollowing({"eq2", "eq3", "eq4", "eq5", "displays"});
+    // The panel (560 x 194 at 40, 104 of the page) lies flat with no amount; the amount's value
+    // text dragged up raises its curve about the centre.
+    const int panelX = kPageX + 24 + 16, panelY = 64 + 40;
+    const std::vector<long> flat = x.Pixels(window, panelX, panelY, 560, 194);
+    const int amountX = kPageX + 24 + 592 + 52, amountY = 64 + 40 + 16;
+    x.Drag(window, amountX, amountY, amountX, amountY - 60, 12);
     ASSERT_TRUE(WaitUntil(
         [&] {
-            const std::string value = LastTraced("Filter 1 Cutoff");
-            return !value.empty() && std::strtof(value.c_str(), nullptr) > 2500.0f;
+            const std::string value = LastTraced("Macro 4");
+            return !value.empty() && std::strtof(value.c_str(), nullptr) > 10.0f;
         },
         20s))
         << Output();
-    for (int index = 0; index < 9; ++index)
-        EXPECT_TRUE(WaitUntil([&] { return screen(index) != before[static_cast<size_t>(index)]; }, 20s))
-            << "filter screen " << index << " did not follow the cutoff";
-
-    // The LFO's cycle becomes a square: high in its first half, low in its second.
-    const int lfoX = kPageX + 24 + 16, lfoY = 288 + 58;
-    x.Click(window, kPageX + 24 + 16 + 45, 288 + 34 + 10);
-    EXPECT_TRUE(Traces("LFO 1 Shape", "Square")) << Output();
-    const auto lit = [&](int px, int py, int height) {
-        const std::vector<long> column = x.Pixels(window, px, py, 1, height);
-        return std::count(column.begin(), column.end(), kOn) > 0;
+    EXPECT_TRUE(WaitUntil([&] { return x.Pixels(window, panelX, panelY, 560, 194) != flat; }, 20s))
+        << "the dispersion did not follow its amount";
+    // The curve's top is at the centre (Macro 5 at 0 %: the left edge), above its right end.
+    const auto curveRow = [&](int column) {
+        const std::vector<long> pixels = x.Pixels(window, panelX + column, panelY, 1, 194);
+        return static_cast<int>(std::find(pixels.begin(), pixels.end(), kOn) - pixels.begin());
     };
-    EXPECT_TRUE(WaitUntil([&] { return lit(lfoX + 20, lfoY, 20) && !lit(lfoX + 20, lfoY + 40, 20); }, 20s));
-    EXPECT_TRUE(lit(lfoX + 70, lfoY + 40, 20) && !lit(lfoX + 70, lfoY, 20));
-
-    // The oscilloscope traces the generated output's levels as they come.
-    const int scopeX = kPageX + 24 + 16, scopeY = 430 + 36;
-    const std::vector<long> trace = x.Pixels(window, scopeX, scopeY, 130, 80);
-    EXPECT_TRUE(WaitUntil([&] { return x.Pixels(window, scopeX, scopeY, 130, 80) != trace; }, 20s));
+    EXPECT_TRUE(WaitUntil([&] { return curveRow(4) < curveRow(550); }, 20s)) << curveRow(4) << " " << curveRow(550);
 }
 
 } // namespace

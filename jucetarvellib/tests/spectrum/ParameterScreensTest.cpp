@@ -1,5 +1,5 @@
-// The small parameter screens: the reverb box, the modulation curve and the ribbon, and the
-// synthesizer sections' screens and oscilloscope.
+// The small parameter screens: the reverb box, the modulation curve, the ribbon and the
+// dispersion panel.
 
 #include "StreamTestSupport.h"
 #include "component/SmartComponent.h"
@@ -337,76 +337,27 @@ TEST(ParameterScreens, XYParameterPinGlidesAndResets)
     EXPECT_THROW(XYParameterPin::Create(bad.Node(), "pin", bad.context, &fakes.generator), std::invalid_argument);
 }
 
-TEST(ParameterScreens, FilterScreensFollowCutoffAndResonance)
+TEST(ParameterScreens, DispersionPeaksAtItsCentreAndFollowsItsAmount)
 {
     Fakes fakes;
-    // Cutoff and resonance in the middle.
-    fakes.registry.At(1).value = 0.5f;
-    fakes.registry.At(2).value = 0.5f;
-    KelvaFilterScreen ladder("ladder", &fakes.generator, {1, 2});
-    PhaserFilterScreen phaser("phaser", &fakes.generator, {1, 2});
-    const std::vector<float> values = ladder.Values();
+    fakes.registry.At(1).value = 0.0f;
+    fakes.registry.At(2).value = 0.25f;
+    DispersionPanel panel("dispersion", &fakes.generator, {1, 2});
+    // No amount, a flat line low on the screen.
+    EXPECT_FLOAT_EQ(panel.CurveAt(0.25f, panel.Values()), panel.CurveAt(0.9f, panel.Values()));
+    fakes.registry.At(1).value = 1.0f;
+    panel.UpdateViewFromModel(1);
+    const std::vector<float> values = panel.Values();
     ASSERT_EQ(values.size(), 2u);
-    // A low-pass passes the lows, peaks near its cutoff with resonance, and falls after it.
-    EXPECT_GT(ladder.CurveAt(0.1f, values), ladder.CurveAt(0.9f, values));
-    EXPECT_GT(ladder.CurveAt(0.5f, values), ladder.CurveAt(0.1f, values)) << "the resonance's peak";
-    // The cutoff moved up takes the fall with it.
-    fakes.registry.At(1).value = 0.8f;
-    ladder.UpdateViewFromModel(1);
-    EXPECT_GT(ladder.CurveAt(0.7f, ladder.Values()), ladder.CurveAt(0.7f, values));
-    // A phaser's first notch sits at the cutoff, under its flat part.
-    EXPECT_LT(phaser.CurveAt(0.5f, values), phaser.CurveAt(0.1f, values));
-
-    // The screens draw one point per column inside their height, with a parameter missing
-    // counted as its middle.
-    ladder.setBounds(0, 0, 120, 60);
-    const juce::Rectangle<float> bounds = ladder.CurvePath().getBounds();
+    // The delay is highest at the centre, and falls away on both sides.
+    EXPECT_NEAR(panel.CurveAt(0.25f, values), 0.9f, 1e-4f);
+    EXPECT_LT(panel.CurveAt(0.6f, values), panel.CurveAt(0.3f, values));
+    EXPECT_LT(panel.CurveAt(0.0f, values), panel.CurveAt(0.2f, values));
+    // Drawn one point per column inside its height; a parameter missing counts as its middle.
+    panel.setBounds(0, 0, 120, 60);
+    const juce::Rectangle<float> bounds = panel.CurvePath().getBounds();
     EXPECT_NEAR(bounds.getWidth(), 119.0f, 0.5f);
     EXPECT_GE(bounds.getY(), 0.0f);
     EXPECT_LE(bounds.getBottom(), 60.0f);
     EXPECT_FLOAT_EQ(ParameterCurveScreen::ValueAt({}, 2), 0.5f);
-}
-
-TEST(ParameterScreens, LfoShapesGrainAndOscilloscopeTrace)
-{
-    Fakes fakes;
-    const struct
-    {
-        float shape;
-        float x;
-        float height;
-    } cases[] = {{0.0f, 0.25f, 0.95f},  // sine: its top a quarter in
-                 {0.25f, 0.5f, 0.5f},   // triangle: back to the middle half-way
-                 {0.5f, 0.0f, 0.95f},   // saw: falling from the top
-                 {0.75f, 0.75f, 0.05f}, // square: low in its second half
-                 {1.0f, 0.3f, -1.0f}};  // random: anywhere, but the same each time
-    for (const auto& [shape, x, height] : cases)
-    {
-        fakes.registry.At(1).value = shape;
-        fakes.registry.At(2).value = 1.0f;
-        LfoShapeScreen lfo("lfo", &fakes.generator, {1, 2}, {"shape", "depth"});
-        const float at = lfo.CurveAt(x, lfo.Values());
-        if (height >= 0.0f)
-            EXPECT_NEAR(at, height, 0.01f) << shape;
-        EXPECT_FLOAT_EQ(at, lfo.CurveAt(x, lfo.Values())) << shape;
-        // No depth, no movement.
-        EXPECT_FLOAT_EQ(lfo.CurveAt(x, {shape, 0.0f}), 0.5f) << shape;
-    }
-
-    // A grain lasts the part of the width its size gives, centred.
-    GrainShapeScreen grain("grain", &fakes.generator, {3, 4});
-    EXPECT_FLOAT_EQ(grain.CurveAt(0.02f, {0.0f, 0.5f}), 0.0f);
-    EXPECT_GT(grain.CurveAt(0.5f, {0.0f, 0.5f}), 0.85f);
-
-    // The oscilloscope keeps one value per column of each parameter, the newest last.
-    Oscilloscope scope("scope", &fakes.generator, {1, 2});
-    scope.setBounds(0, 0, 3, 20);
-    for (const float value : {0.1f, 0.2f, 0.3f, 0.4f})
-    {
-        fakes.registry.At(1).value = value;
-        scope.Sample();
-    }
-    ASSERT_EQ(scope.Trace(0).size(), 3u);
-    EXPECT_FLOAT_EQ(scope.Trace(0).front(), 0.2f);
-    EXPECT_FLOAT_EQ(scope.Trace(0).back(), 0.4f);
 }

@@ -6,7 +6,9 @@
 #include "widgets/bars/BrezzoWaveDrawer.h"
 #include "widgets/bars/Histogram.h"
 #include "widgets/bars/MatrixLine.h"
+#include "widgets/bars/StepEditors.h"
 #include "widgets/bars/StepSequencer.h"
+#include "binding/ParametersAttributes.h"
 #include "widgets/lists/UndoSystemDisplay.h"
 #include "presets/manager/IPresetManager.h"
 
@@ -29,6 +31,19 @@ void AddBarWidgetCreators(const WidgetCreatorSetter& set)
     });
     set("matrixhighlight", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
         return MatrixHighlight::Create(node, name, builder.GetContext()).release();
+    });
+    set("partialselector", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
+        const ParametersAttributes parameters = GetParametersAttributes(node, name, builder.GetContext(), "param");
+        const int32_t id = parameters.paramIds.empty() ? parameters.paramId : parameters.paramIds.front();
+        const int partials = GetIntAttribute("nb-partials", &node, builder.GetContext().GetNodeStyle(&node), 16,
+                                             builder.GetContext().doubleConstants, 128);
+        return new PartialSelector(name, GeneratorOf(builder), id, partials);
+    });
+    set("velocityroll", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
+        const ParametersAttributes parameters = GetParametersAttributes(node, name, builder.GetContext(), "param");
+        const std::vector<int32_t> ids =
+            parameters.paramIds.empty() ? std::vector<int32_t>{parameters.paramId} : parameters.paramIds;
+        return new VelocityRollWithFloatParams(name, GeneratorOf(builder), ids);
     });
     set("histogram", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
         return Histogram::Create(node, name, builder.GetContext(), GeneratorOf(builder)).release();

@@ -1,5 +1,7 @@
 #include "builder/rest/ParameterEditorCreators.h"
 
+#include <cstdlib>
+
 #include "builder/CreatorGenerator.h"
 
 #include "builder/UIBuilder.h"
@@ -7,7 +9,10 @@
 #include "binding/ParametersAttributes.h"
 #include "widgets/displays/CircularBandsViewer.h"
 #include "widgets/displays/DistortionScreen.h"
+#include "widgets/displays/FilterScreens.h"
+#include "graphics/TColour.h"
 #include "widgets/displays/ReverbScreen.h"
+#include "widgets/displays/ShapeScreens.h"
 #include "widgets/displays/VoiceModulator.h"
 #include "widgets/eq/MultiBandEQ.h"
 #include "widgets/eq/ParamEQ.h"
@@ -50,6 +55,67 @@ void AddParameterEditorCreators(const WidgetCreatorSetter& set)
         const int32_t id = parameters.paramIds.empty() ? parameters.paramId : parameters.paramIds.front();
         return new DistortionScreen(name, GeneratorOf(builder), id);
     });
+    // The filter screens: one kind each over the same parameter block (cutoff, resonance, extra).
+    const auto filterScreen = [](FilterResponseScreen::Kind kind) {
+        return [kind](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
+            SShared& context = builder.GetContext();
+            const ParametersAttributes parameters = GetParametersAttributes(node, name, context, "param");
+            const std::vector<int32_t> ids =
+                parameters.paramIds.empty() ? std::vector<int32_t>{parameters.paramId} : parameters.paramIds;
+            auto screen = std::make_unique<FilterResponseScreen>(name, kind, GeneratorOf(builder), ids);
+            const XmlNode* style = context.GetNodeStyle(&node);
+            screen->lineColour =
+                TColour::GetColourAttributeOrDefault("line-color", &node, style, screen->lineColour, context);
+            screen->zeroLineColour =
+                TColour::GetColourAttributeOrDefault("zero-line-color", &node, style, screen->zeroLineColour, context);
+            RegisterParamTooltip(screen.get(), *screen, context.paramTooltipManager, parameters);
+            return screen.release();
+        };
+    };
+    using FilterKind = FilterResponseScreen::Kind;
+    for (const auto& [tag, kind] : {std::pair{"filterscreen_multimode", FilterKind::MultiMode},
+                                    {"filterscreen_kelva", FilterKind::Kelva},
+                                    {"filterscreen_trinel", FilterKind::Trinel},
+                                    {"filterscreen_vostra", FilterKind::Vostra},
+                                    {"filterscreen_comb", FilterKind::Comb},
+                                    {"filterscreen_phaser", FilterKind::Phaser},
+                                    {"filterscreen_formant", FilterKind::Formant},
+                                    {"filterscreen_cluster", FilterKind::Cluster},
+                                    {"filterscreen_lofi", FilterKind::LoFi}})
+        set(tag, filterScreen(kind));
+    // The source screens: the scope over a live stream, the LFO's and the grain's shapes.
+    set("oscilloscope", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
+        SShared& context = builder.GetContext();
+        const ParametersAttributes parameters = GetParametersAttributes(node, name, context, "param");
+        const std::vector<int32_t> ids =
+            parameters.paramIds.empty() ? std::vector<int32_t>{parameters.paramId} : parameters.paramIds;
+        auto scope = std::make_unique<Oscilloscope>(name, GeneratorOf(builder), ids);
+        if (const XmlAttribute* zoom = FindAttribute(node, "zoom"))
+            scope->SetZoom(std::strtof(std::string(ValueOf(*zoom)).c_str(), nullptr));
+        scope->lineColour = TColour::GetColourAttributeOrDefault("line-color", &node, context.GetNodeStyle(&node),
+                                                                 scope->lineColour, context);
+        return scope.release();
+    });
+    const auto shapeScreen = [](auto make) {
+        return [make](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
+            SShared& context = builder.GetContext();
+            const ParametersAttributes parameters = GetParametersAttributes(node, name, context, "param");
+            const std::vector<int32_t> ids =
+                parameters.paramIds.empty() ? std::vector<int32_t>{parameters.paramId} : parameters.paramIds;
+            std::unique_ptr<ShapeScreen> screen = make(name, GeneratorOf(builder), ids, parameters.paramNames);
+            screen->lineColour = TColour::GetColourAttributeOrDefault("line-color", &node, context.GetNodeStyle(&node),
+                                                                      screen->lineColour, context);
+            return screen.release();
+        };
+    };
+    set("lfoscreen", shapeScreen([](const std::string& name, IParameterControllerGenerator* generator,
+                                    const std::vector<int32_t>& ids, const std::vector<std::string>& names) {
+            return std::unique_ptr<ShapeScreen>(std::make_unique<LfoShapeScreen>(name, generator, ids, names));
+        }));
+    set("grainshapescreen", shapeScreen([](const std::string& name, IParameterControllerGenerator* generator,
+                                           const std::vector<int32_t>& ids, const std::vector<std::string>& names) {
+            return std::unique_ptr<ShapeScreen>(std::make_unique<GrainShapeScreen>(name, generator, ids, names));
+        }));
     set("circular-bands-view", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
         return CircularBandsViewer::Create(node, name, builder.GetContext(), GeneratorOf(builder)).release();
     });

@@ -1,7 +1,5 @@
 #include "builder/rest/SynthScreenCreators.h"
 
-#include <cstdlib>
-
 #include "builder/CreatorGenerator.h"
 #include "builder/UIBuilder.h"
 #include "binding/ParametersAttributes.h"
@@ -37,28 +35,7 @@ WidgetCreator SynthScreenCreator()
 
 void AddSynthScreenCreators(const WidgetCreatorSetter& set)
 {
-    set("filterscreen_cluster", SynthScreenCreator<ClusterFilterScreen>());
-    set("filterscreen_comb", SynthScreenCreator<CombFilterScreen>());
-    set("filterscreen_formant", SynthScreenCreator<FormantFilterScreen>());
-    set("filterscreen_kelva", SynthScreenCreator<KelvaFilterScreen>());
-    set("filterscreen_lofi", SynthScreenCreator<LoFiFilterScreen>());
-    set("filterscreen_multimode", SynthScreenCreator<MultiModeBiquadScreen>());
-    set("filterscreen_phaser", SynthScreenCreator<PhaserFilterScreen>());
-    set("filterscreen_trinel", SynthScreenCreator<TrinelFilterScreen>());
-    set("filterscreen_vostra", SynthScreenCreator<VostraFilterScreen>());
-    set("grainshapescreen", SynthScreenCreator<GrainShapeScreen>());
     set("dispersion_panel", SynthScreenCreator<DispersionPanel>());
-    set("lfoscreen", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
-        const ParametersAttributes parameters = GetParametersAttributes(node, name, builder.GetContext(), "param");
-        return new LfoShapeScreen(name, GeneratorOf(builder), SynthScreenIds(parameters), parameters.paramNames);
-    });
-    set("oscilloscope", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
-        const ParametersAttributes parameters = GetParametersAttributes(node, name, builder.GetContext(), "param");
-        auto* scope = new Oscilloscope(name, GeneratorOf(builder), SynthScreenIds(parameters));
-        if (const auto* zoom = node.first_attribute("zoom"))
-            scope->zoom = std::strtof(zoom->value(), nullptr);
-        return scope;
-    });
     set("opengl_oscilloscope", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
         return OpenGLOscilloscope::Create(node, name, builder.GetContext(), GeneratorOf(builder)).release();
     });

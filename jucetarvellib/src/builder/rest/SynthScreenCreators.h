@@ -1,8 +1,7 @@
 #pragma once
 
-// The creators of the synthesizer sections' screens (the filter screens, the LFO, grain and
-// dispersion screens) and of the two oscilloscopes, handed to the widget factory when it fills
-// its creator registry.
+// The creators of the dispersion panel and of the oscilloscope drawn with OpenGL, handed to the
+// widget factory when it fills its creator registry.
 //
 // Thread: message thread only.
 
