@@ -55,14 +55,44 @@ constexpr GalleryBenchPage GalleryMore(const char* id)
 {
     return {id, kGalleryMoreX, kGalleryMoreY};
 }
-constexpr GalleryBenchPage kGalleryPages[] = {
-    GalleryRow("controls", 0),    GalleryRow("sliders", 1),    GalleryRow("meters", 2),
-    GalleryRow("curves", 3),      GalleryRow("behaviours", 4), GalleryRow("samples", 5),
-    GalleryMore("samples2"),      GalleryRow("eq", 6),         GalleryMore("displays"),
-    GalleryRow("instruments", 7), GalleryMore("instruments2"), GalleryRow("modulation", 8),
-    GalleryMore("modulation2"),   GalleryRow("presets", 9),    GalleryRow("midi", 10),
-    GalleryRow("tutorial", 11),   GalleryRow("store", 12),     GalleryRow("sounddesign", 13),
-    {"tools", 120, 687}};
+constexpr GalleryBenchPage kGalleryPages[] = {GalleryRow("controls", 0),
+                                              GalleryMore("controls2"),
+                                              GalleryMore("controls3"),
+                                              GalleryMore("controls4"),
+                                              GalleryRow("sliders", 1),
+                                              GalleryMore("sliders2"),
+                                              GalleryRow("meters", 2),
+                                              GalleryMore("meters2"),
+                                              GalleryRow("curves", 3),
+                                              GalleryMore("curves2"),
+                                              GalleryMore("curves3"),
+                                              GalleryMore("curves4"),
+                                              GalleryMore("curves5"),
+                                              GalleryRow("behaviours", 4),
+                                              GalleryMore("behaviours2"),
+                                              GalleryMore("behaviours3"),
+                                              GalleryMore("behaviours4"),
+                                              GalleryMore("behaviours5"),
+                                              GalleryRow("samples", 5),
+                                              GalleryMore("samples2"),
+                                              GalleryRow("eq", 6),
+                                              GalleryMore("eq2"),
+                                              GalleryMore("eq3"),
+                                              GalleryMore("eq4"),
+                                              GalleryMore("eq5"),
+                                              GalleryMore("displays"),
+                                              GalleryRow("instruments", 7),
+                                              GalleryMore("instruments2"),
+                                              GalleryRow("modulation", 8),
+                                              GalleryMore("modulation2"),
+                                              GalleryRow("presets", 9),
+                                              GalleryMore("presets2"),
+                                              GalleryMore("presets3"),
+                                              GalleryRow("midi", 10),
+                                              GalleryRow("tutorial", 11),
+                                              GalleryRow("store", 12),
+                                              GalleryRow("sounddesign", 13),
+                                              {"tools", 120, 687}};
 
 double MillisecondsSince(Clock::time_point start)
 {
