@@ -26,7 +26,7 @@ struct GalleryPage
     // The page opens the sound-design window over the library from its button.
     bool soundDesign = false;
     // The page this one follows, whose "Open <id>" button opens it; empty for a family's first.
-    std::string_view follows;
+    std::string_view follows = {};
 };
 
 std::span<const GalleryPage> GalleryPages();

@@ -615,10 +615,10 @@ void InstrumentParameters::NotifyViewsLater(int32_t id, IViewControlled* writer)
         if (!*alive)
             return;
         const auto found = m_echoesPending.find(id);
-        IViewControlled* writer = found != m_echoesPending.end() ? found->second : nullptr;
+        IViewControlled* lastWriter = found != m_echoesPending.end() ? found->second : nullptr;
         m_echoesPending.erase(id);
         if (InstrumentParameter* parameter = At(id))
-            NotifyViews(*parameter, writer);
+            NotifyViews(*parameter, lastWriter);
     });
 }
 
