@@ -3,7 +3,7 @@
 // multi-column browsers behind their dispatcher over the sample and preset libraries and the
 // folder explorer of the newer sample browser; the keyboards drawn from pictures, the pedal
 // board and the stackable jacks; the modulation matrix's editors and its manager; the
-// dispersion panel.
+// dispersion panel; the pad's path, the play position and the laid-out text.
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -17,7 +17,7 @@ namespace
 
 using namespace GalleryProgram;
 
-constexpr int kSamplesMoreRow = 5, kInstrumentsMoreRow = 7, kModulationMoreRow = 8, kEqMoreRow = 6;
+constexpr int kSamplesMoreRow = 5, kInstrumentsMoreRow = 7, kModulationMoreRow = 8, kEqMoreRow = 6, kSlidersMoreRow = 1;
 // The rows' colours (resources/gallery/samples2.xml).
 constexpr long kSamplesMoreList = 0x15171A, kSamplesMoreSelected = 0x3FA7D6, kSamplesMorePreSelected = 0xE0A030;
 constexpr int kSamplesMoreRowH = 26;
@@ -183,6 +183,55 @@ TEST_F(GalleryMorePagesTest, DispersionPanelFollowsItsAmount)
         return static_cast<int>(std::find(pixels.begin(), pixels.end(), kOn) - pixels.begin());
     };
     EXPECT_TRUE(WaitUntil([&] { return curveRow(4) < curveRow(550); }, 20s)) << curveRow(4) << " " << curveRow(550);
+}
+
+TEST_F(GalleryMorePagesTest, PadPathPlayPositionAndLaidOutText)
+{
+    Open(kSlidersMoreRow);
+    OpenFollowing({"sliders2"});
+    // The pad (120 x 120 at 40, 324) dragged across: its path beside it (at 324, 324) draws the
+    // way the point went.
+    const int padX = kPageX + 24 + 16, padY = 280 + 44, pathX = kPageX + 24 + 300;
+    const std::vector<long> empty = x.Pixels(window, pathX, padY, 120, 120);
+    x.Drag(window, padX + 20, padY + 100, padX + 100, padY + 20, 12);
+    ASSERT_TRUE(WaitUntil([&] { return !LastTraced("Macro 5").empty() && !LastTraced("Macro 6").empty(); }, 20s))
+        << Output();
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const std::vector<long> path = x.Pixels(window, pathX, padY, 120, 120);
+            size_t drawn = 0;
+            for (size_t k = 0; k < path.size(); ++k)
+                drawn += path[k] != empty[k] ? 1 : 0;
+            return drawn > 40;
+        },
+        20s))
+        << "no path";
+
+    // The play position starts at the strip's left edge and moves right as Macro 8 is dragged up.
+    const int stripX = kPageX + 24 + 16, stripY = 472 + 44 + 24;
+    const auto lineAt = [&] {
+        const std::vector<long> row = x.Pixels(window, stripX, stripY, 560, 1);
+        return static_cast<int>(std::find(row.begin(), row.end(), kOn) - row.begin());
+    };
+    EXPECT_TRUE(WaitUntil([&] { return lineAt() == 0; }, 20s)) << lineAt();
+    const int valueX = kPageX + 24 + 592 + 52, valueY = 472 + 52 + 16;
+    x.Drag(window, valueX, valueY, valueX, valueY - 60, 12);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const std::string value = LastTraced("Macro 8");
+            return !value.empty() && std::strtof(value.c_str(), nullptr) > 10.0f;
+        },
+        20s))
+        << Output();
+    EXPECT_TRUE(WaitUntil([&] { return lineAt() > 40 && lineAt() < 560; }, 20s)) << lineAt();
+
+    // The notes below break into lines: text on the second line's row as well as the first's.
+    const int notesX = kPageX + 24 + 16, notesY = 472 + 108;
+    const auto inked = [&](int rowY) {
+        const std::vector<long> row = x.Pixels(window, notesX, rowY, 680, 14);
+        return std::count_if(row.begin(), row.end(), [](long p) { return p != kPanel; }) > 20;
+    };
+    EXPECT_TRUE(WaitUntil([&] { return inked(notesY + 2) && inked(notesY + 20); }, 20s));
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-// The small parameter screens: the reverb box, the modulation curve, the ribbon and the
-// dispersion panel.
+// The small parameter screens: the reverb box, the modulation curve, the ribbon, the
+// dispersion panel, the play cursor, the pad's path and the laid-out text.
 
 #include "StreamTestSupport.h"
 #include "component/SmartComponent.h"
@@ -360,4 +360,39 @@ TEST(ParameterScreens, DispersionPeaksAtItsCentreAndFollowsItsAmount)
     EXPECT_GE(bounds.getY(), 0.0f);
     EXPECT_LE(bounds.getBottom(), 60.0f);
     EXPECT_FLOAT_EQ(ParameterCurveScreen::ValueAt({}, 2), 0.5f);
+}
+
+TEST(ParameterScreens, CursorPathAndLaidOutText)
+{
+    Fakes fakes;
+    // The cursor's line runs from the left edge to the right one, its width inside.
+    Cursor cursor("cursor", &fakes.generator, 1);
+    cursor.lineWidth = 4.0f;
+    cursor.setBounds(0, 0, 104, 20);
+    for (const auto& [value, x] : {std::pair{0.0f, 0}, std::pair{0.5f, 50}, std::pair{1.0f, 100}})
+    {
+        fakes.registry.At(1).value = value;
+        cursor.UpdateViewFromModel(1);
+        EXPECT_EQ(cursor.LineX(), x) << value;
+    }
+
+    // The path keeps its last points, one per change of place.
+    fakes.registry.At(1).value = 0.0f;
+    fakes.registry.At(2).value = 0.0f;
+    JoystickPath path("path", &fakes.generator, {1, 2}, 3);
+    for (const float value : {0.25f, 0.25f, 0.5f, 0.75f})
+    {
+        fakes.registry.At(1).value = value;
+        path.UpdateViewFromModel(1);
+    }
+    ASSERT_EQ(path.Points().size(), 3u);
+    EXPECT_FLOAT_EQ(path.Points().front().x, 0.25f);
+    EXPECT_FLOAT_EQ(path.Points().back().x, 0.75f);
+
+    // A text wider than its component breaks into lines.
+    TextLayout text("text", "one two three four five six seven eight nine ten", juce::Colours::white, 14.0f);
+    text.setBounds(0, 0, 1000, 100);
+    EXPECT_EQ(text.LineCount(), 1);
+    text.setBounds(0, 0, 60, 100);
+    EXPECT_GT(text.LineCount(), 2);
 }

@@ -1,7 +1,12 @@
 #include "builder/rest/SynthScreenCreators.h"
 
+#include <algorithm>
+
 #include "builder/CreatorGenerator.h"
 #include "builder/UIBuilder.h"
+#include "graphics/TColour.h"
+#include "language/SShared.h"
+#include "language/XMLUtils.h"
 #include "binding/ParametersAttributes.h"
 #include "widgets/displays/SynthScreens.h"
 #include "widgets/streams/OpenGLOscilloscope.h"
@@ -36,6 +41,33 @@ WidgetCreator SynthScreenCreator()
 void AddSynthScreenCreators(const WidgetCreatorSetter& set)
 {
     set("dispersion_panel", SynthScreenCreator<DispersionPanel>());
+    set("cursor", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
+        const std::vector<int32_t> ids =
+            SynthScreenIds(GetParametersAttributes(node, name, builder.GetContext(), "param"));
+        auto* cursor = new Cursor(name, GeneratorOf(builder), ids.empty() ? -1 : ids.front());
+        cursor->lineWidth =
+            std::max(1.0f, GetFloatAttribute("line-width", &node, builder.GetContext().GetNodeStyle(&node), 2.0f,
+                                             builder.GetContext().doubleConstants, 64.0f));
+        return cursor;
+    });
+    set("joystick-path", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
+        SShared& context = builder.GetContext();
+        const float length = GetFloatAttribute("path-length", &node, context.GetNodeStyle(&node), 64.0f,
+                                               context.doubleConstants, 4096.0f);
+        return new JoystickPath(name, GeneratorOf(builder),
+                                SynthScreenIds(GetParametersAttributes(node, name, context, "param")),
+                                static_cast<size_t>(std::max(length, 2.0f)));
+    });
+    set("text-layout", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
+        SShared& context = builder.GetContext();
+        const XmlNode* style = context.GetNodeStyle(&node);
+        const XmlAttribute* text = GetAttribute("text", &node, style);
+        const juce::Colour colour =
+            TColour::GetColourAttributeOrDefault("text-color", &node, style, juce::Colours::white, context);
+        const float size = GetFloatAttribute("text-fontsize", &node, style, 14.0f, context.doubleConstants, 512.0f);
+        return new TextLayout(
+            name, text != nullptr ? context.ExpandConstants(std::string(ValueOf(*text))) : std::string(), colour, size);
+    });
     set("opengl_oscilloscope", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
         return OpenGLOscilloscope::Create(node, name, builder.GetContext(), GeneratorOf(builder)).release();
     });

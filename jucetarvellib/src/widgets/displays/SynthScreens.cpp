@@ -75,4 +75,101 @@ float DispersionPanel::CurveAt(float x, const std::vector<float>& values) const
     return 0.1f + 0.8f * amount / (1.0f + d * d);
 }
 
+Cursor::Cursor(const std::string& name, IParameterControllerGenerator* generator, int32_t paramId)
+    : SmartComponent(name)
+    , IViewControlled(generator, paramId, this)
+{
+    setRepaintsOnMouseActivity(false);
+    setInterceptsMouseClicks(false, false);
+    UpdateViewFromModel(paramId);
+}
+
+int Cursor::LineX() const
+{
+    const float span = std::max(0.0f, static_cast<float>(getWidth()) - lineWidth);
+    return static_cast<int>(std::lround(std::clamp(position, 0.0f, 1.0f) * span));
+}
+
+void Cursor::UpdateViewFromModel(int32_t)
+{
+    if (CurrentParamId() != -1)
+        position = GetParameterController(CurrentParamId()).GetNormalizedValue();
+    repaint();
+}
+
+void Cursor::PaintDrawables(juce::Graphics& g)
+{
+    g.setColour(GetCurrentDrawable().GetForeground().GetColour());
+    g.fillRect(juce::Rectangle<float>(static_cast<float>(LineX()), 0.0f, lineWidth, static_cast<float>(getHeight())));
+}
+
+JoystickPath::JoystickPath(const std::string& name, IParameterControllerGenerator* generator,
+                           const std::vector<int32_t>& paramIds, size_t length)
+    : SmartComponent(name)
+    , IViewControlled(generator, paramIds, this)
+    , m_length(std::max<size_t>(length, 2))
+{
+    setRepaintsOnMouseActivity(false);
+    UpdateViewFromModel(-1);
+}
+
+void JoystickPath::UpdateViewFromModel(int32_t)
+{
+    const auto value = [this](size_t index) {
+        const int32_t id = GetParamIdFromIdx(index);
+        return id != -1 ? GetParameterController(id).GetNormalizedValue() : 0.5f;
+    };
+    const juce::Point<float> point(value(0), value(1));
+    if (m_points.empty() || m_points.back() != point)
+        m_points.push_back(point);
+    if (m_points.size() > m_length)
+        m_points.erase(m_points.begin(), m_points.begin() + static_cast<std::ptrdiff_t>(m_points.size() - m_length));
+    repaint();
+}
+
+void JoystickPath::PaintDrawables(juce::Graphics& g)
+{
+    TDrawable& drawable = GetCurrentDrawable();
+    g.setColour(drawable.GetBackground().GetColour());
+    g.fillRect(getLocalBounds());
+    const float w = static_cast<float>(getWidth()) - 1.0f, h = static_cast<float>(getHeight()) - 1.0f;
+    const juce::Colour line = drawable.GetForeground().GetColour();
+    const auto at = [&](const juce::Point<float>& p) { return juce::Point<float>(p.x * w, (1.0f - p.y) * h); };
+    for (size_t k = 1; k < m_points.size(); ++k)
+    {
+        // The newest segment opaque, the oldest nearly gone.
+        const float age = static_cast<float>(k) / static_cast<float>(m_points.size() - 1);
+        g.setColour(line.withMultipliedAlpha(0.15f + 0.85f * age));
+        g.drawLine(juce::Line<float>(at(m_points[k - 1]), at(m_points[k])), 2.0f);
+    }
+}
+
+TextLayout::TextLayout(const std::string& name, std::string laidText, juce::Colour textColour, float size)
+    : SmartComponent(name)
+    , text(std::move(laidText))
+    , colour(textColour)
+    , fontSize(size)
+{
+    setRepaintsOnMouseActivity(false);
+}
+
+int TextLayout::LineCount() const
+{
+    juce::AttributedString attributed(juce::String::fromUTF8(text.c_str()));
+    attributed.setFont(juce::Font(fontSize));
+    attributed.setWordWrap(juce::AttributedString::byWord);
+    juce::TextLayout layout;
+    layout.createLayout(attributed, static_cast<float>(std::max(getWidth(), 1)));
+    return layout.getNumLines();
+}
+
+void TextLayout::PaintDrawables(juce::Graphics& g)
+{
+    juce::AttributedString attributed(juce::String::fromUTF8(text.c_str()));
+    attributed.setFont(juce::Font(fontSize));
+    attributed.setColour(colour);
+    attributed.setWordWrap(juce::AttributedString::byWord);
+    attributed.draw(g, getLocalBounds().toFloat());
+}
+
 } // namespace Tarvel::JuceTarvelLib

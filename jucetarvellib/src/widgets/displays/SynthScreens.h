@@ -52,4 +52,53 @@ public:
     float CurveAt(float x, const std::vector<float>& values) const override;
 };
 
+// A play position: a vertical line at the parameter's value across the width ("line-width"
+// pixels wide, 2 by default), drawn over a transparent background, so it can lie over a curve.
+class Cursor : public DeclarativeUI::SmartComponent, public DeclarativeUI::IViewControlled
+{
+public:
+    Cursor(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator, int32_t paramId);
+
+    // The line's left edge for the current value and width.
+    int LineX() const;
+    void PaintDrawables(juce::Graphics& g) override;
+    void UpdateViewFromModel(int32_t id) override;
+
+    float lineWidth = 2.0f;
+    float position = 0.0f;
+};
+
+// The path a pad's point has taken: the last positions of its two parameters (x, then y up),
+// "path-length" of them (64 by default), joined by a line that fades toward the oldest.
+class JoystickPath : public DeclarativeUI::SmartComponent, public DeclarativeUI::IViewControlled
+{
+public:
+    JoystickPath(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
+                 const std::vector<int32_t>& paramIds, size_t length);
+
+    const std::vector<juce::Point<float>>& Points() const { return m_points; }
+    void PaintDrawables(juce::Graphics& g) override;
+    void UpdateViewFromModel(int32_t id) override;
+
+private:
+    size_t m_length;
+    std::vector<juce::Point<float>> m_points;
+};
+
+// A text laid out over several lines within the component's width, broken between words: its
+// "text" in the "text-color" and "text-fontsize" of its description.
+class TextLayout : public DeclarativeUI::SmartComponent
+{
+public:
+    TextLayout(const std::string& name, std::string text, juce::Colour colour, float fontSize);
+
+    // The lines the text breaks into at the current width.
+    int LineCount() const;
+    void PaintDrawables(juce::Graphics& g) override;
+
+    std::string text;
+    juce::Colour colour;
+    float fontSize;
+};
+
 } // namespace Tarvel::JuceTarvelLib
