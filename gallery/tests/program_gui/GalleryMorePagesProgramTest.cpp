@@ -3,7 +3,8 @@
 // multi-column browsers behind their dispatcher over the sample and preset libraries and the
 // folder explorer of the newer sample browser; the keyboards drawn from pictures, the pedal
 // board and the stackable jacks; the modulation matrix's editors and its manager; the
-// dispersion panel; the pad's path, the play position and the laid-out text.
+// dispersion panel and the gate pattern; the pad's path, the play position and the laid-out
+// text.
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -158,7 +159,7 @@ TEST_F(GalleryMorePagesTest, MatrixSourceDraggedOntoAKnobAndTheManagersFocus)
         << "no ring";
 }
 
-TEST_F(GalleryMorePagesTest, DispersionPanelFollowsItsAmount)
+TEST_F(GalleryMorePagesTest, DispersionPanelAndGatePattern)
 {
     Open(kEqMoreRow);
     OpenFollowing({"eq2", "eq3", "eq4", "eq5", "displays"});
@@ -183,6 +184,19 @@ TEST_F(GalleryMorePagesTest, DispersionPanelFollowsItsAmount)
         return static_cast<int>(std::find(pixels.begin(), pixels.end(), kOn) - pixels.begin());
     };
     EXPECT_TRUE(WaitUntil([&] { return curveRow(4) < curveRow(550); }, 20s)) << curveRow(4) << " " << curveRow(550);
+
+    // The pattern's sixteen steps (35 px apart at 40, 594): the gates on every fourth step from
+    // the first are lit; a click on the second switches it on, one on the first off.
+    const int patternX = kPageX + 24 + 16, patternY = 326 + 268 + 28;
+    const auto step = [&](int index) { return x.PixelAt(window, patternX + 35 * index + 15, patternY); };
+    EXPECT_TRUE(WaitUntil([&] { return step(0) == kOn && step(1) != kOn && step(4) == kOn; }, 20s))
+        << step(0) << " " << step(1);
+    x.Click(window, patternX + 35 + 15, patternY);
+    EXPECT_TRUE(Traces("Step 2 Gate", "On")) << Output();
+    EXPECT_TRUE(WaitUntil([&] { return step(1) == kOn; }, 20s));
+    x.Click(window, patternX + 15, patternY);
+    EXPECT_TRUE(Traces("Step 1 Gate", "Off")) << Output();
+    EXPECT_TRUE(WaitUntil([&] { return step(0) != kOn; }, 20s));
 }
 
 TEST_F(GalleryMorePagesTest, PadPathPlayPositionAndLaidOutText)

@@ -1,5 +1,6 @@
 // The small parameter screens: the reverb box, the modulation curve, the ribbon, the
-// dispersion panel, the play cursor, the pad's path and the laid-out text.
+// dispersion panel, the play cursor, the pad's path, the rhythmic pattern and the laid-out
+// text.
 
 #include "StreamTestSupport.h"
 #include "component/SmartComponent.h"
@@ -362,7 +363,7 @@ TEST(ParameterScreens, DispersionPeaksAtItsCentreAndFollowsItsAmount)
     EXPECT_FLOAT_EQ(ParameterCurveScreen::ValueAt({}, 2), 0.5f);
 }
 
-TEST(ParameterScreens, CursorPathAndLaidOutText)
+TEST(ParameterScreens, CursorPathPatternAndLaidOutText)
 {
     Fakes fakes;
     // The cursor's line runs from the left edge to the right one, its width inside.
@@ -388,6 +389,17 @@ TEST(ParameterScreens, CursorPathAndLaidOutText)
     ASSERT_EQ(path.Points().size(), 3u);
     EXPECT_FLOAT_EQ(path.Points().front().x, 0.25f);
     EXPECT_FLOAT_EQ(path.Points().back().x, 0.75f);
+
+    // The pattern's steps share the width, gaps between them: four steps over 62 px with a gap of 2
+    // are 14 px each, 16 apart.
+    RhythmicPatternEditor pattern("pattern", &fakes.generator, {1, 2, 3, 4});
+    pattern.setBounds(0, 0, 62, 10);
+    for (const auto& [x, step] : {std::pair{0, 0}, std::pair{13, 0}, std::pair{14, -1}, std::pair{16, 1},
+                                  std::pair{61, 3}, std::pair{62, -1}, std::pair{-1, -1}})
+        EXPECT_EQ(pattern.StepAt(x), step) << x;
+    fakes.registry.At(3).value = 1.0f;
+    EXPECT_TRUE(pattern.IsOn(2));
+    EXPECT_FALSE(pattern.IsOn(3));
 
     // A text wider than its component breaks into lines.
     TextLayout text("text", "one two three four five six seven eight nine ten", juce::Colours::white, 14.0f);

@@ -14,11 +14,12 @@ inline void Settle(int ms = 60)
     juce::MessageManager::getInstance()->runDispatchLoopUntil(ms);
 }
 
-// Runs the message loop until the condition holds or about three seconds have passed.
+// Runs the message loop until the condition holds or about twenty seconds have passed: a loaded
+// machine can take seconds to map a window and hand it the focus.
 template <class Condition>
 bool WaitFor(Condition condition)
 {
-    for (int i = 0; i < 150 && !condition(); ++i)
+    for (int i = 0; i < 1000 && !condition(); ++i)
         juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     return condition();
 }

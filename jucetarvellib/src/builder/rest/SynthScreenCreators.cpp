@@ -58,6 +58,15 @@ void AddSynthScreenCreators(const WidgetCreatorSetter& set)
                                 SynthScreenIds(GetParametersAttributes(node, name, context, "param")),
                                 static_cast<size_t>(std::max(length, 2.0f)));
     });
+    set("rhythmic-pattern-editor",
+        [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
+            SShared& context = builder.GetContext();
+            auto* pattern = new RhythmicPatternEditor(
+                name, GeneratorOf(builder), SynthScreenIds(GetParametersAttributes(node, name, context, "param")));
+            pattern->stepGap = static_cast<int>(GetFloatAttribute("step-gap", &node, context.GetNodeStyle(&node), 2.0f,
+                                                                  context.doubleConstants, 64.0f));
+            return pattern;
+        });
     set("text-layout", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
         SShared& context = builder.GetContext();
         const XmlNode* style = context.GetNodeStyle(&node);

@@ -1,8 +1,8 @@
 #pragma once
 
 // The creators of the dispersion panel, the oscilloscope drawn with OpenGL, the play cursor, the
-// pad's path and the laid-out text, handed to the widget factory when it fills its creator
-// registry.
+// pad's path, the rhythmic pattern and the laid-out text, handed to the widget factory when it
+// fills its creator registry.
 //
 // Thread: message thread only.
 

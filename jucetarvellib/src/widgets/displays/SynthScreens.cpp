@@ -144,6 +144,67 @@ void JoystickPath::PaintDrawables(juce::Graphics& g)
     }
 }
 
+RhythmicPatternEditor::RhythmicPatternEditor(const std::string& name, IParameterControllerGenerator* generator,
+                                             const std::vector<int32_t>& paramIds)
+    : SmartComponent(name)
+    , IViewControlled(generator, paramIds, this)
+{
+    setRepaintsOnMouseActivity(false);
+}
+
+int RhythmicPatternEditor::StepAt(int x) const
+{
+    const int count = static_cast<int>(GetParamCount());
+    if (count == 0 || x < 0 || x >= getWidth())
+        return -1;
+    const float pitch = static_cast<float>(getWidth() + stepGap) / static_cast<float>(count);
+    const int step = static_cast<int>(static_cast<float>(x) / pitch);
+    if (step >= count || static_cast<float>(x) >= static_cast<float>(step + 1) * pitch - static_cast<float>(stepGap))
+        return -1;
+    return step;
+}
+
+bool RhythmicPatternEditor::IsOn(size_t step)
+{
+    const int32_t id = GetParamIdFromIdx(step);
+    return id != -1 && GetParameterController(id).GetNormalizedValue() >= 0.5f;
+}
+
+void RhythmicPatternEditor::mouseDown(const juce::MouseEvent& e)
+{
+    SmartComponent::mouseDown(e);
+    const int step = StepAt(e.getPosition().x);
+    if (step < 0)
+        return;
+    const int32_t id = GetParamIdFromIdx(static_cast<size_t>(step));
+    if (id == -1)
+        return;
+    IParameterController& controller = GetParameterController(id);
+    controller.BeginGesture();
+    controller.SetNormalizedValue(IsOn(static_cast<size_t>(step)) ? 0.0f : 1.0f, true);
+    controller.EndGesture();
+}
+
+void RhythmicPatternEditor::UpdateViewFromModel(int32_t)
+{
+    repaint();
+}
+
+void RhythmicPatternEditor::PaintDrawables(juce::Graphics& g)
+{
+    TDrawable& drawable = GetCurrentDrawable();
+    const size_t count = GetParamCount();
+    if (count == 0)
+        return;
+    const float pitch = static_cast<float>(getWidth() + stepGap) / static_cast<float>(count);
+    for (size_t step = 0; step < count; ++step)
+    {
+        g.setColour(IsOn(step) ? drawable.GetForeground().GetColour() : drawable.GetBackground().GetColour());
+        g.fillRect(juce::Rectangle<float>(static_cast<float>(step) * pitch, 0.0f, pitch - static_cast<float>(stepGap),
+                                          static_cast<float>(getHeight())));
+    }
+}
+
 TextLayout::TextLayout(const std::string& name, std::string laidText, juce::Colour textColour, float size)
     : SmartComponent(name)
     , text(std::move(laidText))

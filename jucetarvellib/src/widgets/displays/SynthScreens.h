@@ -85,6 +85,25 @@ private:
     std::vector<juce::Point<float>> m_points;
 };
 
+// A rhythmic pattern: a row of steps, one per parameter of its list, each on at a value of 0.5
+// or more; a click on a step switches it. On steps are drawn in the foreground colour, off
+// steps in the background's, with a gap of "step-gap" pixels (2 by default) between them.
+class RhythmicPatternEditor : public DeclarativeUI::SmartComponent, public DeclarativeUI::IViewControlled
+{
+public:
+    RhythmicPatternEditor(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
+                          const std::vector<int32_t>& paramIds);
+
+    // The step under x, or -1 in a gap or outside.
+    int StepAt(int x) const;
+    bool IsOn(size_t step);
+    void mouseDown(const juce::MouseEvent& e) override;
+    void PaintDrawables(juce::Graphics& g) override;
+    void UpdateViewFromModel(int32_t id) override;
+
+    int stepGap = 2;
+};
+
 // A text laid out over several lines within the component's width, broken between words: its
 // "text" in the "text-color" and "text-fontsize" of its description.
 class TextLayout : public DeclarativeUI::SmartComponent
