@@ -27,6 +27,7 @@ constexpr GalleryPage kGalleryPages[] = {
     {"behaviours5", "Animations and small presets", false, false, false, false, "behaviours4"},
     {"samples", "Samples and the sample browsers"},
     {"samples2", "More sample browsers", true, false, false, false, "samples"},
+    {"samples3", "A small file list", false, false, false, false, "samples2"},
     {"eq", "EQ editors and the spectrum"},
     {"eq2", "Synth screens", false, false, false, false, "eq"},
     {"eq3", "Live stream displays", false, false, false, false, "eq2"},

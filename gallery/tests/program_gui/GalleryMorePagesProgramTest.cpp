@@ -84,6 +84,23 @@ int PressedVelocity(const std::string& output, const std::string& key)
     return velocity;
 }
 
+TEST_F(GalleryMorePagesTest, SmallFileListLoadsATone)
+{
+    Open(kSamplesMoreRow);
+    OpenFollowing({"samples2", "samples3"});
+    // The tones (26 px rows at 40, 132 of the page): Saw, Sine, Square. A click on Sine loads it.
+    const int listX = kPageX + 24 + 16, listY = 64 + 68;
+    x.Click(window, listX + 200, listY + 26 + 13);
+    EXPECT_TRUE(WaitUntil([&] { return LastTraced("Sample 1 Path").ends_with("/Factory/Tones/Sine.flac"); }, 20s))
+        << Output();
+    EXPECT_TRUE(Shows(listX + 300, listY + 26 + 13, kSamplesMoreSelected)) << Seen(listX + 300, listY + 26 + 13);
+    EXPECT_TRUE(Shows(listX + 300, listY + 13, kSamplesMoreList)) << Seen(listX + 300, listY + 13);
+    // The unbound list only shows its pick.
+    x.Click(window, listX + 350 + 200, listY + 13);
+    EXPECT_TRUE(Shows(listX + 350 + 300, listY + 13, kSamplesMoreSelected)) << Seen(listX + 350 + 300, listY + 13);
+    EXPECT_TRUE(LastTraced("Sample 1 Path").ends_with("/Factory/Tones/Sine.flac"));
+}
+
 TEST_F(GalleryMorePagesTest, PictureKeyboardsPedalBoardAndStackableJacks)
 {
     Open(kInstrumentsMoreRow);

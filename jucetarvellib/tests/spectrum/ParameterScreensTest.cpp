@@ -1,6 +1,10 @@
 // The small parameter screens: the reverb box, the modulation curve, the ribbon, the
-// dispersion panel, the play cursor, the pad's path, the rhythmic pattern and the laid-out
-// text.
+// dispersion panel, the play cursor, the pad's path, the rhythmic pattern, the small file list
+// and the laid-out text.
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 #include "StreamTestSupport.h"
 #include "component/SmartComponent.h"
@@ -407,4 +411,23 @@ TEST(ParameterScreens, CursorPathPatternAndLaidOutText)
     EXPECT_EQ(text.LineCount(), 1);
     text.setBounds(0, 0, 60, 100);
     EXPECT_GT(text.LineCount(), 2);
+}
+
+TEST(ParameterScreens, SmallFileListListsItsFolderFilesByExtension)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("qc-minifiles-" + std::to_string(::getpid()));
+    fs::create_directories(folder / "sub.wav");
+    for (const char* file : {"b.WAV", "a.flac", "c.txt", "d"})
+        std::ofstream(folder / file) << "x";
+    MiniFileBrowser list("list", folder.string(), {".wav", ".flac"}, 20, juce::Colours::white, juce::Colours::grey);
+    ASSERT_EQ(list.Files().size(), 2u) << "files with a listed extension, whatever their case; no folders";
+    EXPECT_EQ(fs::path(list.Files()[0]).filename(), "a.flac");
+    EXPECT_EQ(fs::path(list.Files()[1]).filename(), "b.WAV");
+    list.Select(1);
+    EXPECT_EQ(list.Selected(), 1);
+    list.Select(2);
+    EXPECT_EQ(list.Selected(), -1) << "past the last row";
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
 }

@@ -1,12 +1,15 @@
 #include "builder/rest/SynthScreenCreators.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "builder/CreatorGenerator.h"
 #include "builder/UIBuilder.h"
 #include "graphics/TColour.h"
 #include "language/SShared.h"
 #include "language/XMLUtils.h"
+#include "Resources.h"
+#include "binding/ISamplesManager.h"
 #include "binding/ParametersAttributes.h"
 #include "widgets/displays/SynthScreens.h"
 #include "widgets/streams/OpenGLOscilloscope.h"
@@ -67,6 +70,47 @@ void AddSynthScreenCreators(const WidgetCreatorSetter& set)
                                                                   context.doubleConstants, 64.0f));
             return pattern;
         });
+    set("mini_file_browser", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
+        SShared& context = builder.GetContext();
+        const XmlNode* style = context.GetNodeStyle(&node);
+        const auto text = [&](const char* attribute, const char* fallback) {
+            const XmlAttribute* found = GetAttribute(attribute, &node, style);
+            return found != nullptr ? context.ExpandConstants(std::string(ValueOf(*found))) : std::string(fallback);
+        };
+        std::string base = Resources::GetInstance()->GetResourcesFolder();
+        if (GetBoolAttributeOrDefault("uses-sample-folder", &node, style, false, context.doubleConstants) &&
+            context.samplesManager != nullptr)
+            base = context.samplesManager->GetSampleRootFolder();
+        if (!base.empty() && base.back() != '/')
+            base += '/';
+        // "*.wav;*.flac": the extensions with their dots, lower-cased.
+        std::vector<std::string> extensions;
+        std::string wildcard = text("wildcard", "*.wav;*.flac");
+        size_t start = 0;
+        while (start <= wildcard.size())
+        {
+            const size_t end = std::min(wildcard.find(';', start), wildcard.size());
+            std::string part = wildcard.substr(start, end - start);
+            part.erase(std::remove(part.begin(), part.end(), '*'), part.end());
+            std::transform(part.begin(), part.end(), part.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            if (!part.empty())
+                extensions.push_back(part);
+            start = end + 1;
+        }
+        const int rowHeight =
+            static_cast<int>(GetFloatAttribute("item-height", &node, style, 20.0f, context.doubleConstants, 512.0f));
+        const juce::Colour textColour =
+            TColour::GetColourAttributeOrDefault("text-color", &node, style, juce::Colours::white, context);
+        const juce::Colour selected =
+            TColour::GetColourAttributeOrDefault("bg-color-selected", &node, style, juce::Colours::grey, context);
+        const std::vector<int32_t> ids = SynthScreenIds(GetParametersAttributes(node, name, context, "param"));
+        const std::string folder = base + text("folder", "");
+        if (ids.empty())
+            return new MiniFileBrowser(name, folder, extensions, rowHeight, textColour, selected);
+        return new MiniFileBrowserControlled(name, GeneratorOf(builder), ids.front(), folder, extensions, rowHeight,
+                                             textColour, selected);
+    });
     set("text-layout", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
         SShared& context = builder.GetContext();
         const XmlNode* style = context.GetNodeStyle(&node);

@@ -1,6 +1,8 @@
 #include "widgets/displays/SynthScreens.h"
 
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <cmath>
 #include <utility>
 
@@ -203,6 +205,107 @@ void RhythmicPatternEditor::PaintDrawables(juce::Graphics& g)
         g.fillRect(juce::Rectangle<float>(static_cast<float>(step) * pitch, 0.0f, pitch - static_cast<float>(stepGap),
                                           static_cast<float>(getHeight())));
     }
+}
+
+MiniFileBrowser::MiniFileBrowser(const std::string& name, std::string folder, std::vector<std::string> extensions,
+                                 int rowHeight, juce::Colour textColour, juce::Colour selectedColour)
+    : SmartComponent(name)
+    , m_folder(std::move(folder))
+    , m_extensions(std::move(extensions))
+    , m_rowHeight(std::max(rowHeight, 8))
+    , m_textColour(textColour)
+    , m_selectedColour(selectedColour)
+{
+    setRepaintsOnMouseActivity(false);
+    Refresh();
+}
+
+void MiniFileBrowser::Refresh()
+{
+    namespace fs = std::filesystem;
+    m_files.clear();
+    std::error_code error;
+    for (fs::directory_iterator it(fs::u8path(m_folder), error), end; !error && it != end; it.increment(error))
+    {
+        if (!it->is_regular_file(error))
+            continue;
+        std::string extension = it->path().extension().string();
+        std::transform(extension.begin(), extension.end(), extension.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (std::find(m_extensions.begin(), m_extensions.end(), extension) != m_extensions.end())
+            m_files.push_back(it->path().string());
+    }
+    std::sort(m_files.begin(), m_files.end());
+    m_selected = -1;
+    repaint();
+}
+
+void MiniFileBrowser::Select(int row)
+{
+    m_selected = row >= 0 && row < static_cast<int>(m_files.size()) ? row : -1;
+    repaint();
+    if (m_selected >= 0)
+        Picked(m_files[static_cast<size_t>(m_selected)]);
+}
+
+void MiniFileBrowser::SelectPath(std::string_view path)
+{
+    const auto found = std::find(m_files.begin(), m_files.end(), path);
+    m_selected = found != m_files.end() ? static_cast<int>(found - m_files.begin()) : -1;
+    repaint();
+}
+
+void MiniFileBrowser::mouseDown(const juce::MouseEvent& e)
+{
+    SmartComponent::mouseDown(e);
+    Select(e.getPosition().y / m_rowHeight);
+}
+
+void MiniFileBrowser::PaintDrawables(juce::Graphics& g)
+{
+    g.setColour(GetCurrentDrawable().GetBackground().GetColour());
+    g.fillRect(getLocalBounds());
+    g.setFont(juce::Font(static_cast<float>(m_rowHeight) * 0.65f));
+    for (size_t row = 0; row < m_files.size(); ++row)
+    {
+        const juce::Rectangle<int> bounds(0, static_cast<int>(row) * m_rowHeight, getWidth(), m_rowHeight);
+        if (static_cast<int>(row) == m_selected)
+        {
+            g.setColour(m_selectedColour);
+            g.fillRect(bounds);
+        }
+        g.setColour(m_textColour);
+        const std::string file = std::filesystem::u8path(m_files[row]).stem().string();
+        g.drawText(juce::String::fromUTF8(file.c_str()), bounds.reduced(6, 0), juce::Justification::centredLeft);
+    }
+}
+
+MiniFileBrowserControlled::MiniFileBrowserControlled(const std::string& name, IParameterControllerGenerator* generator,
+                                                     int32_t paramId, std::string folder,
+                                                     std::vector<std::string> extensions, int rowHeight,
+                                                     juce::Colour textColour, juce::Colour selectedColour)
+    : MiniFileBrowser(name, std::move(folder), std::move(extensions), rowHeight, textColour, selectedColour)
+    , IViewControlled(generator, paramId, this)
+{
+    UpdateViewFromModel(paramId);
+}
+
+void MiniFileBrowserControlled::UpdateViewFromModel(int32_t)
+{
+    if (CurrentParamId() == -1)
+        return;
+    const std::string_view text = GetParameterController(CurrentParamId()).GetTextValue();
+    SelectPath(text.substr(0, text.find('\0')));
+}
+
+void MiniFileBrowserControlled::Picked(const std::string& path)
+{
+    if (CurrentParamId() == -1)
+        return;
+    IParameterController& controller = GetParameterController(CurrentParamId());
+    controller.BeginGesture();
+    controller.SetValueText(path, true);
+    controller.EndGesture();
 }
 
 TextLayout::TextLayout(const std::string& name, std::string laidText, juce::Colour textColour, float size)

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "binding/IViewControlled.h"
@@ -102,6 +103,54 @@ public:
     void UpdateViewFromModel(int32_t id) override;
 
     int stepGap = 2;
+};
+
+// A small file list: the files of one folder whose extension is among its wildcards ("*.wav;*.flac"
+// by default), sorted by name, one row of "item-height" pixels each (20 by default); a click picks
+// a row. The folder is "folder" below the samples' root folder when "uses-sample-folder" is set,
+// else below the resources folder.
+class MiniFileBrowser : public DeclarativeUI::SmartComponent
+{
+public:
+    MiniFileBrowser(const std::string& name, std::string folder, std::vector<std::string> extensions, int rowHeight,
+                    juce::Colour textColour, juce::Colour selectedColour);
+
+    // Reads the folder again.
+    void Refresh();
+    const std::vector<std::string>& Files() const { return m_files; }
+    int Selected() const { return m_selected; }
+    // Picks the row (none for -1); Picked tells what was picked.
+    void Select(int row);
+
+    void mouseDown(const juce::MouseEvent& e) override;
+    void PaintDrawables(juce::Graphics& g) override;
+
+protected:
+    virtual void Picked(const std::string& path) { (void)path; }
+    void SelectPath(std::string_view path);
+
+private:
+    std::string m_folder;
+    std::vector<std::string> m_extensions;
+    int m_rowHeight;
+    juce::Colour m_textColour, m_selectedColour;
+    std::vector<std::string> m_files;
+    int m_selected = -1;
+};
+
+// The file list bound to a text parameter: a pick writes the file's full path into it, and the
+// row of the path the parameter holds is shown picked.
+class MiniFileBrowserControlled : public MiniFileBrowser, public DeclarativeUI::IViewControlled
+{
+public:
+    MiniFileBrowserControlled(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
+                              int32_t paramId, std::string folder, std::vector<std::string> extensions, int rowHeight,
+                              juce::Colour textColour, juce::Colour selectedColour);
+
+    void UpdateViewFromModel(int32_t id) override;
+
+protected:
+    void Picked(const std::string& path) override;
 };
 
 // A text laid out over several lines within the component's width, broken between words: its
