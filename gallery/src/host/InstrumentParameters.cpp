@@ -542,25 +542,16 @@ void InstrumentParameters::Set(int32_t id, float normalized, bool notify, IViewC
     {
         const float largest = static_cast<float>((1u << parameter->bits) - 1u);
         parameter->normalized = std::clamp(std::round(normalized), 0.0f, largest);
-        if (notify)
-            NotifyViews(*parameter);
-        else
-            NotifyViewsLater(id, writer);
-        if (onChange)
-            onChange(*parameter);
-        return;
     }
-    float position = std::clamp(normalized, 0.0f, 1.0f);
-    const int32_t count = static_cast<int32_t>(parameter->items.size());
-    if (count > 0)
-        position = GalleryIndexPosition(GalleryPositionIndex(position, count), count);
-    parameter->normalized = position;
-    if (notify)
-        NotifyViews(*parameter);
     else
-        NotifyViewsLater(id, writer);
-    if (onChange)
-        onChange(*parameter);
+    {
+        float position = std::clamp(normalized, 0.0f, 1.0f);
+        const int32_t count = static_cast<int32_t>(parameter->items.size());
+        if (count > 0)
+            position = GalleryIndexPosition(GalleryPositionIndex(position, count), count);
+        parameter->normalized = position;
+    }
+    Changed(*parameter, notify, writer);
 }
 
 void InstrumentParameters::SetData(int32_t id, std::string_view bytes, bool notify, IViewControlled* writer)
@@ -570,12 +561,17 @@ void InstrumentParameters::SetData(int32_t id, std::string_view bytes, bool noti
         return;
     parameter->bytes.assign(bytes.substr(0, static_cast<size_t>(parameter->dataSize)));
     parameter->bytes.resize(static_cast<size_t>(parameter->dataSize), '\0');
+    Changed(*parameter, notify, writer);
+}
+
+void InstrumentParameters::Changed(InstrumentParameter& parameter, bool notify, IViewControlled* writer)
+{
     if (notify)
-        NotifyViews(*parameter);
+        NotifyViews(parameter);
     else
-        NotifyViewsLater(id, writer);
+        NotifyViewsLater(parameter.id, writer);
     if (onChange)
-        onChange(*parameter);
+        onChange(parameter);
 }
 
 void InstrumentParameters::NotifyViewsOnOpen()

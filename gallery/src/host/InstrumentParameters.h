@@ -105,6 +105,8 @@ private:
     InstrumentParameter& AddText(const std::string& name, int32_t size);
     InstrumentParameter& AddBits(const std::string& name, int32_t bits, uint32_t defaultSet);
     void NotifyViews(InstrumentParameter& parameter);
+    // After a change of the stored value: the views told now or echoed later, then the hook.
+    void Changed(InstrumentParameter& parameter, bool notify, JuceTarvelLib::DeclarativeUI::IViewControlled* writer);
     // Tells the parameter's views from the message loop, once for any number of writes before,
     // but the writer of the last of them.
     void NotifyViewsLater(int32_t id, JuceTarvelLib::DeclarativeUI::IViewControlled* writer);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <complex>
 
+#include "widgets/displays/FilledCurve.h"
+
 namespace Tarvel::JuceTarvelLib
 {
 
@@ -173,14 +175,7 @@ void FilterResponseScreen::PaintDrawables(juce::Graphics& g)
         else
             line.lineTo(static_cast<float>(x), y);
     }
-    juce::Path fill(line);
-    fill.lineTo(static_cast<float>(width - 1), h);
-    fill.lineTo(0.0f, h);
-    fill.closeSubPath();
-    g.setColour(lineColour.withMultipliedAlpha(0.2f));
-    g.fillPath(fill);
-    g.setColour(lineColour);
-    g.strokePath(line, juce::PathStrokeType(2.0f));
+    PaintFilledCurve(g, line, width, h, lineColour);
 }
 
 } // namespace Tarvel::JuceTarvelLib

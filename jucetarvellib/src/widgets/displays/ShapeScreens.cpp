@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "binding/StreamRecord.h"
+#include "widgets/displays/FilledCurve.h"
 
 namespace Tarvel::JuceTarvelLib
 {
@@ -161,14 +162,7 @@ void ShapeScreen::PaintDrawables(juce::Graphics& g)
         else
             line.lineTo(static_cast<float>(x), y);
     }
-    juce::Path fill(line);
-    fill.lineTo(static_cast<float>(width - 1), h);
-    fill.lineTo(0.0f, h);
-    fill.closeSubPath();
-    g.setColour(lineColour.withMultipliedAlpha(0.2f));
-    g.fillPath(fill);
-    g.setColour(lineColour);
-    g.strokePath(line, juce::PathStrokeType(2.0f));
+    PaintFilledCurve(g, line, width, h, lineColour);
 }
 
 LfoShapeScreen::LfoShapeScreen(const std::string& name, IParameterControllerGenerator* generator,
