@@ -1,5 +1,7 @@
 #include "host/GalleryPresetManager.h"
 
+#include <tuple>
+
 #include <juce_events/juce_events.h>
 
 #include "host/GalleryBrowserController.h"
@@ -163,6 +165,34 @@ bool GalleryPresetManager::LoadPreset(PresetData& preset, const PresetToLoad& re
         return true;
     m_undo.AddAction([this, after] { Restore(after); }, [this, before] { Restore(before); },
                      "Load " + preset.mId.mName);
+    return true;
+}
+
+bool GalleryPresetManager::CopyChild(int32_t sourcePart, int32_t targetPart)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    constexpr int32_t kEnvelopes = 4;
+    if (sourcePart < 0 || targetPart < 0 || sourcePart >= kEnvelopes || targetPart >= kEnvelopes ||
+        sourcePart == targetPart)
+        return false;
+    const auto envelope = [](int32_t part) { return "Env " + std::to_string(part + 1); };
+    // Each target stage with its position before and after the copy.
+    std::vector<std::tuple<int32_t, float, float>> changes;
+    for (const char* stage : {" Attack", " Decay", " Sustain", " Release"})
+    {
+        const int32_t from = m_parameters.Find(envelope(sourcePart) + stage);
+        const int32_t to = m_parameters.Find(envelope(targetPart) + stage);
+        if (from == -1 || to == -1)
+            return false;
+        changes.emplace_back(to, m_parameters.At(to)->normalized, m_parameters.At(from)->normalized);
+    }
+    const auto apply = [this, changes](bool after) {
+        for (const auto& [id, before, copied] : changes)
+            m_parameters.Set(id, after ? copied : before, true);
+    };
+    apply(true);
+    m_undo.AddAction([apply] { apply(true); }, [apply] { apply(false); },
+                     "Copy " + envelope(sourcePart) + " to " + envelope(targetPart));
     return true;
 }
 

@@ -43,6 +43,10 @@ public:
     // Loads the preset through the wrapper and records the load as an undo step.
     bool LoadPreset(JuceTarvelLib::PresetData& preset, const JuceTarvelLib::PresetToLoad& request) override;
     JuceTarvelLib::IUndoSystem* GetUndoSystem() override { return &m_undo; }
+    // The instrument's copyable blocks are its four envelopes (0 to 3): copies the attack,
+    // decay, sustain and release of one onto another as one undo step. False, and nothing
+    // changed, for a block out of range or onto itself.
+    bool CopyChild(int32_t sourcePart, int32_t targetPart) override;
     // Sound-design mode, while the sound-design window is open: its repairs are allowed and the
     // library's factory presets are saved in place, as factory presets.
     bool IsSoundDesignMode() const override { return m_soundDesignMode; }

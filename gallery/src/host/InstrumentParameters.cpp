@@ -12,6 +12,7 @@
 #include "binding/IViewControlled.h"
 #include "math/mapping/EnveloppeTimeMapping.h"
 #include "math/mapping/ExponentialPotardMapping.h"
+#include "widgets/curves/FunctionEditor.h"
 
 namespace Tarvel::Gallery
 {
@@ -457,6 +458,16 @@ InstrumentParameters::InstrumentParameters()
     for (const char* shape : {"LFO 1 Shape", "LFO 1 Depth"})
         m_parameters[static_cast<size_t>(Find(shape))].toldOnOpen = true;
     AddData("LFO 1 Output", 64).output = true;
+    // The step roll's sixteen steps, each a rest or a note of the octave from C, seeded with a
+    // short phrase; and the function editor's shape, room for 32 points.
+    const std::vector<std::string> stepNotes{"Rest", "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+    constexpr int kPhrase[16] = {1, 0, 5, 0, 8, 0, 5, 0, 6, 0, 10, 0, 8, 0, 0, 0};
+    for (int step = 1; step <= 16; ++step)
+        AddDiscrete("Step " + std::to_string(step) + " Note", stepNotes, kPhrase[step - 1]);
+    InstrumentParameter& function = AddData("Function Data", 4 + 32 * 8);
+    function.bytes =
+        JuceTarvelLib::ParamDataFunctionEditor::Encode({{0.0f, 0.2f}, {0.25f, 0.9f}, {0.6f, 0.4f}, {1.0f, 0.1f}});
+    function.bytes.resize(static_cast<size_t>(function.dataSize), '\0');
     // The markers the A/B comparison reads: it compares every parameter up to the first, and
     // records the state shown in the last.
     Add("LastVSTParam", 0.0f, 1.0f, 0.0f);

@@ -10,6 +10,7 @@
 #include "widgets/knobs/DoubleSlider.h"
 #include "widgets/knobs/HoverableSlider.h"
 #include "widgets/knobs/Joystick.h"
+#include "widgets/knobs/OpenGLSlider.h"
 #include "widgets/knobs/Slider.h"
 
 namespace Tarvel::JuceTarvelLib
@@ -63,6 +64,12 @@ void RegisterKnobWidgetCreators()
         "hoverable_knob", [](UIBuilder& builder, const Node& node, const std::string& title) -> SmartComponent* {
             return Named(title, [&] {
                 return HoverableSlider::Create(node, title, builder.GetContext(), builder.GetMidiAssignmentManager());
+            });
+        });
+    DeclarativeUI::RegisterWidgetCreator(
+        "opengl_knob", [](UIBuilder& builder, const Node& node, const std::string& title) -> SmartComponent* {
+            return Named(title, [&] {
+                return OpenGLSlider::Create(node, title, builder.GetContext(), builder.GetMidiAssignmentManager());
             });
         });
     DeclarativeUI::RegisterWidgetCreator(

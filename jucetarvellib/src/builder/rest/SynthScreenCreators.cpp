@@ -11,8 +11,11 @@
 #include "Resources.h"
 #include "binding/ISamplesManager.h"
 #include "binding/ParametersAttributes.h"
+#include "widgets/curves/FunctionEditor.h"
 #include "widgets/displays/SynthScreens.h"
+#include "widgets/localpresets/CopyBlockComponent.h"
 #include "widgets/streams/OpenGLOscilloscope.h"
+#include "widgets/zirazroll/StepZirazRoll.h"
 
 namespace Tarvel::JuceTarvelLib
 {
@@ -120,6 +123,22 @@ void AddSynthScreenCreators(const WidgetCreatorSetter& set)
         const float size = GetFloatAttribute("text-fontsize", &node, style, 14.0f, context.doubleConstants, 512.0f);
         return new TextLayout(
             name, text != nullptr ? context.ExpandConstants(std::string(ValueOf(*text))) : std::string(), colour, size);
+    });
+    set("pianoroll", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
+        SShared& context = builder.GetContext();
+        const XmlNode* style = context.GetNodeStyle(&node);
+        auto* roll = new ZirazRoll(name, GeneratorOf(builder),
+                                   SynthScreenIds(GetParametersAttributes(node, name, context, "param")),
+                                   GetIntAttribute("rows-count", &node, style, 12, context.doubleConstants, 128));
+        roll->gridColour = TColour::GetColourAttributeOrDefault("grid-color", &node, style, roll->gridColour, context);
+        return roll;
+    });
+    set("paramdata-functioneditor",
+        [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
+            return ParamDataFunctionEditor::Create(node, name, builder.GetContext());
+        });
+    set("copyblockcomp", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
+        return CopyBlockComponent::Create(node, name, builder.GetContext(), builder.GetPresetManager());
     });
     set("opengl_oscilloscope", [](UIBuilder& builder, const XmlNode& node, const std::string& name) -> SmartComponent* {
         return OpenGLOscilloscope::Create(node, name, builder.GetContext(), GeneratorOf(builder)).release();
