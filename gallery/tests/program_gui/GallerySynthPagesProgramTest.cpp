@@ -32,8 +32,8 @@ TEST_F(GallerySynthPagesTest, GlowRingFollowsItsKnobAndAnEnvelopeBlockCopiesOnto
     EXPECT_TRUE(Shows(knobX - 17, knobY + 17, kSynthGlow)) << Seen(knobX - 17, knobY + 17) << Output();
     EXPECT_NE(x.PixelAt(window, knobX, knobY - 24), kSynthGlow);
     x.Drag(window, knobX, knobY, knobX, knobY - 160, 16);
-    EXPECT_TRUE(WaitUntil([&] { return LastTraced("Env 1 Attack") != "" && LastTraced("Env 1 Attack") != "0.05 s"; },
-                          20s))
+    EXPECT_TRUE(
+        WaitUntil([&] { return LastTraced("Env 1 Attack") != "" && LastTraced("Env 1 Attack") != "0.05 s"; }, 20s))
         << Output();
     EXPECT_TRUE(Shows(knobX, knobY - 24, kSynthGlow)) << Seen(knobX, knobY - 24);
     EXPECT_NE(x.PixelAt(window, knobX + 24, knobY), kSynthGlow) << "the ring goes no further than the value";

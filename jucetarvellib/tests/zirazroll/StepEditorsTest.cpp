@@ -94,7 +94,10 @@ TEST_F(StepEditorsTest, StepRollPutsRestsAndRunsOfNotes)
         juce::Point<int> at;
         bool inside;
         int step, row;
-    } cells[] = {{{0, 119}, true, 0, 0}, {{159, 0}, true, 3, 11}, {{45, 64}, true, 1, 5}, {{160, 10}, false, 0, 0},
+    } cells[] = {{{0, 119}, true, 0, 0},
+                 {{159, 0}, true, 3, 11},
+                 {{45, 64}, true, 1, 5},
+                 {{160, 10}, false, 0, 0},
                  {{10, -1}, false, 0, 0}};
     for (const auto& cell : cells)
     {
@@ -177,7 +180,9 @@ TEST_F(StepEditorsTest, FunctionEditorDragsAddsAndRemovesPointsWithinItsParamete
     EXPECT_EQ(editor->Points(), (Points{{0.0f, 0.0f}, {1.0f, 1.0f}}));
     EXPECT_EQ(editor->MaxPoints(), 4u);
     // The function spans 4..204 by 4..104.
-    const auto screen = [](float x, float y) { return juce::Point<float>(4.0f + 200.0f * x, 4.0f + 100.0f * (1.0f - y)); };
+    const auto screen = [](float x, float y) {
+        return juce::Point<float>(4.0f + 200.0f * x, 4.0f + 100.0f * (1.0f - y));
+    };
 
     // The first point moves only up and down; the write comes on release, sized to the block.
     editor->mouseDown(StepEditorsEvent(*editor, screen(0.0f, 0.0f)));
