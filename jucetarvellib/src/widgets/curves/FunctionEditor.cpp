@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "CException.h"
 #include "binding/ParametersAttributes.h"
 #include "graphics/TColour.h"
 #include "graphics/TDrawable.h"

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "CException.h"
 #include "binding/MidiAssignable.h"
 #include "binding/ParametersAttributes.h"
 #include "graphics/TColour.h"
