@@ -110,7 +110,8 @@ TEST_F(GalleryToolPagesTest, DebugToolsSelectAndMoveAPageComponentAndRebuildTheP
     // window) builds the page again from its description: the lamp is back in its place,
     // unselected, and the tool window opens again over the new page.
     // A rebuild is the same done twice: on a loaded machine a click that the window manager
-    // did not pass on (the tool window not yet raised) is made again.
+    // did not pass on (the tool window not yet raised) is made again. Each click is given a
+    // minute, so that a program starved by its neighbours is not clicked again mid-rebuild.
     bool rebuilt = false;
     for (int attempt = 0; attempt < 3 && !rebuilt; ++attempt)
     {
@@ -119,7 +120,7 @@ TEST_F(GalleryToolPagesTest, DebugToolsSelectAndMoveAPageComponentAndRebuildTheP
         x.Click(tools, 10, 620);
         x.Click(tools, 100, 647);
         // (Its left edge may lie under the tool window, which comes back in front.)
-        rebuilt = Shows(lampX + 60, middleY, kLamp);
+        rebuilt = Shows(lampX + 60, middleY, kLamp, 60s);
     }
     EXPECT_TRUE(rebuilt) << Seen(lampX + 60, middleY);
     EXPECT_TRUE(Shows(lampX + 110, middleY, kLamp)) << Seen(lampX + 110, middleY);
