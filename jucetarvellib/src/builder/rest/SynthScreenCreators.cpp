@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
+#include "BasicTools.h"
 #include "builder/CreatorGenerator.h"
 #include "builder/UIBuilder.h"
 #include "graphics/TColour.h"
@@ -87,19 +89,15 @@ void AddSynthScreenCreators(const WidgetCreatorSetter& set)
         if (!base.empty() && base.back() != '/')
             base += '/';
         // "*.wav;*.flac": the extensions with their dots, lower-cased.
-        std::vector<std::string> extensions;
-        std::string wildcard = text("wildcard", "*.wav;*.flac");
-        size_t start = 0;
-        while (start <= wildcard.size())
+        std::vector<std::string> wildcards, extensions;
+        SplitString(text("wildcard", "*.wav;*.flac"), wildcards, ";");
+        for (std::string& part : wildcards)
         {
-            const size_t end = std::min(wildcard.find(';', start), wildcard.size());
-            std::string part = wildcard.substr(start, end - start);
             part.erase(std::remove(part.begin(), part.end(), '*'), part.end());
             std::transform(part.begin(), part.end(), part.begin(),
                            [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
             if (!part.empty())
-                extensions.push_back(part);
-            start = end + 1;
+                extensions.push_back(std::move(part));
         }
         const int rowHeight =
             static_cast<int>(GetFloatAttribute("item-height", &node, style, 20.0f, context.doubleConstants, 512.0f));

@@ -86,21 +86,25 @@ void FunctionEditor::SetPoints(std::vector<juce::Point<float>> points)
     repaint();
 }
 
-juce::Point<float> FunctionEditor::ToScreen(juce::Point<float> point) const
+juce::Rectangle<float> FunctionEditor::FunctionArea() const
 {
     // The dots keep clear of the edges: the function spans the area inside them.
     const float m = kFunctionPointRadius;
-    const float w = std::max(static_cast<float>(getWidth() - 1) - 2.0f * m, 1.0f);
-    const float h = std::max(static_cast<float>(getHeight() - 1) - 2.0f * m, 1.0f);
-    return {m + point.x * w, m + (1.0f - point.y) * h};
+    return {m, m, std::max(static_cast<float>(getWidth() - 1) - 2.0f * m, 1.0f),
+            std::max(static_cast<float>(getHeight() - 1) - 2.0f * m, 1.0f)};
+}
+
+juce::Point<float> FunctionEditor::ToScreen(juce::Point<float> point) const
+{
+    const juce::Rectangle<float> area = FunctionArea();
+    return {area.getX() + point.x * area.getWidth(), area.getY() + (1.0f - point.y) * area.getHeight()};
 }
 
 juce::Point<float> FunctionEditor::FromScreen(juce::Point<float> position) const
 {
-    const float m = kFunctionPointRadius;
-    const float w = std::max(static_cast<float>(getWidth() - 1) - 2.0f * m, 1.0f);
-    const float h = std::max(static_cast<float>(getHeight() - 1) - 2.0f * m, 1.0f);
-    return {std::clamp((position.x - m) / w, 0.0f, 1.0f), std::clamp(1.0f - (position.y - m) / h, 0.0f, 1.0f)};
+    const juce::Rectangle<float> area = FunctionArea();
+    return {std::clamp((position.x - area.getX()) / area.getWidth(), 0.0f, 1.0f),
+            std::clamp(1.0f - (position.y - area.getY()) / area.getHeight(), 0.0f, 1.0f)};
 }
 
 int FunctionEditor::PointAt(juce::Point<float> position) const

@@ -69,6 +69,8 @@ protected:
     virtual void StorePoints() {}
 
 private:
+    // Where the function's [0, 1] square lies in the component.
+    juce::Rectangle<float> FunctionArea() const;
     juce::Point<float> Snapped(juce::Point<float> point) const;
 
     std::vector<juce::Point<float>> m_points;

@@ -3,10 +3,8 @@
 
 #include "CException.h"
 #include "CLog.h"
-#include "binding/MidiAssignable.h"
 #include "binding/ParametersAttributes.h"
 #include "language/SShared.h"
-#include "widgets/ParamTooltipManager.h"
 
 namespace Tarvel::JuceTarvelLib
 {
@@ -117,9 +115,7 @@ std::unique_ptr<DoubleSlider> DoubleSlider::Create(const rapidxml::xml_node<>& n
                 THROW_TARVEL_EXCEPTION(kOffsetOnContinuous);
     LoadSliderImage(*slider, a, title, "double slider");
     slider->AutoSizeFromImage("image");
-    slider->IViewControlled::InitFromXML(node, title, context, params, false);
-    MidiAssignable::Init(*slider, midiManager, slider.get());
-    DeclarativeUI::RegisterParamTooltip(slider.get(), *slider, context.paramTooltipManager, params);
+    BindCreated(*slider, node, title, context, params, midiManager);
     return slider;
 }
 

@@ -5,11 +5,9 @@
 #include <cstdlib>
 
 #include "CException.h"
-#include "binding/MidiAssignable.h"
 #include "binding/ParametersAttributes.h"
 #include "language/SShared.h"
 #include "language/XMLUtils.h"
-#include "widgets/ParamTooltipManager.h"
 
 namespace Tarvel::JuceTarvelLib
 {
@@ -66,9 +64,7 @@ std::unique_ptr<HoverableSlider> HoverableSlider::Create(const rapidxml::xml_nod
     auto slider = std::make_unique<HoverableSlider>(title, a, context.parameterControllerGenerator, params.paramId);
     if (!slider->LoadImageStripAttribute("image", a.imageName))
         THROW_TARVEL_EXCEPTION("Can't find image strip " + a.imageName + " for slider " + title);
-    slider->IViewControlled::InitFromXML(node, title, context, params, false);
-    MidiAssignable::Init(*slider, midiManager, slider.get());
-    DeclarativeUI::RegisterParamTooltip(slider.get(), *slider, context.paramTooltipManager, params);
+    BindCreated(*slider, node, title, context, params, midiManager);
 
     const XmlNode* style = context.GetNodeStyle(&node);
     const XmlAttribute* hover = GetAttribute("hover-image", &node, style);

@@ -2,12 +2,10 @@
 
 #include <algorithm>
 
-#include "binding/MidiAssignable.h"
 #include "binding/ParametersAttributes.h"
 #include "graphics/TColour.h"
 #include "language/SShared.h"
 #include "language/XMLUtils.h"
-#include "widgets/ParamTooltipManager.h"
 
 namespace Tarvel::JuceTarvelLib
 {
@@ -83,9 +81,7 @@ std::unique_ptr<OpenGLSlider> OpenGLSlider::Create(const rapidxml::xml_node<>& n
                                                  OpenGLSliderOptions::Read(node, context));
     LoadSliderImage(*slider, a, title, "slider");
     slider->AutoSizeFromImage("image");
-    slider->IViewControlled::InitFromXML(node, title, context, params, false);
-    MidiAssignable::Init(*slider, midiManager, slider.get());
-    DeclarativeUI::RegisterParamTooltip(slider.get(), *slider, context.paramTooltipManager, params);
+    BindCreated(*slider, node, title, context, params, midiManager);
     return slider;
 }
 

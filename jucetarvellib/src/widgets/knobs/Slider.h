@@ -184,6 +184,11 @@ protected:
     // The creator's steps after construction, shared with the double and hoverable knobs.
     static void LoadSliderImage(Slider& slider, const SliderAttributes& attributes, const std::string& title,
                                 const std::string& what);
+    // The view's attributes, the MIDI hook and the parameter tooltip, with which every plain
+    // knob's creator binds the knob it built.
+    static void BindCreated(Slider& slider, const rapidxml::xml_node<>& node, const std::string& title,
+                            DeclarativeUI::SShared& context, const DeclarativeUI::ParametersAttributes& params,
+                            BasicMidiAssignmentManager* midiManager);
 
 private:
     void Construct(const SliderAttributes& attributes);

@@ -25,6 +25,15 @@ void Slider::LoadSliderImage(Slider& slider, const SliderAttributes& a, const st
         THROW_TARVEL_EXCEPTION("Can't find image strip " + a.imageName + " for " + what + " " + title);
 }
 
+void Slider::BindCreated(Slider& slider, const rapidxml::xml_node<>& node, const std::string& title,
+                         DeclarativeUI::SShared& context, const DeclarativeUI::ParametersAttributes& params,
+                         BasicMidiAssignmentManager* midiManager)
+{
+    slider.IViewControlled::InitFromXML(node, title, context, params, false);
+    MidiAssignable::Init(slider, midiManager, &slider);
+    DeclarativeUI::RegisterParamTooltip(&slider, slider, context.paramTooltipManager, params);
+}
+
 std::unique_ptr<Slider> Slider::Create(const rapidxml::xml_node<>& node, const std::string& title,
                                        DeclarativeUI::SShared& context, BasicMidiAssignmentManager* midiManager)
 {
@@ -42,9 +51,7 @@ std::unique_ptr<Slider> Slider::Create(const rapidxml::xml_node<>& node, const s
     if (GetAttribute("type-value", &node, style) != nullptr)
         slider->SetTypeValue(true);
     slider->AutoSizeFromImage("image");
-    slider->IViewControlled::InitFromXML(node, title, context, params, false);
-    MidiAssignable::Init(*slider, midiManager, slider.get());
-    DeclarativeUI::RegisterParamTooltip(slider.get(), *slider, context.paramTooltipManager, params);
+    BindCreated(*slider, node, title, context, params, midiManager);
     return slider;
 }
 

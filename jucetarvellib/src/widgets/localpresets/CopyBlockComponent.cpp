@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "BasicTools.h"
 #include "graphics/TColour.h"
 #include "graphics/TDrawable.h"
 #include "language/SShared.h"
@@ -123,14 +124,8 @@ CopyBlockComponent* CopyBlockComponent::Create(const XmlNode& node, const std::s
     std::vector<std::string> labels;
     if (const XmlAttribute* given = GetAttribute("labels", &node, style))
     {
-        const std::string text = context.ExpandConstants(std::string(ValueOf(*given)));
-        size_t start = 0;
-        while (start <= text.size() && static_cast<int>(labels.size()) < count)
-        {
-            const size_t end = std::min(text.find(';', start), text.size());
-            labels.push_back(text.substr(start, end - start));
-            start = end + 1;
-        }
+        SplitString(context.ExpandConstants(std::string(ValueOf(*given))), labels, ";", true);
+        labels.resize(std::min(labels.size(), static_cast<size_t>(std::max(count, 0))));
     }
     for (int i = static_cast<int>(labels.size()); i < std::max(count, 1); ++i)
         labels.push_back(std::to_string(i + 1));
