@@ -3,14 +3,17 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <juce_events/juce_events.h>
 
 #include "QuilletAgentController.h"
 #include "VindleAgent.h"
 #include "platform/InstanceLock.h"
+#include "platform/ProgramOptions.h"
 #include "platform/QuitSignals.h"
 
 namespace
@@ -56,8 +59,31 @@ int RunAgentProgram(int argc, char* argv[])
     return juce::JUCEApplicationBase::main(argc, const_cast<const char**>(argv));
 }
 
+constexpr const char* kAgentUsage = "usage: quillet-console-agent [--help | --version]\n"
+                                    "Watches the connected units and brings Quillet Console to the front when a\n"
+                                    "unit's button asks for it. One runs per user; the console starts it.\n";
+
 int main(int argc, char* argv[])
 {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    switch (Tarvel::Platform::FindProgramOption(arguments))
+    {
+    case Tarvel::Platform::ProgramOption::Help:
+        std::cout << kAgentUsage << std::flush;
+        return 0;
+    case Tarvel::Platform::ProgramOption::Version:
+        Tarvel::Platform::WriteProgramVersion(std::cout, "quillet-console-agent");
+        return 0;
+    case Tarvel::Platform::ProgramOption::None:
+        break;
+    }
+    // The agent takes no arguments: a word given is a mistake, not something to ignore.
+    if (!arguments.empty())
+    {
+        std::cerr << "quillet-console-agent: unknown option: " << arguments.front() << "\n"
+                  << kAgentUsage << std::flush;
+        return 2;
+    }
     if (const char* delay = std::getenv("QC_AGENT_START_DELAY_MS"))
         Agent::startDelay = std::chrono::milliseconds(std::atoi(delay));
     return RunAgentProgram(argc, argv);

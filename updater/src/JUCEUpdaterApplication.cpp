@@ -9,6 +9,7 @@
 #include "UpdateSettings.h"
 #include "platform/PlatformFolders.h"
 #include "platform/ProcessLauncher.h"
+#include "platform/ProgramOptions.h"
 
 #include <iostream>
 
@@ -112,6 +113,12 @@ int RunUpdaterProgram(int argc, char* argv[])
         process.runFolder = PrivateRunFolder(executable);
 
     process.commandLine = ParseUpdaterCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    if (process.commandLine.version)
+    {
+        Platform::WriteProgramVersion(std::cout, "quillet-updater");
+        RemoveRunFolder();
+        return 0;
+    }
     if (process.commandLine.help || !process.commandLine.valid)
     {
         WriteUsage(std::cout);

@@ -30,6 +30,8 @@ UpdaterCommandLine ParseUpdaterCommandLine(const std::vector<std::string>& argum
                 expect = Expect::Relaunch;
             else if (argument == "--help" || argument == "-h")
                 result.help = true;
+            else if (argument == "--version" || argument == "-V")
+                result.version = true;
             break;
         case Expect::Sku:
             result.sku = argument;

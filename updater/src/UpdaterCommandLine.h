@@ -13,7 +13,8 @@ namespace Tarvel::Updater
 struct UpdaterCommandLine
 {
     bool valid = false;
-    bool help = false; // "--help" or "-h" before "--": the usage is asked for
+    bool help = false;    // "--help" or "-h" before "--": the usage is asked for
+    bool version = false; // "--version" or "-V" before "--": the version is asked for
     std::string sku;
     std::string server;   // empty: the "server" of the user's update settings
     std::string affinity; // empty: no update channel is sent
@@ -32,8 +33,8 @@ inline constexpr const char* kDisableAutoUpdate = "--disable-auto-update";
 
 // arguments: the process's argument vector without its element 0. Option words are exact and
 // case-sensitive; a value is taken as it is, even when it begins with "--"; a repeated option
-// replaces the earlier value; "--help" and "-h" ask for the usage; other words before "--" are
-// ignored. Invalid when an option lacks its value or the SKU is empty.
+// replaces the earlier value; "--help" and "-h" ask for the usage, "--version" and "-V" for the
+// version; other words before "--" are ignored. Invalid when an option lacks its value or the SKU is empty.
 UpdaterCommandLine ParseUpdaterCommandLine(const std::vector<std::string>& arguments);
 
 // The usage and example lines, each ended and flushed.

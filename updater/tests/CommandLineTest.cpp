@@ -35,23 +35,29 @@ TEST(UpdaterCommandLineTest, TheUsageIsTwoLines)
         "myarg1 myarg2\n");
 }
 
-TEST(UpdaterCommandLineTest, HelpAsksForTheUsageOnlyBeforeTheRelaunchCommand)
+TEST(UpdaterCommandLineTest, HelpAndVersionAreAskedForOnlyBeforeTheRelaunchCommand)
 {
     const struct
     {
         Arguments arguments;
         bool help;
+        bool version;
     } cases[] = {
-        {{"--help"}, true},
-        {{"-h"}, true},
-        {{"--product-sku", "qc", "--help"}, true},
-        {{"--product-sku", "--help"}, false}, // the sku's value
-        {{"--product-sku", "qc", "--", "/opt/qc/quillet-console", "--help"}, false},
+        {{"--help"}, true, false},
+        {{"-h"}, true, false},
+        {{"--product-sku", "qc", "--help"}, true, false},
+        {{"--product-sku", "--help"}, false, false}, // the sku's value
+        {{"--product-sku", "qc", "--", "/opt/qc/quillet-console", "--help"}, false, false},
+        {{"--version"}, false, true},
+        {{"-V"}, false, true},
+        {{"--product-sku", "qc", "--", "/opt/qc/quillet-console", "-V"}, false, false},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(::testing::PrintToString(c.arguments));
-        EXPECT_EQ(ParseUpdaterCommandLine(c.arguments).help, c.help);
+        const UpdaterCommandLine line = ParseUpdaterCommandLine(c.arguments);
+        EXPECT_EQ(line.help, c.help);
+        EXPECT_EQ(line.version, c.version);
     }
 }
 

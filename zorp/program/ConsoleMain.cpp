@@ -1,17 +1,20 @@
 // Quillet Console's entry: the per-user instance lock, then JUCE's application runner.
 #include <clocale>
 #include <cstdio>
+#include <chrono>
 #include <cstring>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Controller/CommandLine/UnitCommandClient.h"
 #include "Controller/CommandLine/UnitCommandLine.h"
 
 #include "gui/app/BaltaroApplication.h"
 #include "platform/DesktopWindows.h"
 #include "platform/InstanceLock.h"
+#include "platform/ProgramOptions.h"
 
 namespace
 {
@@ -33,6 +36,80 @@ std::string ScreenshotArgument(int argc, char* argv[])
     return std::string();
 }
 
+constexpr const char* kConsoleUsage =
+    "usage: quillet-console [--serial SERIAL] [--settings] [--screenshot FILE] [--disable-auto-update]\n"
+    "       quillet-console --help | --version\n"
+    "  --serial SERIAL        shows the unit with that serial\n"
+    "  --settings             opens the settings once the window shows\n"
+    "  --screenshot FILE      writes a picture of the window once it shows the unit, then ends\n"
+    "  --disable-auto-update  accepted: the updater adds it when it starts the console again\n"
+    "A second start brings the running console's window to the front, with the unit named.\n";
+
+// The words the window takes: options, and the values of those that have one. Anything else
+// is a typing error that would otherwise open the window as if nothing had been asked.
+bool ConsoleArgumentsKnown(const std::vector<std::string>& arguments, std::string& unknown)
+{
+    for (size_t i = 0; i < arguments.size(); ++i)
+    {
+        const std::string& word = arguments[i];
+        if (word == "--settings" || word == "--disable-auto-update")
+            continue;
+        if ((word == "--serial" || word == "--screenshot") && i + 1 < arguments.size())
+        {
+            ++i;
+            continue;
+        }
+        unknown = word;
+        return false;
+    }
+    return true;
+}
+
+// The value of the last "--serial", as the window takes it; empty without one.
+std::string SerialArgument(const std::vector<std::string>& arguments)
+{
+    std::string serial;
+    for (size_t i = 0; i + 1 < arguments.size(); ++i)
+        if (arguments[i] == "--serial")
+            serial = arguments[++i];
+    return serial;
+}
+
+// A second start: the running console comes to the front, with the unit asked for, as a
+// desktop's single-instance programs do. The request goes over the message server; where the
+// agent holds that (or nobody answers), the window is found by its title and activated.
+int HandOverToRunningConsole(const std::vector<std::string>& arguments)
+{
+    using namespace Tarvel::Baltaro;
+    UnitCommand show;
+    show.action = UnitAction::Show;
+    show.serial = SerialArgument(arguments);
+    UnitCommandResult result;
+    switch (SendUnitCommand(show, std::chrono::seconds(10), result))
+    {
+    case UnitCommandDelivery::Answered:
+        if (result.code == UnitCommandCode::Success)
+            return 0;
+        std::cerr << "quillet-console: " << result.error << "\n";
+        return result.code;
+    case UnitCommandDelivery::NoServer:
+    case UnitCommandDelivery::NotServed:
+    case UnitCommandDelivery::Failed:
+        break;
+    }
+    const auto desktop = Tarvel::Platform::CreateX11DesktopWindows();
+    const Tarvel::Platform::WindowId window = desktop->FindTopLevelWindow("Quillet Console");
+    if (window == 0 || !desktop->RestoreAndActivate(window))
+    {
+        std::cerr << "quillet-console: a console of this user runs already, but its window was not found\n";
+        return 1;
+    }
+    if (!show.serial.empty())
+        std::cerr << "quillet-console: the running console's window is shown; it did not answer, so the unit "
+                  << show.serial << " is not chosen\n";
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -41,8 +118,24 @@ int main(int argc, char* argv[])
     // A command for scripts and shortcuts needs no display and no window: it goes to the
     // running console or agent, or this process opens the unit by itself.
     const std::vector<std::string> arguments(argv + 1, argv + argc);
+    switch (Tarvel::Platform::FindProgramOption(arguments))
+    {
+    case Tarvel::Platform::ProgramOption::Help:
+        std::cout << kConsoleUsage << "\n" << Tarvel::Baltaro::UnitCommandUsage() << std::flush;
+        return 0;
+    case Tarvel::Platform::ProgramOption::Version:
+        Tarvel::Platform::WriteProgramVersion(std::cout, "quillet-console");
+        return 0;
+    case Tarvel::Platform::ProgramOption::None:
+        break;
+    }
     if (Tarvel::Baltaro::IsUnitCommandLine(arguments))
         return Tarvel::Baltaro::RunUnitCommandLine(arguments, std::cout, std::cerr);
+    if (std::string unknown; !ConsoleArgumentsKnown(arguments, unknown))
+    {
+        std::cerr << "quillet-console: unknown option: " << unknown << "\n" << kConsoleUsage << std::flush;
+        return 2;
+    }
     // The console is an X11 program (under Wayland through XWayland); without a server to
     // talk to, the toolkit would fail on its first window.
     std::string display;
@@ -61,7 +154,7 @@ int main(int argc, char* argv[])
     case Tarvel::Platform::InstanceLock::Result::Acquired:
         break;
     case Tarvel::Platform::InstanceLock::Result::HeldElsewhere:
-        return 0; // the console of this user runs already: no second window
+        return HandOverToRunningConsole(arguments); // no second window: the first one comes forward
     case Tarvel::Platform::InstanceLock::Result::Failed:
         // Without the lock the console still runs: two windows are better than none.
         std::fprintf(stderr, "quillet-console: no instance lock: %s\n", error.c_str());

@@ -140,9 +140,12 @@ protected:
     }
 
     // Runs the console with these arguments and waits for it to end.
-    CliRun Run(const std::vector<std::string>& arguments)
+    CliRun Run(const std::vector<std::string>& arguments) { return RunProgram(QC_CONSOLE_PROGRAM, arguments); }
+
+    // Runs a program with these arguments, on the display or with none, and waits for it.
+    CliRun RunProgram(const std::string& program, const std::vector<std::string>& arguments, bool display = true)
     {
-        std::vector<std::string> copies{QC_CONSOLE_PROGRAM};
+        std::vector<std::string> copies{program};
         copies.insert(copies.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
         for (std::string& argument : copies)
@@ -154,9 +157,14 @@ protected:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        std::vector<char*> environment;
+        for (char** entry = environ; *entry != nullptr; ++entry)
+            if (display || std::string(*entry).rfind("DISPLAY=", 0) != 0)
+                environment.push_back(*entry);
+        environment.push_back(nullptr);
         pid_t pid = -1;
         CliRun run;
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environment.data()) != 0)
             pid = -1;
         posix_spawn_file_actions_destroy(&actions);
         if (pid <= 0)
@@ -171,6 +179,10 @@ protected:
         {
             run.code = WEXITSTATUS(status);
         }
+        else
+        {
+            ADD_FAILURE() << program << " ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        }
         run.out = ReadText(outFile);
         run.err = ReadText(errFile);
         // Debug builds of JUCE print their version first.
@@ -180,10 +192,11 @@ protected:
     }
 
     // Starts the console and waits until the main mix is drawn.
-    Window StartConsole()
+    Window StartConsole(const std::vector<std::string>& arguments = {})
     {
-        console =
-            std::make_unique<Child>(std::vector<std::string>{QC_CONSOLE_PROGRAM}, (root / "console.log").string());
+        std::vector<std::string> line{QC_CONSOLE_PROGRAM};
+        line.insert(line.end(), arguments.begin(), arguments.end());
+        console = std::make_unique<Child>(line, (root / "console.log").string());
         Window window = 0;
         WaitUntil(
             [&] {
@@ -364,4 +377,109 @@ TEST_F(ConsoleCommandLineTest, ErrorsAreNamedWithTheirExitStatus)
     EXPECT_EQ(run.out, "QL4 QL4X240117\nQL1 QL1X240001\n") << run.err;
     run = Run({"--get", "IsInit", "--serial", kCliQl1});
     EXPECT_EQ(run.code, 0) << run.err;
+}
+
+// Each program answers --help and --version (and their short forms) with exit 0 and refuses a
+// word it does not know, with or without a display and whether or not a console runs.
+TEST_F(ConsoleCommandLineTest, ProgramsAnswerHelpAndVersionAndRefuseUnknownWords)
+{
+    const std::string bin = (fs::path(std::getenv("QC_BINARY_DIR")) / "bin").string();
+    const std::string agentProgram = bin + "/quillet-console-agent";
+    const std::string updaterProgram = bin + "/quillet-updater";
+    struct Case
+    {
+        std::string program;
+        std::vector<std::string> arguments;
+        int code;
+        const char* out; // expected at the start of stdout
+        const char* err; // expected within stderr
+    };
+    const Case cases[] = {
+        {QC_CONSOLE_PROGRAM, {"--help"}, 0, "usage: quillet-console", ""},
+        {QC_CONSOLE_PROGRAM, {"-h"}, 0, "usage: quillet-console", ""},
+        {QC_CONSOLE_PROGRAM, {"--version"}, 0, "quillet-console 1.", ""},
+        {QC_CONSOLE_PROGRAM, {"-V"}, 0, "quillet-console 1.", ""},
+        {QC_CONSOLE_PROGRAM, {"--serial", kCliQl4, "--hepl"}, 2, "", "unknown option: --hepl"},
+        {QC_CONSOLE_PROGRAM, {"settings"}, 2, "", "unknown option: settings"},
+        {agentProgram, {"--help"}, 0, "usage: quillet-console-agent", ""},
+        {agentProgram, {"-V"}, 0, "quillet-console-agent 1.", ""},
+        {agentProgram, {"--now"}, 2, "", "unknown option: --now"},
+        {updaterProgram, {"--help"}, 0, "Usage: updater", ""},
+        {updaterProgram, {"--version"}, 0, "quillet-updater 1.", ""},
+    };
+    for (const bool consoleRuns : {false, true})
+    {
+        if (consoleRuns)
+        {
+            ASSERT_NE(StartConsole(), 0u) << ReadText((root / "console.log").string());
+        }
+        for (const bool display : {true, false})
+        {
+            for (const Case& entry : cases)
+            {
+                std::string line = fs::path(entry.program).filename().string();
+                for (const std::string& argument : entry.arguments)
+                    line += " " + argument;
+                SCOPED_TRACE(line + (display ? "" : " (no display)") + (consoleRuns ? " (a console runs)" : ""));
+                const CliRun run = RunProgram(entry.program, entry.arguments, display);
+                EXPECT_EQ(run.code, entry.code) << run.out << run.err;
+                EXPECT_EQ(run.out.rfind(entry.out, 0), 0u) << run.out;
+                EXPECT_NE(run.err.find(entry.err), std::string::npos) << run.err;
+            }
+        }
+    }
+    EXPECT_EQ(console->WaitFor(0ms), -1) << "the console ended";
+}
+
+// A second start brings the running console forward from the task bar and shows the unit
+// it names, instead of ending without a word.
+TEST_F(ConsoleCommandLineTest, ASecondStartBringsTheWindowForwardWithTheUnitNamed)
+{
+    ASSERT_EQ(qcsim_reset(R"({"devices": [{"model": "QL4", "serial": "QL4X240117"},
+        {"model": "QL1", "serial": "QL1X240001"}]})"),
+              QCSIM_OK);
+    // Iconified is the window manager's state of a window.
+    const std::unique_ptr<Child> manager = StartWindowManager((root / "openbox.log").string());
+    ASSERT_NE(manager, nullptr) << ReadText((root / "openbox.log").string());
+    const Window window = StartConsole({"--serial", kCliQl4});
+    ASSERT_NE(window, 0u) << ReadText((root / "console.log").string());
+
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const auto viewable = [&] {
+        XWindowAttributes attributes{};
+        return XGetWindowAttributes(display, window, &attributes) != 0 && attributes.map_state == IsViewable;
+    };
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            XIconifyWindow(display, window, DefaultScreen(display));
+            XSync(display, False);
+            return WaitUntil([&] { return !viewable(); }, 5s);
+        },
+        60s))
+        << "not iconified";
+
+    const uint32_t mark = qcsim_log_count();
+    const CliRun run = Run({"--serial", kCliQl1});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_TRUE(WaitUntil(viewable, 20s)) << "the window stays iconified";
+    // The QL1 is the unit shown: the console reads its state.
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            for (uint32_t i = mark; i < qcsim_log_count(); ++i)
+            {
+                qcsim_log_entry entry{};
+                if (qcsim_log_get(i, &entry, nullptr, 0) == QCSIM_OK && std::string(entry.serial) == kCliQl1 &&
+                    entry.direction == QCSIM_DIR_IN)
+                    return true;
+            }
+            return false;
+        },
+        20s))
+        << "the QL1 is not shown";
+    // Still one window.
+    EXPECT_EQ(x.FindWindows(kCliTitle).size(), 1u);
+    XCloseDisplay(display);
+    EXPECT_EQ(console->WaitFor(0ms), -1) << "the console ended";
+    console.reset(); // before its window manager
 }

@@ -61,6 +61,9 @@ public:
         (void)save;
         return std::string();
     }
+    // Brings the window to the front: restored when minimised, raised and focused, as a
+    // second start of the program asks.
+    virtual void BringToFront() {}
 };
 
 } // namespace Tarvel::Baltaro

@@ -67,12 +67,19 @@ const char* UnitActionKeyword(UnitAction action)
         return "preset_load";
     case UnitAction::PresetSave:
         return "preset_save";
+    case UnitAction::Show:
+        return "show";
     }
     return "";
 }
 
 bool UnitActionFromKeyword(const std::string& keyword, UnitAction& out)
 {
+    if (keyword == UnitActionKeyword(UnitAction::Show))
+    {
+        out = UnitAction::Show;
+        return true;
+    }
     for (const UnitCommandOption& entry : kUnitCommandOptions)
     {
         if (keyword == UnitActionKeyword(entry.action))

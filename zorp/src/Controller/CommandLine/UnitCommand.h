@@ -20,6 +20,8 @@ enum class UnitAction
     Toggle,     // --toggle NAME (a switch: off becomes on and back)
     PresetLoad, // --preset-load FILE
     PresetSave, // --preset-save FILE
+    Show,       // a second start of the console: the running one comes to the front (with
+                // the unit of --serial); sent over the message server only, no option of its own
 };
 
 struct UnitCommand

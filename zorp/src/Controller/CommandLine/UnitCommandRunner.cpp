@@ -184,10 +184,50 @@ bool ParseUnitCommandValue(const USBParameter& param, const std::string& text, f
     return true;
 }
 
+namespace
+{
+
+// A second start of the console: this window comes to the front, and shows the unit named.
+// The window comes even when the unit is not connected: the user sees what is there.
+void RunShowCommand(BaltaroController& controller, const UnitCommand& command,
+                    const std::function<void(UnitCommandAnswer)>& done)
+{
+    IBaltaroView* view = controller.GetView();
+    if (!controller.ServesUnitCommands() || view == nullptr)
+    {
+        UnitCommandAnswer answer;
+        answer.served = false; // no window here (the agent): the caller finds it itself
+        done(std::move(answer));
+        return;
+    }
+    view->BringToFront();
+    if (command.serial.empty())
+    {
+        done(UnitCommandRunnerAnswer(UnitCommandResult{}));
+        return;
+    }
+    for (const USB::UniqueDeviceIdentifier& unit : controller.GetConnectedDevices())
+        if (unit.serial == command.serial || unit.uid == command.serial)
+        {
+            if (!unit.IsSameDevice(controller.GetCurrentDeviceIdentifier()))
+                (void)controller.RequestDeviceSwitch(unit); // runs after this, on this thread
+            done(UnitCommandRunnerAnswer(UnitCommandResult{}));
+            return;
+        }
+    done(UnitCommandRunnerError(UnitCommandCode::NoUnit, "no unit with serial " + command.serial + " is connected"));
+}
+
+} // namespace
+
 void RunUnitCommand(BaltaroController& controller, const UnitCommand& command,
                     std::function<void(UnitCommandAnswer)> done)
 {
     QC_ASSERT_MESSAGE_THREAD();
+    if (command.action == UnitAction::Show)
+    {
+        RunShowCommand(controller, command, done);
+        return;
+    }
     const std::vector<USB::UniqueDeviceIdentifier>& units = controller.GetConnectedDevices();
     if (units.empty())
     {

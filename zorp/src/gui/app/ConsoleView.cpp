@@ -1,5 +1,6 @@
 #include "gui/app/ConsoleView.h"
 
+#include "platform/DesktopWindows.h"
 #include "widgets/windows/TTopLevelComponent.h"
 
 namespace Tarvel::Baltaro
@@ -52,6 +53,21 @@ void ConsoleView::ShowNoDevice(bool show, const std::string& message)
 {
     lastMessage = message;
     QuilletView::ShowNoDevice(show || deviceGuiFailed, message);
+}
+
+void ConsoleView::BringToFront()
+{
+    auto* window = dynamic_cast<juce::DocumentWindow*>(getTopLevelComponent());
+    if (window == nullptr)
+        return;
+    if (window->isMinimised())
+        window->setMinimised(false);
+    window->toFront(true);
+    // A window manager that prevents focus stealing ignores a raise of the program's own; the
+    // activation request goes through it as a pager's would.
+    if (auto* peer = window->getPeer())
+        if (const auto desktop = Platform::CreateX11DesktopWindows())
+            desktop->RestoreAndActivate(reinterpret_cast<Platform::WindowId>(peer->getNativeHandle()));
 }
 
 } // namespace Tarvel::Baltaro

@@ -26,6 +26,9 @@ public:
     // built yet (the unit opens after the window shows), once the first such one is.
     void OpenSettingsWhenShown();
 
+    // Restores, raises and activates the console's window (a second start asked for it).
+    void BringToFront() override;
+
 protected:
     // Escape closes an open settings or shortcuts window even when it has not got the
     // keyboard focus (opened before the window had it, by "--settings"), rather than reaching

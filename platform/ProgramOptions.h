@@ -1,0 +1,29 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+// The options every program of the product answers the same way, before it needs a display:
+// "--help" or "-h" prints the usage, "--version" or "-V" the version, and each exits 0.
+namespace Tarvel::Platform
+{
+
+enum class ProgramOption
+{
+    None,
+    Help,
+    Version,
+};
+
+// The first of those options among the arguments (the program's name excluded); words after
+// a "--" belong to someone else and are not looked at.
+ProgramOption FindProgramOption(const std::vector<std::string>& arguments);
+
+// "1.0.0.N": the product's version with the build number as its fourth part.
+const char* ProgramVersion();
+
+// "<program> <version>" and a line end.
+void WriteProgramVersion(std::ostream& out, const std::string& program);
+
+} // namespace Tarvel::Platform
