@@ -9,6 +9,7 @@
 #include "app/GalleryView.h"
 #include "builder/rest/RestFamilies.h"
 #include "debug/DebugWindow.h"
+#include "graphics/DesktopScaleFollower.h"
 #include "graphics/TFont.h"
 #include "graphics/TLookAndFeel.h"
 #include "graphics/TarvelImageManager.h"
@@ -128,6 +129,7 @@ void GalleryApplication::initialise(const juce::String& commandLine)
             std::fflush(stdout);
         };
     m_view->BuildStartPage();
+    JuceTarvelLib::FollowDesktopScale(); // a 2x desktop shows the pages at their size
     m_window = std::make_unique<Window>(*m_view);
     // The sample views draw with OpenGL; where the machine's OpenGL is the processor's, the
     // view paints in software and they stay empty.

@@ -511,6 +511,115 @@ TEST_F(ConsoleNavigationTest, WindowSizesStayOnAFullHdScreen)
     EXPECT_TRUE(onScreen());
 }
 
+// A 4K desktop at twice the scale (XSETTINGS, as GNOME's and Xfce's settings daemons say it)
+// and one at 1.5 (Xft.dpi, as KDE's and xrdb say it): the window comes at that scale, whole,
+// and its controls take clicks where they are drawn.
+TEST_F(ConsoleNavigationTest, AtTheDesktopsScaleTheWindowIsWholeAndItsControlsWork)
+{
+    if (!fs::exists("/usr/bin/xsettingsd") || !fs::exists("/usr/bin/xrdb"))
+        GTEST_SKIP() << "needs xsettingsd and xrdb (scripts/setup installs them)";
+    const struct
+    {
+        const char* name;
+        double scale;
+    } cases[] = {{"XSETTINGS Gdk/WindowScalingFactor 2", 2.0}, {"Xft.dpi 144", 1.5}};
+    const std::string previousDisplay = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
+    struct RestoreDisplay
+    {
+        std::string value;
+        ~RestoreDisplay() { setenv("DISPLAY", value.c_str(), 1); }
+    } restore{previousDisplay};
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const auto& entry = cases[i];
+        SCOPED_TRACE(entry.name);
+        const std::string serverLog = (root / ("xvfb" + std::to_string(i) + ".log")).string();
+        Child server({"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "3840x2160x24", "-nolisten", "tcp"},
+                     serverLog);
+        ASSERT_TRUE(server.Started());
+        std::string number;
+        ASSERT_TRUE(WaitUntil([&] { return !(number = NavDisplayNumber(ReadText(serverLog))).empty(); }, 20s))
+            << ReadText(serverLog);
+        const std::string displayName = ":" + number;
+        setenv("DISPLAY", displayName.c_str(), 1);
+        const std::unique_ptr<Child> manager =
+            StartWindowManager((root / ("openbox" + std::to_string(i) + ".log")).string(), displayName, 30s);
+        ASSERT_NE(manager, nullptr) << "no window manager on " << displayName;
+        std::unique_ptr<Child> settings;
+        if (entry.scale == 2.0)
+        {
+            std::ofstream(root / "xsettingsd.conf") << "Gdk/WindowScalingFactor 2\n";
+            settings = std::make_unique<Child>(
+                std::vector<std::string>{"/usr/bin/xsettingsd", "-c", (root / "xsettingsd.conf").string()},
+                (root / "xsettingsd.log").string());
+            ASSERT_TRUE(WaitUntil(
+                [&] {
+                    Display* display = XOpenDisplay(displayName.c_str());
+                    if (display == nullptr)
+                        return false;
+                    const bool owned =
+                        XGetSelectionOwner(display, XInternAtom(display, "_XSETTINGS_S0", False)) != None;
+                    XCloseDisplay(display);
+                    return owned;
+                },
+                20s))
+                << ReadText((root / "xsettingsd.log").string());
+        }
+        else
+        {
+            std::ofstream(root / "resources.txt") << "Xft.dpi: 144\n";
+            Child xrdb({"/usr/bin/xrdb", "-merge", (root / "resources.txt").string()}, (root / "xrdb.log").string());
+            ASSERT_EQ(xrdb.WaitFor(20s), 0) << ReadText((root / "xrdb.log").string());
+        }
+        XServer screen;
+        ASSERT_TRUE(screen.Open());
+        ASSERT_EQ(qcsim_reset(kNavScenario), QCSIM_OK) << qcsim_last_error(); // the mute off again
+
+        const size_t index = consoles.size();
+        Child& console = StartConsole();
+        Window window = 0;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                const std::vector<Window> found = screen.FindWindows(kNavTitle);
+                window = found.empty() ? 0 : found.front();
+                return window != 0;
+            },
+            kNavStartLimit))
+            << ConsoleOutput(index);
+        const auto at = [&](int value) { return static_cast<int>(value * entry.scale + 0.5); };
+        const int muteX = at(kNavMuteX), muteY = at(kNavMuteY);
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                int w = 0, h = 0;
+                return screen.Size(window, w, h) && w == at(1000) && h == at(648);
+            },
+            30s))
+            << "not at " << entry.scale << "x of 1000 x 648";
+        ASSERT_TRUE(WaitUntil([&] { return NavSameColour(screen.PixelAt(window, muteX, muteY), kNavButtonColour); },
+                              kNavStartLimit))
+            << screen.Describe(kNavTitle, muteX, muteY) << ConsoleOutput(index);
+        // The first strip's mute, clicked where it is drawn: on screen and on the wire.
+        const uint32_t mark = qcsim_log_count();
+        screen.Click(window, muteX, muteY);
+        EXPECT_TRUE(
+            WaitUntil([&] { return NavSameColour(screen.PixelAt(window, muteX, muteY), kNavMuteOnColour); }, 20s))
+            << screen.Describe(kNavTitle, muteX, muteY);
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                return !NavRequests(mark, [](const qcsim_log_entry& e) {
+                            return std::string(e.serial) == kNavQl4 && e.direction == QCSIM_DIR_OUT;
+                        }).empty();
+            },
+            20s))
+            << "the click wrote nothing to the unit";
+        // Ended while its display is still there.
+        kill(console.Pid(), SIGTERM);
+        const int status = console.WaitFor(30s);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << ConsoleOutput(index);
+        settings.reset();
+    }
+}
+
 // The software mixer's preset toolbar of the small units (window pixels at the first size),
 // the second entry of its list, and the serial of the QL2 of these tests.
 constexpr int kNavPresetMenuX = 544, kNavToolbarY = 68, kNavPresetNameX = 736;

@@ -10,6 +10,7 @@
 #include "Controller/Quillet/QuilletController.h"
 #include "Resources.h"
 #include "XEventQueueWatch.h"
+#include "graphics/DesktopScaleFollower.h"
 #include "graphics/DisplayRefreshRate.h"
 #include "graphics/WindowPaintPacer.h"
 #include "graphics/TFont.h"
@@ -42,6 +43,8 @@ BaltaroApplication::BaltaroApplication()
     setWantsKeyboardFocus(true);
     // Before the window exists: it reads its display's refresh rate when it is made.
     JuceTarvelLib::GiveDisplaysWithoutRateTheStandardRate();
+    // A 2x or 1.5x desktop shows the window at its size, not at half of it.
+    scaleSource = JuceTarvelLib::FollowDesktopScale(&windowScale);
     addToDesktop();
     // The console sits open all day, mostly still: its window's paint timer rests meanwhile.
     JuceTarvelLib::PaceWindowPaints(*this);
@@ -139,6 +142,9 @@ void BaltaroApplication::InitialiseController()
 void BaltaroApplication::ShowWindow()
 {
     TLOG("gui", CLog::Info, "ZORP Window Initialization.");
+    TLOG("gui", CLog::Info,
+         "Window scale " << windowScale
+                         << (scaleSource.empty() ? std::string(" (the display's)") : " (" + scaleSource + ")"));
     // Without a base interface the view has no size of its own; the window still shows.
     if (view->getWidth() <= 0 || view->getHeight() <= 0)
         view->setSize(800, 600);
@@ -270,15 +276,21 @@ void BaltaroApplication::FixWindowSize()
     }
     if (auto* peer = getPeer(); peer != nullptr && isVisible())
     {
-        const juce::Rectangle<int> bounds = peer->getBounds();
-        FixWindowSize(bounds.getWidth(), bounds.getHeight());
+        FixWindowSize(getWidth(), getHeight());
     }
 }
 
 void BaltaroApplication::FixWindowSize(int width, int height)
 {
+    // The window manager counts the screen's pixels; a scaled desktop (2x, 1.5x) has more of
+    // them to a component's unit. Hints in units would pin the window to a fraction of its
+    // size, and each configure after that would shrink it again.
     if (auto* peer = getPeer(); peer != nullptr && isVisible())
-        Platform::SetFixedWindowSize(reinterpret_cast<Platform::WindowId>(peer->getNativeHandle()), width, height);
+    {
+        const double scale = peer->getPlatformScaleFactor() * juce::Desktop::getInstance().getGlobalScaleFactor();
+        Platform::SetFixedWindowSize(reinterpret_cast<Platform::WindowId>(peer->getNativeHandle()),
+                                     juce::roundToInt(width * scale), juce::roundToInt(height * scale));
+    }
 }
 
 void BaltaroApplication::childBoundsChanged(juce::Component* child)

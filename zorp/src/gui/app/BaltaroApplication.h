@@ -90,6 +90,8 @@ private:
     std::unique_ptr<ScreenshotWriter> screenshot;
     std::unique_ptr<XEventQueueWatch> xEvents; // typed keys and clicks never left in Xlib's queue
     LaunchOptions options;
+    std::string scaleSource; // where the desktop's scale came from; empty: it said none
+    double windowScale = 1.0;
     void* namedWindow = nullptr; // the native window last given its name
     // The size the window keeps: its content's size with the border (0: not known yet). A late
     // configure event can still carry the size the window had before, and fixing the hints

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+// JUCE takes a window's scale from XSETTINGS only on some displays (with RandR and a work
+// area), and never from "Xft.dpi" or the GDK_SCALE and QT_SCALE_FACTOR variables, so on many
+// 4K desktops its windows come out at half size. The desktop's scale (platform/DesktopScale)
+// is made up with the global scale factor where the display's own falls short of it.
+//
+// Thread: message thread. Call it before the program's windows are created.
+namespace Tarvel::JuceTarvelLib
+{
+
+// Sets the global scale factor so that windows show at the desktop's scale; answers the
+// scale now in force (the display's times the global factor) with where it came from.
+std::string FollowDesktopScale(double* scale = nullptr);
+
+} // namespace Tarvel::JuceTarvelLib
