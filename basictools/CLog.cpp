@@ -241,6 +241,9 @@ void CLog::Write(std::string_view category, int level, const std::ostringstream&
         // Standard output writes into the log file; colours never go there.
         std::cout << line;
         std::cout.flush();
+        m_fileBytes += line.size();
+        if (m_maxFileBytes > 0 && m_fileBytes > m_maxFileBytes)
+            StartNextFileLocked();
     }
     else if (m_settings.consoleLogging)
     {

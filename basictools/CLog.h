@@ -11,6 +11,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <vector>
 #include <string_view>
 
 // The process-wide logger. Silent until InitLog configures it. Call sites ask
@@ -65,6 +66,9 @@ public:
         bool redirected = false;      // set once the output file is open
         bool csvFormat = false;       // "CsvFormat"
         std::unique_ptr<std::ofstream> outputStream;
+        // The settings read ("## OutputFile : app.log"), said where the log goes once that is
+        // known: into the log file, or on standard output when console logging is on.
+        std::vector<std::string> announcements;
     };
 
     ~CLog() override;
@@ -100,6 +104,14 @@ public:
     // Read-only views for tests and the log-level editor.
     bool IsConsoleLogging() const { return m_consoleLoggingOn.load(std::memory_order_relaxed); }
     bool IsRedirected() const { return m_redirectedOn.load(std::memory_order_relaxed); }
+    // The folder where an "OutputFile" given as a bare name goes (made when the file is
+    // opened); without one, $XDG_STATE_HOME/Tarvel. Set it before InitLog.
+    void SetLogFolder(std::string folder);
+    // A log file that grows past this many bytes goes on in the next rotation file (or starts
+    // again when there is no rotation), so that a console left running for weeks keeps its
+    // logs bounded: LogRotate files of this size at most. 0: no bound.
+    void SetMaxFileBytes(uint64_t bytes);
+    std::string GetOpenFilePath();
     bool IsCsvFormat();
     bool HasColours();
     bool HasExtendedFileName();
@@ -140,7 +152,17 @@ private:
     void RestoreStdoutLocked();
     void RedirectStdoutLocked(std::string fileName, bool extendedFileName, int rotationCount);
 
+    void StartNextFileLocked();
+
     int m_consoleAttached = 0;
+    std::string m_logFolder;
+    uint64_t m_maxFileBytes = 16u << 20;
+    uint64_t m_fileBytes = 0;
+    std::string m_openFilePath;
+    // What the open file was asked for, to open the next one the same way.
+    std::string m_requestedFileName;
+    bool m_requestedExtended = false;
+    int m_requestedRotation = 0;
     Output* m_output = nullptr;
     uint8_t m_categoryWidth = 11;
     Settings m_settings;

@@ -4,12 +4,14 @@
 #include "CLog.h"
 #include "platform/AtomicFile.h"
 #include "platform/PlatformConsole.h"
+#include "platform/PlatformFolders.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <locale>
@@ -111,13 +113,13 @@ CLog::Settings CLog::ReadConfiguration(const std::string& path)
             continue;
         if (tokens.size() != 2)
         {
-            std::cout << "## WARNING : this line is ignored as not well-formed " << line << '\n';
+            settings.announcements.push_back("## WARNING : this line is ignored as not well-formed " + line + "\n");
             continue;
         }
 
         const std::string& key = tokens[0];
         const std::string& value = tokens[1];
-        const auto announce = [&] { std::cout << "## " << key << " : " << value << '\n'; };
+        const auto announce = [&] { settings.announcements.push_back("## " + key + " : " + value + "\n"); };
 
         if (key == "OutputFile")
         {
@@ -210,6 +212,45 @@ void CLog::InitLog(const std::string& configurationPath, const std::string& outp
         m_settings.outputFileName = outputFileOverride;
     std::cout.flush();
     RedirectStdoutLocked(m_settings.outputFileName, m_settings.extendedFileName, m_settings.rotationCount);
+    // What was read goes where the log goes: a window started from a menu or a terminal
+    // stays quiet unless console logging is asked for.
+    if (m_redirectedOn.load(std::memory_order_relaxed) || m_settings.consoleLogging)
+    {
+        for (const std::string& announcement : m_settings.announcements)
+            std::cout << announcement;
+        std::cout.flush();
+    }
+    m_settings.announcements.clear();
+}
+
+void CLog::SetLogFolder(std::string folder)
+{
+    std::lock_guard<std::mutex> lock(m_writeMutex);
+    m_logFolder = std::move(folder);
+}
+
+void CLog::SetMaxFileBytes(uint64_t bytes)
+{
+    std::lock_guard<std::mutex> lock(m_writeMutex);
+    m_maxFileBytes = bytes;
+}
+
+std::string CLog::GetOpenFilePath()
+{
+    std::lock_guard<std::mutex> lock(m_writeMutex);
+    return m_openFilePath;
+}
+
+void CLog::StartNextFileLocked()
+{
+    const std::string full = m_openFilePath;
+    std::cout << "#### The log file reached " << m_fileBytes << " bytes; it goes on in the next one.\n";
+    std::cout.flush();
+    // The time stamp of an extended name stays the start's: that file starts again.
+    RedirectStdoutLocked(m_requestedFileName, m_requestedExtended, m_requestedRotation);
+    if (m_openFilePath == full)
+        std::cout << "#### Log file started again at " << m_maxFileBytes << " bytes.\n";
+    std::cout.flush();
 }
 
 std::string CLog::FileNameTimeStamp(int64_t ticks)
@@ -250,13 +291,21 @@ void CLog::RedirectStdoutLocked(std::string fileName, bool extendedFileName, int
         return;
     std::replace(fileName.begin(), fileName.end(), '\\', '/');
 
-    // A bare name is a file on the user's Desktop.
+    m_requestedFileName = fileName;
+    m_requestedExtended = extendedFileName;
+    m_requestedRotation = rotationCount;
+    // A bare name is a file in the program's log folder, under $XDG_STATE_HOME, where logs
+    // belong on Linux (not the Desktop).
     if (fileName.find('/') == std::string::npos)
     {
-        std::string desktop;
-        if (!GetKnownFolderPath(KnownFolder::Desktop, desktop))
-            desktop.clear();
-        fileName = desktop + "/" + fileName;
+        std::string folder = m_logFolder;
+        if (folder.empty() && Tarvel::Platform::GetStateHome(folder))
+            folder += "/Tarvel";
+        if (folder.empty())
+            return;
+        std::error_code ignored;
+        std::filesystem::create_directories(folder, ignored);
+        fileName = folder + "/" + fileName;
     }
 
     if (rotationCount > 0)
@@ -293,9 +342,14 @@ void CLog::RedirectStdoutLocked(std::string fileName, bool extendedFileName, int
     // A log file opened earlier gives standard output back before its stream goes.
     RestoreStdoutLocked();
     m_settings.redirected = true;
-    std::cout << "#### Redirect stdout to file " << fileName << '\n';
-    std::cout.flush();
+    if (m_settings.consoleLogging)
+    {
+        std::cout << "#### Redirect stdout to file " << fileName << '\n';
+        std::cout.flush();
+    }
     m_previousStdoutBuffer = std::cout.rdbuf(stream->rdbuf());
+    m_openFilePath = fileName;
+    m_fileBytes = 0;
     m_settings.outputStream = std::move(stream);
     std::cout << "#### Stdout redirected to file " << fileName << '\n';
     std::cout.flush();

@@ -233,7 +233,10 @@ TEST_F(LogConfigurationTest, ReadingTheFile)
     {
         SCOPED_TRACE(c.name);
         const CLog::Settings s = CLog::ReadConfiguration(Conf(c.conf).string());
-        EXPECT_EQ(TakeCaptured(), c.printed);
+        std::string announced;
+        for (const std::string& announcement : s.announcements)
+            announced += announcement;
+        EXPECT_EQ(TakeCaptured() + announced, c.printed);
         EXPECT_EQ(s.categoryLevels, c.categories);
         EXPECT_EQ(s.rotationCount, c.rotation);
         EXPECT_EQ(s.extendedFileName, c.extended);
@@ -245,16 +248,61 @@ TEST_F(LogConfigurationTest, ReadingTheFile)
     }
 }
 
-TEST_F(LogConfigurationTest, ShippedConfigurationIsQuiet)
+// The shipped configuration keeps standard output quiet and logs to rotated files in the
+// program's state folder, the settings read at the top of the file.
+TEST_F(LogConfigurationTest, ShippedConfigurationLogsToTheStateFolderQuietly)
 {
     const char* source = std::getenv("QC_SOURCE_DIR");
     if (source == nullptr)
         GTEST_SKIP() << "QC_SOURCE_DIR not set";
-    const CLog::Settings s = CLog::ReadConfiguration((fs::path(source) / "resources/log.conf").string());
-    EXPECT_EQ(TakeCaptured(), "## LogInRelease : 0\n## LogOutputColors : 1\n## CsvFormat : 0\n");
+    const fs::path conf = fs::path(source) / "resources/log.conf";
+    const CLog::Settings s = CLog::ReadConfiguration(conf.string());
     EXPECT_FALSE(s.consoleLogging);
-    EXPECT_TRUE(s.outputFileName.empty());
+    EXPECT_EQ(s.outputFileName, "quillet-console.log");
+    EXPECT_GT(s.rotationCount, 0);
     EXPECT_TRUE(s.categoryLevels.empty());
+
+    const fs::path folder = m_root / "state/Tarvel/Quillet Console";
+    CLog::GetInstance()->SetLogFolder(folder.string());
+    Init(conf);
+    CLog::Log("init", CLog::Warning, "a line");
+    const std::string path = CLog::GetInstance()->GetOpenFilePath();
+    EXPECT_EQ(fs::path(path).parent_path(), folder);
+    CLog::DestroyInstance();
+    EXPECT_EQ(TakeCaptured(), "");
+    const std::string content = ReadFile(path);
+    EXPECT_NE(content.find("## LogInRelease : 0\n"), std::string::npos) << content;
+    EXPECT_NE(content.find("a line"), std::string::npos) << content;
+}
+
+// A console left running fills no disk: past its size a file goes on in the next rotation
+// file, and one without rotation starts again.
+TEST_F(LogConfigurationTest, AFullLogFileGoesOnInTheNextOne)
+{
+    for (const bool rotating : {true, false})
+    {
+        SCOPED_TRACE(rotating ? "rotating" : "one file");
+        CLog::DestroyInstance();
+        const fs::path folder = m_root / (rotating ? "rotating" : "single");
+        CLog* log = CLog::GetInstance();
+        log->SetLogFolder(folder.string());
+        log->SetMaxFileBytes(2000);
+        Init(Conf(std::string(rotating ? "LogRotate 3\n" : "ExtendedFilename 0\n") + "OutputFile app.log\n"));
+        const std::string first = log->GetOpenFilePath();
+        for (int i = 0; i < 100; ++i)
+            CLog::Log("usb", CLog::Error, "line " + std::to_string(i) + " " + std::string(40, 'x'));
+        const std::string last = log->GetOpenFilePath();
+        CLog::DestroyInstance();
+        EXPECT_EQ(first != last, rotating) << first << " " << last;
+        uintmax_t total = 0;
+        for (const auto& entry : fs::directory_iterator(folder))
+        {
+            EXPECT_LE(entry.file_size(), 2200u) << entry.path();
+            total += entry.file_size();
+        }
+        EXPECT_LE(total, rotating ? 3 * 2200u + 16 : 2200u);
+        EXPECT_NE(ReadFile(last).find("line 99 "), std::string::npos);
+    }
 }
 
 TEST_F(LogConfigurationTest, MissingOrEmptyConfiguration)
@@ -281,8 +329,7 @@ TEST_F(LogConfigurationTest, MissingOrEmptyConfiguration)
     const std::string expected = over + "_" + CLog::FileNameTimeStamp(log->GetStartTime());
     EXPECT_TRUE(log->IsRedirected());
     EXPECT_TRUE(fs::exists(expected)) << expected;
-    EXPECT_EQ(TakeCaptured(), "Conf file " + (m_root / "absent.conf").string() +
-                                  " not found.\n#### Redirect stdout to file " + expected + "\n");
+    EXPECT_EQ(TakeCaptured(), "Conf file " + (m_root / "absent.conf").string() + " not found.\n");
 }
 
 TEST_F(LogConfigurationTest, ConsoleLoggingWithoutFile)
@@ -311,8 +358,9 @@ TEST_F(LogConfigurationTest, RedirectedLinesGoToTheFileOnly)
     Init(Conf("LogInRelease 1\nExtendedFilename 0\nOutputFile " + file.string() + "\nusb info\n"));
     CLog* log = CLog::GetInstance();
     EXPECT_TRUE(log->IsRedirected());
-    EXPECT_EQ(TakeCaptured(), "## LogInRelease : 1\n## ExtendedFilename : 0\n## OutputFile : " + file.string() +
-                                  "\n#### Redirect stdout to file " + file.string() + "\n");
+    EXPECT_EQ(TakeCaptured(), "#### Redirect stdout to file " + file.string() + "\n");
+    const std::string settingsRead =
+        "## LogInRelease : 1\n## ExtendedFilename : 0\n## OutputFile : " + file.string() + "\n";
 
     struct Collector : CLog::Output
     {
@@ -328,7 +376,7 @@ TEST_F(LogConfigurationTest, RedirectedLinesGoToTheFileOnly)
     log->SetOutput(nullptr);
 
     const std::string line = "| 50        | T42    | usb         | warning | to the file\n";
-    EXPECT_EQ(ReadFile(file), "#### Stdout redirected to file " + file.string() + "\n" + line);
+    EXPECT_EQ(ReadFile(file), "#### Stdout redirected to file " + file.string() + "\n" + settingsRead + line);
     ASSERT_EQ(collector.lines.size(), 1u);
     EXPECT_EQ(collector.lines[0], line);
 
@@ -336,14 +384,20 @@ TEST_F(LogConfigurationTest, RedirectedLinesGoToTheFileOnly)
     CLog::DestroyInstance();
     std::cout << "after";
     EXPECT_EQ(TakeCaptured(), "after");
-    EXPECT_EQ(ReadFile(file), "#### Stdout redirected to file " + file.string() + "\n" + line);
+    EXPECT_EQ(ReadFile(file), "#### Stdout redirected to file " + file.string() + "\n" + settingsRead + line);
 }
 
-TEST_F(LogConfigurationTest, BareNameGoesToTheDesktopAndBackslashesSeparate)
+TEST_F(LogConfigurationTest, BareNameGoesToTheLogFolderAndBackslashesSeparate)
 {
     Init(Conf("ExtendedFilename 0\nOutputFile app.log\n"));
     EXPECT_TRUE(CLog::GetInstance()->IsRedirected());
-    EXPECT_TRUE(fs::exists(m_desktop / "app.log"));
+    EXPECT_TRUE(fs::exists(m_root / "state/Tarvel/app.log"));
+    EXPECT_FALSE(fs::exists(m_desktop / "app.log"));
+
+    CLog::DestroyInstance();
+    CLog::GetInstance()->SetLogFolder((m_root / "state/Tarvel/Quillet Console").string());
+    Init(Conf("ExtendedFilename 0\nOutputFile app.log\n"));
+    EXPECT_TRUE(fs::exists(m_root / "state/Tarvel/Quillet Console/app.log"));
 
     CLog::DestroyInstance();
     fs::create_directories(m_root / "sub");
@@ -369,9 +423,10 @@ TEST_F(LogConfigurationTest, RotationOverSuccessiveStarts)
         {(m_root / "logs.d/app").string(),
          m_root / "logs.d/app_N",
          {m_root / "logs.d/app_0", m_root / "logs.d/app_1", m_root / "logs.d/app_2", m_root / "logs.d/app_0"}},
-        {"desk.log",
-         m_desktop / "desk_N.log",
-         {m_desktop / "desk_0.log", m_desktop / "desk_1.log", m_desktop / "desk_2.log", m_desktop / "desk_0.log"}},
+        {"bare.log",
+         m_root / "state/Tarvel/bare_N.log",
+         {m_root / "state/Tarvel/bare_0.log", m_root / "state/Tarvel/bare_1.log", m_root / "state/Tarvel/bare_2.log",
+          m_root / "state/Tarvel/bare_0.log"}},
     };
     for (const Case& c : cases)
     {

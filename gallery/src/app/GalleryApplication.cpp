@@ -19,6 +19,7 @@
 #include "host/GeneratedStream.h"
 #include "host/InstrumentParameters.h"
 #include "host/SamplesManager.h"
+#include "platform/PlatformFolders.h"
 #include "platform/QuitSignals.h"
 
 namespace Tarvel::Gallery
@@ -87,6 +88,8 @@ void GalleryApplication::initialise(const juce::String& commandLine)
     if (Resources::GetInstance()->FindFile("log.conf", logFolder))
     {
         CLog* log = CLog::GetInstance();
+        if (std::string stateHome; Platform::GetStateHome(stateHome))
+            log->SetLogFolder(stateHome + "/Tarvel/Tarvel Gallery");
         std::lock_guard<std::mutex> lock(log->GetMutex());
         log->InitLog(logFolder + "log.conf", std::string());
     }

@@ -106,6 +106,9 @@ void BaltaroApplication::initialise(const juce::String& commandLineParameters)
     if (Resources::GetInstance()->FindFile("log.conf", logFolder))
     {
         CLog* log = CLog::GetInstance();
+        // Log files of their own, under $XDG_STATE_HOME, where the documents say.
+        if (std::string stateHome; Platform::GetStateHome(stateHome))
+            log->SetLogFolder(stateHome + "/Tarvel/Quillet Console");
         {
             std::lock_guard<std::mutex> lock(log->GetMutex());
             log->InitLog(logFolder + "log.conf", std::string());
