@@ -335,16 +335,21 @@ TEST_F(ConsoleChannelNamesTest, ThePairSwitchesReachTheUnit)
 }
 
 // SETTINGS → NAMES TO AUDIO SERVER writes the unit's rule, with the user's names, into the
-// user's WirePlumber folder.
+// user's WirePlumber folder, in the Lua form of Debian 12's WirePlumber 0.4 (which ships
+// main.lua), and says so.
 TEST_F(ConsoleChannelNamesTest, TheSettingsWriteTheNamesForTheAudioServer)
 {
     const fs::path folder = root / "config/Tarvel/Quillet Console/channels";
     fs::create_directories(folder);
     std::ofstream(folder / "QL4X240117.json") << R"({"version": 1, "names": {"in2": "Kick \"In\""}})";
+    fs::create_directories(root / "system/wireplumber");
+    std::ofstream(root / "system/wireplumber/main.lua") << "-- WirePlumber 0.4\n";
+    setenv("XDG_DATA_DIRS", (root / "system").c_str(), 1);
     const Window window = Start();
+    unsetenv("XDG_DATA_DIRS");
     ASSERT_NE(window, 0u) << Output();
     x.Click(window, kNamesSettingsX, kNamesSettingsY);
-    const fs::path rule = root / "config/wireplumber/wireplumber.conf.d/51-quillet-console-QL4X240117.conf";
+    const fs::path rule = root / "config/wireplumber/main.lua.d/51-quillet-console-QL4X240117.lua";
     ASSERT_TRUE(WaitUntil(
         [&] {
             x.Click(window, kNamesAudioServerX, kNamesAudioServerY);
@@ -352,8 +357,10 @@ TEST_F(ConsoleChannelNamesTest, TheSettingsWriteTheNamesForTheAudioServer)
         },
         20s))
         << Output();
-    EXPECT_NE(ReadText(rule.string()).find(R"([ "IN 1", "Kick \"In\"", "IN 3", "IN 4" ])"), std::string::npos)
+    EXPECT_NE(ReadText(rule.string()).find(R"("[ \"IN 1\", \"Kick \\\"In\\\"\", \"IN 3\", \"IN 4\" ]")"),
+              std::string::npos)
         << ReadText(rule.string());
+    EXPECT_FALSE(fs::exists(root / "config/wireplumber/wireplumber.conf.d"));
     EXPECT_TRUE(WaitUntil([&] { return Output().find("written: " + rule.string()) != std::string::npos; }, 10s))
         << Output();
 }

@@ -1,6 +1,8 @@
 #include "Controller/Names/AudioServerNames.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -61,16 +63,66 @@ std::string AudioServerNamesSerialText(const std::string& serial)
     return text;
 }
 
-std::string AudioServerNamesRule(const char* nodeKind, const std::string& serial, const ChannelNames& names,
-                                 const std::vector<StreamChannel>& channels)
+// The names as the JSON array both forms hold.
+std::string AudioServerNamesList(const ChannelNames& names, const std::vector<StreamChannel>& channels)
 {
-    std::string pattern = std::string("~alsa_") + nodeKind + "[.].*";
-    for (const char c : serial)
-        pattern += AudioServerNamesPlain(c) ? std::string(1, c) : std::string(".");
-    pattern += ".*";
     std::string list;
     for (const StreamChannel& channel : channels)
         list += (list.empty() ? "" : ", ") + AudioServerNamesQuoted(names.GetName(channel.id) + channel.side);
+    return "[ " + list + " ]";
+}
+
+// A Lua string literal of any bytes: quotes, backslashes and control characters escaped, so
+// that no name can end the string or the rule (a Lua error stops WirePlumber altogether).
+std::string AudioServerNamesLuaQuoted(const std::string& text)
+{
+    std::string quoted = "\"";
+    for (const char c : text)
+    {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\')
+        {
+            quoted += '\\';
+            quoted += c;
+        }
+        else if (u < 0x20 || u == 0x7F)
+        {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\%03u", static_cast<unsigned>(u));
+            quoted += escaped;
+        }
+        else
+            quoted += c;
+    }
+    return quoted + "\"";
+}
+
+// "matches" glob of WirePlumber 0.4: the unit's serial where udev puts it in the node name.
+std::string AudioServerNamesLuaRule(const char* nodeKind, const std::string& serial, const ChannelNames& names,
+                                    const std::vector<StreamChannel>& channels)
+{
+    std::string pattern = std::string("alsa_") + nodeKind + ".*_";
+    for (const char c : serial)
+        pattern += AudioServerNamesPlain(c) ? std::string(1, c) : std::string("?");
+    pattern += "-*";
+    return "table.insert(alsa_monitor.rules, {\n"
+           "  matches = { { { \"node.name\", \"matches\", " +
+           AudioServerNamesLuaQuoted(pattern) +
+           " } } },\n"
+           "  apply_properties = { [\"node.channel-names\"] = " +
+           AudioServerNamesLuaQuoted(AudioServerNamesList(names, channels)) +
+           " },\n"
+           "})\n";
+}
+
+std::string AudioServerNamesRule(const char* nodeKind, const std::string& serial, const ChannelNames& names,
+                                 const std::vector<StreamChannel>& channels)
+{
+    std::string pattern = std::string("~alsa_") + nodeKind + "[.].*_";
+    for (const char c : serial)
+        pattern += AudioServerNamesPlain(c) ? std::string(1, c) : std::string(".");
+    pattern += "-.*";
+    const std::string list = AudioServerNamesList(names, channels);
     return "  {\n"
            "    matches = [\n"
            "      { node.name = " +
@@ -79,9 +131,9 @@ std::string AudioServerNamesRule(const char* nodeKind, const std::string& serial
            "    ]\n"
            "    actions = {\n"
            "      update-props = {\n"
-           "        node.channel-names = [ " +
+           "        node.channel-names = " +
            list +
-           " ]\n"
+           "\n"
            "      }\n"
            "    }\n"
            "  }\n";
@@ -120,42 +172,98 @@ std::vector<StreamChannel> PlaybackChannels(const std::string& model)
     return {};
 }
 
-std::string RuleText(const ChannelNames& names)
+std::optional<Format> InstalledFormat()
+{
+    std::vector<std::string> folders;
+    const char* dataDirs = std::getenv("XDG_DATA_DIRS");
+    std::string list = dataDirs != nullptr && *dataDirs != '\0' ? dataDirs : "/usr/local/share:/usr/share";
+    for (size_t start = 0; start <= list.size();)
+    {
+        const size_t end = std::min(list.find(':', start), list.size());
+        if (end > start)
+            folders.push_back(list.substr(start, end - start));
+        start = end + 1;
+    }
+    folders.push_back("/etc");
+    std::error_code ignored;
+    for (const std::string& folder : folders)
+    {
+        const std::filesystem::path wireplumber = std::filesystem::path(folder) / "wireplumber";
+        if (std::filesystem::is_regular_file(wireplumber / "wireplumber.conf", ignored))
+            return Format::WirePlumber05;
+        if (std::filesystem::is_regular_file(wireplumber / "main.lua", ignored))
+            return Format::WirePlumber04;
+    }
+    return std::nullopt;
+}
+
+const char* FormatName(Format format)
+{
+    return format == Format::WirePlumber04 ? "WirePlumber 0.4" : "WirePlumber 0.5";
+}
+
+std::string RuleText(const ChannelNames& names, Format format)
 {
     const std::string serial = AudioServerNamesSerialText(names.Serial());
-    std::string text = "# The channel names of the " + AudioServerNamesSerialText(names.Model()) + " " + serial +
-                       ", written by Quillet Console.\n"
+    const std::string about = "The channel names of the " + AudioServerNamesSerialText(names.Model()) + " " + serial +
+                              ", written by Quillet Console.";
+    const auto capture = CaptureChannels(names.Model());
+    const auto playback = PlaybackChannels(names.Model());
+    if (format == Format::WirePlumber04)
+    {
+        std::string text = "-- " + about +
+                           "\n"
+                           "-- Read when WirePlumber starts: systemctl --user restart wireplumber\n";
+        if (!capture.empty())
+            text += AudioServerNamesLuaRule("input", names.Serial(), names, capture);
+        if (!playback.empty())
+            text += AudioServerNamesLuaRule("output", names.Serial(), names, playback);
+        return text;
+    }
+    std::string text = "# " + about +
+                       "\n"
                        "# Read when the audio server starts: systemctl --user restart wireplumber\n"
                        "monitor.alsa.rules = [\n";
-    const auto capture = CaptureChannels(names.Model());
     if (!capture.empty())
         text += AudioServerNamesRule("input", names.Serial(), names, capture);
-    const auto playback = PlaybackChannels(names.Model());
     if (!playback.empty())
         text += AudioServerNamesRule("output", names.Serial(), names, playback);
     return text + "]\n";
 }
 
-std::string FolderPath()
+std::string FolderPath(Format format)
 {
     std::string configHome;
     if (!Platform::GetConfigHome(configHome))
         return {};
-    return configHome + "/wireplumber/wireplumber.conf.d";
+    return configHome +
+           (format == Format::WirePlumber04 ? "/wireplumber/main.lua.d" : "/wireplumber/wireplumber.conf.d");
 }
 
-std::string FilePath(const std::string& serial)
+std::string FilePath(const std::string& serial, Format format)
 {
-    const std::string folder = FolderPath();
+    const std::string folder = FolderPath(format);
     if (folder.empty() || serial.empty())
         return {};
-    return folder + "/51-quillet-console-" + AudioServerNamesSerialText(serial) + ".conf";
+    // After the system's 50-alsa-config.lua, which makes the rules' table, and before
+    // 90-enable-all.lua, which starts the monitor.
+    return folder + "/51-quillet-console-" + AudioServerNamesSerialText(serial) +
+           (format == Format::WirePlumber04 ? ".lua" : ".conf");
 }
 
-Result Write(const ChannelNames& names, const std::string& path)
+Result Write(const ChannelNames& names, const std::string& path, std::optional<Format> format)
 {
     Result result;
-    result.path = path.empty() ? FilePath(names.Serial()) : path;
+    if (!format)
+        format = InstalledFormat();
+    if (!format)
+    {
+        result.error = "WirePlumber is not installed (no wireplumber/main.lua or wireplumber/wireplumber.conf in "
+                       "/usr/share or /etc)";
+        return result;
+    }
+    result.format = format;
+    result.path = path.empty() ? FilePath(names.Serial(), *format) : path;
     if (result.path.empty())
     {
         result.error = "no configuration folder or no serial";
@@ -163,7 +271,14 @@ Result Write(const ChannelNames& names, const std::string& path)
     }
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(result.path).parent_path(), ignored);
-    result.written = Platform::WriteFileAtomically(result.path, RuleText(names), &result.error);
+    result.written = Platform::WriteFileAtomically(result.path, RuleText(names, *format), &result.error);
+    if (result.written && path.empty())
+    {
+        const Format other = *format == Format::WirePlumber04 ? Format::WirePlumber05 : Format::WirePlumber04;
+        const std::string old = FilePath(names.Serial(), other);
+        if (!old.empty())
+            std::filesystem::remove(old, ignored);
+    }
     return result;
 }
 

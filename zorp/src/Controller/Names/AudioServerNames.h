@@ -1,13 +1,19 @@
 #pragma once
 
 // The channel names of a unit for the audio server: a WirePlumber rule that gives the unit's
-// capture and playback nodes the names ("node.channel-names"), matched by the unit's serial
-// in the node name, written to
-// "$XDG_CONFIG_HOME/wireplumber/wireplumber.conf.d/51-quillet-console-<serial>.conf". The
-// audio server reads it when it starts.
+// capture and playback nodes the names ("node.channel-names", after which PipeWire names the
+// nodes' ports), matched by the unit's serial in the node name. Written in the form the
+// installed WirePlumber reads:
+// - 0.4 (Debian 12): a Lua rule, "$XDG_CONFIG_HOME/wireplumber/main.lua.d/
+//   51-quillet-console-<serial>.lua", added to "alsa_monitor.rules" after the system's
+//   50-alsa-config.lua has made that table;
+// - 0.5: SPA-JSON, "$XDG_CONFIG_HOME/wireplumber/wireplumber.conf.d/
+//   51-quillet-console-<serial>.conf", under "monitor.alsa.rules".
+// Either is read when WirePlumber starts.
 //
 // Thread: any; the functions share no state.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,21 +33,40 @@ struct StreamChannel
 std::vector<StreamChannel> CaptureChannels(const std::string& model);
 std::vector<StreamChannel> PlaybackChannels(const std::string& model);
 
-// The rule's text; the names are quoted with '"' and '\' escaped, the serial stands in the
-// match with every character other than a letter, a digit, '-' or '_' matching any one.
-std::string RuleText(const ChannelNames& names);
+enum class Format
+{
+    WirePlumber04, // Lua configuration
+    WirePlumber05, // SPA-JSON configuration
+};
+
+// The installed WirePlumber's form, told by the configuration it ships: "main.lua" (0.4) or
+// "wireplumber.conf" (0.5) in a "wireplumber" folder of $XDG_DATA_DIRS (default
+// /usr/local/share:/usr/share) or of /etc; none when no WirePlumber is installed.
+std::optional<Format> InstalledFormat();
+// "WirePlumber 0.4" or "WirePlumber 0.5".
+const char* FormatName(Format format);
+
+// The rule's text. In both forms names are quoted as JSON ('"' and '\' escaped, control
+// characters as \uXXXX; the Lua form quotes that text once more as a Lua string), and the
+// serial matches "_<serial>-" of the node name (the USB serial that ends the unit's ID_SERIAL),
+// with every character other than a letter, a digit, '-' or '_' matching any one.
+std::string RuleText(const ChannelNames& names, Format format = Format::WirePlumber05);
 
 // The folder and the file for a serial; empty without a configuration folder or serial.
-std::string FolderPath();
-std::string FilePath(const std::string& serial);
+std::string FolderPath(Format format = Format::WirePlumber05);
+std::string FilePath(const std::string& serial, Format format = Format::WirePlumber05);
 
 struct Result
 {
     bool written = false;
     std::string path;
     std::string error;
+    std::optional<Format> format; // the form written
 };
-// Writes RuleText atomically to path (FilePath of the serial when empty), folders made.
-Result Write(const ChannelNames& names, const std::string& path = {});
+// Writes RuleText atomically to path (FilePath of the serial when empty), folders made, in the
+// given form or, without one, the installed WirePlumber's (an error when none is installed).
+// The rule of the other form written earlier for the serial is removed, so that an upgrade of
+// WirePlumber does not find an old rule beside the new one.
+Result Write(const ChannelNames& names, const std::string& path = {}, std::optional<Format> format = std::nullopt);
 
 } // namespace Tarvel::Baltaro::AudioServerNames

@@ -400,8 +400,10 @@ void ChannelNamesView::WriteAudioServerNames()
         CLog::Log(kChannelNamesViewCategory, CLog::Notice, "Channel names for the audio server written: ", result.path);
         if (m_notifier)
             m_notifier("Names for the audio server",
-                       "The channel names were written to " + result.path +
-                           ". Restart the audio server to see them (systemctl --user restart wireplumber).");
+                       std::string("The channel names were written for ") +
+                           AudioServerNames::FormatName(*result.format) + " to " + result.path +
+                           ". WirePlumber reads them when it starts: restart it to see them "
+                           "(systemctl --user restart wireplumber).");
     }
     else
     {

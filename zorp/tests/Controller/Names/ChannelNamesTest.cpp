@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -188,15 +189,23 @@ TEST(AudioServerNamesTest, TheRuleNamesTheUnitsChannelsWithUserTextEscaped)
     ChannelNames names("QL4", "QL4X240117");
     names.SetName("in1", R"(Say "hi" \ there)");
     names.SetName("usb3", "Click");
-    const AudioServerNames::Result result = AudioServerNames::Write(names);
+    const AudioServerNames::Result result = AudioServerNames::Write(names, {}, AudioServerNames::Format::WirePlumber05);
     ASSERT_TRUE(result.written) << result.error;
     EXPECT_EQ(result.path, home.Folder() / "wireplumber/wireplumber.conf.d/51-quillet-console-QL4X240117.conf");
     const std::string text = ReadFile(result.path);
-    EXPECT_NE(text.find(R"({ node.name = "~alsa_input[.].*QL4X240117.*" })"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"({ node.name = "~alsa_input[.].*_QL4X240117-.*" })"), std::string::npos) << text;
     EXPECT_NE(text.find(R"(node.channel-names = [ "Say \"hi\" \\ there", "IN 2", "IN 3", "IN 4" ])"), std::string::npos)
         << text;
-    EXPECT_NE(text.find(R"({ node.name = "~alsa_output[.].*QL4X240117.*" })"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"({ node.name = "~alsa_output[.].*_QL4X240117-.*" })"), std::string::npos) << text;
     EXPECT_NE(text.find(R"([ "USB 1", "USB 2", "Click", "USB 4", "USB 5", "USB 6" ])"), std::string::npos) << text;
+
+    // WirePlumber 0.4's Lua: the same JSON, quoted once more as a Lua string.
+    const std::string lua = AudioServerNames::RuleText(names, AudioServerNames::Format::WirePlumber04);
+    EXPECT_NE(lua.find(R"({ { { "node.name", "matches", "alsa_input.*_QL4X240117-*" } } })"), std::string::npos) << lua;
+    EXPECT_NE(lua.find(R"(["node.channel-names"] = "[ \"Say \\\"hi\\\" \\\\ there\", \"IN 2\", \"IN 3\", \"IN 4\" ]")"),
+              std::string::npos)
+        << lua;
+    EXPECT_NE(lua.find(R"("alsa_output.*_QL4X240117-*")"), std::string::npos) << lua;
 
     // Stereo channels of the small units are named per side.
     ChannelNames small("QL1", "QL1X7");
@@ -205,19 +214,79 @@ TEST(AudioServerNamesTest, TheRuleNamesTheUnitsChannelsWithUserTextEscaped)
               std::string::npos)
         << AudioServerNames::RuleText(small);
 
-    // A serial with odd characters: its lines stay comments and strings, its file in the folder.
+    // A serial or a name with odd characters: every line stays a comment, a string or the
+    // rule's own syntax, in both forms, and the file stays in its folder.
     ChannelNames odd("QL4", "A\"B\n]x/..");
+    odd.SetName("in1", "a\n]\"}) os.exit() --");
     const std::string oddText = AudioServerNames::RuleText(odd);
-    EXPECT_NE(oddText.find(R"("~alsa_input[.].*A.B..x....*")"), std::string::npos) << oddText;
-    for (size_t start = 0, end = 0; start < oddText.size(); start = end + 1)
-    {
-        end = oddText.find('\n', start);
-        const std::string line = oddText.substr(start, end - start);
+    EXPECT_NE(oddText.find(R"("~alsa_input[.].*_A.B..x...-.*")"), std::string::npos) << oddText;
+    const std::string oddLua = AudioServerNames::RuleText(odd, AudioServerNames::Format::WirePlumber04);
+    EXPECT_NE(oddLua.find(R"("alsa_input.*_A?B??x???-*")"), std::string::npos) << oddLua;
+    const auto lines = [](const std::string& text) {
+        std::vector<std::string> found;
+        for (size_t start = 0, end = 0; start < text.size(); start = end + 1)
+        {
+            end = text.find('\n', start);
+            found.push_back(text.substr(start, end - start));
+        }
+        return found;
+    };
+    for (const std::string& line : lines(oddText))
         EXPECT_TRUE(line.empty() || line[0] == '#' || line[0] == ' ' || line == "]" || line.rfind("monitor.", 0) == 0)
             << line;
+    for (const std::string& line : lines(oddLua))
+        EXPECT_TRUE(line.rfind("-- ", 0) == 0 || line == "table.insert(alsa_monitor.rules, {" || line == "})" ||
+                    line.rfind("  matches = { { { \"node.name\", \"matches\", \"", 0) == 0 ||
+                    line.rfind("  apply_properties = { [\"node.channel-names\"] = \"", 0) == 0)
+            << line;
+    EXPECT_EQ(oddLua.find("\\n]\\\"})"), std::string::npos) << "a quote of the name left unescaped";
+    for (const auto format : {AudioServerNames::Format::WirePlumber04, AudioServerNames::Format::WirePlumber05})
+        EXPECT_EQ(std::filesystem::path(AudioServerNames::FilePath(odd.Serial(), format)).parent_path(),
+                  AudioServerNames::FolderPath(format));
+}
+
+// The rule is written in the form of the WirePlumber that is installed, told by the files it
+// ships; the other form's rule of the unit goes; without WirePlumber nothing is written.
+TEST(AudioServerNamesTest, TheInstalledWirePlumberDecidesTheForm)
+{
+    ConfigHome home;
+    TempFolder data;
+    const std::filesystem::path dataRoot = data.Path();
+    const char* previous = std::getenv("XDG_DATA_DIRS");
+    const std::string kept = previous != nullptr ? previous : "";
+    setenv("XDG_DATA_DIRS", (dataRoot.string() + "/none:" + dataRoot.string() + "/share").c_str(), 1);
+    const bool systemWirePlumber = std::filesystem::exists("/etc/wireplumber");
+    ChannelNames names("QL4", "QL4X240117");
+    if (!systemWirePlumber)
+    {
+        EXPECT_EQ(AudioServerNames::InstalledFormat(), std::nullopt);
+        const AudioServerNames::Result none = AudioServerNames::Write(names);
+        EXPECT_FALSE(none.written);
+        EXPECT_NE(none.error.find("WirePlumber is not installed"), std::string::npos) << none.error;
     }
-    EXPECT_EQ(std::filesystem::path(AudioServerNames::FilePath(odd.Serial())).parent_path(),
-              AudioServerNames::FolderPath());
+
+    std::filesystem::create_directories(dataRoot / "share/wireplumber");
+    std::ofstream(dataRoot / "share/wireplumber/wireplumber.conf") << "# 0.5\n";
+    EXPECT_EQ(AudioServerNames::InstalledFormat(), AudioServerNames::Format::WirePlumber05);
+    const AudioServerNames::Result newer = AudioServerNames::Write(names);
+    ASSERT_TRUE(newer.written) << newer.error;
+    EXPECT_EQ(newer.path, AudioServerNames::FilePath(names.Serial(), AudioServerNames::Format::WirePlumber05));
+
+    // Debian 12's 0.4 ships main.lua and reads Lua.
+    std::filesystem::remove(dataRoot / "share/wireplumber/wireplumber.conf");
+    std::ofstream(dataRoot / "share/wireplumber/main.lua") << "-- 0.4\n";
+    EXPECT_EQ(AudioServerNames::InstalledFormat(), AudioServerNames::Format::WirePlumber04);
+    const AudioServerNames::Result older = AudioServerNames::Write(names);
+    ASSERT_TRUE(older.written) << older.error;
+    EXPECT_EQ(older.format, AudioServerNames::Format::WirePlumber04);
+    EXPECT_EQ(older.path, home.Folder() / "wireplumber/main.lua.d/51-quillet-console-QL4X240117.lua");
+    EXPECT_EQ(ReadFile(older.path), AudioServerNames::RuleText(names, AudioServerNames::Format::WirePlumber04));
+    EXPECT_FALSE(std::filesystem::exists(newer.path)) << "the 0.5 rule stays beside the 0.4 one";
+
+    if (previous != nullptr)
+        setenv("XDG_DATA_DIRS", kept.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_DIRS");
 }
 
 // A whole-unit preset keeps the unit's names beside it and gives them back: saved from the
