@@ -1,7 +1,8 @@
 #!/bin/sh
 # scripts/run as a user runs it without a display while XDG_RUNTIME_DIR names a folder that does
 # not exist yet and that another library makes once the programs run (as dconf does): the
-# console must still meet the simulator daemon, and the script says where they meet.
+# console must still meet the simulator daemon, and the script says where they meet. And the
+# gallery, which needs a display, says so instead of running on unseen.
 #   run-script-test.sh SOURCE_DIR BUILD_DIR
 set -u
 source_dir=$1
@@ -32,6 +33,16 @@ if ! grep -q "^run: XDG_RUNTIME_DIR is not used: .*; using $tmp/state instead" "
 fi
 if ! grep -q "^run: the console and the simulator daemon meet at $tmp/state/Tarvel/qcsim\$" "$tmp/run.log"; then
     echo "FAILED: scripts/run does not say where the console meets the daemon" >&2
+    failed=1
+fi
+# The gallery is a window to use: without a display it says so and ends at once.
+if timeout 60 env QC_RUN_NO_BUILD=1 QC_RUN_BUILD_DIR="$build_dir" "$source_dir/scripts/run" --gallery \
+    >"$tmp/gallery.log" 2>&1; then
+    echo "FAILED: scripts/run --gallery without a display ended with 0" >&2
+    failed=1
+elif ! grep -q "^run: the gallery is a window to use: it needs a display" "$tmp/gallery.log"; then
+    echo "FAILED: scripts/run --gallery without a display does not say why it ends:" >&2
+    cat "$tmp/gallery.log" >&2
     failed=1
 fi
 [ "$failed" -eq 0 ] && echo "1 passed, 0 failed" || echo "0 passed, 1 failed"
