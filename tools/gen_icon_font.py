@@ -98,7 +98,8 @@ def build(table, output):
     builder.setupHorizontalMetrics(metrics)
     builder.setupHorizontalHeader(ascent=900, descent=-100)
     builder.setupNameTable({"familyName": table["family"], "styleName": "Regular"})
-    builder.setupOS2(sTypoAscender=900, sTypoDescender=-100, usWinAscent=900, usWinDescent=100)
+    # fsType 0: installable, so that the font may be used and embedded as any other.
+    builder.setupOS2(sTypoAscender=900, sTypoDescender=-100, usWinAscent=900, usWinDescent=100, fsType=0)
     builder.setupPost()
     builder.updateHead(created=FIXED_TIME, modified=FIXED_TIME)
     builder.save(output)

@@ -14,7 +14,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # Every path a user relies on, relative to the prefix.
 expected=(
-  bin/quillet-console bin/quillet-console-agent bin/quillet-updater
+  bin/quillet-console bin/quillet-console-agent bin/quillet-updater bin/qcsim
   lib/quillet-console/quillet-console lib/quillet-console/quillet-console-agent
   lib/quillet-console/quillet-updater lib/quillet-console/libtusbaudio_sim.so
   lib/quillet-console/libtusbaudio_usb.so lib/udev/rules.d/70-tarvel-usb.rules
@@ -28,7 +28,7 @@ expected=(
   share/icons/hicolor/48x48/apps/com.tarvel.QuilletConsole.png
   share/icons/hicolor/256x256/apps/com.tarvel.QuilletConsole.png
   share/man/man1/quillet-console.1.gz share/man/man1/quillet-console-agent.1.gz
-  share/man/man1/quillet-updater.1.gz share/doc/quillet-console/copyright
+  share/man/man1/quillet-updater.1.gz share/man/man1/qcsim.1.gz share/doc/quillet-console/copyright
 )
 
 # 1. The package, which CPack makes by running the install rules (cmake --install) into a
@@ -45,15 +45,28 @@ else
   done
   [ "$(dpkg-deb -f "$deb" Package)" = quillet-console ] || fail "package name"
   depends="$(dpkg-deb -f "$deb" Depends)"
-  for dependency in libusb-1.0-0 libc6 libstdc++6 libx11-6; do
+  # libXext and the other X extensions are opened by JUCE at run time; the fonts are linked.
+  for dependency in libusb-1.0-0 libc6 libstdc++6 libx11-6 libxext6 libxrandr2 fonts-inter fonts-font-awesome; do
     [[ "$depends" == *"$dependency"* ]] || fail "the package does not depend on $dependency: $depends"
   done
   # The programs link the framework's core alone: nothing of what only its rest uses.
   for dependency in libsqlite3 libhunspell libfftw3; do
     [[ "$depends" != *"$dependency"* ]] || fail "the package depends on $dependency: $depends"
   done
+  # Nothing only the gallery reads, no resource folder nested in itself, no copied font.
+  for path in lib/quillet-console/resources/resources lib/quillet-console/resources/gallery \
+    lib/quillet-console/resources/dictionary; do
+    ! grep -q "^$path/" "$work/contents.txt" || fail "in the package: $path"
+  done
   if command -v lintian >/dev/null 2>&1; then
     lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 || { cat "$work/lintian.log"; fail "lintian reports an error"; }
+    # Hardened programs, fonts from their packages, and no warning at all.
+    lintian -I "$deb" >"$work/lintian-info.log" 2>&1 || true
+    for tag in hardening-no-bindnow hardening-no-fortify-functions duplicate-font-file opentype-font-wrong-filename \
+      truetype-font-prohibits-installable-embedding spelling-error-in-binary; do
+      ! grep -q " $tag " "$work/lintian-info.log" || { grep " $tag " "$work/lintian-info.log"; fail "lintian: $tag"; }
+    done
+    ! grep -q "^W: " "$work/lintian-info.log" || { grep "^W: " "$work/lintian-info.log"; fail "lintian warns"; }
   else
     echo "lintian is not installed (scripts/setup installs it): not checked"
   fi
@@ -64,6 +77,12 @@ else
     [ "$(readlink "$work/root/usr/bin/$program")" = "../lib/quillet-console/$program" ] ||
       fail "usr/bin/$program is not a relative link to the program"
   done
+  for font in Inter-Regular.ttf Inter-SemiBold.ttf fontawesome-webfont.ttf; do
+    target="$(readlink "$work/root/usr/lib/quillet-console/resources/fonts/$font" || true)"
+    [[ "$target" == ../../../../share/fonts/* ]] || fail "resources/fonts/$font is no relative link into a font package: $target"
+  done
+  grep -qx "StartupWMClass=Quillet Console" "$work/root/usr/share/applications/com.tarvel.QuilletConsole.desktop" ||
+    fail "the desktop entry names no StartupWMClass"
   if command -v desktop-file-validate >/dev/null 2>&1; then
     desktop-file-validate "$work/root/usr/share/applications/com.tarvel.QuilletConsole.desktop" ||
       fail "desktop-file-validate"

@@ -1,6 +1,7 @@
 // Quillet Console's entry: the per-user instance lock, then JUCE's application runner.
 #include <clocale>
 #include <cstdio>
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <iostream>
@@ -84,6 +85,8 @@ int HandOverToRunningConsole(const std::vector<std::string>& arguments)
     UnitCommand show;
     show.action = UnitAction::Show;
     show.serial = SerialArgument(arguments);
+    if (std::find(arguments.begin(), arguments.end(), "--settings") != arguments.end())
+        show.value = "settings";
     UnitCommandResult result;
     switch (SendUnitCommand(show, std::chrono::seconds(10), result))
     {

@@ -354,6 +354,11 @@ TEST_F(ConsoleCommandLineTest, ErrorsAreNamedWithTheirExitStatus)
         {{"--set", "Firmware Upgrade=0"}, &kCliOneQl4, 6, "Firmware Upgrade cannot be changed"},
         {{"--set", "Firmware Version=9.9.9"}, &kCliOneQl4, 6, "Firmware Version cannot be changed"},
         {{"--preset-load", "/nonexistent/studio.ql4p"}, &kCliOneQl4, 1, "no preset file /nonexistent/studio.ql4p"},
+        // A save that fails says why, as the file system does.
+        {{"--preset-save", "/nonexistent/studio.ql4p"},
+         &kCliOneQl4,
+         1,
+         "Fail to export preset to file. /nonexistent/studio.ql4p: No such file or directory"},
         {{"--get", "MainMixChanMute_0", "--serial", "QL4X999999"}, &kCliOneQl4, 3, "no unit with serial QL4X999999"},
         {{"--list"}, &noUnits, 3, "no unit is connected"},
         {{"--get", "MainMixChanMute_0"}, &twoUnits, 4, "2 units are connected (QL4X240117, QL1X240001)"},

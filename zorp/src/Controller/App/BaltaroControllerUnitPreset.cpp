@@ -64,7 +64,7 @@ void BaltaroController::ExportUnitPreset(const std::string& path)
         if (!Platform::WriteFileAtomically(side, extras, &error))
         {
             TLOG("preset", CLog::Error, "Cannot write " << side << ": " << error);
-            throw std::runtime_error("Fail to export preset to file.");
+            throw PresetExportError("Fail to export preset to file.", error);
         }
     }
     CallInGuiThread([this, path] { ShowUnitPreset(path); });

@@ -28,7 +28,7 @@ struct UnitCommand
 {
     UnitAction action = UnitAction::List;
     std::string name;   // Get, Set, Toggle
-    std::string value;  // Set
+    std::string value;  // Set; Show: "settings" to open the settings too
     std::string file;   // PresetLoad, PresetSave: an absolute path
     std::string serial; // --serial: the unit; empty when there is only one
 };

@@ -152,7 +152,7 @@ int RunUnitCommandLine(const std::vector<std::string>& arguments, std::ostream& 
     }
 
     UnitCommandResult result;
-    const UnitCommandDelivery delivery = SendUnitCommand(command, 75s, result);
+    const UnitCommandDelivery delivery = SendUnitCommand(command, 20s, result);
     if (delivery == UnitCommandDelivery::NoServer || delivery == UnitCommandDelivery::NotServed)
     {
         juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();

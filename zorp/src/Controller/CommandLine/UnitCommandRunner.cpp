@@ -15,6 +15,7 @@
 #include "Controller/MapNumbers.h"
 #include "Controller/MessageThreadCheck.h"
 #include "Controller/ParameterSet.h"
+#include "Controller/Presets/BaltaroPresetFileManager.h"
 
 namespace Tarvel::Baltaro
 {
@@ -117,6 +118,13 @@ void UnitCommandRunnerPreset(BaltaroController& controller, const UnitCommand& c
             else
                 unit->ImportUnitPreset(path);
         }
+        catch (const PresetExportError& error)
+        {
+            // The file system's reason: "read-only file system", "no space left on device".
+            done(UnitCommandRunnerError(UnitCommandCode::Failed,
+                                        std::string(error.what()) + " " + path + ": " + error.Reason()));
+            return;
+        }
         catch (const std::exception& error)
         {
             done(UnitCommandRunnerError(UnitCommandCode::Failed, std::string(error.what()) + " " + path));
@@ -201,6 +209,8 @@ void RunShowCommand(BaltaroController& controller, const UnitCommand& command,
         return;
     }
     view->BringToFront();
+    if (command.value == "settings")
+        view->ClickPreferencesButton();
     if (command.serial.empty())
     {
         done(UnitCommandRunnerAnswer(UnitCommandResult{}));

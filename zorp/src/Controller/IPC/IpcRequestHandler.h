@@ -61,7 +61,7 @@ public:
     // building its interface, on a loaded machine and behind a switch already running.
     static constexpr std::chrono::milliseconds SwitchTimeLimit{10000};
     // How long a unit command may take, a whole-unit preset's writes included.
-    static constexpr std::chrono::milliseconds UnitCommandTimeLimit{60000};
+    static constexpr std::chrono::milliseconds UnitCommandTimeLimit{15000};
 
     // Without a unit command target, every unit command is answered "not served".
     explicit IpcRequestHandler(IDeviceSwitchTarget& target, std::chrono::milliseconds switchTimeLimit = SwitchTimeLimit,

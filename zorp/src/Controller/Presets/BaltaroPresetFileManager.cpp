@@ -289,7 +289,7 @@ void BaltaroPresetFileManager::Export(const std::string& path)
     if (!Platform::WriteFileAtomically(path, content, &reason))
     {
         TLOG(kBaltaroPresetFileManagerCategory, CLog::Warning, "Cannot write preset file " << path << ": " << reason);
-        throw std::runtime_error(kExportError);
+        throw PresetExportError(kExportError, reason);
     }
 }
 

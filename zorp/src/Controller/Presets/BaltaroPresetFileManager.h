@@ -7,6 +7,7 @@
 #include <future>
 #include <iosfwd>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 
 #include "Controller/Presets/IPresetFileHost.h"
@@ -14,6 +15,23 @@
 
 namespace Tarvel::Baltaro
 {
+
+// A preset file that could not be written: what() is the text the window shows ("Fail to
+// export preset to file."), Reason() what the file system said ("Read-only file system"), for
+// the command line, which has no log window to send the user to.
+class PresetExportError : public std::runtime_error
+{
+public:
+    PresetExportError(const char* what, std::string reason)
+        : std::runtime_error(what)
+        , m_reason(std::move(reason))
+    {
+    }
+    const std::string& Reason() const { return m_reason; }
+
+private:
+    std::string m_reason;
+};
 
 // Writes the open device's exportable parameters to a preset file and reads such files back
 // into the registry, from which the values reach the device. Both run as jobs on a worker

@@ -108,7 +108,7 @@ void ExportPresetFile(IPresetFileHost& controller, const std::string& path)
     if (!Platform::WriteFileAtomically(path, out.str(), &reason))
     {
         TLOG(kPresetFileCommandsCategory, CLog::Warning, "Cannot write preset file " << path << ": " << reason);
-        throw std::runtime_error(kPresetFileCommandsExportError);
+        throw PresetExportError(kPresetFileCommandsExportError, reason);
     }
 }
 
