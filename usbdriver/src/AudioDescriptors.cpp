@@ -1,5 +1,7 @@
 #include "AudioDescriptors.h"
 
+#include <algorithm>
+
 namespace Tarvel::UsbDriver
 {
 
@@ -60,6 +62,8 @@ AudioDescriptors ParseAudioDescriptors(const uint8_t* data, size_t size)
             interfaceClass = d[5];
             interfaceSubClass = d[6];
             interfaceName = d[8];
+            if (std::find(result.interfaces.begin(), result.interfaces.end(), d[2]) == result.interfaces.end())
+                result.interfaces.push_back(d[2]);
             if (interfaceClass == kAudioClass && interfaceSubClass == kAudioControl && result.controlInterface < 0)
             {
                 result.controlInterface = interfaceNumber;

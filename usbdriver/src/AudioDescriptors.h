@@ -49,6 +49,7 @@ struct AudioDescriptors
     std::vector<uint8_t> selectorPins; // clock ids by pin (1-based pin = position + 1)
     std::vector<FeatureUnit> featureUnits;
     std::vector<StreamFormat> formats;
+    std::vector<uint8_t> interfaces; // every interface number, once, in descriptor order
 };
 
 // Reads the raw configuration descriptor (wTotalLength bytes). Malformed descriptors (a zero
