@@ -142,6 +142,9 @@ AudioDescriptors ParseAudioDescriptors(const uint8_t* data, size_t size)
         }
         else if (type == kDfuFunctionalDescriptor && interfaceClass == 0xFE && length >= 7)
         {
+            result.dfuDescriptor = true;
+            result.dfuAttributes = d[2];
+            result.dfuDetachTimeoutMs = AudioDescriptorsWord(d + 3);
             result.dfuTransferSize = AudioDescriptorsWord(d + 5);
         }
         at += length;

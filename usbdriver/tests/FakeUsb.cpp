@@ -116,6 +116,8 @@ int FakeUsbControl(libusb_device_handle* handle, uint8_t type, uint8_t request, 
             bus.log.push_back(setup);
         if (!unit->plugged)
             return LIBUSB_ERROR_NO_DEVICE;
+        if (length > 4096)
+            return LIBUSB_ERROR_INVALID_PARAM; // usbfs takes one page at most
         const int interfaceNumber = index & 0xFF;
         if ((type & 0x1F) == LIBUSB_RECIPIENT_INTERFACE && (type & 0x60) != LIBUSB_REQUEST_TYPE_VENDOR &&
             !unit->claimed.count(interfaceNumber) &&
