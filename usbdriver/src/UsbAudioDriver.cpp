@@ -399,8 +399,10 @@ uint32_t UsbAudioDriver::GiveBackLocked(Unit& unit)
     uint32_t status = kStatusSuccess;
     for (int n : unit.detached)
     {
+        // The audio driver bound at the control interface claims its streaming interfaces
+        // itself: those answer that a driver has them already.
         const int r = m_calls.attachKernelDriver(unit.usb, n);
-        if (r != 0 && r != LIBUSB_ERROR_NO_DEVICE && status == kStatusSuccess)
+        if (r != 0 && r != LIBUSB_ERROR_NO_DEVICE && r != LIBUSB_ERROR_BUSY && status == kStatusSuccess)
             status = StatusFromUsb(r);
     }
     unit.detached.clear();
@@ -607,6 +609,14 @@ uint32_t UsbAudioDriver::EnumerateDevices()
     m_calls.freeDeviceList(list, 1);
     for (auto& unit : left)
         ForgetUnit(unit);
+    // A unit known already may have been held by a process that died since (the console,
+    // beside the agent): its mark is looked for at each scan, not only at the unit's arrival.
+    for (auto& unit : units)
+    {
+        std::lock_guard<std::mutex> guard(unit->holdLock);
+        if (unit->detached.empty())
+            ReattachAfterCrash(*unit);
+    }
     return kStatusSuccess;
 }
 
