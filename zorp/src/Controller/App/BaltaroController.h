@@ -205,6 +205,11 @@ public:
     USB::UniqueDeviceIdentifier SelectLastDevice(const LaunchOptions& options);
     bool OpenDevice(const USB::UniqueDeviceIdentifier& id, bool retry);
     void FinishDeviceOpen(const std::string& paramMapPath, bool reload);
+    // The unit's holder beside the kernel's audio driver (the USB driver for real units):
+    // said under the unit's panel with the action that changes it.
+    void ShowUnitHold();
+    void TakeUnitControl();
+    void GiveUnitAudioBack();
     // Whether a unit's opening has handed its first state read to the opening thread and
     // not heard back yet (message thread).
     bool IsOpeningInProgress() const { return !openingController.expired(); }

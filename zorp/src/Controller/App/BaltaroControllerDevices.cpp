@@ -626,6 +626,7 @@ void BaltaroController::FinishDeviceOpen(const std::string& paramMapPath, bool r
             "Please make sure the Baltaro power supply is connected to the unit and your speakers are unplugged");
     else if (view != nullptr && DriverLacksAsioAndMixer(dev))
         view->SetFirmwareWarningLabel(kLinuxDriverNotice);
+    ShowUnitHold();
 }
 
 void BaltaroController::QueueOpening(const StateControllerPtr& controller)
