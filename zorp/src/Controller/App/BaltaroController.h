@@ -210,6 +210,9 @@ public:
     void ShowUnitHold();
     void TakeUnitControl();
     void GiveUnitAudioBack();
+    // A unit the console leaves for another goes back to the kernel's audio driver when the
+    // console had taken it (the device manager keeps every plugged unit open).
+    void LeaveUnit(const std::shared_ptr<BaltaroLib::BTDevice>& leaving);
     // Whether a unit's opening has handed its first state read to the opening thread and
     // not heard back yet (message thread).
     bool IsOpeningInProgress() const { return !openingController.expired(); }

@@ -485,6 +485,8 @@ bool BaltaroController::OpenDevice(const USB::UniqueDeviceIdentifier& id, bool r
     }
 
     std::shared_ptr<BTDevice> dev = FindManagedDevice(id);
+    if (const std::shared_ptr<BTDevice> leaving = GetCurrentDevice(); leaving && leaving != dev)
+        LeaveUnit(leaving);
     SetDevice(dev);
     if (!BTDevice::IsConnected(dev))
     {

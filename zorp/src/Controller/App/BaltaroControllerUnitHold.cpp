@@ -64,11 +64,11 @@ void BaltaroController::ShowUnitHold()
 void BaltaroController::TakeUnitControl()
 {
     QC_ASSERT_MESSAGE_THREAD();
-    const std::shared_ptr<BTDevice> device = GetCurrentDevice();
-    if (!device)
+    const std::shared_ptr<BTDevice> unit = GetCurrentDevice();
+    if (!unit)
         return;
     const USB::DeviceStatus status =
-        device->CallInterface([](const BTDevice::InterfacePtr& audio) { return audio->TakeUnitControl(); });
+        unit->CallInterface([](const BTDevice::InterfacePtr& audio) { return audio->TakeUnitControl(); });
     TLOG("usb", CLog::Info,
          "Taking control of the unit from the kernel's audio driver: " << USB::DeviceStatusText(status));
     // The unit's state is read afresh: nothing of it could be read while the kernel held it.
@@ -81,14 +81,25 @@ void BaltaroController::TakeUnitControl()
 void BaltaroController::GiveUnitAudioBack()
 {
     QC_ASSERT_MESSAGE_THREAD();
-    const std::shared_ptr<BTDevice> device = GetCurrentDevice();
-    if (!device)
+    const std::shared_ptr<BTDevice> unit = GetCurrentDevice();
+    if (!unit)
         return;
     const USB::DeviceStatus status =
-        device->CallInterface([](const BTDevice::InterfacePtr& audio) { return audio->GiveUnitAudioBack(); });
+        unit->CallInterface([](const BTDevice::InterfacePtr& audio) { return audio->GiveUnitAudioBack(); });
     TLOG("usb", CLog::Info,
          "Giving the unit's audio back to the kernel's audio driver: " << USB::DeviceStatusText(status));
     ShowUnitHold();
+}
+
+void BaltaroController::LeaveUnit(const std::shared_ptr<BTDevice>& leaving)
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    if (UnitHoldOf(leaving) != USB::AudioInterface::kHoldTakenFromKernel)
+        return;
+    const USB::DeviceStatus status =
+        leaving->CallInterface([](const BTDevice::InterfacePtr& audio) { return audio->GiveUnitAudioBack(); });
+    TLOG("usb", CLog::Info,
+         "The unit left for another goes back to the kernel's audio driver: " << USB::DeviceStatusText(status));
 }
 
 } // namespace Tarvel::Baltaro

@@ -97,6 +97,20 @@ TEST_F(UnitHold, TheKernelsHoldIsSaidAndControlIsTakenAndGivenBack)
     EXPECT_EQ(view.action, "Take control");
 }
 
+// A unit switch gives a taken unit back; one still the kernel's is left alone.
+TEST_F(UnitHold, AUnitLeftForAnotherIsGivenBackWhenTaken)
+{
+    Attach();
+    controller->LeaveUnit(device);
+    EXPECT_EQ(audio->givesBack, 0);
+    controller->ShowUnitHold();
+    view.click();
+    ASSERT_EQ(audio->hold, AudioInterface::kHoldTakenFromKernel);
+    controller->LeaveUnit(device);
+    EXPECT_EQ(audio->givesBack, 1);
+    EXPECT_EQ(audio->hold, AudioInterface::kHoldKernelDriver);
+}
+
 TEST_F(UnitHold, ARefusedTakeLeavesTheOfferAndOtherHoldsSayWhatTheyAre)
 {
     audio->takeStatus = DeviceStatus::NotAllowed;
