@@ -165,6 +165,9 @@ public:
     virtual DeviceStatus GetUnitHold(uint32_t& /*hold*/) { return DeviceStatus::NotSupported; }
     virtual DeviceStatus TakeUnitControl() { return DeviceStatus::NotSupported; }
     virtual DeviceStatus GiveUnitAudioBack() { return DeviceStatus::NotSupported; }
+    // Opens the unit again with the context of the last Open, after a Close that let another
+    // program have it. NotSupported where the interface cannot.
+    virtual DeviceStatus Reopen() { return DeviceStatus::NotSupported; }
 
     // Hooks that let a subclass take a kind of watch over itself.
     virtual bool HandlesSampleRateWatch(uint8_t /*iface*/, uint8_t /*entity*/, uint32_t /*everyN*/) { return false; }

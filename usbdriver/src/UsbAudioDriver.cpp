@@ -436,6 +436,10 @@ uint32_t UsbAudioDriver::GetUnitHold(uint32_t handle, uint32_t* hold)
     auto unit = UnitOf(handle, status);
     if (!unit)
         return status;
+    // Another program's claim may have ended since (the agent lets a unit go to the console
+    // that owns it): asked afresh, and claimed when it is free.
+    if (unit->hold == kHoldOtherProgram)
+        AcquireControl(*unit);
     *hold = unit->hold;
     return kStatusSuccess;
 }

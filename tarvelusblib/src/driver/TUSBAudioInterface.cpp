@@ -110,6 +110,12 @@ void TUSBAudioInterface::Close()
         generic->Close();
 }
 
+DeviceStatus TUSBAudioInterface::Reopen()
+{
+    const auto generic = std::dynamic_pointer_cast<TUsbInterface>(GetGenericInterface());
+    return generic ? generic->Open() : DeviceStatus::InvalidDevice;
+}
+
 // ---------------------------------------------------------------------------------------
 // Requests
 

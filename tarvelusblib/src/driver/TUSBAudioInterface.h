@@ -61,6 +61,7 @@ public:
     DeviceStatus GetUnitHold(uint32_t& hold) override;
     DeviceStatus TakeUnitControl() override;
     DeviceStatus GiveUnitAudioBack() override;
+    DeviceStatus Reopen() override;
     void OnPollTickEnd() override;
 
     void SetCrosspointGain(uint32_t source, uint32_t destination, double gain) override;

@@ -494,6 +494,7 @@ bool BaltaroController::OpenDevice(const USB::UniqueDeviceIdentifier& id, bool r
         ShowNoDevice();
         return false;
     }
+    OwnUnit(dev);
     dev.reset();
 
     const USB::UniqueDeviceIdentifier previous = GetCurrentDeviceIdentifier();

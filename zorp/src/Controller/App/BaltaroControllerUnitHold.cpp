@@ -7,6 +7,11 @@
 #include "AudioInterface.h"
 #include "CLog.h"
 #include "Controller/MessageThreadCheck.h"
+#include "DeviceRecord.h"
+#include "platform/InstanceLock.h"
+
+#include <chrono>
+#include <thread>
 
 namespace Tarvel::Baltaro
 {
@@ -94,12 +99,43 @@ void BaltaroController::GiveUnitAudioBack()
 void BaltaroController::LeaveUnit(const std::shared_ptr<BTDevice>& leaving)
 {
     QC_ASSERT_MESSAGE_THREAD();
+    unitOwnerLock.reset();
     if (UnitHoldOf(leaving) != USB::AudioInterface::kHoldTakenFromKernel)
         return;
     const USB::DeviceStatus status =
         leaving->CallInterface([](const BTDevice::InterfacePtr& audio) { return audio->GiveUnitAudioBack(); });
     TLOG("usb", CLog::Info,
          "The unit left for another goes back to the kernel's audio driver: " << USB::DeviceStatusText(status));
+}
+
+void BaltaroController::OwnUnit(const std::shared_ptr<BTDevice>& unit)
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    unitOwnerLock.reset();
+    if (!unit)
+        return;
+    uint32_t hold = USB::AudioInterface::kHoldUnknown;
+    const auto askHold = [&hold, &unit] {
+        return unit->CallInterface([&hold](const BTDevice::InterfacePtr& audio) { return audio->GetUnitHold(hold); });
+    };
+    if (askHold() != USB::DeviceStatus::Success)
+        return; // a driver that shares its units (the simulated one)
+    const std::string serial = unit->CallInterface([](const BTDevice::InterfacePtr& audio) {
+                                       const USB::DeviceRecord* record = audio->GetDeviceRecord();
+                                       return record != nullptr ? record->identifier : USB::UniqueDeviceIdentifier();
+                                   })
+                                   .serial;
+    std::unique_ptr<Platform::InstanceLock> lock;
+    if (Platform::InstanceLock::TryAcquire(Platform::InstanceLock::UnitOwnerName(serial), lock) ==
+        Platform::InstanceLock::Result::Acquired)
+        unitOwnerLock = std::move(lock);
+    // The agent lets the unit go at its next watch step (every 200 ms).
+    for (int wait = 0; wait < 30 && hold == USB::AudioInterface::kHoldOtherProgram; ++wait)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        askHold();
+    }
+    TLOG("usb", CLog::Info, "The console owns the unit " << serial << " (hold " << hold << ")");
 }
 
 } // namespace Tarvel::Baltaro
