@@ -28,6 +28,15 @@ public:
     static Result TryAcquire(const std::string& name, std::unique_ptr<InstanceLock>& lock,
                              std::string* error = nullptr);
 
+    // Whether a process other than this one holds "<runtime folder>/Tarvel/<name>.lock", told
+    // from /proc/locks without touching the lock (a probe of it could make its holder's
+    // TryAcquire fail).
+    static bool IsHeldElsewhere(const std::string& name);
+
+    // The lock of the process that owns a unit (the console, over the USB driver for real
+    // units), by its serial: only letters, digits, "-" and "_" of it are kept.
+    static std::string UnitOwnerName(const std::string& serial);
+
     const std::string& GetPath() const { return m_path; }
 
 private:

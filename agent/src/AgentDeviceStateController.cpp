@@ -7,6 +7,7 @@
 #include "DeviceRecord.h"
 #include "Controller/MessageThreadCheck.h"
 #include "QuilletAgentController.h"
+#include "platform/InstanceLock.h"
 
 namespace Tarvel
 {
@@ -65,6 +66,34 @@ void AgentDeviceStateController::Tick()
     // While the console is being brought up the agent waits, as if that blocked the thread.
     if (controller->GetConsoleRaiser().IsBusy())
         return;
+    // One owner per unit: a console with the unit open over the USB driver for real units
+    // (where the process that claimed the unit shuts every other out) holds its owner lock.
+    // The agent lets the unit go meanwhile and takes it back when the console has ended.
+    if (const DevicePtr unit = LockDevice())
+    {
+        const std::string owner = Platform::InstanceLock::UnitOwnerName(IdentifierOf(*unit).serial);
+        if (Platform::InstanceLock::IsHeldElsewhere(owner))
+        {
+            if (!letGo)
+            {
+                unit->CallInterface([](const BaltaroLib::BTDevice::InterfacePtr& audio) { audio->Close(); });
+                letGo = true;
+                TLOG("usb", CLog::Info,
+                     "The console has the unit " << DeviceText(IdentifierOf(*unit)) << " open: let go");
+            }
+            return;
+        }
+        if (letGo)
+        {
+            const USB::DeviceStatus status =
+                unit->CallInterface([](const BaltaroLib::BTDevice::InterfacePtr& audio) { return audio->Reopen(); });
+            letGo = false;
+            initialised = false; // a change while it was away is no press
+            TLOG("usb", CLog::Info,
+                 "The console let the unit " << DeviceText(IdentifierOf(*unit)) << " go: taken back ("
+                                             << USB::DeviceStatusText(status) << ")");
+        }
+    }
     if (!initialised)
     {
         ReadAll();

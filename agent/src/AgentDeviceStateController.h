@@ -45,6 +45,8 @@ public:
     // One watch step; the timer calls it.
     void Tick();
     bool IsWatchInitialised() const { return initialised; }
+    // Whether the agent has let the unit go to the console that owns it.
+    bool HasLetTheUnitGo() const { return letGo; }
 
     // The text the console is started with for this unit: its serial, else its uid (the
     // console's device choice matches either).
@@ -65,6 +67,7 @@ private:
     QuilletAgentController* controller;
     std::map<USB::UniqueDeviceIdentifier, uint32_t> lastWords;
     bool initialised = false;
+    bool letGo = false;
 };
 
 } // namespace Tarvel

@@ -3,6 +3,10 @@
 #include <cstdlib>
 
 #include "TestSupport.h"
+#include "platform/InstanceLock.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace AgentTest;
 using Tarvel::AgentDeviceStateController;
@@ -151,6 +155,53 @@ TEST_F(AgentOnVirtualUnits, ReplugOnlyRecordsTheWord)
     Settle();
     EXPECT_TRUE(starter.Starts().empty());
     EXPECT_TRUE(desktop->Activated().empty());
+}
+
+// One owner per unit: while another process (the console) holds the unit's owner lock, the
+// agent lets the unit go and sees no press; it takes the unit back when that process ends,
+// learns the word afresh, and a press raises the console again.
+TEST_F(AgentOnVirtualUnits, AUnitTheConsoleOwnsIsLetGoAndTakenBackWhenItEnds)
+{
+    Start(Units(R"({"model": "QL4", "serial": "QL4X240117"})"));
+    ASSERT_TRUE(Pump([this] { return AllInitialised(); }));
+    const std::string owner = Tarvel::Platform::InstanceLock::UnitOwnerName(kSerial);
+    int ready[2];
+    int finish[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(finish), 0);
+    const pid_t console = ::fork();
+    if (console == 0)
+    {
+        std::unique_ptr<Tarvel::Platform::InstanceLock> held;
+        const char answer =
+            Tarvel::Platform::InstanceLock::TryAcquire(owner, held) == Tarvel::Platform::InstanceLock::Result::Acquired
+                ? 'y'
+                : 'n';
+        (void)!::write(ready[1], &answer, 1);
+        char end;
+        (void)!::read(finish[0], &end, 1);
+        ::_exit(0);
+    }
+    ASSERT_GT(console, 0);
+    char answer = 0;
+    ASSERT_EQ(::read(ready[0], &answer, 1), 1);
+    ASSERT_EQ(answer, 'y');
+    const auto watcher = [this] { return controller->GetWatchers().begin()->second.get(); };
+    ASSERT_TRUE(Pump([&] { return watcher()->HasLetTheUnitGo(); }));
+    SetButtonWord(0x4321);
+    Settle();
+    EXPECT_TRUE(starter.Starts().empty());
+
+    (void)!::write(finish[1], "x", 1);
+    ASSERT_EQ(::waitpid(console, nullptr, 0), console);
+    for (int fd : {ready[0], ready[1], finish[0], finish[1]})
+        ::close(fd);
+    ASSERT_TRUE(Pump([&] { return !watcher()->HasLetTheUnitGo() && AllInitialised(); }));
+    Settle();
+    EXPECT_TRUE(starter.Starts().empty()); // the word changed while away: no press
+    SetButtonWord(0x4322);
+    ASSERT_TRUE(Pump([this] { return starter.Starts().size() == 1; }));
+    Settle();
 }
 
 TEST_F(AgentOnVirtualUnits, ShutdownLeavesTheConsolePreferencesAlone)

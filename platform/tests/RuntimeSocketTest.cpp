@@ -10,6 +10,7 @@
 #include <string>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -169,4 +170,43 @@ TEST_F(RuntimeFolderTest, InstanceLockHasOneHolderAndEndsWithIt)
     std::unique_ptr<InstanceLock> bad;
     EXPECT_EQ(InstanceLock::TryAcquire("../agent", bad, &error), InstanceLock::Result::Failed);
     EXPECT_FALSE(error.empty());
+}
+
+// Another process's hold is seen without touching the lock; this process's own is not.
+TEST_F(RuntimeFolderTest, ALockHeldByAnotherProcessIsSeenWithoutTakingIt)
+{
+    ::setenv("XDG_RUNTIME_DIR", Folder("run", 0700).c_str(), 1);
+    const std::string name = InstanceLock::UnitOwnerName("QL4X/24..0117");
+    EXPECT_EQ(name, "unit-QL4X240117");
+    EXPECT_FALSE(InstanceLock::IsHeldElsewhere(name)); // no file yet
+    std::unique_ptr<InstanceLock> own;
+    ASSERT_EQ(InstanceLock::TryAcquire(name, own), InstanceLock::Result::Acquired);
+    EXPECT_FALSE(InstanceLock::IsHeldElsewhere(name));
+    own.reset();
+
+    int ready[2];
+    int finish[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(finish), 0);
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        std::unique_ptr<InstanceLock> held;
+        const char answer = InstanceLock::TryAcquire(name, held) == InstanceLock::Result::Acquired ? 'y' : 'n';
+        (void)!::write(ready[1], &answer, 1);
+        char end;
+        (void)!::read(finish[0], &end, 1);
+        ::_exit(0);
+    }
+    ASSERT_GT(child, 0);
+    char answer = 0;
+    ASSERT_EQ(::read(ready[0], &answer, 1), 1);
+    EXPECT_EQ(answer, 'y');
+    EXPECT_TRUE(InstanceLock::IsHeldElsewhere(name));
+    EXPECT_FALSE(InstanceLock::IsHeldElsewhere("unit-other"));
+    (void)!::write(finish[1], "x", 1);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    EXPECT_FALSE(InstanceLock::IsHeldElsewhere(name));
+    for (int fd : {ready[0], ready[1], finish[0], finish[1]})
+        ::close(fd);
 }

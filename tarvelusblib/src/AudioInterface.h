@@ -150,6 +150,25 @@ public:
 
     virtual bool IsDriverInterface() const { return false; }
 
+    // Who holds the unit's control interface, as the USB driver for real units says it
+    // (0 this program, 1 the kernel's audio driver, 2 another program, 3 taken from the
+    // kernel's driver, 4 not known), and taking it from the kernel's driver with the user's
+    // consent and giving it back. NotSupported where the driver has no such thing.
+    enum UnitHold : uint32_t
+    {
+        kHoldThisProgram = 0,
+        kHoldKernelDriver = 1,
+        kHoldOtherProgram = 2,
+        kHoldTakenFromKernel = 3,
+        kHoldUnknown = 4
+    };
+    virtual DeviceStatus GetUnitHold(uint32_t& /*hold*/) { return DeviceStatus::NotSupported; }
+    virtual DeviceStatus TakeUnitControl() { return DeviceStatus::NotSupported; }
+    virtual DeviceStatus GiveUnitAudioBack() { return DeviceStatus::NotSupported; }
+    // Opens the unit again with the context of the last Open, after a Close that let another
+    // program have it. NotSupported where the interface cannot.
+    virtual DeviceStatus Reopen() { return DeviceStatus::NotSupported; }
+
     // Hooks that let a subclass take a kind of watch over itself.
     virtual bool HandlesSampleRateWatch(uint8_t /*iface*/, uint8_t /*entity*/, uint32_t /*everyN*/) { return false; }
     virtual bool HandlesAsioWatch(uint8_t /*unit*/, uint8_t /*kind*/, uint32_t /*everyN*/) { return false; }

@@ -5,6 +5,13 @@
 // Usage: usbdriver_lane_check UNPLUG-REQUEST-FILE
 //   The check writes UNPLUG-REQUEST-FILE when the guest should take the unit off the bus and
 //   put it back (unbind and bind the gadget's UDC); it waits for both hot-plug notices.
+// usbdriver_lane_check kernel-hold
+//   Against a gadget of the unit's ids whose interface 0 the kernel's audio driver binds: the
+//   hold said in words, taking control and giving audio back, with their benchmarks.
+// usbdriver_lane_check hold-and-wait READY-FILE
+//   Takes control of that unit, writes READY-FILE and waits to be killed.
+// usbdriver_lane_check after-crash
+//   The unit left detached by a killed holder: the next start gives it back.
 #include "driver/TUsbAudioApi.h"
 
 #include <libusb-1.0/libusb.h>
@@ -23,6 +30,9 @@
 
 extern "C" void tusbaudio_usb_set_hotplug_callback(void (*callback)(void*, const char*, uint16_t, uint16_t, int),
                                                    void* context);
+extern "C" uint32_t tusbaudio_usb_unit_hold(uint32_t handle, uint32_t* hold);
+extern "C" uint32_t tusbaudio_usb_take_control(uint32_t handle);
+extern "C" uint32_t tusbaudio_usb_give_audio_back(uint32_t handle);
 
 namespace
 {
@@ -240,13 +250,132 @@ void InterleavedBench(uint32_t handle)
     libusb_exit(context);
 }
 
+// The kernel's audio driver has the unit: an ALSA card of its ids is listed.
+bool AlsaCardPresent()
+{
+    for (int card = 0; card < 32; ++card)
+    {
+        std::ifstream usbid("/proc/asound/card" + std::to_string(card) + "/usbid");
+        std::string id;
+        if (usbid >> id && id == "1d5a:af70")
+            return true;
+    }
+    return false;
+}
+
+uint32_t Hold(uint32_t handle)
+{
+    uint32_t hold = 99;
+    tusbaudio_usb_unit_hold(handle, &hold);
+    return hold;
+}
+
+double MsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+constexpr uint32_t kStalled = 0xEE000064u;
+constexpr uint32_t kHeldByKernel = 0xEE000007u;
+
+int KernelHoldCheck()
+{
+    Step("kernel-bound", WaitFor(AlsaCardPresent, 30), "an ALSA card of 1d5a:af70");
+    uint32_t handle = OpenFirst();
+    Step("enumerate-beside-kernel", handle != 0);
+    if (handle == 0)
+        return 1;
+    uint8_t data[190] = {};
+    uint32_t n = 0;
+    const uint32_t hold = Hold(handle);
+    const uint32_t refused = TUSBAUDIO_ClassVendorRequestIn(handle, 1, 1, 0xB2, 0, 0, 190, data, &n, 1000);
+    const std::string words = TUSBAUDIO_StatusCodeStringA(refused);
+    Step("hold-said", hold == 1 && refused == kHeldByKernel && words.find("snd-usb-audio") != std::string::npos,
+         "hold " + std::to_string(hold) + ": " + words);
+    TUsbAudioClockSource clock = {};
+    const uint32_t rateHeld = TUSBAUDIO_GetCurrentClockSource(handle, &clock);
+    Step("rate-beside-kernel", rateHeld == kHeldByKernel || rateHeld == 0 || rateHeld == 0xEE000030u,
+         std::string("no stream runs, so ALSA has no rate: ") + TUSBAUDIO_StatusCodeStringA(rateHeld));
+    // A device request is not refused beside the kernel's driver: the gadget itself answers
+    // it (with a stall, as it answers every unknown request).
+    const uint32_t device = TUSBAUDIO_ClassVendorRequestIn(handle, 0, 0, 0x01, 0, 0, 8, data, &n, 1000);
+    Step("device-request-beside-kernel", device == kStalled, TUSBAUDIO_StatusCodeStringA(device));
+
+    // Taken: the class requests reach the unit (its clock's rate is read from it), and the
+    // kernel's card goes.
+    // A unit with a clock answers its rate; the lane's (f_midi's interface 0) has none.
+    const bool hasClock = rateHeld != 0xEE000030u;
+    auto start = std::chrono::steady_clock::now();
+    const uint32_t take = tusbaudio_usb_take_control(handle);
+    const uint32_t reached = TUSBAUDIO_ClassVendorRequestIn(handle, 1, 1, 0xB2, 0, 0, 190, data, &n, 1000);
+    const uint32_t rate = hasClock ? TUSBAUDIO_GetCurrentClockSource(handle, &clock) : 0;
+    const double takeMs = MsSince(start);
+    Step("take-control", take == 0 && Hold(handle) == 3, TUSBAUDIO_StatusCodeStringA(take));
+    Step("class-request-reaches-unit", reached == kStalled || reached == 0,
+         std::string("a state read: ") + TUSBAUDIO_StatusCodeStringA(reached));
+    if (hasClock)
+        Step("rate-read-from-unit", rate == 0 && clock.sampleRate != 0,
+             std::to_string(clock.sampleRate) + " Hz (" + TUSBAUDIO_StatusCodeStringA(rate) + ")");
+    Step("card-gone-while-held", WaitFor([] { return !AlsaCardPresent(); }, 10));
+    std::printf("LANE-BENCH take_control_to_unit_reached %.1f ms (detach, claim, a state read and the rate where there "
+                "is a clock)\n",
+                takeMs);
+
+    start = std::chrono::steady_clock::now();
+    const uint32_t give = tusbaudio_usb_give_audio_back(handle);
+    const bool back = WaitFor(AlsaCardPresent, 30);
+    const double giveMs = MsSince(start);
+    Step("give-audio-back", give == 0 && back && Hold(handle) == 1, TUSBAUDIO_StatusCodeStringA(give));
+    std::printf("LANE-BENCH give_audio_back_to_alsa_card %.1f ms\n", giveMs);
+    const uint32_t heldAgain = TUSBAUDIO_ClassVendorRequestIn(handle, 1, 1, 0xB2, 0, 0, 190, data, &n, 1000);
+    Step("held-again-said", heldAgain == kHeldByKernel, TUSBAUDIO_StatusCodeStringA(heldAgain));
+
+    // The last close gives it back too.
+    const bool taken = tusbaudio_usb_take_control(handle) == 0 && WaitFor([] { return !AlsaCardPresent(); }, 10);
+    TUSBAUDIO_CloseDevice(handle);
+    Step("close-gives-back", taken && WaitFor(AlsaCardPresent, 30));
+    std::printf("LANE-DONE failures=%d\n", g_failures);
+    return g_failures == 0 ? 0 : 1;
+}
+
+int HoldAndWait(const char* ready)
+{
+    const uint32_t handle = OpenFirst();
+    if (handle == 0 || tusbaudio_usb_take_control(handle) != 0)
+    {
+        std::printf("LANE hold-and-wait FAIL could not take control\n");
+        return 1;
+    }
+    WaitFor([] { return !AlsaCardPresent(); }, 10);
+    std::ofstream(ready) << "held\n";
+    std::this_thread::sleep_for(std::chrono::seconds(120));
+    return 0;
+}
+
+int AfterCrash()
+{
+    Step("killed-holder-left-card-away", !AlsaCardPresent());
+    const uint32_t handle = OpenFirst();
+    Step("next-start-gives-back", handle != 0 && WaitFor(AlsaCardPresent, 30));
+    TUSBAUDIO_CloseDevice(handle);
+    std::printf("LANE-DONE failures=%d\n", g_failures);
+    return g_failures == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::string(argv[1]) == "kernel-hold")
+        return KernelHoldCheck();
+    if (argc == 3 && std::string(argv[1]) == "hold-and-wait")
+        return HoldAndWait(argv[2]);
+    if (argc == 2 && std::string(argv[1]) == "after-crash")
+        return AfterCrash();
     if (argc != 2)
     {
-        std::fprintf(stderr, "usage: usbdriver_lane_check UNPLUG-REQUEST-FILE\n");
+        std::fprintf(stderr, "usage: usbdriver_lane_check UNPLUG-REQUEST-FILE | kernel-hold | hold-and-wait FILE | "
+                             "after-crash\n");
         return 2;
     }
     DirectBench();
@@ -276,9 +405,29 @@ int main(int argc, char** argv)
     const bool seen = wrote && ReadState(handle, after) && (after[76] & (1u << 3)) != 0 && after[69] == 0xF400;
     Step("mute-and-level-written", seen, seen ? "word 76 bit 3 and word 69 = 0xF400" : "");
 
+    // The QL4's 16 meters (the ten sources, then left and right of the main and both cues):
+    // fractions of full scale, so none is negative; the sources carry signal, and it moves.
     uint8_t meters[64] = {};
-    const uint32_t meterStatus = TUSBAUDIO_ClassVendorRequestIn(handle, 1, 1, 0xC2, 0, 0, 64, meters, &n, 1000);
-    Step("meters", meterStatus == 0 && n == 64, std::to_string(n) + " bytes");
+    const auto readMeters = [&](std::vector<int32_t>& values) {
+        values.clear();
+        if (TUSBAUDIO_ClassVendorRequestIn(handle, 1, 1, 0xC2, 0, 0, 64, meters, &n, 1000) != 0 || n != 64)
+            return false;
+        for (size_t i = 0; i < 16; ++i)
+            values.push_back(static_cast<int32_t>(static_cast<uint32_t>(meters[4 * i]) | (meters[4 * i + 1] << 8) |
+                                                  (meters[4 * i + 2] << 16) |
+                                                  (static_cast<uint32_t>(meters[4 * i + 3]) << 24)));
+        return true;
+    };
+    std::vector<int32_t> first, second;
+    const bool read = readMeters(first);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const bool readAgain = readMeters(second);
+    const bool signed_ = read && std::any_of(first.begin(), first.end(), [](int32_t v) { return v < 0; });
+    const int sounding =
+        read ? static_cast<int>(std::count_if(first.begin(), first.begin() + 10, [](int32_t v) { return v > 0; })) : 0;
+    std::string meterText = std::to_string(sounding) + " of 10 sources sounding, first " +
+                            (first.empty() ? std::string("none") : std::to_string(first[0]));
+    Step("meters", read && readAgain && !signed_ && sounding >= 8 && first != second, meterText);
 
     uint8_t nothing[4];
     const uint32_t refused = TUSBAUDIO_ClassVendorRequestIn(handle, 1, 1, 0x7F, 0, 0, 4, nothing, &n, 1000);

@@ -1,5 +1,7 @@
 #include "AudioDescriptors.h"
 
+#include <algorithm>
+
 namespace Tarvel::UsbDriver
 {
 
@@ -60,6 +62,8 @@ AudioDescriptors ParseAudioDescriptors(const uint8_t* data, size_t size)
             interfaceClass = d[5];
             interfaceSubClass = d[6];
             interfaceName = d[8];
+            if (std::find(result.interfaces.begin(), result.interfaces.end(), d[2]) == result.interfaces.end())
+                result.interfaces.push_back(d[2]);
             if (interfaceClass == kAudioClass && interfaceSubClass == kAudioControl && result.controlInterface < 0)
             {
                 result.controlInterface = interfaceNumber;
@@ -138,6 +142,9 @@ AudioDescriptors ParseAudioDescriptors(const uint8_t* data, size_t size)
         }
         else if (type == kDfuFunctionalDescriptor && interfaceClass == 0xFE && length >= 7)
         {
+            result.dfuDescriptor = true;
+            result.dfuAttributes = d[2];
+            result.dfuDetachTimeoutMs = AudioDescriptorsWord(d + 3);
             result.dfuTransferSize = AudioDescriptorsWord(d + 5);
         }
         at += length;

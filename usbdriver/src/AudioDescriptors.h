@@ -44,11 +44,15 @@ struct AudioDescriptors
     int dfuInterface = -1;        // DFU interface (run-time or DFU mode)
     bool dfuMode = false;         // the configuration is the unit's DFU mode
     uint16_t dfuTransferSize = 0; // wTransferSize of the DFU functional descriptor
+    bool dfuDescriptor = false;   // a DFU functional descriptor was read
+    uint8_t dfuAttributes = 0;    // its bmAttributes (bit 3: bitWillDetach)
+    uint16_t dfuDetachTimeoutMs = 0;
     std::vector<ClockEntity> clocks;
     uint8_t clockSelector = 0;         // clock selector entity, 0: none
     std::vector<uint8_t> selectorPins; // clock ids by pin (1-based pin = position + 1)
     std::vector<FeatureUnit> featureUnits;
     std::vector<StreamFormat> formats;
+    std::vector<uint8_t> interfaces; // every interface number, once, in descriptor order
 };
 
 // Reads the raw configuration descriptor (wTotalLength bytes). Malformed descriptors (a zero

@@ -28,6 +28,21 @@ inline constexpr uint32_t kStatusEntityNotFound = 0xEE000081u;
 inline constexpr uint32_t kStatusDeviceInUse = 0xEE001001u;
 inline constexpr uint32_t kStatusRequestAborted = 0xEF000011u;
 
+// Who holds a unit's control interface (tusbaudio_usb_unit_hold).
+enum UnitHold : uint32_t
+{
+    kHoldThisProgram = 0,     // claimed by this process: every request reaches the unit
+    kHoldKernelDriver = 1,    // the kernel's audio driver: class requests are refused
+    kHoldOtherProgram = 2,    // another process claimed it
+    kHoldTakenFromKernel = 3, // this process detached the kernel's driver: the unit plays no audio
+    kHoldUnknown = 4          // not open, or the unit cannot be opened
+};
+
+// Results of the driver's own beyond libusb's, for StatusFromUsb: a class request refused
+// because another owner holds the interface it names.
+inline constexpr int kResultHeldByKernel = -1000;
+inline constexpr int kResultHeldByOtherProgram = -1001;
+
 // A libusb result (negative error code) as the driver's status.
 uint32_t StatusFromUsb(int usbResult);
 

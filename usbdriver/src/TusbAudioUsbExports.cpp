@@ -5,6 +5,7 @@
 
 #include "driver/TUsbAudioApi.h"
 
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 
@@ -252,6 +253,29 @@ TUSBAUDIO_USB_EXPORT TUsbAudioStatus TUSBAUDIO_GetDfuStatus(uint32_t* state, uin
 TUSBAUDIO_USB_EXPORT TUsbAudioStatus TUSBAUDIO_EndDfuProc(void)
 {
     return TusbAudioUsbDfu().End();
+}
+
+// Who holds the unit's control interface (a Tarvel::UsbDriver::UnitHold), and taking it from
+// the kernel's audio driver and giving it back, for the unit's panel. A unit taken and not
+// given back goes back at the process's end; one whose process died goes back at the next
+// start of any program over this library.
+TUSBAUDIO_USB_EXPORT TUsbAudioStatus tusbaudio_usb_unit_hold(TUsbAudioHandle handle, uint32_t* hold)
+{
+    return TusbAudioUsbDriver().GetUnitHold(handle, hold);
+}
+
+TUSBAUDIO_USB_EXPORT TUsbAudioStatus tusbaudio_usb_take_control(TUsbAudioHandle handle)
+{
+    static std::once_flag atExit;
+    const TUsbAudioStatus status = TusbAudioUsbDriver().TakeControl(handle);
+    if (status == Tarvel::UsbDriver::kStatusSuccess)
+        std::call_once(atExit, [] { std::atexit([] { TusbAudioUsbDriver().GiveBackAll(); }); });
+    return status;
+}
+
+TUSBAUDIO_USB_EXPORT TUsbAudioStatus tusbaudio_usb_give_audio_back(TUsbAudioHandle handle)
+{
+    return TusbAudioUsbDriver().GiveAudioBack(handle);
 }
 
 TUSBAUDIO_USB_EXPORT void tusbaudio_usb_set_hotplug_callback(Tarvel::UsbDriver::HotplugNoticeFn callback, void* context)

@@ -7,10 +7,18 @@
 #include "driver/TUsbAudioApi.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <tuple>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Tarvel::UsbDriver
 {
@@ -96,6 +104,10 @@ uint32_t StatusFromUsb(int usbResult)
         return kStatusBufferTooSmall;
     case LIBUSB_ERROR_INTERRUPTED:
         return kStatusRequestAborted;
+    case kResultHeldByKernel:
+        return kStatusDeviceBusy;
+    case kResultHeldByOtherProgram:
+        return kStatusResourceInUse;
     default:
         return kStatusGenericError;
     }
@@ -108,6 +120,12 @@ DriverOptions DefaultDriverOptions()
     // loader mode are reached through libusb by the programs themselves.
     options.productIds = {0xAF70, 0xAF72, 0xAF80, 0xAF82, 0xAF90, 0xAF92,
                           0xAF02, 0xAF04, 0xAF0E, 0xAF20, 0xAF21, 0xAFE0};
+    // The runtime folder goes with the session (a reboot leaves no stale marks behind).
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime != nullptr && runtime[0] == '/')
+        options.markFolder = std::string(runtime) + "/tarvel-usb";
+    else
+        options.markFolder = "/tmp/tarvel-usb-" + std::to_string(::getuid());
     return options;
 }
 
@@ -216,6 +234,7 @@ std::shared_ptr<UsbAudioDriver::Unit> UsbAudioDriver::MakeUnit(libusb_device* de
             unit->audio = ParseAudioDescriptors(unit->config.data(), unit->config.size());
         }
     }
+    ReattachAfterCrash(*unit);
     for (const ClockEntity& clock : unit->audio.clocks)
         if (clock.nameIndex != 0)
             unit->strings[clock.nameIndex] = UsbAudioDriverString(m_calls, unit->usb, clock.nameIndex, 0);
@@ -229,9 +248,309 @@ void UsbAudioDriver::ForgetUnit(const std::shared_ptr<Unit>& unit)
 {
     // The handle itself goes with the unit's last reference (see Unit).
     unit->gone = true;
-    unit->stopReader = true;
-    if (unit->reader.joinable() && unit->reader.get_id() != std::this_thread::get_id())
-        unit->reader.join();
+    StopReader(*unit);
+}
+
+void UsbAudioDriver::StopReader(Unit& unit)
+{
+    std::thread reader;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (!unit.reader.joinable() || unit.reader.get_id() == std::this_thread::get_id())
+            return;
+        unit.stopReader = true;
+        reader = std::move(unit.reader);
+    }
+    reader.join();
+    unit.stopReader = false;
+}
+
+std::string UsbAudioDriver::MarkPath(const Unit& unit) const
+{
+    // The serial token holds only capitals, digits and "-_.": no folder can be named by it.
+    if (m_options.markFolder.empty() || unit.serialToken.empty())
+        return {};
+    return m_options.markFolder + "/" + unit.serialToken + ".held";
+}
+
+namespace
+{
+
+// The mark folder, made for this user alone; none when a path of another user is in the way.
+bool UsbAudioDriverMarkFolder(const std::string& folder)
+{
+    ::mkdir(folder.c_str(), 0700);
+    struct stat info = {};
+    return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid() &&
+           (info.st_mode & 0077) == 0;
+}
+
+bool UsbAudioDriverAlive(long pid)
+{
+    return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+}
+
+} // namespace
+
+void UsbAudioDriver::ReattachAfterCrash(Unit& unit)
+{
+    const std::string path = MarkPath(unit);
+    if (path.empty() || unit.usb == nullptr)
+        return;
+    std::ifstream file(path);
+    if (!file)
+        return;
+    std::string text(4096, '\0');
+    file.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(file.gcount()));
+    std::istringstream words(text);
+    std::string word;
+    long pid = 0;
+    std::vector<int> interfaces;
+    while (words >> word)
+    {
+        if (word == "pid")
+            words >> pid;
+        else if (word == "interface")
+        {
+            int n = -1;
+            if (words >> n && n >= 0 && n <= 255)
+                interfaces.push_back(n);
+        }
+    }
+    // A process still running holds the unit on purpose (this one included, say during a
+    // firmware update): only a dead one's units are given back.
+    if (pid == ::getpid() || UsbAudioDriverAlive(pid))
+        return;
+    for (int n : interfaces)
+        if (m_calls.kernelDriverActive(unit.usb, n) == 0)
+            m_calls.attachKernelDriver(unit.usb, n);
+    std::remove(path.c_str());
+    std::fprintf(stderr, "tusbaudio_usb: the unit %s was held by process %ld, which ended: its audio is given back\n",
+                 unit.serialToken.c_str(), pid);
+}
+
+void UsbAudioDriver::AcquireControl(Unit& unit)
+{
+    std::lock_guard<std::mutex> guard(unit.holdLock);
+    if (unit.usb == nullptr)
+    {
+        unit.hold = kHoldUnknown;
+        return;
+    }
+    if (unit.claimedControl)
+        return;
+    // Claimed explicitly: usbfs's implicit claim by the first request would hold the unit
+    // for this process anyway, without saying so.
+    const int controlInterface = std::max(0, unit.audio.controlInterface);
+    if (m_calls.kernelDriverActive(unit.usb, controlInterface) == 1)
+    {
+        unit.hold = kHoldKernelDriver;
+        return;
+    }
+    const int claimed = m_calls.claimInterface(unit.usb, controlInterface);
+    if (claimed == 0)
+    {
+        unit.claimedControl = true;
+        unit.hold = kHoldThisProgram;
+    }
+    else if (claimed == LIBUSB_ERROR_BUSY)
+        unit.hold = m_calls.kernelDriverActive(unit.usb, controlInterface) == 1 ? kHoldKernelDriver : kHoldOtherProgram;
+    else
+        unit.hold = kHoldUnknown;
+}
+
+int UsbAudioDriver::WhoHolds(Unit& unit, int interfaceNumber)
+{
+    std::lock_guard<std::mutex> guard(unit.holdLock);
+    const int controlInterface = std::max(0, unit.audio.controlInterface);
+    if (m_calls.kernelDriverActive(unit.usb, interfaceNumber) == 1)
+    {
+        if (interfaceNumber == controlInterface)
+            unit.hold = kHoldKernelDriver;
+        return kResultHeldByKernel;
+    }
+    if (interfaceNumber != controlInterface || unit.claimedControl)
+        return LIBUSB_ERROR_IO;
+    // Free again (another process let it go, or the kernel's driver was unbound): claimed now.
+    const int claimed = m_calls.claimInterface(unit.usb, controlInterface);
+    if (claimed == 0)
+    {
+        unit.claimedControl = true;
+        unit.hold = kHoldThisProgram;
+        return 0;
+    }
+    if (claimed == LIBUSB_ERROR_BUSY)
+    {
+        unit.hold = kHoldOtherProgram;
+        return kResultHeldByOtherProgram;
+    }
+    return LIBUSB_ERROR_IO;
+}
+
+uint32_t UsbAudioDriver::GiveBackLocked(Unit& unit)
+{
+    if (unit.detached.empty())
+        return kStatusSuccess;
+    const int controlInterface = std::max(0, unit.audio.controlInterface);
+    if (unit.claimedControl)
+        m_calls.releaseInterface(unit.usb, controlInterface);
+    unit.claimedControl = false;
+    uint32_t status = kStatusSuccess;
+    for (int n : unit.detached)
+    {
+        // The audio driver bound at the control interface claims its streaming interfaces
+        // itself: those answer that a driver has them already.
+        const int r = m_calls.attachKernelDriver(unit.usb, n);
+        if (r != 0 && r != LIBUSB_ERROR_NO_DEVICE && r != LIBUSB_ERROR_BUSY && status == kStatusSuccess)
+            status = StatusFromUsb(r);
+    }
+    unit.detached.clear();
+    if (!unit.markPath.empty())
+        std::remove(unit.markPath.c_str());
+    unit.markPath.clear();
+    unit.hold = m_calls.kernelDriverActive(unit.usb, controlInterface) == 1 ? kHoldKernelDriver : kHoldUnknown;
+    return status;
+}
+
+void UsbAudioDriver::ReleaseControl(const std::shared_ptr<Unit>& unit)
+{
+    StopReader(*unit);
+    std::lock_guard<std::mutex> guard(unit->holdLock);
+    if (unit->usb == nullptr)
+        return;
+    GiveBackLocked(*unit);
+    if (unit->claimedControl)
+        m_calls.releaseInterface(unit->usb, std::max(0, unit->audio.controlInterface));
+    unit->claimedControl = false;
+    unit->hold = kHoldUnknown;
+    unit->pollable = true;
+}
+
+uint32_t UsbAudioDriver::GetUnitHold(uint32_t handle, uint32_t* hold)
+{
+    if (hold == nullptr)
+        return kStatusNullPointer;
+    *hold = kHoldUnknown;
+    uint32_t status;
+    auto unit = UnitOf(handle, status);
+    if (!unit)
+        return status;
+    // Another program's claim may have ended since (the agent lets a unit go to the console
+    // that owns it): asked afresh, and claimed when it is free.
+    if (unit->hold == kHoldOtherProgram)
+        AcquireControl(*unit);
+    *hold = unit->hold;
+    return kStatusSuccess;
+}
+
+uint32_t UsbAudioDriver::TakeControl(uint32_t handle)
+{
+    uint32_t status;
+    auto unit = UnitOf(handle, status);
+    if (!unit)
+        return status;
+    if (unit->usb == nullptr)
+        return unit->accessDenied ? kStatusNotAllowed : kStatusDeviceDisconnected;
+    {
+        std::lock_guard<std::mutex> guard(unit->holdLock);
+        if (!unit->detached.empty())
+            return kStatusSuccess;
+        const int controlInterface = std::max(0, unit->audio.controlInterface);
+        std::vector<int> held;
+        for (uint8_t n : unit->audio.interfaces)
+            if (n != unit->audio.dfuInterface && m_calls.kernelDriverActive(unit->usb, n) == 1)
+                held.push_back(n);
+        if (held.empty())
+        {
+            if (unit->claimedControl)
+                return kStatusSuccess;
+            const int claimed = m_calls.claimInterface(unit->usb, controlInterface);
+            if (claimed == 0)
+            {
+                unit->claimedControl = true;
+                unit->hold = kHoldThisProgram;
+                return kStatusSuccess;
+            }
+            unit->hold = claimed == LIBUSB_ERROR_BUSY ? kHoldOtherProgram : kHoldUnknown;
+            return StatusFromUsb(claimed == LIBUSB_ERROR_BUSY ? kResultHeldByOtherProgram : claimed);
+        }
+        // The mark first: a process that dies from here on leaves what the next start needs
+        // to give the unit back.
+        const std::string path = MarkPath(*unit);
+        if (!path.empty() && UsbAudioDriverMarkFolder(m_options.markFolder))
+        {
+            std::ofstream mark(path, std::ios::trunc);
+            mark << "pid " << ::getpid() << "\n";
+            for (int n : held)
+                mark << "interface " << n << "\n";
+            if (mark.flush())
+                unit->markPath = path;
+        }
+        if (unit->markPath.empty())
+            std::fprintf(stderr,
+                         "tusbaudio_usb: no mark could be left in %s: should this process die holding the unit %s, "
+                         "plug it in again to get its audio back\n",
+                         m_options.markFolder.c_str(), unit->serialToken.c_str());
+        for (int n : held)
+        {
+            const int r = m_calls.detachKernelDriver(unit->usb, n);
+            if (r == 0)
+                unit->detached.push_back(n);
+            else if (r != LIBUSB_ERROR_NOT_FOUND)
+            {
+                // Refused: what was taken goes back, and the unit stays with the kernel.
+                if (unit->detached.empty() && !unit->markPath.empty())
+                {
+                    std::remove(unit->markPath.c_str());
+                    unit->markPath.clear();
+                }
+                GiveBackLocked(*unit);
+                unit->hold = kHoldKernelDriver;
+                return StatusFromUsb(r);
+            }
+        }
+        const int claimed = m_calls.claimInterface(unit->usb, controlInterface);
+        if (claimed != 0)
+        {
+            GiveBackLocked(*unit);
+            return StatusFromUsb(claimed == LIBUSB_ERROR_BUSY ? kResultHeldByOtherProgram : claimed);
+        }
+        unit->claimedControl = true;
+        unit->hold = kHoldTakenFromKernel;
+        unit->pollable = true;
+    }
+    StartNoticeReader(unit);
+    return kStatusSuccess;
+}
+
+uint32_t UsbAudioDriver::GiveAudioBack(uint32_t handle)
+{
+    uint32_t status;
+    auto unit = UnitOf(handle, status);
+    if (!unit)
+        return status;
+    // The reader uses the claim: it ends first (its requests may take the hold lock).
+    StopReader(*unit);
+    std::lock_guard<std::mutex> guard(unit->holdLock);
+    return GiveBackLocked(*unit);
+}
+
+void UsbAudioDriver::GiveBackAll()
+{
+    std::vector<std::shared_ptr<Unit>> units;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        for (auto& [device, unit] : m_known)
+            units.push_back(unit);
+    }
+    for (auto& unit : units)
+    {
+        StopReader(*unit);
+        std::lock_guard<std::mutex> guard(unit->holdLock);
+        if (unit->usb != nullptr)
+            GiveBackLocked(*unit);
+    }
 }
 
 uint32_t UsbAudioDriver::EnumerateDevices()
@@ -294,6 +613,14 @@ uint32_t UsbAudioDriver::EnumerateDevices()
     m_calls.freeDeviceList(list, 1);
     for (auto& unit : left)
         ForgetUnit(unit);
+    // A unit known already may have been held by a process that died since (the console,
+    // beside the agent): its mark is looked for at each scan, not only at the unit's arrival.
+    for (auto& unit : units)
+    {
+        std::lock_guard<std::mutex> guard(unit->holdLock);
+        if (unit->detached.empty())
+            ReattachAfterCrash(*unit);
+    }
     return kStatusSuccess;
 }
 
@@ -317,6 +644,7 @@ uint32_t UsbAudioDriver::OpenDeviceByIndex(uint32_t index, uint32_t* handle)
         return kStatusNullPointer;
     *handle = 0;
     std::shared_ptr<Unit> unit;
+    bool first = false;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         if (index >= m_enumerated.size())
@@ -329,15 +657,30 @@ uint32_t UsbAudioDriver::OpenDeviceByIndex(uint32_t index, uint32_t* handle)
             m_nextHandle = 1;
         m_handles[id].unit = unit;
         *handle = id;
+        first = unit->openHandles++ == 0;
     }
+    if (first)
+        AcquireControl(*unit);
     StartNoticeReader(unit);
     return kStatusSuccess;
 }
 
 uint32_t UsbAudioDriver::CloseDevice(uint32_t handle)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
-    return m_handles.erase(handle) != 0 ? kStatusSuccess : kStatusInvalidHandle;
+    std::shared_ptr<Unit> last;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        auto at = m_handles.find(handle);
+        if (at == m_handles.end())
+            return kStatusInvalidHandle;
+        if (--at->second.unit->openHandles == 0)
+            last = at->second.unit;
+        m_handles.erase(at);
+    }
+    // The last handle lets the unit go: the claim, and the kernel's driver gets it back.
+    if (last)
+        ReleaseControl(last);
+    return kStatusSuccess;
 }
 
 std::shared_ptr<UsbAudioDriver::Unit> UsbAudioDriver::UnitOf(uint32_t handle, uint32_t& status)
@@ -407,8 +750,18 @@ int UsbAudioDriver::Transfer(Unit& unit, uint8_t requestType, uint8_t request, u
 {
     if (unit.usb == nullptr)
         return unit.accessDenied ? LIBUSB_ERROR_ACCESS : LIBUSB_ERROR_NO_DEVICE;
-    return m_calls.controlTransfer(unit.usb, requestType, request, value, index, data, length,
-                                   timeoutMs != 0 ? timeoutMs : m_options.defaultTimeoutMs);
+    const unsigned timeout = timeoutMs != 0 ? timeoutMs : m_options.defaultTimeoutMs;
+    int r = m_calls.controlTransfer(unit.usb, requestType, request, value, index, data, length, timeout);
+    // usbfs refuses a class or standard request to an interface another owner holds (EBUSY),
+    // which libusb reports as an I/O error: who holds it is found out and said.
+    if (r == LIBUSB_ERROR_IO && (requestType & 0x1F) == LIBUSB_RECIPIENT_INTERFACE &&
+        (requestType & 0x60) != LIBUSB_REQUEST_TYPE_VENDOR)
+    {
+        const int held = WhoHolds(unit, index & 0xFF);
+        r = held == 0 ? m_calls.controlTransfer(unit.usb, requestType, request, value, index, data, length, timeout)
+                      : held;
+    }
+    return r;
 }
 
 uint32_t UsbAudioDriver::Finish(Unit& unit, int result)
@@ -762,20 +1115,29 @@ void UsbAudioDriver::PushNotice(const std::shared_ptr<Unit>& unit, const Notice&
 
 void UsbAudioDriver::StartNoticeReader(const std::shared_ptr<Unit>& unit)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
-    if (unit->reader.joinable() || unit->usb == nullptr || unit->audio.notifyEndpoint == 0 ||
-        unit->audio.controlInterface < 0 || unit->audio.featureUnits.empty())
-        return;
-    // The endpoint is free only when no kernel driver holds the control interface.
-    if (m_calls.kernelDriverActive(unit->usb, unit->audio.controlInterface) != 0 ||
-        m_calls.claimInterface(unit->usb, unit->audio.controlInterface) != 0)
-        return;
-    unit->claimedControl = true;
-    unit->reader = std::thread([this, unit] { NoticeReader(unit); });
+    std::thread finished;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        // The endpoint is this process's only while it holds the control interface.
+        if (unit->readerRunning || unit->usb == nullptr || unit->audio.notifyEndpoint == 0 ||
+            unit->audio.controlInterface < 0 || unit->audio.featureUnits.empty() || !unit->claimedControl || unit->gone)
+            return;
+        finished = std::move(unit->reader); // one that ended on an error of the endpoint
+        unit->stopReader = false;
+        unit->readerRunning = true;
+        unit->reader = std::thread([this, unit] { NoticeReader(unit); });
+    }
+    if (finished.joinable())
+        finished.join();
 }
 
 void UsbAudioDriver::NoticeReader(std::shared_ptr<Unit> unit)
 {
+    struct Ended
+    {
+        Unit& unit;
+        ~Ended() { unit.readerRunning = false; }
+    } ended{*unit};
     std::vector<uint8_t> data(std::max<uint16_t>(unit->audio.notifyPacketSize, 6));
     while (!unit->stopReader)
     {
@@ -818,50 +1180,81 @@ void UsbAudioDriver::NoticeReader(std::shared_ptr<Unit> unit)
 
 void UsbAudioDriver::PollNotices(const std::shared_ptr<Unit>& unit)
 {
+    // Polled only while this process holds the control interface and no reader takes the
+    // notices: held by another owner, each request would be refused.
+    std::unique_lock<std::mutex> polling(unit->pollLock, std::try_to_lock);
+    if (!polling.owns_lock())
+        return; // another caller polls it now
     const auto now = std::chrono::steady_clock::now();
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        if (unit->reader.joinable() || !unit->pollable || unit->audio.featureUnits.empty() ||
+        if (unit->readerRunning || !unit->pollable || !unit->claimedControl || unit->audio.featureUnits.empty() ||
             now - unit->lastPoll < std::chrono::milliseconds(m_options.pollIntervalMs))
             return;
         unit->lastPoll = now;
     }
+    // A mute and a volume per channel, the master included, across the feature units; a poll
+    // makes a bounded number of those requests and the next goes on where it stopped, so
+    // that a unit declaring many channels cannot hold a caller for long.
+    size_t total = 0;
     for (const FeatureUnit& fu : unit->audio.featureUnits)
-        for (uint8_t channel = 0; channel <= fu.channels; ++channel)
-            for (uint8_t selector : {kMuteControl, kVolumeControl})
+        total += (fu.channels + 1u) * 2u;
+    size_t cursor = unit->pollCursor % total;
+    const size_t budget = std::min<size_t>(total, std::max(1u, m_options.maxPollRequests));
+    for (size_t done = 0; done < budget; ++done, cursor = (cursor + 1) % total)
+    {
+        size_t at = cursor;
+        const FeatureUnit* fu = nullptr;
+        for (const FeatureUnit& candidate : unit->audio.featureUnits)
+        {
+            const size_t n = (candidate.channels + 1u) * 2u;
+            if (at < n)
             {
-                uint8_t value[2] = {};
-                const uint16_t length = selector == kMuteControl ? 1 : 2;
-                const int r = Transfer(*unit, 0xA1, kUacCur, static_cast<uint16_t>((selector << 8) | channel),
-                                       static_cast<uint16_t>((fu.id << 8) | std::max(0, unit->audio.controlInterface)),
-                                       value, length, 500);
-                if (r == LIBUSB_ERROR_BUSY || r == LIBUSB_ERROR_NO_DEVICE)
-                {
-                    // The kernel holds the control interface (or the unit left): it reports
-                    // its own changes to ALSA, not to us.
-                    unit->pollable = false;
-                    Finish(*unit, r);
-                    return;
-                }
-                if (r != length)
-                    continue;
-                const int32_t current =
-                    selector == kMuteControl ? value[0] : static_cast<int16_t>(value[0] | (value[1] << 8));
-                const uint32_t key = static_cast<uint32_t>(fu.id << 16 | selector << 8 | channel);
-                auto at = unit->lastValues.find(key);
-                const bool changed = at != unit->lastValues.end() && at->second != current;
-                unit->lastValues[key] = current;
-                if (!changed)
-                    continue;
-                Notice notice;
-                notice.kind = selector == kMuteControl ? TUSBAUDIO_NOTIFY_MUTE_CHANGE : TUSBAUDIO_NOTIFY_VOLUME_CHANGE;
-                notice.bytes[0] = fu.id;
-                notice.bytes[1] = channel;
-                notice.bytes[2] = value[0];
-                notice.bytes[3] = value[1];
-                notice.count = selector == kMuteControl ? 3 : 4;
-                PushNotice(unit, notice);
+                fu = &candidate;
+                break;
             }
+            at -= n;
+        }
+        const uint8_t channel = static_cast<uint8_t>(at / 2);
+        const uint8_t selector = at % 2 == 0 ? kMuteControl : kVolumeControl;
+        uint8_t value[2] = {};
+        const uint16_t length = selector == kMuteControl ? 1 : 2;
+        const int r = Transfer(*unit, 0xA1, kUacCur, static_cast<uint16_t>((selector << 8) | channel),
+                               static_cast<uint16_t>((fu->id << 8) | std::max(0, unit->audio.controlInterface)), value,
+                               length, 500);
+        if (r == kResultHeldByKernel || r == kResultHeldByOtherProgram || r == LIBUSB_ERROR_NO_DEVICE)
+        {
+            // Another owner has it now (or the unit left): the kernel's driver reports its
+            // own changes to ALSA, not to us.
+            unit->pollable = false;
+            Finish(*unit, r);
+            unit->pollCursor = cursor;
+            return;
+        }
+        if (r == LIBUSB_ERROR_TIMEOUT)
+        {
+            cursor = (cursor + 1) % total; // one wait per poll at most
+            break;
+        }
+        if (r != length)
+            continue;
+        const int32_t current = selector == kMuteControl ? value[0] : static_cast<int16_t>(value[0] | (value[1] << 8));
+        const uint32_t key = static_cast<uint32_t>(fu->id << 16 | selector << 8 | channel);
+        auto known = unit->lastValues.find(key);
+        const bool changed = known != unit->lastValues.end() && known->second != current;
+        unit->lastValues[key] = current;
+        if (!changed)
+            continue;
+        Notice notice;
+        notice.kind = selector == kMuteControl ? TUSBAUDIO_NOTIFY_MUTE_CHANGE : TUSBAUDIO_NOTIFY_VOLUME_CHANGE;
+        notice.bytes[0] = fu->id;
+        notice.bytes[1] = channel;
+        notice.bytes[2] = value[0];
+        notice.bytes[3] = value[1];
+        notice.count = selector == kMuteControl ? 3 : 4;
+        PushNotice(unit, notice);
+    }
+    unit->pollCursor = cursor;
 }
 
 uint32_t UsbAudioDriver::ReadNotification(uint32_t handle, uint32_t* kind, void* buffer, uint32_t size, uint32_t* count)
@@ -1022,7 +1415,10 @@ const char* UsbAudioDriver::StatusText(uint32_t status)
     case kStatusTimeout:
         return "the unit did not answer in time";
     case kStatusDeviceBusy:
-        return "the kernel's audio driver holds the unit's audio interfaces: the request was refused";
+        return "the kernel's audio driver (snd-usb-audio) holds the unit, so the request was refused: take control "
+               "of the unit to reach it (its audio stops until it is given back)";
+    case kStatusResourceInUse:
+        return "another program has the unit open and holds its control interface: the request was refused";
     case kStatusDeviceInUse:
         std::call_once(m_serverOnce, [this] {
             m_inUseText = "the kernel's audio driver holds the unit's audio interfaces: change the sample rate or "

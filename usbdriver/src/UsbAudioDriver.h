@@ -32,6 +32,10 @@ struct DriverOptions
     std::string procRoot = "/proc";
     unsigned pollIntervalMs = 250;    // notices read from the unit when its interrupt endpoint is taken
     unsigned defaultTimeoutMs = 5000; // for a caller's time-out of 0
+    unsigned maxPollRequests = 32;    // requests one notice poll makes at most; the next goes on
+    // Where a process that took a unit from the kernel's driver leaves its mark, so that the
+    // next start gives the unit back when that process died holding it.
+    std::string markFolder;
 };
 
 DriverOptions DefaultDriverOptions();
@@ -73,6 +77,16 @@ public:
 
     uint32_t ReadNotification(uint32_t handle, uint32_t* kind, void* buffer, uint32_t size, uint32_t* count);
 
+    // The unit's control interface and the kernel's audio driver: who holds it (UnitHold),
+    // taking it from the kernel's driver with the user's consent (the unit's audio stops
+    // until it is given back), and giving it back. Closing the unit's last handle gives it
+    // back too.
+    uint32_t GetUnitHold(uint32_t handle, uint32_t* hold);
+    uint32_t TakeControl(uint32_t handle);
+    uint32_t GiveAudioBack(uint32_t handle);
+    // Every unit taken from the kernel's driver goes back to it (at the process's end).
+    void GiveBackAll();
+
     // Plug and unplug notices in the Windows device-path form; null stops them.
     void SetHotplugCallback(HotplugNoticeFn callback, void* context);
 
@@ -108,6 +122,13 @@ private:
     };
 
     std::shared_ptr<Unit> UnitOf(uint32_t handle, uint32_t& status);
+    void AcquireControl(Unit& unit);
+    void ReleaseControl(const std::shared_ptr<Unit>& unit);
+    void StopReader(Unit& unit);
+    uint32_t GiveBackLocked(Unit& unit);
+    int WhoHolds(Unit& unit, int interfaceNumber);
+    std::string MarkPath(const Unit& unit) const;
+    void ReattachAfterCrash(Unit& unit);
     int Transfer(Unit& unit, uint8_t requestType, uint8_t request, uint16_t value, uint16_t index, uint8_t* data,
                  uint16_t length, uint32_t timeoutMs);
     uint32_t Finish(Unit& unit, int result);

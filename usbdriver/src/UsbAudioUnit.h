@@ -1,6 +1,11 @@
 #pragma once
 
+#include "DriverStatus.h"
 #include "UsbAudioDriver.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <mutex>
 
 #include <atomic>
 #include <chrono>
@@ -32,12 +37,22 @@ struct UsbAudioDriver::Unit
     AudioDescriptors audio;
     std::map<uint8_t, std::u16string> strings;
 
+    // Who holds the control interface: claims, detaches and re-attaches under holdLock.
+    std::mutex holdLock;
+    std::atomic<uint32_t> hold{kHoldUnknown};
+    std::atomic<bool> claimedControl{false};
+    std::vector<int> detached; // interfaces taken from the kernel's driver, given back on close
+    std::string markPath;      // the crash mark while they are taken
+    uint32_t openHandles = 0;  // driver handles open on the unit; guarded by the driver's lock
+
     // Notices: the interrupt endpoint's reader, or polling of the feature units.
     std::thread reader;
     std::atomic<bool> stopReader{false};
-    bool claimedControl = false;
+    std::atomic<bool> readerRunning{false};
     bool pollable = true;
     std::chrono::steady_clock::time_point lastPoll{};
+    size_t pollCursor = 0; // where the next poll goes on, across the feature units
+    std::mutex pollLock;
     std::map<uint32_t, int32_t> lastValues; // (entity << 16 | selector << 8 | channel) -> value
 
     // The libusb handle closes with the last reference, so that no call still using it on
@@ -51,7 +66,11 @@ struct UsbAudioDriver::Unit
         if (usb != nullptr)
         {
             if (claimedControl)
-                calls->releaseInterface(usb, audio.controlInterface);
+                calls->releaseInterface(usb, std::max(0, audio.controlInterface));
+            for (int interfaceNumber : detached)
+                calls->attachKernelDriver(usb, interfaceNumber);
+            if (!markPath.empty())
+                std::remove(markPath.c_str());
             calls->close(usb);
         }
         if (device != nullptr)

@@ -51,6 +51,8 @@ const UsbCalls& RealUsbCalls()
         &UsbCallsRegister,
         &libusb_hotplug_deregister_callback,
         &libusb_handle_events_timeout,
+        &libusb_detach_kernel_driver,
+        &libusb_attach_kernel_driver,
     };
     return calls;
 }

@@ -36,6 +36,8 @@ struct UsbCalls
                            libusb_hotplug_callback_handle* callbackHandle);
     void (*hotplugDeregister)(libusb_context* context, libusb_hotplug_callback_handle callbackHandle);
     int (*handleEventsTimeout)(libusb_context* context, struct timeval* timeout);
+    int (*detachKernelDriver)(libusb_device_handle* handle, int interfaceNumber);
+    int (*attachKernelDriver)(libusb_device_handle* handle, int interfaceNumber);
 };
 
 const UsbCalls& RealUsbCalls();

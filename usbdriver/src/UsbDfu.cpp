@@ -25,6 +25,8 @@ constexpr uint8_t kDfuStateManifest = 7;
 constexpr uint8_t kDfuStateManifestWaitReset = 8;
 constexpr uint8_t kDfuStateError = 10;
 constexpr size_t kMaxImageBytes = 64u * 1024u * 1024u;
+constexpr size_t kUsbfsMaxControlBytes = 4096; // usbfs refuses a control transfer of more
+constexpr uint8_t kDfuWillDetach = 0x08;
 
 void UsbDfuSleep(unsigned ms)
 {
@@ -211,7 +213,10 @@ std::shared_ptr<UsbAudioDriver::Unit> UsbDfu::WaitForUnit(const std::string& ser
 uint32_t UsbDfu::WaitWhileBusy(UsbAudioDriver::Unit& unit, uint8_t& dfuState)
 {
     const UsbCalls& calls = m_driver.Calls();
-    for (int polls = 0; polls < 1000 && !m_stop; ++polls)
+    // The unit names the wait before each next poll; the whole wait is bounded all the same,
+    // so that a unit that answers "busy" for ever cannot hold the update.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_timings.busyLimitMs);
+    while (!m_stop)
     {
         uint8_t status[6] = {};
         const int r = calls.controlTransfer(unit.usb, 0xA1, kDfuGetStatus, 0,
@@ -227,10 +232,22 @@ uint32_t UsbDfu::WaitWhileBusy(UsbAudioDriver::Unit& unit, uint8_t& dfuState)
         }
         if (dfuState != kDfuStateDownloadBusy && dfuState != kDfuStateManifest)
             return kStatusSuccess;
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline)
+            return kStatusTimeout;
         const unsigned pollMs = status[1] | (status[2] << 8) | (status[3] << 16);
-        UsbDfuSleep(std::min(pollMs, 1000u));
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
+        UsbDfuSleep(std::min<unsigned>({pollMs, 1000u, static_cast<unsigned>(left)}));
     }
-    return kStatusTimeout;
+    return kStatusRequestAborted;
+}
+
+size_t UsbDfu::BlockSize(const UsbAudioDriver::Unit& unit)
+{
+    // A unit's blocks may be shorter than its wTransferSize; usbfs takes no more than 4096
+    // bytes in one control transfer, so a larger size is split.
+    const size_t declared = unit.audio.dfuTransferSize != 0 ? unit.audio.dfuTransferSize : 1024;
+    return std::min(declared, kUsbfsMaxControlBytes);
 }
 
 uint32_t UsbDfu::Download(UsbAudioDriver::Unit& unit)
@@ -241,7 +258,7 @@ uint32_t UsbDfu::Download(UsbAudioDriver::Unit& unit)
         std::lock_guard<std::mutex> lock(m_lock);
         image = m_image;
     }
-    const size_t block = unit.audio.dfuTransferSize != 0 ? unit.audio.dfuTransferSize : 1024;
+    const size_t block = BlockSize(unit);
     uint16_t number = 0;
     uint8_t dfuState = 0;
     for (size_t at = 0; at < image.size() && !m_stop; at += block, ++number)
@@ -269,7 +286,7 @@ uint32_t UsbDfu::Download(UsbAudioDriver::Unit& unit)
 uint32_t UsbDfu::Upload(UsbAudioDriver::Unit& unit)
 {
     const UsbCalls& calls = m_driver.Calls();
-    const size_t block = unit.audio.dfuTransferSize != 0 ? unit.audio.dfuTransferSize : 1024;
+    const size_t block = BlockSize(unit);
     std::vector<uint8_t> image;
     std::vector<uint8_t> chunk(block);
     for (uint16_t number = 0; !m_stop; ++number)
@@ -304,14 +321,16 @@ void UsbDfu::Run(std::shared_ptr<UsbAudioDriver::Unit> unit, bool download, bool
         if (unit->usb == nullptr)
             return Fail(unit->accessDenied ? kStatusNotAllowed : kStatusDeviceDisconnected);
         m_state = EnteringDfu;
-        const int r = calls.controlTransfer(unit->usb, 0x21, kDfuDetach, 1000,
+        const uint16_t detachMs = unit->audio.dfuDetachTimeoutMs != 0 ? unit->audio.dfuDetachTimeoutMs : 1000;
+        const int r = calls.controlTransfer(unit->usb, 0x21, kDfuDetach, detachMs,
                                             static_cast<uint16_t>(unit->audio.dfuInterface), nullptr, 0, 1000);
         if (r < 0 && r != LIBUSB_ERROR_NO_DEVICE && r != LIBUSB_ERROR_PIPE)
             return Fail(StatusFromUsb(r));
-        // A unit that waits for a reset after the detach gets it; one that left already
-        // answers that it is gone, which is what is wanted.
+        // A unit whose descriptor says it detaches on its own (bitWillDetach) leaves the bus
+        // by itself; any other (and one that gave no descriptor) waits for a reset.
+        const bool willDetach = unit->audio.dfuDescriptor && (unit->audio.dfuAttributes & kDfuWillDetach) != 0;
         UsbDfuSleep(200);
-        if (unit->usb != nullptr)
+        if (!willDetach && unit->usb != nullptr)
             calls.resetDevice(unit->usb);
         dfu = WaitForUnit(serial, true);
         if (!dfu)

@@ -17,8 +17,9 @@ namespace Tarvel::UsbDriver
 
 struct DfuTimings
 {
-    unsigned reappearMs = 15000; // how long a unit may be away while it changes mode
-    unsigned scanMs = 100;       // bus scans while waiting for it
+    unsigned reappearMs = 15000;   // how long a unit may be away while it changes mode
+    unsigned scanMs = 100;         // bus scans while waiting for it
+    unsigned busyLimitMs = 120000; // how long a unit may answer that it is busy, in all, per wait
 };
 
 class UsbDfu
@@ -54,6 +55,7 @@ private:
     uint32_t Download(UsbAudioDriver::Unit& unit);
     uint32_t Upload(UsbAudioDriver::Unit& unit);
     uint32_t WaitWhileBusy(UsbAudioDriver::Unit& unit, uint8_t& dfuState);
+    static size_t BlockSize(const UsbAudioDriver::Unit& unit);
     void Fail(uint32_t error);
     void Join();
 

@@ -22,8 +22,11 @@ TEST(UsbDriverExports, EveryEntryPointOfTheBindingIsExported)
         missing.push_back("TUSBAUDIO_" #name);
     TUSBAUDIO_API_FUNCTIONS(USB_DRIVER_EXPORT_NAME)
 #undef USB_DRIVER_EXPORT_NAME
-    if (dlsym(library, "tusbaudio_usb_set_hotplug_callback") == nullptr)
-        missing.push_back("tusbaudio_usb_set_hotplug_callback");
+    // The driver's own: the hot-plug hook, and the unit's holder for the console's panel.
+    for (const char* own : {"tusbaudio_usb_set_hotplug_callback", "tusbaudio_usb_unit_hold",
+                            "tusbaudio_usb_take_control", "tusbaudio_usb_give_audio_back"})
+        if (dlsym(library, own) == nullptr)
+            missing.push_back(own);
     EXPECT_TRUE(missing.empty()) << missing.size() << " missing, first " << missing.front();
 
     const auto check = reinterpret_cast<TUSBAUDIO_CheckApiVersion_fn>(dlsym(library, "TUSBAUDIO_CheckApiVersion"));

@@ -1,6 +1,7 @@
 #include "FakeUsb.h"
 
 #include <chrono>
+#include <thread>
 
 #include <algorithm>
 
@@ -115,6 +116,13 @@ int FakeUsbControl(libusb_device_handle* handle, uint8_t type, uint8_t request, 
             bus.log.push_back(setup);
         if (!unit->plugged)
             return LIBUSB_ERROR_NO_DEVICE;
+        if (length > 4096)
+            return LIBUSB_ERROR_INVALID_PARAM; // usbfs takes one page at most
+        const int interfaceNumber = index & 0xFF;
+        if ((type & 0x1F) == LIBUSB_RECIPIENT_INTERFACE && (type & 0x60) != LIBUSB_REQUEST_TYPE_VENDOR &&
+            !unit->claimed.count(interfaceNumber) &&
+            (unit->kernelDriverOn.count(interfaceNumber) || (interfaceNumber == 0 && unit->claimedByOther)))
+            return LIBUSB_ERROR_IO; // usbfs: EBUSY from the submission
         if (!standardDescriptor && !bus.nextResults.empty())
         {
             const int forced = bus.nextResults.front();
@@ -152,19 +160,54 @@ int FakeUsbControl(libusb_device_handle* handle, uint8_t type, uint8_t request, 
     return static_cast<int>(n);
 }
 
-int FakeUsbInterrupt(libusb_device_handle*, unsigned char, unsigned char*, int, int* transferred, unsigned int)
+int FakeUsbInterrupt(libusb_device_handle* handle, unsigned char, unsigned char*, int, int* transferred,
+                     unsigned int timeoutMs)
 {
     *transferred = 0;
-    return LIBUSB_ERROR_TIMEOUT;
+    const int result = FakeUsbUnit(handle)->interruptResult;
+    if (result == LIBUSB_ERROR_TIMEOUT)
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(timeoutMs, 20u)));
+    return result;
 }
 
-int FakeUsbKernelDriver(libusb_device_handle* handle, int)
+int FakeUsbKernelDriver(libusb_device_handle* handle, int interfaceNumber)
 {
-    return FakeUsbUnit(handle)->kernelDriverOnControl ? 1 : 0;
+    std::lock_guard<std::mutex> lock(TheBus().lock);
+    return FakeUsbUnit(handle)->kernelDriverOn.count(interfaceNumber) ? 1 : 0;
 }
 
-int FakeUsbClaim(libusb_device_handle*, int)
+int FakeUsbClaim(libusb_device_handle* handle, int interfaceNumber)
 {
+    std::lock_guard<std::mutex> lock(TheBus().lock);
+    Unit* unit = FakeUsbUnit(handle);
+    if (unit->kernelDriverOn.count(interfaceNumber) || (interfaceNumber == 0 && unit->claimedByOther))
+        return LIBUSB_ERROR_BUSY;
+    unit->claimed.insert(interfaceNumber);
+    return 0;
+}
+
+int FakeUsbRelease(libusb_device_handle* handle, int interfaceNumber)
+{
+    std::lock_guard<std::mutex> lock(TheBus().lock);
+    return FakeUsbUnit(handle)->claimed.erase(interfaceNumber) != 0 ? 0 : LIBUSB_ERROR_NOT_FOUND;
+}
+
+int FakeUsbDetach(libusb_device_handle* handle, int interfaceNumber)
+{
+    std::lock_guard<std::mutex> lock(TheBus().lock);
+    Unit* unit = FakeUsbUnit(handle);
+    if (unit->detachResult != 0)
+        return unit->detachResult;
+    return unit->kernelDriverOn.erase(interfaceNumber) != 0 ? 0 : LIBUSB_ERROR_NOT_FOUND;
+}
+
+int FakeUsbAttach(libusb_device_handle* handle, int interfaceNumber)
+{
+    std::lock_guard<std::mutex> lock(TheBus().lock);
+    Unit* unit = FakeUsbUnit(handle);
+    if (unit->kernelDriverOn.count(interfaceNumber) || unit->claimed.count(interfaceNumber))
+        return LIBUSB_ERROR_BUSY;
+    unit->kernelDriverOn.insert(interfaceNumber);
     return 0;
 }
 
@@ -251,10 +294,11 @@ void QueuePlugEvent(Unit* unit, bool arrived)
 const Tarvel::UsbDriver::UsbCalls& Calls()
 {
     static const Tarvel::UsbDriver::UsbCalls calls = {
-        &FakeUsbInit,       &FakeUsbExit,       &FakeUsbList,      &FakeUsbFreeList,     &FakeUsbRef,    &FakeUsbUnref,
-        &FakeUsbDescriptor, &FakeUsbBusNumber,  &FakeUsbAddress,   &FakeUsbPorts,        &FakeUsbSpeed,  &FakeUsbOpen,
-        &FakeUsbClose,      &FakeUsbControl,    &FakeUsbInterrupt, &FakeUsbKernelDriver, &FakeUsbClaim,  &FakeUsbClaim,
-        &FakeUsbReset,      &FakeUsbCapability, &FakeUsbRegister,  &FakeUsbDeregister,   &FakeUsbEvents,
+        &FakeUsbInit,         &FakeUsbExit,       &FakeUsbList,      &FakeUsbFreeList, &FakeUsbRef,
+        &FakeUsbUnref,        &FakeUsbDescriptor, &FakeUsbBusNumber, &FakeUsbAddress,  &FakeUsbPorts,
+        &FakeUsbSpeed,        &FakeUsbOpen,       &FakeUsbClose,     &FakeUsbControl,  &FakeUsbInterrupt,
+        &FakeUsbKernelDriver, &FakeUsbClaim,      &FakeUsbRelease,   &FakeUsbReset,    &FakeUsbCapability,
+        &FakeUsbRegister,     &FakeUsbDeregister, &FakeUsbEvents,    &FakeUsbDetach,   &FakeUsbAttach,
     };
     return calls;
 }

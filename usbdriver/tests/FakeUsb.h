@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,14 @@ struct Unit
     std::vector<uint8_t> config;
     std::map<uint8_t, std::string> strings;
     int openResult = 0;
-    bool kernelDriverOnControl = true;
+    // Answered as libusb over usbfs does: a class or standard request to an interface that a
+    // kernel driver or another process holds fails with LIBUSB_ERROR_IO, a claim of it with
+    // LIBUSB_ERROR_BUSY.
+    std::set<int> kernelDriverOn; // interfaces a kernel driver is bound to
+    bool claimedByOther = false;  // another process claimed the control interface
+    std::set<int> claimed;        // by the driver under test
+    int detachResult = 0;         // forced result of a detach
+    int interruptResult = LIBUSB_ERROR_TIMEOUT;
     bool plugged = true;
     std::function<void()> onReset;
     // Answers requests other than the standard GET_DESCRIPTOR: the reply (IN) or the result.

@@ -11,12 +11,18 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <iterator>
+#include <set>
 #include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Tarvel::UsbDriver;
 
@@ -66,6 +72,7 @@ protected:
             options.asoundRoot = (m_folder / "asound").string();
             options.procRoot = (m_folder / "proc").string();
             options.pollIntervalMs = 0;
+            options.markFolder = (m_folder / "marks").string();
             m_driver = std::make_unique<UsbAudioDriver>(FakeUsb::Calls(), options);
             EXPECT_EQ(m_driver->EnumerateDevices(), kStatusSuccess);
         }
@@ -140,6 +147,7 @@ TEST_F(UsbAudioDriverTest, EnumeratesTheFamilyInBusOrderWithInstanceIdsAndProper
     ASSERT_EQ(Driver().GetConfigDescriptor(second, config, 4, &returned), kStatusSuccess);
     EXPECT_EQ(returned, 4u);
     EXPECT_EQ(config[2] | (config[3] << 8), static_cast<int>(m_ql4.config.size()));
+    m_driver.reset(); // it lets the units go, which live in this test only
 }
 
 struct MappingCase
@@ -363,9 +371,8 @@ TEST_F(UsbAudioDriverTest, AUnitWithoutAccessIsListedAndNamesTheRule)
 
 TEST_F(UsbAudioDriverTest, BesideTheKernelsAudioDriverTheRateComesFromAlsaAndChangesAreRefused)
 {
+    m_ql4.kernelDriverOn = {0, 1}; // snd-usb-audio: the control and streaming interfaces
     m_ql4.handler = [](const FakeUsb::Setup& s, std::vector<uint8_t>& reply) {
-        if (s.type == 0xA1 || s.type == 0x21) // class requests to the held interface
-            return static_cast<int>(LIBUSB_ERROR_BUSY);
         reply.assign(s.length, 0x5A); // vendor requests still pass
         return 0;
     };
@@ -432,6 +439,10 @@ TEST_F(UsbAudioDriverTest, ChangedFeatureUnitControlsArePolledIntoNotices)
             reply.assign(s.length, 0);
         return 0;
     };
+    // No interrupt endpoint (its descriptor made a bulk one): the notices come by polling.
+    for (size_t i = 0; i + 7 <= m_ql4.config.size(); ++i)
+        if (m_ql4.config[i] == 7 && m_ql4.config[i + 1] == 5 && m_ql4.config[i + 2] == 0x83)
+            m_ql4.config[i + 3] = 2;
     const uint32_t handle = Open();
     uint32_t kind = 99;
     uint8_t bytes[64];
@@ -451,6 +462,173 @@ TEST_F(UsbAudioDriverTest, ChangedFeatureUnitControlsArePolledIntoNotices)
             seen[kind] = std::vector<uint8_t>(bytes, bytes + count);
     EXPECT_EQ(seen[TUSBAUDIO_NOTIFY_VOLUME_CHANGE], (std::vector<uint8_t>{10, 1, 0x00, 0xFE}));
     EXPECT_EQ(seen[TUSBAUDIO_NOTIFY_MUTE_CHANGE], (std::vector<uint8_t>{10, 0, 1}));
+}
+
+// Who holds the unit is found before the first request and said in words: a free unit is
+// claimed (and let go at its last close), one the kernel's audio driver or another program
+// holds answers that, never "generic error"; vendor requests still pass beside the kernel.
+TEST_F(UsbAudioDriverTest, WhoHoldsTheUnitIsFoundAndSaid)
+{
+    const struct
+    {
+        const char* name;
+        std::set<int> kernel;
+        bool other;
+        uint32_t hold;
+        uint32_t classStatus;
+        const char* words;
+    } cases[] = {
+        {"free", {}, false, kHoldThisProgram, kStatusSuccess, "success"},
+        {"snd-usb-audio bound", {0, 1}, false, kHoldKernelDriver, kStatusDeviceBusy, "snd-usb-audio"},
+        {"another program claimed it", {}, true, kHoldOtherProgram, kStatusResourceInUse, "another program"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_driver.reset();
+        m_ql4.kernelDriverOn = c.kernel;
+        m_ql4.claimedByOther = c.other;
+        m_ql4.claimed.clear();
+        const uint32_t handle = Open();
+        uint32_t hold = 99;
+        EXPECT_EQ(Driver().GetUnitHold(handle, &hold), kStatusSuccess);
+        EXPECT_EQ(hold, c.hold);
+        EXPECT_EQ(m_ql4.claimed.count(0), c.hold == kHoldThisProgram ? 1u : 0u);
+        uint8_t data[190];
+        uint32_t n = 0;
+        const uint32_t status = Driver().ClassVendorRequest(true, handle, 1, 1, 0xB2, 0, 0, 190, data, &n, 500);
+        EXPECT_EQ(status, c.classStatus);
+        EXPECT_NE(std::string(Driver().StatusText(status)).find(c.words), std::string::npos)
+            << Driver().StatusText(status);
+        EXPECT_EQ(Driver().AudioControlRequest(true, handle, 10, 1, 1, 0, data, 1, &n, 500), c.classStatus);
+        EXPECT_EQ(Driver().ClassVendorRequest(true, handle, 0, 0, 0xB2, 0, 0, 4, data, &n, 500), kStatusSuccess);
+        EXPECT_EQ(Driver().CloseDevice(handle), kStatusSuccess);
+        EXPECT_TRUE(m_ql4.claimed.empty());
+        EXPECT_EQ(m_ql4.kernelDriverOn, c.kernel);
+    }
+}
+
+// Taken from the kernel's driver with consent, for as long as it is held: given back on
+// request, at the last close and when the driver ends; the mark lives while it is taken.
+TEST_F(UsbAudioDriverTest, TakingControlDetachesTheKernelsDriverUntilGivenBack)
+{
+    m_ql4.kernelDriverOn = {0, 1};
+    const auto mark = m_folder / "marks" / "QL4X240117.held";
+    uint8_t data[190];
+    uint32_t n = 0;
+    uint32_t hold = 99;
+    const std::function<void(uint32_t&)> giveBack[] = {
+        [&](uint32_t& handle) { EXPECT_EQ(Driver().GiveAudioBack(handle), kStatusSuccess); },
+        [&](uint32_t& handle) { EXPECT_EQ(Driver().CloseDevice(handle), kStatusSuccess); },
+        [&](uint32_t&) { m_driver.reset(); },
+    };
+    for (size_t way = 0; way < std::size(giveBack); ++way)
+    {
+        SCOPED_TRACE(way);
+        uint32_t handle = Open();
+        ASSERT_EQ(Driver().TakeControl(handle), kStatusSuccess);
+        EXPECT_TRUE(m_ql4.kernelDriverOn.empty());
+        EXPECT_EQ(m_ql4.claimed, (std::set<int>{0}));
+        EXPECT_EQ(Driver().GetUnitHold(handle, &hold), kStatusSuccess);
+        EXPECT_EQ(hold, kHoldTakenFromKernel);
+        std::ifstream file(mark);
+        std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(text, "pid " + std::to_string(::getpid()) + "\ninterface 0\ninterface 1\n");
+        EXPECT_EQ(Driver().ClassVendorRequest(true, handle, 1, 1, 0xB2, 0, 0, 190, data, &n, 500), kStatusSuccess);
+        EXPECT_EQ(Driver().TakeControl(handle), kStatusSuccess); // taken already: no change
+
+        giveBack[way](handle);
+        EXPECT_EQ(m_ql4.kernelDriverOn, (std::set<int>{0, 1}));
+        EXPECT_TRUE(m_ql4.claimed.empty());
+        EXPECT_FALSE(std::filesystem::exists(mark));
+        if (way == 0)
+        {
+            EXPECT_EQ(Driver().GetUnitHold(handle, &hold), kStatusSuccess);
+            EXPECT_EQ(hold, kHoldKernelDriver);
+            EXPECT_EQ(Driver().ClassVendorRequest(true, handle, 1, 1, 0xB2, 0, 0, 190, data, &n, 500),
+                      kStatusDeviceBusy);
+            EXPECT_EQ(Driver().CloseDevice(handle), kStatusSuccess);
+        }
+    }
+}
+
+TEST_F(UsbAudioDriverTest, ARefusedDetachLeavesTheUnitWithTheKernel)
+{
+    m_ql4.kernelDriverOn = {0, 1};
+    m_ql4.detachResult = LIBUSB_ERROR_ACCESS;
+    const uint32_t handle = Open();
+    EXPECT_EQ(Driver().TakeControl(handle), kStatusNotAllowed);
+    EXPECT_EQ(m_ql4.kernelDriverOn, (std::set<int>{0, 1}));
+    EXPECT_TRUE(m_ql4.claimed.empty());
+    EXPECT_FALSE(std::filesystem::exists(m_folder / "marks" / "QL4X240117.held"));
+    uint32_t hold = 99;
+    EXPECT_EQ(Driver().GetUnitHold(handle, &hold), kStatusSuccess);
+    EXPECT_EQ(hold, kHoldKernelDriver);
+}
+
+// A process that died holding the unit left its mark: the next start gives the unit back to
+// the kernel's driver. A living process's mark is left alone.
+TEST_F(UsbAudioDriverTest, AUnitLeftByADeadProcessGoesBackToTheKernelAtTheNextStart)
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    const struct
+    {
+        long pid;
+        bool givenBack;
+    } cases[] = {{child, true}, {static_cast<long>(::getppid()), false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pid);
+        m_driver.reset();
+        m_ql4.kernelDriverOn.clear();
+        WriteFile(m_folder / "marks" / "QL4X240117.held",
+                  "pid " + std::to_string(c.pid) + "\ninterface 0\ninterface 1\n");
+        Driver();
+        EXPECT_EQ(m_ql4.kernelDriverOn, c.givenBack ? (std::set<int>{0, 1}) : (std::set<int>{}));
+        EXPECT_EQ(std::filesystem::exists(m_folder / "marks" / "QL4X240117.held"), !c.givenBack);
+    }
+}
+
+// A feature unit declaring many channels: each poll makes a bounded number of requests, and
+// the polls go round every channel's mute and volume in turn.
+TEST_F(UsbAudioDriverTest, ANoticePollMakesABoundedNumberOfRequests)
+{
+    std::vector<uint8_t> config = FakeUsb::AudioConfig(false);
+    for (size_t i = 0; i + 3 < config.size(); ++i)
+        if (config[i] == 18 && config[i + 1] == 0x24 && config[i + 2] == 0x06)
+        {
+            std::vector<uint8_t> unit(254, 0);
+            std::copy_n(config.begin() + static_cast<long>(i), 6, unit.begin());
+            unit[0] = 254; // 61 channels and the master, 4 bytes of controls each
+            config.erase(config.begin() + static_cast<long>(i), config.begin() + static_cast<long>(i) + 18);
+            config.insert(config.begin() + static_cast<long>(i), unit.begin(), unit.end());
+            break;
+        }
+    for (size_t i = 0; i + 7 <= config.size(); ++i)
+        if (config[i] == 7 && config[i + 1] == 5 && config[i + 2] == 0x83)
+            config[i + 3] = 2; // no interrupt endpoint: polled
+    config[2] = static_cast<uint8_t>(config.size());
+    config[3] = static_cast<uint8_t>(config.size() >> 8);
+    m_ql4.config = config;
+    const uint32_t handle = Open();
+    std::set<uint16_t> asked;
+    uint32_t kind = 0;
+    uint32_t count = 0;
+    uint8_t bytes[8];
+    for (int poll = 0; poll < 4; ++poll)
+    {
+        FakeUsb::TheBus().log.clear();
+        ASSERT_EQ(Driver().ReadNotification(handle, &kind, bytes, 8, &count), kStatusSuccess);
+        const auto log = FakeUsb::TheBus().log;
+        EXPECT_LE(log.size(), 32u);
+        for (const FakeUsb::Setup& s : log)
+            asked.insert(s.value);
+    }
+    EXPECT_EQ(asked.size(), 62u * 2u);
 }
 
 } // namespace

@@ -110,6 +110,12 @@ void TUSBAudioInterface::Close()
         generic->Close();
 }
 
+DeviceStatus TUSBAudioInterface::Reopen()
+{
+    const auto generic = std::dynamic_pointer_cast<TUsbInterface>(GetGenericInterface());
+    return generic ? generic->Open() : DeviceStatus::InvalidDevice;
+}
+
 // ---------------------------------------------------------------------------------------
 // Requests
 
@@ -354,6 +360,30 @@ DeviceStatus TUSBAudioInterface::GetAsioMaxBufferSize(uint8_t /*iface*/, uint8_t
     if (status == DeviceStatus::Success)
         size = info.bufferSizeCount == 0 ? 0 : info.bufferSizes[info.bufferSizeCount - 1];
     return status;
+}
+
+DeviceStatus TUSBAudioInterface::GetUnitHold(uint32_t& hold)
+{
+    const Driver driver = GetDriver();
+    if (driver.api == nullptr || driver.api->HoldFunctions().unitHold == nullptr)
+        return DeviceStatus::NotSupported;
+    return Convert(driver, driver.api->HoldFunctions().unitHold(driver.handle, &hold));
+}
+
+DeviceStatus TUSBAudioInterface::TakeUnitControl()
+{
+    const Driver driver = GetDriver();
+    if (driver.api == nullptr || driver.api->HoldFunctions().takeControl == nullptr)
+        return DeviceStatus::NotSupported;
+    return Convert(driver, driver.api->HoldFunctions().takeControl(driver.handle));
+}
+
+DeviceStatus TUSBAudioInterface::GiveUnitAudioBack()
+{
+    const Driver driver = GetDriver();
+    if (driver.api == nullptr || driver.api->HoldFunctions().giveAudioBack == nullptr)
+        return DeviceStatus::NotSupported;
+    return Convert(driver, driver.api->HoldFunctions().giveAudioBack(driver.handle));
 }
 
 DeviceStatus TUSBAudioInterface::GetAsioBufferSize(uint8_t /*iface*/, uint8_t /*entity*/, uint32_t& size,

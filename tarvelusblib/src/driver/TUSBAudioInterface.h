@@ -58,6 +58,10 @@ public:
     DeviceStatus SetAsioSafeMode(uint8_t iface, uint8_t entity, uint32_t on) override;
 
     bool IsDriverInterface() const override { return true; }
+    DeviceStatus GetUnitHold(uint32_t& hold) override;
+    DeviceStatus TakeUnitControl() override;
+    DeviceStatus GiveUnitAudioBack() override;
+    DeviceStatus Reopen() override;
     void OnPollTickEnd() override;
 
     void SetCrosspointGain(uint32_t source, uint32_t destination, double gain) override;

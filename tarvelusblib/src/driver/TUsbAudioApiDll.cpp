@@ -52,8 +52,15 @@ uint32_t TUsbAudioApiDll::LoadByPath(const std::string& path)
     TUSBAUDIO_API_FUNCTIONS(TUSBAUDIO_BIND)
 #undef TUSBAUDIO_BIND
 
+    TUsbAudioHoldFunctions hold;
+    hold.unitHold = reinterpret_cast<decltype(hold.unitHold)>(library->GetSymbol("tusbaudio_usb_unit_hold"));
+    hold.takeControl = reinterpret_cast<decltype(hold.takeControl)>(library->GetSymbol("tusbaudio_usb_take_control"));
+    hold.giveAudioBack =
+        reinterpret_cast<decltype(hold.giveAudioBack)>(library->GetSymbol("tusbaudio_usb_give_audio_back"));
+
     m_library = std::move(library);
     m_functions = functions;
+    m_holdFunctions = hold;
     const uint32_t result = CheckVersion();
     if (result != 0)
         Unload();
@@ -90,6 +97,7 @@ uint32_t TUsbAudioApiDll::CheckVersion()
 void TUsbAudioApiDll::Unload()
 {
     m_functions = TUsbAudioApiFunctions{};
+    m_holdFunctions = TUsbAudioHoldFunctions{};
     m_loaded = false;
     m_library.reset();
 }

@@ -21,6 +21,16 @@ struct TUsbAudioApiFunctions
 #undef TUSBAUDIO_FUNCTION_HOLDER
 };
 
+// The USB driver for real units' own entry points (libtusbaudio_usb.so): who holds a unit's
+// control interface, and taking it from the kernel's audio driver and giving it back. Other
+// drivers have none of them.
+struct TUsbAudioHoldFunctions
+{
+    uint32_t (*unitHold)(TUsbAudioHandle handle, uint32_t* hold) = nullptr;
+    uint32_t (*takeControl)(TUsbAudioHandle handle) = nullptr;
+    uint32_t (*giveAudioBack)(TUsbAudioHandle handle) = nullptr;
+};
+
 // Binding of the driver's API library. Loaded once by its device manager and then only
 // read, from any thread; Unload must wait until no other thread calls through it.
 class TUsbAudioApiDll
@@ -49,6 +59,9 @@ public:
     bool IsLoaded() const { return m_loaded; }
     const std::string& GetLastError() const { return m_error; }
     const TUsbAudioApiFunctions& Functions() const { return m_functions; }
+    const TUsbAudioHoldFunctions& HoldFunctions() const { return m_holdFunctions; }
+    // For a table of functions already in the process (LoadFromTable); kept until Unload.
+    void SetHoldFunctions(const TUsbAudioHoldFunctions& functions) { m_holdFunctions = functions; }
 
     // Calls an entry point; 0xEE000030 in place of a missing one.
     template <typename Fn, typename... Args>
@@ -77,6 +90,7 @@ private:
 
     std::unique_ptr<DynamicLibrary> m_library;
     TUsbAudioApiFunctions m_functions;
+    TUsbAudioHoldFunctions m_holdFunctions;
     bool m_loaded = false;
     std::string m_error;
 };

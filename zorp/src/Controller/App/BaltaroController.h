@@ -29,6 +29,11 @@
 #include "Controller/State/IStateControllerHost.h"
 #include "FwUpdate/TarvelUpdater.h"
 
+namespace Tarvel::Platform
+{
+class InstanceLock;
+} // namespace Tarvel::Platform
+
 namespace Tarvel::Baltaro
 {
 
@@ -205,6 +210,18 @@ public:
     USB::UniqueDeviceIdentifier SelectLastDevice(const LaunchOptions& options);
     bool OpenDevice(const USB::UniqueDeviceIdentifier& id, bool retry);
     void FinishDeviceOpen(const std::string& paramMapPath, bool reload);
+    // The unit's holder beside the kernel's audio driver (the USB driver for real units):
+    // said under the unit's panel with the action that changes it.
+    void ShowUnitHold();
+    void TakeUnitControl();
+    void GiveUnitAudioBack();
+    // A unit the console leaves for another goes back to the kernel's audio driver when the
+    // console had taken it (the device manager keeps every plugged unit open).
+    void LeaveUnit(const std::shared_ptr<BaltaroLib::BTDevice>& leaving);
+    // The console owns the unit it shows, over a driver that can say who holds a unit (the USB
+    // driver for real units, where the process that claimed a unit shuts the others out): it
+    // holds the unit's owner lock, so that the agent lets the unit go, and waits briefly for it.
+    void OwnUnit(const std::shared_ptr<BaltaroLib::BTDevice>& unit);
     // Whether a unit's opening has handed its first state read to the opening thread and
     // not heard back yet (message thread).
     bool IsOpeningInProgress() const { return !openingController.expired(); }
@@ -391,8 +408,9 @@ protected:
     std::thread openingThread;
     std::mutex openingMutex;
     std::condition_variable openingCondition;
-    StateControllerPtr openingJob; // guarded by openingMutex
-    bool stopOpening = false;      // guarded by openingMutex
+    std::shared_ptr<Platform::InstanceLock> unitOwnerLock; // while the console owns its unit
+    StateControllerPtr openingJob;                         // guarded by openingMutex
+    bool stopOpening = false;                              // guarded by openingMutex
     struct OpeningResult
     {
         StateControllerPtr controller;

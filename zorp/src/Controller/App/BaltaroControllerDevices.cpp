@@ -485,6 +485,8 @@ bool BaltaroController::OpenDevice(const USB::UniqueDeviceIdentifier& id, bool r
     }
 
     std::shared_ptr<BTDevice> dev = FindManagedDevice(id);
+    if (const std::shared_ptr<BTDevice> leaving = GetCurrentDevice(); leaving && leaving != dev)
+        LeaveUnit(leaving);
     SetDevice(dev);
     if (!BTDevice::IsConnected(dev))
     {
@@ -492,6 +494,7 @@ bool BaltaroController::OpenDevice(const USB::UniqueDeviceIdentifier& id, bool r
         ShowNoDevice();
         return false;
     }
+    OwnUnit(dev);
     dev.reset();
 
     const USB::UniqueDeviceIdentifier previous = GetCurrentDeviceIdentifier();
@@ -626,6 +629,7 @@ void BaltaroController::FinishDeviceOpen(const std::string& paramMapPath, bool r
             "Please make sure the Baltaro power supply is connected to the unit and your speakers are unplugged");
     else if (view != nullptr && DriverLacksAsioAndMixer(dev))
         view->SetFirmwareWarningLabel(kLinuxDriverNotice);
+    ShowUnitHold();
 }
 
 void BaltaroController::QueueOpening(const StateControllerPtr& controller)

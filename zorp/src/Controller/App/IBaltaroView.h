@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,15 @@ public:
     // Asks the user for a firmware file with the system's file dialog: the full path, empty
     // when cancelled. save: a file to write (the image read back), otherwise one to open.
     virtual std::string ChooseFirmwareFile(const std::string& title, const std::string& wildcard, bool save) = 0;
+    // Says who holds the unit when that is not the console (the kernel's audio driver, or the
+    // console having taken the unit from it), with the one action that changes it; an empty
+    // text hides the notice. A view without it says nothing.
+    virtual void ShowUnitHold(const std::string& text, const std::string& action, std::function<void()> onAction)
+    {
+        (void)text;
+        (void)action;
+        (void)onAction;
+    }
     // Asks the user for a whole-unit preset file in the same way; a view without a file
     // dialog answers none.
     virtual std::string ChoosePresetFile(const std::string& title, const std::string& wildcard, bool save)

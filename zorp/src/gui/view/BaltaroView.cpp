@@ -121,12 +121,56 @@ BaltaroView::MidiManagerRelease::~MidiManagerRelease()
         CSingleton<BasicMidiAssignmentManager>::DestroyInstance();
 }
 
+UnitHoldBanner::UnitHoldBanner()
+{
+    setName("Unit Hold Banner");
+    m_text.setJustificationType(juce::Justification::centredLeft);
+    m_text.setColour(juce::Label::textColourId, juce::Colours::white);
+    m_button.setName("Unit Hold Action");
+    // Called after the click's handling: the action may hide the banner and change its text.
+    m_button.onClick = [this] {
+        juce::Component::SafePointer<UnitHoldBanner> alive(this);
+        const std::function<void()> action = m_onAction;
+        juce::MessageManager::callAsync([alive, action] {
+            if (alive != nullptr && action)
+                action();
+        });
+    };
+    addAndMakeVisible(m_text);
+    addAndMakeVisible(m_button);
+}
+
+void UnitHoldBanner::Show(const std::string& text, const std::string& action, std::function<void()> onAction)
+{
+    m_text.setText(juce::String::fromUTF8(text.c_str()), juce::dontSendNotification);
+    m_button.setButtonText(juce::String::fromUTF8(action.c_str()));
+    m_button.setVisible(!action.empty() && onAction != nullptr);
+    m_onAction = std::move(onAction);
+    setVisible(!text.empty());
+    resized();
+}
+
+void UnitHoldBanner::resized()
+{
+    auto area = getLocalBounds().reduced(8, 6);
+    if (m_button.isVisible())
+        m_button.setBounds(area.removeFromRight(150).withSizeKeepingCentre(150, 28));
+    m_text.setBounds(area);
+}
+
+void UnitHoldBanner::paint(juce::Graphics& g)
+{
+    g.fillAll(juce::Colour(0xF0303844));
+}
+
 BaltaroView::~BaltaroView()
 {
     JUCE_ASSERT_MESSAGE_THREAD
     if (SmartComponent* root = m_baseBuilder.GetRootComponent())
         root->removeKeyListener(this);
     m_deviceBuilder.reset();
+    if (m_unitHoldBanner)
+        viewComp.removeChildComponent(m_unitHoldBanner.get());
     // The root goes after the BaseView part; it must not stay one of the view's children.
     removeChildComponent(&viewComp);
 }
@@ -303,9 +347,38 @@ void BaltaroView::LayoutNoDevice()
     m_noDevicePanel->setBounds(0, toolbar->getHeight(), deviceView->getWidth(), deviceView->getHeight());
 }
 
+void BaltaroView::ShowUnitHold(const std::string& text, const std::string& action, std::function<void()> onAction)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (!m_unitHoldBanner)
+    {
+        if (text.empty())
+            return;
+        m_unitHoldBanner = std::make_unique<UnitHoldBanner>();
+        viewComp.addChildComponent(*m_unitHoldBanner);
+    }
+    m_unitHoldBanner->Show(text, action, std::move(onAction));
+    LayoutUnitHoldBanner();
+}
+
+UnitHoldBanner* BaltaroView::GetUnitHoldBanner() const
+{
+    return m_unitHoldBanner && m_unitHoldBanner->isVisible() ? m_unitHoldBanner.get() : nullptr;
+}
+
+void BaltaroView::LayoutUnitHoldBanner()
+{
+    if (!m_unitHoldBanner || !m_unitHoldBanner->isVisible())
+        return;
+    SmartComponent* toolbar = m_baseBuilder.FindComponent("Baltaro Toolbar");
+    m_unitHoldBanner->setBounds(0, toolbar != nullptr ? toolbar->getHeight() : 0, viewComp.getWidth(), 64);
+    m_unitHoldBanner->toFront(false);
+}
+
 void BaltaroView::UpdateChildrenLayout()
 {
     BaseView::UpdateChildrenLayout();
+    LayoutUnitHoldBanner();
     if (m_noDevicePanel == nullptr)
         return;
     LayoutNoDevice();

@@ -34,6 +34,7 @@ namespace Tarvel::Baltaro
 
 class BaltaroController;
 class BaltaroToolbar;
+class UnitHoldBanner;
 class MixerComponent;
 
 // The view's root component: never limited by the screen below it.
@@ -99,6 +100,10 @@ public:
     std::string ChooseFirmwareFile(const std::string& title, const std::string& wildcard, bool save) override;
     // The same dialog (and the same test chooser) as the firmware file's.
     std::string ChoosePresetFile(const std::string& title, const std::string& wildcard, bool save) override;
+    // A banner below the toolbar with the text and the action's button.
+    void ShowUnitHold(const std::string& text, const std::string& action, std::function<void()> onAction) override;
+    // The banner while it shows (tests click its button): null otherwise.
+    UnitHoldBanner* GetUnitHoldBanner() const;
 
     // Selects resolution index of the base interface through "BASE_Size" and the controller.
     // Throws std::out_of_range without that parameter.
@@ -172,6 +177,7 @@ protected:
     BaltaroUIBuilder m_baseBuilder;
     std::unique_ptr<BaltaroUIBuilder> m_deviceBuilder;
     SmartComponent* m_noDevicePanel = nullptr;
+    std::unique_ptr<UnitHoldBanner> m_unitHoldBanner;
     std::string m_deviceGuiFile;
     FileChooserFunction m_fileChooser;
     bool m_openGLEnabled = true;
@@ -192,6 +198,25 @@ private:
     void ClearDeviceGuiError();
     void ForEachShowingMixer(const std::function<void(MixerComponent&)>& action);
     void SizeKey(int step);
+    void LayoutUnitHoldBanner();
+};
+
+// Who holds the unit, when the kernel's audio driver or the console's taking control stands
+// between the unit and the console, and the button that changes it.
+class UnitHoldBanner : public juce::Component
+{
+public:
+    UnitHoldBanner();
+    void Show(const std::string& text, const std::string& action, std::function<void()> onAction);
+    std::string GetText() const { return m_text.getText().toStdString(); }
+    juce::TextButton& GetButton() { return m_button; }
+    void resized() override;
+    void paint(juce::Graphics& g) override;
+
+private:
+    juce::Label m_text;
+    juce::TextButton m_button;
+    std::function<void()> m_onAction;
 };
 
 } // namespace Tarvel::Baltaro

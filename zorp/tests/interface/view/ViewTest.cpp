@@ -2,6 +2,8 @@
 // window scaling of the application's builder, and the keyboard shortcut table.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "builder/UIBuilder.h"
@@ -144,6 +146,35 @@ TEST_F(MainView, NoDevicePanelCoversTheDeviceViewBelowTheToolbar)
     const float width = label->GetTextDrawable().GetFont().getStringWidthFloat(message);
     EXPECT_EQ(label->getWidth(), static_cast<int>(std::ceil(width)) + 20);
     EXPECT_EQ(label->getBounds().getCentre(), juce::Point<int>(500, 300));
+}
+
+// The unit's holder below the toolbar: the text, the one action's button (its click runs the
+// action after the click's handling), and nothing once the text is empty.
+TEST_F(MainView, TheUnitHoldBannerSaysWhoHoldsTheUnitAndItsButtonActs)
+{
+    ASSERT_TRUE(BuildBase());
+    EXPECT_EQ(view->GetUnitHoldBanner(), nullptr);
+    int clicks = 0;
+    view->ShowUnitHold("The kernel's audio driver (snd-usb-audio) holds this unit.", "Take control",
+                       [&clicks] { ++clicks; });
+    Tarvel::Baltaro::UnitHoldBanner* banner = view->GetUnitHoldBanner();
+    ASSERT_NE(banner, nullptr);
+    EXPECT_TRUE(banner->isShowing() || banner->isVisible());
+    EXPECT_EQ(banner->GetText(), "The kernel's audio driver (snd-usb-audio) holds this unit.");
+    EXPECT_EQ(banner->getBounds(), juce::Rectangle<int>(0, 40, 1000, 64));
+    EXPECT_TRUE(banner->GetButton().isVisible());
+    EXPECT_EQ(banner->GetButton().getButtonText(), "Take control");
+    banner->GetButton().triggerClick();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (clicks == 0 && std::chrono::steady_clock::now() < deadline)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+    EXPECT_EQ(clicks, 1);
+
+    view->ShowUnitHold("Another program has this unit open.", std::string(), nullptr);
+    ASSERT_NE(view->GetUnitHoldBanner(), nullptr);
+    EXPECT_FALSE(banner->GetButton().isVisible());
+    view->ShowUnitHold(std::string(), std::string(), nullptr);
+    EXPECT_EQ(view->GetUnitHoldBanner(), nullptr);
 }
 
 TEST_F(MainView, ShortcutTable)

@@ -1,0 +1,146 @@
+// The unit beside the kernel's audio driver: the panel says who holds the unit and offers
+// the one action that changes it; taking control and giving audio back reach the driver.
+#include "AppTestSupport.h"
+#include "State/BtxrTestSupport.h"
+
+#include <functional>
+
+using namespace AppTest;
+using Tarvel::USB::AudioInterface;
+using Tarvel::USB::DeviceStatus;
+
+namespace
+{
+
+// The driver's answers: the hold, and what taking and giving back do to it.
+class HoldingAudio : public BtxrTest::FakeBtxrAudio
+{
+public:
+    DeviceStatus GetUnitHold(uint32_t& value) override
+    {
+        value = hold;
+        return holdStatus;
+    }
+    DeviceStatus TakeUnitControl() override
+    {
+        ++takes;
+        if (takeStatus == DeviceStatus::Success)
+            hold = AudioInterface::kHoldTakenFromKernel;
+        return takeStatus;
+    }
+    DeviceStatus GiveUnitAudioBack() override
+    {
+        ++givesBack;
+        hold = AudioInterface::kHoldKernelDriver;
+        return DeviceStatus::Success;
+    }
+
+    uint32_t hold = AudioInterface::kHoldKernelDriver;
+    DeviceStatus holdStatus = DeviceStatus::Success;
+    DeviceStatus takeStatus = DeviceStatus::Success;
+    int takes = 0;
+    int givesBack = 0;
+};
+
+class HoldView : public FakeView
+{
+public:
+    void ShowUnitHold(const std::string& shown, const std::string& label, std::function<void()> onAction) override
+    {
+        text = shown;
+        action = label;
+        click = std::move(onAction);
+    }
+    std::string text = "<never>";
+    std::string action;
+    std::function<void()> click;
+};
+
+class HoldController : public TestController
+{
+public:
+    using BaltaroController::SetDevice;
+};
+
+class UnitHold : public ControllerTest::ControllerFixture<HoldController, HoldView>
+{
+protected:
+    void Attach()
+    {
+        device = std::make_shared<Tarvel::BaltaroLib::BTXRDevice>(audio);
+        controller->SetDevice(device);
+    }
+
+    std::shared_ptr<HoldingAudio> audio = std::make_shared<HoldingAudio>();
+    std::shared_ptr<Tarvel::BaltaroLib::BTDevice> device;
+};
+
+} // namespace
+
+TEST_F(UnitHold, TheKernelsHoldIsSaidAndControlIsTakenAndGivenBack)
+{
+    Attach();
+    controller->ShowUnitHold();
+    EXPECT_NE(view.text.find("snd-usb-audio"), std::string::npos) << view.text;
+    EXPECT_NE(view.text.find("audio through the unit stops"), std::string::npos) << view.text;
+    EXPECT_NE(view.text.find("firmware can still be updated"), std::string::npos) << view.text;
+    ASSERT_EQ(view.action, "Take control");
+    ASSERT_TRUE(view.click);
+
+    view.click();
+    EXPECT_EQ(audio->takes, 1);
+    EXPECT_EQ(view.action, "Give audio back");
+    EXPECT_NE(view.text.find("audio through it is stopped"), std::string::npos) << view.text;
+
+    view.click();
+    EXPECT_EQ(audio->givesBack, 1);
+    EXPECT_EQ(view.action, "Take control");
+}
+
+// A unit switch gives a taken unit back; one still the kernel's is left alone.
+TEST_F(UnitHold, AUnitLeftForAnotherIsGivenBackWhenTaken)
+{
+    Attach();
+    controller->LeaveUnit(device);
+    EXPECT_EQ(audio->givesBack, 0);
+    controller->ShowUnitHold();
+    view.click();
+    ASSERT_EQ(audio->hold, AudioInterface::kHoldTakenFromKernel);
+    controller->LeaveUnit(device);
+    EXPECT_EQ(audio->givesBack, 1);
+    EXPECT_EQ(audio->hold, AudioInterface::kHoldKernelDriver);
+}
+
+TEST_F(UnitHold, ARefusedTakeLeavesTheOfferAndOtherHoldsSayWhatTheyAre)
+{
+    audio->takeStatus = DeviceStatus::NotAllowed;
+    Attach();
+    controller->ShowUnitHold();
+    ASSERT_TRUE(view.click);
+    view.click();
+    EXPECT_EQ(audio->takes, 1);
+    EXPECT_EQ(view.action, "Take control"); // still the kernel's
+
+    const struct
+    {
+        uint32_t hold;
+        DeviceStatus status;
+        const char* words; // empty: no notice
+    } cases[] = {
+        {AudioInterface::kHoldOtherProgram, DeviceStatus::Success, "Another program has this unit open"},
+        {AudioInterface::kHoldThisProgram, DeviceStatus::Success, ""},
+        {AudioInterface::kHoldKernelDriver, DeviceStatus::NotSupported, ""}, // a driver that cannot say
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.hold);
+        audio->hold = c.hold;
+        audio->holdStatus = c.status;
+        controller->ShowUnitHold();
+        if (*c.words == 0)
+            EXPECT_TRUE(view.text.empty()) << view.text;
+        else
+            EXPECT_NE(view.text.find(c.words), std::string::npos) << view.text;
+        EXPECT_TRUE(view.action.empty());
+    }
+}
