@@ -38,9 +38,13 @@ constexpr std::array<const char*, 3> kAddRemoveTracksButtons{
 // Update-manager states of the firmware product.
 enum FirmwareState : int
 {
+    Unknown = 0,
+    UpToDate = 1,
     UpdateNeeded = 2,
     DownloadInProgress = 4,
     DownloadPaused = 5,
+    DownloadInterrupted = 6,
+    DownloadError = 7,
     InstallerAvailable = 8,
     InstallerStart = 9,
     InstallInProgress = 10,
@@ -384,6 +388,14 @@ void BaltaroView::UpdateFirmwareButtons(int productState, bool newerAvailable)
     case InstallInProgress:
         latest = newerAvailable;
         upgrade = false;
+        break;
+    case Unknown:
+    case UpToDate:
+    case DownloadInterrupted:
+    case DownloadError:
+        // Nothing known, nothing newer or a failed download: UPDATE asks the service again and
+        // says the answer, rather than staying silent under the pointer.
+        latest = true;
         break;
     default:
         break;
