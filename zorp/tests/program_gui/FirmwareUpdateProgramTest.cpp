@@ -340,6 +340,44 @@ TEST_F(FirmwareUpdateProgramTest, APackageFromAFileIsFlashedAndTheNewVersionShow
     EXPECT_FALSE(StatusSaysSomething()) << "an outcome of before the replug stays on screen";
 }
 
+// The file chooser opens in the user's Downloads folder, then where a file was last chosen: a
+// bare file name typed into it finds the package there (a broken one, refused in words).
+TEST_F(FirmwareUpdateProgramTest, TheChooserStartsInDownloadsThenWhereTheLastFileWas)
+{
+    const auto refusals = [&] {
+        const std::string log = ReadText(Output());
+        size_t count = 0;
+        for (size_t at = log.find("Firmware file refused"); at != std::string::npos;
+             at = log.find("Firmware file refused", at + 1))
+            ++count;
+        return count;
+    };
+    fs::create_directories(root / "Downloads");
+    fs::create_directories(root / "elsewhere");
+    FirmwareProgramPackage(root / "Downloads/first.ql4", 0x0135, false);
+    FirmwareProgramPackage(root / "elsewhere/second.ql4", 0x0135, false);
+    FirmwareProgramPackage(root / "elsewhere/third.ql4", 0x0135, false);
+    OpenSettings();
+
+    struct Step
+    {
+        std::string typed;
+        const char* what;
+    };
+    size_t expected = 0;
+    for (const Step& step :
+         {Step{"first.ql4", "Downloads at first"}, Step{(root / "elsewhere/second.ql4").string(), "a whole path"},
+          Step{"third.ql4", "the last folder"}})
+    {
+        SCOPED_TRACE(step.what);
+        ASSERT_NO_FATAL_FAILURE(ChooseFile(step.typed));
+        ++expected;
+        EXPECT_TRUE(WaitUntil([&] { return refusals() == expected; }, 20s)) << "the chooser did not find the file\n"
+                                                                            << ReadText(Output());
+    }
+    EXPECT_EQ(FirmwareProgramCalls("StartDfuDownload"), 0u);
+}
+
 // UPDATE with the update service out of reach says so in words, and the words go once the
 // unit is replugged; nothing is downloaded.
 class FirmwareServiceProgramTest : public FirmwareUpdateProgramTest

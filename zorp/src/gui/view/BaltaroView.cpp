@@ -19,6 +19,7 @@
 #include "midi/BasicMidiAssignmentManager.h"
 #include "gui/mixer/MixerComponent.h"
 #include "gui/toolbar/BaltaroToolbar.h"
+#include "gui/view/ChooserFolders.h"
 #include "widgets/combobox/Combobox.h"
 
 namespace Tarvel::Baltaro
@@ -590,20 +591,40 @@ bool BaltaroView::SetFirmwareWarningLabel(const std::string& text)
     return true;
 }
 
+namespace
+{
+
+// Opens in the kind's folder (not the program's working folder) and remembers where the user
+// went.
+std::string ChooseFileOfKind(ChooserKind kind, const std::string& title, const std::string& wildcard, bool save)
+{
+    juce::FileChooser chooser(juce::String::fromUTF8(title.c_str()),
+                              juce::File(juce::String::fromUTF8(ChooserStartFolder(kind).c_str())),
+                              juce::String::fromUTF8(wildcard.c_str()), true);
+    const bool chosen = save ? chooser.browseForFileToSave(true) : chooser.browseForFileToOpen();
+    if (!chosen)
+        return std::string();
+    const std::string path = chooser.getResult().getFullPathName().toStdString();
+    RememberChooserFolder(kind, path);
+    return path;
+}
+
+} // namespace
+
 std::string BaltaroView::ChooseFirmwareFile(const std::string& title, const std::string& wildcard, bool save)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     if (m_fileChooser)
         return m_fileChooser(title, wildcard, save);
-    juce::FileChooser chooser(juce::String::fromUTF8(title.c_str()), juce::File(),
-                              juce::String::fromUTF8(wildcard.c_str()), true);
-    const bool chosen = save ? chooser.browseForFileToSave(true) : chooser.browseForFileToOpen();
-    return chosen ? chooser.getResult().getFullPathName().toStdString() : std::string();
+    return ChooseFileOfKind(ChooserKind::Firmware, title, wildcard, save);
 }
 
 std::string BaltaroView::ChoosePresetFile(const std::string& title, const std::string& wildcard, bool save)
 {
-    return ChooseFirmwareFile(title, wildcard, save);
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (m_fileChooser)
+        return m_fileChooser(title, wildcard, save);
+    return ChooseFileOfKind(ChooserKind::Presets, title, wildcard, save);
 }
 
 bool BaltaroView::keyPressed(const juce::KeyPress& key)
