@@ -569,11 +569,31 @@ void BaltaroView::OpenSettingsOrDeviceSelection()
         ClickPreferencesButton();
         return;
     }
+    OpenDeviceSelectionWhenListed(20);
+}
+
+void BaltaroView::OpenDeviceSelectionWhenListed(int attempts)
+{
     // The unit's own settings are hidden with it; the list opens after the key's handling,
     // as a click on it would.
+    UpdateNoDeviceSelection();
     auto* selection = dynamic_cast<Combobox*>(FindNoDeviceSelection());
-    if (selection == nullptr || !selection->isVisible())
+    if (selection == nullptr || !IsNoDeviceShown())
         return;
+    if (!selection->isVisible())
+    {
+        // The panel can show a moment before the units still plugged in are listed: the key
+        // is answered once they are.
+        if (attempts > 0)
+        {
+            juce::Component::SafePointer<BaltaroView> self(this);
+            juce::Timer::callAfterDelay(100, [self, attempts] {
+                if (self != nullptr)
+                    self->OpenDeviceSelectionWhenListed(attempts - 1);
+            });
+        }
+        return;
+    }
     juce::Component::SafePointer<Combobox> alive(selection);
     juce::MessageManager::callAsync([alive] {
         if (alive != nullptr && alive->isShowing())
